@@ -82,6 +82,25 @@ TEST(SourceFile, CharacterTables) {
   }
 }
 
+TEST(SourceFile, CharactersAcrossBlockBoundaries) {
+  // The scan looks at 16 bytes at a time; characters and CRLF that straddle
+  // such a block must be seen once.
+  for (uint32_t k = 12; k <= 17; ++k) {
+    SCOPED_TRACE(k);
+    std::string text(40, 'x');
+    text.replace(k, 4, "\xF0\x9F\x98\x80");
+    text.replace(k + 6, 2, "\r\n");
+    text[k + 10] = '\t';
+    SourceFile f = make(text);
+    const BytePos s(kStart);
+    EXPECT_EQ(f.multibyte_table(), (std::vector<MultiByteEntry>{{s + k, 4}}));
+    EXPECT_EQ(f.non_narrow_table(),
+              (std::vector<NonNarrowEntry>{{NonNarrowKind::Double, s + k},
+                                           {NonNarrowKind::Tab, s + k + 10}}));
+    EXPECT_EQ(offsets(f.line_starts()), (std::vector<uint32_t>{0, k + 8}));
+  }
+}
+
 TEST(SourceFile, Utf16Offsets) {
   const struct {
     std::string text;
