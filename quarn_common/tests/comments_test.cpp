@@ -122,11 +122,17 @@ TEST(Comments, FlagRecognition) {
     Comment comment;
     bool matches;
   } cases[] = {
-      {block("#__PURE__"), true},           {block("  #__PURE__ "), true},
-      {block("@__PURE__"), true},           {block("\n * #__PURE__\r\n "), true},
-      {block("first\n * @__PURE__"), true}, {block("\t#__PURE__\f"), true},
-      {block("#__PURE__x"), false},         {block("# __PURE__"), false},
-      {block("#__PURE_"), false},           {block("#__NO_SIDE_EFFECTS__"), false},
+      {block("#__PURE__"), true},
+      {block("  #__PURE__ "), true},
+      {block("@__PURE__"), true},
+      {block("\n * #__PURE__\r\n "), true},
+      {block("first\n * @__PURE__"), true},
+      {block("\t#__PURE__\f"), true},
+      {block("\xE2\x80\x83#__PURE__\xE3\x80\x80"), true},  // Unicode white space around
+      {block("#__PURE__x"), false},
+      {block("# __PURE__"), false},
+      {block("#__PURE_"), false},
+      {block("#__NO_SIDE_EFFECTS__"), false},
       {line("#__PURE__"), false},
   };
   for (auto& k : cases) {

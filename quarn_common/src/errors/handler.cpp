@@ -86,7 +86,7 @@ void Handler::emit_diagnostic(DiagnosticBuilder& builder) {
   }
   {
     std::lock_guard lock(hashes_lock_);
-    if (!emitted_hashes_.insert(d.hash_input()).second) {
+    if (!emitted_hashes_.insert(sip13_128(d.hash_input())).second) {
       d.level = Level::Cancelled;
       return;
     }

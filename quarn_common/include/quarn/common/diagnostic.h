@@ -148,7 +148,7 @@ struct Diagnostic {
                  std::optional<MultiSpan> render_span = std::nullopt);
   void add_code_suggestion(Span span, std::string_view message, std::string snippet);
 
-  // Every field in declaration order, for duplicate detection.
+  // Every field in declaration order: hashed to detect duplicates.
   std::string hash_input() const;
   bool operator==(const Diagnostic&) const = default;
 };

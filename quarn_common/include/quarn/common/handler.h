@@ -12,6 +12,7 @@
 
 #include "quarn/common/diagnostic.h"
 #include "quarn/common/scoped_slot.h"
+#include "quarn/common/siphash.h"
 
 namespace quarn {
 
@@ -102,7 +103,7 @@ class Handler {
   mutable std::mutex codes_lock_;
   absl::flat_hash_set<DiagnosticId> emitted_codes_;
   std::mutex hashes_lock_;
-  absl::flat_hash_set<std::string> emitted_hashes_;
+  absl::flat_hash_set<Hash128> emitted_hashes_;
   bool warnings_allowed_;
   bool treat_err_as_bug_;
   bool finished_ = false;
