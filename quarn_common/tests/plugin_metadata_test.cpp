@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "quarn/common/utf8.h"
+
 namespace quarn {
 namespace {
 

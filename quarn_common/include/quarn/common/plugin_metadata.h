@@ -44,7 +44,4 @@ struct PluginSerializedBytes {
 
 PluginSerializedBytes from_slice(std::span<const uint8_t> bytes);
 
-// Replaces every byte sequence that is not valid UTF-8 by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace quarn
