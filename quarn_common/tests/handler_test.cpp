@@ -152,6 +152,15 @@ TEST(Handler, DebugForm) {
             "suggestions: [CodeSuggestion { substitutions: [Substitution { parts: "
             "[SubstitutionPart { span: 1..3, snippet: \"y\" }] }], msg: \"try\", "
             "show_code_when_inline: true, applicability: Unspecified }] }");
+  // The builder makes the same diagnostic.
+  Fixture f;
+  DiagnosticBuilder b = f.handler.struct_span_err(Span(1, 3), "bad \"x\"");
+  b.code(*d.code)
+      .add_span_label(Span(1, 3), "here")
+      .note("n")
+      .span_suggestion(Span(1, 3), "try", "y");
+  EXPECT_EQ(b.diagnostic(), d);
+  b.cancel();
 }
 
 TEST(Handler, ReachedFromWorkerThreads) {

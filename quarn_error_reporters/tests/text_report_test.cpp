@@ -33,8 +33,8 @@ TEST(TextReport, ErrorWithTwoLabels) {
   BytePos s = f.add("src/a.js", "let a = 1;\nlet a = 2;\n");
   std::string out = f.render([&](Handler& h) {
     h.struct_span_err(at(s, 15, 16), "the name `a` is defined multiple times")
-        .span_label(at(s, 4, 5), "previous definition of `a` here")
-        .span_label(at(s, 15, 16), "`a` redefined here")
+        .add_span_label(at(s, 4, 5), "previous definition of `a` here")
+        .add_span_label(at(s, 15, 16), "`a` redefined here")
         .emit();
   });
   EXPECT_EQ(out,
@@ -73,7 +73,7 @@ TEST(TextReport, MultiLineSpan) {
   Files f;
   BytePos s = f.add("m.js", "a;\nfunction f() {\n  return 1;\n}\nb;\n");
   std::string out = f.render([&](Handler& h) {
-    h.struct_span_err(at(s, 3, 31), "bad function").span_label(at(s, 3, 31), "here").emit();
+    h.struct_span_err(at(s, 3, 31), "bad function").add_span_label(at(s, 3, 31), "here").emit();
   });
   EXPECT_EQ(out,
             "  x bad function\n"
@@ -108,8 +108,8 @@ TEST(TextReport, WideAndAstralCharacters) {
   // "const 名 = "😀" + bad;": 名 and 😀 take two columns each.
   std::string out = f.render([&](Handler& h) {
     h.struct_span_err(at(s, 20, 23), "bad is not defined")
-        .span_label(at(s, 6, 9), "declared")
-        .span_label(at(s, 20, 23), "used")
+        .add_span_label(at(s, 6, 9), "declared")
+        .add_span_label(at(s, 20, 23), "used")
         .emit();
   });
   EXPECT_EQ(out,
@@ -170,7 +170,7 @@ TEST(TextReport, ThreeContextLinesClampedToTheFile) {
             "   `----\n");
   // Labels far apart get separate excerpts; line numbers widen with the last line.
   out = f.render([&](Handler& h) {
-    h.struct_span_err(at(s, 0, 5), "far").span_label(at(s, 61, 67), "eleven").emit();
+    h.struct_span_err(at(s, 0, 5), "far").add_span_label(at(s, 61, 67), "eleven").emit();
   });
   EXPECT_EQ(out,
             "  x far\n"

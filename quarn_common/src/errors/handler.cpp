@@ -32,7 +32,7 @@ DiagnosticBuilder& DiagnosticBuilder::replace_span(MultiSpan span) {
   return *this;
 }
 
-DiagnosticBuilder& DiagnosticBuilder::span_label(Span span, std::string_view label) {
+DiagnosticBuilder& DiagnosticBuilder::add_span_label(Span span, std::string_view label) {
   diagnostic_->span.push_span_label(span, std::string(label));
   return *this;
 }
@@ -42,8 +42,8 @@ DiagnosticBuilder& DiagnosticBuilder::note(std::string_view message) {
   return *this;
 }
 
-DiagnosticBuilder& DiagnosticBuilder::span_suggestion(Span span, std::string_view message,
-                                                      std::string snippet) {
+DiagnosticBuilder& DiagnosticBuilder::add_code_suggestion(Span span, std::string_view message,
+                                                          std::string snippet) {
   diagnostic_->add_code_suggestion(span, message, std::move(snippet));
   return *this;
 }

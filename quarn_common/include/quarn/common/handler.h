@@ -32,9 +32,12 @@ class [[nodiscard]] DiagnosticBuilder {
   ~DiagnosticBuilder() noexcept(false);
 
   DiagnosticBuilder& replace_span(MultiSpan span);
-  DiagnosticBuilder& span_label(Span span, std::string_view label);
+  DiagnosticBuilder& add_span_label(Span span, std::string_view label);
   DiagnosticBuilder& note(std::string_view message);
-  DiagnosticBuilder& span_suggestion(Span span, std::string_view message, std::string snippet);
+  DiagnosticBuilder& add_code_suggestion(Span span, std::string_view message, std::string snippet);
+  DiagnosticBuilder& span_suggestion(Span span, std::string_view message, std::string snippet) {
+    return add_code_suggestion(span, message, std::move(snippet));
+  }
   DiagnosticBuilder& code(DiagnosticId id);
 
   void emit();
