@@ -31,8 +31,8 @@ std::string format_duration(uint64_t nanos) {
 }
 
 void Timer::finish_timer() {
-  if (!trace_enabled(TraceLevel::Info)) return;
-  auto elapsed = std::chrono::steady_clock::now() - start_;
+  if (!start_ || !trace_enabled(TraceLevel::Info)) return;
+  auto elapsed = std::chrono::steady_clock::now() - *start_;
   uint64_t nanos =
       static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
   std::string message = "Done in " + format_duration(nanos);

@@ -1,10 +1,25 @@
 #include "quarn/common/handler.h"
 
 #include <exception>
+#include <mutex>
+
+#include <absl/container/flat_hash_set.h>
 
 #include "quarn/common/internal_error.h"
+#include "quarn/common/siphash.h"
 
 namespace quarn {
+
+struct Handler::State {
+  std::mutex emitter_lock;
+  std::unique_ptr<DiagnosticEmitter> emitter;
+  std::mutex delayed_lock;
+  std::vector<Diagnostic> delayed_span_bugs;
+  std::mutex codes_lock;
+  absl::flat_hash_set<DiagnosticId> emitted_codes;
+  std::mutex hashes_lock;
+  absl::flat_hash_set<Hash128> emitted_hashes;
+};
 
 DiagnosticBuilder::DiagnosticBuilder(Handler& handler, Level level, std::string_view message)
     : DiagnosticBuilder(handler, Diagnostic(level, std::nullopt, message)) {}
@@ -63,9 +78,11 @@ void DiagnosticBuilder::cancel() {
 
 Handler::Handler(bool warnings_allowed, bool treat_err_as_bug,
                  std::unique_ptr<DiagnosticEmitter> emitter)
-    : emitter_(std::move(emitter)),
+    : state_(std::make_unique<State>()),
       warnings_allowed_(warnings_allowed),
-      treat_err_as_bug_(treat_err_as_bug) {}
+      treat_err_as_bug_(treat_err_as_bug) {
+  state_->emitter = std::move(emitter);
+}
 
 Handler::~Handler() {
   // A destructor must not throw: the stop belongs to finish(). Reporting the
@@ -81,19 +98,19 @@ void Handler::emit_diagnostic(DiagnosticBuilder& builder) {
   Diagnostic& d = builder.diagnostic();
   if (d.level == Level::Cancelled) return;
   if (d.code) {
-    std::lock_guard lock(codes_lock_);
-    emitted_codes_.insert(*d.code);
+    std::lock_guard lock(state_->codes_lock);
+    state_->emitted_codes.insert(*d.code);
   }
   {
-    std::lock_guard lock(hashes_lock_);
-    if (!emitted_hashes_.insert(sip13_128(d.hash_input())).second) {
+    std::lock_guard lock(state_->hashes_lock);
+    if (!state_->emitted_hashes.insert(sip13_128(d.hash_input())).second) {
       d.level = Level::Cancelled;
       return;
     }
   }
   {
-    std::lock_guard lock(emitter_lock_);
-    if (emitter_) emitter_->emit(builder);
+    std::lock_guard lock(state_->emitter_lock);
+    if (state_->emitter) state_->emitter->emit(builder);
   }
   if (is_error_level(d.level)) {
     if (treat_err_as_bug_) {
@@ -142,20 +159,20 @@ void Handler::bug(std::string_view message) {
 void Handler::delay_span_bug(Span span, std::string_view message) {
   Diagnostic d(Level::Bug, std::nullopt, message);
   d.span = MultiSpan::from_span(span);
-  std::lock_guard lock(delayed_lock_);
-  delayed_span_bugs_.push_back(std::move(d));
+  std::lock_guard lock(state_->delayed_lock);
+  state_->delayed_span_bugs.push_back(std::move(d));
 }
 
 bool Handler::has_code(const DiagnosticId& id) const {
-  std::lock_guard lock(codes_lock_);
-  return emitted_codes_.contains(id);
+  std::lock_guard lock(state_->codes_lock);
+  return state_->emitted_codes.contains(id);
 }
 
 bool Handler::emit_delayed() {
   std::vector<Diagnostic> delayed;
   {
-    std::lock_guard lock(delayed_lock_);
-    delayed.swap(delayed_span_bugs_);
+    std::lock_guard lock(state_->delayed_lock);
+    delayed.swap(state_->delayed_span_bugs);
   }
   for (Diagnostic& d : delayed) DiagnosticBuilder(*this, std::move(d)).emit();
   return !delayed.empty();

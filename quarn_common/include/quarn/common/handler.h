@@ -5,14 +5,10 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string_view>
-
-#include <absl/container/flat_hash_set.h>
 
 #include "quarn/common/diagnostic.h"
 #include "quarn/common/scoped_slot.h"
-#include "quarn/common/siphash.h"
 
 namespace quarn {
 
@@ -99,14 +95,8 @@ class Handler {
   bool emit_delayed();
 
   std::atomic<size_t> error_count_{0};
-  std::mutex emitter_lock_;
-  std::unique_ptr<DiagnosticEmitter> emitter_;
-  std::mutex delayed_lock_;
-  std::vector<Diagnostic> delayed_span_bugs_;
-  mutable std::mutex codes_lock_;
-  absl::flat_hash_set<DiagnosticId> emitted_codes_;
-  std::mutex hashes_lock_;
-  absl::flat_hash_set<Hash128> emitted_hashes_;
+  struct State;  // the emitter, the delayed bugs and the two sets, each behind its own lock
+  std::unique_ptr<State> state_;
   bool warnings_allowed_;
   bool treat_err_as_bug_;
   bool finished_ = false;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "quarn/common/trace.h"
@@ -12,8 +13,11 @@ namespace quarn {
 
 class [[nodiscard]] Timer {
  public:
-  explicit Timer(TraceSpan span)
-      : span_(std::move(span)), start_(std::chrono::steady_clock::now()) {}
+  // The clock is read only while tracing is on.
+  explicit Timer(TraceSpan span) : span_(std::move(span)) {
+    if (trace_enabled(TraceLevel::Info)) [[unlikely]]
+      start_ = std::chrono::steady_clock::now();
+  }
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
   ~Timer() { finish_timer(); }
@@ -21,7 +25,7 @@ class [[nodiscard]] Timer {
  private:
   void finish_timer();
   TraceSpan span_;
-  std::chrono::steady_clock::time_point start_;
+  std::optional<std::chrono::steady_clock::time_point> start_;
 };
 
 inline Timer start_timer(TraceSpan span) {
