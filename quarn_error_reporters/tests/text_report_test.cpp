@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "quarn/common/internal_error.h"
 
 namespace quarn {
