@@ -270,6 +270,27 @@ TEST(TextReport, ExcerptFallbacks) {
   EXPECT_FALSE(SourceMapExcerpts(f.cm, true).read_excerpt(a.value, 1, 0, 0).name);
 }
 
+TEST(TextReport, AnySpanRendersWithoutFailing) {
+  Files f;
+  BytePos a = f.add("x.js", "\tab\r\n\xE5\x90\x8D\n\n\xF0\x9F\x98\x80z");
+  BytePos b = f.add("y.js", "");
+  BytePos c = f.add("z.js", "q\n");
+  uint32_t points[] = {0,           1,           a.value,      a.value + 2, a.value + 5,
+                       a.value + 7, a.value + 8, a.value + 13, b.value,     c.value + 1,
+                       c.value + 2, 0xFFFEFFFFu, 0xFFFFFFFFu};
+  size_t rendered = 0;
+  for (uint32_t lo : points) {
+    for (uint32_t hi : points) {
+      std::string out = f.render([&](Handler& h) {
+        h.struct_span_err(Span(lo, hi), "m").add_span_label(Span(hi, lo), "l").emit();
+      });
+      EXPECT_EQ(out.substr(0, 5), "  x m");
+      ++rendered;
+    }
+  }
+  EXPECT_EQ(rendered, 169u);
+}
+
 TEST(TextReport, ColourSwitch) {
   struct Case {
     const char* value;

@@ -198,7 +198,9 @@ class Renderer {
     std::vector<Placed> placed, multi;
     for (const ReportLabel* l : ctx.labels) {
       auto a = line_of(lines, l->offset);
-      auto b = line_of(lines, l->offset + (l->length ? l->length - 1 : 0));
+      uint64_t last = uint64_t{l->offset} + (l->length ? l->length - 1 : 0);
+      if (last > UINT32_MAX) continue;
+      auto b = line_of(lines, static_cast<uint32_t>(last));
       if (!a || !b) continue;  // outside the excerpt: not drawn
       Placed p{l, *a, *b};
       (p.first_line == p.last_line ? placed : multi).push_back(p);
@@ -254,7 +256,7 @@ class Renderer {
     for (const Placed& p : placed) {
       if (p.first_line != index) continue;
       uint32_t from = p.label->offset - line.start;
-      uint32_t to = std::min<uint32_t>(from + p.label->length, line.text.size());
+      uint64_t to = std::min<uint64_t>(uint64_t{from} + p.label->length, line.text.size());
       size_t start = text_width(line.text.substr(0, from));
       size_t w = std::max<size_t>(1, text_width(line.text.substr(from, to - from)));
       marks.push_back({start, w, start + (w - 1) / 2, &p.label->text});
