@@ -201,6 +201,31 @@ St read_value(Reader& r, const Node& n, ImportInterop& out) {
   return read_enum(r, n, out, kInteropNames);
 }
 
+St read_value(Reader& r, const Node& n, std::shared_ptr<const Regex>& out) {
+  QUARN_TRY(r.check(n));
+  if (!n.is_string()) return invalid_type(r, n, "a string");
+  auto re = get_or_compile_regex(n.s);
+  if (!re) return r.fail(n, Reader::At::Last, re.error().message);
+  out = std::move(re).value();
+  return ok();
+}
+
+bool Lazy::matches(std::string_view source) const {
+  switch (kind) {
+    case Kind::Bool:
+      return flag && (source.empty() || source[0] != '.');
+    case Kind::List:
+      for (const std::string& s : list)
+        if (s == source) return true;
+      return false;
+    case Kind::Patterns:
+      for (const auto& re : patterns)
+        if (re->is_match(source)) return true;
+      return false;
+  }
+  return false;
+}
+
 St read_value(Reader& r, const Node& n, LazyObjectConfig& out) {
   return read_spec(r, n, out, kLazyObject);
 }

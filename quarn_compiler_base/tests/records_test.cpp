@@ -284,8 +284,25 @@ TEST(Module, FormsAndRejections) {
   EXPECT_EQ(lazy("true").kind, Lazy::Kind::Bool);
   EXPECT_EQ(lazy("[]").kind, Lazy::Kind::List);
   EXPECT_EQ(lazy(R"(["react"])").list, std::vector<std::string>{"react"});
-  EXPECT_EQ(lazy(R"({"patterns": ["^react"]})").patterns, std::vector<std::string>{"^react"});
+  EXPECT_EQ(lazy(R"({"patterns": ["^react"]})").patterns[0]->pattern(), "^react");
   EXPECT_EQ(lazy(R"([["^react"]])").kind, Lazy::Kind::Patterns);
+  struct {
+    const char* lazy;
+    const char* source;
+    bool is_lazy;
+  } uses[] = {
+      {"true", "react", true},
+      {"true", "./util", false},
+      {"true", "", true},
+      {"false", "react", false},
+      {R"(["react"])", "react", true},
+      {R"(["react"])", "react-dom", false},
+      {R"({"patterns": ["react"]})", "react-dom", true},
+      {R"({"patterns": ["^r", "^x"]})", "xyz", true},
+      {R"({"patterns": ["^react$"]})", "react-dom", false},
+  };
+  for (auto& u : uses)
+    EXPECT_EQ(lazy(u.lazy).matches(u.source), u.is_lazy) << u.lazy << " " << u.source;
 }
 
 TEST(PresetEnv, FormsAndRejections) {

@@ -6,14 +6,20 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "quarn/cached/regex.h"
 #include "quarn/common/syntax.h"
 #include "quarn/compiler_base/read.h"
 
 namespace quarn::options {
+
+// A pattern compiled through the process-wide cache; a pattern that does not
+// compile fails with the cache's message.
+St read_value(Reader& r, const Node& n, std::shared_ptr<const Regex>& out);
 
 // ---- parser syntax and target -------------------------------------------
 
@@ -147,12 +153,15 @@ struct Lazy {
   Kind kind = Kind::Bool;
   bool flag = false;
   std::vector<std::string> list;
-  std::vector<std::string> patterns;  // pattern texts; matching is the module pass's
+  std::vector<std::shared_ptr<const Regex>> patterns;  // compiled through the cache
+
+  // Whether an import of `source` is lazy.
+  bool matches(std::string_view source) const;
   bool operator==(const Lazy&) const = default;
 };
 
 struct LazyObjectConfig {
-  std::vector<std::string> patterns;
+  std::vector<std::shared_ptr<const Regex>> patterns;
   bool operator==(const LazyObjectConfig&) const = default;
 };
 
