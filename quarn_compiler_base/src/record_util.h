@@ -22,6 +22,13 @@ St read_spec(Reader& r, const Node& n, R& out, const RecordSpec& spec) {
   return ok();
 }
 
+// A path: a string, named "path string" in messages.
+struct PathForm {};
+St read_value(Reader& r, const Node& n, std::string& out, PathForm);
+
+// The process's working directory; empty when the system cannot tell.
+std::string current_dir();
+
 // An object made of some members of another, for a reader that takes part
 // of an object after another reader took its own keys.
 Node object_of(const Node& whole, const std::vector<const Member*>& members);

@@ -438,11 +438,6 @@ St read_value(Reader& r, const Node& n, FeatureOrModule& out) {
   });
 }
 
-namespace {
-
-constexpr std::array<std::string_view, 2> kPolyfillModes = {"usage", "entry"};
-
-struct PathForm {};
 St read_value(Reader& r, const Node& n, std::string& out, PathForm) {
   QUARN_TRY(r.check(n));
   if (!n.is_string()) return invalid_type(r, n, "path string");
@@ -458,6 +453,10 @@ std::string current_dir() {
     buf.resize(buf.size() * 2);
   }
 }
+
+namespace {
+
+constexpr std::array<std::string_view, 2> kPolyfillModes = {"usage", "entry"};
 
 constexpr FieldSpec kPresetEnvFields[] = {
     QUARN_FIELD(PresetEnvConfig, "mode", "", Default, mode),

@@ -270,6 +270,10 @@ requires std::is_unsigned_v<U> St read_value(Reader& r, const Node& n, U& out, U
   if (s) out = static_cast<U>(v);
   return s;
 }
+// A machine word unless a form says otherwise.
+inline St read_value(Reader& r, const Node& n, uint64_t& out) {
+  return read_value(r, n, out, kUsize);
+}
 // A JSON value kept as it is.
 inline St read_value(Reader& r, const Node& n, Node& out) {
   St s = skip(r, n);
