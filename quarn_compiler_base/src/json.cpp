@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-namespace quarn::json {
+namespace quarn::options::json {
 
 bool Node::operator==(const Node& o) const {
   if (kind != o.kind) return false;
@@ -539,4 +539,4 @@ std::string to_string(const Node& n) {
   return out;
 }
 
-}  // namespace quarn::json
+}  // namespace quarn::options::json

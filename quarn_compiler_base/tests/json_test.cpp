@@ -5,7 +5,7 @@
 #include "quarn/compiler_base/read.h"
 #include "quarn/compiler_base/roads.h"
 
-namespace quarn::json {
+namespace quarn::options::json {
 namespace {
 
 TEST(Json, KeepsRepeatedKeysInOrderAndTellsIntegersFromFloats) {
@@ -59,7 +59,7 @@ TEST(Json, SyntaxErrorsCarryTheirPlace) {
       {"\"\\ud800\"", "unexpected end of hex escape at line 1 column 8"},
   };
   for (auto& c : cases) {
-    auto res = quarn::options::from_text<Node>(c.text);
+    auto res = from_text<Node>(c.text);
     ASSERT_FALSE(res) << c.text;
     EXPECT_EQ(res.error(), c.message) << c.text;
   }
@@ -67,7 +67,7 @@ TEST(Json, SyntaxErrorsCarryTheirPlace) {
 
 TEST(Json, DeepNestingIsAnErrorNotACrash) {
   std::string deep(100000, '[');
-  auto res = quarn::options::from_text<Node>(deep);
+  auto res = from_text<Node>(deep);
   ASSERT_FALSE(res);
   EXPECT_EQ(res.error().substr(0, 24), "recursion limit exceeded");
 }
@@ -79,4 +79,4 @@ TEST(Json, DecodesEscapes) {
 }
 
 }  // namespace
-}  // namespace quarn::json
+}  // namespace quarn::options::json

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quarn::json {
+namespace quarn::options::json {
 
 enum class Kind : uint8_t {
   Null,
@@ -90,4 +90,4 @@ std::string format_float(double v);
 // The JSON text of a value (compact, members in order).
 std::string to_string(const Node& n);
 
-}  // namespace quarn::json
+}  // namespace quarn::options::json
