@@ -341,6 +341,7 @@ St read_array(Reader& r, const Node& n, const RecordSpec& spec, void* rec) {
       case Road::Text:
         return r.fail(n.items[m], Reader::At::Start, "trailing characters");
       case Road::Buffered:
+      case Road::BufferedRef:
         return r.fail(
             n, Reader::At::After,
             "invalid length " + std::to_string(n.items.size()) + ", expected " + elements(m, true));

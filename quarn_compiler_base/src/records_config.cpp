@@ -263,12 +263,13 @@ Result<Rc, Error> read_rc(std::string_view text) {
   }
   Node tree = *json::to_tree(doc);
   Rc rc;
-  auto single = from_value<Config>(tree, Road::Buffered);
+  // Tried as one configuration, then as a list, on a copy of the tree.
+  auto single = from_value<Config>(tree, Road::BufferedRef);
   if (single) {
     rc.single = std::move(single).value();
     return rc;
   }
-  auto list = from_value<std::vector<Config>>(tree, Road::Buffered);
+  auto list = from_value<std::vector<Config>>(tree, Road::BufferedRef);
   if (list) {
     rc.is_list = true;
     rc.list = std::move(list).value();

@@ -152,19 +152,29 @@ St read_value(Reader& r, const Node& n, CommentsOption& out) {
     out = CommentsOption{K::Unset, false};
     return ok();
   }
-  // A bool, the choice, or an empty object or array meaning true; otherwise
-  // the choice's own error. On the buffered copy the choice also takes an
-  // empty object as its unit, which is what the last reading allows.
+  // A bool, the choice, or an empty object or array meaning true, tried on a
+  // copy; otherwise the choice read once more from the copy taken over whole,
+  // where an empty object also stands for its unit.
+  bool matched = false;
+  QUARN_TRY(r.buffered(
+      n,
+      [&]() -> St {
+        size_t k = 0;
+        if (n.is_bool()) {
+          out = CommentsOption{K::Bool, n.b};
+        } else if (attempt(r, [&](Reader& x) { return read_choice(x, n, kCommentChoices, k); })) {
+          out = CommentsOption{k == 0 ? K::Some : K::All, false};
+        } else if ((n.is_object() && n.members.empty()) || (n.is_array() && n.items.empty())) {
+          out = CommentsOption{K::Bool, true};
+        } else {
+          return ok();
+        }
+        matched = true;
+        return ok();
+      },
+      Road::BufferedRef));
+  if (matched) return ok();
   return r.buffered(n, [&]() -> St {
-    if (n.is_bool()) {
-      out = CommentsOption{K::Bool, n.b};
-      return ok();
-    }
-    bool empty = (n.is_object() && n.members.empty()) || (n.is_array() && n.items.empty());
-    if (empty) {
-      out = CommentsOption{K::Bool, true};
-      return ok();
-    }
     size_t k = 0;
     QUARN_TRY(read_choice(r, n, kCommentChoices, k));
     out = CommentsOption{k == 0 ? K::Some : K::All, false};

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "quarn/common/trace.h"
 #include "quarn/compiler_base/records.h"
 #include "record_util.h"
 
@@ -81,28 +82,50 @@ St read_flat(Reader& r, const Node& n, R& out, std::string_view own_key, F&& rea
 
 // ---- versions and targets -------------------------------------------------
 
-// One unsigned 32-bit decimal number, optionally after one plus sign.
-std::optional<uint32_t> plain_u32(std::string_view s) {
+// One unsigned 32-bit decimal number, optionally after one plus sign; on
+// failure `why` says what was wrong.
+std::optional<uint32_t> plain_u32(std::string_view s, std::string& why) {
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
+  if (s.empty()) {
+    why = "cannot parse integer from empty string";
+    return std::nullopt;
+  }
   for (char c : s)
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9') {
+      why = "invalid digit found in string";
+      return std::nullopt;
+    }
   uint32_t v = 0;
   auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (res.ec != std::errc{} || res.ptr != s.data() + s.size()) return std::nullopt;
+  if (res.ec != std::errc{} || res.ptr != s.data() + s.size()) {
+    why = "number too large to fit in target type";
+    return std::nullopt;
+  }
   return v;
 }
 
 // A numeric part of a semantic version: no leading zero; kept to its low 32 bits.
-std::optional<uint32_t> semver_number(std::string_view s) {
-  if (s.empty() || s.size() > 20) return std::nullopt;
-  if (s.size() > 1 && s[0] == '0') return std::nullopt;
+std::optional<uint32_t> semver_number(std::string_view s, std::string& why) {
+  if (s.empty()) {
+    why = "empty string, expected a semver version";
+    return std::nullopt;
+  }
+  if (s.size() > 1 && s[0] == '0') {
+    why = "invalid leading zero in version number";
+    return std::nullopt;
+  }
   uint64_t v = 0;
   for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9') {
+      why = "unexpected character in version number";
+      return std::nullopt;
+    }
+    if (v > (~0ull - 9) / 10) {
+      why = "value of version number exceeds u64::MAX";
+      return std::nullopt;
+    }
     v = v * 10 + static_cast<uint64_t>(c - '0');
   }
-  if (s.size() == 20 && s > "18446744073709551615") return std::nullopt;
   return static_cast<uint32_t>(v);
 }
 
@@ -126,44 +149,64 @@ bool semver_identifiers(std::string_view s, bool numeric_no_leading_zero) {
   }
 }
 
-}  // namespace
-
-std::optional<Version> parse_version(std::string_view text) {
+std::optional<Version> version_from_text(std::string_view text, std::string& why) {
   size_t dots = 0;
   for (char c : text) dots += c == '.';
   if (dots == 0) {
-    auto v = plain_u32(text);
+    auto v = plain_u32(text, why);
     if (!v) return std::nullopt;
     return Version{*v, 0, 0};
   }
   if (dots == 1) {
     size_t d = text.find('.');
-    auto a = plain_u32(text.substr(0, d));
-    auto b = plain_u32(text.substr(d + 1));
-    if (!a || !b) return std::nullopt;
+    auto a = plain_u32(text.substr(0, d), why);
+    if (!a) return std::nullopt;
+    auto b = plain_u32(text.substr(d + 1), why);
+    if (!b) return std::nullopt;
     return Version{*a, *b, 0};
   }
   std::string_view core = text;
   size_t plus = core.find('+');
   if (plus != std::string_view::npos) {
-    if (!semver_identifiers(core.substr(plus + 1), false)) return std::nullopt;
+    if (!semver_identifiers(core.substr(plus + 1), false)) {
+      why = "invalid build metadata";
+      return std::nullopt;
+    }
     core = core.substr(0, plus);
   }
   size_t dash = core.find('-');
   if (dash != std::string_view::npos) {
-    if (!semver_identifiers(core.substr(dash + 1), true)) return std::nullopt;
+    if (!semver_identifiers(core.substr(dash + 1), true)) {
+      why = "invalid pre-release identifier";
+      return std::nullopt;
+    }
     core = core.substr(0, dash);
   }
   size_t d1 = core.find('.');
-  if (d1 == std::string_view::npos) return std::nullopt;
   size_t d2 = core.find('.', d1 + 1);
-  if (d2 == std::string_view::npos || core.find('.', d2 + 1) != std::string_view::npos)
+  if (d2 == std::string_view::npos || core.find('.', d2 + 1) != std::string_view::npos) {
+    why = "unexpected character after the patch version";
     return std::nullopt;
-  auto a = semver_number(core.substr(0, d1));
-  auto b = semver_number(core.substr(d1 + 1, d2 - d1 - 1));
-  auto c = semver_number(core.substr(d2 + 1));
-  if (!a || !b || !c) return std::nullopt;
+  }
+  auto a = semver_number(core.substr(0, d1), why);
+  if (!a) return std::nullopt;
+  auto b = semver_number(core.substr(d1 + 1, d2 - d1 - 1), why);
+  if (!b) return std::nullopt;
+  auto c = semver_number(core.substr(d2 + 1), why);
+  if (!c) return std::nullopt;
   return Version{*a, *b, *c};
+}
+
+}  // namespace
+
+std::optional<Version> parse_version(std::string_view text) {
+  std::string why;
+  auto v = version_from_text(text, why);
+  if (!v) {
+    std::string msg = "failed to parse `" + std::string(text) + "` as a version: " + why;
+    trace_event(TraceLevel::Warn, "quarn_compiler_base", {}, msg);
+  }
+  return v;
 }
 
 std::optional<uint8_t> feature_from_name(std::string_view name) {

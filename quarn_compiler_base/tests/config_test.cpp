@@ -248,6 +248,21 @@ TEST(Rc, ReadsOneConfigurationOrAList) {
   ASSERT_FALSE(longer);
   EXPECT_EQ(longer.error().cause->message, "invalid length 24, expected fewer elements in array");
 
+  // A unit given as an empty object: accepted in the options text, not in a file.
+  for (const char* text : {R"({"jsc": {"transform": {"decoratorVersion": {"2022-03": {}}}}})",
+                           R"({"env": {"mode": {"usage": {}}}})",
+                           R"({"jsc": {"output": {"charset": {"ascii": {}}}}})"}) {
+    EXPECT_TRUE(read_options(text)) << text;
+    auto file = read_rc(text);
+    ASSERT_FALSE(file) << text;
+    EXPECT_EQ(file.error().cause->message, "invalid type: map, expected unit") << text;
+  }
+  // Inside an alternative the unit is null only, on every road.
+  auto level = read_options(R"({"jsc": {"lints": {"no-new-object": [{"warning": {}}]}}})");
+  ASSERT_FALSE(level);
+  EXPECT_EQ(level.error(),
+            "data did not match any variant of untagged enum LintRuleLevel at line 1 column 57");
+
   EXPECT_EQ(read_rc("  \n").error().message, "failed to deserialize empty .quarnrc (json) file");
   auto syntax = read_rc("{\n\"jsc\": }");
   ASSERT_FALSE(syntax);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "helpers.h"
+#include "quarn/common/trace.h"
 
 namespace quarn::options {
 namespace {
@@ -622,6 +623,49 @@ TEST(Engine, SyntaxErrorsComeInTextOrder) {
   // A skipped value is still read through.
   EXPECT_EQ(outcome<LintConfig>(R"({"other": [1, }, "no-new-object": 1})", Road::Text),
             "expected value at line 1 column 15");
+}
+
+}  // namespace
+}  // namespace quarn::options
+
+namespace quarn::options {
+namespace {
+
+struct Warnings : TraceSubscriber {
+  std::vector<std::string> seen;
+  void event(const TraceEvent& e) override {
+    if (e.level == TraceLevel::Warn) seen.emplace_back(e.message);
+  }
+};
+
+TEST(Targets, RejectedVersionTextsAreWarnedAboutEvenWhileTrying) {
+  Warnings w;
+  set_trace_subscriber(&w, TraceLevel::Warn);
+  auto t = testing::read_ok<Targets>(R"({"node": "current"})");
+  auto core = testing::outcome<PresetEnvConfig>(R"({"coreJs": "3.x.y"})", Road::Buffered);
+  set_trace_subscriber(nullptr, TraceLevel::Off);
+  EXPECT_EQ(t.kind, Targets::Kind::HashMap);
+  ASSERT_EQ(w.seen.size(), 2u);
+  EXPECT_EQ(w.seen[0].substr(0, 37), "failed to parse `current` as a versio");
+  EXPECT_EQ(w.seen[1].substr(0, 34), "failed to parse `3.x.y` as a versi");
+  struct {
+    const char* text;
+    std::optional<Version> v;
+  } cases[] = {
+      {"61", Version{61, 0, 0}},
+      {"+7", Version{7, 0, 0}},
+      {"4294967296", std::nullopt},
+      {"61.", std::nullopt},
+      {".5", std::nullopt},
+      {"1.2.3", Version{1, 2, 3}},
+      {"1.02.3", std::nullopt},
+      {"1.2.3-rc.01", std::nullopt},
+      {"1.2.3-rc.1+b.5", Version{1, 2, 3}},
+      {"4294967297.0.1", Version{1, 0, 1}},
+      {"1.2.3.4", std::nullopt},
+      {" 1", std::nullopt},
+  };
+  for (auto& c : cases) EXPECT_EQ(parse_version(c.text), c.v) << c.text;
 }
 
 }  // namespace

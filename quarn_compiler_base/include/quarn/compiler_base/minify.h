@@ -271,20 +271,32 @@ St read_value(Reader& r, const Node& n, BoolOrData<T>& out) {
     out = BoolOrData<T>{};
     return ok();
   }
+  // The alternatives are tried on the copy; the record's own reading, which
+  // gives the error, takes the copy over whole.
+  bool matched = false;
+  QUARN_TRY(r.buffered(
+      n,
+      [&]() -> St {
+        if (n.is_bool()) {
+          out = BoolOrData<T>{BoolOrData<T>::Kind::Bool, n.b, T{}};
+          matched = true;
+          return ok();
+        }
+        T v{};
+        if (read_value(r, n, v)) {
+          out = BoolOrData<T>{BoolOrData<T>::Kind::Data, false, std::move(v)};
+          matched = true;
+          return ok();
+        }
+        if ((n.is_object() && n.members.empty()) || (n.is_array() && n.items.empty())) {
+          out = BoolOrData<T>{BoolOrData<T>::Kind::Bool, true, T{}};
+          matched = true;
+        }
+        return ok();
+      },
+      Road::BufferedRef));
+  if (matched) return ok();
   return r.buffered(n, [&]() -> St {
-    if (n.is_bool()) {
-      out = BoolOrData<T>{BoolOrData<T>::Kind::Bool, n.b, T{}};
-      return ok();
-    }
-    T v{};
-    if (read_value(r, n, v)) {
-      out = BoolOrData<T>{BoolOrData<T>::Kind::Data, false, std::move(v)};
-      return ok();
-    }
-    if ((n.is_object() && n.members.empty()) || (n.is_array() && n.items.empty())) {
-      out = BoolOrData<T>{BoolOrData<T>::Kind::Bool, true, T{}};
-      return ok();
-    }
     T again{};
     QUARN_TRY(read_value(r, n, again));
     out = BoolOrData<T>{BoolOrData<T>::Kind::Data, false, std::move(again)};

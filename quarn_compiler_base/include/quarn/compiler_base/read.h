@@ -25,9 +25,10 @@ using json::Member;
 using json::Node;
 
 enum class Road : uint8_t {
-  Text,      // walked in the text itself: positions, repeated keys seen
-  Buffered,  // a copy taken by an enclosing reader: repeated keys seen, no positions
-  Tree,      // a value tree: each key once, no positions
+  Text,         // walked in the text itself: positions, repeated keys seen
+  Buffered,     // a copy an enclosing reader took and hands over whole: no positions
+  BufferedRef,  // a copy on which alternatives are tried: as Buffered, but a unit is only null
+  Tree,         // a value tree: each key once, no positions
 };
 
 struct OptionError {
@@ -86,13 +87,13 @@ class Reader {
   // Reads `n` as a buffered copy: the text must be complete there, and a
   // failure inside is placed just after the value.
   template <class F>
-  St buffered(const Node& n, F&& f) {
+  St buffered(const Node& n, F&& f, Road copy = Road::Buffered) {
     if (road_ == Road::Text) {
       St c = complete(n);
       if (!c) return c;
     }
     Road saved = road_;
-    road_ = Road::Buffered;
+    road_ = copy;
     St s = f();
     road_ = saved;
     if (!s && saved == Road::Text && s.error().at < 0) s.error().at = n.end;
@@ -120,7 +121,7 @@ St read_uint(Reader& r, const Node& n, uint64_t& out, uint64_t max, std::string_
 St read_int(Reader& r, const Node& n, int64_t& out, int64_t min, int64_t max,
             std::string_view type);
 St read_f64(Reader& r, const Node& n, double& out);
-// `null`; on the buffered road an empty object too.
+// `null`; on a copy handed over whole an empty object too.
 St read_unit(Reader& r, const Node& n);
 // A choice among names: the string, or a map of one such key to a unit.
 St read_choice(Reader& r, const Node& n, std::span<const std::string_view> names, size_t& out);
@@ -177,11 +178,14 @@ St read_map(Reader& r, const Node& n, TextMap<V>& out, F&& elem) {
 // read. When none does: "data did not match any variant of untagged enum {name}".
 template <class F>
 St read_untagged(Reader& r, const Node& n, std::string_view name, F&& attempt) {
-  return r.buffered(n, [&]() -> St {
-    if (attempt(r)) return ok();
-    return r.fail(n, Reader::At::After,
-                  "data did not match any variant of untagged enum " + std::string(name));
-  });
+  return r.buffered(
+      n,
+      [&]() -> St {
+        if (attempt(r)) return ok();
+        return r.fail(n, Reader::At::After,
+                      "data did not match any variant of untagged enum " + std::string(name));
+      },
+      Road::BufferedRef);
 }
 
 // True when `f(r)` reads without error; the error is dropped.

@@ -240,7 +240,7 @@ struct Version {
   auto operator<=>(const Version&) const = default;
 };
 
-// A version text; nullopt when it is not one.
+// A version text; nullopt, after a warning on the trace, when it is not one.
 std::optional<Version> parse_version(std::string_view text);
 
 struct Query {
