@@ -2,6 +2,8 @@
 
 #include <double-conversion/double-to-string.h>
 
+#include "quarn/common/json.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -400,39 +402,6 @@ void dedupe(Node& n) {
   n.members = std::move(out);
 }
 
-void write_string(std::string& out, const std::string& s) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          static const char* hex = "0123456789abcdef";
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
-
 void write(std::string& out, const Node& n) {
   switch (n.kind) {
     case Kind::Null:
@@ -452,7 +421,7 @@ void write(std::string& out, const Node& n) {
       out += format_float(n.f);
       break;
     case Kind::String:
-      write_string(out, n.s);
+      quarn::json::write_string(out, n.s);
       break;
     case Kind::Array:
       out += '[';
@@ -466,7 +435,7 @@ void write(std::string& out, const Node& n) {
       out += '{';
       for (size_t k = 0; k < n.members.size(); ++k) {
         if (k) out += ',';
-        write_string(out, n.members[k].key);
+        quarn::json::write_string(out, n.members[k].key);
         out += ':';
         write(out, n.members[k].value);
       }

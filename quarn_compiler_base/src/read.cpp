@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "quarn/common/json.h"
+
 namespace quarn::options {
 
 using json::Kind;
@@ -52,45 +54,6 @@ St Reader::complete(const Node& n) const {
 
 // ---- messages -------------------------------------------------------------
 
-namespace {
-
-void escape_debug(std::string& out, std::string_view s) {
-  static const char* hex = "0123456789abcdef";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          out += "\\u{";
-          if (c >= 16) out += hex[c >> 4];
-          out += hex[c & 15];
-          out += '}';
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-}
-
-}  // namespace
-
 std::string found(const Node& n) {
   switch (n.kind) {
     case Kind::Null:
@@ -105,9 +68,8 @@ std::string found(const Node& n) {
     case Kind::Float:
       return "floating point `" + json::format_float(n.f) + "`";
     case Kind::String: {
-      std::string out = "string \"";
-      escape_debug(out, n.s);
-      out += '"';
+      std::string out = "string ";
+      quarn::json::write_string(out, n.s);
       return out;
     }
     case Kind::Array:

@@ -143,6 +143,8 @@ TEST(Optimizer, FormsAndRejections) {
        kAll},
       {R"({"jsonify": {"minCost": 2.0}})", "invalid type: floating point `2.0`, expected usize"},
       {R"({"jsonify": {"minCost": "5"}})", "invalid type: string \"5\", expected usize"},
+      {R"({"jsonify": {"minCost": "a\"b\\c\n\u0001"}})",
+       R"(invalid type: string "a\"b\\c\n\u0001", expected usize)"},
       {R"({"jsonify": {"minCost": -1}})", "invalid value: integer `-1`, expected usize", kAll},
       {R"({"jsonify": {"mincost": 5}})", "unknown field `mincost`, expected `minCost`", kAll},
       {R"({"globals": {}, "globals": {}})", "duplicate field `globals`", kText | kBuffered},
