@@ -134,39 +134,6 @@ St read_uint(Reader& r, const Node& n, uint64_t& out, uint64_t max, std::string_
   return invalid_type(r, n, type);
 }
 
-St read_int(Reader& r, const Node& n, int64_t& out, int64_t min, int64_t max,
-            std::string_view type) {
-  QUARN_TRY(r.check(n));
-  if (n.kind == Kind::UInt) {
-    if (n.u > static_cast<uint64_t>(max)) return invalid_int(r, n, type);
-    out = static_cast<int64_t>(n.u);
-    return ok();
-  }
-  if (n.kind == Kind::NegInt) {
-    if (n.i < min) return invalid_int(r, n, type);
-    out = n.i;
-    return ok();
-  }
-  return invalid_type(r, n, type);
-}
-
-St read_f64(Reader& r, const Node& n, double& out) {
-  QUARN_TRY(r.check(n));
-  switch (n.kind) {
-    case Kind::UInt:
-      out = static_cast<double>(n.u);
-      return ok();
-    case Kind::NegInt:
-      out = static_cast<double>(n.i);
-      return ok();
-    case Kind::Float:
-      out = n.f;
-      return ok();
-    default:
-      return invalid_type(r, n, "f64");
-  }
-}
-
 St read_unit(Reader& r, const Node& n) {
   QUARN_TRY(r.check(n));
   if (n.is_null()) return ok();

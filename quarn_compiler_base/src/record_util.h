@@ -29,6 +29,12 @@ St read_value(Reader& r, const Node& n, std::string& out, PathForm);
 // The process's working directory; empty when the system cannot tell.
 std::string current_dir();
 
+// The reader of a record type that its spec describes whole.
+#define QUARN_SPEC_READER(T, spec)                  \
+  St read_value(Reader& r, const Node& n, T& out) { \
+    return read_spec(r, n, out, spec);              \
+  }
+
 // An object made of some members of another, for a reader that takes part
 // of an object after another reader took its own keys.
 Node object_of(const Node& whole, const std::vector<const Member*>& members);

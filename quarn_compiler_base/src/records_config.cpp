@@ -119,9 +119,7 @@ St read_bool_or_string(Reader& r, const Node& n, T& out, std::string_view name) 
 
 }  // namespace
 
-St read_value(Reader& r, const Node& n, JscConfig& out) {
-  return read_spec(r, n, out, kJsc);
-}
+QUARN_SPEC_READER(JscConfig, kJsc)
 
 bool FileMatcher::matches(std::string_view file_name) const {
   switch (kind) {
@@ -179,18 +177,10 @@ St read_value(Reader& r, const Node& n, SourceMapsConfig& out) {
 St read_value(Reader& r, const Node& n, ConfigFile& out) {
   return read_bool_or_string(r, n, out, "ConfigFile");
 }
-St read_value(Reader& r, const Node& n, ErrorConfig& out) {
-  return read_spec(r, n, out, kError);
-}
-St read_value(Reader& r, const Node& n, Config& out) {
-  return read_spec(r, n, out, kConfig);
-}
-St read_value(Reader& r, const Node& n, CallerOptions& out) {
-  return read_spec(r, n, out, kCaller);
-}
-St read_value(Reader& r, const Node& n, ExperimentalOptions& out) {
-  return read_spec(r, n, out, kExperimental);
-}
+QUARN_SPEC_READER(ErrorConfig, kError)
+QUARN_SPEC_READER(Config, kConfig)
+QUARN_SPEC_READER(CallerOptions, kCaller)
+QUARN_SPEC_READER(ExperimentalOptions, kExperimental)
 St read_value(Reader& r, const Node& n, ErrorFormat& out) {
   return read_enum(r, n, out, kErrorFormats);
 }

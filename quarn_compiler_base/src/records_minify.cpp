@@ -141,9 +141,7 @@ constexpr RecordSpec kMinify{"JsMinifyOptions", Unknown::Reject, false, false, k
 
 }  // namespace
 
-St read_value(Reader& r, const Node& n, JsMinifyParseOptions& out) {
-  return read_spec(r, n, out, kParse);
-}
+QUARN_SPEC_READER(JsMinifyParseOptions, kParse)
 
 St read_value(Reader& r, const Node& n, CommentsOption& out) {
   using K = CommentsOption::Kind;
@@ -182,15 +180,9 @@ St read_value(Reader& r, const Node& n, CommentsOption& out) {
   });
 }
 
-St read_value(Reader& r, const Node& n, JsMinifyFormatOptions& out) {
-  return read_spec(r, n, out, kFormat);
-}
-St read_value(Reader& r, const Node& n, ManglePropertiesOptions& out) {
-  return read_spec(r, n, out, kMangleProps);
-}
-St read_value(Reader& r, const Node& n, MangleOptions& out) {
-  return read_spec(r, n, out, kMangle);
-}
+QUARN_SPEC_READER(JsMinifyFormatOptions, kFormat)
+QUARN_SPEC_READER(ManglePropertiesOptions, kMangleProps)
+QUARN_SPEC_READER(MangleOptions, kMangle)
 
 St read_value(Reader& r, const Node& n, TerserEcmaVersion& out) {
   return read_untagged(r, n, "TerserEcmaVersion", [&](Reader&) {
@@ -259,12 +251,8 @@ St read_value(Reader& r, const Node& n, TerserPureGetterOption& out) {
   });
 }
 
-St read_value(Reader& r, const Node& n, TerserCompressorOptions& out) {
-  return read_spec(r, n, out, kCompress);
-}
-St read_value(Reader& r, const Node& n, ParsedSourceMap& out) {
-  return read_spec(r, n, out, kParsedMap);
-}
+QUARN_SPEC_READER(TerserCompressorOptions, kCompress)
+QUARN_SPEC_READER(ParsedSourceMap, kParsedMap)
 
 St read_value(Reader& r, const Node& n, SourceMapContent& out) {
   return read_untagged(r, n, "SourceMapContent", [&](Reader& rr) {
@@ -280,9 +268,7 @@ St read_value(Reader& r, const Node& n, SourceMapContent& out) {
   });
 }
 
-St read_value(Reader& r, const Node& n, TerserSourceMapOption& out) {
-  return read_spec(r, n, out, kSourceMap);
-}
+QUARN_SPEC_READER(TerserSourceMapOption, kSourceMap)
 
 St read_value(Reader& r, const Node& n, IsModule& out) {
   constexpr std::string_view kExpected = "a boolean or the string 'unknown'";
@@ -302,8 +288,6 @@ St read_value(Reader& r, const Node& n, IsModule& out) {
   return invalid_type(r, n, kExpected);
 }
 
-St read_value(Reader& r, const Node& n, JsMinifyOptions& out) {
-  return read_spec(r, n, out, kMinify);
-}
+QUARN_SPEC_READER(JsMinifyOptions, kMinify)
 
 }  // namespace quarn::options

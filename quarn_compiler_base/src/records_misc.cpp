@@ -120,24 +120,14 @@ St read_value(Reader& r, const Node& n, LintRuleLevel& out) {
   });
 }
 
-St read_value(Reader& r, const Node& n, RuleConfig& out) {
-  return read_spec(r, n, out, kRule);
-}
-St read_value(Reader& r, const Node& n, LintConfig& out) {
-  return read_spec(r, n, out, kLint);
-}
-St read_value(Reader& r, const Node& n, PluginConfig& out) {
-  return read_spec(r, n, out, kPlugin);
-}
-St read_value(Reader& r, const Node& n, JscExperimental& out) {
-  return read_spec(r, n, out, kExperimental);
-}
+QUARN_SPEC_READER(RuleConfig, kRule)
+QUARN_SPEC_READER(LintConfig, kLint)
+QUARN_SPEC_READER(PluginConfig, kPlugin)
+QUARN_SPEC_READER(JscExperimental, kExperimental)
 St read_value(Reader& r, const Node& n, OutputCharset& out) {
   return read_enum(r, n, out, kCharsets);
 }
-St read_value(Reader& r, const Node& n, JscOutputConfig& out) {
-  return read_spec(r, n, out, kOutput);
-}
+QUARN_SPEC_READER(JscOutputConfig, kOutput)
 
 bool Assumptions::get(std::string_view name) const {
   for (size_t k = 0; k < kAssumptionNames.size(); ++k)
@@ -145,22 +135,12 @@ bool Assumptions::get(std::string_view name) const {
   return false;
 }
 
-St read_value(Reader& r, const Node& n, Assumptions& out) {
-  return read_spec(r, n, out, kAssumptions);
-}
+QUARN_SPEC_READER(Assumptions, kAssumptions)
 
-St read_value(Reader& r, const Node& n, ImportItem& out) {
-  return read_spec(r, n, out, kImportItem);
-}
-St read_value(Reader& r, const Node& n, ImportMapConfig& out) {
-  return read_spec(r, n, out, kImportMap);
-}
-St read_value(Reader& r, const Node& n, EmotionOptions& out) {
-  return read_spec(r, n, out, kEmotion);
-}
-St read_value(Reader& r, const Node& n, StyledComponentsConfig& out) {
-  return read_spec(r, n, out, kStyled);
-}
+QUARN_SPEC_READER(ImportItem, kImportItem)
+QUARN_SPEC_READER(ImportMapConfig, kImportMap)
+QUARN_SPEC_READER(EmotionOptions, kEmotion)
+QUARN_SPEC_READER(StyledComponentsConfig, kStyled)
 
 Result<EmotionOptions, std::string> read_emotion_options(std::string_view text) {
   auto res = from_text<EmotionOptions>(text);

@@ -269,9 +269,7 @@ bool Lazy::matches(std::string_view source) const {
   return false;
 }
 
-St read_value(Reader& r, const Node& n, LazyObjectConfig& out) {
-  return read_spec(r, n, out, kLazyObject);
-}
+QUARN_SPEC_READER(LazyObjectConfig, kLazyObject)
 
 St read_value(Reader& r, const Node& n, Lazy& out) {
   return read_untagged(r, n, "Lazy", [&](Reader& rr) {
@@ -296,9 +294,7 @@ St read_value(Reader& r, const Node& n, Lazy& out) {
   });
 }
 
-St read_value(Reader& r, const Node& n, ModuleCommonConfig& out) {
-  return read_spec(r, n, out, kCommon);
-}
+QUARN_SPEC_READER(ModuleCommonConfig, kCommon)
 
 St read_value(Reader& r, const Node& n, AmdConfig& out) {
   return read_flat(r, n, out, "moduleId", [](Reader& rr, const Node& v, AmdConfig& rec) {
@@ -312,12 +308,8 @@ St read_value(Reader& r, const Node& n, UmdConfig& out) {
   });
 }
 
-St read_value(Reader& r, const Node& n, SystemJsConfig& out) {
-  return read_spec(r, n, out, kSystemJs);
-}
-St read_value(Reader& r, const Node& n, EsModuleConfig& out) {
-  return read_spec(r, n, out, kEsModule);
-}
+QUARN_SPEC_READER(SystemJsConfig, kSystemJs)
+QUARN_SPEC_READER(EsModuleConfig, kEsModule)
 
 St read_value(Reader& r, const Node& n, ModuleConfig& out) {
   return read_tagged(r, n, "ModuleConfig", "type", kModuleTags,
@@ -437,9 +429,7 @@ constexpr RecordSpec kEsModules{"EsModules", Unknown::Ignore, false, false, kEsM
 
 }  // namespace
 
-St read_value(Reader& r, const Node& n, BrowserData& out) {
-  return read_spec(r, n, out, kBrowserData);
-}
+QUARN_SPEC_READER(BrowserData, kBrowserData)
 
 St read_value(Reader& r, const Node& n, Targets& out) {
   return read_untagged(r, n, "Targets", [&](Reader& rr) {
@@ -528,8 +518,6 @@ St read_value(Reader& r, const Node& n, PolyfillMode& out) {
   return read_enum(r, n, out, kPolyfillModes);
 }
 
-St read_value(Reader& r, const Node& n, PresetEnvConfig& out) {
-  return read_spec(r, n, out, kPresetEnv);
-}
+QUARN_SPEC_READER(PresetEnvConfig, kPresetEnv)
 
 }  // namespace quarn::options

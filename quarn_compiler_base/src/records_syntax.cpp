@@ -113,12 +113,8 @@ constexpr RecordSpec kTransform{"TransformConfig", Unknown::Reject, false, false
 
 }  // namespace
 
-St read_value(Reader& r, const Node& n, EsSyntax& out) {
-  return read_spec(r, n, out, kEsSyntax);
-}
-St read_value(Reader& r, const Node& n, TsSyntax& out) {
-  return read_spec(r, n, out, kTsSyntax);
-}
+QUARN_SPEC_READER(EsSyntax, kEsSyntax)
+QUARN_SPEC_READER(TsSyntax, kTsSyntax)
 
 St read_value(Reader& r, const Node& n, Syntax& out) {
   return read_tagged(r, n, "Syntax", "syntax", kSyntaxTags,
@@ -173,9 +169,7 @@ St read_value(Reader& r, const Node& n, JsxRuntime& out) {
                 "unknown variant `" + n.s + "`, expected " + name_list(kRuntimeNames));
 }
 
-St read_value(Reader& r, const Node& n, RefreshOptions& out) {
-  return read_spec(r, n, out, kRefresh);
-}
+QUARN_SPEC_READER(RefreshOptions, kRefresh)
 
 St read_value(Reader& r, const Node& n, BoolOrRefresh& out) {
   return read_untagged(r, n, "BoolOrRefresh", [&](Reader& rr) {
@@ -190,12 +184,8 @@ St read_value(Reader& r, const Node& n, BoolOrRefresh& out) {
   });
 }
 
-St read_value(Reader& r, const Node& n, ReactOptions& out) {
-  return read_spec(r, n, out, kReact);
-}
-St read_value(Reader& r, const Node& n, ConstModulesConfig& out) {
-  return read_spec(r, n, out, kConstModules);
-}
+QUARN_SPEC_READER(ReactOptions, kReact)
+QUARN_SPEC_READER(ConstModulesConfig, kConstModules)
 
 St read_value(Reader& r, const Node& n, GlobalInliningPassEnvs& out) {
   return read_untagged(r, n, "GlobalInliningPassEnvs", [&](Reader&) {
@@ -226,12 +216,8 @@ St read_value(Reader& r, const Node& n, GlobalInliningPassEnvs& out) {
   });
 }
 
-St read_value(Reader& r, const Node& n, GlobalPassOption& out) {
-  return read_spec(r, n, out, kGlobalPass);
-}
-St read_value(Reader& r, const Node& n, SimplifyJsonOption& out) {
-  return read_spec(r, n, out, kSimplifyJson);
-}
+QUARN_SPEC_READER(GlobalPassOption, kGlobalPass)
+QUARN_SPEC_READER(SimplifyJsonOption, kSimplifyJson)
 
 St read_value(Reader& r, const Node& n, SimplifyOption& out) {
   return read_untagged(r, n, "SimplifyOption", [&](Reader& rr) {
@@ -246,23 +232,13 @@ St read_value(Reader& r, const Node& n, SimplifyOption& out) {
   });
 }
 
-St read_value(Reader& r, const Node& n, JsonifyOption& out) {
-  return read_spec(r, n, out, kJsonify);
-}
-St read_value(Reader& r, const Node& n, OptimizerConfig& out) {
-  return read_spec(r, n, out, kOptimizer);
-}
-St read_value(Reader& r, const Node& n, HiddenTransformConfig& out) {
-  return read_spec(r, n, out, kHidden);
-}
-St read_value(Reader& r, const Node& n, RegeneratorConfig& out) {
-  return read_spec(r, n, out, kRegenerator);
-}
+QUARN_SPEC_READER(JsonifyOption, kJsonify)
+QUARN_SPEC_READER(OptimizerConfig, kOptimizer)
+QUARN_SPEC_READER(HiddenTransformConfig, kHidden)
+QUARN_SPEC_READER(RegeneratorConfig, kRegenerator)
 St read_value(Reader& r, const Node& n, DecoratorVersion& out) {
   return read_enum(r, n, out, kDecoratorVersions);
 }
-St read_value(Reader& r, const Node& n, TransformConfig& out) {
-  return read_spec(r, n, out, kTransform);
-}
+QUARN_SPEC_READER(TransformConfig, kTransform)
 
 }  // namespace quarn::options

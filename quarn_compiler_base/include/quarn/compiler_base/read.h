@@ -118,9 +118,6 @@ St read_bool(Reader& r, const Node& n, bool& out);
 St read_string(Reader& r, const Node& n, std::string& out);
 // An unsigned integer no larger than `max`, named `type` in messages.
 St read_uint(Reader& r, const Node& n, uint64_t& out, uint64_t max, std::string_view type);
-St read_int(Reader& r, const Node& n, int64_t& out, int64_t min, int64_t max,
-            std::string_view type);
-St read_f64(Reader& r, const Node& n, double& out);
 // `null`; on a copy handed over whole an empty object too.
 St read_unit(Reader& r, const Node& n);
 // A choice among names: the string, or a map of one such key to a unit.
@@ -254,8 +251,6 @@ struct UintForm {
   std::string_view name;
 };
 inline constexpr UintForm kU8{0xFF, "u8"};
-inline constexpr UintForm kU32{0xFFFFFFFFu, "u32"};
-inline constexpr UintForm kU64{~0ull, "u64"};
 inline constexpr UintForm kUsize{~0ull, "usize"};
 
 inline St read_value(Reader& r, const Node& n, bool& out) {
@@ -263,9 +258,6 @@ inline St read_value(Reader& r, const Node& n, bool& out) {
 }
 inline St read_value(Reader& r, const Node& n, std::string& out) {
   return read_string(r, n, out);
-}
-inline St read_value(Reader& r, const Node& n, double& out) {
-  return read_f64(r, n, out);
 }
 template <class U>
 requires std::is_unsigned_v<U> St read_value(Reader& r, const Node& n, U& out, UintForm form) {
