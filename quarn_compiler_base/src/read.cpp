@@ -18,7 +18,6 @@ Err<OptionError> Reader::fail(const Node& n, At at, std::string msg) const {
         e.at = n.end > n.start ? n.end - 1 : n.start;
         break;
       case At::Start:
-      case At::Key:
         e.at = n.start;
         break;
       case At::After:

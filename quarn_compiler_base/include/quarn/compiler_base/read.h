@@ -69,8 +69,8 @@ class Reader {
   Road road() const { return road_; }
   bool positions() const { return road_ == Road::Text; }
 
-  enum class At : uint8_t { Last, Start, After, Key };
-  // An error placed at `n` (at the key that precedes it for At::Key).
+  enum class At : uint8_t { Last, Start, After };
+  // An error placed at `n`: its last byte, its first, or just after it.
   Err<OptionError> fail(const Node& n, At at, std::string msg) const;
   Err<OptionError> fail_key(const Member& m, std::string msg) const;
   Err<OptionError> fail_offset(uint32_t at, std::string msg) const;
