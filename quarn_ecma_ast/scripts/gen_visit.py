@@ -379,7 +379,7 @@ class TestSupport:
         w("}")
         for d in self.s.decls:
             if d.kind != "enum":
-                w("%s sample_%s();" % (d.name, d.name))
+                w("[[maybe_unused]] %s sample_%s();" % (d.name, d.name))
         for d in self.s.nodes():
             w("%s sample_%s() {" % (d.name, d.name))
             w("  %s n;" % d.name)
