@@ -1,0 +1,74 @@
+#pragma once
+// Per-compilation hygiene tables: marks (one per transformation step that needs
+// fresh names) and syntax contexts (chains of applied marks), reached through
+// the scoped thread-local slot GLOBALS. The two tables have separate locks that
+// are never held together; the dummy-span counter is a lock-free atomic.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "quarn/common/pos.h"
+#include "quarn/common/scoped_slot.h"
+#include "quarn/common/syntax_context.h"
+
+namespace quarn {
+
+class Globals {
+ public:
+  Globals();
+  Globals(const Globals&) = delete;
+  Globals& operator=(const Globals&) = delete;
+
+  Mark fresh_mark(Mark parent);
+  Mark mark_parent(Mark mark) const;
+  bool is_descendant_of(Mark mark, Mark ancestor) const;
+  Mark least_ancestor(Mark a, Mark b) const;
+
+  SyntaxContext apply_mark(SyntaxContext ctxt, Mark mark);
+  // Replaces `ctxt` by the context the outer mark was applied to; returns that mark.
+  Mark remove_mark(SyntaxContext& ctxt) const;
+  Mark outer(SyntaxContext ctxt) const;
+  bool has_mark(SyntaxContext ctxt, Mark mark) const;
+
+  Span dummy_with_cmt();
+
+ private:
+  struct ContextData {
+    Mark outer;
+    SyntaxContext previous;
+    SyntaxContext canonical;
+  };
+
+  mutable std::mutex contexts_lock_;
+  std::vector<ContextData> contexts_;
+  absl::flat_hash_map<uint64_t, uint32_t> applied_;  // (context << 32 | mark) -> context
+
+  mutable std::mutex marks_lock_;
+  std::vector<Mark> marks_;  // entry k is the parent of mark k
+
+  std::atomic<uint32_t> dummy_counter_{BytePos::kReservedStart};
+};
+
+struct GlobalsSlotTag {};
+struct IgnoreCtxtEqTag {};
+struct IgnoreCtxtEq {};
+
+inline constexpr ScopedSlot<Globals, GlobalsSlotTag> GLOBALS{};
+// Set around comparisons that must treat all syntax contexts as equal.
+inline constexpr ScopedSlot<const IgnoreCtxtEq, IgnoreCtxtEqTag> IGNORE_CTXT_EQ_FLAG{};
+inline constexpr IgnoreCtxtEq kIgnoreCtxtEq{};
+
+// A dummy span with its own reserved position, so comments can be attached to
+// a generated node.
+Span dummy_with_cmt();
+
+// "Mark(3)" and "#3".
+std::string to_debug_string(Mark mark);
+std::string to_debug_string(SyntaxContext ctxt);
+
+}  // namespace quarn

@@ -1,0 +1,135 @@
+#include "quarn/common/hygiene.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace quarn {
+namespace {
+
+constexpr const char* kUnset =
+    "cannot access a scoped thread local variable without calling `set` first";
+
+TEST(Hygiene, MarkTable) {
+  Globals g;
+  GLOBALS.set(g, [] {
+    EXPECT_EQ(Mark::make(), Mark(1));
+    EXPECT_EQ(Mark::fresh(Mark(1)), Mark(2));
+    EXPECT_EQ(Mark::fresh(Mark(1)), Mark(3));
+    EXPECT_EQ(Mark(2).parent(), Mark(1));
+    EXPECT_EQ(Mark(1).parent(), Mark(0));
+    struct Case {
+      uint32_t mark, ancestor;
+      bool descends;
+    } cases[] = {{2, 1, true}, {1, 2, false}, {2, 2, true},
+                 {2, 0, true}, {0, 0, true},  {0, 1, false}};
+    for (auto c : cases)
+      EXPECT_EQ(Mark(c.mark).is_descendant_of(Mark(c.ancestor)), c.descends)
+          << c.mark << " " << c.ancestor;
+    EXPECT_EQ(Mark::least_ancestor(Mark(2), Mark(3)), Mark(1));
+    EXPECT_EQ(Mark::least_ancestor(Mark(3), Mark(3)), Mark(3));
+    EXPECT_EQ(Mark::least_ancestor(Mark(2), Mark(1)), Mark(1));
+    // Chains that meet only at the root, and the root itself.
+    Mark other = Mark::make();
+    EXPECT_EQ(Mark::least_ancestor(Mark(2), other), Mark(0));
+    EXPECT_EQ(Mark::least_ancestor(Mark(0), Mark(2)), Mark(0));
+  });
+}
+
+TEST(Hygiene, SyntaxContexts) {
+  Globals g;
+  auto guard = GLOBALS.enter(g);
+  Mark m1 = Mark::make(), m2 = Mark::make(), m3 = Mark::make();
+  SyntaxContext c1 = SyntaxContext::empty().apply_mark(m1);
+  EXPECT_EQ(c1, SyntaxContext(1));
+  EXPECT_EQ(SyntaxContext::empty().apply_mark(m1), c1);  // memoised
+  SyntaxContext c2 = c1.apply_mark(m2);
+  EXPECT_EQ(c2, SyntaxContext(2));
+  EXPECT_EQ(SyntaxContext(0).outer(), Mark(0));
+  EXPECT_EQ(c2.outer(), m2);
+  SyntaxContext c = c2;
+  EXPECT_EQ(c.remove_mark(), m2);
+  EXPECT_EQ(c, c1);
+  SyntaxContext empty;
+  EXPECT_EQ(empty.remove_mark(), Mark::root());
+  EXPECT_TRUE(empty.is_empty());
+  EXPECT_FALSE(SyntaxContext(0).has_mark(m1));
+  EXPECT_TRUE(c2.has_mark(m1));
+  EXPECT_FALSE(c2.has_mark(m3));
+  EXPECT_EQ(to_debug_string(c2), "#2");
+  EXPECT_EQ(to_debug_string(m3), "Mark(3)");
+}
+
+TEST(Hygiene, BrokenAssumptionsStop) {
+  Globals g;
+  auto guard = GLOBALS.enter(g);
+  EXPECT_THROW(SyntaxContext::empty().apply_mark(Mark::root()), InternalError);
+  EXPECT_THROW(Mark(99).parent(), InternalError);  // a mark of another Globals
+  EXPECT_THROW(SyntaxContext(99).outer(), InternalError);
+}
+
+TEST(Hygiene, UnsetSlotStopsWithFixedText) {
+  std::thread([] {
+    EXPECT_FALSE(GLOBALS.is_set());
+    try {
+      Mark::make();
+      ADD_FAILURE();
+    } catch (const InternalError& e) {
+      EXPECT_STREQ(e.what(), kUnset);
+    }
+  }).join();
+}
+
+TEST(Hygiene, SlotsNestAndRestoreOnException) {
+  Globals outer, inner;
+  GLOBALS.set(outer, [&] {
+    EXPECT_THROW(GLOBALS.set(inner,
+                             [&]() -> int {
+                               EXPECT_EQ(&GLOBALS.get(), &inner);
+                               throw std::runtime_error("boom");
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(&GLOBALS.get(), &outer);
+  });
+  EXPECT_FALSE(GLOBALS.is_set());
+}
+
+TEST(Hygiene, IgnoreContextEqualityFlag) {
+  SyntaxContext a(1), b(2);
+  EXPECT_FALSE(a.eq_ignore_span(b));
+  IGNORE_CTXT_EQ_FLAG.set(kIgnoreCtxtEq, [&] { EXPECT_TRUE(a.eq_ignore_span(b)); });
+  EXPECT_FALSE(a.eq_ignore_span(b));
+  EXPECT_TRUE(a.eq_ignore_span(a));
+}
+
+TEST(Hygiene, DummySpansWithComments) {
+  Globals g;
+  auto guard = GLOBALS.enter(g);
+  EXPECT_EQ(dummy_with_cmt(), Span(0xFFFEFFFFu, 0xFFFEFFFFu));
+  EXPECT_EQ(dummy_with_cmt(), Span(0xFFFF0000u, 0xFFFF0000u));
+  for (uint32_t i = 0xFFFF0001u; i != 0; ++i) EXPECT_TRUE(dummy_with_cmt().is_dummy());
+  // Exhausted: never wraps into file positions.
+  EXPECT_THROW(dummy_with_cmt(), InternalError);
+  EXPECT_THROW(dummy_with_cmt(), InternalError);
+}
+
+TEST(Hygiene, ConcurrentMarksAndContextsFromWorkers) {
+  Globals g;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      GLOBALS.set(g, [] {
+        for (int i = 0; i < 500; ++i) {
+          Mark m = Mark::make();
+          SyntaxContext c = SyntaxContext::empty().apply_mark(m);
+          EXPECT_EQ(c.outer(), m);
+        }
+      });
+    });
+  for (auto& t : threads) t.join();
+  GLOBALS.set(g, [] { EXPECT_EQ(Mark::make(), Mark(2001)); });
+}
+
+}  // namespace
+}  // namespace quarn
