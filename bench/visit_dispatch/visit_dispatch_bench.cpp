@@ -6,7 +6,7 @@
 
 namespace quarn::ast::bench {
 
-#define QUARN_DECLARE(k)          \
+#define QUARN_DECLARE(k)         \
   long run_virtual_##k(Module&); \
   long run_crtp_##k(Module&);
 QUARN_DECLARE(0)
@@ -17,7 +17,9 @@ QUARN_DECLARE(4)
 
 namespace {
 
-Box<Expr> id(const char* s) { return Box<Expr>(Expr(Ident(Span(1, 2), {}, Atom(s), false))); }
+Box<Expr> id(const char* s) {
+  return Box<Expr>(Expr(Ident(Span(1, 2), {}, Atom(s), false)));
+}
 
 // `x = a + b * f(c, d.e, "s");` repeated: about 20 nodes a statement.
 Module big_module(int stmts) {
@@ -28,12 +30,14 @@ Module big_module(int stmts) {
     args.push_back(ExprOrSpread(None, id("c")));
     args.push_back(ExprOrSpread(
         None, Box<Expr>(Expr(MemberExpr(Span(), id("d"), MemberProp(IdentName(Span(), "e")))))));
-    args.push_back(ExprOrSpread(None, Box<Expr>(Expr(Lit(Str(Span(), "s", Option<Atom>(Atom("\"s\""))))))));
+    args.push_back(
+        ExprOrSpread(None, Box<Expr>(Expr(Lit(Str(Span(), "s", Option<Atom>(Atom("\"s\""))))))));
     Box<Expr> call = Box<Expr>(Expr(CallExpr(Span(), {}, Callee(id("f")), std::move(args), None)));
     Box<Expr> mul = Box<Expr>(Expr(BinExpr(Span(), BinaryOp::Mul, id("b"), std::move(call))));
     Box<Expr> add = Box<Expr>(Expr(BinExpr(Span(), BinaryOp::Add, id("a"), std::move(mul))));
     Box<Expr> assign = Box<Expr>(Expr(AssignExpr(
-        Span(), AssignOp::Assign, AssignTarget(SimpleAssignTarget(BindingIdent(Ident(Span(), {}, "x", false), None))),
+        Span(), AssignOp::Assign,
+        AssignTarget(SimpleAssignTarget(BindingIdent(Ident(Span(), {}, "x", false), None))),
         std::move(add))));
     m.body.push_back(ModuleItem(Stmt(ExprStmt(Span(), std::move(assign)))));
   }
@@ -55,7 +59,8 @@ Tree& tree() {
 
 void BM_Virtual(benchmark::State& state) {
   Module& m = tree().m;
-  for (auto _ : state) benchmark::DoNotOptimize(run_virtual_0(m) + run_virtual_1(m) + run_virtual_2(m));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(run_virtual_0(m) + run_virtual_1(m) + run_virtual_2(m));
 }
 void BM_Crtp(benchmark::State& state) {
   Module& m = tree().m;
