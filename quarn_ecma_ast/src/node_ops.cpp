@@ -67,7 +67,7 @@ Ident ident_new_private(Atom sym, Span span) {
 }
 
 std::string to_display(const Ident& i) {
-  return i.sym.to_string() + "#" + std::to_string(i.ctxt.value);
+  return i.sym.to_string() + to_debug_string(i.ctxt);
 }
 
 namespace {
