@@ -16,6 +16,7 @@
 #include "quarn/common/comments.h"
 #include "quarn/common/pos.h"
 #include "quarn/common/result.h"
+#include "quarn/common/string_input.h"
 #include "quarn/common/syntax.h"
 #include "quarn/ecma/parser/syntax_error.h"
 #include "quarn/ecma/parser/token.h"
@@ -168,6 +169,9 @@ class Lexer {
   // `text` is one file's text, starting at position `start` of the source map.
   Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos start,
         Comments* comments = nullptr);
+  // Reads the input from its cursor on.
+  Lexer(Syntax syntax, EsVersion target, const StringInput& input, Comments* comments = nullptr)
+      : Lexer(syntax, target, input.rest(), input.position(), comments) {}
 
   // A copy shares the error lists with the lexer it came from and takes its
   // own cursor, state, context and comment buffer.
@@ -211,7 +215,10 @@ class Lexer {
   using Cps = absl::InlinedVector<char32_t, 8>;
 
   BytePos pos_at(const char* p) const { return BytePos(base_ + static_cast<uint32_t>(p - begin_)); }
-  const char* ptr_at(BytePos p) const { return begin_ + (p.value - base_); }
+  const char* ptr_at(BytePos p) const {
+    QUARN_ASSERT(p.value >= base_ && p.value - base_ <= static_cast<uint32_t>(end_ - begin_));
+    return begin_ + (p.value - base_);
+  }
   std::string_view slice(const char* a, const char* b) const {
     return {a, static_cast<size_t>(b - a)};
   }
@@ -297,6 +304,10 @@ class Lexer {
 inline Lexer new_lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos start,
                        Comments* comments = nullptr) {
   return Lexer(syntax, target, text, start, comments);
+}
+inline Lexer new_lexer(Syntax syntax, EsVersion target, const StringInput& input,
+                       Comments* comments = nullptr) {
+  return Lexer(syntax, target, input, comments);
 }
 inline void set_lexer_ctx(Lexer& lexer, const ParseContext& ctx) {
   lexer.set_ctx(ctx);
