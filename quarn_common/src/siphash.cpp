@@ -79,27 +79,28 @@ void BasicSipHasher<C, D>::write_u64(uint64_t v) {
   write(b, 8);
 }
 
+// The state after the last block (the tail and the length byte) and the
+// first finalisation step, which marks the output width with `mark`.
+template <int C, int D>
+void final_rounds(const uint64_t (&state)[4], uint64_t tail, std::size_t length, uint64_t mark,
+                  uint64_t (&v)[4]) {
+  for (int i = 0; i < 4; ++i) v[i] = state[i];
+  compress<C>(v, tail | (uint64_t(length & 0xff) << 56));
+  v[2] ^= mark;
+  rounds<D>(v);
+}
+
 template <int C, int D>
 uint64_t BasicSipHasher<C, D>::finish64() const {
-  uint64_t v[4] = {v_[0], v_[1], v_[2], v_[3]};
-  uint64_t m = tail_ | (uint64_t(length_ & 0xff) << 56);
-  v[3] ^= m;
-  rounds<C>(v);
-  v[0] ^= m;
-  v[2] ^= 0xff;
-  rounds<D>(v);
+  uint64_t v[4];
+  final_rounds<C, D>(v_, tail_, length_, 0xff, v);
   return v[0] ^ v[1] ^ v[2] ^ v[3];
 }
 
 template <int C, int D>
 Hash128 BasicSipHasher<C, D>::finish128() const {
-  uint64_t v[4] = {v_[0], v_[1], v_[2], v_[3]};
-  uint64_t m = tail_ | (uint64_t(length_ & 0xff) << 56);
-  v[3] ^= m;
-  rounds<C>(v);
-  v[0] ^= m;
-  v[2] ^= 0xee;
-  rounds<D>(v);
+  uint64_t v[4];
+  final_rounds<C, D>(v_, tail_, length_, 0xee, v);
   Hash128 out;
   out.lo = v[0] ^ v[1] ^ v[2] ^ v[3];
   v[1] ^= 0xdd;
