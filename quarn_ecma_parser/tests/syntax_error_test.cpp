@@ -6,6 +6,8 @@
 #include <set>
 
 #include "lex_dump.h"
+#include "quarn/common/trace.h"
+#include "quarn/ecma/parser/error_diagnostic.h"
 
 namespace quarn::ecma {
 namespace {
@@ -407,6 +409,73 @@ TEST(ErrorRecordingTest, ModuleContextMovesDeferredErrorsInOrder) {
   EXPECT_TRUE(lexer.module_errors().empty());
   EXPECT_EQ(error_kinds(lexer.errors()), "LegacyOctal, LegacyCommentInModule, LegacyOctal");
   EXPECT_EQ(lexer.errors()[0].span(), Span(2, 4));  // backslash to after the first digit
+}
+
+class KeepDiagnostics final : public DiagnosticEmitter {
+ public:
+  explicit KeepDiagnostics(std::vector<Diagnostic>* out) : out_(out) {}
+  void emit(const DiagnosticBuilder& b) override { out_->push_back(b.diagnostic()); }
+
+ private:
+  std::vector<Diagnostic>* out_;
+};
+
+TEST(ErrorDiagnosticTest, LabelsAndPrimarySpans) {
+  std::vector<Diagnostic> out;
+  Handler handler(true, false, std::make_unique<KeepDiagnostics>(&out));
+  ParseError nested = new_parse_error(
+      Span(1, 2),
+      SyntaxError::with_label(
+          new_parse_error(Span(3, 4),
+                          SyntaxError::with_label(new_parse_error(Span(5, 6), SyntaxError(K::Eof)),
+                                                  Span(7, 8), "inner")),
+          Span(9, 10), "outer"));
+  error_into_diagnostic(std::move(nested), handler).emit();
+  error_into_diagnostic(new_parse_error(Span(20, 27), SyntaxError::multiple_default(Span(11, 18))),
+                        handler)
+      .emit();
+  error_into_diagnostic(
+      new_parse_error(Span(30, 31), SyntaxError::expected_semi_for_expr_stmt(Span(28, 30))),
+      handler)
+      .emit();
+  error_into_diagnostic(new_parse_error(Span(40, 41), SyntaxError(K::Hash)), handler).emit();
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0].level, Level::Error);
+  EXPECT_EQ(out[0].message_text(), "Unexpected eof");
+  EXPECT_EQ(out[0].span.primary_spans, std::vector<Span>{Span(5, 6)});
+  EXPECT_EQ(out[0].span.span_labels,
+            (std::vector<PrimarySpanLabel>{{Span(7, 8), "inner"}, {Span(9, 10), "outer"}}));
+  EXPECT_EQ(out[1].span.primary_spans, std::vector<Span>{Span(20, 27)});
+  EXPECT_EQ(
+      out[1].span.span_labels,
+      (std::vector<PrimarySpanLabel>{{Span(11, 18), "previous default case is declared at here"}}));
+  EXPECT_EQ(out[2].span.span_labels,
+            (std::vector<PrimarySpanLabel>{
+                {Span(28, 30), "This is the expression part of an expression statement"}}));
+  EXPECT_TRUE(out[3].span.span_labels.empty());
+  EXPECT_TRUE(out[3].children.empty());
+  EXPECT_EQ(handler.error_count(), 4u);
+}
+
+class KeepEvents final : public TraceSubscriber {
+ public:
+  std::vector<std::string> messages;
+  void event(const TraceEvent& e) override {
+    messages.push_back(std::string(e.target) + ": " + std::string(e.message));
+  }
+};
+
+TEST(ErrorRecordingTest, RecordedLexerErrorsAreTraced) {
+  KeepEvents events;
+  set_trace_subscriber(&events, TraceLevel::Warn);
+  ParseContext ignore;
+  ignore.ignore_errors = true;
+  (void)lex_all("'abc");
+  (void)lex_all("'def", testing::es(), ignore);
+  (void)lex_all("'\\01'");  // deferred: no event
+  set_trace_subscriber(nullptr, TraceLevel::Off);
+  EXPECT_EQ(events.messages,
+            std::vector<std::string>{"quarn_ecma_parser::lexer::util: Lexer error at 1..5"});
 }
 
 }  // namespace
