@@ -191,6 +191,10 @@ class Lexer {
   void set_expr_allowed(bool allowed) { state_.expr_allowed = allowed; }
   void set_next_regexp(std::optional<BytePos> start) { state_.regexp_start = start; }
   ContextStack& context() { return state_.context; }
+  // Pops the innermost token context; nothing happens on an empty stack.
+  void pop_context() {
+    if (!state_.context.empty()) state_.context.pop_back();
+  }
 
   void push_error(ParseError e) { errors_->push_back(std::move(e)); }
   void push_module_error(ParseError e);
@@ -250,7 +254,7 @@ class Lexer {
   bool comment_for_next(bool block) const;
   Lexed lex_word(bool use_matcher);
   Lexed lex_non_ascii_start();
-  Result<Atom, ParseError> read_word_text(bool* escaped, bool* matchable);
+  Result<std::string_view, ParseError> read_word_text(bool* escaped, bool* matchable);
   Lexed lex_punct_bang_eq();
   Lexed lex_punct_plus_minus();
   Lexed lex_punct_mul_mod();
