@@ -321,6 +321,10 @@ TEST(LexerTest, CommentsAreFiledAtTheEnd) {
       {"{ /* t */ }", "T@2:block( t )"},
       {"a\n/* x */ /* y */ b", "L@19:block( x ), L@19:block( y )"},
       {"a; // end", "T@3:line( end)"},
+      {"a <!-- x\nb", "T@2:line( x)"},
+      // The token after an HTML comment or a marker starts at the comment.
+      {"a\n--> x\nb", "L@3:line( x)"},
+      {"a\n<<<<<<< HEAD\nb", "L@3:line( HEAD)"},
   };
   for (const auto& c : cases) {
     RecordingComments store;
