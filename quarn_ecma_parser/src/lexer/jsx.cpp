@@ -127,14 +127,14 @@ Lexer::Lexed Lexer::lex_jsx_text() {
       if (cur_ == token_start) {
         if (c == '<' && state_.expr_allowed) {
           ++cur_;
-          return std::optional<Token>(Token(TokenType::JSXTagStart));
+          return Token(TokenType::JSXTagStart);
         }
         return lex_token();
       }
       Atom raw(slice(start, cur_));
-      if (!built) return std::optional<Token>(Token::jsx_text(raw, raw));
+      if (!built) return Token::jsx_text(raw, raw);
       value.append(chunk, static_cast<size_t>(cur_ - chunk));
-      return std::optional<Token>(Token::jsx_text(Atom(value), raw));
+      return Token::jsx_text(Atom(value), raw);
     }
     if (c == '>' || c == '}') {
       BytePos p = cur_pos();
@@ -210,7 +210,7 @@ Lexer::Lexed Lexer::lex_jsx_attr_string() {
     v = Atom(value);
   }
   if (closed) ++cur_;
-  return std::optional<Token>(Token::str(v, Atom(slice(start, cur_))));
+  return Token::str(v, Atom(slice(start, cur_)));
 }
 
 Lexer::Lexed Lexer::lex_jsx_name() {
@@ -224,7 +224,7 @@ Lexer::Lexed Lexer::lex_jsx_name() {
     cur_ += len;
     first = false;
   }
-  return std::optional<Token>(Token::jsx_name(Atom(slice(start, cur_))));
+  return Token::jsx_name(Atom(slice(start, cur_)));
 }
 
 }  // namespace quarn::ecma

@@ -215,7 +215,16 @@ class Lexer {
   }
 
  private:
-  using Lexed = Result<std::optional<Token>, ParseError>;
+  // What a reader gives: a token, a failure (as an Error token) or nothing.
+  struct Lexed {
+    Token token;
+    bool none = false;
+    Lexed(Token&& t) : token(std::move(t)) {}     // NOLINT: readers return tokens
+    Lexed(std::optional<Token>&& t) : none(!t) {  // NOLINT
+      if (t) token = std::move(*t);
+    }
+    Lexed(Err<ParseError>&& e) : token(Token::error(std::move(e.error))) {}  // NOLINT
+  };
   using Cps = absl::InlinedVector<char32_t, 8>;
 
   BytePos pos_at(const char* p) const { return BytePos(base_ + static_cast<uint32_t>(p - begin_)); }
@@ -240,6 +249,7 @@ class Lexer {
   void module_error(BytePos start, SyntaxError kind);
 
   // Driver.
+  Lexed read_token(BytePos& start);
   void update_context(const Token& t);
   bool brace_opens_block(TokenClass p, bool line_break, bool expr_allowed) const;
   void flush_comments();
