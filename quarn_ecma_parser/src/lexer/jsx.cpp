@@ -104,6 +104,20 @@ std::string_view Lexer::lex_jsx_line_break(bool normalise) {
   return out;
 }
 
+// A character reference or a line break: the text since `chunk` and the
+// decoded character go to `value`. False, consuming nothing, for anything else.
+bool Lexer::decode_jsx_char(std::string& value, const char*& chunk, bool normalise) {
+  bool entity = *cur_ == '&';
+  if (!entity && !is_line_terminator_at(cur_, end_)) return false;
+  value.append(chunk, static_cast<size_t>(cur_ - chunk));
+  if (entity)
+    detail::append_utf8(value, lex_jsx_entity());
+  else
+    value.append(lex_jsx_line_break(normalise));
+  chunk = cur_;
+  return true;
+}
+
 Lexer::Lexed Lexer::lex_jsx_text() {
   const char* start = cur_;
   const char* chunk = cur_;
@@ -145,18 +159,8 @@ Lexer::Lexed Lexer::lex_jsx_text() {
       ++cur_;
       continue;
     }
-    if (c == '&') {
-      value.append(chunk, static_cast<size_t>(cur_ - chunk));
-      detail::append_utf8(value, lex_jsx_entity());
+    if (decode_jsx_char(value, chunk, true)) {
       built = true;
-      chunk = cur_;
-      continue;
-    }
-    if (is_line_terminator_at(cur_, end_)) {
-      value.append(chunk, static_cast<size_t>(cur_ - chunk));
-      value.append(lex_jsx_line_break(true));
-      built = true;
-      chunk = cur_;
       continue;
     }
     ++cur_;
@@ -183,18 +187,8 @@ Lexer::Lexed Lexer::lex_jsx_attr_string() {
       chunk = cur_;
       continue;
     }
-    if (is_line_terminator_at(cur_, end_)) {
-      value.append(chunk, static_cast<size_t>(cur_ - chunk));
-      value.append(lex_jsx_line_break(false));
+    if (decode_jsx_char(value, chunk, false)) {
       built = true;
-      chunk = cur_;
-      continue;
-    }
-    if (c == '&') {
-      value.append(chunk, static_cast<size_t>(cur_ - chunk));
-      detail::append_utf8(value, lex_jsx_entity());
-      built = true;
-      chunk = cur_;
       continue;
     }
     ++cur_;

@@ -294,6 +294,7 @@ class Lexer {
 
   // JSX.
   Lexed lex_jsx_text();
+  bool decode_jsx_char(std::string& value, const char*& chunk, bool normalise);
   char32_t lex_jsx_entity();
   std::string_view lex_jsx_line_break(bool normalise);
   Lexed lex_jsx_attr_string();
