@@ -191,6 +191,25 @@ TEST(LexerTest, SpansAndLineBreaks) {
   EXPECT_TRUE(sb.tokens[1].had_line_break);
   EXPECT_EQ(lex_all("#!").tokens[0].token.value().str(), "");
   EXPECT_EQ(dump(lex_all("#a")), "# | a");
+  // A regular expression read again starts where the lexer stood: after the "/".
+  auto re = lex_all("x = /a/g");
+  ASSERT_EQ(re.tokens.size(), 3u);
+  EXPECT_EQ(re.tokens[2].span, Span(6, 9));
+  // The token after an HTML comment starts at the comment.
+  auto html = lex_all("a\n--> x\nb");
+  EXPECT_EQ(html.tokens[1].span, Span(3, 10));
+}
+
+TEST(LexerTest, ClosingTokensOnAShortStack) {
+  for (const char* src : {"}", ")"}) {
+    Lexer lexer(testing::es(), EsVersion::EsNext, src, BytePos(1));
+    lexer.context().clear();
+    lexer.set_expr_allowed(false);
+    ASSERT_TRUE(lexer.next_token());
+    EXPECT_TRUE(lexer.state().context.empty());
+    EXPECT_TRUE(lexer.state().expr_allowed);
+    lexer.pop_context();  // nothing to pop
+  }
 }
 
 TEST(LexerTest, RegularExpressionsAgainstDivision) {
