@@ -391,6 +391,34 @@ TEST(LexerTest, CheckpointRollsBackEverything) {
   EXPECT_EQ(store.calls, std::vector<std::string>{"T@2:block( c )"});
 }
 
+TEST(LexerTest, CopiesKeepTheirCommentsToThemselves) {
+  RecordingComments store;
+  Lexer lexer(testing::es(), EsVersion::EsNext, "a /* one */ b /* two */ c", BytePos(1), &store);
+  ASSERT_TRUE(lexer.next_token());
+  {
+    Lexer copy = lexer;  // a speculative attempt that is dropped
+    while (copy.next_token()) {
+    }
+  }
+  std::vector<std::string> after_copy = store.calls;
+  store.calls.clear();
+  while (lexer.next_token()) {
+  }
+  EXPECT_EQ(after_copy, (std::vector<std::string>{"T@2:block( one )", "T@14:block( two )"}));
+  EXPECT_EQ(store.calls, after_copy);  // filed once by each, nothing left behind by the copy
+}
+
+TEST(LexerTest, ManyBufferedCommentsAreDroppedWithoutRecursion) {
+  std::string src;
+  for (int i = 0; i < 300000; ++i) src += "/**/a ";
+  RecordingComments store;
+  {
+    Lexer lexer(testing::es(), EsVersion::EsNext, src, BytePos(1), &store);
+    for (int i = 0; i < 299990; ++i) ASSERT_TRUE(lexer.next_token());
+  }
+  EXPECT_TRUE(store.calls.empty());
+}
+
 TEST(LexerTest, CopiesShareErrorLists) {
   Lexer lexer(testing::es(), EsVersion::EsNext, "'a", BytePos(1));
   Lexer copy = lexer;

@@ -227,9 +227,9 @@ bool Lexer::comment_for_next(bool block) const {
 void Lexer::file_comment(bool for_next, Comment c) {
   if (!comment_buffer_) return;
   if (for_next)
-    comment_buffer_->pending_leading.push_back(std::move(c));
+    comment_buffer_->pending_leading.push(std::move(c));
   else
-    comment_buffer_->placed.push_back(
+    comment_buffer_->placed.push(
         PlacedComment{CommentSide::Trailing, state_.prev_token_end, std::move(c)});
 }
 

@@ -189,14 +189,12 @@ ErrorList Lexer::take_errors() {
 }
 
 LexerCheckpoint Lexer::checkpoint() const {
-  return LexerCheckpoint{
-      static_cast<uint32_t>(cur_ - begin_),
-      state_,
-      ctx_,
-      errors_->size(),
-      module_errors_->size(),
-      comment_buffer_ ? comment_buffer_->placed.size() : 0,
-      comment_buffer_ ? comment_buffer_->pending_leading : std::vector<Comment>()};
+  return LexerCheckpoint{static_cast<uint32_t>(cur_ - begin_),
+                         state_,
+                         ctx_,
+                         errors_->size(),
+                         module_errors_->size(),
+                         comment_buffer_ ? *comment_buffer_ : CommentBuffer()};
 }
 
 void Lexer::restore(const LexerCheckpoint& cp) {
@@ -205,11 +203,7 @@ void Lexer::restore(const LexerCheckpoint& cp) {
   ctx_ = cp.ctx;
   if (errors_->size() > cp.errors_len) errors_->resize(cp.errors_len);
   if (module_errors_->size() > cp.module_errors_len) module_errors_->resize(cp.module_errors_len);
-  if (comment_buffer_) {
-    if (comment_buffer_->placed.size() > cp.placed_len)
-      comment_buffer_->placed.resize(cp.placed_len);
-    comment_buffer_->pending_leading = cp.pending_leading;
-  }
+  if (comment_buffer_) *comment_buffer_ = cp.comments;
 }
 
 char32_t Lexer::cur_char(int* len) const {
@@ -311,9 +305,9 @@ std::optional<SpannedToken> Lexer::next_token() {
   Lexed r = read_token(start);
   if (r.none) return std::nullopt;
   if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) {
-    for (auto& c : comment_buffer_->pending_leading)
-      comment_buffer_->placed.push_back(PlacedComment{CommentSide::Leading, start, std::move(c)});
-    comment_buffer_->pending_leading.clear();
+    auto pending = comment_buffer_->pending_leading.take_all();
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+      comment_buffer_->placed.push(PlacedComment{CommentSide::Leading, start, std::move(*it)});
   }
   update_context(r.token);
   BytePos end = cur_pos();
@@ -328,16 +322,16 @@ void Lexer::flush_comments() {
   auto& buf = *comment_buffer_;
   CommentSide side =
       state_.prev_token_end == input_start() ? CommentSide::Leading : CommentSide::Trailing;
-  for (auto& c : buf.pending_leading)
-    buf.placed.push_back(PlacedComment{side, state_.prev_token_end, std::move(c)});
-  buf.pending_leading.clear();
-  for (auto& p : buf.placed) {
-    if (p.side == CommentSide::Leading)
-      comments_->add_leading_comment(p.pos, std::move(p.comment));
+  auto pending = buf.pending_leading.take_all();
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+    buf.placed.push(PlacedComment{side, state_.prev_token_end, std::move(*it)});
+  auto placed = buf.placed.take_all();
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+    if (it->side == CommentSide::Leading)
+      comments_->add_leading_comment(it->pos, std::move(it->comment));
     else
-      comments_->add_trailing_comment(p.pos, std::move(p.comment));
+      comments_->add_trailing_comment(it->pos, std::move(it->comment));
   }
-  buf.placed.clear();
 }
 
 bool Lexer::brace_opens_block(TokenClass p, bool line_break, bool expr_allowed) const {

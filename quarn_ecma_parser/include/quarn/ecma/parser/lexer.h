@@ -18,6 +18,7 @@
 #include "quarn/common/result.h"
 #include "quarn/common/string_input.h"
 #include "quarn/common/syntax.h"
+#include "quarn/ecma/parser/shared_list.h"
 #include "quarn/ecma/parser/syntax_error.h"
 #include "quarn/ecma/parser/token.h"
 
@@ -146,22 +147,22 @@ struct PlacedComment {
 
 // Comments wait here until the lexer reaches the end of its input.
 struct CommentBuffer {
-  std::vector<PlacedComment> placed;
-  std::vector<Comment> pending_leading;
+  SharedList<PlacedComment> placed;
+  SharedList<Comment> pending_leading;
 };
 
 using ErrorList = std::vector<ParseError>;
 
 // Enough to put a lexer back where it stood: the cursor, the state and the
-// context by value, and the lengths of the shared lists it may have grown.
+// context by value, the lengths of the shared error lists, and the comment
+// buffer (two list references).
 struct LexerCheckpoint {
   uint32_t offset;
   LexerState state;
   ParseContext ctx;
   size_t errors_len;
   size_t module_errors_len;
-  size_t placed_len;
-  std::vector<Comment> pending_leading;
+  CommentBuffer comments;
 };
 
 class Lexer {
