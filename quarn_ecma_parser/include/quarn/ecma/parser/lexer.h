@@ -1,0 +1,332 @@
+#pragma once
+// The ECMAScript/TypeScript/JSX lexer: one text in, a stream of tokens out.
+// The parser drives it with `next_token`, steers it through its state
+// (regexp start, expression-allowed flag, context stack) and installs its
+// 29-flag context with `set_lexer_ctx`.
+
+#include <absl/container/inlined_vector.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quarn/common/comments.h"
+#include "quarn/common/pos.h"
+#include "quarn/common/result.h"
+#include "quarn/common/string_input.h"
+#include "quarn/common/syntax.h"
+#include "quarn/ecma/parser/shared_list.h"
+#include "quarn/ecma/parser/syntax_error.h"
+#include "quarn/ecma/parser/token.h"
+
+namespace quarn::ecma {
+
+// The parser's context flags, in their fixed order. The lexer reads
+// ignore_errors, module_code, strict, in_type, no_split_angle_brackets and
+// in_property_name; is_reserved_word also reads in_async, in_generator and
+// in_static_block.
+struct ParseContext {
+  bool ignore_errors = false;
+  bool module_code = false;
+  bool may_be_module = false;
+  bool strict = false;
+  bool in_for_init = false;
+  bool in_for_await_init = false;
+  bool allow_in = false;
+  bool in_async = false;
+  bool in_generator = false;
+  bool in_static_block = false;
+  bool continue_allowed = false;
+  bool break_allowed = false;
+  bool in_type = false;
+  bool no_split_angle_brackets = false;
+  bool in_declare = false;
+  bool in_cond_expr = false;
+  bool will_expect_colon_for_cond = false;
+  bool in_class = false;
+  bool in_class_field = false;
+  bool in_function = false;
+  bool inside_non_arrow_function = false;
+  bool in_parameters = false;
+  bool has_super_class = false;
+  bool in_property_name = false;
+  bool in_forced_jsx = false;
+  bool super_property_allowed = false;
+  bool ignore_else_clause = false;
+  bool no_conditional_types = false;
+  bool using_allowed = false;
+
+  bool operator==(const ParseContext&) const = default;
+};
+static_assert(sizeof(ParseContext) == 29);
+
+// Whether a word is reserved where it stands; the lexer asks only for words
+// spelled with a \u escape.
+bool is_reserved_word(const ParseContext& ctx, WordKind word);
+
+// The token-context stack entries. `ParenStmtFor` is the parentheses after
+// `for`; `ParenStmt` those after if, while and with.
+enum class LexContext : uint8_t {
+  BraceStmt,
+  BraceExpr,
+  TplSubst,
+  ParenStmt,
+  ParenStmtFor,
+  ParenExpr,
+  Tpl,
+  FnExpr,
+  ClassExpr,
+  JSXOpeningTag,
+  JSXClosingTag,
+  JSXExpr,
+};
+
+// The classification of the previous token that the context rules use.
+struct TokenClass {
+  enum Tag : uint8_t {
+    None,  // no token yet
+    Template,
+    Dot,
+    Colon,
+    LBrace,
+    RParen,
+    Semi,
+    BinOp,
+    Keyword,
+    JSXName,
+    JSXText,
+    JSXTagStart,
+    JSXTagEnd,
+    Arrow,
+    OtherToken,
+  };
+  static constexpr uint8_t kExprMayFollow = 1;
+  static constexpr uint8_t kTrailingCommentAllowed = 2;
+
+  Tag tag = None;
+  uint8_t sub = 0;  // BinOpToken, Keyword, or the OtherToken flags
+
+  bool is(Tag t) const { return tag == t; }
+  bool is_bin_op(BinOpToken op) const { return tag == BinOp && sub == static_cast<uint8_t>(op); }
+  bool is_keyword(ecma::Keyword k) const {
+    return tag == Keyword && sub == static_cast<uint8_t>(k);
+  }
+  bool expr_may_follow() const;
+  bool operator==(const TokenClass&) const = default;
+};
+
+using ContextStack = absl::InlinedVector<LexContext, 128>;
+
+struct LexerState {
+  std::optional<BytePos> regexp_start;
+  BytePos token_start;
+  BytePos prev_token_end;
+  BytePos template_start;
+  TokenClass prev_class;
+  bool expr_allowed = true;
+  bool had_line_break = false;
+  bool prev_had_line_break = false;
+  bool at_first_token = true;
+  size_t line_count = 1;
+  BytePos line_start;
+  ContextStack context{LexContext::BraceStmt};
+
+  LexContext current() const { return context.back(); }
+  bool current_is(LexContext c) const { return !context.empty() && context.back() == c; }
+};
+
+enum class CommentSide : uint8_t { Leading, Trailing };
+struct PlacedComment {
+  CommentSide side;
+  BytePos pos;
+  Comment comment;
+};
+
+// Comments wait here until the lexer reaches the end of its input.
+struct CommentBuffer {
+  SharedList<PlacedComment> placed;
+  SharedList<Comment> pending_leading;
+};
+
+using ErrorList = std::vector<ParseError>;
+
+// Enough to put a lexer back where it stood: the cursor, the state and the
+// context by value, the lengths of the shared error lists, and the comment
+// buffer (two list references).
+struct LexerCheckpoint {
+  uint32_t offset;
+  LexerState state;
+  ParseContext ctx;
+  size_t errors_len;
+  size_t module_errors_len;
+  CommentBuffer comments;
+};
+
+class Lexer {
+ public:
+  // `text` is one file's text, starting at position `start` of the source map.
+  Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos start,
+        Comments* comments = nullptr);
+  // Reads the input from its cursor on.
+  Lexer(Syntax syntax, EsVersion target, const StringInput& input, Comments* comments = nullptr)
+      : Lexer(syntax, target, input.rest(), input.position(), comments) {}
+
+  // A copy shares the error lists with the lexer it came from and takes its
+  // own cursor, state, context and comment buffer.
+  Lexer(const Lexer&) = default;
+  Lexer& operator=(const Lexer&) = default;
+  Lexer(Lexer&&) noexcept = default;
+  Lexer& operator=(Lexer&&) noexcept = default;
+
+  // The next token, or none at the end of the input (every time after it).
+  std::optional<SpannedToken> next_token();
+
+  const ParseContext& ctx() const { return ctx_; }
+  void set_ctx(const ParseContext& ctx);
+
+  LexerState& state() { return state_; }
+  const LexerState& state() const { return state_; }
+  void set_expr_allowed(bool allowed) { state_.expr_allowed = allowed; }
+  void set_next_regexp(std::optional<BytePos> start) { state_.regexp_start = start; }
+  ContextStack& context() { return state_.context; }
+  // Pops the innermost token context; nothing happens on an empty stack.
+  void pop_context() {
+    if (!state_.context.empty()) state_.context.pop_back();
+  }
+
+  void push_error(ParseError e) { errors_->push_back(std::move(e)); }
+  void push_module_error(ParseError e);
+  const ErrorList& errors() const { return *errors_; }
+  const ErrorList& module_errors() const { return *module_errors_; }
+  ErrorList take_errors();
+
+  LexerCheckpoint checkpoint() const;
+  void restore(const LexerCheckpoint& cp);
+
+  const Syntax& syntax() const { return syntax_; }
+  EsVersion target() const { return target_; }
+  BytePos cur_pos() const { return pos_at(cur_); }
+  BytePos input_start() const { return BytePos(base_); }
+  BytePos input_end() const { return pos_at(end_); }
+  const CommentBuffer* comment_buffer() const {
+    return comment_buffer_ ? &*comment_buffer_ : nullptr;
+  }
+
+ private:
+  // What a reader gives: a token, a failure (as an Error token) or nothing.
+  struct Lexed {
+    Token token;
+    bool none = false;
+    Lexed(Token&& t) : token(std::move(t)) {}     // NOLINT: readers return tokens
+    Lexed(std::optional<Token>&& t) : none(!t) {  // NOLINT
+      if (t) token = std::move(*t);
+    }
+    Lexed(Err<ParseError>&& e) : token(Token::error(std::move(e.error))) {}  // NOLINT
+  };
+  using Cps = absl::InlinedVector<char32_t, 8>;
+
+  BytePos pos_at(const char* p) const { return BytePos(base_ + static_cast<uint32_t>(p - begin_)); }
+  const char* ptr_at(BytePos p) const {
+    QUARN_ASSERT(p.value >= base_ && p.value - base_ <= static_cast<uint32_t>(end_ - begin_));
+    return begin_ + (p.value - base_);
+  }
+  std::string_view slice(const char* a, const char* b) const {
+    return {a, static_cast<size_t>(b - a)};
+  }
+  bool eof() const { return cur_ >= end_; }
+  int peek(size_t n = 0) const {
+    return cur_ + n < end_ ? static_cast<unsigned char>(cur_[n]) : -1;
+  }
+  char32_t cur_char(int* len) const;
+  bool jsx() const { return syntax_.jsx(); }
+
+  // Error recording.
+  void error_span(Span span, SyntaxError kind);
+  void error_at(BytePos start, SyntaxError kind) { error_span(Span(start, cur_pos()), kind); }
+  void strict_mode_error(BytePos start, SyntaxError kind);
+  void module_error(BytePos start, SyntaxError kind);
+
+  // Driver.
+  Lexed read_token(BytePos& start);
+  void update_context(const Token& t);
+  bool brace_opens_block(TokenClass p, bool line_break, bool expr_allowed) const;
+  void flush_comments();
+
+  // Dispatch, whitespace, comments, words, punctuators, regexps.
+  Lexed lex_token();
+  void skip_space_and_comments();
+  void skip_plain_space();
+  void lex_line_comment(size_t n);
+  void lex_block_comment();
+  void file_comment(bool for_next, Comment c);
+  bool comment_for_next(bool block) const;
+  Lexed lex_word(bool use_matcher);
+  Lexed lex_non_ascii_start();
+  Result<std::string_view, ParseError> read_word_text(bool* escaped, bool* matchable);
+  Lexed lex_punct_bang_eq();
+  Lexed lex_punct_plus_minus();
+  Lexed lex_punct_mul_mod();
+  Lexed lex_punct_logical();
+  Lexed lex_punct_lt_gt();
+  Lexed lex_punct_dot();
+  Lexed lex_punct_question();
+  Lexed lex_punct_slash();
+  Lexed conflict_marker(BytePos start, size_t rest);
+  Lexed lex_regexp(BytePos start);
+  std::optional<Atom> read_shebang();
+
+  // Strings and templates.
+  Lexed lex_string_literal();
+  Result<std::optional<Cps>, ParseError> lex_escape_sequence(bool in_template);
+  Result<Cps, ParseError> lex_unicode_escape();
+  Result<std::optional<uint32_t>, ParseError> lex_hex_digits(uint8_t count);
+  Lexed lex_template_piece();
+
+  // Numbers.
+  Lexed lex_number(bool starts_with_dot);
+  Lexed lex_zero_prefixed_number();
+  size_t lex_digit_run(int radix, bool* has_8_or_9, bool* has_sep);
+  Status<ParseError> check_no_ident_after_number();
+  Result<double, ParseError> finish_legacy_octal(BytePos start, double value);
+  Atom raw_from(const char* start) { return Atom(slice(start, cur_)); }
+
+  // JSX.
+  Lexed lex_jsx_text();
+  bool decode_jsx_char(std::string& value, const char*& chunk, bool normalise);
+  char32_t lex_jsx_entity();
+  std::string_view lex_jsx_line_break(bool normalise);
+  Lexed lex_jsx_attr_string();
+  Lexed lex_jsx_name();
+  bool at_conflict_marker_lt() const;
+
+  Syntax syntax_;
+  EsVersion target_;
+  const char* begin_;
+  const char* cur_;
+  const char* end_;
+  uint32_t base_;
+  ParseContext ctx_;
+  std::shared_ptr<ErrorList> errors_;
+  std::shared_ptr<ErrorList> module_errors_;
+  std::string text_buffer_;
+  Comments* comments_ = nullptr;
+  std::optional<CommentBuffer> comment_buffer_;
+  LexerState state_;
+};
+
+inline Lexer new_lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos start,
+                       Comments* comments = nullptr) {
+  return Lexer(syntax, target, text, start, comments);
+}
+inline Lexer new_lexer(Syntax syntax, EsVersion target, const StringInput& input,
+                       Comments* comments = nullptr) {
+  return Lexer(syntax, target, input, comments);
+}
+inline void set_lexer_ctx(Lexer& lexer, const ParseContext& ctx) {
+  lexer.set_ctx(ctx);
+}
+
+}  // namespace quarn::ecma

@@ -1,0 +1,613 @@
+// Character dispatch, whitespace, comments, words, punctuators and regular
+// expressions.
+
+#include <cstring>
+
+#include "lexer/char_class.h"
+#include "lexer/text_util.h"
+#include "quarn/common/internal_error.h"
+#include "quarn/ecma/parser/lexer.h"
+
+namespace quarn::ecma {
+
+namespace {
+
+#include "lexer/word_matcher.inc"
+
+enum Handler : uint8_t {
+  H_NONE,
+  H_EOF,
+  H_BANG_EQ,
+  H_STRING,
+  H_HASH,
+  H_IDENT,
+  H_MUL_MOD,
+  H_LOGICAL,
+  H_SINGLE,
+  H_PLUS_MINUS,
+  H_DOT,
+  H_SLASH,
+  H_ZERO,
+  H_DIGIT,
+  H_LT_GT,
+  H_QUESTION,
+  H_CARET,
+  H_WORD,
+  H_INVALID,
+  H_NON_ASCII,
+};
+
+constexpr std::array<uint8_t, 256> make_byte_handlers() {
+  std::array<uint8_t, 256> t{};
+  t[0] = H_EOF;
+  t['!'] = t['='] = H_BANG_EQ;
+  t['"'] = t['\''] = H_STRING;
+  t['#'] = H_HASH;
+  t['$'] = t['\\'] = t['_'] = t['h'] = t['j'] = t['q'] = t['x'] = t['z'] = H_IDENT;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = H_IDENT;
+  t['%'] = t['*'] = H_MUL_MOD;
+  t['&'] = t['|'] = H_LOGICAL;
+  for (char c : std::string_view("(),:;@[]`{}~")) t[static_cast<unsigned char>(c)] = H_SINGLE;
+  t['+'] = t['-'] = H_PLUS_MINUS;
+  t['.'] = H_DOT;
+  t['/'] = H_SLASH;
+  t['0'] = H_ZERO;
+  for (int c = '1'; c <= '9'; ++c) t[c] = H_DIGIT;
+  t['<'] = t['>'] = H_LT_GT;
+  t['?'] = H_QUESTION;
+  t['^'] = H_CARET;
+  for (char c : std::string_view("abcdefgiklmnoprstuvwy"))
+    t[static_cast<unsigned char>(c)] = H_WORD;
+  t[0x7F] = H_INVALID;
+  for (int c = 0x80; c < 256; ++c) t[c] = H_NON_ASCII;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kByteHandlers = make_byte_handlers();
+
+enum SkipStep : uint8_t { S_STOP, S_SPACE, S_NEWLINE, S_UNICODE };
+constexpr std::array<uint8_t, 256> make_skip_table() {
+  std::array<uint8_t, 256> t{};
+  t[0x09] = t[0x0B] = t[0x0C] = t[0x20] = S_SPACE;
+  t[0x0A] = t[0x0D] = S_NEWLINE;
+  for (int c = 0x80; c < 256; ++c) t[c] = S_UNICODE;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kSkipTable = make_skip_table();
+
+TokenType single_char_token(char c) {
+  switch (c) {
+    case '(':
+      return TokenType::LParen;
+    case ')':
+      return TokenType::RParen;
+    case ',':
+      return TokenType::Comma;
+    case ':':
+      return TokenType::Colon;
+    case ';':
+      return TokenType::Semi;
+    case '@':
+      return TokenType::At;
+    case '[':
+      return TokenType::LBracket;
+    case ']':
+      return TokenType::RBracket;
+    case '`':
+      return TokenType::BackQuote;
+    case '{':
+      return TokenType::LBrace;
+    case '}':
+      return TokenType::RBrace;
+    default:
+      return TokenType::Tilde;
+  }
+}
+
+Token tok(TokenType t) {
+  return Token(t);
+}
+Token bin(BinOpToken op) {
+  return Token::bin_op(op);
+}
+Token assign(AssignOp op) {
+  return Token::assign_op(op);
+}
+
+}  // namespace
+
+Lexer::Lexed Lexer::lex_token() {
+  if (eof()) return std::optional<Token>();
+  auto c = static_cast<unsigned char>(*cur_);
+  switch (kByteHandlers[c]) {
+    case H_EOF:
+      ++cur_;
+      return std::optional<Token>();
+    case H_BANG_EQ:
+      return lex_punct_bang_eq();
+    case H_STRING:
+      return lex_string_literal();
+    case H_HASH:
+      ++cur_;
+      return tok(TokenType::Hash);
+    case H_IDENT:
+      return lex_word(false);
+    case H_MUL_MOD:
+      return lex_punct_mul_mod();
+    case H_LOGICAL:
+      return lex_punct_logical();
+    case H_SINGLE:
+      ++cur_;
+      return tok(single_char_token(static_cast<char>(c)));
+    case H_PLUS_MINUS:
+      return lex_punct_plus_minus();
+    case H_DOT:
+      return lex_punct_dot();
+    case H_SLASH:
+      return lex_punct_slash();
+    case H_ZERO:
+      return lex_zero_prefixed_number();
+    case H_DIGIT:
+      return lex_number(false);
+    case H_LT_GT:
+      return lex_punct_lt_gt();
+    case H_QUESTION:
+      return lex_punct_question();
+    case H_CARET:
+      ++cur_;
+      if (peek() == '=') {
+        ++cur_;
+        return assign(AssignOp::BitXorAssign);
+      }
+      return bin(BinOpToken::BitXor);
+    case H_WORD:
+      return lex_word(true);
+    case H_NON_ASCII:
+      return lex_non_ascii_start();
+    case H_INVALID:
+    default: {
+      BytePos p = cur_pos();
+      ++cur_;
+      return Err{new_parse_error(Span(p, p), SyntaxError::unexpected_char(c))};
+    }
+  }
+}
+
+void Lexer::skip_plain_space() {
+  const char* p = cur_;
+  while (p < end_) {
+    // Indentation comes in runs of spaces.
+    while (end_ - p >= 8 && std::memcmp(p, "        ", 8) == 0) p += 8;
+    if (p >= end_) break;
+    auto b = static_cast<unsigned char>(*p);
+    uint8_t step = kSkipTable[b];
+    if (step == S_SPACE) {
+      ++p;
+    } else if (step == S_NEWLINE) {
+      state_.had_line_break = true;
+      ++p;
+    } else if (step == S_UNICODE) {
+      int len;
+      char32_t c = detail::decode_utf8(p, end_, &len);
+      if (c == 0x2028 || c == 0x2029) {
+        state_.had_line_break = true;
+      } else if (!detail::is_js_white_space(c)) {
+        break;
+      }
+      p += len;
+    } else {
+      break;
+    }
+  }
+  cur_ = p;
+}
+
+void Lexer::skip_space_and_comments() {
+  for (;;) {
+    const char* before = cur_;
+    skip_plain_space();
+    if (peek() == '/' && peek(1) == '/') {
+      lex_line_comment(2);
+    } else if (peek() == '/' && peek(1) == '*') {
+      lex_block_comment();
+    }
+    if (cur_ == before) return;
+  }
+}
+
+bool Lexer::comment_for_next(bool block) const {
+  if (state_.had_line_break) return true;
+  const TokenClass& p = state_.prev_class;
+  if (p.is(TokenClass::None)) return true;
+  if (!block) return p.is(TokenClass::BinOp);
+  if (p.is(TokenClass::LBrace) || p.is(TokenClass::Semi)) return false;
+  if (p.is(TokenClass::OtherToken) && (p.sub & TokenClass::kTrailingCommentAllowed)) return false;
+  return true;
+}
+
+void Lexer::file_comment(bool for_next, Comment c) {
+  if (!comment_buffer_) return;
+  if (for_next)
+    comment_buffer_->pending_leading.push(std::move(c));
+  else
+    comment_buffer_->placed.push(
+        PlacedComment{CommentSide::Trailing, state_.prev_token_end, std::move(c)});
+}
+
+void Lexer::lex_line_comment(size_t n) {
+  BytePos start = cur_pos();
+  bool for_next = comment_for_next(false);
+  cur_ += std::min(n, static_cast<size_t>(end_ - cur_));
+  const char* text = cur_;
+  while (!eof()) {
+    int c = peek();
+    if (c == '\n' || c == '\r') break;
+    if (c == 0xE2 && peek(1) == 0x80 && (peek(2) == 0xA8 || peek(2) == 0xA9)) break;
+    ++cur_;
+  }
+  if (!eof()) state_.had_line_break = true;
+  if (comment_buffer_)
+    file_comment(for_next,
+                 Comment{CommentKind::Line, Span(start, cur_pos()), Atom(slice(text, cur_))});
+}
+
+void Lexer::lex_block_comment() {
+  BytePos start = cur_pos();
+  cur_ += 2;
+  const char* text = cur_;
+  bool last_star = false;
+  if (peek() == '*') {
+    ++cur_;
+    last_star = true;
+  }
+  bool for_next = comment_for_next(true);
+  while (!eof()) {
+    int c = peek();
+    if (last_star && c == '/') {
+      ++cur_;
+      const char* after = cur_;
+      skip_plain_space();
+      if (peek() == ';') for_next = false;
+      cur_ = after;
+      if (comment_buffer_) {
+        Atom body(slice(text, after - 2));
+        file_comment(for_next, Comment{CommentKind::Block, Span(start, pos_at(after)), body});
+      }
+      return;
+    }
+    if (c == '\n' || c == '\r') {
+      state_.had_line_break = true;
+    } else if (c == 0xE2 && peek(1) == 0x80 && (peek(2) == 0xA8 || peek(2) == 0xA9)) {
+      state_.had_line_break = true;
+    }
+    last_star = c == '*';
+    ++cur_;
+  }
+  BytePos e = input_end();
+  error_span(Span(e, e), SyntaxError(SyntaxErrorKind::UnterminatedBlockComment));
+}
+
+namespace {
+
+// Word bytes: 1 a lowercase letter, "$" or "_" (matchers may still match), 2 a
+// digit or an uppercase letter (no matcher entry holds one), 3 a backslash,
+// 4 the lead of a character beyond ASCII, 0 anything that ends the word.
+constexpr std::array<uint8_t, 256> make_word_bytes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = 1;
+  t['$'] = t['_'] = 1;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = 2;
+  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
+  t['\\'] = 3;
+  for (int c = 0x80; c < 256; ++c) t[c] = 4;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kWordBytes = make_word_bytes();
+
+}  // namespace
+
+// The caller stands on an identifier start or a backslash.
+Result<std::string_view, ParseError> Lexer::read_word_text(bool* escaped, bool* matchable) {
+  const char* start = cur_;
+  const char* chunk = cur_;
+  *escaped = false;
+  uint8_t seen = 0;
+  std::string& buf = text_buffer_;
+  for (;;) {
+    const char* p = cur_;
+    uint8_t k = 0;
+    while (p < end_ && (k = kWordBytes[static_cast<unsigned char>(*p)]) <= 2 && k != 0) {
+      seen |= k;
+      ++p;
+    }
+    cur_ = p;
+    if (p >= end_ || k == 0) break;
+    if (k == 4) {
+      int len;
+      char32_t c = cur_char(&len);
+      if (cur_ == start ? !detail::is_ident_start(c) : !detail::is_ident_part(c)) break;
+      cur_ += len;
+      continue;
+    }
+    // A backslash: only \u escapes may stand in a word.
+    BytePos bs = cur_pos();
+    bool first = cur_ == start;
+    ++cur_;
+    if (peek() != 'u')
+      return Err{
+          new_parse_error(Span(bs, bs), SyntaxError(SyntaxErrorKind::ExpectedUnicodeEscape))};
+    if (!*escaped) buf.clear();
+    buf.append(chunk, static_cast<size_t>(cur_ - 1 - chunk));
+    *escaped = true;
+    auto cps = QUARN_TRY(lex_unicode_escape());
+    char32_t c0 = cps.empty() ? 0 : cps[0];
+    bool valid = c0 <= 0x10FFFF && !(c0 >= 0xD800 && c0 <= 0xDFFF) &&
+                 (first ? detail::is_ident_start(c0) : detail::is_ident_part(c0));
+    if (!valid) error_at(bs, SyntaxError(SyntaxErrorKind::InvalidIdentChar));
+    for (char32_t c : cps) detail::append_utf8(buf, c);
+    chunk = cur_;
+  }
+  *matchable = !(seen & 2);
+  if (!*escaped) return slice(start, cur_);
+  buf.append(chunk, static_cast<size_t>(cur_ - chunk));
+  return std::string_view(buf);
+}
+
+Lexer::Lexed Lexer::lex_word(bool use_matcher) {
+  BytePos start = cur_pos();
+  bool escaped, matchable;
+  std::string_view text = QUARN_TRY(read_word_text(&escaped, &matchable));
+  // Known words are matched before interning: only other identifiers need an atom.
+  std::optional<WordKind> known;
+  if (use_matcher && matchable) known = match_word(text);
+  Word w = known ? Word{*known, Atom()} : Word::ident(Atom(text));
+  if (escaped && is_reserved_word(ctx_, w.kind))
+    return Err{new_parse_error(
+        Span(start, cur_pos()),
+        SyntaxError::with_atom(SyntaxErrorKind::EscapeInReservedWord, word_to_atom(w)))};
+  return Token::word(w);
+}
+
+Lexer::Lexed Lexer::lex_non_ascii_start() {
+  int len;
+  char32_t c = cur_char(&len);
+  if (detail::is_ident_start(c)) return lex_word(false);
+  BytePos p = cur_pos();
+  cur_ += len;
+  return Err{new_parse_error(Span(p, p), SyntaxError::unexpected_char(c))};
+}
+
+Lexer::Lexed Lexer::conflict_marker(BytePos start, size_t rest) {
+  error_span(Span(start, start + 7), SyntaxError(SyntaxErrorKind::TS1185));
+  lex_line_comment(rest);
+  skip_space_and_comments();
+  return lex_token();
+}
+
+Lexer::Lexed Lexer::lex_punct_bang_eq() {
+  BytePos start = cur_pos();
+  char first = *cur_++;
+  if (first == '!') {
+    if (peek() == '=') {
+      ++cur_;
+      if (peek() == '=') {
+        ++cur_;
+        return bin(BinOpToken::NotEqEq);
+      }
+      return bin(BinOpToken::NotEq);
+    }
+    return tok(TokenType::Bang);
+  }
+  if (peek() == '=') {
+    ++cur_;
+    if (peek() == '=') {
+      ++cur_;
+      if (state_.had_line_break && end_ - cur_ >= 4 && std::memcmp(cur_, "====", 4) == 0)
+        return conflict_marker(start, 4);
+      return bin(BinOpToken::EqEqEq);
+    }
+    return bin(BinOpToken::EqEq);
+  }
+  if (peek() == '>') {
+    ++cur_;
+    return tok(TokenType::Arrow);
+  }
+  return assign(AssignOp::Assign);
+}
+
+Lexer::Lexed Lexer::lex_punct_plus_minus() {
+  BytePos start = cur_pos();
+  char c = *cur_++;
+  bool plus = c == '+';
+  if (peek() == c) {
+    ++cur_;
+    if (!plus && state_.had_line_break && peek() == '>') {
+      ++cur_;
+      module_error(start, SyntaxError(SyntaxErrorKind::LegacyCommentInModule));
+      lex_line_comment(0);
+      skip_space_and_comments();
+      return lex_token();
+    }
+    return tok(plus ? TokenType::PlusPlus : TokenType::MinusMinus);
+  }
+  if (peek() == '=') {
+    ++cur_;
+    return assign(plus ? AssignOp::AddAssign : AssignOp::SubAssign);
+  }
+  return bin(plus ? BinOpToken::Add : BinOpToken::Sub);
+}
+
+Lexer::Lexed Lexer::lex_punct_mul_mod() {
+  char c = *cur_++;
+  if (c == '*') {
+    if (peek() == '*') {
+      ++cur_;
+      if (peek() == '=') {
+        ++cur_;
+        return assign(AssignOp::ExpAssign);
+      }
+      return bin(BinOpToken::Exp);
+    }
+    if (peek() == '=') {
+      ++cur_;
+      return assign(AssignOp::MulAssign);
+    }
+    return bin(BinOpToken::Mul);
+  }
+  if (peek() == '=') {
+    ++cur_;
+    return assign(AssignOp::ModAssign);
+  }
+  return bin(BinOpToken::Mod);
+}
+
+Lexer::Lexed Lexer::lex_punct_logical() {
+  BytePos start = cur_pos();
+  char c = *cur_++;
+  bool amp = c == '&';
+  if (peek() == c) {
+    ++cur_;
+    if (!amp && state_.had_line_break && end_ - cur_ >= 6 && std::memcmp(cur_, "||||| ", 6) == 0) {
+      error_span(Span(start, start + 7), SyntaxError(SyntaxErrorKind::TS1185));
+      lex_line_comment(5);
+      skip_space_and_comments();
+      return Err{new_parse_error(Span(start, start + 7), SyntaxError(SyntaxErrorKind::TS1185))};
+    }
+    if (peek() == '=') {
+      ++cur_;
+      return assign(amp ? AssignOp::AndAssign : AssignOp::OrAssign);
+    }
+    return bin(amp ? BinOpToken::LogicalAnd : BinOpToken::LogicalOr);
+  }
+  if (peek() == '=') {
+    ++cur_;
+    return assign(amp ? AssignOp::BitAndAssign : AssignOp::BitOrAssign);
+  }
+  return bin(amp ? BinOpToken::BitAnd : BinOpToken::BitOr);
+}
+
+Lexer::Lexed Lexer::lex_punct_lt_gt() {
+  BytePos start = cur_pos();
+  char c = *cur_++;
+  bool lt = c == '<';
+  if (syntax_.typescript() && ctx_.in_type && !ctx_.no_split_angle_brackets)
+    return bin(lt ? BinOpToken::Lt : BinOpToken::Gt);
+  if (lt) {
+    if (end_ - cur_ >= 3 && std::memcmp(cur_, "!--", 3) == 0) {
+      lex_line_comment(3);
+      skip_space_and_comments();
+      module_error(start, SyntaxError(SyntaxErrorKind::LegacyCommentInModule));
+      return lex_token();
+    }
+    if (peek() == '<') {
+      ++cur_;
+      if (state_.had_line_break && end_ - cur_ >= 6 && std::memcmp(cur_, "<<<<< ", 6) == 0)
+        return conflict_marker(start, 5);
+      if (peek() == '=') {
+        ++cur_;
+        return assign(AssignOp::LShiftAssign);
+      }
+      return bin(BinOpToken::LShift);
+    }
+    if (peek() == '=') {
+      ++cur_;
+      return bin(BinOpToken::LtEq);
+    }
+    return bin(BinOpToken::Lt);
+  }
+  if (peek() == '>') {
+    ++cur_;
+    if (peek() == '>') {
+      ++cur_;
+      if (state_.had_line_break && end_ - cur_ >= 5 && std::memcmp(cur_, ">>>> ", 5) == 0)
+        return conflict_marker(start, 5);
+      if (peek() == '=') {
+        ++cur_;
+        return assign(AssignOp::ZeroFillRShiftAssign);
+      }
+      return bin(BinOpToken::ZeroFillRShift);
+    }
+    if (peek() == '=') {
+      ++cur_;
+      return assign(AssignOp::RShiftAssign);
+    }
+    return bin(BinOpToken::RShift);
+  }
+  if (peek() == '=') {
+    ++cur_;
+    return bin(BinOpToken::GtEq);
+  }
+  return bin(BinOpToken::Gt);
+}
+
+Lexer::Lexed Lexer::lex_punct_dot() {
+  int next = peek(1);
+  if (next >= '0' && next <= '9') return lex_number(true);
+  ++cur_;
+  if (peek() == '.' && peek(1) == '.') {
+    cur_ += 2;
+    return tok(TokenType::DotDotDot);
+  }
+  return tok(TokenType::Dot);
+}
+
+Lexer::Lexed Lexer::lex_punct_question() {
+  ++cur_;
+  if (peek() == '?') {
+    ++cur_;
+    if (peek() == '=') {
+      ++cur_;
+      return assign(AssignOp::NullishAssign);
+    }
+    return bin(BinOpToken::NullishCoalescing);
+  }
+  return tok(TokenType::QuestionMark);
+}
+
+Lexer::Lexed Lexer::lex_punct_slash() {
+  ++cur_;
+  if (peek() == '=') {
+    ++cur_;
+    return assign(AssignOp::DivAssign);
+  }
+  return bin(BinOpToken::Div);
+}
+
+Lexer::Lexed Lexer::lex_regexp(BytePos start) {
+  cur_ = ptr_at(start);
+  ++cur_;
+  const char* body = cur_;
+  bool escaped = false, in_class = false;
+  while (!eof()) {
+    int len;
+    char32_t c = cur_char(&len);
+    if (detail::is_line_terminator(c))
+      return Err{new_parse_error(Span(start, cur_pos()),
+                                 SyntaxError(SyntaxErrorKind::UnterminatedRegExp))};
+    if (escaped) {
+      escaped = false;
+    } else if (c == '/' && !in_class) {
+      break;
+    } else if (c == '[') {
+      in_class = true;
+    } else if (c == ']') {
+      in_class = false;
+    } else if (c == '\\') {
+      escaped = true;
+    }
+    cur_ += len;
+  }
+  Atom pattern(slice(body, cur_));
+  if (eof() || *cur_ != '/')
+    return Err{
+        new_parse_error(Span(start, cur_pos()), SyntaxError(SyntaxErrorKind::UnterminatedRegExp))};
+  ++cur_;
+  Atom flags;
+  int len;
+  if (!eof() && detail::is_ident_start(cur_char(&len))) {
+    bool escaped_flags, matchable;
+    flags = Atom(QUARN_TRY(read_word_text(&escaped_flags, &matchable)));
+  }
+  return Token::regex(pattern, flags);
+}
+
+}  // namespace quarn::ecma

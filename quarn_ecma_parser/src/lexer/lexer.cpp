@@ -1,0 +1,533 @@
+// The token driver: context stack, comment buffer, error lists and checkpoints.
+
+#include "quarn/ecma/parser/lexer.h"
+
+#include <cstring>
+
+#include "lexer/char_class.h"
+#include "lexer/text_util.h"
+#include "quarn/common/internal_error.h"
+#include "quarn/common/trace.h"
+#include "quarn/common/unicode.h"
+
+namespace quarn::ecma {
+
+bool is_reserved_word(const ParseContext& ctx, WordKind word) {
+  switch (word.tag()) {
+    case WordKind::kNull:
+    case WordKind::kTrue:
+    case WordKind::kFalse:
+      return true;
+    case WordKind::kIdent:
+      if (!word.is_known()) return false;
+      switch (word.as_known()) {
+        case ContextualWord::Interface:
+        case ContextualWord::Implements:
+        case ContextualWord::Package:
+        case ContextualWord::Protected:
+        case ContextualWord::Private:
+        case ContextualWord::Public:
+          return ctx.strict;
+        default:
+          return false;
+      }
+    case WordKind::kKeyword:
+      switch (word.as_keyword()) {
+        case Keyword::Await:
+          return ctx.in_async || ctx.in_static_block || ctx.strict;
+        case Keyword::Let:
+          return ctx.strict;
+        case Keyword::Yield:
+          return ctx.in_generator || ctx.strict;
+        default:
+          return true;
+      }
+  }
+  return false;
+}
+
+bool TokenClass::expr_may_follow() const {
+  switch (tag) {
+    case Colon:
+    case LBrace:
+    case Semi:
+    case BinOp:
+    case JSXText:
+    case Arrow:
+      return true;
+    case Keyword:
+      switch (static_cast<ecma::Keyword>(sub)) {
+        case ecma::Keyword::Await:
+        case ecma::Keyword::Case:
+        case ecma::Keyword::Default:
+        case ecma::Keyword::Do:
+        case ecma::Keyword::Else:
+        case ecma::Keyword::Return:
+        case ecma::Keyword::Throw:
+        case ecma::Keyword::New:
+        case ecma::Keyword::Extends:
+        case ecma::Keyword::Yield:
+        case ecma::Keyword::In:
+        case ecma::Keyword::InstanceOf:
+        case ecma::Keyword::TypeOf:
+        case ecma::Keyword::Void:
+        case ecma::Keyword::Delete:
+          return true;
+        default:
+          return false;
+      }
+    case OtherToken:
+      return sub & kExprMayFollow;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+TokenClass other_class(bool expr_may_follow, bool trailing_comment_allowed) {
+  return TokenClass{
+      TokenClass::OtherToken,
+      static_cast<uint8_t>((expr_may_follow ? TokenClass::kExprMayFollow : 0) |
+                           (trailing_comment_allowed ? TokenClass::kTrailingCommentAllowed : 0))};
+}
+
+TokenClass class_of(const Token& t) {
+  switch (t.type()) {
+    case TokenType::Word: {
+      WordKind w = t.word_kind();
+      if (w.is_keyword()) return TokenClass{TokenClass::Keyword, w.code()};
+      if (w.is_ident()) return other_class(false, true);
+      return other_class(false, false);
+    }
+    case TokenType::Arrow:
+      return {TokenClass::Arrow, 0};
+    case TokenType::Dot:
+      return {TokenClass::Dot, 0};
+    case TokenType::Colon:
+      return {TokenClass::Colon, 0};
+    case TokenType::LBrace:
+      return {TokenClass::LBrace, 0};
+    case TokenType::RParen:
+      return {TokenClass::RParen, 0};
+    case TokenType::Semi:
+      return {TokenClass::Semi, 0};
+    case TokenType::Template:
+      return {TokenClass::Template, 0};
+    case TokenType::BinOp:
+      return {TokenClass::BinOp, static_cast<uint8_t>(t.bin_op())};
+    case TokenType::JSXName:
+      return {TokenClass::JSXName, 0};
+    case TokenType::JSXText:
+      return {TokenClass::JSXText, 0};
+    case TokenType::JSXTagStart:
+      return {TokenClass::JSXTagStart, 0};
+    case TokenType::JSXTagEnd:
+      return {TokenClass::JSXTagEnd, 0};
+    case TokenType::DotDotDot:
+    case TokenType::Bang:
+    case TokenType::LParen:
+    case TokenType::LBracket:
+    case TokenType::Comma:
+    case TokenType::AssignOp:
+    case TokenType::QuestionMark:
+    case TokenType::PlusPlus:
+    case TokenType::MinusMinus:
+    case TokenType::Tilde:
+      return other_class(true, false);
+    case TokenType::DollarLBrace:
+      return other_class(true, true);
+    case TokenType::RBrace:
+    case TokenType::Str:
+    case TokenType::Regex:
+    case TokenType::Num:
+    case TokenType::BigInt:
+      return other_class(false, true);
+    default:
+      return other_class(false, false);
+  }
+}
+
+bool keyword_lets_expr_follow(Keyword k) {
+  return TokenClass{TokenClass::Keyword, static_cast<uint8_t>(k)}.expr_may_follow();
+}
+
+}  // namespace
+
+Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos start,
+             Comments* comments)
+    : syntax_(syntax),
+      target_(target),
+      begin_(text.data()),
+      cur_(text.data()),
+      end_(text.data() + text.size()),
+      base_(start.value),
+      errors_(std::make_shared<ErrorList>()),
+      module_errors_(std::make_shared<ErrorList>()),
+      comments_(comments) {
+  text_buffer_.reserve(256);
+  if (comments_) comment_buffer_.emplace();
+  state_.prev_token_end = start;
+}
+
+void Lexer::set_ctx(const ParseContext& ctx) {
+  if (ctx.module_code && !module_errors_->empty()) {
+    for (auto& e : *module_errors_) errors_->push_back(std::move(e));
+    module_errors_->clear();
+  }
+  ctx_ = ctx;
+}
+
+void Lexer::push_module_error(ParseError e) {
+  (ctx_.module_code ? errors_ : module_errors_)->push_back(std::move(e));
+}
+
+ErrorList Lexer::take_errors() {
+  ErrorList out = std::move(*errors_);
+  errors_->clear();
+  return out;
+}
+
+LexerCheckpoint Lexer::checkpoint() const {
+  return LexerCheckpoint{static_cast<uint32_t>(cur_ - begin_),
+                         state_,
+                         ctx_,
+                         errors_->size(),
+                         module_errors_->size(),
+                         comment_buffer_ ? *comment_buffer_ : CommentBuffer()};
+}
+
+void Lexer::restore(const LexerCheckpoint& cp) {
+  cur_ = begin_ + cp.offset;
+  state_ = cp.state;
+  ctx_ = cp.ctx;
+  if (errors_->size() > cp.errors_len) errors_->resize(cp.errors_len);
+  if (module_errors_->size() > cp.module_errors_len) module_errors_->resize(cp.module_errors_len);
+  if (comment_buffer_) *comment_buffer_ = cp.comments;
+}
+
+char32_t Lexer::cur_char(int* len) const {
+  return detail::decode_utf8(cur_, end_, len);
+}
+
+void Lexer::error_span(Span span, SyntaxError kind) {
+  if (ctx_.ignore_errors) return;
+  if (trace_enabled(TraceLevel::Warn)) [[unlikely]] {
+    std::string message = "Lexer error at " + span.to_debug_string();
+    trace_event(TraceLevel::Warn, "quarn_ecma_parser::lexer::util", {}, message);
+  }
+  errors_->push_back(new_parse_error(span, std::move(kind)));
+}
+
+void Lexer::strict_mode_error(BytePos start, SyntaxError kind) {
+  Span span(start, cur_pos());
+  if (ctx_.strict) {
+    error_span(span, std::move(kind));
+    return;
+  }
+  push_module_error(new_parse_error(span, std::move(kind)));
+}
+
+void Lexer::module_error(BytePos start, SyntaxError kind) {
+  push_module_error(new_parse_error(Span(start, cur_pos()), std::move(kind)));
+}
+
+std::optional<Atom> Lexer::read_shebang() {
+  if (peek() != '#' || peek(1) != '!') return std::nullopt;
+  cur_ += 2;
+  const char* start = cur_;
+  while (!eof()) {
+    int c = peek();
+    if (c == '\n' || c == '\r') break;
+    if (c == 0xE2 && peek(1) == 0x80 && (peek(2) == 0xA8 || peek(2) == 0xA9)) break;
+    ++cur_;
+  }
+  return Atom(slice(start, cur_));
+}
+
+bool Lexer::at_conflict_marker_lt() const {
+  // Seven '<' followed by a space, from the current position.
+  if (end_ - cur_ < 8) return false;
+  for (int i = 0; i < 7; ++i)
+    if (cur_[i] != '<') return false;
+  return cur_[7] == ' ';
+}
+
+// Steps of the driver up to the reader's result; every path returns the
+// reader's token directly, so the token is built in place.
+Lexer::Lexed Lexer::read_token(BytePos& start) {
+  if (state_.regexp_start) return lex_regexp(*state_.regexp_start);
+  if (state_.at_first_token) {
+    if (auto shebang = read_shebang()) return Token::shebang(*shebang);
+  }
+  state_.had_line_break = state_.at_first_token;
+  state_.at_first_token = false;
+  if (!state_.current_is(LexContext::Tpl) && !state_.current_is(LexContext::JSXExpr))
+    skip_space_and_comments();
+  start = cur_pos();
+  if (eof()) {
+    flush_comments();
+    return std::optional<Token>();
+  }
+  state_.token_start = start;
+  if (jsx() && !ctx_.in_type && !ctx_.in_property_name) {
+    if (state_.current_is(LexContext::JSXExpr)) return lex_jsx_text();
+    int c = peek();
+    if (state_.current_is(LexContext::JSXOpeningTag) ||
+        state_.current_is(LexContext::JSXClosingTag)) {
+      int len;
+      char32_t ch = cur_char(&len);
+      if (detail::is_ident_start(ch)) return lex_jsx_name();
+      if (c == '>') {
+        ++cur_;
+        return Token(TokenType::JSXTagEnd);
+      }
+      if ((c == '"' || c == '\'') && state_.current_is(LexContext::JSXOpeningTag))
+        return lex_jsx_attr_string();
+    }
+    if (c == '<' && state_.expr_allowed && peek(1) != '!') {
+      ++cur_;
+      if (state_.had_line_break && end_ - cur_ >= 7 && std::memcmp(cur_, "<<<<<< ", 7) == 0) {
+        error_span(Span(start, start + 7), SyntaxError(SyntaxErrorKind::TS1185));
+        lex_line_comment(6);
+        skip_space_and_comments();
+        return lex_token();
+      }
+      return Token(TokenType::JSXTagStart);
+    }
+  }
+  if (state_.current_is(LexContext::Tpl)) return lex_template_piece();
+  return lex_token();
+}
+
+std::optional<SpannedToken> Lexer::next_token() {
+  BytePos start = cur_pos();
+  Lexed r = read_token(start);
+  if (r.none) return std::nullopt;
+  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) {
+    auto pending = comment_buffer_->pending_leading.take_all();
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+      comment_buffer_->placed.push(PlacedComment{CommentSide::Leading, start, std::move(*it)});
+  }
+  update_context(r.token);
+  BytePos end = cur_pos();
+  state_.prev_token_end = end;
+  state_.prev_had_line_break = state_.had_line_break;
+  return std::optional<SpannedToken>(std::in_place, std::move(r.token), Span(start, end),
+                                     state_.had_line_break);
+}
+
+void Lexer::flush_comments() {
+  if (!comments_ || !comment_buffer_) return;
+  auto& buf = *comment_buffer_;
+  CommentSide side =
+      state_.prev_token_end == input_start() ? CommentSide::Leading : CommentSide::Trailing;
+  auto pending = buf.pending_leading.take_all();
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+    buf.placed.push(PlacedComment{side, state_.prev_token_end, std::move(*it)});
+  auto placed = buf.placed.take_all();
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+    if (it->side == CommentSide::Leading)
+      comments_->add_leading_comment(it->pos, std::move(it->comment));
+    else
+      comments_->add_trailing_comment(it->pos, std::move(it->comment));
+  }
+}
+
+bool Lexer::brace_opens_block(TokenClass p, bool line_break, bool expr_allowed) const {
+  const auto& st = state_.context;
+  switch (p.tag) {
+    case TokenClass::None:
+      return true;
+    case TokenClass::Colon:
+      if (state_.current_is(LexContext::BraceStmt)) return true;
+      if (state_.current_is(LexContext::BraceExpr)) return false;
+      break;
+    case TokenClass::LBrace:
+      if (st.empty()) return false;
+      if (st.back() == LexContext::BraceExpr && st.size() >= 2 &&
+          st[st.size() - 2] == LexContext::JSXOpeningTag)
+        return true;
+      return st.back() == LexContext::BraceStmt;
+    case TokenClass::RParen:
+    case TokenClass::Semi:
+    case TokenClass::Arrow:
+      return true;
+    case TokenClass::BinOp:
+      if (p.is_bin_op(BinOpToken::Lt) || p.is_bin_op(BinOpToken::Gt)) return true;
+      break;
+    case TokenClass::Keyword:
+      if (p.is_keyword(Keyword::Else)) return true;
+      if (p.is_keyword(Keyword::Return) || p.is_keyword(Keyword::Yield)) return line_break;
+      break;
+    default:
+      break;
+  }
+  if (p.is(TokenClass::OtherToken) && !p.expr_may_follow() && line_break) return true;
+  return !expr_allowed;
+}
+
+void Lexer::update_context(const Token& t) {
+  TokenClass old = state_.prev_class;
+  bool old_expr = state_.expr_allowed;
+  bool line_break = state_.had_line_break;
+  auto& st = state_.context;
+  auto pop = [&] {
+    if (!st.empty()) st.pop_back();
+  };
+  state_.prev_class = class_of(t);
+  bool& expr = state_.expr_allowed;
+
+  switch (t.type()) {
+    case TokenType::Word: {
+      WordKind w = t.word_kind();
+      if (w.is_keyword()) {
+        if (old.is(TokenClass::Dot)) {
+          expr = false;
+          return;
+        }
+        Keyword k = w.as_keyword();
+        if (k == Keyword::Function || k == Keyword::Class) {
+          if (old_expr && !brace_opens_block(old, line_break, true))
+            st.push_back(k == Keyword::Function ? LexContext::FnExpr : LexContext::ClassExpr);
+          expr = false;
+        } else {
+          expr = keyword_lets_expr_follow(k);
+        }
+      } else if (!w.is_ident()) {
+        expr = false;
+      } else if (w.is_known(ContextualWord::Of) && state_.current_is(LexContext::ParenStmtFor)) {
+        QUARN_ASSERT_MSG(!old.is(TokenClass::None),
+                         "context.current() if ParenStmt, so prev token cannot be None");
+        expr = !old.expr_may_follow();
+      } else {
+        expr = (old.is_keyword(Keyword::Var) || old.is_keyword(Keyword::Let) ||
+                old.is_keyword(Keyword::Const)) &&
+               state_.prev_had_line_break;
+      }
+      return;
+    }
+    case TokenType::LParen:
+      if (old.is_keyword(Keyword::If) || old.is_keyword(Keyword::While) ||
+          old.is_keyword(Keyword::With))
+        st.push_back(LexContext::ParenStmt);
+      else if (old.is_keyword(Keyword::For))
+        st.push_back(LexContext::ParenStmtFor);
+      else
+        st.push_back(LexContext::ParenExpr);
+      expr = true;
+      return;
+    case TokenType::RParen:
+    case TokenType::RBrace: {
+      if (st.size() <= 1) {
+        expr = true;
+        return;
+      }
+      LexContext out = st.back();
+      st.pop_back();
+      if (out == LexContext::BraceStmt &&
+          (st.back() == LexContext::FnExpr || st.back() == LexContext::ClassExpr)) {
+        st.pop_back();
+        expr = false;
+        return;
+      }
+      if (out == LexContext::TplSubst) {
+        expr = !(!st.empty() && st.back() == LexContext::Tpl);
+        return;
+      }
+      switch (out) {
+        case LexContext::BraceExpr:
+        case LexContext::ParenExpr:
+        case LexContext::Tpl:
+        case LexContext::FnExpr:
+        case LexContext::ClassExpr:
+        case LexContext::JSXExpr:
+          expr = false;
+          break;
+        default:
+          expr = true;
+          break;
+      }
+      return;
+    }
+    case TokenType::LBrace:
+      if (jsx() && state_.current_is(LexContext::JSXOpeningTag))
+        st.push_back(LexContext::BraceExpr);
+      else if (jsx() && state_.current_is(LexContext::JSXExpr))
+        st.push_back(LexContext::TplSubst);
+      else
+        st.push_back(brace_opens_block(old, line_break, old_expr) ? LexContext::BraceStmt
+                                                                  : LexContext::BraceExpr);
+      expr = true;
+      return;
+    case TokenType::BackQuote:
+      if (state_.current_is(LexContext::Tpl)) {
+        st.pop_back();
+      } else {
+        state_.template_start = state_.token_start;
+        st.push_back(LexContext::Tpl);
+      }
+      expr = false;
+      return;
+    case TokenType::DollarLBrace:
+      st.push_back(LexContext::TplSubst);
+      expr = true;
+      return;
+    case TokenType::Colon:
+      if (state_.current_is(LexContext::FnExpr) || state_.current_is(LexContext::ClassExpr))
+        st.pop_back();
+      expr = true;
+      return;
+    case TokenType::BinOp:
+      if (jsx() && t.bin_op() == BinOpToken::Div && old.is(TokenClass::JSXTagStart)) {
+        pop();
+        pop();
+        st.push_back(LexContext::JSXClosingTag);
+        expr = false;
+      } else {
+        expr = true;
+      }
+      return;
+    case TokenType::PlusPlus:
+    case TokenType::MinusMinus:
+      return;
+    case TokenType::Arrow:
+    case TokenType::DotDotDot:
+    case TokenType::Bang:
+    case TokenType::LBracket:
+    case TokenType::Semi:
+    case TokenType::Comma:
+    case TokenType::AssignOp:
+    case TokenType::QuestionMark:
+    case TokenType::Tilde:
+    case TokenType::JSXText:
+      expr = true;
+      return;
+    case TokenType::JSXTagStart:
+      st.push_back(LexContext::JSXExpr);
+      st.push_back(LexContext::JSXOpeningTag);
+      expr = false;
+      return;
+    case TokenType::JSXTagEnd: {
+      if (st.empty()) {
+        expr = true;
+        return;
+      }
+      LexContext out = st.back();
+      st.pop_back();
+      if (out == LexContext::JSXClosingTag ||
+          (out == LexContext::JSXOpeningTag && old.is_bin_op(BinOpToken::Div))) {
+        pop();
+        expr = !st.empty() && st.back() == LexContext::JSXExpr;
+      } else {
+        expr = true;
+      }
+      return;
+    }
+    default:
+      expr = false;
+      return;
+  }
+}
+
+}  // namespace quarn::ecma

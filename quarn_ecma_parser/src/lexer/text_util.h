@@ -1,0 +1,112 @@
+#pragma once
+// Small text helpers shared by the lexer and the error catalogue.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quarn::ecma::detail {
+
+inline void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Decodes one UTF-8 character at p (p < end). Invalid bytes decode as
+// U+FFFD with length 1, so that the lexer always moves forward.
+inline char32_t decode_utf8(const char* p, const char* end, int* len) {
+  auto b0 = static_cast<unsigned char>(p[0]);
+  if (b0 < 0x80) {
+    *len = 1;
+    return b0;
+  }
+  int n = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+  if (n == 0 || b0 > 0xF4 || end - p < n) {
+    *len = 1;
+    return 0xFFFD;
+  }
+  char32_t c = b0 & (0x7F >> n);
+  for (int i = 1; i < n; ++i) {
+    auto b = static_cast<unsigned char>(p[i]);
+    if ((b & 0xC0) != 0x80) {
+      *len = 1;
+      return 0xFFFD;
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  *len = n;
+  return c;
+}
+
+// The escapes of the usual debug notation; `quote` is the delimiter escaped.
+inline void append_debug_char(std::string& out, char32_t c, char quote) {
+  switch (c) {
+    case '\t':
+      out += "\\t";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case 0:
+      out += "\\0";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    default:
+      break;
+  }
+  if (c == static_cast<char32_t>(quote)) {
+    out.push_back('\\');
+    out.push_back(quote);
+    return;
+  }
+  bool printable = !(c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000) ||
+                     c == 0x2028 || c == 0x2029 || c == 0xFEFF || c > 0x10FFFF);
+  if (printable) {
+    append_utf8(out, c);
+    return;
+  }
+  static const char* hex = "0123456789abcdef";
+  out += "\\u{";
+  bool started = false;
+  for (int shift = 20; shift >= 0; shift -= 4) {
+    unsigned d = (c >> shift) & 0xF;
+    if (d || started || shift == 0) {
+      out.push_back(hex[d]);
+      started = true;
+    }
+  }
+  out.push_back('}');
+}
+
+inline void append_debug_str(std::string& out, std::string_view s) {
+  out.push_back('"');
+  const char* p = s.data();
+  const char* end = p + s.size();
+  while (p < end) {
+    int len;
+    char32_t c = decode_utf8(p, end, &len);
+    append_debug_char(out, c, '"');
+    p += len;
+  }
+  out.push_back('"');
+}
+
+}  // namespace quarn::ecma::detail
