@@ -1,0 +1,88 @@
+#pragma once
+// The one stack guard for recursion over deeply nested input (parser,
+// printer, visitors, passes). When the stack of the current segment runs low,
+// the callback continues on a fresh, heap-mapped stack segment, so deep but
+// valid programs never overflow a thread's stack (a Node.js worker has about
+// 4 MiB). The check is a read of the stack pointer and of one thread-local.
+//
+//   Expr* parse_unary() {
+//     return ensure_sufficient_stack([&] { return parse_unary_inner(); });
+//   }
+//
+// Exceptions thrown inside the callback propagate to the caller.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace quarn {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer frames are several times larger.
+inline constexpr std::size_t kStackRedZone = 512 * 1024;
+inline constexpr std::size_t kStackSegmentSize = 8 * 1024 * 1024;
+#else
+inline constexpr std::size_t kStackRedZone = 128 * 1024;
+inline constexpr std::size_t kStackSegmentSize = 2 * 1024 * 1024;
+#endif
+
+namespace detail {
+// Lowest usable address of the current stack segment; 0 until first asked.
+extern thread_local constinit std::uintptr_t t_stack_low;
+std::uintptr_t init_stack_low();
+// Runs call(data) on a fresh stack segment of at least `size` bytes.
+void run_on_new_stack(std::size_t size, void (*call)(void*), void* data);
+}  // namespace detail
+
+// Bytes left on the current stack segment below the caller's frame.
+inline std::size_t remaining_stack() {
+  std::uintptr_t low = detail::t_stack_low;
+  if (low == 0) [[unlikely]]
+    low = detail::init_stack_low();
+  auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  return sp > low ? sp - low : 0;
+}
+
+// Calls fn() here when at least red_zone bytes of stack remain, otherwise on
+// a new segment of new_segment_size bytes.
+template <class F>
+std::invoke_result_t<F&> maybe_grow(std::size_t red_zone, std::size_t new_segment_size, F&& fn) {
+  using R = std::invoke_result_t<F&>;
+  if (remaining_stack() >= red_zone) [[likely]]
+    return fn();
+  if constexpr (std::is_void_v<R>) {
+    auto call = [](void* p) { (*static_cast<std::remove_reference_t<F>*>(p))(); };
+    detail::run_on_new_stack(new_segment_size, call, &fn);
+  } else if constexpr (std::is_reference_v<R>) {
+    struct Frame {
+      std::remove_reference_t<F>* fn;
+      std::remove_reference_t<R>* out;
+    } frame{&fn, nullptr};
+    auto call = [](void* p) {
+      auto* f = static_cast<Frame*>(p);
+      f->out = &(*f->fn)();
+    };
+    detail::run_on_new_stack(new_segment_size, call, &frame);
+    return static_cast<R>(*frame.out);
+  } else {
+    struct Frame {
+      std::remove_reference_t<F>* fn;
+      std::optional<R> out;
+    } frame{&fn, std::nullopt};
+    auto call = [](void* p) {
+      auto* f = static_cast<Frame*>(p);
+      f->out.emplace((*f->fn)());
+    };
+    detail::run_on_new_stack(new_segment_size, call, &frame);
+    return std::move(*frame.out);
+  }
+}
+
+template <class F>
+std::invoke_result_t<F&> ensure_sufficient_stack(F&& fn) {
+  return maybe_grow(kStackRedZone, kStackSegmentSize, std::forward<F>(fn));
+}
+
+}  // namespace quarn

@@ -1,0 +1,201 @@
+#include "quarn/common/source_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "quarn/common/internal_error.h"
+#include "quarn/common/unicode.h"
+
+namespace quarn {
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+
+// Whether any of the 8 bytes needs recording: a control byte, DEL or a byte
+// of a multi-byte character. False positives only cost speed.
+inline bool word_needs_attention(uint64_t w) {
+  uint64_t high = w & kHighs;
+  uint64_t below_space = (w - 0x20 * kOnes) & ~w & kHighs;
+  uint64_t x = w ^ (0x7F * kOnes);
+  uint64_t del = (x - kOnes) & ~x & kHighs;
+  return (high | below_space | del) != 0;
+}
+
+// Decodes the multi-byte character at s[i]; returns its length, or 0 when the
+// bytes are not well-formed UTF-8.
+inline int decode_multibyte(const unsigned char* s, std::size_t n, std::size_t i, char32_t& cp) {
+  unsigned char b0 = s[i];
+  std::size_t avail = n - i;
+  auto cont = [&](std::size_t k) { return k < avail && (s[i + k] & 0xC0) == 0x80; };
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    if (!cont(1)) return 0;
+    cp = (char32_t(b0 & 0x1F) << 6) | (s[i + 1] & 0x3F);
+    return 2;
+  }
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    unsigned char b1 = s[i + 1];
+    if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 >= 0xA0)) return 0;
+    cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(b1 & 0x3F) << 6) | (s[i + 2] & 0x3F);
+    return 3;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    unsigned char b1 = s[i + 1];
+    if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 >= 0x90)) return 0;
+    cp = (char32_t(b0 & 0x07) << 18) | (char32_t(b1 & 0x3F) << 12) |
+         (char32_t(s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, s + i, 8);
+      if ((w & kHighs) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    int len = decode_multibyte(s, n, i, cp);
+    if (len == 0) return false;
+    i += static_cast<std::size_t>(len);
+  }
+  return true;
+}
+
+SourceFile::SourceFile(FileNamePtr name, bool remapped, FileNamePtr unmapped_name,
+                       std::shared_ptr<const std::string> text, BytePos start_pos)
+    : name_(std::move(name)),
+      remapped_(remapped),
+      unmapped_name_(std::move(unmapped_name)),
+      text_(std::move(text)),
+      start_pos_(start_pos),
+      end_pos_(start_pos + static_cast<uint32_t>(text_->size())) {
+  QUARN_ASSERT(name_ != nullptr);
+  text_digest_ = sip13_128(*text_);
+  name_digest_ = name_->digest();
+  analyse();
+}
+
+void SourceFile::analyse() {
+  const auto* s = reinterpret_cast<const unsigned char*>(text_->data());
+  const std::size_t n = text_->size();
+  const uint32_t start = start_pos_.value;
+  // A rough guess that avoids most regrowth on ordinary code.
+  line_starts_.reserve(n / 32 + 1);
+  line_starts_.push_back(start_pos_);
+  std::size_t i = 0;
+  while (i < n) {
+    // Printable ASCII records nothing: skip it a word at a time.
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, s + i, 8);
+      if (word_needs_attention(w)) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    const unsigned char b = s[i];
+    const BytePos p(start + static_cast<uint32_t>(i));
+    if (b >= 0x20 && b < 0x7F) {
+      ++i;
+    } else if (b == '\n') {
+      line_starts_.push_back(p + 1);
+      ++i;
+    } else if (b == '\r') {
+      if (i + 1 < n && s[i + 1] == '\n') {
+        line_starts_.push_back(p + 2);
+        i += 2;
+      } else {
+        line_starts_.push_back(p + 1);
+        ++i;
+      }
+    } else if (b == '\t') {
+      non_narrow_.push_back({NonNarrowKind::Tab, p});
+      ++i;
+    } else if (b < 0x80) {
+      // Other control bytes and DEL.
+      non_narrow_.push_back({NonNarrowKind::Zero, p});
+      ++i;
+    } else {
+      char32_t cp = 0;
+      int len = decode_multibyte(s, n, i, cp);
+      if (len == 0) internal_error("source text of " + name_->to_string() + " is not valid UTF-8");
+      multibyte_.push_back({p, static_cast<uint8_t>(len)});
+      if (cp < 0xA0) {
+        non_narrow_.push_back({NonNarrowKind::Zero, p});
+      } else {
+        int w = display_width(cp);
+        if (w == 0) non_narrow_.push_back({NonNarrowKind::Zero, p});
+        if (w == 2) non_narrow_.push_back({NonNarrowKind::Double, p});
+      }
+      i += static_cast<std::size_t>(len);
+    }
+  }
+  QUARN_ASSERT_MSG(end_pos_ >= line_starts_.back(),
+                   "assertion failed: source_file_end >= last_line_start");
+  if (line_starts_.back() == end_pos_) line_starts_.pop_back();
+  line_starts_.shrink_to_fit();
+}
+
+std::optional<std::size_t> SourceFile::lookup_line(BytePos pos) const {
+  auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), pos);
+  if (it == line_starts_.begin()) return std::nullopt;
+  return static_cast<std::size_t>(it - line_starts_.begin()) - 1;
+}
+
+std::optional<std::string_view> SourceFile::line_text(std::size_t index) const {
+  if (index >= line_starts_.size()) return std::nullopt;
+  std::string_view text = *text_;
+  std::size_t begin = line_starts_[index] - start_pos_;
+  std::size_t end = text.find('\n', begin);
+  if (end == std::string_view::npos) end = text.size();
+  return text.substr(begin, end - begin);
+}
+
+std::size_t SourceFile::display_column(BytePos line_start, BytePos pos,
+                                       std::size_t utf16_column) const {
+  auto by_pos = [](const NonNarrowEntry& e, BytePos p) { return e.pos < p; };
+  auto first = std::lower_bound(non_narrow_.begin(), non_narrow_.end(), line_start, by_pos);
+  auto last = std::lower_bound(first, non_narrow_.end(), pos, by_pos);
+  std::size_t column = utf16_column;
+  for (auto it = first; it != last; ++it) column = column - 1 + it->width();
+  return column;
+}
+
+Utf16Offset bytepos_to_char_pos(const SourceFile& file, BytePos pos, CharPosCursor& cursor) {
+  const auto& table = file.multibyte_table();
+  std::size_t index = cursor.index;
+  uint32_t total = cursor.total_extra;
+  if (pos >= cursor.pos) {
+    while (index < table.size() && table[index].pos < pos) {
+      total += table[index].extra_bytes();
+      ++index;
+    }
+  } else {
+    while (index > 0 && table[index - 1].pos >= pos) {
+      --index;
+      total -= table[index].extra_bytes();
+    }
+  }
+  cursor.index = index;
+  cursor.pos = pos;
+  cursor.total_extra = total;
+  return static_cast<Utf16Offset>(pos.value - file.start_pos().value) - total;
+}
+
+}  // namespace quarn

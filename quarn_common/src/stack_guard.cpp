@@ -1,0 +1,168 @@
+#include "quarn/common/stack_guard.h"
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <exception>
+#include <vector>
+
+#include "quarn/common/internal_error.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#define QUARN_ASAN_FIBERS 1
+#endif
+
+namespace quarn::detail {
+
+thread_local constinit std::uintptr_t t_stack_low = 0;
+
+std::uintptr_t init_stack_low() {
+  auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  std::uintptr_t low = 0;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void* addr = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr != nullptr) {
+      low = reinterpret_cast<std::uintptr_t>(addr);
+      // The lowest page or two may be a guard area.
+      low += 2 * static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    }
+    pthread_attr_destroy(&attr);
+  }
+  // Unknown bounds: assume a small stack rather than none.
+  if (low == 0 || low >= sp) low = sp > 256 * 1024 ? sp - 256 * 1024 : 1;
+  t_stack_low = low;
+  return low;
+}
+
+namespace {
+
+std::size_t page_size() {
+  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+// A mapped segment with an inaccessible guard page at its low end.
+struct Segment {
+  void* base = nullptr;  // start of the mapping (the guard page)
+  std::size_t mapped = 0;
+
+  char* usable() const { return static_cast<char*>(base) + page_size(); }
+  std::size_t usable_size() const { return mapped - page_size(); }
+};
+
+// Freed segments kept for reuse, so recursion that oscillates around a
+// segment boundary does not map and unmap on every step.
+struct SegmentCache {
+  std::vector<Segment> free;
+  ~SegmentCache() {
+    for (auto& s : free) munmap(s.base, s.mapped);
+  }
+};
+thread_local SegmentCache t_cache;
+constexpr std::size_t kMaxCachedSegments = 4;
+
+[[gnu::noinline]] Segment acquire_segment(std::size_t size) {
+  std::size_t page = page_size();
+  std::size_t want = (size + page - 1) / page * page + page;
+  auto& free = t_cache.free;
+  for (std::size_t i = free.size(); i-- > 0;) {
+    if (free[i].mapped >= want) {
+      Segment s = free[i];
+      free.erase(free.begin() + static_cast<std::ptrdiff_t>(i));
+      return s;
+    }
+  }
+  void* p =
+      mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (p == MAP_FAILED) internal_error("cannot map a stack segment");
+  mprotect(p, page, PROT_NONE);
+  return Segment{p, want};
+}
+
+[[gnu::noinline]] void release_segment(Segment s) {
+  auto& free = t_cache.free;
+  if (free.size() < kMaxCachedSegments) {
+    free.push_back(s);
+  } else {
+    munmap(s.base, s.mapped);
+  }
+}
+
+struct Switch {
+  void (*call)(void*);
+  void* data;
+  std::exception_ptr error;
+  ucontext_t caller;
+  ucontext_t callee;
+#if QUARN_ASAN_FIBERS
+  const void* caller_bottom = nullptr;
+  std::size_t caller_size = 0;
+#endif
+};
+
+// makecontext passes int arguments only; the switch record travels through
+// this slot, read at once by the trampoline on the same thread.
+thread_local Switch* t_pending = nullptr;
+
+void trampoline() {
+  Switch* sw = t_pending;
+#if QUARN_ASAN_FIBERS
+  __sanitizer_finish_switch_fiber(nullptr, &sw->caller_bottom, &sw->caller_size);
+#endif
+  try {
+    sw->call(sw->data);
+  } catch (...) {
+    sw->error = std::current_exception();
+  }
+#if QUARN_ASAN_FIBERS
+  // nullptr: this fiber ends, its fake stack can go.
+  __sanitizer_start_switch_fiber(nullptr, sw->caller_bottom, sw->caller_size);
+#endif
+  swapcontext(&sw->callee, &sw->caller);
+  __builtin_unreachable();
+}
+
+// getcontext returns twice; keeping it in its own frame keeps the caller's
+// variables out of its reach.
+[[gnu::noinline]] bool prepare_context(Switch& sw, const Segment& seg) {
+  if (getcontext(&sw.callee) != 0) return false;
+  sw.callee.uc_stack.ss_sp = seg.usable();
+  sw.callee.uc_stack.ss_size = seg.usable_size();
+  sw.callee.uc_link = nullptr;
+  makecontext(&sw.callee, trampoline, 0);
+  return true;
+}
+
+}  // namespace
+
+void run_on_new_stack(std::size_t size, void (*call)(void*), void* data) {
+  Segment seg = acquire_segment(size);
+  Switch sw{call, data, nullptr, {}, {}};
+  if (!prepare_context(sw, seg)) {
+    release_segment(seg);
+    internal_error("cannot switch stack segment");
+  }
+
+  std::uintptr_t saved_low = t_stack_low;
+  if (saved_low == 0) saved_low = init_stack_low();
+  t_stack_low = reinterpret_cast<std::uintptr_t>(seg.usable());
+  t_pending = &sw;
+#if QUARN_ASAN_FIBERS
+  void* fake_stack = nullptr;
+  __sanitizer_start_switch_fiber(&fake_stack, seg.usable(), seg.usable_size());
+#endif
+  swapcontext(&sw.caller, &sw.callee);
+#if QUARN_ASAN_FIBERS
+  __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
+#endif
+  t_stack_low = saved_low;
+  release_segment(seg);
+  if (sw.error) std::rethrow_exception(sw.error);
+}
+
+}  // namespace quarn::detail

@@ -1,0 +1,120 @@
+#pragma once
+// Arena allocation for syntax trees. A compilation owns one `Arena` (and one per
+// pool thread through `ArenaGroup`); every node, list buffer and boxed child of
+// its tree is bump-allocated there and released as a whole. Nodes are trivially
+// destructible, so releasing an arena never runs a destructor.
+//
+// Code that builds nodes finds its arena in a scoped thread-local slot set by
+// `ArenaScope`; `clone` takes the target arena explicitly.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "quarn/common/internal_error.h"
+
+namespace quarn::ast {
+
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() { release(); }
+
+  void* allocate(std::size_t size, std::size_t align) {
+    std::uintptr_t p = (reinterpret_cast<std::uintptr_t>(cursor_) + (align - 1)) & ~(align - 1);
+    if (p + size > reinterpret_cast<std::uintptr_t>(end_)) [[unlikely]]
+      return allocate_slow(size, align);
+    cursor_ = reinterpret_cast<char*>(p + size);
+    return reinterpret_cast<void*>(p);
+  }
+
+  template <class T>
+  T* allocate_array(std::size_t n) {
+    static_assert(std::is_trivially_destructible_v<T>, "arena objects are never destroyed");
+    return static_cast<T*>(allocate(sizeof(T) * n, alignof(T)));
+  }
+
+  template <class T, class... A>
+  T* make(A&&... args) {
+    static_assert(std::is_trivially_destructible_v<T>, "arena objects are never destroyed");
+    return new (allocate(sizeof(T), alignof(T))) T(std::forward<A>(args)...);
+  }
+
+  // Frees every chunk: all nodes made here become invalid at once.
+  void reset() { release(); }
+
+  // Bytes handed out from chunks (including alignment padding).
+  std::size_t bytes_allocated() const { return used_ + (cursor_ - chunk_start_); }
+
+ private:
+  struct Chunk {
+    Chunk* prev;
+    std::size_t size;
+  };
+  void* allocate_slow(std::size_t size, std::size_t align);
+  void release();
+
+  Chunk* head_ = nullptr;
+  char* chunk_start_ = nullptr;
+  char* cursor_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t next_chunk_ = 16 * 1024;
+};
+
+namespace detail {
+extern thread_local Arena* tls_current_arena;
+}
+
+// The arena that nodes built on this thread go into. Stops the compilation when
+// no `ArenaScope` is active (building a node outside a compilation is a bug).
+inline Arena& current_arena() {
+  Arena* a = detail::tls_current_arena;
+  QUARN_ASSERT_MSG(a != nullptr, "no syntax-tree arena is set on this thread");
+  return *a;
+}
+inline bool has_current_arena() {
+  return detail::tls_current_arena != nullptr;
+}
+
+// Makes `arena` the current arena until the scope ends; restores the previous one
+// on every way out, exceptions included.
+class ArenaScope {
+ public:
+  explicit ArenaScope(Arena& arena) : prev_(detail::tls_current_arena) {
+    detail::tls_current_arena = &arena;
+  }
+  ~ArenaScope() { detail::tls_current_arena = prev_; }
+  ArenaScope(const ArenaScope&) = delete;
+  ArenaScope& operator=(const ArenaScope&) = delete;
+
+ private:
+  Arena* prev_;
+};
+
+// The arenas of one compilation: the main one plus one per pool job that builds
+// nodes. All are released together with the group, so nodes made on a pool
+// thread may be moved into the main tree.
+class ArenaGroup {
+ public:
+  Arena& main() { return main_; }
+  // A fresh arena owned by the group; safe to call from several threads.
+  Arena& acquire();
+
+ private:
+  struct Node {
+    Arena arena;
+    std::unique_ptr<Node> next;
+  };
+  Arena main_;
+  std::mutex mutex_;
+  std::unique_ptr<Node> extra_;
+};
+
+}  // namespace quarn::ast

@@ -1,0 +1,3 @@
+// The pass combinators are templates; this unit checks that the header stands
+// on its own.
+#include "quarn/ecma/visit/pass.h"
