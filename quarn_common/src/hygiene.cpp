@@ -104,36 +104,34 @@ Span Globals::dummy_with_cmt() {
   return Span(BytePos(pos), BytePos(pos));
 }
 
-namespace mark {
-Mark fresh(Mark parent) {
+Mark Mark::fresh(Mark parent) {
   return GLOBALS.get().fresh_mark(parent);
 }
-Mark parent(Mark m) {
-  return GLOBALS.get().mark_parent(m);
+Mark Mark::parent() const {
+  return GLOBALS.get().mark_parent(*this);
 }
-bool is_descendant_of(Mark m, Mark ancestor) {
-  return GLOBALS.get().is_descendant_of(m, ancestor);
+bool Mark::is_descendant_of(Mark ancestor) const {
+  return GLOBALS.get().is_descendant_of(*this, ancestor);
 }
-}  // namespace mark
-
-Mark least_ancestor(Mark a, Mark b) {
+Mark Mark::least_ancestor(Mark a, Mark b) {
   return GLOBALS.get().least_ancestor(a, b);
 }
 
-namespace ctxt {
-SyntaxContext apply_mark(SyntaxContext c, Mark m) {
-  return GLOBALS.get().apply_mark(c, m);
+SyntaxContext SyntaxContext::apply_mark(Mark m) const {
+  return GLOBALS.get().apply_mark(*this, m);
 }
-Mark remove_mark(SyntaxContext& c) {
-  return GLOBALS.get().remove_mark(c);
+Mark SyntaxContext::remove_mark() {
+  return GLOBALS.get().remove_mark(*this);
 }
-Mark outer(SyntaxContext c) {
-  return GLOBALS.get().outer(c);
+Mark SyntaxContext::outer() const {
+  return GLOBALS.get().outer(*this);
 }
-bool has_mark(SyntaxContext c, Mark m) {
-  return GLOBALS.get().has_mark(c, m);
+bool SyntaxContext::has_mark(Mark m) const {
+  return GLOBALS.get().has_mark(*this, m);
 }
-}  // namespace ctxt
+bool SyntaxContext::eq_ignore_span(SyntaxContext other) const {
+  return *this == other || IGNORE_CTXT_EQ_FLAG.is_set();
+}
 
 Span dummy_with_cmt() {
   return GLOBALS.get().dummy_with_cmt();

@@ -2,6 +2,8 @@
 
 namespace quarn {
 
-void internal_error(std::string message) { throw InternalError(std::move(message)); }
+void internal_error(std::string message) {
+  throw InternalError(std::move(message));
+}
 
 }  // namespace quarn

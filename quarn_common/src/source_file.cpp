@@ -3,24 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "quarn/common/internal_error.h"
 #include "quarn/common/unicode.h"
 
 namespace quarn {
 namespace {
 
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighs = 0x8080808080808080ULL;
-
-// Whether any of the 8 bytes needs recording: a control byte, DEL or a byte
-// of a multi-byte character. False positives only cost speed.
-inline bool word_needs_attention(uint64_t w) {
-  uint64_t high = w & kHighs;
-  uint64_t below_space = (w - 0x20 * kOnes) & ~w & kHighs;
-  uint64_t x = w ^ (0x7F * kOnes);
-  uint64_t del = (x - kOnes) & ~x & kHighs;
-  return (high | below_space | del) != 0;
-}
 
 // Decodes the multi-byte character at s[i]; returns its length, or 0 when the
 // bytes are not well-formed UTF-8.
@@ -99,53 +92,76 @@ void SourceFile::analyse() {
   // A rough guess that avoids most regrowth on ordinary code.
   line_starts_.reserve(n / 32 + 1);
   line_starts_.push_back(start_pos_);
-  std::size_t i = 0;
-  while (i < n) {
-    // Printable ASCII records nothing: skip it a word at a time.
-    while (i + 8 <= n) {
-      uint64_t w;
-      std::memcpy(&w, s + i, 8);
-      if (word_needs_attention(w)) break;
-      i += 8;
-    }
-    if (i >= n) break;
-    const unsigned char b = s[i];
-    const BytePos p(start + static_cast<uint32_t>(i));
-    if (b >= 0x20 && b < 0x7F) {
-      ++i;
-    } else if (b == '\n') {
+
+  // Records the character at j, which is not printable ASCII; returns the
+  // index after it.
+  auto step = [&](std::size_t j) -> std::size_t {
+    const unsigned char b = s[j];
+    const BytePos p(start + static_cast<uint32_t>(j));
+    if (b == '\n') {
       line_starts_.push_back(p + 1);
-      ++i;
-    } else if (b == '\r') {
-      if (i + 1 < n && s[i + 1] == '\n') {
+      return j + 1;
+    }
+    if (b == '\r') {
+      if (j + 1 < n && s[j + 1] == '\n') {
         line_starts_.push_back(p + 2);
-        i += 2;
-      } else {
-        line_starts_.push_back(p + 1);
-        ++i;
+        return j + 2;
       }
-    } else if (b == '\t') {
+      line_starts_.push_back(p + 1);
+      return j + 1;
+    }
+    if (b == '\t') {
       non_narrow_.push_back({NonNarrowKind::Tab, p});
-      ++i;
-    } else if (b < 0x80) {
+      return j + 1;
+    }
+    if (b < 0x80) {
       // Other control bytes and DEL.
       non_narrow_.push_back({NonNarrowKind::Zero, p});
-      ++i;
-    } else {
-      char32_t cp = 0;
-      int len = decode_multibyte(s, n, i, cp);
-      if (len == 0) internal_error("source text of " + name_->to_string() + " is not valid UTF-8");
-      multibyte_.push_back({p, static_cast<uint8_t>(len)});
-      if (cp < 0xA0) {
-        non_narrow_.push_back({NonNarrowKind::Zero, p});
-      } else {
-        int w = display_width(cp);
-        if (w == 0) non_narrow_.push_back({NonNarrowKind::Zero, p});
-        if (w == 2) non_narrow_.push_back({NonNarrowKind::Double, p});
-      }
-      i += static_cast<std::size_t>(len);
+      return j + 1;
     }
+    char32_t cp = 0;
+    int len = decode_multibyte(s, n, j, cp);
+    if (len == 0) internal_error("source text of " + name_->to_string() + " is not valid UTF-8");
+    multibyte_.push_back({p, static_cast<uint8_t>(len)});
+    if (cp < 0xA0) {
+      non_narrow_.push_back({NonNarrowKind::Zero, p});
+    } else {
+      int w = display_width(cp);
+      if (w == 0) non_narrow_.push_back({NonNarrowKind::Zero, p});
+      if (w == 2) non_narrow_.push_back({NonNarrowKind::Double, p});
+    }
+    return j + static_cast<std::size_t>(len);
+  };
+
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // 16 bytes at a time: a mask of the bytes that are not printable ASCII
+  // (signed compare: bytes from 0x80 are negative), then only those visited.
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  while (i + 16 <= n) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del))));
+    std::size_t next = i;
+    while (mask != 0) {
+      std::size_t j = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      // Bytes inside a character already consumed (CRLF, multi-byte) are skipped.
+      if (j >= next) {
+        if (s[j] == '\n') {
+          line_starts_.push_back(BytePos(start + static_cast<uint32_t>(j) + 1));
+          next = j + 1;
+        } else {
+          next = step(j);
+        }
+      }
+      mask &= mask - 1;
+    }
+    i = std::max(next, i + 16);
   }
+#endif
+  while (i < n) i = (s[i] >= 0x20 && s[i] < 0x7F) ? i + 1 : step(i);
+
   QUARN_ASSERT_MSG(end_pos_ >= line_starts_.back(),
                    "assertion failed: source_file_end >= last_line_start");
   if (line_starts_.back() == end_pos_) line_starts_.pop_back();

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "quarn/common/internal_error.h"
 
 namespace quarn {
@@ -162,10 +164,18 @@ std::string SourceTextError::to_debug_string() const {
 
 // --- the map --------------------------------------------------------------
 
+struct SourceMap::KeyIndex {
+  absl::flat_hash_map<SourceFileKey, SourceFilePtr> map;
+};
+
 SourceMap::SourceMap() : SourceMap(PathPrefixMap{}) {}
 
+SourceMap::~SourceMap() = default;
+
 SourceMap::SourceMap(PathPrefixMap path_mapping, std::unique_ptr<FileLoader> loader)
-    : path_mapping_(std::move(path_mapping)), loader_(std::move(loader)) {
+    : path_mapping_(std::move(path_mapping)),
+      loader_(std::move(loader)),
+      by_key_(std::make_unique<KeyIndex>()) {
   QUARN_ASSERT(loader_ != nullptr);
 }
 
@@ -198,7 +208,7 @@ SourceFilePtr SourceMap::new_source_file_shared(FileNamePtr name,
   auto file = std::make_shared<const SourceFile>(mapped, remapped, unmapped, std::move(text),
                                                  BytePos(static_cast<uint32_t>(start)));
   files_.push_back(file);
-  by_key_.insert_or_assign(source_file_key(*file), file);
+  by_key_->map.insert_or_assign(source_file_key(*file), file);
   return file;
 }
 
@@ -209,8 +219,8 @@ std::vector<SourceFilePtr> SourceMap::files() const {
 
 SourceFilePtr SourceMap::source_file_by_key(const SourceFileKey& key) const {
   std::lock_guard lock(mutex_);
-  auto it = by_key_.find(key);
-  return it == by_key_.end() ? nullptr : it->second;
+  auto it = by_key_->map.find(key);
+  return it == by_key_->map.end() ? nullptr : it->second;
 }
 
 Result<SourceFilePtr, PositionLookupError> SourceMap::find_source_file(BytePos pos) const {

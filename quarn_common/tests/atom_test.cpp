@@ -33,7 +33,8 @@ TEST(Atom, ConcurrentInterningAgrees) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t, &seen] {
-      for (int i = 0; i < kWords; ++i) seen[t].emplace_back("w" + std::to_string((i * 7 + t) % kWords));
+      for (int i = 0; i < kWords; ++i)
+        seen[t].emplace_back("w" + std::to_string((i * 7 + t) % kWords));
     });
   }
   for (auto& th : threads) th.join();

@@ -52,25 +52,26 @@ TEST(Comments, Moves) {
       {20, 10, {block("b")}, {block("a")}, {block("a"), block("b")}},
       {7, 7, {block("a"), block("b")}, {block("a"), block("b")}, {block("a"), block("b")}},
   };
+  // The leading and the trailing side behave alike.
+  struct Side {
+    void (Comments::*add)(BytePos, CommentList);
+    void (Comments::*move)(BytePos, BytePos);
+    std::optional<CommentList> (Comments::*get)(BytePos) const;
+  } sides[] = {
+      {&Comments::add_leading_comments, &Comments::move_leading_comments,
+       &Comments::get_leading_comments},
+      {&Comments::add_trailing_comments, &Comments::move_trailing_comments,
+       &Comments::get_trailing_comments},
+  };
   for (auto& k : cases) {
-    for (bool trailing : {false, true}) {
+    for (const Side& side : sides) {
       SingleThreadedComments c;
-      if (trailing) {
-        c.add_trailing_comments(BytePos(k.to), k.at_to);
-        if (k.from != k.to) c.add_trailing_comments(BytePos(k.from), k.at_from);
-        c.move_trailing_comments(BytePos(k.from), BytePos(k.to));
-        EXPECT_EQ(*c.get_trailing_comments(BytePos(k.to)), k.want) << k.from << "->" << k.to;
-        if (k.from != k.to) {
-          EXPECT_FALSE(c.get_trailing_comments(BytePos(k.from)));
-        }
-      } else {
-        c.add_leading_comments(BytePos(k.to), k.at_to);
-        if (k.from != k.to) c.add_leading_comments(BytePos(k.from), k.at_from);
-        c.move_leading_comments(BytePos(k.from), BytePos(k.to));
-        EXPECT_EQ(*c.get_leading_comments(BytePos(k.to)), k.want) << k.from << "->" << k.to;
-        if (k.from != k.to) {
-          EXPECT_FALSE(c.get_leading_comments(BytePos(k.from)));
-        }
+      (c.*side.add)(BytePos(k.to), k.at_to);
+      if (k.from != k.to) (c.*side.add)(BytePos(k.from), k.at_from);
+      (c.*side.move)(BytePos(k.from), BytePos(k.to));
+      EXPECT_EQ(*(c.*side.get)(BytePos(k.to)), k.want) << k.from << "->" << k.to;
+      if (k.from != k.to) {
+        EXPECT_FALSE((c.*side.get)(BytePos(k.from)));
       }
     }
   }
@@ -122,11 +123,17 @@ TEST(Comments, FlagRecognition) {
     Comment comment;
     bool matches;
   } cases[] = {
-      {block("#__PURE__"), true},           {block("  #__PURE__ "), true},
-      {block("@__PURE__"), true},           {block("\n * #__PURE__\r\n "), true},
-      {block("first\n * @__PURE__"), true}, {block("\t#__PURE__\f"), true},
-      {block("#__PURE__x"), false},         {block("# __PURE__"), false},
-      {block("#__PURE_"), false},           {block("#__NO_SIDE_EFFECTS__"), false},
+      {block("#__PURE__"), true},
+      {block("  #__PURE__ "), true},
+      {block("@__PURE__"), true},
+      {block("\n * #__PURE__\r\n "), true},
+      {block("first\n * @__PURE__"), true},
+      {block("\t#__PURE__\f"), true},
+      {block("\xE2\x80\x83#__PURE__\xE3\x80\x80"), true},  // Unicode white space around
+      {block("#__PURE__x"), false},
+      {block("# __PURE__"), false},
+      {block("#__PURE_"), false},
+      {block("#__NO_SIDE_EFFECTS__"), false},
       {line("#__PURE__"), false},
   };
   for (auto& k : cases) {

@@ -14,8 +14,8 @@ uint64_t le64(const uint8_t* b) {
 }
 
 // The reference vectors: key 00..0f, message 00..(n-1).
-SipHasher keyed24(bool wide) {
-  return SipHasher(2, 4, 0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, wide);
+SipHasher24 keyed24(bool wide) {
+  return SipHasher24(0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, wide);
 }
 std::string message(int n) {
   std::string m;
@@ -33,7 +33,7 @@ TEST(SipHash, ReferenceVectors24) {
       {63, {0x72, 0x45, 0x06, 0xeb, 0x4c, 0x32, 0x8a, 0x95}},
   };
   for (const auto& t : v64) {
-    SipHasher h = keyed24(false);
+    SipHasher24 h = keyed24(false);
     h.write(message(t.len));
     EXPECT_EQ(h.finish64(), le64(t.out)) << t.len;
   }
@@ -49,7 +49,7 @@ TEST(SipHash, ReferenceVectors24) {
         0x45}},
   };
   for (const auto& t : v128) {
-    SipHasher h = keyed24(true);
+    SipHasher24 h = keyed24(true);
     h.write(message(t.len));
     Hash128 d = h.finish128();
     EXPECT_EQ(d.lo, le64(t.out)) << t.len;

@@ -2,6 +2,7 @@
 
 #include "quarn/common/internal_error.h"
 #include "quarn/common/unicode.h"
+#include "quarn/common/utf8.h"
 
 namespace quarn {
 
@@ -64,18 +65,10 @@ void move(CommentCell& cell, BytePos from, BytePos to) {
   add_many(cell, to, std::move(*moved));
 }
 
-// Decodes one UTF-8 scalar at s[i]; malformed bytes decode as themselves.
+// The length of a malformed byte counts as 1: it is no white space.
 char32_t decode_at(std::string_view s, size_t i, size_t& len) {
-  unsigned char b = static_cast<unsigned char>(s[i]);
-  int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-  if (i + n > s.size()) n = 1;
-  if (n == 1) {
-    len = 1;
-    return b;
-  }
-  char32_t c = b & (0x7F >> n);
-  for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  len = n;
+  char32_t c = decode_utf8(s, i, len);
+  if (len == 0) len = 1;
   return c;
 }
 

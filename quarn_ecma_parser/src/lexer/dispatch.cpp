@@ -283,7 +283,7 @@ void Lexer::lex_block_comment() {
   error_span(Span(e, e), SyntaxError(SyntaxErrorKind::UnterminatedBlockComment));
 }
 
-Result<Atom, ParseError> Lexer::read_word_text(bool* escaped, bool* matchable) {
+Result<std::string_view, ParseError> Lexer::read_word_text(bool* escaped, bool* matchable) {
   const char* start = cur_;
   const char* chunk = cur_;
   bool first = true;
@@ -323,19 +323,19 @@ Result<Atom, ParseError> Lexer::read_word_text(bool* escaped, bool* matchable) {
     }
     first = false;
   }
-  if (!*escaped) return Atom(slice(start, cur_));
+  if (!*escaped) return slice(start, cur_);
   buf.append(chunk, static_cast<size_t>(cur_ - chunk));
-  return Atom(buf);
+  return std::string_view(buf);
 }
 
 Lexer::Lexed Lexer::lex_word(bool use_matcher) {
   BytePos start = cur_pos();
   bool escaped, matchable;
-  Atom text = QUARN_TRY(read_word_text(&escaped, &matchable));
-  Word w = Word::ident(text);
-  if (use_matcher && matchable) {
-    if (auto k = match_word(text.str())) w = Word{*k, k->is_other() ? text : Atom()};
-  }
+  std::string_view text = QUARN_TRY(read_word_text(&escaped, &matchable));
+  // Known words are matched before interning: only other identifiers need an atom.
+  std::optional<WordKind> known;
+  if (use_matcher && matchable) known = match_word(text);
+  Word w = known ? Word{*known, Atom()} : Word::ident(Atom(text));
   if (escaped && is_reserved_word(ctx_, w.kind))
     return Err{new_parse_error(
         Span(start, cur_pos()),
@@ -581,7 +581,7 @@ Lexer::Lexed Lexer::lex_regexp(BytePos start) {
   int len;
   if (!eof() && detail::is_ident_start(cur_char(&len))) {
     bool escaped_flags, matchable;
-    flags = QUARN_TRY(read_word_text(&escaped_flags, &matchable));
+    flags = Atom(QUARN_TRY(read_word_text(&escaped_flags, &matchable)));
   }
   return std::optional<Token>(Token::regex(pattern, flags));
 }

@@ -4,6 +4,7 @@
 
 #include "lexer/text_util.h"
 #include "quarn/common/internal_error.h"
+#include "quarn/common/trace.h"
 #include "quarn/common/unicode.h"
 
 namespace quarn::ecma {
@@ -214,6 +215,10 @@ char32_t Lexer::cur_char(int* len) const {
 
 void Lexer::error_span(Span span, SyntaxError kind) {
   if (ctx_.ignore_errors) return;
+  if (trace_enabled(TraceLevel::Warn)) [[unlikely]] {
+    std::string message = "Lexer error at " + span.to_debug_string();
+    trace_event(TraceLevel::Warn, "quarn_ecma_parser::lexer::util", {}, message);
+  }
   errors_->push_back(new_parse_error(span, std::move(kind)));
 }
 

@@ -74,7 +74,6 @@ ParseError& ParseError::operator=(const ParseError& o) {
   if (this != &o) p_ = o.p_ ? std::make_unique<ParseErrorData>(*o.p_) : nullptr;
   return *this;
 }
-ParseError::~ParseError() = default;
 
 bool ParseError::operator==(const ParseError& o) const {
   if (!p_ || !o.p_) return !p_ && !o.p_;

@@ -105,10 +105,6 @@ std::string_view assign_op_text(AssignOp op) {
   return kAssignOpTexts[static_cast<int>(op)];
 }
 
-Token::~Token() = default;
-Token::Token(Token&&) noexcept = default;
-Token& Token::operator=(Token&&) noexcept = default;
-
 Token Token::word(Word w) {
   Token t(TokenType::Word);
   t.sub_ = w.kind.code();

@@ -63,29 +63,6 @@ inline constexpr ScopedSlot<Globals, GlobalsSlotTag> GLOBALS{};
 inline constexpr ScopedSlot<const IgnoreCtxtEq, IgnoreCtxtEqTag> IGNORE_CTXT_EQ_FLAG{};
 inline constexpr IgnoreCtxtEq kIgnoreCtxtEq{};
 
-// Operations on the current compilation's globals (they read GLOBALS).
-namespace mark {
-Mark fresh(Mark parent);
-inline Mark make() {
-  return fresh(Mark::root());
-}
-Mark parent(Mark mark);
-bool is_descendant_of(Mark mark, Mark ancestor);
-}  // namespace mark
-
-// The nearest mark on both parent chains; the root when they share no other mark.
-Mark least_ancestor(Mark a, Mark b);
-
-namespace ctxt {
-SyntaxContext apply_mark(SyntaxContext ctxt, Mark mark);
-Mark remove_mark(SyntaxContext& ctxt);
-Mark outer(SyntaxContext ctxt);
-bool has_mark(SyntaxContext ctxt, Mark mark);
-inline bool eq_ignore_span(SyntaxContext a, SyntaxContext b) {
-  return a == b || IGNORE_CTXT_EQ_FLAG.is_set();
-}
-}  // namespace ctxt
-
 // A dummy span with its own reserved position, so comments can be attached to
 // a generated node.
 Span dummy_with_cmt();

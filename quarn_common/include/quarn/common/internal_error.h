@@ -23,14 +23,16 @@ class InternalError : public std::exception {
 }  // namespace quarn
 
 // Stops the compilation with "assertion failed: <cond>" when cond is false.
-#define QUARN_ASSERT(cond) \
-  do {                     \
-    if (!(cond)) [[unlikely]] ::quarn::internal_error("assertion failed: " #cond); \
+#define QUARN_ASSERT(cond)                                 \
+  do {                                                     \
+    if (!(cond)) [[unlikely]]                              \
+      ::quarn::internal_error("assertion failed: " #cond); \
   } while (0)
 
-#define QUARN_ASSERT_MSG(cond, msg)                      \
-  do {                                                   \
-    if (!(cond)) [[unlikely]] ::quarn::internal_error(msg); \
+#define QUARN_ASSERT_MSG(cond, msg) \
+  do {                              \
+    if (!(cond)) [[unlikely]]       \
+      ::quarn::internal_error(msg); \
   } while (0)
 
 #define QUARN_UNREACHABLE() ::quarn::internal_error("internal error: entered unreachable code")

@@ -51,7 +51,9 @@ struct Span {
 static_assert(sizeof(BytePos) == 4);
 static_assert(sizeof(Span) == 8);
 
-constexpr bool is_dummy(Span s) { return s.is_dummy(); }
+constexpr bool is_dummy(Span s) {
+  return s.is_dummy();
+}
 
 // Count of UTF-16 code units.
 using Utf16Offset = std::size_t;

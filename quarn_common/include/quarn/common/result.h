@@ -25,10 +25,9 @@ class [[nodiscard]] Result {
   using value_type = T;
   using error_type = E;
 
-  template <class U = T,
-            std::enable_if_t<std::is_constructible_v<T, U&&> &&
-                                 !std::is_same_v<std::decay_t<U>, Result>,
-                             int> = 0>
+  template <class U = T, std::enable_if_t<std::is_constructible_v<T, U&&> &&
+                                              !std::is_same_v<std::decay_t<U>, Result>,
+                                          int> = 0>
   Result(U&& value) : ok_(true) {  // NOLINT: implicit on purpose
     new (&value_) T(std::forward<U>(value));
   }
@@ -112,16 +111,18 @@ struct Unit {
 };
 template <class E>
 using Status = Result<Unit, E>;
-inline Unit ok() { return Unit{}; }
+inline Unit ok() {
+  return Unit{};
+}
 
 }  // namespace quarn
 
 // Evaluates a Result; on failure returns its error from the enclosing function,
 // otherwise yields the value. (A GNU statement expression, supported by GCC and Clang.)
-#define QUARN_TRY(expr)                                         \
-  ({                                                            \
-    auto quarn_try_result_ = (expr);                            \
-    if (!quarn_try_result_.is_ok()) [[unlikely]]                \
+#define QUARN_TRY(expr)                                          \
+  ({                                                             \
+    auto quarn_try_result_ = (expr);                             \
+    if (!quarn_try_result_.is_ok()) [[unlikely]]                 \
       return ::quarn::Err{std::move(quarn_try_result_).error()}; \
-    std::move(quarn_try_result_).value();                       \
+    std::move(quarn_try_result_).value();                        \
   })

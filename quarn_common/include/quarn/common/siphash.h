@@ -19,11 +19,12 @@ struct Hash128 {
   }
 };
 
-class SipHasher {
+// C compression and D finalisation rounds; instantiated for 1-3 and 2-4.
+template <int C, int D>
+class BasicSipHasher {
  public:
-  SipHasher(int c_rounds, int d_rounds, uint64_t k0, uint64_t k1, bool wide);
-  // SipHash-1-3, 128-bit output, zero keys.
-  static SipHasher sip13_128() { return SipHasher(1, 3, 0, 0, true); }
+  // wide: the 128-bit variant (its initialisation differs).
+  BasicSipHasher(uint64_t k0, uint64_t k1, bool wide);
 
   void write(const void* data, std::size_t len);
   void write(std::string_view s) { write(s.data(), s.size()); }
@@ -35,14 +36,21 @@ class SipHasher {
   Hash128 finish128() const;
 
  private:
-  void compress(uint64_t m);
-  void rounds(uint64_t (&v)[4], int n) const;
-
   uint64_t v_[4];
   uint64_t tail_ = 0;
   std::size_t length_ = 0;
-  int c_rounds_;
-  int d_rounds_;
+};
+
+extern template class BasicSipHasher<1, 3>;
+extern template class BasicSipHasher<2, 4>;
+
+using SipHasher24 = BasicSipHasher<2, 4>;
+// The digest hasher of source files: SipHash-1-3.
+class SipHasher : public BasicSipHasher<1, 3> {
+ public:
+  using BasicSipHasher::BasicSipHasher;
+  // 128-bit output, zero keys.
+  static SipHasher sip13_128() { return SipHasher(0, 0, true); }
 };
 
 // SipHash-1-3 with 128-bit output and zero keys over the bytes of s.

@@ -13,8 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
-
 #include "quarn/common/file_name.h"
 #include "quarn/common/pos.h"
 #include "quarn/common/result.h"
@@ -165,6 +163,7 @@ class SourceMap final : public SourceMapAccess {
   static std::shared_ptr<SourceMap> with_path_mapping(PathPrefixMap mapping) {
     return std::make_shared<SourceMap>(std::move(mapping));
   }
+  ~SourceMap() override;
   SourceMap(const SourceMap&) = delete;
   SourceMap& operator=(const SourceMap&) = delete;
 
@@ -209,7 +208,8 @@ class SourceMap final : public SourceMapAccess {
   std::unique_ptr<FileLoader> loader_;
   mutable std::mutex mutex_;
   std::vector<SourceFilePtr> files_;
-  absl::flat_hash_map<SourceFileKey, SourceFilePtr> by_key_;
+  struct KeyIndex;  // SourceFileKey -> file, the latest registration wins
+  std::unique_ptr<KeyIndex> by_key_;
   std::atomic<std::size_t> next_start_{1};
 };
 

@@ -71,7 +71,9 @@ struct Syntax {
   bool fn_bind() const { return !typescript() && es.fn_bind; }
   bool dts() const { return typescript() && ts.dts; }
   bool early_errors() const { return !typescript() || !ts.no_early_errors; }
-  bool disallow_ambiguous_jsx_like() const { return typescript() && ts.disallow_ambiguous_jsx_like; }
+  bool disallow_ambiguous_jsx_like() const {
+    return typescript() && ts.disallow_ambiguous_jsx_like;
+  }
 
   bool operator==(const Syntax&) const = default;
 };

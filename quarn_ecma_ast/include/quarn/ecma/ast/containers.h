@@ -162,32 +162,33 @@ struct NoneT {
 };
 inline constexpr NoneT None{0};
 
-// An optional value. Boxes use the empty pointer as the absent state.
+// An optional value. Boxes use the empty pointer as the absent state. The value
+// lives in raw storage (never destroyed: values are trivially destructible).
 template <class T>
 class Option {
  public:
-  Option() : has_(false) {}
-  Option(NoneT) : has_(false) {}                           // NOLINT
-  Option(T v) : has_(true) { new (&v_) T(std::move(v)); }  // NOLINT
+  Option() = default;
+  Option(NoneT) {}                                          // NOLINT
+  Option(T v) : has_(true) { new (buf_) T(std::move(v)); }  // NOLINT
   Option(Option&& o) noexcept : has_(o.has_) {
-    if (has_) new (&v_) T(std::move(o.v_));
+    if (has_) new (buf_) T(std::move(*o.ptr()));
     o.has_ = false;
   }
   Option& operator=(Option&& o) noexcept {
     if (this == &o) return *this;
     has_ = o.has_;
-    if (has_) new (&v_) T(std::move(o.v_));
+    if (has_) new (buf_) T(std::move(*o.ptr()));
     o.has_ = false;
     return *this;
   }
   // Copyable only when the value is (atoms, spans and other plain leaves).
   Option(const Option& o) requires std::is_copy_constructible_v<T> : has_(o.has_) {
-    if (has_) new (&v_) T(o.v_);
+    if (has_) new (buf_) T(*o.ptr());
   }
   Option& operator=(const Option& o) requires std::is_copy_constructible_v<T> {
     if (this == &o) return *this;
     has_ = o.has_;
-    if (has_) new (&v_) T(o.v_);
+    if (has_) new (buf_) T(*o.ptr());
     return *this;
   }
 
@@ -199,23 +200,23 @@ class Option {
   const T* operator->() const { return &value(); }
   T& value() {
     QUARN_ASSERT_MSG(has_, "absent optional value");
-    return v_;
+    return *ptr();
   }
   const T& value() const {
     QUARN_ASSERT_MSG(has_, "absent optional value");
-    return v_;
+    return *ptr();
   }
-  T* get() { return has_ ? &v_ : nullptr; }
-  const T* get() const { return has_ ? &v_ : nullptr; }
+  T* get() { return has_ ? ptr() : nullptr; }
+  const T* get() const { return has_ ? ptr() : nullptr; }
   void reset() { has_ = false; }
   // Moves the value out, leaving the option absent.
   Option take() { return std::move(*this); }
 
  private:
-  bool has_;
-  union {
-    T v_;
-  };
+  T* ptr() { return std::launder(reinterpret_cast<T*>(buf_)); }
+  const T* ptr() const { return std::launder(reinterpret_cast<const T*>(buf_)); }
+  bool has_ = false;
+  alignas(T) unsigned char buf_[sizeof(T)];
 };
 
 template <class T>

@@ -16,6 +16,7 @@
 #include "quarn/common/comments.h"
 #include "quarn/common/pos.h"
 #include "quarn/common/result.h"
+#include "quarn/common/string_input.h"
 #include "quarn/common/syntax.h"
 #include "quarn/ecma/parser/syntax_error.h"
 #include "quarn/ecma/parser/token.h"
@@ -168,6 +169,9 @@ class Lexer {
   // `text` is one file's text, starting at position `start` of the source map.
   Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos start,
         Comments* comments = nullptr);
+  // Reads the input from its cursor on.
+  Lexer(Syntax syntax, EsVersion target, const StringInput& input, Comments* comments = nullptr)
+      : Lexer(syntax, target, input.rest(), input.position(), comments) {}
 
   // A copy shares the error lists with the lexer it came from and takes its
   // own cursor, state, context and comment buffer.
@@ -187,6 +191,10 @@ class Lexer {
   void set_expr_allowed(bool allowed) { state_.expr_allowed = allowed; }
   void set_next_regexp(std::optional<BytePos> start) { state_.regexp_start = start; }
   ContextStack& context() { return state_.context; }
+  // Pops the innermost token context; nothing happens on an empty stack.
+  void pop_context() {
+    if (!state_.context.empty()) state_.context.pop_back();
+  }
 
   void push_error(ParseError e) { errors_->push_back(std::move(e)); }
   void push_module_error(ParseError e);
@@ -211,7 +219,10 @@ class Lexer {
   using Cps = absl::InlinedVector<char32_t, 8>;
 
   BytePos pos_at(const char* p) const { return BytePos(base_ + static_cast<uint32_t>(p - begin_)); }
-  const char* ptr_at(BytePos p) const { return begin_ + (p.value - base_); }
+  const char* ptr_at(BytePos p) const {
+    QUARN_ASSERT(p.value >= base_ && p.value - base_ <= static_cast<uint32_t>(end_ - begin_));
+    return begin_ + (p.value - base_);
+  }
   std::string_view slice(const char* a, const char* b) const {
     return {a, static_cast<size_t>(b - a)};
   }
@@ -243,7 +254,7 @@ class Lexer {
   bool comment_for_next(bool block) const;
   Lexed lex_word(bool use_matcher);
   Lexed lex_non_ascii_start();
-  Result<Atom, ParseError> read_word_text(bool* escaped, bool* matchable);
+  Result<std::string_view, ParseError> read_word_text(bool* escaped, bool* matchable);
   Lexed lex_punct_bang_eq();
   Lexed lex_punct_plus_minus();
   Lexed lex_punct_mul_mod();
@@ -297,6 +308,10 @@ class Lexer {
 inline Lexer new_lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos start,
                        Comments* comments = nullptr) {
   return Lexer(syntax, target, text, start, comments);
+}
+inline Lexer new_lexer(Syntax syntax, EsVersion target, const StringInput& input,
+                       Comments* comments = nullptr) {
+  return Lexer(syntax, target, input, comments);
 }
 inline void set_lexer_ctx(Lexer& lexer, const ParseContext& ctx) {
   lexer.set_ctx(ctx);

@@ -36,7 +36,7 @@ class ParseError {
   ParseError& operator=(ParseError&&) noexcept = default;
   ParseError(const ParseError& o);
   ParseError& operator=(const ParseError& o);
-  ~ParseError();
+  ~ParseError() = default;
 
   explicit operator bool() const { return p_ != nullptr; }
   Span span() const;

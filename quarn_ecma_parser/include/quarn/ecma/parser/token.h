@@ -278,9 +278,9 @@ class Token {
  public:
   Token() = default;
   explicit Token(TokenType t) : type_(t) {}
-  ~Token();
-  Token(Token&&) noexcept;
-  Token& operator=(Token&&) noexcept;
+  ~Token() = default;
+  Token(Token&&) noexcept = default;
+  Token& operator=(Token&&) noexcept = default;
   Token(const Token&) = delete;
   Token& operator=(const Token&) = delete;
 
@@ -345,6 +345,10 @@ void display_word(std::string& out, const Word& w);
 // known words from the per-thread cache, other identifiers their own atom.
 Atom word_to_atom(const Word& w);
 Atom word_as_atom(const Word& w);
+// The interned text of a word (the cached atoms for keywords and known words).
+inline Atom word_text(const Word& w) {
+  return word_as_atom(w);
+}
 Atom keyword_atom(Keyword k);
 Atom contextual_word_atom(ContextualWord w);
 Atom cached_let_atom();

@@ -1,0 +1,374 @@
+#include "quarn/common/json.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quarn::json {
+
+namespace {
+
+constexpr int kMaxDepth = 512;
+
+struct Reader {
+  std::string_view text;
+  size_t pos = 0;
+  std::string error;
+  size_t error_pos = 0;
+
+  bool fail(std::string what) {
+    if (error.empty()) {
+      error = std::move(what);
+      error_pos = pos;
+    }
+    return false;
+  }
+
+  void skip_ws() {
+    while (pos < text.size() &&
+           (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r'))
+      ++pos;
+  }
+
+  bool literal(std::string_view word) {
+    if (text.substr(pos, word.size()) != word) return fail("expected value");
+    pos += word.size();
+    return true;
+  }
+
+  static void put_utf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+
+  bool hex4(uint32_t& out) {
+    if (pos + 4 > text.size()) return fail("invalid escape");
+    out = 0;
+    for (int i = 0; i < 4; ++i) {
+      char c = text[pos++];
+      out <<= 4;
+      if (c >= '0' && c <= '9')
+        out |= c - '0';
+      else if (c >= 'a' && c <= 'f')
+        out |= c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        out |= c - 'A' + 10;
+      else
+        return fail("invalid escape");
+    }
+    return true;
+  }
+
+  bool string(std::string& out) {
+    ++pos;  // opening quote
+    while (true) {
+      if (pos >= text.size()) return fail("EOF while parsing a string");
+      char c = text[pos];
+      if (c == '"') {
+        ++pos;
+        return true;
+      }
+      if (static_cast<unsigned char>(c) < 0x20) return fail("control character in string");
+      if (c != '\\') {
+        out += c;
+        ++pos;
+        continue;
+      }
+      if (++pos >= text.size()) return fail("EOF while parsing a string");
+      char e = text[pos++];
+      switch (e) {
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          uint32_t cp;
+          if (!hex4(cp)) return false;
+          if (cp >= 0xD800 && cp < 0xDC00 && text.substr(pos, 2) == "\\u") {
+            size_t save = pos;
+            pos += 2;
+            uint32_t low;
+            if (!hex4(low)) return false;
+            if (low >= 0xDC00 && low < 0xE000)
+              cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            else
+              pos = save;
+          }
+          // A lone surrogate has no UTF-8 form.
+          if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;
+          put_utf8(out, cp);
+          break;
+        }
+        default:
+          --pos;
+          return fail("invalid escape");
+      }
+    }
+  }
+
+  bool number(Value& out) {
+    size_t start = pos;
+    if (text[pos] == '-') ++pos;
+    auto digits = [&] {
+      size_t s = pos;
+      while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+      return pos - s;
+    };
+    if (pos < text.size() && text[pos] == '0')
+      ++pos;
+    else if (digits() == 0)
+      return fail("invalid number");
+    if (pos < text.size() && text[pos] == '.') {
+      ++pos;
+      if (digits() == 0) return fail("invalid number");
+    }
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+      ++pos;
+      if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+      if (digits() == 0) return fail("invalid number");
+    }
+    std::string copy(text.substr(start, pos - start));
+    out = Value(std::strtod(copy.c_str(), nullptr));
+    return true;
+  }
+
+  bool value(Value& out, int depth) {
+    skip_ws();
+    if (pos >= text.size()) return fail("EOF while parsing a value");
+    if (depth > kMaxDepth) return fail("recursion limit exceeded");
+    char c = text[pos];
+    switch (c) {
+      case 'n':
+        return literal("null") && (out = Value(), true);
+      case 't':
+        return literal("true") && (out = Value(true), true);
+      case 'f':
+        return literal("false") && (out = Value(false), true);
+      case '"': {
+        std::string s;
+        if (!string(s)) return false;
+        out = Value(std::move(s));
+        return true;
+      }
+      case '[': {
+        ++pos;
+        Array items;
+        skip_ws();
+        if (pos < text.size() && text[pos] == ']') {
+          ++pos;
+          out = Value(std::move(items));
+          return true;
+        }
+        while (true) {
+          Value item;
+          if (!value(item, depth + 1)) return false;
+          items.push_back(std::move(item));
+          skip_ws();
+          if (pos >= text.size()) return fail("EOF while parsing a list");
+          if (text[pos] == ',') {
+            ++pos;
+          } else if (text[pos] == ']') {
+            ++pos;
+            out = Value(std::move(items));
+            return true;
+          } else {
+            return fail("expected `,` or `]`");
+          }
+        }
+      }
+      case '{': {
+        ++pos;
+        Object members;
+        skip_ws();
+        if (pos < text.size() && text[pos] == '}') {
+          ++pos;
+          out = Value(std::move(members));
+          return true;
+        }
+        while (true) {
+          skip_ws();
+          if (pos >= text.size()) return fail("EOF while parsing an object");
+          if (text[pos] != '"') return fail("key must be a string");
+          std::string key;
+          if (!string(key)) return false;
+          skip_ws();
+          if (pos >= text.size() || text[pos] != ':') return fail("expected `:`");
+          ++pos;
+          Value v;
+          if (!value(v, depth + 1)) return false;
+          members.emplace_back(std::move(key), std::move(v));
+          skip_ws();
+          if (pos >= text.size()) return fail("EOF while parsing an object");
+          if (text[pos] == ',') {
+            ++pos;
+          } else if (text[pos] == '}') {
+            ++pos;
+            out = Value(std::move(members));
+            return true;
+          } else {
+            return fail("expected `,` or `}`");
+          }
+        }
+      }
+      default:
+        if (c == '-' || (c >= '0' && c <= '9')) return number(out);
+        return fail("expected value");
+    }
+  }
+};
+
+}  // namespace
+
+const Value* Value::find(std::string_view key) const {
+  if (!is_object()) return nullptr;
+  for (const auto& [k, v] : as_object())
+    if (k == key) return &v;
+  return nullptr;
+}
+
+Result<Value, Error> parse(std::string_view text) {
+  Reader r;
+  r.text = text;
+  Value v;
+  bool ok = r.value(v, 0);
+  if (ok) {
+    r.skip_ws();
+    if (r.pos != text.size()) ok = r.fail("trailing characters");
+  }
+  if (!ok) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < r.error_pos && i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    return Err{
+        Error(r.error + " at line " + std::to_string(line) + " column " + std::to_string(column))};
+  }
+  return v;
+}
+
+void write_string(std::string& out, std::string_view text) {
+  out += '"';
+  for (char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+namespace {
+void write_value(std::string& out, const Value& v) {
+  if (v.is_null()) {
+    out += "null";
+  } else if (v.is_bool()) {
+    out += v.as_bool() ? "true" : "false";
+  } else if (v.is_number()) {
+    double d = v.as_number();
+    if (!std::isfinite(d)) {
+      out += "null";
+    } else if (d == std::floor(d) && std::fabs(d) < 1e15) {
+      out += std::to_string(static_cast<long long>(d));
+    } else {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.17g", d);
+      out += buf;
+    }
+  } else if (v.is_string()) {
+    write_string(out, v.as_string());
+  } else if (v.is_array()) {
+    out += '[';
+    bool first = true;
+    for (const Value& item : v.as_array()) {
+      if (!first) out += ',';
+      first = false;
+      write_value(out, item);
+    }
+    out += ']';
+  } else {
+    out += '{';
+    bool first = true;
+    for (const auto& [k, item] : v.as_object()) {
+      if (!first) out += ',';
+      first = false;
+      write_string(out, k);
+      out += ':';
+      write_value(out, item);
+    }
+    out += '}';
+  }
+}
+}  // namespace
+
+std::string write(const Value& value) {
+  std::string out;
+  write_value(out, value);
+  return out;
+}
+
+}  // namespace quarn::json

@@ -1,0 +1,55 @@
+#include "quarn/common/json.h"
+
+#include <gtest/gtest.h>
+
+namespace quarn {
+namespace {
+
+TEST(Json, RoundTrips) {
+  const char* docs[] = {
+      "null",
+      "true",
+      "[]",
+      "{}",
+      "[1,-2.5,1e+21,\"x\"]",
+      "{\"b\":1,\"a\":{\"c\":[null,false]}}",  // member order kept
+      "\"tab\\tquote\\\"back\\\\nl\\nctl\\u0001\"",
+      "\"\xC3\xA9\xF0\x9F\x98\x80\"",
+  };
+  for (const char* doc : docs) {
+    auto v = json::parse(doc);
+    ASSERT_TRUE(v.is_ok()) << doc << ": " << v.error().message;
+    EXPECT_EQ(json::write(*v), doc);
+  }
+}
+
+TEST(Json, Escapes) {
+  auto v = json::parse(" \"\\u00e9\\ud83d\\ude00\\ud800x\\/\" ");
+  ASSERT_TRUE(v.is_ok());
+  EXPECT_EQ(v->as_string(), "\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBDx/");
+}
+
+TEST(Json, Errors) {
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"", "EOF while parsing a value at line 1 column 1"},
+      {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+      {"[1,\n2,]", "expected value at line 2 column 3"},
+      {"\"abc", "EOF while parsing a string at line 1 column 5"},
+      {"01", "trailing characters at line 1 column 2"},
+      {"-", "invalid number at line 1 column 2"},
+      {"\"\\q\"", "invalid escape at line 1 column 3"},
+      {"{1:2}", "key must be a string at line 1 column 2"},
+      {std::string(100000, '['), "recursion limit exceeded at line 1 column 514"},
+  };
+  for (auto& c : cases) {
+    auto v = json::parse(c.text);
+    ASSERT_TRUE(v.is_err()) << c.text;
+    EXPECT_EQ(v.error().message, c.message) << c.text.substr(0, 20);
+  }
+}
+
+}  // namespace
+}  // namespace quarn

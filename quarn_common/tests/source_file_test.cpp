@@ -1,0 +1,175 @@
+#include "quarn/common/source_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quarn/common/internal_error.h"
+
+namespace quarn {
+namespace {
+
+constexpr uint32_t kStart = 100;
+
+SourceFile make(std::string text, uint32_t start = kStart) {
+  auto name = std::make_shared<const FileName>(FileName::real("a.js"));
+  return SourceFile(name, false, name, std::make_shared<const std::string>(std::move(text)),
+                    BytePos(start));
+}
+
+std::vector<uint32_t> offsets(const std::vector<BytePos>& v) {
+  std::vector<uint32_t> out;
+  for (BytePos p : v) out.push_back(p.value - kStart);
+  return out;
+}
+
+TEST(SourceFile, LineStarts) {
+  const struct {
+    std::string text;
+    std::vector<uint32_t> starts;
+  } cases[] = {
+      {"", {}},
+      {"a", {0}},
+      {"a\n", {0}},
+      {"a\nb", {0, 2}},
+      {"a\r\nb", {0, 3}},
+      {"a\rb", {0, 2}},
+      {"\n\n", {0, 1}},
+      {"\r\n", {0}},
+      {"\r\r\n", {0, 1}},
+      {"a\xE2\x80\xA8"
+       "b\xE2\x80\xA9",
+       {0}},                                            // U+2028 and U+2029 start no line
+      {"0123456789abcdef\n0123456789abcdef", {0, 17}},  // found past a skipped word
+  };
+  for (const auto& t : cases) {
+    SourceFile f = make(t.text);
+    EXPECT_EQ(offsets(f.line_starts()), t.starts) << testing::PrintToString(t.text);
+    EXPECT_EQ(f.end_pos(), BytePos(kStart + uint32_t(t.text.size())));
+  }
+  SourceFile empty = make("");
+  EXPECT_EQ(empty.lookup_line(BytePos(kStart)), std::nullopt);
+  EXPECT_TRUE(empty.multibyte_table().empty());
+  EXPECT_TRUE(empty.non_narrow_table().empty());
+}
+
+TEST(SourceFile, CharacterTables) {
+  const BytePos s(kStart);
+  const struct {
+    std::string text;
+    std::vector<MultiByteEntry> multibyte;
+    std::vector<NonNarrowEntry> non_narrow;
+  } cases[] = {
+      {"\xC3\xA9", {{s, 2}}, {}},                                    // U+00E9
+      {"\xE2\x91\xA0", {{s, 3}}, {}},                                // U+2460, ambiguous
+      {"\xE4\xB8\x80", {{s, 3}}, {{NonNarrowKind::Double, s}}},      // U+4E00
+      {"\xF0\x9F\x98\x80", {{s, 4}}, {{NonNarrowKind::Double, s}}},  // U+1F600
+      {"\xC2\x85", {{s, 2}}, {{NonNarrowKind::Zero, s}}},            // U+0085
+      {"\xC2\xAD", {{s, 2}}, {{NonNarrowKind::Zero, s}}},            // U+00AD
+      {"\xCC\x80", {{s, 2}}, {{NonNarrowKind::Zero, s}}},            // U+0300
+      {"\xE2\x80\x8B", {{s, 3}}, {{NonNarrowKind::Zero, s}}},        // U+200B
+      {"a\tb", {}, {{NonNarrowKind::Tab, s + 1}}},
+      {"\x7F\x01\x1F",
+       {},
+       {{NonNarrowKind::Zero, s}, {NonNarrowKind::Zero, s + 1}, {NonNarrowKind::Zero, s + 2}}},
+      {"abcdefgh\x01", {}, {{NonNarrowKind::Zero, s + 8}}},
+  };
+  for (const auto& t : cases) {
+    SourceFile f = make(t.text);
+    EXPECT_EQ(f.multibyte_table(), t.multibyte) << testing::PrintToString(t.text);
+    EXPECT_EQ(f.non_narrow_table(), t.non_narrow) << testing::PrintToString(t.text);
+  }
+}
+
+TEST(SourceFile, CharactersAcrossBlockBoundaries) {
+  // The scan looks at 16 bytes at a time; characters and CRLF that straddle
+  // such a block must be seen once.
+  for (uint32_t k = 12; k <= 17; ++k) {
+    SCOPED_TRACE(k);
+    std::string text(40, 'x');
+    text.replace(k, 4, "\xF0\x9F\x98\x80");
+    text.replace(k + 6, 2, "\r\n");
+    text[k + 10] = '\t';
+    SourceFile f = make(text);
+    const BytePos s(kStart);
+    EXPECT_EQ(f.multibyte_table(), (std::vector<MultiByteEntry>{{s + k, 4}}));
+    EXPECT_EQ(f.non_narrow_table(),
+              (std::vector<NonNarrowEntry>{{NonNarrowKind::Double, s + k},
+                                           {NonNarrowKind::Tab, s + k + 10}}));
+    EXPECT_EQ(offsets(f.line_starts()), (std::vector<uint32_t>{0, k + 8}));
+  }
+}
+
+TEST(SourceFile, Utf16Offsets) {
+  const struct {
+    std::string text;
+    uint32_t byte_offset;
+    Utf16Offset utf16;
+  } cases[] = {
+      {"\xC3\xA9x", 2, 1},
+      {"\xE2\x82\xAC"
+       "x",
+       3, 1},
+      {"\xF0\x9F\x98\x80x", 4, 2},
+      {"a\xF0\x9F\x98\x80\xC3\xA9"
+       "b",
+       7, 4},
+      {"abc", 0, 0},
+  };
+  for (const auto& t : cases) {
+    SourceFile f = make(t.text);
+    CharPosCursor cursor;
+    EXPECT_EQ(bytepos_to_char_pos(f, BytePos(kStart + t.byte_offset), cursor), t.utf16)
+        << testing::PrintToString(t.text);
+  }
+  // One cursor over positions forwards and backwards gives fresh answers.
+  SourceFile f = make(
+      "\xF0\x9F\x98\x80"
+      "a\xC3\xA9"
+      "b\xE2\x82\xAC"
+      "c");
+  const uint32_t offs[] = {0, 4, 5, 7, 8, 11, 12, 7, 4, 0, 12};
+  CharPosCursor shared;
+  for (uint32_t off : offs) {
+    CharPosCursor fresh;
+    BytePos p(kStart + off);
+    EXPECT_EQ(bytepos_to_char_pos(f, p, shared), bytepos_to_char_pos(f, p, fresh)) << off;
+  }
+}
+
+TEST(SourceFile, LineText) {
+  SourceFile f = make("a\nbc");
+  EXPECT_EQ(f.line_text(1), "bc");
+  EXPECT_EQ(f.line_text(2), std::nullopt);
+  SourceFile crlf = make("x\r\ny");
+  EXPECT_EQ(crlf.line_text(0), "x\r");
+  EXPECT_EQ(crlf.line_text(1), "y");
+  EXPECT_EQ(f.lookup_line(BytePos(kStart + 1)), 0u);
+  EXPECT_EQ(f.lookup_line(BytePos(kStart + 2)), 1u);
+  EXPECT_EQ(f.lookup_line(BytePos(kStart - 1)), std::nullopt);
+}
+
+TEST(SourceFile, DigestsAndInput) {
+  SourceFile a = make("same"), b = make("same", 500), c = make("other");
+  EXPECT_EQ(a.text_digest(), b.text_digest());
+  EXPECT_FALSE(a.text_digest() == c.text_digest());
+  EXPECT_EQ(a.text_digest(), sip13_128("same"));
+  EXPECT_EQ(a.name_digest(), FileName::real("a.js").digest());
+  StringInput in = string_input_from_file(b);
+  EXPECT_EQ(in.position(), BytePos(500));
+  EXPECT_EQ(in.end_position(), BytePos(504));
+}
+
+TEST(SourceFile, InvalidUtf8StopsInsteadOfMisreading) {
+  const std::string bad[] = {
+      "\x80", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x9F\x98", "\xFF"};
+  for (const auto& t : bad) {
+    EXPECT_FALSE(is_valid_utf8(t)) << testing::PrintToString(t);
+    EXPECT_THROW(make(t), InternalError) << testing::PrintToString(t);
+  }
+  EXPECT_TRUE(is_valid_utf8("plain ascii text, long enough for a word \xF0\x9F\x98\x80 \xC3\xA9"));
+}
+
+}  // namespace
+}  // namespace quarn

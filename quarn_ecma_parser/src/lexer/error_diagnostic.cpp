@@ -1,0 +1,21 @@
+#include "quarn/ecma/parser/error_diagnostic.h"
+
+namespace quarn::ecma {
+
+DiagnosticBuilder error_into_diagnostic(ParseError error, Handler& handler) {
+  SyntaxError& kind = error.kind();
+  if (kind.kind == SyntaxErrorKind::WithLabel) {
+    DiagnosticBuilder b = error_into_diagnostic(std::move(kind.inner), handler);
+    b.add_span_label(kind.span, kind.static_text);
+    return b;
+  }
+  DiagnosticBuilder b(handler, Level::Error, kind.msg());
+  b.replace_span(MultiSpan::from_span(error.span()));
+  if (kind.kind == SyntaxErrorKind::ExpectedSemiForExprStmt)
+    b.add_span_label(kind.span, "This is the expression part of an expression statement");
+  else if (kind.kind == SyntaxErrorKind::MultipleDefault)
+    b.add_span_label(kind.span, "previous default case is declared at here");
+  return b;
+}
+
+}  // namespace quarn::ecma

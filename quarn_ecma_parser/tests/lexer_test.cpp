@@ -1,0 +1,409 @@
+// Tokens, words, punctuators, comments, regular expressions and the token
+// contexts, checked through a dump of the token stream.
+
+#include <gtest/gtest.h>
+
+#include "lex_dump.h"
+#include "quarn/common/internal_error.h"
+
+namespace quarn::ecma {
+namespace {
+
+using testing::describe;
+using testing::dump;
+using testing::error_kinds;
+using testing::lex_all;
+
+struct DumpCase {
+  const char* src;
+  const char* tokens;
+  const char* errors = "";
+};
+
+void check_dumps(std::initializer_list<DumpCase> cases, Syntax syntax = testing::es(),
+                 ParseContext ctx = {}) {
+  for (const auto& c : cases) {
+    auto l = lex_all(c.src, syntax, ctx);
+    EXPECT_EQ(dump(l), c.tokens) << "source: " << c.src;
+    EXPECT_EQ(error_kinds(l.errors), c.errors) << "source: " << c.src;
+  }
+}
+
+TEST(LexerTest, EveryPunctuator) {
+  check_dumps({
+      {"=> # @ . ... ! ( ) [ ] { } ; , : ? ++ -- ~",
+       "=> | # | @ | . | ... | ! | ( | ) | [ | ] | { | } | ; | , | : | ? | ++ | -- | ~"},
+      {"a == b != c === d !== e", "a | == | b | != | c | === | d | !== | e"},
+      {"a < b <= c > d >= e << f >> g >>> h",
+       "a | < | b | <= | c | > | d | >= | e | << | f | >> | g | >>> | h"},
+      {"a + b - c * d / e % f | g ^ h & i ** j || k && l ?? m",
+       "a | + | b | - | c | * | d | / | e | % | f | | | g | ^ | h | & | i | ** | j | || | k | && | "
+       "l | ?? | m"},
+      {"a = b += c -= d *= e /= f %= g <<= h >>= i >>>= j",
+       "a | = | b | += | c | -= | d | *= | e | /= | f | %= | g | <<= | h | >>= | i | >>>= | j"},
+      {"a |= b ^= c &= d **= e &&= f ||= g ?\?= h",
+       "a | |= | b | ^= | c | &= | d | **= | e | &&= | f | ||= | g | ?\?= | h"},
+      // Longest form first; two dots are a dot and a dot.
+      {"a..b", "a | . | . | b"},
+      {"a?.b a?.5:c", "a | ? | . | b | a | ? | numeric literal (0.5, .5) | : | c"},
+      {"a--> b", "a | -- | > | b"},
+      {"`", "`"},
+  });
+}
+
+TEST(LexerTest, EveryKeywordAndKnownWord) {
+  for (int i = 0; i < kKeywordCount; ++i) {
+    auto k = static_cast<Keyword>(i);
+    auto l = lex_all(keyword_text(k));
+    ASSERT_EQ(l.tokens.size(), 1u);
+    EXPECT_EQ(l.tokens[0].token.kind(), TokenKind::keyword(k)) << keyword_text(k);
+    EXPECT_EQ(display_token(l.tokens[0].token), keyword_text(k));
+    EXPECT_EQ(keyword_atom(k).str(), keyword_text(k));
+  }
+  for (int i = 0; i < kContextualWordCount; ++i) {
+    auto w = static_cast<ContextualWord>(i);
+    auto l = lex_all(known_word_text(w));
+    ASSERT_EQ(l.tokens.size(), 1u);
+    EXPECT_EQ(l.tokens[0].token.kind(), TokenKind::known(w)) << known_word_text(w);
+    EXPECT_EQ(contextual_word_atom(w).str(), known_word_text(w));
+  }
+  struct {
+    const char* src;
+    WordKind kind;
+  } literals[] = {{"null", WordKind::null_word()},
+                  {"true", WordKind::true_word()},
+                  {"false", WordKind::false_word()}};
+  for (const auto& c : literals) EXPECT_EQ(lex_all(c.src).tokens[0].token.word_kind(), c.kind);
+  EXPECT_EQ(keyword_text(Keyword::Let), "let");
+  EXPECT_EQ(known_word_text(ContextualWord::Enum), "enum");
+  EXPECT_EQ(static_cast<int>(ContextualWord::Enum), 13);
+}
+
+TEST(LexerTest, OtherIdentifiersShareOneKind) {
+  const char* others[] = {"foo", "If",    "iff", "asyncx", "_as", "$",
+                          "x1",  "Await", "ab",  "h",      "let1"};
+  for (const char* s : others) {
+    auto l = lex_all(s);
+    ASSERT_EQ(l.tokens.size(), 1u) << s;
+    EXPECT_EQ(l.tokens[0].token.kind(), TokenKind::word(WordKind::other())) << s;
+    EXPECT_EQ(l.tokens[0].token.word().other.str(), s);
+  }
+  EXPECT_NE(lex_all("as").tokens[0].token.kind(), lex_all("async").tokens[0].token.kind());
+  // A known word never equals an identifier, whatever its text.
+  EXPECT_FALSE(Token::word(Word::known(ContextualWord::Async)) ==
+               Token::word(Word::ident(Atom("async"))));
+}
+
+TEST(LexerTest, UnicodeEscapesInIdentifiers) {
+  ParseContext strict;
+  strict.strict = true;
+  check_dumps({
+      {"a\\u0062c", "abc"},
+      {"\\u{61}b", "ab"},
+      // An escape spelling a reserved word is an error; spelling an identifier is not.
+      {"i\\u0066", "error(EscapeInReservedWord)"},
+      {"n\\u0075ll", "error(EscapeInReservedWord)"},
+      {"\\u0069f", "if"},  // read as a plain identifier: opens with a backslash
+      {"l\\u0065t", "let"},
+      {"yi\\u0065ld", "yield"},
+      {"\\u0031a", "1a", "InvalidIdentChar"},
+      {"a\\x", "error(ExpectedUnicodeEscape) | x"},
+      {"a\\u00", "error(BadCharacterEscapeSequence)"},
+      {"\\uD800", "\\uD800", "InvalidIdentChar"},
+  });
+  check_dumps({{"l\\u0065t", "error(EscapeInReservedWord)"},
+               {"publi\\u0063", "error(EscapeInReservedWord)"},
+               {"\\u0061wait", "await"}},
+              testing::es(), strict);
+  ParseContext async;
+  async.in_async = true;
+  check_dumps({{"aw\\u0061it", "error(EscapeInReservedWord)"}, {"yi\\u0065ld", "yield"}},
+              testing::es(), async);
+  ParseContext gen;
+  gen.in_generator = true;
+  check_dumps({{"yi\\u0065ld", "error(EscapeInReservedWord)"}}, testing::es(), gen);
+}
+
+TEST(LexerTest, ReservedWordsByContext) {
+  ParseContext none, strict, async, static_block, gen;
+  strict.strict = true;
+  async.in_async = true;
+  static_block.in_static_block = true;
+  gen.in_generator = true;
+  struct Case {
+    WordKind word;
+    bool none, strict, async, static_block, gen;
+  } cases[] = {
+      {WordKind::null_word(), true, true, true, true, true},
+      {WordKind::keyword(Keyword::If), true, true, true, true, true},
+      {WordKind::keyword(Keyword::Await), false, true, true, true, false},
+      {WordKind::keyword(Keyword::Yield), false, true, false, false, true},
+      {WordKind::keyword(Keyword::Let), false, true, false, false, false},
+      {WordKind::known(ContextualWord::Implements), false, true, false, false, false},
+      {WordKind::known(ContextualWord::Async), false, false, false, false, false},
+      {WordKind::other(), false, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_reserved_word(none, c.word), c.none) << int(c.word.code());
+    EXPECT_EQ(is_reserved_word(strict, c.word), c.strict) << int(c.word.code());
+    EXPECT_EQ(is_reserved_word(async, c.word), c.async) << int(c.word.code());
+    EXPECT_EQ(is_reserved_word(static_block, c.word), c.static_block) << int(c.word.code());
+    EXPECT_EQ(is_reserved_word(gen, c.word), c.gen) << int(c.word.code());
+  }
+}
+
+TEST(LexerTest, WhitespaceAndUnexpectedCharacters) {
+  check_dumps({
+      {"a\xC2\xA0\xEF\xBB\xBF\xE2\x80\x85"
+       "b",
+       "a | b"},
+      {"a\x01", "a | error(UnexpectedChar)"},
+      {"a\x7F"
+       "b",
+       "a | error(UnexpectedChar) | b"},
+      {"a \xE2\x82\xAC b", "a | error(UnexpectedChar) | b"},  // the euro sign
+      {"a\0b", "a"},                                          // a NUL ends the stream
+  });
+  // U+0085 is space without a line break; U+2028 is a line break.
+  auto nel = lex_all(
+      "a\xC2\x85"
+      "b");
+  ASSERT_EQ(nel.tokens.size(), 2u);
+  EXPECT_FALSE(nel.tokens[1].had_line_break);
+  auto ls = lex_all(
+      "a\xE2\x80\xA8"
+      "b");
+  EXPECT_TRUE(ls.tokens[1].had_line_break);
+}
+
+TEST(LexerTest, SpansAndLineBreaks) {
+  auto l = lex_all("ab\n  cd");
+  ASSERT_EQ(l.tokens.size(), 2u);
+  EXPECT_EQ(l.tokens[0].span, Span(1, 3));
+  EXPECT_TRUE(l.tokens[0].had_line_break);  // the first token of a file
+  EXPECT_EQ(l.tokens[1].span, Span(6, 8));
+  EXPECT_TRUE(l.tokens[1].had_line_break);
+  auto sb = lex_all("#!/usr/bin/env node\nx");
+  ASSERT_EQ(sb.tokens.size(), 2u);
+  EXPECT_TRUE(sb.tokens[0].token.is(TokenType::Shebang));
+  EXPECT_EQ(sb.tokens[0].token.value().str(), "/usr/bin/env node");
+  EXPECT_FALSE(sb.tokens[0].had_line_break);
+  EXPECT_TRUE(sb.tokens[1].had_line_break);
+  EXPECT_EQ(lex_all("#!").tokens[0].token.value().str(), "");
+  EXPECT_EQ(dump(lex_all("#a")), "# | a");
+}
+
+TEST(LexerTest, RegularExpressionsAgainstDivision) {
+  check_dumps({
+      {"a / b / c", "a | / | b | / | c"},
+      {"x = /a/g", "x | = | regexp literal (a, g)"},
+      {"(a) / 2", "( | a | ) | / | numeric literal (2, 2)"},
+      {"if (a) /b/.test(c)", "if | ( | a | ) | regexp literal (b, ) | . | test | ( | c | )"},
+      {"x = a\n/b/g", "x | = | a | / | b | / | g"},
+      {"return /a/", "return | regexp literal (a, )"},
+      {"x = {} / 1", "x | = | { | } | / | numeric literal (1, 1)"},
+      {"{} /a/", "{ | } | regexp literal (a, )"},
+      {"x /= 2", "x | /= | numeric literal (2, 2)"},
+      {"x = /=/", "x | = | regexp literal (=, )"},
+      {"x = /[/]\\//", "x | = | regexp literal ([/]\\/, )"},
+      {"x = /a\n/", "x | = | error(UnterminatedRegExp) | /"},
+      {"x = /a", "x | = | error(UnterminatedRegExp)"},
+      {"x = /a/\\u0067",
+       "x | = | regexp literal (a, ) | g"},  // flags start only at an identifier start
+      {"x = /a/zz", "x | = | regexp literal (a, zz)"},
+      {"typeof /a/", "typeof | regexp literal (a, )"},
+      {"a.return / 2", "a | . | return | / | numeric literal (2, 2)"},
+      {"a++ / 2", "a | ++ | / | numeric literal (2, 2)"},
+  });
+}
+
+TEST(LexerTest, BraceAndTemplateContexts) {
+  struct Case {
+    const char* src;
+    std::vector<LexContext> stack;  // after the whole input
+    bool expr_allowed;
+  } cases[] = {
+      {"x = function () {}", {LexContext::BraceStmt}, false},
+      {"x = { a: {", {LexContext::BraceStmt, LexContext::BraceExpr, LexContext::BraceExpr}, true},
+      {"{ a: {", {LexContext::BraceStmt, LexContext::BraceStmt, LexContext::BraceStmt}, true},
+      {"return\n{", {LexContext::BraceStmt, LexContext::BraceStmt}, true},
+      {"return {", {LexContext::BraceStmt, LexContext::BraceExpr}, true},
+      {"`a${", {LexContext::BraceStmt, LexContext::Tpl, LexContext::TplSubst}, true},
+      {"`a${b}", {LexContext::BraceStmt, LexContext::Tpl}, false},
+      {"for (a of", {LexContext::BraceStmt, LexContext::ParenStmtFor}, true},
+      {"while (", {LexContext::BraceStmt, LexContext::ParenStmt}, true},
+      {"x = class {", {LexContext::BraceStmt, LexContext::ClassExpr, LexContext::BraceStmt}, true},
+      {")", {LexContext::BraceStmt}, true},
+  };
+  for (const auto& c : cases) {
+    Lexer lexer(testing::es(), EsVersion::EsNext, c.src, BytePos(1));
+    while (lexer.next_token()) {
+    }
+    std::vector<LexContext> stack(lexer.state().context.begin(), lexer.state().context.end());
+    EXPECT_EQ(stack, c.stack) << c.src;
+    EXPECT_EQ(lexer.state().expr_allowed, c.expr_allowed) << c.src;
+  }
+  check_dumps({
+      {"`a${b}c`", "` | template(a, a) | ${ | b | } | template(c, c) | `"},
+      {"``", "` | template(, ) | `"},
+      {"`a${ {x: `b`} }c`",
+       "` | template(a, a) | ${ | { | x | : | ` | template(b, b) | ` | } | } | template(c, c) | `"},
+  });
+}
+
+TEST(LexerTest, OfWithoutPreviousTokenIsAnInternalError) {
+  Lexer lexer(testing::es(), EsVersion::EsNext, "of", BytePos(1));
+  lexer.context().push_back(LexContext::ParenStmtFor);
+  EXPECT_THROW(lexer.next_token(), InternalError);
+}
+
+TEST(LexerTest, HtmlCommentsAndConflictMarkers) {
+  check_dumps({
+      {"a <!-- b\nc", "a | c"},
+      {"a\n--> b\nc", "a | c"},
+      {"a --> b", "a | -- | > | b"},
+      {"a\n<<<<<<< HEAD\nb", "a | b", "TS1185"},
+      {"a\n=======\nb", "a | b", "TS1185"},
+      {"a\n>>>>>>> x\nb", "a | b", "TS1185"},
+      {"a\n||||||| x\nb", "a | error(TS1185) | b", "TS1185"},
+      {"a ======= b", "a | === | === | = | b"},  // a marker only at a line start
+  });
+}
+
+TEST(LexerTest, TypeScriptAngleRule) {
+  ParseContext in_type;
+  in_type.in_type = true;
+  check_dumps({{"a>>b", "a | > | > | b"}, {"a<<=b", "a | < | < | = | b"}}, testing::ts(), in_type);
+  ParseContext keep = in_type;
+  keep.no_split_angle_brackets = true;
+  check_dumps({{"a>>b", "a | >> | b"}}, testing::ts(), keep);
+  check_dumps({{"a>>b", "a | >> | b"}}, testing::es(), in_type);
+}
+
+// Records the filing calls in order.
+class RecordingComments final : public Comments {
+ public:
+  std::vector<std::string> calls;
+  void add(const char* side, BytePos pos, const Comment& c) {
+    calls.push_back(std::string(side) + "@" + std::to_string(pos.value) + ":" +
+                    (c.kind == CommentKind::Line ? "line(" : "block(") + c.text.to_string() + ")");
+  }
+  void add_leading_comment(BytePos pos, Comment c) override { add("L", pos, c); }
+  void add_trailing_comment(BytePos pos, Comment c) override { add("T", pos, c); }
+  void add_leading_comments(BytePos, CommentList) override {}
+  bool has_leading_comments(BytePos) const override { return false; }
+  void move_leading_comments(BytePos, BytePos) override {}
+  std::optional<CommentList> take_leading_comments(BytePos) override { return {}; }
+  std::optional<CommentList> get_leading_comments(BytePos) const override { return {}; }
+  void add_trailing_comments(BytePos, CommentList) override {}
+  bool has_trailing_comments(BytePos) const override { return false; }
+  void move_trailing_comments(BytePos, BytePos) override {}
+  std::optional<CommentList> take_trailing_comments(BytePos) override { return {}; }
+  std::optional<CommentList> get_trailing_comments(BytePos) const override { return {}; }
+  void add_pure_comment(BytePos) override {}
+  bool has_flag(BytePos, std::string_view) const override { return false; }
+};
+
+// Comments reach the store only when the lexer has read to the end.
+TEST(LexerTest, CommentsAreFiledAtTheEnd) {
+  struct Case {
+    const char* src;
+    const char* filed;  // side@pos:text, in filing order
+  } cases[] = {
+      {"a // t\nb", "T@2:line( t)"},
+      {"a + // t\nb", "L@10:line( t)"},
+      {"// t\na", "L@6:line( t)"},
+      {"f() /* c */;", "T@4:block( c )"},
+      {"f() /* c */ x", "L@13:block( c )"},
+      {"/**/a", "L@5:block()"},
+      {"/* only */ // comments", "L@1:block( only ), L@1:line( comments)"},
+      {"a /* t */ b", "T@2:block( t )"},
+      {"{ /* t */ }", "T@2:block( t )"},
+      {"a\n/* x */ /* y */ b", "L@19:block( x ), L@19:block( y )"},
+      {"a; // end", "T@3:line( end)"},
+  };
+  for (const auto& c : cases) {
+    RecordingComments store;
+    Lexer lexer(testing::es(), EsVersion::EsNext, c.src, BytePos(1), &store);
+    while (lexer.next_token()) EXPECT_TRUE(store.calls.empty()) << c.src;
+    std::string got;
+    for (const auto& s : store.calls) got += (got.empty() ? "" : ", ") + s;
+    EXPECT_EQ(got, c.filed) << c.src;
+  }
+  // Without a store comments are read and nothing is filed; a NUL stops before filing.
+  EXPECT_EQ(dump(lex_all("a /* x */ b")), "a | b");
+  RecordingComments store;
+  Lexer nul(testing::es(), EsVersion::EsNext, std::string_view("a // x\n\0b", 9), BytePos(1),
+            &store);
+  while (nul.next_token()) {
+  }
+  EXPECT_TRUE(store.calls.empty());
+  auto l = lex_all("/* open");
+  EXPECT_EQ(error_kinds(l.errors), "UnterminatedBlockComment");
+  EXPECT_EQ(l.errors[0].span(), Span(8, 8));
+}
+
+TEST(LexerTest, CheckpointRollsBackEverything) {
+  RecordingComments store;
+  Lexer lexer(testing::es(), EsVersion::EsNext, "a /* c */ 'x\n `t${ b", BytePos(1), &store);
+  auto first = lexer.next_token();
+  ASSERT_TRUE(first);
+  LexerCheckpoint cp = lexer.checkpoint();
+  // A speculative run over three tokens, short of the end.
+  std::string before;
+  for (int i = 0; i < 3; ++i) before += describe(lexer.next_token()->token) + " ";
+  EXPECT_FALSE(lexer.errors().empty());
+  EXPECT_FALSE(lexer.comment_buffer()->placed.empty());
+  lexer.restore(cp);
+  EXPECT_TRUE(lexer.errors().empty());
+  ASSERT_TRUE(lexer.comment_buffer());
+  EXPECT_TRUE(lexer.comment_buffer()->placed.empty());
+  EXPECT_EQ(lexer.state().context.size(), 1u);
+  std::string after;
+  for (int i = 0; i < 3; ++i) after += describe(lexer.next_token()->token) + " ";
+  EXPECT_EQ(before, after);
+  while (lexer.next_token()) {
+  }
+  EXPECT_EQ(error_kinds(lexer.errors()), "UnterminatedStrLit");  // once, not twice
+  EXPECT_EQ(store.calls, std::vector<std::string>{"T@2:block( c )"});
+}
+
+TEST(LexerTest, CopiesShareErrorLists) {
+  Lexer lexer(testing::es(), EsVersion::EsNext, "'a", BytePos(1));
+  Lexer copy = lexer;
+  EXPECT_TRUE(copy.next_token());
+  EXPECT_EQ(lexer.errors().size(), 1u);
+  EXPECT_EQ(lexer.cur_pos(), BytePos(1));  // the cursor is the copy's own
+}
+
+TEST(TokenTest, EqualityAndDisplay) {
+  EXPECT_FALSE(Token::num(1, Atom("1")) == Token::num(1, Atom("1.0")));
+  double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(Token::num(nan, Atom("x")) == Token::num(nan, Atom("x")));
+  EXPECT_TRUE(Token::num(0.0, Atom("0")) == Token::num(-0.0, Atom("0")));
+  struct {
+    Token token;
+    const char* text;
+  } cases[] = {
+      {Token::jsx_text(Atom("&"), Atom("&amp;")), "jsx text (&amp;)"},
+      {Token::shebang(Atom("node")), "#!"},
+      {Token::bin_op(BinOpToken::NullishCoalescing), "??"},
+      {Token::num(1e21, Atom("1e21")), "numeric literal (1000000000000000000000, 1e21)"},
+      {Token::num(0.1, Atom("0.1")), "numeric literal (0.1, 0.1)"},
+      {Token::str(Atom("a"), Atom("'a'")), "string literal (a, 'a')"},
+      {Token(TokenType::JSXTagStart), "< (jsx tag start)"},
+      {Token::big_int(BigIntValue::from_digits("12", 10), Atom("12n")), "bigint literal (12, 12n)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(display_token(c.token), c.text);
+  Token big = Token::big_int(BigIntValue::from_digits("ff", 16), Atom("0xffn"));
+  EXPECT_TRUE(big.clone() == big);
+  EXPECT_TRUE(is_eval_or_arguments(Atom("eval")));
+  EXPECT_TRUE(is_eval_or_arguments(Atom("arguments")));
+  EXPECT_FALSE(is_eval_or_arguments(Atom("Eval")));
+  EXPECT_FALSE(is_eval_or_arguments(Atom("argument")));
+  EXPECT_EQ(word_to_atom(Word::keyword(Keyword::InstanceOf)).str(), "instanceof");
+  EXPECT_EQ(word_as_atom(Word{WordKind::null_word(), Atom()}).str(), "null");
+}
+
+}  // namespace
+}  // namespace quarn::ecma

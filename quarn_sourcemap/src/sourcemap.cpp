@@ -1,0 +1,248 @@
+#include "quarn/sourcemap/sourcemap.h"
+
+#include <algorithm>
+
+#include "quarn/common/json.h"
+
+namespace quarn::sourcemap {
+
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64_value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+Result<std::string, Error> string_field(const json::Value& v, const char* key) {
+  if (!v.is_string()) return Err{Error(std::string("\"") + key + "\" must be a string")};
+  return v.as_string();
+}
+
+Result<std::vector<std::string>, Error> string_list(const json::Value* v, const char* key,
+                                                    bool nulls_allowed) {
+  std::vector<std::string> out;
+  if (v == nullptr || v->is_null()) return out;
+  if (!v->is_array()) return Err{Error(std::string("\"") + key + "\" must be a list")};
+  for (const json::Value& item : v->as_array()) {
+    if (item.is_null() && nulls_allowed)
+      out.emplace_back();
+    else
+      out.push_back(QUARN_TRY(string_field(item, key)));
+  }
+  return out;
+}
+
+Result<std::optional<std::string>, Error> optional_string(const json::Value* v, const char* key) {
+  if (v == nullptr || v->is_null()) return std::optional<std::string>();
+  return std::optional<std::string>(QUARN_TRY(string_field(*v, key)));
+}
+
+}  // namespace
+
+void encode_vlq(std::string& out, int64_t value) {
+  uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
+                         : static_cast<uint64_t>(value) << 1;
+  do {
+    uint64_t digit = v & 31;
+    v >>= 5;
+    if (v != 0) digit |= 32;
+    out += kBase64[digit];
+  } while (v != 0);
+}
+
+Status<Error> decode_vlq_segment(std::string_view segment, std::vector<int64_t>& out) {
+  out.clear();
+  uint64_t acc = 0;
+  int shift = 0;
+  for (char c : segment) {
+    int digit = base64_value(c);
+    if (digit < 0)
+      return Err{Error(std::string("invalid base64 character in mappings: '") + c + "'")};
+    if (shift > 32) return Err{Error("vlq value too large")};
+    acc |= static_cast<uint64_t>(digit & 31) << shift;
+    if (digit & 32) {
+      shift += 5;
+      continue;
+    }
+    int64_t magnitude = static_cast<int64_t>(acc >> 1);
+    out.push_back((acc & 1) ? -magnitude : magnitude);
+    acc = 0;
+    shift = 0;
+  }
+  if (shift != 0) return Err{Error("vlq value is missing its last digit")};
+  return ok();
+}
+
+Result<std::vector<Token>, Error> decode_mappings(std::string_view mappings, size_t source_count,
+                                                  size_t name_count) {
+  std::vector<Token> tokens;
+  tokens.reserve(std::count(mappings.begin(), mappings.end(), ';') +
+                 std::count(mappings.begin(), mappings.end(), ',') + 10);
+  std::vector<int64_t> nums;
+  uint32_t dst_line = 0, src_id = 0, src_line = 0, src_col = 0, name_id = 0;
+  size_t line_start = 0;
+  while (line_start <= mappings.size()) {
+    size_t line_end = mappings.find(';', line_start);
+    if (line_end == std::string_view::npos) line_end = mappings.size();
+    std::string_view line = mappings.substr(line_start, line_end - line_start);
+    uint32_t dst_col = 0;
+    size_t seg_start = 0;
+    while (seg_start <= line.size()) {
+      size_t seg_end = line.find(',', seg_start);
+      if (seg_end == std::string_view::npos) seg_end = line.size();
+      std::string_view seg = line.substr(seg_start, seg_end - seg_start);
+      seg_start = seg_end + 1;
+      if (seg.empty()) continue;
+      QUARN_TRY(decode_vlq_segment(seg, nums));
+      // Sums wrap in 32 bits, so a negative running index fails the range checks.
+      dst_col += static_cast<uint32_t>(nums[0]);
+      Token t;
+      t.dst_line = dst_line;
+      t.dst_col = dst_col;
+      if (nums.size() != 1) {
+        if (nums.size() != 4 && nums.size() != 5)
+          return Err{Error("invalid vlq segment size; expected 4 or 5, got " +
+                           std::to_string(nums.size()))};
+        src_id += static_cast<uint32_t>(nums[1]);
+        if (src_id >= source_count)
+          return Err{Error("invalid source reference: " + std::to_string(src_id))};
+        src_line += static_cast<uint32_t>(nums[2]);
+        src_col += static_cast<uint32_t>(nums[3]);
+        t.src_id = src_id;
+        t.src_line = src_line;
+        t.src_col = src_col;
+        if (nums.size() == 5) {
+          name_id += static_cast<uint32_t>(nums[4]);
+          if (name_id >= name_count)
+            return Err{Error("invalid name reference: " + std::to_string(name_id))};
+          t.name_id = name_id;
+        }
+      }
+      tokens.push_back(t);
+    }
+    ++dst_line;
+    line_start = line_end + 1;
+  }
+  return tokens;
+}
+
+Result<SourceMap, Error> SourceMap::from_json(std::string_view text) {
+  json::Value doc = QUARN_TRY(json::parse(text));
+  if (!doc.is_object()) return Err{Error("a source map must be a JSON object")};
+  if (const json::Value* version = doc.find("version")) {
+    if (!version->is_number() || version->as_number() != 3)
+      return Err{Error("unsupported source map version")};
+  }
+  if (doc.find("sections")) return Err{Error("indexed source maps are not supported")};
+  SourceMap map;
+  map.sources = QUARN_TRY(string_list(doc.find("sources"), "sources", true));
+  map.names = QUARN_TRY(string_list(doc.find("names"), "names", false));
+  map.file = QUARN_TRY(optional_string(doc.find("file"), "file"));
+  map.source_root = QUARN_TRY(optional_string(doc.find("sourceRoot"), "sourceRoot"));
+  if (const json::Value* contents = doc.find("sourcesContent"); contents && !contents->is_null()) {
+    if (!contents->is_array()) return Err{Error("\"sourcesContent\" must be a list")};
+    for (const json::Value& item : contents->as_array()) {
+      if (item.is_null())
+        map.sources_content.emplace_back();
+      else
+        map.sources_content.emplace_back(QUARN_TRY(string_field(item, "sourcesContent")));
+    }
+  }
+  const json::Value* mappings = doc.find("mappings");
+  if (mappings == nullptr) return Err{Error("missing field `mappings`")};
+  std::string m = QUARN_TRY(string_field(*mappings, "mappings"));
+  map.tokens = QUARN_TRY(decode_mappings(m, map.sources.size(), map.names.size()));
+  return map;
+}
+
+std::string SourceMap::encode_mappings() const {
+  std::string out;
+  uint32_t line = 0, prev_col = 0, src_id = 0, src_line = 0, src_col = 0, name_id = 0;
+  bool first_in_line = true;
+  for (const Token& t : tokens) {
+    while (line < t.dst_line) {
+      out += ';';
+      ++line;
+      prev_col = 0;
+      first_in_line = true;
+    }
+    if (!first_in_line) out += ',';
+    first_in_line = false;
+    encode_vlq(out, int64_t{t.dst_col} - prev_col);
+    prev_col = t.dst_col;
+    if (!t.has_source()) continue;
+    encode_vlq(out, int64_t{t.src_id} - src_id);
+    encode_vlq(out, int64_t{t.src_line} - src_line);
+    encode_vlq(out, int64_t{t.src_col} - src_col);
+    src_id = t.src_id;
+    src_line = t.src_line;
+    src_col = t.src_col;
+    if (t.has_name()) {
+      encode_vlq(out, int64_t{t.name_id} - name_id);
+      name_id = t.name_id;
+    }
+  }
+  return out;
+}
+
+std::string SourceMap::to_json() const {
+  std::string out = "{\"version\":3";
+  auto key = [&](const char* k) {
+    out += ",\"";
+    out += k;
+    out += "\":";
+  };
+  auto list = [&](const std::vector<std::string>& items) {
+    out += '[';
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i) out += ',';
+      json::write_string(out, items[i]);
+    }
+    out += ']';
+  };
+  if (file) {
+    key("file");
+    json::write_string(out, *file);
+  }
+  if (source_root) {
+    key("sourceRoot");
+    json::write_string(out, *source_root);
+  }
+  key("sources");
+  list(sources);
+  if (!sources_content.empty()) {
+    key("sourcesContent");
+    out += '[';
+    for (size_t i = 0; i < sources_content.size(); ++i) {
+      if (i) out += ',';
+      if (sources_content[i])
+        json::write_string(out, *sources_content[i]);
+      else
+        out += "null";
+    }
+    out += ']';
+  }
+  key("names");
+  list(names);
+  key("mappings");
+  json::write_string(out, encode_mappings());
+  out += '}';
+  return out;
+}
+
+const Token* SourceMap::lookup_token(uint32_t line, uint32_t col) const {
+  auto it = std::upper_bound(tokens.begin(), tokens.end(), std::pair{line, col},
+                             [](const std::pair<uint32_t, uint32_t>& pos, const Token& t) {
+                               return pos < std::pair{t.dst_line, t.dst_col};
+                             });
+  if (it == tokens.begin()) return nullptr;
+  return &*(it - 1);
+}
+
+}  // namespace quarn::sourcemap

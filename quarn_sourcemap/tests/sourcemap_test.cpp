@@ -1,0 +1,125 @@
+#include "quarn/sourcemap/sourcemap.h"
+
+#include <gtest/gtest.h>
+
+namespace quarn::sourcemap {
+namespace {
+
+TEST(Vlq, KnownVectorsAndRoundTrips) {
+  struct Case {
+    int64_t value;
+    const char* text;
+  } cases[] = {{0, "A"},
+               {1, "C"},
+               {-1, "D"},
+               {15, "e"},
+               {-15, "f"},
+               {16, "gB"},
+               {-16, "hB"},
+               {1000, "w+B"},
+               {2147483647, "+/////D"},
+               {-2147483647, "//////D"}};
+  std::vector<int64_t> nums;
+  for (auto c : cases) {
+    std::string out;
+    encode_vlq(out, c.value);
+    EXPECT_EQ(out, c.text) << c.value;
+    ASSERT_TRUE(decode_vlq_segment(out, nums).is_ok());
+    EXPECT_EQ(nums, std::vector<int64_t>{c.value});
+  }
+  ASSERT_TRUE(decode_vlq_segment("AAgBC", nums).is_ok());
+  EXPECT_EQ(nums, (std::vector<int64_t>{0, 0, 16, 1}));
+}
+
+TEST(Vlq, DecodingErrors) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {{"A*", "invalid base64 character in mappings: '*'"},
+               {"g", "vlq value is missing its last digit"},
+               {"gggggggggggA", "vlq value too large"}};
+  std::vector<int64_t> nums;
+  for (auto c : cases) {
+    auto r = decode_vlq_segment(c.text, nums);
+    ASSERT_TRUE(r.is_err()) << c.text;
+    EXPECT_EQ(r.error().message, c.message);
+  }
+}
+
+TEST(Mappings, DecodeChecks) {
+  struct Case {
+    const char* mappings;
+    size_t sources, names;
+    const char* error;  // nullptr: decodes
+    size_t tokens;
+  } cases[] = {
+      {"AAAA;;AACA", 1, 0, nullptr, 2},
+      {"AAAA,,C;;", 1, 0, nullptr, 2},
+      {"", 0, 0, nullptr, 0},
+      {"AAAAA", 1, 0, "invalid name reference: 0", 0},
+      {"AA", 1, 0, "invalid vlq segment size; expected 4 or 5, got 2", 0},
+      {"AAAAAA", 1, 1, "invalid vlq segment size; expected 4 or 5, got 6", 0},
+      {"ACAA", 1, 0, "invalid source reference: 1", 0},
+      {"ADAA", 1, 0, "invalid source reference: 4294967295", 0},
+  };
+  for (auto c : cases) {
+    auto r = decode_mappings(c.mappings, c.sources, c.names);
+    if (c.error) {
+      ASSERT_TRUE(r.is_err()) << c.mappings;
+      EXPECT_EQ(r.error().message, c.error);
+    } else {
+      ASSERT_TRUE(r.is_ok()) << c.mappings << ": " << r.error().message;
+      EXPECT_EQ(r->size(), c.tokens) << c.mappings;
+    }
+  }
+  auto tokens = *decode_mappings("AAAA;;AACA", 1, 0);
+  EXPECT_EQ(tokens[0], (Token{0, 0, 0, 0, 0, Token::kNone}));
+  EXPECT_EQ(tokens[1], (Token{2, 0, 1, 0, 0, Token::kNone}));
+}
+
+TEST(SourceMap, ReadWriteRoundTrip) {
+  const char* doc =
+      "{\"version\":3,\"file\":\"out.js\",\"sourceRoot\":\"/src\",\"sources\":[\"a.ts\",\"b.ts\"],"
+      "\"sourcesContent\":[\"let a\",null],\"names\":[\"a\",\"b\"],"
+      "\"mappings\":\"AAAA,IAAIA;ACCA,CAACC;;E\"}";
+  auto map = SourceMap::from_json(doc);
+  ASSERT_TRUE(map.is_ok()) << map.error().message;
+  EXPECT_EQ(map->tokens.size(), 5u);
+  EXPECT_EQ(map->to_json(), doc);
+  const Token* t = map->lookup_token(1, 1);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->src_id, 1u);
+  EXPECT_EQ(t->name_id, 1u);
+  EXPECT_EQ(map->lookup_token(0, 0)->dst_col, 0u);
+  EXPECT_EQ(map->lookup_token(3, 0)->dst_line, 1u);
+  EXPECT_EQ(map->lookup_token(3, 5)->dst_line, 3u);
+}
+
+TEST(SourceMap, ReaderToleranceAndStrictness) {
+  auto lenient = SourceMap::from_json(
+      "{\"sources\":[null,\"x\"],\"mappings\":\"AAAA\",\"names\":null,\"file\":null}");
+  ASSERT_TRUE(lenient.is_ok()) << lenient.error().message;
+  EXPECT_EQ(lenient->sources, (std::vector<std::string>{"", "x"}));
+  EXPECT_FALSE(lenient->file);
+  struct Case {
+    const char* doc;
+    const char* message;
+  } cases[] = {
+      {"{\"version\":2,\"sources\":[],\"names\":[],\"mappings\":\"\"}",
+       "unsupported source map version"},
+      {"{\"sources\":[],\"names\":[]}", "missing field `mappings`"},
+      {"{\"sources\":[1],\"mappings\":\"\"}", "\"sources\" must be a string"},
+      {"{\"sources\":[],\"mappings\":\"AAAA\"}", "invalid source reference: 0"},
+      {"[]", "a source map must be a JSON object"},
+      {"{\"sections\":[],\"mappings\":\"\"}", "indexed source maps are not supported"},
+      {"{", "EOF while parsing an object at line 1 column 2"},
+  };
+  for (auto c : cases) {
+    auto r = SourceMap::from_json(c.doc);
+    ASSERT_TRUE(r.is_err()) << c.doc;
+    EXPECT_EQ(r.error().message, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace quarn::sourcemap
