@@ -399,22 +399,6 @@ PResult<ast::Stmt> Parser::parse_break_continue(bool is_break) {
 
 // ---- if
 
-namespace {
-
-void attach_else_clause(ast::IfStmt* node, ast::Box<ast::Stmt> alt, BytePos end) {
-  for (;;) {
-    node->span = Span(node->span.lo, end);
-    if (node->alt && node->alt.value()->is_if()) {
-      node = &node->alt.value()->as_if();
-      continue;
-    }
-    node->alt = std::move(alt);
-    return;
-  }
-}
-
-}  // namespace
-
 PResult<ast::Stmt> Parser::parse_if_stmt() {
   BytePos start = cur_pos();
   QUARN_TRY(bump_required());
@@ -445,9 +429,11 @@ PResult<ast::Stmt> Parser::parse_if_stmt() {
   }));
   ast::Option<ast::Box<ast::Stmt>> alt;
   if (!ctx().ignore_else_clause) {
+    // An else-if chain is collected in a loop with a pointer to its last
+    // link, so long chains need neither deep recursion nor repeated walks.
     ast::Box<ast::Stmt> head;
+    ast::IfStmt* tail = nullptr;
     ast::Option<ast::Box<ast::Stmt>> last;
-    // An else-if chain is collected in a loop, so long chains need no deep recursion.
     while (eat_kw(Keyword::Else)) {
       if (!is_kw(Keyword::If)) {
         ParseContext c = ctx();
@@ -456,33 +442,28 @@ PResult<ast::Stmt> Parser::parse_if_stmt() {
         last = ast::Box<ast::Stmt>(QUARN_TRY(parse_stmt(false)));
         break;
       }
-      ast::Stmt nested;
+      ast::Box<ast::Stmt> nested;
       {
         ParseContext c = ctx();
         c.ignore_else_clause = true;
         CtxGuard g(this, c);
-        nested = QUARN_TRY(parse_if_stmt());
+        nested = ast::Box<ast::Stmt>(QUARN_TRY(parse_if_stmt()));
       }
+      ast::IfStmt* link = &nested->as_if();
       if (head.is_null()) {
-        head = ast::Box<ast::Stmt>(std::move(nested));
+        head = std::move(nested);
       } else {
-        attach_else_clause(&head->as_if(), ast::Box<ast::Stmt>(std::move(nested)), last_pos());
+        tail->alt = std::move(nested);
       }
+      tail = link;
     }
     if (!head.is_null()) {
-      if (last) {
-        attach_else_clause(&head->as_if(), std::move(*last), last_pos());
-      } else {
-        // Widen the chain's spans to its end.
-        ast::IfStmt* n = &head->as_if();
-        for (;;) {
-          n->span = Span(n->span.lo, last_pos());
-          if (n->alt && n->alt.value()->is_if()) {
-            n = &n->alt.value()->as_if();
-            continue;
-          }
-          break;
-        }
+      if (last) tail->alt = std::move(*last);
+      // Every link of the chain ends where the whole statement ends.
+      for (ast::IfStmt* n = &head->as_if();;) {
+        n->span = Span(n->span.lo, last_pos());
+        if (n == tail) break;
+        n = &n->alt.value()->as_if();
       }
       alt = std::move(head);
     } else if (last) {
