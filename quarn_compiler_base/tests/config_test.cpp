@@ -249,9 +249,10 @@ TEST(Rc, ReadsOneConfigurationOrAList) {
   EXPECT_EQ(longer.error().cause->message, "invalid length 24, expected fewer elements in array");
 
   // A unit given as an empty object: accepted in the options text, not in a file.
-  for (const char* text : {R"({"jsc": {"transform": {"decoratorVersion": {"2022-03": {}}}}})",
-                           R"({"env": {"mode": {"usage": {}}}})",
-                           R"({"jsc": {"output": {"charset": {"ascii": {}}}}})"}) {
+  for (const char* text :
+       {R"({"jsc": {"transform": {"decoratorVersion": {"2022-03": {}}}}})",
+        R"({"env": {"mode": {"usage": {}}}})", R"({"jsc": {"output": {"charset": {"ascii": {}}}}})",
+        R"({"module": {"type": "commonjs", "importInterop": {"node": {}}}})"}) {
     EXPECT_TRUE(read_options(text)) << text;
     auto file = read_rc(text);
     ASSERT_FALSE(file) << text;
