@@ -158,6 +158,12 @@ TEST(Options, EnvironmentName) {
   setenv("QUARN_ENV", "", 1);
   setenv("NODE_ENV", "production", 1);
   EXPECT_EQ(read_options("{}")->env_name, "");
+  // A variable that does not hold UTF-8 text counts as not set.
+  setenv("QUARN_ENV", "\xff", 1);
+  EXPECT_EQ(read_options("{}")->env_name, "production");
+  setenv("NODE_ENV", "\xc0\xaf", 1);
+  EXPECT_EQ(read_options("{}")->env_name, "development");
+  setenv("NODE_ENV", "production", 1);
   unsetenv("QUARN_ENV");
   EXPECT_EQ(read_options("{}")->env_name, "production");
   unsetenv("NODE_ENV");
