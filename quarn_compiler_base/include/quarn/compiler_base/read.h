@@ -27,7 +27,7 @@ using json::Node;
 enum class Road : uint8_t {
   Text,         // walked in the text itself: positions, repeated keys seen
   Buffered,     // a copy an enclosing reader took and hands over whole: no positions
-  BufferedRef,  // a copy on which alternatives are tried: as Buffered, but a unit is only null
+  BufferedRef,  // a copy on which alternatives are tried, or taken from a tree: a unit is only null
   Tree,         // a value tree: each key once, no positions
 };
 
