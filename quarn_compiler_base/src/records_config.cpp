@@ -2,6 +2,7 @@
 // reading of configuration files.
 #include <cstdlib>
 
+#include "quarn/common/source_file.h"
 #include "quarn/compiler_base/config.h"
 #include "quarn/compiler_base/roads.h"
 #include "record_util.h"
@@ -221,8 +222,9 @@ Options Options::for_call(std::string file_name,
 }
 
 std::string env_name_from_environment() {
-  if (const char* v = std::getenv("QUARN_ENV")) return v;
-  if (const char* v = std::getenv("NODE_ENV")) return v;
+  // A variable that does not hold UTF-8 text is passed over, as if not set.
+  for (const char* name : {"QUARN_ENV", "NODE_ENV"})
+    if (const char* v = std::getenv(name); v && is_valid_utf8(v)) return v;
   return "development";
 }
 

@@ -158,6 +158,12 @@ TEST(Options, EnvironmentName) {
   setenv("QUARN_ENV", "", 1);
   setenv("NODE_ENV", "production", 1);
   EXPECT_EQ(read_options("{}")->env_name, "");
+  // A variable that does not hold UTF-8 text counts as not set.
+  setenv("QUARN_ENV", "\xff", 1);
+  EXPECT_EQ(read_options("{}")->env_name, "production");
+  setenv("NODE_ENV", "\xc0\xaf", 1);
+  EXPECT_EQ(read_options("{}")->env_name, "development");
+  setenv("NODE_ENV", "production", 1);
   unsetenv("QUARN_ENV");
   EXPECT_EQ(read_options("{}")->env_name, "production");
   unsetenv("NODE_ENV");
@@ -249,9 +255,10 @@ TEST(Rc, ReadsOneConfigurationOrAList) {
   EXPECT_EQ(longer.error().cause->message, "invalid length 24, expected fewer elements in array");
 
   // A unit given as an empty object: accepted in the options text, not in a file.
-  for (const char* text : {R"({"jsc": {"transform": {"decoratorVersion": {"2022-03": {}}}}})",
-                           R"({"env": {"mode": {"usage": {}}}})",
-                           R"({"jsc": {"output": {"charset": {"ascii": {}}}}})"}) {
+  for (const char* text :
+       {R"({"jsc": {"transform": {"decoratorVersion": {"2022-03": {}}}}})",
+        R"({"env": {"mode": {"usage": {}}}})", R"({"jsc": {"output": {"charset": {"ascii": {}}}}})",
+        R"({"module": {"type": "commonjs", "importInterop": {"node": {}}}})"}) {
     EXPECT_TRUE(read_options(text)) << text;
     auto file = read_rc(text);
     ASSERT_FALSE(file) << text;

@@ -27,7 +27,7 @@ using json::Node;
 enum class Road : uint8_t {
   Text,         // walked in the text itself: positions, repeated keys seen
   Buffered,     // a copy an enclosing reader took and hands over whole: no positions
-  BufferedRef,  // a copy on which alternatives are tried: as Buffered, but a unit is only null
+  BufferedRef,  // a copy on which alternatives are tried, or taken from a tree: a unit is only null
   Tree,         // a value tree: each key once, no positions
 };
 
@@ -240,7 +240,12 @@ St read_tagged(Reader& r, const Node& n, std::string_view enum_name, std::string
   Node content;
   St s = split_tagged(r, n, enum_name, tag, variants, index, content);
   if (!s) return s;
-  return r.buffered(n, [&]() -> St { return body(r, index, content); });
+  // The rest is a copy of the value, but a unit there takes an empty object
+  // only where the value itself was handed over whole, not in a file's tree.
+  Road copy =
+      r.road() == Road::Tree || r.road() == Road::BufferedRef ? Road::BufferedRef : Road::Buffered;
+  return r.buffered(
+      n, [&]() -> St { return body(r, index, content); }, copy);
 }
 
 // ---- read_value: the form of a field, chosen by its C++ type ---------------
