@@ -1,4 +1,5 @@
 #include "quarn/compiler_base/json.h"
+#include <absl/container/flat_hash_map.h>
 
 #include <double-conversion/double-to-string.h>
 
@@ -388,16 +389,18 @@ void dedupe(Node& n) {
   if (n.kind != Kind::Object) return;
   std::vector<Member> out;
   out.reserve(n.members.size());
+  // Key -> position in `out`: a repeated key keeps its first place, takes the later value.
+  absl::flat_hash_map<std::string_view, size_t> seen;
+  seen.reserve(n.members.size());
   for (Member& m : n.members) {
     dedupe(m.value);
-    bool found = false;
-    for (Member& o : out)
-      if (o.key == m.key) {
-        o.value = std::move(m.value);
-        found = true;
-        break;
-      }
-    if (!found) out.push_back(std::move(m));
+    auto it = seen.find(std::string_view(m.key));
+    if (it != seen.end()) {
+      out[it->second].value = std::move(m.value);
+      continue;
+    }
+    out.push_back(std::move(m));  // reserved: keys in `out` never move
+    seen.emplace(std::string_view(out.back().key), out.size() - 1);
   }
   n.members = std::move(out);
 }

@@ -16,6 +16,21 @@ constexpr const char* kConfigKeys =
     "`sourceMaps`, `inlineSourcesContent`, `emitSourceMapColumns`, `error`, `isModule`, "
     "`$schema`";
 
+// Large maps take the indexed road: repeated keys must still keep their first place.
+TEST(JscConfig, LargePathsMapKeepsFirstPositions) {
+  std::string text = R"({"paths": {)";
+  constexpr int kKeys = 20000;
+  for (int k = 0; k < kKeys; ++k) text += "\"k" + std::to_string(k) + "\": [\"a\"], ";
+  text += R"("k7": ["late"], "k19999": ["last"]}})";
+  auto paths = read_ok<JscConfig>(text).paths;
+  ASSERT_EQ(paths.size(), static_cast<size_t>(kKeys));
+  EXPECT_EQ(paths.entries[7].first, "k7");
+  EXPECT_EQ(paths.entries[7].second, std::vector<std::string>{"late"});
+  EXPECT_EQ(paths.entries[kKeys - 1].second, std::vector<std::string>{"last"});
+  ASSERT_NE(paths.find("k12345"), nullptr);
+  EXPECT_EQ(paths.find("missing"), nullptr);
+}
+
 TEST(JscConfig, FormsAndRejections) {
   EXPECT_EQ(read_ok<JscConfig>("{}"), JscConfig{});
   auto loose = read_ok<JscConfig>(R"({"loose": null})");

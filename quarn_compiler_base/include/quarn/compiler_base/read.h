@@ -7,6 +7,8 @@
 // straight from JSON text, from a buffered copy held by an enclosing reader,
 // and from a value tree built beforehand from a whole text.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,6 +17,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "quarn/common/result.h"
 #include "quarn/compiler_base/json.h"
@@ -45,21 +49,41 @@ struct TextMap {
   std::vector<std::pair<std::string, V>> entries;
 
   void set(std::string key, V value) {
-    for (auto& e : entries)
-      if (e.first == key) {
-        e.second = std::move(value);
-        return;
-      }
+    if (auto* e = find_entry(key)) {
+      e->second = std::move(value);
+      return;
+    }
     entries.emplace_back(std::move(key), std::move(value));
   }
   const V* find(std::string_view key) const {
-    for (auto& e : entries)
-      if (e.first == key) return &e.second;
-    return nullptr;
+    auto* e = const_cast<TextMap*>(this)->find_entry(key);
+    return e ? &e->second : nullptr;
   }
+
+ private:
+  // Small maps scan; large ones (`paths`, `global_defs`) keep a hash index of positions so that
+  // reading stays linear in the number of keys. Entries are only appended.
+  std::pair<std::string, V>* find_entry(std::string_view key) {
+    if (entries.size() <= 16) {
+      for (auto& e : entries)
+        if (e.first == key) return &e;
+      return nullptr;
+    }
+    if (index_.size() > entries.size()) index_.clear();
+    for (size_t k = index_.size(); k < entries.size(); ++k) index_.emplace(entries[k].first, k);
+    auto it = index_.find(absl::string_view(key.data(), key.size()));
+    return it == index_.end() ? nullptr : &entries[it->second];
+  }
+  absl::flat_hash_map<std::string, size_t> index_;
+
+ public:
   size_t size() const { return entries.size(); }
   bool empty() const { return entries.empty(); }
-  bool operator==(const TextMap&) const = default;
+  void clear() {
+    entries.clear();
+    index_.clear();
+  }
+  bool operator==(const TextMap& o) const { return entries == o.entries; }
 };
 
 class Reader {
@@ -159,7 +183,7 @@ St read_map(Reader& r, const Node& n, TextMap<V>& out, F&& elem) {
   St c = r.check(n);
   if (!c) return c;
   if (!n.is_object()) return invalid_type(r, n, "a map");
-  out.entries.clear();
+  out.clear();
   for (const Member& m : n.members) {
     if (m.key_broken) return r.syntax();
     V v{};
