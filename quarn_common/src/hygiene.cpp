@@ -30,8 +30,11 @@ Mark Globals::mark_parent(Mark mark) const {
 bool Globals::is_descendant_of(Mark mark, Mark ancestor) const {
   std::lock_guard lock(marks_lock_);
   QUARN_ASSERT(mark.value < marks_.size());
+  // A chain without a loop reaches the root within as many steps as there
+  // are marks; parents may close a loop (see least_ancestor).
+  size_t steps = marks_.size();
   while (mark != ancestor) {
-    if (mark == Mark::root()) return false;
+    if (mark == Mark::root() || steps-- == 0) return false;
     mark = marks_[mark.value];
     QUARN_ASSERT(mark.value < marks_.size());
   }

@@ -8,6 +8,7 @@
 #endif
 
 #include "quarn/common/internal_error.h"
+#include "quarn/common/trace.h"
 #include "quarn/common/unicode.h"
 
 namespace quarn {
@@ -42,6 +43,12 @@ inline int decode_multibyte(const unsigned char* s, std::size_t n, std::size_t i
     return 4;
   }
   return 0;
+}
+
+// "3-byte char at BytePos(12)"
+[[gnu::noinline]] void trace_passed_char(const MultiByteEntry& entry) {
+  std::string message = std::to_string(entry.len) + "-byte char at " + entry.pos.to_debug_string();
+  trace_event(TraceLevel::Debug, "quarn_common::source_file", {}, message);
 }
 
 }  // namespace
@@ -197,14 +204,19 @@ Utf16Offset bytepos_to_char_pos(const SourceFile& file, BytePos pos, CharPosCurs
   const auto& table = file.multibyte_table();
   std::size_t index = cursor.index;
   uint32_t total = cursor.total_extra;
+  const bool tracing = trace_enabled(TraceLevel::Debug);
   if (pos >= cursor.pos) {
     while (index < table.size() && table[index].pos < pos) {
+      if (tracing) [[unlikely]]
+        trace_passed_char(table[index]);
       total += table[index].extra_bytes();
       ++index;
     }
   } else {
     while (index > 0 && table[index - 1].pos >= pos) {
       --index;
+      if (tracing) [[unlikely]]
+        trace_passed_char(table[index]);
       total -= table[index].extra_bytes();
     }
   }

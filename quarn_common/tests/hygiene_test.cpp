@@ -37,6 +37,25 @@ TEST(Hygiene, MarkTable) {
   });
 }
 
+TEST(Hygiene, CyclicParentsEndTheWalks) {
+  // Any parent is accepted, so a mark can be its own parent or close a loop
+  // with a later mark; the ancestry walks must still end.
+  Globals g;
+  GLOBALS.set(g, [] {
+    Mark m1 = Mark::make();
+    Mark self = Mark::fresh(Mark(2));  // mark 2, its own parent
+    Mark a = Mark::fresh(Mark(4));     // 3 -> 4
+    Mark b = Mark::fresh(a);           // 4 -> 3
+    EXPECT_EQ(self, Mark(2));
+    EXPECT_TRUE(self.is_descendant_of(self));
+    EXPECT_FALSE(self.is_descendant_of(m1));
+    EXPECT_FALSE(a.is_descendant_of(Mark::root()));
+    EXPECT_TRUE(a.is_descendant_of(b));
+    EXPECT_EQ(Mark::least_ancestor(self, m1), Mark::root());
+    EXPECT_EQ(Mark::least_ancestor(a, b), b);
+  });
+}
+
 TEST(Hygiene, SyntaxContexts) {
   Globals g;
   auto guard = GLOBALS.enter(g);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "quarn/common/internal_error.h"
+#include "quarn/common/trace.h"
 
 namespace quarn {
 namespace {
@@ -136,6 +137,25 @@ TEST(SourceFile, Utf16Offsets) {
     BytePos p(kStart + off);
     EXPECT_EQ(bytepos_to_char_pos(f, p, shared), bytepos_to_char_pos(f, p, fresh)) << off;
   }
+}
+
+TEST(SourceFile, Utf16ConversionTracesThePassedCharacters) {
+  struct Recorder : TraceSubscriber {
+    std::vector<std::string> messages;
+    void event(const TraceEvent& e) override {
+      if (e.level == TraceLevel::Debug) messages.emplace_back(e.message);
+    }
+  } rec;
+  SourceFile f = make("\xC3\xA9x\xF0\x9F\x98\x80y");  // 2 bytes at 100, 4 bytes at 103
+  CharPosCursor cursor;
+  set_trace_subscriber(&rec, TraceLevel::Debug);
+  bytepos_to_char_pos(f, BytePos(kStart + 8), cursor);  // forwards over both
+  bytepos_to_char_pos(f, BytePos(kStart + 1), cursor);  // back over the second
+  set_trace_subscriber(nullptr, TraceLevel::Off);
+  bytepos_to_char_pos(f, BytePos(kStart + 8), cursor);  // not traced
+  EXPECT_EQ(rec.messages,
+            (std::vector<std::string>{"2-byte char at BytePos(100)", "4-byte char at BytePos(103)",
+                                      "4-byte char at BytePos(103)"}));
 }
 
 TEST(SourceFile, LineText) {

@@ -291,6 +291,24 @@ TEST(TextReport, AnySpanRendersWithoutFailing) {
   EXPECT_EQ(rendered, 169u);
 }
 
+TEST(TextReport, SpanStartingInsideAMultiByteCharacter) {
+  // An end that cannot be widened (here: the span runs into the next file)
+  // stays inside the euro sign; the excerpt still falls back quietly.
+  Files f;
+  BytePos a = f.add("euro.js", "\xE2\x82\xAC x\n");
+  BytePos b = f.add("next.js", "y\n");
+  SourceMapExcerpts ex(f.cm, false);
+  Excerpt e = ex.read_excerpt(a.value + 1, b.value - a.value, 3, 3);
+  EXPECT_EQ(e.text, " ");
+  EXPECT_EQ(e.offset, a.value + 1);
+  EXPECT_EQ(e.line, 0u);
+  EXPECT_EQ(e.column, 0u);
+  EXPECT_EQ(e.name, "euro.js");
+  std::string out =
+      f.render([&](Handler& h) { h.struct_span_err(Span(a.value + 1, b.value + 1), "m").emit(); });
+  EXPECT_EQ(out.substr(0, 5), "  x m");
+}
+
 TEST(TextReport, ColourSwitch) {
   struct Case {
     const char* value;

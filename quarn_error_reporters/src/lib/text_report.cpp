@@ -95,7 +95,14 @@ Excerpt SourceMapExcerpts::read_excerpt(uint32_t offset, uint32_t length, size_t
   ex.length = hi - lo;
   auto file = cm_->find_source_file(BytePos(lo));
   if (file.is_ok()) {
-    auto loc = cm_->lookup_char_pos_in_file(*file, BytePos(lo));
+    // An end left unwidened may sit inside a character; its line and column
+    // are those of the character's first byte.
+    std::string_view text = (*file)->text();
+    uint32_t at_char = lo;
+    for (uint32_t i = lo - (*file)->start_pos().value;
+         i > 0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; --i)
+      --at_char;
+    auto loc = cm_->lookup_char_pos_in_file(*file, BytePos(at_char));
     if (loc.is_ok()) {
       ex.line = loc->line == 0 ? 0 : loc->line - 1;
       ex.column = loc->display_column;
