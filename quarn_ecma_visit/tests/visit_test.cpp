@@ -756,6 +756,55 @@ TEST_F(VisitTest, RepeatUntilUnchanged) {
   EXPECT_EQ(rep.inner().member<0>().iterations, 4);
 }
 
+// A member whose flag can only be read through a mutable reference.
+struct MutableFlagStep : Step {
+  using Step::Step;
+  bool changed() { return changed_; }
+};
+
+TEST_F(VisitTest, RepetitionSeesTheFlagsOfWrappedMembers) {
+  // Each group renames a -> b -> c -> d: four iterations, the last changing nothing.
+  struct Case {
+    const char* what;
+    std::function<std::pair<int, std::string>(Program)> run;
+  };
+  auto result = [](Program p, int iterations) {
+    const Expr& e = *p.as_script().body[0].as_expr().expr;
+    return std::make_pair(iterations, e.is_ident() ? e.as_ident().sym.to_string() : "?");
+  };
+  const Case cases[] = {
+      {"adapted mutating pass",
+       [&](Program p) {
+         RepeatUntilUnchanged rep(PassChain(VisitMutAsFold(Step('d'))));
+         p = rep.fold_program(std::move(p));
+         return result(std::move(p), rep.inner().member<0>().pass().iterations);
+       }},
+      {"enabled optional pass",
+       [&](Program p) {
+         RepeatUntilUnchanged rep(PassChain(optional(Step('d'), true)));
+         p = rep.fold_program(std::move(p));
+         return result(std::move(p), rep.inner().member<0>().pass().iterations);
+       }},
+      {"flag readable only when mutable",
+       [&](Program p) {
+         RepeatUntilUnchanged rep(PassChain(MutableFlagStep('d')));
+         p = rep.fold_program(std::move(p));
+         return result(std::move(p), rep.inner().member<0>().iterations);
+       }},
+      {"optional around a mutable flag",
+       [&](Program p) {
+         RepeatUntilUnchanged rep(PassChain(optional(MutableFlagStep('d'), true)));
+         p = rep.fold_program(std::move(p));
+         return result(std::move(p), rep.inner().member<0>().pass().iterations);
+       }},
+  };
+  for (const Case& c : cases) {
+    auto [iterations, name] = c.run(script_of(vec_of(expr_stmt(id_expr("a")))));
+    EXPECT_EQ(name, "d") << c.what;
+    EXPECT_EQ(iterations, 4) << c.what;
+  }
+}
+
 TEST_F(VisitTest, NoopBoxedAndAdaptedPasses) {
   struct Noop : NoopPass {
     int inner = 0;
