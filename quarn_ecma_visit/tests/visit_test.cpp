@@ -678,6 +678,28 @@ TEST_F(VisitTest, FoldKeepsStorage) {
   EXPECT_EQ(p.as_module().body.data(), items);
 }
 
+TEST_F(VisitTest, BoxedNodesForwardEveryEntryPoint) {
+  // The box itself has no entry: each operation acts on the expression it holds.
+  Box<Expr> e = member(id_expr("a"), "b");
+  const Expr* cell = e.get();
+  RecordingVisit v, vc;
+  visit_with(e, v);
+  visit_children_with(e, vc);
+  EXPECT_EQ(joined(v.log, 0), "expr");
+  EXPECT_EQ(joined(vc.log, 0), "member_expr");
+  RecordingVisitMut m, mc;
+  visit_mut_with(e, m);
+  visit_mut_children_with(e, mc);
+  EXPECT_EQ(m.log, v.log);
+  EXPECT_EQ(mc.log, vc.log);
+  RecordingFold f, fc;
+  e = fold_with(std::move(e), f);
+  e = fold_children_with(std::move(e), fc);
+  EXPECT_EQ(f.log, v.log);
+  EXPECT_EQ(fc.log, vc.log);
+  EXPECT_EQ(e.get(), cell);
+}
+
 // ---- passes
 
 struct ModuleOnly : Fold {
