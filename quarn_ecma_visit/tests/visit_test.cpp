@@ -886,6 +886,11 @@ void deep_walks() {
   Box<Expr> copy = clone(e, arena);
   EXPECT_TRUE(eq_ignore_span(*e, *copy));
   EXPECT_EQ(span_of(*copy), Span());
+  // A failure at the bottom leaves the walk at once, across stack segments.
+  struct Stop : Fold {
+    Ident fold_ident(Ident) override { internal_error("stop"); }
+  } stop;
+  EXPECT_THROW(*copy = fold_with(std::move(*copy), stop), InternalError);
 }
 
 TEST(VisitDeep, HundredThousandLevelsOnTheMainThread) {
