@@ -217,6 +217,103 @@ TEST_F(AstTest, EqualityHoldsAfterEverySpanOfOneCopyMoves) {
   EXPECT_NE(flat(a), flat(b));
 }
 
+// Trees of the other node families, each built with spans from `base`.
+Stmt jsx_element_stmt(uint32_t b) {
+  // <a.b x="1">{y}</a.b>
+  auto name = [&] {
+    return JSXElementName(JSXMemberExpr(Span(b + 1, b + 4), JSXObject(ident("a", b + 1)),
+                                        IdentName(Span(b + 3, b + 4), "b")));
+  };
+  Vec<JSXAttrOrSpread> attrs;
+  attrs.push_back(JSXAttrOrSpread(
+      JSXAttr(Span(b + 5, b + 10), JSXAttrName(IdentName(Span(b + 5, b + 6), "x")),
+              Option<JSXAttrValue>(JSXAttrValue(Lit(Str(Span(b + 7, b + 10), "1", None)))))));
+  Vec<JSXElementChild> children;
+  children.push_back(
+      JSXElementChild(JSXExprContainer(Span(b + 11, b + 14), JSXExpr(id_expr("y", b + 12)))));
+  JSXElement el(Span(b, b + 20),
+                JSXOpeningElement(name(), Span(b, b + 11), std::move(attrs), false, None),
+                std::move(children),
+                Option<JSXClosingElement>(JSXClosingElement(Span(b + 14, b + 20), name())));
+  return Stmt(ExprStmt(Span(b, b + 21), Box<Expr>(Expr(Box<JSXElement>(std::move(el))))));
+}
+Stmt try_stmt(uint32_t b) {
+  // try { a } catch (e) { b } finally { c }
+  auto block = [&](const char* n, uint32_t lo) {
+    Vec<Stmt> stmts;
+    stmts.push_back(Stmt(ExprStmt(Span(lo, lo + 1), id_expr(n, lo))));
+    return BlockStmt(Span(lo - 1, lo + 2), {}, std::move(stmts));
+  };
+  return Stmt(Box<TryStmt>(TryStmt(
+      Span(b, b + 40), block("a", b + 5),
+      Option<CatchClause>(CatchClause(Span(b + 8, b + 20),
+                                      Option<Pat>(Pat(binding_ident_from(ident("e", b + 15)))),
+                                      block("b", b + 18))),
+      Option<BlockStmt>(block("c", b + 35)))));
+}
+Box<TsType> type_ref(const char* n, uint32_t lo) {
+  return Box<TsType>(TsType(TsTypeRef(Span(lo, lo + 1), TsEntityName(ident(n, lo)), None)));
+}
+Stmt union_type_alias(uint32_t b) {
+  // type T = A | B | C
+  Vec<Box<TsType>> types;
+  for (uint32_t i = 0; i < 3; ++i)
+    types.push_back(type_ref(i == 0 ? "A" : i == 1 ? "B" : "C", b + 9 + 4 * i));
+  return Stmt(Decl(
+      Box<TsTypeAliasDecl>(TsTypeAliasDecl(Span(b, b + 19), false, ident("T", b + 5), None,
+                                           Box<TsType>(TsType(TsUnionOrIntersectionType(TsUnionType(
+                                               Span(b + 9, b + 18), std::move(types)))))))));
+}
+Stmt enum_decl(uint32_t b) {
+  // enum E { X = 1, "y" }
+  Vec<TsEnumMember> members;
+  members.push_back(TsEnumMember(Span(b + 9, b + 14), TsEnumMemberId(ident("X", b + 9)),
+                                 Option<Box<Expr>>(num(1, "1", b + 13))));
+  members.push_back(TsEnumMember(Span(b + 16, b + 19),
+                                 TsEnumMemberId(Str(Span(b + 16, b + 19), "y", None)), None));
+  return Stmt(Decl(Box<TsEnumDecl>(
+      TsEnumDecl(Span(b, b + 21), false, false, ident("E", b + 5), std::move(members)))));
+}
+
+TEST_F(AstTest, CopiesAndEqualityAcrossNodeFamilies) {
+  struct Case {
+    const char* what;
+    Stmt (*make)(uint32_t base);
+    std::function<void(Stmt&)> change;  // a change that only a deep comparison sees
+  };
+  const Case cases[] = {
+      {"JSX element with children and a closing tag", jsx_element_stmt,
+       [](Stmt& s) {
+         s.as_expr().expr->as_jsx_element()->closing->name = JSXElementName(ident("z"));
+       }},
+      {"try statement with handler and finalizer", try_stmt,
+       [](Stmt& s) { s.as_try()->finalizer->stmts.pop_back(); }},
+      {"union type", union_type_alias,
+       [](Stmt& s) {
+         s.as_decl()
+             .as_ts_type_alias()
+             ->type_ann->as_ts_union_or_intersection_type()
+             .as_ts_union_type()
+             .types[2] = type_ref("D", 0);
+       }},
+      {"enum declaration", enum_decl,
+       [](Stmt& s) { s.as_decl().as_ts_enum()->members[0].init.reset(); }},
+  };
+  for (const Case& c : cases) {
+    Stmt original = c.make(0);
+    EXPECT_TRUE(eq_ignore_span(original, c.make(500))) << c.what;
+    EXPECT_NE(flat(original), flat(c.make(500))) << c.what;
+    Arena other;
+    Stmt copy = clone(original, other);
+    EXPECT_EQ(flat(copy), flat(original)) << c.what;
+    c.change(copy);
+    EXPECT_FALSE(eq_ignore_span(original, copy)) << c.what;
+    // The original shares nothing with its changed copy.
+    EXPECT_TRUE(eq_ignore_span(original, c.make(0))) << c.what;
+    EXPECT_EQ(flat(original), flat(c.make(0))) << c.what;
+  }
+}
+
 TEST_F(AstTest, PlaceholdersHoldTheirValues) {
   struct Case {
     const char* name;

@@ -678,6 +678,28 @@ TEST_F(VisitTest, FoldKeepsStorage) {
   EXPECT_EQ(p.as_module().body.data(), items);
 }
 
+TEST_F(VisitTest, BoxedNodesForwardEveryEntryPoint) {
+  // The box itself has no entry: each operation acts on the expression it holds.
+  Box<Expr> e = member(id_expr("a"), "b");
+  const Expr* cell = e.get();
+  RecordingVisit v, vc;
+  visit_with(e, v);
+  visit_children_with(e, vc);
+  EXPECT_EQ(joined(v.log, 0), "expr");
+  EXPECT_EQ(joined(vc.log, 0), "member_expr");
+  RecordingVisitMut m, mc;
+  visit_mut_with(e, m);
+  visit_mut_children_with(e, mc);
+  EXPECT_EQ(m.log, v.log);
+  EXPECT_EQ(mc.log, vc.log);
+  RecordingFold f, fc;
+  e = fold_with(std::move(e), f);
+  e = fold_children_with(std::move(e), fc);
+  EXPECT_EQ(f.log, v.log);
+  EXPECT_EQ(fc.log, vc.log);
+  EXPECT_EQ(e.get(), cell);
+}
+
 // ---- passes
 
 struct ModuleOnly : Fold {
@@ -756,6 +778,55 @@ TEST_F(VisitTest, RepeatUntilUnchanged) {
   EXPECT_EQ(rep.inner().member<0>().iterations, 4);
 }
 
+// A member whose flag can only be read through a mutable reference.
+struct MutableFlagStep : Step {
+  using Step::Step;
+  bool changed() { return changed_; }
+};
+
+TEST_F(VisitTest, RepetitionSeesTheFlagsOfWrappedMembers) {
+  // Each group renames a -> b -> c -> d: four iterations, the last changing nothing.
+  struct Case {
+    const char* what;
+    std::function<std::pair<int, std::string>(Program)> run;
+  };
+  auto result = [](Program p, int iterations) {
+    const Expr& e = *p.as_script().body[0].as_expr().expr;
+    return std::make_pair(iterations, e.is_ident() ? e.as_ident().sym.to_string() : "?");
+  };
+  const Case cases[] = {
+      {"adapted mutating pass",
+       [&](Program p) {
+         RepeatUntilUnchanged rep(PassChain(VisitMutAsFold(Step('d'))));
+         p = rep.fold_program(std::move(p));
+         return result(std::move(p), rep.inner().member<0>().pass().iterations);
+       }},
+      {"enabled optional pass",
+       [&](Program p) {
+         RepeatUntilUnchanged rep(PassChain(optional(Step('d'), true)));
+         p = rep.fold_program(std::move(p));
+         return result(std::move(p), rep.inner().member<0>().pass().iterations);
+       }},
+      {"flag readable only when mutable",
+       [&](Program p) {
+         RepeatUntilUnchanged rep(PassChain(MutableFlagStep('d')));
+         p = rep.fold_program(std::move(p));
+         return result(std::move(p), rep.inner().member<0>().iterations);
+       }},
+      {"optional around a mutable flag",
+       [&](Program p) {
+         RepeatUntilUnchanged rep(PassChain(optional(MutableFlagStep('d'), true)));
+         p = rep.fold_program(std::move(p));
+         return result(std::move(p), rep.inner().member<0>().pass().iterations);
+       }},
+  };
+  for (const Case& c : cases) {
+    auto [iterations, name] = c.run(script_of(vec_of(expr_stmt(id_expr("a")))));
+    EXPECT_EQ(name, "d") << c.what;
+    EXPECT_EQ(iterations, 4) << c.what;
+  }
+}
+
 TEST_F(VisitTest, NoopBoxedAndAdaptedPasses) {
   struct Noop : NoopPass {
     int inner = 0;
@@ -815,6 +886,11 @@ void deep_walks() {
   Box<Expr> copy = clone(e, arena);
   EXPECT_TRUE(eq_ignore_span(*e, *copy));
   EXPECT_EQ(span_of(*copy), Span());
+  // A failure at the bottom leaves the walk at once, across stack segments.
+  struct Stop : Fold {
+    Ident fold_ident(Ident) override { internal_error("stop"); }
+  } stop;
+  EXPECT_THROW(*copy = fold_with(std::move(*copy), stop), InternalError);
 }
 
 TEST(VisitDeep, HundredThousandLevelsOnTheMainThread) {

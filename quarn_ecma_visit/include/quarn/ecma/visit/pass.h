@@ -45,6 +45,17 @@ class VisitMutAsFold : public ForwardVisitMutAsFold {
       : ForwardVisitMutAsFold(&pass_), pass_(std::move(o.pass_)) {}
   P& pass() { return pass_; }
 
+  // Keeps the changed-flag protocol of repetition groups.
+  void reset_iteration() {
+    if constexpr (requires { pass_.reset_iteration(); }) pass_.reset_iteration();
+  }
+  bool changed() {
+    if constexpr (requires { pass_.changed(); })
+      return pass_.changed();
+    else
+      return false;
+  }
+
  private:
   P pass_;
 };
@@ -84,7 +95,8 @@ requires(FoldPass<P> || VisitMutPass<P>) class OptionalPass
   void reset_iteration() {
     if constexpr (requires { pass_.reset_iteration(); }) pass_.reset_iteration();
   }
-  bool changed() const {
+  // Not const: a member may read its flag through a mutable reference only.
+  bool changed() {
     if constexpr (requires { pass_.changed(); })
       return this->enabled() && pass_.changed();
     else
@@ -113,9 +125,8 @@ class PassChain : public Fold {
   void reset_iteration() {
     std::apply([](auto&... m) { (reset_member(m), ...); }, members_);
   }
-  bool changed() const {
-    return std::apply([](const auto&... m) { return (false || ... || member_changed(m)); },
-                      members_);
+  bool changed() {
+    return std::apply([](auto&... m) { return (false || ... || member_changed(m)); }, members_);
   }
   template <std::size_t I>
   auto& member() {
@@ -133,7 +144,7 @@ class PassChain : public Fold {
     if constexpr (requires { m.reset_iteration(); }) m.reset_iteration();
   }
   template <class M>
-  static bool member_changed(const M& m) {
+  static bool member_changed(M& m) {
     if constexpr (requires { m.changed(); })
       return m.changed();
     else
