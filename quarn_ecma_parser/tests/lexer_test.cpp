@@ -289,6 +289,16 @@ TEST(LexerTest, HtmlCommentsAndConflictMarkers) {
   });
 }
 
+TEST(LexerTest, LongRunsOfHtmlCommentsAndMarkersDoNotRecurse) {
+  for (const char* unit : {"<!--\n", "\n-->", "\n=======", "\n<<<<<<< x", "\n>>>>>>> x"}) {
+    std::string src = "a";
+    for (int i = 0; i < 50000; ++i) src += unit;
+    src += "\nb";
+    auto l = lex_all(src);
+    EXPECT_EQ(dump(l), "a | b") << unit;
+  }
+}
+
 TEST(LexerTest, TypeScriptAngleRule) {
   ParseContext in_type;
   in_type.in_type = true;

@@ -116,6 +116,13 @@ Token assign(AssignOp op) {
 }  // namespace
 
 Lexer::Lexed Lexer::lex_token() {
+  for (;;) {
+    Lexed r = dispatch_byte();
+    if (!r.again) return r;
+  }
+}
+
+Lexer::Lexed Lexer::dispatch_byte() {
   if (eof()) return std::optional<Token>();
   auto c = static_cast<unsigned char>(*cur_);
   switch (kByteHandlers[c]) {
@@ -380,7 +387,7 @@ Lexer::Lexed Lexer::conflict_marker(BytePos start, size_t rest) {
   error_span(Span(start, start + 7), SyntaxError(SyntaxErrorKind::TS1185));
   lex_line_comment(rest);
   skip_space_and_comments();
-  return lex_token();
+  return Lexed::read_again();
 }
 
 Lexer::Lexed Lexer::lex_punct_bang_eq() {
@@ -425,7 +432,7 @@ Lexer::Lexed Lexer::lex_punct_plus_minus() {
       module_error(start, SyntaxError(SyntaxErrorKind::LegacyCommentInModule));
       lex_line_comment(0);
       skip_space_and_comments();
-      return lex_token();
+      return Lexed::read_again();
     }
     return tok(plus ? TokenType::PlusPlus : TokenType::MinusMinus);
   }
@@ -496,7 +503,7 @@ Lexer::Lexed Lexer::lex_punct_lt_gt() {
       lex_line_comment(3);
       skip_space_and_comments();
       module_error(start, SyntaxError(SyntaxErrorKind::LegacyCommentInModule));
-      return lex_token();
+      return Lexed::read_again();
     }
     if (peek() == '<') {
       ++cur_;

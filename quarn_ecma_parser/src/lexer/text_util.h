@@ -51,6 +51,11 @@ inline char32_t decode_utf8(const char* p, const char* end, int* len) {
   return c;
 }
 
+// Control, format, private-use, unassigned and separator characters other
+// than the space: debug forms write them as \u{...} escapes, so that an
+// invisible character in a message can be seen.
+bool is_unprintable(char32_t c);
+
 // The escapes of the usual debug notation; `quote` is the delimiter escaped.
 inline void append_debug_char(std::string& out, char32_t c, char quote) {
   switch (c) {
@@ -77,9 +82,7 @@ inline void append_debug_char(std::string& out, char32_t c, char quote) {
     out.push_back(quote);
     return;
   }
-  bool printable = !(c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000) ||
-                     c == 0x2028 || c == 0x2029 || c == 0xFEFF || c > 0x10FFFF);
-  if (printable) {
+  if (!is_unprintable(c)) {
     append_utf8(out, c);
     return;
   }

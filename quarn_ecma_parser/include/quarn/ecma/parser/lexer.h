@@ -225,6 +225,16 @@ class Lexer {
       if (t) token = std::move(*t);
     }
     Lexed(Err<ParseError>&& e) : token(Token::error(std::move(e.error))) {}  // NOLINT
+    // A reader skipped an HTML-like comment or a conflict marker: dispatch
+    // again from where it stopped (a loop, so that long runs of them cannot
+    // exhaust the stack).
+    bool again = false;
+    static Lexed read_again() {
+      Lexed l{std::optional<Token>()};
+      l.none = false;
+      l.again = true;
+      return l;
+    }
   };
   using Cps = absl::InlinedVector<char32_t, 8>;
 
@@ -257,6 +267,7 @@ class Lexer {
 
   // Dispatch, whitespace, comments, words, punctuators, regexps.
   Lexed lex_token();
+  Lexed dispatch_byte();
   void skip_space_and_comments();
   void skip_plain_space();
   void lex_line_comment(size_t n);
