@@ -16,7 +16,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from schema import Schema, snake  # noqa: E402,F401
+from schema import Schema, snake, write_if_changed as write  # noqa: E402
 
 IFACES = ("visit", "visit_mut", "fold")
 CLASS = {"visit": "Visit", "visit_mut": "VisitMut", "fold": "Fold"}
@@ -417,17 +417,6 @@ class TestSupport:
         w("}  // namespace quarn::ast::testing")
         w("")
         return "\n".join(o)
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    old = None
-    if os.path.exists(path):
-        with open(path, encoding="utf-8") as f:
-            old = f.read()
-    if old != text:
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
 
 
 def main():
