@@ -11,6 +11,26 @@ namespace quarn::codegen {
 
 // ---------------------------------------------------------------- comments
 
+void Emitter::build_comment_filters() {
+  auto* store = dynamic_cast<SingleThreadedComments*>(comments);
+  if (!store) return;
+  auto [leading_map, trailing_map] = store->borrow_all_mut();
+  auto fill = [](PositionFilter& f, const CommentMap& map) {
+    uint32_t size = 64;
+    while (size < map.size() * 16 && size < (1u << 24)) size <<= 1;
+    f.bits.assign(size / 64, 0);
+    f.mask = size - 1;
+    for (const auto& [pos, list] : map) {
+      if (list.empty()) continue;
+      uint32_t i = pos.value & f.mask;
+      f.bits[i >> 6] |= uint64_t{1} << (i & 63);
+    }
+    f.active = true;
+  };
+  fill(leading_filter_, *leading_map);
+  fill(trailing_filter_, *trailing_map);
+}
+
 void Emitter::write_comment(const Comment& c) {
   if (c.kind == CommentKind::Block) {
     mark(c.span.lo);
@@ -31,7 +51,7 @@ void Emitter::write_comment(const Comment& c) {
 void Emitter::emit_leading_comments(BytePos pos, bool is_hi) {
   if (pos.value == 0 || !comments) return;
   BytePos at = is_hi ? pos - 1 : pos;
-  if (!comments->has_leading_comments(at)) return;
+  if (!may_have_leading(at)) return;
   auto list = comments->take_leading_comments(at);
   if (!list) return;
   for (const Comment& c : *list) write_comment(c);
@@ -39,7 +59,7 @@ void Emitter::emit_leading_comments(BytePos pos, bool is_hi) {
 
 void Emitter::emit_trailing_comments(BytePos pos, bool prefix_space) {
   if (pos.value == 0 || !comments) return;
-  if (!comments->has_trailing_comments(pos)) return;
+  if (!may_have_trailing(pos)) return;
   auto list = comments->take_trailing_comments(pos);
   if (!list) return;
   for (const Comment& c : *list) {
@@ -49,7 +69,9 @@ void Emitter::emit_trailing_comments(BytePos pos, bool prefix_space) {
 }
 
 bool Emitter::has_line_break_comment(BytePos pos) const {
-  if (!comments || pos.value == 0 || !comments->has_leading_comments(pos)) return false;
+  if (!comments || pos.value == 0 || !leading_filter_.maybe(pos) ||
+      !comments->has_leading_comments(pos))
+    return false;
   auto list = comments->get_leading_comments(pos);
   if (!list) return false;
   for (const Comment& c : *list) {
@@ -65,7 +87,7 @@ bool Emitter::has_line_break_comment(BytePos pos) const {
 
 bool Emitter::has_comment_before_close(Span span) const {
   if (span.is_dummy() || !comments || span.hi.value == 0) return false;
-  return comments->has_leading_comments(span.hi - 1);
+  return leading_filter_.maybe(span.hi - 1) && comments->has_leading_comments(span.hi - 1);
 }
 
 bool Emitter::expr_has_leading_comment(const Expr& start) const {
@@ -103,7 +125,8 @@ bool Emitter::expr_has_leading_comment(const Expr& start) const {
         return has_line_break_comment(e->as_super_prop().obj.span.lo);
       case Expr::Kind::Assign: {
         const AssignExpr& a = e->as_assign();
-        if (comments->has_leading_comments(a.span.lo)) return true;
+        if (leading_filter_.maybe(a.span.lo) && comments->has_leading_comments(a.span.lo))
+          return true;
         if (a.left.is_pat()) {
           const AssignTargetPat& p = a.left.as_pat();
           if (p.is_array()) return has_line_break_comment(p.as_array().span.lo);
@@ -1388,7 +1411,8 @@ void Emitter::emit_arrow(const ArrowExpr& a) {
   bool parens = true;
   if (cfg.minify && single) {
     const BindingIdent& b = a.params[0].as_ident();
-    parens = comments && comments->has_trailing_comments(b.id.span.hi);
+    parens = comments && trailing_filter_.maybe(b.id.span.hi) &&
+             comments->has_trailing_comments(b.id.span.hi);
   }
   if (a.type_params) emit_ts_type_param_decl(**a.type_params);
   if (parens) punct("(");
