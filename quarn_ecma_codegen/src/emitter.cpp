@@ -5,9 +5,16 @@
 #include <cmath>
 
 #include "quarn/common/number_format.h"
+#include "quarn/common/trace.h"
 #include "quarn/ecma/codegen/escape.h"
 
 namespace quarn::codegen {
+
+namespace {
+TraceSpan trace(std::string_view name) {
+  return TraceSpan(TraceLevel::Trace, "quarn_ecma_codegen", name);
+}
+}  // namespace
 
 // ---------------------------------------------------------------- comments
 
@@ -511,6 +518,7 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 }  // namespace
 
 void Emitter::emit_lit(const Lit& l) {
+  auto span_guard = trace("emit_lit");
   Span span = span_of(l);
   leading(span.lo);
   mark_lo(span);
@@ -537,6 +545,7 @@ void Emitter::emit_lit(const Lit& l) {
 }
 
 void Emitter::emit_str_lit(const Str& s) {
+  auto span_guard = trace("emit_str_lit");
   commit();
   leading(s.span.lo);
   mark_lo(s.span);
@@ -556,6 +565,11 @@ void Emitter::emit_str_lit(const Str& s) {
     replace_all(t, "-->", "--\\x3e");
   }
   wr.write_str_lit({}, t);
+}
+
+void Emitter::emit_num_lit(const Number& n) {
+  auto span_guard = trace("emit_num_lit");
+  (void)emit_number(n, false);
 }
 
 bool Emitter::emit_number(const Number& n, bool want_dot_flag) {
@@ -943,6 +957,7 @@ static bool needs_space_after_bin_op(const Expr& right, BinaryOp op) {
 // ---------------------------------------------------------------- expressions
 
 void Emitter::emit_expr(const Expr& e) {
+  auto span_guard = trace("emit_expr");
   ensure_sufficient_stack([&] { emit_expr_inner(e); });
   if (comments) trailing(span_of(e).hi);
 }
@@ -1892,6 +1907,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       return;
     }
     case Stmt::Kind::Try: {
+      auto span_guard = trace("emit_try_stmt");
       const TryStmt& t = *s.as_try();
       leading(t.span.lo);
       commit();
@@ -2011,6 +2027,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       return;
     }
     case Stmt::Kind::Expr: {
+      auto span_guard = trace("emit_expr_stmt");
       const ExprStmt& e = s.as_expr();
       leading(e.span.lo);
       emit_expr(*e.expr);
@@ -2216,6 +2233,7 @@ void Emitter::emit_decorator_list(Span parent, const Vec<Decorator>& ds) {
 }
 
 void Emitter::emit_braced_block(const BlockStmt& b, bool skip_start_mark) {
+  auto span_guard = trace("emit_block_stmt");
   leading(b.span.lo);
   if (!skip_start_mark) mark_lo(b.span);
   punct("{");
@@ -2321,6 +2339,7 @@ void Emitter::emit_accessibility(const Option<Accessibility>& a) {
 }
 
 void Emitter::emit_class_member(const ClassMember& m) {
+  auto span_guard = trace("emit_class_member");
   switch (m.kind()) {
     case ClassMember::Kind::Constructor:
       return emit_class_constructor(m.as_constructor());
@@ -2346,6 +2365,7 @@ void Emitter::emit_class_member(const ClassMember& m) {
 }
 
 void Emitter::emit_class_constructor(const Constructor& c) {
+  auto span_guard = trace("emit_class_constructor");
   leading(c.span.lo);
   mark_lo(c.span);
   emit_accessibility(c.accessibility);

@@ -113,7 +113,7 @@ class Emitter {
   // ---- literals and identifiers
   void emit_lit(const Lit& l);
   void emit_str_lit(const Str& s);
-  void emit_num_lit(const Number& n) { (void)emit_number(n, false); }
+  void emit_num_lit(const Number& n);
   bool emit_number(const Number& n, bool want_dot_flag);
   void emit_big_int(const BigInt& b);
   void emit_tpl(const Tpl& t);

@@ -123,6 +123,7 @@ void BasicTextWriter::add_srcmap(BytePos pos) {
 }
 
 void SemiOmittingWriter::write_punct(Span span, std::string_view text) {
+  bool needed = false;
   if (text.size() == 1) {
     switch (text[0]) {
       case '"':
@@ -138,14 +139,23 @@ void SemiOmittingWriter::write_punct(Span span, std::string_view text) {
       case '#':
       case '`':
       case '*':
-        commit();
+      // A statement may also begin with a JSX element, a fragment, a type
+      // assertion or a decorator; without the ";" it would continue the
+      // previous statement.
+      case '<':
+      case '@':
+        needed = true;
         break;
       default:
-        deferred_.reset();
+        break;
     }
   } else {
-    deferred_.reset();
+    needed = text == "<>";
   }
+  if (needed)
+    commit();
+  else
+    deferred_.reset();
   inner_.write_punct(span, text);
 }
 
