@@ -1563,6 +1563,12 @@ void Emitter::emit_prop(const Prop& p) {
       punct("(");
       if (getter) {
         punct(")");
+        // The tree keeps a getter's return type; TypeScript output keeps it.
+        if (p.as_getter().type_ann) {
+          punct(":");
+          soft_space();
+          emit_ts_type_ann(**p.as_getter().type_ann);
+        }
         soft_space();
         if (p.as_getter().body) emit_block_stmt(*p.as_getter().body);
       } else {
