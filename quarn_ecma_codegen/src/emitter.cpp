@@ -2486,6 +2486,25 @@ void Emitter::emit_prop_value(const Expr& value) {
   }
 }
 
+void Emitter::modifier(bool on, std::string_view keyword) {
+  if (on) {
+    kw(keyword);
+    hard_space();
+  }
+}
+
+void Emitter::emit_prop_tail(bool definite, const Option<Box<TsTypeAnn>>& type_ann,
+                             const Option<Box<Expr>>& value) {
+  if (type_ann) {
+    if (definite) punct("!");
+    punct(":");
+    hard_space();
+    emit_ts_type_ann(**type_ann);
+  }
+  if (value) emit_prop_value(**value);
+  semi();
+}
+
 void Emitter::emit_class_prop(const ClassProp& p) {
   leading(p.span.lo);
   mark_lo(p.span);
@@ -2495,26 +2514,13 @@ void Emitter::emit_class_prop(const ClassProp& p) {
     hard_space();
   }
   emit_accessibility(p.accessibility);
-  auto modifier = [&](bool on, std::string_view k) {
-    if (on) {
-      kw(k);
-      hard_space();
-    }
-  };
   modifier(p.is_static, "static");
   modifier(p.is_abstract, "abstract");
   modifier(p.is_override, "override");
   modifier(p.readonly, "readonly");
   emit_prop_name(p.key);
   if (p.is_optional) punct("?");
-  if (p.type_ann) {
-    if (p.definite) punct("!");
-    punct(":");
-    hard_space();
-    emit_ts_type_ann(**p.type_ann);
-  }
-  if (p.value) emit_prop_value(**p.value);
-  semi();
+  emit_prop_tail(p.definite, p.type_ann, p.value);
   mark_hi(p.span);
 }
 
@@ -2523,25 +2529,12 @@ void Emitter::emit_private_prop(const PrivateProp& p) {
   mark_lo(p.span);
   emit_decorator_list(p.span, p.decorators);
   emit_accessibility(p.accessibility);
-  auto modifier = [&](bool on, std::string_view k) {
-    if (on) {
-      kw(k);
-      hard_space();
-    }
-  };
   modifier(p.is_static, "static");
   modifier(p.is_override, "override");
   modifier(p.readonly, "readonly");
   emit_private_name(p.key);
   if (p.is_optional) punct("?");
-  if (p.type_ann) {
-    if (p.definite) punct("!");
-    punct(":");
-    hard_space();
-    emit_ts_type_ann(**p.type_ann);
-  }
-  if (p.value) emit_prop_value(**p.value);
-  semi();
+  emit_prop_tail(p.definite, p.type_ann, p.value);
   mark_hi(p.span);
 }
 
@@ -2558,12 +2551,6 @@ void Emitter::emit_auto_accessor(const AutoAccessor& a) {
   mark_lo(a.span);
   emit_decorator_list(a.span, a.decorators);
   emit_accessibility(a.accessibility);
-  auto modifier = [&](bool on, std::string_view k) {
-    if (on) {
-      kw(k);
-      hard_space();
-    }
-  };
   modifier(a.is_static, "static");
   modifier(a.is_abstract, "abstract");
   modifier(a.is_override, "override");
@@ -2573,14 +2560,7 @@ void Emitter::emit_auto_accessor(const AutoAccessor& a) {
     emit_private_name(a.key.as_private());
   else
     emit_prop_name(a.key.as_public());
-  if (a.type_ann) {
-    if (a.definite) punct("!");
-    punct(":");
-    hard_space();
-    emit_ts_type_ann(**a.type_ann);
-  }
-  if (a.value) emit_prop_value(**a.value);
-  semi();
+  emit_prop_tail(a.definite, a.type_ann, a.value);
   mark_hi(a.span);
 }
 

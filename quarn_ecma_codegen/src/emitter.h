@@ -204,6 +204,11 @@ class Emitter {
   void emit_class_prop(const ClassProp& p);
   void emit_private_prop(const PrivateProp& p);
   void emit_prop_value(const Expr& value);
+  // The keyword and a hard space when `on`.
+  void modifier(bool on, std::string_view keyword);
+  // A property's "!", annotation, value and ";".
+  void emit_prop_tail(bool definite, const Option<Box<TsTypeAnn>>& type_ann,
+                      const Option<Box<Expr>>& value);
   void emit_static_block(const StaticBlock& b);
   void emit_auto_accessor(const AutoAccessor& a);
   void emit_accessibility(const Option<Accessibility>& a);
@@ -234,6 +239,7 @@ class Emitter {
   void emit_ts_fn_param(const TsFnParam& p);
   void emit_ts_fn_params(Span parent, const Vec<TsFnParam>& params);
   void emit_ts_fn_type(const TsFnType& t);
+  void emit_ts_signature_tail(Span span, const Vec<TsFnParam>& params, const TsTypeAnn& result);
   void emit_ts_constructor_type(const TsConstructorType& t);
   void emit_ts_mapped_type(const TsMappedType& t);
   void emit_ts_type_elements(Span parent, const Vec<TsTypeElement>& members);
