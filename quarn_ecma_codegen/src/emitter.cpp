@@ -1647,6 +1647,10 @@ void Emitter::emit_spread_element(const SpreadElement& s) {
 // ---------------------------------------------------------------- JSX
 
 void Emitter::emit_jsx_element(const JSXElement& e) {
+  ensure_sufficient_stack([&] { emit_jsx_element_inner(e); });
+}
+
+void Emitter::emit_jsx_element_inner(const JSXElement& e) {
   emit_jsx_opening_element(e.opening);
   emit_jsx_children(e.span, e.children);
   if (e.closing) {
@@ -1701,7 +1705,7 @@ void Emitter::emit_jsx_element_name(const JSXElementName& n) {
 
 void Emitter::emit_jsx_member_expr(const JSXMemberExpr& m) {
   if (m.obj.is_jsx_member_expr())
-    emit_jsx_member_expr(*m.obj.as_jsx_member_expr());
+    ensure_sufficient_stack([&] { emit_jsx_member_expr(*m.obj.as_jsx_member_expr()); });
   else
     emit_ident(m.obj.as_ident());
   punct(".");

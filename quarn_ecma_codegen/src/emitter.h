@@ -153,6 +153,7 @@ class Emitter {
 
   // ---- JSX
   void emit_jsx_element(const JSXElement& e);
+  void emit_jsx_element_inner(const JSXElement& e);
   void emit_jsx_opening_element(const JSXOpeningElement& e);
   void emit_jsx_element_name(const JSXElementName& n);
   void emit_jsx_member_expr(const JSXMemberExpr& m);

@@ -410,7 +410,7 @@ void Emitter::emit_ts_entity_name(const TsEntityName& n) {
   if (n.is_ident()) return emit_ident(n.as_ident());
   const TsQualifiedName& q = *n.as_ts_qualified_name();
   leading(q.span.lo);
-  emit_ts_entity_name(q.left);
+  ensure_sufficient_stack([&] { emit_ts_entity_name(q.left); });
   punct(".");
   emit_ident_name(q.right);
 }

@@ -229,6 +229,11 @@ TEST(ParsePrint, DeepNesting) {
   CodegenConfig min;
   min.minify = true;
   EXPECT_EQ(round_trip(src.c_str(), min, false), src);
+  std::string jsx;
+  for (int i = 0; i < 20000; ++i) jsx += "<a>";
+  for (int i = 0; i < 20000; ++i) jsx += "</a>";
+  jsx += ";";
+  EXPECT_EQ(round_trip(jsx.c_str(), min, false), jsx);
 }
 
 }  // namespace
