@@ -24,7 +24,7 @@ void Emitter::build_comment_filters() {
   auto [leading_map, trailing_map] = store->borrow_all_mut();
   auto fill = [](PositionFilter& f, const CommentMap& map) {
     uint32_t size = 64;
-    while (size < map.size() * 16 && size < (1u << 24)) size <<= 1;
+    while (size < map.size() * 64 && size < (1u << 24)) size <<= 1;
     f.bits.assign(size / 64, 0);
     f.mask = size - 1;
     for (const auto& [pos, list] : map) {
