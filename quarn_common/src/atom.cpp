@@ -61,7 +61,7 @@ class Shard {
     bytes = (bytes + 7) & ~std::size_t{7};
     if (bytes > remaining_) {
       std::size_t chunk = bytes > kChunk ? bytes : kChunk;
-      chunks_.push_back(std::make_unique<char[]>(chunk));
+      chunks_.push_back(std::unique_ptr<char[]>(new char[chunk]));  // no zero fill
       cursor_ = chunks_.back().get();
       remaining_ = chunk;
     }
@@ -94,9 +94,14 @@ Shard* shards() {
 
 // A direct-mapped per-thread cache in front of the shared table, so repeated
 // identifiers on the lexer's hot path take no lock.
+// Each slot keeps the hash beside the entry so a miss costs no pointer chase.
 struct FrontCache {
   static constexpr std::size_t kSize = 4096;
-  std::array<const AtomEntry*, kSize> slots{};
+  struct Slot {
+    uint64_t hash = 0;
+    const AtomEntry* entry = nullptr;
+  };
+  std::array<Slot, kSize> slots{};
 };
 thread_local FrontCache tls_front;
 
@@ -117,7 +122,8 @@ uint64_t atom_hash(std::string_view text) {
     a = load64(p);
     b = load64(p + n - 8);
   } else if (n > 0) {
-    for (std::size_t i = 0; i < n; ++i) a |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    for (std::size_t i = 0; i < n; ++i)
+      a |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
   }
   return mix(kP2 ^ text.size(), mix(a ^ kP1, b ^ seed));
 }
@@ -129,13 +135,13 @@ Atom::Atom(std::string_view text) {
   }
   uint64_t h = atom_hash(text);
   auto& slot = tls_front.slots[h & (FrontCache::kSize - 1)];
-  if (slot && slot->hash == h && slot->len == text.size() &&
-      std::memcmp(slot->text, text.data(), text.size()) == 0) {
-    entry_ = slot;
+  if (slot.hash == h && slot.entry && slot.entry->len == text.size() &&
+      std::memcmp(slot.entry->text, text.data(), text.size()) == 0) {
+    entry_ = slot.entry;
     return;
   }
   entry_ = shards()[(h >> 58) & (kShards - 1)].intern(text, h);
-  slot = entry_;
+  slot = {h, entry_};
 }
 
 }  // namespace quarn

@@ -37,6 +37,7 @@ class Atom {
 
   bool operator==(const Atom& o) const { return entry_ == o.entry_; }
   bool operator==(std::string_view s) const { return str() == s; }
+  bool operator==(const char* s) const { return str() == std::string_view(s); }
   // Orders by text, for sorted output.
   bool operator<(const Atom& o) const { return str() < o.str(); }
 
