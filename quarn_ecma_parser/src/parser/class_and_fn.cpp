@@ -151,8 +151,7 @@ PResult<ast::Box<ast::Function>> Parser::parse_fn_signature_and_body(
   c.in_generator = is_generator;
   CtxGuard g(this, c);
   ast::Function fn;
-  if (ts() && (is_bin(BinOpToken::Lt) || is(TokenType::JSXTagStart)))
-    return ts_unsupported(cur_span());
+  fn.type_params = QUARN_TRY(ts_try_parse_type_params(false, true));
   QUARN_TRY(expect(TokenType::LParen));
   {
     ParseContext pc = ctx();
@@ -162,7 +161,7 @@ PResult<ast::Box<ast::Function>> Parser::parse_fn_signature_and_body(
     fn.params = QUARN_TRY(parse_params_of_kind(params_kind, key_span));
   }
   QUARN_TRY(expect(TokenType::RParen));
-  if (ts() && is(TokenType::Colon)) return ts_unsupported(cur_span());
+  if (ts() && is(TokenType::Colon)) fn.return_type = QUARN_TRY(ts_parse_return_type());
   bool simple = true;
   for (auto& p : fn.params) simple = simple && p.pat.is_ident();
   fn.body = QUARN_TRY(parse_fn_block_body(is_async, is_generator, false, simple, !ts()));
@@ -261,17 +260,36 @@ PResult<ast::Box<ast::BlockStmtOrExpr>> Parser::parse_arrow_fn_body(bool is_asyn
 PResult<ast::Box<ast::Class>> Parser::parse_class_body_and_heritage(
     BytePos class_start, ast::Vec<ast::Decorator> decorators, bool is_abstract) {
   ast::Class cls;
-  if (ts() && is_bin(BinOpToken::Lt)) return ts_unsupported(cur_span());
+  cls.type_params = QUARN_TRY(ts_try_parse_type_params(true, true));
   if (eat_kw(Keyword::Extends)) {
     cls.super_class = QUARN_TRY(parse_lhs_expr());
-    if (ts() && (is_bin(BinOpToken::Lt) || is(TokenType::Comma))) return ts_unsupported(cur_span());
+    if (ts() && cls.super_class.value()->is_ts_instantiation()) {
+      auto& inst = cls.super_class.value()->as_ts_instantiation();
+      cls.super_type_params = std::move(inst.type_args);
+      BoxExpr inner = std::move(inst.expr);
+      cls.super_class = std::move(inner);
+    }
+    if (ts() && is_bin(BinOpToken::Lt)) cls.super_type_params = QUARN_TRY(ts_parse_type_args());
+    if (ts() && is(TokenType::Comma)) {
+      emit_err(cur_span(), K::TS1174);
+      bump();
+      (void)QUARN_TRY(ts_parse_heritage_clause());
+    }
   }
   if (is_kw(Keyword::Extends)) {
     bump();
     emit_err(prev_span(), K::TS1172);
     (void)QUARN_TRY(parse_lhs_expr());
   }
-  if (ts() && is_cw(ContextualWord::Implements)) return ts_unsupported(cur_span());
+  if (ts() && is_cw(ContextualWord::Implements)) {
+    bump();
+    cls.implements = QUARN_TRY(ts_parse_heritage_clause());
+    if (is_kw(Keyword::Extends)) {
+      emit_err(cur_span(), K::TS1173);
+      bump();
+      (void)QUARN_TRY(parse_lhs_expr());
+    }
+  }
   QUARN_TRY(expect(TokenType::LBrace));
   {
     ParseContext c = ctx();
@@ -389,16 +407,64 @@ Span key_span_of(const MemberKey& k) {
 PResult<ast::ClassMember> Parser::parse_class_member() {
   BytePos start = cur_pos();
   auto decorators = QUARN_TRY(parse_decorators(false));
-  if (ts() && (is_cw(ContextualWord::Declare) || is_cw(ContextualWord::Public) ||
-               is_cw(ContextualWord::Private) || is_cw(ContextualWord::Protected) ||
-               is_cw(ContextualWord::Abstract) || is_cw(ContextualWord::Readonly) ||
-               is_ident_text("override") || is_bin(BinOpToken::Lt) || is(TokenType::LBracket))) {
-    const Token* p = peek_token();
-    bool modifier_use = p && !has_line_break_before_peeked() &&
-                        (p->type() == TokenType::Word || p->type() == TokenType::Hash ||
-                         p->type() == TokenType::LBracket || p->type() == TokenType::Str ||
-                         p->type() == TokenType::Num || p->type() == TokenType::LBrace);
-    if (modifier_use && !is(TokenType::LBracket)) return ts_unsupported(cur_span());
+  // TypeScript modifiers, judged for repetition and order as they come.
+  ast::Option<ast::Accessibility> accessibility;
+  bool is_abstract = false, is_override = false, readonly = false, declare = false;
+  bool is_optional = false;
+  std::optional<Span> static_token, accessor_token;
+  if (ts()) {
+    static constexpr const char* kMods[] = {"public",   "protected", "private",  "declare",
+                                            "abstract", "override",  "readonly", "static"};
+    // Rank of each modifier in the order they must be written.
+    static constexpr int kRank[] = {0, 0, 0, 1, 4, 3, 4, 2};
+    int last_rank = -1;
+    const char* last_mod = nullptr;
+    bool seen[8] = {};
+    for (;;) {
+      int m = QUARN_TRY(ts_parse_modifier({"public", "protected", "private", "declare", "abstract",
+                                           "override", "readonly", "static"},
+                                          true));
+      if (m < 0) break;
+      Span ms = prev_span();
+      if (seen[m] || (m <= 2 && accessibility))
+        emit_err(ms, SyntaxError::with_atom(K::TS1030, Atom(kMods[m])));
+      else if (kRank[m] < last_rank)
+        emit_err(ms, SyntaxError::with_atoms(K::TS1029, Atom(kMods[m]), Atom(last_mod)));
+      seen[m] = true;
+      if (kRank[m] >= last_rank) {
+        last_rank = kRank[m];
+        last_mod = kMods[m];
+      }
+      switch (m) {
+        case 0:
+          accessibility = ast::Accessibility::Public;
+          break;
+        case 1:
+          accessibility = ast::Accessibility::Protected;
+          break;
+        case 2:
+          accessibility = ast::Accessibility::Private;
+          break;
+        case 3:
+          declare = true;
+          break;
+        case 4:
+          is_abstract = true;
+          break;
+        case 5:
+          is_override = true;
+          break;
+        case 6:
+          readonly = true;
+          break;
+        default:
+          static_token = ms;
+          break;
+      }
+    }
+    if (auto idx =
+            QUARN_TRY(ts_try_parse_index_signature(start, readonly, static_token.has_value())))
+      return ast::ClassMember(std::move(*idx));
   }
   auto is_method_start = [&] {
     return is(TokenType::LParen) ||
@@ -436,6 +502,8 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
                                                     is_generator, key_span));
     if (kind != ast::MethodKind::Method && ts() && input().target() == EsVersion::Es3)
       emit_err(key_span, K::TS1056);
+    if (readonly) emit_err(span_from(start), K::ReadOnlyMethod);
+    if (declare) emit_err(span_from(start), K::TS1031);
     if (key.is_private) {
       ast::PrivateMethod m;
       m.span = span_from(start);
@@ -443,6 +511,10 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       m.function = std::move(fn);
       m.kind = kind;
       m.is_static = is_static;
+      m.accessibility = accessibility;
+      m.is_abstract = is_abstract;
+      m.is_optional = is_optional;
+      m.is_override = is_override;
       return ast::ClassMember(std::move(m));
     }
     ast::ClassMethod m;
@@ -451,6 +523,10 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     m.function = std::move(fn);
     m.kind = kind;
     m.is_static = is_static;
+    m.accessibility = accessibility;
+    m.is_abstract = is_abstract;
+    m.is_optional = is_optional;
+    m.is_override = is_override;
     return ast::ClassMember(std::move(m));
   };
   auto build_property = [&](MemberKey key, bool is_static,
@@ -460,8 +536,13 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     if (!key.is_private && key.name.is_str() &&
         key.name.as_str().value == std::string_view("constructor"))
       return fail(key_span_of(key), K::PropertyNamedConstructor);
-    if (ts() && (is(TokenType::Bang) || is(TokenType::Colon))) return ts_unsupported(cur_span());
-    if (is(TokenType::Colon)) return ts_unsupported(cur_span());
+    bool definite = false;
+    ast::Option<ast::Box<ast::TsTypeAnn>> type_ann;
+    if (ts() && is(TokenType::Bang)) {
+      bump();
+      definite = true;
+    }
+    if (ts() && is(TokenType::Colon)) type_ann = QUARN_TRY(ts_parse_type_ann());
     ast::Option<BoxExpr> value;
     {
       ParseContext c = ctx();
@@ -479,8 +560,13 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       a.span = span;
       a.key = key.is_private ? ast::Key(key.private_name) : ast::Key(std::move(key.name));
       a.value = std::move(value);
+      a.type_ann = std::move(type_ann);
       a.is_static = is_static;
       a.decorators = std::move(decorators);
+      a.accessibility = accessibility;
+      a.is_abstract = is_abstract;
+      a.is_override = is_override;
+      a.definite = definite;
       return ast::ClassMember(std::move(a));
     }
     if (key.is_private) {
@@ -488,16 +574,31 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       p.span = span;
       p.key = key.private_name;
       p.value = std::move(value);
+      p.type_ann = std::move(type_ann);
       p.is_static = is_static;
       p.decorators = std::move(decorators);
+      p.accessibility = accessibility;
+      p.is_optional = is_optional;
+      p.is_override = is_override;
+      p.readonly = readonly;
+      p.definite = definite;
       return ast::ClassMember(std::move(p));
     }
     ast::ClassProp p;
     p.span = span;
     p.key = std::move(key.name);
+    if (is_abstract && p.value) emit_err(span, K::TS1267);
     p.value = std::move(value);
+    p.type_ann = std::move(type_ann);
     p.is_static = is_static;
     p.decorators = std::move(decorators);
+    p.accessibility = accessibility;
+    p.is_abstract = is_abstract;
+    p.is_optional = is_optional;
+    p.is_override = is_override;
+    p.readonly = readonly;
+    p.declare = declare;
+    p.definite = definite;
     return ast::ClassMember(std::move(p));
   };
   auto word_key = [&](Span s, std::string_view text) {
@@ -506,8 +607,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     return k;
   };
 
-  std::optional<Span> static_token, accessor_token;
-  if (is_cw(ContextualWord::Static)) {
+  if (!static_token && is_cw(ContextualWord::Static)) {
     bump();
     static_token = prev_span();
   }
@@ -559,10 +659,17 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     return build_method(std::move(key), ast::MethodKind::Method, is_static, false, true, ks);
   }
   MemberKey key = QUARN_TRY(parse_key());
-  if (ts() && is(TokenType::QuestionMark)) return ts_unsupported(cur_span());
+  if (ts() && is(TokenType::QuestionMark)) {
+    bump();
+    is_optional = true;
+  }
   if (is_method_start()) {
     if (is_constructor_key(key)) {
-      if (ts() && is_bin(BinOpToken::Lt)) return ts_unsupported(cur_span());
+      if (ts() && (is_bin(BinOpToken::Lt) || is(TokenType::JSXTagStart))) {
+        BytePos tps = cur_pos();
+        (void)QUARN_TRY(ts_parse_type_params(false, true));
+        emit_err(span_from(tps), K::TS1092);
+      }
       QUARN_TRY(expect(TokenType::LParen));
       ast::Vec<ast::ParamOrTsParamProp> params;
       {
@@ -574,7 +681,11 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
         params = QUARN_TRY(parse_constructor_params());
       }
       QUARN_TRY(expect(TokenType::RParen));
-      if (ts() && is(TokenType::Colon)) return ts_unsupported(cur_span());
+      if (ts() && is(TokenType::Colon)) {
+        BytePos as = cur_pos();
+        (void)QUARN_TRY(ts_parse_return_type());
+        emit_err(span_from(as), K::TS1093);
+      }
       bool simple = true;
       for (auto& p : params) simple = simple && p.is_param() && p.as_param().pat.is_ident();
       ParseContext c = ctx();
@@ -587,6 +698,8 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       ctor.key = std::move(key.name);
       ctor.params = std::move(params);
       ctor.body = std::move(body);
+      ctor.accessibility = accessibility;
+      ctor.is_optional = is_optional;
       return ast::ClassMember(std::move(ctor));
     }
     Span ks = key_span_of(key);
@@ -605,7 +718,10 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     }
     MemberKey real = QUARN_TRY(parse_key());
     if (is_constructor_key(real)) return fail(key_span_of(real), K::AsyncConstructor);
-    if (ts() && is(TokenType::QuestionMark)) return ts_unsupported(cur_span());
+    if (ts() && is(TokenType::QuestionMark)) {
+      bump();
+      is_optional = true;
+    }
     Span ks = key_span_of(real);
     return build_method(std::move(real), ast::MethodKind::Method, is_static, true, is_generator,
                         ks);
@@ -615,7 +731,10 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     bool is_get = is_ident_name_key(key, "get");
     MemberKey real = QUARN_TRY(parse_key());
     if (is_constructor_key(real)) emit_err(word_span, K::ConstructorAccessor);
-    if (ts() && is(TokenType::QuestionMark)) return ts_unsupported(cur_span());
+    if (ts() && is(TokenType::QuestionMark)) {
+      bump();
+      is_optional = true;
+    }
     Span ks = key_span_of(real);
     return build_method(std::move(real), is_get ? ast::MethodKind::Getter : ast::MethodKind::Setter,
                         is_static, false, false, ks);
