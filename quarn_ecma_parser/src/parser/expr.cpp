@@ -593,7 +593,31 @@ PResult<std::pair<ast::Vec<ParenItem>, std::optional<Span>>> Parser::parse_args_
         }
         optional = true;
       } else if (!item.expr.spread) {
-        return unexpected("`,`, `:`, `)` or `=` after `?`");
+        // `(a ? b : c)`: the item was read only up to its binary operators.
+        BytePos test_start = ast::span_of(*item.expr.expr).lo;
+        bump();
+        BoxExpr cons, alt;
+        {
+          ParseContext c = ctx();
+          c.in_cond_expr = c.allow_in = true;
+          c.will_expect_colon_for_cond = true;
+          CtxGuard g(this, c);
+          cons = QUARN_TRY(parse_assignment_expr());
+        }
+        QUARN_TRY(expect(TokenType::Colon));
+        {
+          ParseContext c = ctx();
+          c.in_cond_expr = c.allow_in = true;
+          c.will_expect_colon_for_cond = false;
+          CtxGuard g(this, c);
+          alt = QUARN_TRY(parse_assignment_expr());
+        }
+        ast::CondExpr ce;
+        ce.span = Span(test_start, ast::span_of(*alt).hi);
+        ce.test = std::move(item.expr.expr);
+        ce.cons = std::move(cons);
+        ce.alt = std::move(alt);
+        item.expr.expr = box_expr(ast::Expr(std::move(ce)));
       }
     }
     if (optional || (ts() && is(TokenType::Colon))) {
@@ -1281,7 +1305,7 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
   }
   // Member.
   if (optional || is(TokenType::Dot)) {
-    if (!optional) bump();
+    bump();  // the `.`, also the one after `?`
     ast::MemberProp prop;
     bool private_name = is(TokenType::Hash);
     if (private_name) {

@@ -9,7 +9,9 @@ PResult<ast::BindingIdent> Parser::parse_binding_ident(bool disallow_let) {
   if (disallow_let && is_kw(Keyword::Let))
     return unexpected("let is reserved in const, let, class declaration");
   ast::Ident id = QUARN_TRY(parse_checked_ident(true, true));
-  if (is_eval_or_arguments(id.sym)) emit_strict_mode_err(id.span, K::EvalAndArgumentsInStrict);
+  // Ambient declarations may name `eval` and `arguments` (the standard library does).
+  if (is_eval_or_arguments(id.sym) && !syntax().dts() && !ctx().in_declare)
+    emit_strict_mode_err(id.span, K::EvalAndArgumentsInStrict);
   if ((ctx().in_async || ctx().in_static_block) && id.sym == cached_await_atom())
     emit_err(id.span, K::ExpectedIdent);
   if (ctx().in_generator && id.sym == cached_yield_atom()) emit_err(id.span, K::ExpectedIdent);
