@@ -339,8 +339,11 @@ PResult<BoxExpr> Parser::parse_bin_expr() {
   BoxExpr left;
   if (left_r.is_err()) {
     ParseError err = std::move(left_r).error();
+    // Only a missing operand is recovered from; a more precise error, or the
+    // end of the input, keeps the operand's own error.
+    if (err.kind().kind != K::TS1109) return Err{std::move(err)};
     auto c = require_cur();
-    if (c.is_err()) return Err{std::move(c).error()};
+    if (c.is_err()) return Err{std::move(err)};
     const Token* t = c.value();
     bool op_follows =
         t->type() == TokenType::BinOp ||
@@ -1305,7 +1308,7 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
   }
   // Member.
   if (optional || is(TokenType::Dot)) {
-    bump();  // the `.`, also the one after `?`
+    bump();
     ast::MemberProp prop;
     bool private_name = is(TokenType::Hash);
     if (private_name) {

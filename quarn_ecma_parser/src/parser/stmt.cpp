@@ -106,30 +106,15 @@ PResult<ast::ModuleItem> Parser::parse_module_item(bool top_level) {
 }
 
 PResult<ast::Stmt> Parser::parse_stmt_list_item(bool top_level) {
-  return ensure_sufficient_stack([&]() -> PResult<ast::Stmt> {
-    BytePos start = cur_pos();
-    auto decorators = QUARN_TRY(parse_decorators(true));
-    if (is_kw(Keyword::Import) || is_kw(Keyword::Export)) {
-      if (is_kw(Keyword::Import) && (peek_is(TokenType::LParen) || peek_is(TokenType::Dot))) {
-        BoxExpr e = QUARN_TRY(parse_expr());
-        eat_semi();
-        ast::ExprStmt s;
-        s.span = span_from(start);
-        s.expr = std::move(e);
-        return ast::Stmt(std::move(s));
-      }
-      return fail(cur_span(), K::ImportExportInScript);
-    }
-    ParseContext c = ctx();
-    c.will_expect_colon_for_cond = false;
-    c.using_allowed = true;
-    CtxGuard g(this, c);
-    return parse_stmt_internal(start, true, top_level, std::move(decorators));
-  });
+  return parse_stmt_item(true, top_level);
 }
 
 // A nested statement: the body of if, loops, with and labels.
 PResult<ast::Stmt> Parser::parse_stmt(bool top_level) {
+  return parse_stmt_item(false, top_level);
+}
+
+PResult<ast::Stmt> Parser::parse_stmt_item(bool include_decl, bool top_level) {
   return ensure_sufficient_stack([&]() -> PResult<ast::Stmt> {
     BytePos start = cur_pos();
     auto decorators = QUARN_TRY(parse_decorators(true));
@@ -137,10 +122,7 @@ PResult<ast::Stmt> Parser::parse_stmt(bool top_level) {
       if (is_kw(Keyword::Import) && (peek_is(TokenType::LParen) || peek_is(TokenType::Dot))) {
         BoxExpr e = QUARN_TRY(parse_expr());
         eat_semi();
-        ast::ExprStmt s;
-        s.span = span_from(start);
-        s.expr = std::move(e);
-        return ast::Stmt(std::move(s));
+        return parse_expr_stmt(start, std::move(e));
       }
       return fail(cur_span(), K::ImportExportInScript);
     }
@@ -148,7 +130,7 @@ PResult<ast::Stmt> Parser::parse_stmt(bool top_level) {
     c.will_expect_colon_for_cond = false;
     c.using_allowed = true;
     CtxGuard g(this, c);
-    return parse_stmt_internal(start, false, top_level, std::move(decorators));
+    return parse_stmt_internal(start, include_decl, top_level, std::move(decorators));
   });
 }
 
@@ -399,22 +381,6 @@ PResult<ast::Stmt> Parser::parse_break_continue(bool is_break) {
 
 // ---- if
 
-namespace {
-
-void attach_else_clause(ast::IfStmt* node, ast::Box<ast::Stmt> alt, BytePos end) {
-  for (;;) {
-    node->span = Span(node->span.lo, end);
-    if (node->alt && node->alt.value()->is_if()) {
-      node = &node->alt.value()->as_if();
-      continue;
-    }
-    node->alt = std::move(alt);
-    return;
-  }
-}
-
-}  // namespace
-
 PResult<ast::Stmt> Parser::parse_if_stmt() {
   BytePos start = cur_pos();
   QUARN_TRY(bump_required());
@@ -445,9 +411,11 @@ PResult<ast::Stmt> Parser::parse_if_stmt() {
   }));
   ast::Option<ast::Box<ast::Stmt>> alt;
   if (!ctx().ignore_else_clause) {
+    // An else-if chain is collected in a loop with a pointer to its last
+    // link, so long chains need neither deep recursion nor repeated walks.
     ast::Box<ast::Stmt> head;
+    ast::IfStmt* tail = nullptr;
     ast::Option<ast::Box<ast::Stmt>> last;
-    // An else-if chain is collected in a loop, so long chains need no deep recursion.
     while (eat_kw(Keyword::Else)) {
       if (!is_kw(Keyword::If)) {
         ParseContext c = ctx();
@@ -456,33 +424,28 @@ PResult<ast::Stmt> Parser::parse_if_stmt() {
         last = ast::Box<ast::Stmt>(QUARN_TRY(parse_stmt(false)));
         break;
       }
-      ast::Stmt nested;
+      ast::Box<ast::Stmt> nested;
       {
         ParseContext c = ctx();
         c.ignore_else_clause = true;
         CtxGuard g(this, c);
-        nested = QUARN_TRY(parse_if_stmt());
+        nested = ast::Box<ast::Stmt>(QUARN_TRY(parse_if_stmt()));
       }
+      ast::IfStmt* link = &nested->as_if();
       if (head.is_null()) {
-        head = ast::Box<ast::Stmt>(std::move(nested));
+        head = std::move(nested);
       } else {
-        attach_else_clause(&head->as_if(), ast::Box<ast::Stmt>(std::move(nested)), last_pos());
+        tail->alt = std::move(nested);
       }
+      tail = link;
     }
     if (!head.is_null()) {
-      if (last) {
-        attach_else_clause(&head->as_if(), std::move(*last), last_pos());
-      } else {
-        // Widen the chain's spans to its end.
-        ast::IfStmt* n = &head->as_if();
-        for (;;) {
-          n->span = Span(n->span.lo, last_pos());
-          if (n->alt && n->alt.value()->is_if()) {
-            n = &n->alt.value()->as_if();
-            continue;
-          }
-          break;
-        }
+      if (last) tail->alt = std::move(*last);
+      // Every link of the chain ends where the whole statement ends.
+      for (ast::IfStmt* n = &head->as_if();;) {
+        n->span = Span(n->span.lo, last_pos());
+        if (n == tail) break;
+        n = &n->alt.value()->as_if();
       }
       alt = std::move(head);
     } else if (last) {
