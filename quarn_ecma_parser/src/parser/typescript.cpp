@@ -4,6 +4,7 @@
 // literals, expressions, parameter lists, classes and module bodies.
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "parser/parser.h"
@@ -84,24 +85,6 @@ ParseContext type_ctx(ParseContext c) {
   c.in_type = true;
   c.no_split_angle_brackets = false;
   return c;
-}
-
-BoxExpr key_to_expr(ast::PropName name) {
-  switch (name.kind()) {
-    case ast::PropName::Kind::Ident: {
-      auto& n = name.as_ident();
-      return box_expr(ast::Expr(make_ident(n.span, n.sym)));
-    }
-    case ast::PropName::Kind::Str:
-      return box_expr(ast::Expr(ast::Lit(std::move(name.as_str()))));
-    case ast::PropName::Kind::Num:
-      return box_expr(ast::Expr(ast::Lit(std::move(name.as_num()))));
-    case ast::PropName::Kind::BigInt:
-      return box_expr(ast::Expr(ast::Lit(std::move(name.as_big_int()))));
-    case ast::PropName::Kind::Computed:
-      return std::move(name.as_computed().expr);
-  }
-  return invalid_expr(Span());
 }
 
 }  // namespace
@@ -531,55 +514,31 @@ class TsGrammar {
 
   PResult<ast::Box<ast::TsType>> parse_type_or_predicate() {
     BytePos start = p.cur_pos();
-    // `asserts x`, `asserts this`, `asserts x is T`.
+    auto peek_is_word_is = [&] {
+      const Token* n = p.peek_token();
+      return n && n->type() == TokenType::Word && n->word_kind().is_known(ContextualWord::Is) &&
+             !p.has_line_break_before_peeked();
+    };
+    bool asserts = false, has_type = false;
     if (p.is_cw(ContextualWord::Asserts)) {
       const Token* n = p.peek_token();
-      if (n && n->type() == TokenType::Word && !p.has_line_break_before_peeked()) {
+      if (n && n->type() == TokenType::Word && !p.is_reserved(*n)) {
         p.bump();
-        ast::TsTypePredicate pred;
-        pred.asserts = true;
-        QUARN_TRY(parse_predicate_subject(pred));
-        if (p.is_cw(ContextualWord::Is) && !p.had_line_break_before_cur()) {
-          BytePos ann_start = p.cur_pos();
-          p.bump();
-          ast::TsTypeAnn ann;
-          ann.type_ann = QUARN_TRY(parse_type());
-          ann.span = p.span_from(ann_start);
-          pred.type_ann = ast::Box<ast::TsTypeAnn>(std::move(ann));
-        }
-        pred.span = p.span_from(start);
-        return box_type(ast::TsType(std::move(pred)));
+        asserts = true;
+        has_type = p.is_ident_ref() && peek_is_word_is();
       }
     }
-    // `x is T`.
-    if (p.is_word() && !p.is_kw(Keyword::This)) {
-      const Token* n = p.peek_token();
-      if (n && n->type() == TokenType::Word && n->word_kind().is_known(ContextualWord::Is) &&
-          !p.has_line_break_before_peeked()) {
-        ast::TsTypePredicate pred;
-        QUARN_TRY(parse_predicate_subject(pred));
-        BytePos ann_start = p.cur_pos();
-        p.bump();
-        ast::TsTypeAnn ann;
-        ann.type_ann = QUARN_TRY(parse_type());
-        ann.span = p.span_from(ann_start);
-        pred.type_ann = ast::Box<ast::TsTypeAnn>(std::move(ann));
-        pred.span = p.span_from(start);
-        return box_type(ast::TsType(std::move(pred)));
-      }
+    if (!asserts) {
+      if (!p.is_ident_ref() || !peek_is_word_is()) return parse_type();
+      has_type = true;
     }
-    return parse_type();
-  }
-
-  Status<ParseError> parse_predicate_subject(ast::TsTypePredicate& pred) {
-    if (p.is_kw(Keyword::This)) {
-      p.bump();
-      pred.param_name = ast::TsThisTypeOrIdent(ast::TsThisType(p.prev_span()));
-      return ok();
-    }
+    ast::TsTypePredicate pred;
+    pred.asserts = asserts;
     ast::IdentName n = QUARN_TRY(p.parse_ident_name());
     pred.param_name = ast::TsThisTypeOrIdent(make_ident(n.span, n.sym));
-    return ok();
+    if (has_type) pred.type_ann = QUARN_TRY(parse_is_type());
+    pred.span = p.span_from(start);
+    return box_type(ast::TsType(std::move(pred)));
   }
 
   // ---- type grammar
@@ -699,6 +658,10 @@ class TsGrammar {
   // `( params )` of a signature, converted to the parameters of types.
   PResult<ast::Vec<ast::TsFnParam>> parse_sig_params() {
     QUARN_TRY(p.expect(TokenType::LParen));
+    return parse_sig_params_after_paren();
+  }
+
+  PResult<ast::Vec<ast::TsFnParam>> parse_sig_params_after_paren() {
     ast::Vec<ast::Param> params;
     {
       ParseContext c = p.ctx();
@@ -707,29 +670,29 @@ class TsGrammar {
       Parser::CtxGuard g(&p, c);
       params = QUARN_TRY(p.parse_formal_params());
     }
-    QUARN_TRY(p.expect(TokenType::RParen));
     ast::Vec<ast::TsFnParam> out;
-    for (auto& prm : params) out.push_back(QUARN_TRY(to_fn_param(std::move(prm.pat))));
-    return out;
-  }
-
-  PResult<ast::TsFnParam> to_fn_param(ast::Pat pat) {
-    switch (pat.kind()) {
-      case ast::Pat::Kind::Ident:
-        return ast::TsFnParam(std::move(pat.as_ident()));
-      case ast::Pat::Kind::Array:
-        return ast::TsFnParam(std::move(pat.as_array()));
-      case ast::Pat::Kind::Rest:
-        return ast::TsFnParam(std::move(pat.as_rest()));
-      case ast::Pat::Kind::Object:
-        return ast::TsFnParam(std::move(pat.as_object()));
-      default:
-        break;
+    for (auto& prm : params) {
+      switch (prm.pat.kind()) {
+        case ast::Pat::Kind::Ident:
+          out.push_back(ast::TsFnParam(std::move(prm.pat.as_ident())));
+          break;
+        case ast::Pat::Kind::Array:
+          out.push_back(ast::TsFnParam(std::move(prm.pat.as_array())));
+          break;
+        case ast::Pat::Kind::Rest:
+          out.push_back(ast::TsFnParam(std::move(prm.pat.as_rest())));
+          break;
+        case ast::Pat::Kind::Object:
+          out.push_back(ast::TsFnParam(std::move(prm.pat.as_object())));
+          break;
+        default:
+          return p.unexpected(
+              "an identifier, [ for an array pattern, { for an object patter or ... for a rest "
+              "pattern");
+      }
     }
-    return p.fail(ast::span_of(pat),
-                  SyntaxError::unexpected("pattern",
-                                          "an identifier, [ for an array pattern, { for an object "
-                                          "pattern or ... for a rest pattern"));
+    QUARN_TRY(p.expect(TokenType::RParen));
+    return out;
   }
 
   PResult<ast::Box<ast::TsType>> parse_union_type() { return parse_union_or_intersection(true); }
@@ -773,33 +736,15 @@ class TsGrammar {
       else if (p.is_cw(ContextualWord::Readonly))
         op = ast::TsTypeOperatorOp::ReadOnly;
       if (op) {
-        const Token* n = p.peek_token();
-        // `keyof` alone or before a closing token is a type name.
-        bool operand = n && !(n->type() == TokenType::RParen || n->type() == TokenType::Comma ||
-                              n->type() == TokenType::RBracket || n->type() == TokenType::Semi ||
-                              n->type() == TokenType::RBrace || n->type() == TokenType::Colon ||
-                              (n->type() == TokenType::BinOp &&
-                               (n->bin_op() == BinOpToken::Gt || n->bin_op() == BinOpToken::BitOr ||
-                                n->bin_op() == BinOpToken::BitAnd)) ||
-                              (n->type() == TokenType::AssignOp) ||
-                              n->type() == TokenType::QuestionMark || n->type() == TokenType::Dot);
-        if (operand) {
-          p.bump();
-          auto inner = QUARN_TRY(parse_type_operator());
-          ast::TsTypeOperator to;
-          to.span = p.span_from(start);
-          to.op = *op;
-          to.type_ann = std::move(inner);
-          return box_type(ast::TsType(std::move(to)));
-        }
+        p.bump();
+        auto inner = QUARN_TRY(parse_type_operator());
+        ast::TsTypeOperator to;
+        to.span = p.span_from(start);
+        to.op = *op;
+        to.type_ann = std::move(inner);
+        return box_type(ast::TsType(std::move(to)));
       }
-      if (p.is_cw(ContextualWord::Infer)) {
-        const Token* n = p.peek_token();
-        if (n && n->type() == TokenType::Word) return parse_infer_type();
-      }
-      ParseContext c = p.ctx();
-      c.no_conditional_types = false;
-      Parser::CtxGuard g(&p, c);
+      if (p.is_cw(ContextualWord::Infer)) return parse_infer_type();
       return parse_postfix_type();
     });
   }
@@ -811,23 +756,17 @@ class TsGrammar {
     BytePos name_start = p.cur_pos();
     ast::IdentName name = QUARN_TRY(p.parse_ident_name());
     tp.name = make_ident(name.span, name.sym);
+    tp.span = p.span_from(name_start);
     if (p.is_kw(Keyword::Extends)) {
       // The constraint is kept only where it cannot be the start of a conditional type.
       auto c = p.speculate<ast::Box<ast::TsType>>([&]() -> PResult<ast::Box<ast::TsType>> {
         p.bump();
-        ast::Box<ast::TsType> t;
-        {
-          ParseContext cc = p.ctx();
-          cc.no_conditional_types = true;
-          Parser::CtxGuard g(&p, cc);
-          t = QUARN_TRY(parse_type_inner());
-        }
+        auto t = QUARN_TRY(parse_non_conditional_type());
         if (p.ctx().no_conditional_types || !p.is(TokenType::QuestionMark)) return t;
         return p.unexpected("");
       });
       if (c) tp.constraint = std::move(*c);
     }
-    tp.span = p.span_from(name_start);
     ast::TsInferType it;
     it.span = p.span_from(start);
     it.type_param = std::move(tp);
@@ -858,111 +797,86 @@ class TsGrammar {
   }
 
   PResult<ast::Box<ast::TsType>> parse_type_ref(BytePos start) {
+    bool modifier = QUARN_TRY(p.eat_any_ts_modifier());
     ast::TsTypeRef ref;
     ref.type_name = QUARN_TRY(parse_entity_name(true));
     if (!p.had_line_break_before_cur() && p.is_bin(BinOpToken::Lt))
-      ref.type_params = QUARN_TRY(parse_type_args());
+      ref.type_params = QUARN_TRY(parse_type_args_as_types());
     ref.span = p.span_from(start);
+    if (modifier) p.emit_err(ref.span, K::TS2369);
     return box_type(ast::TsType(std::move(ref)));
+  }
+
+  PResult<ast::Box<ast::TsTypeParamInstantiation>> parse_type_args_as_types() {
+    ParseContext c = p.ctx();
+    c.no_split_angle_brackets = false;
+    Parser::CtxGuard g(&p, c);
+    return parse_type_args();
+  }
+
+  // `is T` after `this` or a predicate's name: the annotation starts at the type.
+  PResult<ast::Box<ast::TsTypeAnn>> parse_is_type() {
+    p.bump();
+    BytePos ann_start = p.cur_pos();
+    ast::TsTypeAnn ann;
+    ann.type_ann = QUARN_TRY(parse_type());
+    ann.span = p.span_from(ann_start);
+    return ast::Box<ast::TsTypeAnn>(std::move(ann));
   }
 
   PResult<ast::Box<ast::TsType>> parse_non_array_type() {
     BytePos start = p.cur_pos();
-    const Token* c = p.cur_token();
-    if (!c) return p.fail(Span(p.last_pos(), p.last_pos()), K::Eof);
+    const Token* c = QUARN_TRY(p.require_cur());
     switch (c->type()) {
       case TokenType::Word: {
         WordKind w = c->word_kind();
+        if (w.is_known(ContextualWord::Asserts) && p.peek_is_kw(Keyword::This)) {
+          p.bump();
+          ast::TsTypePredicate pred;
+          pred.asserts = true;
+          p.bump();
+          pred.param_name = ast::TsThisTypeOrIdent(ast::TsThisType(p.prev_span()));
+          if (p.is_cw(ContextualWord::Is)) pred.type_ann = QUARN_TRY(parse_is_type());
+          pred.span = p.span_from(start);
+          return box_type(ast::TsType(std::move(pred)));
+        }
         if (auto kk = keyword_type_kind(*c)) {
-          const Token* n = p.peek_token();
-          if (!(n && n->type() == TokenType::Dot) || *kk == ast::TsKeywordTypeKind::TsVoidKeyword ||
-              *kk == ast::TsKeywordTypeKind::TsNullKeyword) {
+          if (!p.peek_is(TokenType::Dot)) {
             p.bump();
             return box_type(keyword_type(p.span_from(start), *kk));
           }
           return parse_type_ref(start);
         }
-        if (w == WordKind::true_word() || w == WordKind::false_word()) {
-          p.bump();
-          ast::TsLitType lt;
-          lt.span = p.span_from(start);
-          lt.lit = ast::TsLit(ast::Bool(lt.span, w == WordKind::true_word()));
-          return box_type(ast::TsType(std::move(lt)));
-        }
+        if (w.is_ident() || w.is_keyword(Keyword::Void) || w.is_keyword(Keyword::Yield) ||
+            w.is_keyword(Keyword::Await) || w.is_keyword(Keyword::Break) ||
+            w == WordKind::null_word())
+          return parse_type_ref(start);
         if (w.is_keyword(Keyword::This)) {
           p.bump();
           ast::TsThisType this_t(p.span_from(start));
-          if (p.is_cw(ContextualWord::Is) && !p.had_line_break_before_cur()) {
-            BytePos ann_start = p.cur_pos();
-            p.bump();
-            ast::TsTypeAnn ann;
-            ann.type_ann = QUARN_TRY(parse_type());
-            ann.span = p.span_from(ann_start);
-            ast::TsTypePredicate pred;
-            pred.param_name = ast::TsThisTypeOrIdent(std::move(this_t));
-            pred.type_ann = ast::Box<ast::TsTypeAnn>(std::move(ann));
-            pred.span = p.span_from(start);
-            return box_type(ast::TsType(std::move(pred)));
-          }
-          return box_type(ast::TsType(std::move(this_t)));
+          if (p.had_line_break_before_cur() || !p.is_cw(ContextualWord::Is))
+            return box_type(ast::TsType(std::move(this_t)));
+          ast::TsTypePredicate pred;
+          pred.param_name = ast::TsThisTypeOrIdent(std::move(this_t));
+          pred.type_ann = QUARN_TRY(parse_is_type());
+          pred.span = p.span_from(start);
+          return box_type(ast::TsType(std::move(pred)));
         }
         if (w.is_keyword(Keyword::TypeOf)) return parse_type_query(start);
         if (w.is_keyword(Keyword::Import)) {
           auto it = QUARN_TRY(parse_import_type());
           return box_type(ast::TsType(std::move(it)));
         }
-        if (w.is_known(ContextualWord::Asserts)) {
-          const Token* n = p.peek_token();
-          if (n && n->type() == TokenType::Word && n->word_kind().is_keyword(Keyword::This) &&
-              !p.has_line_break_before_peeked()) {
-            p.bump();
-            ast::TsTypePredicate pred;
-            pred.asserts = true;
-            QUARN_TRY(parse_predicate_subject(pred));
-            if (p.is_cw(ContextualWord::Is) && !p.had_line_break_before_cur()) {
-              BytePos ann_start = p.cur_pos();
-              p.bump();
-              ast::TsTypeAnn ann;
-              ann.type_ann = QUARN_TRY(parse_type());
-              ann.span = p.span_from(ann_start);
-              pred.type_ann = ast::Box<ast::TsTypeAnn>(std::move(ann));
-            }
-            pred.span = p.span_from(start);
-            return box_type(ast::TsType(std::move(pred)));
-          }
-        }
-        if (w.is_known(ContextualWord::Public) || w.is_known(ContextualWord::Private) ||
-            w.is_known(ContextualWord::Protected)) {
-          const Token* n = p.peek_token();
-          if (n && n->type() == TokenType::Word && !p.has_line_break_before_peeked()) {
-            p.bump();
-            p.emit_err(p.prev_span(), K::TS2369);
-            return parse_type_ref(p.cur_pos());
-          }
-        }
-        if (w.is_keyword() && !w.is_keyword(Keyword::Await) && !w.is_keyword(Keyword::Yield) &&
-            !w.is_keyword(Keyword::Break) && !w.is_keyword(Keyword::Let) &&
-            !w.is_keyword(Keyword::Case) && !w.is_keyword(Keyword::Default))
-          break;
-        return parse_type_ref(start);
+        if (w == WordKind::true_word() || w == WordKind::false_word()) break;
+        return unexpected_type_start();
       }
       case TokenType::Str:
       case TokenType::Num:
-      case TokenType::BigInt: {
-        ast::Lit lit = QUARN_TRY(p.parse_lit());
-        ast::TsLitType lt;
-        lt.span = p.span_from(start);
-        if (lit.is_str())
-          lt.lit = ast::TsLit(std::move(lit.as_str()));
-        else if (lit.is_num())
-          lt.lit = ast::TsLit(std::move(lit.as_num()));
-        else
-          lt.lit = ast::TsLit(std::move(lit.as_big_int()));
-        return box_type(ast::TsType(std::move(lt)));
-      }
+      case TokenType::BigInt:
+        break;
       case TokenType::BinOp:
         if (c->bin_op() == BinOpToken::Sub) return parse_negative_lit(start);
-        break;
+        return unexpected_type_start();
       case TokenType::BackQuote: {
         auto tpl = QUARN_TRY(parse_tpl_type());
         ast::TsLitType lt;
@@ -985,8 +899,24 @@ class TsGrammar {
         return box_type(ast::TsType(std::move(pt)));
       }
       default:
-        break;
+        return unexpected_type_start();
     }
+    // Literal types.
+    ast::Lit lit = QUARN_TRY(p.parse_lit());
+    ast::TsLitType lt;
+    lt.span = p.span_from(start);
+    if (lit.is_str())
+      lt.lit = ast::TsLit(std::move(lit.as_str()));
+    else if (lit.is_num())
+      lt.lit = ast::TsLit(std::move(lit.as_num()));
+    else if (lit.is_bool())
+      lt.lit = ast::TsLit(std::move(lit.as_bool()));
+    else
+      lt.lit = ast::TsLit(std::move(lit.as_big_int()));
+    return box_type(ast::TsType(std::move(lt)));
+  }
+
+  Err<ParseError> unexpected_type_start() {
     return p.unexpected(
         "an identifier, void, yield, null, await, break, a string literal, a numeric literal, "
         "true, false, `, -, import, this, typeof, {, [, (");
@@ -994,21 +924,20 @@ class TsGrammar {
 
   PResult<ast::Box<ast::TsType>> parse_negative_lit(BytePos start) {
     p.bump();
-    const Token* c = p.cur_token();
-    if (!c || (c->type() != TokenType::Num && c->type() != TokenType::BigInt))
+    const Token* c = QUARN_TRY(p.require_cur());
+    if (c->type() != TokenType::Num && c->type() != TokenType::BigInt)
       return p.unexpected("numeric literal or bigint literal");
     ast::Lit lit = QUARN_TRY(p.parse_lit());
     ast::TsLitType lt;
     lt.span = p.span_from(start);
+    // The literal keeps its own span; only its value and raw text take the sign.
     if (lit.is_num()) {
       ast::Number n = std::move(lit.as_num());
-      n.value = -n.value;
-      n.span = lt.span;
-      if (n.raw) n.raw = Atom("-" + std::string(n.raw->str()));
+      n.value = std::copysign(n.value, std::signbit(n.value) ? 1.0 : -1.0);
+      n.raw = Atom("-" + (n.raw ? std::string(n.raw->str()) : number_text(-n.value)));
       lt.lit = ast::TsLit(std::move(n));
     } else {
       ast::BigInt b = std::move(lit.as_big_int());
-      b.span = lt.span;
       std::string raw = b.raw ? std::string(b.raw->str()) : std::string();
       std::string digits = raw;
       if (!digits.empty() && digits.back() == 'n') digits.pop_back();
@@ -1079,14 +1008,6 @@ class TsGrammar {
       p.emit_err(s, K::TS1141);
       it.arg = ast::Str(s, Atom(""), Atom("\"\""));
     }
-    // Import attributes: `import("m", { with: { ... } })`.
-    if (p.eat(TokenType::Comma) && !p.is(TokenType::RParen)) {
-      ParseContext cc = p.ctx();
-      cc.in_type = false;
-      Parser::CtxGuard g(&p, cc);
-      (void)QUARN_TRY(p.parse_assignment_expr());
-      p.eat(TokenType::Comma);
-    }
     QUARN_TRY(p.expect(TokenType::RParen));
     if (p.eat(TokenType::Dot)) it.qualifier = QUARN_TRY(parse_entity_name(false));
     if (p.is_bin(BinOpToken::Lt)) it.type_args = QUARN_TRY(parse_type_args());
@@ -1104,7 +1025,7 @@ class TsGrammar {
       if (p.is_cw(ContextualWord::Readonly)) p.bump();
       if (!p.is(TokenType::LBracket)) return false;
       p.bump();
-      if (!p.is_word()) return false;
+      if (!p.is_ident_ref()) return false;
       p.bump();
       return p.is_kw(Keyword::In);
     });
@@ -1117,7 +1038,8 @@ class TsGrammar {
       mt.readonly =
           p.is_bin(BinOpToken::Add) ? ast::TruePlusMinus::Plus : ast::TruePlusMinus::Minus;
       p.bump();
-      QUARN_TRY(expect_word(ContextualWord::Readonly, "readonly"));
+      static const Token readonly_token = Token::word(Word::known(ContextualWord::Readonly));
+      if (!p.eat_cw(ContextualWord::Readonly)) return Err{p.expected_error(&readonly_token)};
     } else if (p.eat_cw(ContextualWord::Readonly)) {
       mt.readonly = ast::TruePlusMinus::True;
     }
@@ -1125,7 +1047,7 @@ class TsGrammar {
     BytePos tp_start = p.cur_pos();
     ast::IdentName name = QUARN_TRY(p.parse_ident_name());
     mt.type_param.name = make_ident(name.span, name.sym);
-    QUARN_TRY(p.expect_kw(Keyword::In));
+    if (!p.eat_kw(Keyword::In)) return unexpected_debug("in");
     mt.type_param.constraint = QUARN_TRY(parse_type());
     mt.type_param.span = p.span_from(tp_start);
     if (p.eat_cw(ContextualWord::As)) mt.name_type = QUARN_TRY(parse_type());
@@ -1142,91 +1064,79 @@ class TsGrammar {
       p.bump();
       mt.type_ann = QUARN_TRY(parse_type());
     }
-    if (!p.eat(TokenType::Semi) && !p.is(TokenType::RBrace))
+    // A comma does not end a mapped type's member.
+    if (p.cur_token() && !p.is(TokenType::RBrace) && !p.eat(TokenType::Semi) &&
+        !p.had_line_break_before_cur())
       return Err{p.expected_error(static_token(TokenType::Semi))};
     QUARN_TRY(p.expect(TokenType::RBrace));
     mt.span = p.span_from(start);
     return box_type(ast::TsType(std::move(mt)));
   }
 
-  Status<ParseError> expect_word(ContextualWord w, const char* text) {
-    if (p.eat_cw(w)) return ok();
-    return p.unexpected(text);
+  // `Unexpected` naming the current token in its optional debug form.
+  Err<ParseError> unexpected_debug(const char* expected) {
+    std::string got = p.cur_token() ? "Some(" + display_token(*p.cur_token()) + ")" : "None";
+    return p.fail(p.cur_span(), SyntaxError::unexpected(std::move(got), expected));
   }
 
   PResult<ast::Box<ast::TsType>> parse_tuple_type(BytePos start) {
     p.bump();  // [
     ast::TsTupleType tt;
-    bool seen_optional = false;
     tt.elem_types = QUARN_TRY(parse_list<ast::TsTupleElement>(
-        TsListKind::TupleElements, [&]() -> PResult<ast::TsTupleElement> {
-          auto el = QUARN_TRY(parse_tuple_element());
-          bool optional = el.ty->is_ts_optional_type() ||
-                          (el.label && el.label->is_ident() && el.label->as_ident().id.optional);
-          bool rest = el.ty->is_ts_rest_type();
-          if (optional)
-            seen_optional = true;
-          else if (seen_optional && !rest)
-            p.emit_err(el.span, K::TsRequiredAfterOptional);
-          return el;
-        }));
+        TsListKind::TupleElements, [&] { return parse_tuple_element(); }));
     QUARN_TRY(p.expect(TokenType::RBracket));
     tt.span = p.span_from(start);
+    // Only the `T?` form makes an element optional here, not a `name?:` label.
+    bool seen_optional = false;
+    for (auto& el : tt.elem_types) {
+      if (el.ty->is_ts_optional_type())
+        seen_optional = true;
+      else if (seen_optional && !el.ty->is_ts_rest_type())
+        return p.fail(tt.span, K::TsRequiredAfterOptional);
+    }
     return box_type(ast::TsType(std::move(tt)));
   }
 
   PResult<ast::TsTupleElement> parse_tuple_element() {
     BytePos start = p.cur_pos();
     ast::TsTupleElement el;
-    bool rest = p.is(TokenType::DotDotDot);
     // A label: `name:`, `name?:`, `...name:`.
-    bool labelled = look_ahead([&] {
-      if (p.is(TokenType::DotDotDot)) p.bump();
-      if (!p.is_word()) return false;
-      p.bump();
-      if (p.is(TokenType::QuestionMark)) p.bump();
-      return p.is(TokenType::Colon);
-    });
-    if (labelled) {
-      if (rest) p.bump();
-      BytePos label_start = p.cur_pos();
+    auto label = p.speculate<ast::Pat>([&]() -> PResult<ast::Pat> {
+      std::optional<Span> dot3;
+      if (p.is(TokenType::DotDotDot)) {
+        p.bump();
+        dot3 = p.prev_span();
+      }
       ast::IdentName name = QUARN_TRY(p.parse_ident_name());
       ast::BindingIdent id = ast::binding_ident_from(name);
-      if (p.eat(TokenType::QuestionMark)) id.id.optional = true;
-      ast::Pat label(std::move(id));
-      if (rest) {
-        ast::RestPat r;
-        r.dot3_token = Span(start, start + 3);
-        r.arg = ast::Box<ast::Pat>(std::move(label));
-        r.span = p.span_from(start);
-        label = ast::Pat(std::move(r));
+      if (p.eat(TokenType::QuestionMark)) {
+        id.id.optional = true;
+        id.id.span = Span(id.id.span.lo, p.prev_span().hi);
       }
-      (void)label_start;
       QUARN_TRY(p.expect(TokenType::Colon));
-      el.label = std::move(label);
-      el.ty = QUARN_TRY(parse_type());
-      el.span = p.span_from(start);
-      return el;
-    }
-    if (rest) {
-      p.bump();
-      auto inner = QUARN_TRY(parse_type());
-      ast::TsRestType r;
+      if (!dot3) return ast::Pat(std::move(id));
+      ast::RestPat r;
       r.span = p.span_from(start);
-      r.type_ann = std::move(inner);
-      el.ty = box_type(ast::TsType(std::move(r)));
-      el.span = p.span_from(start);
-      return el;
-    }
-    auto t = QUARN_TRY(parse_type());
-    if (p.is(TokenType::QuestionMark)) {
+      r.dot3_token = *dot3;
+      r.arg = ast::Box<ast::Pat>(ast::Pat(std::move(id)));
+      return ast::Pat(std::move(r));
+    });
+    if (label) el.label = std::move(*label);
+    if (p.is(TokenType::DotDotDot)) {
       p.bump();
-      ast::TsOptionalType o;
-      o.span = p.span_from(start);
-      o.type_ann = std::move(t);
-      t = box_type(ast::TsType(std::move(o)));
+      ast::TsRestType r;
+      r.type_ann = QUARN_TRY(parse_type());
+      r.span = p.span_from(start);
+      el.ty = box_type(ast::TsType(std::move(r)));
+    } else {
+      el.ty = QUARN_TRY(parse_type());
+      if (p.eat(TokenType::QuestionMark)) {
+        ast::TsOptionalType o;
+        o.span = p.span_from(start);
+        o.type_ann = std::move(el.ty);
+        el.ty = box_type(ast::TsType(std::move(o)));
+      }
     }
-    el.ty = std::move(t);
     el.span = p.span_from(start);
     return el;
   }
@@ -1243,26 +1153,21 @@ class TsGrammar {
   PResult<ast::Vec<ast::TsTypeElement>> parse_object_type_members() {
     QUARN_TRY(p.expect(TokenType::LBrace));
     ast::Vec<ast::TsTypeElement> members;
-    {
-      Parser::CtxGuard g(&p, type_ctx(p.ctx()));
-      while (!is_list_end(TsListKind::TypeMembers)) {
-        if (!p.cur_token()) return Err{p.expected_error(static_token(TokenType::RBrace))};
-        members.push_back(QUARN_TRY(parse_type_member()));
-      }
-    }
-    QUARN_TRY(p.expect(TokenType::RBrace));
+    Parser::CtxGuard g(&p, type_ctx(p.ctx()));
+    while (!p.is(TokenType::RBrace)) members.push_back(QUARN_TRY(parse_type_member()));
+    p.bump();
     return members;
   }
 
   Status<ParseError> parse_member_separator() {
-    if (p.eat(TokenType::Semi) || p.eat(TokenType::Comma)) return ok();
-    if (p.is(TokenType::RBrace) || p.had_line_break_before_cur()) return ok();
+    if (!p.cur_token() || p.eat(TokenType::Comma) || p.is(TokenType::RBrace) ||
+        p.eat(TokenType::Semi) || p.had_line_break_before_cur())
+      return ok();
     return Err{p.expected_error(static_token(TokenType::Semi))};
   }
 
   PResult<ast::TsTypeElement> parse_type_member() {
     BytePos start = p.cur_pos();
-    // Call and construct signatures.
     if (p.is(TokenType::LParen) || p.is_bin(BinOpToken::Lt)) {
       ast::TsCallSignatureDecl cs;
       QUARN_TRY(parse_signature(cs.type_params, cs.params, cs.type_ann));
@@ -1270,67 +1175,56 @@ class TsGrammar {
       cs.span = p.span_from(start);
       return ast::TsTypeElement(std::move(cs));
     }
-    if (p.is_kw(Keyword::New)) {
-      const Token* n = p.peek_token();
-      if (n && (n->type() == TokenType::LParen ||
-                (n->type() == TokenType::BinOp && n->bin_op() == BinOpToken::Lt))) {
-        p.bump();
-        ast::TsConstructSignatureDecl cs;
-        QUARN_TRY(parse_signature(cs.type_params, cs.params, cs.type_ann));
-        QUARN_TRY(parse_member_separator());
-        cs.span = p.span_from(start);
-        return ast::TsTypeElement(std::move(cs));
-      }
+    if (p.is_kw(Keyword::New) && look_ahead([&] {
+          p.bump();
+          return p.is(TokenType::LParen) || p.is_bin(BinOpToken::Lt);
+        })) {
+      p.bump();
+      ast::TsConstructSignatureDecl cs;
+      QUARN_TRY(parse_signature(cs.type_params, cs.params, cs.type_ann));
+      QUARN_TRY(parse_member_separator());
+      cs.span = p.span_from(start);
+      return ast::TsTypeElement(std::move(cs));
     }
     bool readonly = QUARN_TRY(parse_modifier({"readonly"}, false)) == 0;
-    if (auto idx = QUARN_TRY(try_parse_index_signature(start, readonly, false))) {
+    if (auto idx = QUARN_TRY(try_parse_index_signature(start, readonly, false)))
       return ast::TsTypeElement(std::move(*idx));
-    }
-    // Accessors: `get x()`, `set x(v)`.
+    // Accessors are attempted: a form that fails is read again as a property or method.
     if (p.is_cw(ContextualWord::Get) || p.is_cw(ContextualWord::Set)) {
-      bool is_get = p.is_cw(ContextualWord::Get);
       auto acc = p.speculate<ast::TsTypeElement>([&]() -> PResult<ast::TsTypeElement> {
+        if (readonly) return p.fail(p.cur_span(), K::GetterSetterCannotBeReadonly);
+        bool is_get = p.is_cw(ContextualWord::Get);
         p.bump();
-        const Token* c = p.cur_token();
-        if (!c || c->type() == TokenType::LParen || c->type() == TokenType::Colon ||
-            c->type() == TokenType::QuestionMark || c->type() == TokenType::Semi ||
-            c->type() == TokenType::Comma || c->type() == TokenType::RBrace ||
-            (c->type() == TokenType::BinOp && c->bin_op() == BinOpToken::Lt) ||
-            p.had_line_break_before_cur())
-          return p.unexpected("");
         bool computed = false;
         BoxExpr key = QUARN_TRY(parse_member_key(computed));
-        ast::Option<ast::Box<ast::TsTypeParamDecl>> tps;
-        ast::Vec<ast::TsFnParam> params;
-        ast::Option<ast::Box<ast::TsTypeAnn>> ann;
-        QUARN_TRY(parse_signature(tps, params, ann));
-        QUARN_TRY(parse_member_separator());
+        QUARN_TRY(p.expect(TokenType::LParen));
         if (is_get) {
+          QUARN_TRY(p.expect(TokenType::RParen));
           ast::TsGetterSignature gs;
+          if (p.is(TokenType::Colon)) gs.type_ann = QUARN_TRY(parse_type_ann());
+          QUARN_TRY(parse_member_separator());
           gs.span = p.span_from(start);
           gs.key = std::move(key);
           gs.computed = computed;
-          gs.type_ann = std::move(ann);
           return ast::TsTypeElement(std::move(gs));
         }
-        if (params.size() != 1) p.emit_err(p.span_from(start), K::SetterParamRequired);
+        auto params = QUARN_TRY(parse_sig_params_after_paren());
+        if (params.empty()) return p.fail(p.cur_span(), K::SetterParamRequired);
+        QUARN_TRY(parse_member_separator());
         ast::TsSetterSignature ss;
         ss.span = p.span_from(start);
         ss.key = std::move(key);
         ss.computed = computed;
-        if (!params.empty()) ss.param = std::move(params[0]);
+        ss.param = std::move(params[0]);
         return ast::TsTypeElement(std::move(ss));
       });
-      if (acc) {
-        if (readonly) return p.fail(p.span_from(start), K::GetterSetterCannotBeReadonly);
-        return std::move(*acc);
-      }
+      if (acc) return std::move(*acc);
     }
     bool computed = false;
     BoxExpr key = QUARN_TRY(parse_member_key(computed));
     bool optional = p.eat(TokenType::QuestionMark);
     if (p.is(TokenType::LParen) || p.is_bin(BinOpToken::Lt)) {
-      if (readonly) return p.fail(p.span_from(start), K::ReadOnlyMethod);
+      if (readonly) return p.fail(p.cur_span(), K::ReadOnlyMethod);
       ast::TsMethodSignature ms;
       QUARN_TRY(parse_signature(ms.type_params, ms.params, ms.type_ann));
       QUARN_TRY(parse_member_separator());
@@ -1352,18 +1246,36 @@ class TsGrammar {
   }
 
   PResult<BoxExpr> parse_member_key(bool& computed) {
-    if (p.is(TokenType::Hash)) {
-      BytePos start = p.cur_pos();
-      ast::PrivateName pn = QUARN_TRY(p.parse_private_name());
-      p.emit_err(p.span_from(start), K::PrivateNameInInterface);
-      return box_expr(ast::Expr(std::move(pn)));
+    if (p.is(TokenType::LBracket)) {
+      p.bump();
+      BoxExpr e;
+      {
+        ParseContext c = p.ctx();
+        c.in_type = false;
+        c.allow_in = true;
+        Parser::CtxGuard g(&p, c);
+        e = QUARN_TRY(p.parse_assignment_expr());
+      }
+      QUARN_TRY(p.expect(TokenType::RBracket));
+      computed = true;
+      return e;
     }
     ParseContext c = p.ctx();
-    c.in_type = false;
+    c.in_property_name = true;
     Parser::CtxGuard g(&p, c);
-    ast::PropName name = QUARN_TRY(p.parse_prop_name());
-    computed = name.is_computed();
-    return key_to_expr(std::move(name));
+    const Token* t = p.cur_token();
+    if (!t) return p.fail(Span(p.last_pos(), p.last_pos()), K::Eof);
+    if (t->type() == TokenType::Str || t->type() == TokenType::Num) {
+      ast::Lit lit = QUARN_TRY(p.parse_lit());
+      return box_expr(ast::Expr(std::move(lit)));
+    }
+    if (t->type() == TokenType::Hash) {
+      ast::PrivateName pn = QUARN_TRY(p.parse_private_name());
+      p.emit_err(pn.span, K::PrivateNameInInterface);
+      return box_expr(ast::Expr(std::move(pn)));
+    }
+    ast::IdentName n = QUARN_TRY(p.parse_ident_name());
+    return box_expr(ast::Expr(make_ident(n.span, n.sym)));
   }
 
   Status<ParseError> parse_signature(ast::Option<ast::Box<ast::TsTypeParamDecl>>& tps,
@@ -1379,39 +1291,44 @@ class TsGrammar {
   PResult<std::optional<ast::TsIndexSignature>> try_parse_index_signature(BytePos start,
                                                                           bool readonly,
                                                                           bool is_static) {
-    if (!p.ts() || !p.is(TokenType::LBracket)) return std::optional<ast::TsIndexSignature>();
+    using R = std::optional<ast::TsIndexSignature>;
+    if (!p.ts() || !p.is(TokenType::LBracket)) return R();
     bool is_index = look_ahead([&] {
       p.bump();
-      if (!p.is_word()) return false;
+      if (!p.is_ident_ref()) return false;
       p.bump();
       return p.is(TokenType::Colon) || p.is(TokenType::Comma);
     });
-    if (!is_index) return std::optional<ast::TsIndexSignature>();
-    BytePos bracket = p.cur_pos();
+    if (!is_index) return R();
     p.bump();
-    ast::TsIndexSignature sig;
-    {
-      ParseContext c = p.ctx();
-      c.in_type = false;
-      Parser::CtxGuard g(&p, c);
-      while (!p.is(TokenType::RBracket)) {
-        BytePos ps = p.cur_pos();
-        ast::IdentName n = QUARN_TRY(p.parse_ident_name());
-        ast::BindingIdent bi = ast::binding_ident_from(n);
-        if (p.is(TokenType::Colon)) bi.type_ann = QUARN_TRY(parse_type_ann());
-        (void)ps;
-        sig.params.push_back(ast::TsFnParam(std::move(bi)));
-        if (!p.eat(TokenType::Comma)) break;
-      }
-      QUARN_TRY(p.expect(TokenType::RBracket));
+    BytePos name_start = p.cur_pos();
+    ast::IdentName n = QUARN_TRY(p.parse_ident_name());
+    ast::BindingIdent bi = ast::binding_ident_from(n);
+    BytePos type_start = p.cur_pos();
+    if (p.is(TokenType::Comma)) {
+      p.bump();
+      p.emit_err(n.span, K::TS1096);
+      type_start = p.cur_pos();
+    } else {
+      QUARN_TRY(p.expect(TokenType::Colon));
     }
-    if (sig.params.size() != 1) p.emit_err(p.span_from(bracket), K::TS1096);
+    {
+      Parser::CtxGuard g(&p, type_ctx(p.ctx()));
+      ast::TsTypeAnn ann;
+      ann.type_ann = QUARN_TRY(parse_type());
+      ann.span = p.span_from(type_start);
+      bi.type_ann = ast::Box<ast::TsTypeAnn>(std::move(ann));
+    }
+    bi.id.span = p.span_from(name_start);
+    QUARN_TRY(p.expect(TokenType::RBracket));
+    ast::TsIndexSignature sig;
+    sig.params.push_back(ast::TsFnParam(std::move(bi)));
     if (p.is(TokenType::Colon)) sig.type_ann = QUARN_TRY(parse_type_ann());
     QUARN_TRY(parse_member_separator());
     sig.readonly = readonly;
     sig.is_static = is_static;
     sig.span = p.span_from(start);
-    return std::optional<ast::TsIndexSignature>(std::move(sig));
+    return R(std::move(sig));
   }
 
   // ---- declarations
