@@ -389,6 +389,8 @@ class Parser {
   PResult<ast::ModuleDecl> ts_parse_import_equals(BytePos start, ast::Ident id, bool is_export,
                                                   bool is_type_only);
   void ts_set_pat_type_ann(ast::Pat& pat, ast::Box<ast::TsTypeAnn> ann);
+  // Puts a token of type `t` in place of the current one, keeping its span.
+  void replace_cur_token(TokenType t);
   // Splits a current `<<` into two `<`, consuming the first.
   void split_lshift();
   Err<ParseError> ts_unsupported(Span span);
