@@ -3,6 +3,8 @@
 // run on the ECMAScript parser itself and call back into it for names,
 // literals, expressions, parameter lists, classes and module bodies.
 
+#include <double-conversion/double-to-string.h>
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -934,7 +936,7 @@ class TsGrammar {
     if (lit.is_num()) {
       ast::Number n = std::move(lit.as_num());
       n.value = std::copysign(n.value, std::signbit(n.value) ? 1.0 : -1.0);
-      n.raw = Atom("-" + (n.raw ? std::string(n.raw->str()) : number_text(-n.value)));
+      n.raw = Atom("-" + (n.raw ? std::string(n.raw->str()) : shortest_decimal(-n.value)));
       lt.lit = ast::TsLit(std::move(n));
     } else {
       ast::BigInt b = std::move(lit.as_big_int());
@@ -1333,31 +1335,31 @@ class TsGrammar {
 
   // ---- declarations
 
-  PResult<ast::Ident> parse_decl_ident() {
-    ast::BindingIdent b = QUARN_TRY(p.parse_binding_ident(false));
-    return std::move(b.id);
+  PResult<ast::Ident> parse_name_ident() {
+    ast::IdentName n = QUARN_TRY(p.parse_ident_name());
+    return make_ident(n.span, n.sym);
   }
 
   PResult<ast::Decl> parse_interface_decl(BytePos start) {
+    static constexpr std::string_view kInvalid[] = {"string", "null",    "number",  "object",
+                                                    "any",    "unknown", "boolean", "bigint",
+                                                    "symbol", "void",    "never",   "intrinsic"};
     ast::TsInterfaceDecl d;
-    {
-      const Token* c = QUARN_TRY(p.require_cur());
-      if (c->type() == TokenType::Word && keyword_type_kind(*c) &&
-          !c->word_kind().is_keyword(Keyword::Void))
-        p.emit_err(p.cur_span(), K::TS2427);
-    }
-    d.id = QUARN_TRY(parse_decl_ident());
-    if (p.is_bin(BinOpToken::Lt)) d.type_params = QUARN_TRY(parse_type_params(true, true));
-    if (p.eat_kw(Keyword::Extends)) {
-      d.extends = QUARN_TRY(parse_heritage_clause());
-    }
+    d.id = QUARN_TRY(parse_name_ident());
+    for (std::string_view bad : kInvalid)
+      if (d.id.sym == bad) p.emit_err(d.id.span, K::TS2427);
+    if (p.is_bin(BinOpToken::Lt)) d.type_params = QUARN_TRY(parse_type_params(true, false));
+    if (p.eat_kw(Keyword::Extends)) d.extends = QUARN_TRY(parse_heritage_clause());
     if (p.is_kw(Keyword::Extends)) {
       p.emit_err(p.cur_span(), K::TS1172);
       while (p.cur_token() && !p.is(TokenType::LBrace)) p.bump();
     }
     BytePos body_start = p.cur_pos();
     ast::TsInterfaceBody body;
-    body.body = QUARN_TRY(parse_object_type_members());
+    {
+      Parser::CtxGuard g(&p, type_ctx(p.ctx()));
+      body.body = QUARN_TRY(parse_object_type_members());
+    }
     body.span = p.span_from(body_start);
     d.body = std::move(body);
     d.span = p.span_from(start);
@@ -1366,23 +1368,12 @@ class TsGrammar {
 
   PResult<ast::Decl> parse_type_alias_decl(BytePos start) {
     ast::TsTypeAliasDecl d;
-    d.id = QUARN_TRY(parse_decl_ident());
+    d.id = QUARN_TRY(parse_name_ident());
     if (p.is_bin(BinOpToken::Lt)) d.type_params = QUARN_TRY(parse_type_params(true, false));
     {
       Parser::CtxGuard g(&p, type_ctx(p.ctx()));
-      if (!p.is_assign_eq()) return Err{p.expected_error(assign_token())};
-      p.bump();
-      // `intrinsic` right of the `=` is the keyword type, unless a name continues.
-      if (p.is_cw(ContextualWord::Intrinsic) && !p.peek_is(TokenType::Dot) &&
-          !(p.peek_token() && p.peek_token()->type() == TokenType::BinOp &&
-            p.peek_token()->bin_op() == BinOpToken::Lt)) {
-        BytePos ks = p.cur_pos();
-        p.bump();
-        d.type_ann =
-            box_type(keyword_type(p.span_from(ks), ast::TsKeywordTypeKind::TsIntrinsicKeyword));
-      } else {
-        d.type_ann = QUARN_TRY(parse_type());
-      }
+      if (!p.eat_assign_eq()) return unexpected_debug("=");
+      d.type_ann = QUARN_TRY(parse_type());
     }
     QUARN_TRY(p.expect_semi());
     d.span = p.span_from(start);
@@ -1392,75 +1383,76 @@ class TsGrammar {
   PResult<ast::Decl> parse_enum_decl(BytePos start, bool is_const) {
     ast::TsEnumDecl d;
     d.is_const = is_const;
-    d.id = QUARN_TRY(parse_decl_ident());
+    d.id = QUARN_TRY(parse_name_ident());
     QUARN_TRY(p.expect(TokenType::LBrace));
-    d.members = QUARN_TRY(
-        parse_list<ast::TsEnumMember>(TsListKind::EnumMembers, [&]() -> PResult<ast::TsEnumMember> {
-          BytePos ms = p.cur_pos();
-          ast::TsEnumMember m;
-          const Token* c = QUARN_TRY(p.require_cur());
-          switch (c->type()) {
-            case TokenType::Str: {
-              ast::Lit lit = QUARN_TRY(p.parse_lit());
-              m.id = ast::TsEnumMemberId(std::move(lit.as_str()));
-              break;
-            }
-            case TokenType::Num:
-            case TokenType::BigInt: {
-              SpannedToken t = p.bump();
-              p.emit_err(t.span, K::TS2452);
-              std::string value;
-              if (t.token.type() == TokenType::Num) {
-                ast::Lit l(ast::Number(t.span, t.token.num_value(), t.token.raw()));
-                value = number_text(t.token.num_value());
-              } else {
-                value = std::string(t.token.raw().str());
-              }
-              std::string raw = "\"" + std::string(t.token.raw().str()) + "\"";
-              m.id = ast::TsEnumMemberId(ast::Str(t.span, Atom(value), Atom(raw)));
-              break;
-            }
-            case TokenType::LBracket: {
-              BytePos ls = p.cur_pos();
-              ParseContext cc = p.ctx();
-              cc.in_type = false;
-              Parser::CtxGuard g(&p, cc);
-              (void)QUARN_TRY(p.parse_prop_name());
-              p.emit_err(p.span_from(ls), K::TS1164);
-              m.id = ast::TsEnumMemberId(make_ident(p.span_from(ls), cached_empty_atom()));
-              break;
-            }
-            default: {
-              ast::IdentName n = QUARN_TRY(p.parse_ident_name());
-              m.id = ast::TsEnumMemberId(make_ident(n.span, n.sym));
-              break;
-            }
-          }
-          if (p.eat_assign_eq()) {
-            ParseContext cc = p.ctx();
-            cc.in_type = false;
-            cc.allow_in = true;
-            Parser::CtxGuard g(&p, cc);
-            m.init = QUARN_TRY(p.parse_assignment_expr());
-          } else if (p.is_word() && !p.had_line_break_before_cur()) {
-            // `A B`: the missing separator is reported and the name taken.
-            p.emit_err(p.cur_span(), K::TS1005);
-          }
-          m.span = p.span_from(ms);
-          return m;
-        }));
+    d.members = QUARN_TRY(parse_list<ast::TsEnumMember>(TsListKind::EnumMembers,
+                                                        [&] { return parse_enum_member(); }));
     QUARN_TRY(p.expect(TokenType::RBrace));
     d.span = p.span_from(start);
     return ast::Decl(ast::Box<ast::TsEnumDecl>(std::move(d)));
   }
 
-  static std::string number_text(double v) {
-    if (v == static_cast<double>(static_cast<int64_t>(v)) && v < 9.007199254740992e15 &&
-        v > -9.007199254740992e15)
-      return std::to_string(static_cast<int64_t>(v));
-    char buf[64];
-    snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
+  PResult<ast::TsEnumMember> parse_enum_member() {
+    BytePos start = p.cur_pos();
+    ast::TsEnumMember m;
+    const Token* c = QUARN_TRY(p.require_cur());
+    switch (c->type()) {
+      case TokenType::Str: {
+        ast::Lit lit = QUARN_TRY(p.parse_lit());
+        m.id = ast::TsEnumMemberId(std::move(lit.as_str()));
+        break;
+      }
+      case TokenType::Num: {
+        SpannedToken t = p.bump();
+        std::string raw = "\"" + std::string(t.token.raw().str()) + "\"";
+        p.emit_err(t.span, K::TS2452);
+        m.id = ast::TsEnumMemberId(
+            ast::Str(t.span, Atom(shortest_decimal(t.token.num_value())), Atom(raw)));
+        break;
+      }
+      case TokenType::LBracket: {
+        p.bump();
+        BoxExpr e;
+        {
+          ParseContext cc = p.ctx();
+          cc.in_type = false;
+          cc.allow_in = true;
+          Parser::CtxGuard g(&p, cc);
+          e = QUARN_TRY(p.parse_expr());
+        }
+        p.emit_err(p.span_from(start), K::TS1164);
+        QUARN_TRY(p.expect(TokenType::RBracket));
+        m.id = ast::TsEnumMemberId(make_ident(p.span_from(start), cached_empty_atom()));
+        break;
+      }
+      default:
+        m.id = ast::TsEnumMemberId(QUARN_TRY(parse_name_ident()));
+        break;
+    }
+    if (p.eat_assign_eq()) {
+      ParseContext cc = p.ctx();
+      cc.in_type = false;
+      cc.allow_in = true;
+      Parser::CtxGuard g(&p, cc);
+      m.init = QUARN_TRY(p.parse_assignment_expr());
+    } else if (p.cur_token() && !p.is(TokenType::Comma) && !p.is(TokenType::RBrace)) {
+      // `A B`: the stray token stands for the missing comma.
+      BytePos at = p.cur_pos();
+      p.replace_cur_token(TokenType::Comma);
+      p.emit_err(Span(at, at), K::TS1005);
+    }
+    m.span = p.span_from(start);
+    return m;
+  }
+
+  // The shortest text that reads back as the same double, never with an exponent.
+  static std::string shortest_decimal(double v) {
+    static const double_conversion::DoubleToStringConverter conv(
+        double_conversion::DoubleToStringConverter::NO_FLAGS, "inf", "NaN", 'e', -400, 400, 0, 0);
+    char buf[512];
+    double_conversion::StringBuilder sb(buf, sizeof buf);
+    conv.ToShortest(v, &sb);
+    return std::string(sb.Finalize());
   }
 
   PResult<ast::TsModuleBlock> parse_module_block() {
@@ -1468,13 +1460,12 @@ class TsGrammar {
     QUARN_TRY(p.expect(TokenType::LBrace));
     ast::TsModuleBlock b;
     {
-      ParserState saved_labels;
-      saved_labels.labels = std::move(p.state().labels);
       ParseContext c = p.ctx();
       c.in_type = false;
       Parser::CtxGuard g(&p, c);
+      std::vector<Atom> labels = std::exchange(p.state().labels, {});
       auto items = p.parse_module_items(false, TokenType::RBrace);
-      p.state().labels = std::move(saved_labels.labels);
+      p.state().labels = std::move(labels);
       if (items.is_err()) return Err{std::move(items).error()};
       b.body = std::move(items).value();
     }
@@ -1482,116 +1473,123 @@ class TsGrammar {
     return b;
   }
 
-  // After `namespace` / `module` with a plain name: `A.B.C { ... }`.
-  PResult<ast::TsNamespaceBody> parse_namespace_rest(BytePos start, bool nested_declare) {
-    if (p.eat(TokenType::Dot)) {
-      BytePos inner_start = p.cur_pos();
-      ast::TsNamespaceDecl nd;
-      nd.id = QUARN_TRY(parse_decl_ident());
-      nd.declare = nested_declare;
-      nd.body = ast::Box<ast::TsNamespaceBody>(QUARN_TRY(parse_namespace_rest(inner_start, false)));
-      nd.span = p.span_from(inner_start);
-      return ast::TsNamespaceBody(std::move(nd));
-    }
-    (void)start;
-    return ast::TsNamespaceBody(QUARN_TRY(parse_module_block()));
-  }
-
-  PResult<ast::Decl> parse_module_or_namespace(BytePos start, bool declare) {
+  // `A.B.C { ... }`: a module declaration for A whose body nests the rest.
+  PResult<ast::Decl> parse_namespace_decl(BytePos start) {
     ast::TsModuleDecl d;
-    d.declare = declare;
-    if (p.is_cw(ContextualWord::Global)) {
-      ast::IdentName n = QUARN_TRY(p.parse_ident_name());
-      d.id = ast::TsModuleName(make_ident(n.span, n.sym));
-      d.global = true;
-      d.body = ast::TsNamespaceBody(QUARN_TRY(parse_module_block()));
-    } else if (p.is(TokenType::Str)) {
-      ast::Lit lit = QUARN_TRY(p.parse_lit());
-      d.id = ast::TsModuleName(std::move(lit.as_str()));
-      if (p.is(TokenType::LBrace))
-        d.body = ast::TsNamespaceBody(QUARN_TRY(parse_module_block()));
-      else
-        QUARN_TRY(p.expect_semi());
-    } else {
-      d.id = ast::TsModuleName(QUARN_TRY(parse_decl_ident()));
-      d.body = QUARN_TRY(parse_namespace_rest(start, false));
-    }
+    d.id = ast::TsModuleName(QUARN_TRY(parse_name_ident()));
+    d.body = QUARN_TRY(parse_namespace_body());
     d.span = p.span_from(start);
     return ast::Decl(ast::Box<ast::TsModuleDecl>(std::move(d)));
   }
 
-  // Declarations that start with a contextual word, at that word. Nothing
-  // when the word does not start one here.
-  PResult<std::optional<ast::Decl>> parse_word_decl(BytePos start, ast::Vec<ast::Decorator>& decos,
-                                                    bool declare) {
+  PResult<ast::TsNamespaceBody> parse_namespace_body() {
+    if (!p.eat(TokenType::Dot)) return ast::TsNamespaceBody(QUARN_TRY(parse_module_block()));
+    BytePos inner_start = p.cur_pos();
+    ast::TsNamespaceDecl nd;
+    nd.id = QUARN_TRY(parse_name_ident());
+    nd.body = ast::Box<ast::TsNamespaceBody>(QUARN_TRY(parse_namespace_body()));
+    nd.span = p.span_from(inner_start);
+    return ast::TsNamespaceBody(std::move(nd));
+  }
+
+  // At `global` or a string literal.
+  PResult<ast::Decl> parse_ambient_module_decl(BytePos start) {
+    ast::TsModuleDecl d;
+    const Token* c = QUARN_TRY(p.require_cur());
+    if (p.is_cw(ContextualWord::Global)) {
+      d.id = ast::TsModuleName(QUARN_TRY(parse_name_ident()));
+      d.global = true;
+    } else if (c->type() == TokenType::Str) {
+      ast::Lit lit = QUARN_TRY(p.parse_lit());
+      d.id = ast::TsModuleName(std::move(lit.as_str()));
+    } else {
+      return p.unexpected("global or a string literal");
+    }
+    if (p.is(TokenType::LBrace))
+      d.body = ast::TsNamespaceBody(QUARN_TRY(parse_module_block()));
+    else
+      QUARN_TRY(p.expect_semi());
+    d.span = p.span_from(start);
+    return ast::Decl(ast::Box<ast::TsModuleDecl>(std::move(d)));
+  }
+
+  // A declaration named by a contextual word. With `next` the word is the
+  // current token; otherwise it has been consumed. Nothing, with nothing
+  // consumed, when the word names none here.
+  PResult<std::optional<ast::Decl>> parse_contextual_decl(BytePos start,
+                                                          ast::Vec<ast::Decorator>& decos,
+                                                          std::string_view word, bool next) {
     using R = std::optional<ast::Decl>;
-    const Token* c = p.cur_token();
-    if (!c || c->type() != TokenType::Word) return R();
-    auto next_is_word = [&] {
-      const Token* n = p.peek_token();
-      return n && n->type() == TokenType::Word && !p.has_line_break_before_peeked();
-    };
-    if (p.is_cw(ContextualWord::Interface) && next_is_word()) {
+    enum { Abstract, Enum, Interface, Module, Namespace, Type, None } kind = None;
+    if (word == "abstract") kind = Abstract;
+    if (word == "enum") kind = Enum;
+    if (word == "interface") kind = Interface;
+    if (word == "module") kind = Module;
+    if (word == "namespace") kind = Namespace;
+    if (word == "type") kind = Type;
+    if (kind == None) return R();
+    if (next) {
+      if (kind == Module && p.had_line_break_before_cur()) return R();
       p.bump();
-      return R(QUARN_TRY(parse_interface_decl(start)));
+    } else {
+      bool holds = false;
+      switch (kind) {
+        case Abstract:
+          holds = p.is_kw(Keyword::Class) && !p.had_line_break_before_cur();
+          break;
+        case Enum:
+        case Interface:
+        case Namespace:
+          holds = p.is_ident_ref();
+          break;
+        case Module:
+          holds = !p.had_line_break_before_cur() && (p.is(TokenType::Str) || p.is_ident_ref());
+          break;
+        case Type:
+          holds = !p.had_line_break_before_cur() && p.is_ident_ref();
+          break;
+        case None:
+          break;
+      }
+      if (!holds) return R();
     }
-    if (p.is_cw(ContextualWord::Type) && next_is_word()) {
-      p.bump();
-      return R(QUARN_TRY(parse_type_alias_decl(start)));
-    }
-    if (p.is_cw(ContextualWord::Enum) && next_is_word()) {
-      p.bump();
-      return R(QUARN_TRY(parse_enum_decl(start, false)));
-    }
-    if (p.is_kw(Keyword::Const) && p.peek_token() && p.peek_token()->type() == TokenType::Word &&
-        p.peek_token()->word_kind().is_known(ContextualWord::Enum)) {
-      p.bump();
-      p.bump();
-      return R(QUARN_TRY(parse_enum_decl(start, true)));
-    }
-    if (p.is_cw(ContextualWord::Abstract) && p.peek_is_kw(Keyword::Class) &&
-        !p.has_line_break_before_peeked()) {
-      p.bump();
-      BytePos class_start = p.cur_pos();
-      (void)class_start;
-      return R(QUARN_TRY(p.parse_class_decl(start, start, std::move(decos), true)));
-    }
-    if ((p.is_cw(ContextualWord::Namespace) && next_is_word()) ||
-        (p.is_ident_text("module") && !p.has_line_break_before_peeked() && p.peek_token() &&
-         (p.peek_token()->type() == TokenType::Word || p.peek_token()->type() == TokenType::Str))) {
-      p.bump();
-      return R(QUARN_TRY(parse_module_or_namespace(start, declare)));
-    }
-    if (p.is_cw(ContextualWord::Global) && p.peek_is(TokenType::LBrace)) {
-      return R(QUARN_TRY(parse_module_or_namespace(start, declare)));
+    switch (kind) {
+      case Abstract:
+        return R(QUARN_TRY(p.parse_class_decl(start, start, std::move(decos), true)));
+      case Enum:
+        return R(QUARN_TRY(parse_enum_decl(start, false)));
+      case Interface:
+        return R(QUARN_TRY(parse_interface_decl(start)));
+      case Module:
+        if (p.had_line_break_before_cur()) return R();
+        QUARN_TRY(p.require_cur());
+        if (p.is(TokenType::Str)) return R(QUARN_TRY(parse_ambient_module_decl(start)));
+        return R(QUARN_TRY(parse_namespace_decl(start)));
+      case Namespace:
+        return R(QUARN_TRY(parse_namespace_decl(start)));
+      case Type:
+        return R(QUARN_TRY(parse_type_alias_decl(start)));
+      case None:
+        break;
     }
     return R();
   }
 
-  // `declare` at the current word: the declaration after it, or nothing.
-  PResult<std::optional<ast::Decl>> parse_declare_decl(BytePos start,
-                                                       ast::Vec<ast::Decorator> decos) {
+  // After `declare`: the declaration it makes ambient, or nothing.
+  PResult<std::optional<ast::Decl>> parse_declare_decl(BytePos start, Span declare_span,
+                                                       ast::Vec<ast::Decorator>& decos) {
     using R = std::optional<ast::Decl>;
-    if (!p.is_cw(ContextualWord::Declare)) return R();
-    const Token* n = p.peek_token();
-    if (!n || n->type() != TokenType::Word) return R();
-    Span declare_span = p.cur_span();
-    p.bump();
     if (p.ctx().in_declare && !p.syntax().ts.dts) p.emit_err(declare_span, K::TS1038);
     ParseContext c = p.ctx();
     c.in_declare = true;
     Parser::CtxGuard g(&p, c);
     R d;
+    const Token* t = p.cur_token();
+    if (!t || t->type() != TokenType::Word) return R();
     if (p.is_kw(Keyword::Function)) {
       d = QUARN_TRY(p.parse_fn_decl(start, false, std::move(decos)));
-      d->as_fn().declare = true;
-    } else if (p.is_cw(ContextualWord::Async) && p.peek_is_kw(Keyword::Function)) {
-      p.bump();
-      d = QUARN_TRY(p.parse_fn_decl(start, true, std::move(decos)));
-      d->as_fn().declare = true;
     } else if (p.is_kw(Keyword::Class)) {
-      d = QUARN_TRY(p.parse_class_decl(start, p.cur_pos(), std::move(decos), false));
-      d->as_class().declare = true;
+      d = QUARN_TRY(p.parse_class_decl(start, start, std::move(decos), false));
     } else if (p.is_kw(Keyword::Const) && p.peek_token() &&
                p.peek_token()->type() == TokenType::Word &&
                p.peek_token()->word_kind().is_known(ContextualWord::Enum)) {
@@ -1599,64 +1597,98 @@ class TsGrammar {
       p.bump();
       d = QUARN_TRY(parse_enum_decl(start, true));
     } else if (p.is_kw(Keyword::Var) || p.is_kw(Keyword::Let) || p.is_kw(Keyword::Const)) {
-      auto v = QUARN_TRY(p.parse_var_stmt(false));
-      v->declare = true;
-      v->span = p.span_from(start);
-      d = ast::Decl(std::move(v));
-    } else if (p.is_cw(ContextualWord::Global) && p.peek_is(TokenType::LBrace)) {
-      d = QUARN_TRY(parse_module_or_namespace(start, true));
+      d = ast::Decl(QUARN_TRY(p.parse_var_stmt(false)));
+    } else if (p.is_cw(ContextualWord::Global)) {
+      d = QUARN_TRY(parse_ambient_module_decl(start));
     } else {
-      ast::Vec<ast::Decorator> none;
-      d = QUARN_TRY(parse_word_decl(start, none, true));
-      if (!d && p.is_cw(ContextualWord::Abstract)) {
-        p.bump();
-        d = QUARN_TRY(p.parse_class_decl(start, start, std::move(decos), true));
-        d->as_class().declare = true;
-      }
-      if (!d) return p.unexpected("a declaration after `declare`");
+      Atom text = word_as_atom(t->word());
+      d = QUARN_TRY(parse_contextual_decl(start, decos, text.str(), true));
     }
-    set_declare(*d, start);
+    if (d) mark_ambient(*d, start);
     return d;
   }
 
-  void set_declare(ast::Decl& d, BytePos start) {
+  // Sets `declare` and moves the start of the span to `start`.
+  void mark_ambient(ast::Decl& d, BytePos start) {
+    auto widen = [&](Span& s) { s = Span(start, s.hi); };
     switch (d.kind()) {
       case ast::Decl::Kind::Class:
         d.as_class().declare = true;
-        d.as_class().class_->span = p.span_from(start);
+        widen(d.as_class().class_->span);
         break;
       case ast::Decl::Kind::Fn:
         d.as_fn().declare = true;
-        d.as_fn().function->span = p.span_from(start);
+        widen(d.as_fn().function->span);
         break;
       case ast::Decl::Kind::Var:
         d.as_var()->declare = true;
+        widen(d.as_var()->span);
         break;
+      case ast::Decl::Kind::Using:
+        internal_error(
+            "internal error: entered unreachable code: Using is not a valid declaration for "
+            "`declare` keyword");
       case ast::Decl::Kind::TsInterface:
         d.as_ts_interface()->declare = true;
-        d.as_ts_interface()->span = p.span_from(start);
+        widen(d.as_ts_interface()->span);
         break;
       case ast::Decl::Kind::TsTypeAlias:
         d.as_ts_type_alias()->declare = true;
-        d.as_ts_type_alias()->span = p.span_from(start);
+        widen(d.as_ts_type_alias()->span);
         break;
       case ast::Decl::Kind::TsEnum:
         d.as_ts_enum()->declare = true;
-        d.as_ts_enum()->span = p.span_from(start);
+        widen(d.as_ts_enum()->span);
         break;
       case ast::Decl::Kind::TsModule:
         d.as_ts_module()->declare = true;
-        d.as_ts_module()->span = p.span_from(start);
-        break;
-      default:
+        widen(d.as_ts_module()->span);
         break;
     }
+  }
+
+  // At a word that may start a TypeScript declaration (`declare`, `global`,
+  // a contextual word, `const enum`). Nothing, with nothing consumed, otherwise.
+  PResult<std::optional<ast::Decl>> parse_decl_at_word(BytePos start,
+                                                       ast::Vec<ast::Decorator>& decos) {
+    using R = std::optional<ast::Decl>;
+    const Token* t = p.cur_token();
+    if (!t || t->type() != TokenType::Word) return R();
+    if (p.is_kw(Keyword::Const)) {
+      const Token* n = p.peek_token();
+      if (!n || n->type() != TokenType::Word || !n->word_kind().is_known(ContextualWord::Enum))
+        return R();
+      p.bump();
+      p.bump();
+      return R(QUARN_TRY(parse_enum_decl(start, true)));
+    }
+    if (!t->word_kind().is_ident()) return R();
+    Atom text = word_as_atom(t->word());
+    Parser::Checkpoint cp = p.checkpoint();
+    p.bump();
+    R d;
+    if (text == std::string_view("declare")) {
+      d = QUARN_TRY(parse_declare_decl(start, p.prev_span(), decos));
+    } else if (text == std::string_view("global")) {
+      if (p.is(TokenType::LBrace)) {
+        ast::TsModuleDecl m;
+        m.id = ast::TsModuleName(make_ident(p.prev_span(), text));
+        m.global = true;
+        m.body = ast::TsNamespaceBody(QUARN_TRY(parse_module_block()));
+        m.span = p.span_from(start);
+        d = ast::Decl(ast::Box<ast::TsModuleDecl>(std::move(m)));
+      }
+    } else {
+      d = QUARN_TRY(parse_contextual_decl(start, decos, text.str(), false));
+    }
+    if (!d) p.restore(std::move(cp));
+    return d;
   }
 
   // After `import [type] x`, at `=`.
   PResult<ast::ModuleDecl> parse_import_equals(BytePos start, ast::Ident id, bool is_export,
                                                bool is_type_only) {
-    QUARN_TRY(p.expect(TokenType::AssignOp));
+    if (!p.eat_assign_eq()) return Err{p.expected_error(assign_token())};
     ast::TsImportEqualsDecl d;
     d.id = std::move(id);
     d.is_export = is_export;
@@ -1760,12 +1792,13 @@ PResult<std::optional<ast::TsIndexSignature>> Parser::ts_try_parse_index_signatu
 PResult<std::optional<ast::Decl>> Parser::ts_try_parse_decl(BytePos start,
                                                             ast::Vec<ast::Decorator>& decorators) {
   if (!ts()) return std::optional<ast::Decl>();
-  TsGrammar g(*this);
-  if (is_cw(ContextualWord::Declare)) {
-    auto d = QUARN_TRY(g.parse_declare_decl(start, std::move(decorators)));
-    if (d) return d;
-  }
-  return g.parse_word_decl(start, decorators, false);
+  return TsGrammar(*this).parse_decl_at_word(start, decorators);
+}
+
+void Parser::replace_cur_token(TokenType t) {
+  QUARN_ASSERT(cur_.has_value());
+  cur_->token = Token(t);
+  cur_->had_line_break = false;
 }
 
 PResult<ast::ModuleDecl> Parser::ts_parse_import_equals(BytePos start, ast::Ident id,
