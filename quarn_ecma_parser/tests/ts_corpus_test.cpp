@@ -1,30 +1,32 @@
-// Whole packages from npm parse without errors: the declaration files of the
-// TypeScript compiler (as declaration files) and the TypeScript sources of
+// Whole TypeScript packages from npm parse without errors: the declaration
+// files of the TypeScript compiler (as declaration files) and the sources of
 // rxjs and zrender. Skips itself when the packages are not installed.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "ts_parse.h"
+#include "parse_util.h"
 
-namespace quarn::ecma {
+namespace quarn::ecma::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path node_modules() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "node_modules";
+  const char* root = std::getenv("QUARN_SOURCE_DIR");
+  return fs::path(root ? root : ".") / "node_modules";
 }
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 bool ends_with(const std::string& s, std::string_view suffix) {
@@ -32,56 +34,36 @@ bool ends_with(const std::string& s, std::string_view suffix) {
          s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Every matching file below `dir`, in a stable order.
-std::vector<fs::path> files_under(const fs::path& dir, bool want_dts) {
-  std::vector<fs::path> out;
-  if (!fs::exists(dir)) return out;
-  for (auto& e : fs::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
-    std::string name = e.path().filename().string();
-    bool dts = ends_with(name, ".d.ts");
-    if (want_dts ? dts : (ends_with(name, ".ts") && !dts)) out.push_back(e.path());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-void expect_all_parse(const std::vector<fs::path>& files, TsSyntax syntax) {
-  int failed = 0;
-  for (auto& f : files) {
-    auto r = testing::parse_ts(read_file(f), syntax);
-    if (!r.ok || !r.errors.empty()) {
-      if (++failed <= 20) ADD_FAILURE() << f.string() << ": " << r.errors << "\n" << r.messages;
-    }
-  }
-  EXPECT_EQ(failed, 0) << "of " << files.size() << " files";
-}
-
-struct CorpusCase {
-  const char* dir;
-  bool dts;
-};
-
-TEST(TsCorpusTest, NpmPackagesParseWithoutErrors) {
-  if (!fs::exists(node_modules() / "typescript"))
-    GTEST_SKIP() << "node_modules is absent: run `npm install` at the repository root";
-  const CorpusCase cases[] = {
-      {"typescript/lib", true},
-      {"rxjs/src", false},
-      {"zrender/src", false},
+TEST(TsCorpus, NpmPackagesParse) {
+  fs::path nm = node_modules();
+  if (!fs::exists(nm / "rxjs"))
+    GTEST_SKIP() << "node_modules is absent: run npm ci in the repository root";
+  struct Pkg {
+    const char* dir;
+    bool dts;  // the declaration files directly in dir, else every other .ts below it
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.dir);
-    auto files = files_under(node_modules() / c.dir, c.dts);
-    if (c.dts) {
-      // Only the files directly in lib/, as shipped.
-      std::erase_if(files,
-                    [&](const fs::path& p) { return p.parent_path() != node_modules() / c.dir; });
+  const Pkg pkgs[] = {{"typescript/lib", true}, {"rxjs/src", false}, {"zrender/src", false}};
+  for (const Pkg& pkg : pkgs) {
+    fs::path dir = nm / pkg.dir;
+    ASSERT_TRUE(fs::exists(dir)) << dir;
+    std::vector<fs::path> files;
+    for (auto& entry : fs::recursive_directory_iterator(dir)) {
+      std::string name = entry.path().filename().string();
+      bool dts = ends_with(name, ".d.ts");
+      if (!entry.is_regular_file() || !ends_with(name, ".ts") || dts != pkg.dts) continue;
+      if (pkg.dts && entry.path().parent_path() != dir) continue;
+      files.push_back(entry.path());
     }
-    EXPECT_FALSE(files.empty());
-    expect_all_parse(files, testing::ts_syntax(false, c.dts));
+    std::sort(files.begin(), files.end());
+    EXPECT_GT(files.size(), 50u) << dir;
+    TsSyntax syntax;
+    syntax.dts = pkg.dts;
+    for (const fs::path& f : files) {
+      auto p = parse(Mode::Module, Syntax::make_ts(syntax), read_file(f));
+      EXPECT_TRUE(p->ok && p->errors.empty()) << f << ": " << p->errors;
+    }
   }
 }
 
 }  // namespace
-}  // namespace quarn::ecma
+}  // namespace quarn::ecma::testing

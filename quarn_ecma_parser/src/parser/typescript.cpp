@@ -308,15 +308,15 @@ class TsGrammar {
     ast::TsTypeParam tp;
     for (;;) {
       int m = QUARN_TRY(parse_modifier({"public", "private", "protected", "readonly", "abstract",
-                                        "override", "in", "out", "const"},
+                                        "const", "override", "in", "out"},
                                        false));
       if (m < 0) break;
       Span ms = p.prev_span();
       static constexpr const char* kNames[] = {"public",   "private",  "protected",
-                                               "readonly", "abstract", "override",
-                                               "in",       "out",      "const"};
+                                               "readonly", "abstract", "const",
+                                               "override", "in",       "out"};
       Atom name(kNames[m]);
-      if (m == 6) {
+      if (m == 7) {
         if (!permit_in_out)
           p.emit_err(ms, SyntaxError::with_atom(K::TS1274, name));
         else if (tp.is_in)
@@ -324,13 +324,13 @@ class TsGrammar {
         else if (tp.is_out)
           p.emit_err(ms, SyntaxError::with_atoms(K::TS1029, name, Atom("out")));
         tp.is_in = true;
-      } else if (m == 7) {
+      } else if (m == 8) {
         if (!permit_in_out)
           p.emit_err(ms, SyntaxError::with_atom(K::TS1274, name));
         else if (tp.is_out)
           p.emit_err(ms, SyntaxError::with_atom(K::TS1030, name));
         tp.is_out = true;
-      } else if (m == 8) {
+      } else if (m == 5) {
         if (!permit_const) p.emit_err(ms, SyntaxError::with_atom(K::TS1277, name));
         tp.is_const = true;
       } else {
