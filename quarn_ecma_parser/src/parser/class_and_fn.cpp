@@ -595,7 +595,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     ast::ClassProp p;
     p.span = span;
     p.key = std::move(key.name);
-    if (is_abstract && p.value) emit_err(span, K::TS1267);
+    if (is_abstract && value) emit_err(span, K::TS1267);
     p.value = std::move(value);
     p.type_ann = std::move(type_ann);
     p.is_static = is_static;
