@@ -47,6 +47,8 @@ PResult<ast::Decorator> Parser::parse_decorator() {
       expr = box_expr(ast::Expr(std::move(m)));
     }
   }
+  ast::Option<ast::Box<ast::TsTypeParamInstantiation>> type_args;
+  if (ts() && is_bin(BinOpToken::Lt)) type_args = QUARN_TRY(ts_parse_type_args());
   if (is(TokenType::LParen)) {
     BytePos cs = ast::span_of(*expr).lo;
     auto args = QUARN_TRY(parse_args(false));
@@ -54,7 +56,14 @@ PResult<ast::Decorator> Parser::parse_decorator() {
     call.span = span_from(cs);
     call.callee = ast::Callee(std::move(expr));
     call.args = std::move(args);
+    call.type_args = std::move(type_args);
     expr = box_expr(ast::Expr(std::move(call)));
+  } else if (type_args) {
+    ast::TsInstantiation inst;
+    inst.span = span_from(ast::span_of(*expr).lo);
+    inst.expr = std::move(expr);
+    inst.type_args = std::move(type_args.value());
+    expr = box_expr(ast::Expr(std::move(inst)));
   }
   ast::Decorator d;
   d.span = span_from(start);
@@ -120,7 +129,8 @@ PResult<BoxExpr> Parser::parse_fn_expr(BytePos start, bool is_async,
   CtxGuard g(this, c);
   auto fn = QUARN_TRY(parse_fn_signature_and_body(std::move(decorators), start, ParamsKind::Formal,
                                                   is_async, is_generator, Span()));
-  if (!fn->body) return unexpected("{");
+  // Ambient code declares default-exported functions without bodies.
+  if (!fn->body && !(ts() && ctx().in_declare)) return unexpected("{");
   ast::FnExpr e;
   e.ident = std::move(name);
   e.function = std::move(fn);

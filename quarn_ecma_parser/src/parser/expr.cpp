@@ -710,9 +710,20 @@ PResult<BoxExpr> Parser::parse_paren_expr_or_arrow_fn(bool can_be_arrow,
   for (auto& it : items) has_pattern = has_pattern || it.is_pat;
   ast::Option<ast::Box<ast::TsTypeAnn>> return_type;
   if (ts() && can_be_arrow && is(TokenType::Colon)) {
+    // In the consequent of a conditional, `(a): b => c` is an arrow only when
+    // the `:` of the conditional follows it.
+    bool in_consequent = ctx().in_cond_expr && ctx().will_expect_colon_for_cond;
     auto rt = speculate<ast::Box<ast::TsTypeAnn>>([&]() -> PResult<ast::Box<ast::TsTypeAnn>> {
       auto t = QUARN_TRY(ts_parse_return_type());
       if (!is(TokenType::Arrow)) return unexpected("=>");
+      if (in_consequent) {
+        Checkpoint cp = checkpoint();
+        bump();
+        auto body = parse_arrow_fn_body(async_span.has_value(), false);
+        bool colon_follows = body.is_ok() && is(TokenType::Colon);
+        restore(std::move(cp));
+        if (!colon_follows) return unexpected(":");
+      }
       return t;
     });
     if (rt) return_type = std::move(*rt);
