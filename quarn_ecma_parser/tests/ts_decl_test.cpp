@@ -380,6 +380,9 @@ TEST(TsDeclTest, ClassesAndMembers) {
       {"function f(): this is Foo {}", "{ function f(): (this is Foo) {} }"},
       {"function f(): asserts this {}", "{ function f(): (asserts this) {} }"},
       {"try {} catch (e: unknown) {}", "{ <stmt> }"},
+      {"@dec<T>() class K {}", "{ class { } }"},
+      {"declare module 'x' { export default function f(): void; }",
+       "{ declare module 'x' { export default <decl> } }"},
   };
   run(std::begin(cases), std::end(cases), ts_syntax());
 }

@@ -96,6 +96,8 @@ TEST(TsExprTest, GenericAndTypedArrows) {
       {"a ? (b) : c;", "(a ? P(b) : c)"},
       {"a ? (b) : (c) => d;", "(a ? P(b) : =>1)"},
       {"(a ? b : c);", "P((a ? b : c))"},
+      {"a ? (b) : c => d;", "(a ? P(b) : =>1)"},
+      {"a ? (b): c => d : e;", "(a ? =>1 : e)"},
   };
   run(std::begin(ts_cases), std::end(ts_cases), ts_syntax(false));
   const ExprCase tsx_cases[] = {
