@@ -364,32 +364,7 @@ PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec
     // TypeScript postfix `as` / `satisfies`.
     if (ts() && !had_line_break_before_cur() && min_prec < 7 &&
         (is_cw(ContextualWord::As) || is_cw(ContextualWord::Satisfies))) {
-      bool is_as = is_cw(ContextualWord::As);
-      BytePos start = ast::span_of(*left).lo;
-      bump();
-      if (is_as && is_kw(Keyword::Const)) {
-        bump();
-        ast::TsConstAssertion ca;
-        ca.span = span_from(start);
-        ca.expr = std::move(left);
-        left = box_expr(ast::Expr(std::move(ca)));
-      } else {
-        ast::Box<ast::TsType> type = QUARN_TRY(ts_parse_type());
-        if (is_as) {
-          ast::TsAsExpr as;
-          as.span = span_from(start);
-          as.expr = std::move(left);
-          as.type_ann = std::move(type);
-          left = box_expr(ast::Expr(std::move(as)));
-        } else {
-          ast::TsSatisfiesExpr sat;
-          sat.span = span_from(start);
-          sat.expr = std::move(left);
-          sat.type_ann = std::move(type);
-          left = box_expr(ast::Expr(std::move(sat)));
-        }
-      }
-      input_.set_expr_allowed(false);
+      left = QUARN_TRY(ts_parse_as_or_satisfies(std::move(left)));
       continue;
     }
     const Token* c = cur_token();
@@ -710,23 +685,7 @@ PResult<BoxExpr> Parser::parse_paren_expr_or_arrow_fn(bool can_be_arrow,
   for (auto& it : items) has_pattern = has_pattern || it.is_pat;
   ast::Option<ast::Box<ast::TsTypeAnn>> return_type;
   if (ts() && can_be_arrow && is(TokenType::Colon)) {
-    // In the consequent of a conditional, `(a): b => c` is an arrow only when
-    // the `:` of the conditional follows it.
-    bool in_consequent = ctx().in_cond_expr && ctx().will_expect_colon_for_cond;
-    auto rt = speculate<ast::Box<ast::TsTypeAnn>>([&]() -> PResult<ast::Box<ast::TsTypeAnn>> {
-      auto t = QUARN_TRY(ts_parse_return_type());
-      if (!is(TokenType::Arrow)) return unexpected("=>");
-      if (in_consequent) {
-        Checkpoint cp = checkpoint();
-        bump();
-        auto body = parse_arrow_fn_body(async_span.has_value(), false);
-        bool colon_follows = body.is_ok() && is(TokenType::Colon);
-        restore(std::move(cp));
-        if (!colon_follows) return unexpected(":");
-      }
-      return t;
-    });
-    if (rt) return_type = std::move(*rt);
+    return_type = ts_try_parse_arrow_return_type(async_span.has_value());
   }
   if (has_pattern || is(TokenType::Arrow) || return_type) {
     if (had_line_break_before_cur()) return fail(span_from(expr_start), K::LineBreakBeforeArrow);
@@ -883,11 +842,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
           }
           if (can_be_arrow && ts() && p && p->type() == TokenType::BinOp &&
               p->bin_op() == BinOpToken::Lt) {
-            Checkpoint cp = checkpoint();
-            bump();
-            if (auto arrow = ts_try_parse_generic_arrow(start, true, false))
-              return std::move(*arrow);
-            restore(std::move(cp));
+            if (auto arrow = ts_try_parse_async_generic_arrow(start)) return std::move(*arrow);
           }
           if (can_be_arrow && p && p->type() == TokenType::LParen &&
               !has_line_break_before_peeked()) {
@@ -1195,40 +1150,8 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
     return done(box_expr(ast::Expr(std::move(nn))), true);
   }
   if (ts() && obj.kind() == CK::Expr && (is_bin(BinOpToken::Lt) || is_bin(BinOpToken::LShift))) {
-    if (!no_call) {
-      auto targs = ts_try_parse_call_type_args(false);
-      if (targs && is(TokenType::BackQuote))
-        return done(QUARN_TRY(parse_tagged_tpl(std::move(obj.as_expr()), std::move(targs))), true);
-      if (targs) {
-        auto args = QUARN_TRY(parse_args(false));
-        BoxExpr callee = std::move(obj.as_expr());
-        if (is_opt_chain_deep(*callee)) {
-          ast::OptCall oc;
-          oc.span = span_from(start);
-          oc.callee = std::move(callee);
-          oc.args = std::move(args);
-          oc.type_args = std::move(targs);
-          ast::OptChainExpr chain;
-          chain.span = span_from(start);
-          chain.base = ast::Box<ast::OptChainBase>(ast::OptChainBase(std::move(oc)));
-          return done(box_expr(ast::Expr(std::move(chain))), true);
-        }
-        ast::CallExpr call;
-        call.span = span_from(start);
-        call.callee = ast::Callee(std::move(callee));
-        call.args = std::move(args);
-        call.type_args = std::move(targs);
-        return done(box_expr(ast::Expr(std::move(call))), true);
-      }
-    }
-    auto inst = ts_try_parse_type_args();
-    if (inst) {
-      ast::TsInstantiation ti;
-      ti.span = span_from(start);
-      ti.expr = std::move(obj.as_expr());
-      ti.type_args = std::move(inst.value());
-      return done(box_expr(ast::Expr(std::move(ti))), true);
-    }
+    auto r = QUARN_TRY(ts_parse_type_args_suffix(start, obj.as_expr(), no_call));
+    if (r) return done(std::move(*r), true);
   }
   if (obj.kind() == CK::Import && !is(TokenType::Dot) && !is(TokenType::LParen))
     return unexpected("`.` or `(`");

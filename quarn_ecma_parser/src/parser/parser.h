@@ -389,6 +389,16 @@ class Parser {
   PResult<ast::ModuleDecl> ts_parse_import_equals(BytePos start, ast::Ident id, bool is_export,
                                                   bool is_type_only);
   void ts_set_pat_type_ann(ast::Pat& pat, ast::Box<ast::TsTypeAnn> ann);
+  // At `as` or `satisfies` after `left`.
+  PResult<BoxExpr> ts_parse_as_or_satisfies(BoxExpr left);
+  // At `<` after `callee`: a call or tagged template with type arguments
+  // (unless no_call), or an instantiation expression; nothing otherwise.
+  PResult<std::optional<BoxExpr>> ts_parse_type_args_suffix(BytePos start, BoxExpr& callee,
+                                                            bool no_call);
+  // At `async` before `<`: a generic async arrow, or nothing with nothing consumed.
+  std::optional<BoxExpr> ts_try_parse_async_generic_arrow(BytePos start);
+  // At `:` after an arrow's parameter list: its return type when `=>` follows.
+  ast::Option<ast::Box<ast::TsTypeAnn>> ts_try_parse_arrow_return_type(bool is_async);
   // Puts a token of type `t` in place of the current one, keeping its span.
   void replace_cur_token(TokenType t);
   // Splits a current `<<` into two `<`, consuming the first.

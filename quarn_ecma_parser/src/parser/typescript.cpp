@@ -1849,4 +1849,107 @@ void Parser::ts_set_pat_type_ann(ast::Pat& pat, ast::Box<ast::TsTypeAnn> ann) {
   }
 }
 
+// The TypeScript steps of the expression productions live here, out of the
+// frames of the recursive expression parsers.
+
+PResult<BoxExpr> Parser::ts_parse_as_or_satisfies(BoxExpr left) {
+  bool is_as = is_cw(ContextualWord::As);
+  BytePos start = ast::span_of(*left).lo;
+  bump();
+  BoxExpr out;
+  if (is_as && is_kw(Keyword::Const)) {
+    bump();
+    ast::TsConstAssertion ca;
+    ca.span = span_from(start);
+    ca.expr = std::move(left);
+    out = box_expr(ast::Expr(std::move(ca)));
+  } else {
+    ast::Box<ast::TsType> type = QUARN_TRY(ts_parse_type());
+    if (is_as) {
+      ast::TsAsExpr as;
+      as.span = span_from(start);
+      as.expr = std::move(left);
+      as.type_ann = std::move(type);
+      out = box_expr(ast::Expr(std::move(as)));
+    } else {
+      ast::TsSatisfiesExpr sat;
+      sat.span = span_from(start);
+      sat.expr = std::move(left);
+      sat.type_ann = std::move(type);
+      out = box_expr(ast::Expr(std::move(sat)));
+    }
+  }
+  input_.set_expr_allowed(false);
+  return out;
+}
+
+PResult<std::optional<BoxExpr>> Parser::ts_parse_type_args_suffix(BytePos start, BoxExpr& callee,
+                                                                  bool no_call) {
+  using R = std::optional<BoxExpr>;
+  if (!no_call) {
+    auto targs = ts_try_parse_call_type_args(false);
+    if (targs && is(TokenType::BackQuote))
+      return R(QUARN_TRY(parse_tagged_tpl(std::move(callee), std::move(targs))));
+    if (targs) {
+      auto args = QUARN_TRY(parse_args(false));
+      // An optional chain (looking through non-null assertions) stays one.
+      const ast::Expr* base = &*callee;
+      while (base->is_ts_non_null()) base = &*base->as_ts_non_null().expr;
+      if (base->is_opt_chain()) {
+        ast::OptCall oc;
+        oc.span = span_from(start);
+        oc.callee = std::move(callee);
+        oc.args = std::move(args);
+        oc.type_args = std::move(targs);
+        ast::OptChainExpr chain;
+        chain.span = span_from(start);
+        chain.base = ast::Box<ast::OptChainBase>(ast::OptChainBase(std::move(oc)));
+        return R(box_expr(ast::Expr(std::move(chain))));
+      }
+      ast::CallExpr call;
+      call.span = span_from(start);
+      call.callee = ast::Callee(std::move(callee));
+      call.args = std::move(args);
+      call.type_args = std::move(targs);
+      return R(box_expr(ast::Expr(std::move(call))));
+    }
+  }
+  auto inst = ts_try_parse_type_args();
+  if (!inst) return R();
+  ast::TsInstantiation ti;
+  ti.span = span_from(start);
+  ti.expr = std::move(callee);
+  ti.type_args = std::move(inst.value());
+  return R(box_expr(ast::Expr(std::move(ti))));
+}
+
+std::optional<BoxExpr> Parser::ts_try_parse_async_generic_arrow(BytePos start) {
+  Checkpoint cp = checkpoint();
+  bump();
+  if (auto arrow = ts_try_parse_generic_arrow(start, true, false)) return arrow;
+  restore(std::move(cp));
+  return std::nullopt;
+}
+
+ast::Option<ast::Box<ast::TsTypeAnn>> Parser::ts_try_parse_arrow_return_type(bool is_async) {
+  // In the consequent of a conditional, `(a): b => c` is an arrow only when
+  // the `:` of the conditional follows it.
+  bool in_consequent = ctx().in_cond_expr && ctx().will_expect_colon_for_cond;
+  auto rt = speculate<ast::Box<ast::TsTypeAnn>>([&]() -> PResult<ast::Box<ast::TsTypeAnn>> {
+    auto t = QUARN_TRY(ts_parse_return_type());
+    if (!is(TokenType::Arrow)) return unexpected("=>");
+    if (in_consequent) {
+      Checkpoint cp = checkpoint();
+      bump();
+      auto body = parse_arrow_fn_body(is_async, false);
+      bool colon_follows = body.is_ok() && is(TokenType::Colon);
+      restore(std::move(cp));
+      if (!colon_follows) return unexpected(":");
+    }
+    return t;
+  });
+  if (!rt) return ast::None;
+  return std::move(*rt);
+}
+
 }  // namespace quarn::ecma
