@@ -425,65 +425,10 @@ Span key_span_of(const MemberKey& k) {
 PResult<ast::ClassMember> Parser::parse_class_member() {
   BytePos start = cur_pos();
   auto decorators = QUARN_TRY(parse_decorators(false));
-  // TypeScript modifiers, judged for repetition and order as they come.
+  // TypeScript modifiers; each is judged as it is read.
   ast::Option<ast::Accessibility> accessibility;
-  bool is_abstract = false, is_override = false, readonly = false, declare = false;
-  bool is_optional = false;
-  std::optional<Span> static_token, accessor_token;
-  if (ts()) {
-    static constexpr const char* kMods[] = {"public",   "protected", "private",  "declare",
-                                            "abstract", "override",  "readonly", "static"};
-    // Rank of each modifier in the order they must be written.
-    static constexpr int kRank[] = {0, 0, 0, 1, 4, 3, 4, 2};
-    int last_rank = -1;
-    const char* last_mod = nullptr;
-    bool seen[8] = {};
-    for (;;) {
-      int m = QUARN_TRY(ts_parse_modifier({"public", "protected", "private", "declare", "abstract",
-                                           "override", "readonly", "static"},
-                                          true));
-      if (m < 0) break;
-      Span ms = prev_span();
-      if (seen[m] || (m <= 2 && accessibility))
-        emit_err(ms, SyntaxError::with_atom(K::TS1030, Atom(kMods[m])));
-      else if (kRank[m] < last_rank)
-        emit_err(ms, SyntaxError::with_atoms(K::TS1029, Atom(kMods[m]), Atom(last_mod)));
-      seen[m] = true;
-      if (kRank[m] >= last_rank) {
-        last_rank = kRank[m];
-        last_mod = kMods[m];
-      }
-      switch (m) {
-        case 0:
-          accessibility = ast::Accessibility::Public;
-          break;
-        case 1:
-          accessibility = ast::Accessibility::Protected;
-          break;
-        case 2:
-          accessibility = ast::Accessibility::Private;
-          break;
-        case 3:
-          declare = true;
-          break;
-        case 4:
-          is_abstract = true;
-          break;
-        case 5:
-          is_override = true;
-          break;
-        case 6:
-          readonly = true;
-          break;
-        default:
-          static_token = ms;
-          break;
-      }
-    }
-    if (auto idx =
-            QUARN_TRY(ts_try_parse_index_signature(start, readonly, static_token.has_value())))
-      return ast::ClassMember(std::move(*idx));
-  }
+  bool is_abstract = false, is_override = false, readonly = false, is_optional = false;
+  std::optional<Span> static_token, accessor_token, declare_token, any_modifier;
   auto is_method_start = [&] {
     return is(TokenType::LParen) ||
            (ts() && (is_bin(BinOpToken::Lt) || is(TokenType::JSXTagStart)));
@@ -520,8 +465,6 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
                                                     is_generator, key_span));
     if (kind != ast::MethodKind::Method && ts() && input().target() == EsVersion::Es3)
       emit_err(key_span, K::TS1056);
-    if (readonly) emit_err(span_from(start), K::ReadOnlyMethod);
-    if (declare) emit_err(span_from(start), K::TS1031);
     if (key.is_private) {
       ast::PrivateMethod m;
       m.span = span_from(start);
@@ -554,13 +497,17 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     if (!key.is_private && key.name.is_str() &&
         key.name.as_str().value == std::string_view("constructor"))
       return fail(key_span_of(key), K::PropertyNamedConstructor);
+    if (key.is_private && declare_token)
+      emit_err(key.private_name.span, SyntaxError::with_atom(K::PrivateNameModifier, "declare"));
+    if (key.is_private && is_abstract)
+      emit_err(key.private_name.span, SyntaxError::with_atom(K::PrivateNameModifier, "abstract"));
     bool definite = false;
     ast::Option<ast::Box<ast::TsTypeAnn>> type_ann;
-    if (ts() && is(TokenType::Bang)) {
+    if (ts() && !is_optional && is(TokenType::Bang)) {
       bump();
       definite = true;
     }
-    if (ts() && is(TokenType::Colon)) type_ann = QUARN_TRY(ts_parse_type_ann());
+    if (is(TokenType::Colon)) type_ann = QUARN_TRY(ts_parse_type_ann());
     ast::Option<BoxExpr> value;
     {
       ParseContext c = ctx();
@@ -588,6 +535,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       return ast::ClassMember(std::move(a));
     }
     if (key.is_private) {
+      if (accessibility) emit_err(Span(start, key.private_name.span.hi), K::TS18010);
       ast::PrivateProp p;
       p.span = span;
       p.key = key.private_name;
@@ -615,7 +563,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     p.is_optional = is_optional;
     p.is_override = is_override;
     p.readonly = readonly;
-    p.declare = declare;
+    p.declare = declare_token.has_value();
     p.definite = definite;
     return ast::ClassMember(std::move(p));
   };
@@ -625,7 +573,46 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     return k;
   };
 
-  if (!static_token && is_cw(ContextualWord::Static)) {
+  // `declare` and an accessibility, in either order; `declare` alone before a
+  // method start or a property end is the member's name.
+  std::optional<Span> declare_word;
+  if (ts() && is_cw(ContextualWord::Declare)) {
+    bump();
+    declare_word = prev_span();
+  }
+  if (ts()) accessibility = QUARN_TRY(parse_access_modifier());
+  if (ts() && !declare_word && is_cw(ContextualWord::Declare)) {
+    bump();
+    declare_word = prev_span();
+  }
+  if (declare_word) {
+    if (is_method_start())
+      return build_method(word_key(*declare_word, "declare"), ast::MethodKind::Method, false, false,
+                          false, *declare_word);
+    if (is_property_follow(true) || is(TokenType::QuestionMark)) {
+      if (eat(TokenType::QuestionMark)) is_optional = true;
+      return build_property(word_key(*declare_word, "declare"), false, std::nullopt);
+    }
+    declare_token = span_from(start);
+  }
+  auto static_block = [&]() -> PResult<ast::ClassMember> {
+    ParseContext c = ctx();
+    c.in_static_block = true;
+    c.in_class_field = true;
+    c.in_function = false;
+    c.continue_allowed = c.break_allowed = false;
+    c.in_async = c.in_generator = false;
+    CtxGuard g(this, c);
+    ParserState saved = std::exchange(state_, ParserState{});
+    auto body = parse_block(false);
+    state_ = std::move(saved);
+    if (body.is_err()) return Err{std::move(body).error()};
+    ast::StaticBlock sb;
+    sb.span = span_from(start);
+    sb.body = std::move(body).value();
+    return ast::ClassMember(std::move(sb));
+  };
+  if (is_cw(ContextualWord::Static)) {
     bump();
     static_token = prev_span();
   }
@@ -646,33 +633,72 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     if (is_property_follow(false))
       return build_property(word_key(*static_token, "static"), false, std::nullopt);
     if (is(TokenType::LBrace)) {
-      ParseContext c = ctx();
-      c.in_static_block = true;
-      c.in_class_field = true;
-      c.in_function = false;
-      c.continue_allowed = c.break_allowed = false;
-      c.in_async = c.in_generator = false;
-      CtxGuard g(this, c);
-      ParserState saved = std::exchange(state_, ParserState{});
-      auto body = parse_block(false);
-      state_ = std::move(saved);
-      if (body.is_err()) return Err{std::move(body).error()};
-      ast::StaticBlock sb;
-      sb.span = span_from(start);
-      sb.body = std::move(body).value();
-      return ast::ClassMember(std::move(sb));
+      if (declare_token) emit_err(*declare_token, K::TS1184);
+      if (accessibility) emit_err(cur_span(), K::TS1184);
+      return static_block();
     }
   }
   bool is_static = static_token.has_value();
-  if (!accessor_token && syntax().auto_accessors() && is_cw(ContextualWord::Accessor)) {
+  // The modifiers that follow, in the order TypeScript requires them.
+  while (ts()) {
+    int m = QUARN_TRY(ts_parse_modifier({"abstract", "readonly", "override", "static"}, true));
+    if (m < 0) break;
+    Span ms = prev_span();
+    any_modifier = ms;
+    switch (m) {
+      case 0:
+        if (is_abstract)
+          emit_err(ms, SyntaxError::with_atom(K::TS1030, "abstract"));
+        else if (is_override)
+          emit_err(ms, SyntaxError::with_atoms(K::TS1029, "abstract", "override"));
+        is_abstract = true;
+        break;
+      case 1:
+        if (readonly) emit_err(ms, SyntaxError::with_atom(K::TS1030, "readonly"));
+        readonly = true;
+        break;
+      case 2:
+        if (is_override)
+          emit_err(ms, SyntaxError::with_atom(K::TS1030, "override"));
+        else if (readonly)
+          emit_err(ms, SyntaxError::with_atoms(K::TS1029, "override", "readonly"));
+        else if (declare_token)
+          emit_err(ms, SyntaxError::with_atoms(K::TS1243, "override", "declare"));
+        else if (!ctx().has_super_class)
+          emit_err(ms, K::TS4112);
+        is_override = true;
+        break;
+      default:
+        if (is_override) emit_err(ms, SyntaxError::with_atoms(K::TS1029, "static", "override"));
+        is_static = true;
+        break;
+    }
+  }
+  if (!accessor_token && syntax().auto_accessors() && !readonly &&
+      is_cw(ContextualWord::Accessor)) {
     bump();
     accessor_token = prev_span();
+  }
+  if (ts() && is_static && is(TokenType::LBrace)) {
+    if (declare_token) emit_err(*declare_token, K::TS1184);
+    if (accessibility) emit_err(cur_span(), K::TS1184);
+    return static_block();
+  }
+  if (ts() && is_cw(ContextualWord::Static) && peek_is(TokenType::LBrace)) {
+    if (any_modifier) emit_err(*any_modifier, K::TS1184);
+    bump();
+    return static_block();
+  }
+  if (ts() && !accessibility && !is_abstract && !is_override) {
+    if (auto idx = QUARN_TRY(ts_try_parse_index_signature(start, readonly, is_static)))
+      return ast::ClassMember(std::move(*idx));
   }
   // Generator method.
   if (is_bin(BinOpToken::Mul)) {
     bump();
     MemberKey key = QUARN_TRY(parse_key());
     if (is_constructor_key(key)) emit_err(span_from(start), K::GeneratorConstructor);
+    if (readonly) emit_err(span_from(start), K::ReadOnlyMethod);
     Span ks = key_span_of(key);
     return build_method(std::move(key), ast::MethodKind::Method, is_static, false, true, ks);
   }
@@ -682,11 +708,24 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     is_optional = true;
   }
   if (is_method_start()) {
+    if (declare_token) emit_err(*declare_token, K::TS1031);
+    if (readonly) return fail(span_from(start), K::ReadOnlyMethod);
     if (is_constructor_key(key)) {
-      if (ts() && (is_bin(BinOpToken::Lt) || is(TokenType::JSXTagStart))) {
-        BytePos tps = cur_pos();
-        (void)QUARN_TRY(ts_parse_type_params(false, true));
-        emit_err(span_from(tps), K::TS1092);
+      if (ts() && is_override)
+        emit_err(span_from(start), SyntaxError::with_atom(K::TS1089, "override"));
+      if (ts() && is_bin(BinOpToken::Lt)) {
+        const Token* n = peek_token();
+        if (n && n->type() == TokenType::BinOp && n->bin_op() == BinOpToken::Gt) {
+          BytePos lt = cur_pos();
+          bump();
+          Span gt = cur_span();
+          bump();
+          emit_err(span_from(lt), K::TS1098);
+          emit_err(gt, K::TS1092);
+        } else {
+          auto tps = QUARN_TRY(ts_parse_type_params(false, true));
+          for (auto& tp : tps->params) emit_err(tp.span, K::TS1092);
+        }
       }
       QUARN_TRY(expect(TokenType::LParen));
       ast::Vec<ast::ParamOrTsParamProp> params;
@@ -700,9 +739,8 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       }
       QUARN_TRY(expect(TokenType::RParen));
       if (ts() && is(TokenType::Colon)) {
-        BytePos as = cur_pos();
-        (void)QUARN_TRY(ts_parse_return_type());
-        emit_err(span_from(as), K::TS1093);
+        auto ann = QUARN_TRY(ts_parse_type_ann());
+        emit_err(ast::span_of(*ann->type_ann), K::TS1093);
       }
       bool simple = true;
       for (auto& p : params) simple = simple && p.is_param() && p.as_param().pat.is_ident();
@@ -710,7 +748,20 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       c.in_class_field = false;
       CtxGuard g(this, c);
       auto body = QUARN_TRY(parse_fn_block_body(false, false, false, simple, !ts()));
+      if (!body) {
+        for (auto& p : params)
+          if (p.is_ts_param_prop()) emit_err(p.as_ts_param_prop().span, K::TS2369);
+        if (ts() && !params.empty()) {
+          for (auto& p : params) {
+            if (p.is_param() && p.as_param().pat.is_assign())
+              emit_err(ast::span_of(p.as_param().pat), K::TS2371);
+            if (p.is_ts_param_prop() && p.as_ts_param_prop().param.is_assign())
+              emit_err(p.as_ts_param_prop().param.as_assign().span, K::TS2371);
+          }
+        }
+      }
       if (static_token) emit_err(*static_token, SyntaxError::with_atom(K::TS1089, Atom("static")));
+      if (is_abstract && any_modifier) emit_err(*any_modifier, K::TS1242);
       ast::Constructor ctor;
       ctor.span = span_from(start);
       ctor.key = std::move(key.name);
@@ -729,6 +780,10 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
   if (!getter_setter && is_property_follow(true))
     return build_property(std::move(key), is_static, accessor_token);
   if (!getter_setter && is_ident_name_key(key, "async") && !had_line_break_before_cur()) {
+    if (ts() && QUARN_TRY(ts_parse_modifier({"override"}, false)) == 0) {
+      is_override = true;
+      emit_err(prev_span(), SyntaxError::with_atoms(K::TS1029, "override", "async"));
+    }
     bool is_generator = false;
     if (is_bin(BinOpToken::Mul)) {
       bump();
@@ -736,6 +791,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     }
     MemberKey real = QUARN_TRY(parse_key());
     if (is_constructor_key(real)) return fail(key_span_of(real), K::AsyncConstructor);
+    if (readonly) return fail(span_from(start), K::ReadOnlyMethod);
     if (ts() && is(TokenType::QuestionMark)) {
       bump();
       is_optional = true;
@@ -748,6 +804,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     Span word_span = key_span_of(key);
     bool is_get = is_ident_name_key(key, "get");
     MemberKey real = QUARN_TRY(parse_key());
+    if (readonly) emit_err(word_span, K::GetterSetterCannotBeReadonly);
     if (is_constructor_key(real)) emit_err(word_span, K::ConstructorAccessor);
     if (ts() && is(TokenType::QuestionMark)) {
       bump();

@@ -389,6 +389,8 @@ class Parser {
   PResult<ast::ModuleDecl> ts_parse_import_equals(BytePos start, ast::Ident id, bool is_export,
                                                   bool is_type_only);
   void ts_set_pat_type_ann(ast::Pat& pat, ast::Box<ast::TsTypeAnn> ann);
+  // `public`, `protected` or `private`; `in` and `out` are reported and give none.
+  PResult<ast::Option<ast::Accessibility>> parse_access_modifier();
   // At `as` or `satisfies` after `left`.
   PResult<BoxExpr> ts_parse_as_or_satisfies(BoxExpr left);
   // At `<` after `callee`: a call or tagged template with type arguments

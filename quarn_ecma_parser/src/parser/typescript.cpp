@@ -1952,4 +1952,23 @@ ast::Option<ast::Box<ast::TsTypeAnn>> Parser::ts_try_parse_arrow_return_type(boo
   return std::move(*rt);
 }
 
+PResult<ast::Option<ast::Accessibility>> Parser::parse_access_modifier() {
+  int m = QUARN_TRY(ts_parse_modifier({"public", "protected", "private", "in", "out"}, false));
+  switch (m) {
+    case 0:
+      return ast::Option<ast::Accessibility>(ast::Accessibility::Public);
+    case 1:
+      return ast::Option<ast::Accessibility>(ast::Accessibility::Protected);
+    case 2:
+      return ast::Option<ast::Accessibility>(ast::Accessibility::Private);
+    case 3:
+    case 4:
+      emit_err(prev_span(), SyntaxError::with_atom(K::TS1274, m == 3 ? "in" : "out"));
+      break;
+    default:
+      break;
+  }
+  return ast::Option<ast::Accessibility>();
+}
+
 }  // namespace quarn::ecma
