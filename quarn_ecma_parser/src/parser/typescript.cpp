@@ -492,26 +492,27 @@ class TsGrammar {
 
   // ---- annotations
 
-  // At ':' (or the given token): the annotation, span from that token.
-  PResult<ast::Box<ast::TsTypeAnn>> parse_type_ann() {
-    BytePos start = p.cur_pos();
-    Parser::CtxGuard g(&p, type_ctx(p.ctx()));
-    QUARN_TRY(p.expect(TokenType::Colon));
+  ast::Box<ast::TsTypeAnn> make_ann(BytePos start, ast::Box<ast::TsType> type) {
     ast::TsTypeAnn ann;
-    ann.type_ann = QUARN_TRY(parse_type());
+    ann.type_ann = std::move(type);
     ann.span = p.span_from(start);
     return ast::Box<ast::TsTypeAnn>(std::move(ann));
   }
 
-  // A return annotation: a type or a type predicate. `tok` is consumed first.
+  // At ':': the annotation, its span from the colon.
+  PResult<ast::Box<ast::TsTypeAnn>> parse_type_ann() {
+    BytePos start = p.cur_pos();
+    Parser::CtxGuard g(&p, type_ctx(p.ctx()));
+    QUARN_TRY(p.expect(TokenType::Colon));
+    return make_ann(start, QUARN_TRY(parse_type()));
+  }
+
+  // At ':': a return annotation, a type or a type predicate.
   PResult<ast::Box<ast::TsTypeAnn>> parse_return_type() {
     BytePos start = p.cur_pos();
     Parser::CtxGuard g(&p, type_ctx(p.ctx()));
     p.bump();
-    ast::TsTypeAnn ann;
-    ann.type_ann = QUARN_TRY(parse_type_or_predicate());
-    ann.span = p.span_from(start);
-    return ast::Box<ast::TsTypeAnn>(std::move(ann));
+    return make_ann(start, QUARN_TRY(parse_type_or_predicate()));
   }
 
   PResult<ast::Box<ast::TsType>> parse_type_or_predicate() {
@@ -556,15 +557,8 @@ class TsGrammar {
 
   PResult<ast::Box<ast::TsType>> parse_type_inner() {
     BytePos start = p.cur_pos();
-    if (is_start_of_fn_type()) return parse_fn_type(start, false, false);
-    if (p.is_cw(ContextualWord::Abstract) && p.peek_is_kw(Keyword::New)) {
-      p.bump();
-      return parse_fn_type(start, true, true);
-    }
-    if (p.is_kw(Keyword::New)) return parse_fn_type(start, true, false);
-    auto check = QUARN_TRY(parse_union_type());
-    if (p.ctx().no_conditional_types || p.had_line_break_before_cur() || !p.is_kw(Keyword::Extends))
-      return check;
+    auto check = QUARN_TRY(parse_non_conditional_type());
+    if (p.had_line_break_before_cur() || !p.is_kw(Keyword::Extends)) return check;
     p.bump();
     ast::Box<ast::TsType> extends;
     {
@@ -637,15 +631,13 @@ class TsGrammar {
     auto params = QUARN_TRY(parse_sig_params());
     BytePos arrow_start = p.cur_pos();
     QUARN_TRY(p.expect(TokenType::Arrow));
-    ast::TsTypeAnn ann;
-    ann.type_ann = QUARN_TRY(parse_type_or_predicate());
-    ann.span = p.span_from(arrow_start);
+    auto ann = make_ann(arrow_start, QUARN_TRY(parse_type_or_predicate()));
     if (is_ctor) {
       ast::TsConstructorType ct;
       ct.span = p.span_from(start);
       ct.params = std::move(params);
       ct.type_params = std::move(tps);
-      ct.type_ann = ast::Box<ast::TsTypeAnn>(std::move(ann));
+      ct.type_ann = std::move(ann);
       ct.is_abstract = is_abstract;
       return box_type(ast::TsType(ast::TsFnOrConstructorType(std::move(ct))));
     }
@@ -653,7 +645,7 @@ class TsGrammar {
     ft.span = p.span_from(start);
     ft.params = std::move(params);
     ft.type_params = std::move(tps);
-    ft.type_ann = ast::Box<ast::TsTypeAnn>(std::move(ann));
+    ft.type_ann = std::move(ann);
     return box_type(ast::TsType(ast::TsFnOrConstructorType(std::move(ft))));
   }
 
@@ -820,10 +812,7 @@ class TsGrammar {
   PResult<ast::Box<ast::TsTypeAnn>> parse_is_type() {
     p.bump();
     BytePos ann_start = p.cur_pos();
-    ast::TsTypeAnn ann;
-    ann.type_ann = QUARN_TRY(parse_type());
-    ann.span = p.span_from(ann_start);
-    return ast::Box<ast::TsTypeAnn>(std::move(ann));
+    return make_ann(ann_start, QUARN_TRY(parse_type()));
   }
 
   PResult<ast::Box<ast::TsType>> parse_non_array_type() {
@@ -1316,10 +1305,7 @@ class TsGrammar {
     }
     {
       Parser::CtxGuard g(&p, type_ctx(p.ctx()));
-      ast::TsTypeAnn ann;
-      ann.type_ann = QUARN_TRY(parse_type());
-      ann.span = p.span_from(type_start);
-      bi.type_ann = ast::Box<ast::TsTypeAnn>(std::move(ann));
+      bi.type_ann = make_ann(type_start, QUARN_TRY(parse_type()));
     }
     bi.id.span = p.span_from(name_start);
     QUARN_TRY(p.expect(TokenType::RBracket));
