@@ -104,14 +104,17 @@ TEST(TsExprTest, GenericAndTypedArrows) {
       {"<T,>(x: T) => x;", "<T>(x: T) => x"},
       {"<T extends U>(x: T) => x;", "<T extends U>(x: T) => x"},
       {"<div>x</div>;", "<27>"},  // a JSX element
+      {"<T>(x) => x;", "<T>(x) => x"},
+      {"f(<T,>() => 1);", "f(=>0)"},
+      {"x = [<T,>() => 1, <b>c</b>];", "(x = <1>)"},  // an array
   };
   run(std::begin(tsx_cases), std::end(tsx_cases), ts_syntax(true));
 }
 
 TEST(TsExprTest, ReservedJsxLikeSyntax) {
   const ExprCase cases[] = {
-      {"<T>(x) => x;", "!ReservedArrowTypeParam@0..3"},
-      {"<T,>(x) => x;", "<T>(x) => x"},
+      {"<T>(x) => x;", "!ReservedArrowTypeParam@0..1"},
+      {"<T,>(x) => x;", "!ReservedArrowTypeParam@0..1"},
       {"<T>a;", "!ReservedTypeAssertion@0..1"},
   };
   run(std::begin(cases), std::end(cases), ts_syntax(false, true));

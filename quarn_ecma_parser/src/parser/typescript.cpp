@@ -443,14 +443,15 @@ class TsGrammar {
   std::optional<BoxExpr> try_parse_generic_arrow(BytePos start, bool is_async, bool permit_const) {
     if (!p.ts()) return std::nullopt;
     if (!p.is_bin(BinOpToken::Lt) && !p.is(TokenType::JSXTagStart)) return std::nullopt;
-    bool ambiguous = false;
+    Span entry = p.cur_span();
     auto r = p.speculate<BoxExpr>([&]() -> PResult<BoxExpr> {
       ast::ArrowExpr arrow;
-      arrow.type_params = QUARN_TRY(parse_type_params(false, permit_const));
-      {
-        const auto& tps = arrow.type_params.value()->params;
-        ambiguous = tps.size() == 1 && !tps[0].constraint && p.prev_span().lo < tps[0].span.hi + 1;
+      // A `<` read as the start of a JSX tag opened two lexer contexts.
+      if (p.is(TokenType::JSXTagStart) && p.input().state().current_is(LexContext::JSXOpeningTag)) {
+        p.input().pop_context();
+        p.input().pop_context();
       }
+      arrow.type_params = QUARN_TRY(parse_type_params(false, permit_const));
       QUARN_TRY(p.expect(TokenType::LParen));
       ast::Vec<ast::Param> params;
       {
@@ -484,9 +485,9 @@ class TsGrammar {
       return box_expr(ast::Expr(std::move(arrow)));
     });
     if (!r) return std::nullopt;
-    // `<T>() => x` reads as a tag where JSX-like syntax is reserved.
-    if (!is_async && ambiguous && p.syntax().ts.disallow_ambiguous_jsx_like)
-      p.emit_err((*r)->as_arrow().type_params.value()->span, K::ReservedArrowTypeParam);
+    // Generic arrows are reserved where JSX-like syntax is.
+    if (!is_async && p.syntax().ts.disallow_ambiguous_jsx_like)
+      p.emit_err(entry, K::ReservedArrowTypeParam);
     return std::move(*r);
   }
 
