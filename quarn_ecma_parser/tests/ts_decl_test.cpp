@@ -394,6 +394,7 @@ TEST(TsDeclTest, Errors) {
       {"interface I extends A extends B {}", "!TS1172@22..29"},
       {"interface I extends f() {}", "!!Expected@21..22"},
       {"interface I extends a[0] {}", "!!Expected@21..22"},
+      {"interface I extends A! {}", "!TS2499@20..22"},
       {"enum E { 1 = 2 }", "!TS2452@9..10"},
       {"enum E { [k] = 1 }", "!TS1164@9..11"},
       {"enum E { A B }", "!TS1005@11..11"},

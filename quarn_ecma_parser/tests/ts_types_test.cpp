@@ -145,6 +145,8 @@ TEST(TsTypeTest, Errors) {
       {"{ readonly m(): void }", "!!ReadOnlyMethod@21..22"},
       {"{ set x() }", "!!Expected@15..16"},
       {"", "!!Unexpected@9..10"},
+      {"void.x", "!TS1005@13..13"},
+      {"{ a: A. }", "!TS1003@17..17"},
   };
   for (const auto& c : cases) EXPECT_EQ(alias_type(c.src), c.shown) << c.src;
 }
