@@ -405,7 +405,6 @@ class Parser {
   void replace_cur_token(TokenType t);
   // Splits a current `<<` into two `<`, consuming the first.
   void split_lshift();
-  Err<ParseError> ts_unsupported(Span span);
 
  private:
   void load_cur();

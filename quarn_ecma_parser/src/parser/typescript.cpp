@@ -1703,11 +1703,6 @@ class TsGrammar {
 
 // ---- hooks called by the ECMAScript productions
 
-Err<ParseError> Parser::ts_unsupported(Span span) {
-  return fail(span,
-              SyntaxError::unexpected(cur_token_text(), "TypeScript syntax is not supported yet"));
-}
-
 void Parser::split_lshift() {
   QUARN_ASSERT(cur_ && cur_->token.type() == TokenType::BinOp &&
                cur_->token.bin_op() == BinOpToken::LShift);
