@@ -47,6 +47,8 @@ PResult<ast::Decorator> Parser::parse_decorator() {
       expr = box_expr(ast::Expr(std::move(m)));
     }
   }
+  ast::Option<ast::Box<ast::TsTypeParamInstantiation>> type_args;
+  if (ts() && is_bin(BinOpToken::Lt)) type_args = QUARN_TRY(ts_parse_type_args());
   if (is(TokenType::LParen)) {
     BytePos cs = ast::span_of(*expr).lo;
     auto args = QUARN_TRY(parse_args(false));
@@ -54,7 +56,14 @@ PResult<ast::Decorator> Parser::parse_decorator() {
     call.span = span_from(cs);
     call.callee = ast::Callee(std::move(expr));
     call.args = std::move(args);
+    call.type_args = std::move(type_args);
     expr = box_expr(ast::Expr(std::move(call)));
+  } else if (type_args) {
+    ast::TsInstantiation inst;
+    inst.span = span_from(ast::span_of(*expr).lo);
+    inst.expr = std::move(expr);
+    inst.type_args = std::move(type_args.value());
+    expr = box_expr(ast::Expr(std::move(inst)));
   }
   ast::Decorator d;
   d.span = span_from(start);
@@ -120,7 +129,8 @@ PResult<BoxExpr> Parser::parse_fn_expr(BytePos start, bool is_async,
   CtxGuard g(this, c);
   auto fn = QUARN_TRY(parse_fn_signature_and_body(std::move(decorators), start, ParamsKind::Formal,
                                                   is_async, is_generator, Span()));
-  if (!fn->body) return unexpected("{");
+  // Ambient code declares default-exported functions without bodies.
+  if (!fn->body && !(ts() && ctx().in_declare)) return unexpected("{");
   ast::FnExpr e;
   e.ident = std::move(name);
   e.function = std::move(fn);
@@ -151,8 +161,7 @@ PResult<ast::Box<ast::Function>> Parser::parse_fn_signature_and_body(
   c.in_generator = is_generator;
   CtxGuard g(this, c);
   ast::Function fn;
-  if (ts() && (is_bin(BinOpToken::Lt) || is(TokenType::JSXTagStart)))
-    return ts_unsupported(cur_span());
+  fn.type_params = QUARN_TRY(ts_try_parse_type_params(false, true));
   QUARN_TRY(expect(TokenType::LParen));
   {
     ParseContext pc = ctx();
@@ -162,7 +171,7 @@ PResult<ast::Box<ast::Function>> Parser::parse_fn_signature_and_body(
     fn.params = QUARN_TRY(parse_params_of_kind(params_kind, key_span));
   }
   QUARN_TRY(expect(TokenType::RParen));
-  if (ts() && is(TokenType::Colon)) return ts_unsupported(cur_span());
+  if (ts() && is(TokenType::Colon)) fn.return_type = QUARN_TRY(ts_parse_return_type());
   bool simple = true;
   for (auto& p : fn.params) simple = simple && p.pat.is_ident();
   fn.body = QUARN_TRY(parse_fn_block_body(is_async, is_generator, false, simple, !ts()));
@@ -269,17 +278,36 @@ PResult<ast::Box<ast::BlockStmtOrExpr>> Parser::parse_arrow_fn_body(bool is_asyn
 PResult<ast::Box<ast::Class>> Parser::parse_class_body_and_heritage(
     BytePos class_start, ast::Vec<ast::Decorator> decorators, bool is_abstract) {
   ast::Class cls;
-  if (ts() && is_bin(BinOpToken::Lt)) return ts_unsupported(cur_span());
+  cls.type_params = QUARN_TRY(ts_try_parse_type_params(true, true));
   if (eat_kw(Keyword::Extends)) {
     cls.super_class = QUARN_TRY(parse_lhs_expr());
-    if (ts() && (is_bin(BinOpToken::Lt) || is(TokenType::Comma))) return ts_unsupported(cur_span());
+    if (ts() && cls.super_class.value()->is_ts_instantiation()) {
+      auto& inst = cls.super_class.value()->as_ts_instantiation();
+      cls.super_type_params = std::move(inst.type_args);
+      BoxExpr inner = std::move(inst.expr);
+      cls.super_class = std::move(inner);
+    }
+    if (ts() && is_bin(BinOpToken::Lt)) cls.super_type_params = QUARN_TRY(ts_parse_type_args());
+    if (ts() && is(TokenType::Comma)) {
+      emit_err(cur_span(), K::TS1174);
+      bump();
+      (void)QUARN_TRY(ts_parse_heritage_clause());
+    }
   }
   if (is_kw(Keyword::Extends)) {
     bump();
     emit_err(prev_span(), K::TS1172);
     (void)QUARN_TRY(parse_lhs_expr());
   }
-  if (ts() && is_cw(ContextualWord::Implements)) return ts_unsupported(cur_span());
+  if (ts() && is_cw(ContextualWord::Implements)) {
+    bump();
+    cls.implements = QUARN_TRY(ts_parse_heritage_clause());
+    if (is_kw(Keyword::Extends)) {
+      emit_err(cur_span(), K::TS1173);
+      bump();
+      (void)QUARN_TRY(parse_lhs_expr());
+    }
+  }
   QUARN_TRY(expect(TokenType::LBrace));
   {
     ParseContext c = ctx();
@@ -397,17 +425,10 @@ Span key_span_of(const MemberKey& k) {
 PResult<ast::ClassMember> Parser::parse_class_member() {
   BytePos start = cur_pos();
   auto decorators = QUARN_TRY(parse_decorators(false));
-  if (ts() && (is_cw(ContextualWord::Declare) || is_cw(ContextualWord::Public) ||
-               is_cw(ContextualWord::Private) || is_cw(ContextualWord::Protected) ||
-               is_cw(ContextualWord::Abstract) || is_cw(ContextualWord::Readonly) ||
-               is_ident_text("override") || is_bin(BinOpToken::Lt) || is(TokenType::LBracket))) {
-    const Token* p = peek_token();
-    bool modifier_use = p && !has_line_break_before_peeked() &&
-                        (p->type() == TokenType::Word || p->type() == TokenType::Hash ||
-                         p->type() == TokenType::LBracket || p->type() == TokenType::Str ||
-                         p->type() == TokenType::Num || p->type() == TokenType::LBrace);
-    if (modifier_use && !is(TokenType::LBracket)) return ts_unsupported(cur_span());
-  }
+  // TypeScript modifiers; each is judged as it is read.
+  ast::Option<ast::Accessibility> accessibility;
+  bool is_abstract = false, is_override = false, readonly = false, is_optional = false;
+  std::optional<Span> static_token, accessor_token, declare_token, any_modifier;
   auto is_method_start = [&] {
     return is(TokenType::LParen) ||
            (ts() && (is_bin(BinOpToken::Lt) || is(TokenType::JSXTagStart)));
@@ -451,6 +472,10 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       m.function = std::move(fn);
       m.kind = kind;
       m.is_static = is_static;
+      m.accessibility = accessibility;
+      m.is_abstract = is_abstract;
+      m.is_optional = is_optional;
+      m.is_override = is_override;
       return ast::ClassMember(std::move(m));
     }
     ast::ClassMethod m;
@@ -459,6 +484,10 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     m.function = std::move(fn);
     m.kind = kind;
     m.is_static = is_static;
+    m.accessibility = accessibility;
+    m.is_abstract = is_abstract;
+    m.is_optional = is_optional;
+    m.is_override = is_override;
     return ast::ClassMember(std::move(m));
   };
   auto build_property = [&](MemberKey key, bool is_static,
@@ -468,8 +497,17 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     if (!key.is_private && key.name.is_str() &&
         key.name.as_str().value == std::string_view("constructor"))
       return fail(key_span_of(key), K::PropertyNamedConstructor);
-    if (ts() && (is(TokenType::Bang) || is(TokenType::Colon))) return ts_unsupported(cur_span());
-    if (is(TokenType::Colon)) return ts_unsupported(cur_span());
+    if (key.is_private && declare_token)
+      emit_err(key.private_name.span, SyntaxError::with_atom(K::PrivateNameModifier, "declare"));
+    if (key.is_private && is_abstract)
+      emit_err(key.private_name.span, SyntaxError::with_atom(K::PrivateNameModifier, "abstract"));
+    bool definite = false;
+    ast::Option<ast::Box<ast::TsTypeAnn>> type_ann;
+    if (ts() && !is_optional && is(TokenType::Bang)) {
+      bump();
+      definite = true;
+    }
+    if (is(TokenType::Colon)) type_ann = QUARN_TRY(ts_parse_type_ann());
     ast::Option<BoxExpr> value;
     {
       ParseContext c = ctx();
@@ -487,25 +525,46 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       a.span = span;
       a.key = key.is_private ? ast::Key(key.private_name) : ast::Key(std::move(key.name));
       a.value = std::move(value);
+      a.type_ann = std::move(type_ann);
       a.is_static = is_static;
       a.decorators = std::move(decorators);
+      a.accessibility = accessibility;
+      a.is_abstract = is_abstract;
+      a.is_override = is_override;
+      a.definite = definite;
       return ast::ClassMember(std::move(a));
     }
     if (key.is_private) {
+      if (accessibility) emit_err(Span(start, key.private_name.span.hi), K::TS18010);
       ast::PrivateProp p;
       p.span = span;
       p.key = key.private_name;
       p.value = std::move(value);
+      p.type_ann = std::move(type_ann);
       p.is_static = is_static;
       p.decorators = std::move(decorators);
+      p.accessibility = accessibility;
+      p.is_optional = is_optional;
+      p.is_override = is_override;
+      p.readonly = readonly;
+      p.definite = definite;
       return ast::ClassMember(std::move(p));
     }
     ast::ClassProp p;
     p.span = span;
     p.key = std::move(key.name);
+    if (is_abstract && value) emit_err(span, K::TS1267);
     p.value = std::move(value);
+    p.type_ann = std::move(type_ann);
     p.is_static = is_static;
     p.decorators = std::move(decorators);
+    p.accessibility = accessibility;
+    p.is_abstract = is_abstract;
+    p.is_optional = is_optional;
+    p.is_override = is_override;
+    p.readonly = readonly;
+    p.declare = declare_token.has_value();
+    p.definite = definite;
     return ast::ClassMember(std::move(p));
   };
   auto word_key = [&](Span s, std::string_view text) {
@@ -514,7 +573,45 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     return k;
   };
 
-  std::optional<Span> static_token, accessor_token;
+  // `declare` and an accessibility, in either order; `declare` alone before a
+  // method start or a property end is the member's name.
+  std::optional<Span> declare_word;
+  if (ts() && is_cw(ContextualWord::Declare)) {
+    bump();
+    declare_word = prev_span();
+  }
+  if (ts()) accessibility = QUARN_TRY(parse_access_modifier());
+  if (ts() && !declare_word && is_cw(ContextualWord::Declare)) {
+    bump();
+    declare_word = prev_span();
+  }
+  if (declare_word) {
+    if (is_method_start())
+      return build_method(word_key(*declare_word, "declare"), ast::MethodKind::Method, false, false,
+                          false, *declare_word);
+    if (is_property_follow(true) || is(TokenType::QuestionMark)) {
+      if (eat(TokenType::QuestionMark)) is_optional = true;
+      return build_property(word_key(*declare_word, "declare"), false, std::nullopt);
+    }
+    declare_token = span_from(start);
+  }
+  auto static_block = [&]() -> PResult<ast::ClassMember> {
+    ParseContext c = ctx();
+    c.in_static_block = true;
+    c.in_class_field = true;
+    c.in_function = false;
+    c.continue_allowed = c.break_allowed = false;
+    c.in_async = c.in_generator = false;
+    CtxGuard g(this, c);
+    ParserState saved = std::exchange(state_, ParserState{});
+    auto body = parse_block(false);
+    state_ = std::move(saved);
+    if (body.is_err()) return Err{std::move(body).error()};
+    ast::StaticBlock sb;
+    sb.span = span_from(start);
+    sb.body = std::move(body).value();
+    return ast::ClassMember(std::move(sb));
+  };
   if (is_cw(ContextualWord::Static)) {
     bump();
     static_token = prev_span();
@@ -536,41 +633,100 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     if (is_property_follow(false))
       return build_property(word_key(*static_token, "static"), false, std::nullopt);
     if (is(TokenType::LBrace)) {
-      ParseContext c = ctx();
-      c.in_static_block = true;
-      c.in_class_field = true;
-      c.in_function = false;
-      c.continue_allowed = c.break_allowed = false;
-      c.in_async = c.in_generator = false;
-      CtxGuard g(this, c);
-      ParserState saved = std::exchange(state_, ParserState{});
-      auto body = parse_block(false);
-      state_ = std::move(saved);
-      if (body.is_err()) return Err{std::move(body).error()};
-      ast::StaticBlock sb;
-      sb.span = span_from(start);
-      sb.body = std::move(body).value();
-      return ast::ClassMember(std::move(sb));
+      if (declare_token) emit_err(*declare_token, K::TS1184);
+      if (accessibility) emit_err(cur_span(), K::TS1184);
+      return static_block();
     }
   }
   bool is_static = static_token.has_value();
-  if (!accessor_token && syntax().auto_accessors() && is_cw(ContextualWord::Accessor)) {
+  // The modifiers that follow, in the order TypeScript requires them.
+  while (ts()) {
+    int m = QUARN_TRY(ts_parse_modifier({"abstract", "readonly", "override", "static"}, true));
+    if (m < 0) break;
+    Span ms = prev_span();
+    any_modifier = ms;
+    switch (m) {
+      case 0:
+        if (is_abstract)
+          emit_err(ms, SyntaxError::with_atom(K::TS1030, "abstract"));
+        else if (is_override)
+          emit_err(ms, SyntaxError::with_atoms(K::TS1029, "abstract", "override"));
+        is_abstract = true;
+        break;
+      case 1:
+        if (readonly) emit_err(ms, SyntaxError::with_atom(K::TS1030, "readonly"));
+        readonly = true;
+        break;
+      case 2:
+        if (is_override)
+          emit_err(ms, SyntaxError::with_atom(K::TS1030, "override"));
+        else if (readonly)
+          emit_err(ms, SyntaxError::with_atoms(K::TS1029, "override", "readonly"));
+        else if (declare_token)
+          emit_err(ms, SyntaxError::with_atoms(K::TS1243, "override", "declare"));
+        else if (!ctx().has_super_class)
+          emit_err(ms, K::TS4112);
+        is_override = true;
+        break;
+      default:
+        if (is_override) emit_err(ms, SyntaxError::with_atoms(K::TS1029, "static", "override"));
+        is_static = true;
+        break;
+    }
+  }
+  if (!accessor_token && syntax().auto_accessors() && !readonly &&
+      is_cw(ContextualWord::Accessor)) {
     bump();
     accessor_token = prev_span();
+  }
+  if (ts() && is_static && is(TokenType::LBrace)) {
+    if (declare_token) emit_err(*declare_token, K::TS1184);
+    if (accessibility) emit_err(cur_span(), K::TS1184);
+    return static_block();
+  }
+  if (ts() && is_cw(ContextualWord::Static) && peek_is(TokenType::LBrace)) {
+    if (any_modifier) emit_err(*any_modifier, K::TS1184);
+    bump();
+    return static_block();
+  }
+  if (ts() && !accessibility && !is_abstract && !is_override) {
+    if (auto idx = QUARN_TRY(ts_try_parse_index_signature(start, readonly, is_static)))
+      return ast::ClassMember(std::move(*idx));
   }
   // Generator method.
   if (is_bin(BinOpToken::Mul)) {
     bump();
     MemberKey key = QUARN_TRY(parse_key());
     if (is_constructor_key(key)) emit_err(span_from(start), K::GeneratorConstructor);
+    if (readonly) emit_err(span_from(start), K::ReadOnlyMethod);
     Span ks = key_span_of(key);
     return build_method(std::move(key), ast::MethodKind::Method, is_static, false, true, ks);
   }
   MemberKey key = QUARN_TRY(parse_key());
-  if (ts() && is(TokenType::QuestionMark)) return ts_unsupported(cur_span());
+  if (ts() && is(TokenType::QuestionMark)) {
+    bump();
+    is_optional = true;
+  }
   if (is_method_start()) {
+    if (declare_token) emit_err(*declare_token, K::TS1031);
+    if (readonly) return fail(span_from(start), K::ReadOnlyMethod);
     if (is_constructor_key(key)) {
-      if (ts() && is_bin(BinOpToken::Lt)) return ts_unsupported(cur_span());
+      if (ts() && is_override)
+        emit_err(span_from(start), SyntaxError::with_atom(K::TS1089, "override"));
+      if (ts() && is_bin(BinOpToken::Lt)) {
+        const Token* n = peek_token();
+        if (n && n->type() == TokenType::BinOp && n->bin_op() == BinOpToken::Gt) {
+          BytePos lt = cur_pos();
+          bump();
+          Span gt = cur_span();
+          bump();
+          emit_err(span_from(lt), K::TS1098);
+          emit_err(gt, K::TS1092);
+        } else {
+          auto tps = QUARN_TRY(ts_parse_type_params(false, true));
+          for (auto& tp : tps->params) emit_err(tp.span, K::TS1092);
+        }
+      }
       QUARN_TRY(expect(TokenType::LParen));
       ast::Vec<ast::ParamOrTsParamProp> params;
       {
@@ -582,19 +738,37 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
         params = QUARN_TRY(parse_constructor_params());
       }
       QUARN_TRY(expect(TokenType::RParen));
-      if (ts() && is(TokenType::Colon)) return ts_unsupported(cur_span());
+      if (ts() && is(TokenType::Colon)) {
+        auto ann = QUARN_TRY(ts_parse_type_ann());
+        emit_err(ast::span_of(*ann->type_ann), K::TS1093);
+      }
       bool simple = true;
       for (auto& p : params) simple = simple && p.is_param() && p.as_param().pat.is_ident();
       ParseContext c = ctx();
       c.in_class_field = false;
       CtxGuard g(this, c);
       auto body = QUARN_TRY(parse_fn_block_body(false, false, false, simple, !ts()));
+      if (!body) {
+        for (auto& p : params)
+          if (p.is_ts_param_prop()) emit_err(p.as_ts_param_prop().span, K::TS2369);
+        if (ts() && !params.empty()) {
+          for (auto& p : params) {
+            if (p.is_param() && p.as_param().pat.is_assign())
+              emit_err(ast::span_of(p.as_param().pat), K::TS2371);
+            if (p.is_ts_param_prop() && p.as_ts_param_prop().param.is_assign())
+              emit_err(p.as_ts_param_prop().param.as_assign().span, K::TS2371);
+          }
+        }
+      }
       if (static_token) emit_err(*static_token, SyntaxError::with_atom(K::TS1089, Atom("static")));
+      if (is_abstract && any_modifier) emit_err(*any_modifier, K::TS1242);
       ast::Constructor ctor;
       ctor.span = span_from(start);
       ctor.key = std::move(key.name);
       ctor.params = std::move(params);
       ctor.body = std::move(body);
+      ctor.accessibility = accessibility;
+      ctor.is_optional = is_optional;
       return ast::ClassMember(std::move(ctor));
     }
     Span ks = key_span_of(key);
@@ -606,6 +780,10 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
   if (!getter_setter && is_property_follow(true))
     return build_property(std::move(key), is_static, accessor_token);
   if (!getter_setter && is_ident_name_key(key, "async") && !had_line_break_before_cur()) {
+    if (ts() && QUARN_TRY(ts_parse_modifier({"override"}, false)) == 0) {
+      is_override = true;
+      emit_err(prev_span(), SyntaxError::with_atoms(K::TS1029, "override", "async"));
+    }
     bool is_generator = false;
     if (is_bin(BinOpToken::Mul)) {
       bump();
@@ -613,7 +791,11 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     }
     MemberKey real = QUARN_TRY(parse_key());
     if (is_constructor_key(real)) return fail(key_span_of(real), K::AsyncConstructor);
-    if (ts() && is(TokenType::QuestionMark)) return ts_unsupported(cur_span());
+    if (readonly) return fail(span_from(start), K::ReadOnlyMethod);
+    if (ts() && is(TokenType::QuestionMark)) {
+      bump();
+      is_optional = true;
+    }
     Span ks = key_span_of(real);
     return build_method(std::move(real), ast::MethodKind::Method, is_static, true, is_generator,
                         ks);
@@ -622,8 +804,12 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     Span word_span = key_span_of(key);
     bool is_get = is_ident_name_key(key, "get");
     MemberKey real = QUARN_TRY(parse_key());
+    if (readonly) emit_err(word_span, K::GetterSetterCannotBeReadonly);
     if (is_constructor_key(real)) emit_err(word_span, K::ConstructorAccessor);
-    if (ts() && is(TokenType::QuestionMark)) return ts_unsupported(cur_span());
+    if (ts() && is(TokenType::QuestionMark)) {
+      bump();
+      is_optional = true;
+    }
     Span ks = key_span_of(real);
     return build_method(std::move(real), is_get ? ast::MethodKind::Getter : ast::MethodKind::Setter,
                         is_static, false, false, ks);

@@ -206,8 +206,11 @@ PResult<BoxExpr> Parser::parse_assignment_expr() {
 PResult<BoxExpr> Parser::parse_assignment_expr_base() {
   if (ts() && (is_bin(BinOpToken::Lt) || is(TokenType::JSXTagStart))) {
     const Token* p = peek_token();
-    if (p && (p->type() == TokenType::Word || p->type() == TokenType::JSXName))
-      return ts_unsupported(cur_span());
+    if (p && (p->type() == TokenType::Word || p->type() == TokenType::JSXName)) {
+      BytePos arrow_start = cur_pos();
+      if (auto arrow = ts_try_parse_generic_arrow(arrow_start, false, true))
+        return std::move(*arrow);
+    }
   }
   if (ctx().in_generator && is_kw(Keyword::Yield)) return parse_yield_expr();
   const Token* c = QUARN_TRY(require_cur());
@@ -359,9 +362,11 @@ PResult<BoxExpr> Parser::parse_bin_expr() {
 PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec) {
   for (;;) {
     // TypeScript postfix `as` / `satisfies`.
-    if (ts() && !had_line_break_before_cur() &&
-        ((min_prec < 7 && is_cw(ContextualWord::As)) || is_cw(ContextualWord::Satisfies)))
-      return ts_unsupported(cur_span());
+    if (ts() && !had_line_break_before_cur() && min_prec < 7 &&
+        (is_cw(ContextualWord::As) || is_cw(ContextualWord::Satisfies))) {
+      left = QUARN_TRY(ts_parse_as_or_satisfies(std::move(left)));
+      continue;
+    }
     const Token* c = cur_token();
     if (!c) return left;
     ast::BinaryOp op;
@@ -408,7 +413,10 @@ PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec
 PResult<BoxExpr> Parser::parse_unary_expr() {
   return ensure_sufficient_stack([&]() -> PResult<BoxExpr> {
     BytePos start = cur_pos();
-    if (ts() && !syntax().jsx() && is_bin(BinOpToken::Lt)) return ts_unsupported(cur_span());
+    if (ts() && !syntax().jsx() && is_bin(BinOpToken::Lt)) {
+      if (syntax().ts.disallow_ambiguous_jsx_like) emit_err(cur_span(), K::ReservedTypeAssertion);
+      return ts_parse_type_assertion(start);
+    }
     if (is(TokenType::PlusPlus) || is(TokenType::MinusMinus)) {
       ast::UpdateOp op =
           is(TokenType::PlusPlus) ? ast::UpdateOp::PlusPlus : ast::UpdateOp::MinusMinus;
@@ -563,7 +571,31 @@ PResult<std::pair<ast::Vec<ParenItem>, std::optional<Span>>> Parser::parse_args_
         }
         optional = true;
       } else if (!item.expr.spread) {
-        return ts_unsupported(cur_span());
+        // `(a ? b : c)`: the item was read only up to its binary operators.
+        BytePos test_start = ast::span_of(*item.expr.expr).lo;
+        bump();
+        BoxExpr cons, alt;
+        {
+          ParseContext c = ctx();
+          c.in_cond_expr = c.allow_in = true;
+          c.will_expect_colon_for_cond = true;
+          CtxGuard g(this, c);
+          cons = QUARN_TRY(parse_assignment_expr());
+        }
+        QUARN_TRY(expect(TokenType::Colon));
+        {
+          ParseContext c = ctx();
+          c.in_cond_expr = c.allow_in = true;
+          c.will_expect_colon_for_cond = false;
+          CtxGuard g(this, c);
+          alt = QUARN_TRY(parse_assignment_expr());
+        }
+        ast::CondExpr ce;
+        ce.span = Span(test_start, ast::span_of(*alt).hi);
+        ce.test = std::move(item.expr.expr);
+        ce.cons = std::move(cons);
+        ce.alt = std::move(alt);
+        item.expr.expr = box_expr(ast::Expr(std::move(ce)));
       }
     }
     if (optional || (ts() && is(TokenType::Colon))) {
@@ -577,7 +609,7 @@ PResult<std::pair<ast::Vec<ParenItem>, std::optional<Span>>> Parser::parse_args_
         r.arg = ast::Box<ast::Pat>(std::move(pat));
         pat = ast::Pat(std::move(r));
       }
-      if (is(TokenType::Colon)) return ts_unsupported(cur_span());
+      if (is(TokenType::Colon)) ts_set_pat_type_ann(pat, QUARN_TRY(ts_parse_type_ann()));
       if (eat_assign_eq()) {
         BoxExpr right = QUARN_TRY(parse_assignment_expr());
         ast::AssignPat a;
@@ -651,8 +683,11 @@ PResult<BoxExpr> Parser::parse_paren_expr_or_arrow_fn(bool can_be_arrow,
   }
   bool has_pattern = false;
   for (auto& it : items) has_pattern = has_pattern || it.is_pat;
-  if (ts() && is(TokenType::Colon)) return ts_unsupported(cur_span());
-  if (has_pattern || is(TokenType::Arrow)) {
+  ast::Option<ast::Box<ast::TsTypeAnn>> return_type;
+  if (ts() && can_be_arrow && is(TokenType::Colon)) {
+    return_type = ts_try_parse_arrow_return_type(async_span.has_value());
+  }
+  if (has_pattern || is(TokenType::Arrow) || return_type) {
     if (had_line_break_before_cur()) return fail(span_from(expr_start), K::LineBreakBeforeArrow);
     if (!can_be_arrow) return fail(span_from(expr_start), K::ArrowNotAllowed);
     QUARN_TRY(expect(TokenType::Arrow));
@@ -666,6 +701,7 @@ PResult<BoxExpr> Parser::parse_paren_expr_or_arrow_fn(bool can_be_arrow,
     arrow.params = std::move(params);
     arrow.body = std::move(body);
     arrow.is_async = async_span.has_value();
+    arrow.return_type = std::move(return_type);
     BoxExpr e = box_expr(ast::Expr(std::move(arrow)));
     if (block_body && is(TokenType::BinOp)) {
       emit_err(cur_span(), K::TS1005);
@@ -805,8 +841,9 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
             return parse_fn_expr(start, true, {});
           }
           if (can_be_arrow && ts() && p && p->type() == TokenType::BinOp &&
-              p->bin_op() == BinOpToken::Lt)
-            return ts_unsupported(cur_span());
+              p->bin_op() == BinOpToken::Lt) {
+            if (auto arrow = ts_try_parse_async_generic_arrow(start)) return std::move(*arrow);
+          }
           if (can_be_arrow && p && p->type() == TokenType::LParen &&
               !has_line_break_before_peeked()) {
             bump();
@@ -892,8 +929,14 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
         return ident_expr(std::move(id));
       }
       ast::BindingIdent param = QUARN_TRY(parse_binding_ident(false));
-      if (ts() && param.id.sym == std::string_view("as") && !is(TokenType::Arrow))
-        return ts_unsupported(cur_span());
+      if (ts() && param.id.sym == std::string_view("as") && !is(TokenType::Arrow)) {
+        // `async as T`: a type assertion on the name `async`.
+        ast::TsAsExpr as;
+        as.expr = ident_expr(std::move(id));
+        as.type_ann = QUARN_TRY(ts_parse_type());
+        as.span = span_from(start);
+        return box_expr(ast::Expr(std::move(as)));
+      }
       QUARN_TRY(expect(TokenType::Arrow));
       auto body = QUARN_TRY(parse_arrow_fn_body(true, true));
       ast::ArrowExpr arrow;
@@ -954,8 +997,14 @@ PResult<BoxExpr> Parser::parse_lhs_expr() {
   }
   BoxExpr callee = QUARN_TRY(parse_new_or_member_expr());
   if (callee->is_arrow()) return callee;
-  if (ts() && (is_bin(BinOpToken::Lt) || is_bin(BinOpToken::LShift)))
-    return ts_unsupported(cur_span());
+  ast::Option<ast::Box<ast::TsTypeParamInstantiation>> type_args;
+  if (ts() && (is_bin(BinOpToken::Lt) || is_bin(BinOpToken::LShift))) {
+    type_args = ts_try_parse_call_type_args(false);
+    if (type_args && is(TokenType::BackQuote)) {
+      BoxExpr tagged = QUARN_TRY(parse_tagged_tpl(std::move(callee), std::move(type_args)));
+      return parse_subscripts(ast::Callee(std::move(tagged)), false, false);
+    }
+  }
   if (callee->is_new() && !callee->as_new().args) return callee;
   if (is(TokenType::LParen)) {
     bool is_import = callee->is_ident() && callee->as_ident().sym == std::string_view("import");
@@ -975,6 +1024,7 @@ PResult<BoxExpr> Parser::parse_lhs_expr() {
       oc.span = span_from(start);
       oc.callee = std::move(callee);
       oc.args = std::move(args);
+      oc.type_args = std::move(type_args);
       ast::OptChainExpr chain;
       chain.span = span_from(start);
       chain.optional = false;
@@ -985,6 +1035,7 @@ PResult<BoxExpr> Parser::parse_lhs_expr() {
       call.span = span_from(start);
       call.callee = ast::Callee(std::move(callee));
       call.args = std::move(args);
+      call.type_args = std::move(type_args);
       call_expr = box_expr(ast::Expr(std::move(call)));
     }
     return parse_subscripts(ast::Callee(std::move(call_expr)), false, false);
@@ -1022,8 +1073,9 @@ PResult<BoxExpr> Parser::parse_new_or_member_expr() {
         link = &*callee->as_member().obj;
       if (link) return fail(ast::span_of(*link), K::OptChainCannotFollowConstructorCall);
     }
-    if (ts() && is_bin(BinOpToken::Lt)) return ts_unsupported(cur_span());
     ast::NewExpr ne;
+    if (ts() && (is_bin(BinOpToken::Lt) || is_bin(BinOpToken::LShift)))
+      ne.type_args = ts_try_parse_call_type_args(true);
     if (is(TokenType::LParen)) {
       auto args = QUARN_TRY(parse_args(false));
       ne.span = span_from(start);
@@ -1045,7 +1097,6 @@ PResult<BoxExpr> Parser::parse_new_or_member_expr() {
   }
   BoxExpr obj = QUARN_TRY(parse_primary_expr());
   if (obj->is_arrow()) return obj;
-  if (ts() && is_bin(BinOpToken::Lt)) return ts_unsupported(cur_span());
   return parse_subscripts(ast::Callee(std::move(obj)), true, false);
 }
 
@@ -1098,7 +1149,10 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
     nn.expr = std::move(obj.as_expr());
     return done(box_expr(ast::Expr(std::move(nn))), true);
   }
-  if (ts() && obj.kind() == CK::Expr && is_bin(BinOpToken::Lt)) return ts_unsupported(cur_span());
+  if (ts() && obj.kind() == CK::Expr && (is_bin(BinOpToken::Lt) || is_bin(BinOpToken::LShift))) {
+    auto r = QUARN_TRY(ts_parse_type_args_suffix(start, obj.as_expr(), no_call));
+    if (r) return done(std::move(*r), true);
+  }
   if (obj.kind() == CK::Import && !is(TokenType::Dot) && !is(TokenType::LParen))
     return unexpected("`.` or `(`");
   bool optional = false;

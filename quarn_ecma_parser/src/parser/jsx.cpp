@@ -181,7 +181,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
       fragment = true;
     } else {
       opening.name = QUARN_TRY(parse_jsx_element_name());
-      if (ts() && is_bin(BinOpToken::Lt)) return ts_unsupported(cur_span());
+      if (ts() && is_bin(BinOpToken::Lt)) opening.type_args = QUARN_TRY(ts_parse_type_args());
       while (cur_token() && !is_bin(BinOpToken::Div) && !is(TokenType::JSXTagEnd))
         opening.attrs.push_back(QUARN_TRY(parse_jsx_attr()));
       if (is_bin(BinOpToken::Div)) {

@@ -55,7 +55,17 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
     decl.span = span_from(start);
     return ast::ModuleDecl(std::move(decl));
   }
-  if (ts() && is_cw(ContextualWord::Type)) return ts_unsupported(cur_span());
+  if (ts() && is_cw(ContextualWord::Type)) {
+    const Token* n = peek_token();
+    bool type_only =
+        n && (n->type() == TokenType::LBrace ||
+              (n->type() == TokenType::BinOp && n->bin_op() == BinOpToken::Mul) ||
+              (n->type() == TokenType::Word && !n->word_kind().is_known(ContextualWord::From)));
+    if (type_only) {
+      bump();
+      decl.type_only = true;
+    }
+  }
   // Phase modifiers: `source x` and `defer * as ns`.
   if (is_word() && (cur_token()->word_kind().is_other()) && !is_reserved(*cur_token())) {
     Atom w = word_as_atom(cur_token()->word());
@@ -80,7 +90,8 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
   bool need_from = false;
   if (is_word()) {
     ast::Ident local = QUARN_TRY(parse_local());
-    if (ts() && is_assign_eq()) return ts_unsupported(cur_span());
+    if (ts() && is_assign_eq())
+      return ts_parse_import_equals(start, std::move(local), false, decl.type_only);
     ast::ImportDefaultSpecifier d;
     d.span = local.span;
     d.local = std::move(local);
@@ -120,6 +131,14 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
       } else {
         BytePos name_start = cur_pos();
         ast::IdentName orig = QUARN_TRY(parse_ident_name());
+        if (ts() && orig.sym == std::string_view("type") && is_word() &&
+            (!is_cw(ContextualWord::As) ||
+             (peek_token() && peek_token()->type() == TokenType::Word &&
+              peek_token()->word_kind().is_known(ContextualWord::As)))) {
+          spec.is_type_only = true;
+          name_start = cur_pos();
+          orig = QUARN_TRY(parse_ident_name());
+        }
         if (eat_cw(ContextualWord::As)) {
           spec.imported = ast::ModuleExportName(ast::ident_from_ident_name(orig));
           spec.local = QUARN_TRY(parse_local());
@@ -173,9 +192,45 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     }
     decorators = QUARN_TRY(parse_decorators(false));
   }
-  if (ts() && (is_assign_eq() || is_cw(ContextualWord::As) || is_kw(Keyword::Import) ||
-               is_cw(ContextualWord::Type)))
-    return ts_unsupported(cur_span());
+  bool export_type_only = false;
+  if (ts()) {
+    if (is_assign_eq()) {
+      bump();
+      ast::TsExportAssignment ea;
+      {
+        CtxGuard g(this, ctx_with_allow_in(true));
+        ea.expr = QUARN_TRY(parse_assignment_expr());
+      }
+      QUARN_TRY(expect_semi());
+      ea.span = span_from(start);
+      return ast::ModuleDecl(std::move(ea));
+    }
+    if (is_cw(ContextualWord::As)) {
+      bump();
+      if (!eat_cw(ContextualWord::Namespace)) return unexpected("namespace");
+      ast::TsNamespaceExportDecl ne;
+      ne.id = QUARN_TRY(parse_checked_ident(false, false));
+      QUARN_TRY(expect_semi());
+      ne.span = span_from(start);
+      return ast::ModuleDecl(std::move(ne));
+    }
+    if (is_kw(Keyword::Import)) {
+      bump();
+      bool type_only = false;
+      if (is_cw(ContextualWord::Type) && peek_token() && peek_token()->type() == TokenType::Word) {
+        bump();
+        type_only = true;
+      }
+      ast::BindingIdent id = QUARN_TRY(parse_binding_ident(false));
+      return ts_parse_import_equals(start, std::move(id.id), true, type_only);
+    }
+    if (is_cw(ContextualWord::Type) && peek_token() &&
+        (peek_token()->type() == TokenType::LBrace ||
+         (peek_token()->type() == TokenType::BinOp && peek_token()->bin_op() == BinOpToken::Mul))) {
+      bump();
+      export_type_only = true;
+    }
+  }
   // export * from / export * as ns from
   if (is_bin(BinOpToken::Mul)) {
     BytePos star = cur_pos();
@@ -187,6 +242,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
       ns.name = std::move(name);
       QUARN_TRY(expect_from());
       ast::NamedExport ne;
+      ne.type_only = export_type_only;
       ne.specifiers.push_back(ast::ExportSpecifier(std::move(ns)));
       ne.src = QUARN_TRY(parse_from_clause_and_semi(&ne.with));
       ne.span = span_from(start);
@@ -194,6 +250,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     }
     QUARN_TRY(expect_from());
     ast::ExportAll all;
+    all.type_only = export_type_only;
     all.src = QUARN_TRY(parse_from_clause_and_semi(&all.with));
     all.span = span_from(start);
     return ast::ModuleDecl(std::move(all));
@@ -228,8 +285,27 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
       d.decl = ast::DefaultDecl(std::move(e->as_fn()));
       return ast::ModuleDecl(std::move(d));
     }
-    if (ts() && (is_cw(ContextualWord::Interface) || is_cw(ContextualWord::Abstract)))
-      return ts_unsupported(cur_span());
+    if (ts() && is_cw(ContextualWord::Interface) && peek_token() &&
+        peek_token()->type() == TokenType::Word && !has_line_break_before_peeked()) {
+      auto d = QUARN_TRY(ts_try_parse_decl(decl_start, decorators));
+      if (d && d->is_ts_interface()) {
+        ast::ExportDefaultDecl ed;
+        ed.span = span_from(start);
+        ed.decl = ast::DefaultDecl(std::move(d->as_ts_interface()));
+        return ast::ModuleDecl(std::move(ed));
+      }
+    }
+    if (ts() && is_cw(ContextualWord::Abstract) && peek_is_kw(Keyword::Class) &&
+        !has_line_break_before_peeked()) {
+      bump();
+      BoxExpr e = QUARN_TRY(parse_class_expr(decl_start, std::move(decorators)));
+      e->as_class().class_->is_abstract = true;
+      e->as_class().class_->span = span_from(decl_start);
+      ast::ExportDefaultDecl d;
+      d.span = span_from(start);
+      d.decl = ast::DefaultDecl(std::move(e->as_class()));
+      return ast::ModuleDecl(std::move(d));
+    }
     BoxExpr e;
     {
       CtxGuard g(this, ctx_with_allow_in(true));
@@ -255,7 +331,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
   } else if (is_kw(Keyword::Var) || is_kw(Keyword::Const) || is_kw(Keyword::Let)) {
     if (ts() && is_kw(Keyword::Const) && peek_token() && peek_token()->type() == TokenType::Word &&
         peek_token()->word_kind().is_known(ContextualWord::Enum))
-      return ts_unsupported(cur_span());
+      decl = QUARN_TRY(ts_try_parse_decl(decl_start, decorators));
     if (is_kw(Keyword::Let)) {
       const Token* p = peek_token();
       bool follows = p && (p->type() == TokenType::LBracket || p->type() == TokenType::LBrace ||
@@ -268,13 +344,15 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
         return Err{expected_error(static_token(TokenType::LBrace))};
       }
     }
-    decl = ast::Decl(QUARN_TRY(parse_var_stmt(false)));
+    if (!decl) decl = ast::Decl(QUARN_TRY(parse_var_stmt(false)));
   } else if (is_cw(ContextualWord::Using) && is_using_decl_start()) {
     decl = ast::Decl(QUARN_TRY(parse_using_decl(decl_start, false, false)));
   } else if (ts() && (is_cw(ContextualWord::Declare) || is_cw(ContextualWord::Abstract) ||
                       is_cw(ContextualWord::Interface) || is_cw(ContextualWord::Enum) ||
-                      is_cw(ContextualWord::Namespace) || is_ident_text("module"))) {
-    return ts_unsupported(cur_span());
+                      is_cw(ContextualWord::Namespace) || is_cw(ContextualWord::Type) ||
+                      is_ident_text("module"))) {
+    decl = QUARN_TRY(ts_try_parse_decl(decl_start, decorators));
+    if (!decl) return unexpected("a declaration");
   }
   if (decl) {
     ast::ExportDecl ed;
@@ -329,6 +407,14 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     BytePos s = cur_pos();
     ast::ExportNamedSpecifier spec;
     bool orig_is_str = is(TokenType::Str);
+    if (ts() && is_cw(ContextualWord::Type) && peek_token() &&
+        (peek_token()->type() == TokenType::Str ||
+         (peek_token()->type() == TokenType::Word &&
+          (!peek_token()->word_kind().is_known(ContextualWord::As))))) {
+      bump();
+      spec.is_type_only = true;
+      orig_is_str = is(TokenType::Str);
+    }
     ast::ModuleExportName orig = QUARN_TRY(parse_module_export_name());
     Span os = ast::span_of(orig);
     if (orig_is_str) {
@@ -343,6 +429,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     if (!is(TokenType::RBrace)) QUARN_TRY(expect(TokenType::Comma));
   }
   QUARN_TRY(expect(TokenType::RBrace));
+  ne.type_only = export_type_only;
   if (eat_cw(ContextualWord::From)) {
     ne.src = QUARN_TRY(parse_from_clause_and_semi(&ne.with));
   } else {

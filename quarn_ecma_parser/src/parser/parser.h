@@ -6,6 +6,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -359,12 +360,51 @@ class Parser {
 
   // ---- TypeScript hooks (typescript.cpp)
   PResult<ast::Box<ast::TsType>> ts_parse_type();
+  // At ':': the annotation, its span starting at the colon.
   PResult<ast::Box<ast::TsTypeAnn>> ts_parse_type_ann();
+  // At ':': a return annotation, a type or a type predicate.
+  PResult<ast::Box<ast::TsTypeAnn>> ts_parse_return_type();
   PResult<ast::Box<ast::TsTypeParamInstantiation>> ts_parse_type_args();
+  // Speculative type arguments in an expression (instantiation expressions).
   ast::Option<ast::Box<ast::TsTypeParamInstantiation>> ts_try_parse_type_args();
-  PResult<ast::Option<ast::Box<ast::TsTypeParamDecl>>> ts_try_parse_type_params();
-  PResult<std::optional<ast::Decl>> ts_try_parse_decl(BytePos start, bool is_declare);
-  Err<ParseError> ts_unsupported(Span span);
+  // Speculative type arguments kept only before `(` (or a template unless for_new).
+  ast::Option<ast::Box<ast::TsTypeParamInstantiation>> ts_try_parse_call_type_args(bool for_new);
+  PResult<ast::Box<ast::TsTypeParamDecl>> ts_parse_type_params(bool permit_in_out,
+                                                               bool permit_const);
+  PResult<ast::Option<ast::Box<ast::TsTypeParamDecl>>> ts_try_parse_type_params(bool permit_in_out,
+                                                                                bool permit_const);
+  std::optional<BoxExpr> ts_try_parse_generic_arrow(BytePos start, bool is_async,
+                                                    bool permit_const);
+  PResult<BoxExpr> ts_parse_type_assertion(BytePos start);
+  PResult<ast::Vec<ast::TsExprWithTypeArgs>> ts_parse_heritage_clause();
+  // The index in `allowed` of the modifier word taken, or -1 with nothing consumed.
+  PResult<int> ts_parse_modifier(std::initializer_list<std::string_view> allowed,
+                                 bool stop_on_static_block);
+  PResult<std::optional<ast::TsIndexSignature>> ts_try_parse_index_signature(BytePos start,
+                                                                             bool readonly,
+                                                                             bool is_static);
+  // A declaration that starts with `declare` or a contextual word, or nothing.
+  PResult<std::optional<ast::Decl>> ts_try_parse_decl(BytePos start,
+                                                      ast::Vec<ast::Decorator>& decorators);
+  PResult<ast::ModuleDecl> ts_parse_import_equals(BytePos start, ast::Ident id, bool is_export,
+                                                  bool is_type_only);
+  void ts_set_pat_type_ann(ast::Pat& pat, ast::Box<ast::TsTypeAnn> ann);
+  // `public`, `protected` or `private`; `in` and `out` are reported and give none.
+  PResult<ast::Option<ast::Accessibility>> parse_access_modifier();
+  // At `as` or `satisfies` after `left`.
+  PResult<BoxExpr> ts_parse_as_or_satisfies(BoxExpr left);
+  // At `<` after `callee`: a call or tagged template with type arguments
+  // (unless no_call), or an instantiation expression; nothing otherwise.
+  PResult<std::optional<BoxExpr>> ts_parse_type_args_suffix(BytePos start, BoxExpr& callee,
+                                                            bool no_call);
+  // At `async` before `<`: a generic async arrow, or nothing with nothing consumed.
+  std::optional<BoxExpr> ts_try_parse_async_generic_arrow(BytePos start);
+  // At `:` after an arrow's parameter list: its return type when `=>` follows.
+  ast::Option<ast::Box<ast::TsTypeAnn>> ts_try_parse_arrow_return_type(bool is_async);
+  // Puts a token of type `t` in place of the current one, keeping its span.
+  void replace_cur_token(TokenType t);
+  // Splits a current `<<` into two `<`, consuming the first.
+  void split_lshift();
 
  private:
   void load_cur();

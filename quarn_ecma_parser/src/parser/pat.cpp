@@ -9,7 +9,9 @@ PResult<ast::BindingIdent> Parser::parse_binding_ident(bool disallow_let) {
   if (disallow_let && is_kw(Keyword::Let))
     return unexpected("let is reserved in const, let, class declaration");
   ast::Ident id = QUARN_TRY(parse_checked_ident(true, true));
-  if (is_eval_or_arguments(id.sym)) emit_strict_mode_err(id.span, K::EvalAndArgumentsInStrict);
+  // Ambient declarations may name `eval` and `arguments` (the standard library does).
+  if (is_eval_or_arguments(id.sym) && !syntax().dts() && !ctx().in_declare)
+    emit_strict_mode_err(id.span, K::EvalAndArgumentsInStrict);
   if ((ctx().in_async || ctx().in_static_block) && id.sym == cached_await_atom())
     emit_err(id.span, K::ExpectedIdent);
   if (ctx().in_generator && id.sym == cached_yield_atom()) emit_err(id.span, K::ExpectedIdent);
@@ -166,8 +168,23 @@ PResult<ast::Pat> Parser::parse_param_pattern() {
   BytePos start = cur_pos();
   bool modifier = QUARN_TRY(eat_any_ts_modifier());
   ast::Pat pat = QUARN_TRY(parse_binding_element());
-  if (ts() && (is(TokenType::QuestionMark) || is(TokenType::Colon)))
-    return ts_unsupported(cur_span());
+  if (ts() && is(TokenType::QuestionMark)) {
+    bump();
+    switch (pat.kind()) {
+      case ast::Pat::Kind::Ident:
+        pat.as_ident().id.optional = true;
+        break;
+      case ast::Pat::Kind::Array:
+        pat.as_array().optional = true;
+        break;
+      case ast::Pat::Kind::Object:
+        pat.as_object().optional = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (ts() && is(TokenType::Colon)) ts_set_pat_type_ann(pat, QUARN_TRY(ts_parse_type_ann()));
   if (eat_assign_eq()) {
     BoxExpr right = QUARN_TRY(parse_assignment_expr());
     if (ctx().in_declare) emit_err(span_from(start), K::TS2371);
@@ -204,8 +221,12 @@ PResult<ast::Vec<ast::Param>> Parser::parse_formal_params() {
         a.right = std::move(def);
         arg = ast::Pat(std::move(a));
       }
-      if (ts() && is(TokenType::Colon)) return ts_unsupported(cur_span());
       ast::RestPat r;
+      if (ts() && is(TokenType::QuestionMark)) {
+        bump();
+        emit_err(prev_span(), K::TS1047);
+      }
+      if (ts() && is(TokenType::Colon)) r.type_ann = QUARN_TRY(ts_parse_type_ann());
       r.span = span_from(pat_start);
       r.dot3_token = dot3;
       r.arg = ast::Box<ast::Pat>(std::move(arg));
@@ -244,8 +265,8 @@ PResult<ast::Vec<ast::ParamOrTsParamProp>> Parser::parse_constructor_params() {
       bump();
       Span dot3 = span_from(pat_start);
       ast::Pat arg = QUARN_TRY(parse_binding_pat_or_ident(false));
-      if (ts() && is(TokenType::Colon)) return ts_unsupported(cur_span());
       ast::RestPat r;
+      if (ts() && is(TokenType::Colon)) r.type_ann = QUARN_TRY(ts_parse_type_ann());
       r.span = span_from(pat_start);
       r.dot3_token = dot3;
       r.arg = ast::Box<ast::Pat>(std::move(arg));
@@ -258,8 +279,40 @@ PResult<ast::Vec<ast::ParamOrTsParamProp>> Parser::parse_constructor_params() {
                    is_cw(ContextualWord::Declare))) {
         const Token* p = peek_token();
         if (p && (p->type() == TokenType::Word || p->type() == TokenType::LBrace ||
-                  p->type() == TokenType::LBracket))
-          return ts_unsupported(cur_span());
+                  p->type() == TokenType::LBracket)) {
+          // A parameter property: modifiers, then an identifier or an assignment.
+          ast::TsParamProp prop;
+          prop.decorators = std::move(decorators);
+          for (;;) {
+            int m = QUARN_TRY(ts_parse_modifier(
+                {"public", "protected", "private", "readonly", "override"}, false));
+            if (m < 0) break;
+            Span ms = prev_span();
+            if (m <= 2) {
+              if (prop.accessibility)
+                emit_err(ms, SyntaxError::with_atom(K::TS1030, Atom("public")));
+              prop.accessibility = m == 0   ? ast::Accessibility::Public
+                                   : m == 1 ? ast::Accessibility::Protected
+                                            : ast::Accessibility::Private;
+            } else if (m == 3) {
+              prop.readonly = true;
+            } else {
+              prop.is_override = true;
+            }
+          }
+          ast::Pat pat = QUARN_TRY(parse_param_pattern());
+          if (pat.is_ident()) {
+            prop.param = ast::TsParamPropParam(std::move(pat.as_ident()));
+          } else if (pat.is_assign()) {
+            prop.param = ast::TsParamPropParam(std::move(pat.as_assign()));
+          } else {
+            emit_err(ast::span_of(pat), K::TsInvalidParamPropPat);
+          }
+          prop.span = span_from(p_start);
+          out.push_back(ast::ParamOrTsParamProp(std::move(prop)));
+          if (!is(TokenType::RParen)) QUARN_TRY(expect(TokenType::Comma));
+          continue;
+        }
       }
       param.pat = QUARN_TRY(parse_param_pattern());
     }

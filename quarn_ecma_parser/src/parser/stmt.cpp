@@ -169,8 +169,14 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
     return ast::Stmt(std::move(s));
   }
   if (ts() && is_kw(Keyword::Const) && peek_token() && peek_token()->type() == TokenType::Word &&
-      peek_token()->word_kind().is_known(ContextualWord::Enum))
-    return ts_unsupported(cur_span());
+      peek_token()->word_kind().is_known(ContextualWord::Enum)) {
+    auto d = QUARN_TRY(ts_try_parse_decl(start, decorators));
+    if (d) return decl_stmt(std::move(*d));
+  }
+  if (ts() && is_ident_text("module")) {
+    auto d = QUARN_TRY(ts_try_parse_decl(start, decorators));
+    if (d) return decl_stmt(std::move(*d));
+  }
   const Token* c = QUARN_TRY(require_cur());
   if (c->type() == TokenType::Word && c->word_kind().is_keyword()) {
     switch (c->word_kind().as_keyword()) {
@@ -284,12 +290,14 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
       auto u = QUARN_TRY(parse_using_decl(start, false, false));
       return decl_stmt(ast::Decl(std::move(u)));
     }
-    if (ts() && (w == ContextualWord::Type || w == ContextualWord::Enum ||
-                 w == ContextualWord::Interface)) {
-      const Token* p = peek_token();
-      if (p && p->type() == TokenType::Word && !has_line_break_before_peeked())
-        return ts_unsupported(cur_span());
+    if (ts() &&
+        (w == ContextualWord::Type || w == ContextualWord::Enum || w == ContextualWord::Interface ||
+         w == ContextualWord::Declare || w == ContextualWord::Abstract ||
+         w == ContextualWord::Namespace || w == ContextualWord::Global)) {
+      auto d = QUARN_TRY(ts_try_parse_decl(start, decorators));
+      if (d) return decl_stmt(std::move(*d));
     }
+
     if (w == ContextualWord::Async && peek_is_kw(Keyword::Function) &&
         !has_line_break_before_peeked()) {
       bump();
@@ -321,14 +329,6 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
                            SyntaxError::with_atom(K::InvalidIdentInStrict, name));
       eat_semi();
       return parse_expr_stmt(start, std::move(e));
-    }
-    if (ts()) {
-      std::string_view n = name.str();
-      if (n == "declare" || n == "global" || n == "namespace" || n == "module" || n == "abstract") {
-        if (!had_line_break_before_cur() && cur_token() &&
-            (is_word() || is(TokenType::Str) || is(TokenType::LBrace)))
-          return ts_unsupported(ast::span_of(*e));
-      }
     }
     if (name == std::string_view("interface") || name == std::string_view("enum"))
       emit_strict_mode_err(e->as_ident().span,
@@ -832,7 +832,7 @@ PResult<ast::Stmt> Parser::parse_try_stmt() {
     ast::CatchClause cc;
     if (eat(TokenType::LParen)) {
       ast::Pat p = QUARN_TRY(parse_binding_pat_or_ident(false));
-      if (ts() && is(TokenType::Colon)) return ts_unsupported(cur_span());
+      if (ts() && is(TokenType::Colon)) ts_set_pat_type_ann(p, QUARN_TRY(ts_parse_type_ann()));
       QUARN_TRY(expect(TokenType::RParen));
       cc.param = std::move(p);
     }
@@ -909,8 +909,11 @@ PResult<ast::VarDeclarator> Parser::parse_var_declarator(bool for_loop, ast::Var
   BytePos start = cur_pos();
   ast::Pat name = QUARN_TRY(parse_binding_pat_or_ident(kind != ast::VarDeclKind::Var));
   ast::VarDeclarator d;
-  if (ts() && name.is_ident() && is(TokenType::Bang)) return ts_unsupported(cur_span());
-  if (ts() && is(TokenType::Colon)) return ts_unsupported(cur_span());
+  if (ts() && name.is_ident() && is(TokenType::Bang)) {
+    bump();
+    d.definite = true;
+  }
+  if (ts() && is(TokenType::Colon)) ts_set_pat_type_ann(name, QUARN_TRY(ts_parse_type_ann()));
   if (for_loop && (is_kw(Keyword::In) || is_cw(ContextualWord::Of))) {
     // No initialiser in a for-in/of head.
   } else if (eat_assign_eq()) {

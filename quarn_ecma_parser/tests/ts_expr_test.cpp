@@ -1,0 +1,133 @@
+// TypeScript in expressions: assertions and their precedence, type arguments
+// on calls, `new` and instantiation expressions, generic arrows in .ts and
+// .tsx, annotated arrow parameters and return types, assignment targets.
+
+#include <gtest/gtest.h>
+
+#include "ts_show.h"
+
+namespace quarn::ecma::testing {
+namespace {
+
+struct ExprCase {
+  const char* src;
+  const char* shown;  // the first statement's expression, or "!" and the errors
+};
+
+Syntax ts_syntax(bool tsx, bool reserved_jsx_like = false) {
+  TsSyntax s;
+  s.tsx = tsx;
+  s.disallow_ambiguous_jsx_like = reserved_jsx_like;
+  return Syntax::make_ts(s);
+}
+
+std::string first_expr(const std::string& src, Syntax syntax) {
+  auto p = parse(Mode::Module, syntax, src);
+  if (!p->ok || !p->errors.empty()) return "!" + p->errors;
+  ast::ArenaScope scope(p->arena);
+  const ast::ModuleItem& item = p->program.as_module().body[0];
+  if (!item.is_stmt() || !item.as_stmt().is_expr()) return "<not an expression statement>";
+  return show_ts_expr(*item.as_stmt().as_expr().expr);
+}
+
+void run(const ExprCase* begin, const ExprCase* end, Syntax syntax) {
+  for (const ExprCase* c = begin; c != end; ++c)
+    EXPECT_EQ(first_expr(c->src, syntax), c->shown) << c->src;
+}
+
+TEST(TsExprTest, AssertionsAndPrecedence) {
+  const ExprCase cases[] = {
+      {"a as T;", "(a as T)"},
+      {"a as const;", "(a as const)"},
+      {"a satisfies T;", "(a satisfies T)"},
+      {"a!;", "a!"},
+      {"a!.b!;", "a!.b!"},
+      {"<T>a;", "(<T>a)"},
+      {"<T>a + b;", "((<T>a) + b)"},
+      {"a + b as T;", "((a + b) as T)"},
+      {"a < b as T;", "((a < b) as T)"},
+      {"a as T + b;", "((a as T) + b)"},
+      {"a as A as B;", "((a as A) as B)"},
+      {"a satisfies A as B;", "((a satisfies A) as B)"},
+      {"a === b satisfies T;", "(a === (b satisfies T))"},
+      {"a && b as T;", "(a && (b as T))"},
+      {"x = y as T;", "(x = (y as T))"},
+      {"a as any as T[];", "((a as any) as T[])"},
+      {"a\nas\nT;", "a"},
+      {"async as T;", "(async as T)"},
+  };
+  run(std::begin(cases), std::end(cases), ts_syntax(false));
+}
+
+TEST(TsExprTest, TypeArgumentsInExpressions) {
+  const ExprCase cases[] = {
+      {"f<T>(x);", "f<T>(x)"},
+      {"f<T>;", "f<T>"},
+      {"f<T>\nx;", "f<T>"},
+      {"f<T>\n(x);", "f<T>(x)"},
+      {"f<T> === g;", "(f<T> === g)"},
+      {"f<T>.x;", "f<T>.x"},
+      {"a < b > c;", "((a < b) > c)"},
+      {"a < b >= c;", "((a < b) >= c)"},
+      {"a<b> + 1;", "((a < b) > (+1))"},
+      {"a.b<T>(c);", "a.b<T>(c)"},
+      {"f<A<B>>(x);", "f<A<B>>(x)"},
+      {"f<<T>(x: T) => void>(g);", "f<fn<T>(x: T) => void>(g)"},
+      {"new K<T>();", "new(K)<T>()"},
+      {"new K<T>;", "new(K<T>)"},
+      {"new A.B<C>(d);", "new(A.B)<C>(d)"},
+      {"f<T>`x`;", "f`1`"},
+  };
+  run(std::begin(cases), std::end(cases), ts_syntax(false));
+}
+
+TEST(TsExprTest, GenericAndTypedArrows) {
+  const ExprCase ts_cases[] = {
+      {"<T>(x: T) => x;", "<T>(x: T) => x"},
+      {"<T,>(x) => x;", "<T>(x) => x"},
+      {"<const T extends U>(x: T): T => x;", "<const T extends U>(x: T): T => x"},
+      {"<T>(x);", "(<T>P(x))"},
+      {"async <T>(x: T): T => x;", "async <T>(x: T): T => x"},
+      {"async <const T>(x: T) => x;", "async <const T>(x: T) => x"},
+      {"async<T>(x);", "async<T>(x)"},
+      {"(a: number, b?: string): void => {};", "(a: number, b?: string): void => {}"},
+      {"(x): x is string => true;", "(x): (x is string) => true"},
+      {"(...r: T[]) => r;", "(...r: T[]) => r"},
+      {"a ? (b) : c;", "(a ? P(b) : c)"},
+      {"a ? (b) : (c) => d;", "(a ? P(b) : =>1)"},
+      {"(a ? b : c);", "P((a ? b : c))"},
+      {"a ? (b) : c => d;", "(a ? P(b) : =>1)"},
+      {"a ? (b): c => d : e;", "(a ? =>1 : e)"},
+  };
+  run(std::begin(ts_cases), std::end(ts_cases), ts_syntax(false));
+  const ExprCase tsx_cases[] = {
+      {"<T,>(x: T) => x;", "<T>(x: T) => x"},
+      {"<T extends U>(x: T) => x;", "<T extends U>(x: T) => x"},
+      {"<div>x</div>;", "<27>"},  // a JSX element
+      {"<T>(x) => x;", "<T>(x) => x"},
+      {"f(<T,>() => 1);", "f(=>0)"},
+      {"x = [<T,>() => 1, <b>c</b>];", "(x = <1>)"},  // an array
+  };
+  run(std::begin(tsx_cases), std::end(tsx_cases), ts_syntax(true));
+}
+
+TEST(TsExprTest, ReservedJsxLikeSyntax) {
+  const ExprCase cases[] = {
+      {"<T>(x) => x;", "!ReservedArrowTypeParam@0..1"},
+      {"<T,>(x) => x;", "!ReservedArrowTypeParam@0..1"},
+      {"<T>a;", "!ReservedTypeAssertion@0..1"},
+  };
+  run(std::begin(cases), std::end(cases), ts_syntax(false, true));
+}
+
+TEST(TsExprTest, AssignmentTargets) {
+  const ExprCase cases[] = {
+      {"(a as any) = 1;", "(<target> = 1)"},   {"a! = 1;", "(<target> = 1)"},
+      {"(<any>a) = 1;", "(<target> = 1)"},     {"(a satisfies T) += 1;", "(<target> += 1)"},
+      {"(a as const) += 1;", "!TS2406@0..12"},
+  };
+  run(std::begin(cases), std::end(cases), ts_syntax(false));
+}
+
+}  // namespace
+}  // namespace quarn::ecma::testing
