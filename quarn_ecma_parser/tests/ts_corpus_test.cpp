@@ -10,24 +10,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "corpus_util.h"
 #include "parse_util.h"
 
 namespace quarn::ecma::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path node_modules() {
-  const char* root = std::getenv("QUARN_SOURCE_DIR");
-  return fs::path(root ? root : ".") / "node_modules";
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool ends_with(const std::string& s, std::string_view suffix) {
   return s.size() >= suffix.size() &&
