@@ -4,6 +4,7 @@
 #include <array>
 
 #include "node_support.h"
+#include "quarn/common/debug_text.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/unicode.h"
 
@@ -27,35 +28,7 @@ Span span_of(const ExprOrSpread& n) {
 }
 
 void dump_atom(const Atom& a, std::string& out) {
-  out += '"';
-  for (char c : a.str()) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02x", c);
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
+  append_debug_quoted(out, a.str());
 }
 
 // ---- identifiers

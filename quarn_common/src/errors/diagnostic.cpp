@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "quarn/common/debug_text.h"
+
 namespace quarn {
 
 namespace {
@@ -51,37 +53,7 @@ struct HashInput {
 
 struct Debug {
   std::string out;
-  void quoted(std::string_view s) {
-    out += '"';
-    for (char c : s) {
-      switch (c) {
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        default:
-          if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-            out += buf;
-          } else {
-            out += c;
-          }
-      }
-    }
-    out += '"';
-  }
+  void quoted(std::string_view s) { append_debug_quoted(out, s); }
   template <class T, class F>
   void list(const std::vector<T>& items, F each) {
     out += '[';
