@@ -1,6 +1,5 @@
 #include "quarn/common/diagnostic.h"
 
-
 #include "quarn/common/debug_text.h"
 
 namespace quarn {
