@@ -13,7 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from schema import Schema, Ty, snake, fail  # noqa: E402
+from schema import Schema, Ty, fail, snake, write_if_changed  # noqa: E402
 
 
 def member(variant):
@@ -450,16 +450,8 @@ def main():
         sys.exit(__doc__)
     schema = Schema(sys.argv[1])
     g = Gen(schema)
-    for path, text in ((sys.argv[2], g.header()), (sys.argv[3], g.source())):
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        old = None
-        if os.path.exists(path):
-            with open(path, encoding="utf-8") as f:
-                old = f.read()
-        if old != text:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-
+    write_if_changed(sys.argv[2], g.header())
+    write_if_changed(sys.argv[3], g.source())
 
 if __name__ == "__main__":
     main()

@@ -3,6 +3,7 @@
 Shared by the generators of the node types and of the traversal interfaces.
 """
 
+import os
 import re
 import sys
 
@@ -186,3 +187,15 @@ class Schema:
 
     def is_enum(self, t):
         return t.kind == "name" and t.name in self.by_name and self.by_name[t.name].kind == "enum"
+
+
+def write_if_changed(path, text):
+    """Writes `text` unless the file already holds it, so builds stay incremental."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    old = None
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            old = f.read()
+    if old != text:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)

@@ -4,12 +4,13 @@
 #include <array>
 
 #include "node_support.h"
+#include "quarn/common/hygiene.h"
 #include "quarn/common/unicode.h"
 
 namespace quarn::ast {
 
-namespace detail {
-thread_local bool tls_ignore_ctxt_eq = false;
+bool ctxt_eq(SyntaxContext a, SyntaxContext b) {
+  return a == b || IGNORE_CTXT_EQ_FLAG.is_set();
 }
 
 // ---- spans the generator cannot derive
@@ -59,8 +60,14 @@ void dump_atom(const Atom& a, std::string& out) {
 
 // ---- identifiers
 
+Ident ident_new_private(Atom sym, Span span) {
+  Globals& g = GLOBALS.get();
+  Mark mark = g.fresh_mark(Mark::root());
+  return Ident(span, g.apply_mark(SyntaxContext::empty(), mark), sym, false);
+}
+
 std::string to_display(const Ident& i) {
-  return i.sym.to_string() + "#" + std::to_string(i.ctxt.value);
+  return i.sym.to_string() + to_debug_string(i.ctxt);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quarn/common/hygiene.h"
 #include "quarn/ecma/ast/node_ops.h"
 
 namespace quarn::ast {
@@ -203,10 +204,9 @@ TEST_F(AstTest, EqualityIgnoresSpansWithTheListedExceptions) {
   for (auto& c : cases) {
     EXPECT_EQ(eq_ignore_span(*c.a(), *c.b()), c.equal) << c.what;
   }
-  {
-    IgnoreCtxtEqScope ignore;
+  IGNORE_CTXT_EQ_FLAG.set(kIgnoreCtxtEq, [&] {
     EXPECT_TRUE(eq_ignore_span(Expr(ident("a", 0, 1)), Expr(ident("a", 0, 2))));
-  }
+  });
   EXPECT_FALSE(eq_ignore_span(Expr(ident("a", 0, 1)), Expr(ident("a", 0, 2))));
 }
 
@@ -504,6 +504,19 @@ TEST_F(AstTest, IdentifierKeysAndDisplay) {
   EXPECT_EQ(into_ident(BindingIdent(plain, any_ann(8, 12))).sym.str(), "foo");
   EXPECT_EQ(flat(*expr_from_binding_ident(BindingIdent(plain, any_ann(8, 12)))),
             R"(Expr::Ident Ident { span: 7..8 ctxt: #3 sym: "foo" optional: false })");
+}
+
+TEST_F(AstTest, PrivateIdentifiersNeverShareAKey) {
+  Globals globals;
+  GLOBALS.set(globals, [] {
+    Ident a = ident_new_private("tmp", Span(1, 4));
+    Ident b = ident_new_private("tmp", Span(1, 4));
+    EXPECT_NE(a.ctxt, b.ctxt);
+    EXPECT_NE(to_id(a), to_id(b));
+    EXPECT_FALSE(a.ctxt.is_empty());
+    EXPECT_NE(to_id(a), to_id(Ident(Span(1, 4), {}, "tmp", false)));
+  });
+  EXPECT_THROW(ident_new_private("tmp", Span()), InternalError);
 }
 
 TEST_F(AstTest, UseStrictDirectives) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/ast/ast.h"
 #include "quarn/ecma/visit/pass.h"
 #include "visit_test_support.h"
 

@@ -16,24 +16,8 @@ namespace quarn::ast {
 
 // ---- context comparison in span-ignoring equality
 
-namespace detail {
-extern thread_local bool tls_ignore_ctxt_eq;
-}
-// While a scope is active on this thread, any two syntax contexts compare equal
-// in eq_ignore_span.
-class IgnoreCtxtEqScope {
- public:
-  IgnoreCtxtEqScope() : prev_(detail::tls_ignore_ctxt_eq) { detail::tls_ignore_ctxt_eq = true; }
-  ~IgnoreCtxtEqScope() { detail::tls_ignore_ctxt_eq = prev_; }
-  IgnoreCtxtEqScope(const IgnoreCtxtEqScope&) = delete;
-  IgnoreCtxtEqScope& operator=(const IgnoreCtxtEqScope&) = delete;
-
- private:
-  bool prev_;
-};
-inline bool ctxt_eq(SyntaxContext a, SyntaxContext b) {
-  return a == b || detail::tls_ignore_ctxt_eq;
-}
+// Equal contexts, or any two while IGNORE_CTXT_EQ_FLAG is set on this thread.
+bool ctxt_eq(SyntaxContext a, SyntaxContext b);
 
 // ---- generic helpers over the generated capabilities
 
@@ -96,6 +80,9 @@ inline Id to_id(const Ident& i) {
 inline Id to_id(const BindingIdent& b) {
   return to_id(b.id);
 }
+// An identifier no other can capture: its context is the empty context with a
+// fresh mark applied. Needs the compilation's GLOBALS.
+Ident ident_new_private(Atom sym, Span span);
 inline Ident ident_from_ident_name(const IdentName& n) {
   return Ident(n.span, SyntaxContext::empty(), n.sym, false);
 }

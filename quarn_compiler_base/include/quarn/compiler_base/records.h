@@ -1,0 +1,538 @@
+#pragma once
+// Option records of the parser syntax, the transforms, modules, preset-env and
+// browser targets, lints, experimental settings, output, assumptions and the
+// CSS-in-JS extensions. Unset optional values are std::nullopt; maps keep the
+// order in which keys first appear.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quarn/cached/regex.h"
+#include "quarn/common/syntax.h"
+#include "quarn/compiler_base/read.h"
+
+namespace quarn::options {
+
+// A pattern compiled through the process-wide cache; a pattern that does not
+// compile fails with the cache's message.
+St read_value(Reader& r, const Node& n, std::shared_ptr<const Regex>& out);
+
+// ---- parser syntax and target -------------------------------------------
+
+St read_value(Reader& r, const Node& n, Syntax& out);
+St read_value(Reader& r, const Node& n, EsSyntax& out);
+St read_value(Reader& r, const Node& n, TsSyntax& out);
+St read_value(Reader& r, const Node& n, EsVersion& out);
+
+// ---- transform --------------------------------------------------------------
+
+enum class JsxRuntime : uint8_t { Automatic, Classic };
+
+struct RefreshOptions {
+  std::string refresh_reg = "$RefreshReg$";
+  std::string refresh_sig = "$RefreshSig$";
+  bool emit_full_signatures = false;
+  bool operator==(const RefreshOptions&) const = default;
+};
+
+// `refresh`: off (nullopt) or on with its options.
+struct BoolOrRefresh {
+  std::optional<RefreshOptions> on;
+  bool operator==(const BoolOrRefresh&) const = default;
+};
+
+struct ReactOptions {
+  std::optional<JsxRuntime> runtime;
+  std::optional<std::string> import_source;
+  std::optional<std::string> pragma;
+  std::optional<std::string> pragma_frag;
+  std::optional<bool> throw_if_namespace;
+  std::optional<bool> development;
+  std::optional<bool> use_builtins;
+  std::optional<bool> use_spread;
+  BoolOrRefresh refresh;
+  bool operator==(const ReactOptions&) const = default;
+};
+
+struct ConstModulesConfig {
+  TextMap<TextMap<std::string>> globals;
+  bool operator==(const ConstModulesConfig&) const = default;
+};
+
+struct GlobalInliningPassEnvs {
+  bool is_map = false;
+  std::vector<std::string> list = {"NODE_ENV", "QUARN_ENV"};  // a set, first spelling kept
+  TextMap<std::string> map;
+  bool operator==(const GlobalInliningPassEnvs&) const = default;
+};
+
+struct GlobalPassOption {
+  TextMap<std::string> vars;
+  GlobalInliningPassEnvs envs;
+  TextMap<std::string> typeofs;
+  bool operator==(const GlobalPassOption&) const = default;
+};
+
+struct SimplifyJsonOption {
+  bool preserve_imports_with_side_effects = true;
+  bool operator==(const SimplifyJsonOption&) const = default;
+};
+
+struct SimplifyOption {
+  bool is_bool = false;
+  bool flag = false;          // the bool form
+  SimplifyJsonOption record;  // the record form
+  bool operator==(const SimplifyOption&) const = default;
+};
+
+struct JsonifyOption {
+  uint64_t min_cost = 1024;
+  bool operator==(const JsonifyOption&) const = default;
+};
+
+struct OptimizerConfig {
+  std::optional<GlobalPassOption> globals;
+  std::optional<SimplifyOption> simplify;
+  std::optional<JsonifyOption> jsonify;
+  bool operator==(const OptimizerConfig&) const = default;
+};
+
+struct HiddenTransformConfig {
+  std::optional<bool> jest;
+  bool operator==(const HiddenTransformConfig&) const = default;
+};
+
+struct RegeneratorConfig {
+  std::optional<std::string> import_path;
+  bool operator==(const RegeneratorConfig&) const = default;
+};
+
+enum class DecoratorVersion : uint8_t { V202112, V202203, V202311 };
+
+struct TransformConfig {
+  ReactOptions react;
+  std::optional<ConstModulesConfig> const_modules;
+  std::optional<OptimizerConfig> optimizer;
+  std::optional<bool> legacy_decorator;
+  std::optional<bool> decorator_metadata;
+  HiddenTransformConfig hidden;
+  RegeneratorConfig regenerator;
+  std::optional<bool> treat_const_enum_as_enum;
+  std::optional<bool> use_define_for_class_fields;
+  std::optional<bool> verbatim_module_syntax;
+  std::optional<DecoratorVersion> decorator_version;
+  bool operator==(const TransformConfig&) const = default;
+};
+
+St read_value(Reader& r, const Node& n, JsxRuntime& out);
+St read_value(Reader& r, const Node& n, RefreshOptions& out);
+St read_value(Reader& r, const Node& n, BoolOrRefresh& out);
+St read_value(Reader& r, const Node& n, ReactOptions& out);
+St read_value(Reader& r, const Node& n, ConstModulesConfig& out);
+St read_value(Reader& r, const Node& n, GlobalInliningPassEnvs& out);
+St read_value(Reader& r, const Node& n, GlobalPassOption& out);
+St read_value(Reader& r, const Node& n, SimplifyJsonOption& out);
+St read_value(Reader& r, const Node& n, SimplifyOption& out);
+St read_value(Reader& r, const Node& n, JsonifyOption& out);
+St read_value(Reader& r, const Node& n, OptimizerConfig& out);
+St read_value(Reader& r, const Node& n, HiddenTransformConfig& out);
+St read_value(Reader& r, const Node& n, RegeneratorConfig& out);
+St read_value(Reader& r, const Node& n, DecoratorVersion& out);
+St read_value(Reader& r, const Node& n, TransformConfig& out);
+
+// ---- modules ------------------------------------------------------------------
+
+enum class ImportInterop : uint8_t { Quarn, Node, None };
+
+struct Lazy {
+  enum class Kind : uint8_t { Bool, List, Patterns };
+  Kind kind = Kind::Bool;
+  bool flag = false;
+  std::vector<std::string> list;
+  std::vector<std::shared_ptr<const Regex>> patterns;  // compiled through the cache
+
+  // Whether an import of `source` is lazy.
+  bool matches(std::string_view source) const;
+  bool operator==(const Lazy&) const = default;
+};
+
+struct LazyObjectConfig {
+  std::vector<std::shared_ptr<const Regex>> patterns;
+  bool operator==(const LazyObjectConfig&) const = default;
+};
+
+struct ModuleCommonConfig {
+  bool allow_top_level_this = false;
+  bool strict = false;
+  bool strict_mode = true;
+  Lazy lazy;
+  std::optional<ImportInterop> import_interop;
+  std::optional<bool> export_interop_annotation;
+  bool no_interop = false;
+  bool ignore_dynamic = false;
+  bool preserve_import_meta = false;
+  bool resolve_fully = false;
+
+  // The interop mode and export annotation that the module passes derive.
+  ImportInterop interop_mode() const {
+    if (import_interop) return *import_interop;
+    return no_interop ? ImportInterop::None : ImportInterop::Quarn;
+  }
+  bool export_annotation() const {
+    if (export_interop_annotation) return *export_interop_annotation;
+    return import_interop == ImportInterop::Node;
+  }
+  bool operator==(const ModuleCommonConfig&) const = default;
+};
+
+struct AmdConfig {
+  std::optional<std::string> module_id;
+  ModuleCommonConfig config;
+  bool operator==(const AmdConfig&) const = default;
+};
+
+struct UmdConfig {
+  TextMap<std::string> globals;
+  ModuleCommonConfig config;
+  bool operator==(const UmdConfig&) const = default;
+};
+
+struct SystemJsConfig {
+  bool allow_top_level_this = false;
+  bool resolve_fully = false;
+  bool operator==(const SystemJsConfig&) const = default;
+};
+
+struct EsModuleConfig {
+  bool resolve_fully = false;
+  bool operator==(const EsModuleConfig&) const = default;
+};
+
+struct ModuleConfig {
+  enum class Kind : uint8_t { CommonJs, Umd, Amd, SystemJs, Es6, NodeNext };
+  Kind kind = Kind::CommonJs;
+  ModuleCommonConfig common;  // CommonJs
+  UmdConfig umd;
+  AmdConfig amd;
+  SystemJsConfig systemjs;
+  EsModuleConfig es;  // Es6 and NodeNext
+  bool operator==(const ModuleConfig&) const = default;
+};
+
+St read_value(Reader& r, const Node& n, ImportInterop& out);
+St read_value(Reader& r, const Node& n, Lazy& out);
+St read_value(Reader& r, const Node& n, LazyObjectConfig& out);
+St read_value(Reader& r, const Node& n, ModuleCommonConfig& out);
+St read_value(Reader& r, const Node& n, AmdConfig& out);
+St read_value(Reader& r, const Node& n, UmdConfig& out);
+St read_value(Reader& r, const Node& n, SystemJsConfig& out);
+St read_value(Reader& r, const Node& n, EsModuleConfig& out);
+St read_value(Reader& r, const Node& n, ModuleConfig& out);
+
+// ---- preset-env and browser targets ----------------------------------------
+
+struct Version {
+  uint32_t major = 0, minor = 0, patch = 0;
+  auto operator<=>(const Version&) const = default;
+};
+
+// A version text; nullopt, after a warning on the trace, when it is not one.
+std::optional<Version> parse_version(std::string_view text);
+
+struct Query {
+  bool multiple = false;
+  std::string single;
+  std::vector<std::string> list;
+  bool operator==(const Query&) const = default;
+};
+
+struct QueryOrVersion {
+  bool is_query = true;
+  Query query;
+  Version version;
+  bool operator==(const QueryOrVersion&) const = default;
+};
+
+inline constexpr std::array<std::string_view, 26> kBrowserNames = {"chrome",
+                                                                   "chrome-android",
+                                                                   "firefox-android",
+                                                                   "opera-android",
+                                                                   "quest",
+                                                                   "react-native",
+                                                                   "and_chr",
+                                                                   "and_ff",
+                                                                   "op_mob",
+                                                                   "ie",
+                                                                   "edge",
+                                                                   "firefox",
+                                                                   "safari",
+                                                                   "node",
+                                                                   "ios",
+                                                                   "samsung",
+                                                                   "opera",
+                                                                   "android",
+                                                                   "electron",
+                                                                   "phantom",
+                                                                   "opera_mobile",
+                                                                   "rhino",
+                                                                   "deno",
+                                                                   "hermes",
+                                                                   "oculus",
+                                                                   "bun"};
+
+struct BrowserData {
+  std::array<std::optional<Version>, 26> versions;  // in the order of kBrowserNames
+  bool operator==(const BrowserData&) const = default;
+};
+
+struct Targets {
+  enum class Kind : uint8_t { Query, EsModules, Versions, HashMap };
+  Kind kind = Kind::Query;
+  Query query;
+  bool esmodules = false;
+  BrowserData versions;
+  TextMap<QueryOrVersion> map;
+  bool operator==(const Targets&) const = default;
+};
+
+// The features the preset can enable, in value order.
+inline constexpr std::array<std::string_view, 55> kFeatureNames = {
+    "transform-template-literals",
+    "transform-literals",
+    "transform-function-name",
+    "transform-arrow-functions",
+    "transform-block-scoped-functions",
+    "transform-classes",
+    "transform-object-super",
+    "transform-shorthand-properties",
+    "transform-duplicate-keys",
+    "transform-computed-properties",
+    "transform-for-of",
+    "transform-sticky-regex",
+    "transform-dotall-regex",
+    "transform-unicode-regex",
+    "transform-spread",
+    "transform-parameters",
+    "transform-destructuring",
+    "transform-block-scoping",
+    "transform-typeof-symbol",
+    "transform-new-target",
+    "transform-regenerator",
+    "transform-exponentiation-operator",
+    "transform-async-to-generator",
+    "transform-async-generator-functions",
+    "transform-object-rest-spread",
+    "transform-unicode-property-regex",
+    "transform-json-strings",
+    "transform-optional-catch-binding",
+    "transform-named-capturing-groups-regex",
+    "transform-member-expression-literals",
+    "transform-property-literals",
+    "transform-reserved-words",
+    "transform-export-namespace-from",
+    "transform-nullish-coalescing-operator",
+    "transform-logical-assignment-operators",
+    "transform-optional-chaining",
+    "transform-class-properties",
+    "transform-numeric-separator",
+    "transform-private-methods",
+    "transform-class-static-block",
+    "transform-private-property-in-object",
+    "transform-unicode-escapes",
+    "transform-unicode-sets-regex",
+    "transform-duplicate-named-capturing-groups-regex",
+    "bugfix/transform-async-arrows-in-class",
+    "bugfix/transform-edge-default-parameters",
+    "bugfix/transform-tagged-template-caching",
+    "bugfix/transform-safari-id-destructuring-collision-in-function-expression",
+    "bugfix/transform-edge-function-name",
+    "bugfix/transform-safari-block-shadowing",
+    "bugfix/transform-safari-for-shadowing",
+    "bugfix/transform-v8-spread-parameters-in-optional-chaining",
+    "bugfix/transform-v8-static-class-fields-redefine-readonly",
+    "bugfix/transform-firefox-class-in-computed-class-key",
+    "bugfix/transform-safari-class-field-initializer-scope",
+};
+
+// The feature index of a name (the "proposal-" names included), or nullopt.
+std::optional<uint8_t> feature_from_name(std::string_view name);
+
+struct FeatureOrModule {
+  bool is_feature = false;
+  uint8_t feature = 0;  // index into kFeatureNames
+  std::string module;
+  bool operator==(const FeatureOrModule&) const = default;
+};
+
+enum class PolyfillMode : uint8_t { Usage, Entry };
+
+struct PresetEnvConfig {
+  std::optional<PolyfillMode> mode;
+  bool debug = false;
+  bool dynamic_import = false;
+  bool loose = false;
+  std::vector<std::string> skip;
+  std::vector<FeatureOrModule> include;
+  std::vector<FeatureOrModule> exclude;
+  std::optional<Version> core_js;
+  std::optional<Targets> targets;
+  std::string path;  // the working directory when absent
+  bool shipped_proposals = false;
+  bool force_all_transforms = false;
+  bool bugfixes = false;
+  bool operator==(const PresetEnvConfig&) const = default;
+};
+
+St read_value(Reader& r, const Node& n, Version& out);
+St read_value(Reader& r, const Node& n, Query& out);
+St read_value(Reader& r, const Node& n, QueryOrVersion& out);
+St read_value(Reader& r, const Node& n, BrowserData& out);
+St read_value(Reader& r, const Node& n, Targets& out);
+St read_value(Reader& r, const Node& n, FeatureOrModule& out);
+St read_value(Reader& r, const Node& n, PolyfillMode& out);
+St read_value(Reader& r, const Node& n, PresetEnvConfig& out);
+
+// ---- lints --------------------------------------------------------------------
+
+enum class LintRuleReaction : uint8_t { Off, Warning, Error };
+
+struct LintRuleLevel {
+  enum class Kind : uint8_t { Reaction, Numeric, Unspecified };
+  Kind kind = Kind::Unspecified;
+  LintRuleReaction reaction = LintRuleReaction::Off;
+  uint8_t numeric = 0;
+  bool operator==(const LintRuleLevel&) const = default;
+};
+
+struct RuleConfig {
+  LintRuleLevel level;
+  bool operator==(const RuleConfig&) const = default;
+};
+
+struct LintConfig {
+  RuleConfig no_new_object;
+  bool operator==(const LintConfig&) const = default;
+};
+
+St read_value(Reader& r, const Node& n, LintRuleReaction& out);
+St read_value(Reader& r, const Node& n, LintRuleLevel& out);
+St read_value(Reader& r, const Node& n, RuleConfig& out);
+St read_value(Reader& r, const Node& n, LintConfig& out);
+
+// ---- experimental and output ----------------------------------------------
+
+struct PluginConfig {
+  std::string name;
+  Node config;  // handed to the plugin unchanged
+  bool operator==(const PluginConfig&) const = default;
+};
+
+struct JscExperimental {
+  std::optional<std::vector<PluginConfig>> plugins;
+  std::optional<bool> keep_import_attributes;
+  std::optional<bool> emit_assert_for_import_attributes;
+  std::optional<std::string> cache_root;
+  std::optional<bool> disable_builtin_transforms_for_internal_testing;
+  std::optional<bool> emit_isolated_dts;
+  bool operator==(const JscExperimental&) const = default;
+};
+
+enum class OutputCharset : uint8_t { Utf8, Ascii };
+
+struct JscOutputConfig {
+  std::optional<OutputCharset> charset;
+  std::string preamble;
+  bool operator==(const JscOutputConfig&) const = default;
+};
+
+St read_value(Reader& r, const Node& n, PluginConfig& out);
+St read_value(Reader& r, const Node& n, JscExperimental& out);
+St read_value(Reader& r, const Node& n, OutputCharset& out);
+St read_value(Reader& r, const Node& n, JscOutputConfig& out);
+
+// ---- assumptions --------------------------------------------------------------
+
+inline constexpr std::array<std::string_view, 23> kAssumptionNames = {
+    "arrayLikeIsIterable",
+    "constantReexports",
+    "constantSuper",
+    "enumerableModuleMeta",
+    "ignoreFunctionLength",
+    "ignoreFunctionName",
+    "ignoreToPrimitiveHint",
+    "iterableIsArray",
+    "mutableTemplateObject",
+    "noClassCalls",
+    "noDocumentAll",
+    "noIncompleteNsImportDetection",
+    "noNewArrows",
+    "objectRestNoSymbols",
+    "privateFieldsAsProperties",
+    "pureGetters",
+    "setClassMethods",
+    "setComputedProperties",
+    "setPublicClassFields",
+    "setSpreadProperties",
+    "skipForOfIteratorClosing",
+    "superIsCallableConstructor",
+    "tsEnumIsReadonly",
+};
+
+struct Assumptions {
+  std::array<bool, 23> flags{};  // in the order of kAssumptionNames
+  bool get(std::string_view name) const;
+  bool operator==(const Assumptions&) const = default;
+};
+
+St read_value(Reader& r, const Node& n, Assumptions& out);
+
+// ---- CSS-in-JS extensions ---------------------------------------------------
+
+struct ImportItem {
+  std::string package;
+  std::string export_name;
+  bool operator==(const ImportItem&) const = default;
+};
+
+struct ImportMapConfig {
+  ImportItem canonical_import;
+  bool operator==(const ImportMapConfig&) const = default;
+};
+
+struct EmotionOptions {
+  std::optional<bool> enabled;
+  std::optional<bool> sourcemap;
+  std::optional<bool> auto_label;
+  std::optional<std::string> label_format;
+  std::optional<TextMap<TextMap<ImportMapConfig>>> import_map;
+  bool operator==(const EmotionOptions&) const = default;
+};
+
+struct StyledComponentsConfig {
+  bool display_name = true;
+  bool ssr = true;
+  bool file_name = true;
+  std::vector<std::string> meaningless_file_names = {"index"};
+  std::string namespace_;  // `namespace` (a C++ keyword)
+  std::vector<std::string> top_level_import_paths;
+  bool transpile_template_literals = true;
+  bool minify = true;
+  bool pure = false;
+  bool css_prop = true;
+  bool operator==(const StyledComponentsConfig&) const = default;
+};
+
+St read_value(Reader& r, const Node& n, ImportItem& out);
+St read_value(Reader& r, const Node& n, ImportMapConfig& out);
+St read_value(Reader& r, const Node& n, EmotionOptions& out);
+St read_value(Reader& r, const Node& n, StyledComponentsConfig& out);
+
+// The extension texts as the binding reads them: any failure gives one message.
+Result<EmotionOptions, std::string> read_emotion_options(std::string_view text);
+Result<StyledComponentsConfig, std::string> read_styled_components_options(std::string_view text);
+
+}  // namespace quarn::options
