@@ -191,6 +191,25 @@ TEST(LexerTest, SpansAndLineBreaks) {
   EXPECT_TRUE(sb.tokens[1].had_line_break);
   EXPECT_EQ(lex_all("#!").tokens[0].token.value().str(), "");
   EXPECT_EQ(dump(lex_all("#a")), "# | a");
+  // A regular expression read again starts where the lexer stood: after the "/".
+  auto re = lex_all("x = /a/g");
+  ASSERT_EQ(re.tokens.size(), 3u);
+  EXPECT_EQ(re.tokens[2].span, Span(6, 9));
+  // The token after an HTML comment starts at the comment.
+  auto html = lex_all("a\n--> x\nb");
+  EXPECT_EQ(html.tokens[1].span, Span(3, 10));
+}
+
+TEST(LexerTest, ClosingTokensOnAShortStack) {
+  for (const char* src : {"}", ")"}) {
+    Lexer lexer(testing::es(), EsVersion::EsNext, src, BytePos(1));
+    lexer.context().clear();
+    lexer.set_expr_allowed(false);
+    ASSERT_TRUE(lexer.next_token());
+    EXPECT_TRUE(lexer.state().context.empty());
+    EXPECT_TRUE(lexer.state().expr_allowed);
+    lexer.pop_context();  // nothing to pop
+  }
 }
 
 TEST(LexerTest, RegularExpressionsAgainstDivision) {
@@ -321,6 +340,10 @@ TEST(LexerTest, CommentsAreFiledAtTheEnd) {
       {"{ /* t */ }", "T@2:block( t )"},
       {"a\n/* x */ /* y */ b", "L@19:block( x ), L@19:block( y )"},
       {"a; // end", "T@3:line( end)"},
+      {"a <!-- x\nb", "T@2:line( x)"},
+      // The token after an HTML comment or a marker starts at the comment.
+      {"a\n--> x\nb", "L@3:line( x)"},
+      {"a\n<<<<<<< HEAD\nb", "L@3:line( HEAD)"},
   };
   for (const auto& c : cases) {
     RecordingComments store;
@@ -366,6 +389,34 @@ TEST(LexerTest, CheckpointRollsBackEverything) {
   }
   EXPECT_EQ(error_kinds(lexer.errors()), "UnterminatedStrLit");  // once, not twice
   EXPECT_EQ(store.calls, std::vector<std::string>{"T@2:block( c )"});
+}
+
+TEST(LexerTest, CopiesKeepTheirCommentsToThemselves) {
+  RecordingComments store;
+  Lexer lexer(testing::es(), EsVersion::EsNext, "a /* one */ b /* two */ c", BytePos(1), &store);
+  ASSERT_TRUE(lexer.next_token());
+  {
+    Lexer copy = lexer;  // a speculative attempt that is dropped
+    while (copy.next_token()) {
+    }
+  }
+  std::vector<std::string> after_copy = store.calls;
+  store.calls.clear();
+  while (lexer.next_token()) {
+  }
+  EXPECT_EQ(after_copy, (std::vector<std::string>{"T@2:block( one )", "T@14:block( two )"}));
+  EXPECT_EQ(store.calls, after_copy);  // filed once by each, nothing left behind by the copy
+}
+
+TEST(LexerTest, ManyBufferedCommentsAreDroppedWithoutRecursion) {
+  std::string src;
+  for (int i = 0; i < 300000; ++i) src += "/**/a ";
+  RecordingComments store;
+  {
+    Lexer lexer(testing::es(), EsVersion::EsNext, src, BytePos(1), &store);
+    for (int i = 0; i < 299990; ++i) ASSERT_TRUE(lexer.next_token());
+  }
+  EXPECT_TRUE(store.calls.empty());
 }
 
 TEST(LexerTest, CopiesShareErrorLists) {

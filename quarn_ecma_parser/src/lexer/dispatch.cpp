@@ -103,13 +103,13 @@ TokenType single_char_token(char c) {
   }
 }
 
-std::optional<Token> tok(TokenType t) {
+Token tok(TokenType t) {
   return Token(t);
 }
-std::optional<Token> bin(BinOpToken op) {
+Token bin(BinOpToken op) {
   return Token::bin_op(op);
 }
-std::optional<Token> assign(AssignOp op) {
+Token assign(AssignOp op) {
   return Token::assign_op(op);
 }
 
@@ -175,6 +175,9 @@ Lexer::Lexed Lexer::lex_token() {
 void Lexer::skip_plain_space() {
   const char* p = cur_;
   while (p < end_) {
+    // Indentation comes in runs of spaces.
+    while (end_ - p >= 8 && std::memcmp(p, "        ", 8) == 0) p += 8;
+    if (p >= end_) break;
     auto b = static_cast<unsigned char>(*p);
     uint8_t step = kSkipTable[b];
     if (step == S_SPACE) {
@@ -224,9 +227,9 @@ bool Lexer::comment_for_next(bool block) const {
 void Lexer::file_comment(bool for_next, Comment c) {
   if (!comment_buffer_) return;
   if (for_next)
-    comment_buffer_->pending_leading.push_back(std::move(c));
+    comment_buffer_->pending_leading.push(std::move(c));
   else
-    comment_buffer_->placed.push_back(
+    comment_buffer_->placed.push(
         PlacedComment{CommentSide::Trailing, state_.prev_token_end, std::move(c)});
 }
 
@@ -283,46 +286,67 @@ void Lexer::lex_block_comment() {
   error_span(Span(e, e), SyntaxError(SyntaxErrorKind::UnterminatedBlockComment));
 }
 
+namespace {
+
+// Word bytes: 1 a lowercase letter, "$" or "_" (matchers may still match), 2 a
+// digit or an uppercase letter (no matcher entry holds one), 3 a backslash,
+// 4 the lead of a character beyond ASCII, 0 anything that ends the word.
+constexpr std::array<uint8_t, 256> make_word_bytes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = 1;
+  t['$'] = t['_'] = 1;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = 2;
+  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
+  t['\\'] = 3;
+  for (int c = 0x80; c < 256; ++c) t[c] = 4;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kWordBytes = make_word_bytes();
+
+}  // namespace
+
+// The caller stands on an identifier start or a backslash.
 Result<std::string_view, ParseError> Lexer::read_word_text(bool* escaped, bool* matchable) {
   const char* start = cur_;
   const char* chunk = cur_;
-  bool first = true;
   *escaped = false;
-  *matchable = true;
+  uint8_t seen = 0;
   std::string& buf = text_buffer_;
-  buf.clear();
-  while (!eof()) {
-    auto b = static_cast<unsigned char>(*cur_);
-    if (b < 0x80) {
-      if (detail::is_ascii_ident_part(b) && (!first || detail::is_ascii_ident_start(b))) {
-        if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z')) *matchable = false;
-        ++cur_;
-      } else if (b == '\\') {
-        BytePos bs = cur_pos();
-        ++cur_;
-        if (peek() != 'u')
-          return Err{
-              new_parse_error(Span(bs, bs), SyntaxError(SyntaxErrorKind::ExpectedUnicodeEscape))};
-        buf.append(chunk, static_cast<size_t>(cur_ - 1 - chunk));
-        *escaped = true;
-        auto cps = QUARN_TRY(lex_unicode_escape());
-        char32_t c0 = cps.empty() ? 0 : cps[0];
-        bool valid = c0 <= 0x10FFFF && !(c0 >= 0xD800 && c0 <= 0xDFFF) &&
-                     (first ? detail::is_ident_start(c0) : detail::is_ident_part(c0));
-        if (!valid) error_at(bs, SyntaxError(SyntaxErrorKind::InvalidIdentChar));
-        for (char32_t c : cps) detail::append_utf8(buf, c);
-        chunk = cur_;
-      } else {
-        break;
-      }
-    } else {
+  for (;;) {
+    const char* p = cur_;
+    uint8_t k = 0;
+    while (p < end_ && (k = kWordBytes[static_cast<unsigned char>(*p)]) <= 2 && k != 0) {
+      seen |= k;
+      ++p;
+    }
+    cur_ = p;
+    if (p >= end_ || k == 0) break;
+    if (k == 4) {
       int len;
       char32_t c = cur_char(&len);
-      if (first ? !detail::is_ident_start(c) : !detail::is_ident_part(c)) break;
+      if (cur_ == start ? !detail::is_ident_start(c) : !detail::is_ident_part(c)) break;
       cur_ += len;
+      continue;
     }
-    first = false;
+    // A backslash: only \u escapes may stand in a word.
+    BytePos bs = cur_pos();
+    bool first = cur_ == start;
+    ++cur_;
+    if (peek() != 'u')
+      return Err{
+          new_parse_error(Span(bs, bs), SyntaxError(SyntaxErrorKind::ExpectedUnicodeEscape))};
+    if (!*escaped) buf.clear();
+    buf.append(chunk, static_cast<size_t>(cur_ - 1 - chunk));
+    *escaped = true;
+    auto cps = QUARN_TRY(lex_unicode_escape());
+    char32_t c0 = cps.empty() ? 0 : cps[0];
+    bool valid = c0 <= 0x10FFFF && !(c0 >= 0xD800 && c0 <= 0xDFFF) &&
+                 (first ? detail::is_ident_start(c0) : detail::is_ident_part(c0));
+    if (!valid) error_at(bs, SyntaxError(SyntaxErrorKind::InvalidIdentChar));
+    for (char32_t c : cps) detail::append_utf8(buf, c);
+    chunk = cur_;
   }
+  *matchable = !(seen & 2);
   if (!*escaped) return slice(start, cur_);
   buf.append(chunk, static_cast<size_t>(cur_ - chunk));
   return std::string_view(buf);
@@ -340,7 +364,7 @@ Lexer::Lexed Lexer::lex_word(bool use_matcher) {
     return Err{new_parse_error(
         Span(start, cur_pos()),
         SyntaxError::with_atom(SyntaxErrorKind::EscapeInReservedWord, word_to_atom(w)))};
-  return std::optional<Token>(Token::word(w));
+  return Token::word(w);
 }
 
 Lexer::Lexed Lexer::lex_non_ascii_start() {
@@ -583,7 +607,7 @@ Lexer::Lexed Lexer::lex_regexp(BytePos start) {
     bool escaped_flags, matchable;
     flags = Atom(QUARN_TRY(read_word_text(&escaped_flags, &matchable)));
   }
-  return std::optional<Token>(Token::regex(pattern, flags));
+  return Token::regex(pattern, flags);
 }
 
 }  // namespace quarn::ecma

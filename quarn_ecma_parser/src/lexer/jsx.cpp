@@ -104,6 +104,20 @@ std::string_view Lexer::lex_jsx_line_break(bool normalise) {
   return out;
 }
 
+// A character reference or a line break: the text since `chunk` and the
+// decoded character go to `value`. False, consuming nothing, for anything else.
+bool Lexer::decode_jsx_char(std::string& value, const char*& chunk, bool normalise) {
+  bool entity = *cur_ == '&';
+  if (!entity && !is_line_terminator_at(cur_, end_)) return false;
+  value.append(chunk, static_cast<size_t>(cur_ - chunk));
+  if (entity)
+    detail::append_utf8(value, lex_jsx_entity());
+  else
+    value.append(lex_jsx_line_break(normalise));
+  chunk = cur_;
+  return true;
+}
+
 Lexer::Lexed Lexer::lex_jsx_text() {
   const char* start = cur_;
   const char* chunk = cur_;
@@ -127,14 +141,14 @@ Lexer::Lexed Lexer::lex_jsx_text() {
       if (cur_ == token_start) {
         if (c == '<' && state_.expr_allowed) {
           ++cur_;
-          return std::optional<Token>(Token(TokenType::JSXTagStart));
+          return Token(TokenType::JSXTagStart);
         }
         return lex_token();
       }
       Atom raw(slice(start, cur_));
-      if (!built) return std::optional<Token>(Token::jsx_text(raw, raw));
+      if (!built) return Token::jsx_text(raw, raw);
       value.append(chunk, static_cast<size_t>(cur_ - chunk));
-      return std::optional<Token>(Token::jsx_text(Atom(value), raw));
+      return Token::jsx_text(Atom(value), raw);
     }
     if (c == '>' || c == '}') {
       BytePos p = cur_pos();
@@ -145,18 +159,8 @@ Lexer::Lexed Lexer::lex_jsx_text() {
       ++cur_;
       continue;
     }
-    if (c == '&') {
-      value.append(chunk, static_cast<size_t>(cur_ - chunk));
-      detail::append_utf8(value, lex_jsx_entity());
+    if (decode_jsx_char(value, chunk, true)) {
       built = true;
-      chunk = cur_;
-      continue;
-    }
-    if (is_line_terminator_at(cur_, end_)) {
-      value.append(chunk, static_cast<size_t>(cur_ - chunk));
-      value.append(lex_jsx_line_break(true));
-      built = true;
-      chunk = cur_;
       continue;
     }
     ++cur_;
@@ -183,18 +187,8 @@ Lexer::Lexed Lexer::lex_jsx_attr_string() {
       chunk = cur_;
       continue;
     }
-    if (is_line_terminator_at(cur_, end_)) {
-      value.append(chunk, static_cast<size_t>(cur_ - chunk));
-      value.append(lex_jsx_line_break(false));
+    if (decode_jsx_char(value, chunk, false)) {
       built = true;
-      chunk = cur_;
-      continue;
-    }
-    if (c == '&') {
-      value.append(chunk, static_cast<size_t>(cur_ - chunk));
-      detail::append_utf8(value, lex_jsx_entity());
-      built = true;
-      chunk = cur_;
       continue;
     }
     ++cur_;
@@ -210,7 +204,7 @@ Lexer::Lexed Lexer::lex_jsx_attr_string() {
     v = Atom(value);
   }
   if (closed) ++cur_;
-  return std::optional<Token>(Token::str(v, Atom(slice(start, cur_))));
+  return Token::str(v, Atom(slice(start, cur_)));
 }
 
 Lexer::Lexed Lexer::lex_jsx_name() {
@@ -224,7 +218,7 @@ Lexer::Lexed Lexer::lex_jsx_name() {
     cur_ += len;
     first = false;
   }
-  return std::optional<Token>(Token::jsx_name(Atom(slice(start, cur_))));
+  return Token::jsx_name(Atom(slice(start, cur_)));
 }
 
 }  // namespace quarn::ecma

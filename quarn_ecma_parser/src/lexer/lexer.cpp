@@ -2,6 +2,9 @@
 
 #include "quarn/ecma/parser/lexer.h"
 
+#include <cstring>
+
+#include "lexer/char_class.h"
 #include "lexer/text_util.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
@@ -186,14 +189,12 @@ ErrorList Lexer::take_errors() {
 }
 
 LexerCheckpoint Lexer::checkpoint() const {
-  return LexerCheckpoint{
-      static_cast<uint32_t>(cur_ - begin_),
-      state_,
-      ctx_,
-      errors_->size(),
-      module_errors_->size(),
-      comment_buffer_ ? comment_buffer_->placed.size() : 0,
-      comment_buffer_ ? comment_buffer_->pending_leading : std::vector<Comment>()};
+  return LexerCheckpoint{static_cast<uint32_t>(cur_ - begin_),
+                         state_,
+                         ctx_,
+                         errors_->size(),
+                         module_errors_->size(),
+                         comment_buffer_ ? *comment_buffer_ : CommentBuffer()};
 }
 
 void Lexer::restore(const LexerCheckpoint& cp) {
@@ -202,11 +203,7 @@ void Lexer::restore(const LexerCheckpoint& cp) {
   ctx_ = cp.ctx;
   if (errors_->size() > cp.errors_len) errors_->resize(cp.errors_len);
   if (module_errors_->size() > cp.module_errors_len) module_errors_->resize(cp.module_errors_len);
-  if (comment_buffer_) {
-    if (comment_buffer_->placed.size() > cp.placed_len)
-      comment_buffer_->placed.resize(cp.placed_len);
-    comment_buffer_->pending_leading = cp.pending_leading;
-  }
+  if (comment_buffer_) *comment_buffer_ = cp.comments;
 }
 
 char32_t Lexer::cur_char(int* len) const {
@@ -256,92 +253,68 @@ bool Lexer::at_conflict_marker_lt() const {
   return cur_[7] == ' ';
 }
 
+// Steps of the driver up to the reader's result; every path returns the
+// reader's token directly, so the token is built in place.
+Lexer::Lexed Lexer::read_token(BytePos& start) {
+  if (state_.regexp_start) return lex_regexp(*state_.regexp_start);
+  if (state_.at_first_token) {
+    if (auto shebang = read_shebang()) return Token::shebang(*shebang);
+  }
+  state_.had_line_break = state_.at_first_token;
+  state_.at_first_token = false;
+  if (!state_.current_is(LexContext::Tpl) && !state_.current_is(LexContext::JSXExpr))
+    skip_space_and_comments();
+  start = cur_pos();
+  if (eof()) {
+    flush_comments();
+    return std::optional<Token>();
+  }
+  state_.token_start = start;
+  if (jsx() && !ctx_.in_type && !ctx_.in_property_name) {
+    if (state_.current_is(LexContext::JSXExpr)) return lex_jsx_text();
+    int c = peek();
+    if (state_.current_is(LexContext::JSXOpeningTag) ||
+        state_.current_is(LexContext::JSXClosingTag)) {
+      int len;
+      char32_t ch = cur_char(&len);
+      if (detail::is_ident_start(ch)) return lex_jsx_name();
+      if (c == '>') {
+        ++cur_;
+        return Token(TokenType::JSXTagEnd);
+      }
+      if ((c == '"' || c == '\'') && state_.current_is(LexContext::JSXOpeningTag))
+        return lex_jsx_attr_string();
+    }
+    if (c == '<' && state_.expr_allowed && peek(1) != '!') {
+      ++cur_;
+      if (state_.had_line_break && end_ - cur_ >= 7 && std::memcmp(cur_, "<<<<<< ", 7) == 0) {
+        error_span(Span(start, start + 7), SyntaxError(SyntaxErrorKind::TS1185));
+        lex_line_comment(6);
+        skip_space_and_comments();
+        return lex_token();
+      }
+      return Token(TokenType::JSXTagStart);
+    }
+  }
+  if (state_.current_is(LexContext::Tpl)) return lex_template_piece();
+  return lex_token();
+}
+
 std::optional<SpannedToken> Lexer::next_token() {
   BytePos start = cur_pos();
-  Lexed r = std::optional<Token>();
-  bool read = false;
-  if (state_.regexp_start) {
-    r = lex_regexp(*state_.regexp_start);
-    read = true;
-  } else if (state_.at_first_token) {
-    if (auto shebang = read_shebang()) {
-      r = std::optional<Token>(Token::shebang(*shebang));
-      read = true;
-    }
+  Lexed r = read_token(start);
+  if (r.none) return std::nullopt;
+  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) {
+    auto pending = comment_buffer_->pending_leading.take_all();
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+      comment_buffer_->placed.push(PlacedComment{CommentSide::Leading, start, std::move(*it)});
   }
-  if (!read) {
-    state_.had_line_break = state_.at_first_token;
-    state_.at_first_token = false;
-    if (!state_.current_is(LexContext::Tpl) && !state_.current_is(LexContext::JSXExpr))
-      skip_space_and_comments();
-    start = cur_pos();
-    if (eof()) {
-      flush_comments();
-      return std::nullopt;
-    }
-    state_.token_start = start;
-    bool done = false;
-    if (jsx() && !ctx_.in_type && !ctx_.in_property_name) {
-      bool in_tag = state_.current_is(LexContext::JSXOpeningTag) ||
-                    state_.current_is(LexContext::JSXClosingTag);
-      int c = peek();
-      if (state_.current_is(LexContext::JSXExpr)) {
-        r = lex_jsx_text();
-        done = true;
-      } else if (in_tag) {
-        int len;
-        char32_t ch = cur_char(&len);
-        if (ch == '$' || ch == '_' || (ch < 0x80 && ((ch | 0x20) >= U'a' && (ch | 0x20) <= U'z')) ||
-            (ch >= 0x80 && is_id_start(ch))) {
-          r = lex_jsx_name();
-          done = true;
-        } else if (c == '>') {
-          ++cur_;
-          r = std::optional<Token>(Token(TokenType::JSXTagEnd));
-          done = true;
-        } else if ((c == '"' || c == '\'') && state_.current_is(LexContext::JSXOpeningTag)) {
-          r = lex_jsx_attr_string();
-          done = true;
-        }
-      }
-      if (!done && c == '<' && state_.expr_allowed && peek(1) != '!') {
-        if (state_.had_line_break && at_conflict_marker_lt()) {
-          ++cur_;
-          error_span(Span(start, start + 7), SyntaxError(SyntaxErrorKind::TS1185));
-          lex_line_comment(6);
-          skip_space_and_comments();
-          r = lex_token();
-        } else {
-          ++cur_;
-          r = std::optional<Token>(Token(TokenType::JSXTagStart));
-        }
-        done = true;
-      }
-    }
-    if (!done) {
-      if (state_.current_is(LexContext::Tpl))
-        r = lex_template_piece();
-      else
-        r = lex_token();
-    }
-  }
-
-  Token tok;
-  if (r.is_ok()) {
-    if (!r.value()) return std::nullopt;
-    tok = std::move(*r.value());
-  } else {
-    tok = Token::error(std::move(r).error());
-  }
-  if (comment_buffer_) {
-    for (auto& c : comment_buffer_->pending_leading)
-      comment_buffer_->placed.push_back(PlacedComment{CommentSide::Leading, start, std::move(c)});
-    comment_buffer_->pending_leading.clear();
-  }
-  update_context(tok);
-  state_.prev_token_end = cur_pos();
+  update_context(r.token);
+  BytePos end = cur_pos();
+  state_.prev_token_end = end;
   state_.prev_had_line_break = state_.had_line_break;
-  return SpannedToken{std::move(tok), Span(start, cur_pos()), state_.had_line_break};
+  return std::optional<SpannedToken>(std::in_place, std::move(r.token), Span(start, end),
+                                     state_.had_line_break);
 }
 
 void Lexer::flush_comments() {
@@ -349,16 +322,16 @@ void Lexer::flush_comments() {
   auto& buf = *comment_buffer_;
   CommentSide side =
       state_.prev_token_end == input_start() ? CommentSide::Leading : CommentSide::Trailing;
-  for (auto& c : buf.pending_leading)
-    buf.placed.push_back(PlacedComment{side, state_.prev_token_end, std::move(c)});
-  buf.pending_leading.clear();
-  for (auto& p : buf.placed) {
-    if (p.side == CommentSide::Leading)
-      comments_->add_leading_comment(p.pos, std::move(p.comment));
+  auto pending = buf.pending_leading.take_all();
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+    buf.placed.push(PlacedComment{side, state_.prev_token_end, std::move(*it)});
+  auto placed = buf.placed.take_all();
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+    if (it->side == CommentSide::Leading)
+      comments_->add_leading_comment(it->pos, std::move(it->comment));
     else
-      comments_->add_trailing_comment(p.pos, std::move(p.comment));
+      comments_->add_trailing_comment(it->pos, std::move(it->comment));
   }
-  buf.placed.clear();
 }
 
 bool Lexer::brace_opens_block(TokenClass p, bool line_break, bool expr_allowed) const {

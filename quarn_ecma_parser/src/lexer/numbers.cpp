@@ -113,18 +113,18 @@ Lexer::Lexed Lexer::lex_number(bool starts_with_dot) {
       ++cur_;
       auto big = BigIntValue::from_digits(digits, 10);
       QUARN_TRY(check_no_ident_after_number());
-      return std::optional<Token>(Token::big_int(std::move(big), raw_from(start)));
+      return Token::big_int(std::move(big), raw_from(start));
     }
     value = integer_to_double(digits, 10);
     if (first == '0') {
       if (value == 0 && cur_ - start > 1) {
         double v = QUARN_TRY(finish_legacy_octal(start_pos, 0));
-        return std::optional<Token>(Token::num(v, raw_from(start)));
+        return Token::num(v, raw_from(start));
       }
       if (value != 0 && !has89) {
         double octal = integer_to_double(digits, 8);
         double v = QUARN_TRY(finish_legacy_octal(start_pos, octal));
-        return std::optional<Token>(Token::num(v, raw_from(start)));
+        return Token::num(v, raw_from(start));
       }
       if (value != 0) strict_mode_error(start_pos, SyntaxError(SyntaxErrorKind::LegacyDecimal));
     }
@@ -166,7 +166,7 @@ Lexer::Lexed Lexer::lex_number(bool starts_with_dot) {
   }
   if (convert) value = decimal_to_double(strip_separators(slice(start, cur_), has_sep, tmp));
   QUARN_TRY(check_no_ident_after_number());
-  return std::optional<Token>(Token::num(value, raw_from(start)));
+  return Token::num(value, raw_from(start));
 }
 
 Lexer::Lexed Lexer::lex_zero_prefixed_number() {
@@ -206,11 +206,11 @@ Lexer::Lexed Lexer::lex_zero_prefixed_number() {
     ++cur_;
     auto big = BigIntValue::from_digits(digits, radix);
     QUARN_TRY(check_no_ident_after_number());
-    return std::optional<Token>(Token::big_int(std::move(big), raw_from(start)));
+    return Token::big_int(std::move(big), raw_from(start));
   }
   double value = integer_to_double(digits, radix);
   QUARN_TRY(check_no_ident_after_number());
-  return std::optional<Token>(Token::num(value, raw_from(start)));
+  return Token::num(value, raw_from(start));
 }
 
 }  // namespace quarn::ecma

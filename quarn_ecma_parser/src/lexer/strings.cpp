@@ -39,7 +39,7 @@ Lexer::Lexed Lexer::lex_string_literal() {
         value = Atom(buf);
       }
       ++cur_;
-      return std::optional<Token>(Token::str(value, Atom(slice(start, cur_))));
+      return Token::str(value, Atom(slice(start, cur_)));
     }
     if (c == '\\') {
       buf.append(chunk, static_cast<size_t>(cur_ - chunk));
@@ -55,7 +55,7 @@ Lexer::Lexed Lexer::lex_string_literal() {
   }
   buf.append(chunk, static_cast<size_t>(cur_ - chunk));
   error_at(start_pos, SyntaxError(SyntaxErrorKind::UnterminatedStrLit));
-  return std::optional<Token>(Token::str(Atom(buf), Atom(slice(start, cur_))));
+  return Token::str(Atom(buf), Atom(slice(start, cur_)));
 }
 
 Result<std::optional<Lexer::Cps>, ParseError> Lexer::lex_escape_sequence(bool in_template) {
@@ -210,17 +210,16 @@ Lexer::Lexed Lexer::lex_template_piece() {
       if (cur_ == start && state_.prev_class.is(TokenClass::Template)) {
         if (c == '`') {
           ++cur_;
-          return std::optional<Token>(Token(TokenType::BackQuote));
+          return Token(TokenType::BackQuote);
         }
         cur_ += 2;
-        return std::optional<Token>(Token(TokenType::DollarLBrace));
+        return Token(TokenType::DollarLBrace);
       }
       Atom raw(slice(start, cur_));
-      if (cooked_error)
-        return std::optional<Token>(Token::template_piece(raw, std::move(cooked_error)));
-      if (!built) return std::optional<Token>(Token::template_piece(raw, raw));
+      if (cooked_error) return Token::template_piece(raw, std::move(cooked_error));
+      if (!built) return Token::template_piece(raw, raw);
       cooked.append(chunk, static_cast<size_t>(cur_ - chunk));
-      return std::optional<Token>(Token::template_piece(raw, Atom(cooked)));
+      return Token::template_piece(raw, Atom(cooked));
     }
     if (c == '\\') {
       if (!cooked_error) cooked.append(chunk, static_cast<size_t>(cur_ - chunk));

@@ -18,6 +18,7 @@
 #include "quarn/common/result.h"
 #include "quarn/common/string_input.h"
 #include "quarn/common/syntax.h"
+#include "quarn/ecma/parser/shared_list.h"
 #include "quarn/ecma/parser/syntax_error.h"
 #include "quarn/ecma/parser/token.h"
 
@@ -146,22 +147,22 @@ struct PlacedComment {
 
 // Comments wait here until the lexer reaches the end of its input.
 struct CommentBuffer {
-  std::vector<PlacedComment> placed;
-  std::vector<Comment> pending_leading;
+  SharedList<PlacedComment> placed;
+  SharedList<Comment> pending_leading;
 };
 
 using ErrorList = std::vector<ParseError>;
 
 // Enough to put a lexer back where it stood: the cursor, the state and the
-// context by value, and the lengths of the shared lists it may have grown.
+// context by value, the lengths of the shared error lists, and the comment
+// buffer (two list references).
 struct LexerCheckpoint {
   uint32_t offset;
   LexerState state;
   ParseContext ctx;
   size_t errors_len;
   size_t module_errors_len;
-  size_t placed_len;
-  std::vector<Comment> pending_leading;
+  CommentBuffer comments;
 };
 
 class Lexer {
@@ -215,7 +216,16 @@ class Lexer {
   }
 
  private:
-  using Lexed = Result<std::optional<Token>, ParseError>;
+  // What a reader gives: a token, a failure (as an Error token) or nothing.
+  struct Lexed {
+    Token token;
+    bool none = false;
+    Lexed(Token&& t) : token(std::move(t)) {}     // NOLINT: readers return tokens
+    Lexed(std::optional<Token>&& t) : none(!t) {  // NOLINT
+      if (t) token = std::move(*t);
+    }
+    Lexed(Err<ParseError>&& e) : token(Token::error(std::move(e.error))) {}  // NOLINT
+  };
   using Cps = absl::InlinedVector<char32_t, 8>;
 
   BytePos pos_at(const char* p) const { return BytePos(base_ + static_cast<uint32_t>(p - begin_)); }
@@ -240,6 +250,7 @@ class Lexer {
   void module_error(BytePos start, SyntaxError kind);
 
   // Driver.
+  Lexed read_token(BytePos& start);
   void update_context(const Token& t);
   bool brace_opens_block(TokenClass p, bool line_break, bool expr_allowed) const;
   void flush_comments();
@@ -284,6 +295,7 @@ class Lexer {
 
   // JSX.
   Lexed lex_jsx_text();
+  bool decode_jsx_char(std::string& value, const char*& chunk, bool normalise);
   char32_t lex_jsx_entity();
   std::string_view lex_jsx_line_break(bool normalise);
   Lexed lex_jsx_attr_string();
