@@ -302,9 +302,15 @@ TEST(SyntaxErrorTest, EveryKindHasItsMessage) {
   std::set<K> seen;
   for (const auto& c : cases) {
     EXPECT_EQ(c.kind.msg(), c.message) << syntax_error_kind_name(c.kind.kind);
+    // Constant messages are also handed out without building them.
+    if (auto fixed = c.kind.fixed_msg()) {
+      EXPECT_EQ(*fixed, c.message);
+    }
     seen.insert(c.kind.kind);
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kSyntaxErrorKindCount));
+  EXPECT_TRUE(SyntaxError(K::Eof).fixed_msg());
+  EXPECT_FALSE(SyntaxError::expected_digit(2).fixed_msg());
 }
 
 TEST(SyntaxErrorTest, UnknownRadixIsAnInternalError) {

@@ -165,7 +165,22 @@ SyntaxError SyntaxError::with_label(ParseError inner, Span span, const char* not
   return e;
 }
 
+std::optional<std::string_view> SyntaxError::fixed_msg() const {
+  const SyntaxError* e = this;
+  while (e->kind == SyntaxErrorKind::WithLabel && e->inner) e = &e->inner.kind();
+  switch (info(e->kind).shape) {
+    case Shape::NONE:
+    case Shape::SPAN_EXPR:
+    case Shape::SPAN_PREVIOUS:
+    case Shape::UNARY:
+      return std::string_view(info(e->kind).p0);
+    default:
+      return std::nullopt;
+  }
+}
+
 std::string SyntaxError::msg() const {
+  if (auto fixed = fixed_msg()) return std::string(*fixed);
   const KindInfo& k = info(kind);
   std::string out = k.p0;
   switch (k.shape) {
@@ -176,8 +191,8 @@ std::string SyntaxError::msg() const {
       return out;
     case Shape::WITH_LABEL: {
       const SyntaxError* e = this;
-      while (e->kind == SyntaxErrorKind::WithLabel) e = &e->inner.kind();
-      return e->msg();
+      while (e->kind == SyntaxErrorKind::WithLabel && e->inner) e = &e->inner.kind();
+      return e == this ? std::string() : e->msg();
     }
     case Shape::ATOM:
     case Shape::ATOM_WORD:

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,9 @@ struct SyntaxError {
 
   // The message shown to the user.
   std::string msg() const;
+  // The message without building it, for the kinds whose message is a
+  // constant text (WithLabel follows its inner error); none for the others.
+  std::optional<std::string_view> fixed_msg() const;
   // The derived debug notation: `Eof`, `ExpectedDigit { radix: 16 }`, `TS1029("a", "b")`.
   std::string debug() const;
   bool operator==(const SyntaxError& o) const;
