@@ -21,6 +21,8 @@ bool is_reserved_word(const ParseContext& ctx, WordKind word) {
     case WordKind::kIdent:
       if (!word.is_known()) return false;
       switch (word.as_known()) {
+        case ContextualWord::Enum:
+          return true;
         case ContextualWord::Interface:
         case ContextualWord::Implements:
         case ContextualWord::Package:

@@ -1,0 +1,33 @@
+#pragma once
+// The ECMAScript parser's entry points. Each parses one whole source file (or
+// one expression) into a tree built in the current arena (`ast::ArenaScope`),
+// returns the tree or one fatal error, and appends the recoverable errors it
+// recorded to `errors` in both cases.
+
+#include <vector>
+
+#include "quarn/common/comments.h"
+#include "quarn/common/result.h"
+#include "quarn/common/source_file.h"
+#include "quarn/common/syntax.h"
+#include "quarn/ecma/ast/nodes.h"
+#include "quarn/ecma/parser/syntax_error.h"
+
+namespace quarn::ecma {
+
+Result<ast::Module, ParseError> parse_file_as_module(const SourceFile& file, Syntax syntax,
+                                                     EsVersion target, Comments* comments,
+                                                     std::vector<ParseError>& errors);
+Result<ast::Script, ParseError> parse_file_as_script(const SourceFile& file, Syntax syntax,
+                                                     EsVersion target, Comments* comments,
+                                                     std::vector<ParseError>& errors);
+// A module when the text shows module syntax, else a script.
+Result<ast::Program, ParseError> parse_file_as_program(const SourceFile& file, Syntax syntax,
+                                                       EsVersion target, Comments* comments,
+                                                       std::vector<ParseError>& errors);
+// One expression; text after it is left unread.
+Result<ast::Box<ast::Expr>, ParseError> parse_file_as_expr(const SourceFile& file, Syntax syntax,
+                                                           EsVersion target, Comments* comments,
+                                                           std::vector<ParseError>& errors);
+
+}  // namespace quarn::ecma

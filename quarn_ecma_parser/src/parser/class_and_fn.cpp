@@ -1,0 +1,626 @@
+// Decorators, classes and their members, functions, methods and bodies.
+
+#include "parser/parser.h"
+
+namespace quarn::ecma {
+
+// ---- decorators
+
+PResult<ast::Vec<ast::Decorator>> Parser::parse_decorators(bool allow_export) {
+  ast::Vec<ast::Decorator> out;
+  if (!syntax().decorators()) return out;
+  while (is(TokenType::At)) out.push_back(QUARN_TRY(parse_decorator()));
+  if (out.empty()) return out;
+  if (is_kw(Keyword::Export)) {
+    if (!allow_export) emit_err(cur_span(), K::ExportNotAllowed);
+    if (!syntax().decorators_before_export()) emit_err(cur_span(), K::DecoratorOnExport);
+  } else if (!is_kw(Keyword::Class)) {
+    // Decorators stand before classes, class members and parameters only; the
+    // callers that know report misplaced ones.
+  }
+  return out;
+}
+
+PResult<ast::Decorator> Parser::parse_decorator() {
+  BytePos start = cur_pos();
+  bump();
+  BoxExpr expr;
+  if (eat(TokenType::LParen)) {
+    BytePos ps = prev_span().lo;
+    BoxExpr inner = QUARN_TRY(parse_expr());
+    QUARN_TRY(expect(TokenType::RParen));
+    ast::ParenExpr p;
+    p.span = span_from(ps);
+    p.expr = std::move(inner);
+    expr = box_expr(ast::Expr(std::move(p)));
+  } else {
+    BytePos es = cur_pos();
+    ast::Ident id = QUARN_TRY(parse_checked_ident(!ctx().in_generator, !ctx().in_async));
+    expr = box_expr(ast::Expr(std::move(id)));
+    while (eat(TokenType::Dot)) {
+      ast::MemberProp prop = is(TokenType::Hash) ? ast::MemberProp(QUARN_TRY(parse_private_name()))
+                                                 : ast::MemberProp(QUARN_TRY(parse_ident_name()));
+      ast::MemberExpr m;
+      m.span = span_from(es);
+      m.obj = std::move(expr);
+      m.prop = std::move(prop);
+      expr = box_expr(ast::Expr(std::move(m)));
+    }
+  }
+  if (is(TokenType::LParen)) {
+    BytePos cs = ast::span_of(*expr).lo;
+    auto args = QUARN_TRY(parse_args(false));
+    ast::CallExpr call;
+    call.span = span_from(cs);
+    call.callee = ast::Callee(std::move(expr));
+    call.args = std::move(args);
+    expr = box_expr(ast::Expr(std::move(call)));
+  }
+  ast::Decorator d;
+  d.span = span_from(start);
+  d.expr = std::move(expr);
+  return d;
+}
+
+// ---- functions
+
+namespace {
+
+ParseContext fn_name_ctx(ParseContext c) {
+  c.in_class_field = false;
+  c.super_property_allowed = false;
+  return c;
+}
+
+}  // namespace
+
+PResult<ast::Decl> Parser::parse_fn_decl(BytePos start, bool is_async,
+                                         ast::Vec<ast::Decorator> decorators) {
+  QUARN_TRY(bump_required());
+  bool is_generator = false;
+  if (is_bin(BinOpToken::Mul)) {
+    bump();
+    is_generator = true;
+  }
+  ast::BindingIdent name;
+  {
+    CtxGuard g(this, fn_name_ctx(ctx()));
+    name = QUARN_TRY(parse_binding_ident(false));
+  }
+  ParseContext c = fn_name_ctx(ctx());
+  c.will_expect_colon_for_cond = false;
+  CtxGuard g(this, c);
+  auto fn = QUARN_TRY(parse_fn_signature_and_body(std::move(decorators), start, ParamsKind::Formal,
+                                                  is_async, is_generator, Span()));
+  ast::FnDecl d;
+  d.ident = std::move(name.id);
+  d.function = std::move(fn);
+  return ast::Decl(std::move(d));
+}
+
+PResult<BoxExpr> Parser::parse_fn_expr(BytePos start, bool is_async,
+                                       ast::Vec<ast::Decorator> decorators) {
+  QUARN_TRY(bump_required());
+  bool is_generator = false;
+  if (is_bin(BinOpToken::Mul)) {
+    bump();
+    is_generator = true;
+  }
+  ast::Option<ast::Ident> name;
+  {
+    ParseContext c = fn_name_ctx(ctx());
+    c.in_async = is_async;
+    c.in_generator = is_generator;
+    CtxGuard g(this, c);
+    if ((is_word() && !is_reserved(*cur_token())) || (ts() && is_kw(Keyword::This)))
+      name = QUARN_TRY(parse_binding_ident(false)).id;
+  }
+  ParseContext c = fn_name_ctx(ctx());
+  c.will_expect_colon_for_cond = false;
+  CtxGuard g(this, c);
+  auto fn = QUARN_TRY(parse_fn_signature_and_body(std::move(decorators), start, ParamsKind::Formal,
+                                                  is_async, is_generator, Span()));
+  if (!fn->body) return unexpected("{");
+  ast::FnExpr e;
+  e.ident = std::move(name);
+  e.function = std::move(fn);
+  return box_expr(ast::Expr(std::move(e)));
+}
+
+PResult<ast::Vec<ast::Param>> Parser::parse_params_of_kind(ParamsKind kind, Span key_span) {
+  auto params = QUARN_TRY(parse_formal_params());
+  auto is_this = [](const ast::Param& p) {
+    return p.pat.is_ident() && p.pat.as_ident().id.sym == std::string_view("this");
+  };
+  uint32_t n = params.size();
+  uint32_t skip = (ts() && n > 0 && is_this(params[0])) ? 1 : 0;
+  if (kind == ParamsKind::Getter && n > skip) emit_err(key_span, K::GetterParam);
+  if (kind == ParamsKind::Setter) {
+    if (n - skip != 1) emit_err(key_span, K::SetterParam);
+    for (auto& p : params)
+      if (p.pat.is_rest()) emit_err(key_span, K::RestPatInSetter);
+  }
+  return params;
+}
+
+PResult<ast::Box<ast::Function>> Parser::parse_fn_signature_and_body(
+    ast::Vec<ast::Decorator> decorators, BytePos start, ParamsKind params_kind, bool is_async,
+    bool is_generator, Span key_span) {
+  ParseContext c = ctx();
+  c.in_async = is_async;
+  c.in_generator = is_generator;
+  CtxGuard g(this, c);
+  ast::Function fn;
+  if (ts() && (is_bin(BinOpToken::Lt) || is(TokenType::JSXTagStart)))
+    return ts_unsupported(cur_span());
+  QUARN_TRY(expect(TokenType::LParen));
+  {
+    ParseContext pc = ctx();
+    pc.in_function = false;
+    pc.in_parameters = true;
+    CtxGuard g2(this, pc);
+    fn.params = QUARN_TRY(parse_params_of_kind(params_kind, key_span));
+  }
+  QUARN_TRY(expect(TokenType::RParen));
+  if (ts() && is(TokenType::Colon)) return ts_unsupported(cur_span());
+  bool simple = true;
+  for (auto& p : fn.params) simple = simple && p.pat.is_ident();
+  fn.body = QUARN_TRY(parse_fn_block_body(is_async, is_generator, false, simple, !ts()));
+  fn.decorators = std::move(decorators);
+  fn.is_async = is_async;
+  fn.is_generator = is_generator;
+  fn.span = span_from(start);
+  return ast::Box<ast::Function>(std::move(fn));
+}
+
+namespace {
+
+void check_use_strict_after_non_simple(Parser& p, const ast::BlockStmt& body, bool simple) {
+  if (simple) return;
+  for (auto& s : body.stmts) {
+    if (!s.is_expr()) return;
+    const ast::Expr& e = *s.as_expr().expr;
+    if (!e.is_lit() || !e.as_lit().is_str()) return;
+    if (ast::is_use_strict(s)) {
+      p.emit_err(s.as_expr().span, K::IllegalLanguageModeDirective);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+PResult<ast::Option<ast::BlockStmt>> Parser::parse_fn_block_body(bool is_async, bool is_generator,
+                                                                 bool is_arrow, bool simple,
+                                                                 bool required) {
+  (void)is_arrow;
+  if (ctx().in_declare && ts() && is(TokenType::LBrace)) emit_err(cur_span(), K::TS1183);
+  ParseContext c = ctx();
+  c.in_async = is_async;
+  c.in_generator = is_generator;
+  c.in_static_block = false;
+  c.continue_allowed = c.break_allowed = false;
+  c.in_function = true;
+  c.inside_non_arrow_function = true;
+  c.in_class_field = false;
+  c.allow_in = true;
+  CtxGuard g(this, c);
+  ParserState saved = std::exchange(state_, ParserState{});
+  saved.trailing_commas.swap(state_.trailing_commas);
+  auto restore_state = [&] {
+    state_.trailing_commas.swap(saved.trailing_commas);
+    state_.labels = std::move(saved.labels);
+    state_.potential_arrow_start = saved.potential_arrow_start;
+    state_.found_module_item = state_.found_module_item || saved.found_module_item;
+  };
+  if (!required && !is(TokenType::LBrace)) {
+    restore_state();
+    if (!cur_token() || is(TokenType::RBrace)) return ast::Option<ast::BlockStmt>();
+    if (eat(TokenType::Semi) || had_line_break_before_cur()) return ast::Option<ast::BlockStmt>();
+  }
+  auto body = parse_block(true);
+  restore_state();
+  if (body.is_err()) return Err{std::move(body).error()};
+  check_use_strict_after_non_simple(*this, body.value(), simple);
+  return ast::Option<ast::BlockStmt>(std::move(body).value());
+}
+
+PResult<ast::Box<ast::BlockStmtOrExpr>> Parser::parse_arrow_fn_body(bool is_async, bool simple) {
+  if (ctx().in_declare && ts() && is(TokenType::LBrace)) emit_err(cur_span(), K::TS1183);
+  ParseContext c = ctx();
+  c.in_async = is_async;
+  c.in_generator = false;
+  c.in_static_block = false;
+  c.continue_allowed = c.break_allowed = false;
+  c.in_function = true;
+  c.in_class_field = false;
+  CtxGuard g(this, c);
+  ParserState saved = std::exchange(state_, ParserState{});
+  saved.trailing_commas.swap(state_.trailing_commas);
+  auto restore_state = [&] {
+    state_.trailing_commas.swap(saved.trailing_commas);
+    state_.labels = std::move(saved.labels);
+    state_.potential_arrow_start = saved.potential_arrow_start;
+    state_.found_module_item = state_.found_module_item || saved.found_module_item;
+  };
+  if (is(TokenType::LBrace)) {
+    auto body = parse_block(false);
+    restore_state();
+    if (body.is_err()) return Err{std::move(body).error()};
+    check_use_strict_after_non_simple(*this, body.value(), simple);
+    return ast::Box<ast::BlockStmtOrExpr>(ast::BlockStmtOrExpr(std::move(body).value()));
+  }
+  auto e = parse_assignment_expr();
+  restore_state();
+  if (e.is_err()) return Err{std::move(e).error()};
+  return ast::Box<ast::BlockStmtOrExpr>(ast::BlockStmtOrExpr(std::move(e).value()));
+}
+
+// ---- classes
+
+PResult<ast::Box<ast::Class>> Parser::parse_class_body_and_heritage(
+    BytePos class_start, ast::Vec<ast::Decorator> decorators, bool is_abstract) {
+  ast::Class cls;
+  if (ts() && is_bin(BinOpToken::Lt)) return ts_unsupported(cur_span());
+  if (eat_kw(Keyword::Extends)) {
+    cls.super_class = QUARN_TRY(parse_lhs_expr());
+    if (ts() && (is_bin(BinOpToken::Lt) || is(TokenType::Comma))) return ts_unsupported(cur_span());
+  }
+  if (is_kw(Keyword::Extends)) {
+    bump();
+    emit_err(prev_span(), K::TS1172);
+    (void)QUARN_TRY(parse_lhs_expr());
+  }
+  if (ts() && is_cw(ContextualWord::Implements)) return ts_unsupported(cur_span());
+  QUARN_TRY(expect(TokenType::LBrace));
+  {
+    ParseContext c = ctx();
+    c.has_super_class = cls.super_class.has_value();
+    CtxGuard g(this, c);
+    cls.body = QUARN_TRY(parse_class_body());
+  }
+  if (!cur_token()) {
+    emit_err(cur_span(), SyntaxError::expected_token(static_token(TokenType::RBrace), "<eof>"));
+  } else {
+    QUARN_TRY(expect(TokenType::RBrace));
+  }
+  cls.span = span_from(class_start);
+  cls.decorators = std::move(decorators);
+  cls.is_abstract = is_abstract;
+  if (!is_abstract) {
+    for (auto& m : cls.body) {
+      if (m.is_method() && m.as_method().is_abstract) emit_err(m.as_method().span, K::TS1244);
+      if (m.is_class_prop() && m.as_class_prop().is_abstract)
+        emit_err(m.as_class_prop().span, K::TS1244);
+    }
+  }
+  return ast::Box<ast::Class>(std::move(cls));
+}
+
+namespace {
+
+ParseContext class_ctx(ParseContext c) {
+  c.in_class = true;
+  c.strict = true;
+  return c;
+}
+
+}  // namespace
+
+PResult<ast::Decl> Parser::parse_class_decl(BytePos start, BytePos class_start,
+                                            ast::Vec<ast::Decorator> decorators, bool is_abstract) {
+  (void)start;
+  CtxGuard g(this, class_ctx(ctx()));
+  QUARN_TRY(expect_kw(Keyword::Class));
+  ast::BindingIdent name = QUARN_TRY(parse_binding_ident(true));
+  auto cls =
+      QUARN_TRY(parse_class_body_and_heritage(class_start, std::move(decorators), is_abstract));
+  ast::ClassDecl d;
+  d.ident = std::move(name.id);
+  d.class_ = std::move(cls);
+  return ast::Decl(std::move(d));
+}
+
+PResult<BoxExpr> Parser::parse_class_expr(BytePos start, ast::Vec<ast::Decorator> decorators) {
+  CtxGuard g(this, class_ctx(ctx()));
+  QUARN_TRY(expect_kw(Keyword::Class));
+  ast::Option<ast::Ident> name;
+  if ((is_word() && !is_reserved(*cur_token()) && !is_kw(Keyword::Extends) &&
+       !is_cw(ContextualWord::Implements)) ||
+      (ts() && is_kw(Keyword::This)))
+    name = QUARN_TRY(parse_binding_ident(true)).id;
+  auto cls = QUARN_TRY(parse_class_body_and_heritage(start, std::move(decorators), false));
+  ast::ClassExpr e;
+  e.ident = std::move(name);
+  e.class_ = std::move(cls);
+  return box_expr(ast::Expr(std::move(e)));
+}
+
+PResult<ast::Vec<ast::ClassMember>> Parser::parse_class_body() {
+  ast::Vec<ast::ClassMember> members;
+  bool has_ctor_body = false;
+  for (;;) {
+    if (!cur_token() || is(TokenType::RBrace)) return members;
+    if (is(TokenType::Semi)) {
+      bump();
+      members.push_back(ast::ClassMember(ast::EmptyStmt(prev_span())));
+      continue;
+    }
+    ast::ClassMember m;
+    {
+      ParseContext c = ctx();
+      c.super_property_allowed = true;
+      CtxGuard g(this, c);
+      m = QUARN_TRY(parse_class_member());
+    }
+    if (!ctx().in_declare && m.is_constructor() && m.as_constructor().body) {
+      if (has_ctor_body) emit_err(m.as_constructor().span, K::DuplicateConstructor);
+      has_ctor_body = true;
+    }
+    members.push_back(std::move(m));
+  }
+}
+
+namespace {
+
+struct MemberKey {
+  bool is_private = false;
+  ast::PrivateName private_name;
+  ast::PropName name;
+};
+
+bool is_ident_name_key(const MemberKey& k, std::string_view text) {
+  return !k.is_private && k.name.is_ident() && k.name.as_ident().sym == text;
+}
+
+bool is_constructor_key(const MemberKey& k) {
+  if (k.is_private) return false;
+  if (k.name.is_ident()) return k.name.as_ident().sym == std::string_view("constructor");
+  if (k.name.is_str()) return k.name.as_str().value == std::string_view("constructor");
+  return false;
+}
+
+Span key_span_of(const MemberKey& k) {
+  return k.is_private ? k.private_name.span : ast::span_of(k.name);
+}
+
+}  // namespace
+
+PResult<ast::ClassMember> Parser::parse_class_member() {
+  BytePos start = cur_pos();
+  auto decorators = QUARN_TRY(parse_decorators(false));
+  if (ts() && (is_cw(ContextualWord::Declare) || is_cw(ContextualWord::Public) ||
+               is_cw(ContextualWord::Private) || is_cw(ContextualWord::Protected) ||
+               is_cw(ContextualWord::Abstract) || is_cw(ContextualWord::Readonly) ||
+               is_ident_text("override") || is_bin(BinOpToken::Lt) || is(TokenType::LBracket))) {
+    const Token* p = peek_token();
+    bool modifier_use = p && !has_line_break_before_peeked() &&
+                        (p->type() == TokenType::Word || p->type() == TokenType::Hash ||
+                         p->type() == TokenType::LBracket || p->type() == TokenType::Str ||
+                         p->type() == TokenType::Num || p->type() == TokenType::LBrace);
+    if (modifier_use && !is(TokenType::LBracket)) return ts_unsupported(cur_span());
+  }
+  auto is_method_start = [&] {
+    return is(TokenType::LParen) ||
+           (ts() && (is_bin(BinOpToken::Lt) || is(TokenType::JSXTagStart)));
+  };
+  auto is_property_follow = [&](bool asi) {
+    if (ts() && (is(TokenType::Bang) || is(TokenType::Colon))) return true;
+    if (is_assign_eq() || is(TokenType::RBrace)) return true;
+    if (asi) return is(TokenType::Semi) || !cur_token() || had_line_break_before_cur();
+    return is(TokenType::Semi);
+  };
+  auto parse_key = [&]() -> PResult<MemberKey> {
+    MemberKey k;
+    if (is(TokenType::Hash)) {
+      k.is_private = true;
+      k.private_name = QUARN_TRY(parse_private_name());
+      if (k.private_name.name == std::string_view("constructor"))
+        emit_err(k.private_name.span, K::PrivateConstructor);
+    } else {
+      k.name = QUARN_TRY(parse_prop_name());
+    }
+    return k;
+  };
+  // Builders.
+  auto build_method = [&](MemberKey key, ast::MethodKind kind, bool is_static, bool is_async,
+                          bool is_generator, Span key_span) -> PResult<ast::ClassMember> {
+    ParamsKind pk = kind == ast::MethodKind::Getter   ? ParamsKind::Getter
+                    : kind == ast::MethodKind::Setter ? ParamsKind::Setter
+                                                      : ParamsKind::Formal;
+    ParseContext c = ctx();
+    c.in_class_field = false;
+    c.super_property_allowed = true;
+    CtxGuard g(this, c);
+    auto fn = QUARN_TRY(parse_fn_signature_and_body(std::move(decorators), start, pk, is_async,
+                                                    is_generator, key_span));
+    if (kind != ast::MethodKind::Method && ts() && input().target() == EsVersion::Es3)
+      emit_err(key_span, K::TS1056);
+    if (key.is_private) {
+      ast::PrivateMethod m;
+      m.span = span_from(start);
+      m.key = key.private_name;
+      m.function = std::move(fn);
+      m.kind = kind;
+      m.is_static = is_static;
+      return ast::ClassMember(std::move(m));
+    }
+    ast::ClassMethod m;
+    m.span = span_from(start);
+    m.key = std::move(key.name);
+    m.function = std::move(fn);
+    m.kind = kind;
+    m.is_static = is_static;
+    return ast::ClassMember(std::move(m));
+  };
+  auto build_property = [&](MemberKey key, bool is_static,
+                            std::optional<Span> accessor) -> PResult<ast::ClassMember> {
+    if (is_constructor_key(key) && key.name.is_ident())
+      return fail(key_span_of(key), K::PropertyNamedConstructor);
+    if (!key.is_private && key.name.is_str() &&
+        key.name.as_str().value == std::string_view("constructor"))
+      return fail(key_span_of(key), K::PropertyNamedConstructor);
+    if (ts() && (is(TokenType::Bang) || is(TokenType::Colon))) return ts_unsupported(cur_span());
+    if (is(TokenType::Colon)) return ts_unsupported(cur_span());
+    ast::Option<BoxExpr> value;
+    {
+      ParseContext c = ctx();
+      c.allow_in = true;
+      c.in_class_field = true;
+      CtxGuard g(this, c);
+      if (eat_assign_eq()) value = QUARN_TRY(parse_assignment_expr());
+    }
+    if (!eat(TokenType::Semi) && !is(TokenType::RBrace) && cur_token() &&
+        !had_line_break_before_cur())
+      emit_err(cur_span(), K::TS1005);
+    Span span = span_from(start);
+    if (accessor) {
+      ast::AutoAccessor a;
+      a.span = span;
+      a.key = key.is_private ? ast::Key(key.private_name) : ast::Key(std::move(key.name));
+      a.value = std::move(value);
+      a.is_static = is_static;
+      a.decorators = std::move(decorators);
+      return ast::ClassMember(std::move(a));
+    }
+    if (key.is_private) {
+      ast::PrivateProp p;
+      p.span = span;
+      p.key = key.private_name;
+      p.value = std::move(value);
+      p.is_static = is_static;
+      p.decorators = std::move(decorators);
+      return ast::ClassMember(std::move(p));
+    }
+    ast::ClassProp p;
+    p.span = span;
+    p.key = std::move(key.name);
+    p.value = std::move(value);
+    p.is_static = is_static;
+    p.decorators = std::move(decorators);
+    return ast::ClassMember(std::move(p));
+  };
+  auto word_key = [&](Span s, std::string_view text) {
+    MemberKey k;
+    k.name = ast::PropName(ast::IdentName(Span(start, s.hi), Atom(text)));
+    return k;
+  };
+
+  std::optional<Span> static_token, accessor_token;
+  if (is_cw(ContextualWord::Static)) {
+    bump();
+    static_token = prev_span();
+  }
+  if (syntax().auto_accessors() && is_cw(ContextualWord::Accessor)) {
+    bump();
+    accessor_token = prev_span();
+    if (is_method_start())
+      return build_method(word_key(*accessor_token, "accessor"), ast::MethodKind::Method,
+                          static_token.has_value(), false, false, *accessor_token);
+    if (is_property_follow(true))
+      return build_property(word_key(*accessor_token, "accessor"), static_token.has_value(),
+                            std::nullopt);
+  }
+  if (static_token && !accessor_token) {
+    if (is_method_start())
+      return build_method(word_key(*static_token, "static"), ast::MethodKind::Method, false, false,
+                          false, *static_token);
+    if (is_property_follow(false))
+      return build_property(word_key(*static_token, "static"), false, std::nullopt);
+    if (is(TokenType::LBrace)) {
+      ParseContext c = ctx();
+      c.in_static_block = true;
+      c.in_class_field = true;
+      c.in_function = false;
+      c.continue_allowed = c.break_allowed = false;
+      c.in_async = c.in_generator = false;
+      CtxGuard g(this, c);
+      ParserState saved = std::exchange(state_, ParserState{});
+      auto body = parse_block(false);
+      state_ = std::move(saved);
+      if (body.is_err()) return Err{std::move(body).error()};
+      ast::StaticBlock sb;
+      sb.span = span_from(start);
+      sb.body = std::move(body).value();
+      return ast::ClassMember(std::move(sb));
+    }
+  }
+  bool is_static = static_token.has_value();
+  if (!accessor_token && syntax().auto_accessors() && is_cw(ContextualWord::Accessor)) {
+    bump();
+    accessor_token = prev_span();
+  }
+  // Generator method.
+  if (is_bin(BinOpToken::Mul)) {
+    bump();
+    MemberKey key = QUARN_TRY(parse_key());
+    if (is_constructor_key(key)) emit_err(span_from(start), K::GeneratorConstructor);
+    Span ks = key_span_of(key);
+    return build_method(std::move(key), ast::MethodKind::Method, is_static, false, true, ks);
+  }
+  MemberKey key = QUARN_TRY(parse_key());
+  if (ts() && is(TokenType::QuestionMark)) return ts_unsupported(cur_span());
+  if (is_method_start()) {
+    if (is_constructor_key(key)) {
+      if (ts() && is_bin(BinOpToken::Lt)) return ts_unsupported(cur_span());
+      QUARN_TRY(expect(TokenType::LParen));
+      ast::Vec<ast::ParamOrTsParamProp> params;
+      {
+        ParseContext pc = ctx();
+        pc.in_function = false;
+        pc.in_parameters = true;
+        pc.in_async = pc.in_generator = false;
+        CtxGuard g(this, pc);
+        params = QUARN_TRY(parse_constructor_params());
+      }
+      QUARN_TRY(expect(TokenType::RParen));
+      if (ts() && is(TokenType::Colon)) return ts_unsupported(cur_span());
+      bool simple = true;
+      for (auto& p : params) simple = simple && p.is_param() && p.as_param().pat.is_ident();
+      ParseContext c = ctx();
+      c.in_class_field = false;
+      CtxGuard g(this, c);
+      auto body = QUARN_TRY(parse_fn_block_body(false, false, false, simple, !ts()));
+      if (static_token) emit_err(*static_token, SyntaxError::with_atom(K::TS1089, Atom("static")));
+      ast::Constructor ctor;
+      ctor.span = span_from(start);
+      ctor.key = std::move(key.name);
+      ctor.params = std::move(params);
+      ctor.body = std::move(body);
+      return ast::ClassMember(std::move(ctor));
+    }
+    Span ks = key_span_of(key);
+    return build_method(std::move(key), ast::MethodKind::Method, is_static, false, false, ks);
+  }
+  bool next_line_generator = had_line_break_before_cur() && is_bin(BinOpToken::Mul);
+  bool getter_setter = (is_ident_name_key(key, "get") || is_ident_name_key(key, "set")) &&
+                       !is_property_follow(false) && !next_line_generator;
+  if (!getter_setter && is_property_follow(true))
+    return build_property(std::move(key), is_static, accessor_token);
+  if (!getter_setter && is_ident_name_key(key, "async") && !had_line_break_before_cur()) {
+    bool is_generator = false;
+    if (is_bin(BinOpToken::Mul)) {
+      bump();
+      is_generator = true;
+    }
+    MemberKey real = QUARN_TRY(parse_key());
+    if (is_constructor_key(real)) return fail(key_span_of(real), K::AsyncConstructor);
+    if (ts() && is(TokenType::QuestionMark)) return ts_unsupported(cur_span());
+    Span ks = key_span_of(real);
+    return build_method(std::move(real), ast::MethodKind::Method, is_static, true, is_generator,
+                        ks);
+  }
+  if (getter_setter) {
+    Span word_span = key_span_of(key);
+    bool is_get = is_ident_name_key(key, "get");
+    MemberKey real = QUARN_TRY(parse_key());
+    if (is_constructor_key(real)) emit_err(word_span, K::ConstructorAccessor);
+    if (ts() && is(TokenType::QuestionMark)) return ts_unsupported(cur_span());
+    Span ks = key_span_of(real);
+    return build_method(std::move(real), is_get ? ast::MethodKind::Getter : ast::MethodKind::Setter,
+                        is_static, false, false, ks);
+  }
+  return unexpected("* for generator, private key, identifier or async");
+}
+
+}  // namespace quarn::ecma

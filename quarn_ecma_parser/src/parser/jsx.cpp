@@ -1,0 +1,307 @@
+// JSX elements, fragments, attributes and children.
+
+#include <string>
+
+#include "parser/parser.h"
+
+namespace quarn::ecma {
+
+namespace {
+
+void tag_name_text(const ast::JSXElementName& n, std::string& out);
+
+void object_text(const ast::JSXObject& o, std::string& out) {
+  if (o.is_ident()) {
+    out += o.as_ident().sym.str();
+    return;
+  }
+  const ast::JSXMemberExpr& m = *o.as_jsx_member_expr();
+  object_text(m.obj, out);
+  out += '.';
+  out += m.prop.sym.str();
+}
+
+void tag_name_text(const ast::JSXElementName& n, std::string& out) {
+  switch (n.kind()) {
+    case ast::JSXElementName::Kind::Ident:
+      out += n.as_ident().sym.str();
+      break;
+    case ast::JSXElementName::Kind::JSXNamespacedName:
+      out += n.as_jsx_namespaced_name().ns.sym.str();
+      out += ':';
+      out += n.as_jsx_namespaced_name().name.sym.str();
+      break;
+    case ast::JSXElementName::Kind::JSXMemberExpr:
+      object_text(n.as_jsx_member_expr().obj, out);
+      out += '.';
+      out += n.as_jsx_member_expr().prop.sym.str();
+      break;
+  }
+}
+
+std::string tag_text(const ast::JSXElementName& n) {
+  std::string s;
+  tag_name_text(n, s);
+  return s;
+}
+
+}  // namespace
+
+PResult<ast::IdentName> Parser::parse_jsx_ident() {
+  BytePos start = cur_pos();
+  const Token* c = QUARN_TRY(require_cur());
+  if (c->type() == TokenType::JSXName) {
+    Atom name = bump().token.value();
+    return ast::IdentName(span_from(start), name);
+  }
+  if (ctx().in_forced_jsx && c->type() == TokenType::Word) {
+    Atom name = word_as_atom(bump().token.word());
+    return ast::IdentName(span_from(start), name);
+  }
+  return unexpected("jsx identifier");
+}
+
+namespace {
+
+// A name with an optional `ns:` prefix.
+struct AttrName {
+  bool namespaced = false;
+  ast::IdentName first;
+  ast::IdentName second;
+  Span span;
+};
+
+}  // namespace
+
+PResult<ast::JSXElementName> Parser::parse_jsx_element_name() {
+  BytePos start = cur_pos();
+  ast::IdentName first = QUARN_TRY(parse_jsx_ident());
+  if (eat(TokenType::Colon)) {
+    ast::IdentName second = QUARN_TRY(parse_jsx_ident());
+    if (is(TokenType::Dot)) return unexpected("jsx identifier");
+    ast::JSXNamespacedName ns;
+    ns.span = span_from(start);
+    ns.ns = first;
+    ns.name = second;
+    return ast::JSXElementName(std::move(ns));
+  }
+  if (!is(TokenType::Dot)) return ast::JSXElementName(ast::ident_from_ident_name(first));
+  ast::JSXObject obj(ast::ident_from_ident_name(first));
+  for (;;) {
+    bump();
+    ast::IdentName prop = QUARN_TRY(parse_jsx_ident());
+    ast::JSXMemberExpr m;
+    m.span = span_from(start);
+    m.obj = std::move(obj);
+    m.prop = prop;
+    if (!is(TokenType::Dot)) return ast::JSXElementName(std::move(m));
+    obj = ast::JSXObject(ast::Box<ast::JSXMemberExpr>(std::move(m)));
+  }
+}
+
+PResult<ast::JSXAttrOrSpread> Parser::parse_jsx_attr() {
+  BytePos start = cur_pos();
+  if (eat(TokenType::LBrace)) {
+    BytePos d = cur_pos();
+    QUARN_TRY(expect(TokenType::DotDotDot));
+    Span dot3 = span_from(d);
+    BoxExpr e = QUARN_TRY(parse_assignment_expr());
+    QUARN_TRY(expect(TokenType::RBrace));
+    ast::SpreadElement s;
+    s.dot3_token = dot3;
+    s.expr = std::move(e);
+    return ast::JSXAttrOrSpread(std::move(s));
+  }
+  ast::IdentName first = QUARN_TRY(parse_jsx_ident());
+  ast::JSXAttr attr;
+  if (eat(TokenType::Colon)) {
+    ast::IdentName second = QUARN_TRY(parse_jsx_ident());
+    ast::JSXNamespacedName ns;
+    ns.span = span_from(start);
+    ns.ns = first;
+    ns.name = second;
+    attr.name = ast::JSXAttrName(std::move(ns));
+  } else {
+    attr.name = ast::JSXAttrName(first);
+  }
+  if (eat_assign_eq()) {
+    ParseContext c = ctx();
+    c.in_cond_expr = c.will_expect_colon_for_cond = false;
+    CtxGuard g(this, c);
+    BytePos vs = cur_pos();
+    const Token* t = QUARN_TRY(require_cur());
+    if (t->type() == TokenType::LBrace) {
+      bump();
+      ast::JSXExprContainer cont;
+      if (is(TokenType::RBrace)) {
+        bump();
+        return fail(span_from(vs), K::EmptyJSXAttr);
+      }
+      eat(TokenType::DotDotDot);
+      BoxExpr e = QUARN_TRY(parse_expr());
+      QUARN_TRY(expect(TokenType::RBrace));
+      cont.span = span_from(vs);
+      cont.expr = ast::JSXExpr(std::move(e));
+      attr.value = ast::JSXAttrValue(std::move(cont));
+    } else if (t->type() == TokenType::Str) {
+      attr.value = ast::JSXAttrValue(QUARN_TRY(parse_lit()));
+    } else if (t->type() == TokenType::JSXTagStart) {
+      BoxExpr el = QUARN_TRY(parse_jsx_element_expr());
+      if (el->is_jsx_fragment())
+        attr.value = ast::JSXAttrValue(std::move(el->as_jsx_fragment()));
+      else
+        attr.value = ast::JSXAttrValue(std::move(el->as_jsx_element()));
+    } else {
+      return fail(cur_span(), K::InvalidJSXValue);
+    }
+  }
+  attr.span = span_from(start);
+  return ast::JSXAttrOrSpread(std::move(attr));
+}
+
+PResult<BoxExpr> Parser::parse_jsx_element_expr() {
+  const Token* c = QUARN_TRY(require_cur());
+  BytePos start = cur_pos();
+  bool forced = c->type() != TokenType::JSXTagStart;
+  bump();
+  ParseContext cc = ctx();
+  cc.in_forced_jsx = forced;
+  cc.no_split_angle_brackets = false;
+  CtxGuard g(this, cc);
+  return parse_jsx_element_at(start, forced);
+}
+
+PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
+  return ensure_sufficient_stack([&]() -> PResult<BoxExpr> {
+    // Opening tag (the `<` is consumed).
+    bool fragment = false;
+    ast::JSXOpeningElement opening;
+    if (is(TokenType::JSXTagEnd)) {
+      bump();
+      fragment = true;
+    } else {
+      opening.name = QUARN_TRY(parse_jsx_element_name());
+      if (ts() && is_bin(BinOpToken::Lt)) return ts_unsupported(cur_span());
+      while (cur_token() && !is_bin(BinOpToken::Div) && !is(TokenType::JSXTagEnd))
+        opening.attrs.push_back(QUARN_TRY(parse_jsx_attr()));
+      if (is_bin(BinOpToken::Div)) {
+        bump();
+        opening.self_closing = true;
+      }
+      if (!eat(TokenType::JSXTagEnd) && !(forced && is_bin(BinOpToken::Gt) && (bump(), true)))
+        return unexpected("> (jsx closing tag)");
+      opening.span = span_from(start);
+    }
+    Span opening_span = span_from(start);
+    ast::Vec<ast::JSXElementChild> children;
+    bool closed_fragment = false;
+    ast::Option<ast::JSXClosingElement> closing;
+    Span closing_span;
+    if (!opening.self_closing) {
+      for (;;) {
+        const Token* c = QUARN_TRY(require_cur());
+        if (c->type() == TokenType::JSXTagStart) {
+          BytePos ts_start = cur_pos();
+          const Token* p = peek_token();
+          if (p && p->type() == TokenType::BinOp && p->bin_op() == BinOpToken::Div) {
+            bump();
+            QUARN_TRY(bump_required());
+            if (is(TokenType::JSXTagEnd)) {
+              bump();
+              closed_fragment = true;
+            } else {
+              ast::JSXElementName name = QUARN_TRY(parse_jsx_element_name());
+              if (!is(TokenType::JSXTagEnd)) {
+                static const Token tag_end(TokenType::JSXTagEnd);
+                return Err{expected_error(&tag_end)};
+              }
+              bump();
+              ast::JSXClosingElement ce;
+              ce.span = span_from(ts_start);
+              ce.name = std::move(name);
+              closing = std::move(ce);
+            }
+            closing_span = span_from(ts_start);
+            break;
+          }
+          bump();
+          BoxExpr child;
+          {
+            ParseContext cc = ctx();
+            cc.in_forced_jsx = false;
+            CtxGuard g(this, cc);
+            child = QUARN_TRY(parse_jsx_element_at(ts_start, false));
+          }
+          if (child->is_jsx_fragment())
+            children.push_back(ast::JSXElementChild(std::move(child->as_jsx_fragment())));
+          else
+            children.push_back(ast::JSXElementChild(std::move(child->as_jsx_element())));
+          continue;
+        }
+        if (c->type() == TokenType::JSXText) {
+          SpannedToken t = bump();
+          ast::JSXText text;
+          text.span = t.span;
+          text.value = t.token.value();
+          text.raw = t.token.raw();
+          children.push_back(ast::JSXElementChild(std::move(text)));
+          continue;
+        }
+        if (c->type() == TokenType::LBrace) {
+          BytePos bs = cur_pos();
+          bump();
+          if (is(TokenType::DotDotDot)) {
+            bump();
+            BoxExpr e = QUARN_TRY(parse_expr());
+            QUARN_TRY(expect(TokenType::RBrace));
+            ast::JSXSpreadChild sc;
+            sc.span = span_from(bs);
+            sc.expr = std::move(e);
+            children.push_back(ast::JSXElementChild(std::move(sc)));
+            continue;
+          }
+          ast::JSXExprContainer cont;
+          if (is(TokenType::RBrace)) {
+            BytePos p = cur_pos();
+            cont.expr = ast::JSXExpr(ast::JSXEmptyExpr(Span(p, p)));
+          } else {
+            cont.expr = ast::JSXExpr(QUARN_TRY(parse_expr()));
+          }
+          QUARN_TRY(expect(TokenType::RBrace));
+          cont.span = span_from(bs);
+          children.push_back(ast::JSXElementChild(std::move(cont)));
+          continue;
+        }
+        return unexpected("< (jsx tag start), jsx text or {");
+      }
+    }
+    Span span = span_from(start);
+    if (fragment) {
+      if (!closed_fragment) return fail(closing_span, K::JSXExpectedClosingTagForLtGt);
+      ast::JSXFragment f;
+      f.span = span;
+      f.opening = ast::JSXOpeningFragment(opening_span);
+      f.children = std::move(children);
+      f.closing = ast::JSXClosingFragment(closing_span);
+      return box_expr(ast::Expr(std::move(f)));
+    }
+    if (!opening.self_closing) {
+      std::string open_text = tag_text(opening.name);
+      if (closed_fragment || tag_text(closing->name) != open_text)
+        return fail(closing_span,
+                    SyntaxError::with_atom(K::JSXExpectedClosingTag, Atom(open_text)));
+    }
+    ast::JSXElement el;
+    el.span = span;
+    el.opening = std::move(opening);
+    el.children = std::move(children);
+    el.closing = std::move(closing);
+    return box_expr(ast::Expr(ast::Box<ast::JSXElement>(std::move(el))));
+  });
+}
+
+PResult<ast::JSXElementChild> Parser::parse_jsx_child() {
+  return unexpected("< (jsx tag start), jsx text or {");
+}
+
+}  // namespace quarn::ecma

@@ -1,0 +1,403 @@
+// Parser state, the token buffer, error recording, speculation and the entry
+// points.
+
+#include <array>
+
+#include "parser/parser.h"
+#include "quarn/common/string_input.h"
+#include "quarn/ecma/parser/parser.h"
+
+namespace quarn::ecma {
+
+namespace {
+
+ParseContext initial_ctx(const Lexer& lexer) {
+  ParseContext c = lexer.ctx();
+  c.in_declare = lexer.syntax().dts();
+  return c;
+}
+
+}  // namespace
+
+Parser::Parser(Lexer lexer) : input_(std::move(lexer)) {
+  input_.set_ctx(initial_ctx(input_));
+  prev_span_ = Span(input_.input_start(), input_.input_start());
+}
+
+void Parser::load_cur() {
+  if (peeked_) {
+    cur_ = std::move(peeked_);
+    peeked_.reset();
+    return;
+  }
+  cur_ = input_.next_token();
+}
+
+const Token* Parser::peek_token() {
+  cur_token();
+  if (!peeked_) peeked_ = input_.next_token();
+  return peeked_ ? &peeked_->token : nullptr;
+}
+
+SpannedToken Parser::bump() {
+  cur_token();
+  QUARN_ASSERT(cur_.has_value());
+  SpannedToken t = std::move(*cur_);
+  cur_.reset();
+  prev_span_ = t.span;
+  return t;
+}
+
+std::string Parser::cur_token_text() {
+  const Token* c = cur_token();
+  if (!c) return "<eof>";
+  return display_token(*c);
+}
+
+PResult<const Token*> Parser::require_cur() {
+  const Token* c = cur_token();
+  if (!c) {
+    BytePos end = input_.input_end();
+    return Err{new_parse_error(Span(end, end), SyntaxError(K::Eof))};
+  }
+  if (c->type() == TokenType::Error) {
+    SpannedToken t = bump();
+    return Err{t.token.take_error()};
+  }
+  return c;
+}
+
+Status<ParseError> Parser::bump_required() {
+  QUARN_TRY(require_cur());
+  bump();
+  return ok();
+}
+
+const Token* static_token(TokenType t) {
+  static const std::array<Token, kTokenTypeCount>* table = [] {
+    auto* a = new std::array<Token, kTokenTypeCount>();
+    for (int i = 0; i < kTokenTypeCount; ++i) (*a)[i] = Token(static_cast<TokenType>(i));
+    return a;
+  }();
+  return &(*table)[static_cast<int>(t)];
+}
+
+const Token* static_kw_token(Keyword k) {
+  static const std::array<Token, kKeywordCount>* table = [] {
+    auto* a = new std::array<Token, kKeywordCount>();
+    for (int i = 0; i < kKeywordCount; ++i)
+      (*a)[i] = Token::word(Word::keyword(static_cast<Keyword>(i)));
+    return a;
+  }();
+  return &(*table)[static_cast<int>(k)];
+}
+
+ParseError Parser::expected_error(const Token* token) {
+  Span s = cur_span();
+  return syntax_error(s, SyntaxError::expected_token(token, cur_token_text()));
+}
+
+Status<ParseError> Parser::expect(TokenType t) {
+  if (eat(t)) return ok();
+  return Err{expected_error(static_token(t))};
+}
+
+Status<ParseError> Parser::expect_kw(Keyword k) {
+  if (eat_kw(k)) return ok();
+  return Err{expected_error(static_kw_token(k))};
+}
+
+Status<ParseError> Parser::expect_semi() {
+  if (eat_semi()) return ok();
+  return Err{expected_error(static_token(TokenType::Semi))};
+}
+
+// ---- errors
+
+void Parser::emit_err(Span span, SyntaxError kind) {
+  if (ctx().ignore_errors || !syntax().early_errors()) return;
+  emit_error(new_parse_error(span, std::move(kind)));
+}
+
+void Parser::emit_error(ParseError e) {
+  if (ctx().ignore_errors || !syntax().early_errors()) return;
+  const Token* c = cur_token();
+  if (c && c->type() == TokenType::Error) {
+    SpannedToken t = bump();
+    input_.push_error(t.token.take_error());
+  }
+  input_.push_error(std::move(e));
+}
+
+void Parser::emit_strict_mode_err(Span span, SyntaxError kind) {
+  if (ctx().ignore_errors) return;
+  input_.push_module_error(new_parse_error(span, std::move(kind)));
+}
+
+ParseError Parser::syntax_error(Span span, SyntaxError kind) {
+  if (cur_ && cur_->token.type() == TokenType::Error) {
+    SpannedToken t = bump();
+    emit_error(t.token.take_error());
+  }
+  return new_parse_error(span, std::move(kind));
+}
+
+// ---- speculation
+
+Parser::Checkpoint Parser::checkpoint() {
+  Checkpoint cp{input_.checkpoint(), std::nullopt, std::nullopt, prev_span_, state_};
+  if (cur_) cp.cur = cur_->clone();
+  if (peeked_) cp.peeked = peeked_->clone();
+  return cp;
+}
+
+void Parser::restore(Checkpoint&& cp) {
+  input_.restore(cp.lexer);
+  cur_ = std::move(cp.cur);
+  peeked_ = std::move(cp.peeked);
+  prev_span_ = cp.prev_span;
+  state_ = std::move(cp.state);
+}
+
+// ---- entry points
+
+std::optional<Atom> Parser::parse_shebang() {
+  const Token* c = cur_token();
+  if (c && c->type() == TokenType::Shebang) return bump().token.value();
+  return std::nullopt;
+}
+
+PResult<ast::Module> Parser::parse_module() {
+  ParseContext c = ctx();
+  c.module_code = c.may_be_module = c.strict = true;
+  set_ctx(c);
+  BytePos start = cur_pos();
+  std::optional<Atom> shebang = parse_shebang();
+  auto body = QUARN_TRY(parse_module_items(true, std::nullopt));
+  ast::Module m;
+  m.span = span_from(start);
+  m.body = std::move(body);
+  if (shebang) m.shebang = *shebang;
+  return m;
+}
+
+PResult<ast::Script> Parser::parse_script() {
+  ParseContext c = ctx();
+  c.module_code = false;
+  set_ctx(c);
+  BytePos start = cur_pos();
+  std::optional<Atom> shebang = parse_shebang();
+  auto body = QUARN_TRY(parse_stmts(true, std::nullopt, true));
+  ast::Script s;
+  s.span = span_from(start);
+  s.body = std::move(body);
+  if (shebang) s.shebang = *shebang;
+  return s;
+}
+
+PResult<ast::Program> Parser::parse_program() {
+  BytePos start = cur_pos();
+  std::optional<Atom> shebang = parse_shebang();
+  ParseContext c = ctx();
+  c.may_be_module = true;
+  ast::Vec<ast::ModuleItem> body;
+  {
+    CtxGuard g(this, c);
+    body = QUARN_TRY(parse_module_items(true, std::nullopt));
+  }
+  bool is_module = state_.found_module_item;
+  for (auto& item : body)
+    if (item.is_module_decl()) is_module = true;
+  if (is_module) {
+    if (!ctx().module_code) {
+      ParseContext m = ctx();
+      m.module_code = m.may_be_module = m.strict = true;
+      set_ctx(m);
+    }
+    ast::Module mod;
+    mod.span = span_from(start);
+    mod.body = std::move(body);
+    if (shebang) mod.shebang = *shebang;
+    return ast::Program(std::move(mod));
+  }
+  ast::Script s;
+  s.span = span_from(start);
+  s.body.reserve(body.size());
+  for (auto& item : body) s.body.push_back(std::move(item.as_stmt()));
+  if (shebang) s.shebang = *shebang;
+  return ast::Program(std::move(s));
+}
+
+namespace {
+
+template <class T, class F>
+Result<T, ParseError> run_parse(const SourceFile& file, Syntax syntax, EsVersion target,
+                                Comments* comments, std::vector<ParseError>& errors, F&& f) {
+  StringInput input(file.text(), file.start_pos(), file.end_pos());
+  Parser p(new_lexer(syntax, target, input, comments));
+  Result<T, ParseError> r = f(p);
+  ErrorList recorded = p.input().take_errors();
+  for (auto& e : recorded) errors.push_back(std::move(e));
+  return r;
+}
+
+}  // namespace
+
+Result<ast::Module, ParseError> parse_file_as_module(const SourceFile& file, Syntax syntax,
+                                                     EsVersion target, Comments* comments,
+                                                     std::vector<ParseError>& errors) {
+  return run_parse<ast::Module>(file, syntax, target, comments, errors,
+                                [](Parser& p) { return p.parse_module(); });
+}
+
+Result<ast::Script, ParseError> parse_file_as_script(const SourceFile& file, Syntax syntax,
+                                                     EsVersion target, Comments* comments,
+                                                     std::vector<ParseError>& errors) {
+  return run_parse<ast::Script>(file, syntax, target, comments, errors,
+                                [](Parser& p) { return p.parse_script(); });
+}
+
+Result<ast::Program, ParseError> parse_file_as_program(const SourceFile& file, Syntax syntax,
+                                                       EsVersion target, Comments* comments,
+                                                       std::vector<ParseError>& errors) {
+  return run_parse<ast::Program>(file, syntax, target, comments, errors,
+                                 [](Parser& p) { return p.parse_program(); });
+}
+
+Result<ast::Box<ast::Expr>, ParseError> parse_file_as_expr(const SourceFile& file, Syntax syntax,
+                                                           EsVersion target, Comments* comments,
+                                                           std::vector<ParseError>& errors) {
+  return run_parse<ast::Box<ast::Expr>>(file, syntax, target, comments, errors, [](Parser& p) {
+    ParseContext c = p.ctx();
+    c.may_be_module = true;
+    p.set_ctx(c);
+    return p.parse_expr();
+  });
+}
+
+// ---- identifiers
+
+bool is_reserved_name(std::string_view text) {
+  return ast::is_reserved_word(text);
+}
+
+bool Parser::is_reserved(const Token& t) const {
+  return is_reserved_word(ctx(), t.word_kind());
+}
+
+PResult<ast::IdentName> Parser::parse_ident_name() {
+  BytePos start = cur_pos();
+  const Token* c = QUARN_TRY(require_cur());
+  Atom sym;
+  if (c->type() == TokenType::Word) {
+    sym = word_as_atom(c->word());
+  } else if (c->type() == TokenType::JSXName && ctx().in_type) {
+    sym = c->value();
+  } else {
+    return fail(cur_span(), K::ExpectedIdent);
+  }
+  bump();
+  return ast::IdentName(span_from(start), sym);
+}
+
+PResult<ast::ModuleExportName> Parser::parse_module_export_name() {
+  const Token* c = cur_token();
+  if (c && c->type() == TokenType::Word) {
+    auto n = QUARN_TRY(parse_ident_name());
+    return ast::ModuleExportName(ast::ident_from_ident_name(n));
+  }
+  if (c && c->type() == TokenType::Str) {
+    auto lit = QUARN_TRY(parse_lit());
+    return ast::ModuleExportName(std::move(lit.as_str()));
+  }
+  return unexpected("identifier or string");
+}
+
+PResult<ast::Ident> Parser::parse_checked_ident(bool yield_allowed, bool await_allowed) {
+  BytePos start = cur_pos();
+  const Token* c = QUARN_TRY(require_cur());
+  if (c->type() != TokenType::Word) return fail(cur_span(), K::ExpectedIdent);
+  Word w = bump().token.word();
+  Span span = prev_span_;
+  WordKind k = w.kind;
+  auto strict_word = [&](Atom text) {
+    emit_strict_mode_err(span, SyntaxError::with_atom(K::InvalidIdentInStrict, text));
+  };
+  if (k.is_known()) {
+    switch (k.as_known()) {
+      case ContextualWord::Static:
+      case ContextualWord::Implements:
+      case ContextualWord::Interface:
+      case ContextualWord::Package:
+      case ContextualWord::Private:
+      case ContextualWord::Protected:
+      case ContextualWord::Public:
+        strict_word(word_as_atom(w));
+        break;
+      case ContextualWord::Enum:
+        emit_err(span, SyntaxError::with_atom(K::InvalidIdentInStrict, Atom("enum")));
+        break;
+      default:
+        break;
+    }
+  } else if (k.is_keyword(Keyword::Let) || k.is_keyword(Keyword::Yield)) {
+    strict_word(word_as_atom(w));
+  }
+  Atom sym;
+  if (k.is_keyword(Keyword::Await) && ctx().in_declare) {
+    sym = cached_await_atom();
+  } else if (k.is_keyword(Keyword::Await) && ctx().in_static_block) {
+    return fail(span, K::ExpectedIdent);
+  } else if (k.is_keyword(Keyword::Await) && (ctx().module_code || ctx().in_async)) {
+    return fail(span, K::InvalidIdentInAsync);
+  } else if (k.is_keyword(Keyword::This) && ts()) {
+    sym = keyword_atom(Keyword::This);
+  } else if (k.is_keyword(Keyword::Let)) {
+    sym = cached_let_atom();
+  } else if (k.is_ident()) {
+    sym = word_as_atom(w);
+    if (k.is_other() && sym == std::string_view("arguments") && ctx().in_class_field)
+      emit_err(span, K::ArgumentsInClassField);
+  } else if (k.is_keyword(Keyword::Yield) && yield_allowed) {
+    sym = cached_yield_atom();
+  } else if (k.is_keyword(Keyword::Await) && await_allowed) {
+    sym = cached_await_atom();
+  } else {
+    return fail(span, K::ExpectedIdent);
+  }
+  return make_ident(span_from(start), sym);
+}
+
+bool is_valid_simple_assignment_target(const ast::Expr& e, bool strict) {
+  using EK = ast::Expr::Kind;
+  switch (e.kind()) {
+    case EK::Ident: {
+      if (!strict) return true;
+      Atom s = e.as_ident().sym;
+      return !(s == std::string_view("eval") || s == std::string_view("arguments"));
+    }
+    case EK::Member: {
+      const ast::Expr& obj = *e.as_member().obj;
+      if (obj.is_member()) return is_valid_simple_assignment_target(obj, strict);
+      return !obj.is_opt_chain();
+    }
+    case EK::SuperProp:
+      return true;
+    case EK::Paren:
+      return is_valid_simple_assignment_target(*e.as_paren().expr, strict);
+    case EK::TsTypeAssertion:
+      return is_valid_simple_assignment_target(*e.as_ts_type_assertion().expr, strict);
+    case EK::TsNonNull:
+      return is_valid_simple_assignment_target(*e.as_ts_non_null().expr, strict);
+    case EK::TsAs:
+      return is_valid_simple_assignment_target(*e.as_ts_as().expr, strict);
+    case EK::TsInstantiation:
+      return is_valid_simple_assignment_target(*e.as_ts_instantiation().expr, strict);
+    case EK::TsSatisfies:
+      return is_valid_simple_assignment_target(*e.as_ts_satisfies().expr, strict);
+    default:
+      return false;
+  }
+}
+
+}  // namespace quarn::ecma

@@ -1,0 +1,393 @@
+#pragma once
+// The recursive-descent parser: one record per parse holding the lexer, a
+// one-token look-ahead buffer, the parse state and the productions. The
+// productions live in several files of this directory; TypeScript-only
+// branches call into typescript.cpp.
+
+#include <absl/container/flat_hash_map.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "quarn/common/result.h"
+#include "quarn/common/stack_guard.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/ast/nodes.h"
+#include "quarn/ecma/parser/lexer.h"
+
+namespace quarn::ecma {
+
+template <class T>
+using PResult = Result<T, ParseError>;
+using BoxExpr = ast::Box<ast::Expr>;
+using K = SyntaxErrorKind;
+
+struct ParserState {
+  std::vector<Atom> labels;
+  std::optional<BytePos> potential_arrow_start;
+  absl::flat_hash_map<uint32_t, Span> trailing_commas;
+  bool found_module_item = false;
+};
+
+// One item of a parenthesised cover list: an expression (with its spread) or
+// a pattern already known to be one.
+struct ParenItem {
+  bool is_pat = false;
+  ast::ExprOrSpread expr;
+  ast::Pat pat;
+};
+
+enum class PatternRole : uint8_t {
+  BindingPattern,
+  BindingElement,
+  AssignmentPattern,
+  AssignmentElement
+};
+
+// Which parameter-list parser a function-like production uses.
+enum class ParamsKind : uint8_t { Formal, Getter, Setter };
+
+class Parser {
+ public:
+  explicit Parser(Lexer lexer);
+
+  // ---- token buffer
+  const Token* cur_token() {
+    if (!cur_) load_cur();
+    return cur_ ? &cur_->token : nullptr;
+  }
+  const Token* peek_token();
+  SpannedToken bump();
+  bool is(TokenType t) {
+    const Token* c = cur_token();
+    return c && c->type() == t;
+  }
+  bool is_kw(Keyword k) {
+    const Token* c = cur_token();
+    return c && c->type() == TokenType::Word && c->word_kind().is_keyword(k);
+  }
+  bool is_cw(ContextualWord w) {
+    const Token* c = cur_token();
+    return c && c->type() == TokenType::Word && c->word_kind().is_known(w);
+  }
+  bool is_bin(BinOpToken op) {
+    const Token* c = cur_token();
+    return c && c->type() == TokenType::BinOp && c->bin_op() == op;
+  }
+  bool is_assign_eq() {
+    const Token* c = cur_token();
+    return c && c->type() == TokenType::AssignOp && c->assign_op() == AssignOp::Assign;
+  }
+  bool is_word() { return is(TokenType::Word); }
+  bool is_ident_text(std::string_view text) {
+    const Token* c = cur_token();
+    return c && c->type() == TokenType::Word && c->word_kind().is_other() &&
+           c->word().other == text;
+  }
+  bool peek_is(TokenType t) {
+    const Token* p = peek_token();
+    return p && p->type() == t;
+  }
+  bool peek_is_kw(Keyword k) {
+    const Token* p = peek_token();
+    return p && p->type() == TokenType::Word && p->word_kind().is_keyword(k);
+  }
+  bool eat(TokenType t) {
+    if (!is(t)) return false;
+    bump();
+    return true;
+  }
+  bool eat_kw(Keyword k) {
+    if (!is_kw(k)) return false;
+    bump();
+    return true;
+  }
+  bool eat_cw(ContextualWord w) {
+    if (!is_cw(w)) return false;
+    bump();
+    return true;
+  }
+  bool eat_assign_eq() {
+    if (!is_assign_eq()) return false;
+    bump();
+    return true;
+  }
+  bool eat_exact_semi() { return eat(TokenType::Semi); }
+  bool is_semi() {
+    const Token* c = cur_token();
+    if (!c) return true;
+    return c->type() == TokenType::Semi || c->type() == TokenType::RBrace || cur_->had_line_break;
+  }
+  bool eat_semi() {
+    if (is(TokenType::Semi)) {
+      bump();
+      return true;
+    }
+    return is_semi();
+  }
+  Status<ParseError> expect(TokenType t);
+  Status<ParseError> expect_kw(Keyword k);
+  Status<ParseError> expect_semi();
+  bool had_line_break_before_cur() {
+    cur_token();
+    return !cur_ || cur_->had_line_break;
+  }
+  bool has_line_break_before_peeked() {
+    peek_token();
+    return !peeked_ || peeked_->had_line_break;
+  }
+  BytePos cur_pos() {
+    cur_token();
+    return cur_ ? cur_->span.lo : prev_span_.hi;
+  }
+  Span cur_span() {
+    cur_token();
+    return cur_ ? cur_->span : prev_span_;
+  }
+  Span span_from(BytePos start) const { return Span(start, prev_span_.hi); }
+  Span prev_span() const { return prev_span_; }
+  BytePos last_pos() const { return prev_span_.hi; }
+  std::string cur_token_text();
+  PResult<const Token*> require_cur();
+  Status<ParseError> bump_required();
+
+  // ---- errors
+  void emit_err(Span span, SyntaxError kind);
+  void emit_err(Span span, K kind) { emit_err(span, SyntaxError(kind)); }
+  void emit_error(ParseError e);
+  void emit_strict_mode_err(Span span, SyntaxError kind);
+  void emit_strict_mode_err(Span span, K kind) { emit_strict_mode_err(span, SyntaxError(kind)); }
+  ParseError syntax_error(Span span, SyntaxError kind);
+  ParseError syntax_error(Span span, K kind) { return syntax_error(span, SyntaxError(kind)); }
+  Err<ParseError> fail(Span span, SyntaxError kind) { return Err{syntax_error(span, kind)}; }
+  Err<ParseError> fail(Span span, K kind) { return Err{syntax_error(span, SyntaxError(kind))}; }
+  Err<ParseError> unexpected(const char* expected) {
+    Span s = cur_span();
+    return fail(s, SyntaxError::unexpected(cur_token_text(), expected));
+  }
+  ParseError expected_error(const Token* token);
+
+  // ---- context
+  const ParseContext& ctx() const { return input_.ctx(); }
+  void set_ctx(const ParseContext& c) { input_.set_ctx(c); }
+  class CtxGuard {
+   public:
+    CtxGuard(Parser* p, const ParseContext& next) : p_(p), saved_(p->ctx()) { p->set_ctx(next); }
+    ~CtxGuard() { p_->set_ctx(saved_); }
+    CtxGuard(const CtxGuard&) = delete;
+    CtxGuard& operator=(const CtxGuard&) = delete;
+    const ParseContext& saved() const { return saved_; }
+
+   private:
+    Parser* p_;
+    ParseContext saved_;
+  };
+  ParseContext ctx_with_allow_in(bool v) const {
+    ParseContext c = ctx();
+    c.allow_in = v;
+    return c;
+  }
+
+  // ---- speculation: runs f on the parser with errors ignored; on failure
+  // everything it read or recorded is rolled back.
+  struct Checkpoint {
+    LexerCheckpoint lexer;
+    std::optional<SpannedToken> cur;
+    std::optional<SpannedToken> peeked;
+    Span prev_span;
+    ParserState state;
+  };
+  Checkpoint checkpoint();
+  void restore(Checkpoint&& cp);
+  template <class T, class F>
+  std::optional<T> speculate(F&& f) {
+    Checkpoint cp = checkpoint();
+    bool prev_ignore = ctx().ignore_errors;
+    ParseContext c = ctx();
+    c.ignore_errors = true;
+    set_ctx(c);
+    PResult<T> r = f();
+    if (r.is_ok()) {
+      ParseContext back = ctx();
+      back.ignore_errors = prev_ignore;
+      set_ctx(back);
+      return std::optional<T>(std::move(r).value());
+    }
+    restore(std::move(cp));
+    return std::nullopt;
+  }
+
+  const Syntax& syntax() const { return input_.syntax(); }
+  bool ts() const { return input_.syntax().typescript(); }
+  Lexer& input() { return input_; }
+  ParserState& state() { return state_; }
+
+  // ---- entry points
+  std::optional<Atom> parse_shebang();
+  PResult<ast::Module> parse_module();
+  PResult<ast::Script> parse_script();
+  PResult<ast::Program> parse_program();
+
+  // ---- identifiers
+  PResult<ast::IdentName> parse_ident_name();
+  PResult<ast::ModuleExportName> parse_module_export_name();
+  PResult<ast::Ident> parse_checked_ident(bool yield_allowed, bool await_allowed);
+  bool is_reserved(const Token& t) const;
+  bool is_ident_ref() {
+    const Token* c = cur_token();
+    return c && c->type() == TokenType::Word && !is_reserved(*c);
+  }
+
+  // ---- expressions
+  PResult<BoxExpr> parse_expr();
+  PResult<BoxExpr> parse_assignment_expr();
+  PResult<BoxExpr> parse_assignment_expr_base();
+  PResult<BoxExpr> finish_assignment_expr(BytePos start, BoxExpr left);
+  PResult<BoxExpr> parse_yield_expr();
+  PResult<BoxExpr> parse_cond_expr();
+  PResult<BoxExpr> parse_bin_expr();
+  PResult<BoxExpr> parse_bin_op_recursively(BoxExpr left, uint8_t min_prec);
+  PResult<BoxExpr> parse_unary_expr();
+  PResult<BoxExpr> parse_await_expr(std::optional<BytePos> start);
+  PResult<BoxExpr> parse_lhs_expr();
+  PResult<BoxExpr> parse_new_or_member_expr();
+  PResult<BoxExpr> parse_subscripts(ast::Callee callee, bool no_call, bool no_computed_member);
+  PResult<std::pair<BoxExpr, bool>> parse_subscript(BytePos start, ast::Callee callee, bool no_call,
+                                                    bool no_computed_member);
+  PResult<ast::Vec<ast::ExprOrSpread>> parse_args(bool is_dynamic_import);
+  PResult<ast::ExprOrSpread> parse_expr_or_spread();
+  PResult<BoxExpr> parse_dynamic_import_or_import_meta(BytePos start, bool no_call);
+  PResult<BoxExpr> parse_primary_expr();
+  PResult<ast::Lit> parse_lit();
+  PResult<ast::PrivateName> parse_private_name();
+  PResult<BoxExpr> parse_array_lit();
+  PResult<BoxExpr> parse_paren_expr_or_arrow_fn(bool can_be_arrow, std::optional<Span> async_span);
+  PResult<std::pair<ast::Vec<ParenItem>, std::optional<Span>>> parse_args_or_pats();
+  PResult<ast::Tpl> parse_tpl(bool is_tagged);
+  PResult<ast::TplElement> parse_tpl_element(bool is_tagged);
+  PResult<BoxExpr> parse_tagged_tpl(BoxExpr tag,
+                                    ast::Option<ast::Box<ast::TsTypeParamInstantiation>> targs);
+  void check_assign_target(const ast::Expr& e, bool deny_call);
+  bool is_start_of_expr();
+
+  // ---- objects and patterns
+  PResult<BoxExpr> parse_object_lit();
+  PResult<ast::PropName> parse_prop_name();
+  PResult<ast::PropOrSpread> parse_object_prop();
+  PResult<ast::BindingIdent> parse_binding_ident(bool disallow_let);
+  PResult<ast::Pat> parse_binding_pat_or_ident(bool disallow_let);
+  PResult<ast::Pat> parse_array_binding_pat();
+  PResult<ast::Pat> parse_object_pat();
+  PResult<ast::Pat> parse_binding_element();
+  PResult<bool> eat_any_ts_modifier();
+  PResult<ast::Pat> parse_param_pattern();
+  PResult<ast::Vec<ast::Param>> parse_formal_params();
+  PResult<ast::Vec<ast::ParamOrTsParamProp>> parse_constructor_params();
+  PResult<ast::Pat> reparse_expr_as_pat(PatternRole role, BoxExpr e);
+  PResult<ast::Vec<ast::Pat>> convert_paren_items_to_params(ast::Vec<ParenItem> items,
+                                                            std::optional<Span> trailing_comma);
+  void check_param_names_in_strict(const ast::Pat& p);
+
+  // ---- statements
+  PResult<ast::Vec<ast::ModuleItem>> parse_module_items(bool top_level,
+                                                        std::optional<TokenType> end);
+  PResult<ast::Vec<ast::Stmt>> parse_stmts(bool top_level, std::optional<TokenType> end,
+                                           bool allow_directives);
+  PResult<ast::ModuleItem> parse_module_item(bool top_level);
+  PResult<ast::Stmt> parse_stmt_list_item(bool top_level);
+  PResult<ast::Stmt> parse_stmt(bool top_level);
+  PResult<ast::Stmt> parse_stmt_internal(BytePos start, bool include_decl, bool top_level,
+                                         ast::Vec<ast::Decorator> decorators);
+  PResult<ast::Stmt> parse_if_stmt();
+  PResult<ast::BlockStmt> parse_block(bool allow_directives);
+  PResult<ast::Stmt> parse_return_stmt();
+  PResult<ast::Stmt> parse_throw_stmt();
+  PResult<ast::Stmt> parse_with_stmt();
+  PResult<ast::Stmt> parse_while_stmt();
+  PResult<ast::Stmt> parse_do_stmt();
+  PResult<ast::Stmt> parse_labelled_stmt(ast::Ident label);
+  PResult<ast::Stmt> parse_break_continue(bool is_break);
+  PResult<ast::Stmt> parse_for_stmt();
+  PResult<ast::Stmt> parse_switch_stmt();
+  PResult<ast::Stmt> parse_try_stmt();
+  PResult<ast::Box<ast::VarDecl>> parse_var_stmt(bool for_loop);
+  PResult<ast::VarDeclarator> parse_var_declarator(bool for_loop, ast::VarDeclKind kind);
+  PResult<ast::Box<ast::UsingDecl>> parse_using_decl(BytePos start, bool is_await, bool for_loop);
+  PResult<ast::Stmt> parse_expr_stmt(BytePos start, BoxExpr expr);
+  bool is_using_decl_start();
+
+  // ---- classes and functions
+  PResult<ast::Vec<ast::Decorator>> parse_decorators(bool allow_export);
+  PResult<ast::Decorator> parse_decorator();
+  PResult<ast::Decl> parse_class_decl(BytePos start, BytePos class_start,
+                                      ast::Vec<ast::Decorator> decorators, bool is_abstract);
+  PResult<BoxExpr> parse_class_expr(BytePos start, ast::Vec<ast::Decorator> decorators);
+  PResult<ast::Box<ast::Class>> parse_class_body_and_heritage(BytePos class_start,
+                                                              ast::Vec<ast::Decorator> decorators,
+                                                              bool is_abstract);
+  PResult<ast::Vec<ast::ClassMember>> parse_class_body();
+  PResult<ast::ClassMember> parse_class_member();
+  PResult<ast::Decl> parse_fn_decl(BytePos start, bool is_async,
+                                   ast::Vec<ast::Decorator> decorators);
+  PResult<BoxExpr> parse_fn_expr(BytePos start, bool is_async, ast::Vec<ast::Decorator> decorators);
+  PResult<ast::Box<ast::Function>> parse_fn_signature_and_body(ast::Vec<ast::Decorator> decorators,
+                                                               BytePos start, ParamsKind params,
+                                                               bool is_async, bool is_generator,
+                                                               Span key_span);
+  PResult<ast::Vec<ast::Param>> parse_params_of_kind(ParamsKind kind, Span key_span);
+  PResult<ast::Option<ast::BlockStmt>> parse_fn_block_body(bool is_async, bool is_generator,
+                                                           bool is_arrow, bool simple_params,
+                                                           bool required);
+  PResult<ast::Box<ast::BlockStmtOrExpr>> parse_arrow_fn_body(bool is_async, bool simple_params);
+  PResult<ast::BlockStmt> parse_fn_body_block(bool is_simple);
+
+  // ---- modules
+  PResult<ast::ModuleDecl> parse_import();
+  PResult<ast::ModuleDecl> parse_export(ast::Vec<ast::Decorator> decorators);
+  PResult<ast::Option<ast::Box<ast::ObjectLit>>> parse_import_attributes();
+  PResult<ast::Box<ast::Str>> parse_from_clause_and_semi(
+      ast::Option<ast::Box<ast::ObjectLit>>* with);
+
+  // ---- JSX
+  PResult<BoxExpr> parse_jsx_element_expr();
+  PResult<BoxExpr> parse_jsx_element_at(BytePos start, bool in_expr_context);
+  PResult<ast::JSXElementName> parse_jsx_element_name();
+  PResult<ast::IdentName> parse_jsx_ident();
+  PResult<ast::JSXAttrOrSpread> parse_jsx_attr();
+  PResult<ast::JSXElementChild> parse_jsx_child();
+
+  // ---- TypeScript hooks (typescript.cpp)
+  PResult<ast::Box<ast::TsType>> ts_parse_type();
+  PResult<ast::Box<ast::TsTypeAnn>> ts_parse_type_ann();
+  PResult<ast::Box<ast::TsTypeParamInstantiation>> ts_parse_type_args();
+  ast::Option<ast::Box<ast::TsTypeParamInstantiation>> ts_try_parse_type_args();
+  PResult<ast::Option<ast::Box<ast::TsTypeParamDecl>>> ts_try_parse_type_params();
+  PResult<std::optional<ast::Decl>> ts_try_parse_decl(BytePos start, bool is_declare);
+  Err<ParseError> ts_unsupported(Span span);
+
+ private:
+  void load_cur();
+  Lexer input_;
+  std::optional<SpannedToken> cur_;
+  std::optional<SpannedToken> peeked_;
+  Span prev_span_;
+  ParserState state_;
+};
+
+bool is_reserved_name(std::string_view text);
+bool is_valid_simple_assignment_target(const ast::Expr& e, bool strict);
+const Token* static_token(TokenType t);
+const Token* static_kw_token(Keyword k);
+
+inline BoxExpr box_expr(ast::Expr e) {
+  return BoxExpr(std::move(e));
+}
+inline ast::Ident make_ident(Span span, Atom sym) {
+  return ast::Ident(span, SyntaxContext::empty(), sym, false);
+}
+inline BoxExpr invalid_expr(Span span) {
+  return box_expr(ast::Expr(ast::Invalid(span)));
+}
+
+}  // namespace quarn::ecma

@@ -1,0 +1,544 @@
+// Binding patterns, parameter lists, and the conversion of expressions that
+// turned out to be patterns.
+
+#include "parser/parser.h"
+
+namespace quarn::ecma {
+
+PResult<ast::BindingIdent> Parser::parse_binding_ident(bool disallow_let) {
+  if (disallow_let && is_kw(Keyword::Let))
+    return unexpected("let is reserved in const, let, class declaration");
+  ast::Ident id = QUARN_TRY(parse_checked_ident(true, true));
+  if (is_eval_or_arguments(id.sym)) emit_strict_mode_err(id.span, K::EvalAndArgumentsInStrict);
+  if ((ctx().in_async || ctx().in_static_block) && id.sym == cached_await_atom())
+    emit_err(id.span, K::ExpectedIdent);
+  if (ctx().in_generator && id.sym == cached_yield_atom()) emit_err(id.span, K::ExpectedIdent);
+  return ast::binding_ident_from(std::move(id));
+}
+
+PResult<ast::Pat> Parser::parse_binding_pat_or_ident(bool disallow_let) {
+  const Token* c = QUARN_TRY(require_cur());
+  switch (c->type()) {
+    case TokenType::Word:
+      return ast::Pat(QUARN_TRY(parse_binding_ident(disallow_let)));
+    case TokenType::LBracket:
+      return parse_array_binding_pat();
+    case TokenType::LBrace: {
+      ParseContext cc = ctx();
+      cc.will_expect_colon_for_cond = false;
+      CtxGuard g(this, cc);
+      return parse_object_pat();
+    }
+    default:
+      return unexpected("yield, an identifier, [ or {");
+  }
+}
+
+PResult<ast::Pat> Parser::parse_array_binding_pat() {
+  BytePos start = cur_pos();
+  bump();
+  ast::ArrayPat arr;
+  uint32_t holes = 0;
+  std::optional<Span> rest_span;
+  while (cur_token() && !is(TokenType::RBracket)) {
+    if (eat(TokenType::Comma)) {
+      ++holes;
+      continue;
+    }
+    for (; holes > 0; --holes) arr.elems.push_back(ast::None);
+    if (rest_span) emit_err(*rest_span, K::NonLastRestParam);
+    BytePos el_start = cur_pos();
+    bool is_rest = false;
+    if (is(TokenType::DotDotDot)) {
+      bump();
+      Span dot3 = span_from(el_start);
+      ast::Pat arg = QUARN_TRY(parse_binding_pat_or_ident(false));
+      ast::RestPat r;
+      r.span = span_from(el_start);
+      r.dot3_token = dot3;
+      r.arg = ast::Box<ast::Pat>(std::move(arg));
+      rest_span = r.span;
+      arr.elems.push_back(ast::Pat(std::move(r)));
+      is_rest = true;
+    } else {
+      arr.elems.push_back(QUARN_TRY(parse_binding_element()));
+    }
+    if (!is(TokenType::RBracket)) {
+      QUARN_TRY(expect(TokenType::Comma));
+      if (is_rest && is(TokenType::RBracket)) emit_err(prev_span(), K::CommaAfterRestElement);
+    }
+  }
+  QUARN_TRY(expect(TokenType::RBracket));
+  if ((syntax().dts() || ctx().in_declare) && eat(TokenType::QuestionMark)) arr.optional = true;
+  arr.span = span_from(start);
+  return ast::Pat(std::move(arr));
+}
+
+PResult<ast::Pat> Parser::parse_object_pat() {
+  BytePos start = cur_pos();
+  bump();
+  ast::ObjectPat obj;
+  std::optional<Span> trailing;
+  while (!eat(TokenType::RBrace)) {
+    QUARN_TRY(require_cur());
+    BytePos m_start = cur_pos();
+    if (is(TokenType::DotDotDot)) {
+      bump();
+      Span dot3 = span_from(m_start);
+      ast::Pat arg = QUARN_TRY(parse_binding_pat_or_ident(false));
+      ast::RestPat r;
+      r.span = span_from(m_start);
+      r.dot3_token = dot3;
+      r.arg = ast::Box<ast::Pat>(std::move(arg));
+      obj.props.push_back(ast::ObjectPatProp(std::move(r)));
+    } else {
+      ast::PropName key = QUARN_TRY(parse_prop_name());
+      if (eat(TokenType::Colon)) {
+        ast::KeyValuePatProp kv;
+        kv.key = std::move(key);
+        kv.value = ast::Box<ast::Pat>(QUARN_TRY(parse_binding_element()));
+        obj.props.push_back(ast::ObjectPatProp(std::move(kv)));
+      } else {
+        if (!key.is_ident()) return unexpected("an identifier");
+        ast::AssignPatProp ap;
+        ap.key = ast::binding_ident_from(key.as_ident());
+        if (eat_assign_eq()) {
+          CtxGuard g(this, ctx_with_allow_in(true));
+          ap.value = QUARN_TRY(parse_assignment_expr());
+        }
+        ap.span = span_from(m_start);
+        obj.props.push_back(ast::ObjectPatProp(std::move(ap)));
+      }
+    }
+    if (!is(TokenType::RBrace)) {
+      QUARN_TRY(expect(TokenType::Comma));
+      if (is(TokenType::RBrace)) trailing = prev_span();
+    }
+  }
+  obj.span = span_from(start);
+  for (uint32_t i = 0; i < obj.props.size(); ++i) {
+    auto& p = obj.props[i];
+    if (!p.is_rest()) continue;
+    if (i + 1 < obj.props.size()) {
+      emit_err(p.as_rest().span, K::NonLastRestParam);
+    } else {
+      if (!p.as_rest().arg->is_ident()) return fail(p.as_rest().span, K::DotsWithoutIdentifier);
+      if (trailing) emit_err(*trailing, K::CommaAfterRestElement);
+    }
+  }
+  if ((syntax().dts() || ctx().in_declare) && eat(TokenType::QuestionMark)) obj.optional = true;
+  return ast::Pat(std::move(obj));
+}
+
+PResult<ast::Pat> Parser::parse_binding_element() {
+  BytePos start = cur_pos();
+  ast::Pat pat = QUARN_TRY(parse_binding_pat_or_ident(false));
+  if (!eat_assign_eq()) return pat;
+  BoxExpr right;
+  {
+    CtxGuard g(this, ctx_with_allow_in(true));
+    right = QUARN_TRY(parse_assignment_expr());
+  }
+  if (ctx().in_declare) emit_err(span_from(start), K::TS2371);
+  ast::AssignPat a;
+  a.span = span_from(start);
+  a.left = ast::Box<ast::Pat>(std::move(pat));
+  a.right = std::move(right);
+  return ast::Pat(std::move(a));
+}
+
+PResult<bool> Parser::eat_any_ts_modifier() {
+  if (!ts()) return false;
+  QUARN_TRY(require_cur());
+  if (is_cw(ContextualWord::Public) || is_cw(ContextualWord::Protected) ||
+      is_cw(ContextualWord::Private) || is_cw(ContextualWord::Readonly)) {
+    const Token* p = peek_token();
+    if (p && (p->type() == TokenType::Word || p->type() == TokenType::LBrace ||
+              p->type() == TokenType::LBracket)) {
+      bump();
+      return true;
+    }
+  }
+  return false;
+}
+
+PResult<ast::Pat> Parser::parse_param_pattern() {
+  BytePos start = cur_pos();
+  bool modifier = QUARN_TRY(eat_any_ts_modifier());
+  ast::Pat pat = QUARN_TRY(parse_binding_element());
+  if (ts() && (is(TokenType::QuestionMark) || is(TokenType::Colon)))
+    return ts_unsupported(cur_span());
+  if (eat_assign_eq()) {
+    BoxExpr right = QUARN_TRY(parse_assignment_expr());
+    if (ctx().in_declare) emit_err(span_from(start), K::TS2371);
+    ast::AssignPat a;
+    a.span = span_from(start);
+    a.left = ast::Box<ast::Pat>(std::move(pat));
+    a.right = std::move(right);
+    pat = ast::Pat(std::move(a));
+  }
+  if (modifier) emit_err(span_from(start), K::TS2369);
+  return pat;
+}
+
+PResult<ast::Vec<ast::Param>> Parser::parse_formal_params() {
+  ast::Vec<ast::Param> params;
+  std::optional<Span> rest_span;
+  while (cur_token() && !is(TokenType::RParen)) {
+    if (rest_span) emit_err(*rest_span, K::TS1014);
+    BytePos p_start = cur_pos();
+    auto decorators = QUARN_TRY(parse_decorators(false));
+    BytePos pat_start = cur_pos();
+    ast::Param param;
+    bool is_rest = false;
+    if (is(TokenType::DotDotDot)) {
+      bump();
+      Span dot3 = span_from(pat_start);
+      ast::Pat arg = QUARN_TRY(parse_binding_pat_or_ident(false));
+      if (eat_assign_eq()) {
+        BoxExpr def = QUARN_TRY(parse_assignment_expr());
+        emit_err(ast::span_of(arg), K::TS1048);
+        ast::AssignPat a;
+        a.span = span_from(pat_start);
+        a.left = ast::Box<ast::Pat>(std::move(arg));
+        a.right = std::move(def);
+        arg = ast::Pat(std::move(a));
+      }
+      if (ts() && is(TokenType::Colon)) return ts_unsupported(cur_span());
+      ast::RestPat r;
+      r.span = span_from(pat_start);
+      r.dot3_token = dot3;
+      r.arg = ast::Box<ast::Pat>(std::move(arg));
+      rest_span = r.span;
+      if (ts() && is(TokenType::QuestionMark)) {
+        bump();
+        emit_err(prev_span(), K::TS1047);
+      }
+      param.pat = ast::Pat(std::move(r));
+      is_rest = true;
+    } else {
+      param.pat = QUARN_TRY(parse_param_pattern());
+    }
+    param.decorators = std::move(decorators);
+    param.span = span_from(p_start);
+    params.push_back(std::move(param));
+    if (!is(TokenType::RParen)) {
+      QUARN_TRY(expect(TokenType::Comma));
+      if (is_rest && is(TokenType::RParen)) emit_err(prev_span(), K::CommaAfterRestElement);
+    }
+  }
+  return params;
+}
+
+PResult<ast::Vec<ast::ParamOrTsParamProp>> Parser::parse_constructor_params() {
+  ast::Vec<ast::ParamOrTsParamProp> out;
+  std::optional<Span> rest_span;
+  while (cur_token() && !is(TokenType::RParen)) {
+    if (rest_span) emit_err(*rest_span, K::TS1014);
+    BytePos p_start = cur_pos();
+    auto decorators = QUARN_TRY(parse_decorators(false));
+    BytePos pat_start = cur_pos();
+    ast::Param param;
+    bool is_rest = false;
+    if (is(TokenType::DotDotDot)) {
+      bump();
+      Span dot3 = span_from(pat_start);
+      ast::Pat arg = QUARN_TRY(parse_binding_pat_or_ident(false));
+      if (ts() && is(TokenType::Colon)) return ts_unsupported(cur_span());
+      ast::RestPat r;
+      r.span = span_from(pat_start);
+      r.dot3_token = dot3;
+      r.arg = ast::Box<ast::Pat>(std::move(arg));
+      rest_span = r.span;
+      param.pat = ast::Pat(std::move(r));
+      is_rest = true;
+    } else {
+      if (ts() && (is_cw(ContextualWord::Public) || is_cw(ContextualWord::Private) ||
+                   is_cw(ContextualWord::Protected) || is_cw(ContextualWord::Readonly) ||
+                   is_cw(ContextualWord::Declare))) {
+        const Token* p = peek_token();
+        if (p && (p->type() == TokenType::Word || p->type() == TokenType::LBrace ||
+                  p->type() == TokenType::LBracket))
+          return ts_unsupported(cur_span());
+      }
+      param.pat = QUARN_TRY(parse_param_pattern());
+    }
+    param.decorators = std::move(decorators);
+    param.span = span_from(p_start);
+    out.push_back(ast::ParamOrTsParamProp(std::move(param)));
+    if (!is(TokenType::RParen)) {
+      QUARN_TRY(expect(TokenType::Comma));
+      if (is_rest && is(TokenType::RParen)) emit_err(prev_span(), K::CommaAfterRestElement);
+    }
+  }
+  return out;
+}
+
+// ---- expression to pattern
+
+namespace {
+
+PatternRole element_role(PatternRole r) {
+  return r == PatternRole::BindingPattern || r == PatternRole::BindingElement
+             ? PatternRole::BindingElement
+             : PatternRole::AssignmentElement;
+}
+
+bool is_binding_role(PatternRole r) {
+  return r == PatternRole::BindingPattern || r == PatternRole::BindingElement;
+}
+
+}  // namespace
+
+PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
+  using EK = ast::Expr::Kind;
+  if (e->is_invalid()) return ast::Pat(ast::Invalid(e->as_invalid().span));
+  if (role == PatternRole::AssignmentPattern && !e->is_array() && !e->is_object())
+    check_assign_target(*e, true);
+  Span span = ast::span_of(*e);
+  if (role == PatternRole::AssignmentElement) {
+    switch (e->kind()) {
+      case EK::Fn:
+      case EK::Member:
+      case EK::SuperProp:
+      case EK::Call:
+      case EK::New:
+      case EK::Ident:
+      case EK::Lit:
+      case EK::Tpl:
+      case EK::Class:
+      case EK::Paren:
+      case EK::TsAs:
+        if (!is_valid_simple_assignment_target(*e, ctx().strict))
+          emit_err(span, K::NotSimpleAssign);
+        if (e->is_ident()) return ast::Pat(ast::binding_ident_from(std::move(e->as_ident())));
+        return ast::Pat(std::move(e));
+      case EK::Array:
+      case EK::Object:
+      case EK::Assign:
+        break;
+      default:
+        emit_err(span, K::InvalidPat);
+        break;
+    }
+  }
+  if (role == PatternRole::AssignmentPattern && !e->is_array() && !e->is_object()) {
+    if (e->is_ident()) return ast::Pat(ast::binding_ident_from(std::move(e->as_ident())));
+    return ast::Pat(std::move(e));
+  }
+  auto& trailing = state().trailing_commas;
+  switch (e->kind()) {
+    case EK::Array: {
+      ast::ArrayLit& arr = e->as_array();
+      ast::ArrayPat pat;
+      pat.span = arr.span;
+      uint32_t n = arr.elems.size();
+      if (n == 0) return ast::Pat(std::move(pat));
+      uint32_t t = 0;
+      while (t < n && !arr.elems[n - 1 - t]) ++t;
+      uint32_t loop_n = t == 0 ? n - 1 : n - t;
+      PatternRole er = element_role(role);
+      for (uint32_t i = 0; i < loop_n; ++i) {
+        auto& el = arr.elems[i];
+        if (!el) {
+          pat.elems.push_back(ast::None);
+          continue;
+        }
+        if (el->spread) {
+          emit_err(Span(el->spread->lo, ast::span_of(*el->expr).hi), K::NonLastRestParam);
+          continue;
+        }
+        pat.elems.push_back(QUARN_TRY(reparse_expr_as_pat(er, std::move(el->expr))));
+      }
+      if (t == 0) {
+        auto& el = arr.elems[n - 1];
+        if (!el) {
+          pat.elems.push_back(ast::None);
+        } else if (!el->spread) {
+          pat.elems.push_back(QUARN_TRY(reparse_expr_as_pat(er, std::move(el->expr))));
+        } else {
+          Span es = ast::span_of(*el->expr);
+          if (el->expr->is_assign()) emit_err(Span(el->spread->lo, es.hi), K::TS1048);
+          auto it = trailing.find(arr.span.lo.value);
+          if (it != trailing.end()) emit_err(it->second, K::CommaAfterRestElement);
+          ast::RestPat r;
+          r.span = es;
+          r.dot3_token = *el->spread;
+          r.arg = ast::Box<ast::Pat>(QUARN_TRY(reparse_expr_as_pat(er, std::move(el->expr))));
+          pat.elems.push_back(ast::Pat(std::move(r)));
+        }
+      }
+      return ast::Pat(std::move(pat));
+    }
+    case EK::Object: {
+      ast::ObjectLit& obj = e->as_object();
+      ast::ObjectPat pat;
+      pat.span = obj.span;
+      uint32_t n = obj.props.size();
+      PatternRole er = element_role(role);
+      for (uint32_t i = 0; i < n; ++i) {
+        auto& member = obj.props[i];
+        if (member.is_spread()) {
+          ast::SpreadElement& s = member.as_spread();
+          Span ms(s.dot3_token.lo, ast::span_of(*s.expr).hi);
+          if (i + 1 == n) {
+            auto it = trailing.find(obj.span.lo.value);
+            if (it != trailing.end()) emit_err(it->second, K::CommaAfterRestElement);
+          } else {
+            emit_err(ms, K::NonLastRestParam);
+          }
+          ast::Pat arg;
+          if (is_binding_role(role)) {
+            if (s.expr->is_ident()) {
+              arg = ast::Pat(ast::binding_ident_from(std::move(s.expr->as_ident())));
+            } else {
+              emit_err(ms, K::DotsWithoutIdentifier);
+              arg = ast::Pat(ast::Invalid(ms));
+            }
+          } else {
+            arg = QUARN_TRY(reparse_expr_as_pat(PatternRole::AssignmentElement, std::move(s.expr)));
+            if (arg.is_assign()) emit_err(ms, K::TS1048);
+          }
+          ast::RestPat r;
+          r.span = ms;
+          r.dot3_token = s.dot3_token;
+          r.arg = ast::Box<ast::Pat>(std::move(arg));
+          pat.props.push_back(ast::ObjectPatProp(std::move(r)));
+          continue;
+        }
+        ast::Prop& prop = *member.as_prop();
+        Span ps = ast::span_of(prop);
+        switch (prop.kind()) {
+          case ast::Prop::Kind::Shorthand: {
+            ast::AssignPatProp ap;
+            ap.span = prop.as_shorthand().span;
+            ap.key = ast::binding_ident_from(std::move(prop.as_shorthand()));
+            pat.props.push_back(ast::ObjectPatProp(std::move(ap)));
+            break;
+          }
+          case ast::Prop::Kind::KeyValue: {
+            ast::KeyValuePatProp kv;
+            kv.key = std::move(prop.as_key_value().key);
+            kv.value = ast::Box<ast::Pat>(
+                QUARN_TRY(reparse_expr_as_pat(er, std::move(prop.as_key_value().value))));
+            pat.props.push_back(ast::ObjectPatProp(std::move(kv)));
+            break;
+          }
+          case ast::Prop::Kind::Assign: {
+            ast::AssignPatProp ap;
+            ap.span = prop.as_assign().span;
+            ap.key = ast::binding_ident_from(std::move(prop.as_assign().key));
+            ap.value = std::move(prop.as_assign().value);
+            pat.props.push_back(ast::ObjectPatProp(std::move(ap)));
+            break;
+          }
+          default:
+            return fail(ps, K::InvalidPat);
+        }
+      }
+      return ast::Pat(std::move(pat));
+    }
+    case EK::Assign: {
+      ast::AssignExpr& a = e->as_assign();
+      if (a.op != ast::AssignOp::Assign) {
+        emit_err(span, K::InvalidPat);
+        return ast::Pat(ast::Invalid(span));
+      }
+      ast::Pat left;
+      if (a.left.is_simple()) {
+        BoxExpr le = ast::expr_from_simple_assign_target(std::move(a.left.as_simple()));
+        left = QUARN_TRY(reparse_expr_as_pat(role, std::move(le)));
+      } else {
+        left = std::move(*ast::pat_from_assign_target_pat(std::move(a.left.as_pat())));
+      }
+      ast::AssignPat ap;
+      ap.span = span;
+      ap.left = ast::Box<ast::Pat>(std::move(left));
+      ap.right = std::move(a.right);
+      return ast::Pat(std::move(ap));
+    }
+    case EK::Ident:
+      return ast::Pat(ast::binding_ident_from(std::move(e->as_ident())));
+    default:
+      emit_err(span, K::InvalidPat);
+      return ast::Pat(ast::Invalid(span));
+  }
+}
+
+PResult<ast::Vec<ast::Pat>> Parser::convert_paren_items_to_params(
+    ast::Vec<ParenItem> items, std::optional<Span> trailing_comma) {
+  ast::Vec<ast::Pat> params;
+  uint32_t n = items.size();
+  for (uint32_t i = 0; i < n; ++i) {
+    ParenItem& it = items[i];
+    bool last = i + 1 == n;
+    if (!last) {
+      if (!it.is_pat && it.expr.spread) {
+        emit_err(Span(it.expr.spread->lo, ast::span_of(*it.expr.expr).hi), K::TS1014);
+        continue;
+      }
+      if (it.is_pat && it.pat.is_rest()) {
+        emit_err(ast::span_of(it.pat), K::TS1014);
+        continue;
+      }
+      if (it.is_pat) {
+        params.push_back(std::move(it.pat));
+      } else {
+        params.push_back(
+            QUARN_TRY(reparse_expr_as_pat(PatternRole::BindingPattern, std::move(it.expr.expr))));
+      }
+      continue;
+    }
+    if (!it.is_pat && it.expr.spread) {
+      Span es = ast::span_of(*it.expr.expr);
+      if (it.expr.expr->is_assign()) emit_err(Span(it.expr.spread->lo, es.hi), K::TS1048);
+      if (trailing_comma) emit_err(*trailing_comma, K::CommaAfterRestElement);
+      ast::RestPat r;
+      r.span = es;
+      r.dot3_token = *it.expr.spread;
+      r.arg = ast::Box<ast::Pat>(
+          QUARN_TRY(reparse_expr_as_pat(PatternRole::BindingPattern, std::move(it.expr.expr))));
+      params.push_back(ast::Pat(std::move(r)));
+    } else if (!it.is_pat) {
+      params.push_back(
+          QUARN_TRY(reparse_expr_as_pat(PatternRole::BindingPattern, std::move(it.expr.expr))));
+    } else {
+      if (trailing_comma && it.pat.is_rest()) emit_err(*trailing_comma, K::CommaAfterRestElement);
+      params.push_back(std::move(it.pat));
+    }
+  }
+  if (ctx().strict)
+    for (auto& p : params) check_param_names_in_strict(p);
+  return params;
+}
+
+void Parser::check_param_names_in_strict(const ast::Pat& p) {
+  switch (p.kind()) {
+    case ast::Pat::Kind::Ident:
+      if (is_eval_or_arguments(p.as_ident().id.sym))
+        emit_strict_mode_err(p.as_ident().id.span, K::EvalAndArgumentsInStrict);
+      break;
+    case ast::Pat::Kind::Array:
+      for (auto& el : p.as_array().elems)
+        if (el) check_param_names_in_strict(*el);
+      break;
+    case ast::Pat::Kind::Object:
+      for (auto& m : p.as_object().props) {
+        if (m.is_key_value()) check_param_names_in_strict(*m.as_key_value().value);
+        if (m.is_rest()) check_param_names_in_strict(*m.as_rest().arg);
+        if (m.is_assign() && is_eval_or_arguments(m.as_assign().key.id.sym))
+          emit_strict_mode_err(m.as_assign().key.id.span, K::EvalAndArgumentsInStrict);
+      }
+      break;
+    case ast::Pat::Kind::Rest:
+      check_param_names_in_strict(*p.as_rest().arg);
+      break;
+    case ast::Pat::Kind::Assign:
+      check_param_names_in_strict(*p.as_assign().left);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace quarn::ecma

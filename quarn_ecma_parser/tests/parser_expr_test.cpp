@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "parse_util.h"
+
+namespace quarn::ecma::testing {
+namespace {
+
+struct ExprCase {
+  const char* input;
+  const char* shown;   // compact form of the expression, or "" on failure
+  const char* errors;  // recorded errors, fatal one last with "!"
+};
+
+Syntax plain() {
+  return Syntax::make_es({});
+}
+
+class ExprTest : public ::testing::TestWithParam<ExprCase> {};
+
+TEST_P(ExprTest, ShapeAndErrors) {
+  const ExprCase& c = GetParam();
+  auto p = parse(Mode::Expr, plain(), c.input);
+  EXPECT_EQ(p->errors, c.errors) << c.input;
+  if (p->ok) {
+    EXPECT_EQ(show(*p->expr), c.shown) << c.input;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Precedence, ExprTest,
+    ::testing::Values(
+        ExprCase{"a - b - c", "((a - b) - c)", ""},
+        ExprCase{"a ** b ** c", "(a ** (b ** c))", ""},
+        ExprCase{"a + b * c", "(a + (b * c))", ""},
+        ExprCase{"a || b && c", "(a || (b && c))", ""},
+        ExprCase{"a | b ^ c & d", "(a | (b ^ (c & d)))", ""},
+        ExprCase{"a == b < c << d", "(a == (b < (c << d)))", ""},
+        ExprCase{"(a in b instanceof c)", "P(((a in b) instanceof c))", ""},
+        ExprCase{"!a + -b", "((!a) + (-b))", ""},
+        ExprCase{"typeof a === 'x'", "((typeof a) === 'x')", ""},
+        ExprCase{"a++ + ++b", "((a++) + (++b))", ""},
+        ExprCase{"(-a) ** 2", "(P((-a)) ** 2)", ""},
+        ExprCase{"a ?? b", "(a ?? b)", ""},
+        ExprCase{"(a ?? b) || c", "(P((a ?? b)) || c)", ""},
+        ExprCase{"a ?? b || c", "((a ?? b) || c)", "NullishCoalescingWithLogicalOp@0..11"},
+        ExprCase{"a || b ?? c", "((a || b) ?? c)", "NullishCoalescingWithLogicalOp@0..6"},
+        ExprCase{"-a ** 2", "", "!UnaryInExp@6..7"},
+        ExprCase{"a, b, c", "(a, b, c)", ""},
+        ExprCase{"a ? b : c ? d : e", "(a ? b : (c ? d : e))", ""},
+        ExprCase{"a = b = c", "(<target> = (<target> = c))", ""},
+        ExprCase{"a.b += 1", "(<target> += 1)", ""},
+        ExprCase{"1 += 1", "", "NotSimpleAssign@0..1 !InvalidAssignTarget@0..1"},
+        ExprCase{"[a, b] = [b, a]", "(<pat> = <1>)", ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Primary, ExprTest,
+    ::testing::Values(
+        ExprCase{"(a)", "P(a)", ""}, ExprCase{"(a, b)", "P((a, b))", ""},
+        ExprCase{"()", "", "!EmptyParenExpr@0..2"},
+        ExprCase{"(...a)", "", "!SpreadInParenExpr@4..5"},
+        ExprCase{"(a,)", "P(a)", ""}, ExprCase{"() => 1", "=>0", ""},
+        ExprCase{"(a, ...b) => 1", "=>2", ""}, ExprCase{"x => x", "=>1", ""},
+        ExprCase{"async x => x", "async=>1", ""}, ExprCase{"async (a) => a", "async=>1", ""},
+        ExprCase{"async (a, b)", "async(a, b)", ""},
+        ExprCase{"({a = 1})", "P(<2>)", "AssignProperty@2..7"},
+        ExprCase{"({a = 1}) => a", "=>1", ""},
+        ExprCase{"(...a, b) => 0", "=>1", "TS1014@1..5"},
+        ExprCase{"(...a,) => 0", "=>1", "CommaAfterRestElement@5..6"},
+        ExprCase{"(a.b) => 0", "=>1", "InvalidPat@1..4"},
+        ExprCase{"(a)\n=> a", "", "!LineBreakBeforeArrow@0..3"},
+        ExprCase{"a + (b) => c", "", "!ArrowNotAllowed@4..7"},
+        ExprCase{"async x;", "", "!Expected@7..8"},
+        ExprCase{"[a,,b]", "<1>", ""},
+        ExprCase{"[a", "", "!Expected@1..2"},
+        ExprCase{"/a/gg", "/a/gg", "DuplicatedRegExpFlags@0..5"},
+        ExprCase{"/a/xz", "/a/xz", "UnknownRegExpFlags@0..5"},
+        ExprCase{"`a${b}c${d}`", "`3`", ""}, ExprCase{"tag`x`", "tag`1`", ""},
+        ExprCase{"`a${b", "", "!Expected@4..5"},
+        ExprCase{"(#x in obj)", "P((#x in obj))", ""},
+        ExprCase{"yield", "yield", ""},
+        ExprCase{"{a b}", "", "!Unexpected@3..4"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    MemberCallNew, ExprTest,
+    ::testing::Values(
+        ExprCase{"new X", "new(X)", ""}, ExprCase{"new X.y", "new(X.y)", ""},
+        ExprCase{"new X().y()", "new(X)().y()", ""},
+        ExprCase{"new a?.b()", "", "!OptChainCannotFollowConstructorCall@4..8"},
+        ExprCase{"new.target", "new.target", "InvalidNewTarget@0..10"},
+        ExprCase{"new.foo", "", "!Unexpected@4..7"},
+        ExprCase{"import.meta", "import.meta", ""},
+        ExprCase{"import.foo", "", "!Unexpected@7..10"},
+        ExprCase{"import(a, b,)", "", "!TrailingCommaInsideImport@6..12"},
+        ExprCase{"import[0]", "", "!Unexpected@6..7"},
+        ExprCase{"super.x", "", "!InvalidSuper@6..7"},
+        ExprCase{"a?.b", "?{a.b}", ""}, ExprCase{"a?.[0]", "?{a[0]}", ""},
+        ExprCase{"a?.(1)", "?{a(1)}", ""}, ExprCase{"a?.b.c()", "{{?{a.b}.c}()}", ""},
+        ExprCase{"(a?.b).c", "P(?{a.b}).c", ""},
+        ExprCase{"a?.b`x`", "?{a.b}`1`", "TaggedTplInOptChain@0..7"},
+        ExprCase{"f(...)", "", "!WithLabel@5..6"},
+        ExprCase{"a.# b", "", "!SpaceBetweenHashAndIdent@2..3"},
+        ExprCase{"a.#b", "a.#b", ""}, ExprCase{"1++", "(1++)", "TS2406@0..1"},
+        ExprCase{"a.class.if", "a.class.if", ""},
+        ExprCase{"!)", "(!<invalid>)", "TS1109@1..2"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Objects, ExprTest,
+    ::testing::Values(
+        ExprCase{"({get, set: 1, get a() {}, set a(v) {}, async *g() {}, [k]: v, ...c})",
+                 "P(<2>)", ""},
+        ExprCase{"({get a(x) {}})", "P(<2>)", "GetterParam@6..7"},
+        ExprCase{"({set a() {}})", "P(<2>)", "SetterParam@6..7 SetterParam@6..7"},
+        ExprCase{"({set a(...b) {}})", "P(<2>)", "RestPatInSetter@6..7"},
+        ExprCase{"({a?})", "P(<2>)", "TS1162@3..4"},
+        ExprCase{"({\"a\"})", "", "!Unexpected@5..6"},
+        ExprCase{"({,})", "", "!Unexpected@2..3"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, ExprTest,
+    ::testing::Values(
+        ExprCase{"[...a, b] = x", "(<pat> = x)", "NonLastRestParam@1..5"},
+        ExprCase{"[...a,] = x", "(<pat> = x)", "CommaAfterRestElement@5..6"},
+        ExprCase{"[...a = 1] = x", "(<pat> = x)", "TS1048@1..9"},
+        ExprCase{"[f()] = x", "(<pat> = x)", "NotSimpleAssign@1..4"},
+        ExprCase{"[a + b] = x", "(<pat> = x)", "InvalidPat@1..6 InvalidPat@1..6"},
+        ExprCase{"({a() {}} = x)", "", "!InvalidPat@2..8"},
+        ExprCase{"({...a, b} = x)", "P((<pat> = x))", "NonLastRestParam@2..6"},
+        ExprCase{"({...{a}}) => 0", "=>1", "DotsWithoutIdentifier@2..8"},
+        ExprCase{"[a += 1] = x", "(<pat> = x)", "InvalidPat@1..7"}));
+
+struct CtxCase {
+  Mode mode;
+  const char* input;
+  const char* errors;
+};
+
+class ContextTest : public ::testing::TestWithParam<CtxCase> {};
+
+TEST_P(ContextTest, Errors) {
+  const CtxCase& c = GetParam();
+  auto p = parse(c.mode, plain(), c.input);
+  EXPECT_EQ(p->errors, c.errors) << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    YieldAwait, ContextTest,
+    ::testing::Values(
+        CtxCase{Mode::Script, "function* g(a = yield) {}", "!YieldParamInGen@16..21"},
+        CtxCase{Mode::Script, "function* g() { yield\n* a }", "TS1109@22..23"},
+        CtxCase{Mode::Script, "function* g() { yield* a; yield /re/; (yield) }", ""},
+        CtxCase{Mode::Script, "function* g() { yield {", "!WithLabel@23..23"},
+        CtxCase{Mode::Script, "function f() { await x }", "AwaitInFunction@21..22"},
+        CtxCase{Mode::Script, "async function f() { await* x }", "!AwaitStar@26..27"},
+        CtxCase{Mode::Script, "await;", "TopLevelAwaitInScript@0..5"},
+        CtxCase{Mode::Module, "f(await)", "InvalidIdentInAsync@2..7"},
+        CtxCase{Mode::Module, "let x = await;", "InvalidIdentInAsync@8..13"},
+        CtxCase{Mode::Script, "var await = 1; await", "TopLevelAwaitInScript@15..20"},
+        CtxCase{Mode::Module, "delete x", "TS1102@7..8"},
+        CtxCase{Mode::Script, "delete x", ""},
+        CtxCase{Mode::Module, "var let = 1", "InvalidIdentInStrict@4..7"}, CtxCase{Mode::Module, "let let = 1", "!Unexpected@4..7"},
+        CtxCase{Mode::Script, "var enum = 1", "InvalidIdentInStrict@4..8"},
+        CtxCase{Mode::Module, "var static = 1", "InvalidIdentInStrict@4..10"},
+        CtxCase{Mode::Script, "import.meta", "ImportMetaInScript@0..11"},
+        CtxCase{Mode::Script, "super.x", "!InvalidSuper@6..7"},
+        CtxCase{Mode::Script, "class A extends B { m() { super.x; super(); } }", ""},
+        CtxCase{Mode::Script, "(function() { new.target })", ""},
+        CtxCase{Mode::Script, "'use strict'; (eval) => 0", ""},
+        CtxCase{Mode::Module, "(eval) => 0", "EvalAndArgumentsInStrict@1..5"}));
+
+}  // namespace
+}  // namespace quarn::ecma::testing
