@@ -1,0 +1,329 @@
+#pragma once
+// The emitter shared by the JavaScript and TypeScript halves of the printer.
+
+#include <string>
+#include <string_view>
+
+#include "quarn/common/comments.h"
+#include "quarn/common/internal_error.h"
+#include "quarn/common/source_map.h"
+#include "quarn/common/stack_guard.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/ast/nodes.h"
+#include "quarn/ecma/codegen/codegen.h"
+
+namespace quarn::codegen {
+
+namespace lf {
+enum : uint32_t {
+  BreakLines = 0x1,
+  BreakLinesNonEmpty = 0x2,
+  BarSeparated = 0x4,
+  AmpersandSeparated = 0x8,
+  CommaSeparated = 0x10,
+  TrailingCommaFromSource = 0x20,
+  IndentItems = 0x40,
+  SpaceInsideBrackets = 0x80,
+  SpaceBetweenItems = 0x100,
+  SkipIfAbsent = 0x2000,
+  SkipIfEmpty = 0x4000,
+  NoClosingLineBreak = 0x10000,
+  NoItemComments = 0x20000,
+  NoSpaceWhenEmpty = 0x40000,
+  AlwaysTrailingComma = 0x100000,
+  NoTrailingCommaWhenMinified = 0x200000,
+};
+}  // namespace lf
+
+// Thrown for a tree the printer cannot print; caught at the entry points.
+struct EmitAbort {
+  std::string message;
+};
+
+using namespace quarn::ast;
+
+bool starts_with_word_char(const Expr& e);
+bool pat_starts_with_word_char(const Pat& p);
+
+class Emitter {
+ public:
+  Emitter(const CodegenConfig& cfg, const SourceMapAccess* cm, Comments* comments, TextWriter& wr)
+      : cfg(cfg), cm(cm), comments(comments), wr(wr) {}
+
+  const CodegenConfig& cfg;
+  const SourceMapAccess* cm;
+  Comments* comments;
+  TextWriter& wr;
+
+  // ---- writing helpers
+  void kw(std::string_view t) { wr.write_keyword({}, t); }
+  void punct(std::string_view t) { wr.write_punct({}, t); }
+  void op(std::string_view t) { wr.write_operator({}, t); }
+  void hard_space() { wr.write_space(); }
+  void soft_space() {
+    if (!cfg.minify) wr.write_space();
+  }
+  void semi() { wr.write_semi({}); }
+  void commit() { wr.commit_pending_semi(); }
+  void mark(BytePos p) {
+    if (p.value != 0) wr.add_srcmap(p);
+  }
+  void mark_lo(Span s) { mark(s.lo); }
+  void mark_hi(Span s) { mark(s.hi); }
+  void mark_hi_minus_one(Span s) {
+    if (s.hi.value != 0) wr.add_srcmap(s.hi - 1);
+  }
+  void line() {
+    if (!cfg.minify) wr.write_line();
+  }
+
+  // ---- comments
+  void emit_leading_comments(BytePos pos, bool is_hi);
+  void leading(BytePos pos) { emit_leading_comments(pos, false); }
+  void emit_trailing_comments(BytePos pos, bool prefix_space);
+  void trailing(BytePos pos) { emit_trailing_comments(pos, true); }
+  void write_comment(const Comment& c);
+  bool has_line_break_comment(BytePos pos) const;
+  bool has_comment_before_close(Span span) const;
+  bool expr_has_leading_comment(const Expr& e) const;
+
+  // ---- lists
+  bool trailing_comma_from_source(Span parent) const;
+  template <class Items, class EmitItem, class ItemEnd>
+  void emit_list(Span parent, const Items* items, uint32_t format, EmitItem&& emit_item,
+                 ItemEnd&& item_end);
+
+  // ---- programs and module declarations
+  void emit_module(const Module& m);
+  void emit_script(const Script& s);
+  void emit_module_item(const ModuleItem& item);
+  void emit_module_decl(const ModuleDecl& d);
+  void emit_import_decl(const ImportDecl& n);
+  void emit_import_attrs(const Option<Box<ObjectLit>>& with);
+  void emit_export_named(const NamedExport& n);
+  void emit_export_all(const ExportAll& n);
+  void emit_export_decl(const ExportDecl& n);
+  void emit_export_default_decl(const ExportDefaultDecl& n);
+  void emit_export_default_expr(const ExportDefaultExpr& n);
+  void emit_module_export_name(const ModuleExportName& n);
+
+  // ---- literals and identifiers
+  void emit_lit(const Lit& l);
+  void emit_str_lit(const Str& s);
+  void emit_num_lit(const Number& n) { (void)emit_number(n, false); }
+  bool emit_number(const Number& n, bool want_dot_flag);
+  void emit_big_int(const BigInt& b);
+  void emit_tpl(const Tpl& t);
+  void emit_tpl_element(const TplElement& e);
+  void emit_ident_text(BytePos start, Atom sym, bool optional);
+  void emit_ident(const Ident& i) { emit_ident_text(i.span.lo, i.sym, i.optional); }
+  void emit_ident_name(const IdentName& i) { emit_ident_text(i.span.lo, i.sym, false); }
+
+  // ---- expressions
+  void emit_expr(const Expr& e);
+  void emit_expr_inner(const Expr& e);
+  void emit_bin(const BinExpr& b);
+  void emit_bin_op_and_right(const BinExpr& b);
+  void emit_unary(const UnaryExpr& u);
+  void emit_callee(const Callee& c);
+  void emit_new_expr(const NewExpr& n, bool drop_empty_args);
+  void emit_member_expr(const MemberExpr& m);
+  void emit_member_prop(const MemberProp& p, bool second_dot, bool dot_comments);
+  void emit_super_prop_expr(const SuperPropExpr& s);
+  void emit_private_name(const PrivateName& p);
+  void emit_opt_chain(const OptChainExpr& o);
+  void emit_paren_expr(const ParenExpr& p);
+  void emit_assign_target(const AssignTarget& t);
+  void emit_simple_assign_target(const SimpleAssignTarget& t);
+  void emit_arrow(const ArrowExpr& a);
+  void emit_tpl_lit(const Tpl& t);
+  void emit_yield(const YieldExpr& y);
+  void emit_call_args(const Vec<ExprOrSpread>* args, uint32_t format);
+  void emit_expr_or_spread(const ExprOrSpread& e);
+  void emit_expr_maybe_new(const Expr& e);
+
+  // ---- objects
+  void emit_object_lit(const ObjectLit& o);
+  void emit_prop(const Prop& p);
+  void emit_prop_name(const PropName& p);
+  void emit_spread_element(const SpreadElement& s);
+
+  // ---- JSX
+  void emit_jsx_element(const JSXElement& e);
+  void emit_jsx_opening_element(const JSXOpeningElement& e);
+  void emit_jsx_element_name(const JSXElementName& n);
+  void emit_jsx_member_expr(const JSXMemberExpr& m);
+  void emit_jsx_namespaced_name(const JSXNamespacedName& n);
+  void emit_jsx_attr_value(const JSXAttrValue& v);
+  void emit_jsx_children(Span parent, const Vec<JSXElementChild>& children);
+  void emit_jsx_fragment(const JSXFragment& f);
+  void emit_jsx_expr_container(const JSXExprContainer& c);
+
+  // ---- statements
+  void emit_stmt(const Stmt& s);
+  void emit_stmt_inner(const Stmt& s);
+  void emit_stmt_list(Span parent, const Vec<Stmt>& stmts, uint32_t format);
+  void emit_switch_case(const SwitchCase& c);
+  void emit_catch_clause(const CatchClause& c);
+  void emit_for_head(const ForHead& h);
+  void emit_return_arg(const Expr& arg);
+  void word_space_before(const Expr& e) {
+    if (starts_with_word_char(e))
+      hard_space();
+    else
+      soft_space();
+  }
+
+  // ---- declarations
+  void emit_decl(const Decl& d);
+  void emit_fn_decl(const FnDecl& f);
+  void emit_var_decl(const VarDecl& v);
+  void emit_using_decl(const UsingDecl& u);
+  void emit_var_declarators(Span parent, const Vec<VarDeclarator>& decls);
+  void emit_var_declarator(const VarDeclarator& d);
+
+  // ---- functions, classes and patterns
+  void emit_fn_expr(const FnExpr& f);
+  void emit_function_tail(const Function& f);
+  void emit_param_list(Span parent, const Vec<Param>& params);
+  void emit_param(const Param& p);
+  void emit_decorator(const Decorator& d);
+  void emit_decorator_list(Span parent, const Vec<Decorator>& ds);
+  void emit_block_stmt(const BlockStmt& b) { emit_braced_block(b, false); }
+  void emit_braced_block(const BlockStmt& b, bool skip_start_mark);
+  void emit_class_expr(const ClassExpr& c);
+  void emit_class_decl(const ClassDecl& c, bool skip_decorators);
+  void emit_class_tail(const Class& c);
+  void emit_class_member(const ClassMember& m);
+  void emit_class_constructor(const Constructor& c);
+  void emit_class_method(const ClassMethod& m);
+  void emit_private_method(const PrivateMethod& m);
+  void emit_class_prop(const ClassProp& p);
+  void emit_private_prop(const PrivateProp& p);
+  void emit_prop_value(const Expr& value);
+  void emit_static_block(const StaticBlock& b);
+  void emit_auto_accessor(const AutoAccessor& a);
+  void emit_accessibility(const Option<Accessibility>& a);
+  void emit_expr_with_type_args_list(Span parent, const Vec<TsExprWithTypeArgs>& list);
+  void emit_pat(const Pat& p);
+  void emit_pat_inner(const Pat& p);
+  void emit_array_pat(const ArrayPat& p);
+  void emit_rest_pat(const RestPat& p);
+  void emit_object_pat(const ObjectPat& p);
+  void emit_assign_pat(const AssignPat& p);
+  void emit_binding_ident(const BindingIdent& b);
+  void emit_invalid(Span span) {
+    leading(span.lo);
+    wr.write_str_lit(span, "<invalid>");
+  }
+
+  // ---- TypeScript (typescript.cpp)
+  void emit_ts_type(const TsType& t);
+  void emit_ts_type_inner(const TsType& t);
+  void emit_ts_type_ann(const TsTypeAnn& a);
+  void emit_ts_type_param_decl(const TsTypeParamDecl& d);
+  void emit_ts_type_param(const TsTypeParam& p);
+  void emit_ts_type_param_instantiation(const TsTypeParamInstantiation& i);
+  void emit_ts_type_list(Span parent, const Vec<Box<TsType>>& types, uint32_t format);
+  void emit_ts_entity_name(const TsEntityName& n);
+  void emit_ts_import_type(const TsImportType& t);
+  void emit_ts_lit(const TsLit& l);
+  void emit_ts_fn_param(const TsFnParam& p);
+  void emit_ts_fn_params(Span parent, const Vec<TsFnParam>& params);
+  void emit_ts_fn_type(const TsFnType& t);
+  void emit_ts_constructor_type(const TsConstructorType& t);
+  void emit_ts_mapped_type(const TsMappedType& t);
+  void emit_ts_type_elements(Span parent, const Vec<TsTypeElement>& members);
+  void emit_ts_type_element(const TsTypeElement& e);
+  void emit_ts_member_key(const Expr& key, bool computed);
+  void emit_ts_index_signature(const TsIndexSignature& s);
+  void emit_ts_param_prop(const TsParamProp& p);
+  void emit_constructor_params(Span parent, const Vec<ParamOrTsParamProp>& params);
+  void emit_ts_as_expr(const TsAsExpr& e);
+  void emit_ts_satisfies_expr(const TsSatisfiesExpr& e);
+  void emit_ts_const_assertion(const TsConstAssertion& e);
+  void emit_ts_non_null_expr(const TsNonNullExpr& e);
+  void emit_ts_type_assertion(const TsTypeAssertion& e);
+  void emit_ts_instantiation(const TsInstantiation& e);
+  void emit_ts_interface_decl(const TsInterfaceDecl& d);
+  void emit_ts_type_alias_decl(const TsTypeAliasDecl& d);
+  void emit_ts_enum_decl(const TsEnumDecl& d);
+  void emit_ts_module_decl(const TsModuleDecl& d);
+  void emit_ts_module_block(const TsModuleBlock& b);
+  void emit_ts_import_equals_decl(const TsImportEqualsDecl& d);
+  void emit_ts_export_assignment(const TsExportAssignment& d);
+  void emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d);
+
+ private:
+  std::string scratch_;
+  std::string scratch2_;
+};
+
+template <class Items, class EmitItem, class ItemEnd>
+void Emitter::emit_list(Span parent, const Items* items, uint32_t format, EmitItem&& emit_item,
+                        ItemEnd&& item_end) {
+  uint32_t seps = format & (lf::BarSeparated | lf::AmpersandSeparated | lf::CommaSeparated);
+  if (seps & (seps - 1)) internal_error("internal error: entered unreachable code");
+  if (!items && (format & lf::SkipIfAbsent)) return;
+  bool empty = !items || items->empty();
+  if (empty) {
+    if (format & lf::SkipIfEmpty) return;
+    if (format & lf::BreakLines)
+      line();
+    else if ((format & lf::SpaceInsideBrackets) && !(format & lf::NoSpaceWhenEmpty))
+      soft_space();
+    return;
+  }
+  bool breaks = format & (lf::BreakLines | lf::BreakLinesNonEmpty);
+  bool comment_flag = !(format & lf::NoItemComments);
+  if (breaks) {
+    line();
+    comment_flag = false;
+  } else if (format & lf::SpaceInsideBrackets) {
+    soft_space();
+  }
+  bool indent = (format & lf::IndentItems) && !cfg.minify;
+  if (indent) wr.increase_indent();
+  bool first = true;
+  for (const auto& item : *items) {
+    if (!first) {
+      if (format & lf::BarSeparated) {
+        soft_space();
+        punct("|");
+      } else if (format & lf::AmpersandSeparated) {
+        soft_space();
+        punct("&");
+      } else if (format & lf::CommaSeparated) {
+        punct(",");
+      }
+      if (breaks) {
+        line();
+        comment_flag = false;
+      } else if (format & lf::SpaceBetweenItems) {
+        soft_space();
+      }
+    }
+    first = false;
+    emit_item(item);
+    if (comment_flag) {
+      if (comments) emit_trailing_comments(item_end(item), false);
+    } else if (!(format & lf::NoItemComments)) {
+      comment_flag = true;
+    }
+  }
+  bool want_comma = (format & lf::AlwaysTrailingComma) ||
+                    ((format & lf::TrailingCommaFromSource) && trailing_comma_from_source(parent));
+  if (want_comma && (format & lf::CommaSeparated) &&
+      !((format & lf::NoTrailingCommaWhenMinified) && cfg.minify)) {
+    punct(",");
+    soft_space();
+  }
+  if (indent) wr.decrease_indent();
+  if (((format & lf::BreakLines) && !(format & lf::NoClosingLineBreak)) ||
+      ((format & lf::BreakLinesNonEmpty) && !(format & lf::BreakLines)))
+    line();
+  else if (format & lf::SpaceInsideBrackets)
+    soft_space();
+}
+
+}  // namespace quarn::codegen

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "quarn/ecma/codegen/text_writer.h"
+
+namespace quarn::codegen {
+namespace {
+
+TEST(BasicTextWriter, LinesAndIndentation) {
+  std::string out;
+  BasicTextWriter w("\n", out);
+  w.write_line();  // nothing at the very start
+  w.write_keyword({}, "a");
+  w.write_line();
+  w.write_line();  // a second break in a row is dropped
+  w.increase_indent();
+  w.write_space();  // a lone space at line start is indented too
+  w.write_punct({}, "b");
+  w.decrease_indent();
+  w.write_line();
+  w.write_str("c");
+  EXPECT_EQ(out, "a\n     b\nc");
+}
+
+TEST(BasicTextWriter, EntriesCountUtf16Columns) {
+  std::string out;
+  std::vector<SrcmapEntry> entries;
+  BasicTextWriter w("\n", out, &entries);
+  EXPECT_TRUE(w.care_about_srcmap());
+  w.increase_indent();
+  w.add_srcmap(BytePos(5));  // at line start: recorded at the first write
+  w.write_symbol(Span(10, 11), "x");
+  w.write_str("\xF0\x9F\x98\x80");  // one astral character: two units
+  w.add_srcmap(BytePos(20));
+  w.add_srcmap(BytePos(20));  // the same place twice: one entry
+  w.write_line();
+  w.add_srcmap(BytePos(30));
+  w.write_line();                        // lost: a line break comes first
+  w.write_str_lit(Span(40, 41), "'s'");  // start recorded before the indentation
+  w.add_srcmap(BytePos());               // position 0 never records
+  std::vector<SrcmapEntry> want = {{BytePos(5), 0, 4},  {BytePos(10), 0, 4}, {BytePos(11), 0, 5},
+                                   {BytePos(20), 0, 7}, {BytePos(40), 1, 0}, {BytePos(41), 1, 7}};
+  EXPECT_EQ(entries, want);
+}
+
+TEST(BasicTextWriter, LineBreakCounting) {
+  struct Case {
+    std::string_view text;
+    uint32_t count;
+    size_t after;
+  } cases[] = {{"a\r\nb\rc\n", 3, 7}, {"abc", 0, 0}, {"\r\r\n", 2, 3}, {"a\rb\n", 2, 4}};
+  for (const Case& c : cases) {
+    LineBreaks lb = count_line_breaks(c.text);
+    EXPECT_EQ(lb.count, c.count) << c.text;
+    EXPECT_EQ(lb.after_last, c.after) << c.text;
+  }
+  std::string out;
+  std::vector<SrcmapEntry> entries;
+  BasicTextWriter w("\n", out, &entries);
+  w.write_preamble("// p\n");
+  w.write_str("a\xF0\x9F\x98\x80");
+  EXPECT_EQ(w.lines_written(), 1u);
+  EXPECT_EQ(w.column(), 3u);
+}
+
+TEST(BasicTextWriter, NoEntryListCountsNothing) {
+  std::string out;
+  BasicTextWriter w("\n", out);
+  EXPECT_FALSE(w.care_about_srcmap());
+  w.add_srcmap(BytePos(3));
+  w.write_str("a\nb");
+  EXPECT_EQ(w.lines_written(), 0u);
+  EXPECT_EQ(w.column(), 0u);
+}
+
+TEST(SemiOmittingWriter, SemicolonSurvivesOnlyWhereNeeded) {
+  struct Case {
+    void (*next)(TextWriter&);
+    const char* want;
+  } cases[] = {
+      {[](TextWriter& w) { w.write_punct({}, "}"); }, "}"},
+      {[](TextWriter& w) { w.write_punct({}, "("); }, ";("},
+      {[](TextWriter& w) { w.write_punct({}, "`"); }, ";`"},
+      {[](TextWriter& w) { w.write_keyword({}, "var"); }, ";var"},
+      {[](TextWriter& w) { w.write_punct({}, "=>"); }, "=>"},
+      {[](TextWriter& w) {
+         w.write_semi({});
+         w.commit_pending_semi();
+       },
+       ";"},
+      {[](TextWriter& w) { w.write_line(); }, ";\n"},
+      {[](TextWriter& w) { w.add_srcmap(BytePos(3)); }, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    BasicTextWriter basic("\n", out);
+    SemiOmittingWriter w(basic);
+    w.write_semi({});
+    c.next(w);
+    EXPECT_EQ(out, c.want);
+  }
+}
+
+}  // namespace
+}  // namespace quarn::codegen
