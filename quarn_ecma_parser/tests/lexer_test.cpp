@@ -103,7 +103,9 @@ TEST(LexerTest, UnicodeEscapesInIdentifiers) {
       // An escape spelling a reserved word is an error; spelling an identifier is not.
       {"i\\u0066", "error(EscapeInReservedWord)"},
       {"n\\u0075ll", "error(EscapeInReservedWord)"},
-      {"\\u0069f", "if"},  // read as a plain identifier: opens with a backslash
+      {"\\u0069f", "error(EscapeInReservedWord)"},
+      {"\\u{69}\\u{66}", "error(EscapeInReservedWord)"},
+      {"\\u0061sync", "async"},  // not reserved: an identifier
       {"l\\u0065t", "let"},
       {"yi\\u0065ld", "yield"},
       {"\\u0031a", "1a", "InvalidIdentChar"},
@@ -113,7 +115,7 @@ TEST(LexerTest, UnicodeEscapesInIdentifiers) {
   });
   check_dumps({{"l\\u0065t", "error(EscapeInReservedWord)"},
                {"publi\\u0063", "error(EscapeInReservedWord)"},
-               {"\\u0061wait", "await"}},
+               {"\\u0061wait", "error(EscapeInReservedWord)"}},
               testing::es(), strict);
   ParseContext async;
   async.in_async = true;

@@ -360,6 +360,11 @@ Lexer::Lexed Lexer::lex_word(bool use_matcher) {
   std::optional<WordKind> known;
   if (use_matcher && matchable) known = match_word(text);
   Word w = known ? Word{*known, Atom()} : Word::ident(Atom(text));
+  // An escape anywhere in a reserved word, the first letter too, leaves it
+  // reserved: read as an identifier it would print as the bare keyword.
+  if (escaped && !known) {
+    if (auto k = match_word(text); k && is_reserved_word(ctx_, *k)) w = Word{*k, Atom()};
+  }
   if (escaped && is_reserved_word(ctx_, w.kind))
     return Err{new_parse_error(
         Span(start, cur_pos()),
