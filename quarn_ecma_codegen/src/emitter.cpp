@@ -2,6 +2,7 @@
 
 #include <absl/container/inlined_vector.h>
 
+#include <cctype>
 #include <cmath>
 
 #include "quarn/common/number_format.h"
@@ -454,6 +455,45 @@ namespace {
 
 bool contains(std::string_view s, char c) {
   return s.find(c) != std::string_view::npos;
+}
+
+// Whether the "&" at i would be read back as the start of a character
+// reference ("&name;" or "&#...;").
+bool starts_jsx_reference(std::string_view s, std::size_t i) {
+  std::size_t j = i + 1;
+  while (j < s.size() && j - i <= 32 &&
+         (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '#'))
+    ++j;
+  return j > i + 1 && j < s.size() && s[j] == ';';
+}
+
+// A JSX text's value with the characters that would read back as markup
+// written as character references; other texts are returned as they are.
+std::string_view jsx_text_for_print(std::string_view value, std::string& buf) {
+  if (value.find_first_of("{}<>&") == std::string_view::npos) return value;
+  buf.clear();
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    switch (value[i]) {
+      case '{':
+        buf += "&#123;";
+        break;
+      case '}':
+        buf += "&#125;";
+        break;
+      case '<':
+        buf += "&lt;";
+        break;
+      case '>':
+        buf += "&gt;";
+        break;
+      case '&':
+        buf += starts_jsx_reference(value, i) ? "&amp;" : "&";
+        break;
+      default:
+        buf += value[i];
+    }
+  }
+  return buf;
 }
 
 bool is_ascii(std::string_view s) {
@@ -1698,9 +1738,13 @@ void Emitter::emit_jsx_children(Span parent, const Vec<JSXElementChild>& childre
   (void)parent;
   for (const JSXElementChild& c : children) {
     switch (c.kind()) {
-      case JSXElementChild::Kind::JSXText:
-        wr.write_str_lit(c.as_jsx_text().span, c.as_jsx_text().value.str());
+      case JSXElementChild::Kind::JSXText: {
+        // The value is decoded text: "&lt;" in the source is "<" here.
+        std::string buf;
+        wr.write_str_lit(c.as_jsx_text().span,
+                         jsx_text_for_print(c.as_jsx_text().value.str(), buf));
         break;
+      }
       case JSXElementChild::Kind::JSXExprContainer:
         emit_jsx_expr_container(c.as_jsx_expr_container());
         break;
@@ -1710,11 +1754,12 @@ void Emitter::emit_jsx_children(Span parent, const Vec<JSXElementChild>& childre
         emit_expr(*c.as_jsx_spread_child().expr);
         punct("}");
         break;
+      // Nested elements recurse here directly, not through emit_expr.
       case JSXElementChild::Kind::JSXElement:
-        emit_jsx_element(*c.as_jsx_element());
+        ensure_sufficient_stack([&] { emit_jsx_element(*c.as_jsx_element()); });
         break;
       case JSXElementChild::Kind::JSXFragment:
-        emit_jsx_fragment(c.as_jsx_fragment());
+        ensure_sufficient_stack([&] { emit_jsx_fragment(c.as_jsx_fragment()); });
         break;
     }
   }
