@@ -26,7 +26,7 @@ std::string read_file(const fs::path& p) {
   return s.str();
 }
 
-TEST(FuzzInputs, SeedsAndRegressionsLexSoundly) {
+TEST(FuzzInputs, SeedsAndRegressionsStaySound) {
   std::size_t files = 0;
   for (const char* sub : {"corpus", "regressions"}) {
     fs::path dir = fuzz_dir() / sub;
@@ -38,10 +38,25 @@ TEST(FuzzInputs, SeedsAndRegressionsLexSoundly) {
       for (Dialect d : kDialects) {
         SCOPED_TRACE(entry.path().string() + " as " + dialect_name(d));
         EXPECT_EQ(lex_text(bytes, d).broken, "");
+        EXPECT_EQ(round_trip(bytes, d).broken, "");
       }
     }
   }
   EXPECT_GT(files, 100u);
+}
+
+// Reproducers of faults still open in the parser or the printer (see
+// fuzz/known/README); they move to fuzz/regressions when fixed.
+TEST(FuzzInputs, DISABLED_KnownFaultsAreFixed) {
+  for (const auto& entry : fs::directory_iterator(fuzz_dir() / "known")) {
+    if (!entry.is_regular_file() || entry.path().filename() == "README") continue;
+    std::string bytes = read_file(entry.path());
+    for (Dialect d : kDialects) {
+      SCOPED_TRACE(entry.path().string() + " as " + dialect_name(d));
+      EXPECT_EQ(lex_text(bytes, d).broken, "");
+      EXPECT_EQ(round_trip(bytes, d).broken, "");
+    }
+  }
 }
 
 }  // namespace

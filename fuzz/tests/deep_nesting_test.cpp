@@ -36,7 +36,7 @@ std::vector<Shape> shapes(std::size_t n) {
       {"function expressions", "x = " + wrap("function(){ return ", "1", "}"), Dialect::Es},
       {"arrows", "x = " + repeat("a => ", n) + "a", Dialect::Es},
       {"parenthesised arrows", "x = " + wrap("() => (", "a", ")"), Dialect::Es},
-      {"arrow candidates", wrap("((", "a", ")"), Dialect::Es},
+      {"arrow candidates", wrap("(a, ", "a", ")"), Dialect::Es},
       {"left binary chain", "a" + repeat(" + a", n), Dialect::Es},
       {"right binary chain", repeat("a ** ", n) + "a", Dialect::Es},
       {"assignment chain", repeat("a = ", n) + "a", Dialect::Es},
@@ -70,12 +70,39 @@ TEST(DeepNesting, LexesOnAWorkerSizedStack) {
   });
 }
 
-TEST(DeepNesting, ParsesOnAWorkerSizedStack) {
-  GTEST_SKIP() << "needs the parser";
+bool is_typescript(Dialect d) {
+  return d == Dialect::Ts || d == Dialect::Tsx || d == Dialect::Dts;
 }
 
-TEST(DeepNesting, PrintsOnAWorkerSizedStack) {
-  GTEST_SKIP() << "needs the parser and the code generator";
+// Parsing and printing recurse: each level must continue on a fresh stack
+// segment rather than overflow. Every shape is valid and round-trips.
+TEST(DeepNesting, ParsesAndPrintsOnAWorkerSizedStack) {
+  testing::run_on_thread(testing::kWorkerStack, [] {
+    for (const auto& s : shapes(kDepth)) {
+      if (is_typescript(s.dialect)) continue;
+      SCOPED_TRACE(s.name);
+      Outcome o = round_trip(s.text, s.dialect, /*readable=*/false);
+      EXPECT_EQ(o.broken, "");
+      EXPECT_TRUE(o.parsed);
+      EXPECT_EQ(o.errors, 0u);
+    }
+  });
+}
+
+// Until the parser reads TypeScript syntax these shapes end in its clean
+// error; they must not crash on the way.
+TEST(DeepNesting, TypeScriptParsesAndPrintsOnAWorkerSizedStack) {
+  std::string unparsed;
+  testing::run_on_thread(testing::kWorkerStack, [&] {
+    for (const auto& s : shapes(kDepth)) {
+      if (!is_typescript(s.dialect)) continue;
+      SCOPED_TRACE(s.name);
+      Outcome o = round_trip(s.text, s.dialect, /*readable=*/false);
+      EXPECT_EQ(o.broken, "");
+      if (!o.parsed) unparsed += std::string(unparsed.empty() ? "" : ", ") + s.name;
+    }
+  });
+  if (!unparsed.empty()) GTEST_SKIP() << "needs the TypeScript parser: " << unparsed;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ Syntax syntax_of(Dialect d);
 // must leave it empty.
 struct Outcome {
   bool refused = false;  // not valid UTF-8: nothing was lexed
+  bool parsed = false;   // the parse gave a tree
   std::size_t tokens = 0;
   std::size_t errors = 0;     // recorded errors and error tokens
   std::size_t nul_stops = 0;  // times a NUL byte ended the token stream early
@@ -34,6 +35,19 @@ struct Outcome {
 // are in order, inside the input and always move forward, and that the end
 // of input stays the end.
 Outcome lex_text(std::string_view bytes, Dialect dialect);
+
+// Parses the text as a whole program (module or script as its syntax shows)
+// after the same source-file checks. Checks that the parse ends in a tree or
+// an error, with every error span inside the input.
+Outcome parse_text(std::string_view bytes, Dialect dialect);
+
+// Parses, prints (readable and minified) and parses the print again. For a
+// text that parses without errors, each print must parse without errors to a
+// tree equal to the first ignoring spans, and printing that tree again must
+// give the same text. Readable output indents every level, so its size grows
+// with the square of the nesting depth: `readable` false checks the minified
+// print only.
+Outcome round_trip(std::string_view bytes, Dialect dialect, bool readable = true);
 
 // A fuzz target's verdict: prints the broken property and aborts, so that
 // libFuzzer keeps the input.
