@@ -96,9 +96,12 @@ inline std::unique_ptr<Parsed> parse(Mode mode, Syntax syntax, const std::string
 inline void show(const ast::Expr& e, std::string& out);
 
 inline void show_callee(const ast::Callee& c, std::string& out) {
-  if (c.is_super()) out += "super";
-  else if (c.is_import()) out += "import";
-  else show(*c.as_expr(), out);
+  if (c.is_super())
+    out += "super";
+  else if (c.is_import())
+    out += "import";
+  else
+    show(*c.as_expr(), out);
 }
 
 inline void show_args(const ast::Vec<ast::ExprOrSpread>& args, std::string& out) {
@@ -137,12 +140,18 @@ inline void show(const ast::Expr& e, std::string& out) {
       return;
     case EK::Lit: {
       const ast::Lit& l = e.as_lit();
-      if (l.is_num()) out += l.as_num().raw ? l.as_num().raw->str() : "?";
-      else if (l.is_str()) out += l.as_str().raw ? l.as_str().raw->str() : "?";
-      else if (l.is_bool()) out += l.as_bool().value ? "true" : "false";
-      else if (l.is_null()) out += "null";
-      else if (l.is_regex()) out += "/" + l.as_regex().exp.to_string() + "/" + l.as_regex().flags.to_string();
-      else out += "lit";
+      if (l.is_num())
+        out += l.as_num().raw ? l.as_num().raw->str() : "?";
+      else if (l.is_str())
+        out += l.as_str().raw ? l.as_str().raw->str() : "?";
+      else if (l.is_bool())
+        out += l.as_bool().value ? "true" : "false";
+      else if (l.is_null())
+        out += "null";
+      else if (l.is_regex())
+        out += "/" + l.as_regex().exp.to_string() + "/" + l.as_regex().flags.to_string();
+      else
+        out += "lit";
       return;
     }
     case EK::Bin:
@@ -189,8 +198,10 @@ inline void show(const ast::Expr& e, std::string& out) {
       return;
     case EK::Assign:
       out += "(";
-      if (e.as_assign().left.is_pat()) out += "<pat>";
-      else out += "<target>";
+      if (e.as_assign().left.is_pat())
+        out += "<pat>";
+      else
+        out += "<target>";
       out += ' ';
       out += ast::as_str(e.as_assign().op);
       out += ' ';
@@ -225,13 +236,16 @@ inline void show(const ast::Expr& e, std::string& out) {
       return;
     case EK::SuperProp:
       out += "super";
-      if (e.as_super_prop().prop.is_ident()) out += "." + e.as_super_prop().prop.as_ident().sym.to_string();
-      else out += "[..]";
+      if (e.as_super_prop().prop.is_ident())
+        out += "." + e.as_super_prop().prop.as_ident().sym.to_string();
+      else
+        out += "[..]";
       return;
     case EK::OptChain: {
       const ast::OptChainExpr& c = e.as_opt_chain();
       out += c.optional ? "?{" : "{";
-      if (c.base->is_member()) show_member(c.base->as_member(), out);
+      if (c.base->is_member())
+        show_member(c.base->as_member(), out);
       else {
         show(*c.base->as_call().callee, out);
         show_args(c.base->as_call().args, out);

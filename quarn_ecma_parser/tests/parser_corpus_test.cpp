@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <pthread.h>
 #include <sstream>
 
 #include "parse_util.h"
@@ -31,13 +31,17 @@ std::string read_file(const fs::path& p) {
 // Each package's files, parsed as programs; every one must parse without errors.
 TEST(Corpus, RealPackagesParse) {
   fs::path nm = node_modules();
-  if (!fs::exists(nm / "lodash")) GTEST_SKIP() << "node_modules is absent: run npm ci in the repository root";
+  if (!fs::exists(nm / "lodash"))
+    GTEST_SKIP() << "node_modules is absent: run npm ci in the repository root";
   struct Pkg {
     const char* dir;
     bool module;
   };
-  const Pkg pkgs[] = {{"react-dom/cjs", false}, {"lodash", false},  {"three/build", true},
-                      {"d3/dist", false},       {"typescript/lib", false}};
+  const Pkg pkgs[] = {{"react-dom/cjs", false},
+                      {"lodash", false},
+                      {"three/build", true},
+                      {"d3/dist", false},
+                      {"typescript/lib", false}};
   size_t files = 0;
   for (const Pkg& pkg : pkgs) {
     fs::path dir = nm / pkg.dir;
@@ -47,8 +51,8 @@ TEST(Corpus, RealPackagesParse) {
       std::string ext = entry.path().extension().string();
       if (ext != ".js" && ext != ".mjs" && ext != ".cjs") continue;
       std::string text = read_file(entry.path());
-      auto p = parse(pkg.module || ext == ".mjs" ? Mode::Module : Mode::Program, Syntax::make_es({}),
-                     text);
+      auto p = parse(pkg.module || ext == ".mjs" ? Mode::Module : Mode::Program,
+                     Syntax::make_es({}), text);
       EXPECT_TRUE(p->ok && p->errors.empty()) << entry.path() << ": " << p->errors;
       ++files;
     }

@@ -173,6 +173,26 @@ PResult<ast::Box<ast::Function>> Parser::parse_fn_signature_and_body(
   return ast::Box<ast::Function>(std::move(fn));
 }
 
+// A body starts with fresh labels and arrow start; the trailing-comma record
+// and the module-syntax flag carry over.
+class BodyState {
+ public:
+  explicit BodyState(Parser* p) : p_(p), saved_(std::exchange(p->state(), ParserState{})) {
+    saved_.trailing_commas.swap(p->state().trailing_commas);
+  }
+  void restore() {
+    ParserState& s = p_->state();
+    s.trailing_commas.swap(saved_.trailing_commas);
+    s.labels = std::move(saved_.labels);
+    s.potential_arrow_start = saved_.potential_arrow_start;
+    s.found_module_item = s.found_module_item || saved_.found_module_item;
+  }
+
+ private:
+  Parser* p_;
+  ParserState saved_;
+};
+
 namespace {
 
 void check_use_strict_after_non_simple(Parser& p, const ast::BlockStmt& body, bool simple) {
@@ -205,14 +225,8 @@ PResult<ast::Option<ast::BlockStmt>> Parser::parse_fn_block_body(bool is_async, 
   c.in_class_field = false;
   c.allow_in = true;
   CtxGuard g(this, c);
-  ParserState saved = std::exchange(state_, ParserState{});
-  saved.trailing_commas.swap(state_.trailing_commas);
-  auto restore_state = [&] {
-    state_.trailing_commas.swap(saved.trailing_commas);
-    state_.labels = std::move(saved.labels);
-    state_.potential_arrow_start = saved.potential_arrow_start;
-    state_.found_module_item = state_.found_module_item || saved.found_module_item;
-  };
+  BodyState body_state(this);
+  auto restore_state = [&] { body_state.restore(); };
   if (!required && !is(TokenType::LBrace)) {
     restore_state();
     if (!cur_token() || is(TokenType::RBrace)) return ast::Option<ast::BlockStmt>();
@@ -235,14 +249,8 @@ PResult<ast::Box<ast::BlockStmtOrExpr>> Parser::parse_arrow_fn_body(bool is_asyn
   c.in_function = true;
   c.in_class_field = false;
   CtxGuard g(this, c);
-  ParserState saved = std::exchange(state_, ParserState{});
-  saved.trailing_commas.swap(state_.trailing_commas);
-  auto restore_state = [&] {
-    state_.trailing_commas.swap(saved.trailing_commas);
-    state_.labels = std::move(saved.labels);
-    state_.potential_arrow_start = saved.potential_arrow_start;
-    state_.found_module_item = state_.found_module_item || saved.found_module_item;
-  };
+  BodyState body_state(this);
+  auto restore_state = [&] { body_state.restore(); };
   if (is(TokenType::LBrace)) {
     auto body = parse_block(false);
     restore_state();

@@ -297,6 +297,7 @@ class Parser {
   PResult<ast::ModuleItem> parse_module_item(bool top_level);
   PResult<ast::Stmt> parse_stmt_list_item(bool top_level);
   PResult<ast::Stmt> parse_stmt(bool top_level);
+  PResult<ast::Stmt> parse_stmt_item(bool include_decl, bool top_level);
   PResult<ast::Stmt> parse_stmt_internal(BytePos start, bool include_decl, bool top_level,
                                          ast::Vec<ast::Decorator> decorators);
   PResult<ast::Stmt> parse_if_stmt();
@@ -340,7 +341,6 @@ class Parser {
                                                            bool is_arrow, bool simple_params,
                                                            bool required);
   PResult<ast::Box<ast::BlockStmtOrExpr>> parse_arrow_fn_body(bool is_async, bool simple_params);
-  PResult<ast::BlockStmt> parse_fn_body_block(bool is_simple);
 
   // ---- modules
   PResult<ast::ModuleDecl> parse_import();

@@ -106,30 +106,15 @@ PResult<ast::ModuleItem> Parser::parse_module_item(bool top_level) {
 }
 
 PResult<ast::Stmt> Parser::parse_stmt_list_item(bool top_level) {
-  return ensure_sufficient_stack([&]() -> PResult<ast::Stmt> {
-    BytePos start = cur_pos();
-    auto decorators = QUARN_TRY(parse_decorators(true));
-    if (is_kw(Keyword::Import) || is_kw(Keyword::Export)) {
-      if (is_kw(Keyword::Import) && (peek_is(TokenType::LParen) || peek_is(TokenType::Dot))) {
-        BoxExpr e = QUARN_TRY(parse_expr());
-        eat_semi();
-        ast::ExprStmt s;
-        s.span = span_from(start);
-        s.expr = std::move(e);
-        return ast::Stmt(std::move(s));
-      }
-      return fail(cur_span(), K::ImportExportInScript);
-    }
-    ParseContext c = ctx();
-    c.will_expect_colon_for_cond = false;
-    c.using_allowed = true;
-    CtxGuard g(this, c);
-    return parse_stmt_internal(start, true, top_level, std::move(decorators));
-  });
+  return parse_stmt_item(true, top_level);
 }
 
 // A nested statement: the body of if, loops, with and labels.
 PResult<ast::Stmt> Parser::parse_stmt(bool top_level) {
+  return parse_stmt_item(false, top_level);
+}
+
+PResult<ast::Stmt> Parser::parse_stmt_item(bool include_decl, bool top_level) {
   return ensure_sufficient_stack([&]() -> PResult<ast::Stmt> {
     BytePos start = cur_pos();
     auto decorators = QUARN_TRY(parse_decorators(true));
@@ -137,10 +122,7 @@ PResult<ast::Stmt> Parser::parse_stmt(bool top_level) {
       if (is_kw(Keyword::Import) && (peek_is(TokenType::LParen) || peek_is(TokenType::Dot))) {
         BoxExpr e = QUARN_TRY(parse_expr());
         eat_semi();
-        ast::ExprStmt s;
-        s.span = span_from(start);
-        s.expr = std::move(e);
-        return ast::Stmt(std::move(s));
+        return parse_expr_stmt(start, std::move(e));
       }
       return fail(cur_span(), K::ImportExportInScript);
     }
@@ -148,7 +130,7 @@ PResult<ast::Stmt> Parser::parse_stmt(bool top_level) {
     c.will_expect_colon_for_cond = false;
     c.using_allowed = true;
     CtxGuard g(this, c);
-    return parse_stmt_internal(start, false, top_level, std::move(decorators));
+    return parse_stmt_internal(start, include_decl, top_level, std::move(decorators));
   });
 }
 

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "parse_util.h"
+
+namespace quarn::ecma::testing {
+namespace {
+
+struct StmtCase {
+  Mode mode;
+  const char* input;
+  const char* errors;  // recorded errors, fatal one last with "!"
+};
+
+Syntax full() {
+  return es_with([](EsSyntax& s) {
+    s.jsx = true;
+    s.decorators = true;
+    s.export_default_from = true;
+    s.import_attributes = true;
+    s.explicit_resource_management = true;
+    s.auto_accessors = true;
+  });
+}
+
+class StmtTest : public ::testing::TestWithParam<StmtCase> {};
+
+TEST_P(StmtTest, Errors) {
+  const StmtCase& c = GetParam();
+  auto p = parse(c.mode, full(), c.input);
+  EXPECT_EQ(p->errors, c.errors) << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, StmtTest,
+    ::testing::Values(
+        StmtCase{Mode::Script, "a: { break a; }", ""},
+        StmtCase{Mode::Script, "a: a: ;", "DuplicateLabel@3..4"},
+        StmtCase{Mode::Script, "break;", "TS1105@0..6"},
+        StmtCase{Mode::Script, "while (1) break b;", "TS1116@10..18"},
+        StmtCase{Mode::Script, "a: { continue a; }", "TS1115@5..16"},
+        StmtCase{Mode::Script, "a: while (1) { (() => { while (1) continue a; })() }",
+                 "TS1107@34..45"},
+        StmtCase{Mode::Script, "return 1;", "ReturnNotAllowed@0..9"},
+        StmtCase{Mode::Script, "function f() { return 1 }", ""},
+        StmtCase{Mode::Script, "switch (a) { default: case 1: default: }",
+                 "!MultipleDefault@37..38"},
+        StmtCase{Mode::Script, "throw\na", "!LineBreakInThrow@6..7"},
+        StmtCase{Mode::Script, "for (let of x);", "!Expected@12..13"},
+        StmtCase{Mode::Script, "for (let x of y);", ""},
+        StmtCase{Mode::Script, "for (let x = 1 of y);", "VarInitializerInForInHead@9..10"},
+        StmtCase{Mode::Script, "for (var a, b in c);", "TooManyVarInForInHead@12..13"},
+        StmtCase{Mode::Script, "for (async of x);", "TS1106@5..10"},
+        StmtCase{Mode::Script, "async function f() { for await (async of x); }", ""},
+        StmtCase{Mode::Script, "for await (x in y);", "!AwaitForStmt@4..9"},
+        StmtCase{Mode::Script, "for (using x of y);", ""},
+        StmtCase{Mode::Script, "for (using x in y);", "UsingDeclNotAllowedForForInLoop@5..12"},
+        StmtCase{Mode::Script, "{ using x = f(); }", ""},
+        StmtCase{Mode::Script, "a: using x = f();", "!ExpectedSemiForExprStmt@9..10"},
+        StmtCase{Mode::Script, "{ using x; }", "InitRequiredForUsingDecl@2..9"},
+        StmtCase{Mode::Script, "const [a];", "!PatVarWithoutInit@6..9"},
+        StmtCase{Mode::Script, "'use strict'; const a;",
+                 "ConstDeclarationsRequireInitialization@20..21"},
+        StmtCase{Mode::Script, "function f(a = 1) { 'use strict' }",
+                 "IllegalLanguageModeDirective@20..32"},
+        StmtCase{Mode::Script, "if (a) function f() {}", "DeclNotAllowed@7..15"},
+        StmtCase{Mode::Script, "a b", "!ExpectedSemiForExprStmt@2..3"},
+        StmtCase{Mode::Script, "try {}", "TS1005@6..6"}, StmtCase{Mode::Script, "with (a) b;", ""},
+        StmtCase{Mode::Module, "with (a) b;", "WithInStrict@0..4"},
+        StmtCase{Mode::Program, "with (a) b; import x from 'y';", "WithInStrict@0..4"},
+        StmtCase{Mode::Program, "with (a) b;", ""}, StmtCase{Mode::Script, "{", "Expected@0..1"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, StmtTest,
+    ::testing::Values(
+        StmtCase{Mode::Script,
+                 "class A { static\nx; get\nfoo() {} async\nbar() {} static {} accessor y = 1; "
+                 "#p = 1; static m() {} get; set = 1; static() {} }",
+                 ""},
+        StmtCase{Mode::Script, "class A { get a(x) {} }", "GetterParam@14..15"},
+        StmtCase{Mode::Script, "class A { set a() {} }", "SetterParam@14..15"},
+        StmtCase{Mode::Script, "class A { constructor() {} constructor() {} }",
+                 "DuplicateConstructor@27..43"},
+        StmtCase{Mode::Script, "class A { *constructor() {} }", "GeneratorConstructor@10..22"},
+        StmtCase{Mode::Script, "class A { async constructor() {} }", "!AsyncConstructor@16..27"},
+        StmtCase{Mode::Script, "class A { get constructor() {} }", "ConstructorAccessor@10..13"},
+        StmtCase{Mode::Script, "class A { constructor = 1 }", "!PropertyNamedConstructor@10..21"},
+        StmtCase{Mode::Script, "class A { #constructor() {} }", "PrivateConstructor@10..22"},
+        StmtCase{Mode::Script, "class A { x = 1 y = 2 }", "TS1005@16..17"},
+        StmtCase{Mode::Script, "class A { x = arguments }", "ArgumentsInClassField@14..23"},
+        StmtCase{Mode::Script, "@dec class A { @dec m() {} }", ""},
+        StmtCase{Mode::Script, "class let {}", "!Unexpected@6..9"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, StmtTest,
+    ::testing::Values(
+        StmtCase{Mode::Module,
+                 "import a, * as ns from 'm'; import b, { c as d, 'e-f' as g } from 'm' with "
+                 "{ type: 'json' }; import {} from 'm'; import 'm'; import source s from 'm'; "
+                 "import defer * as n from 'm';",
+                 ""},
+        StmtCase{Mode::Module, "import { 'e-f' } from 'm'", "!ImportBindingIsString@9..14"},
+        StmtCase{Mode::Module, "import a { b } from 'm'", "!Expected@9..10"},
+        StmtCase{Mode::Script, "import a from 'm'", "!ImportExportInScript@0..6"},
+        StmtCase{Mode::Script, "import('m'); import.meta", "ImportMetaInScript@13..24"},
+        StmtCase{Mode::Module,
+                 "export * from 'm'; export * as ns from 'm'; export { a as default, b as 'c-d' } "
+                 "from 'm'; export default function () {} export const x = 1;",
+                 ""},
+        StmtCase{Mode::Module, "let a; export { 'c-d' }", "ExportBindingIsString@16..21"},
+        StmtCase{Mode::Module, "export { if }", "ExportExpectFrom@9..11"},
+        StmtCase{Mode::Module, "export { let }", ""},
+        StmtCase{Mode::Module,
+                 "export v from 'm'; export w, * as ns from 'm'; export u, { x } from 'm';", ""},
+        StmtCase{Mode::Module, "export let;", "!Expected@10..11"},
+        StmtCase{Mode::Module, "export default class {} export default (1, 2);", ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Jsx, StmtTest,
+    ::testing::Values(
+        StmtCase{Mode::Module,
+                 "<div a=\"1\" b={2} {...c}>text{x}<br/><>frag</><a.b.c></a.b.c><a:b></a:b></div>",
+                 ""},
+        StmtCase{Mode::Module, "<a></b>", "!JSXExpectedClosingTag@3..7"},
+        StmtCase{Mode::Module, "<></a>", "!JSXExpectedClosingTagForLtGt@2..6"},
+        StmtCase{Mode::Module, "<a></>", "!JSXExpectedClosingTag@3..6"},
+        StmtCase{Mode::Module, "<a b={} />", "!EmptyJSXAttr@5..7"},
+        StmtCase{Mode::Module, "<a:b.c />", "!Unexpected@4..5"}));
+
+struct KindCase {
+  const char* input;
+  bool is_module;
+};
+
+class ProgramKindTest : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(ProgramKindTest, ModuleExactlyWhenModuleSyntaxIsSeen) {
+  auto p = parse(Mode::Program, full(), GetParam().input);
+  ASSERT_TRUE(p->ok) << p->errors;
+  EXPECT_EQ(p->is_module, GetParam().is_module) << GetParam().input;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramKindTest,
+                         ::testing::Values(KindCase{"a; b;", false}, KindCase{"a; export {}", true},
+                                           KindCase{"await x;", true},
+                                           KindCase{"import('x');", false},
+                                           KindCase{"import.meta.url", true},
+                                           KindCase{"import x from 'y'", true}));
+
+}  // namespace
+}  // namespace quarn::ecma::testing
