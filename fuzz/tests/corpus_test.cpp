@@ -51,6 +51,11 @@ TEST(FuzzInputs, DISABLED_KnownFaultsAreFixed) {
   for (const auto& entry : fs::directory_iterator(fuzz_dir() / "known")) {
     if (!entry.is_regular_file() || entry.path().filename() == "README") continue;
     std::string bytes = read_file(entry.path());
+    // "parse-" files are valid scripts that fail to parse.
+    if (entry.path().filename().string().starts_with("parse-")) {
+      Outcome o = parse_text(bytes, Dialect::Es);
+      EXPECT_TRUE(o.parsed && o.errors == 0) << entry.path();
+    }
     for (Dialect d : kDialects) {
       SCOPED_TRACE(entry.path().string() + " as " + dialect_name(d));
       EXPECT_EQ(lex_text(bytes, d).broken, "");
