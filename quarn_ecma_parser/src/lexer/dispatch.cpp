@@ -119,9 +119,13 @@ Lexer::Lexed Lexer::lex_token() {
   if (eof()) return std::optional<Token>();
   auto c = static_cast<unsigned char>(*cur_);
   switch (kByteHandlers[c]) {
-    case H_EOF:
+    case H_EOF: {
+      // A NUL is no end of input: ending the token stream there would drop
+      // the rest of the file without an error.
+      BytePos p = cur_pos();
       ++cur_;
-      return std::optional<Token>();
+      return Err{new_parse_error(Span(p, p), SyntaxError::unexpected_char(U'\0'))};
+    }
     case H_BANG_EQ:
       return lex_punct_bang_eq();
     case H_STRING:
