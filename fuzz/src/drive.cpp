@@ -124,17 +124,10 @@ void lex_checked(std::string_view text, Dialect dialect, Outcome& out) {
     }
     auto t = next(lexer);
     if (!t) {
-      // A NUL byte ends the token stream early; lex on behind it so the
-      // rest of the text is exercised too.
-      uint32_t at = lexer.cur_pos().value;
-      if (at == end) break;
-      if (at <= kBase || text[at - kBase - 1] != '\0') {
-        out.broken = "the token stream ends at " + std::to_string(at) +
-                     " before the end of input at " + std::to_string(end);
-        return;
-      }
-      ++out.nul_stops;
-      continue;
+      if (lexer.cur_pos().value == end) break;
+      out.broken = "the token stream ends at " + std::to_string(lexer.cur_pos().value) +
+                   " before the end of input at " + std::to_string(end);
+      return;
     }
     if (++out.tokens > limit) {
       out.broken = "the lexer makes no progress at " + std::to_string(lexer.cur_pos().value);

@@ -67,7 +67,8 @@ std::string check_errors(const Parse& p) {
 // line breaks (its value is what counts), and in
 // minified output the whole raw text of an untagged template (an escaped line
 // break written as a real one), whose cooked value is all a program sees.
-// Tagged templates keep their raw text otherwise.
+// Tagged templates keep their raw text otherwise. `minified` also forgets
+// empty statements in statement lists.
 std::string lf_breaks(std::string_view raw) {
   std::string out;
   for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -83,7 +84,7 @@ std::string lf_breaks(std::string_view raw) {
 
 class NormaliseRaw : public ast::VisitMut {
  public:
-  explicit NormaliseRaw(bool forget_untagged) : forget_untagged_(forget_untagged) {}
+  explicit NormaliseRaw(bool minified) : forget_untagged_(minified) {}
   void visit_mut_tagged_tpl(ast::TaggedTpl& n) override {
     ast::visit_mut_with(n.tag, *this);
     for (auto& e : n.tpl->exprs) ast::visit_mut_with(e, *this);
@@ -94,6 +95,20 @@ class NormaliseRaw : public ast::VisitMut {
     for (auto& q : n.quasis) q.raw = forget_untagged_ ? Atom("") : Atom(lf_breaks(q.raw.str()));
   }
   void visit_mut_jsx_text(ast::JSXText& n) override { n.raw = Atom(""); }
+  // Minified output drops empty statements from statement lists, where they
+  // do nothing.
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& n) override {
+    ast::VisitMut::visit_mut_stmts(n);
+    if (!forget_untagged_) return;
+    for (uint32_t i = n.size(); i-- > 0;)
+      if (n[i].is_empty()) n.remove(i);
+  }
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) override {
+    ast::VisitMut::visit_mut_module_items(n);
+    if (!forget_untagged_) return;
+    for (uint32_t i = n.size(); i-- > 0;)
+      if (n[i].is_stmt() && n[i].as_stmt().is_empty()) n.remove(i);
+  }
 
  private:
   bool forget_untagged_;

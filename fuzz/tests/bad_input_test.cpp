@@ -31,8 +31,8 @@ std::vector<BadInput> bad_inputs() {
        "a",
        Expect::Clean},
       {"second byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBF", Expect::Either},
-      {"NUL alone", std::string("\0", 1), Expect::Either},
-      {"NULs between tokens", std::string("a\0b\0\0c", 6), Expect::Either},
+      {"NUL alone", std::string("\0", 1), Expect::Errors},
+      {"NULs between tokens", std::string("a\0b\0\0c", 6), Expect::Errors},
       {"NUL in a string", std::string("'a\0b'", 5), Expect::Either},
       {"NUL in a comment", std::string("/* \0 */ a", 9), Expect::Either},
       {"NUL in a template", std::string("`\0`", 3), Expect::Either},
@@ -114,14 +114,19 @@ TEST(BadInput, LexerGivesErrorsOrTokensNeverACrash) {
   }
 }
 
-// A NUL byte ends the token stream and the text after it goes unread, so the
-// rest of a file disappears without an error. Enable when a NUL outside a
-// literal is reported instead.
-TEST(BadInput, DISABLED_TextAfterANulIsNotDroppedSilently) {
+// A NUL outside a literal is an error: the text after it is still read and
+// nothing of the file is dropped.
+TEST(BadInput, TextAfterANulIsNotDroppedSilently) {
+  const std::string text("a;\0b();", 7);
   for (Dialect d : kDialects) {
     SCOPED_TRACE(dialect_name(d));
-    Outcome o = lex_text(std::string("a;\0b();", 7), d);
-    EXPECT_TRUE(o.nul_stops == 0 || o.errors > 0);
+    Outcome l = lex_text(text, d);
+    EXPECT_EQ(l.broken, "");
+    EXPECT_EQ(l.tokens, 7u);  // a ; error b ( ) ;
+    EXPECT_GT(l.errors, 0u);
+    Outcome p = parse_text(text, d);
+    EXPECT_EQ(p.broken, "");
+    EXPECT_GT(p.errors, 0u);
   }
 }
 

@@ -25,7 +25,6 @@ struct Outcome {
   bool parsed = false;   // the parse gave a tree
   std::size_t tokens = 0;
   std::size_t errors = 0;     // recorded errors and error tokens
-  std::size_t nul_stops = 0;  // times a NUL byte ended the token stream early
   std::string broken;
 };
 
