@@ -501,7 +501,9 @@ PResult<BoxExpr> Parser::parse_await_expr(std::optional<BytePos> start_opt) {
   Span span = span_from(start);
   if (!ctx().in_async &&
       (is(TokenType::RParen) || is(TokenType::RBracket) || is(TokenType::Comma) || is_semi())) {
-    if (ctx().module_code) emit_err(span, K::InvalidIdentInAsync);
+    // A top-level await already made the text a module (found_module_item):
+    // "await" alone is no identifier there either.
+    if (ctx().module_code || state_.found_module_item) emit_err(span, K::InvalidIdentInAsync);
     return ident_expr(make_ident(span, cached_await_atom()));
   }
   if (ctx().in_function && !ctx().in_async)
