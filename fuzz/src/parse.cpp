@@ -160,19 +160,27 @@ Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) 
     out.errors = first.errors.size();
     out.broken = check_errors(first);
     if (!out.broken.empty() || !print || !first.program || !first.errors.empty()) return out;
+    const As as = first.program->is_module() ? As::Module : As::Script;
     for (bool minify : {false, true}) {
       if (!minify && !readable) continue;
       const char* form = minify ? "minified" : "readable";
+      // Each form starts from a tree of its own, normalised in place at the
+      // end: deep trees are not copied.
+      Parse source;
+      if (minify && readable)
+        parse_into(cm, std::string(bytes), dialect, as, source);
+      else
+        source = std::move(first);
       codegen::CodegenConfig cfg;
       cfg.minify = minify;
       std::string text;
-      auto printed = codegen::print_program(cfg, &cm, nullptr, *first.program, text);
+      auto printed = codegen::print_program(cfg, &cm, nullptr, *source.program, text);
       if (!printed.is_ok()) {
         out.broken = std::string(form) + " print failed: " + printed.error().message;
         return out;
       }
       Parse second;
-      parse_into(cm, text, dialect, first.program->is_module() ? As::Module : As::Script, second);
+      parse_into(cm, text, dialect, as, second);
       if (!second.program || !second.errors.empty()) {
         const ecma::ParseError& e = second.errors.front();
         uint32_t off = e.span().lo.value - second.file->start_pos().value;
@@ -181,19 +189,17 @@ Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) 
                      std::to_string(off) + "):\n" + text;
         return out;
       }
+      std::string again;
+      printed = codegen::print_program(cfg, &cm, nullptr, *second.program, again);
       NormaliseRaw normalise(minify);
-      ast::Program a = ast::clone(*first.program), b = ast::clone(*second.program);
-      ast::visit_mut_with(a, normalise);
-      ast::visit_mut_with(b, normalise);
-      bool same = ast::eq_ignore_span(a, b);
-      if (!same) {
+      ast::visit_mut_with(*source.program, normalise);
+      ast::visit_mut_with(*second.program, normalise);
+      if (!ast::eq_ignore_span(*source.program, *second.program)) {
         out.broken = std::string("the ") + form + " print parses to another tree:\n" + text +
-                     first_difference(dump_without_spans(*first.program),
+                     first_difference(dump_without_spans(*source.program),
                                       dump_without_spans(*second.program));
         return out;
       }
-      std::string again;
-      printed = codegen::print_program(cfg, &cm, nullptr, *second.program, again);
       // Minified output drops runs of empty statements one at a time ("a;;;b"
       // prints "a;;b;", then "a;b;"); the trees already matched without them.
       bool settles = minify && printed.is_ok() && again != text &&

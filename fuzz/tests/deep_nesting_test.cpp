@@ -2,6 +2,7 @@
 // Node.js worker.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -66,51 +67,44 @@ std::vector<Shape> shapes(std::size_t n) {
   };
 }
 
-TEST(DeepNesting, LexesOnAWorkerSizedStack) {
-  testing::run_on_thread(testing::kWorkerStack, [] {
-    for (const auto& s : shapes(kDepth)) {
-      SCOPED_TRACE(s.name);
-      Outcome o = lex_text(s.text, s.dialect);
-      EXPECT_EQ(o.broken, "");
-      EXPECT_EQ(o.errors, 0u);
-    }
-  });
-}
-
 bool is_typescript(Dialect d) {
   return d == Dialect::Ts || d == Dialect::Tsx || d == Dialect::Dts;
 }
 
-// Parsing and printing recurse: each level must continue on a fresh stack
-// segment rather than overflow. Every shape is valid and round-trips.
-TEST(DeepNesting, ParsesAndPrintsOnAWorkerSizedStack) {
-  testing::run_on_thread(testing::kWorkerStack, [] {
-    for (const auto& s : shapes(kDepth)) {
-      if (is_typescript(s.dialect)) continue;
-      SCOPED_TRACE(s.name);
-      Outcome o = round_trip(s.text, s.dialect, /*readable=*/false);
-      EXPECT_EQ(o.broken, "");
-      EXPECT_TRUE(o.parsed);
-      EXPECT_EQ(o.errors, 0u);
-    }
-  });
+const std::vector<Shape>& deep_shapes() {
+  static const std::vector<Shape> all = shapes(kDepth);
+  return all;
 }
 
-// Until the parser reads TypeScript syntax these shapes end in its clean
-// error; they must not crash on the way.
-TEST(DeepNesting, TypeScriptParsesAndPrintsOnAWorkerSizedStack) {
-  std::string unparsed;
+// One test per shape, so that the slow sanitizer build runs them in parallel.
+class DeepNesting : public ::testing::TestWithParam<std::size_t> {};
+
+// Lexing, parsing and printing on a worker-sized stack: recursion continues
+// on fresh stack segments rather than overflow. Every ECMAScript shape is
+// valid and round-trips (minified: readable output indents each level).
+TEST_P(DeepNesting, LexesParsesAndPrintsOnAWorkerSizedStack) {
+  const Shape& s = deep_shapes()[GetParam()];
+  Outcome lexed, tripped;
   testing::run_on_thread(testing::kWorkerStack, [&] {
-    for (const auto& s : shapes(kDepth)) {
-      if (!is_typescript(s.dialect)) continue;
-      SCOPED_TRACE(s.name);
-      Outcome o = round_trip(s.text, s.dialect, /*readable=*/false);
-      EXPECT_EQ(o.broken, "");
-      if (!o.parsed) unparsed += std::string(unparsed.empty() ? "" : ", ") + s.name;
-    }
+    lexed = lex_text(s.text, s.dialect);
+    tripped = round_trip(s.text, s.dialect, /*readable=*/false);
   });
-  if (!unparsed.empty()) GTEST_SKIP() << "needs the TypeScript parser: " << unparsed;
+  EXPECT_EQ(lexed.broken, "");
+  EXPECT_EQ(lexed.errors, 0u);
+  EXPECT_EQ(tripped.broken, "");
+  // Until the parser reads TypeScript these shapes end in its clean error.
+  if (is_typescript(s.dialect) && !tripped.parsed) GTEST_SKIP() << "needs the TypeScript parser";
+  EXPECT_TRUE(tripped.parsed);
+  EXPECT_EQ(tripped.errors, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DeepNesting, ::testing::Range<std::size_t>(0, shapes(1).size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           std::string name = shapes(1)[info.param].name;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace quarn::robustness
