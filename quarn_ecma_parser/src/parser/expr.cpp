@@ -503,7 +503,8 @@ PResult<BoxExpr> Parser::parse_await_expr(std::optional<BytePos> start_opt) {
       (is(TokenType::RParen) || is(TokenType::RBracket) || is(TokenType::Comma) || is_semi())) {
     // A top-level await already made the text a module (found_module_item):
     // "await" alone is no identifier there either.
-    if (ctx().module_code || state_.found_module_item) emit_err(span, K::InvalidIdentInAsync);
+    if (ctx().module_code || (ctx().may_be_module && state_.found_module_item))
+      emit_err(span, K::InvalidIdentInAsync);
     return ident_expr(make_ident(span, cached_await_atom()));
   }
   if (ctx().in_function && !ctx().in_async)
