@@ -123,8 +123,12 @@ void BasicTextWriter::add_srcmap(BytePos pos) {
 }
 
 void SemiOmittingWriter::write_punct(Span span, std::string_view text) {
-  if (text.size() == 1) {
+  // The first character decides: a statement may open with "<" (JSX), "++"
+  // or "--" as well as with the single characters below, and without the
+  // held ";" it would continue the statement before.
+  if (!text.empty()) {
     switch (text[0]) {
+      case '<':
       case '"':
       case '\'':
       case '[':
