@@ -614,7 +614,9 @@ bool Emitter::emit_number(const Number& n, bool want_dot_flag) {
     if (kept.empty()) return false;
     for (char c : kept)
       if (c < '0' || c > '9') return false;
-    return kept.size() <= 1 || kept[0] != '0';
+    // "01.x" reads the octal 01 and a member; "08.x" reads the decimal "08."
+    // and then fails on the name, so it needs the second dot too.
+    return kept.size() <= 1 || kept[0] != '0' || kept.find_first_of("89") != std::string::npos;
   }
   // Only a decimal integer text takes a following "." as its fraction.
   if (!finite || std::isnan(n.value)) return false;
