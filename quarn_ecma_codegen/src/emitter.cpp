@@ -955,9 +955,27 @@ static bool starts_with_regex(const Expr* e) {
   }
 }
 
+// Whether the expression's text begins with "<" (a JSX element or fragment).
+static bool starts_with_lt(const Expr* e) {
+  for (;;) {
+    if (e->is_bin())
+      e = &*e->as_bin().left;
+    else if (e->is_member())
+      e = &*e->as_member().obj;
+    else if (e->is_cond())
+      e = &*e->as_cond().test;
+    else if (e->is_call() && e->as_call().callee.is_expr())
+      e = &*e->as_call().callee.as_expr();
+    else
+      return e->is_jsx_element() || e->is_jsx_fragment();
+  }
+}
+
 static bool needs_space_after_bin_op(const Expr& right, BinaryOp op) {
   // "a / /b/" written without the space opens a line comment.
   if (op == BinaryOp::Div && starts_with_regex(&right)) return true;
+  // "a < <b/>" written without the space reads "<<".
+  if ((op == BinaryOp::Lt || op == BinaryOp::LShift) && starts_with_lt(&right)) return true;
   const Expr* e = &right;
   while (e->is_bin()) e = &*e->as_bin().left;
   if (num_has_sign_bit(*e) && op == BinaryOp::Sub) return true;
