@@ -64,7 +64,8 @@ std::string check_errors(const Parse& p) {
 
 // Raw texts that a print may spell another way with the same meaning: a
 // template's line breaks (CR LF and CR read as LF), a JSX text's entities and
-// line breaks (its value is what counts), and in
+// line breaks (its value is what counts, and a CR in it may come back as
+// LF), and in
 // minified output the whole raw text of an untagged template (an escaped line
 // break written as a real one), whose cooked value is all a program sees.
 // Tagged templates keep their raw text otherwise. `minified` also forgets
@@ -94,7 +95,10 @@ class NormaliseRaw : public ast::VisitMut {
     ast::visit_mut_children_with(n, *this);
     for (auto& q : n.quasis) q.raw = forget_untagged_ ? Atom("") : Atom(lf_breaks(q.raw.str()));
   }
-  void visit_mut_jsx_text(ast::JSXText& n) override { n.raw = Atom(""); }
+  void visit_mut_jsx_text(ast::JSXText& n) override {
+    n.raw = Atom("");
+    n.value = Atom(lf_breaks(n.value.str()));
+  }
   // Minified output drops empty statements from statement lists, where they
   // do nothing.
   void visit_mut_stmts(ast::Vec<ast::Stmt>& n) override {
