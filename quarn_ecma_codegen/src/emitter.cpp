@@ -939,8 +939,8 @@ static bool needs_space_before_operand(const UnaryExpr& u) {
   }
 }
 
-// Whether the expression's text begins with a regular expression literal.
-static bool starts_with_regex(const Expr* e) {
+// The expression whose text begins the given expression's text.
+static const Expr* leftmost_operand(const Expr* e) {
   for (;;) {
     if (e->is_bin())
       e = &*e->as_bin().left;
@@ -951,31 +951,18 @@ static bool starts_with_regex(const Expr* e) {
     else if (e->is_call() && e->as_call().callee.is_expr())
       e = &*e->as_call().callee.as_expr();
     else
-      return e->is_lit() && e->as_lit().is_regex();
-  }
-}
-
-// Whether the expression's text begins with "<" (a JSX element or fragment).
-static bool starts_with_lt(const Expr* e) {
-  for (;;) {
-    if (e->is_bin())
-      e = &*e->as_bin().left;
-    else if (e->is_member())
-      e = &*e->as_member().obj;
-    else if (e->is_cond())
-      e = &*e->as_cond().test;
-    else if (e->is_call() && e->as_call().callee.is_expr())
-      e = &*e->as_call().callee.as_expr();
-    else
-      return e->is_jsx_element() || e->is_jsx_fragment();
+      return e;
   }
 }
 
 static bool needs_space_after_bin_op(const Expr& right, BinaryOp op) {
   // "a / /b/" written without the space opens a line comment.
-  if (op == BinaryOp::Div && starts_with_regex(&right)) return true;
+  const Expr* first = leftmost_operand(&right);
+  if (op == BinaryOp::Div && first->is_lit() && first->as_lit().is_regex()) return true;
   // "a < <b/>" written without the space reads "<<".
-  if ((op == BinaryOp::Lt || op == BinaryOp::LShift) && starts_with_lt(&right)) return true;
+  if ((op == BinaryOp::Lt || op == BinaryOp::LShift) &&
+      (first->is_jsx_element() || first->is_jsx_fragment()))
+    return true;
   const Expr* e = &right;
   while (e->is_bin()) e = &*e->as_bin().left;
   if (num_has_sign_bit(*e) && op == BinaryOp::Sub) return true;
