@@ -132,10 +132,14 @@ std::string dump_without_spans(const ast::Program& p) {
   return out;
 }
 
+// The text with runs of ";" written once and none before "}".
 std::string collapse_semicolons(std::string_view text) {
   std::string out;
-  for (char c : text)
-    if (c != ';' || out.empty() || out.back() != ';') out += c;
+  for (char c : text) {
+    if (c == ';' && !out.empty() && out.back() == ';') continue;
+    if (c == '}' && !out.empty() && out.back() == ';') out.pop_back();
+    out += c;
+  }
   return out;
 }
 
