@@ -2,6 +2,7 @@
 // the printer, used by the round-trip checks of real code.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -121,6 +122,11 @@ int run(int argc, char** argv) {
   if (o.file == "-") {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   } else {
+    std::error_code ec;
+    if (std::filesystem::is_directory(o.file, ec)) {
+      std::fprintf(stderr, "roundtrip: cannot read '%s': it is a directory\n", o.file.c_str());
+      return 2;
+    }
     std::ifstream in(o.file, std::ios::binary);
     if (!in) {
       std::fprintf(stderr, "roundtrip: cannot read '%s': %s\n", o.file.c_str(),

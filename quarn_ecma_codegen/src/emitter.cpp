@@ -6,11 +6,38 @@
 #include <cmath>
 
 #include "quarn/common/number_format.h"
+#include "quarn/common/trace.h"
 #include "quarn/ecma/codegen/escape.h"
 
 namespace quarn::codegen {
 
+namespace {
+TraceSpan trace(std::string_view name) {
+  return TraceSpan(TraceLevel::Trace, "quarn_ecma_codegen", name);
+}
+}  // namespace
+
 // ---------------------------------------------------------------- comments
+
+void Emitter::build_comment_filters() {
+  auto* store = dynamic_cast<SingleThreadedComments*>(comments);
+  if (!store) return;
+  auto [leading_map, trailing_map] = store->borrow_all_mut();
+  auto fill = [](PositionFilter& f, const CommentMap& map) {
+    uint32_t size = 64;
+    while (size < map.size() * 64 && size < (1u << 24)) size <<= 1;
+    f.bits.assign(size / 64, 0);
+    f.mask = size - 1;
+    for (const auto& [pos, list] : map) {
+      if (list.empty()) continue;
+      uint32_t i = pos.value & f.mask;
+      f.bits[i >> 6] |= uint64_t{1} << (i & 63);
+    }
+    f.active = true;
+  };
+  fill(leading_filter_, *leading_map);
+  fill(trailing_filter_, *trailing_map);
+}
 
 void Emitter::write_comment(const Comment& c) {
   if (c.kind == CommentKind::Block) {
@@ -32,7 +59,7 @@ void Emitter::write_comment(const Comment& c) {
 void Emitter::emit_leading_comments(BytePos pos, bool is_hi) {
   if (pos.value == 0 || !comments) return;
   BytePos at = is_hi ? pos - 1 : pos;
-  if (!comments->has_leading_comments(at)) return;
+  if (!may_have_leading(at)) return;
   auto list = comments->take_leading_comments(at);
   if (!list) return;
   for (const Comment& c : *list) write_comment(c);
@@ -40,7 +67,7 @@ void Emitter::emit_leading_comments(BytePos pos, bool is_hi) {
 
 void Emitter::emit_trailing_comments(BytePos pos, bool prefix_space) {
   if (pos.value == 0 || !comments) return;
-  if (!comments->has_trailing_comments(pos)) return;
+  if (!may_have_trailing(pos)) return;
   auto list = comments->take_trailing_comments(pos);
   if (!list) return;
   for (const Comment& c : *list) {
@@ -50,7 +77,9 @@ void Emitter::emit_trailing_comments(BytePos pos, bool prefix_space) {
 }
 
 bool Emitter::has_line_break_comment(BytePos pos) const {
-  if (!comments || pos.value == 0 || !comments->has_leading_comments(pos)) return false;
+  if (!comments || pos.value == 0 || !leading_filter_.maybe(pos) ||
+      !comments->has_leading_comments(pos))
+    return false;
   auto list = comments->get_leading_comments(pos);
   if (!list) return false;
   for (const Comment& c : *list) {
@@ -66,7 +95,7 @@ bool Emitter::has_line_break_comment(BytePos pos) const {
 
 bool Emitter::has_comment_before_close(Span span) const {
   if (span.is_dummy() || !comments || span.hi.value == 0) return false;
-  return comments->has_leading_comments(span.hi - 1);
+  return leading_filter_.maybe(span.hi - 1) && comments->has_leading_comments(span.hi - 1);
 }
 
 bool Emitter::expr_has_leading_comment(const Expr& start) const {
@@ -104,7 +133,8 @@ bool Emitter::expr_has_leading_comment(const Expr& start) const {
         return has_line_break_comment(e->as_super_prop().obj.span.lo);
       case Expr::Kind::Assign: {
         const AssignExpr& a = e->as_assign();
-        if (comments->has_leading_comments(a.span.lo)) return true;
+        if (leading_filter_.maybe(a.span.lo) && comments->has_leading_comments(a.span.lo))
+          return true;
         if (a.left.is_pat()) {
           const AssignTargetPat& p = a.left.as_pat();
           if (p.is_array()) return has_line_break_comment(p.as_array().span.lo);
@@ -528,6 +558,7 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 }  // namespace
 
 void Emitter::emit_lit(const Lit& l) {
+  auto span_guard = trace("emit_lit");
   Span span = span_of(l);
   leading(span.lo);
   mark_lo(span);
@@ -554,6 +585,7 @@ void Emitter::emit_lit(const Lit& l) {
 }
 
 void Emitter::emit_str_lit(const Str& s) {
+  auto span_guard = trace("emit_str_lit");
   commit();
   leading(s.span.lo);
   mark_lo(s.span);
@@ -573,6 +605,11 @@ void Emitter::emit_str_lit(const Str& s) {
     replace_all(t, "-->", "--\\x3e");
   }
   wr.write_str_lit({}, t);
+}
+
+void Emitter::emit_num_lit(const Number& n) {
+  auto span_guard = trace("emit_num_lit");
+  (void)emit_number(n, false);
 }
 
 bool Emitter::emit_number(const Number& n, bool want_dot_flag) {
@@ -985,6 +1022,7 @@ static bool needs_space_after_bin_op(const Expr& right, BinaryOp op) {
 // ---------------------------------------------------------------- expressions
 
 void Emitter::emit_expr(const Expr& e) {
+  auto span_guard = trace("emit_expr");
   ensure_sufficient_stack([&] { emit_expr_inner(e); });
   if (comments) trailing(span_of(e).hi);
 }
@@ -1453,7 +1491,8 @@ void Emitter::emit_arrow(const ArrowExpr& a) {
   bool parens = true;
   if (cfg.minify && single) {
     const BindingIdent& b = a.params[0].as_ident();
-    parens = comments && comments->has_trailing_comments(b.id.span.hi);
+    parens = comments && trailing_filter_.maybe(b.id.span.hi) &&
+             comments->has_trailing_comments(b.id.span.hi);
   }
   if (a.type_params) emit_ts_type_param_decl(**a.type_params);
   if (parens) punct("(");
@@ -1589,6 +1628,12 @@ void Emitter::emit_prop(const Prop& p) {
       punct("(");
       if (getter) {
         punct(")");
+        // The tree keeps a getter's return type; TypeScript output keeps it.
+        if (p.as_getter().type_ann) {
+          punct(":");
+          soft_space();
+          emit_ts_type_ann(**p.as_getter().type_ann);
+        }
         soft_space();
         if (p.as_getter().body) emit_block_stmt(*p.as_getter().body);
       } else {
@@ -1667,6 +1712,10 @@ void Emitter::emit_spread_element(const SpreadElement& s) {
 // ---------------------------------------------------------------- JSX
 
 void Emitter::emit_jsx_element(const JSXElement& e) {
+  ensure_sufficient_stack([&] { emit_jsx_element_inner(e); });
+}
+
+void Emitter::emit_jsx_element_inner(const JSXElement& e) {
   emit_jsx_opening_element(e.opening);
   emit_jsx_children(e.span, e.children);
   if (e.closing) {
@@ -1721,7 +1770,7 @@ void Emitter::emit_jsx_element_name(const JSXElementName& n) {
 
 void Emitter::emit_jsx_member_expr(const JSXMemberExpr& m) {
   if (m.obj.is_jsx_member_expr())
-    emit_jsx_member_expr(*m.obj.as_jsx_member_expr());
+    ensure_sufficient_stack([&] { emit_jsx_member_expr(*m.obj.as_jsx_member_expr()); });
   else
     emit_ident(m.obj.as_ident());
   punct(".");
@@ -1938,6 +1987,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       return;
     }
     case Stmt::Kind::Try: {
+      auto span_guard = trace("emit_try_stmt");
       const TryStmt& t = *s.as_try();
       leading(t.span.lo);
       commit();
@@ -2057,6 +2107,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       return;
     }
     case Stmt::Kind::Expr: {
+      auto span_guard = trace("emit_expr_stmt");
       const ExprStmt& e = s.as_expr();
       leading(e.span.lo);
       emit_expr(*e.expr);
@@ -2262,6 +2313,7 @@ void Emitter::emit_decorator_list(Span parent, const Vec<Decorator>& ds) {
 }
 
 void Emitter::emit_braced_block(const BlockStmt& b, bool skip_start_mark) {
+  auto span_guard = trace("emit_block_stmt");
   leading(b.span.lo);
   if (!skip_start_mark) mark_lo(b.span);
   punct("{");
@@ -2367,6 +2419,7 @@ void Emitter::emit_accessibility(const Option<Accessibility>& a) {
 }
 
 void Emitter::emit_class_member(const ClassMember& m) {
+  auto span_guard = trace("emit_class_member");
   switch (m.kind()) {
     case ClassMember::Kind::Constructor:
       return emit_class_constructor(m.as_constructor());
@@ -2392,6 +2445,7 @@ void Emitter::emit_class_member(const ClassMember& m) {
 }
 
 void Emitter::emit_class_constructor(const Constructor& c) {
+  auto span_guard = trace("emit_class_constructor");
   leading(c.span.lo);
   mark_lo(c.span);
   emit_accessibility(c.accessibility);
@@ -2506,6 +2560,25 @@ void Emitter::emit_prop_value(const Expr& value) {
   }
 }
 
+void Emitter::modifier(bool on, std::string_view keyword) {
+  if (on) {
+    kw(keyword);
+    hard_space();
+  }
+}
+
+void Emitter::emit_prop_tail(bool definite, const Option<Box<TsTypeAnn>>& type_ann,
+                             const Option<Box<Expr>>& value) {
+  if (type_ann) {
+    if (definite) punct("!");
+    punct(":");
+    hard_space();
+    emit_ts_type_ann(**type_ann);
+  }
+  if (value) emit_prop_value(**value);
+  semi();
+}
+
 void Emitter::emit_class_prop(const ClassProp& p) {
   leading(p.span.lo);
   mark_lo(p.span);
@@ -2515,26 +2588,13 @@ void Emitter::emit_class_prop(const ClassProp& p) {
     hard_space();
   }
   emit_accessibility(p.accessibility);
-  auto modifier = [&](bool on, std::string_view k) {
-    if (on) {
-      kw(k);
-      hard_space();
-    }
-  };
   modifier(p.is_static, "static");
   modifier(p.is_abstract, "abstract");
   modifier(p.is_override, "override");
   modifier(p.readonly, "readonly");
   emit_prop_name(p.key);
   if (p.is_optional) punct("?");
-  if (p.type_ann) {
-    if (p.definite) punct("!");
-    punct(":");
-    hard_space();
-    emit_ts_type_ann(**p.type_ann);
-  }
-  if (p.value) emit_prop_value(**p.value);
-  semi();
+  emit_prop_tail(p.definite, p.type_ann, p.value);
   mark_hi(p.span);
 }
 
@@ -2543,25 +2603,12 @@ void Emitter::emit_private_prop(const PrivateProp& p) {
   mark_lo(p.span);
   emit_decorator_list(p.span, p.decorators);
   emit_accessibility(p.accessibility);
-  auto modifier = [&](bool on, std::string_view k) {
-    if (on) {
-      kw(k);
-      hard_space();
-    }
-  };
   modifier(p.is_static, "static");
   modifier(p.is_override, "override");
   modifier(p.readonly, "readonly");
   emit_private_name(p.key);
   if (p.is_optional) punct("?");
-  if (p.type_ann) {
-    if (p.definite) punct("!");
-    punct(":");
-    hard_space();
-    emit_ts_type_ann(**p.type_ann);
-  }
-  if (p.value) emit_prop_value(**p.value);
-  semi();
+  emit_prop_tail(p.definite, p.type_ann, p.value);
   mark_hi(p.span);
 }
 
@@ -2578,12 +2625,6 @@ void Emitter::emit_auto_accessor(const AutoAccessor& a) {
   mark_lo(a.span);
   emit_decorator_list(a.span, a.decorators);
   emit_accessibility(a.accessibility);
-  auto modifier = [&](bool on, std::string_view k) {
-    if (on) {
-      kw(k);
-      hard_space();
-    }
-  };
   modifier(a.is_static, "static");
   modifier(a.is_abstract, "abstract");
   modifier(a.is_override, "override");
@@ -2593,14 +2634,7 @@ void Emitter::emit_auto_accessor(const AutoAccessor& a) {
     emit_private_name(a.key.as_private());
   else
     emit_prop_name(a.key.as_public());
-  if (a.type_ann) {
-    if (a.definite) punct("!");
-    punct(":");
-    hard_space();
-    emit_ts_type_ann(**a.type_ann);
-  }
-  if (a.value) emit_prop_value(**a.value);
-  semi();
+  emit_prop_tail(a.definite, a.type_ann, a.value);
   mark_hi(a.span);
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quarn/common/comments.h"
 #include "quarn/common/internal_error.h"
@@ -48,7 +49,9 @@ bool pat_starts_with_word_char(const Pat& p);
 class Emitter {
  public:
   Emitter(const CodegenConfig& cfg, const SourceMapAccess* cm, Comments* comments, TextWriter& wr)
-      : cfg(cfg), cm(cm), comments(comments), wr(wr) {}
+      : cfg(cfg), cm(cm), comments(comments), wr(wr) {
+    build_comment_filters();
+  }
 
   const CodegenConfig& cfg;
   const SourceMapAccess* cm;
@@ -110,7 +113,7 @@ class Emitter {
   // ---- literals and identifiers
   void emit_lit(const Lit& l);
   void emit_str_lit(const Str& s);
-  void emit_num_lit(const Number& n) { (void)emit_number(n, false); }
+  void emit_num_lit(const Number& n);
   bool emit_number(const Number& n, bool want_dot_flag);
   void emit_big_int(const BigInt& b);
   void emit_tpl(const Tpl& t);
@@ -150,6 +153,7 @@ class Emitter {
 
   // ---- JSX
   void emit_jsx_element(const JSXElement& e);
+  void emit_jsx_element_inner(const JSXElement& e);
   void emit_jsx_opening_element(const JSXOpeningElement& e);
   void emit_jsx_element_name(const JSXElementName& n);
   void emit_jsx_member_expr(const JSXMemberExpr& m);
@@ -201,6 +205,11 @@ class Emitter {
   void emit_class_prop(const ClassProp& p);
   void emit_private_prop(const PrivateProp& p);
   void emit_prop_value(const Expr& value);
+  // The keyword and a hard space when `on`.
+  void modifier(bool on, std::string_view keyword);
+  // A property's "!", annotation, value and ";".
+  void emit_prop_tail(bool definite, const Option<Box<TsTypeAnn>>& type_ann,
+                      const Option<Box<Expr>>& value);
   void emit_static_block(const StaticBlock& b);
   void emit_auto_accessor(const AutoAccessor& a);
   void emit_accessibility(const Option<Accessibility>& a);
@@ -231,6 +240,7 @@ class Emitter {
   void emit_ts_fn_param(const TsFnParam& p);
   void emit_ts_fn_params(Span parent, const Vec<TsFnParam>& params);
   void emit_ts_fn_type(const TsFnType& t);
+  void emit_ts_signature_tail(Span span, const Vec<TsFnParam>& params, const TsTypeAnn& result);
   void emit_ts_constructor_type(const TsConstructorType& t);
   void emit_ts_mapped_type(const TsMappedType& t);
   void emit_ts_type_elements(Span parent, const Vec<TsTypeElement>& members);
@@ -253,6 +263,46 @@ class Emitter {
   void emit_ts_import_equals_decl(const TsImportEqualsDecl& d);
   void emit_ts_export_assignment(const TsExportAssignment& d);
   void emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d);
+
+ private:
+  // Positions known to hold no leading (no trailing) comments. The emitter
+  // only ever takes comments out of the store, so a "none" stays true; many
+  // nested nodes share a start or an end, which makes these small
+  // direct-mapped tables answer most lookups.
+  static constexpr uint32_t kNoCommentSlots = 256;
+  // For the store of this system, a bit set of the positions that held
+  // comments when the emission began (hashed by the low bits): a clear bit
+  // means none, without asking the store.
+  struct PositionFilter {
+    std::vector<uint64_t> bits;
+    uint32_t mask = 0;
+    bool active = false;
+    bool maybe(BytePos p) const {
+      if (!active) return true;
+      uint32_t i = p.value & mask;
+      return (bits[i >> 6] >> (i & 63)) & 1;
+    }
+  };
+  PositionFilter leading_filter_, trailing_filter_;
+  void build_comment_filters();
+  uint32_t no_leading_[kNoCommentSlots] = {};
+  uint32_t no_trailing_[kNoCommentSlots] = {};
+
+ public:
+  bool may_have_leading(BytePos pos) {
+    uint32_t& slot = no_leading_[pos.value % kNoCommentSlots];
+    if (slot == pos.value || !leading_filter_.maybe(pos)) return false;
+    if (comments->has_leading_comments(pos)) return true;
+    slot = pos.value;
+    return false;
+  }
+  bool may_have_trailing(BytePos pos) {
+    uint32_t& slot = no_trailing_[pos.value % kNoCommentSlots];
+    if (slot == pos.value || !trailing_filter_.maybe(pos)) return false;
+    if (comments->has_trailing_comments(pos)) return true;
+    slot = pos.value;
+    return false;
+  }
 
  private:
   std::string scratch_;

@@ -241,16 +241,23 @@ void Emitter::emit_ts_type_inner(const TsType& t) {
   }
 }
 
-void Emitter::emit_ts_fn_type(const TsFnType& t) {
-  leading(t.span.lo);
-  if (t.type_params) emit_ts_type_param_decl(**t.type_params);
+// "(", the parameters, ")", "=>" and the result of a function or constructor
+// type.
+void Emitter::emit_ts_signature_tail(Span span, const Vec<TsFnParam>& params,
+                                     const TsTypeAnn& result) {
   punct("(");
-  emit_ts_fn_params(t.span, t.params);
+  emit_ts_fn_params(span, params);
   punct(")");
   soft_space();
   punct("=>");
   soft_space();
-  emit_ts_type_ann(*t.type_ann);
+  emit_ts_type_ann(result);
+}
+
+void Emitter::emit_ts_fn_type(const TsFnType& t) {
+  leading(t.span.lo);
+  if (t.type_params) emit_ts_type_param_decl(**t.type_params);
+  emit_ts_signature_tail(t.span, t.params, *t.type_ann);
 }
 
 void Emitter::emit_ts_constructor_type(const TsConstructorType& t) {
@@ -264,13 +271,7 @@ void Emitter::emit_ts_constructor_type(const TsConstructorType& t) {
     hard_space();
     emit_ts_type_param_decl(**t.type_params);
   }
-  punct("(");
-  emit_ts_fn_params(t.span, t.params);
-  punct(")");
-  soft_space();
-  punct("=>");
-  soft_space();
-  emit_ts_type_ann(*t.type_ann);
+  emit_ts_signature_tail(t.span, t.params, *t.type_ann);
 }
 
 void Emitter::emit_ts_mapped_type(const TsMappedType& m) {
@@ -409,7 +410,7 @@ void Emitter::emit_ts_entity_name(const TsEntityName& n) {
   if (n.is_ident()) return emit_ident(n.as_ident());
   const TsQualifiedName& q = *n.as_ts_qualified_name();
   leading(q.span.lo);
-  emit_ts_entity_name(q.left);
+  ensure_sufficient_stack([&] { emit_ts_entity_name(q.left); });
   punct(".");
   emit_ident_name(q.right);
 }

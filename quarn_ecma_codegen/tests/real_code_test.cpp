@@ -132,7 +132,9 @@ TEST(RealCode, RoundTripAndNodeAccepts) {
   std::vector<fs::path> files = real_files(modules);
   if (files.empty())
     GTEST_SKIP() << "no packages under " << modules << " (run npm ci at the repository root)";
-  // TypeScript inputs (.ts, .tsx, lib/*.d.ts) wait for the TypeScript parser.
+  std::printf(
+      "TypeScript inputs (.ts, .tsx, typescript/lib/*.d.ts) are not checked: the TypeScript "
+      "parser does not exist yet\n");
   fs::path out_dir = fs::temp_directory_path() / ("quarn_roundtrip_" + std::to_string(::getpid()));
   fs::create_directories(out_dir);
   std::ofstream list(out_dir / "files.txt");

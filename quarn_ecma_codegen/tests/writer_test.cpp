@@ -82,6 +82,12 @@ TEST(SemiOmittingWriter, SemicolonSurvivesOnlyWhereNeeded) {
       {[](TextWriter& w) { w.write_punct({}, "`"); }, ";`"},
       {[](TextWriter& w) { w.write_keyword({}, "var"); }, ";var"},
       {[](TextWriter& w) { w.write_punct({}, "=>"); }, "=>"},
+      // A statement that starts with JSX, a type assertion or a decorator
+      // needs the ";" before it.
+      {[](TextWriter& w) { w.write_punct({}, "<"); }, ";<"},
+      {[](TextWriter& w) { w.write_punct({}, "<>"); }, ";<>"},
+      {[](TextWriter& w) { w.write_punct({}, "@"); }, ";@"},
+      {[](TextWriter& w) { w.write_punct({}, "</"); }, "</"},
       {[](TextWriter& w) {
          w.write_semi({});
          w.commit_pending_semi();

@@ -123,12 +123,9 @@ void BasicTextWriter::add_srcmap(BytePos pos) {
 }
 
 void SemiOmittingWriter::write_punct(Span span, std::string_view text) {
-  // The first character decides: a statement may open with "<" (JSX), "++"
-  // or "--" as well as with the single characters below, and without the
-  // held ";" it would continue the statement before.
-  if (!text.empty()) {
+  bool needed = false;
+  if (text.size() == 1) {
     switch (text[0]) {
-      case '<':
       case '"':
       case '\'':
       case '[':
@@ -142,14 +139,24 @@ void SemiOmittingWriter::write_punct(Span span, std::string_view text) {
       case '#':
       case '`':
       case '*':
-        commit();
+      // A statement may also begin with a JSX element, a fragment, a type
+      // assertion or a decorator; without the ";" it would continue the
+      // previous statement.
+      case '<':
+      case '@':
+        needed = true;
         break;
       default:
-        deferred_.reset();
+        break;
     }
   } else {
-    deferred_.reset();
+    // "x;++y" without the ";" reads x++ y.
+    needed = text == "<>" || text == "++" || text == "--";
   }
+  if (needed)
+    commit();
+  else
+    deferred_.reset();
   inner_.write_punct(span, text);
 }
 

@@ -1,0 +1,240 @@
+// Source -> parse -> print, readable and minified, for the forms whose
+// spacing, escaping and parentheses matter.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quarn/common/comments.h"
+#include "quarn/common/file_name.h"
+#include "quarn/common/source_map.h"
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/codegen/codegen.h"
+#include "quarn/ecma/parser/parser.h"
+
+namespace quarn::codegen {
+namespace {
+
+struct Case {
+  const char* src;
+  const char* readable;
+  const char* minified;
+};
+
+std::string round_trip(const char* src, CodegenConfig cfg, bool with_comments = true) {
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  SourceMap cm;
+  auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::anon()), src);
+  SingleThreadedComments comments;
+  std::vector<ecma::ParseError> errors;
+  EsSyntax es;
+  es.jsx = true;
+  es.import_attributes = true;
+  auto program = ecma::parse_file_as_program(*file, Syntax::make_es(es), EsVersion::EsNext,
+                                             with_comments ? &comments : nullptr, errors);
+  if (!program.is_ok()) return "<parse error " + program.error().debug() + ">";
+  if (!errors.empty()) return "<error " + errors[0].debug() + ">";
+  std::string out;
+  auto r = print_program(cfg, &cm, with_comments ? &comments : nullptr, *program, out);
+  if (!r.is_ok()) return "<emit error " + r.error().message + ">";
+  return out;
+}
+
+void check_all(const std::vector<Case>& cases, CodegenConfig base = {}) {
+  for (const Case& c : cases) {
+    CodegenConfig min = base;
+    min.minify = true;
+    EXPECT_EQ(round_trip(c.src, base), c.readable) << c.src;
+    EXPECT_EQ(round_trip(c.src, min), c.minified) << c.src;
+  }
+}
+
+TEST(ParsePrint, Expressions) {
+  check_all({
+      {"a - -b; a + +b; a - --b; a + ++b; a - -1;",
+       "a - -b;\na + +b;\na - --b;\na + ++b;\na - -1;\n", "a- -b;a+ +b;a- --b;a+ ++b;a- -1;"},
+      {"a-- > b; a-- >> b; a-- + b; a++ > b;", "a-- > b;\na-- >> b;\na-- + b;\na++ > b;\n",
+       "a-- >b;a-- >>b;a--+b;a++>b;"},
+      {"a < !--b; a << !--b;", "a < !--b;\na << !--b;\n", "a< !--b;a<< !--b;"},
+      {"a[0] in b; this in b; a in [b]; 'a' instanceof b;",
+       "a[0] in b;\nthis in b;\na in [\n    b\n];\n'a' instanceof b;\n",
+       "a[0]in b;this in b;a in[b];\"a\"instanceof b;"},
+      {"typeof a; typeof (a); void 0; delete a.b; !!a; ~a;",
+       "typeof a;\ntypeof (a);\nvoid 0;\ndelete a.b;\n!!a;\n~a;\n",
+       "typeof a;typeof(a);void 0;delete a.b;!!a;~a;"},
+      {"new A(); new A()(); new A().b; new A;", "new A();\nnew A()();\nnew A().b;\nnew A;\n",
+       "new A;new A()();new A().b;new A;"},
+      {"1..toString(); 1.5.x; 1e3.x; 1[x];", "1..toString();\n1.5.x;\n1e3.x;\n1[x];\n",
+       "1..toString();1.5.x;1e3.x;1[x];"},
+      {"x = a ? b : c, d;", "x = a ? b : c, d;\n", "x=a?b:c,d;"},
+      {"f = async (a, b) => a; g = async a => a; h = (a = 1) => a;",
+       "f = async (a, b)=>a;\ng = async (a)=>a;\nh = (a = 1)=>a;\n",
+       "f=async(a,b)=>a;g=async a=>a;h=(a=1)=>a;"},
+      {"function* g() { yield* a; yield a; yield [a]; yield {}; }",
+       "function* g() {\n    yield* a;\n    yield a;\n    yield [\n        a\n    ];\n    yield "
+       "{};\n}\n",
+       "function*g(){yield*a;yield a;yield[a];yield{}}"},
+      {"async function f() { await (a); }", "async function f() {\n    await (a);\n}\n",
+       "async function f(){await (a)}"},
+      {"import.meta; function f() { new.target; }",
+       "import.meta;\nfunction f() {\n    new.target;\n}\n",
+       "import.meta;function f(){new.target}"},
+      {"[a, , b, ,];", "[\n    a,\n    ,\n    b,\n    , \n];\n", "[a,,b,,];"},
+      {"x = {a: 1, b, ...c, get d() {}, set e(v) {}, f() {}, async *g() {}, [h]: 2, 'i': 3};",
+       "x = {\n    a: 1,\n    b,\n    ...c,\n    get d () {},\n    set e (v){},\n    f () {},\n"
+       "    async *g () {},\n    [h]: 2,\n    'i': 3\n};\n",
+       "x={a:1,b,...c,get d(){},set e(v){},f(){},async *g(){},[h]:2,\"i\":3};"},
+      {"x = {get 'a'() {}, get [b]() {}, get 1() {}};",
+       "x = {\n    get 'a' () {},\n    get [b] () {},\n    get 1 () {}\n};\n",
+       "x={get\"a\"(){},get[b](){},get 1(){}};"},
+      {"t = `a${b}c`; tag`x\\ny${z}`;", "t = `a${b}c`;\ntag`x\\ny${z}`;\n",
+       "t=`a${b}c`;tag`x\\ny${z}`;"},
+  });
+}
+
+TEST(ParsePrint, Literals) {
+  check_all({
+      {"'a'; \"b\"; 'it\\'s'; \"\\u00e9\";", "'a';\n\"b\";\n'it\\'s';\n\"\\u00e9\";\n",
+       "\"a\";\"b\";\"it's\";\"\xC3\xA9\";"},
+      {"'use\\x20strict'; a;", "'use\\x20strict';\na;\n", "'use\\x20strict';a;"},
+      {"0x1F; 1_000; 0b101; .5; 1e21; 1000000; 0.000001; 1099511627775;",
+       "0x1F;\n1_000;\n0b101;\n.5;\n1e21;\n1000000;\n0.000001;\n1099511627775;\n",
+       "31;1e3;5;.5;1e21;1e6;1e-6;0xffffffffff;"},
+      {"10000000000000000n; 9999999999999999n; 1_0n;",
+       "10000000000000000n;\n9999999999999999n;\n1_0n;\n",
+       "0x2386f26fc10000n;9999999999999999n;10n;"},
+      {"/a\\/b/gi.test(x);", "/a\\/b/gi.test(x);\n", "/a\\/b/gi.test(x);"},
+  });
+  CodegenConfig es5;
+  es5.target = EsVersion::Es5;
+  check_all({{"0b101; 1_000; '\xF0\x9F\x98\x80';", "5;\n1000;\n'\xF0\x9F\x98\x80';\n",
+              "5;1e3;\"\\uD83D\\uDE00\";"}},
+            es5);
+  CodegenConfig ascii;
+  ascii.ascii_only = true;
+  check_all({{"caf\xC3\xA9 = '\xE4\xB8\xAD'; x = {caf\xC3\xA9: 1};",
+              "caf\\u00e9 = \"\\u4E2D\";\nx = {\n    \"caf\\xe9\": 1\n};\n",
+              "caf\\u00e9=\"\\u4E2D\";x={\"caf\\xe9\":1};"}},
+            ascii);
+}
+
+TEST(ParsePrint, Statements) {
+  check_all({
+      {"if (a) b; else c;", "if (a) b;\nelse c;\n", "if(a)b;else c;"},
+      {"if (a) {} else if (b) {}", "if (a) {} else if (b) {}\n", "if(a){}else if(b){}"},
+      {"do {} while (a); do x; while (a)", "do {}while (a)\ndo x;\nwhile (a)\n",
+       "do{}while(a)do x;while(a)"},
+      {"for (;;); for (var i = 0; i < n; i++) {}", "for(;;);\nfor(var i = 0; i < n; i++){}\n",
+       "for(;;);for(var i=0;i<n;i++){}"},
+      {"for (const [a] of b); for await (x of y); for (k in {});",
+       "for (const [a] of b);\nfor await (x of y);\nfor(k in {});\n",
+       "for(const[a]of b);for await(x of y);for(k in{});"},
+      {"switch (x) { case 1: a(); break; default: }",
+       "switch(x){\n    case 1:\n        a();\n        break;\n    default:\n}\n",
+       "switch(x){case 1:a();break;default:}"},
+      {"try {} catch {} try {} catch (e) {} finally {}",
+       "try {} catch  {}\ntry {} catch (e) {} finally{}\n", "try{}catch{}try{}catch(e){}finally{}"},
+      {"l: for (;;) { break l; continue l; }", "l: for(;;){\n    break l;\n    continue l;\n}\n",
+       "l:for(;;){break l;continue l}"},
+      {"function f() { return 'x'; } function g() { return 1; }",
+       "function f() {\n    return 'x';\n}\nfunction g() {\n    return 1;\n}\n",
+       "function f(){return\"x\"}function g(){return 1}"},
+      {"with (a) b;", "with (a)b;\n", "with(a)b;"},
+      {"throw new Error(a);", "throw new Error(a);\n", "throw new Error(a);"},
+      {"var [a, b] = c, {d, e: f = 1, ...g} = h;", "var [a, b] = c, { d, e: f = 1, ...g } = h;\n",
+       "var[a,b]=c,{d,e:f=1,...g}=h;"},
+      {"a; ; b", "a;\n;\nb;\n", "a;b;"},
+  });
+}
+
+TEST(ParsePrint, FunctionsAndClasses) {
+  check_all({
+      {"(function () {}); (function* () {}); (function* g() {});",
+       "(function() {});\n(function*() {});\n(function* g() {});\n",
+       "(function(){});(function*(){});(function* g(){});"},
+      {"class A extends B { constructor(a) { super(a); } static *g() {} static async h() {} "
+       "static get x() {} static 'y'() {} #p = 1; static { } m = (a, b); }",
+       "class A extends B {\n    constructor(a){\n        super(a);\n    }\n    static *g() {}\n"
+       "    static async h() {}\n    static get x() {}\n    static 'y'() {}\n    #p = 1;\n"
+       "    static{}\n    m = (a, b);\n}\n",
+       "class A extends B{constructor(a){super(a)}static*g(){}static async h(){}static get x(){}"
+       "static\"y\"(){}#p=1;static{}m=(a,b)}"},
+      {"x = class extends (a, b) {};", "x = class extends (a, b) {\n};\n",
+       "x=class extends(a,b){};"},
+      {"class A { get [k]() {} set 'v'(x) {} }",
+       "class A {\n    get [k]() {}\n    set 'v'(x) {}\n}\n", "class A{get[k](){}set\"v\"(x){}}"},
+  });
+}
+
+TEST(ParsePrint, Modules) {
+  check_all({
+      {"import d, * as ns from 'm';", "import d, * as ns from 'm';\n",
+       "import d,*as ns from\"m\";"},
+      {"import d, {a as b, c} from 'm'; import 'n';",
+       "import d, { a as b, c } from 'm';\nimport 'n';\n",
+       "import d,{a as b,c}from\"m\";import\"n\";"},
+      {"export {a as 'x y', b}; export * from 'm'; export * as ns from 'm';",
+       "export { a as 'x y', b };\nexport * from 'm';\nexport * as ns from 'm';\n",
+       "export{a as \"x y\",b};export*from\"m\";export*as ns from\"m\";"},
+      {"export default function () {} export const x = 1;",
+       "export default function() {}\nexport const x = 1;\n",
+       "export default function(){}export const x=1;"},
+      {"export default (a, b);", "export default (a, b);\n", "export default(a,b);"},
+      {"import x from 'm' with { type: 'json' };",
+       "import x from 'm' with {\n    type: 'json'\n};\n",
+       "import x from\"m\"with{type:\"json\"};"},
+      {"export { a, }", "export { a,  };\n", "export{a,};"},
+      {"export { a, };", "export { a };\n", "export{a};"},
+      {"import { a, } from 'm';", "import { a } from 'm';\n", "import{a}from\"m\";"},
+  });
+  CodegenConfig assert_cfg;
+  assert_cfg.emit_assert_for_import_attributes = true;
+  check_all({{"export * from 'm' with { type: 'json' };",
+              "export * from 'm' assert {\n    type: 'json'\n};\n",
+              "export*from\"m\"assert{type:\"json\"};"}},
+            assert_cfg);
+}
+
+TEST(ParsePrint, Jsx) {
+  check_all({
+      {"<br/>; <div a b {...c}>x{y}{}</div>; <><a.b.c/><svg:rect/></>;",
+       "<br/>;\n<div a b {...c}>x{y}{}</div>;\n<><a.b.c/><svg:rect/></>;\n",
+       "<br/>;<div a b {...c}>x{y}{}</div>;<><a.b.c/><svg:rect/></>;"},
+      {"<a b='c' d={e}/>;", "<a b='c' d={e}/>;\n", "<a b=\"c\" d={e}/>;"},
+  });
+}
+
+TEST(ParsePrint, Comments) {
+  check_all({
+      {"// a\nx;\n/* b */ y; /* c */\n", "// a\nx;\n/* b */ y; /* c */ \n",
+       "// a\nx;/* b */y;/* c */"},
+      {"function f() {\n  return (\n  // c\n  a + b);\n}",
+       "function f() {\n    return (// c\n    a + b);\n}\n", "function f(){return(// c\na+b)}"},
+      {"function f() {\n  return /* c */ a;\n}", "function f() {\n    return /* c */ a;\n}\n",
+       "function f(){return /* c */a}"},
+      // The comment before "}" only breaks the line; the object literal does not
+      // print it.
+      {"x = {\n  // only\n};", "x = {\n};\n", "x={};"},
+      {"f(/* a */ 1);", "f(/* a */ 1);\n", "f(/* a */1);"},
+  });
+}
+
+TEST(ParsePrint, DeepNesting) {
+  std::string src;
+  for (int i = 0; i < 20000; ++i) src += "[";
+  for (int i = 0; i < 20000; ++i) src += "]";
+  src += ";";
+  CodegenConfig min;
+  min.minify = true;
+  EXPECT_EQ(round_trip(src.c_str(), min, false), src);
+  std::string jsx;
+  for (int i = 0; i < 20000; ++i) jsx += "<a>";
+  for (int i = 0; i < 20000; ++i) jsx += "</a>";
+  jsx += ";";
+  EXPECT_EQ(round_trip(jsx.c_str(), min, false), jsx);
+}
+
+}  // namespace
+}  // namespace quarn::codegen
