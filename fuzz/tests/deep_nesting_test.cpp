@@ -55,6 +55,7 @@ std::vector<Shape> shapes(std::size_t n) {
        Dialect::Es},
       {"template substitutions", wrap("`${", "a", "}`"), Dialect::Es},
       {"JSX elements", "x = " + wrap("<a>", "", "</a>"), Dialect::Jsx},
+      {"JSX fragments", "x = " + wrap("<>", "", "</>"), Dialect::Jsx},
       {"JSX in attributes", "x = " + wrap("<a b={", "1", "} />"), Dialect::Jsx},
       {"TypeScript type arguments", "type T = " + wrap("A<", "B", ">"), Dialect::Ts},
       {"TypeScript array types", "let x: A" + repeat("[]", n) + ";", Dialect::Ts},

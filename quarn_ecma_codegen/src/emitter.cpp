@@ -1828,10 +1828,10 @@ void Emitter::emit_jsx_children(Span parent, const Vec<JSXElementChild>& childre
         emit_expr(*c.as_jsx_spread_child().expr);
         punct("}");
         break;
-      // Nested elements recurse here directly, not through emit_expr.
       case JSXElementChild::Kind::JSXElement:
-        ensure_sufficient_stack([&] { emit_jsx_element(*c.as_jsx_element()); });
+        emit_jsx_element(*c.as_jsx_element());
         break;
+      // Nested fragments recurse here directly, not through emit_expr.
       case JSXElementChild::Kind::JSXFragment:
         ensure_sufficient_stack([&] { emit_jsx_fragment(c.as_jsx_fragment()); });
         break;
