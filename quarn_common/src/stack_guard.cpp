@@ -10,7 +10,7 @@
 
 #include "quarn/common/internal_error.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUARN_ADDRESS_SANITIZER)
 #include <sanitizer/common_interface_defs.h>
 #define QUARN_ASAN_FIBERS 1
 #endif

@@ -2,6 +2,7 @@
 
 #include <absl/container/inlined_vector.h>
 
+#include <cctype>
 #include <cmath>
 
 #include "quarn/common/number_format.h"
@@ -486,6 +487,45 @@ bool contains(std::string_view s, char c) {
   return s.find(c) != std::string_view::npos;
 }
 
+// Whether the "&" at i would be read back as the start of a character
+// reference ("&name;" or "&#...;").
+bool starts_jsx_reference(std::string_view s, std::size_t i) {
+  std::size_t j = i + 1;
+  while (j < s.size() && j - i <= 32 &&
+         (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '#'))
+    ++j;
+  return j > i + 1 && j < s.size() && s[j] == ';';
+}
+
+// A JSX text's value with the characters that would read back as markup
+// written as character references; other texts are returned as they are.
+std::string_view jsx_text_for_print(std::string_view value, std::string& buf) {
+  if (value.find_first_of("{}<>&") == std::string_view::npos) return value;
+  buf.clear();
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    switch (value[i]) {
+      case '{':
+        buf += "&#123;";
+        break;
+      case '}':
+        buf += "&#125;";
+        break;
+      case '<':
+        buf += "&lt;";
+        break;
+      case '>':
+        buf += "&gt;";
+        break;
+      case '&':
+        buf += starts_jsx_reference(value, i) ? "&amp;" : "&";
+        break;
+      default:
+        buf += value[i];
+    }
+  }
+  return buf;
+}
+
 bool is_ascii(std::string_view s) {
   for (unsigned char c : s)
     if (c >= 0x80) return false;
@@ -611,7 +651,9 @@ bool Emitter::emit_number(const Number& n, bool want_dot_flag) {
     if (kept.empty()) return false;
     for (char c : kept)
       if (c < '0' || c > '9') return false;
-    return kept.size() <= 1 || kept[0] != '0';
+    // "01.x" reads the octal 01 and a member; "08.x" reads the decimal "08."
+    // and then fails on the name, so it needs the second dot too.
+    return kept.size() <= 1 || kept[0] != '0' || kept.find_first_of("89") != std::string::npos;
   }
   // Only a decimal integer text takes a following "." as its fraction.
   if (!finite || std::isnan(n.value)) return false;
@@ -934,7 +976,30 @@ static bool needs_space_before_operand(const UnaryExpr& u) {
   }
 }
 
+// The expression whose text begins the given expression's text.
+static const Expr* leftmost_operand(const Expr* e) {
+  for (;;) {
+    if (e->is_bin())
+      e = &*e->as_bin().left;
+    else if (e->is_member())
+      e = &*e->as_member().obj;
+    else if (e->is_cond())
+      e = &*e->as_cond().test;
+    else if (e->is_call() && e->as_call().callee.is_expr())
+      e = &*e->as_call().callee.as_expr();
+    else
+      return e;
+  }
+}
+
 static bool needs_space_after_bin_op(const Expr& right, BinaryOp op) {
+  // "a / /b/" written without the space opens a line comment.
+  const Expr* first = leftmost_operand(&right);
+  if (op == BinaryOp::Div && first->is_lit() && first->as_lit().is_regex()) return true;
+  // "a < <b/>" written without the space reads "<<".
+  if ((op == BinaryOp::Lt || op == BinaryOp::LShift) &&
+      (first->is_jsx_element() || first->is_jsx_fragment()))
+    return true;
   const Expr* e = &right;
   while (e->is_bin()) e = &*e->as_bin().left;
   if (num_has_sign_bit(*e) && op == BinaryOp::Sub) return true;
@@ -1747,9 +1812,13 @@ void Emitter::emit_jsx_children(Span parent, const Vec<JSXElementChild>& childre
   (void)parent;
   for (const JSXElementChild& c : children) {
     switch (c.kind()) {
-      case JSXElementChild::Kind::JSXText:
-        wr.write_str_lit(c.as_jsx_text().span, c.as_jsx_text().value.str());
+      case JSXElementChild::Kind::JSXText: {
+        // The value is decoded text: "&lt;" in the source is "<" here.
+        std::string buf;
+        wr.write_str_lit(c.as_jsx_text().span,
+                         jsx_text_for_print(c.as_jsx_text().value.str(), buf));
         break;
+      }
       case JSXElementChild::Kind::JSXExprContainer:
         emit_jsx_expr_container(c.as_jsx_expr_container());
         break;
@@ -1762,8 +1831,9 @@ void Emitter::emit_jsx_children(Span parent, const Vec<JSXElementChild>& childre
       case JSXElementChild::Kind::JSXElement:
         emit_jsx_element(*c.as_jsx_element());
         break;
+      // Nested fragments recurse here directly, not through emit_expr.
       case JSXElementChild::Kind::JSXFragment:
-        emit_jsx_fragment(c.as_jsx_fragment());
+        ensure_sufficient_stack([&] { emit_jsx_fragment(c.as_jsx_fragment()); });
         break;
     }
   }

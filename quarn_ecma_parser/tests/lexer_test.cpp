@@ -103,7 +103,9 @@ TEST(LexerTest, UnicodeEscapesInIdentifiers) {
       // An escape spelling a reserved word is an error; spelling an identifier is not.
       {"i\\u0066", "error(EscapeInReservedWord)"},
       {"n\\u0075ll", "error(EscapeInReservedWord)"},
-      {"\\u0069f", "if"},  // read as a plain identifier: opens with a backslash
+      {"\\u0069f", "error(EscapeInReservedWord)"},
+      {"\\u{69}\\u{66}", "error(EscapeInReservedWord)"},
+      {"\\u0061sync", "async"},  // not reserved: an identifier
       {"l\\u0065t", "let"},
       {"yi\\u0065ld", "yield"},
       {"\\u0031a", "1a", "InvalidIdentChar"},
@@ -113,7 +115,7 @@ TEST(LexerTest, UnicodeEscapesInIdentifiers) {
   });
   check_dumps({{"l\\u0065t", "error(EscapeInReservedWord)"},
                {"publi\\u0063", "error(EscapeInReservedWord)"},
-               {"\\u0061wait", "await"}},
+               {"\\u0061wait", "error(EscapeInReservedWord)"}},
               testing::es(), strict);
   ParseContext async;
   async.in_async = true;
@@ -162,8 +164,9 @@ TEST(LexerTest, WhitespaceAndUnexpectedCharacters) {
        "b",
        "a | error(UnexpectedChar) | b"},
       {"a \xE2\x82\xAC b", "a | error(UnexpectedChar) | b"},  // the euro sign
-      {"a\0b", "a"},                                          // a NUL ends the stream
   });
+  // A NUL is an unexpected character, not the end of the input.
+  EXPECT_EQ(dump(lex_all(std::string_view("a\0b", 3))), "a | error(UnexpectedChar) | b");
   // U+0085 is space without a line break; U+2028 is a line break.
   auto nel = lex_all(
       "a\xC2\x85"
@@ -363,14 +366,15 @@ TEST(LexerTest, CommentsAreFiledAtTheEnd) {
     for (const auto& s : store.calls) got += (got.empty() ? "" : ", ") + s;
     EXPECT_EQ(got, c.filed) << c.src;
   }
-  // Without a store comments are read and nothing is filed; a NUL stops before filing.
+  // Without a store comments are read and nothing is filed; a NUL does not
+  // end the input, so the comments are filed at its end.
   EXPECT_EQ(dump(lex_all("a /* x */ b")), "a | b");
   RecordingComments store;
   Lexer nul(testing::es(), EsVersion::EsNext, std::string_view("a // x\n\0b", 9), BytePos(1),
             &store);
   while (nul.next_token()) {
   }
-  EXPECT_TRUE(store.calls.empty());
+  EXPECT_FALSE(store.calls.empty());
   auto l = lex_all("/* open");
   EXPECT_EQ(error_kinds(l.errors), "UnterminatedBlockComment");
   EXPECT_EQ(l.errors[0].span(), Span(8, 8));

@@ -150,7 +150,8 @@ void SemiOmittingWriter::write_punct(Span span, std::string_view text) {
         break;
     }
   } else {
-    needed = text == "<>";
+    // "x;++y" without the ";" reads x++ y.
+    needed = text == "<>" || text == "++" || text == "--";
   }
   if (needed)
     commit();

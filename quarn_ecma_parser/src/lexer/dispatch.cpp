@@ -126,9 +126,13 @@ Lexer::Lexed Lexer::dispatch_byte() {
   if (eof()) return std::optional<Token>();
   auto c = static_cast<unsigned char>(*cur_);
   switch (kByteHandlers[c]) {
-    case H_EOF:
+    case H_EOF: {
+      // A NUL is no end of input: ending the token stream there would drop
+      // the rest of the file without an error.
+      BytePos p = cur_pos();
       ++cur_;
-      return std::optional<Token>();
+      return Err{new_parse_error(Span(p, p), SyntaxError::unexpected_char(U'\0'))};
+    }
     case H_BANG_EQ:
       return lex_punct_bang_eq();
     case H_STRING:
@@ -367,6 +371,11 @@ Lexer::Lexed Lexer::lex_word(bool use_matcher) {
   std::optional<WordKind> known;
   if (use_matcher && matchable) known = match_word(text);
   Word w = known ? Word{*known, Atom()} : Word::ident(Atom(text));
+  // An escape anywhere in a reserved word, the first letter too, leaves it
+  // reserved: read as an identifier it would print as the bare keyword.
+  if (escaped && !known) {
+    if (auto k = match_word(text); k && is_reserved_word(ctx_, *k)) w = Word{*k, Atom()};
+  }
   if (escaped && is_reserved_word(ctx_, w.kind))
     return Err{new_parse_error(
         Span(start, cur_pos()),

@@ -391,8 +391,10 @@ PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec
       return fail(cur_span(), SyntaxError::unary_in_exp(ast::dump(*left), ls));
     }
     BoxExpr right = QUARN_TRY(parse_unary_expr());
-    right =
-        QUARN_TRY(parse_bin_op_recursively(std::move(right), op == ast::BinaryOp::Exp ? 10 : prec));
+    // Right-nested operators ("a ** a ** ...") recurse here once per operator.
+    right = QUARN_TRY(ensure_sufficient_stack([&] {
+      return parse_bin_op_recursively(std::move(right), op == ast::BinaryOp::Exp ? 10 : prec);
+    }));
     if (op == ast::BinaryOp::NullishCoalescing) {
       if (is_logical_bin(*left)) emit_err(ast::span_of(*left), K::NullishCoalescingWithLogicalOp);
       if (is_logical_bin(*right)) emit_err(ast::span_of(*right), K::NullishCoalescingWithLogicalOp);
@@ -507,7 +509,10 @@ PResult<BoxExpr> Parser::parse_await_expr(std::optional<BytePos> start_opt) {
   Span span = span_from(start);
   if (!ctx().in_async &&
       (is(TokenType::RParen) || is(TokenType::RBracket) || is(TokenType::Comma) || is_semi())) {
-    if (ctx().module_code) emit_err(span, K::InvalidIdentInAsync);
+    // A top-level await already made the text a module (found_module_item):
+    // "await" alone is no identifier there either.
+    if (ctx().module_code || (ctx().may_be_module && state_.found_module_item))
+      emit_err(span, K::InvalidIdentInAsync);
     return ident_expr(make_ident(span, cached_await_atom()));
   }
   if (ctx().in_function && !ctx().in_async)
@@ -1063,7 +1068,8 @@ PResult<BoxExpr> Parser::parse_new_or_member_expr() {
       }
       return unexpected("target");
     }
-    BoxExpr callee = QUARN_TRY(parse_new_or_member_expr());
+    // "new new new ... a" recurses here once per "new".
+    BoxExpr callee = QUARN_TRY(ensure_sufficient_stack([&] { return parse_new_or_member_expr(); }));
     if (callee->is_arrow()) return callee;
     {
       const ast::Expr* link = nullptr;

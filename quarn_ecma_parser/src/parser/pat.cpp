@@ -19,6 +19,9 @@ PResult<ast::BindingIdent> Parser::parse_binding_ident(bool disallow_let) {
 }
 
 PResult<ast::Pat> Parser::parse_binding_pat_or_ident(bool disallow_let) {
+  // Nested array and object binding patterns recurse here once per level.
+  if (remaining_stack() < kStackRedZone)
+    return ensure_sufficient_stack([&] { return parse_binding_pat_or_ident(disallow_let); });
   const Token* c = QUARN_TRY(require_cur());
   switch (c->type()) {
     case TokenType::Word:
@@ -344,6 +347,9 @@ bool is_binding_role(PatternRole r) {
 }  // namespace
 
 PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
+  // Nested array and object patterns recurse here once per level.
+  if (remaining_stack() < kStackRedZone)
+    return ensure_sufficient_stack([&] { return reparse_expr_as_pat(role, std::move(e)); });
   using EK = ast::Expr::Kind;
   if (e->is_invalid()) return ast::Pat(ast::Invalid(e->as_invalid().span));
   if (role == PatternRole::AssignmentPattern && !e->is_array() && !e->is_object())

@@ -17,9 +17,18 @@
 #include <type_traits>
 #include <utility>
 
+// GCC announces AddressSanitizer with a macro, Clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace quarn {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUARN_ADDRESS_SANITIZER)
 // Sanitizer frames are several times larger.
 inline constexpr std::size_t kStackRedZone = 512 * 1024;
 inline constexpr std::size_t kStackSegmentSize = 8 * 1024 * 1024;

@@ -358,6 +358,12 @@ Atom cached_empty_atom();
 bool is_eval_or_arguments(Atom a);
 
 struct SpannedToken {
+  // Spelled out so that the lexer can build it in place inside an optional
+  // with compilers that lack parenthesised aggregate initialisation.
+  SpannedToken() = default;
+  SpannedToken(Token&& t, Span s, bool line_break)
+      : token(std::move(t)), span(s), had_line_break(line_break) {}
+
   Token token;
   Span span;
   bool had_line_break = false;

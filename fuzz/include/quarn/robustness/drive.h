@@ -1,0 +1,55 @@
+#pragma once
+// Drivers that feed the front end untrusted text and check what must hold
+// for any input: no crash, no hang, and outputs that stay inside the input.
+// The fuzz targets and the robustness tests share them.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "quarn/common/syntax.h"
+
+namespace quarn::robustness {
+
+enum class Dialect : uint8_t { Es, Jsx, Ts, Tsx, Dts };
+inline constexpr std::array<Dialect, 5> kDialects = {Dialect::Es, Dialect::Jsx, Dialect::Ts,
+                                                     Dialect::Tsx, Dialect::Dts};
+const char* dialect_name(Dialect d);
+Syntax syntax_of(Dialect d);
+
+// What a run found. `broken` names a violated property; a run over any input
+// must leave it empty.
+struct Outcome {
+  bool refused = false;  // not valid UTF-8: nothing was lexed
+  bool parsed = false;   // the parse gave a tree
+  std::size_t tokens = 0;
+  std::size_t errors = 0;     // recorded errors and error tokens
+  std::string broken;
+};
+
+// Lexes the whole text as the parser would (a "/" where an operand may start
+// reads a regular expression), after the checks a source file gets: invalid
+// UTF-8 is refused, a leading byte-order mark dropped. Checks that tokens
+// are in order, inside the input and always move forward, and that the end
+// of input stays the end.
+Outcome lex_text(std::string_view bytes, Dialect dialect);
+
+// Parses the text as a whole program (module or script as its syntax shows)
+// after the same source-file checks. Checks that the parse ends in a tree or
+// an error, with every error span inside the input.
+Outcome parse_text(std::string_view bytes, Dialect dialect);
+
+// Parses, prints (readable and minified) and parses the print again. For a
+// text that parses without errors, each print must parse without errors to a
+// tree equal to the first ignoring spans, and printing that tree again must
+// give the same text. Readable output indents every level, so its size grows
+// with the square of the nesting depth: `readable` false checks the minified
+// print only.
+Outcome round_trip(std::string_view bytes, Dialect dialect, bool readable = true);
+
+// A fuzz target's verdict: prints the broken property and aborts, so that
+// libFuzzer keeps the input.
+void require_sound(const Outcome& outcome, Dialect dialect);
+
+}  // namespace quarn::robustness

@@ -1,0 +1,237 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quarn/common/file_name.h"
+#include "quarn/common/internal_error.h"
+#include "quarn/common/source_map.h"
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/codegen/codegen.h"
+#include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/visit/visit.h"
+#include "quarn/robustness/drive.h"
+
+namespace quarn::robustness {
+
+namespace {
+
+std::string span_text(Span s) {
+  return "[" + std::to_string(s.lo.value) + ", " + std::to_string(s.hi.value) + ")";
+}
+
+// One parse of one text, with the tree in the caller's arena.
+struct Parse {
+  SourceFilePtr file;
+  std::optional<ast::Program> program;
+  std::vector<ecma::ParseError> errors;  // the fatal one last
+};
+
+enum class As { Program, Module, Script };
+
+// `as` Program lets the text decide; a print is read back as the kind its
+// source was, as a compiler told the kind would.
+void parse_into(SourceMap& cm, std::string text, Dialect dialect, As as, Parse& out) {
+  auto name = std::make_shared<const FileName>(FileName::real("input"));
+  out.file = cm.new_source_file(name, std::move(text));
+  auto keep = [&](auto&& r) {
+    if (r.is_ok())
+      out.program.emplace(std::move(r).value());
+    else
+      out.errors.push_back(std::move(r).error());
+  };
+  Syntax syntax = syntax_of(dialect);
+  if (as == As::Module)
+    keep(ecma::parse_file_as_module(*out.file, syntax, EsVersion::EsNext, nullptr, out.errors));
+  else if (as == As::Script)
+    keep(ecma::parse_file_as_script(*out.file, syntax, EsVersion::EsNext, nullptr, out.errors));
+  else
+    keep(ecma::parse_file_as_program(*out.file, syntax, EsVersion::EsNext, nullptr, out.errors));
+}
+
+// Error spans must lie inside the file they were found in.
+std::string check_errors(const Parse& p) {
+  uint32_t lo = p.file->start_pos().value, hi = p.file->end_pos().value;
+  for (const auto& e : p.errors) {
+    Span s = e.span();
+    if (s.lo.value < lo || s.hi.value > hi || s.hi.value < s.lo.value)
+      return "error span " + span_text(s) + " outside the input [" + std::to_string(lo) + ", " +
+             std::to_string(hi) + ")";
+  }
+  return {};
+}
+
+// Raw texts that a print may spell another way with the same meaning: a
+// template's line breaks (CR LF and CR read as LF), a JSX text's entities and
+// line breaks (its value is what counts, and a CR in it may come back as
+// LF), and in
+// minified output the whole raw text of an untagged template (an escaped line
+// break written as a real one), whose cooked value is all a program sees.
+// Tagged templates keep their raw text otherwise. `minified` also forgets
+// empty statements in statement lists.
+std::string lf_breaks(std::string_view raw) {
+  std::string out;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\r') {
+      out += raw[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+class NormaliseRaw : public ast::VisitMut {
+ public:
+  explicit NormaliseRaw(bool minified) : forget_untagged_(minified) {}
+  void visit_mut_tagged_tpl(ast::TaggedTpl& n) override {
+    ast::visit_mut_with(n.tag, *this);
+    for (auto& e : n.tpl->exprs) ast::visit_mut_with(e, *this);
+    for (auto& q : n.tpl->quasis) q.raw = Atom(lf_breaks(q.raw.str()));
+  }
+  void visit_mut_tpl(ast::Tpl& n) override {
+    ast::visit_mut_children_with(n, *this);
+    for (auto& q : n.quasis) q.raw = forget_untagged_ ? Atom("") : Atom(lf_breaks(q.raw.str()));
+  }
+  void visit_mut_jsx_text(ast::JSXText& n) override {
+    n.raw = Atom("");
+    n.value = Atom(lf_breaks(n.value.str()));
+  }
+  // Minified output drops empty statements from statement lists, where they
+  // do nothing.
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& n) override {
+    ast::VisitMut::visit_mut_stmts(n);
+    if (!forget_untagged_) return;
+    for (uint32_t i = n.size(); i-- > 0;)
+      if (n[i].is_empty()) n.remove(i);
+  }
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) override {
+    ast::VisitMut::visit_mut_module_items(n);
+    if (!forget_untagged_) return;
+    for (uint32_t i = n.size(); i-- > 0;)
+      if (n[i].is_stmt() && n[i].as_stmt().is_empty()) n.remove(i);
+  }
+
+ private:
+  bool forget_untagged_;
+};
+
+// A tree's dump without its span lines.
+std::string dump_without_spans(const ast::Program& p) {
+  std::string dump = ast::dump(p), out;
+  for (std::size_t at = 0; at < dump.size();) {
+    std::size_t end = dump.find('\n', at);
+    end = end == std::string::npos ? dump.size() : end + 1;
+    std::string_view line(dump.data() + at, end - at);
+    std::size_t text = line.find_first_not_of(' ');
+    if (text == std::string_view::npos || !line.substr(text).starts_with("span: ")) out += line;
+    at = end;
+  }
+  return out;
+}
+
+// The text with runs of ";" written once and none before "}".
+std::string collapse_semicolons(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ';' && !out.empty() && out.back() == ';') continue;
+    if (c == '}' && !out.empty() && out.back() == ';') out.pop_back();
+    out += c;
+  }
+  return out;
+}
+
+// The first line where two dumps differ, with what follows.
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  std::size_t from = a.rfind('\n', i > 0 ? i - 1 : 0);
+  from = from == std::string::npos ? 0 : from + 1;
+  return "\n  first: " + a.substr(from, 400) + "\n  again: " + b.substr(from, 400);
+}
+
+Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) {
+  Outcome out;
+  if (!is_valid_utf8(bytes)) {
+    out.refused = true;
+    return out;
+  }
+  try {
+    SourceMap cm;
+    ast::Arena arena;
+    ast::ArenaScope scope(arena);
+    Parse first;
+    parse_into(cm, std::string(bytes), dialect, As::Program, first);
+    out.parsed = first.program.has_value();
+    out.errors = first.errors.size();
+    out.broken = check_errors(first);
+    if (!out.broken.empty() || !print || !first.program || !first.errors.empty()) return out;
+    const As as = first.program->is_module() ? As::Module : As::Script;
+    for (bool minify : {false, true}) {
+      if (!minify && !readable) continue;
+      const char* form = minify ? "minified" : "readable";
+      // Each form starts from a tree of its own, normalised in place at the
+      // end: deep trees are not copied.
+      Parse source;
+      if (minify && readable)
+        parse_into(cm, std::string(bytes), dialect, as, source);
+      else
+        source = std::move(first);
+      codegen::CodegenConfig cfg;
+      cfg.minify = minify;
+      std::string text;
+      auto printed = codegen::print_program(cfg, &cm, nullptr, *source.program, text);
+      if (!printed.is_ok()) {
+        out.broken = std::string(form) + " print failed: " + printed.error().message;
+        return out;
+      }
+      Parse second;
+      parse_into(cm, text, dialect, as, second);
+      if (!second.program || !second.errors.empty()) {
+        const ecma::ParseError& e = second.errors.front();
+        uint32_t off = e.span().lo.value - second.file->start_pos().value;
+        out.broken = std::string("the ") + form + " print does not parse again (" +
+                     std::string(syntax_error_kind_name(e.kind().kind)) + " at offset " +
+                     std::to_string(off) + "):\n" + text;
+        return out;
+      }
+      std::string again;
+      printed = codegen::print_program(cfg, &cm, nullptr, *second.program, again);
+      NormaliseRaw normalise(minify);
+      ast::visit_mut_with(*source.program, normalise);
+      ast::visit_mut_with(*second.program, normalise);
+      if (!ast::eq_ignore_span(*source.program, *second.program)) {
+        out.broken = std::string("the ") + form + " print parses to another tree:\n" + text +
+                     first_difference(dump_without_spans(*source.program),
+                                      dump_without_spans(*second.program));
+        return out;
+      }
+      // Minified output drops runs of empty statements one at a time ("a;;;b"
+      // prints "a;;b;", then "a;b;"); the trees already matched without them.
+      bool settles = minify && printed.is_ok() && again != text &&
+                     collapse_semicolons(again) == collapse_semicolons(text);
+      if (!printed.is_ok() || (again != text && !settles)) {
+        out.broken = std::string("printing the ") + form + " print's tree gives other text:\n" +
+                     text + "\n  then:\n" + again;
+        return out;
+      }
+    }
+  } catch (const InternalError& e) {
+    out.broken = std::string("internal error: ") + e.what();
+  }
+  return out;
+}
+
+}  // namespace
+
+Outcome parse_text(std::string_view bytes, Dialect dialect) {
+  return run(bytes, dialect, false, false);
+}
+
+Outcome round_trip(std::string_view bytes, Dialect dialect, bool readable) {
+  return run(bytes, dialect, true, readable);
+}
+
+}  // namespace quarn::robustness

@@ -1,0 +1,13 @@
+// Arbitrary text through the parser in every syntax.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "quarn/robustness/drive.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace quarn::robustness;
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (Dialect d : kDialects) require_sound(parse_text(bytes, d), d);
+  return 0;
+}
