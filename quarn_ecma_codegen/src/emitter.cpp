@@ -498,9 +498,13 @@ bool starts_jsx_reference(std::string_view s, std::size_t i) {
 }
 
 // A JSX text's value with the characters that would read back as markup
-// written as character references; other texts are returned as they are.
+// written as character references; other texts are returned as they are. A
+// carriage return before a line feed is written as a reference too: written
+// raw, the pair would read back as one line feed.
 std::string_view jsx_text_for_print(std::string_view value, std::string& buf) {
-  if (value.find_first_of("{}<>&") == std::string_view::npos) return value;
+  if (value.find_first_of("{}<>&") == std::string_view::npos &&
+      value.find("\r\n") == std::string_view::npos)
+    return value;
   buf.clear();
   for (std::size_t i = 0; i < value.size(); ++i) {
     switch (value[i]) {
@@ -518,6 +522,9 @@ std::string_view jsx_text_for_print(std::string_view value, std::string& buf) {
         break;
       case '&':
         buf += starts_jsx_reference(value, i) ? "&amp;" : "&";
+        break;
+      case '\r':
+        buf += i + 1 < value.size() && value[i + 1] == '\n' ? "&#13;" : "\r";
         break;
       default:
         buf += value[i];

@@ -218,11 +218,28 @@ bool escape_script_close_tags(std::string_view text, std::string& out) {
   return found;
 }
 
+// Whether `out` ends with the escape \0 (its backslash not itself escaped).
+bool ends_with_nul_escape(const std::string& out) {
+  size_t n = out.size();
+  if (n < 2 || out[n - 1] != '0' || out[n - 2] != '\\') return false;
+  size_t slashes = 0;
+  for (size_t k = n - 1; k-- > 0 && out[k] == '\\';) ++slashes;
+  return slashes % 2 == 1;
+}
+
 std::string escape_template_raw(std::string_view raw, bool ascii_only) {
   std::string out;
   out.reserve(raw.size());
   bool dollar_seen = false;
+  // A digit written right after \0 would turn it into a legacy octal escape.
+  auto digit_guard = [&](char32_t c) {
+    if (c >= '0' && c <= '9' && ends_with_nul_escape(out)) {
+      out.pop_back();
+      out += "x00";
+    }
+  };
   auto ordinary = [&](char32_t c, size_t next) {
+    digit_guard(c);
     switch (c) {
       case 0:
         out += (next < raw.size() && raw[next] >= '0' && raw[next] <= '9') ? "\\x00" : "\\0";
@@ -323,6 +340,7 @@ std::string escape_template_raw(std::string_view raw, bool ascii_only) {
           out += "\\x";
           hex2(out, v);
         } else {
+          digit_guard(v);
           out += static_cast<char>(v);
         }
         break;

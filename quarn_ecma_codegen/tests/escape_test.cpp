@@ -80,6 +80,10 @@ TEST(Escape, TemplateRaw) {
       {"\xE4\xB8\xAD", true, R"(\u{4E2D})"},
       {"\xE4\xB8\xAD", false, "\xE4\xB8\xAD"},
       {"\\", false, "\\"},
+      // A digit after \0 would make a legacy octal escape.
+      {R"(\0\x30)", false, R"(\x000)"},
+      {std::string_view("a\0\\x31", 6), false, R"(a\x001)"},
+      {R"(\\0\x30)", false, R"(\\00)"},
   };
   for (const Case& c : cases) EXPECT_EQ(escape_template_raw(c.raw, c.ascii), c.want) << c.raw;
 }

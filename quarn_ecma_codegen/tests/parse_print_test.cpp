@@ -203,6 +203,9 @@ TEST(ParsePrint, Jsx) {
        "<br/>;\n<div a b {...c}>x{y}{}</div>;\n<><a.b.c/><svg:rect/></>;\n",
        "<br/>;<div a b {...c}>x{y}{}</div>;<><a.b.c/><svg:rect/></>;"},
       {"<a b='c' d={e}/>;", "<a b='c' d={e}/>;\n", "<a b=\"c\" d={e}/>;"},
+      // A CR before a line feed in the text's value must not print as a CRLF pair, which
+      // would read back as one line feed.
+      {"<a>x\r\r\ny</a>;", "<a>x&#13;\ny</a>;\n", "<a>x&#13;\ny</a>;"},
   });
 }
 
