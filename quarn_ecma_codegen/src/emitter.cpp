@@ -1417,7 +1417,11 @@ void Emitter::emit_simple_assign_target(const SimpleAssignTarget& t) {
 void Emitter::emit_arrow(const ArrowExpr& a) {
   leading(a.span.lo);
   mark_lo(a.span);
-  bool single = a.params.size() == 1 && a.params[0].is_ident();
+  // Only a bare name may lose its parentheses: `(x: T) =>`, `(x?) =>`,
+  // `<T>(x) =>` and `(x): T =>` need them.
+  bool single = a.params.size() == 1 && a.params[0].is_ident() &&
+                !a.params[0].as_ident().type_ann && !a.params[0].as_ident().id.optional &&
+                !a.type_params && !a.return_type;
   if (a.is_async) {
     kw("async");
     if (!cfg.minify || single) hard_space();
