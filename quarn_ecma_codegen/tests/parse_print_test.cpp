@@ -216,7 +216,11 @@ TEST(ParsePrint, Jsx) {
 TEST(ParsePrint, TypeScript) {
   check_all({{"f = <T>(x) => x; g = (x: T) => x; h = (x?) => x; k = (x): T => x; m = x => x;",
               "f = <T>(x)=>x;\ng = (x: T)=>x;\nh = (x?)=>x;\nk = (x): T =>x;\nm = (x)=>x;\n",
-              "f=<T>(x)=>x;g=(x:T)=>x;h=(x?)=>x;k=(x):T=>x;m=x=>x;"}},
+              "f=<T>(x)=>x;g=(x:T)=>x;h=(x?)=>x;k=(x):T=>x;m=x=>x;"},
+             {"x = new A<T>(); y = new A<T>; z = new A();",
+              "x = new A<T>();\ny = new A<T>;\nz = new A();\n", "x=new A<T>();y=new A<T>;z=new A;"},
+             {"a! === 0; a + b! == c; a! = b; a! += b;",
+              "a! === 0;\na + b! == c;\na! = b;\na! += b;\n", "a! ===0;a+b! ==c;a! =b;a!+=b;"}},
             {}, Syntax::make_ts({}));
 }
 
