@@ -225,6 +225,7 @@ RoundTrips round_trip(const std::vector<Input>& files, const fs::path& out_dir) 
     std::printf("skipped %zu inputs that do not parse yet:%s\n", r.unparsed.size(),
                 list_text.c_str());
   }
+  std::printf("round-tripped %zu of %zu inputs\n", r.checked, files.size());
   EXPECT_GT(r.checked, 0u);
   return r;
 }
