@@ -1093,7 +1093,11 @@ void Emitter::emit_expr_inner(const Expr& e) {
       const AssignExpr& a = e.as_assign();
       leading(a.span.lo);
       emit_assign_target(a.left);
-      soft_space();
+      // `a! = b` must not print as `a!=b`.
+      if (a.left.is_simple() && a.left.as_simple().is_ts_non_null() && a.op == AssignOp::Assign)
+        hard_space();
+      else
+        soft_space();
       op(as_str(a.op));
       soft_space();
       emit_expr(*a.right);
@@ -1247,6 +1251,13 @@ void Emitter::emit_bin(const BinExpr& outer) {
   for (size_t i = chain.size(); i-- > 0;) emit_bin_op_and_right(*chain[i]);
 }
 
+// Whether the print of `e` ends in a non-null `!`.
+static bool ends_with_non_null(const Expr& e) {
+  const Expr* at = &e;
+  while (at->is_bin()) at = &*at->as_bin().right;
+  return at->is_ts_non_null();
+}
+
 void Emitter::emit_bin_op_and_right(const BinExpr& b) {
   const Expr& l = *b.left;
   bool word_op = b.op == BinaryOp::In || b.op == BinaryOp::InstanceOf;
@@ -1261,6 +1272,8 @@ void Emitter::emit_bin_op_and_right(const BinExpr& b) {
              (b.op == BinaryOp::Gt || b.op == BinaryOp::GtEq || b.op == BinaryOp::RShift ||
               b.op == BinaryOp::ZeroFillRShift)) {
     hard_space();
+  } else if (as_str(b.op).front() == '=' && ends_with_non_null(l)) {
+    hard_space();  // `a! == b` is not `a !== b`
   }
   op(as_str(b.op));
   if (!cfg.minify) {
@@ -1302,7 +1315,8 @@ void Emitter::emit_new_expr(const NewExpr& n, bool drop_empty_args) {
   word_space_before(*n.callee);
   emit_expr(*n.callee);
   if (n.type_args) emit_ts_type_param_instantiation(**n.type_args);
-  if (n.args && !(n.args->empty() && cfg.minify && drop_empty_args)) {
+  // `new A<T>` without `()` reads back as an instantiation expression.
+  if (n.args && !(n.args->empty() && cfg.minify && drop_empty_args && !n.type_args)) {
     punct("(");
     emit_call_args(&*n.args, lf::CommaSeparated | lf::SpaceBetweenItems | lf::SkipIfAbsent);
     punct(")");
@@ -1489,7 +1503,11 @@ void Emitter::emit_simple_assign_target(const SimpleAssignTarget& t) {
 void Emitter::emit_arrow(const ArrowExpr& a) {
   leading(a.span.lo);
   mark_lo(a.span);
-  bool single = a.params.size() == 1 && a.params[0].is_ident();
+  // Only a bare name may lose its parentheses: `(x: T) =>`, `(x?) =>`,
+  // `<T>(x) =>` and `(x): T =>` need them.
+  bool single = a.params.size() == 1 && a.params[0].is_ident() &&
+                !a.params[0].as_ident().type_ann && !a.params[0].as_ident().id.optional &&
+                !a.type_params && !a.return_type;
   if (a.is_async) {
     kw("async");
     if (!cfg.minify || single) hard_space();

@@ -22,17 +22,22 @@ struct Case {
   const char* minified;
 };
 
-std::string round_trip(const char* src, CodegenConfig cfg, bool with_comments = true) {
+Syntax es_syntax() {
+  EsSyntax es;
+  es.jsx = true;
+  es.import_attributes = true;
+  return Syntax::make_es(es);
+}
+
+std::string round_trip(const char* src, CodegenConfig cfg, bool with_comments = true,
+                       Syntax syntax = es_syntax()) {
   ast::Arena arena;
   ast::ArenaScope scope(arena);
   SourceMap cm;
   auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::anon()), src);
   SingleThreadedComments comments;
   std::vector<ecma::ParseError> errors;
-  EsSyntax es;
-  es.jsx = true;
-  es.import_attributes = true;
-  auto program = ecma::parse_file_as_program(*file, Syntax::make_es(es), EsVersion::EsNext,
+  auto program = ecma::parse_file_as_program(*file, syntax, EsVersion::EsNext,
                                              with_comments ? &comments : nullptr, errors);
   if (!program.is_ok()) return "<parse error " + program.error().debug() + ">";
   if (!errors.empty()) return "<error " + errors[0].debug() + ">";
@@ -42,12 +47,13 @@ std::string round_trip(const char* src, CodegenConfig cfg, bool with_comments = 
   return out;
 }
 
-void check_all(const std::vector<Case>& cases, CodegenConfig base = {}) {
+void check_all(const std::vector<Case>& cases, CodegenConfig base = {},
+               Syntax syntax = es_syntax()) {
   for (const Case& c : cases) {
     CodegenConfig min = base;
     min.minify = true;
-    EXPECT_EQ(round_trip(c.src, base), c.readable) << c.src;
-    EXPECT_EQ(round_trip(c.src, min), c.minified) << c.src;
+    EXPECT_EQ(round_trip(c.src, base, true, syntax), c.readable) << c.src;
+    EXPECT_EQ(round_trip(c.src, min, true, syntax), c.minified) << c.src;
   }
 }
 
@@ -207,6 +213,18 @@ TEST(ParsePrint, Jsx) {
       // would read back as one line feed.
       {"<a>x\r\r\ny</a>;", "<a>x&#13;\ny</a>;\n", "<a>x&#13;\ny</a>;"},
   });
+}
+
+// TypeScript forms found wrong by round trips of real code.
+TEST(ParsePrint, TypeScript) {
+  check_all({{"f = <T>(x) => x; g = (x: T) => x; h = (x?) => x; k = (x): T => x; m = x => x;",
+              "f = <T>(x)=>x;\ng = (x: T)=>x;\nh = (x?)=>x;\nk = (x): T =>x;\nm = (x)=>x;\n",
+              "f=<T>(x)=>x;g=(x:T)=>x;h=(x?)=>x;k=(x):T=>x;m=x=>x;"},
+             {"x = new A<T>(); y = new A<T>; z = new A();",
+              "x = new A<T>();\ny = new A<T>;\nz = new A();\n", "x=new A<T>();y=new A<T>;z=new A;"},
+             {"a! === 0; a + b! == c; a! = b; a! += b;",
+              "a! === 0;\na + b! == c;\na! = b;\na! += b;\n", "a! ===0;a+b! ==c;a! =b;a!+=b;"}},
+            {}, Syntax::make_ts({}));
 }
 
 TEST(ParsePrint, Comments) {

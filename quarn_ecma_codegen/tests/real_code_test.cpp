@@ -1,16 +1,19 @@
 // Round trips of real packages from node_modules (installed from the root
 // package.json): parse, print, parse the print and print again, readable and
 // minified. Both prints must agree, the trees must be equal ignoring spans,
-// and Node.js must accept every printed file.
+// and Node.js must accept every printed JavaScript file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quarn/common/comments.h"
@@ -35,26 +38,58 @@ constexpr size_t kSampleEvery = 1;
 constexpr uintmax_t kMaxBytes = UINTMAX_MAX;
 #endif
 
-std::vector<fs::path> real_files(const fs::path& modules) {
-  std::vector<fs::path> files;
-  auto add_tree = [&](const fs::path& dir) {
-    if (!fs::exists(dir)) return;
-    std::vector<fs::path> found;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
-      if (!e.is_regular_file()) continue;
-      auto ext = e.path().extension();
-      if (ext == ".js" || ext == ".mjs" || ext == ".cjs") found.push_back(e.path());
-    }
-    std::sort(found.begin(), found.end());
-    files.insert(files.end(), found.begin(), found.end());
+// Files under `dir` (all levels when `deep`) whose names end in one of `ends`,
+// sorted so runs are reproducible.
+std::vector<fs::path> files_under(const fs::path& dir, bool deep,
+                                  std::initializer_list<std::string_view> ends) {
+  std::vector<fs::path> found;
+  if (!fs::exists(dir)) return found;
+  auto take = [&](const fs::directory_entry& e) {
+    if (!e.is_regular_file()) return;
+    std::string name = e.path().filename().string();
+    for (std::string_view end : ends)
+      if (name.ends_with(end)) {
+        found.push_back(e.path());
+        return;
+      }
   };
-  for (const char* pkg : {"react-dom", "lodash", "three", "d3"}) add_tree(modules / pkg);
-  std::vector<fs::path> ts;
-  if (fs::exists(modules / "typescript/lib"))
-    for (const auto& e : fs::directory_iterator(modules / "typescript/lib"))
-      if (e.path().extension() == ".js") ts.push_back(e.path());
-  std::sort(ts.begin(), ts.end());
-  files.insert(files.end(), ts.begin(), ts.end());
+  if (deep)
+    for (const auto& e : fs::recursive_directory_iterator(dir)) take(e);
+  else
+    for (const auto& e : fs::directory_iterator(dir)) take(e);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+struct Input {
+  fs::path path;
+  Syntax syntax;
+};
+
+std::vector<Input> js_files(const fs::path& modules) {
+  std::vector<Input> files;
+  auto add = [&](const std::vector<fs::path>& paths) {
+    for (const fs::path& p : paths) files.push_back({p, Syntax()});
+  };
+  for (const char* pkg : {"react-dom", "lodash", "three", "d3"})
+    add(files_under(modules / pkg, true, {".js", ".mjs", ".cjs"}));
+  add(files_under(modules / "typescript/lib", false, {".js"}));
+  return files;
+}
+
+std::vector<Input> ts_files(const fs::path& modules) {
+  std::vector<Input> files;
+  for (const char* pkg : {"rxjs/src", "zrender/src"})
+    for (const fs::path& p : files_under(modules / pkg, true, {".ts", ".tsx"})) {
+      TsSyntax ts;
+      ts.tsx = p.extension() == ".tsx";
+      ts.dts = p.string().ends_with(".d.ts");
+      files.push_back({p, Syntax::make_ts(ts)});
+    }
+  TsSyntax dts;
+  dts.dts = true;
+  for (const fs::path& p : files_under(modules / "typescript/lib", false, {".d.ts"}))
+    files.push_back({p, Syntax::make_ts(dts)});
   return files;
 }
 
@@ -63,11 +98,12 @@ struct Parsed {
   std::string error;
 };
 
-Parsed parse(SourceMap& cm, const std::string& name, std::string text, Comments* comments) {
+Parsed parse(SourceMap& cm, const Syntax& syntax, const std::string& name, std::string text,
+             Comments* comments) {
   auto file =
       cm.new_source_file(std::make_shared<const FileName>(FileName::real(name)), std::move(text));
   std::vector<ecma::ParseError> errors;
-  auto r = ecma::parse_file_as_program(*file, Syntax(), EsVersion::EsNext, comments, errors);
+  auto r = ecma::parse_file_as_program(*file, syntax, EsVersion::EsNext, comments, errors);
   Parsed p;
   if (!r.is_ok())
     p.error = r.error().debug();
@@ -126,45 +162,41 @@ std::string first_difference(const ast::Program& a, const ast::Program& b, bool 
   return "\n--- first:\n" + da.substr(from, 600) + "\n--- second:\n" + db.substr(from, 600);
 }
 
-TEST(RealCode, RoundTripAndNodeAccepts) {
-  const char* root = std::getenv("QUARN_SOURCE_DIR");
-  fs::path modules = fs::path(root ? root : ".") / "node_modules";
-  std::vector<fs::path> files = real_files(modules);
-  if (files.empty())
-    GTEST_SKIP() << "no packages under " << modules << " (run npm ci at the repository root)";
-  std::printf(
-      "TypeScript inputs (.ts, .tsx, typescript/lib/*.d.ts) are not checked: the TypeScript "
-      "parser does not exist yet\n");
-  fs::path out_dir = fs::temp_directory_path() / ("quarn_roundtrip_" + std::to_string(::getpid()));
-  fs::create_directories(out_dir);
-  std::ofstream list(out_dir / "files.txt");
-  size_t checked = 0, index = 0;
+struct RoundTrips {
+  size_t checked = 0;
   std::vector<std::string> failures, unparsed;
-  for (const fs::path& f : files) {
-    if (index++ % kSampleEvery != 0 || fs::file_size(f) > kMaxBytes) continue;
-    std::ifstream in(f, std::ios::binary);
+  std::vector<fs::path> printed;  // JavaScript prints for Node.js to check
+};
+
+// Inputs that do not parse are listed, not failed: the parser's own tests
+// cover its gaps and the printer can only be checked on what parses.
+RoundTrips round_trip(const std::vector<Input>& files, const fs::path& out_dir) {
+  RoundTrips r;
+  size_t index = 0;
+  for (const Input& f : files) {
+    if (index++ % kSampleEvery != 0 || fs::file_size(f.path) > kMaxBytes) continue;
+    std::string name = f.path.string();
+    std::ifstream in(f.path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ast::Arena arena;
     ast::ArenaScope scope(arena);
     SourceMap cm;
-    Parsed first = parse(cm, f.string(), text, nullptr);
+    Parsed first = parse(cm, f.syntax, name, text, nullptr);
     if (!first.program) {
-      // The parser's own checks cover its gaps; the printer can only be
-      // checked on what parses.
-      unparsed.push_back(f.string() + ": " + first.error);
+      r.unparsed.push_back(name + ": " + first.error);
       continue;
     }
     bool is_module = first.program->is_module();
     for (bool minify : {false, true}) {
       std::string mode = minify ? " (minified)" : " (readable)";
-      // With comments: the print must parse to the same tree and Node.js must
-      // accept it. Comments are taken by a print, so each print parses anew.
+      // With comments: the print must parse to the same tree. Comments are
+      // taken by a print, so each print parses anew.
       SingleThreadedComments with;
-      Parsed source = parse(cm, f.string(), text, &with);
+      Parsed source = parse(cm, f.syntax, name, text, &with);
       std::string printed = print(cm, *source.program, minify, &with);
-      Parsed reparsed = parse(cm, f.string() + ".out", printed, nullptr);
+      Parsed reparsed = parse(cm, f.syntax, name + ".out", printed, nullptr);
       if (!reparsed.program) {
-        failures.push_back(f.string() + mode + ": the print does not parse: " + reparsed.error);
+        r.failures.push_back(name + mode + ": the print does not parse: " + reparsed.error);
         continue;
       }
       bool equal = IGNORE_CTXT_EQ_FLAG.set(
@@ -172,28 +204,49 @@ TEST(RealCode, RoundTripAndNodeAccepts) {
       std::string difference;
       if (!equal) difference = first_difference(*first.program, *reparsed.program, minify);
       if (!difference.empty())
-        failures.push_back(f.string() + mode + ": the trees differ" + difference);
+        r.failures.push_back(name + mode + ": the trees differ" + difference);
       // Without comments (whose places a print may shift) the print is a
       // fixed point.
       std::string plain = print(cm, *first.program, minify, nullptr);
       if (print(cm, *reparsed.program, minify, nullptr) != plain)
-        failures.push_back(f.string() + mode + ": the second print differs");
-      fs::path out = out_dir / (std::to_string(checked) + (minify ? "m" : "r") +
+        r.failures.push_back(name + mode + ": the second print differs");
+      if (f.syntax.typescript()) continue;
+      fs::path out = out_dir / (std::to_string(r.checked) + (minify ? "m" : "r") +
                                 (is_module ? ".mjs" : ".cjs"));
       std::ofstream(out, std::ios::binary) << printed;
-      list << out.string() << '\n';
+      r.printed.push_back(out);
     }
-    ++checked;
+    ++r.checked;
   }
-  list.close();
-  for (const std::string& f : failures) ADD_FAILURE() << f;
-  if (!unparsed.empty()) {
+  for (const std::string& f : r.failures) ADD_FAILURE() << f;
+  if (!r.unparsed.empty()) {
     std::string list_text;
-    for (const std::string& u : unparsed) list_text += "\n  " + u;
-    std::printf("skipped %zu inputs that do not parse yet:%s\n", unparsed.size(),
+    for (const std::string& u : r.unparsed) list_text += "\n  " + u;
+    std::printf("skipped %zu inputs that do not parse yet:%s\n", r.unparsed.size(),
                 list_text.c_str());
   }
-  EXPECT_GT(checked, 0u);
+  std::printf("round-tripped %zu of %zu inputs\n", r.checked, files.size());
+  EXPECT_GT(r.checked, 0u);
+  return r;
+}
+
+fs::path modules_dir() {
+  const char* root = std::getenv("QUARN_SOURCE_DIR");
+  return fs::path(root ? root : ".") / "node_modules";
+}
+
+TEST(RealCode, RoundTripAndNodeAccepts) {
+  fs::path modules = modules_dir();
+  std::vector<Input> files = js_files(modules);
+  if (files.empty())
+    GTEST_SKIP() << "no packages under " << modules << " (run npm ci at the repository root)";
+  fs::path out_dir = fs::temp_directory_path() / ("quarn_roundtrip_" + std::to_string(::getpid()));
+  fs::create_directories(out_dir);
+  RoundTrips r = round_trip(files, out_dir);
+  {
+    std::ofstream list(out_dir / "files.txt");
+    for (const fs::path& p : r.printed) list << p.string() << '\n';
+  }
   // Node.js checks every printed file, six at a time.
   std::string cmd = "xargs -P 6 -n 1 node --check < '" + (out_dir / "files.txt").string() +
                     "' > '" + (out_dir / "node.log").string() + "' 2>&1";
@@ -205,6 +258,16 @@ TEST(RealCode, RoundTripAndNodeAccepts) {
   } else {
     fs::remove_all(out_dir);
   }
+}
+
+// TypeScript prints are checked by the round trip alone: Node.js cannot read them.
+TEST(RealCode, TypeScriptRoundTrip) {
+  fs::path modules = modules_dir();
+  std::vector<Input> files = ts_files(modules);
+  if (files.empty())
+    GTEST_SKIP() << "no TypeScript packages under " << modules
+                 << " (run npm ci at the repository root)";
+  round_trip(files, fs::temp_directory_path());
 }
 
 }  // namespace
