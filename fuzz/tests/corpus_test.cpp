@@ -38,11 +38,7 @@ TEST(FuzzInputs, SeedsAndRegressionsStaySound) {
       for (Dialect d : kDialects) {
         SCOPED_TRACE(entry.path().string() + " as " + dialect_name(d));
         EXPECT_EQ(lex_text(bytes, d).broken, "");
-        // Until the parser reads TypeScript, its prints are only parsed.
-        if (d == Dialect::Es || d == Dialect::Jsx)
-          EXPECT_EQ(round_trip(bytes, d).broken, "");
-        else
-          EXPECT_EQ(parse_text(bytes, d).broken, "");
+        EXPECT_EQ(round_trip(bytes, d).broken, "");
       }
     }
   }

@@ -68,10 +68,6 @@ std::vector<Shape> shapes(std::size_t n) {
   };
 }
 
-bool is_typescript(Dialect d) {
-  return d == Dialect::Ts || d == Dialect::Tsx || d == Dialect::Dts;
-}
-
 const std::vector<Shape>& deep_shapes() {
   static const std::vector<Shape> all = shapes(kDepth);
   return all;
@@ -93,8 +89,6 @@ TEST_P(DeepNesting, LexesParsesAndPrintsOnAWorkerSizedStack) {
   EXPECT_EQ(lexed.broken, "");
   EXPECT_EQ(lexed.errors, 0u);
   EXPECT_EQ(tripped.broken, "");
-  // Until the parser reads TypeScript these shapes end in its clean error.
-  if (is_typescript(s.dialect) && !tripped.parsed) GTEST_SKIP() << "needs the TypeScript parser";
   EXPECT_TRUE(tripped.parsed);
   EXPECT_EQ(tripped.errors, 0u);
 }

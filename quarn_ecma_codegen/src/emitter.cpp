@@ -986,16 +986,54 @@ static bool needs_space_before_operand(const UnaryExpr& u) {
 // The expression whose text begins the given expression's text.
 static const Expr* leftmost_operand(const Expr* e) {
   for (;;) {
-    if (e->is_bin())
-      e = &*e->as_bin().left;
-    else if (e->is_member())
-      e = &*e->as_member().obj;
-    else if (e->is_cond())
-      e = &*e->as_cond().test;
-    else if (e->is_call() && e->as_call().callee.is_expr())
-      e = &*e->as_call().callee.as_expr();
-    else
-      return e;
+    switch (e->kind()) {
+      case Expr::Kind::Bin:
+        e = &*e->as_bin().left;
+        break;
+      case Expr::Kind::Member:
+        e = &*e->as_member().obj;
+        break;
+      case Expr::Kind::Cond:
+        e = &*e->as_cond().test;
+        break;
+      case Expr::Kind::Call:
+        if (!e->as_call().callee.is_expr()) return e;
+        e = &*e->as_call().callee.as_expr();
+        break;
+      case Expr::Kind::Seq:
+        if (e->as_seq().exprs.empty()) return e;
+        e = &*e->as_seq().exprs[0];
+        break;
+      case Expr::Kind::Update:
+        if (e->as_update().prefix) return e;
+        e = &*e->as_update().arg;
+        break;
+      case Expr::Kind::TaggedTpl:
+        e = &*e->as_tagged_tpl().tag;
+        break;
+      case Expr::Kind::OptChain: {
+        const OptChainBase& b = *e->as_opt_chain().base;
+        e = b.is_member() ? &*b.as_member().obj : &*b.as_call().callee;
+        break;
+      }
+      case Expr::Kind::TsAs:
+        e = &*e->as_ts_as().expr;
+        break;
+      case Expr::Kind::TsSatisfies:
+        e = &*e->as_ts_satisfies().expr;
+        break;
+      case Expr::Kind::TsNonNull:
+        e = &*e->as_ts_non_null().expr;
+        break;
+      case Expr::Kind::TsConstAssertion:
+        e = &*e->as_ts_const_assertion().expr;
+        break;
+      case Expr::Kind::TsInstantiation:
+        e = &*e->as_ts_instantiation().expr;
+        break;
+      default:
+        return e;
+    }
   }
 }
 

@@ -223,7 +223,12 @@ TEST(ParsePrint, TypeScript) {
              {"x = new A<T>(); y = new A<T>; z = new A();",
               "x = new A<T>();\ny = new A<T>;\nz = new A();\n", "x=new A<T>();y=new A<T>;z=new A;"},
              {"a! === 0; a + b! == c; a! = b; a! += b;",
-              "a! === 0;\na + b! == c;\na! = b;\na! += b;\n", "a! ===0;a+b! ==c;a! =b;a!+=b;"}},
+              "a! === 0;\na + b! == c;\na! = b;\na! += b;\n", "a! ===0;a+b! ==c;a! =b;a!+=b;"},
+             // A regular expression that begins the right operand of "/", under a
+             // TypeScript wrapper, still needs the space: "//" opens a comment.
+             {"a / /r/!; a / /r/ as T; a / /r/`t`; a / /r/.x++;",
+              "a / /r/!;\na / /r/ as T;\na / /r/`t`;\na / /r/.x++;\n",
+              "a/ /r/!;a/ /r/ as T;a/ /r/`t`;a/ /r/.x++;"}},
             {}, Syntax::make_ts({}));
 }
 
