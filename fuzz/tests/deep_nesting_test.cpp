@@ -60,6 +60,8 @@ std::vector<Shape> shapes(std::size_t n) {
       {"TypeScript type arguments", "type T = " + wrap("A<", "B", ">"), Dialect::Ts},
       {"TypeScript array types", "let x: A" + repeat("[]", n) + ";", Dialect::Ts},
       {"TypeScript union", "type T = A" + repeat(" | A", n) + ";", Dialect::Ts},
+      // Every "<" may open type arguments: each attempt must not rescan the chain.
+      {"TypeScript less-than chain", "x = a" + repeat(" < b", n) + ";", Dialect::Ts},
       {"TypeScript parenthesised types", "type T = " + wrap("(", "A", ")"), Dialect::Ts},
       {"TypeScript object types", "type T = " + wrap("{ a: ", "A", " }"), Dialect::Ts},
       {"TypeScript conditional types", "type T = " + repeat("A extends B ? C : ", n) + "D",

@@ -5,6 +5,7 @@
 // branches call into typescript.cpp.
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include <initializer_list>
 #include <optional>
@@ -405,6 +406,11 @@ class Parser {
   void replace_cur_token(TokenType t);
   // Splits a current `<<` into two `<`, consuming the first.
   void split_lshift();
+
+  // Positions (shifted left once, the low bit the angle-splitting flag) at which a type-argument
+  // list failed to parse. A fact about the text, so rollbacks keep it: without it every `<` of
+  // `a < b < c ...` would try the rest of the chain as type arguments again, in quadratic time.
+  absl::flat_hash_set<uint64_t> ts_failed_type_args;
 
  private:
   void load_cur();

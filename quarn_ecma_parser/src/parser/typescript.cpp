@@ -347,6 +347,11 @@ class TsGrammar {
 
   PResult<ast::Box<ast::TsTypeParamInstantiation>> parse_type_args() {
     BytePos start = p.cur_pos();
+    // Only attempts (errors ignored) may take the remembered failure; a real parse reports
+    // its own error.
+    const uint64_t memo_key =
+        (uint64_t{start.value} << 1) | (p.ctx().no_split_angle_brackets ? 1u : 0u);
+    if (p.ctx().ignore_errors && p.ts_failed_type_args.contains(memo_key)) return p.unexpected("");
     ast::TsTypeParamInstantiation inst;
     {
       ContextStack saved_stack = p.input().context();
@@ -370,10 +375,14 @@ class TsGrammar {
         return ok();
       }();
       p.input().context() = std::move(saved_stack);
+      if (!r) p.ts_failed_type_args.insert(memo_key);
       QUARN_TRY(std::move(r));
     }
     p.input().set_expr_allowed(false);
-    QUARN_TRY(expect_gt());
+    if (auto gt = expect_gt(); !gt) {
+      p.ts_failed_type_args.insert(memo_key);
+      return Err{std::move(gt).error()};
+    }
     inst.span = p.span_from(start);
     return ast::Box<ast::TsTypeParamInstantiation>(std::move(inst));
   }
