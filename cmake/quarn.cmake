@@ -1,10 +1,11 @@
 # quarn_package(NAME
 #   [DEPS target...]        public link dependencies
 #   [PRIVATE_DEPS target...]
-#   [TEST_DEPS target...])
+#   [TEST_DEPS target...]
+#   [TEST_PROPERTIES key value...])  CTest properties of every test of the package
 # Sources are src/**/*.cpp, public headers include/, tests tests/**/*.cpp.
 function(quarn_package name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp"
        "${CMAKE_CURRENT_BINARY_DIR}/generated/*.cpp")
   if(srcs)
@@ -25,7 +26,8 @@ function(quarn_package name)
                                  "${CMAKE_CURRENT_SOURCE_DIR}/src")
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gtest_main)
       gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-                           PROPERTIES ENVIRONMENT "QUARN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+                           PROPERTIES ENVIRONMENT "QUARN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                                      ${ARG_TEST_PROPERTIES})
     endif()
   endif()
 endfunction()
