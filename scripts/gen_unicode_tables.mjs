@@ -1,8 +1,8 @@
 #!/usr/bin/env node
-// Generates quarn_common/src/unicode_tables.inc: the ID_Start, ID_Continue and
+// Generates core/quarn_common/src/unicode_tables.inc: the ID_Start, ID_Continue and
 // White_Space ranges and the terminal display widths of Unicode 15.1.
 //
-// Usage: node scripts/gen_unicode_tables.mjs DIR > quarn_common/src/unicode_tables.inc
+// Usage: node scripts/gen_unicode_tables.mjs DIR > core/quarn_common/src/unicode_tables.inc
 // where DIR holds the npm package @unicode/unicode-15.1.0 (install it into a
 // temporary directory: it is needed only to regenerate the table).
 //

@@ -1,10 +1,10 @@
 #!/usr/bin/env node
-// Generates quarn_ecma_parser/src/lexer/unprintable_ranges.inc: the characters
+// Generates ecma/quarn_ecma_parser/src/lexer/unprintable_ranges.inc: the characters
 // that debug forms of syntax errors write as \u{...} escapes. Unprintable are
 // the general categories Other (Cc, Cf, Cs, Co, Cn) and Separator (Zs, Zl, Zp),
 // except the ASCII space.
 //
-// Usage: node scripts/gen_unprintable_ranges.mjs DIR > quarn_ecma_parser/src/lexer/unprintable_ranges.inc
+// Usage: node scripts/gen_unprintable_ranges.mjs DIR > ecma/quarn_ecma_parser/src/lexer/unprintable_ranges.inc
 // where DIR holds the npm package @unicode/unicode-15.1.0 (install it into a
 // temporary directory: it is needed only to regenerate the table).
 import path from 'node:path';

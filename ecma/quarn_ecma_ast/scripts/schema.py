@@ -1,4 +1,4 @@
-"""Reader for the syntax-tree schema (quarn_ecma_ast/schema/ast.schema).
+"""Reader for the syntax-tree schema (ecma/quarn_ecma_ast/schema/ast.schema).
 
 Shared by the generators of the node types and of the traversal interfaces.
 """
