@@ -197,6 +197,8 @@ TEST(InputSourceMap, TheRoadReadsItOnlyWithOutputMaps) {
   ASSERT_TRUE(out.output && out.output->map);
   EXPECT_NE(out.output->map->find("\"sources\":[\"orig.ts\"]"), std::string::npos)
       << *out.output->map;
+  // Sources content comes from the input map (which has none), not from the compiled file.
+  EXPECT_EQ(out.output->map->find("sourcesContent"), std::string::npos) << *out.output->map;
   auto bad =
       compile(code, file, R"({"quarnrc": false, "sourceMaps": true, "inputSourceMap": "{"})");
   EXPECT_EQ(bad.error, "failed to read input source map from user-provided sourcemap");
