@@ -1,5 +1,7 @@
 #include <string>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "quarn/common/atom.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/internal_error.h"
@@ -9,9 +11,16 @@
 namespace quarn::helpers {
 
 std::optional<HelperId> find_helper(std::string_view name) {
-  for (std::size_t i = 0; i < kHelperCount; ++i)
-    if (detail::kHelperTable[i].name == name) return static_cast<HelperId>(i);
-  return std::nullopt;
+  // Passes name helpers on every call they write.
+  static const auto* by_name = [] {
+    auto* map = new absl::flat_hash_map<std::string_view, HelperId>();
+    for (std::size_t i = 0; i < kHelperCount; ++i)
+      map->emplace(detail::kHelperTable[i].name, static_cast<HelperId>(i));
+    return map;
+  }();
+  auto it = by_name->find(name);
+  if (it == by_name->end()) return std::nullopt;
+  return it->second;
 }
 
 SyntaxContext Helpers::context() const {

@@ -122,6 +122,29 @@ TEST(InjectHelpers, FormsCarryTheirContexts) {
   });
 }
 
+// Inline copies are named in the helper context: hygiene can tell a user's
+// binding of the same text apart from the helper.
+TEST(InjectHelpers, InlineCopiesAreApartFromUserNames) {
+  Compilation comp;
+  Helpers h = new_helpers(false);
+  ast::Program program =
+      testing::parse_program("var _class_call_check = 1; $H_class_call_check(a, b);", false);
+  HELPERS.set(h, [&] {
+    testing::simulate_requests(program, "$H_");
+    InjectHelpers pass = inject_helpers(Mark::make());
+    pass.visit_mut_program(program);
+  });
+  const ast::Vec<ast::Stmt>& body = program.as_script().body;
+  ASSERT_EQ(body.size(), 3u);
+  const ast::FnDecl& helper = body[0].as_decl().as_fn();
+  const ast::VarDeclarator& user = body[1].as_decl().as_var()->decls[0];
+  const ast::Ident& callee = body[2].as_expr().expr->as_call().callee.as_expr()->as_ident();
+  EXPECT_EQ(helper.ident.sym, user.name.get_ident()->id.sym);
+  EXPECT_EQ(helper.ident.ctxt, h.context());
+  EXPECT_EQ(callee.ctxt, h.context());
+  EXPECT_TRUE(user.name.get_ident()->id.ctxt.is_empty());
+}
+
 TEST(InjectHelpers, HelperContextOnlyWhenExternalImportsWereMade) {
   Compilation comp;
   Helpers ext = new_helpers(true);
