@@ -251,5 +251,31 @@ TEST(HelperCache, FilledOnceFromManyThreads) {
   for (std::size_t i = 0; i < kHelperCount; ++i) EXPECT_GT(cache.get(i).size(), 0u);
 }
 
+// Compilations on several threads fill the process-wide cache at once.
+TEST(HelperCache, ProcessCacheFromManyCompilations) {
+  constexpr int kThreads = 8;
+  std::vector<std::vector<std::string>> names(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      Compilation c;
+      Helpers h = new_helpers(false);
+      HELPERS.set(h, [&] {
+        // Every thread asks for all requestable helpers, starting at a different one.
+        for (std::size_t k = 0; k < kHelperCount; ++k) {
+          std::size_t i = (k + t * 11) % kHelperCount;
+          if (helper_table()[i].requestable) detail::request_helper(static_cast<HelperId>(i));
+        }
+        ast::Vec<ast::Stmt> out;
+        build_inline_helpers(out);
+        names[t] = declared_names(out);
+      });
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_GT(names[0].size(), 90u);
+  for (int t = 1; t < kThreads; ++t) EXPECT_EQ(names[t], names[0]);
+}
+
 }  // namespace
 }  // namespace quarn::helpers
