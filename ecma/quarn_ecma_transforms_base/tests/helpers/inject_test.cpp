@@ -16,8 +16,9 @@ struct Case {
   const char* name;
   bool module;
   bool external;
-  const char* input;   // helper calls a pass would write are spelled $H_name
-  const char* output;  // minified
+  const char* input;                // helper calls a pass would write are spelled $H_name
+  const char* output;               // minified
+  const char* also_requested = "";  // helpers requested besides those of the input, comma-separated
 };
 
 std::string run(const Case& c, Mark* unresolved = nullptr) {
@@ -26,12 +27,21 @@ std::string run(const Case& c, Mark* unresolved = nullptr) {
   if (unresolved) *unresolved = global;
   Helpers h = new_helpers(c.external);
   ast::Program program = testing::parse_program(c.input, c.module);
-  return HELPERS.set(h, [&] {
+  std::string printed = HELPERS.set(h, [&] {
     testing::simulate_requests(program, "$H_");
+    std::string_view names = c.also_requested;
+    while (!names.empty()) {
+      std::size_t comma = names.find(',');
+      detail::request_helper(*find_helper(names.substr(0, comma)));
+      names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+    }
     InjectHelpers pass = inject_helpers(global);
     pass.visit_mut_program(program);
     return testing::print(program, true);
   });
+  // What is printed parses again as the same kind of program.
+  testing::parse_program(printed, c.module);
+  return printed;
 }
 
 const Case kCases[] = {
@@ -46,7 +56,10 @@ const Case kCases[] = {
      "\"use strict\";\"use asm\";import{_ as "
      "_class_call_check}from\"@quarn/helpers/_/_class_call_check\";"
      "f();_class_call_check(this,A);"},
-    {"module of directives only", true, true, "'a';'b'", "\"a\";\"b\";"},
+    {"module of directives only", true, true, "'a';'b'",
+     "\"a\";\"b\";import{_ as _identity}from\"@quarn/helpers/_/_identity\";", "identity"},
+    {"script of directives only, inline", false, false, "'use strict'",
+     "\"use strict\";function _identity(x){return x}", "identity"},
     {"module: a parenthesised string is no directive", true, true, "('a');$H_type_of(x)",
      "import{_ as _type_of}from\"@quarn/helpers/_/_type_of\";(\"a\");_type_of(x);"},
     {"module: helper imports before the first import", true, true,
