@@ -100,6 +100,9 @@ TEST(Resolver, Functions) {
       {"function f({ a = b, b }, [c = d]) {}", "function f#1({a#2=b#2,b#2},[c#2=d#u]){}"},
       // A named function expression's name is visible inside only.
       {"var g = function f() { f; }; f;", "var g#1=function f#2(){f#2};f#u"},
+      // ... in a scope of its own, which parameters and body shadow.
+      {"x = function f(f) { f; }; y = function g() { var g; return g; };",
+       "x#u=function f#1(f#2){f#2};y#u=function g#3(){var g#4;return g#4}"},
       {"var a = (b, c = b) => { return c; }; b; c;", "var a#1=(b#2,c#2=b#2)=>{return c#2};b#u;c#u"},
       {"var a = async (x) => await x;", "var a#1=async x#2=>await x#2"},
       {"({ get x() { var v; return v; }, set x(a) { var w; a; w; } }); v; w;",
