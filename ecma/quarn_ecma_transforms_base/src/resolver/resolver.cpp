@@ -4,6 +4,7 @@
 #include "quarn/ecma/transforms/base/resolver.h"
 
 #include "quarn/common/internal_error.h"
+#include "quarn/common/trace.h"
 #include "quarn/ecma/utils/pat_ids.h"
 #include "resolver/resolver_impl.h"
 
@@ -199,6 +200,7 @@ void Resolver::visit_mut_module_items(Vec<ModuleItem>& n) {
 }
 
 void Resolver::visit_mut_module(Module& n) {
+  TraceSpan span(TraceLevel::Trace, "quarn_ecma_transforms_base::resolver", "visit_mut_module");
   StateGuard g(*this);
   state_.strict = true;
   state_.in_module = true;
@@ -206,6 +208,7 @@ void Resolver::visit_mut_module(Module& n) {
 }
 
 void Resolver::visit_mut_script(Script& n) {
+  TraceSpan span(TraceLevel::Trace, "quarn_ecma_transforms_base::resolver", "visit_mut_script");
   StateGuard g(*this);
   state_.strict = !n.body.empty() && is_use_strict(n.body[0]);
   resolve_stmts(n.body);
