@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "binding_check.h"
+#include "quarn/common/utf8.h"
 #include "resolve_util.h"
 
 namespace quarn::transforms::testing {
@@ -45,7 +46,8 @@ struct Outcome {
 // syntax.
 enum class Mode { Module, Program };
 
-Outcome check_file(const std::string& text, const Syntax& syntax, Mode mode, bool typescript) {
+Outcome check_file(const std::string& text, const Syntax& syntax, Mode mode, bool typescript,
+                   bool allow_errors = false) {
   Outcome out;
   Globals globals;
   auto g = GLOBALS.enter(globals);
@@ -57,11 +59,11 @@ Outcome check_file(const std::string& text, const Syntax& syntax, Mode mode, boo
   ast::Program program;
   if (mode == Mode::Module) {
     auto parsed = ecma::parse_file_as_module(file, syntax, EsVersion::EsNext, nullptr, errors);
-    if (!parsed.is_ok() || !errors.empty()) return out;
+    if (!parsed.is_ok() || (!errors.empty() && !allow_errors)) return out;
     program = ast::Program(std::move(parsed).value());
   } else {
     auto parsed = ecma::parse_file_as_program(file, syntax, EsVersion::EsNext, nullptr, errors);
-    if (!parsed.is_ok() || !errors.empty()) return out;
+    if (!parsed.is_ok() || (!errors.empty() && !allow_errors)) return out;
     program = std::move(parsed).value();
   }
   out.parsed = true;
@@ -72,6 +74,7 @@ Outcome check_file(const std::string& text, const Syntax& syntax, Mode mode, boo
   ScopeResolver second(unresolved, top_level, typescript);
   second.visit_mut_program(program);
   out.stable = contexts_of(program) == once;
+  if (!errors.empty()) return out;  // the check assumes a valid program
   BindingCheck check(SyntaxContext::empty().apply_mark(unresolved), program.is_script());
   out.faults = check.run(program);
   out.references = check.reference_count();
@@ -105,6 +108,53 @@ TEST(ResolverCorpus, CheckFindsFaults) {
               ids[1]->ctxt = ids[2]->ctxt = ids[0]->ctxt;
             }).find("one context in two regions: a"),
             std::string::npos);
+}
+
+bool valid_utf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    size_t len = 0;
+    decode_utf8(s, i, len);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+// The inputs the fuzz targets start from and the ones they once failed on,
+// in every syntax: any tree the parser gives (recovered errors included)
+// resolves without failing and a second run changes nothing; an error-free
+// one also passes the binding check.
+TEST(ResolverCorpus, FuzzInputsResolve) {
+  fs::path fuzz = node_modules().parent_path() / "fuzz";
+  ASSERT_TRUE(fs::is_directory(fuzz / "corpus")) << fuzz;
+  TsSyntax ts, tsx, dts;
+  tsx.tsx = true;
+  dts.dts = true;
+  EsSyntax jsx;
+  jsx.jsx = true;
+  const Syntax syntaxes[] = {Syntax::make_es(jsx), Syntax::make_ts(ts), Syntax::make_ts(tsx),
+                             Syntax::make_ts(dts)};
+  size_t resolved = 0;
+  for (const char* sub : {"corpus", "regressions"}) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(fuzz / sub))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+      std::string text = read_file(f);
+      if (!valid_utf8(text)) continue;
+      for (const Syntax& syntax : syntaxes) {
+        Outcome o = check_file(text, syntax, Mode::Program, syntax.kind == Syntax::Kind::Typescript,
+                               /*allow_errors=*/true);
+        if (!o.parsed) continue;
+        ++resolved;
+        EXPECT_TRUE(o.stable) << f;
+        EXPECT_EQ(o.faults, "") << f << " "
+                                << (syntax.kind == Syntax::Kind::Typescript ? "ts" : "es");
+      }
+    }
+  }
+  EXPECT_GT(resolved, 500u);
 }
 
 struct Pkg {
