@@ -47,6 +47,8 @@ TEST(Resolver, HoistingInScripts) {
        "function f#1(){\"use strict\";{function g#2(){}}g#u}"},
       {"x = function () { \"use strict\"; { function g() {} } g; };",
        "x#u=function(){\"use strict\";{function g#1(){}}g#u}"},
+      // Class bodies are strict code.
+      {"class A { m() { { function g() {} } g; } }", "class A#1{m(){{function g#2(){}}g#u}}"},
   };
   check_table(cases, Lang::Script);
 }
