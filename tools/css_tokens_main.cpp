@@ -1,6 +1,9 @@
 // Prints the CSS tokens of a file with their spans, then the lexer's errors:
 //   css-tokens [--json] FILE
-// Exit 0 when tokenising recorded no error, 1 otherwise, 2 for unreadable or
+// or, with --rules, parses the stylesheet and prints one JSON line per rule:
+// the byte spans of a style rule's selectors, or an at-rule's name and the span
+// of its prelude (the input of the cross-parser check).
+// Exit 0 when nothing recorded an error, 1 otherwise, 2 for unreadable or
 // non-UTF-8 input.
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,7 @@
 
 #include "quarn/common/source_file.h"
 #include "quarn/css/parser/lexer.h"
+#include "quarn/css/parser/parser.h"
 
 namespace {
 
@@ -34,14 +38,60 @@ void json_string(std::string& out, std::string_view s) {
   out.push_back('"');
 }
 
+void rules_json(const Vec<ComponentValue>& items, std::string& out);
+
+void rule_json(const QualifiedRule& q, std::string& out) {
+  out += "{\"rule\":[";
+  if (q.prelude.is_selector_list()) {
+    bool first = true;
+    for (const auto& c : q.prelude.selector_list().children) {
+      if (!first) out += ",";
+      first = false;
+      out += "[" + std::to_string(c.span.lo.value) + "," + std::to_string(c.span.hi.value) + "]";
+    }
+  }
+  out += "]}\n";
+  rules_json(q.block.value, out);
+}
+
+void at_rule_json(const AtRule& a, std::string& out) {
+  out += "{\"at\":";
+  json_string(out,
+              a.name.is_ident() ? a.name.ident().value.str() : a.name.dashed_ident().value.str());
+  Span s = a.prelude ? span_of(*a.prelude) : Span();
+  out += ",\"prelude\":[" + std::to_string(s.lo.value) + "," + std::to_string(s.hi.value) + "]}\n";
+  if (a.block) rules_json(a.block->value, out);
+}
+
+void rules_json(const Vec<ComponentValue>& items, std::string& out) {
+  for (const auto& v : items) {
+    if (v.is_qualified_rule()) rule_json(v.qualified_rule(), out);
+    if (v.is_at_rule()) at_rule_json(v.at_rule(), out);
+    if (v.is_keyframe_block()) {
+      out += "{\"rule\":[";
+      bool first = true;
+      for (const auto& k : v.keyframe_block().prelude) {
+        Span s = span_of(k);
+        if (!first) out += ",";
+        first = false;
+        out += "[" + std::to_string(s.lo.value) + "," + std::to_string(s.hi.value) + "]";
+      }
+      out += "]}\n";
+      rules_json(v.keyframe_block().block.value, out);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool json = false;
+  bool json = false, rules = false;
   const char* file = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--json") == 0)
       json = true;
+    else if (std::strcmp(argv[i], "--rules") == 0)
+      rules = true;
     else if (!file)
       file = argv[i];
     else {
@@ -67,6 +117,23 @@ int main(int argc, char** argv) {
   if (!is_valid_utf8(text)) {
     std::fprintf(stderr, "css-tokens: %s is not valid UTF-8\n", file);
     return 2;
+  }
+  if (rules) {
+    Arena arena;
+    ArenaScope scope(arena);
+    std::vector<Error> errors;
+    auto sheet =
+        parse_stylesheet_text(text, BytePos(0), ParserConfig{true, false, true, false}, errors);
+    std::string out;
+    if (sheet) {
+      for (const auto& r : sheet->rules) {
+        if (r.is_qualified_rule()) rule_json(r.qualified_rule(), out);
+        if (r.is_at_rule()) at_rule_json(r.at_rule(), out);
+      }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    for (const auto& e : errors) std::fprintf(stderr, "error %s\n", error_debug(e).c_str());
+    return errors.empty() && sheet ? 0 : 1;
   }
   ParserConfig config;
   config.allow_line_comments = false;

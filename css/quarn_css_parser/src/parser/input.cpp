@@ -145,10 +145,15 @@ std::optional<BytePos> TokensInput::skip_ws() {
 // ---------------------------------------------------------------- parser buffer
 
 Parser::Parser(std::string_view text, BytePos start, ParserConfig cfg, Comments* comments)
-    : config(cfg), lexer_(std::make_unique<Lexer>(text, start, comments, cfg)), last_pos_(start) {}
+    : errors(own_errors_),
+      config(cfg),
+      lexer_(std::make_unique<Lexer>(text, start, comments, cfg)),
+      last_pos_(start) {}
 
-Parser::Parser(const Vec<ComponentValue>& values, BytePos start, ParserConfig cfg)
-    : config(cfg),
+Parser::Parser(const Vec<ComponentValue>& values, BytePos start, ParserConfig cfg,
+               std::vector<Error>* shared_errors)
+    : errors(shared_errors ? *shared_errors : own_errors_),
+      config(cfg),
       tokens_(std::make_unique<TokensInput>(values.begin(), values.size(), start)),
       last_pos_(start) {}
 

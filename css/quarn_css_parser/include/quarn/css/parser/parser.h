@@ -73,16 +73,22 @@ struct BufferState {
 };
 
 class Parser {
+  std::vector<Error> own_errors_;
+
  public:
   // Over the lexer.
   Parser(std::string_view text, BytePos start, ParserConfig config, Comments* comments = nullptr);
-  // Over component values (a nested re-parse); `values` must outlive the parser.
-  Parser(const Vec<ComponentValue>& values, BytePos start, ParserConfig config);
+  // Over component values (a nested re-parse); `values` must outlive the
+  // parser. With `shared_errors` the parser records into that list.
+  Parser(const Vec<ComponentValue>& values, BytePos start, ParserConfig config,
+         std::vector<Error>* shared_errors = nullptr);
 
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
-  std::vector<Error> errors;
+  // The recoverable errors in the order recorded. A nested parser records into
+  // its outer parser's list, so errors are never copied from level to level.
+  std::vector<Error>& errors;
   ParserConfig config;
   Ctx ctx;
 
@@ -114,11 +120,9 @@ class Parser {
   template <class F>
   auto parse_according_to_grammar(const Vec<ComponentValue>& values, BytePos start, F&& op) {
     return ensure_sufficient_stack([&] {
-      Parser nested(values, start, config);
+      Parser nested(values, start, config, &errors);
       nested.ctx = ctx;
-      auto r = op(nested);
-      for (auto& e : nested.errors) errors.push_back(std::move(e));
-      return r;
+      return op(nested);
     });
   }
 
