@@ -10,8 +10,28 @@ TokensInput::TokensInput(const ComponentValue* values, uint32_t size, BytePos st
 }
 
 TokensInput::Frame* TokensInput::make(Frame f) {
-  frames_.push_back(f);
-  return &frames_.back();
+  if (used_inline_ < 8) {
+    inline_frames_[used_inline_] = f;
+    return &inline_frames_[used_inline_++];
+  }
+  constexpr uint32_t kChunk = 256;
+  if (chunks_.empty() || used_in_chunk_ == kChunk) {
+    chunks_.push_back(std::make_unique<Frame[]>(kChunk));
+    used_in_chunk_ = 0;
+  }
+  Frame* slot = &chunks_.back()[used_in_chunk_++];
+  *slot = f;
+  return slot;
+}
+
+bool TokensInput::block_before_semicolon() const {
+  const Frame* f = top_;
+  for (uint32_t i = f->index; i < f->size; ++i) {
+    const ComponentValue& v = f->list[i];
+    if (v.is_simple_block() && v.simple_block().name.token.kind == TokenKind::LBrace) return true;
+    if (v.is_preserved_token() && v.preserved_token().token.kind == TokenKind::Semi) return false;
+  }
+  return false;
 }
 
 TokensInput::Frame* TokensInput::writable(Frame* f) {
@@ -55,6 +75,7 @@ static Span last_byte(Span s) {
 }
 
 std::optional<TokenAndSpan> TokensInput::next() {
+  last_token_ = nullptr;
   const TokenAndSpan* tok = nullptr;
   const Function* fn = nullptr;
   const SimpleBlock* block = nullptr;
@@ -64,6 +85,7 @@ std::optional<TokenAndSpan> TokensInput::next() {
       return std::nullopt;
     case Item::Token: {
       TokenAndSpan out = *tok;
+      last_token_ = &top_->list[top_->index];
       top_ = writable(top_);
       ++top_->index;
       return out;
@@ -152,10 +174,9 @@ Parser::Parser(std::string_view text, BytePos start, ParserConfig cfg, Comments*
 
 Parser::Parser(const Vec<ComponentValue>& values, BytePos start, ParserConfig cfg,
                std::vector<Error>* shared_errors)
-    : errors(shared_errors ? *shared_errors : own_errors_),
-      config(cfg),
-      tokens_(std::make_unique<TokensInput>(values.begin(), values.size(), start)),
-      last_pos_(start) {}
+    : errors(shared_errors ? *shared_errors : own_errors_), config(cfg), last_pos_(start) {
+  tokens_ = &tokens_storage_.emplace(values.begin(), values.size(), start);
+}
 
 std::optional<TokenAndSpan> Parser::input_next() {
   return lexer_ ? lexer_->next_token() : tokens_->next();

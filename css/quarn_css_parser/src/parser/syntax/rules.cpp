@@ -1,5 +1,7 @@
 // Stylesheets, rule lists, qualified rules, at-rules, blocks, functions,
 // declarations and block contents.
+#include <absl/container/inlined_vector.h>
+
 #include "quarn/common/stack_guard.h"
 #include "quarn/css/parser/parser.h"
 
@@ -54,6 +56,17 @@ ComponentValue rule_to_value(Rule&& r) {
       return ComponentValue(std::move(r.list_of_component_values()));
   }
   QUARN_UNREACHABLE();
+}
+
+// Values are gathered on the stack and copied once into an arena list of the
+// exact size, so growing lists leave no dead buffers in the arena.
+using Gather = absl::InlinedVector<ComponentValue, 16>;
+
+Vec<ComponentValue> to_vec(Gather& g) {
+  Vec<ComponentValue> out;
+  out.reserve(static_cast<uint32_t>(g.size()));
+  for (auto& v : g) out.push_back(std::move(v));
+  return out;
 }
 
 BytePos list_start(const Vec<ComponentValue>& v) {
@@ -161,6 +174,16 @@ PResult<ComponentValue> Parser::consume_component_value() {
     }
     if (k == TokenKind::LBracket || k == TokenKind::LParen || k == TokenKind::LBrace)
       return ComponentValue(QUARN_TRY(parse_simple_block()));
+    // A replayed token is shared with the list it came from instead of copied.
+    if (tokens_ && !peeked_) {
+      if (const ComponentValue* src = tokens_->last_token()) {
+        bump();
+        ComponentValue alias;
+        alias.kind = ComponentValue::Kind::PreservedToken;
+        alias.ptr = src->ptr;
+        return alias;
+      }
+    }
     return ComponentValue(*bump());
   });
 }
@@ -177,6 +200,7 @@ PResult<SimpleBlock> Parser::parse_simple_block() {
   SimpleBlock b;
   b.name = *bump();
   BytePos start = b.name.span.lo;
+  Gather values;
   for (;;) {
     auto* c = cur();
     if (!c) {
@@ -190,8 +214,9 @@ PResult<SimpleBlock> Parser::parse_simple_block() {
       bump();
       break;
     }
-    b.value.push_back(QUARN_TRY(consume_component_value()));
+    values.push_back(QUARN_TRY(consume_component_value()));
   }
+  b.value = to_vec(values);
   b.span = Span(start, last_pos());
   return b;
 }
@@ -215,6 +240,7 @@ PResult<Function> Parser::parse_function() {
     f.name = FunctionName(DashedIdent{name_span, input_atom(v.substr(2)), tok.token.raw});
   else
     f.name = FunctionName(Ident{name_span, tok.token.value, tok.token.raw});
+  Gather args;
   for (;;) {
     auto* c = cur();
     if (!c) {
@@ -225,8 +251,9 @@ PResult<Function> Parser::parse_function() {
       bump();
       break;
     }
-    f.value.push_back(QUARN_TRY(consume_component_value()));
+    args.push_back(QUARN_TRY(consume_component_value()));
   }
+  f.value = to_vec(args);
   f.span = Span(start, last_pos());
   if (f.name.is_ident() && ctx.parse_structured) reparse_function_arguments(f);
   return f;
@@ -234,15 +261,16 @@ PResult<Function> Parser::parse_function() {
 
 PResult<QualifiedRule> Parser::parse_qualified_rule() {
   BytePos start = cur() ? cur()->span.lo : last_pos();
-  Vec<ComponentValue> prelude;
+  Gather gathered;
   for (;;) {
     auto* t = cur();
     if (!t) return Err{new_error(Span(start, last_pos()), ErrorKind::EofButExpected, "'{'")};
     if (t->token.kind == TokenKind::Semi && ctx.in_nested_rule)
       return Err{expected(t->span, "'{'")};
     if (t->token.kind == TokenKind::LBrace) break;
-    prelude.push_back(QUARN_TRY(consume_component_value()));
+    gathered.push_back(QUARN_TRY(consume_component_value()));
   }
+  Vec<ComponentValue> prelude = to_vec(gathered);
   SimpleBlock block = QUARN_TRY(parse_simple_block());
   QualifiedRule rule;
   rule.span = Span(start, last_pos());
@@ -308,7 +336,7 @@ PResult<AtRule> Parser::parse_at_rule() {
     rule.name = AtRuleName(DashedIdent{name_span, input_atom(v.substr(2)), tok.token.raw});
   else
     rule.name = AtRuleName(Ident{name_span, tok.token.value, tok.token.raw});
-  Vec<ComponentValue> prelude;
+  Gather prelude;
   for (;;) {
     auto* t = cur();
     if (!t) {
@@ -329,7 +357,7 @@ PResult<AtRule> Parser::parse_at_rule() {
     }
     prelude.push_back(QUARN_TRY(consume_component_value()));
   }
-  rule.prelude = AtRulePrelude(create_list_of_component_values(std::move(prelude)));
+  rule.prelude = AtRulePrelude(create_list_of_component_values(to_vec(prelude)));
   rule.span = Span(start, last_pos());
   if (ctx.parse_structured && rule.name.is_ident()) {
     canonicalize_at_rule_prelude(rule);
@@ -371,6 +399,7 @@ PResult<Declaration> Parser::parse_declaration() {
   TokenAndSpan important;
   uint32_t trailing = 0, after_bang = 0, after_important = 0;
   bool clean = true;
+  Gather value_list;
   auto report_bang = [&] {
     if (bang) {
       record(new_error(*bang, ErrorKind::Unexpected, "'!' in declaration value"));
@@ -384,7 +413,7 @@ PResult<Declaration> Parser::parse_declaration() {
     ComponentValue value = QUARN_TRY(consume_component_value());
     if (!value.is_preserved_token()) {
       report_bang();
-      d.value.push_back(std::move(value));
+      value_list.push_back(std::move(value));
       continue;
     }
     const TokenAndSpan& ts = value.preserved_token();
@@ -448,7 +477,7 @@ PResult<Declaration> Parser::parse_declaration() {
       }
       report_bang();
     }
-    d.value.push_back(std::move(value));
+    value_list.push_back(std::move(value));
   }
   uint32_t remove = trailing + after_bang + after_important;
   if (bang && has_important) {
@@ -461,7 +490,8 @@ PResult<Declaration> Parser::parse_declaration() {
     clean = false;
     remove = after_bang;
   }
-  d.value.truncate(remove > d.value.size() ? 0 : d.value.size() - remove);
+  value_list.resize(remove > value_list.size() ? 0 : value_list.size() - remove);
+  d.value = to_vec(value_list);
   d.span = Span(start, last_pos());
   if (d.name.is_ident() && clean && ctx.parse_structured) canonicalize_declaration_value(d);
   return d;
@@ -512,7 +542,10 @@ PResult<Vec<StyleBlock>> Parser::parse_style_block_contents() {
     }
     if (k == TokenKind::Ident && config.ident_nested_rules) {
       std::string_view v = t->token.value.str();
-      if (!(v.size() >= 2 && v[0] == '-' && v[1] == '-')) {
+      // Without a `{` before the next `;` the attempt can only fail, and a
+      // failed attempt leaves nothing behind: skip it.
+      bool may_be_rule = !tokens_ || peeked_ || tokens_->block_before_semicolon();
+      if (may_be_rule && !(v.size() >= 2 && v[0] == '-' && v[1] == '-')) {
         BufferState snap = buffer_state();
         PResult<QualifiedRule> qr = [&] {
           CtxGuard g(*this);

@@ -5,7 +5,6 @@
 // member; each returns its node or an `Error`, and recoverable errors go to
 // `errors`. Nodes are built in the current CSS arena (`ArenaScope`).
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -45,12 +44,19 @@ class TokensInput {
   TokensInput(const ComponentValue* values, uint32_t size, BytePos start);
   std::optional<TokenAndSpan> next();
   State state();
-  void reset(State s) { top_ = s; }
+  void reset(State s) {
+    top_ = s;
+    last_token_ = nullptr;
+  }
   std::optional<BytePos> skip_ws();
   BytePos start_pos() const { return start_; }
   // Right after the opener of a function or block was handed out: skips the
   // whole node and returns it, so it can be taken as it is.
   const ComponentValue* take_node();
+  // Whether a `{` block comes at this level before a `;` or the end.
+  bool block_before_semicolon() const;
+  // The preserved token that `next` handed out last, when that was one.
+  const ComponentValue* last_token() const { return last_token_; }
 
  private:
   enum class Item : uint8_t { Token, FunctionStart, BlockStart, Closer, End };
@@ -59,8 +65,14 @@ class TokensInput {
   Frame* writable(Frame* f);
   Frame* make(Frame f);
 
-  std::deque<Frame> frames_;
+  // Frames live in chunks that never move: the first inline, later ones on
+  // the heap.
+  Frame inline_frames_[8];
+  uint32_t used_inline_ = 0;
+  std::vector<std::unique_ptr<Frame[]>> chunks_;
+  uint32_t used_in_chunk_ = 0;
   Frame* top_;
+  const ComponentValue* last_token_ = nullptr;
   BytePos start_;
 };
 
@@ -237,7 +249,8 @@ class Parser {
   PResult<T> parse_dimension_as(bool (*test)(std::string_view), const char* text);
 
   std::unique_ptr<Lexer> lexer_;
-  std::unique_ptr<TokensInput> tokens_;
+  std::optional<TokensInput> tokens_storage_;
+  TokensInput* tokens_ = nullptr;
   std::optional<TokenAndSpan> cur_;
   std::optional<TokenAndSpan> peeked_;
   BytePos last_pos_;
