@@ -377,6 +377,37 @@ PResult<AtRule> Parser::parse_at_rule() {
 
 // ---------------------------------------------------------------- declarations
 
+// The declaration path of block contents: the item up to its `;` read as a
+// declaration. It reads the declaration in place, bounded by the `;`, which
+// gives what a nested parser over the gathered values would; when that fails,
+// the values are gathered again and kept as read.
+template <class Item>
+PResult<Item> Parser::declaration_item(BytePos start) {
+  BufferState snap = buffer_state();
+  PResult<Declaration> d = [&] {
+    bool saved = stop_at_semi_;
+    stop_at_semi_ = true;
+    auto r = parse_declaration();
+    stop_at_semi_ = saved;
+    return r;
+  }();
+  if (d) return Item(std::move(d).value());
+  record(std::move(d).error());
+  input_reset(snap);
+  Gather gathered;
+  while (cur() && !cur_is(TokenKind::Semi))
+    gathered.push_back(QUARN_TRY(consume_component_value()));
+  ListOfComponentValues l;
+  l.span = Span(start, last_pos());
+  l.children = to_vec(gathered);
+  return Item(std::move(l));
+}
+
+bool Parser::decl_end() {
+  auto* t = cur();
+  return !t || (stop_at_semi_ && t->token.kind == TokenKind::Semi);
+}
+
 PResult<Declaration> Parser::parse_declaration() {
   auto* t = cur();
   if (!t) return Err{eof_error()};
@@ -389,6 +420,8 @@ PResult<Declaration> Parser::parse_declaration() {
   else
     d.name = DeclarationName(QUARN_TRY(parse_ident()));
   skip_ws();
+  if (decl_end())
+    return Err{new_error(Span(last_pos(), last_pos()), ErrorKind::ExpectedButGot, "\":\"")};
   if (!cur_is(TokenKind::Colon))
     return Err{new_error(cur_span(), ErrorKind::ExpectedButGot, "\":\"")};
   bump();
@@ -409,7 +442,7 @@ PResult<Declaration> Parser::parse_declaration() {
     }
     trailing = after_bang = after_important = 0;
   };
-  while (cur()) {
+  while (!decl_end()) {
     ComponentValue value = QUARN_TRY(consume_component_value());
     if (!value.is_preserved_token()) {
       report_bang();
@@ -419,7 +452,7 @@ PResult<Declaration> Parser::parse_declaration() {
     const TokenAndSpan& ts = value.preserved_token();
     const Token& tk = ts.token;
     if (tk.is_delim('!')) {
-      auto* n = cur();
+      const TokenAndSpan* n = decl_end() ? nullptr : cur();
       if (n && (n->token.kind == TokenKind::WhiteSpace ||
                 (n->token.kind == TokenKind::Ident &&
                  eq_ignore_ascii_case(n->token.value.str(), "important")))) {
@@ -509,19 +542,8 @@ PResult<Vec<StyleBlock>> Parser::parse_style_block_contents() {
   };
   auto declaration_path = [&]() -> PResult<Unit> {
     BytePos start = cur()->span.lo;
-    Vec<ComponentValue> values;
-    while (cur() && !cur_is(TokenKind::Semi))
-      values.push_back(QUARN_TRY(consume_component_value()));
-    auto d = reparse_as_declaration(values, start);
-    if (d) {
-      decls.push_back(StyleBlock(std::move(d).value()));
-    } else {
-      record(std::move(d).error());
-      ListOfComponentValues l;
-      l.span = Span(start, last_pos());
-      l.children = std::move(values);
-      decls.push_back(StyleBlock(std::move(l)));
-    }
+    StyleBlock item = QUARN_TRY(declaration_item<StyleBlock>(start));
+    decls.push_back(std::move(item));
     return ok();
   };
   for (;;) {
@@ -618,19 +640,7 @@ PResult<Vec<DeclarationOrAtRule>> Parser::parse_declaration_list() {
     }
     BytePos start = t->span.lo;
     if (k == TokenKind::Ident) {
-      Vec<ComponentValue> values;
-      while (cur() && !cur_is(TokenKind::Semi))
-        values.push_back(QUARN_TRY(consume_component_value()));
-      auto d = reparse_as_declaration(values, start);
-      if (d) {
-        list.push_back(DeclarationOrAtRule(std::move(d).value()));
-      } else {
-        record(std::move(d).error());
-        ListOfComponentValues l;
-        l.span = Span(start, last_pos());
-        l.children = std::move(values);
-        list.push_back(DeclarationOrAtRule(std::move(l)));
-      }
+      list.push_back(QUARN_TRY(declaration_item<DeclarationOrAtRule>(start)));
       continue;
     }
     record(expected(t->span, "whitespace, ';', '@', ident or EOF"));

@@ -248,6 +248,11 @@ class Parser {
   template <class T>
   PResult<T> parse_dimension_as(bool (*test)(std::string_view), const char* text);
 
+  template <class Item>
+  PResult<Item> declaration_item(BytePos start);
+  bool decl_end();
+
+  bool stop_at_semi_ = false;
   std::unique_ptr<Lexer> lexer_;
   std::optional<TokensInput> tokens_storage_;
   TokensInput* tokens_ = nullptr;
