@@ -41,7 +41,7 @@ void register_compiler(uint32_t id, options::Options options, ExtensionOptions e
   Registry& r = registry();
   {
     std::unique_lock guard(r.lock);
-    entry.cm = std::make_shared<SourceMap>();
+    entry.compiler = std::make_shared<const driver::Compiler>(std::make_shared<SourceMap>());
     auto [it, inserted] = r.entries.try_emplace(id);
     if (!inserted) replaced = std::move(it->second);
     it->second = std::move(entry);

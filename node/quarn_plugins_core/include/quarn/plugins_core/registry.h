@@ -8,25 +8,22 @@
 #include <optional>
 
 #include "quarn/compiler_base/config.h"
+#include "quarn/driver/compiler.h"
 #include "quarn/plugins_core/extension_options.h"
-
-namespace quarn {
-class SourceMap;
-}
 
 namespace quarn::plugins {
 
 struct CompilerEntry {
   std::shared_ptr<const options::Options> options;
   std::shared_ptr<const ExtensionOptions> extensions;
-  std::shared_ptr<SourceMap> cm;
+  std::shared_ptr<const driver::Compiler> compiler;
   uint32_t id = 0;
 };
 
 // The next id of the process-wide counter (starting at 0, wrapping).
 uint32_t take_compiler_id();
 
-// Registers a compiler with a new empty source map under `id`; an entry
+// Registers a new driver compiler over a new empty source map under `id`; an entry
 // already there (after the counter wrapped) is replaced.
 void register_compiler(uint32_t id, options::Options options, ExtensionOptions extensions);
 

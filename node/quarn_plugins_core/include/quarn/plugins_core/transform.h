@@ -8,6 +8,8 @@
 
 #include "quarn/common/error.h"
 #include "quarn/common/result.h"
+#include "quarn/compiler_base/config.h"
+#include "quarn/driver/print.h"
 
 namespace quarn::plugins {
 
@@ -18,14 +20,14 @@ struct TransformRequest {
   uint32_t id = 0;
 };
 
-struct TransformOutput {
-  std::string code;
-  std::optional<std::string> map;
-  std::optional<std::string> output;
-};
+using TransformOutput = driver::TransformOutput;
 
 // On whichever thread calls it. A failure's message is what the user sees:
 // the rendered diagnostics of a failed compilation, or the road's own error.
 Result<TransformOutput, Error> run_transform(const TransformRequest& request);
+
+// A file name of JavaScript (".js", ".jsx", ".mjs", ".cjs" ...) under TypeScript
+// options is parsed as ECMAScript with the same JSX and decorators flags.
+void js_file_syntax(std::string_view filename, options::Options& options);
 
 }  // namespace quarn::plugins
