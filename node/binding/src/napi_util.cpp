@@ -173,16 +173,24 @@ std::string describe_value(napi_env env, napi_value value) {
 }
 
 JsResult<std::string> to_text(napi_env env, napi_value value) {
-  size_t length = 0;
-  napi_status s = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
+  // The UTF-16 length costs nothing and bounds the UTF-8 length (3 bytes per
+  // unit at most), so the text is converted in one pass.
+  size_t units = 0;
+  napi_status s = napi_get_value_string_utf16(env, value, nullptr, 0, &units);
   if (s != napi_ok) {
     if (s == napi_pending_exception) return fail(s, "");
     return fail(
         s, "Failed to convert JavaScript value `" + describe_value(env, value) + "` into String");
   }
-  std::string out(length, '\0');
+  size_t capacity = units * 3;
+  // Past a few megabytes the exact length is worth its extra pass.
+  if (units > (size_t{1} << 22)) {
+    s = napi_get_value_string_utf8(env, value, nullptr, 0, &capacity);
+    if (s != napi_ok) return fail(s, "Failed to read a JavaScript string");
+  }
+  std::string out(capacity, '\0');
   size_t written = 0;
-  s = napi_get_value_string_utf8(env, value, out.data(), length + 1, &written);
+  s = napi_get_value_string_utf8(env, value, out.data(), out.size() + 1, &written);
   if (s != napi_ok) return fail(s, "Failed to read a JavaScript string");
   out.resize(written);
   return out;
