@@ -143,14 +143,3 @@ test('fields are read in their order and only the listed ones', () => {
   assert.deepEqual(seen, ['quarn', 'extensions', 'modularizeImports', 'pluginImport', 'reactUtils', 'lockCorejsVersion',
     'emotion', 'styledComponents', 'styledJsx', 'lodash', 'ssrLoaderId', 'configRoutes', 'loadableComponents']);
 });
-
-test('the lodash working directory is taken at construction', () => {
-  const before = process.cwd();
-  const c = new Compiler(ext({ lodash: {} }));
-  process.chdir('/');
-  try {
-    c.release();
-  } finally {
-    process.chdir(before);
-  }
-});

@@ -41,11 +41,33 @@ test('transform followed at once by release rejects: the lookup happens when the
 
 test('a borrowed id compiles with the other entry and release removes it for both', () => {
   const a = new Compiler(config);
-  const b = new Compiler(config);
+  const b = new Compiler({ quarn: '{"sourceMaps": true}', extensions: {} });
+  assert.equal(a.transformSync('/a.js', 'a;').map, undefined);
   a.id = b.id;
   assert.equal(a.id, b.id);
+  assert.equal(JSON.parse(a.transformSync('/a.js', 'a;').map).version, 3);
   a.release();
   assert.throws(() => b.transformSync('a.js', 'a'), released);
+});
+
+test('a compiler collected without release keeps its entry', async () => {
+  require('node:v8').setFlagsFromString('--expose-gc');
+  const gc = require('node:vm').runInNewContext('gc');
+  let collected = false;
+  const registry = new FinalizationRegistry(() => { collected = true; });
+  let lost = new Compiler({ quarn: '{"sourceMaps": true}', extensions: {} });
+  const id = lost.id;
+  registry.register(lost, id);
+  lost = null;
+  for (let i = 0; i < 10 && !collected; i++) {
+    gc();
+    await new Promise((resolve) => setTimeout(resolve, 1));
+  }
+  assert.ok(collected, 'the compiler object was not collected');
+  const other = new Compiler(config);
+  other.id = id;
+  assert.ok(other.transformSync('/a.js', 'a;').map);
+  other.release();
 });
 
 test('the id setter stores the low 32 bits of a number and refuses other values', () => {

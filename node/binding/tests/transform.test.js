@@ -67,6 +67,8 @@ test('a syntax error throws the rendered diagnostics without colour', async () =
     await assert.rejects(c.transform('/src/bad.js', 'let é = ;'), (e) => check(e, '/src/bad.js'));
     // An anonymous file: the excerpt carries the position alone.
     assert.throws(() => c.transformSync('', 'let é = ;'), (e) => check(e, ',-[1:1]'));
+    // A NUL character in the quoted line reaches JavaScript as it is.
+    assert.throws(() => c.transformSync('/src/nul.js', 'let é = ;"\0"'), (e) => check(e, '= ;"\0"'));
   } finally {
     if (saved === undefined) delete process.env.NO_COLOR;
     else process.env.NO_COLOR = saved;
