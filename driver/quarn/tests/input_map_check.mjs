@@ -125,5 +125,47 @@ if (new Set(maps).size !== 1) {
   console.log("the four ways to give the input map produced different maps");
   failures++;
 }
+
+// Real code: a large file squeezed by the previous tool (names kept), then
+// compiled with its inline map. The output must pass node's syntax check, and
+// its identifiers must trace as the two maps one after the other do.
+for (const rel of ["lodash/lodash.js", "react-dom/cjs/react-dom.development.js"]) {
+  const path = join(modules, rel);
+  if (!existsSync(path)) continue;
+  const source = readFileSync(path, "utf8");
+  const squeezed = esbuild.transformSync(source, {
+    loader: "js", minifyWhitespace: true, minifySyntax: true, sourcemap: "inline", sourcefile: rel,
+  });
+  const file = join(dir, "real.js");
+  writeFileSync(file, squeezed.code);
+  const mapFile = join(dir, "real.map");
+  const output = execFileSync(compile, ["--options", '{"sourceMaps":true,"isModule":false}', "--map", mapFile, file],
+                              { encoding: "utf8", maxBuffer: 1 << 30 });
+  writeFileSync(join(dir, "real.out.js"), output);
+  execFileSync(process.execPath, ["--check", join(dir, "real.out.js")]);
+  const map = new TraceMap(readFileSync(mapFile, "utf8"));
+  execFileSync(compile, ["--options", '{"sourceMaps":true,"isModule":false,"inputSourceMap":false}',
+                         "--map", mapFile, file], { encoding: "utf8", maxBuffer: 1 << 30 });
+  const plain = new TraceMap(readFileSync(mapFile, "utf8"));
+  const inline = squeezed.code.slice(squeezed.code.lastIndexOf("base64,") + 7);
+  const previous = new TraceMap(Buffer.from(inline, "base64").toString());
+  let checked = 0, same = 0, bad = 0;
+  const sourceLines = source.split("\n");
+  for (const id of identifiers(output)) {
+    const pos = originalPositionFor(map, { line: id.line + 1, column: id.column });
+    const mid = originalPositionFor(plain, { line: id.line + 1, column: id.column });
+    const two = mid.line == null ? mid : originalPositionFor(previous, { line: mid.line, column: mid.column });
+    if (two.line == null) continue;
+    checked++;
+    if (pos.source !== two.source || pos.line !== two.line || pos.column !== two.column) {
+      if (bad++ < 5) console.log(`${rel}: ${id.name} at ${id.line + 1}:${id.column} maps to ${JSON.stringify(pos)}, expected ${JSON.stringify(two)}`);
+      continue;
+    }
+    if (sourceLines[pos.line - 1].slice(pos.column).startsWith(id.name)) same++;
+  }
+  console.log(`${rel}: ${checked} identifiers traced, ${bad} wrong, ${same} on the same identifier in the original`);
+  if (checked < 1000 || bad > 0 || same < checked * 0.9) failures++;
+}
+
 rmSync(dir, { recursive: true, force: true });
 process.exit(failures ? 1 : 0);

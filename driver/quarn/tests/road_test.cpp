@@ -1,4 +1,5 @@
 // The transform road end to end: configuration, parse, chain, print.
+#include "quarn/ecma/ast/arena.h"
 #include "support.h"
 
 namespace quarn::driver {
@@ -40,6 +41,53 @@ TEST(Road, SyntaxErrorsAreDiagnosticsAndOneError) {
     EXPECT_GE(out.error_count, 1u);
     EXPECT_NE(out.diagnostics.find(file), std::string::npos) << out.diagnostics;
   }
+}
+
+}  // namespace
+}  // namespace quarn::driver
+
+namespace quarn::driver {
+namespace {
+
+TEST(Road, IsolatedDeclarationsWarningForOtherSyntaxes) {
+  const char* warning =
+      "jsc.experimental.emitIsolatedDts is enabled but the syntax is not TypeScript";
+  auto js =
+      testing::compile("export const a = 1;", "/p/a.js",
+                       R"({"quarnrc": false, "jsc": {"experimental": {"emitIsolatedDts": true}}})");
+  ASSERT_TRUE(js.output) << js.error_chain;
+  EXPECT_NE(js.diagnostics.find(warning), std::string::npos) << js.diagnostics;
+  EXPECT_EQ(js.error_count, 0u);
+  EXPECT_FALSE(js.output->output);
+  auto ts = testing::compile("const a = 1;", "/p/a.ts",
+                             R"({"quarnrc": false, "isModule": false,
+                                 "jsc": {"experimental": {"emitIsolatedDts": true}}})");
+  ASSERT_TRUE(ts.output) << ts.error_chain;
+  EXPECT_EQ(ts.diagnostics, "");
+  EXPECT_FALSE(ts.output->output);
+}
+
+TEST(Road, AProgramHandedInIsNotParsedAgain) {
+  Globals globals;
+  auto g = GLOBALS.enter(globals);
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  Compiler compiler(std::make_shared<SourceMap>());
+  auto cm = compiler.new_call_source_map();
+  auto fm = cm->new_source_file(std::make_shared<const FileName>(FileName::real("/p/a.js")),
+                                "parsed(); // kept\n");
+  Handler handler(true, false, nullptr);
+  SingleThreadedComments comments;
+  auto program = compiler.parse_js(cm, fm, handler, EsVersion::Es2022, Syntax::make_es({}),
+                                   options::IsModule::Unknown, &comments);
+  ASSERT_TRUE(program.is_ok());
+  // Options that would not parse the text (TypeScript, a module) change nothing.
+  auto opts = testing::read_options_or_fail(
+      R"({"quarnrc": false, "isModule": true, "jsc": {"parser": {"syntax": "typescript"}}})");
+  auto out = compiler.process_js_with_custom_pass(cm, fm, std::move(program).value(), handler, opts,
+                                                  comments, nullptr, nullptr);
+  ASSERT_TRUE(out.is_ok()) << out.error().to_string();
+  EXPECT_EQ(out->code, "parsed(); // kept\n");
 }
 
 }  // namespace

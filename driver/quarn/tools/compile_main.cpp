@@ -63,8 +63,10 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "quarn_compile: bad options: %s\n", opts.error().c_str());
     return 2;
   }
-  options::Options call = opts->for_call(
-      file, input_map_path.empty() ? std::nullopt : std::optional<std::string>(input_map));
+  options::Options call = std::move(opts).value();
+  call.filename = file;
+  if (!input_map_path.empty())
+    call.config.input_source_map = options::InputSourceMap{{false, false, std::move(input_map)}};
 
   driver::Compiler compiler(std::make_shared<SourceMap>());
   Globals globals;

@@ -28,11 +28,7 @@
 #include "quarn/compiler_base/config.h"
 #include "quarn/driver/print.h"
 #include "quarn/ecma/ast/nodes.h"
-
-namespace quarn::ast {
-class Fold;
-class VisitMut;
-}  // namespace quarn::ast
+#include "quarn/ecma/visit/visit.h"
 
 namespace quarn::driver {
 
