@@ -52,7 +52,50 @@ void complete(napi_env env, napi_status status, void* data) {
     napi_reject_deferred(env, task->deferred, value);
 }
 
+struct EnvData {
+  napi_ref queue_microtask = nullptr;
+};
+
+void free_env_data(napi_env env, void* data, void*) {
+  auto* d = static_cast<EnvData*>(data);
+  if (d->queue_microtask != nullptr) napi_delete_reference(env, d->queue_microtask);
+  delete d;
+}
+
+// Settles a promise that will never get its work: nobody has seen it yet, or
+// the work could not be queued.
+void abandon(napi_env env, std::unique_ptr<Task> task, napi_status status, const char* message) {
+  if (task->handle != nullptr) napi_delete_async_work(env, task->handle);
+  napi_reject_deferred(env, task->deferred,
+                       binding_error_to_js(env, BindingError{status, message}));
+}
+
+// The microtask that hands the work to the pool.
+napi_value start_work(napi_env env, napi_callback_info info) {
+  void* data = nullptr;
+  if (napi_get_cb_info(env, info, nullptr, nullptr, nullptr, &data) != napi_ok || data == nullptr)
+    return nullptr;
+  auto* task = static_cast<Task*>(data);
+  napi_status s = napi_queue_async_work(env, task->handle);
+  if (s != napi_ok)
+    abandon(env, std::unique_ptr<Task>(task), s, "Failed to queue the asynchronous work");
+  return nullptr;
+}
+
 }  // namespace
+
+JsStatus init_async(napi_env env) {
+  auto data = std::make_unique<EnvData>();
+  napi_value global, fn;
+  if (napi_get_global(env, &global) == napi_ok &&
+      napi_get_named_property(env, global, "queueMicrotask", &fn) == napi_ok &&
+      type_of(env, fn) == napi_function)
+    napi_create_reference(env, fn, 1, &data->queue_microtask);
+  napi_status s = napi_set_instance_data(env, data.get(), free_env_data, nullptr);
+  if (s != napi_ok) return fail(s, "Failed to keep the add-on's data for this environment");
+  data.release();
+  return ok();
+}
 
 ServiceResult run_service(const std::function<ServiceResult()>& work) noexcept {
   try {
@@ -91,15 +134,27 @@ JsResult<napi_value> queue_work(napi_env env, std::function<ServiceResult()> wor
     napi_resolve_deferred(env, task->deferred, ignored);  // frees it; nobody sees the promise
     return fail(s, "Failed to create the asynchronous work");
   }
-  s = napi_queue_async_work(env, task->handle);
-  if (s != napi_ok) {
-    napi_delete_async_work(env, task->handle);
+  // From here on the promise is settled on every way out.
+  Task* raw = task.release();
+  EnvData* env_data = nullptr;
+  napi_value queue_microtask = nullptr, global = nullptr, starter = nullptr;
+  if (napi_get_instance_data(env, reinterpret_cast<void**>(&env_data)) == napi_ok &&
+      env_data != nullptr && env_data->queue_microtask != nullptr &&
+      napi_get_reference_value(env, env_data->queue_microtask, &queue_microtask) == napi_ok &&
+      queue_microtask != nullptr && napi_get_global(env, &global) == napi_ok &&
+      napi_create_function(env, "quarn_start_work", NAPI_AUTO_LENGTH, start_work, raw, &starter) ==
+          napi_ok &&
+      napi_call_function(env, global, queue_microtask, 1, &starter, nullptr) == napi_ok)
+    return promise;
+  // Without a microtask queue the work starts at once.
+  bool pending = false;
+  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
     napi_value ignored;
-    napi_get_undefined(env, &ignored);
-    napi_resolve_deferred(env, task->deferred, ignored);
-    return fail(s, "Failed to queue the asynchronous work");
+    napi_get_and_clear_last_exception(env, &ignored);
   }
-  task.release();  // owned by the work until its completion step
+  s = napi_queue_async_work(env, raw->handle);
+  if (s != napi_ok)
+    abandon(env, std::unique_ptr<Task>(raw), s, "Failed to queue the asynchronous work");
   return promise;
 }
 
