@@ -25,3 +25,19 @@ inline ast::Pat assign_pat(ast::Pat left, ast::Box<ast::Expr> right) {
 }
 
 }  // namespace quarn::utils::build
+
+namespace quarn::utils::build {
+
+inline ast::Expr str_expr(Span span, Atom value) {
+  return ast::Expr(ast::Lit(ast::Str(span, std::move(value), ast::None)));
+}
+
+}  // namespace quarn::utils::build
+
+namespace quarn::utils::build {
+
+inline ast::Box<ast::Expr> object_expr(Span span, ast::Vec<ast::PropOrSpread> props) {
+  return ast::Box<ast::Expr>(ast::Expr(ast::ObjectLit(span, std::move(props))));
+}
+
+}  // namespace quarn::utils::build

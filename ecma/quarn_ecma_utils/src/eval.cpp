@@ -506,8 +506,14 @@ bool may_have_side_effects_inner(const Expr& e, const EvalContext& ctx) {
         if (p.is_spread()) return true;
         const ast::Prop& prop = *p.as_prop();
         switch (prop.kind()) {
-          case ast::Prop::Kind::Shorthand:
+          case ast::Prop::Kind::Shorthand: {
+            // { x } reads x, which throws when x is undeclared.
+            const ast::Ident& i = prop.as_shorthand();
+            if (!ctx.unresolved_refs_safe && i.ctxt == ctx.unresolved_ctxt &&
+                !is_safe_global_name(i.sym) && i.sym != "Date")
+              return true;
             break;
+          }
           case ast::Prop::Kind::KeyValue:
             if (prop_name_has_effects(prop.as_key_value().key, ctx) ||
                 expr_may_have_side_effects(*prop.as_key_value().value, ctx))
