@@ -35,6 +35,12 @@ long peak_rss_kib() {
   return ru.ru_maxrss;
 }
 
+long minor_faults() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_minflt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,12 +62,13 @@ int main(int argc, char** argv) {
 
   double best_parse = 1e9, first_parse = 0;
   size_t arena_bytes = 0, out_bytes = 0, map_bytes = 0;
-  long peak_after_first = 0;
+  long peak_after_first = 0, faults_first_parse = 0;
   for (int r = 0; r < rounds; ++r) {
     ast::Arena arena;
     ast::ArenaScope scope(arena);
     SingleThreadedComments comments;
     std::vector<ecma::ParseError> errors;
+    long faults0 = minor_faults();
     auto t0 = Clock::now();
     auto program =
         ecma::parse_file_as_program(*file, Syntax(), EsVersion::EsNext, &comments, errors);
@@ -70,7 +77,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s does not parse: %s\n", argv[1], program.error().debug().c_str());
       return 1;
     }
-    if (r == 0) first_parse = parse;
+    if (r == 0) {
+      first_parse = parse;
+      faults_first_parse = minor_faults() - faults0;
+    }
     best_parse = std::min(best_parse, parse);
     arena_bytes = arena.bytes_allocated();
     std::string out;
@@ -85,14 +95,16 @@ int main(int argc, char** argv) {
   double input = static_cast<double>(file->text().size());
   std::printf(
       "{\"bytes\":%zu,\"arena_bytes\":%zu,\"arena_ratio\":%.2f,\"peak_rss_kib\":%ld,"
-      "\"peak_ratio\":%.2f,\"start_rss_kib\":%ld,\"first_parse_ms\":%.1f,\"best_parse_ms\":%.1f,"
+      "\"peak_ratio\":%.2f,\"start_rss_kib\":%ld,\"first_parse_faults\":%ld,\"first_parse_ms\":%."
+      "1f,\"best_parse_ms\":%.1f,"
       "\"out_bytes\":%zu,\"map_bytes\":%zu,"
       "\"sizeof\":{\"Expr\":%zu,\"Stmt\":%zu,\"Pat\":%zu,\"ModuleItem\":%zu,\"TsType\":%zu,"
       "\"Box\":%zu,\"Vec\":%zu,\"Ident\":%zu,\"CallExpr\":%zu,\"Function\":%zu}}\n",
       file->text().size(), arena_bytes, arena_bytes / input, peak_after_first,
-      peak_after_first * 1024.0 / input, rss_start, first_parse * 1e3, best_parse * 1e3, out_bytes,
-      map_bytes, sizeof(ast::Expr), sizeof(ast::Stmt), sizeof(ast::Pat), sizeof(ast::ModuleItem),
-      sizeof(ast::TsType), sizeof(ast::Box<ast::Expr>), sizeof(ast::Vec<ast::Stmt>),
-      sizeof(ast::Ident), sizeof(ast::CallExpr), sizeof(ast::Function));
+      peak_after_first * 1024.0 / input, rss_start, faults_first_parse, first_parse * 1e3,
+      best_parse * 1e3, out_bytes, map_bytes, sizeof(ast::Expr), sizeof(ast::Stmt),
+      sizeof(ast::Pat), sizeof(ast::ModuleItem), sizeof(ast::TsType), sizeof(ast::Box<ast::Expr>),
+      sizeof(ast::Vec<ast::Stmt>), sizeof(ast::Ident), sizeof(ast::CallExpr),
+      sizeof(ast::Function));
   return 0;
 }

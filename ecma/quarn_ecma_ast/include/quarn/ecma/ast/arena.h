@@ -52,6 +52,13 @@ class Arena {
   // Bytes handed out from chunks (including alignment padding).
   std::size_t bytes_allocated() const { return used_ + (cursor_ - chunk_start_); }
 
+  // Memory comes in 2 MiB chunks (huge pages where the system allows them);
+  // released chunks are kept for later arenas of the process, up to a bound.
+  static constexpr std::size_t kChunkSize = std::size_t{2} << 20;
+  static constexpr std::size_t kPooledChunks = 16;
+  // Chunks waiting in the process-wide pool.
+  static std::size_t pooled_chunks();
+
  private:
   struct Chunk {
     Chunk* prev;
@@ -65,7 +72,6 @@ class Arena {
   char* cursor_ = nullptr;
   char* end_ = nullptr;
   std::size_t used_ = 0;
-  std::size_t next_chunk_ = 16 * 1024;
 };
 
 namespace detail {
