@@ -746,6 +746,40 @@ TEST_F(VisitTest, RepeatUntilUnchanged) {
   EXPECT_EQ(rep.inner().member<0>().iterations, 4);
 }
 
+// Flips every identifier between `a` and `b`: it never settles.
+struct Flip : VisitMut {
+  int iterations = 0;
+  void reset_iteration() { ++iterations; }
+  bool changed() const { return true; }
+  void visit_mut_ident(Ident& i) override { i.sym = Atom(i.sym == "a" ? "b" : "a"); }
+};
+// A member that misspells the flag: it may not join a repetition group.
+struct Misspelt : VisitMut {
+  void reset_iteration() {}
+  bool chaged() const { return false; }
+};
+template <class P>
+concept Repeatable = requires {
+  typename RepeatUntilUnchanged<P>;
+};
+static_assert(Repeatable<Step> && Repeatable<PassChain<Step, VisitMutAsFold<Step>>>);
+static_assert(Repeatable<PassChain<OptionalPass<Step>>>);
+static_assert(!Repeatable<Misspelt> && !Repeatable<PassChain<Step, Misspelt>>);
+static_assert(!Repeatable<PassChain<OptionalPass<Misspelt>>> && !Repeatable<PassChain<BoxedPass>>);
+static_assert(!Repeatable<PassChain<Step, NoopPass>>);
+
+TEST_F(VisitTest, RepetitionStopsTheCompilationWhenItNeverSettles) {
+  RepeatUntilUnchanged rep(PassChain{Flip()}, 7);
+  try {
+    (void)rep.fold_program(program_script(vec<Stmt>(expr_stmt(id("a")))));
+    FAIL() << "no internal error";
+  } catch (const InternalError& e) {
+    EXPECT_STREQ(e.what(),
+                 "passes repeated until unchanged still change the program after 7 rounds");
+  }
+  EXPECT_EQ(rep.inner().member<0>().iterations, 7);
+}
+
 // A member whose flag can only be read through a mutable reference.
 struct MutableFlagStep : Step {
   using Step::Step;
