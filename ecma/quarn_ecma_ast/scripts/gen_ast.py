@@ -313,14 +313,7 @@ class Gen:
             self.header_union(d, w)
         for d in self.node_order():
             self.header_node(d, w)
-        w("// ---- variants built from a node value (a new cell in the current arena)")
-        w("")
-        for d in s.unions():
-            for i, (v, t) in enumerate(d.variants):
-                if not self.is_handle(t):
-                    w("inline %s::%s(%s v) : Base(put(%d, std::move(v))) {}"
-                      % (d.name, d.name, t.cpp(), i + 1))
-        w("")
+
         w("// ---- span access")
         w("")
         for d in s.nodes():
@@ -372,33 +365,27 @@ class Gen:
                 mask = "%s::kOwnBits" % inner.name if inner is not None else "detail::kAddressMask"
                 w("  %s(%s v) : Base(word(%d, v.raw_word() & %s)) {}  // NOLINT"
                   % (n, t.cpp(), i + 1, mask))
-            else:
+            elif self.copyable(t):
                 w("  %s(%s v);  // NOLINT" % (n, t.cpp()))
+            else:
+                w("  %s(%s&& v);  // NOLINT" % (n, t.cpp()))
         w("")
         for i, (v, t) in enumerate(d.variants):
             sn = snake(v)
             ct = t.cpp()
-            w("  bool is_%s() const { return tag() == %d; }" % (sn, i + 1))
+            k = i + 1
+            w("  bool is_%s() const { return tag() == %d; }" % (sn, k))
             if self.is_handle(t):
-                acc = "view<%s>()" % ct
-            else:
-                acc = "*payload<%s>()" % ct
-            w("  %s& as_%s() {" % (ct, sn))
-            w("    QUARN_ASSERT(is_%s());" % sn)
-            w("    return %s;" % acc)
-            w("  }")
-            w("  const %s& as_%s() const {" % (ct, sn))
-            w("    QUARN_ASSERT(is_%s());" % sn)
-            w("    return %s;" % acc)
-            w("  }")
-            if self.is_handle(t):
+                w("  %s& as_%s() { return view_of<%s>(%d); }" % (ct, sn, ct, k))
+                w("  const %s& as_%s() const { return view_of<%s>(%d); }" % (ct, sn, ct, k))
                 w("  %s* get_%s() { return is_%s() ? &view<%s>() : nullptr; }" % (ct, sn, sn, ct))
                 w("  const %s* get_%s() const { return is_%s() ? &view<%s>() : nullptr; }"
                   % (ct, sn, sn, ct))
             else:
-                w("  %s* get_%s() { return is_%s() ? payload<%s>() : nullptr; }" % (ct, sn, sn, ct))
-                w("  const %s* get_%s() const { return is_%s() ? payload<%s>() : nullptr; }"
-                  % (ct, sn, sn, ct))
+                w("  %s& as_%s() { return payload_of<%s>(%d); }" % (ct, sn, ct, k))
+                w("  const %s& as_%s() const { return payload_of<%s>(%d); }" % (ct, sn, ct, k))
+                w("  %s* get_%s() { return payload_if<%s>(%d); }" % (ct, sn, ct, k))
+                w("  const %s* get_%s() const { return payload_if<%s>(%d); }" % (ct, sn, ct, k))
         w("")
         w(" private:")
         w("  friend Span span_of(const %s& n);" % n)
@@ -499,6 +486,14 @@ class Gen:
             w("  }")
             w("}")
             w("")
+        w("// ---- variants built from a node value (a new cell in the current arena)")
+        for d in s.unions():
+            for i, (v, t) in enumerate(d.variants):
+                if not self.is_handle(t):
+                    ref = "" if self.copyable(t) else "&&"
+                    w("%s::%s(%s%s v) : Base(put(%d, std::move(v))) {}"
+                      % (d.name, d.name, t.cpp(), ref, i + 1))
+        w("")
         for d in s.unions():
             self.source_union(d, w)
         for d in s.nodes():

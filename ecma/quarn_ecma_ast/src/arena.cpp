@@ -1,4 +1,6 @@
 #include "quarn/ecma/ast/arena.h"
+
+#include "quarn/ecma/ast/arena_group.h"
 #include "quarn/ecma/ast/containers.h"
 
 #include <sys/mman.h>
@@ -136,6 +138,11 @@ std::size_t Arena::pooled_chunks() {
 // ---- scratch buffers of list builders
 
 namespace detail {
+
+void wrong_variant() {
+  internal_error("a syntax-tree union read as a variant it does not hold");
+}
+
 namespace {
 
 constexpr std::size_t kFirstScratch = 256;

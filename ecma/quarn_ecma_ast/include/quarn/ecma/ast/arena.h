@@ -1,6 +1,6 @@
 #pragma once
 // Arena allocation for syntax trees. A compilation owns one `Arena` (and one per
-// pool thread through `ArenaGroup`); every node, list buffer and boxed child of
+// pool thread through `ArenaGroup`, arena_group.h); every node, list buffer and boxed child of
 // its tree is bump-allocated there and released as a whole. Nodes are trivially
 // destructible, so releasing an arena never runs a destructor.
 //
@@ -9,8 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -102,25 +100,6 @@ class ArenaScope {
 
  private:
   Arena* prev_;
-};
-
-// The arenas of one compilation: the main one plus one per pool job that builds
-// nodes. All are released together with the group, so nodes made on a pool
-// thread may be moved into the main tree.
-class ArenaGroup {
- public:
-  Arena& main() { return main_; }
-  // A fresh arena owned by the group; safe to call from several threads.
-  Arena& acquire();
-
- private:
-  struct Node {
-    Arena arena;
-    std::unique_ptr<Node> next;
-  };
-  Arena main_;
-  std::mutex mutex_;
-  std::unique_ptr<Node> extra_;
 };
 
 }  // namespace quarn::ast

@@ -26,6 +26,9 @@
 namespace quarn::ast {
 
 namespace detail {
+// Stops the compilation: a union was read as a variant it does not hold.
+[[noreturn]] void wrong_variant();
+
 inline constexpr int kAddressBits = 48;
 inline constexpr uint64_t kAddressMask = (uint64_t{1} << kAddressBits) - 1;
 inline uint64_t word_of(const void* p) {
@@ -65,8 +68,8 @@ class [[gnu::may_alias]] Box {
  public:
   Box() = default;
   explicit Box(T* p) : w_(detail::word_of(p)) {}
-  // A new cell in the current arena holding `value`.
-  Box(T value) : Box(current_arena().make<T>(std::move(value))) {}  // NOLINT: implicit boxing
+  // A new cell in the current arena holding `value`, moved there once.
+  Box(T&& value) : Box(current_arena().make<T>(std::move(value))) {}  // NOLINT: implicit boxing
   template <class... A>
   static Box make(A&&... args) {
     return Box(current_arena().make<T>(std::forward<A>(args)...));
@@ -194,6 +197,17 @@ class [[gnu::may_alias]] UnionHandle {
   T* payload() const {
     return address_of<T>(w_);
   }
+  // The payload of the variant with tag `t`, which the union must hold.
+  template <class T>
+  T& payload_of(uint64_t t) const {
+    if (tag() != t) [[unlikely]]
+      wrong_variant();
+    return *address_of<T>(w_);
+  }
+  template <class T>
+  T* payload_if(uint64_t t) const {
+    return tag() == t ? address_of<T>(w_) : nullptr;
+  }
   // The word of a variant: its tag over the inner word's own bits.
   static uint64_t word(uint64_t tag, uint64_t inner) { return (tag << Shift) | inner; }
   template <class T>
@@ -208,6 +222,18 @@ class [[gnu::may_alias]] UnionHandle {
   template <class H>
   const H& view() const {
     return *reinterpret_cast<const H*>(this);
+  }
+  template <class H>
+  H& view_of(uint64_t t) {
+    if (tag() != t) [[unlikely]]
+      wrong_variant();
+    return view<H>();
+  }
+  template <class H>
+  const H& view_of(uint64_t t) const {
+    if (tag() != t) [[unlikely]]
+      wrong_variant();
+    return view<H>();
   }
 
   uint64_t w_ = 0;

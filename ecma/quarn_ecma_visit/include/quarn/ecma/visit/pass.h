@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "quarn/common/internal_error.h"
-#include "quarn/ecma/visit/visit.h"
+#include "quarn/ecma/visit/forward.h"
 
 namespace quarn::ast {
 
