@@ -600,15 +600,12 @@ class Option<U> {
 // never has a null entry, a span never ends before it starts.
 namespace detail {
 template <class T>
-struct Niche;
-template <>
-struct Niche<Atom> {
-  static constexpr uint64_t kAbsent = 0;
-};
-template <>
-struct Niche<Span> {
-  static constexpr uint64_t kAbsent = 0xFFFFFFFFu;  // lo = 0xFFFFFFFF, hi = 0
-};
+constexpr uint64_t absent_bits() {
+  if constexpr (std::is_same_v<T, Span>)
+    return 0xFFFFFFFFu;  // lo = 0xFFFFFFFF, hi = 0
+  else
+    return 0;  // no atom has a null entry
+}
 }  // namespace detail
 
 template <class T>
@@ -616,7 +613,7 @@ requires(std::is_same_v<T, Atom> || std::is_same_v<T, Span>) class Option<T> {
   static_assert(sizeof(T) == 8 && std::is_trivially_copyable_v<T>);
 
  public:
-  Option() { set_raw(detail::Niche<T>::kAbsent); }
+  Option() { set_raw(detail::absent_bits<T>()); }
   Option(NoneT) : Option() {}  // NOLINT
   Option(T v) {                // NOLINT
     std::memcpy(bytes_, &v, 8);
@@ -628,7 +625,7 @@ requires(std::is_same_v<T, Atom> || std::is_same_v<T, Span>) class Option<T> {
   bool has_value() const {
     uint64_t raw;
     std::memcpy(&raw, bytes_, 8);
-    return raw != detail::Niche<T>::kAbsent;
+    return raw != detail::absent_bits<T>();
   }
   explicit operator bool() const { return has_value(); }
   T& operator*() { return value(); }
@@ -645,7 +642,7 @@ requires(std::is_same_v<T, Atom> || std::is_same_v<T, Span>) class Option<T> {
   }
   T* get() { return has_value() ? ptr() : nullptr; }
   const T* get() const { return has_value() ? ptr() : nullptr; }
-  void reset() { set_raw(detail::Niche<T>::kAbsent); }
+  void reset() { set_raw(detail::absent_bits<T>()); }
   Option take() {
     Option out(*this);
     reset();
