@@ -16,7 +16,7 @@
 #endif
 // ThreadSanitizer keeps a shadow stack per thread; without fibers it runs
 // over on deep recursion across segments.
-#if defined(__SANITIZE_THREAD__)
+#if defined(QUARN_THREAD_SANITIZER)
 #include <sanitizer/tsan_interface.h>
 #define QUARN_TSAN_FIBERS 1
 #endif
@@ -41,6 +41,9 @@ std::uintptr_t init_stack_low() {
   }
   // Unknown bounds: assume a small stack rather than none.
   if (low == 0 || low >= sp) low = sp > 256 * 1024 ? sp - 256 * 1024 : 1;
+#if QUARN_TSAN_FIBERS
+  if (sp - low > kStackSegmentSize) low = sp - kStackSegmentSize;
+#endif
   t_stack_low = low;
   return low;
 }
