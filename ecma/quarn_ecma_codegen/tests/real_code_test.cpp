@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quarn/common/comments.h"
@@ -180,13 +182,44 @@ struct RoundTrips {
   std::vector<fs::path> printed;  // JavaScript prints for Node.js to check
 };
 
+// The inputs this build checks: all of them, or a sample under the sanitizers.
+std::vector<Input> sampled(const std::vector<Input>& files) {
+  std::vector<Input> out;
+  for (size_t i = 0; i < files.size(); i += kSampleEvery)
+    if (fs::file_size(files[i].path) <= kMaxBytes) out.push_back(files[i]);
+  return out;
+}
+
+// The JavaScript inputs are checked in shards that CTest runs side by side.
+constexpr size_t kShards = 4;
+
+// The sampled inputs of one shard, in corpus order. Shards balance their
+// bytes: largest file first, each to the lightest shard.
+std::vector<Input> shard(const std::vector<Input>& files, size_t which) {
+  std::vector<Input> all = sampled(files);
+  std::vector<std::pair<uintmax_t, size_t>> sized;  // bytes, index
+  for (size_t i = 0; i < all.size(); ++i) sized.emplace_back(fs::file_size(all[i].path), i);
+  std::stable_sort(sized.begin(), sized.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::array<uintmax_t, kShards> load{};
+  std::vector<size_t> mine;
+  for (auto [bytes, i] : sized) {
+    size_t lightest =
+        static_cast<size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+    load[lightest] += bytes;
+    if (lightest == which) mine.push_back(i);
+  }
+  std::sort(mine.begin(), mine.end());
+  std::vector<Input> out;
+  for (size_t i : mine) out.push_back(all[i]);
+  return out;
+}
+
 // Every input is published code that parses, so one that does not is a
 // parser regression.
 RoundTrips round_trip(const std::vector<Input>& files, const fs::path& out_dir) {
   RoundTrips r;
-  size_t index = 0;
   for (const Input& f : files) {
-    if (index++ % kSampleEvery != 0 || fs::file_size(f.path) > kMaxBytes) continue;
     std::string name = f.path.string();
     std::ifstream in(f.path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -241,14 +274,17 @@ fs::path modules_dir() {
   return fs::path(root ? root : ".") / "node_modules";
 }
 
-TEST(RealCode, RoundTripAndNodeAccepts) {
+class RealCodeJs : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(RealCodeJs, RoundTripAndNodeAccepts) {
   fs::path modules = modules_dir();
   std::vector<Input> files = js_files(modules);
   if (files.empty())
     GTEST_SKIP() << "no packages under " << modules << " (run npm ci at the repository root)";
-  fs::path out_dir = fs::temp_directory_path() / ("quarn_roundtrip_" + std::to_string(::getpid()));
+  fs::path out_dir = fs::temp_directory_path() / ("quarn_roundtrip_" + std::to_string(::getpid()) +
+                                                  "_" + std::to_string(GetParam()));
   fs::create_directories(out_dir);
-  RoundTrips r = round_trip(files, out_dir);
+  RoundTrips r = round_trip(shard(files, GetParam()), out_dir);
   {
     std::ofstream list(out_dir / "files.txt");
     for (const fs::path& p : r.printed) list << p.string() << '\n';
@@ -270,6 +306,8 @@ TEST(RealCode, RoundTripAndNodeAccepts) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(RealCode, RealCodeJs, ::testing::Range<size_t>(0, kShards));
+
 // TypeScript prints are checked by the round trip alone: Node.js cannot read them.
 TEST(RealCode, TypeScriptRoundTrip) {
   fs::path modules = modules_dir();
@@ -277,7 +315,7 @@ TEST(RealCode, TypeScriptRoundTrip) {
   if (files.empty())
     GTEST_SKIP() << "no TypeScript packages under " << modules
                  << " (run npm ci at the repository root)";
-  round_trip(files, fs::temp_directory_path());
+  round_trip(sampled(files), fs::temp_directory_path());
 }
 
 }  // namespace
