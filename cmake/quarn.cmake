@@ -3,7 +3,8 @@
 #   [PRIVATE_DEPS target...]
 #   [TEST_DEPS target...]
 #   [TEST_PROPERTIES key value...]   CTest properties of every test of the package
-#   [CONCURRENT_TESTS pattern[:pattern...]])
+#   [CONCURRENT_TESTS pattern[:pattern...]]
+#   [MEMORY_HEAVY_TESTS pattern[:pattern...]])
 # Sources are src/**/*.cpp, public headers include/, tests tests/**/*.cpp.
 # Targets that name a syntax-tree package among their own or their direct
 # dependencies precompile the tree headers (and the visitor headers when they
@@ -11,7 +12,9 @@
 # small pass. -DQUARN_PCH=OFF turns this off.
 # CONCURRENT_TESTS names, as a GoogleTest filter without "-", the tests that
 # run threads; they get the CTest label "concurrent", which the
-# ThreadSanitizer build runs.
+# ThreadSanitizer build runs. MEMORY_HEAVY_TESTS names those that need
+# gigabytes under the sanitizers; there they run one at a time (one CTest
+# lock for the whole build). The two filters must not overlap.
 option(QUARN_PCH "Precompile the syntax-tree headers" ON)
 
 function(quarn_precompile_tree target)
@@ -38,8 +41,8 @@ function(quarn_precompile_tree target)
 endfunction()
 
 function(quarn_package name)
-  cmake_parse_arguments(ARG "" "CONCURRENT_TESTS" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_PROPERTIES"
-                        ${ARGN})
+  cmake_parse_arguments(ARG "" "CONCURRENT_TESTS;MEMORY_HEAVY_TESTS"
+                        "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp"
        "${CMAKE_CURRENT_BINARY_DIR}/generated/*.cpp")
   if(srcs)
@@ -62,13 +65,30 @@ function(quarn_package name)
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gtest_main)
       quarn_precompile_tree(${name}_tests ${name} ${ARG_DEPS} ${ARG_PRIVATE_DEPS} ${ARG_TEST_DEPS})
       set(properties ENVIRONMENT "QUARN_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${ARG_TEST_PROPERTIES})
+      # Each group of named tests is discovered with its own properties, the
+      # rest once more without them.
+      set(named "")
       if(ARG_CONCURRENT_TESTS)
         gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
                              TEST_FILTER "${ARG_CONCURRENT_TESTS}"
                              PROPERTIES ${properties} LABELS concurrent)
-        gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-                             TEST_FILTER "-${ARG_CONCURRENT_TESTS}" PROPERTIES ${properties})
         add_dependencies(quarn_concurrent_tests ${name}_tests)
+        list(APPEND named "${ARG_CONCURRENT_TESTS}")
+      endif()
+      if(ARG_MEMORY_HEAVY_TESTS)
+        set(heavy "")
+        if(QUARN_SANITIZE OR QUARN_TSAN)
+          set(heavy RESOURCE_LOCK quarn_memory_heavy)
+        endif()
+        gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+                             TEST_FILTER "${ARG_MEMORY_HEAVY_TESTS}"
+                             PROPERTIES ${properties} ${heavy})
+        list(APPEND named "${ARG_MEMORY_HEAVY_TESTS}")
+      endif()
+      if(named)
+        list(JOIN named ":" named)
+        gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-${named}"
+                             PROPERTIES ${properties})
       else()
         gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
       endif()
