@@ -36,6 +36,9 @@ function(quarn_precompile_tree target)
     # status in GCC 12, which then reports its own string code as overflowing.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-array-bounds)
+    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      # ccache cannot reuse what Clang compiled with a time-stamped header.
+      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
     endif()
   endif()
 endfunction()
