@@ -185,7 +185,8 @@ void Emitter::emit_module(const Module& m) {
     wr.write_str_lit({}, m.shebang->str());
     wr.write_line();
   }
-  for (const ModuleItem& item : m.body) emit_module_item(item);
+  bool past_prologue = false;
+  for (const ModuleItem& item : m.body) emit_module_item(item, past_prologue);
   trailing(m.span.hi);
   if (!cfg.omit_last_semi) commit();
 }
@@ -198,17 +199,19 @@ void Emitter::emit_script(const Script& s) {
     wr.write_str_lit({}, s.shebang->str());
     wr.write_line();
   }
-  for (const Stmt& stmt : s.body) emit_list_stmt(stmt);
+  bool past_prologue = false;
+  for (const Stmt& stmt : s.body) emit_list_stmt(stmt, past_prologue);
   trailing(s.span.hi);
   if (!cfg.omit_last_semi) commit();
 }
 
-void Emitter::emit_module_item(const ModuleItem& item) {
+void Emitter::emit_module_item(const ModuleItem& item, bool& past_prologue) {
   Span span = span_of(item);
   leading(span.lo);
   if (item.is_stmt()) {
-    emit_list_stmt(item.as_stmt());
+    emit_list_stmt(item.as_stmt(), past_prologue);
   } else {
+    past_prologue = true;
     const ModuleDecl& d = item.as_module_decl();
     emit_module_decl(d);
     trailing(span_of(d).hi);
@@ -1984,17 +1987,23 @@ void Emitter::emit_stmt(const Stmt& s) {
 }
 
 // Minified, an empty statement of a list is dropped (its comments are not):
-// keeping some and merging others made each print lose one more.
-void Emitter::emit_list_stmt(const Stmt& s) {
-  if (!cfg.minify || !s.is_empty()) return emit_stmt(s);
+// keeping some and merging others made each print lose one more. Not in the
+// directive prologue, where `;"use strict"` is no directive.
+void Emitter::emit_list_stmt(const Stmt& s, bool& past_prologue) {
+  bool drop = cfg.minify && s.is_empty() && past_prologue;
+  if (!s.is_empty() &&
+      !(s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str()))
+    past_prologue = true;
+  if (!drop) return emit_stmt(s);
   if (!comments) return;
   leading(s.as_empty().span.lo);
   trailing(s.as_empty().span.hi);
 }
 
 void Emitter::emit_stmt_list(Span parent, const Vec<Stmt>& stmts, uint32_t format) {
+  bool past_prologue = false;
   emit_list(
-      parent, &stmts, format, [&](const Stmt& s) { emit_list_stmt(s); },
+      parent, &stmts, format, [&](const Stmt& s) { emit_list_stmt(s, past_prologue); },
       [](const Stmt& s) { return span_of(s).hi; });
 }
 

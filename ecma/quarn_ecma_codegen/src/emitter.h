@@ -99,7 +99,7 @@ class Emitter {
   // ---- programs and module declarations
   void emit_module(const Module& m);
   void emit_script(const Script& s);
-  void emit_module_item(const ModuleItem& item);
+  void emit_module_item(const ModuleItem& item, bool& past_prologue);
   void emit_module_decl(const ModuleDecl& d);
   void emit_import_decl(const ImportDecl& n);
   void emit_import_attrs(const Option<Box<ObjectLit>>& with);
@@ -167,7 +167,7 @@ class Emitter {
   // ---- statements
   void emit_stmt(const Stmt& s);
   void emit_stmt_inner(const Stmt& s);
-  void emit_list_stmt(const Stmt& s);
+  void emit_list_stmt(const Stmt& s, bool& past_prologue);
   void emit_stmt_list(Span parent, const Vec<Stmt>& stmts, uint32_t format);
   void emit_switch_case(const SwitchCase& c);
   void emit_catch_clause(const CatchClause& c);

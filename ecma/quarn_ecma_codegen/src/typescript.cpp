@@ -801,10 +801,11 @@ void Emitter::emit_ts_module_block(const TsModuleBlock& b) {
   punct("{");
   wr.increase_indent();
   // Exported namespaces nest through module items, past the statement guard.
+  bool past_prologue = false;
   ensure_sufficient_stack([&] {
     emit_list(
         b.span, &b.body, lf::BreakLines | lf::NoClosingLineBreak,
-        [&](const ModuleItem& item) { emit_module_item(item); },
+        [&](const ModuleItem& item) { emit_module_item(item, past_prologue); },
         [](const ModuleItem& item) { return span_of(item).hi; });
   });
   wr.decrease_indent();

@@ -66,6 +66,9 @@ const groups = {
     { lang: "ts", src: "using r = get();\nawait using s = get();" },
     { lang: "js", run: true, src: "a = () => log(1);\nb = () => log(2);\na();\n;\n;\nb();\n;" },
     { lang: "js", src: "if (a) ; else ;\nfor (;;) ;\nl: ;" },
+    // An empty statement ends the directive prologue: `"use strict"` after it is no directive.
+    { lang: "js", run: true, src: ";'use strict'; x = 010; log(x);" },
+    { lang: "js", run: true, src: "function f() { 'a'; ; 'use strict'; return 010; } log(f());" },
   ],
   "valid TypeScript": [
     { lang: "ts", src: "export default function f(): void;\nexport default function f(a?: number) {}" },
