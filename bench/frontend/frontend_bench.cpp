@@ -5,8 +5,9 @@
 // linear. Prints one JSON line; run.mjs drives it next to the peers.
 //
 //   quarn_frontend_bench FILE [--copies N] [--rounds R] [--stage parse|print|map|all]
-//                        [--minify] [--ts]
+//                        [--minify] [--ts] [--cpu]
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,14 +35,34 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double ms_since(Clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+// With --cpu, times are the thread's CPU time: steadier than wall time on a
+// loaded machine, for comparing two builds.
+bool cpu_clock = false;
+
+struct Stamp {
+  Clock::time_point wall;
+  timespec cpu;
+};
+
+Stamp now() {
+  Stamp s{Clock::now(), {}};
+  if (cpu_clock) clock_gettime(CLOCK_THREAD_CPUTIME_ID, &s.cpu);
+  return s;
+}
+
+double ms_since(const Stamp& t) {
+  if (cpu_clock) {
+    timespec c;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+    return (c.tv_sec - t.cpu.tv_sec) * 1e3 + (c.tv_nsec - t.cpu.tv_nsec) / 1e6;
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - t.wall).count();
 }
 
 int usage() {
   std::fprintf(stderr,
                "usage: quarn_frontend_bench FILE [--copies N] [--rounds R] "
-               "[--stage parse|print|map|all] [--minify] [--ts]\n");
+               "[--stage parse|print|map|all] [--minify] [--ts] [--cpu]\n");
   return 2;
 }
 
@@ -64,6 +85,8 @@ int main(int argc, char** argv) {
       minify = true;
     else if (a == "--ts")
       ts = true;
+    else if (a == "--cpu")
+      cpu_clock = true;
     else
       return usage();
   }
@@ -99,7 +122,7 @@ int main(int argc, char** argv) {
                         std::optional<ast::Program>& program) -> bool {
     ast::ArenaScope scope(arena);
     std::vector<ecma::ParseError> errors;
-    auto t0 = Clock::now();
+    auto t0 = now();
     auto r = ecma::parse_file_as_program(*file, syntax, EsVersion::EsNext, &comments, errors);
     last_parse = ms_since(t0);
     parse = std::min(parse, last_parse);
@@ -121,7 +144,7 @@ int main(int argc, char** argv) {
       if (want_print) {
         ast::ArenaScope scope(arena);
         std::string out;
-        auto t1 = Clock::now();
+        auto t1 = now();
         if (!codegen::print_program(cfg, &cm, &comments, *program, out).is_ok()) return 1;
         double t = ms_since(t1);
         print = std::min(print, t);
@@ -137,7 +160,7 @@ int main(int argc, char** argv) {
       ast::ArenaScope scope(arena);
       std::string out;
       std::vector<codegen::SrcmapEntry> entries;
-      auto t2 = Clock::now();
+      auto t2 = now();
       if (!codegen::print_program(cfg, &cm, &comments, *program, out, &entries).is_ok()) return 1;
       auto sm = codegen::build_source_map(*file, entries, argv[1], false);
       std::string json = sm.to_json();

@@ -11,6 +11,7 @@
 #include "quarn/common/source_map.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/codegen/codegen.h"
+#include "quarn/ecma/codegen/text_writer.h"
 #include "quarn/ecma/parser/parser.h"
 
 namespace quarn::codegen {
@@ -260,6 +261,48 @@ TEST(ParsePrint, DeepNesting) {
   for (int i = 0; i < 20000; ++i) jsx += "</a>";
   jsx += ";";
   EXPECT_EQ(round_trip(jsx.c_str(), min, false), jsx);
+}
+
+// print_program writes through its own buffered writer; emit_program through
+// any TextWriter. Both must give the same text and the same source-map
+// entries, readable and minified, with comments, line breaks inside literals
+// and text beyond ASCII.
+TEST(ParsePrint, BufferedAndInterfaceWritersAgree) {
+  const char* sources[] = {
+      "a;\nb;\n{\n  c(); /* x */\n}\nif (d) e; else { f; }\n",
+      "// lead\nfunction f(a, b) {\n  return `x\n${a}\u00e9` + 'é' + \"\\\n\";\n}\n/* tail */",
+      "for (;;) { break; }\nx = { a: 1, b: [2, 3], ...c };\nclass K { m() {} static #p = 1; }",
+      "label: for (const [k, v] of m) if (k) continue label; else ;\n;;\nx++\n+y",
+  };
+  for (const char* src : sources) {
+    for (bool minify : {false, true}) {
+      std::string text[2];
+      std::vector<SrcmapEntry> entries[2];
+      for (int way = 0; way < 2; ++way) {
+        ast::Arena arena;
+        ast::ArenaScope scope(arena);
+        SourceMap cm;
+        auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::anon()), src);
+        SingleThreadedComments comments;
+        std::vector<ecma::ParseError> errors;
+        auto program =
+            ecma::parse_file_as_program(*file, es_syntax(), EsVersion::EsNext, &comments, errors);
+        ASSERT_TRUE(program.is_ok() && errors.empty()) << src;
+        CodegenConfig cfg;
+        cfg.minify = minify;
+        if (way == 0) {
+          ASSERT_TRUE(print_program(cfg, &cm, &comments, *program, text[0], &entries[0]).is_ok());
+          continue;
+        }
+        BasicTextWriter basic("\n", text[1], &entries[1]);
+        SemiOmittingWriter semi(basic);
+        TextWriter& w = minify ? static_cast<TextWriter&>(semi) : basic;
+        ASSERT_TRUE(emit_program(cfg, &cm, &comments, w, *program).is_ok());
+      }
+      EXPECT_EQ(text[0], text[1]) << src;
+      EXPECT_EQ(entries[0], entries[1]) << src;
+    }
+  }
 }
 
 }  // namespace
