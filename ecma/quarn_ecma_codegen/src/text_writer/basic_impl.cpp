@@ -125,32 +125,21 @@ void BufferSink::finish() {
 }
 
 template <class Sink>
-void WriterCore<Sink>::record_position(BytePos pos) {
-  if (pos.value == 0 || !entries_) return;
-  std::vector<SrcmapEntry>& list = *entries_;
-  if (run_begin_ < list.size()) {
-    const SrcmapEntry& first = list[run_begin_];
-    if (first.line != lines_written_ || first.column != column_) {
-      run_begin_ = list.size();
-      run_positions_.clear();
-    }
-  }
+bool WriterCore<Sink>::seen_in_run(BytePos pos) {
+  const std::vector<SrcmapEntry>& list = *entries_;
   constexpr size_t kScan = 32;
-  size_t run = list.size() - run_begin_;
-  if (run < kScan) {
+  if (list.size() - run_begin_ < kScan) {
     for (size_t i = run_begin_; i < list.size(); ++i)
-      if (list[i].pos == pos) return;
-  } else {
-    if (run_positions_.empty())
-      for (size_t i = run_begin_; i < list.size(); ++i) run_positions_.insert(list[i].pos.value);
-    if (!run_positions_.insert(pos.value).second) return;
+      if (list[i].pos == pos) return true;
+    return false;
   }
-  list.push_back(SrcmapEntry{pos, lines_written_, column_});
+  if (run_positions_.empty())
+    for (size_t i = run_begin_; i < list.size(); ++i) run_positions_.insert(list[i].pos.value);
+  return !run_positions_.insert(pos.value).second;
 }
 
 template <class Sink>
 void WriterCore<Sink>::track_output_position(std::string_view text) {
-  if (!entries_) return;
   if (plain_ascii(text)) {
     column_ += static_cast<uint32_t>(text.size());
     return;
@@ -165,29 +154,20 @@ void WriterCore<Sink>::track_output_position(std::string_view text) {
 }
 
 template <class Sink>
-void WriterCore<Sink>::write_slow(Span span, std::string_view text) {
+void WriterCore<Sink>::write_at_line_start(Span span, std::string_view text) {
   if (text.empty()) return;
-  if (at_line_start_) {
-    append_spaces(sink_, size_t{indent_count_} * 4);
-    if (entries_) column_ += indent_count_ * 4;
-    at_line_start_ = false;
-    if (has_pending_) {
-      has_pending_ = false;
-      record_position(pending_position_);
-    }
+  append_spaces(sink_, size_t{indent_count_} * 4);
+  at_line_start_ = false;
+  if (!entries_) {
+    sink_.append(text.data(), text.size());
+    return;
   }
-  if (entries_) record_position(span.lo);
-  sink_.append(text.data(), text.size());
-  track_output_position(text);
-  if (entries_) record_position(span.hi);
-}
-
-template <class Sink>
-void WriterCore<Sink>::write_lit_slow(Span span, std::string_view text) {
-  if (text.empty()) return;
-  record_position(span.lo);
-  write({}, text);
-  record_position(span.hi);
+  column_ += indent_count_ * 4;
+  if (has_pending_) {
+    has_pending_ = false;
+    record_position(pending_position_);
+  }
+  write_tracked(span, text);
 }
 
 template class WriterCore<StringSink>;

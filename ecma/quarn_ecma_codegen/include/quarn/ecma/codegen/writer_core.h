@@ -79,15 +79,20 @@ class WriterCore {
   void decrease_indent() { --indent_count_; }
 
   [[gnu::always_inline]] void write(Span span, std::string_view text) {
-    if (!entries_ && !at_line_start_) [[likely]] {
+    if (at_line_start_) [[unlikely]]
+      return write_at_line_start(span, text);
+    if (!entries_) [[likely]] {
       sink_.append(text.data(), text.size());
       return;
     }
-    write_slow(span, text);
+    write_tracked(span, text);
   }
   void write_lit(Span span, std::string_view text) {
     if (!entries_) return write({}, text);
-    write_lit_slow(span, text);
+    if (text.empty()) return;
+    record_position(span.lo);
+    write({}, text);
+    record_position(span.hi);
   }
   void write_line() {
     has_pending_ = false;
@@ -110,25 +115,57 @@ class WriterCore {
   }
   void write_preamble(std::string_view text) {
     sink_.append(text.data(), text.size());
-    track_output_position(text);
+    if (entries_) track_output_position(text);
   }
 
   uint32_t lines_written() const { return lines_written_; }
   uint32_t column() const { return column_; }
 
  private:
-  void write_slow(Span span, std::string_view text);
-  void write_lit_slow(Span span, std::string_view text);
+  void write_at_line_start(Span span, std::string_view text);
+  [[gnu::always_inline]] void write_tracked(Span span, std::string_view text) {
+    if (text.empty()) return;
+    record_position(span.lo);
+    sink_.append(text.data(), text.size());
+    // Short ASCII text without line breaks, the usual token, moves the
+    // column by its length.
+    bool plain = text.size() <= 16;
+    for (size_t i = 0; plain && i < text.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      plain = c < 0x80 && c != '\n' && c != '\r';
+    }
+    if (plain)
+      column_ += static_cast<uint32_t>(text.size());
+    else
+      track_output_position(text);
+    record_position(span.hi);
+  }
   void track_output_position(std::string_view text);
-  void record_position(BytePos pos);
+  [[gnu::always_inline]] void record_position(BytePos pos) {
+    if (pos.value == 0) return;
+    if (run_line_ == lines_written_ && run_column_ == column_ && run_begin_ < entries_->size())
+        [[unlikely]] {
+      if (seen_in_run(pos)) return;
+    } else {
+      run_begin_ = entries_->size();
+      run_line_ = lines_written_;
+      run_column_ = column_;
+      run_positions_.clear();
+    }
+    entries_->push_back(SrcmapEntry{pos, lines_written_, column_});
+  }
+  bool seen_in_run(BytePos pos);
 
   Sink sink_;
   std::vector<SrcmapEntry>* entries_;
   // Entries before this index were in the list before this writer began.
   size_t entries_start_;
   // Entries arrive in output order, so an equal entry can only be among the
-  // last ones, those at the current output place: the run from run_begin_.
+  // last ones, those at the current output place: the run from run_begin_,
+  // recorded at (run_line_, run_column_).
   size_t run_begin_;
+  uint32_t run_line_ = UINT32_MAX;
+  uint32_t run_column_ = 0;
   // Positions of a long run, for runs too long to scan.
   absl::flat_hash_set<uint32_t> run_positions_;
   std::string_view newline_;
