@@ -446,6 +446,7 @@ TEST(TokenTest, EqualityAndDisplay) {
   double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_FALSE(Token::num(nan, Atom("x")) == Token::num(nan, Atom("x")));
   EXPECT_TRUE(Token::num(0.0, Atom("0")) == Token::num(-0.0, Atom("0")));
+  TokenPayloads store;
   struct {
     Token token;
     const char* text;
@@ -457,11 +458,15 @@ TEST(TokenTest, EqualityAndDisplay) {
       {Token::num(0.1, Atom("0.1")), "numeric literal (0.1, 0.1)"},
       {Token::str(Atom("a"), Atom("'a'")), "string literal (a, 'a')"},
       {Token(TokenType::JSXTagStart), "< (jsx tag start)"},
-      {Token::big_int(BigIntValue::from_digits("12", 10), Atom("12n")), "bigint literal (12, 12n)"},
+      {Token::big_int(BigIntValue::from_digits("12", 10), Atom("12n"), store),
+       "bigint literal (12, 12n)"},
   };
   for (const auto& c : cases) EXPECT_EQ(display_token(c.token), c.text);
-  Token big = Token::big_int(BigIntValue::from_digits("ff", 16), Atom("0xffn"));
+  Token big = Token::big_int(BigIntValue::from_digits("ff", 16), Atom("0xffn"), store);
   EXPECT_TRUE(big.clone() == big);
+  // Equal values from two stores are equal tokens.
+  TokenPayloads other;
+  EXPECT_TRUE(Token::big_int(BigIntValue::from_digits("255", 10), Atom("0xffn"), other) == big);
   EXPECT_TRUE(is_eval_or_arguments(Atom("eval")));
   EXPECT_TRUE(is_eval_or_arguments(Atom("arguments")));
   EXPECT_FALSE(is_eval_or_arguments(Atom("Eval")));

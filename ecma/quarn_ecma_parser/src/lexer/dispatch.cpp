@@ -115,6 +115,114 @@ Token assign(AssignOp op) {
 
 }  // namespace
 
+namespace {
+
+// Word bytes: 1 a lowercase letter, "$" or "_" (matchers may still match), 2 a
+// digit or an uppercase letter (no matcher entry holds one), 3 a backslash,
+// 4 the lead of a character beyond ASCII, 0 anything that ends the word.
+constexpr std::array<uint8_t, 256> make_word_bytes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = 1;
+  t['$'] = t['_'] = 1;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = 2;
+  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
+  t['\\'] = 3;
+  for (int c = 0x80; c < 256; ++c) t[c] = 4;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kWordBytes = make_word_bytes();
+
+inline uint64_t load64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+}  // namespace
+
+// The token driver. Plain code (no regular expression or template piece
+// asked for, not the first token, no JSX) takes the inline path below:
+// white space, then words and one-character punctuators read in place, every
+// other token through the dispatch table; the rest goes to next_token_full.
+bool Lexer::next_token_into(SpannedToken& out) {
+  if (state_.regexp_start || state_.at_first_token || jsx_ || state_.current_is(LexContext::Tpl))
+      [[unlikely]]
+    return next_token_full(out);
+  bool line_break = false;
+  const char* p = cur_;
+  for (;;) {
+    if (p == end_) break;
+    uint8_t step = kSkipTable[static_cast<unsigned char>(*p)];
+    if (step == S_SPACE) {
+      ++p;
+    } else if (step == S_NEWLINE) {
+      line_break = true;
+      ++p;
+      // Indentation comes in runs of spaces.
+      while (end_ - p >= 8 && load64(p) == 0x2020202020202020ull) p += 8;
+    } else {
+      break;
+    }
+  }
+  cur_ = p;
+  state_.had_line_break = line_break;
+  if (p != end_) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if ((c == '/' && end_ - p >= 2 && (p[1] == '/' || p[1] == '*')) || c >= 0x80) [[unlikely]]
+      skip_space_and_comments();
+  }
+  BytePos start = cur_pos();
+  if (cur_ == end_) [[unlikely]] {
+    flush_comments();
+    return false;
+  }
+  state_.token_start = start;
+  unsigned char c = static_cast<unsigned char>(*cur_);
+  uint8_t handler = kByteHandlers[c];
+  Token token;
+  if (handler == H_WORD || handler == H_IDENT) {
+    const char* q = cur_;
+    uint8_t seen = 0, k = 0;
+    while (q < end_ && (k = kWordBytes[static_cast<unsigned char>(*q)]) != 0 && k <= 2) {
+      seen |= k;
+      ++q;
+    }
+    if (q < end_ && k >= 3) [[unlikely]] {
+      Lexed r = lex_word(handler == H_WORD);
+      if (r.error) [[unlikely]]
+        r.token = Token::error(std::move(r.error), *payloads_);
+      token = r.token;
+    } else {
+      std::string_view text(cur_, static_cast<size_t>(q - cur_));
+      cur_ = q;
+      std::optional<WordKind> known;
+      if (handler == H_WORD && !(seen & 2)) known = match_word(text);
+      token = Token::word(known ? Word{*known, Atom()} : Word::ident(Atom(text)));
+    }
+  } else if (handler == H_SINGLE) {
+    ++cur_;
+    token = Token(single_char_token(static_cast<char>(c)));
+  } else {
+    Lexed r = lex_token();
+    if (r.none) return false;
+    if (r.error) [[unlikely]]
+      r.token = Token::error(std::move(r.error), *payloads_);
+    token = r.token;
+  }
+  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) [[unlikely]]
+    place_pending_comments(start);
+  update_context(token);
+  BytePos end = cur_pos();
+  // Readers may have met line breaks too (comments, HTML-like comments).
+  line_break = state_.had_line_break;
+  state_.prev_token_end = end;
+  state_.prev_had_line_break = line_break;
+  out.token = token;
+  out.span = Span(start, end);
+  out.had_line_break = line_break;
+  return true;
+}
+
 Lexer::Lexed Lexer::lex_token() {
   for (;;) {
     Lexed r = dispatch_byte();
@@ -296,25 +404,6 @@ void Lexer::lex_block_comment() {
   BytePos e = input_end();
   error_span(Span(e, e), SyntaxError(SyntaxErrorKind::UnterminatedBlockComment));
 }
-
-namespace {
-
-// Word bytes: 1 a lowercase letter, "$" or "_" (matchers may still match), 2 a
-// digit or an uppercase letter (no matcher entry holds one), 3 a backslash,
-// 4 the lead of a character beyond ASCII, 0 anything that ends the word.
-constexpr std::array<uint8_t, 256> make_word_bytes() {
-  std::array<uint8_t, 256> t{};
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = 1;
-  t['$'] = t['_'] = 1;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = 2;
-  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
-  t['\\'] = 3;
-  for (int c = 0x80; c < 256; ++c) t[c] = 4;
-  return t;
-}
-constexpr std::array<uint8_t, 256> kWordBytes = make_word_bytes();
-
-}  // namespace
 
 // The caller stands on an identifier start or a backslash.
 Result<std::string_view, ParseError> Lexer::read_word_text(bool* escaped, bool* matchable) {

@@ -159,6 +159,7 @@ bool keyword_lets_expr_follow(Keyword k) {
 Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos start,
              Comments* comments)
     : syntax_(syntax),
+      jsx_(syntax.jsx()),
       target_(target),
       begin_(text.data()),
       cur_(text.data()),
@@ -166,18 +167,16 @@ Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos sta
       base_(start.value),
       errors_(std::make_shared<ErrorList>()),
       module_errors_(std::make_shared<ErrorList>()),
+      payloads_(std::make_shared<TokenPayloads>()),
       comments_(comments) {
   text_buffer_.reserve(256);
   if (comments_) comment_buffer_.emplace();
   state_.prev_token_end = start;
 }
 
-void Lexer::set_ctx(const ParseContext& ctx) {
-  if (ctx.module_code && !module_errors_->empty()) {
-    for (auto& e : *module_errors_) errors_->push_back(std::move(e));
-    module_errors_->clear();
-  }
-  ctx_ = ctx;
+void Lexer::move_module_errors() {
+  for (auto& e : *module_errors_) errors_->push_back(std::move(e));
+  module_errors_->clear();
 }
 
 void Lexer::push_module_error(ParseError e) {
@@ -302,21 +301,27 @@ Lexer::Lexed Lexer::read_token(BytePos& start) {
   return lex_token();
 }
 
-std::optional<SpannedToken> Lexer::next_token() {
+bool Lexer::next_token_full(SpannedToken& out) {
   BytePos start = cur_pos();
   Lexed r = read_token(start);
-  if (r.none) return std::nullopt;
-  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) {
-    auto pending = comment_buffer_->pending_leading.take_all();
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-      comment_buffer_->placed.push(PlacedComment{CommentSide::Leading, start, std::move(*it)});
-  }
+  if (r.none) return false;
+  if (r.error) [[unlikely]]
+    r.token = Token::error(std::move(r.error), *payloads_);
+  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) place_pending_comments(start);
   update_context(r.token);
   BytePos end = cur_pos();
   state_.prev_token_end = end;
   state_.prev_had_line_break = state_.had_line_break;
-  return std::optional<SpannedToken>(std::in_place, std::move(r.token), Span(start, end),
-                                     state_.had_line_break);
+  out.token = r.token;
+  out.span = Span(start, end);
+  out.had_line_break = state_.had_line_break;
+  return true;
+}
+
+void Lexer::place_pending_comments(BytePos start) {
+  auto pending = comment_buffer_->pending_leading.take_all();
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+    comment_buffer_->placed.push(PlacedComment{CommentSide::Leading, start, std::move(*it)});
 }
 
 void Lexer::flush_comments() {

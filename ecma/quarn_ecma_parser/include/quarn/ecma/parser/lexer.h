@@ -28,40 +28,41 @@ namespace quarn::ecma {
 // ignore_errors, module_code, strict, in_type, no_split_angle_brackets and
 // in_property_name; is_reserved_word also reads in_async, in_generator and
 // in_static_block.
+// Bit fields: a context is one 32-bit word, cheap to copy, save and compare.
 struct ParseContext {
-  bool ignore_errors = false;
-  bool module_code = false;
-  bool may_be_module = false;
-  bool strict = false;
-  bool in_for_init = false;
-  bool in_for_await_init = false;
-  bool allow_in = false;
-  bool in_async = false;
-  bool in_generator = false;
-  bool in_static_block = false;
-  bool continue_allowed = false;
-  bool break_allowed = false;
-  bool in_type = false;
-  bool no_split_angle_brackets = false;
-  bool in_declare = false;
-  bool in_cond_expr = false;
-  bool will_expect_colon_for_cond = false;
-  bool in_class = false;
-  bool in_class_field = false;
-  bool in_function = false;
-  bool inside_non_arrow_function = false;
-  bool in_parameters = false;
-  bool has_super_class = false;
-  bool in_property_name = false;
-  bool in_forced_jsx = false;
-  bool super_property_allowed = false;
-  bool ignore_else_clause = false;
-  bool no_conditional_types = false;
-  bool using_allowed = false;
+  bool ignore_errors : 1 = false;
+  bool module_code : 1 = false;
+  bool may_be_module : 1 = false;
+  bool strict : 1 = false;
+  bool in_for_init : 1 = false;
+  bool in_for_await_init : 1 = false;
+  bool allow_in : 1 = false;
+  bool in_async : 1 = false;
+  bool in_generator : 1 = false;
+  bool in_static_block : 1 = false;
+  bool continue_allowed : 1 = false;
+  bool break_allowed : 1 = false;
+  bool in_type : 1 = false;
+  bool no_split_angle_brackets : 1 = false;
+  bool in_declare : 1 = false;
+  bool in_cond_expr : 1 = false;
+  bool will_expect_colon_for_cond : 1 = false;
+  bool in_class : 1 = false;
+  bool in_class_field : 1 = false;
+  bool in_function : 1 = false;
+  bool inside_non_arrow_function : 1 = false;
+  bool in_parameters : 1 = false;
+  bool has_super_class : 1 = false;
+  bool in_property_name : 1 = false;
+  bool in_forced_jsx : 1 = false;
+  bool super_property_allowed : 1 = false;
+  bool ignore_else_clause : 1 = false;
+  bool no_conditional_types : 1 = false;
+  bool using_allowed : 1 = false;
 
   bool operator==(const ParseContext&) const = default;
 };
-static_assert(sizeof(ParseContext) == 29);
+static_assert(sizeof(ParseContext) == 4);
 
 // Whether a word is reserved where it stands; the lexer asks only for words
 // spelled with a \u escape.
@@ -182,10 +183,22 @@ class Lexer {
   Lexer& operator=(Lexer&&) noexcept = default;
 
   // The next token, or none at the end of the input (every time after it).
-  std::optional<SpannedToken> next_token();
+  std::optional<SpannedToken> next_token() {
+    std::optional<SpannedToken> t(std::in_place);
+    if (!next_token_into(*t)) t.reset();
+    return t;
+  }
+  // The same, into `out`; false at the end of the input.
+  bool next_token_into(SpannedToken& out);
+  // The store that the values of BigInt and Error tokens live in.
+  const std::shared_ptr<TokenPayloads>& payloads() const { return payloads_; }
 
   const ParseContext& ctx() const { return ctx_; }
-  void set_ctx(const ParseContext& ctx);
+  void set_ctx(const ParseContext& ctx) {
+    if (ctx.module_code && !module_errors_->empty()) [[unlikely]]
+      move_module_errors();
+    ctx_ = ctx;
+  }
 
   LexerState& state() { return state_; }
   const LexerState& state() const { return state_; }
@@ -216,19 +229,21 @@ class Lexer {
   }
 
  private:
-  // What a reader gives: a token, a failure (as an Error token) or nothing.
+  // What a reader gives: a token, a failure (which the driver turns into an
+  // Error token) or nothing.
   struct Lexed {
     Token token;
+    ParseError error;
     bool none = false;
-    Lexed(Token&& t) : token(std::move(t)) {}     // NOLINT: readers return tokens
-    Lexed(std::optional<Token>&& t) : none(!t) {  // NOLINT
-      if (t) token = std::move(*t);
-    }
-    Lexed(Err<ParseError>&& e) : token(Token::error(std::move(e.error))) {}  // NOLINT
     // A reader skipped an HTML-like comment or a conflict marker: dispatch
     // again from where it stopped (a loop, so that long runs of them cannot
     // exhaust the stack).
     bool again = false;
+    Lexed(const Token& t) : token(t) {}           // NOLINT: readers return tokens
+    Lexed(std::optional<Token>&& t) : none(!t) {  // NOLINT
+      if (t) token = *t;
+    }
+    Lexed(Err<ParseError>&& e) : error(std::move(e.error)) {}  // NOLINT
     static Lexed read_again() {
       Lexed l{std::optional<Token>()};
       l.none = false;
@@ -251,7 +266,7 @@ class Lexer {
     return cur_ + n < end_ ? static_cast<unsigned char>(cur_[n]) : -1;
   }
   char32_t cur_char(int* len) const;
-  bool jsx() const { return syntax_.jsx(); }
+  bool jsx() const { return jsx_; }
 
   // Error recording.
   void error_span(Span span, SyntaxError kind);
@@ -261,6 +276,10 @@ class Lexer {
 
   // Driver.
   Lexed read_token(BytePos& start);
+  // The driver for every case the fast path of next_token_into leaves out.
+  bool next_token_full(SpannedToken& out);
+  void place_pending_comments(BytePos start);
+  void move_module_errors();
   void update_context(const Token& t);
   bool brace_opens_block(TokenClass p, bool line_break, bool expr_allowed) const;
   void flush_comments();
@@ -314,6 +333,7 @@ class Lexer {
   bool at_conflict_marker_lt() const;
 
   Syntax syntax_;
+  bool jsx_;
   EsVersion target_;
   const char* begin_;
   const char* cur_;
@@ -322,6 +342,7 @@ class Lexer {
   ParseContext ctx_;
   std::shared_ptr<ErrorList> errors_;
   std::shared_ptr<ErrorList> module_errors_;
+  std::shared_ptr<TokenPayloads> payloads_;
   std::string text_buffer_;
   Comments* comments_ = nullptr;
   std::optional<CommentBuffer> comment_buffer_;
