@@ -216,6 +216,30 @@ TEST(ParsePrint, Jsx) {
   });
 }
 
+// Tokens that depend on where they stand: the parser tells the lexer what a
+// "<", a "/" or a "}" begins.
+TEST(ParsePrint, ContextDependentTokens) {
+  check_all({
+      // After an HTML-like comment the regular expression starts at its "/".
+      {"x = <!-- c\n/re/g;", "x = /re/g;\n", "x=/re/g;"},
+      // An identifier yield before "<": a comparison, also when printed with spaces.
+      {"yield<!c", "yield < !c;\n", "yield<!c;"},
+      {"yield < !c", "yield < !c;\n", "yield<!c;"},
+      {"a = <div>{`t${x}`}</div>;", "a = <div>{`t${x}`}</div>;\n", "a=<div>{`t${x}`}</div>;"},
+      {"x = <a b=<c/> d={<e>{`${f}`}</e>} />;", "x = <a b=<c/> d={<e>{`${f}`}</e>}/>;\n",
+       "x=<a b=<c/> d={<e>{`${f}`}</e>}/>;"},
+      {"`a${{b: `c${d}`}}e`;", "`a${{\n    b: `c${d}`\n}}e`;\n", "`a${{b:`c${d}`}}e`;"},
+      {"if (a) <b/>; else x = y < z > w;", "if (a) <b/>;\nelse x = y < z > w;\n",
+       "if(a)<b/>;else x=y<z>w;"},
+  });
+  TsSyntax tsx;
+  tsx.tsx = true;
+  check_all({{"x = <a>{c satisfies D}</a>; f = <T extends U>(y: T) => <b>{y}</b>;",
+              "x = <a>{c satisfies D}</a>;\nf = <T extends U>(y: T)=><b>{y}</b>;\n",
+              "x=<a>{c satisfies D}</a>;f=<T extends U>(y:T)=><b>{y}</b>;"}},
+            {}, Syntax::make_ts(tsx));
+}
+
 // TypeScript forms found wrong by round trips of real code.
 TEST(ParsePrint, TypeScript) {
   check_all({{"f = <T>(x) => x; g = (x: T) => x; h = (x?) => x; k = (x): T => x; m = x => x;",

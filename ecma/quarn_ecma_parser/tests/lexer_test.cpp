@@ -273,6 +273,47 @@ TEST(LexerTest, BraceAndTemplateContexts) {
   });
 }
 
+// Driven by a parser the lexer keeps no contexts: it moves between modes where
+// a token says so, and the parser sets the mode after a "}" that closes a
+// template substitution or a JSX expression and after an element's end.
+TEST(LexerTest, ParserDrivenModes) {
+  auto run = [](std::string_view src, Syntax syntax, auto&& steer) {
+    Lexer lexer(syntax, EsVersion::EsNext, src, BytePos(1));
+    lexer.set_parser_driven();
+    std::string out;
+    SpannedToken t;
+    while (lexer.next_token_into(t)) {
+      steer(lexer, t);
+      if (!out.empty()) out += " | ";
+      out += describe(t.token);
+    }
+    return out;
+  };
+  auto none = [](Lexer&, SpannedToken&) {};
+  EXPECT_EQ(run("`a${b}c`", testing::es(),
+                [](Lexer& l, SpannedToken& t) {
+                  if (t.token.is(TokenType::RBrace)) l.set_mode(LexMode::Template);
+                }),
+            "` | template(a, a) | ${ | b | } | template(c, c) | `");
+  // Without the parser's word after "}" the rest is read as code.
+  EXPECT_EQ(run("`${b}c`", testing::es(), none), "` | template(, ) | ${ | b | } | c | `");
+  // JSX: the parser rescans the first "<" and sets the mode after each "}".
+  EXPECT_EQ(
+      run("<a b='x'>t{1}</a>", testing::es_jsx(),
+          [](Lexer& l, SpannedToken& t) {
+            if (t.token.is(TokenType::BinOp) && t.span.lo == BytePos(1)) {
+              l.rescan_jsx_tag_start(BytePos(1));
+              t.token = Token(TokenType::JSXTagStart);
+            }
+            if (t.token.is(TokenType::RBrace)) l.set_mode(LexMode::JsxChild);
+          }),
+      "< (jsx tag start) | jsx name (a) | jsx name (b) | = | string literal (x, 'x') | > "
+      "(jsx tag end) | jsx text(t, t) | { | numeric literal (1, 1) | } | < (jsx tag start) | / "
+      "| jsx name (a) | > (jsx tag end)");
+  // Unless rescanned, "<" is an operator, in JSX files too.
+  EXPECT_EQ(run("yield < !c", testing::es_jsx(), none), "yield | < | ! | c");
+}
+
 TEST(LexerTest, OfWithoutPreviousTokenIsAnInternalError) {
   Lexer lexer(testing::es(), EsVersion::EsNext, "of", BytePos(1));
   lexer.context().push_back(LexContext::ParenStmtFor);

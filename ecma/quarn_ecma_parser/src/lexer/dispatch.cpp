@@ -5,6 +5,7 @@
 
 #include "lexer/char_class.h"
 #include "lexer/text_util.h"
+#include "lexer/token_class.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/parser/lexer.h"
 
@@ -140,13 +141,15 @@ inline uint64_t load64(const char* p) {
 
 }  // namespace
 
-// The token driver. Plain code (no regular expression or template piece
-// asked for, not the first token, no JSX) takes the inline path below:
-// white space, then words and one-character punctuators read in place, every
-// other token through the dispatch table; the rest goes to next_token_full.
+// The token driver. Plain code (no regular expression asked for, not the
+// first token, no template or JSX mode, or for a standalone lexer no JSX and
+// no template context) takes the inline path below: white space, then words
+// and one-character punctuators read in place, every other token through the
+// dispatch table; the rest goes to next_token_full.
 bool Lexer::next_token_into(SpannedToken& out) {
-  if (state_.regexp_start || state_.at_first_token || jsx_ || state_.current_is(LexContext::Tpl))
-      [[unlikely]]
+  bool plain =
+      driven_ ? state_.mode == LexMode::Normal : !jsx_ && !state_.current_is(LexContext::Tpl);
+  if (state_.regexp_start || state_.at_first_token || !plain) [[unlikely]]
     return next_token_full(out);
   bool line_break = false;
   const char* p = cur_;
@@ -211,7 +214,15 @@ bool Lexer::next_token_into(SpannedToken& out) {
   }
   if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) [[unlikely]]
     place_pending_comments(start);
-  update_context(token);
+  if (!driven_) {
+    update_context(token);
+  } else {
+    state_.prev_class = class_of(token);
+    if (token.is(TokenType::BackQuote)) {
+      state_.template_start = start;
+      state_.mode = LexMode::Template;
+    }
+  }
   BytePos end = cur_pos();
   // Readers may have met line breaks too (comments, HTML-like comments).
   line_break = state_.had_line_break;

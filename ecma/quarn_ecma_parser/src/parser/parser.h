@@ -197,6 +197,7 @@ class Parser {
     LexerCheckpoint lexer;
     std::optional<SpannedToken> cur;
     std::optional<SpannedToken> peeked;
+    std::optional<LexerCheckpoint> before_peek;
     Span prev_span;
     ParserState state;
   };
@@ -406,6 +407,15 @@ class Parser {
   void replace_cur_token(TokenType t);
   // Splits a current `<<` into two `<`, consuming the first.
   void split_lshift();
+  // Where an operand may begin, a current token that starts with "<" is read
+  // again as the start of a JSX tag (files with JSX, outside types and
+  // property names; not before "!").
+  void rescan_jsx_tag_start();
+  // Expects the "}" that closes a template substitution: what follows is the
+  // next template piece.
+  Status<ParseError> expect_template_brace();
+  // Puts the lexer back to before the peeked token, which is dropped.
+  void drop_peeked();
 
   // Positions (shifted left once, the low bit the angle-splitting flag) at which a type-argument
   // list failed to parse. A fact about the text, so rollbacks keep it: without it every `<` of
@@ -417,6 +427,8 @@ class Parser {
   Lexer input_;
   std::optional<SpannedToken> cur_;
   std::optional<SpannedToken> peeked_;
+  // The lexer as it stood before the peeked token was read.
+  std::optional<LexerCheckpoint> before_peek_;
   Span prev_span_;
   ParserState state_;
 };

@@ -6,6 +6,7 @@
 
 #include <absl/container/inlined_vector.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -121,6 +122,17 @@ struct TokenClass {
 
 using ContextStack = absl::InlinedVector<LexContext, 128>;
 
+// How the parser asks the next tokens to be read when it drives the lexer.
+// Template: a template piece, or the "${" or "`" after one. JSX modes apply
+// only while neither in_type nor in_property_name is set: JsxChild reads text
+// among children up to "<" or "{"; the tag modes read names, ">" and (in an
+// opening tag) attribute strings. The lexer moves between them by itself
+// where the token says (an opening "`", "${", a closing "`", "<" among
+// children, "/" after a tag's "<", "{" and ">" in a tag); the parser sets the
+// mode after a "}" that closes a substitution or an expression in JSX and
+// after the ">" that ends an element.
+enum class LexMode : uint8_t { Normal, Template, JsxChild, JsxOpeningTag, JsxClosingTag };
+
 struct LexerState {
   std::optional<BytePos> regexp_start;
   BytePos token_start;
@@ -133,7 +145,12 @@ struct LexerState {
   bool at_first_token = true;
   size_t line_count = 1;
   BytePos line_start;
+  // Standalone lexing only: the token-context stack.
   ContextStack context{LexContext::BraceStmt};
+  // Parser-driven lexing only: the mode of the next token, and the mode in
+  // effect before the last JSX tag start (where the element's end returns).
+  LexMode mode = LexMode::Normal;
+  LexMode tag_outer = LexMode::Normal;
 
   LexContext current() const { return context.back(); }
   bool current_is(LexContext c) const { return !context.empty() && context.back() == c; }
@@ -190,6 +207,23 @@ class Lexer {
   }
   // The same, into `out`; false at the end of the input.
   bool next_token_into(SpannedToken& out);
+
+  // A lexer on its own keeps the token-context stack (and expr_allowed) to
+  // tell templates, JSX and blocks apart. A parser knows better: it turns the
+  // stack off and sets the mode where the grammar knows.
+  void set_parser_driven() { driven_ = true; }
+  bool parser_driven() const { return driven_; }
+  LexMode mode() const { return state_.mode; }
+  void set_mode(LexMode m) { state_.mode = m; }
+  // The "<" at `lt`, the first character of the token just read, read again
+  // as the start of a JSX tag: the cursor moves back to just after it and
+  // the mode becomes the opening tag's.
+  void rescan_jsx_tag_start(BytePos lt);
+  // Up to `n` bytes of the text from `pos` on.
+  std::string_view text_at(BytePos pos, size_t n) const {
+    const char* p = ptr_at(pos);
+    return {p, std::min(n, static_cast<size_t>(end_ - p))};
+  }
   // The store that the values of BigInt and Error tokens live in.
   const std::shared_ptr<TokenPayloads>& payloads() const { return payloads_; }
 
@@ -276,6 +310,8 @@ class Lexer {
 
   // Driver.
   Lexed read_token(BytePos& start);
+  Lexed read_driven_token(BytePos& start);
+  void after_driven_token(const Token& t, BytePos start);
   // The driver for every case the fast path of next_token_into leaves out.
   bool next_token_full(SpannedToken& out);
   void place_pending_comments(BytePos start);
@@ -334,6 +370,7 @@ class Lexer {
 
   Syntax syntax_;
   bool jsx_;
+  bool driven_ = false;
   EsVersion target_;
   const char* begin_;
   const char* cur_;
