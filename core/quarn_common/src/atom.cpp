@@ -2,6 +2,7 @@
 
 #include <absl/container/flat_hash_set.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -47,7 +48,9 @@ class Shard {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = set_.find(Key{text, hash});
     if (it != set_.end()) return *it;
-    std::size_t bytes = offsetof(AtomEntry, text) + text.size() + 1;
+    // The text area is a multiple of 8 bytes and at least 16, so that short
+    // texts compare a word at a time.
+    std::size_t bytes = offsetof(AtomEntry, text) + std::max<std::size_t>(text.size() + 1, 16);
     bytes = (bytes + 7) & ~std::size_t{7};
     if (bytes > remaining_) {
       std::size_t chunk = bytes > kChunk ? bytes : kChunk;
@@ -83,27 +86,19 @@ Shard* shards() {
   return s;
 }
 
-// A direct-mapped per-thread cache in front of the shared table, so repeated
-// texts take no lock. Each slot keeps the hash beside the entry so a miss
-// costs no pointer chase. 256 KiB: large enough that the identifiers of a big
-// file seldom evict each other, small enough to stay in the core's cache.
-struct FrontCache {
-  static constexpr std::size_t kSize = 16384;
-  struct Slot {
-    uint64_t hash = 0;
-    const AtomEntry* entry = nullptr;
-  };
-  Slot slots[kSize];
-};
-constinit thread_local FrontCache tls_front{};
+}  // namespace
 
-[[gnu::noinline]] const AtomEntry* intern_slow(std::string_view text, uint64_t h) {
+namespace detail {
+
+constinit thread_local AtomCacheSlot tls_atom_cache[kAtomCacheSize] = {};
+
+const AtomEntry* intern_slow(std::string_view text, uint64_t h) {
   const AtomEntry* e = shards()[(h >> 58) & (kShards - 1)].intern(text, h);
-  tls_front.slots[h & (FrontCache::kSize - 1)] = {h, e};
+  tls_atom_cache[h & (kAtomCacheSize - 1)] = {h, e};
   return e;
 }
 
-}  // namespace
+}  // namespace detail
 
 Atom::Atom(std::string_view text, uint64_t h) {
   const std::size_t n = text.size();
@@ -111,13 +106,13 @@ Atom::Atom(std::string_view text, uint64_t h) {
     entry_ = &detail::kEmptyAtomEntry;
     return;
   }
-  const FrontCache::Slot& s = tls_front.slots[h & (FrontCache::kSize - 1)];
+  const detail::AtomCacheSlot& s = detail::tls_atom_cache[h & (detail::kAtomCacheSize - 1)];
   const AtomEntry* e = s.entry;
   if (s.hash == h && e && e->len == n && std::memcmp(e->text, text.data(), n) == 0) {
     entry_ = e;
     return;
   }
-  entry_ = intern_slow(text, h);
+  entry_ = detail::intern_slow(text, h);
 }
 
 }  // namespace quarn

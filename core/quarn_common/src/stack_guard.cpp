@@ -11,6 +11,7 @@
 #include "quarn/common/internal_error.h"
 
 #if defined(QUARN_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #define QUARN_ASAN_FIBERS 1
 #endif
@@ -85,6 +86,11 @@ constexpr std::size_t kMaxCachedSegments = 4;
 }
 
 [[gnu::noinline]] void release_segment(Segment s) {
+#if QUARN_ASAN_FIBERS
+  // The frames the ended fiber never returned from (the trampoline's) leave
+  // their redzones poisoned; the next fiber on this segment starts clean.
+  __asan_unpoison_memory_region(s.usable(), s.usable_size());
+#endif
   auto& free = t_cache.free;
   if (free.size() < kMaxCachedSegments) {
     free.push_back(s);

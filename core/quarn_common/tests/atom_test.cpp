@@ -47,6 +47,30 @@ TEST(Atom, HashIsAFixedFunctionOfTheText) {
   }
 }
 
+TEST(Atom, ShortPaddedTextsAreTheSameAtoms) {
+  // Texts of 1 to 16 bytes read a word at a time from a buffer with room
+  // after them: the same hash and the same atom as the plain constructor,
+  // whether the text was interned before or not.
+  const std::string buffer = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123456789";
+  for (size_t n = 1; n <= 16; ++n) {
+    for (size_t at : {0, 3, 11}) {
+      std::string_view t(buffer.data() + at, n);
+      std::string fresh = "q" + std::to_string(n) + "_" + std::to_string(at) + "xyzwvutsrqpo";
+      fresh.resize(n);
+      fresh += std::string(16, '#');
+      Atom first = Atom::from_short_padded(fresh.data(), n);
+      EXPECT_EQ(first, Atom(std::string_view(fresh.data(), n)));
+      EXPECT_EQ(first.hash(), atom_hash(std::string_view(fresh.data(), n)));
+      Atom a = Atom(t);
+      EXPECT_EQ(Atom::from_short_padded(t.data(), n), a) << t;
+      // A longer text with the same first bytes is another atom.
+      if (n < 16) {
+        EXPECT_NE(Atom::from_short_padded(t.data(), n + 1), a) << t;
+      }
+    }
+  }
+}
+
 TEST(Atom, KnowsWhetherItHoldsABackslash) {
   EXPECT_FALSE(Atom("abc").has_backslash());
   EXPECT_TRUE(Atom("a\\b").has_backslash());

@@ -1,6 +1,10 @@
 // Character dispatch, whitespace, comments, words, punctuators and regular
 // expressions.
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 
 #include "lexer/char_class.h"
@@ -139,6 +143,31 @@ inline uint64_t load64(const char* p) {
   return v;
 }
 
+#if defined(__SSE2__)
+// The ASCII word characters (letters, digits, "$", "_") at the start of 16
+// bytes, and whether any of them is not a lowercase letter, "$" or "_" (no
+// keyword or known word holds one).
+struct WordRun {
+  uint32_t length;
+  bool other_than_lowercase;
+};
+inline WordRun word_run(const char* p) {
+  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto in = [&](char lo, char hi) {
+    return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(lo - 1))),
+                         _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(hi + 1))));
+  };
+  __m128i lower = _mm_or_si128(in('a', 'z'), _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('_')),
+                                                          _mm_cmpeq_epi8(b, _mm_set1_epi8('$'))));
+  __m128i word = _mm_or_si128(lower, _mm_or_si128(in('A', 'Z'), in('0', '9')));
+  uint32_t word_mask = static_cast<uint32_t>(_mm_movemask_epi8(word));
+  uint32_t lower_mask = static_cast<uint32_t>(_mm_movemask_epi8(lower));
+  uint32_t length = static_cast<uint32_t>(__builtin_ctz(~word_mask | 0x10000u));
+  uint32_t in_run = (1u << length) - 1;
+  return WordRun{length, ((word_mask & ~lower_mask) & in_run) != 0};
+}
+#endif
+
 }  // namespace
 
 // The token driver. Plain code (no regular expression asked for, not the
@@ -186,6 +215,15 @@ bool Lexer::next_token_into(SpannedToken& out) {
   if (handler == H_WORD || handler == H_IDENT) {
     const char* q = cur_;
     uint8_t seen = 0, k = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they are ASCII word characters.
+    while (end_ - q >= 16) {
+      WordRun run = word_run(q);
+      seen |= run.other_than_lowercase ? 2 : 0;
+      q += run.length;
+      if (run.length < 16) break;
+    }
+#endif
     while (q < end_ && (k = kWordBytes[static_cast<unsigned char>(*q)]) != 0 && k <= 2) {
       seen |= k;
       ++q;
@@ -200,11 +238,17 @@ bool Lexer::next_token_into(SpannedToken& out) {
       cur_ = q;
       std::optional<WordKind> known;
       if (handler == H_WORD && !(seen & 2)) known = match_word(text);
-      token = Token::word(known ? Word{*known, Atom()} : Word::ident(Atom(text)));
+      if (known)
+        token = Token::word(Word{*known, Atom()});
+      else if (text.size() <= 16 && end_ - text.data() >= 16)
+        token = Token::word(Word::ident(Atom::from_short_padded(text.data(), text.size())));
+      else
+        token = Token::word(Word::ident(Atom(text)));
     }
   } else if (handler == H_SINGLE) {
     ++cur_;
     token = Token(single_char_token(static_cast<char>(c)));
+  } else if ((handler == H_DIGIT || handler == H_ZERO) && plain_integer(token)) {
   } else {
     Lexed r = lex_token();
     if (r.none) return false;
@@ -231,6 +275,42 @@ bool Lexer::next_token_into(SpannedToken& out) {
   out.token = token;
   out.span = Span(start, end);
   out.had_line_break = line_break;
+  return true;
+}
+
+namespace {
+
+// Bytes that may continue a number or must not follow one: digits, ".", "_",
+// letters (exponents, BigInt suffixes, prefixes, identifiers right after),
+// "$", "\\" and anything beyond ASCII.
+constexpr std::array<bool, 256> make_number_tail() {
+  std::array<bool, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+  t['.'] = t['_'] = t['$'] = t['\\'] = true;
+  for (int c = 0x80; c < 256; ++c) t[c] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kNumberTail = make_number_tail();
+
+}  // namespace
+
+// A decimal integer of up to 15 digits without a leading zero (or a lone
+// 0), followed by nothing a number could go on with: the usual number, read
+// in place. Anything else is left to lex_number.
+bool Lexer::plain_integer(Token& token) {
+  const char* p = cur_;
+  const char* limit = end_ - p > 15 ? p + 15 : end_;
+  uint64_t v = 0;
+  const char* q = p;
+  while (q < limit && *q >= '0' && *q <= '9') v = v * 10 + static_cast<uint64_t>(*q++ - '0');
+  if (q < end_ && kNumberTail[static_cast<unsigned char>(*q)]) return false;
+  if (*p == '0' && q - p > 1) return false;
+  cur_ = q;
+  std::string_view raw(p, static_cast<size_t>(q - p));
+  Atom raw_atom = end_ - p >= 16 ? Atom::from_short_padded(p, raw.size()) : Atom(raw);
+  token = Token::num(static_cast<double>(v), raw_atom);
   return true;
 }
 

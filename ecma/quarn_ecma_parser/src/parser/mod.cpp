@@ -85,22 +85,13 @@ Status<ParseError> Parser::expect_template_brace() {
   return ok();
 }
 
-SpannedToken Parser::bump() {
-  cur_token();
-  QUARN_ASSERT(cur_.has_value());
-  SpannedToken t = std::move(*cur_);
-  cur_.reset();
-  prev_span_ = t.span;
-  return t;
-}
-
 std::string Parser::cur_token_text() {
   const Token* c = cur_token();
   if (!c) return "<eof>";
   return display_token(*c);
 }
 
-PResult<const Token*> Parser::require_cur() {
+PResult<const Token*> Parser::require_cur_failed() {
   const Token* c = cur_token();
   if (!c) {
     BytePos end = input_.input_end();
@@ -143,8 +134,7 @@ ParseError Parser::expected_error(const Token* token) {
   return syntax_error(s, SyntaxError::expected_token(token, cur_token_text()));
 }
 
-Status<ParseError> Parser::expect(TokenType t) {
-  if (eat(t)) return ok();
+Status<ParseError> Parser::expect_failed(TokenType t) {
   return Err{expected_error(static_token(t))};
 }
 

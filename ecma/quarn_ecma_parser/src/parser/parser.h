@@ -60,7 +60,14 @@ class Parser {
     return cur_ ? &cur_->token : nullptr;
   }
   const Token* peek_token();
-  SpannedToken bump();
+  SpannedToken bump() {
+    cur_token();
+    QUARN_ASSERT(cur_.has_value());
+    SpannedToken t = *cur_;
+    cur_.reset();
+    prev_span_ = t.span;
+    return t;
+  }
   bool is(TokenType t) {
     const Token* c = cur_token();
     return c && c->type() == t;
@@ -128,7 +135,12 @@ class Parser {
     }
     return is_semi();
   }
-  Status<ParseError> expect(TokenType t);
+  Status<ParseError> expect(TokenType t) {
+    if (eat(t)) [[likely]]
+      return ok();
+    return expect_failed(t);
+  }
+  Status<ParseError> expect_failed(TokenType t);
   Status<ParseError> expect_kw(Keyword k);
   Status<ParseError> expect_semi();
   bool had_line_break_before_cur() {
@@ -151,7 +163,13 @@ class Parser {
   Span prev_span() const { return prev_span_; }
   BytePos last_pos() const { return prev_span_.hi; }
   std::string cur_token_text();
-  PResult<const Token*> require_cur();
+  PResult<const Token*> require_cur() {
+    const Token* c = cur_token();
+    if (c && c->type() != TokenType::Error) [[likely]]
+      return c;
+    return require_cur_failed();
+  }
+  PResult<const Token*> require_cur_failed();
   Status<ParseError> bump_required();
 
   // ---- errors

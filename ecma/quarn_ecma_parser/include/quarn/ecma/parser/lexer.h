@@ -352,6 +352,7 @@ class Lexer {
   Lexed lex_template_piece();
 
   // Numbers.
+  bool plain_integer(Token& token);
   Lexed lex_number(bool starts_with_dot);
   Lexed lex_zero_prefixed_number();
   size_t lex_digit_run(int radix, bool* has_8_or_9, bool* has_sep);
