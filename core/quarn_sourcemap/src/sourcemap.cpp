@@ -169,6 +169,10 @@ namespace {
 inline char* put_vlq(char* p, int64_t value) {
   uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
                          : static_cast<uint64_t>(value) << 1;
+  if (v < 32) {
+    *p++ = kBase64[v];
+    return p;
+  }
   do {
     uint64_t digit = v & 31;
     v >>= 5;
@@ -182,9 +186,14 @@ inline char* put_vlq(char* p, int64_t value) {
 
 std::string SourceMap::encode_mappings() const {
   std::string out;
+  append_mappings(out);
+  return out;
+}
+
+void SourceMap::append_mappings(std::string& out) const {
   constexpr size_t kSegment = 5 * 7 + 1;
-  out.resize(tokens.size() * 8 + 64);
-  size_t used = 0;
+  size_t used = out.size();
+  out.resize(used + tokens.size() * 8 + 64);
   uint32_t line = 0, prev_col = 0, src_id = 0, src_line = 0, src_col = 0, name_id = 0;
   bool first_in_line = true;
   for (const Token& t : tokens) {
@@ -219,7 +228,6 @@ std::string SourceMap::encode_mappings() const {
     used = static_cast<size_t>(p - out.data());
   }
   out.resize(used);
-  return out;
 }
 
 std::string SourceMap::to_json() const {
@@ -262,7 +270,10 @@ std::string SourceMap::to_json() const {
   key("names");
   list(names);
   key("mappings");
-  json::write_string(out, encode_mappings());
+  // Base64 digits, "," and ";": nothing to escape.
+  out += '"';
+  append_mappings(out);
+  out += '"';
   out += '}';
   return out;
 }

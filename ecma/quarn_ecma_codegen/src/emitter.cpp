@@ -2897,8 +2897,7 @@ Status<EmitError> print_program(const CodegenConfig& cfg, const SourceMapAccess*
                                 std::vector<SrcmapEntry>* entries) {
   // Room for about the input's size, so the buffer seldom grows.
   Span whole = program.is_module() ? program.as_module().span : program.as_script().span;
-  if (!whole.is_dummy())
-    out.reserve(out.size() + (whole.hi - whole.lo) + (whole.hi - whole.lo) / 8);
+  if (!whole.is_dummy()) out.reserve(out.size() + (whole.hi - whole.lo) / 4 * 5 + 4096);
   EmitWriter::Core core("\n", out, entries);
   EmitWriter w(core, cfg.minify);
   Emitter e(cfg, cm, comments, w);

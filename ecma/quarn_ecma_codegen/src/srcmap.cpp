@@ -38,17 +38,30 @@ class Cursor {
  private:
   void enter_line(BytePos pos) {
     const auto& starts = file_.line_starts();
-    auto it = std::upper_bound(starts.begin(), starts.end(), pos);
-    size_t index = it == starts.begin() ? 0 : static_cast<size_t>(it - starts.begin()) - 1;
+    size_t index;
+    // Positions mostly move to the next line or back to the one before.
+    if (valid_ && pos >= line_end_ && line_ + 1 < starts.size() &&
+        (line_ + 2 >= starts.size() || pos < starts[line_ + 2])) {
+      index = line_ + 1;
+    } else if (valid_ && pos < line_start_ && line_ > 0 && pos >= starts[line_ - 1]) {
+      index = line_ - 1;
+    } else {
+      auto it = std::upper_bound(starts.begin(), starts.end(), pos);
+      index = it == starts.begin() ? 0 : static_cast<size_t>(it - starts.begin()) - 1;
+    }
     line_ = static_cast<uint32_t>(index);
     line_start_ = starts.empty() ? file_.start_pos() : starts[index];
     // One past the last position of the file belongs to the last line.
     line_end_ = index + 1 < starts.size() ? starts[index + 1] : file_.end_pos() + 1;
     auto by_pos = [](const MultiByteEntry& e, BytePos p) { return e.pos < p; };
-    mb_begin_ = static_cast<size_t>(std::lower_bound(mb_.begin(), mb_.end(), line_start_, by_pos) -
-                                    mb_.begin());
-    mb_end_ = static_cast<size_t>(
-        std::lower_bound(mb_.begin() + mb_begin_, mb_.end(), line_end_, by_pos) - mb_.begin());
+    if (mb_.empty()) {
+      mb_begin_ = mb_end_ = 0;
+    } else {
+      mb_begin_ = static_cast<size_t>(
+          std::lower_bound(mb_.begin(), mb_.end(), line_start_, by_pos) - mb_.begin());
+      mb_end_ = mb_begin_;
+      while (mb_end_ < mb_.size() && mb_[mb_end_].pos < line_end_) ++mb_end_;
+    }
     valid_ = true;
   }
 
