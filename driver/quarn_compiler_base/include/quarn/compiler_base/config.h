@@ -109,6 +109,12 @@ struct Options {
   std::optional<std::string> output_path;
   ExperimentalOptions experimental;
   std::optional<Mark> top_level_mark;  // set by the compile service, never by JSON
+  // Settings no JSON key sets: a fixed unresolved mark, and switches that leave
+  // helper injection, hygiene or the fixer out of the pass chain.
+  std::optional<Mark> unresolved_mark;
+  bool no_helper_injection = false;
+  bool no_hygiene = false;
+  bool no_fixer = false;
 
   // The copy a transform call works on: its own file name and input source
   // map text (or none), whatever the options text held for them.

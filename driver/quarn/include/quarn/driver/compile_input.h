@@ -1,0 +1,110 @@
+#pragma once
+// The effective options of one file: the call's options merged with the file's
+// configuration, defaulted and checked, the parsed and resolved program, the
+// pass chain with every member switched, and the settings printing reads.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "quarn/common/comments.h"
+#include "quarn/common/error.h"
+#include "quarn/common/file_name.h"
+#include "quarn/common/handler.h"
+#include "quarn/common/result.h"
+#include "quarn/common/source_map.h"
+#include "quarn/common/syntax.h"
+#include "quarn/common/syntax_context.h"
+#include "quarn/compiler_base/config.h"
+#include "quarn/driver/compiler.h"
+#include "quarn/ecma/ast/nodes.h"
+
+namespace quarn::driver {
+
+// The switches of the main chain, in its order.
+struct ChainSwitches {
+  bool lint_rules = false;
+  bool decorators = false;
+  bool explicit_resource_management = false;
+  bool import_attributes = false;
+  bool typescript = false;
+  bool plugins = false;
+  bool extensions = false;
+  bool react = false;
+  bool const_modules = false;
+  bool global_inlining = false;
+  bool export_default_from = false;
+  bool simplifier = false;
+  bool json_parse = false;
+  bool paren_remover = false;
+  bool compat = false;
+  bool import_analysis = false;
+  bool reserved_words = false;
+  bool helper_injection = false;
+  bool module_pass = false;
+  bool minification = false;
+  bool hygiene = false;
+  bool fixer = false;
+  bool jest = false;
+  bool comment_refiling = false;
+  bool operator==(const ChainSwitches&) const = default;
+};
+
+// The settings the chain's members are built from.
+struct ChainSettings {
+  options::Assumptions assumptions;
+  bool loose = false;
+  Mark unresolved_mark;
+  Mark top_level_mark;
+  SyntaxContext unresolved_ctxt;
+  SyntaxContext top_level_ctxt;
+  options::TransformConfig transform;
+  // `jsc.minify` with compress, mangle and toplevel completed; absent when not given.
+  std::optional<options::JsMinifyOptions> minify_options;
+  bool mangles = false;
+  options::ImportInterop interop = options::ImportInterop::None;
+  bool ignore_dynamic = true;
+  // Only the plugin pass runs.
+  bool builtin_transforms_disabled = false;
+  ChainSwitches switches;
+};
+
+struct CompileInput {
+  ast::Program program;
+  std::unique_ptr<ast::Fold> pass;
+  Syntax syntax;
+  EsVersion target = EsVersion::Es5;
+  bool minify = false;
+  bool external_helpers = false;
+  options::SourceMapsConfig source_maps;
+  options::InputSourceMap input_source_map;
+  options::IsModule is_module = options::IsModule::True;
+  std::optional<std::string> output_path;
+  std::optional<std::string> source_root;
+  std::optional<std::string> source_file_name;
+  std::optional<SingleThreadedComments> comments;
+  options::CommentsOption preserve_comments;
+  bool inline_sources_content = true;
+  bool emit_source_map_columns = true;
+  options::JscOutputConfig output;
+  bool emit_assert_for_import_attributes = false;
+  bool emit_isolated_dts = false;
+  ChainSettings chain;
+};
+
+// Builds the effective input of one file. `program`, when given, is used
+// unchanged instead of parsing `fm`. `file_config` absent stands for the
+// default configuration.
+Result<CompileInput, Error> build_compile_input(
+    const options::Options& opts, const std::shared_ptr<SourceMap>& cm, const SourceFilePtr& fm,
+    std::optional<ast::Program> program, std::optional<std::string> output_path,
+    std::optional<std::string> source_root, std::optional<std::string> source_file_name,
+    Handler& handler, std::optional<options::Config> file_config,
+    std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass);
+
+// The chain's switches from its settings (the assembly table).
+ChainSwitches chain_switches(const options::Config& merged, const Syntax& syntax,
+                             const options::Options& opts, const ChainSettings& settings);
+
+}  // namespace quarn::driver

@@ -1,0 +1,53 @@
+#pragma once
+// The per-file configuration: `.quarnrc` files found next to the input (or
+// named by the options), the entry chosen for the file by `test` and
+// `exclude`, and the built-in list that picks the syntax by file extension.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "quarn/common/error.h"
+#include "quarn/common/file_name.h"
+#include "quarn/common/result.h"
+#include "quarn/compiler_base/config.h"
+
+namespace quarn::driver {
+
+// The configuration for a file: from the options' `configFile`, a located
+// `.quarnrc` or the built-in list. Absent: the file is not to be compiled.
+Result<std::optional<options::Config>, Error> read_config(const options::Options& opts,
+                                                          const FileName& file_name);
+
+// The nearest ".quarnrc" from the file's directory upwards; with RootMode::Root
+// the search ends after `root` (compared component by component).
+std::optional<std::string> locate_quarnrc(std::string_view file_path,
+                                          std::optional<std::string_view> root,
+                                          options::RootMode mode);
+
+// JSON with comments and trailing commas; one configuration or a list.
+Result<options::Rc, Error> parse_quarnrc(std::string_view text);
+
+// The path as text (bytes that are not UTF-8 become U+FFFD) searched by the
+// matcher's patterns.
+bool matches_path(const options::FileMatcher& matcher, std::string_view path);
+bool applies_to(const options::Config& config, std::string_view path);
+
+// The entry of `rc` for the file: a list takes its first applying entry (none:
+// ".quarnrc exists but not matched"); a single configuration that does not
+// apply gives nullopt. Without a path a single configuration is returned as it
+// is and a list gives the default configuration.
+Result<std::optional<options::Config>, Error> select_for_file(const options::Rc& rc,
+                                                              std::optional<std::string_view> path);
+
+// TypeScript flags from the file name: ".d.ts" sets `dts`; "tsx" and "ts"
+// extensions set `tsx` on and off.
+void adjust_to_file(options::Config& config, std::string_view path);
+
+// Fills every member `config` leaves unset from `other`.
+void merge_from(options::Config& config, options::Config other);
+
+// The four configurations used when no `.quarnrc` takes part.
+const options::Rc& builtin_quarnrc();
+
+}  // namespace quarn::driver

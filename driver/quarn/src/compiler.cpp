@@ -1,0 +1,125 @@
+#include "quarn/driver/compiler.h"
+
+#include "quarn/driver/compile_input.h"
+#include "quarn/driver/config_files.h"
+#include "quarn/driver/input_source_map.h"
+#include "quarn/driver/parse.h"
+#include "quarn/driver/source_map_names.h"
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/visit/visit.h"
+#include "quarn/timer/timer.h"
+#include "quarn/transform_common/output.h"
+
+namespace quarn::driver {
+
+Compiler::Compiler(std::shared_ptr<SourceMap> cm) : cm_(std::move(cm)) {}
+
+std::shared_ptr<SourceMap> Compiler::new_call_source_map() const {
+  return std::make_shared<SourceMap>(cm_->path_mapping());
+}
+
+Result<ast::Program, Error> Compiler::parse_js(const std::shared_ptr<SourceMap>& /*cm*/,
+                                               const SourceFilePtr& fm, Handler& handler,
+                                               EsVersion target, const Syntax& syntax,
+                                               options::IsModule is_module,
+                                               Comments* comments) const {
+  return parse_source_file(*fm, handler, target, syntax, is_module, comments);
+}
+
+namespace {
+
+const std::string kIgnored = "cannot process file because it's ignored by .quarnrc";
+
+void run_after_pass(ast::VisitMut* pass, ast::Program& program) {
+  if (!pass) return;
+  if (ast::Module* m = program.get_module()) {
+    pass->visit_mut_module(*m);
+    return;
+  }
+  for (ast::Stmt& stmt : program.as_script().body) pass->visit_mut_stmt(stmt);
+}
+
+Result<CompileInput, Error> prepare(const std::shared_ptr<SourceMap>& cm, const SourceFilePtr& fm,
+                                    std::optional<ast::Program> program, Handler& handler,
+                                    const options::Options& opts, SingleThreadedComments& comments,
+                                    const BeforePassFactory& before_pass) {
+  TraceSpan span(TraceLevel::Info, "quarn", "parse_js_as_input");
+  Timer timer = start_timer(TraceSpan(TraceLevel::Info, "quarn", "Compiler.parse"));
+  const FileName& name = *fm->name();
+  if (name.is_real() && !applies_to(opts.config, name.payload())) return Err{Error(kIgnored)};
+  std::optional<options::Config> file_config = QUARN_TRY(read_config(opts, name));
+  if (!file_config) return Err{Error(kIgnored)};
+  return build_compile_input(opts, cm, fm, std::move(program), opts.output_path, opts.source_root,
+                             opts.source_file_name, handler, std::move(file_config), comments,
+                             before_pass);
+}
+
+}  // namespace
+
+Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
+    const std::shared_ptr<SourceMap>& cm, const SourceFilePtr& fm,
+    std::optional<ast::Program> program, Handler& handler, const options::Options& opts,
+    SingleThreadedComments& comments, const BeforePassFactory& before_pass,
+    const AfterPassFactory& after_passes) const {
+  TraceSpan road_span(TraceLevel::Info, "quarn", "process_js_with_custom_pass");
+  // Passes build nodes in the caller's arena when it set one.
+  std::optional<ast::Arena> own_arena;
+  std::optional<ast::ArenaScope> own_scope;
+  if (!ast::has_current_arena()) own_scope.emplace(own_arena.emplace());
+
+  CompileInput in =
+      QUARN_TRY(prepare(cm, fm, std::move(program), handler, opts, comments, before_pass));
+  AfterPasses after = after_passes ? after_passes() : AfterPasses{};
+
+  bool maps = QUARN_TRY(is_enabled(in.source_maps));
+  std::optional<SourceMapDoc> input_map;
+  if (maps) {
+    CommentList candidates;
+    if (in.comments) {
+      BytePos end =
+          in.program.is_module() ? in.program.as_module().span.hi : in.program.as_script().span.hi;
+      candidates = in.comments->get_trailing_comments(end).value_or(CommentList{});
+    }
+    input_map = QUARN_TRY(read_input_source_map(*fm, in.input_source_map, candidates));
+  }
+
+  TraceSpan transforms_span(TraceLevel::Info, "quarn", "quarn::Compiler::apply_transforms");
+  if (in.emit_isolated_dts && !in.syntax.typescript())
+    handler.warn("jsc.experimental.emitIsolatedDts is enabled but the syntax is not TypeScript");
+
+  SourceMapNames names;
+  if (maps) collect_source_map_names(in.program, names);
+
+  // Isolated declarations need the declaration emitter, which is not built yet.
+
+  transform_common::ExtraOutputs extra = transform_common::with_extra_outputs([&] {
+    // The helper set of the pass run goes here once runtime helpers exist.
+    HANDLER.set(handler, [&] {
+      in.program = in.pass->fold_program(std::move(in.program));
+      run_after_pass(after.lock_corejs_version.get(), in.program);
+      run_after_pass(after.loadable_components.get(), in.program);
+    });
+  });
+
+  if (in.comments) filter_output_comments(*in.comments, in.preserve_comments);
+
+  PrintRequest req;
+  req.source_root = in.source_root;
+  req.source_file_name = in.source_file_name;
+  req.output_path = in.output_path;
+  req.inline_sources_content = in.inline_sources_content;
+  req.source_maps = in.source_maps;
+  req.source_map_names = &names;
+  req.input_map = input_map ? &*input_map : nullptr;
+  req.comments = in.comments ? &*in.comments : nullptr;
+  req.emit_source_map_columns = in.emit_source_map_columns;
+  req.preamble = in.output.preamble;
+  req.codegen_config.target = in.target;
+  req.codegen_config.minify = in.minify;
+  req.codegen_config.ascii_only = in.output.charset == options::OutputCharset::Ascii;
+  req.codegen_config.emit_assert_for_import_attributes = in.emit_assert_for_import_attributes;
+  if (!extra.empty()) req.extra_outputs = extra.take();
+  return print(*cm, in.program, req);
+}
+
+}  // namespace quarn::driver

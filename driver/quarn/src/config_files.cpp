@@ -1,0 +1,341 @@
+#include "quarn/driver/config_files.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <mutex>
+
+#include "fs_util.h"
+#include "quarn/cached/regex.h"
+#include "quarn/common/internal_error.h"
+#include "quarn/common/source_file.h"
+#include "quarn/common/trace.h"
+#include "quarn/common/utf8.h"
+#include "quarn/compiler_base/json.h"
+
+namespace quarn::driver {
+
+using options::Config;
+using options::FileMatcher;
+using options::Rc;
+
+namespace {
+
+// Blanks out comments and trailing commas so that the plain reader sees JSON
+// with every offset unchanged. Line breaks inside block comments stay.
+Result<std::string, Error> strip_json_extensions(std::string_view text) {
+  std::string out(text);
+  bool in_string = false;
+  for (size_t i = 0; i < out.size(); ++i) {
+    char c = out[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '/' && i + 1 < out.size() && out[i + 1] == '/') {
+      while (i < out.size() && out[i] != '\n') out[i++] = ' ';
+    } else if (c == '/' && i + 1 < out.size() && out[i + 1] == '*') {
+      size_t end = out.find("*/", i + 2);
+      if (end == std::string::npos) {
+        options::json::LineCol lc =
+            options::json::line_col(text, static_cast<uint32_t>(text.size()));
+        return Err{Error("EOF while parsing a comment at line " + std::to_string(lc.line) +
+                         " column " + std::to_string(lc.column))};
+      }
+      for (size_t k = i; k < end + 2; ++k)
+        if (out[k] != '\n') out[k] = ' ';
+      i = end + 1;
+    }
+  }
+  // Trailing commas: a comma whose next non-blank character closes a container.
+  in_string = false;
+  for (size_t i = 0; i < out.size(); ++i) {
+    char c = out[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == ',') {
+      size_t k = out.find_first_not_of(" \t\r\n", i + 1);
+      if (k != std::string::npos && (out[k] == '}' || out[k] == ']')) out[i] = ' ';
+    }
+  }
+  return out;
+}
+
+template <class T>
+void fill(std::optional<T>& a, std::optional<T>& b) {
+  if (!a && b) a = std::move(b);
+}
+void fill(std::string& a, std::string& b) {
+  if (a.empty()) a = std::move(b);
+}
+template <class V>
+void fill(options::TextMap<V>& a, options::TextMap<V>& b) {
+  if (a.entries.empty()) a = std::move(b);
+}
+// Records that are not optional count as unset while they hold their defaults.
+template <class R>
+void fill_record(R& a, R& b) {
+  if (a == R{}) a = std::move(b);
+}
+
+void merge_react(options::ReactOptions& a, options::ReactOptions& b) {
+  fill(a.runtime, b.runtime);
+  fill(a.import_source, b.import_source);
+  fill(a.pragma, b.pragma);
+  fill(a.pragma_frag, b.pragma_frag);
+  fill(a.throw_if_namespace, b.throw_if_namespace);
+  fill(a.development, b.development);
+  fill(a.use_builtins, b.use_builtins);
+  fill(a.use_spread, b.use_spread);
+  if (!a.refresh.on) a.refresh = std::move(b.refresh);
+}
+
+void merge_transform(options::TransformConfig& a, options::TransformConfig& b) {
+  merge_react(a.react, b.react);
+  fill(a.const_modules, b.const_modules);
+  fill(a.optimizer, b.optimizer);
+  fill(a.legacy_decorator, b.legacy_decorator);
+  fill(a.decorator_metadata, b.decorator_metadata);
+  fill_record(a.hidden, b.hidden);
+  fill_record(a.regenerator, b.regenerator);
+  fill(a.treat_const_enum_as_enum, b.treat_const_enum_as_enum);
+  fill(a.use_define_for_class_fields, b.use_define_for_class_fields);
+  fill(a.verbatim_module_syntax, b.verbatim_module_syntax);
+  fill(a.decorator_version, b.decorator_version);
+}
+
+void merge_experimental(options::JscExperimental& a, options::JscExperimental& b) {
+  fill(a.plugins, b.plugins);
+  fill(a.keep_import_attributes, b.keep_import_attributes);
+  fill(a.emit_assert_for_import_attributes, b.emit_assert_for_import_attributes);
+  fill(a.cache_root, b.cache_root);
+  fill(a.disable_builtin_transforms_for_internal_testing,
+       b.disable_builtin_transforms_for_internal_testing);
+  fill(a.emit_isolated_dts, b.emit_isolated_dts);
+}
+
+void merge_jsc(options::JscConfig& a, options::JscConfig& b) {
+  fill(a.assumptions, b.assumptions);
+  fill(a.parser, b.parser);
+  if (b.transform) {
+    if (!a.transform) a.transform.emplace();
+    merge_transform(*a.transform, *b.transform);
+  }
+  fill(a.external_helpers, b.external_helpers);
+  fill(a.target, b.target);
+  fill(a.loose, b.loose);
+  fill(a.keep_class_names, b.keep_class_names);
+  fill(a.base_url, b.base_url);
+  fill(a.paths, b.paths);
+  fill(a.minify, b.minify);
+  merge_experimental(a.experimental, b.experimental);
+  fill_record(a.lints, b.lints);
+  fill(a.preserve_all_comments, b.preserve_all_comments);
+  fill_record(a.output, b.output);
+}
+
+FileMatcher pattern(std::string_view text) {
+  FileMatcher m;
+  m.kind = FileMatcher::Kind::Pattern;
+  m.regex = cached_regex(text);
+  return m;
+}
+
+Config builtin_entry(std::optional<FileMatcher> test, std::optional<FileMatcher> exclude,
+                     Syntax syntax) {
+  Config c;
+  c.test = std::move(test);
+  c.exclude = std::move(exclude);
+  c.jsc.parser = syntax;
+  return c;
+}
+
+const std::optional<std::string>& start_dir() {
+  static const std::optional<std::string> dir = []() -> std::optional<std::string> {
+    char buf[PATH_MAX];
+    if (::getcwd(buf, sizeof buf) == nullptr) return std::nullopt;
+    return std::string(buf);
+  }();
+  return dir;
+}
+
+bool same_path(std::string_view a, std::string_view b) {
+  return path_components(a) == path_components(b);
+}
+
+Result<std::optional<Config>, Error> load_config_file(const std::string& config_path,
+                                                      const FileName& file_name) {
+  TraceSpan span(TraceLevel::Info, "quarn", "load_quarnrc");
+  auto text = read_file(config_path);
+  if (!text)
+    return Err{Error("failed to read config (.quarnrc) file", std::move(text).error().error)};
+  if (!is_valid_utf8(*text))
+    return Err{Error("failed to read config (.quarnrc) file",
+                     Error("stream did not contain valid UTF-8"))};
+  Rc rc = QUARN_TRY(parse_quarnrc(*text));
+  if (!file_name.is_real()) return select_for_file(rc, std::nullopt);
+
+  auto selected = select_for_file(rc, file_name.payload());
+  if (!selected) return Err{std::move(selected).error().context("failed to process config file")};
+  std::optional<Config> config = std::move(selected).value();
+  if (config && !config->jsc.base_url.empty()) {
+    std::optional<std::string> dir = parent_dir(config_path);
+    QUARN_ASSERT_MSG(dir.has_value(), ".quarnrc path should have parent dir");
+    std::string joined = join_path(*dir, config->jsc.base_url);
+    auto canonical = canonicalize(joined);
+    if (!canonical)
+      return Err{Error("failed to canonicalize base url using the path of .quarnrc\nPath: " +
+                           joined + "\nDir: " + *dir + "\nbaseUrl: " + config->jsc.base_url,
+                       std::move(canonical).error())};
+    config->jsc.base_url = std::move(canonical).value();
+  }
+  return config;
+}
+
+}  // namespace
+
+Result<options::Rc, Error> parse_quarnrc(std::string_view text) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  while (text.starts_with(kBom)) text.remove_prefix(kBom.size());
+  std::string json = QUARN_TRY(strip_json_extensions(text));
+  if (json.find_first_not_of(" \t\r\n") == std::string::npos)
+    return Err{Error("failed to deserialize empty .quarnrc (json) file")};
+  options::json::Document doc = options::json::parse(json);
+  if (doc.error || doc.trailing_at) {
+    uint32_t at = doc.error ? doc.error->at : *doc.trailing_at;
+    std::string message = doc.error ? doc.error->message : "trailing characters";
+    options::json::LineCol lc = options::json::line_col(json, at);
+    return Err{Error(message + " at line " + std::to_string(lc.line) + " column " +
+                     std::to_string(lc.column))};
+  }
+  return options::read_rc(json);
+}
+
+bool matches_path(const FileMatcher& matcher, std::string_view path) {
+  if (matcher.kind == FileMatcher::Kind::None) return false;
+  return matcher.matches(utf8_lossy(path));
+}
+
+bool applies_to(const Config& config, std::string_view path) {
+  if (config.exclude && matches_path(*config.exclude, path)) return false;
+  if (config.test) return matches_path(*config.test, path);
+  return true;
+}
+
+Result<std::optional<Config>, Error> select_for_file(const Rc& rc,
+                                                     std::optional<std::string_view> path) {
+  if (!rc.is_list) {
+    if (!path) return std::optional<Config>(rc.single);
+    if (!applies_to(rc.single, *path)) return std::optional<Config>();
+    Config c = rc.single;
+    adjust_to_file(c, *path);
+    return std::optional<Config>(std::move(c));
+  }
+  if (!path) return std::optional<Config>(Config{});
+  for (const Config& entry : rc.list) {
+    if (!applies_to(entry, *path)) continue;
+    Config c = entry;
+    adjust_to_file(c, *path);
+    return std::optional<Config>(std::move(c));
+  }
+  return Err{Error(".quarnrc exists but not matched")};
+}
+
+void adjust_to_file(Config& config, std::string_view path) {
+  if (!config.jsc.parser || !config.jsc.parser->typescript()) return;
+  TsSyntax& ts = config.jsc.parser->ts;
+  std::string_view name = file_name_of(path);
+  if (is_valid_utf8(name) && name.ends_with(".d.ts")) ts.dts = true;
+  std::optional<std::string_view> ext = extension_of(path);
+  if (ext == "tsx")
+    ts.tsx = true;
+  else if (ext == "ts")
+    ts.tsx = false;
+}
+
+void merge_from(Config& a, Config b) {
+  fill(a.env, b.env);
+  fill(a.test, b.test);
+  fill(a.exclude, b.exclude);
+  merge_jsc(a.jsc, b.jsc);
+  fill(a.module, b.module);
+  fill(a.minify, b.minify);
+  fill(a.input_source_map, b.input_source_map);
+  fill(a.source_maps, b.source_maps);
+  fill(a.inline_sources_content, b.inline_sources_content);
+  fill(a.emit_source_map_columns, b.emit_source_map_columns);
+  fill_record(a.error, b.error);
+  fill(a.is_module, b.is_module);
+  fill(a.schema, b.schema);
+}
+
+const Rc& builtin_quarnrc() {
+  static const Rc rc = [] {
+    Rc r;
+    r.is_list = true;
+    TsSyntax ts;
+    r.list.push_back(
+        builtin_entry(std::nullopt, pattern("\\.(ts|tsx|cts|mts)$"), Syntax::make_es(EsSyntax{})));
+    ts.tsx = true;
+    r.list.push_back(builtin_entry(pattern("\\.tsx$"), std::nullopt, Syntax::make_ts(ts)));
+    ts.tsx = false;
+    ts.disallow_ambiguous_jsx_like = true;
+    r.list.push_back(builtin_entry(pattern("\\.(cts|mts)$"), std::nullopt, Syntax::make_ts(ts)));
+    ts.disallow_ambiguous_jsx_like = false;
+    r.list.push_back(builtin_entry(pattern("\\.ts$"), std::nullopt, Syntax::make_ts(ts)));
+    return r;
+  }();
+  return rc;
+}
+
+std::optional<std::string> locate_quarnrc(std::string_view file_path,
+                                          std::optional<std::string_view> root,
+                                          options::RootMode mode) {
+  for (std::optional<std::string> dir = parent_dir(file_path); dir; dir = parent_dir(*dir)) {
+    std::string candidate = join_path(*dir, ".quarnrc");
+    if (entry_exists(candidate)) return candidate;
+    if (mode == options::RootMode::Root && root && same_path(*dir, *root)) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+Result<std::optional<Config>, Error> read_config(const options::Options& opts,
+                                                 const FileName& file_name) {
+  TraceSpan span(TraceLevel::Info, "quarn", "read_config");
+  std::optional<std::string> config_path;
+  if (opts.config_file && !opts.config_file->is_bool) {
+    config_path = opts.config_file->text;
+  } else if (opts.quarnrc && file_name.is_real()) {
+    std::optional<std::string_view> root;
+    if (opts.root)
+      root = *opts.root;
+    else if (start_dir())
+      root = *start_dir();
+    config_path = locate_quarnrc(file_name.payload(), root, opts.root_mode);
+  }
+
+  Result<std::optional<Config>, Error> result =
+      config_path ? load_config_file(*config_path, file_name)
+                  : select_for_file(builtin_quarnrc(),
+                                    file_name.is_real()
+                                        ? std::optional<std::string_view>(file_name.payload())
+                                        : std::nullopt);
+  if (!result)
+    return Err{std::move(result).error().context(
+        "failed to read .quarnrc file for input file at `" + file_name.to_string() + "`")};
+  return result;
+}
+
+}  // namespace quarn::driver

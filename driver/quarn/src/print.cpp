@@ -1,0 +1,298 @@
+#include "quarn/driver/print.h"
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "base64.h"
+#include "quarn/common/internal_error.h"
+#include "quarn/common/utf8.h"
+#include "quarn/driver/compiler.h"
+#include "quarn/ecma/codegen/text_writer.h"
+#include "quarn/timer/timer.h"
+
+namespace quarn::driver {
+
+Result<bool, Error> is_enabled(const options::SourceMapsConfig& source_maps) {
+  if (source_maps.is_bool) return source_maps.flag;
+  if (source_maps.text == "inline") return true;
+  return Err{Error("Source map must be true, false or inline")};
+}
+
+std::optional<std::string> relative_path(std::string_view file, std::string_view base) {
+  bool file_abs = !file.empty() && file[0] == '/';
+  bool base_abs = !base.empty() && base[0] == '/';
+  if (file_abs != base_abs) {
+    if (file_abs) return std::string(file);
+    return std::nullopt;
+  }
+  std::vector<std::string_view> f = path_components(file);
+  std::vector<std::string_view> b = path_components(base);
+  std::vector<std::string_view> out;
+  size_t i = 0, j = 0;
+  for (;;) {
+    if (i == f.size() && j == b.size()) break;
+    if (j == b.size()) {
+      out.insert(out.end(), f.begin() + static_cast<std::ptrdiff_t>(i), f.end());
+      break;
+    }
+    if (i == f.size()) {
+      out.push_back("..");
+      ++j;
+      continue;
+    }
+    if (out.empty() && f[i] == b[j]) {
+      ++i, ++j;
+      continue;
+    }
+    if (b[j] == ".") {
+      out.push_back(f[i]);
+      ++i, ++j;
+      continue;
+    }
+    if (b[j] == "..") return std::nullopt;
+    out.push_back("..");
+    for (size_t k = j + 1; k < b.size(); ++k) out.push_back("..");
+    out.insert(out.end(), f.begin() + static_cast<std::ptrdiff_t>(i), f.end());
+    break;
+  }
+  std::string text;
+  for (size_t k = 0; k < out.size(); ++k) {
+    if (k) text += '/';
+    text += out[k];
+  }
+  return text;
+}
+
+bool OutputMapSettings::is_hidden_file(const FileName& name) {
+  if (name.kind() == FileName::Kind::Internal) return true;
+  return name.kind() == FileName::Kind::Custom && !name.payload().empty() &&
+         name.payload()[0] == '<';
+}
+
+std::string OutputMapSettings::source_name_for_file(const FileName& name) const {
+  if (source_file_name) return *source_file_name;
+  if (output_path && name.is_real()) {
+    if (auto rel = relative_path(name.payload(), *output_path)) return utf8_lossy(*rel);
+  }
+  return name.to_string();
+}
+
+SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
+                              const OutputMapSettings& settings) {
+  SourceMapDoc doc;
+  sourcemap::SourceMap& map = doc.map;
+  absl::flat_hash_map<std::string, uint32_t> source_index;
+  absl::flat_hash_map<std::string_view, uint32_t> name_index;
+  SourceFilePtr current;
+  uint32_t current_src = sourcemap::Token::kNone;
+  uint32_t last_line = 0xFFFFFFFFu;
+  CharPosCursor line_cursor, pos_cursor;
+
+  for (const codegen::SrcmapEntry& e : entries) {
+    uint32_t pos = e.pos.value;
+    if (pos >= BytePos::kReservedStart && pos != 0xFFFFFFFFu) continue;
+    if (pos == 0 && e.line == 0 && e.column == 0) continue;
+    if (pos == 0xFFFFFFFFu) {
+      if (current_src == sourcemap::Token::kNone) continue;
+      map.tokens.push_back({e.line, e.column, 0, 0, current_src, sourcemap::Token::kNone});
+      last_line = e.line;
+      continue;
+    }
+    if (!current || e.pos < current->start_pos() || e.pos >= current->end_pos()) {
+      auto found = cm.find_source_file(e.pos);
+      if (!found)
+        internal_error("a source-map position lies in no file: " + e.pos.to_debug_string());
+      SourceFilePtr file = std::move(found).value();
+      if (file != current) {
+        if (OutputMapSettings::is_hidden_file(*file->name())) continue;
+        std::string name = settings.source_name_for_file(*file->name());
+        auto [it, fresh] =
+            source_index.try_emplace(name, static_cast<uint32_t>(map.sources.size()));
+        if (fresh) map.sources.push_back(name);
+        current_src = it->second;
+        if (settings.inline_sources_content) {
+          if (map.sources_content.size() < map.sources.size())
+            map.sources_content.resize(map.sources.size());
+          map.sources_content[current_src] = std::string(file->text());
+        }
+        current = std::move(file);
+        line_cursor = {};
+        pos_cursor = {};
+      }
+    }
+    if (!settings.emit_source_map_columns && e.line == last_line) continue;
+    std::optional<size_t> line = current->lookup_line(e.pos);
+    if (!line) continue;
+    BytePos line_start = current->line_starts()[*line];
+    uint32_t column = static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) -
+                                            bytepos_to_char_pos(*current, line_start, line_cursor));
+    uint32_t name_id = sourcemap::Token::kNone;
+    if (settings.source_map_names) {
+      auto found = settings.source_map_names->find(e.pos);
+      if (found != settings.source_map_names->end()) {
+        auto [it, fresh] =
+            name_index.try_emplace(found->second.str(), static_cast<uint32_t>(map.names.size()));
+        if (fresh) map.names.emplace_back(found->second.str());
+        name_id = it->second;
+      }
+    }
+    map.tokens.push_back(
+        {e.line, e.column, static_cast<uint32_t>(*line), column, current_src, name_id});
+    last_line = e.line;
+  }
+  if (!map.sources_content.empty()) map.sources_content.resize(map.sources.size());
+  return doc;
+}
+
+namespace {
+
+using Pos = std::pair<uint32_t, uint32_t>;
+constexpr uint32_t kLineEnd = std::numeric_limits<uint32_t>::max();
+
+// Range ends: up to the next position on the same line, else to the line's end.
+template <class T, class F>
+std::vector<Pos> range_ends(const std::vector<T>& items, F pos_of) {
+  std::vector<Pos> ends(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    Pos p = pos_of(items[i]);
+    if (i + 1 < items.size() && pos_of(items[i + 1]).first == p.first)
+      ends[i] = pos_of(items[i + 1]);
+    else
+      ends[i] = {p.first, kLineEnd};
+  }
+  return ends;
+}
+
+}  // namespace
+
+SourceMapDoc compose_with_input_map(const SourceMapDoc& output, const SourceMapDoc& input) {
+  SourceMapDoc result;
+  result.map.names = input.map.names;
+  result.map.sources = input.map.sources;
+  result.map.sources_content = input.map.sources_content;
+  result.map.file = input.map.file;
+  result.map.source_root = input.map.source_root;
+  result.debug_id = input.debug_id;
+
+  auto gen = [](const sourcemap::Token& t) { return Pos{t.dst_line, t.dst_col}; };
+  auto src = [](const sourcemap::Token& t) { return Pos{t.src_line, t.src_col}; };
+  std::vector<sourcemap::Token> in = input.map.tokens;
+  std::stable_sort(in.begin(), in.end(),
+                   [&](const auto& a, const auto& b) { return gen(a) < gen(b); });
+  std::vector<sourcemap::Token> out;
+  out.reserve(output.map.tokens.size());
+  for (const sourcemap::Token& t : output.map.tokens)
+    if (t.has_source()) out.push_back(t);
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const auto& a, const auto& b) { return src(a) < src(b); });
+  std::vector<Pos> in_ends = range_ends(in, gen);
+  std::vector<Pos> out_ends = range_ends(out, src);
+
+  size_t j = 0;
+  for (size_t i = 0; i < out.size() && j < in.size(); ++i) {
+    Pos start = src(out[i]);
+    Pos end = out_ends[i];
+    int64_t line_offset = int64_t{out[i].dst_line} - out[i].src_line;
+    int64_t column_offset = int64_t{out[i].dst_col} - out[i].src_col;
+    while (j < in.size() && in_ends[j] <= start) ++j;
+    while (j < in.size() && gen(in[j]) < end) {
+      Pos at = std::max(gen(in[j]), start);
+      sourcemap::Token t = in[j];
+      t.dst_line = static_cast<uint32_t>(at.first + line_offset);
+      t.dst_col = static_cast<uint32_t>(at.second + column_offset);
+      result.map.tokens.push_back(t);
+      if (in_ends[j] >= end) break;
+      ++j;
+    }
+  }
+  std::stable_sort(result.map.tokens.begin(), result.map.tokens.end(),
+                   [&](const auto& a, const auto& b) { return gen(a) < gen(b); });
+  return result;
+}
+
+std::string write_map_json(const SourceMapDoc& doc) {
+  const sourcemap::SourceMap& m = doc.map;
+  std::string out = "{\"version\":3";
+  auto strings = [&](const std::vector<std::string>& items) {
+    out += '[';
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i) out += ',';
+      json::write_string(out, items[i]);
+    }
+    out += ']';
+  };
+  if (m.file) {
+    out += ",\"file\":";
+    json::write_string(out, *m.file);
+  }
+  out += ",\"sources\":";
+  strings(m.sources);
+  if (m.source_root) {
+    out += ",\"sourceRoot\":";
+    json::write_string(out, *m.source_root);
+  }
+  if (std::any_of(m.sources_content.begin(), m.sources_content.end(),
+                  [](const auto& c) { return c.has_value(); })) {
+    out += ",\"sourcesContent\":[";
+    for (size_t i = 0; i < m.sources.size(); ++i) {
+      if (i) out += ',';
+      if (i < m.sources_content.size() && m.sources_content[i])
+        json::write_string(out, *m.sources_content[i]);
+      else
+        out += "null";
+    }
+    out += ']';
+  }
+  out += ",\"names\":";
+  strings(m.names);
+  out += ",\"mappings\":";
+  json::write_string(out, m.encode_mappings());
+  if (doc.debug_id) {
+    out += ",\"debug_id\":";
+    json::write_string(out, *doc.debug_id);
+  }
+  out += '}';
+  return out;
+}
+
+Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::Program& program,
+                                               const PrintRequest& req) {
+  Timer timer = start_timer(TraceSpan(TraceLevel::Info, "quarn", "Compiler::print"));
+  bool maps = QUARN_TRY(is_enabled(req.source_maps));
+  std::vector<codegen::SrcmapEntry> entries;
+  TransformOutput result;
+  {
+    codegen::BasicTextWriter basic("\n", result.code, maps ? &entries : nullptr);
+    basic.write_preamble(req.preamble);
+    std::optional<codegen::SemiOmittingWriter> semi;
+    codegen::TextWriter* writer = &basic;
+    if (req.codegen_config.minify) writer = &semi.emplace(basic);
+    auto emitted = codegen::emit_program(req.codegen_config, &cm, req.comments, *writer, program);
+    if (!emitted) return Err{Error("failed to emit module", Error(emitted.error().message))};
+  }
+  if (!is_valid_utf8(result.code)) internal_error("invalid utf8 character detected");
+
+  if (maps) {
+    OutputMapSettings settings{req.source_file_name, req.output_path, req.source_map_names,
+                               req.inline_sources_content, req.emit_source_map_columns};
+    SourceMapDoc doc = build_output_map(cm, entries, settings);
+    if (req.input_map) doc = compose_with_input_map(doc, *req.input_map);
+    if (req.source_root) doc.map.source_root = req.source_root;
+    std::string json = write_map_json(doc);
+    if (!is_valid_utf8(json)) return Err{Error("source map is not utf-8")};
+    if (req.source_maps.is_bool) {
+      result.map = std::move(json);
+    } else {
+      result.code += "\n//# sourceMappingURL=data:application/json;base64,";
+      base64_encode(result.code, json);
+    }
+  }
+
+  if (req.extra_outputs) result.output = json::write(json::Value(*req.extra_outputs));
+  return result;
+}
+
+}  // namespace quarn::driver

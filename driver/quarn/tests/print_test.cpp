@@ -1,0 +1,209 @@
+// Printing: the preamble, the map builder's rules, relative source names,
+// inline maps, hidden files, the JSON form and composition with an input map.
+#include "quarn/driver/print.h"
+
+#include "../src/base64.h"
+#include "quarn/driver/input_source_map.h"
+#include "quarn/driver/parse.h"
+#include "quarn/ecma/ast/arena.h"
+#include "support.h"
+
+namespace quarn::driver {
+namespace {
+
+using testing::compile;
+
+sourcemap::SourceMap map_of(const testing::Compiled& c) {
+  EXPECT_TRUE(c.output && c.output->map) << c.error_chain << c.diagnostics;
+  if (!c.output || !c.output->map) return {};
+  return sourcemap::SourceMap::from_json(*c.output->map).value();
+}
+
+TEST(RelativePath, ByComponents) {
+  struct Case {
+    const char* file;
+    const char* base;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"/out/src/a.ts", "/out/dir", "../src/a.ts"},
+      {"/out/src/a.ts", "/out", "src/a.ts"},
+      {"/out/a.ts", "/out/dir/deeper", "../../a.ts"},
+      {"/a/b", "/a/b", ""},
+      {"/a/b", "/a/b/c", ".."},
+      {"src/a.ts", "out", "../src/a.ts"},
+      {"/abs/a.ts", "rel/dir", "/abs/a.ts"},
+      {"rel/a.ts", "/abs", std::nullopt},
+      {"/x/a.ts", "/x/../y", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(relative_path(c.file, c.base), c.expected) << c.file;
+}
+
+TEST(PrintMaps, PreambleShiftsTheMappings) {
+  const char* code = "let a = 1;\nfoo(a);\n";
+  auto plain = map_of(compile(code, "/w/a.js", R"({"sourceMaps": true})"));
+  auto two_lines =
+      map_of(compile(code, "/w/a.js",
+                     R"({"sourceMaps": true, "jsc": {"output": {"preamble": "/*a*/\r\n//b\n"}}})"));
+  auto same_line = map_of(compile(
+      code, "/w/a.js", R"({"sourceMaps": true, "jsc": {"output": {"preamble": "/* é😀 */"}}})"));
+  ASSERT_FALSE(plain.tokens.empty());
+  ASSERT_EQ(two_lines.tokens.size(), plain.tokens.size());
+  ASSERT_EQ(same_line.tokens.size(), plain.tokens.size());
+  for (size_t i = 0; i < plain.tokens.size(); ++i) {
+    const sourcemap::Token& t = plain.tokens[i];
+    EXPECT_EQ(two_lines.tokens[i].dst_line, t.dst_line + 2);
+    EXPECT_EQ(two_lines.tokens[i].dst_col, t.dst_col);
+    EXPECT_EQ(same_line.tokens[i].dst_line, t.dst_line);
+    // "/* é😀 */" is 9 UTF-16 code units.
+    EXPECT_EQ(same_line.tokens[i].dst_col, t.dst_col + (t.dst_line == 0 ? 9 : 0));
+    EXPECT_EQ(same_line.tokens[i].src_col, t.src_col);
+  }
+}
+
+TEST(PrintMaps, PreambleThenCommentsThenShebang) {
+  auto out = compile("#!/usr/bin/env node\n// first\nrun();\n", "/w/a.js",
+                     R"({"jsc": {"output": {"preamble": "/* p */\n"}}})");
+  ASSERT_TRUE(out.output) << out.error_chain;
+  EXPECT_EQ(out.output->code, "/* p */\n#!/usr/bin/env node\n// first\nrun();\n");
+}
+
+TEST(PrintMaps, SourceEntriesAndColumns) {
+  const char* code = "export const answer = compute(1, 2) + other;\n";
+  auto by_name =
+      map_of(compile(code, "/w/a.js", R"({"sourceMaps": true, "sourceFileName": "virtual.js"})"));
+  EXPECT_EQ(by_name.sources, std::vector<std::string>{"virtual.js"});
+
+  auto relative =
+      map_of(compile(code, "/out/src/a.ts", R"({"sourceMaps": true, "outputPath": "/out/dir"})"));
+  EXPECT_EQ(relative.sources, std::vector<std::string>{"../src/a.ts"});
+  auto absolute =
+      map_of(compile(code, "/out/src/a.ts", R"({"sourceMaps": true, "outputPath": "out/dir"})"));
+  EXPECT_EQ(absolute.sources, std::vector<std::string>{"/out/src/a.ts"});
+  auto anon = map_of(compile(code, "", R"({"sourceMaps": true, "outputPath": "/out"})"));
+  EXPECT_EQ(anon.sources, std::vector<std::string>{"<anon>"});
+
+  auto columns = map_of(compile(code, "/w/a.js", R"({"sourceMaps": true})"));
+  auto lines =
+      map_of(compile(code, "/w/a.js", R"({"sourceMaps": true, "emitSourceMapColumns": false})"));
+  EXPECT_GT(columns.tokens.size(), 3u);
+  ASSERT_EQ(lines.tokens.size(), 1u);
+  EXPECT_EQ(lines.tokens[0], columns.tokens[0]);
+
+  // Names are the identifiers' source texts; sources content is the file.
+  EXPECT_EQ(columns.names, (std::vector<std::string>{"answer", "compute", "other"}));
+  ASSERT_EQ(columns.sources_content.size(), 1u);
+  EXPECT_EQ(columns.sources_content[0], code);
+  auto no_content =
+      map_of(compile(code, "/w/a.js", R"({"sourceMaps": true, "inlineSourcesContent": false})"));
+  EXPECT_TRUE(no_content.sources_content.empty());
+}
+
+TEST(PrintMaps, JsonFieldsInTheirOrder) {
+  auto out = compile("1;\n", "/w/a.js", R"({"sourceMaps": true, "sourceRoot": "/root/"})");
+  ASSERT_TRUE(out.output && out.output->map) << out.error_chain;
+  EXPECT_EQ(*out.output->map,
+            R"({"version":3,"sources":["/w/a.js"],"sourceRoot":"/root/","sourcesContent":["1;\n"],)"
+            R"("names":[],"mappings":"AAAA"})");
+  auto bare = compile("1;\n", "/w/a.js", R"({"sourceMaps": true, "inlineSourcesContent": false})");
+  EXPECT_EQ(*bare.output->map,
+            R"({"version":3,"sources":["/w/a.js"],"names":[],"mappings":"AAAA"})");
+}
+
+TEST(PrintMaps, InlineMapsAndBadSettings) {
+  const char* code = "let a = 1;\n";
+  auto separate = compile(code, "/w/a.js", R"({"sourceMaps": true})");
+  auto inline_map = compile(code, "/w/a.js", R"({"sourceMaps": "inline"})");
+  ASSERT_TRUE(separate.output && inline_map.output) << inline_map.error_chain;
+  EXPECT_FALSE(inline_map.output->map);
+  const std::string prefix = "\n//# sourceMappingURL=data:application/json;base64,";
+  ASSERT_EQ(inline_map.output->code.substr(0, separate.output->code.size()), separate.output->code);
+  std::string tail = inline_map.output->code.substr(separate.output->code.size());
+  ASSERT_EQ(tail.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(base64_decode(tail.substr(prefix.size())), *separate.output->map);
+
+  for (const char* bad : {R"({"sourceMaps": "yes"})", R"({"sourceMaps": ""})"}) {
+    auto out = compile(code, "/w/a.js", bad);
+    EXPECT_EQ(out.error, "Source map must be true, false or inline") << bad;
+  }
+}
+
+TEST(PrintMaps, HiddenFilesGiveNoSources) {
+  Globals globals;
+  auto g = GLOBALS.enter(globals);
+  SourceMap cm;
+  auto file = [&](FileName name) {
+    return cm.new_source_file(std::make_shared<const FileName>(std::move(name)), "abc\n");
+  };
+  auto real = file(FileName::real("/w/a.js"));
+  auto custom = file(FileName::custom("<generated>"));
+  auto internal = file(FileName::internal("helpers"));
+  auto visible = file(FileName::custom("shown"));
+  std::vector<codegen::SrcmapEntry> entries = {
+      {real->start_pos() + 1, 0, 0},
+      {custom->start_pos(), 0, 4},
+      {internal->start_pos(), 0, 8},
+      {visible->start_pos() + 2, 1, 0},
+      {BytePos(BytePos::kReservedStart), 1, 3},
+      {BytePos(0), 0, 0},
+      {BytePos(0xFFFFFFFFu), 2, 1},
+  };
+  OutputMapSettings settings;
+  SourceMapDoc doc = build_output_map(cm, entries, settings);
+  EXPECT_EQ(doc.map.sources, (std::vector<std::string>{"/w/a.js", "shown"}));
+  ASSERT_EQ(doc.map.tokens.size(), 3u);
+  EXPECT_EQ(doc.map.tokens[0], (sourcemap::Token{0, 0, 0, 1, 0, sourcemap::Token::kNone}));
+  EXPECT_EQ(doc.map.tokens[1], (sourcemap::Token{1, 0, 0, 2, 1, sourcemap::Token::kNone}));
+  // A generated position maps to the start of the current source.
+  EXPECT_EQ(doc.map.tokens[2], (sourcemap::Token{2, 1, 0, 0, 1, sourcemap::Token::kNone}));
+}
+
+TEST(PrintMaps, ExtraOutputsBecomeOneJsonObject) {
+  Globals globals;
+  auto g = GLOBALS.enter(globals);
+  SourceMap cm;
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  ast::Program program(ast::Module{});
+  PrintRequest req;
+  EXPECT_FALSE(Compiler::print(cm, program, req)->output);
+  req.extra_outputs = json::Object{{"__quarn_isolated_declarations__", json::Value("x;\n")}};
+  EXPECT_EQ(Compiler::print(cm, program, req)->output,
+            R"({"__quarn_isolated_declarations__":"x;\n"})");
+}
+
+TEST(ComposeMaps, TracesEachRangeThroughTheInputMap) {
+  // The input map: generated line 0 has segments at 0 (source 1:4) and 6
+  // (source 2:0, name 0); line 1 one at 2.
+  SourceMapDoc input;
+  input.map.sources = {"orig.ts"};
+  input.map.names = {"value"};
+  input.map.file = "mid.js";
+  input.debug_id = "id-1";
+  input.map.tokens = {{0, 0, 1, 4, 0, sourcemap::Token::kNone},
+                      {0, 6, 2, 0, 0, 0},
+                      {1, 2, 5, 5, 0, sourcemap::Token::kNone}};
+  // The output: its line 0 comes from input line 1 column 0, its line 3 from
+  // input line 0 columns 4 and 8.
+  SourceMapDoc output;
+  output.map.sources = {"mid.js"};
+  output.map.tokens = {{0, 0, 1, 0, 0, sourcemap::Token::kNone},
+                       {3, 10, 0, 4, 0, sourcemap::Token::kNone},
+                       {3, 20, 0, 8, 0, sourcemap::Token::kNone}};
+  SourceMapDoc composed = compose_with_input_map(output, input);
+  EXPECT_EQ(composed.map.sources, input.map.sources);
+  EXPECT_EQ(composed.map.names, input.map.names);
+  EXPECT_EQ(composed.map.file, "mid.js");
+  EXPECT_EQ(composed.debug_id, "id-1");
+  std::vector<sourcemap::Token> expected = {
+      {0, 2, 5, 5, 0, sourcemap::Token::kNone},   // input 1:2 within output 0:0's range
+      {3, 10, 1, 4, 0, sourcemap::Token::kNone},  // [0:4, 0:8) inside input [0:0, 0:6)
+      {3, 12, 2, 0, 0, 0},                        // ... and input [0:6, end)
+      {3, 20, 2, 0, 0, 0},                        // [0:8, end) inside input [0:6, end)
+  };
+  EXPECT_EQ(composed.map.tokens, expected);
+  EXPECT_NE(write_map_json(composed).find("\"file\":\"mid.js\""), std::string::npos);
+  EXPECT_NE(write_map_json(composed).find("\"debug_id\":\"id-1\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quarn::driver

@@ -1,0 +1,94 @@
+// The transform road end to end: configuration, parse, chain, print.
+#include "quarn/ecma/ast/arena.h"
+#include "support.h"
+
+namespace quarn::driver {
+namespace {
+
+using testing::compile;
+using testing::TempTree;
+
+TEST(Road, ParsesAndPrintsByFileExtension) {
+  struct Case {
+    const char* file;
+    const char* code;
+    const char* expected;
+    const char* options = "{\"quarnrc\": false}";
+  } cases[] = {
+      {"/p/a.js", "let a = 1", "let a = 1;\n"},
+      {"/p/a.jsx", "const e = <div id=\"x\">{a}</div>", "const e = <div id=\"x\">{a}</div>;\n",
+       R"({"quarnrc": false, "jsc": {"parser": {"syntax": "ecmascript", "jsx": true}}})"},
+      {"/p/a.ts", "let a: number = 1", "let a: number = 1;\n"},
+      {"/p/a.tsx", "const e = (x: T) => <b>{x}</b>", "const e = (x: T)=><b>{x}</b>;\n"},
+      {"/p/a.cts", "let a = b as T", "let a = b as T;\n"},
+      {"/p/a.d.ts", "declare const a: number;", "declare const a: number;\n"},
+  };
+  for (const Case& c : cases) {
+    auto out = compile(c.code, c.file, c.options);
+    ASSERT_TRUE(out.output) << c.file << ": " << out.error_chain << out.diagnostics;
+    EXPECT_EQ(out.output->code, c.expected) << c.file;
+    EXPECT_FALSE(out.output->map);
+    EXPECT_FALSE(out.output->output);
+  }
+}
+
+TEST(Road, SyntaxErrorsAreDiagnosticsAndOneError) {
+  // Type assertions in angle brackets are refused in .mts and .cts files.
+  for (auto [code, file] : {std::pair{"let = ;", "/p/a.js"}, {"let a = <T>b", "/p/a.mts"}}) {
+    auto out = compile(code, file, "{\"quarnrc\": false}");
+    EXPECT_FALSE(out.output) << file;
+    EXPECT_EQ(out.error, "Syntax Error");
+    EXPECT_GE(out.error_count, 1u);
+    EXPECT_NE(out.diagnostics.find(file), std::string::npos) << out.diagnostics;
+  }
+}
+
+}  // namespace
+}  // namespace quarn::driver
+
+namespace quarn::driver {
+namespace {
+
+TEST(Road, IsolatedDeclarationsWarningForOtherSyntaxes) {
+  const char* warning =
+      "jsc.experimental.emitIsolatedDts is enabled but the syntax is not TypeScript";
+  auto js =
+      testing::compile("export const a = 1;", "/p/a.js",
+                       R"({"quarnrc": false, "jsc": {"experimental": {"emitIsolatedDts": true}}})");
+  ASSERT_TRUE(js.output) << js.error_chain;
+  EXPECT_NE(js.diagnostics.find(warning), std::string::npos) << js.diagnostics;
+  EXPECT_EQ(js.error_count, 0u);
+  EXPECT_FALSE(js.output->output);
+  auto ts = testing::compile("const a = 1;", "/p/a.ts",
+                             R"({"quarnrc": false, "isModule": false,
+                                 "jsc": {"experimental": {"emitIsolatedDts": true}}})");
+  ASSERT_TRUE(ts.output) << ts.error_chain;
+  EXPECT_EQ(ts.diagnostics, "");
+  EXPECT_FALSE(ts.output->output);
+}
+
+TEST(Road, AProgramHandedInIsNotParsedAgain) {
+  Globals globals;
+  auto g = GLOBALS.enter(globals);
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  Compiler compiler(std::make_shared<SourceMap>());
+  auto cm = compiler.new_call_source_map();
+  auto fm = cm->new_source_file(std::make_shared<const FileName>(FileName::real("/p/a.js")),
+                                "parsed(); // kept\n");
+  Handler handler(true, false, nullptr);
+  SingleThreadedComments comments;
+  auto program = compiler.parse_js(cm, fm, handler, EsVersion::Es2022, Syntax::make_es({}),
+                                   options::IsModule::Unknown, &comments);
+  ASSERT_TRUE(program.is_ok());
+  // Options that would not parse the text (TypeScript, a module) change nothing.
+  auto opts = testing::read_options_or_fail(
+      R"({"quarnrc": false, "isModule": true, "jsc": {"parser": {"syntax": "typescript"}}})");
+  auto out = compiler.process_js_with_custom_pass(cm, fm, std::move(program).value(), handler, opts,
+                                                  comments, nullptr, nullptr);
+  ASSERT_TRUE(out.is_ok()) << out.error().to_string();
+  EXPECT_EQ(out->code, "parsed(); // kept\n");
+}
+
+}  // namespace
+}  // namespace quarn::driver

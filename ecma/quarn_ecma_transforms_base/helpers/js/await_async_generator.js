@@ -1,0 +1,3 @@
+function _await_async_generator(value) {
+  return new _await_value(value);
+}

@@ -1,0 +1,3 @@
+function _await_value(value) {
+  this.wrapped = value;
+}

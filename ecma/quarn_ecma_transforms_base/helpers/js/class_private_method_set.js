@@ -1,0 +1,3 @@
+function _class_private_method_set() {
+  throw new TypeError("attempted to reassign private method");
+}

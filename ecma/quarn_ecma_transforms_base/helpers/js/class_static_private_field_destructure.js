@@ -1,0 +1,5 @@
+function _class_static_private_field_destructure(receiver, classConstructor, descriptor) {
+  _class_check_private_static_access(receiver, classConstructor);
+  _class_check_private_static_field_descriptor(descriptor, "set");
+  return _class_apply_descriptor_destructure(receiver, descriptor);
+}

@@ -1,0 +1,3 @@
+function _interop_require_default(obj) {
+  return obj && obj.__esModule ? obj : { default: obj };
+}

@@ -1,0 +1,3 @@
+function _read_only_error(name) {
+  throw new TypeError('"' + name + '" is read-only');
+}

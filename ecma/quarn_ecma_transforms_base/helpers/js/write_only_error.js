@@ -1,0 +1,3 @@
+function _write_only_error(name) {
+  throw new TypeError('"' + name + '" is write-only');
+}
