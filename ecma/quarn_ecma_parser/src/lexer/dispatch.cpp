@@ -166,6 +166,15 @@ inline WordRun word_run(const char* p) {
   uint32_t in_run = (1u << length) - 1;
   return WordRun{length, ((word_mask & ~lower_mask) & in_run) != 0};
 }
+
+// A bit for each of 16 bytes that is one of the four.
+inline uint32_t special_bytes(const char* p, char a, char b, char c, char d) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i hit = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b))),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)), _mm_cmpeq_epi8(v, _mm_set1_epi8(d))));
+  return static_cast<uint32_t>(_mm_movemask_epi8(hit));
+}
 #endif
 
 }  // namespace
@@ -249,6 +258,7 @@ bool Lexer::next_token_into(SpannedToken& out) {
     ++cur_;
     token = Token(single_char_token(static_cast<char>(c)));
   } else if ((handler == H_DIGIT || handler == H_ZERO) && plain_integer(token)) {
+  } else if (plain_operator(handler, token)) {
   } else {
     Lexed r = lex_token();
     if (r.none) return false;
@@ -312,6 +322,110 @@ bool Lexer::plain_integer(Token& token) {
   Atom raw_atom = end_ - p >= 16 ? Atom::from_short_padded(p, raw.size()) : Atom(raw);
   token = Token::num(static_cast<double>(v), raw_atom);
   return true;
+}
+
+// The common operators read in place, exactly as their readers read them;
+// false, consuming nothing, where a reader has more to decide (numbers after
+// ".", conflict markers, HTML-like comments) or for any other byte.
+bool Lexer::plain_operator(uint8_t handler, Token& token) {
+  const char* p = cur_;
+  const size_t left = static_cast<size_t>(end_ - p);
+  auto at = [&](size_t i) { return i < left ? p[i] : '\0'; };
+  char c = p[0];
+  switch (handler) {
+    case H_DOT:
+      if (at(1) >= '0' && at(1) <= '9') return false;
+      if (at(1) == '.' && at(2) == '.') {
+        cur_ += 3;
+        token = Token(TokenType::DotDotDot);
+      } else {
+        cur_ += 1;
+        token = Token(TokenType::Dot);
+      }
+      return true;
+    case H_BANG_EQ:
+      if (c == '!') {
+        if (at(1) != '=') {
+          cur_ += 1;
+          token = Token(TokenType::Bang);
+        } else if (at(2) == '=') {
+          cur_ += 3;
+          token = bin(BinOpToken::NotEqEq);
+        } else {
+          cur_ += 2;
+          token = bin(BinOpToken::NotEq);
+        }
+        return true;
+      }
+      if (at(1) == '=') {
+        if (at(2) == '=') {
+          if (state_.had_line_break) return false;  // perhaps a conflict marker
+          cur_ += 3;
+          token = bin(BinOpToken::EqEqEq);
+        } else {
+          cur_ += 2;
+          token = bin(BinOpToken::EqEq);
+        }
+      } else if (at(1) == '>') {
+        cur_ += 2;
+        token = Token(TokenType::Arrow);
+      } else {
+        cur_ += 1;
+        token = assign(AssignOp::Assign);
+      }
+      return true;
+    case H_LOGICAL: {
+      bool amp = c == '&';
+      if (at(1) == c) {
+        if (!amp && state_.had_line_break) return false;  // perhaps a conflict marker
+        if (at(2) == '=') {
+          cur_ += 3;
+          token = assign(amp ? AssignOp::AndAssign : AssignOp::OrAssign);
+        } else {
+          cur_ += 2;
+          token = bin(amp ? BinOpToken::LogicalAnd : BinOpToken::LogicalOr);
+        }
+      } else if (at(1) == '=') {
+        cur_ += 2;
+        token = assign(amp ? AssignOp::BitAndAssign : AssignOp::BitOrAssign);
+      } else {
+        cur_ += 1;
+        token = bin(amp ? BinOpToken::BitAnd : BinOpToken::BitOr);
+      }
+      return true;
+    }
+    case H_PLUS_MINUS: {
+      bool plus = c == '+';
+      if (at(1) == c) {
+        if (!plus && state_.had_line_break) return false;  // perhaps "-->"
+        cur_ += 2;
+        token = Token(plus ? TokenType::PlusPlus : TokenType::MinusMinus);
+      } else if (at(1) == '=') {
+        cur_ += 2;
+        token = assign(plus ? AssignOp::AddAssign : AssignOp::SubAssign);
+      } else {
+        cur_ += 1;
+        token = bin(plus ? BinOpToken::Add : BinOpToken::Sub);
+      }
+      return true;
+    }
+    case H_QUESTION:
+      if (at(1) == '?') {
+        if (at(2) == '=') {
+          cur_ += 3;
+          token = assign(AssignOp::NullishAssign);
+        } else {
+          cur_ += 2;
+          token = bin(BinOpToken::NullishCoalescing);
+        }
+      } else {
+        cur_ += 1;
+        token = Token(TokenType::QuestionMark);
+      }
+      return true;
+    default:
+      return false;
+  }
 }
 
 Lexer::Lexed Lexer::lex_token() {
@@ -449,6 +563,17 @@ void Lexer::lex_line_comment(size_t n) {
   cur_ += std::min(n, static_cast<size_t>(end_ - cur_));
   const char* text = cur_;
   while (!eof()) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time up to a byte that may end the line.
+    if (end_ - cur_ >= 16) {
+      uint32_t m = special_bytes(cur_, '\n', '\r', '\r', static_cast<char>(0xE2));
+      if (m == 0) {
+        cur_ += 16;
+        continue;
+      }
+      cur_ += __builtin_ctz(m);
+    }
+#endif
     int c = peek();
     if (c == '\n' || c == '\r') break;
     if (c == 0xE2 && peek(1) == 0x80 && (peek(2) == 0xA8 || peek(2) == 0xA9)) break;
@@ -471,6 +596,18 @@ void Lexer::lex_block_comment() {
   }
   bool for_next = comment_for_next(true);
   while (!eof()) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time up to a byte that may end the comment or a
+    // line.
+    if (!last_star && end_ - cur_ >= 16) {
+      uint32_t m = special_bytes(cur_, '*', '\n', '\r', static_cast<char>(0xE2));
+      if (m == 0) {
+        cur_ += 16;
+        continue;
+      }
+      cur_ += __builtin_ctz(m);
+    }
+#endif
     int c = peek();
     if (last_star && c == '/') {
       ++cur_;
