@@ -969,6 +969,20 @@ void splice(Vec<Box<Expr>>& list, bool holds_last, Vec<Box<Expr>>& out, bool& pl
   }
 }
 
+// Of the pure values only the last element's place keeps meaning in a list
+// of more than two.
+void drop_placeholder_values(Vec<Box<Expr>>& exprs) {
+  if (exprs.size() <= 2) return;
+  const uint32_t m = exprs.size();
+  uint32_t w = 0;
+  for (uint32_t i = 0; i < m; ++i) {
+    if (i + 1 < m && is_pure_value(*exprs[i])) continue;
+    if (w != i) exprs[w] = std::move(exprs[i]);
+    ++w;
+  }
+  exprs.truncate(w);
+}
+
 }  // namespace
 
 void Fixer::fix_seq_expr(Expr& e, FixerContext outer) {
@@ -996,18 +1010,7 @@ void Fixer::fix_seq_expr(Expr& e, FixerContext outer) {
     e = std::move(only);
     return;
   }
-  // Of the pure values only the last element's place keeps meaning in a
-  // longer list.
-  if (exprs.size() > 2) {
-    const uint32_t m = exprs.size();
-    uint32_t w = 0;
-    for (uint32_t i = 0; i < m; ++i) {
-      if (i + 1 < m && is_pure_value(*exprs[i])) continue;
-      if (w != i) exprs[w] = std::move(exprs[i]);
-      ++w;
-    }
-    exprs.truncate(w);
-  }
+  drop_placeholder_values(exprs);
   if (outer == FixerContext::StatementStart && !exprs.empty()) {
     Expr& first = *exprs[0];
     if (CallExpr* c = first.get_call(); c && c->callee.is_expr() && c->callee.as_expr()->is_fn())

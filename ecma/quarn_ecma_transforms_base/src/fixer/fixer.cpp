@@ -66,8 +66,11 @@ void Fixer::move_comments() {
   // that order carries the comments of `((a))` all the way to `a`; the other
   // way they would stay at the inner parenthesis, which no longer prints.
   paren_spans_.drain([&](Span inner, Span paren) {
-    if (paren.lo != inner.lo) comments_->move_leading_comments(paren.lo, inner.lo);
-    if (paren.hi != inner.hi) comments_->move_trailing_comments(paren.hi, inner.hi);
+    // Position 0 stands for no position: nothing prints there.
+    if (paren.lo != inner.lo && inner.lo.value != 0)
+      comments_->move_leading_comments(paren.lo, inner.lo);
+    if (paren.hi != inner.hi && inner.hi.value != 0)
+      comments_->move_trailing_comments(paren.hi, inner.hi);
   });
 }
 
@@ -84,6 +87,18 @@ void Fixer::visit_mut_script(Script& n) {
   for (Stmt& s : n.body) visit_mut_stmt(s);
   move_comments();
 }
+
+}  // namespace fixer_detail
+
+void fixer_visit_mut_module(ParenFixer& pass, ast::Module& module) {
+  pass.visit_mut_module(module);
+}
+
+void fixer_visit_mut_script(ParenFixer& pass, ast::Script& script) {
+  pass.visit_mut_script(script);
+}
+
+namespace fixer_detail {
 
 void Fixer::visit_mut_export_default_expr(ExportDefaultExpr& n) {
   {
@@ -168,8 +183,12 @@ void Fixer::visit_mut_if_stmt(IfStmt& n) {
   fix_expr(*n.test);
   visit_mut_stmt(*n.cons);
   if (n.alt) visit_mut_stmt(**n.alt);
-  // An `if` without `else` at the end of the consequent would take the
-  // `else` of the outer one.
+  fix_if_stmt(n);
+}
+
+// An `if` without `else` at the end of the consequent would take the `else`
+// of the outer one: the consequent goes into a block.
+void Fixer::fix_if_stmt(IfStmt& n) {
   const Stmt* s = &*n.cons;
   while (true) {
     switch (s->kind()) {
@@ -237,6 +256,10 @@ void Fixer::visit_mut_for_of_stmt(ForOfStmt& n) {
   }
   fix_expr(*n.right);
   visit_mut_stmt(*n.body);
+  fix_for_of_stmt(n);
+}
+
+void Fixer::fix_for_of_stmt(ForOfStmt& n) {
   if (!n.is_await && !removal_only_ && n.left.is_pat()) {
     // `for (async of x)` would read as the start of an async arrow.
     Pat& p = *n.left.as_pat();
@@ -322,14 +345,18 @@ void Fixer::visit_mut_class(Class& n) {
     }
     if (n.super_class && super_class_needs_parens(**n.super_class)) wrap_in_parens(**n.super_class);
   }
-  // Lone semicolons in the class body.
+  remove_empty_class_members(n.body);
+}
+
+// Lone semicolons in the class body.
+void Fixer::remove_empty_class_members(Vec<ClassMember>& body) {
   uint32_t w = 0;
-  for (uint32_t i = 0; i < n.body.size(); ++i) {
-    if (n.body[i].is_empty()) continue;
-    if (w != i) n.body[w] = std::move(n.body[i]);
+  for (uint32_t i = 0; i < body.size(); ++i) {
+    if (body[i].is_empty()) continue;
+    if (w != i) body[w] = std::move(body[i]);
     ++w;
   }
-  n.body.truncate(w);
+  body.truncate(w);
 }
 
 void Fixer::visit_mut_constructor(Constructor& n) {

@@ -134,6 +134,9 @@ class Fixer final : public ast::VisitMut {
   void reset_spans() { paren_spans_.clear(); }
   void move_comments();
   void fix_expr_stmt(ast::Expr& e);
+  void fix_if_stmt(ast::IfStmt& n);
+  void fix_for_of_stmt(ast::ForOfStmt& n);
+  void remove_empty_class_members(ast::Vec<ast::ClassMember>& body);
   void fix_stmts_free(ast::Vec<ast::Stmt>& stmts);
   void fix_body(ast::Option<ast::BlockStmt>& body);
   void fix_class_value(ast::Option<ast::Box<ast::Expr>>& value);

@@ -292,7 +292,8 @@ TEST(FixerGrid, TypeScriptWrappers) {
   std::vector<std::string> atoms = {
       "a as T",    "<T>a",   "a!",     "a satisfies T",  "a as const", "a<T>",      "a as T as U",
       "(a as T)!", "a ?? b", "a == b", "a + b",          "a < b",      "a ? b : c", "() => a",
-      "a = b",     "-a",     "{}",     "function () {}", "a, b",       "await a",   "new a"};
+      "a = b",     "-a",     "{}",     "function () {}", "a, b",       "await a",   "new a",
+      "a?.b",      "a?.()"};
   std::vector<std::string> tpls = {"$ as T",    "<T>$",
                                    "$!",        "$ satisfies T",
                                    "$<T>",      "$.p",

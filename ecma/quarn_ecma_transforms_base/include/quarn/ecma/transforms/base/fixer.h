@@ -47,6 +47,11 @@ class ParenFixer : public ast::ForwardVisitMut {
   std::unique_ptr<ast::VisitMut> impl_;
 };
 
+// The pass's entry points for the two roots: each empties the span map, fixes
+// the items, then moves the comments of the parentheses not put back.
+void fixer_visit_mut_module(ParenFixer& pass, ast::Module& module);
+void fixer_visit_mut_script(ParenFixer& pass, ast::Script& script);
+
 inline ParenFixer fixer(Comments* comments) {
   return ParenFixer(comments, false);
 }
