@@ -199,6 +199,11 @@ void Fixer::remove_parens(Expr& e) {
 // ---- the visit
 
 void Fixer::fix_expr(Expr& e) {
+  // Leaves, the most common expressions, have nothing to remove or fix.
+  if (e.is_ident() || e.is_lit() || e.is_this()) {
+    seq_element_ = false;
+    return;
+  }
   ensure_sufficient_stack([&] { fix_expr_inner(e); });
 }
 

@@ -120,6 +120,15 @@ class Fixer final : public ast::VisitMut {
   void visit_mut_jsx_spread_child(ast::JSXSpreadChild& n) override;
   void visit_mut_spread_element(ast::SpreadElement& n) override;
 
+  // Names and literals hold no expressions: their walks are cut short.
+  void visit_mut_ident(ast::Ident&) override {}
+  void visit_mut_ident_name(ast::IdentName&) override {}
+  void visit_mut_binding_ident(ast::BindingIdent&) override {}
+  void visit_mut_private_name(ast::PrivateName&) override {}
+  void visit_mut_lit(ast::Lit&) override {}
+  void visit_mut_str(ast::Str&) override {}
+  void visit_mut_module_export_name(ast::ModuleExportName&) override {}
+
   // Types hold no expressions.
   void visit_mut_ts_type(ast::TsType&) override {}
   void visit_mut_ts_type_ann(ast::TsTypeAnn&) override {}
