@@ -4,6 +4,7 @@
 #include "quarn/driver/config_files.h"
 #include "quarn/driver/main_chain.h"
 #include "quarn/driver/parse.h"
+#include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/visit/pass.h"
 
 namespace quarn::driver {
@@ -13,9 +14,10 @@ using options::ModuleConfig;
 
 namespace {
 
-// The one place where the scope resolver runs over the parsed program. It is
-// not built yet, so identifiers keep the empty syntax context.
-void apply_resolver(ast::Program&, Mark /*unresolved*/, Mark /*top_level*/, bool /*typescript*/) {}
+// The one place where the scope resolver runs over the parsed program.
+void apply_resolver(ast::Program& program, Mark unresolved, Mark top_level, bool typescript) {
+  transforms::resolver(unresolved, top_level, typescript).visit_mut_program(program);
+}
 
 bool flag(const std::optional<bool>& v, bool unset) {
   return v.value_or(unset);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixer/fixer_test_util.h"
+#include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
 
 namespace quarn::transforms::testing {
@@ -144,17 +145,15 @@ Box<Expr> cond(Box<Expr> t, Box<Expr> c, Box<Expr> a) {
   return Box<Expr>(Expr(CondExpr(Span(), std::move(t), std::move(c), std::move(a))));
 }
 Box<Expr> fn_returning(Box<Expr> value) {
-  Vec<Stmt> body;
-  body.push_back(Stmt(ReturnStmt(Span(), Option<Box<Expr>>(std::move(value)))));
-  Function f(Vec<Param>(), Vec<Decorator>(), Span(), SyntaxContext(),
-             Option<BlockStmt>(BlockStmt(Span(), SyntaxContext(), std::move(body))), false, false,
-             None, None);
-  return Box<Expr>(Expr(FnExpr(None, Box<Function>(std::move(f)))));
+  namespace b = ast::build;
+  Stmt ret = b::stmt_return({.arg = Option<Box<Expr>>(std::move(value))});
+  Function f = b::function(
+      {.body = Option<BlockStmt>(b::block_stmt({.stmts = b::list<Stmt>(std::move(ret))}))});
+  return b::expr_fn(Box<Function>(std::move(f)));
 }
 Box<Expr> arrow_to(Box<Expr> body) {
-  return Box<Expr>(Expr(ArrowExpr(Span(), SyntaxContext(), Vec<Pat>(),
-                                  Box<BlockStmtOrExpr>(BlockStmtOrExpr(std::move(body))), false,
-                                  false, None, None)));
+  namespace b = ast::build;
+  return b::expr_arrow(Box<BlockStmtOrExpr>(BlockStmtOrExpr(std::move(body))));
 }
 Box<Expr> object_k(Box<Expr> value) {
   Vec<PropOrSpread> props;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "quarn/ecma/visit/forward.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn {

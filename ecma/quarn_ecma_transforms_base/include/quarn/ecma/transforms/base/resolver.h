@@ -1,0 +1,35 @@
+#pragma once
+// The scope resolver: the first pass over a parsed program. It gives every
+// identifier the syntax context of the declaration it belongs to (references
+// to undeclared names get the unresolved mark) and every block and function
+// the context of the scope it opens. It only writes contexts, and leaves
+// identifiers that already carry one as they are, so a second run changes
+// nothing.
+
+#include <memory>
+
+#include "quarn/common/syntax_context.h"
+#include "quarn/ecma/visit/forward.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::transforms {
+
+class ScopeResolver : public ast::ForwardVisitMut {
+ public:
+  // Stops the compilation (InternalError) when `unresolved_mark` is the root
+  // mark. Needs the compilation's GLOBALS.
+  ScopeResolver(Mark unresolved_mark, Mark top_level_mark, bool typescript);
+  ScopeResolver(ScopeResolver&& o) noexcept;
+  ScopeResolver& operator=(ScopeResolver&&) = delete;
+  ~ScopeResolver() override;
+
+ private:
+  explicit ScopeResolver(std::unique_ptr<ast::VisitMut> impl);
+  std::unique_ptr<ast::VisitMut> impl_;
+};
+
+inline ScopeResolver resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript) {
+  return ScopeResolver(unresolved_mark, top_level_mark, typescript);
+}
+
+}  // namespace quarn::transforms

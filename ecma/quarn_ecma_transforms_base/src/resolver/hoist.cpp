@@ -1,0 +1,263 @@
+// The declaration prepass: before the first item of a list is visited, the
+// names that the list's scope (or the enclosing function scope, for `var` and
+// sloppy-mode block functions) must know in advance are declared.
+
+#include <utility>
+
+#include <absl/container/flat_hash_set.h>
+
+#include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/utils/pat_ids.h"
+#include "resolver/resolver_impl.h"
+
+namespace quarn::transforms::resolver_detail {
+
+using namespace ast;
+
+class Hoister {
+ public:
+  explicit Hoister(Resolver& r) : r_(r), kind_(r.state_.declaring_kind) {}
+
+  void hoist_stmts(Vec<Stmt>& stmts) {
+    for (Stmt& s : stmts)
+      if (is_fn_or_var(s)) hoist_stmt(s);
+    for (Stmt& s : stmts)
+      if (!is_fn_or_var(s)) hoist_stmt(s);
+  }
+
+  void hoist_module_items(Vec<ModuleItem>& items) {
+    for (ModuleItem& item : items)
+      if (is_fn_or_var(item)) hoist_module_item(item);
+    for (ModuleItem& item : items)
+      if (!is_fn_or_var(item)) hoist_module_item(item);
+  }
+
+ private:
+  static bool is_fn_or_var(const Stmt& s) {
+    return s.is_decl() && (s.as_decl().is_fn() || s.as_decl().is_var());
+  }
+  // In a module body `let` and `const` wait for the second sweep.
+  static bool is_fn_or_var_decl(const Decl& d) {
+    return d.is_fn() || (d.is_var() && d.as_var()->kind == VarDeclKind::Var);
+  }
+  static bool is_fn_or_var(const ModuleItem& item) {
+    if (item.is_stmt())
+      return item.as_stmt().is_decl() && is_fn_or_var_decl(item.as_stmt().as_decl());
+    const ModuleDecl& m = item.as_module_decl();
+    return m.is_export_decl() && is_fn_or_var_decl(m.as_export_decl().decl);
+  }
+
+  void hoist_module_item(ModuleItem& item) {
+    if (item.is_stmt()) {
+      hoist_stmt(item.as_stmt());
+      return;
+    }
+    ModuleDecl& m = item.as_module_decl();
+    if (m.is_import()) {
+      for (ImportSpecifier& s : m.as_import().specifiers) {
+        Ident& local = s.is_named()     ? s.as_named().local
+                       : s.is_default() ? s.as_default().local
+                                        : s.as_namespace().local;
+        r_.declare_binding(local, BindingKind::Lexical);
+        if (r_.typescript_) r_.add_type(local.sym);
+      }
+    } else if (m.is_export_decl()) {
+      hoist_decl(m.as_export_decl().decl);
+    } else if (m.is_export_default_decl()) {
+      DefaultDecl& d = m.as_export_default_decl().decl;
+      if (d.is_class() && d.as_class().ident)
+        r_.declare_binding(*d.as_class().ident, BindingKind::Lexical);
+      else if (d.is_fn() && d.as_fn().ident)
+        r_.declare_binding(*d.as_fn().ident, BindingKind::Var);
+    }
+  }
+
+  // Every prepass of an enclosing list walks a nested list again; once a walk
+  // leaves nothing in it undeclared, a later walk could not change anything
+  // there, so it is skipped (deep nesting stays linear).
+  // In a catch body the walk also collects the names that decide whether the
+  // catch parameter is declared, so there every list is walked.
+  void hoist_nested_stmts(Vec<Stmt>& stmts) {
+    bool cacheable = !inside_catch_body_;
+    if (cacheable && r_.settled_lists_.contains(&stmts)) return;
+    uint64_t pending = pending_;
+    bool saved = std::exchange(in_nested_block_, true);
+    hoist_stmts(stmts);
+    in_nested_block_ = saved;
+    if (cacheable && pending_ == pending) r_.settled_lists_.insert(&stmts);
+  }
+
+  // Counts a name this walk left undeclared: a later walk may declare it.
+  void note_pending(const Ident& id) {
+    if (id.ctxt.is_empty()) ++pending_;
+  }
+
+  void hoist_stmt(Stmt& s) {
+    deep([&] {
+      if (s.is_block()) {
+        hoist_nested_stmts(s.as_block().stmts);
+      } else if (s.is_with()) {
+        hoist_stmt(*s.as_with().body);
+      } else if (s.is_labeled()) {
+        hoist_stmt(*s.as_labeled().body);
+      } else if (s.is_while()) {
+        hoist_stmt(*s.as_while().body);
+      } else if (s.is_do_while()) {
+        hoist_stmt(*s.as_do_while().body);
+      } else if (s.is_if()) {
+        IfStmt& i = s.as_if();
+        hoist_stmt(*i.cons);
+        if (i.alt) hoist_stmt(**i.alt);
+      } else if (s.is_switch()) {
+        bool saved = in_nested_block_;
+        in_nested_block_ = true;
+        for (SwitchCase& c : s.as_switch().cases) hoist_nested_stmts(c.cons);
+        in_nested_block_ = saved;
+      } else if (s.is_try()) {
+        TryStmt& t = *s.as_try();
+        hoist_nested_stmts(t.block.stmts);
+        if (t.handler) hoist_catch(*t.handler);
+        if (t.finalizer) hoist_nested_stmts(t.finalizer->stmts);
+      } else if (s.is_for()) {
+        ForStmt& f = s.as_for();
+        if (f.init && f.init->is_var_decl()) hoist_var_head(*f.init->as_var_decl());
+        hoist_stmt(*f.body);
+      } else if (s.is_for_in()) {
+        ForInStmt& f = s.as_for_in();
+        if (f.left.is_var_decl()) hoist_var_head(*f.left.as_var_decl());
+        hoist_stmt(*f.body);
+      } else if (s.is_for_of()) {
+        ForOfStmt& f = s.as_for_of();
+        if (f.left.is_var_decl()) hoist_var_head(*f.left.as_var_decl());
+        hoist_stmt(*f.body);
+      } else if (s.is_decl()) {
+        hoist_decl(s.as_decl());
+      }
+    });
+  }
+
+  // Only `var` heads of loops are hoisted.
+  void hoist_var_head(VarDecl& v) {
+    if (v.kind != VarDeclKind::Var) return;
+    BindingKind saved = std::exchange(kind_, BindingKind::Var);
+    for (VarDeclarator& d : v.decls) hoist_pat(d.name);
+    kind_ = saved;
+  }
+
+  void declare_with_type_position(Ident& id, BindingKind kind, bool in_type_position) {
+    bool saved = std::exchange(r_.state_.in_type_position, in_type_position);
+    r_.declare_binding(id, kind);
+    r_.state_.in_type_position = saved;
+  }
+
+  void hoist_decl(Decl& d) {
+    if (d.is_class()) {
+      if (in_nested_block_) return;
+      Ident& id = d.as_class().ident;
+      r_.declare_binding(id, BindingKind::Lexical);
+      if (r_.typescript_) r_.add_type(id.sym);
+    } else if (d.is_fn()) {
+      hoist_fn(d.as_fn().ident);
+    } else if (d.is_var()) {
+      VarDecl& v = *d.as_var();
+      if (in_nested_block_ && v.kind != VarDeclKind::Var) return;
+      BindingKind saved = std::exchange(
+          kind_, v.kind == VarDeclKind::Var ? BindingKind::Var : BindingKind::Lexical);
+      for (VarDeclarator& decl : v.decls) hoist_pat(decl.name);
+      kind_ = saved;
+    } else if (!r_.typescript_) {
+      return;
+    } else if (d.is_ts_interface()) {
+      if (!in_nested_block_)
+        declare_with_type_position(d.as_ts_interface()->id, BindingKind::Type, true);
+    } else if (d.is_ts_type_alias()) {
+      declare_with_type_position(d.as_ts_type_alias()->id, BindingKind::Type, true);
+      note_pending(d.as_ts_type_alias()->id);
+    } else if (d.is_ts_enum()) {
+      if (!in_nested_block_)
+        declare_with_type_position(d.as_ts_enum()->id, BindingKind::Lexical, false);
+    } else if (d.is_ts_module()) {
+      TsModuleDecl& m = *d.as_ts_module();
+      if (!m.global && m.id.is_ident() && !in_nested_block_)
+        declare_with_type_position(m.id.as_ident(), BindingKind::Lexical, false);
+    }
+  }
+
+  // Function declarations in nested blocks (Annex B) reach the enclosing
+  // function scope only outside strict mode, and not past a lexical or
+  // parameter binding of the same name.
+  void hoist_fn(Ident& id) {
+    if (hoist_fn_decision(id)) r_.declare_binding(id, BindingKind::Function);
+    note_pending(id);
+  }
+
+  bool hoist_fn_decision(const Ident& id) const {
+    if (catch_param_names_.contains(id.sym)) return false;
+    if (!in_nested_block_) return true;
+    if (r_.state_.strict) return false;
+    const ValueEntry* e = r_.find_value(id.sym);
+    return e == nullptr || (e->kind != BindingKind::Lexical && e->kind != BindingKind::Parameter);
+  }
+
+  void hoist_catch(CatchClause& c) {
+    absl::flat_hash_set<Atom> saved_declared;
+    std::swap(saved_declared, declared_in_catch_);
+    size_t added_from = added_params_.size();
+    if (c.param) {
+      utils::for_each_pat_binding_ident(*c.param, [&](Ident& id) {
+        if (catch_param_names_.insert(id.sym).second) added_params_.push_back(id.sym);
+      });
+    }
+    bool saved_nested = std::exchange(in_nested_block_, true);
+    bool saved_inside = std::exchange(inside_catch_body_, true);
+    hoist_stmts(c.body.stmts);
+    in_nested_block_ = saved_nested;
+    inside_catch_body_ = false;
+    if (c.param) hoist_pat(*c.param);
+    while (added_params_.size() > added_from) {
+      catch_param_names_.erase(added_params_.back());
+      added_params_.pop_back();
+    }
+    inside_catch_body_ = saved_inside;
+    std::swap(saved_declared, declared_in_catch_);
+  }
+
+  void hoist_pat(Pat& p) {
+    utils::for_each_pat_binding_ident(p, [&](Ident& id) { hoist_binding_ident(id); });
+  }
+
+  // A `var` in a catch body that names the catch parameter binds to the
+  // parameter when an enclosing scope of the function already declares it.
+  void hoist_binding_ident(Ident& id) {
+    if (binding_decision(id)) r_.declare_binding(id, kind_);
+    note_pending(id);
+  }
+
+  bool binding_decision(const Ident& id) {
+    if (inside_catch_body_) {
+      if (catch_param_names_.contains(id.sym) && r_.lookup(id.sym, true).found()) return false;
+      declared_in_catch_.insert(id.sym);
+      return true;
+    }
+    return !catch_param_names_.contains(id.sym) || declared_in_catch_.contains(id.sym);
+  }
+
+  Resolver& r_;
+  BindingKind kind_;
+  uint64_t pending_ = 0;
+  bool in_nested_block_ = false;
+  bool inside_catch_body_ = false;
+  absl::flat_hash_set<Atom> catch_param_names_;
+  std::vector<Atom> added_params_;  // names to take out of catch_param_names_ again
+  absl::flat_hash_set<Atom> declared_in_catch_;
+};
+
+void hoist_stmts(Resolver& r, Vec<Stmt>& stmts) {
+  Hoister(r).hoist_stmts(stmts);
+}
+
+void hoist_module_items(Resolver& r, Vec<ModuleItem>& items) {
+  Hoister(r).hoist_module_items(items);
+}
+
+}  // namespace quarn::transforms::resolver_detail

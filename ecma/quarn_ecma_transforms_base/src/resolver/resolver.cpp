@@ -1,0 +1,606 @@
+// The scope resolver: state, scopes, lookup, and the rules for ECMAScript
+// statements, functions, classes, expressions, patterns and modules.
+
+#include "quarn/ecma/transforms/base/resolver.h"
+
+#include "quarn/common/internal_error.h"
+#include "quarn/common/trace.h"
+#include "quarn/ecma/utils/pat_ids.h"
+#include "resolver/resolver_impl.h"
+
+namespace quarn::transforms {
+
+using namespace ast;
+using resolver_detail::Resolver;
+
+ScopeResolver::ScopeResolver(Mark unresolved_mark, Mark top_level_mark, bool typescript)
+    : ScopeResolver(std::make_unique<Resolver>(unresolved_mark, top_level_mark, typescript)) {}
+
+ScopeResolver::ScopeResolver(std::unique_ptr<VisitMut> impl)
+    : ForwardVisitMut(impl.get()), impl_(std::move(impl)) {}
+
+ScopeResolver::ScopeResolver(ScopeResolver&& o) noexcept
+    : ForwardVisitMut(o.impl_.get()), impl_(std::move(o.impl_)) {}
+
+ScopeResolver::~ScopeResolver() = default;
+
+namespace resolver_detail {
+
+Resolver::Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript)
+    : unresolved_mark_(unresolved_mark),
+      top_level_mark_(top_level_mark),
+      typescript_(typescript),
+      undefined_("undefined"),
+      nan_("NaN"),
+      infinity_("Infinity") {
+  if (unresolved_mark == Mark::root())
+    internal_error("Marker provided to resolver should not be the root mark");
+  unresolved_ctxt_ = SyntaxContext::empty().apply_mark(unresolved_mark);
+  // The root mark cannot be applied; a root top-level mark leaves top-level
+  // declarations with the empty context.
+  SyntaxContext top = SyntaxContext::empty();
+  if (top_level_mark != Mark::root()) top = top.apply_mark(top_level_mark);
+  scopes_.push_back(Scope{ScopeKind::Function, true, top_level_mark, top, 0});
+}
+
+// ---- scopes
+
+Resolver::ScopeGuard::ScopeGuard(Resolver& r, ScopeKind kind) : r_(r), saved_(r.state_) {
+  uint32_t depth = static_cast<uint32_t>(r.scopes_.size());
+  uint32_t fn_depth = kind == ScopeKind::Function ? depth : r.scopes_.back().fn_depth;
+  r.scopes_.push_back(Scope{kind, false, Mark::root(), SyntaxContext::empty(), fn_depth});
+  r.state_.role = Role::Reference;
+}
+
+Resolver::ScopeGuard::~ScopeGuard() {
+  uint32_t depth = r_.depth();
+  while (!r_.values_.empty() && r_.values_.back().depth == depth) {
+    const ValueEntry& e = r_.values_.back();
+    r_.value_index_[e.name] = e.shadowed;
+    r_.values_.pop_back();
+  }
+  while (!r_.types_.empty() && r_.types_.back().depth == depth) {
+    const TypeEntry& e = r_.types_.back();
+    r_.type_index_[e.name] = e.shadowed;
+    r_.types_.pop_back();
+  }
+  r_.scopes_.pop_back();
+  r_.state_ = saved_;
+}
+
+Mark Resolver::scope_mark(uint32_t depth) {
+  Scope& s = scopes_[depth];
+  if (!s.has_mark) {
+    s.mark = Mark::fresh(top_level_mark_);
+    s.has_mark = true;
+  }
+  return s.mark;
+}
+
+SyntaxContext Resolver::scope_ctxt(uint32_t depth) {
+  Scope& s = scopes_[depth];
+  if (s.ctxt.is_empty()) {
+    Mark m = scope_mark(depth);
+    if (m != Mark::root()) scopes_[depth].ctxt = SyntaxContext::empty().apply_mark(m);
+  }
+  return scopes_[depth].ctxt;
+}
+
+void Resolver::add_value(Atom name, BindingKind kind) {
+  uint32_t d = depth();
+  auto [it, inserted] = value_index_.try_emplace(name, -1);
+  int32_t top = it->second;
+  if (top >= 0 && values_[top].depth == d) {
+    values_[top].kind = kind;
+    return;
+  }
+  values_.push_back(ValueEntry{name, d, kind, top});
+  it->second = static_cast<int32_t>(values_.size() - 1);
+}
+
+void Resolver::add_type(Atom name) {
+  uint32_t d = depth();
+  auto [it, inserted] = type_index_.try_emplace(name, -1);
+  int32_t top = it->second;
+  if (top >= 0 && types_[top].depth == d) return;
+  types_.push_back(TypeEntry{name, d, top});
+  it->second = static_cast<int32_t>(types_.size() - 1);
+}
+
+const ValueEntry* Resolver::find_value(Atom name) const {
+  auto it = value_index_.find(name);
+  if (it == value_index_.end() || it->second < 0) return nullptr;
+  return &values_[it->second];
+}
+
+// ---- primitives
+
+void Resolver::declare_binding(Ident& id, BindingKind kind) {
+  if (!id.ctxt.is_empty()) return;
+  if (state_.in_type_position)
+    add_type(id.sym);
+  else
+    add_value(id.sym, kind);
+  id.ctxt = scope_ctxt(depth());
+}
+
+Found Resolver::lookup(Atom name, bool stop_at_function) {
+  uint32_t cur = depth();
+  // A function scope between the current scope and `d` hides `d` from a
+  // lookup that stops at functions.
+  auto hidden = [&](uint32_t d) { return stop_at_function && scopes_[cur].fn_depth > d; };
+  if (typescript_ && state_.in_type_position) {
+    auto it = type_index_.find(name);
+    int32_t t = it == type_index_.end() ? -1 : it->second;
+    if (t >= 0) {
+      uint32_t d = types_[t].depth;
+      if (hidden(d)) return Found{};
+      if (!is_root_scope(d)) return Found{Found::InScope, d};
+    } else if (stop_at_function) {
+      // The walk meets the outermost scope, a function scope, at the latest.
+      return Found{};
+    }
+  }
+  const ValueEntry* v = find_value(name);
+  if (v == nullptr) return Found{};
+  uint32_t d = v->depth;
+  if (hidden(d) || is_root_scope(d)) return Found{};
+  if (d == 0 && !state_.in_module && (name == undefined_ || name == nan_ || name == infinity_))
+    return Found{Found::Unresolved, 0};
+  return Found{Found::InScope, d};
+}
+
+void Resolver::resolve_ident(Ident& id) {
+  if (!id.ctxt.is_empty()) return;
+  switch (state_.role) {
+    case Role::Binding:
+      declare_binding(id, state_.declaring_kind);
+      return;
+    case Role::Reference: {
+      Found f = lookup(id.sym, false);
+      id.ctxt = f.kind == Found::InScope ? scope_ctxt(f.depth) : unresolved_ctxt_;
+      return;
+    }
+    case Role::Label:
+      return;
+  }
+}
+
+void Resolver::mark_scope_context(SyntaxContext& ctxt) {
+  if (ctxt.is_empty()) ctxt = scope_ctxt(depth());
+}
+
+void Resolver::retry_as_type(Ident& id) {
+  if (!typescript_ || id.ctxt.is_empty() || id.ctxt.outer() != unresolved_mark_) return;
+  id.ctxt = SyntaxContext::empty();
+  StateGuard g(*this);
+  state_.in_type_position = true;
+  resolve_ident(id);
+}
+
+// ---- lists
+
+void Resolver::resolve_stmts(Vec<Stmt>& stmts) {
+  hoist_stmts(*this, stmts);
+  for (Stmt& s : stmts) visit_mut_stmt(s);
+}
+
+void Resolver::resolve_module_items(Vec<ModuleItem>& items) {
+  if (current().kind == ScopeKind::Function || state_.in_namespace)
+    hoist_module_items(*this, items);
+  for (ModuleItem& item : items) visit_mut_module_item(item);
+}
+
+void Resolver::visit_mut_stmts(Vec<Stmt>& n) {
+  resolve_stmts(n);
+}
+
+void Resolver::visit_mut_module_items(Vec<ModuleItem>& n) {
+  resolve_module_items(n);
+}
+
+void Resolver::visit_mut_module(Module& n) {
+  TraceSpan span(TraceLevel::Trace, "quarn_ecma_transforms_base::resolver", "visit_mut_module");
+  StateGuard g(*this);
+  state_.strict = true;
+  state_.in_module = true;
+  resolve_module_items(n.body);
+}
+
+void Resolver::visit_mut_script(Script& n) {
+  TraceSpan span(TraceLevel::Trace, "quarn_ecma_transforms_base::resolver", "visit_mut_script");
+  StateGuard g(*this);
+  state_.strict = !n.body.empty() && is_use_strict(n.body[0]);
+  resolve_stmts(n.body);
+}
+
+// ---- identifiers, expressions and patterns
+
+void Resolver::visit_mut_ident(Ident& n) {
+  resolve_ident(n);
+}
+
+void Resolver::visit_mut_binding_ident(BindingIdent& n) {
+  visit_mut_opt_ts_type_ann(n.type_ann);
+  resolve_ident(n.id);
+}
+
+void Resolver::visit_mut_expr(Expr& n) {
+  if (state_.role == Role::Reference) {
+    visit_mut_children_with(n, *this);
+    return;
+  }
+  StateGuard g(*this);
+  state_.role = Role::Reference;
+  visit_mut_children_with(n, *this);
+}
+
+void Resolver::visit_mut_object_lit(ObjectLit& n) {
+  ScopeGuard scope(*this, ScopeKind::Block);
+  visit_mut_children_with(n, *this);
+}
+
+// ---- statements
+
+void Resolver::visit_mut_block_stmt(BlockStmt& n) {
+  ScopeGuard scope(*this, ScopeKind::Block);
+  mark_scope_context(n.ctxt);
+  resolve_stmts(n.stmts);
+}
+
+// Labels keep the empty context.
+void Resolver::visit_mut_labeled_stmt(LabeledStmt& n) {
+  visit_mut_stmt(*n.body);
+}
+void Resolver::visit_mut_break_stmt(BreakStmt&) {}
+void Resolver::visit_mut_continue_stmt(ContinueStmt&) {}
+
+void Resolver::visit_mut_switch_stmt(SwitchStmt& n) {
+  visit_mut_expr(*n.discriminant);
+  ScopeGuard scope(*this, ScopeKind::Block);
+  for (SwitchCase& c : n.cases) {
+    resolve_stmts(c.cons);
+    visit_mut_opt_expr(c.test);
+  }
+}
+
+void Resolver::visit_mut_catch_clause(CatchClause& n) {
+  ScopeGuard scope(*this, ScopeKind::Function);
+  if (n.param) {
+    state_.role = Role::Binding;
+    visit_mut_pat(*n.param);
+  }
+  state_.role = Role::Reference;
+  mark_scope_context(n.body.ctxt);
+  resolve_stmts(n.body.stmts);
+}
+
+void Resolver::resolve_loop_body(Stmt& body) {
+  ScopeGuard scope(*this, ScopeKind::Block);
+  if (body.is_block()) {
+    BlockStmt& b = body.as_block();
+    mark_scope_context(b.ctxt);
+    resolve_stmts(b.stmts);
+  } else {
+    visit_mut_stmt(body);
+  }
+}
+
+void Resolver::visit_mut_for_stmt(ForStmt& n) {
+  ScopeGuard scope(*this, ScopeKind::Block);
+  state_.role = Role::Binding;
+  visit_mut_opt_var_decl_or_expr(n.init);
+  state_.role = Role::Reference;
+  visit_mut_opt_expr(n.test);
+  visit_mut_opt_expr(n.update);
+  resolve_loop_body(*n.body);
+}
+
+namespace {
+
+template <class R, class Loop>
+void resolve_for_head_loop(R& r, Loop& n) {
+  if (n.left.is_var_decl()) {
+    r.visit_mut_var_decl(*n.left.as_var_decl());
+  } else if (n.left.is_using_decl()) {
+    r.visit_mut_using_decl(*n.left.as_using_decl());
+  } else {
+    r.visit_mut_pat(*n.left.as_pat());
+  }
+  r.visit_mut_expr(*n.right);
+}
+
+}  // namespace
+
+void Resolver::visit_mut_for_in_stmt(ForInStmt& n) {
+  ScopeGuard scope(*this, ScopeKind::Block);
+  resolve_for_head_loop(*this, n);
+  resolve_loop_body(*n.body);
+}
+
+void Resolver::visit_mut_for_of_stmt(ForOfStmt& n) {
+  ScopeGuard scope(*this, ScopeKind::Block);
+  resolve_for_head_loop(*this, n);
+  resolve_loop_body(*n.body);
+}
+
+// ---- declarations
+
+void Resolver::visit_mut_var_decl(VarDecl& n) {
+  StateGuard g(*this);
+  state_.declaring_kind = n.kind == VarDeclKind::Var ? BindingKind::Var : BindingKind::Lexical;
+  for (VarDeclarator& d : n.decls) {
+    Role role = state_.role;
+    state_.role = Role::Binding;
+    visit_mut_pat(d.name);
+    state_.role = role;
+    visit_mut_opt_expr(d.init);
+  }
+}
+
+void Resolver::visit_mut_using_decl(UsingDecl& n) {
+  StateGuard g(*this);
+  state_.declaring_kind = BindingKind::Lexical;
+  for (VarDeclarator& d : n.decls) {
+    Role role = state_.role;
+    state_.role = Role::Binding;
+    visit_mut_pat(d.name);
+    state_.role = role;
+    visit_mut_opt_expr(d.init);
+  }
+}
+
+void Resolver::visit_mut_fn_decl(FnDecl& n) {
+  // The name was declared by the prepass of the enclosing list.
+  visit_mut_decorators(n.function->decorators);
+  ScopeGuard scope(*this, ScopeKind::Function);
+  resolve_function(*n.function);
+}
+
+void Resolver::visit_mut_class_decl(ClassDecl& n) {
+  declare_binding(n.ident, BindingKind::Lexical);
+  visit_mut_decorators(n.class_->decorators);
+  ScopeGuard scope(*this, ScopeKind::Function);
+  visit_mut_class(*n.class_);
+}
+
+// ---- functions
+
+void Resolver::record_params(Vec<Param>& params) {
+  for (Param& p : params) {
+    if (p.pat.is_rest()) continue;
+    utils::for_each_pat_binding_ident(
+        p.pat, [&](Ident& id) { add_value(id.sym, BindingKind::Parameter); });
+  }
+}
+
+void Resolver::resolve_fn_body(BlockStmt& body) {
+  mark_scope_context(body.ctxt);
+  StateGuard g(*this);
+  if (!state_.strict && !body.stmts.empty() && is_use_strict(body.stmts[0])) state_.strict = true;
+  resolve_stmts(body.stmts);
+}
+
+// The function's own scope is current.
+void Resolver::resolve_function(Function& f) {
+  mark_scope_context(f.ctxt);
+  visit_mut_opt_ts_type_param_decl(f.type_params);
+  StateGuard g(*this);
+  state_.role = Role::Reference;
+  visit_mut_decorators(f.decorators);
+  record_params(f.params);
+  state_.role = Role::Binding;
+  visit_mut_params(f.params);
+  visit_mut_opt_ts_type_ann(f.return_type);
+  state_.role = Role::Reference;
+  if (f.body) resolve_fn_body(*f.body);
+}
+
+void Resolver::visit_mut_function(Function& n) {
+  resolve_function(n);
+}
+
+void Resolver::resolve_fn_expr(FnExpr& n) {
+  visit_mut_decorators(n.function->decorators);
+  ScopeGuard outer(*this, ScopeKind::Function);
+  if (n.ident) {
+    // The name is visible inside the function only, in a scope of its own.
+    declare_binding(*n.ident, BindingKind::Function);
+    ScopeGuard inner(*this, ScopeKind::Function);
+    resolve_function(*n.function);
+  } else {
+    resolve_function(*n.function);
+  }
+}
+
+void Resolver::visit_mut_fn_expr(FnExpr& n) {
+  resolve_fn_expr(n);
+}
+
+void Resolver::visit_mut_arrow_expr(ArrowExpr& n) {
+  ScopeGuard scope(*this, ScopeKind::Function);
+  visit_mut_opt_ts_type_param_decl(n.type_params);
+  {
+    StateGuard g(*this);
+    state_.role = Role::Binding;
+    for (Pat& p : n.params) {
+      if (p.is_rest()) continue;
+      utils::for_each_pat_binding_ident(
+          p, [&](Ident& id) { add_value(id.sym, BindingKind::Parameter); });
+    }
+    visit_mut_pats(n.params);
+  }
+  if (n.body->is_block_stmt())
+    resolve_fn_body(n.body->as_block_stmt());
+  else
+    visit_mut_expr(*n.body->as_expr());
+  visit_mut_opt_ts_type_ann(n.return_type);
+}
+
+void Resolver::visit_mut_method_prop(MethodProp& n) {
+  visit_mut_prop_name(n.key);
+  ScopeGuard scope(*this, ScopeKind::Function);
+  resolve_function(*n.function);
+}
+
+void Resolver::visit_mut_setter_prop(SetterProp& n) {
+  visit_mut_prop_name(n.key);
+  ScopeGuard scope(*this, ScopeKind::Function);
+  state_.role = Role::Binding;
+  visit_mut_opt_pat(n.this_param);
+  visit_mut_pat(*n.param);
+  state_.role = Role::Reference;
+  visit_mut_opt_block_stmt(n.body);
+}
+
+// ---- classes
+
+// The class's scope is current.
+void Resolver::visit_mut_class(Class& n) {
+  StateGuard g(*this);
+  state_.strict = true;
+  state_.role = Role::Reference;
+  visit_mut_decorators(n.decorators);
+  visit_mut_opt_expr(n.super_class);
+  visit_mut_opt_ts_type_param_decl(n.type_params);
+  visit_mut_opt_ts_type_param_instantiation(n.super_type_params);
+  visit_mut_ts_expr_with_type_args_vec(n.implements);
+  visit_mut_class_members(n.body);
+}
+
+void Resolver::visit_mut_class_expr(ClassExpr& n) {
+  // The super class is outside the scope of the class name.
+  visit_mut_opt_expr(n.class_->super_class);
+  ScopeGuard scope(*this, ScopeKind::Function);
+  if (n.ident) {
+    state_.role = Role::Binding;
+    resolve_ident(*n.ident);
+  }
+  state_.role = Role::Reference;
+  visit_mut_class(*n.class_);
+}
+
+namespace {
+
+Vec<Decorator>& param_decorators(ParamOrTsParamProp& p) {
+  return p.is_param() ? p.as_param().decorators : p.as_ts_param_prop().decorators;
+}
+
+}  // namespace
+
+void Resolver::visit_mut_constructor(Constructor& n) {
+  for (ParamOrTsParamProp& p : n.params) visit_mut_decorators(param_decorators(p));
+  ScopeGuard scope(*this, ScopeKind::Function);
+  state_.role = Role::Binding;
+  for (ParamOrTsParamProp& p : n.params) {
+    if (!p.is_param() || p.as_param().pat.is_rest()) continue;
+    utils::for_each_pat_binding_ident(
+        p.as_param().pat, [&](Ident& id) { add_value(id.sym, BindingKind::Parameter); });
+  }
+  // A parameter property's decorators, then its binding, whatever the
+  // TypeScript flag: the default walks give that order.
+  visit_mut_param_or_ts_param_props(n.params);
+  state_.role = Role::Reference;
+  if (n.body) {
+    mark_scope_context(n.body->ctxt);
+    resolve_stmts(n.body->stmts);
+  }
+}
+
+void Resolver::visit_mut_class_method(ClassMethod& n) {
+  visit_mut_prop_name(n.key);
+  for (Param& p : n.function->params) visit_mut_decorators(p.decorators);
+  ScopeGuard scope(*this, ScopeKind::Function);
+  resolve_function(*n.function);
+}
+
+void Resolver::visit_mut_private_method(PrivateMethod& n) {
+  ScopeGuard scope(*this, ScopeKind::Function);
+  resolve_function(*n.function);
+}
+
+void Resolver::visit_mut_class_prop(ClassProp& n) {
+  visit_mut_decorators(n.decorators);
+  visit_mut_prop_name(n.key);
+  visit_mut_opt_expr(n.value);
+  visit_mut_opt_ts_type_ann(n.type_ann);
+}
+
+void Resolver::visit_mut_private_prop(PrivateProp& n) {
+  visit_mut_opt_expr(n.value);
+  visit_mut_decorators(n.decorators);
+  visit_mut_opt_ts_type_ann(n.type_ann);
+}
+
+void Resolver::visit_mut_auto_accessor(AutoAccessor& n) {
+  if (n.key.is_public()) visit_mut_prop_name(n.key.as_public());
+  visit_mut_opt_expr(n.value);
+  visit_mut_decorators(n.decorators);
+  visit_mut_opt_ts_type_ann(n.type_ann);
+}
+
+// ---- modules
+
+void Resolver::visit_mut_import_decl(ImportDecl& n) {
+  {
+    // The prepass declared every local name; this finds them declared.
+    StateGuard g(*this);
+    state_.role = Role::Binding;
+    state_.in_type_position = n.type_only;
+    for (ImportSpecifier& s : n.specifiers) {
+      if (s.is_named())
+        resolve_ident(s.as_named().local);
+      else if (s.is_default())
+        resolve_ident(s.as_default().local);
+      else
+        resolve_ident(s.as_namespace().local);
+    }
+  }
+  visit_mut_opt_object_lit(n.with);
+}
+
+void Resolver::visit_mut_named_export(NamedExport& n) {
+  if (n.src) return;
+  {
+    StateGuard g(*this);
+    state_.role = Role::Reference;
+    for (ExportSpecifier& s : n.specifiers) {
+      if (s.is_named()) {
+        ExportNamedSpecifier& named = s.as_named();
+        if (named.orig.is_ident()) resolve_ident(named.orig.as_ident());
+        if (named.exported && named.exported->is_ident()) resolve_ident(named.exported->as_ident());
+        if (named.orig.is_ident()) retry_as_type(named.orig.as_ident());
+      } else if (s.is_default()) {
+        resolve_ident(s.as_default().exported);
+      } else if (s.as_namespace().name.is_ident()) {
+        resolve_ident(s.as_namespace().name.as_ident());
+      }
+    }
+  }
+  visit_mut_opt_object_lit(n.with);
+}
+
+void Resolver::visit_mut_export_default_decl(ExportDefaultDecl& n) {
+  if (n.decl.is_class()) {
+    // No scope of its own: the prepass declared the name here.
+    visit_mut_class(*n.decl.as_class().class_);
+  } else if (n.decl.is_fn()) {
+    FnExpr& f = n.decl.as_fn();
+    if (f.ident) {
+      ScopeGuard scope(*this, ScopeKind::Function);
+      resolve_function(*f.function);
+    } else {
+      resolve_fn_expr(f);
+    }
+  } else {
+    visit_mut_ts_interface_decl(*n.decl.as_ts_interface_decl());
+  }
+}
+
+void Resolver::visit_mut_export_default_expr(ExportDefaultExpr& n) {
+  visit_mut_expr(*n.expr);
+  if (n.expr->is_ident()) retry_as_type(n.expr->as_ident());
+}
+
+}  // namespace resolver_detail
+}  // namespace quarn::transforms

@@ -1,0 +1,231 @@
+#pragma once
+// The scope resolver's visitor. Scopes are kept on one stack; the names they
+// declare live in two shared tables (values and types) indexed by name, each
+// entry pointing at the entry it shadows, so a lookup is one hash probe
+// whatever the depth and a scope allocates nothing of its own. A scope's mark
+// is made the first time something needs it, and the context it gives is
+// computed once.
+
+#include <cstdint>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include "quarn/common/atom.h"
+#include "quarn/common/syntax_context.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::transforms::resolver_detail {
+
+enum class BindingKind : uint8_t { Lexical, Parameter, Var, Function, Type };
+enum class ScopeKind : uint8_t { Block, Function };
+enum class Role : uint8_t { Binding, Reference, Label };
+
+// Flags saved before a construct changes them and restored after it.
+struct State {
+  Role role = Role::Reference;
+  BindingKind declaring_kind = BindingKind::Lexical;
+  bool in_type_position = false;
+  bool in_module = false;
+  bool in_namespace = false;
+  bool strict = false;
+};
+
+struct Scope {
+  ScopeKind kind;
+  bool has_mark;
+  Mark mark;
+  SyntaxContext ctxt;  // the empty context with `mark` applied, once computed
+  uint32_t fn_depth;   // the nearest function scope, this one included
+};
+
+struct ValueEntry {
+  Atom name;
+  uint32_t depth;
+  BindingKind kind;
+  int32_t shadowed;  // the entry of the same name in an outer scope, or -1
+};
+
+struct TypeEntry {
+  Atom name;
+  uint32_t depth;
+  int32_t shadowed;
+};
+
+// Where a lookup ended: a scope, the unresolved mark, or nothing.
+struct Found {
+  enum Kind : uint8_t { None, InScope, Unresolved } kind = None;
+  uint32_t depth = 0;
+  bool found() const { return kind != None; }
+};
+
+class Hoister;
+
+class Resolver final : public ast::VisitMut {
+ public:
+  Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript);
+
+  void visit_mut_module(ast::Module& n) override;
+  void visit_mut_script(ast::Script& n) override;
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& n) override;
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) override;
+
+  void visit_mut_ident(ast::Ident& n) override;
+  void visit_mut_binding_ident(ast::BindingIdent& n) override;
+  void visit_mut_expr(ast::Expr& n) override;
+
+  void visit_mut_block_stmt(ast::BlockStmt& n) override;
+  void visit_mut_labeled_stmt(ast::LabeledStmt& n) override;
+  void visit_mut_break_stmt(ast::BreakStmt& n) override;
+  void visit_mut_continue_stmt(ast::ContinueStmt& n) override;
+  void visit_mut_switch_stmt(ast::SwitchStmt& n) override;
+  void visit_mut_catch_clause(ast::CatchClause& n) override;
+  void visit_mut_for_stmt(ast::ForStmt& n) override;
+  void visit_mut_for_in_stmt(ast::ForInStmt& n) override;
+  void visit_mut_for_of_stmt(ast::ForOfStmt& n) override;
+
+  void visit_mut_var_decl(ast::VarDecl& n) override;
+  void visit_mut_using_decl(ast::UsingDecl& n) override;
+  void visit_mut_fn_decl(ast::FnDecl& n) override;
+  void visit_mut_class_decl(ast::ClassDecl& n) override;
+
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_fn_expr(ast::FnExpr& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  void visit_mut_method_prop(ast::MethodProp& n) override;
+  void visit_mut_setter_prop(ast::SetterProp& n) override;
+  void visit_mut_object_lit(ast::ObjectLit& n) override;
+
+  void visit_mut_class(ast::Class& n) override;
+  void visit_mut_class_expr(ast::ClassExpr& n) override;
+  void visit_mut_constructor(ast::Constructor& n) override;
+  void visit_mut_class_method(ast::ClassMethod& n) override;
+  void visit_mut_private_method(ast::PrivateMethod& n) override;
+  void visit_mut_class_prop(ast::ClassProp& n) override;
+  void visit_mut_private_prop(ast::PrivateProp& n) override;
+  void visit_mut_auto_accessor(ast::AutoAccessor& n) override;
+
+  void visit_mut_import_decl(ast::ImportDecl& n) override;
+  void visit_mut_named_export(ast::NamedExport& n) override;
+  void visit_mut_export_default_decl(ast::ExportDefaultDecl& n) override;
+  void visit_mut_export_default_expr(ast::ExportDefaultExpr& n) override;
+
+  // TypeScript (typescript.cpp).
+  void visit_mut_ts_type_ann(ast::TsTypeAnn& n) override;
+  void visit_mut_ts_type(ast::TsType& n) override;
+  void visit_mut_ts_type_param_decl(ast::TsTypeParamDecl& n) override;
+  void visit_mut_ts_type_param_instantiation(ast::TsTypeParamInstantiation& n) override;
+  void visit_mut_ts_expr_with_type_args(ast::TsExprWithTypeArgs& n) override;
+  void visit_mut_ts_fn_type(ast::TsFnType& n) override;
+  void visit_mut_ts_constructor_type(ast::TsConstructorType& n) override;
+  void visit_mut_ts_tuple_element(ast::TsTupleElement& n) override;
+  void visit_mut_ts_mapped_type(ast::TsMappedType& n) override;
+  void visit_mut_ts_import_type(ast::TsImportType& n) override;
+  void visit_mut_ts_call_signature_decl(ast::TsCallSignatureDecl& n) override;
+  void visit_mut_ts_construct_signature_decl(ast::TsConstructSignatureDecl& n) override;
+  void visit_mut_ts_property_signature(ast::TsPropertySignature& n) override;
+  void visit_mut_ts_getter_signature(ast::TsGetterSignature& n) override;
+  void visit_mut_ts_setter_signature(ast::TsSetterSignature& n) override;
+  void visit_mut_ts_method_signature(ast::TsMethodSignature& n) override;
+  void visit_mut_ts_index_signature(ast::TsIndexSignature& n) override;
+  void visit_mut_ts_as_expr(ast::TsAsExpr& n) override;
+  void visit_mut_ts_satisfies_expr(ast::TsSatisfiesExpr& n) override;
+  void visit_mut_ts_type_assertion(ast::TsTypeAssertion& n) override;
+  void visit_mut_ts_interface_decl(ast::TsInterfaceDecl& n) override;
+  void visit_mut_ts_type_alias_decl(ast::TsTypeAliasDecl& n) override;
+  void visit_mut_ts_enum_decl(ast::TsEnumDecl& n) override;
+  void visit_mut_ts_module_decl(ast::TsModuleDecl& n) override;
+  void visit_mut_ts_import_equals_decl(ast::TsImportEqualsDecl& n) override;
+  void visit_mut_ts_export_assignment(ast::TsExportAssignment& n) override;
+  void visit_mut_ts_namespace_export_decl(ast::TsNamespaceExportDecl& n) override;
+
+  // Runs `f` with `role` as the role of the identifiers it meets.
+  template <class F>
+  void with_role(Role role, F&& f) {
+    StateGuard g(*this);
+    state_.role = role;
+    f();
+  }
+
+ private:
+  friend class Hoister;
+
+  // Saves the flags and restores them when it goes out of scope.
+  class StateGuard {
+   public:
+    explicit StateGuard(Resolver& r) : r_(r), saved_(r.state_) {}
+    ~StateGuard() { r_.state_ = saved_; }
+    StateGuard(const StateGuard&) = delete;
+    StateGuard& operator=(const StateGuard&) = delete;
+
+   private:
+    Resolver& r_;
+    State saved_;
+  };
+
+  // A child scope for the guard's lifetime; the flags come back with it.
+  class ScopeGuard {
+   public:
+    ScopeGuard(Resolver& r, ScopeKind kind);
+    ~ScopeGuard();
+    ScopeGuard(const ScopeGuard&) = delete;
+    ScopeGuard& operator=(const ScopeGuard&) = delete;
+
+   private:
+    Resolver& r_;
+    State saved_;
+  };
+
+  uint32_t depth() const { return static_cast<uint32_t>(scopes_.size() - 1); }
+  Scope& current() { return scopes_.back(); }
+  Mark scope_mark(uint32_t depth);
+  // The empty context when the scope's mark is the root mark.
+  SyntaxContext scope_ctxt(uint32_t depth);
+  bool is_root_scope(uint32_t depth) const { return depth == 0 && top_level_mark_ == Mark::root(); }
+
+  void add_value(Atom name, BindingKind kind);
+  void add_type(Atom name);
+  // The kind recorded by the nearest scope that declares `name` as a value.
+  const ValueEntry* find_value(Atom name) const;
+
+  void declare_binding(ast::Ident& id, BindingKind kind);
+  Found lookup(Atom name, bool stop_at_function);
+  void resolve_ident(ast::Ident& id);
+  void mark_scope_context(SyntaxContext& ctxt);
+  // Resolves an exported identifier that found no value again among types.
+  void retry_as_type(ast::Ident& id);
+
+  void resolve_stmts(ast::Vec<ast::Stmt>& stmts);
+  void resolve_module_items(ast::Vec<ast::ModuleItem>& items);
+  void resolve_loop_body(ast::Stmt& body);
+  // Records the names of the non-rest parameters before any is visited.
+  void record_params(ast::Vec<ast::Param>& params);
+  void resolve_function(ast::Function& f);
+  void resolve_fn_expr(ast::FnExpr& n);
+  void resolve_fn_body(ast::BlockStmt& body);
+
+  Mark unresolved_mark_;
+  Mark top_level_mark_;
+  bool typescript_;
+  SyntaxContext unresolved_ctxt_;
+  Atom undefined_, nan_, infinity_;
+
+  State state_;
+  std::vector<Scope> scopes_;
+  std::vector<ValueEntry> values_;
+  std::vector<TypeEntry> types_;
+  absl::flat_hash_map<Atom, int32_t> value_index_;
+  absl::flat_hash_map<Atom, int32_t> type_index_;
+  // Nested statement lists in which the prepass found nothing left to
+  // declare; later prepasses of enclosing lists skip them.
+  absl::flat_hash_set<const ast::Vec<ast::Stmt>*> settled_lists_;
+};
+
+// The declaration prepass over a list, run before its first item is visited
+// (hoist.cpp).
+void hoist_stmts(Resolver& r, ast::Vec<ast::Stmt>& stmts);
+void hoist_module_items(Resolver& r, ast::Vec<ast::ModuleItem>& items);
+
+}  // namespace quarn::transforms::resolver_detail

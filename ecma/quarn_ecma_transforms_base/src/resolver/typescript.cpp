@@ -1,0 +1,247 @@
+// The scope resolver's TypeScript rules: type positions, type parameters,
+// type members, and the TypeScript declarations. Types are walked only with
+// the TypeScript flag; the value parts of TypeScript constructs always.
+
+#include "resolver/resolver_impl.h"
+
+namespace quarn::transforms::resolver_detail {
+
+using namespace ast;
+
+// ---- type positions
+
+void Resolver::visit_mut_ts_type_ann(TsTypeAnn& n) {
+  if (!typescript_) return;
+  StateGuard g(*this);
+  state_.role = Role::Reference;
+  state_.in_type_position = true;
+  visit_mut_ts_type(*n.type_ann);
+}
+
+void Resolver::visit_mut_ts_type(TsType& n) {
+  if (!typescript_) return;
+  StateGuard g(*this);
+  state_.role = Role::Reference;
+  state_.in_type_position = true;
+  visit_mut_children_with(n, *this);
+}
+
+void Resolver::visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation& n) {
+  if (!typescript_) return;
+  StateGuard g(*this);
+  state_.role = Role::Reference;
+  state_.in_type_position = true;
+  visit_mut_ts_types(n.params);
+}
+
+// Every name first, so a constraint can name a later parameter.
+void Resolver::visit_mut_ts_type_param_decl(TsTypeParamDecl& n) {
+  if (!typescript_) return;
+  StateGuard g(*this);
+  state_.in_type_position = true;
+  state_.role = Role::Binding;
+  for (TsTypeParam& p : n.params) resolve_ident(p.name);
+  state_.role = Role::Reference;
+  for (TsTypeParam& p : n.params) {
+    visit_mut_opt_ts_type(p.constraint);
+    visit_mut_opt_ts_type(p.default_);
+  }
+}
+
+void Resolver::visit_mut_ts_expr_with_type_args(TsExprWithTypeArgs& n) {
+  if (!typescript_) return;
+  StateGuard g(*this);
+  state_.in_type_position = true;
+  visit_mut_expr(*n.expr);
+  visit_mut_opt_ts_type_param_instantiation(n.type_args);
+}
+
+namespace {
+
+// A signature's scope: type parameters, the parameters declared after their
+// annotations, then the return type.
+template <class Sig>
+void resolve_signature(Resolver& r, Sig& n, Option<Box<TsTypeAnn>>& return_type) {
+  r.visit_mut_opt_ts_type_param_decl(n.type_params);
+  r.with_role(Role::Binding, [&] { r.visit_mut_ts_fn_params(n.params); });
+  r.visit_mut_opt_ts_type_ann(return_type);
+}
+
+}  // namespace
+
+void Resolver::visit_mut_ts_fn_type(TsFnType& n) {
+  ScopeGuard scope(*this, ScopeKind::Function);
+  state_.in_type_position = true;
+  visit_mut_opt_ts_type_param_decl(n.type_params);
+  with_role(Role::Binding, [&] { visit_mut_ts_fn_params(n.params); });
+  visit_mut_ts_type_ann(*n.type_ann);
+}
+
+void Resolver::visit_mut_ts_constructor_type(TsConstructorType& n) {
+  ScopeGuard scope(*this, ScopeKind::Function);
+  state_.in_type_position = true;
+  visit_mut_opt_ts_type_param_decl(n.type_params);
+  with_role(Role::Binding, [&] { visit_mut_ts_fn_params(n.params); });
+  visit_mut_ts_type_ann(*n.type_ann);
+}
+
+// Element labels are names, not bindings.
+void Resolver::visit_mut_ts_tuple_element(TsTupleElement& n) {
+  visit_mut_ts_type(*n.ty);
+}
+
+// The parameter is declared in the scope that holds the mapped type.
+void Resolver::visit_mut_ts_mapped_type(TsMappedType& n) {
+  with_role(Role::Binding, [&] { resolve_ident(n.type_param.name); });
+  visit_mut_opt_ts_type(n.type_param.constraint);
+  visit_mut_opt_ts_type(n.type_param.default_);
+  with_role(Role::Reference, [&] {
+    visit_mut_opt_ts_type(n.name_type);
+    visit_mut_opt_ts_type(n.type_ann);
+  });
+}
+
+void Resolver::visit_mut_ts_import_type(TsImportType& n) {
+  visit_mut_opt_ts_type_param_instantiation(n.type_args);
+}
+
+// ---- type members
+
+void Resolver::visit_mut_ts_call_signature_decl(TsCallSignatureDecl& n) {
+  ScopeGuard scope(*this, ScopeKind::Function);
+  state_.in_type_position = true;
+  resolve_signature(*this, n, n.type_ann);
+}
+
+void Resolver::visit_mut_ts_construct_signature_decl(TsConstructSignatureDecl& n) {
+  ScopeGuard scope(*this, ScopeKind::Function);
+  state_.in_type_position = true;
+  resolve_signature(*this, n, n.type_ann);
+}
+
+void Resolver::visit_mut_ts_property_signature(TsPropertySignature& n) {
+  if (n.computed) visit_mut_expr(*n.key);
+  ScopeGuard scope(*this, ScopeKind::Function);
+  state_.in_type_position = true;
+  visit_mut_opt_ts_type_ann(n.type_ann);
+}
+
+void Resolver::visit_mut_ts_getter_signature(TsGetterSignature& n) {
+  if (n.computed) visit_mut_expr(*n.key);
+  visit_mut_opt_ts_type_ann(n.type_ann);
+}
+
+void Resolver::visit_mut_ts_setter_signature(TsSetterSignature& n) {
+  if (n.computed) visit_mut_expr(*n.key);
+  visit_mut_ts_fn_param(n.param);
+}
+
+void Resolver::visit_mut_ts_method_signature(TsMethodSignature& n) {
+  ScopeGuard scope(*this, ScopeKind::Function);
+  state_.in_type_position = true;
+  visit_mut_opt_ts_type_param_decl(n.type_params);
+  if (n.computed) visit_mut_expr(*n.key);
+  with_role(Role::Binding, [&] { visit_mut_ts_fn_params(n.params); });
+  visit_mut_opt_ts_type_ann(n.type_ann);
+}
+
+void Resolver::visit_mut_ts_index_signature(TsIndexSignature& n) {
+  if (!typescript_) return;
+  visit_mut_ts_fn_params(n.params);
+  visit_mut_opt_ts_type_ann(n.type_ann);
+}
+
+// ---- TypeScript in value code: the type first, then the expression
+
+void Resolver::visit_mut_ts_as_expr(TsAsExpr& n) {
+  visit_mut_ts_type(*n.type_ann);
+  visit_mut_expr(*n.expr);
+}
+
+void Resolver::visit_mut_ts_satisfies_expr(TsSatisfiesExpr& n) {
+  visit_mut_ts_type(*n.type_ann);
+  visit_mut_expr(*n.expr);
+}
+
+void Resolver::visit_mut_ts_type_assertion(TsTypeAssertion& n) {
+  visit_mut_ts_type(*n.type_ann);
+  visit_mut_expr(*n.expr);
+}
+
+// ---- declarations
+
+void Resolver::visit_mut_ts_interface_decl(TsInterfaceDecl& n) {
+  StateGuard g(*this);
+  state_.role = Role::Reference;
+  state_.in_type_position = true;
+  declare_binding(n.id, BindingKind::Type);
+  if (!typescript_) return;
+  ScopeGuard scope(*this, ScopeKind::Function);
+  visit_mut_opt_ts_type_param_decl(n.type_params);
+  visit_mut_ts_expr_with_type_args_vec(n.extends);
+  visit_mut_ts_type_elements(n.body.body);
+}
+
+void Resolver::visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) {
+  StateGuard g(*this);
+  state_.in_type_position = true;
+  declare_binding(n.id, BindingKind::Type);
+  if (!typescript_) return;
+  ScopeGuard scope(*this, ScopeKind::Function);
+  visit_mut_opt_ts_type_param_decl(n.type_params);
+  visit_mut_ts_type(*n.type_ann);
+}
+
+// Member names are values of the enum's scope, so an initialiser that names
+// another member finds it; the member identifiers themselves stay as parsed.
+void Resolver::visit_mut_ts_enum_decl(TsEnumDecl& n) {
+  declare_binding(n.id, BindingKind::Lexical);
+  ScopeGuard scope(*this, ScopeKind::Block);
+  for (TsEnumMember& m : n.members)
+    if (m.id.is_ident()) add_value(m.id.as_ident().sym, BindingKind::Lexical);
+  for (TsEnumMember& m : n.members) visit_mut_opt_expr(m.init);
+}
+
+void Resolver::visit_mut_ts_module_decl(TsModuleDecl& n) {
+  if (n.id.is_ident()) declare_binding(n.id.as_ident(), BindingKind::Lexical);
+  if (!n.body) return;
+  ScopeGuard scope(*this, ScopeKind::Block);
+  state_.in_namespace = true;
+  // A dotted name (A.B.C) nests declarations; all share this one scope.
+  TsNamespaceBody* body = &*n.body;
+  while (body->is_ts_namespace_decl()) {
+    TsNamespaceDecl& inner = body->as_ts_namespace_decl();
+    declare_binding(inner.id, BindingKind::Lexical);
+    body = &*inner.body;
+  }
+  resolve_module_items(body->as_ts_module_block().body);
+}
+
+void Resolver::visit_mut_ts_import_equals_decl(TsImportEqualsDecl& n) {
+  declare_binding(n.id, BindingKind::Lexical);
+  if (!n.module_ref.is_ts_entity_name()) return;
+  TsEntityName* name = &n.module_ref.as_ts_entity_name();
+  while (name->is_ts_qualified_name()) name = &name->as_ts_qualified_name()->left;
+  with_role(Role::Reference, [&] { resolve_ident(name->as_ident()); });
+}
+
+void Resolver::visit_mut_ts_export_assignment(TsExportAssignment& n) {
+  visit_mut_expr(*n.expr);
+  if (!typescript_) return;
+  Expr* e = &*n.expr;
+  while (true) {
+    if (e->is_paren())
+      e = &*e->as_paren().expr;
+    else if (e->is_member())
+      e = &*e->as_member().obj;
+    else
+      break;
+  }
+  if (e->is_ident()) retry_as_type(e->as_ident());
+}
+
+void Resolver::visit_mut_ts_namespace_export_decl(TsNamespaceExportDecl& n) {
+  if (typescript_) resolve_ident(n.id);
+}
+
+}  // namespace quarn::transforms::resolver_detail

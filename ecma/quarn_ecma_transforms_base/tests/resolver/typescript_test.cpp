@@ -1,0 +1,104 @@
+// The scope resolver on TypeScript: type names live apart from value names;
+// in a type position types are looked for first, then values.
+
+#include <gtest/gtest.h>
+
+#include "resolve_util.h"
+
+namespace quarn::transforms::testing {
+namespace {
+
+template <size_t N>
+void check_table(const DumpCase (&cases)[N], Lang lang = Lang::Ts) {
+  for (const DumpCase& c : cases) EXPECT_EQ(resolve_dump(c.input, lang), c.expected) << c.input;
+}
+
+TEST(ResolverTs, TypeAndValueLookup) {
+  const DumpCase cases[] = {
+      // A type parameter wins over a value of the same name.
+      {"function f<T>(a: T): T { let T = 1; return a as T; }",
+       "function f#1<T#2>(a#2:T#2):T#2{let T#2=1;return a#2 as T#2}"},
+      {"let T = 1; function f<T>(a: T) { { let T; let b: T; } }",
+       "let T#1=1;function f#1<T#2>(a#2:T#2){{let T#3;let b#3:T#2}}"},
+      // Names of classes, enums and imports are found through the values.
+      {"let x: Foo; class Foo {} enum E { A } let y: E; import { I } from \"m\"; let z: I;",
+       "let x#1:Foo#1;class Foo#1{}enum E#1{A}let y#1:E#1;import{I#1}from\"m\";let z#1:I#1"},
+      {"let x = 1; type Q = typeof x; function g<x>(v: typeof x) {}",
+       "let x#1=1;type Q#1=typeof x#1;function g#1<x#2>(v#2:typeof x#2){}"},
+      {"class C<T> implements I<T> { p: T; m(): T { return this.p; } }",
+       "class C#1<T#2> implements I#u<T#2>{p: T#2;m():T#2{return this.p}}"},
+      {"let v = <T>w; let q = w!; let r = w as const; let s = f<string>;",
+       "let v#1=<T#u>w#u;let q#1=w#u!;let r#1=w#u as const;let s#1=f#u<string>"},
+      {"x = y satisfies Z;", "x#u=y#u satisfies Z#u"},
+      {"function f(this: Window, ...rest: number[]) {}",
+       "function f#1(this#2:Window#u,...rest#2:number[]){}"},
+  };
+  check_table(cases);
+}
+
+TEST(ResolverTs, ConditionalAndMappedTypes) {
+  const DumpCase cases[] = {
+      // `infer` declares nothing: its uses resolve like any type name.
+      {"type A<T> = T extends (infer U)[] ? U : never;",
+       "type A#1<T#2>=T#2 extends (infer U#u)[] ? U#u : never"},
+      {"type A<T> = T extends (infer U)[] ? U : never; let U;",
+       "type A#1<T#2>=T#2 extends (infer U#1)[] ? U#1 : never;let U#1"},
+      // The mapped type's parameter lands in the scope that holds it.
+      {"type M = { [K in keyof T]: K }; K;", "type M#1={\n    [K#2 in keyof T#u]: K#2;\n};K#u"},
+  };
+  check_table(cases);
+}
+
+TEST(ResolverTs, SignaturesHaveScopes) {
+  const DumpCase cases[] = {
+      {"let f: (a: number, b: typeof a) => void; a; b;",
+       "let f#1:(a#2:number,b#2:typeof a#2)=>void;a#u;b#u"},
+      {"interface I<T> { x: T; m<U>(a: U): T; new (b: T): I<T>; (c: number): void; "
+       "[k: string]: any } export { I }; export default I;",
+       "interface I#1<T#2>{x:T#2;m<U#3>(a#3:U#3):T#2;new(b#4:T#2): I#1<T#2>;"
+       "(c#5:number) : void;[k#u:string]:any}export{I#1};export default I#1"},
+      {"abstract class A { abstract m(): void; [key: string]: any; }",
+       "abstract class A#1{abstract m():void;[key#u:string]:any}"},
+  };
+  check_table(cases);
+}
+
+TEST(ResolverTs, EnumsAndNamespaces) {
+  const DumpCase cases[] = {
+      // Initialisers find other members in the enum's scope; member names
+      // themselves stay as parsed.
+      {"enum E { A = 1, B = A, C = E.A } A;", "enum E#1{A=1,B=A#2,C=E#1.A}A#u"},
+      {"namespace N.M { export const v = 1; M; v; } N; M;",
+       "namespace N#1.M#2{export const v#2=1;M#2;v#2;}N#1;M#u"},
+      {"import x = require(\"x\"); import y = x.z; export = y;",
+       "import x#1=require(\"x\");import y#1=x#1.z;export=y#1"},
+      {"declare module \"m\" { export const v: number; } declare global { var g: number; } g;",
+       "declare module \"m\"{export const v#1:number;}declare global{var g#3:number;}g#u"},
+  };
+  check_table(cases);
+}
+
+TEST(ResolverTs, ExportsFallBackToTypes) {
+  const DumpCase cases[] = {
+      {"export type { T }; type T = 1; export { T as U };",
+       "export type{T#1};type T#1=1;export{T#1 as U#u}"},
+      {"interface I {} export = I;", "interface I#1{}export=I#1"},
+      {"export { Q };", "export{Q#u}"},
+  };
+  check_table(cases);
+}
+
+// Without the TypeScript flag types are not walked, while enums, namespaces
+// and parameter properties still are.
+TEST(ResolverTs, TypeScriptFlagOff) {
+  const DumpCase cases[] = {
+      {"function f<T>(a: T): T { return a; } enum E { A = 1, B = A } "
+       "namespace N { export const v = 1; v; } class C { constructor(private p: number) { p; } }",
+       "function f#1<T>(a#2:T):T{return a#2}enum E#1{A=1,B=A#3}"
+       "namespace N#1{export const v#4=1;v#4;}class C#1{constructor(private p#5:number){p#5}}"},
+  };
+  check_table(cases, Lang::TsDisabled);
+}
+
+}  // namespace
+}  // namespace quarn::transforms::testing
