@@ -1,26 +1,26 @@
 // The few nodes the fixer builds; everything else it only moves.
 
 #include "fixer/fixer_impl.h"
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/node_ops.h"
 
 namespace quarn::transforms::fixer_detail {
 
 using namespace ast;
+namespace b = ast::build;
 
 void replace_with_paren(Expr& e, Span span) {
-  Box<Expr> inner(std::move(e));
-  e = Expr(ParenExpr(span, std::move(inner)));
+  e = b::expr_paren(Box<Expr>(take(e)), {.span = span});
 }
 
 void replace_with_block(Stmt& s) {
   Span span = span_of(s);
-  Vec<Stmt> stmts;
-  stmts.push_back(std::move(s));
-  s = Stmt(BlockStmt(span, SyntaxContext::empty(), std::move(stmts)));
+  s = b::stmt_block({.span = span, .stmts = b::list<Stmt>(take(s))});
 }
 
 void replace_with_paren_target(ForHead& left, Ident id, Span span) {
-  Box<Expr> inner(Expr(std::move(id)));
-  left = ForHead(Box<Pat>(Pat(Box<Expr>(Expr(ParenExpr(span, std::move(inner)))))));
+  Expr paren = b::expr_paren(Box<Expr>(Expr(std::move(id))), {.span = span});
+  left = b::for_head_pat(Box<Pat>(b::pat_expr(Box<Expr>(std::move(paren)))));
 }
 
 }  // namespace quarn::transforms::fixer_detail
