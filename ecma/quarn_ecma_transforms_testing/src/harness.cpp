@@ -17,14 +17,39 @@
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
 #include "quarn/ecma/transforms/base/fixer.h"
+#include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/error_reporters/text_report.h"
 
 namespace quarn::ast::testing {
 
+namespace {
+thread_local const RowContext* current_row = nullptr;
+
+class RowScope {
+ public:
+  explicit RowScope(const RowContext& c) : saved_(current_row) { current_row = &c; }
+  ~RowScope() { current_row = saved_; }
+  RowScope(const RowScope&) = delete;
+  RowScope& operator=(const RowScope&) = delete;
+
+ private:
+  const RowContext* saved_;
+};
+}  // namespace
+
+const RowContext& row_context() {
+  QUARN_ASSERT_MSG(current_row != nullptr, "row_context() outside a harness row");
+  return *current_row;
+}
+
 // The hooks: each pass that the pipeline runs around every pass is added here
 // when it lands, so that every pass test runs with it.
 std::vector<PassFactory> standard_passes_before() {
-  return {};  // the resolver, once it exists
+  return {[] {
+    const RowContext& c = row_context();
+    return BoxedPass::make(
+        transforms::resolver(c.unresolved_mark, c.top_level_mark, c.syntax.typescript()));
+  }};
 }
 std::vector<PassFactory> standard_passes_after() {
   // hygiene, once it exists, before the fixer
@@ -265,6 +290,8 @@ std::string check_pass_row(const Harness& h, const PassFactory& make, std::strin
     ArenaScope scope(arena);
     Globals globals;
     auto in_globals = GLOBALS.enter(globals);
+    RowContext row{Mark::make(), Mark::make(), h.syntax};
+    RowScope in_row(row);
     auto cm = std::make_shared<SourceMap>();
     SingleThreadedComments comments;
     Parsed parsed = parse(*cm, h, input, &comments);

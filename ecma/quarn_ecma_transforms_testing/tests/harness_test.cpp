@@ -33,7 +33,7 @@ struct ShadowsWithoutHygiene : VisitMut {
         var(VarDeclKind::Let, b::pat_ident(ident("a", {}, SyntaxContext(7))), num(2, "2"))));
   }
 };
-// A stand-in for the resolver: one scope, every identifier in context 1.
+// Puts every identifier in context 1.
 struct OneScope : VisitMut {
   void visit_mut_ident(Ident& i) override {
     if (i.ctxt.is_empty()) i.ctxt = SyntaxContext(1);
@@ -74,9 +74,9 @@ TEST(Harness, CatchesWhatTheExpectedTextWouldLetThrough) {
        "readable output differs"},
   };
   for (const Case& c : cases) {
-    Harness h;
+    Harness h;  // the resolver runs before the pass by default
+    if (!c.resolver) h.before.clear();
     h.after.clear();  // the harness's own checks, without the fixer's repairs
-    if (c.resolver) h.before.push_back(factory<OneScope>());
     std::string report = check_pass_row(h, c.pass, c.input, c.readable, c.minified);
     if (*c.failure == 0)
       EXPECT_EQ(report, "") << c.what;

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "quarn/common/syntax.h"
+#include "quarn/common/syntax_context.h"
 #include "quarn/ecma/visit/pass.h"
 
 namespace quarn::ast::testing {
@@ -39,6 +40,16 @@ struct PassRow {
 };
 
 using PassFactory = std::function<BoxedPass()>;
+
+// What every pass of one row shares: the marks the resolver was given (passes
+// that need the unresolved or top-level mark take them from here) and the
+// syntax of the input. Valid only while a row runs.
+struct RowContext {
+  Mark unresolved_mark;
+  Mark top_level_mark;
+  Syntax syntax;
+};
+const RowContext& row_context();
 
 // The passes that run around every pass under test, in order. They are the
 // hooks for the passes the pipeline always runs around a pass: the resolver
