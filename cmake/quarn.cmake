@@ -35,7 +35,8 @@ function(quarn_precompile_tree target)
     # Standard headers read from a precompiled header lose their system-header
     # status in GCC 12, which then reports its own string code as overflowing.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-array-bounds)
+      target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread
+                                             -Wno-array-bounds)
     elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       # ccache cannot reuse what Clang compiled with a time-stamped header.
       target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
