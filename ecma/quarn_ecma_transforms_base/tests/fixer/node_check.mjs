@@ -36,13 +36,15 @@ function show(v) {
 }
 
 // One context for all evaluations (a new one per case is slow); each program
-// declares what it uses.
+// declares what it uses. The timeout only stops a runaway loop: a loaded
+// machine under the sanitizers can take more than a second over a tiny one.
 let context = null;
 function run(code) {
   if (!context) context = vm.createContext({});
   try {
-    return { value: show(vm.runInContext(code, context, { timeout: 1000 })) };
+    return { value: show(vm.runInContext(code, context, { timeout: 20000 })) };
   } catch (e) {
+    if (e && e.code === 'ERR_SCRIPT_EXECUTION_TIMEOUT') return { error: 'timeout' };
     return { error: e && e.constructor ? e.constructor.name : String(e) };
   }
 }
