@@ -1121,7 +1121,7 @@ void Emitter::emit_expr(const Expr& e) {
 
 void Emitter::emit_expr_maybe_new(const Expr& e) {
   if (e.is_new())
-    emit_new_expr(e.as_new(), false);
+    ensure_sufficient_stack([&] { emit_new_expr(e.as_new(), false); });
   else
     emit_expr(e);
 }
@@ -1419,7 +1419,8 @@ void Emitter::emit_new_expr(const NewExpr& n, bool drop_empty_args) {
   mark_lo(n.span);
   kw("new");
   word_space_before(*n.callee);
-  emit_expr(*n.callee);
+  // The callee keeps its `()`: `new new A()()` is not `new new A()`.
+  emit_expr_maybe_new(*n.callee);
   if (n.type_args) emit_ts_type_param_instantiation(**n.type_args);
   // `new A<T>` without `()` reads back as an instantiation expression.
   if (n.args && !(n.args->empty() && cfg.minify && drop_empty_args && !n.type_args)) {
@@ -1544,7 +1545,7 @@ void Emitter::emit_opt_chain(const OptChainExpr& o) {
     }
   } else {
     const OptCall& c = b.as_call();
-    emit_expr(*c.callee);
+    emit_expr_maybe_new(*c.callee);
     if (o.optional) punct("?.");
     if (c.type_args) emit_ts_type_param_instantiation(**c.type_args);
     punct("(");
