@@ -138,7 +138,11 @@ for (const file of inputs) {
 }
 const kept = all.length <= max ? all
   : Array.from({ length: max }, (_, i) => all[Math.floor((i * all.length) / max)]);
+// Written aside and moved into place, so that no reader sees half a set.
+const temp = `${out}.tmp-${process.pid}`;
+fs.rmSync(temp, { recursive: true, force: true });
+fs.mkdirSync(temp, { recursive: true });
+for (const [digest, piece] of kept) fs.writeFileSync(path.join(temp, `real-${digest}`), piece);
 fs.rmSync(out, { recursive: true, force: true });
-fs.mkdirSync(out, { recursive: true });
-for (const [digest, piece] of kept) fs.writeFileSync(path.join(out, `real-${digest}`), piece);
+fs.renameSync(temp, out);
 console.log(`make_real_seeds: ${kept.length} of ${all.length} pieces from ${inputs.length} files in ${out}`);
