@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "quarn/common/json.h"
+#include "quarn/common/utf8.h"
 
 namespace quarn::sourcemap {
 
@@ -61,10 +62,16 @@ Status<Error> decode_vlq_segment(std::string_view segment, std::vector<int64_t>&
   out.clear();
   uint64_t acc = 0;
   int shift = 0;
-  for (char c : segment) {
+  for (size_t i = 0; i < segment.size(); ++i) {
+    char c = segment[i];
     int digit = base64_value(c);
-    if (digit < 0)
-      return Err{Error(std::string("invalid base64 character in mappings: '") + c + "'")};
+    if (digit < 0) {
+      // The whole character, so that the message stays UTF-8.
+      size_t len = 0;
+      decode_utf8(segment, i, len);
+      std::string shown = utf8_lossy(segment.substr(i, len == 0 ? 1 : len));
+      return Err{Error("invalid base64 character in mappings: '" + shown + "'")};
+    }
     if (shift > 32) return Err{Error("vlq value too large")};
     acc |= static_cast<uint64_t>(digit & 31) << shift;
     if (digit & 32) {
