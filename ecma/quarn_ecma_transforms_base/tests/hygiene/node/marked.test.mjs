@@ -1,0 +1,63 @@
+// Programs in which `name$$N` stands for a name a pass inserted with a fresh
+// mark. Run as they are, `a$$1` is simply another variable; after hygiene
+// (which prints it as `a` or `a` with a number) the program must print the same.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import test from "node:test";
+
+const tool = process.env.QUARN_HYGIENE_TOOL;
+
+function run(file) {
+  return execFileSync(process.execPath, [file], { encoding: "utf8" });
+}
+
+function check(source, { module = false, flags = [] } = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "quarn-marked-"));
+  try {
+    const ext = module ? ".mjs" : ".cjs";
+    const input = path.join(dir, "input" + ext);
+    const output = path.join(dir, "output" + ext);
+    fs.writeFileSync(input, source);
+    execFileSync(tool, ["--marked", module ? "--module" : "--program", ...flags, input, output]);
+    const printed = fs.readFileSync(output, "utf8");
+    assert.doesNotMatch(printed, /\$\$/);
+    assert.equal(run(output), run(input), printed);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const skip = tool ? false : "QUARN_HYGIENE_TOOL is not set";
+
+test("eval: names kept for eval count as taken", { skip }, () => {
+  check(`function f() { var a = 1; var a$$1 = 2; eval(""); return a + a$$1; }
+         console.log(f());`);
+  check(`function f() { var a$$1 = 1; return () => { var a = 10; eval(""); return a$$1 + a; }; }
+         console.log(f()());`);
+});
+
+test("eval: a unit sees enclosing names as the top-level map prints them", { skip }, () => {
+  check(`var b = 1; var b$$1 = 2; eval("");
+         function f() { var b = 3; return b$$1 * 10 + b; }
+         console.log(f(), b, b$$1);`);
+});
+
+test("eval: a unit's names are not renamed again by the top-level map", { skip }, () => {
+  check(`function f() { return eval("1 + 1"); }
+         function g() { var a$$1 = 1, a = 2; return [a$$1, a, f()]; }
+         console.log(g());`);
+  check(`eval("");
+         const o = { m() { let x$$1 = "m1", x = "m2"; return x$$1 + x; }, get p() { let y$$1 = 1, y = 2; return y$$1 - y; } };
+         console.log(o.m(), o.p);`);
+});
+
+test("a setter's parameter is a binding of the setter", { skip }, () => {
+  check(`var v = 1;
+         var o = { set p(v$$1) { this.q = v + v$$1; } };
+         o.p = 10; console.log(o.q);`);
+  check(`var value = 5; var o = { set x(value) { this._x = value * 2; }, get x() { return this._x + value; } };
+         o.x = 1; console.log(o.x);`);
+});
