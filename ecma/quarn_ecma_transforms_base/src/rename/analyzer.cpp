@@ -31,6 +31,36 @@ std::size_t ScopeTree::pending_count() const {
 
 namespace {
 
+// Sorts (key, scope) pairs into one sorted run of scopes per key.
+void build_occurrences(ScopeTree& tree, std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
+  std::vector<KeyInfo>& keys = tree.keys;
+  std::vector<uint32_t> count(keys.size() + 1, 0);
+  for (const auto& [key, scope] : pairs) ++count[key + 1];
+  for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
+  std::vector<uint32_t>& occ = tree.occ;
+  occ.assign(pairs.size(), 0);
+  std::vector<uint32_t> fill(count.begin(), count.end() - 1);
+  for (const auto& [key, scope] : pairs) occ[fill[key]++] = scope;
+  pairs.clear();
+  pairs.shrink_to_fit();
+  uint32_t out = 0;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    auto first = occ.begin() + count[k], last = occ.begin() + count[k + 1];
+    std::sort(first, last);
+    last = std::unique(first, last);
+    KeyInfo& info = keys[k];
+    info.occ_begin = out;
+    for (auto it = first; it != last; ++it) occ[out++] = *it;
+    info.occ_end = out;
+    if (info.occ_end > info.occ_begin) {
+      info.min_occ = occ[info.occ_begin];
+      info.max_occ = occ[info.occ_end - 1];
+    }
+  }
+  occ.resize(out);
+  occ.shrink_to_fit();
+}
+
 class Analyzer final : public Visit {
  public:
   explicit Analyzer(const AnalyzeOptions& opts)
@@ -41,7 +71,7 @@ class Analyzer final : public Visit {
 
   ScopeTree finish() {
     tree_.scopes[0].last = static_cast<uint32_t>(tree_.scopes.size() - 1);
-    build_occurrences();
+    build_occurrences(tree_, pairs_);
     return std::move(tree_);
   }
 
@@ -112,8 +142,10 @@ class Analyzer final : public Visit {
   void visit_call_expr(const CallExpr& n) override {
     visit_callee(n.callee);
     if (n.callee.is_expr() && n.callee.as_expr()->is_ident() &&
-        n.callee.as_expr()->as_ident().sym == eval_)
+        n.callee.as_expr()->as_ident().sym == eval_) {
       found_eval();
+      if (!opts_.ignore_eval) tree_.eval_scopes.push_back(current());
+    }
     visit_expr_or_spreads(n.args);
   }
 
@@ -133,12 +165,12 @@ class Analyzer final : public Visit {
   // `using` declarations reach their declarators here.
   void visit_var_declarator(const VarDeclarator& n) override { visit_declarator(n); }
 
+  // Defaults that read the function's name record that use as they stand;
+  // the body may declare the name again.
   void visit_fn_decl(const FnDecl& n) override {
     Unit u(*this, &n);
     add_decl(n.ident, true);
-    bool uses_name = has_complex_params(n.function->params);
-    if (uses_name) add_usage(n.ident);
-    analyze_function(*n.function, uses_name ? &n.ident : nullptr);
+    analyze_function(*n.function);
   }
 
   void visit_fn_expr(const FnExpr& n) override {
@@ -157,10 +189,13 @@ class Analyzer final : public Visit {
     }
     Flags f(*this);
     pattern_declares_ = false;
-    if (n.body->is_block_stmt())
-      visit_stmts(n.body->as_block_stmt().stmts);
-    else
+    if (n.body->is_block_stmt()) {
+      bool defaults = false;
+      for (const Pat& p : n.params) defaults = defaults || has_default(p);
+      body_stmts(n.body->as_block_stmt().stmts, defaults);
+    } else {
       visit_expr(*n.body->as_expr());
+    }
   }
 
   void visit_class_decl(const ClassDecl& n) override {
@@ -220,11 +255,14 @@ class Analyzer final : public Visit {
     Unit u(*this, &n);
     ScopeGuard s(*this, ScopeKind::Fn);
     visit_prop_name(n.key);
+    bool defaults = false;
     for (const ParamOrTsParamProp& p : n.params) {
       if (p.is_param()) {
         visit_param(p.as_param());
+        defaults = defaults || has_default(p.as_param().pat);
         continue;
       }
+      defaults = defaults || p.as_ts_param_prop().param.is_assign();
       // A parameter property binds its name like any parameter.
       const TsParamProp& prop = p.as_ts_param_prop();
       Flags f(*this);
@@ -236,7 +274,7 @@ class Analyzer final : public Visit {
     }
     Flags f(*this);
     pattern_declares_ = false;
-    if (n.body) visit_stmts(n.body->stmts);
+    if (n.body) body_stmts(n.body->stmts, defaults);
   }
 
   // Every function is reached through its owner's rule; this is a safety net.
@@ -252,6 +290,13 @@ class Analyzer final : public Visit {
   }
 
   // ---- statements
+
+  // The cases share one block scope.
+  void visit_switch_stmt(const SwitchStmt& n) override {
+    visit_expr(*n.discriminant);
+    ScopeGuard s(*this, ScopeKind::Block);
+    visit_switch_cases(n.cases);
+  }
 
   void visit_block_stmt(const BlockStmt& n) override {
     ScopeGuard s(*this, ScopeKind::Block);
@@ -385,7 +430,7 @@ class Analyzer final : public Visit {
     }
     Flags f(*this);
     pattern_declares_ = false;
-    if (n.body) visit_stmts(n.body->stmts);
+    if (n.body) body_stmts(n.body->stmts, has_default(*n.param));
   }
 
   void visit_method_prop(const MethodProp& n) override {
@@ -424,6 +469,12 @@ class Analyzer final : public Visit {
   }
 
   void visit_jsx_namespaced_name(const JSXNamespacedName&) override {}
+
+  // A namespace body is a scope of its own.
+  void visit_ts_module_block(const TsModuleBlock& n) override {
+    ScopeGuard s(*this, ScopeKind::Fn);
+    visit_module_items(n.body);
+  }
 
   // ---- type syntax is never walked
 
@@ -577,12 +628,6 @@ class Analyzer final : public Visit {
       if (!tree_.eval_units.insert(units_[i]).second) break;
   }
 
-  static bool has_complex_params(const Vec<Param>& params) {
-    for (const Param& p : params)
-      if (p.pat.is_rest() || p.pat.is_assign()) return true;
-    return false;
-  }
-
   void visit_declarator(const VarDeclarator& d) {
     {
       Flags f(*this);
@@ -593,16 +638,55 @@ class Analyzer final : public Visit {
   }
 
   // A function's own scope: decorators, parameters, then the body's
-  // statements. `name_use` is a function name that defaults can see.
-  void analyze_function(const Function& fn, const Ident* name_use = nullptr) {
+  // statements.
+  void analyze_function(const Function& fn) {
     ScopeGuard s(*this, ScopeKind::Fn);
-    if (name_use) add_usage(*name_use);
     Flags f(*this);
     pattern_declares_ = false;
     visit_decorators(fn.decorators);
-    for (const Param& p : fn.params) visit_param(p);
+    bool defaults = false;
+    for (const Param& p : fn.params) {
+      visit_param(p);
+      defaults = defaults || has_default(p.pat);
+    }
     pattern_declares_ = false;
-    if (fn.body) visit_stmts(fn.body->stmts);
+    if (fn.body) body_stmts(fn.body->stmts, defaults);
+  }
+
+  // Defaults in the parameters are evaluated in a scope of their own: they
+  // see the enclosing bindings that the body may declare again.
+  void body_stmts(const Vec<Stmt>& stmts, bool own_scope) {
+    if (!own_scope) {
+      visit_stmts(stmts);
+      return;
+    }
+    ScopeGuard body(*this, ScopeKind::Fn);
+    visit_stmts(stmts);
+  }
+
+  static bool has_default(const Pat& p) {
+    return deep([&] {
+      switch (p.kind()) {
+        case Pat::Kind::Assign:
+          return true;
+        case Pat::Kind::Array:
+          for (const Option<Pat>& e : p.as_array().elems)
+            if (e && has_default(*e)) return true;
+          return false;
+        case Pat::Kind::Object:
+          for (const ObjectPatProp& prop : p.as_object().props) {
+            if (prop.is_key_value() ? has_default(*prop.as_key_value().value)
+                : prop.is_assign()  ? prop.as_assign().value.has_value()
+                                    : has_default(*prop.as_rest().arg))
+              return true;
+          }
+          return false;
+        case Pat::Kind::Rest:
+          return has_default(*p.as_rest().arg);
+        default:
+          return false;
+      }
+    });
   }
 
   void analyze_fn_expr(const FnExpr& n) {
@@ -612,7 +696,7 @@ class Analyzer final : public Visit {
     }
     ScopeGuard name_scope(*this, ScopeKind::Fn);
     add_decl(*n.ident, true);
-    analyze_function(*n.function, has_complex_params(n.function->params) ? &*n.ident : nullptr);
+    analyze_function(*n.function);
   }
 
   void for_head(const ForHead& left) {
@@ -633,36 +717,6 @@ class Analyzer final : public Visit {
       visit_stmts(body.as_block().stmts);
     else
       visit_stmt(body);
-  }
-
-  // Sorts the recorded (key, scope) pairs into one sorted run per key.
-  void build_occurrences() {
-    std::vector<KeyInfo>& keys = tree_.keys;
-    std::vector<uint32_t> count(keys.size() + 1, 0);
-    for (const auto& [key, scope] : pairs_) ++count[key + 1];
-    for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
-    std::vector<uint32_t>& occ = tree_.occ;
-    occ.resize(pairs_.size());
-    std::vector<uint32_t> fill(count.begin(), count.end() - 1);
-    for (const auto& [key, scope] : pairs_) occ[fill[key]++] = scope;
-    pairs_.clear();
-    pairs_.shrink_to_fit();
-    uint32_t out = 0;
-    for (size_t k = 0; k < keys.size(); ++k) {
-      auto first = occ.begin() + count[k], last = occ.begin() + count[k + 1];
-      std::sort(first, last);
-      last = std::unique(first, last);
-      KeyInfo& info = keys[k];
-      info.occ_begin = out;
-      for (auto it = first; it != last; ++it) occ[out++] = *it;
-      info.occ_end = out;
-      if (info.occ_end > info.occ_begin) {
-        info.min_occ = occ[info.occ_begin];
-        info.max_occ = occ[info.occ_end - 1];
-      }
-    }
-    occ.resize(out);
-    occ.shrink_to_fit();
   }
 
   const AnalyzeOptions& opts_;
@@ -701,27 +755,35 @@ std::vector<uint32_t> drop_eval_kept(ScopeTree& tree, Mark top_level_mark) {
   // 0: not yet asked, 1: kept, 2: renamed as usual.
   std::vector<uint8_t> kept(tree.keys.size(), 0);
   std::vector<uint32_t> out;
-  for (RenameScope& s : tree.scopes) {
+  std::vector<std::vector<uint32_t>> kept_in(tree.scopes.size());
+  for (uint32_t s = 0; s < tree.scopes.size(); ++s) {
     auto keep_name = [&](uint32_t key) {
       if (kept[key] == 0) {
         SyntaxContext ctxt = tree.keys[key].id.ctxt;
         kept[key] = ctxt.outer().is_descendant_of(top_level_mark) ? 1 : 2;
         if (kept[key] == 1) out.push_back(key);
       }
+      if (kept[key] == 1) kept_in[s].push_back(key);
       return kept[key] == 1;
     };
-    std::erase_if(s.pending_decls, keep_name);
+    std::erase_if(tree.scopes[s].pending_decls, keep_name);
   }
-  return out;
-}
-
-absl::flat_hash_set<Atom> collect_unresolved_names(const ScopeTree& tree,
-                                                   const SyntaxContext* top_level_ctxt) {
-  absl::flat_hash_set<Atom> out;
-  for (const KeyInfo& k : tree.keys) {
-    if (k.declared ? (top_level_ctxt && k.id.ctxt == *top_level_ctxt) : k.marked_use)
-      out.insert(k.id.sym);
-  }
+  if (tree.eval_scopes.empty() || out.empty()) return out;
+  std::vector<uint32_t>& evals = tree.eval_scopes;
+  std::sort(evals.begin(), evals.end());
+  evals.erase(std::unique(evals.begin(), evals.end()), evals.end());
+  std::vector<uint32_t> parent(tree.scopes.size(), kNone);
+  for (uint32_t s = 0; s < tree.scopes.size(); ++s)
+    for (uint32_t c : tree.scopes[s].children) parent[c] = s;
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  for (uint32_t k = 0; k < tree.keys.size(); ++k)
+    for (uint32_t i = tree.keys[k].occ_begin; i < tree.keys[k].occ_end; ++i)
+      pairs.emplace_back(k, tree.occ[i]);
+  size_t before = pairs.size();
+  for (uint32_t e : tree.eval_scopes)
+    for (uint32_t a = e; a != kNone; a = parent[a])
+      for (uint32_t key : kept_in[a]) pairs.emplace_back(key, e);
+  if (pairs.size() > before) build_occurrences(tree, pairs);
   return out;
 }
 

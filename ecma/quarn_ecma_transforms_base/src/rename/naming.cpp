@@ -93,8 +93,8 @@ bool in_previous(const NamingInput& in, const ScopeTree& tree, uint32_t key) {
 
 GivenNames base_layer(const NamingInput& in) {
   GivenNames base;
-  if (in.kept)
-    for (uint32_t key : *in.kept) base.record(in.tree->sym(key), key);
+  if (in.holders)
+    for (const auto& [key, name] : *in.holders) base.record(name, key);
   return base;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_set.h>
@@ -25,9 +26,10 @@ struct NamingInput {
   const absl::flat_hash_set<Atom>* avoid;
   // Keys named earlier; pending keys of the root scope found here are skipped.
   const RenameMap* previous = nullptr;
-  // Keys that keep their names without entering any queue (a unit with
-  // `eval`): their names count as taken wherever they occur.
-  const std::vector<uint32_t>* kept = nullptr;
+  // Keys that print with a name of their own without entering any queue:
+  // keys the unit uses but does not bind, and those kept because of `eval`.
+  // The name counts as taken wherever the key occurs.
+  const std::vector<std::pair<uint32_t, Atom>>* holders = nullptr;
 };
 
 // Candidates: the name, then the name followed by 1, 2, 3 ...

@@ -104,15 +104,24 @@ class Pass {
     ScopeTree tree = program.is_module() ? analyze_module(program.as_module(), aopts)
                                          : analyze_script(program.as_script(), aopts);
     bool has_eval = tree.has_eval;
-    std::vector<uint32_t> kept;
+    Holders holders;
     std::optional<SyntaxContext> top_ctxt;
     if (has_eval) {
-      kept = drop_eval_kept(tree, opts_.config.top_level_mark);
+      for (uint32_t key : drop_eval_kept(tree, opts_.config.top_level_mark))
+        holders.emplace_back(key, tree.sym(key));
       if (opts_.config.top_level_mark != Mark::root())
         top_ctxt = SyntaxContext::empty().apply_mark(opts_.config.top_level_mark);
     }
-    unresolved_names_ = collect_unresolved_names(tree, top_ctxt ? &*top_ctxt : nullptr);
-    bool nonempty = build_map(tree, unresolved_names_, kept, top_map_);
+    for (uint32_t k = 0; k < tree.keys.size(); ++k) {
+      const KeyInfo& info = tree.keys[k];
+      if (info.declared) {
+        // With eval, the user's top-level names may be read by any code.
+        if (top_ctxt && info.id.ctxt == *top_ctxt) unresolved_names_.insert(info.id.sym);
+      } else {
+        free_key(tree, k, info.id.sym, unresolved_names_, holders);
+      }
+    }
+    bool nonempty = build_map(tree, unresolved_names_, holders, top_map_);
     eval_units_ = std::move(tree.eval_units);
     tree = ScopeTree();
 
@@ -142,15 +151,16 @@ class Pass {
     AnalyzeOptions aopts{opts_.config.top_level_mark, true, false};
     ScopeTree tree = analyze_unit(kind, key_node, aopts);
     absl::flat_hash_set<Atom> avoid = unresolved_names_;
-    for (const KeyInfo& k : tree.keys) {
-      if (k.declared) continue;
-      if (k.marked_use) avoid.insert(k.id.sym);
-      // A key of the enclosing code is printed with the top-level map's name.
-      auto it = top_map_.find(k.id);
-      if (it != top_map_.end()) avoid.insert(it->second);
+    Holders holders;
+    for (uint32_t k = 0; k < tree.keys.size(); ++k) {
+      const KeyInfo& info = tree.keys[k];
+      if (info.declared) continue;
+      // A key of the enclosing code prints with the top-level map's name.
+      auto it = top_map_.find(info.id);
+      free_key(tree, k, it != top_map_.end() ? it->second : info.id.sym, avoid, holders);
     }
     RenameMap map;
-    bool nonempty = build_map(tree, avoid, {}, map);
+    bool nonempty = build_map(tree, avoid, holders, map);
     // The unit decided its keys: the top-level map must not rename them again.
     for (const KeyInfo& k : tree.keys)
       if (k.declared) top_map_.erase(k.id);
@@ -160,10 +170,29 @@ class Pass {
   }
 
  private:
+  using Holders = std::vector<std::pair<uint32_t, Atom>>;
+
+  // A key the unit uses without binding it. In normal mode it holds its name
+  // where it occurs, so a declaration that would capture it takes another
+  // name while the same name stays free elsewhere; a key that never occurs
+  // (a name the analysis does not place, such as an enum's) and every free
+  // key in mangle mode keep their names out of the whole unit.
+  void free_key(const ScopeTree& tree, uint32_t key, Atom name, absl::flat_hash_set<Atom>& avoid,
+                Holders& holders) {
+    const KeyInfo& info = tree.keys[key];
+    bool located = occurs(tree, key);
+    if (opts_.mangler || !located) {
+      if (info.marked_use) avoid.insert(info.id.sym);
+      if (located) avoid.insert(name);
+    } else {
+      holders.emplace_back(key, name);
+    }
+  }
+
   // Names a unit's tree into `op_map` (the renamed keys only); returns
   // whether the unit's map has any entry, kept names included.
   bool build_map(ScopeTree& tree, const absl::flat_hash_set<Atom>& unresolved,
-                 const std::vector<uint32_t>& kept, RenameMap& op_map) {
+                 const Holders& holders, RenameMap& op_map) {
     const absl::flat_hash_set<Atom>* avoid = &unresolved;
     absl::flat_hash_set<Atom> extended;
     if (!preserved_.empty()) {
@@ -171,7 +200,7 @@ class Pass {
       for (const Id& id : preserved_) extended.insert(id.sym);
       avoid = &extended;
     }
-    NamingInput in{&tree, avoid, &previous_map_, kept.empty() ? nullptr : &kept};
+    NamingInput in{&tree, avoid, &previous_map_, holders.empty() ? nullptr : &holders};
     KeyNames names;
     if (opts_.mangler) {
       MangleInput mangle{opts_.mangler->alphabet, &preserved_,

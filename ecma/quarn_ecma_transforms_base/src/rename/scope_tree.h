@@ -50,7 +50,8 @@ struct ScopeTree {
   std::vector<RenameScope> scopes;  // pre-order; 0 is the root
   std::vector<KeyInfo> keys;
   std::vector<uint32_t> occ;
-  bool has_eval = false;  // a direct `eval` call or a `with` statement
+  bool has_eval = false;              // a direct `eval` call or a `with` statement
+  std::vector<uint32_t> eval_scopes;  // where direct `eval` calls are
   // Unit nodes (functions, classes, members, accessors) with `eval` or
   // `with` inside; filled for the top-level unit only.
   absl::flat_hash_set<const void*> eval_units;
@@ -89,13 +90,12 @@ ScopeTree analyze_unit(UnitKind kind, const void* node, const AnalyzeOptions& op
 // After a top-level analysis that found `eval` or `with`: keys whose
 // context's outer mark descends from the top-level mark leave the queues
 // (they keep their names) and are returned, so that naming can treat their
-// names as taken.
+// names as taken. Code that a direct `eval` runs may name any of them that is
+// declared around the call, so the call counts as an occurrence of those.
 std::vector<uint32_t> drop_eval_kept(ScopeTree& tree, Mark top_level_mark);
 
-// Names no key of the unit may receive: those of keys used with a context but
-// bound nowhere in it, and, when `top_level_ctxt` is given (a program with
-// `eval` or `with`), of keys bound with exactly that context.
-absl::flat_hash_set<Atom> collect_unresolved_names(const ScopeTree& tree,
-                                                   const SyntaxContext* top_level_ctxt);
+inline bool occurs(const ScopeTree& tree, uint32_t key) {
+  return tree.keys[key].occ_end > tree.keys[key].occ_begin;
+}
 
 }  // namespace quarn::transforms::rename_detail

@@ -34,13 +34,40 @@ TEST(Hygiene, ClashesAreNumbered) {
       // A user `a1` is displaced.
       {"var a = 1, a1 = 2; function f() { var a$$1; return a + a1 + a$$1; }",
        "var a=1,a1=2;function f(){var a2;return a+a1+a2}"},
-      // A free name is never handed out.
+      // A free name is never handed out where it is used.
       {"function f() { var a$$1 = 1, a$$2 = 2; return a + a$$1 + a$$2; }",
        "function f(){var a1=1,a2=2;return a+a1+a2}"},
+      {"function f() { var a$$1 = 1; return a$$1; } g(a);", "function f(){var a=1;return a}g(a)"},
       // A user variable named like a hygiene rename gets a number of its own.
       {"var a$$1, a, a1; a$$1 + a + a1;", "var a,a1,a11;a+a1+a11"},
   };
   check(cases, Lang::Module);
+}
+
+// Scopes the language has, even where the tree shows no block: a name
+// declared again in them is no clash.
+TEST(Hygiene, UntouchedCodeKeepsItsNames) {
+  const Case cases[] = {
+      {"function f(e) { switch (e) { case 1: const e = 2; return e; } return e; }",
+       "function f(e){switch(e){case 1:const e=2;return e}return e}"},
+      {"function pairs(xs, p = pair) { const pairs = []; return pairs; } function pair() {}",
+       "function pairs(xs,p=pair){const pairs=[];return pairs}function pair(){}"},
+      {"const uv = () => 1; const f = ([c = uv()]) => { const uv = c * 2; return uv; };",
+       "const uv=()=>1;const f=([c=uv()])=>{const uv=c*2;return uv}"},
+      {"x = function g(p = 1) { var g = p; return g; };", "x=function g(p=1){var g=p;return g}"},
+      // A global used somewhere does not take its name from every local.
+      {"var out = self; function f(self) { return self; }",
+       "var out=self;function f(self){return self}"},
+      {"f(Array); function g(context) { var Array = context.Array; return Array; }",
+       "f(Array);function g(context){var Array=context.Array;return Array}"},
+  };
+  check(cases, Lang::Module);
+  const Case ts[] = {
+      {"declare class I {} declare global { var I: number; }",
+       "declare class I{}declare global{var I:number;}"},
+      {"var N = 1; namespace M { export var N = 2; }", "var N=1;namespace M{export var N=2;}"},
+  };
+  check(ts, Lang::Ts);
 }
 
 TEST(Hygiene, NamesThatMeanMore) {

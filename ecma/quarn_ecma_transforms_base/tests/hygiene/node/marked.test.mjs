@@ -39,6 +39,13 @@ test("eval: names kept for eval count as taken", { skip }, () => {
          console.log(f()());`);
 });
 
+test("eval: code that eval runs sees the names around the call", { skip }, () => {
+  check(`function outer() { var a = 1; function g() { var a$$1 = 2; return eval("a") * 10 + a$$1; } return g(); }
+         console.log(outer());`);
+  check(`var k = "top"; function f() { var k$$1 = "made"; return [eval("k"), k$$1]; }
+         console.log(f());`);
+});
+
 test("eval: a unit sees enclosing names as the top-level map prints them", { skip }, () => {
   check(`var b = 1; var b$$1 = 2; eval("");
          function f() { var b = 3; return b$$1 * 10 + b; }
