@@ -379,8 +379,35 @@ ClassExpr Operator::keep_class_name(Ident& ident, Box<Class>& cls) {
   return ClassExpr(kept, std::move(cls));
 }
 
+bool Operator::can_keep_class_name(const Ident& ident, const Class& cls) const {
+  auto it = map_->find(to_id(ident));
+  if (it == map_->end() || it->second == ident.sym) return true;
+  struct Finder final : Visit {
+    const RenameMap* map;
+    Id key;
+    bool found = false;
+    void visit_ident(const Ident& n) override {
+      if (found || (n.sym == key.sym && n.ctxt == key.ctxt)) return;
+      auto it = map->find(to_id(n));
+      found = (it != map->end() ? it->second : n.sym) == key.sym;
+    }
+    void visit_ts_type_ann(const TsTypeAnn&) override {}
+    void visit_ts_type(const TsType&) override {}
+    void visit_ts_type_param_decl(const TsTypeParamDecl&) override {}
+    void visit_ts_type_param_instantiation(const TsTypeParamInstantiation&) override {}
+  } finder;
+  finder.map = map_;
+  finder.key = to_id(ident);
+  finder.visit_class(cls);
+  return !finder.found;
+}
+
+// A class keeps its name only where its references to itself cannot be
+// taken by another binding of that name inside it; elsewhere it is renamed
+// like any declaration.
 void Operator::visit_mut_decl(Decl& n) {
-  if (!n.is_class() || !config_.keep_class_names) {
+  if (!n.is_class() || !config_.keep_class_names ||
+      !can_keep_class_name(n.as_class().ident, *n.as_class().class_)) {
     visit_mut_children_with(n, *this);
     return;
   }
@@ -393,7 +420,7 @@ void Operator::visit_mut_decl(Decl& n) {
 }
 
 void Operator::visit_mut_class_expr(ClassExpr& n) {
-  if (n.ident && config_.keep_class_names) {
+  if (n.ident && config_.keep_class_names && can_keep_class_name(*n.ident, *n.class_)) {
     n = keep_class_name(*n.ident, n.class_);
     return;
   }

@@ -99,6 +99,9 @@ class Operator final : public ast::VisitMut {
     if (clear_) id.ctxt = SyntaxContext::empty();
   }
   void visit_exported_decl(ast::ModuleItem& item, ast::ExportDecl& e);
+  // Whether the class can keep its own name: no other identifier inside it
+  // prints with that name.
+  bool can_keep_class_name(const ast::Ident& ident, const ast::Class& cls) const;
   ast::ClassExpr keep_class_name(ast::Ident& ident, ast::Box<ast::Class>& cls);
   template <class T, class Visit>
   void visit_in_place_par(ast::Vec<T>& items, Visit&& visit);

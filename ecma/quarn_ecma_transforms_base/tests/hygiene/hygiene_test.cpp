@@ -162,6 +162,11 @@ TEST(Hygiene, KeepClassNames) {
       {"class A {} new A();", "let A=class A{};new A"},
       {"var C = 1; x = class C$$1 { m() { return C$$1.y; } };",
        "var C=1;x=class C{m(){return C.y}}"},
+      // The kept name would be taken inside: the class is renamed instead.
+      {"var C = 1; x = class C$$1 { m() { return C + C$$1.y; } };",
+       "var C=1;x=class C1{m(){return C+C1.y}}"},
+      {"var C = 1; class C$$1 { m() { return C + C$$1.y; } }",
+       "var C=1;class C1{m(){return C+C1.y}}"},
       // Exported classes keep their public name through an export list.
       {"var C$$1; export class C {} C$$1;", "var C;class C1{}export{C1 as C};C"},
   };

@@ -9,6 +9,7 @@
 // --marked gives `name$$N` identifiers fresh marks before resolving (a
 // program that means the same with the `$$N` suffixes as real names).
 // --mangle renames in mangle mode (short names, nothing preserved) instead.
+// --keep-class-names keeps class names.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,7 @@ struct Options {
   bool shared = false;
   bool marked = false;
   bool mangle = false;
+  bool keep_class_names = false;
 };
 
 bool transform(const std::string& text, const Options& opts, std::string& out) {
@@ -71,7 +73,7 @@ bool transform(const std::string& text, const Options& opts, std::string& out) {
     transforms::testing::share_text(program, SyntaxContext::empty().apply_mark(unresolved),
                                     top_level);
   }
-  transforms::RenameConfig config{top_level, false, false};
+  transforms::RenameConfig config{top_level, opts.keep_class_names, false};
   if (opts.mangle) {
     transforms::run_mangle_rename_pass(program, config, transforms::MangleRenamer{});
   } else {
@@ -91,10 +93,12 @@ int run(int argc, char** argv) {
     opts.marked |= a == "--marked";
     opts.module |= a == "--module";
     opts.mangle |= a == "--mangle";
+    opts.keep_class_names |= a == "--keep-class-names";
   }
   if (i == argc || (argc - i) % 2 != 0) {
     std::fputs(
-        "usage: hygiene_tool --plain|--shared|--marked --module|--program [--mangle] IN OUT ...\n",
+        "usage: hygiene_tool --plain|--shared|--marked --module|--program [--mangle] "
+        "[--keep-class-names] IN OUT ...\n",
         stderr);
     return 2;
   }

@@ -68,3 +68,11 @@ test("a setter's parameter is a binding of the setter", { skip }, () => {
   check(`var value = 5; var o = { set x(value) { this._x = value * 2; }, get x() { return this._x + value; } };
          o.x = 1; console.log(o.x);`);
 });
+
+test("keep_class_names: a class keeps its name where that is safe", { skip }, () => {
+  const flags = ["--keep-class-names"];
+  check(`var C$$1 = 1; class C { static who() { return C.name; } } console.log(C$$1, C.who());`, { flags });
+  // Where the name is taken inside, the class is renamed (the original's name has the $$).
+  check(`var C = 1; var K = class C$$1 { static m() { return [C, typeof C$$1, C$$1 === K]; } }; console.log(K.m());`, { flags });
+  check(`var C = 1; class C$$1 { static m() { return C + C$$1.k; } } C$$1.k = 2; console.log(C$$1.m());`, { flags });
+});
