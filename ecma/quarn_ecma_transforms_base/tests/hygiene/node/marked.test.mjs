@@ -76,3 +76,24 @@ test("keep_class_names: a class keeps its name where that is safe", { skip }, ()
   check(`var C = 1; var K = class C$$1 { static m() { return [C, typeof C$$1, C$$1 === K]; } }; console.log(K.m());`, { flags });
   check(`var C = 1; class C$$1 { static m() { return C + C$$1.k; } } C$$1.k = 2; console.log(C$$1.m());`, { flags });
 });
+
+// Bindings the resolver must get right, or renaming changes what the program
+// does: an outer binding and the one a name really reaches print differently.
+test("resolver: a block function reaches its function past lets outside it", { skip }, () => {
+  check(`let g$$1 = 0; let g = "outer";
+         function h() { { function g() { return "inner"; } } return typeof g === "function" ? g() : g; }
+         console.log(h(), g, g$$1);`);
+});
+
+test("resolver: a let in a block between stops a block function", { skip }, () => {
+  check(`var g$$1 = 0; var g = "outer";
+         function h() { { let g = "block"; { function g() {} } } return g; }
+         function k() { { { function g() {} } let g = "block"; } return g; }
+         console.log(h(), k(), g$$1);`);
+});
+
+test("resolver: the cases of a switch share one scope", { skip }, () => {
+  check(`let a$$1 = 0; var a = "outer";
+         function t(x) { let f; switch (x) { case 0: f = () => a; case 1: let a = "inner"; } return f(); }
+         console.log(t(0), a$$1);`);
+});
