@@ -105,13 +105,18 @@ KeyNames assign_normal_names(const NamingInput& in) {
   KeyNames names(tree.keys.size());
   GivenNames given = base_layer(in);
   const Atom eval("eval");
+  // Within one scope a candidate refused for one key is refused for every
+  // later key of the same name (holders only grow, and all are used there),
+  // so the next key of that name starts where the last one stopped.
+  absl::flat_hash_map<Atom, std::size_t> next_counter;
   for (uint32_t s = 0; s < tree.scopes.size(); ++s) {
     std::vector<uint32_t> pending = std::move(tree.scopes[s].pending_decls);
     tree.scopes[s].pending_decls.clear();
+    next_counter.clear();
     for (uint32_t key : pending) {
       Atom sym = tree.sym(key);
       if (!names[key].empty() || sym == eval || (s == 0 && in_previous(in, tree, key))) continue;
-      std::size_t counter = 0;
+      std::size_t& counter = next_counter[sym];
       Atom candidate;
       do {
         candidate = numbered_name(sym, counter);
