@@ -8,6 +8,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/inlined_vector.h>
 
+#include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "rename/parallel.h"
 
@@ -37,35 +38,18 @@ namespace {
 
 using Holders = absl::InlinedVector<uint32_t, 2>;
 
-// The keys that received each name: for the whole unit (normal mode) or for
-// one scope, linked to the layer of the enclosing scope (mangle mode).
-struct GivenNames {
-  absl::flat_hash_map<Atom, Holders> holders;
-  const GivenNames* parent = nullptr;
+// The keys that received each name: in normal mode all of the unit's, in
+// mangle mode those of the scope being named and the scopes around it.
+using GivenNames = absl::flat_hash_map<Atom, Holders>;
 
-  void record(Atom name, uint32_t key) { holders[name].push_back(key); }
-};
-
-// Whether no key other than `key` holding `candidate` in `layer` or an
-// enclosing layer is declared or used in the subtree of `scope`.
+// Whether no key other than `key` that holds `candidate` is declared or used
+// in the subtree of `scope`. Scopes come in pre-order, so a holder whose last
+// occurrence lies before `scope` can never refuse a name again: it leaves,
+// which keeps common names cheap.
 bool name_is_free(const ScopeTree& tree, uint32_t scope, uint32_t key, Atom candidate,
-                  const GivenNames* layer) {
-  for (; layer != nullptr; layer = layer->parent) {
-    auto it = layer->holders.find(candidate);
-    if (it == layer->holders.end()) continue;
-    for (uint32_t other : it->second)
-      if (other != key && tree.used_in(other, scope)) return false;
-  }
-  return true;
-}
-
-// The same for the one record of normal mode. Scopes are named in pre-order,
-// so a holder whose last occurrence lies before `scope` can never refuse a
-// name again: it leaves the list, which keeps common names cheap.
-bool name_is_free_pruning(const ScopeTree& tree, uint32_t scope, uint32_t key, Atom candidate,
-                          GivenNames& given) {
-  auto it = given.holders.find(candidate);
-  if (it == given.holders.end()) return true;
+                  GivenNames& given) {
+  auto it = given.find(candidate);
+  if (it == given.end()) return true;
   Holders& holders = it->second;
   for (size_t i = 0; i < holders.size();) {
     uint32_t other = holders[i];
@@ -94,7 +78,7 @@ bool in_previous(const NamingInput& in, const ScopeTree& tree, uint32_t key) {
 GivenNames base_layer(const NamingInput& in) {
   GivenNames base;
   if (in.holders)
-    for (const auto& [key, name] : *in.holders) base.record(name, key);
+    for (const auto& [key, name] : *in.holders) base[name].push_back(key);
   return base;
 }
 
@@ -120,9 +104,8 @@ KeyNames assign_normal_names(const NamingInput& in) {
       Atom candidate;
       do {
         candidate = numbered_name(sym, counter);
-      } while (in.avoid->contains(candidate) ||
-               !name_is_free_pruning(tree, s, key, candidate, given));
-      given.record(candidate, key);
+      } while (in.avoid->contains(candidate) || !name_is_free(tree, s, key, candidate, given));
+      given[candidate].push_back(key);
       names[key] = candidate;
     }
   }
@@ -160,6 +143,24 @@ class Base54 {
 
 using TaskMap = absl::flat_hash_map<uint32_t, Atom>;
 
+// Adds the entries of `later` that `map` lacks. The smaller map is the one
+// walked, so a deep chain of scopes merges in linear time.
+void merge_first_wins(TaskMap& map, TaskMap& later) {
+  if (later.size() > map.size()) {
+    for (auto& [key, name] : map) later.insert_or_assign(key, name);
+    map.swap(later);
+  } else {
+    for (auto& [key, name] : later) map.try_emplace(key, name);
+  }
+  later.clear();
+}
+
+// In mangle mode the names held in the enclosing scopes and the current
+// one: a scope's names leave when the scope is done, so siblings never see
+// each other's (the same as walking each scope's record up through its
+// enclosing ones, without the walk).
+using Active = GivenNames;
+
 struct Mangler {
   ScopeTree& tree;
   const NamingInput& in;
@@ -168,12 +169,14 @@ struct Mangler {
 
   // `map` is the map being filled; `previous` holds keys named elsewhere
   // (the unit's earlier names at the root, the parent's map in a task).
-  void name_scope(uint32_t s, TaskMap& map, const TaskMap* previous, const GivenNames& enclosing,
-                  bool parallel, Base54& base54) {
+  // Nested sections of the pool at most this deep; deeper tasks run inline.
+  static constexpr int kSpawnDepth = 8;
+
+  void name_scope(uint32_t s, TaskMap& map, const TaskMap* previous, Active& active, bool parallel,
+                  Base54& base54, int spawns) {
     std::vector<uint32_t> pending = std::move(tree.scopes[s].pending_decls);
     tree.scopes[s].pending_decls.clear();
-    GivenNames layer;
-    layer.parent = &enclosing;
+    std::vector<std::pair<Atom, uint32_t>> recorded;
     std::size_t counter = 0;
     for (uint32_t key : pending) {
       const ast::Id& id = tree.keys[key].id;
@@ -182,24 +185,51 @@ struct Mangler {
       Atom candidate;
       do {
         candidate = base54.next(counter);
-      } while (in.avoid->contains(candidate) || !name_is_free(tree, s, key, candidate, &layer));
-      layer.record(candidate, key);
+      } while (in.avoid->contains(candidate) || !name_is_free(tree, s, key, candidate, active));
+      active[candidate].push_back(key);
+      recorded.emplace_back(candidate, key);
       map.emplace(key, candidate);
     }
     const std::vector<uint32_t>& children = tree.scopes[s].children;
     if (!parallel) {
-      for (uint32_t child : children) name_scope(child, map, nullptr, layer, false, base54);
-      return;
+      for (uint32_t child : children)
+        ast::deep([&] { name_scope(child, map, nullptr, active, false, base54, spawns); });
+    } else if (!children.empty()) {
+      // Each child subtree is named as a task: a map of its own, the
+      // parent's map only read meanwhile, the first child in order winning a
+      // key named twice. Tasks go to the pool near the root of a wide tree;
+      // below, they run here one after the other, which names alike.
+      std::vector<TaskMap> maps(children.size());
+      if (children.size() > 1 && spawns < kSpawnDepth) {
+        Active around;
+        for (auto& [name, holders] : active) {
+          Holders live;
+          for (uint32_t key : holders)
+            if (tree.keys[key].max_occ > s) live.push_back(key);
+          if (!live.empty()) around.emplace(name, std::move(live));
+        }
+        for_each_index_par(children.size(), [&](std::size_t i) {
+          Base54 own(mangle.alphabet);
+          Active copy = around;
+          name_scope(children[i], maps[i], &map, copy, true, own, spawns + 1);
+        });
+      } else {
+        for (size_t i = 0; i < children.size(); ++i)
+          ast::deep([&] { name_scope(children[i], maps[i], &map, active, true, base54, spawns); });
+      }
+      for (TaskMap& m : maps) merge_first_wins(map, m);
     }
-    // Each child subtree is one task with a map of its own; the parent's map
-    // is only read meanwhile. The first child in order wins a key named twice.
-    std::vector<TaskMap> maps(children.size());
-    for_each_index_par(children.size(), [&](std::size_t i) {
-      Base54 own(mangle.alphabet);
-      name_scope(children[i], maps[i], &map, layer, true, own);
-    });
-    for (TaskMap& m : maps)
-      for (auto& [key, name] : m) map.try_emplace(key, name);
+    for (auto& [name, key] : recorded) {
+      auto it = active.find(name);
+      if (it == active.end()) continue;
+      Holders& h = it->second;
+      for (size_t i = h.size(); i-- > 0;) {
+        if (h[i] == key) {
+          h.erase(h.begin() + static_cast<std::ptrdiff_t>(i));
+          break;
+        }
+      }
+    }
   }
 };
 
@@ -207,11 +237,11 @@ struct Mangler {
 
 KeyNames assign_mangled_names(const NamingInput& in, const MangleInput& mangle) {
   ScopeTree& tree = *in.tree;
-  GivenNames base = base_layer(in);
+  Active active = base_layer(in);
   TaskMap map;
   Base54 base54(mangle.alphabet);
   Mangler m{tree, in, mangle};
-  m.name_scope(0, map, nullptr, base, mangle.parallel, base54);
+  m.name_scope(0, map, nullptr, active, mangle.parallel, base54, 0);
   KeyNames names(tree.keys.size());
   for (auto& [key, name] : map) names[key] = name;
   return names;
