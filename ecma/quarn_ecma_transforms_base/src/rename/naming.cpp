@@ -10,7 +10,7 @@
 
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/ast/node_ops.h"
-#include "rename/parallel.h"
+#include "quarn/ecma/utils/parallel.h"
 
 namespace quarn::transforms {
 
@@ -208,7 +208,13 @@ struct Mangler {
             if (tree.keys[key].max_occ > s) live.push_back(key);
           if (!live.empty()) around.emplace(name, std::move(live));
         }
-        for_each_index_par(children.size(), [&](std::size_t i) {
+        struct Tasks {
+          Tasks worker_copy() const { return {}; }
+          void merge_worker(Tasks&&) {}
+        } tasks;
+        std::vector<uint32_t> order(children.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        utils::visit_nodes_maybe_parallel(tasks, 2, order, [&](Tasks&, uint32_t i) {
           Base54 own(mangle.alphabet);
           Active copy = around;
           name_scope(children[i], maps[i], &map, copy, true, own, spawns + 1);

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "quarn/ecma/utils/cpu_count.h"
-#include "rename/parallel.h"
+#include "quarn/ecma/utils/parallel.h"
 
 namespace quarn::transforms {
 
@@ -48,9 +48,11 @@ bool rename_ident(const RenameMap& map, Ident& id) {
 
 namespace rename_detail {
 
-void Operator::merge(Operator&& job) {
+void Operator::merge_worker(Operator&& job) {
   for (ModuleItem& item : job.extra_items_) extra_items_.push_back(std::move(item));
+  for (auto& placed : job.placed_) placed_.push_back(std::move(placed));
   job.extra_items_.clear();
+  job.placed_.clear();
 }
 
 bool Operator::rename(Ident& id) {
@@ -68,65 +70,39 @@ void Operator::clear_all(T& n) {
 
 // ---- lists
 
-// Each item is one unit of work; `visit` gets a job copy and the item. On the
-// pool every job enters the compilation's globals for its item.
+// Long lists go to the pool, an item per job (each with its own copy of the
+// operator, merged back in list order); the result is the same as here.
 template <class T, class Visit>
-void Operator::visit_in_place_par(Vec<T>& items, Visit&& visit) {
-  if (items.size() < shared_->threshold) {
-    for (T& item : items) visit(*this, item);
-    return;
-  }
-  Globals* globals = shared_->globals;
-  std::vector<Operator> jobs;
-  jobs.reserve(items.size());
-  for (uint32_t i = 0; i < items.size(); ++i) jobs.push_back(fork());
-  for_each_index_par(items.size(), [&](std::size_t i) {
-    auto g = GLOBALS.enter(*globals);
-    visit(jobs[i], items[static_cast<uint32_t>(i)]);
-  });
-  for (Operator& job : jobs) merge(std::move(job));
+void Operator::visit_list(Vec<T>& items, Visit&& visit) {
+  utils::visit_nodes_maybe_parallel(*this, shared_->threshold, items, visit);
 }
 
 // The extra items of an exported declaration (its named export) follow it,
 // on the calling thread and on the pool alike.
 void Operator::visit_mut_module_items(Vec<ModuleItem>& n) {
   std::vector<ModuleItem> own = std::move(extra_items_);
+  std::vector<std::pair<uint32_t, ModuleItem>> outer = std::move(placed_);
   extra_items_.clear();
-  std::vector<std::vector<ModuleItem>> extras(n.size());
-  bool any = false;
-  if (n.size() < shared_->threshold) {
-    for (uint32_t i = 0; i < n.size(); ++i) {
-      visit_mut_module_item(n[i]);
-      if (!extra_items_.empty()) {
-        extras[i] = std::move(extra_items_);
-        extra_items_.clear();
-        any = true;
-      }
-    }
-  } else {
-    Globals* globals = shared_->globals;
-    std::atomic<bool> any_extra{false};
-    for_each_index_par(n.size(), [&](std::size_t i) {
-      auto g = GLOBALS.enter(*globals);
-      Operator job = fork();
-      job.visit_mut_module_item(n[static_cast<uint32_t>(i)]);
-      if (!job.extra_items_.empty()) {
-        extras[i] = std::move(job.extra_items_);
-        any_extra.store(true, std::memory_order_relaxed);
-      }
-    });
-    any = any_extra.load();
-  }
+  placed_.clear();
+  ModuleItem* first = n.data();
+  visit_list(n, [first](Operator& op, ModuleItem& item) {
+    op.visit_mut_module_item(item);
+    auto index = static_cast<uint32_t>(&item - first);
+    for (ModuleItem& e : op.extra_items_) op.placed_.emplace_back(index, std::move(e));
+    op.extra_items_.clear();
+  });
+  std::vector<std::pair<uint32_t, ModuleItem>> placed = std::move(placed_);
+  placed_ = std::move(outer);
   for (ModuleItem& item : own) extra_items_.push_back(std::move(item));
-  if (!any && extra_items_.empty()) return;
+  if (placed.empty() && extra_items_.empty()) return;
   shared_->with_arena([&] {
     Vec<ModuleItem> out;
-    size_t total = n.size() + extra_items_.size();
-    for (auto& e : extras) total += e.size();
-    out.reserve(static_cast<uint32_t>(total));
+    out.reserve(static_cast<uint32_t>(n.size() + placed.size() + extra_items_.size()));
+    size_t next = 0;
     for (uint32_t i = 0; i < n.size(); ++i) {
       out.push_back(std::move(n[i]));
-      for (ModuleItem& e : extras[i]) out.push_back(std::move(e));
+      for (; next < placed.size() && placed[next].first == i; ++next)
+        out.push_back(std::move(placed[next].second));
     }
     for (ModuleItem& e : extra_items_) out.push_back(std::move(e));
     extra_items_.clear();
@@ -135,22 +111,22 @@ void Operator::visit_mut_module_items(Vec<ModuleItem>& n) {
 }
 
 void Operator::visit_mut_stmts(Vec<Stmt>& n) {
-  visit_in_place_par(n, [](Operator& op, Stmt& s) { op.visit_mut_stmt(s); });
+  visit_list(n, [](Operator& op, Stmt& s) { op.visit_mut_stmt(s); });
 }
 
 void Operator::visit_mut_var_declarators(Vec<VarDeclarator>& n) {
-  visit_in_place_par(n, [](Operator& op, VarDeclarator& d) {
+  visit_list(n, [](Operator& op, VarDeclarator& d) {
     op.visit_mut_pat(d.name);
     op.visit_mut_opt_expr(d.init);
   });
 }
 
 void Operator::visit_mut_expr_or_spreads(Vec<ExprOrSpread>& n) {
-  visit_in_place_par(n, [](Operator& op, ExprOrSpread& e) { op.visit_mut_expr(*e.expr); });
+  visit_list(n, [](Operator& op, ExprOrSpread& e) { op.visit_mut_expr(*e.expr); });
 }
 
 void Operator::visit_mut_prop_or_spreads(Vec<PropOrSpread>& n) {
-  visit_in_place_par(n, [](Operator& op, PropOrSpread& p) {
+  visit_list(n, [](Operator& op, PropOrSpread& p) {
     if (p.is_spread())
       op.visit_mut_expr(*p.as_spread().expr);
     else
@@ -159,11 +135,11 @@ void Operator::visit_mut_prop_or_spreads(Vec<PropOrSpread>& n) {
 }
 
 void Operator::visit_mut_exprs(Vec<Box<Expr>>& n) {
-  visit_in_place_par(n, [](Operator& op, Box<Expr>& e) { op.visit_mut_expr(*e); });
+  visit_list(n, [](Operator& op, Box<Expr>& e) { op.visit_mut_expr(*e); });
 }
 
 void Operator::visit_mut_opt_vec_expr_or_spreads(Vec<Option<ExprOrSpread>>& n) {
-  visit_in_place_par(n, [](Operator& op, Option<ExprOrSpread>& e) {
+  visit_list(n, [](Operator& op, Option<ExprOrSpread>& e) {
     if (e) op.visit_mut_expr(*e->expr);
   });
 }
@@ -215,8 +191,7 @@ void Operator::visit_mut_prop(Prop& n) {
     return;
   }
   Ident key = id;
-  n = shared_->with_arena(
-      [&] { return make_key_value_prop(current_arena(), key, std::move(renamed)); });
+  n = shared_->with_arena([&] { return make_key_value_prop(key, std::move(renamed)); });
 }
 
 void Operator::visit_mut_object_pat_prop(ObjectPatProp& n) {
@@ -234,7 +209,7 @@ void Operator::visit_mut_object_pat_prop(ObjectPatProp& n) {
   Ident old = p.key.id;
   if (!rename(p.key.id)) return;
   if (exported_) exported_->emplace_back(old, p.key.id);
-  n = shared_->with_arena([&] { return make_key_value_pat_prop(current_arena(), p, old); });
+  n = shared_->with_arena([&] { return make_key_value_pat_prop(p, old); });
 }
 
 void Operator::visit_mut_jsx_element_name(JSXElementName& n) {
@@ -261,7 +236,7 @@ void Operator::visit_mut_import_named_specifier(ImportNamedSpecifier& n) {
   Ident old = n.local;
   if (rename(n.local)) {
     clear_ident(old);
-    n.imported = ModuleExportName(old);
+    n.imported = shared_->with_arena([&] { return ModuleExportName(old); });
   }
 }
 
@@ -284,7 +259,7 @@ void Operator::visit_mut_named_export(NamedExport& n) {
         Ident old = named.orig.as_ident();
         if (rename(named.orig.as_ident())) {
           clear_ident(old);
-          named.exported = ModuleExportName(old);
+          named.exported = shared_->with_arena([&] { return ModuleExportName(old); });
         }
       }
     }
@@ -323,8 +298,7 @@ void Operator::visit_exported_decl(ModuleItem& item, ExportDecl& e) {
     return;
   }
   item = ModuleItem(Stmt(std::move(decl)));
-  extra_items_.push_back(
-      shared_->with_arena([&] { return make_named_export(current_arena(), span, exported_as); }));
+  extra_items_.push_back(shared_->with_arena([&] { return make_named_export(span, exported_as); }));
 }
 
 void Operator::visit_mut_module_item(ModuleItem& n) {
@@ -415,8 +389,7 @@ void Operator::visit_mut_decl(Decl& n) {
   Span span = c.class_->span;
   ClassExpr expr = keep_class_name(c.ident, c.class_);
   Ident name = c.ident;
-  n = shared_->with_arena(
-      [&] { return make_let_class(current_arena(), span, std::move(name), std::move(expr)); });
+  n = shared_->with_arena([&] { return make_let_class(span, std::move(name), std::move(expr)); });
 }
 
 void Operator::visit_mut_class_expr(ClassExpr& n) {

@@ -10,27 +10,28 @@
 #include <utility>
 #include <vector>
 
-#include "quarn/common/hygiene.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/transforms/base/rename.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms::rename_detail {
 
-// What all copies of one operator share: the arena its nodes go into (pool
-// jobs have none of their own, so construction takes the lock) and the
-// compilation's globals for the jobs.
+// What all copies of one operator share: the caller's arena, where nodes
+// are built by jobs that have no arena of their own (behind the lock), and
+// the length from which lists go to the pool.
 struct OperatorShared {
   ast::Arena* arena = nullptr;
   std::mutex arena_lock;
-  Globals* globals = nullptr;
   std::size_t threshold = 0;
 
-  // Runs `f` with the operator's arena current, under the lock.
+  // Runs `f` with an arena to build in: the thread's own worker arena when it
+  // has one, else the caller's, under the lock (the calling thread takes part
+  // in the jobs with the caller's arena current).
   template <class F>
   decltype(auto) with_arena(F&& f) {
-    std::lock_guard<std::mutex> lock(arena_lock);
+    if (ast::has_current_arena() && &ast::current_arena() != arena) return std::forward<F>(f)();
     QUARN_ASSERT_MSG(arena != nullptr, "the rename operator needs a syntax-tree arena");
+    std::lock_guard<std::mutex> lock(arena_lock);
     ast::ArenaScope scope(*arena);
     return std::forward<F>(f)();
   }
@@ -45,8 +46,10 @@ class Operator final : public ast::VisitMut {
            bool clear_contexts)
       : config_(config), map_(&map), shared_(&shared), clear_(clear_contexts) {}
 
-  Operator fork() const { return Operator(*map_, config_, *shared_, clear_); }
-  void merge(Operator&& job);
+  // A job's copy (same map and configuration, no extra items), and merging
+  // one back, in list order.
+  Operator worker_copy() const { return Operator(*map_, config_, *shared_, clear_); }
+  void merge_worker(Operator&& job);
 
   // Lists.
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) override;
@@ -104,9 +107,12 @@ class Operator final : public ast::VisitMut {
   bool can_keep_class_name(const ast::Ident& ident, const ast::Class& cls) const;
   ast::ClassExpr keep_class_name(ast::Ident& ident, ast::Box<ast::Class>& cls);
   template <class T, class Visit>
-  void visit_in_place_par(ast::Vec<T>& items, Visit&& visit);
+  void visit_list(ast::Vec<T>& items, Visit&& visit);
 
   std::vector<ast::ModuleItem> extra_items_;
+  // While a module-item list is visited: the extra items of its items, with
+  // the index of the item they follow.
+  std::vector<std::pair<uint32_t, ast::ModuleItem>> placed_;
   RenameConfig config_;
   const RenameMap* map_;
   OperatorShared* shared_;
@@ -122,13 +128,11 @@ class ContextClearer final : public ast::VisitMut {
   void visit_mut_ident(ast::Ident& n) override { n.ctxt = SyntaxContext::empty(); }
 };
 
-// The nodes the operator builds, in `arena`.
-ast::Prop make_key_value_prop(ast::Arena& arena, const ast::Ident& key, ast::Ident value);
-ast::ObjectPatProp make_key_value_pat_prop(ast::Arena& arena, ast::AssignPatProp& prop,
-                                           const ast::Ident& key);
+// The nodes the operator builds, in the current arena.
+ast::Prop make_key_value_prop(const ast::Ident& key, ast::Ident value);
+ast::ObjectPatProp make_key_value_pat_prop(ast::AssignPatProp& prop, const ast::Ident& key);
 ast::ModuleItem make_named_export(
-    ast::Arena& arena, Span span,
-    const std::vector<std::pair<ast::Ident, ast::Ident>>& exported_as);
-ast::Decl make_let_class(ast::Arena& arena, Span span, ast::Ident name, ast::ClassExpr cls);
+    Span span, const std::vector<std::pair<ast::Ident, ast::Ident>>& exported_as);
+ast::Decl make_let_class(Span span, ast::Ident name, ast::ClassExpr cls);
 
 }  // namespace quarn::transforms::rename_detail

@@ -21,7 +21,6 @@ namespace rename_detail {
 struct OperatorBox {
   OperatorBox(const RenameMap& map, const RenameConfig& config) : op(map, config, shared, false) {
     shared.arena = has_current_arena() ? &current_arena() : nullptr;
-    shared.globals = GLOBALS.is_set() ? &GLOBALS.get() : nullptr;
     shared.threshold = rename_parallel_threshold();
   }
   OperatorShared shared;
@@ -88,7 +87,6 @@ class Pass {
  public:
   explicit Pass(const PassOptions& opts) : opts_(opts) {
     shared_.arena = has_current_arena() ? &current_arena() : nullptr;
-    shared_.globals = &GLOBALS.get();
     shared_.threshold = rename_parallel_threshold();
   }
 

@@ -40,7 +40,8 @@ TEST(HygieneParallel, LongListsOfEveryKind) {
   for (int i = 0; i < 30; ++i) body += "var a$$1 = [a, a$$1, ...o, " + std::to_string(i) + "];";
   std::string text = "var a = 1; function f(a) { " + body +
                      " return g(a, a$$1, {a, a$$1, [a]: a$$1}, `${a}${a$$1}`, (a, a$$1)); }";
-  text += " var { a: b$$1 = a$$1, b } = o; export { b };";
+  text += " var { a: b$$1 = a$$1, b } = o; export { b }; var c$$1, d$$1; export { c, d as e };";
+  text += " import { c, d } from 'm'; f(c$$1, d$$1, c, d);";
   std::string sequential = hygiene_forced(text, kNever);
   for (std::size_t threshold : {1, 2, 3, 5})
     EXPECT_EQ(hygiene_forced(text, threshold), sequential) << threshold;

@@ -19,6 +19,7 @@
 #include "quarn/common/atom.h"
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/visit/forward.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms {

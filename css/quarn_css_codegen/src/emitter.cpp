@@ -1,0 +1,1028 @@
+// Stylesheets, rules, blocks, declarations, values, identifiers and tokens.
+#include "ctx_save.h"
+#include "quarn/common/stack_guard.h"
+#include "quarn/css/codegen/codegen.h"
+#include "quarn/css/utils/utils.h"
+
+namespace quarn::css {
+
+namespace {
+
+Span first_byte(Span s) {
+  if (s.is_dummy()) return Span();
+  return Span(s.lo, s.lo + 1);
+}
+Span last_byte(Span s) {
+  if (s.is_dummy() || s.hi.value == 0) return Span();
+  return Span(s.hi - 1, s.hi);
+}
+
+const char* closer_text(TokenKind k) {
+  switch (k) {
+    case TokenKind::LBracket:
+      return "]";
+    case TokenKind::LParen:
+      return ")";
+    case TokenKind::LBrace:
+      return "}";
+    default:
+      QUARN_UNREACHABLE();
+  }
+}
+
+}  // namespace
+
+void Emitter::optional_space() {
+  if (!config_.minify) w_.write_text(" ");
+}
+
+void Emitter::comma_separator() {
+  w_.write_text(",");
+  optional_space();
+}
+
+// ---------------------------------------------------------------- rules
+
+void Emitter::emit_stylesheet(const Stylesheet& n) {
+  for (uint32_t i = 0; i < n.rules.size(); ++i) {
+    emit_rule(n.rules[i]);
+    if (!config_.minify) w_.write_line_break();
+  }
+}
+
+void Emitter::emit_rule(const Rule& n) {
+  switch (n.kind) {
+    case Rule::Kind::QualifiedRule:
+      emit_qualified_rule(n.qualified_rule());
+      break;
+    case Rule::Kind::AtRule:
+      emit_at_rule(n.at_rule());
+      break;
+    case Rule::Kind::ListOfComponentValues: {
+      CtxSave s(*this);
+      s.ctx().in_component_value_list = true;
+      emit_list_of_component_values(n.list_of_component_values().children);
+      break;
+    }
+  }
+}
+
+void Emitter::emit_qualified_rule(const QualifiedRule& n) {
+  const QualifiedRulePrelude& p = n.prelude;
+  if (p.is_selector_list()) {
+    emit_selector_list(p.selector_list());
+    optional_space();
+  } else if (p.is_relative_selector_list()) {
+    emit_relative_selector_list(p.relative_selector_list());
+    optional_space();
+  } else {
+    CtxSave s(*this);
+    s.ctx().in_component_value_list = true;
+    emit_list_of_component_values(p.list_of_component_values().children);
+  }
+  emit_simple_block(n.block);
+}
+
+void Emitter::emit_at_rule(const AtRule& n) {
+  w_.write_text(first_byte(n.span), "@");
+  {
+    CtxSave s(*this);
+    s.ctx().lowercase_idents = true;
+    if (n.name.is_ident())
+      emit_ident(n.name.ident());
+    else
+      emit_dashed_ident(n.name.dashed_ident());
+  }
+  if (n.prelude) {
+    CtxSave s(*this);
+    s.ctx().single_line_selectors = true;
+    emit_prelude(*n.prelude);
+  }
+  if (n.block) {
+    if (n.prelude && !n.prelude->is_list_of_component_values()) optional_space();
+    emit_simple_block(*n.block);
+  } else {
+    w_.write_text(";");
+  }
+}
+
+void Emitter::emit_font_family_name(const FontFamilyName& f) {
+  if (f.is_str()) {
+    emit_str(f.str());
+    return;
+  }
+  const auto& seq = f.sequence_of_custom_idents().value;
+  for (uint32_t i = 0; i < seq.size(); ++i) {
+    if (i) w_.write_text(" ");
+    emit_custom_ident(seq[i].span, seq[i].value);
+  }
+}
+
+void Emitter::emit_layer_name(const LayerName& n) {
+  for (uint32_t i = 0; i < n.name.size(); ++i) {
+    if (i) w_.write_text(".");
+    emit_ident(n.name[i]);
+  }
+}
+
+void Emitter::emit_keyframes_name(const KeyframesName& n) {
+  switch (n.kind) {
+    case KeyframesName::Kind::CustomIdent:
+      emit_custom_ident(n.custom_ident().span, n.custom_ident().value);
+      break;
+    case KeyframesName::Kind::Str:
+      emit_str(n.str());
+      break;
+    case KeyframesName::Kind::PseudoPrefix:
+      w_.write_text(":");
+      emit_ident(n.pseudo_prefix().pseudo);
+      w_.write_text(" ");
+      emit_keyframes_name(n.pseudo_prefix().name);
+      break;
+    case KeyframesName::Kind::PseudoFunction:
+      w_.write_text(":");
+      emit_ident(n.pseudo_function().pseudo);
+      w_.write_text("(");
+      emit_keyframes_name(n.pseudo_function().name);
+      w_.write_text(")");
+      break;
+  }
+}
+
+void Emitter::emit_page_selector(const PageSelector& n) {
+  if (n.page_type) emit_ident(n.page_type->value);
+  if (n.pseudos) {
+    for (const auto& p : *n.pseudos) {
+      w_.write_text(first_byte(p.span), ":");
+      CtxSave s(*this);
+      s.ctx().lowercase_idents = true;
+      emit_ident(p.value);
+    }
+  }
+}
+
+static bool media_query_begins_with_paren(const MediaQuery& q) {
+  if (q.modifier || q.media_type || !q.condition || !q.condition->is_all()) return false;
+  const auto& c = q.condition->all().conditions;
+  if (c.empty() || !c[0].is_media_in_parens()) return false;
+  const MediaInParens& m = c[0].media_in_parens();
+  return !(m.is_general_enclosed() && m.general_enclosed().is_function());
+}
+
+static bool supports_begins_with_paren(const SupportsCondition& c) {
+  if (c.conditions.empty() || !c.conditions[0].is_supports_in_parens()) return false;
+  const SupportsInParens& s = c.conditions[0].supports_in_parens();
+  if (s.is_supports_condition()) return true;
+  if (s.is_feature()) return s.feature().is_declaration();
+  return s.general_enclosed().is_simple_block();
+}
+
+static bool container_begins_with_paren(const ContainerQuery& q) {
+  if (q.queries.empty() || !q.queries[0].is_query_in_parens()) return false;
+  const QueryInParens& p = q.queries[0].query_in_parens();
+  return !(p.is_general_enclosed() && p.general_enclosed().is_function());
+}
+
+void Emitter::emit_prelude(const AtRulePrelude& p) {
+  switch (p.kind) {
+    case AtRulePrelude::Kind::ListOfComponentValues: {
+      CtxSave s(*this);
+      s.ctx().in_component_value_list = true;
+      emit_list_of_component_values(p.list_of_component_values().children);
+      break;
+    }
+    case AtRulePrelude::Kind::CharsetPrelude:
+      w_.write_text(" ");
+      emit_str(p.charset_prelude());
+      break;
+    case AtRulePrelude::Kind::PropertyPrelude:
+      w_.write_text(" ");
+      w_.write_text(p.property_prelude().span, p.property_prelude().value.str());
+      break;
+    case AtRulePrelude::Kind::CounterStylePrelude:
+      w_.write_text(" ");
+      emit_custom_ident(p.counter_style_prelude().span, p.counter_style_prelude().value);
+      break;
+    case AtRulePrelude::Kind::ColorProfilePrelude:
+      w_.write_text(" ");
+      if (p.color_profile_prelude().is_ident())
+        emit_ident(p.color_profile_prelude().ident());
+      else
+        emit_dashed_ident(p.color_profile_prelude().dashed_ident());
+      break;
+    case AtRulePrelude::Kind::DocumentPrelude: {
+      w_.write_text(" ");
+      const auto& f = p.document_prelude().matching_functions;
+      for (uint32_t i = 0; i < f.size(); ++i) {
+        if (i) comma_separator();
+        if (f[i].is_url())
+          emit_url(f[i].url());
+        else
+          emit_function(f[i].function());
+      }
+      break;
+    }
+    case AtRulePrelude::Kind::FontPaletteValuesPrelude:
+      w_.write_text(" ");
+      emit_dashed_ident(p.font_palette_values_prelude());
+      break;
+    case AtRulePrelude::Kind::FontFeatureValuesPrelude: {
+      const auto& fam = p.font_feature_values_prelude().font_family;
+      if (!fam.empty() && fam[0].is_str())
+        optional_space();
+      else
+        w_.write_text(" ");
+      for (uint32_t i = 0; i < fam.size(); ++i) {
+        if (i) comma_separator();
+        emit_font_family_name(fam[i]);
+      }
+      break;
+    }
+    case AtRulePrelude::Kind::NestPrelude:
+      w_.write_text(" ");
+      emit_selector_list(p.nest_prelude());
+      break;
+    case AtRulePrelude::Kind::KeyframesPrelude:
+      if (p.keyframes_prelude().is_str())
+        optional_space();
+      else
+        w_.write_text(" ");
+      emit_keyframes_name(p.keyframes_prelude());
+      break;
+    case AtRulePrelude::Kind::ImportPrelude:
+      emit_import_prelude(p.import_prelude());
+      break;
+    case AtRulePrelude::Kind::NamespacePrelude: {
+      const NamespacePrelude& np = p.namespace_prelude();
+      bool str = np.uri.is_str();
+      if (np.prefix) {
+        w_.write_text(" ");
+        emit_ident(*np.prefix);
+        if (str)
+          optional_space();
+        else
+          w_.write_text(" ");
+      } else if (str) {
+        optional_space();
+      } else {
+        w_.write_text(" ");
+      }
+      if (str)
+        emit_str(np.uri.str());
+      else
+        emit_url(np.uri.url());
+      break;
+    }
+    case AtRulePrelude::Kind::MediaPrelude: {
+      const MediaQueryList& l = p.media_prelude();
+      if (!l.queries.empty() && media_query_begins_with_paren(l.queries[0]))
+        optional_space();
+      else
+        w_.write_text(" ");
+      emit_media_query_list(l);
+      break;
+    }
+    case AtRulePrelude::Kind::SupportsPrelude:
+      if (supports_begins_with_paren(p.supports_prelude()))
+        optional_space();
+      else
+        w_.write_text(" ");
+      emit_supports_condition(p.supports_prelude());
+      break;
+    case AtRulePrelude::Kind::PagePrelude: {
+      const auto& sel = p.page_prelude().selectors;
+      if (!sel.empty() && !sel[0].page_type)
+        optional_space();
+      else
+        w_.write_text(" ");
+      for (uint32_t i = 0; i < sel.size(); ++i) {
+        if (i) comma_separator();
+        emit_page_selector(sel[i]);
+      }
+      break;
+    }
+    case AtRulePrelude::Kind::LayerPrelude: {
+      w_.write_text(" ");
+      const LayerPrelude& l = p.layer_prelude();
+      if (l.is_name()) {
+        emit_layer_name(l.name());
+      } else {
+        const auto& names = l.name_list().name_list;
+        for (uint32_t i = 0; i < names.size(); ++i) {
+          if (i) comma_separator();
+          emit_layer_name(names[i]);
+        }
+      }
+      break;
+    }
+    case AtRulePrelude::Kind::ContainerPrelude: {
+      const ContainerCondition& c = p.container_prelude();
+      if (!c.name && container_begins_with_paren(c.query))
+        optional_space();
+      else
+        w_.write_text(" ");
+      if (c.name) {
+        emit_custom_ident(c.name->custom_ident().span, c.name->custom_ident().value);
+        w_.write_text(" ");
+      }
+      emit_container_query(c.query);
+      break;
+    }
+    case AtRulePrelude::Kind::CustomMediaPrelude: {
+      const CustomMediaQuery& q = p.custom_media_prelude();
+      w_.write_text(" ");
+      emit_custom_ident(q.name.span, q.name.value);
+      w_.write_text(" ");
+      if (q.media.is_ident())
+        emit_ident(q.media.ident());
+      else
+        emit_media_query_list(q.media.media_query_list());
+      break;
+    }
+    case AtRulePrelude::Kind::ScopePrelude: {
+      const ScopeRange& r = p.scope_prelude();
+      if (r.scope_start) {
+        optional_space();
+        w_.write_text("(");
+        emit_forgiving_selector_list(*r.scope_start);
+        w_.write_text(")");
+      }
+      if (r.scope_end) {
+        w_.write_text(" to");
+        w_.write_text(" ");
+        w_.write_text("(");
+        emit_forgiving_selector_list(*r.scope_end);
+        w_.write_text(")");
+      }
+      break;
+    }
+  }
+}
+
+void Emitter::emit_import_prelude(const ImportPrelude& p) {
+  if (p.href.is_str()) {
+    optional_space();
+    emit_str(p.href.str());
+  } else {
+    w_.write_text(" ");
+    emit_url(p.href.url());
+  }
+  if (p.layer_name || p.import_conditions) optional_space();
+  if (p.layer_name) {
+    bool bare = p.layer_name->is_ident();
+    if (bare) {
+      emit_ident(p.layer_name->ident());
+    } else {
+      const Function& f = p.layer_name->function();
+      if (f.value.empty())
+        w_.write_text(f.span, "layer");
+      else
+        emit_function(f);
+    }
+    if (p.import_conditions) {
+      if (bare)
+        w_.write_text(" ");
+      else
+        optional_space();
+    }
+  }
+  if (p.import_conditions) {
+    const ImportConditions& c = **p.import_conditions;
+    if (c.supports) {
+      emit_function(**c.supports);
+      if (c.media) optional_space();
+    }
+    if (c.media) emit_media_query_list(**c.media);
+  }
+}
+
+void Emitter::emit_simple_block(const SimpleBlock& n) {
+  TokenKind open = n.name.token.kind;
+  const char* open_text = open == TokenKind::LBracket ? "["
+                          : open == TokenKind::LParen ? "("
+                          : open == TokenKind::LBrace ? "{"
+                                                      : nullptr;
+  if (!open_text) QUARN_UNREACHABLE();
+  w_.write_text(first_byte(n.span), open_text);
+  bool readable = !config_.minify;
+  uint32_t count = n.value.size();
+  for (uint32_t i = 0; i < count; ++i) {
+    const ComponentValue& v = n.value[i];
+    bool last = i + 1 == count;
+    switch (v.kind) {
+      case ComponentValue::Kind::AtRule:
+      case ComponentValue::Kind::QualifiedRule:
+      case ComponentValue::Kind::KeyframeBlock:
+        if (readable) {
+          w_.write_line_break();
+          w_.increase_indent();
+        }
+        break;
+      case ComponentValue::Kind::Declaration:
+      case ComponentValue::Kind::ListOfComponentValues:
+        if (readable) {
+          if (i == 0) w_.write_line_break();
+          w_.increase_indent();
+        }
+        break;
+      default:
+        break;
+    }
+    if (v.is_list_of_component_values()) {
+      CtxSave s(*this);
+      s.ctx().in_component_value_list = true;
+      emit_list_of_component_values(v.list_of_component_values().children);
+    } else {
+      emit_component_value(v);
+    }
+    switch (v.kind) {
+      case ComponentValue::Kind::AtRule:
+      case ComponentValue::Kind::QualifiedRule:
+        if (readable) {
+          w_.write_line_break();
+          w_.decrease_indent();
+        }
+        break;
+      case ComponentValue::Kind::ListOfComponentValues:
+        if (readable) w_.decrease_indent();
+        break;
+      case ComponentValue::Kind::KeyframeBlock:
+        if (readable) {
+          if (last) w_.write_line_break();
+          w_.decrease_indent();
+        }
+        break;
+      case ComponentValue::Kind::Declaration:
+        if (!(last && config_.minify)) w_.write_text(";");
+        if (readable) {
+          w_.write_line_break();
+          w_.decrease_indent();
+        }
+        break;
+      default:
+        if (open == TokenKind::LBracket && !last && !ctx_.in_component_value_list)
+          w_.write_text(" ");
+        break;
+    }
+  }
+  w_.write_text(last_byte(n.span), closer_text(open));
+}
+
+void Emitter::emit_declaration(const Declaration& n) {
+  bool custom = n.name.is_dashed_ident();
+  {
+    CtxSave s(*this);
+    s.ctx().lowercase_idents = true;
+    if (custom)
+      emit_dashed_ident(n.name.dashed_ident());
+    else
+      emit_ident(n.name.ident());
+  }
+  w_.write_text(":");
+  if (!custom) {
+    optional_space();
+    emit_list_of_component_values(n.value);
+  } else {
+    if (n.value.empty() || !config_.minify) w_.write_text(" ");
+    CtxSave s(*this);
+    s.ctx().in_component_value_list = true;
+    for (const auto& v : n.value) emit_component_value(v);
+  }
+  if (n.important) {
+    if (!custom) optional_space();
+    w_.write_text(first_byte(n.important->span), "!");
+    if (config_.minify) {
+      CtxSave s(*this);
+      s.ctx().lowercase_idents = true;
+      emit_ident(n.important->value);
+    } else {
+      emit_ident(n.important->value);
+    }
+  }
+}
+
+void Emitter::emit_keyframe_block(const KeyframeBlock& n) {
+  for (uint32_t i = 0; i < n.prelude.size(); ++i) {
+    if (i) comma_separator();
+    const KeyframeSelector& k = n.prelude[i];
+    if (k.is_percentage()) {
+      emit_number(k.percentage().value);
+      w_.write_text(last_byte(k.percentage().span), "%");
+    } else {
+      CtxSave s(*this);
+      s.ctx().lowercase_idents = true;
+      emit_ident(k.ident());
+    }
+  }
+  optional_space();
+  emit_simple_block(n.block);
+}
+
+// ---------------------------------------------------------------- values
+
+void Emitter::emit_ident(const Ident& n) {
+  std::string_view v = n.value.str();
+  std::string lowered;
+  if (ctx_.lowercase_idents && config_.minify) {
+    bool upper = false;
+    for (char c : v) upper |= c >= 'A' && c <= 'Z';
+    if (upper) {
+      lowered.assign(v);
+      for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      v = lowered;
+    }
+  }
+  std::string storage;
+  std::string_view out = serialize_ident(v, storage);
+  std::string unit_storage;
+  if (ctx_.dimension_unit) out = serialize_dimension_unit(out, unit_storage);
+  w_.write_text(n.span, out);
+}
+
+void Emitter::emit_dashed_ident(const DashedIdent& n) {
+  // The name is serialised whole: after "--" a digit needs no escape.
+  std::string name = "--" + n.value.to_string();
+  std::string storage;
+  w_.write_text(n.span, serialize_ident(name, storage));
+}
+
+void Emitter::emit_custom_ident(Span span, Atom value) {
+  std::string storage;
+  w_.write_text(span, serialize_ident(value.str(), storage));
+}
+
+void Emitter::emit_number(const Number& n) {
+  if (config_.minify)
+    w_.write_text(n.span, minify_number(n.value));
+  else if (n.raw)
+    w_.write_text(n.span, n.raw->str());
+  else
+    w_.write_text(n.span, format_number(n.value));
+}
+
+void Emitter::emit_percentage(const Percentage& n) {
+  emit_number(n.value);
+  w_.write_text(last_byte(n.span), "%");
+}
+
+void Emitter::emit_number_and_unit(const Number& value, const Ident& unit) {
+  emit_number(value);
+  CtxSave s(*this);
+  s.ctx().lowercase_idents = true;
+  s.ctx().dimension_unit = true;
+  emit_ident(unit);
+}
+
+void Emitter::emit_dimension(const Dimension& n) {
+  auto unit = [&](auto& d) { emit_number_and_unit(d.value, d.unit); };
+  switch (n.kind) {
+    case Dimension::Kind::Length:
+      unit(n.length());
+      break;
+    case Dimension::Kind::Angle:
+      unit(n.angle());
+      break;
+    case Dimension::Kind::Time:
+      unit(n.time());
+      break;
+    case Dimension::Kind::Frequency:
+      unit(n.frequency());
+      break;
+    case Dimension::Kind::Resolution:
+      unit(n.resolution());
+      break;
+    case Dimension::Kind::Flex:
+      unit(n.flex());
+      break;
+    case Dimension::Kind::UnknownDimension:
+      unit(n.unknown_dimension());
+      break;
+  }
+}
+
+void Emitter::emit_str(const Str& n) {
+  if (config_.minify)
+    w_.write_multiline_text(n.span, serialize_string_minified(n.value.str()));
+  else if (n.raw)
+    w_.write_multiline_text(n.span, n.raw->str());
+  else
+    w_.write_multiline_text(n.span, serialize_string(n.value.str()));
+}
+
+void Emitter::emit_url(const Url& n) {
+  {
+    CtxSave s(*this);
+    s.ctx().lowercase_idents = true;
+    emit_ident(n.name);
+  }
+  w_.write_text("(");
+  bool printed = false;
+  if (n.value) {
+    const UrlValue& v = **n.value;
+    if (v.is_raw())
+      w_.write_multiline_text(v.raw().span, serialize_url_value(v.raw().value.str()));
+    else
+      emit_str(v.str());
+    printed = true;
+  }
+  if (n.modifiers && !n.modifiers->empty()) {
+    if (printed) optional_space();
+    for (uint32_t i = 0; i < n.modifiers->size(); ++i) {
+      if (i) w_.write_text(" ");
+      const UrlModifier& m = (*n.modifiers)[i];
+      if (m.is_ident())
+        emit_ident(m.ident());
+      else
+        emit_function(m.function());
+    }
+  }
+  w_.write_text(")");
+}
+
+void Emitter::emit_function(const Function& n) {
+  {
+    CtxSave s(*this);
+    s.ctx().lowercase_idents = true;
+    if (n.name.is_ident())
+      emit_ident(n.name.ident());
+    else
+      emit_dashed_ident(n.name.dashed_ident());
+  }
+  w_.write_text("(");
+  emit_list_of_component_values(n.value);
+  w_.write_text(")");
+}
+
+void Emitter::emit_color(const Color& n) {
+  switch (n.kind) {
+    case Color::Kind::CurrentColorOrSystemColor:
+      emit_ident(n.current_color_or_system_color());
+      break;
+    case Color::Kind::Function:
+      emit_function(n.function());
+      break;
+    case Color::Kind::AbsoluteColorBase: {
+      const AbsoluteColorBase& b = n.absolute_color_base();
+      if (b.is_hex_color()) {
+        std::string text = "#";
+        text += config_.minify ? minify_hex_digits(b.hex_color().value.str())
+                               : b.hex_color().value.to_string();
+        w_.write_text(b.hex_color().span, text);
+      } else if (b.is_named_color_or_transparent()) {
+        emit_ident(b.named_color_or_transparent());
+      } else {
+        emit_function(b.function());
+      }
+      break;
+    }
+  }
+}
+
+void Emitter::emit_calc_value(const CalcValue& v) {
+  switch (v.kind) {
+    case CalcValue::Kind::Number:
+      emit_number(v.number());
+      break;
+    case CalcValue::Kind::Dimension:
+      emit_dimension(v.dimension());
+      break;
+    case CalcValue::Kind::Percentage:
+      emit_percentage(v.percentage());
+      break;
+    case CalcValue::Kind::Constant:
+      emit_ident(v.constant());
+      break;
+    case CalcValue::Kind::Sum:
+      w_.write_text(first_byte(v.sum().span), "(");
+      emit_calc_sum(v.sum());
+      w_.write_text(last_byte(v.sum().span), ")");
+      break;
+    case CalcValue::Kind::Function:
+      emit_function(v.function());
+      break;
+  }
+}
+
+void Emitter::emit_calc_sum(const CalcSum& n) {
+  ensure_sufficient_stack([&] {
+    auto op = [&](const CalcOperator& o) {
+      switch (o.value) {
+        case CalcOperatorKind::Plus:
+          w_.write_text(" ");
+          w_.write_text(o.span, "+");
+          w_.write_text(" ");
+          break;
+        case CalcOperatorKind::Minus:
+          w_.write_text(" ");
+          w_.write_text(o.span, "-");
+          w_.write_text(" ");
+          break;
+        case CalcOperatorKind::Multiply:
+        case CalcOperatorKind::Divide:
+          optional_space();
+          w_.write_text(o.span, o.value == CalcOperatorKind::Multiply ? "*" : "/");
+          optional_space();
+          break;
+      }
+    };
+    for (const auto& item : n.expressions) {
+      if (item.is_operator()) {
+        op(item.operator_());
+        continue;
+      }
+      for (const auto& pi : item.product().expressions) {
+        if (pi.is_operator())
+          op(pi.operator_());
+        else
+          emit_calc_value(pi.value());
+      }
+    }
+  });
+}
+
+void Emitter::emit_token(const TokenAndSpan& t) {
+  const Token& k = t.token;
+  switch (k.kind) {
+    case TokenKind::String:
+    case TokenKind::BadString:
+    case TokenKind::BadUrl:
+      w_.write_multiline_text(t.span, k.raw.str());
+      return;
+    case TokenKind::Url:
+      w_.write_multiline_text(t.span, token_source_text(k));
+      return;
+    case TokenKind::WhiteSpace:
+      w_.write_multiline_text(t.span, k.value.str());
+      return;
+    case TokenKind::Ident:
+      w_.write_text(t.span, k.raw.str());
+      return;
+    case TokenKind::Number:
+      w_.write_text(t.span, k.raw.str());
+      return;
+    default:
+      w_.write_text(t.span, token_source_text(k));
+      return;
+  }
+}
+
+void Emitter::emit_component_value(const ComponentValue& n) {
+  ensure_sufficient_stack([&] {
+    using K = ComponentValue::Kind;
+    switch (n.kind) {
+      case K::PreservedToken:
+        emit_token(n.preserved_token());
+        break;
+      case K::Function:
+        emit_function(n.function());
+        break;
+      case K::SimpleBlock:
+        emit_simple_block(n.simple_block());
+        break;
+      case K::AtRule:
+        emit_at_rule(n.at_rule());
+        break;
+      case K::QualifiedRule:
+        emit_qualified_rule(n.qualified_rule());
+        break;
+      case K::ListOfComponentValues:
+        emit_list_of_component_values(n.list_of_component_values().children);
+        break;
+      case K::KeyframeBlock:
+        emit_keyframe_block(n.keyframe_block());
+        break;
+      case K::Ident:
+        emit_ident(n.ident());
+        break;
+      case K::DashedIdent:
+        emit_dashed_ident(n.dashed_ident());
+        break;
+      case K::Str:
+        emit_str(n.str());
+        break;
+      case K::Url:
+        emit_url(n.url());
+        break;
+      case K::Integer:
+        w_.write_text(n.integer().span, std::to_string(n.integer().value));
+        break;
+      case K::Number:
+        emit_number(n.number());
+        break;
+      case K::Percentage:
+        emit_percentage(n.percentage());
+        break;
+      case K::Dimension:
+        emit_dimension(n.dimension());
+        break;
+      case K::LengthPercentage:
+        if (n.length_percentage().is_length())
+          emit_number_and_unit(n.length_percentage().length().value,
+                               n.length_percentage().length().unit);
+        else
+          emit_percentage(n.length_percentage().percentage());
+        break;
+      case K::FrequencyPercentage:
+        if (n.frequency_percentage().is_frequency())
+          emit_number_and_unit(n.frequency_percentage().frequency().value,
+                               n.frequency_percentage().frequency().unit);
+        else
+          emit_percentage(n.frequency_percentage().percentage());
+        break;
+      case K::AnglePercentage:
+        if (n.angle_percentage().is_angle())
+          emit_number_and_unit(n.angle_percentage().angle().value,
+                               n.angle_percentage().angle().unit);
+        else
+          emit_percentage(n.angle_percentage().percentage());
+        break;
+      case K::TimePercentage:
+        if (n.time_percentage().is_time())
+          emit_number_and_unit(n.time_percentage().time().value, n.time_percentage().time().unit);
+        else
+          emit_percentage(n.time_percentage().percentage());
+        break;
+      case K::Ratio:
+        emit_number(n.ratio().left);
+        if (n.ratio().right) {
+          w_.write_text("/");
+          emit_number(*n.ratio().right);
+        }
+        break;
+      case K::UnicodeRange: {
+        const UnicodeRange& u = n.unicode_range();
+        std::string text = "u+" + u.start.to_string();
+        if (u.end) text += "-" + u.end->to_string();
+        w_.write_text(u.span, text);
+        break;
+      }
+      case K::Color:
+        emit_color(n.color());
+        break;
+      case K::AlphaValue:
+        if (n.alpha_value().is_number())
+          emit_number(n.alpha_value().number());
+        else
+          emit_percentage(n.alpha_value().percentage());
+        break;
+      case K::Hue:
+        if (n.hue().is_number())
+          emit_number(n.hue().number());
+        else
+          emit_number_and_unit(n.hue().angle().value, n.hue().angle().unit);
+        break;
+      case K::CmykComponent: {
+        const CmykComponent& c = n.cmyk_component();
+        if (c.is_number())
+          emit_number(c.number());
+        else if (c.is_percentage())
+          emit_percentage(c.percentage());
+        else
+          emit_function(c.function());
+        break;
+      }
+      case K::Delimiter: {
+        const Delimiter& d = n.delimiter();
+        w_.write_text(d.span, enum_text(d.value));
+        break;
+      }
+      case K::CalcSum:
+        emit_calc_sum(n.calc_sum());
+        break;
+      case K::ComplexSelector:
+        emit_complex_selector(n.complex_selector());
+        break;
+      case K::LayerName:
+        emit_layer_name(n.layer_name());
+        break;
+      case K::SupportsCondition:
+        emit_supports_condition(n.supports_condition());
+        break;
+      case K::Declaration:
+        emit_declaration(n.declaration());
+        break;
+      case K::IdSelector:
+        w_.write_text(first_byte(n.id_selector().span), "#");
+        emit_ident(n.id_selector().text);
+        break;
+    }
+  });
+}
+
+namespace {
+
+bool is_color_function(const ComponentValue& v) {
+  if (!v.is_color()) return false;
+  const Color& c = v.color();
+  if (c.is_function()) return true;
+  return c.is_absolute_color_base() && c.absolute_color_base().is_function();
+}
+bool is_hex(const ComponentValue& v) {
+  return v.is_color() && v.color().is_absolute_color_base() &&
+         v.color().absolute_color_base().is_hex_color();
+}
+
+}  // namespace
+
+void Emitter::emit_list_of_component_values(const Vec<ComponentValue>& values) {
+  using K = ComponentValue::Kind;
+  for (uint32_t i = 0; i < values.size(); ++i) {
+    const ComponentValue& a = values[i];
+    emit_component_value(a);
+    if (ctx_.in_component_value_list || i + 1 == values.size()) continue;
+    const ComponentValue& b = values[i + 1];
+    if (a.is_preserved_token() || b.is_preserved_token()) continue;
+    bool b_comma = b.is_delimiter() && b.delimiter().value == DelimiterValue::Comma;
+    switch (a.kind) {
+      case K::Function:
+      case K::SimpleBlock:
+      case K::Str:
+      case K::Url:
+      case K::Percentage:
+      case K::LengthPercentage:
+      case K::FrequencyPercentage:
+      case K::AnglePercentage:
+      case K::TimePercentage:
+      case K::Delimiter:
+        if (!b_comma) optional_space();
+        continue;
+      case K::Color:
+        if (is_color_function(a)) {
+          if (!b_comma) optional_space();
+          continue;
+        }
+        break;
+      case K::Ident:
+      case K::DashedIdent: {
+        if (b.is_delimiter()) continue;
+        if (b.is_simple_block() && b.simple_block().name.token.kind == TokenKind::LParen) {
+          w_.write_text(" ");
+          continue;
+        }
+        if (b.is_simple_block() || b.is_str() || is_hex(b)) {
+          optional_space();
+          continue;
+        }
+        const Number* num = nullptr;
+        if (b.is_number()) num = &b.number();
+        if (b.is_dimension()) {
+          const Dimension& d = b.dimension();
+          switch (d.kind) {
+            case Dimension::Kind::Length:
+              num = &d.length().value;
+              break;
+            case Dimension::Kind::Angle:
+              num = &d.angle().value;
+              break;
+            case Dimension::Kind::Time:
+              num = &d.time().value;
+              break;
+            case Dimension::Kind::Frequency:
+              num = &d.frequency().value;
+              break;
+            case Dimension::Kind::Resolution:
+              num = &d.resolution().value;
+              break;
+            case Dimension::Kind::Flex:
+              num = &d.flex().value;
+              break;
+            case Dimension::Kind::UnknownDimension:
+              num = &d.unknown_dimension().value;
+              break;
+          }
+        }
+        if (b.is_length_percentage() && b.length_percentage().is_length())
+          num = &b.length_percentage().length().value;
+        if (num) {
+          if (config_.minify && minify_number(num->value)[0] == '.') continue;
+          w_.write_text(" ");
+          continue;
+        }
+        w_.write_text(" ");
+        continue;
+      }
+      default:
+        break;
+    }
+    if (b.is_delimiter()) continue;
+    if (is_hex(b) || b.is_simple_block()) {
+      optional_space();
+      continue;
+    }
+    w_.write_text(" ");
+  }
+}
+
+// ---------------------------------------------------------------- entry points
+
+std::string print_stylesheet(const Stylesheet& sheet, bool minify,
+                             std::vector<SourcePosition>* positions) {
+  std::string out;
+  TextWriter w(out, positions);
+  Emitter e(w, EmitterConfig{minify});
+  e.emit_stylesheet(sheet);
+  return out;
+}
+
+}  // namespace quarn::css
