@@ -97,3 +97,19 @@ test("resolver: the cases of a switch share one scope", { skip }, () => {
          function t(x) { let f; switch (x) { case 0: f = () => a; case 1: let a = "inner"; } return f(); }
          console.log(t(0), a$$1);`);
 });
+
+// The resolver makes a catch parameter and a `var` of its name one binding
+// when nothing declared the name before; renamed alike, they keep their
+// meaning (the `var` hoists, the parameter shadows it inside the clause).
+test("resolver: a var named like its catch parameter", { skip }, () => {
+  const source = `function f() { var r = []; try { throw 1; } catch (e) { var e = 2; r.push(e); } r.push(e); return r; }
+    function g(x) { var out = []; try { throw x; } catch (e) { var e = e + 1; var k = () => e; out.push(e, k()); } out.push(typeof e, e); e = 9; out.push(e); return out; }
+    function h() { try { throw "t"; } catch (e) { var e; var q = e; } return [q, e]; }
+    function m() { var res = []; for (var i = 0; i < 2; i++) { try { throw i; } catch (e) { var e = e * 10; res.push(e); } res.push(e); } return res; }
+    var e$$1 = "marked";
+    function n() { try { throw 3; } catch (e) { var e = 4; var z = e$$1; } return [e, z, e$$1]; }
+    console.log(f(), g(5), h(), m(), n());`;
+  check(source);
+  check(source, { flags: ["--shared"] });
+  check(source, { flags: ["--mangle"] });
+});
