@@ -1,6 +1,5 @@
 // Hygiene in the transform road: names a pass inserts with fresh marks print
 // apart from the user's, and the compiled program runs as the input did.
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
