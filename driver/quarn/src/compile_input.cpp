@@ -4,6 +4,7 @@
 #include "quarn/driver/config_files.h"
 #include "quarn/driver/main_chain.h"
 #include "quarn/driver/parse.h"
+#include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/visit/pass.h"
 
@@ -69,6 +70,11 @@ options::CommentsOption kept_comments(const Config& c) {
 }
 
 }  // namespace
+
+void HygieneMember::run(ast::Program& program) {
+  transforms::hygiene_pass_with_config({top_level_mark, keep_class_names, false})
+      .visit_mut_program(program);
+}
 
 ChainSwitches chain_switches(const Config& merged, const Syntax& syntax,
                              const options::Options& opts, const ChainSettings& s) {
@@ -224,7 +230,7 @@ Result<CompileInput, Error> build_compile_input(
     // module pass; the other module kinds are not built yet.
     chain->module_pass = {{nullptr}, on.module_pass};
     chain->minification = {{}, on.minification};
-    chain->hygiene = {{}, on.hygiene};
+    chain->hygiene = {{s.top_level_mark, flag(c.jsc.keep_class_names, false)}, on.hygiene};
     chain->fixer = {{}, on.fixer};
     chain->jest = {{}, on.jest};
     chain->comment_refiling = {{CommentRefiling(comments)}, on.comment_refiling};

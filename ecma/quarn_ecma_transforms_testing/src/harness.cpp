@@ -17,6 +17,7 @@
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
 #include "quarn/ecma/transforms/base/fixer.h"
+#include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/error_reporters/text_report.h"
 
@@ -52,8 +53,13 @@ std::vector<PassFactory> standard_passes_before() {
   }};
 }
 std::vector<PassFactory> standard_passes_after() {
-  // hygiene, once it exists, before the fixer
-  return {[] { return BoxedPass::make(transforms::fixer(nullptr)); }};
+  // Hygiene, then the fixer.
+  return {[] {
+            const RowContext& c = row_context();
+            return BoxedPass::make(
+                transforms::hygiene_pass_with_config(transforms::RenameConfig{c.top_level_mark}));
+          },
+          [] { return BoxedPass::make(transforms::fixer(nullptr)); }};
 }
 
 namespace {

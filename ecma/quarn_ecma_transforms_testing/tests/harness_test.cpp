@@ -54,29 +54,35 @@ TEST(Harness, CatchesWhatTheExpectedTextWouldLetThrough) {
     const char* what;
     PassFactory pass;
     bool resolver;
+    bool hygiene;
     const char* input;
     const char* readable;
     const char* minified;
     const char* failure;  // a part of the report, or "" for none
   };
   const Case cases[] = {
-      {"precedence slip written into the expectation", factory<ForgetsParentheses>(), false,
+      {"precedence slip written into the expectation", factory<ForgetsParentheses>(), false, false,
        "a * b;", "a * c + d;\n", "a*c+d;", "reads back as another tree"},
-      {"parentheses are ignored", factory<AddsParentheses>(), false, "f(a);", "(f)((a));\n",
+      {"parentheses are ignored", factory<AddsParentheses>(), false, false, "f(a);", "(f)((a));\n",
        "(f)((a));", ""},
-      {"two bindings print as one name", factory<ShadowsWithoutHygiene>(), true, "let a = 1;",
-       "let a = 1;\nlet a = 2;\n", "let a=1;let a=2;", "two bindings print as one name: a"},
-      {"same text without the resolver", factory<ShadowsWithoutHygiene>(), false, "let a = 1;",
-       "let a = 1;\nlet a = 2;\n", "let a=1;let a=2;", ""},
-      {"output that does not parse", factory<BadName>(), false, "a;", "1x;\n", "1x;",
+      {"two bindings print as one name", factory<ShadowsWithoutHygiene>(), true, false,
+       "let a = 1;", "let a = 1;\nlet a = 2;\n", "let a=1;let a=2;",
+       "two bindings print as one name: a"},
+      {"same text without the resolver", factory<ShadowsWithoutHygiene>(), false, false,
+       "let a = 1;", "let a = 1;\nlet a = 2;\n", "let a=1;let a=2;", ""},
+      // Hygiene runs after every pass by default and keeps the two apart.
+      {"hygiene after the pass", factory<ShadowsWithoutHygiene>(), true, true, "let a = 1;",
+       "let a = 1;\nlet a1 = 2;\n", "let a=1;let a1=2;", ""},
+      {"output that does not parse", factory<BadName>(), false, false, "a;", "1x;\n", "1x;",
        "the printed text does not parse"},
-      {"the expected text is checked", factory<AddsParentheses>(), false, "a;", "a;\n", "a;",
+      {"the expected text is checked", factory<AddsParentheses>(), false, false, "a;", "a;\n", "a;",
        "readable output differs"},
   };
   for (const Case& c : cases) {
-    Harness h;  // the resolver runs before the pass by default
+    Harness h;  // the resolver runs before the pass by default, hygiene after it
     if (!c.resolver) h.before.clear();
     h.after.clear();  // the harness's own checks, without the fixer's repairs
+    if (c.hygiene) h.after.push_back(standard_passes_after().front());
     std::string report = check_pass_row(h, c.pass, c.input, c.readable, c.minified);
     if (*c.failure == 0)
       EXPECT_EQ(report, "") << c.what;

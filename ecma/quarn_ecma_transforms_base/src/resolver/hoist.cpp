@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
 #include "quarn/ecma/ast/deep.h"
@@ -16,7 +17,27 @@ using namespace ast;
 
 class Hoister {
  public:
-  explicit Hoister(Resolver& r) : r_(r), kind_(r.state_.declaring_kind) {}
+  explicit Hoister(Resolver& r, bool function_body = false)
+      : r_(r), kind_(r.state_.declaring_kind), function_body_(function_body) {}
+
+  // The list of a function body or a script: its own lexical names stop
+  // block functions from reaching it.
+  void hoist_body(Vec<Stmt>& stmts) {
+    std::vector<Atom> lexical;
+    lexical_names(stmts, lexical);
+    for (Atom name : lexical) ++lexical_count_[name];
+    hoist_stmts(stmts);
+  }
+
+  // All cases of a switch are one list of one scope.
+  void hoist_cases(Vec<SwitchCase>& cases) {
+    for (SwitchCase& c : cases)
+      for (Stmt& s : c.cons)
+        if (is_fn_or_var(s)) hoist_stmt(s);
+    for (SwitchCase& c : cases)
+      for (Stmt& s : c.cons)
+        if (!is_fn_or_var(s)) hoist_stmt(s);
+  }
 
   void hoist_stmts(Vec<Stmt>& stmts) {
     for (Stmt& s : stmts)
@@ -82,9 +103,51 @@ class Hoister {
     if (cacheable && r_.settled_lists_.contains(&stmts)) return;
     uint64_t pending = pending_;
     bool saved = std::exchange(in_nested_block_, true);
+    Vec<Stmt>* one[] = {&stmts};
+    enter_lists(one);
     hoist_stmts(stmts);
+    leave_lists();
     in_nested_block_ = saved;
     if (cacheable && pending_ == pending) r_.settled_lists_.insert(&stmts);
+  }
+
+  // The names a list declares lexically (`let`, `const`, `using`, classes).
+  // Block functions do not count: engines hoist a block function past one of
+  // the same name in a block around it.
+  static void lexical_names(const Vec<Stmt>& stmts, std::vector<Atom>& lexical) {
+    for (const Stmt& s : stmts) {
+      if (!s.is_decl()) continue;
+      const Decl& d = s.as_decl();
+      if (d.is_class()) {
+        lexical.push_back(d.as_class().ident.sym);
+      } else if (d.is_var() && d.as_var()->kind != VarDeclKind::Var) {
+        for (const VarDeclarator& v : d.as_var()->decls)
+          for (const Id& id : utils::collect_pat_binding_ids(v.name)) lexical.push_back(id.sym);
+      } else if (d.is_using()) {
+        for (const VarDeclarator& v : d.as_using()->decls)
+          for (const Id& id : utils::collect_pat_binding_ids(v.name)) lexical.push_back(id.sym);
+      }
+    }
+  }
+
+  // Nested lists between the prepass's own list and the one being walked,
+  // innermost last: what they declare lexically stops a block function from
+  // being hoisted past them.
+  template <class Lists>
+  void enter_lists(const Lists& lists) {
+    std::vector<Atom>& lexical = enclosing_.emplace_back();
+    for (const Vec<Stmt>* l : lists) lexical_names(*l, lexical);
+    for (Atom name : lexical) ++lexical_count_[name];
+  }
+
+  void leave_lists() {
+    for (Atom name : enclosing_.back()) --lexical_count_[name];
+    enclosing_.pop_back();
+  }
+
+  static uint32_t count(const absl::flat_hash_map<Atom, uint32_t>& m, Atom name) {
+    auto it = m.find(name);
+    return it == m.end() ? 0 : it->second;
   }
 
   // Counts a name this walk left undeclared: a later walk may declare it.
@@ -111,7 +174,11 @@ class Hoister {
       } else if (s.is_switch()) {
         bool saved = in_nested_block_;
         in_nested_block_ = true;
-        for (SwitchCase& c : s.as_switch().cases) hoist_nested_stmts(c.cons);
+        std::vector<Vec<Stmt>*> lists;
+        for (SwitchCase& c : s.as_switch().cases) lists.push_back(&c.cons);
+        enter_lists(lists);
+        for (SwitchCase& c : s.as_switch().cases) hoist_stmts(c.cons);
+        leave_lists();
         in_nested_block_ = saved;
       } else if (s.is_try()) {
         TryStmt& t = *s.as_try();
@@ -191,12 +258,17 @@ class Hoister {
     note_pending(id);
   }
 
+  // Only to the function (or script) whose prepass runs, and only when a
+  // `var` in its place would clash with no lexical name of a list on the way
+  // and no parameter: bindings outside the function do not count.
   bool hoist_fn_decision(const Ident& id) const {
     if (catch_param_names_.contains(id.sym)) return false;
     if (!in_nested_block_) return true;
-    if (r_.state_.strict) return false;
+    if (r_.state_.strict || !function_body_) return false;
+    if (count(lexical_count_, id.sym) > 0) return false;
     const ValueEntry* e = r_.find_value(id.sym);
-    return e == nullptr || (e->kind != BindingKind::Lexical && e->kind != BindingKind::Parameter);
+    return e == nullptr || e->depth != r_.depth() ||
+           (e->kind != BindingKind::Lexical && e->kind != BindingKind::Parameter);
   }
 
   void hoist_catch(CatchClause& c) {
@@ -210,7 +282,10 @@ class Hoister {
     }
     bool saved_nested = std::exchange(in_nested_block_, true);
     bool saved_inside = std::exchange(inside_catch_body_, true);
+    Vec<Stmt>* body[] = {&c.body.stmts};
+    enter_lists(body);
     hoist_stmts(c.body.stmts);
+    leave_lists();
     in_nested_block_ = saved_nested;
     inside_catch_body_ = false;
     if (c.param) hoist_pat(*c.param);
@@ -244,6 +319,9 @@ class Hoister {
 
   Resolver& r_;
   BindingKind kind_;
+  bool function_body_;
+  std::vector<std::vector<Atom>> enclosing_;
+  absl::flat_hash_map<Atom, uint32_t> lexical_count_;
   uint64_t pending_ = 0;
   bool in_nested_block_ = false;
   bool inside_catch_body_ = false;
@@ -252,8 +330,16 @@ class Hoister {
   absl::flat_hash_set<Atom> declared_in_catch_;
 };
 
-void hoist_stmts(Resolver& r, Vec<Stmt>& stmts) {
-  Hoister(r).hoist_stmts(stmts);
+void hoist_stmts(Resolver& r, Vec<Stmt>& stmts, bool function_body) {
+  Hoister h(r, function_body);
+  if (function_body)
+    h.hoist_body(stmts);
+  else
+    h.hoist_stmts(stmts);
+}
+
+void hoist_switch_cases(Resolver& r, Vec<SwitchCase>& cases) {
+  Hoister(r).hoist_cases(cases);
 }
 
 void hoist_module_items(Resolver& r, Vec<ModuleItem>& items) {

@@ -180,8 +180,8 @@ void Resolver::retry_as_type(Ident& id) {
 
 // ---- lists
 
-void Resolver::resolve_stmts(Vec<Stmt>& stmts) {
-  hoist_stmts(*this, stmts);
+void Resolver::resolve_stmts(Vec<Stmt>& stmts, bool function_body) {
+  hoist_stmts(*this, stmts, function_body);
   for (Stmt& s : stmts) visit_mut_stmt(s);
 }
 
@@ -211,7 +211,7 @@ void Resolver::visit_mut_script(Script& n) {
   TraceSpan span(TraceLevel::Trace, "quarn_ecma_transforms_base::resolver", "visit_mut_script");
   StateGuard g(*this);
   state_.strict = !n.body.empty() && is_use_strict(n.body[0]);
-  resolve_stmts(n.body);
+  resolve_stmts(n.body, true);
 }
 
 // ---- identifiers, expressions and patterns
@@ -232,6 +232,12 @@ void Resolver::visit_mut_expr(Expr& n) {
   }
   StateGuard g(*this);
   state_.role = Role::Reference;
+  visit_mut_children_with(n, *this);
+}
+
+// `<this.X>`: `this` is no variable.
+void Resolver::visit_mut_jsx_object(JSXObject& n) {
+  if (n.is_ident() && n.as_ident().sym == "this") return;
   visit_mut_children_with(n, *this);
 }
 
@@ -258,8 +264,9 @@ void Resolver::visit_mut_continue_stmt(ContinueStmt&) {}
 void Resolver::visit_mut_switch_stmt(SwitchStmt& n) {
   visit_mut_expr(*n.discriminant);
   ScopeGuard scope(*this, ScopeKind::Block);
+  hoist_switch_cases(*this, n.cases);
   for (SwitchCase& c : n.cases) {
-    resolve_stmts(c.cons);
+    for (Stmt& s : c.cons) visit_mut_stmt(s);
     visit_mut_opt_expr(c.test);
   }
 }
@@ -378,7 +385,7 @@ void Resolver::resolve_fn_body(BlockStmt& body) {
   mark_scope_context(body.ctxt);
   StateGuard g(*this);
   if (!state_.strict && !body.stmts.empty() && is_use_strict(body.stmts[0])) state_.strict = true;
-  resolve_stmts(body.stmts);
+  resolve_stmts(body.stmts, true);
 }
 
 // The function's own scope is current.
@@ -503,7 +510,7 @@ void Resolver::visit_mut_constructor(Constructor& n) {
   state_.role = Role::Reference;
   if (n.body) {
     mark_scope_context(n.body->ctxt);
-    resolve_stmts(n.body->stmts);
+    resolve_stmts(n.body->stmts, true);
   }
 }
 

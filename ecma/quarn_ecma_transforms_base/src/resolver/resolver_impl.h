@@ -75,6 +75,7 @@ class Resolver final : public ast::VisitMut {
   void visit_mut_ident(ast::Ident& n) override;
   void visit_mut_binding_ident(ast::BindingIdent& n) override;
   void visit_mut_expr(ast::Expr& n) override;
+  void visit_mut_jsx_object(ast::JSXObject& n) override;
 
   void visit_mut_block_stmt(ast::BlockStmt& n) override;
   void visit_mut_labeled_stmt(ast::LabeledStmt& n) override;
@@ -197,7 +198,9 @@ class Resolver final : public ast::VisitMut {
   // Resolves an exported identifier that found no value again among types.
   void retry_as_type(ast::Ident& id);
 
-  void resolve_stmts(ast::Vec<ast::Stmt>& stmts);
+  // `function_body`: the list of a function or a script, where block
+  // functions of sloppy code may be hoisted to.
+  void resolve_stmts(ast::Vec<ast::Stmt>& stmts, bool function_body = false);
   void resolve_module_items(ast::Vec<ast::ModuleItem>& items);
   void resolve_loop_body(ast::Stmt& body);
   // Records the names of the non-rest parameters before any is visited.
@@ -225,7 +228,9 @@ class Resolver final : public ast::VisitMut {
 
 // The declaration prepass over a list, run before its first item is visited
 // (hoist.cpp).
-void hoist_stmts(Resolver& r, ast::Vec<ast::Stmt>& stmts);
+void hoist_stmts(Resolver& r, ast::Vec<ast::Stmt>& stmts, bool function_body);
+// The cases of a switch share one scope: one prepass over all of them.
+void hoist_switch_cases(Resolver& r, ast::Vec<ast::SwitchCase>& cases);
 void hoist_module_items(Resolver& r, ast::Vec<ast::ModuleItem>& items);
 
 }  // namespace quarn::transforms::resolver_detail

@@ -49,6 +49,24 @@ TEST(Resolver, HoistingInScripts) {
        "x#u=function(){\"use strict\";{function g#1(){}}g#u}"},
       // Class bodies are strict code.
       {"class A { m() { { function g() {} } g; } }", "class A#1{m(){{function g#2(){}}g#u}}"},
+      // Bindings outside the function do not stop it; a lexical name in a
+      // block on the way does, wherever it stands in that block.
+      {"let g; function h() { { function g() {} } g; }",
+       "let g#1;function h#1(){{function g#2(){}}g#2}"},
+      {"function h() { { let g; { function g() {} } } g; }",
+       "function h#1(){{let g#2;{function g#3(){}}}g#u}"},
+      {"function h() { { { function g() {} } let g; } g; }",
+       "function h#1(){{{function g#2(){}}let g#3}g#u}"},
+      {"function h() { { function g() {} } let g; }", "function h#1(){{function g#2(){}}let g#3}"},
+      {"function h() { { function g() {} } { function g() {} } g; }",
+       "function h#1(){{function g#2(){}}{function g#2(){}}g#2}"},
+      {"function h() { { function g() {} { function g() {} } } g; }",
+       "function h#1(){{function g#2(){}{function g#2(){}}}g#2}"},
+      // A function reaches only its own function, never a block between.
+      {"function h() { { let g; { { function g() {} } g; } } }",
+       "function h#1(){{let g#2;{{function g#3(){}}g#2}}}"},
+      {"function h() { switch (x) { case 1: let g; case 2: { function g() {} } } g; }",
+       "function h#1(){switch(x#u){case 1:let g#2;case 2:{function g#3(){}}}g#u}"},
   };
   check_table(cases, Lang::Script);
 }
@@ -136,6 +154,9 @@ TEST(Resolver, Statements) {
       // Each case's test comes after its statements, in the switch's scope.
       {"switch (x) { case a: let a; break; case b: a; }",
        "switch(x#u){case a#1:let a#1;break;case b#u:a#1}"},
+      // The cases share one scope: a later case's `let` is seen earlier.
+      {"switch (x) { case 0: f = () => a; case 1: let a; } a;",
+       "switch(x#u){case 0:f#u=()=>a#1;case 1:let a#1}a#u"},
       {"for (let i = 0; i < 1; i++) { let i = 2; i; } i;",
        "for(let i#1=0;i#1<1;i#1++){let i#2=2;i#2}i#u"},
       {"for (const x of x) { x; }", "for(const x#1 of x#1){x#1}"},
@@ -184,6 +205,7 @@ TEST(Resolver, Jsx) {
   const DumpCase cases[] = {
       {"<Foo bar={x}><div>{y}</div></Foo>;", "<Foo#u bar={x#u}><div#u>{y#u}</div#u></Foo#u>"},
       {"let a; <a.b.c></a.b.c>; <svg:rect />;", "let a#1;<a#1.b.c></a#1.b.c>;<svg:rect/>"},
+      {"<this.X />; <this.a.b />;", "<this.X/>;<this.a.b/>"},
   };
   check_table(cases, Lang::Jsx);
 }

@@ -32,6 +32,13 @@ struct FoldMember {
   }
 };
 
+// Hygiene over the whole program, with the resolver's top-level mark.
+struct HygieneMember {
+  Mark top_level_mark;
+  bool keep_class_names = false;
+  void run(ast::Program& program);
+};
+
 struct CommentRefilingMember {
   CommentRefiling pass;
   void run(ast::Program& program) { pass.run(program); }
@@ -59,7 +66,7 @@ struct BuiltinMembers {
   using HelperInjection = AbsentMember;
   using ModulePass = FoldMember;
   using Minification = AbsentMember;
-  using Hygiene = AbsentMember;
+  using Hygiene = HygieneMember;
   using Fixer = AbsentMember;
   using JestHoisting = AbsentMember;
   using CommentRefiling = CommentRefilingMember;

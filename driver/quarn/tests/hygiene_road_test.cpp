@@ -1,0 +1,117 @@
+// Hygiene in the transform road: names a pass inserts with fresh marks print
+// apart from the user's, and the compiled program runs as the input did.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "quarn/ecma/visit/pass.h"
+#include "quarn/ecma/visit/visit.h"
+#include "support.h"
+
+namespace quarn::driver {
+namespace {
+
+using testing::TempTree;
+
+// `a$$3` becomes `a` with a mark of its own (one per number), as if a pass
+// of the chain had inserted it after the resolver.
+class FreshMarker : public ast::VisitMut {
+ public:
+  void visit_mut_ident(ast::Ident& n) override {
+    std::string_view s = n.sym.str();
+    size_t at = s.find("$$");
+    if (at == std::string_view::npos || at == 0 || at + 2 == s.size()) return;
+    auto [it, inserted] = marks_.try_emplace(std::string(s.substr(at + 2)));
+    if (inserted) it->second = Mark::make();
+    n.sym = Atom(s.substr(0, at));
+    n.ctxt = SyntaxContext::empty().apply_mark(it->second);
+  }
+
+ private:
+  std::map<std::string, Mark> marks_;
+};
+
+std::optional<std::string> compile_marked(const std::string& code, const std::string& file,
+                                          const std::string& options_json) {
+  options::Options opts = testing::read_options_or_fail(options_json);
+  Compiler compiler(std::make_shared<SourceMap>());
+  Globals globals;
+  auto g = GLOBALS.enter(globals);
+  auto cm = compiler.new_call_source_map();
+  SourceFilePtr fm =
+      cm->new_source_file(std::make_shared<const FileName>(FileName::real(file)), code);
+  Handler handler(true, false, nullptr);
+  SingleThreadedComments comments;
+  auto before = [](const ast::Program&) -> std::unique_ptr<ast::Fold> {
+    return std::make_unique<ast::VisitMutAsFold<FreshMarker>>(FreshMarker());
+  };
+  auto r = compiler.process_js_with_custom_pass(cm, fm, std::nullopt, handler, opts, comments,
+                                                before, nullptr);
+  if (!r) return std::nullopt;
+  return std::move(r).value().code;
+}
+
+const char* kOptions = R"({"quarnrc": false})";
+
+TEST(HygieneRoad, MarkedNamesPrintApart) {
+  struct Case {
+    const char* code;
+    const char* expected;
+    const char* options = kOptions;
+  } cases[] = {
+      {"var a = 1; var a$$1 = 2; a + a$$1;", "var a = 1;\nvar a1 = 2;\na + a1;\n"},
+      {"var a1; var a$$1 = 2; var o = { a$$1, a }; var a = 1;",
+       "var a1;\nvar a = 2;\nvar o = {\n    a,\n    a: a2\n};\nvar a2 = 1;\n"},
+      {"var C$$1; class C { static m() { return C; } } C$$1;",
+       "var C;\nlet C1 = class C {\n    static m() {\n        return C;\n    }\n};\nC;\n",
+       R"({"quarnrc": false, "jsc": {"keepClassNames": true}})"},
+  };
+  for (const Case& c : cases) {
+    auto out = compile_marked(c.code, "/p/a.js", c.options);
+    ASSERT_TRUE(out) << c.code;
+    EXPECT_EQ(*out, c.expected) << c.code;
+  }
+}
+
+std::string run_node(const std::string& file, const TempTree& dir) {
+  std::string log = dir.path("node.log");
+  std::string cmd = "node '" + file + "' > '" + log + "' 2>&1";
+  int rc = std::system(cmd.c_str());
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::to_string(rc) + ":" + text;
+}
+
+// Run as they stand, `a$$1` is just another variable: the compiled program
+// must print what the input prints.
+TEST(HygieneRoad, CompiledProgramsRunAsTheInput) {
+  if (std::system("node --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no node";
+  struct Case {
+    const char* file;
+    const char* code;
+  } cases[] = {
+      {"a.cjs", "var a = 1; var a$$1 = 2; console.log(a, a$$1);"},
+      {"b.cjs", "function f(a) { return () => a$$1 * 10 + a; } var a$$1 = 3; console.log(f(1)());"},
+      {"c.cjs", "var x = 'user'; var x$$1 = { x }; console.log(x$$1.x, x, Object.keys(x$$1));"},
+      {"d.cjs",
+       "let n$$1 = 0; for (let n = 0; n < 3; n++) { n$$1 += n; } try { throw 5; } catch (n) { "
+       "n$$1 += n; } console.log(n$$1);"},
+      {"e.mjs",
+       "export function f$$1() { return f() + 1; } function f() { return 1; } "
+       "console.log(f$$1(), f());"},
+      {"f.mjs", "import { sep } from 'node:path'; const sep$$1 = '!'; console.log(sep, sep$$1);"},
+  };
+  TempTree dir;
+  for (const Case& c : cases) {
+    std::string input = dir.write(std::string("in/") + c.file, c.code);
+    auto out = compile_marked(c.code, input, kOptions);
+    ASSERT_TRUE(out) << c.code;
+    EXPECT_EQ(out->find("$$"), std::string::npos) << *out;
+    std::string output = dir.write(std::string("out/") + c.file, *out);
+    EXPECT_EQ(run_node(output, dir), run_node(input, dir)) << *out;
+  }
+}
+
+}  // namespace
+}  // namespace quarn::driver

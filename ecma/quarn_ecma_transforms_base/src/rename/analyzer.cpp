@@ -1,0 +1,790 @@
+// The rename analyzer: one read-only walk of a unit builds its scope tree and
+// records, per key, where it occurs, whether the unit binds it and whether it
+// is reached with a context; it also notes direct `eval` calls and `with`
+// statements. Type syntax is never walked.
+
+#include <algorithm>
+
+#include "quarn/common/hygiene.h"
+#include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/visit/visit.h"
+#include "rename/scope_tree.h"
+
+namespace quarn::transforms::rename_detail {
+
+using namespace ast;
+
+bool ScopeTree::used_in(uint32_t key, uint32_t scope) const {
+  const KeyInfo& k = keys[key];
+  uint32_t last = scopes[scope].last;
+  if (k.max_occ < scope || k.min_occ > last) return false;
+  auto first = occ.begin() + k.occ_begin, end = occ.begin() + k.occ_end;
+  auto it = std::lower_bound(first, end, scope);
+  return it != end && *it <= last;
+}
+
+std::size_t ScopeTree::pending_count() const {
+  std::size_t n = 0;
+  for (const RenameScope& s : scopes) n += s.pending_decls.size();
+  return n;
+}
+
+namespace {
+
+// Sorts (key, scope) pairs into one sorted run of scopes per key.
+void build_occurrences(ScopeTree& tree, std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
+  std::vector<KeyInfo>& keys = tree.keys;
+  std::vector<uint32_t> count(keys.size() + 1, 0);
+  for (const auto& [key, scope] : pairs) ++count[key + 1];
+  for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
+  std::vector<uint32_t>& occ = tree.occ;
+  occ.assign(pairs.size(), 0);
+  std::vector<uint32_t> fill(count.begin(), count.end() - 1);
+  for (const auto& [key, scope] : pairs) occ[fill[key]++] = scope;
+  pairs.clear();
+  pairs.shrink_to_fit();
+  uint32_t out = 0;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    auto first = occ.begin() + count[k], last = occ.begin() + count[k + 1];
+    std::sort(first, last);
+    last = std::unique(first, last);
+    KeyInfo& info = keys[k];
+    info.occ_begin = out;
+    for (auto it = first; it != last; ++it) occ[out++] = *it;
+    info.occ_end = out;
+    if (info.occ_end > info.occ_begin) {
+      info.min_occ = occ[info.occ_begin];
+      info.max_occ = occ[info.occ_end - 1];
+    }
+  }
+  occ.resize(out);
+  occ.shrink_to_fit();
+}
+
+class Analyzer final : public Visit {
+ public:
+  explicit Analyzer(const AnalyzeOptions& opts)
+      : opts_(opts), arguments_("arguments"), eval_("eval"), this_("this") {
+    tree_.scopes.emplace_back();  // the root, function-kind
+    stack_.push_back(0);
+  }
+
+  ScopeTree finish() {
+    tree_.scopes[0].last = static_cast<uint32_t>(tree_.scopes.size() - 1);
+    build_occurrences(tree_, pairs_);
+    return std::move(tree_);
+  }
+
+  // ---- entries
+
+  void run_unit(UnitKind kind, const void* node) {
+    switch (kind) {
+      case UnitKind::FnExpr:
+        visit_fn_expr(*static_cast<const FnExpr*>(node));
+        return;
+      case UnitKind::Arrow:
+        visit_arrow_expr(*static_cast<const ArrowExpr*>(node));
+        return;
+      case UnitKind::FnDecl: {
+        const FnDecl& n = *static_cast<const FnDecl*>(node);
+        visit_ident(n.ident);
+        analyze_function(*n.function);
+        return;
+      }
+      case UnitKind::ClassDecl: {
+        const ClassDecl& n = *static_cast<const ClassDecl*>(node);
+        visit_ident(n.ident);
+        visit_class(*n.class_);
+        return;
+      }
+      case UnitKind::Constructor:
+        visit_constructor(*static_cast<const Constructor*>(node));
+        return;
+      case UnitKind::ClassMethod:
+        visit_class_method(*static_cast<const ClassMethod*>(node));
+        return;
+      case UnitKind::PrivateMethod:
+        visit_private_method(*static_cast<const PrivateMethod*>(node));
+        return;
+      case UnitKind::Getter:
+        visit_getter_prop(*static_cast<const GetterProp*>(node));
+        return;
+      case UnitKind::Setter:
+        visit_setter_prop(*static_cast<const SetterProp*>(node));
+        return;
+      case UnitKind::Method:
+        visit_method_prop(*static_cast<const MethodProp*>(node));
+        return;
+    }
+  }
+
+  // ---- identifiers and expressions
+
+  void visit_ident(const Ident& n) override { mark(n); }
+
+  void visit_binding_ident(const BindingIdent& n) override {
+    if (pattern_declares_)
+      add_decl(n.id, decls_to_fn_scope_);
+    else
+      add_usage(n.id);
+  }
+
+  void visit_expr(const Expr& n) override {
+    if (n.is_ident()) {
+      add_usage(n.as_ident());
+      return;
+    }
+    Flags f(*this);
+    pattern_declares_ = false;
+    visit_children_with(n, *this);
+  }
+
+  void visit_call_expr(const CallExpr& n) override {
+    visit_callee(n.callee);
+    if (n.callee.is_expr() && n.callee.as_expr()->is_ident() &&
+        n.callee.as_expr()->as_ident().sym == eval_) {
+      found_eval();
+      if (!opts_.ignore_eval) tree_.eval_scopes.push_back(current());
+    }
+    visit_expr_or_spreads(n.args);
+  }
+
+  void visit_with_stmt(const WithStmt& n) override {
+    found_eval();
+    visit_children_with(n, *this);
+  }
+
+  // ---- declarations
+
+  void visit_var_decl(const VarDecl& n) override {
+    Flags f(*this);
+    decls_to_fn_scope_ = n.kind == VarDeclKind::Var;
+    for (const VarDeclarator& d : n.decls) visit_declarator(d);
+  }
+
+  // `using` declarations reach their declarators here.
+  void visit_var_declarator(const VarDeclarator& n) override { visit_declarator(n); }
+
+  // Defaults that read the function's name record that use as they stand;
+  // the body may declare the name again.
+  void visit_fn_decl(const FnDecl& n) override {
+    Unit u(*this, &n);
+    add_decl(n.ident, true);
+    analyze_function(*n.function);
+  }
+
+  void visit_fn_expr(const FnExpr& n) override {
+    Unit u(*this, &n);
+    analyze_fn_expr(n);
+  }
+
+  void visit_arrow_expr(const ArrowExpr& n) override {
+    Unit u(*this, &n);
+    ScopeGuard s(*this, ScopeKind::Fn);
+    {
+      Flags f(*this);
+      pattern_declares_ = true;
+      decls_to_fn_scope_ = false;
+      for (const Pat& p : n.params) visit_pat(p);
+    }
+    Flags f(*this);
+    pattern_declares_ = false;
+    if (n.body->is_block_stmt()) {
+      bool defaults = false;
+      for (const Pat& p : n.params) defaults = defaults || has_default(p);
+      body_stmts(n.body->as_block_stmt().stmts, defaults);
+    } else {
+      visit_expr(*n.body->as_expr());
+    }
+  }
+
+  void visit_class_decl(const ClassDecl& n) override {
+    Unit u(*this, &n);
+    declare_in(current(), n.ident);
+    visit_class(*n.class_);
+  }
+
+  void visit_class_expr(const ClassExpr& n) override {
+    ScopeGuard s(*this, ScopeKind::Fn);
+    if (n.ident) declare_in(current(), *n.ident);
+    visit_class(*n.class_);
+  }
+
+  void visit_class(const Class& n) override {
+    Flags f(*this);
+    pattern_declares_ = false;
+    visit_decorators(n.decorators);
+    visit_class_members(n.body);
+    visit_opt_expr(n.super_class);
+  }
+
+  void visit_class_method(const ClassMethod& n) override {
+    Unit u(*this, &n);
+    visit_prop_name(n.key);
+    analyze_function(*n.function);
+  }
+
+  void visit_private_method(const PrivateMethod& n) override {
+    Unit u(*this, &n);
+    analyze_function(*n.function);
+  }
+
+  void visit_class_prop(const ClassProp& n) override {
+    visit_prop_name(n.key);
+    visit_opt_expr(n.value);
+    visit_decorators(n.decorators);
+  }
+
+  void visit_private_prop(const PrivateProp& n) override {
+    visit_opt_expr(n.value);
+    visit_decorators(n.decorators);
+  }
+
+  void visit_auto_accessor(const AutoAccessor& n) override {
+    if (n.key.is_public()) visit_prop_name(n.key.as_public());
+    visit_opt_expr(n.value);
+    visit_decorators(n.decorators);
+  }
+
+  void visit_static_block(const StaticBlock& n) override {
+    ScopeGuard s(*this, ScopeKind::Fn);
+    visit_stmts(n.body.stmts);
+  }
+
+  void visit_constructor(const Constructor& n) override {
+    Unit u(*this, &n);
+    ScopeGuard s(*this, ScopeKind::Fn);
+    visit_prop_name(n.key);
+    bool defaults = false;
+    for (const ParamOrTsParamProp& p : n.params) {
+      if (p.is_param()) {
+        visit_param(p.as_param());
+        defaults = defaults || has_default(p.as_param().pat);
+        continue;
+      }
+      defaults = defaults || p.as_ts_param_prop().param.is_assign();
+      // A parameter property binds its name like any parameter.
+      const TsParamProp& prop = p.as_ts_param_prop();
+      Flags f(*this);
+      pattern_declares_ = false;
+      visit_decorators(prop.decorators);
+      pattern_declares_ = true;
+      decls_to_fn_scope_ = true;
+      visit_ts_param_prop_param(prop.param);
+    }
+    Flags f(*this);
+    pattern_declares_ = false;
+    if (n.body) body_stmts(n.body->stmts, defaults);
+  }
+
+  // Every function is reached through its owner's rule; this is a safety net.
+  void visit_function(const Function& n) override { analyze_function(n); }
+
+  void visit_param(const Param& n) override {
+    Flags f(*this);
+    decls_to_fn_scope_ = true;
+    pattern_declares_ = false;
+    visit_decorators(n.decorators);
+    pattern_declares_ = true;
+    visit_pat(n.pat);
+  }
+
+  // ---- statements
+
+  // The cases share one block scope.
+  void visit_switch_stmt(const SwitchStmt& n) override {
+    visit_expr(*n.discriminant);
+    ScopeGuard s(*this, ScopeKind::Block);
+    visit_switch_cases(n.cases);
+  }
+
+  void visit_block_stmt(const BlockStmt& n) override {
+    ScopeGuard s(*this, ScopeKind::Block);
+    visit_stmts(n.stmts);
+  }
+
+  void visit_catch_clause(const CatchClause& n) override {
+    ScopeGuard s(*this, ScopeKind::Block);
+    Flags f(*this);
+    pattern_declares_ = false;
+    decls_to_fn_scope_ = false;
+    visit_stmts(n.body.stmts);
+    if (n.param) {
+      pattern_declares_ = true;
+      visit_pat(*n.param);
+    }
+  }
+
+  void visit_for_stmt(const ForStmt& n) override {
+    ScopeGuard head(*this, ScopeKind::Block);
+    if (n.init) {
+      if (n.init->is_var_decl())
+        visit_var_decl(*n.init->as_var_decl());
+      else
+        visit_expr(*n.init->as_expr());
+    }
+    visit_opt_expr(n.test);
+    visit_opt_expr(n.update);
+    loop_body(*n.body);
+  }
+
+  void visit_for_in_stmt(const ForInStmt& n) override {
+    ScopeGuard head(*this, ScopeKind::Block);
+    for_head(n.left);
+    visit_expr(*n.right);
+    loop_body(*n.body);
+  }
+
+  void visit_for_of_stmt(const ForOfStmt& n) override {
+    ScopeGuard head(*this, ScopeKind::Block);
+    for_head(n.left);
+    visit_expr(*n.right);
+    loop_body(*n.body);
+  }
+
+  // ---- modules
+
+  void visit_export_default_decl(const ExportDefaultDecl& n) override {
+    const DefaultDecl& d = n.decl;
+    if (d.is_class()) {
+      const ClassExpr& c = d.as_class();
+      if (c.ident) declare_in(current(), *c.ident);
+      ScopeGuard s(*this, ScopeKind::Fn);
+      visit_class(*c.class_);
+    } else if (d.is_fn()) {
+      const FnExpr& f = d.as_fn();
+      if (f.ident) add_decl(*f.ident, true);
+      analyze_fn_expr(f);
+    }
+  }
+
+  void visit_import_decl(const ImportDecl& n) override {
+    for (const ImportSpecifier& s : n.specifiers) {
+      if (s.is_named()) {
+        const ImportNamedSpecifier& named = s.as_named();
+        add_decl(named.local, true);
+        if (named.imported && named.imported->is_ident()) mark(named.imported->as_ident());
+      } else {
+        add_decl(s.is_default() ? s.as_default().local : s.as_namespace().local, true);
+      }
+    }
+    visit_opt_object_lit(n.with);
+  }
+
+  void visit_named_export(const NamedExport& n) override {
+    if (n.src) return;
+    for (const ExportSpecifier& s : n.specifiers) {
+      if (s.is_named() && s.as_named().orig.is_ident()) {
+        const Ident& id = s.as_named().orig.as_ident();
+        if (id.sym != arguments_) occur(key_of(id), current());
+      }
+    }
+    visit_opt_object_lit(n.with);
+  }
+
+  // ---- object literals
+
+  void visit_prop(const Prop& n) override {
+    switch (n.kind()) {
+      case Prop::Kind::Shorthand:
+        add_usage(n.as_shorthand());
+        return;
+      case Prop::Kind::KeyValue:
+        visit_prop_name(n.as_key_value().key);
+        visit_expr(*n.as_key_value().value);
+        return;
+      case Prop::Kind::Assign:
+        mark(n.as_assign().key);
+        visit_expr(*n.as_assign().value);
+        return;
+      case Prop::Kind::Getter:
+        visit_getter_prop(n.as_getter());
+        return;
+      case Prop::Kind::Setter:
+        visit_setter_prop(n.as_setter());
+        return;
+      case Prop::Kind::Method:
+        visit_method_prop(n.as_method());
+        return;
+    }
+  }
+
+  void visit_getter_prop(const GetterProp& n) override {
+    Unit u(*this, &n);
+    visit_prop_name(n.key);
+    if (n.body) visit_block_stmt(*n.body);
+  }
+
+  // The parameter is bound in the setter's own scope: a name that stayed out
+  // of every scope could be taken by another key visible in the body.
+  void visit_setter_prop(const SetterProp& n) override {
+    Unit u(*this, &n);
+    visit_prop_name(n.key);
+    ScopeGuard s(*this, ScopeKind::Fn);
+    {
+      Flags f(*this);
+      pattern_declares_ = true;
+      decls_to_fn_scope_ = true;
+      visit_opt_pat(n.this_param);
+      visit_pat(*n.param);
+    }
+    Flags f(*this);
+    pattern_declares_ = false;
+    if (n.body) body_stmts(n.body->stmts, has_default(*n.param));
+  }
+
+  void visit_method_prop(const MethodProp& n) override {
+    Unit u(*this, &n);
+    visit_prop_name(n.key);
+    analyze_function(*n.function);
+  }
+
+  void visit_prop_name(const PropName& n) override {
+    if (n.is_computed()) visit_expr(*n.as_computed().expr);
+  }
+
+  void visit_member_expr(const MemberExpr& n) override {
+    visit_expr(*n.obj);
+    if (n.prop.is_computed()) visit_expr(*n.prop.as_computed().expr);
+  }
+
+  void visit_super_prop_expr(const SuperPropExpr& n) override {
+    if (n.prop.is_computed()) visit_expr(*n.prop.as_computed().expr);
+  }
+
+  // ---- JSX: an element named by a variable uses it (`this` is no variable).
+
+  void visit_jsx_element_name(const JSXElementName& n) override {
+    if (n.is_ident()) {
+      jsx_root(n.as_ident());
+    } else if (n.is_jsx_member_expr()) {
+      visit_jsx_member_expr(n.as_jsx_member_expr());
+    }
+  }
+
+  void visit_jsx_member_expr(const JSXMemberExpr& n) override {
+    const JSXObject* obj = &n.obj;
+    while (obj->is_jsx_member_expr()) obj = &obj->as_jsx_member_expr()->obj;
+    jsx_root(obj->as_ident());
+  }
+
+  void visit_jsx_namespaced_name(const JSXNamespacedName&) override {}
+
+  // A namespace body is a scope of its own.
+  void visit_ts_module_block(const TsModuleBlock& n) override {
+    ScopeGuard s(*this, ScopeKind::Fn);
+    visit_module_items(n.body);
+  }
+
+  // ---- type syntax is never walked
+
+  void visit_ts_type_ann(const TsTypeAnn&) override {}
+  void visit_ts_type(const TsType&) override {}
+  void visit_ts_type_param_decl(const TsTypeParamDecl&) override {}
+  void visit_ts_type_param_instantiation(const TsTypeParamInstantiation&) override {}
+  void visit_ts_expr_with_type_args(const TsExprWithTypeArgs&) override {}
+  void visit_ts_interface_decl(const TsInterfaceDecl&) override {}
+  void visit_ts_type_alias_decl(const TsTypeAliasDecl&) override {}
+  void visit_ts_index_signature(const TsIndexSignature&) override {}
+
+ private:
+  // Saves the two flags and restores them when it goes out of scope.
+  class Flags {
+   public:
+    explicit Flags(Analyzer& a)
+        : a_(a), declares_(a.pattern_declares_), to_fn_(a.decls_to_fn_scope_) {}
+    ~Flags() {
+      a_.pattern_declares_ = declares_;
+      a_.decls_to_fn_scope_ = to_fn_;
+    }
+    Flags(const Flags&) = delete;
+    Flags& operator=(const Flags&) = delete;
+
+   private:
+    Analyzer& a_;
+    bool declares_, to_fn_;
+  };
+
+  // A child scope for the guard's lifetime; `decls_to_fn_scope` starts off.
+  class ScopeGuard {
+   public:
+    ScopeGuard(Analyzer& a, ScopeKind kind) : a_(a), flags_(a) {
+      uint32_t id = static_cast<uint32_t>(a.tree_.scopes.size());
+      a.tree_.scopes[a.current()].children.push_back(id);
+      a.tree_.scopes.emplace_back().kind = kind;
+      a.stack_.push_back(id);
+      a.decls_to_fn_scope_ = false;
+    }
+    ~ScopeGuard() {
+      uint32_t id = a_.stack_.back();
+      a_.tree_.scopes[id].last = static_cast<uint32_t>(a_.tree_.scopes.size() - 1);
+      a_.stack_.pop_back();
+    }
+    ScopeGuard(const ScopeGuard&) = delete;
+    ScopeGuard& operator=(const ScopeGuard&) = delete;
+
+   private:
+    Analyzer& a_;
+    Flags flags_;
+  };
+
+  // The nodes that are renaming units of their own, innermost last, while
+  // the top-level unit is analysed.
+  class Unit {
+   public:
+    Unit(Analyzer& a, const void* node) : a_(a), on_(a.opts_.collect_eval_units) {
+      if (on_) a.units_.push_back(node);
+    }
+    ~Unit() {
+      if (on_) a_.units_.pop_back();
+    }
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+
+   private:
+    Analyzer& a_;
+    bool on_;
+  };
+
+  uint32_t current() const { return stack_.back(); }
+
+  uint32_t key_of(const Ident& id) {
+    auto [it, inserted] =
+        index_.try_emplace(Id{id.sym, id.ctxt}, static_cast<uint32_t>(tree_.keys.size()));
+    if (inserted) tree_.keys.push_back(KeyInfo{Id{id.sym, id.ctxt}});
+    return it->second;
+  }
+
+  void occur(uint32_t key, uint32_t scope) {
+    KeyInfo& k = tree_.keys[key];
+    if (k.last_occ == scope) return;
+    k.last_occ = scope;
+    pairs_.push_back({key, scope});
+  }
+
+  // Marks `id` as reached with a context, for the unit's free names.
+  void mark(const Ident& id) {
+    if (!id.ctxt.is_empty()) tree_.keys[key_of(id)].marked_use = true;
+  }
+
+  void add_usage(const Ident& id) {
+    uint32_t key = key_of(id);
+    if (!id.ctxt.is_empty()) tree_.keys[key].marked_use = true;
+    if (id.sym != arguments_) occur(key, current());
+  }
+
+  void jsx_root(const Ident& id) {
+    if (id.sym != this_) add_usage(id);
+  }
+
+  // Declares in the current scope, or, for `to_fn_scope`, in the nearest
+  // function scope; block scopes on the way see a usage.
+  void add_decl(const Ident& id, bool to_fn_scope) {
+    uint32_t key = key_of(id);
+    if (!id.ctxt.is_empty()) tree_.keys[key].marked_use = true;
+    if (id.sym == arguments_) return;
+    size_t i = stack_.size() - 1;
+    if (to_fn_scope) {
+      while (tree_.scopes[stack_[i]].kind == ScopeKind::Block) {
+        occur(key, stack_[i]);
+        --i;
+      }
+    }
+    queue(key, stack_[i]);
+  }
+
+  void declare_in(uint32_t scope, const Ident& id) {
+    uint32_t key = key_of(id);
+    if (!id.ctxt.is_empty()) tree_.keys[key].marked_use = true;
+    if (id.sym == arguments_) return;
+    queue(key, scope);
+  }
+
+  void queue(uint32_t key, uint32_t scope) {
+    occur(key, scope);
+    KeyInfo& k = tree_.keys[key];
+    k.declared = true;
+    if (k.last_pending == scope) return;
+    if (k.last_pending != kNone) {
+      // Queued elsewhere before: a key rarely is, so these pairs live apart.
+      if (!k.multi_pending) {
+        multi_pending_.insert(pack(k.last_pending, key));
+        k.multi_pending = true;
+      }
+      if (!multi_pending_.insert(pack(scope, key)).second) return;
+    }
+    k.last_pending = scope;
+    tree_.scopes[scope].pending_decls.push_back(key);
+  }
+
+  static uint64_t pack(uint32_t scope, uint32_t key) {
+    return (static_cast<uint64_t>(scope) << 32) | key;
+  }
+
+  void found_eval() {
+    if (opts_.ignore_eval) return;
+    tree_.has_eval = true;
+    for (size_t i = units_.size(); i-- > 0;)
+      if (!tree_.eval_units.insert(units_[i]).second) break;
+  }
+
+  void visit_declarator(const VarDeclarator& d) {
+    {
+      Flags f(*this);
+      pattern_declares_ = true;
+      visit_pat(d.name);
+    }
+    visit_opt_expr(d.init);
+  }
+
+  // A function's own scope: decorators, parameters, then the body's
+  // statements.
+  void analyze_function(const Function& fn) {
+    ScopeGuard s(*this, ScopeKind::Fn);
+    Flags f(*this);
+    pattern_declares_ = false;
+    visit_decorators(fn.decorators);
+    bool defaults = false;
+    for (const Param& p : fn.params) {
+      visit_param(p);
+      defaults = defaults || has_default(p.pat);
+    }
+    pattern_declares_ = false;
+    if (fn.body) body_stmts(fn.body->stmts, defaults);
+  }
+
+  // Defaults in the parameters are evaluated in a scope of their own: they
+  // see the enclosing bindings that the body may declare again.
+  void body_stmts(const Vec<Stmt>& stmts, bool own_scope) {
+    if (!own_scope) {
+      visit_stmts(stmts);
+      return;
+    }
+    ScopeGuard body(*this, ScopeKind::Fn);
+    visit_stmts(stmts);
+  }
+
+  static bool has_default(const Pat& p) {
+    return deep([&] {
+      switch (p.kind()) {
+        case Pat::Kind::Assign:
+          return true;
+        case Pat::Kind::Array:
+          for (const Option<Pat>& e : p.as_array().elems)
+            if (e && has_default(*e)) return true;
+          return false;
+        case Pat::Kind::Object:
+          for (const ObjectPatProp& prop : p.as_object().props) {
+            if (prop.is_key_value() ? has_default(*prop.as_key_value().value)
+                : prop.is_assign()  ? prop.as_assign().value.has_value()
+                                    : has_default(*prop.as_rest().arg))
+              return true;
+          }
+          return false;
+        case Pat::Kind::Rest:
+          return has_default(*p.as_rest().arg);
+        default:
+          return false;
+      }
+    });
+  }
+
+  void analyze_fn_expr(const FnExpr& n) {
+    if (!n.ident) {
+      analyze_function(*n.function);
+      return;
+    }
+    ScopeGuard name_scope(*this, ScopeKind::Fn);
+    add_decl(*n.ident, true);
+    analyze_function(*n.function);
+  }
+
+  void for_head(const ForHead& left) {
+    if (left.is_var_decl()) {
+      visit_var_decl(*left.as_var_decl());
+    } else if (left.is_using_decl()) {
+      Flags f(*this);
+      decls_to_fn_scope_ = false;
+      for (const VarDeclarator& d : left.as_using_decl()->decls) visit_declarator(d);
+    } else {
+      visit_pat(*left.as_pat());
+    }
+  }
+
+  void loop_body(const Stmt& body) {
+    ScopeGuard s(*this, ScopeKind::Block);
+    if (body.is_block())
+      visit_stmts(body.as_block().stmts);
+    else
+      visit_stmt(body);
+  }
+
+  const AnalyzeOptions& opts_;
+  Atom arguments_, eval_, this_;
+  ScopeTree tree_;
+  std::vector<uint32_t> stack_;
+  std::vector<const void*> units_;
+  bool pattern_declares_ = false;
+  bool decls_to_fn_scope_ = false;
+  absl::flat_hash_map<Id, uint32_t> index_;
+  std::vector<std::pair<uint32_t, uint32_t>> pairs_;
+  absl::flat_hash_set<uint64_t> multi_pending_;
+};
+
+}  // namespace
+
+ScopeTree analyze_module(const Module& m, const AnalyzeOptions& opts) {
+  Analyzer a(opts);
+  a.visit_module_items(m.body);
+  return a.finish();
+}
+
+ScopeTree analyze_script(const Script& s, const AnalyzeOptions& opts) {
+  Analyzer a(opts);
+  a.visit_stmts(s.body);
+  return a.finish();
+}
+
+ScopeTree analyze_unit(UnitKind kind, const void* node, const AnalyzeOptions& opts) {
+  Analyzer a(opts);
+  a.run_unit(kind, node);
+  return a.finish();
+}
+
+std::vector<uint32_t> drop_eval_kept(ScopeTree& tree, Mark top_level_mark) {
+  // 0: not yet asked, 1: kept, 2: renamed as usual.
+  std::vector<uint8_t> kept(tree.keys.size(), 0);
+  std::vector<uint32_t> out;
+  std::vector<std::vector<uint32_t>> kept_in(tree.scopes.size());
+  for (uint32_t s = 0; s < tree.scopes.size(); ++s) {
+    auto keep_name = [&](uint32_t key) {
+      if (kept[key] == 0) {
+        SyntaxContext ctxt = tree.keys[key].id.ctxt;
+        kept[key] = ctxt.outer().is_descendant_of(top_level_mark) ? 1 : 2;
+        if (kept[key] == 1) out.push_back(key);
+      }
+      if (kept[key] == 1) kept_in[s].push_back(key);
+      return kept[key] == 1;
+    };
+    std::erase_if(tree.scopes[s].pending_decls, keep_name);
+  }
+  if (tree.eval_scopes.empty() || out.empty()) return out;
+  std::vector<uint32_t>& evals = tree.eval_scopes;
+  std::sort(evals.begin(), evals.end());
+  evals.erase(std::unique(evals.begin(), evals.end()), evals.end());
+  std::vector<uint32_t> parent(tree.scopes.size(), kNone);
+  for (uint32_t s = 0; s < tree.scopes.size(); ++s)
+    for (uint32_t c : tree.scopes[s].children) parent[c] = s;
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  for (uint32_t k = 0; k < tree.keys.size(); ++k)
+    for (uint32_t i = tree.keys[k].occ_begin; i < tree.keys[k].occ_end; ++i)
+      pairs.emplace_back(k, tree.occ[i]);
+  size_t before = pairs.size();
+  for (uint32_t e : tree.eval_scopes)
+    for (uint32_t a = e; a != kNone; a = parent[a])
+      for (uint32_t key : kept_in[a]) pairs.emplace_back(key, e);
+  if (pairs.size() > before) build_occurrences(tree, pairs);
+  return out;
+}
+
+}  // namespace quarn::transforms::rename_detail

@@ -1,0 +1,257 @@
+// Normal and mangle-mode naming of a scope tree.
+
+#include "rename/naming.h"
+
+#include <string>
+#include <utility>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/inlined_vector.h>
+
+#include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/parallel.h"
+
+namespace quarn::transforms {
+
+Atom encode_base54_name(std::string_view alphabet, std::size_t& counter) {
+  for (;;) {
+    std::size_t v = counter++;
+    std::string name;
+    name += alphabet[v % 54];
+    v /= 54;
+    while (v > 0) {
+      --v;
+      name += alphabet[v % 64];
+      v /= 64;
+    }
+    if (ast::is_reserved_word(name) || ast::is_strict_reserved_word(name) ||
+        ast::is_eval_or_arguments(name) || name == "await")
+      continue;
+    return Atom(name);
+  }
+}
+
+namespace rename_detail {
+
+namespace {
+
+using Holders = absl::InlinedVector<uint32_t, 2>;
+
+// The keys that received each name: in normal mode all of the unit's, in
+// mangle mode those of the scope being named and the scopes around it.
+using GivenNames = absl::flat_hash_map<Atom, Holders>;
+
+// Whether no key other than `key` that holds `candidate` is declared or used
+// in the subtree of `scope`. Scopes come in pre-order, so a holder whose last
+// occurrence lies before `scope` can never refuse a name again: it leaves,
+// which keeps common names cheap.
+bool name_is_free(const ScopeTree& tree, uint32_t scope, uint32_t key, Atom candidate,
+                  GivenNames& given) {
+  auto it = given.find(candidate);
+  if (it == given.end()) return true;
+  Holders& holders = it->second;
+  for (size_t i = 0; i < holders.size();) {
+    uint32_t other = holders[i];
+    if (tree.keys[other].max_occ < scope) {
+      holders[i] = holders.back();
+      holders.pop_back();
+      continue;
+    }
+    if (other != key && tree.used_in(other, scope)) return false;
+    ++i;
+  }
+  return true;
+}
+
+Atom numbered_name(Atom sym, std::size_t& counter) {
+  std::size_t n = counter++;
+  if (n == 0) return sym;
+  return Atom(sym.to_string() + std::to_string(n));
+}
+
+bool in_previous(const NamingInput& in, const ScopeTree& tree, uint32_t key) {
+  return in.previous != nullptr && !in.previous->empty() &&
+         in.previous->contains(tree.keys[key].id);
+}
+
+GivenNames base_layer(const NamingInput& in) {
+  GivenNames base;
+  if (in.holders)
+    for (const auto& [key, name] : *in.holders) base[name].push_back(key);
+  return base;
+}
+
+}  // namespace
+
+KeyNames assign_normal_names(const NamingInput& in) {
+  ScopeTree& tree = *in.tree;
+  KeyNames names(tree.keys.size());
+  GivenNames given = base_layer(in);
+  const Atom eval("eval");
+  // Within one scope a candidate refused for one key is refused for every
+  // later key of the same name (holders only grow, and all are used there),
+  // so the next key of that name starts where the last one stopped.
+  absl::flat_hash_map<Atom, std::size_t> next_counter;
+  for (uint32_t s = 0; s < tree.scopes.size(); ++s) {
+    std::vector<uint32_t> pending = std::move(tree.scopes[s].pending_decls);
+    tree.scopes[s].pending_decls.clear();
+    next_counter.clear();
+    for (uint32_t key : pending) {
+      Atom sym = tree.sym(key);
+      if (!names[key].empty() || sym == eval || (s == 0 && in_previous(in, tree, key))) continue;
+      std::size_t& counter = next_counter[sym];
+      Atom candidate;
+      do {
+        candidate = numbered_name(sym, counter);
+      } while (in.avoid->contains(candidate) || !name_is_free(tree, s, key, candidate, given));
+      given[candidate].push_back(key);
+      names[key] = candidate;
+    }
+  }
+  return names;
+}
+
+namespace {
+
+// The name of every counter value, remembered by one task.
+class Base54 {
+ public:
+  explicit Base54(std::string_view alphabet) : alphabet_(alphabet) {}
+  Atom next(std::size_t& counter) {
+    if (counter < next_.size() && next_[counter] != 0) {
+      std::size_t v = counter;
+      counter = next_[v];
+      return names_[v];
+    }
+    std::size_t v = counter;
+    Atom name = encode_base54_name(alphabet_, counter);
+    if (v >= next_.size()) {
+      next_.resize(v + 1, 0);
+      names_.resize(v + 1);
+    }
+    next_[v] = counter;
+    names_[v] = name;
+    return name;
+  }
+
+ private:
+  std::string_view alphabet_;
+  std::vector<std::size_t> next_;
+  std::vector<Atom> names_;
+};
+
+using TaskMap = absl::flat_hash_map<uint32_t, Atom>;
+
+// Adds the entries of `later` that `map` lacks. The smaller map is the one
+// walked, so a deep chain of scopes merges in linear time.
+void merge_first_wins(TaskMap& map, TaskMap& later) {
+  if (later.size() > map.size()) {
+    for (auto& [key, name] : map) later.insert_or_assign(key, name);
+    map.swap(later);
+  } else {
+    for (auto& [key, name] : later) map.try_emplace(key, name);
+  }
+  later.clear();
+}
+
+// In mangle mode the names held in the enclosing scopes and the current
+// one: a scope's names leave when the scope is done, so siblings never see
+// each other's (the same as walking each scope's record up through its
+// enclosing ones, without the walk).
+using Active = GivenNames;
+
+struct Mangler {
+  ScopeTree& tree;
+  const NamingInput& in;
+  const MangleInput& mangle;
+  Atom eval{"eval"};
+
+  // `map` is the map being filled; `previous` holds keys named elsewhere
+  // (the unit's earlier names at the root, the parent's map in a task).
+  // Nested sections of the pool at most this deep; deeper tasks run inline.
+  static constexpr int kSpawnDepth = 8;
+
+  void name_scope(uint32_t s, TaskMap& map, const TaskMap* previous, Active& active, bool parallel,
+                  Base54& base54, int spawns) {
+    std::vector<uint32_t> pending = std::move(tree.scopes[s].pending_decls);
+    tree.scopes[s].pending_decls.clear();
+    std::vector<std::pair<Atom, uint32_t>> recorded;
+    std::size_t counter = 0;
+    for (uint32_t key : pending) {
+      const ast::Id& id = tree.keys[key].id;
+      if (mangle.preserved->contains(id) || map.contains(key) || id.sym == eval) continue;
+      if (previous ? previous->contains(key) : (s == 0 && in_previous(in, tree, key))) continue;
+      Atom candidate;
+      do {
+        candidate = base54.next(counter);
+      } while (in.avoid->contains(candidate) || !name_is_free(tree, s, key, candidate, active));
+      active[candidate].push_back(key);
+      recorded.emplace_back(candidate, key);
+      map.emplace(key, candidate);
+    }
+    const std::vector<uint32_t>& children = tree.scopes[s].children;
+    if (!parallel) {
+      for (uint32_t child : children)
+        ast::deep([&] { name_scope(child, map, nullptr, active, false, base54, spawns); });
+    } else if (!children.empty()) {
+      // Each child subtree is named as a task: a map of its own, the
+      // parent's map only read meanwhile, the first child in order winning a
+      // key named twice. Tasks go to the pool near the root of a wide tree;
+      // below, they run here one after the other, which names alike.
+      std::vector<TaskMap> maps(children.size());
+      if (children.size() > 1 && spawns < kSpawnDepth) {
+        Active around;
+        for (auto& [name, holders] : active) {
+          Holders live;
+          for (uint32_t key : holders)
+            if (tree.keys[key].max_occ > s) live.push_back(key);
+          if (!live.empty()) around.emplace(name, std::move(live));
+        }
+        struct Tasks {
+          Tasks worker_copy() const { return {}; }
+          void merge_worker(Tasks&&) {}
+        } tasks;
+        std::vector<uint32_t> order(children.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        utils::visit_nodes_maybe_parallel(tasks, 2, order, [&](Tasks&, uint32_t i) {
+          Base54 own(mangle.alphabet);
+          Active copy = around;
+          name_scope(children[i], maps[i], &map, copy, true, own, spawns + 1);
+        });
+      } else {
+        for (size_t i = 0; i < children.size(); ++i)
+          ast::deep([&] { name_scope(children[i], maps[i], &map, active, true, base54, spawns); });
+      }
+      for (TaskMap& m : maps) merge_first_wins(map, m);
+    }
+    for (auto& [name, key] : recorded) {
+      auto it = active.find(name);
+      if (it == active.end()) continue;
+      Holders& h = it->second;
+      for (size_t i = h.size(); i-- > 0;) {
+        if (h[i] == key) {
+          h.erase(h.begin() + static_cast<std::ptrdiff_t>(i));
+          break;
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+
+KeyNames assign_mangled_names(const NamingInput& in, const MangleInput& mangle) {
+  ScopeTree& tree = *in.tree;
+  Active active = base_layer(in);
+  TaskMap map;
+  Base54 base54(mangle.alphabet);
+  Mangler m{tree, in, mangle};
+  m.name_scope(0, map, nullptr, active, mangle.parallel, base54, 0);
+  KeyNames names(tree.keys.size());
+  for (auto& [key, name] : map) names[key] = name;
+  return names;
+}
+
+}  // namespace rename_detail
+}  // namespace quarn::transforms

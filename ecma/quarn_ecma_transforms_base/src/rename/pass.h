@@ -1,0 +1,23 @@
+#pragma once
+// The rename pass over a whole program: the top-level unit's map is computed
+// first; where the program uses `eval` or `with`, every unit without them is
+// then renamed with a map of its own; the top-level map is applied last.
+
+#include <optional>
+
+#include "quarn/ecma/transforms/base/rename.h"
+
+namespace quarn::transforms::rename_detail {
+
+struct PassOptions {
+  RenameConfig config;
+  // Mangle mode when set, normal mode otherwise.
+  const MangleRenamer* mangler = nullptr;
+  // Hygiene: every identifier ends with the empty context.
+  bool clear_contexts = false;
+};
+
+// Returns every name given when the mangler holds a cache.
+std::optional<RenameMap> rename_program(ast::Program& program, const PassOptions& opts);
+
+}  // namespace quarn::transforms::rename_detail

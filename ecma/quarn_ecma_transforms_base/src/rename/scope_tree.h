@@ -1,0 +1,101 @@
+#pragma once
+// The scope tree of one renaming unit, built by one read-only walk that also
+// answers the unit's other questions: does it call `eval` or hold a `with`,
+// which keys does it bind, and which does it use without binding them.
+//
+// Keys are interned into dense indices. Scopes are numbered in pre-order, so
+// a scope's subtree is the interval [id, last]. Instead of widening every
+// scope's set of used keys to those of its descendants (memory grows with
+// depth times keys), each key keeps the sorted scopes where it occurs
+// directly; "is the key declared or used in this scope's subtree" is one
+// binary search.
+
+#include <cstdint>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include "quarn/common/atom.h"
+#include "quarn/common/syntax_context.h"
+#include "quarn/ecma/ast/node_ops.h"
+
+namespace quarn::transforms::rename_detail {
+
+inline constexpr uint32_t kNone = UINT32_MAX;
+
+enum class ScopeKind : uint8_t { Fn, Block };
+
+struct RenameScope {
+  ScopeKind kind = ScopeKind::Fn;
+  uint32_t last = 0;  // the last scope of the subtree, in pre-order
+  // Keys declared here that wait for a name, in first-declaration order.
+  std::vector<uint32_t> pending_decls;
+  std::vector<uint32_t> children;  // in source order
+};
+
+struct KeyInfo {
+  ast::Id id;
+  // The scopes where the key occurs directly: occ[occ_begin, occ_end), sorted.
+  uint32_t occ_begin = 0, occ_end = 0;
+  uint32_t min_occ = kNone, max_occ = 0;
+  uint32_t last_occ = kNone;      // while walking: the scope recorded last
+  uint32_t last_pending = kNone;  // while walking: the scope it was queued in last
+  bool multi_pending = false;     // queued in more than one scope
+  bool declared = false;          // bound somewhere in the unit
+  bool marked_use = false;        // reached with a non-empty context
+};
+
+struct ScopeTree {
+  std::vector<RenameScope> scopes;  // pre-order; 0 is the root
+  std::vector<KeyInfo> keys;
+  std::vector<uint32_t> occ;
+  bool has_eval = false;              // a direct `eval` call or a `with` statement
+  std::vector<uint32_t> eval_scopes;  // where direct `eval` calls are
+  // Unit nodes (functions, classes, members, accessors) with `eval` or
+  // `with` inside; filled for the top-level unit only.
+  absl::flat_hash_set<const void*> eval_units;
+
+  // Whether `key` is declared or used in the subtree of `scope`.
+  bool used_in(uint32_t key, uint32_t scope) const;
+  // Pending declarations of the whole tree.
+  std::size_t pending_count() const;
+  Atom sym(uint32_t key) const { return keys[key].id.sym; }
+};
+
+// What the analysis is run over and how.
+struct AnalyzeOptions {
+  Mark top_level_mark;
+  bool ignore_eval = false;
+  bool collect_eval_units = false;  // the top-level unit of a program
+};
+
+enum class UnitKind : uint8_t {
+  FnExpr,
+  Arrow,
+  FnDecl,     // its function only
+  ClassDecl,  // its class only
+  Constructor,
+  ClassMethod,
+  PrivateMethod,
+  Getter,
+  Setter,
+  Method,
+};
+
+ScopeTree analyze_module(const ast::Module& m, const AnalyzeOptions& opts);
+ScopeTree analyze_script(const ast::Script& s, const AnalyzeOptions& opts);
+ScopeTree analyze_unit(UnitKind kind, const void* node, const AnalyzeOptions& opts);
+
+// After a top-level analysis that found `eval` or `with`: keys whose
+// context's outer mark descends from the top-level mark leave the queues
+// (they keep their names) and are returned, so that naming can treat their
+// names as taken. Code that a direct `eval` runs may name any of them that is
+// declared around the call, so the call counts as an occurrence of those.
+std::vector<uint32_t> drop_eval_kept(ScopeTree& tree, Mark top_level_mark);
+
+inline bool occurs(const ScopeTree& tree, uint32_t key) {
+  return tree.keys[key].occ_end > tree.keys[key].occ_begin;
+}
+
+}  // namespace quarn::transforms::rename_detail

@@ -1,0 +1,185 @@
+// Hygiene on snippets: `name$$N` identifiers stand for names a pass inserted
+// with a fresh mark; the table gives the printed result.
+
+#include <gtest/gtest.h>
+
+#include "hygiene_util.h"
+
+namespace quarn::transforms::testing {
+namespace {
+
+void check(const Case* cases, size_t n, Lang lang, HygieneOptions opts = {}) {
+  for (size_t i = 0; i < n; ++i)
+    EXPECT_EQ(hygiene_dump(cases[i].input, lang, opts), cases[i].expected) << cases[i].input;
+}
+
+template <size_t N>
+void check(const Case (&cases)[N], Lang lang, HygieneOptions opts = {}) {
+  check(cases, N, lang, opts);
+}
+
+TEST(Hygiene, ClashesAreNumbered) {
+  const Case cases[] = {
+      // Nothing clashes: nothing changes.
+      {"var a = 1; function f(b) { return a + b; }", "var a=1;function f(b){return a+b}"},
+      {"let a = 1; { let a = 2; a; } a;", "let a=1;{let a=2;a}a"},
+      // An inserted `a` next to the user's, used together.
+      {"var a = 1; function f() { var a$$1 = 2; return a + a$$1; }",
+       "var a=1;function f(){var a1=2;return a+a1}"},
+      // Not used together: both keep the name.
+      {"var a = 1; function f() { var a$$1 = 2; return a$$1; }",
+       "var a=1;function f(){var a=2;return a}"},
+      // The first declared keeps the name.
+      {"var a$$1 = 1; var a = 2; a$$1 + a;", "var a=1;var a1=2;a+a1"},
+      // A user `a1` is displaced.
+      {"var a = 1, a1 = 2; function f() { var a$$1; return a + a1 + a$$1; }",
+       "var a=1,a1=2;function f(){var a2;return a+a1+a2}"},
+      // A free name is never handed out where it is used.
+      {"function f() { var a$$1 = 1, a$$2 = 2; return a + a$$1 + a$$2; }",
+       "function f(){var a1=1,a2=2;return a+a1+a2}"},
+      {"function f() { var a$$1 = 1; return a$$1; } g(a);", "function f(){var a=1;return a}g(a)"},
+      // A user variable named like a hygiene rename gets a number of its own.
+      {"var a$$1, a, a1; a$$1 + a + a1;", "var a,a1,a11;a+a1+a11"},
+  };
+  check(cases, Lang::Module);
+}
+
+// Scopes the language has, even where the tree shows no block: a name
+// declared again in them is no clash.
+TEST(Hygiene, UntouchedCodeKeepsItsNames) {
+  const Case cases[] = {
+      {"function f(e) { switch (e) { case 1: const e = 2; return e; } return e; }",
+       "function f(e){switch(e){case 1:const e=2;return e}return e}"},
+      {"function pairs(xs, p = pair) { const pairs = []; return pairs; } function pair() {}",
+       "function pairs(xs,p=pair){const pairs=[];return pairs}function pair(){}"},
+      {"const uv = () => 1; const f = ([c = uv()]) => { const uv = c * 2; return uv; };",
+       "const uv=()=>1;const f=([c=uv()])=>{const uv=c*2;return uv}"},
+      {"x = function g(p = 1) { var g = p; return g; };", "x=function g(p=1){var g=p;return g}"},
+      // A global used somewhere does not take its name from every local.
+      {"var out = self; function f(self) { return self; }",
+       "var out=self;function f(self){return self}"},
+      {"f(Array); function g(context) { var Array = context.Array; return Array; }",
+       "f(Array);function g(context){var Array=context.Array;return Array}"},
+  };
+  check(cases, Lang::Module);
+  const Case ts[] = {
+      {"declare class I {} declare global { var I: number; }",
+       "declare class I{}declare global{var I:number;}"},
+      {"var N = 1; namespace M { export var N = 2; }", "var N=1;namespace M{export var N=2;}"},
+  };
+  check(ts, Lang::Ts);
+}
+
+TEST(Hygiene, NamesThatMeanMore) {
+  const Case cases[] = {
+      {"var a$$1 = 1; var a = 2; x = { a, a$$1 };", "var a=1;var a1=2;x={a:a1,a}"},
+      {"var a$$1 = 1; var { a, b: c = a$$1 } = o; var { a: d } = o;",
+       "var a=1;var{a:a1,b:c=a}=o;var{a:d}=o"},
+      {"var a$$1 = 1; var { a = 1 } = o; a$$1;", "var a=1;var{a:a1=1}=o;a"},
+      {"var a$$1 = 1; import { a } from 'm'; a + a$$1;", "var a=1;import{a as a1}from\"m\";a1+a"},
+      {"var a$$1; import { x as a } from 'm'; a + a$$1;", "var a;import{x as a1}from\"m\";a1+a"},
+      {"var a$$1; var a = 1; export { a }; a$$1;", "var a;var a1=1;export{a1 as a};a"},
+      {"export { a } from 'm'; var a$$1, a;", "export{a}from\"m\";var a,a1"},
+      {"var f$$1; export function f() {} f$$1;", "var f;function f1(){}export{f1 as f};f"},
+      {"var C$$1; export class C {} C$$1;", "var C;class C1{}export{C1 as C};C"},
+      {"var a$$1, c$$1; export const a = 1, { b: [c] } = o; a$$1; c$$1;",
+       "var a,c;const a1=1,{b:[c1]}=o;export{a1 as a,c1 as c};a;c"},
+      // Member properties and keys are names, not variables.
+      {"var a$$1; var a; x.a; x = { a: 1, [a]: 2 }; a$$1;", "var a;var a1;x.a;x={a:1,[a1]:2};a"},
+      {"var l$$1; l: for (;;) { break l; } l$$1;", "var l;l:for(;;){break l}l"},
+  };
+  check(cases, Lang::Module);
+}
+
+}  // namespace
+}  // namespace quarn::transforms::testing
+
+namespace quarn::transforms::testing {
+namespace {
+
+TEST(Hygiene, EvalAndWithUnits) {
+  const Case cases[] = {
+      // Top-level user names are kept and never handed out.
+      {"var a = 1; function f() { var a$$1 = 2; eval('a'); return a + a$$1; }",
+       "var a=1;function f(){var a1=2;eval(\"a\");return a+a1}"},
+      {"var a$$1 = 1; var a = 2; eval('a');", "var a1=1;var a=2;eval(\"a\")"},
+      // A sibling without eval is renamed as a unit of its own.
+      {"function f() { eval(''); } function g() { var a$$1 = 1, a = 2; return a$$1 + a; }",
+       "function f(){eval(\"\")}function g(){var a=1,a1=2;return a+a1}"},
+      // Names kept because of eval count as taken.
+      {"function f() { var a = 1; var a$$1 = 2; eval(''); return a + a$$1; }",
+       "function f(){var a=1;var a1=2;eval(\"\");return a+a1}"},
+      {"function f() { var a$$1 = 1; return () => { var a = 2; eval(''); return a$$1 + a; }; }",
+       "function f(){var a1=1;return()=>{var a=2;eval(\"\");return a1+a}}"},
+      // A unit sees the enclosing names as the top-level map prints them.
+      {"var b = 1; var b$$1 = 2; eval(''); function f() { var b = 3; return b$$1 + b; }",
+       "var b=1;var b1=2;eval(\"\");function f(){var b2=3;return b1+b2}"},
+      // `with` counts as eval; calls of a method named eval do not.
+      {"function f(o) { with (o) { g(); } } function h() { var a$$1, a; return [a$$1, a]; }",
+       "function f(o){with(o){g()}}function h(){var a,a1;return[a,a1]}"},
+      {"var a = 1; function f() { var a$$1 = 2; o.eval(a$$1); new eval(); return a; }",
+       "var a=1;function f(){var a1=2;o.eval(a1);new eval;return a}"},
+      {"var a$$1 = 1; var a = 2; o.eval('a');", "var a=1;var a1=2;o.eval(\"a\")"},
+  };
+  check(cases, Lang::Script);
+  const Case modules[] = {
+      // A default-exported function is walked, not renamed as a unit.
+      {"eval(''); export default function () { var a$$1 = 1, a = 2; return a$$1 + a; }",
+       "eval(\"\");export default function(){var a1=1,a=2;return a1+a}"},
+      {"eval(''); x = function () { var a$$1 = 1, a = 2; return a$$1 + a; };",
+       "eval(\"\");x=function(){var a=1,a1=2;return a+a1}"},
+  };
+  check(modules, Lang::Module);
+  // Told there is no eval, the pass renames as if there were none.
+  const Case ignored[] = {
+      {"var a$$1 = 1; var a = 2; eval('a');", "var a=1;var a1=2;eval(\"a\")"},
+      {"function f() { eval(''); var a = 1, a$$1 = 2; } ", "function f(){eval(\"\");var a=1,a1=2}"},
+  };
+  check(ignored, Lang::Script, {.ignore_eval = true});
+}
+
+TEST(Hygiene, ObjectLiteralAccessorsAreUnits) {
+  const Case cases[] = {
+      {"eval(''); x = { get p() { var a$$1 = 1, a = 2; return a$$1 + a; } };",
+       "eval(\"\");x={get p(){var a=1,a1=2;return a+a1}}"},
+      {"x = { set p(v) { eval(''); var a$$1 = 1, a = 2; }, m() { var b$$1, b; } };",
+       "x={set p(v){eval(\"\");var a1=1,a=2},"
+       "m(){var b,b1}}"},
+      // A setter's parameter is bound in the setter.
+      {"var v = 1; x = { set p(v$$1) { this.q = v + v$$1; } };",
+       "var v=1;x={set p(v1){this.q=v+v1}}"},
+      {"var v; x = { set p(v) { this.q = v; }, get [v]() {} };",
+       "var v;x={set p(v){this.q=v},get[v](){}}"},
+      {"var m$$1; x = { m() { return m$$1; }, m };", "var m1;x={m(){return m1},m}"},
+  };
+  check(cases, Lang::Script);
+}
+
+TEST(Hygiene, KeepClassNames) {
+  const Case cases[] = {
+      {"var C$$1; class C { static m() { return C; } } C$$1;",
+       "var C;let C1=class C{static m(){return C}};C"},
+      {"class A {} new A();", "let A=class A{};new A"},
+      {"var C = 1; x = class C$$1 { m() { return C$$1.y; } };",
+       "var C=1;x=class C{m(){return C.y}}"},
+      // The kept name would be taken inside: the class is renamed instead.
+      {"var C = 1; x = class C$$1 { m() { return C + C$$1.y; } };",
+       "var C=1;x=class C1{m(){return C+C1.y}}"},
+      {"var C = 1; class C$$1 { m() { return C + C$$1.y; } }",
+       "var C=1;class C1{m(){return C+C1.y}}"},
+      // Exported classes keep their public name through an export list.
+      {"var C$$1; export class C {} C$$1;", "var C;class C1{}export{C1 as C};C"},
+  };
+  check(cases, Lang::Module, {.keep_class_names = true});
+}
+
+TEST(Hygiene, TypesAreNeverRenamed) {
+  const Case cases[] = {
+      {"var T$$1; type T = number; let x: T = T$$1;", "var T;type T=number;let x:T=T"},
+      {"var a$$1 = 1; let a: typeof a = 2; a$$1;", "var a=1;let a1:typeof a=2;a"},
+  };
+  check(cases, Lang::Ts);
+}
+
+}  // namespace
+}  // namespace quarn::transforms::testing
