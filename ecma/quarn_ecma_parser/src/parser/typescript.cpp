@@ -1478,14 +1478,17 @@ class TsGrammar {
     return ast::Decl(ast::Box<ast::TsModuleDecl>(std::move(d)));
   }
 
+  // Nested and dotted namespaces recurse through here.
   PResult<ast::TsNamespaceBody> parse_namespace_body() {
-    if (!p.eat(TokenType::Dot)) return ast::TsNamespaceBody(QUARN_TRY(parse_module_block()));
-    BytePos inner_start = p.cur_pos();
-    ast::TsNamespaceDecl nd;
-    nd.id = QUARN_TRY(parse_name_ident());
-    nd.body = ast::Box<ast::TsNamespaceBody>(QUARN_TRY(parse_namespace_body()));
-    nd.span = p.span_from(inner_start);
-    return ast::TsNamespaceBody(std::move(nd));
+    return ensure_sufficient_stack([&]() -> PResult<ast::TsNamespaceBody> {
+      if (!p.eat(TokenType::Dot)) return ast::TsNamespaceBody(QUARN_TRY(parse_module_block()));
+      BytePos inner_start = p.cur_pos();
+      ast::TsNamespaceDecl nd;
+      nd.id = QUARN_TRY(parse_name_ident());
+      nd.body = ast::Box<ast::TsNamespaceBody>(QUARN_TRY(parse_namespace_body()));
+      nd.span = p.span_from(inner_start);
+      return ast::TsNamespaceBody(std::move(nd));
+    });
   }
 
   // At `global` or a string literal.
