@@ -252,18 +252,18 @@ class TsLowering final : public VisitMut {
   EnumRecord take_enum_values() { return std::move(enum_values_); }
 
   void visit_mut_module_items(Vec<ModuleItem>& items) override {
-    Vec<ModuleItem> visited;
-    visited.reserve(items.size());
     bool lowerable = false;
-    for (ModuleItem& item : items) {
+    std::vector<std::pair<uint32_t, Stmt>> lets;
+    for (uint32_t i = 0; i < items.size(); ++i) {
       std::vector<VarDeclarator> saved = std::move(hoisted_decls_);
       hoisted_decls_.clear();
-      visit_mut_module_item(item);
-      if (!hoisted_decls_.empty()) visited.push_back(ModuleItem(hoisted_let()));
+      visit_mut_module_item(items[i]);
+      if (!hoisted_decls_.empty()) lets.emplace_back(i, hoisted_let());
       hoisted_decls_ = std::move(saved);
-      if (lowerable_decl(item)) lowerable = true;
-      visited.push_back(std::move(item));
+      if (lowerable_decl(items[i])) lowerable = true;
     }
+    if (lets.empty() && !lowerable) return;
+    Vec<ModuleItem> visited = with_lets(items, std::move(lets));
     if (!lowerable) {
       items = std::move(visited);
       return;
@@ -314,18 +314,18 @@ class TsLowering final : public VisitMut {
   }
 
   void visit_mut_stmts(Vec<Stmt>& stmts) override {
-    Vec<Stmt> visited;
-    visited.reserve(stmts.size());
     bool lowerable = false;
-    for (Stmt& s : stmts) {
+    std::vector<std::pair<uint32_t, Stmt>> lets;
+    for (uint32_t i = 0; i < stmts.size(); ++i) {
       std::vector<VarDeclarator> saved = std::move(hoisted_decls_);
       hoisted_decls_.clear();
-      visit_mut_stmt(s);
-      if (!hoisted_decls_.empty()) visited.push_back(hoisted_let());
+      visit_mut_stmt(stmts[i]);
+      if (!hoisted_decls_.empty()) lets.emplace_back(i, hoisted_let());
       hoisted_decls_ = std::move(saved);
-      if (lowerable_decl(s)) lowerable = true;
-      visited.push_back(std::move(s));
+      if (lowerable_decl(stmts[i])) lowerable = true;
     }
+    if (lets.empty() && !lowerable) return;
+    Vec<Stmt> visited = with_lets(stmts, std::move(lets));
     if (!lowerable) {
       stmts = std::move(visited);
       return;
@@ -429,6 +429,21 @@ class TsLowering final : public VisitMut {
   }
 
  private:
+  // The list with each `let` of hoisted declarators before the item it belongs to.
+  template <class T>
+  static Vec<T> with_lets(Vec<T>& list, std::vector<std::pair<uint32_t, Stmt>> lets) {
+    Vec<T> out;
+    out.reserve(list.size() + static_cast<uint32_t>(lets.size()));
+    size_t next = 0;
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      if (next < lets.size() && lets[next].first == i)
+        out.push_back(T(std::move(lets[next++].second)));
+      out.push_back(std::move(list[i]));
+    }
+    list = Vec<T>();
+    return out;
+  }
+
   Stmt hoisted_let() {
     Vec<VarDeclarator> decls;
     decls.reserve(static_cast<uint32_t>(hoisted_decls_.size()));

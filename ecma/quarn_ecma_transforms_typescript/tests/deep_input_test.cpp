@@ -59,8 +59,9 @@ TEST(DeepInput, NestedConstructs) {
       TsOptions o;
       o.check_parse = false;
       TsResult r = run_ts(src, o);
-      EXPECT_EQ(r.code.rfind("<", 0), std::string::npos)
-          << src.substr(0, 60) << ": " << r.code.substr(0, 80);
+      EXPECT_NE(r.code, "<parse error>") << src.substr(0, 60);
+      EXPECT_NE(r.code, "<print error>") << src.substr(0, 60);
+      EXPECT_FALSE(r.code.empty()) << src.substr(0, 60);
     });
   }
 }
