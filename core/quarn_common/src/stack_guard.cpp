@@ -11,8 +11,15 @@
 #include "quarn/common/internal_error.h"
 
 #if defined(QUARN_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #define QUARN_ASAN_FIBERS 1
+#endif
+// ThreadSanitizer keeps a shadow stack per thread; without fibers it runs
+// over on deep recursion across segments.
+#if defined(QUARN_THREAD_SANITIZER)
+#include <sanitizer/tsan_interface.h>
+#define QUARN_TSAN_FIBERS 1
 #endif
 
 namespace quarn::detail {
@@ -35,6 +42,9 @@ std::uintptr_t init_stack_low() {
   }
   // Unknown bounds: assume a small stack rather than none.
   if (low == 0 || low >= sp) low = sp > 256 * 1024 ? sp - 256 * 1024 : 1;
+#if QUARN_TSAN_FIBERS
+  if (sp - low > kStackSegmentSize) low = sp - kStackSegmentSize;
+#endif
   t_stack_low = low;
   return low;
 }
@@ -66,6 +76,16 @@ struct SegmentCache {
 thread_local SegmentCache t_cache;
 constexpr std::size_t kMaxCachedSegments = 4;
 
+// A segment starts with clean shadow: frames that never returned (the
+// trampoline's, or those of a segment left through an exception) leave their
+// redzones marked, and the mapping may have held other marked memory.
+Segment clean(Segment s) {
+#if QUARN_ASAN_FIBERS
+  ASAN_UNPOISON_MEMORY_REGION(s.usable(), s.usable_size());
+#endif
+  return s;
+}
+
 [[gnu::noinline]] Segment acquire_segment(std::size_t size) {
   std::size_t page = page_size();
   std::size_t want = (size + page - 1) / page * page + page;
@@ -74,14 +94,14 @@ constexpr std::size_t kMaxCachedSegments = 4;
     if (free[i].mapped >= want) {
       Segment s = free[i];
       free.erase(free.begin() + static_cast<std::ptrdiff_t>(i));
-      return s;
+      return clean(s);
     }
   }
   void* p =
       mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
   if (p == MAP_FAILED) internal_error("cannot map a stack segment");
   mprotect(p, page, PROT_NONE);
-  return Segment{p, want};
+  return clean(Segment{p, want});
 }
 
 [[gnu::noinline]] void release_segment(Segment s) {
@@ -103,6 +123,9 @@ struct Switch {
   const void* caller_bottom = nullptr;
   std::size_t caller_size = 0;
 #endif
+#if QUARN_TSAN_FIBERS
+  void* caller_fiber = nullptr;
+#endif
 };
 
 // makecontext passes int arguments only; the switch record travels through
@@ -122,6 +145,9 @@ void trampoline() {
 #if QUARN_ASAN_FIBERS
   // nullptr: this fiber ends, its fake stack can go.
   __sanitizer_start_switch_fiber(nullptr, sw->caller_bottom, sw->caller_size);
+#endif
+#if QUARN_TSAN_FIBERS
+  __tsan_switch_to_fiber(sw->caller_fiber, 0);
 #endif
   swapcontext(&sw->callee, &sw->caller);
   __builtin_unreachable();
@@ -156,9 +182,17 @@ void run_on_new_stack(std::size_t size, void (*call)(void*), void* data) {
   void* fake_stack = nullptr;
   __sanitizer_start_switch_fiber(&fake_stack, seg.usable(), seg.usable_size());
 #endif
+#if QUARN_TSAN_FIBERS
+  sw.caller_fiber = __tsan_get_current_fiber();
+  void* fiber = __tsan_create_fiber(0);
+  __tsan_switch_to_fiber(fiber, 0);
+#endif
   swapcontext(&sw.caller, &sw.callee);
 #if QUARN_ASAN_FIBERS
   __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
+#endif
+#if QUARN_TSAN_FIBERS
+  __tsan_destroy_fiber(fiber);
 #endif
   t_stack_low = saved_low;
   release_segment(seg);

@@ -623,11 +623,7 @@ class TsLowering final : public VisitMut {
     }
     Vec<ClassMember> out;
     out.reserve(members.size() + static_cast<uint32_t>(ids.size()));
-    for (const Id& id : ids) {
-      out.push_back(
-          ClassMember(ClassProp(Span(), PropName(IdentName(Span(), id.sym)), None, None, false, {},
-                                None, false, false, false, false, false, false)));
-    }
+    for (const Id& id : ids) out.push_back(mk::field_decl(id.sym));
     for (ClassMember& m : members) out.push_back(std::move(m));
     members = std::move(out);
   }
@@ -662,13 +658,7 @@ Box<Expr> build_iife(const std::optional<Id>& namespace_id, const Ident& x, Vec<
                 mk::paren(mk::assign(mk::target_member(ns_x()), mk::empty_object())));
     arg = mk::assign(mk::target_ident(x), std::move(either));
   }
-  Ident param = x;
-  param.optional = false;
-  Vec<Param> params = mk::vec_of(Param(Span(), {}, mk::binding(param)));
-  Box<Function> fn(Function(std::move(params), {}, Span(), SyntaxContext::empty(),
-                            BlockStmt(Span(), SyntaxContext::empty(), std::move(body)), false,
-                            false, None, None));
-  Box<Expr> callee = mk::paren(Box<Expr>(Expr(FnExpr(None, std::move(fn)))));
+  Box<Expr> callee = mk::paren(mk::fn_expr(mk::binding(x), std::move(body)));
   return mk::call(std::move(callee), mk::vec_of(mk::arg(std::move(arg))));
 }
 

@@ -6,10 +6,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
+#include <thread>
 
 #include "quarn/common/handler.h"
 #include "quarn/common/hygiene.h"
+
+#if defined(__SANITIZE_THREAD__)
+#define QUARN_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUARN_THREAD_SANITIZER 1
+#endif
+#endif
 
 namespace quarn::utils {
 
@@ -91,6 +101,32 @@ void run_pieces(std::size_t n, std::size_t pieces,
     run_in_slots(enters, 0, [&] { body(piece, begin, end); });
   };
 
+#if defined(QUARN_THREAD_SANITIZER)
+  // ThreadSanitizer cannot see the hand-offs inside the uninstrumented pool
+  // library and reports them all; plain threads show it the same work.
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
+  std::mutex error_mutex;
+  auto worker = [&] {
+    for (std::size_t p; !failed.load() && (p = next.fetch_add(1)) < pieces;) {
+      try {
+        run_piece(p);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(error_mutex);
+        if (!error) error = std::current_exception();
+        failed.store(true);
+      }
+    }
+  };
+  std::size_t count =
+      std::min<std::size_t>(pieces, std::max(2u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < count; ++i) threads.emplace_back(worker);
+  worker();
+  for (std::thread& t : threads) t.join();
+  if (error) std::rethrow_exception(error);
+#else
   // Isolated: while this thread holds the compilation's slots it must not
   // pick up another compilation's task.
   tbb::this_task_arena::isolate([&] {
@@ -99,6 +135,7 @@ void run_pieces(std::size_t n, std::size_t pieces,
                         for (std::size_t p = r.begin(); p != r.end(); ++p) run_piece(p);
                       });
   });
+#endif
 }
 
 }  // namespace detail

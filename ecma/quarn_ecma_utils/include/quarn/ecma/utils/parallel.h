@@ -22,6 +22,7 @@
 
 #include "quarn/common/scoped_slot.h"
 #include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/ast/arena_group.h"
 #include "quarn/ecma/utils/cpu_count.h"
 
 namespace quarn::utils {
