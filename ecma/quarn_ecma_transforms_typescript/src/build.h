@@ -22,9 +22,15 @@ inline Box<Expr> ident(ast::Ident id) {
 inline ast::Ident name(Atom sym, SyntaxContext ctxt = SyntaxContext::empty()) {
   return b::ident(std::move(sym), {.ctxt = ctxt});
 }
-inline Box<Expr> str(Atom value) { return b::expr_lit(b::lit_str(std::move(value))); }
-inline Box<Expr> num(double value) { return b::expr_lit(b::lit_num(value)); }
-inline Box<Expr> paren(Box<Expr> e) { return b::expr_paren(std::move(e)); }
+inline Box<Expr> str(Atom value) {
+  return b::expr_lit(b::lit_str(std::move(value)));
+}
+inline Box<Expr> num(double value) {
+  return b::expr_lit(b::lit_num(value));
+}
+inline Box<Expr> paren(Box<Expr> e) {
+  return b::expr_paren(std::move(e));
+}
 // obj.prop
 inline ast::MemberExpr member(Box<Expr> obj, Atom prop) {
   return b::member_expr(std::move(obj), b::member_prop_ident(std::move(prop)));
@@ -52,19 +58,31 @@ inline Box<Expr> bin(ast::BinaryOp op, Box<Expr> left, Box<Expr> right) {
 inline Box<Expr> unary(ast::UnaryOp op, Box<Expr> arg) {
   return b::expr_unary(op, std::move(arg));
 }
-inline Box<Expr> void0() { return unary(ast::UnaryOp::Void, num(0)); }
-inline ast::ExprOrSpread arg(Box<Expr> e) { return b::expr_or_spread(std::move(e)); }
+inline Box<Expr> void0() {
+  return unary(ast::UnaryOp::Void, num(0));
+}
+inline ast::ExprOrSpread arg(Box<Expr> e) {
+  return b::expr_or_spread(std::move(e));
+}
 inline Box<Expr> call(Box<Expr> callee, Vec<ast::ExprOrSpread> args, Span span = Span()) {
   return b::expr_call(b::callee_expr(std::move(callee)), {.span = span, .args = std::move(args)});
 }
-inline Box<Expr> seq(Vec<Box<Expr>> exprs) { return b::expr_seq({.exprs = std::move(exprs)}); }
-inline Box<Expr> empty_object() { return b::expr_object(); }
-inline Box<Expr> this_expr() { return b::expr_this(); }
+inline Box<Expr> seq(Vec<Box<Expr>> exprs) {
+  return b::expr_seq({.exprs = std::move(exprs)});
+}
+inline Box<Expr> empty_object() {
+  return b::expr_object();
+}
+inline Box<Expr> this_expr() {
+  return b::expr_this();
+}
 
 inline ast::Stmt expr_stmt(Box<Expr> e, Span span = Span()) {
   return b::stmt_expr(std::move(e), {.span = span});
 }
-inline ast::Stmt empty_stmt(Span span = Span()) { return b::stmt_empty({.span = span}); }
+inline ast::Stmt empty_stmt(Span span = Span()) {
+  return b::stmt_empty({.span = span});
+}
 inline ast::VarDeclarator declarator(ast::Pat name, ast::Option<Box<Expr>> init,
                                      Span span = Span()) {
   return b::var_declarator(std::move(name), {.span = span, .init = std::move(init)});
@@ -77,7 +95,9 @@ inline Box<ast::VarDecl> var_decl(ast::VarDeclKind kind, Vec<ast::VarDeclarator>
                                   Span span = Span()) {
   return Box<ast::VarDecl>(b::var_decl(kind, {.span = span, .decls = std::move(decls)}));
 }
-inline ast::Stmt decl_stmt(Box<ast::VarDecl> d) { return ast::Stmt(ast::Decl(std::move(d))); }
+inline ast::Stmt decl_stmt(Box<ast::VarDecl> d) {
+  return ast::Stmt(ast::Decl(std::move(d)));
+}
 // `name;`: a field declared without value.
 inline ast::ClassMember field_decl(Atom name) {
   return ast::ClassMember(b::class_prop(b::prop_name_ident(std::move(name))));
