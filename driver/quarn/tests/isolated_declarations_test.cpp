@@ -75,14 +75,26 @@ TEST(IsolatedDeclarations, Table) {
        "export function f(a: any) {}",
        "export declare function f(a: string): void;\nexport declare function f(a: number): "
        "void;\n"},
+      {"export default function f(a: string): void;\nexport default function f(a: any) {}",
+       "export default function f(a: string): void;\n"},
       {"function g(): void;\nfunction g(a: number): void;\nfunction g(a?: number) {}",
        "declare function g(): void;\ndeclare function g(a: number): void;\n"
        "declare function g(a?: number);\n"},
+      {"export async function* g() {} export default async function () {}\n"
+       "export class K { async m() {} *[Symbol.iterator]() {} }",
+       "export declare function g();\nexport default function();\nexport declare class K {\n"
+       "    m();\n    [Symbol.iterator]();\n}\n"},
       {"export abstract class A { abstract m(): void; n() {} }",
        "export declare abstract class A {\n    abstract m(): void;\n}\n"},
       {"export class C { s = 'x'; #p = 1; static { init(); } constructor(public x: number) { "
        "go(); } }",
-       "export declare class C {\n    s: string;\n    constructor(public x: number);\n}\n"},
+       "export declare class C {\n    s: string;\n    public x: number;\n    constructor(x: "
+       "number);\n}\n"},
+      // Parameter properties and default values have no declaration form.
+      {"export class P { constructor(private readonly a: string, b = 1, protected c?: T) {} "
+       "m(x = 's', y: number = 2) {} }",
+       "export declare class P {\n    private readonly a: string;\n    protected c?: T;\n"
+       "    constructor(a: string, b?: number, c?: T);\n    m(x?: string, y?: number);\n}\n"},
       {"export class S { set v(x: number): void {} get v(): number { return 1; } #m() {} }",
        "export declare class S {\n    set v(x: number);\n    get v(): number;\n}\n"},
       {"export enum E { A = f(), B = 1 << 2, C }",

@@ -118,6 +118,13 @@ Box<Expr> signature_key(ast::PropName key, bool& computed) {
   return Box<Expr>(Expr(ast::Lit(ast::take(key.as_big_int()))));
 }
 
+// A declaration has no body, so it cannot be async or a generator either.
+void drop_body(ast::Function& f) {
+  f.body.reset();
+  f.is_async = false;
+  f.is_generator = false;
+}
+
 bool has_type_ann(const ast::Pat& p) {
   if (const ast::BindingIdent* id = p.get_ident()) return id->type_ann.has_value();
   if (const ast::ArrayPat* a = p.get_array()) return a->type_ann.has_value();
@@ -289,7 +296,7 @@ class Reducer {
               e_.record(DeclarationIssueKind::NotInferred, ed->span);
           }
         } else if (ast::ExportDefaultDecl* dd = md->get_export_default_decl()) {
-          if (ast::FnExpr* f = dd->decl.get_fn()) f->function->body.reset();
+          if (ast::FnExpr* f = dd->decl.get_fn()) drop_body(*f->function);
           if (ast::ClassExpr* c = dd->decl.get_class()) reduce_class_members(c->class_->body);
           if (!(after_overload && !own)) out.push_back(std::move(item));
         } else if (ast::ExportDefaultExpr* de = md->get_export_default_expr()) {
@@ -358,7 +365,7 @@ class Reducer {
       }
       case ast::Decl::Kind::Fn: {
         ast::FnDecl& f = d.as_fn();
-        f.function->body.reset();
+        drop_body(*f.function);
         f.declare = e_.at_top_level_;
         for (ast::Param& p : f.function->params) reduce_param(p.pat);
         return true;
@@ -398,6 +405,11 @@ class Reducer {
       }
       return;
     }
+    reduce_default(pat);
+  }
+
+  // `p = v` becomes `p?: T`, typed from `v` when `p` has no annotation.
+  void reduce_default(ast::Pat& pat) {
     ast::AssignPat* a = pat.get_assign();
     if (!a) return;
     ast::Pat& left = *a->left;
@@ -438,6 +450,33 @@ class Reducer {
     e_.at_top_level_ = saved;
   }
 
+  // A declaration file holds neither parameter properties nor default values:
+  // each parameter property becomes a plain parameter and a property declared
+  // before the constructor.
+  void reduce_constructor_params(ast::Constructor& c, Vec<ast::ClassMember>& out) {
+    for (ast::ParamOrTsParamProp& pp : c.params) {
+      ast::TsParamProp* prop = pp.get_ts_param_prop();
+      if (!prop) {
+        reduce_default(pp.as_param().pat);
+        continue;
+      }
+      ast::Pat pat = prop->param.is_ident() ? ast::Pat(std::move(prop->param.as_ident()))
+                                            : ast::Pat(std::move(prop->param.as_assign()));
+      reduce_default(pat);
+      if (const ast::BindingIdent* id = pat.get_ident()) {
+        Option<Box<ast::TsTypeAnn>> type;
+        if (id->type_ann) type = ast::clone(*id->type_ann);
+        out.push_back(b::class_member_class_prop(b::prop_name_ident(id->id.sym),
+                                                 {.type_ann = std::move(type),
+                                                  .accessibility = prop->accessibility,
+                                                  .is_optional = id->id.optional,
+                                                  .is_override = prop->is_override,
+                                                  .readonly = prop->readonly}));
+      }
+      pp = ast::ParamOrTsParamProp(b::param(std::move(pat)));
+    }
+  }
+
   void reduce_class_members(Vec<ast::ClassMember>& list) {
     Vec<ast::ClassMember> members = ast::take(list);
     Vec<ast::ClassMember> out;
@@ -448,13 +487,15 @@ class Reducer {
         own = !c->body;
         if (!(after_overload && c->body)) {
           c->body.reset();
+          reduce_constructor_params(*c, out);
           out.push_back(std::move(m));
         }
       } else if (ast::ClassMethod* cm = m.get_method()) {
         ast::Function& f = *cm->function;
         own = !f.body;
         if (!(after_overload && f.body)) {
-          f.body.reset();
+          drop_body(f);
+          for (ast::Param& p : f.params) reduce_default(p.pat);
           if (cm->kind == ast::MethodKind::Setter) f.return_type.reset();
           out.push_back(std::move(m));
         }

@@ -11,6 +11,7 @@ const require = createRequire(import.meta.url);
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', '..', '..');
 export const compileTool = process.env.QUARN_COMPILE || path.join(root, 'build', 'release', 'driver', 'quarn', 'quarn_compile');
 export const ts = require('typescript');
+const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
 
 export function tsFiles(dir, out = []) {
   if (!fs.existsSync(dir)) return out;
@@ -49,6 +50,22 @@ export function makeCompiler() {
     release() {
       fs.rmSync(tmp, { recursive: true, force: true });
     },
+  };
+}
+
+// Whether our parser reads a text as a declaration file.
+function makeDeclarationParser() {
+  const compiler = new addon.Compiler({ quarn: JSON.stringify({ jsc: { parser: { syntax: 'typescript' } } }), extensions: {} });
+  return {
+    parses(text) {
+      try {
+        compiler.transformSync('/check/declarations.d.ts', text);
+        return true;
+      } catch {
+        return false;
+      }
+    },
+    release: () => compiler.release(),
   };
 }
 
@@ -94,6 +111,7 @@ function firstDifference(a, b, at = '') {
 export function compareCorpus(dirs) {
   const files = dirs.flatMap((d) => tsFiles(d));
   const quarn = makeCompiler();
+  const ourParser = makeDeclarationParser();
   const r = { importsOnly: 0, files: 0, accepted: 0, same: 0, unparsable: [], differing: [], failed: [] };
   try {
     for (const file of files) {
@@ -105,7 +123,7 @@ export function compareCorpus(dirs) {
       } catch (e) {
         ours = null;
       }
-      if (ours != null && declarationParseErrors(ours) > 0) r.unparsable.push(file);
+      if (ours != null && (declarationParseErrors(ours) > 0 || !ourParser.parses(ours))) r.unparsable.push(file);
       const theirs = typescriptDeclarations(file, code);
       if (theirs.errors > 0) continue;
       r.accepted++;
@@ -121,6 +139,7 @@ export function compareCorpus(dirs) {
     }
   } finally {
     quarn.release();
+    ourParser.release();
   }
   return r;
 }

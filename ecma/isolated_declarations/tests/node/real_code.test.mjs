@@ -10,8 +10,8 @@ import { compareCorpus, root } from './compare.mjs';
 const corpus = [path.join(root, 'node_modules', 'rxjs', 'src'), path.join(root, 'node_modules', 'zrender', 'src')];
 const present = corpus.every((dir) => fs.existsSync(dir));
 
-// The agreement reached (186 of the 231 files TypeScript accepts, 80.5%), less a margin.
-const MIN_AGREEMENT = 0.78;
+// The agreement reached (189 of the 231 files TypeScript accepts, 81.8%), less a margin.
+const MIN_AGREEMENT = 0.79;
 
 test('declarations parse and agree with TypeScript', { skip: !present && 'rxjs or zrender missing' }, () => {
   const r = compareCorpus(corpus);

@@ -108,7 +108,7 @@ PResult<ast::Decl> Parser::parse_fn_decl(BytePos start, bool is_async,
 }
 
 PResult<BoxExpr> Parser::parse_fn_expr(BytePos start, bool is_async,
-                                       ast::Vec<ast::Decorator> decorators) {
+                                       ast::Vec<ast::Decorator> decorators, bool bodiless_ok) {
   QUARN_TRY(bump_required());
   bool is_generator = false;
   if (is_bin(BinOpToken::Mul)) {
@@ -129,8 +129,9 @@ PResult<BoxExpr> Parser::parse_fn_expr(BytePos start, bool is_async,
   CtxGuard g(this, c);
   auto fn = QUARN_TRY(parse_fn_signature_and_body(std::move(decorators), start, ParamsKind::Formal,
                                                   is_async, is_generator, Span()));
-  // Ambient code declares default-exported functions without bodies.
-  if (!fn->body && !(ts() && ctx().in_declare)) return unexpected("{");
+  // Ambient code declares default-exported functions without bodies, and so
+  // do the overload signatures of a default-exported function.
+  if (!fn->body && !(ts() && (ctx().in_declare || bodiless_ok))) return unexpected("{");
   ast::FnExpr e;
   e.ident = std::move(name);
   e.function = std::move(fn);

@@ -282,7 +282,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     if (is_kw(Keyword::Function) || async_fn) {
       if (async_fn) bump();
       // Names are optional here, so the expression parser serves.
-      BoxExpr e = QUARN_TRY(parse_fn_expr(decl_start, async_fn, std::move(decorators)));
+      BoxExpr e = QUARN_TRY(parse_fn_expr(decl_start, async_fn, std::move(decorators), ts()));
       ast::ExportDefaultDecl d;
       d.span = span_from(start);
       d.decl = ast::DefaultDecl(std::move(e->as_fn()));

@@ -335,7 +335,9 @@ class Parser {
   PResult<ast::ClassMember> parse_class_member();
   PResult<ast::Decl> parse_fn_decl(BytePos start, bool is_async,
                                    ast::Vec<ast::Decorator> decorators);
-  PResult<BoxExpr> parse_fn_expr(BytePos start, bool is_async, ast::Vec<ast::Decorator> decorators);
+  // `bodiless_ok`: a TypeScript default export, which may be an overload signature.
+  PResult<BoxExpr> parse_fn_expr(BytePos start, bool is_async, ast::Vec<ast::Decorator> decorators,
+                                 bool bodiless_ok = false);
   PResult<ast::Box<ast::Function>> parse_fn_signature_and_body(ast::Vec<ast::Decorator> decorators,
                                                                BytePos start, ParamsKind params,
                                                                bool is_async, bool is_generator,
