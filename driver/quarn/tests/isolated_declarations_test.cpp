@@ -88,13 +88,14 @@ TEST(IsolatedDeclarations, Table) {
        "export declare abstract class A {\n    abstract m(): void;\n}\n"},
       {"export class C { s = 'x'; #p = 1; static { init(); } constructor(public x: number) { "
        "go(); } }",
-       "export declare class C {\n    s: string;\n    public x: number;\n    constructor(x: "
+       "export declare class C {\n    public x: number;\n    s: string;\n    constructor(x: "
        "number);\n}\n"},
       // Parameter properties and default values have no declaration form.
-      {"export class P { constructor(private readonly a: string, b = 1, protected c?: T) {} "
-       "m(x = 's', y: number = 2) {} }",
+      {"export class P { m(x = 's', y: number = 2) {} constructor(private readonly a: string, "
+       "b = 1, protected c?: T, public d = 1) {} }",
        "export declare class P {\n    private readonly a: string;\n    protected c?: T;\n"
-       "    constructor(a: string, b?: number, c?: T);\n    m(x?: string, y?: number);\n}\n"},
+       "    public d: number;\n    m(x?: string, y?: number);\n"
+       "    constructor(a: string, b?: number, c?: T, d?: number);\n}\n"},
       {"export class S { set v(x: number): void {} get v(): number { return 1; } #m() {} }",
        "export declare class S {\n    set v(x: number);\n    get v(): number;\n}\n"},
       {"export enum E { A = f(), B = 1 << 2, C }",

@@ -452,7 +452,7 @@ class Reducer {
 
   // A declaration file holds neither parameter properties nor default values:
   // each parameter property becomes a plain parameter and a property declared
-  // before the constructor.
+  // at the start of the class body.
   void reduce_constructor_params(ast::Constructor& c, Vec<ast::ClassMember>& out) {
     for (ast::ParamOrTsParamProp& pp : c.params) {
       ast::TsParamProp* prop = pp.get_ts_param_prop();
@@ -460,6 +460,8 @@ class Reducer {
         reduce_default(pp.as_param().pat);
         continue;
       }
+      // A property with a default value always holds one: optional only as written.
+      bool optional = prop->param.is_ident() && prop->param.as_ident().id.optional;
       ast::Pat pat = prop->param.is_ident() ? ast::Pat(std::move(prop->param.as_ident()))
                                             : ast::Pat(std::move(prop->param.as_assign()));
       reduce_default(pat);
@@ -469,7 +471,7 @@ class Reducer {
         out.push_back(b::class_member_class_prop(b::prop_name_ident(id->id.sym),
                                                  {.type_ann = std::move(type),
                                                   .accessibility = prop->accessibility,
-                                                  .is_optional = id->id.optional,
+                                                  .is_optional = optional,
                                                   .is_override = prop->is_override,
                                                   .readonly = prop->readonly}));
       }
@@ -479,7 +481,7 @@ class Reducer {
 
   void reduce_class_members(Vec<ast::ClassMember>& list) {
     Vec<ast::ClassMember> members = ast::take(list);
-    Vec<ast::ClassMember> out;
+    Vec<ast::ClassMember> out, param_props;
     bool after_overload = false;
     for (ast::ClassMember& m : members) {
       bool own = false;
@@ -487,7 +489,7 @@ class Reducer {
         own = !c->body;
         if (!(after_overload && c->body)) {
           c->body.reset();
-          reduce_constructor_params(*c, out);
+          reduce_constructor_params(*c, param_props);
           out.push_back(std::move(m));
         }
       } else if (ast::ClassMethod* cm = m.get_method()) {
@@ -512,6 +514,10 @@ class Reducer {
         out.push_back(std::move(m));
       }
       after_overload = own;
+    }
+    if (!param_props.empty()) {
+      for (ast::ClassMember& m : out) param_props.push_back(std::move(m));
+      out = std::move(param_props);
     }
     list = std::move(out);
   }
