@@ -1,6 +1,8 @@
 // transformSync of every TypeScript source of rxjs through the add-on, against
 // oxc-transform's and esbuild's transformSync, in one Node process and run.
-//   node bench/addon/run.mjs [--rounds N] [--maps]
+//   node bench/addon/run.mjs [--rounds N] [--maps] [--package NAME]
+// Every tool's outputs must parse as JavaScript (acorn), so all of them did
+// the same work: types stripped, TypeScript-only constructs lowered.
 // Needs the release build (scripts/build release) and the npm peers (scripts/setup).
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
@@ -13,10 +15,13 @@ const args = process.argv.slice(2);
 const at = args.indexOf('--rounds');
 const rounds = at >= 0 ? Math.max(1, Number(args[at + 1]) || 1) : 10;
 const maps = args.includes('--maps');
+const pkgAt = args.indexOf('--package');
+const pkg = pkgAt >= 0 ? args[pkgAt + 1] : 'rxjs';
 
 const { Compiler } = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
 const oxc = require('oxc-transform');
 const esbuild = require('esbuild');
+const acorn = require('acorn');
 
 function tsFiles(dir, out = []) {
   for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
@@ -27,7 +32,7 @@ function tsFiles(dir, out = []) {
   return out;
 }
 
-const files = tsFiles(path.join(root, 'node_modules', 'rxjs')).sort().map((p) => ({ path: p, code: fs.readFileSync(p, 'utf8') }));
+const files = tsFiles(path.join(root, 'node_modules', pkg)).sort().map((p) => ({ path: p, code: fs.readFileSync(p, 'utf8') }));
 const bytes = files.reduce((n, f) => n + Buffer.byteLength(f.code), 0);
 
 // Options are read once, outside the per-file path.
@@ -54,17 +59,26 @@ function round(fn) {
 const results = {};
 for (const [name, fn] of Object.entries(tools)) {
   let failed = 0;
+  let notJs = 0;
   for (const f of files) {
+    let code;
     try {
-      fn(f);
+      code = fn(f);
     } catch {
       failed++;
+      continue;
+    }
+    try {
+      acorn.parse(code, { ecmaVersion: 'latest', sourceType: 'module' });
+    } catch {
+      notJs++;
     }
   }
   if (failed) {
     console.log(`${name}: ${failed} of ${files.length} files fail; left out`);
     continue;
   }
+  if (notJs) console.log(`${name}: ${notJs} of ${files.length} outputs are not JavaScript`);
   round(fn);  // warm-up
   const times = [];
   let outBytes = 0;

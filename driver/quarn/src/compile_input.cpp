@@ -212,7 +212,24 @@ Result<CompileInput, Error> build_compile_input(
     chain->decorators = {{}, on.decorators};
     chain->explicit_resource_management = {{}, on.explicit_resource_management};
     chain->import_attributes = {{}, on.import_attributes};
-    chain->typescript = {{}, on.typescript};
+    {
+      namespace ts = transforms::typescript;
+      ts::TsPassConfig config;
+      config.verbatim_imports = flag(s.transform.verbatim_module_syntax, false);
+      using K = ModuleConfig::Kind;
+      using L = ts::AssignmentLowering;
+      if (c.module) {
+        K kind = c.module->kind;
+        config.assignment_lowering = kind == K::Es6        ? L::Reject
+                                     : kind == K::NodeNext ? L::CreateRequire
+                                     : kind == K::SystemJs ? L::CommonJs
+                                                           : L::Keep;
+      }
+      ts::TsxPragmaConfig pragmas{s.transform.react.pragma, s.transform.react.pragma_frag};
+      chain->typescript = {
+          ts::TypeScript(config, std::move(pragmas), comments, s.unresolved_mark, s.top_level_mark),
+          on.typescript};
+    }
     chain->plugins = {{}, on.plugins};
     chain->extensions = {{before_pass ? before_pass(*program) : nullptr}, on.extensions};
     chain->react = {{}, on.react};

@@ -6,7 +6,9 @@
 #include "quarn/driver/parse.h"
 #include "quarn/driver/source_map_names.h"
 #include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/visit/visit.h"
+#include "quarn/isolated_declarations/fast_dts.h"
 #include "quarn/timer/timer.h"
 #include "quarn/transform_common/output.h"
 
@@ -54,6 +56,23 @@ Result<CompileInput, Error> prepare(const std::shared_ptr<SourceMap>& cm, const 
                              before_pass);
 }
 
+// The declaration text of a TypeScript module, from a copy of it as parsed;
+// every issue becomes an error diagnostic, and the text is kept all the same.
+std::string isolated_declarations(const SourceFilePtr& fm, const ast::Module& module,
+                                  Handler& handler) {
+  ast::Module copy = ast::clone(module);
+  isolated_declarations::DeclarationEmitter emitter(fm->name());
+  for (const auto& issue : isolated_declarations::fast_dts_transform(emitter, copy))
+    handler.struct_span_err(issue.span, isolated_declarations::dts_issue_message(issue.kind))
+        .emit();
+  std::string text;
+  codegen::CodegenConfig cfg;
+  ast::Program program(std::move(copy));
+  if (auto r = codegen::print_program(cfg, nullptr, nullptr, program, text); !r.is_ok())
+    throw InternalError("cannot print the isolated declarations: " + r.error().message);
+  return text;
+}
+
 }  // namespace
 
 Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
@@ -90,9 +109,14 @@ Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
   SourceMapNames names;
   if (maps) collect_source_map_names(in.program, names);
 
-  // Isolated declarations need the declaration emitter, which is not built yet.
+  std::optional<std::string> declarations;
+  if (in.emit_isolated_dts && in.syntax.typescript() && in.program.is_module())
+    declarations = isolated_declarations(fm, in.program.as_module(), handler);
 
   transform_common::ExtraOutputs extra = transform_common::with_extra_outputs([&] {
+    if (declarations)
+      transform_common::emit_extra_output("__quarn_isolated_declarations__",
+                                          json::Value(std::move(*declarations)));
     // The helper set of the pass run goes here once runtime helpers exist.
     HANDLER.set(handler, [&] {
       in.program = in.pass->fold_program(std::move(in.program));

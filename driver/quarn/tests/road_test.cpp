@@ -18,10 +18,11 @@ TEST(Road, ParsesAndPrintsByFileExtension) {
       {"/p/a.js", "let a = 1", "let a = 1;\n"},
       {"/p/a.jsx", "const e = <div id=\"x\">{a}</div>", "const e = <div id=\"x\">{a}</div>;\n",
        R"({"quarnrc": false, "jsc": {"parser": {"syntax": "ecmascript", "jsx": true}}})"},
-      {"/p/a.ts", "let a: number = 1", "let a: number = 1;\n"},
-      {"/p/a.tsx", "const e = (x: T) => <b>{x}</b>", "const e = (x: T)=><b>{x}</b>;\n"},
-      {"/p/a.cts", "let a = b as T", "let a = b as T;\n"},
-      {"/p/a.d.ts", "declare const a: number;", "declare const a: number;\n"},
+      // TypeScript comes out stripped of its types.
+      {"/p/a.ts", "let a: number = 1", "let a = 1;\n"},
+      {"/p/a.tsx", "const e = (x: T) => <b>{x}</b>", "const e = (x)=><b>{x}</b>;\n"},
+      {"/p/a.cts", "let a = b as T", "let a = b;\n"},
+      {"/p/a.d.ts", "declare const a: number;", ""},
   };
   for (const Case& c : cases) {
     auto out = compile(c.code, c.file, c.options);

@@ -1,10 +1,11 @@
 // Compiles one file through the transform road: the command-line face of the
 // driver, used by the checks that run its output from Node.js.
 //
-//   quarn_compile [--options JSON] [--input-map FILE] [--map OUT] FILE
+//   quarn_compile [--options JSON] [--input-map FILE] [--map OUT] [--output OUT] FILE
 //
 // Prints the code on standard output and writes the map (when the options ask
-// for a separate one) to OUT. Exit 1 on a failed compilation (the message on
+// for a separate one) to the --map OUT, the extra outputs (a JSON object) to the
+// --output OUT. Exit 1 on a failed compilation (the message on
 // standard error), 2 on bad arguments or unreadable input.
 #include <cstdio>
 #include <fstream>
@@ -22,7 +23,8 @@ namespace {
 
 using namespace quarn;
 
-const char kUsage[] = "usage: quarn_compile [--options JSON] [--input-map FILE] [--map OUT] FILE\n";
+const char kUsage[] =
+    "usage: quarn_compile [--options JSON] [--input-map FILE] [--map OUT] [--output OUT] FILE\n";
 
 bool read_all(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
@@ -32,7 +34,7 @@ bool read_all(const std::string& path, std::string& out) {
 }
 
 int run(int argc, char** argv) {
-  std::string options_text = "{}", input_map_path, map_out, file;
+  std::string options_text = "{}", input_map_path, map_out, output_out, file;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     if (a == "--options" && i + 1 < argc)
@@ -41,6 +43,8 @@ int run(int argc, char** argv) {
       input_map_path = argv[++i];
     else if (a == "--map" && i + 1 < argc)
       map_out = argv[++i];
+    else if (a == "--output" && i + 1 < argc)
+      output_out = argv[++i];
     else if (file.empty() && !a.starts_with("--"))
       file = a;
     else {
@@ -89,6 +93,14 @@ int run(int argc, char** argv) {
     out << *result->map;
     if (!out) {
       std::fprintf(stderr, "quarn_compile: cannot write '%s'\n", map_out.c_str());
+      return 2;
+    }
+  }
+  if (!output_out.empty()) {
+    std::ofstream out(output_out, std::ios::binary);
+    out << result->output.value_or("{}");
+    if (!out) {
+      std::fprintf(stderr, "quarn_compile: cannot write '%s'\n", output_out.c_str());
       return 2;
     }
   }

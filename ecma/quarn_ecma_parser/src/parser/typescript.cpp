@@ -1475,6 +1475,7 @@ class TsGrammar {
     return ast::Decl(ast::Box<ast::TsModuleDecl>(std::move(d)));
   }
 
+  // Nested and dotted namespaces recurse through here.
   PResult<ast::TsNamespaceBody> parse_namespace_body() {
     if (!p.eat(TokenType::Dot)) return ast::TsNamespaceBody(QUARN_TRY(parse_module_block()));
     BytePos inner_start = p.cur_pos();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "quarn/driver/comment_refiling.h"
+#include "quarn/ecma/transforms/typescript/typescript.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::driver {
@@ -50,7 +51,7 @@ struct BuiltinMembers {
   using Decorators = AbsentMember;
   using ExplicitResourceManagement = AbsentMember;
   using ImportAttributes = AbsentMember;
-  using TypeScript = AbsentMember;
+  using TypeScript = transforms::typescript::TypeScript;
   using Plugins = AbsentMember;
   using Extensions = FoldMember;
   using React = AbsentMember;

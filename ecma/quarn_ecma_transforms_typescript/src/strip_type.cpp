@@ -1,0 +1,593 @@
+#include "strip_type.h"
+
+#include <absl/container/flat_hash_map.h>
+
+#include "quarn/common/internal_error.h"
+#include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::transforms::typescript {
+
+using namespace ast;
+
+namespace {
+
+// While one stripping runs, the value test of each namespace block is worked
+// out once: nested namespaces would otherwise be tested again at every level.
+thread_local absl::flat_hash_map<const TsModuleBlock*, bool>* value_cache = nullptr;
+
+class ValueCacheScope {
+ public:
+  ValueCacheScope() : saved_(value_cache) { value_cache = &cache_; }
+  ~ValueCacheScope() { value_cache = saved_; }
+  ValueCacheScope(const ValueCacheScope&) = delete;
+  ValueCacheScope& operator=(const ValueCacheScope&) = delete;
+
+ private:
+  absl::flat_hash_map<const TsModuleBlock*, bool> cache_;
+  absl::flat_hash_map<const TsModuleBlock*, bool>* saved_;
+};
+
+const TsModuleBlock* innermost_block(const TsNamespaceBody& body) {
+  const TsNamespaceBody* b = &body;
+  while (const TsNamespaceDecl* d = b->get_ts_namespace_decl()) b = &*d->body;
+  return b->get_ts_module_block();
+}
+
+bool module_decl_namespace_carries_value(const TsModuleDecl& m) {
+  return m.body && deep([&] { return namespace_body_carries_value(*m.body); });
+}
+
+bool decl_carries_value(const Decl& d) {
+  switch (d.kind()) {
+    case Decl::Kind::Class:
+      return !d.as_class().declare;
+    case Decl::Kind::Fn:
+      return !d.as_fn().declare && d.as_fn().function->body.has_value();
+    case Decl::Kind::Var:
+      return !d.as_var()->declare;
+    case Decl::Kind::Using:
+      return true;
+    case Decl::Kind::TsInterface:
+    case Decl::Kind::TsTypeAlias:
+      return false;
+    case Decl::Kind::TsEnum:
+      return !d.as_ts_enum()->declare;
+    case Decl::Kind::TsModule: {
+      const TsModuleDecl& m = *d.as_ts_module();
+      return !m.declare && !m.global && module_decl_namespace_carries_value(m);
+    }
+  }
+  return true;
+}
+
+// Inside a namespace body `declare` is not looked at.
+bool namespace_item_carries_value(const ModuleItem& item) {
+  if (const ModuleDecl* md = item.get_module_decl()) return module_decl_carries_value(*md);
+  const Stmt& s = item.as_stmt();
+  if (s.is_empty()) return false;
+  const Decl* d = s.get_decl();
+  if (!d) return true;
+  switch (d->kind()) {
+    case Decl::Kind::Class:
+    case Decl::Kind::Var:
+    case Decl::Kind::Using:
+    case Decl::Kind::TsEnum:
+      return true;
+    case Decl::Kind::Fn:
+      return d->as_fn().function->body.has_value();
+    case Decl::Kind::TsModule:
+      return module_decl_namespace_carries_value(*d->as_ts_module());
+    case Decl::Kind::TsInterface:
+    case Decl::Kind::TsTypeAlias:
+      return false;
+  }
+  return true;
+}
+
+bool is_this_param(const Param& p) {
+  const BindingIdent* b = p.pat.get_ident();
+  return b && b->id.sym == "this";
+}
+
+bool keep_class_member(const ClassMember& m) {
+  switch (m.kind()) {
+    case ClassMember::Kind::Constructor:
+      return m.as_constructor().body.has_value();
+    case ClassMember::Kind::Method:
+      return !m.as_method().is_abstract && m.as_method().function->body.has_value();
+    case ClassMember::Kind::PrivateMethod:
+      return !m.as_private_method().is_abstract && m.as_private_method().function->body.has_value();
+    case ClassMember::Kind::ClassProp:
+      return !m.as_class_prop().declare && !m.as_class_prop().is_abstract;
+    case ClassMember::Kind::AutoAccessor:
+      return !m.as_auto_accessor().is_abstract;
+    case ClassMember::Kind::TsIndexSignature:
+      return false;
+    case ClassMember::Kind::PrivateProp:
+    case ClassMember::Kind::Empty:
+    case ClassMember::Kind::StaticBlock:
+      return true;
+  }
+  return true;
+}
+
+template <class S>
+void drop_type_only_specifiers(Vec<S>& specs) {
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < specs.size(); ++i) {
+    bool type_only = specs[i].is_named() && specs[i].as_named().is_type_only;
+    if (type_only) continue;
+    if (kept != i) specs[kept] = std::move(specs[i]);
+    ++kept;
+  }
+  specs.truncate(kept);
+}
+
+class TypeStripper final : public VisitMut {
+ public:
+  // ---- lists and statements
+
+  void visit_mut_module_items(Vec<ModuleItem>& items) override { strip_items(items); }
+
+  void visit_mut_stmts(Vec<Stmt>& stmts) override {
+    for (Stmt& s : stmts) visit_mut_stmt(s);
+    drop_generated_empty_stmts(stmts);
+  }
+
+  // Every statement slot: one that holds no value becomes an empty statement.
+  void visit_mut_stmt(Stmt& s) override {
+    if (s.is_empty()) return;
+    if (!stmt_carries_value(s)) {
+      s = Stmt(EmptyStmt(Span()));
+      return;
+    }
+    visit_mut_children_with(s, *this);
+  }
+
+  void visit_mut_labeled_stmt(LabeledStmt& n) override {
+    n.label.optional = false;
+    visit_mut_stmt(*n.body);
+  }
+  void visit_mut_break_stmt(BreakStmt& n) override {
+    if (n.label) n.label->optional = false;
+  }
+  void visit_mut_continue_stmt(ContinueStmt& n) override {
+    if (n.label) n.label->optional = false;
+  }
+
+  void visit_mut_decl(Decl& d) override {
+    QUARN_ASSERT_MSG(!d.is_ts_interface() && !d.is_ts_type_alias(),
+                     "a type declaration reached type stripping");
+    visit_mut_children_with(d, *this);
+  }
+
+  void visit_mut_ts_module_decl(TsModuleDecl& n) override {
+    if (Ident* id = n.id.get_ident()) id->optional = false;
+    if (!n.body) return;
+    TsNamespaceBody* b = &*n.body;
+    while (TsNamespaceDecl* d = b->get_ts_namespace_decl()) {
+      d->id.optional = false;
+      b = &*d->body;
+    }
+    strip_items(b->as_ts_module_block().body);
+  }
+
+  void visit_mut_ts_enum_decl(TsEnumDecl& n) override {
+    n.id.optional = false;
+    for (TsEnumMember& m : n.members) {
+      if (Ident* id = m.id.get_ident()) id->optional = false;
+      if (m.init) visit_mut_expr(**m.init);
+    }
+  }
+
+  // Lowered later; the names stay as they are.
+  void visit_mut_ts_import_equals_decl(TsImportEqualsDecl&) override {}
+
+  // ---- types are never walked into
+
+  void visit_mut_ts_type(TsType&) override {}
+  void visit_mut_ts_type_ann(TsTypeAnn&) override {}
+  void visit_mut_ts_type_param_decl(TsTypeParamDecl&) override {}
+  void visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation&) override {}
+  void visit_mut_ts_expr_with_type_args(TsExprWithTypeArgs&) override {}
+
+  // ---- classes
+
+  void visit_mut_class_decl(ClassDecl& n) override {
+    n.ident.optional = false;
+    visit_mut_class(*n.class_);
+  }
+  void visit_mut_class_expr(ClassExpr& n) override {
+    if (n.ident) n.ident->optional = false;
+    visit_mut_class(*n.class_);
+  }
+
+  void visit_mut_class(Class& n) override {
+    n.is_abstract = false;
+    n.implements.clear();
+    for (Decorator& d : n.decorators) visit_mut_expr(*d.expr);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < n.body.size(); ++i) {
+      if (!keep_class_member(n.body[i])) continue;
+      if (kept != i) n.body[kept] = std::move(n.body[i]);
+      ++kept;
+    }
+    n.body.truncate(kept);
+    for (ClassMember& m : n.body) visit_mut_class_member(m);
+    if (n.super_class) visit_mut_expr(**n.super_class);
+    n.type_params.reset();
+    n.super_type_params.reset();
+  }
+
+  void visit_mut_class_method(ClassMethod& n) override {
+    n.accessibility.reset();
+    n.is_abstract = n.is_optional = n.is_override = false;
+    visit_mut_prop_name(n.key);
+    visit_mut_function(*n.function);
+  }
+  void visit_mut_private_method(PrivateMethod& n) override {
+    n.accessibility.reset();
+    n.is_abstract = n.is_optional = n.is_override = false;
+    visit_mut_function(*n.function);
+  }
+  void visit_mut_class_prop(ClassProp& n) override {
+    n.declare = n.is_abstract = n.is_optional = n.is_override = n.readonly = n.definite = false;
+    n.accessibility.reset();
+    n.type_ann.reset();
+    visit_mut_prop_name(n.key);
+    if (n.value) visit_mut_expr(**n.value);
+    visit_mut_decorators(n.decorators);
+  }
+  void visit_mut_private_prop(PrivateProp& n) override {
+    n.is_optional = n.is_override = n.readonly = n.definite = false;
+    n.accessibility.reset();
+    n.type_ann.reset();
+    if (n.value) visit_mut_expr(**n.value);
+    visit_mut_decorators(n.decorators);
+  }
+  void visit_mut_auto_accessor(AutoAccessor& n) override {
+    n.type_ann.reset();
+    n.is_abstract = n.is_override = n.definite = false;
+    n.accessibility.reset();
+    visit_mut_key(n.key);
+    if (n.value) visit_mut_expr(**n.value);
+    visit_mut_decorators(n.decorators);
+  }
+  void visit_mut_constructor(Constructor& n) override {
+    n.accessibility.reset();
+    n.is_optional = false;
+    visit_mut_prop_name(n.key);
+    for (ParamOrTsParamProp& p : n.params) {
+      if (Param* plain = p.get_param()) {
+        visit_mut_decorators(plain->decorators);
+        visit_mut_pat(plain->pat);
+        continue;
+      }
+      // The modifiers stay for the parameter-property lowering.
+      TsParamProp& prop = p.as_ts_param_prop();
+      visit_mut_decorators(prop.decorators);
+      if (BindingIdent* b = prop.param.get_ident()) {
+        visit_mut_binding_ident(*b);
+      } else {
+        AssignPat& a = prop.param.as_assign();
+        visit_mut_pat(*a.left);
+        visit_mut_expr(*a.right);
+      }
+    }
+    if (n.body) visit_mut_stmts(n.body->stmts);
+  }
+
+  // ---- functions
+
+  void visit_mut_function(Function& n) override {
+    if (!n.params.empty() && is_this_param(n.params[0])) n.params.remove(0);
+    for (Param& p : n.params) {
+      visit_mut_decorators(p.decorators);
+      visit_mut_pat(p.pat);
+    }
+    visit_mut_decorators(n.decorators);
+    if (n.body) visit_mut_stmts(n.body->stmts);
+    n.type_params.reset();
+    n.return_type.reset();
+  }
+  void visit_mut_fn_decl(FnDecl& n) override {
+    n.ident.optional = false;
+    visit_mut_function(*n.function);
+  }
+  void visit_mut_fn_expr(FnExpr& n) override {
+    if (n.ident) n.ident->optional = false;
+    visit_mut_function(*n.function);
+  }
+  void visit_mut_arrow_expr(ArrowExpr& n) override {
+    for (Pat& p : n.params) visit_mut_pat(p);
+    visit_mut_block_stmt_or_expr(*n.body);
+    n.type_params.reset();
+    n.return_type.reset();
+  }
+  void visit_mut_getter_prop(GetterProp& n) override {
+    n.type_ann.reset();
+    visit_mut_prop_name(n.key);
+    if (n.body) visit_mut_stmts(n.body->stmts);
+  }
+  void visit_mut_setter_prop(SetterProp& n) override {
+    n.this_param.reset();
+    visit_mut_prop_name(n.key);
+    visit_mut_pat(*n.param);
+    if (n.body) visit_mut_stmts(n.body->stmts);
+  }
+
+  // ---- expressions
+
+  void visit_mut_expr(Expr& e) override {
+    while (true) {
+      Box<Expr>* inner = nullptr;
+      switch (e.kind()) {
+        case Expr::Kind::TsTypeAssertion:
+          inner = &e.as_ts_type_assertion().expr;
+          break;
+        case Expr::Kind::TsConstAssertion:
+          inner = &e.as_ts_const_assertion().expr;
+          break;
+        case Expr::Kind::TsNonNull:
+          inner = &e.as_ts_non_null().expr;
+          break;
+        case Expr::Kind::TsAs:
+          inner = &e.as_ts_as().expr;
+          break;
+        case Expr::Kind::TsInstantiation:
+          inner = &e.as_ts_instantiation().expr;
+          break;
+        case Expr::Kind::TsSatisfies:
+          inner = &e.as_ts_satisfies().expr;
+          break;
+        default:
+          break;
+      }
+      if (!inner) break;
+      Expr unwrapped = take(**inner);
+      e = std::move(unwrapped);
+    }
+    visit_mut_children_with(e, *this);
+  }
+
+  void visit_mut_ident(Ident& n) override { n.optional = false; }
+
+  void visit_mut_call_expr(CallExpr& n) override {
+    n.type_args.reset();
+    visit_mut_children_with(n, *this);
+  }
+  void visit_mut_new_expr(NewExpr& n) override {
+    n.type_args.reset();
+    visit_mut_children_with(n, *this);
+  }
+  void visit_mut_opt_call(OptCall& n) override {
+    n.type_args.reset();
+    visit_mut_children_with(n, *this);
+  }
+  void visit_mut_tagged_tpl(TaggedTpl& n) override {
+    n.type_params.reset();
+    visit_mut_children_with(n, *this);
+  }
+  void visit_mut_jsx_opening_element(JSXOpeningElement& n) override {
+    n.type_args.reset();
+    visit_mut_children_with(n, *this);
+  }
+
+  void visit_mut_simple_assign_target(SimpleAssignTarget& t) override {
+    while (true) {
+      Box<Expr>* inner = nullptr;
+      switch (t.kind()) {
+        case SimpleAssignTarget::Kind::TsAs:
+          inner = &t.as_ts_as().expr;
+          break;
+        case SimpleAssignTarget::Kind::TsSatisfies:
+          inner = &t.as_ts_satisfies().expr;
+          break;
+        case SimpleAssignTarget::Kind::TsNonNull:
+          inner = &t.as_ts_non_null().expr;
+          break;
+        case SimpleAssignTarget::Kind::TsTypeAssertion:
+          inner = &t.as_ts_type_assertion().expr;
+          break;
+        case SimpleAssignTarget::Kind::TsInstantiation:
+          inner = &t.as_ts_instantiation().expr;
+          break;
+        default:
+          break;
+      }
+      if (!inner) break;
+      Box<Expr> inner_expr = std::move(*inner);
+      auto converted = simple_assign_target_from_expr(std::move(inner_expr));
+      QUARN_ASSERT_MSG(converted.is_ok(),
+                       "the inner expression of a type assertion is not an assignment target");
+      t = std::move(converted).value();
+    }
+    if (BindingIdent* b = t.get_ident()) {
+      b->id.optional = false;
+      b->type_ann.reset();
+      return;
+    }
+    visit_mut_children_with(t, *this);
+  }
+
+  // ---- patterns
+
+  void visit_mut_binding_ident(BindingIdent& n) override {
+    n.id.optional = false;
+    n.type_ann.reset();
+  }
+  void visit_mut_array_pat(ArrayPat& n) override {
+    for (auto& e : n.elems)
+      if (e) visit_mut_pat(*e);
+    n.type_ann.reset();
+    n.optional = false;
+  }
+  void visit_mut_object_pat(ObjectPat& n) override {
+    visit_mut_object_pat_props(n.props);
+    n.type_ann.reset();
+    n.optional = false;
+  }
+  void visit_mut_rest_pat(RestPat& n) override {
+    visit_mut_pat(*n.arg);
+    n.type_ann.reset();
+  }
+
+  // ---- module items
+
+  void strip_items(Vec<ModuleItem>& items) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < items.size(); ++i) {
+      if (!item_kept(items[i])) continue;
+      if (kept != i) items[kept] = std::move(items[i]);
+      ++kept;
+    }
+    items.truncate(kept);
+    for (ModuleItem& item : items) strip_item(item);
+  }
+
+  static bool item_kept(const ModuleItem& item) {
+    if (const Stmt* s = item.get_stmt()) return stmt_carries_value(*s);
+    const ModuleDecl& md = item.as_module_decl();
+    if (const ExportDecl* e = md.get_export_decl()) return decl_carries_value(e->decl);
+    return module_decl_carries_value(md);
+  }
+
+  void strip_item(ModuleItem& item) {
+    if (Stmt* s = item.get_stmt()) {
+      visit_mut_children_with(*s, *this);
+      return;
+    }
+    ModuleDecl& md = item.as_module_decl();
+    switch (md.kind()) {
+      case ModuleDecl::Kind::Import: {
+        ImportDecl& d = md.as_import();
+        drop_type_only_specifiers(d.specifiers);
+        if (d.with) visit_mut_object_lit(**d.with);
+        return;
+      }
+      case ModuleDecl::Kind::ExportDecl:
+        visit_mut_decl(md.as_export_decl().decl);
+        return;
+      case ModuleDecl::Kind::ExportNamed: {
+        NamedExport& e = md.as_export_named();
+        drop_type_only_specifiers(e.specifiers);
+        if (e.with) visit_mut_object_lit(**e.with);
+        return;
+      }
+      case ModuleDecl::Kind::ExportDefaultDecl: {
+        DefaultDecl& d = md.as_export_default_decl().decl;
+        if (ClassExpr* c = d.get_class()) visit_mut_class_expr(*c);
+        if (FnExpr* f = d.get_fn()) visit_mut_fn_expr(*f);
+        return;
+      }
+      case ModuleDecl::Kind::ExportDefaultExpr:
+        visit_mut_expr(*md.as_export_default_expr().expr);
+        return;
+      case ModuleDecl::Kind::ExportAll: {
+        ExportAll& e = md.as_export_all();
+        if (e.with) visit_mut_object_lit(**e.with);
+        return;
+      }
+      case ModuleDecl::Kind::TsExportAssignment:
+        visit_mut_expr(*md.as_ts_export_assignment().expr);
+        return;
+      case ModuleDecl::Kind::TsImportEquals:
+      case ModuleDecl::Kind::TsNamespaceExport:
+        return;
+    }
+  }
+};
+
+}  // namespace
+
+bool stmt_carries_value(const Stmt& s) {
+  if (s.is_empty()) return false;
+  const Decl* d = s.get_decl();
+  return !d || decl_carries_value(*d);
+}
+
+bool module_decl_carries_value(const ModuleDecl& md) {
+  switch (md.kind()) {
+    case ModuleDecl::Kind::Import:
+      return !md.as_import().type_only;
+    case ModuleDecl::Kind::ExportDecl: {
+      const Decl& d = md.as_export_decl().decl;
+      switch (d.kind()) {
+        case Decl::Kind::Class:
+        case Decl::Kind::Var:
+        case Decl::Kind::Using:
+        case Decl::Kind::TsEnum:
+          return true;
+        case Decl::Kind::Fn:
+          return d.as_fn().function->body.has_value();
+        case Decl::Kind::TsInterface:
+        case Decl::Kind::TsTypeAlias:
+          return false;
+        case Decl::Kind::TsModule:
+          return module_decl_namespace_carries_value(*d.as_ts_module());
+      }
+      return true;
+    }
+    case ModuleDecl::Kind::ExportNamed:
+      return !md.as_export_named().type_only;
+    case ModuleDecl::Kind::ExportDefaultDecl: {
+      const DefaultDecl& d = md.as_export_default_decl().decl;
+      if (d.is_class()) return true;
+      if (const FnExpr* f = d.get_fn()) return f->function->body.has_value();
+      return false;
+    }
+    case ModuleDecl::Kind::ExportDefaultExpr:
+      return true;
+    case ModuleDecl::Kind::ExportAll:
+      return !md.as_export_all().type_only;
+    case ModuleDecl::Kind::TsImportEquals:
+      return !md.as_ts_import_equals()->is_type_only;
+    case ModuleDecl::Kind::TsExportAssignment:
+      return true;
+    case ModuleDecl::Kind::TsNamespaceExport:
+      return false;
+  }
+  return true;
+}
+
+bool namespace_body_carries_value(const TsNamespaceBody& body) {
+  const TsModuleBlock* block = innermost_block(body);
+  if (!block) return false;
+  if (value_cache)
+    if (auto it = value_cache->find(block); it != value_cache->end()) return it->second;
+  bool carries = false;
+  for (const ModuleItem& item : block->body) {
+    if (namespace_item_carries_value(item)) {
+      carries = true;
+      break;
+    }
+  }
+  if (value_cache) value_cache->emplace(block, carries);
+  return carries;
+}
+
+void strip_module_items(Vec<ModuleItem>& items) {
+  ValueCacheScope cache;
+  TypeStripper s;
+  s.strip_items(items);
+}
+
+void strip_stmt(Stmt& stmt) {
+  ValueCacheScope cache;
+  TypeStripper s;
+  visit_mut_children_with(stmt, s);
+}
+
+void drop_generated_empty_stmts(Vec<Stmt>& stmts) {
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < stmts.size(); ++i) {
+    const EmptyStmt* e = stmts[i].get_empty();
+    if (e && e->span.is_dummy()) continue;
+    if (kept != i) stmts[kept] = std::move(stmts[i]);
+    ++kept;
+  }
+  stmts.truncate(kept);
+}
+
+}  // namespace quarn::transforms::typescript

@@ -1,0 +1,23 @@
+#pragma once
+// Type stripping: removes the declarations that exist only for the type
+// checker, annotations, type parameters and arguments, type assertions and
+// TypeScript modifiers. Enums, value namespaces, parameter properties,
+// `import x = ...` and `export =` stay for the lowering.
+
+#include "quarn/ecma/ast/node_ops.h"
+
+namespace quarn::transforms::typescript {
+
+bool stmt_carries_value(const ast::Stmt& stmt);
+bool module_decl_carries_value(const ast::ModuleDecl& decl);
+// Follows a dotted namespace to its innermost block first.
+bool namespace_body_carries_value(const ast::TsNamespaceBody& body);
+
+// A module's items, or a namespace block's.
+void strip_module_items(ast::Vec<ast::ModuleItem>& items);
+// One statement that carries a value.
+void strip_stmt(ast::Stmt& stmt);
+// Removes the empty statements whose span is generated.
+void drop_generated_empty_stmts(ast::Vec<ast::Stmt>& stmts);
+
+}  // namespace quarn::transforms::typescript

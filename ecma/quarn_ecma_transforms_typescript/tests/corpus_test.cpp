@@ -1,0 +1,80 @@
+// TypeScript that the parser accepts never breaks the pass: the fuzz seeds and
+// regressions and typescript's own declaration files, as TypeScript and TSX.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ts_run.h"
+
+namespace quarn::transforms::typescript::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> inputs() {
+  const char* src = std::getenv("QUARN_SOURCE_DIR");
+  fs::path root = src ? src : ".";
+  std::vector<fs::path> out;
+  for (const char* dir : {"fuzz/corpus", "fuzz/regressions"}) {
+    if (!fs::exists(root / dir)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(root / dir))
+      if (e.is_regular_file()) out.push_back(e.path());
+  }
+  fs::path lib = root / "node_modules/typescript/lib";
+  if (fs::exists(lib))
+    for (const auto& e : fs::directory_iterator(lib))
+      if (e.path().string().ends_with(".d.ts")) out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool valid_utf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+    i += n;
+  }
+  return true;
+}
+
+TEST(Corpus, EveryAcceptedInputCompiles) {
+  std::vector<fs::path> files = inputs();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  int compiled = 0;
+  for (const fs::path& p : files) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    if (!valid_utf8(text)) continue;
+    for (bool tsx : {false, true}) {
+      TsOptions o;
+      o.tsx = tsx;
+      TsResult r;
+      try {
+        r = run_ts(text, o);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << p << (tsx ? " (tsx)" : "") << ": " << e.what();
+        continue;
+      }
+      if (r.code == "<parse error>") continue;
+      ++compiled;
+      EXPECT_NE(r.code, "<print error>") << p;
+      EXPECT_EQ(r.code.rfind("<output does not parse>", 0), std::string::npos)
+          << p << (tsx ? " (tsx)" : "") << ": " << r.code.substr(0, 300);
+    }
+  }
+  EXPECT_GT(compiled, 100);
+}
+
+}  // namespace
+}  // namespace quarn::transforms::typescript::testing
