@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hoist_arrows.h"
+#include "quarn/ecma/testing/trees.h"
 #include "tool_harness.h"
 
 namespace quarn::utils::testing {
@@ -184,6 +185,41 @@ TEST(FnEnvHoister, DerivedConstructors) {
        .minified = "class A{constructor(){var _this=this;()=>_this}}"},
   };
   ast::testing::run_pass_table(tool_harness(), rows, hoist);
+}
+
+class HoisterTest : public ::testing::Test {
+ protected:
+  Globals globals_;
+  ScopedSlot<Globals, GlobalsSlotTag>::Guard in_globals_ = GLOBALS.enter(globals_);
+  ast::testing::TreeArena arena_;
+};
+
+TEST_F(HoisterTest, TakeLeavesAFreshHoister) {
+  FnEnvHoister h(SyntaxContext::empty());
+  h.keep_arguments = true;
+  ast::Expr first = tb::expr_this();
+  h.visit_mut_expr(first);
+  ASSERT_TRUE(first.is_ident());
+  FnEnvHoister saved = h.take();
+  EXPECT_TRUE(saved.keep_arguments);
+  EXPECT_TRUE(saved.this_var.has_value());
+  EXPECT_FALSE(h.keep_arguments);
+  EXPECT_FALSE(h.this_var.has_value());
+  // The fresh state makes a variable of its own.
+  ast::Expr second = tb::expr_this();
+  h.visit_mut_expr(second);
+  ASSERT_TRUE(second.is_ident());
+  EXPECT_FALSE(second.as_ident().ctxt == first.as_ident().ctxt);
+  EXPECT_EQ(std::move(saved).into_decls().size(), 1u);
+  EXPECT_EQ(std::move(h).into_decls().size(), 1u);
+}
+
+TEST_F(HoisterTest, NothingReferencedDeclaresNothing) {
+  EXPECT_EQ(FnEnvHoister(SyntaxContext::empty()).into_decls().size(), 0u);
+  EXPECT_FALSE(FnEnvHoister(SyntaxContext::empty()).into_stmt().has_value());
+  FnEnvHoister::SubclassDecl sub = FnEnvHoister(SyntaxContext::empty()).into_stmt_in_subclass();
+  EXPECT_FALSE(sub.stmt.has_value());
+  EXPECT_FALSE(sub.this_var.has_value());
 }
 
 }  // namespace
