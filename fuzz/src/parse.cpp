@@ -69,7 +69,7 @@ std::string check_errors(const Parse& p) {
 // minified output the whole raw text of an untagged template (an escaped line
 // break written as a real one), whose cooked value is all a program sees.
 // Tagged templates keep their raw text otherwise. `minified` also forgets
-// empty statements in statement lists.
+// empty statements in statement lists and the argument list of `new X()`.
 std::string lf_breaks(std::string_view raw) {
   std::string out;
   for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -95,6 +95,16 @@ class NormaliseRaw : public ast::VisitMut {
     ast::visit_mut_children_with(n, *this);
     for (auto& q : n.quasis) q.raw = forget_untagged_ ? Atom("") : Atom(lf_breaks(q.raw.str()));
   }
+  // Template literal types keep their raw text only; a CR in it reads as LF.
+  void visit_mut_ts_tpl_lit_type(ast::TsTplLitType& n) override {
+    ast::visit_mut_children_with(n, *this);
+    for (auto& q : n.quasis) q.raw = Atom(lf_breaks(q.raw.str()));
+  }
+  // Minified output writes `new X()` as `new X`.
+  void visit_mut_new_expr(ast::NewExpr& n) override {
+    ast::visit_mut_children_with(n, *this);
+    if (forget_untagged_ && n.args && n.args->empty()) n.args.reset();
+  }
   void visit_mut_jsx_text(ast::JSXText& n) override {
     n.raw = Atom("");
     n.value = Atom(lf_breaks(n.value.str()));
@@ -107,6 +117,16 @@ class NormaliseRaw : public ast::VisitMut {
     for (uint32_t i = n.size(); i-- > 0;)
       if (n[i].is_empty()) n.remove(i);
   }
+  // An empty class member means nothing, and a print may merge it into the
+  // ";" that ends the member before it.
+  void visit_mut_class_members(ast::Vec<ast::ClassMember>& n) override {
+    ast::VisitMut::visit_mut_class_members(n);
+    for (uint32_t i = n.size(); i-- > 0;)
+      if (n[i].is_empty()) {
+        n.remove(i);
+        ++dropped_members_;
+      }
+  }
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) override {
     ast::VisitMut::visit_mut_module_items(n);
     if (!forget_untagged_) return;
@@ -114,8 +134,11 @@ class NormaliseRaw : public ast::VisitMut {
       if (n[i].is_stmt() && n[i].as_stmt().is_empty()) n.remove(i);
   }
 
+  size_t dropped_members() const { return dropped_members_; }
+
  private:
   bool forget_untagged_;
+  size_t dropped_members_ = 0;
 };
 
 // A tree's dump without its span lines.
@@ -179,6 +202,11 @@ Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) 
         parse_into(cm, std::string(bytes), dialect, as, source);
       else
         source = std::move(first);
+      if (!source.program || !source.errors.empty()) {
+        out.broken = std::string("the text parses as a program but not again as a ") +
+                     (as == As::Module ? "module" : "script");
+        return out;
+      }
       codegen::CodegenConfig cfg;
       cfg.minify = minify;
       std::string text;
@@ -201,6 +229,7 @@ Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) 
       printed = codegen::print_program(cfg, &cm, nullptr, *second.program, again);
       NormaliseRaw normalise(minify);
       ast::visit_mut_with(*source.program, normalise);
+      const bool had_empty_members = normalise.dropped_members() > 0;
       ast::visit_mut_with(*second.program, normalise);
       if (!ast::eq_ignore_span(*source.program, *second.program)) {
         out.broken = std::string("the ") + form + " print parses to another tree:\n" + text +
@@ -212,6 +241,17 @@ Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) 
       // prints "a;;b;", then "a;b;"); the trees already matched without them.
       bool settles = minify && printed.is_ok() && again != text &&
                      collapse_semicolons(again) == collapse_semicolons(text);
+      // An empty class member printed after a member whose ";" the printer
+      // leaves out becomes that ";" (`[k: T]: U` then `;`): the next print
+      // lacks it and must then be stable.
+      if (!settles && had_empty_members && printed.is_ok() && again != text) {
+        Parse third;
+        parse_into(cm, again, dialect, as, third);
+        std::string last;
+        settles = third.program && third.errors.empty() &&
+                  codegen::print_program(cfg, &cm, nullptr, *third.program, last).is_ok() &&
+                  last == again;
+      }
       if (!printed.is_ok() || (again != text && !settles)) {
         out.broken = std::string("printing the ") + form + " print's tree gives other text:\n" +
                      text + "\n  then:\n" + again;

@@ -68,12 +68,20 @@ TEST(FuzzInputs, KnownFaultsStillReproduce) {
       Outcome o = parse_text(bytes, Dialect::Es);
       EXPECT_EQ(o.broken, "");
       EXPECT_FALSE(o.parsed && o.errors == 0) << "parses now: the fault is fixed";
-    } else if (name.starts_with("roundtrip-")) {
-      Dialect d = name.find("-jsx-") != std::string::npos ? Dialect::Jsx : Dialect::Es;
+      continue;
+    }
+    Dialect d = name.find("-jsx-") != std::string::npos   ? Dialect::Jsx
+                : name.find("-tsx-") != std::string::npos ? Dialect::Tsx
+                : name.find("-ts-") != std::string::npos  ? Dialect::Ts
+                                                          : Dialect::Es;
+    if (name.starts_with("roundtrip-")) {
       EXPECT_NE(round_trip(bytes, d).broken, "")
           << "round-trips as " << dialect_name(d) << " now: the fault is fixed";
+    } else if (name.starts_with("comments-")) {
+      EXPECT_NE(comments_trip(bytes, d).broken, "")
+          << "keeps its comments as " << dialect_name(d) << " now: the fault is fixed";
     } else {
-      ADD_FAILURE() << "known faults are named parse-* or roundtrip-*";
+      ADD_FAILURE() << "known faults are named parse-*, roundtrip-* or comments-*";
     }
   }
 }

@@ -309,6 +309,132 @@ TEST(TextReport, SpanStartingInsideAMultiByteCharacter) {
   EXPECT_EQ(out.substr(0, 5), "  x m");
 }
 
+// A line wider than the renderer's width shows a window around the label,
+// with "..." where it was cut; one that fits shows whole, as always.
+TEST(TextReport, LongLinesShowAWindowAroundTheLabel) {
+  Files f;
+  std::string digits;
+  for (int i = 0; digits.size() < 1000; ++i) digits += std::to_string(i % 10);
+  BytePos s = f.add("long.js", "a;\n" + digits + "\nb;\n");
+  std::string out =
+      f.render([&](Handler& h) { h.struct_span_err(at(s, 3 + 500, 3 + 503), "middle").emit(); });
+  EXPECT_EQ(out,
+            "  x middle\n"
+            "   ,-[long.js:2:1]\n"
+            " 1 | a;\n"
+            " 2 | ..." +
+                digits.substr(440, 160) +
+                "...\n"
+                "   :                                                                ^^^\n"
+                " 3 | b;\n"
+                "   `----\n");
+  // Near an end the window keeps that end and cuts the other.
+  out = f.render([&](Handler& h) {
+    h.struct_span_err(at(s, 3 + 2, 3 + 3), "start").emit();
+    h.struct_span_err(at(s, 3 + 998, 3 + 1000), "end")
+        .add_span_label(at(s, 3 + 998, 3 + 1000), "here")
+        .emit();
+  });
+  EXPECT_EQ(out,
+            "  x start\n"
+            "   ,-[long.js:2:1]\n"
+            " 1 | a;\n"
+            " 2 | " +
+                digits.substr(0, 160) +
+                "...\n"
+                "   :   ^\n"
+                " 3 | b;\n"
+                "   `----\n"
+                "  x end\n"
+                "   ,-[long.js:2:1]\n"
+                " 1 | a;\n"
+                " 2 | ..." +
+                digits.substr(938) +
+                "\n"
+                "   :                                                                |^\n"
+                "   :                                                                `-- here\n"
+                " 3 | b;\n"
+                "   `----\n");
+  // Exactly the width: whole.
+  BytePos w = f.add("wide.js", std::string(200, 'w') + "\n");
+  out = f.render([&](Handler& h) { h.struct_span_err(at(w, 199, 200), "last").emit(); });
+  EXPECT_EQ(out, "  x last\n   ,-[wide.js:1:1]\n 1 | " + std::string(200, 'w') +
+                     "\n   : " + std::string(199, ' ') + "^\n   `----\n");
+}
+
+// Labels of one cut line that fall outside its window point at the cut mark;
+// wide and zero-width characters keep the window bounded.
+TEST(TextReport, CutLinesStayBounded) {
+  Files f;
+  std::string wide;
+  for (int i = 0; i < 500; ++i) wide += "\xE5\x90\x8D";  // two columns each
+  BytePos s = f.add("cjk.js", wide + "x" + wide + "\n");
+  std::string out = f.render([&](Handler& h) {
+    h.struct_span_err(at(s, 1500, 1501), "x")
+        .add_span_label(at(s, 1500, 1501), "here")
+        .add_span_label(at(s, 3, 6), "far before")
+        .add_span_label(at(s, 2998, 3001), "far after")
+        .emit();
+  });
+  // 30 characters (60 columns) before the label, the label, 49 after it.
+  std::string line = "..." + wide.substr(1500 - 90, 90) + "x" + wide.substr(0, 3 * 49) + "...";
+  auto row = [](std::initializer_list<std::pair<size_t, std::string>> cells) {
+    std::string r;
+    for (const auto& [col, text] : cells) r += std::string(col - r.size(), ' ') + text;
+    return "   : " + r + "\n";
+  };
+  EXPECT_EQ(out, "  x x\n   ,-[cjk.js:1:1]\n 1 | " + line + "\n" +
+                     row({{0, "^|^"}, {63, "|"}, {162, "^|^"}}) +
+                     row({{1, "|"}, {63, "|"}, {163, "`-- far after"}}) +
+                     row({{1, "|"}, {63, "`-- here"}}) + row({{1, "`-- far before"}}) +
+                     "   `----\n");
+  BytePos z = f.add("zero.js", std::string(100000, '\x01') + "\n");
+  out = f.render([&](Handler& h) { h.struct_span_err(at(z, 50000, 50001), "x").emit(); });
+  EXPECT_LT(out.size(), 1000u);
+}
+
+// Past the limit, reports are counted instead of rendered; the text ends with
+// the count, and the reports kept are unchanged.
+TEST(TextReport, ReportsPastTheLimitAreCounted) {
+  Files f;
+  BytePos s = f.add("many.js", "a b c\n");
+  auto render = [&](size_t limit, int errors, int warnings) {
+    auto buffer = std::make_shared<SharedTextBuffer>();
+    Handler h(true, false,
+              std::make_unique<TextReportEmitter>(make_graphical_reporter(ColourMode::Never), f.cm,
+                                                  buffer, false, limit));
+    for (int i = 0; i < errors; ++i)
+      h.struct_span_err(at(s, 2 * (i % 3), 2 * (i % 3) + 1), "e" + std::to_string(i)).emit();
+    for (int i = 0; i < warnings; ++i) h.struct_warn("w" + std::to_string(i)).emit();
+    std::string text = buffer->take();
+    h.finish();
+    return text;
+  };
+  const std::string two = render(2, 2, 0);
+  struct Case {
+    size_t limit;
+    int errors, warnings;
+    std::string tail;
+  } cases[] = {
+      {2, 2, 0, ""},
+      {2, 3, 0, "and 1 more error\n"},
+      {2, 7, 0, "and 5 more errors\n"},
+      {2, 2, 1, "and 1 more warning\n"},
+      {2, 4, 3, "and 2 more errors and 3 more warnings\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(render(c.limit, c.errors, c.warnings), two + c.tail);
+  }
+  EXPECT_EQ(kMaxRenderedReports, 100u);
+  std::string all = f.render([&](Handler& h) {
+    for (int i = 0; i < 150; ++i) h.struct_span_err(at(s, 0, 1), "e" + std::to_string(i)).emit();
+  });
+  EXPECT_NE(all.find("e99\n"), std::string::npos);
+  EXPECT_EQ(all.find("e100\n"), std::string::npos);
+  EXPECT_TRUE(all.ends_with("`----\nand 50 more errors\n"));
+}
+
 TEST(TextReport, ColourSwitch) {
   struct Case {
     const char* value;

@@ -36,6 +36,9 @@ TEST(Vlq, DecodingErrors) {
     const char* text;
     const char* message;
   } cases[] = {{"A*", "invalid base64 character in mappings: '*'"},
+               // A character beyond ASCII is named whole; a broken one as U+FFFD.
+               {"A\xEF\xBB\xBF", "invalid base64 character in mappings: '\xEF\xBB\xBF'"},
+               {"A\xC3", "invalid base64 character in mappings: '\xEF\xBF\xBD'"},
                {"g", "vlq value is missing its last digit"},
                {"gggggggggggA", "vlq value too large"}};
   std::vector<int64_t> nums;

@@ -81,6 +81,12 @@ TEST(EmitExpr, CallsMembersAndNew) {
          return member(new_expr(id("A"), Option<Vec<ExprOrSpread>>(Vec<ExprOrSpread>())), "b");
        },
        "new A().b", "new A().b"},
+      {"new of new",
+       [] {
+         return new_expr(new_expr(id("A"), Option<Vec<ExprOrSpread>>(Vec<ExprOrSpread>())),
+                         Option<Vec<ExprOrSpread>>(Vec<ExprOrSpread>()));
+       },
+       "new new A()()", "new new A()"},
       {"call args", [] { return call(id("f"), arg(id("a")), spread(id("b"))); }, "f(a, ...b)",
        "f(a,...b)"},
       {"int member", [] { return member(num(1, "1"), "toString"); }, "1..toString", "1..toString"},

@@ -2,6 +2,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -10,10 +11,12 @@
 #include "quarn/common/file_name.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_map.h"
+#include "quarn/common/stack_guard.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/error_reporters/text_report.h"
 
@@ -49,7 +52,8 @@ std::vector<PassFactory> standard_passes_before() {
   }};
 }
 std::vector<PassFactory> standard_passes_after() {
-  return {};  // hygiene and then the fixer, once they exist
+  // hygiene, once it exists, before the fixer
+  return {[] { return BoxedPass::make(transforms::fixer(nullptr)); }};
 }
 
 namespace {
@@ -67,10 +71,51 @@ std::string lf_breaks(std::string_view raw) {
   return out;
 }
 
+bool is_logical(BinaryOp op) {
+  return op == BinaryOp::LogicalOr || op == BinaryOp::LogicalAnd ||
+         op == BinaryOp::NullishCoalescing;
+}
+
+// a || (b || c) prints as a || b || c, which reads back as (a || b) || c; the
+// same for && and ??, whose grouping does not change what they do.
+void left_associate(Expr& e) {
+  ensure_sufficient_stack([&] {
+    BinExpr* b = e.get_bin();
+    if (b == nullptr || !is_logical(b->op)) return;
+    while (b->right->is_bin() && b->right->as_bin().op == b->op) {
+      BinExpr& r = b->right->as_bin();
+      Box<Expr> rr = std::move(r.right);
+      r.right = std::move(r.left);
+      r.left = std::move(b->left);
+      b->left = std::move(b->right);
+      b->right = std::move(rr);
+      left_associate(*b->left);
+    }
+  });
+}
+
+// -(1 / 2) prints as -1 / 2: the same value for two numeric literals.
+void negate_left_literal(Expr& e) {
+  UnaryExpr* u = e.get_unary();
+  if (u == nullptr || u->op != UnaryOp::Minus || !u->arg->is_bin()) return;
+  BinExpr& b = u->arg->as_bin();
+  const Lit* l = b.left->get_lit();
+  const Lit* r = b.right->get_lit();
+  if ((b.op != BinaryOp::Mul && b.op != BinaryOp::Div) || !l || !r || !l->is_num() ||
+      !r->is_num() || std::signbit(l->as_num().value))
+    return;
+  Box<Expr> product = std::move(u->arg);
+  u->arg = std::move(product->as_bin().left);
+  product->as_bin().left = Box<Expr>(take(e));
+  e = std::move(*product);
+}
+
 // Forgets what a print may spell differently with the same meaning:
-// parentheses, the line breaks of template and JSX text, and in minified output
-// the raw text of untagged templates (only the cooked value reaches a program)
-// and empty statements in statement lists.
+// parentheses, the line breaks of template and JSX text, the grouping of a
+// chain of one logical operator, the place of the minus over a product of
+// literals, the empty arguments of `new`, and in minified output the raw text
+// of untagged templates (only the cooked value reaches a program) and empty
+// statements in statement lists.
 class Normalise : public VisitMut {
  public:
   explicit Normalise(bool minified) : minified_(minified) {}
@@ -80,6 +125,15 @@ class Normalise : public VisitMut {
       e = std::move(*inner);
     }
     VisitMut::visit_mut_expr(e);
+    left_associate(e);
+    negate_left_literal(e);
+    if (NewExpr* n = e.get_new(); n && n->args && n->args->empty()) n->args.reset();
+  }
+  // `[(a)] = b` without its parentheses prints as the pattern `[a] = b`.
+  void visit_mut_pat(Pat& p) override {
+    VisitMut::visit_mut_pat(p);
+    if (p.is_expr() && p.as_expr()->is_ident())
+      p = Pat(BindingIdent(p.as_expr()->as_ident(), None));
   }
   void visit_mut_simple_assign_target(SimpleAssignTarget& t) override {
     while (t.is_paren()) {

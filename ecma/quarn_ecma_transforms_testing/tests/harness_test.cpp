@@ -76,12 +76,22 @@ TEST(Harness, CatchesWhatTheExpectedTextWouldLetThrough) {
   for (const Case& c : cases) {
     Harness h;  // the resolver runs before the pass by default
     if (!c.resolver) h.before.clear();
+    h.after.clear();  // the harness's own checks, without the fixer's repairs
     std::string report = check_pass_row(h, c.pass, c.input, c.readable, c.minified);
     if (*c.failure == 0)
       EXPECT_EQ(report, "") << c.what;
     else
       EXPECT_NE(report.find(c.failure), std::string::npos) << c.what << "\n" << report;
   }
+}
+
+// The standard passes after the pass under test include the fixer: the tree
+// that forgot its parentheses prints as it means.
+TEST(Harness, TheFixerRunsAfterThePass) {
+  EXPECT_EQ(check_pass_row(Harness{}, factory<ForgetsParentheses>(), "a * b;", "a * (c + d);\n",
+                           "a*(c+d);"),
+            "");
+  EXPECT_EQ(check_pass_row(Harness{}, factory<AddsParentheses>(), "f(a);", "f(a);\n", "f(a);"), "");
 }
 
 TEST(Harness, ReportsInputsThatDoNotParse) {

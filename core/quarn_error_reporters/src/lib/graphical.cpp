@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "quarn/common/unicode.h"
 #include "quarn/common/utf8.h"
@@ -28,16 +29,84 @@ size_t text_width(std::string_view s) {
   return w;
 }
 
-// The line as shown: tabs become four spaces, a final carriage return goes.
-std::string shown(std::string_view line) {
+// The line without its final carriage return.
+std::string_view body_of(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// Text as shown: tabs become four spaces.
+std::string shown(std::string_view text) {
   std::string out;
-  for (char c : line) {
+  for (char c : text) {
     if (c == '\t')
       out += "    ";
     else
       out += c;
   }
+  return out;
+}
+
+// A line too long to show whole is cut to a window of this many display
+// columns, starting this many columns before what it is about; "..." marks
+// each cut end. Byte caps keep runs of zero-width characters bounded too.
+constexpr size_t kWindowColumns = 160;
+constexpr size_t kColumnsBefore = 60;
+constexpr size_t kBytesPerColumn = 4;
+constexpr std::string_view kCut = "...";
+
+bool too_long(std::string_view body, size_t width) {
+  if (body.size() > kBytesPerColumn * width) return true;
+  return text_width(body) > width;
+}
+
+// The bytes [lo, hi) of a line that are shown.
+struct Window {
+  size_t lo = 0, hi = 0;
+  size_t size = 0;  // of the whole line (without its CR)
+  bool cut_before() const { return lo > 0; }
+  bool cut_after() const { return hi < size; }
+  size_t lead() const { return cut_before() ? kCut.size() : 0; }
+};
+
+bool continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The whole line when it fits the width, else a window around byte `anchor`.
+Window window_of(std::string_view body, size_t anchor, size_t width) {
+  Window w{0, body.size(), body.size()};
+  if (!too_long(body, width)) return w;
+  anchor = std::min(anchor, body.size());
+  while (anchor > 0 && anchor < body.size() && continuation(body[anchor])) --anchor;
+  size_t cols = 0;
+  w.lo = anchor;
+  while (w.lo > 0 && cols < kColumnsBefore && anchor - w.lo < kBytesPerColumn * kColumnsBefore) {
+    size_t p = w.lo - 1;
+    while (p > 0 && continuation(body[p])) --p;
+    size_t len;
+    char32_t c = decode_utf8(body, p, len);
+    cols += len == 0 ? 1 : char_width(c);
+    w.lo = p;
+  }
+  cols = 0;
+  w.hi = w.lo;
+  while (w.hi < body.size() && w.hi - w.lo < kBytesPerColumn * kWindowColumns) {
+    size_t len;
+    char32_t c = decode_utf8(body, w.hi, len);
+    size_t cw = len == 0 ? 1 : char_width(c);
+    if (cols + cw > kWindowColumns) break;
+    cols += cw;
+    w.hi += len == 0 ? 1 : len;
+  }
+  return w;
+}
+
+std::string shown(std::string_view body, const Window& w) {
+  std::string out;
+  if (w.cut_before()) out += kCut;
+  out += shown(body.substr(w.lo, w.hi - w.lo));
+  if (w.cut_after()) out += kCut;
   return out;
 }
 
@@ -226,9 +295,11 @@ class Renderer {
 
     for (size_t i = 0; i < lines.size(); ++i) {
       std::string num = std::to_string(lines[i].number);
+      std::string_view body = body_of(lines[i].text);
+      Window win = window_of(body, anchor(lines[i], i, placed, multi), config_.width);
       push_line(out_, " " + std::string(width - num.size(), ' ') + num + " | " + cells(i, false) +
-                          shown(lines[i].text));
-      singles(lines[i], i, placed, pad + ": " + cells(i, true));
+                          shown(body, win));
+      singles(lines[i], i, placed, win, pad + ": " + cells(i, true));
       for (size_t k = 0; k < multi.size(); ++k) {
         if (multi[k].last_line != i) continue;
         std::string row = pad + ": ";
@@ -246,19 +317,53 @@ class Renderer {
     }
   }
 
-  void singles(const Line& line, size_t index, const std::vector<Placed>& placed,
+  // Where in the line a cut line's window goes: the label that comes first in
+  // the report among those on the line, else a multi-line label's start or end.
+  static size_t anchor(const Line& line, size_t index, const std::vector<Placed>& placed,
+                       const std::vector<Placed>& multi) {
+    std::optional<uint32_t> at;
+    const ReportLabel* first = nullptr;  // labels point into one vector, in report order
+    for (const Placed& p : placed) {
+      if (p.first_line != index || (first && std::less<>()(first, p.label))) continue;
+      first = p.label;
+      at = p.label->offset;
+    }
+    for (const Placed& m : multi) {
+      if (at) break;
+      if (m.first_line == index) at = m.label->offset;
+    }
+    for (const Placed& m : multi) {
+      if (at) break;
+      if (m.last_line == index) at = m.label->offset + m.label->length;
+    }
+    return at && *at >= line.start ? *at - line.start : 0;
+  }
+
+  void singles(const Line& line, size_t index, const std::vector<Placed>& placed, const Window& win,
                const std::string& prefix) {
     struct Mark {
       size_t start, width, mid;
       const std::optional<std::string>* text;
     };
+    std::string_view body = body_of(line.text);
     std::vector<Mark> marks;
     for (const Placed& p : placed) {
       if (p.first_line != index) continue;
       uint32_t from = p.label->offset - line.start;
       uint64_t to = std::min<uint64_t>(uint64_t{from} + p.label->length, line.text.size());
-      size_t start = text_width(line.text.substr(0, from));
-      size_t w = std::max<size_t>(1, text_width(line.text.substr(from, to - from)));
+      size_t start, w;
+      if (from < win.lo) {
+        // Outside a cut line's window: the label points at the cut mark.
+        start = 0;
+        w = kCut.size();
+      } else if (from >= win.hi && win.cut_after()) {
+        start = win.lead() + text_width(body.substr(win.lo, win.hi - win.lo));
+        w = kCut.size();
+      } else {
+        start = win.lead() + text_width(body.substr(win.lo, from - win.lo));
+        size_t end = win.cut_after() ? std::min<uint64_t>(to, win.hi) : to;
+        w = std::max<size_t>(1, text_width(line.text.substr(from, end - from)));
+      }
       marks.push_back({start, w, start + (w - 1) / 2, &p.label->text});
     }
     if (marks.empty()) return;

@@ -150,7 +150,29 @@ Report report_for(const Diagnostic& d, const ExcerptSource& source) {
   return r;
 }
 
+std::string SharedTextBuffer::take() {
+  std::lock_guard lock(lock_);
+  std::string text = std::exchange(text_, std::string());
+  auto count = [](size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " more " + (n == 1 ? one : many);
+  };
+  if (omitted_errors_ || omitted_others_) {
+    text += "and ";
+    if (omitted_errors_) text += count(omitted_errors_, "error", "errors");
+    if (omitted_errors_ && omitted_others_) text += " and ";
+    if (omitted_others_) text += count(omitted_others_, "warning", "warnings");
+    text += '\n';
+  }
+  omitted_errors_ = omitted_others_ = 0;
+  return text;
+}
+
 void TextReportEmitter::emit(const DiagnosticBuilder& builder) {
+  if (rendered_ >= max_reports_) {
+    out_->omit(is_error_level(builder.diagnostic().level));
+    return;
+  }
+  ++rendered_;
   std::string text;
   reporter_.render(report_for(builder.diagnostic(), excerpts_), text);
   out_->write(text);

@@ -24,7 +24,7 @@ struct Outcome {
   bool refused = false;  // not valid UTF-8: nothing was lexed
   bool parsed = false;   // the parse gave a tree
   std::size_t tokens = 0;
-  std::size_t errors = 0;     // recorded errors and error tokens
+  std::size_t errors = 0;  // recorded errors and error tokens
   std::string broken;
 };
 
@@ -48,8 +48,28 @@ Outcome parse_text(std::string_view bytes, Dialect dialect);
 // print only.
 Outcome round_trip(std::string_view bytes, Dialect dialect, bool readable = true);
 
+// Parses with comments, prints (readable and minified) with them and parses
+// the print. For a text that parses without errors, the print must hold every
+// comment of the text once and in order, and printing the print's tree with
+// its comments must give the same text.
+Outcome comments_trip(std::string_view bytes, Dialect dialect);
+
+// The readers of option texts (the compiler's options, minify and plugin
+// options, `.quarnrc` files) on any text: each gives a record or an error
+// with a message, never a crash or a hang, and the same text gives the same
+// record again.
+Outcome read_options_text(std::string_view bytes);
+
+// The readers of source maps (the Source Map v3 document, the driver's input
+// maps from option text or a sourceMappingURL comment, the map option's two
+// forms) on any text: a map or an error with a message; a map that was read
+// names only sources and names it has, writes out and reads back the same, and
+// composes with itself.
+Outcome read_source_map_text(std::string_view bytes);
+
 // A fuzz target's verdict: prints the broken property and aborts, so that
 // libFuzzer keeps the input.
 void require_sound(const Outcome& outcome, Dialect dialect);
+void require_sound(const Outcome& outcome, const char* what);
 
 }  // namespace quarn::robustness

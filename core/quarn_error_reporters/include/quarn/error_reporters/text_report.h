@@ -3,6 +3,7 @@
 // excerpts read from the source map into a shared buffer, and the runner that
 // turns a compilation's error diagnostics into its failure.
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,33 +35,48 @@ class SourceMapExcerpts final : public ExcerptSource {
 // The report the renderer draws for one diagnostic.
 Report report_for(const Diagnostic& diagnostic, const ExcerptSource& source);
 
+// The rendered reports, and a count of those left out past the limit; the
+// text taken ends with an "and N more errors" line when some were.
 class SharedTextBuffer {
  public:
   void write(std::string_view text) {
     std::lock_guard lock(lock_);
     text_ += text;
   }
-  std::string take() {
+  void omit(bool is_error) {
     std::lock_guard lock(lock_);
-    return std::exchange(text_, std::string());
+    ++(is_error ? omitted_errors_ : omitted_others_);
   }
+  std::string take();
 
  private:
   std::mutex lock_;
   std::string text_;
+  size_t omitted_errors_ = 0;
+  size_t omitted_others_ = 0;
 };
+
+// So many reports of one compilation (one file) are rendered; later ones are
+// only counted, so that a file with thousands of errors gives a bounded text.
+inline constexpr size_t kMaxRenderedReports = 100;
 
 class TextReportEmitter final : public DiagnosticEmitter {
  public:
   TextReportEmitter(GraphicalReporter reporter, std::shared_ptr<const SourceMap> cm,
-                    std::shared_ptr<SharedTextBuffer> out, bool skip_file_name)
-      : reporter_(reporter), excerpts_(std::move(cm), skip_file_name), out_(std::move(out)) {}
+                    std::shared_ptr<SharedTextBuffer> out, bool skip_file_name,
+                    size_t max_reports = kMaxRenderedReports)
+      : reporter_(reporter),
+        excerpts_(std::move(cm), skip_file_name),
+        out_(std::move(out)),
+        max_reports_(max_reports) {}
   void emit(const DiagnosticBuilder& builder) override;
 
  private:
   GraphicalReporter reporter_;
   SourceMapExcerpts excerpts_;
   std::shared_ptr<SharedTextBuffer> out_;
+  size_t max_reports_;
+  size_t rendered_ = 0;
 };
 
 namespace detail {

@@ -1,0 +1,63 @@
+#pragma once
+// The parenthesis fixer and the parenthesis remover. Passes build expressions
+// without parentheses and the printer adds none, so before printing the fixer
+// removes every parenthesised expression it meets and puts parentheses back
+// exactly where the printed text needs them. The remover only removes them
+// (and normalises sequences), so that the passes between the two see
+// expressions without parenthesis nodes.
+//
+// Removed parentheses keep their spans: parentheses put back around the same
+// expression get the span they had, and the comments of those that are not put
+// back move to the inner expression at the end of the module or script.
+
+#include <cstdint>
+#include <memory>
+
+#include "quarn/ecma/visit/forward.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn {
+class Comments;
+}
+
+namespace quarn::transforms {
+
+// Where the expression being fixed stands.
+enum class FixerContext : uint8_t {
+  // Its first token begins a statement (or a place that must not start with
+  // `{`, `function` or `class`).
+  StatementStart = 0,
+  // The callee of a call, or of a `new` expression.
+  Callee = 1,
+  // A top-level comma would split it.
+  NoComma = 2,
+  // Anything goes.
+  Free = 3,
+};
+
+class ParenFixer : public ast::ForwardVisitMut {
+ public:
+  // `comments` (may be null) receives the comments of removed parentheses.
+  ParenFixer(Comments* comments, bool removal_only);
+  ParenFixer(ParenFixer&& o) noexcept;
+  ParenFixer& operator=(ParenFixer&&) = delete;
+  ~ParenFixer() override;
+
+ private:
+  explicit ParenFixer(std::unique_ptr<ast::VisitMut> impl);
+  std::unique_ptr<ast::VisitMut> impl_;
+};
+
+// The pass's entry points for the two roots: each empties the span map, fixes
+// the items, then moves the comments of the parentheses not put back.
+void fixer_visit_mut_module(ParenFixer& pass, ast::Module& module);
+void fixer_visit_mut_script(ParenFixer& pass, ast::Script& script);
+
+inline ParenFixer fixer(Comments* comments) {
+  return ParenFixer(comments, false);
+}
+inline ParenFixer parenthesis_remover(Comments* comments) {
+  return ParenFixer(comments, true);
+}
+
+}  // namespace quarn::transforms

@@ -1,0 +1,156 @@
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quarn/common/comments.h"
+#include "quarn/common/file_name.h"
+#include "quarn/common/internal_error.h"
+#include "quarn/common/source_map.h"
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/codegen/codegen.h"
+#include "quarn/ecma/parser/parser.h"
+#include "quarn/robustness/drive.h"
+
+namespace quarn::robustness {
+
+namespace {
+
+struct Parsed {
+  std::optional<ast::Program> program;
+  SingleThreadedComments comments;
+  bool clean = false;  // a tree and no error
+};
+
+enum class As { Program, Module, Script };
+
+void parse(SourceMap& cm, std::string text, Dialect dialect, As as, Parsed& out) {
+  auto name = std::make_shared<const FileName>(FileName::real("input"));
+  SourceFilePtr file = cm.new_source_file(name, std::move(text));
+  std::vector<ecma::ParseError> errors;
+  Syntax syntax = syntax_of(dialect);
+  auto keep = [&](auto&& r) {
+    if (r.is_ok()) out.program.emplace(std::move(r).value());
+  };
+  if (as == As::Module)
+    keep(ecma::parse_file_as_module(*file, syntax, EsVersion::EsNext, &out.comments, errors));
+  else if (as == As::Script)
+    keep(ecma::parse_file_as_script(*file, syntax, EsVersion::EsNext, &out.comments, errors));
+  else
+    keep(ecma::parse_file_as_program(*file, syntax, EsVersion::EsNext, &out.comments, errors));
+  out.clean = out.program && errors.empty();
+}
+
+// Every comment of the store in text order.
+CommentList in_order(SingleThreadedComments& store) {
+  CommentList all;
+  auto [leading, trailing] = store.borrow_all_mut();
+  for (const CommentMap* map : {&*leading, &*trailing})
+    for (const auto& [pos, list] : *map) all.insert(all.end(), list.begin(), list.end());
+  std::sort(all.begin(), all.end(),
+            [](const Comment& a, const Comment& b) { return a.span.lo.value < b.span.lo.value; });
+  return all;
+}
+
+std::string listed(const CommentList& list) {
+  std::string out;
+  for (const Comment& c : list) {
+    out += c.kind == CommentKind::Line ? "\n    //" : "\n    /*";
+    out += c.text.str();
+    if (c.kind == CommentKind::Block) out += "*/";
+  }
+  return out.empty() ? " none" : out;
+}
+
+bool same_comments(const CommentList& a, const CommentList& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Comment& x, const Comment& y) {
+    return x.kind == y.kind && x.text == y.text;
+  });
+}
+
+// The text with runs of ";" written once and none before "}": minified output
+// drops runs of empty statements one at a time.
+std::string collapse_semicolons(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ';' && !out.empty() && out.back() == ';') continue;
+    if (c == '}' && !out.empty() && out.back() == ';') out.pop_back();
+    out += c;
+  }
+  return out;
+}
+
+void check(std::string_view bytes, Dialect dialect, Outcome& out) {
+  SourceMap cm;
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  Parsed first;
+  parse(cm, std::string(bytes), dialect, As::Program, first);
+  out.parsed = first.program.has_value();
+  if (!first.clean) return;
+  const As as = first.program->is_module() ? As::Module : As::Script;
+  const CommentList input = in_order(first.comments);
+  for (bool minify : {false, true}) {
+    const char* form = minify ? "minified" : "readable";
+    // The printer takes comments out of the store: each form starts afresh.
+    Parsed source;
+    parse(cm, std::string(bytes), dialect, as, source);
+    if (!source.clean) {
+      out.broken = std::string("the text parses as a program but not again as a ") +
+                   (as == As::Module ? "module" : "script");
+      return;
+    }
+    codegen::CodegenConfig cfg;
+    cfg.minify = minify;
+    std::string text;
+    auto printed = codegen::print_program(cfg, &cm, &source.comments, *source.program, text);
+    if (!printed.is_ok()) {
+      out.broken = std::string(form) + " print failed: " + printed.error().message;
+      return;
+    }
+    Parsed second;
+    parse(cm, text, dialect, as, second);
+    if (!second.clean) {
+      out.broken =
+          std::string("the ") + form + " print with comments does not parse again:\n" + text;
+      return;
+    }
+    CommentList got = in_order(second.comments);
+    if (!same_comments(input, got)) {
+      out.broken = std::string("the ") + form +
+                   " print does not hold each comment once, in order:\n" + text +
+                   "\n  comments of the text:" + listed(input) +
+                   "\n  comments of the print:" + listed(got);
+      return;
+    }
+    std::string again;
+    printed = codegen::print_program(cfg, &cm, &second.comments, *second.program, again);
+    bool settles =
+        minify && again != text && collapse_semicolons(again) == collapse_semicolons(text);
+    if (!printed.is_ok() || (again != text && !settles)) {
+      out.broken = std::string("printing the ") + form +
+                   " print with its comments gives other text:\n" + text + "\n  then:\n" + again;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+Outcome comments_trip(std::string_view bytes, Dialect dialect) {
+  Outcome out;
+  if (!is_valid_utf8(bytes)) {
+    out.refused = true;
+    return out;
+  }
+  try {
+    check(bytes, dialect, out);
+  } catch (const InternalError& e) {
+    out.broken = std::string("internal error: ") + e.what();
+  }
+  return out;
+}
+
+}  // namespace quarn::robustness

@@ -1,0 +1,13 @@
+// Any text through the option readers: the compiler's options, `.quarnrc`.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "quarn/robustness/drive.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace quarn::robustness;
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  require_sound(read_options_text(bytes), "options");
+  return 0;
+}
