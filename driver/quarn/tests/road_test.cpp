@@ -16,10 +16,12 @@ TEST(Road, ParsesAndPrintsByFileExtension) {
     const char* options = "{\"quarnrc\": false}";
   } cases[] = {
       {"/p/a.js", "let a = 1", "let a = 1;\n"},
-      {"/p/a.jsx", "const e = <div id=\"x\">{a}</div>", "const e = <div id=\"x\">{a}</div>;\n",
+      {"/p/a.jsx", "const e = <div id=\"x\">{a}</div>",
+       "const e = /*#__PURE__*/ React.createElement(\"div\", {\n    id: \"x\"\n}, a);\n",
        R"({"quarnrc": false, "jsc": {"parser": {"syntax": "ecmascript", "jsx": true}}})"},
       {"/p/a.ts", "let a: number = 1", "let a: number = 1;\n"},
-      {"/p/a.tsx", "const e = (x: T) => <b>{x}</b>", "const e = (x: T)=><b>{x}</b>;\n"},
+      {"/p/a.tsx", "const e = (x: T) => <b>{x}</b>",
+       "const e = (x: T)=>/*#__PURE__*/ React.createElement(\"b\", null, x);\n"},
       {"/p/a.cts", "let a = b as T", "let a = b as T;\n"},
       {"/p/a.d.ts", "declare const a: number;", "declare const a: number;\n"},
   };

@@ -5,9 +5,11 @@
 // means changing its alias in `BuiltinMembers` and the line that fills it.
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "quarn/driver/comment_refiling.h"
+#include "quarn/ecma/transforms/react/react.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::driver {
@@ -32,6 +34,13 @@ struct FoldMember {
   }
 };
 
+struct ReactMember {
+  std::optional<transforms::react::ReactGroup> group;
+  void run(ast::Program& program) {
+    if (group) group->run(program);
+  }
+};
+
 struct CommentRefilingMember {
   CommentRefiling pass;
   void run(ast::Program& program) { pass.run(program); }
@@ -46,7 +55,7 @@ struct BuiltinMembers {
   using TypeScript = AbsentMember;
   using Plugins = AbsentMember;
   using Extensions = FoldMember;
-  using React = AbsentMember;
+  using React = ReactMember;
   using ConstModules = AbsentMember;
   using GlobalInlining = AbsentMember;
   using ExportDefaultFrom = AbsentMember;
