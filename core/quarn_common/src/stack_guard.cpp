@@ -11,6 +11,7 @@
 #include "quarn/common/internal_error.h"
 
 #if defined(QUARN_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #define QUARN_ASAN_FIBERS 1
 #endif
@@ -66,6 +67,16 @@ struct SegmentCache {
 thread_local SegmentCache t_cache;
 constexpr std::size_t kMaxCachedSegments = 4;
 
+// A segment starts with clean shadow: frames that never returned (the
+// trampoline's, or those of a segment left through an exception) leave their
+// redzones marked, and the mapping may have held other marked memory.
+Segment clean(Segment s) {
+#if QUARN_ASAN_FIBERS
+  ASAN_UNPOISON_MEMORY_REGION(s.usable(), s.usable_size());
+#endif
+  return s;
+}
+
 [[gnu::noinline]] Segment acquire_segment(std::size_t size) {
   std::size_t page = page_size();
   std::size_t want = (size + page - 1) / page * page + page;
@@ -74,14 +85,14 @@ constexpr std::size_t kMaxCachedSegments = 4;
     if (free[i].mapped >= want) {
       Segment s = free[i];
       free.erase(free.begin() + static_cast<std::ptrdiff_t>(i));
-      return s;
+      return clean(s);
     }
   }
   void* p =
       mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
   if (p == MAP_FAILED) internal_error("cannot map a stack segment");
   mprotect(p, page, PROT_NONE);
-  return Segment{p, want};
+  return clean(Segment{p, want});
 }
 
 [[gnu::noinline]] void release_segment(Segment s) {

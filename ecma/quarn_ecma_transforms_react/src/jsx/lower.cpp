@@ -170,12 +170,16 @@ ast::PropOrSpread attr_to_prop(JsxPass& pass, ast::JSXAttr attr) {
       value = std::move(c.expr.as_expr());
       break;
     }
-    case ast::JSXAttrValue::Kind::JSXElement:
-      value = nodes::boxed(lower_jsx_element(pass, std::move(*v.as_jsx_element())));
+    case ast::JSXAttrValue::Kind::JSXElement: {
+      ast::JSXElement el = std::move(*v.as_jsx_element());
+      value = nodes::boxed(ast::deep([&] { return lower_jsx_element(pass, std::move(el)); }));
       break;
-    case ast::JSXAttrValue::Kind::JSXFragment:
-      value = nodes::boxed(lower_jsx_fragment(pass, std::move(v.as_jsx_fragment())));
+    }
+    case ast::JSXAttrValue::Kind::JSXFragment: {
+      ast::JSXFragment frag = std::move(v.as_jsx_fragment());
+      value = nodes::boxed(ast::deep([&] { return lower_jsx_fragment(pass, std::move(frag)); }));
       break;
+    }
   }
   return nodes::key_value(std::move(key), std::move(value));
 }
