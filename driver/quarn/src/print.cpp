@@ -6,7 +6,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
-#include "base64.h"
+#include "quarn/common/base64.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/utf8.h"
 #include "quarn/driver/compiler.h"

@@ -2,7 +2,7 @@
 // inline maps, hidden files, the JSON form and composition with an input map.
 #include "quarn/driver/print.h"
 
-#include "../src/base64.h"
+#include "quarn/common/base64.h"
 #include "quarn/driver/input_source_map.h"
 #include "quarn/driver/parse.h"
 #include "quarn/ecma/ast/arena.h"
