@@ -50,6 +50,21 @@ TEST(DeepJsx, HundredThousandLevels) {
       {"attribute values", "x=" + repeat("<a b={", kDepth) + "1" + repeat("}/>", kDepth), dev},
       {"fragments", "x=" + repeat("<>", kDepth) + repeat("</>", kDepth), dev},
   };
+  // A wrapper chain (its registered names grow with the depth, so it is kept
+  // shorter) and nested hook calls for fast refresh.
+  const char* refresh = R"({"development":true,"refresh":true})";
+  Shape chains[] = {
+      {"wrapper chain", "const Foo=" + repeat("w(", 3000) + "()=>{useState()}" + repeat(")", 3000),
+       refresh},
+      {"hook arguments", "function App(){" + repeat("useA(", kDepth) + repeat(")", kDepth) + "}",
+       refresh},
+  };
+  for (const Shape& shape : chains) {
+    Compiled c;
+    run_on_thread([&] { c = compile(shape.code, shape.options, Kind::Module, "input.jsx", true); });
+    EXPECT_EQ(c.failure, "") << shape.name;
+    EXPECT_NE(c.code.find("$RefreshReg$"), std::string::npos) << shape.name;
+  }
   for (const Shape& shape : shapes) {
     Compiled c;
     run_on_thread([&] { c = compile(shape.code, shape.options, Kind::Module, "input.jsx", true); });

@@ -3,6 +3,7 @@
 // React group and the printer (with its comments), keeping the diagnostics
 // and a failure that stopped the compilation.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,26 @@ class RecordingEmitter final : public DiagnosticEmitter {
  private:
   std::shared_ptr<SourceMap> cm_;
   std::vector<std::string>& out_;
+};
+
+// Until hygiene runs after the group, the names the passes make (each with a
+// context of its own) print apart as Babel would: `_c`, `_c2`, `_c3`.
+class PrivateNames final : public ast::VisitMut {
+ public:
+  void visit_mut_ident(ast::Ident& n) override {
+    std::string_view s = n.sym.str();
+    if (s != "_c" && s != "_s" && s != "_jsx" && s != "_jsxs" && s != "_jsxDEV" &&
+        s != "_Fragment" && s != "_createElement")
+      return;
+    std::vector<uint32_t>& seen = contexts_[n.sym.to_string()];
+    size_t i = 0;
+    while (i < seen.size() && seen[i] != n.ctxt.value) ++i;
+    if (i == seen.size()) seen.push_back(n.ctxt.value);
+    if (i > 0) n.sym = Atom(n.sym.to_string() + std::to_string(i + 1));
+  }
+
+ private:
+  std::map<std::string, std::vector<uint32_t>> contexts_;
 };
 
 enum class Kind { Module, Script };
@@ -97,6 +118,8 @@ inline Compiled compile(std::string_view code, std::string_view react_json = "{}
   try {
     ReactGroup group(cm, comments, options.value(), top_level, unresolved);
     group.run(*program);
+    PrivateNames names;
+    names.visit_mut_program(*program);
   } catch (const InternalError& e) {
     out.failure = e.message();
     return out;
