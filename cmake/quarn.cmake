@@ -2,10 +2,51 @@
 #   [DEPS target...]        public link dependencies
 #   [PRIVATE_DEPS target...]
 #   [TEST_DEPS target...]
-#   [TEST_PROPERTIES key value...])  CTest properties of every test of the package
+#   [TEST_PROPERTIES key value...]   CTest properties of every test of the package
+#   [CONCURRENT_TESTS pattern[:pattern...]]
+#   [MEMORY_HEAVY_TESTS pattern[:pattern...]])
 # Sources are src/**/*.cpp, public headers include/, tests tests/**/*.cpp.
+# Targets that name a syntax-tree package among their own or their direct
+# dependencies precompile the tree headers (and the visitor headers when they
+# use the traversal package); those headers are most of the compile time of a
+# small pass. -DQUARN_PCH=OFF turns this off.
+# CONCURRENT_TESTS names, as a GoogleTest filter without "-", the tests that
+# run threads; they get the CTest label "concurrent", which the
+# ThreadSanitizer build runs. MEMORY_HEAVY_TESTS names those that need
+# gigabytes under the sanitizers; there they run one at a time (one CTest
+# lock for the whole build). The two filters must not overlap.
+option(QUARN_PCH "Precompile the syntax-tree headers" ON)
+
+function(quarn_precompile_tree target)
+  if(NOT QUARN_PCH)
+    return()
+  endif()
+  set(headers "")
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^quarn_ecma_")
+      set(headers <quarn/ecma/ast/ast.h> <quarn/ecma/ast/arena.h>)
+    endif()
+  endforeach()
+  if(quarn_ecma_visit IN_LIST ARGN)
+    list(APPEND headers <quarn/ecma/visit/visit.h> <quarn/ecma/visit/pass.h>)
+  endif()
+  if(headers)
+    target_precompile_headers(${target} PRIVATE ${headers})
+    # Standard headers read from a precompiled header lose their system-header
+    # status in GCC 12, which then reports its own string code as overflowing.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread
+                                             -Wno-array-bounds)
+    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      # ccache cannot reuse what Clang compiled with a time-stamped header.
+      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
+  endif()
+endfunction()
+
 function(quarn_package name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "CONCURRENT_TESTS;MEMORY_HEAVY_TESTS"
+                        "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp"
        "${CMAKE_CURRENT_BINARY_DIR}/generated/*.cpp")
   if(srcs)
@@ -13,6 +54,7 @@ function(quarn_package name)
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include"
                                PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    quarn_precompile_tree(${name} ${name} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/include")
@@ -25,9 +67,35 @@ function(quarn_package name)
       target_include_directories(${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests"
                                  "${CMAKE_CURRENT_SOURCE_DIR}/src")
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gtest_main)
-      gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-                           PROPERTIES ENVIRONMENT "QUARN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                                      ${ARG_TEST_PROPERTIES})
+      quarn_precompile_tree(${name}_tests ${name} ${ARG_DEPS} ${ARG_PRIVATE_DEPS} ${ARG_TEST_DEPS})
+      set(properties ENVIRONMENT "QUARN_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${ARG_TEST_PROPERTIES})
+      # Each group of named tests is discovered with its own properties, the
+      # rest once more without them.
+      set(named "")
+      if(ARG_CONCURRENT_TESTS)
+        gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+                             TEST_FILTER "${ARG_CONCURRENT_TESTS}"
+                             PROPERTIES ${properties} LABELS concurrent)
+        add_dependencies(quarn_concurrent_tests ${name}_tests)
+        list(APPEND named "${ARG_CONCURRENT_TESTS}")
+      endif()
+      if(ARG_MEMORY_HEAVY_TESTS)
+        set(heavy "")
+        if(QUARN_SANITIZE OR QUARN_TSAN)
+          set(heavy RESOURCE_LOCK quarn_memory_heavy)
+        endif()
+        gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+                             TEST_FILTER "${ARG_MEMORY_HEAVY_TESTS}"
+                             PROPERTIES ${properties} ${heavy})
+        list(APPEND named "${ARG_MEMORY_HEAVY_TESTS}")
+      endif()
+      if(named)
+        list(JOIN named ":" named)
+        gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-${named}"
+                             PROPERTIES ${properties})
+      else()
+        gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+      endif()
     endif()
   endif()
 endfunction()

@@ -45,21 +45,35 @@ TEST(FuzzInputs, SeedsAndRegressionsStaySound) {
   EXPECT_GT(files, 100u);
 }
 
-// Reproducers of faults still open in the parser or the printer (see
-// fuzz/known/README); they move to fuzz/regressions when fixed.
-TEST(FuzzInputs, DISABLED_KnownFaultsAreFixed) {
-  for (const auto& entry : fs::directory_iterator(fuzz_dir() / "known")) {
-    if (!entry.is_regular_file() || entry.path().filename() == "README") continue;
+// Reproducers of faults still open in the parser or the printer, listed in
+// fuzz/known/README. Each must still fail the way its name says: when one
+// passes, its fault is fixed, and the file moves to fuzz/regressions (and
+// out of the README), where the seed check keeps it sound.
+TEST(FuzzInputs, KnownFaultsStillReproduce) {
+  fs::path dir = fuzz_dir() / "known";
+  std::string readme = read_file(dir / "README");
+  ASSERT_FALSE(readme.empty());
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || name == "README") continue;
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_NE(readme.find(name), std::string::npos) << "not described in " << dir / "README";
     std::string bytes = read_file(entry.path());
-    // "parse-" files are valid scripts that fail to parse.
-    if (entry.path().filename().string().starts_with("parse-")) {
-      Outcome o = parse_text(bytes, Dialect::Es);
-      EXPECT_TRUE(o.parsed && o.errors == 0) << entry.path();
-    }
     for (Dialect d : kDialects) {
-      SCOPED_TRACE(entry.path().string() + " as " + dialect_name(d));
+      SCOPED_TRACE(dialect_name(d));
       EXPECT_EQ(lex_text(bytes, d).broken, "");
-      EXPECT_EQ(round_trip(bytes, d).broken, "");
+    }
+    if (name.starts_with("parse-")) {
+      // A valid script that does not parse.
+      Outcome o = parse_text(bytes, Dialect::Es);
+      EXPECT_EQ(o.broken, "");
+      EXPECT_FALSE(o.parsed && o.errors == 0) << "parses now: the fault is fixed";
+    } else if (name.starts_with("roundtrip-")) {
+      Dialect d = name.find("-jsx-") != std::string::npos ? Dialect::Jsx : Dialect::Es;
+      EXPECT_NE(round_trip(bytes, d).broken, "")
+          << "round-trips as " << dialect_name(d) << " now: the fault is fixed";
+    } else {
+      ADD_FAILURE() << "known faults are named parse-* or roundtrip-*";
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <thread>
 
 #include "quarn/common/internal_error.h"
@@ -71,8 +72,10 @@ TEST(RegexCache, SameExpressionAndUncachedFailures) {
 
 TEST(RegexCache, ConcurrentUse) {
   std::vector<std::thread> threads;
+  std::latch start(8);  // the threads compile the same new patterns at once
   for (int t = 0; t < 8; ++t)
-    threads.emplace_back([] {
+    threads.emplace_back([&start] {
+      start.arrive_and_wait();
       for (int i = 0; i < 200; ++i) {
         std::string p = "^x" + std::to_string(i % 20) + "$";
         auto re = get_or_compile_regex(p);

@@ -15,6 +15,12 @@
 #include <sanitizer/common_interface_defs.h>
 #define QUARN_ASAN_FIBERS 1
 #endif
+// ThreadSanitizer keeps a shadow stack per thread; without fibers it runs
+// over on deep recursion across segments.
+#if defined(QUARN_THREAD_SANITIZER)
+#include <sanitizer/tsan_interface.h>
+#define QUARN_TSAN_FIBERS 1
+#endif
 
 namespace quarn::detail {
 
@@ -36,6 +42,9 @@ std::uintptr_t init_stack_low() {
   }
   // Unknown bounds: assume a small stack rather than none.
   if (low == 0 || low >= sp) low = sp > 256 * 1024 ? sp - 256 * 1024 : 1;
+#if QUARN_TSAN_FIBERS
+  if (sp - low > kStackSegmentSize) low = sp - kStackSegmentSize;
+#endif
   t_stack_low = low;
   return low;
 }
@@ -114,6 +123,9 @@ struct Switch {
   const void* caller_bottom = nullptr;
   std::size_t caller_size = 0;
 #endif
+#if QUARN_TSAN_FIBERS
+  void* caller_fiber = nullptr;
+#endif
 };
 
 // makecontext passes int arguments only; the switch record travels through
@@ -133,6 +145,9 @@ void trampoline() {
 #if QUARN_ASAN_FIBERS
   // nullptr: this fiber ends, its fake stack can go.
   __sanitizer_start_switch_fiber(nullptr, sw->caller_bottom, sw->caller_size);
+#endif
+#if QUARN_TSAN_FIBERS
+  __tsan_switch_to_fiber(sw->caller_fiber, 0);
 #endif
   swapcontext(&sw->callee, &sw->caller);
   __builtin_unreachable();
@@ -167,9 +182,17 @@ void run_on_new_stack(std::size_t size, void (*call)(void*), void* data) {
   void* fake_stack = nullptr;
   __sanitizer_start_switch_fiber(&fake_stack, seg.usable(), seg.usable_size());
 #endif
+#if QUARN_TSAN_FIBERS
+  sw.caller_fiber = __tsan_get_current_fiber();
+  void* fiber = __tsan_create_fiber(0);
+  __tsan_switch_to_fiber(fiber, 0);
+#endif
   swapcontext(&sw.caller, &sw.callee);
 #if QUARN_ASAN_FIBERS
   __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
+#endif
+#if QUARN_TSAN_FIBERS
+  __tsan_destroy_fiber(fiber);
 #endif
   t_stack_low = saved_low;
   release_segment(seg);

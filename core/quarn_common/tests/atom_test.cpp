@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <set>
 #include <thread>
 #include <vector>
@@ -31,8 +32,10 @@ TEST(Atom, ConcurrentInterningAgrees) {
   constexpr int kThreads = 8, kWords = 2000;
   std::vector<std::vector<Atom>> seen(kThreads);
   std::vector<std::thread> threads;
+  std::latch start(kThreads);  // all threads intern at once
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([t, &seen] {
+    threads.emplace_back([t, &seen, &start] {
+      start.arrive_and_wait();
       for (int i = 0; i < kWords; ++i)
         seen[t].emplace_back("w" + std::to_string((i * 7 + t) % kWords));
     });

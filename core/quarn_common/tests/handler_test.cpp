@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <stdexcept>
 #include <thread>
 
@@ -163,11 +164,13 @@ TEST(Handler, DebugForm) {
   b.cancel();
 }
 
-TEST(Handler, ReachedFromWorkerThreads) {
+TEST(Handler, ConcurrentEmitsFromWorkerThreads) {
   Fixture f;
   std::vector<std::thread> threads;
+  std::latch start(4);
   for (uint32_t t = 0; t < 4; ++t)
     threads.emplace_back([&, t] {
+      start.arrive_and_wait();
       HANDLER.set(f.handler, [t] {
         for (uint32_t i = 0; i < 50; ++i) {
           HANDLER.get().struct_span_err(Span(i + 1, i + 2), "e").emit();  // shared by all

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <stdexcept>
 #include <thread>
 
@@ -136,8 +137,10 @@ TEST(Hygiene, DummySpansWithComments) {
 TEST(Hygiene, ConcurrentMarksAndContextsFromWorkers) {
   Globals g;
   std::vector<std::thread> threads;
+  std::latch start(4);
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&] {
+      start.arrive_and_wait();
       GLOBALS.set(g, [] {
         for (int i = 0; i < 500; ++i) {
           Mark m = Mark::make();

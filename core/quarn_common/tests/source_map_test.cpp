@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <latch>
 #include <thread>
 
 #include "quarn/common/internal_error.h"
@@ -255,8 +256,10 @@ TEST(SourceMap, FileIndexKeepsTheLatestOfEqualNames) {
 TEST(SourceMap, ConcurrentRegistrationKeepsOrderAndRanges) {
   SourceMap map;
   std::vector<std::thread> threads;
+  std::latch start(4);
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&map, t] {
+    threads.emplace_back([&map, &start, t] {
+      start.arrive_and_wait();
       for (int i = 0; i < 50; ++i) map.new_source_file(real("f.js"), std::string(t + i, 'x'));
     });
   }

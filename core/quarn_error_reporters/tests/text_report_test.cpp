@@ -233,11 +233,11 @@ TEST(TextReport, RunOutcomes) {
   EXPECT_EQ(both.error().cause->message, "own failure");
   EXPECT_FALSE(HANDLER.is_set());
   // A delayed bug without errors stops once the run ends.
-  EXPECT_THROW((run_with_text_report<int>(f.cm,
-                                          [](Handler& h) -> Result<int, Error> {
-                                            h.delay_span_bug(Span(), "late");
-                                            return 1;
-                                          })),
+  EXPECT_THROW((void)(run_with_text_report<int>(f.cm,
+                                                [](Handler& h) -> Result<int, Error> {
+                                                  h.delay_span_bug(Span(), "late");
+                                                  return 1;
+                                                })),
                InternalError);
 }
 

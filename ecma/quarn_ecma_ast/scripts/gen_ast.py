@@ -3,10 +3,18 @@
 
 usage: gen_ast.py SCHEMA OUT_HEADER OUT_SOURCE
 
-OUT_HEADER: every node record, union and enumeration (fields in declaration order
-in the constructors; in memory ordered by alignment to keep nodes small), plus
-declarations of span access, deep copy, span-ignoring equality, placeholders and
+OUT_HEADER: every enumeration, union handle and node record, with inline span
+access, and declarations of deep copy, span-ignoring equality, placeholders and
 the debug dump. OUT_SOURCE: their definitions.
+
+Representation. A union is an 8-byte handle: the address of its variant's node
+(exactly sized, in the arena) below bit 48 and the variant's tag (kind + 1)
+in a bit field above. A variant whose payload is itself a handle (a box, or a
+nested union) keeps that handle's bits in the union's own word, so that the
+union hands out a view of the word typed as the inner handle; the tag fields of
+unions nested this way never overlap. A node record keeps its `span` first in
+memory (so a union's span is one load for most variants) and its other fields
+ordered by alignment; constructors and walks follow declaration order.
 """
 
 import os
@@ -15,38 +23,120 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from schema import Schema, Ty, fail, snake, write_if_changed  # noqa: E402
 
+ADDRESS_BITS = 48
 
-def member(variant):
-    return "v_" + snake(variant)
+
+def lit(v):
+    return "0x%xULL" % v
 
 
 class Gen:
     def __init__(self, schema):
         self.s = schema
         self.align_memo = {}
+        self.layout = {}  # union name -> (shift, width, own)
+        for d in self.s.unions():
+            self.union_layout(d)
 
-    # ---- layout
+    # ---- kinds of types
+
+    def decl(self, t):
+        if t.kind == "name" and t.name in self.s.by_name:
+            return self.s.by_name[t.name]
+        return None
+
+    def is_union(self, t):
+        d = self.decl(t)
+        return d is not None and d.kind == "union"
+
+    def is_node(self, t):
+        d = self.decl(t)
+        return d is not None and d.kind == "node"
+
+    def is_handle(self, t):
+        """Whether a value of t is one handle word (a box or a union)."""
+        return t.kind == "box" or self.is_union(t)
+
+    def inner_union(self, t):
+        """The union a handle payload keeps in place (Box<U> or U), or None."""
+        u = t.inner if t.kind == "box" else t
+        return self.decl(u) if self.is_union(u) else None
+
+    # ---- union layout
+
+    def union_layout(self, d, busy=()):
+        if d.name in self.layout:
+            return self.layout[d.name]
+        if d.name in busy:
+            fail("unions hold each other in place: " + d.name)
+        busy = busy + (d.name,)
+        lo = ADDRESS_BITS
+        own = (1 << ADDRESS_BITS) - 1
+        for _, t in d.variants:
+            if self.is_handle(t):
+                inner = self.inner_union(t)
+                if inner is not None:
+                    shift, width, inner_own = self.union_layout(inner, busy)
+                    lo = max(lo, shift + width)
+                    own |= inner_own
+        width = len(d.variants).bit_length()
+        if lo + width > 64:
+            fail(d.name + ": the tags of unions held in place need more than 64 bits")
+        own |= ((1 << width) - 1) << lo
+        self.layout[d.name] = (lo, width, own)
+        return self.layout[d.name]
+
+    # ---- node layout
 
     def align(self, t):
         if t.kind in ("box", "vec"):
             return 8
         if t.kind == "opt":
-            return 8 if t.inner.kind == "box" else self.align(t.inner)
+            i = t.inner
+            if self.is_handle(i) or (i.kind == "prim" and i.name in ("Atom", "Span")):
+                return 8
+            return self.align(i)
         if t.kind == "prim":
             return {"bool": 1, "f64": 8, "Span": 4, "SyntaxContext": 4, "Atom": 8}[t.name]
-        if t.name not in self.s.by_name:
+        d = self.decl(t)
+        if d is None:
             return 8  # leaf types (BigIntValue) only appear boxed
-        d = self.s.by_name[t.name]
         if d.name in self.align_memo:
             return self.align_memo[d.name]
         if d.kind == "enum":
             a = 1
         elif d.kind == "union":
-            a = max([1] + [self.align(v) for _, v in d.variants])
+            a = 8
         else:
             a = max([1] + [self.align(f.ty) for f in d.fields])
         self.align_memo[d.name] = a
         return a
+
+    def size(self, t):
+        """sizeof of a value of t as the compiler lays it out."""
+        if t.kind == "box":
+            return 8
+        if t.kind == "vec":
+            return 16
+        if t.kind == "opt":
+            i = t.inner
+            if self.is_handle(i) or (i.kind == "prim" and i.name in ("Atom", "Span")):
+                return 8
+            a = self.align(i)
+            return (self.size(i) + 1 + a - 1) // a * a
+        if t.kind == "prim":
+            return {"bool": 1, "f64": 8, "Span": 8, "SyntaxContext": 4, "Atom": 8}[t.name]
+        d = self.decl(t)
+        if d.kind == "enum":
+            return 1
+        if d.kind == "union":
+            return 8
+        off = 0
+        for f in self.memory_order(d):
+            a = self.align(f.ty)
+            off = (off + a - 1) // a * a + self.size(f.ty)
+        a = self.align(t)
+        return max(1, (off + a - 1) // a * a)
 
     def copyable(self, t):
         """Whether values of t own no handle, so a plain copy is a deep copy."""
@@ -63,175 +153,87 @@ class Gen:
             return False
         return all(self.copyable(f.ty) for f in d.fields)
 
-    def memory_order(self, d):
-        return sorted(d.fields, key=lambda f: -self.align(f.ty))
+    def span_first(self, d):
+        return d.attrs.get("span") is None and any(
+            f.name == "span" and str(f.ty) == "Span" for f in d.fields)
 
-    # ---- ordering: a type held by value must be complete before its holder
+    def memory_order(self, d):
+        first = [f for f in d.fields if f.name == "span" and self.span_first(d)]
+        rest = [f for f in d.fields if f not in first]
+        return first + sorted(rest, key=lambda f: -self.align(f.ty))
+
+    def positional(self, d):
+        """Whether a node gets a constructor over all its fields: only where no
+        run of flags could shift silently (at most one bool field)."""
+        return d.fields and sum(str(f.ty) == "bool" for f in d.fields) <= 1
+
+    # ---- ordering
 
     def value_deps(self, t):
+        """Types that must be complete before a holder of t is defined."""
         if t.kind == "name":
-            return [t.name] if t.name in self.s.by_name else []
+            return [t.name] if t.name in self.s.by_name and self.s.by_name[t.name].kind != "enum" \
+                else []
         if t.kind == "opt" and t.inner.kind != "box":
             return self.value_deps(t.inner)
+        if t.kind == "box" and self.is_union(t.inner):
+            return [t.inner.name]
+        if t.kind == "vec":
+            return []
         return []
 
-    def topo(self):
+    def topo(self, decls, deps_of):
         done, order, busy = set(), [], set()
 
-        def visit(name):
-            if name in done:
+        def visit(d):
+            if d.name in done:
                 return
-            if name in busy:
-                fail("types hold each other by value: " + name)
-            busy.add(name)
-            d = self.s.by_name[name]
-            types = [f.ty for f in d.fields] + [t for _, t in d.variants]
-            for t in types:
-                for dep in self.value_deps(t):
-                    visit(dep)
-            busy.discard(name)
-            done.add(name)
+            if d.name in busy:
+                fail("types hold each other by value: " + d.name)
+            busy.add(d.name)
+            for dep in deps_of(d):
+                visit(self.s.by_name[dep])
+            busy.discard(d.name)
+            done.add(d.name)
             order.append(d)
 
-        for d in self.s.decls:
-            visit(d.name)
+        for d in decls:
+            visit(d)
         return order
 
-    def cpp(self, t):
-        return t.cpp()
+    def union_order(self):
+        def deps(d):
+            out = []
+            for _, t in d.variants:
+                inner = self.inner_union(t) if self.is_handle(t) else None
+                if inner is not None:
+                    out.append(inner.name)
+            return out
+        return self.topo(self.s.unions(), deps)
 
-    # ---- header
+    def node_order(self):
+        def deps(d):
+            out = []
+            for f in d.fields:
+                out += [n for n in self.value_deps(f.ty) if self.s.by_name[n].kind == "node"]
+            return out
+        return self.topo(self.s.nodes(), deps)
 
-    def header(self):
-        s = self.s
-        o = []
-        w = o.append
-        w("#pragma once")
-        w("// Generated by ecma/quarn_ecma_ast/scripts/gen_ast.py from schema/ast.schema. Do not edit.")
-        w("")
-        w("#include <cstdint>")
-        w("#include <string>")
-        w("#include <string_view>")
-        w("#include <utility>")
-        w("")
-        w('#include "quarn/common/atom.h"')
-        w('#include "quarn/common/pos.h"')
-        w('#include "quarn/common/syntax.h"')
-        w('#include "quarn/common/syntax_context.h"')
-        w('#include "quarn/ecma/ast/big_int.h"')
-        w('#include "quarn/ecma/ast/containers.h"')
-        w("")
-        w("namespace quarn::ast {")
-        w("")
-        for d in s.decls:
-            if d.kind != "enum":
-                w("%s %s;" % ("struct" if d.kind == "node" else "class", d.name))
-        w("")
-        for d in s.enums():
-            w("enum class %s : uint8_t {" % d.name)
-            for v, _ in d.values:
-                w("  %s," % v)
-            w("};")
-            w("inline constexpr int k%sCount = %d;" % (d.name, len(d.values)))
-            w("// The fixed text of the value: its source form, or its name where it has none.")
-            w("std::string_view as_str(%s v);" % d.name)
-            w("")
-        for d in self.topo():
-            if d.kind == "node":
-                self.header_node(d, w)
-            elif d.kind == "union":
-                self.header_union(d, w)
-        # capabilities
-        w("// ---- capabilities of every node and union")
-        w("")
-        w("template <class T>")
-        w("T placeholder();")
-        for d in s.decls:
-            if d.kind == "enum":
-                continue
-            n = d.name
-            w("Span span_of(const %s& n);" % n)
-            w("%s clone(const %s& n, Arena& arena);" % (n, n))
-            w("bool eq_ignore_span(const %s& a, const %s& b);" % (n, n))
-            w("void dump_to(const %s& n, std::string& out, int indent);" % n)
-            w("template <>")
-            w("%s placeholder<%s>();" % (n, n))
-            if self.settable(d):
-                w("void set_span(%s& n, Span span);" % n)
-        w("")
-        w("}  // namespace quarn::ast")
-        w("")
-        return "\n".join(o)
+    # ---- spans
 
-    def header_node(self, d, w):
-        n = d.name
-        w("struct %s {" % n)
-        for f in self.memory_order(d):
-            t = f.ty
-            if t.kind == "prim" and t.name == "bool":
-                w("  bool %s = false;" % f.name)
-            elif t.kind == "prim" and t.name == "f64":
-                w("  double %s = 0;" % f.name)
-            else:
-                w("  %s %s{};" % (self.cpp(t), f.name))
-        w("")
-        w("  %s() = default;" % n)
-        params = ", ".join("%s %s_" % (self.cpp(f.ty), f.name) for f in d.fields)
-        inits = ", ".join("%s(std::move(%s_))" % (f.name, f.name) for f in self.memory_order(d))
-        explicit = "explicit " if len(d.fields) == 1 else ""
-        w("  %s%s(%s) : %s {}" % (explicit, n, params, inits))
-        if not self.copyable(Ty("name", name=n)):
-            w("  %s(%s&&) noexcept = default;" % (n, n))
-            w("  %s& operator=(%s&&) noexcept = default;" % (n, n))
-        w("};")
-        w("")
-
-    def header_union(self, d, w):
-        n = d.name
-        ph = d.attrs["placeholder"]
-        w("class %s {" % n)
-        w(" public:")
-        w("  enum class Kind : uint8_t {")
-        for v, _ in d.variants:
-            w("    %s," % v)
-        w("  };")
-        w("  static constexpr int kVariantCount = %d;" % len(d.variants))
-        w("")
-        w("  // The placeholder variant with a default payload (boxes empty); use")
-        w("  // placeholder<%s>() for a complete value." % n)
-        ph_t = dict(d.variants)[ph]
-        w("  %s() : kind_(Kind::%s) { new (&u_.%s) %s(); }" % (n, ph, member(ph), self.cpp(ph_t)))
-        for v, t in d.variants:
-            w("  %s(%s v) : kind_(Kind::%s) { new (&u_.%s) %s(std::move(v)); }  // NOLINT"
-              % (n, self.cpp(t), v, member(v), self.cpp(t)))
-        w("  %s(%s&& o) noexcept;" % (n, n))
-        w("  %s& operator=(%s&& o) noexcept;" % (n, n))
-        w("  %s(const %s&) = delete;" % (n, n))
-        w("  %s& operator=(const %s&) = delete;" % (n, n))
-        w("")
-        w("  Kind kind() const { return kind_; }")
-        for v, t in d.variants:
-            sn = snake(v)
-            ct = self.cpp(t)
-            m = member(v)
-            w("  bool is_%s() const { return kind_ == Kind::%s; }" % (sn, v))
-            w("  %s& as_%s() { QUARN_ASSERT(kind_ == Kind::%s); return u_.%s; }" % (ct, sn, v, m))
-            w("  const %s& as_%s() const { QUARN_ASSERT(kind_ == Kind::%s); return u_.%s; }"
-              % (ct, sn, v, m))
-            w("  %s* get_%s() { return kind_ == Kind::%s ? &u_.%s : nullptr; }" % (ct, sn, v, m))
-            w("  const %s* get_%s() const { return kind_ == Kind::%s ? &u_.%s : nullptr; }"
-              % (ct, sn, v, m))
-        w("")
-        w(" private:")
-        w("  void move_from(%s&& o) noexcept;" % n)
-        w("  Kind kind_;")
-        w("  union U {")
-        w("    U() {}")
-        for v, t in d.variants:
-            w("    %s %s;" % (self.cpp(t), member(v)))
-        w("  } u_;")
-        w("};")
-        w("")
+    def fast_span(self, t):
+        """Whether the span of a payload of type t is the span field at offset 0
+        of the node its handle word points at."""
+        if t.kind == "box":
+            t = t.inner
+        d = self.decl(t)
+        if d is None:
+            return False
+        if d.kind == "node":
+            return self.span_first(d)
+        if d.kind == "union":
+            return all(self.fast_span(vt) for _, vt in d.variants)
+        return False
 
     def settable(self, d):
         """Whether set_span can write the node's span."""
@@ -251,6 +253,207 @@ class Gen:
                     return False
             return True
         return False
+
+    # ---- header
+
+    def header(self):
+        s = self.s
+        o = []
+        w = o.append
+        w("#pragma once")
+        w("// Generated by ecma/quarn_ecma_ast/scripts/gen_ast.py from schema/ast.schema. Do not edit.")
+        w("")
+        w("#include <cstddef>")
+        w("#include <cstdint>")
+        w("#include <string>")
+        w("#include <string_view>")
+        w("#include <utility>")
+        w("")
+        w('#include "quarn/common/atom.h"')
+        w('#include "quarn/common/pos.h"')
+        w('#include "quarn/common/syntax.h"')
+        w('#include "quarn/common/syntax_context.h"')
+        w('#include "quarn/ecma/ast/big_int.h"')
+        w('#include "quarn/ecma/ast/containers.h"')
+        w("")
+        w("namespace quarn::ast {")
+        w("")
+        for d in s.decls:
+            if d.kind == "node":
+                w("struct %s;" % d.name)
+            elif d.kind == "union":
+                w("class %s;" % d.name)
+        w("")
+        for d in s.unions():
+            w("template <>")
+            w("inline constexpr bool kIsUnionHandle<%s> = true;" % d.name)
+        for d in s.nodes():
+            w("template <>")
+            w("inline constexpr bool kIsNode<%s> = true;" % d.name)
+        w("")
+        for d in s.unions():
+            for i, (v, t) in enumerate(d.variants):
+                if not self.is_handle(t):
+                    w("template <>")
+                    w("struct VariantOf<%s, %s> {" % (d.name, t.cpp()))
+                    w("  static constexpr bool kValid = true;")
+                    w("  static constexpr uint64_t kTag = %d;" % (i + 1))
+                    w("};")
+        w("")
+        for d in s.enums():
+            w("enum class %s : uint8_t {" % d.name)
+            for v, _ in d.values:
+                w("  %s," % v)
+            w("};")
+            w("inline constexpr int k%sCount = %d;" % (d.name, len(d.values)))
+            w("// The fixed text of the value: its source form, or its name where it has none.")
+            w("std::string_view as_str(%s v);" % d.name)
+            w("")
+        for d in self.union_order():
+            self.header_union(d, w)
+        for d in self.node_order():
+            self.header_node(d, w)
+
+        w("// ---- span access")
+        w("")
+        for d in s.nodes():
+            self.header_span_node(d, w)
+        for d in s.unions():
+            self.header_span_union(d, w)
+        w("")
+        w("// ---- capabilities of every node and union")
+        w("")
+        w("template <class T>")
+        w("T placeholder() {")
+        w('  static_assert(sizeof(T) == 0, "placeholders exist for the nodes and unions of the tree");')
+        w("}")
+        for d in s.decls:
+            if d.kind == "enum":
+                continue
+            n = d.name
+            w("%s clone(const %s& n, Arena& arena);" % (n, n))
+            w("bool eq_ignore_span(const %s& a, const %s& b);" % (n, n))
+            w("void dump_to(const %s& n, std::string& out, int indent);" % n)
+            w("template <>")
+            w("%s placeholder<%s>();" % (n, n))
+            if self.settable(d):
+                w("void set_span(%s& n, Span span);" % n)
+        w("")
+        w("}  // namespace quarn::ast")
+        w("")
+        return "\n".join(o)
+
+    def header_union(self, d, w):
+        n = d.name
+        shift, width, own = self.layout[n]
+        w("class [[gnu::may_alias]] %s : public detail::UnionHandle<%s, %d, %s, %s> {"
+          % (n, n, shift, lit((1 << width) - 1), lit(own)))
+        w("  using Base = detail::UnionHandle<%s, %d, %s, %s>;" % (n, shift, lit((1 << width) - 1),
+                                                                lit(own)))
+        w("")
+        w(" public:")
+        w("  enum class Kind : uint8_t {")
+        for v, _ in d.variants:
+            w("    %s," % v)
+        w("  };")
+        w("  static constexpr int kVariantCount = %d;" % len(d.variants))
+        w("")
+        w("  %s() = default;" % n)
+        for i, (v, t) in enumerate(d.variants):
+            if self.is_handle(t):
+                inner = self.inner_union(t)
+                mask = "%s::kOwnBits" % inner.name if inner is not None else "detail::kAddressMask"
+                w("  %s(%s v) : Base(word(%d, v.raw_word() & %s)) {}  // NOLINT"
+                  % (n, t.cpp(), i + 1, mask))
+            elif self.copyable(t):
+                w("  %s(%s v);  // NOLINT" % (n, t.cpp()))
+            else:
+                w("  %s(%s&& v);  // NOLINT" % (n, t.cpp()))
+        w("")
+        for i, (v, t) in enumerate(d.variants):
+            sn = snake(v)
+            ct = t.cpp()
+            k = i + 1
+            w("  bool is_%s() const { return tag() == %d; }" % (sn, k))
+            if self.is_handle(t):
+                w("  %s& as_%s() { return view_of<%s>(%d); }" % (ct, sn, ct, k))
+                w("  const %s& as_%s() const { return view_of<%s>(%d); }" % (ct, sn, ct, k))
+                w("  %s* get_%s() { return is_%s() ? &view<%s>() : nullptr; }" % (ct, sn, sn, ct))
+                w("  const %s* get_%s() const { return is_%s() ? &view<%s>() : nullptr; }"
+                  % (ct, sn, sn, ct))
+            else:
+                w("  %s& as_%s() { return payload_of<%s>(%d); }" % (ct, sn, ct, k))
+                w("  const %s& as_%s() const { return payload_of<%s>(%d); }" % (ct, sn, ct, k))
+                w("  %s* get_%s() { return payload_if<%s>(%d); }" % (ct, sn, ct, k))
+                w("  const %s* get_%s() const { return payload_if<%s>(%d); }" % (ct, sn, ct, k))
+        w("")
+        w(" private:")
+        w("  friend Span span_of(const %s& n);" % n)
+        w("};")
+        w("static_assert(sizeof(%s) == 8 && std::is_trivially_move_constructible_v<%s>);" % (n, n))
+        w("")
+
+    def header_node(self, d, w):
+        n = d.name
+        w("struct %s {" % n)
+        for f in self.memory_order(d):
+            t = f.ty
+            if t.kind == "prim" and t.name == "bool":
+                w("  bool %s = false;" % f.name)
+            elif t.kind == "prim" and t.name == "f64":
+                w("  double %s = 0;" % f.name)
+            else:
+                w("  %s %s{};" % (t.cpp(), f.name))
+        w("")
+        w("  %s() = default;" % n)
+        if len(d.fields) == 1:
+            f = d.fields[0]
+            w("  explicit %s(%s %s_) : %s(std::move(%s_)) {}" % (n, f.ty.cpp(), f.name, f.name,
+                                                               f.name))
+        elif self.positional(d):
+            params = ", ".join("%s %s_" % (f.ty.cpp(), f.name) for f in d.fields)
+            inits = ", ".join("%s(std::move(%s_))" % (f.name, f.name) for f in self.memory_order(d))
+            w("  %s(%s) : %s {}" % (n, params, inits))
+        w("};")
+        w("static_assert(sizeof(%s) == %d);" % (n, self.size(Ty("name", name=n))))
+        if self.span_first(d):
+            w("static_assert(offsetof(%s, span) == 0);" % n)
+        w("")
+
+    def header_span_node(self, d, w):
+        n = d.name
+        sp = d.attrs.get("span")
+        fields = {f.schema_name: f for f in d.fields}
+
+        def sp_of(name):
+            f = fields[name]
+            if f.ty.kind == "box":
+                return "span_of(*n.%s)" % f.name
+            return "span_of(n.%s)" % f.name
+
+        if sp is None:
+            if "span" not in fields:
+                fail(n + " has no span field and no span rule")
+            w("inline Span span_of(const %s& n) { return n.span; }" % n)
+        elif sp == "custom":
+            w("Span span_of(const %s& n);" % n)
+        else:
+            w("Span span_of(const %s& n);" % n)
+
+    def header_span_union(self, d, w):
+        n = d.name
+        mask = 0
+        for i, (_, t) in enumerate(d.variants):
+            if self.fast_span(t):
+                mask |= 1 << (i + 1)
+        w("Span span_of_variant(const %s& n);" % n)
+        if mask == 0:
+            w("inline Span span_of(const %s& n) { return span_of_variant(n); }" % n)
+            return
+        w("inline Span span_of(const %s& n) {" % n)
+        w("  if ((%s >> n.tag()) & 1) return *n.payload<Span>();" % lit(mask))
+        w("  return span_of_variant(n);")
+        w("}")
 
     # ---- source
 
@@ -283,6 +486,14 @@ class Gen:
             w("  }")
             w("}")
             w("")
+        w("// ---- variants built from a node value (a new cell in the current arena)")
+        for d in s.unions():
+            for i, (v, t) in enumerate(d.variants):
+                if not self.is_handle(t):
+                    ref = "" if self.copyable(t) else "&&"
+                    w("%s::%s(%s%s v) : Base(put(%d, std::move(v))) {}"
+                      % (d.name, d.name, t.cpp(), ref, i + 1))
+        w("")
         for d in s.unions():
             self.source_union(d, w)
         for d in s.nodes():
@@ -293,20 +504,6 @@ class Gen:
 
     def source_union(self, d, w):
         n = d.name
-        w("void %s::move_from(%s&& o) noexcept {" % (n, n))
-        w("  kind_ = o.kind_;")
-        w("  switch (kind_) {")
-        for v, t in d.variants:
-            w("    case Kind::%s: new (&u_.%s) %s(std::move(o.u_.%s)); return;"
-              % (v, member(v), self.cpp(t), member(v)))
-        w("  }")
-        w("}")
-        w("%s::%s(%s&& o) noexcept { move_from(std::move(o)); }" % (n, n, n))
-        w("%s& %s::operator=(%s&& o) noexcept {" % (n, n, n))
-        w("  if (this != &o) move_from(std::move(o));")
-        w("  return *this;")
-        w("}")
-        w("")
 
         def each(body_fn, ret_default=None):
             w("  switch (n.kind()) {")
@@ -319,7 +516,7 @@ class Gen:
         def payload(expr, t):
             return "*" + expr if t.kind == "box" else expr
 
-        w("Span span_of(const %s& n) {" % n)
+        w("Span span_of_variant(const %s& n) {" % n)
         each(lambda v, t: "return span_of(%s);" % payload("n.as_%s()" % snake(v), t),
              "QUARN_UNREACHABLE();")
         w("}")
@@ -331,8 +528,16 @@ class Gen:
         w("  return deep([&]() -> %s {" % n)
         w("    switch (n.kind()) {")
         for v, t in d.variants:
-            w("      case %s::Kind::%s: return %s(clone_value(n.as_%s(), arena));"
-              % (n, v, n, snake(v)))
+            if self.is_handle(t):
+                w("      case %s::Kind::%s: return %s(clone_value(n.as_%s(), arena));"
+                  % (n, v, n, snake(v)))
+            else:
+                w("      case %s::Kind::%s: {" % (n, v))
+                w("        %s out;" % n)
+                w("        out.emplace_in<%s>(arena) = clone_value(n.as_%s(), arena);" % (t.cpp(),
+                                                                                     snake(v)))
+                w("        return out;")
+                w("      }")
         w("    }")
         w("    QUARN_UNREACHABLE();")
         w("  });")
@@ -355,6 +560,7 @@ class Gen:
             w('      case %s::Kind::%s: out += "%s::%s "; dump_value(n.as_%s(), out, indent); return;'
               % (n, v, n, v, snake(v)))
         w("    }")
+        w('    out += "<empty %s>";' % n)
         w("  });")
         w("}")
         ph = d.attrs["placeholder"]
@@ -367,10 +573,12 @@ class Gen:
 
     def ph_expr(self, t):
         if t.kind == "box":
-            return "%s(%s)" % (self.cpp(t), self.ph_expr(t.inner))
+            if self.is_union(t.inner):
+                return "%s(placeholder<%s>())" % (t.cpp(), t.inner.name)
+            return "%s(%s)" % (t.cpp(), self.ph_expr(t.inner))
         if t.kind == "name" and t.name in self.s.by_name and self.s.by_name[t.name].kind != "enum":
             return "placeholder<%s>()" % t.name
-        return "%s{}" % self.cpp(t)
+        return "%s{}" % t.cpp()
 
     def needs_ph(self, t):
         """Whether a default-constructed field differs from its placeholder."""
@@ -389,18 +597,13 @@ class Gen:
                 return "span_of(*n.%s)" % f.name
             return "span_of(n.%s)" % f.name
 
-        if sp is None:
-            if "span" not in fields:
-                fail(n + " has no span field and no span rule")
-            w("Span span_of(const %s& n) { return n.span; }" % n)
-        elif sp == "custom":
-            pass  # written by hand
-        elif ".." in sp:
-            lo, hi = sp.split("..")
-            lo_e = "n.%s.lo" % lo if str(fields[lo].ty) == "Span" else sp_of(lo) + ".lo"
-            w("Span span_of(const %s& n) { return Span(%s, %s.hi); }" % (n, lo_e, sp_of(hi)))
-        else:
-            w("Span span_of(const %s& n) { return %s; }" % (n, sp_of(sp)))
+        if sp is not None and sp != "custom":
+            if ".." in sp:
+                lo, hi = sp.split("..")
+                lo_e = "n.%s.lo" % lo if str(fields[lo].ty) == "Span" else sp_of(lo) + ".lo"
+                w("Span span_of(const %s& n) { return Span(%s, %s.hi); }" % (n, lo_e, sp_of(hi)))
+            else:
+                w("Span span_of(const %s& n) { return %s; }" % (n, sp_of(sp)))
         if self.settable(d):
             if "span" in fields:
                 w("void set_span(%s& n, Span span) { n.span = span; }" % n)
@@ -437,7 +640,7 @@ class Gen:
         w("  %s o;" % n)
         for f in d.fields:
             if f.default:
-                w("  o.%s = %s::%s;" % (f.name, self.cpp(f.ty), f.default))
+                w("  o.%s = %s::%s;" % (f.name, f.ty.cpp(), f.default))
             elif self.needs_ph(f.ty):
                 w("  o.%s = %s;" % (f.name, self.ph_expr(f.ty)))
         w("  return o;")
@@ -452,6 +655,7 @@ def main():
     g = Gen(schema)
     write_if_changed(sys.argv[2], g.header())
     write_if_changed(sys.argv[3], g.source())
+
 
 if __name__ == "__main__":
     main()

@@ -141,7 +141,7 @@ class Schema:
                 names = [v for v, _ in d.variants]
                 if d.attrs.get("placeholder") not in names:
                     fail(d.name + ": placeholder must name a variant")
-                payloads = [str(t) for _, t in d.variants]
+                payloads = [str(t.unboxed()) for _, t in d.variants]
                 if len(set(payloads)) != len(payloads):
                     fail(d.name + ": two variants with one payload type")
         entries = self.entries()

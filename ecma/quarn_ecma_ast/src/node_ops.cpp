@@ -205,31 +205,33 @@ Box<Expr> expr_from_binding_ident(BindingIdent b) {
   return Box<Expr>(Expr(std::move(b.id)));
 }
 
+// The conversions below move the variant's node from one union to the other
+// (a new handle to the same cell); nothing is copied.
 Box<Expr> expr_from_simple_assign_target(SimpleAssignTarget t) {
   using K = SimpleAssignTarget::Kind;
   switch (t.kind()) {
     case K::Ident:
       return expr_from_binding_ident(std::move(t.as_ident()));
     case K::Member:
-      return Box<Expr>(Expr(std::move(t.as_member())));
+      return Box<Expr>(Expr::adopt(t.release<MemberExpr>()));
     case K::SuperProp:
-      return Box<Expr>(Expr(std::move(t.as_super_prop())));
+      return Box<Expr>(Expr::adopt(t.release<SuperPropExpr>()));
     case K::Paren:
-      return Box<Expr>(Expr(std::move(t.as_paren())));
+      return Box<Expr>(Expr::adopt(t.release<ParenExpr>()));
     case K::OptChain:
-      return Box<Expr>(Expr(std::move(t.as_opt_chain())));
+      return Box<Expr>(Expr::adopt(t.release<OptChainExpr>()));
     case K::TsAs:
-      return Box<Expr>(Expr(std::move(t.as_ts_as())));
+      return Box<Expr>(Expr::adopt(t.release<TsAsExpr>()));
     case K::TsSatisfies:
-      return Box<Expr>(Expr(std::move(t.as_ts_satisfies())));
+      return Box<Expr>(Expr::adopt(t.release<TsSatisfiesExpr>()));
     case K::TsNonNull:
-      return Box<Expr>(Expr(std::move(t.as_ts_non_null())));
+      return Box<Expr>(Expr::adopt(t.release<TsNonNullExpr>()));
     case K::TsTypeAssertion:
-      return Box<Expr>(Expr(std::move(t.as_ts_type_assertion())));
+      return Box<Expr>(Expr::adopt(t.release<TsTypeAssertion>()));
     case K::TsInstantiation:
-      return Box<Expr>(Expr(std::move(t.as_ts_instantiation())));
+      return Box<Expr>(Expr::adopt(t.release<TsInstantiation>()));
     case K::Invalid:
-      return Box<Expr>(Expr(std::move(t.as_invalid())));
+      return Box<Expr>(Expr::adopt(t.release<Invalid>()));
   }
   QUARN_UNREACHABLE();
 }
@@ -241,23 +243,23 @@ Result<SimpleAssignTarget, Box<Expr>> simple_assign_target_from_expr(Box<Expr> e
     case K::Ident:
       return SimpleAssignTarget(binding_ident_from(std::move(x.as_ident())));
     case K::Member:
-      return SimpleAssignTarget(std::move(x.as_member()));
+      return SimpleAssignTarget::adopt(x.release<MemberExpr>());
     case K::SuperProp:
-      return SimpleAssignTarget(std::move(x.as_super_prop()));
+      return SimpleAssignTarget::adopt(x.release<SuperPropExpr>());
     case K::Paren:
-      return SimpleAssignTarget(std::move(x.as_paren()));
+      return SimpleAssignTarget::adopt(x.release<ParenExpr>());
     case K::OptChain:
-      return SimpleAssignTarget(std::move(x.as_opt_chain()));
+      return SimpleAssignTarget::adopt(x.release<OptChainExpr>());
     case K::TsAs:
-      return SimpleAssignTarget(std::move(x.as_ts_as()));
+      return SimpleAssignTarget::adopt(x.release<TsAsExpr>());
     case K::TsSatisfies:
-      return SimpleAssignTarget(std::move(x.as_ts_satisfies()));
+      return SimpleAssignTarget::adopt(x.release<TsSatisfiesExpr>());
     case K::TsNonNull:
-      return SimpleAssignTarget(std::move(x.as_ts_non_null()));
+      return SimpleAssignTarget::adopt(x.release<TsNonNullExpr>());
     case K::TsTypeAssertion:
-      return SimpleAssignTarget(std::move(x.as_ts_type_assertion()));
+      return SimpleAssignTarget::adopt(x.release<TsTypeAssertion>());
     case K::TsInstantiation:
-      return SimpleAssignTarget(std::move(x.as_ts_instantiation()));
+      return SimpleAssignTarget::adopt(x.release<TsInstantiation>());
     default:
       return Err{std::move(e)};
   }
@@ -273,13 +275,13 @@ Result<AssignTarget, Pat> assign_target_from_pat(Pat p) {
   using K = Pat::Kind;
   switch (p.kind()) {
     case K::Ident:
-      return AssignTarget(SimpleAssignTarget(std::move(p.as_ident())));
+      return AssignTarget(SimpleAssignTarget::adopt(p.release<BindingIdent>()));
     case K::Array:
-      return AssignTarget(AssignTargetPat(std::move(p.as_array())));
+      return AssignTarget(AssignTargetPat::adopt(p.release<ArrayPat>()));
     case K::Object:
-      return AssignTarget(AssignTargetPat(std::move(p.as_object())));
+      return AssignTarget(AssignTargetPat::adopt(p.release<ObjectPat>()));
     case K::Invalid:
-      return AssignTarget(SimpleAssignTarget(Invalid(p.as_invalid().span)));
+      return AssignTarget(SimpleAssignTarget::adopt(p.release<Invalid>()));
     case K::Expr: {
       auto r = simple_assign_target_from_expr(std::move(p.as_expr()));
       if (r.is_ok()) return AssignTarget(std::move(r).value());
@@ -295,27 +297,20 @@ Result<AssignTarget, Pat> assign_target_from_pat(Pat p) {
 Result<AssignTarget, Box<Pat>> assign_target_from_boxed_pat(Box<Pat> p) {
   using K = Pat::Kind;
   if (p->kind() == K::Rest || p->kind() == K::Assign) return Err{std::move(p)};
-  if (p->is_expr()) {
-    // Keep the pattern's own cell when the expression cannot be a target.
-    auto r = simple_assign_target_from_expr(std::move(p->as_expr()));
-    if (r.is_ok()) return AssignTarget(std::move(r).value());
-    *p = Pat(std::move(r).error());
-    return Err{std::move(p)};
-  }
   auto r = assign_target_from_pat(std::move(*p));
-  QUARN_ASSERT(r.is_ok());
-  return std::move(r).value();
+  if (r.is_ok()) return std::move(r).value();
+  return Err{Box<Pat>(std::move(r).error())};
 }
 
 Box<Pat> pat_from_assign_target_pat(AssignTargetPat p) {
   using K = AssignTargetPat::Kind;
   switch (p.kind()) {
     case K::Array:
-      return Box<Pat>(Pat(std::move(p.as_array())));
+      return Box<Pat>(Pat::adopt(p.release<ArrayPat>()));
     case K::Object:
-      return Box<Pat>(Pat(std::move(p.as_object())));
+      return Box<Pat>(Pat::adopt(p.release<ObjectPat>()));
     case K::Invalid:
-      return Box<Pat>(Pat(Invalid(p.as_invalid().span)));
+      return Box<Pat>(Pat::adopt(p.release<Invalid>()));
   }
   QUARN_UNREACHABLE();
 }
@@ -327,15 +322,15 @@ MemberProp member_prop_from_prop_name(PropName p) {
   };
   switch (p.kind()) {
     case K::Ident:
-      return MemberProp(std::move(p.as_ident()));
+      return MemberProp::adopt(p.release<IdentName>());
     case K::Computed:
-      return MemberProp(std::move(p.as_computed()));
+      return MemberProp::adopt(p.release<ComputedPropName>());
     case K::Str:
-      return computed(Lit(std::move(p.as_str())));
+      return computed(Lit::adopt(p.release<Str>()));
     case K::Num:
-      return computed(Lit(std::move(p.as_num())));
+      return computed(Lit::adopt(p.release<Number>()));
     case K::BigInt:
-      return computed(Lit(std::move(p.as_big_int())));
+      return computed(Lit::adopt(p.release<BigInt>()));
   }
   QUARN_UNREACHABLE();
 }

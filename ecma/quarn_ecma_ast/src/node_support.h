@@ -43,7 +43,10 @@ requires std::is_class_v<T> T clone_value(const T& v, Arena& a) {
 }
 template <class T>
 Box<T> clone_value(const Box<T>& v, Arena& a) {
-  return Box<T>(a.make<T>(clone_value(*v, a)));
+  if constexpr (kIsUnionHandle<T>)
+    return Box<T>(clone(*v, a));
+  else
+    return Box<T>(a.make<T>(clone_value(*v, a)));
 }
 template <class T>
 Vec<T> clone_value(const Vec<T>& v, Arena& a) {
@@ -148,6 +151,7 @@ requires std::is_class_v<T>
 void dump_value(const T& v, std::string& out, int indent) {
   dump_to(v, out, indent);
 }
+
 template <class T>
 void dump_value(const Box<T>& v, std::string& out, int indent) {
   dump_value(*v, out, indent);

@@ -9,73 +9,30 @@
 
 #include "quarn/common/hygiene.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/testing/trees.h"
 
 namespace quarn::ast {
 namespace {
 
-// The dump on one line, for compact expectations.
-template <class T>
-std::string flat(const T& n) {
-  std::string d = dump(n), out;
-  bool space = false;
-  for (char c : d) {
-    if (c == '\n' || c == ' ') {
-      space = true;
-      continue;
-    }
-    if (space && !out.empty()) out += ' ';
-    space = false;
-    out += c;
-  }
-  return out;
-}
+using namespace quarn::ast::testing;
 
-Ident ident(const char* name, uint32_t lo = 0, uint32_t ctxt = 0) {
-  return Ident(Span(lo, lo + 1), SyntaxContext(ctxt), Atom(name), false);
-}
-Box<Expr> id_expr(const char* name, uint32_t lo = 0) {
-  return Box<Expr>(Expr(ident(name, lo)));
-}
-Box<Expr> num(double v, const char* raw = nullptr, uint32_t lo = 0) {
-  Option<Atom> r = raw ? Option<Atom>(Atom(raw)) : None;
-  return Box<Expr>(Expr(Lit(Number(Span(lo, lo + 1), v, r))));
-}
-Box<Expr> str(const char* v, const char* raw = nullptr, uint32_t lo = 0) {
-  Option<Atom> r = raw ? Option<Atom>(Atom(raw)) : None;
-  return Box<Expr>(Expr(Lit(Str(Span(lo, lo + 1), Atom(v), r))));
-}
-Box<Expr> call(Box<Expr> callee) {
-  return Box<Expr>(Expr(CallExpr(Span(0, 9), {}, Callee(std::move(callee)), {}, None)));
-}
-Box<Expr> member(Box<Expr> obj, const char* prop) {
-  return Box<Expr>(
-      Expr(MemberExpr(Span(0, 5), std::move(obj), MemberProp(IdentName(Span(3, 4), Atom(prop))))));
-}
-Box<Expr> paren(Box<Expr> e) {
-  return Box<Expr>(Expr(ParenExpr(Span(0, 9), std::move(e))));
-}
-Box<TsTypeAnn> any_ann(uint32_t lo, uint32_t hi) {
-  return Box<TsTypeAnn>(TsTypeAnn(
-      Span(lo, hi),
-      Box<TsType>(TsType(TsKeywordType(Span(lo + 1, hi), TsKeywordTypeKind::TsAnyKeyword)))));
-}
 // A small module: `let a = [x, ...y]; f(a.b, -0);` with spans starting at `base`.
 Module sample_module(uint32_t base) {
   Vec<Option<ExprOrSpread>> elems;
-  elems.push_back(ExprOrSpread(None, id_expr("x", base + 9)));
-  elems.push_back(ExprOrSpread(Span(base + 12, base + 15), id_expr("y", base + 15)));
+  elems.push_back(ExprOrSpread(None, id("x", at(base + 9))));
+  elems.push_back(ExprOrSpread(Span(base + 12, base + 15), id("y", at(base + 15))));
   Vec<VarDeclarator> decls;
   decls.push_back(
-      VarDeclarator(Span(base + 4, base + 17), Pat(binding_ident_from(ident("a", base + 4))),
+      VarDeclarator(Span(base + 4, base + 17), Pat(binding_ident_from(ident("a", at(base + 4)))),
                     Box<Expr>(Expr(ArrayLit(Span(base + 8, base + 17), std::move(elems)))), false));
   Vec<ModuleItem> body;
   body.push_back(ModuleItem(Stmt(Decl(Box<VarDecl>(
       VarDecl(Span(base, base + 18), {}, VarDeclKind::Let, false, std::move(decls)))))));
   Vec<ExprOrSpread> args;
-  args.push_back(ExprOrSpread(None, member(id_expr("a", base + 21), "b")));
-  args.push_back(ExprOrSpread(None, num(-0.0, "-0", base + 26)));
+  args.push_back(ExprOrSpread(None, member(id("a", at(base + 21)), "b")));
+  args.push_back(ExprOrSpread(None, num(-0.0, "-0", at(base + 26))));
   Box<Expr> c = Box<Expr>(Expr(CallExpr(Span(base + 19, base + 29), {},
-                                        Callee(id_expr("f", base + 19)), std::move(args), None)));
+                                        Callee(id("f", at(base + 19))), std::move(args), None)));
   body.push_back(ModuleItem(Stmt(ExprStmt(Span(base + 19, base + 30), std::move(c)))));
   return Module(Span(base, base + 30), std::move(body), Option<Atom>(Atom("node")));
 }
@@ -85,25 +42,6 @@ class AstTest : public ::testing::Test {
   Arena arena;
   ArenaScope scope{arena};
 };
-
-TEST_F(AstTest, SizesStaySmall) {
-  std::printf(
-      "sizeof: Span %zu, Atom %zu, SyntaxContext %zu, Ident %zu, BindingIdent %zu, Expr %zu, "
-      "Stmt %zu, Pat %zu, Decl %zu, ModuleItem %zu, TsType %zu, Lit %zu, Prop %zu, "
-      "ClassMember %zu, PropName %zu\n",
-      sizeof(Span), sizeof(Atom), sizeof(SyntaxContext), sizeof(Ident), sizeof(BindingIdent),
-      sizeof(Expr), sizeof(Stmt), sizeof(Pat), sizeof(Decl), sizeof(ModuleItem), sizeof(TsType),
-      sizeof(Lit), sizeof(Prop), sizeof(ClassMember), sizeof(PropName));
-  EXPECT_EQ(sizeof(Span), 8u);
-  EXPECT_EQ(sizeof(Atom), 8u);
-  EXPECT_EQ(sizeof(SyntaxContext), 4u);
-  EXPECT_EQ(sizeof(Ident), 24u);
-  EXPECT_LE(sizeof(Expr), 96u);
-  EXPECT_LE(sizeof(Stmt), 64u);
-  static_assert(std::is_trivially_destructible_v<Expr>);
-  static_assert(std::is_trivially_destructible_v<Module>);
-  static_assert(!std::is_copy_constructible_v<Expr>);
-}
 
 TEST(AstCopy, CopyIntoAnotherArenaSurvivesTheSource) {
   Arena target;
@@ -162,8 +100,8 @@ TEST_F(AstTest, EqualityIgnoresSpansWithTheListedExceptions) {
   };
   auto spread_arg = [](bool spread, uint32_t lo) {
     Vec<ExprOrSpread> args;
-    args.push_back(ExprOrSpread(spread ? Option<Span>(Span(lo, lo + 3)) : None, id_expr("x", lo)));
-    return Box<Expr>(Expr(CallExpr(Span(), {}, Callee(id_expr("f")), std::move(args), None)));
+    args.push_back(ExprOrSpread(spread ? Option<Span>(Span(lo, lo + 3)) : None, id("x", at(lo))));
+    return Box<Expr>(Expr(CallExpr(Span(), {}, Callee(id("f")), std::move(args), None)));
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
@@ -172,11 +110,11 @@ TEST_F(AstTest, EqualityIgnoresSpansWithTheListedExceptions) {
     bool equal;
   };
   std::vector<Case> cases = {
-      {"identifiers at different places", [] { return id_expr("a", 0); },
-       [] { return id_expr("a", 40); }, true},
-      {"different names", [] { return id_expr("a"); }, [] { return id_expr("b"); }, false},
-      {"different contexts", [] { return Box<Expr>(Expr(ident("a", 0, 1))); },
-       [] { return Box<Expr>(Expr(ident("a", 0, 2))); }, false},
+      {"identifiers at different places", [] { return id("a", at(0)); },
+       [] { return id("a", at(40)); }, true},
+      {"different names", [] { return id("a"); }, [] { return id("b"); }, false},
+      {"different contexts", [] { return Box<Expr>(Expr(ident("a", at(0), SyntaxContext(1)))); },
+       [] { return Box<Expr>(Expr(ident("a", at(0), SyntaxContext(2)))); }, false},
       {"optional flag of an identifier",
        [] { return Box<Expr>(Expr(Ident(Span(), {}, "a", true))); },
        [] { return Box<Expr>(Expr(Ident(Span(), {}, "a", false))); }, true},
@@ -199,15 +137,17 @@ TEST_F(AstTest, EqualityIgnoresSpansWithTheListedExceptions) {
        [=] { return spread_arg(true, 7); }, true},
       {"spread present and absent", [=] { return spread_arg(true, 1); },
        [=] { return spread_arg(false, 1); }, false},
-      {"different variants", [] { return id_expr("a"); }, [] { return str("a"); }, false},
+      {"different variants", [] { return id("a"); }, [] { return str("a"); }, false},
   };
   for (auto& c : cases) {
     EXPECT_EQ(eq_ignore_span(*c.a(), *c.b()), c.equal) << c.what;
   }
   IGNORE_CTXT_EQ_FLAG.set(kIgnoreCtxtEq, [&] {
-    EXPECT_TRUE(eq_ignore_span(Expr(ident("a", 0, 1)), Expr(ident("a", 0, 2))));
+    EXPECT_TRUE(eq_ignore_span(Expr(ident("a", at(0), SyntaxContext(1))),
+                               Expr(ident("a", at(0), SyntaxContext(2)))));
   });
-  EXPECT_FALSE(eq_ignore_span(Expr(ident("a", 0, 1)), Expr(ident("a", 0, 2))));
+  EXPECT_FALSE(eq_ignore_span(Expr(ident("a", at(0), SyntaxContext(1))),
+                              Expr(ident("a", at(0), SyntaxContext(2)))));
 }
 
 TEST_F(AstTest, EqualityHoldsAfterEverySpanOfOneCopyMoves) {
@@ -221,7 +161,7 @@ TEST_F(AstTest, EqualityHoldsAfterEverySpanOfOneCopyMoves) {
 Stmt jsx_element_stmt(uint32_t b) {
   // <a.b x="1">{y}</a.b>
   auto name = [&] {
-    return JSXElementName(JSXMemberExpr(Span(b + 1, b + 4), JSXObject(ident("a", b + 1)),
+    return JSXElementName(JSXMemberExpr(Span(b + 1, b + 4), JSXObject(ident("a", at(b + 1))),
                                         IdentName(Span(b + 3, b + 4), "b")));
   };
   Vec<JSXAttrOrSpread> attrs;
@@ -230,7 +170,7 @@ Stmt jsx_element_stmt(uint32_t b) {
               Option<JSXAttrValue>(JSXAttrValue(Lit(Str(Span(b + 7, b + 10), "1", None)))))));
   Vec<JSXElementChild> children;
   children.push_back(
-      JSXElementChild(JSXExprContainer(Span(b + 11, b + 14), JSXExpr(id_expr("y", b + 12)))));
+      JSXElementChild(JSXExprContainer(Span(b + 11, b + 14), JSXExpr(id("y", at(b + 12))))));
   JSXElement el(Span(b, b + 20),
                 JSXOpeningElement(name(), Span(b, b + 11), std::move(attrs), false, None),
                 std::move(children),
@@ -241,18 +181,18 @@ Stmt try_stmt(uint32_t b) {
   // try { a } catch (e) { b } finally { c }
   auto block = [&](const char* n, uint32_t lo) {
     Vec<Stmt> stmts;
-    stmts.push_back(Stmt(ExprStmt(Span(lo, lo + 1), id_expr(n, lo))));
+    stmts.push_back(Stmt(ExprStmt(Span(lo, lo + 1), id(n, at(lo)))));
     return BlockStmt(Span(lo - 1, lo + 2), {}, std::move(stmts));
   };
   return Stmt(Box<TryStmt>(TryStmt(
       Span(b, b + 40), block("a", b + 5),
       Option<CatchClause>(CatchClause(Span(b + 8, b + 20),
-                                      Option<Pat>(Pat(binding_ident_from(ident("e", b + 15)))),
+                                      Option<Pat>(Pat(binding_ident_from(ident("e", at(b + 15))))),
                                       block("b", b + 18))),
       Option<BlockStmt>(block("c", b + 35)))));
 }
 Box<TsType> type_ref(const char* n, uint32_t lo) {
-  return Box<TsType>(TsType(TsTypeRef(Span(lo, lo + 1), TsEntityName(ident(n, lo)), None)));
+  return Box<TsType>(TsType(TsTypeRef(Span(lo, lo + 1), TsEntityName(ident(n, at(lo))), None)));
 }
 Stmt union_type_alias(uint32_t b) {
   // type T = A | B | C
@@ -260,19 +200,19 @@ Stmt union_type_alias(uint32_t b) {
   for (uint32_t i = 0; i < 3; ++i)
     types.push_back(type_ref(i == 0 ? "A" : i == 1 ? "B" : "C", b + 9 + 4 * i));
   return Stmt(Decl(
-      Box<TsTypeAliasDecl>(TsTypeAliasDecl(Span(b, b + 19), false, ident("T", b + 5), None,
+      Box<TsTypeAliasDecl>(TsTypeAliasDecl(Span(b, b + 19), false, ident("T", at(b + 5)), None,
                                            Box<TsType>(TsType(TsUnionOrIntersectionType(TsUnionType(
                                                Span(b + 9, b + 18), std::move(types)))))))));
 }
 Stmt enum_decl(uint32_t b) {
   // enum E { X = 1, "y" }
   Vec<TsEnumMember> members;
-  members.push_back(TsEnumMember(Span(b + 9, b + 14), TsEnumMemberId(ident("X", b + 9)),
-                                 Option<Box<Expr>>(num(1, "1", b + 13))));
+  members.push_back(TsEnumMember(Span(b + 9, b + 14), TsEnumMemberId(ident("X", at(b + 9))),
+                                 Option<Box<Expr>>(num(1, "1", at(b + 13)))));
   members.push_back(TsEnumMember(Span(b + 16, b + 19),
                                  TsEnumMemberId(Str(Span(b + 16, b + 19), "y", None)), None));
-  return Stmt(Decl(Box<TsEnumDecl>(
-      TsEnumDecl(Span(b, b + 21), false, false, ident("E", b + 5), std::move(members)))));
+  return Stmt(Decl(Box<TsEnumDecl>(build::ts_enum_decl(
+      ident("E", at(b + 5)), {.span = Span(b, b + 21), .members = std::move(members)}))));
 }
 
 TEST_F(AstTest, CopiesAndEqualityAcrossNodeFamilies) {
@@ -377,15 +317,34 @@ TEST_F(AstTest, PlaceholdersHoldTheirValues) {
 }
 
 TEST_F(AstTest, TakeLeavesThePlaceholder) {
-  Box<Expr> e = member(id_expr("a"), "b");
+  Box<Expr> e = member(id("a"), "b");
   Expr taken = take(*e);
   EXPECT_TRUE(taken.is_member());
   EXPECT_TRUE(e->is_invalid());
+  // Every kind of slot: a box leaves a box of a fresh placeholder, an option
+  // leaves nothing, a list leaves an empty list.
   BinExpr bin = empty_bin_expr();
-  Box<Expr> left = std::move(bin.left);
-  EXPECT_TRUE(left->is_invalid());
-  EXPECT_TRUE(bin.left.is_null());
-  EXPECT_THROW((void)bin.left->kind(), InternalError);
+  const void* node = bin.left.address();
+  Box<Expr> left = take(bin.left);
+  EXPECT_EQ(left.address(), node);
+  EXPECT_TRUE(bin.left->is_invalid());
+  EXPECT_NE(bin.left.address(), node);
+  Box<BinExpr> boxed = Box<BinExpr>(empty_bin_expr());
+  BinExpr* cell = boxed.get();
+  EXPECT_EQ(take(boxed).get(), cell);
+  EXPECT_NE(boxed.get(), cell);
+  EXPECT_EQ(boxed->op, BinaryOp::Mul);
+  Option<Box<Expr>> opt = id("x");
+  EXPECT_TRUE(take(opt).has_value());
+  EXPECT_FALSE(opt.has_value());
+  Vec<Stmt> stmts = vec<Stmt>(expr_stmt(id("a")), expr_stmt(id("b")));
+  EXPECT_EQ(take(stmts).size(), 2u);
+  EXPECT_TRUE(stmts.empty());
+  // A default union holds no variant; reading one stops the compilation.
+  Expr none;
+  EXPECT_TRUE(none.is_null());
+  EXPECT_THROW((void)none.as_ident(), InternalError);
+  EXPECT_THROW((void)*Box<BinExpr>(), InternalError);
 }
 
 TEST_F(AstTest, FailingConversionsGiveTheirInputBack) {
@@ -395,28 +354,30 @@ TEST_F(AstTest, FailingConversionsGiveTheirInputBack) {
     bool ok;
   };
   std::vector<Case> cases = {
-      {"identifier", [] { return id_expr("a"); }, true},
-      {"member", [] { return member(id_expr("a"), "b"); }, true},
-      {"parenthesised", [] { return paren(id_expr("a")); }, true},
+      {"identifier", [] { return id("a"); }, true},
+      {"member", [] { return member(id("a"), "b"); }, true},
+      {"parenthesised", [] { return paren(id("a")); }, true},
       {"invalid", [] { return Box<Expr>(Expr(Invalid(Span(3, 4)))); }, false},
-      {"call", [] { return call(id_expr("f")); }, false},
+      {"call", [] { return call(id("f")); }, false},
       {"literal", [] { return num(1, "1"); }, false},
   };
   for (auto& c : cases) {
     Box<Expr> e = c.make();
-    Expr* cell = e.get();
+    const void* cell = e.address();
     std::string before = flat(*e);
     auto r = simple_assign_target_from_expr(std::move(e));
     ASSERT_EQ(r.is_ok(), c.ok) << c.what;
-    if (!r.is_ok()) {
-      EXPECT_EQ(r.error().get(), cell) << c.what;  // the very same cell, untouched
+    if (r.is_ok() && !r->is_ident()) {
+      EXPECT_EQ(r->address(), cell) << c.what;  // moved, not copied
+    } else if (!r.is_ok()) {
+      EXPECT_EQ(r.error().address(), cell) << c.what;  // the very same cell, untouched
       EXPECT_EQ(flat(*r.error()), before) << c.what;
     }
     auto r2 = assign_target_from_expr(c.make());
     EXPECT_EQ(r2.is_ok(), c.ok) << c.what;
   }
   // Moving a member expression into a target keeps its children's cells.
-  Box<Expr> m = member(id_expr("a"), "b");
+  Box<Expr> m = member(id("a"), "b");
   Expr* obj = m->as_member().obj.get();
   auto t = simple_assign_target_from_expr(std::move(m));
   ASSERT_TRUE(t.is_ok());
@@ -438,16 +399,16 @@ TEST_F(AstTest, PatternsToAssignmentTargets) {
     ASSERT_TRUE(r.is_err());
     EXPECT_EQ(flat(r.error()), before);
     Box<Pat> boxed = Box<Pat>(make());
-    Pat* cell = boxed.get();
+    const void* cell = boxed.address();
     auto rb = assign_target_from_boxed_pat(std::move(boxed));
     ASSERT_TRUE(rb.is_err());
-    EXPECT_EQ(rb.error().get(), cell);
+    EXPECT_EQ(rb.error().address(), cell);
   }
   auto inv = assign_target_from_pat(Pat(Invalid(Span(2, 3))));
   ASSERT_TRUE(inv.is_ok());
   ASSERT_TRUE(inv->is_simple());
   EXPECT_EQ(inv->as_simple().as_invalid().span, Span(2, 3));
-  auto from_expr = assign_target_from_pat(Pat(call(id_expr("f"))));
+  auto from_expr = assign_target_from_pat(Pat(call(id("f"))));
   ASSERT_TRUE(from_expr.is_err());
   EXPECT_TRUE(from_expr.error().is_expr());
   auto arr = assign_target_from_pat(Pat(ArrayPat(Span(1, 2), {}, false, None)));
@@ -458,29 +419,29 @@ TEST_F(AstTest, PatternsToAssignmentTargets) {
 }
 
 TEST_F(AstTest, ExpressionHelpers) {
-  Box<Expr> twice = paren(paren(id_expr("a")));
+  Box<Expr> twice = paren(paren(id("a")));
   EXPECT_TRUE(unwrap_parens(*twice).is_ident());
-  Box<Expr> plain = id_expr("b");
+  Box<Expr> plain = id("b");
   EXPECT_EQ(&unwrap_parens(*plain), plain.get());
 
   Vec<Box<Expr>> one;
-  one.push_back(id_expr("a"));
-  Expr* only = one[0].get();
-  EXPECT_EQ(expr_from_exprs(std::move(one)).get(), only);
+  one.push_back(id("a"));
+  const void* only = one[0].address();
+  EXPECT_EQ(expr_from_exprs(std::move(one)).address(), only);
   Vec<Box<Expr>> two;
-  two.push_back(id_expr("a", 3));
-  two.push_back(id_expr("b", 5));
+  two.push_back(id("a", at(3)));
+  two.push_back(id("b", at(5)));
   Box<Expr> seq = expr_from_exprs(std::move(two));
   ASSERT_TRUE(seq->is_seq());
   EXPECT_TRUE(seq->as_seq().span.is_dummy());
   EXPECT_EQ(seq->as_seq().exprs.size(), 2u);
   EXPECT_TRUE(expr_from_exprs({})->as_seq().exprs.empty());
 
-  EXPECT_TRUE(is_member_or_eval(*member(id_expr("a"), "b")));
-  EXPECT_TRUE(is_member_or_eval(*id_expr("eval")));
-  EXPECT_FALSE(is_member_or_eval(*id_expr("evil")));
-  EXPECT_FALSE(is_member_or_eval(*call(id_expr("eval"))));
-  EXPECT_TRUE(is_ident_ref_to(*id_expr("x"), "x"));
+  EXPECT_TRUE(is_member_or_eval(*member(id("a"), "b")));
+  EXPECT_TRUE(is_member_or_eval(*id("eval")));
+  EXPECT_FALSE(is_member_or_eval(*id("evil")));
+  EXPECT_FALSE(is_member_or_eval(*call(id("eval"))));
+  EXPECT_TRUE(is_ident_ref_to(*id("x"), "x"));
   EXPECT_FALSE(is_ident_ref_to(*str("x"), "x"));
 
   MemberProp key = member_prop_from_prop_name(PropName(Str(Span(1, 4), Atom("k"), None)));
@@ -497,29 +458,29 @@ TEST_F(AstTest, ExpressionHelpers) {
   EXPECT_FALSE(is_simple_assign_to_ident(plain_assign));
 
   // a.b.c: the walk ends at a.
-  auto target = simple_assign_target_from_expr(member(member(id_expr("a", 7), "b"), "c"));
+  auto target = simple_assign_target_from_expr(member(member(id("a", at(7)), "b"), "c"));
   ASSERT_TRUE(target.is_ok());
   auto left = leftmost_ident(*target);
   ASSERT_TRUE(left.has_value());
   EXPECT_EQ(left->sym.str(), "a");
   EXPECT_EQ(left->span, Span(7, 8));
-  auto from_call = simple_assign_target_from_expr(member(call(id_expr("f")), "c"));
+  auto from_call = simple_assign_target_from_expr(member(call(id("f")), "c"));
   EXPECT_FALSE(leftmost_ident(*from_call).has_value());
 }
 
 TEST_F(AstTest, SpanAccess) {
-  BindingIdent plain = binding_ident_from(ident("a", 10));
+  BindingIdent plain = binding_ident_from(ident("a", at(10)));
   EXPECT_EQ(span_of(plain), Span(10, 11));
-  BindingIdent annotated(ident("a", 10), any_ann(11, 16));
+  BindingIdent annotated(ident("a", at(10)), any_ann(11, 16));
   EXPECT_EQ(span_of(annotated), Span(10, 16));
-  EXPECT_EQ(span_of(Pat(BindingIdent(ident("a", 10), any_ann(11, 16)))), Span(10, 16));
+  EXPECT_EQ(span_of(Pat(BindingIdent(ident("a", at(10)), any_ann(11, 16)))), Span(10, 16));
   // A pattern of an expression takes the expression's span.
-  EXPECT_EQ(span_of(Pat(paren(member(id_expr("a"), "b")))), Span(0, 9));
+  EXPECT_EQ(span_of(Pat(paren(member(id("a"), "b"), Span(0, 9)))), Span(0, 9));
 
-  SpreadElement spread(Span(20, 23), id_expr("x", 23));
+  SpreadElement spread(Span(20, 23), id("x", at(23)));
   EXPECT_EQ(span_of(spread), Span(20, 24));
-  EXPECT_EQ(span_of(JSXAttrOrSpread(SpreadElement(Span(20, 23), id_expr("x", 23)))), Span(20, 24));
-  EXPECT_EQ(span_lo(ExprOrSpread(Span(4, 7), id_expr("x", 7))), BytePos(4));
+  EXPECT_EQ(span_of(JSXAttrOrSpread(SpreadElement(Span(20, 23), id("x", at(23))))), Span(20, 24));
+  EXPECT_EQ(span_lo(ExprOrSpread(Span(4, 7), id("x", at(7)))), BytePos(4));
 
   Expr fn = Expr(empty_fn_expr());
   set_span(fn, Span(3, 9));

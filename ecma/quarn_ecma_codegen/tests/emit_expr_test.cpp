@@ -3,10 +3,14 @@
 #include <functional>
 #include <limits>
 
-#include "builders.h"
+#include "quarn/ecma/testing/print.h"
+#include "quarn/ecma/testing/trees.h"
 
 namespace quarn::codegen::test {
 namespace {
+
+using namespace quarn::ast;
+using namespace quarn::ast::testing;
 
 struct ExprCase {
   const char* name;

@@ -2,12 +2,16 @@
 
 #include <functional>
 
-#include "builders.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/source_map.h"
+#include "quarn/ecma/testing/print.h"
+#include "quarn/ecma/testing/trees.h"
 
 namespace quarn::codegen::test {
 namespace {
+
+using namespace quarn::ast;
+using namespace quarn::ast::testing;
 
 struct ModuleCase {
   const char* name;
@@ -122,7 +126,7 @@ TEST(EmitStmt, Statements) {
          return module(Stmt(LabeledStmt(
              Span(), ident("l"),
              bstmt(
-                 Stmt(WhileStmt(Span(), lit_bool(true),
+                 Stmt(WhileStmt(Span(), boolean(true),
                                 bstmt(Stmt(ContinueStmt(Span(), Option<Ident>(ident("l")))))))))));
        },
        "l: while(true)continue l;\n", "l:while(true)continue l;"},
@@ -205,9 +209,9 @@ TEST(EmitModule, ExportDefaultFromIsAnError) {
 
 TEST(EmitClass, MembersAndModifiers) {
   auto method = [](const char* key, MethodKind kind, bool is_static, bool gen, bool is_async) {
-    return ClassMember(ClassMethod(Span(), PropName(IdentName(Span(), Atom(key))),
-                                   function({}, Option<BlockStmt>(block({})), is_async, gen), kind,
-                                   is_static, None, false, false, false));
+    return build::class_member_method(PropName(IdentName(Span(), Atom(key))),
+                                      function({}, Option<BlockStmt>(block({})), is_async, gen),
+                                      kind, {.is_static = is_static});
   };
   ModuleCase cases[] = {
       {"empty class",
@@ -222,9 +226,8 @@ TEST(EmitClass, MembersAndModifiers) {
          Vec<ClassMember> body = vec<ClassMember>(
              method("a", MethodKind::Method, true, true, false),
              method("b", MethodKind::Getter, true, false, false),
-             ClassMember(ClassProp(Span(), PropName(IdentName(Span(), Atom("c"))),
-                                   Option<Box<Expr>>(seq(vec<Box<Expr>>(id("x"), id("y")))), None,
-                                   false, {}, None, false, false, false, false, false, false)),
+             build::class_member_class_prop(PropName(IdentName(Span(), Atom("c"))),
+                                            {.value = seq(vec<Box<Expr>>(id("x"), id("y")))}),
              ClassMember(EmptyStmt(Span())), ClassMember(StaticBlock(Span(), block({}))));
          return module(Stmt(Decl(
              ClassDecl(ident("A"), false,

@@ -2,10 +2,14 @@
 
 #include <functional>
 
-#include "builders.h"
+#include "quarn/ecma/testing/print.h"
+#include "quarn/ecma/testing/trees.h"
 
 namespace quarn::codegen::test {
 namespace {
+
+using namespace quarn::ast;
+using namespace quarn::ast::testing;
 
 Box<TsType> kw_type(TsKeywordTypeKind k) {
   return Box<TsType>(TsType(TsKeywordType(Span(), k)));
@@ -21,8 +25,8 @@ Box<TsTypeAnn> ann(Box<TsType> t) {
   return Box<TsTypeAnn>(TsTypeAnn(Span(), std::move(t)));
 }
 TsTypeElement prop_sig(const char* key, Box<TsType> t, bool optional) {
-  return TsTypeElement(TsPropertySignature(Span(), false, id(key), false, optional,
-                                           Option<Box<TsTypeAnn>>(ann(std::move(t)))));
+  return build::ts_type_element_ts_property_signature(
+      id(key), {.optional = optional, .type_ann = ann(std::move(t))});
 }
 
 struct Case {
@@ -83,21 +87,21 @@ TEST(EmitTs, TypesAndDeclarations) {
        "interface I extends J {\n}\n", "interface I extends J{}"},
       {"const enum",
        [] {
-         return Stmt(Decl(Box<TsEnumDecl>(TsEnumDecl(
-             Span(), true, true, ident("E"),
-             vec<TsEnumMember>(
-                 TsEnumMember(Span(), TsEnumMemberId(ident("A")), Option<Box<Expr>>(num(1, "1"))),
-                 TsEnumMember(Span(), TsEnumMemberId(ident("B")), None))))));
+         return Stmt(Decl(Box<TsEnumDecl>(build::ts_enum_decl(
+             ident("E"),
+             {.declare = true,
+              .is_const = true,
+              .members = vec<TsEnumMember>(
+                  TsEnumMember(Span(), TsEnumMemberId(ident("A")), Option<Box<Expr>>(num(1, "1"))),
+                  TsEnumMember(Span(), TsEnumMemberId(ident("B")), None))}))));
        },
        "declare const enum E {\n    A = 1,\n    B\n}\n", "declare const enum E{A=1,B}"},
       {"dotted namespace",
        [] {
          TsNamespaceBody inner(TsModuleBlock(Span(), {}));
-         TsNamespaceBody body(TsNamespaceDecl(Span(), false, false, ident("b"),
-                                              Box<TsNamespaceBody>(std::move(inner))));
-         return Stmt(
-             Decl(Box<TsModuleDecl>(TsModuleDecl(Span(), false, false, TsModuleName(ident("a")),
-                                                 Option<TsNamespaceBody>(std::move(body))))));
+         TsNamespaceBody body(build::ts_namespace_decl(ident("b"), std::move(inner)));
+         return Stmt(Decl(Box<TsModuleDecl>(
+             build::ts_module_decl(TsModuleName(ident("a")), {.body = std::move(body)}))));
        },
        "namespace a.b {\n}\n", "namespace a.b{}"},
       {"as satisfies non-null",

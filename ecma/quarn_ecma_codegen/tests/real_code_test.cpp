@@ -1,10 +1,11 @@
 // Round trips of real packages from node_modules (installed from the root
 // package.json): parse, print, parse the print and print again, readable and
-// minified. Both prints must agree, the trees must be equal ignoring spans,
-// and Node.js must accept every printed JavaScript file.
+// minified. Every file must parse, both prints must agree, the trees must be
+// equal ignoring spans, and Node.js must accept every printed JavaScript file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quarn/common/comments.h"
@@ -66,30 +68,42 @@ struct Input {
   Syntax syntax;
 };
 
+// A corpus directory that is missing or gives no file (a package that moved
+// its sources) fails the test instead of shrinking the corpus.
+void expect_found(const fs::path& dir, const std::vector<fs::path>& found) {
+  EXPECT_FALSE(found.empty()) << "no inputs under " << dir;
+}
+
 std::vector<Input> js_files(const fs::path& modules) {
   std::vector<Input> files;
-  auto add = [&](const std::vector<fs::path>& paths) {
-    for (const fs::path& p : paths) files.push_back({p, Syntax()});
+  auto add = [&](const fs::path& dir, bool deep, std::initializer_list<std::string_view> ends) {
+    std::vector<fs::path> found = files_under(dir, deep, ends);
+    expect_found(dir, found);
+    for (const fs::path& p : found) files.push_back({p, Syntax()});
   };
   for (const char* pkg : {"react-dom", "lodash", "three", "d3"})
-    add(files_under(modules / pkg, true, {".js", ".mjs", ".cjs"}));
-  add(files_under(modules / "typescript/lib", false, {".js"}));
+    add(modules / pkg, true, {".js", ".mjs", ".cjs"});
+  add(modules / "typescript/lib", false, {".js"});
   return files;
 }
 
 std::vector<Input> ts_files(const fs::path& modules) {
   std::vector<Input> files;
-  for (const char* pkg : {"rxjs/src", "zrender/src"})
-    for (const fs::path& p : files_under(modules / pkg, true, {".ts", ".tsx"})) {
+  for (const char* pkg : {"rxjs/src", "zrender/src"}) {
+    std::vector<fs::path> found = files_under(modules / pkg, true, {".ts", ".tsx"});
+    expect_found(modules / pkg, found);
+    for (const fs::path& p : found) {
       TsSyntax ts;
       ts.tsx = p.extension() == ".tsx";
       ts.dts = p.string().ends_with(".d.ts");
       files.push_back({p, Syntax::make_ts(ts)});
     }
+  }
   TsSyntax dts;
   dts.dts = true;
-  for (const fs::path& p : files_under(modules / "typescript/lib", false, {".d.ts"}))
-    files.push_back({p, Syntax::make_ts(dts)});
+  std::vector<fs::path> found = files_under(modules / "typescript/lib", false, {".d.ts"});
+  expect_found(modules / "typescript/lib", found);
+  for (const fs::path& p : found) files.push_back({p, Syntax::make_ts(dts)});
   return files;
 }
 
@@ -164,17 +178,48 @@ std::string first_difference(const ast::Program& a, const ast::Program& b, bool 
 
 struct RoundTrips {
   size_t checked = 0;
-  std::vector<std::string> failures, unparsed;
+  std::vector<std::string> failures;
   std::vector<fs::path> printed;  // JavaScript prints for Node.js to check
 };
 
-// Inputs that do not parse are listed, not failed: the parser's own tests
-// cover its gaps and the printer can only be checked on what parses.
+// The inputs this build checks: all of them, or a sample under the sanitizers.
+std::vector<Input> sampled(const std::vector<Input>& files) {
+  std::vector<Input> out;
+  for (size_t i = 0; i < files.size(); i += kSampleEvery)
+    if (fs::file_size(files[i].path) <= kMaxBytes) out.push_back(files[i]);
+  return out;
+}
+
+// The JavaScript inputs are checked in shards that CTest runs side by side.
+constexpr size_t kShards = 4;
+
+// The sampled inputs of one shard, in corpus order. Shards balance their
+// bytes: largest file first, each to the lightest shard.
+std::vector<Input> shard(const std::vector<Input>& files, size_t which) {
+  std::vector<Input> all = sampled(files);
+  std::vector<std::pair<uintmax_t, size_t>> sized;  // bytes, index
+  for (size_t i = 0; i < all.size(); ++i) sized.emplace_back(fs::file_size(all[i].path), i);
+  std::stable_sort(sized.begin(), sized.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::array<uintmax_t, kShards> load{};
+  std::vector<size_t> mine;
+  for (auto [bytes, i] : sized) {
+    size_t lightest =
+        static_cast<size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+    load[lightest] += bytes;
+    if (lightest == which) mine.push_back(i);
+  }
+  std::sort(mine.begin(), mine.end());
+  std::vector<Input> out;
+  for (size_t i : mine) out.push_back(all[i]);
+  return out;
+}
+
+// Every input is published code that parses, so one that does not is a
+// parser regression.
 RoundTrips round_trip(const std::vector<Input>& files, const fs::path& out_dir) {
   RoundTrips r;
-  size_t index = 0;
   for (const Input& f : files) {
-    if (index++ % kSampleEvery != 0 || fs::file_size(f.path) > kMaxBytes) continue;
     std::string name = f.path.string();
     std::ifstream in(f.path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -183,7 +228,7 @@ RoundTrips round_trip(const std::vector<Input>& files, const fs::path& out_dir) 
     SourceMap cm;
     Parsed first = parse(cm, f.syntax, name, text, nullptr);
     if (!first.program) {
-      r.unparsed.push_back(name + ": " + first.error);
+      r.failures.push_back(name + ": does not parse: " + first.error);
       continue;
     }
     bool is_module = first.program->is_module();
@@ -219,12 +264,6 @@ RoundTrips round_trip(const std::vector<Input>& files, const fs::path& out_dir) 
     ++r.checked;
   }
   for (const std::string& f : r.failures) ADD_FAILURE() << f;
-  if (!r.unparsed.empty()) {
-    std::string list_text;
-    for (const std::string& u : r.unparsed) list_text += "\n  " + u;
-    std::printf("skipped %zu inputs that do not parse yet:%s\n", r.unparsed.size(),
-                list_text.c_str());
-  }
   std::printf("round-tripped %zu of %zu inputs\n", r.checked, files.size());
   EXPECT_GT(r.checked, 0u);
   return r;
@@ -235,30 +274,39 @@ fs::path modules_dir() {
   return fs::path(root ? root : ".") / "node_modules";
 }
 
-TEST(RealCode, RoundTripAndNodeAccepts) {
+class RealCodeJs : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(RealCodeJs, RoundTripAndNodeAccepts) {
   fs::path modules = modules_dir();
   std::vector<Input> files = js_files(modules);
   if (files.empty())
     GTEST_SKIP() << "no packages under " << modules << " (run npm ci at the repository root)";
-  fs::path out_dir = fs::temp_directory_path() / ("quarn_roundtrip_" + std::to_string(::getpid()));
+  fs::path out_dir = fs::temp_directory_path() / ("quarn_roundtrip_" + std::to_string(::getpid()) +
+                                                  "_" + std::to_string(GetParam()));
   fs::create_directories(out_dir);
-  RoundTrips r = round_trip(files, out_dir);
+  RoundTrips r = round_trip(shard(files, GetParam()), out_dir);
   {
     std::ofstream list(out_dir / "files.txt");
     for (const fs::path& p : r.printed) list << p.string() << '\n';
   }
-  // Node.js checks every printed file, six at a time.
-  std::string cmd = "xargs -P 6 -n 1 node --check < '" + (out_dir / "files.txt").string() +
-                    "' > '" + (out_dir / "node.log").string() + "' 2>&1";
+  // One Node.js process checks every printed file as `node --check` would;
+  // a process per file took minutes.
+  fs::path checker = modules.parent_path() / "ecma/quarn_ecma_codegen/tests/node_check.mjs";
+  std::string cmd = "node --experimental-vm-modules --no-warnings '" + checker.string() + "' '" +
+                    (out_dir / "files.txt").string() + "' > '" + (out_dir / "node.log").string() +
+                    "' 2>&1";
   int rc = std::system(cmd.c_str());
+  std::ifstream log(out_dir / "node.log");
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   if (rc != 0) {
-    std::ifstream log(out_dir / "node.log");
-    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    ADD_FAILURE() << "node --check rejected printed files:\n" << text.substr(0, 4000);
+    ADD_FAILURE() << "Node.js rejected printed files:\n" << text.substr(0, 4000);
   } else {
+    std::printf("%s", text.c_str());
     fs::remove_all(out_dir);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(RealCode, RealCodeJs, ::testing::Range<size_t>(0, kShards));
 
 // TypeScript prints are checked by the round trip alone: Node.js cannot read them.
 TEST(RealCode, TypeScriptRoundTrip) {
@@ -267,7 +315,7 @@ TEST(RealCode, TypeScriptRoundTrip) {
   if (files.empty())
     GTEST_SKIP() << "no TypeScript packages under " << modules
                  << " (run npm ci at the repository root)";
-  round_trip(files, fs::temp_directory_path());
+  round_trip(sampled(files), fs::temp_directory_path());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quarn/ecma/ast/ast.h"
+#include "quarn/ecma/testing/trees.h"
 #include "quarn/ecma/visit/pass.h"
 #include "visit_test_support.h"
 
@@ -17,40 +18,7 @@ namespace {
 using testing::RecordingFold;
 using testing::RecordingVisit;
 using testing::RecordingVisitMut;
-
-Ident ident(const char* name, uint32_t lo = 0) {
-  return Ident(Span(lo, lo + 1), SyntaxContext(), Atom(name), false);
-}
-Box<Expr> id_expr(const char* name, uint32_t lo = 0) {
-  return Box<Expr>(Expr(ident(name, lo)));
-}
-Box<Expr> member(Box<Expr> obj, const char* prop) {
-  return Box<Expr>(Expr(MemberExpr(Span(), std::move(obj), MemberProp(IdentName(Span(), prop)))));
-}
-Stmt expr_stmt(Box<Expr> e) {
-  return Stmt(ExprStmt(Span(), std::move(e)));
-}
-template <class T>
-Vec<T> vec_of(T a) {
-  Vec<T> v;
-  v.push_back(std::move(a));
-  return v;
-}
-template <class T>
-Vec<T> vec_of(T a, T b) {
-  Vec<T> v;
-  v.push_back(std::move(a));
-  v.push_back(std::move(b));
-  return v;
-}
-Program script_of(Vec<Stmt> body) {
-  return Program(Script(Span(), std::move(body), None));
-}
-Program module_of(Vec<Stmt> body) {
-  Vec<ModuleItem> items;
-  for (auto& s : body) items.push_back(ModuleItem(std::move(s)));
-  return Program(Module(Span(), std::move(items), None));
-}
+using namespace quarn::ast::testing;
 
 std::string joined(const std::vector<std::pair<const char*, int>>& log, int depth) {
   std::string out;
@@ -509,21 +477,21 @@ TEST_F(VisitTest, ChildrenAreWalkedInDeclarationOrder) {
 TEST_F(VisitTest, ClassBodyBeforeSuperClassAndTemplateExpressionsBeforeParts) {
   // class C extends S { m() {} }
   Vec<ClassMember> members;
-  members.push_back(ClassMember(ClassMethod(Span(), PropName(IdentName(Span(), "m")),
-                                            Box<Function>(placeholder<Function>()),
-                                            MethodKind::Method, false, None, false, false, false)));
+  members.push_back(build::class_member_method(PropName(IdentName(Span(), "m")),
+                                               Box<Function>(placeholder<Function>()),
+                                               MethodKind::Method));
   Class cls = placeholder<Class>();
   cls.body = std::move(members);
-  cls.super_class = id_expr("S");
+  cls.super_class = id("S");
   Stmt decl(Decl(ClassDecl(ident("C"), false, Box<Class>(std::move(cls)))));
   // `${a}${b}`
   Vec<TplElement> quasis;
   for (int i = 0; i < 3; ++i) quasis.push_back(placeholder<TplElement>());
-  Stmt tpl = expr_stmt(
-      Box<Expr>(Expr(Tpl(Span(), vec_of(id_expr("a"), id_expr("b")), std::move(quasis)))));
+  Stmt tpl =
+      expr_stmt(Box<Expr>(Expr(Tpl(Span(), vec<Box<Expr>>(id("a"), id("b")), std::move(quasis)))));
   // do body; while (t)
-  Stmt loop(DoWhileStmt(Span(), id_expr("t"), Box<Stmt>(expr_stmt(id_expr("body")))));
-  Program p = script_of(vec_of(std::move(decl), std::move(tpl)));
+  Stmt loop(DoWhileStmt(Span(), id("t"), Box<Stmt>(expr_stmt(id("body")))));
+  Program p = program_script(vec<Stmt>(std::move(decl), std::move(tpl)));
   struct Order : Visit {
     std::vector<std::string> seen;
     void visit_function(const Function& f) override {
@@ -558,8 +526,8 @@ TEST_F(VisitTest, IdentOverridesSeeReferencesNotNames) {
   Vec<VarDeclarator> decls;
   decls.push_back(
       VarDeclarator(Span(), Pat(BindingIdent(ident("c"), std::move(ann))), None, false));
-  Program p = module_of(vec_of(expr_stmt(member(id_expr("a"), "b")),
-                               expr_stmt(Box<Expr>(Expr(Box<JSXElement>(std::move(el)))))));
+  Program p = program_module(vec<Stmt>(expr_stmt(member(id("a"), "b")),
+                                       expr_stmt(Box<Expr>(Expr(Box<JSXElement>(std::move(el)))))));
   visit_with(p, v);
   Stmt let(Decl(Box<VarDecl>(VarDecl(Span(), {}, VarDeclKind::Let, false, std::move(decls)))));
   visit_with(let, v);
@@ -569,9 +537,9 @@ TEST_F(VisitTest, IdentOverridesSeeReferencesNotNames) {
 
 TEST_F(VisitTest, SpansHolesAndAbsentValues) {
   // f(...x, y) and [, z]
-  Vec<ExprOrSpread> args =
-      vec_of(ExprOrSpread(Span(2, 5), id_expr("x", 5)), ExprOrSpread(None, id_expr("y", 8)));
-  Expr c(CallExpr(Span(0, 10), {}, Callee(id_expr("f")), std::move(args), None));
+  Vec<ExprOrSpread> args = vec<ExprOrSpread>(ExprOrSpread(Span(2, 5), id("x", at(5))),
+                                             ExprOrSpread(None, id("y", at(8))));
+  Expr c(CallExpr(Span(0, 10), {}, Callee(id("f", at(0))), std::move(args), None));
   struct Spans : Visit {
     std::vector<Span> spans;
     int opt_elems = 0, present_elems = 0;
@@ -590,7 +558,7 @@ TEST_F(VisitTest, SpansHolesAndAbsentValues) {
             (std::vector<Span>{Span(0, 10), Span(0, 1), Span(2, 5), Span(5, 6), Span(8, 9)}));
   Vec<Option<ExprOrSpread>> elems;
   elems.push_back(None);
-  elems.push_back(ExprOrSpread(None, id_expr("z")));
+  elems.push_back(ExprOrSpread(None, id("z")));
   Expr arr(ArrayLit(Span(), std::move(elems)));
   v.present_elems = 0;
   visit_with(arr, v);
@@ -600,9 +568,9 @@ TEST_F(VisitTest, SpansHolesAndAbsentValues) {
 
 TEST_F(VisitTest, ScriptsNeverReachModuleEntries) {
   RecordingVisit v;
-  Program s = script_of(vec_of(expr_stmt(id_expr("a"))));
+  Program s = program_script(vec<Stmt>(expr_stmt(id("a"))));
   visit_with(s, v);
-  Program m = module_of(vec_of(expr_stmt(id_expr("a"))));
+  Program m = program_module(vec<Stmt>(expr_stmt(id("a"))));
   RecordingVisit vm;
   visit_with(m, vm);
   auto has = [](const RecordingVisit& r, const char* e) {
@@ -624,7 +592,7 @@ struct ReplaceA : VisitMut {
   explicit ReplaceA(bool w) : walk(w) {}
   void visit_mut_expr(Expr& e) override {
     if (is_ident_ref_to(e, "a")) {
-      e = std::move(*member(id_expr("c"), "d"));
+      e = std::move(*member(id("c"), "d"));
       if (!walk) return;
     }
     visit_mut_children_with(e, *this);
@@ -634,7 +602,7 @@ struct ReplaceA : VisitMut {
 
 TEST_F(VisitTest, VisitMutReplacementTakesEffectAndIsWalked) {
   for (bool walk : {true, false}) {
-    Box<Expr> e = Box<Expr>(Expr(BinExpr(Span(), BinaryOp::Add, id_expr("a"), id_expr("b"))));
+    Box<Expr> e = Box<Expr>(Expr(BinExpr(Span(), BinaryOp::Add, id("a"), id("b"))));
     ReplaceA r(walk);
     visit_mut_with(*e, r);
     EXPECT_TRUE(e->as_bin().left->is_member());
@@ -656,7 +624,7 @@ struct Rename : Fold {
 };
 
 TEST_F(VisitTest, FoldKeepsStorage) {
-  Program p = module_of(vec_of(expr_stmt(member(id_expr("a"), "b")), expr_stmt(id_expr("c"))));
+  Program p = program_module(vec<Stmt>(expr_stmt(member(id("a"), "b")), expr_stmt(id("c"))));
   Module& m = p.as_module();
   const ModuleItem* items = m.body.data();
   const Expr* first = m.body[0].as_stmt().as_expr().expr.get();
@@ -680,7 +648,7 @@ TEST_F(VisitTest, FoldKeepsStorage) {
 
 TEST_F(VisitTest, BoxedNodesForwardEveryEntryPoint) {
   // The box itself has no entry: each operation acts on the expression it holds.
-  Box<Expr> e = member(id_expr("a"), "b");
+  Box<Expr> e = member(id("a"), "b");
   const Expr* cell = e.get();
   RecordingVisit v, vc;
   visit_with(e, v);
@@ -737,19 +705,19 @@ struct Step : VisitMut {
 
 TEST_F(VisitTest, ChainsApplyMembersInOrderAtRootsOnly) {
   PassChain chain{VisitMutAsFold(CountingVisitMut()), Rename(), VisitMutAsFold(CountingVisitMut())};
-  Program p = chain.fold_program(script_of(vec_of(expr_stmt(id_expr("a")))));
+  Program p = chain.fold_program(program_script(vec<Stmt>(expr_stmt(id("a")))));
   // a -> a_ (first member), Rename leaves a_ alone, then a__.
   EXPECT_TRUE(is_ident_ref_to(*p.as_script().body[0].as_expr().expr, "a__"));
   EXPECT_EQ(chain.member<1>().renamed, 0);
   // A non-root operation walks and applies no member.
-  Expr e = chain.fold_expr(std::move(*id_expr("a")));
+  Expr e = chain.fold_expr(std::move(*id("a")));
   EXPECT_TRUE(is_ident_ref_to(e, "a"));
   EXPECT_EQ(chain.member<0>().pass().calls, 1);
 }
 
 TEST_F(VisitTest, DisabledOptionalPassesDoNotWalk) {
   PassChain chain(optional(RecordingFold(), false), optional(CountingVisitMut(), false));
-  Program p = chain.fold_program(module_of(vec_of(expr_stmt(id_expr("a")))));
+  Program p = chain.fold_program(program_module(vec<Stmt>(expr_stmt(id("a")))));
   EXPECT_TRUE(chain.member<0>().pass().log.empty());
   EXPECT_EQ(chain.member<1>().pass().calls, 0);
   EXPECT_TRUE(is_ident_ref_to(*p.as_module().body[0].as_stmt().as_expr().expr, "a"));
@@ -760,22 +728,56 @@ TEST_F(VisitTest, DisabledOptionalPassesDoNotWalk) {
 
 TEST_F(VisitTest, ProgramOperationDispatchesToModuleOrScript) {
   ModuleOnly pass;
-  Program s = pass.fold_program(script_of(vec_of(expr_stmt(id_expr("a")))));
+  Program s = pass.fold_program(program_script(vec<Stmt>(expr_stmt(id("a")))));
   EXPECT_EQ(s.as_script().body.size(), 1u);
-  Program m = pass.fold_program(module_of(vec_of(expr_stmt(id_expr("a")))));
+  Program m = pass.fold_program(program_module(vec<Stmt>(expr_stmt(id("a")))));
   EXPECT_EQ(m.as_module().body.size(), 2u);
 }
 
 TEST_F(VisitTest, RepeatUntilUnchanged) {
   // Nothing to change: exactly one iteration.
   RepeatUntilUnchanged<PassChain<Step>> once(PassChain<Step>(Step('a')));
-  Program p = once.fold_program(script_of(vec_of(expr_stmt(id_expr("a")))));
+  Program p = once.fold_program(program_script(vec<Stmt>(expr_stmt(id("a")))));
   EXPECT_EQ(once.inner().member<0>().iterations, 1);
   // a -> b -> c -> d, then one iteration that changes nothing.
   RepeatUntilUnchanged<PassChain<Step>> rep(PassChain<Step>(Step('d')));
   p = rep.fold_program(std::move(p));
   EXPECT_TRUE(is_ident_ref_to(*p.as_script().body[0].as_expr().expr, "d"));
   EXPECT_EQ(rep.inner().member<0>().iterations, 4);
+}
+
+// Flips every identifier between `a` and `b`: it never settles.
+struct Flip : VisitMut {
+  int iterations = 0;
+  void reset_iteration() { ++iterations; }
+  bool changed() const { return true; }
+  void visit_mut_ident(Ident& i) override { i.sym = Atom(i.sym == "a" ? "b" : "a"); }
+};
+// A member that misspells the flag: it may not join a repetition group.
+struct Misspelt : VisitMut {
+  void reset_iteration() {}
+  bool chaged() const { return false; }
+};
+template <class P>
+concept Repeatable = requires {
+  typename RepeatUntilUnchanged<P>;
+};
+static_assert(Repeatable<Step> && Repeatable<PassChain<Step, VisitMutAsFold<Step>>>);
+static_assert(Repeatable<PassChain<OptionalPass<Step>>>);
+static_assert(!Repeatable<Misspelt> && !Repeatable<PassChain<Step, Misspelt>>);
+static_assert(!Repeatable<PassChain<OptionalPass<Misspelt>>> && !Repeatable<PassChain<BoxedPass>>);
+static_assert(!Repeatable<PassChain<Step, NoopPass>>);
+
+TEST_F(VisitTest, RepetitionStopsTheCompilationWhenItNeverSettles) {
+  RepeatUntilUnchanged rep(PassChain{Flip()}, 7);
+  try {
+    (void)rep.fold_program(program_script(vec<Stmt>(expr_stmt(id("a")))));
+    FAIL() << "no internal error";
+  } catch (const InternalError& e) {
+    EXPECT_STREQ(e.what(),
+                 "passes repeated until unchanged still change the program after 7 rounds");
+  }
+  EXPECT_EQ(rep.inner().member<0>().iterations, 7);
 }
 
 // A member whose flag can only be read through a mutable reference.
@@ -821,7 +823,7 @@ TEST_F(VisitTest, RepetitionSeesTheFlagsOfWrappedMembers) {
        }},
   };
   for (const Case& c : cases) {
-    auto [iterations, name] = c.run(script_of(vec_of(expr_stmt(id_expr("a")))));
+    auto [iterations, name] = c.run(program_script(vec<Stmt>(expr_stmt(id("a")))));
     EXPECT_EQ(name, "d") << c.what;
     EXPECT_EQ(iterations, 4) << c.what;
   }
@@ -835,12 +837,12 @@ TEST_F(VisitTest, NoopBoxedAndAdaptedPasses) {
       return s;
     }
   } noop;
-  Program p = noop.fold_program(script_of(vec_of(expr_stmt(id_expr("a")))));
+  Program p = noop.fold_program(program_script(vec<Stmt>(expr_stmt(id("a")))));
   EXPECT_EQ(noop.inner, 0);
   EXPECT_EQ(p.as_script().body.size(), 1u);
   // A boxed pass's overrides apply, and its defaults walk with it.
   BoxedPass boxed = BoxedPass::make(Rename());
-  Program q = boxed.fold_program(module_of(vec_of(expr_stmt(member(id_expr("a"), "a")))));
+  Program q = boxed.fold_program(program_module(vec<Stmt>(expr_stmt(member(id("a"), "a")))));
   EXPECT_EQ(static_cast<Rename&>(boxed.get()).renamed, 1);
   // Adapting a VisitMut gives the same tree as applying it directly.
   Program direct = clone(q);
@@ -860,7 +862,7 @@ TEST_F(VisitTest, NoopBoxedAndAdaptedPasses) {
 constexpr int kDepth = 100000;
 
 Box<Expr> nested(int depth) {
-  Box<Expr> e = id_expr("x");
+  Box<Expr> e = id("x");
   for (int i = 0; i < depth; ++i)
     e = Box<Expr>(Expr(UnaryExpr(Span(), UnaryOp::Minus, std::move(e))));
   return e;

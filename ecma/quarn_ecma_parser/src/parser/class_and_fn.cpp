@@ -7,10 +7,10 @@ namespace quarn::ecma {
 // ---- decorators
 
 PResult<ast::Vec<ast::Decorator>> Parser::parse_decorators(bool allow_export) {
-  ast::Vec<ast::Decorator> out;
-  if (!syntax().decorators()) return out;
-  while (is(TokenType::At)) out.push_back(QUARN_TRY(parse_decorator()));
-  if (out.empty()) return out;
+  if (!syntax().decorators() || !is(TokenType::At)) return ast::Vec<ast::Decorator>();
+  ast::VecBuilder<ast::Decorator> list;
+  while (is(TokenType::At)) list.push_back(QUARN_TRY(parse_decorator()));
+  ast::Vec<ast::Decorator> out = list.finish();
   if (is_kw(Keyword::Export)) {
     if (!allow_export) emit_err(cur_span(), K::ExportNotAllowed);
     if (!syntax().decorators_before_export()) emit_err(cur_span(), K::DecoratorOnExport);
@@ -373,10 +373,10 @@ PResult<BoxExpr> Parser::parse_class_expr(BytePos start, ast::Vec<ast::Decorator
 }
 
 PResult<ast::Vec<ast::ClassMember>> Parser::parse_class_body() {
-  ast::Vec<ast::ClassMember> members;
+  ast::VecBuilder<ast::ClassMember> members;
   bool has_ctor_body = false;
   for (;;) {
-    if (!cur_token() || is(TokenType::RBrace)) return members;
+    if (!cur_token() || is(TokenType::RBrace)) return members.finish();
     if (is(TokenType::Semi)) {
       bump();
       members.push_back(ast::ClassMember(ast::EmptyStmt(prev_span())));

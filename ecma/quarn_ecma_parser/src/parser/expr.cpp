@@ -182,12 +182,12 @@ PResult<BoxExpr> Parser::parse_expr() {
   BoxExpr first = QUARN_TRY(parse_assignment_expr());
   if (!is(TokenType::Comma)) return first;
   BytePos start = ast::span_of(*first).lo;
-  ast::Vec<BoxExpr> exprs;
+  ast::VecBuilder<BoxExpr> exprs;
   exprs.push_back(std::move(first));
   while (eat(TokenType::Comma)) exprs.push_back(QUARN_TRY(parse_assignment_expr()));
   ast::SeqExpr seq;
   seq.span = span_from(start);
-  seq.exprs = std::move(exprs);
+  seq.exprs = exprs.finish();
   return box_expr(ast::Expr(std::move(seq)));
 }
 
@@ -528,9 +528,9 @@ PResult<BoxExpr> Parser::parse_await_expr(std::optional<BytePos> start_opt) {
 
 // ---- parenthesised lists and arrows
 
-PResult<std::pair<ast::Vec<ParenItem>, std::optional<Span>>> Parser::parse_args_or_pats() {
+PResult<std::pair<ParenItems, std::optional<Span>>> Parser::parse_args_or_pats() {
   QUARN_TRY(expect(TokenType::LParen));
-  ast::Vec<ParenItem> items;
+  ParenItems items;
   std::optional<Span> trailing;
   while (cur_token() && !is(TokenType::RParen)) {
     bool is_async = false;
@@ -637,7 +637,7 @@ PResult<std::pair<ast::Vec<ParenItem>, std::optional<Span>>> Parser::parse_args_
                                          (first.pat.is_expr() && first.pat.as_expr()->is_ident()))
                                       : first.expr.expr->is_ident();
       if (first_ident) {
-        ast::Vec<ParenItem> copy;
+        ParenItems copy;
         for (auto& it : items) {
           ParenItem c;
           c.is_pat = it.is_pat;
@@ -675,7 +675,7 @@ PResult<std::pair<ast::Vec<ParenItem>, std::optional<Span>>> Parser::parse_args_
 PResult<BoxExpr> Parser::parse_paren_expr_or_arrow_fn(bool can_be_arrow,
                                                       std::optional<Span> async_span) {
   BytePos expr_start = async_span ? async_span->lo : cur_pos();
-  ast::Vec<ParenItem> items;
+  ParenItems items;
   std::optional<Span> trailing;
   {
     ParseContext c = ctx();
@@ -726,6 +726,7 @@ PResult<BoxExpr> Parser::parse_paren_expr_or_arrow_fn(bool can_be_arrow,
     call.span = span_from(expr_start);
     call.callee = ast::Callee(
         ident_expr(make_ident(*async_span, contextual_word_atom(ContextualWord::Async))));
+    call.args.reserve(items.size());
     for (auto& it : items) call.args.push_back(std::move(it.expr));
     return box_expr(ast::Expr(std::move(call)));
   }
@@ -738,6 +739,7 @@ PResult<BoxExpr> Parser::parse_paren_expr_or_arrow_fn(bool can_be_arrow,
   } else {
     ast::SeqExpr seq;
     seq.span = Span(ast::span_of(*items[0].expr.expr).lo, ast::span_of(*items.back().expr.expr).hi);
+    seq.exprs.reserve(items.size());
     for (auto& it : items) seq.exprs.push_back(std::move(it.expr.expr));
     paren.expr = box_expr(ast::Expr(std::move(seq)));
   }
@@ -803,14 +805,15 @@ PResult<BoxExpr> Parser::parse_array_lit() {
   BytePos start = cur_pos();
   QUARN_TRY(bump_required());
   ast::ArrayLit arr;
+  ast::VecBuilder<ast::Option<ast::ExprOrSpread>> elems;
   while (cur_token() && !is(TokenType::RBracket)) {
     if (eat(TokenType::Comma)) {
-      arr.elems.push_back(ast::None);
+      elems.push_back(ast::None);
       continue;
     }
     {
       CtxGuard g2(this, ctx_with_allow_in(true));
-      arr.elems.push_back(QUARN_TRY(parse_expr_or_spread()));
+      elems.push_back(QUARN_TRY(parse_expr_or_spread()));
     }
     if (!is(TokenType::RBracket)) {
       QUARN_TRY(expect(TokenType::Comma));
@@ -818,6 +821,7 @@ PResult<BoxExpr> Parser::parse_array_lit() {
     }
   }
   QUARN_TRY(expect(TokenType::RBracket));
+  arr.elems = elems.finish();
   arr.span = span_from(start);
   return box_expr(ast::Expr(std::move(arr)));
 }
@@ -946,6 +950,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
       auto body = QUARN_TRY(parse_arrow_fn_body(true, true));
       ast::ArrowExpr arrow;
       arrow.span = span_from(start);
+      arrow.params.reserve(1);
       arrow.params.push_back(ast::Pat(std::move(param)));
       arrow.body = std::move(body);
       arrow.is_async = true;
@@ -958,6 +963,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
       auto body = QUARN_TRY(parse_arrow_fn_body(false, true));
       ast::ArrowExpr arrow;
       arrow.span = span_from(start);
+      arrow.params.reserve(1);
       arrow.params.push_back(ast::Pat(ast::binding_ident_from(std::move(id))));
       arrow.body = std::move(body);
       return box_expr(ast::Expr(std::move(arrow)));
@@ -1323,8 +1329,7 @@ PResult<ast::Vec<ast::ExprOrSpread>> Parser::parse_args(bool is_dynamic_import) 
   CtxGuard g(this, cc);
   BytePos start = cur_pos();
   QUARN_TRY(expect(TokenType::LParen));
-  ast::Vec<ast::ExprOrSpread> args;
-  args.reserve(2);
+  ast::VecBuilder<ast::ExprOrSpread> args;
   bool first = true;
   while (cur_token() && !is(TokenType::RParen)) {
     if (!first) {
@@ -1340,7 +1345,7 @@ PResult<ast::Vec<ast::ExprOrSpread>> Parser::parse_args(bool is_dynamic_import) 
     args.push_back(QUARN_TRY(parse_expr_or_spread()));
   }
   QUARN_TRY(expect(TokenType::RParen));
-  return args;
+  return args.finish();
 }
 
 PResult<ast::ExprOrSpread> Parser::parse_expr_or_spread() {
@@ -1453,18 +1458,22 @@ PResult<ast::Tpl> Parser::parse_tpl(bool is_tagged) {
   ast::Tpl tpl;
   ast::TplElement first = QUARN_TRY(parse_tpl_element(is_tagged));
   bool tail = first.tail;
-  tpl.quasis.push_back(std::move(first));
+  ast::VecBuilder<ast::TplElement> quasis;
+  ast::VecBuilder<BoxExpr> exprs;
+  quasis.push_back(std::move(first));
   while (!tail) {
     QUARN_TRY(expect(TokenType::DollarLBrace));
     {
       CtxGuard g(this, ctx_with_allow_in(true));
-      tpl.exprs.push_back(QUARN_TRY(parse_expr()));
+      exprs.push_back(QUARN_TRY(parse_expr()));
     }
     QUARN_TRY(expect(TokenType::RBrace));
     ast::TplElement el = QUARN_TRY(parse_tpl_element(is_tagged));
     tail = el.tail;
-    tpl.quasis.push_back(std::move(el));
+    quasis.push_back(std::move(el));
   }
+  tpl.exprs = exprs.finish();
+  tpl.quasis = quasis.finish();
   QUARN_TRY(expect(TokenType::BackQuote));
   tpl.span = span_from(start);
   return tpl;

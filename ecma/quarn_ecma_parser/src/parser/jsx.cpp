@@ -182,8 +182,10 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
     } else {
       opening.name = QUARN_TRY(parse_jsx_element_name());
       if (ts() && is_bin(BinOpToken::Lt)) opening.type_args = QUARN_TRY(ts_parse_type_args());
+      ast::VecBuilder<ast::JSXAttrOrSpread> attrs;
       while (cur_token() && !is_bin(BinOpToken::Div) && !is(TokenType::JSXTagEnd))
-        opening.attrs.push_back(QUARN_TRY(parse_jsx_attr()));
+        attrs.push_back(QUARN_TRY(parse_jsx_attr()));
+      opening.attrs = attrs.finish();
       if (is_bin(BinOpToken::Div)) {
         bump();
         opening.self_closing = true;
@@ -193,7 +195,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
       opening.span = span_from(start);
     }
     Span opening_span = span_from(start);
-    ast::Vec<ast::JSXElementChild> children;
+    ast::VecBuilder<ast::JSXElementChild> children;
     bool closed_fragment = false;
     ast::Option<ast::JSXClosingElement> closing;
     Span closing_span;
@@ -233,7 +235,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
             child = QUARN_TRY(parse_jsx_element_at(ts_start, false));
           }
           if (child->is_jsx_fragment())
-            children.push_back(ast::JSXElementChild(std::move(child->as_jsx_fragment())));
+            children.push_back(ast::JSXElementChild::adopt(child->release<ast::JSXFragment>()));
           else
             children.push_back(ast::JSXElementChild(std::move(child->as_jsx_element())));
           continue;
@@ -281,7 +283,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
       ast::JSXFragment f;
       f.span = span;
       f.opening = ast::JSXOpeningFragment(opening_span);
-      f.children = std::move(children);
+      f.children = children.finish();
       f.closing = ast::JSXClosingFragment(closing_span);
       return box_expr(ast::Expr(std::move(f)));
     }
@@ -294,7 +296,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
     ast::JSXElement el;
     el.span = span;
     el.opening = std::move(opening);
-    el.children = std::move(children);
+    el.children = children.finish();
     el.closing = std::move(closing);
     return box_expr(ast::Expr(ast::Box<ast::JSXElement>(std::move(el))));
   });

@@ -88,6 +88,7 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
     }
   }
   bool need_from = false;
+  ast::VecBuilder<ast::ImportSpecifier> specifiers;
   if (is_word()) {
     ast::Ident local = QUARN_TRY(parse_local());
     if (ts() && is_assign_eq())
@@ -95,7 +96,7 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
     ast::ImportDefaultSpecifier d;
     d.span = local.span;
     d.local = std::move(local);
-    decl.specifiers.push_back(ast::ImportSpecifier(std::move(d)));
+    specifiers.push_back(ast::ImportSpecifier(std::move(d)));
     need_from = true;
     if (!is_cw(ContextualWord::From)) QUARN_TRY(expect(TokenType::Comma));
   }
@@ -111,7 +112,7 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
     ast::ImportStarAsSpecifier ns;
     ns.span = span_from(s);
     ns.local = std::move(local);
-    decl.specifiers.push_back(ast::ImportSpecifier(std::move(ns)));
+    specifiers.push_back(ast::ImportSpecifier(std::move(ns)));
     need_from = true;
   } else if (is(TokenType::LBrace)) {
     bump();
@@ -155,7 +156,7 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
         }
       }
       spec.span = span_from(s);
-      decl.specifiers.push_back(ast::ImportSpecifier(std::move(spec)));
+      specifiers.push_back(ast::ImportSpecifier(std::move(spec)));
       if (!is(TokenType::RBrace)) QUARN_TRY(expect(TokenType::Comma));
     }
     QUARN_TRY(expect(TokenType::RBrace));
@@ -168,6 +169,7 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
         return &t;
       }())};
   }
+  decl.specifiers = specifiers.finish();
   decl.src = QUARN_TRY(parse_from_clause_and_semi(&decl.with));
   decl.span = span_from(start);
   return ast::ModuleDecl(std::move(decl));
@@ -243,6 +245,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
       QUARN_TRY(expect_from());
       ast::NamedExport ne;
       ne.type_only = export_type_only;
+      ne.specifiers.reserve(1);
       ne.specifiers.push_back(ast::ExportSpecifier(std::move(ns)));
       ne.src = QUARN_TRY(parse_from_clause_and_semi(&ne.with));
       ne.span = span_from(start);
@@ -402,6 +405,8 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
   bump();
   // Names that would need `from` to stand as exports of other modules.
   std::vector<std::pair<Span, SyntaxError>> need_from;
+  ast::VecBuilder<ast::ExportSpecifier> specifiers;
+  for (auto& sp : ne.specifiers) specifiers.push_back(std::move(sp));
   while (!is(TokenType::RBrace)) {
     if (!cur_token()) break;
     BytePos s = cur_pos();
@@ -425,10 +430,11 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     spec.orig = std::move(orig);
     if (eat_cw(ContextualWord::As)) spec.exported = QUARN_TRY(parse_module_export_name());
     spec.span = span_from(s);
-    ne.specifiers.push_back(ast::ExportSpecifier(std::move(spec)));
+    specifiers.push_back(ast::ExportSpecifier(std::move(spec)));
     if (!is(TokenType::RBrace)) QUARN_TRY(expect(TokenType::Comma));
   }
   QUARN_TRY(expect(TokenType::RBrace));
+  ne.specifiers = specifiers.finish();
   ne.type_only = export_type_only;
   if (eat_cw(ContextualWord::From)) {
     ne.src = QUARN_TRY(parse_from_clause_and_semi(&ne.with));

@@ -12,14 +12,16 @@ PResult<BoxExpr> Parser::parse_object_lit() {
   BytePos start = cur_pos();
   bump();
   ast::ObjectLit obj;
+  ast::VecBuilder<ast::PropOrSpread> props;
   std::optional<Span> trailing;
   for (;;) {
     if (eat(TokenType::RBrace)) break;
-    obj.props.push_back(QUARN_TRY(parse_object_prop()));
+    props.push_back(QUARN_TRY(parse_object_prop()));
     if (is(TokenType::RBrace)) continue;
     QUARN_TRY(expect(TokenType::Comma));
     if (is(TokenType::RBrace)) trailing = prev_span();
   }
+  obj.props = props.finish();
   obj.span = span_from(start);
   if (trailing) state().trailing_commas[start.value] = *trailing;
   return box_expr(ast::Expr(std::move(obj)));
@@ -52,13 +54,13 @@ PResult<ast::PropName> Parser::parse_prop_name() {
         CtxGuard g2(this, ctx_with_allow_in(true));
         key = QUARN_TRY(parse_assignment_expr());
         if (ts() && is(TokenType::Comma)) {
-          ast::Vec<BoxExpr> exprs;
+          ast::VecBuilder<BoxExpr> exprs;
           exprs.push_back(std::move(key));
           while (eat(TokenType::Comma)) exprs.push_back(QUARN_TRY(parse_assignment_expr()));
           emit_err(span_from(inner), K::TS1171);
           ast::SeqExpr seq;
           seq.span = span_from(inner);
-          seq.exprs = std::move(exprs);
+          seq.exprs = exprs.finish();
           key = box_expr(ast::Expr(std::move(seq)));
         }
       }

@@ -39,6 +39,8 @@ struct ParenItem {
   ast::ExprOrSpread expr;
   ast::Pat pat;
 };
+// Gathered in scratch memory: none of them stays in the tree's arena.
+using ParenItems = ast::VecBuilder<ParenItem>;
 
 enum class PatternRole : uint8_t {
   BindingPattern,
@@ -265,7 +267,7 @@ class Parser {
   PResult<ast::PrivateName> parse_private_name();
   PResult<BoxExpr> parse_array_lit();
   PResult<BoxExpr> parse_paren_expr_or_arrow_fn(bool can_be_arrow, std::optional<Span> async_span);
-  PResult<std::pair<ast::Vec<ParenItem>, std::optional<Span>>> parse_args_or_pats();
+  PResult<std::pair<ParenItems, std::optional<Span>>> parse_args_or_pats();
   PResult<ast::Tpl> parse_tpl(bool is_tagged);
   PResult<ast::TplElement> parse_tpl_element(bool is_tagged);
   PResult<BoxExpr> parse_tagged_tpl(BoxExpr tag,
@@ -287,7 +289,7 @@ class Parser {
   PResult<ast::Vec<ast::Param>> parse_formal_params();
   PResult<ast::Vec<ast::ParamOrTsParamProp>> parse_constructor_params();
   PResult<ast::Pat> reparse_expr_as_pat(PatternRole role, BoxExpr e);
-  PResult<ast::Vec<ast::Pat>> convert_paren_items_to_params(ast::Vec<ParenItem> items,
+  PResult<ast::Vec<ast::Pat>> convert_paren_items_to_params(ParenItems items,
                                                             std::optional<Span> trailing_comma);
   void check_param_names_in_strict(const ast::Pat& p);
 

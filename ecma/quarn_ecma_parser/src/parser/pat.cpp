@@ -43,6 +43,7 @@ PResult<ast::Pat> Parser::parse_array_binding_pat() {
   BytePos start = cur_pos();
   bump();
   ast::ArrayPat arr;
+  ast::VecBuilder<ast::Option<ast::Pat>> elems;
   uint32_t holes = 0;
   std::optional<Span> rest_span;
   while (cur_token() && !is(TokenType::RBracket)) {
@@ -50,7 +51,7 @@ PResult<ast::Pat> Parser::parse_array_binding_pat() {
       ++holes;
       continue;
     }
-    for (; holes > 0; --holes) arr.elems.push_back(ast::None);
+    for (; holes > 0; --holes) elems.push_back(ast::None);
     if (rest_span) emit_err(*rest_span, K::NonLastRestParam);
     BytePos el_start = cur_pos();
     bool is_rest = false;
@@ -63,10 +64,10 @@ PResult<ast::Pat> Parser::parse_array_binding_pat() {
       r.dot3_token = dot3;
       r.arg = ast::Box<ast::Pat>(std::move(arg));
       rest_span = r.span;
-      arr.elems.push_back(ast::Pat(std::move(r)));
+      elems.push_back(ast::Pat(std::move(r)));
       is_rest = true;
     } else {
-      arr.elems.push_back(QUARN_TRY(parse_binding_element()));
+      elems.push_back(QUARN_TRY(parse_binding_element()));
     }
     if (!is(TokenType::RBracket)) {
       QUARN_TRY(expect(TokenType::Comma));
@@ -74,6 +75,7 @@ PResult<ast::Pat> Parser::parse_array_binding_pat() {
     }
   }
   QUARN_TRY(expect(TokenType::RBracket));
+  arr.elems = elems.finish();
   if ((syntax().dts() || ctx().in_declare) && eat(TokenType::QuestionMark)) arr.optional = true;
   arr.span = span_from(start);
   return ast::Pat(std::move(arr));
@@ -83,6 +85,7 @@ PResult<ast::Pat> Parser::parse_object_pat() {
   BytePos start = cur_pos();
   bump();
   ast::ObjectPat obj;
+  ast::VecBuilder<ast::ObjectPatProp> props;
   std::optional<Span> trailing;
   while (!eat(TokenType::RBrace)) {
     QUARN_TRY(require_cur());
@@ -95,14 +98,14 @@ PResult<ast::Pat> Parser::parse_object_pat() {
       r.span = span_from(m_start);
       r.dot3_token = dot3;
       r.arg = ast::Box<ast::Pat>(std::move(arg));
-      obj.props.push_back(ast::ObjectPatProp(std::move(r)));
+      props.push_back(ast::ObjectPatProp(std::move(r)));
     } else {
       ast::PropName key = QUARN_TRY(parse_prop_name());
       if (eat(TokenType::Colon)) {
         ast::KeyValuePatProp kv;
         kv.key = std::move(key);
         kv.value = ast::Box<ast::Pat>(QUARN_TRY(parse_binding_element()));
-        obj.props.push_back(ast::ObjectPatProp(std::move(kv)));
+        props.push_back(ast::ObjectPatProp(std::move(kv)));
       } else {
         if (!key.is_ident()) return unexpected("an identifier");
         ast::AssignPatProp ap;
@@ -112,7 +115,7 @@ PResult<ast::Pat> Parser::parse_object_pat() {
           ap.value = QUARN_TRY(parse_assignment_expr());
         }
         ap.span = span_from(m_start);
-        obj.props.push_back(ast::ObjectPatProp(std::move(ap)));
+        props.push_back(ast::ObjectPatProp(std::move(ap)));
       }
     }
     if (!is(TokenType::RBrace)) {
@@ -121,6 +124,7 @@ PResult<ast::Pat> Parser::parse_object_pat() {
     }
   }
   obj.span = span_from(start);
+  obj.props = props.finish();
   for (uint32_t i = 0; i < obj.props.size(); ++i) {
     auto& p = obj.props[i];
     if (!p.is_rest()) continue;
@@ -202,7 +206,7 @@ PResult<ast::Pat> Parser::parse_param_pattern() {
 }
 
 PResult<ast::Vec<ast::Param>> Parser::parse_formal_params() {
-  ast::Vec<ast::Param> params;
+  ast::VecBuilder<ast::Param> params;
   std::optional<Span> rest_span;
   while (cur_token() && !is(TokenType::RParen)) {
     if (rest_span) emit_err(*rest_span, K::TS1014);
@@ -251,11 +255,11 @@ PResult<ast::Vec<ast::Param>> Parser::parse_formal_params() {
       if (is_rest && is(TokenType::RParen)) emit_err(prev_span(), K::CommaAfterRestElement);
     }
   }
-  return params;
+  return params.finish();
 }
 
 PResult<ast::Vec<ast::ParamOrTsParamProp>> Parser::parse_constructor_params() {
-  ast::Vec<ast::ParamOrTsParamProp> out;
+  ast::VecBuilder<ast::ParamOrTsParamProp> out;
   std::optional<Span> rest_span;
   while (cur_token() && !is(TokenType::RParen)) {
     if (rest_span) emit_err(*rest_span, K::TS1014);
@@ -327,7 +331,7 @@ PResult<ast::Vec<ast::ParamOrTsParamProp>> Parser::parse_constructor_params() {
       if (is_rest && is(TokenType::RParen)) emit_err(prev_span(), K::CommaAfterRestElement);
     }
   }
-  return out;
+  return out.finish();
 }
 
 // ---- expression to pattern
@@ -393,6 +397,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
       pat.span = arr.span;
       uint32_t n = arr.elems.size();
       if (n == 0) return ast::Pat(std::move(pat));
+      pat.elems.reserve(n);
       uint32_t t = 0;
       while (t < n && !arr.elems[n - 1 - t]) ++t;
       uint32_t loop_n = t == 0 ? n - 1 : n - t;
@@ -434,6 +439,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
       ast::ObjectPat pat;
       pat.span = obj.span;
       uint32_t n = obj.props.size();
+      pat.props.reserve(n);
       PatternRole er = element_role(role);
       for (uint32_t i = 0; i < n; ++i) {
         auto& member = obj.props[i];
@@ -525,8 +531,8 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
 }
 
 PResult<ast::Vec<ast::Pat>> Parser::convert_paren_items_to_params(
-    ast::Vec<ParenItem> items, std::optional<Span> trailing_comma) {
-  ast::Vec<ast::Pat> params;
+    ParenItems items, std::optional<Span> trailing_comma) {
+  ast::VecBuilder<ast::Pat> params;
   uint32_t n = items.size();
   for (uint32_t i = 0; i < n; ++i) {
     ParenItem& it = items[i];
@@ -568,7 +574,7 @@ PResult<ast::Vec<ast::Pat>> Parser::convert_paren_items_to_params(
   }
   if (ctx().strict)
     for (auto& p : params) check_param_names_in_strict(p);
-  return params;
+  return params.finish();
 }
 
 void Parser::check_param_names_in_strict(const ast::Pat& p) {

@@ -24,7 +24,7 @@ ast::Stmt decl_stmt(ast::Decl d) {
 PResult<ast::Vec<ast::ModuleItem>> Parser::parse_module_items(bool top_level,
                                                               std::optional<TokenType> end) {
   ParseContext entry = ctx();
-  ast::Vec<ast::ModuleItem> items;
+  ast::VecBuilder<ast::ModuleItem> items;
   bool directives = true;
   for (;;) {
     const Token* c = cur_token();
@@ -50,13 +50,13 @@ PResult<ast::Vec<ast::ModuleItem>> Parser::parse_module_items(bool top_level,
   }
   if (end && cur_token()) bump();
   set_ctx(entry);
-  return items;
+  return items.finish();
 }
 
 PResult<ast::Vec<ast::Stmt>> Parser::parse_stmts(bool top_level, std::optional<TokenType> end,
                                                  bool allow_directives) {
   ParseContext entry = ctx();
-  ast::Vec<ast::Stmt> stmts;
+  ast::VecBuilder<ast::Stmt> stmts;
   bool directives = allow_directives;
   for (;;) {
     const Token* c = cur_token();
@@ -82,7 +82,7 @@ PResult<ast::Vec<ast::Stmt>> Parser::parse_stmts(bool top_level, std::optional<T
   }
   if (end && cur_token()) bump();
   set_ctx(entry);
-  return stmts;
+  return stmts.finish();
 }
 
 PResult<ast::ModuleItem> Parser::parse_module_item(bool top_level) {
@@ -716,6 +716,7 @@ PResult<ast::Stmt> Parser::parse_for_stmt() {
         ast::VarDeclarator d;
         d.span = u.span;
         d.name = ast::Pat(std::move(name));
+        u.decls.reserve(1);
         u.decls.push_back(std::move(d));
         QUARN_TRY(require_cur());
         QUARN_TRY(each_head(ast::ForHead(ast::Box<ast::UsingDecl>(std::move(u)))));
@@ -785,7 +786,7 @@ PResult<ast::Stmt> Parser::parse_switch_stmt() {
   }
   QUARN_TRY(expect(TokenType::RParen));
   QUARN_TRY(expect(TokenType::LBrace));
-  ast::Vec<ast::SwitchCase> cases;
+  ast::VecBuilder<ast::SwitchCase> cases;
   {
     ParseContext c = ctx();
     c.break_allowed = true;
@@ -805,9 +806,11 @@ PResult<ast::Stmt> Parser::parse_switch_stmt() {
         previous_default = span_from(case_start);
       }
       QUARN_TRY(expect(TokenType::Colon));
+      ast::VecBuilder<ast::Stmt> cons;
       while (cur_token() && !is_kw(Keyword::Case) && !is_kw(Keyword::Default) &&
              !is(TokenType::RBrace))
-        sc.cons.push_back(QUARN_TRY(parse_stmt_list_item(false)));
+        cons.push_back(QUARN_TRY(parse_stmt_list_item(false)));
+      sc.cons = cons.finish();
       sc.span = span_from(case_start);
       cases.push_back(std::move(sc));
     }
@@ -816,7 +819,7 @@ PResult<ast::Stmt> Parser::parse_switch_stmt() {
   ast::SwitchStmt s;
   s.span = span_from(start);
   s.discriminant = std::move(disc);
-  s.cases = std::move(cases);
+  s.cases = cases.finish();
   return ast::Stmt(std::move(s));
 }
 
@@ -878,6 +881,7 @@ PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt(bool for_loop) {
     }
   }
   bool first = true;
+  ast::VecBuilder<ast::VarDeclarator> decls;
   for (;;) {
     if (!first && !eat(TokenType::Comma)) break;
     if (is(TokenType::Semi) || !cur_token()) {
@@ -886,12 +890,13 @@ PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt(bool for_loop) {
     }
     first = false;
     if (kind == ast::VarDeclKind::Var && for_loop) {
-      decl.decls.push_back(QUARN_TRY(parse_var_declarator(for_loop, kind)));
+      decls.push_back(QUARN_TRY(parse_var_declarator(for_loop, kind)));
     } else {
       CtxGuard g(this, ctx_with_allow_in(true));
-      decl.decls.push_back(QUARN_TRY(parse_var_declarator(for_loop, kind)));
+      decls.push_back(QUARN_TRY(parse_var_declarator(for_loop, kind)));
     }
   }
+  decl.decls = decls.finish();
   if (!for_loop && !eat_semi()) {
     emit_err(cur_span(), K::TS1005);
     (void)parse_expr();
@@ -935,6 +940,7 @@ PResult<ast::Box<ast::UsingDecl>> Parser::parse_using_decl(BytePos start, bool i
   ast::UsingDecl u;
   u.is_await = is_await;
   bool first = true;
+  ast::VecBuilder<ast::VarDeclarator> decls;
   for (;;) {
     if (!first && !eat(TokenType::Comma)) break;
     if (!first && (is(TokenType::Semi) || !cur_token())) {
@@ -942,8 +948,9 @@ PResult<ast::Box<ast::UsingDecl>> Parser::parse_using_decl(BytePos start, bool i
       break;
     }
     first = false;
-    u.decls.push_back(QUARN_TRY(parse_var_declarator(for_loop, ast::VarDeclKind::Const)));
+    decls.push_back(QUARN_TRY(parse_var_declarator(for_loop, ast::VarDeclKind::Const)));
   }
+  u.decls = decls.finish();
   Span span = span_from(start);
   if (!syntax().explicit_resource_management()) emit_err(span, K::UsingDeclNotEnabled);
   if (!ctx().using_allowed) emit_err(span, K::UsingDeclNotAllowed);

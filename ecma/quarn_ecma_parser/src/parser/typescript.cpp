@@ -146,7 +146,7 @@ class TsGrammar {
 
   template <class T, class F>
   PResult<ast::Vec<T>> parse_list(TsListKind kind, F&& elem) {
-    ast::Vec<T> out;
+    ast::VecBuilder<T> out;
     for (;;) {
       if (is_list_end(kind)) break;
       out.push_back(QUARN_TRY(elem()));
@@ -161,7 +161,7 @@ class TsGrammar {
       }
       return Err{p.expected_error(static_token(TokenType::Comma))};
     }
-    return out;
+    return out.finish();
   }
 
   // Returns the index of the matched entry of `allowed`, or -1.
@@ -478,6 +478,7 @@ class TsGrammar {
         return p.fail(p.span_from(start), K::LineBreakBeforeArrow);
       QUARN_TRY(p.expect(TokenType::Arrow));
       bool simple = true;
+      arrow.params.reserve(params.size());
       for (auto& prm : params) {
         simple = simple && prm.pat.is_ident();
         arrow.params.push_back(std::move(prm.pat));
@@ -675,19 +676,20 @@ class TsGrammar {
       params = QUARN_TRY(p.parse_formal_params());
     }
     ast::Vec<ast::TsFnParam> out;
+    out.reserve(params.size());
     for (auto& prm : params) {
       switch (prm.pat.kind()) {
         case ast::Pat::Kind::Ident:
-          out.push_back(ast::TsFnParam(std::move(prm.pat.as_ident())));
+          out.push_back(ast::TsFnParam::adopt(prm.pat.release<ast::BindingIdent>()));
           break;
         case ast::Pat::Kind::Array:
-          out.push_back(ast::TsFnParam(std::move(prm.pat.as_array())));
+          out.push_back(ast::TsFnParam::adopt(prm.pat.release<ast::ArrayPat>()));
           break;
         case ast::Pat::Kind::Rest:
-          out.push_back(ast::TsFnParam(std::move(prm.pat.as_rest())));
+          out.push_back(ast::TsFnParam::adopt(prm.pat.release<ast::RestPat>()));
           break;
         case ast::Pat::Kind::Object:
-          out.push_back(ast::TsFnParam(std::move(prm.pat.as_object())));
+          out.push_back(ast::TsFnParam::adopt(prm.pat.release<ast::ObjectPat>()));
           break;
         default:
           return p.unexpected(
@@ -706,7 +708,7 @@ class TsGrammar {
     BinOpToken op = is_union ? BinOpToken::BitOr : BinOpToken::BitAnd;
     bool leading = p.is_bin(op);
     if (leading) p.bump();
-    ast::Vec<ast::Box<ast::TsType>> types;
+    ast::VecBuilder<ast::Box<ast::TsType>> types;
     types.push_back(
         QUARN_TRY(is_union ? parse_union_or_intersection(false) : parse_type_operator()));
     while (p.is_bin(op)) {
@@ -714,18 +716,17 @@ class TsGrammar {
       types.push_back(
           QUARN_TRY(is_union ? parse_union_or_intersection(false) : parse_type_operator()));
     }
-    if (types.size() == 1 && !leading) return std::move(types[0]);
     if (types.size() == 1) return std::move(types[0]);
     Span span = p.span_from(start);
     if (is_union) {
       ast::TsUnionType u;
       u.span = span;
-      u.types = std::move(types);
+      u.types = types.finish();
       return box_type(ast::TsType(ast::TsUnionOrIntersectionType(std::move(u))));
     }
     ast::TsIntersectionType i;
     i.span = span;
-    i.types = std::move(types);
+    i.types = types.finish();
     return box_type(ast::TsType(ast::TsUnionOrIntersectionType(std::move(i))));
   }
 
@@ -966,15 +967,19 @@ class TsGrammar {
     ast::TsTplLitType tpl;
     ast::TplElement first = QUARN_TRY(p.parse_tpl_element(false));
     bool tail = first.tail;
-    tpl.quasis.push_back(std::move(first));
+    ast::VecBuilder<ast::TplElement> quasis;
+    ast::VecBuilder<ast::Box<ast::TsType>> types;
+    quasis.push_back(std::move(first));
     while (!tail) {
       QUARN_TRY(p.expect(TokenType::DollarLBrace));
-      tpl.types.push_back(QUARN_TRY(parse_type()));
+      types.push_back(QUARN_TRY(parse_type()));
       QUARN_TRY(p.expect(TokenType::RBrace));
       ast::TplElement el = QUARN_TRY(p.parse_tpl_element(false));
       tail = el.tail;
-      tpl.quasis.push_back(std::move(el));
+      quasis.push_back(std::move(el));
     }
+    tpl.types = types.finish();
+    tpl.quasis = quasis.finish();
     QUARN_TRY(p.expect(TokenType::BackQuote));
     tpl.span = p.span_from(start);
     return tpl;
@@ -1153,11 +1158,11 @@ class TsGrammar {
 
   PResult<ast::Vec<ast::TsTypeElement>> parse_object_type_members() {
     QUARN_TRY(p.expect(TokenType::LBrace));
-    ast::Vec<ast::TsTypeElement> members;
+    ast::VecBuilder<ast::TsTypeElement> members;
     Parser::CtxGuard g(&p, type_ctx(p.ctx()));
     while (!p.is(TokenType::RBrace)) members.push_back(QUARN_TRY(parse_type_member()));
     p.bump();
-    return members;
+    return members.finish();
   }
 
   Status<ParseError> parse_member_separator() {
@@ -1320,6 +1325,7 @@ class TsGrammar {
     bi.id.span = p.span_from(name_start);
     QUARN_TRY(p.expect(TokenType::RBracket));
     ast::TsIndexSignature sig;
+    sig.params.reserve(1);
     sig.params.push_back(ast::TsFnParam(std::move(bi)));
     if (p.is(TokenType::Colon)) sig.type_ann = QUARN_TRY(parse_type_ann());
     QUARN_TRY(parse_member_separator());

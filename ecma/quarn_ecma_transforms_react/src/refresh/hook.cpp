@@ -4,6 +4,7 @@
 #include "quarn/common/base64.h"
 #include "quarn/common/sha1.h"
 #include "quarn/common/utf8.h"
+#include "quarn/ecma/ast/builder.h"
 #include "refresh/refresh.h"
 
 namespace quarn::transforms::react {
@@ -214,11 +215,10 @@ ast::Expr SignatureRegistrar::build_signature_call(const ast::Ident& handle, Box
     ast::Vec<ast::Stmt> body;
     body.push_back(ast::Stmt(
         ast::ReturnStmt(Span(), nodes::boxed(Expr(ast::ArrayLit(Span(), std::move(hooks)))))));
+    namespace b = ast::build;
     auto function = ast::Box<ast::Function>::make(
-        ast::Vec<ast::Param>(), ast::Vec<ast::Decorator>(), Span(), SyntaxContext::empty(),
-        ast::BlockStmt(Span(), SyntaxContext::empty(), std::move(body)), false, false, ast::None,
-        ast::None);
-    args.push_back(nodes::arg(nodes::boxed(Expr(ast::FnExpr(ast::None, std::move(function))))));
+        b::function({.body = b::block_stmt({.stmts = std::move(body)})}));
+    args.push_back(nodes::arg(nodes::boxed(b::expr_fn(std::move(function)))));
   }
   return nodes::call(Span(), nodes::ident_expr(handle), std::move(args));
 }

@@ -17,12 +17,16 @@
 #include <type_traits>
 #include <utility>
 
-// GCC announces AddressSanitizer with a macro, Clang through __has_feature.
+// GCC announces the sanitizers with macros, Clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
 #define QUARN_ADDRESS_SANITIZER 1
+#elif defined(__SANITIZE_THREAD__)
+#define QUARN_THREAD_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define QUARN_ADDRESS_SANITIZER 1
+#elif __has_feature(thread_sanitizer)
+#define QUARN_THREAD_SANITIZER 1
 #endif
 #endif
 
@@ -32,6 +36,11 @@ namespace quarn {
 // Sanitizer frames are several times larger.
 inline constexpr std::size_t kStackRedZone = 512 * 1024;
 inline constexpr std::size_t kStackSegmentSize = 8 * 1024 * 1024;
+#elif defined(QUARN_THREAD_SANITIZER)
+// ThreadSanitizer keeps at most 65536 frames of one stack: no segment (and no
+// thread's own stack) is used beyond 1 MiB.
+inline constexpr std::size_t kStackRedZone = 256 * 1024;
+inline constexpr std::size_t kStackSegmentSize = 1024 * 1024;
 #else
 inline constexpr std::size_t kStackRedZone = 128 * 1024;
 inline constexpr std::size_t kStackSegmentSize = 2 * 1024 * 1024;

@@ -1,6 +1,6 @@
 #pragma once
 // Arena allocation for syntax trees. A compilation owns one `Arena` (and one per
-// pool thread through `ArenaGroup`); every node, list buffer and boxed child of
+// pool thread through `ArenaGroup`, arena_group.h); every node, list buffer and boxed child of
 // its tree is bump-allocated there and released as a whole. Nodes are trivially
 // destructible, so releasing an arena never runs a destructor.
 //
@@ -9,8 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -52,6 +50,13 @@ class Arena {
   // Bytes handed out from chunks (including alignment padding).
   std::size_t bytes_allocated() const { return used_ + (cursor_ - chunk_start_); }
 
+  // Memory comes in 2 MiB chunks (huge pages where the system allows them);
+  // released chunks are kept for later arenas of the process, up to a bound.
+  static constexpr std::size_t kChunkSize = std::size_t{2} << 20;
+  static constexpr std::size_t kPooledChunks = 16;
+  // Chunks waiting in the process-wide pool.
+  static std::size_t pooled_chunks();
+
  private:
   struct Chunk {
     Chunk* prev;
@@ -65,7 +70,6 @@ class Arena {
   char* cursor_ = nullptr;
   char* end_ = nullptr;
   std::size_t used_ = 0;
-  std::size_t next_chunk_ = 16 * 1024;
 };
 
 namespace detail {
@@ -96,25 +100,6 @@ class ArenaScope {
 
  private:
   Arena* prev_;
-};
-
-// The arenas of one compilation: the main one plus one per pool job that builds
-// nodes. All are released together with the group, so nodes made on a pool
-// thread may be moved into the main tree.
-class ArenaGroup {
- public:
-  Arena& main() { return main_; }
-  // A fresh arena owned by the group; safe to call from several threads.
-  Arena& acquire();
-
- private:
-  struct Node {
-    Arena arena;
-    std::unique_ptr<Node> next;
-  };
-  Arena main_;
-  std::mutex mutex_;
-  std::unique_ptr<Node> extra_;
 };
 
 }  // namespace quarn::ast

@@ -40,17 +40,43 @@ T clone(const T& n) {
 }
 template <class T>
 Box<T> clone(const Box<T>& n, Arena& arena) {
-  return Box<T>(arena.make<T>(clone(*n, arena)));
+  if constexpr (kIsUnionHandle<T>)
+    return Box<T>(clone(*n, arena));
+  else
+    return Box<T>(arena.make<T>(clone(*n, arena)));
 }
 template <class T>
 bool eq_ignore_span(const Box<T>& a, const Box<T>& b) {
   return eq_ignore_span(*a, *b);
 }
-// Moves the node out of `slot`, leaving its placeholder behind.
+// ---- take: moves a value out of its place in a tree and leaves the place valid.
+//
+//   take(node)    a node or union: its placeholder stays behind
+//   take(box)     the boxed node: a box holding a fresh placeholder stays behind
+//   take(option)  the value, absent or not: an absent value stays behind
+//   take(vec)     the list: an empty list stays behind
 template <class T>
+concept TreeValue = kIsNode<T> || kIsUnionHandle<T>;
+
+template <TreeValue T>
 T take(T& slot) {
   T out = std::move(slot);
   slot = placeholder<T>();
+  return out;
+}
+template <TreeValue T>
+Box<T> take(Box<T>& slot) {
+  Box<T> out = std::move(slot);
+  slot = Box<T>(placeholder<T>());
+  return out;
+}
+template <class T>
+Option<T> take(Option<T>& slot) {
+  return slot.take();
+}
+template <class T>
+Vec<T> take(Vec<T>& slot) {
+  Vec<T> out = std::move(slot);
   return out;
 }
 // The readable multi-line debug form of a node.

@@ -6,12 +6,15 @@
 //   PassChain chain(ResolverPass{}, optional(StripTypes{}, is_ts), VisitMutAsFold(Fixer{}));
 //   Program out = chain.fold_program(std::move(program));
 
+#include <concepts>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
-#include "quarn/ecma/visit/visit.h"
+#include "quarn/common/internal_error.h"
+#include "quarn/ecma/visit/forward.h"
 
 namespace quarn::ast {
 
@@ -153,16 +156,36 @@ class PassChain : public Fold {
   std::tuple<P...> members_;
 };
 
-// Applies the inner pass (a pass or a chain whose members keep changed flags)
-// again and again until an iteration in which nothing changed.
+// Whether a pass keeps a changed flag that a repetition group can read: its
+// own `reset_iteration()` and `changed()`, or, for a chain and for the wrappers,
+// those of every pass inside. A misspelt or missing operation fails to compile
+// instead of reading as "never changed".
 template <class P>
-requires requires(P& p) {
+inline constexpr bool kTracksChanges = requires(P& p) {
   p.reset_iteration();
-  p.changed();
-}
+  { p.changed() } -> std::same_as<bool>;
+};
+template <class... P>
+inline constexpr bool kTracksChanges<PassChain<P...>> = (kTracksChanges<P> && ...);
+template <class P>
+inline constexpr bool kTracksChanges<OptionalPass<P>> = kTracksChanges<P>;
+template <class P>
+inline constexpr bool kTracksChanges<VisitMutAsFold<P>> = kTracksChanges<P>;
+template <>
+inline constexpr bool kTracksChanges<BoxedPass> = false;  // its pass's flags are hidden
+template <class P>
+concept TracksChanges = kTracksChanges<P>;
+
+// Applies the inner pass (a pass or a chain whose members keep changed flags)
+// again and again until an iteration in which nothing changed. A group that
+// still changes something after `max_rounds` iterations stops the compilation:
+// its passes undo each other.
+template <TracksChanges P>
 class RepeatUntilUnchanged : public Fold {
  public:
-  explicit RepeatUntilUnchanged(P inner) : inner_(std::move(inner)) {}
+  static constexpr int kDefaultMaxRounds = 100;
+  explicit RepeatUntilUnchanged(P inner, int max_rounds = kDefaultMaxRounds)
+      : inner_(std::move(inner)), max_rounds_(max_rounds) {}
 
   Program fold_program(Program n) override { return run(std::move(n)); }
   Module fold_module(Module n) override { return run(std::move(n)); }
@@ -172,13 +195,17 @@ class RepeatUntilUnchanged : public Fold {
  private:
   template <class Root>
   Root run(Root root) {
-    for (;;) {
+    for (int round = 1;; ++round) {
       inner_.reset_iteration();
       root = apply_pass(inner_, std::move(root));
       if (!inner_.changed()) return root;
+      if (round == max_rounds_)
+        internal_error("passes repeated until unchanged still change the program after " +
+                       std::to_string(max_rounds_) + " rounds");
     }
   }
   P inner_;
+  int max_rounds_;
 };
 
 // A pass that does nothing: its roots return their argument without a walk.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "quarn/common/syntax_context.h"
+#include "quarn/ecma/visit/forward.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms {

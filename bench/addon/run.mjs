@@ -1,0 +1,87 @@
+// transformSync of every TypeScript source of rxjs through the add-on, against
+// oxc-transform's and esbuild's transformSync, in one Node process and run.
+//   node bench/addon/run.mjs [--rounds N] [--maps]
+// Needs the release build (scripts/build release) and the npm peers (scripts/setup).
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const require = createRequire(import.meta.url);
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+const args = process.argv.slice(2);
+const at = args.indexOf('--rounds');
+const rounds = at >= 0 ? Math.max(1, Number(args[at + 1]) || 1) : 10;
+const maps = args.includes('--maps');
+
+const { Compiler } = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
+const oxc = require('oxc-transform');
+const esbuild = require('esbuild');
+
+function tsFiles(dir, out = []) {
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+    const p = path.join(dir, entry.name);
+    if (entry.isDirectory()) tsFiles(p, out);
+    else if (entry.name.endsWith('.ts') && !entry.name.endsWith('.d.ts')) out.push(p);
+  }
+  return out;
+}
+
+const files = tsFiles(path.join(root, 'node_modules', 'rxjs')).sort().map((p) => ({ path: p, code: fs.readFileSync(p, 'utf8') }));
+const bytes = files.reduce((n, f) => n + Buffer.byteLength(f.code), 0);
+
+// Options are read once, outside the per-file path.
+const compiler = new Compiler({
+  quarn: JSON.stringify({ sourceMaps: maps, jsc: { parser: { syntax: 'typescript' }, target: 'esnext' } }),
+  extensions: {},
+});
+const oxcOptions = { sourcemap: maps, typescript: {} };
+const esbuildOptions = { loader: 'ts', sourcemap: maps ? 'external' : false, target: 'esnext' };
+
+const tools = {
+  quarn: (f) => compiler.transformSync(f.path, f.code).code,
+  'oxc-transform': (f) => oxc.transformSync(f.path, f.code, oxcOptions).code,
+  esbuild: (f) => esbuild.transformSync(f.code, { ...esbuildOptions, sourcefile: f.path }).code,
+};
+
+function round(fn) {
+  let out = 0;
+  const t0 = process.hrtime.bigint();
+  for (const f of files) out += fn(f).length;
+  return [Number(process.hrtime.bigint() - t0) / 1e6, out];
+}
+
+const results = {};
+for (const [name, fn] of Object.entries(tools)) {
+  let failed = 0;
+  for (const f of files) {
+    try {
+      fn(f);
+    } catch {
+      failed++;
+    }
+  }
+  if (failed) {
+    console.log(`${name}: ${failed} of ${files.length} files fail; left out`);
+    continue;
+  }
+  round(fn);  // warm-up
+  const times = [];
+  let outBytes = 0;
+  for (let i = 0; i < rounds; i++) {
+    const [ms, out] = round(fn);
+    times.push(ms);
+    outBytes = out;
+  }
+  times.sort((a, b) => a - b);
+  results[name] = { best: times[0], median: times[Math.floor(times.length / 2)], outBytes };
+}
+
+console.log(`${files.length} files, ${(bytes / 1048576).toFixed(2)} MiB, ${rounds} rounds, source maps ${maps ? 'on' : 'off'}`);
+const base = results.quarn;
+for (const [name, r] of Object.entries(results)) {
+  const rate = bytes / 1048576 / (r.median / 1000);
+  const ratio = base ? ` ${(r.median / base.median).toFixed(2)}x quarn's time` : '';
+  console.log(`${name.padEnd(14)} median ${r.median.toFixed(1)} ms  best ${r.best.toFixed(1)} ms  ${rate.toFixed(1)} MiB/s  output ${r.outBytes} bytes${ratio}`);
+}
+compiler.release();

@@ -1,0 +1,72 @@
+#pragma once
+// Static evaluation and purity of expressions: the oracle the optimisers ask
+// before they fold or drop code. Every answer is conservative: unknown, and
+// "may have side effects", are always safe.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "quarn/common/syntax_context.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/js_number.h"
+
+namespace quarn::utils {
+
+struct EvalContext {
+  // The context the resolver gives references to undeclared (global) names.
+  SyntaxContext unresolved_ctxt;
+  // Reading any identifier counts as free of effects.
+  bool unresolved_refs_safe = false;
+};
+
+enum class JsType : uint8_t { Undefined, Null, Bool, Str, Symbol, Num, Obj };
+
+// A text worked out at compile time: borrowed when it already exists (a
+// literal's value, a name, a fixed word), owned when it was built.
+class EvalText {
+ public:
+  static EvalText borrowed(std::string_view s) { return EvalText(s); }
+  static EvalText owned(std::string s) { return EvalText(std::move(s)); }
+  std::string_view str() const { return is_owned_ ? std::string_view(owned_) : view_; }
+  bool is_owned() const { return is_owned_; }
+
+ private:
+  explicit EvalText(std::string_view s) : view_(s) {}
+  explicit EvalText(std::string s) : owned_(std::move(s)), is_owned_(true) {}
+  std::string owned_;
+  std::string_view view_;
+  bool is_owned_ = false;
+};
+
+// A value beside its purity: `pure` means evaluating the expression has no
+// side effects, so it may be replaced by the value.
+template <class T>
+struct PureValue {
+  bool pure;
+  Evaluated<T> value;
+};
+
+PureValue<bool> expr_cast_to_bool(const ast::Expr& e, const EvalContext& ctx);
+Evaluated<bool> expr_as_pure_bool(const ast::Expr& e, const EvalContext& ctx);
+PureValue<double> expr_cast_to_number(const ast::Expr& e, const EvalContext& ctx);
+Evaluated<double> expr_as_pure_number(const ast::Expr& e, const EvalContext& ctx);
+Evaluated<EvalText> expr_as_pure_string(const ast::Expr& e, const EvalContext& ctx);
+
+Evaluated<JsType> expr_value_type(const ast::Expr& e);
+// The type when both are known and equal.
+Evaluated<JsType> value_type_common(Evaluated<JsType> a, Evaluated<JsType> b);
+
+bool expr_may_have_side_effects(const ast::Expr& e, const EvalContext& ctx);
+// Calling `e` with arguments free of effects has no effect.
+bool is_pure_callee(const ast::Expr& e, const EvalContext& ctx);
+// Defining the class may have effects.
+bool class_has_side_effect(const EvalContext& ctx, const ast::Class& c);
+
+// `e` is the identifier `name` in the unresolved context.
+bool expr_is_global_ref_to(const ast::Expr& e, const EvalContext& ctx, std::string_view name);
+bool expr_always_string(const ast::Expr& e);
+ast::Id atom_into_id(Atom name);
+
+}  // namespace quarn::utils

@@ -1,0 +1,161 @@
+#include "async.h"
+
+#include <memory>
+#include <optional>
+
+namespace quarn::binding {
+namespace {
+
+struct Task {
+  std::function<ServiceResult()> work;
+  std::optional<ServiceResult> result;
+  napi_deferred deferred = nullptr;
+  napi_async_work handle = nullptr;
+};
+
+void execute(napi_env, void* data) {
+  Task* task = static_cast<Task*>(data);
+  task->result.emplace(run_service(task->work));
+}
+
+void complete(napi_env env, napi_status status, void* data) {
+  std::unique_ptr<Task> task(static_cast<Task*>(data));
+  napi_delete_async_work(env, task->handle);
+  // A cancelled work is never settled.
+  if (status == napi_cancelled) return;
+  napi_value value = nullptr;
+  bool resolved = false;
+  try {
+    if (status != napi_ok) {
+      value = binding_error_to_js(env, BindingError{status, "The asynchronous work failed"});
+    } else if (task->result && *task->result) {
+      JsResult<napi_value> object = output_to_js(env, std::move(**task->result));
+      if (object) {
+        value = *object;
+        resolved = true;
+      } else {
+        value = binding_error_to_js(env, std::move(object).error());
+      }
+    } else if (task->result) {
+      value = binding_error_to_js(env, std::move(*task->result).error());
+    } else {
+      value = binding_error_to_js(env, BindingError{napi_generic_failure, "The work did not run"});
+    }
+  } catch (const std::exception& e) {
+    value = binding_error_to_js(env, BindingError{napi_generic_failure, e.what()});
+    resolved = false;
+  }
+  if (value == nullptr) napi_get_undefined(env, &value);
+  if (resolved)
+    napi_resolve_deferred(env, task->deferred, value);
+  else
+    napi_reject_deferred(env, task->deferred, value);
+}
+
+struct EnvData {
+  napi_ref queue_microtask = nullptr;
+};
+
+void free_env_data(napi_env env, void* data, void*) {
+  auto* d = static_cast<EnvData*>(data);
+  if (d->queue_microtask != nullptr) napi_delete_reference(env, d->queue_microtask);
+  delete d;
+}
+
+// Settles a promise that will never get its work: nobody has seen it yet, or
+// the work could not be queued.
+void abandon(napi_env env, std::unique_ptr<Task> task, napi_status status, const char* message) {
+  if (task->handle != nullptr) napi_delete_async_work(env, task->handle);
+  napi_reject_deferred(env, task->deferred,
+                       binding_error_to_js(env, BindingError{status, message}));
+}
+
+// The microtask that hands the work to the pool.
+napi_value start_work(napi_env env, napi_callback_info info) {
+  void* data = nullptr;
+  if (napi_get_cb_info(env, info, nullptr, nullptr, nullptr, &data) != napi_ok || data == nullptr)
+    return nullptr;
+  auto* task = static_cast<Task*>(data);
+  napi_status s = napi_queue_async_work(env, task->handle);
+  if (s != napi_ok)
+    abandon(env, std::unique_ptr<Task>(task), s, "Failed to queue the asynchronous work");
+  return nullptr;
+}
+
+}  // namespace
+
+JsStatus init_async(napi_env env) {
+  auto data = std::make_unique<EnvData>();
+  napi_value global, fn;
+  if (napi_get_global(env, &global) == napi_ok &&
+      napi_get_named_property(env, global, "queueMicrotask", &fn) == napi_ok &&
+      type_of(env, fn) == napi_function)
+    napi_create_reference(env, fn, 1, &data->queue_microtask);
+  napi_status s = napi_set_instance_data(env, data.get(), free_env_data, nullptr);
+  if (s != napi_ok) return fail(s, "Failed to keep the add-on's data for this environment");
+  data.release();
+  return ok();
+}
+
+ServiceResult run_service(const std::function<ServiceResult()>& work) noexcept {
+  try {
+    return work();
+  } catch (const std::exception& e) {
+    return Err{BindingError{napi_generic_failure, e.what()}};
+  } catch (...) {
+    return Err{BindingError{napi_generic_failure, "internal error: unknown exception"}};
+  }
+}
+
+JsResult<napi_value> output_to_js(napi_env env, plugins::TransformOutput output) {
+  napi_value object = nullptr;
+  napi_status s = napi_create_object(env, &object);
+  if (s != napi_ok) return fail(s, "Failed to create the result object");
+  QUARN_TRY(write_field(env, object, "code", output.code));
+  if (output.map) QUARN_TRY(write_field(env, object, "map", *output.map));
+  return object;
+}
+
+JsResult<napi_value> queue_work(napi_env env, std::function<ServiceResult()> work) {
+  napi_value resource = nullptr;
+  napi_value name = nullptr;
+  napi_status s = napi_create_object(env, &resource);
+  if (s == napi_ok) s = napi_create_string_utf8(env, "quarn_async_work", NAPI_AUTO_LENGTH, &name);
+  if (s != napi_ok) return fail(s, "Failed to create the asynchronous work's resource");
+  auto task = std::make_unique<Task>();
+  task->work = std::move(work);
+  napi_value promise = nullptr;
+  s = napi_create_promise(env, &task->deferred, &promise);
+  if (s != napi_ok) return fail(s, "Failed to create a promise");
+  s = napi_create_async_work(env, resource, name, execute, complete, task.get(), &task->handle);
+  if (s != napi_ok) {
+    napi_value ignored;
+    napi_get_undefined(env, &ignored);
+    napi_resolve_deferred(env, task->deferred, ignored);  // frees it; nobody sees the promise
+    return fail(s, "Failed to create the asynchronous work");
+  }
+  // From here on the promise is settled on every way out.
+  Task* raw = task.release();
+  EnvData* env_data = nullptr;
+  napi_value queue_microtask = nullptr, global = nullptr, starter = nullptr;
+  if (napi_get_instance_data(env, reinterpret_cast<void**>(&env_data)) == napi_ok &&
+      env_data != nullptr && env_data->queue_microtask != nullptr &&
+      napi_get_reference_value(env, env_data->queue_microtask, &queue_microtask) == napi_ok &&
+      queue_microtask != nullptr && napi_get_global(env, &global) == napi_ok &&
+      napi_create_function(env, "quarn_start_work", NAPI_AUTO_LENGTH, start_work, raw, &starter) ==
+          napi_ok &&
+      napi_call_function(env, global, queue_microtask, 1, &starter, nullptr) == napi_ok)
+    return promise;
+  // Without a microtask queue the work starts at once.
+  bool pending = false;
+  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
+    napi_value ignored;
+    napi_get_and_clear_last_exception(env, &ignored);
+  }
+  s = napi_queue_async_work(env, raw->handle);
+  if (s != napi_ok)
+    abandon(env, std::unique_ptr<Task>(raw), s, "Failed to queue the asynchronous work");
+  return promise;
+}
+
+}  // namespace quarn::binding

@@ -1,0 +1,29 @@
+#pragma once
+// The asynchronous entries' pattern: the work runs on the host's worker pool,
+// the promise is settled on the JavaScript thread in the completion step.
+
+#include <functional>
+
+#include "napi_util.h"
+#include "quarn/plugins_core/transform.h"
+
+namespace quarn::binding {
+
+using ServiceResult = Result<plugins::TransformOutput, BindingError>;
+
+// The result object: `code`, and `map` only when there is one.
+JsResult<napi_value> output_to_js(napi_env env, plugins::TransformOutput output);
+
+// Queues `work` (which must not touch JavaScript values) and returns the
+// promise it settles. The work is handed to the pool from a microtask, so
+// everything the calling JavaScript does before it yields (a `release()`
+// right after `transform`) happens before the work starts.
+JsResult<napi_value> queue_work(napi_env env, std::function<ServiceResult()> work);
+
+// Keeps what the asynchronous entries need of one JavaScript environment.
+JsStatus init_async(napi_env env);
+
+// Runs a service body, turning any C++ exception into a failure.
+ServiceResult run_service(const std::function<ServiceResult()>& work) noexcept;
+
+}  // namespace quarn::binding

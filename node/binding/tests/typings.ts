@@ -1,0 +1,26 @@
+// Type-checked against index.d.ts (never run): the exports as a build tool uses them.
+import { Compiler, type Output, type QuarnError } from '../../..';
+
+const compiler = new Compiler({
+  quarn: JSON.stringify({ sourceMaps: true }),
+  extensions: {
+    pluginImport: [{ libraryName: 'antd', customNameFn: (name) => `antd/es/${name}`, style: { bool: true } }],
+    modularizeImports: { lodash: { transform: 'lodash/{{member}}', preventFullImport: true, skipDefaultConversion: false } },
+    reactUtils: { removePropTypes: { mode: 'wrap', removeImport: false } },
+    ssrLoaderId: { runtimePackageName: 'r' },
+    styledJsx: null,
+  },
+});
+const sync: Output = compiler.transformSync('a.ts', 'let a: number = 1;', null);
+const map: string | undefined = sync.map;
+const later: Promise<Output> = compiler.transform('a.ts', 'let a = 1;');
+const id: number = compiler.id;
+compiler.id = id;
+compiler.release();
+later.catch((e: QuarnError) => e.code);
+void map;
+
+// @ts-expect-error: `quarn` is required
+new Compiler({ extensions: {} });
+// @ts-expect-error: the file name is a string
+compiler.transformSync(5, "x");

@@ -1,0 +1,109 @@
+#include "quarn/plugins_core/transform.h"
+
+#include <memory>
+#include <utility>
+
+#include "quarn/cached/regex.h"
+#include "quarn/common/handler.h"
+#include "quarn/common/hygiene.h"
+#include "quarn/common/source_file.h"
+#include "quarn/common/source_map.h"
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/error_reporters/text_report.h"
+#include "quarn/plugins_core/extension_passes.h"
+#include "quarn/plugins_core/registry.h"
+
+namespace quarn::plugins {
+namespace {
+
+constexpr std::string_view kReleased =
+    "Compiler is released, maybe you are using compiler after call release()";
+
+Syntax default_syntax() {
+  TsSyntax ts;
+  ts.tsx = true;
+  ts.decorators = true;
+  return Syntax::make_ts(ts);
+}
+
+}  // namespace
+
+void js_file_syntax(std::string_view filename, options::Options& options) {
+  static const std::shared_ptr<const Regex> js_file = cached_regex("\\.[mc]?jsx?$");
+  std::optional<Syntax>& parser = options.config.jsc.parser;
+  if (!parser || !parser->typescript() || !js_file->is_match(filename)) return;
+  EsSyntax es;
+  es.jsx = parser->ts.tsx;
+  es.decorators = parser->ts.decorators;
+  parser = Syntax::make_es(es);
+}
+
+Result<TransformOutput, Error> run_transform(const TransformRequest& request) {
+  // Shared references: no lock is held while the file compiles.
+  std::optional<CompilerEntry> entry = find_compiler(request.id);
+  if (!entry) return Err{Error(std::string(kReleased))};
+  const driver::Compiler& compiler = *entry->compiler;
+
+  Globals globals;
+  auto globals_scope = GLOBALS.enter(globals);
+
+  // The file goes into a source map of the call's own (the driver's design),
+  // which the diagnostics read their excerpts from.
+  std::shared_ptr<SourceMap> cm = compiler.new_call_source_map();
+  auto buffer = std::make_shared<SharedTextBuffer>();
+  Handler handler(true, false,
+                  std::make_unique<TextReportEmitter>(make_graphical_reporter(ColourMode::Never),
+                                                      cm, buffer, false));
+  auto handler_scope = HANDLER.enter(handler);
+
+  FileName name = request.filename.empty() ? FileName::anon() : FileName::real(request.filename);
+  SourceFilePtr fm = cm->new_source_file(std::make_shared<const FileName>(std::move(name)),
+                                         std::string(request.code));
+
+  options::Options options = entry->options->for_call(request.filename, request.map);
+  js_file_syntax(request.filename, options);
+  if (!options.top_level_mark) options.top_level_mark = Mark::make();
+
+  SingleThreadedComments comments;
+  ast::Arena arena;
+  ast::ArenaScope arena_scope(arena);
+
+  const options::Config& config = options.config;
+  auto program =
+      compiler.parse_js(cm, fm, handler, config.jsc.target.value_or(EsVersion::Es2022),
+                        config.jsc.parser.value_or(default_syntax()),
+                        config.is_module.value_or(options::IsModule::Unknown), &comments);
+
+  std::optional<Result<TransformOutput, Error>> result;
+  if (!program) {
+    result.emplace(Err{std::move(program).error()});
+  } else {
+    auto context = std::make_shared<PluginContext>();
+    context->filename = request.filename;
+    context->cwd = options.cwd;
+    context->cache_key = std::to_string(entry->id);
+    context->cm = cm;
+    context->fm = fm;
+    context->comments = comments;
+    context->top_level_mark = *options.top_level_mark;
+    std::shared_ptr<const PluginContext> shared = std::move(context);
+    const ExtensionOptions& extensions = *entry->extensions;
+    driver::BeforePassFactory before = [&](const ast::Program&) -> std::unique_ptr<ast::Fold> {
+      return build_extension_passes(extensions, options, shared);
+    };
+    driver::AfterPassFactory after = [&] { return build_after_passes(extensions, shared); };
+    result.emplace(compiler.process_js_with_custom_pass(cm, fm, std::move(program).value(), handler,
+                                                        options, comments, before, after));
+  }
+
+  if (handler.has_errors()) {
+    std::string text = buffer->take();
+    if (!is_valid_utf8(text)) internal_error("error string should be utf8");
+    return Err{Error(std::move(text))};
+  }
+  handler.finish();
+  if (!*result) return Err{Error(std::move(*result).error().message)};
+  return std::move(**result);
+}
+
+}  // namespace quarn::plugins

@@ -1,0 +1,100 @@
+// The compile service without Node.js: what the add-on's entries run, here
+// also under the sanitizers with leak checking.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "quarn/plugins_core/registry.h"
+#include "quarn/plugins_core/transform.h"
+
+namespace quarn::plugins {
+namespace {
+
+uint32_t make_compiler(std::string_view options_json) {
+  auto options = options::read_options(options_json);
+  EXPECT_TRUE(options.is_ok());
+  uint32_t id = take_compiler_id();
+  register_compiler(id, std::move(options).value(), ExtensionOptions{});
+  return id;
+}
+
+TEST(RunTransform, CompilesAndFailsAsTheUserSeesIt) {
+  uint32_t id = make_compiler(R"({"sourceMaps": true})");
+  auto out = run_transform({"let a = 1;\n", "/src/a.js", std::nullopt, id});
+  ASSERT_TRUE(out.is_ok()) << out.error().message;
+  EXPECT_EQ(out->code, "let a = 1;\n");
+  ASSERT_TRUE(out->map.has_value());
+  EXPECT_NE(out->map->find("\"sources\":[\"/src/a.js\"]"), std::string::npos);
+
+  auto bad = run_transform({"let = ;", "/src/b.js", std::nullopt, id});
+  ASSERT_TRUE(bad.is_err());
+  EXPECT_NE(bad.error().message.find("/src/b.js:1:"), std::string::npos) << bad.error().message;
+  EXPECT_EQ(bad.error().message.find("\x1b["), std::string::npos);
+  EXPECT_EQ(bad.error().cause, nullptr);
+
+  release_compiler(id);
+  auto gone = run_transform({"let a;", "/src/a.js", std::nullopt, id});
+  ASSERT_TRUE(gone.is_err());
+  EXPECT_EQ(gone.error().message,
+            "Compiler is released, maybe you are using compiler after call release()");
+}
+
+TEST(RunTransform, ThreadsCompileTheSameFileAlike) {
+  uint32_t id =
+      make_compiler(R"({"sourceMaps": true, "jsc": {"parser": {"syntax": "typescript"}}})");
+  const std::string code = "export const f = (a: number): number => a * 2; // twice\n";
+  auto expected = run_transform({code, "/src/f.ts", std::nullopt, id});
+  ASSERT_TRUE(expected.is_ok());
+  std::vector<std::string> outputs(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < outputs.size(); ++i)
+    threads.emplace_back([&, i] {
+      for (int k = 0; k < 20; ++k) {
+        auto out = run_transform({code, "/src/f.ts", std::nullopt, id});
+        outputs[i] = out ? out->code + *out->map : out.error().message;
+      }
+    });
+  for (auto& t : threads) t.join();
+  for (const std::string& o : outputs) EXPECT_EQ(o, expected->code + *expected->map);
+  release_compiler(id);
+}
+
+TEST(JsFileSyntax, OnlyTurnsTypeScriptIntoEcmaScriptForJavaScriptNames) {
+  struct Case {
+    const char* name;
+    std::optional<Syntax> before;
+    std::optional<Syntax::Kind> kind;  // after
+    bool jsx;                          // after
+  };
+  TsSyntax tsx;
+  tsx.tsx = true;
+  tsx.decorators = true;
+  const Case cases[] = {
+      {"a.js", Syntax::make_ts(tsx), Syntax::Kind::Es, true},
+      {"a.jsx", Syntax::make_ts(TsSyntax{}), Syntax::Kind::Es, false},
+      {"dir/a.mjs", Syntax::make_ts(tsx), Syntax::Kind::Es, true},
+      {"a.cjsx", Syntax::make_ts(tsx), Syntax::Kind::Es, true},
+      {"a.ts", Syntax::make_ts(tsx), Syntax::Kind::Typescript, true},
+      {"a.js.map", Syntax::make_ts(tsx), Syntax::Kind::Typescript, true},
+      {"a.jsxx", Syntax::make_ts(tsx), Syntax::Kind::Typescript, true},
+      {"a.ts", Syntax::make_es(EsSyntax{}), Syntax::Kind::Es, false},
+      {"a.js", std::nullopt, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    options::Options o;
+    o.config.jsc.parser = c.before;
+    js_file_syntax(c.name, o);
+    ASSERT_EQ(o.config.jsc.parser.has_value(), c.kind.has_value()) << c.name;
+    if (!c.kind) continue;
+    EXPECT_EQ(o.config.jsc.parser->kind, *c.kind) << c.name;
+    EXPECT_EQ(o.config.jsc.parser->jsx(), c.jsx) << c.name;
+    if (*c.kind == Syntax::Kind::Es && c.before->typescript()) {
+      EXPECT_EQ(o.config.jsc.parser->es.decorators, c.before->ts.decorators) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quarn::plugins
