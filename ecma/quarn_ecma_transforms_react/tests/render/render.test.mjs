@@ -1,5 +1,6 @@
-// The React components in components/ compiled by quarn (through the driver's
-// command-line road) and by esbuild, in the classic runtime, the automatic
+// The React components in components/ compiled by quarn (through the add-on's
+// transformSync, or the driver's command-line road where no add-on is given)
+// and by esbuild, in the classic runtime, the automatic
 // runtime and the automatic development runtime, then rendered with
 // react-dom/server. Both must give the same HTML. In the automatic runtimes
 // the import source is a probe package that records every runtime call before
@@ -7,24 +8,26 @@
 // agree too, and every development `__source` must point at the "<" of its
 // element in the file and agree with esbuild's.
 //
-// Environment: QUARN_COMPILE (the quarn_compile tool), QUARN_ROOT (the
-// checkout, whose node_modules holds react, react-dom and esbuild).
+// Environment: QUARN_ADDON (the add-on) or QUARN_COMPILE (the quarn_compile
+// tool), QUARN_ROOT (the checkout, whose node_modules holds react, react-dom
+// and esbuild).
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync,
          writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { after, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
+const addon = process.env.QUARN_ADDON && resolve(process.env.QUARN_ADDON);
 const compiler = process.env.QUARN_COMPILE;
 const root = process.env.QUARN_ROOT ?? join(here, "../../../..");
 const modules = join(root, "node_modules");
 const missing = ["react", "react-dom", "esbuild"].filter((p) => !existsSync(join(modules, p)));
-const skip = !compiler ? "QUARN_COMPILE is not set"
+const skip = !addon && !compiler ? "neither QUARN_ADDON nor QUARN_COMPILE is set"
   : missing.length ? `${missing.join(", ")} not installed (run npm ci at the repository root)` : false;
 
 const require = createRequire(join(modules, "x.js"));
@@ -102,7 +105,14 @@ const modes = {
 
 function compileWithQuarn(file, react) {
   const options = { jsc: { parser: { syntax: "ecmascript", jsx: true }, target: "esnext", transform: { react } } };
-  return execFileSync(compiler, ["--options", JSON.stringify(options), file], { encoding: "utf8" });
+  if (!addon) return execFileSync(compiler, ["--options", JSON.stringify(options), file], { encoding: "utf8" });
+  const { Compiler } = require(addon);
+  const c = new Compiler({ quarn: JSON.stringify(options), extensions: {} });
+  try {
+    return c.transformSync(file, readFileSync(file, "utf8")).code;
+  } finally {
+    c.release();
+  }
 }
 
 function compileWithEsbuild(file, options) {
