@@ -61,13 +61,15 @@ TEST(DeepJsx, HundredThousandLevels) {
   };
   for (const Shape& shape : chains) {
     Compiled c;
-    run_on_thread([&] { c = compile(shape.code, shape.options, Kind::Module, "input.jsx", true); });
+    run_on_thread(
+        [&] { c = compile(shape.code, shape.options, Kind::Module, "input.jsx", true, false); });
     EXPECT_EQ(c.failure, "") << shape.name;
     EXPECT_NE(c.code.find("$RefreshReg$"), std::string::npos) << shape.name;
   }
   for (const Shape& shape : shapes) {
     Compiled c;
-    run_on_thread([&] { c = compile(shape.code, shape.options, Kind::Module, "input.jsx", true); });
+    run_on_thread(
+        [&] { c = compile(shape.code, shape.options, Kind::Module, "input.jsx", true, false); });
     EXPECT_EQ(c.failure, "") << shape.name << " " << shape.options;
     EXPECT_EQ(count(c.code, "/*#__PURE__*/"), kDepth) << shape.name << " " << shape.options;
   }

@@ -191,8 +191,14 @@ TEST(Refresh, OptionsAndGates) {
     EXPECT_EQ(compile_ok(code, off), "function App(){useState()}") << off;
   EXPECT_EQ(compile_ok(code, R"({"development":true,"refresh":true})", Kind::Script),
             "function App(){useState()}");
-  EXPECT_EQ(compile_ok(code, R"({"development":true,"refresh":{"refreshReg":"reg","refreshSig":)"
-                             R"("window.sig","emitFullSignatures":true}})"),
+  // The names stand verbatim as identifiers, so a member text reads back as
+  // another tree.
+  Compiled named = compile(code,
+                           R"({"development":true,"refresh":{"refreshReg":"reg","refreshSig":)"
+                           R"("window.sig","emitFullSignatures":true}})",
+                           Kind::Module, "input.jsx", true, false);
+  EXPECT_EQ(named.failure, "");
+  EXPECT_EQ(named.code,
             "var _s=window.sig();function App(){_s();useState()}_s(App,\"useState{}\");_c=App;var "
             "_c;reg(_c,\"App\");");
 }

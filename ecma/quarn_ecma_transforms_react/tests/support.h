@@ -18,6 +18,7 @@
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/testing/harness.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/transforms/react/react.h"
 
@@ -76,7 +77,7 @@ struct Compiled {
 
 inline Compiled compile(std::string_view code, std::string_view react_json = "{}",
                         Kind kind = Kind::Module, std::string_view file_name = "input.jsx",
-                        bool minify = false) {
+                        bool minify = false, bool read_back = true) {
   Compiled out;
   Globals globals;
   auto g = GLOBALS.enter(globals);
@@ -127,7 +128,16 @@ inline Compiled compile(std::string_view code, std::string_view react_json = "{}
   codegen::CodegenConfig cfg;
   cfg.minify = minify;
   auto printed = codegen::print_program(cfg, cm.get(), &comments, *program, out.code);
-  if (!printed.is_ok()) out.failure = "emit error: " + printed.error().message;
+  if (!printed.is_ok()) {
+    out.failure = "emit error: " + printed.error().message;
+    return out;
+  }
+  // The print must read back as the tree printed, every binding under a name
+  // of its own (the deep shapes skip it: the comparison does not bound its depth).
+  if (!read_back) return out;
+  ast::testing::Harness again{.syntax = syntax, .module = kind == Kind::Module};
+  again.before = {[] { return ast::BoxedPass::make(resolver(Mark::make(), Mark::make(), false)); }};
+  out.failure = ast::testing::compare_with_printed(again, *program, out.code, minify);
   return out;
 }
 
