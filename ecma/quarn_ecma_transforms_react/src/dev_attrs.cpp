@@ -12,7 +12,7 @@ ast::JSXAttrOrSpread attr(const char* name, ast::Box<ast::Expr> value) {
 }
 
 ast::Box<ast::Expr> number(double v) {
-  return nodes::boxed(ast::Expr(ast::Lit(ast::Number(Span(), v, ast::None))));
+  return nodes::boxed(ast::build::expr_lit(ast::build::lit_num(v)));
 }
 
 }  // namespace
@@ -35,12 +35,12 @@ void JsxSrc::visit_mut_jsx_opening_element(ast::JSXOpeningElement& n) {
   props.push_back(nodes::key_value(nodes::ident_key("columnNumber"),
                                    number(static_cast<double>(loc->column + 1))));
   n.attrs.push_back(
-      attr("__source", nodes::boxed(ast::Expr(ast::ObjectLit(Span(), std::move(props))))));
+      attr("__source", nodes::boxed(ast::build::expr_object({.props = std::move(props)}))));
 }
 
 void JsxSelf::visit_mut_jsx_opening_element(ast::JSXOpeningElement& n) {
   if (!development_) return;
-  n.attrs.push_back(attr("__self", nodes::boxed(ast::Expr(ast::ThisExpr(Span())))));
+  n.attrs.push_back(attr("__self", nodes::boxed(ast::build::expr_this())));
 }
 
 }  // namespace quarn::transforms::react

@@ -121,7 +121,7 @@ Box<Expr> children_array(Vec<ast::ExprOrSpread> children) {
   Vec<ast::Option<ast::ExprOrSpread>> elems;
   elems.reserve(children.size());
   for (ast::ExprOrSpread& c : children) elems.push_back(std::move(c));
-  return nodes::boxed(Expr(ast::ArrayLit(Span(), std::move(elems))));
+  return nodes::boxed(ast::build::expr_array({.elems = std::move(elems)}));
 }
 
 // Object-literal spreads contribute their own properties.
@@ -226,7 +226,7 @@ Expr lower_classic_element(JsxPass& pass, ast::JSXElement el) {
       else
         props.push_back(attr_to_prop(pass, std::move(a.as_jsx_attr())));
     }
-    args.push_back(nodes::arg(nodes::boxed(Expr(ast::ObjectLit(Span(), std::move(props))))));
+    args.push_back(nodes::arg(nodes::boxed(ast::build::expr_object({.props = std::move(props)}))));
   }
   args.append(lower_children(pass, el.children));
   return nodes::call(span, ast::clone(pass.pragma), std::move(args));
@@ -314,7 +314,7 @@ Expr lower_automatic_element(JsxPass& pass, ast::JSXElement el) {
 
   Vec<ast::ExprOrSpread> args;
   args.push_back(nodes::arg(std::move(name)));
-  args.push_back(nodes::arg(nodes::boxed(Expr(ast::ObjectLit(Span(), std::move(props))))));
+  args.push_back(nodes::arg(nodes::boxed(ast::build::expr_object({.props = std::move(props)}))));
   auto or_void = [](ast::Option<Box<Expr>>& e) {
     return e ? std::move(*e) : nodes::boxed(nodes::void_zero());
   };
@@ -371,7 +371,7 @@ Expr lower_jsx_fragment(JsxPass& pass, ast::JSXFragment fragment) {
   else if (!children.empty())
     props.push_back(
         nodes::key_value(nodes::ident_key("children"), children_array(std::move(children))));
-  args.push_back(nodes::arg(nodes::boxed(Expr(ast::ObjectLit(Span(), std::move(props))))));
+  args.push_back(nodes::arg(nodes::boxed(ast::build::expr_object({.props = std::move(props)}))));
   if (pass.development) {
     args.push_back(nodes::arg(nodes::boxed(nodes::void_zero())));
     args.push_back(nodes::arg(nodes::boxed(nodes::bool_expr(is_static))));

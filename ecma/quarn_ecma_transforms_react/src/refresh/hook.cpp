@@ -164,8 +164,8 @@ std::optional<HookSignature> arrow_body_signature(ast::BlockStmtOrExpr& body, co
   Span span = ast::span_of(*expr);
   ast::Vec<ast::Stmt> stmts;
   stmts.push_back(nodes::expr_stmt(call_without_args(sig->handle)));
-  stmts.push_back(ast::Stmt(ast::ReturnStmt(span, std::move(expr))));
-  body = ast::BlockStmtOrExpr(ast::BlockStmt(span, SyntaxContext::empty(), std::move(stmts)));
+  stmts.push_back(ast::build::stmt_return({.span = span, .arg = std::move(expr)}));
+  body = ast::build::block_stmt_or_expr_block_stmt({.span = span, .stmts = std::move(stmts)});
   return sig;
 }
 
@@ -208,13 +208,13 @@ ast::Expr SignatureRegistrar::build_signature_call(const ast::Ident& handle, Box
     for (const HookUse* use : retained) {
       Box<Expr> e = ast::clone(use->callee);
       if (use->member)
-        e = nodes::boxed(Expr(ast::MemberExpr(Span(), std::move(e),
-                                              ast::MemberProp(ast::IdentName(Span(), use->name)))));
+        e = nodes::boxed(
+            ast::build::expr_member(std::move(e), ast::build::member_prop_ident(use->name)));
       hooks.push_back(nodes::arg(std::move(e)));
     }
     ast::Vec<ast::Stmt> body;
-    body.push_back(ast::Stmt(
-        ast::ReturnStmt(Span(), nodes::boxed(Expr(ast::ArrayLit(Span(), std::move(hooks)))))));
+    body.push_back(ast::build::stmt_return(
+        {.arg = nodes::boxed(ast::build::expr_array({.elems = std::move(hooks)}))}));
     namespace b = ast::build;
     auto function = ast::Box<ast::Function>::make(
         b::function({.body = b::block_stmt({.stmts = std::move(body)})}));
