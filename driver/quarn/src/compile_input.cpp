@@ -117,7 +117,7 @@ ChainSwitches chain_switches(const Config& merged, const Syntax& syntax,
 }
 
 Result<CompileInput, Error> build_compile_input(
-    const options::Options& opts, const std::shared_ptr<SourceMap>& /*cm*/, const SourceFilePtr& fm,
+    const options::Options& opts, const std::shared_ptr<SourceMap>& cm, const SourceFilePtr& fm,
     std::optional<ast::Program> program, std::optional<std::string> output_path,
     std::optional<std::string> source_root, std::optional<std::string> source_file_name,
     Handler& handler, std::optional<Config> file_config,
@@ -233,6 +233,11 @@ Result<CompileInput, Error> build_compile_input(
     chain->plugins = {{}, on.plugins};
     chain->extensions = {{before_pass ? before_pass(*program) : nullptr}, on.extensions};
     chain->react = {{}, on.react};
+    if (on.react)
+      HANDLER.set(handler, [&] {
+        chain->react.member.group.emplace(cm, comments, s.transform.react, s.top_level_mark,
+                                          s.unresolved_mark);
+      });
     chain->const_modules = {{}, on.const_modules};
     chain->global_inlining = {{}, on.global_inlining};
     chain->export_default_from = {{}, on.export_default_from};

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "base64.h"
 #include "fs_util.h"
+#include "quarn/common/base64.h"
 #include "quarn/common/debug_text.h"
 #include "quarn/common/file_name.h"
 #include "quarn/common/json.h"

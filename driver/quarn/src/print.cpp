@@ -6,7 +6,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
-#include "base64.h"
+#include "quarn/common/base64.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/utf8.h"
 #include "quarn/driver/compiler.h"
@@ -189,15 +189,32 @@ SourceMapDoc compose_with_input_map(const SourceMapDoc& output, const SourceMapD
   std::stable_sort(out.begin(), out.end(),
                    [&](const auto& a, const auto& b) { return src(a) < src(b); });
   std::vector<Pos> in_ends = range_ends(in, gen);
-  std::vector<Pos> out_ends = range_ends(out, src);
+  // Output positions printed from one source position (a node copied, a
+  // literal made with another node's span) share that position's range.
+  std::vector<Pos> out_ends(out.size());
+  for (size_t i = out.size(); i-- > 0;) {
+    Pos p = src(out[i]);
+    if (i + 1 < out.size() && src(out[i + 1]) == p)
+      out_ends[i] = out_ends[i + 1];
+    else if (i + 1 < out.size() && src(out[i + 1]).first == p.first)
+      out_ends[i] = src(out[i + 1]);
+    else
+      out_ends[i] = {p.first, kLineEnd};
+  }
 
-  size_t j = 0;
-  for (size_t i = 0; i < out.size() && j < in.size(); ++i) {
+  size_t j = 0, group_start = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
     Pos start = src(out[i]);
     Pos end = out_ends[i];
     int64_t line_offset = int64_t{out[i].dst_line} - out[i].src_line;
     int64_t column_offset = int64_t{out[i].dst_col} - out[i].src_col;
-    while (j < in.size() && in_ends[j] <= start) ++j;
+    if (i > 0 && start == src(out[i - 1])) {
+      j = group_start;
+    } else {
+      while (j < in.size() && in_ends[j] <= start) ++j;
+      group_start = j;
+    }
+    if (j >= in.size()) break;
     while (j < in.size() && gen(in[j]) < end) {
       Pos at = std::max(gen(in[j]), start);
       sourcemap::Token t = in[j];

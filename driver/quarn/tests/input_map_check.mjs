@@ -94,7 +94,10 @@ for (const [label, code, files, extra, more] of cases) {
     console.log(`${label}: the code differs from the code compiled without an input map`);
     failures++;
   }
-  let checked = 0, same = 0, bad = 0;
+  // Identifiers the passes made (the JSX pragma's names) have no place of
+  // their own; only those found at their place in the driver's input are
+  // expected on the same identifier in the original.
+  let checked = 0, same = 0, bad = 0, fromInput = 0;
   for (const id of identifiers(output)) {
     const composed = originalPositionFor(map, { line: id.line + 1, column: id.column });
     const mid = originalPositionFor(plainMap, { line: id.line + 1, column: id.column });
@@ -107,6 +110,8 @@ for (const [label, code, files, extra, more] of cases) {
         console.log(`${label}: ${id.name} at ${id.line + 1}:${id.column} maps to ${JSON.stringify(composed)}, expected ${JSON.stringify(two)}`);
       continue;
     }
+    if (!textAt(first.code, mid.line - 1, mid.column).startsWith(id.name)) continue;
+    fromInput++;
     if (textAt(original, composed.line - 1, composed.column).startsWith(id.name)) same++;
   }
   const sources = JSON.parse(mapText).sources;
@@ -114,11 +119,11 @@ for (const [label, code, files, extra, more] of cases) {
     console.log(`${label}: sources ${JSON.stringify(sources)}`);
     failures++;
   }
-  if (checked < 100 || bad > 0 || same < checked * 0.9) {
+  if (checked < 100 || bad > 0 || same < fromInput * 0.9) {
     console.log(`${label}: ${checked} identifiers traced, ${bad} wrong, ${same} on the same identifier`);
     failures++;
   } else {
-    console.log(`${label}: ${checked} identifiers traced, ${same} on the same identifier in the original`);
+    console.log(`${label}: ${checked} identifiers traced, ${same} of the ${fromInput} from the input on the same identifier in the original`);
   }
 }
 if (new Set(maps).size !== 1) {

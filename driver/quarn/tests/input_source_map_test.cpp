@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "../src/base64.h"
+#include "quarn/common/base64.h"
 #include "quarn/common/trace.h"
 #include "support.h"
 

@@ -2,7 +2,7 @@
 // inline maps, hidden files, the JSON form and composition with an input map.
 #include "quarn/driver/print.h"
 
-#include "../src/base64.h"
+#include "quarn/common/base64.h"
 #include "quarn/driver/input_source_map.h"
 #include "quarn/driver/parse.h"
 #include "quarn/ecma/ast/arena.h"
@@ -203,6 +203,26 @@ TEST(ComposeMaps, TracesEachRangeThroughTheInputMap) {
   EXPECT_EQ(composed.map.tokens, expected);
   EXPECT_NE(write_map_json(composed).find("\"file\":\"mid.js\""), std::string::npos);
   EXPECT_NE(write_map_json(composed).find("\"debug_id\":\"id-1\""), std::string::npos);
+}
+
+TEST(ComposeMaps, OutputPositionsFromOneSourcePositionAllTrace) {
+  SourceMapDoc input;
+  input.map.sources = {"orig.ts"};
+  input.map.tokens = {{0, 0, 7, 1, 0, sourcemap::Token::kNone},
+                      {0, 5, 8, 2, 0, sourcemap::Token::kNone}};
+  // Output 2:4 and 2:14 both come from input 0:3 (say a key and a value made
+  // with the key's span); output 4:0 from input 0:5.
+  SourceMapDoc output;
+  output.map.sources = {"mid.js"};
+  output.map.tokens = {{2, 4, 0, 3, 0, sourcemap::Token::kNone},
+                       {2, 14, 0, 3, 0, sourcemap::Token::kNone},
+                       {4, 0, 0, 5, 0, sourcemap::Token::kNone}};
+  std::vector<sourcemap::Token> expected = {
+      {2, 4, 7, 1, 0, sourcemap::Token::kNone},
+      {2, 14, 7, 1, 0, sourcemap::Token::kNone},
+      {4, 0, 8, 2, 0, sourcemap::Token::kNone},
+  };
+  EXPECT_EQ(compose_with_input_map(output, input).map.tokens, expected);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 // means changing its alias in `BuiltinMembers` and the line that fills it.
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "quarn/driver/comment_refiling.h"
 #include "quarn/ecma/transforms/typescript/typescript.h"
+#include "quarn/ecma/transforms/react/react.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::driver {
@@ -40,6 +42,13 @@ struct HygieneMember {
   void run(ast::Program& program);
 };
 
+struct ReactMember {
+  std::optional<transforms::react::ReactGroup> group;
+  void run(ast::Program& program) {
+    if (group) group->run(program);
+  }
+};
+
 struct CommentRefilingMember {
   CommentRefiling pass;
   void run(ast::Program& program) { pass.run(program); }
@@ -54,7 +63,7 @@ struct BuiltinMembers {
   using TypeScript = transforms::typescript::TypeScript;
   using Plugins = AbsentMember;
   using Extensions = FoldMember;
-  using React = AbsentMember;
+  using React = ReactMember;
   using ConstModules = AbsentMember;
   using GlobalInlining = AbsentMember;
   using ExportDefaultFrom = AbsentMember;

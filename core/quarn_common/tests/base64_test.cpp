@@ -1,9 +1,9 @@
 // Base64 against the RFC 4648 test vectors, and the refusal of non-canonical text.
-#include "../src/base64.h"
+#include "quarn/common/base64.h"
 
 #include <gtest/gtest.h>
 
-namespace quarn::driver {
+namespace quarn {
 namespace {
 
 TEST(Base64, KnownAnswers) {
@@ -36,4 +36,4 @@ TEST(Base64, RefusesNonCanonicalText) {
 }
 
 }  // namespace
-}  // namespace quarn::driver
+}  // namespace quarn

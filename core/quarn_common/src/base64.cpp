@@ -1,8 +1,8 @@
-#include "base64.h"
+#include "quarn/common/base64.h"
 
 #include <cstdint>
 
-namespace quarn::driver {
+namespace quarn {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::optional<std::string> base64_decode(std::string_view text) {
   return out;
 }
 
-}  // namespace quarn::driver
+}  // namespace quarn

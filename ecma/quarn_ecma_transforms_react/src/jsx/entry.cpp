@@ -1,0 +1,134 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "jsx/jsx_pass.h"
+#include "nodes.h"
+#include "util.h"
+
+namespace quarn::transforms::react {
+
+namespace {
+
+struct RuntimeSpecifier {
+  ast::Ident local;
+  Atom imported;
+};
+
+ast::Box<ast::Str> path_literal(std::string_view path) {
+  return ast::Box<ast::Str>::make(nodes::str(Atom(path)));
+}
+
+ast::ModuleItem runtime_import(std::vector<RuntimeSpecifier> specifiers, std::string_view path) {
+  ast::Vec<ast::ImportSpecifier> list;
+  list.reserve(static_cast<uint32_t>(specifiers.size()));
+  for (RuntimeSpecifier& s : specifiers)
+    list.push_back(ast::ImportNamedSpecifier(
+        Span(), std::move(s.local), ast::ModuleExportName(nodes::ident(s.imported)), false));
+  return ast::ModuleItem(
+      ast::ModuleDecl(ast::ImportDecl(Span(), std::move(list), path_literal(path), false, ast::None,
+                                      ast::ImportPhase::Evaluation)));
+}
+
+ast::Stmt build_runtime_require(std::vector<RuntimeSpecifier> specifiers, std::string_view path,
+                                Mark unresolved_mark) {
+  ast::Vec<ast::ObjectPatProp> props;
+  props.reserve(static_cast<uint32_t>(specifiers.size()));
+  for (RuntimeSpecifier& s : specifiers) {
+    if (s.local.sym == s.imported)
+      props.push_back(
+          ast::AssignPatProp(Span(), ast::BindingIdent(std::move(s.local), ast::None), ast::None));
+    else
+      props.push_back(ast::KeyValuePatProp(nodes::ident_key(s.imported),
+                                           ast::Box<ast::Pat>::make(nodes::binding(s.local))));
+  }
+  ast::Vec<ast::ExprOrSpread> args;
+  args.push_back(nodes::arg(nodes::boxed(ast::Expr(ast::Lit(std::move(*path_literal(path)))))));
+  ast::Ident require =
+      nodes::ident(Atom("require"), SyntaxContext::empty().apply_mark(unresolved_mark));
+  ast::Vec<ast::VarDeclarator> decls;
+  decls.push_back(ast::VarDeclarator(
+      Span(), ast::Pat(ast::ObjectPat(Span(), std::move(props), false, ast::None)),
+      nodes::boxed(nodes::call(Span(), nodes::ident_expr(std::move(require)), std::move(args))),
+      false));
+  return ast::Stmt(ast::Decl(ast::Box<ast::VarDecl>::make(
+      Span(), SyntaxContext::empty(), ast::VarDeclKind::Const, false, std::move(decls))));
+}
+
+template <class Items, class Make>
+void add_runtime_imports(JsxPass& pass, Items& body, const Make& make) {
+  if (pass.runtime == JsxRuntime::Classic) return;
+  if (pass.create_element_local) {
+    ast::Ident local = std::move(*pass.create_element_local);
+    pass.create_element_local.reset();
+    std::vector<RuntimeSpecifier> one;
+    one.push_back({std::move(local), Atom("createElement")});
+    insert_after_directives(body, make(std::move(one), pass.import_source.str()));
+  }
+  std::vector<RuntimeSpecifier> specifiers;
+  auto take = [&](std::optional<ast::Ident>& slot, const char* imported) {
+    if (!slot) return;
+    specifiers.push_back({std::move(*slot), Atom(imported)});
+    slot.reset();
+  };
+  if (pass.development) {
+    take(pass.jsx_local, "jsxDEV");
+    take(pass.fragment_local, "Fragment");
+  } else {
+    take(pass.jsx_local, "jsx");
+    take(pass.jsxs_local, "jsxs");
+    take(pass.fragment_local, "Fragment");
+  }
+  if (specifiers.empty()) return;
+  std::string path =
+      pass.import_source.to_string() + (pass.development ? "/jsx-dev-runtime" : "/jsx-runtime");
+  insert_after_directives(body, make(std::move(specifiers), path));
+}
+
+template <class Items>
+void apply_directives(JsxPass& pass, Span program_span, Items& body) {
+  jsx_apply_comment_directives(pass, program_span.lo);
+  for (auto& item : body)
+    if (jsx_apply_comment_directives(pass, ast::span_lo(item))) break;
+}
+
+bool is_jsx(const ast::Expr& e) {
+  return e.is_jsx_element() || e.is_jsx_fragment();
+}
+
+ast::Expr lower(JsxPass& pass, ast::Expr& e) {
+  if (e.is_jsx_element()) return lower_jsx_element(pass, std::move(*e.as_jsx_element()));
+  return lower_jsx_fragment(pass, std::move(e.as_jsx_fragment()));
+}
+
+}  // namespace
+
+void JsxLowering::visit_mut_module(ast::Module& n) {
+  apply_directives(pass_, n.span, n.body);
+  ast::visit_mut_children_with(n, *this);
+  add_runtime_imports(pass_, n.body, [](std::vector<RuntimeSpecifier> s, std::string_view path) {
+    return runtime_import(std::move(s), path);
+  });
+}
+
+void JsxLowering::visit_mut_script(ast::Script& n) {
+  apply_directives(pass_, n.span, n.body);
+  ast::visit_mut_children_with(n, *this);
+  Mark unresolved = pass_.unresolved_mark;
+  add_runtime_imports(pass_, n.body,
+                      [unresolved](std::vector<RuntimeSpecifier> s, std::string_view path) {
+                        return build_runtime_require(std::move(s), path, unresolved);
+                      });
+}
+
+void JsxLowering::visit_mut_expr(ast::Expr& n) {
+  if (is_jsx(n)) {
+    n = lower(pass_, n);
+  } else if (ast::ParenExpr* p = n.get_paren(); p && is_jsx(*p->expr)) {
+    ast::Expr lowered = lower(pass_, *p->expr);
+    n = std::move(lowered);
+  }
+  ast::visit_mut_children_with(n, *this);
+}
+
+}  // namespace quarn::transforms::react

@@ -1,0 +1,63 @@
+#pragma once
+// The state of the JSX pass for one compilation, and its lowering of elements
+// and fragments into calls of the classic or the automatic runtime.
+
+#include <memory>
+#include <optional>
+
+#include "quarn/common/comments.h"
+#include "quarn/common/source_map.h"
+#include "quarn/ecma/transforms/react/jsx.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::transforms::react {
+
+struct JsxPass {
+  std::optional<SingleThreadedComments> comments;  // copies share the store
+  std::shared_ptr<SourceMap> cm;
+  Atom import_source;
+  ast::Box<ast::Expr> pragma;
+  ast::Box<ast::Expr> pragma_frag;
+  // The runtime's names, made on first use and imported at the end of the file.
+  std::optional<ast::Ident> jsx_local;
+  std::optional<ast::Ident> jsxs_local;
+  std::optional<ast::Ident> create_element_local;
+  std::optional<ast::Ident> fragment_local;
+  Mark top_level_mark;
+  Mark unresolved_mark;
+  JsxRuntime runtime = JsxRuntime::Classic;
+  bool development = false;
+  bool throw_if_namespace = true;
+
+  Comments* comments_store() { return comments ? &*comments : nullptr; }
+};
+
+// Parses the pragmas of the options (which may stop the compilation).
+JsxPass make_jsx_pass(std::shared_ptr<SourceMap> cm, std::optional<SingleThreadedComments> comments,
+                      const options::ReactOptions& options, Mark top_level_mark,
+                      Mark unresolved_mark);
+
+// Reads the directives in the leading comments at `pos` (putting them back) and
+// applies them; true when one was found.
+bool jsx_apply_comment_directives(JsxPass& pass, BytePos pos);
+
+ast::Expr lower_jsx_element(JsxPass& pass, ast::JSXElement element);
+ast::Expr lower_jsx_fragment(JsxPass& pass, ast::JSXFragment fragment);
+bool has_key_after_spread(const ast::Vec<ast::JSXAttrOrSpread>& attrs);
+
+// The whole-program pass: directives, lowering, then the runtime's imports or
+// requires.
+class JsxLowering final : public ast::VisitMut {
+ public:
+  explicit JsxLowering(JsxPass pass) : pass_(std::move(pass)) {}
+  JsxPass& pass() { return pass_; }
+
+  void visit_mut_module(ast::Module& n) override;
+  void visit_mut_script(ast::Script& n) override;
+  void visit_mut_expr(ast::Expr& n) override;
+
+ private:
+  JsxPass pass_;
+};
+
+}  // namespace quarn::transforms::react

@@ -1,0 +1,232 @@
+#include <vector>
+
+#include "jsx/jsx_pass.h"
+#include "quarn/common/handler.h"
+#include "quarn/common/unicode.h"
+#include "quarn/common/utf8.h"
+#include "quarn/ecma/parser/error_diagnostic.h"
+#include "quarn/ecma/parser/parser.h"
+
+namespace quarn::transforms::react {
+
+std::optional<JsxRuntime> jsx_runtime_from_name(std::string_view name) {
+  if (name == "automatic") return JsxRuntime::Automatic;
+  if (name == "classic") return JsxRuntime::Classic;
+  return std::nullopt;
+}
+
+std::string default_import_source() {
+  return "react";
+}
+std::string default_pragma() {
+  return "React.createElement";
+}
+std::string default_pragma_frag() {
+  return "React.Fragment";
+}
+
+namespace {
+
+template <class T>
+void fill(std::optional<T>& target, const std::optional<T>& source) {
+  if (!target) target = source;
+}
+
+class ClearSpans final : public ast::VisitMut {
+ public:
+  void visit_mut_span(Span& n) override { n = Span(); }
+};
+
+// Splits at Unicode white space.
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t start = std::string_view::npos;
+  for (size_t i = 0; i < line.size();) {
+    size_t len = 0;
+    char32_t c = decode_utf8(line, i, len);
+    if (len == 0) len = 1;
+    bool space = is_unicode_white_space(c);
+    if (space && start != std::string_view::npos) {
+      words.push_back(line.substr(start, i - start));
+      start = std::string_view::npos;
+    } else if (!space && start == std::string_view::npos) {
+      start = i;
+    }
+    i += len;
+  }
+  if (start != std::string_view::npos) words.push_back(line.substr(start));
+  return words;
+}
+
+bool is_valid_pragma_text(std::string_view text) {
+  if (text.empty()) return false;
+  bool first = true;
+  for (size_t i = 0; i < text.size();) {
+    size_t len = 0;
+    char32_t c = decode_utf8(text, i, len);
+    if (len == 0) return false;
+    bool ascii_word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_';
+    if (first && !ascii_word && !is_id_start(c)) return false;
+    if (!ascii_word && c != '.' && !(c >= '0' && c <= '9') && !is_id_continue(c)) return false;
+    first = false;
+    i += len;
+  }
+  return true;
+}
+
+ast::Box<ast::Expr> directive_pragma(SourceMap& cm, std::string_view name, std::string_view text,
+                                     Span comment_span, Mark top_level_mark) {
+  ast::Box<ast::Expr> parsed = parse_jsx_pragma_expr(cm, name, text, top_level_mark);
+  ast::Box<ast::Expr> copy = ast::clone(parsed);
+  if (ast::Ident* id = copy->get_ident())
+    id->span = comment_span;
+  else if (ast::MemberExpr* m = copy->get_member())
+    m->span = comment_span;
+  return copy;
+}
+
+void emit_error(Span span, std::string_view message) {
+  HANDLER.get().struct_span_err(span, message).emit();
+}
+
+}  // namespace
+
+void react_options_merge(options::ReactOptions& target, const options::ReactOptions& source) {
+  fill(target.runtime, source.runtime);
+  fill(target.import_source, source.import_source);
+  fill(target.pragma, source.pragma);
+  fill(target.pragma_frag, source.pragma_frag);
+  fill(target.throw_if_namespace, source.throw_if_namespace);
+  fill(target.development, source.development);
+  fill(target.use_builtins, source.use_builtins);
+  fill(target.use_spread, source.use_spread);
+  if (!target.refresh.on) target.refresh = source.refresh;
+}
+
+ast::Box<ast::Expr> parse_jsx_pragma_expr(SourceMap& cm, std::string_view name,
+                                          std::string_view text, Mark top_level_mark) {
+  std::string file_name = "jsx-config-" + std::string(name) + ".js";
+  SourceFilePtr file = cm.new_source_file(
+      std::make_shared<const FileName>(FileName::internal(file_name)), std::string(text));
+  std::vector<ecma::ParseError> recovered;
+  auto parsed = ecma::parse_file_as_expr(*file, Syntax::make_es(EsSyntax{}), EsVersion::EsNext,
+                                         nullptr, recovered);
+  if (!parsed.is_ok()) {
+    if (HANDLER.is_set()) {
+      DiagnosticBuilder d = ecma::error_into_diagnostic(std::move(parsed).error(), HANDLER.get());
+      d.note("Failed to parse jsx pragma");
+      d.emit();
+    }
+    internal_error("failed to parse jsx option " + std::string(name) + ": '" + std::string(text) +
+                   "' is not an expression");
+  }
+  ast::Box<ast::Expr> expr = std::move(parsed).value();
+  ClearSpans clear;
+  clear.visit_mut_expr(*expr);
+  ast::Expr* root = &*expr;
+  while (ast::MemberExpr* m = root->get_member()) root = &*m->obj;
+  if (ast::Ident* id = root->get_ident()) id->ctxt = id->ctxt.apply_mark(top_level_mark);
+  return expr;
+}
+
+JsxCommentDirectives jsx_parse_directives(SourceMap& cm, Span /*span*/, const CommentList& comments,
+                                          Mark top_level_mark) {
+  JsxCommentDirectives out;
+  for (const Comment& comment : comments) {
+    if (comment.kind != CommentKind::Block) continue;
+    std::string_view rest = comment.text.str();
+    while (!rest.empty()) {
+      size_t nl = rest.find('\n');
+      std::string_view line = rest.substr(0, nl);
+      rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+      if (nl != std::string_view::npos && !line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+      std::vector<std::string_view> words = words_of(line);
+      if (!words.empty() && words[0].starts_with('*')) {
+        words[0].remove_prefix(1);
+        if (words[0].empty()) words.erase(words.begin());
+      }
+      if (words.empty() || !words[0].starts_with("@jsx")) continue;
+      for (size_t i = 0; i < words.size(); i += 2) {
+        std::string_view directive = words[i];
+        std::optional<std::string_view> value;
+        if (i + 1 < words.size()) value = words[i + 1];
+        if (directive == "@jsxRuntime") {
+          if (!value) continue;
+          if (auto runtime = jsx_runtime_from_name(*value))
+            out.runtime = runtime;
+          else
+            emit_error(comment.span, "Runtime must be either `classic` or `automatic`.");
+        } else if (directive == "@jsxImportSource") {
+          if (!value) continue;
+          out.runtime = JsxRuntime::Automatic;
+          out.import_source = Atom(*value);
+        } else if (directive == "@jsxFrag") {
+          if (!value || !is_valid_pragma_text(*value)) continue;
+          out.pragma_frag =
+              directive_pragma(cm, "module-jsx-pragma-frag", *value, comment.span, top_level_mark);
+        } else if (directive == "@jsx") {
+          if (!value || !is_valid_pragma_text(*value)) continue;
+          out.pragma =
+              directive_pragma(cm, "module-jsx-pragma", *value, comment.span, top_level_mark);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+JsxPass make_jsx_pass(std::shared_ptr<SourceMap> cm, std::optional<SingleThreadedComments> comments,
+                      const options::ReactOptions& options, Mark top_level_mark,
+                      Mark unresolved_mark) {
+  JsxPass pass;
+  pass.comments = std::move(comments);
+  pass.cm = std::move(cm);
+  pass.import_source = Atom(options.import_source.value_or(default_import_source()));
+  pass.pragma = parse_jsx_pragma_expr(*pass.cm, "pragma", options.pragma.value_or(default_pragma()),
+                                      top_level_mark);
+  pass.pragma_frag = parse_jsx_pragma_expr(
+      *pass.cm, "pragmaFrag", options.pragma_frag.value_or(default_pragma_frag()), top_level_mark);
+  pass.top_level_mark = top_level_mark;
+  pass.unresolved_mark = unresolved_mark;
+  pass.runtime = options.runtime.value_or(JsxRuntime::Classic);
+  pass.development = options.development.value_or(false);
+  pass.throw_if_namespace = options.throw_if_namespace.value_or(true);
+  return pass;
+}
+
+bool jsx_apply_comment_directives(JsxPass& pass, BytePos pos) {
+  CommentList list;
+  if (Comments* store = pass.comments_store()) {
+    if (auto taken = store->take_leading_comments(pos)) {
+      list = std::move(*taken);
+      store->add_leading_comments(pos, list);
+    }
+  }
+  JsxCommentDirectives d = jsx_parse_directives(*pass.cm, Span(), list, pass.top_level_mark);
+  bool found = false;
+  if (d.runtime) {
+    pass.runtime = *d.runtime;
+    found = true;
+  }
+  if (d.import_source) {
+    pass.import_source = *d.import_source;
+    found = true;
+  }
+  if (d.pragma) {
+    if (pass.runtime == JsxRuntime::Automatic)
+      emit_error(ast::span_of(**d.pragma), "pragma cannot be set when runtime is automatic");
+    pass.pragma = std::move(*d.pragma);
+    found = true;
+  }
+  if (d.pragma_frag) {
+    if (pass.runtime == JsxRuntime::Automatic)
+      emit_error(ast::span_of(**d.pragma_frag),
+                 "pragmaFrag cannot be set when runtime is automatic");
+    pass.pragma_frag = std::move(*d.pragma_frag);
+    found = true;
+  }
+  return found;
+}
+
+}  // namespace quarn::transforms::react

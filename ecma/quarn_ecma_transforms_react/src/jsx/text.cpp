@@ -1,0 +1,83 @@
+#include "jsx/text.h"
+
+namespace quarn::transforms::react {
+
+std::string normalize_jsx_text(std::string_view text) {
+  std::string tabs_out(text);
+  for (char& c : tabs_out)
+    if (c == '\t') c = ' ';
+  std::string_view rest = tabs_out;
+  std::string out;
+  size_t index = 0;
+  while (!rest.empty()) {
+    size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    bool last;
+    if (nl == std::string_view::npos) {
+      rest = {};
+      last = true;
+    } else {
+      rest.remove_prefix(nl + 1);
+      last = rest.empty();
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    }
+    bool first = index++ == 0;
+    if (line.empty()) continue;
+    if (!first) line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    if (!last) {
+      size_t end = line.find_last_not_of(' ');
+      line = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+    }
+    if (line.empty()) continue;
+    if (!first && !out.empty()) out += ' ';
+    out += line;
+  }
+  return out;
+}
+
+std::string normalize_attr_string(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    switch (c) {
+      case '\0':
+        out += "\\x00";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\v':
+        out += "\\v";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\t':
+      case '\n':
+      case '\r':
+        out += ' ';
+        while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+size_t count_rendered_children(const ast::Vec<ast::JSXElementChild>& children) {
+  size_t n = 0;
+  for (const ast::JSXElementChild& child : children) {
+    if (const ast::JSXText* text = child.get_jsx_text()) {
+      if (!normalize_jsx_text(text->value.str()).empty()) ++n;
+    } else if (const ast::JSXExprContainer* c = child.get_jsx_expr_container()) {
+      if (c->expr.is_expr()) ++n;
+    } else {
+      ++n;
+    }
+  }
+  return n;
+}
+
+}  // namespace quarn::transforms::react

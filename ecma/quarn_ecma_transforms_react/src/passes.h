@@ -1,0 +1,69 @@
+#pragma once
+// The passes of the React group other than JSX lowering, each over a whole
+// program.
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "quarn/common/comments.h"
+#include "quarn/common/source_map.h"
+#include "quarn/ecma/ast/ast.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::transforms::react {
+
+// Development: `__source` with the file, line and column of each element.
+class JsxSrc final : public ast::VisitMut {
+ public:
+  JsxSrc(std::shared_ptr<SourceMap> cm, bool development)
+      : cm_(std::move(cm)), development_(development) {}
+  void visit_mut_jsx_opening_element(ast::JSXOpeningElement& n) override;
+
+ private:
+  std::shared_ptr<SourceMap> cm_;
+  bool development_;
+};
+
+// Development: `__self` holding `this`. It never enters attribute values.
+class JsxSelf final : public ast::VisitMut {
+ public:
+  explicit JsxSelf(bool development) : development_(development) {}
+  void visit_mut_jsx_opening_element(ast::JSXOpeningElement& n) override;
+
+ private:
+  bool development_;
+};
+
+// `displayName` for class components made by createReactClass or
+// React.createClass, from the name the result is stored under.
+class DisplayName final : public ast::VisitMut {
+ public:
+  void visit_mut_var_declarator(ast::VarDeclarator& n) override;
+  void visit_mut_assign_expr(ast::AssignExpr& n) override;
+  void visit_mut_prop(ast::Prop& n) override;
+  void visit_mut_module_decl(ast::ModuleDecl& n) override;
+};
+
+// The pure annotation on calls of side-effect-free functions imported from
+// "react" and "react-dom".
+class PureAnnotations final : public ast::VisitMut {
+ public:
+  explicit PureAnnotations(std::optional<SingleThreadedComments> comments)
+      : comments_(std::move(comments)) {}
+  void visit_mut_module(ast::Module& n) override;
+  void visit_mut_script(ast::Script&) override {}
+  void visit_mut_call_expr(ast::CallExpr& n) override;
+
+ private:
+  bool is_pure_call(const ast::CallExpr& n) const;
+  std::optional<SingleThreadedComments> comments_;
+  // Local binding -> (module, imported name: the export, "default" or "*").
+  absl::flat_hash_map<ast::Id, std::pair<Atom, Atom>> imports_;
+};
+
+bool is_pure_react_callee(std::string_view module, std::string_view name);
+
+}  // namespace quarn::transforms::react

@@ -1,0 +1,48 @@
+#include "quarn/ecma/transforms/react/react.h"
+
+#include "jsx/jsx_pass.h"
+#include "passes.h"
+#include "refresh/refresh.h"
+
+namespace quarn::transforms::react {
+
+struct ReactGroup::Passes {
+  bool development;
+  JsxSrc src;
+  JsxSelf self;
+  FastRefresh refresh;
+  JsxLowering jsx;
+  DisplayName display_name;
+  PureAnnotations pure;
+};
+
+ReactGroup::ReactGroup(std::shared_ptr<SourceMap> cm,
+                       std::optional<SingleThreadedComments> comments,
+                       const options::ReactOptions& options, Mark top_level_mark,
+                       Mark unresolved_mark) {
+  bool development = options.development.value_or(false);
+  bool refresh = development && options.refresh.on.has_value();
+  passes_.reset(
+      new Passes{development, JsxSrc(cm, development), JsxSelf(development),
+                 FastRefresh(options.refresh.on.value_or(RefreshOptions{}), cm, comments,
+                             top_level_mark, refresh),
+                 JsxLowering(make_jsx_pass(cm, comments, options, top_level_mark, unresolved_mark)),
+                 DisplayName(), PureAnnotations(comments)});
+}
+
+ReactGroup::ReactGroup(ReactGroup&&) noexcept = default;
+ReactGroup& ReactGroup::operator=(ReactGroup&&) noexcept = default;
+ReactGroup::~ReactGroup() = default;
+
+void ReactGroup::run(ast::Program& program) {
+  if (passes_->development) {
+    passes_->src.visit_mut_program(program);
+    passes_->self.visit_mut_program(program);
+    passes_->refresh.visit_mut_program(program);
+  }
+  passes_->jsx.visit_mut_program(program);
+  passes_->display_name.visit_mut_program(program);
+  passes_->pure.visit_mut_program(program);
+}
+
+}  // namespace quarn::transforms::react

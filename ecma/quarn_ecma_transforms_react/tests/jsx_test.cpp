@@ -1,0 +1,352 @@
+// JSX lowering in the classic and automatic runtimes, the runtime imports and
+// requires, comment directives and the options' pragmas. Outputs are printed
+// minified; inputs do not start with JSX, so that the pure annotation of the
+// first call is not taken for a comment at the start of the module.
+#include "quarn/ecma/transforms/react/jsx.h"
+
+#include "support.h"
+
+namespace quarn::transforms::react::testing {
+namespace {
+
+const char kClassic[] = "{}";
+const char kAuto[] = R"({"runtime":"automatic"})";
+const char kAutoDev[] = R"({"runtime":"automatic","development":true})";
+
+// The printed code without the comments it was given (pure annotations stay).
+std::string without_comments(std::string code) {
+  for (size_t at; (at = code.find("/* ")) != std::string::npos ||
+                  (at = code.find("/**")) != std::string::npos;)
+    code.erase(at, code.find("*/", at) + 2 - at);
+  for (size_t at; (at = code.find("//")) != std::string::npos;)
+    code.erase(at, code.find('\n', at) + 1 - at);
+  return code;
+}
+
+struct Row {
+  const char* in;
+  const char* out;
+};
+
+void check_rows(const std::vector<Row>& rows, const char* options, Kind kind = Kind::Module) {
+  for (const Row& r : rows) EXPECT_EQ(compile_ok(r.in, options, kind), r.out) << r.in;
+}
+
+TEST(JsxClassic, Elements) {
+  check_rows(
+      {
+          {"x=<div/>", "x=/*#__PURE__*/React.createElement(\"div\",null);"},
+          {"x=<Foo a b=\"x\" c={1} aria-label=\"y\" {...p}/>",
+           "x=/*#__PURE__*/"
+           "React.createElement(Foo,{a:true,b:\"x\",c:1,\"aria-label\":\"y\",...p});"},
+          {"x=<Foo {...p}/>", "x=/*#__PURE__*/React.createElement(Foo,p);"},
+          {"x=<Foo {...{a: 1}} b/>", "x=/*#__PURE__*/React.createElement(Foo,{a:1,b:true});"},
+          {"x=<a.b.c/>", "x=/*#__PURE__*/React.createElement(a.b.c,null);"},
+          {"x=<this.x/>", "x=/*#__PURE__*/React.createElement(this.x,null);"},
+          {"x=<this/>", "x=/*#__PURE__*/React.createElement(this,null);"},
+          {"x=<my-element/>", "x=/*#__PURE__*/React.createElement(\"my-element\",null);"},
+          {"x=<_a/>", "x=/*#__PURE__*/React.createElement(_a,null);"},
+          {"x=<\xC3\xA9t\xC3\xA9/>", "x=/*#__PURE__*/React.createElement(\xC3\xA9t\xC3\xA9,null);"},
+          {"x=<a xlink:href=\"u\"/>",
+           "x=/*#__PURE__*/React.createElement(\"a\",{\"xlink:href\":\"u\"});"},
+          {"x=<a b={<c/>} d={<></>}/>",
+           "x=/*#__PURE__*/React.createElement(\"a\",{b:/*#__PURE__*/React.createElement(\"c\","
+           "null),d:/*#__PURE__*/React.createElement(React.Fragment,null)});"},
+          {"x=<a>\n  hello {name}!\n  <b>{...c}</b>\n</a>",
+           "x=/*#__PURE__*/React.createElement(\"a\",null,\"hello \",name,\"!\",/*#__PURE__*/"
+           "React.createElement(\"b\",null,...c));"},
+          {"x=<a>{/* nothing */}</a>", "x=/*#__PURE__*/React.createElement(\"a\",null);"},
+          {"x=<a>&amp; &lt;b&gt;</a>", "x=/*#__PURE__*/React.createElement(\"a\",null,\"& <b>\");"},
+          {"x=<a title=\"one\n     two\"/>",
+           "x=/*#__PURE__*/React.createElement(\"a\",{title:\"one two\"});"},
+          {"x=<>a{b}</>", "x=/*#__PURE__*/React.createElement(React.Fragment,null,\"a\",b);"},
+          {"x=((<a/>))", "x=(/*#__PURE__*/React.createElement(\"a\",null));"},
+          {"x=<a>{<b/>}</a>",
+           "x=/*#__PURE__*/React.createElement(\"a\",null,/*#__PURE__*/React.createElement(\"b\","
+           "null));"},
+          // Names used by the lowering that the file declares: no import is added.
+          {"import React from 'react';x=<a key=\"k\"/>",
+           "import React from\"react\";x=/*#__PURE__*/React.createElement(\"a\",{key:\"k\"});"},
+      },
+      kClassic);
+}
+
+TEST(JsxClassic, PragmaOptions) {
+  EXPECT_EQ(compile_ok("x=<><a/></>", R"({"pragma":"h","pragmaFrag":"Frag"})"),
+            "x=/*#__PURE__*/h(Frag,null,/*#__PURE__*/h(\"a\",null));");
+  EXPECT_EQ(compile_ok("x=<a/>", R"({"pragma":"preact.h.call"})"),
+            "x=/*#__PURE__*/preact.h.call(\"a\",null);");
+  EXPECT_EQ(compile_ok("x=<a/>", R"({"runtime":"classic","importSource":"preact"})"),
+            "x=/*#__PURE__*/React.createElement(\"a\",null);");
+}
+
+TEST(JsxAutomatic, Production) {
+  check_rows(
+      {
+          {"x=<div/>",
+           "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"div\",{});"},
+          {"x=<div>{a}</div>",
+           "import{jsx as "
+           "_jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"div\",{children:a});"},
+          {"x=<div>{a}{b}</div>",
+           "import{jsxs as _jsxs}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsxs(\"div\",{children:"
+           "[a,b]});"},
+          {"x=<div>{...a}</div>",
+           "import{jsxs as _jsxs}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsxs(\"div\",{children:"
+           "[...a]});"},
+          // Spaces without a line feed count as a child.
+          {"x=<div> {...a}</div>",
+           "import{jsxs as _jsxs}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsxs(\"div\",{children:"
+           "[\" \",...a]});"},
+          // One counted child, but the first child as written is text: not static.
+          {"x=<div>\n  {...a}</div>",
+           "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"div\",{children:"
+           "[...a]});"},
+          {"x=<div>\n  \n</div>",
+           "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"div\",{});"},
+          {"x=<a b c=\"d\" data-e={f} {...g} {...{h}}/>",
+           "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"a\",{b:true,c:\"d\","
+           "\"data-e\":f,...g,h});"},
+          {"x=<a key=\"k\" {...p}/>",
+           "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"a\",{...p},\"k\");"},
+          {"x=<a key=\"1\" key={2}/>",
+           "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"a\",{},2);"},
+          {"x=<a render={<b/>}/>",
+           "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"a\",{render:/*"
+           "#__PURE__*/_jsx(\"b\",{})});"},
+          {"x=<a __source={s} __self={t}/>",
+           "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"a\",{__source:s,"
+           "__self:t});"},
+          {"x=<>a</>",
+           "import{jsx as _jsx,Fragment as _Fragment}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx("
+           "_Fragment,{children:\"a\"});"},
+          {"x=<>{a}{b}</>",
+           "import{jsxs as _jsxs,Fragment as _Fragment}from\"react/jsx-runtime\";x=/*#__PURE__*/"
+           "_jsxs(_Fragment,{children:[a,b]});"},
+          {"x=<></>",
+           "import{jsx as _jsx,Fragment as _Fragment}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx("
+           "_Fragment,{});"},
+          {"x=<a><b/><c/></a>",
+           "import{jsx as _jsx,jsxs as _jsxs}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsxs(\"a\",{"
+           "children:[/*#__PURE__*/_jsx(\"b\",{}),/*#__PURE__*/_jsx(\"c\",{})]});"},
+          {"'use strict';'x';y=<a/>",
+           "\"use strict\";\"x\";import{jsx as _jsx}from\"react/jsx-runtime\";y=/*#__PURE__*/_jsx("
+           "\"a\",{});"},
+          {"let a = 1", "let a=1;"},
+      },
+      kAuto);
+}
+
+TEST(JsxAutomatic, CreateElementFallback) {
+  check_rows(
+      {
+          {"x=<a {...p} key=\"k\">x</a>",
+           "import{createElement as "
+           "_createElement}from\"react\";x=/*#__PURE__*/_createElement(\"a\","
+           "{...p,key:\"k\"},\"x\");"},
+          {"x=<a {...p} key=\"k\">x{y}</a>",
+           "import{createElement as "
+           "_createElement}from\"react\";x=/*#__PURE__*/_createElement(\"a\","
+           "{...p,key:\"k\",children:[\"x\",y]});"},
+          {"x=[<a {...p} key=\"k\"/>,<b/>]",
+           "import{jsx as _jsx}from\"react/jsx-runtime\";import{createElement as _createElement}"
+           "from\"react\";x=[/*#__PURE__*/_createElement(\"a\",{...p,key:\"k\"}),/*#__PURE__*/_jsx("
+           "\"b\",{})];"},
+      },
+      kAuto);
+  EXPECT_EQ(
+      compile_ok("x=<a {...p} key=\"k\"/>", R"({"runtime":"automatic","importSource":"preact"})"),
+      "import{createElement as _createElement}from\"preact\";x=/*#__PURE__*/_createElement("
+      "\"a\",{...p,key:\"k\"});");
+}
+
+TEST(JsxAutomatic, Development) {
+  // The development passes add __source and __self; the lowering moves them
+  // into the fifth and sixth arguments.
+  check_rows(
+      {
+          {"x=<div/>",
+           "import{jsxDEV as "
+           "_jsxDEV}from\"react/jsx-dev-runtime\";x=/*#__PURE__*/_jsxDEV(\"div\",{},"
+           "void 0,false,{fileName:\"input.jsx\",lineNumber:1,columnNumber:3},this);"},
+          {"x=<div key={k}>{a}{b}</div>",
+           "import{jsxDEV as _jsxDEV}from\"react/jsx-dev-runtime\";x=/*#__PURE__*/_jsxDEV(\"div\",{"
+           "children:[a,b]},k,true,{fileName:\"input.jsx\",lineNumber:1,columnNumber:3},this);"},
+          {"x=<>\n{a}</>",
+           "import{jsxDEV as _jsxDEV,Fragment as _Fragment}from\"react/jsx-dev-runtime\";x=/*"
+           "#__PURE__*/_jsxDEV(_Fragment,{children:a},void 0,false);"},
+          {"x=<>{a}{b}</>",
+           "import{jsxDEV as _jsxDEV,Fragment as _Fragment}from\"react/jsx-dev-runtime\";x=/*"
+           "#__PURE__*/_jsxDEV(_Fragment,{children:[a,b]},void 0,true);"},
+          {"x=<a {...p} key=\"k\"/>",
+           "import{createElement as "
+           "_createElement}from\"react\";x=/*#__PURE__*/_createElement(\"a\","
+           "{...p,key:\"k\",__source:{fileName:\"input.jsx\",lineNumber:1,columnNumber:3},__self:"
+           "this});"},
+      },
+      kAutoDev);
+}
+
+TEST(JsxAutomatic, ScriptsRequireTheRuntime) {
+  check_rows(
+      {
+          {"x=<a>{b}{c}</a>;y=<></>",
+           "const{jsx:_jsx,jsxs:_jsxs,Fragment:_Fragment}=require(\"react/jsx-runtime\");x=/*"
+           "#__PURE__*/_jsxs(\"a\",{children:[b,c]});y=/*#__PURE__*/_jsx(_Fragment,{});"},
+          {"'use strict';x=<a {...p} key={1}/>",
+           "\"use strict\";const{createElement:_createElement}=require(\"react\");x=/*#__PURE__*/"
+           "_createElement(\"a\",{...p,key:1});"},
+      },
+      kAuto, Kind::Script);
+}
+
+TEST(JsxDirectives, Table) {
+  struct Case {
+    const char* in;
+    const char* out;
+    const char* diagnostic = "";
+  } cases[] = {
+      {"/**\n * @jsx h\n */\nx=<a/>", "x=/*#__PURE__*/h(\"a\",null);"},
+      {"// @jsx h\nx=<a/>", "x=/*#__PURE__*/React.createElement(\"a\",null);"},
+      {"/* @jsxRuntime classic @jsx h */\nx=<a/>", "x=/*#__PURE__*/h(\"a\",null);"},
+      {"/* @jsxImportSource preact */\nx=<a/>",
+       "import{jsx as _jsx}from\"preact/jsx-runtime\";x=/*#__PURE__*/_jsx(\"a\",{});"},
+      {"/* @jsxRuntime automatic */\nx=<a/>",
+       "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"a\",{});"},
+      // Words pair as (@jsx, h), (extra, @jsxFrag), (F, -).
+      {"/* @jsx h extra @jsxFrag F */\nx=<></>", "x=/*#__PURE__*/h(React.Fragment,null);"},
+      {"/* @jsxFrag F */\nx=<></>", "x=/*#__PURE__*/React.createElement(F,null);"},
+      {"/* @jsx h.x */\nx=<a/>", "x=/*#__PURE__*/h.x(\"a\",null);"},
+      {"/* @jsx 1h */\nx=<a/>", "x=/*#__PURE__*/React.createElement(\"a\",null);"},
+      {"/* see @jsx h */\nx=<a/>", "x=/*#__PURE__*/React.createElement(\"a\",null);"},
+      {"/** * @jsx h */\nx=<a/>", "x=/*#__PURE__*/React.createElement(\"a\",null);"},
+      {"/* @jsxs h */\nx=<a/>", "x=/*#__PURE__*/React.createElement(\"a\",null);"},
+      {"/* @jsx h */ /* @jsx g */\nx=<a/>", "x=/*#__PURE__*/g(\"a\",null);"},
+      {"/* @jsxRuntime */\nx=<a/>", "x=/*#__PURE__*/React.createElement(\"a\",null);"},
+      // Only the first item with a directive counts.
+      {"a();\n/* @jsx h */\nx=<a/>", "a();x=/*#__PURE__*/h(\"a\",null);"},
+      {"/* @jsx h */\na();\n/* @jsx g */\nx=<a/>", "a();x=/*#__PURE__*/h(\"a\",null);"},
+      {"a();\nfunction f() {\n/* @jsx h */\nreturn <a/>;}",
+       "a();function f(){return /*#__PURE__*/React.createElement(\"a\",null)}"},
+      {"/* @jsxRuntime Classic */\nx=<a/>", "x=/*#__PURE__*/React.createElement(\"a\",null);",
+       "Runtime must be either `classic` or `automatic`. @ /* @jsxRuntime Classic */"},
+      {"/* @jsx h */ /* @jsxRuntime automatic */\nx=<a/>",
+       "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"a\",{});",
+       "pragma cannot be set when runtime is automatic @ /* @jsx h */"},
+      {"/* @jsxRuntime automatic */ /* @jsxFrag F */\nx=<a/>",
+       "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"a\",{});",
+       "pragmaFrag cannot be set when runtime is automatic @ /* @jsxFrag F */"},
+  };
+  for (const Case& c : cases) {
+    Compiled r = compile(c.in, kClassic, Kind::Module, "input.jsx", true);
+    EXPECT_EQ(r.failure, "") << c.in;
+    EXPECT_EQ(without_comments(r.code), c.out) << c.in;
+    std::string diagnostics;
+    for (const std::string& d : r.diagnostics) diagnostics += d;
+    EXPECT_EQ(diagnostics, c.diagnostic) << c.in;
+  }
+}
+
+TEST(JsxDirectives, PragmaThatIsNoExpressionStops) {
+  Compiled r = compile("/* @jsx a..b */\nx=<a/>");
+  EXPECT_EQ(r.failure, "failed to parse jsx option module-jsx-pragma: 'a..b' is not an expression");
+  ASSERT_EQ(r.diagnostics.size(), 1u);
+  EXPECT_NE(r.diagnostics[0].find("| Failed to parse jsx pragma"), std::string::npos)
+      << r.diagnostics[0];
+
+  r = compile("x=<a/>", R"({"pragmaFrag":"("})");
+  EXPECT_EQ(r.failure, "failed to parse jsx option pragmaFrag: '(' is not an expression");
+  r = compile("x=<a/>", R"({"pragma":"a..b"})");
+  EXPECT_EQ(r.failure, "failed to parse jsx option pragma: 'a..b' is not an expression");
+}
+
+TEST(JsxErrors, Table) {
+  struct Case {
+    const char* in;
+    const char* options;
+    const char* out;
+    const char* diagnostic;
+  } cases[] = {
+      {"x=<svg:rect/>", kClassic, "x=/*#__PURE__*/React.createElement(\"svg:rect\",null);",
+       "JSX Namespace is disabled by default because react does not support it yet. You can "
+       "specify jsc.transform.react.throwIfNamespace to false to override default behavior @ "
+       "svg:rect"},
+      {"x=<svg:rect/>", R"({"throwIfNamespace":false})",
+       "x=/*#__PURE__*/React.createElement(\"svg:rect\",null);", ""},
+      {"x=<a xlink:href=\"u\"/>", kAuto,
+       "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"a\",{\"xlink:href\":"
+       "\"u\"});",
+       "JSX Namespace is disabled by default because react does not support it yet. You can "
+       "specify jsc.transform.react.throwIfNamespace to false to override default behavior @ "
+       "<a xlink:href=\"u\"/>"},
+      {"x=<a key/>", kAuto,
+       "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"a\",{});",
+       "The value of property 'key' should not be empty @ key"},
+  };
+  for (const Case& c : cases) {
+    Compiled r = compile(c.in, c.options, Kind::Module, "input.jsx", true);
+    EXPECT_EQ(r.failure, "") << c.in;
+    EXPECT_EQ(r.code, c.out) << c.in;
+    std::string diagnostics;
+    for (const std::string& d : r.diagnostics) diagnostics += d;
+    EXPECT_EQ(diagnostics, c.diagnostic) << c.in;
+  }
+}
+
+TEST(JsxErrors, DevelopmentAttributesWrittenByHand) {
+  EXPECT_EQ(compile("x=<a __source={s}/>", kAutoDev).failure, "Duplicate __source is found");
+  EXPECT_EQ(compile("x=<a __self={s}/>", kAutoDev).failure, "Duplicate __self is found");
+  EXPECT_EQ(compile("x=<a __source/>", kAutoDev).failure,
+            "value of property '__source' should not be empty");
+  // In createElement mode they stay properties.
+  EXPECT_EQ(compile("x=<a {...p} key=\"1\" __self={s}/>", kAutoDev).failure, "");
+}
+
+TEST(JsxOptions, Defaults) {
+  EXPECT_EQ(default_import_source(), "react");
+  EXPECT_EQ(default_pragma(), "React.createElement");
+  EXPECT_EQ(default_pragma_frag(), "React.Fragment");
+  EXPECT_EQ(jsx_runtime_from_name("automatic"), JsxRuntime::Automatic);
+  EXPECT_EQ(jsx_runtime_from_name("classic"), JsxRuntime::Classic);
+  EXPECT_EQ(jsx_runtime_from_name("Classic"), std::nullopt);
+}
+
+TEST(JsxOptions, PragmaRootGetsTheTopLevelMark) {
+  Globals globals;
+  auto g = GLOBALS.enter(globals);
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  SourceMap cm;
+  Mark top = Mark::make();
+  ast::Box<ast::Expr> e = parse_jsx_pragma_expr(cm, "pragma", "React.createElement", top);
+  const ast::MemberExpr& m = e->as_member();
+  EXPECT_TRUE(m.span.is_dummy());
+  EXPECT_EQ(m.obj->as_ident().ctxt, SyntaxContext::empty().apply_mark(top));
+  EXPECT_TRUE(m.obj->as_ident().span.is_dummy());
+  ast::Box<ast::Expr> call = parse_jsx_pragma_expr(cm, "pragma", "f()", top);
+  EXPECT_TRUE(call->as_call().callee.as_expr()->as_ident().ctxt.is_empty());
+  ASSERT_EQ(cm.files().size(), 2u);
+  EXPECT_EQ(cm.files()[0]->name()->payload(), "jsx-config-pragma.js");
+}
+
+TEST(JsxOptions, Merge) {
+  options::ReactOptions target, source;
+  target.runtime = JsxRuntime::Automatic;
+  target.refresh.on = options::RefreshOptions{"reg", "sig", true};
+  source.runtime = JsxRuntime::Classic;
+  source.pragma = "h";
+  source.development = true;
+  source.refresh.on = options::RefreshOptions{};
+  react_options_merge(target, source);
+  EXPECT_EQ(target.runtime, JsxRuntime::Automatic);
+  EXPECT_EQ(target.pragma, "h");
+  EXPECT_EQ(target.development, true);
+  EXPECT_EQ(target.pragma_frag, std::nullopt);
+  EXPECT_EQ(target.refresh.on->refresh_reg, "reg");
+  options::ReactOptions empty;
+  react_options_merge(empty, source);
+  EXPECT_EQ(empty, source);
+}
+
+}  // namespace
+}  // namespace quarn::transforms::react::testing
