@@ -7,6 +7,7 @@
 
 #include "quarn/common/number_format.h"
 #include "quarn/common/trace.h"
+#include "quarn/common/utf8.h"
 #include "quarn/ecma/codegen/escape.h"
 
 namespace quarn::codegen {
@@ -184,7 +185,8 @@ void Emitter::emit_module(const Module& m) {
     wr.write_str_lit({}, m.shebang->str());
     wr.write_line();
   }
-  for (const ModuleItem& item : m.body) emit_module_item(item);
+  bool past_prologue = false;
+  for (const ModuleItem& item : m.body) emit_module_item(item, past_prologue);
   trailing(m.span.hi);
   if (!cfg.omit_last_semi) commit();
 }
@@ -197,17 +199,19 @@ void Emitter::emit_script(const Script& s) {
     wr.write_str_lit({}, s.shebang->str());
     wr.write_line();
   }
-  for (const Stmt& stmt : s.body) emit_stmt(stmt);
+  bool past_prologue = false;
+  for (const Stmt& stmt : s.body) emit_list_stmt(stmt, past_prologue);
   trailing(s.span.hi);
   if (!cfg.omit_last_semi) commit();
 }
 
-void Emitter::emit_module_item(const ModuleItem& item) {
+void Emitter::emit_module_item(const ModuleItem& item, bool& past_prologue) {
   Span span = span_of(item);
   leading(span.lo);
   if (item.is_stmt()) {
-    emit_stmt(item.as_stmt());
+    emit_list_stmt(item.as_stmt(), past_prologue);
   } else {
+    past_prologue = true;
     const ModuleDecl& d = item.as_module_decl();
     emit_module_decl(d);
     trailing(span_of(d).hi);
@@ -330,6 +334,12 @@ void Emitter::emit_import_decl(const ImportDecl& n) {
     soft_space();
   } else if (printed_default || printed_namespace) {
     hard_space();
+    kw("from");
+    soft_space();
+  } else if (n.type_only) {
+    // `import type "x"` is not TypeScript.
+    punct("{}");
+    soft_space();
     kw("from");
     soft_space();
   }
@@ -580,12 +590,18 @@ void Emitter::emit_lit(const Lit& l) {
       return emit_num_lit(l.as_num());
     case Lit::Kind::BigInt:
       return emit_big_int(l.as_big_int());
-    case Lit::Kind::Regex:
+    case Lit::Kind::Regex: {
       punct("/");
-      wr.write_str(l.as_regex().exp.str());
+      std::string_view body = l.as_regex().exp.str();
+      std::string_view flags = l.as_regex().flags.str();
+      bool unicode =
+          flags.find('u') != std::string_view::npos || flags.find('v') != std::string_view::npos;
+      if (cfg.ascii_only && escape_regex_ascii_only(body, unicode, scratch_)) body = scratch_;
+      wr.write_str(body);
       punct("/");
-      wr.write_str(l.as_regex().flags.str());
+      wr.write_str(flags);
       return;
+    }
     case Lit::Kind::JSXText:
       return wr.write_str_lit(l.as_jsx_text().span, l.as_jsx_text().value.str());
   }
@@ -601,7 +617,9 @@ void Emitter::emit_str_lit(const Str& s) {
     mark_hi(s.span);
     return;
   }
-  if (!cfg.minify && s.raw && (!cfg.ascii_only || is_ascii(s.raw->str()))) {
+  // The raw text is the only sure form where the value may hold surrogate escapes.
+  if (s.raw && (!cfg.ascii_only || is_ascii(s.raw->str())) &&
+      (!cfg.minify || (has_surrogate_escape_text(s.value.str()) && !cfg.inline_script))) {
     wr.write_str_lit({}, s.raw->str());
     return;
   }
@@ -1041,7 +1059,7 @@ static bool needs_space_after_bin_op(const Expr& right, BinaryOp op) {
   // "a / /b/" written without the space opens a line comment.
   const Expr* first = leftmost_operand(&right);
   if (op == BinaryOp::Div && first->is_lit() && first->as_lit().is_regex()) return true;
-  // "a < <b/>" (or "a < <T>b") written without the space reads "<<".
+  // "a < <b/>" or "a < <T>b" written without the space reads "<<".
   if ((op == BinaryOp::Lt || op == BinaryOp::LShift) &&
       (first->is_jsx_element() || first->is_jsx_fragment() || first->is_ts_type_assertion()))
     return true;
@@ -1074,7 +1092,7 @@ void Emitter::emit_expr(const Expr& e) {
 
 void Emitter::emit_expr_maybe_new(const Expr& e) {
   if (e.is_new())
-    ensure_sufficient_stack([&] { emit_new_expr(e.as_new(), false); });
+    emit_new_expr(e.as_new(), false);
   else
     emit_expr(e);
 }
@@ -1215,7 +1233,12 @@ void Emitter::emit_expr_inner(const Expr& e) {
       const MetaPropExpr& m = e.as_meta_prop();
       leading(m.span.lo);
       mark_lo(m.span);
-      kw(m.kind == MetaPropKind::NewTarget ? "new.target" : "import.meta");
+      bool is_new = m.kind == MetaPropKind::NewTarget;
+      kw(is_new ? "new" : "import");
+      punct(".");
+      std::string_view prop = is_new ? "target" : "meta";
+      if (m.span.hi.value > prop.size()) mark(m.span.hi - static_cast<uint32_t>(prop.size()));
+      kw(prop);
       return;
     }
     case Expr::Kind::Await: {
@@ -1292,7 +1315,20 @@ void Emitter::emit_bin(const BinExpr& outer) {
 // Whether the print of `e` ends in a non-null `!`.
 static bool ends_with_non_null(const Expr& e) {
   const Expr* at = &e;
-  while (at->is_bin()) at = &*at->as_bin().right;
+  for (;;) {
+    if (at->is_bin())
+      at = &*at->as_bin().right;
+    else if (at->is_unary())
+      at = &*at->as_unary().arg;
+    else if (at->is_update() && at->as_update().prefix)
+      at = &*at->as_update().arg;
+    else if (at->is_await())
+      at = &*at->as_await().arg;
+    else if (at->is_ts_type_assertion())
+      at = &*at->as_ts_type_assertion().expr;
+    else
+      break;
+  }
   return at->is_ts_non_null();
 }
 
@@ -1318,7 +1354,10 @@ void Emitter::emit_bin_op_and_right(const BinExpr& b) {
     hard_space();
   } else if (word_op) {
     if (starts_with_word_char(*b.right)) hard_space();
-  } else if (needs_space_after_bin_op(*b.right, b.op)) {
+  } else if (needs_space_after_bin_op(*b.right, b.op) ||
+             // "a / /* c */ b" written without the space opens a line comment.
+             (b.op == BinaryOp::Div && comments &&
+              comments->has_leading_comments(span_of(*b.right).lo))) {
     hard_space();
   }
   emit_expr(*b.right);
@@ -1351,8 +1390,7 @@ void Emitter::emit_new_expr(const NewExpr& n, bool drop_empty_args) {
   mark_lo(n.span);
   kw("new");
   word_space_before(*n.callee);
-  // The callee keeps its `()`: `new new A()()` is not `new new A()`.
-  emit_expr_maybe_new(*n.callee);
+  emit_expr(*n.callee);
   if (n.type_args) emit_ts_type_param_instantiation(**n.type_args);
   // `new A<T>` without `()` reads back as an instantiation expression.
   if (n.args && !(n.args->empty() && cfg.minify && drop_empty_args && !n.type_args)) {
@@ -1407,17 +1445,17 @@ void Emitter::emit_member_prop(const MemberProp& p, bool second_dot, bool dot_co
 void Emitter::emit_member_expr(const MemberExpr& m) {
   leading(m.span.lo);
   mark_lo(m.span);
-  bool second_dot = false;
   const Expr& obj = *m.obj;
   if (obj.is_new()) {
     emit_new_expr(obj.as_new(), false);
   } else if (obj.is_lit() && obj.as_lit().is_num()) {
-    second_dot = emit_number(obj.as_lit().as_num(), true);
+    // The number's own dot goes before any comment: `1.//c\n.x`, not `1//c\n..x`.
+    if (emit_number(obj.as_lit().as_num(), true) && !m.prop.is_computed()) punct(".");
     if (comments) trailing(span_of(obj).hi);
   } else {
     emit_expr(obj);
   }
-  emit_member_prop(m.prop, second_dot && !m.prop.is_computed(), true);
+  emit_member_prop(m.prop, false, true);
   mark_hi(m.span);
 }
 
@@ -1477,7 +1515,7 @@ void Emitter::emit_opt_chain(const OptChainExpr& o) {
     }
   } else {
     const OptCall& c = b.as_call();
-    emit_expr_maybe_new(*c.callee);
+    emit_expr(*c.callee);
     if (o.optional) punct("?.");
     if (c.type_args) emit_ts_type_param_instantiation(**c.type_args);
     punct("(");
@@ -1558,7 +1596,7 @@ void Emitter::emit_arrow(const ArrowExpr& a) {
     parens = comments && trailing_filter_.maybe(b.id.span.hi) &&
              comments->has_trailing_comments(b.id.span.hi);
   }
-  if (a.type_params) emit_ts_type_param_decl(**a.type_params);
+  if (a.type_params) emit_ts_type_param_decl(**a.type_params, true);
   if (parens) punct("(");
   emit_list(
       a.span, &a.params, lf::CommaSeparated | lf::SpaceBetweenItems,
@@ -1859,9 +1897,45 @@ void Emitter::emit_jsx_fragment(const JSXFragment& f) {
   punct("</>");
 }
 
+// JSX attribute strings have entities but no escapes: written from the
+// value, `&` must become an entity again.
+void Emitter::emit_jsx_attr_str(const Str& s) {
+  commit();
+  leading(s.span.lo);
+  mark_lo(s.span);
+  if (!cfg.minify && s.raw && (!cfg.ascii_only || is_ascii(s.raw->str()))) {
+    wr.write_str_lit({}, s.raw->str());
+    return;
+  }
+  std::string_view v = s.value.str();
+  char quote =
+      v.find('"') != std::string_view::npos && v.find('\'') == std::string_view::npos ? '\'' : '"';
+  std::string t(1, quote);
+  for (size_t i = 0; i < v.size();) {
+    size_t at = i;
+    size_t len = 0;
+    char32_t c = decode_utf8(v, i, len);
+    i += len ? len : 1;
+    if (c == '&') {
+      t += "&amp;";
+    } else if (c == static_cast<char32_t>(quote)) {
+      t += "&quot;";
+    } else if (cfg.ascii_only && c >= 0x80) {
+      t += "&#";
+      t += std::to_string(static_cast<uint32_t>(c));
+      t += ';';
+    } else {
+      t.append(v.substr(at, i - at));
+    }
+  }
+  t += quote;
+  wr.write_str_lit({}, t);
+}
+
 void Emitter::emit_jsx_attr_value(const JSXAttrValue& v) {
   switch (v.kind()) {
     case JSXAttrValue::Kind::Lit:
+      if (v.as_lit().is_str()) return emit_jsx_attr_str(v.as_lit().as_str());
       return emit_lit(v.as_lit());
     case JSXAttrValue::Kind::JSXExprContainer:
       return emit_jsx_expr_container(v.as_jsx_expr_container());
@@ -1912,9 +1986,24 @@ void Emitter::emit_stmt(const Stmt& s) {
   line();
 }
 
+// Minified, an empty statement of a list is dropped (its comments are not):
+// keeping some and merging others made each print lose one more. Not in the
+// directive prologue, where `;"use strict"` is no directive.
+void Emitter::emit_list_stmt(const Stmt& s, bool& past_prologue) {
+  bool drop = cfg.minify && s.is_empty() && past_prologue;
+  if (!s.is_empty() &&
+      !(s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str()))
+    past_prologue = true;
+  if (!drop) return emit_stmt(s);
+  if (!comments) return;
+  leading(s.as_empty().span.lo);
+  trailing(s.as_empty().span.hi);
+}
+
 void Emitter::emit_stmt_list(Span parent, const Vec<Stmt>& stmts, uint32_t format) {
+  bool past_prologue = false;
   emit_list(
-      parent, &stmts, format, [&](const Stmt& s) { emit_stmt(s); },
+      parent, &stmts, format, [&](const Stmt& s) { emit_list_stmt(s, past_prologue); },
       [](const Stmt& s) { return span_of(s).hi; });
 }
 
@@ -2300,7 +2389,19 @@ void Emitter::emit_var_declarators(Span parent, const Vec<VarDeclarator>& decls)
 void Emitter::emit_var_declarator(const VarDeclarator& d) {
   leading(d.span.lo);
   mark_lo(d.span);
-  emit_pat(d.name);
+  if (d.definite && d.name.is_ident()) {
+    // `let x!: T`: the `!` goes between the name and its type.
+    const BindingIdent& b = d.name.as_ident();
+    emit_ident(b.id);
+    punct("!");
+    if (b.type_ann) {
+      punct(":");
+      soft_space();
+      emit_ts_type_ann(**b.type_ann);
+    }
+  } else {
+    emit_pat(d.name);
+  }
   if (d.init) {
     soft_space();
     punct("=");
@@ -2496,7 +2597,9 @@ void Emitter::emit_class_member(const ClassMember& m) {
     case ClassMember::Kind::PrivateProp:
       return emit_private_prop(m.as_private_prop());
     case ClassMember::Kind::TsIndexSignature:
-      return emit_ts_index_signature(m.as_ts_index_signature());
+      emit_ts_index_signature(m.as_ts_index_signature());
+      semi();
+      return;
     case ClassMember::Kind::Empty:
       leading(m.as_empty().span.lo);
       punct(";");
@@ -2633,8 +2736,8 @@ void Emitter::modifier(bool on, std::string_view keyword) {
 
 void Emitter::emit_prop_tail(bool definite, const Option<Box<TsTypeAnn>>& type_ann,
                              const Option<Box<Expr>>& value) {
+  if (definite) punct("!");
   if (type_ann) {
-    if (definite) punct("!");
     punct(":");
     hard_space();
     emit_ts_type_ann(**type_ann);

@@ -99,7 +99,7 @@ class Emitter {
   // ---- programs and module declarations
   void emit_module(const Module& m);
   void emit_script(const Script& s);
-  void emit_module_item(const ModuleItem& item);
+  void emit_module_item(const ModuleItem& item, bool& past_prologue);
   void emit_module_decl(const ModuleDecl& d);
   void emit_import_decl(const ImportDecl& n);
   void emit_import_attrs(const Option<Box<ObjectLit>>& with);
@@ -159,6 +159,7 @@ class Emitter {
   void emit_jsx_member_expr(const JSXMemberExpr& m);
   void emit_jsx_namespaced_name(const JSXNamespacedName& n);
   void emit_jsx_attr_value(const JSXAttrValue& v);
+  void emit_jsx_attr_str(const Str& s);
   void emit_jsx_children(Span parent, const Vec<JSXElementChild>& children);
   void emit_jsx_fragment(const JSXFragment& f);
   void emit_jsx_expr_container(const JSXExprContainer& c);
@@ -166,6 +167,7 @@ class Emitter {
   // ---- statements
   void emit_stmt(const Stmt& s);
   void emit_stmt_inner(const Stmt& s);
+  void emit_list_stmt(const Stmt& s, bool& past_prologue);
   void emit_stmt_list(Span parent, const Vec<Stmt>& stmts, uint32_t format);
   void emit_switch_case(const SwitchCase& c);
   void emit_catch_clause(const CatchClause& c);
@@ -230,7 +232,8 @@ class Emitter {
   void emit_ts_type(const TsType& t);
   void emit_ts_type_inner(const TsType& t);
   void emit_ts_type_ann(const TsTypeAnn& a);
-  void emit_ts_type_param_decl(const TsTypeParamDecl& d);
+  void space_before_type_args(const Vec<Box<TsType>>& params);
+  void emit_ts_type_param_decl(const TsTypeParamDecl& d, bool of_arrow = false);
   void emit_ts_type_param(const TsTypeParam& p);
   void emit_ts_type_param_instantiation(const TsTypeParamInstantiation& i);
   void emit_ts_type_list(Span parent, const Vec<Box<TsType>>& types, uint32_t format);

@@ -89,6 +89,12 @@ bool lone_surrogate_escape_at(std::string_view s, size_t i) {
 
 }  // namespace
 
+bool has_surrogate_escape_text(std::string_view value) {
+  for (size_t i = value.find('\\'); i != std::string_view::npos; i = value.find('\\', i + 1))
+    if (lone_surrogate_escape_at(value, i + 1)) return true;
+  return false;
+}
+
 std::string quote_str_value(std::string_view value, bool ascii_only, EsVersion target) {
   std::string body;
   body.reserve(value.size() + 2);
@@ -485,6 +491,38 @@ bool escape_ident_ascii_only(std::string_view text, bool may_need_quote, EsVersi
   if (need_quote) {
     out.insert(out.begin(), '"');
     out += '"';
+  }
+  return true;
+}
+
+bool escape_regex_ascii_only(std::string_view body, bool unicode, std::string& out) {
+  if (all_ascii(body)) return false;
+  out.clear();
+  out.reserve(body.size() + 16);
+  for (size_t i = 0; i < body.size();) {
+    bool escaped = body[i] == '\\' && i + 1 < body.size();
+    // An identity escape of a non-ASCII character is the character itself.
+    size_t at = escaped ? i + 1 : i;
+    size_t next = at;
+    char32_t c = next_char(body, next);
+    if (c < 0x80) {
+      out.append(body.substr(i, next - i));
+    } else if (c <= 0xFFFF) {
+      out += "\\u";
+      upper4(out, c);
+    } else if (unicode) {
+      out += "\\u{";
+      upper_hex(out, c);
+      out += '}';
+    } else {
+      // Without the u flag the pattern reads UTF-16 code units.
+      char32_t v = c - 0x10000;
+      out += "\\u";
+      upper4(out, 0xD800 + (v >> 10));
+      out += "\\u";
+      upper4(out, 0xDC00 + (v & 0x3FF));
+    }
+    i = next;
   }
   return true;
 }

@@ -79,6 +79,7 @@ void Emitter::emit_ts_type_inner(const TsType& t) {
       emit_ts_entity_name(r.type_name);
       if (r.type_params) {
         punct("<");
+        space_before_type_args(r.type_params->params);
         emit_ts_type_list(r.type_params->span, r.type_params->params, kTypeListFormat);
         punct(">");
       }
@@ -277,7 +278,7 @@ void Emitter::emit_ts_constructor_type(const TsConstructorType& t) {
 void Emitter::emit_ts_mapped_type(const TsMappedType& m) {
   leading(m.span.lo);
   punct("{");
-  wr.write_line();
+  line();
   wr.increase_indent();
   auto modifier = [&](const Option<TruePlusMinus>& v) {
     if (*v == TruePlusMinus::Plus) punct("+");
@@ -315,11 +316,12 @@ void Emitter::emit_ts_mapped_type(const TsMappedType& m) {
   }
   if (m.type_ann) {
     punct(":");
-    hard_space();
+    soft_space();
     emit_ts_type(**m.type_ann);
   }
-  semi();
-  wr.write_line();
+  // Minified, the lone member needs no ";" before the "}".
+  if (!cfg.minify) semi();
+  line();
   wr.decrease_indent();
   punct("}");
 }
@@ -361,11 +363,14 @@ void Emitter::emit_ts_type_ann(const TsTypeAnn& a) {
   emit_ts_type(*a.type_ann);
 }
 
-void Emitter::emit_ts_type_param_decl(const TsTypeParamDecl& d) {
+void Emitter::emit_ts_type_param_decl(const TsTypeParamDecl& d, bool of_arrow) {
   leading(d.span.lo);
   punct("<");
+  // `<T,>() => x` keeps its comma: TSX reads `<T>(` as an element.
+  uint32_t format = kTypeListFormat;
+  if (of_arrow) format |= lf::TrailingCommaFromSource;
   emit_list(
-      d.span, &d.params, kTypeListFormat, [&](const TsTypeParam& p) { emit_ts_type_param(p); },
+      d.span, &d.params, format, [&](const TsTypeParam& p) { emit_ts_type_param(p); },
       [](const TsTypeParam& p) { return p.span.hi; });
   punct(">");
 }
@@ -399,9 +404,16 @@ void Emitter::emit_ts_type_param(const TsTypeParam& p) {
   }
 }
 
+// "<// c" reads as a closing tag in TSX.
+void Emitter::space_before_type_args(const Vec<Box<TsType>>& params) {
+  if (comments && !params.empty() && comments->has_leading_comments(span_of(*params[0]).lo))
+    hard_space();
+}
+
 void Emitter::emit_ts_type_param_instantiation(const TsTypeParamInstantiation& i) {
   leading(i.span.lo);
   punct("<");
+  space_before_type_args(i.params);
   emit_ts_type_list(i.span, i.params, kTypeListFormat);
   punct(">");
 }
@@ -650,6 +662,8 @@ void Emitter::emit_ts_const_assertion(const TsConstAssertion& e) {
   hard_space();
   kw("as");
   hard_space();
+  // `<const>x` has no `const` after the expression to map to.
+  if (e.span.hi.value >= 5 && e.span.hi - 5 >= span_of(*e.expr).hi) mark(e.span.hi - 5);
   kw("const");
 }
 
@@ -751,11 +765,13 @@ void Emitter::emit_ts_enum_decl(const TsEnumDecl& d) {
 
 void Emitter::emit_ts_module_decl(const TsModuleDecl& d) {
   leading(d.span.lo);
+  mark_lo(d.span);
   if (d.declare) {
     kw("declare");
     hard_space();
   }
   if (d.global) {
+    if (d.id.is_ident()) mark_lo(d.id.as_ident().span);
     kw("global");
   } else {
     kw(d.id.is_str() ? "module" : "namespace");
@@ -765,7 +781,10 @@ void Emitter::emit_ts_module_decl(const TsModuleDecl& d) {
     else
       emit_str_lit(d.id.as_str());
   }
-  if (!d.body) return;
+  if (!d.body) {
+    semi();
+    return;
+  }
   const TsNamespaceBody* body = &*d.body;
   while (body->is_ts_namespace_decl()) {
     const TsNamespaceDecl& n = body->as_ts_namespace_decl();
@@ -781,10 +800,14 @@ void Emitter::emit_ts_module_block(const TsModuleBlock& b) {
   leading(b.span.lo);
   punct("{");
   wr.increase_indent();
-  emit_list(
-      b.span, &b.body, lf::BreakLines | lf::NoClosingLineBreak,
-      [&](const ModuleItem& item) { emit_module_item(item); },
-      [](const ModuleItem& item) { return span_of(item).hi; });
+  // Exported namespaces nest through module items, past the statement guard.
+  bool past_prologue = false;
+  ensure_sufficient_stack([&] {
+    emit_list(
+        b.span, &b.body, lf::BreakLines | lf::NoClosingLineBreak,
+        [&](const ModuleItem& item) { emit_module_item(item, past_prologue); },
+        [](const ModuleItem& item) { return span_of(item).hi; });
+  });
   wr.decrease_indent();
   punct("}");
 }
@@ -827,6 +850,7 @@ void Emitter::emit_ts_export_assignment(const TsExportAssignment& d) {
   punct("=");
   soft_space();
   emit_expr(*d.expr);
+  semi();
 }
 
 void Emitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d) {
@@ -838,6 +862,7 @@ void Emitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d) {
   kw("namespace");
   hard_space();
   emit_ident(d.id);
+  semi();
 }
 
 }  // namespace quarn::codegen

@@ -108,7 +108,7 @@ PResult<ast::Decl> Parser::parse_fn_decl(BytePos start, bool is_async,
 }
 
 PResult<BoxExpr> Parser::parse_fn_expr(BytePos start, bool is_async,
-                                       ast::Vec<ast::Decorator> decorators) {
+                                       ast::Vec<ast::Decorator> decorators, bool default_export) {
   QUARN_TRY(bump_required());
   bool is_generator = false;
   if (is_bin(BinOpToken::Mul)) {
@@ -129,8 +129,7 @@ PResult<BoxExpr> Parser::parse_fn_expr(BytePos start, bool is_async,
   CtxGuard g(this, c);
   auto fn = QUARN_TRY(parse_fn_signature_and_body(std::move(decorators), start, ParamsKind::Formal,
                                                   is_async, is_generator, Span()));
-  // Ambient code declares default-exported functions without bodies.
-  if (!fn->body && !(ts() && ctx().in_declare)) return unexpected("{");
+  if (!fn->body && !(ts() && default_export)) return unexpected("{");
   ast::FnExpr e;
   e.ident = std::move(name);
   e.function = std::move(fn);
@@ -280,7 +279,8 @@ PResult<ast::Box<ast::Class>> Parser::parse_class_body_and_heritage(
   ast::Class cls;
   cls.type_params = QUARN_TRY(ts_try_parse_type_params(true, true));
   if (eat_kw(Keyword::Extends)) {
-    cls.super_class = QUARN_TRY(parse_lhs_expr());
+    // `class extends class extends ...` recurses here, past the expression guards.
+    cls.super_class = QUARN_TRY(ensure_sufficient_stack([&] { return parse_lhs_expr(); }));
     if (ts() && cls.super_class.value()->is_ts_instantiation()) {
       auto& inst = cls.super_class.value()->as_ts_instantiation();
       cls.super_type_params = std::move(inst.type_args);
@@ -357,7 +357,8 @@ PResult<ast::Decl> Parser::parse_class_decl(BytePos start, BytePos class_start,
   return ast::Decl(std::move(d));
 }
 
-PResult<BoxExpr> Parser::parse_class_expr(BytePos start, ast::Vec<ast::Decorator> decorators) {
+PResult<BoxExpr> Parser::parse_class_expr(BytePos start, ast::Vec<ast::Decorator> decorators,
+                                          bool is_abstract) {
   CtxGuard g(this, class_ctx(ctx()));
   QUARN_TRY(expect_kw(Keyword::Class));
   ast::Option<ast::Ident> name;
@@ -365,7 +366,7 @@ PResult<BoxExpr> Parser::parse_class_expr(BytePos start, ast::Vec<ast::Decorator
        !is_cw(ContextualWord::Implements)) ||
       (ts() && is_kw(Keyword::This)))
     name = QUARN_TRY(parse_binding_ident(true)).id;
-  auto cls = QUARN_TRY(parse_class_body_and_heritage(start, std::move(decorators), false));
+  auto cls = QUARN_TRY(parse_class_body_and_heritage(start, std::move(decorators), is_abstract));
   ast::ClassExpr e;
   e.ident = std::move(name);
   e.class_ = std::move(cls);

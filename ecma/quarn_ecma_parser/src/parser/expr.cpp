@@ -317,9 +317,11 @@ PResult<BoxExpr> Parser::parse_cond_expr() {
   QUARN_TRY(expect(TokenType::Colon));
   BoxExpr alt;
   {
+    // The alternate ends where this conditional ends: inside an outer
+    // consequent, `(d): e => f` there is an arrow only before that `:`.
     ParseContext c = ctx();
+    c.will_expect_colon_for_cond = c.in_cond_expr && c.will_expect_colon_for_cond;
     c.in_cond_expr = true;
-    c.will_expect_colon_for_cond = false;
     CtxGuard g(this, c);
     alt = QUARN_TRY(parse_assignment_expr());
   }

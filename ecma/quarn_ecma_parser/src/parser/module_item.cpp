@@ -282,7 +282,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     if (is_kw(Keyword::Function) || async_fn) {
       if (async_fn) bump();
       // Names are optional here, so the expression parser serves.
-      BoxExpr e = QUARN_TRY(parse_fn_expr(decl_start, async_fn, std::move(decorators)));
+      BoxExpr e = QUARN_TRY(parse_fn_expr(decl_start, async_fn, std::move(decorators), true));
       ast::ExportDefaultDecl d;
       d.span = span_from(start);
       d.decl = ast::DefaultDecl(std::move(e->as_fn()));
@@ -301,8 +301,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     if (ts() && is_cw(ContextualWord::Abstract) && peek_is_kw(Keyword::Class) &&
         !has_line_break_before_peeked()) {
       bump();
-      BoxExpr e = QUARN_TRY(parse_class_expr(decl_start, std::move(decorators)));
-      e->as_class().class_->is_abstract = true;
+      BoxExpr e = QUARN_TRY(parse_class_expr(decl_start, std::move(decorators), true));
       e->as_class().class_->span = span_from(decl_start);
       ast::ExportDefaultDecl d;
       d.span = span_from(start);

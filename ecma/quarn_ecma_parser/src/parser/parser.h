@@ -327,7 +327,8 @@ class Parser {
   PResult<ast::Decorator> parse_decorator();
   PResult<ast::Decl> parse_class_decl(BytePos start, BytePos class_start,
                                       ast::Vec<ast::Decorator> decorators, bool is_abstract);
-  PResult<BoxExpr> parse_class_expr(BytePos start, ast::Vec<ast::Decorator> decorators);
+  PResult<BoxExpr> parse_class_expr(BytePos start, ast::Vec<ast::Decorator> decorators,
+                                    bool is_abstract = false);
   PResult<ast::Box<ast::Class>> parse_class_body_and_heritage(BytePos class_start,
                                                               ast::Vec<ast::Decorator> decorators,
                                                               bool is_abstract);
@@ -335,7 +336,10 @@ class Parser {
   PResult<ast::ClassMember> parse_class_member();
   PResult<ast::Decl> parse_fn_decl(BytePos start, bool is_async,
                                    ast::Vec<ast::Decorator> decorators);
-  PResult<BoxExpr> parse_fn_expr(BytePos start, bool is_async, ast::Vec<ast::Decorator> decorators);
+  // `default_export`: TypeScript declares (overloads of) a default-exported
+  // function without a body.
+  PResult<BoxExpr> parse_fn_expr(BytePos start, bool is_async, ast::Vec<ast::Decorator> decorators,
+                                 bool default_export = false);
   PResult<ast::Box<ast::Function>> parse_fn_signature_and_body(ast::Vec<ast::Decorator> decorators,
                                                                BytePos start, ParamsKind params,
                                                                bool is_async, bool is_generator,

@@ -74,6 +74,8 @@ PResult<ast::Pat> Parser::parse_array_binding_pat() {
       if (is_rest && is(TokenType::RBracket)) emit_err(prev_span(), K::CommaAfterRestElement);
     }
   }
+  // Trailing holes count: `[a, , ] = it` steps the iterator twice.
+  for (; holes > 0; --holes) elems.push_back(ast::None);
   QUARN_TRY(expect(TokenType::RBracket));
   arr.elems = elems.finish();
   if ((syntax().dts() || ctx().in_declare) && eat(TokenType::QuestionMark)) arr.optional = true;
@@ -414,6 +416,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
         }
         pat.elems.push_back(QUARN_TRY(reparse_expr_as_pat(er, std::move(el->expr))));
       }
+      for (uint32_t i = 0; i < t; ++i) pat.elems.push_back(ast::None);
       if (t == 0) {
         auto& el = arr.elems[n - 1];
         if (!el) {

@@ -958,6 +958,7 @@ PResult<ast::Box<ast::UsingDecl>> Parser::parse_using_decl(BytePos start, bool i
     if (!d.name.is_ident()) emit_err(span, K::InvalidNameInUsingDecl);
     if (!d.init) emit_err(span, K::InitRequiredForUsingDecl);
   }
+  if (!for_loop) QUARN_TRY(expect_semi());
   u.span = span;
   return ast::Box<ast::UsingDecl>(std::move(u));
 }

@@ -1466,7 +1466,9 @@ class TsGrammar {
       c.in_type = false;
       Parser::CtxGuard g(&p, c);
       std::vector<Atom> labels = std::exchange(p.state().labels, {});
-      auto items = p.parse_module_items(false, TokenType::RBrace);
+      // Namespaces nest through module items, which bypass the statement guard.
+      auto items =
+          ensure_sufficient_stack([&] { return p.parse_module_items(false, TokenType::RBrace); });
       p.state().labels = std::move(labels);
       if (items.is_err()) return Err{std::move(items).error()};
       b.body = std::move(items).value();
@@ -1489,7 +1491,8 @@ class TsGrammar {
     BytePos inner_start = p.cur_pos();
     ast::TsNamespaceDecl nd;
     nd.id = QUARN_TRY(parse_name_ident());
-    nd.body = ast::Box<ast::TsNamespaceBody>(QUARN_TRY(parse_namespace_body()));
+    nd.body = ast::Box<ast::TsNamespaceBody>(
+        QUARN_TRY(ensure_sufficient_stack([&] { return parse_namespace_body(); })));
     nd.span = p.span_from(inner_start);
     return ast::TsNamespaceBody(std::move(nd));
   }

@@ -44,7 +44,7 @@ TEST(ResolverTs, ConditionalAndMappedTypes) {
       {"type A<T> = T extends (infer U)[] ? U : never; let U;",
        "type A#1<T#2>=T#2 extends (infer U#1)[] ? U#1 : never;let U#1"},
       // The mapped type's parameter lands in the scope that holds it.
-      {"type M = { [K in keyof T]: K }; K;", "type M#1={\n    [K#2 in keyof T#u]: K#2;\n};K#u"},
+      {"type M = { [K in keyof T]: K }; K;", "type M#1={[K#2 in keyof T#u]:K#2};K#u"},
   };
   check_table(cases);
 }

@@ -10,6 +10,9 @@ namespace quarn::codegen {
 
 // The string literal for `value`, quotes included.
 std::string quote_str_value(std::string_view value, bool ascii_only, EsVersion target);
+// Whether `value` holds the text of a lone-surrogate escape ("\\udc00"), which
+// the value cannot tell apart from an escaped backslash followed by "udc00".
+bool has_surrogate_escape_text(std::string_view value);
 // Puts a backslash into every closing script tag: "</script>" -> "<\/script>".
 // Returns false (leaving `out` alone) when there is none.
 bool escape_script_close_tags(std::string_view text, std::string& out);
@@ -21,6 +24,9 @@ std::string escape_template_raw(std::string_view raw, bool ascii_only);
 // when the text is ASCII already.
 bool escape_ident_ascii_only(std::string_view text, bool may_need_quote, EsVersion target,
                              std::string& out);
+// ASCII-only form of a regular expression's body; `unicode` for the u and v
+// flags. Returns false when the body is ASCII already.
+bool escape_regex_ascii_only(std::string_view body, bool unicode, std::string& out);
 // Replaces every backslash followed by U+0000 with one backslash. Returns
 // false when there is no such pair.
 bool collapse_backslash_nul(std::string_view text, std::string& out);
