@@ -69,7 +69,10 @@ TEST(FuzzInputs, KnownFaultsStillReproduce) {
       EXPECT_EQ(o.broken, "");
       EXPECT_FALSE(o.parsed && o.errors == 0) << "parses now: the fault is fixed";
     } else if (name.starts_with("roundtrip-")) {
-      Dialect d = name.find("-jsx-") != std::string::npos ? Dialect::Jsx : Dialect::Es;
+      Dialect d = Dialect::Es;
+      if (name.find("-jsx-") != std::string::npos) d = Dialect::Jsx;
+      if (name.find("-ts-") != std::string::npos) d = Dialect::Ts;
+      if (name.find("-tsx-") != std::string::npos) d = Dialect::Tsx;
       EXPECT_NE(round_trip(bytes, d).broken, "")
           << "round-trips as " << dialect_name(d) << " now: the fault is fixed";
     } else {

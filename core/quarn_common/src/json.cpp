@@ -1,5 +1,7 @@
 #include "quarn/common/json.h"
 
+#include <cstring>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -284,41 +286,77 @@ Result<Value, Error> parse(std::string_view text) {
   return v;
 }
 
+namespace {
+// Whether any of eight bytes is a quote, a backslash or a control character.
+inline bool needs_escape(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto has_byte = [](uint64_t x, uint64_t b) {
+    uint64_t y = x ^ (kOnes * b);
+    return (y - kOnes) & ~y & kHigh;
+  };
+  // Bytes below 0x20, ignoring those at or above 0x80.
+  uint64_t low = (w - kOnes * 0x20) & ~w & kHigh;
+  return low | has_byte(w, '"') | has_byte(w, '\\');
+}
+}  // namespace
+
 void write_string(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
   out += '"';
-  for (char c : text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  const char* run = p;
+  while (p < end) {
+    // Long runs that need no escape are copied whole.
+    if (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (!needs_escape(w)) {
+        p += 8;
+        continue;
+      }
+    }
+    char c = *p;
+    const char* esc = nullptr;
     switch (c) {
       case '"':
-        out += "\\\"";
+        esc = "\\\"";
         break;
       case '\\':
-        out += "\\\\";
+        esc = "\\\\";
         break;
       case '\n':
-        out += "\\n";
+        esc = "\\n";
         break;
       case '\r':
-        out += "\\r";
+        esc = "\\r";
         break;
       case '\t':
-        out += "\\t";
+        esc = "\\t";
         break;
       case '\b':
-        out += "\\b";
+        esc = "\\b";
         break;
       case '\f':
-        out += "\\f";
+        esc = "\\f";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += c;
+        if (static_cast<unsigned char>(c) >= 0x20) {
+          ++p;
+          continue;
         }
     }
+    out.append(run, static_cast<size_t>(p - run));
+    if (esc) {
+      out += esc;
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    }
+    run = ++p;
   }
+  out.append(run, static_cast<size_t>(end - run));
   out += '"';
 }
 

@@ -105,6 +105,11 @@ Segment clean(Segment s) {
 }
 
 [[gnu::noinline]] void release_segment(Segment s) {
+#if QUARN_ASAN_FIBERS
+  // The frames the ended fiber never returned from (the trampoline's) leave
+  // their redzones poisoned; the next fiber on this segment starts clean.
+  __asan_unpoison_memory_region(s.usable(), s.usable_size());
+#endif
   auto& free = t_cache.free;
   if (free.size() < kMaxCachedSegments) {
     free.push_back(s);

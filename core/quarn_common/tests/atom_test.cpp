@@ -26,6 +26,65 @@ TEST(Atom, HashIsAFixedFunctionOfTheText) {
   EXPECT_EQ(atom_hash("a"), atom_hash(std::string("a")));
   EXPECT_NE(atom_hash("ab"), atom_hash("ba"));
   EXPECT_NE(atom_hash(std::string(17, 'x')), atom_hash(std::string(18, 'x')));
+  // Known answers for every shape of tail: under 4, 4 to 7, 8 to 15 bytes,
+  // and whole 16-byte blocks before them.
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH\xC3\xA9";
+  struct Case {
+    size_t len;
+    uint64_t hash;
+  } cases[] = {
+      {1, 0xfdb62c728ed65ccfull},  {2, 0x5bc437956fbb90ffull},  {3, 0x8f55b330d7dd5f68ull},
+      {4, 0x9f678b005e45c78dull},  {5, 0xc7dde3396fd904b6ull},  {6, 0x4c875605e02e7d78ull},
+      {7, 0x3a96cb8afbf11132ull},  {8, 0x20b6ddf57004b7cdull},  {9, 0xb0993b5a13071442ull},
+      {12, 0x56d1d4aef2b39e2bull}, {15, 0x6f9d90f2ec720326ull}, {16, 0xde09f069ea36d2f3ull},
+      {17, 0x919d33fcead43894ull}, {23, 0x60ced35599188300ull}, {24, 0x6474429b2a943fccull},
+      {31, 0xf0d1930547a58422ull}, {32, 0x5cdc2b5d1e509602ull}, {33, 0x76b84820160d9623ull},
+      {46, 0x233e93ce6494a2faull},
+  };
+  for (const Case& c : cases) {
+    std::string_view t = std::string_view(text).substr(0, c.len);
+    EXPECT_EQ(atom_hash(t), c.hash) << t;
+    EXPECT_EQ(Atom(t).hash(), c.hash) << t;
+  }
+}
+
+TEST(Atom, ShortPaddedTextsAreTheSameAtoms) {
+  // Texts of 1 to 16 bytes read a word at a time from a buffer with room
+  // after them: the same hash and the same atom as the plain constructor,
+  // whether the text was interned before or not.
+  const std::string buffer = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123456789";
+  for (size_t n = 1; n <= 16; ++n) {
+    for (size_t at : {0, 3, 11}) {
+      std::string_view t(buffer.data() + at, n);
+      std::string fresh = "q" + std::to_string(n) + "_" + std::to_string(at) + "xyzwvutsrqpo";
+      fresh.resize(n);
+      fresh += std::string(16, '#');
+      Atom first = Atom::from_short_padded(fresh.data(), n);
+      EXPECT_EQ(first, Atom(std::string_view(fresh.data(), n)));
+      EXPECT_EQ(first.hash(), atom_hash(std::string_view(fresh.data(), n)));
+      Atom a = Atom(t);
+      EXPECT_EQ(Atom::from_short_padded(t.data(), n), a) << t;
+      // A longer text with the same first bytes is another atom.
+      if (n < 16) {
+        EXPECT_NE(Atom::from_short_padded(t.data(), n + 1), a) << t;
+      }
+    }
+  }
+}
+
+TEST(Atom, KnowsWhetherItHoldsABackslash) {
+  EXPECT_FALSE(Atom("abc").has_backslash());
+  EXPECT_TRUE(Atom("a\\b").has_backslash());
+  EXPECT_TRUE(Atom(std::string_view("\\\0", 2)).has_backslash());
+  EXPECT_FALSE(Atom().has_backslash());
+}
+
+TEST(Atom, ManyDistinctTextsStayInterned) {
+  // More texts than the per-thread table holds, twice: the second round finds
+  // every atom of the first, through the table or the shared store.
+  std::vector<Atom> first;
+  for (int i = 0; i < 150000; ++i) first.emplace_back("t" + std::to_string(i));
+  for (int i = 0; i < 150000; ++i) ASSERT_EQ(Atom("t" + std::to_string(i)), first[i]);
 }
 
 TEST(Atom, ConcurrentInterningAgrees) {

@@ -29,6 +29,28 @@ TEST(Json, Escapes) {
   EXPECT_EQ(v->as_string(), "\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBDx/");
 }
 
+TEST(Json, WrittenStringsReadBack) {
+  // Characters that need an escape at every offset within and across 8-byte
+  // blocks, among plain ASCII and text beyond it.
+  std::string specials = std::string("\"\\\n\r\t\b\f\x01\x1f \x7f", 11);
+  for (char c : specials) {
+    for (size_t at = 0; at < 20; ++at) {
+      std::string text(20, 'a');
+      text[at] = c;
+      text += "\xE2\x82\xAC";
+      std::string out;
+      json::write_string(out, text);
+      auto v = json::parse(out);
+      ASSERT_TRUE(v.is_ok()) << out;
+      EXPECT_EQ(v->as_string(), text) << out;
+      EXPECT_EQ(out.find_first_of(std::string("\n\r\t\b\f\x01\x1f", 7)), std::string::npos);
+    }
+  }
+  std::string out;
+  json::write_string(out, std::string("a\x02\"", 3));
+  EXPECT_EQ(out, "\"a\\u0002\\\"\"");
+}
+
 TEST(Json, Errors) {
   struct Case {
     std::string text;

@@ -1,6 +1,7 @@
 #include "quarn/sourcemap/sourcemap.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "quarn/common/json.h"
 
@@ -161,34 +162,72 @@ Result<SourceMap, Error> SourceMap::from_json(std::string_view text) {
   return map;
 }
 
+namespace {
+
+// Writes VLQ digits through a raw pointer: the caller keeps room for a whole
+// segment (five values of at most seven digits, and a separator).
+inline char* put_vlq(char* p, int64_t value) {
+  uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
+                         : static_cast<uint64_t>(value) << 1;
+  if (v < 32) {
+    *p++ = kBase64[v];
+    return p;
+  }
+  do {
+    uint64_t digit = v & 31;
+    v >>= 5;
+    if (v != 0) digit |= 32;
+    *p++ = kBase64[digit];
+  } while (v != 0);
+  return p;
+}
+
+}  // namespace
+
 std::string SourceMap::encode_mappings() const {
   std::string out;
+  append_mappings(out);
+  return out;
+}
+
+void SourceMap::append_mappings(std::string& out) const {
+  constexpr size_t kSegment = 5 * 7 + 1;
+  size_t used = out.size();
+  out.resize(used + tokens.size() * 8 + 64);
   uint32_t line = 0, prev_col = 0, src_id = 0, src_line = 0, src_col = 0, name_id = 0;
   bool first_in_line = true;
   for (const Token& t : tokens) {
-    while (line < t.dst_line) {
-      out += ';';
-      ++line;
+    if (line < t.dst_line) {
+      size_t breaks = t.dst_line - line;
+      if (out.size() - used < breaks + kSegment)
+        out.resize(std::max(out.size() * 2, used + breaks + kSegment));
+      std::memset(out.data() + used, ';', breaks);
+      used += breaks;
+      line = t.dst_line;
       prev_col = 0;
       first_in_line = true;
     }
-    if (!first_in_line) out += ',';
+    if (out.size() - used < kSegment) out.resize(out.size() * 2);
+    char* p = out.data() + used;
+    if (!first_in_line) *p++ = ',';
     first_in_line = false;
-    encode_vlq(out, int64_t{t.dst_col} - prev_col);
+    p = put_vlq(p, int64_t{t.dst_col} - prev_col);
     prev_col = t.dst_col;
-    if (!t.has_source()) continue;
-    encode_vlq(out, int64_t{t.src_id} - src_id);
-    encode_vlq(out, int64_t{t.src_line} - src_line);
-    encode_vlq(out, int64_t{t.src_col} - src_col);
-    src_id = t.src_id;
-    src_line = t.src_line;
-    src_col = t.src_col;
-    if (t.has_name()) {
-      encode_vlq(out, int64_t{t.name_id} - name_id);
-      name_id = t.name_id;
+    if (t.has_source()) {
+      p = put_vlq(p, int64_t{t.src_id} - src_id);
+      p = put_vlq(p, int64_t{t.src_line} - src_line);
+      p = put_vlq(p, int64_t{t.src_col} - src_col);
+      src_id = t.src_id;
+      src_line = t.src_line;
+      src_col = t.src_col;
+      if (t.has_name()) {
+        p = put_vlq(p, int64_t{t.name_id} - name_id);
+        name_id = t.name_id;
+      }
     }
+    used = static_cast<size_t>(p - out.data());
   }
-  return out;
+  out.resize(used);
 }
 
 std::string SourceMap::to_json() const {
@@ -231,7 +270,10 @@ std::string SourceMap::to_json() const {
   key("names");
   list(names);
   key("mappings");
-  json::write_string(out, encode_mappings());
+  // Base64 digits, "," and ";": nothing to escape.
+  out += '"';
+  append_mappings(out);
+  out += '"';
   out += '}';
   return out;
 }

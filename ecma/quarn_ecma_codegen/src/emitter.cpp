@@ -21,20 +21,49 @@ TraceSpan trace(std::string_view name) {
 // ---------------------------------------------------------------- comments
 
 void Emitter::build_comment_filters() {
+  if (!comments) {
+    // Nothing to print: every test answers no.
+    leading_filter_.mode = trailing_filter_.mode = PositionFilter::Exact;
+    return;
+  }
   auto* store = dynamic_cast<SingleThreadedComments*>(comments);
   if (!store) return;
   auto [leading_map, trailing_map] = store->borrow_all_mut();
   auto fill = [](PositionFilter& f, const CommentMap& map) {
-    uint32_t size = 64;
-    while (size < map.size() * 64 && size < (1u << 24)) size <<= 1;
-    f.bits.assign(size / 64, 0);
-    f.mask = size - 1;
+    uint32_t lo = UINT32_MAX, hi = 0;
     for (const auto& [pos, list] : map) {
       if (list.empty()) continue;
-      uint32_t i = pos.value & f.mask;
+      lo = std::min(lo, pos.value);
+      hi = std::max(hi, pos.value);
+    }
+    if (lo > hi) {
+      f.mode = PositionFilter::Exact;
+      return;
+    }
+    // A bit per position up to 32 MiB of bits; beyond, hashed by the low bits.
+    constexpr uint32_t kExactLimit = 1u << 28;
+    if (hi - lo < kExactLimit) {
+      f.mode = PositionFilter::Exact;
+      f.base = lo;
+      f.size = hi - lo + 1;
+      f.bits.assign((f.size + 63) / 64, 0);
+      for (const auto& [pos, list] : map) {
+        if (list.empty()) continue;
+        uint32_t i = pos.value - lo;
+        f.bits[i >> 6] |= uint64_t{1} << (i & 63);
+      }
+      return;
+    }
+    uint32_t size = 64;
+    while (size < map.size() * 64 && size < (1u << 24)) size <<= 1;
+    f.mode = PositionFilter::Hashed;
+    f.bits.assign(size / 64, 0);
+    f.size = size - 1;
+    for (const auto& [pos, list] : map) {
+      if (list.empty()) continue;
+      uint32_t i = pos.value & f.size;
       f.bits[i >> 6] |= uint64_t{1} << (i & 63);
     }
-    f.active = true;
   };
   fill(leading_filter_, *leading_map);
   fill(trailing_filter_, *trailing_map);
@@ -57,19 +86,18 @@ void Emitter::write_comment(const Comment& c) {
   }
 }
 
-void Emitter::emit_leading_comments(BytePos pos, bool is_hi) {
-  if (pos.value == 0 || !comments) return;
-  BytePos at = is_hi ? pos - 1 : pos;
+void Emitter::emit_leading_comments_at(BytePos at) {
   if (!may_have_leading(at)) return;
   auto list = comments->take_leading_comments(at);
+  leading_filter_.taken(at);
   if (!list) return;
   for (const Comment& c : *list) write_comment(c);
 }
 
-void Emitter::emit_trailing_comments(BytePos pos, bool prefix_space) {
-  if (pos.value == 0 || !comments) return;
+void Emitter::emit_trailing_comments_at(BytePos pos, bool prefix_space) {
   if (!may_have_trailing(pos)) return;
   auto list = comments->take_trailing_comments(pos);
+  trailing_filter_.taken(pos);
   if (!list) return;
   for (const Comment& c : *list) {
     if (prefix_space && !cfg.minify) wr.write_comment(" ");
@@ -78,8 +106,7 @@ void Emitter::emit_trailing_comments(BytePos pos, bool prefix_space) {
 }
 
 bool Emitter::has_line_break_comment(BytePos pos) const {
-  if (!comments || pos.value == 0 || !leading_filter_.maybe(pos) ||
-      !comments->has_leading_comments(pos))
+  if (pos.value == 0 || !leading_filter_.maybe(pos) || !comments->has_leading_comments(pos))
     return false;
   auto list = comments->get_leading_comments(pos);
   if (!list) return false;
@@ -95,7 +122,7 @@ bool Emitter::has_line_break_comment(BytePos pos) const {
 }
 
 bool Emitter::has_comment_before_close(Span span) const {
-  if (span.is_dummy() || !comments || span.hi.value == 0) return false;
+  if (span.is_dummy() || span.hi.value == 0) return false;
   return leading_filter_.maybe(span.hi - 1) && comments->has_leading_comments(span.hi - 1);
 }
 
@@ -765,7 +792,9 @@ void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
   commit();
   mark(start);
   std::string_view text = sym.str();
-  if (!wr.can_ignore_invalid_unicodes() && collapse_backslash_nul(text, scratch_)) text = scratch_;
+  if (sym.has_backslash() && !wr.can_ignore_invalid_unicodes() &&
+      collapse_backslash_nul(text, scratch_))
+    text = scratch_;
   if (cfg.ascii_only && escape_ident_ascii_only(text, false, cfg.target, scratch2_))
     text = scratch2_;
   wr.write_symbol({}, text);
@@ -1778,7 +1807,8 @@ void Emitter::emit_prop_name(const PropName& p) {
       commit();
       mark_lo(i.span);
       std::string_view text = i.sym.str();
-      if (!wr.can_ignore_invalid_unicodes() && collapse_backslash_nul(text, scratch_))
+      if (i.sym.has_backslash() && !wr.can_ignore_invalid_unicodes() &&
+          collapse_backslash_nul(text, scratch_))
         text = scratch_;
       if (escape_ident_ascii_only(text, true, cfg.target, scratch2_)) text = scratch2_;
       wr.write_symbol({}, text);
@@ -2948,13 +2978,15 @@ static Status<EmitError> guarded(F&& f) {
 
 Status<EmitError> emit_module(const CodegenConfig& cfg, const SourceMapAccess* cm,
                               Comments* comments, TextWriter& wr, const Module& module) {
-  Emitter e(cfg, cm, comments, wr);
+  EmitWriter w(wr);
+  Emitter e(cfg, cm, comments, w);
   return guarded([&] { e.emit_module(module); });
 }
 
 Status<EmitError> emit_script(const CodegenConfig& cfg, const SourceMapAccess* cm,
                               Comments* comments, TextWriter& wr, const Script& script) {
-  Emitter e(cfg, cm, comments, wr);
+  EmitWriter w(wr);
+  Emitter e(cfg, cm, comments, w);
   return guarded([&] { e.emit_script(script); });
 }
 
@@ -2967,10 +2999,20 @@ Status<EmitError> emit_program(const CodegenConfig& cfg, const SourceMapAccess* 
 Status<EmitError> print_program(const CodegenConfig& cfg, const SourceMapAccess* cm,
                                 Comments* comments, const Program& program, std::string& out,
                                 std::vector<SrcmapEntry>* entries) {
-  BasicTextWriter basic("\n", out, entries);
-  if (!cfg.minify) return emit_program(cfg, cm, comments, basic, program);
-  SemiOmittingWriter semi(basic);
-  return emit_program(cfg, cm, comments, semi, program);
+  // Room for about the input's size, so the buffer seldom grows.
+  Span whole = program.is_module() ? program.as_module().span : program.as_script().span;
+  if (!whole.is_dummy()) out.reserve(out.size() + (whole.hi - whole.lo) / 4 * 5 + 4096);
+  EmitWriter::Core core("\n", out, entries);
+  EmitWriter w(core, cfg.minify);
+  Emitter e(cfg, cm, comments, w);
+  auto r = guarded([&] {
+    if (program.is_module())
+      e.emit_module(program.as_module());
+    else
+      e.emit_script(program.as_script());
+  });
+  core.sink().finish();
+  return r;
 }
 
 }  // namespace quarn::codegen

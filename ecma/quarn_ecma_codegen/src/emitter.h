@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emit_writer.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/source_map.h"
@@ -48,7 +49,7 @@ bool pat_starts_with_word_char(const Pat& p);
 
 class Emitter {
  public:
-  Emitter(const CodegenConfig& cfg, const SourceMapAccess* cm, Comments* comments, TextWriter& wr)
+  Emitter(const CodegenConfig& cfg, const SourceMapAccess* cm, Comments* comments, EmitWriter& wr)
       : cfg(cfg), cm(cm), comments(comments), wr(wr) {
     build_comment_filters();
   }
@@ -56,7 +57,7 @@ class Emitter {
   const CodegenConfig& cfg;
   const SourceMapAccess* cm;
   Comments* comments;
-  TextWriter& wr;
+  EmitWriter& wr;
 
   // ---- writing helpers
   void kw(std::string_view t) { wr.write_keyword({}, t); }
@@ -81,9 +82,17 @@ class Emitter {
   }
 
   // ---- comments
-  void emit_leading_comments(BytePos pos, bool is_hi);
+  // The inline tests answer most positions without a call: they are exact
+  // for this system's store.
+  void emit_leading_comments(BytePos pos, bool is_hi) {
+    if (pos.value == 0) return;
+    BytePos at = is_hi ? pos - 1 : pos;
+    if (leading_filter_.maybe(at)) emit_leading_comments_at(at);
+  }
   void leading(BytePos pos) { emit_leading_comments(pos, false); }
-  void emit_trailing_comments(BytePos pos, bool prefix_space);
+  void emit_trailing_comments(BytePos pos, bool prefix_space) {
+    if (pos.value != 0 && trailing_filter_.maybe(pos)) emit_trailing_comments_at(pos, prefix_space);
+  }
   void trailing(BytePos pos) { emit_trailing_comments(pos, true); }
   void write_comment(const Comment& c);
   bool has_line_break_comment(BytePos pos) const;
@@ -268,40 +277,59 @@ class Emitter {
   void emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d);
 
  private:
-  // Positions known to hold no leading (no trailing) comments. The emitter
-  // only ever takes comments out of the store, so a "none" stays true; many
-  // nested nodes share a start or an end, which makes these small
-  // direct-mapped tables answer most lookups.
-  static constexpr uint32_t kNoCommentSlots = 256;
-  // For the store of this system, a bit set of the positions that held
-  // comments when the emission began (hashed by the low bits): a clear bit
-  // means none, without asking the store.
+  // Positions that may hold comments. For this system's store it is a bit
+  // per position over the range that held comments when the emission began,
+  // cleared as comments are taken (the emitter only takes): exact. Very wide
+  // ranges hash the position into a smaller bit set instead, and for other
+  // stores every position may hold comments.
   struct PositionFilter {
     std::vector<uint64_t> bits;
-    uint32_t mask = 0;
-    bool active = false;
+    uint32_t base = 0;
+    uint32_t size = 0;  // exact: the range; hashed: the mask
+    enum Mode : uint8_t { Any, Exact, Hashed } mode = Any;
     bool maybe(BytePos p) const {
-      if (!active) return true;
-      uint32_t i = p.value & mask;
-      return (bits[i >> 6] >> (i & 63)) & 1;
+      if (mode == Exact) {
+        uint32_t i = p.value - base;
+        return i < size && ((bits[i >> 6] >> (i & 63)) & 1);
+      }
+      if (mode == Hashed) {
+        uint32_t i = p.value & size;
+        return (bits[i >> 6] >> (i & 63)) & 1;
+      }
+      return p.value != 0;
+    }
+    void taken(BytePos p) {
+      if (mode != Exact) return;
+      uint32_t i = p.value - base;
+      if (i < size) bits[i >> 6] &= ~(uint64_t{1} << (i & 63));
     }
   };
   PositionFilter leading_filter_, trailing_filter_;
   void build_comment_filters();
+  void emit_leading_comments_at(BytePos at);
+  void emit_trailing_comments_at(BytePos pos, bool prefix_space);
+  // Positions known to hold no leading (no trailing) comments, for the
+  // filters that are not exact. Many nested nodes share a start or an end,
+  // which makes these small direct-mapped tables answer most lookups.
+  static constexpr uint32_t kNoCommentSlots = 256;
   uint32_t no_leading_[kNoCommentSlots] = {};
   uint32_t no_trailing_[kNoCommentSlots] = {};
 
  public:
   bool may_have_leading(BytePos pos) {
+    if (!leading_filter_.maybe(pos)) return false;
+    if (leading_filter_.mode == PositionFilter::Exact) return true;
     uint32_t& slot = no_leading_[pos.value % kNoCommentSlots];
-    if (slot == pos.value || !leading_filter_.maybe(pos)) return false;
+    if (slot == pos.value) return false;
     if (comments->has_leading_comments(pos)) return true;
     slot = pos.value;
     return false;
   }
   bool may_have_trailing(BytePos pos) {
+    if (!trailing_filter_.maybe(pos)) return false;
+    if (trailing_filter_.mode == PositionFilter::Exact) return true;
     uint32_t& slot = no_trailing_[pos.value % kNoCommentSlots];
-    if (slot == pos.value || !trailing_filter_.maybe(pos)) return false;
+    if (slot == pos.value) return false;
     if (comments->has_trailing_comments(pos)) return true;
     slot = pos.value;
     return false;

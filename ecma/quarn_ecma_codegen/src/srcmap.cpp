@@ -8,44 +8,72 @@ namespace quarn::codegen {
 
 namespace {
 
-// Maps byte positions of one file to (line, UTF-16 column), remembering the
-// last answer so that the next position on the same line, further right,
-// continues from there.
+// Maps byte positions of one file to (line, UTF-16 column). It remembers the
+// line of the last answer and the file's multi-byte characters on it: on a
+// line without any the column is the byte offset, otherwise the offset less
+// the extra bytes of the characters before the position.
 class Cursor {
  public:
-  explicit Cursor(const SourceFile& file) : file_(file), text_(file.text()) {}
+  explicit Cursor(const SourceFile& file)
+      : file_(file), text_(file.text()), mb_(file.multibyte_table()) {}
 
   bool locate(BytePos pos, uint32_t& line, uint32_t& column) {
     if (pos < file_.start_pos() || pos > file_.end_pos()) return false;
-    uint32_t off = pos - file_.start_pos();
-    const auto& starts = file_.line_starts();
-    if (!(valid_ && off >= off_ && off < line_end_)) {
-      auto it = std::upper_bound(starts.begin(), starts.end(), pos);
-      size_t index = it == starts.begin() ? 0 : static_cast<size_t>(it - starts.begin()) - 1;
-      line_ = static_cast<uint32_t>(index);
-      off_ = starts.empty() ? 0 : starts[index] - file_.start_pos();
-      line_end_ = index + 1 < starts.size() ? starts[index + 1] - file_.start_pos()
-                                            : static_cast<uint32_t>(text_.size()) + 1;
-      col_ = 0;
-      valid_ = true;
-    }
-    for (; off_ < off && off_ < text_.size(); ++off_) {
-      unsigned char c = static_cast<unsigned char>(text_[off_]);
-      if ((c & 0xC0) != 0x80) col_ += c >= 0xF0 ? 2 : 1;
+    if (!(valid_ && pos >= line_start_ && pos < line_end_)) enter_line(pos);
+    uint32_t col = pos - line_start_;
+    for (size_t i = mb_begin_; i < mb_end_ && mb_[i].pos < pos; ++i) {
+      const MultiByteEntry& e = mb_[i];
+      if (pos - e.pos >= e.len) {
+        col -= e.extra_bytes();
+      } else {
+        // Inside the character: its lead counts, its other bytes do not.
+        col -= (pos - e.pos) - (e.len == 4 ? 2 : 1);
+      }
     }
     line = line_;
-    column = col_;
+    column = col;
     return true;
   }
 
  private:
+  void enter_line(BytePos pos) {
+    const auto& starts = file_.line_starts();
+    size_t index;
+    // Positions mostly move to the next line or back to the one before.
+    if (valid_ && pos >= line_end_ && line_ + 1 < starts.size() &&
+        (line_ + 2 >= starts.size() || pos < starts[line_ + 2])) {
+      index = line_ + 1;
+    } else if (valid_ && pos < line_start_ && line_ > 0 && pos >= starts[line_ - 1]) {
+      index = line_ - 1;
+    } else {
+      auto it = std::upper_bound(starts.begin(), starts.end(), pos);
+      index = it == starts.begin() ? 0 : static_cast<size_t>(it - starts.begin()) - 1;
+    }
+    line_ = static_cast<uint32_t>(index);
+    line_start_ = starts.empty() ? file_.start_pos() : starts[index];
+    // One past the last position of the file belongs to the last line.
+    line_end_ = index + 1 < starts.size() ? starts[index + 1] : file_.end_pos() + 1;
+    auto by_pos = [](const MultiByteEntry& e, BytePos p) { return e.pos < p; };
+    if (mb_.empty()) {
+      mb_begin_ = mb_end_ = 0;
+    } else {
+      mb_begin_ = static_cast<size_t>(
+          std::lower_bound(mb_.begin(), mb_.end(), line_start_, by_pos) - mb_.begin());
+      mb_end_ = mb_begin_;
+      while (mb_end_ < mb_.size() && mb_[mb_end_].pos < line_end_) ++mb_end_;
+    }
+    valid_ = true;
+  }
+
   const SourceFile& file_;
   std::string_view text_;
+  const std::vector<MultiByteEntry>& mb_;
   bool valid_ = false;
   uint32_t line_ = 0;
-  uint32_t off_ = 0;
-  uint32_t line_end_ = 0;
-  uint32_t col_ = 0;
+  BytePos line_start_;
+  BytePos line_end_;
+  size_t mb_begin_ = 0;
+  size_t mb_end_ = 0;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "quarn/common/source_map.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/codegen/codegen.h"
+#include "quarn/ecma/codegen/text_writer.h"
 #include "quarn/ecma/parser/parser.h"
 
 namespace quarn::codegen {
@@ -215,6 +216,30 @@ TEST(ParsePrint, Jsx) {
   });
 }
 
+// Tokens that depend on where they stand: the parser tells the lexer what a
+// "<", a "/" or a "}" begins.
+TEST(ParsePrint, ContextDependentTokens) {
+  check_all({
+      // After an HTML-like comment the regular expression starts at its "/".
+      {"x = <!-- c\n/re/g;", "x = /re/g;\n", "x=/re/g;"},
+      // An identifier yield before "<": a comparison, also when printed with spaces.
+      {"yield<!c", "yield < !c;\n", "yield<!c;"},
+      {"yield < !c", "yield < !c;\n", "yield<!c;"},
+      {"a = <div>{`t${x}`}</div>;", "a = <div>{`t${x}`}</div>;\n", "a=<div>{`t${x}`}</div>;"},
+      {"x = <a b=<c/> d={<e>{`${f}`}</e>} />;", "x = <a b=<c/> d={<e>{`${f}`}</e>}/>;\n",
+       "x=<a b=<c/> d={<e>{`${f}`}</e>}/>;"},
+      {"`a${{b: `c${d}`}}e`;", "`a${{\n    b: `c${d}`\n}}e`;\n", "`a${{b:`c${d}`}}e`;"},
+      {"if (a) <b/>; else x = y < z > w;", "if (a) <b/>;\nelse x = y < z > w;\n",
+       "if(a)<b/>;else x=y<z>w;"},
+  });
+  TsSyntax tsx;
+  tsx.tsx = true;
+  check_all({{"x = <a>{c satisfies D}</a>; f = <T extends U>(y: T) => <b>{y}</b>;",
+              "x = <a>{c satisfies D}</a>;\nf = <T extends U>(y: T)=><b>{y}</b>;\n",
+              "x=<a>{c satisfies D}</a>;f=<T extends U>(y:T)=><b>{y}</b>;"}},
+            {}, Syntax::make_ts(tsx));
+}
+
 // TypeScript forms found wrong by round trips of real code.
 TEST(ParsePrint, TypeScript) {
   check_all({{"f = <T>(x) => x; g = (x: T) => x; h = (x?) => x; k = (x): T => x; m = x => x;",
@@ -260,6 +285,48 @@ TEST(ParsePrint, DeepNesting) {
   for (int i = 0; i < 20000; ++i) jsx += "</a>";
   jsx += ";";
   EXPECT_EQ(round_trip(jsx.c_str(), min, false), jsx);
+}
+
+// print_program writes through its own buffered writer; emit_program through
+// any TextWriter. Both must give the same text and the same source-map
+// entries, readable and minified, with comments, line breaks inside literals
+// and text beyond ASCII.
+TEST(ParsePrint, BufferedAndInterfaceWritersAgree) {
+  const char* sources[] = {
+      "a;\nb;\n{\n  c(); /* x */\n}\nif (d) e; else { f; }\n",
+      "// lead\nfunction f(a, b) {\n  return `x\n${a}\u00e9` + 'é' + \"\\\n\";\n}\n/* tail */",
+      "for (;;) { break; }\nx = { a: 1, b: [2, 3], ...c };\nclass K { m() {} static #p = 1; }",
+      "label: for (const [k, v] of m) if (k) continue label; else ;\n;;\nx++\n+y",
+  };
+  for (const char* src : sources) {
+    for (bool minify : {false, true}) {
+      std::string text[2];
+      std::vector<SrcmapEntry> entries[2];
+      for (int way = 0; way < 2; ++way) {
+        ast::Arena arena;
+        ast::ArenaScope scope(arena);
+        SourceMap cm;
+        auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::anon()), src);
+        SingleThreadedComments comments;
+        std::vector<ecma::ParseError> errors;
+        auto program =
+            ecma::parse_file_as_program(*file, es_syntax(), EsVersion::EsNext, &comments, errors);
+        ASSERT_TRUE(program.is_ok() && errors.empty()) << src;
+        CodegenConfig cfg;
+        cfg.minify = minify;
+        if (way == 0) {
+          ASSERT_TRUE(print_program(cfg, &cm, &comments, *program, text[0], &entries[0]).is_ok());
+          continue;
+        }
+        BasicTextWriter basic("\n", text[1], &entries[1]);
+        SemiOmittingWriter semi(basic);
+        TextWriter& w = minify ? static_cast<TextWriter&>(semi) : basic;
+        ASSERT_TRUE(emit_program(cfg, &cm, &comments, w, *program).is_ok());
+      }
+      EXPECT_EQ(text[0], text[1]) << src;
+      EXPECT_EQ(entries[0], entries[1]) << src;
+    }
+  }
 }
 
 }  // namespace

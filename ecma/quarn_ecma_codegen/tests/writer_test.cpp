@@ -42,6 +42,22 @@ TEST(BasicTextWriter, EntriesCountUtf16Columns) {
   EXPECT_EQ(entries, want);
 }
 
+TEST(BasicTextWriter, EntriesAtOnePlaceAreKeptOnce) {
+  // Many marks at one output place, more than a short scan covers, each
+  // position twice: every position once, in the order first seen.
+  std::string out;
+  std::vector<SrcmapEntry> entries;
+  BasicTextWriter w("\n", out, &entries);
+  w.write_str("a");
+  for (int round = 0; round < 2; ++round)
+    for (uint32_t p = 1; p <= 100; ++p) w.add_srcmap(BytePos(p));
+  w.write_str("b");
+  w.add_srcmap(BytePos(1));  // a new place: recorded again
+  ASSERT_EQ(entries.size(), 101u);
+  for (uint32_t p = 1; p <= 100; ++p) EXPECT_EQ(entries[p - 1], (SrcmapEntry{BytePos(p), 0, 1}));
+  EXPECT_EQ(entries[100], (SrcmapEntry{BytePos(1), 0, 2}));
+}
+
 TEST(BasicTextWriter, LineBreakCounting) {
   struct Case {
     std::string_view text;

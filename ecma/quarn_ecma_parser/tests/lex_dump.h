@@ -24,6 +24,7 @@ inline Syntax ts() {
 }
 
 struct Lexed {
+  std::shared_ptr<TokenPayloads> payloads;  // what the tokens' values live in
   std::vector<SpannedToken> tokens;
   std::vector<ParseError> errors;         // recorded, in order
   std::vector<ParseError> module_errors;  // still deferred at the end
@@ -37,6 +38,7 @@ inline Lexed lex_all(std::string_view src, Syntax syntax = es(), ParseContext ct
   Lexer lexer(syntax, target, src, BytePos(kBase), comments);
   lexer.set_ctx(ctx);
   Lexed out;
+  out.payloads = lexer.payloads();
   for (;;) {
     bool expr_allowed = lexer.state().expr_allowed;
     auto t = lexer.next_token();

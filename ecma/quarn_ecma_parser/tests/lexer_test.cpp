@@ -273,6 +273,47 @@ TEST(LexerTest, BraceAndTemplateContexts) {
   });
 }
 
+// Driven by a parser the lexer keeps no contexts: it moves between modes where
+// a token says so, and the parser sets the mode after a "}" that closes a
+// template substitution or a JSX expression and after an element's end.
+TEST(LexerTest, ParserDrivenModes) {
+  auto run = [](std::string_view src, Syntax syntax, auto&& steer) {
+    Lexer lexer(syntax, EsVersion::EsNext, src, BytePos(1));
+    lexer.set_parser_driven();
+    std::string out;
+    SpannedToken t;
+    while (lexer.next_token_into(t)) {
+      steer(lexer, t);
+      if (!out.empty()) out += " | ";
+      out += describe(t.token);
+    }
+    return out;
+  };
+  auto none = [](Lexer&, SpannedToken&) {};
+  EXPECT_EQ(run("`a${b}c`", testing::es(),
+                [](Lexer& l, SpannedToken& t) {
+                  if (t.token.is(TokenType::RBrace)) l.set_mode(LexMode::Template);
+                }),
+            "` | template(a, a) | ${ | b | } | template(c, c) | `");
+  // Without the parser's word after "}" the rest is read as code.
+  EXPECT_EQ(run("`${b}c`", testing::es(), none), "` | template(, ) | ${ | b | } | c | `");
+  // JSX: the parser rescans the first "<" and sets the mode after each "}".
+  EXPECT_EQ(
+      run("<a b='x'>t{1}</a>", testing::es_jsx(),
+          [](Lexer& l, SpannedToken& t) {
+            if (t.token.is(TokenType::BinOp) && t.span.lo == BytePos(1)) {
+              l.rescan_jsx_tag_start(BytePos(1));
+              t.token = Token(TokenType::JSXTagStart);
+            }
+            if (t.token.is(TokenType::RBrace)) l.set_mode(LexMode::JsxChild);
+          }),
+      "< (jsx tag start) | jsx name (a) | jsx name (b) | = | string literal (x, 'x') | > "
+      "(jsx tag end) | jsx text(t, t) | { | numeric literal (1, 1) | } | < (jsx tag start) | / "
+      "| jsx name (a) | > (jsx tag end)");
+  // Unless rescanned, "<" is an operator, in JSX files too.
+  EXPECT_EQ(run("yield < !c", testing::es_jsx(), none), "yield | < | ! | c");
+}
+
 TEST(LexerTest, OfWithoutPreviousTokenIsAnInternalError) {
   Lexer lexer(testing::es(), EsVersion::EsNext, "of", BytePos(1));
   lexer.context().push_back(LexContext::ParenStmtFor);
@@ -446,6 +487,7 @@ TEST(TokenTest, EqualityAndDisplay) {
   double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_FALSE(Token::num(nan, Atom("x")) == Token::num(nan, Atom("x")));
   EXPECT_TRUE(Token::num(0.0, Atom("0")) == Token::num(-0.0, Atom("0")));
+  TokenPayloads store;
   struct {
     Token token;
     const char* text;
@@ -457,11 +499,15 @@ TEST(TokenTest, EqualityAndDisplay) {
       {Token::num(0.1, Atom("0.1")), "numeric literal (0.1, 0.1)"},
       {Token::str(Atom("a"), Atom("'a'")), "string literal (a, 'a')"},
       {Token(TokenType::JSXTagStart), "< (jsx tag start)"},
-      {Token::big_int(BigIntValue::from_digits("12", 10), Atom("12n")), "bigint literal (12, 12n)"},
+      {Token::big_int(BigIntValue::from_digits("12", 10), Atom("12n"), store),
+       "bigint literal (12, 12n)"},
   };
   for (const auto& c : cases) EXPECT_EQ(display_token(c.token), c.text);
-  Token big = Token::big_int(BigIntValue::from_digits("ff", 16), Atom("0xffn"));
+  Token big = Token::big_int(BigIntValue::from_digits("ff", 16), Atom("0xffn"), store);
   EXPECT_TRUE(big.clone() == big);
+  // Equal values from two stores are equal tokens.
+  TokenPayloads other;
+  EXPECT_TRUE(Token::big_int(BigIntValue::from_digits("255", 10), Atom("0xffn"), other) == big);
   EXPECT_TRUE(is_eval_or_arguments(Atom("eval")));
   EXPECT_TRUE(is_eval_or_arguments(Atom("arguments")));
   EXPECT_FALSE(is_eval_or_arguments(Atom("Eval")));

@@ -349,7 +349,8 @@ TEST(SyntaxErrorTest, DebugNotation) {
        "WithLabel { inner: Error { error: (1..2, Eof) }, span: 3..4, note: \"n\" }"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.kind.debug(), c.debug);
-  Token t = Token::error(new_parse_error(Span(1, 2), SyntaxError(K::UnterminatedStrLit)));
+  TokenPayloads store;
+  Token t = Token::error(new_parse_error(Span(1, 2), SyntaxError(K::UnterminatedStrLit)), store);
   EXPECT_EQ(display_token(t), "<lexing error: Error { error: (1..2, UnterminatedStrLit) }>");
 }
 

@@ -1,5 +1,3 @@
-#include <absl/container/flat_hash_set.h>
-
 #include "quarn/ecma/codegen/text_writer.h"
 
 namespace quarn::codegen {
@@ -20,110 +18,7 @@ LineBreaks count_line_breaks(std::string_view text) {
   return r;
 }
 
-namespace {
-
-// UTF-16 length of UTF-8 text: every byte that starts a character counts one,
-// a four-byte lead counts two.
-uint32_t utf16_length(std::string_view text) {
-  uint32_t n = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;
-  }
-  return n;
-}
-
-struct EntryKey {
-  uint32_t pos, line, column;
-  bool operator==(const EntryKey&) const = default;
-  template <typename H>
-  friend H AbslHashValue(H h, const EntryKey& k) {
-    return H::combine(std::move(h), k.pos, k.line, k.column);
-  }
-};
-
-}  // namespace
-
-struct BasicTextWriter::Recorded {
-  absl::flat_hash_set<EntryKey> set;
-};
-
-BasicTextWriter::BasicTextWriter(std::string_view newline, std::string& output,
-                                 std::vector<SrcmapEntry>* entries)
-    : output_(output),
-      entries_(entries),
-      recorded_(entries ? std::make_unique<Recorded>() : nullptr),
-      newline_(newline) {}
-
-BasicTextWriter::~BasicTextWriter() = default;
-
-void BasicTextWriter::write_preamble(std::string_view text) {
-  output_.append(text);
-  track_output_position(text);
-}
-
-void BasicTextWriter::record_position(BytePos pos) {
-  if (pos.value == 0 || !entries_) return;
-  if (recorded_->set.insert(EntryKey{pos.value, lines_written_, column_}).second)
-    entries_->push_back(SrcmapEntry{pos, lines_written_, column_});
-}
-
-void BasicTextWriter::track_output_position(std::string_view text) {
-  if (!entries_) return;
-  LineBreaks lb = count_line_breaks(text);
-  lines_written_ += lb.count;
-  uint32_t len = utf16_length(text.substr(lb.after_last));
-  if (lb.count != 0)
-    column_ = len;
-  else
-    column_ += len;
-}
-
-void BasicTextWriter::write(Span span, std::string_view text) {
-  if (text.empty()) return;
-  if (at_line_start_) {
-    for (uint32_t i = 0; i < indent_count_; ++i) output_.append("    ");
-    if (entries_) column_ += indent_count_ * 4;
-    at_line_start_ = false;
-    if (pending_position_) {
-      BytePos p = *pending_position_;
-      pending_position_.reset();
-      record_position(p);
-    }
-  }
-  if (entries_) record_position(span.lo);
-  output_.append(text);
-  track_output_position(text);
-  if (entries_) record_position(span.hi);
-}
-
-void BasicTextWriter::write_lit(Span span, std::string_view text) {
-  if (text.empty()) return;
-  record_position(span.lo);
-  write({}, text);
-  record_position(span.hi);
-}
-
-void BasicTextWriter::write_line() {
-  pending_position_.reset();
-  if (at_line_start_) return;
-  output_.append(newline_);
-  if (entries_) {
-    ++lines_written_;
-    column_ = 0;
-  }
-  at_line_start_ = true;
-}
-
-void BasicTextWriter::add_srcmap(BytePos pos) {
-  if (!entries_) return;
-  if (at_line_start_)
-    pending_position_ = pos;
-  else
-    record_position(pos);
-}
-
-void SemiOmittingWriter::write_punct(Span span, std::string_view text) {
-  bool needed = false;
+bool punct_needs_semi(std::string_view text) {
   if (text.size() == 1) {
     switch (text[0]) {
       case '"':
@@ -144,20 +39,139 @@ void SemiOmittingWriter::write_punct(Span span, std::string_view text) {
       // previous statement.
       case '<':
       case '@':
-        needed = true;
-        break;
+        return true;
       default:
-        break;
+        return false;
     }
-  } else {
-    // "x;++y" without the ";" reads x++ y.
-    needed = text == "<>" || text == "++" || text == "--";
   }
-  if (needed)
-    commit();
-  else
-    deferred_.reset();
-  inner_.write_punct(span, text);
+  // "x;++y" without the ";" reads x++ y.
+  return text == "<>" || text == "++" || text == "--";
 }
 
+namespace detail {
+
+namespace {
+
+// UTF-16 length of UTF-8 text: every byte that starts a character counts one,
+// a four-byte lead counts two.
+uint32_t utf16_length(std::string_view text) {
+  uint32_t n = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;
+  }
+  return n;
+}
+
+// Whether eight bytes hold a byte at or above 0x80, or a CR or LF.
+inline bool plain_word(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto has_byte = [](uint64_t x, uint64_t b) {
+    uint64_t y = x ^ (kOnes * b);
+    return (y - kOnes) & ~y & kHigh;
+  };
+  return !((w & kHigh) | has_byte(w, '\n') | has_byte(w, '\r'));
+}
+
+// Whether the text is ASCII without line breaks, so that its UTF-16 length
+// is its length.
+bool plain_ascii(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (!plain_word(w)) return false;
+  }
+  for (; n > 0; ++p, --n) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x80 || c == '\n' || c == '\r') return false;
+  }
+  return true;
+}
+
+constexpr std::string_view kSpaces =
+    "                                                                "
+    "                                                                ";
+
+template <class Sink>
+void append_spaces(Sink& sink, size_t n) {
+  while (n > kSpaces.size()) {
+    sink.append(kSpaces.data(), kSpaces.size());
+    n -= kSpaces.size();
+  }
+  sink.append(kSpaces.data(), n);
+}
+
+}  // namespace
+
+BufferSink::BufferSink(std::string& out) : out_(out) {
+  size_t base = out.size();
+  out.resize(base + std::max<size_t>(4096, out.capacity() - base));
+  cur_ = out.data() + base;
+  end_ = out.data() + out.size();
+}
+
+void BufferSink::grow(size_t n) {
+  size_t used = static_cast<size_t>(cur_ - out_.data());
+  out_.resize(std::max(out_.size() * 2, used + n));
+  cur_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
+void BufferSink::finish() {
+  if (done_) return;
+  done_ = true;
+  out_.resize(static_cast<size_t>(cur_ - out_.data()));
+}
+
+template <class Sink>
+bool WriterCore<Sink>::seen_in_run(BytePos pos) {
+  const std::vector<SrcmapEntry>& list = *entries_;
+  constexpr size_t kScan = 32;
+  if (list.size() - run_begin_ < kScan) {
+    for (size_t i = run_begin_; i < list.size(); ++i)
+      if (list[i].pos == pos) return true;
+    return false;
+  }
+  if (run_positions_.empty())
+    for (size_t i = run_begin_; i < list.size(); ++i) run_positions_.insert(list[i].pos.value);
+  return !run_positions_.insert(pos.value).second;
+}
+
+template <class Sink>
+void WriterCore<Sink>::track_output_position(std::string_view text) {
+  if (plain_ascii(text)) {
+    column_ += static_cast<uint32_t>(text.size());
+    return;
+  }
+  LineBreaks lb = count_line_breaks(text);
+  lines_written_ += lb.count;
+  uint32_t len = utf16_length(text.substr(lb.after_last));
+  if (lb.count != 0)
+    column_ = len;
+  else
+    column_ += len;
+}
+
+template <class Sink>
+void WriterCore<Sink>::write_at_line_start(Span span, std::string_view text) {
+  if (text.empty()) return;
+  append_spaces(sink_, size_t{indent_count_} * 4);
+  at_line_start_ = false;
+  if (!entries_) {
+    sink_.append(text.data(), text.size());
+    return;
+  }
+  column_ += indent_count_ * 4;
+  if (has_pending_) {
+    has_pending_ = false;
+    record_position(pending_position_);
+  }
+  write_tracked(span, text);
+}
+
+template class WriterCore<StringSink>;
+template class WriterCore<BufferSink>;
+
+}  // namespace detail
 }  // namespace quarn::codegen

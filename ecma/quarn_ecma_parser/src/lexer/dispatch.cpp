@@ -1,10 +1,15 @@
 // Character dispatch, whitespace, comments, words, punctuators and regular
 // expressions.
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 
 #include "lexer/char_class.h"
 #include "lexer/text_util.h"
+#include "lexer/token_class.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/parser/lexer.h"
 
@@ -114,6 +119,314 @@ Token assign(AssignOp op) {
 }
 
 }  // namespace
+
+namespace {
+
+// Word bytes: 1 a lowercase letter, "$" or "_" (matchers may still match), 2 a
+// digit or an uppercase letter (no matcher entry holds one), 3 a backslash,
+// 4 the lead of a character beyond ASCII, 0 anything that ends the word.
+constexpr std::array<uint8_t, 256> make_word_bytes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = 1;
+  t['$'] = t['_'] = 1;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = 2;
+  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
+  t['\\'] = 3;
+  for (int c = 0x80; c < 256; ++c) t[c] = 4;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kWordBytes = make_word_bytes();
+
+inline uint64_t load64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+#if defined(__SSE2__)
+// The ASCII word characters (letters, digits, "$", "_") at the start of 16
+// bytes, and whether any of them is not a lowercase letter, "$" or "_" (no
+// keyword or known word holds one).
+struct WordRun {
+  uint32_t length;
+  bool other_than_lowercase;
+};
+inline WordRun word_run(const char* p) {
+  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto in = [&](char lo, char hi) {
+    return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(lo - 1))),
+                         _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(hi + 1))));
+  };
+  __m128i lower = _mm_or_si128(in('a', 'z'), _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('_')),
+                                                          _mm_cmpeq_epi8(b, _mm_set1_epi8('$'))));
+  __m128i word = _mm_or_si128(lower, _mm_or_si128(in('A', 'Z'), in('0', '9')));
+  uint32_t word_mask = static_cast<uint32_t>(_mm_movemask_epi8(word));
+  uint32_t lower_mask = static_cast<uint32_t>(_mm_movemask_epi8(lower));
+  uint32_t length = static_cast<uint32_t>(__builtin_ctz(~word_mask | 0x10000u));
+  uint32_t in_run = (1u << length) - 1;
+  return WordRun{length, ((word_mask & ~lower_mask) & in_run) != 0};
+}
+
+// A bit for each of 16 bytes that is one of the four.
+inline uint32_t special_bytes(const char* p, char a, char b, char c, char d) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i hit = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b))),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)), _mm_cmpeq_epi8(v, _mm_set1_epi8(d))));
+  return static_cast<uint32_t>(_mm_movemask_epi8(hit));
+}
+#endif
+
+}  // namespace
+
+// The token driver. Plain code (no regular expression asked for, not the
+// first token, no template or JSX mode, or for a standalone lexer no JSX and
+// no template context) takes the inline path below: white space, then words
+// and one-character punctuators read in place, every other token through the
+// dispatch table; the rest goes to next_token_full.
+bool Lexer::next_token_into(SpannedToken& out) {
+  bool plain =
+      driven_ ? state_.mode == LexMode::Normal : !jsx_ && !state_.current_is(LexContext::Tpl);
+  if (state_.regexp_start || state_.at_first_token || !plain) [[unlikely]]
+    return next_token_full(out);
+  bool line_break = false;
+  const char* p = cur_;
+  for (;;) {
+    if (p == end_) break;
+    uint8_t step = kSkipTable[static_cast<unsigned char>(*p)];
+    if (step == S_SPACE) {
+      ++p;
+    } else if (step == S_NEWLINE) {
+      line_break = true;
+      ++p;
+      // Indentation comes in runs of spaces.
+      while (end_ - p >= 8 && load64(p) == 0x2020202020202020ull) p += 8;
+    } else {
+      break;
+    }
+  }
+  cur_ = p;
+  state_.had_line_break = line_break;
+  if (p != end_) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if ((c == '/' && end_ - p >= 2 && (p[1] == '/' || p[1] == '*')) || c >= 0x80) [[unlikely]]
+      skip_space_and_comments();
+  }
+  BytePos start = cur_pos();
+  if (cur_ == end_) [[unlikely]] {
+    flush_comments();
+    return false;
+  }
+  state_.token_start = start;
+  unsigned char c = static_cast<unsigned char>(*cur_);
+  uint8_t handler = kByteHandlers[c];
+  Token token;
+  if (handler == H_WORD || handler == H_IDENT) {
+    const char* q = cur_;
+    uint8_t seen = 0, k = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they are ASCII word characters.
+    while (end_ - q >= 16) {
+      WordRun run = word_run(q);
+      seen |= run.other_than_lowercase ? 2 : 0;
+      q += run.length;
+      if (run.length < 16) break;
+    }
+#endif
+    while (q < end_ && (k = kWordBytes[static_cast<unsigned char>(*q)]) != 0 && k <= 2) {
+      seen |= k;
+      ++q;
+    }
+    if (q < end_ && k >= 3) [[unlikely]] {
+      Lexed r = lex_word(handler == H_WORD);
+      if (r.error) [[unlikely]]
+        r.token = Token::error(std::move(r.error), *payloads_);
+      token = r.token;
+    } else {
+      std::string_view text(cur_, static_cast<size_t>(q - cur_));
+      cur_ = q;
+      std::optional<WordKind> known;
+      if (handler == H_WORD && !(seen & 2)) known = match_word(text);
+      if (known)
+        token = Token::word(Word{*known, Atom()});
+      else if (text.size() <= 16 && end_ - text.data() >= 16)
+        token = Token::word(Word::ident(Atom::from_short_padded(text.data(), text.size())));
+      else
+        token = Token::word(Word::ident(Atom(text)));
+    }
+  } else if (handler == H_SINGLE) {
+    ++cur_;
+    token = Token(single_char_token(static_cast<char>(c)));
+  } else if ((handler == H_DIGIT || handler == H_ZERO) && plain_integer(token)) {
+  } else if (plain_operator(handler, token)) {
+  } else {
+    Lexed r = lex_token();
+    if (r.none) return false;
+    if (r.error) [[unlikely]]
+      r.token = Token::error(std::move(r.error), *payloads_);
+    token = r.token;
+  }
+  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) [[unlikely]]
+    place_pending_comments(start);
+  if (!driven_) {
+    update_context(token);
+  } else {
+    state_.prev_class = class_of(token);
+    if (token.is(TokenType::BackQuote)) {
+      state_.template_start = start;
+      state_.mode = LexMode::Template;
+    }
+  }
+  BytePos end = cur_pos();
+  // Readers may have met line breaks too (comments, HTML-like comments).
+  line_break = state_.had_line_break;
+  state_.prev_token_end = end;
+  state_.prev_had_line_break = line_break;
+  out.token = token;
+  out.span = Span(start, end);
+  out.had_line_break = line_break;
+  return true;
+}
+
+namespace {
+
+// Bytes that may continue a number or must not follow one: digits, ".", "_",
+// letters (exponents, BigInt suffixes, prefixes, identifiers right after),
+// "$", "\\" and anything beyond ASCII.
+constexpr std::array<bool, 256> make_number_tail() {
+  std::array<bool, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+  t['.'] = t['_'] = t['$'] = t['\\'] = true;
+  for (int c = 0x80; c < 256; ++c) t[c] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kNumberTail = make_number_tail();
+
+}  // namespace
+
+// A decimal integer of up to 15 digits without a leading zero (or a lone
+// 0), followed by nothing a number could go on with: the usual number, read
+// in place. Anything else is left to lex_number.
+bool Lexer::plain_integer(Token& token) {
+  const char* p = cur_;
+  const char* limit = end_ - p > 15 ? p + 15 : end_;
+  uint64_t v = 0;
+  const char* q = p;
+  while (q < limit && *q >= '0' && *q <= '9') v = v * 10 + static_cast<uint64_t>(*q++ - '0');
+  if (q < end_ && kNumberTail[static_cast<unsigned char>(*q)]) return false;
+  if (*p == '0' && q - p > 1) return false;
+  cur_ = q;
+  std::string_view raw(p, static_cast<size_t>(q - p));
+  Atom raw_atom = end_ - p >= 16 ? Atom::from_short_padded(p, raw.size()) : Atom(raw);
+  token = Token::num(static_cast<double>(v), raw_atom);
+  return true;
+}
+
+// The common operators read in place, exactly as their readers read them;
+// false, consuming nothing, where a reader has more to decide (numbers after
+// ".", conflict markers, HTML-like comments) or for any other byte.
+bool Lexer::plain_operator(uint8_t handler, Token& token) {
+  const char* p = cur_;
+  const size_t left = static_cast<size_t>(end_ - p);
+  auto at = [&](size_t i) { return i < left ? p[i] : '\0'; };
+  char c = p[0];
+  switch (handler) {
+    case H_DOT:
+      if (at(1) >= '0' && at(1) <= '9') return false;
+      if (at(1) == '.' && at(2) == '.') {
+        cur_ += 3;
+        token = Token(TokenType::DotDotDot);
+      } else {
+        cur_ += 1;
+        token = Token(TokenType::Dot);
+      }
+      return true;
+    case H_BANG_EQ:
+      if (c == '!') {
+        if (at(1) != '=') {
+          cur_ += 1;
+          token = Token(TokenType::Bang);
+        } else if (at(2) == '=') {
+          cur_ += 3;
+          token = bin(BinOpToken::NotEqEq);
+        } else {
+          cur_ += 2;
+          token = bin(BinOpToken::NotEq);
+        }
+        return true;
+      }
+      if (at(1) == '=') {
+        if (at(2) == '=') {
+          if (state_.had_line_break) return false;  // perhaps a conflict marker
+          cur_ += 3;
+          token = bin(BinOpToken::EqEqEq);
+        } else {
+          cur_ += 2;
+          token = bin(BinOpToken::EqEq);
+        }
+      } else if (at(1) == '>') {
+        cur_ += 2;
+        token = Token(TokenType::Arrow);
+      } else {
+        cur_ += 1;
+        token = assign(AssignOp::Assign);
+      }
+      return true;
+    case H_LOGICAL: {
+      bool amp = c == '&';
+      if (at(1) == c) {
+        if (!amp && state_.had_line_break) return false;  // perhaps a conflict marker
+        if (at(2) == '=') {
+          cur_ += 3;
+          token = assign(amp ? AssignOp::AndAssign : AssignOp::OrAssign);
+        } else {
+          cur_ += 2;
+          token = bin(amp ? BinOpToken::LogicalAnd : BinOpToken::LogicalOr);
+        }
+      } else if (at(1) == '=') {
+        cur_ += 2;
+        token = assign(amp ? AssignOp::BitAndAssign : AssignOp::BitOrAssign);
+      } else {
+        cur_ += 1;
+        token = bin(amp ? BinOpToken::BitAnd : BinOpToken::BitOr);
+      }
+      return true;
+    }
+    case H_PLUS_MINUS: {
+      bool plus = c == '+';
+      if (at(1) == c) {
+        if (!plus && state_.had_line_break) return false;  // perhaps "-->"
+        cur_ += 2;
+        token = Token(plus ? TokenType::PlusPlus : TokenType::MinusMinus);
+      } else if (at(1) == '=') {
+        cur_ += 2;
+        token = assign(plus ? AssignOp::AddAssign : AssignOp::SubAssign);
+      } else {
+        cur_ += 1;
+        token = bin(plus ? BinOpToken::Add : BinOpToken::Sub);
+      }
+      return true;
+    }
+    case H_QUESTION:
+      if (at(1) == '?') {
+        if (at(2) == '=') {
+          cur_ += 3;
+          token = assign(AssignOp::NullishAssign);
+        } else {
+          cur_ += 2;
+          token = bin(BinOpToken::NullishCoalescing);
+        }
+      } else {
+        cur_ += 1;
+        token = Token(TokenType::QuestionMark);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
 
 Lexer::Lexed Lexer::lex_token() {
   for (;;) {
@@ -250,6 +563,17 @@ void Lexer::lex_line_comment(size_t n) {
   cur_ += std::min(n, static_cast<size_t>(end_ - cur_));
   const char* text = cur_;
   while (!eof()) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time up to a byte that may end the line.
+    if (end_ - cur_ >= 16) {
+      uint32_t m = special_bytes(cur_, '\n', '\r', '\r', static_cast<char>(0xE2));
+      if (m == 0) {
+        cur_ += 16;
+        continue;
+      }
+      cur_ += __builtin_ctz(m);
+    }
+#endif
     int c = peek();
     if (c == '\n' || c == '\r') break;
     if (c == 0xE2 && peek(1) == 0x80 && (peek(2) == 0xA8 || peek(2) == 0xA9)) break;
@@ -272,6 +596,18 @@ void Lexer::lex_block_comment() {
   }
   bool for_next = comment_for_next(true);
   while (!eof()) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time up to a byte that may end the comment or a
+    // line.
+    if (!last_star && end_ - cur_ >= 16) {
+      uint32_t m = special_bytes(cur_, '*', '\n', '\r', static_cast<char>(0xE2));
+      if (m == 0) {
+        cur_ += 16;
+        continue;
+      }
+      cur_ += __builtin_ctz(m);
+    }
+#endif
     int c = peek();
     if (last_star && c == '/') {
       ++cur_;
@@ -296,25 +632,6 @@ void Lexer::lex_block_comment() {
   BytePos e = input_end();
   error_span(Span(e, e), SyntaxError(SyntaxErrorKind::UnterminatedBlockComment));
 }
-
-namespace {
-
-// Word bytes: 1 a lowercase letter, "$" or "_" (matchers may still match), 2 a
-// digit or an uppercase letter (no matcher entry holds one), 3 a backslash,
-// 4 the lead of a character beyond ASCII, 0 anything that ends the word.
-constexpr std::array<uint8_t, 256> make_word_bytes() {
-  std::array<uint8_t, 256> t{};
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = 1;
-  t['$'] = t['_'] = 1;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = 2;
-  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
-  t['\\'] = 3;
-  for (int c = 0x80; c < 256; ++c) t[c] = 4;
-  return t;
-}
-constexpr std::array<uint8_t, 256> kWordBytes = make_word_bytes();
-
-}  // namespace
 
 // The caller stands on an identifier start or a backslash.
 Result<std::string_view, ParseError> Lexer::read_word_text(bool* escaped, bool* matchable) {

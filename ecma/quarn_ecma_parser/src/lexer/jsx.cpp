@@ -139,7 +139,9 @@ Lexer::Lexed Lexer::lex_jsx_text() {
     }
     if (c == '<' || c == '{') {
       if (cur_ == token_start) {
-        if (c == '<' && state_.expr_allowed) {
+        // Among children an operand may always begin; only a standalone
+        // lexer asks its context rules.
+        if (c == '<' && (driven_ || state_.expr_allowed)) {
           ++cur_;
           return Token(TokenType::JSXTagStart);
         }

@@ -6,6 +6,7 @@
 
 #include "lexer/char_class.h"
 #include "lexer/text_util.h"
+#include "lexer/token_class.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
 #include "quarn/common/unicode.h"
@@ -87,69 +88,6 @@ bool TokenClass::expr_may_follow() const {
 
 namespace {
 
-TokenClass other_class(bool expr_may_follow, bool trailing_comment_allowed) {
-  return TokenClass{
-      TokenClass::OtherToken,
-      static_cast<uint8_t>((expr_may_follow ? TokenClass::kExprMayFollow : 0) |
-                           (trailing_comment_allowed ? TokenClass::kTrailingCommentAllowed : 0))};
-}
-
-TokenClass class_of(const Token& t) {
-  switch (t.type()) {
-    case TokenType::Word: {
-      WordKind w = t.word_kind();
-      if (w.is_keyword()) return TokenClass{TokenClass::Keyword, w.code()};
-      if (w.is_ident()) return other_class(false, true);
-      return other_class(false, false);
-    }
-    case TokenType::Arrow:
-      return {TokenClass::Arrow, 0};
-    case TokenType::Dot:
-      return {TokenClass::Dot, 0};
-    case TokenType::Colon:
-      return {TokenClass::Colon, 0};
-    case TokenType::LBrace:
-      return {TokenClass::LBrace, 0};
-    case TokenType::RParen:
-      return {TokenClass::RParen, 0};
-    case TokenType::Semi:
-      return {TokenClass::Semi, 0};
-    case TokenType::Template:
-      return {TokenClass::Template, 0};
-    case TokenType::BinOp:
-      return {TokenClass::BinOp, static_cast<uint8_t>(t.bin_op())};
-    case TokenType::JSXName:
-      return {TokenClass::JSXName, 0};
-    case TokenType::JSXText:
-      return {TokenClass::JSXText, 0};
-    case TokenType::JSXTagStart:
-      return {TokenClass::JSXTagStart, 0};
-    case TokenType::JSXTagEnd:
-      return {TokenClass::JSXTagEnd, 0};
-    case TokenType::DotDotDot:
-    case TokenType::Bang:
-    case TokenType::LParen:
-    case TokenType::LBracket:
-    case TokenType::Comma:
-    case TokenType::AssignOp:
-    case TokenType::QuestionMark:
-    case TokenType::PlusPlus:
-    case TokenType::MinusMinus:
-    case TokenType::Tilde:
-      return other_class(true, false);
-    case TokenType::DollarLBrace:
-      return other_class(true, true);
-    case TokenType::RBrace:
-    case TokenType::Str:
-    case TokenType::Regex:
-    case TokenType::Num:
-    case TokenType::BigInt:
-      return other_class(false, true);
-    default:
-      return other_class(false, false);
-  }
-}
-
 bool keyword_lets_expr_follow(Keyword k) {
   return TokenClass{TokenClass::Keyword, static_cast<uint8_t>(k)}.expr_may_follow();
 }
@@ -159,6 +97,7 @@ bool keyword_lets_expr_follow(Keyword k) {
 Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos start,
              Comments* comments)
     : syntax_(syntax),
+      jsx_(syntax.jsx()),
       target_(target),
       begin_(text.data()),
       cur_(text.data()),
@@ -166,18 +105,16 @@ Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos sta
       base_(start.value),
       errors_(std::make_shared<ErrorList>()),
       module_errors_(std::make_shared<ErrorList>()),
+      payloads_(std::make_shared<TokenPayloads>()),
       comments_(comments) {
   text_buffer_.reserve(256);
   if (comments_) comment_buffer_.emplace();
   state_.prev_token_end = start;
 }
 
-void Lexer::set_ctx(const ParseContext& ctx) {
-  if (ctx.module_code && !module_errors_->empty()) {
-    for (auto& e : *module_errors_) errors_->push_back(std::move(e));
-    module_errors_->clear();
-  }
-  ctx_ = ctx;
+void Lexer::move_module_errors() {
+  for (auto& e : *module_errors_) errors_->push_back(std::move(e));
+  module_errors_->clear();
 }
 
 void Lexer::push_module_error(ParseError e) {
@@ -264,6 +201,7 @@ Lexer::Lexed Lexer::read_token(BytePos& start) {
   }
   state_.had_line_break = state_.at_first_token;
   state_.at_first_token = false;
+  if (driven_) return read_driven_token(start);
   if (!state_.current_is(LexContext::Tpl) && !state_.current_is(LexContext::JSXExpr))
     skip_space_and_comments();
   start = cur_pos();
@@ -302,21 +240,112 @@ Lexer::Lexed Lexer::read_token(BytePos& start) {
   return lex_token();
 }
 
-std::optional<SpannedToken> Lexer::next_token() {
+bool Lexer::next_token_full(SpannedToken& out) {
   BytePos start = cur_pos();
   Lexed r = read_token(start);
-  if (r.none) return std::nullopt;
-  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) {
-    auto pending = comment_buffer_->pending_leading.take_all();
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-      comment_buffer_->placed.push(PlacedComment{CommentSide::Leading, start, std::move(*it)});
-  }
-  update_context(r.token);
+  if (r.none) return false;
+  if (r.error) [[unlikely]]
+    r.token = Token::error(std::move(r.error), *payloads_);
+  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) place_pending_comments(start);
+  if (driven_)
+    after_driven_token(r.token, start);
+  else
+    update_context(r.token);
   BytePos end = cur_pos();
   state_.prev_token_end = end;
   state_.prev_had_line_break = state_.had_line_break;
-  return std::optional<SpannedToken>(std::in_place, std::move(r.token), Span(start, end),
-                                     state_.had_line_break);
+  out.token = r.token;
+  out.span = Span(start, end);
+  out.had_line_break = state_.had_line_break;
+  return true;
+}
+
+// The driver's steps when the parser drives: the mode says what to read.
+Lexer::Lexed Lexer::read_driven_token(BytePos& start) {
+  LexMode m = state_.mode;
+  bool jsx_here = jsx_ && m >= LexMode::JsxChild && !ctx_.in_type && !ctx_.in_property_name;
+  if (m != LexMode::Template && !(jsx_here && m == LexMode::JsxChild)) skip_space_and_comments();
+  start = cur_pos();
+  if (eof()) {
+    flush_comments();
+    return std::optional<Token>();
+  }
+  state_.token_start = start;
+  if (m == LexMode::Template) return lex_template_piece();
+  if (jsx_here) {
+    if (m == LexMode::JsxChild) return lex_jsx_text();
+    int len;
+    char32_t ch = cur_char(&len);
+    if (detail::is_ident_start(ch)) return lex_jsx_name();
+    int c = peek();
+    if (c == '>') {
+      ++cur_;
+      return Token(TokenType::JSXTagEnd);
+    }
+    if ((c == '"' || c == '\'') && m == LexMode::JsxOpeningTag) return lex_jsx_attr_string();
+  }
+  return lex_token();
+}
+
+// The mode changes a token makes by itself when the parser drives; prev_class
+// is kept for the comment placement and the template reader.
+void Lexer::after_driven_token(const Token& t, BytePos start) {
+  TokenClass old = state_.prev_class;
+  state_.prev_class = class_of(t);
+  LexMode& m = state_.mode;
+  switch (m) {
+    case LexMode::Normal:
+      if (t.is(TokenType::BackQuote)) {
+        state_.template_start = start;
+        m = LexMode::Template;
+      }
+      return;
+    case LexMode::Template:
+      if (t.is(TokenType::DollarLBrace) || t.is(TokenType::BackQuote)) m = LexMode::Normal;
+      return;
+    default:
+      break;
+  }
+  if (!jsx_ || ctx_.in_type || ctx_.in_property_name) return;
+  switch (t.type()) {
+    case TokenType::JSXTagStart:
+      state_.tag_outer = m;
+      m = LexMode::JsxOpeningTag;
+      return;
+    case TokenType::LBrace:
+      m = LexMode::Normal;
+      return;
+    case TokenType::BinOp:
+      if (m == LexMode::JsxOpeningTag && t.bin_op() == BinOpToken::Div &&
+          old.is(TokenClass::JSXTagStart))
+        m = LexMode::JsxClosingTag;
+      return;
+    case TokenType::JSXTagEnd:
+      // The end of an opening tag starts the children; the end of a closing
+      // or self-closing tag ends the element, and the parser says what
+      // follows it.
+      if (m == LexMode::JsxOpeningTag && !old.is_bin_op(BinOpToken::Div))
+        m = LexMode::JsxChild;
+      else
+        m = LexMode::Normal;
+      return;
+    default:
+      return;
+  }
+}
+
+void Lexer::rescan_jsx_tag_start(BytePos lt) {
+  state_.tag_outer = state_.mode;
+  cur_ = ptr_at(lt) + 1;
+  state_.prev_token_end = lt + 1;
+  state_.prev_class = TokenClass{TokenClass::JSXTagStart, 0};
+  state_.mode = LexMode::JsxOpeningTag;
+}
+
+void Lexer::place_pending_comments(BytePos start) {
+  auto pending = comment_buffer_->pending_leading.take_all();
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+    comment_buffer_->placed.push(PlacedComment{CommentSide::Leading, start, std::move(*it)});
 }
 
 void Lexer::flush_comments() {

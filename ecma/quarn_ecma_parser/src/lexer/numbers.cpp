@@ -113,7 +113,7 @@ Lexer::Lexed Lexer::lex_number(bool starts_with_dot) {
       ++cur_;
       auto big = BigIntValue::from_digits(digits, 10);
       QUARN_TRY(check_no_ident_after_number());
-      return Token::big_int(std::move(big), raw_from(start));
+      return Token::big_int(std::move(big), raw_from(start), *payloads_);
     }
     value = integer_to_double(digits, 10);
     if (first == '0') {
@@ -206,7 +206,7 @@ Lexer::Lexed Lexer::lex_zero_prefixed_number() {
     ++cur_;
     auto big = BigIntValue::from_digits(digits, radix);
     QUARN_TRY(check_no_ident_after_number());
-    return Token::big_int(std::move(big), raw_from(start));
+    return Token::big_int(std::move(big), raw_from(start), *payloads_);
   }
   double value = integer_to_double(digits, radix);
   QUARN_TRY(check_no_ident_after_number());

@@ -216,7 +216,7 @@ Lexer::Lexed Lexer::lex_template_piece() {
         return Token(TokenType::DollarLBrace);
       }
       Atom raw(slice(start, cur_));
-      if (cooked_error) return Token::template_piece(raw, std::move(cooked_error));
+      if (cooked_error) return Token::template_piece(raw, std::move(cooked_error), *payloads_);
       if (!built) return Token::template_piece(raw, raw);
       cooked.append(chunk, static_cast<size_t>(cur_ - chunk));
       return Token::template_piece(raw, Atom(cooked));

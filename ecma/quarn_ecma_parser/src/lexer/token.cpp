@@ -105,43 +105,25 @@ std::string_view assign_op_text(AssignOp op) {
   return kAssignOpTexts[static_cast<int>(op)];
 }
 
-Token Token::word(Word w) {
-  Token t(TokenType::Word);
-  t.sub_ = w.kind.code();
-  t.a_ = w.other;
-  return t;
+const BigIntValue* TokenPayloads::add(std::unique_ptr<BigIntValue> value) {
+  big_.push_back(std::move(value));
+  return big_.back().get();
 }
-Token Token::bin_op(BinOpToken op) {
-  Token t(TokenType::BinOp);
-  t.sub_ = static_cast<uint8_t>(op);
-  return t;
+
+const ParseError* TokenPayloads::add(ParseError error) {
+  errors_.push_back(std::make_unique<ParseError>(std::move(error)));
+  return errors_.back().get();
 }
-Token Token::assign_op(AssignOp op) {
-  Token t(TokenType::AssignOp);
-  t.sub_ = static_cast<uint8_t>(op);
-  return t;
-}
-Token Token::str(Atom value, Atom raw) {
-  Token t(TokenType::Str);
-  t.a_ = value;
-  t.b_ = raw;
-  return t;
-}
+
 Token Token::regex(Atom pattern, Atom flags) {
   Token t(TokenType::Regex);
   t.a_ = pattern;
   t.b_ = flags;
   return t;
 }
-Token Token::num(double value, Atom raw) {
-  Token t(TokenType::Num);
-  t.num_ = value;
-  t.b_ = raw;
-  return t;
-}
-Token Token::big_int(std::unique_ptr<BigIntValue> value, Atom raw) {
+Token Token::big_int(std::unique_ptr<BigIntValue> value, Atom raw, TokenPayloads& store) {
   Token t(TokenType::BigInt);
-  t.big_ = std::move(value);
+  t.payload_ = store.add(std::move(value));
   t.b_ = raw;
   return t;
 }
@@ -151,10 +133,10 @@ Token Token::template_piece(Atom raw, Atom cooked) {
   t.b_ = raw;
   return t;
 }
-Token Token::template_piece(Atom raw, ParseError cooked_error) {
+Token Token::template_piece(Atom raw, ParseError cooked_error, TokenPayloads& store) {
   Token t(TokenType::Template);
   t.b_ = raw;
-  t.error_ = std::move(cooked_error);
+  t.payload_ = store.add(std::move(cooked_error));
   return t;
 }
 Token Token::jsx_name(Atom name) {
@@ -173,22 +155,19 @@ Token Token::shebang(Atom text) {
   t.a_ = text;
   return t;
 }
-Token Token::error(ParseError e) {
+Token Token::error(ParseError e, TokenPayloads& store) {
   Token t(TokenType::Error);
-  t.error_ = std::move(e);
+  t.payload_ = store.add(std::move(e));
   return t;
 }
 
-TokenKind Token::kind() const {
-  switch (type_) {
-    case TokenType::Word:
-    case TokenType::BinOp:
-    case TokenType::AssignOp:
-      return TokenKind{type_, sub_};
-    default:
-      return TokenKind::of(type_);
-  }
+const ParseError& Token::error() const {
+  static const ParseError none;
+  if ((type_ == TokenType::Error || type_ == TokenType::Template) && payload_)
+    return *static_cast<const ParseError*>(payload_);
+  return none;
 }
+
 TokenKind token_kind(const Token& t) {
   return t.kind();
 }
@@ -208,30 +187,19 @@ bool Token::operator==(const Token& o) const {
     case TokenType::Num:
       return num_ == o.num_ && b_ == o.b_;
     case TokenType::BigInt:
-      return *big_ == *o.big_ && b_ == o.b_;
+      return big_value() == o.big_value() && b_ == o.b_;
     case TokenType::JSXName:
     case TokenType::Shebang:
       return a_ == o.a_;
     case TokenType::Template:
       if (!(b_ == o.b_)) return false;
       if (cooked_ok() != o.cooked_ok()) return false;
-      return cooked_ok() ? a_ == o.a_ : error_ == o.error_;
+      return cooked_ok() ? a_ == o.a_ : error() == o.error();
     case TokenType::Error:
-      return error_ == o.error_;
+      return error() == o.error();
     default:
       return true;
   }
-}
-
-Token Token::clone() const {
-  Token t(type_);
-  t.sub_ = sub_;
-  t.a_ = a_;
-  t.b_ = b_;
-  t.num_ = num_;
-  if (big_) t.big_ = std::make_unique<BigIntValue>(*big_);
-  t.error_ = error_;
-  return t;
 }
 
 void display_word(std::string& out, const Word& w) {

@@ -193,11 +193,12 @@ PResult<BoxExpr> Parser::parse_expr() {
 
 PResult<BoxExpr> Parser::parse_assignment_expr() {
   return ensure_sufficient_stack([&]() -> PResult<BoxExpr> {
+    if (ts() && syntax().ts.tsx) rescan_jsx_tag_start();
     if (ts() && syntax().ts.tsx && is(TokenType::JSXTagStart)) {
       auto r = speculate<BoxExpr>([&] { return parse_assignment_expr_base(); });
       if (r) return std::move(*r);
-      input_.pop_context();
-      input_.pop_context();
+      // Read on as the code around the "<" is read.
+      input_.set_mode(input_.state().tag_outer);
     }
     return parse_assignment_expr_base();
   });
@@ -884,9 +885,12 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
         bool slash = (c->type() == TokenType::BinOp && c->bin_op() == BinOpToken::Div) ||
                      (c->type() == TokenType::AssignOp && c->assign_op() == AssignOp::DivAssign);
         if (!slash) break;
+        // The expression starts at the "/" itself: after an HTML-like comment
+        // the token's span starts at the comment.
+        BytePos slash_pos = cur_span().hi - (c->type() == TokenType::AssignOp ? 2 : 1);
+        drop_peeked();
         bump();
-        peeked_.reset();
-        input_.set_next_regexp(start);
+        input_.set_next_regexp(slash_pos);
         const Token* r = cur_token();
         if (r && r->type() == TokenType::Regex) {
           input_.set_next_regexp(std::nullopt);
@@ -985,6 +989,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
 PResult<BoxExpr> Parser::parse_lhs_expr() {
   BytePos start = cur_pos();
   if (syntax().jsx()) {
+    rescan_jsx_tag_start();
     const Token* c = QUARN_TRY(require_cur());
     if (c->type() == TokenType::JSXText) {
       SpannedToken t = bump();
@@ -1469,7 +1474,7 @@ PResult<ast::Tpl> Parser::parse_tpl(bool is_tagged) {
       CtxGuard g(this, ctx_with_allow_in(true));
       exprs.push_back(QUARN_TRY(parse_expr()));
     }
-    QUARN_TRY(expect(TokenType::RBrace));
+    QUARN_TRY(expect_template_brace());
     ast::TplElement el = QUARN_TRY(parse_tpl_element(is_tagged));
     tail = el.tail;
     quasis.push_back(std::move(el));

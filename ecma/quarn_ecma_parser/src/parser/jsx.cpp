@@ -107,6 +107,7 @@ PResult<ast::JSXAttrOrSpread> Parser::parse_jsx_attr() {
     Span dot3 = span_from(d);
     BoxExpr e = QUARN_TRY(parse_assignment_expr());
     QUARN_TRY(expect(TokenType::RBrace));
+    input_.set_mode(LexMode::JsxOpeningTag);
     ast::SpreadElement s;
     s.dot3_token = dot3;
     s.expr = std::move(e);
@@ -129,6 +130,7 @@ PResult<ast::JSXAttrOrSpread> Parser::parse_jsx_attr() {
     c.in_cond_expr = c.will_expect_colon_for_cond = false;
     CtxGuard g(this, c);
     BytePos vs = cur_pos();
+    rescan_jsx_tag_start();
     const Token* t = QUARN_TRY(require_cur());
     if (t->type() == TokenType::LBrace) {
       bump();
@@ -140,6 +142,7 @@ PResult<ast::JSXAttrOrSpread> Parser::parse_jsx_attr() {
       eat(TokenType::DotDotDot);
       BoxExpr e = QUARN_TRY(parse_expr());
       QUARN_TRY(expect(TokenType::RBrace));
+      input_.set_mode(LexMode::JsxOpeningTag);
       cont.span = span_from(vs);
       cont.expr = ast::JSXExpr(std::move(e));
       attr.value = ast::JSXAttrValue(std::move(cont));
@@ -173,6 +176,8 @@ PResult<BoxExpr> Parser::parse_jsx_element_expr() {
 
 PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
   return ensure_sufficient_stack([&]() -> PResult<BoxExpr> {
+    // What the lexer reads after the element: what it read before its "<".
+    const LexMode outer = input_.state().tag_outer;
     // Opening tag (the `<` is consumed).
     bool fragment = false;
     ast::JSXOpeningElement opening;
@@ -192,6 +197,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
       }
       if (!eat(TokenType::JSXTagEnd) && !(forced && is_bin(BinOpToken::Gt) && (bump(), true)))
         return unexpected("> (jsx closing tag)");
+      if (opening.self_closing) input_.set_mode(outer);
       opening.span = span_from(start);
     }
     Span opening_span = span_from(start);
@@ -210,6 +216,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
             QUARN_TRY(bump_required());
             if (is(TokenType::JSXTagEnd)) {
               bump();
+              input_.set_mode(outer);
               closed_fragment = true;
             } else {
               ast::JSXElementName name = QUARN_TRY(parse_jsx_element_name());
@@ -218,6 +225,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
                 return Err{expected_error(&tag_end)};
               }
               bump();
+              input_.set_mode(outer);
               ast::JSXClosingElement ce;
               ce.span = span_from(ts_start);
               ce.name = std::move(name);
@@ -256,6 +264,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
             bump();
             BoxExpr e = QUARN_TRY(parse_expr());
             QUARN_TRY(expect(TokenType::RBrace));
+            input_.set_mode(LexMode::JsxChild);
             ast::JSXSpreadChild sc;
             sc.span = span_from(bs);
             sc.expr = std::move(e);
@@ -270,6 +279,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
             cont.expr = ast::JSXExpr(QUARN_TRY(parse_expr()));
           }
           QUARN_TRY(expect(TokenType::RBrace));
+          input_.set_mode(LexMode::JsxChild);
           cont.span = span_from(bs);
           children.push_back(ast::JSXElementChild(std::move(cont)));
           continue;

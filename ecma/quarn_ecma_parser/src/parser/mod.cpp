@@ -20,32 +20,69 @@ ParseContext initial_ctx(const Lexer& lexer) {
 }  // namespace
 
 Parser::Parser(Lexer lexer) : input_(std::move(lexer)) {
+  input_.set_parser_driven();
   input_.set_ctx(initial_ctx(input_));
   prev_span_ = Span(input_.input_start(), input_.input_start());
 }
 
 void Parser::load_cur() {
   if (peeked_) {
-    cur_ = std::move(peeked_);
+    cur_ = peeked_;
     peeked_.reset();
+    before_peek_.reset();
     return;
   }
-  cur_ = input_.next_token();
+  cur_.emplace();
+  if (!input_.next_token_into(*cur_)) cur_.reset();
 }
 
 const Token* Parser::peek_token() {
   cur_token();
-  if (!peeked_) peeked_ = input_.next_token();
+  if (!peeked_) {
+    before_peek_.emplace(input_.checkpoint());
+    peeked_ = input_.next_token();
+  }
   return peeked_ ? &peeked_->token : nullptr;
 }
 
-SpannedToken Parser::bump() {
-  cur_token();
-  QUARN_ASSERT(cur_.has_value());
-  SpannedToken t = std::move(*cur_);
-  cur_.reset();
-  prev_span_ = t.span;
-  return t;
+void Parser::drop_peeked() {
+  if (!before_peek_) return;
+  if (peeked_) input_.restore(*before_peek_);
+  peeked_.reset();
+  before_peek_.reset();
+}
+
+void Parser::rescan_jsx_tag_start() {
+  if (!syntax().jsx() || ctx().in_type || ctx().in_property_name) return;
+  const Token* c = cur_token();
+  if (!c) return;
+  uint32_t width = 0;
+  if (c->type() == TokenType::BinOp && c->bin_op() == BinOpToken::Lt)
+    width = 1;
+  else if (c->type() == TokenType::BinOp &&
+           (c->bin_op() == BinOpToken::LtEq || c->bin_op() == BinOpToken::LShift))
+    width = 2;
+  else if (c->type() == TokenType::AssignOp && c->assign_op() == AssignOp::LShiftAssign)
+    width = 3;
+  else
+    return;
+  // The "<" is the token's first character (its span may start at a comment
+  // skipped before it).
+  BytePos lt = cur_->span.hi - width;
+  std::string_view text = input_.text_at(lt, 2);
+  if (text.size() > 1 && text[1] == '!') return;
+  drop_peeked();
+  input_.rescan_jsx_tag_start(lt);
+  cur_->token = Token(TokenType::JSXTagStart);
+  cur_->span = Span(cur_->span.lo, lt + 1);
+}
+
+Status<ParseError> Parser::expect_template_brace() {
+  if (!is(TokenType::RBrace)) return expect(TokenType::RBrace);
+  drop_peeked();
+  bump();
+  input_.set_mode(LexMode::Template);
+  return ok();
 }
 
 std::string Parser::cur_token_text() {
@@ -54,7 +91,7 @@ std::string Parser::cur_token_text() {
   return display_token(*c);
 }
 
-PResult<const Token*> Parser::require_cur() {
+PResult<const Token*> Parser::require_cur_failed() {
   const Token* c = cur_token();
   if (!c) {
     BytePos end = input_.input_end();
@@ -97,8 +134,7 @@ ParseError Parser::expected_error(const Token* token) {
   return syntax_error(s, SyntaxError::expected_token(token, cur_token_text()));
 }
 
-Status<ParseError> Parser::expect(TokenType t) {
-  if (eat(t)) return ok();
+Status<ParseError> Parser::expect_failed(TokenType t) {
   return Err{expected_error(static_token(t))};
 }
 
@@ -145,16 +181,15 @@ ParseError Parser::syntax_error(Span span, SyntaxError kind) {
 // ---- speculation
 
 Parser::Checkpoint Parser::checkpoint() {
-  Checkpoint cp{input_.checkpoint(), std::nullopt, std::nullopt, prev_span_, state_};
-  if (cur_) cp.cur = cur_->clone();
-  if (peeked_) cp.peeked = peeked_->clone();
+  Checkpoint cp{input_.checkpoint(), cur_, peeked_, before_peek_, prev_span_, state_};
   return cp;
 }
 
 void Parser::restore(Checkpoint&& cp) {
   input_.restore(cp.lexer);
-  cur_ = std::move(cp.cur);
-  peeked_ = std::move(cp.peeked);
+  cur_ = cp.cur;
+  peeked_ = cp.peeked;
+  before_peek_ = std::move(cp.before_peek);
   prev_span_ = cp.prev_span;
   state_ = std::move(cp.state);
 }

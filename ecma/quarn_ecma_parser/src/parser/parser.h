@@ -62,7 +62,14 @@ class Parser {
     return cur_ ? &cur_->token : nullptr;
   }
   const Token* peek_token();
-  SpannedToken bump();
+  SpannedToken bump() {
+    cur_token();
+    QUARN_ASSERT(cur_.has_value());
+    SpannedToken t = *cur_;
+    cur_.reset();
+    prev_span_ = t.span;
+    return t;
+  }
   bool is(TokenType t) {
     const Token* c = cur_token();
     return c && c->type() == t;
@@ -130,7 +137,12 @@ class Parser {
     }
     return is_semi();
   }
-  Status<ParseError> expect(TokenType t);
+  Status<ParseError> expect(TokenType t) {
+    if (eat(t)) [[likely]]
+      return ok();
+    return expect_failed(t);
+  }
+  Status<ParseError> expect_failed(TokenType t);
   Status<ParseError> expect_kw(Keyword k);
   Status<ParseError> expect_semi();
   bool had_line_break_before_cur() {
@@ -153,7 +165,13 @@ class Parser {
   Span prev_span() const { return prev_span_; }
   BytePos last_pos() const { return prev_span_.hi; }
   std::string cur_token_text();
-  PResult<const Token*> require_cur();
+  PResult<const Token*> require_cur() {
+    const Token* c = cur_token();
+    if (c && c->type() != TokenType::Error) [[likely]]
+      return c;
+    return require_cur_failed();
+  }
+  PResult<const Token*> require_cur_failed();
   Status<ParseError> bump_required();
 
   // ---- errors
@@ -199,6 +217,7 @@ class Parser {
     LexerCheckpoint lexer;
     std::optional<SpannedToken> cur;
     std::optional<SpannedToken> peeked;
+    std::optional<LexerCheckpoint> before_peek;
     Span prev_span;
     ParserState state;
   };
@@ -412,6 +431,15 @@ class Parser {
   void replace_cur_token(TokenType t);
   // Splits a current `<<` into two `<`, consuming the first.
   void split_lshift();
+  // Where an operand may begin, a current token that starts with "<" is read
+  // again as the start of a JSX tag (files with JSX, outside types and
+  // property names; not before "!").
+  void rescan_jsx_tag_start();
+  // Expects the "}" that closes a template substitution: what follows is the
+  // next template piece.
+  Status<ParseError> expect_template_brace();
+  // Puts the lexer back to before the peeked token, which is dropped.
+  void drop_peeked();
 
   // Positions (shifted left once, the low bit the angle-splitting flag) at which a type-argument
   // list failed to parse. A fact about the text, so rollbacks keep it: without it every `<` of
@@ -423,6 +451,8 @@ class Parser {
   Lexer input_;
   std::optional<SpannedToken> cur_;
   std::optional<SpannedToken> peeked_;
+  // The lexer as it stood before the peeked token was read.
+  std::optional<LexerCheckpoint> before_peek_;
   Span prev_span_;
   ParserState state_;
 };

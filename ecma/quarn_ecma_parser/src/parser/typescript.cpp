@@ -265,20 +265,16 @@ class TsGrammar {
   // ---- type parameters and arguments
 
   PResult<ast::Box<ast::TsTypeParamDecl>> parse_type_params(bool permit_in_out, bool permit_const) {
-    ContextStack saved_stack = p.input().context();
+    // Type parameters are read as plain code, whatever mode the "<" left.
+    LexMode saved_mode = p.input().mode();
+    p.input().set_mode(LexMode::Normal);
     auto r = parse_type_params_inner(permit_in_out, permit_const);
-    p.input().context() = std::move(saved_stack);
+    p.input().set_mode(saved_mode);
     return r;
   }
 
   PResult<ast::Box<ast::TsTypeParamDecl>> parse_type_params_inner(bool permit_in_out,
                                                                   bool permit_const) {
-    {
-      ContextStack& st = p.input().context();
-      LexContext bottom = st.empty() ? LexContext::BraceStmt : st.front();
-      st.clear();
-      st.push_back(bottom);
-    }
     BytePos start = p.cur_pos();
     if (!p.is_bin(BinOpToken::Lt) && !p.is(TokenType::JSXTagStart))
       return p.unexpected("< (jsx tag start)");
@@ -354,15 +350,10 @@ class TsGrammar {
     if (p.ctx().ignore_errors && p.ts_failed_type_args.contains(memo_key)) return p.unexpected("");
     ast::TsTypeParamInstantiation inst;
     {
-      ContextStack saved_stack = p.input().context();
+      LexMode saved_mode = p.input().mode();
+      p.input().set_mode(LexMode::Normal);
       Parser::CtxGuard g(&p, type_ctx(p.ctx()));
       auto r = [&]() -> Status<ParseError> {
-        {
-          ContextStack& st = p.input().context();
-          LexContext bottom = st.empty() ? LexContext::BraceStmt : st.front();
-          st.clear();
-          st.push_back(bottom);
-        }
         if (p.is_bin(BinOpToken::LShift)) {
           p.split_lshift();
         } else if (p.is_bin(BinOpToken::Lt)) {
@@ -374,7 +365,7 @@ class TsGrammar {
                                                                   [&] { return parse_type(); }));
         return ok();
       }();
-      p.input().context() = std::move(saved_stack);
+      p.input().set_mode(saved_mode);
       if (!r) p.ts_failed_type_args.insert(memo_key);
       QUARN_TRY(std::move(r));
     }
@@ -455,11 +446,9 @@ class TsGrammar {
     Span entry = p.cur_span();
     auto r = p.speculate<BoxExpr>([&]() -> PResult<BoxExpr> {
       ast::ArrowExpr arrow;
-      // A `<` read as the start of a JSX tag opened two lexer contexts.
-      if (p.is(TokenType::JSXTagStart) && p.input().state().current_is(LexContext::JSXOpeningTag)) {
-        p.input().pop_context();
-        p.input().pop_context();
-      }
+      // A `<` read as the start of a JSX tag left the lexer in the tag.
+      if (p.is(TokenType::JSXTagStart) && p.input().mode() == LexMode::JsxOpeningTag)
+        p.input().set_mode(p.input().state().tag_outer);
       arrow.type_params = QUARN_TRY(parse_type_params(false, permit_const));
       QUARN_TRY(p.expect(TokenType::LParen));
       ast::Vec<ast::Param> params;
@@ -973,7 +962,7 @@ class TsGrammar {
     while (!tail) {
       QUARN_TRY(p.expect(TokenType::DollarLBrace));
       types.push_back(QUARN_TRY(parse_type()));
-      QUARN_TRY(p.expect(TokenType::RBrace));
+      QUARN_TRY(p.expect_template_brace());
       ast::TplElement el = QUARN_TRY(p.parse_tpl_element(false));
       tail = el.tail;
       quasis.push_back(std::move(el));

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,19 +15,87 @@ namespace detail {
 struct AtomEntry {
   uint64_t hash;
   uint32_t len;
+  uint32_t flags;
   char text[1];  // `len` bytes followed by a NUL
 };
+inline constexpr uint32_t kAtomHasBackslash = 1;
 extern const AtomEntry kEmptyAtomEntry;
+
+inline uint64_t atom_load64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline uint64_t atom_load32(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline uint64_t atom_mix(uint64_t a, uint64_t b) {
+  __uint128_t r = static_cast<__uint128_t>(a) * b;
+  return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+// The direct-mapped per-thread cache in front of the shared table, so that
+// repeated texts take no lock. Each slot keeps the hash beside the entry so
+// a miss costs no pointer chase. 256 KiB: large enough that the identifiers
+// of a big file seldom evict each other, small enough to stay in the core's
+// cache.
+struct AtomCacheSlot {
+  uint64_t hash;
+  const AtomEntry* entry;
+};
+inline constexpr std::size_t kAtomCacheSize = 16384;
+extern constinit thread_local AtomCacheSlot tls_atom_cache[kAtomCacheSize];
+// Interns through the shared table and fills the cache slot.
+const AtomEntry* intern_slow(std::string_view text, uint64_t hash);
 }  // namespace detail
 
-// The fixed 64-bit text hash used for atoms.
-uint64_t atom_hash(std::string_view text);
+// The fixed 64-bit text hash used for atoms (wyhash-style).
+inline uint64_t atom_hash(std::string_view text) {
+  using detail::atom_load32;
+  using detail::atom_load64;
+  using detail::atom_mix;
+  constexpr uint64_t kP0 = 0xa0761d6478bd642full;
+  constexpr uint64_t kP1 = 0xe7037ed1a0b428dbull;
+  constexpr uint64_t kP2 = 0x8ebc6af09c88c6e3ull;
+  const std::size_t n0 = text.size();
+  if (n0 == 0) return 0;
+  const char* p = text.data();
+  std::size_t n = n0;
+  uint64_t seed = kP0 ^ (n * kP1);
+  while (n >= 16) {
+    seed = atom_mix(atom_load64(p) ^ kP1, atom_load64(p + 8) ^ seed);
+    p += 16;
+    n -= 16;
+  }
+  // The tail's bytes, little-endian: `a` holds the first eight of them (all
+  // of a short tail), `b` the last eight of a long one.
+  uint64_t a = 0, b = 0;
+  if (n >= 8) {
+    a = atom_load64(p);
+    b = atom_load64(p + n - 8);
+  } else if (n >= 4) {
+    a = atom_load32(p) | (atom_load32(p + n - 4) << (8 * (n - 4)));
+  } else if (n > 0) {
+    auto byte = [&](std::size_t i) {
+      return static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    };
+    a = byte(0) | byte(n / 2) | byte(n - 1);
+  }
+  return atom_mix(kP2 ^ n0, atom_mix(a ^ kP1, b ^ seed));
+}
 
 class Atom {
  public:
   Atom() : entry_(&detail::kEmptyAtomEntry) {}
-  explicit Atom(std::string_view text);
+  explicit Atom(std::string_view text) : Atom(text, atom_hash(text)) {}
   Atom(const char* text) : Atom(std::string_view(text)) {}  // NOLINT: atoms from literals
+  // The atom of `text` whose hash (atom_hash) the caller already has.
+  Atom(std::string_view text, uint64_t hash);
+  // The atom of the `n` bytes (1 to 16) at `p`, where 16 bytes may be read:
+  // hashed and compared a word at a time, without a call when cached.
+  static Atom from_short_padded(const char* p, std::size_t n);
 
   std::string_view str() const { return {entry_->text, entry_->len}; }
   const char* c_str() const { return entry_->text; }
@@ -34,6 +103,8 @@ class Atom {
   bool empty() const { return entry_->len == 0; }
   uint64_t hash() const { return entry_->hash; }
   std::string to_string() const { return std::string(str()); }
+  // Whether the text holds a backslash; known without reading the text.
+  bool has_backslash() const { return entry_->flags & detail::kAtomHasBackslash; }
 
   bool operator==(const Atom& o) const { return entry_ == o.entry_; }
   bool operator==(std::string_view s) const { return str() == s; }
@@ -51,6 +122,45 @@ class Atom {
 };
 
 static_assert(sizeof(Atom) == 8);
+
+inline Atom Atom::from_short_padded(const char* p, std::size_t n) {
+  using detail::atom_load64;
+  using detail::atom_mix;
+  constexpr uint64_t kP0 = 0xa0761d6478bd642full;
+  constexpr uint64_t kP1 = 0xe7037ed1a0b428dbull;
+  constexpr uint64_t kP2 = 0x8ebc6af09c88c6e3ull;
+  // The words atom_hash reads: a short tail's bytes in `a`; for 8 bytes and
+  // more the first and the last eight; a full block of 16 mixes first.
+  uint64_t a, b = 0;
+  uint64_t seed = kP0 ^ (n * kP1);
+  if (n < 8) {
+    a = atom_load64(p) & ((uint64_t{1} << (8 * n)) - 1);
+  } else if (n < 16) {
+    a = atom_load64(p);
+    b = atom_load64(p + n - 8);
+  } else {
+    seed = atom_mix(atom_load64(p) ^ kP1, atom_load64(p + 8) ^ seed);
+    a = 0;
+  }
+  uint64_t h = atom_mix(kP2 ^ n, atom_mix(a ^ kP1, b ^ seed));
+  const detail::AtomCacheSlot& s = detail::tls_atom_cache[h & (detail::kAtomCacheSize - 1)];
+  const detail::AtomEntry* e = s.entry;
+  if (s.hash == h && e && e->len == n) {
+    // Entries keep at least 16 bytes of text space, a multiple of 8.
+    const char* t = e->text;
+    bool same = n < 8    ? (atom_load64(t) & ((uint64_t{1} << (8 * n)) - 1)) == a
+                : n < 16 ? atom_load64(t) == a && atom_load64(t + n - 8) == b
+                         : std::memcmp(t, p, 16) == 0;
+    if (same) {
+      Atom r;
+      r.entry_ = e;
+      return r;
+    }
+  }
+  Atom r;
+  r.entry_ = detail::intern_slow(std::string_view(p, n), h);
+  return r;
+}
 
 struct AtomHash {
   std::size_t operator()(const Atom& a) const { return static_cast<std::size_t>(a.hash()); }

@@ -39,6 +39,8 @@ struct SourceMap {
   static Result<SourceMap, Error> from_json(std::string_view text);
   std::string to_json() const;
   std::string encode_mappings() const;
+  // The same, appended to `out`.
+  void append_mappings(std::string& out) const;
   // The last token at or before the generated position, or nullptr.
   const Token* lookup_token(uint32_t line, uint32_t col) const;
 };

@@ -12,17 +12,9 @@
 #include <vector>
 
 #include "quarn/common/pos.h"
+#include "quarn/ecma/codegen/writer_core.h"
 
 namespace quarn::codegen {
-
-// One source-map entry: a source position and the output line and column
-// (UTF-16 code units, both 0-based) at which its text begins or ends.
-struct SrcmapEntry {
-  BytePos pos;
-  uint32_t line = 0;
-  uint32_t column = 0;
-  bool operator==(const SrcmapEntry&) const = default;
-};
 
 // Lines and the byte offset just after the last line break of `text`: LF,
 // CR LF and a lone CR each count once.
@@ -62,51 +54,42 @@ class TextWriter {
 class BasicTextWriter final : public TextWriter {
  public:
   BasicTextWriter(std::string_view newline, std::string& output,
-                  std::vector<SrcmapEntry>* entries = nullptr);
-  ~BasicTextWriter() override;
+                  std::vector<SrcmapEntry>* entries = nullptr)
+      : core_(newline, output, entries) {}
 
   // Text written before the emission, unindented, counted like other text.
-  void write_preamble(std::string_view text);
+  void write_preamble(std::string_view text) { core_.write_preamble(text); }
 
-  void increase_indent() override { ++indent_count_; }
-  void decrease_indent() override { --indent_count_; }
-  void write_semi(Span span) override { write(span, ";"); }
-  void write_space() override { write({}, " "); }
-  void write_keyword(Span span, std::string_view text) override { write(span, text); }
-  void write_operator(Span span, std::string_view text) override { write(span, text); }
-  void write_param(std::string_view text) override { write({}, text); }
-  void write_property(std::string_view text) override { write({}, text); }
-  void write_line() override;
-  void write_lit(Span span, std::string_view text) override;
-  void write_comment(std::string_view text) override { write({}, text); }
-  void write_str_lit(Span span, std::string_view text) override { write_lit(span, text); }
-  void write_str(std::string_view text) override { write({}, text); }
-  void write_symbol(Span span, std::string_view text) override { write(span, text); }
-  void write_punct(Span span, std::string_view text) override { write(span, text); }
-  bool care_about_srcmap() const override { return entries_ != nullptr; }
-  void add_srcmap(BytePos pos) override;
+  void increase_indent() override { core_.increase_indent(); }
+  void decrease_indent() override { core_.decrease_indent(); }
+  void write_semi(Span span) override { core_.write(span, ";"); }
+  void write_space() override { core_.write({}, " "); }
+  void write_keyword(Span span, std::string_view text) override { core_.write(span, text); }
+  void write_operator(Span span, std::string_view text) override { core_.write(span, text); }
+  void write_param(std::string_view text) override { core_.write({}, text); }
+  void write_property(std::string_view text) override { core_.write({}, text); }
+  void write_line() override { core_.write_line(); }
+  void write_lit(Span span, std::string_view text) override { core_.write_lit(span, text); }
+  void write_comment(std::string_view text) override { core_.write({}, text); }
+  void write_str_lit(Span span, std::string_view text) override { core_.write_lit(span, text); }
+  void write_str(std::string_view text) override { core_.write({}, text); }
+  void write_symbol(Span span, std::string_view text) override { core_.write(span, text); }
+  void write_punct(Span span, std::string_view text) override { core_.write(span, text); }
+  bool care_about_srcmap() const override { return core_.tracks(); }
+  void add_srcmap(BytePos pos) override { core_.add_srcmap(pos); }
   void commit_pending_semi() override {}
   bool can_ignore_invalid_unicodes() const override { return false; }
 
-  uint32_t lines_written() const { return lines_written_; }
-  uint32_t column() const { return column_; }
+  uint32_t lines_written() const { return core_.lines_written(); }
+  uint32_t column() const { return core_.column(); }
 
  private:
-  void write(Span span, std::string_view text);
-  void track_output_position(std::string_view text);
-  void record_position(BytePos pos);
-
-  struct Recorded;
-  std::string& output_;
-  std::vector<SrcmapEntry>* entries_;
-  std::unique_ptr<Recorded> recorded_;
-  std::string_view newline_;
-  uint32_t indent_count_ = 0;
-  bool at_line_start_ = true;
-  uint32_t lines_written_ = 0;
-  uint32_t column_ = 0;
-  std::optional<BytePos> pending_position_;
+  detail::WriterCore<detail::StringSink> core_;
 };
+
+// Whether a held-back ";" must be written before this punctuator: text that
+// could continue the previous statement.
+bool punct_needs_semi(std::string_view text);
 
 // Wraps a writer for minified output: every ";" is held back and written only
 // when the next text needs it, so a statement before "}" loses its ";".
@@ -130,7 +113,15 @@ class SemiOmittingWriter final : public TextWriter {
   void write_str_lit(Span s, std::string_view t) override { commit(), inner_.write_str_lit(s, t); }
   void write_str(std::string_view t) override { commit(), inner_.write_str(t); }
   void write_symbol(Span s, std::string_view t) override { commit(), inner_.write_symbol(s, t); }
-  void write_punct(Span span, std::string_view text) override;
+  void write_punct(Span span, std::string_view text) override {
+    if (deferred_) {
+      if (punct_needs_semi(text))
+        commit();
+      else
+        deferred_.reset();
+    }
+    inner_.write_punct(span, text);
+  }
   bool care_about_srcmap() const override { return inner_.care_about_srcmap(); }
   void add_srcmap(BytePos pos) override { inner_.add_srcmap(pos); }
   void commit_pending_semi() override { commit(); }

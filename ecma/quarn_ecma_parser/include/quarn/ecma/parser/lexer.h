@@ -6,6 +6,7 @@
 
 #include <absl/container/inlined_vector.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,40 +29,41 @@ namespace quarn::ecma {
 // ignore_errors, module_code, strict, in_type, no_split_angle_brackets and
 // in_property_name; is_reserved_word also reads in_async, in_generator and
 // in_static_block.
+// Bit fields: a context is one 32-bit word, cheap to copy, save and compare.
 struct ParseContext {
-  bool ignore_errors = false;
-  bool module_code = false;
-  bool may_be_module = false;
-  bool strict = false;
-  bool in_for_init = false;
-  bool in_for_await_init = false;
-  bool allow_in = false;
-  bool in_async = false;
-  bool in_generator = false;
-  bool in_static_block = false;
-  bool continue_allowed = false;
-  bool break_allowed = false;
-  bool in_type = false;
-  bool no_split_angle_brackets = false;
-  bool in_declare = false;
-  bool in_cond_expr = false;
-  bool will_expect_colon_for_cond = false;
-  bool in_class = false;
-  bool in_class_field = false;
-  bool in_function = false;
-  bool inside_non_arrow_function = false;
-  bool in_parameters = false;
-  bool has_super_class = false;
-  bool in_property_name = false;
-  bool in_forced_jsx = false;
-  bool super_property_allowed = false;
-  bool ignore_else_clause = false;
-  bool no_conditional_types = false;
-  bool using_allowed = false;
+  bool ignore_errors : 1 = false;
+  bool module_code : 1 = false;
+  bool may_be_module : 1 = false;
+  bool strict : 1 = false;
+  bool in_for_init : 1 = false;
+  bool in_for_await_init : 1 = false;
+  bool allow_in : 1 = false;
+  bool in_async : 1 = false;
+  bool in_generator : 1 = false;
+  bool in_static_block : 1 = false;
+  bool continue_allowed : 1 = false;
+  bool break_allowed : 1 = false;
+  bool in_type : 1 = false;
+  bool no_split_angle_brackets : 1 = false;
+  bool in_declare : 1 = false;
+  bool in_cond_expr : 1 = false;
+  bool will_expect_colon_for_cond : 1 = false;
+  bool in_class : 1 = false;
+  bool in_class_field : 1 = false;
+  bool in_function : 1 = false;
+  bool inside_non_arrow_function : 1 = false;
+  bool in_parameters : 1 = false;
+  bool has_super_class : 1 = false;
+  bool in_property_name : 1 = false;
+  bool in_forced_jsx : 1 = false;
+  bool super_property_allowed : 1 = false;
+  bool ignore_else_clause : 1 = false;
+  bool no_conditional_types : 1 = false;
+  bool using_allowed : 1 = false;
 
   bool operator==(const ParseContext&) const = default;
 };
-static_assert(sizeof(ParseContext) == 29);
+static_assert(sizeof(ParseContext) == 4);
 
 // Whether a word is reserved where it stands; the lexer asks only for words
 // spelled with a \u escape.
@@ -120,6 +122,17 @@ struct TokenClass {
 
 using ContextStack = absl::InlinedVector<LexContext, 128>;
 
+// How the parser asks the next tokens to be read when it drives the lexer.
+// Template: a template piece, or the "${" or "`" after one. JSX modes apply
+// only while neither in_type nor in_property_name is set: JsxChild reads text
+// among children up to "<" or "{"; the tag modes read names, ">" and (in an
+// opening tag) attribute strings. The lexer moves between them by itself
+// where the token says (an opening "`", "${", a closing "`", "<" among
+// children, "/" after a tag's "<", "{" and ">" in a tag); the parser sets the
+// mode after a "}" that closes a substitution or an expression in JSX and
+// after the ">" that ends an element.
+enum class LexMode : uint8_t { Normal, Template, JsxChild, JsxOpeningTag, JsxClosingTag };
+
 struct LexerState {
   std::optional<BytePos> regexp_start;
   BytePos token_start;
@@ -132,7 +145,12 @@ struct LexerState {
   bool at_first_token = true;
   size_t line_count = 1;
   BytePos line_start;
+  // Standalone lexing only: the token-context stack.
   ContextStack context{LexContext::BraceStmt};
+  // Parser-driven lexing only: the mode of the next token, and the mode in
+  // effect before the last JSX tag start (where the element's end returns).
+  LexMode mode = LexMode::Normal;
+  LexMode tag_outer = LexMode::Normal;
 
   LexContext current() const { return context.back(); }
   bool current_is(LexContext c) const { return !context.empty() && context.back() == c; }
@@ -182,10 +200,39 @@ class Lexer {
   Lexer& operator=(Lexer&&) noexcept = default;
 
   // The next token, or none at the end of the input (every time after it).
-  std::optional<SpannedToken> next_token();
+  std::optional<SpannedToken> next_token() {
+    std::optional<SpannedToken> t(std::in_place);
+    if (!next_token_into(*t)) t.reset();
+    return t;
+  }
+  // The same, into `out`; false at the end of the input.
+  bool next_token_into(SpannedToken& out);
+
+  // A lexer on its own keeps the token-context stack (and expr_allowed) to
+  // tell templates, JSX and blocks apart. A parser knows better: it turns the
+  // stack off and sets the mode where the grammar knows.
+  void set_parser_driven() { driven_ = true; }
+  bool parser_driven() const { return driven_; }
+  LexMode mode() const { return state_.mode; }
+  void set_mode(LexMode m) { state_.mode = m; }
+  // The "<" at `lt`, the first character of the token just read, read again
+  // as the start of a JSX tag: the cursor moves back to just after it and
+  // the mode becomes the opening tag's.
+  void rescan_jsx_tag_start(BytePos lt);
+  // Up to `n` bytes of the text from `pos` on.
+  std::string_view text_at(BytePos pos, size_t n) const {
+    const char* p = ptr_at(pos);
+    return {p, std::min(n, static_cast<size_t>(end_ - p))};
+  }
+  // The store that the values of BigInt and Error tokens live in.
+  const std::shared_ptr<TokenPayloads>& payloads() const { return payloads_; }
 
   const ParseContext& ctx() const { return ctx_; }
-  void set_ctx(const ParseContext& ctx);
+  void set_ctx(const ParseContext& ctx) {
+    if (ctx.module_code && !module_errors_->empty()) [[unlikely]]
+      move_module_errors();
+    ctx_ = ctx;
+  }
 
   LexerState& state() { return state_; }
   const LexerState& state() const { return state_; }
@@ -216,19 +263,21 @@ class Lexer {
   }
 
  private:
-  // What a reader gives: a token, a failure (as an Error token) or nothing.
+  // What a reader gives: a token, a failure (which the driver turns into an
+  // Error token) or nothing.
   struct Lexed {
     Token token;
+    ParseError error;
     bool none = false;
-    Lexed(Token&& t) : token(std::move(t)) {}     // NOLINT: readers return tokens
-    Lexed(std::optional<Token>&& t) : none(!t) {  // NOLINT
-      if (t) token = std::move(*t);
-    }
-    Lexed(Err<ParseError>&& e) : token(Token::error(std::move(e.error))) {}  // NOLINT
     // A reader skipped an HTML-like comment or a conflict marker: dispatch
     // again from where it stopped (a loop, so that long runs of them cannot
     // exhaust the stack).
     bool again = false;
+    Lexed(const Token& t) : token(t) {}           // NOLINT: readers return tokens
+    Lexed(std::optional<Token>&& t) : none(!t) {  // NOLINT
+      if (t) token = *t;
+    }
+    Lexed(Err<ParseError>&& e) : error(std::move(e.error)) {}  // NOLINT
     static Lexed read_again() {
       Lexed l{std::optional<Token>()};
       l.none = false;
@@ -251,7 +300,7 @@ class Lexer {
     return cur_ + n < end_ ? static_cast<unsigned char>(cur_[n]) : -1;
   }
   char32_t cur_char(int* len) const;
-  bool jsx() const { return syntax_.jsx(); }
+  bool jsx() const { return jsx_; }
 
   // Error recording.
   void error_span(Span span, SyntaxError kind);
@@ -261,6 +310,12 @@ class Lexer {
 
   // Driver.
   Lexed read_token(BytePos& start);
+  Lexed read_driven_token(BytePos& start);
+  void after_driven_token(const Token& t, BytePos start);
+  // The driver for every case the fast path of next_token_into leaves out.
+  bool next_token_full(SpannedToken& out);
+  void place_pending_comments(BytePos start);
+  void move_module_errors();
   void update_context(const Token& t);
   bool brace_opens_block(TokenClass p, bool line_break, bool expr_allowed) const;
   void flush_comments();
@@ -277,6 +332,7 @@ class Lexer {
   Lexed lex_word(bool use_matcher);
   Lexed lex_non_ascii_start();
   Result<std::string_view, ParseError> read_word_text(bool* escaped, bool* matchable);
+  bool plain_operator(uint8_t handler, Token& token);
   Lexed lex_punct_bang_eq();
   Lexed lex_punct_plus_minus();
   Lexed lex_punct_mul_mod();
@@ -297,6 +353,7 @@ class Lexer {
   Lexed lex_template_piece();
 
   // Numbers.
+  bool plain_integer(Token& token);
   Lexed lex_number(bool starts_with_dot);
   Lexed lex_zero_prefixed_number();
   size_t lex_digit_run(int radix, bool* has_8_or_9, bool* has_sep);
@@ -314,6 +371,8 @@ class Lexer {
   bool at_conflict_marker_lt() const;
 
   Syntax syntax_;
+  bool jsx_;
+  bool driven_ = false;
   EsVersion target_;
   const char* begin_;
   const char* cur_;
@@ -322,6 +381,7 @@ class Lexer {
   ParseContext ctx_;
   std::shared_ptr<ErrorList> errors_;
   std::shared_ptr<ErrorList> module_errors_;
+  std::shared_ptr<TokenPayloads> payloads_;
   std::string text_buffer_;
   Comments* comments_ = nullptr;
   std::optional<CommentBuffer> comment_buffer_;

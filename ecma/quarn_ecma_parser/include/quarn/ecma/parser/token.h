@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "quarn/common/atom.h"
 #include "quarn/common/pos.h"
@@ -269,37 +271,78 @@ struct TokenKind {
 };
 static_assert(sizeof(TokenKind) == 2);
 
-// One token. Fields in use by type:
-//   Word: word; Str/JSXText: a = value, b = raw; Regex: a = pattern, b = flags;
-//   Template: b = raw, a = cooked or `error` when the cooked value is invalid;
-//   Num: num, b = raw; BigInt: big, b = raw; JSXName/Shebang: a;
-//   BinOp/AssignOp: sub; Error: error.
+// The values of the few tokens that own heap data (BigInt values, errors),
+// kept apart so that a token is plain data. A token points into the store
+// that made it; the lexer's store lives as long as the lexer and its copies.
+class TokenPayloads {
+ public:
+  const BigIntValue* add(std::unique_ptr<BigIntValue> value);
+  const ParseError* add(ParseError error);
+
+ private:
+  std::vector<std::unique_ptr<BigIntValue>> big_;
+  std::vector<std::unique_ptr<ParseError>> errors_;
+};
+
+// One token: plain data, copied freely. Fields in use by type:
+//   Word: sub = word kind, a = an `Other` identifier's text; Str/JSXText:
+//   a = value, b = raw; Regex: a = pattern, b = flags; Template: b = raw,
+//   a = cooked, or `payload` the error when the cooked value is invalid;
+//   Num: num, b = raw; BigInt: payload, b = raw; JSXName/Shebang: a;
+//   BinOp/AssignOp: sub; Error: payload.
 class Token {
  public:
   Token() = default;
   explicit Token(TokenType t) : type_(t) {}
-  ~Token() = default;
-  Token(Token&&) noexcept = default;
-  Token& operator=(Token&&) noexcept = default;
-  Token(const Token&) = delete;
-  Token& operator=(const Token&) = delete;
 
-  static Token word(Word w);
-  static Token bin_op(BinOpToken op);
-  static Token assign_op(AssignOp op);
-  static Token str(Atom value, Atom raw);
+  static Token word(Word w) {
+    Token t(TokenType::Word);
+    t.sub_ = w.kind.code();
+    t.a_ = w.other;
+    return t;
+  }
+  static Token bin_op(BinOpToken op) {
+    Token t(TokenType::BinOp);
+    t.sub_ = static_cast<uint8_t>(op);
+    return t;
+  }
+  static Token assign_op(AssignOp op) {
+    Token t(TokenType::AssignOp);
+    t.sub_ = static_cast<uint8_t>(op);
+    return t;
+  }
+  static Token str(Atom value, Atom raw) {
+    Token t(TokenType::Str);
+    t.a_ = value;
+    t.b_ = raw;
+    return t;
+  }
   static Token regex(Atom pattern, Atom flags);
-  static Token num(double value, Atom raw);
-  static Token big_int(std::unique_ptr<BigIntValue> value, Atom raw);
+  static Token num(double value, Atom raw) {
+    Token t(TokenType::Num);
+    t.num_ = value;
+    t.b_ = raw;
+    return t;
+  }
+  static Token big_int(std::unique_ptr<BigIntValue> value, Atom raw, TokenPayloads& store);
   static Token template_piece(Atom raw, Atom cooked);
-  static Token template_piece(Atom raw, ParseError cooked_error);
+  static Token template_piece(Atom raw, ParseError cooked_error, TokenPayloads& store);
   static Token jsx_name(Atom name);
   static Token jsx_text(Atom value, Atom raw);
   static Token shebang(Atom text);
-  static Token error(ParseError e);
+  static Token error(ParseError e, TokenPayloads& store);
 
   TokenType type() const { return type_; }
-  TokenKind kind() const;
+  TokenKind kind() const {
+    switch (type_) {
+      case TokenType::Word:
+      case TokenType::BinOp:
+      case TokenType::AssignOp:
+        return TokenKind{type_, sub_};
+      default:
+        return TokenKind::of(type_);
+    }
+  }
   bool is(TokenType t) const { return type_ == t; }
 
   // Word
@@ -313,27 +356,33 @@ class Token {
   Atom flags() const { return b_; }
   Atom raw() const { return b_; }
   double num_value() const { return num_; }
-  const BigIntValue& big_value() const { return *big_; }
-  bool cooked_ok() const { return !error_; }
-  const ParseError& error() const { return error_; }
-  ParseError take_error() { return std::move(error_); }
+  const BigIntValue& big_value() const { return *static_cast<const BigIntValue*>(payload_); }
+  bool cooked_ok() const { return payload_ == nullptr; }
+  // The error of an Error token, or of a template piece whose cooked value
+  // is invalid; empty for any other token.
+  const ParseError& error() const;
+  // A copy of that error, for the parser to report: the token itself may be
+  // read again after a rollback.
+  ParseError take_error() const { return error(); }
 
   bool operator==(const Token& o) const;
-  Token clone() const;
+  Token clone() const { return *this; }
 
  private:
   TokenType type_ = TokenType::Error;
   uint8_t sub_ = 0;
   Atom a_;
   Atom b_;
-  double num_ = 0;
-  std::unique_ptr<BigIntValue> big_;
-  ParseError error_;
+  union {
+    double num_ = 0;
+    const void* payload_;
+  };
 };
+static_assert(std::is_trivially_copyable_v<Token>);
 
 TokenKind token_kind(const Token& t);
 inline Token clone_token(const Token& t) {
-  return t.clone();
+  return t;
 }
 
 // Display text of a token (also its debug form).
@@ -358,17 +407,16 @@ Atom cached_empty_atom();
 bool is_eval_or_arguments(Atom a);
 
 struct SpannedToken {
-  // Spelled out so that the lexer can build it in place inside an optional
-  // with compilers that lack parenthesised aggregate initialisation.
   SpannedToken() = default;
-  SpannedToken(Token&& t, Span s, bool line_break)
-      : token(std::move(t)), span(s), had_line_break(line_break) {}
+  SpannedToken(const Token& t, Span s, bool line_break)
+      : token(t), span(s), had_line_break(line_break) {}
 
   Token token;
   Span span;
   bool had_line_break = false;
 
-  SpannedToken clone() const { return SpannedToken{token.clone(), span, had_line_break}; }
+  SpannedToken clone() const { return *this; }
 };
+static_assert(std::is_trivially_copyable_v<SpannedToken>);
 
 }  // namespace quarn::ecma

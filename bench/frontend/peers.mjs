@@ -1,0 +1,60 @@
+// One peer, one file, one stage, in this process: prints the best time of
+// several rounds as JSON. run.mjs starts it pinned to the same core as quarn.
+//   node peers.mjs PEER STAGE FILE ROUNDS
+// PEER: oxc-parser-lazy | oxc-parser-raw | oxc-transform | esbuild
+// STAGE: parse | print | map
+import { readFileSync } from "node:fs";
+import { basename } from "node:path";
+
+const [peer, stage, file, roundsText] = process.argv.slice(2);
+const rounds = Number(roundsText) || 5;
+const source = readFileSync(file, "utf8");
+const name = basename(file);
+
+async function runner() {
+  switch (peer) {
+    case "oxc-parser-lazy":
+    case "oxc-parser-raw": {
+      if (stage !== "parse") return null;
+      const { parseSync, rawTransferSupported } = await import("oxc-parser");
+      if (peer === "oxc-parser-raw" && !rawTransferSupported()) return null;
+      const options = peer === "oxc-parser-lazy" ? { experimentalLazy: true } : { rawTransfer: true };
+      return () => {
+        const r = parseSync(name, source, options);
+        if (r.errors.length) throw new Error(`${peer}: ${r.errors[0].message}`);
+      };
+    }
+    case "oxc-transform": {
+      if (stage === "parse") return null;
+      const { transformSync } = await import("oxc-transform");
+      const options = { sourcemap: stage === "map" };
+      return () => {
+        const r = transformSync(name, source, options);
+        if (r.errors.length) throw new Error(`${peer}: ${r.errors[0].message}`);
+        if (options.sourcemap && !r.map) throw new Error("no map");
+      };
+    }
+    case "esbuild": {
+      if (stage === "parse") return null;
+      const esbuild = await import("esbuild");
+      const options = { loader: "js", sourcemap: stage === "map" ? "external" : false };
+      return () => esbuild.transformSync(source, options);
+    }
+    default:
+      throw new Error(`unknown peer ${peer}`);
+  }
+}
+
+const run = await runner();
+if (!run) {
+  console.log(JSON.stringify({ peer, stage, ms: null }));
+} else {
+  run(); // warm-up: loads the binding, first-touch of its memory
+  let best = Infinity;
+  for (let i = 0; i < rounds; i++) {
+    const t = process.hrtime.bigint();
+    run();
+    best = Math.min(best, Number(process.hrtime.bigint() - t) / 1e6);
+  }
+  console.log(JSON.stringify({ peer, stage, ms: best }));
+}

@@ -1,0 +1,184 @@
+#pragma once
+// The text-writing core shared by BasicTextWriter and the printer's own
+// non-virtual writer: indentation, line breaks, output line and UTF-16 column
+// tracking and source-map entries. The common case (no entry list, not at the
+// start of a line) is one inline append.
+
+#include <absl/container/flat_hash_set.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quarn/common/pos.h"
+
+namespace quarn::codegen {
+
+// One source-map entry: a source position and the output line and column
+// (UTF-16 code units, both 0-based) at which its text begins or ends.
+struct SrcmapEntry {
+  BytePos pos;
+  uint32_t line = 0;
+  uint32_t column = 0;
+  bool operator==(const SrcmapEntry&) const = default;
+};
+
+namespace detail {
+
+// Appends to the caller's string as text arrives, so the caller may read it
+// at any time.
+class StringSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  void append(const char* p, size_t n) { out_.append(p, n); }
+
+ private:
+  std::string& out_;
+};
+
+// Writes into the string's own storage, grown ahead of the text, and cuts it
+// to the written length when done (at the latest when destroyed).
+class BufferSink {
+ public:
+  explicit BufferSink(std::string& out);
+  ~BufferSink() { finish(); }
+  BufferSink(const BufferSink&) = delete;
+  BufferSink& operator=(const BufferSink&) = delete;
+
+  [[gnu::always_inline]] void append(const char* p, size_t n) {
+    if (static_cast<size_t>(end_ - cur_) < n) [[unlikely]]
+      grow(n);
+    std::memcpy(cur_, p, n);
+    cur_ += n;
+  }
+  void finish();
+
+ private:
+  void grow(size_t n);
+  std::string& out_;
+  char* cur_ = nullptr;
+  char* end_ = nullptr;
+  bool done_ = false;
+};
+
+template <class Sink>
+class WriterCore {
+ public:
+  WriterCore(std::string_view newline, std::string& output, std::vector<SrcmapEntry>* entries)
+      : sink_(output),
+        entries_(entries),
+        entries_start_(entries ? entries->size() : 0),
+        run_begin_(entries_start_),
+        newline_(newline) {}
+
+  Sink& sink() { return sink_; }
+  bool tracks() const { return entries_ != nullptr; }
+  void increase_indent() { ++indent_count_; }
+  void decrease_indent() { --indent_count_; }
+
+  [[gnu::always_inline]] void write(Span span, std::string_view text) {
+    if (at_line_start_) [[unlikely]]
+      return write_at_line_start(span, text);
+    if (!entries_) [[likely]] {
+      sink_.append(text.data(), text.size());
+      return;
+    }
+    write_tracked(span, text);
+  }
+  void write_lit(Span span, std::string_view text) {
+    if (!entries_) return write({}, text);
+    if (text.empty()) return;
+    record_position(span.lo);
+    write({}, text);
+    record_position(span.hi);
+  }
+  void write_line() {
+    has_pending_ = false;
+    if (at_line_start_) return;
+    sink_.append(newline_.data(), newline_.size());
+    if (entries_) {
+      ++lines_written_;
+      column_ = 0;
+    }
+    at_line_start_ = true;
+  }
+  void add_srcmap(BytePos pos) {
+    if (!entries_) return;
+    if (at_line_start_) {
+      pending_position_ = pos;
+      has_pending_ = true;
+    } else {
+      record_position(pos);
+    }
+  }
+  void write_preamble(std::string_view text) {
+    sink_.append(text.data(), text.size());
+    if (entries_) track_output_position(text);
+  }
+
+  uint32_t lines_written() const { return lines_written_; }
+  uint32_t column() const { return column_; }
+
+ private:
+  void write_at_line_start(Span span, std::string_view text);
+  [[gnu::always_inline]] void write_tracked(Span span, std::string_view text) {
+    if (text.empty()) return;
+    record_position(span.lo);
+    sink_.append(text.data(), text.size());
+    // Short ASCII text without line breaks, the usual token, moves the
+    // column by its length.
+    bool plain = text.size() <= 16;
+    for (size_t i = 0; plain && i < text.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      plain = c < 0x80 && c != '\n' && c != '\r';
+    }
+    if (plain)
+      column_ += static_cast<uint32_t>(text.size());
+    else
+      track_output_position(text);
+    record_position(span.hi);
+  }
+  void track_output_position(std::string_view text);
+  [[gnu::always_inline]] void record_position(BytePos pos) {
+    if (pos.value == 0) return;
+    if (run_line_ == lines_written_ && run_column_ == column_ && run_begin_ < entries_->size())
+        [[unlikely]] {
+      if (seen_in_run(pos)) return;
+    } else {
+      run_begin_ = entries_->size();
+      run_line_ = lines_written_;
+      run_column_ = column_;
+      run_positions_.clear();
+    }
+    entries_->push_back(SrcmapEntry{pos, lines_written_, column_});
+  }
+  bool seen_in_run(BytePos pos);
+
+  Sink sink_;
+  std::vector<SrcmapEntry>* entries_;
+  // Entries before this index were in the list before this writer began.
+  size_t entries_start_;
+  // Entries arrive in output order, so an equal entry can only be among the
+  // last ones, those at the current output place: the run from run_begin_,
+  // recorded at (run_line_, run_column_).
+  size_t run_begin_;
+  uint32_t run_line_ = UINT32_MAX;
+  uint32_t run_column_ = 0;
+  // Positions of a long run, for runs too long to scan.
+  absl::flat_hash_set<uint32_t> run_positions_;
+  std::string_view newline_;
+  uint32_t indent_count_ = 0;
+  bool at_line_start_ = true;
+  bool has_pending_ = false;
+  uint32_t lines_written_ = 0;
+  uint32_t column_ = 0;
+  BytePos pending_position_;
+};
+
+extern template class WriterCore<StringSink>;
+extern template class WriterCore<BufferSink>;
+
+}  // namespace detail
+}  // namespace quarn::codegen

@@ -1,0 +1,122 @@
+#pragma once
+// The emitter's writer: the operations of TextWriter without virtual calls.
+// The printer's own path writes straight into a buffer (with the held-back
+// ";" of minified output built in); any other TextWriter is called through
+// its interface, out of line.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quarn/ecma/codegen/text_writer.h"
+
+namespace quarn::codegen {
+
+class EmitWriter {
+ public:
+  using Core = detail::WriterCore<detail::BufferSink>;
+
+  // Writes into `core`; with `omit_semis` every ";" is held back the way
+  // SemiOmittingWriter holds it.
+  EmitWriter(Core& core, bool omit_semis) : core_(&core), omit_semis_(omit_semis) {}
+  explicit EmitWriter(TextWriter& other) : other_(&other), slow_(true) {}
+
+  [[gnu::always_inline]] void increase_indent() {
+    if (slow_) [[unlikely]]
+      return op_slow(Op::IncreaseIndent, {}, {});
+    core_->increase_indent();
+  }
+  [[gnu::always_inline]] void decrease_indent() {
+    if (slow_) [[unlikely]]
+      return op_slow(Op::DecreaseIndent, {}, {});
+    core_->decrease_indent();
+  }
+  [[gnu::always_inline]] void write_semi(Span span = {}) {
+    if (slow_ || omit_semis_) [[unlikely]]
+      return op_slow(Op::Semi, span, {});
+    core_->write(span, ";");
+  }
+  [[gnu::always_inline]] void write_space() { text(Op::Space, {}, " "); }
+  [[gnu::always_inline]] void write_keyword(Span span, std::string_view t) {
+    text(Op::Keyword, span, t);
+  }
+  [[gnu::always_inline]] void write_operator(Span span, std::string_view t) {
+    text(Op::Operator, span, t);
+  }
+  [[gnu::always_inline]] void write_param(std::string_view t) { text(Op::Param, {}, t); }
+  [[gnu::always_inline]] void write_property(std::string_view t) { text(Op::Property, {}, t); }
+  [[gnu::always_inline]] void write_line() {
+    if (slow_) [[unlikely]]
+      return op_slow(Op::Line, {}, {});
+    core_->write_line();
+  }
+  [[gnu::always_inline]] void write_lit(Span span, std::string_view t) {
+    if (slow_) [[unlikely]]
+      return op_slow(Op::Lit, span, t);
+    core_->write_lit(span, t);
+  }
+  [[gnu::always_inline]] void write_comment(std::string_view t) { text(Op::Comment, {}, t); }
+  [[gnu::always_inline]] void write_str_lit(Span span, std::string_view t) {
+    if (slow_) [[unlikely]]
+      return op_slow(Op::StrLit, span, t);
+    core_->write_lit(span, t);
+  }
+  [[gnu::always_inline]] void write_str(std::string_view t) { text(Op::Str, {}, t); }
+  [[gnu::always_inline]] void write_symbol(Span span, std::string_view t) {
+    text(Op::Symbol, span, t);
+  }
+  [[gnu::always_inline]] void write_punct(Span span, std::string_view t) {
+    text(Op::Punct, span, t);
+  }
+  bool care_about_srcmap() const { return other_ ? other_->care_about_srcmap() : core_->tracks(); }
+  [[gnu::always_inline]] void add_srcmap(BytePos pos) {
+    if (other_) [[unlikely]]
+      return other_->add_srcmap(pos);
+    core_->add_srcmap(pos);
+  }
+  [[gnu::always_inline]] void commit_pending_semi() {
+    if (slow_) [[unlikely]]
+      return op_slow(Op::Commit, {}, {});
+  }
+  bool can_ignore_invalid_unicodes() const {
+    return other_ ? other_->can_ignore_invalid_unicodes() : false;
+  }
+
+ private:
+  enum class Op : uint8_t {
+    IncreaseIndent,
+    DecreaseIndent,
+    Semi,
+    Space,
+    Keyword,
+    Operator,
+    Param,
+    Property,
+    Line,
+    Lit,
+    Comment,
+    StrLit,
+    Str,
+    Symbol,
+    Punct,
+    Commit,
+  };
+  [[gnu::always_inline]] void text(Op op, Span span, std::string_view t) {
+    if (slow_) [[unlikely]]
+      return op_slow(op, span, t);
+    core_->write(span, t);
+  }
+  // Another writer, or a held-back ";".
+  [[gnu::noinline]] void op_slow(Op op, Span span, std::string_view t);
+
+  TextWriter* other_ = nullptr;
+  Core* core_ = nullptr;
+  bool omit_semis_ = false;
+  // Set while every operation must take op_slow: another writer, or a ";"
+  // held back.
+  bool slow_ = false;
+  Span deferred_;
+};
+
+}  // namespace quarn::codegen
