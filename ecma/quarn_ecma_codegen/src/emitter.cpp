@@ -1121,7 +1121,7 @@ void Emitter::emit_expr(const Expr& e) {
 
 void Emitter::emit_expr_maybe_new(const Expr& e) {
   if (e.is_new())
-    ensure_sufficient_stack([&] { emit_new_expr(e.as_new(), false); });
+    emit_new_expr(e.as_new(), false);
   else
     emit_expr(e);
 }
@@ -1419,7 +1419,8 @@ void Emitter::emit_new_expr(const NewExpr& n, bool drop_empty_args) {
   mark_lo(n.span);
   kw("new");
   word_space_before(*n.callee);
-  // The callee keeps its `()`: `new new A()()` is not `new new A()`.
+  // An inner `new` keeps its `()`: `new new a()()` would give the outer one's
+  // arguments to the inner.
   emit_expr_maybe_new(*n.callee);
   if (n.type_args) emit_ts_type_param_instantiation(**n.type_args);
   // `new A<T>` without `()` reads back as an instantiation expression.
@@ -1545,7 +1546,7 @@ void Emitter::emit_opt_chain(const OptChainExpr& o) {
     }
   } else {
     const OptCall& c = b.as_call();
-    emit_expr_maybe_new(*c.callee);
+    emit_expr(*c.callee);
     if (o.optional) punct("?.");
     if (c.type_args) emit_ts_type_param_instantiation(**c.type_args);
     punct("(");
