@@ -1121,7 +1121,7 @@ void Emitter::emit_expr(const Expr& e) {
 
 void Emitter::emit_expr_maybe_new(const Expr& e) {
   if (e.is_new())
-    emit_new_expr(e.as_new(), false);
+    ensure_sufficient_stack([&] { emit_new_expr(e.as_new(), false); });
   else
     emit_expr(e);
 }
