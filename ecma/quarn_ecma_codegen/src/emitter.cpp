@@ -1546,7 +1546,7 @@ void Emitter::emit_opt_chain(const OptChainExpr& o) {
     }
   } else {
     const OptCall& c = b.as_call();
-    emit_expr(*c.callee);
+    emit_expr_maybe_new(*c.callee);
     if (o.optional) punct("?.");
     if (c.type_args) emit_ts_type_param_instantiation(**c.type_args);
     punct("(");

@@ -251,7 +251,7 @@ Program run_chain(const std::vector<PassFactory>& passes, Program p) {
 }  // namespace
 
 std::string compare_with_printed(const Harness& h, const Program& tree, std::string_view printed,
-                                 bool minified) {
+                                 bool minified, const Program* bindings) {
   SourceMap cm;
   Parsed again = parse(cm, h, printed, nullptr);
   if (!again.program) return "the printed text does not parse: " + again.error;
@@ -273,8 +273,15 @@ std::string compare_with_printed(const Harness& h, const Program& tree, std::str
   // binding must print as a name of its own.
   if (h.before.empty()) return "";
   Keys a, b;
-  visit_with(ours, a);
+  if (bindings) {
+    Program named = clone(*bindings);
+    visit_mut_with(named, normalise);
+    visit_with(named, a);
+  } else {
+    visit_with(ours, a);
+  }
   visit_with(back, b);
+  if (a.keys.size() != b.keys.size()) return "the passes after the pass added or removed names";
   absl::flat_hash_map<Id, Id> forward, backward;
   for (std::size_t i = 0; i < a.keys.size() && i < b.keys.size(); ++i) {
     auto [f, f_new] = forward.emplace(a.keys[i], b.keys[i]);
@@ -306,12 +313,15 @@ std::string check_pass_row(const Harness& h, const PassFactory& make, std::strin
     auto run = run_with_text_report<Unit>(cm, [&](Handler&) -> Result<Unit, Error> {
       Program p = run_chain(h.before, std::move(*parsed.program));
       p = make().fold_program(std::move(p));
+      std::optional<Program> before_after;
+      if (!h.after.empty()) before_after.emplace(clone(p));
       p = run_chain(h.after, std::move(p));
       codegen::CodegenConfig cfg;
       cfg.minify = minify;
       if (auto r = codegen::print_program(cfg, cm.get(), &comments, p, printed); !r.is_ok())
         return Err{Error(r.error().message)};
-      std::string diff = compare_with_printed(h, p, printed, minify);
+      std::string diff =
+          compare_with_printed(h, p, printed, minify, before_after ? &*before_after : nullptr);
       if (!diff.empty()) failures += std::string(mode) + ": " + diff + "\n";
       return ok();
     });

@@ -24,8 +24,8 @@ TEST(InjectAfterSuperCall, Table) {
        .minified = "class A extends B{constructor(a){super(a),e1,e2}}"},
       {.input = "class A extends B { constructor(a) { (super(a)); } }",
        .readable =
-           "class A extends B {\n    constructor(a){\n        (super(a), e1, e2);\n    }\n}\n",
-       .minified = "class A extends B{constructor(a){(super(a),e1,e2)}}"},
+           "class A extends B {\n    constructor(a){\n        super(a), e1, e2;\n    }\n}\n",
+       .minified = "class A extends B{constructor(a){super(a),e1,e2}}"},
       // Where it is used: an array read at 0.
       {.input = "class A extends B { constructor() { var x = super(); } }",
        .readable = "class A extends B {\n    constructor(){\n        var x = [\n            "

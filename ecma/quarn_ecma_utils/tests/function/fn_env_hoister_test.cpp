@@ -148,9 +148,9 @@ TEST(FnEnvHoister, DerivedConstructors) {
       {.input = "class A extends B { constructor(a) { const f = () => this; super(a); f(); } }",
        .options = {.subclass = true},
        .readable = "class A extends B {\n    constructor(a){\n        var _this;\n        const f "
-                   "= ()=>_this;\n        (super(a), _this = this);\n        f();\n    }\n}\n",
+                   "= ()=>_this;\n        super(a), _this = this;\n        f();\n    }\n}\n",
        .minified = "class A extends B{constructor(a){var _this;const "
-                   "f=()=>_this;(super(a),_this=this);f()}}"},
+                   "f=()=>_this;super(a),_this=this;f()}}"},
       {.input = "class A extends B { constructor() { g(super(), () => this.x); } }",
        .options = {.subclass = true},
        .readable = "class A extends B {\n    constructor(){\n        var _this;\n        "
@@ -160,10 +160,10 @@ TEST(FnEnvHoister, DerivedConstructors) {
       {.input = "class A extends B { constructor() { super(); class C extends A { "
                 "constructor() { super(); } } () => this; } }",
        .options = {.subclass = true},
-       .readable = "class A extends B {\n    constructor(){\n        var _this;\n        (super(), "
-                   "_this = this);\n        class C extends A {\n            constructor(){\n      "
+       .readable = "class A extends B {\n    constructor(){\n        var _this;\n        super(), "
+                   "_this = this;\n        class C extends A {\n            constructor(){\n      "
                    "          super();\n            }\n        }\n        ()=>_this;\n    }\n}\n",
-       .minified = "class A extends B{constructor(){var _this;(super(),_this=this);class C extends "
+       .minified = "class A extends B{constructor(){var _this;super(),_this=this;class C extends "
                    "A{constructor(){super()}}()=>_this}}"},
       // Without `this` nothing needs assigning after the calls.
       {.input = "class A extends B { constructor() { super(); () => arguments; } }",

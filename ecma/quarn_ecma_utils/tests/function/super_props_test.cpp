@@ -176,14 +176,14 @@ TEST(SuperProps, Targets) {
                    "_superprop_set_y(v);\n            }\n        }, _superprop_get_x = "
                    "()=>super.x, _superprop_get_y = ()=>super.y, _superprop_set_x = "
                    "(_value)=>super.x = _value, _superprop_set_y = (_value)=>super.y = _value;\n   "
-                   "     return ()=>{\n            (_superprop_update_x._) = 1;\n            "
-                   "--(_superprop_update_y._);\n        };\n    }\n}\n",
+                   "     return ()=>{\n            _superprop_update_x._ = 1;\n            "
+                   "--_superprop_update_y._;\n        };\n    }\n}\n",
        .minified =
            "class A extends B{m(){var _superprop_update_x={get _(){return _superprop_get_x()},set "
            "_(v){_superprop_set_x(v)}},_superprop_update_y={get _(){return _superprop_get_y()},set "
            "_(v){_superprop_set_y(v)}},_superprop_get_x=()=>super.x,_superprop_get_y=()=>super.y,_"
            "superprop_set_x=_value=>super.x=_value,_superprop_set_y=_value=>super.y=_value;return()"
-           "=>{(_superprop_update_x._)=1;--(_superprop_update_y._)}}}"},
+           "=>{_superprop_update_x._=1;--_superprop_update_y._}}}"},
   };
   ast::testing::run_pass_table(tool_harness(), rows, hoist);
 }

@@ -87,7 +87,9 @@ void run_pass_table(const Harness& h, const PassRow<Options> (&rows)[N], Make&& 
 
 // The re-parse check alone: parses `printed` and compares it with `tree`
 // ignoring spans and parentheses; "" when they agree, else the first difference.
+// `bindings`, when given, is the same tree before hygiene: hygiene leaves only
+// names behind, so the binding check reads the contexts from there.
 std::string compare_with_printed(const Harness& h, const Program& tree, std::string_view printed,
-                                 bool minified);
+                                 bool minified, const Program* bindings = nullptr);
 
 }  // namespace quarn::ast::testing
