@@ -38,7 +38,7 @@ const groups = {
     { lang: "jsx", src: "<div a='\"&quot;' b=\"\\n\" c='&#x27;' />;", hasMin: ["a='\"\"'", 'b="\\n"', "c=\"'\""] },
     { lang: "js", run: true, src: "log(1 //c\n.toString());" },
     // An inner new keeps its () where the outer call or new would take them.
-    { lang: "js", run: true, src: "function a() { return () => () => 7; } log(new (new a())()());" },
+    { lang: "js", run: true, src: "function a() { return function () { return () => 7; }; } log(new (new a())()());" },
     { lang: "js", run: true, src: "function a() { return () => 8; } log((new a())?.());" },
   ],
   "a missing ;": [
