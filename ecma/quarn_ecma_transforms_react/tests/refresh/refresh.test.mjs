@@ -35,7 +35,7 @@ const skip = !tool ? "QUARN_REACT_TOOL is not set"
 const require = createRequire(join(modules, "x.js"));
 const babel = skip ? null : require("@babel/core");
 
-// Differences the specification requires, by file: each turns the plugin's
+// Where our refresh rules deliberately differ from the plugin, by file: each turns the plugin's
 // result (full signature texts) into ours, and its reason names the rule.
 const insertAfter = (list, after, value) => list.splice(list.indexOf(after) + 1, 0, value);
 const dropSignatures = (r, target) => { r.signatures = r.signatures.filter((s) => s.target !== target); };
