@@ -141,6 +141,16 @@ class NormaliseRaw : public ast::VisitMut {
   size_t dropped_members_ = 0;
 };
 
+// Finds the first Invalid node: the parser puts one where it recovers from an
+// error, so a tree without errors must hold none.
+class FindInvalid : public ast::Visit {
+ public:
+  void visit_invalid(const ast::Invalid& n) override {
+    if (!found) found = n.span;
+  }
+  std::optional<Span> found;
+};
+
 // A tree's dump without its span lines.
 std::string dump_without_spans(const ast::Program& p) {
   std::string dump = ast::dump(p), out;
@@ -190,6 +200,13 @@ Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) 
     out.parsed = first.program.has_value();
     out.errors = first.errors.size();
     out.broken = check_errors(first);
+    if (out.broken.empty() && first.program && first.errors.empty()) {
+      FindInvalid invalid;
+      ast::visit_with(*first.program, invalid);
+      if (invalid.found)
+        out.broken = "the tree holds an invalid node at " + span_text(*invalid.found) +
+                     " but no error was recorded";
+    }
     if (!out.broken.empty() || !print || !first.program || !first.errors.empty()) return out;
     const As as = first.program->is_module() ? As::Module : As::Script;
     for (bool minify : {false, true}) {

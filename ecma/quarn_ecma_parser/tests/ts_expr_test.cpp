@@ -111,6 +111,42 @@ TEST(TsExprTest, GenericAndTypedArrows) {
   run(std::begin(tsx_cases), std::end(tsx_cases), ts_syntax(true));
 }
 
+// What a speculative parse records stays when its parse is kept and goes
+// with it when it is rolled back, so each error is reported exactly once.
+TEST(TsExprTest, ErrorsOfSpeculativeParses) {
+  struct Case {
+    const char* src;
+    bool tsx;
+    const char* errors;
+  };
+  const Case cases[] = {
+      // Kept: type arguments, generic arrows, annotated arrows, JSX tries.
+      {"x<'a\n>;", false, "UnterminatedStrLit@2..4"},
+      {"f<'\\01'>(x);", false, "LegacyOctal@3..5"},
+      {"x = f<'\\01'>;", false, "LegacyOctal@7..9"},
+      {"async <T,>(x = '\\01') => x;", false, "LegacyOctal@16..18"},
+      {"<T,>(x = '\\01') => x;", true, "LegacyOctal@10..12"},
+      {"(x = '\\01'): T => x;", false, "LegacyOctal@6..8"},
+      {"<a/><'b", true, "UnterminatedStrLit@5..7"},
+      // Rolled back, then parsed again: once.
+      {"a < '\\01';", false, "LegacyOctal@5..7"},
+      {"x = a < '\\01' > b;", false, "LegacyOctal@9..11"},
+      {"a ? (b = '\\01') : c;", false, "LegacyOctal@10..12"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(parse(Mode::Module, ts_syntax(c.tsx), c.src)->errors, c.errors) << c.src;
+}
+
+// Where the parser recovers with an Invalid node it has recorded an error.
+TEST(TsExprTest, RecoveredOperandsAreErrors) {
+  const char* const cases[][2] = {
+      {"x = <a/> > ~;", "TS1109@12..13"},
+      {"<a>{b<c/>d", "TS1109@8..9"},
+      {"<a>typeof\\u{^^vate", "TS1109@12..13 TS1109@13..14"},
+  };
+  for (auto& c : cases) EXPECT_EQ(parse(Mode::Module, ts_syntax(true), c[0])->errors, c[1]) << c[0];
+}
+
 TEST(TsExprTest, ReservedJsxLikeSyntax) {
   const ExprCase cases[] = {
       {"<T>(x) => x;", "!ReservedArrowTypeParam@0..1"},

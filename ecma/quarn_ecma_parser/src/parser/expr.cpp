@@ -820,7 +820,7 @@ PResult<BoxExpr> Parser::parse_array_lit() {
     }
     if (!is(TokenType::RBracket)) {
       QUARN_TRY(expect(TokenType::Comma));
-      if (is(TokenType::RBracket)) state_.trailing_commas[start.value] = prev_span_;
+      if (is(TokenType::RBracket)) state_.trailing_commas.record(start.value, prev_span_);
     }
   }
   QUARN_TRY(expect(TokenType::RBracket));

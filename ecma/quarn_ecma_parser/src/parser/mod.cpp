@@ -181,8 +181,15 @@ ParseError Parser::syntax_error(Span span, SyntaxError kind) {
 // ---- speculation
 
 Parser::Checkpoint Parser::checkpoint() {
-  Checkpoint cp{input_.checkpoint(), cur_, peeked_, before_peek_, prev_span_, state_};
-  return cp;
+  return Checkpoint{input_.checkpoint(),
+                    cur_,
+                    peeked_,
+                    before_peek_,
+                    prev_span_,
+                    state_.labels.size(),
+                    state_.potential_arrow_start,
+                    state_.trailing_commas.mark(),
+                    state_.found_module_item};
 }
 
 void Parser::restore(Checkpoint&& cp) {
@@ -191,7 +198,12 @@ void Parser::restore(Checkpoint&& cp) {
   peeked_ = cp.peeked;
   before_peek_ = std::move(cp.before_peek);
   prev_span_ = cp.prev_span;
-  state_ = std::move(cp.state);
+  // Labels are pushed and popped around their statement, so an attempt
+  // leaves at most its own behind.
+  if (state_.labels.size() > cp.labels_len) state_.labels.resize(cp.labels_len);
+  state_.potential_arrow_start = cp.potential_arrow_start;
+  state_.trailing_commas.rollback(cp.trailing_commas_mark);
+  state_.found_module_item = cp.found_module_item;
 }
 
 // ---- entry points

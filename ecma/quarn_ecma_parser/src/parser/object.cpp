@@ -23,7 +23,7 @@ PResult<BoxExpr> Parser::parse_object_lit() {
   }
   obj.props = props.finish();
   obj.span = span_from(start);
-  if (trailing) state().trailing_commas[start.value] = *trailing;
+  if (trailing) state().trailing_commas.record(start.value, *trailing);
   return box_expr(ast::Expr(std::move(obj)));
 }
 

@@ -25,10 +25,50 @@ using PResult = Result<T, ParseError>;
 using BoxExpr = ast::Box<ast::Expr>;
 using K = SyntaxErrorKind;
 
+// The trailing commas of array and object literals, by the literal's start,
+// for the patterns the literals may turn into. A checkpoint keeps only the
+// length of the undo log: copying the map made every speculative parse cost
+// as much as the literals before it.
+class TrailingCommas {
+ public:
+  using Map = absl::flat_hash_map<uint32_t, Span>;
+  void record(uint32_t start, Span comma) {
+    auto [it, inserted] = map_.try_emplace(start, comma);
+    log_.push_back(Undo{start, inserted ? std::nullopt : std::optional<Span>(it->second)});
+    it->second = comma;
+  }
+  Map::const_iterator find(uint32_t start) const { return map_.find(start); }
+  Map::const_iterator end() const { return map_.end(); }
+  size_t mark() const { return log_.size(); }
+  // Undoes every record made since `mark`, newest first.
+  void rollback(size_t mark) {
+    while (log_.size() > mark) {
+      Undo& u = log_.back();
+      if (u.old)
+        map_[u.key] = *u.old;
+      else
+        map_.erase(u.key);
+      log_.pop_back();
+    }
+  }
+  void swap(TrailingCommas& o) noexcept {
+    map_.swap(o.map_);
+    log_.swap(o.log_);
+  }
+
+ private:
+  struct Undo {
+    uint32_t key;
+    std::optional<Span> old;
+  };
+  Map map_;
+  std::vector<Undo> log_;
+};
+
 struct ParserState {
   std::vector<Atom> labels;
   std::optional<BytePos> potential_arrow_start;
-  absl::flat_hash_map<uint32_t, Span> trailing_commas;
+  TrailingCommas trailing_commas;
   bool found_module_item = false;
 };
 
@@ -211,32 +251,44 @@ class Parser {
     return c;
   }
 
-  // ---- speculation: runs f on the parser with errors ignored; on failure
-  // everything it read or recorded is rolled back.
+  // ---- speculation: runs f on the parser; on failure everything it read or
+  // recorded is rolled back, on success what it recorded (errors included)
+  // stays. A checkpoint is a fixed-size record: lengths and scalars, no copy
+  // of anything that grows with the input.
   struct Checkpoint {
     LexerCheckpoint lexer;
     std::optional<SpannedToken> cur;
     std::optional<SpannedToken> peeked;
     std::optional<LexerCheckpoint> before_peek;
     Span prev_span;
-    ParserState state;
+    size_t labels_len;
+    std::optional<BytePos> potential_arrow_start;
+    size_t trailing_commas_mark;
+    bool found_module_item;
   };
   Checkpoint checkpoint();
   void restore(Checkpoint&& cp);
+  // Set while a speculative parse runs: a failure remembered from an earlier
+  // attempt may then be taken without parsing again.
+  bool speculating() const { return speculation_depth_ > 0 || ctx().ignore_errors; }
+  class SpeculationScope {
+   public:
+    explicit SpeculationScope(Parser* p) : p_(p) { ++p->speculation_depth_; }
+    ~SpeculationScope() { --p_->speculation_depth_; }
+    SpeculationScope(const SpeculationScope&) = delete;
+    SpeculationScope& operator=(const SpeculationScope&) = delete;
+
+   private:
+    Parser* p_;
+  };
   template <class T, class F>
   std::optional<T> speculate(F&& f) {
     Checkpoint cp = checkpoint();
-    bool prev_ignore = ctx().ignore_errors;
-    ParseContext c = ctx();
-    c.ignore_errors = true;
-    set_ctx(c);
-    PResult<T> r = f();
-    if (r.is_ok()) {
-      ParseContext back = ctx();
-      back.ignore_errors = prev_ignore;
-      set_ctx(back);
-      return std::optional<T>(std::move(r).value());
-    }
+    PResult<T> r = [&] {
+      SpeculationScope s(this);
+      return f();
+    }();
+    if (r.is_ok()) return std::optional<T>(std::move(r).value());
     restore(std::move(cp));
     return std::nullopt;
   }
@@ -455,6 +507,7 @@ class Parser {
   std::optional<LexerCheckpoint> before_peek_;
   Span prev_span_;
   ParserState state_;
+  uint32_t speculation_depth_ = 0;
 };
 
 bool is_reserved_name(std::string_view text);

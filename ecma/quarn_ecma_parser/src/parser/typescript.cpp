@@ -99,23 +99,20 @@ class TsGrammar {
 
   // ---- frame
 
+  // Keeps what f read and recorded when it returns true, nothing otherwise.
   template <class F>
   bool speculate_bool(F&& f) {
     Parser::Checkpoint cp = p.checkpoint();
-    ParseContext saved = p.ctx();
-    ParseContext c = saved;
-    c.ignore_errors = true;
-    p.set_ctx(c);
-    if (f()) {
-      ParseContext back = p.ctx();
-      back.ignore_errors = saved.ignore_errors;
-      p.set_ctx(back);
-      return true;
-    }
+    bool kept = [&] {
+      Parser::SpeculationScope s(&p);
+      return f();
+    }();
+    if (kept) return true;
     p.restore(std::move(cp));
     return false;
   }
 
+  // Always rolled back, so nothing it finds is worth recording.
   template <class F>
   bool look_ahead(F&& f) {
     Parser::Checkpoint cp = p.checkpoint();
@@ -343,11 +340,10 @@ class TsGrammar {
 
   PResult<ast::Box<ast::TsTypeParamInstantiation>> parse_type_args() {
     BytePos start = p.cur_pos();
-    // Only attempts (errors ignored) may take the remembered failure; a real parse reports
-    // its own error.
+    // Only attempts may take the remembered failure; a real parse reports its own error.
     const uint64_t memo_key =
         (uint64_t{start.value} << 1) | (p.ctx().no_split_angle_brackets ? 1u : 0u);
-    if (p.ctx().ignore_errors && p.ts_failed_type_args.contains(memo_key)) return p.unexpected("");
+    if (p.speculating() && p.ts_failed_type_args.contains(memo_key)) return p.unexpected("");
     ast::TsTypeParamInstantiation inst;
     {
       LexMode saved_mode = p.input().mode();
@@ -1916,7 +1912,7 @@ PResult<std::optional<BoxExpr>> Parser::ts_parse_type_args_suffix(BytePos start,
 std::optional<BoxExpr> Parser::ts_try_parse_async_generic_arrow(BytePos start) {
   Checkpoint cp = checkpoint();
   bump();
-  if (auto arrow = ts_try_parse_generic_arrow(start, true, false)) return arrow;
+  if (auto arrow = ts_try_parse_generic_arrow(start, true, true)) return arrow;
   restore(std::move(cp));
   return std::nullopt;
 }
