@@ -56,6 +56,20 @@ const Shape kShapes[] = {
      [](int64_t n) { return "x = " + repeat("<a>", n) + repeat("</a>", n) + ";"; }},
     {"template_substitutions", false, false,
      [](int64_t n) { return repeat("`${", n) + "a" + repeat("}`", n) + ";"; }},
+    // Speculative parses after many literals with trailing commas: a
+    // checkpoint must not copy what the literals recorded.
+    {"trailing_commas_then_type_args_ts", true, false,
+     [](int64_t n) { return repeat("export const x = make<number>({a: 1, b: [1, 2,],});\n", n); }},
+    {"trailing_commas_then_less_than_ts", true, false,
+     [](int64_t n) { return repeat("[a,]; y < z;\n", n); }},
+    // Declarations named by a contextual word are read under a checkpoint,
+    // nested here.
+    {"nested_enums_ts", true, false,
+     [](int64_t n) {
+       return "enum E{A=" + repeat("(function(){enum E{A=", n) + "1" + repeat("}})()", n) + "}";
+     }},
+    {"nested_abstract_classes_ts", true, false,
+     [](int64_t n) { return repeat("abstract class A{m(){", n) + repeat("}}", n); }},
 };
 
 void run_shape(benchmark::State& state, const Shape& shape) {

@@ -26,14 +26,6 @@ std::vector<Shape> shapes(std::size_t n) {
   auto wrap = [n](std::string_view open, std::string_view mid, std::string_view close) {
     return repeat(open, n) + std::string(mid) + repeat(close, n);
   };
-  // Declarations named by a contextual word are read under a checkpoint that
-  // still copies the lexer's context stack: a tenth of the depth keeps their
-  // memory small, and is still far past where an unguarded recursion
-  // overflows the stack.
-  std::size_t m = n / 10 ? n / 10 : 1;
-  auto wrap_decl = [m](std::string_view open, std::string_view mid, std::string_view close) {
-    return repeat(open, m) + std::string(mid) + repeat(close, m);
-  };
   return {
       {"parentheses", wrap("(", "a", ")"), Dialect::Es},
       {"arrays", wrap("[", "", "]"), Dialect::Es},
@@ -78,11 +70,11 @@ std::vector<Shape> shapes(std::size_t n) {
       // Recursions that pass through no expression or statement guard.
       {"class heritage", "x = " + wrap("class extends ", "A", "{}"), Dialect::Es},
       {"TypeScript class heritage", "x = " + wrap("class extends ", "A", "{}"), Dialect::Ts},
-      {"TypeScript namespaces", wrap_decl("namespace a{", "", "}"), Dialect::Ts},
-      {"TypeScript exported namespaces", wrap_decl("export namespace a{", "", "}"), Dialect::Ts},
-      {"TypeScript declare module",
-       "declare module \"a\"{" + wrap_decl("module \"b\"{", "", "}") + "}", Dialect::Ts},
-      {"TypeScript declare global", "declare global{" + wrap_decl("global{", "", "}") + "}",
+      {"TypeScript namespaces", wrap("namespace a{", "", "}"), Dialect::Ts},
+      {"TypeScript exported namespaces", wrap("export namespace a{", "", "}"), Dialect::Ts},
+      {"TypeScript declare module", "declare module \"a\"{" + wrap("module \"b\"{", "", "}") + "}",
+       Dialect::Ts},
+      {"TypeScript declare global", "declare global{" + wrap("global{", "", "}") + "}",
        Dialect::Ts},
       {"TypeScript dotted namespace", "namespace a" + repeat(".a", n) + "{}", Dialect::Ts},
       {"TypeScript qualified type names", "type T = a" + repeat(".a", n) + ";", Dialect::Ts},
