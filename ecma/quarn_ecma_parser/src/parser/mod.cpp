@@ -400,6 +400,10 @@ PResult<ast::Ident> Parser::parse_checked_ident(bool yield_allowed, bool await_a
   } else {
     return fail(span, K::ExpectedIdent);
   }
+  // A name await decides a text that may be a module: it is a script, or
+  // the name is an error.
+  if (sym == cached_await_atom() && ctx().may_be_module && !ctx().module_code && !ctx().in_declare)
+    strict_word(sym);
   return make_ident(span_from(start), sym);
 }
 

@@ -273,6 +273,7 @@ class Parser {
   PResult<BoxExpr> parse_bin_op_recursively(BoxExpr left, uint8_t min_prec);
   PResult<BoxExpr> parse_unary_expr();
   PResult<BoxExpr> parse_await_expr(std::optional<BytePos> start);
+  bool await_is_ident();
   PResult<BoxExpr> parse_lhs_expr();
   PResult<BoxExpr> parse_new_or_member_expr();
   PResult<BoxExpr> parse_subscripts(ast::Callee callee, bool no_call, bool no_computed_member);
@@ -336,7 +337,8 @@ class Parser {
   PResult<ast::Stmt> parse_switch_stmt();
   PResult<ast::Stmt> parse_try_stmt();
   PResult<ast::Box<ast::VarDecl>> parse_var_stmt(bool for_loop);
-  PResult<ast::VarDeclarator> parse_var_declarator(bool for_loop, ast::VarDeclKind kind);
+  PResult<ast::VarDeclarator> parse_var_declarator(bool for_loop, ast::VarDeclKind kind,
+                                                   bool using_decl = false);
   PResult<ast::Box<ast::UsingDecl>> parse_using_decl(BytePos start, bool is_await, bool for_loop);
   PResult<ast::Stmt> parse_expr_stmt(BytePos start, BoxExpr expr);
   bool is_using_decl_start();

@@ -144,15 +144,15 @@ bool Parser::is_using_decl_start() {
 
 PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl, bool top_level,
                                                ast::Vec<ast::Decorator> decorators) {
-  if (top_level && is_kw(Keyword::Await)) {
-    state_.found_module_item = true;
-    if (!ctx().may_be_module) emit_err(cur_span(), K::TopLevelAwaitInScript);
+  if (top_level && is_kw(Keyword::Await) && !await_is_ident()) {
     std::optional<BytePos> await_pos;
     const Token* p = peek_token();
     if (p && p->type() == TokenType::Word && p->word_kind().is_known(ContextualWord::Using)) {
       await_pos = cur_pos();
       QUARN_TRY(bump_required());
       if (is_using_decl_start()) {
+        state_.found_module_item = true;
+        if (!ctx().may_be_module) emit_err(prev_span_, K::TopLevelAwaitInScript);
         auto u = QUARN_TRY(parse_using_decl(*await_pos, true, false));
         return decl_stmt(ast::Decl(std::move(u)));
       }
@@ -910,7 +910,8 @@ PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt(bool for_loop) {
   return ast::Box<ast::VarDecl>(std::move(decl));
 }
 
-PResult<ast::VarDeclarator> Parser::parse_var_declarator(bool for_loop, ast::VarDeclKind kind) {
+PResult<ast::VarDeclarator> Parser::parse_var_declarator(bool for_loop, ast::VarDeclKind kind,
+                                                         bool using_decl) {
   BytePos start = cur_pos();
   ast::Pat name = QUARN_TRY(parse_binding_pat_or_ident(kind != ast::VarDeclKind::Var));
   ast::VarDeclarator d;
@@ -924,7 +925,8 @@ PResult<ast::VarDeclarator> Parser::parse_var_declarator(bool for_loop, ast::Var
   } else if (eat_assign_eq()) {
     d.init = QUARN_TRY(parse_assignment_expr());
   } else if (!ctx().in_declare) {
-    if (kind == ast::VarDeclKind::Const && ctx().strict)
+    // Sloppy scripts too: the printed text may be read as a module.
+    if (kind == ast::VarDeclKind::Const && !using_decl && (name.is_ident() || ctx().strict))
       emit_err(span_from(start), K::ConstDeclarationsRequireInitialization);
     else if (!name.is_ident())
       return fail(span_from(start), K::PatVarWithoutInit);
@@ -948,7 +950,7 @@ PResult<ast::Box<ast::UsingDecl>> Parser::parse_using_decl(BytePos start, bool i
       break;
     }
     first = false;
-    decls.push_back(QUARN_TRY(parse_var_declarator(for_loop, ast::VarDeclKind::Const)));
+    decls.push_back(QUARN_TRY(parse_var_declarator(for_loop, ast::VarDeclKind::Const, true)));
   }
   u.decls = decls.finish();
   Span span = span_from(start);
