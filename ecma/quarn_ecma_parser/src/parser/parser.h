@@ -25,8 +25,19 @@ using PResult = Result<T, ParseError>;
 using BoxExpr = ast::Box<ast::Expr>;
 using K = SyntaxErrorKind;
 
+// The labels in scope, counted by name: deep nests of labels stay linear.
+struct LabelSet {
+  absl::flat_hash_map<Atom, uint32_t> counts;
+  bool contains(Atom a) const { return counts.contains(a); }
+  void push(Atom a) { ++counts[a]; }
+  void pop(Atom a) {
+    auto it = counts.find(a);
+    if (it != counts.end() && --it->second == 0) counts.erase(it);
+  }
+};
+
 struct ParserState {
-  std::vector<Atom> labels;
+  LabelSet labels;
   std::optional<BytePos> potential_arrow_start;
   absl::flat_hash_map<uint32_t, Span> trailing_commas;
   bool found_module_item = false;

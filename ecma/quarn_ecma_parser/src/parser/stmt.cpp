@@ -362,9 +362,7 @@ PResult<ast::Stmt> Parser::parse_break_continue(bool is_break) {
     QUARN_TRY(expect_semi());
   }
   Span span = span_from(start);
-  auto known = [&](const ast::Ident& l) {
-    return std::find(state_.labels.begin(), state_.labels.end(), l.sym) != state_.labels.end();
-  };
+  auto known = [&](const ast::Ident& l) { return state_.labels.contains(l.sym); };
   if (is_break) {
     if (label && !known(*label))
       emit_err(span, K::TS1116);
@@ -593,11 +591,10 @@ PResult<ast::Stmt> Parser::parse_labelled_stmt(ast::Ident label) {
   c.break_allowed = true;
   c.using_allowed = false;
   CtxGuard g(this, c);
-  std::vector<ParseError> dups;
-  for (Atom l : state_.labels)
-    if (l == label.sym)
-      dups.push_back(new_parse_error(label.span, SyntaxError::with_atom(K::DuplicateLabel, l)));
-  state_.labels.push_back(label.sym);
+  std::optional<ParseError> dup;
+  if (state_.labels.contains(label.sym))
+    dup = new_parse_error(label.span, SyntaxError::with_atom(K::DuplicateLabel, label.sym));
+  state_.labels.push(label.sym);
   auto body_r = [&]() -> PResult<ast::Stmt> {
     if (is_kw(Keyword::Function)) {
       ast::Decl d = QUARN_TRY(parse_fn_decl(cur_pos(), false, {}));
@@ -610,10 +607,9 @@ PResult<ast::Stmt> Parser::parse_labelled_stmt(ast::Ident label) {
     }
     return parse_stmt(false);
   }();
-  auto it = std::find(state_.labels.begin(), state_.labels.end(), label.sym);
-  if (it != state_.labels.end()) state_.labels.erase(it);
+  state_.labels.pop(label.sym);
   if (body_r.is_err()) return Err{std::move(body_r).error()};
-  for (auto& e : dups) emit_error(std::move(e));
+  if (dup) emit_error(std::move(*dup));
   ast::LabeledStmt ls;
   ls.span = Span(label.span.lo, prev_span_.hi);
   ls.label = std::move(label);

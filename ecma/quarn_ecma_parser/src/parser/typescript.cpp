@@ -1454,7 +1454,7 @@ class TsGrammar {
       ParseContext c = p.ctx();
       c.in_type = false;
       Parser::CtxGuard g(&p, c);
-      std::vector<Atom> labels = std::exchange(p.state().labels, {});
+      LabelSet labels = std::exchange(p.state().labels, {});
       // Namespaces nest through module items, which bypass the statement guard.
       auto items =
           ensure_sufficient_stack([&] { return p.parse_module_items(false, TokenType::RBrace); });
