@@ -432,6 +432,11 @@ void Emitter::emit_ts_import_type(const TsImportType& t) {
   kw("import");
   punct("(");
   emit_str_lit(t.arg);
+  if (t.attributes) {
+    punct(",");
+    soft_space();
+    emit_object_lit(**t.attributes);
+  }
   punct(")");
   if (t.qualifier) {
     punct(".");

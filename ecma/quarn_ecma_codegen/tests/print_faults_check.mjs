@@ -76,6 +76,9 @@ const groups = {
   "valid TypeScript": [
     { lang: "ts", src: "export default function f(): void;\nexport default function f(a?: number) {}" },
     { lang: "ts", src: "export default abstract class A {\n abstract m(): void;\n}" },
+    { lang: "ts", src: 'type T = import("x", { with: { "resolution-mode": "import" } }).T;', hasMin: ['import("x",{with:{"resolution-mode":"import"}}).T'] },
+    { lang: "ts", src: 'type T = import("x", { with: { "resolution-mode": "require" } });' },
+    { lang: "dts", src: 'export declare const a: typeof import("x", { with: { "resolution-mode": "import" } }).a<B>;' },
   ],
   "source-map positions": [
     { lang: "js", src: "function f() {\n  return new.target;\n}", map: ["target"] },
