@@ -41,6 +41,7 @@ const groups = {
     { as: "program", kind: "module", run: true, src: "var x = 2; await (x); log(x);" },
     { as: "program", kind: "module", run: true, src: "var x = 3; await +x; log(x);" },
     { as: "program", kind: "module", run: true, src: "var y = 2; log(await [y][0]);" },
+    { as: "program", kind: "module", run: true, src: "for await (const x of [1, 2]) log(x);" },
   ],
   "module code": [
     { as: "module", run: true, src: "log(await\n1);" },
@@ -60,6 +61,8 @@ const rejected = [
   { as: "script", src: "function f() { await x; }" },
   { as: "script", src: "const x;" },
   { as: "program", src: "await 1; const x;" },
+  { as: "script", src: "for await (x of y);" },
+  { as: "program", src: "function f() { for await (x of y); }" },
 ];
 
 function print(as, src, minify) {

@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"function f() { await (x) }", false}, KindCase{"x = await y", true},
                       KindCase{"await (x)", true}, KindCase{"await [x]", true},
                       KindCase{"await /x/", true}, KindCase{"await +x", true},
-                      KindCase{"if (a) { await b }", true}, KindCase{"await using x = y", true}));
+                      KindCase{"if (a) { await b }", true}, KindCase{"await using x = y", true},
+                      KindCase{"for await (x of y);", true}));
 
 }  // namespace
 }  // namespace quarn::ecma::testing

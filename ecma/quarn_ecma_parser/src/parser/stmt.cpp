@@ -758,6 +758,15 @@ PResult<ast::Stmt> Parser::parse_for_stmt() {
     }
     case HeadKind::Of: {
       ast::ForOfStmt f;
+      // Outside async functions a for await is top-level await: module syntax.
+      if (await_span && !ctx().in_async && !ctx().in_static_block) {
+        if (ctx().in_function)
+          emit_err(*await_span, K::AwaitInFunction);
+        else if (ctx().may_be_module)
+          state_.found_module_item = true;
+        else
+          emit_err(*await_span, K::TopLevelAwaitInScript);
+      }
       f.span = span;
       f.is_await = await_span.has_value();
       f.left = std::move(left);
