@@ -23,6 +23,12 @@ std::string repeat(std::string_view s, int64_t n) {
   return out;
 }
 
+std::string nested_labels(int64_t n) {
+  std::string out;
+  for (int64_t i = 0; i < n; ++i) out += "l" + std::to_string(i) + ":";
+  return out + ";";
+}
+
 struct Shape {
   const char* name;
   bool ts;
@@ -70,6 +76,9 @@ const Shape kShapes[] = {
      }},
     {"nested_abstract_classes_ts", true, false,
      [](int64_t n) { return repeat("abstract class A{m(){", n) + repeat("}}", n); }},
+    // Every label is checked against the labels it is nested in.
+    {"nested_distinct_labels", false, false, nested_labels},
+    {"nested_distinct_labels_ts", true, false, nested_labels},
 };
 
 void run_shape(benchmark::State& state, const Shape& shape) {

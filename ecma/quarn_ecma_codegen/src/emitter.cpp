@@ -764,7 +764,7 @@ void Emitter::emit_tpl(const Tpl& t) {
   mark_hi(t.span);
 }
 
-void Emitter::emit_tpl_element(const TplElement& e) {
+void Emitter::emit_tpl_element(const TplElement& e, bool keep_raw) {
   mark_lo(e.span);
   std::string_view raw = e.raw.str();
   std::string normalized;
@@ -780,7 +780,7 @@ void Emitter::emit_tpl_element(const TplElement& e) {
     }
     raw = normalized;
   }
-  if (!cfg.minify && (!cfg.ascii_only || is_ascii(e.raw.str())))
+  if ((!cfg.minify || keep_raw) && (!cfg.ascii_only || is_ascii(e.raw.str())))
     wr.write_str_lit({}, raw);
   else
     wr.write_str_lit({}, escape_template_raw(raw, cfg.ascii_only));

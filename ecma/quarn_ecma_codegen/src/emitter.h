@@ -126,7 +126,8 @@ class Emitter {
   bool emit_number(const Number& n, bool want_dot_flag);
   void emit_big_int(const BigInt& b);
   void emit_tpl(const Tpl& t);
-  void emit_tpl_element(const TplElement& e);
+  // keep_raw: a template literal type, whose raw text is all the tree holds.
+  void emit_tpl_element(const TplElement& e, bool keep_raw = false);
   void emit_ident_text(BytePos start, Atom sym, bool optional);
   void emit_ident(const Ident& i) { emit_ident_text(i.span.lo, i.sym, i.optional); }
   void emit_ident_name(const IdentName& i) { emit_ident_text(i.span.lo, i.sym, false); }

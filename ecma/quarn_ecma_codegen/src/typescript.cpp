@@ -345,7 +345,7 @@ void Emitter::emit_ts_lit(const TsLit& l) {
       uint32_t steps = t.quasis.size() + t.types.size();
       for (uint32_t i = 0; i < steps; ++i) {
         if (i % 2 == 0) {
-          emit_tpl_element(t.quasis[i / 2]);
+          emit_tpl_element(t.quasis[i / 2], true);
         } else {
           punct("${");
           emit_ts_type(*t.types[i / 2]);
@@ -432,6 +432,11 @@ void Emitter::emit_ts_import_type(const TsImportType& t) {
   kw("import");
   punct("(");
   emit_str_lit(t.arg);
+  if (t.attributes) {
+    punct(",");
+    soft_space();
+    emit_object_lit(**t.attributes);
+  }
   punct(")");
   if (t.qualifier) {
     punct(".");

@@ -34,6 +34,8 @@ const groups = {
     { lang: "ts", src: "x = !a! == b;", hasMin: ["!a! =="] },
     { lang: "ts", src: "y = ++c[p]! === d;", hasMin: ["++c[p]! ==="] },
     { lang: "ts", src: "n < <T>i;", hasMin: ["n< <T>i"] },
+    // A template literal type is its raw text: a NUL stays a NUL.
+    { lang: "ts", src: "type T = `a\u0000b${A}\u00001`;", hasMin: ["`a\u0000b${A}\u00001`"] },
     { lang: "jsx", src: '<div title="&amp;lt;" />;', hasMin: ['"&amp;lt;"'] },
     { lang: "jsx", src: "<div a='\"&quot;' b=\"\\n\" c='&#x27;' />;", hasMin: ["a='\"\"'", 'b="\\n"', "c=\"'\""] },
     { lang: "js", run: true, src: "log(1 //c\n.toString());" },
@@ -76,6 +78,9 @@ const groups = {
   "valid TypeScript": [
     { lang: "ts", src: "export default function f(): void;\nexport default function f(a?: number) {}" },
     { lang: "ts", src: "export default abstract class A {\n abstract m(): void;\n}" },
+    { lang: "ts", src: 'type T = import("x", { with: { "resolution-mode": "import" } }).T;', hasMin: ['import("x",{with:{"resolution-mode":"import"}}).T'] },
+    { lang: "ts", src: 'type T = import("x", { with: { "resolution-mode": "require" } });' },
+    { lang: "dts", src: 'export declare const a: typeof import("x", { with: { "resolution-mode": "import" } }).a<B>;' },
   ],
   "source-map positions": [
     { lang: "js", src: "function f() {\n  return new.target;\n}", map: ["target"] },

@@ -115,8 +115,11 @@ TEST(LexerTest, UnicodeEscapesInIdentifiers) {
   });
   check_dumps({{"l\\u0065t", "error(EscapeInReservedWord)"},
                {"publi\\u0063", "error(EscapeInReservedWord)"},
-               {"\\u0061wait", "error(EscapeInReservedWord)"}},
+               {"\\u0061wait", "await"}},  // strict scripts may name it
               testing::es(), strict);
+  ParseContext module;
+  module.module_code = module.strict = true;
+  check_dumps({{"\\u0061wait", "error(EscapeInReservedWord)"}}, testing::es(), module);
   ParseContext async;
   async.in_async = true;
   check_dumps({{"aw\\u0061it", "error(EscapeInReservedWord)"}, {"yi\\u0065ld", "yield"}},
@@ -127,27 +130,30 @@ TEST(LexerTest, UnicodeEscapesInIdentifiers) {
 }
 
 TEST(LexerTest, ReservedWordsByContext) {
-  ParseContext none, strict, async, static_block, gen;
+  ParseContext none, strict, module, async, static_block, gen;
   strict.strict = true;
+  module.module_code = module.strict = true;
   async.in_async = true;
   static_block.in_static_block = true;
   gen.in_generator = true;
   struct Case {
     WordKind word;
-    bool none, strict, async, static_block, gen;
+    bool none, strict, module, async, static_block, gen;
   } cases[] = {
-      {WordKind::null_word(), true, true, true, true, true},
-      {WordKind::keyword(Keyword::If), true, true, true, true, true},
-      {WordKind::keyword(Keyword::Await), false, true, true, true, false},
-      {WordKind::keyword(Keyword::Yield), false, true, false, false, true},
-      {WordKind::keyword(Keyword::Let), false, true, false, false, false},
-      {WordKind::known(ContextualWord::Implements), false, true, false, false, false},
-      {WordKind::known(ContextualWord::Async), false, false, false, false, false},
-      {WordKind::other(), false, false, false, false, false},
+      {WordKind::null_word(), true, true, true, true, true, true},
+      {WordKind::keyword(Keyword::If), true, true, true, true, true, true},
+      // A strict script may still name await; module code may not.
+      {WordKind::keyword(Keyword::Await), false, false, true, true, true, false},
+      {WordKind::keyword(Keyword::Yield), false, true, true, false, false, true},
+      {WordKind::keyword(Keyword::Let), false, true, true, false, false, false},
+      {WordKind::known(ContextualWord::Implements), false, true, true, false, false, false},
+      {WordKind::known(ContextualWord::Async), false, false, false, false, false, false},
+      {WordKind::other(), false, false, false, false, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_reserved_word(none, c.word), c.none) << int(c.word.code());
     EXPECT_EQ(is_reserved_word(strict, c.word), c.strict) << int(c.word.code());
+    EXPECT_EQ(is_reserved_word(module, c.word), c.module) << int(c.word.code());
     EXPECT_EQ(is_reserved_word(async, c.word), c.async) << int(c.word.code());
     EXPECT_EQ(is_reserved_word(static_block, c.word), c.static_block) << int(c.word.code());
     EXPECT_EQ(is_reserved_word(gen, c.word), c.gen) << int(c.word.code());

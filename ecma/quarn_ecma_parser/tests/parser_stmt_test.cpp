@@ -146,5 +146,18 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramKindTest,
                                            KindCase{"import.meta.url", true},
                                            KindCase{"import x from 'y'", true}));
 
+// await decides the kind only where it takes an operand; as a name it keeps
+// the text a script.
+INSTANTIATE_TEST_SUITE_P(
+    AwaitDecides, ProgramKindTest,
+    ::testing::Values(KindCase{"await;", false}, KindCase{"f(await, await)", false},
+                      KindCase{"await\nx", false}, KindCase{"await\n(x)", false},
+                      KindCase{"\\u0061wait + x", false}, KindCase{"x = await => 1", false},
+                      KindCase{"function f() { await (x) }", false}, KindCase{"x = await y", true},
+                      KindCase{"await (x)", true}, KindCase{"await [x]", true},
+                      KindCase{"await /x/", true}, KindCase{"await +x", true},
+                      KindCase{"if (a) { await b }", true}, KindCase{"await using x = y", true},
+                      KindCase{"for await (x of y);", true}));
+
 }  // namespace
 }  // namespace quarn::ecma::testing

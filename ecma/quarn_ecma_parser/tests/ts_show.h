@@ -363,7 +363,25 @@ inline void show_type(const ast::TsType& t, std::string& out) {
     }
     case TK::TsImportType: {
       auto& i = t.as_ts_import_type();
-      out += "import(" + i.arg.raw->to_string() + ')';
+      out += "import(" + i.arg.raw->to_string();
+      if (i.attributes) {
+        // `, {with: {k: v}}`, keys and string values as written.
+        const auto& kv = (*i.attributes)->props[0].as_prop()->as_key_value();
+        out += ", {" + kv.key.as_ident().sym.to_string() + ": {";
+        bool first = true;
+        for (const auto& a : kv.value->as_object().props) {
+          const auto& p = a.as_prop()->as_key_value();
+          if (!first) out += ", ";
+          first = false;
+          out +=
+              p.key.is_str() ? p.key.as_str().raw->to_string() : p.key.as_ident().sym.to_string();
+          out += ": ";
+          const ast::Expr& v = *p.value;
+          out += v.is_lit() && v.as_lit().is_str() ? v.as_lit().as_str().raw->to_string() : "?";
+        }
+        out += "}}";
+      }
+      out += ')';
       if (i.qualifier) {
         out += '.';
         show_entity(*i.qualifier, out);

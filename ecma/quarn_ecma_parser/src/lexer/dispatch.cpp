@@ -697,6 +697,9 @@ Lexer::Lexed Lexer::lex_word(bool use_matcher) {
     return Err{new_parse_error(
         Span(start, cur_pos()),
         SyntaxError::with_atom(SyntaxErrorKind::EscapeInReservedWord, word_to_atom(w)))};
+  // Where await is not reserved, its escaped form is only ever a name: as the
+  // keyword it would start an await expression.
+  if (escaped && w.kind.is_keyword(Keyword::Await)) w = Word::ident(keyword_atom(Keyword::Await));
   return Token::word(w);
 }
 

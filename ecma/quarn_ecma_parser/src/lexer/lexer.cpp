@@ -37,7 +37,8 @@ bool is_reserved_word(const ParseContext& ctx, WordKind word) {
     case WordKind::kKeyword:
       switch (word.as_keyword()) {
         case Keyword::Await:
-          return ctx.in_async || ctx.in_static_block || ctx.strict;
+          // Strict scripts may still name it.
+          return ctx.in_async || ctx.in_static_block || ctx.module_code;
         case Keyword::Let:
           return ctx.strict;
         case Keyword::Yield:

@@ -217,7 +217,8 @@ PResult<BoxExpr> Parser::parse_assignment_expr_base() {
   const Token* c = QUARN_TRY(require_cur());
   bool arrow_start = c->type() == TokenType::LParen ||
                      (c->type() == TokenType::Word &&
-                      (c->word_kind().is_ident() || c->word_kind().is_keyword(Keyword::Yield)));
+                      (c->word_kind().is_ident() || c->word_kind().is_keyword(Keyword::Yield) ||
+                       c->word_kind().is_keyword(Keyword::Await)));
   state_.potential_arrow_start = arrow_start ? std::optional<BytePos>(cur_pos()) : std::nullopt;
   BytePos start = cur_pos();
   BoxExpr cond = QUARN_TRY(parse_cond_expr());
@@ -479,7 +480,7 @@ PResult<BoxExpr> Parser::parse_unary_expr() {
       u.arg = std::move(arg);
       return box_expr(ast::Expr(std::move(u)));
     }
-    if (is_kw(Keyword::Await)) return parse_await_expr(std::nullopt);
+    if (is_kw(Keyword::Await) && !await_is_ident()) return parse_await_expr(std::nullopt);
     BoxExpr e = QUARN_TRY(parse_lhs_expr());
     if (e->is_arrow()) return e;
     c = cur_token();
@@ -500,6 +501,64 @@ PResult<BoxExpr> Parser::parse_unary_expr() {
   });
 }
 
+// Whether the keyword await at the current token is a name. In module code
+// and async functions it never is. In a script outside async functions it is,
+// unless a token follows on its line that can start an operand but cannot
+// continue a name ("await x"; reported where it is parsed). A text that may be
+// a module reads it at the top level as a module would wherever an operand
+// follows ("await (x)" makes a module), and elsewhere as a script would.
+bool Parser::await_is_ident() {
+  const ParseContext& c = ctx();
+  if (c.in_async || c.in_static_block || c.module_code) return false;
+  const bool top_level_module = c.may_be_module && !c.in_function;
+  const Token* p = peek_token();
+  if (!p || has_line_break_before_peeked()) return true;
+  switch (p->type()) {
+    case TokenType::Word: {
+      WordKind w = p->word_kind();
+      if (w.is_keyword(Keyword::In) || w.is_keyword(Keyword::InstanceOf) ||
+          w.is_known(ContextualWord::Of))
+        return true;
+      if (ts() && (w.is_known(ContextualWord::As) || w.is_known(ContextualWord::Satisfies)))
+        return true;
+      return false;
+    }
+    case TokenType::Str:
+    case TokenType::Num:
+    case TokenType::BigInt:
+    case TokenType::Regex:
+    case TokenType::LBrace:
+    case TokenType::Tilde:
+    case TokenType::Hash:
+    case TokenType::At:
+    case TokenType::JSXTagStart:
+    case TokenType::Error:
+      return false;
+    case TokenType::Bang:
+      return ts() && !top_level_module;
+    case TokenType::LParen:
+    case TokenType::LBracket:
+    case TokenType::BackQuote:
+    case TokenType::PlusPlus:
+    case TokenType::MinusMinus:
+      return !top_level_module;
+    case TokenType::BinOp:
+      switch (p->bin_op()) {
+        case BinOpToken::Add:
+        case BinOpToken::Sub:
+        case BinOpToken::Div:
+        case BinOpToken::Lt:
+          return !top_level_module;
+        default:
+          return true;
+      }
+    case TokenType::AssignOp:
+      return !top_level_module || p->assign_op() != AssignOp::DivAssign;
+    default:
+      return true;
+  }
+}
+
 PResult<BoxExpr> Parser::parse_await_expr(std::optional<BytePos> start_opt) {
   BytePos start;
   if (start_opt) {
@@ -510,18 +569,25 @@ PResult<BoxExpr> Parser::parse_await_expr(std::optional<BytePos> start_opt) {
   }
   if (is_bin(BinOpToken::Mul)) return fail(cur_span(), K::AwaitStar);
   Span span = span_from(start);
-  if (!ctx().in_async &&
-      (is(TokenType::RParen) || is(TokenType::RBracket) || is(TokenType::Comma) || is_semi())) {
-    // A top-level await already made the text a module (found_module_item):
-    // "await" alone is no identifier there either.
-    if (ctx().module_code || (ctx().may_be_module && state_.found_module_item))
-      emit_err(span, K::InvalidIdentInAsync);
+  // In module code an operand may follow on the next line.
+  const bool ends = is(TokenType::RParen) || is(TokenType::RBracket) || is(TokenType::Comma) ||
+                    !cur_token() || is(TokenType::Semi) || is(TokenType::RBrace) ||
+                    (!ctx().module_code && is_semi());
+  if (!ctx().in_async && ends) {
+    if (ctx().module_code) emit_err(span, K::InvalidIdentInAsync);
     return ident_expr(make_ident(span, cached_await_atom()));
   }
-  if (ctx().in_function && !ctx().in_async)
+  if (ctx().in_function && !ctx().in_async) {
     emit_err(cur_span(), K::AwaitInFunction);
-  else if (ctx().in_parameters && !ctx().in_function)
+  } else if (ctx().in_parameters && !ctx().in_function) {
     emit_err(span, K::AwaitParamInAsync);
+  } else if (!ctx().in_async && !ctx().in_static_block) {
+    // A top-level await: module syntax.
+    if (ctx().may_be_module)
+      state_.found_module_item = true;
+    else
+      emit_err(span, K::TopLevelAwaitInScript);
+  }
   BoxExpr arg = QUARN_TRY(parse_unary_expr());
   ast::AwaitExpr a;
   a.span = span_from(start);

@@ -200,7 +200,7 @@ void Parser::restore(Checkpoint&& cp) {
   prev_span_ = cp.prev_span;
   // Labels are pushed and popped around their statement, so an attempt
   // leaves at most its own behind.
-  if (state_.labels.size() > cp.labels_len) state_.labels.resize(cp.labels_len);
+  state_.labels.truncate(cp.labels_len);
   state_.potential_arrow_start = cp.potential_arrow_start;
   state_.trailing_commas.rollback(cp.trailing_commas_mark);
   state_.found_module_item = cp.found_module_item;
@@ -412,6 +412,10 @@ PResult<ast::Ident> Parser::parse_checked_ident(bool yield_allowed, bool await_a
   } else {
     return fail(span, K::ExpectedIdent);
   }
+  // A name await decides a text that may be a module: it is a script, or
+  // the name is an error.
+  if (sym == cached_await_atom() && ctx().may_be_module && !ctx().module_code && !ctx().in_declare)
+    strict_word(sym);
   return make_ident(span_from(start), sym);
 }
 

@@ -65,8 +65,33 @@ class TrailingCommas {
   std::vector<Undo> log_;
 };
 
+// The labels in scope: a stack (checkpoints keep its length) and a count by
+// name, so deep nests of labels stay linear.
+class LabelSet {
+ public:
+  bool contains(Atom a) const { return counts_.contains(a); }
+  void push(Atom a) {
+    stack_.push_back(a);
+    ++counts_[a];
+  }
+  // Labels are pushed and popped around their statement: the newest goes.
+  void pop(Atom) { truncate(stack_.size() - 1); }
+  size_t size() const { return stack_.size(); }
+  void truncate(size_t n) {
+    while (stack_.size() > n) {
+      auto it = counts_.find(stack_.back());
+      if (--it->second == 0) counts_.erase(it);
+      stack_.pop_back();
+    }
+  }
+
+ private:
+  std::vector<Atom> stack_;
+  absl::flat_hash_map<Atom, uint32_t> counts_;
+};
+
 struct ParserState {
-  std::vector<Atom> labels;
+  LabelSet labels;
   std::optional<BytePos> potential_arrow_start;
   TrailingCommas trailing_commas;
   bool found_module_item = false;
@@ -325,6 +350,7 @@ class Parser {
   PResult<BoxExpr> parse_bin_op_recursively(BoxExpr left, uint8_t min_prec);
   PResult<BoxExpr> parse_unary_expr();
   PResult<BoxExpr> parse_await_expr(std::optional<BytePos> start);
+  bool await_is_ident();
   PResult<BoxExpr> parse_lhs_expr();
   PResult<BoxExpr> parse_new_or_member_expr();
   PResult<BoxExpr> parse_subscripts(ast::Callee callee, bool no_call, bool no_computed_member);
@@ -388,7 +414,8 @@ class Parser {
   PResult<ast::Stmt> parse_switch_stmt();
   PResult<ast::Stmt> parse_try_stmt();
   PResult<ast::Box<ast::VarDecl>> parse_var_stmt(bool for_loop);
-  PResult<ast::VarDeclarator> parse_var_declarator(bool for_loop, ast::VarDeclKind kind);
+  PResult<ast::VarDeclarator> parse_var_declarator(bool for_loop, ast::VarDeclKind kind,
+                                                   bool using_decl = false);
   PResult<ast::Box<ast::UsingDecl>> parse_using_decl(BytePos start, bool is_await, bool for_loop);
   PResult<ast::Stmt> parse_expr_stmt(BytePos start, BoxExpr expr);
   bool is_using_decl_start();

@@ -144,15 +144,15 @@ bool Parser::is_using_decl_start() {
 
 PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl, bool top_level,
                                                ast::Vec<ast::Decorator> decorators) {
-  if (top_level && is_kw(Keyword::Await)) {
-    state_.found_module_item = true;
-    if (!ctx().may_be_module) emit_err(cur_span(), K::TopLevelAwaitInScript);
+  if (top_level && is_kw(Keyword::Await) && !await_is_ident()) {
     std::optional<BytePos> await_pos;
     const Token* p = peek_token();
     if (p && p->type() == TokenType::Word && p->word_kind().is_known(ContextualWord::Using)) {
       await_pos = cur_pos();
       QUARN_TRY(bump_required());
       if (is_using_decl_start()) {
+        state_.found_module_item = true;
+        if (!ctx().may_be_module) emit_err(prev_span_, K::TopLevelAwaitInScript);
         auto u = QUARN_TRY(parse_using_decl(*await_pos, true, false));
         return decl_stmt(ast::Decl(std::move(u)));
       }
@@ -362,9 +362,7 @@ PResult<ast::Stmt> Parser::parse_break_continue(bool is_break) {
     QUARN_TRY(expect_semi());
   }
   Span span = span_from(start);
-  auto known = [&](const ast::Ident& l) {
-    return std::find(state_.labels.begin(), state_.labels.end(), l.sym) != state_.labels.end();
-  };
+  auto known = [&](const ast::Ident& l) { return state_.labels.contains(l.sym); };
   if (is_break) {
     if (label && !known(*label))
       emit_err(span, K::TS1116);
@@ -593,11 +591,10 @@ PResult<ast::Stmt> Parser::parse_labelled_stmt(ast::Ident label) {
   c.break_allowed = true;
   c.using_allowed = false;
   CtxGuard g(this, c);
-  std::vector<ParseError> dups;
-  for (Atom l : state_.labels)
-    if (l == label.sym)
-      dups.push_back(new_parse_error(label.span, SyntaxError::with_atom(K::DuplicateLabel, l)));
-  state_.labels.push_back(label.sym);
+  std::optional<ParseError> dup;
+  if (state_.labels.contains(label.sym))
+    dup = new_parse_error(label.span, SyntaxError::with_atom(K::DuplicateLabel, label.sym));
+  state_.labels.push(label.sym);
   auto body_r = [&]() -> PResult<ast::Stmt> {
     if (is_kw(Keyword::Function)) {
       ast::Decl d = QUARN_TRY(parse_fn_decl(cur_pos(), false, {}));
@@ -610,10 +607,9 @@ PResult<ast::Stmt> Parser::parse_labelled_stmt(ast::Ident label) {
     }
     return parse_stmt(false);
   }();
-  auto it = std::find(state_.labels.begin(), state_.labels.end(), label.sym);
-  if (it != state_.labels.end()) state_.labels.erase(it);
+  state_.labels.pop(label.sym);
   if (body_r.is_err()) return Err{std::move(body_r).error()};
-  for (auto& e : dups) emit_error(std::move(e));
+  if (dup) emit_error(std::move(*dup));
   ast::LabeledStmt ls;
   ls.span = Span(label.span.lo, prev_span_.hi);
   ls.label = std::move(label);
@@ -762,6 +758,15 @@ PResult<ast::Stmt> Parser::parse_for_stmt() {
     }
     case HeadKind::Of: {
       ast::ForOfStmt f;
+      // Outside async functions a for await is top-level await: module syntax.
+      if (await_span && !ctx().in_async && !ctx().in_static_block) {
+        if (ctx().in_function)
+          emit_err(*await_span, K::AwaitInFunction);
+        else if (ctx().may_be_module)
+          state_.found_module_item = true;
+        else
+          emit_err(*await_span, K::TopLevelAwaitInScript);
+      }
       f.span = span;
       f.is_await = await_span.has_value();
       f.left = std::move(left);
@@ -910,7 +915,8 @@ PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt(bool for_loop) {
   return ast::Box<ast::VarDecl>(std::move(decl));
 }
 
-PResult<ast::VarDeclarator> Parser::parse_var_declarator(bool for_loop, ast::VarDeclKind kind) {
+PResult<ast::VarDeclarator> Parser::parse_var_declarator(bool for_loop, ast::VarDeclKind kind,
+                                                         bool using_decl) {
   BytePos start = cur_pos();
   ast::Pat name = QUARN_TRY(parse_binding_pat_or_ident(kind != ast::VarDeclKind::Var));
   ast::VarDeclarator d;
@@ -924,7 +930,8 @@ PResult<ast::VarDeclarator> Parser::parse_var_declarator(bool for_loop, ast::Var
   } else if (eat_assign_eq()) {
     d.init = QUARN_TRY(parse_assignment_expr());
   } else if (!ctx().in_declare) {
-    if (kind == ast::VarDeclKind::Const && ctx().strict)
+    // Sloppy scripts too: the printed text may be read as a module.
+    if (kind == ast::VarDeclKind::Const && !using_decl && (name.is_ident() || ctx().strict))
       emit_err(span_from(start), K::ConstDeclarationsRequireInitialization);
     else if (!name.is_ident())
       return fail(span_from(start), K::PatVarWithoutInit);
@@ -948,7 +955,7 @@ PResult<ast::Box<ast::UsingDecl>> Parser::parse_using_decl(BytePos start, bool i
       break;
     }
     first = false;
-    decls.push_back(QUARN_TRY(parse_var_declarator(for_loop, ast::VarDeclKind::Const)));
+    decls.push_back(QUARN_TRY(parse_var_declarator(for_loop, ast::VarDeclKind::Const, true)));
   }
   u.decls = decls.finish();
   Span span = span_from(start);

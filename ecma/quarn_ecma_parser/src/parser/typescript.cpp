@@ -984,6 +984,39 @@ class TsGrammar {
     return box_type(ast::TsType(std::move(q)));
   }
 
+  // `{ with: { "resolution-mode": "import" } }` (or `assert:`), kept as the
+  // object literal it is written as.
+  PResult<ast::Box<ast::ObjectLit>> parse_import_type_attributes() {
+    if (!p.is(TokenType::LBrace)) return p.unexpected("{");
+    BytePos start = p.cur_pos();
+    BoxExpr obj;
+    {
+      ParseContext c = p.ctx();
+      c.in_type = false;
+      Parser::CtxGuard g(&p, c);
+      obj = QUARN_TRY(p.parse_object_lit());
+    }
+    auto is_name = [](const ast::PropName& k, std::string_view a, std::string_view b = {}) {
+      if (k.is_ident()) return k.as_ident().sym == a || (!b.empty() && k.as_ident().sym == b);
+      return false;
+    };
+    const ast::ObjectLit& o = obj->as_object();
+    bool ok = o.props.size() == 1 && o.props[0].is_prop() && o.props[0].as_prop()->is_key_value();
+    if (ok) {
+      const ast::KeyValueProp& kv = o.props[0].as_prop()->as_key_value();
+      ok = is_name(kv.key, "with", "assert") && kv.value->is_object();
+      if (ok)
+        for (const auto& a : kv.value->as_object().props)
+          ok = ok && a.is_prop() && a.as_prop()->is_key_value() &&
+               (a.as_prop()->as_key_value().key.is_ident() ||
+                a.as_prop()->as_key_value().key.is_str());
+    }
+    if (!ok)
+      return p.fail(p.span_from(start),
+                    SyntaxError::unexpected("{", "import attributes `{ with: { ... } }`"));
+    return ast::Box<ast::ObjectLit>(std::move(obj->as_object()));
+  }
+
   PResult<ast::TsImportType> parse_import_type() {
     BytePos start = p.cur_pos();
     p.bump();
@@ -998,6 +1031,10 @@ class TsGrammar {
       p.bump();
       p.emit_err(s, K::TS1141);
       it.arg = ast::Str(s, Atom(""), Atom("\"\""));
+    }
+    if (p.eat(TokenType::Comma) && !p.is(TokenType::RParen)) {
+      it.attributes = QUARN_TRY(parse_import_type_attributes());
+      p.eat(TokenType::Comma);
     }
     QUARN_TRY(p.expect(TokenType::RParen));
     if (p.eat(TokenType::Dot)) it.qualifier = QUARN_TRY(parse_entity_name(false));
@@ -1450,7 +1487,7 @@ class TsGrammar {
       ParseContext c = p.ctx();
       c.in_type = false;
       Parser::CtxGuard g(&p, c);
-      std::vector<Atom> labels = std::exchange(p.state().labels, {});
+      LabelSet labels = std::exchange(p.state().labels, {});
       // Namespaces nest through module items, which bypass the statement guard.
       auto items =
           ensure_sufficient_stack([&] { return p.parse_module_items(false, TokenType::RBrace); });

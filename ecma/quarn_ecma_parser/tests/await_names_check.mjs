@@ -1,0 +1,167 @@
+// await as a name and as an operator, by cause, with Node.js as the oracle.
+// Each input is parsed as a script, a module or a program (kind unknown) and
+// printed readable and minified; Node.js must accept input and print in the
+// kind the parse chose, both must log the same, and printing the print in that
+// kind must give it back. Rejected inputs must fail in the parser and in Node.
+// Usage: node --experimental-vm-modules await_names_check.mjs ROUNDTRIP
+import { execFileSync } from "node:child_process";
+import vm from "node:vm";
+
+const [roundtrip] = process.argv.slice(2);
+
+// as: how the parser is asked (script, module, program); kind: what a program
+// must turn out to be (the same as `as` otherwise). run: log the same.
+const groups = {
+  "a name in scripts": [
+    { as: "script", run: true, src: "var await = 3; log(await);" },
+    { as: "script", run: true, src: "var await = 6; log(await / 2 / 3);" },
+    { as: "script", run: true, src: "var await = 1, co = 8; log(await\n>>> co, await >>> 1);" },
+    { as: "script", run: true, src: "var await = 1; await++; log(await);" },
+    { as: "script", run: true, src: "var await = 1, e = 1; await\n++e; log(await, e);" },
+    { as: "script", run: true, src: "var await = 2, tN = 1; log(+-+await\n+-tN);" },
+    { as: "script", run: true, src: "function await(x) { return x + 1; } log(await\n(1), await(2));" },
+    { as: "script", run: true, src: "var await = [5]; log(await[0], await\n[0]);" },
+    { as: "script", run: true, src: "function f() { var await = 4; return await + 1; } log(f());" },
+    { as: "script", run: true, src: "var f = await => await * 2; log(f(3));" },
+    { as: "script", run: true, src: "for (await of [7]); log(await);" },
+    { as: "script", run: true, src: "'use strict'; var await = 9; log(await);" },
+    { as: "script", run: true, src: "await: for (;;) break await; log(1);" },
+  ],
+  "escaped await": [
+    { as: "script", run: true, src: "var \\u0061wait = 1; log(\\u0061wait, aw\\u0061it, a\\u0077ait);" },
+    { as: "program", kind: "script", run: true, src: "var \\u0061wait = 2; log(aw\\u0061it);" },
+    { as: "script", run: true, src: "var await = 2; a\\u0077ait\n+1; log(await);" },
+    { as: "script", run: true, src: "async function f() { return 1; } var await = f; await().then(log);" },
+  ],
+  "what a program is": [
+    { as: "program", kind: "script", run: true, src: "var await = 5; await;\nlog(await);" },
+    { as: "program", kind: "script", run: true, src: "var await = 5, x = 1; log(await\n+x);" },
+    { as: "program", kind: "script", run: true, src: "function f() { var await = 1; return await; } log(f());" },
+    { as: "program", kind: "module", run: true, src: "log(await 1);" },
+    { as: "program", kind: "module", run: true, src: "var x = 2; await (x); log(x);" },
+    { as: "program", kind: "module", run: true, src: "var x = 3; await +x; log(x);" },
+    { as: "program", kind: "module", run: true, src: "var y = 2; log(await [y][0]);" },
+    { as: "program", kind: "module", run: true, src: "for await (const x of [1, 2]) log(x);" },
+  ],
+  "module code": [
+    { as: "module", run: true, src: "log(await\n1);" },
+    { as: "module", run: true, src: "async function f() { return await\n2; } f().then(log);" },
+  ],
+};
+
+const rejected = [
+  { as: "program", src: "a\\u0077ait x" },
+  { as: "module", src: "a\\u0077ait x" },
+  { as: "program", src: "a\\u0077ait{}" },
+  { as: "program", src: "import x from 'y'; var \\u0061wait;" },
+  { as: "program", src: "await 1; var await;" },
+  { as: "module", src: "var await;" },
+  { as: "module", src: "f(await);" },
+  { as: "script", src: "x = await y;" },
+  { as: "script", src: "function f() { await x; }" },
+  { as: "script", src: "const x;" },
+  { as: "program", src: "await 1; const x;" },
+  { as: "script", src: "for await (x of y);" },
+  { as: "program", src: "function f() { for await (x of y); }" },
+];
+
+function print(as, src, minify) {
+  const args = as === "program" ? [] : [`--${as}`];
+  if (minify) args.push("--minify");
+  args.push("-");
+  return execFileSync(roundtrip, args, { input: src, encoding: "utf8", stdio: ["pipe", "pipe", "pipe"] });
+}
+
+// What the text logs run as a script or a module; throws when Node rejects it.
+async function run(kind, src) {
+  const lines = [];
+  const context = vm.createContext({ log: (...a) => lines.push(a.map(String).join(" ")) });
+  if (kind === "script") {
+    new vm.Script(src).runInContext(context);
+  } else {
+    const m = new vm.SourceTextModule(src, { context });
+    await m.link(() => {
+      throw new Error("no imports here");
+    });
+    await m.evaluate();
+  }
+  await new Promise((r) => setTimeout(r, 0));
+  return lines.join("\n");
+}
+
+function nodeAccepts(kind, src) {
+  try {
+    if (kind === "script") new vm.Script(src);
+    else new vm.SourceTextModule(src);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+let failures = 0;
+let checked = 0;
+const fail = (group, c, what) => {
+  ++failures;
+  console.log(`FAIL [${group}] ${JSON.stringify(c.src)}: ${what}`);
+};
+
+for (const [group, cases] of Object.entries(groups)) {
+  for (const c of cases) {
+    ++checked;
+    const kind = c.kind || c.as;
+    if (!nodeAccepts(kind, c.src)) {
+      fail(group, c, `Node.js rejects the input as a ${kind}`);
+      continue;
+    }
+    for (const minify of [false, true]) {
+      const style = minify ? "minified" : "readable";
+      let out, again;
+      try {
+        out = print(c.as, c.src, minify);
+      } catch (e) {
+        fail(group, c, `${style} print failed: ${e.stderr || e.message}`);
+        continue;
+      }
+      try {
+        again = print(kind, out, minify);
+      } catch (e) {
+        fail(group, c, `${style} print ${JSON.stringify(out)} does not parse as a ${kind}: ${e.stderr || e.message}`);
+        continue;
+      }
+      if (again !== out) fail(group, c, `${style} print is unstable as a ${kind}: ${JSON.stringify(out)} then ${JSON.stringify(again)}`);
+      if (c.as === "program") {
+        // The program's print is the print of the kind it chose.
+        let asKind;
+        try {
+          asKind = print(kind, c.src, minify);
+        } catch (e) {
+          asKind = `an error: ${e.stderr || e.message}`;
+        }
+        if (asKind !== out) fail(group, c, `${style} print ${JSON.stringify(out)} is not its print as a ${kind}, ${JSON.stringify(asKind)}`);
+      }
+      if (!nodeAccepts(kind, out)) fail(group, c, `Node.js rejects the ${style} print ${JSON.stringify(out)} as a ${kind}`);
+      if (c.run) {
+        const want = await run(kind, c.src);
+        let got;
+        try {
+          got = await run(kind, out);
+        } catch (e) {
+          got = `throws ${e}`;
+        }
+        if (got !== want) fail(group, c, `${style} print ${JSON.stringify(out)} logs ${JSON.stringify(got)}, the input ${JSON.stringify(want)}`);
+      }
+    }
+  }
+}
+for (const c of rejected) {
+  ++checked;
+  const kinds = c.as === "program" ? ["script", "module"] : [c.as];
+  if (kinds.some((k) => nodeAccepts(k, c.src))) fail("rejected", c, "Node.js accepts it");
+  try {
+    const out = print(c.as, c.src, false);
+    fail("rejected", c, `accepted, printed ${JSON.stringify(out)}`);
+  } catch {}
+}
+console.log(`checked ${checked} inputs, ${failures} failures`);
+process.exit(failures ? 1 : 0);

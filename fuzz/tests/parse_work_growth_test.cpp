@@ -1,0 +1,122 @@
+// Shapes whose parse once took quadratic time: eight times the input must cost
+// about eight times the work. Work is counted in instructions retired by this
+// thread in user space, nearly the same in every run; where the processor has
+// no such counter (virtual machines), in this thread's processor time, the
+// least of a few runs. Either way only the ratio is checked: linear is 8,
+// quadratic 64.
+#include <gtest/gtest.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quarn/common/file_name.h"
+#include "quarn/common/source_map.h"
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/parser/parser.h"
+#include "robust_support.h"
+
+namespace quarn::robustness {
+namespace {
+
+class WorkCounter {
+ public:
+  WorkCounter() {
+    perf_event_attr attr{};
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.size = sizeof(attr);
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.disabled = 1;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+  }
+  ~WorkCounter() {
+    if (fd_ >= 0) close(fd_);
+  }
+  template <class F>
+  std::optional<uint64_t> count(F&& f) {
+    if (fd_ < 0) {
+      uint64_t best = UINT64_MAX;
+      for (int i = 0; i < 3; ++i) {
+        uint64_t t0 = thread_ns();
+        f();
+        best = std::min(best, thread_ns() - t0);
+      }
+      return best;
+    }
+    ioctl(fd_, PERF_EVENT_IOC_RESET, 0);
+    ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0);
+    f();
+    ioctl(fd_, PERF_EVENT_IOC_DISABLE, 0);
+    uint64_t n = 0;
+    if (read(fd_, &n, sizeof(n)) != sizeof(n)) return std::nullopt;
+    return n;
+  }
+
+ private:
+  // User time only: page faults of fresh memory are not the parser's work.
+  static uint64_t thread_ns() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return static_cast<uint64_t>(u.ru_utime.tv_sec) * 1000000000u +
+           static_cast<uint64_t>(u.ru_utime.tv_usec) * 1000u;
+  }
+  int fd_ = -1;
+};
+
+struct Shape {
+  const char* name;
+  bool ts;
+  std::string (*make)(size_t n);
+};
+
+std::string nested_labels(size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += "l" + std::to_string(i) + ":";
+  return out + ";";
+}
+
+const Shape kShapes[] = {
+    {"nested distinct labels", false, nested_labels},
+    {"nested distinct labels (ts)", true, nested_labels},
+};
+
+// Parses the text as a program; the tree is freed with its arena.
+void parse(const std::string& text, bool ts) {
+  SourceMap cm;
+  auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::real("in")), text);
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  std::vector<ecma::ParseError> errors;
+  auto r = ecma::parse_file_as_program(*file, ts ? Syntax::make_ts({}) : Syntax::make_es({}),
+                                       EsVersion::EsNext, nullptr, errors);
+  EXPECT_TRUE(r.is_ok() && errors.empty());
+}
+
+TEST(ParseGrowth, QuadraticShapesAreLinear) {
+  WorkCounter counter;
+  for (const Shape& s : kShapes) {
+    SCOPED_TRACE(s.name);
+    std::string small = s.make(10000), large = s.make(80000);
+    parse(small, s.ts);  // warm caches and interned atoms
+    auto a = counter.count([&] { parse(small, s.ts); });
+    auto b = counter.count([&] { parse(large, s.ts); });
+    ASSERT_TRUE(a && b && *a > 0);
+    double ratio = static_cast<double>(*b) / static_cast<double>(*a);
+    // Linear is 8 (plus the longer labels' digits); quadratic would be 64.
+    EXPECT_LT(ratio, 24.0) << *a << " then " << *b;
+  }
+}
+
+}  // namespace
+}  // namespace quarn::robustness
