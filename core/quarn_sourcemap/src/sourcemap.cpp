@@ -1,6 +1,7 @@
 #include "quarn/sourcemap/sourcemap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "quarn/common/json.h"
@@ -93,13 +94,15 @@ Result<std::vector<Token>, Error> decode_mappings(std::string_view mappings, siz
   tokens.reserve(std::count(mappings.begin(), mappings.end(), ';') +
                  std::count(mappings.begin(), mappings.end(), ',') + 10);
   std::vector<int64_t> nums;
-  uint32_t dst_line = 0, src_id = 0, src_line = 0, src_col = 0, name_id = 0;
+  uint32_t dst_line = 0, src_id = 0, name_id = 0;
+  int64_t src_line = 0, src_col = 0;
+  bool sorted = true;
   size_t line_start = 0;
   while (line_start <= mappings.size()) {
     size_t line_end = mappings.find(';', line_start);
     if (line_end == std::string_view::npos) line_end = mappings.size();
     std::string_view line = mappings.substr(line_start, line_end - line_start);
-    uint32_t dst_col = 0;
+    int64_t dst_col = 0;
     size_t seg_start = 0;
     while (seg_start <= line.size()) {
       size_t seg_end = line.find(',', seg_start);
@@ -108,11 +111,17 @@ Result<std::vector<Token>, Error> decode_mappings(std::string_view mappings, siz
       seg_start = seg_end + 1;
       if (seg.empty()) continue;
       QUARN_TRY(decode_vlq_segment(seg, nums));
-      // Sums wrap in 32 bits, so a negative running index fails the range checks.
-      dst_col += static_cast<uint32_t>(nums[0]);
+      // Index sums wrap in 32 bits, so a negative running index fails the
+      // range checks; lines and columns are checked for sign and size.
+      dst_col += nums[0];
+      if (dst_col < 0 || dst_col > UINT32_MAX)
+        return Err{Error("invalid mapping: generated column out of range")};
       Token t;
       t.dst_line = dst_line;
-      t.dst_col = dst_col;
+      t.dst_col = static_cast<uint32_t>(dst_col);
+      if (!tokens.empty() && tokens.back().dst_line == dst_line &&
+          tokens.back().dst_col > t.dst_col)
+        sorted = false;
       if (nums.size() != 1) {
         if (nums.size() != 4 && nums.size() != 5)
           return Err{Error("invalid vlq segment size; expected 4 or 5, got " +
@@ -120,11 +129,13 @@ Result<std::vector<Token>, Error> decode_mappings(std::string_view mappings, siz
         src_id += static_cast<uint32_t>(nums[1]);
         if (src_id >= source_count)
           return Err{Error("invalid source reference: " + std::to_string(src_id))};
-        src_line += static_cast<uint32_t>(nums[2]);
-        src_col += static_cast<uint32_t>(nums[3]);
+        src_line += nums[2];
+        src_col += nums[3];
+        if (src_line < 0 || src_line > UINT32_MAX || src_col < 0 || src_col > UINT32_MAX)
+          return Err{Error("invalid mapping: original position out of range")};
         t.src_id = src_id;
-        t.src_line = src_line;
-        t.src_col = src_col;
+        t.src_line = static_cast<uint32_t>(src_line);
+        t.src_col = static_cast<uint32_t>(src_col);
         if (nums.size() == 5) {
           name_id += static_cast<uint32_t>(nums[4]);
           if (name_id >= name_count)
@@ -137,6 +148,11 @@ Result<std::vector<Token>, Error> decode_mappings(std::string_view mappings, siz
     ++dst_line;
     line_start = line_end + 1;
   }
+  // Segments of a line may come in any column order; lookups need them sorted.
+  if (!sorted)
+    std::stable_sort(tokens.begin(), tokens.end(), [](const Token& a, const Token& b) {
+      return std::pair{a.dst_line, a.dst_col} < std::pair{b.dst_line, b.dst_col};
+    });
   return tokens;
 }
 

@@ -64,6 +64,9 @@ TEST(Mappings, DecodeChecks) {
       {"AAAAAA", 1, 1, "invalid vlq segment size; expected 4 or 5, got 6", 0},
       {"ACAA", 1, 0, "invalid source reference: 1", 0},
       {"ADAA", 1, 0, "invalid source reference: 4294967295", 0},
+      {"H,C,S", 0, 0, "invalid mapping: generated column out of range", 0},
+      {"AAAA,CADA", 1, 0, "invalid mapping: original position out of range", 0},
+      {"AADA", 1, 0, "invalid mapping: original position out of range", 0},
   };
   for (auto c : cases) {
     auto r = decode_mappings(c.mappings, c.sources, c.names);
@@ -78,6 +81,14 @@ TEST(Mappings, DecodeChecks) {
   auto tokens = *decode_mappings("AAAA;;AACA", 1, 0);
   EXPECT_EQ(tokens[0], (Token{0, 0, 0, 0, 0, Token::kNone}));
   EXPECT_EQ(tokens[1], (Token{2, 0, 1, 0, 0, Token::kNone}));
+  // Columns out of order within a line: sorted, so every token is found at
+  // its own position.
+  SourceMap map;
+  map.tokens = *decode_mappings("K,H,C", 0, 0);
+  ASSERT_EQ(map.tokens.size(), 3u);
+  EXPECT_EQ(map.tokens[0].dst_col, 2u);
+  EXPECT_EQ(map.tokens[2].dst_col, 5u);
+  for (const Token& t : map.tokens) EXPECT_EQ(map.lookup_token(t.dst_line, t.dst_col), &t);
 }
 
 TEST(SourceMap, ReadWriteRoundTrip) {
