@@ -84,18 +84,45 @@ class Emitter {
   // ---- comments
   // The inline tests answer most positions without a call: they are exact
   // for this system's store.
+  // Every comment keyed before a position the emitter reaches is printed
+  // there, so a comment keyed at a token the tree does not record (a
+  // punctuator, a keyword) is printed before the next one it does record.
   void emit_leading_comments(BytePos pos, bool is_hi) {
     if (pos.value == 0) return;
     BytePos at = is_hi ? pos - 1 : pos;
+    flush_below(at.value + 1);
     if (leading_filter_.maybe(at)) emit_leading_comments_at(at);
   }
   void leading(BytePos pos) { emit_leading_comments(pos, false); }
   void emit_trailing_comments(BytePos pos, bool prefix_space) {
-    if (pos.value != 0 && trailing_filter_.maybe(pos)) emit_trailing_comments_at(pos, prefix_space);
+    if (pos.value == 0) return;
+    flush_below(pos.value);
+    if (trailing_filter_.maybe(pos)) emit_trailing_comments_at(pos, prefix_space);
   }
+  // Prints the comments keyed below `end`, in position order. Positions of
+  // generated nodes are left to their nodes.
+  void flush_below(uint32_t end) {
+    if (next_key_ < keys_.size() && keys_[next_key_] < end && end <= kGeneratedPos) [[unlikely]]
+      flush_slow(end);
+  }
+  // Before the closing token of a node: every comment inside the node.
+  void flush_inside(Span s) {
+    if (!s.is_dummy()) flush_below(s.hi.value);
+  }
+  void flush_all() { flush_slow(kGeneratedPos); }
+  // Comments keyed between two printed items of a statement or member list
+  // belong to items a pass removed: they are skipped, not flushed.
+  void skip_between(BytePos prev_hi, BytePos next_lo) {
+    if (prev_hi.value != 0 && next_key_ < keys_.size() && keys_[next_key_] < next_lo.value &&
+        next_lo.value < kGeneratedPos)
+      skip_slow(prev_hi.value, next_lo.value);
+  }
+  static constexpr uint32_t kGeneratedPos = 0xFFFEFFFFu;
   void trailing(BytePos pos) { emit_trailing_comments(pos, true); }
-  void write_comment(const Comment& c);
+  void write_comment(const Comment& c, bool prefix_space = false);
   bool has_line_break_comment(BytePos pos) const;
+  // Whether a comment still to be flushed below `pos` breaks the line.
+  bool line_break_comment_below(BytePos pos) const;
   bool has_comment_before_close(Span span) const;
   bool expr_has_leading_comment(const Expr& e) const;
 
@@ -305,6 +332,12 @@ class Emitter {
     }
   };
   PositionFilter leading_filter_, trailing_filter_;
+  // The positions of source comments when the emission began, ascending, and
+  // the first of them not yet flushed.
+  std::vector<uint32_t> keys_;
+  size_t next_key_ = 0;
+  void skip_slow(uint32_t prev_hi, uint32_t next_lo);
+  void flush_slow(uint32_t end);
   void build_comment_filters();
   void emit_leading_comments_at(BytePos at);
   void emit_trailing_comments_at(BytePos pos, bool prefix_space);
@@ -349,9 +382,16 @@ void Emitter::emit_list(Span parent, const Items* items, uint32_t format, EmitIt
   bool empty = !items || items->empty();
   if (empty) {
     if (format & lf::SkipIfEmpty) return;
-    if (format & lf::BreakLines)
+    if (format & lf::BreakLines) {
       line();
-    else if ((format & lf::SpaceInsideBrackets) && !(format & lf::NoSpaceWhenEmpty))
+      // Comments alone inside the brackets go on the items' level.
+      if ((format & lf::IndentItems) && !cfg.minify && next_key_ < keys_.size() &&
+          keys_[next_key_] < parent.hi.value) {
+        wr.increase_indent();
+        flush_inside(parent);
+        wr.decrease_indent();
+      }
+    } else if ((format & lf::SpaceInsideBrackets) && !(format & lf::NoSpaceWhenEmpty))
       soft_space();
     return;
   }
@@ -399,7 +439,10 @@ void Emitter::emit_list(Span parent, const Items* items, uint32_t format, EmitIt
     punct(",");
     soft_space();
   }
-  if (indent) wr.decrease_indent();
+  if (indent) {
+    flush_inside(parent);
+    wr.decrease_indent();
+  }
   if (((format & lf::BreakLines) && !(format & lf::NoClosingLineBreak)) ||
       ((format & lf::BreakLinesNonEmpty) && !(format & lf::BreakLines)))
     line();

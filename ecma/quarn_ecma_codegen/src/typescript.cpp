@@ -807,6 +807,7 @@ void Emitter::emit_ts_module_block(const TsModuleBlock& b) {
         b.span, &b.body, lf::BreakLines | lf::NoClosingLineBreak,
         [&](const ModuleItem& item) { emit_module_item(item, past_prologue); },
         [](const ModuleItem& item) { return span_of(item).hi; });
+    flush_inside(b.span);
   });
   wr.decrease_indent();
   punct("}");
