@@ -448,7 +448,7 @@ void Emitter::emit_import_decl(const ImportDecl& n) {
   }
   emit_str_lit(*n.src);
   emit_import_attrs(n.with);
-  semi();
+  semi_of(n.span);
   mark_hi(n.span);
 }
 
@@ -524,7 +524,7 @@ void Emitter::emit_export_named(const NamedExport& n) {
     emit_str_lit(**n.src);
     emit_import_attrs(n.with);
   }
-  semi();
+  semi_of(n.span);
   mark_hi(n.span);
 }
 
@@ -545,7 +545,7 @@ void Emitter::emit_export_all(const ExportAll& n) {
   soft_space();
   emit_str_lit(*n.src);
   emit_import_attrs(n.with);
-  semi();
+  semi_of(n.span);
   mark_hi(n.span);
 }
 
@@ -588,7 +588,7 @@ void Emitter::emit_export_default_expr(const ExportDefaultExpr& n) {
   kw("default");
   word_space_before(*n.expr);
   emit_expr(*n.expr);
-  semi();
+  semi_of(n.span);
   mark_hi(n.span);
 }
 
@@ -2170,7 +2170,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       commit();
       leading(s.as_debugger().span.lo);
       wr.write_keyword(s.as_debugger().span, "debugger");
-      semi();
+      semi_of(s.as_debugger().span);
       return;
     case Stmt::Kind::With: {
       const WithStmt& w = s.as_with();
@@ -2192,7 +2192,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       mark_lo(r.span);
       kw("return");
       if (r.arg) emit_return_arg(**r.arg);
-      semi();
+      semi_of(r.span);
       return;
     }
     case Stmt::Kind::Labeled: {
@@ -2220,7 +2220,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
         hard_space();
         emit_ident(*label);
       }
-      semi();
+      semi_of(span);
       return;
     }
     case Stmt::Kind::If: {
@@ -2271,7 +2271,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       mark_lo(t.span);
       kw("throw");
       emit_return_arg(*t.arg);
-      semi();
+      semi_of(t.span);
       return;
     }
     case Stmt::Kind::Try: {
@@ -2388,7 +2388,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       const Decl& d = s.as_decl();
       if (d.is_var()) {
         emit_var_decl(*d.as_var());
-        semi();
+        semi_of(d.as_var()->span);
       } else {
         emit_decl(d);
       }
@@ -2399,7 +2399,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       const ExprStmt& e = s.as_expr();
       leading(e.span.lo);
       emit_expr(*e.expr);
-      semi();
+      semi_of(e.span);
       return;
     }
   }
@@ -2444,12 +2444,12 @@ void Emitter::emit_decl(const Decl& d) {
       return emit_fn_decl(d.as_fn());
     case Decl::Kind::Var:
       emit_var_decl(*d.as_var());
-      semi();
+      semi_of(d.as_var()->span);
       mark_hi(d.as_var()->span);
       return;
     case Decl::Kind::Using:
       emit_using_decl(*d.as_using());
-      semi();
+      semi_of(d.as_using()->span);
       return;
     case Decl::Kind::TsInterface:
       return emit_ts_interface_decl(*d.as_ts_interface());

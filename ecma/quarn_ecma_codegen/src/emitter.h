@@ -68,6 +68,11 @@ class Emitter {
     if (!cfg.minify) wr.write_space();
   }
   void semi() { wr.write_semi({}); }
+  // The ";" that ends a statement: comments before it print first.
+  void semi_of(Span s) {
+    flush_inside(s);
+    semi();
+  }
   void commit() { wr.commit_pending_semi(); }
   void mark(BytePos p) {
     if (p.value != 0) wr.add_srcmap(p);

@@ -745,7 +745,7 @@ void Emitter::emit_ts_type_alias_decl(const TsTypeAliasDecl& d) {
   punct("=");
   soft_space();
   emit_ts_type(*d.type_ann);
-  semi();
+  semi_of(d.span);
 }
 
 void Emitter::emit_ts_enum_decl(const TsEnumDecl& d) {
@@ -860,7 +860,7 @@ void Emitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d) {
     emit_str_lit(r.expr);
     punct(")");
   }
-  semi();
+  semi_of(d.span);
 }
 
 void Emitter::emit_ts_export_assignment(const TsExportAssignment& d) {
@@ -870,7 +870,7 @@ void Emitter::emit_ts_export_assignment(const TsExportAssignment& d) {
   punct("=");
   soft_space();
   emit_expr(*d.expr);
-  semi();
+  semi_of(d.span);
 }
 
 void Emitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d) {
@@ -882,7 +882,7 @@ void Emitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d) {
   kw("namespace");
   hard_space();
   emit_ident(d.id);
-  semi();
+  semi_of(d.span);
 }
 
 }  // namespace quarn::codegen
