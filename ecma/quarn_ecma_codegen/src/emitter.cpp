@@ -24,6 +24,7 @@ void Emitter::build_comment_filters() {
   if (!comments) {
     // Nothing to print: every test answers no.
     leading_filter_.mode = trailing_filter_.mode = PositionFilter::Exact;
+    next_pos_ = UINT32_MAX;
     return;
   }
   auto* store = dynamic_cast<SingleThreadedComments*>(comments);
@@ -72,17 +73,31 @@ void Emitter::build_comment_filters() {
       if (!list.empty() && pos.value != 0 && pos.value < kGeneratedPos) keys_.push_back(pos.value);
   std::sort(keys_.begin(), keys_.end());
   keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+  set_next_key(0);
+}
+
+void Emitter::leading_slow(BytePos at) {
+  flush_below(at.value + 1);
+  if (leading_filter_.maybe(at)) emit_leading_comments_at(at);
+}
+
+void Emitter::trailing_slow(BytePos pos, bool prefix_space) {
+  flush_below(pos.value);
+  if (trailing_filter_.maybe(pos)) emit_trailing_comments_at(pos, prefix_space);
 }
 
 void Emitter::skip_slow(uint32_t prev_hi, uint32_t next_lo) {
   flush_below(prev_hi + 1);
-  if (next_key_ < keys_.size() && keys_[next_key_] < next_lo)
-    next_key_ = std::lower_bound(keys_.begin() + next_key_, keys_.end(), next_lo) - keys_.begin();
+  if (next_key_ < keys_.size() && keys_[next_key_] < next_lo) {
+    skipped_ = true;
+    set_next_key(std::lower_bound(keys_.begin() + next_key_, keys_.end(), next_lo) - keys_.begin());
+  }
 }
 
 void Emitter::flush_slow(uint32_t end) {
   while (next_key_ < keys_.size() && keys_[next_key_] < end) {
-    BytePos at{keys_[next_key_++]};
+    BytePos at{keys_[next_key_]};
+    set_next_key(next_key_ + 1);
     // After the token that ends here, then before the one that starts here.
     if (trailing_filter_.maybe(at)) emit_trailing_comments_at(at, false);
     if (leading_filter_.maybe(at)) emit_leading_comments_at(at);

@@ -92,22 +92,22 @@ class Emitter {
   // Every comment keyed before a position the emitter reaches is printed
   // there, so a comment keyed at a token the tree does not record (a
   // punctuator, a keyword) is printed before the next one it does record.
-  void emit_leading_comments(BytePos pos, bool is_hi) {
-    if (pos.value == 0) return;
+  // Below next_pos_ no comment is left (for this system's store) unless
+  // some were skipped, so most calls end at one comparison.
+  [[gnu::always_inline]] void emit_leading_comments(BytePos pos, bool is_hi) {
     BytePos at = is_hi ? pos - 1 : pos;
-    flush_below(at.value + 1);
-    if (leading_filter_.maybe(at)) emit_leading_comments_at(at);
+    if ((at.value >= next_pos_ || skipped_) && pos.value != 0) [[unlikely]]
+      leading_slow(at);
   }
   void leading(BytePos pos) { emit_leading_comments(pos, false); }
-  void emit_trailing_comments(BytePos pos, bool prefix_space) {
-    if (pos.value == 0) return;
-    flush_below(pos.value);
-    if (trailing_filter_.maybe(pos)) emit_trailing_comments_at(pos, prefix_space);
+  [[gnu::always_inline]] void emit_trailing_comments(BytePos pos, bool prefix_space) {
+    if ((pos.value >= next_pos_ || skipped_) && pos.value != 0) [[unlikely]]
+      trailing_slow(pos, prefix_space);
   }
   // Prints the comments keyed below `end`, in position order. Positions of
   // generated nodes are left to their nodes.
-  void flush_below(uint32_t end) {
-    if (next_key_ < keys_.size() && keys_[next_key_] < end && end <= kGeneratedPos) [[unlikely]]
+  [[gnu::always_inline]] void flush_below(uint32_t end) {
+    if (end > next_pos_ && end <= kGeneratedPos) [[unlikely]]
       flush_slow(end);
   }
   // Before the closing token of a node: every comment inside the node.
@@ -118,8 +118,7 @@ class Emitter {
   // Comments keyed between two printed items of a statement or member list
   // belong to items a pass removed: they are skipped, not flushed.
   void skip_between(BytePos prev_hi, BytePos next_lo) {
-    if (prev_hi.value != 0 && next_key_ < keys_.size() && keys_[next_key_] < next_lo.value &&
-        next_lo.value < kGeneratedPos)
+    if (prev_hi.value != 0 && next_lo.value > next_pos_ && next_lo.value < kGeneratedPos)
       skip_slow(prev_hi.value, next_lo.value);
   }
   static constexpr uint32_t kGeneratedPos = 0xFFFEFFFFu;
@@ -341,6 +340,17 @@ class Emitter {
   // the first of them not yet flushed.
   std::vector<uint32_t> keys_;
   size_t next_key_ = 0;
+  // keys_[next_key_], kGeneratedPos past the last; 0 for other stores, whose
+  // positions are all asked.
+  uint32_t next_pos_ = 0;
+  // Set once comments were skipped: they stay in the store for their nodes.
+  bool skipped_ = false;
+  void set_next_key(size_t i) {
+    next_key_ = i;
+    next_pos_ = i < keys_.size() ? keys_[i] : kGeneratedPos;
+  }
+  void leading_slow(BytePos at);
+  void trailing_slow(BytePos pos, bool prefix_space);
   void skip_slow(uint32_t prev_hi, uint32_t next_lo);
   void flush_slow(uint32_t end);
   void build_comment_filters();
