@@ -160,6 +160,23 @@ const Group kGroups[] = {
       {"function f /* c4 */ () {}"},
       {"function f() {\n return ( // c\n a);\n}"},
       {"x = import(/* webpackChunkName: \"x\" */ \"./x\");"}}},
+    {"inside heads and modifiers",
+     {{"for (let i = 0 /* c */; i < n; i++) {}"},
+      {"x = { get /* c */ a() { return 1; } };"},
+      {"class A { static /* c */ async * m() {} }"},
+      {"x = a?./* c */b;"},
+      {"x = new /* c */ A();"},
+      {"import /* c */ x from \"y\";"},
+      {"export /* c */ default 1;"},
+      {"l: /* c */ for (;;) {}"},
+      {"do /* c */ x(); while (y) /* d */"},
+      {"x = (a) /* c */ => a;"},
+      {"x = async /* c */ (a) => a;"},
+      {"x = a // c\n(b);"},
+      {"x = function /* c */ () {};"},
+      {"x = y /* c */ ++;"},
+      {"function* g() { yield /* c */ a; }"},
+      {"x = { a /* c */: 1, [b /* d */]: 2 };"}}},
     {"empty statements", {{"x;\n/* c */\n/* d */\n;"}, {"a();\n;\n// c\n;\nb();"}}},
     {"minified bodies", {{"function f(a) {\n // c\n return a;\n}"}, {"{ // c\n}"}}},
     {"templates", {{"x = `a${b /* c */}d`;"}, {"x = `${/* c */ b}`;"}}},
@@ -182,6 +199,20 @@ const Group kTsGroups[] = {
       {"function f(a: string /* c */) {}"}}},
     {"declarations", {{"declare module \"m\" {\n // c\n}"}, {"namespace N {\n x; // c\n}"}}},
 };
+
+// JSX in TypeScript: "<//" would read as a closing tag.
+const Case kTsxCases[] = {
+    {"x = y as A<\n // c\n B\n>;"},
+    {"x = <a>{/* c */ x}</a>;"},
+    {"x = <a b=\"1\" // c\n />;"},
+    {"x = <a>t {/* c */}</a>;"},
+};
+
+TEST(CommentsKept, Tsx) {
+  TsSyntax tsx;
+  tsx.tsx = true;
+  for (const Case& c : kTsxCases) EXPECT_EQ(check(c.src, Syntax::make_ts(tsx)), "") << c.src;
+}
 
 TEST(CommentsKept, JavaScriptPositions) {
   for (const Group& g : kGroups)
