@@ -1544,11 +1544,13 @@ void Emitter::emit_member_prop(const MemberProp& p, bool second_dot, bool dot_co
     case MemberProp::Kind::Ident:
     case MemberProp::Kind::PrivateName: {
       BytePos start = p.is_ident() ? p.as_ident().span.lo : p.as_private_name().span.lo;
+      // Comments before a dot that stands right before the name; a flush
+      // here would also take those after a dot that ends a line.
       if (second_dot) {
-        if (dot_comments && start.value >= 2) leading(start - 2);
+        if (dot_comments && start.value >= 2) leading_if_any(start - 2);
         punct(".");
       }
-      if (dot_comments && start.value != 0) leading(start - 1);
+      if (dot_comments && start.value != 0) leading_if_any(start - 1);
       punct(".");
       if (p.is_ident())
         emit_ident_name(p.as_ident());

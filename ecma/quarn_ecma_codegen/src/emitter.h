@@ -87,8 +87,6 @@ class Emitter {
   }
 
   // ---- comments
-  // The inline tests answer most positions without a call: they are exact
-  // for this system's store.
   // Every comment keyed before a position the emitter reaches is printed
   // there, so a comment keyed at a token the tree does not record (a
   // punctuator, a keyword) is printed before the next one it does record.
@@ -100,6 +98,13 @@ class Emitter {
       leading_slow(at);
   }
   void leading(BytePos pos) { emit_leading_comments(pos, false); }
+  // The leading comments at `pos` (after those keyed below it), when it has any.
+  void leading_if_any(BytePos pos) {
+    if (pos.value >= next_pos_ && next_pos_ != 0 && pos.value < kGeneratedPos &&
+        !(leading_filter_.maybe(pos) && comments->has_leading_comments(pos)))
+      return;
+    leading(pos);
+  }
   [[gnu::always_inline]] void emit_trailing_comments(BytePos pos, bool prefix_space) {
     if ((pos.value >= next_pos_ || skipped_) && pos.value != 0) [[unlikely]]
       trailing_slow(pos, prefix_space);
