@@ -2253,7 +2253,11 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       soft_space();
       emit_stmt(*i.cons);
       if (i.alt) {
-        if (i.cons->is_block()) soft_space();
+        if (i.cons->is_block()) {
+          // "} // c" before "else" stays there.
+          trailing(span_of(*i.cons).hi);
+          space_unless_line_start();
+        }
         kw("else");
         if (stmt_starts_with_word_char(**i.alt))
           hard_space();
@@ -2305,7 +2309,8 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
         emit_catch_clause(*t.handler);
       }
       if (t.finalizer) {
-        soft_space();
+        trailing(t.handler ? t.handler->span.hi : t.block.span.hi);
+        space_unless_line_start();
         kw("finally");
         emit_block_stmt(*t.finalizer);
       }

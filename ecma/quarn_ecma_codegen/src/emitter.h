@@ -67,6 +67,9 @@ class Emitter {
   void soft_space() {
     if (!cfg.minify) wr.write_space();
   }
+  void space_unless_line_start() {
+    if (!cfg.minify && wr.last_char() != '\n') wr.write_space();
+  }
   void semi() { wr.write_semi({}); }
   // The ";" that ends a statement: comments before it print first.
   void semi_of(Span s) {
@@ -460,7 +463,11 @@ void Emitter::emit_list(Span parent, const Items* items, uint32_t format, EmitIt
     soft_space();
   }
   if (indent) {
-    flush_inside(parent);
+    // Comments after the last item go on lines of their own.
+    if (breaks && next_pos_ < parent.hi.value && !cfg.minify) {
+      line();
+      flush_inside(parent);
+    }
     wr.decrease_indent();
   }
   if (((format & lf::BreakLines) && !(format & lf::NoClosingLineBreak)) ||

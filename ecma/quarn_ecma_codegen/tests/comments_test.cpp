@@ -157,6 +157,7 @@ const Group kGroups[] = {
       {"if (a) {\n}\n// c\nelse {\n}"},
       {"try {\n} /* e */ catch (e) {\n}"},
       {"try {\n} catch {\n} // f\nfinally {\n}"},
+      {"try {\n} // f\nfinally {\n}"},
       {"var // c1\n a;"},
       {"for (const x of /* c2 */ (y)) {}"},
       {"class B // c3\nextends C {}"},
