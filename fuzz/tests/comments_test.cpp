@@ -61,7 +61,7 @@ std::string read_file(const fs::path& p) {
 
 // Reproducers of comments the printer still loses, moves or doubles (see
 // fuzz/known/README); they move to fuzz/regressions when fixed.
-TEST(Comments, DISABLED_KnownFaultsAreFixed) {
+TEST(Comments, KnownFaultsAreFixed) {
   for (const auto& entry : fs::directory_iterator(known_dir())) {
     if (!entry.path().filename().string().starts_with("comments-")) continue;
     std::string bytes = read_file(entry.path());

@@ -79,6 +79,12 @@ class EmitWriter {
     if (slow_) [[unlikely]]
       return op_slow(Op::Commit, {}, {});
   }
+  // The last byte written (a held-back ";" counts), or 0 for another writer.
+  char last_char() const {
+    if (other_) return 0;
+    return slow_ ? ';' : core_->last_char();
+  }
+  char prev_char() const { return other_ || slow_ ? 0 : core_->prev_char(); }
   bool can_ignore_invalid_unicodes() const {
     return other_ ? other_->can_ignore_invalid_unicodes() : false;
   }

@@ -24,6 +24,7 @@ void Emitter::build_comment_filters() {
   if (!comments) {
     // Nothing to print: every test answers no.
     leading_filter_.mode = trailing_filter_.mode = PositionFilter::Exact;
+    next_pos_ = UINT32_MAX;
     return;
   }
   auto* store = dynamic_cast<SingleThreadedComments*>(comments);
@@ -67,9 +68,65 @@ void Emitter::build_comment_filters() {
   };
   fill(leading_filter_, *leading_map);
   fill(trailing_filter_, *trailing_map);
+  for (const CommentMap* map : {&*leading_map, &*trailing_map})
+    for (const auto& [pos, list] : *map)
+      if (!list.empty() && pos.value != 0 && pos.value < kGeneratedPos) keys_.push_back(pos.value);
+  std::sort(keys_.begin(), keys_.end());
+  keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+  set_next_key(0);
 }
 
-void Emitter::write_comment(const Comment& c) {
+void Emitter::leading_slow(BytePos at) {
+  flush_below(at.value + 1);
+  if (leading_filter_.maybe(at)) emit_leading_comments_at(at);
+}
+
+void Emitter::trailing_slow(BytePos pos, bool prefix_space) {
+  flush_below(pos.value);
+  if (trailing_filter_.maybe(pos)) emit_trailing_comments_at(pos, prefix_space);
+}
+
+void Emitter::skip_slow(uint32_t prev_hi, uint32_t next_lo) {
+  flush_below(prev_hi + 1);
+  if (next_key_ < keys_.size() && keys_[next_key_] < next_lo) {
+    skipped_ = true;
+    set_next_key(std::lower_bound(keys_.begin() + next_key_, keys_.end(), next_lo) - keys_.begin());
+  }
+}
+
+void Emitter::flush_slow(uint32_t end) {
+  while (next_key_ < keys_.size() && keys_[next_key_] < end) {
+    BytePos at{keys_[next_key_]};
+    set_next_key(next_key_ + 1);
+    // After the token that ends here, then before the one that starts here.
+    if (trailing_filter_.maybe(at)) emit_trailing_comments_at(at, false);
+    if (leading_filter_.maybe(at)) emit_leading_comments_at(at);
+  }
+}
+
+void Emitter::write_comment(const Comment& c, bool prefix_space) {
+  // The space before a comment follows from the text before it, not from
+  // where the comment was keyed, so that the print of a print is the same.
+  switch (wr.last_char()) {
+    case 0:  // another writer: as asked
+      if (prefix_space && !cfg.minify) wr.write_comment(" ");
+      break;
+    case '/':                            // "a / /* c */ b" must not open a line comment
+      if (wr.prev_char() == '*') break;  // the end of a comment
+      [[fallthrough]];
+    case '<':  // nor "A<// c" a closing tag
+      wr.write_space();
+      break;
+    case ' ':
+    case '\t':
+    case '\n':
+    case '(':
+    case '[':
+    case '{':
+      break;
+    default:
+      if (!cfg.minify) wr.write_comment(" ");
+  }
   if (c.kind == CommentKind::Block) {
     mark(c.span.lo);
     wr.write_comment("/*");
@@ -99,31 +156,53 @@ void Emitter::emit_trailing_comments_at(BytePos pos, bool prefix_space) {
   auto list = comments->take_trailing_comments(pos);
   trailing_filter_.taken(pos);
   if (!list) return;
-  for (const Comment& c : *list) {
-    if (prefix_space && !cfg.minify) wr.write_comment(" ");
-    write_comment(c);
-  }
+  for (const Comment& c : *list) write_comment(c, prefix_space);
 }
+
+namespace {
+bool breaks_line(const Comment& c) {
+  if (c.kind == CommentKind::Line) return true;
+  std::string_view t = c.text.str();
+  return t.find_first_of("\n\r") != std::string_view::npos ||
+         t.find("\xE2\x80\xA8") != std::string_view::npos ||
+         t.find("\xE2\x80\xA9") != std::string_view::npos;
+}
+}  // namespace
 
 bool Emitter::has_line_break_comment(BytePos pos) const {
   if (pos.value == 0 || !leading_filter_.maybe(pos) || !comments->has_leading_comments(pos))
     return false;
   auto list = comments->get_leading_comments(pos);
   if (!list) return false;
-  for (const Comment& c : *list) {
-    if (c.kind == CommentKind::Line) return true;
-    std::string_view t = c.text.str();
-    if (t.find_first_of("\n\r") != std::string_view::npos ||
-        t.find("\xE2\x80\xA8") != std::string_view::npos ||
-        t.find("\xE2\x80\xA9") != std::string_view::npos)
-      return true;
+  for (const Comment& c : *list)
+    if (breaks_line(c)) return true;
+  return false;
+}
+
+bool Emitter::line_break_comment_below(BytePos pos) const {
+  if (pos.value == 0 || pos.value > kGeneratedPos) return false;
+  for (size_t i = next_key_; i < keys_.size() && keys_[i] < pos.value; ++i) {
+    BytePos at{keys_[i]};
+    for (bool lead : {false, true}) {
+      if (!(lead ? leading_filter_ : trailing_filter_).maybe(at)) continue;
+      auto list = lead ? comments->get_leading_comments(at) : comments->get_trailing_comments(at);
+      if (list)
+        for (const Comment& c : *list)
+          if (breaks_line(c)) return true;
+    }
   }
   return false;
 }
 
 bool Emitter::has_comment_before_close(Span span) const {
   if (span.is_dummy() || span.hi.value == 0) return false;
-  return leading_filter_.maybe(span.hi - 1) && comments->has_leading_comments(span.hi - 1);
+  if (leading_filter_.maybe(span.hi - 1) && comments->has_leading_comments(span.hi - 1))
+    return true;
+  // Any comment still inside, such as "{ // c" on the opening line.
+  auto it = std::lower_bound(keys_.begin() + next_key_, keys_.end(), span.lo.value + 1);
+  for (; it != keys_.end() && *it < span.hi.value; ++it)
+    if (leading_filter_.maybe(BytePos{*it}) || trailing_filter_.maybe(BytePos{*it})) return true;
+  return false;
 }
 
 bool Emitter::expr_has_leading_comment(const Expr& start) const {
@@ -213,8 +292,14 @@ void Emitter::emit_module(const Module& m) {
     wr.write_line();
   }
   bool past_prologue = false;
-  for (const ModuleItem& item : m.body) emit_module_item(item, past_prologue);
+  BytePos prev = m.span.lo;
+  for (const ModuleItem& item : m.body) {
+    skip_between(prev, span_of(item).lo);
+    emit_module_item(item, past_prologue);
+    prev = span_of(item).hi;
+  }
   trailing(m.span.hi);
+  flush_all();
   if (!cfg.omit_last_semi) commit();
 }
 
@@ -227,8 +312,14 @@ void Emitter::emit_script(const Script& s) {
     wr.write_line();
   }
   bool past_prologue = false;
-  for (const Stmt& stmt : s.body) emit_list_stmt(stmt, past_prologue);
+  BytePos prev = s.span.lo;
+  for (const Stmt& stmt : s.body) {
+    skip_between(prev, span_of(stmt).lo);
+    emit_list_stmt(stmt, past_prologue);
+    prev = span_of(stmt).hi;
+  }
   trailing(s.span.hi);
+  flush_all();
   if (!cfg.omit_last_semi) commit();
 }
 
@@ -372,7 +463,7 @@ void Emitter::emit_import_decl(const ImportDecl& n) {
   }
   emit_str_lit(*n.src);
   emit_import_attrs(n.with);
-  semi();
+  semi_of(n.span);
   mark_hi(n.span);
 }
 
@@ -448,7 +539,7 @@ void Emitter::emit_export_named(const NamedExport& n) {
     emit_str_lit(**n.src);
     emit_import_attrs(n.with);
   }
-  semi();
+  semi_of(n.span);
   mark_hi(n.span);
 }
 
@@ -469,7 +560,7 @@ void Emitter::emit_export_all(const ExportAll& n) {
   soft_space();
   emit_str_lit(*n.src);
   emit_import_attrs(n.with);
-  semi();
+  semi_of(n.span);
   mark_hi(n.span);
 }
 
@@ -512,7 +603,7 @@ void Emitter::emit_export_default_expr(const ExportDefaultExpr& n) {
   kw("default");
   word_space_before(*n.expr);
   emit_expr(*n.expr);
-  semi();
+  semi_of(n.span);
   mark_hi(n.span);
 }
 
@@ -757,6 +848,7 @@ void Emitter::emit_tpl(const Tpl& t) {
     } else {
       punct("${");
       emit_expr(*t.exprs[(i - 1) / 2]);
+      if (i + 1 < steps) flush_below(t.quasis[(i + 1) / 2].span.lo.value);
       punct("}");
     }
   }
@@ -1148,6 +1240,7 @@ void Emitter::emit_expr_inner(const Expr& e) {
             if (el) emit_expr_or_spread(*el);
           },
           [](const Option<ExprOrSpread>& el) { return el ? span_of(*el).hi : BytePos(); });
+      flush_inside(a.span);
       punct("]");
       mark_hi(a.span);
       return;
@@ -1216,6 +1309,7 @@ void Emitter::emit_expr_inner(const Expr& e) {
       if (c.type_args) emit_ts_type_param_instantiation(**c.type_args);
       punct("(");
       emit_call_args(&c.args, lf::CommaSeparated | lf::SpaceBetweenItems);
+      flush_inside(c.span);
       punct(")");
       return;
     }
@@ -1427,6 +1521,7 @@ void Emitter::emit_new_expr(const NewExpr& n, bool drop_empty_args) {
   if (n.args && !(n.args->empty() && cfg.minify && drop_empty_args && !n.type_args)) {
     punct("(");
     emit_call_args(&*n.args, lf::CommaSeparated | lf::SpaceBetweenItems | lf::SkipIfAbsent);
+    flush_inside(n.span);
     punct(")");
   }
   if (!drop_empty_args && comments) trailing(n.span.hi);
@@ -1449,11 +1544,13 @@ void Emitter::emit_member_prop(const MemberProp& p, bool second_dot, bool dot_co
     case MemberProp::Kind::Ident:
     case MemberProp::Kind::PrivateName: {
       BytePos start = p.is_ident() ? p.as_ident().span.lo : p.as_private_name().span.lo;
+      // Comments before a dot that stands right before the name; a flush
+      // here would also take those after a dot that ends a line.
       if (second_dot) {
-        if (dot_comments && start.value >= 2) leading(start - 2);
+        if (dot_comments && start.value >= 2) leading_if_any(start - 2);
         punct(".");
       }
-      if (dot_comments && start.value != 0) leading(start - 1);
+      if (dot_comments && start.value != 0) leading_if_any(start - 1);
       punct(".");
       if (p.is_ident())
         emit_ident_name(p.as_ident());
@@ -1466,6 +1563,7 @@ void Emitter::emit_member_prop(const MemberProp& p, bool second_dot, bool dot_co
       mark_lo(c.span);
       punct("[");
       emit_expr(*c.expr);
+      flush_inside(c.span);
       punct("]");
       mark_hi(c.span);
       return;
@@ -1499,6 +1597,7 @@ void Emitter::emit_super_prop_expr(const SuperPropExpr& s) {
     mark_lo(c.span);
     punct("[");
     emit_expr(*c.expr);
+    flush_inside(c.span);
     punct("]");
     mark_hi(c.span);
   } else {
@@ -1539,6 +1638,7 @@ void Emitter::emit_opt_chain(const OptChainExpr& o) {
         mark_lo(c.span);
         punct("[");
         emit_expr(*c.expr);
+        flush_inside(c.span);
         punct("]");
         mark_hi(c.span);
         break;
@@ -1551,6 +1651,7 @@ void Emitter::emit_opt_chain(const OptChainExpr& o) {
     if (c.type_args) emit_ts_type_param_instantiation(**c.type_args);
     punct("(");
     emit_call_args(&c.args, lf::CommaSeparated | lf::SpaceBetweenItems);
+    flush_inside(c.span);
     punct(")");
   }
 }
@@ -1561,6 +1662,7 @@ void Emitter::emit_paren_expr(const ParenExpr& p) {
   mark_lo(p.span);
   punct("(");
   emit_expr(*p.expr);
+  flush_inside(p.span);
   mark_hi_minus_one(p.span);
   punct(")");
 }
@@ -1660,6 +1762,7 @@ void Emitter::emit_tpl_lit(const Tpl& t) {
     } else {
       punct("${");
       emit_expr(*t.exprs[(i - 1) / 2]);
+      if (i + 1 < steps) flush_below(t.quasis[(i + 1) / 2].span.lo.value);
       punct("}");
     }
   }
@@ -1674,7 +1777,7 @@ void Emitter::emit_yield(const YieldExpr& y) {
   if (y.delegate) op("*");
   if (!y.arg) return;
   const Expr& arg = **y.arg;
-  if (expr_has_leading_comment(arg)) {
+  if (expr_has_leading_comment(arg) || line_break_comment_below(span_of(arg).lo)) {
     punct("(");
     emit_expr(arg);
     punct(")");
@@ -1708,6 +1811,7 @@ void Emitter::emit_object_lit(const ObjectLit& o) {
       },
       [](const PropOrSpread& p) { return span_of(p).hi; });
   if (multi) wr.write_line();
+  flush_inside(o.span);
   mark_hi_minus_one(o.span);
   punct("}");
 }
@@ -1827,6 +1931,7 @@ void Emitter::emit_prop_name(const PropName& p) {
       mark_lo(c.span);
       punct("[");
       emit_expr(*c.expr);
+      flush_inside(c.span);
       punct("]");
       mark_hi(c.span);
       return;
@@ -1887,6 +1992,7 @@ void Emitter::emit_jsx_opening_element(const JSXOpeningElement& e) {
       if (comments) emit_trailing_comments(span_of(a).hi, false);
     }
   }
+  flush_inside(e.span);
   if (e.self_closing) punct("/");
   punct(">");
 }
@@ -1920,6 +2026,7 @@ void Emitter::emit_jsx_namespaced_name(const JSXNamespacedName& n) {
 void Emitter::emit_jsx_expr_container(const JSXExprContainer& c) {
   punct("{");
   if (c.expr.is_expr()) emit_expr(*c.expr.as_expr());
+  flush_inside(c.span);
   punct("}");
 }
 
@@ -1996,6 +2103,7 @@ void Emitter::emit_jsx_children(Span parent, const Vec<JSXElementChild>& childre
         punct("{");
         punct("...");
         emit_expr(*c.as_jsx_spread_child().expr);
+        flush_inside(c.as_jsx_spread_child().span);
         punct("}");
         break;
       case JSXElementChild::Kind::JSXElement:
@@ -2034,13 +2142,19 @@ void Emitter::emit_list_stmt(const Stmt& s, bool& past_prologue) {
 
 void Emitter::emit_stmt_list(Span parent, const Vec<Stmt>& stmts, uint32_t format) {
   bool past_prologue = false;
+  BytePos prev;
   emit_list(
-      parent, &stmts, format, [&](const Stmt& s) { emit_list_stmt(s, past_prologue); },
+      parent, &stmts, format,
+      [&](const Stmt& s) {
+        skip_between(prev, span_of(s).lo);
+        emit_list_stmt(s, past_prologue);
+        prev = span_of(s).hi;
+      },
       [](const Stmt& s) { return span_of(s).hi; });
 }
 
 void Emitter::emit_return_arg(const Expr& arg) {
-  if (expr_has_leading_comment(arg)) {
+  if (expr_has_leading_comment(arg) || line_break_comment_below(span_of(arg).lo)) {
     punct("(");
     emit_expr(arg);
     punct(")");
@@ -2073,11 +2187,12 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       commit();
       leading(s.as_debugger().span.lo);
       wr.write_keyword(s.as_debugger().span, "debugger");
-      semi();
+      semi_of(s.as_debugger().span);
       return;
     case Stmt::Kind::With: {
       const WithStmt& w = s.as_with();
       commit();
+      leading(w.span.lo);
       mark_lo(w.span);
       kw("with");
       soft_space();
@@ -2094,12 +2209,13 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       mark_lo(r.span);
       kw("return");
       if (r.arg) emit_return_arg(**r.arg);
-      semi();
+      semi_of(r.span);
       return;
     }
     case Stmt::Kind::Labeled: {
       const LabeledStmt& l = s.as_labeled();
       commit();
+      leading(l.span.lo);
       emit_ident(l.label);
       punct(":");
       soft_space();
@@ -2112,13 +2228,16 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       Span span = brk ? s.as_break().span : s.as_continue().span;
       const Option<Ident>& label = brk ? s.as_break().label : s.as_continue().label;
       commit();
+      leading(span.lo);
       mark_lo(span);
       kw(brk ? "break" : "continue");
       if (label) {
+        // A line break after the keyword would end the statement.
+        flush_below(label->span.lo.value);
         hard_space();
         emit_ident(*label);
       }
-      semi();
+      semi_of(span);
       return;
     }
     case Stmt::Kind::If: {
@@ -2134,7 +2253,11 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       soft_space();
       emit_stmt(*i.cons);
       if (i.alt) {
-        if (i.cons->is_block()) soft_space();
+        if (i.cons->is_block()) {
+          // "} // c" before "else" stays there.
+          trailing(span_of(*i.cons).hi);
+          space_unless_line_start();
+        }
         kw("else");
         if (stmt_starts_with_word_char(**i.alt))
           hard_space();
@@ -2158,6 +2281,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
           sw.span, &sw.cases, lf::BreakLines | lf::IndentItems,
           [&](const SwitchCase& c) { emit_switch_case(c); },
           [](const SwitchCase& c) { return c.span.hi; });
+      flush_inside(sw.span);
       mark_hi_minus_one(sw.span);
       punct("}");
       return;
@@ -2168,7 +2292,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       mark_lo(t.span);
       kw("throw");
       emit_return_arg(*t.arg);
-      semi();
+      semi_of(t.span);
       return;
     }
     case Stmt::Kind::Try: {
@@ -2185,7 +2309,8 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
         emit_catch_clause(*t.handler);
       }
       if (t.finalizer) {
-        soft_space();
+        trailing(t.handler ? t.handler->span.hi : t.block.span.hi);
+        space_unless_line_start();
         kw("finally");
         emit_block_stmt(*t.finalizer);
       }
@@ -2285,7 +2410,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       const Decl& d = s.as_decl();
       if (d.is_var()) {
         emit_var_decl(*d.as_var());
-        semi();
+        semi_of(d.as_var()->span);
       } else {
         emit_decl(d);
       }
@@ -2296,7 +2421,7 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       const ExprStmt& e = s.as_expr();
       leading(e.span.lo);
       emit_expr(*e.expr);
-      semi();
+      semi_of(e.span);
       return;
     }
   }
@@ -2341,12 +2466,12 @@ void Emitter::emit_decl(const Decl& d) {
       return emit_fn_decl(d.as_fn());
     case Decl::Kind::Var:
       emit_var_decl(*d.as_var());
-      semi();
+      semi_of(d.as_var()->span);
       mark_hi(d.as_var()->span);
       return;
     case Decl::Kind::Using:
       emit_using_decl(*d.as_using());
-      semi();
+      semi_of(d.as_using()->span);
       return;
     case Decl::Kind::TsInterface:
       return emit_ts_interface_decl(*d.as_ts_interface());
@@ -2582,8 +2707,13 @@ void Emitter::emit_class_tail(const Class& c) {
   punct("{");
   emit_list(
       c.span, &c.body, lf::BreakLines | lf::IndentItems,
-      [&](const ClassMember& m) { emit_class_member(m); },
+      [&, prev = BytePos()](const ClassMember& m) mutable {
+        skip_between(prev, span_of(m).lo);
+        emit_class_member(m);
+        prev = span_of(m).hi;
+      },
       [](const ClassMember& m) { return span_of(m).hi; });
+  flush_inside(c.span);
   mark_hi_minus_one(c.span);
   punct("}");
 }
@@ -2875,6 +3005,7 @@ void Emitter::emit_array_pat(const ArrayPat& p) {
         if (el) emit_pat(*el);
       },
       [](const Option<Pat>& el) { return el ? span_of(*el).hi : BytePos(); });
+  if (!p.optional && !p.type_ann) flush_inside(p.span);
   punct("]");
   if (p.optional) punct("?");
   if (p.type_ann) {
@@ -2936,6 +3067,7 @@ void Emitter::emit_object_pat(const ObjectPat& p) {
         }
       },
       [](const ObjectPatProp& prop) { return span_of(prop).hi; });
+  if (!p.optional && !p.type_ann) flush_inside(p.span);
   punct("}");
   if (p.optional) punct("?");
   if (p.type_ann) {

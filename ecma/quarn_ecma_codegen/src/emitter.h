@@ -67,7 +67,15 @@ class Emitter {
   void soft_space() {
     if (!cfg.minify) wr.write_space();
   }
+  void space_unless_line_start() {
+    if (!cfg.minify && wr.last_char() != '\n') wr.write_space();
+  }
   void semi() { wr.write_semi({}); }
+  // The ";" that ends a statement: comments before it print first.
+  void semi_of(Span s) {
+    flush_inside(s);
+    semi();
+  }
   void commit() { wr.commit_pending_semi(); }
   void mark(BytePos p) {
     if (p.value != 0) wr.add_srcmap(p);
@@ -82,20 +90,51 @@ class Emitter {
   }
 
   // ---- comments
-  // The inline tests answer most positions without a call: they are exact
-  // for this system's store.
-  void emit_leading_comments(BytePos pos, bool is_hi) {
-    if (pos.value == 0) return;
+  // Every comment keyed before a position the emitter reaches is printed
+  // there, so a comment keyed at a token the tree does not record (a
+  // punctuator, a keyword) is printed before the next one it does record.
+  // Below next_pos_ no comment is left (for this system's store) unless
+  // some were skipped, so most calls end at one comparison.
+  [[gnu::always_inline]] void emit_leading_comments(BytePos pos, bool is_hi) {
     BytePos at = is_hi ? pos - 1 : pos;
-    if (leading_filter_.maybe(at)) emit_leading_comments_at(at);
+    if ((at.value >= next_pos_ || skipped_) && pos.value != 0) [[unlikely]]
+      leading_slow(at);
   }
   void leading(BytePos pos) { emit_leading_comments(pos, false); }
-  void emit_trailing_comments(BytePos pos, bool prefix_space) {
-    if (pos.value != 0 && trailing_filter_.maybe(pos)) emit_trailing_comments_at(pos, prefix_space);
+  // The leading comments at `pos` (after those keyed below it), when it has any.
+  void leading_if_any(BytePos pos) {
+    if (pos.value >= next_pos_ && next_pos_ != 0 && pos.value < kGeneratedPos &&
+        !(leading_filter_.maybe(pos) && comments->has_leading_comments(pos)))
+      return;
+    leading(pos);
   }
+  [[gnu::always_inline]] void emit_trailing_comments(BytePos pos, bool prefix_space) {
+    if ((pos.value >= next_pos_ || skipped_) && pos.value != 0) [[unlikely]]
+      trailing_slow(pos, prefix_space);
+  }
+  // Prints the comments keyed below `end`, in position order. Positions of
+  // generated nodes are left to their nodes.
+  [[gnu::always_inline]] void flush_below(uint32_t end) {
+    if (end > next_pos_ && end <= kGeneratedPos) [[unlikely]]
+      flush_slow(end);
+  }
+  // Before the closing token of a node: every comment inside the node.
+  void flush_inside(Span s) {
+    if (!s.is_dummy()) flush_below(s.hi.value);
+  }
+  void flush_all() { flush_slow(kGeneratedPos); }
+  // Comments keyed between two printed items of a statement or member list
+  // belong to items a pass removed: they are skipped, not flushed.
+  void skip_between(BytePos prev_hi, BytePos next_lo) {
+    if (prev_hi.value != 0 && next_lo.value > next_pos_ && next_lo.value < kGeneratedPos)
+      skip_slow(prev_hi.value, next_lo.value);
+  }
+  static constexpr uint32_t kGeneratedPos = 0xFFFEFFFFu;
   void trailing(BytePos pos) { emit_trailing_comments(pos, true); }
-  void write_comment(const Comment& c);
+  void write_comment(const Comment& c, bool prefix_space = false);
   bool has_line_break_comment(BytePos pos) const;
+  // Whether a comment still to be flushed below `pos` breaks the line.
+  bool line_break_comment_below(BytePos pos) const;
   bool has_comment_before_close(Span span) const;
   bool expr_has_leading_comment(const Expr& e) const;
 
@@ -306,6 +345,23 @@ class Emitter {
     }
   };
   PositionFilter leading_filter_, trailing_filter_;
+  // The positions of source comments when the emission began, ascending, and
+  // the first of them not yet flushed.
+  std::vector<uint32_t> keys_;
+  size_t next_key_ = 0;
+  // keys_[next_key_], kGeneratedPos past the last; 0 for other stores, whose
+  // positions are all asked.
+  uint32_t next_pos_ = 0;
+  // Set once comments were skipped: they stay in the store for their nodes.
+  bool skipped_ = false;
+  void set_next_key(size_t i) {
+    next_key_ = i;
+    next_pos_ = i < keys_.size() ? keys_[i] : kGeneratedPos;
+  }
+  void leading_slow(BytePos at);
+  void trailing_slow(BytePos pos, bool prefix_space);
+  void skip_slow(uint32_t prev_hi, uint32_t next_lo);
+  void flush_slow(uint32_t end);
   void build_comment_filters();
   void emit_leading_comments_at(BytePos at);
   void emit_trailing_comments_at(BytePos pos, bool prefix_space);
@@ -350,9 +406,16 @@ void Emitter::emit_list(Span parent, const Items* items, uint32_t format, EmitIt
   bool empty = !items || items->empty();
   if (empty) {
     if (format & lf::SkipIfEmpty) return;
-    if (format & lf::BreakLines)
+    if (format & lf::BreakLines) {
       line();
-    else if ((format & lf::SpaceInsideBrackets) && !(format & lf::NoSpaceWhenEmpty))
+      // Comments alone inside the brackets go on the items' level.
+      if ((format & lf::IndentItems) && !cfg.minify && next_key_ < keys_.size() &&
+          keys_[next_key_] < parent.hi.value) {
+        wr.increase_indent();
+        flush_inside(parent);
+        wr.decrease_indent();
+      }
+    } else if ((format & lf::SpaceInsideBrackets) && !(format & lf::NoSpaceWhenEmpty))
       soft_space();
     return;
   }
@@ -400,7 +463,14 @@ void Emitter::emit_list(Span parent, const Items* items, uint32_t format, EmitIt
     punct(",");
     soft_space();
   }
-  if (indent) wr.decrease_indent();
+  if (indent) {
+    // Comments after the last item go on lines of their own.
+    if (breaks && next_pos_ < parent.hi.value && !cfg.minify) {
+      line();
+      flush_inside(parent);
+    }
+    wr.decrease_indent();
+  }
   if (((format & lf::BreakLines) && !(format & lf::NoClosingLineBreak)) ||
       ((format & lf::BreakLinesNonEmpty) && !(format & lf::BreakLines)))
     line();

@@ -81,6 +81,7 @@ void Emitter::emit_ts_type_inner(const TsType& t) {
         punct("<");
         space_before_type_args(r.type_params->params);
         emit_ts_type_list(r.type_params->span, r.type_params->params, kTypeListFormat);
+        flush_inside(r.type_params->span);
         punct(">");
       }
       return;
@@ -129,6 +130,7 @@ void Emitter::emit_ts_type_inner(const TsType& t) {
             emit_ts_type(*el.ty);
           },
           [](const TsTupleElement& el) { return el.span.hi; });
+      flush_inside(tt.span);
       punct("]");
       return;
     }
@@ -190,6 +192,7 @@ void Emitter::emit_ts_type_inner(const TsType& t) {
       leading(p.span.lo);
       punct("(");
       emit_ts_type(*p.type_ann);
+      flush_inside(p.span);
       punct(")");
       return;
     }
@@ -207,6 +210,7 @@ void Emitter::emit_ts_type_inner(const TsType& t) {
       emit_ts_type(*i.obj_type);
       punct("[");
       emit_ts_type(*i.index_type);
+      flush_inside(i.span);
       punct("]");
       return;
     }
@@ -322,6 +326,7 @@ void Emitter::emit_ts_mapped_type(const TsMappedType& m) {
   // Minified, the lone member needs no ";" before the "}".
   if (!cfg.minify) semi();
   line();
+  flush_inside(m.span);
   wr.decrease_indent();
   punct("}");
 }
@@ -372,6 +377,7 @@ void Emitter::emit_ts_type_param_decl(const TsTypeParamDecl& d, bool of_arrow) {
   emit_list(
       d.span, &d.params, format, [&](const TsTypeParam& p) { emit_ts_type_param(p); },
       [](const TsTypeParam& p) { return p.span.hi; });
+  flush_inside(d.span);
   punct(">");
 }
 
@@ -415,6 +421,7 @@ void Emitter::emit_ts_type_param_instantiation(const TsTypeParamInstantiation& i
   punct("<");
   space_before_type_args(i.params);
   emit_ts_type_list(i.span, i.params, kTypeListFormat);
+  flush_inside(i.span);
   punct(">");
 }
 
@@ -476,9 +483,14 @@ void Emitter::emit_ts_member_key(const Expr& key, bool computed) {
 }
 
 void Emitter::emit_ts_type_elements(Span parent, const Vec<TsTypeElement>& members) {
-  (void)parent;
   if (members.empty()) {
     line();
+    if (!cfg.minify && next_key_ < keys_.size() && keys_[next_key_] < parent.hi.value) {
+      wr.increase_indent();
+      flush_inside(parent);
+      wr.decrease_indent();
+    }
+    flush_inside(parent);
     return;
   }
   if (!cfg.minify) {
@@ -491,11 +503,16 @@ void Emitter::emit_ts_type_elements(Span parent, const Vec<TsTypeElement>& membe
     first = false;
     emit_ts_type_element(m);
     semi();
+    trailing(span_of(m).hi);
   }
   if (!cfg.minify) {
+    // The comments after the last member, on its level.
+    wr.write_line();
+    flush_inside(parent);
     wr.decrease_indent();
     wr.write_line();
   }
+  flush_inside(parent);
 }
 
 void Emitter::emit_ts_type_element(const TsTypeElement& e) {
@@ -551,6 +568,7 @@ void Emitter::emit_ts_type_element(const TsTypeElement& e) {
     }
     case TsTypeElement::Kind::TsGetterSignature: {
       const TsGetterSignature& s = e.as_ts_getter_signature();
+      leading(s.span.lo);
       kw("get");
       hard_space();
       emit_ts_member_key(*s.key, s.computed);
@@ -565,6 +583,7 @@ void Emitter::emit_ts_type_element(const TsTypeElement& e) {
     }
     case TsTypeElement::Kind::TsSetterSignature: {
       const TsSetterSignature& s = e.as_ts_setter_signature();
+      leading(s.span.lo);
       kw("set");
       hard_space();
       emit_ts_member_key(*s.key, s.computed);
@@ -731,7 +750,7 @@ void Emitter::emit_ts_type_alias_decl(const TsTypeAliasDecl& d) {
   punct("=");
   soft_space();
   emit_ts_type(*d.type_ann);
-  semi();
+  semi_of(d.span);
 }
 
 void Emitter::emit_ts_enum_decl(const TsEnumDecl& d) {
@@ -812,6 +831,7 @@ void Emitter::emit_ts_module_block(const TsModuleBlock& b) {
         b.span, &b.body, lf::BreakLines | lf::NoClosingLineBreak,
         [&](const ModuleItem& item) { emit_module_item(item, past_prologue); },
         [](const ModuleItem& item) { return span_of(item).hi; });
+    flush_inside(b.span);
   });
   wr.decrease_indent();
   punct("}");
@@ -845,7 +865,7 @@ void Emitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d) {
     emit_str_lit(r.expr);
     punct(")");
   }
-  semi();
+  semi_of(d.span);
 }
 
 void Emitter::emit_ts_export_assignment(const TsExportAssignment& d) {
@@ -855,7 +875,7 @@ void Emitter::emit_ts_export_assignment(const TsExportAssignment& d) {
   punct("=");
   soft_space();
   emit_expr(*d.expr);
-  semi();
+  semi_of(d.span);
 }
 
 void Emitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d) {
@@ -867,7 +887,7 @@ void Emitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d) {
   kw("namespace");
   hard_space();
   emit_ident(d.id);
-  semi();
+  semi_of(d.span);
 }
 
 }  // namespace quarn::codegen

@@ -221,7 +221,7 @@ TEST(ParsePrint, Jsx) {
 TEST(ParsePrint, ContextDependentTokens) {
   check_all({
       // After an HTML-like comment the regular expression starts at its "/".
-      {"x = <!-- c\n/re/g;", "x = /re/g;\n", "x=/re/g;"},
+      {"x = <!-- c\n/re/g;", "x = // c\n/re/g;\n", "x=// c\n/re/g;"},
       // An identifier yield before "<": a comparison, also when printed with spaces.
       {"yield<!c", "yield < !c;\n", "yield<!c;"},
       {"yield < !c", "yield < !c;\n", "yield<!c;"},
@@ -265,9 +265,8 @@ TEST(ParsePrint, Comments) {
        "function f() {\n    return (// c\n    a + b);\n}\n", "function f(){return(// c\na+b)}"},
       {"function f() {\n  return /* c */ a;\n}", "function f() {\n    return /* c */ a;\n}\n",
        "function f(){return /* c */a}"},
-      // The comment before "}" only breaks the line; the object literal does not
-      // print it.
-      {"x = {\n  // only\n};", "x = {\n};\n", "x={};"},
+      // A comment alone in an object literal prints inside it.
+      {"x = {\n  // only\n};", "x = {\n    // only\n};\n", "x={// only\n};"},
       {"f(/* a */ 1);", "f(/* a */ 1);\n", "f(/* a */1);"},
   });
 }

@@ -176,8 +176,27 @@ std::string first_difference(const ast::Program& a, const ast::Program& b, bool 
   return "\n--- first:\n" + da.substr(from, 600) + "\n--- second:\n" + db.substr(from, 600);
 }
 
+// The comments of a store in source order, as (kind, text).
+std::vector<std::pair<CommentKind, Atom>> comments_in_order(SingleThreadedComments& store) {
+  std::vector<Comment> all;
+  auto [leading, trailing] = store.borrow_all_mut();
+  for (const CommentMap* map : {&*leading, &*trailing})
+    for (const auto& [pos, list] : *map) all.insert(all.end(), list.begin(), list.end());
+  std::sort(all.begin(), all.end(),
+            [](const Comment& a, const Comment& b) { return a.span.lo.value < b.span.lo.value; });
+  std::vector<std::pair<CommentKind, Atom>> out;
+  out.reserve(all.size());
+  for (const Comment& c : all) out.emplace_back(c.kind, c.text);
+  return out;
+}
+
 struct RoundTrips {
   size_t checked = 0;
+  // Prints that kept every comment once and in order and printed the same
+  // again, and the comments counted in the inputs and in the prints.
+  size_t comment_prints_kept = 0;
+  size_t comments_in = 0;
+  size_t comments_out = 0;
   std::vector<std::string> failures;
   std::vector<fs::path> printed;  // JavaScript prints for Node.js to check
 };
@@ -226,12 +245,14 @@ RoundTrips round_trip(const std::vector<Input>& files, const fs::path& out_dir) 
     ast::Arena arena;
     ast::ArenaScope scope(arena);
     SourceMap cm;
-    Parsed first = parse(cm, f.syntax, name, text, nullptr);
+    SingleThreadedComments input_comments;
+    Parsed first = parse(cm, f.syntax, name, text, &input_comments);
     if (!first.program) {
       r.failures.push_back(name + ": does not parse: " + first.error);
       continue;
     }
     bool is_module = first.program->is_module();
+    const auto wanted = comments_in_order(input_comments);
     for (bool minify : {false, true}) {
       std::string mode = minify ? " (minified)" : " (readable)";
       // With comments: the print must parse to the same tree. Comments are
@@ -239,11 +260,25 @@ RoundTrips round_trip(const std::vector<Input>& files, const fs::path& out_dir) 
       SingleThreadedComments with;
       Parsed source = parse(cm, f.syntax, name, text, &with);
       std::string printed = print(cm, *source.program, minify, &with);
-      Parsed reparsed = parse(cm, f.syntax, name + ".out", printed, nullptr);
+      SingleThreadedComments again;
+      Parsed reparsed = parse(cm, f.syntax, name + ".out", printed, &again);
       if (!reparsed.program) {
         r.failures.push_back(name + mode + ": the print does not parse: " + reparsed.error);
         continue;
       }
+      // Every comment once, in order, counted by lexing the print; and the
+      // print of the print, comments included, is the same text.
+      const auto got = comments_in_order(again);
+      r.comments_in += wanted.size();
+      r.comments_out += got.size();
+      bool kept = got == wanted;
+      if (!kept)
+        r.failures.push_back(name + mode + ": the print holds " + std::to_string(got.size()) +
+                             " comments of " + std::to_string(wanted.size()) + ", or not in order");
+      else if (print(cm, *reparsed.program, minify, &again) != printed)
+        r.failures.push_back(name + mode + ": the print with comments is not stable");
+      else
+        ++r.comment_prints_kept;
       bool equal = IGNORE_CTXT_EQ_FLAG.set(
           kIgnoreCtxtEq, [&] { return ast::eq_ignore_span(*first.program, *reparsed.program); });
       std::string difference;
@@ -265,6 +300,8 @@ RoundTrips round_trip(const std::vector<Input>& files, const fs::path& out_dir) 
   }
   for (const std::string& f : r.failures) ADD_FAILURE() << f;
   std::printf("round-tripped %zu of %zu inputs\n", r.checked, files.size());
+  std::printf("comments kept and stable in %zu of %zu prints; %zu comments in, %zu out\n",
+              r.comment_prints_kept, 2 * r.checked, r.comments_in, r.comments_out);
   EXPECT_GT(r.checked, 0u);
   return r;
 }

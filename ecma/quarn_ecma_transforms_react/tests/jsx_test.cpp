@@ -55,7 +55,8 @@ TEST(JsxClassic, Elements) {
           {"x=<a>\n  hello {name}!\n  <b>{...c}</b>\n</a>",
            "x=/*#__PURE__*/React.createElement(\"a\",null,\"hello \",name,\"!\",/*#__PURE__*/"
            "React.createElement(\"b\",null,...c));"},
-          {"x=<a>{/* nothing */}</a>", "x=/*#__PURE__*/React.createElement(\"a\",null);"},
+          {"x=<a>{/* nothing */}</a>",
+           "x=/*#__PURE__*/React.createElement(\"a\",null/* nothing */);"},
           {"x=<a>&amp; &lt;b&gt;</a>", "x=/*#__PURE__*/React.createElement(\"a\",null,\"& <b>\");"},
           {"x=<a title=\"one\n     two\"/>",
            "x=/*#__PURE__*/React.createElement(\"a\",{title:\"one two\"});"},

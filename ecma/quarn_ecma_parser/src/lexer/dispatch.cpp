@@ -540,6 +540,8 @@ void Lexer::skip_space_and_comments() {
 
 bool Lexer::comment_for_next(bool block) const {
   if (state_.had_line_break) return true;
+  // A comment after one kept for the next token goes with it, in order.
+  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) return true;
   const TokenClass& p = state_.prev_class;
   if (p.is(TokenClass::None)) return true;
   if (!block) return p.is(TokenClass::BinOp);
@@ -613,7 +615,8 @@ void Lexer::lex_block_comment() {
       ++cur_;
       const char* after = cur_;
       skip_plain_space();
-      if (peek() == ';') for_next = false;
+      if (peek() == ';' && comment_buffer_ && comment_buffer_->pending_leading.empty())
+        for_next = false;
       cur_ = after;
       if (comment_buffer_) {
         Atom body(slice(text, after - 2));

@@ -33,6 +33,8 @@ class StringSink {
  public:
   explicit StringSink(std::string& out) : out_(out) {}
   void append(const char* p, size_t n) { out_.append(p, n); }
+  char last() const { return out_.empty() ? '\n' : out_.back(); }
+  char before_last() const { return out_.size() < 2 ? '\n' : out_[out_.size() - 2]; }
 
  private:
   std::string& out_;
@@ -54,6 +56,8 @@ class BufferSink {
     cur_ += n;
   }
   void finish();
+  char last() const { return cur_ != out_.data() ? cur_[-1] : '\n'; }
+  char before_last() const { return cur_ - out_.data() >= 2 ? cur_[-2] : '\n'; }
 
  private:
   void grow(size_t n);
@@ -118,6 +122,9 @@ class WriterCore {
     if (entries_) track_output_position(text);
   }
 
+  // The last byte written, a line break at the start of a line.
+  char last_char() const { return at_line_start_ ? '\n' : sink_.last(); }
+  char prev_char() const { return at_line_start_ ? '\n' : sink_.before_last(); }
   uint32_t lines_written() const { return lines_written_; }
   uint32_t column() const { return column_; }
 
