@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -94,7 +95,14 @@ std::string check_tokens(const sourcemap::SourceMap& m) {
   return {};
 }
 
-void read_source_map(std::string_view text, Outcome& out) {
+// FNV-1a: the same choice for the same bytes in every run.
+uint64_t text_hash(std::string_view text) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+void read_source_map(std::string_view text, unsigned inline_every, Outcome& out) {
   const bool utf8 = is_valid_utf8(text);
   auto map = sourcemap::SourceMap::from_json(text);
   out.parsed = map.is_ok();
@@ -153,6 +161,7 @@ void read_source_map(std::string_view text, Outcome& out) {
   }
   // The text as the URL of a sourceMappingURL comment, and as the data of an
   // inline one. The input has no real file name, so no file is looked for.
+  if (inline_every > 1 && text_hash(text) % inline_every != 0) return;
   SourceMap cm;
   SourceFilePtr fm = cm.new_source_file(std::make_shared<const FileName>(FileName::anon()), "x;\n");
   options::InputSourceMap inline_maps;
@@ -188,8 +197,8 @@ Outcome read_options_text(std::string_view bytes) {
   return guarded([&](Outcome& out) { read_options(bytes, out); });
 }
 
-Outcome read_source_map_text(std::string_view bytes) {
-  return guarded([&](Outcome& out) { read_source_map(bytes, out); });
+Outcome read_source_map_text(std::string_view bytes, unsigned inline_every) {
+  return guarded([&](Outcome& out) { read_source_map(bytes, inline_every, out); });
 }
 
 void require_sound(const Outcome& outcome, const char* what) {

@@ -65,7 +65,11 @@ Outcome read_options_text(std::string_view bytes);
 // forms) on any text: a map or an error with a message; a map that was read
 // names only sources and names it has, writes out and reads back the same, and
 // composes with itself.
-Outcome read_source_map_text(std::string_view bytes);
+// `inline_every` > 1 reads the text as an inline map for one text in that
+// many only (chosen by its bytes): the comment holding it is interned, and
+// atoms live for the process, so a long fuzz run that interned every input
+// would only measure its own memory.
+Outcome read_source_map_text(std::string_view bytes, unsigned inline_every = 1);
 
 // A fuzz target's verdict: prints the broken property and aborts, so that
 // libFuzzer keeps the input.
