@@ -27,7 +27,9 @@ using namespace quarn;
 
 const char kUsage[] =
     "usage: roundtrip [--ts] [--jsx] [--dts] [--script | --module] [--minify] [--ascii-only]\n"
-    "                 [--target es5|es2015|...|esnext] [--source-map OUT] FILE\n";
+    "                 [--import-attributes] [--return-outside-function]\n"
+    "                 [--target es5|es2015|...|esnext] [--source-map OUT] FILE\n"
+    "A .cjs file may return at its top level.\n";
 
 bool ends_with(const std::string& s, std::string_view suffix) {
   return s.size() >= suffix.size() &&
@@ -70,6 +72,7 @@ bool valid_utf8(std::string_view s) {
 struct Options {
   bool ts = false, jsx = false, dts = false, script = false, module = false;
   bool minify = false, ascii_only = false;
+  bool import_attributes = false, return_outside_function = false;
   EsVersion target = EsVersion::EsNext;
   std::string source_map;
   std::string file;
@@ -93,6 +96,10 @@ int run(int argc, char** argv) {
       o.minify = true;
     else if (a == "--ascii-only")
       o.ascii_only = true;
+    else if (a == "--import-attributes")
+      o.import_attributes = true;
+    else if (a == "--return-outside-function")
+      o.return_outside_function = true;
     else if (a == "--target" && i + 1 < argc) {
       if (!parse_target(argv[++i], o.target)) {
         std::fprintf(stderr, "roundtrip: unknown target '%s'\n%s", argv[i], kUsage);
@@ -168,6 +175,9 @@ int run(int argc, char** argv) {
   } else {
     EsSyntax s;
     s.jsx = jsx;
+    s.import_attributes = o.import_attributes;
+    // A CommonJS module body is a function body.
+    s.allow_return_outside_function = o.return_outside_function || ends_with(o.file, ".cjs");
     syntax = Syntax::make_es(s);
   }
 
