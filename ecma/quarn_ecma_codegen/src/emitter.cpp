@@ -2560,7 +2560,11 @@ void Emitter::emit_var_declarator(const VarDeclarator& d) {
     emit_pat(d.name);
   }
   if (d.init) {
-    soft_space();
+    // `x! =` must not print as `x!=`.
+    if (d.definite && d.name.is_ident() && !d.name.as_ident().type_ann)
+      hard_space();
+    else
+      soft_space();
     punct("=");
     soft_space();
     emit_expr(**d.init);
@@ -2904,7 +2908,10 @@ void Emitter::emit_prop_tail(bool definite, const Option<Box<TsTypeAnn>>& type_a
     hard_space();
     emit_ts_type_ann(**type_ann);
   }
-  if (value) emit_prop_value(**value);
+  if (value) {
+    if (definite && !type_ann && cfg.minify) hard_space();  // not `a!=`
+    emit_prop_value(**value);
+  }
   semi();
 }
 

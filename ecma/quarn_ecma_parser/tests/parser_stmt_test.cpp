@@ -157,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"await (x)", true}, KindCase{"await [x]", true},
                       KindCase{"await /x/", true}, KindCase{"await +x", true},
                       KindCase{"if (a) { await b }", true}, KindCase{"await using x = y", true},
-                      KindCase{"for await (x of y);", true}));
+                      KindCase{"for await (x of y);", true},
+                      // Known to be a module, it reads the rest as one.
+                      KindCase{"await (a);\nawait\nb;", true}));
 
 }  // namespace
 }  // namespace quarn::ecma::testing

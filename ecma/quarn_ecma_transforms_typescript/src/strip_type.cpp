@@ -231,6 +231,10 @@ class TypeStripper final : public VisitMut {
     n.is_abstract = n.is_optional = n.is_override = false;
     visit_mut_function(*n.function);
   }
+  void visit_mut_var_declarator(VarDeclarator& n) override {
+    n.definite = false;
+    visit_mut_children_with(n, *this);
+  }
   void visit_mut_class_prop(ClassProp& n) override {
     n.declare = n.is_abstract = n.is_optional = n.is_override = n.readonly = n.definite = false;
     n.accessibility.reset();

@@ -511,6 +511,8 @@ bool Parser::await_is_ident() {
   const ParseContext& c = ctx();
   if (c.in_async || c.in_static_block || c.module_code) return false;
   const bool top_level_module = c.may_be_module && !c.in_function;
+  // Once a program is known to be a module, it reads the rest as one.
+  if (top_level_module && state_.found_module_item) return false;
   const Token* p = peek_token();
   if (!p || has_line_break_before_peeked()) return true;
   switch (p->type()) {
@@ -570,11 +572,13 @@ PResult<BoxExpr> Parser::parse_await_expr(std::optional<BytePos> start_opt) {
   if (is_bin(BinOpToken::Mul)) return fail(cur_span(), K::AwaitStar);
   Span span = span_from(start);
   // In module code an operand may follow on the next line.
+  const bool module =
+      ctx().module_code || (ctx().may_be_module && !ctx().in_function && state_.found_module_item);
   const bool ends = is(TokenType::RParen) || is(TokenType::RBracket) || is(TokenType::Comma) ||
                     !cur_token() || is(TokenType::Semi) || is(TokenType::RBrace) ||
-                    (!ctx().module_code && is_semi());
+                    (!module && is_semi());
   if (!ctx().in_async && ends) {
-    if (ctx().module_code) emit_err(span, K::InvalidIdentInAsync);
+    if (module) emit_err(span, K::InvalidIdentInAsync);
     return ident_expr(make_ident(span, cached_await_atom()));
   }
   if (ctx().in_function && !ctx().in_async) {
