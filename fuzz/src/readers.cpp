@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "quarn/common/atom.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/file_name.h"
 #include "quarn/common/internal_error.h"
@@ -95,13 +96,6 @@ std::string check_tokens(const sourcemap::SourceMap& m) {
   return {};
 }
 
-// FNV-1a: the same choice for the same bytes in every run.
-uint64_t text_hash(std::string_view text) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
-  return h;
-}
-
 void read_source_map(std::string_view text, unsigned inline_every, Outcome& out) {
   const bool utf8 = is_valid_utf8(text);
   auto map = sourcemap::SourceMap::from_json(text);
@@ -161,7 +155,7 @@ void read_source_map(std::string_view text, unsigned inline_every, Outcome& out)
   }
   // The text as the URL of a sourceMappingURL comment, and as the data of an
   // inline one. The input has no real file name, so no file is looked for.
-  if (inline_every > 1 && text_hash(text) % inline_every != 0) return;
+  if (inline_every > 1 && atom_hash(text) % inline_every != 0) return;
   SourceMap cm;
   SourceFilePtr fm = cm.new_source_file(std::make_shared<const FileName>(FileName::anon()), "x;\n");
   options::InputSourceMap inline_maps;
