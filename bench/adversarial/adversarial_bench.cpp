@@ -58,6 +58,10 @@ const Shape kShapes[] = {
      [](int64_t n) { return "f" + repeat("<a", n) + repeat(">", n) + "();"; }},
     {"arrow_generics_ts", true, false,
      [](int64_t n) { return repeat("(a: <T>(", n) + repeat(") => T) => a", n) + ";"; }},
+    // In TSX each level may be a generic arrow, an element or neither; the
+    // file ends inside all of them.
+    {"unclosed_arrow_or_element_tsx", true, true,
+     [](int64_t n) { return "x = " + repeat("(<T>(x: any= ", n); }},
     {"jsx_elements", false, true,
      [](int64_t n) { return "x = " + repeat("<a>", n) + repeat("</a>", n) + ";"; }},
     {"template_substitutions", false, false,

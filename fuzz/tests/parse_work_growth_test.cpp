@@ -74,10 +74,13 @@ class WorkCounter {
   int fd_ = -1;
 };
 
+enum class Lang { Js, Ts, Tsx };
+
 struct Shape {
   const char* name;
-  bool ts;
+  Lang lang;
   std::string (*make)(size_t n);
+  bool has_errors = false;
 };
 
 std::string nested_labels(size_t n) {
@@ -87,20 +90,28 @@ std::string nested_labels(size_t n) {
 }
 
 const Shape kShapes[] = {
-    {"nested distinct labels", false, nested_labels},
-    {"nested distinct labels (ts)", true, nested_labels},
+    {"nested distinct labels", Lang::Js, nested_labels},
+    {"nested distinct labels (ts)", Lang::Ts, nested_labels},
+    // Every level may start a generic arrow, a JSX element or neither, and the
+    // file ends inside all of them: each attempt fails once.
+    {"unclosed generic arrows or elements (tsx)", Lang::Tsx,
+     [](size_t n) { return "x = " + testing::repeat("(<T>(x: any= ", n / 4); }, true},
 };
 
 // Parses the text as a program; the tree is freed with its arena.
-void parse(const std::string& text, bool ts) {
+void parse(const std::string& text, const Shape& shape) {
   SourceMap cm;
   auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::real("in")), text);
   ast::Arena arena;
   ast::ArenaScope scope(arena);
   std::vector<ecma::ParseError> errors;
-  auto r = ecma::parse_file_as_program(*file, ts ? Syntax::make_ts({}) : Syntax::make_es({}),
-                                       EsVersion::EsNext, nullptr, errors);
-  EXPECT_TRUE(r.is_ok() && errors.empty());
+  TsSyntax tsx;
+  tsx.tsx = true;
+  Syntax syntax = shape.lang == Lang::Js   ? Syntax::make_es({})
+                  : shape.lang == Lang::Ts ? Syntax::make_ts({})
+                                           : Syntax::make_ts(tsx);
+  auto r = ecma::parse_file_as_program(*file, syntax, EsVersion::EsNext, nullptr, errors);
+  EXPECT_EQ(r.is_ok() && errors.empty(), !shape.has_errors);
 }
 
 TEST(ParseGrowth, QuadraticShapesAreLinear) {
@@ -108,9 +119,9 @@ TEST(ParseGrowth, QuadraticShapesAreLinear) {
   for (const Shape& s : kShapes) {
     SCOPED_TRACE(s.name);
     std::string small = s.make(10000), large = s.make(80000);
-    parse(small, s.ts);  // warm caches and interned atoms
-    auto a = counter.count([&] { parse(small, s.ts); });
-    auto b = counter.count([&] { parse(large, s.ts); });
+    parse(small, s);  // warm caches and interned atoms
+    auto a = counter.count([&] { parse(small, s); });
+    auto b = counter.count([&] { parse(large, s); });
     ASSERT_TRUE(a && b && *a > 0);
     double ratio = static_cast<double>(*b) / static_cast<double>(*a);
     // Linear is 8 (plus the longer labels' digits); quadratic would be 64.

@@ -202,6 +202,9 @@ const Group kTsGroups[] = {
       {"x = y as A<\n // c\n B\n>;"},
       {"function f(a: string /* c */) {}"}}},
     {"declarations", {{"declare module \"m\" {\n // c\n}"}, {"namespace N {\n x; // c\n}"}}},
+    // The parser reads ahead to the end of the input and takes it back.
+    {"attempts that reach the end",
+     {{"{ g /* c */ }\nmodule"}, {"var s = g // c\nnamespace"}, {"x = a < b // c"}}},
 };
 
 // JSX in TypeScript: "<//" would read as a closing tag.

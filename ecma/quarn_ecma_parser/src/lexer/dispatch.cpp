@@ -214,7 +214,7 @@ bool Lexer::next_token_into(SpannedToken& out) {
   }
   BytePos start = cur_pos();
   if (cur_ == end_) [[unlikely]] {
-    flush_comments();
+    if (!driven_) flush_comments();
     return false;
   }
   state_.token_start = start;

@@ -207,7 +207,7 @@ Lexer::Lexed Lexer::read_token(BytePos& start) {
     skip_space_and_comments();
   start = cur_pos();
   if (eof()) {
-    flush_comments();
+    if (!driven_) flush_comments();
     return std::optional<Token>();
   }
   state_.token_start = start;
@@ -268,7 +268,7 @@ Lexer::Lexed Lexer::read_driven_token(BytePos& start) {
   if (m != LexMode::Template && !(jsx_here && m == LexMode::JsxChild)) skip_space_and_comments();
   start = cur_pos();
   if (eof()) {
-    flush_comments();
+    if (!driven_) flush_comments();
     return std::optional<Token>();
   }
   state_.token_start = start;

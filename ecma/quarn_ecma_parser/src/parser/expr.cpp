@@ -195,8 +195,12 @@ PResult<BoxExpr> Parser::parse_assignment_expr() {
   return ensure_sufficient_stack([&]() -> PResult<BoxExpr> {
     if (ts() && syntax().ts.tsx) rescan_jsx_tag_start();
     if (ts() && syntax().ts.tsx && is(TokenType::JSXTagStart)) {
-      auto r = speculate<BoxExpr>([&] { return parse_assignment_expr_base(); });
-      if (r) return std::move(*r);
+      const AttemptKey key = attempt_key(Attempt::JsxExpr);
+      if (!attempt_failed_before(key)) {
+        auto r = speculate<BoxExpr>([&] { return parse_assignment_expr_base(); });
+        if (r) return std::move(*r);
+        record_failed_attempt(key);
+      }
       // Read on as the code around the "<" is read.
       input_.set_mode(input_.state().tag_outer);
     }
@@ -578,7 +582,8 @@ PResult<BoxExpr> Parser::parse_await_expr(std::optional<BytePos> start_opt) {
                     !cur_token() || is(TokenType::Semi) || is(TokenType::RBrace) ||
                     (!module && is_semi());
   if (!ctx().in_async && ends) {
-    if (module) emit_err(span, K::InvalidIdentInAsync);
+    // Ambient code may name `await` as it may declare it, in modules too.
+    if (module && !ctx().in_declare) emit_err(span, K::InvalidIdentInAsync);
     return ident_expr(make_ident(span, cached_await_atom()));
   }
   if (ctx().in_function && !ctx().in_async) {

@@ -105,6 +105,7 @@ PResult<ast::JSXAttrOrSpread> Parser::parse_jsx_attr() {
     BytePos d = cur_pos();
     QUARN_TRY(expect(TokenType::DotDotDot));
     Span dot3 = span_from(d);
+    ++jsx_code_reads_;
     BoxExpr e = QUARN_TRY(parse_assignment_expr());
     QUARN_TRY(expect(TokenType::RBrace));
     input_.set_mode(LexMode::JsxOpeningTag);
@@ -140,6 +141,7 @@ PResult<ast::JSXAttrOrSpread> Parser::parse_jsx_attr() {
         return fail(span_from(vs), K::EmptyJSXAttr);
       }
       eat(TokenType::DotDotDot);
+      ++jsx_code_reads_;
       BoxExpr e = QUARN_TRY(parse_expr());
       QUARN_TRY(expect(TokenType::RBrace));
       input_.set_mode(LexMode::JsxOpeningTag);
@@ -175,9 +177,22 @@ PResult<BoxExpr> Parser::parse_jsx_element_expr() {
 }
 
 PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
+  // What the lexer reads after the element: what it read before its "<".
+  const LexMode outer = input_.state().tag_outer;
+  // An element that holds no code parses the same wherever it stands, so its failure is a fact
+  // about the text: attempts that meet it again (each level of `(<T>(x = (<T>(x = ...` tries the
+  // rest of the file as JSX) fail at once instead of reading on to the end again.
+  const uint64_t memo_key =
+      (uint64_t{start.value} << 8) | (uint64_t{static_cast<uint8_t>(outer)} << 1) | forced;
+  if (speculating() && failed_jsx_elements_.contains(memo_key)) return unexpected("");
+  const uint64_t code_reads = jsx_code_reads_;
+  auto r = parse_jsx_element_body(start, forced, outer);
+  if (!r && jsx_code_reads_ == code_reads) failed_jsx_elements_.insert(memo_key);
+  return r;
+}
+
+PResult<BoxExpr> Parser::parse_jsx_element_body(BytePos start, bool forced, LexMode outer) {
   return ensure_sufficient_stack([&]() -> PResult<BoxExpr> {
-    // What the lexer reads after the element: what it read before its "<".
-    const LexMode outer = input_.state().tag_outer;
     // Opening tag (the `<` is consumed).
     bool fragment = false;
     ast::JSXOpeningElement opening;
@@ -186,7 +201,10 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
       fragment = true;
     } else {
       opening.name = QUARN_TRY(parse_jsx_element_name());
-      if (ts() && is_bin(BinOpToken::Lt)) opening.type_args = QUARN_TRY(ts_parse_type_args());
+      if (ts() && is_bin(BinOpToken::Lt)) {
+        ++jsx_code_reads_;
+        opening.type_args = QUARN_TRY(ts_parse_type_args());
+      }
       ast::VecBuilder<ast::JSXAttrOrSpread> attrs;
       while (cur_token() && !is_bin(BinOpToken::Div) && !is(TokenType::JSXTagEnd))
         attrs.push_back(QUARN_TRY(parse_jsx_attr()));
@@ -262,6 +280,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
           bump();
           if (is(TokenType::DotDotDot)) {
             bump();
+            ++jsx_code_reads_;
             BoxExpr e = QUARN_TRY(parse_expr());
             QUARN_TRY(expect(TokenType::RBrace));
             input_.set_mode(LexMode::JsxChild);
@@ -276,6 +295,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
             BytePos p = cur_pos();
             cont.expr = ast::JSXExpr(ast::JSXEmptyExpr(Span(p, p)));
           } else {
+            ++jsx_code_reads_;
             cont.expr = ast::JSXExpr(QUARN_TRY(parse_expr()));
           }
           QUARN_TRY(expect(TokenType::RBrace));

@@ -2,6 +2,7 @@
 // points.
 
 #include <array>
+#include <bit>
 
 #include "parser/parser.h"
 #include "quarn/common/string_input.h"
@@ -180,6 +181,14 @@ ParseError Parser::syntax_error(Span span, SyntaxError kind) {
 
 // ---- speculation
 
+Parser::AttemptKey Parser::attempt_key(Attempt kind, uint32_t variant) {
+  const uint64_t at = (uint64_t{cur_pos().value} << 32) | std::bit_cast<uint32_t>(ctx());
+  const uint32_t how = (variant << 8) | (uint32_t{static_cast<uint8_t>(kind)} << 4) |
+                       (uint32_t{static_cast<uint8_t>(input_.state().tag_outer)} << 1) |
+                       (state_.found_module_item ? 1u : 0u);
+  return {at, how};
+}
+
 Parser::Checkpoint Parser::checkpoint() {
   return Checkpoint{input_.checkpoint(),
                     cur_,
@@ -283,6 +292,9 @@ Result<T, ParseError> run_parse(const SourceFile& file, Syntax syntax, EsVersion
   StringInput input(file.text(), file.start_pos(), file.end_pos());
   Parser p(new_lexer(syntax, target, input, comments));
   Result<T, ParseError> r = f(p);
+  // Only now: the parser may read to the end of the input in an attempt it
+  // then takes back, and what went to the store could not be taken back.
+  p.input().flush_comments();
   ErrorList recorded = p.input().take_errors();
   for (auto& e : recorded) errors.push_back(std::move(e));
   return r;

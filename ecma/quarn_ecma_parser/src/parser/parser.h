@@ -457,7 +457,9 @@ class Parser {
 
   // ---- JSX
   PResult<BoxExpr> parse_jsx_element_expr();
-  PResult<BoxExpr> parse_jsx_element_at(BytePos start, bool in_expr_context);
+  // After the "<" of an element; `forced` when it stands where an expression was read.
+  PResult<BoxExpr> parse_jsx_element_at(BytePos start, bool forced);
+  PResult<BoxExpr> parse_jsx_element_body(BytePos start, bool forced, LexMode outer);
   PResult<ast::JSXElementName> parse_jsx_element_name();
   PResult<ast::IdentName> parse_jsx_ident();
   PResult<ast::JSXAttrOrSpread> parse_jsx_attr();
@@ -525,8 +527,24 @@ class Parser {
   // `a < b < c ...` would try the rest of the chain as type arguments again, in quadratic time.
   absl::flat_hash_set<uint64_t> ts_failed_type_args;
 
+  // Attempts that failed where a construct of `kind` might start at the current token, keyed by
+  // what decides their outcome: the position, the context bits and the module state. Rollbacks
+  // keep them; without them `(<T>(x = (<T>(x = ...` in TSX tries every level as a generic arrow,
+  // then as JSX, then as plain code, each nested in the others: exponential time.
+  // `variant` tells apart attempts of one kind that take different options.
+  enum class Attempt : uint8_t { GenericArrow, JsxExpr };
+  using AttemptKey = std::pair<uint64_t, uint32_t>;
+  AttemptKey attempt_key(Attempt kind, uint32_t variant = 0);
+  bool attempt_failed_before(const AttemptKey& key) const { return failed_attempts_.contains(key); }
+  void record_failed_attempt(const AttemptKey& key) { failed_attempts_.insert(key); }
+
  private:
   void load_cur();
+  absl::flat_hash_set<AttemptKey> failed_attempts_;
+  // Elements (by position, lexer mode after them and whether forced) that failed to parse
+  // without reading any code, and the count of code reads inside elements.
+  absl::flat_hash_set<uint64_t> failed_jsx_elements_;
+  uint64_t jsx_code_reads_ = 0;
   Lexer input_;
   std::optional<SpannedToken> cur_;
   std::optional<SpannedToken> peeked_;

@@ -440,6 +440,9 @@ class TsGrammar {
     if (!p.ts()) return std::nullopt;
     if (!p.is_bin(BinOpToken::Lt) && !p.is(TokenType::JSXTagStart)) return std::nullopt;
     Span entry = p.cur_span();
+    const Parser::AttemptKey key = p.attempt_key(Parser::Attempt::GenericArrow,
+                                                 (is_async ? 1u : 0u) | (permit_const ? 2u : 0u));
+    if (p.attempt_failed_before(key)) return std::nullopt;
     auto r = p.speculate<BoxExpr>([&]() -> PResult<BoxExpr> {
       ast::ArrowExpr arrow;
       // A `<` read as the start of a JSX tag left the lexer in the tag.
@@ -479,7 +482,10 @@ class TsGrammar {
       arrow.span = p.span_from(start);
       return box_expr(ast::Expr(std::move(arrow)));
     });
-    if (!r) return std::nullopt;
+    if (!r) {
+      p.record_failed_attempt(key);
+      return std::nullopt;
+    }
     // Generic arrows are reserved where JSX-like syntax is.
     if (!is_async && p.syntax().ts.disallow_ambiguous_jsx_like)
       p.emit_err(entry, K::ReservedArrowTypeParam);

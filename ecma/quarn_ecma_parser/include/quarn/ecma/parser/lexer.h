@@ -211,8 +211,12 @@ class Lexer {
   // A lexer on its own keeps the token-context stack (and expr_allowed) to
   // tell templates, JSX and blocks apart. A parser knows better: it turns the
   // stack off and sets the mode where the grammar knows.
+  // A driven lexer keeps the comments it read where a checkpoint can take
+  // them back, and hands them to the store when the parser calls
+  // `flush_comments` at its end.
   void set_parser_driven() { driven_ = true; }
   bool parser_driven() const { return driven_; }
+  void flush_comments();
   LexMode mode() const { return state_.mode; }
   void set_mode(LexMode m) { state_.mode = m; }
   // The "<" at `lt`, the first character of the token just read, read again
@@ -318,7 +322,6 @@ class Lexer {
   void move_module_errors();
   void update_context(const Token& t);
   bool brace_opens_block(TokenClass p, bool line_break, bool expr_allowed) const;
-  void flush_comments();
 
   // Dispatch, whitespace, comments, words, punctuators, regexps.
   Lexed lex_token();
