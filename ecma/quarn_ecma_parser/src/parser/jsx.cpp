@@ -182,8 +182,10 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
   // An element that holds no code parses the same wherever it stands, so its failure is a fact
   // about the text: attempts that meet it again (each level of `(<T>(x = (<T>(x = ...` tries the
   // rest of the file as JSX) fail at once instead of reading on to the end again.
+  // Types and property names read "<" without JSX, so they are part of the key too.
   const uint64_t memo_key =
-      (uint64_t{start.value} << 8) | (uint64_t{static_cast<uint8_t>(outer)} << 1) | forced;
+      (uint64_t{start.value} << 8) | (uint64_t{static_cast<uint8_t>(outer)} << 3) |
+      (uint64_t{ctx().in_type} << 2) | (uint64_t{ctx().in_property_name} << 1) | forced;
   if (speculating() && failed_jsx_elements_.contains(memo_key)) return unexpected("");
   const uint64_t code_reads = jsx_code_reads_;
   auto r = parse_jsx_element_body(start, forced, outer);
