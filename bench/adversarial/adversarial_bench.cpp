@@ -62,6 +62,11 @@ const Shape kShapes[] = {
     // file ends inside all of them.
     {"unclosed_arrow_or_element_tsx", true, true,
      [](int64_t n) { return "x = " + repeat("(<T>(x: any= ", n); }},
+    // Attempts that fail only at the end of input, nested in each other.
+    {"unclosed_generic_arrows_ts", true, false,
+     [](int64_t n) { return "x = " + repeat("<T>(x = ", n); }},
+    {"type_args_before_long_tail_ts", true, false,
+     [](int64_t n) { return repeat("i<({[", n / 10) + repeat("[", n); }},
     {"jsx_elements", false, true,
      [](int64_t n) { return "x = " + repeat("<a>", n) + repeat("</a>", n) + ";"; }},
     {"template_substitutions", false, false,

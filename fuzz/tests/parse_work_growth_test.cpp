@@ -96,6 +96,12 @@ const Shape kShapes[] = {
     // file ends inside all of them: each attempt fails once.
     {"unclosed generic arrows or elements (tsx)", Lang::Tsx,
      [](size_t n) { return "x = " + testing::repeat("(<T>(x: any= ", n / 4); }, true},
+    // Attempts that fail only at the end, nested: each enclosing attempt would
+    // read the rest again.
+    {"unclosed generic arrows (ts)", Lang::Ts,
+     [](size_t n) { return "x = " + testing::repeat("<T>(x = ", n / 8); }, true},
+    {"type arguments before a long tail (ts)", Lang::Ts,
+     [](size_t n) { return testing::repeat("i<({[", n / 20) + testing::repeat("[", n / 2); }, true},
 };
 
 // Parses the text as a program; the tree is freed with its arena.

@@ -192,6 +192,18 @@ PResult<BoxExpr> Parser::parse_expr() {
 }
 
 PResult<BoxExpr> Parser::parse_assignment_expr() {
+  if (ts() && speculating()) {
+    cur_token();
+    const AttemptKey key = attempt_key(Attempt::AssignExpr);
+    if (auto it = failed_exprs_.find(key); it != failed_exprs_.end()) return Err{it->second};
+    PResult<BoxExpr> r = parse_assignment_expr_unmemoized();
+    if (r.is_err()) failed_exprs_.emplace(key, r.error());
+    return r;
+  }
+  return parse_assignment_expr_unmemoized();
+}
+
+PResult<BoxExpr> Parser::parse_assignment_expr_unmemoized() {
   return ensure_sufficient_stack([&]() -> PResult<BoxExpr> {
     if (ts() && syntax().ts.tsx) rescan_jsx_tag_start();
     if (ts() && syntax().ts.tsx && is(TokenType::JSXTagStart)) {

@@ -342,6 +342,7 @@ class Parser {
   // ---- expressions
   PResult<BoxExpr> parse_expr();
   PResult<BoxExpr> parse_assignment_expr();
+  PResult<BoxExpr> parse_assignment_expr_unmemoized();
   PResult<BoxExpr> parse_assignment_expr_base();
   PResult<BoxExpr> finish_assignment_expr(BytePos start, BoxExpr left);
   PResult<BoxExpr> parse_yield_expr();
@@ -532,7 +533,7 @@ class Parser {
   // keep them; without them `(<T>(x = (<T>(x = ...` in TSX tries every level as a generic arrow,
   // then as JSX, then as plain code, each nested in the others: exponential time.
   // `variant` tells apart attempts of one kind that take different options.
-  enum class Attempt : uint8_t { GenericArrow, JsxExpr };
+  enum class Attempt : uint8_t { GenericArrow, JsxExpr, AssignExpr };
   using AttemptKey = std::pair<uint64_t, uint32_t>;
   AttemptKey attempt_key(Attempt kind, uint32_t variant = 0);
   bool attempt_failed_before(const AttemptKey& key) const { return failed_attempts_.contains(key); }
@@ -541,6 +542,10 @@ class Parser {
  private:
   void load_cur();
   absl::flat_hash_set<AttemptKey> failed_attempts_;
+  // TypeScript: assignment expressions that failed inside an attempt, with their error. Attempts
+  // nest (type arguments, generic arrows, parameter look-aheads), and one that fails late has
+  // read on to where it failed; without this each enclosing attempt reads that stretch again.
+  absl::flat_hash_map<AttemptKey, ParseError> failed_exprs_;
   // Elements (by position, lexer mode after them and whether forced) that failed to parse
   // without reading any code, and the count of code reads inside elements.
   absl::flat_hash_set<uint64_t> failed_jsx_elements_;
