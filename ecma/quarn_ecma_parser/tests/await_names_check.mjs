@@ -46,6 +46,10 @@ const groups = {
   "module code": [
     { as: "module", run: true, src: "log(await\n1);" },
     { as: "module", run: true, src: "async function f() { return await\n2; } f().then(log);" },
+    // A statement that starts with await is a whole expression.
+    { as: "module", run: true, src: "var x = 1, y = 2; await x, log(y);" },
+    { as: "module", run: true, src: "var x = 0; await x ? log(1) : log(2);" },
+    { as: "program", kind: "module", run: true, src: "var y = 3; await (y), log(y);" },
   ],
 };
 
@@ -57,6 +61,7 @@ const rejected = [
   { as: "program", src: "await 1; var await;" },
   { as: "module", src: "var await;" },
   { as: "module", src: "f(await);" },
+  { as: "module", src: "await, 2;" },
   { as: "script", src: "x = await y;" },
   { as: "script", src: "function f() { await x; }" },
   { as: "script", src: "const x;" },

@@ -144,18 +144,18 @@ bool Parser::is_using_decl_start() {
 
 PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl, bool top_level,
                                                ast::Vec<ast::Decorator> decorators) {
-  if (top_level && is_kw(Keyword::Await) && !await_is_ident()) {
-    std::optional<BytePos> await_pos;
-    const Token* p = peek_token();
-    if (p && p->type() == TokenType::Word && p->word_kind().is_known(ContextualWord::Using)) {
-      await_pos = cur_pos();
-      QUARN_TRY(bump_required());
-      if (is_using_decl_start()) {
-        state_.found_module_item = true;
-        if (!ctx().may_be_module) emit_err(prev_span_, K::TopLevelAwaitInScript);
-        auto u = QUARN_TRY(parse_using_decl(*await_pos, true, false));
-        return decl_stmt(ast::Decl(std::move(u)));
-      }
+  // A top-level `await using` declaration; any other top-level await is read
+  // by the expression statement below, as a whole expression (`await x, y`).
+  const Token* after_await = top_level && is_kw(Keyword::Await) ? peek_token() : nullptr;
+  if (after_await && after_await->type() == TokenType::Word &&
+      after_await->word_kind().is_known(ContextualWord::Using) && !await_is_ident()) {
+    std::optional<BytePos> await_pos = cur_pos();
+    QUARN_TRY(bump_required());
+    if (is_using_decl_start()) {
+      state_.found_module_item = true;
+      if (!ctx().may_be_module) emit_err(prev_span_, K::TopLevelAwaitInScript);
+      auto u = QUARN_TRY(parse_using_decl(*await_pos, true, false));
+      return decl_stmt(ast::Decl(std::move(u)));
     }
     BoxExpr e = QUARN_TRY(parse_await_expr(await_pos));
     {
