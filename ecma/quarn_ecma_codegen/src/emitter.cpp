@@ -1457,6 +1457,9 @@ static bool ends_with_non_null(const Expr& e) {
 
 void Emitter::emit_bin_op_and_right(const BinExpr& b) {
   const Expr& l = *b.left;
+  // A comment before the operator that the left operand did not take (one after a non-null `!`
+  // is kept for the next token) goes before the operator, where it was.
+  if (comments) flush_below(span_of(*b.right).lo.value);
   bool word_op = b.op == BinaryOp::In || b.op == BinaryOp::InstanceOf;
   if (!cfg.minify) {
     hard_space();
