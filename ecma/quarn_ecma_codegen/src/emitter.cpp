@@ -104,6 +104,15 @@ void Emitter::flush_slow(uint32_t end) {
   }
 }
 
+void Emitter::flush_leading_slow(uint32_t end) {
+  while (next_key_ < keys_.size() && keys_[next_key_] < end) {
+    BytePos at{keys_[next_key_]};
+    if (trailing_filter_.maybe(at) && comments->has_trailing_comments(at)) return;
+    set_next_key(next_key_ + 1);
+    if (leading_filter_.maybe(at)) emit_leading_comments_at(at);
+  }
+}
+
 void Emitter::write_comment(const Comment& c, bool prefix_space) {
   // The space before a comment follows from the text before it, not from
   // where the comment was keyed, so that the print of a print is the same.
@@ -1457,9 +1466,9 @@ static bool ends_with_non_null(const Expr& e) {
 
 void Emitter::emit_bin_op_and_right(const BinExpr& b) {
   const Expr& l = *b.left;
-  // A comment before the operator that the left operand did not take (one after a non-null `!`
-  // is kept for the next token) goes before the operator, where it was.
-  if (comments) flush_below(span_of(*b.right).lo.value);
+  // A comment kept for the operator (one after a non-null `!` is kept for the next token) goes
+  // before it; one kept after it (`in // c`) stays after it.
+  if (comments) flush_leading_below(span_of(*b.right).lo.value);
   bool word_op = b.op == BinaryOp::In || b.op == BinaryOp::InstanceOf;
   if (!cfg.minify) {
     hard_space();

@@ -118,6 +118,12 @@ class Emitter {
     if (end > next_pos_ && end <= kGeneratedPos) [[unlikely]]
       flush_slow(end);
   }
+  // The same, but only comments kept for the next token, and only up to the
+  // first one kept after a token: before an operator, what was written before it.
+  void flush_leading_below(uint32_t end) {
+    if (end > next_pos_ && end <= kGeneratedPos) [[unlikely]]
+      flush_leading_slow(end);
+  }
   // Before the closing token of a node: every comment inside the node.
   void flush_inside(Span s) {
     if (!s.is_dummy()) flush_below(s.hi.value);
@@ -362,6 +368,7 @@ class Emitter {
   void trailing_slow(BytePos pos, bool prefix_space);
   void skip_slow(uint32_t prev_hi, uint32_t next_lo);
   void flush_slow(uint32_t end);
+  void flush_leading_slow(uint32_t end);
   void build_comment_filters();
   void emit_leading_comments_at(BytePos at);
   void emit_trailing_comments_at(BytePos pos, bool prefix_space);
