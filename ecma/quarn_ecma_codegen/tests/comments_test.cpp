@@ -204,7 +204,8 @@ const Group kTsGroups[] = {
       {"function f(a: string /* c */) {}"}}},
     {"declarations", {{"declare module \"m\" {\n // c\n}"}, {"namespace N {\n x; // c\n}"}}},
     // A comment after `!` is kept for the token after it.
-    {"after a non-null assertion", {{"x = a! /* c */ < 2;"}, {"x = [1! /* c */!< 2];"}}},
+    {"after a non-null assertion",
+     {{"x = a! /* c */ < 2;"}, {"x = [1! /* c */!< 2];"}, {"[1! /* c */!] < 2;"}}},
     // The parser reads ahead to the end of the input and takes it back.
     {"attempts that reach the end",
      {{"{ g /* c */ }\nmodule"}, {"var s = g // c\nnamespace"}, {"x = a < b // c"}}},
