@@ -50,6 +50,8 @@ const groups = {
     { as: "module", run: true, src: "var x = 1, y = 2; await x, log(y);" },
     { as: "module", run: true, src: "var x = 0; await x ? log(1) : log(2);" },
     { as: "program", kind: "module", run: true, src: "var y = 3; await (y), log(y);" },
+    { as: "module", run: true, src: "var using = 0; await using ? log(1) : log(2);" },
+    { as: "module", run: true, src: "async function f(using) { await using, log(using); } f(4);" },
   ],
 };
 

@@ -144,29 +144,26 @@ bool Parser::is_using_decl_start() {
 
 PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl, bool top_level,
                                                ast::Vec<ast::Decorator> decorators) {
-  // A top-level `await using` declaration; any other top-level await is read
-  // by the expression statement below, as a whole expression (`await x, y`).
-  const Token* after_await = top_level && is_kw(Keyword::Await) ? peek_token() : nullptr;
-  if (after_await && after_await->type() == TokenType::Word &&
-      after_await->word_kind().is_known(ContextualWord::Using) && !await_is_ident()) {
-    std::optional<BytePos> await_pos = cur_pos();
-    QUARN_TRY(bump_required());
-    if (is_using_decl_start()) {
-      state_.found_module_item = true;
-      if (!ctx().may_be_module) emit_err(prev_span_, K::TopLevelAwaitInScript);
-      auto u = QUARN_TRY(parse_using_decl(*await_pos, true, false));
-      return decl_stmt(ast::Decl(std::move(u)));
+  // An `await using` declaration. Any other statement that starts with `await`
+  // is read by the expression statement below, as a whole expression
+  // (`await x, y`, `await using ? a : b`).
+  bool top_await = top_level && !await_is_ident();
+  if ((top_await || include_decl) && is_kw(Keyword::Await)) {
+    const Token* p = peek_token();
+    if (p && p->type() == TokenType::Word && p->word_kind().is_known(ContextualWord::Using)) {
+      Checkpoint cp = checkpoint();
+      BytePos await_pos = cur_pos();
+      QUARN_TRY(bump_required());
+      if (is_using_decl_start()) {
+        if (top_await) {
+          state_.found_module_item = true;
+          if (!ctx().may_be_module) emit_err(prev_span_, K::TopLevelAwaitInScript);
+        }
+        auto u = QUARN_TRY(parse_using_decl(await_pos, true, false));
+        return decl_stmt(ast::Decl(std::move(u)));
+      }
+      restore(std::move(cp));
     }
-    BoxExpr e = QUARN_TRY(parse_await_expr(await_pos));
-    {
-      CtxGuard g(this, ctx_with_allow_in(true));
-      e = QUARN_TRY(parse_bin_op_recursively(std::move(e), 0));
-    }
-    eat_semi();
-    ast::ExprStmt s;
-    s.span = span_from(start);
-    s.expr = std::move(e);
-    return ast::Stmt(std::move(s));
   }
   if (ts() && is_kw(Keyword::Const) && peek_token() && peek_token()->type() == TokenType::Word &&
       peek_token()->word_kind().is_known(ContextualWord::Enum)) {
@@ -180,29 +177,6 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
   const Token* c = QUARN_TRY(require_cur());
   if (c->type() == TokenType::Word && c->word_kind().is_keyword()) {
     switch (c->word_kind().as_keyword()) {
-      case Keyword::Await:
-        if (include_decl) {
-          const Token* p = peek_token();
-          if (p && p->type() == TokenType::Word && p->word_kind().is_known(ContextualWord::Using)) {
-            BytePos await_pos = cur_pos();
-            QUARN_TRY(bump_required());
-            if (is_using_decl_start()) {
-              auto u = QUARN_TRY(parse_using_decl(await_pos, true, false));
-              return decl_stmt(ast::Decl(std::move(u)));
-            }
-            BoxExpr e = QUARN_TRY(parse_await_expr(await_pos));
-            {
-              CtxGuard g(this, ctx_with_allow_in(true));
-              e = QUARN_TRY(parse_bin_op_recursively(std::move(e), 0));
-            }
-            eat_semi();
-            ast::ExprStmt s;
-            s.span = span_from(start);
-            s.expr = std::move(e);
-            return ast::Stmt(std::move(s));
-          }
-        }
-        break;
       case Keyword::Break:
         return parse_break_continue(true);
       case Keyword::Continue:
