@@ -1468,7 +1468,7 @@ void Emitter::emit_bin_op_and_right(const BinExpr& b) {
   const Expr& l = *b.left;
   // A comment kept for the operator (one after a non-null `!` is kept for the next token) goes
   // before it; one kept after it (`in // c`) stays after it.
-  if (comments) flush_leading_below(span_of(*b.right).lo.value);
+  flush_leading_below(span_of(*b.right).lo.value);
   bool word_op = b.op == BinaryOp::In || b.op == BinaryOp::InstanceOf;
   if (!cfg.minify) {
     hard_space();

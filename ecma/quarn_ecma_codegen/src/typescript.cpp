@@ -695,7 +695,7 @@ void Emitter::emit_ts_non_null_expr(const TsNonNullExpr& e) {
   leading(e.span.lo);
   emit_expr(*e.expr);
   // A comment after an inner `!` is kept for this one: print it before it, where it was.
-  if (comments && e.span.hi.value > 0) flush_leading_below(e.span.hi.value);
+  flush_leading_below(e.span.hi.value);
   punct("!");
 }
 
