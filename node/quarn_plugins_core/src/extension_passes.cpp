@@ -13,9 +13,9 @@ Result<std::unique_ptr<ExtensionPasses>, Error> build_extension_passes(
   // ---- emotion
   if (extensions.emotion) {
     // The file hash keeps target class names stable for the same content.
-    auto emotion = emotion::EmotionPass::make(
-        *extensions.emotion, options.filename, static_cast<uint32_t>(context->fm->text_digest().lo),
-        context->cm, context->comments);
+    auto emotion = emotion::EmotionPass::make(*extensions.emotion, options.filename,
+                                              static_cast<uint32_t>(context->fm->text_digest().lo),
+                                              context->cm, context->comments);
     if (!emotion) return Err{Error(std::move(emotion).error())};
     passes->emotion = std::move(emotion).value();
   }

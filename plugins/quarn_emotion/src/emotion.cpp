@@ -39,6 +39,14 @@ const ast::Ident* ident_of(const Expr& e) {
   return e.get_ident();
 }
 
+// The last argument is a string that ends in a semicolon, or there is none.
+bool ends_declaration(const ast::Vec<ast::ExprOrSpread>& args) {
+  if (args.empty()) return true;
+  const ast::Lit* lit = args.back().expr->get_lit();
+  const ast::Str* str = lit ? lit->get_str() : nullptr;
+  return str && str->value.str().ends_with(';');
+}
+
 std::string base36(uint32_t v) {
   if (v == 0) return "0";
   std::string out;
@@ -104,8 +112,17 @@ void EmotionPass::push_source_map(ast::Vec<ast::ExprOrSpread>& args, BytePos pos
     args.push_back(arg(str_expr(*map)));
 }
 
-void EmotionPass::push_label(ast::Vec<ast::ExprOrSpread>& args, bool with_prefix) const {
-  if (options_.auto_label.value_or(false)) args.push_back(arg(str_expr(create_label(with_prefix))));
+void EmotionPass::push_label(ast::Vec<ast::ExprOrSpread>& args, bool after_template) const {
+  if (!options_.auto_label.value_or(false)) return;
+  std::string label = create_label(true);
+  if (!label.empty()) {
+    // Emotion takes a label only from a declaration that ends the styles or a
+    // semicolon; the source map that may follow is plain text to it.
+    label += ';';
+    // A template's CSS may end without one, and would run into the label.
+    if (after_template && !ends_declaration(args)) label.insert(label.begin(), ';');
+  }
+  args.push_back(arg(str_expr(label)));
 }
 
 void EmotionPass::apply_options_rule(ast::Vec<ast::ExprOrSpread>& args,
@@ -260,7 +277,6 @@ ast::Expr EmotionPass::rewrite_tagged_tpl(ast::Expr n) {
     ast::Vec<ast::ExprOrSpread> args = create_args_from_tagged_tpl(*t.tpl);
     if (!in_global_styles_) {
       add_pure(ast::span_of(tag).lo);
-      // With the prefix, so that the label reaches the class name.
       push_label(args, true);
       push_source_map(args, start);
     }
@@ -325,7 +341,7 @@ ast::Expr EmotionPass::rewrite_call(ast::Expr n) {
     if (info->kind == BindingInfo::Kind::Export && info->style == StyleKind::Css &&
         !c.args.empty() && !in_global_styles_) {
       add_pure(start);
-      push_label(c.args, true);
+      push_label(c.args, false);
       push_source_map(c.args, start);
     }
     return n;
@@ -350,7 +366,7 @@ ast::Expr EmotionPass::rewrite_call(ast::Expr n) {
     }
     if (is_namespace_export(*m->obj, m->prop, StyleKind::Css)) {
       add_pure(start);
-      push_label(c.args, true);
+      push_label(c.args, false);
       push_source_map(c.args, start);
     }
     return n;

@@ -36,8 +36,7 @@ Result<PackageTable, std::string> emotion_expand_import_map(const std::optional<
           break;
         }
       }
-      if (!found)
-        return Err{"There is no transformer for the export '" + ce + "' in '" + cp + "'"};
+      if (!found) return Err{"There is no transformer for the export '" + ce + "' in '" + cp + "'"};
       std::optional<StyleKind> kind;
       for (const ExportEntry& e : found->exports) {
         if (e.name == ce) {

@@ -20,8 +20,7 @@ const Regex& block_comment() {
 const Regex& line_comment() {
   // The character before the slashes stays; after a colon or a quote they are
   // no comment (a URL scheme, a string).
-  static const std::shared_ptr<const Regex> re =
-      cached_regex("(?m)(?P<s>^|[^:^'^\"]|\\s)//.*$");
+  static const std::shared_ptr<const Regex> re = cached_regex("(?m)(?P<s>^|[^:^'^\"]|\\s)//.*$");
   return *re;
 }
 const Regex& punctuation() {
@@ -82,8 +81,8 @@ ast::Vec<ast::ExprOrSpread> create_args_from_tagged_tpl(ast::Tpl& tpl) {
     text = minify_quasi_text(text, is_first, is_last);
     bool blank = text.find_first_not_of(' ') == std::string::npos;
     if (!blank) {
-      args.push_back(b::expr_or_spread(
-          ast::Box<ast::Expr>::make(b::expr_lit(b::lit_str(Atom(text))))));
+      args.push_back(
+          b::expr_or_spread(ast::Box<ast::Expr>::make(b::expr_lit(b::lit_str(Atom(text))))));
     } else if (!is_first && !is_last) {
       args.push_back(
           b::expr_or_spread(ast::Box<ast::Expr>::make(b::expr_lit(b::lit_str(Atom(" "))))));

@@ -2,8 +2,7 @@
 
 namespace quarn::emotion {
 
-std::string replace_all(const Regex& re, std::string_view text, bool group,
-                        std::string_view with) {
+std::string replace_all(const Regex& re, std::string_view text, bool group, std::string_view with) {
   std::string out;
   size_t last = 0;
   size_t start = 0;

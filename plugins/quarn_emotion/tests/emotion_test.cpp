@@ -57,16 +57,22 @@ TEST(EmotionPass, CallShapes) {
       {.input = "import { css } from '@emotion/react'; const title = css`color: ${c};`;",
        .options = label,
        .readable = "import { css } from '@emotion/react';\n"
-                   "const title = css(\"color:\", c, \";\", \"label:title\");\n",
+                   "const title = css(\"color:\", c, \";\", \"label:title;\");\n",
        .minified = "import{css}from\"@emotion/react\";const title=css(\"color:\",c,\";\","
-                   "\"label:title\");"},
+                   "\"label:title;\");"},
+      // CSS that ends without a semicolon does not run into the label.
+      {.input = "import { css } from '@emotion/react'; const a = css`color: red`;",
+       .options = label,
+       .readable = "import { css } from '@emotion/react';\n"
+                   "const a = css(\"color:red\", \";label:a;\");\n",
+       .minified = "import{css}from\"@emotion/react\";const a=css(\"color:red\",\";label:a;\");"},
       // C1: the call keeps its arguments and gets the prefixed label.
       {.input = "import { css } from '@emotion/react'; const title = css({ color: 'red' });",
        .options = label,
        .readable = "import { css } from '@emotion/react';\n"
-                   "const title = css({\n    color: 'red'\n}, \"label:title\");\n",
+                   "const title = css({\n    color: 'red'\n}, \"label:title;\");\n",
        .minified = "import{css}from\"@emotion/react\";const title=css({color:\"red\"},"
-                   "\"label:title\");"},
+                   "\"label:title;\");"},
       // A default import of @emotion/css is a css function too.
       {.input = "import css from '@emotion/css'; const a = css`a:b`;",
        .readable = "import css from '@emotion/css';\nconst a = css(\"a:b\");\n",
@@ -107,10 +113,10 @@ TEST(EmotionPass, CallShapes) {
                 "const c = E.css({});",
        .options = label,
        .readable = "import * as E from '@emotion/react';\n"
-                   "const k = E.keyframes(\"from{a:b}\", \"label:k\");\n"
-                   "const c = E.css({}, \"label:c\");\n",
+                   "const k = E.keyframes(\"from{a:b}\", \";label:k;\");\n"
+                   "const c = E.css({}, \"label:c;\");\n",
        .minified = "import*as E from\"@emotion/react\";const k=E.keyframes(\"from{a:b}\","
-                   "\"label:k\");const c=E.css({},\"label:c\");"},
+                   "\";label:k;\");const c=E.css({},\"label:c;\");"},
   };
   ast::testing::run_pass_table(Harness{}, rows, make_pass);
 }
@@ -119,8 +125,9 @@ TEST(EmotionPass, WhatIsVisited) {
   const PassRow<Opts> rows[] = {
       // Interpolations of css and styled.div templates are not visited; those
       // of styled(Component) templates are.
-      {.input = "import { css } from '@emotion/react'; import styled from '@emotion/styled';"
-                "a = css`x:${css`y:z`}`; b = styled.p`x:${css`y:z`}`; c = styled(B)`x:${css`y:z`}`;",
+      {.input =
+           "import { css } from '@emotion/react'; import styled from '@emotion/styled';"
+           "a = css`x:${css`y:z`}`; b = styled.p`x:${css`y:z`}`; c = styled(B)`x:${css`y:z`}`;",
        .readable = "import { css } from '@emotion/react';\nimport styled from '@emotion/styled';\n"
                    "a = css(\"x:\", css`y:z`);\n"
                    "b = styled(\"p\", {\n    target: \"ez0\"\n})(\"x:\", css`y:z`);\n"
@@ -149,26 +156,27 @@ TEST(EmotionPass, WhatIsVisited) {
 TEST(EmotionPass, LabelContexts) {
   const Opts label{.auto_label = true};
   const PassRow<Opts> rows[] = {
-      {.input = "import { css } from '@emotion/react'; const a = function b() { return css({}); };"
-                "class K { m() { return css({}); } p = css({}); } const o = { 'my key.name': css({}),"
-                " [k]: css({}) }; css({});",
+      {.input =
+           "import { css } from '@emotion/react'; const a = function b() { return css({}); };"
+           "class K { m() { return css({}); } p = css({}); } const o = { 'my key.name': css({}),"
+           " [k]: css({}) }; css({});",
        .options = label,
        .readable = "import { css } from '@emotion/react';\n"
-                   "const a = function b() {\n    return css({}, \"label:b\");\n};\n"
-                   "class K {\n    m() {\n        return css({}, \"label:K\");\n    }\n"
-                   "    p = css({}, \"label:p\");\n}\n"
-                   "const o = {\n    'my key.name': css({}, \"label:my-key-name\"),\n"
+                   "const a = function b() {\n    return css({}, \"label:b;\");\n};\n"
+                   "class K {\n    m() {\n        return css({}, \"label:K;\");\n    }\n"
+                   "    p = css({}, \"label:p;\");\n}\n"
+                   "const o = {\n    'my key.name': css({}, \"label:my-key-name;\"),\n"
                    "    [k]: css({}, \"\")\n};\ncss({}, \"\");\n",
        .minified = "import{css}from\"@emotion/react\";const a=function b(){return css({},"
-                   "\"label:b\")};class K{m(){return css({},\"label:K\")}p=css({},\"label:p\")}"
-                   "const o={\"my key.name\":css({},\"label:my-key-name\"),[k]:css({},\"\")};"
+                   "\"label:b;\")};class K{m(){return css({},\"label:K;\")}p=css({},\"label:p;\")}"
+                   "const o={\"my key.name\":css({},\"label:my-key-name;\"),[k]:css({},\"\")};"
                    "css({},\"\");"},
       {.input = "import { css } from '@emotion/react'; const title = css({});",
        .options = {.auto_label = true, .format = "[dirname]-[filename]-[local]"},
        .readable = "import { css } from '@emotion/react';\n"
-                   "const title = css({}, \"label:components-Card-title\");\n",
+                   "const title = css({}, \"label:components-Card-title;\");\n",
        .minified = "import{css}from\"@emotion/react\";const title=css({},"
-                   "\"label:components-Card-title\");"},
+                   "\"label:components-Card-title;\");"},
   };
   ast::testing::run_pass_table(Harness{}, rows, make_pass);
 }
@@ -192,14 +200,16 @@ TEST(EmotionPass, GlobalStyles) {
 TEST(EmotionPass, ImportMap) {
   const PassRow<Opts> rows[] = {
       {.input = "import { myCss } from 'my-lib'; import d from 'my-lib'; a = myCss`a:b`; b = d`a`;",
-       .options = {.import_map =
-                       R"({"importMap":{"my-lib":{"myCss":{"canonicalImport":["@emotion/react","css"]}}}})"},
+       .options =
+           {.import_map =
+                R"({"importMap":{"my-lib":{"myCss":{"canonicalImport":["@emotion/react","css"]}}}})"},
        .readable = "import { myCss } from 'my-lib';\nimport d from 'my-lib';\n"
                    "a = myCss(\"a:b\");\nb = d`a`;\n",
        .minified = "import{myCss}from\"my-lib\";import d from\"my-lib\";a=myCss(\"a:b\");b=d`a`;"},
       {.input = "import s from 'ui'; const A = s.div``;",
-       .options = {.import_map =
-                       R"({"importMap":{"ui":{"default":{"canonicalImport":["@emotion/styled","default"]}}}})"},
+       .options =
+           {.import_map =
+                R"({"importMap":{"ui":{"default":{"canonicalImport":["@emotion/styled","default"]}}}})"},
        .readable = "import s from 'ui';\nconst A = s(\"div\", {\n    target: \"ez0\"\n})();\n",
        .minified = "import s from\"ui\";const A=s(\"div\",{target:\"ez0\"})();"},
   };
@@ -264,8 +274,7 @@ TEST(EmotionText, TemplatePieces) {
       {"  a , b  {  c : d  }  ", true, true, "a,b{c:d}"},
       {"\n  x\n", false, false, "  x"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(minify_quasi_text(c.raw, c.first, c.last), c.out) << c.raw;
+  for (const Case& c : cases) EXPECT_EQ(minify_quasi_text(c.raw, c.first, c.last), c.out) << c.raw;
 }
 
 TEST(EmotionText, TemplateArguments) {
@@ -323,8 +332,8 @@ TEST(EmotionText, SourceMapComment) {
   auto in_globals = GLOBALS.enter(globals);
   SourceMap cm;
   std::string text = "a\nb\n0123456789x";
-  SourceFilePtr fm = cm.new_source_file(std::make_shared<const FileName>(FileName::real("f.js")),
-                                        text);
+  SourceFilePtr fm =
+      cm.new_source_file(std::make_shared<const FileName>(FileName::real("f.js")), text);
   const std::string prefix = "/*# sourceMappingURL=data:application/json;charset=utf-8;base64,";
   auto decode = [&](BytePos pos) {
     std::optional<std::string> c = css_source_map_comment(cm, pos, "src/f.js");
@@ -334,8 +343,9 @@ TEST(EmotionText, SourceMapComment) {
     EXPECT_EQ(c->substr(c->size() - 3), " */");
     return base64_decode(c->substr(prefix.size(), c->size() - prefix.size() - 3)).value_or("");
   };
-  EXPECT_EQ(decode(fm->start_pos()),
-            R"({"version":3,"file":"src/f.js","sources":["src/f.js"],"sourcesContent":["a\nb\n0123456789x"],"names":[],"mappings":"AAAA"})");
+  EXPECT_EQ(
+      decode(fm->start_pos()),
+      R"({"version":3,"file":"src/f.js","sources":["src/f.js"],"sourcesContent":["a\nb\n0123456789x"],"names":[],"mappings":"AAAA"})");
   std::string at = decode(BytePos(fm->start_pos().value + 14));
   EXPECT_NE(at.find(R"("mappings":"AAEU")"), std::string::npos) << at;
   EXPECT_EQ(css_source_map_comment(cm, BytePos(0), "f.js"), std::nullopt);

@@ -80,8 +80,7 @@ class EmotionPass final : public ast::Fold {
   const BindingInfo* binding(const ast::Expr& e) const;
   bool is_export(const ast::Expr& e, StyleKind kind) const;
   // The Namespace entry of `obj` has an export of `kind` named `prop`.
-  bool is_namespace_export(const ast::Expr& obj, const ast::MemberProp& prop,
-                           StyleKind kind) const;
+  bool is_namespace_export(const ast::Expr& obj, const ast::MemberProp& prop, StyleKind kind) const;
 
   ast::Expr rewrite_tagged_tpl(ast::Expr n);
   ast::Expr rewrite_call(ast::Expr n);
@@ -91,8 +90,12 @@ class EmotionPass final : public ast::Fold {
   ast::PropOrSpread label_prop() const;
   void add_pure(BytePos pos);
   void push_source_map(ast::Vec<ast::ExprOrSpread>& args, BytePos pos) const;
-  void push_label(ast::Vec<ast::ExprOrSpread>& args, bool with_prefix) const;
-  static void apply_options_rule(ast::Vec<ast::ExprOrSpread>& args, ast::Vec<ast::PropOrSpread> props);
+  // The "label:" declaration of css calls and templates, terminated so that
+  // it reaches the class name (also the label of a css template, which
+  // without the prefix would be plain text to emotion).
+  void push_label(ast::Vec<ast::ExprOrSpread>& args, bool after_template) const;
+  static void apply_options_rule(ast::Vec<ast::ExprOrSpread>& args,
+                                 ast::Vec<ast::PropOrSpread> props);
 
   options::EmotionOptions options_;
   PackageTable packages_;
