@@ -94,6 +94,15 @@ test('labels from the file path', () => {
   assert.match(code, /"label:Card-index-title;"/);
 });
 
+test('on the worker threads too', async () => {
+  const c = compiler({ autoLabel: true }, { ...es, minify: true });
+  const input = "import{css}from'@emotion/react';const t=css`a:b`;";
+  const outs = await Promise.all([1, 2, 3].map(() => c.transform('/a.js', input)));
+  for (const { code } of outs) assert.equal(code, c.transformSync('/a.js', input).code);
+  assert.match(outs[0].code, /\/\*#__PURE__\*\/css\("a:b",";label:t;"\)/);
+  c.release();
+});
+
 test('targets: "e", the base-36 file hash, a counter; the same for the same text', () => {
   const input = "import styled from'@emotion/styled';const A=styled.a``,B=styled.b``;";
   const targets = (text) => [...compile({}, text).matchAll(/target:"(e[0-9a-z]+)"/g)].map((m) => m[1]);
@@ -159,7 +168,8 @@ test('the import map\'s errors end the call with their own message', async () =>
     [{ other: { x: { canonicalImport: ['@emotion/styled', 'css'] } } }, "failed to find export 'css' from package '@emotion/styled'"],
   ];
   for (const [importMap, message] of cases) {
-    const c = compiler({ importMap });
+    // Also when switched off: the option is read but not consulted.
+    const c = compiler({ importMap, enabled: false });
     assert.throws(() => c.transformSync('/a.js', 'a'), { code: 'GenericFailure', message });
     await assert.rejects(c.transform('/a.js', 'a'), { code: 'GenericFailure', message });
     c.release();
@@ -226,8 +236,12 @@ function normalise({ html, css }) {
 
 const labelsOf = (code) => [...code.matchAll(/";?label:([^";]*);"|label: "([^"]*)"/g)].map((m) => m[1] ?? m[2]);
 
-const components = ['App.jsx', 'Menu.jsx'];
-for (const name of components) {
+// The labels of each component, as the label contexts give them.
+const components = {
+  'App.jsx': ['Badge', 'Panel', 'Pill', 'Title', 'box', 'narrow-one', 'quiet', 'spin', 'title', 'wide'],
+  'Menu.jsx': ['Link', 'List', 'Menu', 'fade', 'item'],
+};
+for (const [name, expectedLabels] of Object.entries(components)) {
   test(`render ${name}: quarn and @emotion/babel-plugin agree`, { skip }, async () => {
     const source = fs.readFileSync(path.join(here, name), 'utf8');
     const file = path.join(dir, 'src', name);
@@ -244,7 +258,7 @@ for (const name of components) {
       const code = quarn(file, source, { autoLabel: true, sourcemap });
       const { html, css } = await render(code);
       const labels = labelsOf(code);
-      assert.ok(labels.length >= 4, code);
+      assert.deepEqual([...new Set(labels)].sort(), expectedLabels);
       const named = new Set([...`${html} ${css}`.matchAll(/(?:css|animation)-[0-9a-z]+-([\w-]+)/g)]
         .flatMap((m) => m[1].split('-')));
       for (const label of labels) {

@@ -151,6 +151,15 @@ TEST(EmotionPass, WhatIsVisited) {
        .minified = "const a=css`a:b`;import{css}from\"@emotion/react\";"},
   };
   ast::testing::run_pass_table(Harness{}, rows, make_pass);
+  // A type-only import binds nothing at run time.
+  const PassRow<Opts> typed[] = {
+      {.input = "import type { css } from '@emotion/react'; const a = css`a:b`;",
+       .readable = "import type { css } from '@emotion/react';\nconst a = css`a:b`;\n",
+       .minified = "import type{css}from\"@emotion/react\";const a=css`a:b`;"},
+  };
+  Harness ts;
+  ts.syntax = Syntax::make_ts(TsSyntax{});
+  ast::testing::run_pass_table(ts, typed, make_pass);
 }
 
 TEST(EmotionPass, LabelContexts) {
@@ -171,6 +180,13 @@ TEST(EmotionPass, LabelContexts) {
                    "\"label:b;\")};class K{m(){return css({},\"label:K;\")}p=css({},\"label:p;\")}"
                    "const o={\"my key.name\":css({},\"label:my-key-name;\"),[k]:css({},\"\")};"
                    "css({},\"\");"},
+      // A stem that is not text keeps its placeholder; no context, no label.
+      {.input = "import { css } from '@emotion/react'; css({}); const t = css({});",
+       .options = {.auto_label = true, .format = "[filename]-fixed-[local]", .path = "a/\xff.js"},
+       .readable = "import { css } from '@emotion/react';\ncss({}, \"\");\n"
+                   "const t = css({}, \"label:[filename]-fixed-t;\");\n",
+       .minified = "import{css}from\"@emotion/react\";css({},\"\");const t=css({},"
+                   "\"label:[filename]-fixed-t;\");"},
       {.input = "import { css } from '@emotion/react'; const title = css({});",
        .options = {.auto_label = true, .format = "[dirname]-[filename]-[local]"},
        .readable = "import { css } from '@emotion/react';\n"
@@ -194,7 +210,21 @@ TEST(EmotionPass, GlobalStyles) {
        .minified = "import{Global,css}from\"@emotion/react\";x=<Global styles={[css(\"a:b\")]}/>;"
                    "y=<Global styles={[\"a{b:c}\"]}/>;z=<Global styles={[s]}/>;"},
   };
+  const PassRow<Opts> more[] = {
+      // T4 ignores global styles; the label context of an assignment is none.
+      {.input = "import * as E from '@emotion/react'; x = <E.Global styles={E.css`a:b`} />;",
+       .options = {.auto_label = true},
+       .readable = "import * as E from '@emotion/react';\n"
+                   "x = <E.Global styles={[\n    E.css(\"a:b\", \"\")\n]}/>;\n",
+       .minified = "import*as E from\"@emotion/react\";x=<E.Global styles={[E.css(\"a:b\","
+                   "\"\")]}/>;"},
+      // Only the first styles attribute with a value counts; an element value stops it.
+      {.input = "import { Global } from '@emotion/react'; x = <Global styles styles=<a/> />;",
+       .readable = "import { Global } from '@emotion/react';\nx = <Global styles styles=<a/>/>;\n",
+       .minified = "import{Global}from\"@emotion/react\";x=<Global styles styles=<a/>/>;"},
+  };
   ast::testing::run_pass_table(jsx_harness(), rows, make_pass);
+  ast::testing::run_pass_table(jsx_harness(), more, make_pass);
 }
 
 TEST(EmotionPass, ImportMap) {
@@ -206,6 +236,11 @@ TEST(EmotionPass, ImportMap) {
        .readable = "import { myCss } from 'my-lib';\nimport d from 'my-lib';\n"
                    "a = myCss(\"a:b\");\nb = d`a`;\n",
        .minified = "import{myCss}from\"my-lib\";import d from\"my-lib\";a=myCss(\"a:b\");b=d`a`;"},
+      {.input = "import c from 'ui'; const a = c`a:b`;",
+       .options = {.import_map =
+                       R"({"importMap":{"ui":{"c":{"canonicalImport":["@emotion/css","css"]}}}})"},
+       .readable = "import c from 'ui';\nconst a = c(\"a:b\");\n",
+       .minified = "import c from\"ui\";const a=c(\"a:b\");"},
       {.input = "import s from 'ui'; const A = s.div``;",
        .options =
            {.import_map =
