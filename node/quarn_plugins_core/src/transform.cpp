@@ -88,12 +88,19 @@ Result<TransformOutput, Error> run_transform(const TransformRequest& request) {
     context->top_level_mark = *options.top_level_mark;
     std::shared_ptr<const PluginContext> shared = std::move(context);
     const ExtensionOptions& extensions = *entry->extensions;
-    driver::BeforePassFactory before = [&](const ast::Program&) -> std::unique_ptr<ast::Fold> {
-      return build_extension_passes(extensions, options, shared);
-    };
-    driver::AfterPassFactory after = [&] { return build_after_passes(extensions, shared); };
-    result.emplace(compiler.process_js_with_custom_pass(cm, fm, std::move(program).value(), handler,
-                                                        options, comments, before, after));
+    // Built before the road, so that a plugin that cannot be made ends the
+    // call with its own message.
+    auto passes = build_extension_passes(extensions, options, shared);
+    if (!passes) {
+      result.emplace(Err{std::move(passes).error()});
+    } else {
+      driver::BeforePassFactory before = [&](const ast::Program&) -> std::unique_ptr<ast::Fold> {
+        return std::move(passes).value();
+      };
+      driver::AfterPassFactory after = [&] { return build_after_passes(extensions, shared); };
+      result.emplace(compiler.process_js_with_custom_pass(
+          cm, fm, std::move(program).value(), handler, options, comments, before, after));
+    }
   }
 
   if (handler.has_errors()) {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "quarn/common/comments.h"
+#include "quarn/common/error.h"
+#include "quarn/common/result.h"
 #include "quarn/common/source_file.h"
 #include "quarn/common/source_map.h"
 #include "quarn/common/syntax_context.h"
@@ -34,12 +36,19 @@ struct PluginContext {
 // the tree themselves.
 class ExtensionPasses final : public ast::Fold {
  public:
-  ast::Program fold_program(ast::Program n) override { return n; }
+  // emotion (before styled-jsx and styled-components)
+  std::unique_ptr<ast::Fold> emotion;
+
+  ast::Program fold_program(ast::Program n) override {
+    if (emotion) n = emotion->fold_program(std::move(n));
+    return n;
+  }
   ast::Module fold_module(ast::Module n) override { return n; }
   ast::Script fold_script(ast::Script n) override { return n; }
 };
 
-std::unique_ptr<ExtensionPasses> build_extension_passes(
+// A plugin whose construction fails ends the compilation with its message.
+Result<std::unique_ptr<ExtensionPasses>, Error> build_extension_passes(
     const ExtensionOptions& extensions, const options::Options& options,
     const std::shared_ptr<const PluginContext>& context);
 
