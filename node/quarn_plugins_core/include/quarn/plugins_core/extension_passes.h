@@ -34,9 +34,13 @@ struct PluginContext {
 // the tree themselves.
 class ExtensionPasses final : public ast::Fold {
  public:
-  ast::Program fold_program(ast::Program n) override { return n; }
-  ast::Module fold_module(ast::Module n) override { return n; }
-  ast::Script fold_script(ast::Script n) override { return n; }
+  ast::Program fold_program(ast::Program n) override;
+  ast::Module fold_module(ast::Module n) override;
+  ast::Script fold_script(ast::Script n) override;
+
+  // styled-components: the analyzer, the css prop, minification, display names
+  // and ids, template literals, pure annotations.
+  std::unique_ptr<ast::Fold> styled_components;
 };
 
 std::unique_ptr<ExtensionPasses> build_extension_passes(
