@@ -90,7 +90,10 @@ bool refers_to_styled(const StyledImportState& s, const ast::Expr& e) {
   const ast::CallExpr* call = e.get_call();
   const ast::Expr* callee = call ? callee_expr(*call) : nullptr;
   if (d) {
-    if (prop && is_ident_key(*m->obj, d)) {
+    // `D.default` is the factory itself, not a tag: calls and members of it
+    // are the cases below. Taking it for a tag would route `ns.default(C)`
+    // through `ns.default.withConfig`, which the library does not have.
+    if (prop && prop->sym != "default" && is_ident_key(*m->obj, d)) {
       // With a namespace import `ns.css` is a helper, `ns.div` a tag.
       if (!id_is_helper(s, ast::Id{prop->sym, SyntaxContext::empty()}, false)) return true;
     }

@@ -288,7 +288,9 @@ void CssPropRewriter::visit_mut_jsx_element(ast::JSXElement& el) {
       bool moved = false;
       rewrite_css_object_props(*obj, p, own, moved);
       for (auto& x : own) extra.push_back(std::move(x));
-      if (moved) css = arrow_of_p(p, std::move(css));
+      // The driver runs no parenthesis fixer yet, and an object body must
+      // not read as a block.
+      if (moved) css = arrow_of_p(p, boxed(b::expr_paren(std::move(css))));
       ast::Vec<ast::ExprOrSpread> args;
       args.push_back(b::expr_or_spread(std::move(css)));
       init = boxed(b::expr_call(b::callee_expr(std::move(styled)), {.args = std::move(args)}));
