@@ -24,9 +24,9 @@ const missing = peers.filter((p) => !fs.existsSync(path.join(modules, p)));
 // Under CI a missing peer is a failure, not a skip.
 const skip = missing.length && !process.env.CI ? `${missing.join(', ')} not installed` : false;
 
-function quarn(file, code, options = '{}', quarnOptions = {}) {
+function quarn(file, code, options = '{}', jsc = {}, minify = false) {
   const c = new Compiler({
-    quarn: JSON.stringify({ jsc: { parser: { syntax: 'ecmascript', jsx: true }, target: 'esnext', ...quarnOptions } }),
+    quarn: JSON.stringify({ minify, jsc: { parser: { syntax: 'ecmascript', jsx: true }, target: 'esnext', ...jsc } }),
     extensions: { styledComponents: options },
   });
   try {
@@ -131,5 +131,68 @@ describe('render comparison with babel-plugin-styled-components', { skip }, () =
     assert.equal(new Set(ids).size, ids.length);
     for (const rel of files)
       assert.equal(quarn(path.join('src', rel), fs.readFileSync(path.join(fixtures, rel), 'utf8')), outputs.quarn[rel]);
+  });
+});
+
+// Minified prints through the add-on: every option, the pure annotations (which
+// need the file's comments), the ids from the file's content hash, the errors.
+describe('styledComponents options through the add-on', () => {
+  const min = (file, code, options) => quarn(file, code, options, {}, true);
+  const head = 'import styled from "styled-components";';
+  const plain = (code) => head + code;
+  const cases = [
+    ['defaults', 'src/Header.js', '{}', plain('const Title = styled.h1`\n  color: red;\n`;'),
+      /^const Title=styled\.h1\.withConfig\(\{displayName:"Header__Title",componentId:"sc-[0-9a-f]+-0"\}\)\(\[`color:red;`\]\);$/],
+    ['displayName false', 'src/Header.js', '{"displayName":false}', plain('const Title = styled.h1``;'),
+      /^const Title=styled\.h1\.withConfig\(\{componentId:"sc-[0-9a-f]+-0"\}\)\(\[``\]\);$/],
+    ['ssr false', 'src/Header.js', '{"ssr":false}', plain('const Title = styled.h1``;'),
+      /^const Title=styled\.h1\.withConfig\(\{displayName:"Header__Title"\}\)\(\[``\]\);$/],
+    ['fileName false', 'src/Header.js', '{"fileName":false,"ssr":false}', plain('const Title = styled.h1``;'),
+      /^const Title=styled\.h1\.withConfig\(\{displayName:"Title"\}\)\(\[``\]\);$/],
+    ['meaninglessFileNames', 'src/Nav/main.js', '{"meaninglessFileNames":["main"],"ssr":false}', plain('const Title = styled.h1``;'),
+      /^const Title=styled\.h1\.withConfig\(\{displayName:"Nav__Title"\}\)\(\[``\]\);$/],
+    ['namespace', 'src/Header.js', '{"namespace":"shop","displayName":false}', plain('const A = styled.a``; const B = styled.b``;'),
+      /^const A=styled\.a\.withConfig\(\{componentId:"shop__sc-([0-9a-f]+)-0"\}\)\(\[``\]\);const B=styled\.b\.withConfig\(\{componentId:"shop__sc-\1-1"\}\)\(\[``\]\);$/],
+    ['topLevelImportPaths', 'src/Header.js', '{"topLevelImportPaths":["@acme/styled"],"ssr":false}',
+      'import a from "styled-components"; import b from "@acme/styled"; const A = a.p`x: y;`; const B = b.p`x: y;`;',
+      /^import a from"styled-components";import b from"@acme\/styled";const A=a\.p`x: y;`;const B=b\.p\.withConfig\(\{displayName:"Header__B"\}\)\(\[`x:y;`\]\);$/],
+    ['transpileTemplateLiterals false', 'src/Header.js', '{"transpileTemplateLiterals":false,"ssr":false}', plain('const A = styled.p`x: ${y};`;'),
+      /^const A=styled\.p\.withConfig\(\{displayName:"Header__A"\}\)`x:\$\{y\};`;$/],
+    ['minify false', 'src/Header.js', '{"minify":false,"ssr":false,"displayName":false}', plain('const A = styled.p`\n  x: y;\n`;'),
+      /^const A=styled\.p\(\[`\n  x: y;\n`\]\);$/],
+    ['pure', 'src/Header.js', '{"pure":true,"ssr":false,"displayName":false}',
+      'import styled, { css, injectGlobal, keyframes, createGlobalStyle, withTheme, useTheme } from "styled-components";' +
+      'const A = styled.div``; const B = styled(A)({}); css``; injectGlobal``; keyframes``; createGlobalStyle``; withTheme(C); useTheme(); other(1);',
+      /^import styled,\{[^}]*\}from"styled-components";const A=\/\*#__PURE__\*\/styled\.div\(\[``\]\);const B=\/\*#__PURE__\*\/styled\(A\)\(\{\}\);\/\*#__PURE__\*\/css\(\[``\]\);injectGlobal\(\[``\]\);\/\*#__PURE__\*\/keyframes\(\[``\]\);\/\*#__PURE__\*\/createGlobalStyle\(\[``\]\);\/\*#__PURE__\*\/withTheme\(C\);\/\*#__PURE__\*\/useTheme\(\);other\(1\);$/],
+    ['pure on a generated css-prop component', 'src/Header.js', '{"pure":true,"ssr":false,"displayName":false}',
+      'import React from "react"; export const X = () => <div css="a: b;" />;',
+      /^import _styled from"styled-components";import React from"react";export const X=\(\)=>\/\*#__PURE__\*\/React\.createElement\(_StyledDiv,null\);var _StyledDiv=\/\*#__PURE__\*\/_styled\("div"\)\(\[`a:b;`\]\);$/],
+    ['cssProp false', 'src/Header.js', '{"cssProp":false}', plain('export const X = <div css="a: b;" />;'),
+      /^export const X=\/\*#__PURE__\*\/React\.createElement\("div",\{css:"a: b;"\}\);$/],
+  ];
+  for (const [name, file, options, code, expected] of cases)
+    test(name, () => {
+      const out = min(file, code, options);
+      const prefix = 'import styled from"styled-components";';
+      assert.match(code.startsWith(head) ? out.replace(prefix, '') : out, expected);
+    });
+
+  test('ids come from the SipHash-1-3 content hash of the text', () => {
+    // The fold of SipHash-1-3-128 (zero keys) of this text is 32fba49e;
+    // SipHash-2-4 would give 64ea3374 (see the package's known-answer test).
+    const text = 'import styled from "styled-components";\nconst A = styled.div``;\n';
+    const out = quarn('src/A.js', text);
+    assert.match(out, /componentId: "sc-32fba49e-0"/);
+    assert.equal(quarn('src/A.js', text), out);
+    assert.match(quarn('src/B.js', text), /componentId: "sc-32fba49e-0"/);
+    assert.doesNotMatch(quarn('src/A.js', text + '// other\n'), /sc-32fba49e-/);
+  });
+
+  test('the exact error texts', () => {
+    for (const bad of ['', '{"x":1}', '{"ssr":1}', '{"ssr":true,"ssr":false}', '{"namespace":null}'])
+      assert.throws(() => quarn('a.js', '', bad), (e) => e.message === 'invalid styled components options' && e.code === 'InvalidArg', bad);
+    for (const file of ['index.js', '/index/index.js'])
+      assert.throws(() => quarn(file, 'import styled from "styled-components"; const A = styled.div``;'),
+        (e) => e.message === 'path only contains meaningless filenames (e.g. /index/index)?', file);
   });
 });

@@ -114,8 +114,8 @@ bool Analyzer::is_library(std::string_view specifier) const {
   const auto& paths = config_->top_level_import_paths;
   if (!paths.empty()) return std::find(paths.begin(), paths.end(), specifier) != paths.end();
   constexpr std::string_view lib = "styled-components";
-  return specifier == lib ||
-         (specifier.size() > lib.size() && specifier.starts_with(lib) && specifier[lib.size()] == '/');
+  return specifier == lib || (specifier.size() > lib.size() && specifier.starts_with(lib) &&
+                              specifier[lib.size()] == '/');
 }
 
 void Analyzer::visit_mut_import_decl(ast::ImportDecl& n) {

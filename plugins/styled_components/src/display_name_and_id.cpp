@@ -80,8 +80,8 @@ ast::CallExpr* with_config_call(ast::Expr& e) {
 
 ast::Box<ast::Expr> with_config(ast::Box<ast::Expr> target, ast::Vec<ast::PropOrSpread> props) {
   ast::Vec<ast::ExprOrSpread> args;
-  args.push_back(b::expr_or_spread(
-      ast::Box<ast::Expr>::make(b::expr_object({.props = std::move(props)}))));
+  args.push_back(
+      b::expr_or_spread(ast::Box<ast::Expr>::make(b::expr_object({.props = std::move(props)}))));
   ast::Box<ast::Expr> callee = ast::Box<ast::Expr>::make(
       b::expr_member(std::move(target), b::member_prop_ident("withConfig")));
   return ast::Box<ast::Expr>::make(
@@ -170,8 +170,7 @@ bool DisplayNameAndId::is_component(const ast::Expr& e) const {
   // styled(Button).attrs(...)(...)
   if (member_not_named(*inner_callee, "withConfig")) return true;
   // styled.div.withConfig({ ... })(...)
-  if (member_named(*inner_callee, "withConfig") && !inner->args.empty() &&
-      !inner->args[0].spread) {
+  if (member_named(*inner_callee, "withConfig") && !inner->args.empty() && !inner->args[0].spread) {
     const ast::ObjectLit* obj = inner->args[0].expr->get_object();
     return obj && !object_has_config_keys(*obj);
   }
@@ -184,7 +183,8 @@ std::optional<std::string> DisplayNameAndId::display_name() const {
   std::string name = component;
   if (file_name_->is_real() && config_->file_name) {
     std::string block = block_name_of_path(file_name_->payload(), config_->meaningless_file_names);
-    std::string prefixed = !block.empty() && block[0] >= '0' && block[0] <= '9' ? "sc-" + block : block;
+    std::string prefixed =
+        !block.empty() && block[0] >= '0' && block[0] <= '9' ? "sc-" + block : block;
     if (block == component)
       name = component;
     else if (component.empty())
@@ -194,7 +194,8 @@ std::optional<std::string> DisplayNameAndId::display_name() const {
   }
   // The pattern ^[a-zA-Z][a-zA-Z0-9]$ takes a two-character name whole.
   auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (name.size() == 2 && letter(name[0]) && (letter(name[1]) || (name[1] >= '0' && name[1] <= '9')))
+  if (name.size() == 2 && letter(name[0]) &&
+      (letter(name[1]) || (name[1] >= '0' && name[1] <= '9')))
     name.clear();
   return name;
 }
@@ -216,9 +217,9 @@ void DisplayNameAndId::visit_mut_expr(ast::Expr& n) {
   if (!name && !id) return;
   ast::Vec<ast::PropOrSpread> props;
   auto prop = [&](Atom key, const std::string& value) {
-    props.push_back(b::prop_or_spread_prop(ast::Box<ast::Prop>::make(b::prop_key_value(
-        b::prop_name_ident(key),
-        ast::Box<ast::Expr>::make(b::expr_lit(b::lit_str(Atom(value))))))));
+    props.push_back(b::prop_or_spread_prop(ast::Box<ast::Prop>::make(
+        b::prop_key_value(b::prop_name_ident(key),
+                          ast::Box<ast::Expr>::make(b::expr_lit(b::lit_str(Atom(value))))))));
   };
   if (name) prop("displayName", *name);
   if (id) prop("componentId", *id);

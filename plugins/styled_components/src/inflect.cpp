@@ -50,7 +50,8 @@ std::string to_class_case(std::string_view text) {
     }
     if (std::isupper(c) && !cur.empty()) {
       unsigned char prev = static_cast<unsigned char>(cur.back());
-      bool next_lower = i + 1 < text.size() && std::islower(static_cast<unsigned char>(text[i + 1]));
+      bool next_lower =
+          i + 1 < text.size() && std::islower(static_cast<unsigned char>(text[i + 1]));
       if (std::islower(prev) || std::isdigit(prev) || (std::isupper(prev) && next_lower)) flush();
     }
     cur.push_back(static_cast<char>(c));
@@ -59,7 +60,8 @@ std::string to_class_case(std::string_view text) {
   std::string out;
   for (size_t k = 0; k < words.size(); ++k) {
     std::string w;
-    for (char c : words[k]) w.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    for (char c : words[k])
+      w.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     if (k + 1 == words.size()) w = singular(std::move(w));
     if (!w.empty()) w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
     out += w;

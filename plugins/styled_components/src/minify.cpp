@@ -137,7 +137,8 @@ void minify_template(ast::Tpl& tpl) {
 
   ast::Vec<ast::TplElement> quasis;
   for (size_t i = 0; i < pieces.size(); ++i)
-    quasis.push_back(b::tpl_element(Atom(pieces[i]), {.tail = i + 1 == pieces.size()}));
+    quasis.push_back(b::tpl_element(
+        Atom(pieces[i]), {.tail = i + 1 == pieces.size(), .cooked = cooked_of_plain(pieces[i])}));
   ast::Vec<ast::Box<ast::Expr>> exprs;
   for (size_t i = 0; i < tpl.exprs.size(); ++i)
     if (kept.count(i)) exprs.push_back(ast::take(tpl.exprs[i]));

@@ -45,6 +45,7 @@ class CssPropRewriter final : public ast::VisitMut {
 
  private:
   bool binds_at_top_level(const ast::Ident& id) const;
+  bool binds_in_nested_scope(const ast::Ident& id) const;
   bool is_static_css_expr(const ast::Expr& e) const;
   Atom next_css_value_name();
   void rewrite_css_object_props(ast::ObjectLit& obj, const ast::Ident& p,
@@ -59,6 +60,7 @@ class CssPropRewriter final : public ast::VisitMut {
   absl::flat_hash_map<Atom, uint32_t> component_counts_;
   uint32_t css_value_count_ = 0;
   std::optional<absl::flat_hash_set<ast::Id>> top_level_bindings_;
+  absl::flat_hash_set<ast::Id> nested_bindings_;  // during the module step
 };
 
 // Shrinks the CSS text of styled tagged templates.

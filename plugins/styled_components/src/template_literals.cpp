@@ -16,6 +16,8 @@ void TemplateLiterals::visit_mut_expr(ast::Expr& n) {
   for (ast::TplElement& q : t->tpl->quasis) {
     Span span = q.span;
     ast::Vec<ast::TplElement> one;
+    // The only quasi of its template is also its last.
+    q.tail = true;
     one.push_back(std::move(q));
     elems.push_back(b::expr_or_spread(
         ast::Box<ast::Expr>::make(b::expr_tpl({.span = span, .quasis = std::move(one)}))));

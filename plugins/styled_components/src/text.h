@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "quarn/cached/regex.h"
+#include "quarn/common/atom.h"
+#include "quarn/ecma/ast/containers.h"
 
 namespace quarn::styled_components::text {
 
@@ -23,3 +25,15 @@ std::vector<std::pair<size_t, size_t>> find_all(const Regex& re, std::string_vie
 std::string replace_all(const Regex& re, std::string_view s, std::string_view with);
 
 }  // namespace quarn::styled_components::text
+
+namespace quarn::styled_components {
+
+// The cooked text of a quasi made from raw text: the same text when it holds
+// no escape or line break to decode, else none. Later passes that lower
+// templates read the cooked text.
+inline ast::Option<Atom> cooked_of_plain(std::string_view raw) {
+  if (raw.find_first_of("\\\r") != std::string_view::npos) return ast::None;
+  return Atom(raw);
+}
+
+}  // namespace quarn::styled_components

@@ -35,14 +35,16 @@ Box<Expr> jsx_object_expr(const ast::JSXObject& o) {
 
 // p.N
 Box<Expr> props_member(const ast::Ident& p, Atom name, Span span) {
-  return boxed(b::expr_member(boxed(Expr(ast::clone(p))), b::member_prop_ident(name, {.span = span})));
+  return boxed(
+      b::expr_member(boxed(Expr(ast::clone(p))), b::member_prop_ident(name, {.span = span})));
 }
 
 Box<Expr> arrow_of_p(const ast::Ident& p, Box<Expr> body) {
   ast::Vec<ast::Pat> params;
   params.push_back(b::pat_ident(ast::clone(p)));
-  return boxed(b::expr_arrow(Box<ast::BlockStmtOrExpr>::make(b::block_stmt_or_expr_expr(std::move(body))),
-                             {.params = std::move(params)}));
+  return boxed(
+      b::expr_arrow(Box<ast::BlockStmtOrExpr>::make(b::block_stmt_or_expr_expr(std::move(body))),
+                    {.params = std::move(params)}));
 }
 
 ast::JSXAttrOrSpread value_attr(Atom name, Box<Expr> value) {
@@ -112,8 +114,55 @@ class TopLevelBindings final : public ast::Visit {
   absl::flat_hash_set<ast::Id>& out_;
 };
 
+// Every binding of the module, nested ones included.
+class AllBindings final : public ast::Visit {
+ public:
+  explicit AllBindings(absl::flat_hash_set<ast::Id>& out) : out_(out) {}
+  void visit_var_declarator(const ast::VarDeclarator& n) override {
+    pattern_ids(n.name, out_);
+    ast::visit_children_with(n, *this);
+  }
+  void visit_fn_decl(const ast::FnDecl& n) override {
+    out_.insert(ast::to_id(n.ident));
+    ast::visit_children_with(n, *this);
+  }
+  void visit_class_decl(const ast::ClassDecl& n) override {
+    out_.insert(ast::to_id(n.ident));
+    ast::visit_children_with(n, *this);
+  }
+  void visit_fn_expr(const ast::FnExpr& n) override {
+    if (n.ident) out_.insert(ast::to_id(*n.ident));
+    ast::visit_children_with(n, *this);
+  }
+  void visit_class_expr(const ast::ClassExpr& n) override {
+    if (n.ident) out_.insert(ast::to_id(*n.ident));
+    ast::visit_children_with(n, *this);
+  }
+  void visit_param(const ast::Param& n) override {
+    pattern_ids(n.pat, out_);
+    ast::visit_children_with(n, *this);
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& n) override {
+    for (const ast::Pat& p : n.params) pattern_ids(p, out_);
+    ast::visit_children_with(n, *this);
+  }
+  void visit_catch_clause(const ast::CatchClause& n) override {
+    if (n.param) pattern_ids(*n.param, out_);
+    ast::visit_children_with(n, *this);
+  }
+
+ private:
+  absl::flat_hash_set<ast::Id>& out_;
+};
+
+const ast::Ident& root_of(const ast::JSXObject& o) {
+  if (const ast::Ident* id = o.get_ident()) return *id;
+  return root_of(o.as_jsx_member_expr()->obj);
+}
+
 const Regex& dom_tag_pattern() {
-  static const std::shared_ptr<const Regex> re = cached_regex(R"(^[a-z][a-z\d]*(\-[a-z][a-z\d]*)?$)");
+  static const std::shared_ptr<const Regex> re =
+      cached_regex(R"(^[a-z][a-z\d]*(\-[a-z][a-z\d]*)?$)");
   return *re;
 }
 const Regex& trailing_numerics() {
@@ -125,6 +174,10 @@ const Regex& trailing_numerics() {
 
 bool CssPropRewriter::binds_at_top_level(const ast::Ident& id) const {
   return top_level_bindings_ && top_level_bindings_->contains(ast::to_id(id));
+}
+
+bool CssPropRewriter::binds_in_nested_scope(const ast::Ident& id) const {
+  return nested_bindings_.contains(ast::to_id(id)) && !binds_at_top_level(id);
 }
 
 bool CssPropRewriter::is_static_css_expr(const Expr& e) const {
@@ -144,7 +197,8 @@ bool CssPropRewriter::is_static_css_expr(const Expr& e) const {
   const ast::Ident* root = cur->get_ident();
   if (!root || !binds_at_top_level(*root)) return false;
   if (const ast::MemberExpr* m = e.get_member()) {
-    if (const ast::ComputedPropName* k = m->prop.get_computed()) return is_static_css_expr(*k->expr);
+    if (const ast::ComputedPropName* k = m->prop.get_computed())
+      return is_static_css_expr(*k->expr);
     return true;
   }
   if (const ast::CallExpr* c = e.get_call()) {
@@ -209,6 +263,12 @@ void CssPropRewriter::visit_mut_jsx_element(ast::JSXElement& el) {
     if (!attr_name || attr_name->sym != "css") continue;
     // A namespaced element name has no component form: the attribute stays.
     if (el.opening.name.is_jsx_namespaced_name()) continue;
+    // The declaration goes to module level, where a component bound in a
+    // function does not exist: such an element stays as written.
+    if (binds_in_nested_scope(el.opening.name.is_ident()
+                                  ? el.opening.name.as_ident()
+                                  : root_of(el.opening.name.as_jsx_member_expr().obj)))
+      continue;
 
     ast::Ident callee;
     if (std::optional<ast::Id> d = state_->local_binding_of("default")) {
@@ -223,14 +283,15 @@ void CssPropRewriter::visit_mut_jsx_element(ast::JSXElement& el) {
       name = ast::clone(*id);
     } else {
       const ast::JSXMemberExpr& m = el.opening.name.as_jsx_member_expr();
-      name = b::ident(Atom(jsx_object_text(m.obj) + "_" + m.prop.sym.to_string()), {.span = m.span});
+      name =
+          b::ident(Atom(jsx_object_text(m.obj) + "_" + m.prop.sym.to_string()), {.span = m.span});
     }
     std::string class_name = to_class_case(name.sym.str());
     if (auto tail = trailing_numerics().find(class_name)) class_name.resize(tail->first);
     uint32_t number = ++component_counts_[Atom(class_name)];
-    ast::Ident component = b::ident(
-        Atom("_Styled" + class_name + (number > 1 ? std::to_string(number) : "")),
-        {.span = name.span});
+    ast::Ident component =
+        b::ident(Atom("_Styled" + class_name + (number > 1 ? std::to_string(number) : "")),
+                 {.span = name.span});
 
     bool dom_tag = dom_tag_pattern().is_match(name.sym.str());
     ast::Vec<ast::ExprOrSpread> styled_args;
@@ -254,7 +315,8 @@ void CssPropRewriter::visit_mut_jsx_element(ast::JSXElement& el) {
       const ast::Str* s = lit->get_str();
       if (!s) continue;
       ast::Vec<ast::TplElement> quasis;
-      quasis.push_back(b::tpl_element(s->value, {.tail = true}));
+      quasis.push_back(
+          b::tpl_element(s->value, {.tail = true, .cooked = cooked_of_plain(s->value.str())}));
       css = boxed(b::expr_tpl({.quasis = std::move(quasis)}));
     } else if (ast::JSXExprContainer* c = value.get_jsx_expr_container()) {
       Box<Expr>* inner = c->expr.get_expr();
@@ -266,8 +328,8 @@ void CssPropRewriter::visit_mut_jsx_element(ast::JSXElement& el) {
         css = boxed(Expr::adopt(ast::take(t->tpl)));
       } else {
         ast::Vec<ast::TplElement> quasis;
-        quasis.push_back(b::tpl_element(Atom("")));
-        quasis.push_back(b::tpl_element(Atom(""), {.tail = true}));
+        quasis.push_back(b::tpl_element(Atom(""), {.cooked = Atom("")}));
+        quasis.push_back(b::tpl_element(Atom(""), {.tail = true, .cooked = Atom("")}));
         ast::Vec<Box<Expr>> exprs;
         exprs.push_back(ast::take(*inner));
         css = boxed(b::expr_tpl({.exprs = std::move(exprs), .quasis = std::move(quasis)}));
@@ -283,7 +345,9 @@ void CssPropRewriter::visit_mut_jsx_element(ast::JSXElement& el) {
 
     Box<Expr> init;
     if (ast::ObjectLit* obj = css->get_object()) {
-      ast::Ident p = b::ident("p");
+      // Private, so that no two of them count as one binding (each stands in
+      // an arrow of its own and prints as p).
+      ast::Ident p = ast::ident_new_private("p", Span());
       std::vector<ast::JSXAttrOrSpread> own;
       bool moved = false;
       rewrite_css_object_props(*obj, p, own, moved);
@@ -301,13 +365,15 @@ void CssPropRewriter::visit_mut_jsx_element(ast::JSXElement& el) {
         Atom n = next_css_value_name();
         Span span = ast::span_of(*e);
         extra.push_back(value_attr(n, ast::take(e)));
-        e = arrow_of_p(b::ident("p"), props_member(b::ident("p"), n, span));
+        ast::Ident p = ast::ident_new_private("p", Span());
+        e = arrow_of_p(p, props_member(p, n, span));
       }
       init = boxed(b::expr_tagged_tpl(std::move(styled), (*css).release<ast::Tpl>()));
     }
 
     ast::Vec<ast::VarDeclarator> decls;
-    decls.push_back(b::var_declarator(b::pat_ident(ast::clone(component)), {.init = std::move(init)}));
+    decls.push_back(
+        b::var_declarator(b::pat_ident(ast::clone(component)), {.init = std::move(init)}));
     ast::Stmt decl = b::stmt_decl(b::decl_var(
         Box<ast::VarDecl>::make(b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(decls)}))));
     if (!dom_tag && el.opening.name.is_ident() && binds_at_top_level(name))
@@ -328,9 +394,12 @@ void CssPropRewriter::run_module(ast::Module& m) {
   {
     TopLevelBindings collect(*top_level_bindings_);
     for (const ast::ModuleItem& item : m.body) collect.visit_module_item(item);
+    AllBindings all(nested_bindings_);
+    for (const ast::ModuleItem& item : m.body) all.visit_module_item(item);
   }
   visit_mut_module_items(m.body);
   top_level_bindings_.reset();
+  nested_bindings_.clear();
 
   ast::Vec<ast::ModuleItem> body;
   size_t directives = 0;
@@ -348,9 +417,9 @@ void CssPropRewriter::run_module(ast::Module& m) {
     state_->write()->default_import = ast::to_id(local);
     ast::Vec<ast::ImportSpecifier> specs;
     specs.push_back(b::import_specifier_default(std::move(local)));
-    body.push_back(b::module_item_module_decl(b::module_decl_import(
-        Box<ast::Str>::make(b::str("styled-components")), ast::ImportPhase::Evaluation,
-        {.specifiers = std::move(specs)})));
+    body.push_back(b::module_item_module_decl(
+        b::module_decl_import(Box<ast::Str>::make(b::str("styled-components")),
+                              ast::ImportPhase::Evaluation, {.specifiers = std::move(specs)})));
   }
   for (size_t i = directives; i < m.body.size(); ++i) {
     ast::ModuleItem item = std::move(m.body[i]);
@@ -359,7 +428,8 @@ void CssPropRewriter::run_module(ast::Module& m) {
       if (const ast::Decl* d = s->get_decl())
         if (const Box<ast::VarDecl>* v = d->get_var())
           for (const ast::VarDeclarator& decl : (*v)->decls)
-            if (const ast::BindingIdent* id = decl.name.get_ident()) declared.push_back(ast::to_id(*id));
+            if (const ast::BindingIdent* id = decl.name.get_ident())
+              declared.push_back(ast::to_id(*id));
     body.push_back(std::move(item));
     for (const ast::Id& id : declared) {
       auto it = decls_by_binding_.find(id);

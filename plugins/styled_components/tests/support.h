@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -29,9 +30,8 @@ inline ast::testing::Harness jsx_harness() {
 inline ast::BoxedPass make_chain(const Opts& o) {
   auto config = options::read_styled_components_options(o.config);
   EXPECT_TRUE(config.is_ok()) << o.config;
-  auto name = std::make_shared<const FileName>(std::string_view(o.file).empty()
-                                                   ? FileName::anon()
-                                                   : FileName::real(o.file));
+  auto name = std::make_shared<const FileName>(
+      std::string_view(o.file).empty() ? FileName::anon() : FileName::real(o.file));
   return ast::BoxedPass(styled_components_new(
       name, Hash128{0x1234, 0}, std::make_shared<const Config>(std::move(config).value()),
       std::nullopt));
