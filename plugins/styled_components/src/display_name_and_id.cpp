@@ -4,6 +4,7 @@
 
 #include "passes.h"
 #include "quarn/common/internal_error.h"
+#include "quarn/common/trace.h"
 #include "quarn/ecma/ast/builder.h"
 
 namespace quarn::styled_components {
@@ -214,6 +215,12 @@ void DisplayNameAndId::visit_mut_expr(ast::Expr& n) {
   if (!is_component(n)) return;
   std::optional<std::string> id = component_id();
   std::optional<std::string> name = display_name();
+  if (trace_enabled(TraceLevel::Debug)) {
+    constexpr std::string_view target = "quarn_styled_components::display_name_and_id";
+    trace_event(TraceLevel::Debug, target, {}, "Found styled component");
+    trace_event(TraceLevel::Debug, target, {}, "display_name: " + name.value_or(""));
+    trace_event(TraceLevel::Debug, target, {}, "component_id: " + id.value_or(""));
+  }
   if (!name && !id) return;
   ast::Vec<ast::PropOrSpread> props;
   auto prop = [&](Atom key, const std::string& value) {
