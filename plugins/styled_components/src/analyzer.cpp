@@ -74,16 +74,20 @@ bool refers_to_pure_helper(const StyledImportState& s, const ast::Expr& e) {
   return id && id_is_helper(s, ast::to_id(*id), true);
 }
 
-bool refers_to_styled(const StyledImportState& s, const ast::Expr& e) {
-  // A chained call: `styled.div.attrs(...)`, `styled(Button).withConfig(...)`.
-  if (const ast::CallExpr* c = e.get_call()) {
-    const ast::Expr* callee = callee_expr(*c);
+bool refers_to_styled(const StyledImportState& s, const ast::Expr& expr) {
+  // A chained call: `styled.div.attrs(...)`, `styled(Button).withConfig(...)`
+  // is styled when what it is called on is (followed in a loop: chains can be
+  // long).
+  const ast::Expr* at = &expr;
+  for (;;) {
+    const ast::CallExpr* c = at->get_call();
+    const ast::Expr* callee = c ? callee_expr(*c) : nullptr;
     const ast::MemberExpr* m = callee ? callee->get_member() : nullptr;
-    if (m) {
-      const ast::IdentName* p = ident_prop(*m);
-      if (p && p->sym != "default") return refers_to_styled(s, *m->obj);
-    }
+    const ast::IdentName* p = m ? ident_prop(*m) : nullptr;
+    if (!p || p->sym == "default") break;
+    at = &*m->obj;
   }
+  const ast::Expr& e = *at;
   const std::optional<ast::Id> d = local_binding_of(s, "default");
   const ast::MemberExpr* m = e.get_member();
   const ast::IdentName* prop = m ? ident_prop(*m) : nullptr;

@@ -6,6 +6,7 @@
 
 #include "passes.h"
 #include "quarn/cached/regex.h"
+#include "quarn/common/stack_guard.h"
 #include "quarn/ecma/ast/builder.h"
 #include "text.h"
 
@@ -24,13 +25,14 @@ Box<Expr> boxed(Expr e) {
 std::string jsx_object_text(const ast::JSXObject& o) {
   if (const ast::Ident* id = o.get_ident()) return id->sym.to_string();
   const ast::JSXMemberExpr& m = *o.as_jsx_member_expr();
-  return jsx_object_text(m.obj) + m.prop.sym.to_string();
+  return ensure_sufficient_stack([&] { return jsx_object_text(m.obj); }) + m.prop.sym.to_string();
 }
 
 Box<Expr> jsx_object_expr(const ast::JSXObject& o) {
   if (const ast::Ident* id = o.get_ident()) return boxed(Expr(ast::clone(*id)));
   const ast::JSXMemberExpr& m = *o.as_jsx_member_expr();
-  return boxed(b::expr_member(jsx_object_expr(m.obj), b::member_prop_ident(m.prop.sym)));
+  Box<Expr> obj = ensure_sufficient_stack([&] { return jsx_object_expr(m.obj); });
+  return boxed(b::expr_member(std::move(obj), b::member_prop_ident(m.prop.sym)));
 }
 
 // p.N
@@ -67,18 +69,18 @@ void pattern_ids(const ast::Pat& p, absl::flat_hash_set<ast::Id>& out) {
       break;
     case ast::Pat::Kind::Array:
       for (const auto& e : p.as_array().elems)
-        if (e) pattern_ids(*e, out);
+        if (e) ensure_sufficient_stack([&] { pattern_ids(*e, out); });
       break;
     case ast::Pat::Kind::Object:
       for (const ast::ObjectPatProp& prop : p.as_object().props) {
         if (const ast::KeyValuePatProp* kv = prop.get_key_value())
-          pattern_ids(*kv->value, out);
+          ensure_sufficient_stack([&] { pattern_ids(*kv->value, out); });
         else if (const ast::AssignPatProp* a = prop.get_assign())
           out.insert(ast::to_id(a->key));
       }
       break;
     case ast::Pat::Kind::Assign:
-      pattern_ids(*p.as_assign().left, out);
+      ensure_sufficient_stack([&] { pattern_ids(*p.as_assign().left, out); });
       break;
     default:
       break;
@@ -156,8 +158,9 @@ class AllBindings final : public ast::Visit {
 };
 
 const ast::Ident& root_of(const ast::JSXObject& o) {
-  if (const ast::Ident* id = o.get_ident()) return *id;
-  return root_of(o.as_jsx_member_expr()->obj);
+  const ast::JSXObject* at = &o;
+  while (!at->get_ident()) at = &at->as_jsx_member_expr()->obj;
+  return *at->get_ident();
 }
 
 const Regex& dom_tag_pattern() {
@@ -180,32 +183,38 @@ bool CssPropRewriter::binds_in_nested_scope(const ast::Ident& id) const {
   return nested_bindings_.contains(ast::to_id(id)) && !binds_at_top_level(id);
 }
 
-bool CssPropRewriter::is_static_css_expr(const Expr& e) const {
-  const Expr* cur = &e;
-  for (;;) {
-    if (const ast::MemberExpr* m = cur->get_member()) {
-      cur = &*m->obj;
-    } else if (const ast::CallExpr* c = cur->get_call()) {
-      const Box<Expr>* callee = c->callee.get_expr();
-      if (!callee) return false;
-      cur = &**callee;
-    } else {
-      break;
+bool CssPropRewriter::is_static_css_expr(const Expr& start) const {
+  // A computed property restarts the test on itself: a loop, as such chains
+  // can be long.
+  for (const Expr* at = &start;;) {
+    const Expr& e = *at;
+    const Expr* cur = &e;
+    for (;;) {
+      if (const ast::MemberExpr* m = cur->get_member()) {
+        cur = &*m->obj;
+      } else if (const ast::CallExpr* c = cur->get_call()) {
+        const Box<Expr>* callee = c->callee.get_expr();
+        if (!callee) return false;
+        cur = &**callee;
+      } else {
+        break;
+      }
     }
-  }
-  if (cur->is_lit()) return true;
-  const ast::Ident* root = cur->get_ident();
-  if (!root || !binds_at_top_level(*root)) return false;
-  if (const ast::MemberExpr* m = e.get_member()) {
-    if (const ast::ComputedPropName* k = m->prop.get_computed())
-      return is_static_css_expr(*k->expr);
+    if (cur->is_lit()) return true;
+    const ast::Ident* root = cur->get_ident();
+    if (!root || !binds_at_top_level(*root)) return false;
+    if (const ast::MemberExpr* m = e.get_member()) {
+      const ast::ComputedPropName* k = m->prop.get_computed();
+      if (!k) return true;
+      at = &*k->expr;
+      continue;
+    }
+    if (const ast::CallExpr* c = e.get_call()) {
+      for (const ast::ExprOrSpread& a : c->args)
+        if (!ensure_sufficient_stack([&] { return is_static_css_expr(*a.expr); })) return false;
+    }
     return true;
   }
-  if (const ast::CallExpr* c = e.get_call()) {
-    for (const ast::ExprOrSpread& a : c->args)
-      if (!is_static_css_expr(*a.expr)) return false;
-  }
-  return true;
 }
 
 Atom CssPropRewriter::next_css_value_name() {
@@ -228,7 +237,7 @@ void CssPropRewriter::rewrite_css_object_props(ast::ObjectLit& obj, const ast::I
   for (ast::PropOrSpread& entry : obj.props) {
     if (ast::SpreadElement* spread = entry.get_spread()) {
       if (ast::ObjectLit* inner = spread->expr->get_object())
-        rewrite_css_object_props(*inner, p, extra, moved);
+        ensure_sufficient_stack([&] { rewrite_css_object_props(*inner, p, extra, moved); });
       else
         spread->expr = move_value(ast::take(spread->expr), p, extra, moved);
       continue;
@@ -240,7 +249,7 @@ void CssPropRewriter::rewrite_css_object_props(ast::ObjectLit& obj, const ast::I
           k->expr = move_value(ast::take(k->expr), p, extra, moved);
       }
       if (ast::ObjectLit* inner = kv->value->get_object())
-        rewrite_css_object_props(*inner, p, extra, moved);
+        ensure_sufficient_stack([&] { rewrite_css_object_props(*inner, p, extra, moved); });
       else if (!kv->value->is_lit())
         kv->value = move_value(ast::take(kv->value), p, extra, moved);
     } else if (const ast::Ident* shorthand = prop.get_shorthand()) {
