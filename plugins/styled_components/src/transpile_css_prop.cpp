@@ -163,6 +163,20 @@ const ast::Ident& root_of(const ast::JSXObject& o) {
   return *at->get_ident();
 }
 
+// The raw text of a template whose value is `text`: a JSX string has no
+// escapes, so its backslashes, backticks and "${" would otherwise change or
+// end the template.
+std::string template_raw_of(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' || c == '`' || (c == '$' && i + 1 < text.size() && text[i + 1] == '{'))
+      out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 const Regex& dom_tag_pattern() {
   static const std::shared_ptr<const Regex> re =
       cached_regex(R"(^[a-z][a-z\d]*(\-[a-z][a-z\d]*)?$)");
@@ -324,8 +338,8 @@ void CssPropRewriter::visit_mut_jsx_element(ast::JSXElement& el) {
       const ast::Str* s = lit->get_str();
       if (!s) continue;
       ast::Vec<ast::TplElement> quasis;
-      quasis.push_back(
-          b::tpl_element(s->value, {.tail = true, .cooked = cooked_of_plain(s->value.str())}));
+      quasis.push_back(b::tpl_element(Atom(template_raw_of(s->value.str())),
+                                      {.tail = true, .cooked = s->value}));
       css = boxed(b::expr_tpl({.quasis = std::move(quasis)}));
     } else if (ast::JSXExprContainer* c = value.get_jsx_expr_container()) {
       Box<Expr>* inner = c->expr.get_expr();

@@ -454,6 +454,14 @@ const Row kCssPropRows[] = {
                  "_StyledDiv = styled(\"div\")`color: red;`;\n",
      .minified = "import styled from\"styled-components\";const X=<_StyledDiv/>;var "
                  "_StyledDiv=styled(\"div\")`color: red;`;"},
+    // A string value keeps its text: backslashes, backticks and ${ are escaped in the template.
+    {.input = "import styled from \"styled-components\";\nconst X = <div css=\"content: '\\2014'; "
+              "a: `b`; c: ${d};\" />;",
+     .options = kPlain,
+     .readable = "import styled from \"styled-components\";\nconst X = <_StyledDiv/>;\nvar "
+                 "_StyledDiv = styled(\"div\")`content: '\\\\2014'; a: \\`b\\`; c: \\${d};`;\n",
+     .minified = "import styled from\"styled-components\";const X=<_StyledDiv/>;var "
+                 "_StyledDiv=styled(\"div\")`content: '\\\\2014'; a: \\`b\\`; c: \\${d};`;"},
     // Numbering per class-case name; a css attribute without a value still takes a number.
     {.input =
          "import styled from \"styled-components\";\nconst X = <><div css=\"a: b;\" /><div "
