@@ -38,13 +38,13 @@ class ExtensionPasses final : public ast::Fold {
  public:
   // emotion (before styled-jsx and styled-components)
   std::unique_ptr<ast::Fold> emotion;
+  // styled-components: the analyzer, the css prop, minification, display names
+  // and ids, template literals, pure annotations.
+  std::unique_ptr<ast::Fold> styled_components;
 
-  ast::Program fold_program(ast::Program n) override {
-    if (emotion) n = emotion->fold_program(std::move(n));
-    return n;
-  }
-  ast::Module fold_module(ast::Module n) override { return n; }
-  ast::Script fold_script(ast::Script n) override { return n; }
+  ast::Program fold_program(ast::Program n) override;
+  ast::Module fold_module(ast::Module n) override;
+  ast::Script fold_script(ast::Script n) override;
 };
 
 // A plugin whose construction fails ends the compilation with its message.
