@@ -150,7 +150,8 @@ TEST(EffectiveOptions, MinifyOptionsAndHygiene) {
     EXPECT_EQ(m->mangle.record()->top_level, true);
     EXPECT_EQ(m->toplevel, true);
     EXPECT_TRUE(b.chain().mangles);
-    EXPECT_FALSE(b.chain().switches.hygiene);
+    // No minifier renames yet, so hygiene keeps generated names apart.
+    EXPECT_TRUE(b.chain().switches.hygiene);
   }
   {
     // A CommonJS module leaves the compressor's `module` as given; set values stay.
@@ -269,7 +270,6 @@ TEST(EffectiveOptions, ChainSwitches) {
       {R"({"module": {"type": "amd"}, "jsc": {"minify": {"mangle": {}}}})", "/w/a.js",
        [](ChainSwitches& s) {
          s.import_analysis = s.minification = true;
-         s.hygiene = false;
        }},
       {R"({"jsc": {"experimental": {"disableBuiltinTransformsForInternalTesting": true}}})",
        "/w/a.ts",
