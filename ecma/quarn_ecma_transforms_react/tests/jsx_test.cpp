@@ -61,7 +61,7 @@ TEST(JsxClassic, Elements) {
           {"x=<a title=\"one\n     two\"/>",
            "x=/*#__PURE__*/React.createElement(\"a\",{title:\"one two\"});"},
           {"x=<>a{b}</>", "x=/*#__PURE__*/React.createElement(React.Fragment,null,\"a\",b);"},
-          {"x=((<a/>))", "x=(/*#__PURE__*/React.createElement(\"a\",null));"},
+          {"x=((<a/>))", "x=/*#__PURE__*/React.createElement(\"a\",null);"},
           {"x=<a>{<b/>}</a>",
            "x=/*#__PURE__*/React.createElement(\"a\",null,/*#__PURE__*/React.createElement(\"b\","
            "null));"},
