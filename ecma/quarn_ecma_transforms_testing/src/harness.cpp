@@ -14,6 +14,7 @@
 #include "quarn/common/source_map.h"
 #include "quarn/common/stack_guard.h"
 #include "quarn/driver/main_chain.h"
+#include "quarn/driver/print.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
@@ -130,6 +131,42 @@ void negate_left_literal(Expr& e) {
   e = std::move(*product);
 }
 
+// The lexer keeps a surrogate escape as its text in a string's value; a
+// pair of them (what an ES5 print writes for a character beyond the BMP) is
+// that character.
+std::string join_surrogate_escapes(std::string_view v) {
+  auto hex4 = [&](std::size_t at, unsigned& out) {
+    if (at + 6 > v.size() || v[at] != '\\' || v[at + 1] != 'u') return false;
+    out = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+      char c = v[i];
+      unsigned d = c >= '0' && c <= '9'   ? c - '0'
+                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : 16;
+      if (d == 16) return false;
+      out = out * 16 + d;
+    }
+    return true;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < v.size();) {
+    unsigned hi = 0, lo = 0;
+    if (hex4(i, hi) && hi >= 0xD800 && hi <= 0xDBFF && hex4(i + 6, lo) && lo >= 0xDC00 &&
+        lo <= 0xDFFF) {
+      unsigned cp = 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00);
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+      i += 12;
+    } else {
+      out += v[i++];
+    }
+  }
+  return out;
+}
+
 // Forgets what a print may spell differently with the same meaning:
 // parentheses, the line breaks of template and JSX text, the grouping of a
 // chain of one logical operator, the place of the minus over a product of
@@ -181,7 +218,10 @@ class Normalise : public VisitMut {
     for (auto& q : n.quasis) q.raw = minified_ ? Atom("") : Atom(lf_breaks(q.raw.str()));
   }
   // The raw text of a literal a pass made is the printer's choice.
-  void visit_mut_str(Str& n) override { n.raw = None; }
+  void visit_mut_str(Str& n) override {
+    n.raw = None;
+    n.value = Atom(join_surrogate_escapes(n.value.str()));
+  }
   void visit_mut_number(Number& n) override { n.raw = None; }
   void visit_mut_jsx_text(JSXText& n) override {
     n.raw = Atom("");
@@ -340,10 +380,12 @@ RowRun run_row(const Harness& h, const PassFactory& make, std::string_view input
     std::optional<Program> before_after;
     if (!h.after.empty() && h.read_back) before_after.emplace(clone(p));
     p = run_chain(h.after, std::move(p));
-    codegen::CodegenConfig cfg;
-    cfg.minify = minify;
-    if (auto r = codegen::print_program(cfg, cm.get(), &comments, p, out.printed); !r.is_ok())
-      return Err{Error(r.error().message)};
+    // The product's printer, with the settings of a file with default options.
+    driver::PrintRequest req;
+    req.comments = &comments;
+    req.codegen_config.target = EsVersion::Es5;
+    req.codegen_config.minify = minify;
+    out.printed = QUARN_TRY(driver::Compiler::print(*cm, p, req)).code;
     if (h.read_back)
       out.mismatch =
           compare_with_printed(h, p, out.printed, minify, before_after ? &*before_after : nullptr);
