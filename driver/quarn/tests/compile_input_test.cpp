@@ -268,9 +268,7 @@ TEST(EffectiveOptions, ChainSwitches) {
       {R"({"jsc": {"transform": {"optimizer": {"simplify": {}}}}})", "/w/a.js",
        [](ChainSwitches& s) { s.simplifier = true; }},
       {R"({"module": {"type": "amd"}, "jsc": {"minify": {"mangle": {}}}})", "/w/a.js",
-       [](ChainSwitches& s) {
-         s.import_analysis = s.minification = true;
-       }},
+       [](ChainSwitches& s) { s.import_analysis = s.minification = true; }},
       {R"({"jsc": {"experimental": {"disableBuiltinTransformsForInternalTesting": true}}})",
        "/w/a.ts",
        [](ChainSwitches& s) {
