@@ -93,6 +93,7 @@ Result<CompileInput, Error> build_compile_input(
 
   if (c.jsc.target && c.env) return Err{Error("`env` and `jsc.target` cannot be used together")};
   EsVersion target = c.jsc.target.value_or(EsVersion::Es5);
+  s.target = target;
   Syntax syntax = c.jsc.parser.value_or(Syntax::make_es(EsSyntax{}));
   options::IsModule is_module = c.is_module.value_or(options::IsModule::True);
 

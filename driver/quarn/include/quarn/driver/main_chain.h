@@ -162,6 +162,8 @@ struct ChainSettings {
   SyntaxContext unresolved_ctxt;
   SyntaxContext top_level_ctxt;
   options::TransformConfig transform;
+  // `jsc.target`, defaulted (the compatibility chain lowers to it).
+  EsVersion target = EsVersion::Es5;
   // `jsc.minify` with compress, mangle and toplevel completed; absent when not given.
   std::optional<options::JsMinifyOptions> minify_options;
   bool mangles = false;
