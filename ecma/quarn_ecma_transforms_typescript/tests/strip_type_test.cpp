@@ -80,6 +80,12 @@ TEST(StripType, FunctionsAndPatterns) {
 TEST(StripType, Expressions) {
   const Row rows[] = {
       {"x = a as any as B;", "x=a;"},
+      // Without the assertion the expression needs parentheses of its own.
+      {"const f = () => <any>{};", "const f=()=>({});"},
+      {"<any>function(){}();", "(function(){})();"},
+      {"<any>{ a: 1 }.a;", "({a:1}).a;"},
+      {"export default <any>function foo() {};", "export default(function foo(){});"},
+      {"(<any>a, b) ? c : d;", "(a,b)?c:d;"},
       {"x = <T>a;", "x=a;"},
       {"x = a!;", "x=a;"},
       {"x = a satisfies T;", "x=a;"},
