@@ -4,8 +4,6 @@
 #include "quarn/driver/config_files.h"
 #include "quarn/driver/main_chain.h"
 #include "quarn/driver/parse.h"
-#include "quarn/ecma/transforms/base/hygiene.h"
-#include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/visit/pass.h"
 
 namespace quarn::driver {
@@ -14,11 +12,6 @@ using options::Config;
 using options::ModuleConfig;
 
 namespace {
-
-// The one place where the scope resolver runs over the parsed program.
-void apply_resolver(ast::Program& program, Mark unresolved, Mark top_level, bool typescript) {
-  transforms::resolver(unresolved, top_level, typescript).visit_mut_program(program);
-}
 
 bool flag(const std::optional<bool>& v, bool unset) {
   return v.value_or(unset);
@@ -71,51 +64,6 @@ options::CommentsOption kept_comments(const Config& c) {
 
 }  // namespace
 
-void HygieneMember::run(ast::Program& program) {
-  transforms::hygiene_pass_with_config({top_level_mark, keep_class_names, false})
-      .visit_mut_program(program);
-}
-
-ChainSwitches chain_switches(const Config& merged, const Syntax& syntax,
-                             const options::Options& opts, const ChainSettings& s) {
-  ChainSwitches on;
-  if (s.builtin_transforms_disabled) {
-    on.plugins = true;
-    return on;
-  }
-  using K = ModuleConfig::Kind;
-  const options::TransformConfig& t = s.transform;
-  const options::OptimizerConfig* optimizer = t.optimizer ? &*t.optimizer : nullptr;
-  on.lint_rules = true;
-  on.decorators = syntax.decorators();
-  on.explicit_resource_management = syntax.explicit_resource_management();
-  on.import_attributes = !flag(merged.jsc.experimental.keep_import_attributes, false);
-  on.typescript = syntax.typescript();
-  on.plugins = true;
-  on.extensions = true;
-  on.react = syntax.jsx();
-  on.const_modules = t.const_modules.has_value();
-  on.global_inlining = optimizer && optimizer->globals;
-  on.export_default_from = syntax.export_default_from();
-  on.simplifier = optimizer && optimizer->simplify &&
-                  (!optimizer->simplify->is_bool || optimizer->simplify->flag);
-  on.json_parse = optimizer && optimizer->jsonify;
-  on.paren_remover = !opts.no_fixer;
-  on.compat = true;
-  on.import_analysis =
-      merged.module && (merged.module->kind == K::CommonJs || merged.module->kind == K::Umd ||
-                        merged.module->kind == K::Amd);
-  on.reserved_words = true;
-  on.helper_injection = !opts.no_helper_injection;
-  on.module_pass = true;
-  on.minification = merged.jsc.minify.has_value();
-  on.hygiene = !opts.no_hygiene && !s.mangles;
-  on.fixer = !opts.no_fixer;
-  on.jest = flag(t.hidden.jest, false);
-  on.comment_refiling = flag(merged.jsc.preserve_all_comments, false);
-  return on;
-}
-
 Result<CompileInput, Error> build_compile_input(
     const options::Options& opts, const std::shared_ptr<SourceMap>& cm, const SourceFilePtr& fm,
     std::optional<ast::Program> program, std::optional<std::string> output_path,
@@ -145,6 +93,7 @@ Result<CompileInput, Error> build_compile_input(
 
   if (c.jsc.target && c.env) return Err{Error("`env` and `jsc.target` cannot be used together")};
   EsVersion target = c.jsc.target.value_or(EsVersion::Es5);
+  s.target = target;
   Syntax syntax = c.jsc.parser.value_or(Syntax::make_es(EsSyntax{}));
   options::IsModule is_module = c.is_module.value_or(options::IsModule::True);
 
@@ -164,7 +113,7 @@ Result<CompileInput, Error> build_compile_input(
     s.assumptions.flags[index_of("setPublicClassFields")] = true;
   }
 
-  apply_resolver(*program, s.unresolved_mark, s.top_level_mark, syntax.typescript());
+  resolve_program(*program, s.unresolved_mark, s.top_level_mark, syntax.typescript());
 
   if (c.jsc.minify) {
     s.mangles = c.jsc.minify->mangle.is_true() || c.jsc.minify->mangle.record();
@@ -206,57 +155,8 @@ Result<CompileInput, Error> build_compile_input(
   } else {
     if (s.transform.decorator_version == options::DecoratorVersion::V202311)
       return Err{Error("not yet implemented: 2023-11 decorator")};
-    const ChainSwitches& on = s.switches;
-    auto chain = std::make_unique<MainPassChain>();
-    chain->lint_rules = {{}, on.lint_rules};
-    chain->decorators = {{}, on.decorators};
-    chain->explicit_resource_management = {{}, on.explicit_resource_management};
-    chain->import_attributes = {{}, on.import_attributes};
-    {
-      namespace ts = transforms::typescript;
-      ts::TsPassConfig config;
-      config.verbatim_imports = flag(s.transform.verbatim_module_syntax, false);
-      using K = ModuleConfig::Kind;
-      using L = ts::AssignmentLowering;
-      if (c.module) {
-        K kind = c.module->kind;
-        config.assignment_lowering = kind == K::Es6        ? L::Reject
-                                     : kind == K::NodeNext ? L::CreateRequire
-                                     : kind == K::SystemJs ? L::CommonJs
-                                                           : L::Keep;
-      }
-      ts::TsxPragmaConfig pragmas{s.transform.react.pragma, s.transform.react.pragma_frag};
-      chain->typescript = {
-          ts::TypeScript(config, std::move(pragmas), comments, s.unresolved_mark, s.top_level_mark),
-          on.typescript};
-    }
-    chain->plugins = {{}, on.plugins};
-    chain->extensions = {{before_pass ? before_pass(*program) : nullptr}, on.extensions};
-    chain->react = {{}, on.react};
-    if (on.react)
-      HANDLER.set(handler, [&] {
-        chain->react.member.group.emplace(cm, comments, s.transform.react, s.top_level_mark,
-                                          s.unresolved_mark);
-      });
-    chain->const_modules = {{}, on.const_modules};
-    chain->global_inlining = {{}, on.global_inlining};
-    chain->export_default_from = {{}, on.export_default_from};
-    chain->simplifier = {{}, on.simplifier};
-    chain->json_parse = {{}, on.json_parse};
-    chain->paren_remover = {{}, on.paren_remover};
-    chain->compat = {{}, on.compat};
-    chain->import_analysis = {{}, on.import_analysis};
-    chain->reserved_words = {{}, on.reserved_words};
-    chain->helper_injection = {{}, on.helper_injection};
-    // ES modules (and no module option) without a path resolver need no
-    // module pass; the other module kinds are not built yet.
-    chain->module_pass = {{nullptr}, on.module_pass};
-    chain->minification = {{}, on.minification};
-    chain->hygiene = {{s.top_level_mark, flag(c.jsc.keep_class_names, false)}, on.hygiene};
-    chain->fixer = {{}, on.fixer};
-    chain->jest = {{}, on.jest};
-    chain->comment_refiling = {{CommentRefiling(comments)}, on.comment_refiling};
-    in.pass = std::move(chain);
+    in.pass =
+        build_main_chain({c, syntax, s, cm, comments, handler, *program, before_pass}, s.switches);
   }
 
   in.program = std::move(*program);

@@ -7,6 +7,7 @@
 #include "quarn/driver/source_map_names.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/codegen/codegen.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/visit/visit.h"
 #include "quarn/isolated_declarations/fast_dts.h"
 #include "quarn/timer/timer.h"
@@ -117,11 +118,14 @@ Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
     if (declarations)
       transform_common::emit_extra_output("__quarn_isolated_declarations__",
                                           json::Value(std::move(*declarations)));
-    // The helper set of the pass run goes here once runtime helpers exist.
-    HANDLER.set(handler, [&] {
-      in.program = in.pass->fold_program(std::move(in.program));
-      run_after_pass(after.lock_corejs_version.get(), in.program);
-      run_after_pass(after.loadable_components.get(), in.program);
+    // The runtime helpers the passes request, injected by the chain's helper member.
+    helpers::Helpers helpers = helpers::new_helpers(in.external_helpers);
+    helpers::HELPERS.set(helpers, [&] {
+      HANDLER.set(handler, [&] {
+        in.program = in.pass->fold_program(std::move(in.program));
+        run_after_pass(after.lock_corejs_version.get(), in.program);
+        run_after_pass(after.loadable_components.get(), in.program);
+      });
     });
   });
 

@@ -150,7 +150,8 @@ TEST(EffectiveOptions, MinifyOptionsAndHygiene) {
     EXPECT_EQ(m->mangle.record()->top_level, true);
     EXPECT_EQ(m->toplevel, true);
     EXPECT_TRUE(b.chain().mangles);
-    EXPECT_FALSE(b.chain().switches.hygiene);
+    // No minifier renames yet, so hygiene keeps generated names apart.
+    EXPECT_TRUE(b.chain().switches.hygiene);
   }
   {
     // A CommonJS module leaves the compressor's `module` as given; set values stay.
@@ -267,10 +268,7 @@ TEST(EffectiveOptions, ChainSwitches) {
       {R"({"jsc": {"transform": {"optimizer": {"simplify": {}}}}})", "/w/a.js",
        [](ChainSwitches& s) { s.simplifier = true; }},
       {R"({"module": {"type": "amd"}, "jsc": {"minify": {"mangle": {}}}})", "/w/a.js",
-       [](ChainSwitches& s) {
-         s.import_analysis = s.minification = true;
-         s.hygiene = false;
-       }},
+       [](ChainSwitches& s) { s.import_analysis = s.minification = true; }},
       {R"({"jsc": {"experimental": {"disableBuiltinTransformsForInternalTesting": true}}})",
        "/w/a.ts",
        [](ChainSwitches& s) {

@@ -17,45 +17,13 @@ struct Recorder {
   void run(ast::Program& p) { g_log->push_back(p.is_module() ? N : -N); }
 };
 
-struct RecordingMembers {
-  using LintRules = Recorder<1>;
-  using Decorators = Recorder<2>;
-  using ExplicitResourceManagement = Recorder<3>;
-  using ImportAttributes = Recorder<4>;
-  using TypeScript = Recorder<5>;
-  using Plugins = Recorder<6>;
-  using Extensions = Recorder<7>;
-  using React = Recorder<8>;
-  using ConstModules = Recorder<9>;
-  using GlobalInlining = Recorder<10>;
-  using ExportDefaultFrom = Recorder<11>;
-  using Simplifier = Recorder<12>;
-  using JsonParse = Recorder<13>;
-  using ParenRemover = Recorder<14>;
-  using Compat = Recorder<15>;
-  using ImportAnalysis = Recorder<16>;
-  using ReservedWords = Recorder<17>;
-  using HelperInjection = Recorder<18>;
-  using ModulePass = Recorder<19>;
-  using Minification = Recorder<20>;
-  using Hygiene = Recorder<21>;
-  using Fixer = Recorder<22>;
-  using JestHoisting = Recorder<23>;
-  using CommentRefiling = Recorder<24>;
+// Every slot records its place in the order, counted from 1.
+template <Slot S>
+struct Recording {
+  using type = Recorder<static_cast<int>(S) + 1>;
 };
 
-using Chain = BasicMainPassChain<RecordingMembers>;
-
-// Every slot of the chain, in declaration order.
-template <class C, class F>
-void each_slot(C& c, F f) {
-  f(c.lint_rules), f(c.decorators), f(c.explicit_resource_management), f(c.import_attributes);
-  f(c.typescript), f(c.plugins), f(c.extensions), f(c.react), f(c.const_modules);
-  f(c.global_inlining), f(c.export_default_from), f(c.simplifier), f(c.json_parse);
-  f(c.paren_remover), f(c.compat), f(c.import_analysis), f(c.reserved_words);
-  f(c.helper_injection), f(c.module_pass), f(c.minification), f(c.hygiene), f(c.fixer);
-  f(c.jest), f(c.comment_refiling);
-}
+using Chain = BasicMainPassChain<Recording>;
 
 class MainChain : public ::testing::Test {
  protected:
@@ -68,11 +36,11 @@ class MainChain : public ::testing::Test {
 
 TEST_F(MainChain, RunsEveryMemberInOrderAndKeepsTheProgramKind) {
   Chain chain;
-  each_slot(chain, [](auto& slot) { slot.on = true; });
+  chain.for_each_slot([](Slot, auto& slot) { slot.member.emplace(); });
   ast::Program module = chain.fold_program(ast::Program(ast::Module{}));
   EXPECT_TRUE(module.is_module());
   std::vector<int> expected;
-  for (int i = 1; i <= 24; ++i) expected.push_back(i);
+  for (int i = 1; i <= kSlotCount; ++i) expected.push_back(i);
   EXPECT_EQ(log_, expected);
 
   log_.clear();
@@ -84,22 +52,45 @@ TEST_F(MainChain, RunsEveryMemberInOrderAndKeepsTheProgramKind) {
 
 TEST_F(MainChain, SwitchedOffMembersAreSkipped) {
   // Each member alone, then every member but one.
-  for (int only = 0; only < 24; ++only) {
+  auto switch_on = [](Chain& c, auto pick) {
+    c.for_each_slot([&](Slot s, auto& slot) {
+      if (pick(static_cast<int>(s))) slot.member.emplace();
+    });
+  };
+  for (int only = 0; only < kSlotCount; ++only) {
     Chain chain;
-    int i = 0;
-    each_slot(chain, [&](auto& slot) { slot.on = i++ == only; });
+    switch_on(chain, [&](int i) { return i == only; });
     log_.clear();
     (void)chain.fold_module(ast::Module{});
     EXPECT_EQ(log_, std::vector<int>{only + 1});
 
     Chain most;
-    i = 0;
-    each_slot(most, [&](auto& slot) { slot.on = i++ != only; });
+    switch_on(most, [&](int i) { return i != only; });
     log_.clear();
     (void)most.fold_module(ast::Module{});
-    EXPECT_EQ(log_.size(), 23u);
+    EXPECT_EQ(log_.size(), size_t(kSlotCount - 1));
     EXPECT_EQ(std::find(log_.begin(), log_.end(), only + 1), log_.end());
   }
+}
+
+// The switches, the slots and the table are one list.
+TEST(MainChainList, SwitchesSlotsAndTableAgree) {
+  ChainSwitches on;
+  int n = 0;
+  for (const SlotInfo& info : kSlots) {
+    EXPECT_EQ(static_cast<int>(info.slot), n++) << info.name;
+    on.at(info.slot) = true;
+  }
+  EXPECT_EQ(
+      on, (ChainSwitches{true, true, true, true, true, true, true, true, true, true, true, true,
+                         true, true, true, true, true, true, true, true, true, true, true, true}));
+  EXPECT_STREQ(kSlots[static_cast<int>(Slot::compat)].name, "compat");
+  // The members every pass's output goes through before printing.
+  std::vector<std::string> tail;
+  for (const SlotInfo& info : kSlots)
+    if (info.role == SlotRole::Tail) tail.push_back(info.name);
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{"paren_remover", "helper_injection", "hygiene", "fixer"}));
 }
 
 // A pass of the build tool that records which statement kinds it sees.

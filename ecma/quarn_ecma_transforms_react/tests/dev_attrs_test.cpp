@@ -26,8 +26,9 @@ TEST(DevAttrs, Table) {
       {"\tx=<a/>", "x=/*#__PURE__*/React.createElement(\"a\",{" + source(1, 4) + ",__self:this});"},
       {"x=[\"\xE2\x82\xAC\",<a/>]", "x=[\"\xE2\x82\xAC\",/*#__PURE__*/React.createElement(\"a\",{" +
                                         source(1, 8) + ",__self:this})];"},
+      // The minified print spells a character beyond the BMP as an ES5 escape pair.
       {"x=[\"\xF0\x9F\x98\x80\",<a/>]",
-       "x=[\"\xF0\x9F\x98\x80\",/*#__PURE__*/React.createElement(\"a\",{" + source(1, 9) +
+       "x=[\"\\uD83D\\uDE00\",/*#__PURE__*/React.createElement(\"a\",{" + source(1, 9) +
            ",__self:this})];"},
       // Elements inside attribute values get __source but no __self.
       {"x=<A r={<B/>}/>",

@@ -58,10 +58,12 @@ TEST(JsxClassic, Elements) {
           {"x=<a>{/* nothing */}</a>",
            "x=/*#__PURE__*/React.createElement(\"a\",null/* nothing */);"},
           {"x=<a>&amp; &lt;b&gt;</a>", "x=/*#__PURE__*/React.createElement(\"a\",null,\"& <b>\");"},
+          // A sequence child stays one argument.
+          {"x=<div>{a, b}</div>", "x=/*#__PURE__*/React.createElement(\"div\",null,(a,b));"},
           {"x=<a title=\"one\n     two\"/>",
            "x=/*#__PURE__*/React.createElement(\"a\",{title:\"one two\"});"},
           {"x=<>a{b}</>", "x=/*#__PURE__*/React.createElement(React.Fragment,null,\"a\",b);"},
-          {"x=((<a/>))", "x=(/*#__PURE__*/React.createElement(\"a\",null));"},
+          {"x=((<a/>))", "x=/*#__PURE__*/React.createElement(\"a\",null);"},
           {"x=<a>{<b/>}</a>",
            "x=/*#__PURE__*/React.createElement(\"a\",null,/*#__PURE__*/React.createElement(\"b\","
            "null));"},
@@ -89,6 +91,13 @@ TEST(JsxAutomatic, Production) {
           {"x=<div>{a}</div>",
            "import{jsx as "
            "_jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"div\",{children:a});"},
+          // A sequence child stays one value; a `_jsx` of the file's own is renamed.
+          {"x=<div>{a, b}</div>",
+           "import{jsx as "
+           "_jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"div\",{children:(a,b)});"},
+          {"const _jsx=1;x=<div x={_jsx}/>",
+           "import{jsx as _jsx}from\"react/jsx-runtime\";const "
+           "_jsx1=1;x=/*#__PURE__*/_jsx(\"div\",{x:_jsx1});"},
           {"x=<div>{a}{b}</div>",
            "import{jsxs as _jsxs}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsxs(\"div\",{children:"
            "[a,b]});"},

@@ -30,12 +30,13 @@ TEST(Refresh, Registration) {
       {"const A = () => {}, b = 1;", "const A=()=>{},b=1;"},
       {"const Foo = () => () => null; const Bar = () => (() => null); const Baz = function(){}; "
        "let Q = x; var W = () => 1",
-       "const Foo=()=>()=>null;const Bar=()=>(()=>null);_c=Bar;const Baz=function(){};_c2=Baz;let "
-       "Q=x;var W=()=>1;_c3=W;var _c,_c2,_c3;$RefreshReg$(_c,\"Bar\");$RefreshReg$(_c2,\"Baz\");"
-       "$RefreshReg$(_c3,\"W\");"},
+       "const Foo=()=>()=>null;const Bar=()=>()=>null;_c=Bar;const Baz=function(){};_c1=Baz;let "
+       "Q=x;var W=()=>1;_c2=W;var "
+       "_c,_c1,_c2;$RefreshReg$(_c,\"Bar\");$RefreshReg$(_c1,\"Baz\");$RefreshReg$(_c2,\"W\");"},
       {"export const E = () => null; export function F() {} export default function G() {}",
-       "export const E=()=>null;_c=E;export function F(){}_c2=F;export default function G(){}_c3="
-       "G;var _c,_c2,_c3;$RefreshReg$(_c,\"E\");$RefreshReg$(_c2,\"F\");$RefreshReg$(_c3,\"G\");"},
+       "export const E=()=>null;_c=E;export function F(){}_c1=F;export default function "
+       "G(){}_c2=G;var "
+       "_c,_c1,_c2;$RefreshReg$(_c,\"E\");$RefreshReg$(_c1,\"F\");$RefreshReg$(_c2,\"G\");"},
       {"export default Foo; export class K {} export default function () {}",
        "export default Foo;export class K{}export default function(){}"},
       {"let a = 1; a++;", "let a=1;a++;"},
@@ -48,8 +49,9 @@ TEST(Refresh, NamesUsedInJsx) {
       // createElement calls.
       {"const foo = () => null; const sty = s``; const other = s``; x = jsx(foo); "
        "y = React.createElement(sty);",
-       "const foo=()=>null;_c=foo;const sty=s``;_c2=sty;const other=s``;x=jsx(foo);y=React."
-       "createElement(sty);var _c,_c2;$RefreshReg$(_c,\"foo\");$RefreshReg$(_c2,\"sty\");"},
+       "const foo=()=>null;_c=foo;const sty=s``;_c1=sty;const "
+       "other=s``;x=jsx(foo);y=React.createElement(sty);var "
+       "_c,_c1;$RefreshReg$(_c,\"foo\");$RefreshReg$(_c1,\"sty\");"},
       {"const Foo = require('./foo'); const Bar = import('./bar'); "
        "const Baz = _interop_require_default(x); x = jsx(Foo); y = jsx(Bar); z = jsx(Baz);",
        "const Foo=require(\"./foo\");const Bar=import(\"./bar\");const Baz=_interop_require_default"
@@ -66,21 +68,23 @@ TEST(Refresh, NamesUsedInJsx) {
 TEST(Refresh, WrapperChains) {
   check_rows({
       {"export default memo(() => { useState(1); });",
-       "var _s=$RefreshSig$();export default _c=_s(memo(_c2=_s(()=>{_s();useState(1)},\"useState{("
-       "1)}\")),\"useState{(1)}\");var _c2,_c;$RefreshReg$(_c2,\"%default%$memo\");$RefreshReg$(_c,"
-       "\"%default%\");"},
+       "var _s=$RefreshSig$();export default "
+       "_c1=_s(memo(_c=_s(()=>{_s();useState(1)},\"useState{(1)}\")),\"useState{(1)}\");var "
+       "_c,_c1;$RefreshReg$(_c,\"%default%$memo\");$RefreshReg$(_c1,\"%default%\");"},
       {"export default memo(forwardRef(() => { useState(); }))",
-       "var _s=$RefreshSig$();export default _c=_s(memo(_c2=_s(forwardRef(_c3=_s(()=>{_s();useState"
-       "()},\"useState{}\")),\"useState{}\")),\"useState{}\");var _c3,_c2,_c;$RefreshReg$(_c3,\""
-       "%default%$memo$forwardRef\");$RefreshReg$(_c2,\"%default%$memo\");$RefreshReg$(_c,\""
-       "%default%\");"},
+       "var _s=$RefreshSig$();export default "
+       "_c2=_s(memo(_c1=_s(forwardRef(_c=_s(()=>{_s();useState()},\"useState{}\")),\"useState{}\"))"
+       ",\"useState{}\");var "
+       "_c,_c1,_c2;$RefreshReg$(_c,\"%default%$memo$forwardRef\");$RefreshReg$(_c1,\"%default%$"
+       "memo\");$RefreshReg$(_c2,\"%default%\");"},
       {"const Foo = memo(Bar); const G = memo(bar); const H = connect(a)(Bar);",
        "const Foo=memo(Bar);_c=Foo;const G=memo(bar);const H=connect(a)(Bar);var _c;$RefreshReg$("
        "_c,\"Foo\");"},
       {"const Foo = React.memo(function () {}); export const E = forwardRef(() => null);",
-       "const Foo=React.memo(_c=function(){});_c2=Foo;export const E=forwardRef(_c3=()=>null);_c4="
-       "E;var _c,_c2,_c3,_c4;$RefreshReg$(_c,\"Foo$React.memo\");$RefreshReg$(_c2,\"Foo\");"
-       "$RefreshReg$(_c3,\"E$forwardRef\");$RefreshReg$(_c4,\"E\");"},
+       "const Foo=React.memo(_c=function(){});_c1=Foo;export const "
+       "E=forwardRef(_c2=()=>null);_c3=E;var "
+       "_c,_c1,_c2,_c3;$RefreshReg$(_c,\"Foo$React.memo\");$RefreshReg$(_c1,\"Foo\");$RefreshReg$(_"
+       "c2,\"E$forwardRef\");$RefreshReg$(_c3,\"E\");"},
       {"export default connect(a)(function () {})", "export default connect(a)(function(){});"},
       {"const Foo = memo(); export default memo();", "const Foo=memo();export default memo();"},
   });
@@ -89,16 +93,17 @@ TEST(Refresh, WrapperChains) {
 TEST(Refresh, Signatures) {
   check_rows({
       {"function A() { useState(1); } function B() { useEffect(); }",
-       "var _s=$RefreshSig$(),_s2=$RefreshSig$();function A(){_s();useState(1)}_s(A,\"useState{(1)"
-       "}\");_c=A;function B(){_s2();useEffect()}_s2(B,\"useEffect{}\");_c2=B;var _c,_c2;"
-       "$RefreshReg$(_c,\"A\");$RefreshReg$(_c2,\"B\");"},
+       "var _s=$RefreshSig$(),_s1=$RefreshSig$();function "
+       "A(){_s();useState(1)}_s(A,\"useState{(1)}\");_c=A;function "
+       "B(){_s1();useEffect()}_s1(B,\"useEffect{}\");_c1=B;var "
+       "_c,_c1;$RefreshReg$(_c,\"A\");$RefreshReg$(_c1,\"B\");"},
       {"function App() { if (x) { useState(1); } if (y) useState(2); }",
        "var _s=$RefreshSig$();function App(){_s();if(x){useState(1)}if(y)useState(2)}_s(App,\""
        "useState{(2)}\");_c=App;var _c;$RefreshReg$(_c,\"App\");"},
       {"function App() { function inner() { useState(1); } useEffect(); }",
-       "var _s=$RefreshSig$();function App(){_s();var _s2=$RefreshSig$();function inner(){_s2();"
-       "useState(1)}_s2(inner,\"useState{(1)}\");useEffect()}_s(App,\"useEffect{}\");_c=App;var _c;"
-       "$RefreshReg$(_c,\"App\");"},
+       "var _s=$RefreshSig$();function App(){_s();var _s1=$RefreshSig$();function "
+       "inner(){_s1();useState(1)}_s1(inner,\"useState{(1)}\");useEffect()}_s(App,\"useEffect{}\");"
+       "_c=App;var _c;$RefreshReg$(_c,\"App\");"},
       {"function App() { const [a] = useState(1), b = f(), [c] = useState(2); }",
        "var _s=$RefreshSig$();function App(){_s();const[a]=useState(1),b=f(),[c]=useState(2)}_s("
        "App,\"useState{[a](1)}\\nuseState{[c](2)}\");_c=App;var _c;$RefreshReg$(_c,\"App\");"},
@@ -119,17 +124,18 @@ TEST(Refresh, Signatures) {
        "var _s=$RefreshSig$();const App=()=>{_s();return useState(0)};_s(App,\"useState{(0)}\");_c="
        "App;var _c;$RefreshReg$(_c,\"App\");"},
       {"foo(() => { useState(); }); bar(function () { useState(); });",
-       "var _s=$RefreshSig$(),_s2=$RefreshSig$();foo(_s(()=>{_s();useState()},\"useState{}\"));bar("
-       "_s2(function(){_s2();useState()},\"useState{}\"));"},
+       "var "
+       "_s=$RefreshSig$(),_s1=$RefreshSig$();foo(_s(()=>{_s();useState()},\"useState{}\"));bar(_s1("
+       "function(){_s1();useState()},\"useState{}\"));"},
       {"const App = function () { useState(); };",
        "var _s=$RefreshSig$();const App=function(){_s();useState()};_s(App,\"useState{}\");_c=App;"
        "var _c;$RefreshReg$(_c,\"App\");"},
       {"function useThing() { useState(); }",
        "var _s=$RefreshSig$();function useThing(){_s();useState()}_s(useThing,\"useState{}\");"},
       {"function App() { useState(); function Inner() { useEffect(); } }",
-       "var _s=$RefreshSig$();function App(){_s();var _s2=$RefreshSig$();useState();function Inner("
-       "){_s2();useEffect()}_s2(Inner,\"useEffect{}\")}_s(App,\"useState{}\");_c=App;var _c;"
-       "$RefreshReg$(_c,\"App\");"},
+       "var _s=$RefreshSig$();function App(){_s();var _s1=$RefreshSig$();useState();function "
+       "Inner(){_s1();useEffect()}_s1(Inner,\"useEffect{}\")}_s(App,\"useState{}\");_c=App;var "
+       "_c;$RefreshReg$(_c,\"App\");"},
       {"function App() { x = () => 1; return 1; }",
        "function App(){x=()=>1;return 1}_c=App;var _c;"
        "$RefreshReg$(_c,\"App\");"},
@@ -153,9 +159,10 @@ TEST(Refresh, CustomHooksAndReset) {
       // Custom hooks of an enclosing block are kept; those of the function's
       // own body are not among the enclosing scopes when its call is built.
       {"function Outer() { const useLocal = f; function App() { useLocal(); } useLocal(); }",
-       "var _s=$RefreshSig$();function Outer(){_s();var _s2=$RefreshSig$();const useLocal=f;"
-       "function App(){_s2();useLocal()}_s2(App,\"useLocal{}\",false,function(){return[useLocal]});"
-       "useLocal()}_s(Outer,\"useLocal{}\",true);_c=Outer;var _c;$RefreshReg$(_c,\"Outer\");"},
+       "var _s=$RefreshSig$();function Outer(){_s();var _s1=$RefreshSig$();const "
+       "useLocal=f;function "
+       "App(){_s1();useLocal()}_s1(App,\"useLocal{}\",false,function(){return[useLocal]});useLocal("
+       ")}_s(Outer,\"useLocal{}\",true);_c=Outer;var _c;$RefreshReg$(_c,\"Outer\");"},
       {"/* @refresh reset */ function App() { useState(); }",
        "/* @refresh reset */var _s=$RefreshSig$();function App(){_s();useState()}_s(App,\"useState{"
        "}\",true);_c=App;var _c;$RefreshReg$(_c,\"App\");"},
@@ -165,9 +172,10 @@ TEST(Refresh, CustomHooksAndReset) {
        "var _s=$RefreshSig$();function App(){_s();useState();/* @refresh reset */}_s(App,\"useState"
        "{}\",true);_c=App;var _c;$RefreshReg$(_c,\"App\");"},
       {"function App() { useState(); } function B() { useEffect(); }\nx = [\n// @refresh reset\n1]",
-       "var _s=$RefreshSig$(),_s2=$RefreshSig$();function App(){_s();useState()}_s(App,\"useState{}"
-       "\",true);_c=App;function B(){_s2();useEffect()}_s2(B,\"useEffect{}\",true);_c2=B;x=[// "
-       "@refresh reset\n1];var _c,_c2;$RefreshReg$(_c,\"App\");$RefreshReg$(_c2,\"B\");"},
+       "var _s=$RefreshSig$(),_s1=$RefreshSig$();function "
+       "App(){_s();useState()}_s(App,\"useState{}\",true);_c=App;function "
+       "B(){_s1();useEffect()}_s1(B,\"useEffect{}\",true);_c1=B;x=[// @refresh reset\n1];var "
+       "_c,_c1;$RefreshReg$(_c,\"App\");$RefreshReg$(_c1,\"B\");"},
       {"function App() { useState(); } // see @refresh reset (trailing, read nowhere)",
        "var _s=$RefreshSig$();function App(){_s();useState()}// see @refresh reset (trailing, read "
        "nowhere)\n_s(App,\"useState{}\");_c=App;var _c;$RefreshReg$(_c,\"App\");"},

@@ -1,7 +1,9 @@
 #pragma once
-// Test support: one compilation of a snippet through parse, the resolver, the
-// React group and the printer (with its comments), keeping the diagnostics
-// and a failure that stopped the compilation.
+// Test support: one compilation of a snippet through the pass-test harness:
+// parse, the product's resolver, the React group, the tail of the product's
+// chain (parenthesis remover, helper injection, hygiene, fixer) and the
+// printer (with its comments), keeping the diagnostics and a failure that
+// stopped the compilation.
 
 #include <map>
 #include <memory>
@@ -47,26 +49,6 @@ class RecordingEmitter final : public DiagnosticEmitter {
   std::vector<std::string>& out_;
 };
 
-// Until hygiene runs after the group, the names the passes make (each with a
-// context of its own) print apart as Babel would: `_c`, `_c2`, `_c3`.
-class PrivateNames final : public ast::VisitMut {
- public:
-  void visit_mut_ident(ast::Ident& n) override {
-    std::string_view s = n.sym.str();
-    if (s != "_c" && s != "_s" && s != "_jsx" && s != "_jsxs" && s != "_jsxDEV" &&
-        s != "_Fragment" && s != "_createElement")
-      return;
-    std::vector<uint32_t>& seen = contexts_[n.sym.to_string()];
-    size_t i = 0;
-    while (i < seen.size() && seen[i] != n.ctxt.value) ++i;
-    if (i == seen.size()) seen.push_back(n.ctxt.value);
-    if (i > 0) n.sym = Atom(n.sym.to_string() + std::to_string(i + 1));
-  }
-
- private:
-  std::map<std::string, std::vector<uint32_t>> contexts_;
-};
-
 enum class Kind { Module, Script };
 
 struct Compiled {
@@ -79,65 +61,32 @@ inline Compiled compile(std::string_view code, std::string_view react_json = "{}
                         Kind kind = Kind::Module, std::string_view file_name = "input.jsx",
                         bool minify = false, bool read_back = true) {
   Compiled out;
-  Globals globals;
-  auto g = GLOBALS.enter(globals);
-  ast::Arena arena;
-  ast::ArenaScope scope(arena);
-  auto cm = std::make_shared<SourceMap>();
-  SourceFilePtr file = cm->new_source_file(
-      std::make_shared<const FileName>(FileName::real(std::string(file_name))), std::string(code));
-  SingleThreadedComments comments;
-  std::vector<ecma::ParseError> errors;
-  EsSyntax es;
-  es.jsx = true;
-  Syntax syntax = Syntax::make_es(es);
-  std::optional<ast::Program> program;
-  if (kind == Kind::Module) {
-    auto r = ecma::parse_file_as_module(*file, syntax, EsVersion::EsNext, &comments, errors);
-    if (!r.is_ok()) {
-      out.failure = "parse error: " + r.error().debug();
-      return out;
-    }
-    program.emplace(std::move(r).value());
-  } else {
-    auto r = ecma::parse_file_as_script(*file, syntax, EsVersion::EsNext, &comments, errors);
-    if (!r.is_ok()) {
-      out.failure = "parse error: " + r.error().debug();
-      return out;
-    }
-    program.emplace(std::move(r).value());
-  }
-  Mark unresolved = Mark::make(), top_level = Mark::make();
-  resolver(unresolved, top_level, false).visit_mut_program(*program);
   auto options = options::from_text<options::ReactOptions>(react_json);
   if (!options.is_ok()) {
     out.failure = "bad options: " + options.error();
     return out;
   }
-  Handler handler(true, false, std::make_unique<RecordingEmitter>(cm, out.diagnostics));
-  auto h = HANDLER.enter(handler);
-  try {
-    ReactGroup group(cm, comments, options.value(), top_level, unresolved);
-    group.run(*program);
-    PrivateNames names;
-    names.visit_mut_program(*program);
-  } catch (const InternalError& e) {
-    out.failure = e.message();
-    return out;
-  }
-  codegen::CodegenConfig cfg;
-  cfg.minify = minify;
-  auto printed = codegen::print_program(cfg, cm.get(), &comments, *program, out.code);
-  if (!printed.is_ok()) {
-    out.failure = "emit error: " + printed.error().message;
-    return out;
-  }
-  // The print must read back as the tree printed, every binding under a name
-  // of its own (the deep shapes skip it: the comparison does not bound its depth).
-  if (!read_back) return out;
-  ast::testing::Harness again{.syntax = syntax, .module = kind == Kind::Module};
-  again.before = {[] { return ast::BoxedPass::make(resolver(Mark::make(), Mark::make(), false)); }};
-  out.failure = ast::testing::compare_with_printed(again, *program, out.code, minify);
+  EsSyntax es;
+  es.jsx = true;
+  ast::testing::Harness h;
+  h.syntax = Syntax::make_es(es);
+  h.module = kind == Kind::Module;
+  h.after = ast::testing::standard_passes_after(driver::Slot::react);
+  h.file_name = std::string(file_name);
+  // The deep shapes skip the read-back: the comparison does not bound its depth.
+  h.read_back = read_back;
+  const options::ReactOptions& react = options.value();
+  auto make = [&] {
+    const ast::testing::RowContext& c = ast::testing::row_context();
+    return ast::BoxedPass(std::make_unique<ast::testing::RunAsFold<ReactGroup>>(
+        ReactGroup(c.cm, *c.comments, react, c.top_level_mark, c.unresolved_mark)));
+  };
+  ast::testing::RowRun run =
+      ast::testing::run_row(h, make, code, minify, [&](const std::shared_ptr<SourceMap>& cm) {
+        return std::make_unique<RecordingEmitter>(cm, out.diagnostics);
+      });
+  out.code = std::move(run.printed);
+  out.failure = !run.failure.empty() ? run.failure : run.mismatch;
   return out;
 }
 

@@ -10,15 +10,16 @@
 #include "quarn/common/comments.h"
 #include "quarn/common/file_name.h"
 #include "quarn/common/hygiene.h"
+#include "quarn/common/internal_error.h"
 #include "quarn/common/source_map.h"
 #include "quarn/common/stack_guard.h"
+#include "quarn/driver/main_chain.h"
+#include "quarn/driver/print.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
-#include "quarn/ecma/transforms/base/fixer.h"
-#include "quarn/ecma/transforms/base/hygiene.h"
-#include "quarn/ecma/transforms/base/resolver.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/error_reporters/text_report.h"
 
 namespace quarn::ast::testing {
@@ -43,23 +44,37 @@ const RowContext& row_context() {
   return *current_row;
 }
 
-// The hooks: each pass that the pipeline runs around every pass is added here
-// when it lands, so that every pass test runs with it.
 std::vector<PassFactory> standard_passes_before() {
   return {[] {
-    const RowContext& c = row_context();
-    return BoxedPass::make(
-        transforms::resolver(c.unresolved_mark, c.top_level_mark, c.syntax.typescript()));
+    struct Resolve : VisitMut {
+      RowContext c;
+      explicit Resolve(RowContext c) : c(std::move(c)) {}
+      void visit_mut_program(Program& p) override {
+        driver::resolve_program(p, c.unresolved_mark, c.top_level_mark, c.syntax.typescript());
+      }
+    };
+    return BoxedPass::make(Resolve(row_context()));
   }};
 }
-std::vector<PassFactory> standard_passes_after() {
-  // Hygiene, then the fixer.
-  return {[] {
-            const RowContext& c = row_context();
-            return BoxedPass::make(
-                transforms::hygiene_pass_with_config(transforms::RenameConfig{c.top_level_mark}));
-          },
-          [] { return BoxedPass::make(transforms::fixer(nullptr)); }};
+
+std::vector<PassFactory> standard_passes_after(driver::Slot slot) {
+  return {[slot] {
+    const RowContext& c = row_context();
+    options::Options opts;
+    opts.config.jsc.parser = c.syntax;
+    driver::ChainSettings s;
+    s.unresolved_mark = c.unresolved_mark;
+    s.top_level_mark = c.top_level_mark;
+    driver::ChainSwitches on = driver::chain_switches(opts.config, c.syntax, opts, s);
+    std::optional<SingleThreadedComments> comments;
+    if (c.comments) comments = *c.comments;
+    Program none;
+    driver::BeforePassFactory no_extensions;
+    Handler quiet(true, false, nullptr);
+    Handler& handler = HANDLER.is_set() ? HANDLER.get() : quiet;
+    driver::ChainBuild b{opts.config, c.syntax, s, c.cm, comments, handler, none, no_extensions};
+    return BoxedPass(driver::build_chain_tail(b, on, slot));
+  }};
 }
 
 namespace {
@@ -116,6 +131,42 @@ void negate_left_literal(Expr& e) {
   e = std::move(*product);
 }
 
+// The lexer keeps a surrogate escape as its text in a string's value; a
+// pair of them (what an ES5 print writes for a character beyond the BMP) is
+// that character.
+std::string join_surrogate_escapes(std::string_view v) {
+  auto hex4 = [&](std::size_t at, unsigned& out) {
+    if (at + 6 > v.size() || v[at] != '\\' || v[at + 1] != 'u') return false;
+    out = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+      char c = v[i];
+      unsigned d = c >= '0' && c <= '9'   ? c - '0'
+                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : 16;
+      if (d == 16) return false;
+      out = out * 16 + d;
+    }
+    return true;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < v.size();) {
+    unsigned hi = 0, lo = 0;
+    if (hex4(i, hi) && hi >= 0xD800 && hi <= 0xDBFF && hex4(i + 6, lo) && lo >= 0xDC00 &&
+        lo <= 0xDFFF) {
+      unsigned cp = 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00);
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+      i += 12;
+    } else {
+      out += v[i++];
+    }
+  }
+  return out;
+}
+
 // Forgets what a print may spell differently with the same meaning:
 // parentheses, the line breaks of template and JSX text, the grouping of a
 // chain of one logical operator, the place of the minus over a product of
@@ -129,6 +180,11 @@ class Normalise : public VisitMut {
     while (e.is_paren()) {
       Box<Expr> inner = std::move(e.as_paren().expr);
       e = std::move(*inner);
+    }
+    // A negative literal a pass made prints as the minus of a literal.
+    if (const Lit* l = e.get_lit(); l && l->is_num() && std::signbit(l->as_num().value)) {
+      double v = -l->as_num().value;
+      e = Expr(UnaryExpr(Span{}, UnaryOp::Minus, Box<Expr>(Expr(Lit(Number(Span{}, v, None))))));
     }
     VisitMut::visit_mut_expr(e);
     left_associate(e);
@@ -161,6 +217,12 @@ class Normalise : public VisitMut {
     VisitMut::visit_mut_tpl(n);
     for (auto& q : n.quasis) q.raw = minified_ ? Atom("") : Atom(lf_breaks(q.raw.str()));
   }
+  // The raw text of a literal a pass made is the printer's choice.
+  void visit_mut_str(Str& n) override {
+    n.raw = None;
+    n.value = Atom(join_surrogate_escapes(n.value.str()));
+  }
+  void visit_mut_number(Number& n) override { n.raw = None; }
   void visit_mut_jsx_text(JSXText& n) override {
     n.raw = Atom("");
     n.value = Atom(lf_breaks(n.value.str()));
@@ -219,8 +281,9 @@ struct Parsed {
 };
 
 Parsed parse(SourceMap& cm, const Harness& h, std::string_view text, Comments* comments) {
-  auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::custom("input")),
-                                 std::string(text));
+  auto name = h.file_name.empty() ? FileName::custom("input") : FileName::real(h.file_name);
+  auto file =
+      cm.new_source_file(std::make_shared<const FileName>(std::move(name)), std::string(text));
   std::vector<ecma::ParseError> errors;
   Parsed out;
   if (h.module) {
@@ -271,7 +334,7 @@ std::string compare_with_printed(const Harness& h, const Program& tree, std::str
   }
   // With the resolver in the chain both trees carry binding contexts: each
   // binding must print as a name of its own.
-  if (h.before.empty()) return "";
+  if (h.before.empty() || !h.check_bindings) return "";
   Keys a, b;
   if (bindings) {
     Program named = clone(*bindings);
@@ -293,42 +356,69 @@ std::string compare_with_printed(const Harness& h, const Program& tree, std::str
   return "";
 }
 
+RowRun run_row(const Harness& h, const PassFactory& make, std::string_view input, bool minify,
+               const EmitterFactory& emitter) {
+  RowRun out;
+  Arena arena;
+  ArenaScope scope(arena);
+  Globals globals;
+  auto in_globals = GLOBALS.enter(globals);
+  auto cm = std::make_shared<SourceMap>();
+  SingleThreadedComments comments;
+  RowContext row{Mark::make(), Mark::make(), h.syntax, cm, &comments};
+  RowScope in_row(row);
+  Parsed parsed = parse(*cm, h, input, &comments);
+  if (!parsed.program) {
+    out.failure = "the input does not parse: " + parsed.error;
+    return out;
+  }
+  helpers::Helpers helpers = helpers::new_helpers(h.external_helpers);
+  auto in_helpers = helpers::HELPERS.enter(helpers);
+  auto passes = [&](Handler&) -> Result<Unit, Error> {
+    Program p = run_chain(h.before, std::move(*parsed.program));
+    p = make().fold_program(std::move(p));
+    std::optional<Program> before_after;
+    if (!h.after.empty() && h.read_back) before_after.emplace(clone(p));
+    p = run_chain(h.after, std::move(p));
+    // The product's printer, with the settings of a file with default options.
+    driver::PrintRequest req;
+    req.comments = &comments;
+    req.codegen_config.target = EsVersion::Es5;
+    req.codegen_config.minify = minify;
+    out.printed = QUARN_TRY(driver::Compiler::print(*cm, p, req)).code;
+    if (h.read_back)
+      out.mismatch =
+          compare_with_printed(h, p, out.printed, minify, before_after ? &*before_after : nullptr);
+    return ok();
+  };
+  try {
+    if (emitter) {
+      Handler handler(true, false, emitter(cm));
+      auto in_handler = HANDLER.enter(handler);
+      if (auto r = passes(handler); !r.is_ok()) out.failure = r.error().to_string();
+    } else {
+      auto run = run_with_text_report<Unit>(cm, passes);
+      if (!run.is_ok()) out.failure = "the passes failed: " + run.error().to_string();
+    }
+  } catch (const InternalError& e) {
+    out.failure = e.message();
+  }
+  return out;
+}
+
 std::string check_pass_row(const Harness& h, const PassFactory& make, std::string_view input,
                            std::string_view readable, std::string_view minified) {
   std::string failures;
   for (bool minify : {false, true}) {
     std::string_view expected = minify ? minified : readable;
     const char* mode = minify ? "minified" : "readable";
-    Arena arena;
-    ArenaScope scope(arena);
-    Globals globals;
-    auto in_globals = GLOBALS.enter(globals);
-    RowContext row{Mark::make(), Mark::make(), h.syntax};
-    RowScope in_row(row);
-    auto cm = std::make_shared<SourceMap>();
-    SingleThreadedComments comments;
-    Parsed parsed = parse(*cm, h, input, &comments);
-    if (!parsed.program) return "the input does not parse: " + parsed.error;
-    std::string printed;
-    auto run = run_with_text_report<Unit>(cm, [&](Handler&) -> Result<Unit, Error> {
-      Program p = run_chain(h.before, std::move(*parsed.program));
-      p = make().fold_program(std::move(p));
-      std::optional<Program> before_after;
-      if (!h.after.empty()) before_after.emplace(clone(p));
-      p = run_chain(h.after, std::move(p));
-      codegen::CodegenConfig cfg;
-      cfg.minify = minify;
-      if (auto r = codegen::print_program(cfg, cm.get(), &comments, p, printed); !r.is_ok())
-        return Err{Error(r.error().message)};
-      std::string diff =
-          compare_with_printed(h, p, printed, minify, before_after ? &*before_after : nullptr);
-      if (!diff.empty()) failures += std::string(mode) + ": " + diff + "\n";
-      return ok();
-    });
-    if (!run.is_ok()) return std::string(mode) + ": the passes failed: " + run.error().to_string();
-    if (printed != expected) {
+    RowRun run = run_row(h, make, input, minify);
+    if (run.failure.starts_with("the input does not parse")) return run.failure;
+    if (!run.failure.empty()) return std::string(mode) + ": " + run.failure;
+    if (!run.mismatch.empty()) failures += std::string(mode) + ": " + run.mismatch + "\n";
+    if (run.printed != expected) {
       failures += std::string(mode) + " output differs:\n    expected: " + std::string(expected) +
-                  "\n    printed:  " + printed + "\n";
+                  "\n    printed:  " + run.printed + "\n";
     }
   }
   return failures;

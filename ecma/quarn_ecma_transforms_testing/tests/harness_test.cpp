@@ -4,6 +4,7 @@
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/testing/harness.h"
 #include "quarn/ecma/testing/trees.h"
+#include "quarn/ecma/transforms/base/hygiene.h"
 
 namespace quarn::ast::testing {
 namespace {
@@ -82,7 +83,11 @@ TEST(Harness, CatchesWhatTheExpectedTextWouldLetThrough) {
     Harness h;  // the resolver runs before the pass by default, hygiene after it
     if (!c.resolver) h.before.clear();
     h.after.clear();  // the harness's own checks, without the fixer's repairs
-    if (c.hygiene) h.after.push_back(standard_passes_after().front());
+    if (c.hygiene)
+      h.after.push_back([] {
+        return BoxedPass::make(transforms::hygiene_pass_with_config(
+            transforms::RenameConfig{row_context().top_level_mark}));
+      });
     std::string report = check_pass_row(h, c.pass, c.input, c.readable, c.minified);
     if (*c.failure == 0)
       EXPECT_EQ(report, "") << c.what;

@@ -9,80 +9,81 @@ namespace {
 
 TEST(Elision, Imports) {
   const Row rows[] = {
-      {"import { A, B } from 'm'; let x: A = B;", "import{B}from\"m\";let x=B"},
-      {"import { A } from 'm'; let x: A;", "let x;export{}"},
-      {"import 'm'; import type { T } from 'm';", "import\"m\""},
-      {"import D, * as NS from 'm'; D; let n: NS.T;", "import D from\"m\";D;let n"},
-      {"import { a } from 'm'; const a = 1; a;", "const a=1;a;export{}"},
+      {"import { A, B } from 'm'; let x: A = B;", "import{B}from\"m\";let x=B;"},
+      {"import { A } from 'm'; let x: A;", "let x;export{};"},
+      {"import 'm'; import type { T } from 'm';", "import\"m\";"},
+      {"import D, * as NS from 'm'; D; let n: NS.T;", "import D from\"m\";D;let n;"},
+      {"import { a } from 'm'; const a = 1; a;", "const a=1;a;export{};"},
       {"import { x } from 'm'; function f(x: number) { return x; }",
-       "function f(x){return x}export{}"},
-      {"import { T } from 'm'; declare const v: T;", "export{}"},
-      {"import { B } from 'm'; declare class Shape extends B {}", "import{B}from\"m\""},
-      {"import { C } from 'm'; class K implements C {}", "class K{}export{}"},
+       "function f(x){return x}export{};"},
+      {"import { T } from 'm'; declare const v: T;", "export{};"},
+      {"import { B } from 'm'; declare class Shape extends B {}", "import{B}from\"m\";"},
+      {"import { C } from 'm'; class K implements C {}", "class K{}export{};"},
       {"import { d } from 'm'; class K { @d m() {} }", "import{d}from\"m\";class K{@d\nm(){}}"},
-      {"import { e } from 'm'; let y = typeof e;", "import{e}from\"m\";let y=typeof e"},
-      {"import { f } from 'm'; ({ f });", "import{f}from\"m\";({f})"},
-      {"import { g } from 'm'; g = 1;", "g=1;export{}"},
-      {"import { h } from 'm'; h++;", "import{h}from\"m\";h++"},
-      {"import { type I, J } from 'm'; J;", "import{J}from\"m\";J"},
-      {"import { K } from 'm'; let k = <K>{};", "let k={};export{}"},
+      {"import { e } from 'm'; let y = typeof e;", "import{e}from\"m\";let y=typeof e;"},
+      {"import { f } from 'm'; ({ f });", "import{f}from\"m\";({f});"},
+      {"import { g } from 'm'; g = 1;", "g=1;export{};"},
+      {"import { h } from 'm'; h++;", "import{h}from\"m\";h++;"},
+      {"import { type I, J } from 'm'; J;", "import{J}from\"m\";J;"},
+      {"import { K } from 'm'; let k = <K>{};", "let k={};export{};"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }
 
 TEST(Elision, ExportsAndDefaultExports) {
   const Row rows[] = {
-      {"import { T } from 'm'; export { T };", "import{T}from\"m\";export{T}"},
-      {"import type { T } from 'm'; export { T }; export default T;", "export{}"},
-      {"interface I {} export { I };", "export{}"},
-      {"interface I {} const I = 1; export { I };", "const I=1;export{I}"},
-      {"namespace N { export type T = 1 } export { N };", "export{}"},
-      {"export {};", "export{}"},
+      {"import { T } from 'm'; export { T };", "import{T}from\"m\";export{T};"},
+      {"import type { T } from 'm'; export { T }; export default T;", "export{};"},
+      {"interface I {} export { I };", "export{};"},
+      {"interface I {} const I = 1; export { I };", "const I=1;export{I};"},
+      {"namespace N { export type T = 1 } export { N };", "export{};"},
+      {"export {};", "export{};"},
       {"export { A as B } from 'm'; export * as ns from 'm';",
-       "export{A as B}from\"m\";export*as ns from\"m\""},
-      {"type U = 1; export default U;", "export{}"},
-      {"export { type V, W } from 'm';", "export{W}from\"m\""},
+       "export{A as B}from\"m\";export*as ns from\"m\";"},
+      {"type U = 1; export default U;", "export{};"},
+      {"export { type V, W } from 'm';", "export{W}from\"m\";"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }
 
 TEST(Elision, ImportAliases) {
   const Row rows[] = {
-      {"import * as NS from 'm'; import x = NS.a; x();", "import*as NS from\"m\";const x=NS.a;x()"},
-      {"import * as NS from 'm'; import x = NS.a;", "export{}"},
+      {"import * as NS from 'm'; import x = NS.a; x();",
+       "import*as NS from\"m\";const x=NS.a;x();"},
+      {"import * as NS from 'm'; import x = NS.a;", "export{};"},
       {"import * as NS from 'm'; import x = NS.P; import y = x.Q; y;",
-       "import*as NS from\"m\";const x=NS.P;const y=x.Q;y"},
+       "import*as NS from\"m\";const x=NS.P;const y=x.Q;y;"},
       {"import * as Ns from 'm'; export import x = Ns.Sub;",
-       "import*as Ns from\"m\";export const x=Ns.Sub"},
-      {"import type t = M.z; import u = t; u;", "const u=t;u"},
+       "import*as Ns from\"m\";export const x=Ns.Sub;"},
+      {"import type t = M.z; import u = t; u;", "const u=t;u;"},
       // A cycle of aliases ends (the first alias names `b` before it is declared).
-      {"import a = b; import b = a; a;", "const a=b;a"},
+      {"import a = b; import b = a; a;", "const a=b;a;"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }
 
 TEST(Elision, NamespaceAliases) {
   EXPECT_EQ(run_ts("namespace N { import y = M.z; import w = y.q; w(); }").code,
-            "var N;(function(N){const y=M.z;const w=y.q;w()})(N||(N={}))");
+            "var N;(function(N){const y=M.z;const w=y.q;w()})(N||(N={}));");
   EXPECT_EQ(run_ts("namespace N { import y = M.z; }").code, "");
   TsOptions script;
   script.script = true;
   EXPECT_EQ(run_ts("namespace N { import y = M.z; f(); }", script).code,
-            "var N;(function(N){f()})(N||(N={}))");
+            "var N;(function(N){f()})(N||(N={}));");
 }
 
 TEST(Elision, JsxNames) {
   TsOptions tsx;
   tsx.tsx = true;
   const Row rows[] = {
-      {"import Foo from 'm'; <Foo />;", "import Foo from\"m\";<Foo/>"},
-      {"import div from 'm'; <div />;", "<div/>;export{}"},
-      {"import * as UI from 'm'; <UI.Button />;", "import*as UI from\"m\";<UI.Button/>"},
-      {"import a from 'm'; <a:b />;", "<a:b/>;export{}"},
-      {"import _x from 'm'; <_x />;", "import _x from\"m\";<_x/>"},
+      {"import Foo from 'm'; <Foo />;", "import Foo from\"m\";<Foo/>;"},
+      {"import div from 'm'; <div />;", "<div/>;export{};"},
+      {"import * as UI from 'm'; <UI.Button />;", "import*as UI from\"m\";<UI.Button/>;"},
+      {"import a from 'm'; <a:b />;", "<a:b/>;export{};"},
+      {"import _x from 'm'; <_x />;", "import _x from\"m\";<_x/>;"},
       // The default pragma's root counts as used.
-      {"import React from 'react'; <div />;", "import React from\"react\";<div/>"},
-      {"import React, { Fragment } from 'react'; <></>;", "import React from\"react\";<></>"},
+      {"import React from 'react'; <div />;", "import React from\"react\";<div/>;"},
+      {"import React, { Fragment } from 'react'; <></>;", "import React from\"react\";<></>;"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input, tsx).code, r.expected) << r.input;
 }
@@ -93,47 +94,40 @@ TEST(Elision, PragmaNames) {
   o.pragmas.pragma = "h";
   o.pragmas.pragma_frag = "null";
   EXPECT_EQ(run_ts("import { h } from 'preact'; import React from 'react'; <div />;", o).code,
-            "import{h}from\"preact\";<div/>");
+            "import{h}from\"preact\";<div/>;");
   // A comment directive adds its root; the configured one stays.
   EXPECT_EQ(
       run_ts("/** @jsx jsx */ import { jsx } from 'e'; import { h } from 'p'; <div/>;", o).code,
-      "import{jsx}from\"e\";import{h}from\"p\";<div/>");
+      "/** @jsx jsx */import{jsx}from\"e\";import{h}from\"p\";<div/>;");
   EXPECT_EQ(run_ts("#!/usr/bin/env node\n/* @jsxFrag Frag */ import Frag from 'f'; <></>;", o).code,
-            "#!/usr/bin/env node\nimport Frag from\"f\";<></>");
+            "#!/usr/bin/env node\n/* @jsxFrag Frag */import Frag from\"f\";<></>;");
   // Line comments and rooted-in-this pragmas record nothing.
-  EXPECT_EQ(run_ts("// @jsx jsx\nimport { jsx } from 'e'; <div/>;", o).code, "<div/>;export{}");
+  EXPECT_EQ(run_ts("// @jsx jsx\nimport { jsx } from 'e'; <div/>;", o).code,
+            "// @jsx jsx\n<div/>;export{};");
   o.pragmas.pragma = "this.h";
-  EXPECT_EQ(run_ts("import { h } from 'p'; <div/>;", o).code, "<div/>;export{}");
+  EXPECT_EQ(run_ts("import { h } from 'p'; <div/>;", o).code, "<div/>;export{};");
 
   TsOptions verbatim;
   verbatim.tsx = true;
   verbatim.config.verbatim_imports = true;
   EXPECT_EQ(run_ts("import React from 'react'; import x from 'x';", verbatim).code,
-            "import React from\"react\";import x from\"x\"");
+            "import React from\"react\";import x from\"x\";");
 }
 
 TEST(Elision, BadPragmas) {
   TsOptions o;
   o.tsx = true;
-  EXPECT_THROW(
-      {
-        o.pragmas.pragma = "a..b";
-        run_ts("<div/>;", o);
-      },
-      InternalError);
+  // A pragma that does not parse stops the compilation.
+  o.pragmas.pragma = "a..b";
+  EXPECT_EQ(run_ts("<div/>;", o).code.rfind("<failure>: ", 0), 0u);
   o.pragmas.pragma.reset();
   TsResult r = run_ts("/* @jsxRuntime Classic */ <div/>;", o);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.errors[0], "Runtime must be either `classic` or `automatic`.");
   // A directive value that is no name is ignored; one that does not parse fails.
   EXPECT_TRUE(run_ts("/* @jsx 1h */ <div/>;", o).errors.empty());
-  try {
-    run_ts("/* @jsx a..b */ <div/>;", o);
-    ADD_FAILURE() << "no failure";
-  } catch (const InternalError& e) {
-    EXPECT_EQ(e.message(),
-              "failed to parse jsx option module-jsx-pragma: 'a..b' is not an expression");
-  }
+  EXPECT_EQ(run_ts("/* @jsx a..b */ <div/>;", o).code,
+            "<failure>: failed to parse jsx option module-jsx-pragma: 'a..b' is not an expression");
 }
 
 }  // namespace

@@ -11,29 +11,29 @@ TEST(Enum, MemberValues) {
   const Row rows[] = {
       {"enum E { A, B, X = 10, Y }",
        "var E;(function(E){E[E[\"A\"]=0]=\"A\";E[E[\"B\"]=1]=\"B\";E[E[\"X\"]=10]=\"X\";"
-       "E[E[\"Y\"]=11]=\"Y\"})(E||(E={}))"},
+       "E[E[\"Y\"]=11]=\"Y\"})(E||(E={}));"},
       {"enum S { X = 'x', Y }",
-       "var S;(function(S){S[\"X\"]=\"x\";S[S[\"Y\"]=void 0]=\"Y\"})(S||(S={}))"},
+       "var S;(function(S){S[\"X\"]=\"x\";S[S[\"Y\"]=void 0]=\"Y\"})(S||(S={}));"},
       {"enum F { A = 1 << 2, B = A | 1, T = 'p' + A }",
-       "var F;(function(F){F[F[\"A\"]=4]=\"A\";F[F[\"B\"]=5]=\"B\";F[\"T\"]=\"p4\"})(F||(F={}))"},
+       "var F;(function(F){F[F[\"A\"]=4]=\"A\";F[F[\"B\"]=5]=\"B\";F[\"T\"]=\"p4\"})(F||(F={}));"},
       // A member of unknown value is read, never recomputed.
       {"enum G { A = foo(), B = A, C = A + 1 }",
        "var G;(function(G){G[G[\"A\"]=foo()]=\"A\";G[G[\"B\"]=G.A]=\"B\";"
-       "G[G[\"C\"]=G.A+1]=\"C\"})(G||(G={}))"},
+       "G[G[\"C\"]=G.A+1]=\"C\"})(G||(G={}));"},
       {"enum X { A = f() } enum Y { B = X.A }",
        "var X;(function(X){X[X[\"A\"]=f()]=\"A\"})(X||(X={}));var Y;(function(Y){Y[Y[\"B\"]=X."
-       "A]=\"B\"})(Y||(Y={}))"},
+       "A]=\"B\"})(Y||(Y={}));"},
       {"enum J { A = foo(), B = q }",
-       "var J;(function(J){J[J[\"A\"]=foo()]=\"A\";J[J[\"B\"]=q]=\"B\"})(J||(J={}))"},
+       "var J;(function(J){J[J[\"A\"]=foo()]=\"A\";J[J[\"B\"]=q]=\"B\"})(J||(J={}));"},
       {"enum H { A = -Infinity, B = NaN, C = -(1 / 0) }",
        "var H;(function(H){H[H[\"A\"]=-Infinity]=\"A\";H[H[\"B\"]=NaN]=\"B\";"
-       "H[H[\"C\"]=-Infinity]=\"C\"})(H||(H={}))"},
+       "H[H[\"C\"]=-Infinity]=\"C\"})(H||(H={}));"},
       {"enum T { A = `a${1}b`, B = `${A}-${2 ** 3}`, C = ~5, D = -7 % 3, E = 7 >>> 1 }",
        "var T;(function(T){T[\"A\"]=\"a1b\";T[\"B\"]=\"a1b-8\";T[T[\"C\"]=-6]=\"C\";"
-       "T[T[\"D\"]=-1]=\"D\";T[T[\"E\"]=3]=\"E\"})(T||(T={}))"},
-      {"enum P { A = (1 + x) * 2 }", "var P;(function(P){P[P[\"A\"]=(1+x)*2]=\"A\"})(P||(P={}))"},
+       "T[T[\"D\"]=-1]=\"D\";T[T[\"E\"]=3]=\"E\"})(T||(T={}));"},
+      {"enum P { A = (1 + x) * 2 }", "var P;(function(P){P[P[\"A\"]=(1+x)*2]=\"A\"})(P||(P={}));"},
       {"enum Q { 'a b' = 1, c = Q['a b'] + 1 }",
-       "var Q;(function(Q){Q[Q[\"a b\"]=1]=\"a b\";Q[Q[\"c\"]=2]=\"c\"})(Q||(Q={}))"},
+       "var Q;(function(Q){Q[Q[\"a b\"]=1]=\"a b\";Q[Q[\"c\"]=2]=\"c\"})(Q||(Q={}));"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }
@@ -46,18 +46,18 @@ TEST(Enum, LocalNaNIsNotTheGlobal) {
 TEST(Enum, ConstEnumsAndInlining) {
   const Row rows[] = {
       // The merge declaration stays when the const enum goes.
-      {"const enum K { A = 1 } x = K.A;", "var K;x=1"},
+      {"const enum K { A = 1 } x = K.A;", "var K;x=1;"},
       {"export const enum K { A = 1 } x = K.A;",
-       "export var K;(function(K){K[K[\"A\"]=1]=\"A\"})(K||(K={}));x=1"},
+       "export var K;(function(K){K[K[\"A\"]=1]=\"A\"})(K||(K={}));x=1;"},
       {"const enum M { A = 1, B = f() } x = M.A; y = M.B;",
-       "var M;(function(M){M[M[\"B\"]=f()]=\"B\"})(M||(M={}));x=1;y=M.B"},
+       "var M;(function(M){M[M[\"B\"]=f()]=\"B\"})(M||(M={}));x=1;y=M.B;"},
       {"enum E { A } x = E.A; E.A = 5; E.A++; [E.A] = [1]; y = E['A'] + E[`A`];",
-       "var E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}));x=0;E.A=5;E.A++;[E.A]=[1];y=0+0"},
+       "var E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}));x=0;E.A=5;E.A++;[E.A]=[1];y=0+0;"},
       {"enum S { X = 'x' } f(S.X, S.Y);",
-       "var S;(function(S){S[\"X\"]=\"x\"})(S||(S={}));f(\"x\",S.Y)"},
+       "var S;(function(S){S[\"X\"]=\"x\"})(S||(S={}));f(\"x\",S.Y);"},
       {"enum N { A = -1, B = -Infinity } x = N.A.toFixed(); y = N.A ** 2; z = N.B;",
        "var N;(function(N){N[N[\"A\"]=-1]=\"A\";N[N[\"B\"]=-Infinity]=\"B\"})(N||(N={}));"
-       "x=(-1).toFixed();y=(-1)**2;z=-Infinity"},
+       "x=(-1).toFixed();y=(-1)**2;z=-Infinity;"},
       {"enum E { A } function f(E: any) { return E.A; }",
        "var E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}));function f(E){return E.A}"},
   };
@@ -65,19 +65,19 @@ TEST(Enum, ConstEnumsAndInlining) {
   TsOptions verbatim;
   verbatim.config.verbatim_imports = true;
   EXPECT_EQ(run_ts("const enum K { A = 1 } x = K.A;", verbatim).code,
-            "var K;(function(K){K[K[\"A\"]=1]=\"A\"})(K||(K={}));x=1");
+            "var K;(function(K){K[K[\"A\"]=1]=\"A\"})(K||(K={}));x=1;");
 }
 
 TEST(Enum, DeclarationMerging) {
   EXPECT_EQ(run_ts("enum E { A } enum E { B = A + 1, C }").code,
             "var E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}));(function(E){E[E[\"B\"]=1]=\"B\";"
-            "E[E[\"C\"]=2]=\"C\"})(E||(E={}))");
+            "E[E[\"C\"]=2]=\"C\"})(E||(E={}));");
 }
 
 TEST(Enum, ExportedThroughAList) {
   // Listed in `export {}`, a const enum is not removable.
   EXPECT_EQ(run_ts("const enum E { A } export { E };").code,
-            "var E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}));export{E}");
+            "var E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}));export{E};");
 }
 
 }  // namespace

@@ -11,33 +11,33 @@ namespace {
 TEST(Namespace, Lowering) {
   const Row rows[] = {
       {"namespace N { export const a = 1, b = a + 1; }",
-       "var N;(function(N){N.a=1,N.b=N.a+1})(N||(N={}))"},
+       "var N;(function(N){N.a=1,N.b=N.a+1})(N||(N={}));"},
       {"namespace N { export function f() {} f(); }",
-       "var N;(function(N){function f(){}N.f=f;f()})(N||(N={}))"},
-      {"namespace N { export let x; x = 2; }", "var N;(function(N){N.x=2})(N||(N={}))"},
+       "var N;(function(N){function f(){}N.f=f;f()})(N||(N={}));"},
+      {"namespace N { export let x; x = 2; }", "var N;(function(N){N.x=2})(N||(N={}));"},
       {"namespace A.B { export const c = 1; }",
-       "var A;(function(A){(function(B){B.c=1})(A.B||(A.B={}))})(A||(A={}))"},
+       "var A;(function(A){(function(B){B.c=1})(A.B||(A.B={}))})(A||(A={}));"},
       {"namespace N { export namespace M { export const z = 1; } }",
-       "var N;(function(N){let M;(function(M){M.z=1})(M=N.M||(N.M={}))})(N||(N={}))"},
+       "var N;(function(N){let M;(function(M){M.z=1})(M=N.M||(N.M={}))})(N||(N={}));"},
       {"namespace N { export enum E { A } }",
        "var N;(function(N){let E;(function(E){E[E[\"A\"]=0]=\"A\"})(E=N.E||(N.E={}))})(N||(N={"
-       "}))"},
-      {"namespace N { export import y = Q.R; y; }", "var N;(function(N){N.y=Q.R;N.y})(N||(N={}))"},
-      {"namespace N { import y = Q.R; y; }", "var N;(function(N){const y=Q.R;y})(N||(N={}))"},
+       "}));"},
+      {"namespace N { export import y = Q.R; y; }", "var N;(function(N){N.y=Q.R;N.y})(N||(N={}));"},
+      {"namespace N { import y = Q.R; y; }", "var N;(function(N){const y=Q.R;y})(N||(N={}));"},
       {"namespace N { export const { a, b: [c], d = 1, ...e } = o; f(a, c, d, e); }",
-       "var N;(function(N){({a:N.a,b:[N.c],d:N.d=1,...N.e}=o);f(N.a,N.c,N.d,N.e)})(N||(N={}))"},
+       "var N;(function(N){({a:N.a,b:[N.c],d:N.d=1,...N.e}=o);f(N.a,N.c,N.d,N.e)})(N||(N={}));"},
       {"namespace N { export var v = 1; function g(v: number) { return v; } ({ v }); [v] = w; }",
-       "var N;(function(N){N.v=1;function g(v){return v}({v:N.v});[N.v]=w})(N||(N={}))"},
+       "var N;(function(N){N.v=1;function g(v){return v}({v:N.v});[N.v]=w})(N||(N={}));"},
       {"namespace N { export class C {} new C(); }",
-       "var N;(function(N){class C{}N.C=C;new C})(N||(N={}))"},
+       "var N;(function(N){class C{}N.C=C;new C})(N||(N={}));"},
       {"function N() {} namespace N { export const x = 1; }",
-       "function N(){}(function(N){N.x=1})(N||(N={}))"},
+       "function N(){}(function(N){N.x=1})(N||(N={}));"},
       {"namespace N { export const a = 1; } namespace N { export const b = 2; }",
-       "var N;(function(N){N.a=1})(N||(N={}));(function(N){N.b=2})(N||(N={}))"},
+       "var N;(function(N){N.a=1})(N||(N={}));(function(N){N.b=2})(N||(N={}));"},
       {"namespace N { export const a = 1; } class N {}",
        "var N;(function(N){N.a=1})(N||(N={}));class N{}"},
       {"export namespace N { export const a = 1; }",
-       "export var N;(function(N){N.a=1})(N||(N={}))"},
+       "export var N;(function(N){N.a=1})(N||(N={}));"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }
@@ -46,7 +46,7 @@ TEST(Namespace, JsxNamesOfExportedComponents) {
   TsOptions tsx;
   tsx.tsx = true;
   EXPECT_EQ(run_ts("namespace N { export const C = 1; <C />; }", tsx).code,
-            "var N;(function(N){N.C=1;<N.C/>})(N||(N={}))");
+            "var N;(function(N){N.C=1;<N.C/>})(N||(N={}));");
 }
 
 TEST(Namespace, Errors) {
@@ -56,13 +56,13 @@ TEST(Namespace, Errors) {
     const char* error;
   };
   const ErrorRow rows[] = {
-      {"namespace N { import x = require('m'); x(); }", "var N;(function(N){x()})(N||(N={}))",
+      {"namespace N { import x = require('m'); x(); }", "var N;(function(N){x()})(N||(N={}));",
        "Import declarations in a namespace cannot reference a module."},
-      {"namespace N { export default 1; }", "var N;(function(N){})(N||(N={}))",
+      {"namespace N { export default 1; }", "var N;(function(N){})(N||(N={}));",
        "ESM-style module declarations are not permitted in a namespace."},
-      {"namespace N { export { a }; const a = 1; }", "var N;(function(N){const a=1})(N||(N={}))",
+      {"namespace N { export { a }; const a = 1; }", "var N;(function(N){const a=1})(N||(N={}));",
        "ESM-style module declarations are not permitted in a namespace."},
-      {"module 'm' { export const a = 1; } f();", "f()",
+      {"module 'm' { export const a = 1; } f();", "f();",
        "Only ambient modules can use quoted names."},
   };
   for (const ErrorRow& r : rows) {
@@ -75,10 +75,10 @@ TEST(Namespace, Errors) {
 
 TEST(MergeDeclarations, Lists) {
   const Row rows[] = {
-      {"enum E { A }", "var E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}))"},
+      {"enum E { A }", "var E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}));"},
       {"function f() { enum E { A } }",
        "function f(){let E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}))}"},
-      {"export enum E { A }", "export var E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}))"},
+      {"export enum E { A }", "export var E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}));"},
       // A list with an enum loses its empty statements; other lists keep theirs.
       {"function f() { ; enum E {} ; } function g() { ; }",
        "function f(){let E;(function(E){})(E||(E={}))}function g(){;}"},
@@ -94,7 +94,7 @@ TEST(ParameterProperties, Lowering) {
       {"class G { [k()] = 1; constructor(private p) {} }",
        "let _k=k();class G{p;[_k];constructor(p){this.p=p;this[_k]=1}}"},
       {"const D = class { [k()] = 1; constructor(public q) {} };",
-       "let _k;const D=(_k=k(),class{q;[_k];constructor(q){this.q=q;this[_k]=1}})"},
+       "let _k;const D=(_k=k(),class{q;[_k];constructor(q){this.q=q;this[_k]=1}});"},
       {"class E { ['a'] = 1; constructor(public q) {} }",
        "class E{q;[\"a\"];constructor(q){this.q=q;this[\"a\"]=1}}"},
       {"class F { static s = 1; #p = 2; constructor(public q) {} }",
@@ -120,18 +120,18 @@ TEST(ImportExportAssignments, ByModuleKind) {
   using L = AssignmentLowering;
   const KindRow rows[] = {
       {L::Keep, "import fs = require('fs'); export = f; g(fs);",
-       "import fs=require(\"fs\");g(fs);export=f"},
+       "import fs=require(\"fs\");g(fs);export=f;"},
       {L::CommonJs, "import fs = require('fs'); export = fs.x;",
-       "const fs=require(\"fs\");module.exports=fs.x"},
-      {L::CommonJs, "export import x = require('m');", "const x=exports.x=require(\"m\")"},
+       "const fs=require(\"fs\");module.exports=fs.x;"},
+      {L::CommonJs, "export import x = require('m');", "const x=exports.x=require(\"m\");"},
       {L::CreateRequire, "'use strict'; f(); import x = require('m'); x;",
        "\"use strict\";import{createRequire as _createRequire}from\"module\";const "
-       "__require=_createRequire(import.meta.url);f();const x=__require(\"m\");x"},
+       "__require=_createRequire(import.meta.url);f();const x=__require(\"m\");x;"},
       {L::CreateRequire, "export import y = require('m');",
        "import{createRequire as _createRequire}from\"module\";const "
-       "__require=_createRequire(import.meta.url);export const y=__require(\"m\")"},
-      {L::Reject, "import A = N.M; A;", "const A=N.M;A"},
-      {L::CommonJs, "export = 1; export = 2;", "module.exports=1"},
+       "__require=_createRequire(import.meta.url);export const y=__require(\"m\");"},
+      {L::Reject, "import A = N.M; A;", "const A=N.M;A;"},
+      {L::CommonJs, "export = 1; export = 2;", "module.exports=1;"},
   };
   for (const KindRow& r : rows) {
     TsOptions o;
@@ -147,7 +147,7 @@ TEST(ImportExportAssignments, EsModulesRejectBoth) {
   TsOptions o;
   o.config.assignment_lowering = AssignmentLowering::Reject;
   TsResult out = run_ts("import fs = require('fs'); export = fs; f();", o);
-  EXPECT_EQ(out.code, "f()");
+  EXPECT_EQ(out.code, "f();");
   ASSERT_EQ(out.errors.size(), 2u);
   EXPECT_EQ(out.errors[0],
             "Import assignment cannot be used when targeting ECMAScript modules. Consider using "
@@ -164,11 +164,11 @@ TEST(ImportExportAssignments, EsModulesRejectBoth) {
 TEST(EmptyExport, Restoration) {
   TsOptions script;
   script.script = true;
-  EXPECT_EQ(run_ts("import type { T } from 'm'; let x: T;").code, "let x;export{}");
-  EXPECT_EQ(run_ts("let x = 1;").code, "let x=1");
-  EXPECT_EQ(run_ts("let x = 1;", script).code, "let x=1");
+  EXPECT_EQ(run_ts("import type { T } from 'm'; let x: T;").code, "let x;export{};");
+  EXPECT_EQ(run_ts("let x = 1;").code, "let x=1;");
+  EXPECT_EQ(run_ts("let x = 1;", script).code, "let x=1;");
   // Import assignments do not count as module syntax.
-  EXPECT_EQ(run_ts("import x = require('m'); x;").code, "const x=require(\"m\");x");
+  EXPECT_EQ(run_ts("import x = require('m'); x;").code, "const x=require(\"m\");x;");
   TsOptions skip;
   skip.config.skip_empty_export = true;
   EXPECT_EQ(run_ts("import type { T } from 'm';", skip).code, "");

@@ -9,23 +9,23 @@ namespace {
 
 TEST(StripType, DeclarationsWithoutValues) {
   const Row rows[] = {
-      {"declare const x: number; declare function f(): void; declare class Box {} a();", "a()"},
+      {"declare const x: number; declare function f(): void; declare class Box {} a();", "a();"},
       {"declare enum E {} declare namespace N {} declare module 'm' {} declare global {} a();",
-       "a()"},
+       "a();"},
       // Module syntax seen in the source keeps the file a module.
-      {"export declare const x: number; export declare function f(): void; a();", "a();export{}"},
-      {"interface I { a: string } type T = number; a();", "a()"},
+      {"export declare const x: number; export declare function f(): void; a();", "a();export{};"},
+      {"interface I { a: string } type T = number; a();", "a();"},
       {"function f(a: string): void; function f(a: any) {}", "function f(a){}"},
-      {"namespace N { export type T = string; } namespace M {} a();", "a()"},
-      {"export default interface I {} export as namespace Lib; a();", "a();export{}"},
+      {"namespace N { export type T = string; } namespace M {} a();", "a();"},
+      {"export default interface I {} export as namespace Lib; a();", "a();export{};"},
       {"export default abstract class {}", "export default class{}"},
-      {"; a();", "a()"},
+      {"; a();", "a();"},
       {"if (x) type T = number;", "if(x);"},
       {"if (x) interface I {} else declare const y: number;", "if(x);else;"},
       {"function g() { ; type T = 1; a(); }", "function g(){;a()}"},
       {"import type { A } from 'm'; export type { A }; export type * from 'm'; a();",
-       "a();export{}"},
-      {"import type X = require('m'); a();", "a()"},
+       "a();export{};"},
+      {"import type X = require('m'); a();", "a();"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }
@@ -33,7 +33,7 @@ TEST(StripType, DeclarationsWithoutValues) {
 TEST(StripType, ScriptsKeepTheirEmptyStatements) {
   TsOptions script;
   script.script = true;
-  EXPECT_EQ(run_ts("; a(); declare var v: number;", script).code, ";a()");
+  EXPECT_EQ(run_ts("; a(); declare var v: number;", script).code, ";a();");
 }
 
 TEST(StripType, Classes) {
@@ -67,28 +67,34 @@ TEST(StripType, FunctionsAndPatterns) {
   const Row rows[] = {
       {"function f(this: Window, a: number): void {}", "function f(a){}"},
       {"const o = { set v(this: Foo, x) {}, m<T>(this: any, y?: T): T { return y } };",
-       "const o={set v(x){},m(y){return y}}"},
-      {"let [a, b]: [number, number] = p;", "let[a,b]=p"},
+       "const o={set v(x){},m(y){return y}};"},
+      {"let [a, b]: [number, number] = p;", "let[a,b]=p;"},
       {"function g({ x }: P = {}, ...rest: any[]) {}", "function g({x}={},...rest){}"},
-      {"const h = (x?: number): number => x;", "const h=x=>x"},
-      {"const k = async <T,>(x: T) => { return x };", "const k=async x=>{return x}"},
-      {"let { a = 1, ...r }: Q = q;", "let{a=1,...r}=q"},
+      {"const h = (x?: number): number => x;", "const h=x=>x;"},
+      {"const k = async <T,>(x: T) => { return x };", "const k=async x=>{return x};"},
+      {"let { a = 1, ...r }: Q = q;", "let{a=1,...r}=q;"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }
 
 TEST(StripType, Expressions) {
   const Row rows[] = {
-      {"x = a as any as B;", "x=a"},
-      {"x = <T>a;", "x=a"},
-      {"x = a!;", "x=a"},
-      {"x = a satisfies T;", "x=a"},
-      {"x = f<string>;", "x=f"},
-      {"x = obj as const;", "x=obj"},
-      {"x = (a as A)!.b;", "x=(a).b"},
-      {"x = new Map<string, number>();", "x=new Map"},
-      {"f<T>(x); a?.b<T>(); tag<T>`t`;", "f(x);a?.b();tag`t`"},
-      {"(x as any) = 1; obj.a! = 1; (<any>y).z = 2;", "(x)=1;obj.a=1;(y).z=2"},
+      {"x = a as any as B;", "x=a;"},
+      // Without the assertion the expression needs parentheses of its own.
+      {"const f = () => <any>{};", "const f=()=>({});"},
+      {"<any>function(){}();", "(function(){})();"},
+      {"<any>{ a: 1 }.a;", "({a:1}).a;"},
+      {"export default <any>function foo() {};", "export default(function foo(){});"},
+      {"(<any>a, b) ? c : d;", "(a,b)?c:d;"},
+      {"x = <T>a;", "x=a;"},
+      {"x = a!;", "x=a;"},
+      {"x = a satisfies T;", "x=a;"},
+      {"x = f<string>;", "x=f;"},
+      {"x = obj as const;", "x=obj;"},
+      {"x = (a as A)!.b;", "x=a.b;"},
+      {"x = new Map<string, number>();", "x=new Map;"},
+      {"f<T>(x); a?.b<T>(); tag<T>`t`;", "f(x);a?.b();tag`t`;"},
+      {"(x as any) = 1; obj.a! = 1; (<any>y).z = 2;", "x=1;obj.a=1;y.z=2;"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }
@@ -96,26 +102,26 @@ TEST(StripType, Expressions) {
 TEST(StripType, Jsx) {
   TsOptions tsx;
   tsx.tsx = true;
-  EXPECT_EQ(run_ts("const e = <Comp<T> a={b as any} />;", tsx).code, "const e=<Comp a={b}/>");
+  EXPECT_EQ(run_ts("const e = <Comp<T> a={b as any} />;", tsx).code, "const e=<Comp a={b}/>;");
 }
 
 TEST(StripType, ImportsAndExportsUnderVerbatimModuleSyntax) {
   TsOptions verbatim;
   verbatim.config.verbatim_imports = true;
   const Row rows[] = {
-      {"import { type A, B } from 'm';", "import{B}from\"m\""},
-      {"import { type A } from 'm';", "import\"m\""},
-      {"export { type A };", "export{}"},
-      {"import X = require('m'); export = X;", "const X=require(\"m\");module.exports=X"},
+      {"import { type A, B } from 'm';", "import{B}from\"m\";"},
+      {"import { type A } from 'm';", "import\"m\";"},
+      {"export { type A };", "export{};"},
+      {"import X = require('m'); export = X;", "const X=require(\"m\");module.exports=X;"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input, verbatim).code, r.expected) << r.input;
 }
 
 TEST(StripType, NamespaceBodiesAreStripped) {
   EXPECT_EQ(run_ts("namespace N { declare const x: number; }").code,
-            "var N;(function(N){})(N||(N={}))");
+            "var N;(function(N){})(N||(N={}));");
   EXPECT_EQ(run_ts("namespace A.B { export function f(): void {} }").code,
-            "var A;(function(A){(function(B){function f(){}B.f=f})(A.B||(A.B={}))})(A||(A={}))");
+            "var A;(function(A){(function(B){function f(){}B.f=f})(A.B||(A.B={}))})(A||(A={}));");
 }
 
 }  // namespace

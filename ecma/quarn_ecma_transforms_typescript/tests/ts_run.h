@@ -1,7 +1,8 @@
 #pragma once
-// Test-only: parse TypeScript, resolve it, run the TypeScript pass and print
-// the result minified, with the diagnostics the pass reported. Every printed
-// text is parsed again as JavaScript, so output that does not parse fails.
+// Test-only: a TypeScript snippet through the TypeScript pass on the pass-test
+// harness, printed minified, with the diagnostics the pass reported. Every
+// printed text is parsed again as JavaScript, so output that does not parse
+// fails.
 
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/testing/harness.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/transforms/typescript/typescript.h"
 
@@ -44,6 +46,10 @@ struct TsResult {
 };
 
 inline bool parses_as_js(const std::string& code, bool script, bool jsx) {
+  Globals globals;
+  auto g = GLOBALS.enter(globals);
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
   auto name = std::make_shared<const FileName>(FileName::real("out.js"));
   SourceFile file(name, false, name, std::make_shared<const std::string>(code), BytePos(1));
   EsSyntax es;
@@ -61,45 +67,37 @@ inline bool parses_as_js(const std::string& code, bool script, bool jsx) {
   return ok && errors.empty();
 }
 
+// Through the pass-test harness: the product's resolver, the pass, the tail
+// of the product's chain (parenthesis remover, helper injection, hygiene,
+// fixer), printed minified as the product prints; the harness reads the print
+// back and compares it with the tree.
 inline TsResult run_ts(const std::string& text, const TsOptions& o = {}) {
   TsResult out;
-  Globals globals;
-  auto g = GLOBALS.enter(globals);
-  Handler handler(true, false, std::make_unique<CollectingEmitter>(out.errors));
-  auto h = HANDLER.enter(handler);
-  ast::Arena arena;
-  ast::ArenaScope scope(arena);
-  auto name = std::make_shared<const FileName>(FileName::real(o.tsx ? "t.tsx" : "t.ts"));
-  SourceFile file(name, false, name, std::make_shared<const std::string>(text), BytePos(1));
   TsSyntax ts;
   ts.tsx = o.tsx;
   ts.decorators = true;
-  SingleThreadedComments comments;
-  std::vector<ecma::ParseError> errors;
-  ast::Program program;
-  if (o.script) {
-    auto r =
-        ecma::parse_file_as_script(file, Syntax::make_ts(ts), EsVersion::EsNext, &comments, errors);
-    if (!r.is_ok() || !errors.empty()) return {"<parse error>", {}};
-    program = ast::Program(std::move(r).value());
-  } else {
-    auto r =
-        ecma::parse_file_as_module(file, Syntax::make_ts(ts), EsVersion::EsNext, &comments, errors);
-    if (!r.is_ok() || !errors.empty()) return {"<parse error>", {}};
-    program = ast::Program(std::move(r).value());
-  }
-  Mark unresolved = Mark::make();
-  Mark top_level = Mark::make();
-  resolver(unresolved, top_level, true).visit_mut_program(program);
-  TypeScript pass(o.config, o.pragmas, comments, unresolved, top_level);
-  pass.run(program);
-  codegen::CodegenConfig cfg;
-  cfg.minify = true;
-  cfg.omit_last_semi = true;
-  if (!codegen::print_program(cfg, nullptr, nullptr, program, out.code).is_ok())
-    out.code = "<print error>";
-  else if (o.check_parse && !parses_as_js(out.code, o.script, o.tsx))
-    out.code = "<output does not parse>: " + out.code;
+  ast::testing::Harness h;
+  h.syntax = Syntax::make_ts(ts);
+  h.module = !o.script;
+  h.after = ast::testing::standard_passes_after(driver::Slot::typescript);
+  h.file_name = o.tsx ? "t.tsx" : "t.ts";
+  // Enum and namespace bodies take their binding as the parameter of the
+  // function around them, in the binding's own context: one binding in the
+  // tree, two alike in the printed text, with the same meaning.
+  h.check_bindings = false;
+  auto make = [&] {
+    const ast::testing::RowContext& c = ast::testing::row_context();
+    return ast::BoxedPass(std::make_unique<ast::testing::RunAsFold<TypeScript>>(
+        TypeScript(o.config, o.pragmas, *c.comments, c.unresolved_mark, c.top_level_mark)));
+  };
+  ast::testing::RowRun run = ast::testing::run_row(h, make, text, true, [&](const auto&) {
+    return std::make_unique<CollectingEmitter>(out.errors);
+  });
+  if (run.failure.starts_with("the input does not parse")) return {"<parse error>", {}};
+  if (!run.failure.empty()) return {"<failure>: " + run.failure, out.errors};
+  out.code = std::move(run.printed);
+  if (o.check_parse && (!run.mismatch.empty() || !parses_as_js(out.code, o.script, o.tsx)))
+    out.code = "<output does not read back>: " + out.code + " " + run.mismatch;
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include "quarn/common/source_file.h"
 #include "quarn/common/source_map.h"
 #include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/error_reporters/text_report.h"
 #include "quarn/plugins_core/extension_passes.h"
 #include "quarn/plugins_core/registry.h"
@@ -55,6 +56,11 @@ Result<TransformOutput, Error> run_transform(const TransformRequest& request) {
                   std::make_unique<TextReportEmitter>(make_graphical_reporter(ColourMode::Never),
                                                       cm, buffer, false));
   auto handler_scope = HANDLER.enter(handler);
+  // Catches helper requests made outside the road's own pass run (the road
+  // installs the record of the file's `jsc.externalHelpers` around the chain).
+  helpers::Helpers call_helpers = helpers::new_helpers(true);
+  auto helpers_scope = helpers::HELPERS.enter(call_helpers);
+  auto inner_handler_scope = HANDLER.enter(handler);
 
   FileName name = request.filename.empty() ? FileName::anon() : FileName::real(request.filename);
   SourceFilePtr fm = cm->new_source_file(std::make_shared<const FileName>(std::move(name)),

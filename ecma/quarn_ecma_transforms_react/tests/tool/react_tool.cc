@@ -1,7 +1,7 @@
-// Compiles one JSX module through parse, the resolver, the React group and
-// the printer, for the Node tests to run (the driver's road has no hygiene
-// yet, and the passes' handles must print apart). A .cc file, so that the
-// package's test glob leaves it out of the tests.
+// Compiles one JSX module through the pass-test harness (the product's
+// resolver, the React group, the tail of the product's chain and its
+// printer) for the Node tests to run, with the React options given as JSON.
+// A .cc file, so that the package's test glob leaves it out of the tests.
 //
 //   react_tool REACT_OPTIONS_JSON FILE
 #include <cstdio>

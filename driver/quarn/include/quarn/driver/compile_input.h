@@ -18,57 +18,10 @@
 #include "quarn/common/syntax_context.h"
 #include "quarn/compiler_base/config.h"
 #include "quarn/driver/compiler.h"
+#include "quarn/driver/main_chain.h"
 #include "quarn/ecma/ast/nodes.h"
 
 namespace quarn::driver {
-
-// The switches of the main chain, in its order.
-struct ChainSwitches {
-  bool lint_rules = false;
-  bool decorators = false;
-  bool explicit_resource_management = false;
-  bool import_attributes = false;
-  bool typescript = false;
-  bool plugins = false;
-  bool extensions = false;
-  bool react = false;
-  bool const_modules = false;
-  bool global_inlining = false;
-  bool export_default_from = false;
-  bool simplifier = false;
-  bool json_parse = false;
-  bool paren_remover = false;
-  bool compat = false;
-  bool import_analysis = false;
-  bool reserved_words = false;
-  bool helper_injection = false;
-  bool module_pass = false;
-  bool minification = false;
-  bool hygiene = false;
-  bool fixer = false;
-  bool jest = false;
-  bool comment_refiling = false;
-  bool operator==(const ChainSwitches&) const = default;
-};
-
-// The settings the chain's members are built from.
-struct ChainSettings {
-  options::Assumptions assumptions;
-  bool loose = false;
-  Mark unresolved_mark;
-  Mark top_level_mark;
-  SyntaxContext unresolved_ctxt;
-  SyntaxContext top_level_ctxt;
-  options::TransformConfig transform;
-  // `jsc.minify` with compress, mangle and toplevel completed; absent when not given.
-  std::optional<options::JsMinifyOptions> minify_options;
-  bool mangles = false;
-  options::ImportInterop interop = options::ImportInterop::None;
-  bool ignore_dynamic = true;
-  // Only the plugin pass runs.
-  bool builtin_transforms_disabled = false;
-  ChainSwitches switches;
-};
 
 struct CompileInput {
   ast::Program program;
@@ -102,9 +55,5 @@ Result<CompileInput, Error> build_compile_input(
     std::optional<std::string> source_root, std::optional<std::string> source_file_name,
     Handler& handler, std::optional<options::Config> file_config,
     std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass);
-
-// The chain's switches from its settings (the assembly table).
-ChainSwitches chain_switches(const options::Config& merged, const Syntax& syntax,
-                             const options::Options& opts, const ChainSettings& settings);
 
 }  // namespace quarn::driver

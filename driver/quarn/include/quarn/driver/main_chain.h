@@ -1,114 +1,224 @@
 #pragma once
 // The main pass chain of one file: 24 members in a fixed order, each with a
-// switch set when the chain is built. A member whose pass is not built yet is
-// `AbsentMember` and runs nothing whatever its switch says; giving it a pass
-// means changing its alias in `BuiltinMembers` and the line that fills it.
+// switch set when the chain is built. The chain is written once, in
+// QUARN_MAIN_CHAIN below; the slot fields, the switches, the order of the run,
+// the building of the members and the tests' lists all expand from it.
+//
+// A member is any type with `void run(ast::Program&)` (the whole program; a
+// module stays a module and a script a script). `VisitMutMember` and
+// `FoldMember` adapt ordinary passes. A slot whose pass does not exist yet
+// holds `AbsentMember`, which runs nothing whatever its switch says. Putting a
+// pass into the product means changing its line here to the member type and
+// writing its builder, `build(SlotTag<Slot::name>, const ChainBuild&)`, in
+// src/main_chain.cpp; its switch is already in `chain_switches`.
 
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
+#include "quarn/common/comments.h"
+#include "quarn/common/handler.h"
+#include "quarn/common/internal_error.h"
+#include "quarn/common/source_map.h"
+#include "quarn/common/syntax.h"
+#include "quarn/common/syntax_context.h"
+#include "quarn/compiler_base/config.h"
 #include "quarn/driver/comment_refiling.h"
-#include "quarn/ecma/transforms/typescript/typescript.h"
+#include "quarn/driver/compiler.h"
+#include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
+#include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/react/react.h"
+#include "quarn/ecma/transforms/typescript/typescript.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::driver {
-
-// Every member runs over the whole program (`run(ast::Program&)`); a module
-// stays a module and a script a script.
-template <class M>
-struct ChainSlot {
-  M member;
-  bool on = false;
-};
 
 struct AbsentMember {
   void run(ast::Program&) {}
 };
 
-// A pass held behind the folding interface, run on the whole program.
+// A mutating pass over the whole program (its program entry goes to its
+// module or script entry).
+template <class P>
+struct VisitMutMember {
+  P pass;
+  void run(ast::Program& program) { pass.visit_mut_program(program); }
+};
+
+// A folding pass over the whole program, held by value or behind a pointer
+// (a null pointer runs nothing).
+template <class P>
 struct FoldMember {
-  std::unique_ptr<ast::Fold> pass;
+  P pass;
   void run(ast::Program& program) {
-    if (pass) program = pass->fold_program(std::move(program));
+    if constexpr (requires { pass.get(); }) {
+      if (pass) program = pass->fold_program(std::move(program));
+    } else {
+      program = pass.fold_program(std::move(program));
+    }
   }
 };
 
-// Hygiene over the whole program, with the resolver's top-level mark.
-struct HygieneMember {
-  Mark top_level_mark;
-  bool keep_class_names = false;
+// The parenthesis fixer, or its remove-only form, with the comments store of
+// the compilation.
+struct FixerMember {
+  std::optional<SingleThreadedComments> comments;
+  bool removal_only = false;
   void run(ast::Program& program);
 };
 
-struct ReactMember {
-  std::optional<transforms::react::ReactGroup> group;
-  void run(ast::Program& program) {
-    if (group) group->run(program);
+using BoxedFoldMember = FoldMember<std::unique_ptr<ast::Fold>>;
+
+// Whether the pass-test harness runs the member after the pass under test:
+// `Tail` members are what every pass's output goes through on its way to the
+// printer, whatever the options.
+enum class SlotRole { Option, Tail };
+
+// The chain, in its order: X(slot name, member type, role).
+#define QUARN_MAIN_CHAIN(X)                                         \
+  X(lint_rules, AbsentMember, Option)                               \
+  X(decorators, AbsentMember, Option)                               \
+  X(explicit_resource_management, AbsentMember, Option)             \
+  X(import_attributes, AbsentMember, Option)                        \
+  X(typescript, transforms::typescript::TypeScript, Option)         \
+  X(plugins, AbsentMember, Option)                                  \
+  X(extensions, BoxedFoldMember, Option)                            \
+  X(react, transforms::react::ReactGroup, Option)                   \
+  X(const_modules, AbsentMember, Option)                            \
+  X(global_inlining, AbsentMember, Option)                          \
+  X(export_default_from, AbsentMember, Option)                      \
+  X(simplifier, AbsentMember, Option)                               \
+  X(json_parse, AbsentMember, Option)                               \
+  X(paren_remover, FixerMember, Tail)                               \
+  X(compat, AbsentMember, Option)                                   \
+  X(import_analysis, AbsentMember, Option)                          \
+  X(reserved_words, AbsentMember, Option)                           \
+  X(helper_injection, VisitMutMember<helpers::InjectHelpers>, Tail) \
+  X(module_pass, BoxedFoldMember, Option)                           \
+  X(minification, AbsentMember, Option)                             \
+  X(hygiene, VisitMutMember<transforms::HygienePass>, Tail)         \
+  X(fixer, FixerMember, Tail)                                       \
+  X(jest, AbsentMember, Option)                                     \
+  X(comment_refiling, CommentRefiling, Option)
+
+enum class Slot : int {
+#define QUARN_X(slot_name, member_type, slot_role) slot_name,
+  QUARN_MAIN_CHAIN(QUARN_X)
+#undef QUARN_X
+};
+inline constexpr int kSlotCount = 0
+#define QUARN_X(slot_name, member_type, slot_role) +1
+    QUARN_MAIN_CHAIN(QUARN_X)
+#undef QUARN_X
+    ;
+
+template <Slot S>
+struct SlotTag {};
+
+struct SlotInfo {
+  Slot slot;
+  const char* name;
+  SlotRole role;
+  bool built;  // has a member type other than AbsentMember
+};
+inline constexpr SlotInfo kSlots[] = {
+#define QUARN_X(slot_name, member_type, slot_role) \
+  {Slot::slot_name, #slot_name, SlotRole::slot_role, !std::is_same_v<member_type, AbsentMember>},
+    QUARN_MAIN_CHAIN(QUARN_X)
+#undef QUARN_X
+};
+static_assert(std::size(kSlots) == kSlotCount);
+
+// The switches of the main chain, in its order.
+struct ChainSwitches {
+#define QUARN_X(slot_name, member_type, slot_role) bool slot_name = false;
+  QUARN_MAIN_CHAIN(QUARN_X)
+#undef QUARN_X
+  bool operator==(const ChainSwitches&) const = default;
+
+  bool& at(Slot s) {
+    switch (s) {
+#define QUARN_X(slot_name, member_type, slot_role) \
+  case Slot::slot_name:                            \
+    return slot_name;
+      QUARN_MAIN_CHAIN(QUARN_X)
+#undef QUARN_X
+    }
+    QUARN_UNREACHABLE();
+  }
+  bool at(Slot s) const {
+    return const_cast<ChainSwitches&>(*this).at(s);
   }
 };
 
-struct CommentRefilingMember {
-  CommentRefiling pass;
-  void run(ast::Program& program) { pass.run(program); }
+// The settings the chain's members are built from.
+struct ChainSettings {
+  options::Assumptions assumptions;
+  bool loose = false;
+  Mark unresolved_mark;
+  Mark top_level_mark;
+  SyntaxContext unresolved_ctxt;
+  SyntaxContext top_level_ctxt;
+  options::TransformConfig transform;
+  // `jsc.target`, defaulted (the compatibility chain lowers to it).
+  EsVersion target = EsVersion::Es5;
+  // `jsc.minify` with compress, mangle and toplevel completed; absent when not given.
+  std::optional<options::JsMinifyOptions> minify_options;
+  bool mangles = false;
+  options::ImportInterop interop = options::ImportInterop::None;
+  bool ignore_dynamic = true;
+  // Only the plugin pass runs.
+  bool builtin_transforms_disabled = false;
+  ChainSwitches switches;
 };
 
-// The member types of the chain that compiles files.
-struct BuiltinMembers {
-  using LintRules = AbsentMember;
-  using Decorators = AbsentMember;
-  using ExplicitResourceManagement = AbsentMember;
-  using ImportAttributes = AbsentMember;
-  using TypeScript = transforms::typescript::TypeScript;
-  using Plugins = AbsentMember;
-  using Extensions = FoldMember;
-  using React = ReactMember;
-  using ConstModules = AbsentMember;
-  using GlobalInlining = AbsentMember;
-  using ExportDefaultFrom = AbsentMember;
-  using Simplifier = AbsentMember;
-  using JsonParse = AbsentMember;
-  using ParenRemover = AbsentMember;
-  using Compat = AbsentMember;
-  using ImportAnalysis = AbsentMember;
-  using ReservedWords = AbsentMember;
-  using HelperInjection = AbsentMember;
-  using ModulePass = FoldMember;
-  using Minification = AbsentMember;
-  using Hygiene = HygieneMember;
-  using Fixer = AbsentMember;
-  using JestHoisting = AbsentMember;
-  using CommentRefiling = CommentRefilingMember;
+// What a member's builder may read. Builders run once per file, in the
+// compilation's arena, GLOBALS and (for those that report) under `handler`.
+struct ChainBuild {
+  const options::Config& config;
+  const Syntax& syntax;
+  const ChainSettings& settings;
+  const std::shared_ptr<SourceMap>& cm;
+  const std::optional<SingleThreadedComments>& comments;
+  Handler& handler;
+  const ast::Program& program;
+  const BeforePassFactory& before_pass;
 };
 
 template <class M>
+struct ChainSlot {
+  std::optional<M> member;  // built exactly when the slot is switched on
+  bool on() const { return member.has_value(); }
+};
+
+// `Members<Slot::name>::type` is the member type of each slot.
+template <Slot S>
+struct BuiltinMember;
+#define QUARN_X(slot_name, member_type, slot_role) \
+  template <>                                      \
+  struct BuiltinMember<Slot::slot_name> {          \
+    using type = member_type;                      \
+  };
+QUARN_MAIN_CHAIN(QUARN_X)
+#undef QUARN_X
+
+template <template <Slot> class Members>
 class BasicMainPassChain final : public ast::Fold {
  public:
-  ChainSlot<typename M::LintRules> lint_rules;
-  ChainSlot<typename M::Decorators> decorators;
-  ChainSlot<typename M::ExplicitResourceManagement> explicit_resource_management;
-  ChainSlot<typename M::ImportAttributes> import_attributes;
-  ChainSlot<typename M::TypeScript> typescript;
-  ChainSlot<typename M::Plugins> plugins;
-  ChainSlot<typename M::Extensions> extensions;
-  ChainSlot<typename M::React> react;
-  ChainSlot<typename M::ConstModules> const_modules;
-  ChainSlot<typename M::GlobalInlining> global_inlining;
-  ChainSlot<typename M::ExportDefaultFrom> export_default_from;
-  ChainSlot<typename M::Simplifier> simplifier;
-  ChainSlot<typename M::JsonParse> json_parse;
-  ChainSlot<typename M::ParenRemover> paren_remover;
-  ChainSlot<typename M::Compat> compat;
-  ChainSlot<typename M::ImportAnalysis> import_analysis;
-  ChainSlot<typename M::ReservedWords> reserved_words;
-  ChainSlot<typename M::HelperInjection> helper_injection;
-  ChainSlot<typename M::ModulePass> module_pass;
-  ChainSlot<typename M::Minification> minification;
-  ChainSlot<typename M::Hygiene> hygiene;
-  ChainSlot<typename M::Fixer> fixer;
-  ChainSlot<typename M::JestHoisting> jest;
-  ChainSlot<typename M::CommentRefiling> comment_refiling;
+#define QUARN_X(slot_name, member_type, slot_role) \
+  ChainSlot<typename Members<Slot::slot_name>::type> slot_name;
+  QUARN_MAIN_CHAIN(QUARN_X)
+#undef QUARN_X
+
+  // `f(Slot, ChainSlot<M>&)` for every slot, in order.
+  template <class F>
+  void for_each_slot(F&& f) {
+#define QUARN_X(slot_name, member_type, slot_role) f(Slot::slot_name, slot_name);
+    QUARN_MAIN_CHAIN(QUARN_X)
+#undef QUARN_X
+  }
 
   ast::Program fold_program(ast::Program program) override {
     run(program);
@@ -126,38 +236,29 @@ class BasicMainPassChain final : public ast::Fold {
   }
 
  private:
-  template <class T>
-  static void step(ChainSlot<T>& slot, ast::Program& program) {
-    if (slot.on) slot.member.run(program);
-  }
   void run(ast::Program& p) {
-    step(lint_rules, p);
-    step(decorators, p);
-    step(explicit_resource_management, p);
-    step(import_attributes, p);
-    step(typescript, p);
-    step(plugins, p);
-    step(extensions, p);
-    step(react, p);
-    step(const_modules, p);
-    step(global_inlining, p);
-    step(export_default_from, p);
-    step(simplifier, p);
-    step(json_parse, p);
-    step(paren_remover, p);
-    step(compat, p);
-    step(import_analysis, p);
-    step(reserved_words, p);
-    step(helper_injection, p);
-    step(module_pass, p);
-    step(minification, p);
-    step(hygiene, p);
-    step(fixer, p);
-    step(jest, p);
-    step(comment_refiling, p);
+    for_each_slot([&](Slot, auto& slot) {
+      if (slot.member) slot.member->run(p);
+    });
   }
 };
 
-using MainPassChain = BasicMainPassChain<BuiltinMembers>;
+using MainPassChain = BasicMainPassChain<BuiltinMember>;
+
+// The chain's switches from its settings (the assembly table).
+ChainSwitches chain_switches(const options::Config& merged, const Syntax& syntax,
+                             const options::Options& opts, const ChainSettings& settings);
+
+// Builds every switched-on member of `on` (the other slots stay empty).
+std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const ChainSwitches& on);
+
+// The resolver over a freshly parsed program: what every file goes through
+// before the chain.
+void resolve_program(ast::Program& program, Mark unresolved, Mark top_level, bool typescript);
+
+// The `Tail` members after `after` that `on` switches on, built as the
+// product builds them: what the output of a pass in slot `after` goes through
+// before it is printed. The pass-test harness runs this after every pass.
+std::unique_ptr<MainPassChain> build_chain_tail(const ChainBuild& b, ChainSwitches on, Slot after);
 
 }  // namespace quarn::driver

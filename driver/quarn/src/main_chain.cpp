@@ -1,0 +1,151 @@
+#include "quarn/driver/main_chain.h"
+
+#include "quarn/ecma/transforms/base/fixer.h"
+#include "quarn/ecma/transforms/base/resolver.h"
+
+namespace quarn::driver {
+
+using options::Config;
+using options::ModuleConfig;
+
+namespace {
+
+bool flag(const std::optional<bool>& v, bool unset) {
+  return v.value_or(unset);
+}
+
+// The members' builders, one per slot that has a pass. A slot without one is
+// built by the template below (its member is AbsentMember).
+template <Slot S>
+AbsentMember build(SlotTag<S>, const ChainBuild&) {
+  return {};
+}
+
+transforms::typescript::TypeScript build(SlotTag<Slot::typescript>, const ChainBuild& b) {
+  namespace ts = transforms::typescript;
+  const ChainSettings& s = b.settings;
+  ts::TsPassConfig config;
+  config.verbatim_imports = flag(s.transform.verbatim_module_syntax, false);
+  using K = ModuleConfig::Kind;
+  using L = ts::AssignmentLowering;
+  if (b.config.module) {
+    K kind = b.config.module->kind;
+    config.assignment_lowering = kind == K::Es6        ? L::Reject
+                                 : kind == K::NodeNext ? L::CreateRequire
+                                 : kind == K::SystemJs ? L::CommonJs
+                                                       : L::Keep;
+  }
+  ts::TsxPragmaConfig pragmas{s.transform.react.pragma, s.transform.react.pragma_frag};
+  return ts::TypeScript(config, std::move(pragmas), b.comments, s.unresolved_mark,
+                        s.top_level_mark);
+}
+
+BoxedFoldMember build(SlotTag<Slot::extensions>, const ChainBuild& b) {
+  return {b.before_pass ? b.before_pass(b.program) : nullptr};
+}
+
+transforms::react::ReactGroup build(SlotTag<Slot::react>, const ChainBuild& b) {
+  const ChainSettings& s = b.settings;
+  // A bad pragma reports through the handler while the group is built.
+  return HANDLER.set(b.handler, [&] {
+    return transforms::react::ReactGroup(b.cm, b.comments, s.transform.react, s.top_level_mark,
+                                         s.unresolved_mark);
+  });
+}
+
+FixerMember build(SlotTag<Slot::paren_remover>, const ChainBuild& b) {
+  return {b.comments, true};
+}
+
+VisitMutMember<helpers::InjectHelpers> build(SlotTag<Slot::helper_injection>, const ChainBuild& b) {
+  return {helpers::inject_helpers(b.settings.unresolved_mark)};
+}
+
+// ES modules (and no module option) without a path resolver need no module
+// pass; the other module kinds are not built yet.
+BoxedFoldMember build(SlotTag<Slot::module_pass>, const ChainBuild&) {
+  return {nullptr};
+}
+
+VisitMutMember<transforms::HygienePass> build(SlotTag<Slot::hygiene>, const ChainBuild& b) {
+  return {transforms::hygiene_pass_with_config(
+      {b.settings.top_level_mark, flag(b.config.jsc.keep_class_names, false), false})};
+}
+
+FixerMember build(SlotTag<Slot::fixer>, const ChainBuild& b) {
+  return {b.comments, false};
+}
+
+CommentRefiling build(SlotTag<Slot::comment_refiling>, const ChainBuild& b) {
+  return CommentRefiling(b.comments);
+}
+
+}  // namespace
+
+void FixerMember::run(ast::Program& program) {
+  transforms::ParenFixer pass(comments ? &*comments : nullptr, removal_only);
+  pass.visit_mut_program(program);
+}
+
+void resolve_program(ast::Program& program, Mark unresolved, Mark top_level, bool typescript) {
+  transforms::resolver(unresolved, top_level, typescript).visit_mut_program(program);
+}
+
+ChainSwitches chain_switches(const Config& merged, const Syntax& syntax,
+                             const options::Options& opts, const ChainSettings& s) {
+  ChainSwitches on;
+  if (s.builtin_transforms_disabled) {
+    on.plugins = true;
+    return on;
+  }
+  using K = ModuleConfig::Kind;
+  const options::TransformConfig& t = s.transform;
+  const options::OptimizerConfig* optimizer = t.optimizer ? &*t.optimizer : nullptr;
+  on.lint_rules = true;
+  on.decorators = syntax.decorators();
+  on.explicit_resource_management = syntax.explicit_resource_management();
+  on.import_attributes = !flag(merged.jsc.experimental.keep_import_attributes, false);
+  on.typescript = syntax.typescript();
+  on.plugins = true;
+  on.extensions = true;
+  on.react = syntax.jsx();
+  on.const_modules = t.const_modules.has_value();
+  on.global_inlining = optimizer && optimizer->globals;
+  on.export_default_from = syntax.export_default_from();
+  on.simplifier = optimizer && optimizer->simplify &&
+                  (!optimizer->simplify->is_bool || optimizer->simplify->flag);
+  on.json_parse = optimizer && optimizer->jsonify;
+  on.paren_remover = !opts.no_fixer;
+  on.compat = true;
+  on.import_analysis =
+      merged.module && (merged.module->kind == K::CommonJs || merged.module->kind == K::Umd ||
+                        merged.module->kind == K::Amd);
+  on.reserved_words = true;
+  on.helper_injection = !opts.no_helper_injection;
+  on.module_pass = true;
+  on.minification = merged.jsc.minify.has_value();
+  // The minifier renames in hygiene's place when it mangles; until it exists,
+  // hygiene stays on so that generated names never clash.
+  on.hygiene = !opts.no_hygiene && !(s.mangles && kSlots[int(Slot::minification)].built);
+  on.fixer = !opts.no_fixer;
+  on.jest = flag(t.hidden.jest, false);
+  on.comment_refiling = flag(merged.jsc.preserve_all_comments, false);
+  return on;
+}
+
+std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const ChainSwitches& on) {
+  auto chain = std::make_unique<MainPassChain>();
+#define QUARN_X(slot_name, member_type, slot_role) \
+  if (on.slot_name) chain->slot_name.member.emplace(build(SlotTag<Slot::slot_name>{}, b));
+  QUARN_MAIN_CHAIN(QUARN_X)
+#undef QUARN_X
+  return chain;
+}
+
+std::unique_ptr<MainPassChain> build_chain_tail(const ChainBuild& b, ChainSwitches on, Slot after) {
+  for (const SlotInfo& info : kSlots)
+    if (info.slot <= after || info.role != SlotRole::Tail) on.at(info.slot) = false;
+  return build_main_chain(b, on);
+}
+
+}  // namespace quarn::driver
