@@ -244,7 +244,14 @@ Result<CompileInput, Error> build_compile_input(
     chain->simplifier = {{}, on.simplifier};
     chain->json_parse = {{}, on.json_parse};
     chain->paren_remover = {{}, on.paren_remover};
-    chain->compat = {{}, on.compat};
+    chain->compat = {transforms::compat::build_compat_chain({.target = target,
+                                                             .assumptions = s.assumptions,
+                                                             .loose = s.loose,
+                                                             .unresolved_mark = s.unresolved_mark,
+                                                             .comments = comments,
+                                                             .typescript = syntax.typescript(),
+                                                             .preset_env = c.env.has_value()}),
+                     on.compat};
     chain->import_analysis = {{}, on.import_analysis};
     chain->reserved_words = {{}, on.reserved_words};
     chain->helper_injection = {{}, on.helper_injection};

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "quarn/driver/comment_refiling.h"
+#include "quarn/ecma/transforms/compat/compat.h"
 #include "quarn/ecma/transforms/typescript/typescript.h"
 #include "quarn/ecma/transforms/react/react.h"
 #include "quarn/ecma/visit/visit.h"
@@ -70,7 +71,7 @@ struct BuiltinMembers {
   using Simplifier = AbsentMember;
   using JsonParse = AbsentMember;
   using ParenRemover = AbsentMember;
-  using Compat = AbsentMember;
+  using Compat = transforms::compat::CompatChain;
   using ImportAnalysis = AbsentMember;
   using ReservedWords = AbsentMember;
   using HelperInjection = AbsentMember;
