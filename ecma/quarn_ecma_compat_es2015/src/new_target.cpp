@@ -63,13 +63,33 @@ void NewTargetLowering::visit_function_in(ast::Function& f, const ast::Ident& na
   fn_name_ = saved_name;
 }
 
+namespace {
+// Async functions and generators are never constructed: new.target in them
+// is undefined (and `this instanceof` them would throw, they have no
+// prototype object to test).
+bool is_constructible(const ast::Function& f) {
+  return !f.is_async && !f.is_generator;
+}
+}  // namespace
+
+void NewTargetLowering::visit_not_constructible(ast::Function& f) {
+  Context saved = context_;
+  context_ = Context::Method;
+  visit_mut_params(f.params);
+  visit_mut_decorators(f.decorators);
+  if (f.body) visit_mut_stmts(f.body->stmts);
+  context_ = saved;
+}
+
 void NewTargetLowering::visit_mut_fn_decl(ast::FnDecl& f) {
   if (!has_new_target(*f.function)) return;
+  if (!is_constructible(*f.function)) return visit_not_constructible(*f.function);
   visit_function_in(*f.function, f.ident);
 }
 
 void NewTargetLowering::visit_mut_fn_expr(ast::FnExpr& f) {
   if (!has_new_target(*f.function)) return;
+  if (!is_constructible(*f.function)) return visit_not_constructible(*f.function);
   if (!f.ident) f.ident = ast::ident_new_private("_target", Span());
   visit_function_in(*f.function, *f.ident);
 }

@@ -8,6 +8,7 @@
 #include "quarn/ecma/compat/es2015/classes.h"
 #include "quarn/ecma/compat/es2015/new_target.h"
 #include "quarn/ecma/compat/es2015/object_super.h"
+#include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
 
@@ -97,6 +98,7 @@ CompatChain build_compat_chain(CompatConfig config) {
   fill("object_super", over_lists(es2015::object_super()));
   CompatChain chain(std::move(members));
   chain.set_unresolved_mark(config.unresolved_mark);
+  chain.set_comments(config.comments);
   return chain;
 }
 
@@ -116,15 +118,23 @@ void CompatChain::run(ast::Program& program) {
     run_members();
     return;
   }
-  // Run by a pipeline that keeps no helper record: the helpers the passes
-  // ask for are copied into the program here, so that it still runs.
+  // Run by a pipeline that keeps no helper record and puts no parentheses
+  // back: the helpers the passes ask for are copied into the program here,
+  // and the lowered code gets the parentheses it needs, so that it still
+  // runs.
   helpers::Helpers record = helpers::new_helpers(false);
+  bool changed = false;
   helpers::HELPERS.set(record, [&] {
-    run_members();
+    for (Member& m : members_) {
+      if (!m.on || !m.pass) continue;
+      m.pass(program);
+      changed = true;
+    }
     if (!helpers::any_helper_used()) return;
     helpers::InjectHelpers inject = helpers::inject_helpers(unresolved_mark_);
     inject.visit_mut_program(program);
   });
+  if (changed) fixer(comments_ ? &*comments_ : nullptr).visit_mut_program(program);
 }
 
 }  // namespace quarn::transforms::compat

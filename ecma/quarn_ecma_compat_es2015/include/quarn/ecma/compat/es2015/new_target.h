@@ -23,6 +23,7 @@ class NewTargetLowering : public utils::NoTypesVisitMut {
  private:
   enum class Context { None, Function, Constructor, Method };
   void visit_function_in(ast::Function& f, const ast::Ident& name);
+  void visit_not_constructible(ast::Function& f);
   Context context_ = Context::None;
   ast::Ident fn_name_;
 };

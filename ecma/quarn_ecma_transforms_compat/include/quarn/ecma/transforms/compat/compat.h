@@ -89,10 +89,12 @@ class CompatChain {
   // The members that are switched on and have a pass.
   std::vector<std::string_view> running() const;
   void set_unresolved_mark(Mark m) { unresolved_mark_ = m; }
+  void set_comments(std::optional<SingleThreadedComments> c) { comments_ = std::move(c); }
 
  private:
   std::vector<Member> members_;
   Mark unresolved_mark_;
+  std::optional<SingleThreadedComments> comments_;
 };
 
 CompatChain build_compat_chain(CompatConfig config);
