@@ -603,6 +603,44 @@ TEST(Classes, Assumptions) {
   ast::testing::run_pass_table(Harness{}, rows, make);
 }
 
+TEST(Classes, KeysEvaluatedWhereTheClassStands) {
+  const PassRow<ClassLoweringFlags> rows[] = {
+      {.input = "function* g() { class A { [yield 1]() {} [k]() {} } }",
+       .readable = "function* g() {\n    let A = function(_prop) {\n        \"use strict\";\n      "
+                   "  function A() {\n            _class_call_check(this, A);\n        }\n        "
+                   "_create_class(A, [\n            {\n                key: _prop,\n               "
+                   " value: function() {}\n            },\n            {\n                key: "
+                   "k,\n                value: function() {}\n            }\n        ]);\n        "
+                   "return A;\n    }((yield 1));\n}\n",
+       .minified = "function*g(){let A=function(_prop){\"use strict\";function "
+                   "A(){_class_call_check(this,A)}_create_class(A,[{key:_prop,value:function(){}},{"
+                   "key:k,value:function(){}}]);return A}((yield 1))}"},
+      {.input = "function f() { \"use strict\"; class A { [this.k]() {} [arguments[0]]() {} } }",
+       .readable = "function f() {\n    \"use strict\";\n    let A = function(_prop, _prop1) {\n   "
+                   "     function A() {\n            _class_call_check(this, A);\n        }\n      "
+                   "  _create_class(A, [\n            {\n                key: _prop,\n             "
+                   "   value: function() {}\n            },\n            {\n                key: "
+                   "_prop1,\n                value: function() {}\n            }\n        ]);\n    "
+                   "    return A;\n    }(this.k, arguments[0]);\n}\n",
+       .minified = "function f(){\"use strict\";let A=function(_prop,_prop1){function "
+                   "A(){_class_call_check(this,A)}_create_class(A,[{key:_prop,value:function(){}},{"
+                   "key:_prop1,value:function(){}}]);return A}(this.k,arguments[0])}"},
+      {.input =
+           "function f() { class A { [() => this]() {} [function () { return this; }]() {} } }",
+       .readable =
+           "function f() {\n    let A = function(_prop, _prop1) {\n        \"use strict\";\n       "
+           " function A() {\n            _class_call_check(this, A);\n        }\n        "
+           "_create_class(A, [\n            {\n                key: _prop,\n                value: "
+           "function() {}\n            },\n            {\n                key: _prop1,\n           "
+           "     value: function() {}\n            }\n        ]);\n        return A;\n    "
+           "}(()=>this, function() {\n        return this;\n    });\n}\n",
+       .minified = "function f(){let A=function(_prop,_prop1){\"use strict\";function "
+                   "A(){_class_call_check(this,A)}_create_class(A,[{key:_prop,value:function(){}},{"
+                   "key:_prop1,value:function(){}}]);return A}(()=>this,function(){return this})}"},
+  };
+  ast::testing::run_pass_table(Harness{}, rows, make);
+}
+
 TEST(Classes, NativeNames) {
   EXPECT_TRUE(is_native_class_name("Error"));
   EXPECT_TRUE(is_native_class_name("HTMLElement"));

@@ -148,6 +148,8 @@ export function babelCompiler(targets = 'ie 11') {
   const envVersion = require('@babel/preset-env/package.json').version;
   return {
     key: `babel-${version}-${envVersion}-${sha(targets)}`,
+    // Babel is slow: the workers compile, in parallel.
+    inWorker: { kind: 'babel', targets, root: projectRoot },
     compile(file, code, isModule) {
       return babel.transformSync(code, {
         filename: file,
@@ -342,6 +344,21 @@ async function runOne(pool, test, mode, compiler, wantEs5) {
   let es5;
   let files = {};
   if (isModule) files = fixturesOf(test);
+  if (compiler && compiler.inWorker) {
+    const result = await pool.run({
+      file: test.file,
+      code,
+      module: isModule,
+      files,
+      compile: compiler.inWorker,
+      negativeParse: !!(test.meta.negative && test.meta.negative.phase === 'parse'),
+      includes: includesOf(test.meta, mode),
+      harnessDir: path.join(suiteRoot, 'harness'),
+      async: test.meta.flags.includes('async'),
+      negative: test.meta.negative,
+    });
+    return result;
+  }
   if (compiler) {
     try {
       code = compiler.compile(test.file, source, isModule);
@@ -377,6 +394,7 @@ export async function runAll(runs, variants, { timeoutMs = 5000, jobs, budgetMs 
                   : loadCache(compiler ? compiler.key : `native-${process.version}`);
       const out = (results[name] = {});
       let next = 0;
+      let fresh = 0;
       const worker = async () => {
         while (next < runs.length) {
           if (Date.now() - started > budgetMs) return;
@@ -389,7 +407,13 @@ export async function runAll(runs, variants, { timeoutMs = 5000, jobs, budgetMs 
           }
           const r = await runOne(pool, test, mode, compiler, wantEs5);
           out[id] = r;
-          if (cache) cache.data[key] = r;
+          if (cache) {
+            cache.data[key] = r;
+            // Saved as it grows: a run cut short keeps what it learnt.
+            if (++fresh % 1000 === 0) saveCache(cache);
+          }
+          if (process.env.QUARN_TEST262_PROGRESS && fresh % 500 === 0)
+            process.stderr.write(`${name}: ${next}/${runs.length}\n`);
         }
       };
       await Promise.all(Array.from({ length: pool.size }, worker));

@@ -1,6 +1,7 @@
 // Runs test262 tests in fresh vm contexts, one job at a time, for the runner
 // (test262.mjs), which kills and replaces a worker whose job overruns.
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import vm from 'node:vm';
 
@@ -54,7 +55,33 @@ function makeContext(output) {
   return { ctx, $262 };
 }
 
+let babel = null;
+function compileIn(job) {
+  if (job.compile.kind !== 'babel') throw new Error(`unknown compiler ${job.compile.kind}`);
+  if (!babel) {
+    const require = createRequire(path.join(job.compile.root, 'package.json'));
+    babel = { core: require('@babel/core'), env: require.resolve('@babel/preset-env') };
+  }
+  const one = (file, code, isModule) =>
+    babel.core.transformSync(code, {
+      filename: file,
+      babelrc: false,
+      configFile: false,
+      sourceType: isModule ? 'module' : 'script',
+      presets: [[babel.env, { targets: job.compile.targets, modules: false }]],
+    }).code;
+  job.code = one(job.file, job.code, job.module);
+  for (const f of Object.keys(job.files)) job.files[f] = one(f, job.files[f], true);
+}
+
 async function runJob(job) {
+  if (job.compile) {
+    try {
+      compileIn(job);
+    } catch (e) {
+      return { pass: job.negativeParse, why: `compile: ${String(e.message).slice(0, 300)}` };
+    }
+  }
   const output = [];
   const { ctx } = makeContext(output);
   const timeout = job.timeoutMs;

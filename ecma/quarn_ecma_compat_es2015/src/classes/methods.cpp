@@ -11,7 +11,6 @@
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/classes/super_field.h"
 #include "quarn/ecma/utils/alias.h"
-#include "quarn/ecma/utils/finders.h"
 #include "quarn/ecma/utils/js_number.h"
 
 namespace quarn::compat::es2015 {
@@ -50,6 +49,39 @@ bool is_pure_key(const ast::PropName& p) {
   const ast::Expr& e = *p.as_computed().expr;
   if (e.is_this() || e.is_ident() || e.is_lit() || e.is_private_name()) return true;
   return e.is_tpl() && e.as_tpl().exprs.empty();
+}
+
+// `this`, `arguments`, `yield` and `await` mean the enclosing function's
+// only outside the wrapper function (whose `this` is undefined).
+class EnclosingFunctionFinder : public utils::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_expr(const ast::Expr& e) override {
+    if (found) return;
+    if (e.is_this() || e.is_yield() || e.is_await() || ast::is_ident_ref_to(e, "arguments")) {
+      found = true;
+      return;
+    }
+    ast::Visit::visit_expr(e);
+  }
+  void visit_function(const ast::Function&) override {}
+  void visit_arrow_expr(const ast::ArrowExpr& a) override {
+    // An arrow sees the enclosing function's `this` and `arguments`.
+    for (const ast::Pat& p : a.params) visit_pat(p);
+    visit_block_stmt_or_expr(*a.body);
+  }
+  void visit_class(const ast::Class& c) override {
+    if (c.super_class) visit_expr(**c.super_class);
+    for (const ast::ClassMember& m : c.body)
+      if (m.is_method() && m.as_method().key.is_computed())
+        visit_expr(*m.as_method().key.as_computed().expr);
+  }
+};
+
+bool needs_enclosing_function(const ast::Expr& e) {
+  EnclosingFunctionFinder f;
+  f.visit_expr(e);
+  return f.found;
 }
 
 struct Descriptor {
@@ -136,8 +168,9 @@ ast::Vec<ast::Stmt> ClassLowering::fold_class_methods(const ast::Ident& class_na
   if (methods.empty()) return out;
 
   // A static computed key before an instance one would be evaluated after it
-  // once the descriptors are grouped by side.
-  bool static_then_instance = false;
+  // once the descriptors are grouped by side. A key that must be evaluated
+  // where the class stands moves every impure key out, in order.
+  bool hoist_impure = false;
   {
     bool seen_static = false;
     for (const ast::ClassMethod& m : methods) {
@@ -145,7 +178,8 @@ ast::Vec<ast::Stmt> ClassLowering::fold_class_methods(const ast::Ident& class_na
       if (m.is_static)
         seen_static = true;
       else if (seen_static)
-        static_then_instance = true;
+        hoist_impure = true;
+      if (needs_enclosing_function(*m.key.as_computed().expr)) hoist_impure = true;
     }
   }
 
@@ -154,11 +188,9 @@ ast::Vec<ast::Stmt> ClassLowering::fold_class_methods(const ast::Ident& class_na
   for (ast::ClassMethod& m : methods) {
     std::string key = method_key(m.key);
     bool pure = is_pure_key(m.key);
-    bool key_has_this =
-        !in_strict_ && m.key.is_computed() && utils::contains_this_expr(*m.key.as_computed().expr);
     bool computed = m.key.is_computed();
     ast::PropName desc_key = ast::clone(m.key);
-    if ((static_then_instance && !pure) || key_has_this) {
+    if (hoist_impure && !pure) {
       ast::Ident prop = ast::ident_new_private("_prop", Span());
       hoisted_key_params_.push_back(b::param(b::pat_ident(prop)));
       hoisted_key_args_.push_back(
