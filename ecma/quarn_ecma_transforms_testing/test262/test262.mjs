@@ -401,7 +401,8 @@ export async function runAll(runs, variants, { timeoutMs = 5000, jobs, budgetMs 
           const { test, mode } = runs[next++];
           const id = `${test.rel} ${mode}`;
           const key = sha(`${test.src}\0${mode}\0${test.meta.includes.join(',')}`);
-          if (cache && cache.data[key]) {
+          if (cache && cache.data[key] && (!wantEs5 || !compiler || cache.data[key].es5 !== undefined ||
+                                           mode === 'module' || !cache.data[key].pass)) {
             out[id] = cache.data[key];
             continue;
           }
@@ -446,6 +447,7 @@ function parseArgs(argv) {
     else if (k === '--write-pinned') a.writePinned = v();
     else if (k === '--failures') a.failures = v();
     else if (k === '--filter') a.filter = new RegExp(v());
+    else if (k === '--without-features') a.without = new RegExp(v());
     else if (k === '--limit') a.limit = Number(v());
     else if (k === '--timeout') a.timeoutMs = Number(v()) * 1000;
     else if (k === '--budget') a.budgetMs = Number(v()) * 1000;
@@ -467,6 +469,8 @@ async function main() {
   }
   let tests = selectTests(args.select);
   if (args.filter) tests = tests.filter((t) => args.filter.test(t.rel));
+  // Leaves out the tests of features other passes lower.
+  if (args.without) tests = tests.filter((t) => !t.meta.features.some((f) => args.without.test(f)));
   let runs = expandRuns(tests);
   if (args.check) {
     // A pinned list: every run listed must pass compiled.

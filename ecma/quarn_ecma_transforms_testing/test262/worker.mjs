@@ -155,3 +155,5 @@ process.on('message', async (job) => {
 });
 process.on('unhandledRejection', () => {});
 process.on('uncaughtException', () => {});
+// The runner is gone: so is the worker.
+process.on('disconnect', () => process.exit(0));
