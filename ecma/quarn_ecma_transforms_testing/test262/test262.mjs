@@ -545,7 +545,11 @@ async function main() {
     const pass = runs
       .map(({ test, mode }) => `${test.rel} ${mode}`)
       .filter((id) => res.native[id] && res.native[id].pass && res.quarn[id] && res.quarn[id].pass);
-    fs.writeFileSync(args.writePinned, pass.sort().join('\n') + '\n');
+    const header =
+      `# The test262 runs of ${args.select} that pass compiled (and natively). Every one must keep\n` +
+      `# passing; regenerate with --write-pinned.\n# select: ${args.select}\n` +
+      `# options: ${JSON.stringify(args.options)}\n`;
+    fs.writeFileSync(args.writePinned, header + pass.sort().join('\n') + '\n');
   }
 }
 
