@@ -53,6 +53,17 @@ transforms::react::ReactGroup build(SlotTag<Slot::react>, const ChainBuild& b) {
   });
 }
 
+transforms::compat::CompatChain build(SlotTag<Slot::compat>, const ChainBuild& b) {
+  const ChainSettings& s = b.settings;
+  return transforms::compat::build_compat_chain({.target = s.target,
+                                                 .assumptions = s.assumptions,
+                                                 .loose = s.loose,
+                                                 .unresolved_mark = s.unresolved_mark,
+                                                 .comments = b.comments,
+                                                 .typescript = b.syntax.typescript(),
+                                                 .preset_env = b.config.env.has_value()});
+}
+
 FixerMember build(SlotTag<Slot::paren_remover>, const ChainBuild& b) {
   return {b.comments, true};
 }

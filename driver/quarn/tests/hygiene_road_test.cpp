@@ -65,7 +65,7 @@ TEST(HygieneRoad, MarkedNamesPrintApart) {
        "var a1;\nvar a = 2;\nvar o = {\n    a,\n    a: a2\n};\nvar a2 = 1;\n"},
       {"var C$$1; class C { static m() { return C; } } C$$1;",
        "var C;\nlet C1 = class C {\n    static m() {\n        return C;\n    }\n};\nC;\n",
-       R"({"quarnrc": false, "jsc": {"keepClassNames": true}})"},
+       R"({"quarnrc": false, "jsc": {"keepClassNames": true, "target": "es2022"}})"},
   };
   for (const Case& c : cases) {
     auto out = compile_marked(c.code, "/p/a.js", c.options);

@@ -29,6 +29,7 @@
 #include "quarn/driver/compiler.h"
 #include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
+#include "quarn/ecma/transforms/compat/compat.h"
 #include "quarn/ecma/transforms/react/react.h"
 #include "quarn/ecma/transforms/typescript/typescript.h"
 #include "quarn/ecma/visit/visit.h"
@@ -92,7 +93,7 @@ enum class SlotRole { Option, Tail };
   X(simplifier, AbsentMember, Option)                               \
   X(json_parse, AbsentMember, Option)                               \
   X(paren_remover, FixerMember, Tail)                               \
-  X(compat, AbsentMember, Option)                                   \
+  X(compat, transforms::compat::CompatChain, Option)                \
   X(import_analysis, AbsentMember, Option)                          \
   X(reserved_words, AbsentMember, Option)                           \
   X(helper_injection, VisitMutMember<helpers::InjectHelpers>, Tail) \

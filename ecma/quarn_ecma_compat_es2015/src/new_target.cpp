@@ -1,0 +1,166 @@
+// new.target by the kind of function around it.
+
+#include "quarn/ecma/compat/es2015/new_target.h"
+
+#include "quarn/ecma/ast/builder.h"
+
+namespace quarn::compat::es2015 {
+
+namespace b = ast::build;
+
+namespace {
+
+ast::Box<ast::Expr> boxed(ast::Expr e) {
+  return ast::Box<ast::Expr>(std::move(e));
+}
+
+bool is_new_target(const ast::Expr& e) {
+  return e.is_meta_prop() && e.as_meta_prop().kind == ast::MetaPropKind::NewTarget;
+}
+
+class NewTargetFinder : public utils::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_expr(const ast::Expr& e) override {
+    if (found) return;
+    if (is_new_target(e)) {
+      found = true;
+      return;
+    }
+    ast::Visit::visit_expr(e);
+  }
+};
+
+bool has_new_target(const ast::Function& f) {
+  NewTargetFinder finder;
+  ast::visit_with(f, finder);
+  return finder.found;
+}
+
+ast::Expr this_constructor(Span span) {
+  return b::expr_member(boxed(b::expr_this({.span = span})), b::member_prop_ident("constructor"));
+}
+
+ast::Expr void_0() {
+  return b::expr_unary(ast::UnaryOp::Void, boxed(b::expr_lit(b::lit_num(0.0))));
+}
+
+}  // namespace
+
+NewTargetLowering new_target() {
+  return NewTargetLowering();
+}
+
+void NewTargetLowering::visit_function_in(ast::Function& f, const ast::Ident& name) {
+  Context saved = context_;
+  ast::Ident saved_name = fn_name_;
+  context_ = Context::Function;
+  fn_name_ = name;
+  visit_mut_params(f.params);
+  visit_mut_decorators(f.decorators);
+  if (f.body) visit_mut_stmts(f.body->stmts);
+  context_ = saved;
+  fn_name_ = saved_name;
+}
+
+namespace {
+// Async functions and generators are never constructed: new.target in them
+// is undefined (and `this instanceof` them would throw, they have no
+// prototype object to test).
+bool is_constructible(const ast::Function& f) {
+  return !f.is_async && !f.is_generator;
+}
+}  // namespace
+
+void NewTargetLowering::visit_not_constructible(ast::Function& f) {
+  Context saved = context_;
+  context_ = Context::Method;
+  visit_mut_params(f.params);
+  visit_mut_decorators(f.decorators);
+  if (f.body) visit_mut_stmts(f.body->stmts);
+  context_ = saved;
+}
+
+void NewTargetLowering::visit_mut_fn_decl(ast::FnDecl& f) {
+  if (!has_new_target(*f.function)) return;
+  if (!is_constructible(*f.function)) return visit_not_constructible(*f.function);
+  visit_function_in(*f.function, f.ident);
+}
+
+void NewTargetLowering::visit_mut_fn_expr(ast::FnExpr& f) {
+  if (!has_new_target(*f.function)) return;
+  if (!is_constructible(*f.function)) return visit_not_constructible(*f.function);
+  if (!f.ident) f.ident = ast::ident_new_private("_target", Span());
+  visit_function_in(*f.function, *f.ident);
+}
+
+void NewTargetLowering::visit_mut_constructor(ast::Constructor& c) {
+  Context saved = context_;
+  context_ = Context::Constructor;
+  if (c.key.is_computed()) visit_mut_prop_name(c.key);
+  for (ast::ParamOrTsParamProp& p : c.params) visit_mut_param_or_ts_param_prop(p);
+  if (c.body) visit_mut_block_stmt(*c.body);
+  context_ = saved;
+}
+
+void NewTargetLowering::visit_mut_class_method(ast::ClassMethod& m) {
+  if (m.key.is_computed()) visit_mut_prop_name(m.key);
+  Context saved = context_;
+  context_ = Context::Method;
+  visit_mut_params(m.function->params);
+  visit_mut_decorators(m.function->decorators);
+  if (m.function->body) visit_mut_block_stmt(*m.function->body);
+  context_ = saved;
+}
+
+void NewTargetLowering::visit_mut_method_prop(ast::MethodProp& p) {
+  if (p.key.is_computed()) visit_mut_prop_name(p.key);
+  Context saved = context_;
+  context_ = Context::Method;
+  visit_mut_params(p.function->params);
+  visit_mut_decorators(p.function->decorators);
+  if (p.function->body) visit_mut_block_stmt(*p.function->body);
+  context_ = saved;
+}
+
+void NewTargetLowering::visit_mut_getter_prop(ast::GetterProp& p) {
+  if (p.key.is_computed()) visit_mut_prop_name(p.key);
+  Context saved = context_;
+  context_ = Context::Method;
+  if (p.body) visit_mut_block_stmt(*p.body);
+  context_ = saved;
+}
+
+void NewTargetLowering::visit_mut_setter_prop(ast::SetterProp& p) {
+  if (p.key.is_computed()) visit_mut_prop_name(p.key);
+  Context saved = context_;
+  context_ = Context::Method;
+  visit_mut_pat(*p.param);
+  if (p.body) visit_mut_block_stmt(*p.body);
+  context_ = saved;
+}
+
+void NewTargetLowering::visit_mut_expr(ast::Expr& e) {
+  ast::VisitMut::visit_mut_expr(e);
+  if (!is_new_target(e)) return;
+  Span span = e.as_meta_prop().span;
+  switch (context_) {
+    case Context::Method:
+    case Context::None:
+      e = void_0();
+      return;
+    case Context::Constructor:
+      e = this_constructor(span);
+      return;
+    case Context::Function: {
+      ast::Ident name = fn_name_;
+      ast::Expr test =
+          b::expr_bin(ast::BinaryOp::InstanceOf, boxed(b::expr_this()), boxed(ast::Expr(name)));
+      e = b::expr_cond(boxed(std::move(test)), boxed(this_constructor(span)), boxed(void_0()),
+                       {.span = span});
+      return;
+    }
+  }
+}
+
+}  // namespace quarn::compat::es2015

@@ -1,0 +1,302 @@
+// super inside object-literal methods, against the literal as home object.
+
+#include "quarn/ecma/compat/es2015/object_super.h"
+
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
+#include "quarn/ecma/utils/alias.h"
+
+namespace quarn::compat::es2015 {
+
+namespace b = ast::build;
+
+namespace {
+
+ast::Box<ast::Expr> boxed(ast::Expr e) {
+  return ast::Box<ast::Expr>(std::move(e));
+}
+
+ast::ExprOrSpread arg(ast::Expr e) {
+  return b::expr_or_spread(boxed(std::move(e)));
+}
+
+ast::Expr helper_call(std::string_view name, ast::Vec<ast::ExprOrSpread> args, Span span = {}) {
+  return b::expr_call(b::callee_expr(boxed(ast::Expr(helpers::helper_ident(name, Span())))),
+                      {.span = span, .args = std::move(args)});
+}
+
+ast::Expr assign_to(const ast::Ident& id, ast::Expr value) {
+  return b::expr_assign(ast::AssignOp::Assign,
+                        b::assign_target_simple(b::simple_assign_target_ident(id)),
+                        boxed(std::move(value)));
+}
+
+bool is_directive(const ast::Stmt& s) {
+  return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
+}
+
+ast::Stmt var_of(ast::Vec<ast::Ident> ids) {
+  ast::Vec<ast::VarDeclarator> decls;
+  for (ast::Ident& id : ids) decls.push_back(b::var_declarator(b::pat_ident(id)));
+  return b::stmt_decl(b::decl_var(
+      ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(decls)}))));
+}
+
+void insert_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt s) {
+  uint32_t i = 0;
+  while (i < stmts.size() && is_directive(stmts[i])) ++i;
+  stmts.insert(i, std::move(s));
+}
+
+void insert_after_directives(ast::Vec<ast::ModuleItem>& items, ast::Stmt s) {
+  uint32_t i = 0;
+  while (i < items.size() && items[i].is_stmt() && is_directive(items[i].as_stmt())) ++i;
+  items.insert(i, b::module_item_stmt(std::move(s)));
+}
+
+ast::BinaryOp binary_of(ast::AssignOp op) {
+  using A = ast::AssignOp;
+  using B = ast::BinaryOp;
+  switch (op) {
+    case A::AddAssign:
+      return B::Add;
+    case A::SubAssign:
+      return B::Sub;
+    case A::MulAssign:
+      return B::Mul;
+    case A::DivAssign:
+      return B::Div;
+    case A::ModAssign:
+      return B::Mod;
+    case A::LShiftAssign:
+      return B::LShift;
+    case A::RShiftAssign:
+      return B::RShift;
+    case A::ZeroFillRShiftAssign:
+      return B::ZeroFillRShift;
+    case A::BitOrAssign:
+      return B::BitOr;
+    case A::BitXorAssign:
+      return B::BitXor;
+    case A::BitAndAssign:
+      return B::BitAnd;
+    case A::ExpAssign:
+      return B::Exp;
+    case A::AndAssign:
+      return B::LogicalAnd;
+    case A::OrAssign:
+      return B::LogicalOr;
+    case A::NullishAssign:
+      return B::NullishCoalescing;
+    case A::Assign:
+      break;
+  }
+  QUARN_UNREACHABLE();
+}
+
+bool is_super_prop(const ast::Expr& e) {
+  return ast::unwrap_parens(e).is_super_prop();
+}
+
+// The methods of one literal: their super accesses against its "_obj".
+class ObjectSuperRewriter : public utils::NoTypesVisitMut {
+ public:
+  std::optional<ast::Ident> home_object;
+  ast::Vec<ast::Ident> method_temps;
+
+  // Nested literals are their own home objects: only what they evaluate
+  // here is walked.
+  void visit_mut_object_lit(ast::ObjectLit& o) override {
+    for (ast::PropOrSpread& ps : o.props) {
+      if (!ps.is_prop()) {
+        visit_mut_expr(*ps.as_spread().expr);
+        continue;
+      }
+      ast::Prop& p = *ps.as_prop();
+      ast::PropName* key = nullptr;
+      if (p.is_key_value()) key = &p.as_key_value().key;
+      if (p.is_getter()) key = &p.as_getter().key;
+      if (p.is_setter()) key = &p.as_setter().key;
+      if (p.is_method()) key = &p.as_method().key;
+      if (key && key->is_computed()) visit_mut_expr(*key->as_computed().expr);
+      if (p.is_key_value()) {
+        ast::Expr& v = *p.as_key_value().value;
+        if (!v.is_fn() && !v.is_class()) visit_mut_expr(v);
+      }
+    }
+  }
+  // Functions have a super of their own only as methods; a plain nested
+  // function has none.
+  void visit_mut_fn_expr(ast::FnExpr&) override {}
+  void visit_mut_fn_decl(ast::FnDecl&) override {}
+  void visit_mut_class(ast::Class& c) override {
+    if (c.super_class) visit_mut_expr(**c.super_class);
+    for (ast::ClassMember& m : c.body)
+      if (m.is_method() && m.as_method().key.is_computed())
+        visit_mut_expr(*m.as_method().key.as_computed().expr);
+  }
+
+  void visit_mut_expr(ast::Expr& e) override {
+    if (e.is_call() && e.as_call().callee.is_expr() &&
+        is_super_prop(*e.as_call().callee.as_expr())) {
+      super_member_call(e);
+    } else if (e.is_update() && is_super_prop(*e.as_update().arg)) {
+      ast::UpdateExpr& u = e.as_update();
+      ast::SuperPropExpr& sp = ast::unwrap_parens(*u.arg).as_super_prop();
+      ast::AssignOp op =
+          u.op == ast::UpdateOp::PlusPlus ? ast::AssignOp::AddAssign : ast::AssignOp::SubAssign;
+      e = super_to_set_call(sp.span, true, sp, op, boxed(b::expr_lit(b::lit_num(1.0))), u.prefix);
+    } else if (e.is_assign() && e.as_assign().left.is_simple() &&
+               e.as_assign().left.as_simple().is_super_prop()) {
+      ast::AssignExpr& a = e.as_assign();
+      ast::SuperPropExpr& sp = a.left.as_simple().as_super_prop();
+      e = super_to_set_call(sp.span, false, sp, a.op, ast::take(a.right), false);
+    } else if (e.is_super_prop()) {
+      ast::SuperPropExpr& sp = e.as_super_prop();
+      Span span = sp.span;
+      ast::Box<ast::Expr> key = normalize_computed_expr(sp);
+      e = super_to_get_call(span, get_proto(), std::move(key));
+    }
+    ast::VisitMut::visit_mut_expr(e);
+  }
+
+ private:
+  ast::Ident get_obj_ref() {
+    if (!home_object) home_object = ast::ident_new_private("_obj", Span());
+    return *home_object;
+  }
+  ast::Expr get_proto() {
+    helpers::request_helper_get_prototype_of();
+    return helper_call("get_prototype_of",
+                       b::list<ast::ExprOrSpread>(arg(ast::Expr(get_obj_ref()))));
+  }
+  ast::Box<ast::Expr> normalize_computed_expr(ast::SuperPropExpr& sp) {
+    if (sp.prop.is_computed()) return ast::take(sp.prop.as_computed().expr);
+    const ast::IdentName& n = sp.prop.as_ident();
+    return boxed(b::expr_lit(b::lit_str(n.sym, {.span = n.span})));
+  }
+  ast::Expr super_to_get_call(Span span, ast::Expr proto, ast::Box<ast::Expr> key) {
+    helpers::request_helper_get();
+    return helper_call(
+        "get",
+        b::list<ast::ExprOrSpread>(arg(std::move(proto)), b::expr_or_spread(std::move(key)),
+                                   arg(b::expr_this({.span = span}))),
+        span);
+  }
+  ast::Expr call_set_helper(Span span, ast::Box<ast::Expr> key, ast::Expr value) {
+    helpers::request_helper_set();
+    return helper_call(
+        "set",
+        b::list<ast::ExprOrSpread>(arg(get_proto()), b::expr_or_spread(std::move(key)),
+                                   arg(std::move(value)), arg(b::expr_this({.span = span})),
+                                   arg(b::expr_lit(b::lit_bool({.value = true})))),
+        span);
+  }
+  ast::Expr super_to_set_call(Span span, bool update, ast::SuperPropExpr& sp, ast::AssignOp op,
+                              ast::Box<ast::Expr> rhs, bool prefix) {
+    bool computed = sp.prop.is_computed();
+    ast::Box<ast::Expr> key = normalize_computed_expr(sp);
+    if (op == ast::AssignOp::Assign) return call_set_helper(span, std::move(key), std::move(*rhs));
+    ast::Expr proto = get_proto();
+    ast::Box<ast::Expr> set_key;
+    ast::Box<ast::Expr> get_key;
+    if (computed) {
+      ast::Ident ref = utils::alias_ident_for_expr(*rhs, "_ref");
+      ref = ast::ident_new_private(ref.sym, ref.span);
+      method_temps.push_back(ref);
+      set_key = boxed(assign_to(ref, std::move(*key)));
+      get_key = boxed(ast::Expr(ref));
+    } else {
+      set_key = boxed(ast::clone(*key));
+      get_key = std::move(key);
+    }
+    ast::Expr left = super_to_get_call(span, std::move(proto), std::move(get_key));
+    ast::BinaryOp bin = binary_of(op);
+    if (!update) {
+      return call_set_helper(span, std::move(set_key),
+                             b::expr_bin(bin, boxed(std::move(left)), std::move(rhs)));
+    }
+    ast::Expr plus = b::expr_unary(ast::UnaryOp::Plus, boxed(std::move(left)));
+    if (prefix) {
+      return call_set_helper(span, std::move(set_key),
+                             b::expr_bin(bin, boxed(std::move(plus)), std::move(rhs)));
+    }
+    ast::Ident old = utils::alias_ident_for_expr(*rhs, "_super");
+    old = ast::ident_new_private(old.sym, old.span);
+    method_temps.push_back(old);
+    ast::Expr set =
+        call_set_helper(span, std::move(set_key),
+                        b::expr_bin(bin, boxed(assign_to(old, std::move(plus))), std::move(rhs)));
+    return b::expr_seq(
+        {.exprs = b::list<ast::Box<ast::Expr>>(boxed(std::move(set)), boxed(ast::Expr(old)))});
+  }
+  void super_member_call(ast::Expr& e) {
+    ast::CallExpr& c = e.as_call();
+    ast::SuperPropExpr& sp = ast::unwrap_parens(*c.callee.as_expr()).as_super_prop();
+    Span span = sp.span;
+    ast::Box<ast::Expr> key = normalize_computed_expr(sp);
+    ast::Expr getter = super_to_get_call(span, get_proto(), std::move(key));
+    bool apply = c.args.size() == 1 && utils::is_named_arguments(c.args[0]);
+    c.callee = b::callee_expr(boxed(
+        b::expr_member(boxed(std::move(getter)), b::member_prop_ident(apply ? "apply" : "call"))));
+    if (apply) c.args[0].spread = ast::None;
+    c.args.insert(0, arg(b::expr_this()));
+    c.ctxt = SyntaxContext::empty();
+    c.type_args = ast::None;
+  }
+};
+
+}  // namespace
+
+ObjectSuperPass object_super() {
+  return ObjectSuperPass();
+}
+
+void ObjectSuperPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
+  ast::Vec<ast::Ident> saved = std::move(obj_temps_);
+  obj_temps_ = {};
+  ast::VisitMut::visit_mut_module_items(items);
+  if (!obj_temps_.empty()) insert_after_directives(items, var_of(std::move(obj_temps_)));
+  obj_temps_ = std::move(saved);
+}
+
+void ObjectSuperPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  ast::Vec<ast::Ident> saved = std::move(obj_temps_);
+  obj_temps_ = {};
+  ast::VisitMut::visit_mut_stmts(stmts);
+  if (!obj_temps_.empty()) insert_after_directives(stmts, var_of(std::move(obj_temps_)));
+  obj_temps_ = std::move(saved);
+}
+
+void ObjectSuperPass::visit_mut_expr(ast::Expr& e) {
+  ast::VisitMut::visit_mut_expr(e);
+  if (!e.is_object()) return;
+  ObjectSuperRewriter r;
+  for (ast::PropOrSpread& ps : e.as_object().props) {
+    if (!ps.is_prop()) continue;
+    ast::Prop& p = *ps.as_prop();
+    ast::Function* fn = nullptr;
+    ast::BlockStmt* body = nullptr;
+    if (p.is_method()) {
+      fn = &*p.as_method().function;
+      r.visit_mut_params(fn->params);
+      if (fn->body) body = &*fn->body;
+    } else if (p.is_getter() && p.as_getter().body) {
+      body = &*p.as_getter().body;
+    } else if (p.is_setter()) {
+      r.visit_mut_pat(*p.as_setter().param);
+      if (p.as_setter().body) body = &*p.as_setter().body;
+    }
+    if (!body) continue;
+    r.visit_mut_stmts(body->stmts);
+    if (!r.method_temps.empty()) {
+      insert_after_directives(body->stmts, var_of(std::move(r.method_temps)));
+      r.method_temps = {};
+    }
+  }
+  if (!r.home_object) return;
+  obj_temps_.push_back(*r.home_object);
+  e = assign_to(*r.home_object, std::move(e));
+}
+
+}  // namespace quarn::compat::es2015

@@ -1,0 +1,140 @@
+// The target chain: which members run for a target edition, and how each
+// existing pass is applied to a whole program.
+
+#include "quarn/ecma/transforms/compat/compat.h"
+
+#include <memory>
+
+#include "quarn/ecma/compat/es2015/classes.h"
+#include "quarn/ecma/compat/es2015/new_target.h"
+#include "quarn/ecma/compat/es2015/object_super.h"
+#include "quarn/ecma/transforms/base/fixer.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
+#include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
+
+namespace quarn::transforms::compat {
+
+namespace {
+
+namespace es2015 = quarn::compat::es2015;
+
+// A target older than this edition runs the member.
+constexpr std::array<EsVersion, kTargetChainMembers.size()> kEditionOf = [] {
+  std::array<EsVersion, kTargetChainMembers.size()> e{};
+  auto fill = [&](size_t from, size_t to, EsVersion v) {
+    for (size_t i = from; i <= to; ++i) e[i - 1] = v;
+  };
+  fill(1, 1, EsVersion::EsNext);  // decided by its assumption alone
+  fill(2, 5, EsVersion::Es2022);
+  fill(6, 6, EsVersion::Es2021);
+  fill(7, 9, EsVersion::Es2020);
+  fill(10, 10, EsVersion::Es2019);
+  fill(11, 13, EsVersion::Es2018);
+  fill(14, 14, EsVersion::Es2017);
+  fill(15, 15, EsVersion::Es2016);
+  fill(16, 35, EsVersion::Es2015);
+  fill(36, 38, EsVersion::Es5);
+  return e;
+}();
+
+size_t index_of(std::string_view name) {
+  for (size_t i = 0; i < kTargetChainMembers.size(); ++i)
+    if (kTargetChainMembers[i] == name) return i;
+  QUARN_UNREACHABLE();
+}
+
+// A pass with statement-list entries, over the module's items or the
+// script's statements.
+template <class P>
+std::function<void(ast::Program&)> over_lists(P pass) {
+  auto held = std::make_shared<P>(std::move(pass));
+  return [held](ast::Program& p) {
+    if (p.is_module())
+      held->visit_mut_module_items(p.as_module().body);
+    else
+      held->visit_mut_stmts(p.as_script().body);
+  };
+}
+
+// A single-node pass, item by item.
+template <class P>
+std::function<void(ast::Program&)> over_items(P pass) {
+  auto held = std::make_shared<P>(std::move(pass));
+  return [held](ast::Program& p) {
+    if (p.is_module()) {
+      for (ast::ModuleItem& item : p.as_module().body) held->visit_mut_module_item(item);
+    } else {
+      for (ast::Stmt& s : p.as_script().body) held->visit_mut_stmt(s);
+    }
+  };
+}
+
+}  // namespace
+
+CompatChain build_compat_chain(CompatConfig config) {
+  std::vector<CompatChain::Member> members;
+  members.reserve(kTargetChainMembers.size());
+  const options::Assumptions& a = config.assumptions;
+  for (size_t i = 0; i < kTargetChainMembers.size(); ++i) {
+    bool on = config.target < kEditionOf[i];
+    if (i == 0) on = a.get("setPublicClassFields");
+    if (config.preset_env) on = false;
+    members.push_back({kTargetChainMembers[i], on, {}});
+  }
+  members[index_of("object_super")].on &= !config.typescript;
+
+  auto fill = [&](std::string_view name, std::function<void(ast::Program&)> pass) {
+    CompatChain::Member& m = members[index_of(name)];
+    if (m.on) m.pass = std::move(pass);
+  };
+  fill("classes", over_lists(es2015::classes(
+                      config.comments,
+                      {.constant_super = a.get("constantSuper"),
+                       .no_class_calls = a.get("noClassCalls"),
+                       .set_class_methods = a.get("setClassMethods"),
+                       .super_is_callable_constructor = a.get("superIsCallableConstructor")},
+                      SyntaxContext::empty().apply_mark(config.unresolved_mark))));
+  fill("new_target", over_items(es2015::new_target()));
+  fill("object_super", over_lists(es2015::object_super()));
+  CompatChain chain(std::move(members));
+  chain.set_unresolved_mark(config.unresolved_mark);
+  chain.set_comments(config.comments);
+  return chain;
+}
+
+std::vector<std::string_view> CompatChain::running() const {
+  std::vector<std::string_view> out;
+  for (const Member& m : members_)
+    if (m.on && m.pass) out.push_back(m.name);
+  return out;
+}
+
+void CompatChain::run(ast::Program& program) {
+  auto run_members = [&] {
+    for (Member& m : members_)
+      if (m.on && m.pass) m.pass(program);
+  };
+  if (helpers::HELPERS.is_set()) {
+    run_members();
+    return;
+  }
+  // Run by a pipeline that keeps no helper record and puts no parentheses
+  // back: the helpers the passes ask for are copied into the program here,
+  // and the lowered code gets the parentheses it needs, so that it still
+  // runs.
+  helpers::Helpers record = helpers::new_helpers(false);
+  bool changed = false;
+  helpers::HELPERS.set(record, [&] {
+    for (Member& m : members_) {
+      if (!m.on || !m.pass) continue;
+      m.pass(program);
+      changed = true;
+    }
+    if (!helpers::any_helper_used()) return;
+    helpers::InjectHelpers inject = helpers::inject_helpers(unresolved_mark_);
+    inject.visit_mut_program(program);
+  });
+  if (changed) fixer(comments_ ? &*comments_ : nullptr).visit_mut_program(program);
+}
+
+}  // namespace quarn::transforms::compat

@@ -1,0 +1,85 @@
+// Which members of the compatibility chain a target switches on, and that
+// the chain lowers a program end to end.
+
+#include "quarn/ecma/transforms/compat/compat.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "quarn/common/hygiene.h"
+
+namespace quarn::transforms::compat {
+namespace {
+
+std::vector<std::string_view> switched_on(const CompatChain& chain) {
+  std::vector<std::string_view> out;
+  for (const CompatChain::Member& m : chain.members())
+    if (m.on) out.push_back(m.name);
+  return out;
+}
+
+CompatChain chain_for(EsVersion target, bool typescript = false, bool preset_env = false) {
+  Globals globals;
+  auto in_globals = GLOBALS.enter(globals);
+  CompatConfig config;
+  config.target = target;
+  config.unresolved_mark = Mark::make();
+  config.typescript = typescript;
+  config.preset_env = preset_env;
+  return build_compat_chain(std::move(config));
+}
+
+TEST(CompatChain, MembersByTarget) {
+  struct Case {
+    EsVersion target;
+    size_t count;       // members switched on
+    const char* first;  // the first of them
+    const char* last;   // the last of them
+  } cases[] = {
+      {EsVersion::EsNext, 0, nullptr, nullptr},
+      {EsVersion::Es2022, 0, nullptr, nullptr},
+      {EsVersion::Es2021, 4, "regexp_lowering_es2022", "private_in_object"},
+      {EsVersion::Es2020, 5, "regexp_lowering_es2022", "logical_assignments"},
+      {EsVersion::Es2019, 8, "regexp_lowering_es2022", "export_namespace_from"},
+      {EsVersion::Es2018, 9, "regexp_lowering_es2022", "optional_catch_binding"},
+      {EsVersion::Es2017, 12, "regexp_lowering_es2022", "object_spread"},
+      {EsVersion::Es2016, 13, "regexp_lowering_es2022", "async_to_generator"},
+      {EsVersion::Es2015, 14, "regexp_lowering_es2022", "exponentiation"},
+      {EsVersion::Es5, 34, "regexp_lowering_es2022", "generator"},
+      {EsVersion::Es3, 37, "regexp_lowering_es2022", "reserved_word"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string_view> on = switched_on(chain_for(c.target));
+    ASSERT_EQ(on.size(), c.count) << static_cast<int>(c.target);
+    if (c.count == 0) continue;
+    EXPECT_EQ(on.front(), c.first);
+    EXPECT_EQ(on.back(), c.last);
+  }
+}
+
+TEST(CompatChain, RunningPassesAndSwitches) {
+  using V = std::vector<std::string_view>;
+  EXPECT_EQ(chain_for(EsVersion::Es5).running(), (V{"classes", "new_target", "object_super"}));
+  EXPECT_EQ(chain_for(EsVersion::Es3).running(), (V{"classes", "new_target", "object_super"}));
+  EXPECT_EQ(chain_for(EsVersion::Es2015).running(), V{});
+  // TypeScript input keeps object super to its own pass; browser targets run nothing yet.
+  EXPECT_EQ(chain_for(EsVersion::Es5, true).running(), (V{"classes", "new_target"}));
+  EXPECT_EQ(chain_for(EsVersion::Es5, false, true).running(), V{});
+  // The assumption alone switches the first member.
+  Globals globals;
+  auto in_globals = GLOBALS.enter(globals);
+  options::Assumptions a;
+  for (size_t i = 0; i < options::kAssumptionNames.size(); ++i)
+    if (options::kAssumptionNames[i] == "setPublicClassFields") a.flags[i] = true;
+  CompatConfig config;
+  config.target = EsVersion::EsNext;
+  config.assumptions = a;
+  config.unresolved_mark = Mark::make();
+  CompatChain c = build_compat_chain(std::move(config));
+  EXPECT_EQ(switched_on(c), V{"class_fields_use_set"});
+}
+
+}  // namespace
+}  // namespace quarn::transforms::compat
