@@ -20,7 +20,8 @@ class ContextSave {
         keyframe_(c.in_keyframe_block),
         alpha_(c.keep_alpha_percentage),
         zero_(c.keep_zero_lengths),
-        color_(c.in_color_property) {}
+        color_(c.in_color_property),
+        custom_(c.in_custom_property) {}
   ~ContextSave() {
     c_.in_calc_sum = calc_;
     c_.in_logical_pseudo_class = logical_;
@@ -29,13 +30,14 @@ class ContextSave {
     c_.keep_alpha_percentage = alpha_;
     c_.keep_zero_lengths = zero_;
     c_.in_color_property = color_;
+    c_.in_custom_property = custom_;
   }
   ContextSave(const ContextSave&) = delete;
   ContextSave& operator=(const ContextSave&) = delete;
 
  private:
   Compressor& c_;
-  bool calc_, logical_, transform_, keyframe_, alpha_, zero_, color_;
+  bool calc_, logical_, transform_, keyframe_, alpha_, zero_, color_, custom_;
 };
 
 bool is_charset_utf8(const Rule& rule) {
@@ -183,6 +185,44 @@ void zero_feature_value(Value& v) {
   v = Value(make_number(l.span, 0));
 }
 
+bool is_ws(const ComponentValue& v) {
+  return v.is_preserved_token() && v.preserved_token().token.kind == TokenKind::WhiteSpace;
+}
+
+bool is_separator(const ComponentValue& v) {
+  if (v.is_delimiter()) return v.delimiter().value != DelimiterValue::Slash;
+  if (!v.is_preserved_token()) return false;
+  TokenKind k = v.preserved_token().token.kind;
+  return k == TokenKind::Comma || k == TokenKind::Semi;
+}
+
+// White space kept as tokens: one space, none at the ends of the list or
+// beside a comma or semicolon (a custom property's value keeps those).
+void squeeze_white_space(Vec<ComponentValue>& list, bool keep_beside_separators) {
+  bool any = false;
+  for (auto& v : list)
+    if (is_ws(v)) any = true;
+  if (!any) return;
+  Vec<ComponentValue> out;
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    if (!is_ws(list[i])) {
+      out.push_back(std::move(list[i]));
+      continue;
+    }
+    bool first = out.empty(), last = i + 1 == list.size();
+    bool after_ws = !out.empty() && is_ws(out.back());
+    bool beside =
+        (!out.empty() && is_separator(out.back())) || (!last && is_separator(list[i + 1]));
+    if (after_ws || ((first || last) && !keep_beside_separators) ||
+        (beside && !keep_beside_separators))
+      continue;
+    Token& t = list[i].preserved_token().token;
+    if (t.value.str() != " ") t.value = Atom(" ");
+    out.push_back(std::move(list[i]));
+  }
+  list = std::move(out);
+}
+
 }  // namespace
 
 void minify(Stylesheet& sheet) {
@@ -208,6 +248,7 @@ void CompressorWalk::visit_mut_at_rule(AtRule& n) {
 
 void CompressorWalk::visit_mut_simple_block(SimpleBlock& n) {
   VisitMut::visit_mut_simple_block(n);
+  if (!c.in_custom_property) squeeze_white_space(n.value, false);
   compress_component_value_list(*this, n.value);
 }
 
@@ -227,6 +268,7 @@ void CompressorWalk::visit_mut_declaration(Declaration& n) {
   ContextSave save(c);
   if (n.name.is_dashed_ident()) {
     c.keep_zero_lengths = true;
+    c.in_custom_property = true;
   } else {
     std::string_view name = n.name.ident().value.str();
     if (eq_ascii_ci(name, "opacity") || eq_ascii_ci(name, "fill-opacity") ||
@@ -239,6 +281,7 @@ void CompressorWalk::visit_mut_declaration(Declaration& n) {
       c.keep_zero_lengths = true;
   }
   VisitMut::visit_mut_declaration(n);
+  squeeze_white_space(n.value, c.in_custom_property);
 }
 
 void CompressorWalk::visit_mut_component_value(ComponentValue& n) {
@@ -257,6 +300,7 @@ void CompressorWalk::visit_mut_function(Function& n) {
   } else {
     VisitMut::visit_mut_function(n);
   }
+  if (!c.in_custom_property && !c.in_supports_condition) squeeze_white_space(n.value, false);
 }
 
 void CompressorWalk::visit_mut_calc_sum(CalcSum& n) {
@@ -341,7 +385,23 @@ void CompressorWalk::visit_mut_custom_property_name(CustomPropertyName& n) {
 void CompressorWalk::visit_mut_str(Str& n) {
   c.test_text(n.value.str());
 }
+// "0.5" and "-0.5" as ".5" and "-.5": the same number token, shorter.
+void drop_leading_zero(Token& t) {
+  std::string_view raw = t.raw.str();
+  size_t sign = !raw.empty() && (raw[0] == '-' || raw[0] == '+') ? 1 : 0;
+  if (raw.size() < sign + 3 || raw[sign] != '0' || raw[sign + 1] != '.') return;
+  for (size_t i = sign + 2; i < raw.size(); ++i)
+    if (raw[i] < '0' || raw[i] > '9') return;
+  std::string out(raw.substr(0, sign));
+  out += raw.substr(sign + 1);
+  t.raw = Atom(out);
+}
+
 void CompressorWalk::visit_mut_token_and_span(TokenAndSpan& n) {
+  if (c.in_custom_property && !c.in_supports_condition &&
+      (n.token.kind == TokenKind::Number || n.token.kind == TokenKind::Percentage ||
+       n.token.kind == TokenKind::Dimension))
+    drop_leading_zero(n.token);
   switch (n.token.kind) {
     case TokenKind::Ident:
     case TokenKind::Function:

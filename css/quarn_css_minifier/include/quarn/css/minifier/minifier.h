@@ -27,6 +27,8 @@ struct Compressor {
   // In the value of a property whose identifiers that name colours are
   // colours (the parser leaves them as identifiers).
   bool in_color_property = false;
+  // In the value of a custom property, kept as tokens.
+  bool in_custom_property = false;
 
   void test_text(std::string_view text) {
     if (non_ascii_seen) return;
