@@ -1,0 +1,98 @@
+'use strict';
+// minifyCss and minifyCssSync: options, maps, errors, the reader's round trip
+// and the size of the output against the peers over the frameworks' CSS.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const quarn = require('./load.js');
+
+const root = path.join(__dirname, '..', '..', '..');
+const nodeModules = path.join(root, 'node_modules');
+
+function requirePeer(name) {
+  try {
+    return require(path.join(nodeModules, name));
+  } catch (e) {
+    if (process.env.CI) throw e;
+    return null;
+  }
+}
+
+const corpus = [
+  'bootstrap/dist/css/bootstrap.css', 'bootstrap/dist/css/bootstrap-grid.css',
+  'bootstrap/dist/css/bootstrap-reboot.css', 'bootstrap/dist/css/bootstrap-utilities.css',
+  'bootstrap/dist/css/bootstrap.min.css', 'bulma/css/bulma.css', 'animate.css/animate.css',
+  'normalize.css/normalize.css', '@fortawesome/fontawesome-free/css/all.css',
+  'tailwindcss/preflight.css', 'tailwindcss/theme.css', 'tailwindcss/index.css',
+];
+
+test('the result and its map', async () => {
+  const css = 'a { color: #ffffff; margin: 0px 0px }\nb { color: white }';
+  for (const out of [quarn.minifyCssSync('a.css', css, {}), await quarn.minifyCss('a.css', css, {})]) {
+    assert.strictEqual(out.code, 'a{color:#fff;margin:0}b{color:#fff}');
+    const map = JSON.parse(out.map);
+    assert.deepStrictEqual(map.sources, ['a.css']);
+    assert.ok(map.mappings.length > 0);
+  }
+  const noMap = quarn.minifyCssSync('a.css', css, { sourceMap: false });
+  assert.ok(!Object.prototype.hasOwnProperty.call(noMap, 'map'));
+  assert.deepStrictEqual(JSON.parse(quarn.minifyCssSync('', 'a{}', {}).map).sources, ['']);
+  assert.strictEqual(quarn.minifyCssSync('e.css', '', {}).code, '');
+  assert.strictEqual(quarn.minifyCssSync('c.css', '// line\na{top:0}', {}).code, 'a{top:0}');
+});
+
+test('argument errors throw, recovered errors do not', async () => {
+  // A text with errors the parser recovers from still minifies.
+  assert.strictEqual(quarn.minifyCssSync('x.css', 'a{color:red', {}).code, 'a{color:red}');
+  assert.throws(() => quarn.minifyCss(1, 'a{}', {}));
+  assert.throws(() => quarn.minifyCss('x.css', 'a{}'), /sourceMap/);
+  assert.throws(() => quarn.minifyCssSync(1, 'a{}', {}));
+});
+
+// The reader of tools/css-roundtrip reads every minified print without an
+// error, and a minified print minifies to itself.
+test('real stylesheets round-trip and are idempotent', (t) => {
+  const reader = path.join(path.dirname(path.resolve(process.env.QUARN_ADDON || path.join(root, 'build/release/quarn.node'))), 'tools', 'quarn_css_roundtrip');
+  if (!fs.existsSync(path.join(nodeModules, 'bootstrap'))) {
+    if (process.env.CI) assert.fail('node_modules is missing');
+    t.skip('node_modules is absent');
+    return;
+  }
+  const tmp = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'quarn-css-'));
+  try {
+    for (const name of corpus) {
+      const src = fs.readFileSync(path.join(nodeModules, name), 'utf8');
+      const once = quarn.minifyCssSync(name, src, { sourceMap: false }).code;
+      assert.strictEqual(quarn.minifyCssSync(name, once, { sourceMap: false }).code, once, name);
+      if (fs.existsSync(reader)) {
+        const file = path.join(tmp, 'out.css');
+        fs.writeFileSync(file, once);
+        const printed = execFileSync(reader, ['--minify', file], { maxBuffer: 1 << 26 }).toString();
+        assert.strictEqual(printed, once, name);
+      }
+    }
+  } finally {
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+});
+
+// Total bytes over the corpus: within 1% of lightningcss's output.
+test('size against lightningcss and csso', (t) => {
+  const lightningcss = requirePeer('lightningcss');
+  const csso = requirePeer('csso');
+  if (!lightningcss || !csso) {
+    t.skip('the peers are not installed');
+    return;
+  }
+  let ours = 0, lc = 0, cs = 0;
+  for (const name of corpus) {
+    const src = fs.readFileSync(path.join(nodeModules, name), 'utf8');
+    ours += quarn.minifyCssSync(name, src, { sourceMap: false }).code.length;
+    lc += lightningcss.transform({ filename: name, code: Buffer.from(src), minify: true }).code.length;
+    cs += csso.minify(src).css.length;
+  }
+  t.diagnostic(`quarn ${ours}, lightningcss ${lc} (${(ours / lc).toFixed(4)}), csso ${cs} (${(ours / cs).toFixed(4)})`);
+  assert.ok(ours <= lc * 1.01, `quarn ${ours} bytes, lightningcss ${lc}`);
+});
