@@ -24,6 +24,9 @@ JsResult<CssRequest> css_request(napi_env env, napi_callback_info info) {
   request.filename = QUARN_TRY(to_text(env, args[0]));
   request.code = QUARN_TRY(to_text(env, args[1]));
   // Absent fields read as true; a missing options object fails here.
+  napi_valuetype type = type_of(env, args[2]);
+  if (type != napi_object && type != napi_function)
+    return fail(napi_object_expected, "Failed to get property with field `sourceMap`");
   request.options.source_map = QUARN_TRY(bool_field(env, args[2], "sourceMap")).value_or(true);
   request.options.inline_source_content =
       QUARN_TRY(bool_field(env, args[2], "inlineSourceContent")).value_or(true);
