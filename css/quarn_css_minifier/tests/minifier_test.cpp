@@ -53,6 +53,11 @@ TEST(CssMinifier, RuleLists) {
       {"@keyframes x{0%{top:0}} @-webkit-keyframes x{0%{top:0}}",
        "@keyframes x{0%{top:0}}@-webkit-keyframes x{0%{top:0}}"},
       {"a{} @media print{} b{color:red}", "b{color:red}"},
+      // The empty layer fixes the layers' order; the empty keyframes rule
+      // overrides the earlier one of its name.
+      {"@layer r{} @layer b{a{color:red}} @layer r{a{color:blue}}",
+       "@layer r{}@layer b{a{color:red}}@layer r{a{color:#00f}}"},
+      {"@keyframes x{to{top:0}} @keyframes x{}", "@keyframes x{}"},
       {"a{color:red;color:red}", "a{color:red}"},
       {"a{color:red;COLOR:red}", "a{color:red}"},
       {"a{--x:1;--X:1}", "a{--x:1;--X:1}"},
@@ -238,6 +243,38 @@ TEST(CssMinifier, ComponentValues) {
   });
 }
 
+TEST(CssMinifier, TimesFrequenciesKeyframesRangesUrls) {
+  check({
+      {"a{transition-duration:0.1s}", "a{transition-duration:.1s}"},
+      {"a{transition-duration:100ms}", "a{transition-duration:.1s}"},
+      {"a{transition-duration:0ms}", "a{transition-duration:0s}"},
+      {"a{transition-duration:99ms}", "a{transition-duration:99ms}"},
+      {"@keyframes k{FROM{top:0}TO{top:1px}}", "@keyframes k{0%{top:0}to{top:1px}}"},
+      {"@font-face{unicode-range:U+0-7F}", "@font-face{unicode-range:u+0-7f}"},
+      {"@font-face{unicode-range:U+0000}", "@font-face{unicode-range:u+0}"},
+      {"@font-face{unicode-range:U+10-1F}", "@font-face{unicode-range:u+1?}"},
+      {"@font-face{unicode-range:U+0-FF}", "@font-face{unicode-range:u+0-ff}"},
+      {"a{background:url('a b c.png')}", "a{background:url(\"a b c.png\")}"},
+      {"a{background:URL('x')}", "a{background:url(x)}"},
+      {"@import url(a.css) layer(x);", "@import\"a.css\"layer(x);"},
+      {"a{transform:rotatez(10deg)}", "a{transform:rotate(10deg)}"},
+      {"a{transform:skew(10deg, 0)}", "a{transform:skewx(10deg)}"},
+      {"a{transform:translate(0px, 10px)}", "a{transform:translatey(10px)}"},
+      {"a{transform:translate(0deg)}", "a{transform:translate(0deg)}"},
+      {"a{transform:matrix3d(1,0,0,0,0,1,0,0,0,0,1,0,5,6,0,1)}",
+       "a{transform:matrix(1,0,0,1,5,6)}"},
+      {"a{transform:rotate(1turn)}", "a{transform:rotate(360deg)}"},
+      {"a{transform:rotate(1rad)}", "a{transform:rotate(1rad)}"},
+      {"@keyframes k{to{transform:rotate(0.25turn)}}",
+       "@keyframes k{to{transform:rotate(.25turn)}}"},
+      {"a{animation-timing-function:steps(4, jump-start)}",
+       "a{animation-timing-function:steps(4,start)}"},
+      {"a{animation-timing-function:steps(1, start)}", "a{animation-timing-function:step-start}"},
+      {"a{transition-timing-function:cubic-bezier(0, 0, 1, 1)}",
+       "a{transition-timing-function:linear}"},
+  });
+}
+
 TEST(CssMinifier, MediaAndSupports) {
   check({
       {"@media((min-width: 10px)){a{top:0}}", "@media(min-width:10px){a{top:0}}"},
@@ -246,6 +283,8 @@ TEST(CssMinifier, MediaAndSupports) {
       {"@media(min-width: calc(600px)){a{top:0}}", "@media(min-width:600px){a{top:0}}"},
       {"@media(width = 600px){a{top:0}}", "@media(width:600px){a{top:0}}"},
       {"@supports((display: grid)){a{top:0}}", "@supports(display:grid){a{top:0}}"},
+      {"@media (min-color: 1){a{top:0}}", "@media(color){a{top:0}}"},
+      {"@media (a) and ((b) and (c)){a{top:0}}", "@media(a)and (b)and (c){a{top:0}}"},
       {"@supports(margin: 0px){a{top:0}}", "@supports(margin:0px){a{top:0}}"},
   });
 }

@@ -13,6 +13,27 @@ const sheets = [
   'bootstrap/dist/css/bootstrap.css', 'bulma/css/bulma.css', 'normalize.css/normalize.css',
   'animate.css/animate.css', '@fortawesome/fontawesome-free/css/all.css', 'tailwindcss/preflight.css',
 ];
+// Rewrites and guards of our own, on elements made for them.
+const own = {
+  name: 'guards',
+  css: `.imp{color:red!important;color:red}.imp2{color:red!important;color:blue}
+.fx{display:flex}.fx>span{flex:0px}.fx>i{flex:1 1 0px}
+.cv{--z:0px;width:calc(10px + var(--z))}
+@layer r{} @layer b{.ly{color:red}} @layer r{.ly{color:blue}}
+@keyframes Spin{from{opacity:0}to{opacity:1}}.an{animation:"Spin" 1s paused}
+.bi{border:10px solid;border-image:linear-gradient(red,blue) 1 1 1 1 fill}
+.c1{color:rgb(255,0,0);background:hsl(120deg 100% 25%);border-color:WHITE}
+.c2{width:calc(100% - (10px + 5px));margin:1px 2px 1px 2px;transform:translate(0,10px) rotate(0.25turn)}
+.c3{transition:opacity 0.05s cubic-bezier(0.25,0.1,0.25,1);font-weight:bold;opacity:50%}
+.m{margin:initial;padding:0px 0em}
+li:nth-child(1){color:green}li:nth-child(2n+1){background:red}[data-x='value']{top:1px}
+*.st{position:relative}.st::before{content:"x";display:block}`,
+  body: '<p class="imp">a</p><p class="imp2">b</p><div class="fx"><span>s</span><i>i</i></div>' +
+    '<div class="cv">c</div><p class="ly">l</p><p class="an">n</p><div class="bi">b</div>' +
+    '<p class="c1">c</p><div class="c2">c</div><p class="c3">c</p><div class="m">m</div>' +
+    '<ul><li>1</li><li>2</li><li>3</li></ul><p data-x="value">v</p><p class="st">s</p>',
+};
+
 const chromiumPaths = ['/usr/bin/chromium', '/usr/bin/chromium-browser'];
 
 // Elements that match a sample of the sheet's class selectors, inside a few
@@ -31,6 +52,18 @@ function fixture(css, max) {
     body += `<div class="${c}"><${tag} class="${next}">x</${tag}></div>`;
   });
   return body;
+}
+
+// Equal easing functions serialise by the spelling they were given.
+const easings = {
+  linear: 'cubic-bezier(0, 0, 1, 1)', ease: 'cubic-bezier(0.25, 0.1, 0.25, 1)',
+  'ease-in': 'cubic-bezier(0.42, 0, 1, 1)', 'ease-out': 'cubic-bezier(0, 0, 0.58, 1)',
+  'ease-in-out': 'cubic-bezier(0.42, 0, 0.58, 1)', 'step-start': 'steps(1, start)', 'step-end': 'steps(1)',
+  'steps(1, end)': 'steps(1)',
+};
+function normalize(prop, v) {
+  if (!/timing-function$/.test(prop) || typeof v !== 'string') return v;
+  return v.split(', ').map((x) => easings[x] || x).join(', ');
 }
 
 async function computed(page, css, body) {
@@ -82,17 +115,20 @@ test('Chromium computes the same styles for the original and the minified sheets
     const page = await browser.newPage();
     await page.setViewport({ width: 1200, height: 900 });
     let compared = 0;
-    for (const name of sheets) {
+    const pages = sheets.map((name) => {
       const css = fs.readFileSync(path.join(nodeModules, name), 'utf8');
+      return { name, css, body: fixture(css, 150) };
+    });
+    pages.push(own);
+    for (const { name, css, body } of pages) {
       const minified = quarn.minifyCssSync(name, css, { sourceMap: false }).code;
-      const body = fixture(css, 150);
       const before = await computed(page, css, body);
       const after = await computed(page, minified, body);
       assert.strictEqual(after.length, before.length, name);
       const diffs = [];
       before.forEach((props, i) => {
         for (const [k, v] of Object.entries(props))
-          if (after[i][k] !== v) diffs.push(`element ${i} ${k}: ${JSON.stringify(v)} became ${JSON.stringify(after[i][k])}`);
+          if (normalize(k, after[i][k]) !== normalize(k, v)) diffs.push(`element ${i} ${k}: ${JSON.stringify(v)} became ${JSON.stringify(after[i][k])}`);
         compared += Object.keys(props).length;
       });
       assert.deepStrictEqual(diffs.slice(0, 20), [], name);

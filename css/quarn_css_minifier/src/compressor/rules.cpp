@@ -144,6 +144,14 @@ bool same_declaration_name(const Declaration& a, const Declaration& b) {
   return a.name.dashed_ident().value == b.name.dashed_ident().value;
 }
 
+// An empty @layer block still places its layer in the layer order, and the
+// last @keyframes of a name wins even when it is empty: both stay (an earlier
+// keyframes rule of the same name still goes, by the name counts).
+bool keeps_empty_block(const AtRule& r) {
+  if (r.prelude && r.prelude->is_keyframes_prelude()) return true;
+  return r.name.is_ident() && r.name.ident().value.str() == "layer";
+}
+
 // Accessors shared by the two list kinds.
 template <class T>
 QualifiedRule* qualified(T& e) {
@@ -190,7 +198,7 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
         }
         cand = static_cast<int>(j);
       } else if (AtRule* a = at_rule(e)) {
-        bool empty_block = a->block && a->block->value.empty();
+        bool empty_block = a->block && a->block->value.empty() && !keeps_empty_block(*a);
         if (empty_block &&
             (in_block || (a->name.is_ident() && a->name.ident().value.str() != "color-profile"))) {
           remove[j] = any = true;
