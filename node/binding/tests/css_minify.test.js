@@ -96,3 +96,36 @@ test('size against lightningcss and csso', (t) => {
   t.diagnostic(`quarn ${ours}, lightningcss ${lc} (${(ours / lc).toFixed(4)}), csso ${cs} (${(ours / cs).toFixed(4)})`);
   assert.ok(ours <= lc * 1.01, `quarn ${ours} bytes, lightningcss ${lc}`);
 });
+
+// Deeply nested input minifies on a worker thread's stack, and a long or
+// deep calc() is simplified once, not once per level.
+test('deep input on a worker thread', async () => {
+  const { Worker } = require('node:worker_threads');
+  const n = quarn.sanitized ? 5000 : 50000;
+  const code = `
+    const { parentPort, workerData } = require('node:worker_threads');
+    const quarn = require(workerData.addon);
+    const n = workerData.n;
+    const out = {};
+    const cases = {
+      calc: 'a{width:calc(' + '('.repeat(n) + '1px' + ')'.repeat(n) + ')}',
+      calcfn: 'a{width:' + 'calc('.repeat(n) + '1px + 1px' + ')'.repeat(n) + '}',
+      sum: 'a{width:calc(1px' + ' + 1px'.repeat(n) + ')}',
+      blocks: 'a{' + 'b{'.repeat(n) + 'c:d' + '}'.repeat(n) + '}',
+      media: '@media ' + '('.repeat(n) + 'a' + ')'.repeat(n) + '{a{top:0}}',
+      is: ':is('.repeat(n) + 'a' + ')'.repeat(n) + '{top:0}',
+    };
+    for (const [k, v] of Object.entries(cases)) out[k] = quarn.minifyCssSync('d.css', v, { sourceMap: false }).code;
+    parentPort.postMessage(out);`;
+  const addon = path.resolve(process.env.QUARN_ADDON || path.join(root, 'build/release/quarn.node'));
+  const out = await new Promise((resolve, reject) => {
+    const w = new Worker(code, { eval: true, workerData: { addon, n } });
+    w.on('message', resolve);
+    w.on('error', reject);
+  });
+  assert.strictEqual(out.calc, 'a{width:1px}');
+  assert.strictEqual(out.calcfn, 'a{width:2px}');
+  assert.strictEqual(out.sum, `a{width:${n + 1}px}`);
+  assert.strictEqual(out.media, '@media(a){a{top:0}}');
+  assert.ok(out.blocks.endsWith('c:d' + '}'.repeat(n + 1)));
+});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quarn/common/hygiene.h"
+#include "quarn/common/stack_guard.h"
 #include "util.h"
 
 namespace quarn::css {
@@ -104,7 +105,11 @@ std::string unit_key(const CalcNode& n) {
   return ascii_lower(dim_unit(const_cast<CalcValue&>(n.leaf).dimension()).value.str());
 }
 
+CalcNode dup_impl(const CalcNode& n);
 CalcNode dup(const CalcNode& n) {
+  return ensure_sufficient_stack([&] { return dup_impl(n); });
+}
+CalcNode dup_impl(const CalcNode& n) {
   CalcNode out;
   out.kind = n.kind;
   if (!n.is_operator()) out.leaf = clone(n.leaf);
@@ -179,7 +184,11 @@ CalcNode product_to_node(const CalcProduct& p) {
   return op(K::Product, std::move(nodes));
 }
 
+CalcNode sum_to_node_impl(const CalcSum& sum);
 CalcNode sum_to_node(const CalcSum& sum) {
+  return ensure_sufficient_stack([&] { return sum_to_node_impl(sum); });
+}
+CalcNode sum_to_node_impl(const CalcSum& sum) {
   std::vector<CalcNode> nodes;
   bool negate = false;
   for (const auto& item : sum.expressions) {
@@ -213,7 +222,11 @@ bool quotient_ok(double q) {
 
 CalcNode simplify(const CalcNode& n);
 
+std::optional<CalcNode> negate_nodes_impl(const std::vector<CalcNode>& list);
 std::optional<CalcNode> negate_nodes(const std::vector<CalcNode>& list) {
+  return ensure_sufficient_stack([&] { return negate_nodes_impl(list); });
+}
+std::optional<CalcNode> negate_nodes_impl(const std::vector<CalcNode>& list) {
   std::vector<CalcNode> out;
   for (const auto& e : list) {
     if (e.is_value()) {
@@ -261,23 +274,27 @@ bool is_inverted_number(const CalcNode& n) {
 CalcNode simplify_product(const std::vector<CalcNode>& children) {
   std::vector<CalcNode> list = flatten(children, K::Product);
   // Numbers into the first number.
-  int acc = -1;
-  for (size_t i = 0; i < list.size();) {
-    if (list[i].kind != K::Number) {
-      ++i;
-      continue;
+  {
+    int acc = -1;
+    std::vector<CalcNode> kept;
+    kept.reserve(list.size());
+    for (auto& n : list) {
+      if (n.kind != K::Number) {
+        kept.push_back(std::move(n));
+        continue;
+      }
+      if (acc < 0) {
+        acc = static_cast<int>(kept.size());
+        kept.push_back(std::move(n));
+        continue;
+      }
+      double a = node_value(kept[acc]), b = node_value(n), r = a * b;
+      if (product_ok(a, b, r))
+        set_node_value(kept[acc], r);
+      else
+        kept.push_back(std::move(n));
     }
-    if (acc < 0) {
-      acc = static_cast<int>(i++);
-      continue;
-    }
-    double a = node_value(list[acc]), b = node_value(list[i]), r = a * b;
-    if (product_ok(a, b, r)) {
-      set_node_value(list[acc], r);
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
+    list = std::move(kept);
   }
   // A number times a sum of values.
   if (list.size() == 2) {
@@ -307,8 +324,11 @@ CalcNode simplify_product(const std::vector<CalcNode>& children) {
       break;
     }
   if (b < list.size()) {
-    for (size_t h = b + 1; h < list.size();) {
-      CalcNode& x = list[b];
+    std::vector<CalcNode> kept;
+    kept.reserve(list.size());
+    for (size_t h = 0; h <= b; ++h) kept.push_back(std::move(list[h]));
+    for (size_t h = b + 1; h < list.size(); ++h) {
+      CalcNode& x = kept[b];
       CalcNode& y = list[h];
       std::optional<CalcNode> combined;
       if (x.kind == K::Number && y.is_value()) {
@@ -343,13 +363,12 @@ CalcNode simplify_product(const std::vector<CalcNode>& children) {
           combined = op1(K::Invert, std::move(c));
         }
       }
-      if (combined) {
-        list[b] = std::move(*combined);
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(h));
-      } else {
-        ++h;
-      }
+      if (combined)
+        kept[b] = std::move(*combined);
+      else
+        kept.push_back(std::move(y));
     }
+    list = std::move(kept);
   }
   if (list.size() == 1) return std::move(list[0]);
   return op(K::Product, std::move(list));
@@ -419,14 +438,18 @@ CalcNode simplify_sum(const std::vector<CalcNode>& children) {
   std::vector<CalcNode> list = flatten(children, K::Sum);
   std::vector<UnitEntry> table;
   int num = -1, pct = -1;
-  for (size_t i = 0; i < list.size();) {
-    CalcNode& n = list[i];
+  // Folded terms are dropped as the list is rebuilt, so a long sum folds in
+  // linear time.
+  std::vector<CalcNode> kept;
+  kept.reserve(list.size());
+  for (auto& n : list) {
     int* acc = nullptr;
     size_t target = 0;
     if (n.kind == K::Number || n.kind == K::Percentage) {
       acc = n.kind == K::Number ? &num : &pct;
       if (*acc < 0) {
-        *acc = static_cast<int>(i++);
+        *acc = static_cast<int>(kept.size());
+        kept.push_back(std::move(n));
         continue;
       }
       target = static_cast<size_t>(*acc);
@@ -434,28 +457,32 @@ CalcNode simplify_sum(const std::vector<CalcNode>& children) {
       std::string key = unit_key(n);
       UnitEntry* e = find_unit(table, key);
       if (!e) {
-        table.push_back({key, i++});
+        table.push_back({key, kept.size()});
+        kept.push_back(std::move(n));
         continue;
       }
       target = e->pos;
     } else {
-      ++i;
+      kept.push_back(std::move(n));
       continue;
     }
-    double a = node_value(list[target]), b = node_value(n), r = a + b;
-    if (sum_ok(a, b, r)) {
-      set_node_value(list[target], r);
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
+    double a = node_value(kept[target]), b = node_value(n), r = a + b;
+    if (sum_ok(a, b, r))
+      set_node_value(kept[target], r);
+    else
+      kept.push_back(std::move(n));
   }
+  list = std::move(kept);
   merge_units(table, list);
   if (list.size() == 1) return std::move(list[0]);
   return op(K::Sum, std::move(list));
 }
 
+CalcNode simplify_impl(const CalcNode& n);
 CalcNode simplify(const CalcNode& n) {
+  return ensure_sufficient_stack([&] { return simplify_impl(n); });
+}
+CalcNode simplify_impl(const CalcNode& n) {
   switch (n.kind) {
     case K::Sum:
       return simplify_sum(n.children);
@@ -582,7 +609,11 @@ std::optional<CalcProduct> to_product(const CalcNode& n) {
   return p;
 }
 
+std::optional<CalcSum> to_sum_impl(const CalcNode& n);
 std::optional<CalcSum> to_sum(const CalcNode& n) {
+  return ensure_sufficient_stack([&] { return to_sum_impl(n); });
+}
+std::optional<CalcSum> to_sum_impl(const CalcNode& n) {
   CalcSum s;
   s.span = dummy_with_cmt();
   if (n.kind != K::Sum) {

@@ -304,12 +304,35 @@ void CompressorWalk::visit_mut_function(Function& n) {
 }
 
 void CompressorWalk::visit_mut_calc_sum(CalcSum& n) {
+  bool nested = nested_sum_;
+  nested_sum_ = false;
   {
     ContextSave save(c);
     c.in_calc_sum = true;
     ensure_sufficient_stack([&] { VisitMut::visit_mut_calc_sum(n); });
   }
-  if (!c.in_supports_condition) n = simplify_calc_sum(n);
+  nested_sum_ = nested;
+  if (!nested && !c.in_supports_condition) n = simplify_calc_sum(n);
+}
+
+void CompressorWalk::visit_mut_calc_value(CalcValue& n) {
+  CalcSum* inner = nullptr;
+  if (n.is_sum()) {
+    inner = &n.sum();
+  } else if (n.is_function()) {
+    Function& f = n.function();
+    if (f.name.is_ident()) lower_ident(f.name.ident());
+    if (is_calc_name(function_name(f)) && f.value.size() == 1 && f.value[0].is_calc_sum())
+      inner = &f.value[0].calc_sum();
+  }
+  if (!inner) {
+    VisitMut::visit_mut_calc_value(n);
+    return;
+  }
+  bool saved = nested_sum_;
+  nested_sum_ = true;
+  visit_mut_calc_sum(*inner);
+  nested_sum_ = saved;
 }
 
 void CompressorWalk::visit_mut_length(Length& n) {

@@ -12,6 +12,13 @@ class CompressorWalk : public VisitMut {
  public:
   Compressor c;
 
+ private:
+  // A sum inside a sum (in parentheses, or as a nested calc()) is simplified
+  // as part of the outermost one, which inlines it: simplifying each level
+  // again would take quadratic time on deep nesting.
+  bool nested_sum_ = false;
+
+ public:
   void visit_mut_stylesheet(Stylesheet& n) override;
   void visit_mut_qualified_rule(QualifiedRule& n) override;
   void visit_mut_at_rule(AtRule& n) override;
@@ -21,6 +28,7 @@ class CompressorWalk : public VisitMut {
   void visit_mut_component_value(ComponentValue& n) override;
   void visit_mut_function(Function& n) override;
   void visit_mut_calc_sum(CalcSum& n) override;
+  void visit_mut_calc_value(CalcValue& n) override;
   void visit_mut_length(Length& n) override;
   void visit_mut_angle(Angle& n) override;
   void visit_mut_time(Time& n) override;
