@@ -112,8 +112,12 @@ test('deep input on a worker thread', async () => {
       calcfn: 'a{width:' + 'calc('.repeat(n) + '1px + 1px' + ')'.repeat(n) + '}',
       sum: 'a{width:calc(1px' + ' + 1px'.repeat(n) + ')}',
       blocks: 'a{' + 'b{'.repeat(n) + 'c:d' + '}'.repeat(n) + '}',
-      media: '@media ' + '('.repeat(n) + 'a' + ')'.repeat(n) + '{a{top:0}}',
+      nested: '@media ' + '('.repeat(n) + 'a' + ')'.repeat(n) + '{a{top:0}}',
       is: ':is('.repeat(n) + 'a' + ')'.repeat(n) + '{top:0}',
+      // Long lists: joins of a chain of rules and repeats in one list.
+      chain: Array.from({ length: n }, (_, i) => '.c' + (i % 1000) + '{top:0}').join(''),
+      list: Array.from({ length: n }, (_, i) => '.c' + (i % 1000)).join(',') + '{top:0}',
+      media: '@media ' + Array.from({ length: n }, (_, i) => '(min-width:' + (i % 1000) + 'px)').join(',') + '{a{top:0}}',
     };
     for (const [k, v] of Object.entries(cases)) out[k] = quarn.minifyCssSync('d.css', v, { sourceMap: false }).code;
     parentPort.postMessage(out);`;
@@ -126,6 +130,10 @@ test('deep input on a worker thread', async () => {
   assert.strictEqual(out.calc, 'a{width:1px}');
   assert.strictEqual(out.calcfn, 'a{width:2px}');
   assert.strictEqual(out.sum, `a{width:${n + 1}px}`);
-  assert.strictEqual(out.media, '@media(a){a{top:0}}');
+  assert.strictEqual(out.nested, '@media(a){a{top:0}}');
+  const thousand = Array.from({ length: 1000 }, (_, i) => '.c' + i).join(',') + '{top:0}';
+  assert.strictEqual(out.chain, thousand);
+  assert.strictEqual(out.list, thousand);
+  assert.strictEqual(out.media, '@media' + Array.from({ length: 1000 }, (_, i) => '(min-width:' + (i ? i + 'px' : '0') + ')').join(',') + '{a{top:0}}');
   assert.ok(out.blocks.endsWith('c:d' + '}'.repeat(n + 1)));
 });

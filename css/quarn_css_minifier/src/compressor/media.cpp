@@ -2,6 +2,7 @@
 // nested lists spliced into the list around them, shorter media features.
 #include <vector>
 
+#include "fingerprint.h"
 #include "util.h"
 
 namespace quarn::css {
@@ -95,6 +96,26 @@ bool is_paren_list(Paren& p, Conn k) {
 }
 
 template <class E>
+bool same_element(E& a, E& b);
+
+}  // namespace
+
+inline uint64_t fingerprint(const MediaConditionAllType& e) {
+  auto& x = const_cast<MediaConditionAllType&>(e);
+  return mix(static_cast<uint64_t>(conn(e)) + 1, fingerprint(wrapped(x)));
+}
+inline uint64_t fingerprint(const MediaConditionWithoutOrType& e) {
+  auto& x = const_cast<MediaConditionWithoutOrType&>(e);
+  return mix(static_cast<uint64_t>(conn(e)) + 1, fingerprint(wrapped(x)));
+}
+inline uint64_t fingerprint(const SupportsConditionType& e) {
+  auto& x = const_cast<SupportsConditionType&>(e);
+  return mix(static_cast<uint64_t>(conn(e)) + 1, fingerprint(wrapped(x)));
+}
+
+namespace {
+
+template <class E>
 bool same_element(E& a, E& b) {
   if (conn(a) != conn(b)) return false;
   return eq_ignore_span(wrapped(a), wrapped(b));
@@ -132,13 +153,10 @@ void compress_list(Vec<E>& list) {
     }
   }
   // Repeated conditions.
-  std::vector<uint32_t> marked;
-  for (uint32_t j = 1; j < list.size(); ++j)
-    for (uint32_t i = 0; i < j; ++i)
-      if (same_element(list[i], list[j])) {
-        marked.push_back(j);
-        break;
-      }
+  if (list.size() < 2) return;
+  std::vector<uint32_t> marked = repeated_positions(list, [](const E& a, const E& b) {
+    return same_element(const_cast<E&>(a), const_cast<E&>(b));
+  });
   if (marked.empty()) return;
   Vec<E> out;
   size_t m = 0;
@@ -188,13 +206,9 @@ MediaFeature plain_feature(Span span, const Ident& name, const MediaFeatureValue
 
 void dedupe_media_query_list(MediaQueryList& list) {
   auto& q = list.queries;
-  std::vector<uint32_t> marked;
-  for (uint32_t j = 1; j < q.size(); ++j)
-    for (uint32_t i = 0; i < j; ++i)
-      if (same_query(q[i], q[j])) {
-        marked.push_back(j);
-        break;
-      }
+  if (q.size() < 2) return;
+  std::vector<uint32_t> marked = repeated_positions(
+      q, [](const MediaQuery& a, const MediaQuery& b) { return same_query(a, b); });
   if (marked.empty()) return;
   Vec<MediaQuery> out;
   size_t m = 0;

@@ -1,11 +1,14 @@
 // Rule lists: empty rules, repeated declarations, overridden named at-rules
 // and merges of neighbouring rules, repeated until a run removes nothing.
 #include <map>
+
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+#include "absl/container/flat_hash_set.h"
 
+#include "fingerprint.h"
 #include "util.h"
 #include "walk.h"
 
@@ -68,24 +71,77 @@ bool eq_values(const Vec<ComponentValue>& a, const Vec<ComponentValue>& b) {
   return true;
 }
 
+// The fingerprints of the candidate's selectors, kept while a chain of joins
+// grows its prelude.
+struct PreludeIndex {
+  bool valid = false;
+  absl::flat_hash_set<uint64_t> prints;
+};
+
+// The selectors of the later rule that repeat one before them go. Both
+// lists were deduplicated when they were visited, so only the later part is
+// compared: a chain of joins stays quadratic at worst, not cubic.
+template <class T>
+void dedupe_tail(Vec<T>& list, uint32_t from, PreludeIndex& index) {
+  if (!index.valid) {
+    index.prints.clear();
+    for (uint32_t i = 0; i < from; ++i) index.prints.insert(fingerprint(list[i]));
+    index.valid = true;
+  }
+  std::vector<bool> drop(list.size(), false);
+  bool any = false;
+  for (uint32_t j = from; j < list.size(); ++j) {
+    uint64_t p = fingerprint(list[j]);
+    if (!index.prints.insert(p).second) {
+      for (uint32_t i = 0; i < j; ++i)
+        if (!drop[i] && eq_ignore_span(list[i], list[j])) {
+          drop[j] = any = true;
+          break;
+        }
+    }
+  }
+  if (!any) return;
+  Vec<T> out;
+  for (uint32_t j = 0; j < list.size(); ++j)
+    if (!drop[j]) out.push_back(std::move(list[j]));
+  list = std::move(out);
+}
+
+// Appends one by one: the list grows geometrically, so a chain of merges
+// does not copy the growing list at every step.
+template <class T>
+void append_all(Vec<T>& to, Vec<T>&& from) {
+  for (auto& v : from) to.push_back(std::move(v));
+  from.clear();
+}
+
 SimpleBlock merge_simple_blocks(SimpleBlock& left, SimpleBlock& right) {
   SimpleBlock out;
   out.span = join(left.span, right.span);
   out.name = left.name;
   out.value = std::move(left.value);
-  out.value.append(std::move(right.value));
+  append_all(out.value, std::move(right.value));
   return out;
 }
 
-std::optional<QualifiedRule> try_merge_qualified_rules(CompressorWalk& walk, QualifiedRule& left,
-                                                       QualifiedRule& right) {
+// `left_blocked` is blocks_selector_join of the left prelude, which the
+// caller keeps for its candidate (a chain of joins would scan the growing
+// prelude again at every step). Blocks that a merge joins are compressed by
+// the caller after its run, once, not after every merge of a chain.
+struct Merged {
+  QualifiedRule rule;
+  bool joined_blocks;
+};
+
+std::optional<Merged> try_merge_qualified_rules(QualifiedRule& left, bool left_blocked,
+                                                QualifiedRule& right, PreludeIndex& index) {
   bool lists = left.prelude.is_selector_list() && right.prelude.is_selector_list();
   bool relative =
       left.prelude.is_relative_selector_list() && right.prelude.is_relative_selector_list();
   if (!lists && !relative) return std::nullopt;
   Span span = join(left.span, right.span);
   Span prelude_span;
-  if (!blocks_selector_join(left.prelude) && !blocks_selector_join(right.prelude) &&
+  if (!left_blocked && !blocks_selector_join(right.prelude) &&
       eq_ignore_span(left.block, right.block)) {
     QualifiedRule out;
     out.span = span;
@@ -93,27 +149,31 @@ std::optional<QualifiedRule> try_merge_qualified_rules(CompressorWalk& walk, Qua
       SelectorList l;
       l.span = join(left.prelude.selector_list().span, right.prelude.selector_list().span);
       l.children = std::move(left.prelude.selector_list().children);
-      l.children.append(std::move(right.prelude.selector_list().children));
+      uint32_t from = l.children.size();
+      append_all(l.children, std::move(right.prelude.selector_list().children));
+      dedupe_tail(l.children, from, index);
       out.prelude = QualifiedRulePrelude(std::move(l));
     } else {
       RelativeSelectorList l;
       l.span = join(left.prelude.relative_selector_list().span,
                     right.prelude.relative_selector_list().span);
       l.children = std::move(left.prelude.relative_selector_list().children);
-      l.children.append(std::move(right.prelude.relative_selector_list().children));
+      uint32_t from = l.children.size();
+      append_all(l.children, std::move(right.prelude.relative_selector_list().children));
+      dedupe_tail(l.children, from, index);
       out.prelude = QualifiedRulePrelude(std::move(l));
     }
+    // Both rules were visited already: their parts are rewritten as far as
+    // they go, so only what the join creates is looked at again.
     out.block = std::move(left.block);
-    walk.visit_mut_qualified_rule(out);
-    return out;
+    return Merged{std::move(out), false};
   }
   if (eq_ignore_span(left.prelude, right.prelude)) {
     QualifiedRule out;
     out.span = span;
     out.prelude = std::move(left.prelude);
     out.block = merge_simple_blocks(left.block, right.block);
-    walk.visit_mut_qualified_rule(out);
-    return out;
+    return Merged{std::move(out), true};
   }
   (void)prelude_span;
   return std::nullopt;
@@ -125,7 +185,7 @@ bool is_mergeable_at_rule(const AtRule& r) {
   return n == "media" || n == "supports" || n == "container" || n == "layer" || n == "nest";
 }
 
-std::optional<AtRule> try_merge_at_rules(CompressorWalk& walk, AtRule& left, AtRule& right) {
+std::optional<AtRule> try_merge_at_rules(AtRule& left, AtRule& right) {
   if (left.prelude.has_value() != right.prelude.has_value()) return std::nullopt;
   if (left.prelude && !eq_ignore_span(*left.prelude, *right.prelude)) return std::nullopt;
   if (!left.block || !right.block) return std::nullopt;
@@ -134,7 +194,6 @@ std::optional<AtRule> try_merge_at_rules(CompressorWalk& walk, AtRule& left, AtR
   out.name = clone(left.name);
   out.prelude = std::move(left.prelude);
   out.block = merge_simple_blocks(*left.block, *right.block);
-  walk.visit_mut_at_rule(out);
   return out;
 }
 
@@ -181,6 +240,9 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
     bool any = false;
     std::map<Key, int> counts;
     int cand = -1;
+    int cand_blocked = -1;
+    PreludeIndex cand_index;  // of the candidate's prelude once known: 0 or 1
+    std::vector<SimpleBlock*> pending;
     for (uint32_t j = 0; j < list.size(); ++j) {
       T& e = list[j];
       if (QualifiedRule* q = qualified(e)) {
@@ -188,15 +250,23 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
           remove[j] = any = true;
           continue;
         }
+        int blocked = -1;
         if (cand >= 0) {
           if (QualifiedRule* left = qualified(list[cand])) {
-            if (auto merged = try_merge_qualified_rules(walk, *left, *q)) {
-              list[j] = T(std::move(*merged));
+            if (cand_blocked < 0) cand_blocked = blocks_selector_join(left->prelude) ? 1 : 0;
+            if (auto merged = try_merge_qualified_rules(*left, cand_blocked == 1, *q, cand_index)) {
+              // Joined selectors come from two unblocked preludes; joined
+              // blocks keep the left prelude.
+              blocked = cand_blocked;
+              list[j] = T(std::move(merged->rule));
               remove[cand] = any = true;
+              if (merged->joined_blocks) pending.push_back(&qualified(list[j])->block);
             }
           }
         }
         cand = static_cast<int>(j);
+        cand_blocked = blocked;
+        if (blocked < 0) cand_index.valid = false;
       } else if (AtRule* a = at_rule(e)) {
         bool empty_block = a->block && a->block->value.empty() && !keeps_empty_block(*a);
         if (empty_block &&
@@ -207,9 +277,10 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
         bool m = is_mergeable_at_rule(*a);
         if (m && cand >= 0) {
           if (AtRule* left = at_rule(list[cand])) {
-            if (auto merged = try_merge_at_rules(walk, *left, *a)) {
+            if (auto merged = try_merge_at_rules(*left, *a)) {
               list[j] = T(std::move(*merged));
               remove[cand] = any = true;
+              pending.push_back(&*at_rule(list[j])->block);
             }
           }
         }
@@ -217,6 +288,8 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
           if (auto key = named_key(*at_rule(list[j]))) ++counts[*key];
         }
         cand = m ? static_cast<int>(j) : -1;
+        cand_blocked = -1;
+        cand_index.valid = false;
       } else if (Declaration* d = declaration(e)) {
         if (cand >= 0) {
           if (Declaration* left = declaration(list[cand])) {
@@ -232,6 +305,8 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
           }
         }
         cand = static_cast<int>(j);
+        cand_blocked = -1;
+        cand_index.valid = false;
       } else if (KeyframeBlock* k = keyframe_block(e)) {
         if (k->block.value.empty()) remove[j] = any = true;
         cand = -1;
@@ -239,6 +314,10 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
         cand = -1;
       }
     }
+    // Blocks that merges joined: once each, after the run (a block merged
+    // again later was emptied into the newer one).
+    for (SimpleBlock* b : pending)
+      if (!b->value.empty()) compress_component_value_list(walk, b->value);
     if (!counts.empty()) {
       for (uint32_t j = 0; j < list.size(); ++j) {
         AtRule* a = at_rule(list[j]);

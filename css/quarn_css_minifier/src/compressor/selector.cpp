@@ -2,6 +2,7 @@
 // pseudo-elements and An+B arguments.
 #include <vector>
 
+#include "fingerprint.h"
 #include "util.h"
 
 namespace quarn::css {
@@ -10,13 +11,9 @@ namespace {
 
 template <class T>
 void dedupe(Vec<T>& list) {
-  std::vector<uint32_t> marked;
-  for (uint32_t j = 1; j < list.size(); ++j)
-    for (uint32_t i = 0; i < j; ++i)
-      if (eq_ignore_span(list[i], list[j])) {
-        marked.push_back(j);
-        break;
-      }
+  if (list.size() < 2) return;
+  std::vector<uint32_t> marked =
+      repeated_positions(list, [](const T& a, const T& b) { return eq_ignore_span(a, b); });
   if (marked.empty()) return;
   Vec<T> out;
   size_t m = 0;
