@@ -93,7 +93,9 @@ async function computed(page, css, body) {
 }
 
 test('Chromium computes the same styles for the original and the minified sheets', { timeout: 120000 }, async (t) => {
-  if (quarn.sanitized) {
+  // The release preset's build only (not the sanitizer or clang builds).
+  const addon = process.env.QUARN_ADDON ? path.resolve(process.env.QUARN_ADDON) : '';
+  if (quarn.sanitized || (addon && path.basename(path.dirname(addon)) !== 'release')) {
     t.skip('release build only');
     return;
   }
