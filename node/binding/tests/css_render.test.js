@@ -16,7 +16,7 @@ const sheets = [
 // Rewrites and guards of our own, on elements made for them.
 const own = {
   name: 'guards',
-  css: `.imp{color:red!important;color:red}.imp2{color:red!important;color:blue}
+  css: `.imp{color:red!important;color:red}p.imp{color:blue}.imp2{color:red!important;color:blue}
 .fx{display:flex}.fx>span{flex:0px}.fx>i{flex:1 1 0px}
 .cv{--z:0px;width:calc(10px + var(--z))}
 @layer r{} @layer b{.ly{color:red}} @layer r{.ly{color:blue}}
