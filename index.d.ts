@@ -115,3 +115,15 @@ export class Compiler {
   /** Drops the compiler's entry; later calls with its id fail. */
   release(): void;
 }
+
+export interface MinifyCssOptions {
+  /** A Source Map v3 of the output (default true). */
+  sourceMap?: boolean | null;
+  /** Read, default true; the CSS map carries no sources content. */
+  inlineSourceContent?: boolean | null;
+}
+
+/** Parses, minifies and prints one stylesheet on a worker thread. */
+export function minifyCss(filename: string, code: string, options: MinifyCssOptions): Promise<Output>;
+/** Parses, minifies and prints one stylesheet on the calling thread. */
+export function minifyCssSync(filename: string, code: string, options: MinifyCssOptions): Output;

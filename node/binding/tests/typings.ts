@@ -1,5 +1,5 @@
 // Type-checked against index.d.ts (never run): the exports as a build tool uses them.
-import { Compiler, type Output, type QuarnError } from '../../..';
+import { Compiler, minifyCss, minifyCssSync, type Output, type QuarnError } from '../../..';
 
 const compiler = new Compiler({
   quarn: JSON.stringify({ sourceMaps: true }),
@@ -24,3 +24,10 @@ void map;
 new Compiler({ extensions: {} });
 // @ts-expect-error: the file name is a string
 compiler.transformSync(5, "x");
+
+const css: Output = minifyCssSync('a.css', 'a{color:red}', { sourceMap: false });
+const cssLater: Promise<Output> = minifyCss('a.css', 'a{}', {});
+void css;
+void cssLater;
+// @ts-expect-error: the options object is required
+minifyCssSync('a.css', 'a{}');

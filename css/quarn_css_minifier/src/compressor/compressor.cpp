@@ -1,0 +1,574 @@
+// The compressor's walk: the visiting order, the context flags and the text
+// test; the rewrites themselves live in the other files of this folder.
+#include "quarn/common/stack_guard.h"
+#include "quarn/css/utils/utils.h"
+#include "util.h"
+#include "walk.h"
+
+namespace quarn::css {
+
+namespace {
+
+// Saves the five context flags and writes them back on every way out.
+class ContextSave {
+ public:
+  explicit ContextSave(Compressor& c)
+      : c_(c),
+        calc_(c.in_calc_sum),
+        logical_(c.in_logical_pseudo_class),
+        transform_(c.in_transform_function),
+        keyframe_(c.in_keyframe_block),
+        alpha_(c.keep_alpha_percentage),
+        zero_(c.keep_zero_lengths),
+        color_(c.in_color_property),
+        custom_(c.in_custom_property) {}
+  ~ContextSave() {
+    c_.in_calc_sum = calc_;
+    c_.in_logical_pseudo_class = logical_;
+    c_.in_transform_function = transform_;
+    c_.in_keyframe_block = keyframe_;
+    c_.keep_alpha_percentage = alpha_;
+    c_.keep_zero_lengths = zero_;
+    c_.in_color_property = color_;
+    c_.in_custom_property = custom_;
+  }
+  ContextSave(const ContextSave&) = delete;
+  ContextSave& operator=(const ContextSave&) = delete;
+
+ private:
+  Compressor& c_;
+  bool calc_, logical_, transform_, keyframe_, alpha_, zero_, color_, custom_;
+};
+
+bool is_charset_utf8(const Rule& rule) {
+  if (!rule.is_at_rule()) return false;
+  const AtRule& at = rule.at_rule();
+  if (!at.prelude || !at.prelude->is_charset_prelude()) return false;
+  return eq_ascii_ci(at.prelude->charset_prelude().value.str(), "utf-8");
+}
+
+bool is_transform_angle_function(std::string_view n) {
+  return n == "rotate" || n == "skew" || n == "skewx" || n == "skewy" || n == "rotate3d" ||
+         n == "rotatex" || n == "rotatey" || n == "rotatez";
+}
+
+bool is_logical_pseudo_class(std::string_view n) {
+  return n == "not" || n == "is" || n == "where" || n == "matches" || n == "-moz-any" ||
+         n == "-webkit-any";
+}
+
+void lower_ident(Ident& id) {
+  Atom lower = lower_atom(id.value);
+  id.value = lower;
+  id.raw.reset();
+}
+
+void remove_universal_selector(Compressor& c, CompoundSelector& n) {
+  if (c.in_logical_pseudo_class || n.subclass_selectors.empty() || !n.type_selector) return;
+  if (n.type_selector->is_universal() && !n.type_selector->universal().prefix)
+    n.type_selector.reset();
+}
+
+// A string an attribute value may drop its quotes for.
+bool is_plain_ident(std::string_view s) {
+  if (s.empty() || s == "-") return false;
+  auto digit = [](unsigned char ch) { return ch >= '0' && ch <= '9'; };
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char ch = s[i];
+    bool ok =
+        (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || digit(ch) || ch == '_' || ch == '-';
+    if (ch >= 0x80) {
+      // U+0080 to U+009F are written C2 80 .. C2 9F.
+      ok = !(ch == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0);
+      while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+    if (!ok) return false;
+  }
+  if (digit(s[0])) return false;
+  if (s[0] == '-' && s.size() > 1 && digit(s[1])) return false;
+  return true;
+}
+
+bool is_color_property(std::string_view n) {
+  static constexpr std::string_view kNames[] = {"color",
+                                                "background",
+                                                "background-color",
+                                                "background-image",
+                                                "border",
+                                                "border-color",
+                                                "border-top",
+                                                "border-right",
+                                                "border-bottom",
+                                                "border-left",
+                                                "border-top-color",
+                                                "border-right-color",
+                                                "border-bottom-color",
+                                                "border-left-color",
+                                                "border-block",
+                                                "border-inline",
+                                                "border-block-color",
+                                                "border-inline-color",
+                                                "border-block-start-color",
+                                                "border-block-end-color",
+                                                "border-inline-start-color",
+                                                "border-inline-end-color",
+                                                "outline",
+                                                "outline-color",
+                                                "box-shadow",
+                                                "text-shadow",
+                                                "fill",
+                                                "stroke",
+                                                "caret-color",
+                                                "column-rule",
+                                                "column-rule-color",
+                                                "text-decoration",
+                                                "text-decoration-color",
+                                                "text-emphasis-color",
+                                                "accent-color",
+                                                "stop-color",
+                                                "flood-color",
+                                                "lighting-color",
+                                                "-webkit-text-fill-color",
+                                                "-webkit-text-stroke-color",
+                                                "-webkit-tap-highlight-color"};
+  for (auto k : kNames)
+    if (eq_ascii_ci(n, k)) return true;
+  return false;
+}
+
+bool is_color_function(std::string_view n) {
+  return n == "rgb" || n == "rgba" || n == "hsl" || n == "hsla" || n == "hwb";
+}
+
+// Colour functions and named colours the parser left untyped become colours,
+// so the colour rewrite reaches them. "transparent" is shortest as it is.
+void promote_color(Compressor& c, ComponentValue& n) {
+  if (n.is_function() && is_color_function(function_name(n.function()))) {
+    Color color(AbsoluteColorBase::make_function(std::move(n.function())));
+    compress_color(c, color);
+    n = ComponentValue(std::move(color));
+  } else if (c.in_color_property && n.is_ident()) {
+    Atom lower = lower_atom(n.ident().value);
+    if (lower.str() == "transparent" || !lookup_named_color(lower)) return;
+    Color color(AbsoluteColorBase::make_named_color_or_transparent(std::move(n.ident())));
+    compress_color(c, color);
+    n = ComponentValue(std::move(color));
+  }
+}
+
+template <class Paren>
+void unwrap_lone_condition(Paren& n);
+
+template <>
+void unwrap_lone_condition(MediaInParens& n) {
+  if (!n.is_media_condition()) return;
+  MediaCondition& inner = n.media_condition();
+  if (inner.conditions.size() != 1 || !inner.conditions[0].is_media_in_parens()) return;
+  MediaInParens copy = clone(inner.conditions[0].media_in_parens());
+  n = std::move(copy);
+}
+
+template <>
+void unwrap_lone_condition(SupportsInParens& n) {
+  if (!n.is_supports_condition()) return;
+  SupportsCondition& inner = n.supports_condition();
+  if (inner.conditions.size() != 1 || !inner.conditions[0].is_supports_in_parens()) return;
+  SupportsInParens copy = clone(inner.conditions[0].supports_in_parens());
+  n = std::move(copy);
+}
+
+template <class Value>
+void zero_feature_value(Value& v) {
+  if (!v.is_dimension() || !v.dimension().is_length()) return;
+  const Length& l = v.dimension().length();
+  if (l.value.value != 0.0) return;
+  v = Value(make_number(l.span, 0));
+}
+
+bool is_ws(const ComponentValue& v) {
+  return v.is_preserved_token() && v.preserved_token().token.kind == TokenKind::WhiteSpace;
+}
+
+bool is_separator(const ComponentValue& v) {
+  if (v.is_delimiter()) return v.delimiter().value != DelimiterValue::Slash;
+  if (!v.is_preserved_token()) return false;
+  TokenKind k = v.preserved_token().token.kind;
+  return k == TokenKind::Comma || k == TokenKind::Semi;
+}
+
+// White space kept as tokens: one space, none at the ends of the list or
+// beside a comma or semicolon (a custom property's value keeps those).
+void squeeze_white_space(Vec<ComponentValue>& list, bool keep_beside_separators) {
+  bool any = false;
+  for (auto& v : list)
+    if (is_ws(v)) any = true;
+  if (!any) return;
+  Vec<ComponentValue> out;
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    if (!is_ws(list[i])) {
+      out.push_back(std::move(list[i]));
+      continue;
+    }
+    bool first = out.empty(), last = i + 1 == list.size();
+    bool after_ws = !out.empty() && is_ws(out.back());
+    bool beside =
+        (!out.empty() && is_separator(out.back())) || (!last && is_separator(list[i + 1]));
+    if (after_ws || ((first || last) && !keep_beside_separators) ||
+        (beside && !keep_beside_separators))
+      continue;
+    Token& t = list[i].preserved_token().token;
+    if (t.value.str() != " ") t.value = Atom(" ");
+    out.push_back(std::move(list[i]));
+  }
+  list = std::move(out);
+}
+
+}  // namespace
+
+void minify(Stylesheet& sheet) {
+  CompressorWalk walk;
+  walk.visit_mut_stylesheet(sheet);
+}
+
+void CompressorWalk::visit_mut_stylesheet(Stylesheet& n) {
+  VisitMut::visit_mut_stylesheet(n);
+  compress_rule_list(*this, n.rules);
+  if (!c.non_ascii_seen && !n.rules.empty() && is_charset_utf8(n.rules[0])) n.rules.remove(0);
+}
+
+void CompressorWalk::visit_mut_qualified_rule(QualifiedRule& n) {
+  ensure_sufficient_stack([&] { VisitMut::visit_mut_qualified_rule(n); });
+}
+
+void CompressorWalk::visit_mut_at_rule(AtRule& n) {
+  if (n.name.is_ident()) lower_ident(n.name.ident());
+  ensure_sufficient_stack([&] { VisitMut::visit_mut_at_rule(n); });
+  compress_keyframes_name(n);
+}
+
+void CompressorWalk::visit_mut_simple_block(SimpleBlock& n) {
+  VisitMut::visit_mut_simple_block(n);
+  if (!c.in_custom_property) squeeze_white_space(n.value, false);
+  compress_component_value_list(*this, n.value);
+}
+
+void CompressorWalk::visit_mut_keyframe_block(KeyframeBlock& n) {
+  ContextSave save(c);
+  c.in_keyframe_block = true;
+  for (auto& sel : n.prelude) compress_keyframe_selector(c, sel);
+  visit_mut_simple_block(n.block);
+}
+
+void CompressorWalk::visit_mut_declaration(Declaration& n) {
+  if (c.in_supports_condition) {
+    VisitMut::visit_mut_declaration(n);
+    return;
+  }
+  compress_declaration(c, n);
+  ContextSave save(c);
+  if (n.name.is_dashed_ident()) {
+    c.keep_zero_lengths = true;
+    c.in_custom_property = true;
+  } else {
+    std::string_view name = n.name.ident().value.str();
+    if (eq_ascii_ci(name, "opacity") || eq_ascii_ci(name, "fill-opacity") ||
+        eq_ascii_ci(name, "stroke-opacity") || eq_ascii_ci(name, "shape-image-threshold"))
+      c.keep_alpha_percentage = false;
+    c.in_color_property = is_color_property(name);
+    // `flex: 0` means a grow factor, `flex: 0px` a basis.
+    if (eq_ascii_ci(name, "flex") || eq_ascii_ci(name, "-webkit-flex") ||
+        eq_ascii_ci(name, "-ms-flex"))
+      c.keep_zero_lengths = true;
+  }
+  VisitMut::visit_mut_declaration(n);
+  squeeze_white_space(n.value, c.in_custom_property);
+}
+
+void CompressorWalk::visit_mut_component_value(ComponentValue& n) {
+  ensure_sufficient_stack([&] { VisitMut::visit_mut_component_value(n); });
+  if (c.in_supports_condition) return;
+  promote_color(c, n);
+  compress_component_value(c, n);
+}
+
+void CompressorWalk::visit_mut_function(Function& n) {
+  if (n.name.is_ident()) lower_ident(n.name.ident());
+  if (n.name.is_ident() && is_transform_angle_function(n.name.ident().value.str())) {
+    ContextSave save(c);
+    c.in_transform_function = true;
+    VisitMut::visit_mut_function(n);
+  } else {
+    VisitMut::visit_mut_function(n);
+  }
+  if (!c.in_custom_property && !c.in_supports_condition) squeeze_white_space(n.value, false);
+}
+
+void CompressorWalk::visit_mut_calc_sum(CalcSum& n) {
+  bool nested = nested_sum_;
+  nested_sum_ = false;
+  {
+    ContextSave save(c);
+    c.in_calc_sum = true;
+    ensure_sufficient_stack([&] { VisitMut::visit_mut_calc_sum(n); });
+  }
+  nested_sum_ = nested;
+  if (!nested && !c.in_supports_condition) n = simplify_calc_sum(n);
+}
+
+void CompressorWalk::visit_mut_calc_value(CalcValue& n) {
+  CalcSum* inner = nullptr;
+  if (n.is_sum()) {
+    inner = &n.sum();
+  } else if (n.is_function()) {
+    Function& f = n.function();
+    if (f.name.is_ident()) lower_ident(f.name.ident());
+    if (is_calc_name(function_name(f)) && f.value.size() == 1 && f.value[0].is_calc_sum())
+      inner = &f.value[0].calc_sum();
+  }
+  if (!inner) {
+    VisitMut::visit_mut_calc_value(n);
+    return;
+  }
+  bool saved = nested_sum_;
+  nested_sum_ = true;
+  visit_mut_calc_sum(*inner);
+  nested_sum_ = saved;
+}
+
+void CompressorWalk::visit_mut_length(Length& n) {
+  compress_length(c, n);
+}
+void CompressorWalk::visit_mut_angle(Angle& n) {
+  compress_angle(c, n);
+}
+void CompressorWalk::visit_mut_time(Time& n) {
+  compress_time(c, n);
+}
+void CompressorWalk::visit_mut_frequency(Frequency& n) {
+  compress_frequency(c, n);
+}
+void CompressorWalk::visit_mut_resolution(Resolution& n) {
+  c.test_text(n.unit.value.str());
+}
+void CompressorWalk::visit_mut_flex(Flex& n) {
+  c.test_text(n.unit.value.str());
+}
+void CompressorWalk::visit_mut_unknown_dimension(UnknownDimension& n) {
+  c.test_text(n.unit.value.str());
+}
+
+void CompressorWalk::visit_mut_url(Url& n) {
+  lower_ident(n.name);
+  VisitMut::visit_mut_url(n);
+  compress_url(c, n);
+}
+
+void CompressorWalk::visit_mut_unicode_range(UnicodeRange& n) {
+  compress_unicode_range(n);
+}
+
+void CompressorWalk::visit_mut_color(Color& n) {
+  if (n.is_absolute_color_base() && n.absolute_color_base().is_hex_color()) {
+    HexColor& hex = n.absolute_color_base().hex_color();
+    Atom lower = lower_atom(hex.value);
+    if (lower != hex.value) {
+      hex.value = lower;
+      hex.raw.reset();
+    }
+  }
+  VisitMut::visit_mut_color(n);
+  compress_color(c, n);
+}
+
+void CompressorWalk::visit_mut_alpha_value(AlphaValue& n) {
+  compress_alpha_value(n);
+}
+
+void CompressorWalk::visit_mut_import_prelude(ImportPrelude& n) {
+  visit_mut_import_href(n.href);
+  compress_import_href(n.href);
+  if (n.layer_name) visit_mut_import_layer_name(*n.layer_name);
+  if (n.import_conditions) visit_mut_import_conditions(**n.import_conditions);
+}
+
+// ---- the text test
+
+void CompressorWalk::visit_mut_ident(Ident& n) {
+  c.test_text(n.value.str());
+}
+void CompressorWalk::visit_mut_custom_ident(CustomIdent& n) {
+  c.test_text(n.value.str());
+}
+void CompressorWalk::visit_mut_dashed_ident(DashedIdent& n) {
+  c.test_text(n.value.str());
+}
+void CompressorWalk::visit_mut_custom_property_name(CustomPropertyName& n) {
+  c.test_text(n.value.str());
+}
+void CompressorWalk::visit_mut_str(Str& n) {
+  c.test_text(n.value.str());
+}
+// "0.5" and "-0.5" as ".5" and "-.5": the same number token, shorter.
+void drop_leading_zero(Token& t) {
+  std::string_view raw = t.raw.str();
+  size_t sign = !raw.empty() && (raw[0] == '-' || raw[0] == '+') ? 1 : 0;
+  if (raw.size() < sign + 3 || raw[sign] != '0' || raw[sign + 1] != '.') return;
+  for (size_t i = sign + 2; i < raw.size(); ++i)
+    if (raw[i] < '0' || raw[i] > '9') return;
+  std::string out(raw.substr(0, sign));
+  out += raw.substr(sign + 1);
+  t.raw = Atom(out);
+}
+
+void CompressorWalk::visit_mut_token_and_span(TokenAndSpan& n) {
+  if (c.in_custom_property && !c.in_supports_condition &&
+      (n.token.kind == TokenKind::Number || n.token.kind == TokenKind::Percentage ||
+       n.token.kind == TokenKind::Dimension))
+    drop_leading_zero(n.token);
+  switch (n.token.kind) {
+    case TokenKind::Ident:
+    case TokenKind::Function:
+    case TokenKind::AtKeyword:
+    case TokenKind::String:
+    case TokenKind::Url:
+    case TokenKind::Dimension:
+      c.test_text(n.token.value.str());
+      break;
+    case TokenKind::BadString:
+    case TokenKind::BadUrl:
+      c.test_text(n.token.raw.str());
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- media, container and supports
+
+void CompressorWalk::visit_mut_media_query_list(MediaQueryList& n) {
+  VisitMut::visit_mut_media_query_list(n);
+  dedupe_media_query_list(n);
+}
+
+void CompressorWalk::visit_mut_media_condition(MediaCondition& n) {
+  ensure_sufficient_stack([&] { VisitMut::visit_mut_media_condition(n); });
+  compress_media_condition(n);
+}
+
+void CompressorWalk::visit_mut_media_condition_without_or(MediaConditionWithoutOr& n) {
+  ensure_sufficient_stack([&] { VisitMut::visit_mut_media_condition_without_or(n); });
+  compress_media_condition_without_or(n);
+}
+
+void CompressorWalk::visit_mut_media_in_parens(MediaInParens& n) {
+  VisitMut::visit_mut_media_in_parens(n);
+  unwrap_lone_condition(n);
+}
+
+void CompressorWalk::visit_mut_media_feature(MediaFeature& n) {
+  VisitMut::visit_mut_media_feature(n);
+  compress_media_feature(n);
+}
+
+void CompressorWalk::visit_mut_media_feature_value(MediaFeatureValue& n) {
+  VisitMut::visit_mut_media_feature_value(n);
+  compress_media_feature_value(n);
+  zero_feature_value(n);
+}
+
+void CompressorWalk::visit_mut_size_feature_value(SizeFeatureValue& n) {
+  VisitMut::visit_mut_size_feature_value(n);
+  if (n.is_function() && is_calc_name(function_name(n.function()))) {
+    // The same calc() unwrapping as for media features.
+    MediaFeatureValue tmp(clone(n.function()));
+    compress_media_feature_value(tmp);
+    if (tmp.is_number())
+      n = SizeFeatureValue(std::move(tmp.number()));
+    else if (tmp.is_dimension())
+      n = SizeFeatureValue(std::move(tmp.dimension()));
+  }
+  zero_feature_value(n);
+}
+
+void CompressorWalk::visit_mut_supports_condition(SupportsCondition& n) {
+  {
+    bool saved = c.in_supports_condition;
+    c.in_supports_condition = true;
+    ensure_sufficient_stack([&] { VisitMut::visit_mut_supports_condition(n); });
+    c.in_supports_condition = saved;
+  }
+  compress_supports_condition(n);
+}
+
+void CompressorWalk::visit_mut_supports_in_parens(SupportsInParens& n) {
+  VisitMut::visit_mut_supports_in_parens(n);
+  unwrap_lone_condition(n);
+}
+
+// ---- selectors
+
+void CompressorWalk::visit_mut_selector_list(SelectorList& n) {
+  VisitMut::visit_mut_selector_list(n);
+  dedupe_selector_list(n);
+}
+
+void CompressorWalk::visit_mut_forgiving_selector_list(ForgivingSelectorList& n) {
+  VisitMut::visit_mut_forgiving_selector_list(n);
+  dedupe_forgiving_selector_list(n);
+}
+
+void CompressorWalk::visit_mut_relative_selector_list(RelativeSelectorList& n) {
+  VisitMut::visit_mut_relative_selector_list(n);
+  dedupe_relative_selector_list(n);
+}
+
+void CompressorWalk::visit_mut_forgiving_relative_selector_list(ForgivingRelativeSelectorList& n) {
+  VisitMut::visit_mut_forgiving_relative_selector_list(n);
+  dedupe_forgiving_relative_selector_list(n);
+}
+
+void CompressorWalk::visit_mut_compound_selector(CompoundSelector& n) {
+  if (n.type_selector && n.type_selector->is_tag_name())
+    lower_ident(n.type_selector->tag_name().name.value);
+  ensure_sufficient_stack([&] { VisitMut::visit_mut_compound_selector(n); });
+  remove_universal_selector(c, n);
+}
+
+void CompressorWalk::visit_mut_subclass_selector(SubclassSelector& n) {
+  if (n.is_pseudo_class()) lower_ident(n.pseudo_class().name);
+  VisitMut::visit_mut_subclass_selector(n);
+  compress_subclass_selector(n);
+}
+
+void CompressorWalk::visit_mut_attribute_selector(AttributeSelector& n) {
+  VisitMut::visit_mut_attribute_selector(n);
+  if (n.value && n.value->is_str()) {
+    const Str& s = n.value->str();
+    if (is_plain_ident(s.value.str())) {
+      Ident id = make_ident(s.span, s.value.str());
+      *n.value = AttributeValue(std::move(id));
+    }
+  }
+}
+
+void CompressorWalk::visit_mut_pseudo_class_selector(PseudoClassSelector& n) {
+  if (is_logical_pseudo_class(ascii_lower(n.name.value.str()))) {
+    lower_ident(n.name);
+    ContextSave save(c);
+    c.in_logical_pseudo_class = true;
+    VisitMut::visit_mut_pseudo_class_selector(n);
+  } else {
+    VisitMut::visit_mut_pseudo_class_selector(n);
+  }
+}
+
+void CompressorWalk::visit_mut_pseudo_element_selector(PseudoElementSelector& n) {
+  lower_ident(n.name);
+  VisitMut::visit_mut_pseudo_element_selector(n);
+}
+
+void CompressorWalk::visit_mut_an_plus_b(AnPlusB& n) {
+  compress_an_plus_b(c, n);
+}
+
+}  // namespace quarn::css

@@ -1,0 +1,349 @@
+// Declarations: shorter values chosen by the property name, and the initial
+// values that stand for the keyword `initial`.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "quarn/css/utils/utils.h"
+#include "util.h"
+
+namespace quarn::css {
+
+namespace {
+
+const Length* length_of(const ComponentValue& v) {
+  if (v.is_dimension()) return v.dimension().get_length();
+  if (v.is_length_percentage()) return v.length_percentage().get_length();
+  return nullptr;
+}
+
+const Percentage* percentage_of(const ComponentValue& v) {
+  if (v.is_percentage()) return &v.percentage();
+  if (v.is_length_percentage()) return v.length_percentage().get_percentage();
+  return nullptr;
+}
+
+enum class Test { Box, Pair, NumberOrLength, Ident };
+
+bool same(Test t, const ComponentValue* a, const ComponentValue* b) {
+  if (!a || !b) return false;
+  if (a->is_integer() && b->is_integer())
+    return t != Test::Ident && a->integer().value == 0 && b->integer().value == 0;
+  if (a->is_number() && b->is_number())
+    return t != Test::Ident && a->number().value == b->number().value;
+  const Percentage* pa = percentage_of(*a);
+  const Percentage* pb = percentage_of(*b);
+  if (pa && pb) return (t == Test::Box || t == Test::Pair) && pa->value.value == pb->value.value;
+  const Length* la = length_of(*a);
+  const Length* lb = length_of(*b);
+  if (la && lb) {
+    if (t == Test::Ident || la->value.value != lb->value.value) return false;
+    if (t == Test::NumberOrLength) return la->unit.value == lb->unit.value;
+    return eq_ascii_ci(la->unit.value.str(), lb->unit.value.str());
+  }
+  if (a->is_ident() && b->is_ident())
+    return (t == Test::Pair || t == Test::Ident) &&
+           eq_ascii_ci(a->ident().value.str(), b->ident().value.str());
+  return false;
+}
+
+bool in(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void reduce_box(Vec<ComponentValue>& v, Test t) {
+  uint32_t n = v.size();
+  // Five or more items (border-image-slice: 1 1 1 1 fill) stay as written:
+  // the reduction reads four positions and would drop the rest.
+  if (n < 2 || n > 4) return;
+  const ComponentValue* top = &v[0];
+  const ComponentValue* right = &v[1];
+  const ComponentValue* bottom = n >= 3 ? &v[2] : top;
+  const ComponentValue* left = n == 4 ? &v[3] : right;
+  uint32_t keep;
+  if (!same(t, left, right))
+    return;
+  else if (!same(t, bottom, top))
+    keep = 3;
+  else if (same(t, right, top))
+    keep = 1;
+  else
+    keep = 2;
+  v.truncate(std::min(keep, n));
+}
+
+void display(Vec<ComponentValue>& v) {
+  if (v.size() <= 1) return;
+  int outside = -1, inside = -1, list_item = -1;
+  for (uint32_t i = 0; i < v.size(); ++i) {
+    if (!v[i].is_ident()) continue;
+    std::string t = ascii_lower(v[i].ident().value.str());
+    if (t == "block" || t == "inline" || t == "run-in") {
+      outside = static_cast<int>(i);
+    } else if (t == "flow" || t == "flow-root" || t == "table" || t == "flex" || t == "grid" ||
+               t == "ruby") {
+      inside = static_cast<int>(i);
+    } else if (t == "list-item") {
+      if (inside >= 0) {
+        std::string in_text = ascii_lower(v[inside].ident().value.str());
+        if (in_text != "flow" && in_text != "flow-root") continue;
+      }
+      list_item = static_cast<int>(i);
+    }
+  }
+  auto text = [&](int i) { return i < 0 ? std::string() : ascii_lower(v[i].ident().value.str()); };
+  std::string o = text(outside), in_ = text(inside);
+  bool li = list_item >= 0;
+  std::vector<int> keep;
+  bool inline_block = false;
+  if (!li && outside >= 0 && in_ == "flow")
+    keep = {outside};
+  else if (!li && o == "block" && in_ == "flow-root")
+    keep = {inside};
+  else if (!li && o == "inline" && in_ == "flow-root")
+    inline_block = true;
+  else if (!li && o == "block" && (in_ == "table" || in_ == "flex" || in_ == "grid"))
+    keep = {inside};
+  else if (!li && o == "inline" && in_ == "ruby")
+    keep = {inside};
+  else if (li && outside < 0 && in_ == "flow")
+    keep = {list_item};
+  else if (li && o == "block" && inside < 0)
+    keep = {list_item};
+  else if (li && o == "block" && in_ == "flow")
+    keep = {list_item};
+  else if (li && o == "inline" && in_ == "flow")
+    keep = {outside, list_item};
+  else
+    return;
+  Vec<ComponentValue> out;
+  if (inline_block) {
+    out.push_back(ComponentValue(make_ident(v[outside].ident().span, "inline-block")));
+  } else {
+    for (int i : keep) out.push_back(std::move(v[i]));
+  }
+  v = std::move(out);
+}
+
+// An animation name written as a string; the name's letter case is kept,
+// because keyframes names are case-sensitive.
+void animation_name_item(ComponentValue& item) {
+  if (!item.is_str()) return;
+  const Str& s = item.str();
+  std::string_view text = s.value.str();
+  if (is_css_wide_keyword(text) || eq_ascii_ci(text, "none")) return;
+  Span span = s.span;
+  Atom value = s.value;
+  if (is_shorter_as_ident(text)) {
+    Ident id;
+    id.span = span;
+    id.value = value;
+    item = ComponentValue(std::move(id));
+  } else {
+    Str fresh;
+    fresh.span = span;
+    fresh.value = value;
+    item = ComponentValue(std::move(fresh));
+  }
+}
+
+bool is_animation_keyword(std::string_view t) {
+  static constexpr std::string_view kWords[] = {
+      "ease",     "ease-in",   "ease-out", "ease-in-out", "linear",    "step-start",
+      "step-end", "infinite",  "normal",   "reverse",     "alternate", "alternate-reverse",
+      "forwards", "backwards", "both",     "running",     "paused",    "auto"};
+  for (auto w : kWords)
+    if (eq_ascii_ci(t, w)) return true;
+  return false;
+}
+
+enum class K {
+  Ident,
+  Length0,
+  LengthPercentage0,
+  Time0,
+  Number,
+  Number8,
+  Alpha,
+  Integer,
+  Percentage,
+  TwoPercentages0,
+  Resolution1
+};
+
+struct InitialValue {
+  std::string_view name;
+  K kind;
+  const char* keyword;
+  double number;
+};
+
+constexpr InitialValue kInitialValues[] = {
+#include "initial_values.inc"
+};
+
+Percentage make_percentage(Span span, double v) {
+  Percentage p;
+  p.span = span;
+  p.value = make_number(Span(), v);
+  return p;
+}
+
+Length zero_px(Span span) {
+  Length l;
+  l.span = span;
+  l.value = make_number(span, 0);
+  l.unit = make_ident(span, "px");
+  return l;
+}
+
+}  // namespace
+
+bool is_css_wide_keyword(std::string_view t) {
+  return eq_ascii_ci(t, "initial") || eq_ascii_ci(t, "inherit") || eq_ascii_ci(t, "unset") ||
+         eq_ascii_ci(t, "default") || eq_ascii_ci(t, "revert") || eq_ascii_ci(t, "revert-layer");
+}
+
+bool is_shorter_as_ident(std::string_view text) {
+  std::string storage;
+  return serialize_ident(text, storage).size() < text.size() + 2;
+}
+
+void replace_initial_value(Declaration& decl, Span span) {
+  if (!decl.name.is_ident()) return;
+  std::string_view name = decl.name.ident().value.str();
+  auto it = std::lower_bound(std::begin(kInitialValues), std::end(kInitialValues), name,
+                             [](const InitialValue& e, std::string_view n) { return e.name < n; });
+  if (it == std::end(kInitialValues) || it->name != name) return;
+  Vec<ComponentValue> out;
+  switch (it->kind) {
+    case K::Ident:
+      out.push_back(ComponentValue(make_ident(span, it->keyword)));
+      break;
+    case K::Length0:
+      out.push_back(ComponentValue(Dimension(zero_px(span))));
+      break;
+    case K::LengthPercentage0:
+      out.push_back(ComponentValue(LengthPercentage(zero_px(span))));
+      break;
+    case K::Time0: {
+      Time t;
+      t.span = span;
+      t.value = make_number(span, 0);
+      t.unit = make_ident(span, "s");
+      out.push_back(ComponentValue(Dimension(std::move(t))));
+      break;
+    }
+    case K::Number:
+      out.push_back(number_item(span, it->number));
+      break;
+    case K::Number8:
+      out.push_back(number_item(Span(), 8));
+      break;
+    case K::Alpha:
+      out.push_back(ComponentValue(AlphaValue(make_number(span, it->number))));
+      break;
+    case K::Integer: {
+      Integer i;
+      i.span = span;
+      i.value = static_cast<int64_t>(it->number);
+      out.push_back(ComponentValue(std::move(i)));
+      break;
+    }
+    case K::Percentage:
+      out.push_back(ComponentValue(make_percentage(span, it->number)));
+      break;
+    case K::TwoPercentages0:
+      out.push_back(ComponentValue(make_percentage(span, 0)));
+      out.push_back(ComponentValue(make_percentage(span, 0)));
+      break;
+    case K::Resolution1: {
+      Resolution r;
+      r.span = span;
+      r.value = make_number(span, 1);
+      r.unit = make_ident(span, "dppx");
+      out.push_back(ComponentValue(Dimension(std::move(r))));
+      break;
+    }
+  }
+  decl.value = std::move(out);
+}
+
+void compress_declaration(Compressor&, Declaration& decl) {
+  if (!decl.name.is_ident()) return;
+  Ident& name_id = decl.name.ident();
+  name_id.value = lower_atom(name_id.value);
+  std::string_view name = name_id.value.str();
+  auto& v = decl.value;
+  if (name == "display") {
+    display(v);
+  } else if (in(name, {"margin", "padding", "inset", "border-width", "scroll-margin",
+                       "scroll-padding", "border-image-width", "border-image-slice",
+                       "border-image-outset", "mask-border-outset"})) {
+    reduce_box(v, Test::Box);
+  } else if (name == "border-style") {
+    reduce_box(v, Test::Ident);
+  } else if (in(name, {"inset-block",
+                       "inset-inline",
+                       "margin-block",
+                       "margin-inline",
+                       "padding-block",
+                       "padding-inline",
+                       "border-block-width",
+                       "border-inline-width",
+                       "scroll-margin-block",
+                       "scroll-margin-inline",
+                       "scroll-padding-block",
+                       "scroll-padding-inline",
+                       "border-top-left-radius",
+                       "border-top-right-radius",
+                       "border-bottom-left-radius",
+                       "border-bottom-right-radius",
+                       "border-start-start-radius",
+                       "border-start-end-radius",
+                       "border-end-start-radius",
+                       "border-end-end-radius"})) {
+    if (v.size() == 2 && same(Test::Pair, &v[0], &v[1])) v.truncate(1);
+  } else if (name == "border-spacing") {
+    if (v.size() == 2 && same(Test::NumberOrLength, &v[0], &v[1])) v.truncate(1);
+  } else if (in(name, {"overflow", "place-self", "place-items", "place-content",
+                       "scroll-snap-align", "overscroll-behavior", "mask-border-repeat",
+                       "border-image-repeat", "-webkit-mask-box-image-repeat"})) {
+    if (v.size() == 2 && same(Test::Ident, &v[0], &v[1])) v.truncate(1);
+  } else if (in(name, {"background-repeat", "mask-repeat", "-webkit-mask-repeat"})) {
+    if (v.size() == 2 && v[0].is_ident() && v[1].is_ident()) {
+      std::string a = ascii_lower(v[0].ident().value.str());
+      std::string b = ascii_lower(v[1].ident().value.str());
+      Span span = v[0].ident().span;
+      if (a == "repeat" && b == "no-repeat") {
+        v.truncate(0);
+        v.push_back(ComponentValue(make_ident(span, "repeat-x")));
+      } else if (a == "no-repeat" && b == "repeat") {
+        v.truncate(0);
+        v.push_back(ComponentValue(make_ident(span, "repeat-y")));
+      } else if (a == b && (a == "repeat" || a == "space" || a == "round" || a == "no-repeat")) {
+        v.truncate(1);
+      }
+    }
+  } else if (name == "font-weight") {
+    for (auto& item : v) {
+      if (!item.is_ident()) continue;
+      std::string t = ascii_lower(item.ident().value.str());
+      if (t != "normal" && t != "bold") continue;
+      Integer i;
+      i.span = item.ident().span;
+      i.value = t == "normal" ? 400 : 700;
+      item = ComponentValue(std::move(i));
+    }
+  } else if (name == "animation-name") {
+    for (auto& item : v) animation_name_item(item);
+  } else if (name == "animation") {
+    // In the shorthand a name spelled like one of its keywords must stay a string.
+    if (!v.empty() && v[0].is_str() && !is_animation_keyword(v[0].str().value.str()))
+      animation_name_item(v[0]);
+  }
+  if (!v.empty() && v[0].is_ident() && eq_ascii_ci(v[0].ident().value.str(), "initial"))
+    replace_initial_value(decl, v[0].ident().span);
+}
+
+}  // namespace quarn::css

@@ -1,0 +1,149 @@
+#pragma once
+// Fingerprints over the fields that span-ignoring equality compares: equal
+// nodes have equal fingerprints, so the removal of repeated items compares
+// in full only the items whose fingerprints meet, and long lists stay fast.
+
+#include <cstdint>
+#include <vector>
+
+#include "absl/container/flat_hash_map.h"
+#include "quarn/css/ast/ast.h"
+
+namespace quarn::css {
+
+// A selector's fingerprint: equal
+// selectors have equal fingerprints, so only a match needs the full test.
+inline uint64_t mix(uint64_t h, uint64_t v) {
+  return (h ^ v) * 0x100000001b3ULL;
+}
+
+inline uint64_t fingerprint(const CompoundSelector& c) {
+  uint64_t h = mix(0xcbf29ce484222325ULL, c.nesting_selector ? 1 : 2);
+  if (c.type_selector) {
+    if (c.type_selector->is_tag_name())
+      h = mix(h, c.type_selector->tag_name().name.value.value.hash());
+    else
+      h = mix(h, 3);
+  }
+  for (const auto& sub : c.subclass_selectors) {
+    h = mix(h, static_cast<uint64_t>(sub.kind) + 10);
+    if (sub.is_id()) h = mix(h, sub.id().text.value.hash());
+    if (sub.is_class()) h = mix(h, sub.class_().text.value.hash());
+    if (sub.is_attribute()) h = mix(h, sub.attribute().name.value.value.hash());
+    if (sub.is_pseudo_class()) h = mix(h, sub.pseudo_class().name.value.hash());
+    if (sub.is_pseudo_element()) h = mix(h, sub.pseudo_element().name.value.hash());
+  }
+  return h;
+}
+
+inline uint64_t fingerprint(const ComplexSelector& c) {
+  uint64_t h = 0x84222325cbf29ce4ULL;
+  for (const auto& part : c.children)
+    h = part.is_compound_selector() ? mix(h, fingerprint(part.compound_selector()))
+                                    : mix(h, static_cast<uint64_t>(part.combinator().value) + 100);
+  return h;
+}
+
+inline uint64_t fingerprint(const RelativeSelector& r) {
+  uint64_t h = fingerprint(r.selector);
+  return r.combinator ? mix(h, static_cast<uint64_t>(r.combinator->value) + 200) : h;
+}
+
+inline uint64_t fingerprint(const ForgivingComplexSelector& f) {
+  return f.is_complex_selector() ? fingerprint(f.complex_selector()) : 7;
+}
+
+inline uint64_t fingerprint(const ForgivingRelativeSelector& f) {
+  return f.is_relative_selector() ? fingerprint(f.relative_selector()) : 7;
+}
+
+// Media queries and conditions: the kinds, feature names and numbers.
+inline uint64_t number_bits(double v) {
+  uint64_t b = 0;
+  static_assert(sizeof b == sizeof v);
+  __builtin_memcpy(&b, &v, sizeof b);
+  return v == 0 ? 0 : b;  // -0 equals 0
+}
+
+inline uint64_t fingerprint(const MediaFeatureValue& v) {
+  uint64_t h = mix(0x51, static_cast<uint64_t>(v.kind));
+  if (v.is_number()) h = mix(h, number_bits(v.number().value));
+  if (v.is_dimension()) {
+    const Dimension& d = v.dimension();
+    const Number* n = d.is_length()       ? &d.get_length()->value
+                      : d.is_resolution() ? &d.get_resolution()->value
+                                          : nullptr;
+    if (n) h = mix(h, number_bits(n->value));
+  }
+  if (v.is_ident()) h = mix(h, v.ident().value.hash());
+  return h;
+}
+
+inline uint64_t fingerprint(const MediaFeatureName& n) {
+  return n.is_ident() ? n.ident().value.hash() : 0x77;
+}
+
+inline uint64_t fingerprint(const MediaFeature& f) {
+  uint64_t h = mix(0x61, static_cast<uint64_t>(f.kind));
+  if (f.is_plain()) h = mix(mix(h, fingerprint(f.plain().name)), fingerprint(f.plain().value));
+  if (f.is_boolean()) h = mix(h, fingerprint(f.boolean().name));
+  return h;
+}
+
+inline uint64_t fingerprint(const MediaInParens& p) {
+  uint64_t h = mix(0x71, static_cast<uint64_t>(p.kind));
+  if (p.is_feature()) h = mix(h, fingerprint(p.feature()));
+  if (p.is_media_condition()) h = mix(h, p.media_condition().conditions.size());
+  return h;
+}
+
+inline uint64_t fingerprint(const SupportsInParens& p) {
+  return mix(0x81, static_cast<uint64_t>(p.kind));
+}
+
+inline uint64_t fingerprint(const MediaQuery& q) {
+  uint64_t h = 0x91;
+  if (q.modifier) h = mix(h, q.modifier->value.hash());
+  if (q.media_type && q.media_type->is_ident()) h = mix(h, q.media_type->ident().value.hash());
+  if (q.condition) {
+    h = mix(h, static_cast<uint64_t>(q.condition->kind) + 5);
+    auto element = [](const auto& e) -> const MediaInParens& {
+      if (e.is_not()) return e.not_().condition;
+      if (e.is_and()) return e.and_().condition;
+      if constexpr (requires { e.or_(); })
+        if (e.is_or()) return e.or_().condition;
+      return e.media_in_parens();
+    };
+    if (q.condition->is_all())
+      for (const auto& e : q.condition->all().conditions)
+        h = mix(mix(h, static_cast<uint64_t>(e.kind)), fingerprint(element(e)));
+    else
+      for (const auto& e : q.condition->without_or().conditions)
+        h = mix(mix(h, static_cast<uint64_t>(e.kind)), fingerprint(element(e)));
+  }
+  return h;
+}
+
+// The positions of the items that repeat an earlier one (first occurrences
+// stay), in increasing order.
+template <class T, class Same>
+std::vector<uint32_t> repeated_positions(const Vec<T>& list, Same same) {
+  std::vector<uint32_t> marked;
+  absl::flat_hash_map<uint64_t, std::vector<uint32_t>> seen;
+  for (uint32_t j = 0; j < list.size(); ++j) {
+    auto& bucket = seen[fingerprint(list[j])];
+    bool repeat = false;
+    for (uint32_t i : bucket)
+      if (same(list[i], list[j])) {
+        repeat = true;
+        break;
+      }
+    if (repeat)
+      marked.push_back(j);
+    else
+      bucket.push_back(j);
+  }
+  return marked;
+}
+
+}  // namespace quarn::css

@@ -1,0 +1,353 @@
+// Rule lists: empty rules, repeated declarations, overridden named at-rules
+// and merges of neighbouring rules, repeated until a run removes nothing.
+#include <map>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+#include "absl/container/flat_hash_set.h"
+
+#include "fingerprint.h"
+#include "util.h"
+#include "walk.h"
+
+namespace quarn::css {
+
+namespace {
+
+using Key = std::pair<std::string, std::string>;
+
+std::optional<Key> named_key(const AtRule& r) {
+  if (!r.prelude) return std::nullopt;
+  if (r.prelude->is_keyframes_prelude()) {
+    const KeyframesName& n = r.prelude->keyframes_prelude();
+    std::string name = r.name.is_ident() ? r.name.ident().value.to_string()
+                                         : "--" + r.name.dashed_ident().value.to_string();
+    if (n.is_custom_ident()) return Key{name, "k:" + n.custom_ident().value.to_string()};
+    if (n.is_str()) return Key{name, "k:" + n.str().value.to_string()};
+    return std::nullopt;
+  }
+  if (r.prelude->is_counter_style_prelude())
+    return Key{r.prelude->counter_style_prelude().value.to_string(), ""};
+  return std::nullopt;
+}
+
+Span join(Span a, Span b) {
+  BytePos lo = a.lo < b.lo ? a.lo : b.lo;
+  BytePos hi = a.hi < b.hi ? b.hi : a.hi;
+  return Span(lo, hi);
+}
+
+bool blocks_selector_join(const CompoundSelector& c) {
+  for (const auto& s : c.subclass_selectors) {
+    if (s.is_pseudo_class() || s.is_pseudo_element()) return true;
+    if (s.is_attribute() && s.attribute().modifier) return true;
+  }
+  return false;
+}
+
+bool blocks_selector_join(const ComplexSelector& c) {
+  for (const auto& part : c.children)
+    if (part.is_compound_selector() && blocks_selector_join(part.compound_selector())) return true;
+  return false;
+}
+
+bool blocks_selector_join(const QualifiedRulePrelude& p) {
+  if (p.is_selector_list()) {
+    for (const auto& c : p.selector_list().children)
+      if (blocks_selector_join(c)) return true;
+  } else if (p.is_relative_selector_list()) {
+    for (const auto& r : p.relative_selector_list().children)
+      if (blocks_selector_join(r.selector)) return true;
+  }
+  return false;
+}
+
+bool eq_values(const Vec<ComponentValue>& a, const Vec<ComponentValue>& b) {
+  if (a.size() != b.size()) return false;
+  for (uint32_t i = 0; i < a.size(); ++i)
+    if (!eq_ignore_span(a[i], b[i])) return false;
+  return true;
+}
+
+// The fingerprints of the candidate's selectors, kept while a chain of joins
+// grows its prelude.
+struct PreludeIndex {
+  bool valid = false;
+  absl::flat_hash_set<uint64_t> prints;
+};
+
+// The selectors of the later rule that repeat one before them go. Both
+// lists were deduplicated when they were visited, so only the later part is
+// compared: a chain of joins stays quadratic at worst, not cubic.
+template <class T>
+void dedupe_tail(Vec<T>& list, uint32_t from, PreludeIndex& index) {
+  if (!index.valid) {
+    index.prints.clear();
+    for (uint32_t i = 0; i < from; ++i) index.prints.insert(fingerprint(list[i]));
+    index.valid = true;
+  }
+  std::vector<bool> drop(list.size(), false);
+  bool any = false;
+  for (uint32_t j = from; j < list.size(); ++j) {
+    uint64_t p = fingerprint(list[j]);
+    if (!index.prints.insert(p).second) {
+      for (uint32_t i = 0; i < j; ++i)
+        if (!drop[i] && eq_ignore_span(list[i], list[j])) {
+          drop[j] = any = true;
+          break;
+        }
+    }
+  }
+  if (!any) return;
+  Vec<T> out;
+  for (uint32_t j = 0; j < list.size(); ++j)
+    if (!drop[j]) out.push_back(std::move(list[j]));
+  list = std::move(out);
+}
+
+// Appends one by one: the list grows geometrically, so a chain of merges
+// does not copy the growing list at every step.
+template <class T>
+void append_all(Vec<T>& to, Vec<T>&& from) {
+  for (auto& v : from) to.push_back(std::move(v));
+  from.clear();
+}
+
+SimpleBlock merge_simple_blocks(SimpleBlock& left, SimpleBlock& right) {
+  SimpleBlock out;
+  out.span = join(left.span, right.span);
+  out.name = left.name;
+  out.value = std::move(left.value);
+  append_all(out.value, std::move(right.value));
+  return out;
+}
+
+// `left_blocked` is blocks_selector_join of the left prelude, which the
+// caller keeps for its candidate (a chain of joins would scan the growing
+// prelude again at every step). Blocks that a merge joins are compressed by
+// the caller after its run, once, not after every merge of a chain.
+struct Merged {
+  QualifiedRule rule;
+  bool joined_blocks;
+};
+
+std::optional<Merged> try_merge_qualified_rules(QualifiedRule& left, bool left_blocked,
+                                                QualifiedRule& right, PreludeIndex& index) {
+  bool lists = left.prelude.is_selector_list() && right.prelude.is_selector_list();
+  bool relative =
+      left.prelude.is_relative_selector_list() && right.prelude.is_relative_selector_list();
+  if (!lists && !relative) return std::nullopt;
+  Span span = join(left.span, right.span);
+  Span prelude_span;
+  if (!left_blocked && !blocks_selector_join(right.prelude) &&
+      eq_ignore_span(left.block, right.block)) {
+    QualifiedRule out;
+    out.span = span;
+    if (lists) {
+      SelectorList l;
+      l.span = join(left.prelude.selector_list().span, right.prelude.selector_list().span);
+      l.children = std::move(left.prelude.selector_list().children);
+      uint32_t from = l.children.size();
+      append_all(l.children, std::move(right.prelude.selector_list().children));
+      dedupe_tail(l.children, from, index);
+      out.prelude = QualifiedRulePrelude(std::move(l));
+    } else {
+      RelativeSelectorList l;
+      l.span = join(left.prelude.relative_selector_list().span,
+                    right.prelude.relative_selector_list().span);
+      l.children = std::move(left.prelude.relative_selector_list().children);
+      uint32_t from = l.children.size();
+      append_all(l.children, std::move(right.prelude.relative_selector_list().children));
+      dedupe_tail(l.children, from, index);
+      out.prelude = QualifiedRulePrelude(std::move(l));
+    }
+    // Both rules were visited already: their parts are rewritten as far as
+    // they go, so only what the join creates is looked at again.
+    out.block = std::move(left.block);
+    return Merged{std::move(out), false};
+  }
+  if (eq_ignore_span(left.prelude, right.prelude)) {
+    QualifiedRule out;
+    out.span = span;
+    out.prelude = std::move(left.prelude);
+    out.block = merge_simple_blocks(left.block, right.block);
+    return Merged{std::move(out), true};
+  }
+  (void)prelude_span;
+  return std::nullopt;
+}
+
+bool is_mergeable_at_rule(const AtRule& r) {
+  if (!r.name.is_ident()) return false;
+  std::string_view n = r.name.ident().value.str();
+  return n == "media" || n == "supports" || n == "container" || n == "layer" || n == "nest";
+}
+
+std::optional<AtRule> try_merge_at_rules(AtRule& left, AtRule& right) {
+  if (left.prelude.has_value() != right.prelude.has_value()) return std::nullopt;
+  if (left.prelude && !eq_ignore_span(*left.prelude, *right.prelude)) return std::nullopt;
+  if (!left.block || !right.block) return std::nullopt;
+  AtRule out;
+  out.span = Span(left.span.lo, right.span.lo);
+  out.name = clone(left.name);
+  out.prelude = std::move(left.prelude);
+  out.block = merge_simple_blocks(*left.block, *right.block);
+  return out;
+}
+
+bool same_declaration_name(const Declaration& a, const Declaration& b) {
+  if (a.name.is_ident() != b.name.is_ident()) return false;
+  if (a.name.is_ident()) return eq_ascii_ci(a.name.ident().value.str(), b.name.ident().value.str());
+  return a.name.dashed_ident().value == b.name.dashed_ident().value;
+}
+
+// An empty @layer block still places its layer in the layer order, and the
+// last @keyframes of a name wins even when it is empty: both stay (an earlier
+// keyframes rule of the same name still goes, by the name counts).
+bool keeps_empty_block(const AtRule& r) {
+  if (r.prelude && r.prelude->is_keyframes_prelude()) return true;
+  return r.name.is_ident() && r.name.ident().value.str() == "layer";
+}
+
+// Accessors shared by the two list kinds.
+template <class T>
+QualifiedRule* qualified(T& e) {
+  return e.get_qualified_rule();
+}
+template <class T>
+AtRule* at_rule(T& e) {
+  return e.get_at_rule();
+}
+Declaration* declaration(Rule&) {
+  return nullptr;
+}
+Declaration* declaration(ComponentValue& e) {
+  return e.get_declaration();
+}
+KeyframeBlock* keyframe_block(Rule&) {
+  return nullptr;
+}
+KeyframeBlock* keyframe_block(ComponentValue& e) {
+  return e.get_keyframe_block();
+}
+
+template <class T>
+void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
+  for (;;) {
+    std::vector<bool> remove(list.size(), false);
+    bool any = false;
+    std::map<Key, int> counts;
+    int cand = -1;
+    int cand_blocked = -1;
+    PreludeIndex cand_index;  // of the candidate's prelude once known: 0 or 1
+    std::vector<SimpleBlock*> pending;
+    for (uint32_t j = 0; j < list.size(); ++j) {
+      T& e = list[j];
+      if (QualifiedRule* q = qualified(e)) {
+        if (q->block.value.empty()) {
+          remove[j] = any = true;
+          continue;
+        }
+        int blocked = -1;
+        if (cand >= 0) {
+          if (QualifiedRule* left = qualified(list[cand])) {
+            if (cand_blocked < 0) cand_blocked = blocks_selector_join(left->prelude) ? 1 : 0;
+            if (auto merged = try_merge_qualified_rules(*left, cand_blocked == 1, *q, cand_index)) {
+              // Joined selectors come from two unblocked preludes; joined
+              // blocks keep the left prelude.
+              blocked = cand_blocked;
+              list[j] = T(std::move(merged->rule));
+              remove[cand] = any = true;
+              if (merged->joined_blocks) pending.push_back(&qualified(list[j])->block);
+            }
+          }
+        }
+        cand = static_cast<int>(j);
+        cand_blocked = blocked;
+        if (blocked < 0) cand_index.valid = false;
+      } else if (AtRule* a = at_rule(e)) {
+        bool empty_block = a->block && a->block->value.empty() && !keeps_empty_block(*a);
+        if (empty_block &&
+            (in_block || (a->name.is_ident() && a->name.ident().value.str() != "color-profile"))) {
+          remove[j] = any = true;
+          continue;
+        }
+        bool m = is_mergeable_at_rule(*a);
+        if (m && cand >= 0) {
+          if (AtRule* left = at_rule(list[cand])) {
+            if (auto merged = try_merge_at_rules(*left, *a)) {
+              list[j] = T(std::move(*merged));
+              remove[cand] = any = true;
+              pending.push_back(&*at_rule(list[j])->block);
+            }
+          }
+        }
+        if (!m) {
+          if (auto key = named_key(*at_rule(list[j]))) ++counts[*key];
+        }
+        cand = m ? static_cast<int>(j) : -1;
+        cand_blocked = -1;
+        cand_index.valid = false;
+      } else if (Declaration* d = declaration(e)) {
+        if (cand >= 0) {
+          if (Declaration* left = declaration(list[cand])) {
+            if (same_declaration_name(*left, *d) && eq_values(left->value, d->value)) {
+              // The cascade's winner stays: an important declaration is not
+              // overridden by a later normal one.
+              if (left->important && !d->important) {
+                remove[j] = any = true;
+                continue;
+              }
+              remove[cand] = any = true;
+            }
+          }
+        }
+        cand = static_cast<int>(j);
+        cand_blocked = -1;
+        cand_index.valid = false;
+      } else if (KeyframeBlock* k = keyframe_block(e)) {
+        if (k->block.value.empty()) remove[j] = any = true;
+        cand = -1;
+      } else {
+        cand = -1;
+      }
+    }
+    // Blocks that merges joined: once each, after the run (a block merged
+    // again later was emptied into the newer one).
+    for (SimpleBlock* b : pending)
+      if (!b->value.empty()) compress_component_value_list(walk, b->value);
+    if (!counts.empty()) {
+      for (uint32_t j = 0; j < list.size(); ++j) {
+        AtRule* a = at_rule(list[j]);
+        if (!a || remove[j]) continue;
+        auto key = named_key(*a);
+        if (!key) continue;
+        auto it = counts.find(*key);
+        if (it == counts.end()) continue;
+        if (it->second >= 2) {
+          --it->second;
+          remove[j] = any = true;
+        }
+      }
+    }
+    if (!any) return;
+    Vec<T> out;
+    for (uint32_t j = 0; j < list.size(); ++j)
+      if (!remove[j]) out.push_back(std::move(list[j]));
+    list = std::move(out);
+  }
+}
+
+}  // namespace
+
+void compress_rule_list(CompressorWalk& walk, Vec<Rule>& rules) {
+  compress_list(walk, rules, false);
+}
+
+void compress_component_value_list(CompressorWalk& walk, Vec<ComponentValue>& values) {
+  compress_list(walk, values, true);
+}
+
+}  // namespace quarn::css

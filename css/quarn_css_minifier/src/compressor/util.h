@@ -1,0 +1,78 @@
+#pragma once
+// Small helpers the compressor's rewrites share.
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "quarn/common/atom.h"
+#include "quarn/css/ast/ast.h"
+#include "quarn/css/minifier/minifier.h"
+
+namespace quarn::css {
+
+inline std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+inline bool has_upper(std::string_view s) {
+  for (char c : s)
+    if (c >= 'A' && c <= 'Z') return true;
+  return false;
+}
+
+// The same atom when nothing changes, so no new text is interned.
+inline Atom lower_atom(Atom a) {
+  std::string_view s = a.str();
+  return has_upper(s) ? Atom(ascii_lower(s)) : a;
+}
+
+inline bool eq_ascii_ci(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+inline Ident make_ident(Span span, std::string_view value) {
+  Ident id;
+  id.span = span;
+  id.value = Atom(value);
+  return id;
+}
+
+inline Number make_number(Span span, double value) {
+  Number n;
+  n.span = span;
+  n.value = value;
+  return n;
+}
+
+// A number item as the parser reads its minified print back: a whole value
+// prints without a fraction and reads back as an Integer.
+inline ComponentValue number_item(Span span, double v) {
+  if (v == std::trunc(v) && std::fabs(v) < 9e15 && !std::signbit(v)) {
+    Integer i;
+    i.span = span;
+    i.value = static_cast<int64_t>(v);
+    return ComponentValue(std::move(i));
+  }
+  return ComponentValue(make_number(span, v));
+}
+
+inline std::string_view function_name(const Function& f) {
+  return f.name.is_ident() ? f.name.ident().value.str() : std::string_view();
+}
+
+inline bool is_calc_name(std::string_view n) {
+  return n == "calc" || n == "-webkit-calc" || n == "-moz-calc";
+}
+
+}  // namespace quarn::css

@@ -1,0 +1,78 @@
+#pragma once
+// The compressor's walk: one mutating visitor over the stylesheet. Each
+// override runs the rewrites of its node after (or, for declarations, before)
+// the default walk of the node's children.
+
+#include "quarn/css/ast/visit.h"
+#include "quarn/css/minifier/minifier.h"
+
+namespace quarn::css {
+
+class CompressorWalk : public VisitMut {
+ public:
+  Compressor c;
+
+ private:
+  // A sum inside a sum (in parentheses, or as a nested calc()) is simplified
+  // as part of the outermost one, which inlines it: simplifying each level
+  // again would take quadratic time on deep nesting.
+  bool nested_sum_ = false;
+
+ public:
+  void visit_mut_stylesheet(Stylesheet& n) override;
+  void visit_mut_qualified_rule(QualifiedRule& n) override;
+  void visit_mut_at_rule(AtRule& n) override;
+  void visit_mut_simple_block(SimpleBlock& n) override;
+  void visit_mut_keyframe_block(KeyframeBlock& n) override;
+  void visit_mut_declaration(Declaration& n) override;
+  void visit_mut_component_value(ComponentValue& n) override;
+  void visit_mut_function(Function& n) override;
+  void visit_mut_calc_sum(CalcSum& n) override;
+  void visit_mut_calc_value(CalcValue& n) override;
+  void visit_mut_length(Length& n) override;
+  void visit_mut_angle(Angle& n) override;
+  void visit_mut_time(Time& n) override;
+  void visit_mut_frequency(Frequency& n) override;
+  void visit_mut_resolution(Resolution& n) override;
+  void visit_mut_flex(Flex& n) override;
+  void visit_mut_unknown_dimension(UnknownDimension& n) override;
+  void visit_mut_url(Url& n) override;
+  void visit_mut_unicode_range(UnicodeRange& n) override;
+  void visit_mut_color(Color& n) override;
+  void visit_mut_alpha_value(AlphaValue& n) override;
+  void visit_mut_import_prelude(ImportPrelude& n) override;
+  // text test
+  void visit_mut_ident(Ident& n) override;
+  void visit_mut_custom_ident(CustomIdent& n) override;
+  void visit_mut_dashed_ident(DashedIdent& n) override;
+  void visit_mut_custom_property_name(CustomPropertyName& n) override;
+  void visit_mut_str(Str& n) override;
+  void visit_mut_token_and_span(TokenAndSpan& n) override;
+  // media, container, supports
+  void visit_mut_media_query_list(MediaQueryList& n) override;
+  void visit_mut_media_condition(MediaCondition& n) override;
+  void visit_mut_media_condition_without_or(MediaConditionWithoutOr& n) override;
+  void visit_mut_media_in_parens(MediaInParens& n) override;
+  void visit_mut_media_feature(MediaFeature& n) override;
+  void visit_mut_media_feature_value(MediaFeatureValue& n) override;
+  void visit_mut_size_feature_value(SizeFeatureValue& n) override;
+  void visit_mut_supports_condition(SupportsCondition& n) override;
+  void visit_mut_supports_in_parens(SupportsInParens& n) override;
+  // selectors
+  void visit_mut_selector_list(SelectorList& n) override;
+  void visit_mut_forgiving_selector_list(ForgivingSelectorList& n) override;
+  void visit_mut_relative_selector_list(RelativeSelectorList& n) override;
+  void visit_mut_forgiving_relative_selector_list(ForgivingRelativeSelectorList& n) override;
+  void visit_mut_compound_selector(CompoundSelector& n) override;
+  void visit_mut_subclass_selector(SubclassSelector& n) override;
+  void visit_mut_attribute_selector(AttributeSelector& n) override;
+  void visit_mut_pseudo_class_selector(PseudoClassSelector& n) override;
+  void visit_mut_pseudo_element_selector(PseudoElementSelector& n) override;
+  void visit_mut_an_plus_b(AnPlusB& n) override;
+};
+
+// The rule-list passes (rules.cpp); merged rules go back through `walk`.
+void compress_rule_list(CompressorWalk& walk, Vec<Rule>& rules);
+void compress_component_value_list(CompressorWalk& walk, Vec<ComponentValue>& values);
+
+}  // namespace quarn::css

@@ -1,0 +1,336 @@
+// The minifier's rewrites, each shown by the minified print of a small
+// stylesheet; and the corpus of real stylesheets: minified prints read back
+// to the same print.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "quarn/common/hygiene.h"
+#include "quarn/css/codegen/codegen.h"
+#include "quarn/css/minifier/minifier.h"
+#include "quarn/css/parser/parser.h"
+
+namespace quarn::css {
+namespace {
+
+std::string minified(std::string_view text) {
+  Globals globals;
+  auto g = GLOBALS.enter(globals);
+  Arena arena;
+  ArenaScope scope(arena);
+  std::vector<Error> errors;
+  auto sheet =
+      parse_stylesheet_text(text, BytePos(1), ParserConfig{true, false, true, false}, errors);
+  if (!sheet) return "<parse error>";
+  minify(*sheet);
+  return print_stylesheet(*sheet, true);
+}
+
+struct Case {
+  const char* in;
+  const char* out;
+};
+
+void check(std::initializer_list<Case> cases) {
+  for (const Case& c : cases) EXPECT_EQ(minified(c.in), c.out) << c.in;
+}
+
+TEST(CssMinifier, RuleLists) {
+  check({
+      {"a{color:red} b{color:red} c{color:red}", "a,b,c{color:red}"},
+      {"a{color:red} a{margin:0}", "a{color:red;margin:0}"},
+      {"a:hover{color:red} b:hover{color:red}", "a:hover{color:red}b:hover{color:red}"},
+      {"[x=y i]{color:red} a{color:red}", "[x=y i]{color:red}a{color:red}"},
+      {"[x=y]{color:red} a{color:red}", "[x=y],a{color:red}"},
+      {"@media print{a{color:red}} @media print{b{margin:0}}",
+       "@media print{a{color:red}b{margin:0}}"},
+      {"@media print{a{color:red}} @media screen{a{color:red}}",
+       "@media print{a{color:red}}@media screen{a{color:red}}"},
+      {"@keyframes x{0%{top:0}} @keyframes x{to{top:1px}}", "@keyframes x{to{top:1px}}"},
+      {"@keyframes x{0%{top:0}} @-webkit-keyframes x{0%{top:0}}",
+       "@keyframes x{0%{top:0}}@-webkit-keyframes x{0%{top:0}}"},
+      {"a{} @media print{} b{color:red}", "b{color:red}"},
+      // The empty layer fixes the layers' order; the empty keyframes rule
+      // overrides the earlier one of its name.
+      {"@layer r{} @layer b{a{color:red}} @layer r{a{color:blue}}",
+       "@layer r{}@layer b{a{color:red}}@layer r{a{color:#00f}}"},
+      {"@keyframes x{to{top:0}} @keyframes x{}", "@keyframes x{}"},
+      {"a{color:red;color:red}", "a{color:red}"},
+      {"a{color:red;COLOR:red}", "a{color:red}"},
+      {"a{--x:1;--X:1}", "a{--x:1;--X:1}"},
+      {"@keyframes k{50%{} to{top:0}}", "@keyframes k{to{top:0}}"},
+      {"a{color:red}b{color:red}a{color:blue}", "a,b{color:red}a{color:#00f}"},
+  });
+}
+
+// A duplicate declaration never takes the cascade's winner away.
+TEST(CssMinifier, DuplicateDeclarationsKeepTheImportantOne) {
+  check({
+      {"a{color:red!important;color:red}", "a{color:red!important}"},
+      {"a{color:red;color:red!important}", "a{color:red!important}"},
+      {"a{color:red!important;color:blue}", "a{color:red!important;color:#00f}"},
+      {"a{color:red!important}a{color:red}", "a{color:red!important}"},
+  });
+}
+
+TEST(CssMinifier, Colours) {
+  check({
+      {"a{color:white}", "a{color:#fff}"},
+      {"a{color:WHITE}", "a{color:#fff}"},
+      {"a{color:grey}", "a{color:gray}"},
+      {"a{color:fuchsia}", "a{color:#f0f}"},
+      {"a{color:bluish}", "a{color:bluish}"},
+      {"a{color:#FF0000}", "a{color:red}"},
+      {"a{color:#000080}", "a{color:navy}"},
+      {"a{color:#fffa}", "a{color:#fffa}"},
+      {"a{color:#fffF}", "a{color:#fff}"},
+      {"a{color:#abcdefff}", "a{color:#abcdef}"},
+      {"a{color:rgb(255,0,0)}", "a{color:red}"},
+      {"a{color:rgb(100%,100%,100%)}", "a{color:#fff}"},
+      {"a{color:rgb(50%,0,0)}", "a{color:#7f0000}"},
+      {"a{color:rgb(0 0 0 / 50%)}", "a{color:rgba(0,0,0,.5)}"},
+      {"a{color:rgba(0,0,0,0.05)}", "a{color:rgba(0,0,0,5%)}"},
+      {"a{color:rgb(var(--x),0,0)}", "a{color:rgb(var(--x),0,0)}"},
+      {"a{color:hsl(0, 100%, 50%)}", "a{color:red}"},
+      {"a{color:hsl(120deg 100% 25%)}", "a{color:green}"},
+      {"a{color:hsl(-120, 100%, 50%)}", "a{color:#00f}"},
+      {"a{color:hwb(0 60% 60%)}", "a{color:gray}"},
+      {"a{color:hwb(0 0% 0% / 0.5)}", "a{color:rgba(255,0,0,.5)}"},
+  });
+}
+
+TEST(CssMinifier, Lengths) {
+  check({
+      {"a{width:2.54cm}", "a{width:1in}"},
+      {"a{width:0.1cm}", "a{width:1mm}"},
+      {"a{width:0.2cm}", "a{width:.2cm}"},
+      {"a{width:120q}", "a{width:3cm}"},
+      {"a{width:3pt}", "a{width:4px}"},
+      {"a{width:24pt}", "a{width:2pc}"},
+      {"a{width:144pt}", "a{width:2in}"},
+      {"a{width:30mm}", "a{width:3cm}"},
+      {"a{width:10PX}", "a{width:10px}"},
+      {"a{margin:0px 0em}", "a{margin:0 0}"},
+      {"a{width:calc(10px + var(--x, 0px))}", "a{width:calc(10px + var(--x,0px))}"},
+  });
+}
+
+// Zero lengths keep their unit where a bare 0 would read as a number.
+TEST(CssMinifier, ZeroLengthGuards) {
+  check({
+      {"a{--x:0px}", "a{--x:0px}"},
+      {"a{flex:0px}", "a{flex:0px}"},
+      {"a{flex:1 1 0px}", "a{flex:1 1 0px}"},
+      {"a{margin:0px}", "a{margin:0}"},
+  });
+}
+
+TEST(CssMinifier, Declarations) {
+  check({
+      {"a{DISPLAY:block flow}", "a{display:block}"},
+      {"a{display:inline flow-root}", "a{display:inline-block}"},
+      {"a{display:block flow list-item}", "a{display:list-item}"},
+      {"a{display:inline flow list-item}", "a{display:inline list-item}"},
+      {"a{display:block table list-item}", "a{display:table}"},
+      {"a{margin:1px 2px 1px 2px}", "a{margin:1px 2px}"},
+      {"a{margin:1px 2px 3px 2px}", "a{margin:1px 2px 3px}"},
+      {"a{margin:1px 1px 1px}", "a{margin:1px}"},
+      {"a{margin:1px 2px 1px 3px}", "a{margin:1px 2px 1px 3px}"},
+      {"a{margin:auto auto auto auto}", "a{margin:auto auto auto auto}"},
+      {"a{border-style:solid none solid none}", "a{border-style:solid none}"},
+      {"a{border-spacing:1px 1px}", "a{border-spacing:1px}"},
+      {"a{overflow:hidden Hidden}", "a{overflow:hidden}"},
+      {"a{background-repeat:repeat no-repeat}", "a{background-repeat:repeat-x}"},
+      {"a{background-repeat:no-repeat repeat}", "a{background-repeat:repeat-y}"},
+      {"a{font-weight:bold}", "a{font-weight:700}"},
+      {"a{font-weight:Normal}", "a{font-weight:400}"},
+      {"a{margin:initial}", "a{margin:0}"},
+      {"a{z-index:initial}", "a{z-index:auto}"},
+      {"a{color:initial}", "a{color:initial}"},
+      {"a{opacity:initial!important}", "a{opacity:1!important}"},
+      {"a{background-position:initial}", "a{background-position:0%0%}"},
+      {"a{opacity:50%}", "a{opacity:.5}"},
+      {"a{opacity:55%}", "a{opacity:55%}"},
+      {"a{width:50%}", "a{width:50%}"},
+  });
+}
+
+// A box value of five or more items is left as written: the reduction reads
+// four positions and would drop the rest.
+TEST(CssMinifier, LongBoxValuesStay) {
+  check({
+      {"a{border-image-slice:1 1 1 1 fill}", "a{border-image-slice:1 1 1 1 fill}"},
+      {"a{border-image-slice:10% 10% 10% 10%}", "a{border-image-slice:10%}"},
+      {"a{border-image-slice:10% 10% 10% 10% fill}", "a{border-image-slice:10%10%10%10%fill}"},
+  });
+}
+
+TEST(CssMinifier, AnimationNames) {
+  check({
+      {"@keyframes \"foo\"{to{top:0}}", "@keyframes foo{to{top:0}}"},
+      {"@keyframes \"none\"{to{top:0}}", "@keyframes\"none\"{to{top:0}}"},
+      // Keyframes names are case-sensitive: the name keeps its case.
+      {"a{animation-name:\"Foo\"}", "a{animation-name:Foo}"},
+      {"a{animation:\"Foo\" 1s}", "a{animation:Foo 1s}"},
+      {"a{animation:\"ease\" 1s}", "a{animation:\"ease\"1s}"},
+  });
+}
+
+TEST(CssMinifier, Selectors) {
+  check({
+      {"DIV.Foo > SPAN{top:0}", "div.Foo>span{top:0}"},
+      {"*.a{top:0}", ".a{top:0}"},
+      {"*|*.a{top:0}", "*|*.a{top:0}"},
+      {"*{top:0}", "*{top:0}"},
+      {":not(*.a){top:0}", ":not(*.a){top:0}"},
+      {"[data-x='value']{top:0}", "[data-x=value]{top:0}"},
+      {"[data-x='1a']{top:0}", "[data-x=\"1a\"]{top:0}"},
+      {"[data-x='a b']{top:0}", "[data-x=\"a b\"]{top:0}"},
+      {"a::BEFORE{top:0}", "a:before{top:0}"},
+      {"a::selection{top:0}", "a::selection{top:0}"},
+      {"li:nth-child(1){top:0}", "li:first-child{top:0}"},
+      {"li:nth-child(2n+1){top:0}", "li:nth-child(odd){top:0}"},
+      {"li:nth-child(EVEN){top:0}", "li:nth-child(2n){top:0}"},
+      {"a,b,a{top:0}", "a,b{top:0}"},
+      {":is(.a,.b,.a){top:0}", ":is(.a,.b){top:0}"},
+  });
+}
+
+TEST(CssMinifier, CalcSums) {
+  check({
+      {"a{width:calc(1px + 2px)}", "a{width:3px}"},
+      {"a{width:calc(0.1px + 0.2px)}", "a{width:calc(.1px + .2px)}"},
+      {"a{width:calc(1px / 4)}", "a{width:.25px}"},
+      {"a{width:calc(6px / 3)}", "a{width:2px}"},
+      {"a{width:calc(1px / 3)}", "a{width:calc(1px/3)}"},
+      {"a{width:calc(1cm + 1mm)}", "a{width:11mm}"},
+      {"a{width:calc(1in + 1px)}", "a{width:97px}"},
+      {"a{width:calc(100% - 10px)}", "a{width:calc(100% - 10px)}"},
+      {"a{width:calc(100% - (10px + 5px))}", "a{width:calc(100% - 15px)}"},
+      {"a{width:calc(2 * (1px + 2%))}", "a{width:calc(4% + 2px)}"},
+      {"a{width:calc(var(--a) + 1px)}", "a{width:calc(1px + var(--a))}"},
+      {"a{width:calc(10px)}", "a{width:10px}"},
+      {"a{width:calc(var(--x))}", "a{width:var(--x)}"},
+      {"a{width:calc(1px / 0)}", "a{width:calc(1px/0)}"},
+      {"@supports(width:calc(1px + 2px)){a{top:0}}", "@supports(width:calc(1px + 2px)){a{top:0}}"},
+  });
+}
+
+TEST(CssMinifier, ComponentValues) {
+  check({
+      {"a{transition-timing-function:cubic-bezier(0.25, 0.1, 0.25, 1)}",
+       "a{transition-timing-function:ease}"},
+      {"a{transition-timing-function:cubic-bezier(.25,.1,.25,1.0)}",
+       "a{transition-timing-function:cubic-bezier(.25,.1,.25,1)}"},
+      {"a{animation-timing-function:steps(1, end)}", "a{animation-timing-function:step-end}"},
+      {"a{animation-timing-function:steps(4, end)}", "a{animation-timing-function:steps(4)}"},
+      {"a{transform:translate(0, 10px)}", "a{transform:translatey(10px)}"},
+      {"a{transform:translate(10px, 0)}", "a{transform:translate(10px)}"},
+      {"a{transform:scale(2, 2)}", "a{transform:scale(2)}"},
+      {"a{transform:scale(1.5, 1)}", "a{transform:scalex(1.5)}"},
+      {"a{transform:rotate3d(0, 0, 1, 45deg)}", "a{transform:rotate(45deg)}"},
+      {"a{transform:rotate(0deg)}", "a{transform:rotate(0)}"},
+      {"a{transform:rotate(0.25turn)}", "a{transform:rotate(90deg)}"},
+      {"a{transition:opacity 0.05s}", "a{transition:opacity 50ms}"},
+      {"a{transition-duration:250ms}", "a{transition-duration:.25s}"},
+      {"a{background:url('a.png')}", "a{background:url(a.png)}"},
+      {"@import url(a.css);", "@import\"a.css\";"},
+      {"@font-face{unicode-range:U+0000-00FF}", "@font-face{unicode-range:u+??}"},
+      {"@keyframes k{from{top:0}100%{top:1px}}", "@keyframes k{0%{top:0}to{top:1px}}"},
+  });
+}
+
+TEST(CssMinifier, TimesFrequenciesKeyframesRangesUrls) {
+  check({
+      {"a{transition-duration:0.1s}", "a{transition-duration:.1s}"},
+      {"a{transition-duration:100ms}", "a{transition-duration:.1s}"},
+      {"a{transition-duration:0ms}", "a{transition-duration:0s}"},
+      {"a{transition-duration:99ms}", "a{transition-duration:99ms}"},
+      {"@keyframes k{FROM{top:0}TO{top:1px}}", "@keyframes k{0%{top:0}to{top:1px}}"},
+      {"@font-face{unicode-range:U+0-7F}", "@font-face{unicode-range:u+0-7f}"},
+      {"@font-face{unicode-range:U+0000}", "@font-face{unicode-range:u+0}"},
+      {"@font-face{unicode-range:U+10-1F}", "@font-face{unicode-range:u+1?}"},
+      {"@font-face{unicode-range:U+0-FF}", "@font-face{unicode-range:u+0-ff}"},
+      {"a{background:url('a b c.png')}", "a{background:url(\"a b c.png\")}"},
+      {"a{background:URL('x')}", "a{background:url(x)}"},
+      {"@import url(a.css) layer(x);", "@import\"a.css\"layer(x);"},
+      {"a{transform:rotatez(10deg)}", "a{transform:rotate(10deg)}"},
+      {"a{transform:skew(10deg, 0)}", "a{transform:skewx(10deg)}"},
+      {"a{transform:translate(0px, 10px)}", "a{transform:translatey(10px)}"},
+      {"a{transform:translate(0deg)}", "a{transform:translate(0deg)}"},
+      {"a{transform:matrix3d(1,0,0,0,0,1,0,0,0,0,1,0,5,6,0,1)}",
+       "a{transform:matrix(1,0,0,1,5,6)}"},
+      {"a{transform:rotate(1turn)}", "a{transform:rotate(360deg)}"},
+      {"a{transform:rotate(1rad)}", "a{transform:rotate(1rad)}"},
+      {"@keyframes k{to{transform:rotate(0.25turn)}}",
+       "@keyframes k{to{transform:rotate(.25turn)}}"},
+      {"a{animation-timing-function:steps(4, jump-start)}",
+       "a{animation-timing-function:steps(4,start)}"},
+      {"a{animation-timing-function:steps(1, start)}", "a{animation-timing-function:step-start}"},
+      {"a{transition-timing-function:cubic-bezier(0, 0, 1, 1)}",
+       "a{transition-timing-function:linear}"},
+  });
+}
+
+TEST(CssMinifier, MediaAndSupports) {
+  check({
+      {"@media((min-width: 10px)){a{top:0}}", "@media(min-width:10px){a{top:0}}"},
+      {"@media(min-width: 0px){a{top:0}}", "@media(min-width:0){a{top:0}}"},
+      {"@media print, screen, print{a{top:0}}", "@media print,screen{a{top:0}}"},
+      {"@media(min-width: calc(600px)){a{top:0}}", "@media(min-width:600px){a{top:0}}"},
+      {"@media(width = 600px){a{top:0}}", "@media(width:600px){a{top:0}}"},
+      {"@supports((display: grid)){a{top:0}}", "@supports(display:grid){a{top:0}}"},
+      {"@media (min-color: 1){a{top:0}}", "@media(color){a{top:0}}"},
+      {"@media (a) and ((b) and (c)){a{top:0}}", "@media(a)and (b)and (c){a{top:0}}"},
+      {"@supports(margin: 0px){a{top:0}}", "@supports(margin:0px){a{top:0}}"},
+  });
+}
+
+TEST(CssMinifier, Charset) {
+  check({
+      {"@charset \"UTF-8\";a{top:0}", "a{top:0}"},
+      {"@charset \"utf-8\";a{content:\"\xc3\xa9\"}", "@charset \"utf-8\";a{content:\"\xc3\xa9\"}"},
+      {"@charset \"utf-16\";a{top:0}", "@charset \"utf-16\";a{top:0}"},
+      {"", ""},
+  });
+}
+
+// The frameworks the CSS tests read: every minified print parses without
+// errors and prints back to itself, and minifying it again changes nothing.
+TEST(CssMinifier, RealStylesheetsAreIdempotent) {
+  const char* root = std::getenv("QUARN_SOURCE_DIR");
+  auto nm = std::filesystem::path(root ? root : ".") / "node_modules";
+  if (!std::filesystem::exists(nm / "bootstrap")) {
+    if (std::getenv("CI")) FAIL() << "node_modules is missing";
+    GTEST_SKIP() << "node_modules is absent";
+  }
+  const char* files[] = {
+      "bootstrap/dist/css/bootstrap.css",
+      "bulma/css/bulma.css",
+      "animate.css/animate.css",
+      "normalize.css/normalize.css",
+      "@fortawesome/fontawesome-free/css/all.css",
+      "tailwindcss/preflight.css",
+  };
+  for (const char* name : files) {
+    std::ifstream in(nm / name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string once = minified(ss.str());
+    ASSERT_NE(once, "<parse error>") << name;
+    std::string twice = minified(once);
+    size_t at = 0;
+    while (at < once.size() && at < twice.size() && once[at] == twice[at]) ++at;
+    EXPECT_EQ(at, once.size()) << name << ": first difference near\n"
+                               << once.substr(at > 80 ? at - 80 : 0, 160) << "\nagain:\n"
+                               << twice.substr(at > 80 ? at - 80 : 0, 160);
+    EXPECT_EQ(twice.size(), once.size()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace quarn::css

@@ -1,0 +1,142 @@
+'use strict';
+// Rendering: headless Chromium computes the same style for every element and
+// property of fixture pages with the original and with the minified
+// stylesheet of each framework. Release build only (it takes a few seconds).
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const quarn = require('./load.js');
+
+const nodeModules = path.join(__dirname, '..', '..', '..', 'node_modules');
+const sheets = [
+  'bootstrap/dist/css/bootstrap.css', 'bulma/css/bulma.css', 'normalize.css/normalize.css',
+  'animate.css/animate.css', '@fortawesome/fontawesome-free/css/all.css', 'tailwindcss/preflight.css',
+];
+// Rewrites and guards of our own, on elements made for them.
+const own = {
+  name: 'guards',
+  css: `.imp{color:red!important;color:red}p.imp{color:blue}.imp2{color:red!important;color:blue}
+.fx{display:flex}.fx>span{flex:0px}.fx>i{flex:1 1 0px}
+.cv{--z:0px;width:calc(10px + var(--z))}
+@layer r{} @layer b{.ly{color:red}} @layer r{.ly{color:blue}}
+@keyframes Spin{from{opacity:0}to{opacity:1}}.an{animation:"Spin" 1s paused}
+.bi{border:10px solid;border-image:linear-gradient(red,blue) 1 1 1 1 fill}
+.c1{color:rgb(255,0,0);background:hsl(120deg 100% 25%);border-color:WHITE}
+.c2{width:calc(100% - (10px + 5px));margin:1px 2px 1px 2px;transform:translate(0,10px) rotate(0.25turn)}
+.c3{transition:opacity 0.05s cubic-bezier(0.25,0.1,0.25,1);font-weight:bold;opacity:50%}
+.m{margin:initial;padding:0px 0em}
+li:nth-child(1){color:green}li:nth-child(2n+1){background:red}[data-x='value']{top:1px}
+*.st{position:relative}.st::before{content:"x";display:block}`,
+  body: '<p class="imp">a</p><p class="imp2">b</p><div class="fx"><span>s</span><i>i</i></div>' +
+    '<div class="cv">c</div><p class="ly">l</p><p class="an">n</p><div class="bi">b</div>' +
+    '<p class="c1">c</p><div class="c2">c</div><p class="c3">c</p><div class="m">m</div>' +
+    '<ul><li>1</li><li>2</li><li>3</li></ul><p data-x="value">v</p><p class="st">s</p>',
+};
+
+const chromiumPaths = ['/usr/bin/chromium', '/usr/bin/chromium-browser'];
+
+// Elements that match a sample of the sheet's class selectors, inside a few
+// common tags, with some nesting so descendant selectors take part.
+function fixture(css, max) {
+  const classes = [...new Set([...css.matchAll(/\.(-?[A-Za-z_][\w-]*)/g)].map((m) => m[1]))];
+  const step = Math.max(1, Math.floor(classes.length / max));
+  const picked = classes.filter((_, i) => i % step === 0).slice(0, max);
+  const tags = ['div', 'span', 'a', 'button', 'p', 'ul', 'li', 'input', 'h2', 'i'];
+  let body = '<h1>Title</h1><p>Text <a href="#">link</a> <code>code</code></p><hr>' +
+    '<table><tr><th>h</th><td>d</td></tr></table><ul><li>one</li></ul><button>b</button>' +
+    '<input type="text"><select><option>o</option></select><pre>pre</pre>';
+  picked.forEach((c, i) => {
+    const tag = tags[i % tags.length];
+    const next = picked[(i + 1) % picked.length];
+    body += `<div class="${c}"><${tag} class="${next}">x</${tag}></div>`;
+  });
+  return body;
+}
+
+// Equal easing functions serialise by the spelling they were given.
+const easings = {
+  linear: 'cubic-bezier(0, 0, 1, 1)', ease: 'cubic-bezier(0.25, 0.1, 0.25, 1)',
+  'ease-in': 'cubic-bezier(0.42, 0, 1, 1)', 'ease-out': 'cubic-bezier(0, 0, 0.58, 1)',
+  'ease-in-out': 'cubic-bezier(0.42, 0, 0.58, 1)', 'step-start': 'steps(1, start)', 'step-end': 'steps(1)',
+  'steps(1, end)': 'steps(1)',
+};
+function normalize(prop, v) {
+  if (!/timing-function$/.test(prop) || typeof v !== 'string') return v;
+  return v.split(', ').map((x) => easings[x] || x).join(', ');
+}
+
+async function computed(page, css, body) {
+  await page.setContent(`<!doctype html><html><head><style>${css.replace(/<\/style/gi, '<\\/style')}</style></head><body>${body}</body></html>`);
+  return page.evaluate(() => {
+    for (const a of document.getAnimations()) {
+      a.pause();
+      a.currentTime = 0;
+    }
+    const out = [];
+    for (const el of document.querySelectorAll('body *')) {
+      const s = getComputedStyle(el);
+      const props = {};
+      // Custom properties are token lists; what they do shows in the
+      // standard properties that substitute them.
+      for (let i = 0; i < s.length; i++)
+        if (!s[i].startsWith('--')) props[s[i]] = s.getPropertyValue(s[i]);
+      for (const pseudo of ['::before', '::after']) {
+        const p = getComputedStyle(el, pseudo);
+        props[pseudo + ' content'] = p.content;
+        props[pseudo + ' display'] = p.display;
+      }
+      out.push(props);
+    }
+    return out;
+  });
+}
+
+test('Chromium computes the same styles for the original and the minified sheets', { timeout: 120000 }, async (t) => {
+  // The release preset's build only (not the sanitizer or clang builds).
+  const addon = process.env.QUARN_ADDON ? path.resolve(process.env.QUARN_ADDON) : '';
+  if (quarn.sanitized || (addon && path.basename(path.dirname(addon)) !== 'release')) {
+    t.skip('release build only');
+    return;
+  }
+  const executablePath = chromiumPaths.find((p) => fs.existsSync(p));
+  let puppeteer = null;
+  try {
+    puppeteer = require(path.join(nodeModules, 'puppeteer-core'));
+  } catch (e) {
+    puppeteer = null;
+  }
+  if (!executablePath || !puppeteer || !fs.existsSync(path.join(nodeModules, 'bootstrap'))) {
+    if (process.env.CI) assert.fail('chromium (scripts/setup), puppeteer-core or the frameworks are missing');
+    t.skip('chromium or the frameworks are absent');
+    return;
+  }
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  const browser = await puppeteer.launch({ executablePath, headless: true, args });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1200, height: 900 });
+    let compared = 0;
+    const pages = sheets.map((name) => {
+      const css = fs.readFileSync(path.join(nodeModules, name), 'utf8');
+      return { name, css, body: fixture(css, 150) };
+    });
+    pages.push(own);
+    for (const { name, css, body } of pages) {
+      const minified = quarn.minifyCssSync(name, css, { sourceMap: false }).code;
+      const before = await computed(page, css, body);
+      const after = await computed(page, minified, body);
+      assert.strictEqual(after.length, before.length, name);
+      const diffs = [];
+      before.forEach((props, i) => {
+        for (const [k, v] of Object.entries(props))
+          if (normalize(k, after[i][k]) !== normalize(k, v)) diffs.push(`element ${i} ${k}: ${JSON.stringify(v)} became ${JSON.stringify(after[i][k])}`);
+        compared += Object.keys(props).length;
+      });
+      assert.deepStrictEqual(diffs.slice(0, 20), [], name);
+    }
+    t.diagnostic(`${compared} computed values compared`);
+  } finally {
+    await browser.close();
+  }
+});
