@@ -64,6 +64,8 @@ inline Compiled run_plugin(std::string_view code, const MakePass& make,
   } else {
     EsSyntax es;
     es.jsx = true;
+    es.import_attributes = true;
+    es.export_default_from = true;
     syntax = Syntax::make_es(es);
   }
   std::vector<ecma::ParseError> errors;
