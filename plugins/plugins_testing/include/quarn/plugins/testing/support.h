@@ -93,6 +93,7 @@ inline Compiled run_plugin(std::string_view code, const MakePass& make,
   std::unique_ptr<ast::VisitMut> pass = make(marks);
   if (pass) pass->visit_mut_program(*program);
   if (!out.errors.empty()) return out;
+  ast::Program bindings = ast::clone(*program);
   transforms::hygiene_pass().visit_mut_program(*program);
   transforms::fixer(nullptr).visit_mut_program(*program);
   codegen::CodegenConfig cfg;
@@ -108,7 +109,7 @@ inline Compiled run_plugin(std::string_view code, const MakePass& make,
         transforms::resolver(Mark::make(), Mark::make(), input == Input::TypeScript));
   }};
   again.after = {};
-  out.failure = ast::testing::compare_with_printed(again, *program, out.code, true);
+  out.failure = ast::testing::compare_with_printed(again, *program, out.code, true, &bindings);
   return out;
 }
 
