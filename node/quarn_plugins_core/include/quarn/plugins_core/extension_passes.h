@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "quarn/common/comments.h"
+#include "quarn/common/handler.h"
 #include "quarn/common/source_file.h"
 #include "quarn/common/source_map.h"
 #include "quarn/common/syntax_context.h"
@@ -31,12 +33,29 @@ struct PluginContext {
 
 // The plugins enabled by the extension options, run over the whole program
 // in their fixed order; an absent member does nothing. Its roots never walk
-// the tree themselves.
+// the tree themselves: each member walks the whole program.
 class ExtensionPasses final : public ast::Fold {
  public:
-  ast::Program fold_program(ast::Program n) override { return n; }
-  ast::Module fold_module(ast::Module n) override { return n; }
-  ast::Script fold_script(ast::Script n) override { return n; }
+  ast::Program fold_program(ast::Program n) override { return run(std::move(n)); }
+  ast::Module fold_module(ast::Module n) override { return run(std::move(n)); }
+  ast::Script fold_script(ast::Script n) override { return run(std::move(n)); }
+
+  // The present members in run order.
+  std::vector<ast::BoxedPass> members;
+  // A member that could not be built: reported when the chain runs (the
+  // compilation's handler is in place then), and nothing runs.
+  std::optional<std::string> failure;
+
+ private:
+  template <class Root>
+  Root run(Root n) {
+    if (failure) {
+      if (HANDLER.is_set()) HANDLER.get().err(*failure);
+      return n;
+    }
+    for (ast::BoxedPass& member : members) n = ast::apply_pass(member, std::move(n));
+    return n;
+  }
 };
 
 std::unique_ptr<ExtensionPasses> build_extension_passes(
