@@ -130,8 +130,13 @@ test('modularizeImports options and failures', () => {
   ];
   for (const [modularizeImports, input, out] of rows) assert.equal(compile({ modularizeImports }, input), out);
   assert.match(failure({ modularizeImports: { '(': mod('x') } }, 'x;'), /transform-imports: invalid regex/);
-  assert.match(failure({ modularizeImports: { 'my-lib': mod('x', { preventFullImport: true }) } },
-    "export { default } from 'my-lib'; export v from 'my-lib';"), /x/);
+  // Kept whole without preventFullImport (the pass tests show it).
+  const whole = (preventFullImport) => new Compiler({
+    quarn: JSON.stringify({ minify: true, jsc: { parser: { syntax: 'ecmascript', exportDefaultFrom: true } } }),
+    extensions: { modularizeImports: { 'my-lib': mod('my-lib/{{member}}', { preventFullImport }) } },
+  });
+  assert.throws(() => whole(true).transformSync('a.js', "export v, { A } from 'my-lib';"),
+    /import export v, \{ A \} from "my-lib" causes the entire module to be imported/);
 });
 
 test('lockCorejsVersion pins core-js and helper paths after the chain', () => {
