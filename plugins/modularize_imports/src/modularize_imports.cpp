@@ -43,10 +43,12 @@ std::string describe(const ast::NamedExport& n) {
       if (e.exported) named += " as " + export_name_source(*e.exported);
     }
   }
-  if (!named.empty())
+  if (!named.empty()) {
     out += "{ " + named + " } ";
-  else if (out.size() > 7)
-    out.resize(out.size() - 2), out += " ";
+  } else if (out.size() > 7) {
+    out.resize(out.size() - 2);  // the last ", "
+    out += " ";
+  }
   return out + "from " + quoted(n.src->value.str());
 }
 

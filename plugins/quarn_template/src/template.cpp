@@ -140,14 +140,13 @@ class ExprParser {
       return call_of(std::move(inner));
     }
     if (c == '"' || c == '\'') {
-      size_t start = ++i_;
+      ++i_;
       std::string text;
       for (; i_ < s_.size() && s_[i_] != c; ++i_) {
         if (s_[i_] == '\\' && i_ + 1 < s_.size()) ++i_;
         text += s_[i_];
       }
       if (i_ >= s_.size()) return Err{Error("unterminated string literal")};
-      (void)start;
       ++i_;
       Expr e;
       e.kind = Expr::Kind::Literal;
