@@ -17,20 +17,43 @@ export interface QuarnError extends Error {
   code: string;
 }
 
+/**
+ * A name function of `pluginImport`: called with one text, it answers the
+ * path (a string, the empty string included) or nothing (`false`, `null`,
+ * `undefined`). Any other answer, or an exception, fails the compilation of
+ * the file ("functions of pluginImport replaceExpr can only strictly return
+ * false or string", with ". Received: Number" and the like for other types).
+ * It always runs on the JavaScript thread: directly inside `transformSync`;
+ * for `transform` the worker waits while the call is queued to the JavaScript
+ * thread, so the function must not wait for that `transform` itself. It is
+ * called at most once per imported member and compiled file.
+ */
+export type PluginImportNameFn = (name: string) => string | false | null | undefined;
+
+/** The style import of each member; the first key given decides: customTpl, customFn, styleLibraryDirectory, css, bool. */
 export interface PluginImportStyle {
+  /** `<libraryName>/<styleLibraryDirectory>/<member in kebab case>`. */
   styleLibraryDirectory?: string | null;
-  customFn?: ((name: string) => string | false | null | undefined) | null;
+  /** Called with the member's path (not its name). */
+  customFn?: PluginImportNameFn | null;
+  /** A template rendered with `member` set to the member's path. */
   customTpl?: string | null;
+  /** `<member path>/style/css`; the value is not read. */
   css?: string | null;
+  /** true: `<member path>/style`; false: no style import. */
   bool?: boolean | null;
 }
 
 export interface PluginImportItem {
   libraryName: string;
   libraryDirectory?: string | null;
-  customNameFn?: ((name: string) => string | false | null | undefined) | null;
+  /** The member's path from its exported name; nothing keeps the member in the original import. Unused when `customNameTpl` is given. */
+  customNameFn?: PluginImportNameFn | null;
+  /** A template of the member's path, `member` set to its exported name (helpers kebabCase, upperCase, lowerCase). */
   customNameTpl?: string | null;
-  customStyleNameFn?: ((name: string) => string | false | null | undefined) | null;
+  /** The style path from the member's exported name; takes the place of `style`. Unused when `customStyleNameTpl` is given. */
+  customStyleNameFn?: PluginImportNameFn | null;
+  /** A template of the style path, `member` set to the exported name; takes the place of `style`. */
   customStyleNameTpl?: string | null;
   style?: PluginImportStyle | null;
   camelToDashComponentName?: boolean | null;

@@ -1,10 +1,24 @@
 // Type-checked against index.d.ts (never run): the exports as a build tool uses them.
-import { Compiler, minifyCss, minifyCssSync, type Output, type QuarnError } from '../../..';
+import {
+  Compiler,
+  minifyCss,
+  minifyCssSync,
+  type Output,
+  type PluginImportNameFn,
+  type QuarnError,
+} from '../../..';
+
+const styleName: PluginImportNameFn = (name) => (name === 'Icon' ? false : `antd/es/${name}/style`);
 
 const compiler = new Compiler({
   quarn: JSON.stringify({ sourceMaps: true }),
   extensions: {
-    pluginImport: [{ libraryName: 'antd', customNameFn: (name) => `antd/es/${name}`, style: { bool: true } }],
+    pluginImport: [
+      { libraryName: 'antd', customNameFn: (name) => `antd/es/${name}`, style: { bool: true } },
+      { libraryName: 'ui', customStyleNameFn: styleName, style: { customFn: (path) => (path ? null : undefined) } },
+    ],
+    lodash: { cwd: '.', ids: ['lodash-es'] },
+    lockCorejsVersion: { corejs: '/c', quarnHelpers: '/h' },
     modularizeImports: { lodash: { transform: 'lodash/{{member}}', preventFullImport: true, skipDefaultConversion: false } },
     reactUtils: { removePropTypes: { mode: 'wrap', removeImport: false } },
     ssrLoaderId: { runtimePackageName: 'r' },

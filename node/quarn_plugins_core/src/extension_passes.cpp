@@ -1,30 +1,123 @@
 #include "quarn/plugins_core/extension_passes.h"
 
 #include "quarn/emotion/emotion.h"
+#include "quarn/plugins/lock_corejs_version.h"
+#include "quarn/plugins/lodash.h"
+#include "quarn/plugins/modularize_imports.h"
+#include "quarn/plugins/plugin_import.h"
 #include "quarn/styled_components/styled_components.h"
 
 namespace quarn::plugins {
 
-// The CSS-in-JS members in their order: emotion, then styled-components.
-ast::Program ExtensionPasses::fold_program(ast::Program n) {
-  if (emotion) n = emotion->fold_program(std::move(n));
-  if (styled_components) n = styled_components->fold_program(std::move(n));
-  return n;
+// ---- import rewriting: modularizeImports, pluginImport, lodash, lockCorejsVersion
+namespace {
+
+NameFn name_fn(const std::shared_ptr<const NameFunction>& callable) {
+  if (!callable) return {};
+  return [callable](std::string_view argument) { return callable->call(argument); };
 }
 
-ast::Module ExtensionPasses::fold_module(ast::Module n) {
-  return std::move(fold_program(ast::Program(std::move(n))).as_module());
+NameSource name_source(const CustomName& in) {
+  NameSource out;
+  if (in.kind == CustomName::Kind::Template)
+    out.tpl = in.tpl;
+  else
+    out.fn = name_fn(in.callable);
+  return out;
 }
 
-ast::Script ExtensionPasses::fold_script(ast::Script n) {
-  return std::move(fold_program(ast::Program(std::move(n))).as_script());
+PluginImportItem plugin_import_item(const PluginImportConfig& in) {
+  PluginImportItem out;
+  out.library_name = in.library_name;
+  out.library_directory = in.library_directory;
+  if (in.custom_name) out.custom_name = name_source(*in.custom_name);
+  if (in.custom_style_name) out.custom_style_name = name_source(*in.custom_style_name);
+  if (in.style) {
+    using In = PluginImportStyleConfig::Kind;
+    using Out = PluginImportStyle::Kind;
+    switch (in.style->kind) {
+      case In::LibraryDirectory:
+        out.style.kind = Out::Directory;
+        out.style.text = in.style->library_directory;
+        break;
+      case In::Custom:
+        if (in.style->custom.kind == CustomName::Kind::Template) {
+          out.style.kind = Out::Template;
+          out.style.text = in.style->custom.tpl;
+        } else {
+          out.style.kind = Out::Function;
+          out.style.fn = name_fn(in.style->custom.callable);
+        }
+        break;
+      case In::Css:
+        out.style.kind = Out::Css;
+        break;
+      case In::Bool:
+        out.style.kind = Out::Bool;
+        out.style.flag = in.style->flag;
+        break;
+      case In::None:
+        break;
+    }
+  }
+  out.camel_to_dash_component_name = in.camel_to_dash_component_name;
+  out.transform_to_default_import = in.transform_to_default_import;
+  if (in.ignore_es_component) out.ignore_es_component = *in.ignore_es_component;
+  if (in.ignore_style_component) out.ignore_style_component = *in.ignore_style_component;
+  return out;
 }
+
+Status<Error> add_modularize_imports(const ExtensionOptions& extensions, ExtensionPasses& out) {
+  if (!extensions.modularize_imports) return ok();
+  std::vector<std::pair<std::string, ModularizeImportsPackage>> packages;
+  for (const auto& [key, c] : extensions.modularize_imports->entries)
+    packages.emplace_back(
+        key, ModularizeImportsPackage{c.transform, c.prevent_full_import, c.skip_default_conversion,
+                                      c.rewrite_default_imports, c.rewrite_namespace_imports});
+  out.members.push_back(
+      ast::BoxedPass::make(QUARN_TRY(ModularizeImports::make(std::move(packages)))));
+  return ok();
+}
+
+Status<Error> add_plugin_import(const ExtensionOptions& extensions, ExtensionPasses& out) {
+  if (!extensions.plugin_import) return ok();
+  std::vector<PluginImportItem> items;
+  for (const PluginImportConfig& c : *extensions.plugin_import)
+    items.push_back(plugin_import_item(c));
+  out.members.push_back(ast::BoxedPass::make(QUARN_TRY(PluginImport::make(std::move(items)))));
+  return ok();
+}
+
+Status<Error> add_lodash(const ExtensionOptions& extensions, const PluginContext& context,
+                         ExtensionPasses& out) {
+  if (!extensions.lodash) return ok();
+  LodashTables tables = QUARN_TRY(lodash_tables(
+      LodashOptions{extensions.lodash->cwd, extensions.lodash->ids}, context.cache_key));
+  out.members.push_back(
+      ast::BoxedPass::make(LodashImportPass(std::move(tables), context.top_level_mark)));
+  return ok();
+}
+
+}  // namespace
 
 Result<std::unique_ptr<ExtensionPasses>, Error> build_extension_passes(
     const ExtensionOptions& extensions, const options::Options& options,
     const std::shared_ptr<const PluginContext>& context) {
-  // The plugins add their members here as they land.
-  auto passes = std::make_unique<ExtensionPasses>();
+  auto out = std::make_unique<ExtensionPasses>();
+  // Built in run order; the first member that cannot be built ends the compilation.
+  auto build = [&]() -> Status<Error> {
+    QUARN_TRY(add_modularize_imports(extensions, *out));
+    QUARN_TRY(add_plugin_import(extensions, *out));
+    // The React utilities go here.
+    QUARN_TRY(add_lodash(extensions, *context, *out));
+    // The loader ids and route components go here.
+    return ok();
+  };
+  if (Status<Error> built = build(); !built) {
+    out->members.clear();
+    out->failure = std::move(built).error().to_string();
+    return out;
+  }
 
   // ---- emotion
   if (extensions.emotion) {
@@ -33,24 +126,28 @@ Result<std::unique_ptr<ExtensionPasses>, Error> build_extension_passes(
                                               static_cast<uint32_t>(context->fm->text_digest().lo),
                                               context->cm, context->comments);
     if (!emotion) return Err{Error(std::move(emotion).error())};
-    passes->emotion = std::move(emotion).value();
+    out->emotion = std::move(emotion).value();
   }
   // ---- end of emotion
 
   // styled-components: the file's name, its full content hash, a copy of the
   // configuration and the comments store.
   if (extensions.styled_components)
-    passes->styled_components = styled_components::styled_components_new(
+    out->styled_components = styled_components::styled_components_new(
         context->fm->name(), context->fm->text_digest(),
         std::make_shared<const styled_components::Config>(*extensions.styled_components),
         context->comments);
 
-  return passes;
+  return out;
 }
 
-driver::AfterPasses build_after_passes(const ExtensionOptions&,
+driver::AfterPasses build_after_passes(const ExtensionOptions& extensions,
                                        const std::shared_ptr<const PluginContext>&) {
-  return driver::AfterPasses{};
+  driver::AfterPasses out;
+  if (extensions.lock_corejs_version)
+    out.lock_corejs_version = std::make_unique<LockCorejsVersionPass>(LockCorejsVersion{
+        extensions.lock_corejs_version->corejs, extensions.lock_corejs_version->quarn_helpers});
+  return out;
 }
 
 }  // namespace quarn::plugins
