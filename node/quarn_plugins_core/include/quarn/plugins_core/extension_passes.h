@@ -36,6 +36,14 @@ struct PluginContext {
 // the tree themselves.
 class ExtensionPasses final : public ast::Fold {
  public:
+  // ---- React utilities (reactUtils), after pluginImport and before lodash:
+  // the automatic React import, effect removal, prop-types removal.
+  std::unique_ptr<ast::Fold> auto_import_react;
+  std::unique_ptr<ast::Fold> remove_effect;
+  std::unique_ptr<ast::Fold> remove_prop_types;
+  // ---- loader ids (ssrLoaderId) after lodash, then route components (configRoutes)
+  std::unique_ptr<ast::Fold> ssr_loader_id;
+  std::unique_ptr<ast::Fold> route_component;
   // emotion (before styled-jsx and styled-components)
   std::unique_ptr<ast::Fold> emotion;
   // styled-components: the analyzer, the css prop, minification, display names
