@@ -133,10 +133,14 @@ class ComponentCollector final : public ast::Visit {
   const DeclIndex& index_;
 };
 
-// Placeholders the clean-up could not delete (inside larger expressions, as
-// initialisers, in `switch` cases) would print as no valid code: they become `void 0`.
+// Placeholders the clean-up could not delete would print as no valid code. A
+// declarator whose initialiser was removed goes when nothing else names its
+// binding; every other placeholder (inside larger expressions, in `switch`
+// cases, a declarator still in use) becomes `void 0`.
 class PlaceholderFiller final : public ast::VisitMut {
  public:
+  explicit PlaceholderFiller(const UsageCounts* counts) : counts_(counts) {}
+
   void visit_mut_expr(ast::Expr& e) override {
     if (e.is_invalid()) {
       e = void_0();
@@ -144,6 +148,50 @@ class PlaceholderFiller final : public ast::VisitMut {
     }
     ast::VisitMut::visit_mut_expr(e);
   }
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override {
+    drop(items, [](ast::ModuleItem& i) { return i.get_stmt(); });
+    ast::VisitMut::visit_mut_module_items(items);
+  }
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
+    drop(stmts, [](ast::Stmt& s) { return &s; });
+    ast::VisitMut::visit_mut_stmts(stmts);
+  }
+
+ private:
+  bool unused(const ast::VarDeclarator& d) const {
+    const ast::BindingIdent* name = d.name.get_ident();
+    if (!counts_ || !name || !d.init || !(*d.init)->is_invalid()) return false;
+    auto it = counts_->find(ast::to_id(*name));
+    return it != counts_->end() && it->second == 1;
+  }
+  // Drops the unused declarators of plain declarations, and the declarations
+  // left without any.
+  template <class T, class AsStmt>
+  void drop(ast::Vec<T>& list, AsStmt as_stmt) {
+    if (!counts_) return;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      ast::Stmt* s = as_stmt(list[i]);
+      ast::Decl* d = s ? s->get_decl() : nullptr;
+      ast::Box<ast::VarDecl>* v = d ? d->get_var() : nullptr;
+      if (v) {
+        ast::Vec<ast::VarDeclarator>& decls = (*v)->decls;
+        uint32_t live = 0;
+        for (uint32_t j = 0; j < decls.size(); ++j) {
+          if (unused(decls[j])) continue;
+          if (live != j) decls[live] = std::move(decls[j]);
+          ++live;
+        }
+        decls.truncate(live);
+        if (live == 0) continue;
+      }
+      if (kept != i) list[kept] = std::move(list[i]);
+      ++kept;
+    }
+    list.truncate(kept);
+  }
+
+  const UsageCounts* counts_;
 };
 
 template <class T>
@@ -374,7 +422,9 @@ void PropTypesRemover::visit_mut_module(ast::Module& n) {
   insert_pending(n.body, pending, as_item);
   if (options_->remove_import) remove_imports(n);
   remove_invalid_module_items(n);
-  PlaceholderFiller filler;
+  UsageCounter counter;
+  if (options_->mode == PropTypesMode::Remove) counter.visit_module_items(n.body);
+  PlaceholderFiller filler(options_->mode == PropTypesMode::Remove ? &counter.counts : nullptr);
   filler.visit_mut_module_items(n.body);
 }
 
@@ -385,7 +435,7 @@ void PropTypesRemover::visit_mut_script(ast::Script& n) {
   ast::BlockStmt top = b::block_stmt({.stmts = std::move(n.body)});
   remover.visit_mut_block_stmt(top);
   n.body = std::move(top.stmts);
-  PlaceholderFiller filler;
+  PlaceholderFiller filler(nullptr);
   filler.visit_mut_stmts(n.body);
 }
 
