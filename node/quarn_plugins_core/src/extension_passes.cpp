@@ -1,6 +1,7 @@
 #include "quarn/plugins_core/extension_passes.h"
 
 #include "quarn/emotion/emotion.h"
+#include "quarn/plugins/loadable_components.h"
 #include "quarn/plugins/react_utils.h"
 #include "quarn/plugins/route_component.h"
 #include "quarn/plugins/ssr_loader_id.h"
@@ -100,9 +101,14 @@ Result<std::unique_ptr<ExtensionPasses>, Error> build_extension_passes(
   return passes;
 }
 
-driver::AfterPasses build_after_passes(const ExtensionOptions&,
-                                       const std::shared_ptr<const PluginContext>&) {
-  return driver::AfterPasses{};
+driver::AfterPasses build_after_passes(const ExtensionOptions& extensions,
+                                       const std::shared_ptr<const PluginContext>& context) {
+  driver::AfterPasses out;
+  // ---- loadable components: loadableComponents, after the core-js lock
+  if (extensions.loadable_components.value_or(false))
+    out.loadable_components = std::make_unique<LoadableComponentsVisitor>(context->comments);
+  // ---- end of loadable components
+  return out;
 }
 
 }  // namespace quarn::plugins
