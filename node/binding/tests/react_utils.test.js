@@ -88,6 +88,12 @@ test('removeEffect', () => {
       'import{useEffect}from"react";function A(useEffect){useEffect(f)}'],
   ]);
   assert.equal(compile({ reactUtils: { removeEffect: true } }, '{ useEffect(f); }', { isModule: false }), '{useEffect(f)}');
+  // The JSX lowering that follows still finds the module's React, imported or added.
+  for (const reactUtils of [{ removeEffect: true }, { removeEffect: true, autoImportReact: true }])
+    assert.equal(compile({ reactUtils }, "import React, { useEffect } from 'react'; export function A() { useEffect(f); return <div/>; }"),
+      `import React,{useEffect}from"react";export function A(){return ${'/*#__PURE__*/React.createElement("div",null)'}}`);
+  assert.equal(compile({ reactUtils: { removeEffect: true, autoImportReact: true } }, "import { useEffect } from 'react'; export const A = () => <div/>;"),
+    'import React from"react";import{useEffect}from"react";export const A=()=>/*#__PURE__*/React.createElement("div",null);');
 });
 
 const classField = "import PropTypes from 'prop-types'; class A extends React.Component { static propTypes = { a: PropTypes.string }; }";

@@ -41,7 +41,8 @@ Result<std::unique_ptr<ExtensionPasses>, Error> build_extension_passes(
       passes->auto_import_react = std::make_unique<ast::VisitMutAsFold<AutoImportReact>>(
           AutoImportReact(context->top_level_mark));
     if (c.remove_effect)
-      passes->remove_effect = std::make_unique<ast::VisitMutAsFold<RemoveEffect>>(RemoveEffect());
+      passes->remove_effect = std::make_unique<ast::VisitMutAsFold<RemoveEffect>>(
+          RemoveEffect(context->top_level_mark));
     if (c.remove_prop_types) {
       const RemovePropTypesConfig& r = *c.remove_prop_types;
       auto o = std::make_shared<RemovePropTypesOptions>();

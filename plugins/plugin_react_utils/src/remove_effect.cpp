@@ -37,7 +37,11 @@ class EffectRemover final : public ast::VisitMut {
 
 class CtxtClearer final : public ast::VisitMut {
  public:
-  void visit_mut_ident(ast::Ident& i) override { i.ctxt = SyntaxContext::empty(); }
+  explicit CtxtClearer(SyntaxContext ctxt) : ctxt_(ctxt) {}
+  void visit_mut_ident(ast::Ident& i) override { i.ctxt = ctxt_; }
+
+ private:
+  SyntaxContext ctxt_;
 };
 
 }  // namespace
@@ -66,7 +70,7 @@ void RemoveEffect::visit_mut_module(ast::Module& n) {
     }
   }
   remover.visit_mut_module_items(n.body);
-  CtxtClearer clearer;
+  CtxtClearer clearer(SyntaxContext::empty().apply_mark(top_level_mark_));
   clearer.visit_mut_module_items(n.body);
 }
 

@@ -45,7 +45,9 @@ TEST(RemoveEffect, Table) {
        .readable = "import { useEffect } from 'react';\nuseEffect(f);\nif (x) useEffect(g);\n",
        .minified = "import{useEffect}from\"react\";useEffect(f);if(x)useEffect(g);"},
   };
-  ast::testing::run_pass_table(jsx(), rows, [](const NoOptions&) { return RemoveEffect(); });
+  ast::testing::run_pass_table(jsx(), rows, [](const NoOptions&) {
+    return RemoveEffect(ast::testing::row_context().top_level_mark);
+  });
 }
 
 TEST(PropTypesRemover, UnsafeWrapTable) {

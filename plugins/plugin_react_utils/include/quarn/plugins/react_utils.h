@@ -41,10 +41,16 @@ class AutoImportReact final : public ast::VisitMut {
 };
 
 // Drops the statements that call `useEffect` as imported from "react", then
-// gives every identifier of the module the empty context.
+// gives every identifier of the module one context, the top-level one: later
+// passes refer to the module's bindings with it (the JSX pragma's `React`), so
+// the empty context would make hygiene rename the bindings away from them.
 class RemoveEffect final : public ast::VisitMut {
  public:
+  explicit RemoveEffect(Mark top_level_mark) : top_level_mark_(top_level_mark) {}
   void visit_mut_module(ast::Module& n) override;
+
+ private:
+  Mark top_level_mark_;
 };
 
 // "prop-types" itself, or a source an `additionalLibraries` pattern finds a match in.
