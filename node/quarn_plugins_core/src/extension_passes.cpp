@@ -1,10 +1,14 @@
 #include "quarn/plugins_core/extension_passes.h"
 
 #include "quarn/emotion/emotion.h"
+#include "quarn/plugins/loadable_components.h"
 #include "quarn/plugins/lock_corejs_version.h"
 #include "quarn/plugins/lodash.h"
 #include "quarn/plugins/modularize_imports.h"
 #include "quarn/plugins/plugin_import.h"
+#include "quarn/plugins/react_utils.h"
+#include "quarn/plugins/route_component.h"
+#include "quarn/plugins/ssr_loader_id.h"
 #include "quarn/styled_components/styled_components.h"
 
 namespace quarn::plugins {
@@ -104,49 +108,103 @@ Result<std::unique_ptr<ExtensionPasses>, Error> build_extension_passes(
     const ExtensionOptions& extensions, const options::Options& options,
     const std::shared_ptr<const PluginContext>& context) {
   auto out = std::make_unique<ExtensionPasses>();
-  // Built in run order; the first member that cannot be built ends the compilation.
-  auto build = [&]() -> Status<Error> {
-    QUARN_TRY(add_modularize_imports(extensions, *out));
-    QUARN_TRY(add_plugin_import(extensions, *out));
-    // The React utilities go here.
-    QUARN_TRY(add_lodash(extensions, *context, *out));
-    // The loader ids and route components go here.
-    return ok();
-  };
-  if (Status<Error> built = build(); !built) {
+  auto add = [&](std::unique_ptr<ast::Fold> pass) { out->members.emplace_back(std::move(pass)); };
+  // Built in run order. An import plugin that cannot be built fails the file
+  // when the step runs; the others end the call with their message.
+  auto fail = [&](Status<Error> built) {
     out->members.clear();
     out->failure = std::move(built).error().to_string();
+  };
+  if (Status<Error> built = add_modularize_imports(extensions, *out); !built) {
+    fail(std::move(built));
+    return out;
+  }
+  if (Status<Error> built = add_plugin_import(extensions, *out); !built) {
+    fail(std::move(built));
     return out;
   }
 
-  // ---- emotion
+  // ---- React utilities: reactUtils
+  if (extensions.react_utils) {
+    const ReactUtilsConfig& c = *extensions.react_utils;
+    if (c.auto_import_react)
+      add(std::make_unique<ast::VisitMutAsFold<AutoImportReact>>(
+          AutoImportReact(context->top_level_mark)));
+    if (c.remove_effect)
+      add(std::make_unique<ast::VisitMutAsFold<RemoveEffect>>(
+          RemoveEffect(context->top_level_mark)));
+    if (c.remove_prop_types) {
+      const RemovePropTypesConfig& r = *c.remove_prop_types;
+      auto o = std::make_shared<RemovePropTypesOptions>();
+      o->mode = r.mode == RemovePropTypesMode::Wrap         ? PropTypesMode::Wrap
+                : r.mode == RemovePropTypesMode::UnsafeWrap ? PropTypesMode::UnsafeWrap
+                                                            : PropTypesMode::Remove;
+      o->remove_import = r.remove_import;
+      o->ignore_filenames = r.ignore_filenames;
+      o->additional_libraries = r.additional_libraries;
+      o->class_name_matchers = r.class_name_matchers;
+      auto remover = remove_prop_types_new(std::move(o), context->comments);
+      if (!remover) return Err{std::move(remover).error()};
+      add(std::make_unique<ast::VisitMutAsFold<PropTypesRemover>>(std::move(remover).value()));
+    }
+  }
+  // ---- end of React utilities
+
+  if (Status<Error> built = add_lodash(extensions, *context, *out); !built) {
+    fail(std::move(built));
+    return out;
+  }
+
+  // ---- loader ids: ssrLoaderId
+  if (extensions.ssr_loader_id) {
+    const SsrLoaderIdOptions& o = *extensions.ssr_loader_id;
+    auto visitor = ssr_loader_id_new(
+        SsrLoaderIdConfig{o.runtime_package_name, o.function_use_loader_name,
+                          o.function_use_static_loader_name, o.function_create_container_name},
+        context->filename, context->cwd);
+    if (!visitor) return Err{std::move(visitor).error()};
+    add(std::make_unique<ast::VisitMutAsFold<SsrLoaderIdVisitor>>(std::move(visitor).value()));
+  }
+  // ---- end of loader ids
+
+  // ---- route components: configRoutes
+  if (extensions.config_routes)
+    add(std::make_unique<ast::VisitMutAsFold<RouteComponentVisitor>>(
+        RouteComponentVisitor(extensions.config_routes->lazy.value_or(false))));
+  // ---- end of route components
+
+  // ---- emotion (before styled-jsx and styled-components)
   if (extensions.emotion) {
     // The file hash keeps target class names stable for the same content.
     auto emotion = emotion::EmotionPass::make(*extensions.emotion, options.filename,
                                               static_cast<uint32_t>(context->fm->text_digest().lo),
                                               context->cm, context->comments);
     if (!emotion) return Err{Error(std::move(emotion).error())};
-    out->emotion = std::move(emotion).value();
+    add(std::move(emotion).value());
   }
   // ---- end of emotion
 
   // styled-components: the file's name, its full content hash, a copy of the
   // configuration and the comments store.
   if (extensions.styled_components)
-    out->styled_components = styled_components::styled_components_new(
+    add(styled_components::styled_components_new(
         context->fm->name(), context->fm->text_digest(),
         std::make_shared<const styled_components::Config>(*extensions.styled_components),
-        context->comments);
+        context->comments));
 
   return out;
 }
 
 driver::AfterPasses build_after_passes(const ExtensionOptions& extensions,
-                                       const std::shared_ptr<const PluginContext>&) {
+                                       const std::shared_ptr<const PluginContext>& context) {
   driver::AfterPasses out;
   if (extensions.lock_corejs_version)
     out.lock_corejs_version = std::make_unique<LockCorejsVersionPass>(LockCorejsVersion{
         extensions.lock_corejs_version->corejs, extensions.lock_corejs_version->quarn_helpers});
+  // ---- loadable components: loadableComponents, after the core-js lock
+  if (extensions.loadable_components.value_or(false))
+    out.loadable_components = std::make_unique<LoadableComponentsVisitor>(context->comments);
+  // ---- end of loadable components
   return out;
 }
 

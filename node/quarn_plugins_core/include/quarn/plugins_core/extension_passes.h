@@ -42,13 +42,10 @@ class ExtensionPasses final : public ast::Fold {
   ast::Module fold_module(ast::Module n) override { return run(std::move(n)); }
   ast::Script fold_script(ast::Script n) override { return run(std::move(n)); }
 
-  // The present members in run order, then the CSS-in-JS ones.
+  // The present members in run order: modularizeImports, pluginImport, the
+  // React utilities, lodash, loader ids, route components, emotion,
+  // styled-components.
   std::vector<ast::BoxedPass> members;
-  // emotion (before styled-jsx and styled-components)
-  std::unique_ptr<ast::Fold> emotion;
-  // styled-components: the analyzer, the css prop, minification, display names
-  // and ids, template literals, pure annotations.
-  std::unique_ptr<ast::Fold> styled_components;
   // A member that could not be built: reported when the chain runs (the
   // compilation's handler is in place then), and nothing runs.
   std::optional<std::string> failure;
@@ -61,15 +58,8 @@ class ExtensionPasses final : public ast::Fold {
       return n;
     }
     for (ast::BoxedPass& member : members) n = ast::apply_pass(member, std::move(n));
-    if (emotion) n = fold_with(*emotion, std::move(n));
-    if (styled_components) n = fold_with(*styled_components, std::move(n));
     return n;
   }
-  static ast::Program fold_with(ast::Fold& f, ast::Program n) {
-    return f.fold_program(std::move(n));
-  }
-  static ast::Module fold_with(ast::Fold& f, ast::Module n) { return f.fold_module(std::move(n)); }
-  static ast::Script fold_with(ast::Fold& f, ast::Script n) { return f.fold_script(std::move(n)); }
 };
 
 // A plugin whose construction fails ends the compilation with its message.

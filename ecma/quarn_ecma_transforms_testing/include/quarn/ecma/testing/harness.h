@@ -100,7 +100,7 @@ struct Harness {
   std::vector<PassFactory> before = standard_passes_before();
   std::vector<PassFactory> after = standard_passes_after();
   // The file's name ("" for an unnamed input).
-  std::string file_name;
+  std::string file_name{};
   // Helpers requested by the passes are imported, not copied in.
   bool external_helpers = false;
   // Whether the printed text is parsed again and compared with the tree.

@@ -1,0 +1,5 @@
+import React from 'react';
+
+export default function Admin() {
+  return <section>Admin</section>;
+}

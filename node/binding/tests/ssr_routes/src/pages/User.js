@@ -1,0 +1,7 @@
+import { useLoader as load } from '@app/runtime';
+
+export function User(id) {
+  return load(function fetchUser() {
+    return { id };
+  });
+}
