@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace quarn::binding {
 namespace {
@@ -70,16 +71,39 @@ void abandon(napi_env env, std::unique_ptr<Task> task, napi_status status, const
                        binding_error_to_js(env, BindingError{status, message}));
 }
 
+// Hands the work to the pool, once: the slot gives the task up on the first
+// call and every later call finds it empty.
+void start(napi_env env, Task*& slot) {
+  Task* task = std::exchange(slot, nullptr);
+  if (task == nullptr) return;
+  napi_status s = napi_queue_async_work(env, task->handle);
+  if (s != napi_ok)
+    abandon(env, std::unique_ptr<Task>(task), s, "Failed to queue the asynchronous work");
+}
+
+// What the starter function holds. The function goes to user code (the
+// host's queueMicrotask may be anybody's), which can call it any number of
+// times, at any time, or never; the slot lives as long as the function.
+struct Starter {
+  Task* task = nullptr;
+};
+
 // The microtask that hands the work to the pool.
 napi_value start_work(napi_env env, napi_callback_info info) {
   void* data = nullptr;
   if (napi_get_cb_info(env, info, nullptr, nullptr, nullptr, &data) != napi_ok || data == nullptr)
     return nullptr;
-  auto* task = static_cast<Task*>(data);
-  napi_status s = napi_queue_async_work(env, task->handle);
-  if (s != napi_ok)
-    abandon(env, std::unique_ptr<Task>(task), s, "Failed to queue the asynchronous work");
+  start(env, static_cast<Starter*>(data)->task);
   return nullptr;
+}
+
+// A starter dropped without being called: its promise is rejected, so that it
+// does not stay pending for ever.
+void finalize_starter(napi_env env, void* data, void*) {
+  std::unique_ptr<Starter> starter(static_cast<Starter*>(data));
+  if (starter->task == nullptr) return;
+  abandon(env, std::unique_ptr<Task>(std::exchange(starter->task, nullptr)), napi_generic_failure,
+          "The asynchronous work was never started: the host's queueMicrotask dropped it");
 }
 
 }  // namespace
@@ -137,24 +161,33 @@ JsResult<napi_value> queue_work(napi_env env, std::function<ServiceResult()> wor
   // From here on the promise is settled on every way out.
   Task* raw = task.release();
   EnvData* env_data = nullptr;
-  napi_value queue_microtask = nullptr, global = nullptr, starter = nullptr;
-  if (napi_get_instance_data(env, reinterpret_cast<void**>(&env_data)) == napi_ok &&
-      env_data != nullptr && env_data->queue_microtask != nullptr &&
-      napi_get_reference_value(env, env_data->queue_microtask, &queue_microtask) == napi_ok &&
-      queue_microtask != nullptr && napi_get_global(env, &global) == napi_ok &&
-      napi_create_function(env, "quarn_start_work", NAPI_AUTO_LENGTH, start_work, raw, &starter) ==
-          napi_ok &&
-      napi_call_function(env, global, queue_microtask, 1, &starter, nullptr) == napi_ok)
-    return promise;
-  // Without a microtask queue the work starts at once.
+  napi_value queue_microtask = nullptr, global = nullptr, starter_fn = nullptr;
+  auto* starter = new Starter{raw};
+  bool handed = false;
+  if (napi_create_function(env, "quarn_start_work", NAPI_AUTO_LENGTH, start_work, starter,
+                           &starter_fn) == napi_ok &&
+      napi_add_finalizer(env, starter_fn, starter, finalize_starter, nullptr, nullptr) == napi_ok) {
+    handed = true;
+    if (napi_get_instance_data(env, reinterpret_cast<void**>(&env_data)) == napi_ok &&
+        env_data != nullptr && env_data->queue_microtask != nullptr &&
+        napi_get_reference_value(env, env_data->queue_microtask, &queue_microtask) == napi_ok &&
+        queue_microtask != nullptr && napi_get_global(env, &global) == napi_ok &&
+        napi_call_function(env, global, queue_microtask, 1, &starter_fn, nullptr) == napi_ok)
+      return promise;
+  }
+  // Without a microtask queue (or with one that threw) the work starts at
+  // once, unless the queue already started it.
   bool pending = false;
   if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
     napi_value ignored;
     napi_get_and_clear_last_exception(env, &ignored);
   }
-  s = napi_queue_async_work(env, raw->handle);
-  if (s != napi_ok)
-    abandon(env, std::unique_ptr<Task>(raw), s, "Failed to queue the asynchronous work");
+  if (handed) {
+    start(env, starter->task);
+  } else {
+    delete starter;
+    start(env, raw);
+  }
   return promise;
 }
 
