@@ -258,7 +258,9 @@ void adjust_to_file(Config& config, std::string_view path) {
   if (!config.jsc.parser || !config.jsc.parser->typescript()) return;
   TsSyntax& ts = config.jsc.parser->ts;
   std::string_view name = file_name_of(path);
-  if (is_valid_utf8(name) && name.ends_with(".d.ts")) ts.dts = true;
+  if (is_valid_utf8(name) &&
+      (name.ends_with(".d.ts") || name.ends_with(".d.mts") || name.ends_with(".d.cts")))
+    ts.dts = true;
   std::optional<std::string_view> ext = extension_of(path);
   if (ext == "tsx")
     ts.tsx = true;
@@ -372,6 +374,18 @@ Result<std::optional<Config>, Error> read_config(const options::Options& opts,
     return Err{std::move(result).error().context(
         "failed to read .quarnrc file for input file at `" + file_name.to_string() + "`")};
   return result;
+}
+
+Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& file_name) {
+  Config c;
+  c.jsc.parser = opts.config.jsc.parser;
+  bool real = file_name.is_real();
+  if (!c.jsc.parser && (!real || applies_to(opts.config, file_name.payload()))) {
+    std::optional<Config> file_config = QUARN_TRY(read_config(opts, file_name));
+    if (file_config) c.jsc.parser = std::move(file_config->jsc.parser);
+  }
+  if (real) adjust_to_file(c, file_name.payload());
+  return c.jsc.parser.value_or(Syntax::make_es(EsSyntax{}));
 }
 
 }  // namespace quarn::driver

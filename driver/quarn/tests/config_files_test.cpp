@@ -42,6 +42,8 @@ TEST(BuiltinConfig, ChoosesTheSyntaxByExtension) {
       {"/w/a.mts", ts(false, false, true)},
       {"/w/a.cts", ts(false, false, true)},
       {"/w/a.d.ts", ts(false, true)},
+      {"/w/a.d.mts", ts(false, true, true)},
+      {"/w/a.d.cts", ts(false, true, true)},
       {"/w/x.ts/a.mjs", Syntax::make_es({})},
   };
   options::Options opts = read_options_or_fail(R"({"quarnrc": false})");
@@ -236,9 +238,10 @@ TEST(AdjustToFile, TypeScriptFlagsFollowTheName) {
     bool tsx_before;
     Syntax after;
   } cases[] = {
-      {"/w/a.tsx", false, ts(true)},    {"/w/a.ts", true, ts(false)},
-      {"/w/a.mts", true, ts(true)},     {"/w/a.d.ts", true, ts(false, true)},
-      {"/w/a.d.mts", false, ts(false)}, {"/w/.d.ts", true, ts(false, true)},
+      {"/w/a.tsx", false, ts(true)},          {"/w/a.ts", true, ts(false)},
+      {"/w/a.mts", true, ts(true)},           {"/w/a.d.ts", true, ts(false, true)},
+      {"/w/a.d.mts", false, ts(false, true)}, {"/w/a.d.cts", true, ts(true, true)},
+      {"/w/.d.ts", true, ts(false, true)},    {"/w/a.d.mts.js", true, ts(true)},
   };
   for (const Case& c : cases) {
     options::Config config;
