@@ -55,11 +55,13 @@ void complete(napi_env env, napi_status status, void* data) {
 
 struct EnvData {
   napi_ref queue_microtask = nullptr;
+  napi_ref compiler_id_key = nullptr;
 };
 
 void free_env_data(napi_env env, void* data, void*) {
   auto* d = static_cast<EnvData*>(data);
   if (d->queue_microtask != nullptr) napi_delete_reference(env, d->queue_microtask);
+  if (d->compiler_id_key != nullptr) napi_delete_reference(env, d->compiler_id_key);
   delete d;
 }
 
@@ -115,10 +117,24 @@ JsStatus init_async(napi_env env) {
       napi_get_named_property(env, global, "queueMicrotask", &fn) == napi_ok &&
       type_of(env, fn) == napi_function)
     napi_create_reference(env, fn, 1, &data->queue_microtask);
-  napi_status s = napi_set_instance_data(env, data.get(), free_env_data, nullptr);
+  napi_value key = nullptr;
+  napi_status s = napi_create_symbol(env, nullptr, &key);
+  if (s == napi_ok) s = napi_create_reference(env, key, 1, &data->compiler_id_key);
+  if (s != napi_ok) return fail(s, "Failed to create the key of the compiler ids");
+  s = napi_set_instance_data(env, data.get(), free_env_data, nullptr);
   if (s != napi_ok) return fail(s, "Failed to keep the add-on's data for this environment");
   data.release();
   return ok();
+}
+
+JsResult<napi_value> compiler_id_key(napi_env env) {
+  EnvData* data = nullptr;
+  napi_value key = nullptr;
+  if (napi_get_instance_data(env, reinterpret_cast<void**>(&data)) != napi_ok || data == nullptr ||
+      data->compiler_id_key == nullptr ||
+      napi_get_reference_value(env, data->compiler_id_key, &key) != napi_ok || key == nullptr)
+    return fail(napi_generic_failure, "The add-on is not initialised in this environment");
+  return key;
 }
 
 ServiceResult run_service(const std::function<ServiceResult()>& work) noexcept {
