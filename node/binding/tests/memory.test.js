@@ -30,3 +30,23 @@ test('new Compiler and release() in a loop give their memory back', () => {
   // collection: 50 MB for this loop.
   judge('300,000 compilers', rssMb() - before, 20);
 });
+
+// The same for fresh texts of every kind in large files is counted in atoms
+// (node/quarn_plugins_core/tests/atom_memory_test.cpp): the resident set of
+// large compilations settles only after hundreds of them.
+test('fresh names in many small calls are freed', () => {
+  const compiler = new Compiler({ quarn: '{}', extensions: {} });
+  const rounds = sanitized ? 2000 : 40000;
+  const file = (k) => {
+    let s = '';
+    for (let i = 0; i < 50; i++) s += `let v${k}_${i} = w${k}_${i};`;
+    return s;
+  };
+  let k = 0;
+  for (let i = 0; i < 5000; i++) compiler.transformSync('a.js', file(k++));
+  const before = rssMb();
+  for (let i = 0; i < rounds; i++) compiler.transformSync('a.js', file(k++));
+  // Every name stayed in the process-wide table: about 100 MB for this loop.
+  judge('40,000 calls with 50 fresh names', rssMb() - before, 8);
+  compiler.release();
+});

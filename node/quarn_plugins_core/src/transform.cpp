@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "quarn/cached/regex.h"
+#include "quarn/common/atom.h"
 #include "quarn/common/handler.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_file.h"
@@ -38,6 +39,10 @@ Result<TransformOutput, Error> run_transform(const TransformRequest& request) {
   if (!entry) return Err{Error(std::string(kReleased))};
   const driver::Compiler& compiler = *entry->compiler;
 
+  // Texts this call is the first to intern are freed with the call (a watch
+  // mode compiles fresh names and strings for days).
+  AtomSession atoms;
+  AtomSession::Scope atom_scope(atoms);
   Globals globals;
   auto globals_scope = GLOBALS.enter(globals);
 
