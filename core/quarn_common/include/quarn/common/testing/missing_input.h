@@ -28,8 +28,8 @@ inline ::testing::TestPartResult::Type missing_input_outcome() {
 }  // namespace quarn::testing
 
 #define QUARN_SKIP_WITHOUT_INPUT()                                                               \
-  return ::testing::internal::AssertHelper(                                                     \
-             ::quarn::testing::missing_input_outcome(), __FILE__, __LINE__,                     \
+  return ::testing::internal::AssertHelper(                                                      \
+             ::quarn::testing::missing_input_outcome(), __FILE__, __LINE__,                      \
              ::quarn::testing::running_under_ci() ? "input missing under CI (a skip would hide " \
-                                                    "the check)"                                \
+                                                    "the check)"                                 \
                                                   : "Skipped") = ::testing::Message()
