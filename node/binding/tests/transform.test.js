@@ -149,3 +149,30 @@ test('a .quarnrc next to the file chooses the syntax before parsing, and only re
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('an input map in dist/maps for a file in dist/js is read when it lies inside the cwd', () => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-maps-'));
+  try {
+    fs.mkdirSync(path.join(root, 'dist', 'js'), { recursive: true });
+    fs.mkdirSync(path.join(root, 'dist', 'maps'));
+    const map = { version: 3, sources: ['orig.ts'], names: [], mappings: 'AAAA' };
+    fs.writeFileSync(path.join(root, 'dist', 'maps', 'a.js.map'), JSON.stringify(map));
+    const file = path.join(root, 'dist', 'js', 'a.js');
+    const code = 'let a = 1;\n//# sourceMappingURL=../maps/a.js.map\n';
+    const sources = (cwd) => {
+      const c = make({ sourceMaps: true, cwd });
+      const out = c.transformSync(file, code);
+      c.release();
+      return JSON.parse(out.map).sources;
+    };
+    // The project root as cwd: the map is read and the output points into its sources.
+    assert.deepEqual(sources(root), ['orig.ts']);
+    // A cwd below the map's directory: refused (the output maps the file itself).
+    assert.deepEqual(sources(path.join(root, 'dist', 'js')), [file]);
+  } finally {
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+});
