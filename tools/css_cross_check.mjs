@@ -6,14 +6,14 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync, existsSync } from "node:fs";
 import { createRequire } from "node:module";
+import { missingInput } from "./missing_input.mjs";
 
 const require = createRequire(import.meta.url);
 let csstree;
 try {
   csstree = require("css-tree");
 } catch {
-  console.log("css cross-check: css-tree is not installed, skipped");
-  process.exit(0);
+  missingInput("css cross-check: css-tree is not installed");
 }
 const [bin, ...args] = process.argv.slice(2);
 const files = args.length ? args : [

@@ -8,6 +8,7 @@ import { readFileSync, mkdtempSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createRequire } from "node:module";
+import { missingInput } from "./missing_input.mjs";
 
 const require = createRequire(import.meta.url);
 let csstree, tm;
@@ -15,14 +16,12 @@ try {
   csstree = require("css-tree");
   tm = require("@jridgewell/trace-mapping");
 } catch {
-  console.log("css source maps: css-tree or trace-mapping is not installed, skipped");
-  process.exit(0);
+  missingInput("css source maps: css-tree or trace-mapping is not installed");
 }
 const [bin, fileArg] = process.argv.slice(2);
 const file = fileArg || "node_modules/bootstrap/dist/css/bootstrap.css";
 if (!existsSync(file)) {
-  console.log("css source maps: " + file + " is absent, skipped");
-  process.exit(0);
+  missingInput("css source maps: " + file + " is absent");
 }
 const dir = mkdtempSync(join(tmpdir(), "css-map-"));
 const mapFile = join(dir, "out.map");

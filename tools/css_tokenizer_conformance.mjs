@@ -7,14 +7,14 @@ import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createRequire } from "node:module";
+import { missingInput } from "./missing_input.mjs";
 
 const require = createRequire(import.meta.url);
 let corpus;
 try {
   ({ testCorpus: corpus } = require("@rmenke/css-tokenizer-tests"));
 } catch {
-  console.log("css tokenizer conformance: @rmenke/css-tokenizer-tests is not installed, skipped");
-  process.exit(0);
+  missingInput("css tokenizer conformance: @rmenke/css-tokenizer-tests is not installed");
 }
 const [bin, flag] = process.argv.slice(2);
 const verbose = flag === "--verbose";

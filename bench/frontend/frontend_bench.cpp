@@ -5,7 +5,11 @@
 // linear. Prints one JSON line; run.mjs drives it next to the peers.
 //
 //   quarn_frontend_bench FILE [--copies N] [--rounds R] [--stage parse|print|map|all]
-//                        [--minify] [--ts] [--cpu]
+//                        [--minify] [--ts] [--cpu] [--session]
+//
+// --session parses each round in an atom session of its own, as the add-on
+// compiles each call: the texts the program does not know yet are interned
+// anew every round instead of being found in the process-wide table.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -22,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quarn/common/atom.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/file_name.h"
 #include "quarn/common/source_map.h"
@@ -62,7 +67,7 @@ double ms_since(const Stamp& t) {
 int usage() {
   std::fprintf(stderr,
                "usage: quarn_frontend_bench FILE [--copies N] [--rounds R] "
-               "[--stage parse|print|map|all] [--minify] [--ts] [--cpu]\n");
+               "[--stage parse|print|map|all] [--minify] [--ts] [--cpu] [--session]\n");
   return 2;
 }
 
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   int copies = 1, rounds = 5;
   std::string stage = "all";
-  bool minify = false, ts = false;
+  bool minify = false, ts = false, session = false;
   for (int i = 2; i < argc; ++i) {
     std::string_view a = argv[i];
     if (a == "--copies" && i + 1 < argc)
@@ -87,6 +92,8 @@ int main(int argc, char** argv) {
       ts = true;
     else if (a == "--cpu")
       cpu_clock = true;
+    else if (a == "--session")
+      session = true;
     else
       return usage();
   }
@@ -136,6 +143,9 @@ int main(int argc, char** argv) {
     return true;
   };
   for (int r = 0; r < rounds; ++r) {
+    std::optional<AtomSession> atoms;
+    std::optional<AtomSession::Scope> atom_scope;
+    if (session) atom_scope.emplace(atoms.emplace());
     if (stage == "parse" || want_print) {
       ast::Arena arena;
       SingleThreadedComments comments;
@@ -153,6 +163,10 @@ int main(int argc, char** argv) {
       }
     }
     if (want_map) {
+      // A session of its own for this parse too.
+      atom_scope.reset();
+      atoms.reset();
+      if (session) atom_scope.emplace(atoms.emplace());
       ast::Arena arena;
       SingleThreadedComments comments;
       std::optional<ast::Program> program;

@@ -3,6 +3,7 @@
 #include <absl/container/flat_hash_set.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -40,20 +41,21 @@ struct EntryEq {
   }
 };
 
-// Entries are bump-allocated in chunks and never freed: atoms live for the
-// process.
-class Shard {
+using EntrySet = absl::flat_hash_set<const AtomEntry*, EntryHash, EntryEq>;
+
+// Entries bump-allocated in chunks, freed all at once with the store.
+class EntryStore {
  public:
-  const AtomEntry* intern(std::string_view text, uint64_t hash) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = set_.find(Key{text, hash});
-    if (it != set_.end()) return *it;
+  explicit EntryStore(std::size_t first_chunk) : next_chunk_(first_chunk) {}
+
+  AtomEntry* make(std::string_view text, uint64_t hash, uint32_t flags) {
     // The text area is a multiple of 8 bytes and at least 16, so that short
     // texts compare a word at a time.
     std::size_t bytes = offsetof(AtomEntry, text) + std::max<std::size_t>(text.size() + 1, 16);
     bytes = (bytes + 7) & ~std::size_t{7};
     if (bytes > remaining_) {
-      std::size_t chunk = bytes > kChunk ? bytes : kChunk;
+      std::size_t chunk = std::max(bytes, next_chunk_);
+      next_chunk_ = std::min<std::size_t>(next_chunk_ * 2, kMaxChunk);
       chunks_.push_back(std::unique_ptr<char[]>(new char[chunk]));  // no zero fill
       cursor_ = chunks_.back().get();
       remaining_ = chunk;
@@ -63,20 +65,48 @@ class Shard {
     remaining_ -= bytes;
     e->hash = hash;
     e->len = static_cast<uint32_t>(text.size());
-    e->flags = std::memchr(text.data(), '\\', text.size()) ? detail::kAtomHasBackslash : 0;
+    e->flags =
+        flags | (std::memchr(text.data(), '\\', text.size()) ? detail::kAtomHasBackslash : 0);
     std::memcpy(e->text, text.data(), text.size());
     e->text[text.size()] = 0;
-    set_.insert(e);
     return e;
   }
 
  private:
-  static constexpr std::size_t kChunk = 64 * 1024;
-  std::mutex mutex_;
-  absl::flat_hash_set<const AtomEntry*, EntryHash, EntryEq> set_;
+  static constexpr std::size_t kMaxChunk = 64 * 1024;
   std::vector<std::unique_ptr<char[]>> chunks_;
   char* cursor_ = nullptr;
   std::size_t remaining_ = 0;
+  std::size_t next_chunk_;
+};
+
+// The process-wide table: entries are never freed.
+class Shard {
+ public:
+  const AtomEntry* intern(std::string_view text, uint64_t hash) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = set_.find(Key{text, hash});
+    if (it != set_.end()) return *it;
+    AtomEntry* e = store_.make(text, hash, 0);
+    set_.insert(e);
+    return e;
+  }
+
+  std::size_t size() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return set_.size();
+  }
+
+  const AtomEntry* find(std::string_view text, uint64_t hash) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = set_.find(Key{text, hash});
+    return it == set_.end() ? nullptr : *it;
+  }
+
+ private:
+  std::mutex mutex_;
+  EntrySet set_;
+  EntryStore store_{64 * 1024};
 };
 
 constexpr std::size_t kShards = 64;
@@ -86,15 +116,97 @@ Shard* shards() {
   return s;
 }
 
+Shard& shard_of(uint64_t h) {
+  return shards()[(h >> 58) & (kShards - 1)];
+}
+
+std::atomic<std::size_t> live_in_sessions{0};
+
+thread_local AtomSession* tls_session = nullptr;
+// The cache slots this thread filled with session entries, cleared when it
+// leaves the session (the entries die with it, the cache outlives it).
+thread_local std::vector<uint32_t> tls_session_slots;
+
+void drop_cached(std::size_t from) {
+  for (std::size_t i = from; i < tls_session_slots.size(); ++i) {
+    detail::AtomCacheSlot& slot = detail::tls_atom_cache[tls_session_slots[i]];
+    if (slot.entry != nullptr && (slot.entry->flags & detail::kAtomInSession)) slot = {0, nullptr};
+  }
+}
+
 }  // namespace
+
+struct AtomSession::Impl {
+  std::mutex mutex;
+  EntrySet set;
+  EntryStore store{4 * 1024};
+
+  const AtomEntry* intern(std::string_view text, uint64_t hash) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = set.find(Key{text, hash});
+    if (it != set.end()) return *it;
+    if (const AtomEntry* e = shard_of(hash).find(text, hash)) return e;
+    AtomEntry* e = store.make(text, hash, detail::kAtomInSession);
+    set.insert(e);
+    live_in_sessions.fetch_add(1, std::memory_order_relaxed);
+    return e;
+  }
+};
+
+AtomSession::AtomSession() : impl_(new Impl) {}
+
+AtomSession::~AtomSession() {
+  live_in_sessions.fetch_sub(impl_->set.size(), std::memory_order_relaxed);
+  delete impl_;
+}
+
+AtomSession* AtomSession::current() {
+  return tls_session;
+}
+
+std::size_t AtomSession::size() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->set.size();
+}
+
+AtomSession::Scope::Scope(AtomSession& session)
+    : previous_(tls_session), mark_(tls_session_slots.size()) {
+  // Another session's handles must not answer lookups of this one.
+  if (previous_ != nullptr && previous_ != &session) drop_cached(0);
+  tls_session = &session;
+}
+
+AtomSession::Scope::~Scope() {
+  drop_cached(mark_);
+  tls_session_slots.resize(mark_);
+  tls_session = previous_;
+}
+
+std::size_t live_session_atoms() {
+  return live_in_sessions.load(std::memory_order_relaxed);
+}
+
+std::size_t process_atom_count() {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < kShards; ++i) n += shards()[i].size();
+  return n;
+}
 
 namespace detail {
 
 constinit thread_local AtomCacheSlot tls_atom_cache[kAtomCacheSize] = {};
 
 const AtomEntry* intern_slow(std::string_view text, uint64_t h) {
-  const AtomEntry* e = shards()[(h >> 58) & (kShards - 1)].intern(text, h);
-  tls_atom_cache[h & (kAtomCacheSize - 1)] = {h, e};
+  AtomSession* session = tls_session;
+  const AtomEntry* e = nullptr;
+  std::size_t slot = h & (kAtomCacheSize - 1);
+  if (session == nullptr) {
+    e = shard_of(h).intern(text, h);
+  } else {
+    e = session->impl_->intern(text, h);
+    if (e->flags & kAtomInSession) tls_session_slots.push_back(static_cast<uint32_t>(slot));
+  }
+  tls_atom_cache[slot] = {h, e};
   return e;
 }
 

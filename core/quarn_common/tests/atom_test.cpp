@@ -108,5 +108,89 @@ TEST(Atom, ConcurrentInterningAgrees) {
   }
 }
 
+TEST(AtomSession, FreshTextsLiveAndDieWithTheSession) {
+  Atom before("session-known-before");
+  std::size_t live = live_session_atoms();
+  for (int round = 0; round < 3; ++round) {
+    AtomSession session;
+    AtomSession::Scope scope(session);
+    // The same text twice is one atom, a text of the process table is that
+    // table's atom, and short padded reads agree with the plain form.
+    std::vector<Atom> fresh;
+    for (int i = 0; i < 5000; ++i) fresh.emplace_back("fresh-" + std::to_string(i));
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(Atom("fresh-" + std::to_string(i)), fresh[i]);
+    const std::string padded = "fresh-7" + std::string(16, ' ');
+    EXPECT_EQ(Atom::from_short_padded(padded.data(), 7), fresh[7]);
+    EXPECT_EQ(Atom("session-known-before"), before);
+    EXPECT_EQ(session.size(), 5000u);
+    EXPECT_EQ(live_session_atoms(), live + 5000);
+    EXPECT_EQ(fresh[42].str(), "fresh-42");
+  }
+  // Nothing stays: the loop of a watch mode is flat.
+  EXPECT_EQ(live_session_atoms(), live);
+  // Outside a session the same texts go to the process table, as before.
+  Atom lasting("fresh-1");
+  EXPECT_EQ(Atom("fresh-1"), lasting);
+  EXPECT_EQ(lasting.str(), "fresh-1");
+}
+
+TEST(AtomSession, ThreadsOfOneCompilationShareItsAtoms) {
+  AtomSession session;
+  constexpr int kThreads = 6, kWords = 3000;
+  std::vector<std::vector<Atom>> seen(kThreads);
+  {
+    std::vector<std::thread> threads;
+    std::latch start(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([t, &seen, &start, &session] {
+        AtomSession::Scope scope(session);
+        start.arrive_and_wait();
+        for (int i = 0; i < kWords; ++i)
+          seen[t].emplace_back("shared-" + std::to_string((i * 7 + t) % kWords));
+      });
+    }
+    for (auto& th : threads) th.join();
+  }
+  for (int t = 1; t < kThreads; ++t) {
+    std::set<const void*> a, b;
+    for (auto& x : seen[0]) a.insert(x.c_str());
+    for (auto& x : seen[t]) b.insert(x.c_str());
+    EXPECT_EQ(a, b);
+  }
+  EXPECT_EQ(session.size(), static_cast<std::size_t>(kWords));
+}
+
+TEST(AtomSession, LeavingASessionDropsTheThreadsHandlesToIt) {
+  // A thread that compiles one file after another must not find the last
+  // file's atoms in its cache once they are freed (AddressSanitizer sees it).
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2000; ++i) texts.push_back("gone-" + std::to_string(i));
+  for (int round = 0; round < 4; ++round) {
+    AtomSession session;
+    AtomSession::Scope scope(session);
+    for (const std::string& t : texts) ASSERT_EQ(Atom(t).str(), t);
+    for (const std::string& t : texts) {
+      const std::string padded = t + std::string(16, ' ');
+      if (t.size() <= 16) {
+        ASSERT_EQ(Atom::from_short_padded(padded.data(), t.size()).str(), t);
+      }
+    }
+    EXPECT_EQ(session.size(), texts.size());
+  }
+  {
+    // Another session entered inside one does not answer with the outer's.
+    AtomSession outer, inner;
+    AtomSession::Scope a(outer);
+    Atom o("nested-text");
+    {
+      AtomSession::Scope b(inner);
+      Atom i("nested-text");
+      EXPECT_EQ(inner.size(), 1u);
+      EXPECT_EQ(i.str(), "nested-text");
+    }
+    EXPECT_EQ(Atom("nested-text"), o);
+  }
+}
+
 }  // namespace
 }  // namespace quarn

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "quarn/common/testing/missing_input.h"
 #include "quarn/css/ast/visit.h"
 #include "quarn/css/codegen/codegen.h"
 #include "quarn/css/parser/parser.h"
@@ -112,7 +113,7 @@ const char* const kFiles[] = {
 
 TEST(CssRoundTrip, RealStylesheetsAreStable) {
   if (!std::filesystem::exists(node_modules() / "bootstrap"))
-    GTEST_SKIP() << "node_modules is absent";
+    QUARN_SKIP_WITHOUT_INPUT() << "node_modules is absent";
   ParserConfig config{true, false, true, false};
   int files = 0;
   for (const char* name : kFiles) {

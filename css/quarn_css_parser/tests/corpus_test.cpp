@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "css_test_util.h"
+#include "quarn/common/testing/missing_input.h"
 
 namespace quarn::css {
 namespace {
@@ -40,7 +41,7 @@ const char* const kFiles[] = {
 
 TEST(CssCorpus, RealStylesheetsParseCleanly) {
   if (!std::filesystem::exists(node_modules() / "bootstrap"))
-    GTEST_SKIP() << "node_modules is absent";
+    QUARN_SKIP_WITHOUT_INPUT() << "node_modules is absent";
   int parsed = 0;
   for (const char* name : kFiles) {
     auto path = node_modules() / name;

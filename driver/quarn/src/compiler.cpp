@@ -100,7 +100,7 @@ Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
           in.program.is_module() ? in.program.as_module().span.hi : in.program.as_script().span.hi;
       candidates = in.comments->get_trailing_comments(end).value_or(CommentList{});
     }
-    input_map = QUARN_TRY(read_input_source_map(*fm, in.input_source_map, candidates));
+    input_map = QUARN_TRY(read_input_source_map(*fm, in.input_source_map, candidates, opts.cwd));
   }
 
   TraceSpan transforms_span(TraceLevel::Info, "quarn", "quarn::Compiler::apply_transforms");

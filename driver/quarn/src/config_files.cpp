@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <mutex>
+#include <vector>
 
 #include "fs_util.h"
 #include "quarn/cached/regex.h"
@@ -171,14 +172,14 @@ const std::optional<std::string>& start_dir() {
   return dir;
 }
 
-bool same_path(std::string_view a, std::string_view b) {
-  return path_components(a) == path_components(b);
-}
+// Larger than any configuration a person writes; a file of that size is a
+// mistake, not a configuration.
+constexpr size_t kMaxConfigSize = 16u << 20;
 
 Result<std::optional<Config>, Error> load_config_file(const std::string& config_path,
                                                       const FileName& file_name) {
   TraceSpan span(TraceLevel::Info, "quarn", "load_quarnrc");
-  auto text = read_file(config_path);
+  auto text = read_file(config_path, kMaxConfigSize);
   if (!text)
     return Err{Error("failed to read config (.quarnrc) file", std::move(text).error().error)};
   if (!is_valid_utf8(*text))
@@ -257,7 +258,9 @@ void adjust_to_file(Config& config, std::string_view path) {
   if (!config.jsc.parser || !config.jsc.parser->typescript()) return;
   TsSyntax& ts = config.jsc.parser->ts;
   std::string_view name = file_name_of(path);
-  if (is_valid_utf8(name) && name.ends_with(".d.ts")) ts.dts = true;
+  if (is_valid_utf8(name) &&
+      (name.ends_with(".d.ts") || name.ends_with(".d.mts") || name.ends_with(".d.cts")))
+    ts.dts = true;
   std::optional<std::string_view> ext = extension_of(path);
   if (ext == "tsx")
     ts.tsx = true;
@@ -303,10 +306,45 @@ const Rc& builtin_quarnrc() {
 std::optional<std::string> locate_quarnrc(std::string_view file_path,
                                           std::optional<std::string_view> root,
                                           options::RootMode mode) {
-  for (std::optional<std::string> dir = parent_dir(file_path); dir; dir = parent_dir(*dir)) {
-    std::string candidate = join_path(*dir, ".quarnrc");
-    if (entry_exists(candidate)) return candidate;
-    if (mode == options::RootMode::Root && root && same_path(*dir, *root)) return std::nullopt;
+  // Every directory on the way up is a prefix of the path, so the walk is
+  // linear in the path's length: the candidate is written over the one
+  // buffer, and the root is compared through the path's components, counted
+  // once.
+  bool stop_at_root = mode == options::RootMode::Root && root.has_value();
+  std::vector<std::string_view> parts = path_components(file_path);
+  std::vector<std::string_view> root_parts;
+  size_t common = 0;
+  if (stop_at_root) {
+    root_parts = path_components(*root);
+    while (common < parts.size() && common < root_parts.size() &&
+           parts[common] == root_parts[common])
+      ++common;
+  }
+  // The components (from the start) that lie inside the first `length` bytes.
+  size_t counted = parts.size();
+  auto components_within = [&](size_t length) {
+    while (counted > 0) {
+      std::string_view last = parts[counted - 1];
+      size_t end = static_cast<size_t>(last.data() - file_path.data()) + last.size();
+      if (end <= length) break;
+      --counted;
+    }
+    return counted;
+  };
+  constexpr std::string_view kName = ".quarnrc";
+  std::string candidate(file_path);
+  for (std::optional<std::string_view> dir = parent_dir_view(file_path); dir;
+       dir = parent_dir_view(*dir)) {
+    size_t length = dir->size();
+    candidate.resize(length);
+    if (length > 0 && candidate.back() != '/') candidate += '/';
+    candidate += kName;
+    // A longer name cannot exist; asking would only cost the system call.
+    if (candidate.size() < PATH_MAX && entry_exists(candidate)) return candidate;
+    if (stop_at_root) {
+      size_t n = dir->empty() ? 0 : components_within(length);
+      if (n == root_parts.size() && common >= n) return std::nullopt;
+    }
   }
   return std::nullopt;
 }
@@ -336,6 +374,18 @@ Result<std::optional<Config>, Error> read_config(const options::Options& opts,
     return Err{std::move(result).error().context(
         "failed to read .quarnrc file for input file at `" + file_name.to_string() + "`")};
   return result;
+}
+
+Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& file_name) {
+  Config c;
+  c.jsc.parser = opts.config.jsc.parser;
+  bool real = file_name.is_real();
+  if (!c.jsc.parser && (!real || applies_to(opts.config, file_name.payload()))) {
+    std::optional<Config> file_config = QUARN_TRY(read_config(opts, file_name));
+    if (file_config) c.jsc.parser = std::move(file_config->jsc.parser);
+  }
+  if (real) adjust_to_file(c, file_name.payload());
+  return c.jsc.parser.value_or(Syntax::make_es(EsSyntax{}));
 }
 
 }  // namespace quarn::driver

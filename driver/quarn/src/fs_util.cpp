@@ -12,17 +12,23 @@
 namespace quarn::driver {
 
 std::optional<std::string> parent_dir(std::string_view path) {
+  std::optional<std::string_view> parent = parent_dir_view(path);
+  if (!parent) return std::nullopt;
+  return std::string(*parent);
+}
+
+std::optional<std::string_view> parent_dir_view(std::string_view path) {
   // Trailing separators and "." components do not count as components.
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   while (path.size() >= 2 && path.substr(path.size() - 2) == "/.") path.remove_suffix(2);
-  if (path == ".") return std::string();
+  if (path == ".") return std::string_view();
   if (path.empty() || path == "/") return std::nullopt;
   size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return std::string();
+  if (slash == std::string_view::npos) return std::string_view();
   std::string_view parent = path.substr(0, slash);
   while (parent.size() > 1 && parent.back() == '/') parent.remove_suffix(1);
-  if (parent.empty()) return std::string("/");
-  return std::string(parent);
+  if (parent.empty()) return path.substr(0, 1);
+  return parent;
 }
 
 std::string join_path(std::string_view base, std::string_view rel) {
@@ -70,13 +76,32 @@ Result<std::string, Error> canonicalize(const std::string& path) {
   return out;
 }
 
-Result<std::string, ReadFailure> read_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+Result<std::string, ReadFailure> read_file(const std::string& path, size_t max_size) {
+  auto failure = [](int code, std::string message) {
+    return Err{ReadFailure{code, Error(std::move(message))}};
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     int code = errno;
-    return Err{ReadFailure{code, Error(std::strerror(code))}};
+    return failure(code, std::strerror(code));
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int code = errno;
+    ::close(fd);
+    return failure(code, std::strerror(code));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return failure(EINVAL, "not a regular file");
+  }
+  std::string too_large = "file is larger than " + std::to_string(max_size) + " bytes";
+  if (static_cast<unsigned long long>(st.st_size) > max_size) {
+    ::close(fd);
+    return failure(EFBIG, too_large);
   }
   std::string out;
+  out.reserve(static_cast<size_t>(st.st_size));
   char buf[8192];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -85,7 +110,12 @@ Result<std::string, ReadFailure> read_file(const std::string& path) {
       if (errno == EINTR) continue;
       int code = errno;
       ::close(fd);
-      return Err{ReadFailure{code, Error(std::strerror(code))}};
+      return failure(code, std::strerror(code));
+    }
+    // The file may grow while it is read.
+    if (static_cast<size_t>(n) > max_size - out.size()) {
+      ::close(fd);
+      return failure(EFBIG, too_large);
     }
     out.append(buf, static_cast<size_t>(n));
   }

@@ -13,6 +13,9 @@ namespace quarn::driver {
 // The path without its last component, as Rust-style path parents: "a/b" ->
 // "a", "a" and "." -> "", "/a" -> "/", "/" and "" -> none.
 std::optional<std::string> parent_dir(std::string_view path);
+// The same, as a prefix of `path` (or an empty view), so that walking up a
+// long path copies nothing.
+std::optional<std::string_view> parent_dir_view(std::string_view path);
 // `base` joined with `rel`; an absolute `rel` replaces `base`.
 std::string join_path(std::string_view base, std::string_view rel);
 // The last component, empty for "/" and "".
@@ -33,6 +36,9 @@ struct ReadFailure {
   int code = 0;  // errno
   Error error;
 };
-Result<std::string, ReadFailure> read_file(const std::string& path);
+// Reads a regular file (links followed) of at most `max_size` bytes. Anything
+// else (a FIFO, a device, a directory) is refused without being read, and
+// opening never waits for a writer.
+Result<std::string, ReadFailure> read_file(const std::string& path, size_t max_size);
 
 }  // namespace quarn::driver

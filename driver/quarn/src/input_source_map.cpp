@@ -72,29 +72,43 @@ Result<SourceMapDoc, Error> read_inline_map(const std::string& url) {
   return std::move(doc).value();
 }
 
-// Whether `candidate`, named by the input's own comment, stays inside `dir`:
-// a relative text without ".." above the directory, whose resolved form (links
-// followed) lies under the resolved directory. Anything else is not read.
-bool inside_directory(std::string_view url, const std::string& dir, const std::string& candidate) {
-  if (is_absolute(url)) return false;
-  int depth = 0;
-  for (std::string_view part : path_components(url)) {
-    if (part == "..") {
-      if (--depth < 0) return false;
-    } else if (part != ".") {
-      ++depth;
-    }
-  }
-  auto real_dir = canonicalize(dir);
+// Larger than the map of any bundle a JavaScript string can hold.
+constexpr size_t kMaxMapSize = size_t{1} << 30;
+
+// The places a map file may be read from: the input's directory and the
+// compilation's working directory (the project root: `dist/js` beside
+// `dist/maps`), both resolved.
+struct MapRoots {
+  std::string dir;
+  std::optional<std::string> real_dir;
+  std::optional<std::string> real_cwd;
+};
+
+bool under(const std::string& real, const std::optional<std::string>& base) {
+  if (!base) return false;
+  return real.size() > base->size() && real.compare(0, base->size(), *base) == 0 &&
+         (*base == "/" || real[base->size()] == '/');
+}
+
+// Why `candidate` may not be read (links followed), or nothing when it may.
+std::optional<std::string> refusal(const MapRoots& roots, const std::string& candidate) {
   auto real = canonicalize(candidate);
-  if (!real_dir || !real) return false;
-  const std::string& base = *real_dir;
-  return real->size() > base.size() && real->compare(0, base.size(), base) == 0 &&
-         (base == "/" || (*real)[base.size()] == '/');
+  if (!real) return "it cannot be resolved (" + real.error().message + ")";
+  if (under(*real, roots.real_dir) || under(*real, roots.real_cwd)) return std::nullopt;
+  std::string why = "it resolves to " + debug_quoted(*real) + ", outside the input's directory " +
+                    debug_quoted(roots.real_dir.value_or(roots.dir));
+  if (roots.real_cwd) why += " and the working directory " + debug_quoted(*roots.real_cwd);
+  return why;
+}
+
+void warn_refused(const std::string& candidate, const std::string& why) {
+  trace_event(TraceLevel::Warn, "quarn", {},
+              "input source map file " + debug_quoted(candidate) + " is not read: " + why);
 }
 
 Result<std::optional<SourceMapDoc>, Error> read_from_comments(const SourceFile& fm,
-                                                              const CommentList& comments) {
+                                                              const CommentList& comments,
+                                                              std::string_view cwd) {
   std::optional<std::string> url = source_mapping_url(comments);
   if (url && url->starts_with("data:"))
     return std::optional<SourceMapDoc>(QUARN_TRY(read_inline_map(*url)));
@@ -105,25 +119,45 @@ Result<std::optional<SourceMapDoc>, Error> read_from_comments(const SourceFile& 
   std::optional<std::string> dir = parent_dir(file);
   if (!dir) return Err{Error("unexpected: root directory is given as a input file")};
 
+  MapRoots roots{*dir, {}, {}};
+  if (auto real = canonicalize(*dir)) roots.real_dir = std::move(real).value();
+  // A working directory of "/" would let any file in.
+  if (!cwd.empty())
+    if (auto real = canonicalize(std::string(cwd)); real && *real != "/")
+      roots.real_cwd = std::move(real).value();
+
+  // Each candidate that exists is checked the same way; a refused one is
+  // reported with the reason and the next one is tried.
+  auto acceptable = [&](const std::string& candidate) {
+    if (!path_exists(candidate)) return false;
+    if (std::optional<std::string> why = refusal(roots, candidate)) {
+      warn_refused(candidate, *why);
+      return false;
+    }
+    return true;
+  };
   std::string chosen;
   std::string appended = file + ".map";
   if (url) {
     std::string first = join_path(*dir, *url);
-    if (path_exists(first) && inside_directory(*url, *dir, first)) {
+    bool first_exists = path_exists(first);
+    if (acceptable(first)) {
       chosen = first;
-    } else if (path_exists(appended)) {
+    } else if (acceptable(appended)) {
       chosen = appended;
+    } else if (first_exists || path_exists(appended)) {
+      return std::optional<SourceMapDoc>();  // refused, and said why
     } else {
       return Err{Error("failed to find input source map file " + debug_quoted(*url) + " in " +
                        debug_quoted(file) + " file as either " + debug_quoted(first) +
                        " or with appended .map")};
     }
   } else {
-    if (!path_exists(appended)) return std::optional<SourceMapDoc>();
+    if (!acceptable(appended)) return std::optional<SourceMapDoc>();
     chosen = appended;
   }
 
-  auto text = read_file(chosen);
+  auto text = read_file(chosen, kMaxMapSize);
   if (!text) {
     if (text.error().code == ENOENT) {
       std::string message =
@@ -132,7 +166,8 @@ Result<std::optional<SourceMapDoc>, Error> read_from_comments(const SourceFile& 
       trace_event(TraceLevel::Warn, "quarn", {}, message);
       return std::optional<SourceMapDoc>();
     }
-    return Err{std::move(text).error().error};
+    return Err{
+        Error("failed to read input source map file at " + chosen, std::move(text).error().error)};
   }
   auto doc = read_source_map_doc(*text);
   if (!doc)
@@ -156,7 +191,7 @@ Result<SourceMapDoc, Error> read_source_map_doc(std::string_view text) {
 
 Result<std::optional<SourceMapDoc>, Error> read_input_source_map(
     const SourceFile& fm, const options::InputSourceMap& setting,
-    const CommentList& candidate_comments) {
+    const CommentList& candidate_comments, std::string_view cwd) {
   if (setting.is_bool && !setting.flag) return std::optional<SourceMapDoc>();
   if (!setting.is_bool && setting.text != "inline") {
     auto doc = read_source_map_doc(setting.text);
@@ -165,7 +200,7 @@ Result<std::optional<SourceMapDoc>, Error> read_input_source_map(
                        std::move(doc).error())};
     return std::optional<SourceMapDoc>(std::move(doc).value());
   }
-  auto found = read_from_comments(fm, candidate_comments);
+  auto found = read_from_comments(fm, candidate_comments, cwd);
   if (found) return std::move(found).value();
   std::string message = "failed to read input source map: " + found.error().message;
   trace_event(TraceLevel::Error, "quarn", {}, message);

@@ -42,6 +42,8 @@ TEST(BuiltinConfig, ChoosesTheSyntaxByExtension) {
       {"/w/a.mts", ts(false, false, true)},
       {"/w/a.cts", ts(false, false, true)},
       {"/w/a.d.ts", ts(false, true)},
+      {"/w/a.d.mts", ts(false, true, true)},
+      {"/w/a.d.cts", ts(false, true, true)},
       {"/w/x.ts/a.mjs", Syntax::make_es({})},
   };
   options::Options opts = read_options_or_fail(R"({"quarnrc": false})");
@@ -90,6 +92,58 @@ TEST(LocateQuarnrc, DirectoriesThatCannotBeInspectedAreSkipped) {
               t.path(".quarnrc"));
     ::chmod(t.path("locked").c_str(), 0755);
   }
+}
+
+TEST(LocateQuarnrc, ALongPathIsWalkedOnce) {
+  // 200,000 components: walking up copied the path and split it again at
+  // every level (minutes for this one); now each level costs a few bytes.
+  TempTree t;
+  t.write(".quarnrc", "{}");
+  std::string file = t.root();
+  for (int i = 0; i < 200000; ++i) file += "/d";
+  file += "/a.js";
+  for (options::RootMode mode : {options::RootMode::Root, options::RootMode::Upward})
+    EXPECT_EQ(locate_quarnrc(file, t.root(), mode), t.path(".quarnrc"));
+  // Redundant separators and "." components still compare equal to the root.
+  EXPECT_EQ(locate_quarnrc(t.path("x/./y//a.js"), t.path("x/.//y/"), options::RootMode::Root),
+            std::nullopt);
+  EXPECT_EQ(locate_quarnrc(t.path("x/./y//a.js"), t.path("x/."), options::RootMode::Root),
+            std::nullopt);
+  EXPECT_EQ(locate_quarnrc(t.path("x/./y//a.js"), t.root() + "/", options::RootMode::Root),
+            t.path(".quarnrc"));
+}
+
+TEST(ReadConfig, OnlyRegularFilesOfBoundedSizeAreRead) {
+  // None of these may block or read without end: each is an error.
+  TempTree t;
+  t.mkdir("fifo");
+  ::mkfifo(t.path("fifo/.quarnrc").c_str(), 0600);
+  t.mkdir("zero");
+  ::symlink("/dev/zero", t.path("zero/.quarnrc").c_str());
+  t.mkdir("dir/.quarnrc");
+  t.write("big/.quarnrc", "{}" + std::string(16u << 20, ' '));
+  t.write("linked/real.json", R"({"jsc": {"target": "es2019"}})");
+  ::symlink(t.path("linked/real.json").c_str(), t.path("linked/.quarnrc").c_str());
+  options::Options opts = read_options_or_fail("{\"root\": \"" + t.root() + "\"}");
+  struct Row {
+    const char* dir;
+    const char* cause;
+  } rows[] = {
+      {"fifo", "not a regular file"},
+      {"zero", "not a regular file"},
+      {"dir", "not a regular file"},
+      {"big", "file is larger than 16777216 bytes"},
+  };
+  for (const Row& row : rows) {
+    auto r = read_config(opts, real(t.path(std::string(row.dir) + "/a.js")));
+    ASSERT_FALSE(r.is_ok()) << row.dir;
+    EXPECT_EQ(r.error().cause->message, "failed to read config (.quarnrc) file") << row.dir;
+    EXPECT_EQ(r.error().cause->cause->message, row.cause) << row.dir;
+  }
+  // A link to a regular file is a configuration like any other.
+  auto linked = read_config(opts, real(t.path("linked/a.js")));
+  ASSERT_TRUE(linked.is_ok()) << error_chain(linked);
+  EXPECT_EQ(linked.value()->jsc.target, EsVersion::Es2019);
 }
 
 TEST(ParseQuarnrc, AcceptsCommentsTrailingCommasAndByteOrderMarks) {
@@ -184,9 +238,10 @@ TEST(AdjustToFile, TypeScriptFlagsFollowTheName) {
     bool tsx_before;
     Syntax after;
   } cases[] = {
-      {"/w/a.tsx", false, ts(true)},    {"/w/a.ts", true, ts(false)},
-      {"/w/a.mts", true, ts(true)},     {"/w/a.d.ts", true, ts(false, true)},
-      {"/w/a.d.mts", false, ts(false)}, {"/w/.d.ts", true, ts(false, true)},
+      {"/w/a.tsx", false, ts(true)},          {"/w/a.ts", true, ts(false)},
+      {"/w/a.mts", true, ts(true)},           {"/w/a.d.ts", true, ts(false, true)},
+      {"/w/a.d.mts", false, ts(false, true)}, {"/w/a.d.cts", true, ts(true, true)},
+      {"/w/.d.ts", true, ts(false, true)},    {"/w/a.d.mts.js", true, ts(true)},
   };
   for (const Case& c : cases) {
     options::Config config;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 
+#include "quarn/common/testing/missing_input.h"
 #include "quarn/ecma/visit/pass.h"
 #include "quarn/ecma/visit/visit.h"
 #include "support.h"
@@ -86,7 +87,7 @@ std::string run_node(const std::string& file, const TempTree& dir) {
 // Run as they stand, `a$$1` is just another variable: the compiled program
 // must print what the input prints.
 TEST(HygieneRoad, CompiledProgramsRunAsTheInput) {
-  if (std::system("node --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no node";
+  if (std::system("node --version > /dev/null 2>&1") != 0) QUARN_SKIP_WITHOUT_INPUT() << "no node";
   struct Case {
     const char* file;
     const char* code;

@@ -11,14 +11,14 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { missingInput } from "../../../tools/missing_input.mjs";
 
 const [compile, root] = process.argv.slice(2);
 const modules = join(root, "node_modules");
 const require = createRequire(join(modules, "x.js"));
 for (const pkg of ["@jridgewell/trace-mapping", "esbuild", "typescript"]) {
   if (!existsSync(join(modules, pkg))) {
-    console.log(`skipped: ${pkg} is not installed (run npm ci at the repository root)`);
-    process.exit(0);
+    missingInput(`${pkg} is not installed (run npm ci at the repository root)`);
   }
 }
 const { TraceMap, originalPositionFor } = require("@jridgewell/trace-mapping");

@@ -3,6 +3,7 @@
 // only leave a log event.
 #include "quarn/driver/input_source_map.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "quarn/common/base64.h"
@@ -150,29 +151,73 @@ TEST(InputSourceMap, MapFilesNextToTheInput) {
                 std::string(32, ' ') + "from file at " + t.path("dist/broken.map"));
 }
 
-TEST(InputSourceMap, CommentsNeverLeadOutsideTheInputDirectory) {
+TEST(InputSourceMap, MapFilesComeFromTheInputDirectoryOrTheWorkingDirectory) {
   TempTree t;
-  std::string file = t.write("app/dist/a.js", "x;\n");
+  std::string file = t.write("app/dist/js/a.js", "x;\n");
+  t.write("app/dist/maps/a.js.map", kOtherMap);
   t.write("app/secret.map", kOtherMap);
   t.write("elsewhere/linked.map", kOtherMap);
-  ::symlink(t.path("elsewhere/linked.map").c_str(), t.path("app/dist/link.map").c_str());
-  ::symlink(t.path("elsewhere").c_str(), t.path("app/dist/linkdir").c_str());
-  t.write("app/dist/inside.map", kMap);
+  t.write("app/dist/js/inside.map", kMap);
+  ::symlink(t.path("elsewhere/linked.map").c_str(), t.path("app/dist/js/link.map").c_str());
+  ::symlink(t.path("elsewhere").c_str(), t.path("app/dist/js/linkdir").c_str());
+  ::symlink("/dev/zero", t.path("app/dist/js/zero.map").c_str());
+  ::mkfifo(t.path("app/dist/js/fifo.map").c_str(), 0600);
   Input in(FileName::real(file));
-  for (std::string url :
-       {std::string("../secret.map"), t.path("app/secret.map"), std::string("sub/../../secret.map"),
-        std::string("link.map"), std::string("linkdir/linked.map")}) {
+  const std::string app = t.path("app");
+  const std::string refused = "input source map file \"";
+  struct Row {
+    std::string url;
+    std::string cwd;
+    const char* source;
+    std::string logged;  // the start of the one event, or nothing
+  } rows[] = {
+      {"inside.map", "", "orig.ts", ""},
+      {"inside.map", app, "orig.ts", ""},
+      // The dist/js + dist/maps layout: inside the working directory.
+      {"../maps/a.js.map", app, "other.ts", ""},
+      {t.path("app/dist/maps/a.js.map"), app, "other.ts", ""},
+      {"../../secret.map", app, "other.ts", ""},
+      {"./../../secret.map", app, "other.ts", ""},
+      // Outside both: refused, and the event says why (not "failed to find").
+      {"../maps/a.js.map", "", "none", refused + t.path("app/dist/js/../maps/a.js.map")},
+      {"../../secret.map", t.path("app/dist"), "none", refused},
+      {t.path("app/secret.map"), "", "none", refused},
+      {"link.map", app, "none", refused + t.path("app/dist/js/link.map")},
+      {"linkdir/linked.map", app, "none", refused},
+      {"/etc/hostname", "/", "none", refused},
+      // Only regular files are read, and none waits for a writer.
+      {"zero.map", app, "none", refused},
+      {"fifo.map", app, "none",
+       "failed to read input source map: failed to read input source map file at " +
+           t.path("app/dist/js/fifo.map")},
+      {"missing.map", app, "none", "failed to read input source map: failed to find"},
+  };
+  for (const Row& row : rows) {
     Events events;
-    auto r =
-        read_input_source_map(*in.fm, setting("true"), comments({"# sourceMappingURL=" + url}));
-    EXPECT_EQ(source_of(r), "none") << url;
-    ASSERT_EQ(events.messages.size(), 1u) << url;
-    EXPECT_NE(events.messages[0].find("failed to find input source map file"), std::string::npos);
+    auto r = read_input_source_map(*in.fm, setting("true"),
+                                   comments({"# sourceMappingURL=" + row.url}), row.cwd);
+    EXPECT_EQ(source_of(r), row.source) << row.url << " in " << row.cwd;
+    if (row.logged.empty()) {
+      EXPECT_TRUE(events.messages.empty()) << row.url;
+      continue;
+    }
+    ASSERT_EQ(events.messages.size(), 1u) << row.url;
+    EXPECT_EQ(events.messages[0].substr(0, row.logged.size()), row.logged) << row.url;
   }
-  // A file next to the input itself is still read.
-  EXPECT_EQ(source_of(read_input_source_map(*in.fm, setting("true"),
-                                            comments({"# sourceMappingURL=inside.map"}))),
-            "orig.ts");
+  // The appended ".map" is checked the same way: a link out of the tree is
+  // refused, with or without a comment.
+  ::symlink(t.path("elsewhere/linked.map").c_str(), t.path("app/dist/js/a.js.map").c_str());
+  for (CommentList c : {CommentList{}, comments({"# sourceMappingURL=missing.map"})}) {
+    Events events;
+    EXPECT_EQ(source_of(read_input_source_map(*in.fm, setting("true"), c, app)), "none");
+    ASSERT_EQ(events.messages.size(), 1u);
+    EXPECT_EQ(events.messages[0].substr(0, refused.size() + file.size() + 5),
+              refused + file + ".map\"");
+    EXPECT_NE(events.messages[0].find("outside the input's directory"), std::string::npos);
+  }
+  ::unlink(t.path("app/dist/js/a.js.map").c_str());
+  ::symlink("/dev/zero", t.path("app/dist/js/a.js.map").c_str());
+  EXPECT_EQ(source_of(read_input_source_map(*in.fm, setting("true"), {}, app)), "none");
 }
 
 TEST(InputSourceMap, TheRoadReadsItOnlyWithOutputMaps) {

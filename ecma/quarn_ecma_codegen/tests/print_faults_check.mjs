@@ -9,12 +9,12 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import vm from "node:vm";
+import { missingInput } from "../../../tools/missing_input.mjs";
 
 const [roundtrip, root] = process.argv.slice(2);
 const modules = join(root, "node_modules");
 if (!existsSync(join(modules, "typescript")) || !existsSync(join(modules, "@jridgewell/trace-mapping"))) {
-  console.log("skipped: npm packages are not installed (run npm ci at the repository root)");
-  process.exit(0);
+  missingInput("npm packages are not installed (run npm ci at the repository root)");
 }
 const require = createRequire(join(modules, "x.js"));
 const ts = require("typescript");

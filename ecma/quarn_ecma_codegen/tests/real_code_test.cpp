@@ -22,6 +22,7 @@
 #include "quarn/common/file_name.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_map.h"
+#include "quarn/common/testing/missing_input.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
@@ -317,7 +318,8 @@ TEST_P(RealCodeJs, RoundTripAndNodeAccepts) {
   fs::path modules = modules_dir();
   std::vector<Input> files = js_files(modules);
   if (files.empty())
-    GTEST_SKIP() << "no packages under " << modules << " (run npm ci at the repository root)";
+    QUARN_SKIP_WITHOUT_INPUT() << "no packages under " << modules
+                               << " (run npm ci at the repository root)";
   fs::path out_dir = fs::temp_directory_path() / ("quarn_roundtrip_" + std::to_string(::getpid()) +
                                                   "_" + std::to_string(GetParam()));
   fs::create_directories(out_dir);
@@ -350,8 +352,8 @@ TEST(RealCode, TypeScriptRoundTrip) {
   fs::path modules = modules_dir();
   std::vector<Input> files = ts_files(modules);
   if (files.empty())
-    GTEST_SKIP() << "no TypeScript packages under " << modules
-                 << " (run npm ci at the repository root)";
+    QUARN_SKIP_WITHOUT_INPUT() << "no TypeScript packages under " << modules
+                               << " (run npm ci at the repository root)";
   round_trip(sampled(files), fs::temp_directory_path());
 }
 

@@ -5,13 +5,13 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { missingInput } from "../../../tools/missing_input.mjs";
 
 const [roundtrip, root] = process.argv.slice(2);
 const modules = join(root, "node_modules");
 const require = createRequire(join(modules, "x.js"));
 if (!existsSync(join(modules, "@jridgewell/trace-mapping"))) {
-  console.log("skipped: npm packages are not installed (run npm ci at the repository root)");
-  process.exit(0);
+  missingInput("npm packages are not installed (run npm ci at the repository root)");
 }
 const { TraceMap, originalPositionFor } = require("@jridgewell/trace-mapping");
 const ts = require("typescript");

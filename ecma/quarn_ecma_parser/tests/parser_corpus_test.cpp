@@ -11,6 +11,7 @@
 
 #include "corpus_util.h"
 #include "parse_util.h"
+#include "quarn/common/testing/missing_input.h"
 
 namespace quarn::ecma::testing {
 namespace {
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 TEST(Corpus, RealPackagesParse) {
   fs::path nm = node_modules();
   if (!fs::exists(nm / "lodash"))
-    GTEST_SKIP() << "node_modules is absent: run npm ci in the repository root";
+    QUARN_SKIP_WITHOUT_INPUT() << "node_modules is absent: run npm ci in the repository root";
   struct Pkg {
     const char* dir;
     bool module;

@@ -12,6 +12,7 @@
 
 #include "corpus_util.h"
 #include "parse_util.h"
+#include "quarn/common/testing/missing_input.h"
 
 namespace quarn::ecma::testing {
 namespace {
@@ -26,7 +27,7 @@ bool ends_with(const std::string& s, std::string_view suffix) {
 TEST(TsCorpus, NpmPackagesParse) {
   fs::path nm = node_modules();
   if (!fs::exists(nm / "rxjs"))
-    GTEST_SKIP() << "node_modules is absent: run npm ci in the repository root";
+    QUARN_SKIP_WITHOUT_INPUT() << "node_modules is absent: run npm ci in the repository root";
   struct Pkg {
     const char* dir;
     bool dts;  // the declaration files directly in dir, else every other .ts below it

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quarn/common/testing/missing_input.h"
 #include "ts_run.h"
 
 namespace quarn::transforms::typescript::testing {
@@ -48,7 +49,7 @@ bool valid_utf8(const std::string& s) {
 
 TEST(Corpus, EveryAcceptedInputCompiles) {
   std::vector<fs::path> files = inputs();
-  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (files.empty()) QUARN_SKIP_WITHOUT_INPUT() << "no corpus";
   int compiled = 0;
   for (const fs::path& p : files) {
     std::ifstream in(p, std::ios::binary);

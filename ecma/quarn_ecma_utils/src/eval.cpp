@@ -389,11 +389,13 @@ Evaluated<JsType> value_type_inner(const Expr& e) {
 }
 
 // Names of globals whose read never throws nor has an effect.
+// At namespace scope: atoms made during a compilation die with it.
+const Atom kSafeGlobalNames[] = {"NaN",     "Math",     "Array",    "Error",    "Object",
+                                 "Number",  "String",   "BigInt",   "RegExp",   "Promise",
+                                 "Boolean", "Infinity", "Function", "document", "undefined"};
+
 bool is_safe_global_name(Atom name) {
-  static const Atom kNames[] = {"NaN",     "Math",     "Array",    "Error",    "Object",
-                                "Number",  "String",   "BigInt",   "RegExp",   "Promise",
-                                "Boolean", "Infinity", "Function", "document", "undefined"};
-  for (const Atom& n : kNames)
+  for (const Atom& n : kSafeGlobalNames)
     if (n == name) return true;
   return false;
 }
@@ -634,6 +636,28 @@ bool expr_may_have_side_effects(const Expr& e, const EvalContext& ctx) {
   return ast::deep([&] { return may_have_side_effects_inner(e, ctx); });
 }
 
+const Atom kPureStringMethods[] = {"trim",
+                                   "slice",
+                                   "split",
+                                   "charAt",
+                                   "concat",
+                                   "substr",
+                                   "indexOf",
+                                   "trimEnd",
+                                   "endsWith",
+                                   "includes",
+                                   "toString",
+                                   "substring",
+                                   "trimStart",
+                                   "charCodeAt",
+                                   "startsWith",
+                                   "lastIndexOf",
+                                   "toLowerCase",
+                                   "toUpperCase",
+                                   "localeCompare",
+                                   "toLocaleLowerCase",
+                                   "toLocaleUpperCase"};
+
 bool is_pure_callee(const Expr& e, const EvalContext& ctx) {
   if (is_global_ident(e, ctx, "Date")) return true;
   if (e.is_member()) {
@@ -642,29 +666,8 @@ bool is_pure_callee(const Expr& e, const EvalContext& ctx) {
     const Expr& obj = *m.obj;
     if (is_global_ident(obj, ctx, "Math")) return true;
     if (obj.is_lit() && obj.as_lit().is_str()) {
-      static const Atom kStringMethods[] = {"trim",
-                                            "slice",
-                                            "split",
-                                            "charAt",
-                                            "concat",
-                                            "substr",
-                                            "indexOf",
-                                            "trimEnd",
-                                            "endsWith",
-                                            "includes",
-                                            "toString",
-                                            "substring",
-                                            "trimStart",
-                                            "charCodeAt",
-                                            "startsWith",
-                                            "lastIndexOf",
-                                            "toLowerCase",
-                                            "toUpperCase",
-                                            "localeCompare",
-                                            "toLocaleLowerCase",
-                                            "toLocaleUpperCase"};
       Atom name = m.prop.as_ident().sym;
-      for (const Atom& method : kStringMethods)
+      for (const Atom& method : kPureStringMethods)
         if (method == name) return true;
       return false;
     }

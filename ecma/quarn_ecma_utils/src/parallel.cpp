@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "quarn/common/atom.h"
 #include "quarn/common/handler.h"
 #include "quarn/common/hygiene.h"
 
@@ -78,6 +79,7 @@ void run_pieces(std::size_t n, std::size_t pieces,
   Handler* handler = HANDLER.is_set() ? &HANDLER.get() : nullptr;
   bool ignore_ctxt = IGNORE_CTXT_EQ_FLAG.is_set();
   WorkerArenas* arenas = WORKER_ARENAS.is_set() ? &WORKER_ARENAS.get() : nullptr;
+  AtomSession* atoms = AtomSession::current();
   std::vector<Enter> enters;
   {
     std::lock_guard<std::mutex> lock(job_slots_mutex);
@@ -86,6 +88,9 @@ void run_pieces(std::size_t n, std::size_t pieces,
 
   auto run_piece = [&](std::size_t piece) {
     auto g = GLOBALS.enter(globals);
+    // The compilation's atoms are made in its session on every thread.
+    std::optional<AtomSession::Scope> atom_scope;
+    if (atoms) atom_scope.emplace(*atoms);
     std::optional<ScopedSlot<Handler, HandlerSlotTag>::Guard> h;
     if (handler) h.emplace(handler);
     std::optional<ScopedSlot<const IgnoreCtxtEq, IgnoreCtxtEqTag>::Guard> ic;

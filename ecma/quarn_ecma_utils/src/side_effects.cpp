@@ -12,11 +12,13 @@ using Kind = ast::Expr::Kind;
 using Out = ast::Vec<ast::Box<ast::Expr>>;
 
 // Undeclared names whose read never throws.
+// At namespace scope: atoms made during a compilation die with it.
+const Atom kSafeGlobals[] = {"Date",     "NaN",      "Math",     "Array",    "Error",   "Object",
+                             "Number",   "String",   "BigInt",   "RegExp",   "Promise", "Boolean",
+                             "Infinity", "Function", "document", "undefined"};
+
 bool is_safe_global(Atom name) {
-  static const Atom kNames[] = {
-      "Date",   "NaN",    "Math",    "Array",   "Error",    "Object",   "Number",   "String",
-      "BigInt", "RegExp", "Promise", "Boolean", "Infinity", "Function", "document", "undefined"};
-  for (const Atom& n : kNames)
+  for (const Atom& n : kSafeGlobals)
     if (n == name) return true;
   return false;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace quarn::binding {
 namespace {
@@ -54,11 +55,13 @@ void complete(napi_env env, napi_status status, void* data) {
 
 struct EnvData {
   napi_ref queue_microtask = nullptr;
+  napi_ref compiler_id_key = nullptr;
 };
 
 void free_env_data(napi_env env, void* data, void*) {
   auto* d = static_cast<EnvData*>(data);
   if (d->queue_microtask != nullptr) napi_delete_reference(env, d->queue_microtask);
+  if (d->compiler_id_key != nullptr) napi_delete_reference(env, d->compiler_id_key);
   delete d;
 }
 
@@ -70,16 +73,39 @@ void abandon(napi_env env, std::unique_ptr<Task> task, napi_status status, const
                        binding_error_to_js(env, BindingError{status, message}));
 }
 
+// Hands the work to the pool, once: the slot gives the task up on the first
+// call and every later call finds it empty.
+void start(napi_env env, Task*& slot) {
+  Task* task = std::exchange(slot, nullptr);
+  if (task == nullptr) return;
+  napi_status s = napi_queue_async_work(env, task->handle);
+  if (s != napi_ok)
+    abandon(env, std::unique_ptr<Task>(task), s, "Failed to queue the asynchronous work");
+}
+
+// What the starter function holds. The function goes to user code (the
+// host's queueMicrotask may be anybody's), which can call it any number of
+// times, at any time, or never; the slot lives as long as the function.
+struct Starter {
+  Task* task = nullptr;
+};
+
 // The microtask that hands the work to the pool.
 napi_value start_work(napi_env env, napi_callback_info info) {
   void* data = nullptr;
   if (napi_get_cb_info(env, info, nullptr, nullptr, nullptr, &data) != napi_ok || data == nullptr)
     return nullptr;
-  auto* task = static_cast<Task*>(data);
-  napi_status s = napi_queue_async_work(env, task->handle);
-  if (s != napi_ok)
-    abandon(env, std::unique_ptr<Task>(task), s, "Failed to queue the asynchronous work");
+  start(env, static_cast<Starter*>(data)->task);
   return nullptr;
+}
+
+// A starter dropped without being called: its promise is rejected, so that it
+// does not stay pending for ever.
+void finalize_starter(napi_env env, void* data, void*) {
+  std::unique_ptr<Starter> starter(static_cast<Starter*>(data));
+  if (starter->task == nullptr) return;
+  abandon(env, std::unique_ptr<Task>(std::exchange(starter->task, nullptr)), napi_generic_failure,
+          "The asynchronous work was never started: the host's queueMicrotask dropped it");
 }
 
 }  // namespace
@@ -91,10 +117,24 @@ JsStatus init_async(napi_env env) {
       napi_get_named_property(env, global, "queueMicrotask", &fn) == napi_ok &&
       type_of(env, fn) == napi_function)
     napi_create_reference(env, fn, 1, &data->queue_microtask);
-  napi_status s = napi_set_instance_data(env, data.get(), free_env_data, nullptr);
+  napi_value key = nullptr;
+  napi_status s = napi_create_symbol(env, nullptr, &key);
+  if (s == napi_ok) s = napi_create_reference(env, key, 1, &data->compiler_id_key);
+  if (s != napi_ok) return fail(s, "Failed to create the key of the compiler ids");
+  s = napi_set_instance_data(env, data.get(), free_env_data, nullptr);
   if (s != napi_ok) return fail(s, "Failed to keep the add-on's data for this environment");
   data.release();
   return ok();
+}
+
+JsResult<napi_value> compiler_id_key(napi_env env) {
+  EnvData* data = nullptr;
+  napi_value key = nullptr;
+  if (napi_get_instance_data(env, reinterpret_cast<void**>(&data)) != napi_ok || data == nullptr ||
+      data->compiler_id_key == nullptr ||
+      napi_get_reference_value(env, data->compiler_id_key, &key) != napi_ok || key == nullptr)
+    return fail(napi_generic_failure, "The add-on is not initialised in this environment");
+  return key;
 }
 
 ServiceResult run_service(const std::function<ServiceResult()>& work) noexcept {
@@ -137,24 +177,33 @@ JsResult<napi_value> queue_work(napi_env env, std::function<ServiceResult()> wor
   // From here on the promise is settled on every way out.
   Task* raw = task.release();
   EnvData* env_data = nullptr;
-  napi_value queue_microtask = nullptr, global = nullptr, starter = nullptr;
-  if (napi_get_instance_data(env, reinterpret_cast<void**>(&env_data)) == napi_ok &&
-      env_data != nullptr && env_data->queue_microtask != nullptr &&
-      napi_get_reference_value(env, env_data->queue_microtask, &queue_microtask) == napi_ok &&
-      queue_microtask != nullptr && napi_get_global(env, &global) == napi_ok &&
-      napi_create_function(env, "quarn_start_work", NAPI_AUTO_LENGTH, start_work, raw, &starter) ==
-          napi_ok &&
-      napi_call_function(env, global, queue_microtask, 1, &starter, nullptr) == napi_ok)
-    return promise;
-  // Without a microtask queue the work starts at once.
+  napi_value queue_microtask = nullptr, global = nullptr, starter_fn = nullptr;
+  auto* starter = new Starter{raw};
+  bool handed = false;
+  if (napi_create_function(env, "quarn_start_work", NAPI_AUTO_LENGTH, start_work, starter,
+                           &starter_fn) == napi_ok &&
+      napi_add_finalizer(env, starter_fn, starter, finalize_starter, nullptr, nullptr) == napi_ok) {
+    handed = true;
+    if (napi_get_instance_data(env, reinterpret_cast<void**>(&env_data)) == napi_ok &&
+        env_data != nullptr && env_data->queue_microtask != nullptr &&
+        napi_get_reference_value(env, env_data->queue_microtask, &queue_microtask) == napi_ok &&
+        queue_microtask != nullptr && napi_get_global(env, &global) == napi_ok &&
+        napi_call_function(env, global, queue_microtask, 1, &starter_fn, nullptr) == napi_ok)
+      return promise;
+  }
+  // Without a microtask queue (or with one that threw) the work starts at
+  // once, unless the queue already started it.
   bool pending = false;
   if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
     napi_value ignored;
     napi_get_and_clear_last_exception(env, &ignored);
   }
-  s = napi_queue_async_work(env, raw->handle);
-  if (s != napi_ok)
-    abandon(env, std::unique_ptr<Task>(raw), s, "Failed to queue the asynchronous work");
+  if (handed) {
+    start(env, starter->task);
+  } else {
+    delete starter;
+    start(env, raw);
+  }
   return promise;
 }
 

@@ -20,8 +20,12 @@ JsResult<napi_value> output_to_js(napi_env env, plugins::TransformOutput output)
 // right after `transform`) happens before the work starts.
 JsResult<napi_value> queue_work(napi_env env, std::function<ServiceResult()> work);
 
-// Keeps what the asynchronous entries need of one JavaScript environment.
+// Keeps what the add-on needs of one JavaScript environment: the host's
+// queueMicrotask and the key under which `Compiler` objects hold their id.
 JsStatus init_async(napi_env env);
+
+// A symbol of this environment, unknown to user code unless it looks for it.
+JsResult<napi_value> compiler_id_key(napi_env env);
 
 // Runs a service body, turning any C++ exception into a failure.
 ServiceResult run_service(const std::function<ServiceResult()>& work) noexcept;

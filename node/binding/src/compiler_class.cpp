@@ -16,10 +16,6 @@
 namespace quarn::binding {
 namespace {
 
-struct JsCompiler {
-  uint32_t id;
-};
-
 // Tells our objects from objects that other add-ons wrapped.
 constexpr napi_type_tag kCompilerTag = {0x71756172'6e436f6dULL, 0x70696c65'72000001ULL};
 
@@ -38,19 +34,30 @@ JsResult<CallInfo> call_info(napi_env env, napi_callback_info info, size_t wante
   return out;
 }
 
-JsResult<JsCompiler*> receiver(napi_env env, napi_value self) {
+// A `Compiler` object holds its id as a plain property under a key of the
+// add-on, not as a wrapped native record: a wrap's record is freed only by a
+// finalizer that runs after the collection, so a loop of `new Compiler` and
+// `release()` that does not yield kept every one of them.
+JsResult<uint32_t> receiver(napi_env env, napi_value self) {
   bool tagged = false;
   if (napi_check_object_type_tag(env, self, &kCompilerTag, &tagged) == napi_ok && tagged) {
-    void* native = nullptr;
-    if (napi_unwrap(env, self, &native) == napi_ok && native != nullptr)
-      return static_cast<JsCompiler*>(native);
+    napi_value key = QUARN_TRY(compiler_id_key(env));
+    napi_value value = nullptr;
+    uint32_t id = 0;
+    if (napi_get_property(env, self, key, &value) == napi_ok &&
+        type_of(env, value) == napi_number && napi_get_value_uint32(env, value, &id) == napi_ok)
+      return id;
   }
   return fail(napi_invalid_arg, "The receiver is not a `Compiler` object: it holds no JsCompiler");
 }
 
-void finalize_compiler(napi_env, void* data, void*) {
-  // Only the JavaScript side goes; the registry entry stays until release().
-  delete static_cast<JsCompiler*>(data);
+JsStatus store_id(napi_env env, napi_value self, uint32_t id) {
+  napi_value key = QUARN_TRY(compiler_id_key(env));
+  napi_value value = nullptr;
+  napi_status s = napi_create_uint32(env, id, &value);
+  if (s == napi_ok) s = napi_set_property(env, self, key, value);
+  if (s != napi_ok) return fail(s, "Failed to store the compiler id");
+  return ok();
 }
 
 napi_value construct(napi_env env, napi_callback_info info) {
@@ -64,10 +71,18 @@ napi_value construct(napi_env env, napi_callback_info info) {
     uint32_t id = plugins::take_compiler_id();
     auto [options, extensions] = QUARN_TRY(binding_config_to_options(env, std::move(config)));
     plugins::register_compiler(id, std::move(options), std::move(extensions));
-    auto* native = new JsCompiler{id};
-    if (napi_type_tag_object(env, call.self, &kCompilerTag) != napi_ok ||
-        napi_wrap(env, call.self, native, finalize_compiler, nullptr, nullptr) != napi_ok) {
-      delete native;
+    napi_value key = nullptr, value = nullptr;
+    napi_property_descriptor field = {nullptr, nullptr, nullptr,       nullptr,
+                                      nullptr, nullptr, napi_writable, nullptr};
+    bool stored = false;
+    if (auto k = compiler_id_key(env); k && napi_create_uint32(env, id, &value) == napi_ok) {
+      key = *k;
+      field.name = key;
+      field.value = value;
+      stored = napi_type_tag_object(env, call.self, &kCompilerTag) == napi_ok &&
+               napi_define_properties(env, call.self, 1, &field) == napi_ok;
+    }
+    if (!stored) {
       plugins::release_compiler(id);
       return fail(napi_generic_failure, "Failed to initialize class `constructor`");
     }
@@ -78,9 +93,9 @@ napi_value construct(napi_env env, napi_callback_info info) {
 napi_value get_id(napi_env env, napi_callback_info info) {
   return guard_entry(env, [&]() -> JsResult<napi_value> {
     CallInfo call = QUARN_TRY(call_info(env, info, 0));
-    JsCompiler* compiler = QUARN_TRY(receiver(env, call.self));
+    uint32_t id = QUARN_TRY(receiver(env, call.self));
     napi_value out = nullptr;
-    napi_status s = napi_create_uint32(env, compiler->id, &out);
+    napi_status s = napi_create_uint32(env, id, &out);
     if (s != napi_ok) return fail(s, "Failed to create a number");
     return out;
   });
@@ -95,9 +110,9 @@ napi_value undefined(napi_env env) {
 napi_value set_id(napi_env env, napi_callback_info info) {
   return guard_entry(env, [&]() -> JsResult<napi_value> {
     CallInfo call = QUARN_TRY(call_info(env, info, 1));
-    JsCompiler* compiler = QUARN_TRY(receiver(env, call.self));
+    QUARN_TRY(receiver(env, call.self));
     if (call.argc < 1) return fail(napi_invalid_arg, "1 arguments required by received 0.");
-    compiler->id = QUARN_TRY(to_u32(env, call.args[0]));
+    QUARN_TRY(store_id(env, call.self, QUARN_TRY(to_u32(env, call.args[0]))));
     return undefined(env);
   });
 }
@@ -105,20 +120,19 @@ napi_value set_id(napi_env env, napi_callback_info info) {
 napi_value release(napi_env env, napi_callback_info info) {
   return guard_entry(env, [&]() -> JsResult<napi_value> {
     CallInfo call = QUARN_TRY(call_info(env, info, 0));
-    JsCompiler* compiler = QUARN_TRY(receiver(env, call.self));
-    plugins::release_compiler(compiler->id);
+    plugins::release_compiler(QUARN_TRY(receiver(env, call.self)));
     return undefined(env);
   });
 }
 
 JsResult<plugins::TransformRequest> transform_request(napi_env env, napi_callback_info info) {
   CallInfo call = QUARN_TRY(call_info(env, info, 3));
-  JsCompiler* compiler = QUARN_TRY(receiver(env, call.self));
+  uint32_t id = QUARN_TRY(receiver(env, call.self));
   plugins::TransformRequest request;
   request.filename = QUARN_TRY(to_text(env, call.args[0]));
   request.code = QUARN_TRY(to_text(env, call.args[1]));
   request.map = QUARN_TRY(to_optional_text(env, call.args[2]));
-  request.id = compiler->id;
+  request.id = id;
   return request;
 }
 

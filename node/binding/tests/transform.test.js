@@ -38,14 +38,40 @@ test('the syntax follows the file name', () => {
     ['a.ts', ts({}), 'let a: number = 1;', true],
     ['a.js.ts', ts({}), 'let a: number = 1;', true],
     ['a.ts', es({}), 'let a: number = 1;', false],
-    ['a.js', {}, 'let a: number = <b />;', true],
-    ['a.js', {}, '@dec class A {}', true],
+    // Without a parser in the options the extension chooses, as the
+    // built-in list of the configuration files does; type syntax in a
+    // JavaScript file is refused, not printed into the output.
+    ['a.js', {}, 'let x: number = 1;', false],
+    ['a.mjs', {}, 'enum E { A }', false],
+    ['a.cjs', {}, 'let f = <T,>(x: T) => x;', false],
+    ['bin/cli', {}, 'let x: number = 1;', false],
+    ['', {}, 'let x: number = 1;', false],
+    ['a.js', {}, 'let a = <b />;', false],
+    ['a.js', {}, '@dec class A {}', false],
+    ['bin/cli', {}, 'let a = 1;', 'let a = 1;'],
+    ['', {}, 'let a = 1;', 'let a = 1;'],
+    ['a.ts', {}, 'let y = <string>x;', 'let y = x;'],
+    ['a.ts', ts({ tsx: true }), 'let y = <string>x;', 'let y = x;'],
+    ['a.mts', {}, 'let y = <string>x;', false],
+    ['a.tsx', {}, 'let a = <b />;', true],
+    // Declaration files, in every module flavour.
+    ['a.d.ts', {}, 'export const a: number;', true],
+    ['a.d.mts', {}, 'export const a: number;', true],
+    ['a.d.cts', ts({}), 'export const a: number;', true],
+    ['a.d.ts', {}, 'export declare function f(...arguments: any[]): void;', true],
+    ['a.ts', {}, 'export const a: number;', false],
+    ['a.mts', {}, 'export const a: number;', false],
   ];
-  for (const [file, options, code, parses] of cases) {
+  for (const [file, options, code, expected] of cases) {
     const c = make(options);
     const label = `${file} ${JSON.stringify(options)} ${code}`;
-    if (parses) assert.ok(c.transformSync(file, code).code.length > 0, label);
-    else assert.throws(() => c.transformSync(file, code), { code: 'GenericFailure' }, label);
+    if (expected === false) {
+      assert.throws(() => c.transformSync(file, code), { code: 'GenericFailure' }, label);
+    } else {
+      const out = c.transformSync(file, code).code;
+      if (typeof expected === 'string') assert.equal(out.trim(), expected, label);
+      else assert.ok(out.length > 0, label);
+    }
     c.release();
   }
 });
@@ -96,4 +122,57 @@ test('the input map argument: absent for undefined and null, read when given', (
   assert.deepEqual(composed.sources, ['original.ts']);
   assert.throws(() => c.transformSync('/src/a.js', 'let a = 1;\n', '{not json'), { code: 'GenericFailure' });
   c.release();
+});
+
+test('a .quarnrc next to the file chooses the syntax before parsing, and only regular files are read', async () => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const { execFileSync } = require('node:child_process');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-rc-'));
+  try {
+    fs.mkdirSync(path.join(dir, 'ts'));
+    fs.writeFileSync(path.join(dir, 'ts', '.quarnrc'), '{"jsc": {"parser": {"syntax": "typescript"}}}');
+    fs.mkdirSync(path.join(dir, 'fifo'));
+    execFileSync('mkfifo', [path.join(dir, 'fifo', '.quarnrc')]);
+    const c = make({});
+    assert.equal(c.transformSync(path.join(dir, 'ts', 'a.js'), 'let x: number = 1;').code.trim(), 'let x = 1;');
+    // A FIFO named .quarnrc: the call settles with an error instead of waiting for a writer.
+    const file = path.join(dir, 'fifo', 'a.js');
+    assert.throws(() => c.transformSync(file, 'let a = 1;'), /failed to read \.quarnrc file/);
+    await assert.rejects(c.transform(file, 'let a = 1;'), /failed to read \.quarnrc file/);
+    // A file name of 100,000 components settles too (the walk up is linear).
+    const deep = path.join(dir, ...Array(100000).fill('d'), 'a.js');
+    assert.equal((await c.transform(deep, 'let a = 1;')).code.trim(), 'let a = 1;');
+    c.release();
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('an input map in dist/maps for a file in dist/js is read when it lies inside the cwd', () => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-maps-'));
+  try {
+    fs.mkdirSync(path.join(root, 'dist', 'js'), { recursive: true });
+    fs.mkdirSync(path.join(root, 'dist', 'maps'));
+    const map = { version: 3, sources: ['orig.ts'], names: [], mappings: 'AAAA' };
+    fs.writeFileSync(path.join(root, 'dist', 'maps', 'a.js.map'), JSON.stringify(map));
+    const file = path.join(root, 'dist', 'js', 'a.js');
+    const code = 'let a = 1;\n//# sourceMappingURL=../maps/a.js.map\n';
+    const sources = (cwd) => {
+      const c = make({ sourceMaps: true, cwd });
+      const out = c.transformSync(file, code);
+      c.release();
+      return JSON.parse(out.map).sources;
+    };
+    // The project root as cwd: the map is read and the output points into its sources.
+    assert.deepEqual(sources(root), ['orig.ts']);
+    // A cwd below the map's directory: refused (the output maps the file itself).
+    assert.deepEqual(sources(path.join(root, 'dist', 'js')), [file]);
+  } finally {
+    fs.rmSync(root, { recursive: true, force: true });
+  }
 });

@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "quarn/cached/regex.h"
+#include "quarn/common/atom.h"
 #include "quarn/common/handler.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_file.h"
 #include "quarn/common/source_map.h"
+#include "quarn/driver/config_files.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/error_reporters/text_report.h"
@@ -19,13 +21,6 @@ namespace {
 
 constexpr std::string_view kReleased =
     "Compiler is released, maybe you are using compiler after call release()";
-
-Syntax default_syntax() {
-  TsSyntax ts;
-  ts.tsx = true;
-  ts.decorators = true;
-  return Syntax::make_ts(ts);
-}
 
 }  // namespace
 
@@ -75,9 +70,12 @@ Result<TransformOutput, Error> run_transform(const TransformRequest& request) {
   ast::ArenaScope arena_scope(arena);
 
   const options::Config& config = options.config;
+  // Parsed with the syntax the road compiles it with (a .js file is not read
+  // as TypeScript and then printed as JavaScript).
+  auto syntax = driver::file_syntax(options, *fm->name());
+  if (!syntax) return Err{Error(std::move(syntax).error().message)};
   auto program =
-      compiler.parse_js(cm, fm, handler, config.jsc.target.value_or(EsVersion::Es2022),
-                        config.jsc.parser.value_or(default_syntax()),
+      compiler.parse_js(cm, fm, handler, config.jsc.target.value_or(EsVersion::Es2022), *syntax,
                         config.is_module.value_or(options::IsModule::Unknown), &comments);
 
   std::optional<Result<TransformOutput, Error>> result;

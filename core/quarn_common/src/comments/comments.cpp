@@ -8,9 +8,11 @@ namespace quarn {
 
 namespace {
 
+// At namespace scope: atoms made during a compilation die with it.
+const Atom kPureText("#__PURE__");
+
 const Atom& pure_text() {
-  thread_local const Atom text("#__PURE__");
-  return text;
+  return kPureText;
 }
 
 void check_pure_position(BytePos pos) {

@@ -6,14 +6,16 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { compareCorpus, root } from './compare.mjs';
+import { skipWithoutInput } from '../../../../tools/missing_input.mjs';
 
 const corpus = [path.join(root, 'node_modules', 'rxjs', 'src'), path.join(root, 'node_modules', 'zrender', 'src')];
 const present = corpus.every((dir) => fs.existsSync(dir));
+const missing = skipWithoutInput(!present && 'rxjs or zrender missing');
 
 // The agreement reached (189 of the 231 files TypeScript accepts, 81.8%), less a margin.
 const MIN_AGREEMENT = 0.79;
 
-test('declarations parse and agree with TypeScript', { skip: !present && 'rxjs or zrender missing' }, () => {
+test('declarations parse and agree with TypeScript', { skip: missing }, () => {
   const r = compareCorpus(corpus);
   const rate = r.same / r.accepted;
   console.log(`${r.same} of ${r.accepted} files agree with TypeScript (${(100 * rate).toFixed(1)}%); ` +

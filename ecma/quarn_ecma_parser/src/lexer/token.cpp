@@ -70,15 +70,17 @@ constexpr std::string_view kFixedTexts[kTokenTypeCount] = {"",
                                                            "#!",
                                                            ""};
 
-// Per-thread atoms of the keyword and known-word texts. Atoms are immortal, so
-// a cache entry stays valid for the life of the thread without counting.
-struct WordAtomCache {
-  std::array<Atom, kKeywordCount> keywords;
-  std::array<Atom, kContextualWordCount> known;
-  std::array<bool, kKeywordCount> have_keyword{};
-  std::array<bool, kContextualWordCount> have_known{};
-};
-thread_local WordAtomCache tls_word_atoms;
+// The atoms of the keyword and known-word texts, made when the program
+// loads: atoms made during a compilation die with it.
+template <std::size_t N>
+std::array<Atom, N> atoms_of(const std::string_view (&texts)[N]) {
+  std::array<Atom, N> out;
+  for (std::size_t i = 0; i < N; ++i) out[i] = Atom(texts[i]);
+  return out;
+}
+const std::array<Atom, kKeywordCount> kKeywordAtoms = atoms_of(kKeywordTexts);
+const std::array<Atom, kContextualWordCount> kKnownAtoms = atoms_of(kKnownTexts);
+const Atom kNullAtom("null"), kTrueAtom("true"), kFalseAtom("false");
 
 void append_shortest(std::string& out, double v) {
   using double_conversion::DoubleToStringConverter;
@@ -297,23 +299,11 @@ std::string display_token(const Token& t) {
 }
 
 Atom keyword_atom(Keyword k) {
-  auto i = static_cast<size_t>(k);
-  auto& c = tls_word_atoms;
-  if (!c.have_keyword[i]) {
-    c.keywords[i] = Atom(kKeywordTexts[i]);
-    c.have_keyword[i] = true;
-  }
-  return c.keywords[i];
+  return kKeywordAtoms[static_cast<size_t>(k)];
 }
 
 Atom contextual_word_atom(ContextualWord w) {
-  auto i = static_cast<size_t>(w);
-  auto& c = tls_word_atoms;
-  if (!c.have_known[i]) {
-    c.known[i] = Atom(kKnownTexts[i]);
-    c.have_known[i] = true;
-  }
-  return c.known[i];
+  return kKnownAtoms[static_cast<size_t>(w)];
 }
 
 Atom cached_let_atom() {
@@ -346,7 +336,7 @@ Atom word_to_atom(const Word& w) {
 }
 
 Atom word_as_atom(const Word& w) {
-  thread_local Atom null_atom("null"), true_atom("true"), false_atom("false");
+  const Atom &null_atom = kNullAtom, &true_atom = kTrueAtom, &false_atom = kFalseAtom;
   switch (w.kind.tag()) {
     case WordKind::kKeyword:
       return keyword_atom(w.kind.as_keyword());

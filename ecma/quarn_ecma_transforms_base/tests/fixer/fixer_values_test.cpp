@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixer/fixer_test_util.h"
+#include "quarn/common/testing/missing_input.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
 
@@ -35,7 +36,7 @@ std::string put(const std::string& tpl, const std::string& atom) {
 }
 
 TEST(FixerValues, EvaluatedPrintsAgreeWithTheirSource) {
-  if (!node_available()) GTEST_SKIP() << "Node.js or the npm packages are missing";
+  if (!node_available()) QUARN_SKIP_WITHOUT_INPUT() << "Node.js or the npm packages are missing";
   const std::vector<std::string> atoms = {
       "2 - 3",    "2 ** 3", "-2",       "2 * 3",    "1 ? 2 : 3", "0 ? 2 : 3", "4, 5",
       "typeof 1", "void 0", "2 > 1",    "'k' in o", "1 ?? 2",    "null ?? 2", "0 || 4",

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "fixer/fixer_test_util.h"
+#include "quarn/common/testing/missing_input.h"
 #include "quarn/ecma/ast/node_ops.h"
 
 namespace quarn::transforms::testing {
@@ -206,15 +207,16 @@ void check_corpus(const std::vector<Input>& files) {
 TEST(FixerRealCode, JavaScriptPackages) {
   std::vector<Input> files = js_files();
   if (files.empty())
-    GTEST_SKIP() << "no packages under " << modules_dir() << " (run npm ci at the repository root)";
+    QUARN_SKIP_WITHOUT_INPUT() << "no packages under " << modules_dir()
+                               << " (run npm ci at the repository root)";
   check_corpus(files);
 }
 
 TEST(FixerRealCode, TypeScriptSources) {
   std::vector<Input> files = ts_files();
   if (files.empty())
-    GTEST_SKIP() << "no TypeScript packages under " << modules_dir()
-                 << " (run npm ci at the repository root)";
+    QUARN_SKIP_WITHOUT_INPUT() << "no TypeScript packages under " << modules_dir()
+                               << " (run npm ci at the repository root)";
   check_corpus(files);
 }
 

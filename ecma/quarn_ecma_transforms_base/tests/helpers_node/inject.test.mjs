@@ -13,6 +13,7 @@ import test from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { byName, helperPackage } from "./helpers.mjs";
+import { skipWithoutInput } from "../../../../tools/missing_input.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const tool = process.env.QUARN_HELPERS_INJECT_TOOL;
@@ -28,7 +29,7 @@ const programs = [
 
 for (const p of programs) {
   for (const mode of ["--inline", "--external"]) {
-    test(`${p.name} ${mode.slice(2)}`, { skip: tool ? false : "QUARN_HELPERS_INJECT_TOOL is not set" }, () => {
+    test(`${p.name} ${mode.slice(2)}`, { skip: skipWithoutInput(!tool && "QUARN_HELPERS_INJECT_TOOL is not set") }, () => {
       const input = path.join(here, "programs", p.lowered);
       const out = execFileSync(tool, [p.kind, mode, input], { encoding: "utf8" });
       const requested = [...new Set([...fs.readFileSync(input, "utf8").matchAll(/\b_([a-z][a-z0-9_]*)\(/g)].map((m) => m[1]))]

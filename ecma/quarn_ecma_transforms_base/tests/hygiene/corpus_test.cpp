@@ -5,6 +5,7 @@
 
 #include "corpus_util.h"
 #include "quarn/common/stack_guard.h"
+#include "quarn/common/testing/missing_input.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -34,7 +35,8 @@ std::string first_difference(const std::string& a, const std::string& b) {
 
 TEST(HygieneCorpus, UntouchedProgramsPrintAsParsed) {
   std::vector<CorpusFile> files = corpus_files();
-  if (files.empty()) GTEST_SKIP() << "node_modules is absent: run npm ci in the repository root";
+  if (files.empty())
+    QUARN_SKIP_WITHOUT_INPUT() << "node_modules is absent: run npm ci in the repository root";
 #if defined(QUARN_ADDRESS_SANITIZER)
   const size_t stride = 40;  // sanitizer builds check a sample
 #else

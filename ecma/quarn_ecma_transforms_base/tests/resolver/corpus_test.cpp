@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "binding_check.h"
+#include "quarn/common/testing/missing_input.h"
 #include "quarn/common/utf8.h"
 #include "resolve_util.h"
 
@@ -186,7 +187,7 @@ std::vector<fs::path> files_of(const Pkg& pkg) {
 
 TEST(ResolverCorpus, RealPackagesResolve) {
   if (!fs::exists(node_modules() / "lodash"))
-    GTEST_SKIP() << "node_modules is absent: run npm ci in the repository root";
+    QUARN_SKIP_WITHOUT_INPUT() << "node_modules is absent: run npm ci in the repository root";
   const Pkg pkgs[] = {{"react-dom/cjs", false, false, false},  {"lodash", false, false, false},
                       {"three/build", true, false, false},     {"d3/dist", false, false, false},
                       {"typescript/lib", false, false, false}, {"typescript/lib", true, true, true},

@@ -24,14 +24,15 @@ import { dirname, join } from "node:path";
 import { after, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { skipWithoutInput } from "../../../../tools/missing_input.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const tool = process.env.QUARN_REACT_TOOL;
 const root = process.env.QUARN_ROOT ?? join(here, "../../../..");
 const modules = join(root, "node_modules");
 const missing = ["@babel/core", "react-refresh", "react", "react-dom"].filter((p) => !existsSync(join(modules, p)));
-const skip = !tool ? "QUARN_REACT_TOOL is not set"
-  : missing.length ? `${missing.join(", ")} not installed (run npm ci at the repository root)` : false;
+const skip = skipWithoutInput(!tool ? "QUARN_REACT_TOOL is not set"
+  : missing.length ? `${missing.join(", ")} not installed (run npm ci at the repository root)` : false);
 const require = createRequire(join(modules, "x.js"));
 const babel = skip ? null : require("@babel/core");
 

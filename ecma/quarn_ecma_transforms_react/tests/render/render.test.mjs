@@ -20,6 +20,7 @@ import { dirname, join, resolve } from "node:path";
 import { after, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { skipWithoutInput } from "../../../../tools/missing_input.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const addon = process.env.QUARN_ADDON && resolve(process.env.QUARN_ADDON);
@@ -27,8 +28,8 @@ const compiler = process.env.QUARN_COMPILE;
 const root = process.env.QUARN_ROOT ?? join(here, "../../../..");
 const modules = join(root, "node_modules");
 const missing = ["react", "react-dom", "esbuild"].filter((p) => !existsSync(join(modules, p)));
-const skip = !addon && !compiler ? "neither QUARN_ADDON nor QUARN_COMPILE is set"
-  : missing.length ? `${missing.join(", ")} not installed (run npm ci at the repository root)` : false;
+const skip = skipWithoutInput(!addon && !compiler ? "neither QUARN_ADDON nor QUARN_COMPILE is set"
+  : missing.length ? `${missing.join(", ")} not installed (run npm ci at the repository root)` : false);
 
 const require = createRequire(join(modules, "x.js"));
 const esbuild = skip ? null : require("esbuild");

@@ -8,9 +8,11 @@ import path from 'node:path';
 import vm from 'node:vm';
 import { quarnCompilers, root, sanitized, tsFiles } from './common.mjs';
 import { compareCorpus } from './compare_with_typescript.mjs';
+import { skipWithoutInput } from '../../../../tools/missing_input.mjs';
 
 const corpus = [path.join(root, 'node_modules', 'rxjs', 'src'), path.join(root, 'node_modules', 'zrender', 'src')];
 const present = corpus.every((dir) => fs.existsSync(dir));
+const missing = skipWithoutInput(!present && 'rxjs or zrender missing');
 
 // The agreement reached (94.1% on rxjs 7.8 and zrender 5.6), less a margin.
 const MIN_AGREEMENT = 0.93;
@@ -29,7 +31,7 @@ function acceptedByNode(code) {
   }
 }
 
-test('every file compiles and Node.js accepts every output', { skip: !present && 'rxjs or zrender missing' }, () => {
+test('every file compiles and Node.js accepts every output', { skip: missing }, () => {
   const files = corpus.flatMap((dir) => tsFiles(dir));
   assert.ok(files.length > 300, `only ${files.length} files`);
   const quarn = quarnCompilers();
@@ -52,7 +54,7 @@ test('every file compiles and Node.js accepts every output', { skip: !present &&
   assert.deepEqual(failures, []);
 });
 
-test('outputs agree with TypeScript as syntax trees', { skip: (!present && 'rxjs or zrender missing') || (sanitized && 'the same outputs as the release build') }, () => {
+test('outputs agree with TypeScript as syntax trees', { skip: missing || (sanitized && 'the same outputs as the release build') }, () => {
   const r = compareCorpus();
   const rate = r.same / r.files;
   console.log(`${r.same} of ${r.files} files agree with TypeScript (${(100 * rate).toFixed(1)}%)`);

@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import test from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { skipWithoutInput } from '../../../../tools/missing_input.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const tool = process.env.QUARN_DROP_PURE_TOOL;
@@ -67,7 +68,7 @@ for (const mode of ['drop', 'twice']) {
   test(`lodash behaves the same (${mode})`, (t) => {
     const lodash = join(root, 'node_modules/lodash/lodash.js');
     if (!existsSync(lodash)) {
-      t.skip('node_modules/lodash is not installed (scripts/setup)');
+      t.skip(skipWithoutInput('node_modules/lodash is not installed (scripts/setup)'));
       return;
     }
     withDir((dir) => {

@@ -2,6 +2,14 @@
 // Atom: an 8-byte handle to an interned, immutable string. Interning is
 // process-wide and thread-safe; equality is identity. The hash is a fixed
 // function of the text, the same in every run and on every machine.
+//
+// A compilation runs inside an AtomSession: a text the process-wide table
+// does not hold yet is interned in the session and freed with it, so a
+// long-running host stays flat however many fresh names, strings and
+// comments it compiles. Atoms made outside any session (options, constants
+// at namespace scope) live for the process. So an atom kept beyond its
+// compilation must be made outside one: a function-local `static` or
+// `thread_local` atom that is first made during a compilation would dangle.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +27,7 @@ struct AtomEntry {
   char text[1];  // `len` bytes followed by a NUL
 };
 inline constexpr uint32_t kAtomHasBackslash = 1;
+inline constexpr uint32_t kAtomInSession = 2;
 extern const AtomEntry kEmptyAtomEntry;
 
 inline uint64_t atom_load64(const char* p) {
@@ -161,6 +170,47 @@ inline Atom Atom::from_short_padded(const char* p, std::size_t n) {
   r.entry_ = detail::intern_slow(std::string_view(p, n), h);
   return r;
 }
+
+// The atoms of one compilation, shared by the threads it runs on (a Scope on
+// each). Lookups inside a session see the session's own texts first, then the
+// process-wide table, so within a compilation equal texts stay one atom.
+class AtomSession {
+ public:
+  AtomSession();
+  ~AtomSession();
+  AtomSession(const AtomSession&) = delete;
+  AtomSession& operator=(const AtomSession&) = delete;
+
+  // Makes the session current on this thread until destroyed. Leaving it
+  // drops this thread's cached handles to the session's atoms.
+  class Scope {
+   public:
+    explicit Scope(AtomSession& session);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    AtomSession* previous_;
+    std::size_t mark_;
+  };
+
+  // The session current on this thread, or none.
+  static AtomSession* current();
+  // How many atoms the session holds.
+  std::size_t size() const;
+
+  struct Impl;
+
+ private:
+  friend const detail::AtomEntry* detail::intern_slow(std::string_view text, uint64_t hash);
+  Impl* impl_;
+};
+
+// Atoms held by all live sessions of the process, and atoms of the
+// process-wide table (which never shrinks).
+std::size_t live_session_atoms();
+std::size_t process_atom_count();
 
 struct AtomHash {
   std::size_t operator()(const Atom& a) const { return static_cast<std::size_t>(a.hash()); }

@@ -40,8 +40,8 @@ bool applies_to(const options::Config& config, std::string_view path);
 Result<std::optional<options::Config>, Error> select_for_file(const options::Rc& rc,
                                                               std::optional<std::string_view> path);
 
-// TypeScript flags from the file name: ".d.ts" sets `dts`; "tsx" and "ts"
-// extensions set `tsx` on and off.
+// TypeScript flags from the file name: ".d.ts", ".d.mts" and ".d.cts" set
+// `dts`; "tsx" and "ts" extensions set `tsx` on and off.
 void adjust_to_file(options::Config& config, std::string_view path);
 
 // Fills every member `config` leaves unset from `other`.
@@ -49,5 +49,12 @@ void merge_from(options::Config& config, options::Config other);
 
 // The four configurations used when no `.quarnrc` takes part.
 const options::Rc& builtin_quarnrc();
+
+// The syntax the road compiles a file with, for callers that parse before it:
+// the call's `jsc.parser`, else the per-file configuration's (a `.quarnrc` or
+// the built-in list by extension), fitted to the file name; ECMAScript when
+// neither sets one. A file the call's own configuration excludes reads no
+// `.quarnrc` (the road reports it as ignored).
+Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& file_name);
 
 }  // namespace quarn::driver

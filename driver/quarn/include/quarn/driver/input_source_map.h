@@ -19,9 +19,11 @@ Result<SourceMapDoc, Error> read_source_map_doc(std::string_view text);
 
 // Only a user-provided map text that does not read is an error; every other
 // failure is logged on the trace and gives no map. A map file is only taken
-// from the input's own directory or below it.
+// (links followed) from below the input's own directory or below `cwd`, the
+// compilation's working directory; any other is refused with a warning that
+// says why. Only regular files are read.
 Result<std::optional<SourceMapDoc>, Error> read_input_source_map(
     const SourceFile& fm, const options::InputSourceMap& setting,
-    const CommentList& candidate_comments);
+    const CommentList& candidate_comments, std::string_view cwd = {});
 
 }  // namespace quarn::driver

@@ -10,10 +10,11 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import test from "node:test";
+import { skipWithoutInput } from "../../../../../tools/missing_input.mjs";
 
 const tool = process.env.QUARN_HYGIENE_TOOL;
 const root = path.join(process.env.QUARN_SOURCE_DIR ?? ".", "node_modules");
-const skip = !tool ? "QUARN_HYGIENE_TOOL is not set" : !fs.existsSync(path.join(root, "lodash")) ? "node_modules is absent" : false;
+const skip = skipWithoutInput(!tool ? "QUARN_HYGIENE_TOOL is not set" : !fs.existsSync(path.join(root, "lodash")) ? "node_modules is absent" : false);
 
 function filesOf(dir, pick) {
   const out = [];
