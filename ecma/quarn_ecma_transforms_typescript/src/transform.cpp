@@ -408,12 +408,12 @@ class TsLowering final : public VisitMut {
       return;
     }
     std::optional<Id> saved = namespace_id_;
-    std::string saved_path = ns_path_;
+    uint32_t saved_path = ns_path_;
     namespace_id_ = to_id(*id);
     ns_path_ = namespace_path(*id);
     if (m.body) visit_namespace_body(*m.body);
     namespace_id_ = saved;
-    ns_path_ = std::move(saved_path);
+    ns_path_ = saved_path;
   }
 
   void visit_mut_constructor(Constructor& c) override {
@@ -520,20 +520,21 @@ class TsLowering final : public VisitMut {
     }
     TsNamespaceDecl& inner = body.as_ts_namespace_decl();
     namespace_id_ = to_id(inner.id);
-    ns_path_ += '.';
-    ns_path_ += inner.id.sym.str();
+    ns_path_ = child_path(ns_path_, inner.id);
     deep([&] { visit_namespace_body(*inner.body); });
   }
 
   // The namespaces merged by name share one path: the outermost name with its
-  // scope, then the names within.
-  std::string namespace_path(const Ident& id) const {
-    if (ns_path_.empty()) return std::string(id.sym.str()) + '#' + std::to_string(id.ctxt.value);
-    return ns_path_ + '.' + std::string(id.sym.str());
+  // scope, then the names within, numbered from 1 (0: outside any namespace).
+  uint32_t child_path(uint32_t parent, const Ident& id) {
+    std::string key(id.sym.str());
+    if (parent == 0) key += '#' + std::to_string(id.ctxt.value);
+    auto [it, fresh] = ns_paths_.try_emplace({parent, std::move(key)}, 0);
+    if (fresh) it->second = static_cast<uint32_t>(ns_paths_.size());
+    return it->second;
   }
-  void add_member(const std::string& path, Atom sym) {
-    ns_members_[path].insert(std::string(sym.str()));
-  }
+  uint32_t namespace_path(const Ident& id) { return child_path(ns_path_, id); }
+  void add_member(uint32_t path, Atom sym) { ns_members_[path].insert(std::string(sym.str())); }
 
   void lower_decl_stmt(Stmt& s, bool is_export) {
     Decl* d = s.get_decl();
@@ -559,14 +560,14 @@ class TsLowering final : public VisitMut {
     return mk::expr_stmt(build_iife(namespace_id_, ns, std::move(body), is_export), m.span);
   }
 
-  Vec<Stmt> lower_namespace_body(const Ident& ns, TsNamespaceBody body, const std::string& path) {
+  Vec<Stmt> lower_namespace_body(const Ident& ns, TsNamespaceBody body, uint32_t path) {
     if (TsModuleBlock* block = body.get_ts_module_block())
       return lower_namespace_block(ns, mk::take_list(block->body), path);
     TsNamespaceDecl& inner = body.as_ts_namespace_decl();
     Ident b = inner.id;
     // `namespace A.B {}` exports B from A.
     add_member(path, b.sym);
-    std::string inner_path = path + '.' + std::string(b.sym.str());
+    uint32_t inner_path = child_path(path, b);
     Vec<Stmt> inner_body =
         deep([&] { return lower_namespace_body(b, take(*inner.body), inner_path); });
     Box<Expr> call = build_iife(to_id(ns), b, std::move(inner_body), true);
@@ -578,7 +579,7 @@ class TsLowering final : public VisitMut {
     return mk::vec_of(mk::expr_stmt(std::move(call)));
   }
 
-  Vec<Stmt> lower_namespace_block(const Ident& ns, Vec<ModuleItem> items, const std::string& path) {
+  Vec<Stmt> lower_namespace_block(const Ident& ns, Vec<ModuleItem> items, uint32_t path) {
     // What earlier blocks of this namespace export, before this one adds its own.
     NameSet earlier;
     if (auto it = ns_members_.find(path); it != ns_members_.end()) earlier = it->second;
@@ -718,9 +719,10 @@ class TsLowering final : public VisitMut {
   std::vector<VarDeclarator> hoisted_decls_;
   EnumRecord enum_values_;
   std::optional<Id> namespace_id_;
-  std::string ns_path_;
+  uint32_t ns_path_ = 0;
+  absl::flat_hash_map<std::pair<uint32_t, std::string>, uint32_t> ns_paths_;
   // Per namespace path, the names its blocks so far export.
-  absl::flat_hash_map<std::string, NameSet> ns_members_;
+  absl::flat_hash_map<uint32_t, NameSet> ns_members_;
   Mark unresolved_mark_;
   SyntaxContext unresolved_ctxt_;
   SyntaxContext top_level_ctxt_;
