@@ -2845,7 +2845,10 @@ void Emitter::emit_class_member(const ClassMember& m) {
 void Emitter::emit_class_constructor(const Constructor& c) {
   auto span_guard = trace("emit_class_constructor");
   leading(c.span.lo);
-  mark_lo(c.span);
+  // A member's start may be a modifier the output drops (`public`, `readonly`,
+  // `declare`): the member maps there only when something is printed before
+  // its name, else the name's own mapping is the one at that column.
+  mark_lo(c.accessibility ? c.span : span_of(c.key));
   emit_accessibility(c.accessibility);
   kw("constructor");
   punct("(");
@@ -2861,7 +2864,9 @@ void Emitter::emit_class_method(const ClassMethod& m) {
   const Function& f = *m.function;
   leading(m.span.lo);
   leading(span_of(m.key).lo);
-  mark_lo(m.span);
+  if (!f.decorators.empty() || m.accessibility || m.is_static || m.is_abstract || m.is_override ||
+      f.is_async || f.is_generator || m.kind != MethodKind::Method)
+    mark_lo(m.span);
   for (const Decorator& d : f.decorators) emit_decorator(d);
   emit_accessibility(m.accessibility);
   if (m.is_static) {
@@ -2982,7 +2987,9 @@ void Emitter::emit_prop_tail(bool definite, const Option<Box<TsTypeAnn>>& type_a
 
 void Emitter::emit_class_prop(const ClassProp& p) {
   leading(p.span.lo);
-  mark_lo(p.span);
+  if (!p.decorators.empty() || p.declare || p.accessibility || p.is_static || p.is_abstract ||
+      p.is_override || p.readonly)
+    mark_lo(p.span);
   for (const Decorator& d : p.decorators) emit_decorator(d);
   if (p.declare) {
     kw("declare");
@@ -3001,7 +3008,8 @@ void Emitter::emit_class_prop(const ClassProp& p) {
 
 void Emitter::emit_private_prop(const PrivateProp& p) {
   leading(p.span.lo);
-  mark_lo(p.span);
+  if (!p.decorators.empty() || p.accessibility || p.is_static || p.is_override || p.readonly)
+    mark_lo(p.span);
   emit_decorator_list(p.span, p.decorators);
   emit_accessibility(p.accessibility);
   modifier(p.is_static, "static");
