@@ -173,6 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         CtxCase{Mode::Script, "x = \\u0069f", "!EscapeInReservedWord@4..11"},
         CtxCase{Mode::Script, "l\\u0065t\na", ""}, CtxCase{Mode::Script, "l\\u0065t\n[0]", ""},
         CtxCase{Mode::Script, "let l\\u0065t", "!Unexpected@4..12"},
+        CtxCase{Mode::Script, "if (a) l\\u0065t\n[0] = 1", ""},
+        CtxCase{Mode::Script, "if (a) let\n[0] = 1", "DeclNotAllowed@7..10"},
         CtxCase{Mode::Script, "for (\\u0061sync of x);", ""},
         CtxCase{Mode::Script, "for (async of x);", "TS1106@5..10"},
         CtxCase{Mode::Script, "({ g\\u0065t x() {} })", "!Unexpected@12..13"},
