@@ -516,7 +516,7 @@ TEST(FixerTable, RemoverNeverAddsParentheses) {
            {"x = (a);", "x=a"},
            {"class A { ; }", "class A{}"},
            // The printer itself keeps a lone `async` before `of` in parentheses.
-           {"for ((async) of x) {}", "for((async) of x){}"},
+           {"for ((async) of x) {}", "for((async)of x){}"},
        }) {
     Compilation comp;
     ast::Program p = comp.parse_ok(c.input);
