@@ -195,10 +195,14 @@ void Emitter::emit_prelude(const AtRulePrelude& p) {
       w_.write_text(" ");
       emit_str(p.charset_prelude());
       break;
-    case AtRulePrelude::Kind::PropertyPrelude:
+    case AtRulePrelude::Kind::PropertyPrelude: {
+      // The name is kept decoded: `--a\ b` is serialised again.
       w_.write_text(" ");
-      w_.write_text(p.property_prelude().span, p.property_prelude().value.str());
+      std::string storage;
+      w_.write_text(p.property_prelude().span,
+                    serialize_ident(p.property_prelude().value.str(), storage));
       break;
+    }
     case AtRulePrelude::Kind::CounterStylePrelude:
       w_.write_text(" ");
       emit_custom_ident(p.counter_style_prelude().span, p.counter_style_prelude().value);
@@ -434,6 +438,7 @@ void Emitter::emit_simple_block(const SimpleBlock& n) {
       emit_list_of_component_values(v.list_of_component_values().children);
     } else {
       emit_component_value(v);
+      if (!last) keep_apart(v, n.value[i + 1]);
     }
     switch (v.kind) {
       case ComponentValue::Kind::AtRule:
@@ -486,7 +491,7 @@ void Emitter::emit_declaration(const Declaration& n) {
     if (n.value.empty() || !config_.minify) w_.write_text(" ");
     CtxSave s(*this);
     s.ctx().in_component_value_list = true;
-    for (const auto& v : n.value) emit_component_value(v);
+    emit_list_of_component_values(n.value);
   }
   if (n.important) {
     if (!custom) optional_space();
@@ -506,7 +511,7 @@ void Emitter::emit_keyframe_block(const KeyframeBlock& n) {
     if (i) comma_separator();
     const KeyframeSelector& k = n.prelude[i];
     if (k.is_percentage()) {
-      emit_number(k.percentage().value);
+      emit_number(k.percentage().value, true);
       w_.write_text(last_byte(k.percentage().span), "%");
     } else {
       CtxSave s(*this);
@@ -552,8 +557,12 @@ void Emitter::emit_custom_ident(Span span, Atom value) {
   w_.write_text(span, serialize_ident(value.str(), storage));
 }
 
-void Emitter::emit_number(const Number& n) {
-  if (config_.minify)
+void Emitter::emit_number(const Number& n, bool before_unit) {
+  // A zero alone reads back as the integer 0, whatever its sign: print the
+  // final form at once (before a unit or `%` the sign stays).
+  if (config_.minify && n.value == 0 && !before_unit)
+    w_.write_text(n.span, "0");
+  else if (config_.minify)
     w_.write_text(n.span, minify_number(n.value));
   else if (n.raw)
     w_.write_text(n.span, n.raw->str());
@@ -562,12 +571,12 @@ void Emitter::emit_number(const Number& n) {
 }
 
 void Emitter::emit_percentage(const Percentage& n) {
-  emit_number(n.value);
+  emit_number(n.value, true);
   w_.write_text(last_byte(n.span), "%");
 }
 
 void Emitter::emit_number_and_unit(const Number& value, const Ident& unit) {
-  emit_number(value);
+  emit_number(value, true);
   CtxSave s(*this);
   s.ctx().lowercase_idents = true;
   s.ctx().dimension_unit = true;
@@ -923,16 +932,76 @@ bool is_hex(const ComponentValue& v) {
          v.color().absolute_color_base().is_hex_color();
 }
 
+// The token a value ends with and the one it starts with, as far as merging
+// goes; nullopt for one that cannot merge (a closing bracket).
+struct Edge {
+  TokenKind kind;
+  uint32_t delim = 0;
+};
+std::optional<Edge> last_token(const ComponentValue& v) {
+  if (v.is_preserved_token())
+    return Edge{v.preserved_token().token.kind, v.preserved_token().token.delim};
+  return std::nullopt;
+}
+std::optional<Edge> first_token(const ComponentValue& v) {
+  if (v.is_preserved_token())
+    return Edge{v.preserved_token().token.kind, v.preserved_token().token.delim};
+  if (v.is_function()) return Edge{TokenKind::Function};
+  if (v.is_simple_block()) return Edge{v.simple_block().name.token.kind};
+  return std::nullopt;
+}
+
+// Whether two tokens written side by side would read back as other tokens:
+// the pairs that must be kept apart by a comment when serialising.
+bool would_merge(Edge a, Edge b) {
+  auto delim = [](Edge e, char c) { return e.kind == TokenKind::Delim && e.delim == uint32_t(c); };
+  bool b_word = b.kind == TokenKind::Ident || b.kind == TokenKind::Function ||
+                b.kind == TokenKind::Url || b.kind == TokenKind::BadUrl;
+  bool b_num = b.kind == TokenKind::Number || b.kind == TokenKind::Percentage ||
+               b.kind == TokenKind::Dimension;
+  switch (a.kind) {
+    case TokenKind::Ident:
+      return b_word || b_num || delim(b, '-') || b.kind == TokenKind::CDC ||
+             b.kind == TokenKind::LParen;
+    case TokenKind::AtKeyword:
+    case TokenKind::Hash:
+    case TokenKind::Dimension:
+      return b_word || b_num || delim(b, '-') || b.kind == TokenKind::CDC;
+    case TokenKind::Number:
+      return b_word || b_num || delim(b, '%');
+    case TokenKind::Delim:
+      if (delim(a, '#')) return b_word || b_num || delim(b, '-');
+      if (delim(a, '-')) return b_word || b_num || delim(b, '-') || b.kind == TokenKind::CDC;
+      if (delim(a, '@')) return b_word || delim(b, '-') || b.kind == TokenKind::CDC;
+      if (delim(a, '.') || delim(a, '+')) return b_num;
+      if (delim(a, '/')) return delim(b, '*');
+      return false;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+// Tokens kept as written were apart in the input when nothing stands between
+// them in the list (a comment did): an empty comment keeps them so.
+void Emitter::keep_apart(const ComponentValue& a, const ComponentValue& b) {
+  std::optional<Edge> x = last_token(a), y = first_token(b);
+  if (x && y && would_merge(*x, *y)) w_.write_text("/**/");
+}
 
 void Emitter::emit_list_of_component_values(const Vec<ComponentValue>& values) {
   using K = ComponentValue::Kind;
   for (uint32_t i = 0; i < values.size(); ++i) {
     const ComponentValue& a = values[i];
     emit_component_value(a);
-    if (ctx_.in_component_value_list || i + 1 == values.size()) continue;
+    if (i + 1 == values.size()) continue;
     const ComponentValue& b = values[i + 1];
-    if (a.is_preserved_token() || b.is_preserved_token()) continue;
+    if (a.is_preserved_token() || b.is_preserved_token()) {
+      keep_apart(a, b);
+      continue;
+    }
+    if (ctx_.in_component_value_list) continue;
     bool b_comma = b.is_delimiter() && b.delimiter().value == DelimiterValue::Comma;
     switch (a.kind) {
       case K::Function:

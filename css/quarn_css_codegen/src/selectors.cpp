@@ -99,7 +99,8 @@ void Emitter::emit_wq_name(const WqName& n) {
 
 void Emitter::emit_compound_selector(const CompoundSelector& n) {
   ensure_sufficient_stack([&] {
-    if (n.nesting_selector) w_.write_text(n.nesting_selector->span, "&");
+    // A type selector comes first in its compound: `div&`, never `&div`.
+    if (n.nesting_selector && !n.type_selector) w_.write_text(n.nesting_selector->span, "&");
     if (n.type_selector) {
       const TypeSelector& t = *n.type_selector;
       if (t.is_tag_name()) {
@@ -110,6 +111,7 @@ void Emitter::emit_compound_selector(const CompoundSelector& n) {
         if (t.universal().prefix) emit_namespace_prefix(*t.universal().prefix);
         w_.write_text(last_byte(t.universal().span), "*");
       }
+      if (n.nesting_selector) w_.write_text(n.nesting_selector->span, "&");
     }
     for (const auto& s : n.subclass_selectors) emit_subclass_selector(s);
   });

@@ -78,6 +78,34 @@ TEST(CssCodegen, MinifiedForms) {
   for (const auto& c : cases) EXPECT_EQ(print(c.input), c.output) << c.input;
 }
 
+// What a comment kept apart stays apart; names, numbers and colour functions
+// print what they hold; and printing the print changes nothing.
+TEST(CssCodegen, PrintsWhatWasRead) {
+  const Case cases[] = {
+      {"a { --x: 1/**/2; --w: 1/**/px; --y: a/**/(b); --z: #a/**/b -/**/- 1/**/.5 }",
+       "a{--x:1/**/2;--w:1/**/px;--y:a/**/(b);--z:#a/**/b -/**/- 1/**/.5}"},
+      {"a { --x: [a/**/b] f(a/**/b) a(b) 1 2 }", "a{--x:[a/**/b] f(a/**/b) a(b) 1 2}"},
+      {"@foo a/**/b;", "@foo a/**/b;"},
+      {"@property --a\\ b { syntax: '*' }", "@property --a\\ b{syntax:\"*\"}"},
+      {"a { color: rgb(0 0 0 0) }", "a{color:rgb(0 0 0 0)} | Unexpected tokens in color function"},
+      {"a { color: rgb(0 0 0 / 0 0) }",
+       "a{color:rgb(0 0 0 / 0 0)} | Unexpected tokens in color function"},
+      {"a { z-index: 99999999999999999999; b: -99999999999999999999 }", "a{z-index:1e20;b:-1e20}"},
+      {"a { b: -0.0 -0e0 -.0 -1e-400 -0.0px -.0% }", "a{b:0 0 0 0 -0px -0%}"},
+      {".a { div& {} .x&.y {} div & {} &div {} }", ".a{div&{}&.x.y{}div &{}div&{}}"},
+      {"a::part(button cancel), a::part( x ) {}", "a::part(button cancel),a::part(x){}"},
+  };
+  for (const auto& c : cases) {
+    std::string once = print(c.input);
+    EXPECT_EQ(once, c.output) << c.input;
+    if (once.find(" | ") == std::string::npos) {
+      EXPECT_EQ(print(once), once) << c.input;
+    }
+  }
+  EXPECT_EQ(print("a { z-index: 99999999999999999999 }", false),
+            "a {\n  z-index: 99999999999999999999;\n}\n");
+}
+
 TEST(CssCodegen, ReadableForms) {
   EXPECT_EQ(print("a{color:red}", false), "a {\n  color: red;\n}\n");
   EXPECT_EQ(print("a,b{}", false), "a, \nb {}\n");

@@ -45,6 +45,8 @@ TEST(CssCompat, Nesting) {
       {".a { & + & { } }", ".a{}.a+.a{}"},
       {".a { > & { } }", ".a{}.a>.a{}"},
       {".a .b { &.on { } &div { } }", ".a .b{}.a .b.on{}.a div.b{}"},
+      // `div&` and `.x&` are one compound each, as `&div` and `&.x` are.
+      {".a .b { div& { } .x&.y { } div & { } }", ".a .b{}.a div.b{}.a .b.x.y{}div .a .b{}"},
       {".a, .b { &:is(.x, &.y) { } }", ".a,.b{}.a:is(.x,.a.y,.b.y),.b:is(.x,.a.y,.b.y){}"},
       {".a { @font-face { } }", ".a{@font-face{}}"},
       {".a { @media print { @media (color) { x: y } } }",

@@ -224,7 +224,7 @@ TEST(CssStylesheet, Selectors) {
       {"a>b, a > b, a  b, .a||b, ns|a, *|a, |a, ns|*, *|*, |* {}", ""},
       {"a||b {}", "Expected ident, '*' or '|' delim tokens"},
       {"a| {}", "Expected ident, '*' or '|' delim tokens"},
-      {"& {} &.x {} a& {}", ""},
+      {"& {} &.x {} a& {} .x&.y {}", ""},
       {"a, {}", "Invalid selector"},
       {"#1a {}", "Unexpected characters in ID selector"},
       {"[a], [ a ], [a=b], [a = \"b\" i], [a|=b], [ns|a=b], [*|a], [|a], [a=b q] {}", ""},
@@ -247,7 +247,9 @@ TEST(CssStylesheet, Selectors) {
       {":lang(en, \"fr\"), :dir(rtl) {}", ""},
       {":lang() {}", "Expected ident or str tokens"},
       {"::before, ::SLOTTED(span), a::before:hover::after {}", ""},
-      {"::part(a b) {}", "Expected \")\""},
+      {"::part(a b) {} ::part( a  b c ) {}", ""},
+      {"::part(a, b) {}", "Expected \")\""},
+      {"::part() {}", "Expected Ident"},
       {"::highlight(1) {}", "Expected ident token"},
   };
   for (const auto& c : cases) EXPECT_EQ(errors_of(c.input), c.errors) << c.input;

@@ -82,8 +82,9 @@ TEST(CssValues, NumbersAndDimensions) {
       {"1 2.5 3",
        "(ListOfComponentValues children=[(Integer value=1), (Number value=2.5), (Integer "
        "value=3)])"},
+      // Beyond 64 bits an integer is the number it is, not saturated.
       {"1234567890123456789012345678901",
-       "(ListOfComponentValues children=[(Integer value=9223372036854775807)])"},
+       "(ListOfComponentValues children=[(Number value=1.2345678901234568e+30)])"},
       {"10PX 1Q 2mozmm",
        "(ListOfComponentValues children=[(Length value=(Number value=10) unit=(Ident "
        "value=\"PX\")), (Length value=(Number value=1) unit=(Ident value=\"Q\")), (Length "
@@ -200,10 +201,13 @@ TEST(CssValues, Colours) {
     else
       EXPECT_EQ(recorded, c.errors) << c.input;
   }
-  EXPECT_EQ(values("rgb(1, 2, 3 / 0.5)"),
-            "(ListOfComponentValues children=[(Function name=(Ident value=\"rgb\") "
-            "value=[(Number value=1), (Delimiter value=,), (Number value=2), (Delimiter value=,), "
-            "(Number value=3)])])");
+  // What follows the channels is no part of the colour: the function stays
+  // as written, with the error, never losing `/ 0.5`.
+  std::string got = values("rgb(1, 2, 3 / 0.5)");
+  EXPECT_NE(got.find("(Token Delim(\"/\")), (Token WhiteSpace(\" \")), (Token Number(num 0.5"),
+            std::string::npos)
+      << got;
+  EXPECT_NE(got.find(" | Unexpected tokens in color function"), std::string::npos) << got;
 }
 
 TEST(CssValues, MathFunctions) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "quarn/common/stack_guard.h"
 #include "quarn/ecma/ast/builder.h"
 
 namespace quarn::isolated_declarations {
@@ -125,6 +126,32 @@ void drop_body(ast::Function& f) {
   f.is_generator = false;
 }
 
+// A declaration keeps a parameter's binding pattern but none of the default
+// values inside it: `{ a = 1 }` becomes `{ a }`.
+void strip_pattern_defaults(ast::Pat& p) {
+  ensure_sufficient_stack([&] {
+    if (ast::AssignPat* a = p.get_assign()) {
+      ast::Pat left = ast::take(*a->left);
+      p = std::move(left);
+      strip_pattern_defaults(p);
+    } else if (ast::ArrayPat* arr = p.get_array()) {
+      for (Option<ast::Pat>& e : arr->elems)
+        if (e) strip_pattern_defaults(*e);
+    } else if (ast::ObjectPat* obj = p.get_object()) {
+      for (ast::ObjectPatProp& prop : obj->props) {
+        if (ast::AssignPatProp* ap = prop.get_assign())
+          ap->value.reset();
+        else if (ast::KeyValuePatProp* kv = prop.get_key_value())
+          strip_pattern_defaults(*kv->value);
+        else
+          strip_pattern_defaults(*prop.as_rest().arg);
+      }
+    } else if (ast::RestPat* r = p.get_rest()) {
+      strip_pattern_defaults(*r->arg);
+    }
+  });
+}
+
 bool has_type_ann(const ast::Pat& p) {
   if (const ast::BindingIdent* id = p.get_ident()) return id->type_ann.has_value();
   if (const ast::ArrayPat* a = p.get_array()) return a->type_ann.has_value();
@@ -148,7 +175,14 @@ Atom DeclarationEmitter::next_name() {
   return Atom("_dts_" + std::to_string(name_counter_));
 }
 
+// Nested literals recurse once per level: deep ones continue on a fresh stack.
 TsType DeclarationEmitter::infer_expr_type(Expr expr, bool const_context, bool readonly_context) {
+  return ensure_sufficient_stack(
+      [&] { return infer_expr_type_inner(std::move(expr), const_context, readonly_context); });
+}
+
+TsType DeclarationEmitter::infer_expr_type_inner(Expr expr, bool const_context,
+                                                 bool readonly_context) {
   switch (expr.kind()) {
     case Expr::Kind::Array: {
       ast::ArrayLit& array = expr.as_array();
@@ -254,10 +288,11 @@ Option<ast::TsFnParam> DeclarationEmitter::param_to_fn_type_param(ast::Pat pat) 
     case ast::Pat::Kind::Ident:
       return ast::TsFnParam(std::move(pat.as_ident()));
     case ast::Pat::Kind::Array:
-      return ast::TsFnParam(std::move(pat.as_array()));
     case ast::Pat::Kind::Rest:
-      return ast::TsFnParam(std::move(pat.as_rest()));
     case ast::Pat::Kind::Object:
+      strip_pattern_defaults(pat);
+      if (pat.is_array()) return ast::TsFnParam(std::move(pat.as_array()));
+      if (pat.is_rest()) return ast::TsFnParam(std::move(pat.as_rest()));
       return ast::TsFnParam(std::move(pat.as_object()));
     case ast::Pat::Kind::Assign: {
       ast::AssignPat& a = pat.as_assign();
@@ -411,11 +446,15 @@ class Reducer {
   // `p = v` becomes `p?: T`, typed from `v` when `p` has no annotation.
   void reduce_default(ast::Pat& pat) {
     ast::AssignPat* a = pat.get_assign();
-    if (!a) return;
+    if (!a) {
+      strip_pattern_defaults(pat);
+      return;
+    }
     ast::Pat& left = *a->left;
     if (!left.is_ident() && !left.is_array() && !left.is_object()) return;
     Box<Expr> right = ast::take(a->right);
     ast::Pat replaced = ast::take(left);
+    strip_pattern_defaults(replaced);
     if (ast::BindingIdent* id = replaced.get_ident()) id->id.optional = true;
     if (ast::ArrayPat* ap = replaced.get_array()) ap->optional = true;
     if (ast::ObjectPat* op = replaced.get_object()) op->optional = true;
@@ -443,10 +482,12 @@ class Reducer {
   void reduce_namespace_body(ast::TsNamespaceBody& body) {
     bool saved = e_.at_top_level_;
     e_.at_top_level_ = false;
-    if (ast::TsModuleBlock* block = body.get_ts_module_block())
-      reduce_module_items(block->body);
-    else
-      reduce_namespace_body(*body.as_ts_namespace_decl().body);
+    ensure_sufficient_stack([&] {
+      if (ast::TsModuleBlock* block = body.get_ts_module_block())
+        reduce_module_items(block->body);
+      else
+        reduce_namespace_body(*body.as_ts_namespace_decl().body);
+    });
     e_.at_top_level_ = saved;
   }
 

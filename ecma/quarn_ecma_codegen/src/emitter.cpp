@@ -1131,9 +1131,12 @@ static bool needs_space_before_operand(const UnaryExpr& u) {
   }
 }
 
-// The expression whose text begins the given expression's text.
-static const Expr* leftmost_operand(const Expr* e) {
-  for (;;) {
+// The expression whose text begins the given expression's text, and the
+// expression it is the first operand of.
+static const Expr* leftmost_operand(const Expr* e, const Expr** parent = nullptr) {
+  for (const Expr* prev = nullptr;;) {
+    if (parent) *parent = prev;
+    prev = e;
     switch (e->kind()) {
       case Expr::Kind::Bin:
         e = &*e->as_bin().left;
@@ -1182,6 +1185,45 @@ static const Expr* leftmost_operand(const Expr* e) {
       default:
         return e;
     }
+  }
+}
+
+void Emitter::emit_paren_ident(const Ident& i) {
+  paren_ident_ = nullptr;
+  punct("(");
+  emit_ident_text(i.span.lo, i.sym, false);
+  punct(")");
+  if (i.optional) punct("?");
+}
+
+// A name `let` that begins an expression statement or a for head would start
+// a declaration (`let [a] = ...`), a name `async` alone before `of` an arrow.
+void Emitter::set_paren_word(const Expr& e, bool in_for_of) {
+  const Expr* parent = nullptr;
+  const Expr* first = leftmost_operand(&e, &parent);
+  bool bracket = parent && parent->is_member() && parent->as_member().prop.is_computed();
+  // An assignment begins with its target: `let[0] = 1`.
+  if (first->is_assign() && first->as_assign().left.is_simple()) {
+    const MemberExpr* m = first->as_assign().left.as_simple().get_member();
+    if (!m) return;
+    first = leftmost_operand(&*m->obj, &parent);
+    bracket = parent ? parent->is_member() && parent->as_member().prop.is_computed()
+                     : m->prop.is_computed();
+  }
+  if (!first->is_ident()) return;
+  std::string_view sym = first->as_ident().sym.str();
+  if ((sym == "let" && (in_for_of || bracket)) || (in_for_of && sym == "async" && first == &e))
+    paren_ident_ = &first->as_ident();
+}
+
+void Emitter::set_paren_word(const ForHead& h, bool of) {
+  const Pat* p = h.get_pat() ? &**h.get_pat() : nullptr;
+  if (!p) return;
+  if (const BindingIdent* b = p->get_ident()) {
+    std::string_view sym = b->id.sym.str();
+    if (of && (sym == "let" || sym == "async")) paren_ident_ = &b->id;
+  } else if (const Box<Expr>* e = p->get_expr()) {
+    set_paren_word(**e, of);
   }
 }
 
@@ -2368,10 +2410,13 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       kw("for");
       punct("(");
       if (f.init) {
-        if (f.init->is_var_decl())
+        if (f.init->is_var_decl()) {
           emit_var_decl(*f.init->as_var_decl());
-        else
+        } else {
+          set_paren_word(*f.init->as_expr(), false);
           emit_expr(*f.init->as_expr());
+          paren_ident_ = nullptr;
+        }
       }
       punct(";");
       if (f.test) {
@@ -2406,8 +2451,14 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
         soft_space();
       }
       punct("(");
+      if (in || !s.as_for_of().is_await) set_paren_word(head, !in);
+      // A head that is only the name in parentheses ends with `)`.
+      bool wrapped = paren_ident_ && head.is_pat() &&
+                     (head.as_pat()->is_ident() ||
+                      (head.as_pat()->is_expr() && head.as_pat()->as_expr()->is_ident()));
       emit_for_head(head);
-      if (ends_with_word_char(head))
+      paren_ident_ = nullptr;
+      if (ends_with_word_char(head) && !wrapped)
         hard_space();
       else
         soft_space();
@@ -2432,7 +2483,9 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       auto span_guard = trace("emit_expr_stmt");
       const ExprStmt& e = s.as_expr();
       leading(e.span.lo);
+      set_paren_word(*e.expr, false);
       emit_expr(*e.expr);
+      paren_ident_ = nullptr;
       semi_of(e.span);
       return;
     }
@@ -2792,7 +2845,10 @@ void Emitter::emit_class_member(const ClassMember& m) {
 void Emitter::emit_class_constructor(const Constructor& c) {
   auto span_guard = trace("emit_class_constructor");
   leading(c.span.lo);
-  mark_lo(c.span);
+  // A member's start may be a modifier the output drops (`public`, `readonly`,
+  // `declare`): the member maps there only when something is printed before
+  // its name, else the name's own mapping is the one at that column.
+  mark_lo(c.accessibility ? c.span : span_of(c.key));
   emit_accessibility(c.accessibility);
   kw("constructor");
   punct("(");
@@ -2808,7 +2864,9 @@ void Emitter::emit_class_method(const ClassMethod& m) {
   const Function& f = *m.function;
   leading(m.span.lo);
   leading(span_of(m.key).lo);
-  mark_lo(m.span);
+  if (!f.decorators.empty() || m.accessibility || m.is_static || m.is_abstract || m.is_override ||
+      f.is_async || f.is_generator || m.kind != MethodKind::Method)
+    mark_lo(m.span);
   for (const Decorator& d : f.decorators) emit_decorator(d);
   emit_accessibility(m.accessibility);
   if (m.is_static) {
@@ -2929,7 +2987,9 @@ void Emitter::emit_prop_tail(bool definite, const Option<Box<TsTypeAnn>>& type_a
 
 void Emitter::emit_class_prop(const ClassProp& p) {
   leading(p.span.lo);
-  mark_lo(p.span);
+  if (!p.decorators.empty() || p.declare || p.accessibility || p.is_static || p.is_abstract ||
+      p.is_override || p.readonly)
+    mark_lo(p.span);
   for (const Decorator& d : p.decorators) emit_decorator(d);
   if (p.declare) {
     kw("declare");
@@ -2948,7 +3008,8 @@ void Emitter::emit_class_prop(const ClassProp& p) {
 
 void Emitter::emit_private_prop(const PrivateProp& p) {
   leading(p.span.lo);
-  mark_lo(p.span);
+  if (!p.decorators.empty() || p.accessibility || p.is_static || p.is_override || p.readonly)
+    mark_lo(p.span);
   emit_decorator_list(p.span, p.decorators);
   emit_accessibility(p.accessibility);
   modifier(p.is_static, "static");

@@ -174,7 +174,15 @@ class Emitter {
   // keep_raw: a template literal type, whose raw text is all the tree holds.
   void emit_tpl_element(const TplElement& e, bool keep_raw = false);
   void emit_ident_text(BytePos start, Atom sym, bool optional);
-  void emit_ident(const Ident& i) { emit_ident_text(i.span.lo, i.sym, i.optional); }
+  void emit_ident(const Ident& i) {
+    if (&i == paren_ident_) return emit_paren_ident(i);
+    emit_ident_text(i.span.lo, i.sym, i.optional);
+  }
+  void emit_paren_ident(const Ident& i);
+  // The name `let` (or `async`) that begins a statement or a for head, where
+  // the parser would read it as the keyword, printed in parentheses.
+  void set_paren_word(const Expr& e, bool in_for_of);
+  void set_paren_word(const ForHead& h, bool of);
   void emit_ident_name(const IdentName& i) { emit_ident_text(i.span.lo, i.sym, false); }
 
   // ---- expressions
@@ -402,6 +410,7 @@ class Emitter {
  private:
   std::string scratch_;
   std::string scratch2_;
+  const Ident* paren_ident_ = nullptr;
 };
 
 template <class Items, class EmitItem, class ItemEnd>

@@ -1,4 +1,5 @@
-// await as a name and as an operator, by cause, with Node.js as the oracle.
+// await as a name and as an operator, escaped words, and the names a static
+// block or a static member may use, by cause, with Node.js as the oracle.
 // Each input is parsed as a script, a module or a program (kind unknown) and
 // printed readable and minified; Node.js must accept input and print in the
 // kind the parse chose, both must log the same, and printing the print in that
@@ -32,6 +33,31 @@ const groups = {
     { as: "program", kind: "script", run: true, src: "var \\u0061wait = 2; log(aw\\u0061it);" },
     { as: "script", run: true, src: "var await = 2; a\\u0077ait\n+1; log(await);" },
     { as: "script", run: true, src: "async function f() { return 1; } var await = f; await().then(log);" },
+  ],
+  // An escaped word is a name wherever a name may stand, and never a keyword.
+  "escaped words": [
+    { as: "script", run: true, src: "var o = { ext\\u0065nds: 1, \\u0069f: 2, n\\u0075ll: 3 }; log(o.ext\\u0065nds, o.i\\u0066, o.null);" },
+    { as: "script", run: true, src: "class C { \\u0069f() { return 4; } static n\\u0065w() { return 5; } } log(new C().if(), C.new());" },
+    { as: "module", run: true, src: "var o = { \\u0069mport: 6 }; export { o as d\\u0065fault }; log(o.import);" },
+    { as: "script", run: true, src: "var let = 7; l\\u0065t\na; var a; log(let, a);" },
+    { as: "script", run: true, src: "var let; l\\u0065t = 8; log(let);" },
+    { as: "script", run: true, src: "var let = [9]; l\\u0065t\n[0]; l\\u0065t[0] = 10; log(let[0]);" },
+    { as: "script", run: true, src: "var let = { x: 0 }; for (l\\u0065t.x of [11]); for (l\\u0065t[0];;) break; log(let.x);" },
+    { as: "script", run: true, src: "var async; for (\\u0061sync of [12]); log(async);" },
+    { as: "script", run: true, src: "var o = { g\\u0065t: 13, \\u0061sync() { return 14; } }; log(o.get, o.async());" },
+    { as: "script", run: true, src: "class C { st\\u0061tic() { return 15; } } log(new C().static());" },
+  ],
+  "static members named constructor": [
+    { as: "script", run: true, src: "class A { static constructor() { return 1; } } log(A.constructor());" },
+    { as: "script", run: true, src: "class A { static async constructor() { return 2; } } A.constructor().then(log);" },
+    { as: "script", run: true, src: "class A { static async *constructor() { yield 3; } } A.constructor().next().then((r) => log(r.value));" },
+    { as: "script", run: true, src: "class A { static *constructor() { yield 4; } static get ['constructor']() {} } log(typeof A.constructor);" },
+  ],
+  "await in a static block": [
+    { as: "script", run: true, src: "class C { static { (function await(await) { log(await); })(1); } }" },
+    { as: "script", run: true, src: "class C { static { ({ m(await) { log(await); } }).m(2); } }" },
+    { as: "script", run: true, src: "class C { static { new (class { constructor(await) { log(await); } })(3); } }" },
+    { as: "script", run: true, src: "class C { static { (function () { var await = 4; log(await); })(); } }" },
   ],
   "what a program is": [
     { as: "program", kind: "script", run: true, src: "var await = 5; await;\nlog(await);" },
@@ -70,6 +96,23 @@ const rejected = [
   { as: "program", src: "await 1; const x;" },
   { as: "script", src: "for await (x of y);" },
   { as: "program", src: "function f() { for await (x of y); }" },
+  { as: "script", src: "({ \\u0069f });" },
+  { as: "script", src: "({ \\u0069f = 1 } = {});" },
+  { as: "script", src: "var { \\u0069f } = {};" },
+  { as: "script", src: "({ if });" },
+  { as: "script", src: "var x = \\u0069f;" },
+  { as: "script", src: "l\\u0065t: 1; let l\\u0065t = 1;" },
+  { as: "script", src: "\\u0061sync function f() {}" },
+  { as: "script", src: "({ g\\u0065t x() {} });" },
+  { as: "script", src: "class C { \\u0061sync m() {} }" },
+  { as: "script", src: "'use strict'; var l\\u0065t;" },
+  { as: "module", src: "var \\u0061wait;" },
+  { as: "script", src: "class C { async constructor() {} }" },
+  { as: "script", src: "class C { *constructor() {} }" },
+  { as: "script", src: "class C { get constructor() {} }" },
+  { as: "script", src: "class C { static constructor = 1; }" },
+  { as: "script", src: "class C { static { function await() {} } }" },
+  { as: "script", src: "class C { static { var await; } }" },
 ];
 
 function print(as, src, minify) {

@@ -66,6 +66,8 @@ inline std::string describe(const Token& t) {
            std::string(syntax_error_kind_name(t.error().kind().kind)) + ")";
   if (t.is(TokenType::Template))
     return "template(" + t.raw().to_string() + ", " + t.value().to_string() + ")";
+  if (t.is(TokenType::Word) && t.escaped())
+    return "escaped(" + t.word().other.to_string() + (t.escaped_reserved() ? ", reserved)" : ")");
   if (t.is(TokenType::JSXText))
     return "jsx text(" + t.value().to_string() + ", " + t.raw().to_string() + ")";
   display_token(s, t);

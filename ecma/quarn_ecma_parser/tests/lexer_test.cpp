@@ -98,35 +98,36 @@ TEST(LexerTest, UnicodeEscapesInIdentifiers) {
   ParseContext strict;
   strict.strict = true;
   check_dumps({
-      {"a\\u0062c", "abc"},
-      {"\\u{61}b", "ab"},
-      // An escape spelling a reserved word is an error; spelling an identifier is not.
-      {"i\\u0066", "error(EscapeInReservedWord)"},
-      {"n\\u0075ll", "error(EscapeInReservedWord)"},
-      {"\\u0069f", "error(EscapeInReservedWord)"},
-      {"\\u{69}\\u{66}", "error(EscapeInReservedWord)"},
-      {"\\u0061sync", "async"},  // not reserved: an identifier
-      {"l\\u0065t", "let"},
-      {"yi\\u0065ld", "yield"},
-      {"\\u0031a", "1a", "InvalidIdentChar"},
+      {"a\\u0062c", "escaped(abc)"},
+      {"\\u{61}b", "escaped(ab)"},
+      // An escaped word is never a keyword: the parser takes one that spells a
+      // reserved word only as a property or export name.
+      {"i\\u0066", "escaped(if, reserved)"},
+      {"n\\u0075ll", "escaped(null, reserved)"},
+      {"\\u0069f", "escaped(if, reserved)"},
+      {"\\u{69}\\u{66}", "escaped(if, reserved)"},
+      {"\\u0061sync", "escaped(async)"},
+      {"l\\u0065t", "escaped(let)"},
+      {"yi\\u0065ld", "escaped(yield)"},
+      {"\\u0031a", "escaped(1a)", "InvalidIdentChar"},
       {"a\\x", "error(ExpectedUnicodeEscape) | x"},
       {"a\\u00", "error(BadCharacterEscapeSequence)"},
-      {"\\uD800", "\\uD800", "InvalidIdentChar"},
+      {"\\uD800", "escaped(\\uD800)", "InvalidIdentChar"},
   });
-  check_dumps({{"l\\u0065t", "error(EscapeInReservedWord)"},
-               {"publi\\u0063", "error(EscapeInReservedWord)"},
-               {"\\u0061wait", "await"}},  // strict scripts may name it
+  check_dumps({{"l\\u0065t", "escaped(let, reserved)"},
+               {"publi\\u0063", "escaped(public, reserved)"},
+               {"\\u0061wait", "escaped(await)"}},  // strict scripts may name it
               testing::es(), strict);
   ParseContext module;
   module.module_code = module.strict = true;
-  check_dumps({{"\\u0061wait", "error(EscapeInReservedWord)"}}, testing::es(), module);
+  check_dumps({{"\\u0061wait", "escaped(await, reserved)"}}, testing::es(), module);
   ParseContext async;
   async.in_async = true;
-  check_dumps({{"aw\\u0061it", "error(EscapeInReservedWord)"}, {"yi\\u0065ld", "yield"}},
+  check_dumps({{"aw\\u0061it", "escaped(await, reserved)"}, {"yi\\u0065ld", "escaped(yield)"}},
               testing::es(), async);
   ParseContext gen;
   gen.in_generator = true;
-  check_dumps({{"yi\\u0065ld", "error(EscapeInReservedWord)"}}, testing::es(), gen);
+  check_dumps({{"yi\\u0065ld", "escaped(yield, reserved)"}}, testing::es(), gen);
 }
 
 TEST(LexerTest, ReservedWordsByContext) {
@@ -237,7 +238,7 @@ TEST(LexerTest, RegularExpressionsAgainstDivision) {
       {"x = /a\n/", "x | = | error(UnterminatedRegExp) | /"},
       {"x = /a", "x | = | error(UnterminatedRegExp)"},
       {"x = /a/\\u0067",
-       "x | = | regexp literal (a, ) | g"},  // flags start only at an identifier start
+       "x | = | regexp literal (a, ) | escaped(g)"},  // flags start only at an identifier start
       {"x = /a/zz", "x | = | regexp literal (a, zz)"},
       {"typeof /a/", "typeof | regexp literal (a, )"},
       {"a.return / 2", "a | . | return | / | numeric literal (2, 2)"},

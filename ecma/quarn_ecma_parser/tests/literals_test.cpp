@@ -234,7 +234,7 @@ TEST(NumberTest, TokenBoundariesAndLongLiterals) {
   } cases[] = {
       {"0b12", "numeric literal (1, 0b1) | numeric literal (2, 2)"},
       {"017.5", "numeric literal (15, 017) | numeric literal (0.5, .5)"},
-      {"3\\u0061", "numeric literal (3, 3) | a"},
+      {"3\\u0061", "numeric literal (3, 3) | escaped(a)"},
       {"1..toString", "numeric literal (1, 1.) | . | toString"},
   };
   for (const auto& c : cases) EXPECT_EQ(dump(lex_all(c.src)), c.tokens) << c.src;
@@ -435,7 +435,7 @@ TEST(IdentifierTest, UnicodeIdentifiers) {
        "b",
        "a\xE2\x80\x8C"
        "b"},  // ZWNJ continues an identifier
-      {"\\u{10480}x", "\xF0\x90\x92\x80x"},
+      {"\\u{10480}x", "escaped(\xF0\x90\x92\x80x)"},
   };
   for (const auto& c : cases) EXPECT_EQ(dump(lex_all(c.src)), c.tokens) << c.src;
 }

@@ -161,5 +161,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CtxCase{Mode::Script, "'use strict'; (eval) => 0", ""},
                       CtxCase{Mode::Module, "(eval) => 0", "EvalAndArgumentsInStrict@1..5"}));
 
+// An escaped word is a name, never a keyword: a reserved one only where any
+// identifier name may stand (property and member names).
+INSTANTIATE_TEST_SUITE_P(
+    EscapedWords, ContextTest,
+    ::testing::Values(
+        CtxCase{Mode::Script, "({ ext\\u0065nds: 1 }).ext\\u0065nds", ""},
+        CtxCase{Mode::Script, "class C { \\u0069f() {} }", ""},
+        CtxCase{Mode::Script, "({ \\u0069f })", "!EscapeInReservedWord@3..10"},
+        CtxCase{Mode::Script, "({ if })", "!InvalidIdentInStrict@3..5"},
+        CtxCase{Mode::Script, "x = \\u0069f", "!EscapeInReservedWord@4..11"},
+        CtxCase{Mode::Script, "l\\u0065t\na", ""}, CtxCase{Mode::Script, "l\\u0065t\n[0]", ""},
+        CtxCase{Mode::Script, "let l\\u0065t", "!Unexpected@4..12"},
+        CtxCase{Mode::Script, "if (a) l\\u0065t\n[0] = 1", ""},
+        CtxCase{Mode::Script, "if (a) let\n[0] = 1", "DeclNotAllowed@7..10"},
+        CtxCase{Mode::Script, "for (\\u0061sync of x);", ""},
+        CtxCase{Mode::Script, "for (async of x);", "TS1106@5..10"},
+        CtxCase{Mode::Script, "({ g\\u0065t x() {} })", "!Unexpected@12..13"},
+        CtxCase{Mode::Script, "class C { static constructor() {} }", ""},
+        CtxCase{Mode::Script, "class C { static async *constructor() {} }", ""},
+        CtxCase{Mode::Script, "class C { async constructor() {} }", "!AsyncConstructor@16..27"},
+        CtxCase{Mode::Script, "class C { static { (function await(await) {}); } }", ""},
+        CtxCase{Mode::Script, "class C { static { function await() {} } }",
+                "!ExpectedIdent@28..33"}));
+
 }  // namespace
 }  // namespace quarn::ecma::testing

@@ -56,9 +56,18 @@ class PureAnnotations final : public ast::VisitMut {
   void visit_mut_module(ast::Module& n) override;
   void visit_mut_script(ast::Script&) override {}
   void visit_mut_call_expr(ast::CallExpr& n) override;
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;
 
  private:
   bool is_pure_call(const ast::CallExpr& n) const;
+  bool annotated_before(BytePos lo) const;
+  template <class T>
+  void walk_list(ast::Vec<T>& list);
+  // The start of the statement being walked and the end of the one before:
+  // a comment after that one's `;` on its line is kept as its trailing comment.
+  BytePos stmt_lo_;
+  BytePos prev_hi_;
   std::optional<SingleThreadedComments> comments_;
   // Local binding -> (module, imported name: the export, "default" or "*").
   absl::flat_hash_map<ast::Id, std::pair<Atom, Atom>> imports_;

@@ -1,3 +1,5 @@
+#include <type_traits>
+
 #include "passes.h"
 #include "quarn/common/hygiene.h"
 
@@ -58,8 +60,47 @@ bool PureAnnotations::is_pure_call(const ast::CallExpr& n) const {
   return is_pure_react_callee(it->second.first.str(), prop->sym.str());
 }
 
+bool is_pure_text(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '*')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '*')) text.remove_suffix(1);
+  return text == "#__PURE__" || text == "@__PURE__";
+}
+
+// `x; /*#__PURE__*/ f()`: the annotation is the trailing comment of `x;`.
+bool PureAnnotations::annotated_before(BytePos lo) const {
+  if (lo != stmt_lo_ || prev_hi_.value == 0) return false;
+  std::optional<CommentList> list = comments_->get_trailing_comments(prev_hi_);
+  if (!list || list->empty()) return false;
+  const Comment& last = list->back();
+  return last.kind == CommentKind::Block && is_pure_text(last.text.str());
+}
+
+template <class T>
+void PureAnnotations::walk_list(ast::Vec<T>& list) {
+  BytePos saved_lo = stmt_lo_, saved_hi = prev_hi_;
+  prev_hi_ = BytePos();
+  for (T& item : list) {
+    stmt_lo_ = ast::span_lo(item);
+    if constexpr (std::is_same_v<T, ast::Stmt>)
+      visit_mut_stmt(item);
+    else
+      visit_mut_module_item(item);
+    prev_hi_ = ast::span_of(item).hi;
+  }
+  stmt_lo_ = saved_lo;
+  prev_hi_ = saved_hi;
+}
+
+void PureAnnotations::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
+  walk_list(items);
+}
+
+void PureAnnotations::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  walk_list(stmts);
+}
+
 void PureAnnotations::visit_mut_call_expr(ast::CallExpr& n) {
-  if (comments_ && is_pure_call(n)) {
+  if (comments_ && is_pure_call(n) && !annotated_before(n.span.lo)) {
     if (n.span.lo.value == 0) n.span.lo = dummy_with_cmt().lo;
     comments_->add_pure_comment(n.span.lo);
   }

@@ -88,6 +88,13 @@ TEST(JsxAutomatic, Production) {
       {
           {"x=<div/>",
            "import{jsx as _jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"div\",{});"},
+          // A call at the file's start keeps its annotation, after the import.
+          {"<div/>;<a/>",
+           "import{jsx as "
+           "_jsx}from\"react/jsx-runtime\";/*#__PURE__*/_jsx(\"div\",{});/*#__PURE__*/"
+           "_jsx(\"a\",{});"},
+          {"/* c */<div/>",
+           "/* c */import{jsx as _jsx}from\"react/jsx-runtime\";/*#__PURE__*/_jsx(\"div\",{});"},
           {"x=<div>{a}</div>",
            "import{jsx as "
            "_jsx}from\"react/jsx-runtime\";x=/*#__PURE__*/_jsx(\"div\",{children:a});"},

@@ -47,6 +47,14 @@ TEST(PureAnnotations, Table) {
        "import React from\"react\";x=React.useState(0);y=React.a.memo(C);"},
       {"import React from 'react'; x = /*#__PURE__*/ React.memo(C)",
        "import React from\"react\";x=/*#__PURE__*/React.memo(C);"},
+      // An annotation after the `;` before, on its line, is the call's already.
+      {"import React from 'react'; x; /*#__PURE__*/ React.memo(C); y; /* a */ React.memo(C)",
+       "import React from\"react\";x;/*#__PURE__*/React.memo(C);y;/* a *//*#__PURE__*/React."
+       "memo(C);"},
+      {"import React from 'react'; x; /*@__PURE__*/ React.memo(C); if (a) { y; /*#__PURE__*/ "
+       "React.createRef() }",
+       "import React from\"react\";x;/*@__PURE__*/React.memo(C);if(a){y;/*#__PURE__*/React."
+       "createRef()}"},
       // The JSX lowering's own calls through the imported pragma binding.
       {"import React from 'react'; x = <a/>",
        "import React from\"react\";x=/*#__PURE__*/React.createElement(\"a\",null);"},

@@ -1,8 +1,10 @@
 #include "transform.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
 #include "build.h"
@@ -101,12 +103,60 @@ bool is_directive(const ModuleItem& item) {
 
 // ---- namespaces: exported names become members of the namespace object
 
+using NameSet = absl::flat_hash_set<std::string>;
+
+// Every name a list of statements binds, at any depth; assignment targets
+// bind nothing.
+class BindingCollector final : public Visit {
+ public:
+  IdSet ids;
+  void visit_binding_ident(const BindingIdent& b) override { ids.insert(to_id(b.id)); }
+  void visit_assign_expr(const AssignExpr& a) override { visit_expr(*a.right); }
+  void visit_for_in_stmt(const ForInStmt& f) override {
+    if (!f.left.is_pat()) visit_for_head(f.left);
+    visit_expr(*f.right);
+    visit_stmt(*f.body);
+  }
+  void visit_for_of_stmt(const ForOfStmt& f) override {
+    if (!f.left.is_pat()) visit_for_head(f.left);
+    visit_expr(*f.right);
+    visit_stmt(*f.body);
+  }
+  void visit_fn_decl(const FnDecl& f) override {
+    ids.insert(to_id(f.ident));
+    visit_children_with(f, *this);
+  }
+  void visit_fn_expr(const FnExpr& f) override {
+    if (f.ident) ids.insert(to_id(*f.ident));
+    visit_children_with(f, *this);
+  }
+  void visit_class_decl(const ClassDecl& c) override {
+    ids.insert(to_id(c.ident));
+    visit_children_with(c, *this);
+  }
+  void visit_class_expr(const ClassExpr& c) override {
+    if (c.ident) ids.insert(to_id(*c.ident));
+    visit_children_with(c, *this);
+  }
+};
+
 class NamespaceExportRewriter final : public VisitMut {
  public:
-  NamespaceExportRewriter(const Ident& ns, const IdSet& names) : ns_(ns), names_(names) {}
+  // `names`: the members this block exports. `earlier`: the members earlier
+  // blocks of the same namespace export, read wherever the block itself does
+  // not bind the name (`local`).
+  NamespaceExportRewriter(const Ident& ns, const IdSet& names, const NameSet* earlier = nullptr,
+                          const IdSet* local = nullptr)
+      : ns_(ns), names_(names), earlier_(earlier), local_(local) {}
+
+  bool is_member(const Ident& id) const {
+    Id key = to_id(id);
+    if (names_.contains(key)) return true;
+    return earlier_ && earlier_->contains(std::string(id.sym.str())) && !local_->contains(key);
+  }
 
   void visit_mut_expr(Expr& e) override {
-    if (const Ident* id = e.get_ident(); id && names_.contains(to_id(*id))) {
+    if (const Ident* id = e.get_ident(); id && is_member(*id)) {
       Atom sym = id->sym;
       e = Expr(member(sym));
       return;
@@ -114,7 +164,7 @@ class NamespaceExportRewriter final : public VisitMut {
     visit_mut_children_with(e, *this);
   }
   void visit_mut_simple_assign_target(SimpleAssignTarget& t) override {
-    if (const BindingIdent* b = t.get_ident(); b && names_.contains(to_id(*b))) {
+    if (const BindingIdent* b = t.get_ident(); b && is_member(b->id)) {
       Atom sym = b->id.sym;
       t = SimpleAssignTarget(member(sym));
       return;
@@ -122,7 +172,7 @@ class NamespaceExportRewriter final : public VisitMut {
     visit_mut_children_with(t, *this);
   }
   void visit_mut_pat(Pat& p) override {
-    if (const BindingIdent* b = p.get_ident(); b && names_.contains(to_id(*b))) {
+    if (const BindingIdent* b = p.get_ident(); b && is_member(b->id)) {
       Atom sym = b->id.sym;
       p = Pat(Box<Expr>(Expr(member(sym))));
       return;
@@ -130,7 +180,7 @@ class NamespaceExportRewriter final : public VisitMut {
     visit_mut_children_with(p, *this);
   }
   void visit_mut_prop(Prop& p) override {
-    if (const Ident* id = p.get_shorthand(); id && names_.contains(to_id(*id))) {
+    if (const Ident* id = p.get_shorthand(); id && is_member(*id)) {
       Atom sym = id->sym;
       p = Prop(KeyValueProp(PropName(IdentName(Span(), sym)), Box<Expr>(Expr(member(sym)))));
       return;
@@ -139,7 +189,7 @@ class NamespaceExportRewriter final : public VisitMut {
   }
   void visit_mut_object_pat_prop(ObjectPatProp& p) override {
     AssignPatProp* a = p.get_assign();
-    if (!a || !names_.contains(to_id(a->key))) {
+    if (!a || !is_member(a->key.id)) {
       visit_mut_children_with(p, *this);
       return;
     }
@@ -156,7 +206,7 @@ class NamespaceExportRewriter final : public VisitMut {
     p = ObjectPatProp(KeyValuePatProp(PropName(IdentName(Span(), sym)), std::move(value)));
   }
   void visit_mut_jsx_element_name(JSXElementName& n) override {
-    if (const Ident* id = n.get_ident(); id && names_.contains(to_id(*id))) {
+    if (const Ident* id = n.get_ident(); id && is_member(*id)) {
       Atom sym = id->sym;
       n = JSXElementName(
           JSXMemberExpr(Span(), JSXObject(ns_ident()), IdentName(Span(), std::move(sym))));
@@ -174,6 +224,8 @@ class NamespaceExportRewriter final : public VisitMut {
   MemberExpr member(Atom sym) const { return mk::member(mk::ident(ns_ident()), std::move(sym)); }
   const Ident& ns_;
   const IdSet& names_;
+  const NameSet* earlier_;
+  const IdSet* local_;
 };
 
 // The assignment target of an exported declarator's pattern, every binding
@@ -356,9 +408,12 @@ class TsLowering final : public VisitMut {
       return;
     }
     std::optional<Id> saved = namespace_id_;
+    uint32_t saved_path = ns_path_;
     namespace_id_ = to_id(*id);
+    ns_path_ = namespace_path(*id);
     if (m.body) visit_namespace_body(*m.body);
     namespace_id_ = saved;
+    ns_path_ = saved_path;
   }
 
   void visit_mut_constructor(Constructor& c) override {
@@ -465,8 +520,21 @@ class TsLowering final : public VisitMut {
     }
     TsNamespaceDecl& inner = body.as_ts_namespace_decl();
     namespace_id_ = to_id(inner.id);
+    ns_path_ = child_path(ns_path_, inner.id);
     deep([&] { visit_namespace_body(*inner.body); });
   }
+
+  // The namespaces merged by name share one path: the outermost name with its
+  // scope, then the names within, numbered from 1 (0: outside any namespace).
+  uint32_t child_path(uint32_t parent, const Ident& id) {
+    std::string key(id.sym.str());
+    if (parent == 0) key += '#' + std::to_string(id.ctxt.value);
+    auto [it, fresh] = ns_paths_.try_emplace({parent, std::move(key)}, 0);
+    if (fresh) it->second = static_cast<uint32_t>(ns_paths_.size());
+    return it->second;
+  }
+  uint32_t namespace_path(const Ident& id) { return child_path(ns_path_, id); }
+  void add_member(uint32_t path, Atom sym) { ns_members_[path].insert(std::string(sym.str())); }
 
   void lower_decl_stmt(Stmt& s, bool is_export) {
     Decl* d = s.get_decl();
@@ -475,6 +543,8 @@ class TsLowering final : public VisitMut {
   }
 
   Stmt lower_decl(Decl& d, bool is_export) {
+    if (const Ident* name = declared_ident_of(d); name && is_export && namespace_id_)
+      add_member(ns_path_, name->sym);
     if (Box<TsEnumDecl>* e = d.get_ts_enum()) {
       EnumSettings settings{namespace_id_, verbatim_imports_, mutable_enums_, unresolved_mark_};
       return lower_enum(**e, is_export, enum_values_, settings);
@@ -486,16 +556,20 @@ class TsLowering final : public VisitMut {
     const Ident* id = m.id.get_ident();
     if (!id || !m.body) return mk::empty_stmt();
     Ident ns = *id;
-    Vec<Stmt> body = lower_namespace_body(ns, take(*m.body));
+    Vec<Stmt> body = lower_namespace_body(ns, take(*m.body), namespace_path(ns));
     return mk::expr_stmt(build_iife(namespace_id_, ns, std::move(body), is_export), m.span);
   }
 
-  Vec<Stmt> lower_namespace_body(const Ident& ns, TsNamespaceBody body) {
+  Vec<Stmt> lower_namespace_body(const Ident& ns, TsNamespaceBody body, uint32_t path) {
     if (TsModuleBlock* block = body.get_ts_module_block())
-      return lower_namespace_block(ns, mk::take_list(block->body));
+      return lower_namespace_block(ns, mk::take_list(block->body), path);
     TsNamespaceDecl& inner = body.as_ts_namespace_decl();
     Ident b = inner.id;
-    Vec<Stmt> inner_body = deep([&] { return lower_namespace_body(b, take(*inner.body)); });
+    // `namespace A.B {}` exports B from A.
+    add_member(path, b.sym);
+    uint32_t inner_path = child_path(path, b);
+    Vec<Stmt> inner_body =
+        deep([&] { return lower_namespace_body(b, take(*inner.body), inner_path); });
     Box<Expr> call = build_iife(to_id(ns), b, std::move(inner_body), true);
     // The inner namespace is not a binding of the outer one: drop the `B =`.
     CallExpr& c = call->as_call();
@@ -505,7 +579,10 @@ class TsLowering final : public VisitMut {
     return mk::vec_of(mk::expr_stmt(std::move(call)));
   }
 
-  Vec<Stmt> lower_namespace_block(const Ident& ns, Vec<ModuleItem> items) {
+  Vec<Stmt> lower_namespace_block(const Ident& ns, Vec<ModuleItem> items, uint32_t path) {
+    // What earlier blocks of this namespace export, before this one adds its own.
+    NameSet earlier;
+    if (auto it = ns_members_.find(path); it != ns_members_.end()) earlier = it->second;
     Vec<Stmt> out;
     out.reserve(items.size() * 2);
     IdSet exported_names;
@@ -538,6 +615,7 @@ class TsLowering final : public VisitMut {
         const Ident* name = declared_ident_of(d);
         std::optional<Ident> copy;
         if (name && (d.is_class() || d.is_fn())) copy = *name;
+        if (copy) add_member(path, copy->sym);
         out.push_back(Stmt(std::move(d)));
         if (copy)
           out.push_back(
@@ -565,7 +643,15 @@ class TsLowering final : public VisitMut {
       }
       report(span_of(md), "ESM-style module declarations are not permitted in a namespace.");
     }
-    if (!exported_names.empty()) {
+    for (const Id& id : exported_names) add_member(path, id.sym);
+    if (!earlier.empty()) {
+      // A name an earlier block exports is that member here, unless this block
+      // binds it itself (TypeScript resolves it so).
+      BindingCollector local;
+      for (const Stmt& s : out) local.visit_stmt(s);
+      NamespaceExportRewriter rewriter(ns, exported_names, &earlier, &local.ids);
+      for (Stmt& s : out) rewriter.visit_mut_stmt(s);
+    } else if (!exported_names.empty()) {
       NamespaceExportRewriter rewriter(ns, exported_names);
       for (Stmt& s : out) rewriter.visit_mut_stmt(s);
     }
@@ -633,6 +719,10 @@ class TsLowering final : public VisitMut {
   std::vector<VarDeclarator> hoisted_decls_;
   EnumRecord enum_values_;
   std::optional<Id> namespace_id_;
+  uint32_t ns_path_ = 0;
+  absl::flat_hash_map<std::pair<uint32_t, std::string>, uint32_t> ns_paths_;
+  // Per namespace path, the names its blocks so far export.
+  absl::flat_hash_map<uint32_t, NameSet> ns_members_;
   Mark unresolved_mark_;
   SyntaxContext unresolved_ctxt_;
   SyntaxContext top_level_ctxt_;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "quarn/ecma/codegen/text_writer.h"
 
 namespace quarn::codegen {
@@ -156,13 +158,17 @@ void WriterCore<Sink>::track_output_position(std::string_view text) {
 template <class Sink>
 void WriterCore<Sink>::write_at_line_start(Span span, std::string_view text) {
   if (text.empty()) return;
-  append_spaces(sink_, size_t{indent_count_} * 4);
+  // Indentation stops growing past a depth no hand-written code reaches: the
+  // lines of a deeply nested literal would otherwise cost space quadratic in
+  // its depth.
+  uint32_t indent = std::min(indent_count_, kMaxIndentLevels) * 4;
+  append_spaces(sink_, indent);
   at_line_start_ = false;
   if (!entries_) {
     sink_.append(text.data(), text.size());
     return;
   }
-  column_ += indent_count_ * 4;
+  column_ += indent;
   if (has_pending_) {
     has_pending_ = false;
     record_position(pending_position_);

@@ -684,26 +684,20 @@ Result<std::string_view, ParseError> Lexer::read_word_text(bool* escaped, bool* 
 }
 
 Lexer::Lexed Lexer::lex_word(bool use_matcher) {
-  BytePos start = cur_pos();
   bool escaped, matchable;
   std::string_view text = QUARN_TRY(read_word_text(&escaped, &matchable));
   // Known words are matched before interning: only other identifiers need an atom.
   std::optional<WordKind> known;
   if (use_matcher && matchable) known = match_word(text);
-  Word w = known ? Word{*known, Atom()} : Word::ident(Atom(text));
-  // An escape anywhere in a reserved word, the first letter too, leaves it
-  // reserved: read as an identifier it would print as the bare keyword.
-  if (escaped && !known) {
-    if (auto k = match_word(text); k && is_reserved_word(ctx_, *k)) w = Word{*k, Atom()};
+  if (escaped) {
+    // An escaped word is never the keyword it spells; when that keyword is
+    // reserved here the parser accepts it only as a property or export name.
+    if (!known) known = match_word(text);
+    Token t = Token::word(Word::ident(Atom(text)));
+    t.mark_escaped(known && is_reserved_word(ctx_, *known));
+    return t;
   }
-  if (escaped && is_reserved_word(ctx_, w.kind))
-    return Err{new_parse_error(
-        Span(start, cur_pos()),
-        SyntaxError::with_atom(SyntaxErrorKind::EscapeInReservedWord, word_to_atom(w)))};
-  // Where await is not reserved, its escaped form is only ever a name: as the
-  // keyword it would start an await expression.
-  if (escaped && w.kind.is_keyword(Keyword::Await)) w = Word::ident(keyword_atom(Keyword::Await));
-  return Token::word(w);
+  return Token::word(known ? Word{*known, Atom()} : Word::ident(Atom(text)));
 }
 
 Lexer::Lexed Lexer::lex_non_ascii_start() {

@@ -120,6 +120,7 @@ PResult<BoxExpr> Parser::parse_fn_expr(BytePos start, bool is_async,
     ParseContext c = fn_name_ctx(ctx());
     c.in_async = is_async;
     c.in_generator = is_generator;
+    c.in_static_block = false;
     CtxGuard g(this, c);
     if ((is_word() && !is_reserved(*cur_token())) || (ts() && is_kw(Keyword::This)))
       name = QUARN_TRY(parse_binding_ident(false)).id;
@@ -158,6 +159,8 @@ PResult<ast::Box<ast::Function>> Parser::parse_fn_signature_and_body(
   ParseContext c = ctx();
   c.in_async = is_async;
   c.in_generator = is_generator;
+  // A function's parameters, like its body, are outside an enclosing static block.
+  c.in_static_block = false;
   CtxGuard g(this, c);
   ast::Function fn;
   fn.type_params = QUARN_TRY(ts_try_parse_type_params(false, true));
@@ -402,12 +405,13 @@ namespace {
 
 struct MemberKey {
   bool is_private = false;
+  bool escaped = false;  // spelled with a \u escape: a name, never get, set or async
   ast::PrivateName private_name;
   ast::PropName name;
 };
 
 bool is_ident_name_key(const MemberKey& k, std::string_view text) {
-  return !k.is_private && k.name.is_ident() && k.name.as_ident().sym == text;
+  return !k.is_private && !k.escaped && k.name.is_ident() && k.name.as_ident().sym == text;
 }
 
 bool is_constructor_key(const MemberKey& k) {
@@ -448,6 +452,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       if (k.private_name.name == std::string_view("constructor"))
         emit_err(k.private_name.span, K::PrivateConstructor);
     } else {
+      k.escaped = is_word() && cur_token()->escaped();
       k.name = QUARN_TRY(parse_prop_name());
     }
     return k;
@@ -640,6 +645,9 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     }
   }
   bool is_static = static_token.has_value();
+  // In JavaScript a static member named constructor is an ordinary method;
+  // TypeScript refuses the modifier on a constructor.
+  auto is_ctor = [&](const MemberKey& k) { return is_constructor_key(k) && (ts() || !is_static); };
   // The modifiers that follow, in the order TypeScript requires them.
   while (ts()) {
     int m = QUARN_TRY(ts_parse_modifier({"abstract", "readonly", "override", "static"}, true));
@@ -698,7 +706,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
   if (is_bin(BinOpToken::Mul)) {
     bump();
     MemberKey key = QUARN_TRY(parse_key());
-    if (is_constructor_key(key)) emit_err(span_from(start), K::GeneratorConstructor);
+    if (is_ctor(key)) emit_err(span_from(start), K::GeneratorConstructor);
     if (readonly) emit_err(span_from(start), K::ReadOnlyMethod);
     Span ks = key_span_of(key);
     return build_method(std::move(key), ast::MethodKind::Method, is_static, false, true, ks);
@@ -711,7 +719,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
   if (is_method_start()) {
     if (declare_token) emit_err(*declare_token, K::TS1031);
     if (readonly) return fail(span_from(start), K::ReadOnlyMethod);
-    if (is_constructor_key(key)) {
+    if (is_ctor(key)) {
       if (ts() && is_override)
         emit_err(span_from(start), SyntaxError::with_atom(K::TS1089, "override"));
       if (ts() && is_bin(BinOpToken::Lt)) {
@@ -735,6 +743,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
         pc.in_function = false;
         pc.in_parameters = true;
         pc.in_async = pc.in_generator = false;
+        pc.in_static_block = false;
         CtxGuard g(this, pc);
         params = QUARN_TRY(parse_constructor_params());
       }
@@ -791,7 +800,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       is_generator = true;
     }
     MemberKey real = QUARN_TRY(parse_key());
-    if (is_constructor_key(real)) return fail(key_span_of(real), K::AsyncConstructor);
+    if (is_ctor(real)) return fail(key_span_of(real), K::AsyncConstructor);
     if (readonly) return fail(span_from(start), K::ReadOnlyMethod);
     if (ts() && is(TokenType::QuestionMark)) {
       bump();
@@ -806,7 +815,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     bool is_get = is_ident_name_key(key, "get");
     MemberKey real = QUARN_TRY(parse_key());
     if (readonly) emit_err(word_span, K::GetterSetterCannotBeReadonly);
-    if (is_constructor_key(real)) emit_err(word_span, K::ConstructorAccessor);
+    if (is_ctor(real)) emit_err(word_span, K::ConstructorAccessor);
     if (ts() && is(TokenType::QuestionMark)) {
       bump();
       is_optional = true;

@@ -1018,6 +1018,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
   if (c && c->type() == TokenType::Word &&
       (c->word_kind().is_keyword(Keyword::Let) || !is_reserved(*c) ||
        (ts() && c->word_kind().is_keyword(Keyword::Await)))) {
+    bool escaped = c->escaped();
     ast::Ident id = QUARN_TRY(parse_checked_ident(!ctx().in_generator, !ctx().in_async));
     Atom name = id.sym;
     std::string_view n = name.str();
@@ -1025,7 +1026,8 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
         n == "interface" || n == "let" || n == "package" || n == "private" || n == "protected" ||
         n == "public" || n == "static" || n == "yield")
       emit_strict_mode_err(id.span, SyntaxError::with_atom(K::InvalidIdentInStrict, name));
-    if (can_be_arrow && n == "async" && !had_line_break_before_cur() && is_ident_ref()) {
+    if (can_be_arrow && n == "async" && !escaped && !had_line_break_before_cur() &&
+        is_ident_ref()) {
       if (ctx().in_for_init && is_cw(ContextualWord::Of) && !peek_is(TokenType::Arrow)) {
         if (!ctx().in_for_await_init) emit_err(id.span, K::TS1106);
         return ident_expr(std::move(id));

@@ -345,6 +345,16 @@ bool Parser::is_reserved(const Token& t) const {
   return is_reserved_word(ctx(), t.word_kind());
 }
 
+std::optional<SyntaxError> Parser::reserved_key_error() {
+  const Token* c = cur_token();
+  if (!c || c->type() != TokenType::Word) return std::nullopt;
+  if (c->escaped_reserved())
+    return SyntaxError::with_atom(K::EscapeInReservedWord, c->word().other);
+  if (is_reserved(*c))
+    return SyntaxError::with_atom(K::InvalidIdentInStrict, word_as_atom(c->word()));
+  return std::nullopt;
+}
+
 PResult<ast::IdentName> Parser::parse_ident_name() {
   BytePos start = cur_pos();
   const Token* c = QUARN_TRY(require_cur());
@@ -377,6 +387,8 @@ PResult<ast::Ident> Parser::parse_checked_ident(bool yield_allowed, bool await_a
   BytePos start = cur_pos();
   const Token* c = QUARN_TRY(require_cur());
   if (c->type() != TokenType::Word) return fail(cur_span(), K::ExpectedIdent);
+  if (c->escaped_reserved())
+    return fail(cur_span(), SyntaxError::with_atom(K::EscapeInReservedWord, c->word().other));
   Word w = bump().token.word();
   Span span = prev_span_;
   WordKind k = w.kind;

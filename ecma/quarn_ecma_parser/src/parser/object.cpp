@@ -113,6 +113,9 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
   }
   bool modifier = QUARN_TRY(eat_any_ts_modifier());
   Span modifier_span = prev_span();
+  // A shorthand property is a reference too: its name may not be reserved.
+  std::optional<SyntaxError> reserved_key = reserved_key_error();
+  bool escaped_key = is_word() && cur_token()->escaped();
   ast::PropName key = QUARN_TRY(parse_prop_name());
   if (ts()) {
     const Token* c = cur_token();
@@ -173,6 +176,8 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
     bump();
     emit_err(prev_span(), K::TS1162);
   }
+  if (reserved_key && (is(TokenType::Comma) || is(TokenType::RBrace) || is_assign_eq()))
+    return fail(name.span, *reserved_key);
   if (eat_assign_eq()) {
     CtxGuard g(this, ctx_with_allow_in(true));
     BoxExpr value = QUARN_TRY(parse_assignment_expr());
@@ -185,7 +190,7 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
   if (is(TokenType::Comma) || is(TokenType::RBrace))
     return boxed(ast::Prop(ast::ident_from_ident_name(name)));
   std::string_view text = name.sym.str();
-  if (text == "get" || text == "set" || text == "async") {
+  if (!escaped_key && (text == "get" || text == "set" || text == "async")) {
     if (modifier) emit_err(modifier_span, K::TS1042);
     bool is_generator = false;
     if (text == "async" && is_bin(BinOpToken::Mul)) {

@@ -334,6 +334,9 @@ class Parser {
   PResult<ast::ModuleExportName> parse_module_export_name();
   PResult<ast::Ident> parse_checked_ident(bool yield_allowed, bool await_allowed);
   bool is_reserved(const Token& t) const;
+  // The error a shorthand property or pattern named by the current word would
+  // be, if that word is reserved here.
+  std::optional<SyntaxError> reserved_key_error();
   bool is_ident_ref() {
     const Token* c = cur_token();
     return c && c->type() == TokenType::Word && !is_reserved(*c);

@@ -9,6 +9,10 @@ PResult<ast::BindingIdent> Parser::parse_binding_ident(bool disallow_let) {
   if (disallow_let && is_kw(Keyword::Let))
     return unexpected("let is reserved in const, let, class declaration");
   ast::Ident id = QUARN_TRY(parse_checked_ident(true, true));
+  // `l\u0065t` too: an escape does not make it a name a declaration may bind.
+  if (disallow_let && id.sym == cached_let_atom())
+    return fail(id.span,
+                SyntaxError::unexpected("let", "let is reserved in const, let, class declaration"));
   // Ambient declarations may name `eval` and `arguments` (the standard library does).
   if (is_eval_or_arguments(id.sym) && !syntax().dts() && !ctx().in_declare)
     emit_strict_mode_err(id.span, K::EvalAndArgumentsInStrict);
@@ -102,6 +106,7 @@ PResult<ast::Pat> Parser::parse_object_pat() {
       r.arg = ast::Box<ast::Pat>(std::move(arg));
       props.push_back(ast::ObjectPatProp(std::move(r)));
     } else {
+      std::optional<SyntaxError> reserved_key = reserved_key_error();
       ast::PropName key = QUARN_TRY(parse_prop_name());
       if (eat(TokenType::Colon)) {
         ast::KeyValuePatProp kv;
@@ -110,6 +115,7 @@ PResult<ast::Pat> Parser::parse_object_pat() {
         props.push_back(ast::ObjectPatProp(std::move(kv)));
       } else {
         if (!key.is_ident()) return unexpected("an identifier");
+        if (reserved_key) return fail(ast::span_of(key), *reserved_key);
         ast::AssignPatProp ap;
         ap.key = ast::binding_ident_from(key.as_ident());
         if (eat_assign_eq()) {

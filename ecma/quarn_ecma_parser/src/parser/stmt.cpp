@@ -253,6 +253,9 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
                       p->word_kind().is_keyword(Keyword::Yield) ||
                       p->word_kind().is_keyword(Keyword::Await))));
           if (follows) return decl_stmt(ast::Decl(QUARN_TRY(parse_var_stmt(false))));
+        } else if (peek_is(TokenType::LBracket)) {
+          // No expression statement starts with `let [`, line break or not.
+          emit_err(cur_span(), K::DeclNotAllowed);
         }
         break;
       default:

@@ -476,8 +476,9 @@ void Resolver::visit_mut_class(Class& n) {
 }
 
 void Resolver::visit_mut_class_expr(ClassExpr& n) {
-  // The super class is outside the scope of the class name.
-  visit_mut_opt_expr(n.class_->super_class);
+  // The class name is in scope from the heritage on: `class C extends (f =
+  // () => C, B) {}` captures the class, and `class x extends x {}` reads it
+  // before it is initialised.
   ScopeGuard scope(*this, ScopeKind::Function);
   if (n.ident) {
     state_.role = Role::Binding;

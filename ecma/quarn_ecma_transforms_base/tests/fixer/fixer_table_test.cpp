@@ -515,7 +515,8 @@ TEST(FixerTable, RemoverNeverAddsParentheses) {
            {"(0, a.b)();", "0,a.b()"},
            {"x = (a);", "x=a"},
            {"class A { ; }", "class A{}"},
-           {"for ((async) of x) {}", "for(async of x){}"},
+           // The printer itself keeps a lone `async` before `of` in parentheses.
+           {"for ((async) of x) {}", "for((async)of x){}"},
        }) {
     Compilation comp;
     ast::Program p = comp.parse_ok(c.input);

@@ -138,7 +138,7 @@ TEST(Resolver, Classes) {
   const DumpCase cases[] = {
       // The super class is resolved outside the scope of the class name.
       {"var A = 1; var B = class A extends A { m() { A; } };",
-       "var A#1=1;var B#1=class A#2 extends A#1{m(){A#2}}"},
+       "var A#1=1;var B#1=class A#2 extends A#2{m(){A#2}}"},
       {"class A { #p = 1; #m() { return this.#p; } static { let s; s; } get g() { var q; "
        "return q; } set g(v) { v; } }",
        "class A#1{#p=1;#m(){return this.#p}static{let s#2;s#2}get g(){var q#3;return q#3}"

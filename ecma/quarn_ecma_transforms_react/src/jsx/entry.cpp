@@ -104,6 +104,7 @@ ast::Expr lower(JsxPass& pass, ast::Expr& e) {
 }  // namespace
 
 void JsxLowering::visit_mut_module(ast::Module& n) {
+  pass_.program_start = n.span.lo;
   apply_directives(pass_, n.span, n.body);
   ast::visit_mut_children_with(n, *this);
   add_runtime_imports(pass_, n.body, [](std::vector<RuntimeSpecifier> s, std::string_view path) {
@@ -112,6 +113,7 @@ void JsxLowering::visit_mut_module(ast::Module& n) {
 }
 
 void JsxLowering::visit_mut_script(ast::Script& n) {
+  pass_.program_start = n.span.lo;
   apply_directives(pass_, n.span, n.body);
   ast::visit_mut_children_with(n, *this);
   Mark unresolved = pass_.unresolved_mark;

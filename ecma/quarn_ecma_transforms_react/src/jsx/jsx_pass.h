@@ -25,6 +25,9 @@ struct JsxPass {
   std::optional<ast::Ident> fragment_local;
   Mark top_level_mark;
   Mark unresolved_mark;
+  // Where the program starts: the comments there print before the runtime
+  // import that goes first, so a call there needs a position of its own.
+  BytePos program_start;
   JsxRuntime runtime = JsxRuntime::Classic;
   bool development = false;
   bool throw_if_namespace = true;

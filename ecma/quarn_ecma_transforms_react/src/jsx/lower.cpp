@@ -21,12 +21,13 @@ void emit_error(Span span, std::string_view message) {
   HANDLER.get().struct_span_err(span, message).emit();
 }
 
-// The pure annotation goes at the call's start; a generated node gets a
-// position of its own for it.
+// The pure annotation goes at the call's start; a generated node, and a call
+// at the program's start (where the runtime import is put), get a position
+// of their own for it.
 Span annotate_pure(JsxPass& pass, Span span) {
   Comments* comments = pass.comments_store();
   if (!comments) return span;
-  if (span.lo.value == 0) span.lo = dummy_with_cmt().lo;
+  if (span.lo.value == 0 || span.lo == pass.program_start) span.lo = dummy_with_cmt().lo;
   comments->add_pure_comment(span.lo);
   return span;
 }

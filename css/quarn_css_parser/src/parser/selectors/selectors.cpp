@@ -171,7 +171,10 @@ PResult<CompoundSelector> Parser::parse_compound_selector() {
     for (;;) {
       auto* s = cur();
       if (!s) break;
-      if (s->token.kind == TokenKind::Hash) {
+      if (s->token.is_delim('&') && !c.nesting_selector) {
+        // `div&`, `.x&`: the nesting selector stands anywhere in its compound.
+        c.nesting_selector = NestingSelector{bump()->span};
+      } else if (s->token.kind == TokenKind::Hash) {
         c.subclass_selectors.push_back(SubclassSelector(QUARN_TRY(parse_id_selector())));
       } else if (s->token.is_delim('.')) {
         BytePos ds = s->span.lo;
@@ -477,9 +480,14 @@ PResult<PseudoElementSelector> Parser::parse_pseudo_element_selector() {
       children.push_back(PseudoElementSelectorChildren(QUARN_TRY(parse_compound_selector())));
       skip_ws();
     } else if (lower == "part") {
+      // One or more part names, apart: `::part(button cancel)`.
       skip_ws();
       children.push_back(PseudoElementSelectorChildren(QUARN_TRY(parse_ident())));
       skip_ws();
+      while (cur_is(TokenKind::Ident)) {
+        children.push_back(PseudoElementSelectorChildren(QUARN_TRY(parse_ident())));
+        skip_ws();
+      }
     } else if (lower == "highlight") {
       skip_ws();
       auto* i = cur();

@@ -69,7 +69,9 @@ PResult<ComponentValue> Parser::parse_component_value() {
     case TokenKind::Url:
       return ComponentValue(QUARN_TRY(parse_url()));
     case TokenKind::Number: {
-      if (tok.type_flag == NumberType::Number) return ComponentValue(QUARN_TRY(parse_number()));
+      // An integer beyond 64 bits is kept as the number it is, not saturated.
+      if (tok.type_flag == NumberType::Number || !(std::fabs(tok.number) < 0x1p63))
+        return ComponentValue(QUARN_TRY(parse_number()));
       TokenAndSpan b = *bump();
       return ComponentValue(Integer{b.span, to_i64(b.token.number), b.token.raw});
     }
@@ -122,8 +124,15 @@ PResult<Vec<ComponentValue>> Parser::parse_function_arguments(const FunctionName
   if (is_math_function(name)) return parse_math_arguments(name);
   if (name == "rgb" || name == "rgba" || name == "hsl" || name == "hsla" || name == "hwb" ||
       name == "lab" || name == "lch" || name == "oklab" || name == "oklch" ||
-      name == "device-cmyk" || name == "color")
-    return parse_color_arguments(name);
+      name == "device-cmyk" || name == "color") {
+    Vec<ComponentValue> out = QUARN_TRY(parse_color_arguments(name));
+    // What follows the last channel is no part of the colour: the function
+    // stays as written, with the error.
+    skip_ws();
+    if (!is_eof())
+      return Err{new_error(cur_span(), ErrorKind::Unexpected, "tokens in color function")};
+    return out;
+  }
   if (name == "element" || name == "-moz-element") {
     Vec<ComponentValue> out;
     skip_ws();

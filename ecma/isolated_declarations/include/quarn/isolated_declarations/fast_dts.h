@@ -50,6 +50,7 @@ class DeclarationEmitter {
   friend class Reducer;
   void record(DeclarationIssueKind kind, Span span) { issues_.push_back({kind, span}); }
   Atom next_name();
+  ast::TsType infer_expr_type_inner(ast::Expr expr, bool const_context, bool readonly_context);
   ast::Option<ast::TsFnParam> param_to_fn_type_param(ast::Pat pat);
 
   std::shared_ptr<const FileName> file_;

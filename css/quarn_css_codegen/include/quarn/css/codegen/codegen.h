@@ -42,11 +42,12 @@ class Emitter {
   void emit_keyframe_block(const KeyframeBlock& n);
   void emit_component_value(const ComponentValue& n);
   void emit_list_of_component_values(const Vec<ComponentValue>& values);
+  void keep_apart(const ComponentValue& a, const ComponentValue& b);
   void emit_function(const Function& n);
   void emit_ident(const Ident& n);
   void emit_dashed_ident(const DashedIdent& n);
   void emit_custom_ident(Span span, Atom value);
-  void emit_number(const Number& n);
+  void emit_number(const Number& n, bool before_unit = false);
   void emit_percentage(const Percentage& n);
   void emit_dimension(const Dimension& n);
   void emit_str(const Str& n);

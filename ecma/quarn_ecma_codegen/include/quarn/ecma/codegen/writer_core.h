@@ -25,6 +25,9 @@ struct SrcmapEntry {
   bool operator==(const SrcmapEntry&) const = default;
 };
 
+// The deepest indentation printed, in levels of four spaces.
+inline constexpr uint32_t kMaxIndentLevels = 64;
+
 namespace detail {
 
 // Appends to the caller's string as text arrives, so the caller may read it

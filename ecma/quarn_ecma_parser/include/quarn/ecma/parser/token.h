@@ -347,6 +347,12 @@ class Token {
 
   // Word
   WordKind word_kind() const { return WordKind(sub_); }
+  // A word spelled with a \u escape is always an `Other` identifier, never a
+  // keyword; `escaped_reserved` marks one whose text is reserved where it
+  // stood, usable only as a property or export name.
+  bool escaped() const { return flags_ & kEscaped; }
+  bool escaped_reserved() const { return flags_ & kEscapedReserved; }
+  void mark_escaped(bool reserved) { flags_ = kEscaped | (reserved ? kEscapedReserved : 0); }
   Word word() const { return Word{WordKind(sub_), a_}; }
   BinOpToken bin_op() const { return static_cast<BinOpToken>(sub_); }
   AssignOp assign_op() const { return static_cast<AssignOp>(sub_); }
@@ -369,8 +375,11 @@ class Token {
   Token clone() const { return *this; }
 
  private:
+  static constexpr uint8_t kEscaped = 1;
+  static constexpr uint8_t kEscapedReserved = 2;
   TokenType type_ = TokenType::Error;
   uint8_t sub_ = 0;
+  uint8_t flags_ = 0;
   Atom a_;
   Atom b_;
   union {
