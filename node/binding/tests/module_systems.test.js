@@ -250,6 +250,14 @@ test('lazy, strictMode, allowTopLevelThis and dynamic import in CommonJS', async
   const dyn = run({}, 'export const p = import("lib");');
   assert.equal((await dyn.exports.p).v, 'lib', dyn.out);
   assert.equal(run({ ignoreDynamic: true }, 'export const p = () => import("lib");').out.includes('import("lib")'), true);
+
+  // import.meta.url is the file's URL, as in the ES module.
+  const metaCode = 'export const url = import.meta.url;';
+  const metaDir = writeDir('meta', { 'meta.js': compile({ module: { type: 'commonjs' } }, '/src/meta.js', metaCode) }, 'commonjs');
+  const meta = require(path.join(metaDir, 'meta.js'));
+  assert.equal(meta.url, pathToFileURL(path.join(metaDir, 'meta.js')).href);
+  const kept = compile({ module: { type: 'commonjs', preserveImportMeta: true } }, '/src/meta.js', metaCode);
+  assert.match(kept, /url = import\.meta\.url/);
 });
 
 test('TypeScript import = require and export = under CommonJS, AMD and UMD', async () => {
