@@ -595,7 +595,7 @@ void add_interop_helpers(Collected& c, options::ImportInterop interop, bool dyna
     wanted.push_back(HelperId::InteropRequireWildcard);
   if (wanted.empty()) return;
 
-  helpers::Helpers& record = const_cast<helpers::Helpers&>(helpers::HELPERS.get());
+  helpers::Helpers& record = helpers::HELPERS.get();
   helpers::HelperFlags before;
   {
     helpers::Helpers::Reader r = record.read();

@@ -163,12 +163,19 @@ test('AMD under requirejs logs what the ES modules log', async () => {
   assert.deepEqual([...main.log], [...expected], compiled['main.js']);
 });
 
-test('UMD through require logs what the ES modules log', async () => {
-  const expected = await native();
-  const compiled = compileAll({ type: 'umd' });
-  const dir = writeDir('umd', { ...compiled, 'plain.cjs': fixtures['plain.cjs'] }, 'commonjs');
-  assert.deepEqual([...require(path.join(dir, 'main.js')).log], [...expected]);
-});
+for (const externalHelpers of [false, true]) {
+  test(`UMD through require logs what the ES modules log (external helpers: ${externalHelpers})`, async () => {
+    const expected = await native();
+    const compiled = compileAll({ type: 'umd' }, { jsc: { externalHelpers } });
+    const dir = writeDir(`umd-${externalHelpers}`, { ...compiled, 'plain.cjs': fixtures['plain.cjs'] }, 'commonjs');
+    if (externalHelpers) {
+      const { helperPackage } = await import('../../../ecma/quarn_ecma_transforms_base/tests/helpers_node/helpers.mjs');
+      fs.symlinkSync(path.join(helperPackage(), 'node_modules'), path.join(dir, 'node_modules'));
+      assert.match(compiled['main.js'], /require\("@quarn\/helpers\/_\/_interop_require_wildcard"\)/);
+    }
+    assert.deepEqual([...require(path.join(dir, 'main.js')).log], [...expected]);
+  });
+}
 
 test('UMD as browser globals in a vm context', () => {
   // Without the cycle (globals need an order) and with the globals named by `globals`.
