@@ -11,7 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const vm = require('node:vm');
 const { pathToFileURL } = require('node:url');
-const { Compiler } = require('./load.js');
+const { Compiler, sanitized } = require('./load.js');
 
 const root = path.join(__dirname, '..', '..', '..');
 const nodeModules = path.join(root, 'node_modules');
@@ -292,7 +292,8 @@ test('TypeScript import = require and export = under CommonJS, AMD and UMD', asy
   assert.deepEqual(defined.value, { v: 'dep', w: 'dep' }, amd);
 });
 
-test('lodash-es compiled file by file to CommonJS answers like the original', async () => {
+// Real code, release builds only (six hundred files are slow under the sanitizers).
+test('lodash-es compiled file by file to CommonJS answers like the original', { skip: sanitized }, async () => {
   const lodashDir = peer('lodash-es');
   if (!lodashDir) return;
   const dir = path.join(tmp, 'lodash-cjs');
