@@ -25,6 +25,11 @@ struct Opts {
   bool annotation = false;
   bool es2015 = true;
   const char* module_id = nullptr;
+  bool ignore_dynamic = false;
+  bool preserve_import_meta = false;
+  bool typescript = false;
+  const char* global_key = nullptr;  // one UMD `globals` entry
+  const char* global_value = nullptr;
 };
 
 ast::BoxedPass make(const Opts& o) {
@@ -38,6 +43,9 @@ ast::BoxedPass make(const Opts& o) {
   config.common.allow_top_level_this = o.allow_top_level_this;
   if (o.annotation) config.common.export_interop_annotation = true;
   if (o.module_id) config.amd_module_id = o.module_id;
+  config.common.ignore_dynamic = o.ignore_dynamic;
+  config.common.preserve_import_meta = o.preserve_import_meta;
+  if (o.global_key) config.umd_globals.emplace_back(o.global_key, o.global_value);
   config.file_stem = "my-lib";
   config.unresolved_mark = row.unresolved_mark;
   config.block_scoping = o.es2015;
@@ -47,8 +55,9 @@ ast::BoxedPass make(const Opts& o) {
   return ast::BoxedPass(module_pass(std::move(config), std::move(comments)));
 }
 
-Harness harness() {
+Harness harness(bool typescript) {
   Harness h;
+  if (typescript) h.syntax = Syntax::make_ts(TsSyntax{});
   h.after = ast::testing::standard_passes_after(driver::Slot::module_pass);
   // Helpers as imports, which the pass turns into requires and dependencies
   // (the Node tests run the inline copies).
@@ -61,14 +70,17 @@ void run(std::span<const PassRow<Opts>> rows) {
     for (const PassRow<Opts>& row : rows) {
       auto factory = [&] { return make(row.options); };
       for (bool minified : {false, true}) {
-        ast::testing::RowRun r = ast::testing::run_row(harness(), factory, row.input, minified);
+        ast::testing::RowRun r =
+            ast::testing::run_row(harness(row.options.typescript), factory, row.input, minified);
         std::printf("ROW %s\n%s\n%s\n", minified ? "min" : "read", row.input.data(),
                     (r.printed + r.failure + r.mismatch).c_str());
       }
     }
     return;
   }
-  ast::testing::run_pass_table(harness(), rows, [](const Opts& o) { return make(o); });
+  for (const PassRow<Opts>& row : rows)
+    ast::testing::run_pass_table(harness(row.options.typescript), std::span(&row, 1),
+                                 [](const Opts& o) { return make(o); });
 }
 
 using K = ModuleKind;
@@ -816,6 +828,196 @@ const PassRow<Opts> kUmd[] = {
          R"((function(global,factory){if(typeof module==="object"&&typeof module.exports==="object")factory();else if(typeof define==="function"&&define.amd)define([],factory);else if(global=typeof globalThis!=="undefined"?globalThis:global||self)factory()})(this,function(){"use strict";import("a");import.meta.url});)"},
 };
 
+const PassRow<Opts>
+    kMore[] =
+        {
+            {.input = "import('a'); import.meta.url;",
+             .options = {.ignore_dynamic = true},
+             .readable = R"("use strict";
+import('a');
+require("url").pathToFileURL(__filename).toString();
+)",
+             .minified =
+                 R"("use strict";import("a");require("url").pathToFileURL(__filename).toString();)"},
+            {.input = "import('a'); import.meta.url;",
+             .options = {.preserve_import_meta = true},
+             .readable = R"("use strict";
+const _interop_require_wildcard = require("@quarn/helpers/_/_interop_require_wildcard");
+/*#__PURE__*/ Promise.resolve().then(()=>_interop_require_wildcard._(require("a")));
+import.meta.url;
+)",
+             .minified =
+                 R"("use strict";const _interop_require_wildcard=require("@quarn/helpers/_/_interop_require_wildcard");/*#__PURE__*/Promise.resolve().then(()=>_interop_require_wildcard._(require("a")));import.meta.url;)"},
+            {.input = "import('a'); import.meta.url;",
+             .options = {.ignore_dynamic = true, .preserve_import_meta = true},
+             .readable = R"("use strict";
+import('a');
+import.meta.url;
+)",
+             .minified = R"("use strict";import("a");import.meta.url;)"},
+            {.input = "import('a'); import.meta.url;",
+             .options = {.kind = K::Amd, .ignore_dynamic = true, .preserve_import_meta = true},
+             .readable = R"(define([
+    "require"
+], function(require) {
+    "use strict";
+    import('a');
+    import.meta.url;
+});
+)",
+             .minified =
+                 R"(define(["require"],function(require){"use strict";import("a");import.meta.url});)"},
+            {.input = "/// <AMD-MODULE name='from-comment' />\nexport {};",
+             .options = {.kind = K::Amd},
+             .readable = R"(/// <AMD-MODULE name='from-comment' />
+define("from-comment", [
+    "require",
+    "exports"
+], function(require, exports) {
+    "use strict";
+    Object.defineProperty(exports, "__esModule", {
+        value: true
+    });
+});
+)",
+             .minified = R"(/// <AMD-MODULE name='from-comment' />
+define("from-comment",["require","exports"],function(require,exports){"use strict";Object.defineProperty(exports,"__esModule",{value:true})});)"},
+            {.input = "// <amd-module name='two-slashes' />\nexport {};",
+             .options = {.kind = K::Amd},
+             .readable = R"(// <amd-module name='two-slashes' />
+define([
+    "require",
+    "exports"
+], function(require, exports) {
+    "use strict";
+    Object.defineProperty(exports, "__esModule", {
+        value: true
+    });
+});
+)",
+             .minified = R"(// <amd-module name='two-slashes' />
+define(["require","exports"],function(require,exports){"use strict";Object.defineProperty(exports,"__esModule",{value:true})});)"},
+            {.input = "/// <amd-module name='c' />\nexport {};",
+             .options = {.kind = K::Amd, .module_id = "option"},
+             .readable = R"(/// <amd-module name='c' />
+define("option", [
+    "require",
+    "exports"
+], function(require, exports) {
+    "use strict";
+    Object.defineProperty(exports, "__esModule", {
+        value: true
+    });
+});
+)",
+             .minified = R"(/// <amd-module name='c' />
+define("option",["require","exports"],function(require,exports){"use strict";Object.defineProperty(exports,"__esModule",{value:true})});)"},
+            {.input = "import $ from 'jquery'; export default $;",
+             .options = {.kind = K::Umd, .global_key = "jquery", .global_value = "jQuery"},
+             .readable = R"((function(global, factory) {
+    if (typeof module === "object" && typeof module.exports === "object") factory(exports, require("@quarn/helpers/_/_interop_require_default"), require("jquery"));
+    else if (typeof define === "function" && define.amd) define([
+        "exports",
+        "@quarn/helpers/_/_interop_require_default",
+        "jquery"
+    ], factory);
+    else if (global = typeof globalThis !== "undefined" ? globalThis : global || self) factory(global.myLib = {}, global.interopRequireDefault, global.jQuery);
+})(this, function(exports, _interop_require_default, _jquery) {
+    "use strict";
+    Object.defineProperty(exports, "__esModule", {
+        value: true
+    });
+    Object.defineProperty(exports, "default", {
+        enumerable: true,
+        get: function() {
+            return _default;
+        }
+    });
+    _jquery = /*#__PURE__*/ _interop_require_default._(_jquery);
+    const _default = _jquery.default;
+});
+)",
+             .minified =
+                 R"((function(global,factory){if(typeof module==="object"&&typeof module.exports==="object")factory(exports,require("@quarn/helpers/_/_interop_require_default"),require("jquery"));else if(typeof define==="function"&&define.amd)define(["exports","@quarn/helpers/_/_interop_require_default","jquery"],factory);else if(global=typeof globalThis!=="undefined"?globalThis:global||self)factory(global.myLib={},global.interopRequireDefault,global.jQuery)})(this,function(exports,_interop_require_default,_jquery){"use strict";Object.defineProperty(exports,"__esModule",{value:true});Object.defineProperty(exports,"default",{enumerable:true,get:function(){return _default}});_jquery=/*#__PURE__*/_interop_require_default._(_jquery);const _default=_jquery.default});)"},
+            {.input = "export const a = 1;",
+             .options = {.kind = K::Umd, .global_key = "my-lib", .global_value = "app.lib"},
+             .readable = R"((function(global, factory) {
+    if (typeof module === "object" && typeof module.exports === "object") factory(exports);
+    else if (typeof define === "function" && define.amd) define([
+        "exports"
+    ], factory);
+    else if (global = typeof globalThis !== "undefined" ? globalThis : global || self) factory(global.app.lib = {});
+})(this, function(exports) {
+    "use strict";
+    Object.defineProperty(exports, "__esModule", {
+        value: true
+    });
+    Object.defineProperty(exports, "a", {
+        enumerable: true,
+        get: function() {
+            return a;
+        }
+    });
+    const a = 1;
+});
+)",
+             .minified =
+                 R"((function(global,factory){if(typeof module==="object"&&typeof module.exports==="object")factory(exports);else if(typeof define==="function"&&define.amd)define(["exports"],factory);else if(global=typeof globalThis!=="undefined"?globalThis:global||self)factory(global.app.lib={})})(this,function(exports){"use strict";Object.defineProperty(exports,"__esModule",{value:true});Object.defineProperty(exports,"a",{enumerable:true,get:function(){return a}});const a=1});)"},
+            {.input = "import x = require('x'); export import y = require('y'); x(y);",
+             .options = {.typescript = true},
+             .readable = R"("use strict";
+Object.defineProperty(exports, "__esModule", {
+    value: true
+});
+const x = require("x");
+exports.y = require("y");
+x(exports.y);
+)",
+             .minified =
+                 R"("use strict";Object.defineProperty(exports,"__esModule",{value:true});const x=require("x");exports.y=require("y");x(exports.y);)"},
+            {.input = "import x = require('x'); export = x;",
+             .options = {.typescript = true},
+             .readable = R"("use strict";
+const x = require("x");
+module.exports = x;
+)",
+             .minified = R"("use strict";const x=require("x");module.exports=x;)"},
+            {.input = "import x = require('x'); export = x;",
+             .options = {.kind = K::Amd, .typescript = true},
+             .readable = R"(define([
+    "require",
+    "x"
+], function(require, _x) {
+    "use strict";
+    return _x;
+});
+)",
+             .minified =
+                 R"(define(["require","x"],function(require,_x){"use strict";return _x});)"},
+            {.input = "import x = require('x'); export = x;",
+             .options = {.kind = K::Umd, .typescript = true},
+             .readable = R"((function(global, factory) {
+    if (typeof module === "object" && typeof module.exports === "object") module.exports = factory(require("x"));
+    else if (typeof define === "function" && define.amd) define([
+        "x"
+    ], factory);
+    else if (global = typeof globalThis !== "undefined" ? globalThis : global || self) global.myLib = factory(global.x);
+})(this, function(_x) {
+    "use strict";
+    return _x;
+});
+)",
+             .minified =
+                 R"((function(global,factory){if(typeof module==="object"&&typeof module.exports==="object")module.exports=factory(require("x"));else if(typeof define==="function"&&define.amd)define(["x"],factory);else if(global=typeof globalThis!=="undefined"?globalThis:global||self)global.myLib=factory(global.x)})(this,function(_x){"use strict";return _x});)"},
+            {.input = "export const n = 1; export = {};",
+             .options = {.typescript = true},
+             .readable = R"("use strict";
+const n = 1;
+module.exports = {};
+)",
+             .minified = R"("use strict";const n=1;module.exports={};)"},
+};
+
 TEST(CommonJs, Table) {
   run(kCommonJs);
 }
@@ -824,6 +1026,9 @@ TEST(Amd, Table) {
 }
 TEST(Umd, Table) {
   run(kUmd);
+}
+TEST(ModuleOptions, Table) {
+  run(kMore);
 }
 
 }  // namespace
