@@ -379,6 +379,9 @@ class TopLevelThis final : public ast::VisitMut {
     ast::VisitMut::visit_mut_expr(n);
   }
   void visit_mut_function(ast::Function&) override {}
+  // Accessors of object literals have their own `this`.
+  void visit_mut_getter_prop(ast::GetterProp& n) override { visit_mut_prop_name(n.key); }
+  void visit_mut_setter_prop(ast::SetterProp& n) override { visit_mut_prop_name(n.key); }
   void visit_mut_class(ast::Class& n) override {
     if (n.super_class) visit_mut_expr(**n.super_class);
     for (ast::ClassMember& m : n.body) {

@@ -828,36 +828,61 @@ const PassRow<Opts> kUmd[] = {
          R"((function(global,factory){if(typeof module==="object"&&typeof module.exports==="object")factory();else if(typeof define==="function"&&define.amd)define([],factory);else if(global=typeof globalThis!=="undefined"?globalThis:global||self)factory()})(this,function(){"use strict";import("a");import.meta.url});)"},
 };
 
-const PassRow<Opts>
-    kMore[] =
-        {
-            {.input = "import('a'); import.meta.url;",
-             .options = {.ignore_dynamic = true},
-             .readable = R"("use strict";
+const PassRow<Opts> kMore[] =
+    {
+        {.input = "export const o = { get [this.k]() { return this; }, set s(v) { this.v = v; }, "
+                  "m() { return this; } };",
+         .readable = R"("use strict";
+Object.defineProperty(exports, "__esModule", {
+    value: true
+});
+Object.defineProperty(exports, "o", {
+    enumerable: true,
+    get: function() {
+        return o;
+    }
+});
+const o = {
+    get [(void 0).k] () {
+        return this;
+    },
+    set s (v){
+        this.v = v;
+    },
+    m () {
+        return this;
+    }
+};
+)",
+         .minified =
+             R"("use strict";Object.defineProperty(exports,"__esModule",{value:true});Object.defineProperty(exports,"o",{enumerable:true,get:function(){return o}});const o={get[(void 0).k](){return this},set s(v){this.v=v},m(){return this}};)"},
+        {.input = "import('a'); import.meta.url;",
+         .options = {.ignore_dynamic = true},
+         .readable = R"("use strict";
 import('a');
 require("url").pathToFileURL(__filename).toString();
 )",
-             .minified =
-                 R"("use strict";import("a");require("url").pathToFileURL(__filename).toString();)"},
-            {.input = "import('a'); import.meta.url;",
-             .options = {.preserve_import_meta = true},
-             .readable = R"("use strict";
+         .minified =
+             R"("use strict";import("a");require("url").pathToFileURL(__filename).toString();)"},
+        {.input = "import('a'); import.meta.url;",
+         .options = {.preserve_import_meta = true},
+         .readable = R"("use strict";
 const _interop_require_wildcard = require("@quarn/helpers/_/_interop_require_wildcard");
 /*#__PURE__*/ Promise.resolve().then(()=>_interop_require_wildcard._(require("a")));
 import.meta.url;
 )",
-             .minified =
-                 R"("use strict";const _interop_require_wildcard=require("@quarn/helpers/_/_interop_require_wildcard");/*#__PURE__*/Promise.resolve().then(()=>_interop_require_wildcard._(require("a")));import.meta.url;)"},
-            {.input = "import('a'); import.meta.url;",
-             .options = {.ignore_dynamic = true, .preserve_import_meta = true},
-             .readable = R"("use strict";
+         .minified =
+             R"("use strict";const _interop_require_wildcard=require("@quarn/helpers/_/_interop_require_wildcard");/*#__PURE__*/Promise.resolve().then(()=>_interop_require_wildcard._(require("a")));import.meta.url;)"},
+        {.input = "import('a'); import.meta.url;",
+         .options = {.ignore_dynamic = true, .preserve_import_meta = true},
+         .readable = R"("use strict";
 import('a');
 import.meta.url;
 )",
-             .minified = R"("use strict";import("a");import.meta.url;)"},
-            {.input = "import('a'); import.meta.url;",
-             .options = {.kind = K::Amd, .ignore_dynamic = true, .preserve_import_meta = true},
-             .readable = R"(define([
+         .minified = R"("use strict";import("a");import.meta.url;)"},
+        {.input = "import('a'); import.meta.url;",
+         .options = {.kind = K::Amd, .ignore_dynamic = true, .preserve_import_meta = true},
+         .readable = R"(define([
     "require"
 ], function(require) {
     "use strict";
@@ -865,11 +890,11 @@ import.meta.url;
     import.meta.url;
 });
 )",
-             .minified =
-                 R"(define(["require"],function(require){"use strict";import("a");import.meta.url});)"},
-            {.input = "/// <AMD-MODULE name='from-comment' />\nexport {};",
-             .options = {.kind = K::Amd},
-             .readable = R"(/// <AMD-MODULE name='from-comment' />
+         .minified =
+             R"(define(["require"],function(require){"use strict";import("a");import.meta.url});)"},
+        {.input = "/// <AMD-MODULE name='from-comment' />\nexport {};",
+         .options = {.kind = K::Amd},
+         .readable = R"(/// <AMD-MODULE name='from-comment' />
 define("from-comment", [
     "require",
     "exports"
@@ -880,11 +905,11 @@ define("from-comment", [
     });
 });
 )",
-             .minified = R"(/// <AMD-MODULE name='from-comment' />
+         .minified = R"(/// <AMD-MODULE name='from-comment' />
 define("from-comment",["require","exports"],function(require,exports){"use strict";Object.defineProperty(exports,"__esModule",{value:true})});)"},
-            {.input = "// <amd-module name='two-slashes' />\nexport {};",
-             .options = {.kind = K::Amd},
-             .readable = R"(// <amd-module name='two-slashes' />
+        {.input = "// <amd-module name='two-slashes' />\nexport {};",
+         .options = {.kind = K::Amd},
+         .readable = R"(// <amd-module name='two-slashes' />
 define([
     "require",
     "exports"
@@ -895,11 +920,11 @@ define([
     });
 });
 )",
-             .minified = R"(// <amd-module name='two-slashes' />
+         .minified = R"(// <amd-module name='two-slashes' />
 define(["require","exports"],function(require,exports){"use strict";Object.defineProperty(exports,"__esModule",{value:true})});)"},
-            {.input = "/// <amd-module name='c' />\nexport {};",
-             .options = {.kind = K::Amd, .module_id = "option"},
-             .readable = R"(/// <amd-module name='c' />
+        {.input = "/// <amd-module name='c' />\nexport {};",
+         .options = {.kind = K::Amd, .module_id = "option"},
+         .readable = R"(/// <amd-module name='c' />
 define("option", [
     "require",
     "exports"
@@ -910,11 +935,11 @@ define("option", [
     });
 });
 )",
-             .minified = R"(/// <amd-module name='c' />
+         .minified = R"(/// <amd-module name='c' />
 define("option",["require","exports"],function(require,exports){"use strict";Object.defineProperty(exports,"__esModule",{value:true})});)"},
-            {.input = "import $ from 'jquery'; export default $;",
-             .options = {.kind = K::Umd, .global_key = "jquery", .global_value = "jQuery"},
-             .readable = R"((function(global, factory) {
+        {.input = "import $ from 'jquery'; export default $;",
+         .options = {.kind = K::Umd, .global_key = "jquery", .global_value = "jQuery"},
+         .readable = R"((function(global, factory) {
     if (typeof module === "object" && typeof module.exports === "object") factory(exports, require("@quarn/helpers/_/_interop_require_default"), require("jquery"));
     else if (typeof define === "function" && define.amd) define([
         "exports",
@@ -937,11 +962,11 @@ define("option",["require","exports"],function(require,exports){"use strict";Obj
     const _default = _jquery.default;
 });
 )",
-             .minified =
-                 R"((function(global,factory){if(typeof module==="object"&&typeof module.exports==="object")factory(exports,require("@quarn/helpers/_/_interop_require_default"),require("jquery"));else if(typeof define==="function"&&define.amd)define(["exports","@quarn/helpers/_/_interop_require_default","jquery"],factory);else if(global=typeof globalThis!=="undefined"?globalThis:global||self)factory(global.myLib={},global.interopRequireDefault,global.jQuery)})(this,function(exports,_interop_require_default,_jquery){"use strict";Object.defineProperty(exports,"__esModule",{value:true});Object.defineProperty(exports,"default",{enumerable:true,get:function(){return _default}});_jquery=/*#__PURE__*/_interop_require_default._(_jquery);const _default=_jquery.default});)"},
-            {.input = "export const a = 1;",
-             .options = {.kind = K::Umd, .global_key = "my-lib", .global_value = "app.lib"},
-             .readable = R"((function(global, factory) {
+         .minified =
+             R"((function(global,factory){if(typeof module==="object"&&typeof module.exports==="object")factory(exports,require("@quarn/helpers/_/_interop_require_default"),require("jquery"));else if(typeof define==="function"&&define.amd)define(["exports","@quarn/helpers/_/_interop_require_default","jquery"],factory);else if(global=typeof globalThis!=="undefined"?globalThis:global||self)factory(global.myLib={},global.interopRequireDefault,global.jQuery)})(this,function(exports,_interop_require_default,_jquery){"use strict";Object.defineProperty(exports,"__esModule",{value:true});Object.defineProperty(exports,"default",{enumerable:true,get:function(){return _default}});_jquery=/*#__PURE__*/_interop_require_default._(_jquery);const _default=_jquery.default});)"},
+        {.input = "export const a = 1;",
+         .options = {.kind = K::Umd, .global_key = "my-lib", .global_value = "app.lib"},
+         .readable = R"((function(global, factory) {
     if (typeof module === "object" && typeof module.exports === "object") factory(exports);
     else if (typeof define === "function" && define.amd) define([
         "exports"
@@ -961,11 +986,10 @@ define("option",["require","exports"],function(require,exports){"use strict";Obj
     const a = 1;
 });
 )",
-             .minified =
-                 R"((function(global,factory){if(typeof module==="object"&&typeof module.exports==="object")factory(exports);else if(typeof define==="function"&&define.amd)define(["exports"],factory);else if(global=typeof globalThis!=="undefined"?globalThis:global||self)factory(global.app.lib={})})(this,function(exports){"use strict";Object.defineProperty(exports,"__esModule",{value:true});Object.defineProperty(exports,"a",{enumerable:true,get:function(){return a}});const a=1});)"},
-            {.input = "import x = require('x'); export import y = require('y'); x(y);",
-             .options = {.typescript = true},
-             .readable = R"("use strict";
+         .minified = R"((function(global,factory){if(typeof module==="object"&&typeof module.exports==="object")factory(exports);else if(typeof define==="function"&&define.amd)define(["exports"],factory);else if(global=typeof globalThis!=="undefined"?globalThis:global||self)factory(global.app.lib={})})(this,function(exports){"use strict";Object.defineProperty(exports,"__esModule",{value:true});Object.defineProperty(exports,"a",{enumerable:true,get:function(){return a}});const a=1});)"},
+        {.input = "import x = require('x'); export import y = require('y'); x(y);",
+         .options = {.typescript = true},
+         .readable = R"("use strict";
 Object.defineProperty(exports, "__esModule", {
     value: true
 });
@@ -973,18 +997,18 @@ const x = require("x");
 exports.y = require("y");
 x(exports.y);
 )",
-             .minified =
-                 R"("use strict";Object.defineProperty(exports,"__esModule",{value:true});const x=require("x");exports.y=require("y");x(exports.y);)"},
-            {.input = "import x = require('x'); export = x;",
-             .options = {.typescript = true},
-             .readable = R"("use strict";
+         .minified =
+             R"("use strict";Object.defineProperty(exports,"__esModule",{value:true});const x=require("x");exports.y=require("y");x(exports.y);)"},
+        {.input = "import x = require('x'); export = x;",
+         .options = {.typescript = true},
+         .readable = R"("use strict";
 const x = require("x");
 module.exports = x;
 )",
-             .minified = R"("use strict";const x=require("x");module.exports=x;)"},
-            {.input = "import x = require('x'); export = x;",
-             .options = {.kind = K::Amd, .typescript = true},
-             .readable = R"(define([
+         .minified = R"("use strict";const x=require("x");module.exports=x;)"},
+        {.input = "import x = require('x'); export = x;",
+         .options = {.kind = K::Amd, .typescript = true},
+         .readable = R"(define([
     "require",
     "x"
 ], function(require, _x) {
@@ -992,11 +1016,10 @@ module.exports = x;
     return _x;
 });
 )",
-             .minified =
-                 R"(define(["require","x"],function(require,_x){"use strict";return _x});)"},
-            {.input = "import x = require('x'); export = x;",
-             .options = {.kind = K::Umd, .typescript = true},
-             .readable = R"((function(global, factory) {
+         .minified = R"(define(["require","x"],function(require,_x){"use strict";return _x});)"},
+        {.input = "import x = require('x'); export = x;",
+         .options = {.kind = K::Umd, .typescript = true},
+         .readable = R"((function(global, factory) {
     if (typeof module === "object" && typeof module.exports === "object") module.exports = factory(require("x"));
     else if (typeof define === "function" && define.amd) define([
         "x"
@@ -1007,15 +1030,15 @@ module.exports = x;
     return _x;
 });
 )",
-             .minified =
-                 R"((function(global,factory){if(typeof module==="object"&&typeof module.exports==="object")module.exports=factory(require("x"));else if(typeof define==="function"&&define.amd)define(["x"],factory);else if(global=typeof globalThis!=="undefined"?globalThis:global||self)global.myLib=factory(global.x)})(this,function(_x){"use strict";return _x});)"},
-            {.input = "export const n = 1; export = {};",
-             .options = {.typescript = true},
-             .readable = R"("use strict";
+         .minified =
+             R"((function(global,factory){if(typeof module==="object"&&typeof module.exports==="object")module.exports=factory(require("x"));else if(typeof define==="function"&&define.amd)define(["x"],factory);else if(global=typeof globalThis!=="undefined"?globalThis:global||self)global.myLib=factory(global.x)})(this,function(_x){"use strict";return _x});)"},
+        {.input = "export const n = 1; export = {};",
+         .options = {.typescript = true},
+         .readable = R"("use strict";
 const n = 1;
 module.exports = {};
 )",
-             .minified = R"("use strict";const n=1;module.exports={};)"},
+         .minified = R"("use strict";const n=1;module.exports={};)"},
 };
 
 TEST(CommonJs, Table) {

@@ -65,7 +65,7 @@ const fixtures = {
   'classes.js': [
     'export class Point { constructor(x) { this.x = x; } get double() { return this.x * 2; } }',
     'export default class { static kind() { return "anon"; } }',
-    'export const obj = { m() { return this === obj; } };',
+    'export const obj = { m() { return this === obj; }, get g() { return this === obj; }, set s(v) { this.v = v; } };',
   ].join('\n'),
   'values.js': 'const v = 40; export default v + 2; export var late; late = "set later";',
   'this.js': 'import { say } from "./log.js"; say("top this", typeof this); export const arrow = (() => typeof this)();',
@@ -88,7 +88,8 @@ const fixtures = {
     'say("ns keys", Object.keys(counter).sort().join(","), counter["odd name"]);',
     'say("defaults", def === counterName, counterDefault(), def(), star.ns.default === counterName);',
     'say("cycle", callB());',
-    'say("class", new Point(4).double, Anon.kind(), obj.m());',
+    'obj.s = 3;',
+    'say("class", new Point(4).double, Anon.kind(), obj.m(), obj.g, obj.v);',
     'say("values", fortyTwo, late);',
     'say("this", arrow);',
     'say("cjs", plain(), extra, typeof plain);',
