@@ -1,8 +1,9 @@
 // AMD output: one `define` call with the dependency names and the factory.
 
-#include <regex>
+#include <string>
 
 #include "passes.h"
+#include "quarn/cached/regex.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 
 namespace quarn::transforms::module {
@@ -71,15 +72,14 @@ std::optional<std::string> module_id_from_comments(const ast::Module& module, Co
   if (comments == nullptr) return std::nullopt;
   std::optional<CommentList> list = comments->get_leading_comments(module.span.lo);
   if (!list) return std::nullopt;
-  static const std::regex pattern(
-      R"re(^/\s*<amd-module.*?name\s*=\s*(?:(?:'([^']*)')|(?:"([^"]*)")).*?/>)re",
-      std::regex::icase | std::regex::ECMAScript);
+  std::shared_ptr<const Regex> pattern =
+      cached_regex(R"re((?i)^/\s*<amd-module.*?name\s*=\s*(?:(?:'([^']*)')|(?:"([^"]*)")).*?/>)re");
   for (auto it = list->rbegin(); it != list->rend(); ++it) {
     if (it->kind != CommentKind::Line) continue;
-    std::string text(it->text.str());
-    std::smatch m;
-    if (!std::regex_search(text, m, pattern)) continue;
-    return m[1].matched ? m[1].str() : m[2].str();
+    std::optional<Captures> m = pattern->captures(it->text.str());
+    if (!m) continue;
+    if (std::optional<std::string_view> single = m->get(1)) return std::string(*single);
+    if (std::optional<std::string_view> dbl = m->get(2)) return std::string(*dbl);
   }
   return std::nullopt;
 }
