@@ -2,6 +2,7 @@
 
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/resolver.h"
+#include "quarn/ecma/transforms/module/module.h"
 
 namespace quarn::driver {
 
@@ -72,10 +73,45 @@ VisitMutMember<helpers::InjectHelpers> build(SlotTag<Slot::helper_injection>, co
   return {helpers::inject_helpers(b.settings.unresolved_mark)};
 }
 
-// ES modules (and no module option) without a path resolver need no module
-// pass; the other module kinds are not built yet.
-BoxedFoldMember build(SlotTag<Slot::module_pass>, const ChainBuild&) {
-  return {nullptr};
+// CommonJS, AMD and UMD output; ES modules (and no module option) need no
+// module pass.
+BoxedFoldMember build(SlotTag<Slot::module_pass>, const ChainBuild& b) {
+  namespace m = transforms::module;
+  using K = ModuleConfig::Kind;
+  if (!b.config.module) return {nullptr};
+  const ModuleConfig& mc = *b.config.module;
+  m::ModulePassConfig config;
+  switch (mc.kind) {
+    case K::CommonJs:
+      config.kind = m::ModuleKind::CommonJs;
+      config.common = mc.common;
+      break;
+    case K::Amd:
+      config.kind = m::ModuleKind::Amd;
+      config.common = mc.amd.config;
+      config.amd_module_id = mc.amd.module_id;
+      break;
+    case K::Umd:
+      config.kind = m::ModuleKind::Umd;
+      config.common = mc.umd.config;
+      for (const auto& [source, global] : mc.umd.globals.entries)
+        config.umd_globals.emplace_back(source, global);
+      break;
+    default:
+      return {nullptr};
+  }
+  if (FileNamePtr file = b.cm->span_to_filename(ast::span_of(b.program))) {
+    std::string_view text = file->payload();
+    if (auto slash = text.find_last_of("/\\"); slash != std::string_view::npos)
+      text.remove_prefix(slash + 1);
+    if (auto dot = text.rfind('.'); dot != std::string_view::npos && dot > 0)
+      text = text.substr(0, dot);
+    config.file_stem = std::string(text);
+  }
+  config.unresolved_mark = b.settings.unresolved_mark;
+  config.block_scoping = b.settings.target >= EsVersion::Es2015;
+  config.arrows = config.block_scoping;
+  return {m::module_pass(std::move(config), b.comments)};
 }
 
 VisitMutMember<transforms::HygienePass> build(SlotTag<Slot::hygiene>, const ChainBuild& b) {

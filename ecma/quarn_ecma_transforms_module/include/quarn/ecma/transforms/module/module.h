@@ -1,0 +1,41 @@
+#pragma once
+// The module-system step of the chain: CommonJS, AMD or UMD output from an
+// ECMAScript module. It runs after helper injection, so the interop helpers it
+// calls are added by the pass itself (imports that become requires or
+// dependencies, or inline copies) when the record did not hold them yet.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quarn/common/comments.h"
+#include "quarn/common/syntax_context.h"
+#include "quarn/compiler_base/records.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::transforms::module {
+
+enum class ModuleKind : uint8_t { CommonJs, Amd, Umd };
+
+struct ModulePassConfig {
+  ModuleKind kind = ModuleKind::CommonJs;
+  options::ModuleCommonConfig common;
+  std::optional<std::string> amd_module_id;
+  // UMD: source (or file stem) to the global that stands for it in a browser.
+  std::vector<std::pair<std::string, std::string>> umd_globals;
+  // UMD: the file stem that names the browser global of the exports.
+  std::string file_stem;
+  Mark unresolved_mark;
+  // Output may use `const` and arrow functions.
+  bool block_scoping = false;
+  bool arrows = false;
+};
+
+// The pass as one folding member; `comments` gets the pure annotations of the
+// interop calls and gives the amd-module comment.
+std::unique_ptr<ast::Fold> module_pass(ModulePassConfig config,
+                                       std::optional<SingleThreadedComments> comments);
+
+}  // namespace quarn::transforms::module

@@ -1,0 +1,344 @@
+'use strict';
+// ES modules compiled module by module to CommonJS, AMD and UMD and run: the
+// CommonJS files with Node's require, the AMD files under the requirejs
+// loader, the UMD files through require and as browser globals in a vm
+// context. Each run logs what the original modules log when Node.js runs them
+// natively.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const vm = require('node:vm');
+const { pathToFileURL } = require('node:url');
+const { Compiler, sanitized } = require('./load.js');
+
+const root = path.join(__dirname, '..', '..', '..');
+const nodeModules = path.join(root, 'node_modules');
+const peer = (name) => {
+  const dir = path.join(nodeModules, name);
+  if (!fs.existsSync(dir)) {
+    if (process.env.CI) throw new Error(`${name} is not installed`);
+    return null;
+  }
+  return dir;
+};
+
+const compile = (options, file, code) => {
+  const c = new Compiler({ quarn: JSON.stringify({ quarnrc: false, ...options }), extensions: {} });
+  try {
+    return c.transformSync(file, code).code;
+  } finally {
+    c.release();
+  }
+};
+
+// The fixtures: every module logs into the shared log of log.js.
+const fixtures = {
+  'log.js': 'export const log = []; export function say(...v) { log.push(v.map(String).join(" ")); }',
+  'counter.js': [
+    'export let n = 0;',
+    'export function inc() { n++; return n; }',
+    'export default function counterName() { return "counter"; }',
+    'const odd = 5; export { odd as "odd name" };',
+  ].join('\n'),
+  'a.js': [
+    'import { fromB } from "./b.js";',
+    'import { say } from "./log.js";',
+    'export function fromA() { return "A"; }',
+    'export function callB() { return fromB(); }',
+    'say("a evaluated");',
+  ].join('\n'),
+  'b.js': [
+    'import { fromA } from "./a.js";',
+    'import { say } from "./log.js";',
+    'export function fromB() { return "B+" + fromA(); }',
+    'say("b evaluated");',
+  ].join('\n'),
+  'star.js': 'export * from "./counter.js"; export * as ns from "./counter.js"; export const own = "own";',
+  'reexport.js': [
+    'export { inc as increment, default as counterDefault } from "./counter.js";',
+    'export { default } from "./counter.js";',
+    'import { n } from "./counter.js";',
+    'export { n as current };',
+  ].join('\n'),
+  'classes.js': [
+    'export class Point { constructor(x) { this.x = x; } get double() { return this.x * 2; } }',
+    'export default class { static kind() { return "anon"; } }',
+    'export const obj = { m() { return this === obj; }, get g() { return this === obj; }, set s(v) { this.v = v; } };',
+  ].join('\n'),
+  'values.js': 'const v = 40; export default v + 2; export var late; late = "set later";',
+  'this.js': 'import { say } from "./log.js"; say("top this", typeof this); export const arrow = (() => typeof this)();',
+  'plain.cjs': 'module.exports = function plain() { return "plain"; }; module.exports.extra = "extra";',
+  'main.js': [
+    'import { say, log } from "./log.js";',
+    'import counterName, { n, inc } from "./counter.js";',
+    'import * as counter from "./counter.js";',
+    'import { callB } from "./a.js";',
+    'import * as star from "./star.js";',
+    'import def, { increment, counterDefault, current } from "./reexport.js";',
+    'import Anon, { Point, obj } from "./classes.js";',
+    'import fortyTwo, { late } from "./values.js";',
+    'import { arrow } from "./this.js";',
+    'import plain, { extra } from "./plain.cjs";',
+    'say("start", n, counterName());',
+    'say("inc", inc(), n, counter.n, current);',
+    'say("increment", increment(), n, star.n, star.ns.n);',
+    'say("star", Object.keys(star).sort().join(","), star.own, star.default === undefined);',
+    'say("ns keys", Object.keys(counter).sort().join(","), counter["odd name"]);',
+    'say("defaults", def === counterName, counterDefault(), def(), star.ns.default === counterName);',
+    'say("cycle", callB());',
+    'obj.s = 3;',
+    'say("class", new Point(4).double, Anon.kind(), obj.m(), obj.g, obj.v);',
+    'say("values", fortyTwo, late);',
+    'say("this", arrow);',
+    'say("cjs", plain(), extra, typeof plain);',
+    'say("tag", ((s) => s.raw[0])`x${n}`);',
+    'export { log };',
+  ].join('\n'),
+};
+const esFiles = Object.keys(fixtures).filter((f) => f.endsWith('.js'));
+
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-modules-'));
+process.on('exit', () => fs.rmSync(tmp, { recursive: true, force: true }));
+
+const writeDir = (name, files, type) => {
+  const dir = path.join(tmp, name);
+  fs.mkdirSync(dir, { recursive: true });
+  if (type) fs.writeFileSync(path.join(dir, 'package.json'), JSON.stringify({ type }));
+  for (const [file, code] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), code);
+  return dir;
+};
+
+let nativeLog;
+const native = async () => {
+  if (!nativeLog) {
+    const dir = writeDir('native', fixtures, 'module');
+    nativeLog = (await import(pathToFileURL(path.join(dir, 'main.js')).href)).log;
+  }
+  return nativeLog;
+};
+
+const compileAll = (module, extra = {}, rename = (code) => code) => {
+  const out = {};
+  for (const file of esFiles) {
+    out[file] = compile({ module, ...extra }, `/src/${file}`, rename(fixtures[file]));
+  }
+  return out;
+};
+
+for (const [label, extra] of [
+  ['es5 target, inline helpers', {}],
+  ['es2020 target, external helpers', { jsc: { target: 'es2020', externalHelpers: true } }],
+]) {
+  test(`CommonJS through require (${label}) logs what the ES modules log`, async () => {
+    const expected = await native();
+    const compiled = compileAll({ type: 'commonjs' }, extra);
+    const dir = writeDir(`cjs-${label.replace(/\W+/g, '-')}`, { ...compiled, 'plain.cjs': fixtures['plain.cjs'] }, 'commonjs');
+    if (extra.jsc?.externalHelpers) {
+      const { helperPackage } = await import('../../../ecma/quarn_ecma_transforms_base/tests/helpers_node/helpers.mjs');
+      fs.symlinkSync(path.join(helperPackage(), 'node_modules'), path.join(dir, 'node_modules'));
+      assert.match(compiled['main.js'], /require\("@quarn\/helpers\/_\/_interop_require_wildcard"\)/);
+    } else {
+      assert.doesNotMatch(compiled['main.js'], /@quarn\/helpers/);
+    }
+    const got = require(path.join(dir, 'main.js')).log;
+    assert.deepEqual([...got], [...expected], compiled['main.js']);
+  });
+}
+
+test('AMD under requirejs logs what the ES modules log', async () => {
+  const requirejsDir = peer('requirejs');
+  if (!requirejsDir) return;
+  const expected = await native();
+  // Loader module ids have no extension.
+  const compiled = compileAll({ type: 'amd' }, {}, (code) => code.replace(/"\.\/(\w+)\.js"/g, '"./$1"'));
+  assert.match(compiled['main.js'], /^define\(\[\s*"require",\s*"exports",/);
+  const files = {};
+  for (const [file, code] of Object.entries(compiled)) files[file] = code;
+  files['plain.cjs.js'] = `define(function (require, exports, module) { ${fixtures['plain.cjs']} });`;
+  const dir = writeDir('amd', files, 'commonjs');
+  const requirejs = require(requirejsDir);
+  const load = requirejs.config({ baseUrl: dir, context: 'quarn-amd', nodeRequire: require });
+  const main = await new Promise((resolve, reject) => load(['main'], resolve, reject));
+  assert.deepEqual([...main.log], [...expected], compiled['main.js']);
+});
+
+for (const externalHelpers of [false, true]) {
+  test(`UMD through require logs what the ES modules log (external helpers: ${externalHelpers})`, async () => {
+    const expected = await native();
+    const compiled = compileAll({ type: 'umd' }, { jsc: { externalHelpers } });
+    const dir = writeDir(`umd-${externalHelpers}`, { ...compiled, 'plain.cjs': fixtures['plain.cjs'] }, 'commonjs');
+    if (externalHelpers) {
+      const { helperPackage } = await import('../../../ecma/quarn_ecma_transforms_base/tests/helpers_node/helpers.mjs');
+      fs.symlinkSync(path.join(helperPackage(), 'node_modules'), path.join(dir, 'node_modules'));
+      assert.match(compiled['main.js'], /require\("@quarn\/helpers\/_\/_interop_require_wildcard"\)/);
+    }
+    assert.deepEqual([...require(path.join(dir, 'main.js')).log], [...expected]);
+  });
+}
+
+test('UMD as browser globals in a vm context', () => {
+  // Without the cycle (globals need an order) and with the globals named by `globals`.
+  const files = {
+    'log.js': fixtures['log.js'],
+    'counter.js': fixtures['counter.js'],
+    'star.js': fixtures['star.js'],
+    'page.js': [
+      'import { say, log } from "./log.js";',
+      'import counterName, { n, inc } from "./counter.js";',
+      'import * as star from "./star.js";',
+      'import $ from "jquery";',
+      'say("page", n, inc(), n, star.n, star.own, counterName(), $("x"), typeof this);',
+      'export { log };',
+    ].join('\n'),
+  };
+  const globals = { './log.js': 'log', './counter.js': 'counter', './star.js': 'star', jquery: 'jQuery', page: 'app.page' };
+  const context = vm.createContext({ jQuery: (s) => `$${s}`, app: {} });
+  for (const [file, code] of Object.entries(files)) {
+    const out = compile({ module: { type: 'umd', globals } }, `/src/${file}`, code);
+    vm.runInContext(out, context, { filename: file });
+  }
+  const log = vm.runInContext('app.page.log', context);
+  assert.deepEqual([...log], ['page 0 1 1 1 own counter $x undefined']);
+  assert.equal(vm.runInContext('typeof counter.inc', context), 'function');
+});
+
+test('imports of CommonJS modules with and without __esModule follow importInterop', () => {
+  const code = 'import d, { named } from "dep"; import * as ns from "dep"; export const out = [typeof d === "object" ? "exports" : d, named, typeof ns.default];';
+  const flagged = { __esModule: true, default: 'flagged default', named: 'n' };
+  const plain = Object.assign(function plain() {}, { named: 'pn' });
+  const run = (interop, dep) => {
+    const out = compile({ module: { type: 'commonjs', ...interop } }, '/m.js', code);
+    const module = { exports: {} };
+    new Function('exports', 'require', 'module', out)(module.exports, () => dep, module);
+    return module.exports.out;
+  };
+  // [options, flagged result, plain result]
+  const cases = [
+    [{}, ['flagged default', 'n', 'string'], [plain, 'pn', 'function']],
+    [{ importInterop: 'node' }, ['exports', 'n', 'object'], [plain, 'pn', 'function']],
+    [{ importInterop: 'none' }, ['flagged default', 'n', 'string'], [undefined, 'pn', 'undefined']],
+    [{ noInterop: true }, ['flagged default', 'n', 'string'], [undefined, 'pn', 'undefined']],
+  ];
+  for (const [options, withFlag, withoutFlag] of cases) {
+    assert.deepEqual(run(options, flagged), withFlag, JSON.stringify(options));
+    assert.deepEqual(run(options, plain), withoutFlag, JSON.stringify(options));
+  }
+});
+
+test('lazy, strictMode, allowTopLevelThis and dynamic import in CommonJS', async () => {
+  const loads = [];
+  const modules = { lib: { v: 'lib' }, './rel': { v: 'rel' } };
+  const run = (options, code, self = {}) => {
+    const out = compile({ module: { type: 'commonjs', ...options } }, '/m.js', code);
+    const module = { exports: {} };
+    const require = (id) => { loads.push(id); return modules[id]; };
+    new Function('exports', 'require', 'module', out).call(self, module.exports, require, module);
+    return { out, exports: module.exports };
+  };
+  const code = 'import { v } from "lib"; import { v as r } from "./rel"; export const f = () => v + r;';
+  loads.length = 0;
+  const lazy = run({ lazy: true }, code);
+  assert.deepEqual(loads, ['./rel'], lazy.out);
+  assert.equal(lazy.exports.f(), 'librel');
+  assert.deepEqual(loads, ['./rel', 'lib']);
+  lazy.exports.f();
+  assert.deepEqual(loads, ['./rel', 'lib'], 'a lazy module is required once');
+  loads.length = 0;
+  run({ lazy: ['./rel'] }, code);
+  assert.deepEqual(loads, ['lib']);
+
+  assert.match(run({}, 'export const x = 1;').out, /^"use strict";/);
+  assert.doesNotMatch(run({ strictMode: false }, 'export const x = 1;').out, /use strict/);
+  const self = { me: true };
+  assert.equal(run({}, 'export const t = this;', self).exports.t, undefined);
+  assert.equal(run({ allowTopLevelThis: true }, 'export const t = this;', self).exports.t, self);
+
+  const dyn = run({}, 'export const p = import("lib");');
+  assert.equal((await dyn.exports.p).v, 'lib', dyn.out);
+  assert.equal(run({ ignoreDynamic: true }, 'export const p = () => import("lib");').out.includes('import("lib")'), true);
+
+  // import.meta.url is the file's URL, as in the ES module.
+  const metaCode = 'export const url = import.meta.url;';
+  const metaDir = writeDir('meta', { 'meta.js': compile({ module: { type: 'commonjs' } }, '/src/meta.js', metaCode) }, 'commonjs');
+  const meta = require(path.join(metaDir, 'meta.js'));
+  assert.equal(meta.url, pathToFileURL(path.join(metaDir, 'meta.js')).href);
+  const kept = compile({ module: { type: 'commonjs', preserveImportMeta: true } }, '/src/meta.js', metaCode);
+  assert.match(kept, /url = import\.meta\.url/);
+});
+
+test('TypeScript import = require and export = under CommonJS, AMD and UMD', async () => {
+  const ts = { jsc: { parser: { syntax: 'typescript' } } };
+  const code = 'import fs = require("./dep"); export import again = require("./dep"); export = { v: fs.v, w: again.v };';
+  const dep = { v: 'dep' };
+  const cjs = compile({ ...ts, module: { type: 'commonjs' } }, '/m.ts', code);
+  const module = { exports: {} };
+  new Function('exports', 'require', 'module', cjs)(module.exports, () => dep, module);
+  assert.deepEqual(module.exports, { v: 'dep', w: 'dep' }, cjs);
+
+  const umd = compile({ ...ts, module: { type: 'umd' } }, '/m.ts', code);
+  const umdModule = { exports: {} };
+  new Function('module', 'exports', 'require', umd)(umdModule, umdModule.exports, () => dep);
+  assert.deepEqual(umdModule.exports, { v: 'dep', w: 'dep' }, umd);
+  const context = vm.createContext({ dep });
+  vm.runInContext(umd, context);
+  assert.deepEqual({ ...vm.runInContext('m', context) }, { v: 'dep', w: 'dep' }, umd);
+
+  const amd = compile({ ...ts, module: { type: 'amd', moduleId: 'named' } }, '/m.ts', code);
+  let defined;
+  new Function('define', amd)((id, deps, factory) => { defined = { id, deps, value: factory(null, dep) }; });
+  assert.equal(defined.id, 'named');
+  assert.deepEqual(defined.deps, ['require', './dep']);
+  assert.deepEqual(defined.value, { v: 'dep', w: 'dep' }, amd);
+});
+
+// Real code, release builds only (six hundred files are slow under the sanitizers).
+test('lodash-es compiled file by file to CommonJS answers like the original', { skip: sanitized }, async () => {
+  const lodashDir = peer('lodash-es');
+  if (!lodashDir) return;
+  const dir = path.join(tmp, 'lodash-cjs');
+  fs.mkdirSync(dir);
+  fs.writeFileSync(path.join(dir, 'package.json'), JSON.stringify({ type: 'commonjs' }));
+  const files = fs.readdirSync(lodashDir).filter((f) => f.endsWith('.js'));
+  const c = new Compiler({ quarn: JSON.stringify({ quarnrc: false, module: { type: 'commonjs' } }), extensions: {} });
+  try {
+    for (const f of files) {
+      const code = fs.readFileSync(path.join(lodashDir, f), 'utf8');
+      fs.writeFileSync(path.join(dir, f), c.transformSync(path.join(lodashDir, f), code).code);
+    }
+  } finally {
+    c.release();
+  }
+  assert.ok(files.length > 600);
+  const compiled = require(path.join(dir, 'lodash.js')).default;
+  const original = (await import(pathToFileURL(path.join(lodashDir, 'lodash.js')).href)).default;
+  const calls = [
+    ['chunk', [[1, 2, 3, 4, 5], 2]],
+    ['camelCase', ['Foo Bar-baz']],
+    ['kebabCase', ['fooBarBaz']],
+    ['groupBy', [[6.1, 4.2, 6.3], 'Math.floor'.length > 0 ? Math.floor : null]],
+    ['uniqBy', [[{ x: 1 }, { x: 2 }, { x: 1 }], 'x']],
+    ['merge', [{ a: [{ b: 2 }] }, { a: [{ c: 3 }] }]],
+    ['cloneDeep', [{ d: new Date(0), m: new Map([[1, 2]]), s: [1, { t: 2 }] }]],
+    ['isEqual', [{ a: [1, { b: 2 }] }, { a: [1, { b: 2 }] }]],
+    ['template', ['hi <%= name %>!']],
+    ['sortBy', [[{ n: 'b', a: 2 }, { n: 'a', a: 2 }, { n: 'c', a: 1 }], ['a', 'n']]],
+    ['range', [0, 20, 5]],
+    ['zipObjectDeep', [['a.b[0].c', 'a.b[1].d'], [1, 2]]],
+    ['debounce', [() => 1, 10]],
+    ['get', [{ a: [{ b: { c: 3 } }] }, 'a[0].b.c']],
+    ['intersectionWith', [[{ x: 1 }, { x: 2 }], [{ x: 1 }], (a, b) => a.x === b.x]],
+  ];
+  for (const [name, args] of calls) {
+    let a = compiled[name](...args);
+    let b = original[name](...args);
+    if (typeof a === 'function' && name === 'template') { a = a({ name: 'q' }); b = b({ name: 'q' }); }
+    if (typeof a === 'function') { a = typeof a; b = typeof b; }
+    assert.deepEqual(a, b, name);
+  }
+  assert.equal(compiled.chain([3, 1, 2]).sortBy().map((x) => x * 2).value().join(), '2,4,6');
+  assert.equal(compiled.VERSION, original.VERSION);
+  const { default: chunk } = require(path.join(dir, 'chunk.js'));
+  assert.deepEqual(chunk([1, 2, 3], 2), [[1, 2], [3]]);
+});
