@@ -112,9 +112,10 @@ ast::ModuleItem export_list(ast::Vec<ast::ExportSpecifier> specifiers) {
       b::module_decl_export_named({.specifiers = std::move(specifiers)}));
 }
 
-ast::ExportSpecifier export_as(ast::Ident local, ast::Ident exported) {
+// The exported name is a plain name, not a reference to the binding.
+ast::ExportSpecifier export_as(ast::Ident local, const ast::Ident& exported) {
   return b::export_specifier_named(ast::ModuleExportName(std::move(local)),
-                                   {.exported = ast::ModuleExportName(std::move(exported))});
+                                   {.exported = ast::ModuleExportName(b::ident(exported.sym))});
 }
 
 ast::Ident default_name() {
@@ -190,7 +191,7 @@ struct LocalExports {
         const ast::Ident* var = find(named_spec.orig.as_ident());
         if (!var) continue;
         if (!named_spec.exported)
-          named_spec.exported = ast::ModuleExportName(named_spec.orig.as_ident());
+          named_spec.exported = ast::ModuleExportName(b::ident(named_spec.orig.as_ident().sym));
         named_spec.orig = ast::ModuleExportName(*var);
       }
     }
@@ -217,6 +218,7 @@ void wrap_module_items_with_try(const Scope& scope, ast::Vec<ast::ModuleItem>& i
       ast::Decl& d = decl.as_export_decl().decl;
       ast::Ident name = d.is_class() ? d.as_class().ident : d.as_fn().ident;
       ast::Ident outer = underscored(name);
+      local_exports.outer.emplace_back(name, outer);
       front.push_back(b::module_item_stmt(var_of(outer)));
       body.push_back(b::stmt_decl(std::move(d)));
       body.push_back(assign_stmt(ident_target(outer), ast::Expr(name)));
@@ -231,6 +233,7 @@ void wrap_module_items_with_try(const Scope& scope, ast::Vec<ast::ModuleItem>& i
       for (const ast::VarDeclarator& v : d.as_var()->decls) {
         utils::for_each_pat_binding_ident(v.name, [&](const ast::Ident& name) {
           ast::Ident outer = underscored(name);
+          local_exports.outer.emplace_back(name, outer);
           outers.push_back(b::var_declarator(b::pat_ident(outer)));
           assigns.push_back(boxed(
               b::expr_assign(ast::AssignOp::Assign, ident_target(outer), boxed(ast::Expr(name)))));
