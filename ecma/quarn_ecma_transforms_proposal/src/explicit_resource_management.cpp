@@ -122,6 +122,12 @@ ast::Ident default_name() {
   return b::ident("default");
 }
 
+bool binds_names_only(const ast::VarDecl& var) {
+  for (const ast::VarDeclarator& v : var.decls)
+    if (!v.name.is_ident()) return false;
+  return true;
+}
+
 bool same_binding(const ast::Ident& a, const ast::Ident& b) {
   return a.sym == b.sym && a.ctxt == b.ctxt;
 }
@@ -225,6 +231,29 @@ void wrap_module_items_with_try(const Scope& scope, ast::Vec<ast::ModuleItem>& i
       ast::Vec<ast::ExportSpecifier> specs;
       specs.push_back(export_as(outer, name));
       back.push_back(export_list(std::move(specs)));
+    } else if (decl.is_export_decl() && decl.as_export_decl().decl.is_var() &&
+               decl.as_export_decl().decl.as_var()->kind != ast::VarDeclKind::Const &&
+               binds_names_only(*decl.as_export_decl().decl.as_var())) {
+      // An exported `let` or `var` may change after it is exported: it stays
+      // declared (and exported) in front, the try assigns its values, and
+      // importers keep seeing the binding itself.
+      ast::VarDecl& var = *decl.as_export_decl().decl.as_var();
+      ast::Vec<ast::VarDeclarator> names;
+      ast::Vec<ast::Box<ast::Expr>> assigns;
+      for (ast::VarDeclarator& v : var.decls) {
+        const ast::Ident& name = v.name.as_ident().id;
+        if (v.init)
+          assigns.push_back(
+              boxed(b::expr_assign(ast::AssignOp::Assign, ident_target(name), std::move(*v.init))));
+        names.push_back(b::var_declarator(b::pat_ident(name)));
+      }
+      front.push_back(
+          b::module_item_module_decl(b::module_decl_export_decl(b::decl_var(ast::Box<ast::VarDecl>(
+              b::var_decl(var.kind, {.span = var.span, .decls = std::move(names)}))))));
+      if (!assigns.empty())
+        body.push_back(b::stmt_expr(assigns.size() == 1
+                                        ? std::move(assigns[0])
+                                        : boxed(b::expr_seq({.exprs = std::move(assigns)}))));
     } else if (decl.is_export_decl() && decl.as_export_decl().decl.is_var()) {
       ast::Decl& d = decl.as_export_decl().decl;
       ast::Vec<ast::VarDeclarator> outers;

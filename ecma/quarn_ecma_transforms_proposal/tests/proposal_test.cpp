@@ -178,6 +178,21 @@ TEST(ExplicitResourceManagement, ModuleTopLevel) {
   ast::testing::run_pass_table(harness(kSlot), rows, lowering);
 }
 
+// Exported `let` and `var` bindings stay declared in front, so importers see
+// what the module assigns them later (during disposal too).
+TEST(ExplicitResourceManagement, LiveExportedBindings) {
+  const PassRow<> rows[] = {
+      {.input = "using r = a; export let v = 1, w; export var x = v; r.f = () => v++;",
+       .readable = "export let v, w;\nexport var x;\ntry {\n    var _usingCtx = _using_ctx();\n    "
+                   "var r = _usingCtx.u(a);\n    v = 1;\n    x = v;\n    r.f = ()=>v++;\n} catch "
+                   "(_) {\n    _usingCtx.e = _;\n} finally{\n    _usingCtx.d();\n}\n",
+       .minified =
+           "export let v,w;export var x;try{var _usingCtx=_using_ctx();var "
+           "r=_usingCtx.u(a);v=1;x=v;r.f=()=>v++}catch(_){_usingCtx.e=_}finally{_usingCtx.d()}"},
+  };
+  ast::testing::run_pass_table(harness(kSlot), rows, lowering);
+}
+
 // A named default-exported function keeps its name as the variable and as the
 // function expression's own name: two bindings of one name on purpose.
 TEST(ExplicitResourceManagement, NamedDefaultFunction) {

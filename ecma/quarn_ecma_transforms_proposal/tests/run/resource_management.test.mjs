@@ -203,7 +203,9 @@ const modules = {
     export function f() { return 'f'; }
     export class C {}
     using a = res('a');
-    export let v = a.name;
+    export let v = a.name, live = 'before';
+    export var w = 1, unset;
+    using m = { [Symbol.dispose]() { live = 'disposed'; w = 2; } };
     export default function named() {}
     log('body', f(), typeof C, k + p + r);
   `,
