@@ -22,6 +22,18 @@ AbsentMember build(SlotTag<S>, const ChainBuild&) {
   return {};
 }
 
+ResourceManagementMember build(SlotTag<Slot::explicit_resource_management>, const ChainBuild&) {
+  return {transforms::proposal::explicit_resource_management()};
+}
+
+ImportAttributesMember build(SlotTag<Slot::import_attributes>, const ChainBuild&) {
+  return {transforms::proposal::import_attribute_stripper()};
+}
+
+ExportDefaultFromMember build(SlotTag<Slot::export_default_from>, const ChainBuild&) {
+  return {transforms::proposal::export_default_from()};
+}
+
 transforms::typescript::TypeScript build(SlotTag<Slot::typescript>, const ChainBuild& b) {
   namespace ts = transforms::typescript;
   const ChainSettings& s = b.settings;

@@ -34,6 +34,14 @@ export const selections = {
     objectSuper: true,
     features: ['class', 'super', 'new.target'],
   },
+  'explicit-resource-management': {
+    folders: [],
+    features: ['explicit-resource-management'],
+    // Node.js 20 runs none of these: each run is judged by the test's own
+    // expected outcome, with the symbols and SuppressedError polyfilled.
+    native: false,
+    prelude: 'ecma/quarn_ecma_transforms_proposal/tests/run/polyfill.js',
+  },
 };
 
 // ---- metadata
@@ -85,6 +93,7 @@ export function selectTests(name) {
   if (!sel) throw new Error(`unknown selection ${name}`);
   const base = path.join(suiteRoot, 'test', 'language');
   if (!fs.existsSync(base)) throw new Error(`test262 not found at ${suiteRoot}`);
+  const prelude = sel.prelude ? fs.readFileSync(path.join(projectRoot, sel.prelude), 'utf8') : undefined;
   const files = [];
   walk(base, files);
   files.sort();
@@ -97,7 +106,7 @@ export function selectTests(name) {
     if (!group && sel.objectSuper && rel.startsWith('expressions/object/') && /\bsuper\b/.test(src))
       group = 'expressions/object/ (super)';
     if (!group && meta.features.some((f) => sel.features.includes(f))) group = 'features elsewhere';
-    if (group) tests.push({ file, rel, src, meta, group });
+    if (group) tests.push({ file, rel, src, meta, group, prelude });
   }
   return tests;
 }
@@ -354,6 +363,7 @@ async function runOne(pool, test, mode, compiler, wantEs5) {
       negativeParse: !!(test.meta.negative && test.meta.negative.phase === 'parse'),
       includes: includesOf(test.meta, mode),
       harnessDir: path.join(suiteRoot, 'harness'),
+      prelude: test.prelude,
       async: test.meta.flags.includes('async'),
       negative: test.meta.negative,
     });
@@ -376,6 +386,7 @@ async function runOne(pool, test, mode, compiler, wantEs5) {
     files,
     includes: includesOf(test.meta, mode),
     harnessDir: path.join(suiteRoot, 'harness'),
+    prelude: test.prelude,
     async: test.meta.flags.includes('async'),
     negative: test.meta.negative,
   });
@@ -503,7 +514,9 @@ async function main() {
   const res = await runAll(runs, variants, { ...args, wantEs5: args.es5 });
   const seconds = ((Date.now() - t0) / 1000).toFixed(1);
 
-  // Per feature (untagged tests by their folder), over the runs Node.js passes natively.
+  // Per feature (untagged tests by their folder), over the runs Node.js passes
+  // natively (all runs of a selection Node.js cannot run).
+  const nativeJudges = selections[args.select].native !== false;
   const rows = new Map();
   const row = (k) => {
     if (!rows.has(k)) rows.set(k, { native: 0, quarn: 0, babel: 0, es5Eligible: 0, es5: 0, letOnly: 0 });
@@ -512,7 +525,7 @@ async function main() {
   const failures = [];
   for (const { test, mode } of runs) {
     const id = `${test.rel} ${mode}`;
-    if (!res.native[id] || !res.native[id].pass) continue;
+    if (nativeJudges && (!res.native[id] || !res.native[id].pass)) continue;
     const keys = test.meta.features.length ? test.meta.features : [`(untagged) ${test.group}`];
     const q = res.quarn[id];
     const b = res.babel && res.babel[id];
@@ -544,7 +557,8 @@ async function main() {
   if (args.writePinned) {
     const pass = runs
       .map(({ test, mode }) => `${test.rel} ${mode}`)
-      .filter((id) => res.native[id] && res.native[id].pass && res.quarn[id] && res.quarn[id].pass);
+      .filter((id) => (!nativeJudges || (res.native[id] && res.native[id].pass)) &&
+                      res.quarn[id] && res.quarn[id].pass);
     const header =
       `# The test262 runs of ${args.select} that pass compiled (and natively). Every one must keep\n` +
       `# passing; regenerate with --write-pinned.\n# select: ${args.select}\n` +

@@ -96,6 +96,7 @@ async function runJob(job) {
     return threw ? { pass: false, why: errorText(threw) } : { pass: true };
   };
   try {
+    if (job.prelude) vm.runInContext(job.prelude, ctx, { timeout });
     for (const inc of job.includes) {
       const h = harnessFile(job.harnessDir, inc);
       vm.runInContext(h.text, ctx, { filename: h.file, timeout });

@@ -30,6 +30,9 @@
 #include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/compat/compat.h"
+#include "quarn/ecma/transforms/proposal/explicit_resource_management.h"
+#include "quarn/ecma/transforms/proposal/export_default_from.h"
+#include "quarn/ecma/transforms/proposal/import_attributes.h"
 #include "quarn/ecma/transforms/react/react.h"
 #include "quarn/ecma/transforms/typescript/typescript.h"
 #include "quarn/ecma/visit/visit.h"
@@ -71,6 +74,9 @@ struct FixerMember {
 };
 
 using BoxedFoldMember = FoldMember<std::unique_ptr<ast::Fold>>;
+using ResourceManagementMember = VisitMutMember<transforms::proposal::ExplicitResourceManagement>;
+using ImportAttributesMember = VisitMutMember<transforms::proposal::ImportAttributeStripper>;
+using ExportDefaultFromMember = VisitMutMember<transforms::proposal::ExportDefaultFrom>;
 
 // Whether the pass-test harness runs the member after the pass under test:
 // `Tail` members are what every pass's output goes through on its way to the
@@ -81,15 +87,15 @@ enum class SlotRole { Option, Tail };
 #define QUARN_MAIN_CHAIN(X)                                         \
   X(lint_rules, AbsentMember, Option)                               \
   X(decorators, AbsentMember, Option)                               \
-  X(explicit_resource_management, AbsentMember, Option)             \
-  X(import_attributes, AbsentMember, Option)                        \
+  X(explicit_resource_management, ResourceManagementMember, Option) \
+  X(import_attributes, ImportAttributesMember, Option)              \
   X(typescript, transforms::typescript::TypeScript, Option)         \
   X(plugins, AbsentMember, Option)                                  \
   X(extensions, BoxedFoldMember, Option)                            \
   X(react, transforms::react::ReactGroup, Option)                   \
   X(const_modules, AbsentMember, Option)                            \
   X(global_inlining, AbsentMember, Option)                          \
-  X(export_default_from, AbsentMember, Option)                      \
+  X(export_default_from, ExportDefaultFromMember, Option)           \
   X(simplifier, AbsentMember, Option)                               \
   X(json_parse, AbsentMember, Option)                               \
   X(paren_remover, FixerMember, Tail)                               \

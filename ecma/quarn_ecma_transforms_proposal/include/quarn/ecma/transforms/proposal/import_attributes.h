@@ -1,0 +1,21 @@
+#pragma once
+// Drops the `with { ... }` attributes of imports, re-exports with a source and
+// export-all declarations (dynamic imports keep their arguments).
+
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::transforms::proposal {
+
+class ImportAttributeStripper : public ast::VisitMut {
+ public:
+  void visit_mut_import_decl(ast::ImportDecl& d) override { d.with.reset(); }
+  void visit_mut_named_export(ast::NamedExport& d) override { d.with.reset(); }
+  void visit_mut_export_all(ast::ExportAll& d) override { d.with.reset(); }
+  // Only module items carry attributes.
+  void visit_mut_expr(ast::Expr&) override {}
+};
+
+ImportAttributeStripper import_attribute_stripper();
+
+}  // namespace quarn::transforms::proposal
