@@ -34,6 +34,19 @@ export const selections = {
     objectSuper: true,
     features: ['class', 'super', 'new.target'],
   },
+  'es2022-class-features': {
+    folders: [],
+    features: [
+      'class-fields-public',
+      'class-fields-private',
+      'class-methods-private',
+      'class-static-fields-public',
+      'class-static-fields-private',
+      'class-static-methods-private',
+      'class-static-block',
+      'class-fields-private-in',
+    ],
+  },
 };
 
 // ---- metadata
