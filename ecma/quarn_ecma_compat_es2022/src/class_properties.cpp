@@ -104,6 +104,13 @@ class Unsupported : public utils::NoTypesVisit {
     if (f.found) found = true;
     if (!found) utils::NoTypesVisit::visit_opt_chain_expr(n);
   }
+  // An early error the engine reports on the class as written.
+  void visit_unary_expr(const ast::UnaryExpr& n) override {
+    const ast::Expr& arg = ast::unwrap_parens(*n.arg);
+    if (n.op == ast::UnaryOp::Delete && arg.is_member() && arg.as_member().prop.is_private_name())
+      found = true;
+    utils::NoTypesVisit::visit_unary_expr(n);
+  }
   void visit_tagged_tpl(const ast::TaggedTpl& n) override {
     if (ast::unwrap_parens(*n.tag).is_member() &&
         ast::unwrap_parens(*n.tag).as_member().prop.is_private_name())
