@@ -92,6 +92,23 @@ ast::Ident marked(std::string name, Mark mark, Span span = {}) {
   return b::ident(Atom(name), {.span = span, .ctxt = SyntaxContext::empty().apply_mark(mark)});
 }
 
+// `arguments` outside nested non-arrow functions.
+class ArgumentsFinder : public utils::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_ident(const ast::Ident& i) override {
+    if (i.sym == "arguments") found = true;
+  }
+  void visit_function(const ast::Function&) override {}
+  void visit_class(const ast::Class&) override {}
+};
+
+bool reads_arguments(const ast::Expr& e) {
+  ArgumentsFinder f;
+  f.visit_expr(e);
+  return f.found;
+}
+
 // Forms this pass leaves to the engine: the whole class stays.
 class Unsupported : public utils::NoTypesVisit {
  public:
@@ -110,6 +127,14 @@ class Unsupported : public utils::NoTypesVisit {
     if (n.op == ast::UnaryOp::Delete && arg.is_member() && arg.as_member().prop.is_private_name())
       found = true;
     utils::NoTypesVisit::visit_unary_expr(n);
+  }
+  void visit_class_prop(const ast::ClassProp& n) override {
+    if (n.value && reads_arguments(**n.value)) found = true;
+    utils::NoTypesVisit::visit_class_prop(n);
+  }
+  void visit_private_prop(const ast::PrivateProp& n) override {
+    if (n.value && reads_arguments(**n.value)) found = true;
+    utils::NoTypesVisit::visit_private_prop(n);
   }
   void visit_tagged_tpl(const ast::TaggedTpl& n) override {
     if (ast::unwrap_parens(*n.tag).is_member() &&
@@ -212,7 +237,24 @@ class PrivateAccess : public utils::NoTypesVisitMut {
         if (found) {
           visit_mut_expr(*m.obj);
           visit_mut_expr(*a.right);
-          if (a.op == ast::AssignOp::Assign) {
+          if (auto logical = logical_op(a.op)) {
+            // Short-circuits: the write happens only when the operator asks for it.
+            ast::Expr obj = std::move(*m.obj);
+            ast::Expr again = b::expr_this();
+            if (obj.is_this()) {
+            } else if (obj.is_ident()) {
+              again = ast::clone(obj);
+            } else {
+              ast::Ident tmp = marked("_ref", Mark::make());
+              temps_.push_back(declarator(tmp));
+              obj = assign(tmp, std::move(obj));
+              again = id_expr(tmp);
+            }
+            ast::Expr left = read(*found, std::move(obj), m.span);
+            ast::Expr right = write(*found, std::move(again), std::move(*a.right), a.span);
+            e = b::expr_bin(*logical, boxed(std::move(left)), boxed(std::move(right)),
+                            {.span = a.span});
+          } else if (a.op == ast::AssignOp::Assign) {
             e = write(*found, std::move(*m.obj), std::move(*a.right), a.span);
           } else {
             ast::Expr target = update_target(*found, std::move(*m.obj), "update");
@@ -315,6 +357,13 @@ class PrivateAccess : public utils::NoTypesVisitMut {
       auto f = it->names.find(key);
       if (f != it->names.end()) return Found{&f->second, &*it};
     }
+    return std::nullopt;
+  }
+
+  static std::optional<ast::BinaryOp> logical_op(ast::AssignOp op) {
+    if (op == ast::AssignOp::AndAssign) return ast::BinaryOp::LogicalAnd;
+    if (op == ast::AssignOp::OrAssign) return ast::BinaryOp::LogicalOr;
+    if (op == ast::AssignOp::NullishAssign) return ast::BinaryOp::NullishCoalescing;
     return std::nullopt;
   }
 

@@ -48,6 +48,12 @@ const programs = {
               for (this.#v of [7]); return [this.#v, this.#f(), C.#s++, C.#s]; }
       static peek(o) { try { return o.#v; } catch (e) { return e.constructor.name; } } }
     log(new C().go(), C.peek({}), C.peek(new C()));`,
+  'logical assignment to private members short-circuits': `
+    class L { #v = 0; #m() {} get #g() { return 1; } static #s = null; o = { k: 1 };
+      run() { this.#v ||= 5; this.#v &&= this.#v + 1; this.#m ||= 1; this.#g ||= 2; L.#s ??= 'set';
+              let t = 0; const self = () => (t++, this); self().#v ??= 9;
+              return [this.#v, L.#s, t]; } }
+    log(new L().run());`,
   'private methods and accessors': `
     class M { #n = 2; #double() { return this.#n * 2; } get #g() { return this.#n; } set #g(v) { this.#n = v; }
       static #sm() { return 'static'; } static get #sg() { return 'sg'; }
