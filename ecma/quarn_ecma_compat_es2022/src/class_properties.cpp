@@ -422,10 +422,8 @@ class PrivateAccess : public utils::NoTypesVisitMut {
     if (p.is_method) {
       std::string name = "#" + p.storage.sym.to_string().substr(1);
       // Reading the method is fine; any write throws.
-      ast::Expr thrower = object(b::list<ast::Prop>());
       ast::Expr setter_call =
           helper_call("read_only_error", b::list<ast::ExprOrSpread>(arg(str(name))));
-      (void)thrower;
       return member(
           seq(b::list<ast::Box<ast::Expr>>(boxed(std::move(obj)), boxed(std::move(setter_call)))),
           "value");
@@ -551,12 +549,11 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
   ast::Vec<ast::ClassMember> kept;
   std::unordered_map<std::string, bool> accessor_done;
 
-  auto field_key = [&](ast::PropName key, bool is_static) -> ast::PropName {
+  auto field_key = [&](ast::PropName key) -> ast::PropName {
     if (!key.is_computed()) return key;
     ast::Expr& k = *key.as_computed().expr;
     ClassNameTdz tdz(class_ident.sym);
     tdz.visit_mut_expr(k);
-    (void)is_static;
     if (utils::node_is_literal(k)) return key;
     rewrite(k);
     ast::Ident alias = utils::alias_ident_for_expr(k, "_ref");
@@ -569,11 +566,11 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
       ctor = std::move(m.as_constructor());
     } else if (m.is_method()) {
       ast::ClassMethod& cm = m.as_method();
-      if (cm.key.is_computed()) cm.key = field_key(std::move(cm.key), cm.is_static);
+      if (cm.key.is_computed()) cm.key = field_key(std::move(cm.key));
       kept.push_back(std::move(m));
     } else if (m.is_class_prop()) {
       ast::ClassProp& p = m.as_class_prop();
-      ast::PropName key = field_key(std::move(p.key), p.is_static);
+      ast::PropName key = field_key(std::move(p.key));
       ast::Expr value = p.value ? std::move(**p.value) : void0(p.span);
       NewTargetInField nt;
       nt.visit_mut_expr(value);
@@ -720,12 +717,33 @@ void ClassProperties::visit_mut_stmt_like(ast::Vec<Item>& items) {
     if (!side.let_declarators.empty())
       out.push_back(
           item_of<Item>(var_stmt(ast::VarDeclKind::Let, std::move(side.let_declarators))));
-    for (ast::VarDeclarator& d : side.static_storage) side.var_declarators.push_back(std::move(d));
     if (!side.var_declarators.empty())
       out.push_back(
           item_of<Item>(var_stmt(ast::VarDeclKind::Var, std::move(side.var_declarators))));
     out.push_back(std::move(class_item));
-    for (auto& e : side.trailing) out.push_back(item_of<Item>(b::stmt_expr(std::move(e))));
+    // A static private member's descriptor is declared where it is made.
+    auto is_storage = [&](const ast::Expr& e) {
+      if (!e.is_assign() || !e.as_assign().left.is_simple() ||
+          !e.as_assign().left.as_simple().is_ident())
+        return false;
+      const ast::Ident& id = e.as_assign().left.as_simple().as_ident().id;
+      for (const ast::VarDeclarator& d : side.static_storage) {
+        const ast::Ident& s = d.name.as_ident().id;
+        if (s.sym == id.sym && s.ctxt == id.ctxt) return true;
+      }
+      return false;
+    };
+    for (auto& e : side.trailing) {
+      if (is_storage(*e)) {
+        ast::AssignExpr& a = e->as_assign();
+        ast::Ident id = a.left.as_simple().as_ident().id;
+        out.push_back(item_of<Item>(
+            var_stmt(ast::VarDeclKind::Var,
+                     b::list<ast::VarDeclarator>(declarator(id, std::move(*a.right))))));
+        continue;
+      }
+      out.push_back(item_of<Item>(b::stmt_expr(std::move(e))));
+    }
     for (ast::FnDecl& f : side.functions)
       out.push_back(item_of<Item>(b::stmt_decl(ast::Decl(std::move(f)))));
   };

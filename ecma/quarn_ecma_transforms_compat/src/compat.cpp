@@ -90,8 +90,8 @@ CompatChain build_compat_chain(CompatConfig config) {
   };
   fill("class_properties",
        over_lists(quarn::compat::es2022::class_properties(
-           {.set_public_class_fields = a.get("setPublicClassFields") || config.loose,
-            .constant_super = a.get("constantSuper") || config.loose})));
+           {.set_public_class_fields = a.get("setPublicClassFields"),
+            .constant_super = a.get("constantSuper")})));
   fill("classes", over_lists(es2015::classes(
                       config.comments,
                       {.constant_super = a.get("constantSuper"),

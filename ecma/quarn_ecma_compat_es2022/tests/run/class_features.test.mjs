@@ -93,6 +93,30 @@ for (const target of ['es2021', 'es5']) {
     const out = compile(src, target, { assumptions: { setPublicClassFields: true } });
     assert.equal(run(out), 'setter 1');
   });
+  // TypeScript's choice between defining and assigning fields reaches this
+  // lowering: a base-class setter runs only when fields are assigned.
+  test(`${target}: useDefineForClassFields`, () => {
+    const src = `class B { set x(v: number) { log('setter', v); } }
+      class A extends B { x: number = 1; constructor(public y: number) { super(); } }
+      const a = new A(2); log(Object.keys(a).join());`;
+    const ts = (define) =>
+      new addon.Compiler({
+        quarn: JSON.stringify({
+          jsc: { target, parser: { syntax: 'typescript' }, transform: { useDefineForClassFields: define } },
+          isModule: false,
+        }),
+        extensions: {},
+      }).transformSync('a.ts', src).code;
+    // TypeScript itself, run natively, is the oracle of define semantics.
+    const typescript = require('typescript');
+    const native = typescript.transpileModule(src, {
+      compilerOptions: { target: typescript.ScriptTarget.ES2022, useDefineForClassFields: true },
+    }).outputText;
+    assert.equal(run(ts(true)), run(native));
+    // Assigned, the initialiser goes through the base-class setter.
+    assert.match(run(ts(false)), /^setter 1$/m);
+    assert.notEqual(run(ts(true)), run(ts(false)));
+  });
   // An anonymous default-exported class gets its brand storage like a named one.
   test(`${target}: brand check of a default-exported class`, () => {
     const src = `export default class { #x; #m() {} static has(o) { return [#x in o, #m in o]; } }`;
