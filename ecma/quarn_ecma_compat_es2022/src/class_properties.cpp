@@ -162,6 +162,34 @@ bool has_lowered_members(const ast::Class& c) {
   return false;
 }
 
+// Whether a subtree holds a class this pass takes members out of; code
+// without one is not walked.
+class ClassMemberProbe : public utils::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_class(const ast::Class& c) override {
+    if (found) return;
+    if (has_lowered_members(c)) {
+      found = true;
+      return;
+    }
+    utils::NoTypesVisit::visit_class(c);
+  }
+};
+
+template <class Item>
+bool holds_class_members(const ast::Vec<Item>& items) {
+  ClassMemberProbe p;
+  for (const Item& item : items) {
+    if constexpr (std::is_same_v<Item, ast::Stmt>)
+      p.visit_stmt(item);
+    else
+      p.visit_module_item(item);
+    if (p.found) return true;
+  }
+  return false;
+}
+
 // `this` of static initialisers and static blocks becomes the class; the
 // receivers of nested functions stay theirs.
 class StaticThisRewriter : public utils::NoTypesVisitMut {
@@ -710,6 +738,7 @@ Item item_of(ast::Stmt s) {
 
 template <class Item>
 void ClassProperties::visit_mut_stmt_like(ast::Vec<Item>& items) {
+  if (!holds_class_members(items)) return;
   ast::Vec<ast::VarDeclarator> outer_pending = std::move(pending_);
   pending_ = {};
   ast::Vec<Item> out;
