@@ -65,7 +65,9 @@ std::string on_the_harness(const ast::testing::Harness& h, const ast::testing::P
   return run.printed;
 }
 
-const char* kTs = R"({"quarnrc": false, "jsc": {"parser": {"syntax": "typescript"}}})";
+// The rows hold the TypeScript pass alone: a target the chain lowers nothing for.
+const char* kTs =
+    R"({"quarnrc": false, "jsc": {"target": "es2022", "parser": {"syntax": "typescript"}}})";
 const char* kJsx =
     R"({"quarnrc": false, "jsc": {"parser": {"syntax": "ecmascript", "jsx": true}}})";
 const char* kEs = R"({"quarnrc": false})";

@@ -8,6 +8,7 @@
 #include "quarn/ecma/compat/es2015/classes.h"
 #include "quarn/ecma/compat/es2015/new_target.h"
 #include "quarn/ecma/compat/es2015/object_super.h"
+#include "quarn/ecma/compat/es2022/class_properties.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
@@ -87,6 +88,10 @@ CompatChain build_compat_chain(CompatConfig config) {
     CompatChain::Member& m = members[index_of(name)];
     if (m.on) m.pass = std::move(pass);
   };
+  fill("class_properties",
+       over_lists(quarn::compat::es2022::class_properties(
+           {.set_public_class_fields = a.get("setPublicClassFields"),
+            .constant_super = a.get("constantSuper")})));
   fill("classes", over_lists(es2015::classes(
                       config.comments,
                       {.constant_super = a.get("constantSuper"),

@@ -61,11 +61,15 @@ TEST(CompatChain, MembersByTarget) {
 
 TEST(CompatChain, RunningPassesAndSwitches) {
   using V = std::vector<std::string_view>;
-  EXPECT_EQ(chain_for(EsVersion::Es5).running(), (V{"classes", "new_target", "object_super"}));
-  EXPECT_EQ(chain_for(EsVersion::Es3).running(), (V{"classes", "new_target", "object_super"}));
-  EXPECT_EQ(chain_for(EsVersion::Es2015).running(), V{});
+  EXPECT_EQ(chain_for(EsVersion::Es5).running(),
+            (V{"class_properties", "classes", "new_target", "object_super"}));
+  EXPECT_EQ(chain_for(EsVersion::Es3).running(),
+            (V{"class_properties", "classes", "new_target", "object_super"}));
+  EXPECT_EQ(chain_for(EsVersion::Es2015).running(), V{"class_properties"});
+  EXPECT_EQ(chain_for(EsVersion::Es2022).running(), V{});
   // TypeScript input keeps object super to its own pass; browser targets run nothing yet.
-  EXPECT_EQ(chain_for(EsVersion::Es5, true).running(), (V{"classes", "new_target"}));
+  EXPECT_EQ(chain_for(EsVersion::Es5, true).running(),
+            (V{"class_properties", "classes", "new_target"}));
   EXPECT_EQ(chain_for(EsVersion::Es5, false, true).running(), V{});
   // The assumption alone switches the first member.
   Globals globals;

@@ -42,6 +42,19 @@ export const selections = {
     native: false,
     prelude: 'ecma/quarn_ecma_transforms_proposal/tests/run/polyfill.js',
   },
+  'es2022-class-features': {
+    folders: [],
+    features: [
+      'class-fields-public',
+      'class-fields-private',
+      'class-methods-private',
+      'class-static-fields-public',
+      'class-static-fields-private',
+      'class-static-methods-private',
+      'class-static-block',
+      'class-fields-private-in',
+    ],
+  },
 };
 
 // ---- metadata

@@ -1,0 +1,78 @@
+#pragma once
+// Class fields, private members and static blocks taken out of classes:
+// instance fields run in the constructor, static ones after the class,
+// private names become WeakMap / WeakSet storage reached through the
+// _class_private_* helpers, and private methods plain functions. A class
+// holding a form this pass does not lower (an optional chain on a private
+// member, decorators, auto-accessors) is left whole, with every class
+// around it.
+//
+//   ClassProperties pass = class_properties({.set_public_class_fields = false});
+//   pass.visit_mut_module_items(module.body);
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/no_types.h"
+
+namespace quarn::compat::es2022 {
+
+struct ClassPropertiesConfig {
+  bool set_public_class_fields = false;
+  bool constant_super = false;
+};
+
+// The storage of one private name of a class being lowered.
+struct PrivateEntry {
+  ast::Ident storage;
+  std::optional<ast::Ident> function;  // a private method
+  std::optional<ast::Ident> getter;
+  std::optional<ast::Ident> setter;
+  bool is_static = false;
+  bool is_method = false;
+  bool is_accessor = false;
+};
+
+struct ClassPrivateNames {
+  ast::Ident class_ident;
+  std::unordered_map<std::string, PrivateEntry> names;
+};
+
+class ClassProperties : public utils::NoTypesVisitMut {
+ public:
+  explicit ClassProperties(ClassPropertiesConfig config) : config_(config) {}
+
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;
+  void visit_mut_expr(ast::Expr& e) override;
+  void visit_mut_block_stmt_or_expr(ast::BlockStmtOrExpr& body) override;
+
+  // What the lowering of one class puts around it.
+  struct SideOutput {
+    ast::Vec<ast::VarDeclarator> let_declarators;
+    ast::Vec<ast::VarDeclarator> var_declarators;
+    // Statement-free code after the class, in order: static initialisers.
+    ast::Vec<ast::Box<ast::Expr>> trailing;
+    // Static private fields and accessors held in variables.
+    ast::Vec<ast::VarDeclarator> static_storage;
+    ast::Vec<ast::FnDecl> functions;
+  };
+
+ private:
+  template <class Item>
+  void visit_mut_stmt_like(ast::Vec<Item>& items);
+  // The class lowered in place; false when it is left as it is.
+  bool lower_class(const ast::Ident& class_ident, ast::Class& c, SideOutput& out);
+
+  ClassPropertiesConfig config_;
+  std::vector<ClassPrivateNames> private_names_;
+  // Declarators of class expressions met in the current statement.
+  ast::Vec<ast::VarDeclarator> pending_;
+};
+
+ClassProperties class_properties(ClassPropertiesConfig config);
+
+}  // namespace quarn::compat::es2022

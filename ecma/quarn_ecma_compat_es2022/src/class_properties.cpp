@@ -1,0 +1,905 @@
+// Lowers class fields, private members and static blocks out of classes.
+
+#include "quarn/ecma/compat/es2022/class_properties.h"
+
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
+#include "quarn/ecma/transforms/classes/super_field.h"
+#include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/utils/constructor.h"
+#include "quarn/ecma/utils/literal.h"
+
+namespace quarn::compat::es2022 {
+
+namespace b = ast::build;
+
+namespace {
+
+ast::Box<ast::Expr> boxed(ast::Expr e) {
+  return ast::Box<ast::Expr>(std::move(e));
+}
+
+ast::ExprOrSpread arg(ast::Expr e) {
+  return b::expr_or_spread(boxed(std::move(e)));
+}
+
+ast::Expr id_expr(const ast::Ident& i) {
+  return ast::Expr(i);
+}
+
+ast::Expr helper_call(std::string_view name, ast::Vec<ast::ExprOrSpread> args, Span span = {}) {
+  helpers::HelperId id = *helpers::find_helper(name);
+  helpers::detail::request_helper(id);
+  return b::expr_call(b::callee_expr(boxed(id_expr(helpers::helper_ident(id, Span())))),
+                      {.span = span, .args = std::move(args)});
+}
+
+ast::Expr member(ast::Expr obj, Atom name) {
+  return b::expr_member(boxed(std::move(obj)), b::member_prop_ident(name));
+}
+
+ast::Expr call(ast::Expr callee, ast::Vec<ast::ExprOrSpread> args, Span span = {}) {
+  return b::expr_call(b::callee_expr(boxed(std::move(callee))),
+                      {.span = span, .args = std::move(args)});
+}
+
+ast::Expr void0(Span span = {}) {
+  return b::expr_unary(ast::UnaryOp::Void, boxed(b::expr_lit(b::lit_num(0))), {.span = span});
+}
+
+ast::Expr str(std::string_view s) {
+  return b::expr_lit(b::lit_str(Atom(s)));
+}
+
+ast::Expr assign(const ast::Ident& left, ast::Expr right) {
+  return b::expr_assign(ast::AssignOp::Assign,
+                        b::assign_target_simple(b::simple_assign_target_ident(left)),
+                        boxed(std::move(right)));
+}
+
+ast::Expr seq(ast::Vec<ast::Box<ast::Expr>> exprs) {
+  if (exprs.size() == 1) return std::move(*exprs[0]);
+  return b::expr_seq({.exprs = std::move(exprs)});
+}
+
+ast::Expr new_of(std::string_view ctor) {
+  return b::expr_new(boxed(b::expr_ident(Atom(ctor))), {.args = ast::Vec<ast::ExprOrSpread>()});
+}
+
+ast::Prop kv(std::string_view key, ast::Expr value) {
+  return b::prop_key_value(b::prop_name_ident(Atom(key)), boxed(std::move(value)));
+}
+
+ast::Expr object(ast::Vec<ast::Prop> props) {
+  ast::Vec<ast::PropOrSpread> out;
+  for (ast::Prop& p : props)
+    out.push_back(b::prop_or_spread_prop(ast::Box<ast::Prop>(std::move(p))));
+  return b::expr_object({.props = std::move(out)});
+}
+
+ast::VarDeclarator declarator(const ast::Ident& name, std::optional<ast::Expr> init = {}) {
+  b::VarDeclaratorOpts o;
+  if (init) o.init = boxed(std::move(*init));
+  return b::var_declarator(b::pat_ident(name), std::move(o));
+}
+
+ast::Stmt var_stmt(ast::VarDeclKind kind, ast::Vec<ast::VarDeclarator> decls) {
+  return b::stmt_decl(
+      b::decl_var(ast::Box<ast::VarDecl>(b::var_decl(kind, {.decls = std::move(decls)}))));
+}
+
+ast::Ident marked(std::string name, Mark mark, Span span = {}) {
+  return b::ident(Atom(name), {.span = span, .ctxt = SyntaxContext::empty().apply_mark(mark)});
+}
+
+// `arguments` outside nested non-arrow functions.
+class ArgumentsFinder : public utils::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_ident(const ast::Ident& i) override {
+    if (i.sym == "arguments") found = true;
+  }
+  void visit_function(const ast::Function&) override {}
+  void visit_class(const ast::Class&) override {}
+};
+
+bool reads_arguments(const ast::Expr& e) {
+  ArgumentsFinder f;
+  f.visit_expr(e);
+  return f.found;
+}
+
+// Forms this pass leaves to the engine: the whole class stays.
+class Unsupported : public utils::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_decorator(const ast::Decorator&) override { found = true; }
+  void visit_auto_accessor(const ast::AutoAccessor&) override { found = true; }
+  void visit_opt_chain_expr(const ast::OptChainExpr& n) override {
+    PrivateFinder f;
+    f.visit_opt_chain_expr_inner(n);
+    if (f.found) found = true;
+    if (!found) utils::NoTypesVisit::visit_opt_chain_expr(n);
+  }
+  // An early error the engine reports on the class as written.
+  void visit_unary_expr(const ast::UnaryExpr& n) override {
+    const ast::Expr& arg = ast::unwrap_parens(*n.arg);
+    if (n.op == ast::UnaryOp::Delete && arg.is_member() && arg.as_member().prop.is_private_name())
+      found = true;
+    utils::NoTypesVisit::visit_unary_expr(n);
+  }
+  void visit_class_prop(const ast::ClassProp& n) override {
+    if (n.value && reads_arguments(**n.value)) found = true;
+    utils::NoTypesVisit::visit_class_prop(n);
+  }
+  void visit_private_prop(const ast::PrivateProp& n) override {
+    if (n.value && reads_arguments(**n.value)) found = true;
+    utils::NoTypesVisit::visit_private_prop(n);
+  }
+  void visit_tagged_tpl(const ast::TaggedTpl& n) override {
+    if (ast::unwrap_parens(*n.tag).is_member() &&
+        ast::unwrap_parens(*n.tag).as_member().prop.is_private_name())
+      found = true;
+    utils::NoTypesVisit::visit_tagged_tpl(n);
+  }
+
+ private:
+  class PrivateFinder : public utils::NoTypesVisit {
+   public:
+    bool found = false;
+    void visit_opt_chain_expr_inner(const ast::OptChainExpr& n) {
+      utils::NoTypesVisit::visit_opt_chain_expr(n);
+    }
+    void visit_private_name(const ast::PrivateName&) override { found = true; }
+  };
+};
+
+// Class members that the pass takes out of the class.
+bool has_lowered_members(const ast::Class& c) {
+  for (const ast::ClassMember& m : c.body)
+    if (m.is_class_prop() || m.is_private_prop() || m.is_private_method() || m.is_static_block())
+      return true;
+  return false;
+}
+
+// Whether a subtree holds a class this pass takes members out of; code
+// without one is not walked.
+class ClassMemberProbe : public utils::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_class(const ast::Class& c) override {
+    if (found) return;
+    if (has_lowered_members(c)) {
+      found = true;
+      return;
+    }
+    utils::NoTypesVisit::visit_class(c);
+  }
+};
+
+template <class Item>
+bool holds_class_members(const ast::Vec<Item>& items) {
+  ClassMemberProbe p;
+  for (const Item& item : items) {
+    if constexpr (std::is_same_v<Item, ast::Stmt>)
+      p.visit_stmt(item);
+    else
+      p.visit_module_item(item);
+    if (p.found) return true;
+  }
+  return false;
+}
+
+// `this` of static initialisers and static blocks becomes the class; the
+// receivers of nested functions stay theirs.
+class StaticThisRewriter : public utils::NoTypesVisitMut {
+ public:
+  explicit StaticThisRewriter(ast::Ident c) : class_ident_(std::move(c)) {}
+  void visit_mut_expr(ast::Expr& e) override {
+    utils::NoTypesVisitMut::visit_mut_expr(e);
+    if (e.is_this()) e = id_expr(class_ident_);
+  }
+  void visit_mut_function(ast::Function&) override {}
+  void visit_mut_constructor(ast::Constructor&) override {}
+  void visit_mut_getter_prop(ast::GetterProp& p) override { visit_mut_prop_name(p.key); }
+  void visit_mut_setter_prop(ast::SetterProp& p) override { visit_mut_prop_name(p.key); }
+
+ private:
+  ast::Ident class_ident_;
+};
+
+// new.target of a field initialiser is undefined.
+class NewTargetInField : public utils::NoTypesVisitMut {
+ public:
+  void visit_mut_expr(ast::Expr& e) override {
+    utils::NoTypesVisitMut::visit_mut_expr(e);
+    if (e.is_meta_prop() && e.as_meta_prop().kind == ast::MetaPropKind::NewTarget)
+      e = void0(e.as_meta_prop().span);
+  }
+  void visit_mut_function(ast::Function&) override {}
+  void visit_mut_constructor(ast::Constructor&) override {}
+};
+
+// The class name read in a computed key is still in its dead zone.
+class ClassNameTdz : public utils::NoTypesVisitMut {
+ public:
+  explicit ClassNameTdz(Atom name) : name_(name) {}
+  void visit_mut_expr(ast::Expr& e) override {
+    if (e.is_ident() && e.as_ident().sym == name_) {
+      ast::Expr orig = std::move(e);
+      e = seq(b::list<ast::Box<ast::Expr>>(
+          boxed(helper_call("class_name_tdz_error",
+                            b::list<ast::ExprOrSpread>(arg(str(name_.str()))))),
+          boxed(std::move(orig))));
+      return;
+    }
+    utils::NoTypesVisitMut::visit_mut_expr(e);
+  }
+
+ private:
+  Atom name_;
+};
+
+// obj.#x and #x in obj of the classes being lowered.
+class PrivateAccess : public utils::NoTypesVisitMut {
+ public:
+  PrivateAccess(const std::vector<ClassPrivateNames>& stack, ast::Vec<ast::VarDeclarator>& temps)
+      : stack_(stack), temps_(temps) {}
+
+  void visit_mut_expr(ast::Expr& e) override {
+    if (e.is_member() && e.as_member().prop.is_private_name()) {
+      auto found = lookup(e.as_member().prop.as_private_name());
+      if (found) {
+        ast::MemberExpr& m = e.as_member();
+        visit_mut_expr(*m.obj);
+        e = read(*found, std::move(*m.obj), m.span);
+        return;
+      }
+    }
+    if (e.is_assign()) {
+      ast::AssignExpr& a = e.as_assign();
+      if (a.left.is_simple() && a.left.as_simple().is_member() &&
+          a.left.as_simple().as_member().prop.is_private_name()) {
+        ast::MemberExpr& m = a.left.as_simple().as_member();
+        auto found = lookup(m.prop.as_private_name());
+        if (found) {
+          visit_mut_expr(*m.obj);
+          visit_mut_expr(*a.right);
+          if (auto logical = logical_op(a.op)) {
+            // Short-circuits: the write happens only when the operator asks for it.
+            ast::Expr obj = std::move(*m.obj);
+            ast::Expr again = b::expr_this();
+            if (obj.is_this()) {
+            } else if (obj.is_ident()) {
+              again = ast::clone(obj);
+            } else {
+              ast::Ident tmp = marked("_ref", Mark::make());
+              temps_.push_back(declarator(tmp));
+              obj = assign(tmp, std::move(obj));
+              again = id_expr(tmp);
+            }
+            ast::Expr left = read(*found, std::move(obj), m.span);
+            ast::Expr right = write(*found, std::move(again), std::move(*a.right), a.span);
+            e = b::expr_bin(*logical, boxed(std::move(left)), boxed(std::move(right)),
+                            {.span = a.span});
+          } else if (a.op == ast::AssignOp::Assign) {
+            e = write(*found, std::move(*m.obj), std::move(*a.right), a.span);
+          } else {
+            ast::Expr target = update_target(*found, std::move(*m.obj), "update");
+            e = b::expr_assign(a.op, b::assign_target_simple(as_target(std::move(target))),
+                               std::move(a.right), {.span = a.span});
+          }
+          return;
+        }
+      }
+    }
+    if (e.is_update() && e.as_update().arg->is_member() &&
+        e.as_update().arg->as_member().prop.is_private_name()) {
+      ast::UpdateExpr& u = e.as_update();
+      ast::MemberExpr& m = u.arg->as_member();
+      auto found = lookup(m.prop.as_private_name());
+      if (found) {
+        visit_mut_expr(*m.obj);
+        *u.arg = update_target(*found, std::move(*m.obj), "update");
+        return;
+      }
+    }
+    if (e.is_call() && e.as_call().callee.is_expr() && e.as_call().callee.as_expr()->is_member() &&
+        e.as_call().callee.as_expr()->as_member().prop.is_private_name()) {
+      ast::CallExpr& c = e.as_call();
+      ast::MemberExpr& m = c.callee.as_expr()->as_member();
+      auto found = lookup(m.prop.as_private_name());
+      if (found) {
+        visit_mut_expr(*m.obj);
+        for (ast::ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
+        ast::Expr obj = std::move(*m.obj);
+        ast::Expr receiver = b::expr_this();
+        if (obj.is_this()) {
+        } else if (obj.is_ident()) {
+          receiver = ast::clone(obj);
+        } else {
+          ast::Ident tmp = marked("_ref", Mark::make());
+          temps_.push_back(declarator(tmp));
+          obj = assign(tmp, std::move(obj));
+          receiver = id_expr(tmp);
+        }
+        ast::Vec<ast::ExprOrSpread> args;
+        args.push_back(arg(std::move(receiver)));
+        for (ast::ExprOrSpread& a : c.args) args.push_back(std::move(a));
+        e = call(member(read(*found, std::move(obj), m.span), "call"), std::move(args), c.span);
+        return;
+      }
+    }
+    if (e.is_bin() && e.as_bin().op == ast::BinaryOp::In && e.as_bin().left->is_private_name()) {
+      ast::BinExpr& bin = e.as_bin();
+      auto found = lookup(bin.left->as_private_name());
+      if (found) {
+        visit_mut_expr(*bin.right);
+        ast::Expr obj = std::move(*bin.right);
+        if (found->first->is_static) {
+          e = b::expr_bin(ast::BinaryOp::EqEqEq, boxed(std::move(obj)),
+                          boxed(id_expr(found->second->class_ident)), {.span = bin.span});
+        } else {
+          e = call(member(id_expr(found->first->storage), "has"),
+                   b::list<ast::ExprOrSpread>(arg(std::move(obj))), bin.span);
+        }
+        return;
+      }
+    }
+    utils::NoTypesVisitMut::visit_mut_expr(e);
+  }
+
+  void visit_mut_pat(ast::Pat& p) override {
+    if (p.is_expr() && p.as_expr()->is_member() &&
+        p.as_expr()->as_member().prop.is_private_name()) {
+      ast::MemberExpr& m = p.as_expr()->as_member();
+      auto found = lookup(m.prop.as_private_name());
+      if (found) {
+        visit_mut_expr(*m.obj);
+        *p.as_expr() = update_target(*found, std::move(*m.obj), "destructure");
+        return;
+      }
+    }
+    utils::NoTypesVisitMut::visit_mut_pat(p);
+  }
+
+  void visit_mut_simple_assign_target(ast::SimpleAssignTarget& t) override {
+    if (t.is_member() && t.as_member().prop.is_private_name()) {
+      ast::MemberExpr& m = t.as_member();
+      auto found = lookup(m.prop.as_private_name());
+      if (found) {
+        // A for-in/of head or a destructuring element.
+        visit_mut_expr(*m.obj);
+        t = as_target(update_target(*found, std::move(*m.obj), "destructure"));
+        return;
+      }
+    }
+    utils::NoTypesVisitMut::visit_mut_simple_assign_target(t);
+  }
+
+ private:
+  using Found = std::pair<const PrivateEntry*, const ClassPrivateNames*>;
+  std::optional<Found> lookup(const ast::PrivateName& n) const {
+    std::string key = n.name.to_string();
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+      auto f = it->names.find(key);
+      if (f != it->names.end()) return Found{&f->second, &*it};
+    }
+    return std::nullopt;
+  }
+
+  static std::optional<ast::BinaryOp> logical_op(ast::AssignOp op) {
+    if (op == ast::AssignOp::AndAssign) return ast::BinaryOp::LogicalAnd;
+    if (op == ast::AssignOp::OrAssign) return ast::BinaryOp::LogicalOr;
+    if (op == ast::AssignOp::NullishAssign) return ast::BinaryOp::NullishCoalescing;
+    return std::nullopt;
+  }
+
+  static ast::SimpleAssignTarget as_target(ast::Expr e) {
+    ast::MemberExpr& m = e.as_member();
+    return b::simple_assign_target_member(std::move(m.obj), std::move(m.prop), {.span = m.span});
+  }
+
+  ast::Expr read(const Found& h, ast::Expr obj, Span span) {
+    const PrivateEntry& p = *h.first;
+    const ast::Ident& cls = h.second->class_ident;
+    if (p.is_method && p.is_static)
+      return helper_call("class_static_private_method_get",
+                         b::list<ast::ExprOrSpread>(arg(std::move(obj)), arg(id_expr(cls)),
+                                                    arg(id_expr(*p.function))),
+                         span);
+    if (p.is_method)
+      return helper_call("class_private_method_get",
+                         b::list<ast::ExprOrSpread>(arg(std::move(obj)), arg(id_expr(p.storage)),
+                                                    arg(id_expr(*p.function))),
+                         span);
+    if (p.is_static)
+      return helper_call("class_static_private_field_spec_get",
+                         b::list<ast::ExprOrSpread>(arg(std::move(obj)), arg(id_expr(cls)),
+                                                    arg(id_expr(p.storage))),
+                         span);
+    return helper_call("class_private_field_get",
+                       b::list<ast::ExprOrSpread>(arg(std::move(obj)), arg(id_expr(p.storage))),
+                       span);
+  }
+
+  ast::Expr write(const Found& h, ast::Expr obj, ast::Expr value, Span span) {
+    const PrivateEntry& p = *h.first;
+    const ast::Ident& cls = h.second->class_ident;
+    if (p.is_method) {
+      std::string name = "#" + p.storage.sym.to_string().substr(1);
+      return seq(b::list<ast::Box<ast::Expr>>(
+          boxed(std::move(obj)), boxed(std::move(value)),
+          boxed(helper_call("read_only_error", b::list<ast::ExprOrSpread>(arg(str(name)))))));
+    }
+    if (p.is_static)
+      return helper_call("class_static_private_field_spec_set",
+                         b::list<ast::ExprOrSpread>(arg(std::move(obj)), arg(id_expr(cls)),
+                                                    arg(id_expr(p.storage)), arg(std::move(value))),
+                         span);
+    return helper_call("class_private_field_set",
+                       b::list<ast::ExprOrSpread>(arg(std::move(obj)), arg(id_expr(p.storage)),
+                                                  arg(std::move(value))),
+                       span);
+  }
+
+  // <helper>(obj, _x).value: the target of updates and destructuring.
+  ast::Expr update_target(const Found& h, ast::Expr obj, std::string_view kind) {
+    const PrivateEntry& p = *h.first;
+    const ast::Ident& cls = h.second->class_ident;
+    if (p.is_method) {
+      std::string name = "#" + p.storage.sym.to_string().substr(1);
+      // Reading the method is fine; any write throws.
+      ast::Expr setter_call =
+          helper_call("read_only_error", b::list<ast::ExprOrSpread>(arg(str(name))));
+      return member(
+          seq(b::list<ast::Box<ast::Expr>>(boxed(std::move(obj)), boxed(std::move(setter_call)))),
+          "value");
+    }
+    ast::Expr c =
+        p.is_static
+            ? helper_call(kind == "update" ? "class_static_private_field_update"
+                                           : "class_static_private_field_destructure",
+                          b::list<ast::ExprOrSpread>(arg(std::move(obj)), arg(id_expr(cls)),
+                                                     arg(id_expr(p.storage))))
+            : helper_call(kind == "update" ? "class_private_field_update"
+                                           : "class_private_field_destructure",
+                          b::list<ast::ExprOrSpread>(arg(std::move(obj)), arg(id_expr(p.storage))));
+    return member(std::move(c), "value");
+  }
+
+  const std::vector<ClassPrivateNames>& stack_;
+  ast::Vec<ast::VarDeclarator>& temps_;
+};
+
+bool is_reserved(std::string_view n) {
+  static const char* const kWords[] = {
+      "debugger",     "var",       "break",    "import",     "with",      "class",   "delete",
+      "default",      "true",      "finally",  "continue",   "while",     "if",      "else",
+      "new",          "export",    "super",    "for",        "catch",     "null",    "false",
+      "const",        "switch",    "function", "typeof",     "package",   "void",    "case",
+      "instanceof",   "try",       "in",       "enum",       "extends",   "return",  "this",
+      "throw",        "do",        "let",      "implements", "public",    "private", "static",
+      "protected",    "interface", "yield",    "eval",       "arguments", "float",   "long",
+      "synchronized", "double",    "final",    "short",      "abstract",  "goto",    "transient",
+      "boolean",      "byte",      "int",      "volatile",   "native",    "throws",  "char"};
+  for (const char* w : kWords)
+    if (n == w) return true;
+  return false;
+}
+
+}  // namespace
+
+ClassProperties class_properties(ClassPropertiesConfig config) {
+  return ClassProperties(config);
+}
+
+bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, SideOutput& out) {
+  {
+    Unsupported u;
+    u.visit_class(c);
+    if (u.found) {
+      // Nested classes are left too: a private name of this class may be
+      // read inside them.
+      return false;
+    }
+  }
+  // 1. Private names.
+  Mark mark = Mark::make();
+  ClassPrivateNames names{class_ident, {}};
+  for (const ast::ClassMember& m : c.body) {
+    if (m.is_private_prop()) {
+      const ast::PrivateProp& p = m.as_private_prop();
+      PrivateEntry e{marked("_" + p.key.name.to_string(), mark, p.key.span),
+                     {},
+                     {},
+                     {},
+                     p.is_static,
+                     false,
+                     false};
+      names.names.emplace(p.key.name.to_string(), std::move(e));
+    } else if (m.is_private_method()) {
+      const ast::PrivateMethod& p = m.as_private_method();
+      std::string n = p.key.name.to_string();
+      auto it = names.names.find(n);
+      if (it == names.names.end()) {
+        PrivateEntry e{marked("_" + n, mark, p.key.span),
+                       {},
+                       {},
+                       {},
+                       p.is_static,
+                       p.kind == ast::MethodKind::Method,
+                       p.kind != ast::MethodKind::Method};
+        it = names.names.emplace(n, std::move(e)).first;
+      }
+      if (p.kind == ast::MethodKind::Method)
+        it->second.function = marked(is_reserved(n) ? "__" + n : n, mark, p.span);
+      else if (p.kind == ast::MethodKind::Getter)
+        it->second.getter = marked("get_" + n, mark, p.span);
+      else
+        it->second.setter = marked("set_" + n, mark, p.span);
+    }
+  }
+  private_names_.push_back(std::move(names));
+
+  // 2. Inner code first.
+  for (ast::ClassMember& m : c.body) visit_mut_class_member(m);
+  if (c.super_class) visit_mut_expr(**c.super_class);
+
+  const ClassPrivateNames& self = private_names_.back();
+  auto rewrite = [&](auto& node) {
+    PrivateAccess r(private_names_, out.var_declarators);
+    r.visit_mut_expr(node);
+  };
+
+  std::optional<ast::Ident> super_alias;
+  if (c.super_class) {
+    auto [alias, made] = utils::ident_or_alias_for_expr(**c.super_class, "_ref");
+    if (made) {
+      out.var_declarators.push_back(declarator(alias));
+      ast::Expr heritage = std::move(**c.super_class);
+      **c.super_class = assign(alias, std::move(heritage));
+    }
+    super_alias = alias;
+  }
+  auto static_super = [&](auto& node, bool is_static) {
+    transforms::classes::SuperAccessRewriter sr;
+    sr.class_name = class_ident;
+    sr.super_class = super_alias;
+    sr.is_static = is_static;
+    sr.constant_super = config_.constant_super;
+    sr.visit_mut_expr(node);
+  };
+
+  ast::Vec<ast::Box<ast::Expr>> instance_methods, instance_fields;
+  ast::Vec<ast::Box<ast::Expr>> static_inits;
+  std::optional<ast::Constructor> ctor;
+  ast::Vec<ast::ClassMember> kept;
+  std::unordered_map<std::string, bool> accessor_done;
+
+  auto field_key = [&](ast::PropName key) -> ast::PropName {
+    if (!key.is_computed()) return key;
+    ast::Expr& k = *key.as_computed().expr;
+    ClassNameTdz tdz(class_ident.sym);
+    tdz.visit_mut_expr(k);
+    if (utils::node_is_literal(k)) return key;
+    rewrite(k);
+    ast::Ident alias = utils::alias_ident_for_expr(k, "_ref");
+    out.let_declarators.push_back(declarator(alias, std::move(k)));
+    return b::prop_name_computed(boxed(id_expr(alias)));
+  };
+
+  for (ast::ClassMember& m : c.body) {
+    if (m.is_constructor()) {
+      ctor = std::move(m.as_constructor());
+    } else if (m.is_method()) {
+      ast::ClassMethod& cm = m.as_method();
+      if (cm.key.is_computed()) cm.key = field_key(std::move(cm.key));
+      kept.push_back(std::move(m));
+    } else if (m.is_class_prop()) {
+      ast::ClassProp& p = m.as_class_prop();
+      ast::PropName key = field_key(std::move(p.key));
+      ast::Expr value = p.value ? std::move(**p.value) : void0(p.span);
+      NewTargetInField nt;
+      nt.visit_mut_expr(value);
+      if (p.is_static) {
+        static_super(value, true);
+        StaticThisRewriter st(class_ident);
+        st.visit_mut_expr(value);
+      }
+      rewrite(value);
+      ast::Expr target = p.is_static ? id_expr(class_ident) : b::expr_this();
+      ast::Expr init;
+      if (config_.set_public_class_fields) {
+        init = b::expr_assign(
+            ast::AssignOp::Assign,
+            b::assign_target_simple(b::simple_assign_target_member(
+                boxed(std::move(target)), utils::prop_name_to_member_prop(std::move(key)))),
+            boxed(std::move(value)), {.span = p.span});
+      } else {
+        init = helper_call(
+            "define_property",
+            b::list<ast::ExprOrSpread>(arg(std::move(target)),
+                                       arg(utils::prop_name_to_value_expr(std::move(key))),
+                                       arg(std::move(value))),
+            p.span);
+      }
+      (p.is_static ? static_inits : instance_fields).push_back(boxed(std::move(init)));
+    } else if (m.is_private_prop()) {
+      ast::PrivateProp& p = m.as_private_prop();
+      const PrivateEntry& e = self.names.at(p.key.name.to_string());
+      ast::Expr value = p.value ? std::move(**p.value) : void0(p.span);
+      NewTargetInField nt;
+      nt.visit_mut_expr(value);
+      if (p.is_static) static_super(value, true);
+      rewrite(value);
+      if (p.is_static) {
+        StaticThisRewriter st(class_ident);
+        st.visit_mut_expr(value);
+        out.static_storage.push_back(declarator(e.storage));
+        static_inits.push_back(boxed(assign(
+            e.storage,
+            object(b::list<ast::Prop>(kv("writable", b::expr_lit(b::lit_bool({.value = true}))),
+                                      kv("value", std::move(value)))))));
+      } else {
+        out.var_declarators.push_back(declarator(e.storage, new_of("WeakMap")));
+        instance_fields.push_back(
+            boxed(helper_call("class_private_field_init",
+                              b::list<ast::ExprOrSpread>(
+                                  arg(b::expr_this()), arg(id_expr(e.storage)),
+                                  arg(object(b::list<ast::Prop>(
+                                      kv("writable", b::expr_lit(b::lit_bool({.value = true}))),
+                                      kv("value", std::move(value)))))),
+                              p.span)));
+      }
+    } else if (m.is_private_method()) {
+      ast::PrivateMethod& pm = m.as_private_method();
+      std::string n = pm.key.name.to_string();
+      const PrivateEntry& e = self.names.at(n);
+      const ast::Ident& fn_ident = pm.kind == ast::MethodKind::Method   ? *e.function
+                                   : pm.kind == ast::MethodKind::Getter ? *e.getter
+                                                                        : *e.setter;
+      if (pm.kind == ast::MethodKind::Method && !pm.is_static) {
+        out.var_declarators.push_back(declarator(e.storage, new_of("WeakSet")));
+        instance_methods.push_back(boxed(helper_call(
+            "class_private_method_init",
+            b::list<ast::ExprOrSpread>(arg(b::expr_this()), arg(id_expr(e.storage))), pm.span)));
+      } else if (pm.kind != ast::MethodKind::Method && !accessor_done[n]) {
+        accessor_done[n] = true;
+        ast::Expr desc =
+            object(b::list<ast::Prop>(kv("get", e.getter ? id_expr(*e.getter) : void0()),
+                                      kv("set", e.setter ? id_expr(*e.setter) : void0())));
+        if (pm.is_static) {
+          out.static_storage.push_back(declarator(e.storage));
+          static_inits.insert(0, boxed(assign(e.storage, std::move(desc))));
+        } else {
+          out.var_declarators.push_back(declarator(e.storage, new_of("WeakMap")));
+          instance_methods.push_back(boxed(
+              helper_call("class_private_field_init",
+                          b::list<ast::ExprOrSpread>(arg(b::expr_this()), arg(id_expr(e.storage)),
+                                                     arg(std::move(desc))),
+                          pm.span)));
+        }
+      }
+      transforms::classes::SuperAccessRewriter sr;
+      sr.class_name = class_ident;
+      sr.super_class = super_alias;
+      sr.is_static = pm.is_static;
+      sr.constant_super = config_.constant_super;
+      sr.visit_mut_function(*pm.function);
+      out.functions.push_back(b::fn_decl(fn_ident, std::move(pm.function)));
+    } else if (m.is_static_block()) {
+      ast::StaticBlock& sb = m.as_static_block();
+      ast::Expr body =
+          b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(b::block_stmt_or_expr_block_stmt(
+                            {.span = sb.body.span, .stmts = std::move(sb.body.stmts)})),
+                        {});
+      static_super(body, true);
+      StaticThisRewriter st(class_ident);
+      st.visit_mut_expr(body);
+      rewrite(body);
+      static_inits.push_back(boxed(call(std::move(body), {})));
+    } else {
+      kept.push_back(std::move(m));
+    }
+  }
+
+  // 7. Constructor.
+  ast::Vec<ast::Box<ast::Expr>> inits = std::move(instance_methods);
+  for (auto& f : instance_fields) inits.push_back(std::move(f));
+  if (!ctor && !inits.empty()) ctor = utils::make_default_constructor(c.super_class.has_value());
+  if (ctor) {
+    if (!inits.empty()) utils::inject_after_super_call(*ctor, std::move(inits));
+    kept.push_back(ast::ClassMember(std::move(*ctor)));
+  }
+  // 8. Private access in what stays.
+  {
+    PrivateAccess r(private_names_, out.var_declarators);
+    for (ast::FnDecl& f : out.functions) r.visit_mut_function(*f.function);
+    for (ast::ClassMember& m : kept) r.visit_mut_class_member(m);
+  }
+  out.trailing = std::move(static_inits);
+  c.body = std::move(kept);
+  private_names_.pop_back();
+  return true;
+}
+
+namespace {
+
+template <class Item>
+Item item_of(ast::Stmt s) {
+  if constexpr (std::is_same_v<Item, ast::Stmt>)
+    return s;
+  else
+    return b::module_item_stmt(std::move(s));
+}
+
+}  // namespace
+
+template <class Item>
+void ClassProperties::visit_mut_stmt_like(ast::Vec<Item>& items) {
+  if (!holds_class_members(items)) return;
+  ast::Vec<ast::VarDeclarator> outer_pending = std::move(pending_);
+  pending_ = {};
+  ast::Vec<Item> out;
+  auto place = [&](SideOutput& side, Item class_item) {
+    if (!side.let_declarators.empty())
+      out.push_back(
+          item_of<Item>(var_stmt(ast::VarDeclKind::Let, std::move(side.let_declarators))));
+    if (!side.var_declarators.empty())
+      out.push_back(
+          item_of<Item>(var_stmt(ast::VarDeclKind::Var, std::move(side.var_declarators))));
+    out.push_back(std::move(class_item));
+    // A static private member's descriptor is declared where it is made.
+    auto is_storage = [&](const ast::Expr& e) {
+      if (!e.is_assign() || !e.as_assign().left.is_simple() ||
+          !e.as_assign().left.as_simple().is_ident())
+        return false;
+      const ast::Ident& id = e.as_assign().left.as_simple().as_ident().id;
+      for (const ast::VarDeclarator& d : side.static_storage) {
+        const ast::Ident& s = d.name.as_ident().id;
+        if (s.sym == id.sym && s.ctxt == id.ctxt) return true;
+      }
+      return false;
+    };
+    for (auto& e : side.trailing) {
+      if (is_storage(*e)) {
+        ast::AssignExpr& a = e->as_assign();
+        ast::Ident id = a.left.as_simple().as_ident().id;
+        out.push_back(item_of<Item>(
+            var_stmt(ast::VarDeclKind::Var,
+                     b::list<ast::VarDeclarator>(declarator(id, std::move(*a.right))))));
+        continue;
+      }
+      out.push_back(item_of<Item>(b::stmt_expr(std::move(e))));
+    }
+    for (ast::FnDecl& f : side.functions)
+      out.push_back(item_of<Item>(b::stmt_decl(ast::Decl(std::move(f)))));
+  };
+  auto flush_pending = [&](size_t at) {
+    if (pending_.empty()) return;
+    out.insert(static_cast<uint32_t>(at),
+               item_of<Item>(var_stmt(ast::VarDeclKind::Var, std::move(pending_))));
+    pending_ = {};
+  };
+  for (Item& item : items) {
+    size_t at = out.size();
+    ast::Stmt* stmt = nullptr;
+    if constexpr (std::is_same_v<Item, ast::Stmt>) {
+      stmt = &item;
+    } else {
+      if (item.is_stmt()) stmt = &item.as_stmt();
+    }
+    if (stmt && stmt->is_decl() && stmt->as_decl().is_class() &&
+        has_lowered_members(*stmt->as_decl().as_class().class_)) {
+      ast::ClassDecl& cd = stmt->as_decl().as_class();
+      SideOutput side;
+      if (lower_class(cd.ident, *cd.class_, side)) {
+        place(side, std::move(item));
+        flush_pending(at);
+        continue;
+      }
+    }
+    if constexpr (!std::is_same_v<Item, ast::Stmt>) {
+      if (item.is_module_decl() && item.as_module_decl().is_export_decl() &&
+          item.as_module_decl().as_export_decl().decl.is_class() &&
+          has_lowered_members(*item.as_module_decl().as_export_decl().decl.as_class().class_)) {
+        ast::ClassDecl& cd = item.as_module_decl().as_export_decl().decl.as_class();
+        SideOutput side;
+        if (lower_class(cd.ident, *cd.class_, side)) {
+          place(side, std::move(item));
+          flush_pending(at);
+          continue;
+        }
+      }
+      if (item.is_module_decl() && item.as_module_decl().is_export_default_decl() &&
+          item.as_module_decl().as_export_default_decl().decl.is_class() &&
+          has_lowered_members(
+              *item.as_module_decl().as_export_default_decl().decl.as_class().class_)) {
+        ast::ClassExpr& ce = item.as_module_decl().as_export_default_decl().decl.as_class();
+        ast::Ident ident = ce.ident ? *ce.ident : marked("_class", Mark::make());
+        SideOutput side;
+        if (lower_class(ident, *ce.class_, side)) {
+          place(side, item_of<Item>(b::stmt_decl(b::decl_class(ident, std::move(ce.class_)))));
+          ast::ModuleExportName local = ast::ModuleExportName(ident);
+          ast::ModuleExportName exported = ast::ModuleExportName(marked("default", Mark::make()));
+          out.push_back(b::module_item_module_decl(b::module_decl_export_named(
+              {.specifiers = b::list<ast::ExportSpecifier>(b::export_specifier_named(
+                   std::move(local), {.exported = std::move(exported)}))})));
+          flush_pending(at);
+          continue;
+        }
+      }
+    }
+    if constexpr (std::is_same_v<Item, ast::Stmt>)
+      visit_mut_stmt(item);
+    else
+      visit_mut_module_item(item);
+    out.push_back(std::move(item));
+    flush_pending(at);
+  }
+  items = std::move(out);
+  pending_ = std::move(outer_pending);
+}
+
+void ClassProperties::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
+  visit_mut_stmt_like(items);
+}
+void ClassProperties::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  visit_mut_stmt_like(stmts);
+}
+
+void ClassProperties::visit_mut_expr(ast::Expr& e) {
+  if (!e.is_class() || !has_lowered_members(*e.as_class().class_)) {
+    utils::NoTypesVisitMut::visit_mut_expr(e);
+    return;
+  }
+  ast::ClassExpr& ce = e.as_class();
+  ast::Ident tmp = marked("_class", Mark::make());
+  SideOutput side;
+  if (!lower_class(tmp, *ce.class_, side)) {
+    utils::NoTypesVisitMut::visit_mut_expr(e);
+    return;
+  }
+  // Storage made afresh on every evaluation of the class.
+  ast::Vec<ast::Box<ast::Expr>> parts;
+  auto hoist = [&](ast::Vec<ast::VarDeclarator>& decls) {
+    for (ast::VarDeclarator& d : decls) {
+      ast::Ident name = d.name.as_ident().id;
+      if (d.init) parts.push_back(boxed(assign(name, std::move(**d.init))));
+      pending_.push_back(declarator(name));
+    }
+  };
+  hoist(side.let_declarators);
+  hoist(side.var_declarators);
+  hoist(side.static_storage);
+  for (ast::FnDecl& f : side.functions) {
+    pending_.push_back(declarator(f.ident));
+    parts.push_back(boxed(assign(f.ident, b::expr_fn(std::move(f.function)))));
+  }
+  pending_.push_back(declarator(tmp));
+  parts.push_back(boxed(assign(tmp, std::move(e))));
+  for (auto& t : side.trailing) parts.push_back(std::move(t));
+  parts.push_back(boxed(id_expr(tmp)));
+  e = b::expr_paren(boxed(seq(std::move(parts))));
+}
+
+void ClassProperties::visit_mut_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {
+  if (!body.is_expr()) {
+    utils::NoTypesVisitMut::visit_mut_block_stmt_or_expr(body);
+    return;
+  }
+  ast::Vec<ast::VarDeclarator> outer = std::move(pending_);
+  pending_ = {};
+  visit_mut_expr(*body.as_expr());
+  if (!pending_.empty()) {
+    ast::Box<ast::Expr> value = std::move(body.as_expr());
+    ast::Vec<ast::Stmt> stmts;
+    stmts.push_back(var_stmt(ast::VarDeclKind::Var, std::move(pending_)));
+    stmts.push_back(b::stmt_return({.arg = std::move(value)}));
+    body = b::block_stmt_or_expr_block_stmt({.stmts = std::move(stmts)});
+  }
+  pending_ = std::move(outer);
+}
+
+}  // namespace quarn::compat::es2022
