@@ -5,9 +5,18 @@
 
 #include <memory>
 
+#include "quarn/ecma/compat/es2015/arrow.h"
 #include "quarn/ecma/compat/es2015/classes.h"
+#include "quarn/ecma/compat/es2015/duplicate_keys.h"
+#include "quarn/ecma/compat/es2015/instanceof.h"
 #include "quarn/ecma/compat/es2015/new_target.h"
 #include "quarn/ecma/compat/es2015/object_super.h"
+#include "quarn/ecma/compat/es2015/parameters.h"
+#include "quarn/ecma/compat/es2015/shorthand_property.h"
+#include "quarn/ecma/compat/es2015/spread.h"
+#include "quarn/ecma/compat/es2015/sticky_regex.h"
+#include "quarn/ecma/compat/es2015/template_literal.h"
+#include "quarn/ecma/compat/es2015/typeof_symbol.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
@@ -69,6 +78,14 @@ std::function<void(ast::Program&)> over_items(P pass) {
   };
 }
 
+// A pass with its own module and script entries (declarations it adds at the
+// top of the program).
+template <class P>
+std::function<void(ast::Program&)> over_program(P pass) {
+  auto held = std::make_shared<P>(std::move(pass));
+  return [held](ast::Program& p) { held->visit_mut_program(p); };
+}
+
 }  // namespace
 
 CompatChain build_compat_chain(CompatConfig config) {
@@ -94,8 +111,21 @@ CompatChain build_compat_chain(CompatConfig config) {
                        .set_class_methods = a.get("setClassMethods"),
                        .super_is_callable_constructor = a.get("superIsCallableConstructor")},
                       SyntaxContext::empty().apply_mark(config.unresolved_mark))));
+  fill("template_literal",
+       over_program(es2015::template_literal(
+           {.ignore_to_primitive_hint = config.loose || a.get("ignoreToPrimitiveHint"),
+            .mutable_template_object = config.loose || a.get("mutableTemplateObject")})));
   fill("new_target", over_items(es2015::new_target()));
+  fill("spread", over_lists(es2015::spread({.loose = config.loose})));
   fill("object_super", over_lists(es2015::object_super()));
+  fill("shorthand_property", over_items(es2015::shorthand_property()));
+  fill("parameters", over_lists(es2015::parameters_pass(
+                         config.loose || a.get("ignoreFunctionLength"), config.unresolved_mark)));
+  fill("arrow", over_program(es2015::arrow_pass(config.unresolved_mark)));
+  fill("duplicate_keys", over_items(es2015::duplicate_keys()));
+  fill("sticky_regex", over_items(es2015::sticky_regex()));
+  fill("instanceof", over_items(es2015::instance_of()));
+  fill("typeof_symbol", over_items(es2015::typeof_symbol()));
   CompatChain chain(std::move(members));
   chain.set_unresolved_mark(config.unresolved_mark);
   chain.set_comments(config.comments);
