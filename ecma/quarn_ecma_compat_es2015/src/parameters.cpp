@@ -225,12 +225,21 @@ void ParametersPass::visit_mut_fn_like(ast::Vec<ast::Param>& params, ast::BlockS
   params = kept.finish();
 }
 
+namespace {
+// The parameters of a generator or an async function are evaluated when it is
+// called, its body only when it is first resumed: moved into the body, their
+// errors would come late. Their lists stay for the passes that lower them.
+bool evaluates_body_later(const ast::Function& f) {
+  return f.is_async || f.is_generator;
+}
+}  // namespace
+
 void ParametersPass::visit_mut_function(ast::Function& f) {
   if (!f.body) return;
   bool derived = in_derived_class_, field = in_instance_field_;
   in_derived_class_ = in_instance_field_ = false;
   utils::NoTypesVisitMut::visit_mut_function(f);
-  visit_mut_fn_like(f.params, *f.body, false);
+  if (!evaluates_body_later(f)) visit_mut_fn_like(f.params, *f.body, false);
   in_derived_class_ = derived;
   in_instance_field_ = field;
 }
@@ -372,6 +381,7 @@ void ParametersPass::visit_mut_expr(ast::Expr& e) {
   ast::ArrowExpr& a = e.as_arrow();
   for (ast::Pat& p : a.params) visit_mut_pat(p);
   visit_mut_block_stmt_or_expr(*a.body);
+  if (a.is_async) return;
   bool needs_fn = false;
   for (const ast::Pat& p : a.params)
     if (p.is_rest() || (!loose_parameters_ && p.is_assign())) needs_fn = true;

@@ -225,6 +225,9 @@ TEST(Parameters, Table) {
        .readable = "var o = {\n    set x (v){\n        if (v === void 0) v = 1;\n    }\n};\nclass "
                    "C {\n    set #y(v) {\n        if (v === void 0) v = 1;\n    }\n}\n",
        .minified = "var o={set x(v){if(v===void 0)v=1}};class C{set #y(v){if(v===void 0)v=1}}"},
+      {.input = "async function f(a = 1) {} function* g(...r) {} var h = async (a = 1) => a;",
+       .readable = "async function f(a = 1) {}\nfunction* g(...r) {}\nvar h = async (a = 1)=>a;\n",
+       .minified = "async function f(a=1){}function*g(...r){}var h=async(a=1)=>a;"},
       {.input = "try {} catch ({ message }) {} try {} catch (e) {}",
        .readable = "try {} catch (param) {\n    let { message } = param;\n}\ntry {} catch (e) {}\n",
        .minified = "try{}catch(param){let{message}=param}try{}catch(e){}"},
