@@ -65,9 +65,11 @@ std::string on_the_harness(const ast::testing::Harness& h, const ast::testing::P
   return run.printed;
 }
 
-const char* kTs = R"({"quarnrc": false, "jsc": {"parser": {"syntax": "typescript"}}})";
+// The rows keep their syntax level: no lowering on the road either.
+const char* kTs =
+    R"({"quarnrc": false, "jsc": {"target": "es2022", "parser": {"syntax": "typescript"}}})";
 const char* kJsx =
-    R"({"quarnrc": false, "jsc": {"parser": {"syntax": "ecmascript", "jsx": true}}})";
+    R"({"quarnrc": false, "jsc": {"target": "es2022", "parser": {"syntax": "ecmascript", "jsx": true}}})";
 const char* kEs = R"({"quarnrc": false})";
 
 TEST(HarnessAgreement, TypeScriptRowsPrintAsTheRoadPrintsThem) {

@@ -22,7 +22,8 @@ TEST(Road, ParsesAndPrintsByFileExtension) {
       // TypeScript comes out stripped of its types, JSX lowered.
       {"/p/a.ts", "let a: number = 1", "let a = 1;\n"},
       {"/p/a.tsx", "const e = (x: T) => <b>{x}</b>",
-       "const e = (x)=>/*#__PURE__*/ React.createElement(\"b\", null, x);\n"},
+       "const e = (x)=>/*#__PURE__*/ React.createElement(\"b\", null, x);\n",
+       R"({"quarnrc": false, "jsc": {"target": "es2022"}})"},
       {"/p/a.cts", "let a = b as T", "let a = b;\n"},
       {"/p/a.d.ts", "declare const a: number;", ""},
   };
