@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include "quarn/ecma/compat/es2015/block_scoping.h"
 #include "quarn/ecma/compat/es2015/classes.h"
+#include "quarn/ecma/compat/es2015/for_of.h"
 #include "quarn/ecma/compat/es2015/new_target.h"
 #include "quarn/ecma/compat/es2015/object_super.h"
 #include "quarn/ecma/transforms/base/fixer.h"
@@ -96,6 +98,11 @@ CompatChain build_compat_chain(CompatConfig config) {
                       SyntaxContext::empty().apply_mark(config.unresolved_mark))));
   fill("new_target", over_items(es2015::new_target()));
   fill("object_super", over_lists(es2015::object_super()));
+  fill("for_of", over_lists(es2015::for_of({.loose = config.loose, .assume_array = false})));
+  fill("block_scoping", [held = std::make_shared<es2015::BlockScoping>(
+                             es2015::block_scoping(config.unresolved_mark))](ast::Program& p) {
+    held->visit_mut_program(p);
+  });
   CompatChain chain(std::move(members));
   chain.set_unresolved_mark(config.unresolved_mark);
   chain.set_comments(config.comments);

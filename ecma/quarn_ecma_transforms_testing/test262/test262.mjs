@@ -34,6 +34,10 @@ export const selections = {
     objectSuper: true,
     features: ['class', 'super', 'new.target'],
   },
+  'es2015-block-scoping-for-of': {
+    folders: ['statements/for-of/', 'statements/let/', 'statements/const/'],
+    features: ['let', 'const', 'for-of'],
+  },
 };
 
 // ---- metadata
