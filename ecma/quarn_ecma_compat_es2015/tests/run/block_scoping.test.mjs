@@ -106,6 +106,29 @@ const programs = {
     { let x = 1; fs.push(function () { return x; }); }
     { let x = 2; fs.push(function () { return x; }); }
     log(fs[0](), fs[1]());`,
+  'for-of over arrays, strings, sets and maps with closures': `
+    var fs = [];
+    for (const x of [1, 2]) fs.push(function () { return x; });
+    for (const c of 'ab') fs.push(function () { return c; });
+    for (const s of new Set(['s'])) fs.push(function () { return s; });
+    for (const e of new Map([['k', 'v']])) fs.push(function () { return e.join('='); });
+    log(fs.map(function (f) { return f(); }).join());`,
+  'for-of closes the iterator on break, return and throw': `
+    function counter(name) {
+      var it = { i: 0, next: function () { return { done: this.i >= 5, value: this.i++ }; },
+                 return: function () { log('closed', name); return {}; } };
+      var o = {}; o[Symbol.iterator] = function () { return it; }; return o;
+    }
+    for (const v of counter('break')) { if (v === 1) break; }
+    (function () { for (const v of counter('return')) { if (v === 2) return; } })();
+    try { for (const v of counter('throw')) { throw new Error('x'); } } catch (e) { log('caught', e.message); }
+    var seen = []; for (const v of counter('done')) seen.push(v); log(seen.join());
+    outer: for (const a of [1, 2]) { for (const v of counter('continue ' + a)) { continue outer; } }`,
+  'for-of with a bare target and an outer label': `
+    var x, out = [];
+    for (x of [3, 4]) out.push(x);
+    lbl: for (const y of [1, 2, 3]) { if (y === 2) continue lbl; out.push(function () { return y; }); }
+    log(out.map(function (f) { return typeof f === 'function' ? f() : f; }).join());`,
   'shorthand of a renamed binding': `
     var a = 0; { let a = 5; var o = { a }; log(JSON.stringify(o)); } log(a);`,
 };
