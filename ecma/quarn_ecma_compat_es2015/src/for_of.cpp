@@ -146,10 +146,12 @@ void ForOf::visit_mut_stmt(ast::Stmt& s) {
     ast::ForOfStmt taken = std::exchange(loop, ast::empty_for_of_stmt());
     return fold_for_stmt(std::move(label), std::move(taken));
   };
-  if (s.is_labeled() && s.as_labeled().body->is_for_of()) {
+  // An async iteration is not a sync one: it waits for the async lowering.
+  auto sync_for_of = [](const ast::Stmt& st) { return st.is_for_of() && !st.as_for_of().is_await; };
+  if (s.is_labeled() && sync_for_of(*s.as_labeled().body)) {
     ast::Ident label = s.as_labeled().label;
     s = fold(s.as_labeled().body->as_for_of(), label);
-  } else if (s.is_for_of()) {
+  } else if (sync_for_of(s)) {
     s = fold(s.as_for_of(), ast::None);
   } else if (s.is_labeled()) {
     visit_mut_stmt(*s.as_labeled().body);

@@ -61,11 +61,14 @@ TEST(CompatChain, MembersByTarget) {
 
 TEST(CompatChain, RunningPassesAndSwitches) {
   using V = std::vector<std::string_view>;
-  EXPECT_EQ(chain_for(EsVersion::Es5).running(), (V{"classes", "new_target", "object_super"}));
-  EXPECT_EQ(chain_for(EsVersion::Es3).running(), (V{"classes", "new_target", "object_super"}));
+  EXPECT_EQ(chain_for(EsVersion::Es5).running(),
+            (V{"classes", "new_target", "object_super", "for_of", "block_scoping"}));
+  EXPECT_EQ(chain_for(EsVersion::Es3).running(),
+            (V{"classes", "new_target", "object_super", "for_of", "block_scoping"}));
   EXPECT_EQ(chain_for(EsVersion::Es2015).running(), V{});
   // TypeScript input keeps object super to its own pass; browser targets run nothing yet.
-  EXPECT_EQ(chain_for(EsVersion::Es5, true).running(), (V{"classes", "new_target"}));
+  EXPECT_EQ(chain_for(EsVersion::Es5, true).running(),
+            (V{"classes", "new_target", "for_of", "block_scoping"}));
   EXPECT_EQ(chain_for(EsVersion::Es5, false, true).running(), V{});
   // The assumption alone switches the first member.
   Globals globals;

@@ -17,7 +17,7 @@ test('result objects: code always, map only when there is one', async () => {
     const c = make(options);
     for (const out of [c.transformSync('/src/a.js', 'let a = 1;\n'), await c.transform('/src/a.js', 'let a = 1;\n')]) {
       assert.deepEqual(Object.keys(out), hasMap ? ['code', 'map'] : ['code'], JSON.stringify(options));
-      assert.match(out.code, /let a = 1/);
+      assert.match(out.code, /var a = 1/);
       if (hasMap) assert.equal(JSON.parse(out.map).version, 3);
       if (options.sourceMaps === 'inline') assert.match(out.code, /\/\/# sourceMappingURL=data:application\/json;base64,/);
     }
