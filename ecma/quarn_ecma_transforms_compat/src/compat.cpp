@@ -10,6 +10,7 @@
 #include "quarn/ecma/compat/es2015/classes.h"
 #include "quarn/ecma/compat/es2015/duplicate_keys.h"
 #include "quarn/ecma/compat/es2015/for_of.h"
+#include "quarn/ecma/compat/es2015/generator.h"
 #include "quarn/ecma/compat/es2015/instanceof.h"
 #include "quarn/ecma/compat/es2015/new_target.h"
 #include "quarn/ecma/compat/es2015/object_super.h"
@@ -137,6 +138,8 @@ CompatChain build_compat_chain(CompatConfig config) {
                              es2015::block_scoping(config.unresolved_mark))](ast::Program& p) {
     held->visit_mut_program(p);
   });
+  fill("generator", over_items(es2015::generator(config.unresolved_mark,
+                                                 config.loose || a.get("ignoreFunctionLength"))));
   CompatChain chain(std::move(members));
   chain.set_unresolved_mark(config.unresolved_mark);
   chain.set_comments(config.comments);

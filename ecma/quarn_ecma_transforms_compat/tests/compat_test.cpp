@@ -64,7 +64,8 @@ TEST(CompatChain, RunningPassesAndSwitches) {
   const V es5 = {
       "class_properties", "template_literal",   "classes",    "new_target",    "spread",
       "object_super",     "shorthand_property", "for_of",     "parameters",    "arrow",
-      "duplicate_keys",   "sticky_regex",       "instanceof", "typeof_symbol", "block_scoping"};
+      "duplicate_keys",   "sticky_regex",       "instanceof", "typeof_symbol", "block_scoping",
+      "generator"};
   EXPECT_EQ(chain_for(EsVersion::Es5).running(), es5);
   EXPECT_EQ(chain_for(EsVersion::Es3).running(), es5);
   EXPECT_EQ(chain_for(EsVersion::Es2015).running(), V{"class_properties"});

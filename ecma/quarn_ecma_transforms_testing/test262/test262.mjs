@@ -91,6 +91,19 @@ export const selections = {
   },
 };
 
+// Generator functions, methods of objects and classes, yield and yield*.
+selections['es2015-generators'] = {
+  folders: ['statements/generators/', 'expressions/generators/', 'expressions/yield/'],
+  features: ['generators'],
+  // The ES5 check covers tests whose only newer syntax is generators (and
+  // classes or object methods holding them).
+  es5Syntax: (what, n) =>
+    ['YieldExpression', 'ClassDeclaration', 'ClassExpression', 'Super'].includes(what) ||
+    (what === 'MethodDefinition' && !n.value.async && !n.computed) ||
+    (what === 'generator/async' && !n.async) ||
+    (what === 'object method/shorthand/computed' && n.method && n.value.generator && !n.value.async && !n.computed),
+};
+
 // ---- metadata
 export function parseMeta(src) {
   const m = /\/\*---([\s\S]*?)---\*\//.exec(src);
