@@ -170,6 +170,12 @@ ast::Expr make_fn_ref(ast::FnExpr fn) {
   return call(std::move(callee), std::move(args), span);
 }
 
+bool simple_params(const ast::Function& f) {
+  for (const ast::Param& p : f.params)
+    if (!p.pat.is_ident()) return false;
+  return true;
+}
+
 size_t directive_count(const ast::Vec<ast::Stmt>& stmts) {
   size_t n = 0;
   for (const ast::Stmt& s : stmts) {
@@ -210,7 +216,10 @@ class AsyncFunctionRewriter : public utils::NoTypesVisitMut {
   void visit_mut_function(ast::Function& f) override {
     if (!has_async(f)) return;
     utils::FnEnvHoister saved = hoister.take();
-    for (ast::Param& p : f.params) visit_mut_param(p);
+    {
+      InParams guard(in_params_);
+      for (ast::Param& p : f.params) visit_mut_param(p);
+    }
     visit_mut_decorators(f.decorators);
     utils::FnEnvHoister own = std::move(hoister);
     hoister = std::move(saved);
@@ -228,7 +237,10 @@ class AsyncFunctionRewriter : public utils::NoTypesVisitMut {
 
   void visit_mut_constructor(ast::Constructor& c) override {
     if (!has_async(c)) return;
-    for (ast::ParamOrTsParamProp& p : c.params) visit_mut_param_or_ts_param_prop(p);
+    {
+      InParams guard(in_params_);
+      for (ast::ParamOrTsParamProp& p : c.params) visit_mut_param_or_ts_param_prop(p);
+    }
     if (!c.body) return;
     utils::FnEnvHoister saved = hoister.take();
     // The body's statements are converted here, with the constructor's own
@@ -260,7 +272,10 @@ class AsyncFunctionRewriter : public utils::NoTypesVisitMut {
   void visit_mut_setter_prop(ast::SetterProp& p) override {
     visit_mut_prop_name(p.key);
     utils::FnEnvHoister saved = hoister.take();
-    visit_mut_pat(*p.param);
+    {
+      InParams guard(in_params_);
+      visit_mut_pat(*p.param);
+    }
     utils::FnEnvHoister own = std::move(hoister);
     hoister = std::move(saved);
     ast::Option<ast::Stmt> d = std::move(own).into_stmt();
@@ -345,9 +360,10 @@ class AsyncFunctionRewriter : public utils::NoTypesVisitMut {
     if (!f.is_async || !f.body) return;
     SuperFinder sf;
     for (const ast::Stmt& s : f.body->stmts) sf.visit_stmt(s);
-    if (sf.found) {
+    if (sf.found || !simple_params(f)) {
       // A generator function cannot use super: reach it through the
-      // environment hoister, as class methods do.
+      // environment hoister, as class methods do. Defaults and patterns
+      // stay with the generator, so that their errors reject.
       method_with_hoister(p.function);
       return;
     }
@@ -381,18 +397,38 @@ class AsyncFunctionRewriter : public utils::NoTypesVisitMut {
   }
 
  private:
-  // m() { var _this = this; return _async_to_generator(function* () {...})(); }
+  // m(a) { var _this = this; return _async_to_generator(function* () {...})(); }
+  // With defaults or patterns the parameters are the generator's, evaluated
+  // when it starts: m(_) { ...; return _async_to_generator(function* ({ a }) {
+  // ... }).apply(this, arguments); }
   void method_with_hoister(ast::Box<ast::Function>& fn) {
     ast::Function& f = *fn;
-    ast::Vec<ast::Param> params = ast::take(f.params);
+    bool simple = simple_params(f);
     utils::FnEnvHoister h(unresolved_ctxt_);
+    ast::Vec<ast::Param> params;
+    if (simple) {
+      params = ast::take(f.params);
+    } else {
+      params = utils::length_preserving_params(f.params);
+      for (ast::Param& p : f.params) h.visit_mut_pat(p.pat);
+    }
     if (f.body) h.visit_mut_block_stmt(*f.body);
     Span span = f.span;
     ast::Expr inner = make_fn_ref(b::fn_expr(ast::take(fn)));
     ast::Option<ast::Stmt> d = std::move(h).into_stmt();
     ast::Vec<ast::Stmt> body;
     if (d) body.push_back(std::move(*d));
-    body.push_back(b::stmt_return({.arg = boxed(call(std::move(inner)))}));
+    ast::Expr c;
+    if (simple) {
+      c = call(std::move(inner));
+    } else {
+      ast::Vec<ast::ExprOrSpread> args;
+      args.push_back(arg(b::expr_this()));
+      args.push_back(arg(b::expr_ident(Atom("arguments"))));
+      c = call(b::expr_member(boxed(std::move(inner)), b::member_prop_ident(Atom("apply"))),
+               std::move(args));
+    }
+    body.push_back(b::stmt_return({.arg = boxed(std::move(c))}));
     fn = ast::Box<ast::Function>(b::function({.params = std::move(params),
                                               .span = span,
                                               .body = b::block_stmt({.stmts = std::move(body)})}));
@@ -410,14 +446,30 @@ class AsyncFunctionRewriter : public utils::NoTypesVisitMut {
       e = std::move(w).into_expr();
       converted = true;
     } else if (ast::ArrowExpr* a = e.get_arrow(); a && a->is_async) {
-      for (ast::Pat& p : a->params) hoister.visit_mut_pat(p);
-      hoister.visit_mut_block_stmt_or_expr(*a->body);
+      // In a parameter list the function body's declarations are out of
+      // reach: the captured `this` and `arguments` are declared in an arrow
+      // called right there instead.
+      std::optional<utils::FnEnvHoister> local;
+      if (in_params_) local.emplace(unresolved_ctxt_);
+      utils::FnEnvHoister& h = local ? *local : hoister;
+      for (ast::Pat& p : a->params) h.visit_mut_pat(p);
+      h.visit_mut_block_stmt_or_expr(*a->body);
       utils::FunctionWrapper w = utils::FunctionWrapper::from_arrow_expr(std::move(*a));
       w.outer_name = binding;
       w.may_lose_name = config_.ignore_function_name;
       w.may_lose_length = config_.ignore_function_length;
       w.function = boxed(make_fn_ref(std::move(w.function->as_fn())));
       e = std::move(w).into_expr();
+      if (local) {
+        if (ast::Option<ast::Stmt> d = std::move(*local).into_stmt()) {
+          ast::Vec<ast::Stmt> stmts;
+          stmts.push_back(std::move(*d));
+          stmts.push_back(b::stmt_return({.arg = boxed(std::move(e))}));
+          ast::Expr iife = b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(
+              b::block_stmt_or_expr_block_stmt({.stmts = std::move(stmts)})));
+          e = call(std::move(iife));
+        }
+      }
       converted = true;
     }
     if (converted && !in_iife && comments_) {
@@ -426,10 +478,18 @@ class AsyncFunctionRewriter : public utils::NoTypesVisitMut {
     }
   }
 
+  struct InParams {
+    explicit InParams(bool& slot) : slot(slot), saved(slot) { slot = true; }
+    ~InParams() { slot = saved; }
+    bool& slot;
+    bool saved;
+  };
+
   AsyncToGeneratorConfig config_;
   SingleThreadedComments* comments_;
   SyntaxContext unresolved_ctxt_;
   bool in_subclass_;
+  bool in_params_ = false;
 };
 
 }  // namespace
