@@ -35,6 +35,16 @@ ast::Expr assign_to(const ast::Ident& id, ast::Box<ast::Expr> value) {
                         std::move(value));
 }
 
+// Math.pow refuses BigInt values; every engine with BigInt literals has the
+// operator, so an operation on a literal one stays as written.
+bool is_big_int_literal(const ast::Expr& e) {
+  const ast::Expr& inner = ast::unwrap_parens(e);
+  if (inner.is_lit()) return inner.as_lit().is_big_int();
+  if (const ast::UnaryExpr* u = inner.get_unary(); u && u->op == ast::UnaryOp::Minus)
+    return is_big_int_literal(*u->arg);
+  return false;
+}
+
 }  // namespace
 
 Exponentiation exponentiation() {
@@ -44,12 +54,13 @@ Exponentiation exponentiation() {
 void Exponentiation::visit_mut_expr(ast::Expr& e) {
   ast::VisitMut::visit_mut_expr(e);
   if (ast::BinExpr* bin = e.get_bin(); bin && bin->op == ast::BinaryOp::Exp) {
+    if (is_big_int_literal(*bin->left) || is_big_int_literal(*bin->right)) return;
     Span span = bin->span;
     e = mk_call(span, ast::take(bin->left), ast::take(bin->right));
     return;
   }
   ast::AssignExpr* a = e.get_assign();
-  if (!a || a->op != ast::AssignOp::ExpAssign) return;
+  if (!a || a->op != ast::AssignOp::ExpAssign || is_big_int_literal(*a->right)) return;
   a->op = ast::AssignOp::Assign;
   if (!a->left.is_simple()) return;  // a pattern: a syntax error upstream
 

@@ -56,7 +56,9 @@ TEST(Exponentiation, Shapes) {
       {.input = "export const v = o.p **= 2;",
        .readable = "var ref;\nexport const v = (ref = o, ref.p = Math.pow(ref.p, 2));\n",
        .minified = "var ref;export const v=(ref=o,ref.p=Math.pow(ref.p,2));"},
-      {.input = "1n ** 2n;", .readable = "Math.pow(1n, 2n);\n", .minified = "Math.pow(1n,2n);"},
+      {.input = "1n ** 2n; x ** -1n; x **= 2n; x ** y;",
+       .readable = "1n ** 2n;\nx ** -1n;\nx **= 2n;\nMath.pow(x, y);\n",
+       .minified = "1n**2n;x**-1n;x**=2n;Math.pow(x,y);"},
   };
   ast::testing::run_pass_table(Harness{}, rows, [](const NoOptions&) { return exponentiation(); });
 }
