@@ -68,6 +68,10 @@ TEST(ObjectRest, Shapes) {
                    "[\n    \"a\",\n    \"1\",\n    \"s-t\",\n    \"1.5\"\n]);\n",
        .minified = "var{a,1:e,\"s-t\":f,1.5:g}=T,r=_object_without_properties(T,[\"a\",\"1\",\"s-"
                    "t\",\"1.5\"]);"},
+      {.input = "var { 1e21: a, 0x10: b, ...r } = T;",
+       .readable = "var { 1e21: a, 0x10: b } = T, r = _object_without_properties(T, [\n    "
+                   "\"1e+21\",\n    \"16\"\n]);\n",
+       .minified = "var{1e21:a,16:b}=T,r=_object_without_properties(T,[\"1e+21\",\"16\"]);"},
       {.input = "var { [k]: v, ...r } = T;",
        .readable = "var { [k]: v } = T, r = _object_without_properties(T, [\n    "
                    "k\n].map(_to_property_key));\n",

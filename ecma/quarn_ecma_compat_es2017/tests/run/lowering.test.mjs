@@ -65,6 +65,7 @@ const programs = {
     const src = { a: 1, b: 2, c: { d: 3, e: 4 }, [sym]: 5, 1: 'one' };
     const { a, c: { d, ...ce }, 1: one, ...rest } = src;
     log(a, d, ce, one, Object.keys(rest), rest[sym]);
+    const { 1e21: big, 0x10: hex, ...others } = { 1e21: 1, 16: 2, x: 3 }; log(big, hex, others);
     let n = 0; const key = () => (n++, 'b');
     const { [key()]: bb, ...r2 } = src; log(bb, Object.keys(r2), n);
     function f({ a, ...others }, [x, { ...y }] = [0, { z: 1 }]) { return [a, others, x, y]; }
