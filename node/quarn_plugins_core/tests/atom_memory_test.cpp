@@ -12,8 +12,14 @@
 namespace quarn::plugins {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kScale = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int kScale = 10;
+#else
+constexpr int kScale = 1;
+#endif
 #else
 constexpr int kScale = 1;
 #endif
