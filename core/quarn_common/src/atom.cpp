@@ -1,4 +1,5 @@
 #include "quarn/common/atom.h"
+#include "quarn/common/lasting_atoms.h"
 
 #include <absl/container/flat_hash_set.h>
 
@@ -43,10 +44,25 @@ struct EntryEq {
 
 using EntrySet = absl::flat_hash_set<const AtomEntry*, EntryHash, EntryEq>;
 
-// Entries bump-allocated in chunks, freed all at once with the store.
+// Entries bump-allocated in chunks, freed all at once with the store (but
+// for the chunks of entries it was asked to keep).
 class EntryStore {
  public:
   explicit EntryStore(std::size_t first_chunk) : next_chunk_(first_chunk) {}
+  EntryStore(const EntryStore&) = delete;
+  EntryStore& operator=(const EntryStore&) = delete;
+
+  ~EntryStore() {
+    for (Chunk& c : chunks_)
+      if (c.kept) static_cast<void>(c.bytes.release());  // its entries live for the process
+  }
+
+  // The chunk holding `e` outlives the store.
+  void keep(const AtomEntry* e) {
+    const char* p = reinterpret_cast<const char*>(e);
+    for (Chunk& c : chunks_)
+      if (p >= c.bytes.get() && p < c.bytes.get() + c.size) c.kept = true;
+  }
 
   AtomEntry* make(std::string_view text, uint64_t hash, uint32_t flags) {
     // The text area is a multiple of 8 bytes and at least 16, so that short
@@ -56,8 +72,8 @@ class EntryStore {
     if (bytes > remaining_) {
       std::size_t chunk = std::max(bytes, next_chunk_);
       next_chunk_ = std::min<std::size_t>(next_chunk_ * 2, kMaxChunk);
-      chunks_.push_back(std::unique_ptr<char[]>(new char[chunk]));  // no zero fill
-      cursor_ = chunks_.back().get();
+      chunks_.push_back({std::unique_ptr<char[]>(new char[chunk]), chunk});  // no zero fill
+      cursor_ = chunks_.back().bytes.get();
       remaining_ = chunk;
     }
     auto* e = reinterpret_cast<AtomEntry*>(cursor_);
@@ -74,7 +90,12 @@ class EntryStore {
 
  private:
   static constexpr std::size_t kMaxChunk = 64 * 1024;
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  struct Chunk {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    bool kept = false;
+  };
+  std::vector<Chunk> chunks_;
   char* cursor_ = nullptr;
   std::size_t remaining_ = 0;
   std::size_t next_chunk_;
@@ -103,6 +124,12 @@ class Shard {
     return it == set_.end() ? nullptr : *it;
   }
 
+  // Makes `e` the table's entry of its text, unless the table has one.
+  const AtomEntry* adopt(const AtomEntry* e) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return *set_.insert(e).first;
+  }
+
  private:
   std::mutex mutex_;
   EntrySet set_;
@@ -123,6 +150,8 @@ Shard& shard_of(uint64_t h) {
 std::atomic<std::size_t> live_in_sessions{0};
 
 thread_local AtomSession* tls_session = nullptr;
+// How many LastingAtoms live on this thread.
+thread_local int tls_lasting = 0;
 // The cache slots this thread filled with session entries, cleared when it
 // leaves the session (the entries die with it, the cache outlives it).
 thread_local std::vector<uint32_t> tls_session_slots;
@@ -150,6 +179,23 @@ struct AtomSession::Impl {
     set.insert(e);
     live_in_sessions.fetch_add(1, std::memory_order_relaxed);
     return e;
+  }
+
+  // An atom of the process table; the session's own atom of the text, if it
+  // has one, moves there.
+  const AtomEntry* intern_lasting(std::string_view text, uint64_t hash) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = set.find(Key{text, hash});
+    if (it == set.end()) return shard_of(hash).intern(text, hash);
+    // It keeps its in-session flag: front caches then only drop it early.
+    const AtomEntry* e = *it;
+    const AtomEntry* kept = shard_of(hash).adopt(e);
+    if (kept == e) {
+      set.erase(it);
+      store.keep(e);
+      live_in_sessions.fetch_sub(1, std::memory_order_relaxed);
+    }
+    return kept;
   }
 };
 
@@ -182,6 +228,15 @@ AtomSession::Scope::~Scope() {
   tls_session = previous_;
 }
 
+LastingAtoms::LastingAtoms() {
+  // The front cache must not answer with atoms that die with the session.
+  if (tls_lasting++ == 0 && tls_session != nullptr) drop_cached(0);
+}
+
+LastingAtoms::~LastingAtoms() {
+  --tls_lasting;
+}
+
 std::size_t live_session_atoms() {
   return live_in_sessions.load(std::memory_order_relaxed);
 }
@@ -202,6 +257,8 @@ const AtomEntry* intern_slow(std::string_view text, uint64_t h) {
   std::size_t slot = h & (kAtomCacheSize - 1);
   if (session == nullptr) {
     e = shard_of(h).intern(text, h);
+  } else if (tls_lasting > 0) {
+    e = session->impl_->intern_lasting(text, h);
   } else {
     e = session->impl_->intern(text, h);
     if (e->flags & kAtomInSession) tls_session_slots.push_back(static_cast<uint32_t>(slot));

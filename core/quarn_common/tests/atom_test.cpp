@@ -1,4 +1,5 @@
 #include "quarn/common/atom.h"
+#include "quarn/common/lasting_atoms.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,44 @@ TEST(AtomSession, LeavingASessionDropsTheThreadsHandlesToIt) {
     }
     EXPECT_EQ(Atom("nested-text"), o);
   }
+}
+
+TEST(AtomSession, LastingAtomsOutliveTheirSessionAndStayOneWithItsOwn) {
+  // A table kept for the process that fills during a compilation: what it
+  // holds must live on, and a name the compilation had already made must
+  // compare equal to the table's (AddressSanitizer sees a dangling one).
+  std::vector<Atom> table;
+  std::size_t live = live_session_atoms();
+  {
+    AtomSession session;
+    AtomSession::Scope scope(session);
+    Atom held("lasting-held");
+    Atom padded_held = Atom::from_short_padded("lasting-short\0\0\0\0\0\0\0\0\0\0\0\0", 13);
+    EXPECT_EQ(live_session_atoms(), live + 2);
+    {
+      LastingAtoms lasting;
+      table.emplace_back("lasting-held");
+      table.emplace_back("lasting-fresh");
+      table.push_back(Atom::from_short_padded("lasting-short\0\0\0\0\0\0\0\0\0\0\0\0", 13));
+    }
+    EXPECT_EQ(table[0], held);
+    EXPECT_EQ(table[2], padded_held);
+    EXPECT_EQ(Atom("lasting-fresh"), table[1]);
+    // The session gave up the two texts it held to the process table.
+    EXPECT_EQ(session.size(), 0u);
+    EXPECT_EQ(live_session_atoms(), live);
+  }
+  for (int round = 0; round < 2; ++round) {
+    AtomSession session;
+    AtomSession::Scope scope(session);
+    EXPECT_EQ(Atom("lasting-held"), table[0]);
+    EXPECT_EQ(Atom("lasting-fresh"), table[1]);
+    EXPECT_EQ(Atom("lasting-short"), table[2]);
+    EXPECT_EQ(session.size(), 0u);
+  }
+  EXPECT_EQ(table[0].str(), "lasting-held");
+  EXPECT_EQ(table[2].str(), "lasting-short");
+  EXPECT_EQ(Atom("lasting-fresh"), table[1]);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "quarn/common/atom.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/json.h"
+#include "quarn/common/lasting_atoms.h"
 
 namespace quarn::css {
 
@@ -108,6 +110,8 @@ const ColorTable& named_colors() {
     QUARN_ASSERT_MSG(doc.is_ok() && doc->is_object(),
                      "failed to parse named-colors.json for html entities");
     ColorTable t;
+    // Kept for the process, so its names are the process's.
+    LastingAtoms lasting;
     for (const auto& [name, v] : doc->as_object()) {
       const json::Value* hex = v.find("hex");
       const json::Value* rgb = v.find("rgb");

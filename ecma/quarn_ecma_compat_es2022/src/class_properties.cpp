@@ -2,6 +2,7 @@
 
 #include "quarn/ecma/compat/es2022/class_properties.h"
 
+#include "optional_chain.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/classes/super_field.h"
@@ -115,12 +116,6 @@ class Unsupported : public utils::NoTypesVisit {
   bool found = false;
   void visit_decorator(const ast::Decorator&) override { found = true; }
   void visit_auto_accessor(const ast::AutoAccessor&) override { found = true; }
-  void visit_opt_chain_expr(const ast::OptChainExpr& n) override {
-    PrivateFinder f;
-    f.visit_opt_chain_expr_inner(n);
-    if (f.found) found = true;
-    if (!found) utils::NoTypesVisit::visit_opt_chain_expr(n);
-  }
   // An early error the engine reports on the class as written.
   void visit_unary_expr(const ast::UnaryExpr& n) override {
     const ast::Expr& arg = ast::unwrap_parens(*n.arg);
@@ -136,22 +131,6 @@ class Unsupported : public utils::NoTypesVisit {
     if (n.value && reads_arguments(**n.value)) found = true;
     utils::NoTypesVisit::visit_private_prop(n);
   }
-  void visit_tagged_tpl(const ast::TaggedTpl& n) override {
-    if (ast::unwrap_parens(*n.tag).is_member() &&
-        ast::unwrap_parens(*n.tag).as_member().prop.is_private_name())
-      found = true;
-    utils::NoTypesVisit::visit_tagged_tpl(n);
-  }
-
- private:
-  class PrivateFinder : public utils::NoTypesVisit {
-   public:
-    bool found = false;
-    void visit_opt_chain_expr_inner(const ast::OptChainExpr& n) {
-      utils::NoTypesVisit::visit_opt_chain_expr(n);
-    }
-    void visit_private_name(const ast::PrivateName&) override { found = true; }
-  };
 };
 
 // Class members that the pass takes out of the class.
@@ -243,10 +222,41 @@ class ClassNameTdz : public utils::NoTypesVisitMut {
 // obj.#x and #x in obj of the classes being lowered.
 class PrivateAccess : public utils::NoTypesVisitMut {
  public:
-  PrivateAccess(const std::vector<ClassPrivateNames>& stack, ast::Vec<ast::VarDeclarator>& temps)
-      : stack_(stack), temps_(temps) {}
+  PrivateAccess(const std::vector<ClassPrivateNames>& stack, ast::Vec<ast::VarDeclarator>& temps,
+                const ClassPropertiesConfig& config)
+      : stack_(stack), temps_(temps), config_(config) {}
 
   void visit_mut_expr(ast::Expr& e) override {
+    // A chain reaching a private member is lowered whole (so that it still
+    // short-circuits), then its private accesses as plain ones.
+    if ((e.is_opt_chain() || (e.is_unary() && e.as_unary().op == ast::UnaryOp::Delete &&
+                              e.as_unary().arg->is_opt_chain())) &&
+        chain_reaches_private(e)) {
+      OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, {}};
+      if (config_.unresolved_mark != Mark())
+        settings.unresolved_ctxt = SyntaxContext::empty().apply_mark(config_.unresolved_mark);
+      lower_optional_chain(e, settings, temps_);
+      visit_mut_expr(e);
+      return;
+    }
+    if (config_.private_fields_as_properties) {
+      visit_mut_expr_as_properties(e);
+      return;
+    }
+    if (e.is_tagged_tpl() && e.as_tagged_tpl().tag->is_member() &&
+        e.as_tagged_tpl().tag->as_member().prop.is_private_name()) {
+      ast::TaggedTpl& t = e.as_tagged_tpl();
+      ast::MemberExpr& m = t.tag->as_member();
+      auto found = lookup(m.prop.as_private_name());
+      if (found) {
+        visit_mut_expr(*m.obj);
+        visit_mut_tpl(*t.tpl);
+        auto [obj, receiver] = with_receiver(std::move(*m.obj));
+        *t.tag = call(member(read(*found, std::move(obj), m.span), "bind"),
+                      b::list<ast::ExprOrSpread>(arg(std::move(receiver))));
+        return;
+      }
+    }
     if (e.is_member() && e.as_member().prop.is_private_name()) {
       auto found = lookup(e.as_member().prop.as_private_name());
       if (found) {
@@ -312,17 +322,7 @@ class PrivateAccess : public utils::NoTypesVisitMut {
       if (found) {
         visit_mut_expr(*m.obj);
         for (ast::ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
-        ast::Expr obj = std::move(*m.obj);
-        ast::Expr receiver = b::expr_this();
-        if (obj.is_this()) {
-        } else if (obj.is_ident()) {
-          receiver = ast::clone(obj);
-        } else {
-          ast::Ident tmp = marked("_ref", Mark::make());
-          temps_.push_back(declarator(tmp));
-          obj = assign(tmp, std::move(obj));
-          receiver = id_expr(tmp);
-        }
+        auto [obj, receiver] = with_receiver(std::move(*m.obj));
         ast::Vec<ast::ExprOrSpread> args;
         args.push_back(arg(std::move(receiver)));
         for (ast::ExprOrSpread& a : c.args) args.push_back(std::move(a));
@@ -350,7 +350,7 @@ class PrivateAccess : public utils::NoTypesVisitMut {
   }
 
   void visit_mut_pat(ast::Pat& p) override {
-    if (p.is_expr() && p.as_expr()->is_member() &&
+    if (!config_.private_fields_as_properties && p.is_expr() && p.as_expr()->is_member() &&
         p.as_expr()->as_member().prop.is_private_name()) {
       ast::MemberExpr& m = p.as_expr()->as_member();
       auto found = lookup(m.prop.as_private_name());
@@ -368,8 +368,12 @@ class PrivateAccess : public utils::NoTypesVisitMut {
       ast::MemberExpr& m = t.as_member();
       auto found = lookup(m.prop.as_private_name());
       if (found) {
-        // A for-in/of head or a destructuring element.
         visit_mut_expr(*m.obj);
+        if (config_.private_fields_as_properties) {
+          t = as_target(loose(*found, std::move(*m.obj), m.span));
+          return;
+        }
+        // A for-in/of head or a destructuring element.
         t = as_target(update_target(*found, std::move(*m.obj), "destructure"));
         return;
       }
@@ -386,6 +390,56 @@ class PrivateAccess : public utils::NoTypesVisitMut {
       if (f != it->names.end()) return Found{&f->second, &*it};
     }
     return std::nullopt;
+  }
+
+  // Private members as properties: every access reads the property under
+  // the generated key, after checking that the object has it.
+  void visit_mut_expr_as_properties(ast::Expr& e) {
+    if (e.is_member() && e.as_member().prop.is_private_name()) {
+      ast::MemberExpr& m = e.as_member();
+      if (auto found = lookup(m.prop.as_private_name())) {
+        visit_mut_expr(*m.obj);
+        e = loose(*found, std::move(*m.obj), m.span);
+        return;
+      }
+    }
+    if (e.is_bin() && e.as_bin().op == ast::BinaryOp::In && e.as_bin().left->is_private_name()) {
+      ast::BinExpr& bin = e.as_bin();
+      if (auto found = lookup(bin.left->as_private_name())) {
+        visit_mut_expr(*bin.right);
+        // The brand is the key's own property.
+        ast::Expr has_own = member(
+            member(member(b::expr_ident(Atom("Object")), "prototype"), "hasOwnProperty"), "call");
+        e = call(std::move(has_own),
+                 b::list<ast::ExprOrSpread>(arg(std::move(*bin.right)),
+                                            arg(id_expr(found->first->storage))),
+                 bin.span);
+        return;
+      }
+    }
+    utils::NoTypesVisitMut::visit_mut_expr(e);
+  }
+
+  ast::Expr loose(const Found& h, ast::Expr obj, Span span) {
+    const ast::Ident& key = h.first->storage;
+    ast::Expr base =
+        helper_call("class_private_field_loose_base",
+                    b::list<ast::ExprOrSpread>(arg(std::move(obj)), arg(id_expr(key))));
+    return b::expr_member(boxed(std::move(base)), b::member_prop_computed(boxed(id_expr(key))),
+                          {.span = span});
+  }
+
+  // The object of a method call and the receiver to call it with; an object
+  // other than `this` or a name is kept in a temporary.
+  std::pair<ast::Expr, ast::Expr> with_receiver(ast::Expr obj) {
+    if (obj.is_this()) return {std::move(obj), b::expr_this()};
+    if (obj.is_ident()) {
+      ast::Expr receiver = ast::clone(obj);
+      return {std::move(obj), std::move(receiver)};
+    }
+    ast::Ident tmp = marked("_ref", Mark::make());
+    temps_.push_back(declarator(tmp));
+    return {assign(tmp, std::move(obj)), id_expr(tmp)};
   }
 
   static std::optional<ast::BinaryOp> logical_op(ast::AssignOp op) {
@@ -470,7 +524,22 @@ class PrivateAccess : public utils::NoTypesVisitMut {
 
   const std::vector<ClassPrivateNames>& stack_;
   ast::Vec<ast::VarDeclarator>& temps_;
+  const ClassPropertiesConfig& config_;
 };
+
+// The generated key of a private name held as a property.
+ast::Expr loose_key(const ast::Ident& storage) {
+  return helper_call("class_private_field_loose_key",
+                     b::list<ast::ExprOrSpread>(arg(str(storage.sym.str()))));
+}
+
+// Object.defineProperty(target, key, { ... }): a non-enumerable property.
+ast::Expr define_own(ast::Expr target, const ast::Ident& key, ast::Vec<ast::Prop> desc, Span span) {
+  return call(member(b::expr_ident(Atom("Object")), "defineProperty"),
+              b::list<ast::ExprOrSpread>(arg(std::move(target)), arg(id_expr(key)),
+                                         arg(object(std::move(desc)))),
+              span);
+}
 
 bool is_reserved(std::string_view n) {
   static const char* const kWords[] = {
@@ -548,7 +617,7 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
 
   const ClassPrivateNames& self = private_names_.back();
   auto rewrite = [&](auto& node) {
-    PrivateAccess r(private_names_, out.var_declarators);
+    PrivateAccess r(private_names_, out.var_declarators, config_);
     r.visit_mut_expr(node);
   };
 
@@ -572,7 +641,8 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
   };
 
   ast::Vec<ast::Box<ast::Expr>> instance_methods, instance_fields;
-  ast::Vec<ast::Box<ast::Expr>> static_inits;
+  ast::Vec<ast::Box<ast::Expr>> static_methods, static_inits;
+  const bool as_properties = config_.private_fields_as_properties;
   std::optional<ast::Constructor> ctor;
   ast::Vec<ast::ClassMember> kept;
   std::unordered_map<std::string, bool> accessor_done;
@@ -641,6 +711,16 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
       if (p.is_static) {
         StaticThisRewriter st(class_ident);
         st.visit_mut_expr(value);
+      }
+      if (as_properties) {
+        out.var_declarators.push_back(declarator(e.storage, loose_key(e.storage)));
+        (p.is_static ? static_inits : instance_fields)
+            .push_back(boxed(define_own(
+                p.is_static ? id_expr(class_ident) : b::expr_this(), e.storage,
+                b::list<ast::Prop>(kv("writable", b::expr_lit(b::lit_bool({.value = true}))),
+                                   kv("value", std::move(value))),
+                p.span)));
+      } else if (p.is_static) {
         out.static_storage.push_back(declarator(e.storage));
         static_inits.push_back(boxed(assign(
             e.storage,
@@ -664,7 +744,21 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
       const ast::Ident& fn_ident = pm.kind == ast::MethodKind::Method   ? *e.function
                                    : pm.kind == ast::MethodKind::Getter ? *e.getter
                                                                         : *e.setter;
-      if (pm.kind == ast::MethodKind::Method && !pm.is_static) {
+      if (as_properties && (pm.kind == ast::MethodKind::Method || !accessor_done[n])) {
+        accessor_done[n] = true;
+        out.var_declarators.push_back(declarator(e.storage, loose_key(e.storage)));
+        ast::Vec<ast::Prop> desc;
+        if (pm.kind == ast::MethodKind::Method) {
+          desc.push_back(kv("value", id_expr(fn_ident)));
+        } else {
+          desc.push_back(kv("get", e.getter ? id_expr(*e.getter) : void0()));
+          desc.push_back(kv("set", e.setter ? id_expr(*e.setter) : void0()));
+        }
+        (pm.is_static ? static_methods : instance_methods)
+            .push_back(boxed(define_own(pm.is_static ? id_expr(class_ident) : b::expr_this(),
+                                        e.storage, std::move(desc), pm.span)));
+      } else if (as_properties) {
+      } else if (pm.kind == ast::MethodKind::Method && !pm.is_static) {
         out.var_declarators.push_back(declarator(e.storage, new_of("WeakSet")));
         instance_methods.push_back(boxed(helper_call(
             "class_private_method_init",
@@ -719,11 +813,14 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
   }
   // 8. Private access in what stays.
   {
-    PrivateAccess r(private_names_, out.var_declarators);
+    PrivateAccess r(private_names_, out.var_declarators, config_);
     for (ast::FnDecl& f : out.functions) r.visit_mut_function(*f.function);
     for (ast::ClassMember& m : kept) r.visit_mut_class_member(m);
   }
-  out.trailing = std::move(static_inits);
+  // Static private methods and accessors are there before any static
+  // initialiser runs.
+  for (auto& init : static_inits) static_methods.push_back(std::move(init));
+  out.trailing = std::move(static_methods);
   c.body = std::move(kept);
   private_names_.pop_back();
   return true;

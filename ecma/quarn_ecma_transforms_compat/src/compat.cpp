@@ -113,7 +113,11 @@ CompatChain build_compat_chain(CompatConfig config) {
   };
   fill("class_properties", over_lists(quarn::compat::es2022::class_properties(
                                {.set_public_class_fields = a.get("setPublicClassFields"),
-                                .constant_super = a.get("constantSuper")})));
+                                .constant_super = a.get("constantSuper"),
+                                .private_fields_as_properties = a.get("privateFieldsAsProperties"),
+                                .no_document_all = a.get("noDocumentAll"),
+                                .pure_getters = a.get("pureGetters"),
+                                .unresolved_mark = config.unresolved_mark})));
   const quarn::compat::es2018::ObjectRestSpreadConfig rest_spread{
       .no_symbol = config.loose || a.get("objectRestNoSymbols"),
       .set_property = config.loose || a.get("setSpreadProperties"),

@@ -30,3 +30,24 @@ test('new Compiler and release() in a loop give their memory back', () => {
   // collection: 50 MB for this loop.
   judge('300,000 compilers', rssMb() - before, 20);
 });
+
+test('classes lowered to es5 twice, with inline and with external helpers', () => {
+  // The parsed helpers are kept for the process: the second call reads what
+  // the first parsed, whose names must outlive the first call.
+  const code = [
+    'class A { #x = 1; static s = 2; get x() { return this.#x; } m() { return 1; } }',
+    'class B extends A { constructor() { super(); this.y = super.m(); } static { B.t = 3; } }',
+    'export const b = new B();',
+  ].join('\n');
+  for (const externalHelpers of [false, true]) {
+    const compiler = new Compiler({
+      quarn: JSON.stringify({ jsc: { target: 'es5', externalHelpers } }),
+      extensions: {},
+    });
+    const outputs = [1, 2, 3].map(() => compiler.transformSync('classes.js', code).code);
+    compiler.release();
+    assert.match(outputs[0], /_class_call_check/);
+    assert.doesNotMatch(outputs[0], /\bclass [AB]\b/);
+    assert.deepEqual(outputs, [outputs[0], outputs[0], outputs[0]]);
+  }
+});

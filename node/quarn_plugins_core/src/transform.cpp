@@ -9,9 +9,12 @@
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_file.h"
 #include "quarn/common/source_map.h"
+#include "quarn/css/utils/utils.h"
 #include "quarn/driver/config_files.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
+#include "quarn/ecma/transforms/base/helpers/inline_helpers.h"
+#include "quarn/emotion/import_map.h"
 #include "quarn/error_reporters/text_report.h"
 #include "quarn/plugins_core/extension_passes.h"
 #include "quarn/plugins_core/registry.h"
@@ -21,6 +24,21 @@ namespace {
 
 constexpr std::string_view kReleased =
     "Compiler is released, maybe you are using compiler after call release()";
+
+// The process-wide tables of atoms that calls read, filled once before the
+// first call opens its atom session. A table filled during a call would hold
+// texts that other calls, running beside it, had made atoms of their own of:
+// the same name would then be two atoms in those calls.
+void fill_process_tables() {
+  static const bool filled = [] {
+    helpers::HelperStatementCache& cache = helpers::process_helper_cache();
+    for (std::size_t i = 0; i < cache.size(); ++i) cache.get(i);
+    css::named_color_count();
+    emotion::builtin_packages();
+    return true;
+  }();
+  static_cast<void>(filled);
+}
 
 }  // namespace
 
@@ -40,6 +58,11 @@ Result<TransformOutput, Error> run_transform(const TransformRequest& request) {
   if (!entry) return Err{Error(std::string(kReleased))};
   const driver::Compiler& compiler = *entry->compiler;
 
+  fill_process_tables();
+  // Texts this call is the first to intern are freed with the call (a watch
+  // mode compiles fresh names and strings for days).
+  AtomSession atoms;
+  AtomSession::Scope atom_scope(atoms);
   Globals globals;
   auto globals_scope = GLOBALS.enter(globals);
 

@@ -2,10 +2,15 @@
 
 #include <utility>
 
+#include "quarn/common/atom.h"
+#include "quarn/common/lasting_atoms.h"
+
 namespace quarn::emotion {
 
 const PackageTable& builtin_packages() {
   static const PackageTable table = [] {
+    // Kept for the process, so its names are the process's.
+    LastingAtoms lasting;
     using K = StyleKind;
     return PackageTable{
         {Atom("@emotion/css"), {{Atom("css"), K::Css}}, K::Css},

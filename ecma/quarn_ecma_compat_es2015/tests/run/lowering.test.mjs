@@ -219,10 +219,11 @@ test('the react-dom server renderer compiled to es5 renders what the original re
   fs.rmSync(out, { recursive: true, force: true });
 });
 
-// rxjs's classes declare fields, which the class-properties member of the
-// chain lowers before the classes; until it is built the fields are lost.
+// rxjs's TypeScript sources, compiled module by module with their classes
+// (and the fields the class-properties member lowers first) taken to es5,
+// against the package's own CommonJS build. Release build only: 200 modules.
 test('rxjs compiled from TypeScript with its classes lowered behaves as its own build', {
-  todo: 'needs the class-fields lowering',
+  skip: process.env.QUARN_SANITIZED === '1' && 'release build only',
 }, async (t) => {
   const src = path.join(root, 'node_modules', 'rxjs', 'src');
   if (!fs.existsSync(src)) return missing('node_modules/rxjs') && t.skip('no rxjs');

@@ -3,6 +3,7 @@
 // fresh context and compared with the same program run natively.
 
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import test from 'node:test';
@@ -75,6 +76,20 @@ const programs = {
     class B { static who() { return 'B'; } m() { return 'm'; } }
     class D extends B { static w = super.who(); #p() { return super.m(); } run() { return this.#p(); } }
     log(D.w, new D().run());`,
+  'optional chains on private members short-circuit the whole chain': `
+    class O { #x = 1; #m(a) { return this.#x + a; } get #g() { return 7; } static #s = 3; #o = { k: 4 };
+      #f = null;
+      static run(o) { return [o?.#x, o?.#m(1), o?.#g, o?.#x.toFixed(1), o?.#o.k, O?.#s, (o?.#x),
+                              o?.#o?.k, o?.#f?.(), o?.#m?.(2)]; }
+      static call(o) { return [o.#m?.(5), o.#f?.(), o.#o?.k]; }
+      static del(o) { return delete o?.#o.k; }
+      run() { return [this?.#x, this.#m?.(3), this?.#m(4)]; } }
+    const o = new O(); log(O.run(o), O.run(null), O.run(undefined), O.call(o), new O().run(), O.del(o), O.del(null));
+    try { O.run({}); } catch (e) { log(e.constructor.name); }`,
+  'tagged templates on private members keep their receiver': `
+    class T { #n = 2; #tag(s, v) { return s[0] + v * this.#n; } static #st(s) { return this === T; }
+      run() { return [this.#tag\`x\${3}\`, T.#st\`\`]; } }
+    log(new T().run());`,
   'class name read in a computed key is in its dead zone': `
     try { class A { [A.name] = 1; } } catch (e) { log('caught'); }`,
 };
@@ -88,6 +103,27 @@ for (const target of ['es2021', 'es5']) {
       assert.equal(run(out), expected);
     });
   }
+  // Each assumption that shapes private members, on every program it does
+  // not change the meaning of.
+  for (const assumptions of [{ privateFieldsAsProperties: true }, { pureGetters: true }, { noDocumentAll: true }]) {
+    const key = Object.keys(assumptions)[0];
+    test(`${target}: ${key}`, () => {
+      for (const [name, src] of Object.entries(programs)) {
+        const out = compile(src, target, { assumptions });
+        if (target === 'es2021') assert.doesNotMatch(out, /\.#\w|#\w+ in |static\s*\{/, name);
+        assert.equal(run(out), run(src), `${name}\n${out}`);
+      }
+    });
+  }
+  test(`${target}: privateFieldsAsProperties keeps the members off enumeration`, () => {
+    const src = `class K { #x = 1; #m() {} static #s = 2; x = 3;
+      static keys(o) { return [Object.keys(o), JSON.stringify(o), Object.keys(K), #x in o, #m in o, #x in {}]; } }
+      log(K.keys(new K()));`;
+    const out = compile(src, target, { assumptions: { privateFieldsAsProperties: true } });
+    assert.match(out, /_class_private_field_loose_key/);
+    assert.doesNotMatch(out, /WeakMap|WeakSet/);
+    assert.equal(run(out), run(src));
+  });
   test(`${target}: setPublicClassFields assigns`, () => {
     const src = `class B { set x(v) { log('setter', v); } } class A extends B { x = 1; } new A();`;
     const out = compile(src, target, { assumptions: { setPublicClassFields: true } });
@@ -128,3 +164,94 @@ for (const target of ['es2021', 'es5']) {
     assert.equal(lines.join('\n'), 'true,true false,false');
   });
 }
+
+// Real code: puppeteer-core's utilities (private fields, private methods,
+// static class expressions holding private members, `?.` on them) compiled
+// from its TypeScript sources for es2015, against the package's own CommonJS
+// build, with the same probe.
+test('puppeteer-core utilities with #private members compiled to es2015 behave as its own build', async (t) => {
+  const pkg = path.join(root, 'node_modules', 'puppeteer-core');
+  const src = path.join(pkg, 'src');
+  if (!fs.existsSync(src)) {
+    if (process.env.CI) assert.fail('node_modules/puppeteer-core is missing');
+    return t.skip('no puppeteer-core');
+  }
+  const files = {
+    Deferred: 'util/Deferred', Mutex: 'util/Mutex', disposable: 'util/disposable',
+    TaskQueue: 'common/TaskQueue', TimeoutSettings: 'common/TimeoutSettings', Errors: 'common/Errors',
+  };
+  const probe = `async (M) => {
+    const log = [];
+    const { Deferred } = M.Deferred;
+    const d = Deferred.create(); log.push(d.finished(), d.resolved()); d.resolve(5);
+    log.push(d.finished(), d.resolved(), d.value(), await d.valueOrThrow());
+    const r = Deferred.create(); r.reject(new Error('no'));
+    try { await r.valueOrThrow(); } catch (e) { log.push('rejected ' + e.message); }
+    const late = Deferred.create({ message: 'late', timeout: 5 });
+    try { await late.valueOrThrow(); } catch (e) { log.push(e.name, e.message, e instanceof M.Errors.TimeoutError); }
+    log.push(await Deferred.race([new Promise((res) => setTimeout(() => res('slow'), 30)), Promise.resolve('fast')]));
+    const m = new M.Mutex.Mutex(); const order = [];
+    const g1 = await m.acquire(() => order.push('released a'));
+    const second = m.acquire().then((g) => { order.push('b'); g[M.disposable.disposeSymbol](); });
+    order.push('a'); g1[M.disposable.disposeSymbol](); await second;
+    const g3 = await m.acquire(); order.push('c'); g3[M.disposable.disposeSymbol]();
+    log.push(order.join());
+    const { DisposableStackPolyfill, AsyncDisposableStackPolyfill } = M.disposable;
+    const s = new DisposableStackPolyfill(); const seen = [];
+    s.defer(() => seen.push('defer')); s.use({ [M.disposable.disposeSymbol]: () => seen.push('use') });
+    s.adopt(7, (v) => seen.push('adopt ' + v));
+    const moved = s.move(); log.push(s.disposed, moved.disposed); moved.dispose(); log.push(moved.disposed, seen.join());
+    const bad = new DisposableStackPolyfill(); bad.defer(() => { throw new Error('x'); }); bad.defer(() => { throw new Error('y'); });
+    try { bad.dispose(); } catch (e) { log.push(e.name, e.error && e.error.message, e.suppressed && e.suppressed.message); }
+    const as = new AsyncDisposableStackPolyfill(); as.defer(async () => seen.push('async'));
+    await as.disposeAsync(); log.push(as.disposed, seen.at(-1));
+    const q = new M.TaskQueue.TaskQueue(); const tasks = [];
+    await Promise.all([q.postTask(async () => { await new Promise((res) => setTimeout(res, 5)); tasks.push(1); }),
+      q.postTask(async () => { tasks.push(2); throw new Error('t'); }).catch((e) => tasks.push(e.message)),
+      q.postTask(async () => tasks.push(3))]);
+    log.push(tasks.join());
+    const ts = new M.TimeoutSettings.TimeoutSettings(); log.push(ts.timeout(), ts.navigationTimeout());
+    ts.setDefaultTimeout(100); log.push(ts.timeout(), ts.navigationTimeout()); ts.setDefaultNavigationTimeout(50);
+    log.push(ts.navigationTimeout());
+    const pe = new M.Errors.TargetCloseError('closed');
+    log.push(pe.name, pe instanceof M.Errors.ProtocolError, pe instanceof Error, pe.message);
+    return JSON.stringify(log);
+  }`;
+
+  const c = new addon.Compiler({
+    quarn: JSON.stringify({ jsc: { target: 'es2015', parser: { syntax: 'typescript' } }, isModule: true }),
+    extensions: {},
+  });
+  const ctx = vm.createContext({ setTimeout, clearTimeout, console });
+  const modules = new Map();
+  let lowered = 0;
+  const load = (file) => {
+    let mod = modules.get(file);
+    if (mod) return mod;
+    const ts = fs.readFileSync(file, 'utf8');
+    const code = c.transformSync(file, ts).code;
+    const uncommented = (text) => text.replace(/\/\/.*|\/\*[\s\S]*?\*\//g, '');
+    if (/#\w+/.test(uncommented(ts))) {
+      assert.doesNotMatch(uncommented(code), /[.\s]#\w|#\w+ in /, file);
+      lowered++;
+    }
+    mod = new vm.SourceTextModule(code, { context: ctx, identifier: file });
+    modules.set(file, mod);
+    return mod;
+  };
+  const resolve = (spec, from) => path.resolve(path.dirname(from), spec.replace(/\.js$/, '.ts'));
+  const entryFile = path.join(src, '__probe__.ts');
+  const entry = new vm.SourceTextModule(
+    Object.entries(files).map(([k, f]) => `import * as ${k} from './${f}.js';`).join('\n') +
+      `\nglobalThis.M = { ${Object.keys(files).join(', ')} };`,
+    { context: ctx, identifier: entryFile });
+  await entry.link((spec, ref) => load(resolve(spec, ref.identifier)));
+  await entry.evaluate();
+  assert.ok(lowered >= 6, `only ${lowered} modules with private members`);
+  const compiled = await vm.runInContext(`(${probe})(M)`, ctx);
+
+  const native = {};
+  for (const [k, f] of Object.entries(files)) native[k] = require(path.join(pkg, 'lib', 'cjs', 'puppeteer', `${f}.js`));
+  const expected = await new Function(`return ${probe}`)()(native);
+  assert.equal(compiled, expected);
+});

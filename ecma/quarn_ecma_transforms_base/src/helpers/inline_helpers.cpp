@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "quarn/common/atom.h"
 #include "quarn/common/file_name.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/internal_error.h"
+#include "quarn/common/lasting_atoms.h"
 #include "quarn/common/source_map.h"
 #include "quarn/common/syntax.h"
 #include "quarn/ecma/parser/parser.h"
@@ -65,6 +67,8 @@ const ast::Vec<ast::Stmt>& HelperStatementCache::get(std::size_t index) {
   state = cell.state.load(std::memory_order_relaxed);
   if (state == Cell::kEmpty) {
     try {
+      // Kept for the process, so its names are the process's.
+      LastingAtoms lasting;
       ast::ArenaScope scope(cell.arena);
       cell.stmts = parse_helper_source(cell.text);
       cell.state.store(Cell::kReady, std::memory_order_release);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "helper_test_util.h"
+#include "quarn/common/atom.h"
 #include "quarn/common/internal_error.h"
+#include "quarn/common/lasting_atoms.h"
 #include "quarn/ecma/transforms/base/helpers/inline_helpers.h"
 
 namespace quarn::helpers {
@@ -200,6 +202,30 @@ TEST(InlineHelpers, RecordsGetTheirOwnCopies) {
   EXPECT_NE(ctxts[0], ctxts[1]);
   for (const ast::Ident& id : collect(helper_statements(HelperId::ClassCallCheck)[0]).idents)
     EXPECT_TRUE(id.ctxt.is_empty());
+}
+
+TEST(HelperCache, FilledDuringACompilationOutlivesIt) {
+  // The cache lives for the process; a compilation that fills it must leave
+  // names that the next one can read (AddressSanitizer sees a dangling one),
+  // and that equal its own names of the same texts.
+  std::array<std::string_view, 1> texts = {
+      "function _cache_only_helper(cache_only_param) { return cache_only_param; }"};
+  HelperStatementCache cache(texts);
+  {
+    AtomSession session;
+    AtomSession::Scope scope(session);
+    Atom own("cache_only_param");
+    std::vector<ast::Ident> idents = collect(cache.get(0)[0]).idents;
+    ASSERT_EQ(idents.size(), 3u);
+    EXPECT_EQ(idents[1].sym, own);
+  }
+  AtomSession session;
+  AtomSession::Scope scope(session);
+  EXPECT_EQ(declared_names(cache.get(0)), std::vector<std::string>{"_cache_only_helper"});
+  for (const ast::Ident& id : collect(cache.get(0)[0]).idents)
+    EXPECT_TRUE(id.sym == Atom("cache_only_param") || id.sym == Atom("_cache_only_helper"))
+        << id.sym.str();
+  EXPECT_EQ(session.size(), 0u);
 }
 
 TEST(HelperCache, FailedCellStaysFailed) {

@@ -2,10 +2,11 @@
 // Class fields, private members and static blocks taken out of classes:
 // instance fields run in the constructor, static ones after the class,
 // private names become WeakMap / WeakSet storage reached through the
-// _class_private_* helpers, and private methods plain functions. A class
-// holding a form this pass does not lower (an optional chain on a private
-// member, decorators, auto-accessors) is left whole, with every class
-// around it.
+// _class_private_* helpers (or, with private_fields_as_properties,
+// non-enumerable properties under generated keys), and private methods
+// plain functions. Optional chains that reach a private member are lowered
+// with it. A class holding a form this pass does not lower (decorators,
+// auto-accessors) is left whole, with every class around it.
 //
 //   ClassProperties pass = class_properties({.set_public_class_fields = false});
 //   pass.visit_mut_module_items(module.body);
@@ -15,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/no_types.h"
 
@@ -23,6 +25,13 @@ namespace quarn::compat::es2022 {
 struct ClassPropertiesConfig {
   bool set_public_class_fields = false;
   bool constant_super = false;
+  bool private_fields_as_properties = false;
+  // Read by the lowering of optional chains on private members.
+  bool no_document_all = false;
+  bool pure_getters = false;
+  // Identifiers of other contexts are local bindings (an optional chain
+  // tests them without a temporary). The default mark leaves none local.
+  Mark unresolved_mark{};
 };
 
 // The storage of one private name of a class being lowered.

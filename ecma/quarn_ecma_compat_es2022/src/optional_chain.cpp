@@ -1,0 +1,220 @@
+#include "optional_chain.h"
+
+#include <optional>
+#include <vector>
+
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/alias.h"
+
+namespace quarn::compat::es2022 {
+
+namespace b = ast::build;
+
+namespace {
+
+ast::Box<ast::Expr> boxed(ast::Expr e) {
+  return ast::Box<ast::Expr>(std::move(e));
+}
+
+ast::Expr assign(const ast::Ident& left, ast::Expr right) {
+  return b::expr_assign(ast::AssignOp::Assign,
+                        b::assign_target_simple(b::simple_assign_target_ident(left)),
+                        boxed(std::move(right)));
+}
+
+ast::Expr void0() {
+  return b::expr_unary(ast::UnaryOp::Void, boxed(b::expr_lit(b::lit_num(0))));
+}
+
+// How a tested value is referred to: a temporary, assigned at its first use,
+// or the expression itself, copied.
+struct Guard {
+  std::optional<ast::Ident> temp;
+  std::optional<ast::Expr> reused;
+
+  ast::Expr read() const { return temp ? ast::Expr(*temp) : ast::clone(*reused); }
+  Guard copy() const {
+    Guard g;
+    g.temp = temp;
+    if (reused) g.reused = ast::clone(*reused);
+    return g;
+  }
+};
+
+struct Link {
+  bool is_call = false;
+  std::optional<Guard> guard;  // written with `?.`
+  std::optional<ast::MemberExpr> member;
+  std::optional<ast::OptCall> call;
+};
+
+bool is_simple(const ast::Expr& e) {
+  if (e.is_this() || e.is_ident()) return true;
+  if (e.is_super_prop()) return !e.as_super_prop().prop.is_computed();
+  if (e.is_member()) return !e.as_member().prop.is_computed() && is_simple(*e.as_member().obj);
+  return false;
+}
+
+class Lowering {
+ public:
+  Lowering(const OptionalChainSettings& s, ast::Vec<ast::VarDeclarator>& temps)
+      : s_(s), temps_(temps) {}
+
+  Guard guard_for(const ast::Expr& e, bool is_call) {
+    Guard g;
+    if ((e.is_ident() && s_.unresolved_ctxt && e.as_ident().ctxt != *s_.unresolved_ctxt) ||
+        (is_call && s_.pure_getters && is_simple(e))) {
+      g.reused = ast::clone(e);
+      return g;
+    }
+    g.temp = utils::alias_ident_for_expr(e, "_this");
+    temps_.push_back(b::var_declarator(b::pat_ident(*g.temp), {}));
+    return g;
+  }
+
+  // `left == null`, or `left === null || right === void 0`.
+  ast::Expr nullish_test(const Guard& g, ast::Expr value) {
+    ast::Expr left = g.temp ? assign(*g.temp, std::move(value)) : ast::clone(*g.reused);
+    if (s_.no_document_all)
+      return b::expr_bin(ast::BinaryOp::EqEq, boxed(std::move(left)),
+                         boxed(b::expr_lit(b::lit_null())));
+    return b::expr_bin(ast::BinaryOp::LogicalOr,
+                       boxed(b::expr_bin(ast::BinaryOp::EqEqEq, boxed(std::move(left)),
+                                         boxed(b::expr_lit(b::lit_null())))),
+                       boxed(b::expr_bin(ast::BinaryOp::EqEqEq, boxed(g.read()), boxed(void0()))));
+  }
+
+  ast::Expr lower(ast::OptChainExpr chain, bool is_delete) {
+    // Outermost link first.
+    std::vector<Link> links;
+    ast::Expr base;
+    std::optional<ast::OptChainExpr> node = std::move(chain);
+    while (node) {
+      Link link;
+      bool optional = node->optional;
+      ast::Expr inner;
+      if (node->base->is_member()) {
+        link.member = std::move(node->base->as_member());
+        inner = std::move(*link.member->obj);
+        if (optional) link.guard = guard_for(inner, false);
+      } else {
+        link.is_call = true;
+        link.call = std::move(node->base->as_call());
+        inner = std::move(*link.call->callee);
+        if (optional) link.guard = guard_for(inner, true);
+      }
+      links.push_back(std::move(link));
+      node.reset();
+      if (inner.is_opt_chain())
+        node = std::move(inner.as_opt_chain());
+      else
+        base = std::move(inner);
+    }
+
+    ast::Expr current = std::move(base);
+    std::optional<Guard> receiver;
+    struct Pending {
+      ast::Expr test;
+    };
+    std::vector<Pending> pending;
+    auto consequent = [&] {
+      return is_delete ? b::expr_lit(b::lit_bool({.value = true})) : void0();
+    };
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+      Link& link = *it;
+      if (!link.is_call) {
+        if (link.guard) {
+          pending.push_back({nullish_test(*link.guard, std::move(current))});
+          receiver = link.guard->copy();
+          *link.member->obj = link.guard->read();
+        } else {
+          *link.member->obj = std::move(current);
+          receiver.reset();
+        }
+        current = ast::Expr(std::move(*link.member));
+        continue;
+      }
+      ast::OptCall& c = *link.call;
+      if (!link.guard) {
+        receiver.reset();
+        current = b::expr_call(b::callee_expr(boxed(std::move(current))),
+                               {.span = c.span,
+                                .ctxt = c.ctxt,
+                                .args = std::move(c.args),
+                                .type_args = std::move(c.type_args)});
+        continue;
+      }
+      bool method = false;
+      if (current.is_member()) {
+        method = true;
+        ast::MemberExpr& m = current.as_member();
+        Guard r;
+        if (receiver) {
+          r = receiver->copy();
+        } else {
+          r = guard_for(*m.obj, true);
+          if (r.temp) *m.obj = assign(*r.temp, std::move(*m.obj));
+        }
+        c.args.insert(0, b::expr_or_spread(boxed(r.read())));
+      } else if (current.is_super_prop()) {
+        method = true;
+        c.args.insert(0, b::expr_or_spread(boxed(b::expr_this())));
+      }
+      pending.push_back({nullish_test(*link.guard, std::move(current))});
+      ast::Expr callee = link.guard->read();
+      if (method) callee = b::expr_member(boxed(std::move(callee)), b::member_prop_ident("call"));
+      receiver.reset();
+      current = b::expr_call(b::callee_expr(boxed(std::move(callee))),
+                             {.span = c.span,
+                              .ctxt = c.ctxt,
+                              .args = std::move(c.args),
+                              .type_args = std::move(c.type_args)});
+    }
+    if (is_delete) current = b::expr_unary(ast::UnaryOp::Delete, boxed(std::move(current)));
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+      current =
+          b::expr_cond(boxed(std::move(it->test)), boxed(consequent()), boxed(std::move(current)));
+    return current;
+  }
+
+ private:
+  const OptionalChainSettings& s_;
+  ast::Vec<ast::VarDeclarator>& temps_;
+};
+
+}  // namespace
+
+bool chain_reaches_private(const ast::Expr& e) {
+  const ast::Expr* at = &e;
+  if (at->is_unary() && at->as_unary().op == ast::UnaryOp::Delete) at = &*at->as_unary().arg;
+  while (at->is_opt_chain()) {
+    const ast::OptChainBase& base = *at->as_opt_chain().base;
+    if (base.is_member()) {
+      if (base.as_member().prop.is_private_name()) return true;
+      at = &*base.as_member().obj;
+    } else {
+      const ast::Expr& callee = *base.as_call().callee;
+      if (callee.is_member() && callee.as_member().prop.is_private_name()) return true;
+      at = &callee;
+    }
+  }
+  // The base of the chain: a plain member on a private name read by a call
+  // link (`o.#m?.()`) was checked above.
+  return false;
+}
+
+void lower_optional_chain(ast::Expr& e, const OptionalChainSettings& settings,
+                          ast::Vec<ast::VarDeclarator>& temps) {
+  Lowering l(settings, temps);
+  if (e.is_unary() && e.as_unary().op == ast::UnaryOp::Delete && e.as_unary().arg->is_opt_chain()) {
+    ast::OptChainExpr chain = std::move(e.as_unary().arg->as_opt_chain());
+    e = l.lower(std::move(chain), true);
+    return;
+  }
+  if (!e.is_opt_chain()) return;
+  ast::OptChainExpr chain = std::move(e.as_opt_chain());
+  e = l.lower(std::move(chain), false);
+}
+
+}  // namespace quarn::compat::es2022
