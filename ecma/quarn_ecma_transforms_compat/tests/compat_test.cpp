@@ -31,6 +31,20 @@ CompatChain chain_for(EsVersion target, bool typescript = false, bool preset_env
   return build_compat_chain(std::move(config));
 }
 
+// The running members among `names`, in chain order: each table checks the
+// passes it is about, whatever else the chain has built.
+std::vector<std::string_view> running_among(const CompatChain& chain,
+                                            const std::vector<std::string_view>& names) {
+  std::vector<std::string_view> out;
+  for (std::string_view m : chain.running())
+    for (std::string_view n : names)
+      if (m == n) out.push_back(m);
+  return out;
+}
+
+const std::vector<std::string_view> kClassMembers = {"class_properties", "classes", "new_target",
+                                                     "object_super"};
+
 TEST(CompatChain, MembersByTarget) {
   struct Case {
     EsVersion target;
@@ -61,14 +75,14 @@ TEST(CompatChain, MembersByTarget) {
 
 TEST(CompatChain, RunningPassesAndSwitches) {
   using V = std::vector<std::string_view>;
-  EXPECT_EQ(chain_for(EsVersion::Es5).running(),
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es5), kClassMembers),
             (V{"class_properties", "classes", "new_target", "object_super"}));
-  EXPECT_EQ(chain_for(EsVersion::Es3).running(),
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es3), kClassMembers),
             (V{"class_properties", "classes", "new_target", "object_super"}));
-  EXPECT_EQ(chain_for(EsVersion::Es2015).running(), V{"class_properties"});
-  EXPECT_EQ(chain_for(EsVersion::Es2022).running(), V{});
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es2015), kClassMembers), V{"class_properties"});
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es2022), kClassMembers), V{});
   // TypeScript input keeps object super to its own pass; browser targets run nothing yet.
-  EXPECT_EQ(chain_for(EsVersion::Es5, true).running(),
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es5, true), kClassMembers),
             (V{"class_properties", "classes", "new_target"}));
   EXPECT_EQ(chain_for(EsVersion::Es5, false, true).running(), V{});
   // The assumption alone switches the first member.
@@ -83,6 +97,48 @@ TEST(CompatChain, RunningPassesAndSwitches) {
   config.unresolved_mark = Mark::make();
   CompatChain c = build_compat_chain(std::move(config));
   EXPECT_EQ(switched_on(c), V{"class_fields_use_set"});
+}
+
+// The lowering of catch bindings, nullish coalescing, namespace re-exports,
+// logical assignment, regular expressions and the ES3 names, per target.
+TEST(CompatChain, FurtherPassesByTarget) {
+  using V = std::vector<std::string_view>;
+  const std::vector<std::string_view> kMine = {
+      "class_fields_use_set",   "regexp_lowering_es2022", "logical_assignments",
+      "nullish_coalescing",     "export_namespace_from",  "optional_catch_binding",
+      "regexp_lowering_es2018", "regexp_lowering_es2015", "prop_lits",
+      "member_expr_lits",       "reserved_word"};
+  const V es2018 = {"regexp_lowering_es2022", "logical_assignments", "nullish_coalescing",
+                    "export_namespace_from", "optional_catch_binding"};
+  V es2017 = es2018;
+  es2017.push_back("regexp_lowering_es2018");
+  V es5 = es2017;
+  es5.push_back("regexp_lowering_es2015");
+  V es3 = es5;
+  for (std::string_view m : {"prop_lits", "member_expr_lits", "reserved_word"}) es3.push_back(m);
+  struct Case {
+    EsVersion target;
+    V running;
+  } cases[] = {
+      {EsVersion::EsNext, {}},
+      {EsVersion::Es2022, {}},
+      {EsVersion::Es2021, {"regexp_lowering_es2022"}},
+      {EsVersion::Es2020, {"regexp_lowering_es2022", "logical_assignments"}},
+      {EsVersion::Es2019,
+       {"regexp_lowering_es2022", "logical_assignments", "nullish_coalescing",
+        "export_namespace_from"}},
+      {EsVersion::Es2018, es2018},
+      {EsVersion::Es2017, es2017},
+      {EsVersion::Es2016, es2017},
+      {EsVersion::Es2015, es2017},
+      {EsVersion::Es5, es5},
+      {EsVersion::Es3, es3},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(running_among(chain_for(c.target), kMine), c.running)
+        << "target " << static_cast<int>(c.target);
+  // Browser targets choose their own passes.
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es5, false, true), kMine), V{});
 }
 
 }  // namespace
