@@ -42,9 +42,6 @@ std::vector<std::string_view> running_among(const CompatChain& chain,
   return out;
 }
 
-const std::vector<std::string_view> kClassMembers = {"class_properties", "classes", "new_target",
-                                                     "object_super"};
-
 TEST(CompatChain, MembersByTarget) {
   struct Case {
     EsVersion target;
@@ -75,15 +72,18 @@ TEST(CompatChain, MembersByTarget) {
 
 TEST(CompatChain, RunningPassesAndSwitches) {
   using V = std::vector<std::string_view>;
-  EXPECT_EQ(running_among(chain_for(EsVersion::Es5), kClassMembers),
-            (V{"class_properties", "classes", "new_target", "object_super"}));
-  EXPECT_EQ(running_among(chain_for(EsVersion::Es3), kClassMembers),
-            (V{"class_properties", "classes", "new_target", "object_super"}));
-  EXPECT_EQ(running_among(chain_for(EsVersion::Es2015), kClassMembers), V{"class_properties"});
-  EXPECT_EQ(running_among(chain_for(EsVersion::Es2022), kClassMembers), V{});
+  const V es5 = {
+      "class_properties", "template_literal",   "classes",    "new_target",    "spread",
+      "object_super",     "shorthand_property", "for_of",     "parameters",    "arrow",
+      "duplicate_keys",   "sticky_regex",       "instanceof", "typeof_symbol", "block_scoping"};
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es5), es5), es5);
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es3), es5), es5);
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es2015), es5), V{"class_properties"});
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es2022), es5), V{});
   // TypeScript input keeps object super to its own pass; browser targets run nothing yet.
-  EXPECT_EQ(running_among(chain_for(EsVersion::Es5, true), kClassMembers),
-            (V{"class_properties", "classes", "new_target"}));
+  V es5_ts = es5;
+  std::erase(es5_ts, "object_super");
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es5, true), es5), es5_ts);
   EXPECT_EQ(chain_for(EsVersion::Es5, false, true).running(), V{});
   // The assumption alone switches the first member.
   Globals globals;
