@@ -46,7 +46,61 @@ bool in_words(std::string_view s) {
   }
 }
 
+bool strict_only(std::string_view s) {
+  return s == "yield" || s == "implements" || s == "interface" || s == "package" ||
+         s == "private" || s == "protected" || s == "public";
+}
+
+bool has_use_strict(const ast::Vec<ast::Stmt>& stmts) {
+  for (const ast::Stmt& s : stmts) {
+    if (!s.is_expr() || !s.as_expr().expr->is_lit() || !s.as_expr().expr->as_lit().is_str())
+      return false;
+    if (ast::is_use_strict(s)) return true;
+  }
+  return false;
+}
+
+struct Restore {
+  bool& slot;
+  bool saved;
+  ~Restore() { slot = saved; }
+};
+
 }  // namespace
+
+bool ReservedWords::renamed(std::string_view name) const {
+  return in_words(name) && !(strict_ && strict_only(name));
+}
+
+void ReservedWords::visit_mut_module(ast::Module& m) {
+  Restore guard{strict_, strict_};
+  strict_ = true;
+  utils::NoTypesVisitMut::visit_mut_module(m);
+}
+
+void ReservedWords::visit_mut_script(ast::Script& s) {
+  Restore guard{strict_, strict_};
+  strict_ = has_use_strict(s.body);
+  utils::NoTypesVisitMut::visit_mut_script(s);
+}
+
+void ReservedWords::visit_mut_function(ast::Function& f) {
+  Restore guard{strict_, strict_};
+  strict_ = strict_ || (f.body && has_use_strict(f.body->stmts));
+  utils::NoTypesVisitMut::visit_mut_function(f);
+}
+
+void ReservedWords::visit_mut_arrow_expr(ast::ArrowExpr& a) {
+  Restore guard{strict_, strict_};
+  strict_ = strict_ || (a.body->is_block_stmt() && has_use_strict(a.body->as_block_stmt().stmts));
+  utils::NoTypesVisitMut::visit_mut_arrow_expr(a);
+}
+
+void ReservedWords::visit_mut_class(ast::Class& c) {
+  Restore guard{strict_, strict_};
+  strict_ = true;
+  utils::NoTypesVisitMut::visit_mut_class(c);
+}
 
 bool is_renamed_reserved_word(std::string_view name) {
   return in_words(name);
@@ -57,7 +111,7 @@ ReservedWords reserved_words() {
 }
 
 void ReservedWords::visit_mut_ident(ast::Ident& i) {
-  if (in_words(i.sym.str())) i.sym = Atom("_" + i.sym.to_string());
+  if (renamed(i.sym.str())) i.sym = Atom("_" + i.sym.to_string());
 }
 
 void ReservedWords::visit_mut_named_export(ast::NamedExport& e) {
@@ -65,12 +119,12 @@ void ReservedWords::visit_mut_named_export(ast::NamedExport& e) {
 }
 
 void ReservedWords::visit_mut_import_named_specifier(ast::ImportNamedSpecifier& s) {
-  if (in_words(s.local.sym.str()) && !s.imported) s.imported = ast::ModuleExportName(s.local);
+  if (renamed(s.local.sym.str()) && !s.imported) s.imported = ast::ModuleExportName(s.local);
   visit_mut_ident(s.local);
 }
 
 void ReservedWords::visit_mut_prop(ast::Prop& p) {
-  if (p.is_shorthand() && in_words(p.as_shorthand().sym.str())) {
+  if (p.is_shorthand() && renamed(p.as_shorthand().sym.str())) {
     ast::Ident value = p.as_shorthand();
     Atom key = value.sym;
     visit_mut_ident(value);
@@ -82,7 +136,7 @@ void ReservedWords::visit_mut_prop(ast::Prop& p) {
 }
 
 void ReservedWords::visit_mut_object_pat_prop(ast::ObjectPatProp& p) {
-  if (p.is_assign() && in_words(p.as_assign().key.id.sym.str())) {
+  if (p.is_assign() && renamed(p.as_assign().key.id.sym.str())) {
     ast::AssignPatProp& a = p.as_assign();
     Atom key = a.key.id.sym;
     Span span = a.span;

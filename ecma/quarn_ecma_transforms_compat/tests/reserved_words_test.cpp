@@ -42,6 +42,14 @@ TEST(ReservedWords, ScriptTable) {
        .readable =
            "function f(_protected, _private) {\n    return a[_protected] + this.private;\n}\n",
        .minified = "function f(_protected,_private){return a[_protected]+this.private}"},
+      // Strict code keeps the words reserved only there: it is invalid as
+      // written, and stays so.
+      {.input = "'use strict'; var yield = 1, await = 2;",
+       .readable = "'use strict';\nvar yield = 1, _await = 2;\n",
+       .minified = "\"use strict\";var yield=1,_await=2;"},
+      {.input = "function f() { 'use strict'; var public; } var public;",
+       .readable = "function f() {\n    'use strict';\n    var public;\n}\nvar _public;\n",
+       .minified = "function f(){\"use strict\";var public}var _public;"},
   };
   Harness h;
   h.module = false;
