@@ -69,7 +69,7 @@ void Es3ReservedWords::visit_mut_prop(ast::Prop& p) {
     ast::Ident value = p.as_shorthand();
     Atom key = value.sym;
     visit_mut_ident(value);
-    p = b::prop_key_value(b::prop_name_ident(key, {.span = value.span}),
+    p = b::prop_key_value(b::prop_name_str(key, {.span = value.span}),
                           ast::Box<ast::Expr>(ast::Expr(value)));
     return;
   }
@@ -89,7 +89,7 @@ void Es3ReservedWords::visit_mut_object_pat_prop(ast::ObjectPatProp& p) {
       visit_mut_expr(**a.value);
       value = b::pat_assign(ast::Box<ast::Pat>(std::move(value)), take(*a.value), {.span = span});
     }
-    p = b::object_pat_prop_key_value(b::prop_name_ident(key, {.span = key_span}),
+    p = b::object_pat_prop_key_value(b::prop_name_str(key, {.span = key_span}),
                                      ast::Box<ast::Pat>(std::move(value)));
     return;
   }

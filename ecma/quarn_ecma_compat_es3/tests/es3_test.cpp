@@ -35,15 +35,16 @@ TEST(MemberExprLits, Table) {
 
 TEST(PropLits, Table) {
   const PassRow<> rows[] = {
-      {.input = "({ class: 1, foo: 2, int: 3, let: 4 });",
-       .readable = "({\n    \"class\": 1,\n    foo: 2,\n    int: 3,\n    let: 4\n});\n",
-       .minified = "({\"class\":1,foo:2,int:3,let:4});"},
+      {.input = "({ class: 1, foo: 2, int: 3, let: 4, public: 5 });",
+       .readable = "({\n    \"class\": 1,\n    foo: 2,\n    \"int\": 3,\n    let: 4,\n    "
+                   "\"public\": 5\n});\n",
+       .minified = "({\"class\":1,foo:2,\"int\":3,let:4,\"public\":5});"},
       {.input = "({ 'foo': 1, 'class': 2, 'await': 3, 'let': 4, 'eval': 5, 'a-b': 6, '': 7, "
                 "'int': 8 });",
        .readable = "({\n    foo: 1,\n    'class': 2,\n    'await': 3,\n    'let': 4,\n    'eval': "
-                   "5,\n    'a-b': 6,\n    '': 7,\n    int: 8\n});\n",
+                   "5,\n    'a-b': 6,\n    '': 7,\n    'int': 8\n});\n",
        .minified =
-           "({foo:1,\"class\":2,\"await\":3,\"let\":4,\"eval\":5,\"a-b\":6,\"\":7,int:8});"},
+           "({foo:1,\"class\":2,\"await\":3,\"let\":4,\"eval\":5,\"a-b\":6,\"\":7,\"int\":8});"},
       {.input = "({ 1: x, [k]: y, [{ 'z': 1 }.z]: w });",
        .readable = "({\n    1: x,\n    [k]: y,\n    [({\n        z: 1\n    }).z]: w\n});\n",
        .minified = "({1:x,[k]:y,[({z:1}).z]:w});"},
@@ -94,16 +95,17 @@ TEST(Es3ReservedWords, Table) {
        .minified = "var _int=1,x;export{_int as int,x as char,_int as y};"},
       // Mixed and destructured exports keep every exported name.
       {.input = "export var int = 1, a = 2; export var { char, b } = o;",
-       .readable = "var _int = 1, a = 2;\nvar { char: _char, b } = o;\nexport { _int as int, a, "
-                   "_char as char, b };\n",
-       .minified = "var _int=1,a=2;var{char:_char,b}=o;export{_int as int,a,_char as char,b};"},
+       .readable = "var _int = 1, a = 2;\nvar { \"char\": _char, b } = o;\nexport { _int as int, "
+                   "a, _char as char, b };\n",
+       .minified = "var _int=1,a=2;var{\"char\":_char,b}=o;export{_int as int,a,_char as char,b};"},
       // Shorthand properties keep their keys; computed keys follow the binding.
       {.input = "var int = 1; var o = { int, [int]: 2 }; var { int: x, long } = o; ({ short = 1 } "
                 "= o);",
-       .readable = "var _int = 1;\nvar o = {\n    int: _int,\n    [_int]: 2\n};\nvar { int: x, "
-                   "long: _long } = o;\n({ short: _short = 1 } = o);\n",
+       .readable = "var _int = 1;\nvar o = {\n    \"int\": _int,\n    [_int]: 2\n};\nvar { int: x, "
+                   "\"long\": _long } = o;\n({ \"short\": _short = 1 } = o);\n",
        .minified =
-           "var _int=1;var o={int:_int,[_int]:2};var{int:x,long:_long}=o;({short:_short=1}=o);"},
+           "var _int=1;var "
+           "o={\"int\":_int,[_int]:2};var{int:x,\"long\":_long}=o;({\"short\":_short=1}=o);"},
       {.input = "var import_ = 1; import('x');",
        .options = true,
        .readable = "var import_ = 1;\nimport('x');\n",

@@ -55,6 +55,7 @@ const programs = {
   'ES3 names keep meaning': [
     'var int = 1, o = { class: 2, int, "default": 3 }; o.goto = 4; log(int, o.class, o.int, o.default, o.goto);',
     'var char = function () { return typeof char; }; goto: for (var i = 0; i < 3; i++) { if (i) break goto; } log(char(), i);',
+    'var o = { public: 1, static: 2, volatile: function (byte) { return byte + this.public; } }; log(o.volatile(o.static));',
   ],
 };
 
@@ -100,6 +101,17 @@ test('each target removes the syntax it lacks', () => {
     const code = compile(src, target);
     for (const re of gone) assert.doesNotMatch(code, re, `${target}\n${code}`);
     for (const re of kept) assert.match(code, re, `${target}\n${code}`);
+  }
+});
+
+// What an ES3 engine reads: no reserved word of ES3 (future ones included)
+// as a name, a key or after a dot.
+test('es3 output parses as ES3', () => {
+  const acorn = require('acorn');
+  for (const src of programs['ES3 names keep meaning']) {
+    assert.throws(() => acorn.parse(src, { ecmaVersion: 3, allowReserved: 'never' }), SyntaxError, src);
+    const code = compile(src, 'es3');
+    assert.doesNotThrow(() => acorn.parse(code, { ecmaVersion: 3, allowReserved: 'never' }), code);
   }
 });
 

@@ -1,6 +1,7 @@
 #pragma once
-// Object and class keys for ES3: `{ class: 1 }` becomes `{ "class": 1 }`,
-// and a quoted key that is a plain identifier loses its quotes.
+// Object and class keys for ES3: `{ class: 1 }` becomes `{ "class": 1 }`
+// (also for the words ES3 reserved for future use, `{ int: 1 }`), and a
+// quoted key that is a plain identifier loses its quotes.
 
 #include "quarn/ecma/utils/no_types.h"
 

@@ -18,7 +18,8 @@ class Es3ReservedWords : public utils::NoTypesVisitMut {
   void visit_mut_import_named_specifier(ast::ImportNamedSpecifier& s) override;
   void visit_mut_export_named_specifier(ast::ExportNamedSpecifier& s) override;
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
-  // Shorthand properties keep their key: `{ int }` becomes `{ int: _int }`.
+  // Shorthand properties keep their key, quoted as ES3 needs it: `{ int }`
+  // becomes `{ "int": _int }`.
   void visit_mut_prop(ast::Prop& p) override;
   void visit_mut_object_pat_prop(ast::ObjectPatProp& p) override;
   // A lowercase JSX tag is a string, not a reference.
