@@ -87,6 +87,20 @@ TEST(AsyncArrowsInClass, Table) {
        .minified = "class A extends "
                    "B{constructor(){super();this.f=async()=>this}m(a=async()=>this){}n(){class "
                    "C{x=async()=>this}}}"},
+      {.input = "class A extends B { m() { return async () => { super[k] = 1; super.x += 2; "
+                "return super.y(); }; } }",
+       .readable = "class A extends B {\n    m() {\n        var _this = this, _superprop_get_x = "
+                   "()=>super.x, _superprop_get_y = ()=>super.y, _superprop_set_x = "
+                   "(_value)=>super.x = _value, _superprop_set = (_prop, _value)=>super[_prop] = "
+                   "_value;\n        return async function() {\n            _superprop_set(k, "
+                   "1);\n            _superprop_set_x(_superprop_get_x() + 2);\n            return "
+                   "_superprop_get_y().call(_this);\n        };\n    }\n}\n",
+       .minified =
+           "class A extends B{m(){var "
+           "_this=this,_superprop_get_x=()=>super.x,_superprop_get_y=()=>super.y,_superprop_set_x=_"
+           "value=>super.x=_value,_superprop_set=(_prop,_value)=>super[_prop]=_value;return async "
+           "function(){_superprop_set(k,1);_superprop_set_x(_superprop_get_x()+2);return "
+           "_superprop_get_y().call(_this)}}}"},
       {.input = "class A { m() { return async () => super.x; } }",
        .readable =
            "class A {\n    m() {\n        var _superprop_get_x = ()=>super.x;\n        return "
