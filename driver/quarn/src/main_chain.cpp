@@ -30,6 +30,14 @@ ImportAttributesMember build(SlotTag<Slot::import_attributes>, const ChainBuild&
   return {transforms::proposal::import_attribute_stripper()};
 }
 
+ReservedWordsMember build(SlotTag<Slot::reserved_words>, const ChainBuild&) {
+  return {transforms::compat::reserved_words()};
+}
+
+TestMockHoistingMember build(SlotTag<Slot::jest>, const ChainBuild&) {
+  return {transforms::test_mock_hoisting()};
+}
+
 ExportDefaultFromMember build(SlotTag<Slot::export_default_from>, const ChainBuild&) {
   return {transforms::proposal::export_default_from()};
 }

@@ -23,10 +23,19 @@
 #include "quarn/ecma/compat/es2016/exponentiation.h"
 #include "quarn/ecma/compat/es2017/async_to_generator.h"
 #include "quarn/ecma/compat/es2018/object_rest_spread.h"
+#include "quarn/ecma/compat/es2019/optional_catch_binding.h"
+#include "quarn/ecma/compat/es2020/export_namespace_from.h"
+#include "quarn/ecma/compat/es2020/nullish_coalescing.h"
+#include "quarn/ecma/compat/es2021/logical_assignments.h"
 #include "quarn/ecma/compat/es2022/class_properties.h"
+#include "quarn/ecma/compat/es3/member_expr_lits.h"
+#include "quarn/ecma/compat/es3/prop_lits.h"
+#include "quarn/ecma/compat/es3/reserved_word.h"
+#include "quarn/ecma/compat/regexp_lowering.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
+#include "quarn/ecma/transforms/compat/class_fields_use_set.h"
 
 namespace quarn::transforms::compat {
 
@@ -111,6 +120,13 @@ CompatChain build_compat_chain(CompatConfig config) {
     CompatChain::Member& m = members[index_of(name)];
     if (m.on) m.pass = std::move(pass);
   };
+  fill("class_fields_use_set", over_lists(class_fields_use_set(a.get("pureGetters"))));
+  fill("regexp_lowering_es2022",
+       over_items(quarn::compat::regexp_lowering({.dot_all_flag = true,
+                                                  .indices_flag = true,
+                                                  .lookbehind = true,
+                                                  .named_groups = true,
+                                                  .property_escapes = true})));
   fill("class_properties", over_lists(quarn::compat::es2022::class_properties(
                                {.set_public_class_fields = a.get("setPublicClassFields"),
                                 .constant_super = a.get("constantSuper"),
@@ -130,6 +146,18 @@ CompatChain build_compat_chain(CompatConfig config) {
             .ignore_function_length = config.loose || a.get("ignoreFunctionLength")},
            config.comments, config.unresolved_mark)));
   fill("exponentiation", over_lists(quarn::compat::es2016::exponentiation()));
+  fill("logical_assignments", over_lists(quarn::compat::es2021::logical_assignments()));
+  fill("nullish_coalescing",
+       over_lists(quarn::compat::es2020::nullish_coalescing(a.get("noDocumentAll"))));
+  fill("export_namespace_from", over_lists(quarn::compat::es2020::export_namespace_from()));
+  fill("optional_catch_binding", over_items(quarn::compat::es2019::optional_catch_binding()));
+  fill("regexp_lowering_es2018",
+       over_items(quarn::compat::regexp_lowering({.dot_all_flag = true,
+                                                  .lookbehind = true,
+                                                  .named_groups = true,
+                                                  .property_escapes = true})));
+  fill("regexp_lowering_es2015",
+       over_items(quarn::compat::regexp_lowering({.sticky_flag = true, .unicode_flag = true})));
   fill("classes", over_lists(es2015::classes(
                       config.comments,
                       {.constant_super = a.get("constantSuper"),
@@ -159,6 +187,9 @@ CompatChain build_compat_chain(CompatConfig config) {
   });
   fill("generator", over_items(es2015::generator(config.unresolved_mark,
                                                  config.loose || a.get("ignoreFunctionLength"))));
+  fill("prop_lits", over_items(quarn::compat::es3::prop_lits()));
+  fill("member_expr_lits", over_items(quarn::compat::es3::member_expr_lits()));
+  fill("reserved_word", over_lists(quarn::compat::es3::reserved_words_pass(true)));
   CompatChain chain(std::move(members));
   chain.set_unresolved_mark(config.unresolved_mark);
   chain.set_comments(config.comments);

@@ -31,6 +31,17 @@ CompatChain chain_for(EsVersion target, bool typescript = false, bool preset_env
   return build_compat_chain(std::move(config));
 }
 
+// The running members among `names`, in chain order: each table checks the
+// passes it is about, whatever else the chain has built.
+std::vector<std::string_view> running_among(const CompatChain& chain,
+                                            const std::vector<std::string_view>& names) {
+  std::vector<std::string_view> out;
+  for (std::string_view m : chain.running())
+    for (std::string_view n : names)
+      if (m == n) out.push_back(m);
+  return out;
+}
+
 TEST(CompatChain, MembersByTarget) {
   struct Case {
     EsVersion target;
@@ -81,21 +92,21 @@ TEST(CompatChain, RunningPassesAndSwitches) {
                  "typeof_symbol",
                  "block_scoping",
                  "generator"};
-  EXPECT_EQ(chain_for(EsVersion::Es5).running(), es5);
-  EXPECT_EQ(chain_for(EsVersion::Es3).running(), es5);
-  EXPECT_EQ(chain_for(EsVersion::Es2015).running(),
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es5), es5), es5);
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es3), es5), es5);
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es2015), es5),
             (V{"class_properties", "object_rest", "object_spread", "async_to_generator",
                "exponentiation"}));
-  EXPECT_EQ(chain_for(EsVersion::Es2016).running(),
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es2016), es5),
             (V{"class_properties", "object_rest", "object_spread", "async_to_generator"}));
-  EXPECT_EQ(chain_for(EsVersion::Es2017).running(),
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es2017), es5),
             (V{"class_properties", "object_rest", "object_spread"}));
-  EXPECT_EQ(chain_for(EsVersion::Es2018).running(), V{"class_properties"});
-  EXPECT_EQ(chain_for(EsVersion::Es2022).running(), V{});
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es2018), es5), V{"class_properties"});
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es2022), es5), V{});
   // TypeScript input keeps object super to its own pass; browser targets run nothing yet.
   V es5_ts = es5;
   std::erase(es5_ts, "object_super");
-  EXPECT_EQ(chain_for(EsVersion::Es5, true).running(), es5_ts);
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es5, true), es5), es5_ts);
   EXPECT_EQ(chain_for(EsVersion::Es5, false, true).running(), V{});
   // The assumption alone switches the first member.
   Globals globals;
@@ -109,6 +120,48 @@ TEST(CompatChain, RunningPassesAndSwitches) {
   config.unresolved_mark = Mark::make();
   CompatChain c = build_compat_chain(std::move(config));
   EXPECT_EQ(switched_on(c), V{"class_fields_use_set"});
+}
+
+// The lowering of catch bindings, nullish coalescing, namespace re-exports,
+// logical assignment, regular expressions and the ES3 names, per target.
+TEST(CompatChain, FurtherPassesByTarget) {
+  using V = std::vector<std::string_view>;
+  const std::vector<std::string_view> kMine = {
+      "class_fields_use_set",   "regexp_lowering_es2022", "logical_assignments",
+      "nullish_coalescing",     "export_namespace_from",  "optional_catch_binding",
+      "regexp_lowering_es2018", "regexp_lowering_es2015", "prop_lits",
+      "member_expr_lits",       "reserved_word"};
+  const V es2018 = {"regexp_lowering_es2022", "logical_assignments", "nullish_coalescing",
+                    "export_namespace_from", "optional_catch_binding"};
+  V es2017 = es2018;
+  es2017.push_back("regexp_lowering_es2018");
+  V es5 = es2017;
+  es5.push_back("regexp_lowering_es2015");
+  V es3 = es5;
+  for (std::string_view m : {"prop_lits", "member_expr_lits", "reserved_word"}) es3.push_back(m);
+  struct Case {
+    EsVersion target;
+    V running;
+  } cases[] = {
+      {EsVersion::EsNext, {}},
+      {EsVersion::Es2022, {}},
+      {EsVersion::Es2021, {"regexp_lowering_es2022"}},
+      {EsVersion::Es2020, {"regexp_lowering_es2022", "logical_assignments"}},
+      {EsVersion::Es2019,
+       {"regexp_lowering_es2022", "logical_assignments", "nullish_coalescing",
+        "export_namespace_from"}},
+      {EsVersion::Es2018, es2018},
+      {EsVersion::Es2017, es2017},
+      {EsVersion::Es2016, es2017},
+      {EsVersion::Es2015, es2017},
+      {EsVersion::Es5, es5},
+      {EsVersion::Es3, es3},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(running_among(chain_for(c.target), kMine), c.running)
+        << "target " << static_cast<int>(c.target);
+  // Browser targets choose their own passes.
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es5, false, true), kMine), V{});
 }
 
 }  // namespace

@@ -93,6 +93,31 @@ export const selections = {
     folders: ['statements/for-of/', 'statements/let/', 'statements/const/'],
     features: ['let', 'const', 'for-of'],
   },
+  // Catch bindings (es2019), nullish coalescing and namespace re-exports
+  // (es2020), logical assignment and numeric separators (es2021): each
+  // compiled for the edition before its own, and for es5.
+  'es2019-catch-binding': { folders: [], features: ['optional-catch-binding'] },
+  'es2020-nullish-namespace': {
+    folders: [],
+    features: ['coalesce-expression', 'export-star-as-namespace-from-module'],
+  },
+  'es2021-logical-numeric': {
+    folders: [],
+    features: ['logical-assignment-operators', 'numeric-separator-literal'],
+  },
+  // Regular-expression literals with named groups, dotAll, lookbehind,
+  // property escapes, match indices, and the u and y flags of the literal
+  // tests.
+  'es2018-regexp': {
+    folders: ['literals/regexp/'],
+    features: [
+      'regexp-named-groups',
+      'regexp-dotall',
+      'regexp-unicode-property-escapes',
+      'regexp-lookbehind',
+      'regexp-match-indices',
+    ],
+  },
 };
 
 // Generator functions, methods of objects and classes, yield and yield*.

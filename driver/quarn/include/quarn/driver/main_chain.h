@@ -30,10 +30,12 @@
 #include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/compat/compat.h"
+#include "quarn/ecma/transforms/compat/reserved_words.h"
 #include "quarn/ecma/transforms/proposal/explicit_resource_management.h"
 #include "quarn/ecma/transforms/proposal/export_default_from.h"
 #include "quarn/ecma/transforms/proposal/import_attributes.h"
 #include "quarn/ecma/transforms/react/react.h"
+#include "quarn/ecma/transforms/test_mock_hoisting.h"
 #include "quarn/ecma/transforms/typescript/typescript.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -77,6 +79,8 @@ using BoxedFoldMember = FoldMember<std::unique_ptr<ast::Fold>>;
 using ResourceManagementMember = VisitMutMember<transforms::proposal::ExplicitResourceManagement>;
 using ImportAttributesMember = VisitMutMember<transforms::proposal::ImportAttributeStripper>;
 using ExportDefaultFromMember = VisitMutMember<transforms::proposal::ExportDefaultFrom>;
+using ReservedWordsMember = VisitMutMember<transforms::compat::ReservedWords>;
+using TestMockHoistingMember = VisitMutMember<transforms::TestMockHoisting>;
 
 // Whether the pass-test harness runs the member after the pass under test:
 // `Tail` members are what every pass's output goes through on its way to the
@@ -101,13 +105,13 @@ enum class SlotRole { Option, Tail };
   X(paren_remover, FixerMember, Tail)                               \
   X(compat, transforms::compat::CompatChain, Option)                \
   X(import_analysis, AbsentMember, Option)                          \
-  X(reserved_words, AbsentMember, Option)                           \
+  X(reserved_words, ReservedWordsMember, Option)                    \
   X(helper_injection, VisitMutMember<helpers::InjectHelpers>, Tail) \
   X(module_pass, BoxedFoldMember, Option)                           \
   X(minification, AbsentMember, Option)                             \
   X(hygiene, VisitMutMember<transforms::HygienePass>, Tail)         \
   X(fixer, FixerMember, Tail)                                       \
-  X(jest, AbsentMember, Option)                                     \
+  X(jest, TestMockHoistingMember, Option)                           \
   X(comment_refiling, CommentRefiling, Option)
 
 enum class Slot : int {

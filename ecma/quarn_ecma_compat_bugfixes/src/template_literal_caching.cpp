@@ -1,0 +1,91 @@
+// Every tagged template call site passes one cached strings object.
+
+#include <utility>
+
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/compat/bugfixes/bugfixes.h"
+
+namespace quarn::compat::bugfixes {
+
+namespace b = ast::build;
+
+namespace {
+
+ast::Ident private_ident(std::string_view name) {
+  return b::ident(Atom(name), {.ctxt = SyntaxContext::empty().apply_mark(Mark::make())});
+}
+
+ast::Box<ast::Expr> boxed(ast::Expr e) {
+  return ast::Box<ast::Expr>(std::move(e));
+}
+
+bool is_directive(const ast::Stmt& s) {
+  return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
+}
+bool is_directive(const ast::ModuleItem& i) {
+  return i.is_stmt() && is_directive(i.as_stmt());
+}
+
+template <class T>
+void insert_after_directives(ast::Vec<T>& list, ast::Stmt s) {
+  uint32_t at = 0;
+  while (at < list.size() && is_directive(list[at])) ++at;
+  if constexpr (std::is_same_v<T, ast::Stmt>)
+    list.insert(at, std::move(s));
+  else
+    list.insert(at, b::module_item_stmt(std::move(s)));
+}
+
+}  // namespace
+
+TemplateLiteralCaching template_literal_caching() {
+  return TemplateLiteralCaching();
+}
+
+void TemplateLiteralCaching::visit_mut_program(ast::Program& p) {
+  utils::NoTypesVisitMut::visit_mut_program(p);
+  if (decls_.empty()) return;
+  ast::Stmt decl = b::stmt_decl(b::decl_var(
+      ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Let, {.decls = take(decls_)}))));
+  if (p.is_module())
+    insert_after_directives(p.as_module().body, std::move(decl));
+  else
+    insert_after_directives(p.as_script().body, std::move(decl));
+}
+
+void TemplateLiteralCaching::visit_mut_expr(ast::Expr& e) {
+  utils::NoTypesVisitMut::visit_mut_expr(e);
+  if (!e.is_tagged_tpl()) return;
+  ast::TaggedTpl& t = e.as_tagged_tpl();
+  if (!identity_tag_) {
+    identity_tag_ = private_ident("_");
+    ast::Ident param = private_ident("t");
+    decls_.push_back(b::var_declarator(
+        b::pat_ident(*identity_tag_),
+        {.init = boxed(b::expr_arrow(
+             ast::Box<ast::BlockStmtOrExpr>(b::block_stmt_or_expr_expr(boxed(ast::Expr(param)))),
+             {.params = b::list<ast::Pat>(b::pat_ident(param))}))}));
+  }
+  ast::Ident cache = private_ident("t");
+  decls_.push_back(b::var_declarator(b::pat_ident(cache)));
+  ast::Vec<ast::Box<ast::Expr>> zeros;
+  for (uint32_t i = 0; i < t.tpl->exprs.size(); ++i)
+    zeros.push_back(boxed(b::expr_lit(b::lit_num(0))));
+  ast::Vec<ast::TplElement> quasis;
+  for (const ast::TplElement& q : t.tpl->quasis) quasis.push_back(ast::clone(q));
+  ast::Expr cached = b::expr_tagged_tpl(
+      boxed(ast::Expr(*identity_tag_)),
+      ast::Box<ast::Tpl>(b::tpl({.exprs = std::move(zeros), .quasis = std::move(quasis)})));
+  ast::Expr first = b::expr_bin(
+      ast::BinaryOp::LogicalOr, boxed(ast::Expr(cache)),
+      boxed(b::expr_assign(ast::AssignOp::Assign,
+                           b::assign_target_simple(b::simple_assign_target_ident(cache)),
+                           boxed(std::move(cached)))));
+  ast::Vec<ast::ExprOrSpread> args;
+  args.push_back(b::expr_or_spread(boxed(std::move(first))));
+  for (ast::Box<ast::Expr>& x : t.tpl->exprs) args.push_back(b::expr_or_spread(std::move(x)));
+  e = b::expr_call(b::callee_expr(take(t.tag)), {.args = std::move(args)});
+}
+
+}  // namespace quarn::compat::bugfixes

@@ -1,0 +1,148 @@
+// Lowers the logical assignment operators.
+
+#include "quarn/ecma/compat/es2021/logical_assignments.h"
+
+#include <utility>
+
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/alias.h"
+
+namespace quarn::compat::es2021 {
+
+namespace b = ast::build;
+
+namespace {
+
+ast::Box<ast::Expr> boxed(ast::Expr e) {
+  return ast::Box<ast::Expr>(std::move(e));
+}
+
+ast::Expr assign_to(const ast::Ident& id, ast::Box<ast::Expr> value) {
+  return b::expr_assign(ast::AssignOp::Assign,
+                        b::assign_target_simple(b::simple_assign_target_ident(id)),
+                        std::move(value));
+}
+
+bool is_directive(const ast::Stmt& s) {
+  return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
+}
+bool is_directive(const ast::ModuleItem& i) {
+  return i.is_stmt() && is_directive(i.as_stmt());
+}
+
+}  // namespace
+
+LogicalAssignments logical_assignments() {
+  return LogicalAssignments();
+}
+
+template <class T>
+void LogicalAssignments::visit_list(ast::Vec<T>& list) {
+  ast::Vec<ast::VarDeclarator> saved = take(vars_);
+  for (T& item : list) {
+    if constexpr (std::is_same_v<T, ast::Stmt>)
+      visit_mut_stmt(item);
+    else
+      visit_mut_module_item(item);
+  }
+  ast::Vec<ast::VarDeclarator> made = take(vars_);
+  vars_ = std::move(saved);
+  if (made.empty()) return;
+  ast::Stmt decl = b::stmt_decl(b::decl_var(
+      ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(made)}))));
+  uint32_t at = 0;
+  while (at < list.size() && is_directive(list[at])) ++at;
+  if constexpr (std::is_same_v<T, ast::Stmt>)
+    list.insert(at, std::move(decl));
+  else
+    list.insert(at, b::module_item_stmt(std::move(decl)));
+}
+
+void LogicalAssignments::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
+  visit_list(items);
+}
+
+void LogicalAssignments::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  visit_list(stmts);
+}
+
+void LogicalAssignments::visit_mut_expr(ast::Expr& e) {
+  utils::NoTypesVisitMut::visit_mut_expr(e);
+  if (!e.is_assign()) return;
+  ast::AssignExpr& a = e.as_assign();
+  ast::BinaryOp op;
+  switch (a.op) {
+    case ast::AssignOp::AndAssign:
+      op = ast::BinaryOp::LogicalAnd;
+      break;
+    case ast::AssignOp::OrAssign:
+      op = ast::BinaryOp::LogicalOr;
+      break;
+    case ast::AssignOp::NullishAssign:
+      op = ast::BinaryOp::NullishCoalescing;
+      break;
+    default:
+      return;
+  }
+  if (!a.left.is_simple()) return;
+  ast::SimpleAssignTarget& target = a.left.as_simple();
+  // The computed key's temporary: [B = K] to read, [B] to write.
+  auto alias_key = [&](ast::ComputedPropName& key, ast::Expr& read_key, ast::Expr& write_key) {
+    ast::Ident k = utils::alias_ident_for_expr(*key.expr, "_ref");
+    vars_.push_back(b::var_declarator(b::pat_ident(k)));
+    read_key = assign_to(k, take(key.expr));
+    write_key = ast::Expr(k);
+  };
+  ast::Expr read;
+  ast::Expr write;
+  if (target.is_member()) {
+    ast::MemberExpr& m = target.as_member();
+    ast::Expr read_obj;
+    ast::Expr write_obj;
+    if (m.obj->is_this()) {
+      read_obj = ast::clone(*m.obj);
+      write_obj = std::move(*take(m.obj));
+    } else {
+      ast::Ident o = utils::alias_ident_for_expr(*m.obj, "_ref");
+      vars_.push_back(b::var_declarator(b::pat_ident(o)));
+      read_obj = assign_to(o, take(m.obj));
+      write_obj = ast::Expr(o);
+    }
+    ast::MemberProp read_prop;
+    ast::MemberProp write_prop;
+    if (m.prop.is_computed()) {
+      Span key_span = m.prop.as_computed().span;
+      ast::Expr rk, wk;
+      alias_key(m.prop.as_computed(), rk, wk);
+      read_prop = b::member_prop_computed(boxed(std::move(rk)), {.span = key_span});
+      write_prop = b::member_prop_computed(boxed(std::move(wk)), {.span = key_span});
+    } else {
+      read_prop = ast::clone(m.prop);
+      write_prop = std::move(m.prop);
+    }
+    read = b::expr_member(boxed(std::move(read_obj)), std::move(read_prop));
+    write = b::expr_member(boxed(std::move(write_obj)), std::move(write_prop));
+  } else if (target.is_super_prop() && target.as_super_prop().prop.is_computed()) {
+    ast::SuperPropExpr& s = target.as_super_prop();
+    Span key_span = s.prop.as_computed().span;
+    ast::Expr rk, wk;
+    alias_key(s.prop.as_computed(), rk, wk);
+    read = b::expr_super_prop(ast::clone(s.obj),
+                              b::super_prop_computed(boxed(std::move(rk)), {.span = key_span}),
+                              {.span = s.span});
+    write = b::expr_super_prop(
+        s.obj, b::super_prop_computed(boxed(std::move(wk)), {.span = key_span}), {.span = s.span});
+  } else {
+    write = std::move(*ast::expr_from_simple_assign_target(take(target)));
+    read = ast::clone(write);
+  }
+  auto as_target = ast::assign_target_from_expr(boxed(std::move(write)));
+  if (!as_target.is_ok()) internal_error("a logical assignment target did not convert back");
+  ast::Expr assignment =
+      b::expr_assign(ast::AssignOp::Assign, std::move(as_target).value(), take(a.right));
+  Span span = a.span;
+  e = b::expr_bin(op, boxed(std::move(read)), boxed(std::move(assignment)), {.span = span});
+}
+
+}  // namespace quarn::compat::es2021

@@ -1,0 +1,17 @@
+#pragma once
+// Object and class keys for ES3: `{ class: 1 }` becomes `{ "class": 1 }`
+// (also for the words ES3 reserved for future use, `{ int: 1 }`), and a
+// quoted key that is a plain identifier loses its quotes.
+
+#include "quarn/ecma/utils/no_types.h"
+
+namespace quarn::compat::es3 {
+
+class PropLits : public utils::NoTypesVisitMut {
+ public:
+  void visit_mut_prop_name(ast::PropName& key) override;
+};
+
+PropLits prop_lits();
+
+}  // namespace quarn::compat::es3

@@ -1,0 +1,42 @@
+#pragma once
+// No identifier of the output is spelled like a reserved word: `yield`,
+// `public`, `interface` ... (legal names in sloppy scripts) get a leading
+// underscore. Property and member names, and the names of export lists,
+// stay as written.
+//
+// In strict code the words reserved only there (`yield`, `public` ...) are
+// left alone: no valid strict program uses them as names, and renaming
+// would turn an invalid program into a valid one.
+
+#include <string_view>
+
+#include "quarn/ecma/utils/no_types.h"
+
+namespace quarn::transforms::compat {
+
+bool is_renamed_reserved_word(std::string_view name);
+
+class ReservedWords : public utils::NoTypesVisitMut {
+ public:
+  void visit_mut_module(ast::Module& m) override;
+  void visit_mut_script(ast::Script& s) override;
+  void visit_mut_function(ast::Function& f) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& a) override;
+  void visit_mut_class(ast::Class& c) override;
+  void visit_mut_ident(ast::Ident& i) override;
+  void visit_mut_named_export(ast::NamedExport& e) override;
+  void visit_mut_import_named_specifier(ast::ImportNamedSpecifier& s) override;
+  // Shorthand properties keep their key: `{ yield }` becomes `{ yield: _yield }`.
+  void visit_mut_prop(ast::Prop& p) override;
+  void visit_mut_object_pat_prop(ast::ObjectPatProp& p) override;
+  // A lowercase JSX tag is a string, not a reference.
+  void visit_mut_jsx_element_name(ast::JSXElementName& n) override;
+
+ private:
+  bool renamed(std::string_view name) const;
+  bool strict_ = false;
+};
+
+ReservedWords reserved_words();
+
+}  // namespace quarn::transforms::compat

@@ -1,0 +1,166 @@
+// Prefixes identifiers spelled like reserved words.
+
+#include "quarn/ecma/transforms/compat/reserved_words.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/node_ops.h"
+
+namespace quarn::transforms::compat {
+
+namespace b = ast::build;
+
+namespace {
+
+// By length, so most names fail on the first test.
+bool in_words(std::string_view s) {
+  auto any = [&](std::initializer_list<std::string_view> words) {
+    for (std::string_view w : words)
+      if (w == s) return true;
+    return false;
+  };
+  switch (s.size()) {
+    case 2:
+      return any({"do", "if", "in"});
+    case 3:
+      return any({"for", "new", "try", "var"});
+    case 4:
+      return any({"enum", "case", "else", "this", "void", "with"});
+    case 5:
+      return any({"await", "break", "catch", "class", "const", "super", "throw", "while", "yield"});
+    case 6:
+      return any({"public", "delete", "export", "return", "switch", "typeof"});
+    case 7:
+      return any({"package", "private", "default", "extends", "finally"});
+    case 8:
+      return any({"continue", "debugger", "function"});
+    case 9:
+      return any({"protected", "interface"});
+    case 10:
+      return any({"implements", "instanceof"});
+    default:
+      return false;
+  }
+}
+
+bool strict_only(std::string_view s) {
+  return s == "yield" || s == "implements" || s == "interface" || s == "package" ||
+         s == "private" || s == "protected" || s == "public";
+}
+
+bool has_use_strict(const ast::Vec<ast::Stmt>& stmts) {
+  for (const ast::Stmt& s : stmts) {
+    if (!s.is_expr() || !s.as_expr().expr->is_lit() || !s.as_expr().expr->as_lit().is_str())
+      return false;
+    if (ast::is_use_strict(s)) return true;
+  }
+  return false;
+}
+
+struct Restore {
+  bool& slot;
+  bool saved;
+  ~Restore() { slot = saved; }
+};
+
+}  // namespace
+
+bool ReservedWords::renamed(std::string_view name) const {
+  return in_words(name) && !(strict_ && strict_only(name));
+}
+
+void ReservedWords::visit_mut_module(ast::Module& m) {
+  Restore guard{strict_, strict_};
+  strict_ = true;
+  utils::NoTypesVisitMut::visit_mut_module(m);
+}
+
+void ReservedWords::visit_mut_script(ast::Script& s) {
+  Restore guard{strict_, strict_};
+  strict_ = has_use_strict(s.body);
+  utils::NoTypesVisitMut::visit_mut_script(s);
+}
+
+void ReservedWords::visit_mut_function(ast::Function& f) {
+  Restore guard{strict_, strict_};
+  strict_ = strict_ || (f.body && has_use_strict(f.body->stmts));
+  utils::NoTypesVisitMut::visit_mut_function(f);
+}
+
+void ReservedWords::visit_mut_arrow_expr(ast::ArrowExpr& a) {
+  Restore guard{strict_, strict_};
+  strict_ = strict_ || (a.body->is_block_stmt() && has_use_strict(a.body->as_block_stmt().stmts));
+  utils::NoTypesVisitMut::visit_mut_arrow_expr(a);
+}
+
+void ReservedWords::visit_mut_class(ast::Class& c) {
+  Restore guard{strict_, strict_};
+  strict_ = true;
+  utils::NoTypesVisitMut::visit_mut_class(c);
+}
+
+bool is_renamed_reserved_word(std::string_view name) {
+  return in_words(name);
+}
+
+ReservedWords reserved_words() {
+  return ReservedWords();
+}
+
+void ReservedWords::visit_mut_ident(ast::Ident& i) {
+  if (renamed(i.sym.str())) i.sym = Atom("_" + i.sym.to_string());
+}
+
+void ReservedWords::visit_mut_named_export(ast::NamedExport& e) {
+  if (e.with) visit_mut_object_lit(**e.with);
+}
+
+void ReservedWords::visit_mut_import_named_specifier(ast::ImportNamedSpecifier& s) {
+  if (renamed(s.local.sym.str()) && !s.imported) s.imported = ast::ModuleExportName(s.local);
+  visit_mut_ident(s.local);
+}
+
+void ReservedWords::visit_mut_prop(ast::Prop& p) {
+  if (p.is_shorthand() && renamed(p.as_shorthand().sym.str())) {
+    ast::Ident value = p.as_shorthand();
+    Atom key = value.sym;
+    visit_mut_ident(value);
+    p = b::prop_key_value(b::prop_name_ident(key, {.span = value.span}),
+                          ast::Box<ast::Expr>(ast::Expr(value)));
+    return;
+  }
+  utils::NoTypesVisitMut::visit_mut_prop(p);
+}
+
+void ReservedWords::visit_mut_object_pat_prop(ast::ObjectPatProp& p) {
+  if (p.is_assign() && renamed(p.as_assign().key.id.sym.str())) {
+    ast::AssignPatProp& a = p.as_assign();
+    Atom key = a.key.id.sym;
+    Span span = a.span;
+    ast::BindingIdent id = ast::clone(a.key);
+    visit_mut_ident(id.id);
+    Span key_span = id.id.span;
+    ast::Pat value = ast::Pat(std::move(id));
+    if (a.value) {
+      visit_mut_expr(**a.value);
+      value = b::pat_assign(ast::Box<ast::Pat>(std::move(value)), take(*a.value), {.span = span});
+    }
+    p = b::object_pat_prop_key_value(b::prop_name_ident(key, {.span = key_span}),
+                                     ast::Box<ast::Pat>(std::move(value)));
+    return;
+  }
+  utils::NoTypesVisitMut::visit_mut_object_pat_prop(p);
+}
+
+void ReservedWords::visit_mut_jsx_element_name(ast::JSXElementName& n) {
+  if (n.is_ident() && !n.as_ident().sym.empty()) {
+    char c = n.as_ident().sym.str()[0];
+    if (c >= 'a' && c <= 'z') return;
+  }
+  utils::NoTypesVisitMut::visit_mut_jsx_element_name(n);
+}
+
+}  // namespace quarn::transforms::compat
