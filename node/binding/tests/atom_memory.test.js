@@ -39,7 +39,7 @@ for (const [label, make, file, warm, rounds, every] of [
   ['100,000 calls with 50 fresh names', freshNames, 'b.js', 5000, 100000, 5000],
 ]) {
   test(label, { skip: sanitized && 'release build only' }, () => {
-    const compiler = new Compiler({ quarn: '{}', extensions: {} });
+    const compiler = new Compiler({ quarn: '{"jsc":{"target":"esnext"}}', extensions: {} });
     // First rounds, so that the pools every call uses are there.
     let k = 0;
     for (let i = 0; i < warm; i++) compiler.transformSync(file, make(k++));
