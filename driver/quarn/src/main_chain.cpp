@@ -27,8 +27,9 @@ transforms::proposal::DecoratorPass build(SlotTag<Slot::decorators>, const Chain
   namespace p = transforms::proposal;
   const options::TransformConfig& t = b.settings.transform;
   if (t.decorator_version == options::DecoratorVersion::V202203) return p::decorators_2022_03();
-  auto pass = p::decorators_pass({.legacy = flag(t.legacy_decorator, false) || b.syntax.typescript(),
-                                  .emit_metadata = flag(t.decorator_metadata, false)});
+  auto pass =
+      p::decorators_pass({.legacy = flag(t.legacy_decorator, false) || b.syntax.typescript(),
+                          .emit_metadata = flag(t.decorator_metadata, false)});
   if (!pass) internal_error(pass.error());
   return std::move(pass).value();
 }

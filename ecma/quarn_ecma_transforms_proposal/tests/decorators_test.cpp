@@ -13,8 +13,13 @@ namespace {
 using ast::testing::Harness;
 using ast::testing::PassRow;
 
+// The name of a decorated class expression is also the variable that holds
+// the decorated class, and design types name globals (String, Promise) with
+// the empty context beside the user's references: both print as one name on
+// purpose.
 Harness ts_harness(bool module = false) {
   Harness h;
+  h.check_bindings = false;
   h.syntax.kind = Syntax::Kind::Typescript;
   h.syntax.ts.decorators = true;
   h.module = module;
@@ -43,9 +48,188 @@ auto legacy = [](const Legacy& o) {
   return InHelperRecord(decorators_pass({.legacy = true, .emit_metadata = o.metadata}).value());
 };
 
-TEST(LegacyDecorators, Print) {
+TEST(LegacyDecorators, Forms) {
   const PassRow<Legacy> rows[] = {
-      {.input = "@dec class A { @m f() {} @p x = 1; @s static g() {} }", .readable = "", .minified = ""},
+      {.input = "@dec class A { @m f() {} @p x = 1; @s static g() {} @t static y; }",
+       .readable = "class A {\n    f() {}\n    x = 1;\n    static g() {}\n    static "
+                   "y;\n}\n_ts_decorate([\n    m\n], A.prototype, \"f\", null);\n_ts_decorate([\n  "
+                   "  p\n], A.prototype, \"x\", void 0);\n_ts_decorate([\n    s\n], A, \"g\", "
+                   "null);\n_ts_decorate([\n    t\n], A, \"y\", void 0);\nA = _ts_decorate([\n    "
+                   "dec\n], A);\n",
+       .minified = "class A{f(){}x=1;static g(){}static "
+                   "y}_ts_decorate([m],A.prototype,\"f\",null);_ts_decorate([p],A.prototype,\"x\","
+                   "void 0);_ts_decorate([s],A,\"g\",null);_ts_decorate([t],A,\"y\",void "
+                   "0);A=_ts_decorate([dec],A);"},
+      {.input = "class A { constructor(@inj a, @inj2 @inj3 b) {} m(@p0 a, @p1 b) {} }",
+       .readable = "class A {\n    constructor(a, b){}\n    m(a, b) {}\n}\n_ts_decorate([\n    "
+                   "_ts_param(0, p0),\n    _ts_param(1, p1)\n], A.prototype, \"m\", null);\nA = "
+                   "_ts_decorate([\n    _ts_param(0, inj),\n    _ts_param(1, inj2),\n    "
+                   "_ts_param(1, inj3)\n], A);\n",
+       .minified = "class "
+                   "A{constructor(a,b){}m(a,b){}}_ts_decorate([_ts_param(0,p0),_ts_param(1,p1)],A."
+                   "prototype,\"m\",null);A=_ts_decorate([_ts_param(0,inj),_ts_param(1,inj2),_ts_"
+                   "param(1,inj3)],A);"},
+      {.input = "class A { @d [k()]() {} @e ['s']() {} @f [g()] = 1; [h()]() {} }",
+       .readable = "var _key, _key1;\n_key = k();\n_key1 = g();\nclass A {\n    [_key]() {}\n    "
+                   "['s']() {}\n    [_key1] = 1;\n    [h()]() {}\n}\n_ts_decorate([\n    d\n], "
+                   "A.prototype, _key, null);\n_ts_decorate([\n    e\n], A.prototype, 's', "
+                   "null);\n_ts_decorate([\n    f\n], A.prototype, _key1, void 0);\n",
+       .minified =
+           "var _key,_key1;_key=k();_key1=g();class "
+           "A{[_key](){}[\"s\"](){}[_key1]=1;[h()](){}}_ts_decorate([d],A.prototype,_key,null);_ts_"
+           "decorate([e],A.prototype,\"s\",null);_ts_decorate([f],A.prototype,_key1,void 0);"},
+      {.input = "const B = @dec class { @m f() {} }; let C = @dec class N {};",
+       .readable =
+           "var _class;\nconst B = (_class = class _class {\n    f() {}\n}, _ts_decorate([\n    "
+           "m\n], _class.prototype, \"f\", null), _class = _ts_decorate([\n    dec\n], _class), "
+           "_class);\nvar N;\nlet C = (N = class N {\n}, N = _ts_decorate([\n    dec\n], N), N);\n",
+       .minified =
+           "var _class;const B=(_class=class "
+           "_class{f(){}},_ts_decorate([m],_class.prototype,\"f\",null),_class=_ts_decorate([dec],_"
+           "class),_class);var N;let C=(N=class N{},N=_ts_decorate([dec],N),N);"},
+      {.input = "class O { m() { @inner class I {} } }",
+       .readable = "class O {\n    m() {\n        class I {\n        }\n        I = "
+                   "_ts_decorate([\n            inner\n        ], I);\n    }\n}\n",
+       .minified = "class O{m(){class I{}I=_ts_decorate([inner],I)}}"},
+      {.input = "function f() { @dec class L { @m [k()]() {} } return L; }",
+       .readable = "function f() {\n    var _key;\n    _key = k();\n    class L {\n        "
+                   "[_key]() {}\n    }\n    _ts_decorate([\n        m\n    ], L.prototype, _key, "
+                   "null);\n    L = _ts_decorate([\n        dec\n    ], L);\n    return L;\n}\n",
+       .minified = "function f(){var _key;_key=k();class "
+                   "L{[_key](){}}_ts_decorate([m],L.prototype,_key,null);L=_ts_decorate([dec],L);"
+                   "return L}"},
+      {.input = "@a.b.c(1) @d() class A { @x.y f() {} }",
+       .readable = "class A {\n    f() {}\n}\n_ts_decorate([\n    x.y\n], A.prototype, \"f\", "
+                   "null);\nA = _ts_decorate([\n    a.b.c(1),\n    d()\n], A);\n",
+       .minified =
+           "class "
+           "A{f(){}}_ts_decorate([x.y],A.prototype,\"f\",null);A=_ts_decorate([a.b.c(1),d()],A);"},
+      {.input = "class A { @d #p = 1; @e #m() {} m(@x y) {} }",
+       .readable = "class A {\n    @d\n    #p = 1;\n    @e\n    #m() {}\n    m(y) "
+                   "{}\n}\n_ts_decorate([\n    _ts_param(0, x)\n], A.prototype, \"m\", null);\n",
+       .minified =
+           "class "
+           "A{@d\n#p=1;@e\n#m(){}m(y){}}_ts_decorate([_ts_param(0,x)],A.prototype,\"m\",null);"},
+  };
+  run_pass_table(ts_harness(), rows, legacy);
+}
+
+TEST(LegacyDecorators, ModuleItems) {
+  const PassRow<Legacy> rows[] = {
+      {.input = "export default @dec class { @m f() {} }",
+       .readable =
+           "export default class _class {\n    f() {}\n}\n_ts_decorate([\n    m\n], "
+           "_class.prototype, \"f\", null);\n_class = _ts_decorate([\n    dec\n], _class);\n",
+       .minified = "export default class "
+                   "_class{f(){}}_ts_decorate([m],_class.prototype,\"f\",null);_class=_ts_decorate("
+                   "[dec],_class);"},
+      {.input = "export @dec class E {} @dec export default class F {}",
+       .readable = "export class E {\n}\nE = _ts_decorate([\n    dec\n], E);\nexport default class "
+                   "F {\n}\nF = _ts_decorate([\n    dec\n], F);\n",
+       .minified = "export class E{}E=_ts_decorate([dec],E);export default class "
+                   "F{}F=_ts_decorate([dec],F);"},
+  };
+  run_pass_table(ts_harness(true), rows, legacy);
+}
+
+TEST(LegacyDecorators, Metadata) {
+  const PassRow<Legacy> rows[] = {
+      {.input = "enum N { A } enum S { A = 'a' } enum M { A = 'a', B } @dec class A { "
+                "constructor(a: string, b?: N, c = 1, private d: Foo.Bar) {} @p n: N; @p s: S; @p "
+                "mm: M; @p t: A; @p u: string | undefined; @p q: Foo.Bar.Baz; @p bi: bigint; @p v: "
+                "void; @p none; plain: number; }",
+       .options = {.metadata = true},
+       .readable =
+           "enum N {\n    A\n}\nenum S {\n    A = 'a'\n}\nenum M {\n    A = 'a',\n    B\n}\nclass "
+           "A {\n    constructor(a: string, b?: N, c = 1, private d: Foo.Bar){}\n    n: N;\n    s: "
+           "S;\n    mm: M;\n    t: A;\n    u: string | undefined;\n    q: Foo.Bar.Baz;\n    bi: "
+           "bigint;\n    v: void;\n    none;\n    plain: number;\n}\n_ts_decorate([\n    p,\n    "
+           "_ts_metadata(\"design:type\", Number)\n], A.prototype, \"n\", void "
+           "0);\n_ts_decorate([\n    p,\n    _ts_metadata(\"design:type\", String)\n], "
+           "A.prototype, \"s\", void 0);\n_ts_decorate([\n    p,\n    "
+           "_ts_metadata(\"design:type\", Object)\n], A.prototype, \"mm\", void "
+           "0);\n_ts_decorate([\n    p,\n    _ts_metadata(\"design:type\", Object)\n], "
+           "A.prototype, \"t\", void 0);\n_ts_decorate([\n    p,\n    "
+           "_ts_metadata(\"design:type\", Object)\n], A.prototype, \"u\", void "
+           "0);\n_ts_decorate([\n    p,\n    _ts_metadata(\"design:type\", typeof Foo === "
+           "\"undefined\" || typeof Foo.Bar === \"undefined\" || typeof Foo.Bar.Baz === "
+           "\"undefined\" ? Object : Foo.Bar.Baz)\n], A.prototype, \"q\", void "
+           "0);\n_ts_decorate([\n    p,\n    _ts_metadata(\"design:type\", typeof BigInt === "
+           "\"undefined\" ? Object : BigInt)\n], A.prototype, \"bi\", void 0);\n_ts_decorate([\n   "
+           " p,\n    _ts_metadata(\"design:type\", void 0)\n], A.prototype, \"v\", void "
+           "0);\n_ts_decorate([\n    p\n], A.prototype, \"none\", void 0);\nA = _ts_decorate([\n   "
+           " dec,\n    _ts_metadata(\"design:type\", Function),\n    "
+           "_ts_metadata(\"design:paramtypes\", [\n        String,\n        typeof N === "
+           "\"undefined\" ? Object : N,\n        void 0,\n        typeof Foo === \"undefined\" || "
+           "typeof Foo.Bar === \"undefined\" ? Object : Foo.Bar\n    ])\n], A);\n",
+       .minified =
+           "enum N{A}enum S{A=\"a\"}enum M{A=\"a\",B}class A{constructor(a:string,b?:N,c=1,private "
+           "d:Foo.Bar){}n: N;s: S;mm: M;t: A;u: string|undefined;q: Foo.Bar.Baz;bi: bigint;v: "
+           "void;none;plain: "
+           "number}_ts_decorate([p,_ts_metadata(\"design:type\",Number)],A.prototype,\"n\",void "
+           "0);_ts_decorate([p,_ts_metadata(\"design:type\",String)],A.prototype,\"s\",void "
+           "0);_ts_decorate([p,_ts_metadata(\"design:type\",Object)],A.prototype,\"mm\",void "
+           "0);_ts_decorate([p,_ts_metadata(\"design:type\",Object)],A.prototype,\"t\",void "
+           "0);_ts_decorate([p,_ts_metadata(\"design:type\",Object)],A.prototype,\"u\",void "
+           "0);_ts_decorate([p,_ts_metadata(\"design:type\",typeof Foo===\"undefined\"||typeof "
+           "Foo.Bar===\"undefined\"||typeof "
+           "Foo.Bar.Baz===\"undefined\"?Object:Foo.Bar.Baz)],A.prototype,\"q\",void "
+           "0);_ts_decorate([p,_ts_metadata(\"design:type\",typeof "
+           "BigInt===\"undefined\"?Object:BigInt)],A.prototype,\"bi\",void "
+           "0);_ts_decorate([p,_ts_metadata(\"design:type\",void 0)],A.prototype,\"v\",void "
+           "0);_ts_decorate([p],A.prototype,\"none\",void "
+           "0);A=_ts_decorate([dec,_ts_metadata(\"design:type\",Function),_ts_metadata(\"design:"
+           "paramtypes\",[String,typeof N===\"undefined\"?Object:N,void 0,typeof "
+           "Foo===\"undefined\"||typeof Foo.Bar===\"undefined\"?Object:Foo.Bar])],A);"},
+      {.input = "class A { @d async m(x: number): Promise<number> {} @d n(): Promise<number> {} @d "
+                "get g(): string {} @d set s(v: boolean) {} @d o(@p y: number) {} }",
+       .options = {.metadata = true},
+       .readable =
+           "class A {\n    async m(x: number): Promise<number> {}\n    n(): Promise<number> {}\n   "
+           " get g(): string {}\n    set s(v: boolean) {}\n    o(y: number) "
+           "{}\n}\n_ts_decorate([\n    d,\n    _ts_metadata(\"design:type\", Function),\n    "
+           "_ts_metadata(\"design:paramtypes\", [\n        Number\n    ]),\n    "
+           "_ts_metadata(\"design:returntype\", Promise)\n], A.prototype, \"m\", "
+           "null);\n_ts_decorate([\n    d,\n    _ts_metadata(\"design:type\", Function),\n    "
+           "_ts_metadata(\"design:paramtypes\", []),\n    _ts_metadata(\"design:returntype\", "
+           "typeof Promise === \"undefined\" ? Object : Promise)\n], A.prototype, \"n\", "
+           "null);\n_ts_decorate([\n    d,\n    _ts_metadata(\"design:type\", String),\n    "
+           "_ts_metadata(\"design:paramtypes\", [])\n], A.prototype, \"g\", "
+           "null);\n_ts_decorate([\n    d,\n    _ts_metadata(\"design:type\", Boolean),\n    "
+           "_ts_metadata(\"design:paramtypes\", [\n        Boolean\n    ])\n], A.prototype, \"s\", "
+           "null);\n_ts_decorate([\n    d,\n    _ts_param(0, p),\n    "
+           "_ts_metadata(\"design:type\", Function),\n    _ts_metadata(\"design:paramtypes\", [\n  "
+           "      Number\n    ]),\n    _ts_metadata(\"design:returntype\", void 0)\n], "
+           "A.prototype, \"o\", null);\n",
+       .minified =
+           "class A{async m(x:number):Promise<number>{}n():Promise<number>{}get g():string{}set "
+           "s(v:boolean){}o(y:number){}}_ts_decorate([d,_ts_metadata(\"design:type\",Function),_ts_"
+           "metadata(\"design:paramtypes\",[Number]),_ts_metadata(\"design:returntype\",Promise)],"
+           "A.prototype,\"m\",null);_ts_decorate([d,_ts_metadata(\"design:type\",Function),_ts_"
+           "metadata(\"design:paramtypes\",[]),_ts_metadata(\"design:returntype\",typeof "
+           "Promise===\"undefined\"?Object:Promise)],A.prototype,\"n\",null);_ts_decorate([d,_ts_"
+           "metadata(\"design:type\",String),_ts_metadata(\"design:paramtypes\",[])],A.prototype,"
+           "\"g\",null);_ts_decorate([d,_ts_metadata(\"design:type\",Boolean),_ts_metadata("
+           "\"design:paramtypes\",[Boolean])],A.prototype,\"s\",null);_ts_decorate([d,_ts_param(0,"
+           "p),_ts_metadata(\"design:type\",Function),_ts_metadata(\"design:paramtypes\",[Number]),"
+           "_ts_metadata(\"design:returntype\",void 0)],A.prototype,\"o\",null);"},
+      {.input = "@d class A { constructor(x: number) { @e class B { @f g(x: string): B {} } } }",
+       .options = {.metadata = true},
+       .readable =
+           "class A {\n    constructor(x: number){\n        class B {\n            g(x: string): B "
+           "{}\n        }\n        _ts_decorate([\n            f,\n            "
+           "_ts_metadata(\"design:type\", Function),\n            "
+           "_ts_metadata(\"design:paramtypes\", [\n                String\n            ]),\n       "
+           "     _ts_metadata(\"design:returntype\", Object)\n        ], B.prototype, \"g\", "
+           "null);\n        B = _ts_decorate([\n            e\n        ], B);\n    }\n}\nA = "
+           "_ts_decorate([\n    d,\n    _ts_metadata(\"design:type\", Function),\n    "
+           "_ts_metadata(\"design:paramtypes\", [\n        Number\n    ])\n], A);\n",
+       .minified =
+           "class A{constructor(x:number){class "
+           "B{g(x:string):B{}}_ts_decorate([f,_ts_metadata(\"design:type\",Function),_ts_metadata("
+           "\"design:paramtypes\",[String]),_ts_metadata(\"design:returntype\",Object)],B."
+           "prototype,\"g\",null);B=_ts_decorate([e],B)}}A=_ts_decorate([d,_ts_metadata(\"design:"
+           "type\",Function),_ts_metadata(\"design:paramtypes\",[Number])],A);"},
   };
   run_pass_table(ts_harness(), rows, legacy);
 }

@@ -1,11 +1,25 @@
-// The 2022-03 decorators.
+// The 2022-03 decorators (not built yet).
 
 #include "passes.h"
+#include "quarn/common/internal_error.h"
 
 namespace quarn::transforms::proposal::dec {
 
+namespace {
+
+// Not built yet: a program that uses the form stops the compilation rather
+// than keeping decorators no engine runs.
+class Unsupported202203 : public ast::VisitMut {
+ public:
+  void visit_mut_program(ast::Program& p) override {
+    if (program_contains_decorator(p)) internal_error("not implemented: 2022-03 decorators");
+  }
+};
+
+}  // namespace
+
 std::unique_ptr<ast::VisitMut> make_2022_03() {
-  return std::make_unique<ast::VisitMut>();
+  return std::make_unique<Unsupported202203>();
 }
 
 }  // namespace quarn::transforms::proposal::dec

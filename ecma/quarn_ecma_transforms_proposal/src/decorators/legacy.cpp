@@ -65,7 +65,8 @@ class ParamDecoratorMover : public ast::VisitMut {
         ast::ParamOrTsParamProp& p = ctor->params[i];
         ast::Vec<ast::Decorator>& list =
             p.is_param() ? p.as_param().decorators : p.as_ts_param_prop().decorators;
-        for (ast::Decorator& d : list) c.decorators.push_back(ts_param_decorator(i, std::move(*d.expr)));
+        for (ast::Decorator& d : list)
+          c.decorators.push_back(ts_param_decorator(i, std::move(*d.expr)));
         list = {};
       }
     }
@@ -85,7 +86,9 @@ class EnumKindCollector : public ast::Visit {
       if (!m.init) {
         own = EnumKind::Numbers;
       } else if (const ast::Lit* lit = (*m.init)->get_lit()) {
-        own = lit->is_str() ? EnumKind::Strings : lit->is_num() ? EnumKind::Numbers : EnumKind::Mixed;
+        own = lit->is_str()   ? EnumKind::Strings
+              : lit->is_num() ? EnumKind::Numbers
+                              : EnumKind::Mixed;
       }
       running = !running ? own : *running == own ? own : EnumKind::Mixed;
     }
@@ -152,7 +155,8 @@ void LegacyDecorators::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) 
   std::vector<ast::ModuleItem> out;
   for (ast::ModuleItem& item : items) {
     visit_mut_module_item(item);
-    emit_pending(out, std::move(item), [](ast::Stmt s) { return b::module_item_stmt(std::move(s)); });
+    emit_pending(out, std::move(item),
+                 [](ast::Stmt s) { return b::module_item_stmt(std::move(s)); });
   }
   ast::Vec<ast::ModuleItem> list;
   for (ast::ModuleItem& i : out) list.push_back(std::move(i));
@@ -244,8 +248,8 @@ void LegacyDecorators::decorate_member(ast::Vec<ast::Decorator>& decorators, ast
   set_span(name, Span());
   ast::Expr target = is_static ? ast::Expr(name) : member(ast::Expr(name), "prototype");
   ast::Expr decs = decorator_array(decorators);
-  lists_.appended.push_back(
-      ts_decorate(exprs(std::move(decs), std::move(target), std::move(key_expr), std::move(descriptor))));
+  lists_.appended.push_back(ts_decorate(
+      exprs(std::move(decs), std::move(target), std::move(key_expr), std::move(descriptor))));
 }
 
 void LegacyDecorators::visit_mut_class_method(ast::ClassMethod& m) {

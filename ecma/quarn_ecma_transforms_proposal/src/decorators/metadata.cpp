@@ -26,11 +26,12 @@ bool is_named(const ast::Expr& e, std::string_view name) {
 
 // typeof E === "undefined", with every prefix of a member chain tested first.
 ast::Expr undefined_guard(const ast::Expr& e) {
-  ast::Expr test = b::expr_bin(
-      ast::BinaryOp::EqEqEq, boxed(b::expr_unary(ast::UnaryOp::TypeOf, boxed(ast::clone(e)))),
-      boxed(str("undefined")));
+  ast::Expr test = b::expr_bin(ast::BinaryOp::EqEqEq,
+                               boxed(b::expr_unary(ast::UnaryOp::TypeOf, boxed(ast::clone(e)))),
+                               boxed(str("undefined")));
   if (const ast::MemberExpr* m = e.get_member())
-    return b::expr_bin(ast::BinaryOp::LogicalOr, boxed(undefined_guard(*m->obj)), boxed(std::move(test)));
+    return b::expr_bin(ast::BinaryOp::LogicalOr, boxed(undefined_guard(*m->obj)),
+                       boxed(std::move(test)));
   return test;
 }
 
@@ -50,7 +51,8 @@ ast::Expr guarded(ast::Expr x) {
 }
 
 bool is_string_type(const ast::TsType& t) {
-  if (const ast::TsLitType* lit = t.get_ts_lit_type()) return lit->lit.is_str() || lit->lit.is_tpl();
+  if (const ast::TsLitType* lit = t.get_ts_lit_type())
+    return lit->lit.is_str() || lit->lit.is_tpl();
   if (const ast::TsKeywordType* k = t.get_ts_keyword_type()) return k->kind == K::TsStringKeyword;
   if (const ast::TsUnionOrIntersectionType* u = t.get_ts_union_or_intersection_type()) {
     if (const ast::TsUnionType* un = u->get_ts_union_type()) {

@@ -31,6 +31,12 @@ bool contains_decorator(const ast::ModuleItem& item) {
 }
 
 namespace dec {
+bool program_contains_decorator(const ast::Program& p) {
+  DecoratorFinder f;
+  ast::visit_with(p, f);
+  return f.found;
+}
+
 std::unique_ptr<ast::VisitMut> make_legacy(bool emit_metadata) {
   return std::make_unique<LegacyDecorators>(emit_metadata);
 }
@@ -39,7 +45,8 @@ std::unique_ptr<ast::VisitMut> make_legacy(bool emit_metadata) {
 Result<DecoratorPass, std::string> decorators_pass(DecoratorConfig config) {
   if (config.legacy) return DecoratorPass(dec::make_legacy(config.emit_metadata));
   if (config.emit_metadata)
-    return Err{std::string("not implemented: emitting decorator metadata while using new proposal")};
+    return Err{
+        std::string("not implemented: emitting decorator metadata while using new proposal")};
   return DecoratorPass(dec::make_2018_09());
 }
 

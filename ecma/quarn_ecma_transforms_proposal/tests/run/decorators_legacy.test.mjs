@@ -301,7 +301,7 @@ test('legacy decorators without metadata', { skip }, () => {
 test('decorator options through the add-on', () => {
   const es = (transform) =>
     new addon.Compiler({
-      quarn: JSON.stringify({ jsc: { parser: { syntax: 'ecmascript', decorators: true }, transform } }),
+      quarn: JSON.stringify({ jsc: { target: 'es2022', parser: { syntax: 'ecmascript', decorators: true }, transform } }),
       extensions: {},
     });
   assert.throws(() => es({ decoratorMetadata: true }).transformSync('a.js', '@d class A {}'),
@@ -309,4 +309,18 @@ test('decorator options through the add-on', () => {
   assert.throws(() => es({ decoratorVersion: '2023-11' }).transformSync('a.js', '@d class A {}'),
     /not yet implemented: 2023-11 decorator/);
   assert.match(es({ legacyDecorator: true }).transformSync('a.js', '@d class A {}').code, /_ts_decorate/);
+  assert.equal(es({}).transformSync('a.js', 'class A {}').code.trim(), 'class A {\n}');
+  // The forms not built yet refuse decorated input instead of printing it.
+  assert.throws(() => es({}).transformSync('a.js', '@d class A {}'), /not implemented: 2018-09 decorators/);
+  assert.throws(() => es({ decoratorVersion: '2022-03', legacyDecorator: true }).transformSync('a.js', '@d class A {}'),
+    /not implemented: 2022-03 decorators/);
+  const tsc = (transform) =>
+    new addon.Compiler({
+      quarn: JSON.stringify({ jsc: { parser: { syntax: 'typescript', decorators: true }, transform } }),
+      extensions: {},
+    });
+  // TypeScript input always takes the legacy form, metadata included.
+  assert.match(tsc({ legacyDecorator: false }).transformSync('a.ts', '@d class A {}').code, /_ts_decorate/);
+  assert.match(tsc({ decoratorMetadata: true }).transformSync('a.ts', '@d class A { @p x: string; }').code,
+    /_ts_metadata\("design:type", String\)/);
 });
