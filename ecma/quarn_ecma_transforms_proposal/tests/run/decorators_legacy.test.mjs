@@ -310,10 +310,9 @@ test('decorator options through the add-on', () => {
     /not yet implemented: 2023-11 decorator/);
   assert.match(es({ legacyDecorator: true }).transformSync('a.js', '@d class A {}').code, /_ts_decorate/);
   assert.equal(es({}).transformSync('a.js', 'class A {}').code.trim(), 'class A {\n}');
-  // The forms not built yet refuse decorated input instead of printing it.
-  assert.throws(() => es({}).transformSync('a.js', '@d class A {}'), /not implemented: 2018-09 decorators/);
-  assert.throws(() => es({ decoratorVersion: '2022-03', legacyDecorator: true }).transformSync('a.js', '@d class A {}'),
-    /not implemented: 2022-03 decorators/);
+  // 2022-03 wins over legacyDecorator.
+  assert.match(es({ decoratorVersion: '2022-03', legacyDecorator: true }).transformSync('a.js', '@d class A {}').code,
+    /_apply_decs_2203_r/);
   const tsc = (transform) =>
     new addon.Compiler({
       quarn: JSON.stringify({ jsc: { parser: { syntax: 'typescript', decorators: true }, transform } }),
