@@ -234,5 +234,165 @@ TEST(LegacyDecorators, Metadata) {
   run_pass_table(ts_harness(), rows, legacy);
 }
 
+Harness es_harness(bool module = false) {
+  Harness h;
+  h.check_bindings = false;
+  h.syntax.es.decorators = true;
+  h.syntax.es.auto_accessors = true;
+  h.module = module;
+  h.after = ast::testing::standard_passes_after(driver::Slot::decorators);
+  return h;
+}
+
+auto v2022_03 = [](const ast::testing::NoOptions&) { return InHelperRecord(decorators_2022_03()); };
+
+TEST(Decorators202203, Forms) {
+  const PassRow<> rows[] = {
+      {.input = "class A { @dec m() {} @f x = 1; @g static s() {} }",
+       .readable =
+           "var _init_x, _initProto, _initStatic;\nclass A {\n    static{\n        ({ e: [_init_x, "
+           "_initProto, _initStatic] } = _apply_decs_2203_r(this, [\n            [\n               "
+           " g,\n                7,\n                \"s\"\n            ],\n            [\n        "
+           "        dec,\n                2,\n                \"m\"\n            ],\n            "
+           "[\n                f,\n                0,\n                \"x\"\n            ]\n      "
+           "  ], []));\n        _initStatic(this);\n    }\n    m() {}\n    x = (_initProto(this), "
+           "_init_x(this, 1));\n    static s() {}\n}\n",
+       .minified = "var _init_x,_initProto,_initStatic;class "
+                   "A{static{({e:[_init_x,_initProto,_initStatic]}=_apply_decs_2203_r(this,[[g,7,"
+                   "\"s\"],[dec,2,\"m\"],[f,0,\"x\"]],[]));_initStatic(this)}m(){}x=(_initProto("
+                   "this),_init_x(this,1));static s(){}}"},
+      {.input = "@dec class A { constructor() { super.x; } m() { return A; } }",
+       .readable = "var _initClass;\nlet _A;\nclass A {\n    static{\n        ({ c: [_A, "
+                   "_initClass] } = _apply_decs_2203_r(this, [], [\n            dec\n        "
+                   "]));\n    }\n    constructor(){\n        super.x;\n    }\n    m() {\n        "
+                   "return _A;\n    }\n    static{\n        _initClass();\n    }\n}\n",
+       .minified = "var _initClass;let _A;class "
+                   "A{static{({c:[_A,_initClass]}=_apply_decs_2203_r(this,[],[dec]))}constructor(){"
+                   "super.x}m(){return _A}static{_initClass()}}"},
+      {.input =
+           "@dec class A { static s = A; static #p = 2; static { init(A); } m() { return A; } }",
+       .readable =
+           "var _initClass;\nlet _A;\nnew class extends _identity {\n    constructor(){\n        "
+           "super(_A), (()=>{\n            init(_A);\n        })(), _initClass();\n    }\n    "
+           "static{\n        class A {\n            static{\n                ({ c: [_A, "
+           "_initClass] } = _apply_decs_2203_r(this, [], [\n                    dec\n              "
+           "  ]));\n            }\n            static s = _A;\n            m() {\n                "
+           "return _A;\n            }\n        }\n    }\n    #p = 2;\n}();\n",
+       .minified = "var _initClass;let _A;new class extends "
+                   "_identity{constructor(){super(_A),(()=>{init(_A)})(),_initClass()}static{class "
+                   "A{static{({c:[_A,_initClass]}=_apply_decs_2203_r(this,[],[dec]))}static "
+                   "s=_A;m(){return _A}}}#p=2};"},
+      {.input = "class A { accessor a = 1; accessor b; static accessor 'c' = 2; }",
+       .readable =
+           "var _computedKey;\n_computedKey = 'c';\nclass A {\n    #___private_a_1 = 1;\n    get "
+           "a() {\n        return this.#___private_a_1;\n    }\n    set a(_v) {\n        "
+           "this.#___private_a_1 = _v;\n    }\n    #___private_b_2;\n    get b() {\n        return "
+           "this.#___private_b_2;\n    }\n    set b(_v) {\n        this.#___private_b_2 = _v;\n    "
+           "}\n    static #___private_computedKey_3 = 2;\n    static get [_computedKey]() {\n      "
+           "  return this.#___private_computedKey_3;\n    }\n    static set [_computedKey](_v) {\n "
+           "       this.#___private_computedKey_3 = _v;\n    }\n}\n",
+       .minified = "var _computedKey;_computedKey=\"c\";class A{#___private_a_1=1;get a(){return "
+                   "this.#___private_a_1}set a(_v){this.#___private_a_1=_v}#___private_b_2;get "
+                   "b(){return this.#___private_b_2}set b(_v){this.#___private_b_2=_v}static "
+                   "#___private_computedKey_3=2;static get[_computedKey](){return "
+                   "this.#___private_computedKey_3}static "
+                   "set[_computedKey](_v){this.#___private_computedKey_3=_v}}"},
+      {.input = "class A { @d accessor #x = 1; @d static accessor y; @e accessor z = 3; }",
+       .readable =
+           "var _init_x, _get___x, _set___x, _init_y, _init_z, _initProto, _initStatic;\nclass A "
+           "{\n    static{\n        ({ e: [_init_y, _init_x, _get___x, _set___x, _init_z, "
+           "_initProto, _initStatic] } = _apply_decs_2203_r(this, [\n            [\n               "
+           " d,\n                6,\n                \"y\"\n            ],\n            [\n        "
+           "        d,\n                1,\n                \"x\",\n                function() {\n "
+           "                   return this.#__x_1;\n                },\n                "
+           "function(_v) {\n                    this.#__x_1 = _v;\n                }\n            "
+           "],\n            [\n                e,\n                1,\n                \"z\"\n     "
+           "       ]\n        ], []));\n        _initStatic(this);\n    }\n    #__x_1 = "
+           "(_initProto(this), _init_x(this, 1));\n    get #x() {\n        return "
+           "_get___x(this);\n    }\n    set #x(_v) {\n        _set___x(this, _v);\n    }\n    "
+           "static #___private_y_2 = _init_y(this);\n    static get y() {\n        return "
+           "this.#___private_y_2;\n    }\n    static set y(_v) {\n        this.#___private_y_2 = "
+           "_v;\n    }\n    #___private_z_3 = _init_z(this, 3);\n    get z() {\n        return "
+           "this.#___private_z_3;\n    }\n    set z(_v) {\n        this.#___private_z_3 = _v;\n    "
+           "}\n}\n",
+       .minified = "var _init_x,_get___x,_set___x,_init_y,_init_z,_initProto,_initStatic;class "
+                   "A{static{({e:[_init_y,_init_x,_get___x,_set___x,_init_z,_initProto,_initStatic]"
+                   "}=_apply_decs_2203_r(this,[[d,6,\"y\"],[d,1,\"x\",function(){return "
+                   "this.#__x_1},function(_v){this.#__x_1=_v}],[e,1,\"z\"]],[]));_initStatic(this)}"
+                   "#__x_1=(_initProto(this),_init_x(this,1));get #x(){return _get___x(this)}set "
+                   "#x(_v){_set___x(this,_v)}static #___private_y_2=_init_y(this);static get "
+                   "y(){return this.#___private_y_2}static set "
+                   "y(_v){this.#___private_y_2=_v}#___private_z_3=_init_z(this,3);get z(){return "
+                   "this.#___private_z_3}set z(_v){this.#___private_z_3=_v}}"},
+      {.input = "class A { @d #m() {} @d get #g() { return 1; } @d set #s({ a }) {} }",
+       .readable =
+           "var _call_m, _call_g, _call_s, _initProto;\nclass A {\n    static{\n        ({ e: "
+           "[_call_m, _call_g, _call_s, _initProto] } = _apply_decs_2203_r(this, [\n            "
+           "[\n                d,\n                2,\n                \"m\",\n                "
+           "function() {}\n            ],\n            [\n                d,\n                3,\n "
+           "               \"g\",\n                function() {\n                    return 1;\n   "
+           "             }\n            ],\n            [\n                d,\n                "
+           "4,\n                \"s\",\n                function({ a }) {}\n            ]\n        "
+           "], []));\n    }\n    constructor(){\n        _initProto(this);\n    }\n    get #m() "
+           "{\n        return _call_m;\n    }\n    get #g() {\n        return _call_g(this);\n    "
+           "}\n    set #s(_v) {\n        return _call_s(this, _v);\n    }\n}\n",
+       .minified =
+           "var _call_m,_call_g,_call_s,_initProto;class "
+           "A{static{({e:[_call_m,_call_g,_call_s,_initProto]}=_apply_decs_2203_r(this,[[d,2,\"m\","
+           "function(){}],[d,3,\"g\",function(){return "
+           "1}],[d,4,\"s\",function({a}){}]],[]))}constructor(){_initProto(this)}get #m(){return "
+           "_call_m}get #g(){return _call_g(this)}set #s(_v){return _call_s(this,_v)}}"},
+      {.input = "const B = @d class {}; const C = @d.e() class N { n() { return N; } };",
+       .readable =
+           "var _initClass, _class, _initClass1, _N, _dec;\nconst B = (class {\n    static{\n      "
+           "  ({ c: [_class, _initClass] } = _apply_decs_2203_r(this, [], [\n            d\n       "
+           " ]));\n    }\n    static{\n        _initClass();\n    }\n}, _class);\n_dec = "
+           "d.e();\nconst C = (class N {\n    static{\n        ({ c: [_N, _initClass1] } = "
+           "_apply_decs_2203_r(this, [], [\n            _dec\n        ]));\n    }\n    n() {\n     "
+           "   return _N;\n    }\n    static{\n        _initClass1();\n    }\n}, _N);\n",
+       .minified = "var _initClass,_class,_initClass1,_N,_dec;const "
+                   "B=(class{static{({c:[_class,_initClass]}=_apply_decs_2203_r(this,[],[d]))}"
+                   "static{_initClass()}},_class);_dec=d.e();const C=(class "
+                   "N{static{({c:[_N,_initClass1]}=_apply_decs_2203_r(this,[],[_dec]))}n(){return "
+                   "_N}static{_initClass1()}},_N);"},
+      {.input = "class A { 'a'() {} 1 = 2; [k]() {} [f()]() {} }",
+       .readable = "var _computedKey, _computedKey1, _computedKey2;\n_computedKey = 'a', "
+                   "_computedKey1 = 1, _computedKey2 = f();\nclass A {\n    [_computedKey]() {}\n  "
+                   "  [_computedKey1] = 2;\n    [k]() {}\n    [_computedKey2]() {}\n}\n",
+       .minified = "var "
+                   "_computedKey,_computedKey1,_computedKey2;_computedKey=\"a\",_computedKey1=1,_"
+                   "computedKey2=f();class "
+                   "A{[_computedKey](){}[_computedKey1]=2;[k](){}[_computedKey2](){}}"},
+  };
+  run_pass_table(es_harness(), rows, v2022_03);
+}
+
+TEST(Decorators202203, ModuleItems) {
+  const PassRow<> rows[] = {
+      {.input = "export @d class E {} export default @d class {}",
+       .readable =
+           "var _initClass, _initClass1;\nlet _E;\nclass E {\n    static{\n        ({ c: [_E, "
+           "_initClass] } = _apply_decs_2203_r(this, [], [\n            d\n        ]));\n    }\n   "
+           " static{\n        _initClass();\n    }\n}\nlet __default;\nclass _default {\n    "
+           "static{\n        ({ c: [__default, _initClass1] } = _apply_decs_2203_r(this, [], [\n   "
+           "         d\n        ]));\n    }\n    static{\n        _initClass1();\n    }\n}\nexport "
+           "{ _E as E, __default as default };\n",
+       .minified = "var _initClass,_initClass1;let _E;class "
+                   "E{static{({c:[_E,_initClass]}=_apply_decs_2203_r(this,[],[d]))}static{_"
+                   "initClass()}}let __default;class "
+                   "_default{static{({c:[__default,_initClass1]}=_apply_decs_2203_r(this,[],[d]))}"
+                   "static{_initClass1()}}export{_E as E,__default as default};"},
+      {.input = "'use strict'; @dec(1) class A extends B {} new A();",
+       .readable = "'use strict';\nvar _dec, _initClass, _B;\nlet _A;\n_dec = dec(1);\nclass A "
+                   "extends (_B = B) {\n    static{\n        ({ c: [_A, _initClass] } = "
+                   "_apply_decs_2203_r(this, [], [\n            _dec\n        ], _B));\n    }\n    "
+                   "static{\n        _initClass();\n    }\n}\nnew _A();\n",
+       .minified = "\"use strict\";var _dec,_initClass,_B;let _A;_dec=dec(1);class A "
+                   "extends(_B=B){static{({c:[_A,_initClass]}=_apply_decs_2203_r(this,[],[_dec],_B)"
+                   ")}static{_initClass()}}new _A;"},
+  };
+  run_pass_table(es_harness(true), rows, v2022_03);
+}
+
 }  // namespace
 }  // namespace quarn::transforms::proposal
