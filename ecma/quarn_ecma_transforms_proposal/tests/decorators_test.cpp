@@ -394,5 +394,127 @@ TEST(Decorators202203, ModuleItems) {
   run_pass_table(es_harness(true), rows, v2022_03);
 }
 
+auto v2018_09 = [](const ast::testing::NoOptions&) {
+  return InHelperRecord(decorators_pass({}).value());
+};
+
+TEST(Decorators201809, Forms) {
+  const PassRow<> rows[] = {
+      {.input = "@dec class A { m() {} }",
+       .readable =
+           "let A = _decorate([\n    dec\n], function(_initialize) {\n    \"use strict\";\n    "
+           "class A {\n        constructor(){\n            _initialize(this);\n        }\n    }\n  "
+           "  return {\n        F: A,\n        d: [\n            {\n                kind: "
+           "\"method\",\n                key: \"m\",\n                value: function m() {}\n     "
+           "       }\n        ]\n    };\n});\n",
+       .minified = "let A=_decorate([dec],function(_initialize){\"use strict\";class "
+                   "A{constructor(){_initialize(this)}}return{F:A,d:[{kind:\"method\",key:\"m\","
+                   "value:function m(){}}]}});"},
+      {.input = "class A { @m static get g() {} #p() {} [k] = 1; 2() {} x; y = 3; }",
+       .readable =
+           "let A = _decorate([], function(_initialize) {\n    \"use strict\";\n    class A {\n    "
+           "    constructor(){\n            _initialize(this);\n        }\n    }\n    return {\n   "
+           "     F: A,\n        d: [\n            {\n                kind: \"get\",\n              "
+           "  static: true,\n                decorators: [\n                    m\n                "
+           "],\n                key: \"g\",\n                value: function g() {}\n            "
+           "},\n            {\n                kind: \"method\",\n                key: \"p\",\n    "
+           "            value: function _p() {}\n            },\n            {\n                "
+           "kind: \"field\",\n                key: k,\n                value () {\n                "
+           "    return 1;\n                }\n            },\n            {\n                kind: "
+           "\"method\",\n                key: 2,\n                value: function() {}\n           "
+           " },\n            {\n                kind: \"field\",\n                key: \"x\",\n    "
+           "            value: void 0\n            },\n            {\n                kind: "
+           "\"field\",\n                key: \"y\",\n                value () {\n                  "
+           "  return 3;\n                }\n            }\n        ]\n    };\n});\n",
+       .minified =
+           "let A=_decorate([],function(_initialize){\"use strict\";class "
+           "A{constructor(){_initialize(this)}}return{F:A,d:[{kind:\"get\",static:true,decorators:["
+           "m],key:\"g\",value:function g(){}},{kind:\"method\",key:\"p\",value:function "
+           "_p(){}},{kind:\"field\",key:k,value(){return "
+           "1}},{kind:\"method\",key:2,value:function(){}},{kind:\"field\",key:\"x\",value:void "
+           "0},{kind:\"field\",key:\"y\",value(){return 3}}]}});"},
+      {.input =
+           "class A extends B { constructor(a) { super(a); f(); } @m n() { return super.n(); } }",
+       .readable =
+           "let A = _decorate([], function(_initialize, _B) {\n    \"use strict\";\n    class A "
+           "extends _B {\n        constructor(a){\n            super(a), _initialize(this);\n      "
+           "      f();\n        }\n    }\n    return {\n        F: A,\n        d: [\n            "
+           "{\n                kind: \"method\",\n                decorators: [\n                  "
+           "  m\n                ],\n                key: \"n\",\n                value: function "
+           "n() {\n                    return _get(_get_prototype_of(A.prototype), \"n\", "
+           "this).call(this);\n                }\n            }\n        ]\n    };\n}, B);\n",
+       .minified = "let A=_decorate([],function(_initialize,_B){\"use strict\";class A extends "
+                   "_B{constructor(a){super(a),_initialize(this);f()}}return{F:A,d:[{kind:"
+                   "\"method\",decorators:[m],key:\"n\",value:function n(){return "
+                   "_get(_get_prototype_of(A.prototype),\"n\",this).call(this)}}]}},B);"},
+      {.input = "const B = @d class {}; class O { m() { @e class I {} } }",
+       .readable =
+           "const B = _decorate([\n    d\n], function(_initialize) {\n    \"use strict\";\n    "
+           "class _class {\n        constructor(){\n            _initialize(this);\n        }\n    "
+           "}\n    return {\n        F: _class,\n        d: []\n    };\n});\nclass O {\n    m() "
+           "{\n        let I = _decorate([\n            e\n        ], function(_initialize) {\n    "
+           "        \"use strict\";\n            class I {\n                constructor(){\n       "
+           "             _initialize(this);\n                }\n            }\n            return "
+           "{\n                F: I,\n                d: []\n            };\n        });\n    "
+           "}\n}\n",
+       .minified = "const B=_decorate([d],function(_initialize){\"use strict\";class "
+                   "_class{constructor(){_initialize(this)}}return{F:_class,d:[]}});class "
+                   "O{m(){let I=_decorate([e],function(_initialize){\"use strict\";class "
+                   "I{constructor(){_initialize(this)}}return{F:I,d:[]}})}}"},
+      {.input = "class A { 'not ident'() {} @d 'ok'() {} }",
+       .readable =
+           "let A = _decorate([], function(_initialize) {\n    \"use strict\";\n    class A {\n    "
+           "    constructor(){\n            _initialize(this);\n        }\n    }\n    return {\n   "
+           "     F: A,\n        d: [\n            {\n                kind: \"method\",\n           "
+           "     key: 'not ident',\n                value: function() {}\n            },\n         "
+           "   {\n                kind: \"method\",\n                decorators: [\n               "
+           "     d\n                ],\n                key: 'ok',\n                value: "
+           "function ok() {}\n            }\n        ]\n    };\n});\n",
+       .minified = "let A=_decorate([],function(_initialize){\"use strict\";class "
+                   "A{constructor(){_initialize(this)}}return{F:A,d:[{kind:\"method\",key:\"not "
+                   "ident\",value:function(){}},{kind:\"method\",decorators:[d],key:\"ok\",value:"
+                   "function ok(){}}]}});"},
+  };
+  run_pass_table(es_harness(), rows, v2018_09);
+}
+
+TEST(Decorators201809, ModuleItems) {
+  const PassRow<> rows[] = {
+      {.input = "export @dec class A {} export default @dec class B {} f();",
+       .readable = "export let A = _decorate([\n    dec\n], function(_initialize) {\n    class A "
+                   "{\n        constructor(){\n            _initialize(this);\n        }\n    }\n  "
+                   "  return {\n        F: A,\n        d: []\n    };\n});\nlet B = _decorate([\n   "
+                   " dec\n], function(_initialize) {\n    class B {\n        constructor(){\n      "
+                   "      _initialize(this);\n        }\n    }\n    return {\n        F: B,\n      "
+                   "  d: []\n    };\n});\nexport { B as default };\nf();\n",
+       .minified =
+           "export let A=_decorate([dec],function(_initialize){class "
+           "A{constructor(){_initialize(this)}}return{F:A,d:[]}});let "
+           "B=_decorate([dec],function(_initialize){class "
+           "B{constructor(){_initialize(this)}}return{F:B,d:[]}});export{B as default};f();"},
+      {.input = "export default @dec class {}",
+       .readable = "export default _decorate([\n    dec\n], function(_initialize) {\n    class "
+                   "_class {\n        constructor(){\n            _initialize(this);\n        }\n  "
+                   "  }\n    return {\n        F: _class,\n        d: []\n    };\n});\n",
+       .minified = "export default _decorate([dec],function(_initialize){class "
+                   "_class{constructor(){_initialize(this)}}return{F:_class,d:[]}});"},
+  };
+  run_pass_table(es_harness(true), rows, v2018_09);
+}
+
+TEST(Decorators201809, Refusals) {
+  auto message = [](std::string_view input) {
+    return ast::testing::run_row(
+               es_harness(), [] { return ast::BoxedPass::make(v2018_09({})); }, input, false)
+        .failure;
+  };
+  EXPECT_NE(message("@d class A { #p = 1; }").find("not implemented: ClassMember::PrivateProp"),
+            std::string::npos);
+  EXPECT_NE(message("@d class A { static {} }").find("not implemented: ClassMember::StaticBlock"),
+            std::string::npos);
+  EXPECT_EQ(decorators_pass({.legacy = false, .emit_metadata = true}).error(),
+            "not implemented: emitting decorator metadata while using new proposal");
+}
+
 }  // namespace
 }  // namespace quarn::transforms::proposal
