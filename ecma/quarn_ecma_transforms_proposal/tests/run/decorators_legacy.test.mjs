@@ -292,6 +292,55 @@ test('decorated class expressions run their decorators', { skip }, () => {
   );
 });
 
+// Types imported from other modules: the metadata keeps their imports alive
+// (TypeScript keeps them too); type-only imports describe as Object.
+test('metadata of imported types in CommonJS output', { skip }, () => {
+  const code = `
+    import { Dep } from './dep';
+    import type { T } from './t';
+    import { Only } from './only';
+    import * as ns from './ns';
+    @cls('imports')
+    export class A {
+      constructor(d: Dep, t: T, o: Only[]) {}
+      @member('x') x: Only;
+      @member('q') q: ns.Inner;
+    }
+  `;
+  const modules = {
+    './dep': { Dep: class Dep {} },
+    './only': { Only: class Only {} },
+    './ns': { Inner: class Inner {} },
+  };
+  const cjs = (out) => {
+    const lines = [];
+    const ctx = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
+    vm.runInContext(fs.readFileSync(reflectPath, 'utf8'), ctx);
+    vm.runInContext(prelude, ctx);
+    const fn = vm.runInContext(`(function (require, exports, module) {${out}\n})`, ctx);
+    const module = { exports: {} };
+    fn((id) => {
+      if (!(id in modules)) throw new Error('no module ' + id);
+      return modules[id];
+    }, module.exports, module);
+    return lines.join('\n');
+  };
+  const out = new addon.Compiler({
+    quarn: JSON.stringify({
+      jsc: {
+        target: 'es2022',
+        parser: { syntax: 'typescript', decorators: true },
+        transform: { legacyDecorator: true, decoratorMetadata: true },
+      },
+      module: { type: 'commonjs' },
+    }),
+    extensions: {},
+  }).transformSync('input.ts', code).code;
+  const expected = cjs(typescript(code));
+  assert.equal(cjs(out), expected, out);
+  assert.match(expected, /paramtypes=\[Dep, Object, Array\]/);
+});
+
 test('legacy decorators without metadata', { skip }, () => {
   for (const [name, code] of Object.entries(programs)) {
     assert.equal(run(quarn(code, { metadata: false })), run(typescript(code, { metadata: false })), name);
