@@ -824,6 +824,10 @@ class Decorators2203 : public ast::VisitMut {
     outer_body.insert(0, b::class_member_static_block(block(std::move(holder))));
     outer.body = std::move(outer_body);
     ast::Constructor& ctor = constructor_of(outer);
+    // Its super call passes the decorated class, not the constructor's own
+    // arguments: the class lowering takes a constructor without a position
+    // for a default one and would forward `arguments` instead.
+    if (ctor.span.is_dummy()) ctor.span = outer.span;
     std::vector<ast::Expr> first;
     first.push_back(b::expr_call(b::callee_super(), {.args = [&] {
                                    ast::Vec<ast::ExprOrSpread> a;

@@ -25,10 +25,10 @@ try {
 }
 const skip = babel ? false : '@babel/core or its decorators plugin is not installed';
 
-function quarn(code, { isModule = false } = {}) {
+function quarn(code, { isModule = false, target = 'es2022' } = {}) {
   const c = new addon.Compiler({
     quarn: JSON.stringify({
-      jsc: { target: 'es2022', parser: { syntax: 'ecmascript', decorators: true } },
+      jsc: { target, parser: { syntax: 'ecmascript', decorators: true } },
       isModule,
     }),
     extensions: {},
@@ -137,14 +137,17 @@ test('2018-09 decorators: quarn and Babel print the same logs', { skip }, () => 
   let agreed = 0;
   for (const [name, code] of Object.entries(programs)) {
     const expected = run(peer(code));
-    let out;
-    try {
-      out = quarn(code);
-    } catch (e) {
-      assert.fail(`${name}: ${e.message}`);
-    }
-    assert.equal(run(out), expected, `${name}\n--- quarn output:\n${out}`);
     assert.doesNotMatch(expected, /threw/, `${name}: ${expected}`);
+    // The output goes on through the class lowering below es2015 too.
+    for (const target of ['es2022', 'es5']) {
+      let out;
+      try {
+        out = quarn(code, { target });
+      } catch (e) {
+        assert.fail(`${name} (${target}): ${e.message}`);
+      }
+      assert.equal(run(out), expected, `${name} (${target})\n--- quarn output:\n${out}`);
+    }
     agreed++;
   }
   assert.equal(agreed, Object.keys(programs).length);

@@ -24,11 +24,11 @@ try {
 }
 const skip = babel ? false : '@babel/core or its decorators plugin is not installed';
 
-function quarn(code, { isModule = false } = {}) {
+function quarn(code, { isModule = false, target = 'es2022' } = {}) {
   const c = new addon.Compiler({
     quarn: JSON.stringify({
       jsc: {
-        target: 'es2022',
+        target,
         parser: { syntax: 'ecmascript', decorators: true, autoAccessors: true },
         transform: { decoratorVersion: '2022-03' },
       },
@@ -232,14 +232,17 @@ test('2022-03 decorators: quarn and Babel print the same logs', { skip }, () => 
   let agreed = 0;
   for (const [name, code] of Object.entries(programs)) {
     const expected = run(peer(code));
-    let out;
-    try {
-      out = quarn(code);
-    } catch (e) {
-      assert.fail(`${name}: ${e.message}`);
-    }
-    assert.equal(run(out), expected, `${name}\n--- quarn output:\n${out}`);
     assert.doesNotMatch(expected, /threw/, `${name}: ${expected}`);
+    // The output goes on through the private-member and static-block lowering below es2022 too.
+    for (const target of ['es2022', 'es2015']) {
+      let out;
+      try {
+        out = quarn(code, { target });
+      } catch (e) {
+        assert.fail(`${name} (${target}): ${e.message}`);
+      }
+      assert.equal(run(out), expected, `${name} (${target})\n--- quarn output:\n${out}`);
+    }
     agreed++;
   }
   assert.equal(agreed, Object.keys(programs).length);

@@ -255,9 +255,12 @@ test('legacy decorators: quarn and TypeScript print the same logs', { skip }, ()
   let agreed = 0;
   for (const [name, code] of Object.entries(programs)) {
     const expected = run(typescript(code));
-    const actual = run(quarn(code));
-    assert.equal(actual, expected, `${name}\n--- quarn output:\n${quarn(code)}`);
     assert.doesNotMatch(expected, /threw/, name);
+    // The decorated classes go on to the class lowering below es2015.
+    for (const target of ['es2022', 'es5']) {
+      const out = quarn(code, { target });
+      assert.equal(run(out), expected, `${name} (${target})\n--- quarn output:\n${out}`);
+    }
     agreed++;
   }
   assert.equal(agreed, Object.keys(programs).length);
