@@ -22,6 +22,18 @@ AbsentMember build(SlotTag<S>, const ChainBuild&) {
   return {};
 }
 
+// TypeScript input always takes the legacy form unless 2022-03 is asked for.
+transforms::proposal::DecoratorPass build(SlotTag<Slot::decorators>, const ChainBuild& b) {
+  namespace p = transforms::proposal;
+  const options::TransformConfig& t = b.settings.transform;
+  if (t.decorator_version == options::DecoratorVersion::V202203) return p::decorators_2022_03();
+  auto pass =
+      p::decorators_pass({.legacy = flag(t.legacy_decorator, false) || b.syntax.typescript(),
+                          .emit_metadata = flag(t.decorator_metadata, false)});
+  if (!pass) internal_error(pass.error());
+  return std::move(pass).value();
+}
+
 ResourceManagementMember build(SlotTag<Slot::explicit_resource_management>, const ChainBuild&) {
   return {transforms::proposal::explicit_resource_management()};
 }

@@ -31,6 +31,7 @@
 #include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/compat/compat.h"
 #include "quarn/ecma/transforms/compat/reserved_words.h"
+#include "quarn/ecma/transforms/proposal/decorators.h"
 #include "quarn/ecma/transforms/proposal/explicit_resource_management.h"
 #include "quarn/ecma/transforms/proposal/export_default_from.h"
 #include "quarn/ecma/transforms/proposal/import_attributes.h"
@@ -90,7 +91,7 @@ enum class SlotRole { Option, Tail };
 // The chain, in its order: X(slot name, member type, role).
 #define QUARN_MAIN_CHAIN(X)                                         \
   X(lint_rules, AbsentMember, Option)                               \
-  X(decorators, AbsentMember, Option)                               \
+  X(decorators, transforms::proposal::DecoratorPass, Option)        \
   X(explicit_resource_management, ResourceManagementMember, Option) \
   X(import_attributes, ImportAttributesMember, Option)              \
   X(typescript, transforms::typescript::TypeScript, Option)         \

@@ -1,0 +1,377 @@
+// Legacy decorators with design-type metadata: TypeScript programs compiled
+// through the add-on and by TypeScript's transpileModule
+// (experimentalDecorators, emitDecoratorMetadata), both run in fresh contexts
+// with reflect-metadata loaded: every program must print the same log.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import test from 'node:test';
+import { fileURLToPath } from 'node:url';
+import vm from 'node:vm';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = process.env.QUARN_ROOT || path.resolve(here, '../../../..');
+const require = createRequire(path.join(root, 'package.json'));
+const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
+
+function optional(name) {
+  try {
+    return require(name);
+  } catch (e) {
+    if (process.env.CI) throw e;
+    return null;
+  }
+}
+const ts = optional('typescript');
+const reflectPath = (() => {
+  try {
+    return require.resolve('reflect-metadata');
+  } catch (e) {
+    if (process.env.CI) throw e;
+    return null;
+  }
+})();
+const skip = !ts || !reflectPath ? 'typescript or reflect-metadata is not installed' : false;
+
+function quarn(code, { metadata = true, target = 'es2022', extra = {} } = {}) {
+  const c = new addon.Compiler({
+    quarn: JSON.stringify({
+      jsc: {
+        target,
+        parser: { syntax: 'typescript', decorators: true },
+        transform: { legacyDecorator: true, decoratorMetadata: metadata },
+      },
+      isModule: false,
+      ...extra,
+    }),
+    extensions: {},
+  });
+  return c.transformSync('input.ts', code).code;
+}
+
+function typescript(code, { metadata = true } = {}) {
+  return ts.transpileModule(code, {
+    compilerOptions: {
+      target: ts.ScriptTarget.ES2022,
+      module: ts.ModuleKind.CommonJS,
+      experimentalDecorators: true,
+      emitDecoratorMetadata: metadata,
+    },
+  }).outputText;
+}
+
+// What the programs share: decorators that log what they receive.
+const prelude = `
+  function nameOf(v) {
+    if (v === undefined) return 'undefined';
+    if (typeof v === 'function') return v.name || '(anonymous fn)';
+    if (Array.isArray(v)) return '[' + v.map(nameOf).join(', ') + ']';
+    return typeof v;
+  }
+  function where(target) {
+    return typeof target === 'function' ? 'static ' + target.name : 'proto ' + target.constructor.name;
+  }
+  function desc(d) {
+    if (!d) return String(d);
+    return ['value', 'get', 'set', 'writable', 'enumerable', 'configurable']
+      .filter((k) => k in d)
+      .map((k) => k + '=' + (typeof d[k] === 'function' ? 'fn' : d[k]))
+      .join(' ');
+  }
+  function meta(target, key) {
+    const out = [];
+    for (const k of ['design:type', 'design:paramtypes', 'design:returntype']) {
+      if (key === undefined && k === 'design:type') continue;
+      const v = key === undefined ? Reflect.getOwnMetadata(k, target) : Reflect.getOwnMetadata(k, target, key);
+      if (v !== undefined) out.push(k.slice(7) + '=' + nameOf(v));
+    }
+    return out.join(' ');
+  }
+  function cls(tag) {
+    return (c) => { log('class ' + tag + ' ' + c.name + ' ' + meta(c)); };
+  }
+  function member(tag) {
+    return (t, k, d) => { log('member ' + tag + ' ' + where(t) + ' ' + String(k) + ' {' + desc(d) + '} ' + meta(t, k)); };
+  }
+  function param(tag) {
+    return (t, k, i) => { log('param ' + tag + ' ' + where(t) + ' ' + String(k) + ' #' + i); };
+  }
+`;
+
+function run(code) {
+  const lines = [];
+  const ctx = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
+  vm.runInContext(fs.readFileSync(reflectPath, 'utf8'), ctx);
+  vm.runInContext(prelude, ctx);
+  try {
+    vm.runInContext(code, ctx, { timeout: 5000 });
+  } catch (e) {
+    lines.push('threw ' + (e && e.constructor ? e.constructor.name : '') + ': ' + (e && e.message));
+  }
+  return lines.join('\n');
+}
+
+const programs = {
+  'class, method, accessor, field and parameter decorators, in TypeScript order': `
+    class Dep {}
+    @cls('outer') @cls('inner')
+    class A {
+      @member('field') name: string = 'n';
+      constructor(@param('c0') public dep: Dep, @param('c1') label: string) {}
+      @member('m1') @member('m2')
+      greet(@param('p0') who: string, @param('p1') times?: number): boolean { return true; }
+      @member('get') get size(): number { return 1; }
+      @member('set') set other(v: number) {}
+      @member('async') async load(): Promise<number> { return 1; }
+      plain() {}
+      // TypeScript applies static members after instance ones: they come last here.
+      @member('static field') static count: number;
+      @member('static m') static make(a: Dep): Dep { return a; }
+    }
+    log(new A(new Dep(), 'x').name, A.count);
+  `,
+  'a class decorator that replaces the class; members see the original': `
+    function replace(c) { return class extends c { extra = 1; }; }
+    @replace @cls('seen')
+    class B {
+      @member('m') m(x: number) { return x; }
+    }
+    log(new B().extra, B.name === 'B' ? 'same name' : 'renamed');
+  `,
+  'method decorators that return descriptors': `
+    function twice(t, k, d) { const f = d.value; return { ...d, value(...a) { return f.apply(this, a) * 2; } }; }
+    function frozen(t, k, d) { d.writable = false; return d; }
+    class C {
+      @twice @twice n(): number { return 3; }
+      @frozen f() {}
+    }
+    const c = new C();
+    log(c.n(), Object.getOwnPropertyDescriptor(C.prototype, 'f').writable);
+  `,
+  'computed keys evaluate once, before the class': `
+    let i = 0;
+    function key() { log('key', ++i); return 'k' + i; }
+    const sym = Symbol('s');
+    class D {
+      @member('c1') [key()]() {}
+      @member('c2') ['lit']() {}
+      @member('sym') [sym]() {}
+      @member('num') 42() {}
+    }
+    log(Object.getOwnPropertyNames(D.prototype).join(','));
+  `,
+  'design types of annotations': `
+    enum Num { A, B }
+    enum Str { A = 'a', B = 'b' }
+    enum Mix { A = 'a', B = 1 }
+    interface I { x: number }
+    type Alias = string;
+    namespace NS { export class Inner {} }
+    class Other {}
+    class E {
+      @member('s') s: string;
+      @member('n') n: number;
+      @member('b') b: boolean;
+      @member('sym') sym: symbol;
+      @member('o') o: object;
+      @member('any') any: any;
+      @member('arr') arr: string[];
+      @member('tuple') tuple: [number, string];
+      @member('fn') fn: () => void;
+      @member('union') union: 'a' | 'b';
+      @member('union2') union2: string | number;
+      @member('never') nv: number | never;
+      @member('lit') lit: 42;
+      @member('bool lit') bl: true;
+      @member('iface') iface: I;
+      @member('class') other: Other;
+      @member('qualified') q: NS.Inner;
+      @member('date') date: Date;
+      @member('promise') p: Promise<number>;
+      @member('enum num') en: Num;
+      @member('enum str') es: Str;
+      @member('enum mix') em: Mix;
+      @member('keyof') ko: keyof I;
+      @member('void') v: void;
+      @member('method') m(c: I, d: number = 1): Str { return Str.A; }
+      @member('gen') *g() {}
+      @member('no ret') r(x: any) {}
+      @member('ret class') rc(): Other { return null; }
+    }
+  `,
+  'class metadata from the constructor, parameter properties included': `
+    class Svc {}
+    @cls('ctor')
+    class F {
+      constructor(private readonly svc: Svc, public n: number = 1, @param('p') s?: string) {}
+    }
+    @cls('no ctor')
+    class G {}
+    log(new F(new Svc()).n);
+  `,
+  'a decorated class nested in a method': `
+    class Outer {
+      make() {
+        @cls('nested')
+        class Nested {
+          @member('n') n(x: string): number { return 1; }
+        }
+        return Nested;
+      }
+    }
+    new Outer().make();
+  `,
+  'a decorated class inside a decorated class: its metadata is applied once': `
+    function count(t, k) {
+      const keys = Reflect.getOwnMetadataKeys(t, k);
+      log('keys of ' + String(k) + ': ' + keys.join(','));
+    }
+    @cls('outer')
+    class P {
+      constructor(x: number) {
+        @cls('inner')
+        class Q {
+          @count m(a: string): number { return 1; }
+          @count f: string;
+        }
+      }
+    }
+    new P(1);
+  `,
+  'instance members, then static ones; getters and setters': `
+    class R {
+      @member('i1') a() {}
+      @member('i2') c: number = 1;
+      @member('getter') get e(): string { return ''; }
+      @member('setter') set f(v: boolean) {}
+      @member('s1') static b() {}
+      @member('s2') static d: string = 'd';
+    }
+  `,
+};
+
+test('legacy decorators: quarn and TypeScript print the same logs', { skip }, () => {
+  let agreed = 0;
+  for (const [name, code] of Object.entries(programs)) {
+    const expected = run(typescript(code));
+    assert.doesNotMatch(expected, /threw/, name);
+    // The decorated classes go on to the class lowering below es2015.
+    for (const target of ['es2022', 'es5']) {
+      const out = quarn(code, { target });
+      assert.equal(run(out), expected, `${name} (${target})\n--- quarn output:\n${out}`);
+    }
+    agreed++;
+  }
+  assert.equal(agreed, Object.keys(programs).length);
+});
+
+// TypeScript leaves decorators on class expressions alone; quarn applies them
+// through a sequence that yields the decorated class.
+test('decorated class expressions run their decorators', { skip }, () => {
+  const code = `
+    const H = @cls('expr') class {
+      @member('m') m() {}
+    };
+    const K = @cls('named expr') class Named {
+      @member('m') m(x: string): Named { return this; }
+      static self() { return Named; }
+    };
+    log(K.name, K.self() === K);
+    function wrap(c) { return class Wrapped extends c {}; }
+    const W = @wrap class Base {};
+    log(W.name, Object.getPrototypeOf(W).name);
+  `;
+  assert.equal(
+    run(quarn(code)),
+    [
+      'member m proto _class m {value=fn writable=true enumerable=false configurable=true} type=Function paramtypes=[]',
+      'class expr _class ',
+      'member m proto Named m {value=fn writable=true enumerable=false configurable=true} type=Function paramtypes=[String] returntype=Object',
+      'class named expr Named ',
+      'Named true',
+      'Wrapped Base',
+    ].join('\n'),
+  );
+});
+
+// Types imported from other modules: the metadata keeps their imports alive
+// (TypeScript keeps them too); type-only imports describe as Object.
+test('metadata of imported types in CommonJS output', { skip }, () => {
+  const code = `
+    import { Dep } from './dep';
+    import type { T } from './t';
+    import { Only } from './only';
+    import * as ns from './ns';
+    @cls('imports')
+    export class A {
+      constructor(d: Dep, t: T, o: Only[]) {}
+      @member('x') x: Only;
+      @member('q') q: ns.Inner;
+    }
+  `;
+  const modules = {
+    './dep': { Dep: class Dep {} },
+    './only': { Only: class Only {} },
+    './ns': { Inner: class Inner {} },
+  };
+  const cjs = (out) => {
+    const lines = [];
+    const ctx = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
+    vm.runInContext(fs.readFileSync(reflectPath, 'utf8'), ctx);
+    vm.runInContext(prelude, ctx);
+    const fn = vm.runInContext(`(function (require, exports, module) {${out}\n})`, ctx);
+    const module = { exports: {} };
+    fn((id) => {
+      if (!(id in modules)) throw new Error('no module ' + id);
+      return modules[id];
+    }, module.exports, module);
+    return lines.join('\n');
+  };
+  const out = new addon.Compiler({
+    quarn: JSON.stringify({
+      jsc: {
+        target: 'es2022',
+        parser: { syntax: 'typescript', decorators: true },
+        transform: { legacyDecorator: true, decoratorMetadata: true },
+      },
+      module: { type: 'commonjs' },
+    }),
+    extensions: {},
+  }).transformSync('input.ts', code).code;
+  const expected = cjs(typescript(code));
+  assert.equal(cjs(out), expected, out);
+  assert.match(expected, /paramtypes=\[Dep, Object, Array\]/);
+});
+
+test('legacy decorators without metadata', { skip }, () => {
+  for (const [name, code] of Object.entries(programs)) {
+    assert.equal(run(quarn(code, { metadata: false })), run(typescript(code, { metadata: false })), name);
+  }
+});
+
+test('decorator options through the add-on', () => {
+  const es = (transform) =>
+    new addon.Compiler({
+      quarn: JSON.stringify({ jsc: { target: 'es2022', parser: { syntax: 'ecmascript', decorators: true }, transform } }),
+      extensions: {},
+    });
+  assert.throws(() => es({ decoratorMetadata: true }).transformSync('a.js', '@d class A {}'),
+    /not implemented: emitting decorator metadata while using new proposal/);
+  assert.throws(() => es({ decoratorVersion: '2023-11' }).transformSync('a.js', '@d class A {}'),
+    /not yet implemented: 2023-11 decorator/);
+  assert.match(es({ legacyDecorator: true }).transformSync('a.js', '@d class A {}').code, /_ts_decorate/);
+  assert.equal(es({}).transformSync('a.js', 'class A {}').code.trim(), 'class A {\n}');
+  // 2022-03 wins over legacyDecorator.
+  assert.match(es({ decoratorVersion: '2022-03', legacyDecorator: true }).transformSync('a.js', '@d class A {}').code,
+    /_apply_decs_2203_r/);
+  const tsc = (transform) =>
+    new addon.Compiler({
+      quarn: JSON.stringify({ jsc: { parser: { syntax: 'typescript', decorators: true }, transform } }),
+      extensions: {},
+    });
+  // TypeScript input always takes the legacy form, metadata included.
+  assert.match(tsc({ legacyDecorator: false }).transformSync('a.ts', '@d class A {}').code, /_ts_decorate/);
+  assert.match(tsc({ decoratorMetadata: true }).transformSync('a.ts', '@d class A { @p x: string; }').code,
+    /_ts_metadata\("design:type", String\)/);
+});
