@@ -145,6 +145,36 @@ Result<CompileInput, Error> build_compile_input(
     }
   }
 
+  if (!c.jsc.base_url.empty() || !c.jsc.paths.entries.empty()) {
+    bool resolve_fully = false;
+    if (c.module) {
+      using K = ModuleConfig::Kind;
+      switch (c.module->kind) {
+        case K::CommonJs:
+          resolve_fully = c.module->common.resolve_fully;
+          break;
+        case K::Umd:
+          resolve_fully = c.module->umd.config.resolve_fully;
+          break;
+        case K::Amd:
+          resolve_fully = c.module->amd.config.resolve_fully;
+          break;
+        case K::SystemJs:
+          resolve_fully = c.module->systemjs.resolve_fully;
+          break;
+        case K::Es6:
+        case K::NodeNext:
+          resolve_fully = c.module->es.resolve_fully;
+          break;
+      }
+    }
+    transforms::module::PathMappings paths(c.jsc.paths.entries.begin(), c.jsc.paths.entries.end());
+    auto resolver =
+        transforms::module::build_import_path_resolver(c.jsc.base_url, paths, resolve_fully);
+    if (!resolver) return Err{Error(resolver.error().message)};
+    s.import_resolver = std::move(resolver).value();
+  }
+
   s.builtin_transforms_disabled =
       flag(c.jsc.experimental.disable_builtin_transforms_for_internal_testing, false);
   s.switches = chain_switches(c, syntax, opts, s);

@@ -30,6 +30,7 @@
 #include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/compat/compat.h"
+#include "quarn/ecma/transforms/module/path.h"
 #include "quarn/ecma/transforms/proposal/explicit_resource_management.h"
 #include "quarn/ecma/transforms/proposal/export_default_from.h"
 #include "quarn/ecma/transforms/proposal/import_attributes.h"
@@ -178,6 +179,8 @@ struct ChainSettings {
   bool ignore_dynamic = true;
   // Only the plugin pass runs.
   bool builtin_transforms_disabled = false;
+  // Rewrites import sources when `jsc.baseUrl` or `jsc.paths` is given.
+  std::shared_ptr<const transforms::module::ImportPathResolver> import_resolver;
   ChainSwitches switches;
 };
 
