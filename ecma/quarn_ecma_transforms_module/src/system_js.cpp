@@ -504,6 +504,12 @@ void SystemJs::module(ast::Module& m) {
     if (const ast::Stmt* s = it.get_stmt())
       if (const ast::Decl* d = s->get_decl())
         if (const ast::FnDecl* f = d->get_fn()) top_fns_.insert(f->ident.sym);
+  // Functions of export declarations are hoisted too: a local export list
+  // naming one publishes it before any module runs.
+  for (const ast::ModuleItem& it : m.body)
+    if (const ast::ModuleDecl* md = it.get_module_decl())
+      if (const ast::ExportDecl* d = md->get_export_decl())
+        if (const ast::FnDecl* f = d->decl.get_fn()) top_fns_.insert(f->ident.sym);
 
   Vec<ast::Stmt> before;
   Vec<ast::Stmt> execute;
