@@ -4,6 +4,8 @@
 #include "quarn/driver/config_files.h"
 #include "quarn/driver/main_chain.h"
 #include "quarn/driver/parse.h"
+#include "quarn/ecma/parser/error_diagnostic.h"
+#include "quarn/ecma/parser/parser.h"
 #include "quarn/ecma/visit/pass.h"
 
 namespace quarn::driver {
@@ -142,6 +144,21 @@ Result<CompileInput, Error> build_compile_input(
     if (common) {
       s.interop = common->interop_mode();
       s.ignore_dynamic = common->ignore_dynamic;
+    }
+  }
+
+  // UMD `globals` name expressions; one that does not parse ends the
+  // compilation with a diagnostic pointing into its own pseudo file.
+  if (c.module && c.module->kind == ModuleConfig::Kind::Umd) {
+    for (const auto& [source, text] : c.module->umd.globals.entries) {
+      SourceFilePtr file = cm->new_source_file(
+          std::make_shared<const FileName>(FileName::custom("<umd-config-" + text + ".js>")), text);
+      std::vector<ecma::ParseError> recovered;
+      auto parsed = ecma::parse_file_as_expr(*file, Syntax{}, EsVersion::Es5, nullptr, recovered);
+      if (!parsed) {
+        ecma::error_into_diagnostic(std::move(parsed).error(), handler).emit();
+        return Err{Error("invalid UMD global for `" + source + "`")};
+      }
     }
   }
 

@@ -542,6 +542,82 @@ const PassRow<Opts> kWrapper[] = {
 )",
      .minified =
          R"(System.register([],function(_export,_context){"use strict";var t;return{setters:[],execute:function(){_export("t",t=this)}}});)"},
+    {.input =
+         R"(class A extends (this.B) { [this.k]() { return this; } [this.p] = this; static { this; } #x = this; })",
+     .options = {.class_names = true},
+     .readable = R"(System.register([], function(_export, _context) {
+    "use strict";
+    var A;
+    return {
+        setters: [],
+        execute: function() {
+            A = class A extends (void 0).B {
+                [(void 0).k]() {
+                    return this;
+                }
+                [(void 0).p] = this;
+                static{
+                    this;
+                }
+                #x = this;
+            };
+        }
+    };
+});
+)",
+     .minified =
+         R"(System.register([],function(_export,_context){"use strict";var A;return{setters:[],execute:function(){A=class A extends(void 0).B{[(void 0).k](){return this}[(void 0).p]=this;static{this}#x=this}}}});)"},
+    {.input =
+         R"(const o = { get [this.a]() { return this; }, [this.b]: this, m() { return this; } }; o.this;)",
+     .readable = R"(System.register([], function(_export, _context) {
+    "use strict";
+    var o;
+    return {
+        setters: [],
+        execute: function() {
+            o = {
+                get [(void 0).a] () {
+                    return this;
+                },
+                [(void 0).b]: void 0,
+                m () {
+                    return this;
+                }
+            };
+            o.this;
+        }
+    };
+});
+)",
+     .minified =
+         R"(System.register([],function(_export,_context){"use strict";var o;return{setters:[],execute:function(){o={get[(void 0).a](){return this},[(void 0).b]:void 0,m(){return this}};o.this}}});)"},
+    {.input = R"(export default (() => (x = this) => this)();)",
+     .readable = R"(System.register([], function(_export, _context) {
+    "use strict";
+    return {
+        setters: [],
+        execute: function() {
+            _export("default", (()=>(x = void 0)=>void 0)());
+        }
+    };
+});
+)",
+     .minified =
+         R"(System.register([],function(_export,_context){"use strict";return{setters:[],execute:function(){_export("default",(()=>(x=void 0)=>void 0)())}}});)"},
+    {.input = R"(export default function () { return this; })",
+     .readable = R"(System.register([], function(_export, _context) {
+    "use strict";
+    _export("default", function() {
+        return this;
+    });
+    return {
+        setters: [],
+        execute: function() {}
+    };
+});
+)",
+     .minified =
+         R"(System.register([],function(_export,_context){"use strict";_export("default",function(){return this});return{setters:[],execute:function(){}}});)"},
 };
 
 TEST(SystemJs, Wrapper) {

@@ -280,3 +280,9 @@ test('lodash-es compiled file by file to CommonJS answers like the original', { 
   const { default: chunk } = require(path.join(dir, 'chunk.js'));
   assert.deepEqual(chunk([1, 2, 3], 2), [[1, 2], [3]]);
 });
+
+test('a UMD global that is not an expression fails the compilation; one expression is read', () => {
+  assert.throws(() => compile({ module: { type: 'umd', globals: { react: '1 +' } } }, '/src/w.js', 'import r from "react"; r();'),
+    (e) => e.message.includes('<umd-config-1 +.js>'));
+  assert.match(compile({ module: { type: 'umd', globals: { react: 'React' } } }, '/src/w.js', 'import r from "react"; r();'), /global\.React\b/);
+});
