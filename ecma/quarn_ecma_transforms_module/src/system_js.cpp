@@ -117,6 +117,13 @@ class SystemJs final : public ast::VisitMut {
           b::expr_member(ident_expr(context_), b::member_prop_ident(Atom("import"))));
   }
 
+  // A top-level `for await` needs an async execute function as much as an
+  // `await` does (the loop is a syntax error anywhere else).
+  void visit_mut_for_of_stmt(ast::ForOfStmt& f) override {
+    if (f.is_await && async_depth_ == 0) top_level_await_ = true;
+    ast::VisitMut::visit_mut_for_of_stmt(f);
+  }
+
   void visit_mut_fn_decl(ast::FnDecl& f) override {
     bool is_async = f.function->is_async;
     if (is_async) ++async_depth_;

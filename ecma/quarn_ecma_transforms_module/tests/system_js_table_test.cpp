@@ -651,6 +651,19 @@ const PassRow<Opts> kWrapper[] = {
 )",
      .minified =
          R"(System.register(["m","n"],function(_export,_context){"use strict";var _m,key,exportObj;return{setters:[function(_m1){_m=_m1.default},function(_n){key=_n.key;exportObj=_n.exportObj;var exportObj1={};for(var key1 in _n){if(key1!=="default"&&key1!=="__esModule"){exportObj1[key1]=_n[key1]}}_export(exportObj1)}],execute:function(){f(_m,key,exportObj)}}});)"},
+    {.input = R"(for await (const x of xs) f(x);)",
+     .readable = R"(System.register([], function(_export, _context) {
+    "use strict";
+    return {
+        setters: [],
+        execute: async function() {
+            for await (const x of xs)f(x);
+        }
+    };
+});
+)",
+     .minified =
+         R"(System.register([],function(_export,_context){"use strict";return{setters:[],execute:async function(){for await(const x of xs)f(x)}}});)"},
 };
 
 TEST(SystemJs, Wrapper) {
