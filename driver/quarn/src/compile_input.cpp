@@ -4,6 +4,8 @@
 #include "quarn/driver/config_files.h"
 #include "quarn/driver/main_chain.h"
 #include "quarn/driver/parse.h"
+#include "quarn/ecma/parser/error_diagnostic.h"
+#include "quarn/ecma/parser/parser.h"
 #include "quarn/ecma/visit/pass.h"
 
 namespace quarn::driver {
@@ -143,6 +145,51 @@ Result<CompileInput, Error> build_compile_input(
       s.interop = common->interop_mode();
       s.ignore_dynamic = common->ignore_dynamic;
     }
+  }
+
+  // UMD `globals` name expressions; one that does not parse ends the
+  // compilation with a diagnostic pointing into its own pseudo file.
+  if (c.module && c.module->kind == ModuleConfig::Kind::Umd) {
+    for (const auto& [source, text] : c.module->umd.globals.entries) {
+      SourceFilePtr file = cm->new_source_file(
+          std::make_shared<const FileName>(FileName::custom("<umd-config-" + text + ".js>")), text);
+      std::vector<ecma::ParseError> recovered;
+      auto parsed = ecma::parse_file_as_expr(*file, Syntax{}, EsVersion::Es5, nullptr, recovered);
+      if (!parsed) {
+        ecma::error_into_diagnostic(std::move(parsed).error(), handler).emit();
+        return Err{Error("invalid UMD global for `" + source + "`")};
+      }
+    }
+  }
+
+  if (!c.jsc.base_url.empty() || !c.jsc.paths.entries.empty()) {
+    bool resolve_fully = false;
+    if (c.module) {
+      using K = ModuleConfig::Kind;
+      switch (c.module->kind) {
+        case K::CommonJs:
+          resolve_fully = c.module->common.resolve_fully;
+          break;
+        case K::Umd:
+          resolve_fully = c.module->umd.config.resolve_fully;
+          break;
+        case K::Amd:
+          resolve_fully = c.module->amd.config.resolve_fully;
+          break;
+        case K::SystemJs:
+          resolve_fully = c.module->systemjs.resolve_fully;
+          break;
+        case K::Es6:
+        case K::NodeNext:
+          resolve_fully = c.module->es.resolve_fully;
+          break;
+      }
+    }
+    transforms::module::PathMappings paths(c.jsc.paths.entries.begin(), c.jsc.paths.entries.end());
+    auto resolver =
+        transforms::module::build_import_path_resolver(c.jsc.base_url, paths, resolve_fully);
+    if (!resolver) return Err{Error(resolver.error().message)};
+    s.import_resolver = std::move(resolver).value();
   }
 
   s.builtin_transforms_disabled =

@@ -3,6 +3,7 @@
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/transforms/module/module.h"
+#include "quarn/ecma/transforms/module/system_js.h"
 
 namespace quarn::driver {
 
@@ -105,14 +106,31 @@ VisitMutMember<helpers::InjectHelpers> build(SlotTag<Slot::helper_injection>, co
   return {helpers::inject_helpers(b.settings.unresolved_mark)};
 }
 
-// CommonJS, AMD and UMD output; ES modules (and no module option) need no
-// module pass.
+bool mc_is_es(const ModuleConfig& mc) {
+  return mc.kind == ModuleConfig::Kind::Es6 || mc.kind == ModuleConfig::Kind::NodeNext;
+}
+
+// CommonJS, AMD, UMD and SystemJS output; ES modules (and no module option)
+// only have their sources rewritten, when `jsc.baseUrl` or `jsc.paths` asks.
 BoxedFoldMember build(SlotTag<Slot::module_pass>, const ChainBuild& b) {
   namespace m = transforms::module;
   using K = ModuleConfig::Kind;
-  if (!b.config.module) return {nullptr};
+  m::ModuleSourceResolver slot;
+  if (b.settings.import_resolver) {
+    slot.resolver = b.settings.import_resolver;
+    if (FileNamePtr file = b.cm->span_to_filename(ast::span_of(b.program)))
+      slot.base = m::canonical_base(*file);
+  }
+  if (!b.config.module || mc_is_es(*b.config.module))
+    return {slot.is_none() ? nullptr : m::import_rewriter(std::move(slot))};
   const ModuleConfig& mc = *b.config.module;
+  if (mc.kind == K::SystemJs)
+    return {m::system_js_pass({.unresolved_mark = b.settings.unresolved_mark,
+                               .allow_top_level_this = mc.systemjs.allow_top_level_this,
+                               .resolve_fully = mc.systemjs.resolve_fully,
+                               .source_resolver = std::move(slot)})};
   m::ModulePassConfig config;
+  config.source_resolver = std::move(slot);
   switch (mc.kind) {
     case K::CommonJs:
       config.kind = m::ModuleKind::CommonJs;

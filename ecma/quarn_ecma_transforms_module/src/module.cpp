@@ -26,6 +26,7 @@ class ModulePass final : public ast::Fold {
  private:
   void run(ast::Module& module) {
     PassContext ctx{config_, comments_ ? &*comments_ : nullptr};
+    resolve_module_sources(module.body, config_.source_resolver);
     switch (config_.kind) {
       case ModuleKind::CommonJs:
         common_js_module(module, ctx);

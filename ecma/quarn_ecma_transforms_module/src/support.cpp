@@ -372,8 +372,9 @@ namespace {
 class TopLevelThis final : public ast::VisitMut {
  public:
   void visit_mut_expr(Expr& n) override {
-    if (n.get_this() != nullptr) {
-      n = b::expr_unary(ast::UnaryOp::Void, num_expr(0));
+    if (const ast::ThisExpr* t = n.get_this()) {
+      Span span = t->span;
+      n = b::expr_unary(ast::UnaryOp::Void, num_expr(0), {.span = span});
       return;
     }
     ast::VisitMut::visit_mut_expr(n);
@@ -383,6 +384,7 @@ class TopLevelThis final : public ast::VisitMut {
   void visit_mut_getter_prop(ast::GetterProp& n) override { visit_mut_prop_name(n.key); }
   void visit_mut_setter_prop(ast::SetterProp& n) override { visit_mut_prop_name(n.key); }
   void visit_mut_class(ast::Class& n) override {
+    visit_mut_decorators(n.decorators);
     if (n.super_class) visit_mut_expr(**n.super_class);
     for (ast::ClassMember& m : n.body) {
       ast::PropName* key = nullptr;
@@ -399,6 +401,11 @@ class TopLevelThis final : public ast::VisitMut {
 void replace_top_level_this(Vec<ast::Stmt>& body) {
   TopLevelThis pass;
   pass.visit_mut_stmts(body);
+}
+
+void replace_top_level_this_items(Vec<ast::ModuleItem>& items) {
+  TopLevelThis pass;
+  pass.visit_mut_module_items(items);
 }
 
 // ---- live references --------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "quarn/compiler_base/records.h"
 #include "quarn/ecma/ast/ast.h"
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/transforms/module/path.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms::module {
@@ -63,6 +64,10 @@ struct Fill {
 };
 Vec<ast::Stmt> tmpl_stmts(std::string_view text, Fill&& fill, Mark unresolved);
 Box<Expr> tmpl_expr(std::string_view text, Fill&& fill, Mark unresolved);
+
+// The sources of imports, re-exports, import-equals and literal dynamic
+// imports replaced by the slot's answers (nothing without a resolver).
+void resolve_module_sources(Vec<ast::ModuleItem>& items, const ModuleSourceResolver& slot);
 
 // ---- records ----------------------------------------------------------------
 
@@ -143,6 +148,7 @@ bool expand_specifiers(const SourceEntry& entry, const ast::Ident& ns, bool defa
 
 // Every `this` outside functions becomes `void 0`.
 void replace_top_level_this(Vec<ast::Stmt>& body);
+void replace_top_level_this_items(Vec<ast::ModuleItem>& items);
 
 // Rewrites every read of an imported binding into a read of its module's
 // namespace binding, so that it stays live.

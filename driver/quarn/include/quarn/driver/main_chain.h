@@ -31,6 +31,7 @@
 #include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/compat/compat.h"
 #include "quarn/ecma/transforms/compat/reserved_words.h"
+#include "quarn/ecma/transforms/module/path.h"
 #include "quarn/ecma/transforms/proposal/decorators.h"
 #include "quarn/ecma/transforms/proposal/explicit_resource_management.h"
 #include "quarn/ecma/transforms/proposal/export_default_from.h"
@@ -183,6 +184,8 @@ struct ChainSettings {
   bool ignore_dynamic = true;
   // Only the plugin pass runs.
   bool builtin_transforms_disabled = false;
+  // Rewrites import sources when `jsc.baseUrl` or `jsc.paths` is given.
+  std::shared_ptr<const transforms::module::ImportPathResolver> import_resolver;
   ChainSwitches switches;
 };
 

@@ -13,6 +13,7 @@
 #include "quarn/common/comments.h"
 #include "quarn/common/syntax_context.h"
 #include "quarn/compiler_base/records.h"
+#include "quarn/ecma/transforms/module/path.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms::module {
@@ -31,6 +32,8 @@ struct ModulePassConfig {
   // Output may use `const` and arrow functions.
   bool block_scoping = false;
   bool arrows = false;
+  // Sources rewritten through `jsc.baseUrl` and `jsc.paths` first.
+  ModuleSourceResolver source_resolver;
 };
 
 // The pass as one folding member; `comments` gets the pure annotations of the
