@@ -8,6 +8,7 @@
 #include "quarn/ecma/compat/es2015/arrow.h"
 #include "quarn/ecma/compat/es2015/block_scoping.h"
 #include "quarn/ecma/compat/es2015/classes.h"
+#include "quarn/ecma/compat/es2015/destructuring.h"
 #include "quarn/ecma/compat/es2015/duplicate_keys.h"
 #include "quarn/ecma/compat/es2015/for_of.h"
 #include "quarn/ecma/compat/es2015/instanceof.h"
@@ -133,6 +134,7 @@ CompatChain build_compat_chain(CompatConfig config) {
   fill("instanceof", over_items(es2015::instance_of()));
   fill("typeof_symbol", over_items(es2015::typeof_symbol()));
   fill("for_of", over_lists(es2015::for_of({.loose = config.loose, .assume_array = false})));
+  fill("destructuring", over_lists(es2015::destructuring({.loose = config.loose})));
   fill("block_scoping", [held = std::make_shared<es2015::BlockScoping>(
                              es2015::block_scoping(config.unresolved_mark))](ast::Program& p) {
     held->visit_mut_program(p);
