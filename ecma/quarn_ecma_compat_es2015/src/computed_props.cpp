@@ -77,8 +77,7 @@ ast::Expr define_property(ast::Expr obj, ast::Expr key, ast::Expr value, Span sp
       {.span = span, .args = std::move(args)});
 }
 
-// A copy of the key for the mutator map: the computed expression is
-// evaluated each time, as written three times.
+// A copy of the key for the mutator map, which names it three times.
 ast::PropName copy_key(const ast::PropName& k) {
   return ast::clone(k);
 }
@@ -174,8 +173,24 @@ ast::Expr ComputedPropsPass::rewrite(ast::ObjectLit& lit, uint32_t first) {
 
   ast::Vec<ast::Box<ast::Expr>> steps;
   steps.push_back(boxed(assign(ast::Expr(obj), std::move(initial_lit), Span())));
+  // The accessors gathered so far are defined before the next plain
+  // property, so that keys keep their order; the map starts afresh, so that
+  // a later value of the same key is not overwritten by an accessor again.
+  bool pending = false;
+  auto flush = [&](bool reset) {
+    helpers::request_helper_define_enumerable_properties();
+    ast::Vec<ast::ExprOrSpread> args;
+    args.push_back(b::expr_or_spread(boxed(ast::Expr(obj))));
+    args.push_back(b::expr_or_spread(boxed(ast::Expr(map))));
+    steps.push_back(boxed(b::expr_call(b::callee_expr(boxed(ast::Expr(helpers::helper_ident(
+                                           "define_enumerable_properties", Span())))),
+                                       {.span = span, .args = std::move(args)})));
+    if (reset) steps.push_back(boxed(assign(ast::Expr(map), b::expr_object(), Span())));
+    pending = false;
+  };
   for (uint32_t i = first; i < lit.props.size(); ++i) {
     ast::Prop& p = *lit.props[i].as_prop();
+    if (pending && !p.is_getter() && !p.is_setter()) flush(true);
     ast::PropName key;
     ast::Expr value;
     Span s;
@@ -199,9 +214,21 @@ ast::Expr ComputedPropsPass::rewrite(ast::ObjectLit& lit, uint32_t first) {
       Span as = getter ? p.as_getter().span : p.as_setter().span;
       ast::PropName& k = getter ? p.as_getter().key : p.as_setter().key;
       auto slot = [&] { return member_of(map, copy_key(k), false); };
+      ast::Expr first_slot = slot();
+      // A key with effects is evaluated once, into a temporary the other
+      // two reads use.
+      if (k.is_computed() && !k.as_computed().expr->is_lit() && !k.as_computed().expr->is_ident()) {
+        ast::Ident key = ast::ident_new_private(Atom("_key"), Span());
+        ast::Expr computed = std::move(*k.as_computed().expr);
+        first_slot = b::expr_member(
+            boxed(ast::Expr(map)),
+            b::member_prop_computed(boxed(assign(ast::Expr(key), std::move(computed), Span()))));
+        *k.as_computed().expr = ast::Expr(key);
+        vars_.push_back(b::var_declarator(b::pat_ident(key)));
+      }
       ast::Expr init = b::expr_bin(ast::BinaryOp::LogicalOr, boxed(slot()),
                                    boxed(b::expr_object({.span = as})), {.span = as});
-      steps.push_back(boxed(assign(slot(), std::move(init), as)));
+      steps.push_back(boxed(assign(std::move(first_slot), std::move(init), as)));
       ast::Vec<ast::Param> params;
       ast::Option<ast::BlockStmt> body;
       if (getter) {
@@ -215,6 +242,7 @@ ast::Expr ComputedPropsPass::rewrite(ast::ObjectLit& lit, uint32_t first) {
       ast::Expr target =
           b::expr_member(boxed(slot()), b::member_prop_ident(getter ? "get" : "set"));
       steps.push_back(boxed(assign(std::move(target), std::move(fn), as)));
+      pending = true;
       continue;
     } else {
       QUARN_UNREACHABLE();
@@ -226,15 +254,7 @@ ast::Expr ComputedPropsPass::rewrite(ast::ObjectLit& lit, uint32_t first) {
           boxed(define_property(ast::Expr(obj), key_value(std::move(key)), std::move(value), s)));
     }
   }
-  if (has_accessors) {
-    helpers::request_helper_define_enumerable_properties();
-    ast::Vec<ast::ExprOrSpread> args;
-    args.push_back(b::expr_or_spread(boxed(ast::Expr(obj))));
-    args.push_back(b::expr_or_spread(boxed(ast::Expr(map))));
-    steps.push_back(boxed(b::expr_call(b::callee_expr(boxed(ast::Expr(helpers::helper_ident(
-                                           "define_enumerable_properties", Span())))),
-                                       {.span = span, .args = std::move(args)})));
-  }
+  if (pending) flush(false);
   steps.push_back(boxed(ast::Expr(obj)));
   vars_.push_back(b::var_declarator(b::pat_ident(obj), {.span = span}));
   if (has_accessors)

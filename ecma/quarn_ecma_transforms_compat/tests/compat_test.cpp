@@ -61,10 +61,11 @@ TEST(CompatChain, MembersByTarget) {
 
 TEST(CompatChain, RunningPassesAndSwitches) {
   using V = std::vector<std::string_view>;
-  const V es5 = {
-      "class_properties", "template_literal",   "classes",    "new_target",    "spread",
-      "object_super",     "shorthand_property", "for_of",     "parameters",    "arrow",
-      "duplicate_keys",   "sticky_regex",       "instanceof", "typeof_symbol", "block_scoping"};
+  const V es5 = {"class_properties", "block_scoped_fn", "template_literal", "classes",
+                 "new_target",       "spread",          "object_super",     "shorthand_property",
+                 "function_name",    "for_of",          "parameters",       "arrow",
+                 "duplicate_keys",   "sticky_regex",    "instanceof",       "typeof_symbol",
+                 "computed_props",   "destructuring",   "block_scoping"};
   EXPECT_EQ(chain_for(EsVersion::Es5).running(), es5);
   EXPECT_EQ(chain_for(EsVersion::Es3).running(), es5);
   EXPECT_EQ(chain_for(EsVersion::Es2015).running(), V{"class_properties"});
