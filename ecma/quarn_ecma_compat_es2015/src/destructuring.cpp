@@ -83,6 +83,38 @@ ast::Expr undefined_default(const ast::Ident& tmp, ast::Expr d) {
       boxed(std::move(d)), boxed(ast::Expr(tmp)));
 }
 
+// Whether an identifier with this text occurs in the node.
+class NameFinder : public utils::NoTypesVisit {
+ public:
+  explicit NameFinder(Atom sym) : sym_(sym) {}
+  bool found = false;
+  void visit_ident(const ast::Ident& i) override { found = found || i.sym == sym_; }
+
+ private:
+  Atom sym_;
+};
+
+// A default that is an anonymous function or class written directly takes
+// the name of the binding it initialises, as it would unlowered; a function
+// that mentions the name keeps its anonymity (its own name would capture).
+void name_default(const ast::Pat& target, ast::Expr& d) {
+  if (!target.is_ident()) return;
+  Atom sym = target.as_ident().id.sym;
+  ast::Expr* e = &d;
+  while (e->is_paren()) e = &*e->as_paren().expr;
+  NameFinder f(sym);
+  if (e->is_fn() && !e->as_fn().ident) {
+    ast::visit_with(*e->as_fn().function, f);
+    if (!f.found) e->as_fn().ident = ast::ident_new_private(sym, Span());
+  } else if (e->is_class() && !e->as_class().ident) {
+    ast::visit_with(*e->as_class().class_, f);
+    if (!f.found) e->as_class().ident = ast::ident_new_private(sym, Span());
+  }
+}
+void name_default(const ast::Ident& target, ast::Expr& d) {
+  name_default(ast::Pat(ast::binding_ident_from(target)), d);
+}
+
 // Anything but a plain identifier as a pattern, or an assignment to one.
 class DestructuringFinder : public utils::NoTypesVisit {
  public:
@@ -412,6 +444,7 @@ void StmtDestructurer::lower_declarator(ast::Vec<ast::VarDeclarator>& out,
         }
         // Inside an export the temporary goes before it too: a declarator
         // of the exported declaration would be exported.
+        name_default(a.key.id, **a.value);
         ast::Ident u = make_ref_ident_for_array(loose_, in_export_ ? hoisted_vars : out,
                                                 boxed(std::move(read)), std::nullopt);
         lower_through_list(out,
@@ -428,6 +461,7 @@ void StmtDestructurer::lower_declarator(ast::Vec<ast::VarDeclarator>& out,
 
   // A default value: `left = d`.
   ast::AssignPat& a = name.as_assign();
+  name_default(*a.left, *a.right);
   if (!decl.init) {
     lower_through_list(out, declarator(std::move(*a.left), std::move(a.right), a.span));
     return;
@@ -470,6 +504,7 @@ void StmtDestructurer::visit_mut_expr(ast::Expr& e) {
 
 ast::Expr StmtDestructurer::assign_with_default(Span span, ast::Pat target, ast::Expr d,
                                                 ast::Expr v) {
+  name_default(target, d);
   ast::Ident tmp = fresh_ref();
   ast::Vec<ast::Box<ast::Expr>> exprs;
   exprs.push_back(boxed(assign_to(ident_target(tmp), std::move(v), span)));
@@ -552,6 +587,7 @@ ast::Expr StmtDestructurer::lower_array_assign(ast::AssignExpr& a, bool unused) 
     Span span = ast::span_of(*el);
     if (el->is_assign()) {
       ast::AssignPat& d = el->as_assign();
+      name_default(*d.left, *d.right);
       ast::Ident tmp = fresh_ref();
       exprs.push_back(boxed(assign_to(ident_target(tmp), ref_index_member(ref, i))));
       exprs.push_back(again(assign_to(target_of(std::move(*d.left)),
@@ -609,6 +645,7 @@ ast::Expr StmtDestructurer::lower_object_assign(ast::AssignExpr& a, bool unused)
         exprs.push_back(boxed(assign_to(ident_target(p.key.id), std::move(read), p.span)));
         continue;
       }
+      name_default(p.key.id, **p.value);
       ast::Ident tmp = fresh_ref();
       exprs.push_back(boxed(assign_to(ident_target(tmp), std::move(read), p.span)));
       exprs.push_back(boxed(

@@ -44,18 +44,19 @@ class FunctionNameAssigner : public utils::NoTypesVisitMut {
  public:
   explicit FunctionNameAssigner(ast::Ident name) : name_(std::move(name)) {}
 
+  // Only a function or class written directly (parenthesised or not) is
+  // named at run time: `(0, function () {})` and `c ? function () {} : g`
+  // keep their anonymous functions.
   void visit_mut_expr(ast::Expr& e) override {
     switch (e.kind()) {
-      case ast::Expr::Kind::Array:
-      case ast::Expr::Kind::Object:
-      case ast::Expr::Kind::Call:
-      case ast::Expr::Kind::New:
-      case ast::Expr::Kind::Unary:
-      case ast::Expr::Kind::Bin:
-      case ast::Expr::Kind::TsAs:
-      case ast::Expr::Kind::TsSatisfies:
-      case ast::Expr::Kind::TsTypeAssertion:
-      case ast::Expr::Kind::TsInstantiation:
+      case ast::Expr::Kind::Paren:
+        visit_mut_expr(*e.as_paren().expr);
+        return;
+      case ast::Expr::Kind::TsNonNull:
+        visit_mut_expr(*e.as_ts_non_null().expr);
+        return;
+      case ast::Expr::Kind::TsConstAssertion:
+        visit_mut_expr(*e.as_ts_const_assertion().expr);
         return;
       case ast::Expr::Kind::Fn: {
         ast::FnExpr& f = e.as_fn();
@@ -76,7 +77,7 @@ class FunctionNameAssigner : public utils::NoTypesVisitMut {
         return;
       }
       default:
-        ast::visit_mut_children_with(e, *this);
+        return;
     }
   }
 
@@ -99,13 +100,14 @@ void FunctionNamePass::visit_mut_assign_expr(ast::AssignExpr& e) {
   ast::visit_mut_children_with(e, *this);
   if (e.op != ast::AssignOp::Assign || !e.left.is_simple() || !e.left.as_simple().is_ident())
     return;
+  if (e.left.as_simple().as_ident().id.span.is_dummy()) return;
   FunctionNameAssigner assigner(e.left.as_simple().as_ident().id);
   assigner.visit_mut_expr(*e.right);
 }
 
 void FunctionNamePass::visit_mut_var_declarator(ast::VarDeclarator& d) {
   ast::visit_mut_children_with(d, *this);
-  if (!d.name.is_ident() || !d.init) return;
+  if (!d.name.is_ident() || !d.init || d.name.as_ident().id.span.is_dummy()) return;
   FunctionNameAssigner assigner(function_name_ident(d.name.as_ident().id));
   assigner.visit_mut_expr(**d.init);
 }
@@ -114,6 +116,8 @@ void FunctionNamePass::visit_mut_key_value_prop(ast::KeyValueProp& p) {
   ast::visit_mut_children_with(p, *this);
   if (!p.key.is_ident() || !p.value->is_fn() || p.value->as_fn().ident) return;
   const ast::IdentName& key = p.key.as_ident();
+  // Properties other passes built (class descriptors) are not named.
+  if (key.span.is_dummy()) return;
   p.value->as_fn().ident =
       function_name_ident(ast::Ident(key.span, SyntaxContext::empty(), key.sym, false));
 }

@@ -203,6 +203,29 @@ TEST(Destructuring, Assignments) {
 // Parameters, catch clauses and loop heads move their patterns into the body;
 // a bare loop-head pattern reads a temporary declared by the head; an
 // assignment in an object literal outside any function is lowered too.
+// A default that is an anonymous function written directly takes the
+// binding's name, as it does unlowered.
+TEST(Destructuring, NamedDefaults) {
+  const PassRow<DestructuringConfig> rows[] = {
+      {.input = "var [fn = function () {}, cover = (function () {}), xCover = (0, function () {}), "
+                "rec = function () { return rec; }] = x;",
+       .readable = "var _x = _sliced_to_array(x, 4), tmp = _x[0], fn = tmp === void 0 ? function "
+                   "fn() {} : tmp, tmp1 = _x[1], cover = tmp1 === void 0 ? function cover() {} : "
+                   "tmp1, tmp2 = _x[2], xCover = tmp2 === void 0 ? (0, function() {}) : tmp2, tmp3 "
+                   "= _x[3], rec = tmp3 === void 0 ? function() {\n    return rec;\n} : tmp3;\n",
+       .minified =
+           "var _x=_sliced_to_array(x,4),tmp=_x[0],fn=tmp===void 0?function "
+           "fn(){}:tmp,tmp1=_x[1],cover=tmp1===void 0?function "
+           "cover(){}:tmp1,tmp2=_x[2],xCover=tmp2===void "
+           "0?(0,function(){}):tmp2,tmp3=_x[3],rec=tmp3===void 0?function(){return rec}:tmp3;"},
+      {.input = "({ a = function () {} } = o);",
+       .readable = "var ref, ref1;\nref = o, ref1 = ref.a, a = ref1 === void 0 ? function a() {} : "
+                   "ref1, ref;\n",
+       .minified = "var ref,ref1;ref=o,ref1=ref.a,a=ref1===void 0?function a(){}:ref1,ref;"},
+  };
+  ast::testing::run_pass_table(imports(), rows, make_destructuring);
+}
+
 TEST(Destructuring, ParametersAndHeads) {
   const PassRow<DestructuringConfig> rows[] = {
       {.input = "function f({ a }) {}",

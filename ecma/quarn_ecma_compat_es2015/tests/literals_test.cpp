@@ -48,6 +48,8 @@ TEST(BlockScopedFn, Table) {
   });
 }
 
+// Only a function or class written directly is named, as the language names
+// it at run time: not one behind a comma, a condition or an arrow.
 TEST(FunctionName, Table) {
   const PassRow<> rows[] = {
       {.input = "var f = function () {};",
@@ -69,18 +71,18 @@ TEST(FunctionName, Table) {
        .readable = "var f = function f1() {\n    return f;\n};\n",
        .minified = "var f=function f1(){return f};"},
       {.input = "var a = b ? function () {} : function () {};",
-       .readable = "var a = b ? function a() {} : function() {};\n",
-       .minified = "var a=b?function a(){}:function(){};"},
+       .readable = "var a = b ? function() {} : function() {};\n",
+       .minified = "var a=b?function(){}:function(){};"},
       {.input = "var a = foo(function () {}); var c = [function () {}]; var d = !function () {};",
        .readable = "var a = foo(function() {});\nvar c = [\n    function() {}\n];\nvar d = "
                    "!function() {};\n",
        .minified = "var a=foo(function(){});var c=[function(){}];var d=!function(){};"},
       {.input = "var a = (0, function () {});",
-       .readable = "var a = (0, function a() {});\n",
-       .minified = "var a=(0,function a(){});"},
+       .readable = "var a = (0, function() {});\n",
+       .minified = "var a=(0,function(){});"},
       {.input = "var a = () => function () {};",
-       .readable = "var a = ()=>function a() {};\n",
-       .minified = "var a=()=>function a(){};"},
+       .readable = "var a = ()=>function() {};\n",
+       .minified = "var a=()=>function(){};"},
       {.input = "var a = function b() {};",
        .readable = "var a = function b() {};\n",
        .minified = "var a=function b(){};"},

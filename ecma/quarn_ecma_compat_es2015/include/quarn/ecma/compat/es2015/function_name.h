@@ -6,8 +6,10 @@
 //   var f = function () {};   var f = function f() {};
 //   o = { m: function () {} } o = { m: function m() {} }
 //
-// A function that refers to the assigned variable stays anonymous; reserved
-// words get an underscore (`default` as `_default`).
+// Only a function or class written directly (in parentheses at most) is
+// named, as the language names it; names and keys built by other passes are
+// left alone. A function that refers to the assigned variable stays
+// anonymous; reserved words get an underscore (`default` as `_default`).
 
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/no_types.h"
