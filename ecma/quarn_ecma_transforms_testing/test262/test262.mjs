@@ -68,6 +68,11 @@ export const selections = {
       'expressions/object/method-definition/',
       'expressions/typeof/',
       'expressions/instanceof/',
+      // Function names, block-level functions.
+      'expressions/assignment/fn-name-',
+      'expressions/object/fn-name-',
+      'statements/variable/fn-name-',
+      'statements/block/',
     ],
     // The ES5 check covers tests that use no newer syntax than this.
     es5Syntax: (what, n) =>
