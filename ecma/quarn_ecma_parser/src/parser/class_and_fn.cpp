@@ -1,5 +1,6 @@
 // Decorators, classes and their members, functions, methods and bodies.
 
+#include <unordered_set>
 #include <vector>
 
 #include "parser/parser.h"
@@ -209,47 +210,65 @@ class BodyState {
 
 namespace {
 
-void bound_names(const ast::Pat& p, std::vector<const ast::Ident*>& out) {
-  switch (p.kind()) {
-    case ast::Pat::Kind::Ident:
-      out.push_back(&p.as_ident().id);
-      return;
-    case ast::Pat::Kind::Array:
-      for (const auto& e : p.as_array().elems)
-        if (e) bound_names(*e, out);
-      return;
-    case ast::Pat::Kind::Object:
-      for (const auto& prop : p.as_object().props) {
-        if (prop.is_key_value())
-          bound_names(*prop.as_key_value().value, out);
-        else if (prop.is_assign())
-          out.push_back(&prop.as_assign().key.id);
-        else
-          bound_names(*prop.as_rest().arg, out);
-      }
-      return;
-    case ast::Pat::Kind::Assign:
-      bound_names(*p.as_assign().left, out);
-      return;
-    case ast::Pat::Kind::Rest:
-      bound_names(*p.as_rest().arg, out);
-      return;
-    default:
-      return;
+// The names a pattern binds, left to right, with an explicit stack: patterns
+// nest as deep as the input does.
+void bound_names(const ast::Pat& root, std::vector<const ast::Ident*>& out) {
+  struct Item {
+    const ast::Pat* pat;
+    const ast::Ident* name;
+  };
+  std::vector<Item> stack{{&root, nullptr}};
+  std::vector<Item> children;
+  while (!stack.empty()) {
+    Item item = stack.back();
+    stack.pop_back();
+    if (item.name) {
+      out.push_back(item.name);
+      continue;
+    }
+    const ast::Pat& p = *item.pat;
+    children.clear();
+    switch (p.kind()) {
+      case ast::Pat::Kind::Ident:
+        out.push_back(&p.as_ident().id);
+        continue;
+      case ast::Pat::Kind::Array:
+        for (const auto& e : p.as_array().elems)
+          if (e) children.push_back({&*e, nullptr});
+        break;
+      case ast::Pat::Kind::Object:
+        for (const auto& prop : p.as_object().props) {
+          if (prop.is_key_value())
+            children.push_back({&*prop.as_key_value().value, nullptr});
+          else if (prop.is_assign())
+            children.push_back({nullptr, &prop.as_assign().key.id});
+          else
+            children.push_back({&*prop.as_rest().arg, nullptr});
+        }
+        break;
+      case ast::Pat::Kind::Assign:
+        children.push_back({&*p.as_assign().left, nullptr});
+        break;
+      case ast::Pat::Kind::Rest:
+        children.push_back({&*p.as_rest().arg, nullptr});
+        break;
+      default:
+        continue;
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
   }
 }
 
 void check_names(Parser& parser, const std::vector<const ast::Ident*>& names, bool unique,
                  const ast::BlockStmt* body) {
-  if (unique) {
-    for (size_t i = 1; i < names.size(); ++i)
-      for (size_t j = 0; j < i; ++j)
-        if (names[j]->sym == names[i]->sym) {
-          parser.emit_err(names[i]->span, K::DuplicateParam);
-          break;
-        }
-  }
-  if (!body || names.empty()) return;
+  if (names.empty()) return;
+  struct AtomHash {
+    size_t operator()(const Atom& a) const { return static_cast<size_t>(a.hash()); }
+  };
+  std::unordered_set<Atom, AtomHash> seen;
+  for (const ast::Ident* n : names)
+    if (!seen.insert(n->sym).second && unique) parser.emit_err(n->span, K::DuplicateParam);
+  if (!body) return;
   std::vector<const ast::Ident*> lexical;
   for (const ast::Stmt& s : body->stmts) {
     if (!s.is_decl()) continue;
@@ -261,11 +280,8 @@ void check_names(Parser& parser, const std::vector<const ast::Ident*>& names, bo
     }
   }
   for (const ast::Ident* l : lexical)
-    for (const ast::Ident* n : names)
-      if (n->sym == l->sym) {
-        parser.emit_err(l->span, SyntaxError::with_atom(K::ParamRedeclared, l->sym));
-        break;
-      }
+    if (seen.contains(l->sym))
+      parser.emit_err(l->span, SyntaxError::with_atom(K::ParamRedeclared, l->sym));
 }
 
 void check_use_strict_after_non_simple(Parser& p, const ast::BlockStmt& body, bool simple) {
