@@ -63,6 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{Mode::Script, "function f(a = 1) { 'use strict' }",
                  "IllegalLanguageModeDirective@20..32"},
         StmtCase{Mode::Script, "if (a) function f() {}", "DeclNotAllowed@7..15"},
+        // Parameter names: unique where the list is not simple and in arrows;
+        // never redeclared by a lexical declaration of the body.
+        StmtCase{Mode::Script, "function f(a, a) {}", ""},
+        StmtCase{Mode::Script, "function f(a, a = 1) {}", "DuplicateParam@14..15"},
+        StmtCase{Mode::Script, "function f([a], { a }) {}", "DuplicateParam@18..19"},
+        StmtCase{Mode::Script, "(a, a) => 1;", "DuplicateParam@4..5"},
+        StmtCase{Mode::Script, "function f(a) { let a; }", "ParamRedeclared@20..21"},
+        StmtCase{Mode::Script, "x => { const x = 1; };", "ParamRedeclared@13..14"},
+        StmtCase{Mode::Script, "function f(a) { var a; { let a; } }", ""},
         StmtCase{Mode::Script, "a b", "!ExpectedSemiForExprStmt@2..3"},
         StmtCase{Mode::Script, "try {}", "TS1005@6..6"}, StmtCase{Mode::Script, "with (a) b;", ""},
         StmtCase{Mode::Module, "with (a) b;", "WithInStrict@0..4"},
@@ -87,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{Mode::Script, "class A { #constructor() {} }", "PrivateConstructor@10..22"},
         StmtCase{Mode::Script, "class A { x = 1 y = 2 }", "TS1005@16..17"},
         StmtCase{Mode::Script, "class A { x = arguments }", "ArgumentsInClassField@14..23"},
+        StmtCase{Mode::Script, "class A { x = () => arguments }", "ArgumentsInClassField@20..29"},
+        StmtCase{Mode::Script, "class A { x = function () { arguments } }", ""},
         StmtCase{Mode::Script, "@dec class A { @dec m() {} }", ""},
         StmtCase{Mode::Script, "class let {}", "!Unexpected@6..9"}));
 

@@ -6,10 +6,14 @@
 #include <memory>
 
 #include "quarn/ecma/compat/es2015/arrow.h"
+#include "quarn/ecma/compat/es2015/block_scoped_fn.h"
 #include "quarn/ecma/compat/es2015/block_scoping.h"
 #include "quarn/ecma/compat/es2015/classes.h"
+#include "quarn/ecma/compat/es2015/computed_props.h"
+#include "quarn/ecma/compat/es2015/destructuring.h"
 #include "quarn/ecma/compat/es2015/duplicate_keys.h"
 #include "quarn/ecma/compat/es2015/for_of.h"
+#include "quarn/ecma/compat/es2015/function_name.h"
 #include "quarn/ecma/compat/es2015/generator.h"
 #include "quarn/ecma/compat/es2015/instanceof.h"
 #include "quarn/ecma/compat/es2015/new_target.h"
@@ -181,6 +185,10 @@ CompatChain build_compat_chain(CompatConfig config) {
   fill("instanceof", over_items(es2015::instance_of()));
   fill("typeof_symbol", over_items(es2015::typeof_symbol()));
   fill("for_of", over_lists(es2015::for_of({.loose = config.loose, .assume_array = false})));
+  fill("block_scoped_fn", over_items(es2015::block_scoped_fn()));
+  fill("function_name", over_items(es2015::function_name()));
+  fill("computed_props", over_lists(es2015::computed_props({.loose = config.loose})));
+  fill("destructuring", over_lists(es2015::destructuring({.loose = config.loose})));
   fill("block_scoping", [held = std::make_shared<es2015::BlockScoping>(
                              es2015::block_scoping(config.unresolved_mark))](ast::Program& p) {
     held->visit_mut_program(p);

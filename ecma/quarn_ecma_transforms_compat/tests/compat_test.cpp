@@ -72,26 +72,12 @@ TEST(CompatChain, MembersByTarget) {
 
 TEST(CompatChain, RunningPassesAndSwitches) {
   using V = std::vector<std::string_view>;
-  const V es5 = {"class_properties",
-                 "object_rest",
-                 "object_spread",
-                 "async_to_generator",
-                 "exponentiation",
-                 "template_literal",
-                 "classes",
-                 "new_target",
-                 "spread",
-                 "object_super",
-                 "shorthand_property",
-                 "for_of",
-                 "parameters",
-                 "arrow",
-                 "duplicate_keys",
-                 "sticky_regex",
-                 "instanceof",
-                 "typeof_symbol",
-                 "block_scoping",
-                 "generator"};
+  const V es5 = {"class_properties", "object_rest",     "object_spread",    "async_to_generator",
+                 "exponentiation",   "block_scoped_fn", "template_literal", "classes",
+                 "new_target",       "spread",          "object_super",     "shorthand_property",
+                 "function_name",    "for_of",          "parameters",       "arrow",
+                 "duplicate_keys",   "sticky_regex",    "instanceof",       "typeof_symbol",
+                 "computed_props",   "destructuring",   "block_scoping",    "generator"};
   EXPECT_EQ(running_among(chain_for(EsVersion::Es5), es5), es5);
   EXPECT_EQ(running_among(chain_for(EsVersion::Es3), es5), es5);
   EXPECT_EQ(running_among(chain_for(EsVersion::Es2015), es5),

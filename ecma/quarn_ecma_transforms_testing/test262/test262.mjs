@@ -72,6 +72,11 @@ export const selections = {
       'expressions/object/method-definition/',
       'expressions/typeof/',
       'expressions/instanceof/',
+      // Function names, block-level functions.
+      'expressions/assignment/fn-name-',
+      'expressions/object/fn-name-',
+      'statements/variable/fn-name-',
+      'statements/block/',
     ],
     // The ES5 check covers tests that use no newer syntax than this.
     es5Syntax: (what, n) =>
@@ -117,6 +122,29 @@ export const selections = {
       'regexp-lookbehind',
       'regexp-match-indices',
     ],
+  },
+  // Patterns in declarations, assignments, parameters, catch clauses and
+  // loop heads; the ES5 check covers tests that use no newer syntax than
+  // patterns, let/const and for-of.
+  'es2015-destructuring': {
+    folders: [
+      'expressions/assignment/dstr/',
+      'expressions/arrow-function/dstr/',
+      'expressions/function/dstr/',
+      'expressions/object/dstr/',
+      'statements/const/dstr/',
+      'statements/for/dstr/',
+      'statements/for-in/dstr/',
+      'statements/for-of/dstr/',
+      'statements/function/dstr/',
+      'statements/let/dstr/',
+      'statements/try/dstr/',
+      'statements/variable/dstr/',
+    ],
+    es5Syntax: (what) =>
+      ['ArrayPattern', 'ObjectPattern', 'AssignmentPattern', 'RestElement', 'ForOfStatement',
+       'let/const'].includes(what),
+    features: ['destructuring-binding', 'destructuring-assignment'],
   },
 };
 

@@ -147,6 +147,10 @@ test('output is the same on every run', () => {
   const first = compiler.transformSync('p.js', src).code;
   for (let n = 0; n < 5; n++) assert.equal(compiler.transformSync('p.js', src).code, first);
   assert.match(first, /i = i\d*, k = k\d*/);
+  // Declaration order, whatever order the body changes them in.
+  const three = compiler.transformSync('p.js',
+    'for (let z = 0, m = 0, a = 0; z < 3; z++) { f(function () { return z + m + a; }); a++; m++; z++; }').code;
+  assert.match(three, /z = z\d*, m = m\d*, a = a\d*/, three);
 });
 
 test('a lowered class becomes ES5', () => {

@@ -1,5 +1,8 @@
 // Decorators, classes and their members, functions, methods and bodies.
 
+#include <unordered_set>
+#include <vector>
+
 #include "parser/parser.h"
 
 namespace quarn::ecma {
@@ -177,6 +180,7 @@ PResult<ast::Box<ast::Function>> Parser::parse_fn_signature_and_body(
   bool simple = true;
   for (auto& p : fn.params) simple = simple && p.pat.is_ident();
   fn.body = QUARN_TRY(parse_fn_block_body(is_async, is_generator, false, simple, !ts()));
+  check_params(fn.params, !simple, fn.body ? &*fn.body : nullptr);
   fn.decorators = std::move(decorators);
   fn.is_async = is_async;
   fn.is_generator = is_generator;
@@ -206,6 +210,80 @@ class BodyState {
 
 namespace {
 
+// The names a pattern binds, left to right, with an explicit stack: patterns
+// nest as deep as the input does.
+void bound_names(const ast::Pat& root, std::vector<const ast::Ident*>& out) {
+  struct Item {
+    const ast::Pat* pat;
+    const ast::Ident* name;
+  };
+  std::vector<Item> stack{{&root, nullptr}};
+  std::vector<Item> children;
+  while (!stack.empty()) {
+    Item item = stack.back();
+    stack.pop_back();
+    if (item.name) {
+      out.push_back(item.name);
+      continue;
+    }
+    const ast::Pat& p = *item.pat;
+    children.clear();
+    switch (p.kind()) {
+      case ast::Pat::Kind::Ident:
+        out.push_back(&p.as_ident().id);
+        continue;
+      case ast::Pat::Kind::Array:
+        for (const auto& e : p.as_array().elems)
+          if (e) children.push_back({&*e, nullptr});
+        break;
+      case ast::Pat::Kind::Object:
+        for (const auto& prop : p.as_object().props) {
+          if (prop.is_key_value())
+            children.push_back({&*prop.as_key_value().value, nullptr});
+          else if (prop.is_assign())
+            children.push_back({nullptr, &prop.as_assign().key.id});
+          else
+            children.push_back({&*prop.as_rest().arg, nullptr});
+        }
+        break;
+      case ast::Pat::Kind::Assign:
+        children.push_back({&*p.as_assign().left, nullptr});
+        break;
+      case ast::Pat::Kind::Rest:
+        children.push_back({&*p.as_rest().arg, nullptr});
+        break;
+      default:
+        continue;
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+void check_names(Parser& parser, const std::vector<const ast::Ident*>& names, bool unique,
+                 const ast::BlockStmt* body) {
+  if (names.empty()) return;
+  struct AtomHash {
+    size_t operator()(const Atom& a) const { return static_cast<size_t>(a.hash()); }
+  };
+  std::unordered_set<Atom, AtomHash> seen;
+  for (const ast::Ident* n : names)
+    if (!seen.insert(n->sym).second && unique) parser.emit_err(n->span, K::DuplicateParam);
+  if (!body) return;
+  std::vector<const ast::Ident*> lexical;
+  for (const ast::Stmt& s : body->stmts) {
+    if (!s.is_decl()) continue;
+    const ast::Decl& d = s.as_decl();
+    if (d.is_var() && d.as_var()->kind != ast::VarDeclKind::Var) {
+      for (const auto& one : d.as_var()->decls) bound_names(one.name, lexical);
+    } else if (d.is_class()) {
+      lexical.push_back(&d.as_class().ident);
+    }
+  }
+  for (const ast::Ident* l : lexical)
+    if (seen.contains(l->sym))
+      parser.emit_err(l->span, SyntaxError::with_atom(K::ParamRedeclared, l->sym));
+}
+
 void check_use_strict_after_non_simple(Parser& p, const ast::BlockStmt& body, bool simple) {
   if (simple) return;
   for (auto& s : body.stmts) {
@@ -220,6 +298,26 @@ void check_use_strict_after_non_simple(Parser& p, const ast::BlockStmt& body, bo
 }
 
 }  // namespace
+
+void Parser::check_params(const ast::Vec<ast::Param>& params, bool unique,
+                          const ast::BlockStmt* body) {
+  std::vector<const ast::Ident*> names;
+  for (const auto& p : params) bound_names(p.pat, names);
+  check_names(*this, names, unique, body);
+}
+void Parser::check_params(const ast::Vec<ast::Pat>& params, bool unique,
+                          const ast::BlockStmt* body) {
+  std::vector<const ast::Ident*> names;
+  for (const auto& p : params) bound_names(p, names);
+  check_names(*this, names, unique, body);
+}
+void Parser::check_params(const ast::Vec<ast::ParamOrTsParamProp>& params, bool unique,
+                          const ast::BlockStmt* body) {
+  std::vector<const ast::Ident*> names;
+  for (const auto& p : params)
+    if (p.is_param()) bound_names(p.as_param().pat, names);
+  check_names(*this, names, unique, body);
+}
 
 PResult<ast::Option<ast::BlockStmt>> Parser::parse_fn_block_body(bool is_async, bool is_generator,
                                                                  bool is_arrow, bool simple,
@@ -258,7 +356,8 @@ PResult<ast::Box<ast::BlockStmtOrExpr>> Parser::parse_arrow_fn_body(bool is_asyn
   c.in_static_block = false;
   c.continue_allowed = c.break_allowed = false;
   c.in_function = true;
-  c.in_class_field = false;
+  // An arrow has no `arguments` of its own: inside a class field it still
+  // reads the field's.
   CtxGuard g(this, c);
   BodyState body_state(this);
   auto restore_state = [&] { body_state.restore(); };
@@ -758,6 +857,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       c.in_class_field = false;
       CtxGuard g(this, c);
       auto body = QUARN_TRY(parse_fn_block_body(false, false, false, simple, !ts()));
+      check_params(params, !simple, body ? &*body : nullptr);
       if (!body) {
         for (auto& p : params)
           if (p.is_ts_param_prop()) emit_err(p.as_ts_param_prop().span, K::TS2369);

@@ -743,6 +743,7 @@ PResult<std::pair<ParenItems, std::optional<Span>>> Parser::parse_args_or_pats()
         bool simple = true;
         for (auto& p : params) simple = simple && p.is_ident();
         auto body = QUARN_TRY(parse_arrow_fn_body(false, simple));
+        check_params(params, true, body->is_block_stmt() ? &body->as_block_stmt() : nullptr);
         ast::ArrowExpr arrow;
         arrow.span = span_from(start);
         arrow.params = std::move(params);
@@ -790,6 +791,7 @@ PResult<BoxExpr> Parser::parse_paren_expr_or_arrow_fn(bool can_be_arrow,
     bool simple = true;
     for (auto& p : params) simple = simple && p.is_ident();
     auto body = QUARN_TRY(parse_arrow_fn_body(async_span.has_value(), simple));
+    check_params(params, true, body->is_block_stmt() ? &body->as_block_stmt() : nullptr);
     bool block_body = body->is_block_stmt();
     ast::ArrowExpr arrow;
     arrow.span = span_from(expr_start);
@@ -1047,6 +1049,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
       arrow.span = span_from(start);
       arrow.params.reserve(1);
       arrow.params.push_back(ast::Pat(std::move(param)));
+      check_params(arrow.params, true, body->is_block_stmt() ? &body->as_block_stmt() : nullptr);
       arrow.body = std::move(body);
       arrow.is_async = true;
       return box_expr(ast::Expr(std::move(arrow)));
@@ -1060,6 +1063,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
       arrow.span = span_from(start);
       arrow.params.reserve(1);
       arrow.params.push_back(ast::Pat(ast::binding_ident_from(std::move(id))));
+      check_params(arrow.params, true, body->is_block_stmt() ? &body->as_block_stmt() : nullptr);
       arrow.body = std::move(body);
       return box_expr(ast::Expr(std::move(arrow)));
     }

@@ -241,6 +241,12 @@ class Parser {
 
   // ---- errors
   void emit_err(Span span, SyntaxError kind);
+  // Parameter names bound twice (where the list must be unique), or
+  // redeclared by a lexical declaration of the body.
+  void check_params(const ast::Vec<ast::Param>& params, bool unique, const ast::BlockStmt* body);
+  void check_params(const ast::Vec<ast::Pat>& params, bool unique, const ast::BlockStmt* body);
+  void check_params(const ast::Vec<ast::ParamOrTsParamProp>& params, bool unique,
+                    const ast::BlockStmt* body);
   void emit_err(Span span, K kind) { emit_err(span, SyntaxError(kind)); }
   void emit_error(ParseError e);
   void emit_strict_mode_err(Span span, SyntaxError kind);

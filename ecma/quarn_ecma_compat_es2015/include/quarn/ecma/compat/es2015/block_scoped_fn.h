@@ -1,0 +1,24 @@
+#pragma once
+// Function declarations inside blocks as `let` bindings of function
+// expressions at the top of their block, so that the block scoping lowering
+// keeps them to the block:
+//
+//   { foo(); function foo() {} }   { let foo = function foo() {}; foo(); }
+//
+// A declaration that refers to its own name keeps its form and place; the
+// declarations directly in a function body stay as they are.
+
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/no_types.h"
+
+namespace quarn::compat::es2015 {
+
+class BlockScopedFunctionsPass : public utils::NoTypesVisitMut {
+ public:
+  void visit_mut_function(ast::Function& f) override;
+  void visit_mut_block_stmt(ast::BlockStmt& b) override;
+};
+
+BlockScopedFunctionsPass block_scoped_fn();
+
+}  // namespace quarn::compat::es2015

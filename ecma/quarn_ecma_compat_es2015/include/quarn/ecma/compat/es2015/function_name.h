@@ -1,0 +1,28 @@
+#pragma once
+// Anonymous function and class expressions named after the binding,
+// assignment target or property key that receives them, as ES2015 names
+// them at run time:
+//
+//   var f = function () {};   var f = function f() {};
+//   o = { m: function () {} } o = { m: function m() {} }
+//
+// Only a function or class written directly (in parentheses at most) is
+// named, as the language names it; names and keys built by other passes are
+// left alone. A function that refers to the assigned variable stays
+// anonymous; reserved words get an underscore (`default` as `_default`).
+
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/no_types.h"
+
+namespace quarn::compat::es2015 {
+
+class FunctionNamePass : public utils::NoTypesVisitMut {
+ public:
+  void visit_mut_assign_expr(ast::AssignExpr& e) override;
+  void visit_mut_var_declarator(ast::VarDeclarator& d) override;
+  void visit_mut_key_value_prop(ast::KeyValueProp& p) override;
+};
+
+FunctionNamePass function_name();
+
+}  // namespace quarn::compat::es2015

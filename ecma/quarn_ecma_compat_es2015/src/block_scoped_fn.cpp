@@ -1,0 +1,67 @@
+// Block-level function declarations as block-scoped function expressions.
+
+#include "quarn/ecma/compat/es2015/block_scoped_fn.h"
+
+#include <utility>
+#include <vector>
+
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/utils/ident_visitors.h"
+
+namespace quarn::compat::es2015 {
+
+namespace b = ast::build;
+
+BlockScopedFunctionsPass block_scoped_fn() {
+  return BlockScopedFunctionsPass();
+}
+
+void BlockScopedFunctionsPass::visit_mut_function(ast::Function& f) {
+  if (!f.body) return;
+  for (ast::Param& p : f.params) {
+    visit_mut_decorators(p.decorators);
+    visit_mut_pat(p.pat);
+  }
+  // The body's own statements, not the body as a block: its declarations
+  // are function-wide already.
+  for (ast::Stmt& s : f.body->stmts) visit_mut_stmt(s);
+}
+
+void BlockScopedFunctionsPass::visit_mut_block_stmt(ast::BlockStmt& block) {
+  for (ast::Stmt& s : block.stmts) visit_mut_stmt(s);
+  std::vector<ast::Stmt> front;
+  std::vector<ast::Stmt> back;
+  bool prologue = true;
+  for (ast::Stmt& s : block.stmts) {
+    bool is_str = s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
+    // A "use strict" from further down would become the directive of an
+    // arrow's body at the front: it keeps its place.
+    if (is_str && (prologue || s.as_expr().expr->as_lit().as_str().value != "use strict")) {
+      front.push_back(std::move(s));
+      continue;
+    }
+    prologue = false;
+    if (s.is_decl() && s.as_decl().is_fn()) {
+      ast::FnDecl& fn = s.as_decl().as_fn();
+      ast::Id id = ast::to_id(fn.ident);
+      if (!utils::ident_is_used(fn.function->params, id) &&
+          !(fn.function->body && utils::ident_is_used(*fn.function->body, id))) {
+        ast::Expr value = b::expr_fn(std::move(fn.function), {.ident = fn.ident});
+        ast::Vec<ast::VarDeclarator> decls;
+        decls.push_back(b::var_declarator(b::pat_ident(fn.ident),
+                                          {.init = ast::Box<ast::Expr>(std::move(value))}));
+        front.push_back(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
+            b::var_decl(ast::VarDeclKind::Let, {.decls = std::move(decls)})))));
+        continue;
+      }
+    }
+    back.push_back(std::move(s));
+  }
+  ast::Vec<ast::Stmt> out;
+  out.reserve(block.stmts.size());
+  for (ast::Stmt& s : front) out.push_back(std::move(s));
+  for (ast::Stmt& s : back) out.push_back(std::move(s));
+  block.stmts = std::move(out);
+}
+
+}  // namespace quarn::compat::es2015

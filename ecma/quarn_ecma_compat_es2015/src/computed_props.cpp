@@ -1,0 +1,265 @@
+// Computed property names in object literals as definition steps.
+
+#include "quarn/ecma/compat/es2015/computed_props.h"
+
+#include <type_traits>
+#include <utility>
+
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
+
+namespace quarn::compat::es2015 {
+
+namespace b = ast::build;
+
+namespace {
+
+ast::Box<ast::Expr> boxed(ast::Expr e) {
+  return ast::Box<ast::Expr>(std::move(e));
+}
+
+class ComputedKeyFinder : public utils::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_computed_prop_name(const ast::ComputedPropName&) override { found = true; }
+  void visit_expr(const ast::Expr& e) override {
+    if (!found) ast::visit_children_with(e, *this);
+  }
+};
+
+template <class Node>
+bool has_computed_key(const Node& n) {
+  ComputedKeyFinder f;
+  ast::visit_with(n, f);
+  return f.found;
+}
+
+// The key as the value of `_define_property`'s second argument.
+ast::Expr key_value(ast::PropName key) {
+  switch (key.kind()) {
+    case ast::PropName::Kind::Ident: {
+      ast::IdentName& id = key.as_ident();
+      return b::expr_lit(b::lit_str(id.sym, {.span = id.span}));
+    }
+    case ast::PropName::Kind::Str:
+      return b::expr_lit(ast::Lit(std::move(key.as_str())));
+    case ast::PropName::Kind::Num:
+      return b::expr_lit(ast::Lit(std::move(key.as_num())));
+    case ast::PropName::Kind::BigInt:
+      return b::expr_lit(ast::Lit(std::move(key.as_big_int())));
+    case ast::PropName::Kind::Computed:
+      return std::move(*key.as_computed().expr);
+  }
+  QUARN_UNREACHABLE();
+}
+
+ast::Expr member_of(const ast::Ident& obj, ast::PropName key, bool loose) {
+  if (loose && key.is_ident())
+    return b::expr_member(boxed(ast::Expr(obj)), b::member_prop_ident(key.as_ident().sym));
+  return b::expr_member(boxed(ast::Expr(obj)),
+                        b::member_prop_computed(boxed(key_value(std::move(key)))));
+}
+
+ast::Expr assign(ast::Expr target, ast::Expr value, Span span) {
+  auto t = ast::assign_target_from_expr(boxed(std::move(target)));
+  return b::expr_assign(ast::AssignOp::Assign, std::move(t).value(), boxed(std::move(value)),
+                        {.span = span});
+}
+
+ast::Expr define_property(ast::Expr obj, ast::Expr key, ast::Expr value, Span span) {
+  helpers::request_helper_define_property();
+  ast::Vec<ast::ExprOrSpread> args;
+  args.push_back(b::expr_or_spread(boxed(std::move(obj))));
+  args.push_back(b::expr_or_spread(boxed(std::move(key))));
+  args.push_back(b::expr_or_spread(boxed(std::move(value))));
+  return b::expr_call(
+      b::callee_expr(boxed(ast::Expr(helpers::helper_ident("define_property", Span())))),
+      {.span = span, .args = std::move(args)});
+}
+
+// A copy of the key for the mutator map, which names it three times.
+ast::PropName copy_key(const ast::PropName& k) {
+  return ast::clone(k);
+}
+
+}  // namespace
+
+ComputedPropsPass computed_props(ComputedPropsConfig config) {
+  return ComputedPropsPass(config);
+}
+
+void ComputedPropsPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
+  visit_mut_stmt_like(items);
+}
+void ComputedPropsPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  visit_mut_stmt_like(stmts);
+}
+
+template <class T>
+void ComputedPropsPass::visit_mut_stmt_like(ast::Vec<T>& list) {
+  ast::Vec<T> old = ast::take(list);
+  list.reserve(old.size());
+  for (T& item : old) {
+    if (!has_computed_key(item)) {
+      list.push_back(std::move(item));
+      continue;
+    }
+    ComputedPropsPass inner(config_);
+    if constexpr (std::is_same_v<T, ast::Stmt>)
+      inner.visit_mut_stmt(item);
+    else
+      inner.visit_mut_module_item(item);
+    if (!inner.vars_.empty())
+      list.push_back(T(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
+          b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(inner.vars_)}))))));
+    list.push_back(std::move(item));
+  }
+}
+
+void ComputedPropsPass::visit_mut_expr(ast::Expr& e) {
+  ast::visit_mut_children_with(e, *this);
+  if (!e.is_object()) return;
+  ast::ObjectLit& lit = e.as_object();
+  for (uint32_t i = 0; i < lit.props.size(); ++i) {
+    if (!has_computed_key(lit.props[i])) continue;
+    // Object spread is lowered before; a literal still holding one after the
+    // first computed key keeps its form.
+    for (uint32_t j = i; j < lit.props.size(); ++j)
+      if (lit.props[j].is_spread()) return;
+    e = rewrite(lit, i);
+    return;
+  }
+}
+
+ast::Expr ComputedPropsPass::rewrite(ast::ObjectLit& lit, uint32_t first) {
+  Span span = lit.span;
+  Mark mark = Mark::fresh(Mark::root());
+  SyntaxContext ctxt = SyntaxContext::empty().apply_mark(mark);
+  ast::Ident obj(span, ctxt, Atom("_obj"), false);
+  ast::Ident map(span, ctxt, Atom("_mutatorMap"), false);
+
+  ast::Vec<ast::PropOrSpread> initial;
+  for (uint32_t i = 0; i < first; ++i) initial.push_back(std::move(lit.props[i]));
+  uint32_t rest = lit.props.size() - first;
+  bool has_accessors = false;
+  for (uint32_t i = first; i < lit.props.size(); ++i) {
+    ast::Prop& p = *lit.props[i].as_prop();
+    if (p.is_getter() || p.is_setter()) has_accessors = true;
+  }
+  ast::Expr initial_lit = b::expr_object({.props = std::move(initial)});
+
+  bool loose = config_.loose;
+  if (!loose && rest == 1 && !has_accessors) {
+    ast::Prop& p = *lit.props[first].as_prop();
+    if (p.is_key_value()) {
+      ast::KeyValueProp& kv = p.as_key_value();
+      Span s = ast::span_of(kv);
+      return define_property(std::move(initial_lit), key_value(std::move(kv.key)),
+                             std::move(*kv.value), s);
+    }
+    if (p.is_shorthand()) {
+      ast::Ident id = p.as_shorthand();
+      return define_property(std::move(initial_lit),
+                             b::expr_lit(b::lit_str(id.sym, {.span = id.span})), ast::Expr(id),
+                             id.span);
+    }
+    if (p.is_method()) {
+      ast::MethodProp& m = p.as_method();
+      Span s = m.function->span;
+      return define_property(std::move(initial_lit), key_value(std::move(m.key)),
+                             b::expr_fn(std::move(m.function)), s);
+    }
+  }
+
+  ast::Vec<ast::Box<ast::Expr>> steps;
+  steps.push_back(boxed(assign(ast::Expr(obj), std::move(initial_lit), Span())));
+  // The accessors gathered so far are defined before the next plain
+  // property, so that keys keep their order; the map starts afresh, so that
+  // a later value of the same key is not overwritten by an accessor again.
+  bool pending = false;
+  auto flush = [&](bool reset) {
+    helpers::request_helper_define_enumerable_properties();
+    ast::Vec<ast::ExprOrSpread> args;
+    args.push_back(b::expr_or_spread(boxed(ast::Expr(obj))));
+    args.push_back(b::expr_or_spread(boxed(ast::Expr(map))));
+    steps.push_back(boxed(b::expr_call(b::callee_expr(boxed(ast::Expr(helpers::helper_ident(
+                                           "define_enumerable_properties", Span())))),
+                                       {.span = span, .args = std::move(args)})));
+    if (reset) steps.push_back(boxed(assign(ast::Expr(map), b::expr_object(), Span())));
+    pending = false;
+  };
+  for (uint32_t i = first; i < lit.props.size(); ++i) {
+    ast::Prop& p = *lit.props[i].as_prop();
+    if (pending && !p.is_getter() && !p.is_setter()) flush(true);
+    ast::PropName key;
+    ast::Expr value;
+    Span s;
+    if (p.is_key_value()) {
+      ast::KeyValueProp& kv = p.as_key_value();
+      s = ast::span_of(kv);
+      key = std::move(kv.key);
+      value = std::move(*kv.value);
+    } else if (p.is_shorthand()) {
+      ast::Ident id = p.as_shorthand();
+      s = id.span;
+      key = b::prop_name_ident(id.sym, {.span = id.span});
+      value = ast::Expr(id);
+    } else if (p.is_method()) {
+      ast::MethodProp& m = p.as_method();
+      s = m.function->span;
+      key = std::move(m.key);
+      value = b::expr_fn(std::move(m.function));
+    } else if (p.is_getter() || p.is_setter()) {
+      bool getter = p.is_getter();
+      Span as = getter ? p.as_getter().span : p.as_setter().span;
+      ast::PropName& k = getter ? p.as_getter().key : p.as_setter().key;
+      auto slot = [&] { return member_of(map, copy_key(k), false); };
+      ast::Expr first_slot = slot();
+      // A key with effects is evaluated once, into a temporary the other
+      // two reads use.
+      if (k.is_computed() && !k.as_computed().expr->is_lit() && !k.as_computed().expr->is_ident()) {
+        ast::Ident key = ast::ident_new_private(Atom("_key"), Span());
+        ast::Expr computed = std::move(*k.as_computed().expr);
+        first_slot = b::expr_member(
+            boxed(ast::Expr(map)),
+            b::member_prop_computed(boxed(assign(ast::Expr(key), std::move(computed), Span()))));
+        *k.as_computed().expr = ast::Expr(key);
+        vars_.push_back(b::var_declarator(b::pat_ident(key)));
+      }
+      ast::Expr init = b::expr_bin(ast::BinaryOp::LogicalOr, boxed(slot()),
+                                   boxed(b::expr_object({.span = as})), {.span = as});
+      steps.push_back(boxed(assign(std::move(first_slot), std::move(init), as)));
+      ast::Vec<ast::Param> params;
+      ast::Option<ast::BlockStmt> body;
+      if (getter) {
+        body = std::move(p.as_getter().body);
+      } else {
+        params.push_back(b::param(std::move(*p.as_setter().param)));
+        body = std::move(p.as_setter().body);
+      }
+      ast::Expr fn = b::expr_fn(ast::Box<ast::Function>(
+          b::function({.params = std::move(params), .span = as, .body = std::move(body)})));
+      ast::Expr target =
+          b::expr_member(boxed(slot()), b::member_prop_ident(getter ? "get" : "set"));
+      steps.push_back(boxed(assign(std::move(target), std::move(fn), as)));
+      pending = true;
+      continue;
+    } else {
+      QUARN_UNREACHABLE();
+    }
+    if (loose) {
+      steps.push_back(boxed(assign(member_of(obj, std::move(key), true), std::move(value), s)));
+    } else {
+      steps.push_back(
+          boxed(define_property(ast::Expr(obj), key_value(std::move(key)), std::move(value), s)));
+    }
+  }
+  if (pending) flush(false);
+  steps.push_back(boxed(ast::Expr(obj)));
+  vars_.push_back(b::var_declarator(b::pat_ident(obj), {.span = span}));
+  if (has_accessors)
+    vars_.push_back(b::var_declarator(b::pat_ident(map), {.init = boxed(b::expr_object())}));
+  return b::expr_seq({.exprs = std::move(steps)});
+}
+
+}  // namespace quarn::compat::es2015
