@@ -151,7 +151,7 @@ class NodePathProvider final : public ImportPathResolver {
     if (target.is_real())
       if (Result<std::string, Error> c = loader::canonical_path(target.payload()))
         target = FileName::real(std::move(c).value());
-    std::string slug = resolved->slug ? std::string(resolved->slug->str()) : default_slug;
+    std::string slug = resolved->slug ? *resolved->slug : default_slug;
     if (trace_enabled(TraceLevel::Info))
       trace_event(TraceLevel::Info, kTarget, {},
                   "Resolved as " + target.to_string() + " with slug = " + slug);

@@ -100,7 +100,7 @@ TEST(TscPaths, PatternOrderAndTargets) {
   FileName a = FileName::real("/p/a.ts");
   auto file = [&](std::string_view spec) {
     auto got = tsc.resolve(a, spec);
-    return got ? got->file_name.payload() + (got->slug ? "@" + std::string(got->slug->str()) : "")
+    return got ? got->file_name.payload() + (got->slug ? "@" + *got->slug : "")
                : "!" + got.error().message;
   };
   EXPECT_EQ(file("@s/longx"), "/b/long/x.ts");  // the longer prefix decides

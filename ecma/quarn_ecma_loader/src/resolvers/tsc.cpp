@@ -71,8 +71,9 @@ class TscPathsResolver final : public SpecifierResolver {
         if (spec != p.text) continue;
         const std::string& target = p.targets[0];
         std::string seg = last_segment(target);
-        std::optional<Atom> slug;
-        if (seg != "index.ts" && seg != "index.tsx") slug = Atom(seg.substr(0, seg.find('.')));
+        std::optional<std::string> slug;
+        if (seg != "index.ts" && seg != "index.tsx")
+          slug = std::string(seg.substr(0, seg.find('.')));
         if (!target.empty() && target.front() == '/')
           return ResolvedModule{FileName::real(target), slug};
         auto r = with_inner(base_url_file_, "./" + target);
@@ -99,7 +100,7 @@ class TscPathsResolver final : public SpecifierResolver {
         if (p.targets.size() == 1 && !p.text.empty()) {
           info("Using `" + replaced + "` for `" + spec +
                "` because the length of the jsc.paths entry is 1");
-          return ResolvedModule{FileName::real(replaced), Atom(last_segment(replaced))};
+          return ResolvedModule{FileName::real(replaced), std::string(last_segment(replaced))};
         }
       }
       std::string list = "[";

@@ -25,8 +25,9 @@ namespace quarn::loader {
 struct ResolvedModule {
   // A real path for a file on disk, a custom name for a module that is none.
   FileName file_name = FileName::anon();
-  // The file name the rewritten import is to show.
-  std::optional<Atom> slug;
+  // The file name the rewritten import is to show. A string, not an atom:
+  // answers outlive the compilation (and its atoms) in the shared caches.
+  std::optional<std::string> slug;
 };
 
 class SpecifierResolver {
