@@ -3,13 +3,14 @@
 // that the target resolver and the polyfill selection read, so that the
 // build itself needs no Node.js. Run it again after bumping a pinned version:
 //
-//   npm install --no-save --prefix .data core-js-compat@3.38.0
+//   scripts/setup        (puts the pinned data packages into .data)
 //   node scripts/gen_preset_env_tables.mjs
 //
 // Browser releases and usage come from caniuse-lite, node releases from
 // node-releases, electron's chromium versions from electron-to-chromium (all
-// from the shared install); the core-js 3 data from core-js-compat 3.38.0 in
-// the private `.data` folder; the core-js 2 built-ins from @babel/compat-data.
+// from the shared install); the core-js 3 data from core-js-compat 3.38.0 and
+// the core-js 2 built-ins from @babel/compat-data 7.8.0, both in the private
+// `.data` folder (the later releases of both changed the data).
 import { createRequire } from "node:module";
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -26,17 +27,16 @@ const PINNED = {
   "caniuse-lite": "1.0.30001835",
   "node-releases": null,
   "electron-to-chromium": null,
-  "@babel/compat-data": "7.29.17",
 };
 for (const [name, want] of Object.entries(PINNED)) {
   const got = pkgVersion(root, name);
   if (want && got !== want) throw new Error(`${name} is ${got}, the tables pin ${want}`);
 }
 const CORE_JS_COMPAT = "3.38.0";
-{
-  const got = pkgVersion(join(root, ".data"), "core-js-compat");
-  if (got !== CORE_JS_COMPAT)
-    throw new Error(`.data holds core-js-compat ${got}, the tables pin ${CORE_JS_COMPAT}`);
+const COMPAT_DATA = "7.8.0";
+for (const [name, want] of [["core-js-compat", CORE_JS_COMPAT], ["@babel/compat-data", COMPAT_DATA]]) {
+  const got = pkgVersion(join(root, ".data"), name);
+  if (got !== want) throw new Error(`.data holds ${name} ${got}, the tables pin ${want}`);
 }
 
 const BROWSER_KEYS = [
@@ -159,11 +159,10 @@ function browserRow(record) {
 
 // ---- core-js 2 --------------------------------------------------------------
 {
-  const data = require("@babel/compat-data/corejs2-built-ins");
-  // The later data added a row for Array#slice; the selection keeps it out so
-  // that a slice use is never dropped for the targets.
-  delete data["es6.array.slice"];
-  const out = [header(`@babel/compat-data ${PINNED["@babel/compat-data"]}`)];
+  const data = JSON.parse(
+    readFileSync(join(root, ".data/node_modules/@babel/compat-data/data/corejs2-built-ins.json"), "utf8"),
+  );
+  const out = [header(`@babel/compat-data ${COMPAT_DATA}`)];
   const cells = [];
   const rows = [];
   for (const [n, rec] of Object.entries(data)) {
