@@ -65,12 +65,12 @@ std::string on_the_harness(const ast::testing::Harness& h, const ast::testing::P
   return run.printed;
 }
 
-// The rows hold the TypeScript pass alone: a target the chain lowers nothing for.
+// The harness runs no lowering: the road is asked for none either.
 const char* kTs =
-    R"({"quarnrc": false, "jsc": {"target": "es2022", "parser": {"syntax": "typescript"}}})";
+    R"({"quarnrc": false, "jsc": {"target": "esnext", "parser": {"syntax": "typescript"}}})";
 const char* kJsx =
-    R"({"quarnrc": false, "jsc": {"parser": {"syntax": "ecmascript", "jsx": true}}})";
-const char* kEs = R"({"quarnrc": false})";
+    R"({"quarnrc": false, "jsc": {"target": "esnext", "parser": {"syntax": "ecmascript", "jsx": true}}})";
+const char* kEs = R"({"quarnrc": false, "jsc": {"target": "esnext"}})";
 
 TEST(HarnessAgreement, TypeScriptRowsPrintAsTheRoadPrintsThem) {
   TsSyntax ts;

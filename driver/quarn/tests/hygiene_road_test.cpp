@@ -63,7 +63,8 @@ TEST(HygieneRoad, MarkedNamesPrintApart) {
   } cases[] = {
       {"var a = 1; var a$$1 = 2; a + a$$1;", "var a = 1;\nvar a1 = 2;\na + a1;\n"},
       {"var a1; var a$$1 = 2; var o = { a$$1, a }; var a = 1;",
-       "var a1;\nvar a = 2;\nvar o = {\n    a,\n    a: a2\n};\nvar a2 = 1;\n"},
+       "var a1;\nvar a = 2;\nvar o = {\n    a,\n    a: a2\n};\nvar a2 = 1;\n",
+       R"({"quarnrc": false, "jsc": {"target": "es2022"}})"},
       {"var C$$1; class C { static m() { return C; } } C$$1;",
        "var C;\nlet C1 = class C {\n    static m() {\n        return C;\n    }\n};\nC;\n",
        R"({"quarnrc": false, "jsc": {"keepClassNames": true, "target": "es2022"}})"},

@@ -65,7 +65,7 @@ function textAt(text, line, column) {
 // The second step on its own: the driver's map of the intermediate code.
 writeFileSync(input, first.code);
 const plainMapFile = join(dir, "plain.map");
-const plainCode = run(["--options", '{"sourceMaps":true,"inputSourceMap":false}', "--map", plainMapFile, input]);
+const plainCode = run(["--options", '{"sourceMaps":true,"inputSourceMap":false,"jsc":{"target":"es2022"}}', "--map", plainMapFile, input]);
 const plainMap = new TraceMap(readFileSync(plainMapFile, "utf8"));
 
 const b64 = Buffer.from(first.map).toString("base64");
@@ -85,7 +85,7 @@ for (const [label, code, files, extra, more] of cases) {
   writeFileSync(input, code);
   for (const [name, content] of Object.entries({ ...files, ...(more ?? {}) })) writeFileSync(join(dir, name), content);
   const mapFile = join(dir, "out.map");
-  const output = run(["--options", '{"sourceMaps":true}', "--map", mapFile, ...extra, input]);
+  const output = run(["--options", '{"sourceMaps":true,"jsc":{"target":"es2022"}}', "--map", mapFile, ...extra, input]);
   const mapText = readFileSync(mapFile, "utf8");
   maps.push(mapText);
   const map = new TraceMap(mapText);

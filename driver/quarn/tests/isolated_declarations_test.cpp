@@ -132,7 +132,7 @@ TEST(IsolatedDeclarations, IssuesAreErrorsAndTheCodeIsUntouched) {
   auto out = testing::compile("export let a = f(); export default 1;", "/p/a.ts", kOptions);
   EXPECT_EQ(out.error_count, 1u) << out.diagnostics;
   ASSERT_TRUE(out.output) << out.error_chain;
-  EXPECT_EQ(out.output->code, "export let a = f();\nexport default 1;\n");
+  EXPECT_EQ(out.output->code, "export var a = f();\nexport default 1;\n");
 }
 
 }  // namespace

@@ -153,9 +153,9 @@ TEST(CommentFilter, TheRoadAppliesTheSettingBeforePrinting) {
   auto none =
       testing::compile(code, "/w/a.js", R"({"jsc": {"minify": {"format": {"comments": false}}}})");
   ASSERT_TRUE(all.output && some.output && none.output);
-  EXPECT_EQ(all.output->code, "/*! keep */ // drop\nlet a = /* @__PURE__ */ f();\n");
-  EXPECT_EQ(some.output->code, "/*! keep */let a=/* @__PURE__ */f();");
-  EXPECT_EQ(none.output->code, "let a = f();\n");
+  EXPECT_EQ(all.output->code, "/*! keep */ // drop\nvar a = /* @__PURE__ */ f();\n");
+  EXPECT_EQ(some.output->code, "/*! keep */var a=/* @__PURE__ */f();");
+  EXPECT_EQ(none.output->code, "var a = f();\n");
 }
 
 }  // namespace

@@ -15,15 +15,16 @@ TEST(Road, ParsesAndPrintsByFileExtension) {
     const char* expected;
     const char* options = "{\"quarnrc\": false}";
   } cases[] = {
-      {"/p/a.js", "let a = 1", "let a = 1;\n"},
+      {"/p/a.js", "let a = 1", "var a = 1;\n"},
       {"/p/a.jsx", "const e = <div id=\"x\">{a}</div>",
-       "const e = /*#__PURE__*/ React.createElement(\"div\", {\n    id: \"x\"\n}, a);\n",
+       "var e = /*#__PURE__*/ React.createElement(\"div\", {\n    id: \"x\"\n}, a);\n",
        R"({"quarnrc": false, "jsc": {"parser": {"syntax": "ecmascript", "jsx": true}}})"},
       // TypeScript comes out stripped of its types, JSX lowered.
-      {"/p/a.ts", "let a: number = 1", "let a = 1;\n"},
+      {"/p/a.ts", "let a: number = 1", "var a = 1;\n"},
       {"/p/a.tsx", "const e = (x: T) => <b>{x}</b>",
-       "const e = (x)=>/*#__PURE__*/ React.createElement(\"b\", null, x);\n"},
-      {"/p/a.cts", "let a = b as T", "let a = b;\n"},
+       "const e = (x)=>/*#__PURE__*/ React.createElement(\"b\", null, x);\n",
+       R"({"quarnrc": false, "jsc": {"target": "es2022"}})"},
+      {"/p/a.cts", "let a = b as T", "var a = b;\n"},
       {"/p/a.d.ts", "declare const a: number;", ""},
   };
   for (const Case& c : cases) {

@@ -32,6 +32,10 @@ TEST(Arena, ReleasedChunksWaitInABoundedPoolForTheNextArena) {
 }
 
 TEST(Arena, OversizedAndAlignedAllocations) {
+  {
+    Arena warm;  // the pool holds a chunk for the small allocations below
+    warm.allocate(1, 1);
+  }
   Arena a;
   std::size_t pooled = Arena::pooled_chunks();
   void* big = a.allocate(3 * Arena::kChunkSize, 16);
@@ -45,8 +49,8 @@ TEST(Arena, OversizedAndAlignedAllocations) {
   }
   EXPECT_GE(a.bytes_allocated(), 3 * Arena::kChunkSize);
   a.reset();
-  // The oversized mapping is not pooled.
-  EXPECT_LE(Arena::pooled_chunks(), std::max(pooled, std::size_t{1}));
+  // The regular chunk went back; the oversized mapping is not pooled.
+  EXPECT_EQ(Arena::pooled_chunks(), pooled);
 }
 
 }  // namespace

@@ -76,9 +76,5 @@ static_assert(HasPlaceholder<Expr> && HasPlaceholder<ArrowExpr> && !HasPlacehold
 static_assert(std::is_aggregate_v<build::ClassPropOpts>);
 static_assert(!std::is_constructible_v<ClassProp, Span, PropName, Option<Box<Expr>>, bool, bool>);
 
-TEST(Handles, CompileTimeListHolds) {
-  SUCCEED();  // the static_asserts above are the test
-}
-
 }  // namespace
 }  // namespace quarn::ast

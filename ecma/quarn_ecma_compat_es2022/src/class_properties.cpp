@@ -585,7 +585,12 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
     if (utils::node_is_literal(k)) return key;
     rewrite(k);
     ast::Ident alias = utils::alias_ident_for_expr(k, "_ref");
-    out.let_declarators.push_back(declarator(alias, std::move(k)));
+    // The key is converted where the class is evaluated, not when a field
+    // is first defined: a throwing toString must throw there.
+    ast::Vec<ast::ExprOrSpread> args;
+    args.push_back(b::expr_or_spread(std::move(k)));
+    out.let_declarators.push_back(
+        declarator(alias, helper_call("to_property_key", std::move(args))));
     return b::prop_name_computed(boxed(id_expr(alias)));
   };
 

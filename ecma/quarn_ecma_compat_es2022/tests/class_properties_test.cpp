@@ -57,16 +57,16 @@ TEST(ClassProperties, Shapes) {
        .minified = "class A extends B{constructor(){super(),_define_property(this,\"x\",this.y)}}"},
       {.input = "class A { [k] = 1; [m()]() {} 0 = 2; }",
        .readable =
-           "let _k = k, _m = m();\nclass A {\n    [_m]() {}\n    constructor(){\n        "
+           "let _k = _to_property_key(k), _m = _to_property_key(m());\nclass A {\n    [_m]() {}\n    constructor(){\n        "
            "_define_property(this, _k, 1);\n        _define_property(this, 0, 2);\n    }\n}\n",
        .minified =
-           "let _k=k,_m=m();class "
+           "let _k=_to_property_key(k),_m=_to_property_key(m());class "
            "A{[_m](){}constructor(){_define_property(this,_k,1);_define_property(this,0,2)}}"},
       {.input = "class A { [k] = 1; [m()]() {} 0 = 2; }",
        .options = {.set_public_class_fields = true},
-       .readable = "let _k = k, _m = m();\nclass A {\n    [_m]() {}\n    constructor(){\n        "
+       .readable = "let _k = _to_property_key(k), _m = _to_property_key(m());\nclass A {\n    [_m]() {}\n    constructor(){\n        "
                    "this[_k] = 1;\n        this[0] = 2;\n    }\n}\n",
-       .minified = "let _k=k,_m=m();class A{[_m](){}constructor(){this[_k]=1;this[0]=2}}"},
+       .minified = "let _k=_to_property_key(k),_m=_to_property_key(m());class A{[_m](){}constructor(){this[_k]=1;this[0]=2}}"},
       {.input = "class A { #x = 1; get() { return this.#x; } set(v) { this.#x = v; } }",
        .readable = "var _x = new WeakMap();\nclass A {\n    get() {\n        return "
                    "_class_private_field_get(this, _x);\n    }\n    set(v) {\n        "
@@ -148,11 +148,11 @@ TEST(ClassProperties, Shapes) {
                    "WeakMap,_class=class{constructor(){_class_private_field_init(this,_y,{writable:"
                    "true,value:void 0});_define_property(this,\"x\",1)}},_class);"},
       {.input = "class A { x = new.target; [A.y] = 1; }",
-       .readable = "let _y = (_class_name_tdz_error(\"A\"), A).y;\nclass A {\n    constructor(){\n "
+       .readable = "let _y = _to_property_key((_class_name_tdz_error(\"A\"), A).y);\nclass A {\n    constructor(){\n "
                    "       _define_property(this, \"x\", void 0);\n        _define_property(this, "
                    "_y, 1);\n    }\n}\n",
        .minified =
-           "let _y=(_class_name_tdz_error(\"A\"),A).y;class "
+           "let _y=_to_property_key((_class_name_tdz_error(\"A\"),A).y);class "
            "A{constructor(){_define_property(this,\"x\",void 0);_define_property(this,_y,1)}}"},
       {.input = "class A extends B { static x = super.y; }",
        .readable = "class A extends B {\n}\n_define_property(A, \"x\", _get(_get_prototype_of(A), "

@@ -5,9 +5,20 @@
 
 #include <memory>
 
+#include "quarn/ecma/compat/es2015/arrow.h"
+#include "quarn/ecma/compat/es2015/block_scoping.h"
 #include "quarn/ecma/compat/es2015/classes.h"
+#include "quarn/ecma/compat/es2015/duplicate_keys.h"
+#include "quarn/ecma/compat/es2015/for_of.h"
+#include "quarn/ecma/compat/es2015/instanceof.h"
 #include "quarn/ecma/compat/es2015/new_target.h"
 #include "quarn/ecma/compat/es2015/object_super.h"
+#include "quarn/ecma/compat/es2015/parameters.h"
+#include "quarn/ecma/compat/es2015/shorthand_property.h"
+#include "quarn/ecma/compat/es2015/spread.h"
+#include "quarn/ecma/compat/es2015/sticky_regex.h"
+#include "quarn/ecma/compat/es2015/template_literal.h"
+#include "quarn/ecma/compat/es2015/typeof_symbol.h"
 #include "quarn/ecma/compat/es2022/class_properties.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
@@ -70,6 +81,14 @@ std::function<void(ast::Program&)> over_items(P pass) {
   };
 }
 
+// A pass with its own module and script entries (declarations it adds at the
+// top of the program).
+template <class P>
+std::function<void(ast::Program&)> over_program(P pass) {
+  auto held = std::make_shared<P>(std::move(pass));
+  return [held](ast::Program& p) { held->visit_mut_program(p); };
+}
+
 // A member of the target-driven chain runs when the selection lowers its
 // feature; the two regular-expression members split the six features.
 bool preset_env_member_on(const CompatConfig& config, std::string_view name) {
@@ -105,10 +124,9 @@ CompatChain build_compat_chain(CompatConfig config) {
     CompatChain::Member& m = members[index_of(name)];
     if (m.on) m.pass = std::move(pass);
   };
-  fill("class_properties",
-       over_lists(quarn::compat::es2022::class_properties(
-           {.set_public_class_fields = a.get("setPublicClassFields"),
-            .constant_super = a.get("constantSuper")})));
+  fill("class_properties", over_lists(quarn::compat::es2022::class_properties(
+                               {.set_public_class_fields = a.get("setPublicClassFields"),
+                                .constant_super = a.get("constantSuper")})));
   fill("classes", over_lists(es2015::classes(
                       config.comments,
                       {.constant_super = a.get("constantSuper"),
@@ -116,8 +134,26 @@ CompatChain build_compat_chain(CompatConfig config) {
                        .set_class_methods = a.get("setClassMethods"),
                        .super_is_callable_constructor = a.get("superIsCallableConstructor")},
                       SyntaxContext::empty().apply_mark(config.unresolved_mark))));
+  fill("template_literal",
+       over_program(es2015::template_literal(
+           {.ignore_to_primitive_hint = config.loose || a.get("ignoreToPrimitiveHint"),
+            .mutable_template_object = config.loose || a.get("mutableTemplateObject")})));
   fill("new_target", over_items(es2015::new_target()));
+  fill("spread", over_lists(es2015::spread({.loose = config.loose})));
   fill("object_super", over_lists(es2015::object_super()));
+  fill("shorthand_property", over_items(es2015::shorthand_property()));
+  fill("parameters", over_lists(es2015::parameters_pass(
+                         config.loose || a.get("ignoreFunctionLength"), config.unresolved_mark)));
+  fill("arrow", over_program(es2015::arrow_pass(config.unresolved_mark)));
+  fill("duplicate_keys", over_items(es2015::duplicate_keys()));
+  fill("sticky_regex", over_items(es2015::sticky_regex()));
+  fill("instanceof", over_items(es2015::instance_of()));
+  fill("typeof_symbol", over_items(es2015::typeof_symbol()));
+  fill("for_of", over_lists(es2015::for_of({.loose = config.loose, .assume_array = false})));
+  fill("block_scoping", [held = std::make_shared<es2015::BlockScoping>(
+                             es2015::block_scoping(config.unresolved_mark))](ast::Program& p) {
+    held->visit_mut_program(p);
+  });
   CompatChain chain(std::move(members));
   chain.set_unresolved_mark(config.unresolved_mark);
   chain.set_comments(config.comments);

@@ -61,15 +61,18 @@ TEST(CompatChain, MembersByTarget) {
 
 TEST(CompatChain, RunningPassesAndSwitches) {
   using V = std::vector<std::string_view>;
-  EXPECT_EQ(chain_for(EsVersion::Es5).running(),
-            (V{"class_properties", "classes", "new_target", "object_super"}));
-  EXPECT_EQ(chain_for(EsVersion::Es3).running(),
-            (V{"class_properties", "classes", "new_target", "object_super"}));
+  const V es5 = {
+      "class_properties", "template_literal",   "classes",    "new_target",    "spread",
+      "object_super",     "shorthand_property", "for_of",     "parameters",    "arrow",
+      "duplicate_keys",   "sticky_regex",       "instanceof", "typeof_symbol", "block_scoping"};
+  EXPECT_EQ(chain_for(EsVersion::Es5).running(), es5);
+  EXPECT_EQ(chain_for(EsVersion::Es3).running(), es5);
   EXPECT_EQ(chain_for(EsVersion::Es2015).running(), V{"class_properties"});
   EXPECT_EQ(chain_for(EsVersion::Es2022).running(), V{});
   // TypeScript input keeps object super to its own pass; browser targets run nothing yet.
-  EXPECT_EQ(chain_for(EsVersion::Es5, true).running(),
-            (V{"class_properties", "classes", "new_target"}));
+  V es5_ts = es5;
+  std::erase(es5_ts, "object_super");
+  EXPECT_EQ(chain_for(EsVersion::Es5, true).running(), es5_ts);
   EXPECT_EQ(chain_for(EsVersion::Es5, false, true).running(), V{});
   // The assumption alone switches the first member.
   Globals globals;

@@ -55,6 +55,40 @@ export const selections = {
       'class-fields-private-in',
     ],
   },
+  // Parameters, arrows, spread, templates, shorthand properties and methods,
+  // typeof and instanceof; by feature tag where the tests carry one.
+  'es2015-functions': {
+    folders: [
+      'expressions/arrow-function/',
+      'expressions/template-literal/',
+      'expressions/tagged-template/',
+      'expressions/call/spread',
+      'expressions/new/spread',
+      'expressions/array/spread',
+      'expressions/object/method-definition/',
+      'expressions/typeof/',
+      'expressions/instanceof/',
+    ],
+    // The ES5 check covers tests that use no newer syntax than this.
+    es5Syntax: (what, n) =>
+      ['ArrowFunctionExpression', 'TemplateLiteral', 'TaggedTemplateExpression', 'SpreadElement'].includes(what) ||
+      (what === 'RestElement' && n.argument.type === 'Identifier') ||
+      (what === 'AssignmentPattern' && n.left.type === 'Identifier') ||
+      (what === 'object method/shorthand/computed' && !n.computed && n.kind === 'init' && !n.value.generator && !n.value.async) ||
+      (what === 'literal' && n.regex && !/[usd]/.test(n.regex.flags)),
+    features: [
+      'default-parameters',
+      'rest-parameters',
+      'arrow-function',
+      'template',
+      'computed-property-names',
+      'Symbol.hasInstance',
+    ],
+  },
+  'es2015-block-scoping-for-of': {
+    folders: ['statements/for-of/', 'statements/let/', 'statements/const/'],
+    features: ['let', 'const', 'for-of'],
+  },
 };
 
 // ---- metadata
@@ -245,7 +279,7 @@ function newerSyntax(ast, allowed) {
 
 const classSyntax = new Set(['ClassDeclaration', 'ClassExpression', 'MethodDefinition', 'Super',
                              'MetaProperty:new']);
-export function onlyClassSyntax(src, isModule) {
+export function onlyClassSyntax(src, isModule, allowed) {
   let ast;
   try {
     ast = acorn().parse(src, { ecmaVersion: 'latest', sourceType: isModule ? 'module' : 'script' });
@@ -253,6 +287,7 @@ export function onlyClassSyntax(src, isModule) {
     return false;
   }
   const found = newerSyntax(ast, (what, n) => {
+    if (allowed) return allowed(what, n);
     if (!classSyntax.has(what)) return false;
     if (what === 'MethodDefinition' && (n.value.generator || n.value.async)) return false;
     return true;
@@ -542,7 +577,8 @@ async function main() {
     const keys = test.meta.features.length ? test.meta.features : [`(untagged) ${test.group}`];
     const q = res.quarn[id];
     const b = res.babel && res.babel[id];
-    const eligible = args.es5 && mode !== 'module' && onlyClassSyntax(test.src, false);
+    const eligible =
+      args.es5 && mode !== 'module' && onlyClassSyntax(test.src, false, selections[args.select].es5Syntax);
     for (const k of [...keys, 'ALL']) {
       const r = row(k);
       r.native++;

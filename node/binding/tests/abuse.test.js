@@ -80,6 +80,8 @@ test('every member on every receiver with wrong arguments', async () => {
 
 test('exact errors of the common mistakes', async () => {
   const c = new Compiler(config);
+  const released = new Compiler(config);
+  released.release();
   const cases = [
     [() => c.transformSync(5, 'x'), 'StringExpected', /`Number 5` into String/],
     [() => c.transformSync('a.js'), 'StringExpected', /`Undefined` into String/],
@@ -90,6 +92,11 @@ test('exact errors of the common mistakes', async () => {
     [() => c.transformSync.call({}, 'a.js', 'x'), 'InvalidArg', /receiver is not a `Compiler`/],
     [() => c.transform.call(undefined, 'a.js', 'x'), 'InvalidArg', /receiver is not a `Compiler`/],
     [() => Compiler({ quarn: '{}', extensions: {} }), 'InvalidArg', /without 'new'/],
+    [() => new Compiler({}), 'InvalidArg', /Missing field `quarn`/],
+    [() => new Compiler({ quarn: 5, extensions: {} }), 'StringExpected', /`Number 5` into String/],
+    [() => new Compiler({ quarn: '{', extensions: {} }), 'InvalidArg', /EOF while parsing an object/],
+    [() => new Compiler({ quarn: '{"jsc":{"target":"es1"}}', extensions: {} }), 'InvalidArg', /Unknown ES version: es1/],
+    [() => released.transformSync('a.js', 'x'), 'GenericFailure', /Compiler is released/],
   ];
   for (const [call, code, message] of cases) {
     // Thrown synchronously: no promise is made.

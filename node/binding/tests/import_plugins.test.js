@@ -10,7 +10,7 @@ const path = require('node:path');
 const { Compiler } = require('./load.js');
 
 const compile = (extensions, code, name = 'app.js') => {
-  const c = new Compiler({ quarn: JSON.stringify({ minify: true }), extensions });
+  const c = new Compiler({ quarn: JSON.stringify({ minify: true, jsc: { target: 'esnext' } }), extensions });
   try {
     return c.transformSync(name, code).code;
   } finally {
@@ -132,7 +132,7 @@ test('modularizeImports options and failures', () => {
   assert.match(failure({ modularizeImports: { '(': mod('x') } }, 'x;'), /transform-imports: invalid regex/);
   // Kept whole without preventFullImport (the pass tests show it).
   const whole = (preventFullImport) => new Compiler({
-    quarn: JSON.stringify({ minify: true, jsc: { parser: { syntax: 'ecmascript', exportDefaultFrom: true } } }),
+    quarn: JSON.stringify({ minify: true, jsc: { target: 'esnext', parser: { syntax: 'ecmascript', exportDefaultFrom: true } } }),
     extensions: { modularizeImports: { 'my-lib': mod('my-lib/{{member}}', { preventFullImport }) } },
   });
   assert.throws(() => whole(true).transformSync('a.js', "export v, { A } from 'my-lib';"),

@@ -23,7 +23,7 @@ const missing = peers.filter((p) => !fs.existsSync(path.join(modules, p)));
 const skip = missing.length && !process.env.CI ? `${missing.join(', ')} not installed` : false;
 
 function compile(code, { minify = true, jsx = false, name = 'a.js' } = {}) {
-  const jsc = jsx ? { parser: { syntax: 'ecmascript', jsx: true } } : {};
+  const jsc = jsx ? { target: 'esnext', parser: { syntax: 'ecmascript', jsx: true } } : { target: 'esnext' };
   const c = new Compiler({ quarn: JSON.stringify({ minify, isModule: true, jsc }), extensions: { loadableComponents: true } });
   try {
     return c.transformSync(name, code).code;
@@ -105,7 +105,7 @@ test('loadableComponents failures', async () => {
     "const x = { /* #__LOADABLE__ */ [import('./k')]() { return import('./A'); } };",
   ]) {
     assert.throws(() => compile(code), (e) => e instanceof Error && e.message.includes(multiple), code);
-    const c = new Compiler({ quarn: '{"isModule":true}', extensions: { loadableComponents: true } });
+    const c = new Compiler({ quarn: '{"isModule":true,"jsc":{"target":"esnext"}}', extensions: { loadableComponents: true } });
     await assert.rejects(c.transform('a.js', code), (e) => e instanceof Error && e.message.includes(multiple));
     c.release();
   }
@@ -116,7 +116,7 @@ test('loadableComponents failures', async () => {
   assert.match(compile('loadable((p) => import(/* webpackChunkNames: "x" */ `./a/${p}`));', { minify: false }),
     /import\(\/\*webpackChunkNames: "x", webpackChunkName: "a-\[request\]"\*\/ `\.\/a\/\$\{p\}`\)/);
   // Off, nothing changes.
-  const c = new Compiler({ quarn: '{"isModule":true,"minify":true}', extensions: { loadableComponents: false } });
+  const c = new Compiler({ quarn: '{"isModule":true,"minify":true,"jsc":{"target":"esnext"}}', extensions: { loadableComponents: false } });
   assert.equal(c.transformSync('a.js', "loadable(() => import('./A'));").code, 'loadable(()=>import("./A"));');
   c.release();
 });

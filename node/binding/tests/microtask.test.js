@@ -19,7 +19,7 @@ const later = () => new Promise((resolve) => setTimeout(resolve, 20));
 
 async function settles(promise) {
   const [r] = await Promise.allSettled([promise]);
-  if (r.status === 'fulfilled') assert.match(r.value.code, /const a = 1/);
+  if (r.status === 'fulfilled') assert.match(r.value.code, /var a = 1/);
   else assert.ok(r.reason instanceof Error);
   return r.status;
 }

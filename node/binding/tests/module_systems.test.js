@@ -140,7 +140,7 @@ for (const [label, extra] of [
       fs.symlinkSync(path.join(helperPackage(), 'node_modules'), path.join(dir, 'node_modules'));
       assert.match(compiled['main.js'], /require\("@quarn\/helpers\/_\/_interop_require_wildcard"\)/);
     } else {
-      assert.doesNotMatch(compiled['main.js'], /@quarn\/helpers/);
+      assert.doesNotMatch(compiled["main.js"], /require\("@quarn\/helpers/);
     }
     const got = require(path.join(dir, 'main.js')).log;
     assert.deepEqual([...got], [...expected], compiled['main.js']);

@@ -21,7 +21,7 @@ const missing = peers.filter((p) => !fs.existsSync(path.join(modules, p)));
 const skip = missing.length && !process.env.CI ? `${missing.join(', ')} not installed` : false;
 
 function compile(extensions, code, { name = 'app.js', cwd = '/w', minify = true } = {}) {
-  const c = new Compiler({ quarn: JSON.stringify({ minify, isModule: true, cwd }), extensions });
+  const c = new Compiler({ quarn: JSON.stringify({ minify, isModule: true, cwd, jsc: { target: 'esnext' } }), extensions });
   try {
     return c.transformSync(name, code).code;
   } finally {
@@ -106,7 +106,7 @@ test('configRoutes forms', () => {
       'r={component:loadable(()=>import({component:loadable(()=>import("./b"))}))};'],
   ];
   const jsx = (extensions, code) => {
-    const c = new Compiler({ quarn: JSON.stringify({ minify: true, isModule: true, jsc: { parser: { syntax: 'ecmascript', jsx: true } } }), extensions });
+    const c = new Compiler({ quarn: JSON.stringify({ minify: true, isModule: true, jsc: { target: 'esnext', parser: { syntax: 'ecmascript', jsx: true } } }), extensions });
     try { return c.transformSync('routes.js', code).code; } finally { c.release(); }
   };
   for (const [input, eager, lazy] of rows) {
@@ -145,7 +145,7 @@ describe('the fixture app', { skip }, () => {
   const pages = ['pages/Home.js', 'pages/User.js'];
   const idsOf = async (rel, how) => {
     const file = path.join(fixtures, rel);
-    const c = new Compiler({ quarn: JSON.stringify({ cwd: root }), extensions });
+    const c = new Compiler({ quarn: JSON.stringify({ cwd: root, jsc: { target: 'esnext' } }), extensions });
     try {
       const source = fs.readFileSync(file, 'utf8');
       const { code } = how === 'async' ? await c.transform(file, source) : c.transformSync(file, source);

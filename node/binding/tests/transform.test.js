@@ -17,7 +17,7 @@ test('result objects: code always, map only when there is one', async () => {
     const c = make(options);
     for (const out of [c.transformSync('/src/a.js', 'let a = 1;\n'), await c.transform('/src/a.js', 'let a = 1;\n')]) {
       assert.deepEqual(Object.keys(out), hasMap ? ['code', 'map'] : ['code'], JSON.stringify(options));
-      assert.match(out.code, /let a = 1/);
+      assert.match(out.code, /var a = 1/);
       if (hasMap) assert.equal(JSON.parse(out.map).version, 3);
       if (options.sourceMaps === 'inline') assert.match(out.code, /\/\/# sourceMappingURL=data:application\/json;base64,/);
     }
@@ -48,10 +48,10 @@ test('the syntax follows the file name', () => {
     ['', {}, 'let x: number = 1;', false],
     ['a.js', {}, 'let a = <b />;', false],
     ['a.js', {}, '@dec class A {}', false],
-    ['bin/cli', {}, 'let a = 1;', 'let a = 1;'],
-    ['', {}, 'let a = 1;', 'let a = 1;'],
-    ['a.ts', {}, 'let y = <string>x;', 'let y = x;'],
-    ['a.ts', ts({ tsx: true }), 'let y = <string>x;', 'let y = x;'],
+    ['bin/cli', {}, 'let a = 1;', 'var a = 1;'],
+    ['', {}, 'let a = 1;', 'var a = 1;'],
+    ['a.ts', {}, 'let y = <string>x;', 'var y = x;'],
+    ['a.ts', ts({ tsx: true }), 'let y = <string>x;', 'var y = x;'],
     ['a.mts', {}, 'let y = <string>x;', false],
     ['a.tsx', {}, 'let a = <b />;', true],
     // Declaration files, in every module flavour.
@@ -136,14 +136,14 @@ test('a .quarnrc next to the file chooses the syntax before parsing, and only re
     fs.mkdirSync(path.join(dir, 'fifo'));
     execFileSync('mkfifo', [path.join(dir, 'fifo', '.quarnrc')]);
     const c = make({});
-    assert.equal(c.transformSync(path.join(dir, 'ts', 'a.js'), 'let x: number = 1;').code.trim(), 'let x = 1;');
+    assert.equal(c.transformSync(path.join(dir, 'ts', 'a.js'), 'let x: number = 1;').code.trim(), 'var x = 1;');
     // A FIFO named .quarnrc: the call settles with an error instead of waiting for a writer.
     const file = path.join(dir, 'fifo', 'a.js');
     assert.throws(() => c.transformSync(file, 'let a = 1;'), /failed to read \.quarnrc file/);
     await assert.rejects(c.transform(file, 'let a = 1;'), /failed to read \.quarnrc file/);
     // A file name of 100,000 components settles too (the walk up is linear).
     const deep = path.join(dir, ...Array(100000).fill('d'), 'a.js');
-    assert.equal((await c.transform(deep, 'let a = 1;')).code.trim(), 'let a = 1;');
+    assert.equal((await c.transform(deep, 'let a = 1;')).code.trim(), 'var a = 1;');
     c.release();
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });

@@ -24,7 +24,7 @@ TEST(RunTransform, CompilesAndFailsAsTheUserSeesIt) {
   uint32_t id = make_compiler(R"({"sourceMaps": true})");
   auto out = run_transform({"let a = 1;\n", "/src/a.js", std::nullopt, id});
   ASSERT_TRUE(out.is_ok()) << out.error().message;
-  EXPECT_EQ(out->code, "let a = 1;\n");
+  EXPECT_EQ(out->code, "var a = 1;\n");
   ASSERT_TRUE(out->map.has_value());
   EXPECT_NE(out->map->find("\"sources\":[\"/src/a.js\"]"), std::string::npos);
 

@@ -58,6 +58,6 @@ test("no request, no helper", { skip: !tool && "QUARN_HELPER_PASS_TOOL is not se
   writeFileSync(file, "let a = 1;\n");
   for (const externalHelpers of [false, true]) {
     const code = execFileSync(tool, [JSON.stringify({ quarnrc: false, jsc: { externalHelpers } }), file], { encoding: "utf8" });
-    assert.equal(code, "let a = 1;\n");
+    assert.equal(code, "var a = 1;\n");
   }
 });

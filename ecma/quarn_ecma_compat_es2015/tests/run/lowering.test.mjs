@@ -121,12 +121,12 @@ test('targets: es2015 and later keep classes, es3 and es5 lower them', () => {
   assert.doesNotMatch(dflt.transformSync('a.js', src).code, /class A/);
 });
 
-test('a class declaration call carries a pure annotation; modules export the lowered class', () => {
+test('a class declaration call carries a pure annotation; modules export the lowered class as var', () => {
   const c = compiler({}, { isModule: true });
   const out = c.transformSync('m.js', 'export default class { m() {} }\nexport class B extends A {}').code;
-  assert.match(out, /let _default = \/\*#__PURE__\*\/ function\(\)/);
+  assert.match(out, /var _default = \/\*#__PURE__\*\/ function\(\)/);
   assert.match(out, /export \{\s*_default as default\s*\}/);
-  assert.match(out, /export let B = \/\*#__PURE__\*\/ function\(A\)/);
+  assert.match(out, /export var B = \/\*#__PURE__\*\/ function\(A\)/);
 });
 
 test('TypeScript classes: parameter properties and types go before the lowering', () => {

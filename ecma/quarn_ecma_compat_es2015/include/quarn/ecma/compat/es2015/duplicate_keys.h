@@ -1,0 +1,19 @@
+#pragma once
+// Object literals that name a property twice, which ES5 strict code rejects:
+// each later occurrence gets a computed string key (`{a: 1, a: 2}` as
+// `{a: 1, ["a"]: 2}`), lowered afterwards with the other computed keys. A
+// getter and a setter of one name are a pair, not a repetition.
+
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/no_types.h"
+
+namespace quarn::compat::es2015 {
+
+class DuplicateKeysPass : public utils::NoTypesVisitMut {
+ public:
+  void visit_mut_expr(ast::Expr& e) override;
+};
+
+DuplicateKeysPass duplicate_keys();
+
+}  // namespace quarn::compat::es2015

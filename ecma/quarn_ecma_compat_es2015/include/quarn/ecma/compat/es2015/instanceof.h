@@ -1,0 +1,16 @@
+#pragma once
+// `a instanceof B` as `_instanceof(a, B)`, which honours Symbol.hasInstance.
+
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/no_types.h"
+
+namespace quarn::compat::es2015 {
+
+class InstanceOfPass : public utils::NoTypesVisitMut {
+ public:
+  void visit_mut_expr(ast::Expr& e) override;
+};
+
+InstanceOfPass instance_of();
+
+}  // namespace quarn::compat::es2015

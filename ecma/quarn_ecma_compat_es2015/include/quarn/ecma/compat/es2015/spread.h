@@ -1,0 +1,42 @@
+#pragma once
+// Spread in array literals, calls and `new` in ES5 terms: `concat` chains,
+// `apply` calls and the helpers `_to_consumable_array` and `_construct`.
+//
+//   f(x, ...a)       f.apply(void 0, [x].concat(_to_consumable_array(a)))
+//   new P(...a)      _construct(P, _to_consumable_array(a))
+//
+// With `loose` the spread values are concatenated as they are (arrays only).
+
+#include <vector>
+
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/no_types.h"
+
+namespace quarn::compat::es2015 {
+
+struct SpreadConfig {
+  bool loose = false;
+};
+
+class SpreadPass : public utils::NoTypesVisitMut {
+ public:
+  explicit SpreadPass(SpreadConfig config) : config_(config) {}
+
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;
+  void visit_mut_expr(ast::Expr& e) override;
+
+  using Elems = std::vector<ast::Option<ast::ExprOrSpread>>;
+  // The expression that builds the array of `elems`.
+  ast::Expr concat_args(Span span, Elems elems, bool need_array);
+
+ private:
+  ast::Expr lower_call(ast::CallExpr& call);
+  SpreadConfig config_;
+  // Aliases of call receivers, declared at the top of the list being walked.
+  std::vector<ast::Ident> vars_;
+};
+
+SpreadPass spread(SpreadConfig config);
+
+}  // namespace quarn::compat::es2015

@@ -1,0 +1,904 @@
+// `let`/`const` to `var`: renaming of clashing declarations, then the
+// conversion with loop bodies moved into `_loop` where a closure captures a
+// per-iteration binding.
+
+#include "quarn/ecma/compat/es2015/block_scoping.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
+#include "quarn/ecma/utils/function/fn_env_hoister.h"
+
+namespace quarn::compat::es2015 {
+
+namespace b = ast::build;
+
+namespace {
+
+ast::Box<ast::Expr> boxed(ast::Expr e) {
+  return ast::Box<ast::Expr>(std::move(e));
+}
+
+ast::Expr void_0(Span span = {}) {
+  return b::expr_unary(ast::UnaryOp::Void, boxed(b::expr_lit(b::lit_num(0.0, {.span = span}))),
+                       {.span = span});
+}
+
+ast::Expr assign_to(const ast::Ident& id, ast::Expr value) {
+  return b::expr_assign(ast::AssignOp::Assign,
+                        b::assign_target_simple(b::simple_assign_target_ident(id)),
+                        boxed(std::move(value)));
+}
+
+ast::Expr str(std::string_view s, Span span = {}) {
+  return b::expr_lit(b::lit_str(Atom(s), {.span = span}));
+}
+
+ast::Ident ident_of(const ast::Id& id) {
+  return b::ident(id.sym, {.ctxt = id.ctxt});
+}
+
+bool is_directive(const ast::Stmt& s) {
+  return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
+}
+
+ast::Stmt var_stmt(ast::Vec<ast::VarDeclarator> decls) {
+  return b::stmt_decl(b::decl_var(
+      ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(decls)}))));
+}
+
+// Every identifier a pattern binds, in pattern order.
+void pat_ids(const ast::Pat& p, std::vector<ast::Id>& out) {
+  if (p.is_ident()) {
+    out.push_back(ast::to_id(p.as_ident()));
+  } else if (p.is_array()) {
+    for (const ast::Option<ast::Pat>& e : p.as_array().elems)
+      if (e) pat_ids(*e, out);
+  } else if (p.is_rest()) {
+    pat_ids(*p.as_rest().arg, out);
+  } else if (p.is_assign()) {
+    pat_ids(*p.as_assign().left, out);
+  } else if (p.is_object()) {
+    for (const ast::ObjectPatProp& prop : p.as_object().props) {
+      if (prop.is_key_value())
+        pat_ids(*prop.as_key_value().value, out);
+      else if (prop.is_assign())
+        out.push_back(ast::to_id(prop.as_assign().key));
+      else
+        pat_ids(*prop.as_rest().arg, out);
+    }
+  }
+}
+
+std::vector<ast::Id> lexical_binding_ids(const ast::VarDecl& d) {
+  std::vector<ast::Id> out;
+  if (d.kind == ast::VarDeclKind::Var) return out;
+  for (const ast::VarDeclarator& decl : d.decls) pat_ids(decl.name, out);
+  return out;
+}
+
+bool is_lexical(const ast::VarDecl& d) {
+  return d.kind != ast::VarDeclKind::Var;
+}
+
+// ---- renaming of declarations that would clash as `var`
+
+enum class ScopeKind { Block, Function };
+
+struct VarScope {
+  ScopeKind kind = ScopeKind::Function;
+  std::vector<std::pair<ast::Id, ast::VarDeclKind>> declared;
+  absl::flat_hash_map<ast::Id, uint32_t> declared_index;
+  std::vector<ast::Id> usages;
+  std::vector<std::unique_ptr<VarScope>> children;
+
+  void declare(const ast::Id& id, ast::VarDeclKind k) {
+    auto [it, fresh] = declared_index.try_emplace(id, static_cast<uint32_t>(declared.size()));
+    if (fresh)
+      declared.emplace_back(id, k);
+    else
+      declared[it->second].second = k;
+  }
+  const ast::VarDeclKind* find(const ast::Id& id) const {
+    auto it = declared_index.find(id);
+    return it == declared_index.end() ? nullptr : &declared[it->second].second;
+  }
+};
+
+struct ParentChain {
+  const VarScope* scope;  // null for the root's empty link
+  const ParentChain* outer;
+};
+
+using DeclRenameMap = absl::flat_hash_map<ast::Id, ast::Id>;
+
+// Every identifier of a renamed binding takes its new name and context;
+// shorthands keep their property names.
+class ApplyRenames : public utils::NoTypesVisitMut {
+ public:
+  explicit ApplyRenames(const DeclRenameMap& map) : map_(map) {}
+  void visit_mut_ident(ast::Ident& i) override {
+    auto it = map_.find(ast::to_id(i));
+    if (it == map_.end()) return;
+    i.sym = it->second.sym;
+    i.ctxt = it->second.ctxt;
+  }
+  void visit_mut_prop(ast::Prop& p) override {
+    if (p.is_shorthand() && map_.contains(ast::to_id(p.as_shorthand()))) {
+      ast::Ident value = p.as_shorthand();
+      Atom key = value.sym;
+      visit_mut_ident(value);
+      p = b::prop_key_value(b::prop_name_ident(key), boxed(ast::Expr(value)));
+      return;
+    }
+    ast::VisitMut::visit_mut_prop(p);
+  }
+  void visit_mut_object_pat_prop(ast::ObjectPatProp& p) override {
+    if (p.is_assign() && map_.contains(ast::to_id(p.as_assign().key))) {
+      ast::AssignPatProp& a = p.as_assign();
+      Atom key = a.key.id.sym;
+      ast::Ident id = a.key.id;
+      visit_mut_ident(id);
+      ast::Pat value = b::pat_ident(id);
+      if (a.value) {
+        visit_mut_expr(**a.value);
+        value = b::pat_assign(ast::Box<ast::Pat>(std::move(value)), std::move(*a.value));
+      }
+      p = b::object_pat_prop_key_value(b::prop_name_ident(key),
+                                       ast::Box<ast::Pat>(std::move(value)));
+      return;
+    }
+    ast::VisitMut::visit_mut_object_pat_prop(p);
+  }
+
+ private:
+  const DeclRenameMap& map_;
+};
+
+class ScopedVarRenamer : public utils::NoTypesVisitMut {
+ public:
+  explicit ScopedVarRenamer(VarScope* scope) : scope_(scope) {}
+
+  void visit_mut_binding_ident(ast::BindingIdent& n) override {
+    if (decl_kind_)
+      scope_->declare(ast::to_id(n), *decl_kind_);
+    else if (!in_param_)
+      add_usage(ast::to_id(n));
+  }
+  void visit_mut_expr(ast::Expr& e) override {
+    std::optional<ast::VarDeclKind> saved = decl_kind_;
+    decl_kind_.reset();
+    ast::VisitMut::visit_mut_expr(e);
+    if (e.is_ident()) add_usage(ast::to_id(e.as_ident()));
+    decl_kind_ = saved;
+  }
+  void visit_mut_prop(ast::Prop& p) override {
+    ast::VisitMut::visit_mut_prop(p);
+    if (p.is_shorthand()) add_usage(ast::to_id(p.as_shorthand()));
+  }
+  void visit_mut_var_decl(ast::VarDecl& v) override {
+    std::optional<ast::VarDeclKind> saved = decl_kind_;
+    for (ast::VarDeclarator& d : v.decls) {
+      decl_kind_ = v.kind;
+      visit_mut_pat(d.name);
+      decl_kind_ = saved;
+      if (d.init) visit_mut_expr(**d.init);
+    }
+    decl_kind_ = saved;
+  }
+  void visit_mut_param(ast::Param& p) override {
+    auto saved = std::pair(in_param_, decl_kind_);
+    in_param_ = true;
+    decl_kind_.reset();
+    ast::VisitMut::visit_mut_param(p);
+    std::tie(in_param_, decl_kind_) = saved;
+  }
+  void visit_mut_catch_clause(ast::CatchClause& c) override {
+    auto saved = std::pair(in_param_, decl_kind_);
+    in_param_ = true;
+    decl_kind_.reset();
+    if (c.param) visit_mut_pat(*c.param);
+    visit_mut_block_stmt(c.body);
+    std::tie(in_param_, decl_kind_) = saved;
+  }
+  void visit_mut_function(ast::Function& f) override {
+    visit_mut_decorators(f.decorators);
+    with_scope(ScopeKind::Function, [&](ScopedVarRenamer& v) {
+      for (ast::Param& p : f.params) v.visit_mut_param(p);
+      if (f.body) v.visit_mut_stmts(f.body->stmts);
+    });
+  }
+  void visit_mut_arrow_expr(ast::ArrowExpr& a) override {
+    with_scope(ScopeKind::Function, [&](ScopedVarRenamer& v) {
+      bool saved = v.in_param_;
+      v.in_param_ = true;
+      for (ast::Pat& p : a.params) v.visit_mut_pat(p);
+      v.in_param_ = saved;
+      if (a.body->is_block_stmt())
+        v.visit_mut_stmts(a.body->as_block_stmt().stmts);
+      else
+        v.visit_mut_expr(*a.body->as_expr());
+    });
+  }
+  void visit_mut_constructor(ast::Constructor& c) override {
+    visit_mut_prop_name(c.key);
+    with_scope(ScopeKind::Function, [&](ScopedVarRenamer& v) {
+      for (ast::ParamOrTsParamProp& p : c.params) {
+        if (p.is_param())
+          v.visit_mut_param(p.as_param());
+        else
+          v.visit_mut_param_or_ts_param_prop(p);
+      }
+      if (c.body) v.visit_mut_stmts(c.body->stmts);
+    });
+  }
+  void visit_mut_block_stmt(ast::BlockStmt& s) override {
+    with_scope(ScopeKind::Block, [&](ScopedVarRenamer& v) { v.visit_mut_stmts(s.stmts); });
+  }
+  void visit_mut_for_stmt(ast::ForStmt& f) override {
+    auto walk = [&](ScopedVarRenamer& v) {
+      if (f.init) v.visit_mut_var_decl_or_expr(*f.init);
+      if (f.update) v.visit_mut_expr(**f.update);
+      if (f.test) v.visit_mut_expr(**f.test);
+      v.visit_mut_stmt(*f.body);
+    };
+    if (f.init && f.init->is_var_decl() && is_lexical(*f.init->as_var_decl()))
+      with_scope(ScopeKind::Block, walk);
+    else
+      walk(*this);
+  }
+  void visit_mut_for_in_stmt(ast::ForInStmt& f) override { for_in_of(f.left, *f.right, *f.body); }
+  void visit_mut_for_of_stmt(ast::ForOfStmt& f) override { for_in_of(f.left, *f.right, *f.body); }
+
+ private:
+  void for_in_of(ast::ForHead& left, ast::Expr& right, ast::Stmt& body) {
+    visit_mut_expr(right);
+    auto walk = [&](ScopedVarRenamer& v) {
+      v.visit_mut_for_head(left);
+      v.visit_mut_stmt(body);
+    };
+    if (left.is_var_decl() && is_lexical(*left.as_var_decl()))
+      with_scope(ScopeKind::Block, walk);
+    else
+      walk(*this);
+  }
+  void add_usage(const ast::Id& id) {
+    for (const ast::Id& u : scope_->usages)
+      if (u == id) return;
+    scope_->usages.push_back(id);
+  }
+  template <class F>
+  void with_scope(ScopeKind kind, F&& visit) {
+    auto child = std::make_unique<VarScope>();
+    child->kind = kind;
+    ScopedVarRenamer inner(child.get());
+    inner.in_param_ = in_param_;
+    inner.decl_kind_ = decl_kind_;
+    visit(inner);
+    // A `var` in a block belongs to the scope around it as well.
+    if (kind == ScopeKind::Block)
+      for (auto& [id, k] : child->declared)
+        if (k == ast::VarDeclKind::Var) scope_->declare(id, ast::VarDeclKind::Var);
+    scope_->children.push_back(std::move(child));
+  }
+
+  VarScope* scope_;
+  bool in_param_ = false;
+  std::optional<ast::VarDeclKind> decl_kind_;
+};
+
+bool can_access(const VarScope& scope, const ast::Id& id, const ParentChain* parent, bool deep) {
+  for (const ParentChain* p = parent; p; p = p->outer)
+    if (p->scope && p->scope->find(id)) return true;
+  if (const ast::VarDeclKind* k = scope.find(id)) return !deep || *k == ast::VarDeclKind::Var;
+  for (const auto& child : scope.children)
+    if (child->kind == ScopeKind::Block && can_access(*child, id, parent, true)) return true;
+  return false;
+}
+
+void remove_usage(VarScope& scope, const ast::Id& id) {
+  for (auto it = scope.usages.begin(); it != scope.usages.end(); ++it) {
+    if (*it == id) {
+      scope.usages.erase(it);
+      return;
+    }
+  }
+}
+
+void collect_candidates(VarScope& scope, const ParentChain* parent, std::vector<Atom>& names) {
+  for (const ast::Id& id : scope.usages) {
+    if (!can_access(scope, id, parent, false)) {
+      bool have = false;
+      for (const Atom& n : names) have |= n == id.sym;
+      if (!have) names.push_back(id.sym);
+    } else {
+      for (auto& child : scope.children) remove_usage(*child, id);
+    }
+  }
+  scope.usages.clear();
+  ParentChain link{&scope, parent};
+  for (auto& child : scope.children) collect_candidates(*child, &link, names);
+}
+
+void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclRenameMap& map) {
+  for (const auto& [id, kind] : scope.declared) {
+    bool named = false;
+    for (const Atom& n : names) named |= n == id.sym;
+    if (!named || map.contains(id)) continue;
+    map.emplace(id, ast::Id{Atom("_$" + std::string(id.sym.str())),
+                            SyntaxContext::empty().apply_mark(Mark::make())});
+  }
+  for (const auto& child : scope.children) rename_decls(*child, names, map);
+}
+
+void rename(VarScope& scope, const ParentChain* parent, DeclRenameMap& map) {
+  ParentChain link{&scope, parent};
+  for (auto& child : scope.children) rename(*child, &link, map);
+  if (scope.kind == ScopeKind::Block) return;
+  std::vector<Atom> names;
+  collect_candidates(scope, parent, names);
+  rename_decls(scope, names, map);
+}
+
+// ---- loop-body exits and copy-back
+
+struct OuterJump {
+  bool is_break;
+  ast::Ident label;
+};
+
+// The head bindings the body assigns, with their new contexts, in the order
+// the bindings were declared: the copy-back comes out the same on every run.
+using MutatedArgs = std::vector<std::pair<ast::Id, SyntaxContext>>;
+
+const SyntaxContext* mutated_ctxt(const MutatedArgs& m, const ast::Id& id) {
+  for (const auto& [k, c] : m)
+    if (k == id) return &c;
+  return nullptr;
+}
+
+class LoopExitRewriter : public utils::NoTypesVisitMut {
+ public:
+  explicit LoopExitRewriter(const std::vector<ast::Id>& loop_args) : loop_args_(loop_args) {}
+
+  bool saw_break = false, saw_return = false, saw_yield = false, saw_await = false;
+  std::vector<std::pair<std::string, OuterJump>> outer_jumps;
+  absl::flat_hash_map<ast::Id, SyntaxContext> mutated;
+
+  MutatedArgs mutated_in_order() const {
+    MutatedArgs out;
+    for (const ast::Id& id : loop_args_) {
+      auto it = mutated.find(id);
+      if (it != mutated.end()) out.emplace_back(id, it->second);
+    }
+    return out;
+  }
+
+  void visit_mut_stmt(ast::Stmt& s) override {
+    if (s.is_return()) {
+      saw_return = true;
+      ast::ReturnStmt& r = s.as_return();
+      Span span = r.span;
+      ast::Expr value = void_0();
+      if (r.arg) {
+        visit_mut_expr(**r.arg);
+        value = std::move(**r.arg);
+      } else {
+        value = b::expr_unary(ast::UnaryOp::Void, boxed(void_0()));
+      }
+      ast::Vec<ast::PropOrSpread> props;
+      props.push_back(b::prop_or_spread_prop(ast::Box<ast::Prop>(
+          b::prop_key_value(b::prop_name_ident(Atom("v")), boxed(std::move(value))))));
+      s = b::stmt_return(
+          {.span = span, .arg = boxed(b::expr_object({.span = span, .props = std::move(props)}))});
+      return;
+    }
+    if (s.is_break()) {
+      ast::BreakStmt& br = s.as_break();
+      if (br.label ? !targets_outer_label(*br.label) : inside_switch_case_ || inside_inner_loop_)
+        return;
+      Span span = br.span;
+      std::string marker = "break";
+      if (br.label) {
+        marker += "|" + std::string(br.label->sym.str());
+        note_jump(marker, {true, *br.label});
+      } else {
+        saw_break = true;
+      }
+      s = b::stmt_return({.span = span, .arg = boxed(str(marker, span))});
+      return;
+    }
+    if (s.is_continue()) {
+      ast::ContinueStmt& c = s.as_continue();
+      if (c.label ? !targets_outer_label(*c.label) : inside_inner_loop_) return;
+      Span span = c.span;
+      std::string marker = "continue";
+      if (c.label) {
+        marker += "|" + std::string(c.label->sym.str());
+        note_jump(marker, {false, *c.label});
+      }
+      s = b::stmt_return({.span = span, .arg = boxed(str(marker, span))});
+      return;
+    }
+    ast::VisitMut::visit_mut_stmt(s);
+  }
+  void visit_mut_labeled_stmt(ast::LabeledStmt& l) override {
+    inner_labels_.insert(l.label.sym);
+    visit_mut_stmt(*l.body);
+  }
+  void visit_mut_switch_case(ast::SwitchCase& c) override {
+    bool saved = inside_switch_case_;
+    inside_switch_case_ = true;
+    ast::VisitMut::visit_mut_switch_case(c);
+    inside_switch_case_ = saved;
+  }
+  void visit_mut_for_stmt(ast::ForStmt& n) override {
+    in_loop([&] { Base::visit_mut_for_stmt(n); });
+  }
+  void visit_mut_for_in_stmt(ast::ForInStmt& n) override {
+    in_loop([&] { Base::visit_mut_for_in_stmt(n); });
+  }
+  void visit_mut_for_of_stmt(ast::ForOfStmt& n) override {
+    in_loop([&] { Base::visit_mut_for_of_stmt(n); });
+  }
+  void visit_mut_while_stmt(ast::WhileStmt& n) override {
+    in_loop([&] { Base::visit_mut_while_stmt(n); });
+  }
+  void visit_mut_do_while_stmt(ast::DoWhileStmt& n) override {
+    in_loop([&] { Base::visit_mut_do_while_stmt(n); });
+  }
+  // Their exits and assignments are their own.
+  void visit_mut_function(ast::Function&) override {}
+  void visit_mut_arrow_expr(ast::ArrowExpr&) override {}
+  void visit_mut_getter_prop(ast::GetterProp&) override {}
+  void visit_mut_setter_prop(ast::SetterProp&) override {}
+  void visit_mut_constructor(ast::Constructor&) override {}
+
+  void visit_mut_assign_expr(ast::AssignExpr& a) override {
+    if (a.left.is_simple() && a.left.as_simple().is_ident()) {
+      note_mutation(ast::to_id(a.left.as_simple().as_ident()));
+    } else if (a.left.is_pat()) {
+      std::vector<ast::Id> ids;
+      const ast::AssignTargetPat& p = a.left.as_pat();
+      if (p.is_array()) {
+        for (const ast::Option<ast::Pat>& e : p.as_array().elems)
+          if (e) pat_ids(*e, ids);
+      } else if (p.is_object()) {
+        for (const ast::ObjectPatProp& prop : p.as_object().props) {
+          if (prop.is_key_value())
+            pat_ids(*prop.as_key_value().value, ids);
+          else if (prop.is_assign())
+            ids.push_back(ast::to_id(prop.as_assign().key));
+          else
+            pat_ids(*prop.as_rest().arg, ids);
+        }
+      }
+      for (const ast::Id& id : ids) note_mutation(id);
+    }
+    ast::VisitMut::visit_mut_assign_expr(a);
+  }
+  void visit_mut_update_expr(ast::UpdateExpr& u) override {
+    if (u.arg->is_ident()) note_mutation(ast::to_id(u.arg->as_ident()));
+    ast::VisitMut::visit_mut_update_expr(u);
+  }
+  void visit_mut_yield_expr(ast::YieldExpr& y) override {
+    ast::VisitMut::visit_mut_yield_expr(y);
+    saw_yield = true;
+  }
+  void visit_mut_await_expr(ast::AwaitExpr& a) override {
+    ast::VisitMut::visit_mut_await_expr(a);
+    saw_await = true;
+  }
+
+ private:
+  using Base = ast::VisitMut;
+  template <class F>
+  void in_loop(F&& f) {
+    bool saved = inside_inner_loop_;
+    inside_inner_loop_ = true;
+    f();
+    inside_inner_loop_ = saved;
+  }
+  bool targets_outer_label(const ast::Ident& label) const {
+    return !inner_labels_.contains(label.sym);
+  }
+  void note_jump(const std::string& marker, OuterJump j) {
+    for (auto& [m, v] : outer_jumps) {
+      if (m == marker) {
+        v = std::move(j);
+        return;
+      }
+    }
+    outer_jumps.emplace_back(marker, std::move(j));
+  }
+  void note_mutation(const ast::Id& id) {
+    for (const ast::Id& a : loop_args_) {
+      if (a == id) {
+        mutated[id] = SyntaxContext::empty().apply_mark(Mark::make());
+        return;
+      }
+    }
+  }
+
+  const std::vector<ast::Id>& loop_args_;
+  absl::flat_hash_set<Atom> inner_labels_;
+  bool inside_switch_case_ = false;
+  bool inside_inner_loop_ = false;
+};
+
+ast::Expr copy_back_expr(const MutatedArgs& mutated, std::optional<ast::Expr> value) {
+  if (mutated.empty()) return value ? std::move(*value) : void_0();
+  ast::Vec<ast::Box<ast::Expr>> exprs;
+  for (const auto& [id, ctxt] : mutated)
+    exprs.push_back(boxed(assign_to(ident_of(id), ast::Expr(b::ident(id.sym, {.ctxt = ctxt})))));
+  exprs.push_back(boxed(value ? std::move(*value) : void_0()));
+  return b::expr_seq({.exprs = std::move(exprs)});
+}
+
+class MutatedVarRenamer : public utils::NoTypesVisitMut {
+ public:
+  explicit MutatedVarRenamer(const MutatedArgs& mutated) : mutated_(mutated) {}
+
+  void visit_mut_ident(ast::Ident& i) override {
+    if (const SyntaxContext* c = mutated_ctxt(mutated_, ast::to_id(i))) i.ctxt = *c;
+  }
+  void visit_mut_return_stmt(ast::ReturnStmt& r) override {
+    ast::VisitMut::visit_mut_return_stmt(r);
+    if (nested_) return;
+    std::optional<ast::Expr> value;
+    if (r.arg) value = std::move(**r.arg);
+    r.arg = boxed(copy_back_expr(mutated_, std::move(value)));
+  }
+  void visit_mut_function(ast::Function& f) override {
+    nested([&] { ast::VisitMut::visit_mut_function(f); });
+  }
+  void visit_mut_arrow_expr(ast::ArrowExpr& a) override {
+    nested([&] { ast::VisitMut::visit_mut_arrow_expr(a); });
+  }
+  void visit_mut_getter_prop(ast::GetterProp& p) override {
+    nested([&] { ast::VisitMut::visit_mut_getter_prop(p); });
+  }
+  void visit_mut_setter_prop(ast::SetterProp& p) override {
+    nested([&] { ast::VisitMut::visit_mut_setter_prop(p); });
+  }
+  void visit_mut_constructor(ast::Constructor& c) override {
+    nested([&] { ast::VisitMut::visit_mut_constructor(c); });
+  }
+
+ private:
+  template <class F>
+  void nested(F&& f) {
+    bool saved = nested_;
+    nested_ = true;
+    f();
+    nested_ = saved;
+  }
+  const MutatedArgs& mutated_;
+  bool nested_ = false;
+};
+
+// ---- the conversion
+
+enum class FrameKind { Function, Block, Loop };
+
+struct Frame {
+  FrameKind kind;
+  std::vector<ast::Id> block_bindings;
+  std::vector<ast::Id> loop_args;
+  bool captured = false;
+};
+
+class BlockScopingVisitor : public utils::NoTypesVisitMut {
+ public:
+  explicit BlockScopingVisitor(Mark unresolved_mark) : unresolved_mark_(unresolved_mark) {}
+
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override {
+    for (ast::ModuleItem& item : items) visit_mut_module_item(item);
+    if (pending_.empty()) return;
+    uint32_t i = 0;
+    while (i < items.size() && items[i].is_stmt() && is_directive(items[i].as_stmt())) ++i;
+    items.insert(i, b::module_item_stmt(var_stmt(ast::take(pending_))));
+  }
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
+    for (ast::Stmt& s : stmts) visit_mut_stmt(s);
+    if (pending_.empty()) return;
+    uint32_t i = 0;
+    while (i < stmts.size() && is_directive(stmts[i])) ++i;
+    stmts.insert(i, var_stmt(ast::take(pending_)));
+  }
+  void visit_mut_block_stmt(ast::BlockStmt& s) override {
+    ast::Vec<ast::VarDeclarator> saved = ast::take(pending_);
+    visit_mut_stmts(s.stmts);
+    pending_ = std::move(saved);
+  }
+  void visit_mut_switch_case(ast::SwitchCase& c) override {
+    ast::Vec<ast::VarDeclarator> saved = ast::take(pending_);
+    if (c.test) visit_mut_expr(**c.test);
+    visit_mut_stmts(c.cons);
+    pending_ = std::move(saved);
+  }
+
+  void visit_mut_var_decl(ast::VarDecl& v) override {
+    ast::VarDeclKind saved = decl_kind_;
+    decl_kind_ = v.kind;
+    if (!frames_.empty() && frames_.back().kind == FrameKind::Loop) {
+      std::vector<ast::Id> ids = lexical_binding_ids(v);
+      Frame& f = frames_.back();
+      f.block_bindings.insert(f.block_bindings.end(), ids.begin(), ids.end());
+    }
+    for (ast::VarDeclarator& d : v.decls) visit_mut_var_declarator(d);
+    decl_kind_ = saved;
+    v.kind = ast::VarDeclKind::Var;
+  }
+  void visit_mut_var_declarator(ast::VarDeclarator& d) override {
+    visit_mut_pat(d.name);
+    if (d.init) visit_mut_expr(**d.init);
+    // Each iteration starts a converted `let x;` as undefined again.
+    if (!frames_.empty() && frames_.back().kind == FrameKind::Loop && !d.init &&
+        decl_kind_ != ast::VarDeclKind::Var)
+      d.init = boxed(void_0(d.span));
+  }
+  void visit_mut_ident(ast::Ident& i) override { note_captured_use(ast::to_id(i)); }
+
+  void visit_mut_function(ast::Function& f) override {
+    visit_mut_params(f.params);
+    visit_mut_decorators(f.decorators);
+    in_frame(FrameKind::Function, [&] {
+      if (f.body) visit_mut_block_stmt(*f.body);
+    });
+  }
+  void visit_mut_arrow_expr(ast::ArrowExpr& a) override {
+    for (ast::Pat& p : a.params) visit_mut_pat(p);
+    in_frame(FrameKind::Function, [&] { visit_mut_block_stmt_or_expr(*a.body); });
+  }
+  void visit_mut_constructor(ast::Constructor& c) override {
+    visit_mut_prop_name(c.key);
+    visit_mut_param_or_ts_param_props(c.params);
+    in_frame(FrameKind::Function, [&] {
+      if (c.body) visit_mut_block_stmt(*c.body);
+    });
+  }
+  void visit_mut_getter_prop(ast::GetterProp& p) override {
+    visit_mut_prop_name(p.key);
+    in_frame(FrameKind::Function, [&] {
+      if (p.body) visit_mut_block_stmt(*p.body);
+    });
+  }
+  void visit_mut_setter_prop(ast::SetterProp& p) override {
+    visit_mut_prop_name(p.key);
+    if (p.this_param) visit_mut_pat(*p.this_param);
+    visit_mut_pat(*p.param);
+    in_frame(FrameKind::Function, [&] {
+      if (p.body) visit_mut_block_stmt(*p.body);
+    });
+  }
+
+  void visit_mut_for_stmt(ast::ForStmt& f) override {
+    bool wrapped = wrap_body_in_block(f.body);
+    Frame frame{FrameKind::Loop, {}, {}, false};
+    if (f.init && f.init->is_var_decl()) {
+      frame.loop_args = lexical_binding_ids(*f.init->as_var_decl());
+      frame.block_bindings = frame.loop_args;
+      visit_mut_var_decl(*f.init->as_var_decl());
+    } else if (f.init) {
+      visit_mut_expr(*f.init->as_expr());
+    }
+    if (f.test) visit_mut_expr(**f.test);
+    if (f.update) visit_mut_expr(**f.update);
+    frames_.push_back(std::move(frame));
+    visit_mut_stmt(*f.body);
+    extract_loop_body(f.body);
+    unwrap_single_statement_block(f.body, wrapped);
+  }
+  void visit_mut_for_in_stmt(ast::ForInStmt& f) override { for_in_of(f.left, f.right, f.body); }
+  void visit_mut_for_of_stmt(ast::ForOfStmt& f) override { for_in_of(f.left, f.right, f.body); }
+  void visit_mut_while_stmt(ast::WhileStmt& w) override {
+    frames_.push_back(Frame{FrameKind::Loop, {}, {}, false});
+    visit_mut_stmt(*w.body);
+    visit_mut_expr(*w.test);
+    extract_loop_body(w.body);
+  }
+  void visit_mut_do_while_stmt(ast::DoWhileStmt& w) override {
+    frames_.push_back(Frame{FrameKind::Loop, {}, {}, false});
+    visit_mut_stmt(*w.body);
+    visit_mut_expr(*w.test);
+    extract_loop_body(w.body);
+  }
+
+ private:
+  template <class F>
+  void in_frame(FrameKind kind, F&& visit) {
+    frames_.push_back(Frame{kind, {}, {}, false});
+    visit();
+    frames_.pop_back();
+  }
+
+  void for_in_of(ast::ForHead& left, ast::Box<ast::Expr>& right, ast::Box<ast::Stmt>& body) {
+    bool wrapped = wrap_body_in_block(body);
+    Frame frame{FrameKind::Loop, {}, {}, false};
+    if (left.is_var_decl()) {
+      frame.loop_args = lexical_binding_ids(*left.as_var_decl());
+      frame.block_bindings = frame.loop_args;
+    }
+    in_frame(FrameKind::Block, [&] { visit_mut_for_head(left); });
+    visit_mut_expr(*right);
+    frames_.push_back(std::move(frame));
+    visit_mut_stmt(*body);
+    extract_loop_body(body);
+    unwrap_single_statement_block(body, wrapped);
+  }
+
+  // A closure sees the per-iteration binding only when a function (or a
+  // for-in/of head) lies between it and the loop that declares it.
+  void note_captured_use(const ast::Id& id) {
+    size_t i = frames_.size();
+    while (i > 0 && frames_[i - 1].kind == FrameKind::Loop) --i;
+    if (i == 0) return;
+    --i;
+    for (; i > 0; --i) {
+      Frame& f = frames_[i - 1];
+      if (f.kind != FrameKind::Loop) continue;
+      for (const ast::Id& k : f.block_bindings) {
+        if (k == id) {
+          f.captured = true;
+          return;
+        }
+      }
+    }
+  }
+
+  static bool wrap_body_in_block(ast::Box<ast::Stmt>& body) {
+    if (body->is_block()) return false;
+    ast::Vec<ast::Stmt> stmts;
+    stmts.push_back(std::move(*body));
+    *body = b::stmt_block({.stmts = std::move(stmts)});
+    return true;
+  }
+  static void unwrap_single_statement_block(ast::Box<ast::Stmt>& body, bool wrapped) {
+    if (!wrapped || !body->is_block() || body->as_block().stmts.size() != 1) return;
+    ast::Stmt only = std::move(body->as_block().stmts[0]);
+    *body = std::move(only);
+  }
+
+  void extract_loop_body(ast::Box<ast::Stmt>& body) {
+    Frame frame = std::move(frames_.back());
+    frames_.pop_back();
+    if (frame.kind != FrameKind::Loop || !frame.captured) return;
+
+    // `this`, `arguments` and super of the body belong to the function
+    // around the loop, not to `_loop`.
+    utils::FnEnvHoister hoister(SyntaxContext::empty().apply_mark(unresolved_mark_));
+    hoister.visit_mut_stmt(*body);
+    ast::Vec<ast::Box<ast::Expr>> initial;
+    for (ast::VarDeclarator& d : std::move(hoister).into_decls()) {
+      if (d.init) {
+        initial.push_back(boxed(assign_to(d.name.as_ident().id, std::move(**d.init))));
+        d.init = ast::None;
+      }
+      pending_.push_back(std::move(d));
+    }
+
+    LoopExitRewriter exits(frame.loop_args);
+    exits.visit_mut_stmt(*body);
+    MutatedArgs mutated = exits.mutated_in_order();
+
+    ast::BlockStmt block = [&] {
+      if (body->is_block()) return std::move(body->as_block());
+      ast::Vec<ast::Stmt> stmts;
+      stmts.push_back(std::move(*body));
+      return b::block_stmt({.stmts = std::move(stmts)});
+    }();
+    if (!mutated.empty()) {
+      MutatedVarRenamer renamer(mutated);
+      renamer.visit_mut_stmts(block.stmts);
+      if (block.stmts.empty() || !block.stmts[block.stmts.size() - 1].is_return())
+        block.stmts.push_back(b::stmt_expr(boxed(copy_back_expr(mutated, std::nullopt))));
+    }
+
+    ast::Ident loop_fn = ast::ident_new_private(Atom("_loop"), Span());
+    ast::Vec<ast::Param> params;
+    ast::Vec<ast::ExprOrSpread> args;
+    for (const ast::Id& id : frame.loop_args) {
+      const SyntaxContext* c = mutated_ctxt(mutated, id);
+      params.push_back(b::param(b::pat_ident(b::ident(id.sym, {.ctxt = c ? *c : id.ctxt}))));
+      args.push_back(b::expr_or_spread(boxed(ast::Expr(ident_of(id)))));
+    }
+    ast::Expr fn = b::expr_fn(ast::Box<ast::Function>(b::function({
+        .params = std::move(params),
+        .body = std::move(block),
+        .is_generator = exits.saw_yield,
+        .is_async = exits.saw_await,
+    })));
+    pending_.push_back(b::var_declarator(b::pat_ident(loop_fn), {.init = boxed(std::move(fn))}));
+
+    ast::Expr call =
+        b::expr_call(b::callee_expr(boxed(ast::Expr(loop_fn))), {.args = std::move(args)});
+    if (exits.saw_await) call = b::expr_await(boxed(std::move(call)));
+    if (exits.saw_yield) call = b::expr_yield({.arg = boxed(std::move(call)), .delegate = true});
+    if (!initial.empty()) {
+      initial.push_back(boxed(std::move(call)));
+      call = b::expr_seq({.exprs = std::move(initial)});
+    }
+
+    if (!exits.saw_return && !exits.saw_break && exits.outer_jumps.empty()) {
+      *body = b::stmt_expr(boxed(std::move(call)));
+      return;
+    }
+    ast::Ident ret = ast::ident_new_private(Atom("_ret"), Span());
+    ast::Vec<ast::Stmt> stmts;
+    ast::Vec<ast::VarDeclarator> ret_decl;
+    ret_decl.push_back(b::var_declarator(b::pat_ident(ret), {.init = boxed(std::move(call))}));
+    stmts.push_back(var_stmt(std::move(ret_decl)));
+    auto ret_is = [&](ast::Expr e) {
+      return boxed(b::expr_bin(ast::BinaryOp::EqEqEq, boxed(ast::Expr(ret)), boxed(std::move(e))));
+    };
+    if (exits.saw_return) {
+      helpers::request_helper_type_of();
+      ast::Vec<ast::ExprOrSpread> type_of_args;
+      type_of_args.push_back(b::expr_or_spread(boxed(ast::Expr(ret))));
+      ast::Expr type_of =
+          b::expr_call(b::callee_expr(boxed(ast::Expr(helpers::helper_ident("type_of", Span())))),
+                       {.args = std::move(type_of_args)});
+      ast::Expr test =
+          b::expr_bin(ast::BinaryOp::EqEqEq, boxed(std::move(type_of)), boxed(str("object")));
+      ast::Stmt ret_v = b::stmt_return(
+          {.arg = boxed(b::expr_member(boxed(ast::Expr(ret)), b::member_prop_ident(Atom("v"))))});
+      stmts.push_back(b::stmt_if(boxed(std::move(test)), ast::Box<ast::Stmt>(std::move(ret_v))));
+    }
+    if (exits.saw_break)
+      stmts.push_back(b::stmt_if(ret_is(str("break")), ast::Box<ast::Stmt>(b::stmt_break({}))));
+    if (!exits.outer_jumps.empty()) {
+      ast::Vec<ast::SwitchCase> cases;
+      for (auto& [marker, jump] : exits.outer_jumps) {
+        ast::Vec<ast::Stmt> cons;
+        if (jump.is_break)
+          cons.push_back(b::stmt_break({.label = jump.label}));
+        else
+          cons.push_back(b::stmt_continue({.label = jump.label}));
+        cases.push_back(b::switch_case({.test = boxed(str(marker)), .cons = std::move(cons)}));
+      }
+      stmts.push_back(b::stmt_switch(boxed(ast::Expr(ret)), {.cases = std::move(cases)}));
+    }
+    *body = b::stmt_block({.stmts = std::move(stmts)});
+  }
+
+  Mark unresolved_mark_;
+  ast::Vec<ast::VarDeclarator> pending_;
+  std::vector<Frame> frames_;
+  ast::VarDeclKind decl_kind_ = ast::VarDeclKind::Var;
+};
+
+}  // namespace
+
+BlockScoping block_scoping(Mark unresolved_mark) {
+  return BlockScoping(unresolved_mark);
+}
+
+void BlockScoping::visit_mut_program(ast::Program& p) {
+  VarScope root;
+  ScopedVarRenamer collect(&root);
+  if (p.is_module())
+    collect.visit_mut_module_items(p.as_module().body);
+  else
+    collect.visit_mut_stmts(p.as_script().body);
+  DeclRenameMap map;
+  rename(root, nullptr, map);
+  if (!map.empty()) {
+    ApplyRenames apply(map);
+    apply.visit_mut_program(p);
+  }
+  BlockScopingVisitor visitor(unresolved_mark_);
+  if (p.is_module())
+    visitor.visit_mut_module_items(p.as_module().body);
+  else
+    visitor.visit_mut_stmts(p.as_script().body);
+}
+
+}  // namespace quarn::compat::es2015

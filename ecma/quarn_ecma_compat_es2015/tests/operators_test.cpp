@@ -1,0 +1,176 @@
+// typeof, instanceof, repeated keys and sticky regular expressions.
+
+#include <gtest/gtest.h>
+
+#include "quarn/ecma/compat/es2015/duplicate_keys.h"
+#include "quarn/ecma/compat/es2015/instanceof.h"
+#include "quarn/ecma/compat/es2015/spread.h"
+#include "quarn/ecma/compat/es2015/sticky_regex.h"
+#include "quarn/ecma/compat/es2015/typeof_symbol.h"
+#include "quarn/ecma/testing/harness.h"
+#include "support.h"
+
+namespace quarn::compat::es2015 {
+namespace {
+
+using ast::testing::Harness;
+using ast::testing::NoOptions;
+using ast::testing::PassRow;
+using testing::InHelperRecord;
+
+TEST(TypeOfSymbol, Table) {
+  const PassRow<> rows[] = {
+      {.input = "a = typeof x === \"string\"; b = \"function\" == typeof f;",
+       .readable = "a = typeof x === \"string\";\nb = \"function\" == typeof f;\n",
+       .minified = "a=typeof x===\"string\";b=\"function\"==typeof f;"},
+      {.input = "a = typeof x === \"object\"; b = typeof x === \"symbol\";",
+       .readable =
+           "a = (typeof x === \"undefined\" ? \"undefined\" : _type_of(x)) === \"object\";\nb = "
+           "(typeof x === \"undefined\" ? \"undefined\" : _type_of(x)) === \"symbol\";\n",
+       .minified = "a=(typeof x===\"undefined\"?\"undefined\":_type_of(x))===\"object\";b=(typeof "
+                   "x===\"undefined\"?\"undefined\":_type_of(x))===\"symbol\";"},
+      {.input = "a = typeof o.b === \"object\"; b = typeof f(); c = typeof x;",
+       .readable = "a = _type_of(o.b) === \"object\";\nb = _type_of(f());\nc = typeof x === "
+                   "\"undefined\" ? \"undefined\" : _type_of(x);\n",
+       .minified = "a=_type_of(o.b)===\"object\";b=_type_of(f());c=typeof "
+                   "x===\"undefined\"?\"undefined\":_type_of(x);"},
+      {.input = "a = typeof typeof x === \"string\"; b = typeof x === y;",
+       .readable = "a = typeof typeof x === \"string\";\nb = (typeof x === \"undefined\" ? "
+                   "\"undefined\" : _type_of(x)) === y;\n",
+       .minified = "a=typeof typeof x===\"string\";b=(typeof "
+                   "x===\"undefined\"?\"undefined\":_type_of(x))===y;"},
+      {.input = "function _type_of(o) { return typeof o; }",
+       .readable = "function _type_of(o) {\n    return typeof o;\n}\n",
+       .minified = "function _type_of(o){return typeof o}"},
+      {.input = "var t = function (o) { \"@quarn/helpers - typeof\"; return typeof o; };",
+       .readable =
+           "var t = function(o) {\n    \"@quarn/helpers - typeof\";\n    return typeof o;\n};\n",
+       .minified = "var t=function(o){\"@quarn/helpers - typeof\";return typeof o};"},
+  };
+  ast::testing::run_pass_table(Harness{}, rows, [](const NoOptions&) {
+    return InHelperRecord<TypeOfSymbolPass, true>(typeof_symbol());
+  });
+}
+
+TEST(InstanceOf, Table) {
+  const PassRow<> rows[] = {
+      {.input = "a = x instanceof B; b = !(x instanceof B);",
+       .readable = "a = _instanceof(x, B);\nb = !_instanceof(x, B);\n",
+       .minified = "a=_instanceof(x,B);b=!_instanceof(x,B);"},
+      {.input = "a = x instanceof B instanceof C;",
+       .readable = "a = _instanceof(_instanceof(x, B), C);\n",
+       .minified = "a=_instanceof(_instanceof(x,B),C);"},
+  };
+  ast::testing::run_pass_table(Harness{}, rows, [](const NoOptions&) {
+    return InHelperRecord<InstanceOfPass, true>(instance_of());
+  });
+}
+
+TEST(DuplicateKeys, Table) {
+  const PassRow<> rows[] = {
+      {.input = "x = { a: 1, a: 2, 'b': 1, \"b\": 2 };",
+       .readable = "x = {\n    a: 1,\n    [\"a\"]: 2,\n    'b': 1,\n    [\"b\"]: 2\n};\n",
+       .minified = "x={a:1,[\"a\"]:2,\"b\":1,[\"b\"]:2};"},
+      {.input = "x = { get a() {}, set a(v) {}, get b() {}, get b() {} };",
+       .readable = "x = {\n    get a () {},\n    set a (v){},\n    get b () {},\n    get [\"b\"] "
+                   "() {}\n};\n",
+       .minified = "x={get a(){},set a(v){},get b(){},get[\"b\"](){}};"},
+      {.input = "x = { a: 1, get a() {} }; y = { set a(v) {}, a: 1 };",
+       .readable = "x = {\n    a: 1,\n    get [\"a\"] () {}\n};\ny = {\n    set a (v){},\n    "
+                   "[\"a\"]: 1\n};\n",
+       .minified = "x={a:1,get[\"a\"](){}};y={set a(v){},[\"a\"]:1};"},
+      {.input = "x = { a, a }; y = { a: 1, a };",
+       .readable = "x = {\n    a,\n    [\"a\"]: a\n};\ny = {\n    a: 1,\n    [\"a\"]: a\n};\n",
+       .minified = "x={a,[\"a\"]:a};y={a:1,[\"a\"]:a};"},
+      {.input = "x = { [\"a\"]: 1, a: 2 }; y = { [k]: 1, k: 2 };",
+       .readable = "x = {\n    [\"a\"]: 1,\n    [\"a\"]: 2\n};\ny = {\n    [k]: 1,\n    k: 2\n};\n",
+       .minified = "x={[\"a\"]:1,[\"a\"]:2};y={[k]:1,k:2};"},
+      {.input =
+           "x = { 1: a, 1: b, \"1\": c }; y = { a: 1, ...o, a: 2 }; z = { a: 1, b: { a: 2 } };",
+       .readable = "x = {\n    1: a,\n    1: b,\n    \"1\": c\n};\ny = {\n    a: 1,\n    ...o,\n   "
+                   " [\"a\"]: 2\n};\nz = {\n    a: 1,\n    b: {\n        a: 2\n    }\n};\n",
+       .minified = "x={1:a,1:b,\"1\":c};y={a:1,...o,[\"a\"]:2};z={a:1,b:{a:2}};"},
+  };
+  ast::testing::run_pass_table(Harness{}, rows, [](const NoOptions&) {
+    return InHelperRecord<DuplicateKeysPass, true>(duplicate_keys());
+  });
+}
+
+TEST(StickyRegex, Table) {
+  const PassRow<> rows[] = {
+      {.input = "a = /a+/y; b = /a+/gy; c = /\\d+/y;",
+       .readable = "a = new RegExp(\"a+\", \"y\");\nb = new RegExp(\"a+\", \"gy\");\nc = new "
+                   "RegExp(\"\\\\d+\", \"y\");\n",
+       .minified = "a=new RegExp(\"a+\",\"y\");b=new RegExp(\"a+\",\"gy\");c=new "
+                   "RegExp(\"\\\\d+\",\"y\");"},
+      {.input = "a = /a+/g; b = /y/g; f(/x/y, [/z/y]);",
+       .readable = "a = /a+/g;\nb = /y/g;\nf(new RegExp(\"x\", \"y\"), [\n    new RegExp(\"z\", "
+                   "\"y\")\n]);\n",
+       .minified = "a=/a+/g;b=/y/g;f(new RegExp(\"x\",\"y\"),[new RegExp(\"z\",\"y\")]);"},
+  };
+  ast::testing::run_pass_table(Harness{}, rows, [](const NoOptions&) {
+    return InHelperRecord<StickyRegexPass, true>(sticky_regex());
+  });
+}
+
+struct SpreadOptions {
+  bool loose = false;
+};
+
+TEST(Spread, Table) {
+  const PassRow<SpreadOptions> rows[] = {
+      {.input = "a = [...x]; b = [...x, ...y]; c = [p, ...x, q];",
+       .readable = "a = _to_consumable_array(x);\nb = "
+                   "_to_consumable_array(x).concat(_to_consumable_array(y));\nc = [\n    "
+                   "p\n].concat(_to_consumable_array(x), [\n    q\n]);\n",
+       .minified = "a=_to_consumable_array(x);b=_to_consumable_array(x).concat(_to_consumable_"
+                   "array(y));c=[p].concat(_to_consumable_array(x),[q]);"},
+      {.input = "a = [...\"ab\"]; b = [...arguments]; c = [, ...x]; d = [...x, ,];",
+       .readable = "a = Array.from(\"ab\");\nb = Array.prototype.slice.call(arguments);\nc = [\n   "
+                   " , \n].concat(_to_consumable_array(x));\nd = "
+                   "_to_consumable_array(x).concat([\n    , \n]);\n",
+       .minified = "a=Array.from(\"ab\");b=Array.prototype.slice.call(arguments);c=[,].concat(_to_"
+                   "consumable_array(x));d=_to_consumable_array(x).concat([,]);"},
+      {.input = "f(...x); f(p, ...[q, , r]); function g() { f(...arguments); f(p, ...arguments); }",
+       .readable =
+           "f.apply(void 0, _to_consumable_array(x));\nf.apply(void 0, [\n    p,\n    q,\n    ,\n  "
+           "  r\n]);\nfunction g() {\n    f.apply(void 0, arguments);\n    f.apply(void 0, [\n     "
+           "   p\n    ].concat(Array.prototype.slice.call(arguments)));\n}\n",
+       .minified = "f.apply(void 0,_to_consumable_array(x));f.apply(void 0,[p,q,,r]);function "
+                   "g(){f.apply(void 0,arguments);f.apply(void "
+                   "0,[p].concat(Array.prototype.slice.call(arguments)))}"},
+      {.input = "this.m(...x); new P(...x); new P(...arguments); new P; [p]; f(p);",
+       .readable = "this.m.apply(this, _to_consumable_array(x));\n_construct(P, "
+                   "_to_consumable_array(x));\n_construct(P, "
+                   "Array.prototype.slice.call(arguments));\nnew P;\n[\n    p\n];\nf(p);\n",
+       .minified = "this.m.apply(this,_to_consumable_array(x));_construct(P,_to_consumable_array(x)"
+                   ");_construct(P,Array.prototype.slice.call(arguments));new P;[p];f(p);"},
+      {.input = "function g() { \"use strict\"; o.m(...x); a.b(...c.d(...e)); }",
+       .readable = "function g() {\n    \"use strict\";\n    var _o, _c, _a;\n    (_o = "
+                   "o).m.apply(_o, _to_consumable_array(x));\n    (_a = a).b.apply(_a, "
+                   "_to_consumable_array((_c = c).d.apply(_c, _to_consumable_array(e))));\n}\n",
+       .minified = "function g(){\"use strict\";var "
+                   "_o,_c,_a;(_o=o).m.apply(_o,_to_consumable_array(x));(_a=a).b.apply(_a,_to_"
+                   "consumable_array((_c=c).d.apply(_c,_to_consumable_array(e))))}"},
+      {.input = "f(...[p, ...x], q);",
+       .readable = "f.apply(void 0, _to_consumable_array([\n    "
+                   "p\n].concat(_to_consumable_array(x))).concat([\n    q\n]));\n",
+       .minified = "f.apply(void "
+                   "0,_to_consumable_array([p].concat(_to_consumable_array(x))).concat([q]));"},
+      {.input = "class A extends B { m() { super.m(...x); } }",
+       .readable = "class A extends B {\n    m() {\n        super.m.apply(this, "
+                   "_to_consumable_array(x));\n    }\n}\n",
+       .minified = "class A extends B{m(){super.m.apply(this,_to_consumable_array(x))}}"},
+      {.input = "a = [p, , ...x]; f(p, ...x); b = [p, ...x, , q];",
+       .options = {.loose = true},
+       .readable = "a = [].concat([\n    p\n], x);\nf.apply(void 0, [].concat([\n    p\n], x));\nb "
+                   "= [].concat([\n    p\n], x, [\n    q\n]);\n",
+       .minified = "a=[].concat([p],x);f.apply(void 0,[].concat([p],x));b=[].concat([p],x,[q]);"},
+  };
+  ast::testing::run_pass_table(Harness{}, rows, [](const SpreadOptions& o) {
+    return InHelperRecord<SpreadPass>(spread({.loose = o.loose}));
+  });
+}
+
+}  // namespace
+}  // namespace quarn::compat::es2015
