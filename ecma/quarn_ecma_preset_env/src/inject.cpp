@@ -113,6 +113,8 @@ uint32_t prologue_end(const ast::Vec<Item>& body) {
 
 }  // namespace
 
+// The loads carry no position: at the program's own start they would take
+// over the comments of the code that begins there.
 Result<Unit, Error> inject_polyfills(const PolyfillInjector& p, ast::Program& program) {
   using Mode = options::PolyfillMode;
   std::vector<std::string_view> collected;
@@ -147,7 +149,7 @@ Result<Unit, Error> inject_polyfills(const PolyfillInjector& p, ast::Program& pr
     uint32_t at = prologue_end(m->body);
     for (size_t k = 0; k < sources.size(); ++k) {
       ast::ModuleDecl decl = b::module_decl_import(ast::Box<ast::Str>(b::str(Atom(sources[k]))),
-                                                   ast::ImportPhase::Evaluation, {.span = m->span});
+                                                   ast::ImportPhase::Evaluation);
       m->body.insert(at + static_cast<uint32_t>(k), b::module_item_module_decl(std::move(decl)));
     }
     uint32_t keep = 0;
@@ -169,7 +171,7 @@ Result<Unit, Error> inject_polyfills(const PolyfillInjector& p, ast::Program& pr
       ast::Vec<ast::ExprOrSpread> args;
       args.push_back(b::expr_or_spread(b::expr_lit(b::lit_str(Atom(sources[k])))));
       ast::Expr call = b::expr_call(b::callee_expr(b::expr_ident(Atom("require"), {.ctxt = ctxt})),
-                                    {.span = s.span, .args = std::move(args)});
+                                    {.args = std::move(args)});
       s.body.insert(at + static_cast<uint32_t>(k), b::stmt_expr(std::move(call)));
     }
   }

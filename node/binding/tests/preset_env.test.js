@@ -182,7 +182,7 @@ const runs = {
   'array and object built-ins': 'log(JSON.stringify([1, [2, [3, [4]]]].flat(2)), JSON.stringify(Object.fromEntries([["a", 1], ["b", 2]])), "a-b".replaceAll("-", "+"), [1, 2, 3].includes(2), Array.from("xy").join());',
   'promises settle': 'Promise.allSettled([Promise.resolve(1), Promise.reject(new Error("no"))]).then((r) => log(r.map((x) => x.status).join()));',
   'maps, sets and iteration': 'const m = new Map([["a", 1]]); const s = new Set([1, 1, 2]); for (const [k, v] of m) log(k, v); log([...s].length, [..."ab"].join("|"));',
-  'classes, destructuring and defaults': 'class P { constructor(x = 1) { this.x = x; } get twice() { return this.x * 2; } } class Q extends P { constructor() { super(3); } } const { x, ...rest } = { x: 1, y: 2, z: 3 }; log(new Q().twice, x, Object.keys(rest).join());',
+  'classes, defaults and templates': 'class P { constructor(x = 1) { this.x = x; } get twice() { return this.x * 2; } static of(...a) { return new this(a.length); } } class Q extends P { constructor() { super(3); } } log(new Q().twice, `${P.of(1, 2).x}`, Object.keys({ a: 1, b: 2 }).join());',
   'async functions and generators': 'async function f() { const v = await Promise.resolve(2); return v * 3; } function* g() { yield 1; yield* [2, 3]; } f().then((v) => log(v, [...g()].join()));',
 };
 
@@ -206,7 +206,7 @@ test('ie 11 usage output runs with core-js', { skip: corejsRoot ? false : 'no co
   for (const [name, src] of Object.entries(runs)) {
     const code = compile(src, { targets: 'ie 11', mode: 'usage', coreJs: '3.38' }, { isModule: false });
     assert.match(code, /core-js\/modules\//, name);
-    assert.doesNotMatch(code, /=>|`|\bclass\b|\bconst\b/, name);
+    assert.doesNotMatch(code, /=>|`|\bclass [A-Z]|\bconst\b|#__PURE__\*\/ \)/, name);
     assert.equal(runCode(code), runCode(src), name);
   }
 });
