@@ -59,8 +59,8 @@ const std::vector<std::string_view>* find_row(const Rows& rows, std::string_view
 }
 
 bool is_static_object(std::string_view name) {
-  for (std::string_view o : {"Array", "Date", "Object", "Math", "String", "Number", "Promise",
-                             "Reflect"})
+  for (std::string_view o :
+       {"Array", "Date", "Object", "Math", "String", "Number", "Promise", "Reflect"})
     if (o == name) return true;
   return false;
 }
@@ -104,7 +104,8 @@ class Usage2 : public ast::Visit {
       if (const ast::Ident* id = source->get_ident()) object = id->sym.str();
     for (const ast::ObjectPatProp& prop : props) {
       if (const ast::KeyValuePatProp* kv = prop.get_key_value()) {
-        if (const ast::IdentName* key = kv->key.get_ident()) add_pattern_key_modules(object, key->sym.str());
+        if (const ast::IdentName* key = kv->key.get_ident())
+          add_pattern_key_modules(object, key->sym.str());
       } else if (const ast::AssignPatProp* a = prop.get_assign()) {
         add_pattern_key_modules(object, a->key.id.sym.str());
       }
@@ -145,7 +146,8 @@ class Usage2 : public ast::Visit {
     ast::Visit::visit_call_expr(c);
     if (const ast::Box<ast::Expr>* callee = c.callee.get_expr())
       if (const ast::MemberExpr* m = (*callee)->get_member())
-        if (const ast::ComputedPropName* k = m->prop.get_computed(); k && is_symbol_iterator_member(*k->expr))
+        if (const ast::ComputedPropName* k = m->prop.get_computed();
+            k && is_symbol_iterator_member(*k->expr))
           add_modules(kDomIterable);
   }
 
@@ -195,7 +197,8 @@ std::vector<std::string_view> corejs2_needed(const Versions& targets, bool any_t
   return out;
 }
 
-std::vector<std::string_view> corejs2_usage(const PolyfillInjector& p, const ast::Program& program) {
+std::vector<std::string_view> corejs2_usage(const PolyfillInjector& p,
+                                            const ast::Program& program) {
   Usage2 u(p);
   if (const ast::Module* m = program.get_module()) {
     for (const ast::ModuleItem& item : m->body) u.visit_module_item(item);

@@ -41,7 +41,8 @@ const Tables& tables() {
     auto* out = new Tables();
     for (const EntryRow& e : kEntries) {
       std::vector<std::string_view> list;
-      for (uint32_t k = 0; k < e.count; ++k) list.push_back(kModuleNames[kEntryModules[e.first + k]]);
+      for (uint32_t k = 0; k < e.count; ++k)
+        list.push_back(kModuleNames[kEntryModules[e.first + k]]);
       out->entry_names += list.size();
       out->longest = std::max(out->longest, list.size());
       out->entries.emplace(e.path, std::move(list));
@@ -98,8 +99,8 @@ DataCounts data_counts() {
   for (const auto& [k, list] : t.entries)
     for (std::string_view n : list) distinct[n] = true;
   size_t corejs2 = corejs2_size();
-  return {t.entries.size(), t.entry_names, distinct.size(), t.longest, t.versions.size(),
-          t.version_keys,   t.compat.size(), t.empty_compat, corejs2};
+  return {t.entries.size(), t.entry_names,   distinct.size(), t.longest, t.versions.size(),
+          t.version_keys,   t.compat.size(), t.empty_compat,  corejs2};
 }
 
 }  // namespace quarn::preset_env

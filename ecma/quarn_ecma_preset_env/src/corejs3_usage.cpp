@@ -42,8 +42,8 @@ const Defs& defs() {
     out->instance = table_of(kInstance3);
     for (const StaticObject& o : kStatics3) out->statics.emplace(o.name, table_of(o.rows));
     for (std::string_view typed :
-         {"Int8Array", "Uint8Array", "Uint8ClampedArray", "Int16Array", "Uint16Array",
-          "Int32Array", "Uint32Array", "Float32Array", "Float64Array"})
+         {"Int8Array", "Uint8Array", "Uint8ClampedArray", "Int16Array", "Uint16Array", "Int32Array",
+          "Uint32Array", "Float32Array", "Float64Array"})
       out->statics.emplace(typed, table_of(kTypedArrayStatics3));
     return out;
   }();
@@ -70,7 +70,8 @@ class Usage : public ast::Visit {
   }
 
   void add_global(std::string_view name) {
-    if (auto it = defs().built_ins.find(name); it != defs().built_ins.end()) add_modules(*it->second);
+    if (auto it = defs().built_ins.find(name); it != defs().built_ins.end())
+      add_modules(*it->second);
   }
 
   void add_named_property_deps(std::optional<std::string_view> object, std::string_view prop) {
@@ -193,7 +194,8 @@ class Usage : public ast::Visit {
 
 }  // namespace
 
-std::vector<std::string_view> corejs3_usage(const PolyfillInjector& p, const ast::Program& program) {
+std::vector<std::string_view> corejs3_usage(const PolyfillInjector& p,
+                                            const ast::Program& program) {
   Usage u(p);
   if (const ast::Module* m = program.get_module()) {
     for (const ast::ModuleItem& item : m->body) u.visit_module_item(item);

@@ -49,7 +49,8 @@ ModuleList corejs2_entry(const PolyfillInjector& p, ast::Program& program) {
       if (ast::CallExpr* call = s->expr->get_call()) {
         const ast::Box<ast::Expr>* callee = call->callee.get_expr();
         const ast::Ident* id = callee ? (*callee)->get_ident() : nullptr;
-        if (id && id->sym == "require" && call->args.size() == 1 && !call->args[0].spread.has_value())
+        if (id && id->sym == "require" && call->args.size() == 1 &&
+            !call->args[0].spread.has_value())
           if (const ast::Lit* lit = call->args[0].expr->get_lit())
             if (const ast::Str* str = lit->get_str(); str && is_core_js2_entry(str->value.str())) {
               add_all();
@@ -121,7 +122,8 @@ Result<Unit, Error> inject_polyfills(const PolyfillInjector& p, ast::Program& pr
   ModuleList entry;
   if (p.mode) {
     uint32_t major = p.core_js_version.major;
-    if (major != 2 && major != 3) return Err{Error("not implemented: corejs version other than 2 / 3")};
+    if (major != 2 && major != 3)
+      return Err{Error("not implemented: corejs version other than 2 / 3")};
     if (*p.mode == Mode::Usage) {
       collected = major == 2 ? corejs2_usage(p, program) : corejs3_usage(p, program);
     } else {
@@ -135,7 +137,8 @@ Result<Unit, Error> inject_polyfills(const PolyfillInjector& p, ast::Program& pr
   for (std::string_view n : collected) {
     if (n.starts_with("esnext")) {
       std::string stable(n);
-      for (size_t at = stable.find("esnext"); at != std::string::npos; at = stable.find("esnext", at))
+      for (size_t at = stable.find("esnext"); at != std::string::npos;
+           at = stable.find("esnext", at))
         stable.replace(at, 6, "es");
       if (seen.contains(stable)) continue;
     }

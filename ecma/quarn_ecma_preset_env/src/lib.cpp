@@ -79,8 +79,7 @@ int mask_bit(uint8_t feature) {
 Result<Selection, Error> select_features(const options::PresetEnvConfig& config,
                                          Mark unresolved_mark) {
   auto resolved = preset_env_base::targets_to_versions(config.targets);
-  if (!resolved.is_ok())
-    return Err{std::move(resolved).error().context("failed to parse targets")};
+  if (!resolved.is_ok()) return Err{std::move(resolved).error().context("failed to parse targets")};
   Selection s;
   const Versions& versions = resolved.value();
   bool any_target = preset_env_base::is_any_target(versions);

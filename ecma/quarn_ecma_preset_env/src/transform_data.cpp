@@ -31,7 +31,8 @@ void lay_over(Table& t, const SupportRow (&rows)[N], const SupportCell* cells) {
     auto f = feature_from_str(r.feature);
     QUARN_ASSERT_MSG(f.has_value(), "failed to parse json");
     Versions v;
-    for (uint32_t k = 0; k < r.count; ++k) v.versions[cells[r.first + k].browser] = cells[r.first + k].version;
+    for (uint32_t k = 0; k < r.count; ++k)
+      v.versions[cells[r.first + k].browser] = cells[r.first + k].version;
     if (!t.rows[*f]) ++t.size;
     t.rows[*f] = v;  // a later row of the same feature replaces the earlier
   }

@@ -96,8 +96,8 @@ bool preset_env_member_on(const CompatConfig& config, std::string_view name) {
   const preset_env::Selection& sel = *config.preset_env_selection;
   if (name == "class_fields_use_set") return config.assumptions.get("setPublicClassFields");
   if (name == "regexp_lowering_es2022")
-    return sel.regexp.on && (sel.regexp.dot_all || sel.regexp.named_groups ||
-                             sel.regexp.property_escapes);
+    return sel.regexp.on &&
+           (sel.regexp.dot_all || sel.regexp.named_groups || sel.regexp.property_escapes);
   if (name == "regexp_lowering_es2015")
     return sel.regexp.on && (sel.regexp.sticky || sel.regexp.unicode);
   for (const auto& [member, feature] : kPresetEnvChainMembers)
