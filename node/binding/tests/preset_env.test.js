@@ -210,3 +210,51 @@ test('ie 11 usage output runs with core-js', { skip: corejsRoot ? false : 'no co
     assert.equal(runCode(code), runCode(src), name);
   }
 });
+
+test('entry imports, include and exclude', () => {
+  const env = (extra) => ({ mode: 'entry', coreJs: '3.38', ...extra });
+  const cases = [
+    // [source, env, wanted core-js modules, kept import sources]
+    ['import "core-js/stable/array/at";', env({ targets: 'chrome 91' }), ['es.array.at'], []],
+    ['import "core-js/stable/array/at";', env({ targets: 'chrome 100' }), [], []],
+    ['import "core-js/stable/array/at";', { mode: 'entry', targets: 'chrome 91' }, [], []],
+    ['import "core-js/es/aggregate-error";', env({}), [], []],
+    ['import cj from "core-js";', env({}), [], ['core-js']],
+    ['import "@babel/polyfill";', env({}), [], ['@babel/polyfill']],
+    ['import "core-js/stable.js";', env({}), [], ['core-js/stable.js']],
+    ['import "regenerator-runtime/runtime.js";', env({ targets: 'chrome 100' }), [], []],
+    ['import "regenerator-runtime/runtime.js";', env({ targets: 'ie 11' }), [], ['regenerator-runtime/runtime.js']],
+    ['[].at(0);', { include: ['es.array.at'] }, ['es.array.at'], []],
+    ['"x".replaceAll("a", "b");', { mode: 'usage', coreJs: '3.38', targets: 'ie 11', exclude: ['es.string.replace-all'] },
+      ['es.string.replace', 'es.regexp.exec'], []],
+    ['[].at(0);', { mode: 'usage', coreJs: '3.38', targets: 'ie 11', include: ['es.array.at'] },
+      ['es.string.at-alternative', 'es.array.at', 'es.array.at'], []],
+  ];
+  for (const [src, e, want, kept] of cases) {
+    const code = compile(src, e);
+    assert.deepEqual(imports(code), want, `${src} ${JSON.stringify(e)}`);
+    const sources = [...code.matchAll(/import\s+(?:\w+\s+from\s+)?"([^"]+)"/g)].map((m) => m[1]).filter((s) => !s.startsWith('core-js/modules/'));
+    assert.deepEqual(sources, kept, src);
+  }
+  // Two entries: the first's modules first, none twice, both imports gone.
+  const two = compile('"use strict";\nimport "core-js/stable";\nimport "core-js/stable/array/at";\nimport x from "y";',
+    { mode: 'entry', coreJs: '3.38' });
+  const list = imports(two);
+  assert.equal(new Set(list).size, list.length);
+  assert.ok(list.includes('es.array.at'));
+  assert.match(two, /^"use strict";\nimport "core-js\/modules\//);
+  assert.match(two, /import x from "y";/);
+  assert.doesNotMatch(two, /"core-js\/stable/);
+});
+
+test('debug prints the decisions', () => {
+  const { spawnSync } = require('node:child_process');
+  const script = `const { Compiler } = require(${JSON.stringify(path.join(__dirname, 'load.js'))});
+    new Compiler({ quarn: JSON.stringify({ env: { targets: 'chrome 79', debug: true } }), extensions: {} }).transformSync('a.js', 'a?.b;');`;
+  const out = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8', env: process.env }).stdout.split('\n');
+  assert.equal(out[0], 'transform-class-static-block: true');
+  assert.ok(out.includes('transform-optional-chaining: true'));
+  assert.ok(out.includes('transform-classes: false'));
+  assert.equal(out.filter((l) => /^[\w/-]+: (true|false)$/.test(l)).length, 36);
+  assert.match(out[36], /^Targets: BrowserData \{ chrome: Some\(Version \{ major: 79, minor: 0, patch: 0 \}\), /);
+});
