@@ -76,6 +76,20 @@ test('targets choose the lowering', () => {
   assert.match(mid, /\bclass A\b/);
 });
 
+test('target forms', () => {
+  const src = 'class A { x = 1; } export const f = (a) => a;';
+  const lowered = (targets) => {
+    const code = compile(src, { targets });
+    return { arrows: !/=>/.test(code), fields: !/\bx = 1;/.test(code) };
+  };
+  assert.deepEqual(lowered({ chrome: '58', ie: '11' }), { arrows: true, fields: true });
+  assert.deepEqual(lowered({ chrome: '58' }), { arrows: false, fields: true });
+  assert.deepEqual(lowered(['chrome 80', 'firefox 90']), { arrows: false, fields: false });
+  assert.deepEqual(lowered('node 14'), { arrows: false, fields: false });
+  assert.deepEqual(lowered({ browsers: 'chrome 60', node: 14 }), { arrows: false, fields: true });
+  assert.deepEqual(lowered('defaults'), { arrows: false, fields: false });
+});
+
 test('targets that do not resolve fail the file', () => {
   assert.throws(() => compile('a;', { targets: 'nonsense 12' }), /failed to parse targets/);
   assert.throws(() => compile('a;', { targets: { esmodules: true } }), /failed to parse targets/);
