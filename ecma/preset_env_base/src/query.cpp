@@ -3,6 +3,12 @@
 // "ie 11", "node >= 14" ...), answered with mobile browsers taken from their
 // desktop data and unknown versions giving nothing.
 
+// GCC 12 reports the function objects inside <regex> as maybe uninitialized
+// when it compiles this file without full optimisation; they are not.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>

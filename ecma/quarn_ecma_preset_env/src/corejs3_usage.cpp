@@ -4,6 +4,8 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include <span>
+
 #include "internal.h"
 #include "quarn/ecma/visit/visit.h"
 
