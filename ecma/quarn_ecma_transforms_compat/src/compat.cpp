@@ -10,6 +10,7 @@
 #include "quarn/ecma/compat/es2015/classes.h"
 #include "quarn/ecma/compat/es2015/duplicate_keys.h"
 #include "quarn/ecma/compat/es2015/for_of.h"
+#include "quarn/ecma/compat/es2015/generator.h"
 #include "quarn/ecma/compat/es2015/instanceof.h"
 #include "quarn/ecma/compat/es2015/new_target.h"
 #include "quarn/ecma/compat/es2015/object_super.h"
@@ -19,6 +20,9 @@
 #include "quarn/ecma/compat/es2015/sticky_regex.h"
 #include "quarn/ecma/compat/es2015/template_literal.h"
 #include "quarn/ecma/compat/es2015/typeof_symbol.h"
+#include "quarn/ecma/compat/es2016/exponentiation.h"
+#include "quarn/ecma/compat/es2017/async_to_generator.h"
+#include "quarn/ecma/compat/es2018/object_rest_spread.h"
 #include "quarn/ecma/compat/es2022/class_properties.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
@@ -127,6 +131,18 @@ CompatChain build_compat_chain(CompatConfig config) {
   fill("class_properties", over_lists(quarn::compat::es2022::class_properties(
                                {.set_public_class_fields = a.get("setPublicClassFields"),
                                 .constant_super = a.get("constantSuper")})));
+  const quarn::compat::es2018::ObjectRestSpreadConfig rest_spread{
+      .no_symbol = config.loose || a.get("objectRestNoSymbols"),
+      .set_property = config.loose || a.get("setSpreadProperties"),
+      .pure_getters = config.loose || a.get("pureGetters")};
+  fill("object_rest", over_lists(quarn::compat::es2018::object_rest(rest_spread)));
+  fill("object_spread", over_lists(quarn::compat::es2018::object_spread(rest_spread)));
+  fill("async_to_generator",
+       over_lists(quarn::compat::es2017::async_to_generator(
+           {.ignore_function_name = config.loose || a.get("ignoreFunctionName"),
+            .ignore_function_length = config.loose || a.get("ignoreFunctionLength")},
+           config.comments, config.unresolved_mark)));
+  fill("exponentiation", over_lists(quarn::compat::es2016::exponentiation()));
   fill("classes", over_lists(es2015::classes(
                       config.comments,
                       {.constant_super = a.get("constantSuper"),
@@ -154,6 +170,8 @@ CompatChain build_compat_chain(CompatConfig config) {
                              es2015::block_scoping(config.unresolved_mark))](ast::Program& p) {
     held->visit_mut_program(p);
   });
+  fill("generator", over_items(es2015::generator(config.unresolved_mark,
+                                                 config.loose || a.get("ignoreFunctionLength"))));
   CompatChain chain(std::move(members));
   chain.set_unresolved_mark(config.unresolved_mark);
   chain.set_comments(config.comments);

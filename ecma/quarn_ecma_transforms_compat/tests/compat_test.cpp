@@ -63,13 +63,36 @@ TEST(CompatChain, MembersByTarget) {
 
 TEST(CompatChain, RunningPassesAndSwitches) {
   using V = std::vector<std::string_view>;
-  const V es5 = {
-      "class_properties", "template_literal",   "classes",    "new_target",    "spread",
-      "object_super",     "shorthand_property", "for_of",     "parameters",    "arrow",
-      "duplicate_keys",   "sticky_regex",       "instanceof", "typeof_symbol", "block_scoping"};
+  const V es5 = {"class_properties",
+                 "object_rest",
+                 "object_spread",
+                 "async_to_generator",
+                 "exponentiation",
+                 "template_literal",
+                 "classes",
+                 "new_target",
+                 "spread",
+                 "object_super",
+                 "shorthand_property",
+                 "for_of",
+                 "parameters",
+                 "arrow",
+                 "duplicate_keys",
+                 "sticky_regex",
+                 "instanceof",
+                 "typeof_symbol",
+                 "block_scoping",
+                 "generator"};
   EXPECT_EQ(chain_for(EsVersion::Es5).running(), es5);
   EXPECT_EQ(chain_for(EsVersion::Es3).running(), es5);
-  EXPECT_EQ(chain_for(EsVersion::Es2015).running(), V{"class_properties"});
+  EXPECT_EQ(chain_for(EsVersion::Es2015).running(),
+            (V{"class_properties", "object_rest", "object_spread", "async_to_generator",
+               "exponentiation"}));
+  EXPECT_EQ(chain_for(EsVersion::Es2016).running(),
+            (V{"class_properties", "object_rest", "object_spread", "async_to_generator"}));
+  EXPECT_EQ(chain_for(EsVersion::Es2017).running(),
+            (V{"class_properties", "object_rest", "object_spread"}));
+  EXPECT_EQ(chain_for(EsVersion::Es2018).running(), V{"class_properties"});
   EXPECT_EQ(chain_for(EsVersion::Es2022).running(), V{});
   // TypeScript input keeps object super to its own pass; browser targets run nothing yet.
   V es5_ts = es5;

@@ -42,6 +42,10 @@ export const selections = {
     native: false,
     prelude: 'ecma/quarn_ecma_transforms_proposal/tests/run/polyfill.js',
   },
+  'es2016-es2018': {
+    folders: [],
+    features: ['exponentiation', 'async-functions', 'async-iteration', 'object-rest', 'object-spread'],
+  },
   'es2022-class-features': {
     folders: [],
     features: [
@@ -89,6 +93,19 @@ export const selections = {
     folders: ['statements/for-of/', 'statements/let/', 'statements/const/'],
     features: ['let', 'const', 'for-of'],
   },
+};
+
+// Generator functions, methods of objects and classes, yield and yield*.
+selections['es2015-generators'] = {
+  folders: ['statements/generators/', 'expressions/generators/', 'expressions/yield/'],
+  features: ['generators'],
+  // The ES5 check covers tests whose only newer syntax is generators (and
+  // classes or object methods holding them).
+  es5Syntax: (what, n) =>
+    ['YieldExpression', 'ClassDeclaration', 'ClassExpression', 'Super'].includes(what) ||
+    (what === 'MethodDefinition' && !n.value.async && !n.computed) ||
+    (what === 'generator/async' && !n.async) ||
+    (what === 'object method/shorthand/computed' && n.method && n.value.generator && !n.value.async && !n.computed),
 };
 
 // ---- metadata
@@ -500,6 +517,7 @@ function parseArgs(argv) {
     if (k === '--select') a.select = v();
     else if (k === '--options') a.options = JSON.parse(v());
     else if (k === '--babel') a.babel = true;
+    else if (k === '--babel-targets') a.babelTargets = v();
     else if (k === '--es5') a.es5 = true;
     else if (k === '--report') a.report = true;
     else if (k === '--check') a.check = v();
@@ -557,7 +575,7 @@ async function main() {
   }
   if (args.limit) runs = runs.slice(0, args.limit);
   const variants = { native: null, quarn: quarnCompiler(args.options) };
-  if (args.babel) variants.babel = babelCompiler();
+  if (args.babel) variants.babel = babelCompiler(args.babelTargets);
   const t0 = Date.now();
   const res = await runAll(runs, variants, { ...args, wantEs5: args.es5 });
   const seconds = ((Date.now() - t0) / 1000).toFixed(1);

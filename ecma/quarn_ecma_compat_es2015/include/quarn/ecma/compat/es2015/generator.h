@@ -1,0 +1,32 @@
+#pragma once
+// Generator functions in ES5 terms: each `function*` (declaration,
+// expression, object or class method) keeps its name and parameters and gets
+// the body `return _ts_generator(this, function (_state) { ... })`, a state
+// machine that the runtime helper drives through next, throw and return.
+// Nested generators are rewritten before the function around them.
+
+#include "quarn/common/syntax_context.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/no_types.h"
+
+namespace quarn::compat::es2015 {
+
+class GeneratorPass : public utils::NoTypesVisitMut {
+ public:
+  GeneratorPass(Mark unresolved_mark, bool loose_parameters)
+      : unresolved_mark_(unresolved_mark), loose_parameters_(loose_parameters) {}
+  void visit_mut_function(ast::Function& f) override;
+
+ private:
+  Mark unresolved_mark_;
+  bool loose_parameters_;
+};
+
+// `unresolved_mark`: the mark the resolver gives undeclared names
+// (`arguments` is captured against it). Default values, rest and patterns of
+// a generator's parameters stay evaluated at the call: they are lowered
+// into the rewritten function, ahead of the state machine, as the
+// parameters pass does (`loose_parameters` as there).
+GeneratorPass generator(Mark unresolved_mark, bool loose_parameters = false);
+
+}  // namespace quarn::compat::es2015

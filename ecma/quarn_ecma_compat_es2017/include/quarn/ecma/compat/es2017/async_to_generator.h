@@ -1,0 +1,62 @@
+#pragma once
+// Async functions for engines without them: each becomes a generator
+// function handed to _async_to_generator (an async generator to
+// _wrap_async_generator), `await x` becomes `yield x`, and for-await loops
+// drive _async_iterator with a yield per step. A small forward function keeps
+// the name, `length`, `this` and `arguments` each form needs.
+//
+//   AsyncToGenerator pass = async_to_generator({}, comments, unresolved_mark);
+//   pass.visit_mut_module_items(module.body);
+
+#include <optional>
+
+#include "quarn/common/comments.h"
+#include "quarn/common/syntax_context.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/no_types.h"
+
+namespace quarn::compat::es2017 {
+
+struct AsyncToGeneratorConfig {
+  bool ignore_function_name = false;
+  bool ignore_function_length = false;
+};
+
+class AsyncToGenerator : public utils::NoTypesVisitMut {
+ public:
+  AsyncToGenerator(AsyncToGeneratorConfig config, std::optional<SingleThreadedComments> comments,
+                   SyntaxContext unresolved_ctxt)
+      : config_(config), comments_(std::move(comments)), unresolved_ctxt_(unresolved_ctxt) {}
+
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;
+  void visit_mut_class(ast::Class& c) override;
+  void visit_mut_stmt(ast::Stmt& s) override;
+  void visit_mut_expr(ast::Expr& e) override;
+
+ private:
+  template <class T>
+  void visit_stmt_like(ast::Vec<T>& list);
+
+  AsyncToGeneratorConfig config_;
+  std::optional<SingleThreadedComments> comments_;
+  SyntaxContext unresolved_ctxt_;
+  bool in_subclass_ = false;
+};
+
+AsyncToGenerator async_to_generator(AsyncToGeneratorConfig config,
+                                    std::optional<SingleThreadedComments> comments,
+                                    Mark unresolved_mark);
+
+// Any async function or arrow in the node (not entering them).
+bool contains_async(const ast::Stmt& s);
+bool contains_async(const ast::Expr& e);
+
+// Replaces `stmt`, when it is a for-await loop in a body being converted (its
+// awaits already yields), by the loop over _async_iterator.
+void handle_await_for(ast::Stmt& stmt, bool is_async_generator);
+// The loop of a for-await statement; `label`, when given, goes on the
+// generated `for` so that `continue label` still names a loop.
+void lower_for_await(ast::Stmt& for_await, bool is_async_generator, ast::Option<ast::Ident> label);
+
+}  // namespace quarn::compat::es2017

@@ -1,0 +1,76 @@
+// Object literals with spread elements as helper calls.
+
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/compat/es2018/object_rest_spread.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
+
+namespace quarn::compat::es2018 {
+
+namespace b = ast::build;
+
+namespace {
+
+ast::Box<ast::Expr> boxed(ast::Expr e) {
+  return ast::Box<ast::Expr>(std::move(e));
+}
+
+ast::Expr helper(helpers::HelperId id) {
+  helpers::detail::request_helper(id);
+  return ast::Expr(helpers::helper_ident(id, Span()));
+}
+
+ast::Expr call(ast::Expr callee, ast::Vec<ast::ExprOrSpread> args, Span span = {}) {
+  return b::expr_call(b::callee_expr(boxed(std::move(callee))),
+                      {.span = span, .args = std::move(args)});
+}
+
+}  // namespace
+
+ObjectSpread object_spread(ObjectRestSpreadConfig config) {
+  return ObjectSpread(config);
+}
+
+void ObjectSpread::visit_mut_expr(ast::Expr& e) {
+  ast::VisitMut::visit_mut_expr(e);
+  ast::ObjectLit* obj = e.get_object();
+  if (!obj) return;
+  bool has_spread = false;
+  for (const ast::PropOrSpread& p : obj->props) has_spread |= p.is_spread();
+  if (!has_spread) return;
+
+  using helpers::HelperId;
+  ast::Expr callee = helper(config_.set_property ? HelperId::Extends : HelperId::ObjectSpread);
+  ast::Vec<ast::PropOrSpread> props = ast::take(obj->props);
+  ast::Vec<ast::ExprOrSpread> args;
+  ast::Vec<ast::PropOrSpread> group;
+  bool first = true;
+  auto flush_group = [&] {
+    args.push_back(b::expr_or_spread(boxed(b::expr_object({.props = ast::take(group)}))));
+  };
+  for (ast::PropOrSpread& p : props) {
+    if (p.is_spread()) {
+      if (first || !group.empty()) {
+        flush_group();
+        if (!first && !config_.pure_getters) {
+          ast::Expr merged = call(helper(HelperId::ObjectSpreadProps), ast::take(args));
+          args.push_back(b::expr_or_spread(boxed(std::move(merged))));
+        }
+      }
+      args.push_back(b::expr_or_spread(ast::take(p.as_spread().expr)));
+      first = false;
+    } else {
+      if (!first && group.empty() && !config_.pure_getters) {
+        ast::Expr merged = call(ast::clone(callee), ast::take(args));
+        args.push_back(b::expr_or_spread(boxed(std::move(merged))));
+      }
+      group.push_back(std::move(p));
+    }
+  }
+  if (!group.empty()) {
+    if (!config_.pure_getters) callee = helper(HelperId::ObjectSpreadProps);
+    flush_group();
+  }
+  e = call(std::move(callee), std::move(args), obj->span);
+}
+
+}  // namespace quarn::compat::es2018
