@@ -96,6 +96,15 @@ Result<CompileInput, Error> build_compile_input(
   if (c.jsc.target && c.env) return Err{Error("`env` and `jsc.target` cannot be used together")};
   EsVersion target = c.jsc.target.value_or(EsVersion::Es5);
   s.target = target;
+  if (c.env) {
+    auto selection = preset_env::select_features(*c.env, s.unresolved_mark);
+    if (!selection.is_ok()) return Err{std::move(selection).error()};
+    s.preset_env = std::move(selection).value();
+    if (c.env->loose) {
+      s.loose = true;
+      s.assumptions.flags.fill(true);
+    }
+  }
   Syntax syntax = c.jsc.parser.value_or(Syntax::make_es(EsSyntax{}));
   options::IsModule is_module = c.is_module.value_or(options::IsModule::True);
 

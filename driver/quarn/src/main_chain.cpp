@@ -95,7 +95,8 @@ transforms::compat::CompatChain build(SlotTag<Slot::compat>, const ChainBuild& b
                                                  .unresolved_mark = s.unresolved_mark,
                                                  .comments = b.comments,
                                                  .typescript = b.syntax.typescript(),
-                                                 .preset_env = b.config.env.has_value()});
+                                                 .preset_env = b.config.env.has_value(),
+                                                 .preset_env_selection = s.preset_env});
 }
 
 FixerMember build(SlotTag<Slot::paren_remover>, const ChainBuild& b) {
@@ -161,6 +162,11 @@ BoxedFoldMember build(SlotTag<Slot::module_pass>, const ChainBuild& b) {
   config.unresolved_mark = b.settings.unresolved_mark;
   config.block_scoping = b.settings.target >= EsVersion::Es2015;
   config.arrows = config.block_scoping;
+  if (const auto& env = b.settings.preset_env) {
+    // What the browser targets keep unlowered, the module output may use.
+    config.block_scoping = (env->kept_feature_mask >> 17) & 1;
+    config.arrows = (env->kept_feature_mask >> 3) & 1;
+  }
   return {m::module_pass(std::move(config), b.comments)};
 }
 

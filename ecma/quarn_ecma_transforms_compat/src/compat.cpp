@@ -106,6 +106,23 @@ std::function<void(ast::Program&)> over_program(P pass) {
   return [held](ast::Program& p) { held->visit_mut_program(p); };
 }
 
+// A member of the target-driven chain runs when the selection lowers its
+// feature; the two regular-expression members split the six features.
+bool preset_env_member_on(const CompatConfig& config, std::string_view name) {
+  if (!config.preset_env_selection) return false;
+  const preset_env::Selection& sel = *config.preset_env_selection;
+  if (name == "class_fields_use_set") return config.assumptions.get("setPublicClassFields");
+  if (name == "regexp_lowering_es2022")
+    return sel.regexp.on &&
+           (sel.regexp.dot_all || sel.regexp.named_groups || sel.regexp.property_escapes);
+  if (name == "regexp_lowering_es2015")
+    return sel.regexp.on && (sel.regexp.sticky || sel.regexp.unicode);
+  for (const auto& [member, feature] : kPresetEnvChainMembers)
+    if (member == name && !feature.empty())
+      return sel.enabled[*preset_env::feature_from_str(feature)];
+  return false;
+}
+
 }  // namespace
 
 CompatChain build_compat_chain(CompatConfig config) {
@@ -115,7 +132,7 @@ CompatChain build_compat_chain(CompatConfig config) {
   for (size_t i = 0; i < kTargetChainMembers.size(); ++i) {
     bool on = config.target < kEditionOf[i];
     if (i == 0) on = a.get("setPublicClassFields");
-    if (config.preset_env) on = false;
+    if (config.preset_env) on = preset_env_member_on(config, kTargetChainMembers[i]);
     members.push_back({kTargetChainMembers[i], on, {}});
   }
   members[index_of("object_super")].on &= !config.typescript;
@@ -201,23 +218,46 @@ CompatChain build_compat_chain(CompatConfig config) {
   CompatChain chain(std::move(members));
   chain.set_unresolved_mark(config.unresolved_mark);
   chain.set_comments(config.comments);
+  if (config.preset_env && config.preset_env_selection) {
+    std::vector<size_t> order;
+    for (const auto& [member, feature] : kPresetEnvChainMembers) order.push_back(index_of(member));
+    chain.set_order(std::move(order));
+    chain.set_polyfills(config.preset_env_selection->polyfills);
+  }
   return chain;
 }
 
 std::vector<std::string_view> CompatChain::running() const {
   std::vector<std::string_view> out;
-  for (const Member& m : members_)
+  auto add = [&](const Member& m) {
     if (m.on && m.pass) out.push_back(m.name);
+  };
+  if (order_.empty()) {
+    for (const Member& m : members_) add(m);
+  } else {
+    for (size_t i : order_) add(members_[i]);
+  }
   return out;
 }
 
 void CompatChain::run(ast::Program& program) {
+  std::vector<Member*> sequence;
+  if (order_.empty()) {
+    for (Member& m : members_) sequence.push_back(&m);
+  } else {
+    for (size_t i : order_) sequence.push_back(&members_[i]);
+  }
   auto run_members = [&] {
-    for (Member& m : members_)
-      if (m.on && m.pass) m.pass(program);
+    for (Member* m : sequence)
+      if (m->on && m->pass) m->pass(program);
+  };
+  // The selection refused the one configuration the polyfill step fails on.
+  auto polyfills = [&] {
+    if (polyfills_) (void)preset_env::inject_polyfills(*polyfills_, program);
   };
   if (helpers::HELPERS.is_set()) {
     run_members();
+    polyfills();
     return;
   }
   // Run by a pipeline that keeps no helper record and puts no parentheses
@@ -227,9 +267,9 @@ void CompatChain::run(ast::Program& program) {
   helpers::Helpers record = helpers::new_helpers(false);
   bool changed = false;
   helpers::HELPERS.set(record, [&] {
-    for (Member& m : members_) {
-      if (!m.on || !m.pass) continue;
-      m.pass(program);
+    for (Member* m : sequence) {
+      if (!m->on || !m->pass) continue;
+      m->pass(program);
       changed = true;
     }
     if (!helpers::any_helper_used()) return;
@@ -237,6 +277,7 @@ void CompatChain::run(ast::Program& program) {
     inject.visit_mut_program(program);
   });
   if (changed) fixer(comments_ ? &*comments_ : nullptr).visit_mut_program(program);
+  polyfills();
 }
 
 }  // namespace quarn::transforms::compat

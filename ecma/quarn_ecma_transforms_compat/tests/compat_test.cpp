@@ -3,6 +3,8 @@
 
 #include "quarn/ecma/transforms/compat/compat.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,40 @@ TEST(CompatChain, FurtherPassesByTarget) {
         << "target " << static_cast<int>(c.target);
   // Browser targets choose their own passes.
   EXPECT_EQ(running_among(chain_for(EsVersion::Es5, false, true), kMine), V{});
+}
+
+// Browser targets: the selection switches the members, in the target-driven
+// order (template literals before classes, block scoping after destructuring).
+TEST(CompatChain, PresetEnvSelection) {
+  using V = std::vector<std::string_view>;
+  Globals globals;
+  auto in_globals = GLOBALS.enter(globals);
+  auto chain_for_targets = [&](const char* query) {
+    options::PresetEnvConfig env;
+    options::Targets t;
+    t.query.single = query;
+    env.targets = t;
+    CompatConfig config;
+    config.unresolved_mark = Mark::make();
+    config.preset_env = true;
+    auto sel = preset_env::select_features(env, config.unresolved_mark);
+    EXPECT_TRUE(sel.is_ok());
+    config.preset_env_selection = std::move(sel).value();
+    return build_compat_chain(std::move(config));
+  };
+  EXPECT_EQ(chain_for_targets("chrome 100").running(), V{});
+  V ie = chain_for_targets("ie 11").running();
+  V want = chain_for(EsVersion::Es5).running();
+  std::erase(want, "instanceof");  // no browser target asks for it
+  EXPECT_EQ(std::set<std::string_view>(ie.begin(), ie.end()),
+            std::set<std::string_view>(want.begin(), want.end()));
+  auto pos = [&](std::string_view n) { return std::find(ie.begin(), ie.end(), n) - ie.begin(); };
+  EXPECT_LT(pos("template_literal"), pos("classes"));
+  EXPECT_LT(pos("for_of"), pos("block_scoping"));
+  // chrome 60 has classes and arrows but not object spread or optional chaining.
+  V mid = chain_for_targets("chrome 60").running();
+  EXPECT_EQ(std::count(mid.begin(), mid.end(), "classes"), 0);
+  EXPECT_EQ(std::count(mid.begin(), mid.end(), "class_properties"), 1);
 }
 
 }  // namespace

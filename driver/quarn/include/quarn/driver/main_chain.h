@@ -177,6 +177,9 @@ struct ChainSettings {
   options::TransformConfig transform;
   // `jsc.target`, defaulted (the compatibility chain lowers to it).
   EsVersion target = EsVersion::Es5;
+  // With `env`: what the browser targets need (the chain's members, the
+  // features kept for the module pass, the polyfill step).
+  std::optional<preset_env::Selection> preset_env;
   // `jsc.minify` with compress, mangle and toplevel completed; absent when not given.
   std::optional<options::JsMinifyOptions> minify_options;
   bool mangles = false;

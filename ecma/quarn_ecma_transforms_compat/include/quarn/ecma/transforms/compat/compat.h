@@ -17,6 +17,7 @@
 #include "quarn/common/syntax_context.h"
 #include "quarn/compiler_base/records.h"
 #include "quarn/ecma/ast/nodes.h"
+#include "quarn/ecma/preset_env/preset_env.h"
 
 namespace quarn::transforms::compat {
 
@@ -27,9 +28,11 @@ struct CompatConfig {
   Mark unresolved_mark;
   std::optional<SingleThreadedComments> comments;
   bool typescript = false;
-  // Browser targets choose the passes instead of `jsc.target`; that chain is
-  // not built yet, so nothing runs.
+  // Browser targets choose the passes instead of `jsc.target`: each member
+  // runs when the selection lowers its feature, in the target-driven order,
+  // and the polyfill step ends the chain. Without a selection nothing runs.
   bool preset_env = false;
+  std::optional<preset_env::Selection> preset_env_selection;
 };
 
 // The members of the target chain, in order.
@@ -84,18 +87,66 @@ class CompatChain {
   CompatChain() = default;
   explicit CompatChain(std::vector<Member> members) : members_(std::move(members)) {}
 
+  // Runs the members (in the target-driven order when one is set), then the
+  // polyfill step of browser targets.
   void run(ast::Program& program);
   const std::vector<Member>& members() const { return members_; }
   // The members that are switched on and have a pass.
   std::vector<std::string_view> running() const;
   void set_unresolved_mark(Mark m) { unresolved_mark_ = m; }
   void set_comments(std::optional<SingleThreadedComments> c) { comments_ = std::move(c); }
+  void set_order(std::vector<size_t> order) { order_ = std::move(order); }
+  void set_polyfills(std::optional<preset_env::PolyfillInjector> p) { polyfills_ = std::move(p); }
 
  private:
   std::vector<Member> members_;
   Mark unresolved_mark_;
   std::optional<SingleThreadedComments> comments_;
+  std::vector<size_t> order_;
+  std::optional<preset_env::PolyfillInjector> polyfills_;
 };
+
+// The target-driven order of the members and the feature that switches each
+// (empty for members the browser targets never run).
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 36>
+    kPresetEnvChainMembers = {{
+        {"class_fields_use_set", ""},
+        {"regexp_lowering_es2022", ""},
+        {"regexp_lowering_es2015", ""},
+        {"static_blocks", "transform-class-static-block"},
+        {"class_properties", "transform-class-properties"},
+        {"private_in_object", "transform-private-property-in-object"},
+        {"logical_assignments", "transform-logical-assignment-operators"},
+        {"export_namespace_from", "transform-export-namespace-from"},
+        {"nullish_coalescing", "transform-nullish-coalescing-operator"},
+        {"optional_chaining", "transform-optional-chaining"},
+        {"optional_catch_binding", "transform-optional-catch-binding"},
+        {"object_rest", "transform-object-rest-spread"},
+        {"object_spread", "transform-object-rest-spread"},
+        {"async_to_generator", "transform-async-to-generator"},
+        {"exponentiation", "transform-exponentiation-operator"},
+        {"block_scoped_fn", "transform-block-scoped-functions"},
+        {"template_literal", "transform-template-literals"},
+        {"classes", "transform-classes"},
+        {"spread", "transform-spread"},
+        {"object_super", "transform-object-super"},
+        {"function_name", "transform-function-name"},
+        {"shorthand_property", "transform-shorthand-properties"},
+        {"parameters", "transform-parameters"},
+        {"arrow", "transform-arrow-functions"},
+        {"duplicate_keys", "transform-duplicate-keys"},
+        {"sticky_regex", "transform-sticky-regex"},
+        {"typeof_symbol", "transform-typeof-symbol"},
+        {"for_of", "transform-for-of"},
+        {"computed_props", "transform-computed-properties"},
+        {"destructuring", "transform-destructuring"},
+        {"block_scoping", "transform-block-scoping"},
+        {"generator", "transform-regenerator"},
+        {"new_target", "transform-new-target"},
+        {"prop_lits", "transform-property-literals"},
+        {"member_expr_lits", "transform-member-expression-literals"},
+        {"reserved_word", "transform-reserved-words"},
+    }};
 
 CompatChain build_compat_chain(CompatConfig config);
 
