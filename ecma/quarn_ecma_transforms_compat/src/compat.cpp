@@ -107,16 +107,14 @@ std::function<void(ast::Program&)> over_program(P pass) {
 }
 
 // A member of the target-driven chain runs when the selection lowers its
-// feature; the two regular-expression members split the six features.
+// feature; the first regular-expression member lowers every selected
+// regular-expression feature, the other two stay off.
 bool preset_env_member_on(const CompatConfig& config, std::string_view name) {
   if (!config.preset_env_selection) return false;
   const preset_env::Selection& sel = *config.preset_env_selection;
   if (name == "class_fields_use_set") return config.assumptions.get("setPublicClassFields");
-  if (name == "regexp_lowering_es2022")
-    return sel.regexp.on &&
-           (sel.regexp.dot_all || sel.regexp.named_groups || sel.regexp.property_escapes);
-  if (name == "regexp_lowering_es2015")
-    return sel.regexp.on && (sel.regexp.sticky || sel.regexp.unicode);
+  if (name == "regexp_lowering_es2022") return sel.regexp.on;
+  if (name == "regexp_lowering_es2018" || name == "regexp_lowering_es2015") return false;
   for (const auto& [member, feature] : kPresetEnvChainMembers)
     if (member == name && !feature.empty())
       return sel.enabled[*preset_env::feature_from_str(feature)];
@@ -142,12 +140,23 @@ CompatChain build_compat_chain(CompatConfig config) {
     if (m.on) m.pass = std::move(pass);
   };
   fill("class_fields_use_set", over_lists(class_fields_use_set(a.get("pureGetters"))));
-  fill("regexp_lowering_es2022",
-       over_items(quarn::compat::regexp_lowering({.dot_all_flag = true,
-                                                  .indices_flag = true,
-                                                  .lookbehind = true,
-                                                  .named_groups = true,
-                                                  .property_escapes = true})));
+  if (config.preset_env_selection) {
+    const preset_env::RegExpFeatures& r = config.preset_env_selection->regexp;
+    fill("regexp_lowering_es2022",
+         over_items(quarn::compat::regexp_lowering({.dot_all_flag = r.dot_all,
+                                                    .named_groups = r.named_groups,
+                                                    .sticky_flag = r.sticky,
+                                                    .property_escapes = r.property_escapes,
+                                                    .unicode_flag = r.unicode,
+                                                    .unicode_sets_flag = r.unicode_sets})));
+  } else {
+    fill("regexp_lowering_es2022",
+         over_items(quarn::compat::regexp_lowering({.dot_all_flag = true,
+                                                    .indices_flag = true,
+                                                    .lookbehind = true,
+                                                    .named_groups = true,
+                                                    .property_escapes = true})));
+  }
   fill("class_properties", over_lists(quarn::compat::es2022::class_properties(
                                {.set_public_class_fields = a.get("setPublicClassFields"),
                                 .constant_super = a.get("constantSuper"),

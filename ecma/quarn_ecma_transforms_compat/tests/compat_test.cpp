@@ -174,7 +174,11 @@ TEST(CompatChain, PresetEnvSelection) {
   EXPECT_EQ(chain_for_targets("chrome 100").running(), V{});
   V ie = chain_for_targets("ie 11").running();
   V want = chain_for(EsVersion::Es5).running();
-  std::erase(want, "instanceof");  // no browser target asks for it
+  std::erase(want, "instanceof");       // no browser target asks for it
+  std::erase(want, "block_scoped_fn");  // ie 11 has block-level functions
+  // One regular-expression member lowers the selected features.
+  std::erase(want, "regexp_lowering_es2018");
+  std::erase(want, "regexp_lowering_es2015");
   EXPECT_EQ(std::set<std::string_view>(ie.begin(), ie.end()),
             std::set<std::string_view>(want.begin(), want.end()));
   auto pos = [&](std::string_view n) { return std::find(ie.begin(), ie.end(), n) - ie.begin(); };
