@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "quarn/ecma/compat/bugfixes/bugfixes.h"
 #include "quarn/ecma/compat/es2015/arrow.h"
 #include "quarn/ecma/compat/es2015/block_scoped_fn.h"
 #include "quarn/ecma/compat/es2015/block_scoping.h"
@@ -69,6 +70,8 @@ constexpr std::array<EsVersion, kTargetChainMembers.size()> kEditionOf = [] {
 size_t index_of(std::string_view name) {
   for (size_t i = 0; i < kTargetChainMembers.size(); ++i)
     if (kTargetChainMembers[i] == name) return i;
+  for (size_t i = 0; i < kBugfixMembers.size(); ++i)
+    if (kBugfixMembers[i].first == name) return kTargetChainMembers.size() + i;
   QUARN_UNREACHABLE();
 }
 
@@ -133,6 +136,8 @@ CompatChain build_compat_chain(CompatConfig config) {
     if (config.preset_env) on = preset_env_member_on(config, kTargetChainMembers[i]);
     members.push_back({kTargetChainMembers[i], on, {}});
   }
+  for (const auto& [name, feature] : kBugfixMembers)
+    members.push_back({name, config.preset_env && preset_env_member_on(config, name), {}});
   members[index_of("object_super")].on &= !config.typescript;
 
   auto fill = [&](std::string_view name, std::function<void(ast::Program&)> pass) {
@@ -224,6 +229,14 @@ CompatChain build_compat_chain(CompatConfig config) {
   fill("prop_lits", over_items(quarn::compat::es3::prop_lits()));
   fill("member_expr_lits", over_items(quarn::compat::es3::member_expr_lits()));
   fill("reserved_word", over_lists(quarn::compat::es3::reserved_words_pass(true)));
+  fill("edge_default_param", over_items(quarn::compat::bugfixes::edge_default_param()));
+  fill("async_arrows_in_class",
+       over_lists(quarn::compat::bugfixes::async_arrows_in_class(config.unresolved_mark)));
+  fill("template_literal_caching",
+       over_program(quarn::compat::bugfixes::template_literal_caching()));
+  fill("safari_id_destructuring_collision_in_function_expression",
+       over_items(
+           quarn::compat::bugfixes::safari_id_destructuring_collision_in_function_expression()));
   CompatChain chain(std::move(members));
   chain.set_unresolved_mark(config.unresolved_mark);
   chain.set_comments(config.comments);

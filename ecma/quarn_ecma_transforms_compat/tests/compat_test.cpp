@@ -158,8 +158,10 @@ TEST(CompatChain, PresetEnvSelection) {
   using V = std::vector<std::string_view>;
   Globals globals;
   auto in_globals = GLOBALS.enter(globals);
-  auto chain_for_targets = [&](const char* query) {
+  auto chain_for_targets = [&](const char* query, bool force_all = false) {
     options::PresetEnvConfig env;
+    env.force_all_transforms = force_all;
+    env.bugfixes = force_all;
     options::Targets t;
     t.query.single = query;
     env.targets = t;
@@ -188,6 +190,14 @@ TEST(CompatChain, PresetEnvSelection) {
   V mid = chain_for_targets("chrome 60").running();
   EXPECT_EQ(std::count(mid.begin(), mid.end(), "classes"), 0);
   EXPECT_EQ(std::count(mid.begin(), mid.end(), "class_properties"), 1);
+  // The browser bugfix members close the chain when their features are on.
+  V all = chain_for_targets("chrome 100", true).running();
+  ASSERT_GE(all.size(), 4u);
+  EXPECT_EQ(V(all.end() - 4, all.end()),
+            (V{"edge_default_param", "async_arrows_in_class", "template_literal_caching",
+               "safari_id_destructuring_collision_in_function_expression"}));
+  for (const V& chain : {ie, mid})
+    EXPECT_EQ(std::count(chain.begin(), chain.end(), "edge_default_param"), 0);
 }
 
 }  // namespace

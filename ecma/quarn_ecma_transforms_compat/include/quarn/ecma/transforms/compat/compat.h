@@ -108,7 +108,17 @@ class CompatChain {
 
 // The target-driven order of the members and the feature that switches each
 // (empty for members the browser targets never run).
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 36>
+// The browser bugfix members, which only the target-driven chain has; they
+// follow the members above in storage.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kBugfixMembers = {{
+    {"edge_default_param", "bugfix/transform-edge-default-parameters"},
+    {"async_arrows_in_class", "bugfix/transform-async-arrows-in-class"},
+    {"template_literal_caching", "bugfix/transform-tagged-template-caching"},
+    {"safari_id_destructuring_collision_in_function_expression",
+     "bugfix/transform-safari-id-destructuring-collision-in-function-expression"},
+}};
+
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 40>
     kPresetEnvChainMembers = {{
         {"class_fields_use_set", ""},
         {"regexp_lowering_es2022", ""},
@@ -146,6 +156,10 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 36>
         {"prop_lits", "transform-property-literals"},
         {"member_expr_lits", "transform-member-expression-literals"},
         {"reserved_word", "transform-reserved-words"},
+        kBugfixMembers[0],
+        kBugfixMembers[1],
+        kBugfixMembers[2],
+        kBugfixMembers[3],
     }};
 
 CompatChain build_compat_chain(CompatConfig config);
