@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/deep.h"
 
 namespace quarn::compat::es2015 {
 
@@ -59,16 +60,19 @@ void ArrowPass::visit_mut_expr(ast::Expr& e) {
   }
   ast::ArrowExpr& a = e.as_arrow();
   ast::VecBuilder<ast::Param> params;
-  for (ast::Pat& p : a.params) {
-    visit_mut_pat(p);
-    env_hoister.visit_mut_pat(p);
-    params.push_back(b::param(std::move(p)));
-  }
-  if (a.body->is_block_stmt())
-    visit_mut_stmts(a.body->as_block_stmt().stmts);
-  else
-    visit_mut_expr(*a.body->as_expr());
-  env_hoister.visit_mut_block_stmt_or_expr(*a.body);
+  // Nested arrows recurse here rather than through the default walk's guard.
+  ast::deep([&] {
+    for (ast::Pat& p : a.params) {
+      visit_mut_pat(p);
+      env_hoister.visit_mut_pat(p);
+      params.push_back(b::param(std::move(p)));
+    }
+    if (a.body->is_block_stmt())
+      visit_mut_stmts(a.body->as_block_stmt().stmts);
+    else
+      visit_mut_expr(*a.body->as_expr());
+    env_hoister.visit_mut_block_stmt_or_expr(*a.body);
+  });
 
   ast::BlockStmt body;
   if (a.body->is_block_stmt()) {

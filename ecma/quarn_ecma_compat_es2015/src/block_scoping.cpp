@@ -13,6 +13,7 @@
 #include <absl/container/flat_hash_set.h>
 
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/function/fn_env_hoister.h"
 
@@ -335,7 +336,8 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclRen
     map.emplace(id, ast::Id{Atom("_$" + std::string(id.sym.str())),
                             SyntaxContext::empty().apply_mark(Mark::make())});
   }
-  for (const auto& child : scope.children) rename_decls(*child, names, map);
+  // Scopes nest as deep as the input.
+  for (const auto& child : scope.children) ast::deep([&] { rename_decls(*child, names, map); });
 }
 
 void rename(VarScope& scope, const ParentChain* parent, DeclRenameMap& map) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/compat/es2015/arrow.h"
 
 namespace quarn::compat::es2015 {
@@ -379,8 +380,11 @@ void ParametersPass::visit_mut_expr(ast::Expr& e) {
     return;
   }
   ast::ArrowExpr& a = e.as_arrow();
-  for (ast::Pat& p : a.params) visit_mut_pat(p);
-  visit_mut_block_stmt_or_expr(*a.body);
+  // Arrow bodies recurse here rather than through the default walk's guard.
+  ast::deep([&] {
+    for (ast::Pat& p : a.params) visit_mut_pat(p);
+    visit_mut_block_stmt_or_expr(*a.body);
+  });
   if (a.is_async) return;
   bool needs_fn = false;
   for (const ast::Pat& p : a.params)
