@@ -20,7 +20,7 @@ const char* kind_name(const json::Value& v) {
 Result<std::optional<std::string>, Error> text_field(const json::Value& v) {
   if (v.is_null()) return std::optional<std::string>();
   if (!v.is_string())
-    return Err(Error(std::string("invalid type: ") + kind_name(v) + ", expected a string"));
+    return Err{Error(std::string("invalid type: ") + kind_name(v) + ", expected a string")};
   return std::optional<std::string>(v.as_string());
 }
 
@@ -31,7 +31,7 @@ Result<bool, Error> browser_field(const json::Value& v, PackageJson& out) {
     out.browser_entry = v.as_string();
     return true;
   }
-  if (!v.is_object()) return Err(kNoVariant);
+  if (!v.is_object()) return Err{kNoVariant};
   std::vector<std::pair<std::string, std::variant<std::string, bool>>> map;
   for (const auto& [key, value] : v.as_object()) {
     std::variant<std::string, bool> entry;
@@ -40,7 +40,7 @@ Result<bool, Error> browser_field(const json::Value& v, PackageJson& out) {
     else if (value.is_bool())
       entry = value.as_bool();
     else
-      return Err(kNoVariant);
+      return Err{kNoVariant};
     bool replaced = false;
     for (auto& [k, old] : map)
       if (k == key) {
@@ -57,32 +57,32 @@ Result<bool, Error> browser_field(const json::Value& v, PackageJson& out) {
 
 Result<PackageJson, Error> read_package_json(std::string_view text) {
   Result<json::Value, Error> parsed = json::parse(text);
-  if (!parsed) return Err(std::move(parsed).error());
+  if (!parsed) return Err{std::move(parsed).error()};
   const json::Value& root = *parsed;
   PackageJson out;
   if (root.is_array()) {
     const json::Array& a = root.as_array();
     if (a.size() > 3)
-      return Err(Error("invalid length 4, expected struct PackageJson with 3 elements"));
+      return Err{Error("invalid length 4, expected struct PackageJson with 3 elements")};
     if (a.size() > 0) {
       auto r = text_field(a[0]);
-      if (!r) return Err(std::move(r).error());
+      if (!r) return Err{std::move(r).error()};
       out.main = std::move(r).value();
     }
     if (a.size() > 1) {
       auto r = browser_field(a[1], out);
-      if (!r) return Err(std::move(r).error());
+      if (!r) return Err{std::move(r).error()};
     }
     if (a.size() > 2) {
       auto r = text_field(a[2]);
-      if (!r) return Err(std::move(r).error());
+      if (!r) return Err{std::move(r).error()};
       out.module = std::move(r).value();
     }
     return out;
   }
   if (!root.is_object())
-    return Err(
-        Error(std::string("invalid type: ") + kind_name(root) + ", expected struct PackageJson"));
+    return Err{
+        Error(std::string("invalid type: ") + kind_name(root) + ", expected struct PackageJson")};
   bool seen_main = false, seen_module = false, seen_browser = false;
   for (const auto& [key, value] : root.as_object()) {
     bool* seen = key == "main"      ? &seen_main
@@ -90,15 +90,15 @@ Result<PackageJson, Error> read_package_json(std::string_view text) {
                  : key == "browser" ? &seen_browser
                                     : nullptr;
     if (seen == nullptr) continue;
-    if (*seen) return Err(Error("duplicate field `" + key + "`"));
+    if (*seen) return Err{Error("duplicate field `" + key + "`")};
     *seen = true;
     if (key == "browser") {
       auto r = browser_field(value, out);
-      if (!r) return Err(std::move(r).error());
+      if (!r) return Err{std::move(r).error()};
       continue;
     }
     auto r = text_field(value);
-    if (!r) return Err(std::move(r).error());
+    if (!r) return Err{std::move(r).error()};
     (key == "main" ? out.main : out.module) = std::move(r).value();
   }
   return out;

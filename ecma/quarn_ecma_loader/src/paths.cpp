@@ -88,7 +88,7 @@ bool is_directory(const std::string& path) {
 
 Result<std::string, Error> canonical_path(const std::string& path) {
   char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return Err(Error(path + ": " + std::strerror(errno)));
+  if (real == nullptr) return Err{Error(path + ": " + std::strerror(errno))};
   std::string out(real);
   ::free(real);
   return out;
@@ -97,7 +97,7 @@ Result<std::string, Error> canonical_path(const std::string& path) {
 Result<std::string, Error> current_dir() {
   char buf[PATH_MAX];
   if (::getcwd(buf, sizeof buf) == nullptr)
-    return Err(Error(std::string("failed to get current directory: ") + std::strerror(errno)));
+    return Err{Error(std::string("failed to get current directory: ") + std::strerror(errno))};
   return std::string(buf);
 }
 

@@ -89,7 +89,7 @@ Result<std::string, Error> absolutize(const std::optional<std::string>& base_dir
     joined = loader::path_join(*base_dir, path);
   } else {
     Result<std::string, Error> cwd = loader::current_dir();
-    if (!cwd) return Err(std::move(cwd).error());
+    if (!cwd) return Err{std::move(cwd).error()};
     joined = loader::path_join(*cwd, path);
   }
   // "." dropped, ".." removes the preceding normal component.
@@ -165,7 +165,7 @@ class NodePathProvider final : public ImportPathResolver {
     std::string base_dir;
     if (base.is_real()) {
       if (base.payload() == "/" || base.payload().empty())
-        return Err(Error("failed to get parent of \"" + base.payload() + "\""));
+        return Err{Error("failed to get parent of \"" + base.payload() + "\"")};
       base_dir = loader::path_parent(base.payload());
     } else if (base.kind() == FileName::Kind::Anon) {
       base_dir = base_dir_;
@@ -178,9 +178,9 @@ class NodePathProvider final : public ImportPathResolver {
     std::string target_path = target.payload();
     if (is_abs(base_dir) != is_abs(target_path)) {
       Result<std::string, Error> b = absolutize(base_dir_, base_dir);
-      if (!b) return Err(std::move(b).error());
+      if (!b) return Err{std::move(b).error()};
       Result<std::string, Error> t = absolutize(base_dir_, target_path);
-      if (!t) return Err(std::move(t).error());
+      if (!t) return Err{std::move(t).error()};
       base_dir = std::move(b).value();
       target_path = std::move(t).value();
     }
@@ -284,9 +284,9 @@ Result<std::shared_ptr<const ImportPathResolver>, Error> build_import_path_resol
   auto cached = std::make_unique<loader::ResolutionCache>(1024, std::move(node));
   Result<std::unique_ptr<loader::SpecifierResolver>, Error> tsc =
       loader::tsc_paths_resolver(std::move(cached), base_url, paths);
-  if (!tsc) return Err(std::move(tsc).error());
+  if (!tsc) return Err{std::move(tsc).error()};
   if (!is_abs(base_url))
-    return Err(Error(
+    return Err{Error(
         "base_dir(`" + base_url +
         "`) must be absolute. Please ensure that `jsc.baseUrl` is specified correctly. This "
         "cannot be deduced by QUARN itself because QUARN is a transpiler and it does not try to "
@@ -295,7 +295,7 @@ Result<std::shared_ptr<const ImportPathResolver>, Error> build_import_path_resol
         "are many candidates. e.g. the directory containing `package.json`, or the current "
         "working directory. Because of that, the caller (typically the developer of the "
         "JavaScript package) should specify it. If you see this error, please report an issue "
-        "to the package author."));
+        "to the package author.")};
   auto outer = std::make_unique<loader::ResolutionCache>(256, std::move(tsc).value());
   std::shared_ptr<const ImportPathResolver> provider =
       std::make_shared<NodePathProvider>(std::move(outer), base_url, resolve_fully);

@@ -61,7 +61,7 @@ class Known final : public loader::SpecifierResolver {
     for (const auto& [from, to] : answers_)
       if (from == std::string(base.payload()) + "|" + std::string(specifier))
         return loader::ResolvedModule{FileName::real(to), std::nullopt};
-    return Err(Error("no answer for " + std::string(specifier)));
+    return Err{Error("no answer for " + std::string(specifier))};
   }
 
  private:

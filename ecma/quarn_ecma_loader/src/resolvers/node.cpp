@@ -157,15 +157,15 @@ std::optional<std::string> probe_file(const std::string& path) {
 
 Result<PackageJson, Error> load_package_json(const std::string& file) {
   std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return Err(Error(file + ": cannot open the file"));
+  if (!in) return Err{Error(file + ": cannot open the file")};
   std::streamoff size = in.tellg();
   if (size > kMaxPackageJson)
-    return Err(Error("failed to deserialize " + file, Error("the file is too large")));
+    return Err{Error("failed to deserialize " + file, Error("the file is too large"))};
   in.seekg(0);
   std::string text(static_cast<size_t>(std::max<std::streamoff>(size, 0)), '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   Result<PackageJson, Error> pkg = read_package_json(text);
-  if (!pkg) return Err(Error("failed to deserialize " + file, std::move(pkg).error()));
+  if (!pkg) return Err{Error("failed to deserialize " + file, std::move(pkg).error())};
   return pkg;
 }
 
@@ -217,7 +217,7 @@ Probe probe_directory(ResolveTarget target, const std::string& dir, bool allow_p
   std::string pkg_file = path_join(dir, "package.json");
   if (allow_package_entry && is_regular_file(pkg_file)) {
     Result<PackageJson, Error> pkg = load_package_json(pkg_file);
-    if (!pkg) return Err(std::move(pkg).error());
+    if (!pkg) return Err{std::move(pkg).error()};
     std::optional<std::string> entry;
     if (target == ResolveTarget::Browser && pkg->browser_entry) entry = pkg->browser_entry;
     if (target == ResolveTarget::Browser && pkg->browser_map)
@@ -248,7 +248,7 @@ std::optional<std::string> nearest_package_dir(std::string_view path) {
 Result<std::string, Error> absolute_clean_path(std::string_view path) {
   if (!path.empty() && path.front() == '/') return clean_path(path);
   Result<std::string, Error> cwd = current_dir();
-  if (!cwd) return Err(std::move(cwd).error());
+  if (!cwd) return Err{std::move(cwd).error()};
   return clean_path(path_join(*cwd, path));
 }
 
@@ -289,7 +289,7 @@ class NodeStyleResolver final : public SpecifierResolver {
         if (f) return ResolvedModule{std::move(f).value(), std::nullopt};
       }
     }
-    if (!base.is_real()) return Err(Error("node-resolver supports only files"));
+    if (!base.is_real()) return Err{Error("node-resolver supports only files")};
     const std::string& base_path = base.payload();
     std::string base_dir = base_path;
     if (is_regular_file(base_path)) {
@@ -305,7 +305,7 @@ class NodeStyleResolver final : public SpecifierResolver {
           for (const auto& [k, v] : map->specifier_rewrites)
             if (k == spec) {
               Result<FileName, Error> f = finish(v);
-              if (!f) return Err(std::move(f).error());
+              if (!f) return Err{std::move(f).error()};
               return ResolvedModule{std::move(f).value(), std::nullopt};
             }
         }
@@ -320,7 +320,7 @@ class NodeStyleResolver final : public SpecifierResolver {
         spec = to;
         break;
       }
-    Result<FileName, Error> found = Err(Error(""));
+    Result<FileName, Error> found = Err{Error("")};
     if (!spec.empty() && spec.front() == '/') {
       found = probed(probe_file_else_dir(o_.target, spec, true));
     } else if (first_component_is_dot(spec)) {
@@ -328,15 +328,15 @@ class NodeStyleResolver final : public SpecifierResolver {
     } else {
       found = node_modules(base_dir, spec);
     }
-    if (!found) return Err(std::move(found).error());
+    if (!found) return Err{std::move(found).error()};
     if (o_.target == ResolveTarget::Browser && found->is_real()) {
       const std::string& p = found->payload();
       if (std::optional<std::string> dir = nearest_package_dir(p)) {
         Result<std::string, Error> abs_dir = absolute_clean_path(*dir);
-        if (!abs_dir) return Err(std::move(abs_dir).error());
+        if (!abs_dir) return Err{std::move(abs_dir).error()};
         if (std::optional<BrowserFieldMap> map = browser_field_map_of(*abs_dir)) {
           Result<std::string, Error> a = absolute_clean_path(p);
-          if (!a) return Err(std::move(a).error());
+          if (!a) return Err{std::move(a).error()};
           std::string key = component_key(*a);
           if (std::find(map->path_ignores.begin(), map->path_ignores.end(), key) !=
               map->path_ignores.end())
@@ -344,7 +344,7 @@ class NodeStyleResolver final : public SpecifierResolver {
           for (const auto& [k, v] : map->path_rewrites)
             if (k == key) {
               Result<FileName, Error> f = finish(v);
-              if (!f) return Err(std::move(f).error());
+              if (!f) return Err{std::move(f).error()};
               return ResolvedModule{std::move(f).value(), std::nullopt};
             }
         }
@@ -357,20 +357,20 @@ class NodeStyleResolver final : public SpecifierResolver {
   Result<FileName, Error> finish(const std::string& path) const {
     if (o_.keep_symlinks) return FileName::real(clean_path(path));
     Result<std::string, Error> c = canonical_path(path);
-    if (!c) return Err(std::move(c).error());
+    if (!c) return Err{std::move(c).error()};
     return FileName::real(std::move(c).value());
   }
 
   Result<FileName, Error> probed(Probe p) const {
-    if (!p) return Err(std::move(p).error());
-    if (!*p) return Err(Error("index not found"));
+    if (!p) return Err{std::move(p).error()};
+    if (!*p) return Err{Error("index not found")};
     return finish(**p);
   }
 
   Result<FileName, Error> node_modules(const std::string& base_dir, const std::string& spec) const {
-    if (o_.skip_node_modules) return Err(Error("failed to get the node_modules path"));
+    if (o_.skip_node_modules) return Err{Error("failed to get the node_modules path")};
     Result<std::string, Error> dir = absolute_clean_path(base_dir);
-    if (!dir) return Err(std::move(dir).error());
+    if (!dir) return Err{std::move(dir).error()};
     std::optional<std::string> found;
     std::string d = *dir;
     while (true) {
@@ -386,8 +386,8 @@ class NodeStyleResolver final : public SpecifierResolver {
       d = path_parent(d);
     }
     Result<std::string, Error> cwd = current_dir();
-    if (!cwd) return Err(std::move(cwd).error());
-    if (!found) return Err(Error("failed to get the node_modules path"));
+    if (!cwd) return Err{std::move(cwd).error()};
+    if (!found) return Err{Error("failed to get the node_modules path")};
     std::vector<std::string_view> f = components(*found);
     std::vector<std::string_view> w = components(*cwd);
     size_t shared = 0;

@@ -54,15 +54,15 @@ class TscPathsResolver final : public SpecifierResolver {
     if (spec == ".." || spec.starts_with("./") || spec.starts_with("../")) {
       auto r = with_inner(base, spec);
       if (!r)
-        return Err(std::move(r).error().context(
-            "not processed by tsc resolver because it's relative import"));
+        return Err{std::move(r).error().context(
+            "not processed by tsc resolver because it's relative import")};
       return r;
     }
     if (base.is_real() && has_node_modules_component(base.payload())) {
       auto r = with_inner(base, spec);
       if (!r)
-        return Err(std::move(r).error().context(
-            "not processed by tsc resolver because base module is in node_modules"));
+        return Err{std::move(r).error().context(
+            "not processed by tsc resolver because base module is in node_modules")};
       return r;
     }
     info("Checking `jsc.paths`");
@@ -109,8 +109,8 @@ class TscPathsResolver final : public SpecifierResolver {
         list += errors[i].to_string();
       }
       list += "]";
-      return Err(Error("`" + spec + "` matched `" + p.text +
-                       "` (from tsconfig.paths) but failed to resolve:\n" + list));
+      return Err{Error("`" + spec + "` matched `" + p.text +
+                       "` (from tsconfig.paths) but failed to resolve:\n" + list)};
     }
     if (spec.empty() || spec.front() != '.') {
       if (auto r = with_inner(base, path_join(base_url_, spec))) return r;
@@ -126,7 +126,7 @@ class TscPathsResolver final : public SpecifierResolver {
           "failed to resolve `" + spec + "` from `" + base.to_string() +
           "` using inner resolver\nbase_url=" + base_url_file_.to_string());
       trace_event(TraceLevel::Warn, kTarget, {}, e.to_string());
-      return Err(std::move(e));
+      return Err{std::move(e)};
     }
     info("Resolved `" + spec + "` as `" + r->file_name.to_string() + "` from `" + base.to_string() +
          "`");
@@ -149,17 +149,17 @@ Result<std::unique_ptr<SpecifierResolver>, Error> tsc_paths_resolver(
   std::vector<Pattern> patterns;
   for (const auto& [key, targets] : paths) {
     if (targets.empty())
-      return Err(Error("value of `paths." + key + "` should not be an empty array"));
+      return Err{Error("value of `paths." + key + "` should not be an empty array")};
     size_t star = key.find('*');
     if (star != std::string::npos) {
       if (key.rfind('*') != star)
-        return Err(Error("`paths." + key + "` should have only one wildcard"));
+        return Err{Error("`paths." + key + "` should have only one wildcard")};
       patterns.push_back(Pattern{false, key.substr(0, star), targets});
     } else {
       if (targets.size() != 1)
-        return Err(Error("value of `paths." + key +
+        return Err{Error("value of `paths." + key +
                          "` should be an array with one element because the src path does not "
-                         "contains * (wildcard)"));
+                         "contains * (wildcard)")};
       patterns.push_back(Pattern{true, key, targets});
     }
   }
