@@ -838,15 +838,15 @@ void Destructuring::visit_mut_constructor(ast::Constructor& c) {
 void Destructuring::visit_mut_for_in_stmt(ast::ForInStmt& s) {
   visit_mut_expr(*s.right);
   visit_mut_stmt(*s.body);
-  visit_mut_for_head(s.left, s.body);
+  lower_for_head(s.left, s.body);
 }
 void Destructuring::visit_mut_for_of_stmt(ast::ForOfStmt& s) {
   visit_mut_expr(*s.right);
   visit_mut_stmt(*s.body);
-  visit_mut_for_head(s.left, s.body);
+  lower_for_head(s.left, s.body);
 }
 
-void Destructuring::visit_mut_for_head(ast::ForHead& left, ast::Box<ast::Stmt>& body) {
+void Destructuring::lower_for_head(ast::ForHead& left, ast::Box<ast::Stmt>& body) {
   if (left.is_using_decl())
     internal_error(
         "internal error: entered unreachable code: using declaration must be removed by previous "

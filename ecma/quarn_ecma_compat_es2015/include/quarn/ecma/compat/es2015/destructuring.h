@@ -41,7 +41,7 @@ class Destructuring : public utils::NoTypesVisitMut {
   void visit_mut_stmt_like(ast::Vec<T>& list);
   // Pattern parameters become temporaries read by one `let` at the top.
   void visit_mut_fn_like(ast::Vec<ast::Param>& params, ast::BlockStmt& body);
-  void visit_mut_for_head(ast::ForHead& left, ast::Box<ast::Stmt>& body);
+  void lower_for_head(ast::ForHead& left, ast::Box<ast::Stmt>& body);
 
   DestructuringConfig config_;
 };
