@@ -94,6 +94,16 @@ TEST(CssCodegen, PrintsWhatWasRead) {
       {"a { b: -0.0 -0e0 -.0 -1e-400 -0.0px -.0% }", "a{b:0 0 0 0 -0px -0%}"},
       {".a { div& {} .x&.y {} div & {} &div {} }", ".a{div&{}&.x.y{}div &{}div&{}}"},
       {"a::part(button cancel), a::part( x ) {}", "a::part(button cancel),a::part(x){}"},
+      // Tokens no value node stands for keep their function or block as written.
+      {"img { aspect-ratio: attr(width type(<number>)) / 2 }",
+       "img{aspect-ratio:attr(width type(<number>))/2}"},
+      {"a { width: attr(data-x type(<length> | <percentage>), 0px) }",
+       "a{width:attr(data-x type(<length> | <percentage>),0px)}"},
+      {"a { b: var(--x, a + b); c: foo(a - b) (a ! b); d: f(x=1) g(@x) }",
+       "a{b:var(--x, a + b);c:foo(a - b)(a ! b);d:f(x=1)g(@x)}"},
+      {"a { --y: attr(w type(<number>)) }", "a{--y:attr(w type(<number>))}"},
+      {"@supports (width: attr(w type(<number>))) { a { b: c } }",
+       "@supports(width:attr(w type(<number>))){a{b:c}}"},
   };
   for (const auto& c : cases) {
     std::string once = print(c.input);
@@ -113,6 +123,8 @@ TEST(CssCodegen, ReadableForms) {
   EXPECT_EQ(print("@media screen{a{b:c}}", false), "@media screen {\n  a {\n    b: c;\n  }\n}\n");
   EXPECT_EQ(print(":lang(en,fr){}", false), ":lang(en, fr) {}\n");
   EXPECT_EQ(print("@font-face{a:b}", false), "@font-face{\n  a: b;\n}\n");
+  EXPECT_EQ(print("img{aspect-ratio:attr(width type(<number>))/2}", false),
+            "img {\n  aspect-ratio: attr(width type(<number>)) / 2;\n}\n");
 }
 
 TEST(CssCodegen, Serialisation) {

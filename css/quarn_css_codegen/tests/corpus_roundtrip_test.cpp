@@ -148,5 +148,31 @@ TEST(CssRoundTrip, RealStylesheetsAreStable) {
   EXPECT_GE(files, 10);
 }
 
+// uikit's rules with typed attr(): no error, and the prints read back to the
+// same tree.
+TEST(CssRoundTrip, TypedAttrValuesAreStable) {
+  const char* text =
+      "img { aspect-ratio: attr(width type(<number>)) / attr(height type(<number>)) }\n"
+      "[uk-img] { aspect-ratio: attr(width type(<number>)) / 2 }\n"
+      ".x { width: attr(data-x type(<length> | <percentage>), 0px); --r: attr(r type(<number>)) }\n"
+      "@supports (aspect-ratio: attr(width type(<number>))) { img { height: auto } }\n";
+  ParserConfig config{true, false, true, false};
+  for (bool minify : {true, false}) {
+    Arena arena;
+    ArenaScope scope(arena);
+    std::vector<Error> e1, e2;
+    auto first = parse_stylesheet_text(text, BytePos(1), config, e1);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(e1.empty()) << (e1.empty() ? "" : error_debug(e1[0]));
+    std::string p1 = print_stylesheet(*first, minify);
+    EXPECT_NE(p1.find("type(<number>)"), std::string::npos) << p1;
+    auto second = parse_stylesheet_text(p1, BytePos(1), config, e2);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(e2.empty()) << p1;
+    EXPECT_EQ(print_stylesheet(*second, minify), p1);
+    EXPECT_TRUE(eq_ignore_span(*first, *second)) << p1;
+  }
+}
+
 }  // namespace
 }  // namespace quarn::css

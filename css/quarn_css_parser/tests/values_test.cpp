@@ -267,16 +267,28 @@ TEST(CssValues, FunctionArguments) {
             "Ident(\"--x\" raw=\"--x\")), "
             "(Token Comma), (Token WhiteSpace(\" \")), (Token Ident(\"a\" raw=\"a\")), (Token "
             "WhiteSpace(\" \")), "
-            "(Token Delim(\"+\")), (Token WhiteSpace(\" \")), (Token Ident(\"b\" raw=\"b\"))])]) | "
-            "Expected Declaration value");
+            "(Token Delim(\"+\")), (Token WhiteSpace(\" \")), (Token Ident(\"b\" raw=\"b\"))])])");
+  // Delimiters the grammar has no node for keep the innermost function as
+  // written, with no error; the functions around it are read.
+  EXPECT_EQ(values("attr(width type(<number>))"),
+            "(ListOfComponentValues children=[(Function name=(Ident value=\"attr\") "
+            "value=[(Ident value=\"width\"), (Function name=(Ident value=\"type\") "
+            "value=[(Token Delim(\"<\")), (Token Ident(\"number\" raw=\"number\")), (Token "
+            "Delim(\">\"))])])])");
+  for (const char* kept : {"attr(data-x type(<length> | <percentage>), 0px)", "f(@x)", "[a ! b]",
+                           "(a < b)", "f(<!-- -->)"})
+    EXPECT_EQ(values(kept).find(" | "), std::string::npos) << kept;
+  EXPECT_NE(values("f(a ])").find(" | Expected Declaration value"), std::string::npos);
   ParserConfig ie;
   ie.legacy_ie = true;
   EXPECT_EQ(values("alpha(opacity=50)", ie),
             "(ListOfComponentValues children=[(Function name=(Ident value=\"alpha\") value=[(Ident "
             "value=\"opacity\"), "
             "(Token Delim(\"=\")), (Integer value=50)])])");
-  EXPECT_EQ(values("alpha(opacity=50)").substr(values("alpha(opacity=50)").find(" | ")),
-            " | Expected Declaration value");
+  EXPECT_EQ(values("alpha(opacity=50)"),
+            "(ListOfComponentValues children=[(Function name=(Ident value=\"alpha\") "
+            "value=[(Token Ident(\"opacity\" raw=\"opacity\")), (Token Delim(\"=\")), (Token "
+            "Number(int 50 raw=\"50\"))])])");
   EXPECT_EQ(values("foo(a:b)"),
             "(ListOfComponentValues children=[(Function name=(Ident value=\"foo\") value=[(Ident "
             "value=\"a\"), (Token "

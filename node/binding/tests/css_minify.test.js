@@ -99,6 +99,25 @@ test('size against lightningcss and csso', (t) => {
 
 // Deeply nested input minifies on a worker thread's stack, and a long or
 // deep calc() is simplified once, not once per level.
+// Values made of tokens no value grammar knows (typed attr()) are kept, and
+// their functions print as lightningcss prints them.
+test('typed attr() values are kept as lightningcss keeps them', (t) => {
+  const lightningcss = requirePeer('lightningcss');
+  if (!lightningcss) return t.skip('lightningcss is absent');
+  const cases = [
+    'img{aspect-ratio: attr(width type(<number>)) / 2}',
+    'a{width: attr(data-x type(<length> | <percentage>), 0px)}',
+    'a{--r: attr(r type(<number>))}',
+  ];
+  const attrs = (css) => css.match(/attr\([\w-]+ type\([^()]*\)/g);
+  for (const css of cases) {
+    const ours = quarn.minifyCssSync('a.css', css, { sourceMap: false }).code;
+    const theirs = lightningcss.transform({ filename: 'a.css', code: Buffer.from(css), minify: true }).code.toString();
+    assert.deepStrictEqual(attrs(ours), attrs(theirs), css);
+    assert.strictEqual(quarn.minifyCssSync('a.css', ours, { sourceMap: false }).code, ours);
+  }
+});
+
 test('deep input on a worker thread', async () => {
   const { Worker } = require('node:worker_threads');
   const n = quarn.sanitized ? 5000 : 50000;

@@ -35,6 +35,22 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
+// A delimiter, at-keyword or CDO/CDC is a sound token the value grammar has
+// no node for (`type(<number>)`, `a + b`): the function or block holding it
+// keeps its contents as written, which is no error.
+bool keeps_as_written(const Token& t) {
+  switch (t.kind) {
+    case TokenKind::Delim:
+      return t.delim != '/';
+    case TokenKind::AtKeyword:
+    case TokenKind::CDO:
+    case TokenKind::CDC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 PResult<ComponentValue> Parser::parse_component_value() {
@@ -104,6 +120,7 @@ PResult<ComponentValue> Parser::parse_simple_block_value() {
         for (;;) {
           p.skip_ws();
           if (p.is_eof()) return out;
+          if (keeps_as_written(p.cur()->token)) return Err{new_error(Span(), ErrorKind::Ignore)};
           out.push_back(
               QUARN_TRY(ensure_sufficient_stack([&] { return p.parse_component_value(); })));
         }
@@ -204,6 +221,7 @@ PResult<Vec<ComponentValue>> Parser::parse_plain_arguments() {
       out.push_back(ComponentValue(*bump()));
       continue;
     }
+    if (keeps_as_written(t->token)) return Err{new_error(Span(), ErrorKind::Ignore)};
     return Err{expected(t->span, "Declaration value")};
   }
 }
