@@ -282,6 +282,59 @@ TEST(Classes, Methods) {
   ast::testing::run_pass_table(Harness{}, rows, make);
 }
 
+// Keys a pass synthesizes (hoisted temporaries) carry no span and may print
+// alike: drop the spans of computed keys before the lowering runs.
+class SynthesizedKeys : public ast::VisitMut {
+ public:
+  explicit SynthesizedKeys(const ClassLoweringFlags& flags) : inner_(make(flags)) {}
+  void visit_mut_program(ast::Program& p) override {
+    ast::VisitMut::visit_mut_program(p);
+    inner_.visit_mut_program(p);
+  }
+  void visit_mut_class_method(ast::ClassMethod& m) override {
+    if (m.key.is_computed()) m.key.as_computed().span = Span();
+    ast::VisitMut::visit_mut_class_method(m);
+  }
+
+ private:
+  InHelperRecord<ClassLowering> inner_;
+};
+
+TEST(Classes, ComputedKeysWithoutSpans) {
+  const PassRow<ClassLoweringFlags> rows[] = {
+      {.input = "class A { [a]() { return 1; } [b]() { return 2; } }",
+       .readable =
+           "let A = function() {\n    \"use strict\";\n    function A() {\n        "
+           "_class_call_check(this, A);\n    }\n    _create_class(A, [\n        {\n            "
+           "key: a,\n            value: function() {\n                return 1;\n            }\n   "
+           "     },\n        {\n            key: b,\n            value: function() {\n             "
+           "   return 2;\n            }\n        }\n    ]);\n    return A;\n}();\n",
+       .minified = "let A=function(){\"use strict\";function "
+                   "A(){_class_call_check(this,A)}_create_class(A,[{key:a,value:function(){return "
+                   "1}},{key:b,value:function(){return 2}}]);return A}();"},
+      {.input = "class A { get [k]() {} set [k](v) {} }",
+       .readable =
+           "let A = function() {\n    \"use strict\";\n    function A() {\n        "
+           "_class_call_check(this, A);\n    }\n    _create_class(A, [\n        {\n            "
+           "key: k,\n            get: function() {}\n        },\n        {\n            key: k,\n  "
+           "          set: function(v) {}\n        }\n    ]);\n    return A;\n}();\n",
+       .minified = "let A=function(){\"use strict\";function "
+                   "A(){_class_call_check(this,A)}_create_class(A,[{key:k,get:function(){}},{key:k,"
+                   "set:function(v){}}]);return A}();"},
+      {.input = "class A { ['x']() {} ['y']() {} x() {} }",
+       .readable =
+           "let A = function() {\n    \"use strict\";\n    function A() {\n        "
+           "_class_call_check(this, A);\n    }\n    _create_class(A, [\n        {\n            "
+           "key: 'x',\n            value: function x() {}\n        },\n        {\n            key: "
+           "'y',\n            value: function() {}\n        }\n    ]);\n    return A;\n}();\n",
+       .minified = "let A=function(){\"use strict\";function "
+                   "A(){_class_call_check(this,A)}_create_class(A,[{key:\"x\",value:function "
+                   "x(){}},{key:\"y\",value:function(){}}]);return A}();"},
+  };
+  ast::testing::run_pass_table(Harness{}, rows,
+                               [](const ClassLoweringFlags& f) { return SynthesizedKeys(f); });
+}
+
 TEST(Classes, Constructors) {
   const PassRow<ClassLoweringFlags> rows[] = {
       {.input = "class A { constructor(a, b = 1) { this.a = a; } }",

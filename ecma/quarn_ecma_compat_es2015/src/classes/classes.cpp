@@ -396,7 +396,7 @@ ast::VarDecl ClassLowering::fold_class_as_var_decl(ast::Ident name, ast::Box<ast
     if (!span.is_dummy() && !name.span.is_dummy() && name.span.hi > pos && name.span.hi <= span.hi)
       pos = name.span.hi;
     add_pure_comments(pos);
-    rhs.as_call().span = Span(pos, span.hi);
+    rhs.as_call().span = Span(pos, pos);
   }
   return b::var_decl(ast::VarDeclKind::Let,
                      {.span = span,
@@ -404,8 +404,10 @@ ast::VarDecl ClassLowering::fold_class_as_var_decl(ast::Ident name, ast::Box<ast
                           b::pat_ident(name), {.span = span, .init = boxed(std::move(rhs))}))});
 }
 
+// A position of its own: a source position may also start a node printed
+// earlier (a key hoisted out of the class), which would take the annotation.
 void ClassLowering::add_pure_comments(BytePos& pos) {
-  if (pos.value == 0) pos = dummy_with_cmt().lo;
+  pos = dummy_with_cmt().lo;
   if (comments_) comments_->add_pure_comment(pos);
 }
 

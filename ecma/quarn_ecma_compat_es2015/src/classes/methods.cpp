@@ -23,10 +23,12 @@ ast::Box<ast::Expr> boxed(ast::Expr e) {
   return ast::Box<ast::Expr>(std::move(e));
 }
 
-// Definitions of one property merge under one key: names by their text
-// (identifier, string, number in JavaScript's own spelling), computed keys by
-// their span.
-std::string method_key(const ast::PropName& p) {
+// Definitions of one property merge under one key: names and literal computed
+// keys by their text (identifier, string, number in JavaScript's own
+// spelling). Any other computed key is its own entry: two key expressions
+// never name the same property for sure (synthesized ones may even share a
+// span or a printed name), and separate descriptors define the same result.
+std::string method_key(const ast::PropName& p, size_t index) {
   switch (p.kind()) {
     case ast::PropName::Kind::Ident:
       return "t" + std::string(p.as_ident().sym.str());
@@ -37,8 +39,12 @@ std::string method_key(const ast::PropName& p) {
     case ast::PropName::Kind::BigInt:
       return "t" + p.as_big_int().value->to_string();
     case ast::PropName::Kind::Computed: {
-      Span s = p.as_computed().span;
-      return "c" + std::to_string(s.lo.value) + ":" + std::to_string(s.hi.value);
+      const ast::Expr& e = *p.as_computed().expr;
+      if (e.is_lit() && e.as_lit().is_str())
+        return "t" + std::string(e.as_lit().as_str().value.str());
+      if (e.is_lit() && e.as_lit().is_num())
+        return "t" + utils::js_number_to_string(e.as_lit().as_num().value);
+      return "c" + std::to_string(index);
     }
   }
   return {};
@@ -185,8 +191,9 @@ ast::Vec<ast::Stmt> ClassLowering::fold_class_methods(const ast::Ident& class_na
 
   DescriptorMap instance_map;
   DescriptorMap static_map;
+  size_t index = 0;
   for (ast::ClassMethod& m : methods) {
-    std::string key = method_key(m.key);
+    std::string key = method_key(m.key, index++);
     bool pure = is_pure_key(m.key);
     bool computed = m.key.is_computed();
     ast::PropName desc_key = ast::clone(m.key);

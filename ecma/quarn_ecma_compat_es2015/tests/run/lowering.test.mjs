@@ -85,6 +85,12 @@ const programs = {
   'generators, async and accessors in classes': `
     class G { *it() { yield 1; yield 2; } static *s() { yield 3; } }
     log([...new G().it()].join(), [...G.s()].join());`,
+  'computed keys from distinct bindings stay apart': `
+    let k1 = 'x', k2 = 'y'; class C { [k1]() { return 1; } [k2]() { return 2; } }
+    let k = 'p'; let D; { let j = k; { let k = 'q'; D = class { [j]() { return 3; } [k]() { return 4; } }; } }
+    class E { get [k1]() { return 5; } set [k1](v) { this.v = v; } static [k2]() { return 6; } }
+    const e = new E(); e.x = 7;
+    log(new C().x(), new C().y(), new D().p(), new D().q(), e.x, e.v, E.y(), Object.getOwnPropertyNames(C.prototype).join());`,
 };
 
 test('lowered programs behave as the originals', () => {
@@ -95,6 +101,20 @@ test('lowered programs behave as the originals', () => {
     assert.ok(!/\bclass\b/.test(out.replace(/"[^"]*"|'[^']*'/g, '')), `${name}: a class is left\n${out}`);
     assert.equal(run(out), expected, `${name}\n${out}`);
   }
+});
+
+// Decorated members get their keys hoisted into temporaries that print alike.
+test('hoisted computed keys of decorated methods keep both methods and no pure annotation', () => {
+  const src = `var calls = []; function k(s) { calls.push(s); return s; }
+    function d1(m) { calls.push('d1'); return m; } function d2(m) { calls.push('d2'); return m; }
+    class F { @d1 [k('a')]() { return 1; } @d2 ['b']() { return 2; } }
+    log(new F().a(), new F().b(), calls.join());`;
+  const out = compiler({
+    parser: { syntax: 'ecmascript', decorators: true },
+    transform: { decoratorVersion: '2022-03' },
+  }).transformSync('p.js', src).code;
+  assert.equal(run(out), '1 2 a,d1,d2', out);
+  assert.doesNotMatch(out, /__PURE__\*\/\s*k\(/, out);
 });
 
 test('the assumptions reach the class lowering', () => {
