@@ -17,31 +17,76 @@
 # lock for the whole build). The two filters must not overlap.
 option(QUARN_PCH "Precompile the syntax-tree headers" ON)
 
+# A precompiled header is tens of megabytes (more with debug information), so
+# each header set is compiled once per build, by a small object library, and
+# every other target reuses it. The tree packages themselves sit below those
+# libraries and compile their own.
+set(quarn_pch_sets ast visit)
+set(quarn_pch_ast_headers <quarn/ecma/ast/ast.h> <quarn/ecma/ast/arena.h>)
+set(quarn_pch_ast_source quarn_ecma_ast)
+set(quarn_pch_visit_headers ${quarn_pch_ast_headers} <quarn/ecma/visit/visit.h>
+    <quarn/ecma/visit/pass.h>)
+set(quarn_pch_visit_source quarn_ecma_visit)
+set(quarn_pch_own quarn_ecma_ast quarn_ecma_visit)
+
+function(quarn_pch_options target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Standard headers read from a precompiled header lose their system-header
+    # status in GCC 12, which then reports its own string code as overflowing.
+    # A header that does not match the compile is read as text without a
+    # word; -Winvalid-pch makes that a build error.
+    target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread
+                                           -Wno-array-bounds -Winvalid-pch)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # ccache cannot reuse what Clang compiled with a time-stamped header.
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
+if(QUARN_PCH)
+  set(quarn_pch_stub "${CMAKE_BINARY_DIR}/quarn_pch_stub.cpp")
+  file(CONFIGURE OUTPUT "${quarn_pch_stub}" CONTENT "// Compiles the shared precompiled header.\n")
+  # Libraries compile as position-independent code, programs as
+  # position-independent executables; GCC's header must match, so each set
+  # has one of each.
+  foreach(set IN LISTS quarn_pch_sets)
+    foreach(kind lib exe)
+      set(provider quarn_pch_${set}_${kind})
+      add_library(${provider} OBJECT "${quarn_pch_stub}")
+      target_link_libraries(${provider} PRIVATE ${quarn_pch_${set}_source})
+      target_precompile_headers(${provider} PRIVATE ${quarn_pch_${set}_headers})
+      quarn_pch_options(${provider})
+    endforeach()
+    set_target_properties(quarn_pch_${set}_exe PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(quarn_pch_${set}_exe PRIVATE -fPIE)
+  endforeach()
+endif()
+
 function(quarn_precompile_tree target)
   if(NOT QUARN_PCH)
     return()
   endif()
-  set(headers "")
+  set(set "")
   foreach(dep IN LISTS ARGN)
     if(dep MATCHES "^quarn_ecma_")
-      set(headers <quarn/ecma/ast/ast.h> <quarn/ecma/ast/arena.h>)
+      set(set ast)
     endif()
   endforeach()
   if(quarn_ecma_visit IN_LIST ARGN)
-    list(APPEND headers <quarn/ecma/visit/visit.h> <quarn/ecma/visit/pass.h>)
+    set(set visit)
   endif()
-  if(headers)
-    target_precompile_headers(${target} PRIVATE ${headers})
-    # Standard headers read from a precompiled header lose their system-header
-    # status in GCC 12, which then reports its own string code as overflowing.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread
-                                             -Wno-array-bounds)
-    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      # ccache cannot reuse what Clang compiled with a time-stamped header.
-      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
-    endif()
+  if(NOT set)
+    return()
   endif()
+  get_target_property(type ${target} TYPE)
+  if(target IN_LIST quarn_pch_own)
+    target_precompile_headers(${target} PRIVATE ${quarn_pch_${set}_headers})
+  elseif(type STREQUAL "EXECUTABLE")
+    target_precompile_headers(${target} REUSE_FROM quarn_pch_${set}_exe)
+  else()
+    target_precompile_headers(${target} REUSE_FROM quarn_pch_${set}_lib)
+  endif()
+  quarn_pch_options(${target})
 endfunction()
 
 function(quarn_package name)
