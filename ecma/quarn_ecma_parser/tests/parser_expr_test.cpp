@@ -161,6 +161,22 @@ INSTANTIATE_TEST_SUITE_P(
                       CtxCase{Mode::Script, "'use strict'; (eval) => 0", ""},
                       CtxCase{Mode::Module, "(eval) => 0", "EvalAndArgumentsInStrict@1..5"}));
 
+// A declaration file names `await` freely, but once the text turns out to be
+// a module the name stands only where a module reads one.
+TEST(ContextTest, AmbientAwaitNameReadsAsAModuleWould) {
+  TsSyntax ts;
+  ts.dts = true;
+  const CtxCase cases[] = {
+      {Mode::Program, "await:;\nawait ++e;", "InvalidIdentInAsync@0..5"},
+      {Mode::Program, "await\n: ;\nexport {}", "InvalidIdentInAsync@0..5"},
+      {Mode::Program, "await;\n(await);\nawait ++e;", ""},
+      {Mode::Program, "await: ;", ""},
+      {Mode::Module, "await;\nf(await);", ""},
+  };
+  for (const CtxCase& c : cases)
+    EXPECT_EQ(parse(c.mode, Syntax::make_ts(ts), c.input)->errors, c.errors) << c.input;
+}
+
 // An escaped word is a name, never a keyword: a reserved one only where any
 // identifier name may stand (property and member names).
 INSTANTIATE_TEST_SUITE_P(

@@ -496,7 +496,10 @@ PResult<BoxExpr> Parser::parse_unary_expr() {
       u.arg = std::move(arg);
       return box_expr(ast::Expr(std::move(u)));
     }
-    if (is_kw(Keyword::Await) && !await_is_ident()) return parse_await_expr(std::nullopt);
+    if (is_kw(Keyword::Await)) {
+      if (!await_is_ident()) return parse_await_expr(std::nullopt);
+      check_ambient_await_name();
+    }
     BoxExpr e = QUARN_TRY(parse_lhs_expr());
     if (e->is_arrow()) return e;
     c = cur_token();
@@ -574,6 +577,27 @@ bool Parser::await_is_ident() {
       return !top_level_module || p->assign_op() != AssignOp::DivAssign;
     default:
       return true;
+  }
+}
+
+// Ambient code names `await` freely as a script, but a module reads it as a
+// name only where nothing follows (see parse_await_expr). A text that may be a
+// module and names it elsewhere ("await: ;") is refused if it turns out to be
+// one, as the same text read as a module would be.
+void Parser::check_ambient_await_name() {
+  const ParseContext& c = ctx();
+  if (!c.in_declare || !c.may_be_module || c.module_code || c.in_function) return;
+  const Token* p = peek_token();
+  if (!p) return;
+  switch (p->type()) {
+    case TokenType::RParen:
+    case TokenType::RBracket:
+    case TokenType::Comma:
+    case TokenType::Semi:
+    case TokenType::RBrace:
+      return;
+    default:
+      emit_strict_mode_err(cur_span(), K::InvalidIdentInAsync);
   }
 }
 

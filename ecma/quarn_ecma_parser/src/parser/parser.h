@@ -361,6 +361,7 @@ class Parser {
   PResult<BoxExpr> parse_unary_expr();
   PResult<BoxExpr> parse_await_expr(std::optional<BytePos> start);
   bool await_is_ident();
+  void check_ambient_await_name();
   PResult<BoxExpr> parse_lhs_expr();
   PResult<BoxExpr> parse_new_or_member_expr();
   PResult<BoxExpr> parse_subscripts(ast::Callee callee, bool no_call, bool no_computed_member);
