@@ -1,5 +1,6 @@
 #include "quarn/driver/main_chain.h"
 
+#include "quarn/driver/react_config.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/transforms/module/module.h"
@@ -78,12 +79,34 @@ BoxedFoldMember build(SlotTag<Slot::extensions>, const ChainBuild& b) {
   return {b.before_pass ? b.before_pass(b.program) : nullptr};
 }
 
+}  // namespace
+
+transforms::react::ReactConfig react_config(const options::ReactOptions& o) {
+  namespace r = transforms::react;
+  r::ReactConfig c;
+  if (o.runtime)
+    c.runtime = *o.runtime == options::JsxRuntime::Automatic ? r::JsxRuntime::Automatic
+                                                             : r::JsxRuntime::Classic;
+  if (o.import_source) c.import_source = *o.import_source;
+  if (o.pragma) c.pragma = *o.pragma;
+  if (o.pragma_frag) c.pragma_frag = *o.pragma_frag;
+  if (o.throw_if_namespace) c.throw_if_namespace = *o.throw_if_namespace;
+  if (o.development) c.development = *o.development;
+  if (o.refresh.on)
+    c.refresh = r::RefreshConfig{.refresh_reg = o.refresh.on->refresh_reg,
+                                 .refresh_sig = o.refresh.on->refresh_sig,
+                                 .emit_full_signatures = o.refresh.on->emit_full_signatures};
+  return c;
+}
+
+namespace {
+
 transforms::react::ReactGroup build(SlotTag<Slot::react>, const ChainBuild& b) {
   const ChainSettings& s = b.settings;
   // A bad pragma reports through the handler while the group is built.
   return HANDLER.set(b.handler, [&] {
-    return transforms::react::ReactGroup(b.cm, b.comments, s.transform.react, s.top_level_mark,
-                                         s.unresolved_mark);
+    return transforms::react::ReactGroup(b.cm, b.comments, react_config(s.transform.react),
+                                         s.top_level_mark, s.unresolved_mark);
   });
 }
 

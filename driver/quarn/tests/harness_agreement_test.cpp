@@ -110,8 +110,8 @@ TEST(HarnessAgreement, ReactRowsPrintAsTheRoadPrintsThem) {
   auto make = [] {
     const ast::testing::RowContext& c = ast::testing::row_context();
     return ast::BoxedPass(std::make_unique<ast::testing::RunAsFold<transforms::react::ReactGroup>>(
-        transforms::react::ReactGroup(c.cm, *c.comments, options::ReactOptions{}, c.top_level_mark,
-                                      c.unresolved_mark)));
+        transforms::react::ReactGroup(c.cm, *c.comments, transforms::react::ReactConfig{},
+                                      c.top_level_mark, c.unresolved_mark)));
   };
   for (const char* code : {
            "export const d = <div>{x, y}</div>;",

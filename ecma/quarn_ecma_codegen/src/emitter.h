@@ -1,5 +1,7 @@
 #pragma once
 // The emitter shared by the JavaScript and TypeScript halves of the printer.
+// Its operations are defined by kind of node in the files of emitter/ (what
+// those share is in emitter/parts.h) and, for TypeScript, in typescript.cpp.
 
 #include <string>
 #include <string_view>

@@ -17,17 +17,15 @@ struct ReactGroup::Passes {
 };
 
 ReactGroup::ReactGroup(std::shared_ptr<SourceMap> cm,
-                       std::optional<SingleThreadedComments> comments,
-                       const options::ReactOptions& options, Mark top_level_mark,
-                       Mark unresolved_mark) {
-  bool development = options.development.value_or(false);
-  bool refresh = development && options.refresh.on.has_value();
-  passes_.reset(
-      new Passes{development, JsxSrc(cm, development), JsxSelf(development),
-                 FastRefresh(options.refresh.on.value_or(RefreshOptions{}), cm, comments,
-                             top_level_mark, refresh),
-                 JsxLowering(make_jsx_pass(cm, comments, options, top_level_mark, unresolved_mark)),
-                 DisplayName(), PureAnnotations(comments)});
+                       std::optional<SingleThreadedComments> comments, const ReactConfig& config,
+                       Mark top_level_mark, Mark unresolved_mark) {
+  bool development = config.development;
+  bool refresh = development && config.refresh.has_value();
+  passes_.reset(new Passes{
+      development, JsxSrc(cm, development), JsxSelf(development),
+      FastRefresh(config.refresh.value_or(RefreshConfig{}), cm, comments, top_level_mark, refresh),
+      JsxLowering(make_jsx_pass(cm, comments, config, top_level_mark, unresolved_mark)),
+      DisplayName(), PureAnnotations(comments)});
 }
 
 ReactGroup::ReactGroup(ReactGroup&&) noexcept = default;

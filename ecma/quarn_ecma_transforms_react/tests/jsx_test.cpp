@@ -320,12 +320,40 @@ TEST(JsxErrors, DevelopmentAttributesWrittenByHand) {
 }
 
 TEST(JsxOptions, Defaults) {
-  EXPECT_EQ(default_import_source(), "react");
-  EXPECT_EQ(default_pragma(), "React.createElement");
-  EXPECT_EQ(default_pragma_frag(), "React.Fragment");
+  ReactConfig config;
+  EXPECT_EQ(config.runtime, JsxRuntime::Classic);
+  EXPECT_EQ(config.import_source, "react");
+  EXPECT_EQ(config.pragma, "React.createElement");
+  EXPECT_EQ(config.pragma_frag, "React.Fragment");
+  EXPECT_TRUE(config.throw_if_namespace);
+  EXPECT_FALSE(config.development);
+  EXPECT_FALSE(config.refresh);
   EXPECT_EQ(jsx_runtime_from_name("automatic"), JsxRuntime::Automatic);
   EXPECT_EQ(jsx_runtime_from_name("classic"), JsxRuntime::Classic);
   EXPECT_EQ(jsx_runtime_from_name("Classic"), std::nullopt);
+}
+
+// The compiler's React record as the driver hands it to the group.
+TEST(JsxOptions, DriverMapsTheRecord) {
+  auto config_of = [](std::string_view json) {
+    auto record = options::from_text<options::ReactOptions>(json);
+    EXPECT_TRUE(record.is_ok()) << json;
+    return driver::react_config(record.value());
+  };
+  EXPECT_EQ(config_of("{}"), ReactConfig{});
+  EXPECT_EQ(config_of(R"({"refresh": false, "useBuiltIns": true, "useSpread": true})"),
+            ReactConfig{});
+  ReactConfig all = config_of(R"({"runtime": "automatic", "importSource": "preact",
+      "pragma": "h", "pragmaFrag": "F", "throwIfNamespace": false, "development": true,
+      "refresh": {"refreshReg": "reg", "refreshSig": "sig", "emitFullSignatures": true}})");
+  EXPECT_EQ(all, (ReactConfig{.runtime = JsxRuntime::Automatic,
+                              .import_source = "preact",
+                              .pragma = "h",
+                              .pragma_frag = "F",
+                              .throw_if_namespace = false,
+                              .development = true,
+                              .refresh = RefreshConfig{"reg", "sig", true}}));
+  EXPECT_EQ(config_of(R"({"runtime": "classic", "refresh": true})").refresh, RefreshConfig{});
 }
 
 TEST(JsxOptions, PragmaRootGetsTheTopLevelMark) {
@@ -344,25 +372,6 @@ TEST(JsxOptions, PragmaRootGetsTheTopLevelMark) {
   EXPECT_TRUE(call->as_call().callee.as_expr()->as_ident().ctxt.is_empty());
   ASSERT_EQ(cm.files().size(), 2u);
   EXPECT_EQ(cm.files()[0]->name()->payload(), "jsx-config-pragma.js");
-}
-
-TEST(JsxOptions, Merge) {
-  options::ReactOptions target, source;
-  target.runtime = JsxRuntime::Automatic;
-  target.refresh.on = options::RefreshOptions{"reg", "sig", true};
-  source.runtime = JsxRuntime::Classic;
-  source.pragma = "h";
-  source.development = true;
-  source.refresh.on = options::RefreshOptions{};
-  react_options_merge(target, source);
-  EXPECT_EQ(target.runtime, JsxRuntime::Automatic);
-  EXPECT_EQ(target.pragma, "h");
-  EXPECT_EQ(target.development, true);
-  EXPECT_EQ(target.pragma_frag, std::nullopt);
-  EXPECT_EQ(target.refresh.on->refresh_reg, "reg");
-  options::ReactOptions empty;
-  react_options_merge(empty, source);
-  EXPECT_EQ(empty, source);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Test support: one compilation of a snippet through the pass-test harness:
-// parse, the product's resolver, the React group, the tail of the product's
+// parse, the product's resolver, the React group (its options read as the
+// compiler reads them and mapped as the driver maps them), the tail of the product's
 // chain (parenthesis remover, helper injection, hygiene, fixer) and the
 // printer (with its comments), keeping the diagnostics and a failure that
 // stopped the compilation.
@@ -17,6 +18,7 @@
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_map.h"
 #include "quarn/compiler_base/roads.h"
+#include "quarn/driver/react_config.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
@@ -75,7 +77,7 @@ inline Compiled compile(std::string_view code, std::string_view react_json = "{}
   h.file_name = std::string(file_name);
   // The deep shapes skip the read-back: the comparison does not bound its depth.
   h.read_back = read_back;
-  const options::ReactOptions& react = options.value();
+  const ReactConfig react = driver::react_config(options.value());
   auto make = [&] {
     const ast::testing::RowContext& c = ast::testing::row_context();
     return ast::BoxedPass(std::make_unique<ast::testing::RunAsFold<ReactGroup>>(

@@ -35,10 +35,9 @@ struct JsxPass {
   Comments* comments_store() { return comments ? &*comments : nullptr; }
 };
 
-// Parses the pragmas of the options (which may stop the compilation).
+// Parses the pragmas of the config (which may stop the compilation).
 JsxPass make_jsx_pass(std::shared_ptr<SourceMap> cm, std::optional<SingleThreadedComments> comments,
-                      const options::ReactOptions& options, Mark top_level_mark,
-                      Mark unresolved_mark);
+                      const ReactConfig& config, Mark top_level_mark, Mark unresolved_mark);
 
 // Reads the directives in the leading comments at `pos` (putting them back) and
 // applies them; true when one was found.

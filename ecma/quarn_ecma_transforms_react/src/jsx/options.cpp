@@ -15,22 +15,7 @@ std::optional<JsxRuntime> jsx_runtime_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::string default_import_source() {
-  return "react";
-}
-std::string default_pragma() {
-  return "React.createElement";
-}
-std::string default_pragma_frag() {
-  return "React.Fragment";
-}
-
 namespace {
-
-template <class T>
-void fill(std::optional<T>& target, const std::optional<T>& source) {
-  if (!target) target = source;
-}
 
 class ClearSpans final : public ast::VisitMut {
  public:
@@ -90,18 +75,6 @@ void emit_error(Span span, std::string_view message) {
 }
 
 }  // namespace
-
-void react_options_merge(options::ReactOptions& target, const options::ReactOptions& source) {
-  fill(target.runtime, source.runtime);
-  fill(target.import_source, source.import_source);
-  fill(target.pragma, source.pragma);
-  fill(target.pragma_frag, source.pragma_frag);
-  fill(target.throw_if_namespace, source.throw_if_namespace);
-  fill(target.development, source.development);
-  fill(target.use_builtins, source.use_builtins);
-  fill(target.use_spread, source.use_spread);
-  if (!target.refresh.on) target.refresh = source.refresh;
-}
 
 ast::Box<ast::Expr> parse_jsx_pragma_expr(SourceMap& cm, std::string_view name,
                                           std::string_view text, Mark top_level_mark) {
@@ -177,21 +150,19 @@ JsxCommentDirectives jsx_parse_directives(SourceMap& cm, Span /*span*/, const Co
 }
 
 JsxPass make_jsx_pass(std::shared_ptr<SourceMap> cm, std::optional<SingleThreadedComments> comments,
-                      const options::ReactOptions& options, Mark top_level_mark,
-                      Mark unresolved_mark) {
+                      const ReactConfig& config, Mark top_level_mark, Mark unresolved_mark) {
   JsxPass pass;
   pass.comments = std::move(comments);
   pass.cm = std::move(cm);
-  pass.import_source = Atom(options.import_source.value_or(default_import_source()));
-  pass.pragma = parse_jsx_pragma_expr(*pass.cm, "pragma", options.pragma.value_or(default_pragma()),
-                                      top_level_mark);
-  pass.pragma_frag = parse_jsx_pragma_expr(
-      *pass.cm, "pragmaFrag", options.pragma_frag.value_or(default_pragma_frag()), top_level_mark);
+  pass.import_source = Atom(config.import_source);
+  pass.pragma = parse_jsx_pragma_expr(*pass.cm, "pragma", config.pragma, top_level_mark);
+  pass.pragma_frag =
+      parse_jsx_pragma_expr(*pass.cm, "pragmaFrag", config.pragma_frag, top_level_mark);
   pass.top_level_mark = top_level_mark;
   pass.unresolved_mark = unresolved_mark;
-  pass.runtime = options.runtime.value_or(JsxRuntime::Classic);
-  pass.development = options.development.value_or(false);
-  pass.throw_if_namespace = options.throw_if_namespace.value_or(true);
+  pass.runtime = config.runtime;
+  pass.development = config.development;
+  pass.throw_if_namespace = config.throw_if_namespace;
   return pass;
 }
 

@@ -124,13 +124,6 @@ bool is_custom_hook(const HookUse& use) {
 
 }  // namespace
 
-std::string default_refresh_reg() {
-  return "$RefreshReg$";
-}
-std::string default_refresh_sig() {
-  return "$RefreshSig$";
-}
-
 bool is_standard_hook_name(std::string_view name) {
   for (std::string_view s :
        {"useState", "useReducer", "useEffect", "useLayoutEffect", "useMemo", "useCallback",

@@ -9,16 +9,11 @@
 
 #include "quarn/common/comments.h"
 #include "quarn/common/source_map.h"
-#include "quarn/compiler_base/records.h"
 #include "quarn/ecma/ast/ast.h"
+#include "quarn/ecma/transforms/react/react.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms::react {
-
-using RefreshOptions = options::RefreshOptions;
-
-std::string default_refresh_reg();  // "$RefreshReg$"
-std::string default_refresh_sig();  // "$RefreshSig$"
 
 // ---- hook signatures
 
@@ -43,7 +38,7 @@ bool is_hook_like_name(std::string_view name);
 // and the signature call around the function or after its declaration.
 class SignatureRegistrar final : public ast::VisitMut {
  public:
-  SignatureRegistrar(const RefreshOptions& options, std::shared_ptr<SourceMap> cm,
+  SignatureRegistrar(const RefreshConfig& options, std::shared_ptr<SourceMap> cm,
                      SyntaxContext top_level_ctxt, bool reset_requested)
       : options_(options), cm_(std::move(cm)), reset_requested_(reset_requested) {
     enclosing_scopes_.push_back(top_level_ctxt);
@@ -70,7 +65,7 @@ class SignatureRegistrar final : public ast::VisitMut {
   void queue_signature_statement(const ast::Ident& name, HookSignature signature);
   void walk_function(ast::Function& f);
 
-  const RefreshOptions& options_;
+  const RefreshConfig& options_;
   std::shared_ptr<SourceMap> cm_;
   bool reset_requested_;
   std::vector<ast::Ident> pending_handles_;
@@ -86,7 +81,7 @@ std::optional<HookSignature> arrow_body_signature(ast::BlockStmtOrExpr& body, co
 class FastRefresh final : public ast::VisitMut {
  public:
   // `enabled`: development is on and refresh options were given.
-  FastRefresh(RefreshOptions options, std::shared_ptr<SourceMap> cm,
+  FastRefresh(RefreshConfig options, std::shared_ptr<SourceMap> cm,
               std::optional<SingleThreadedComments> comments, Mark top_level_mark, bool enabled)
       : options_(std::move(options)),
         cm_(std::move(cm)),
@@ -98,7 +93,7 @@ class FastRefresh final : public ast::VisitMut {
   void visit_mut_script(ast::Script&) override {}
 
  private:
-  RefreshOptions options_;
+  RefreshConfig options_;
   std::shared_ptr<SourceMap> cm_;
   std::optional<SingleThreadedComments> comments_;
   Mark top_level_mark_;

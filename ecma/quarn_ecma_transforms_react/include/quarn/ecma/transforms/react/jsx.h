@@ -1,8 +1,7 @@
 #pragma once
 // What the JSX pass takes from its options and from comment directives: the
-// runtime names, the defaults, the merge of two React records, pragma texts
-// parsed into expressions, and the `@jsxRuntime`, `@jsxImportSource`, `@jsx`
-// and `@jsxFrag` directives of block comments.
+// runtime names, pragma texts parsed into expressions, and the `@jsxRuntime`, `@jsxImportSource`,
+// `@jsx` and `@jsxFrag` directives of block comments.
 
 #include <optional>
 #include <string>
@@ -11,22 +10,13 @@
 #include "quarn/common/comments.h"
 #include "quarn/common/source_map.h"
 #include "quarn/common/syntax_context.h"
-#include "quarn/compiler_base/records.h"
 #include "quarn/ecma/ast/ast.h"
+#include "quarn/ecma/transforms/react/react.h"
 
 namespace quarn::transforms::react {
 
-using JsxRuntime = options::JsxRuntime;
-
 // "automatic" and "classic" exactly; nothing for any other text.
 std::optional<JsxRuntime> jsx_runtime_from_name(std::string_view name);
-
-std::string default_import_source();  // "react"
-std::string default_pragma();         // "React.createElement"
-std::string default_pragma_frag();    // "React.Fragment"
-
-// Fills every unset field of `target` from `source`; `refresh` moves whole.
-void react_options_merge(options::ReactOptions& target, const options::ReactOptions& source);
 
 // Parses `text` as one expression (a new internal file of `cm`), clears its
 // spans and gives the root identifier of a member chain the top-level mark.

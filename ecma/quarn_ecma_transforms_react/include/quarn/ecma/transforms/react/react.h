@@ -2,21 +2,45 @@
 // The React group of the main chain. Its passes run in this order, each over
 // the whole program: development `__source`, then `__self`, fast refresh, JSX
 // lowering, display names and pure annotations. The development passes and
-// fast refresh act only when the React option `development` is set.
+// fast refresh act only when `development` is set.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "quarn/common/comments.h"
 #include "quarn/common/source_map.h"
 #include "quarn/common/syntax_context.h"
-#include "quarn/compiler_base/records.h"
 
 namespace quarn::ast {
 class Program;
 }
 
 namespace quarn::transforms::react {
+
+enum class JsxRuntime : uint8_t { Automatic, Classic };
+
+// Fast refresh: the names of the registration and signature functions.
+struct RefreshConfig {
+  std::string refresh_reg = "$RefreshReg$";
+  std::string refresh_sig = "$RefreshSig$";
+  bool emit_full_signatures = false;
+  bool operator==(const RefreshConfig&) const = default;
+};
+
+// The group's options; the driver maps the compiler's React record onto it.
+struct ReactConfig {
+  JsxRuntime runtime = JsxRuntime::Classic;
+  std::string import_source = "react";
+  std::string pragma = "React.createElement";
+  std::string pragma_frag = "React.Fragment";
+  bool throw_if_namespace = true;
+  bool development = false;
+  // Fast refresh when set; it acts only under `development`.
+  std::optional<RefreshConfig> refresh;
+  bool operator==(const ReactConfig&) const = default;
+};
 
 class ReactGroup {
  public:
@@ -25,7 +49,7 @@ class ReactGroup {
   // compilation (InternalError) after emitting the parser's diagnostic on the
   // current handler, when one is set.
   ReactGroup(std::shared_ptr<SourceMap> cm, std::optional<SingleThreadedComments> comments,
-             const options::ReactOptions& options, Mark top_level_mark, Mark unresolved_mark);
+             const ReactConfig& config, Mark top_level_mark, Mark unresolved_mark);
   ReactGroup(ReactGroup&&) noexcept;
   ReactGroup& operator=(ReactGroup&&) noexcept;
   ~ReactGroup();

@@ -1,0 +1,279 @@
+// Comments: the filters that make most position tests one comparison, the
+// leading and trailing comments of a position, flushing and skipping; and the
+// trailing comma of a list as the source wrote it.
+
+#include "emitter/parts.h"
+
+namespace quarn::codegen {
+
+void Emitter::build_comment_filters() {
+  if (!comments) {
+    // Nothing to print: every test answers no.
+    leading_filter_.mode = trailing_filter_.mode = PositionFilter::Exact;
+    next_pos_ = UINT32_MAX;
+    return;
+  }
+  auto* store = dynamic_cast<SingleThreadedComments*>(comments);
+  if (!store) return;
+  auto [leading_map, trailing_map] = store->borrow_all_mut();
+  auto fill = [](PositionFilter& f, const CommentMap& map) {
+    uint32_t lo = UINT32_MAX, hi = 0;
+    for (const auto& [pos, list] : map) {
+      if (list.empty()) continue;
+      lo = std::min(lo, pos.value);
+      hi = std::max(hi, pos.value);
+    }
+    if (lo > hi) {
+      f.mode = PositionFilter::Exact;
+      return;
+    }
+    // A bit per position up to 32 MiB of bits; beyond, hashed by the low bits.
+    constexpr uint32_t kExactLimit = 1u << 28;
+    if (hi - lo < kExactLimit) {
+      f.mode = PositionFilter::Exact;
+      f.base = lo;
+      f.size = hi - lo + 1;
+      f.bits.assign((f.size + 63) / 64, 0);
+      for (const auto& [pos, list] : map) {
+        if (list.empty()) continue;
+        uint32_t i = pos.value - lo;
+        f.bits[i >> 6] |= uint64_t{1} << (i & 63);
+      }
+      return;
+    }
+    uint32_t size = 64;
+    while (size < map.size() * 64 && size < (1u << 24)) size <<= 1;
+    f.mode = PositionFilter::Hashed;
+    f.bits.assign(size / 64, 0);
+    f.size = size - 1;
+    for (const auto& [pos, list] : map) {
+      if (list.empty()) continue;
+      uint32_t i = pos.value & f.size;
+      f.bits[i >> 6] |= uint64_t{1} << (i & 63);
+    }
+  };
+  fill(leading_filter_, *leading_map);
+  fill(trailing_filter_, *trailing_map);
+  for (const CommentMap* map : {&*leading_map, &*trailing_map})
+    for (const auto& [pos, list] : *map)
+      if (!list.empty() && pos.value != 0 && pos.value < kGeneratedPos) keys_.push_back(pos.value);
+  std::sort(keys_.begin(), keys_.end());
+  keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+  set_next_key(0);
+}
+
+void Emitter::leading_slow(BytePos at) {
+  flush_below(at.value + 1);
+  if (leading_filter_.maybe(at)) emit_leading_comments_at(at);
+}
+
+void Emitter::trailing_slow(BytePos pos, bool prefix_space) {
+  flush_below(pos.value);
+  if (trailing_filter_.maybe(pos)) emit_trailing_comments_at(pos, prefix_space);
+}
+
+void Emitter::skip_slow(uint32_t prev_hi, uint32_t next_lo) {
+  flush_below(prev_hi + 1);
+  if (next_key_ < keys_.size() && keys_[next_key_] < next_lo) {
+    skipped_ = true;
+    set_next_key(std::lower_bound(keys_.begin() + next_key_, keys_.end(), next_lo) - keys_.begin());
+  }
+}
+
+void Emitter::flush_slow(uint32_t end) {
+  while (next_key_ < keys_.size() && keys_[next_key_] < end) {
+    BytePos at{keys_[next_key_]};
+    set_next_key(next_key_ + 1);
+    // After the token that ends here, then before the one that starts here.
+    if (trailing_filter_.maybe(at)) emit_trailing_comments_at(at, false);
+    if (leading_filter_.maybe(at)) emit_leading_comments_at(at);
+  }
+}
+
+void Emitter::flush_leading_slow(uint32_t end) {
+  while (next_key_ < keys_.size() && keys_[next_key_] < end) {
+    BytePos at{keys_[next_key_]};
+    if (trailing_filter_.maybe(at) && comments->has_trailing_comments(at)) return;
+    set_next_key(next_key_ + 1);
+    if (leading_filter_.maybe(at)) emit_leading_comments_at(at);
+  }
+}
+
+void Emitter::write_comment(const Comment& c, bool prefix_space) {
+  // The space before a comment follows from the text before it, not from
+  // where the comment was keyed, so that the print of a print is the same.
+  switch (wr.last_char()) {
+    case 0:  // another writer: as asked
+      if (prefix_space && !cfg.minify) wr.write_comment(" ");
+      break;
+    case '/':                            // "a / /* c */ b" must not open a line comment
+      if (wr.prev_char() == '*') break;  // the end of a comment
+      [[fallthrough]];
+    case '<':  // nor "A<// c" a closing tag
+      wr.write_space();
+      break;
+    case ' ':
+    case '\t':
+    case '\n':
+    case '(':
+    case '[':
+    case '{':
+      break;
+    default:
+      if (!cfg.minify) wr.write_comment(" ");
+  }
+  if (c.kind == CommentKind::Block) {
+    mark(c.span.lo);
+    wr.write_comment("/*");
+    wr.write_comment(c.text.str());
+    if (c.span.hi.value > 2) wr.add_srcmap(c.span.hi - 2);
+    wr.write_comment("*/");
+    if (!cfg.minify) wr.write_space();
+  } else {
+    mark(c.span.lo);
+    wr.write_comment("//");
+    wr.write_comment(c.text.str());
+    mark(c.span.hi);
+    wr.write_line();
+  }
+}
+
+void Emitter::emit_leading_comments_at(BytePos at) {
+  if (!may_have_leading(at)) return;
+  auto list = comments->take_leading_comments(at);
+  leading_filter_.taken(at);
+  if (!list) return;
+  for (const Comment& c : *list) write_comment(c);
+}
+
+void Emitter::emit_trailing_comments_at(BytePos pos, bool prefix_space) {
+  if (!may_have_trailing(pos)) return;
+  auto list = comments->take_trailing_comments(pos);
+  trailing_filter_.taken(pos);
+  if (!list) return;
+  for (const Comment& c : *list) write_comment(c, prefix_space);
+}
+
+namespace {
+bool breaks_line(const Comment& c) {
+  if (c.kind == CommentKind::Line) return true;
+  std::string_view t = c.text.str();
+  return t.find_first_of("\n\r") != std::string_view::npos ||
+         t.find("\xE2\x80\xA8") != std::string_view::npos ||
+         t.find("\xE2\x80\xA9") != std::string_view::npos;
+}
+}  // namespace
+
+bool Emitter::has_line_break_comment(BytePos pos) const {
+  if (pos.value == 0 || !leading_filter_.maybe(pos) || !comments->has_leading_comments(pos))
+    return false;
+  auto list = comments->get_leading_comments(pos);
+  if (!list) return false;
+  for (const Comment& c : *list)
+    if (breaks_line(c)) return true;
+  return false;
+}
+
+bool Emitter::line_break_comment_below(BytePos pos) const {
+  if (pos.value == 0 || pos.value > kGeneratedPos) return false;
+  for (size_t i = next_key_; i < keys_.size() && keys_[i] < pos.value; ++i) {
+    BytePos at{keys_[i]};
+    for (bool lead : {false, true}) {
+      if (!(lead ? leading_filter_ : trailing_filter_).maybe(at)) continue;
+      auto list = lead ? comments->get_leading_comments(at) : comments->get_trailing_comments(at);
+      if (list)
+        for (const Comment& c : *list)
+          if (breaks_line(c)) return true;
+    }
+  }
+  return false;
+}
+
+bool Emitter::has_comment_before_close(Span span) const {
+  if (span.is_dummy() || span.hi.value == 0) return false;
+  if (leading_filter_.maybe(span.hi - 1) && comments->has_leading_comments(span.hi - 1))
+    return true;
+  // Any comment still inside, such as "{ // c" on the opening line.
+  auto it = std::lower_bound(keys_.begin() + next_key_, keys_.end(), span.lo.value + 1);
+  for (; it != keys_.end() && *it < span.hi.value; ++it)
+    if (leading_filter_.maybe(BytePos{*it}) || trailing_filter_.maybe(BytePos{*it})) return true;
+  return false;
+}
+
+bool Emitter::expr_has_leading_comment(const Expr& start) const {
+  if (!comments) return false;
+  const Expr* e = &start;
+  while (true) {
+    if (has_line_break_comment(span_of(*e).lo)) return true;
+    switch (e->kind()) {
+      case Expr::Kind::Bin:
+        e = &*e->as_bin().left;
+        break;
+      case Expr::Kind::Member:
+        e = &*e->as_member().obj;
+        break;
+      case Expr::Kind::Cond:
+        e = &*e->as_cond().test;
+        break;
+      case Expr::Kind::Call: {
+        const Callee& c = e->as_call().callee;
+        if (c.is_super()) return has_line_break_comment(c.as_super().span.lo);
+        if (c.is_import()) return has_line_break_comment(c.as_import().span.lo);
+        e = &*c.as_expr();
+        break;
+      }
+      case Expr::Kind::Seq:
+        if (e->as_seq().exprs.empty()) return false;
+        e = &*e->as_seq().exprs[0];
+        break;
+      case Expr::Kind::OptChain: {
+        const OptChainBase& b = *e->as_opt_chain().base;
+        e = b.is_member() ? &*b.as_member().obj : &*b.as_call().callee;
+        break;
+      }
+      case Expr::Kind::SuperProp:
+        return has_line_break_comment(e->as_super_prop().obj.span.lo);
+      case Expr::Kind::Assign: {
+        const AssignExpr& a = e->as_assign();
+        if (leading_filter_.maybe(a.span.lo) && comments->has_leading_comments(a.span.lo))
+          return true;
+        if (a.left.is_pat()) {
+          const AssignTargetPat& p = a.left.as_pat();
+          if (p.is_array()) return has_line_break_comment(p.as_array().span.lo);
+          if (p.is_object()) return has_line_break_comment(p.as_object().span.lo);
+          return false;
+        }
+        const SimpleAssignTarget& t = a.left.as_simple();
+        if (t.is_ident()) return has_line_break_comment(t.as_ident().id.span.lo);
+        if (t.is_member()) {
+          e = &*t.as_member().obj;
+          break;
+        }
+        if (t.is_super_prop()) return has_line_break_comment(t.as_super_prop().span.lo);
+        return false;
+      }
+      default:
+        return false;
+    }
+  }
+}
+
+// ---- lists
+
+bool Emitter::trailing_comma_from_source(Span parent) const {
+  if (!cm || parent.is_dummy()) return false;
+  auto text = cm->span_to_source(parent);
+  if (!text) return false;
+  std::string_view t = *text;
+  if (t.size() < 3) return false;
+  // Drop the last whole character.
+  size_t end = t.size() - 1;
+  while (end > 0 && (static_cast<unsigned char>(t[end]) & 0xC0) == 0x80) --end;
+  t = t.substr(0, end);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' ||
+                        t.back() == '\r' || t.back() == '\f' || t.back() == '\v'))
+    t.remove_suffix(1);
+  return !t.empty() && t.back() == ',';
+}
+
+}  // namespace quarn::codegen
