@@ -20,6 +20,7 @@
 #include "quarn/css/parser/parser.h"
 #include "quarn/error_reporters/text_report.h"
 #include "quarn/sourcemap/sourcemap.h"
+#include "tool_main.h"
 
 namespace {
 
@@ -56,27 +57,7 @@ int run(int argc, char** argv) {
     return 2;
   }
   std::string text;
-  if (file_name == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file_name, ec)) {
-      std::fprintf(stderr, "css-roundtrip: cannot read '%s': it is a directory\n",
-                   file_name.c_str());
-      return 2;
-    }
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "css-roundtrip: cannot read '%s': %s\n", file_name.c_str(),
-                   std::strerror(errno));
-      return 2;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  if (!is_valid_utf8(text)) {
-    std::fprintf(stderr, "css-roundtrip: '%s' is not valid UTF-8\n", file_name.c_str());
-    return 2;
-  }
+  if (!tools::read_input("css-roundtrip", file_name, text)) return 2;
   auto cm = std::make_shared<SourceMap>();
   auto file = cm->new_source_file(
       std::make_shared<const FileName>(FileName::real(file_name == "-" ? "<stdin>" : file_name)),
@@ -96,9 +77,7 @@ int run(int argc, char** argv) {
     return ok();
   });
   if (!parsed.is_ok() || !sheet) {
-    std::string msg = parsed.is_ok() ? "parse error" : parsed.error().to_string();
-    std::fputs(msg.c_str(), stderr);
-    if (!msg.empty() && msg.back() != '\n') std::fputc('\n', stderr);
+    tools::print_failure(parsed.is_ok() ? "parse error" : parsed.error().to_string());
     return 1;
   }
   if (tokens) {
@@ -125,10 +104,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "css-roundtrip: internal error: %s\n", e.what());
-    return 3;
-  }
+  return quarn::tools::tool_main("css-roundtrip", [&] { return run(argc, argv); });
 }

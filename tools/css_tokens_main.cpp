@@ -12,31 +12,16 @@
 #include <iterator>
 #include <string>
 
+#include "quarn/common/json.h"
 #include "quarn/common/source_file.h"
 #include "quarn/css/parser/lexer.h"
 #include "quarn/css/parser/parser.h"
+#include "tool_main.h"
 
 namespace {
 
 using namespace quarn;
 using namespace quarn::css;
-
-void json_string(std::string& out, std::string_view s) {
-  out.push_back('"');
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  out.push_back('"');
-}
 
 void rules_json(const Vec<ComponentValue>& items, std::string& out);
 
@@ -56,8 +41,8 @@ void rule_json(const QualifiedRule& q, std::string& out) {
 
 void at_rule_json(const AtRule& a, std::string& out) {
   out += "{\"at\":";
-  json_string(out,
-              a.name.is_ident() ? a.name.ident().value.str() : a.name.dashed_ident().value.str());
+  quarn::json::write_string(
+      out, a.name.is_ident() ? a.name.ident().value.str() : a.name.dashed_ident().value.str());
   Span s = a.prelude ? span_of(*a.prelude) : Span();
   out += ",\"prelude\":[" + std::to_string(s.lo.value) + "," + std::to_string(s.hi.value) + "]}\n";
   if (a.block) rules_json(a.block->value, out);
@@ -82,9 +67,7 @@ void rules_json(const Vec<ComponentValue>& items, std::string& out) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   bool json = false, rules = false;
   const char* file = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -104,24 +87,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string text;
-  if (std::strcmp(file, "-") == 0) {
-    text.assign(std::istreambuf_iterator<char>(std::cin), {});
-  } else {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "css-tokens: cannot read %s\n", file);
-      return 2;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  if (!is_valid_utf8(text)) {
-    std::fprintf(stderr, "css-tokens: %s is not valid UTF-8\n", file);
-    return 2;
-  }
+  if (!tools::read_input("css-tokens", file, text)) return 2;
   if (rules) {
     Arena arena;
     ArenaScope scope(arena);
-    std::vector<Error> errors;
+    std::vector<css::Error> errors;
     auto sheet =
         parse_stylesheet_text(text, BytePos(0), ParserConfig{true, false, true, false}, errors);
     std::string out;
@@ -152,12 +122,12 @@ int main(int argc, char** argv) {
       if (k.kind == TokenKind::Delim) {
         std::string d;
         append_utf8(d, k.delim);
-        json_string(out, d);
+        quarn::json::write_string(out, d);
       } else {
-        json_string(out, k.value.str());
+        quarn::json::write_string(out, k.value.str());
       }
       out += ",\"raw\":";
-      json_string(out, k.raw.str());
+      quarn::json::write_string(out, k.raw.str());
       char num[40];
       std::snprintf(num, sizeof num, "%.17g", k.number);
       out += ",\"number\":\"";
@@ -176,7 +146,7 @@ int main(int argc, char** argv) {
     out += "],\"errors\":[";
     for (std::size_t i = 0; i < errors.size(); ++i) {
       if (i) out += ",";
-      json_string(out, error_debug(errors[i]));
+      quarn::json::write_string(out, error_debug(errors[i]));
     }
     out += "]}\n";
   } else {
@@ -184,4 +154,10 @@ int main(int argc, char** argv) {
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return errors.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return quarn::tools::tool_main("css-tokens", [&] { return run(argc, argv); });
 }

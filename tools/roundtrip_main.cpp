@@ -20,6 +20,7 @@
 #include "quarn/ecma/parser/error_diagnostic.h"
 #include "quarn/ecma/parser/parser.h"
 #include "quarn/error_reporters/text_report.h"
+#include "tool_main.h"
 
 namespace {
 
@@ -48,25 +49,6 @@ bool parse_target(std::string_view t, EsVersion& out) {
       return true;
     }
   return false;
-}
-
-bool valid_utf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len = 0;
-    char32_t ch = decode_utf8(s, i, len);
-    if (len == 0 || ch == 0xFFFD) {
-      // U+FFFD written out is fine; a decoding failure is not.
-      if (!(i + 2 < s.size() && s.compare(i, 3, "\xEF\xBF\xBD") == 0)) return false;
-      len = 3;
-    }
-    i += len;
-  }
-  return true;
 }
 
 struct Options {
@@ -126,30 +108,7 @@ int run(int argc, char** argv) {
   }
 
   std::string text;
-  if (o.file == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::error_code ec;
-    if (std::filesystem::is_directory(o.file, ec)) {
-      std::fprintf(stderr, "roundtrip: cannot read '%s': it is a directory\n", o.file.c_str());
-      return 2;
-    }
-    std::ifstream in(o.file, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "roundtrip: cannot read '%s': %s\n", o.file.c_str(),
-                   std::strerror(errno));
-      return 2;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-      std::fprintf(stderr, "roundtrip: cannot read '%s'\n", o.file.c_str());
-      return 2;
-    }
-  }
-  if (!valid_utf8(text)) {
-    std::fprintf(stderr, "roundtrip: '%s' is not valid UTF-8\n", o.file.c_str());
-    return 2;
-  }
+  if (!tools::read_input("roundtrip", o.file, text)) return 2;
 
   // Syntax: from the flags, else from the file name.
   bool ts = o.ts, dts = o.dts, jsx = o.jsx;
@@ -218,9 +177,7 @@ int run(int argc, char** argv) {
     return ok();
   });
   if (!parsed.is_ok() || !program) {
-    std::string msg = parsed.is_ok() ? "syntax error" : parsed.error().to_string();
-    std::fputs(msg.c_str(), stderr);
-    if (!msg.empty() && msg.back() != '\n') std::fputc('\n', stderr);
+    tools::print_failure(parsed.is_ok() ? "syntax error" : parsed.error().to_string());
     return 1;
   }
 
@@ -252,10 +209,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "roundtrip: internal error: %s\n", e.what());
-    return 3;
-  }
+  return quarn::tools::tool_main("roundtrip", [&] { return run(argc, argv); });
 }

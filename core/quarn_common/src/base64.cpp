@@ -4,39 +4,24 @@
 
 namespace quarn {
 
-namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int value_of(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-}  // namespace
-
 void base64_encode(std::string& out, std::string_view bytes) {
   out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 |
                  uint8_t(bytes[i + 2]);
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
+    out += kBase64Digits[v >> 18];
+    out += kBase64Digits[(v >> 12) & 63];
+    out += kBase64Digits[(v >> 6) & 63];
+    out += kBase64Digits[v & 63];
   }
   size_t rest = bytes.size() - i;
   if (rest == 0) return;
   uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
   if (rest == 2) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-  out += kAlphabet[v >> 18];
-  out += kAlphabet[(v >> 12) & 63];
-  out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+  out += kBase64Digits[v >> 18];
+  out += kBase64Digits[(v >> 12) & 63];
+  out += rest == 2 ? kBase64Digits[(v >> 6) & 63] : '=';
   out += '=';
 }
 
@@ -50,7 +35,7 @@ std::optional<std::string> base64_decode(std::string_view text) {
     if (last && text[i + 3] == '=') pad = text[i + 2] == '=' ? 2 : 1;
     uint32_t v = 0;
     for (int k = 0; k < 4; ++k) {
-      int d = k >= 4 - pad ? 0 : value_of(text[i + k]);
+      int d = k >= 4 - pad ? 0 : base64_digit_value(text[i + k]);
       if (d < 0) return std::nullopt;
       v = v << 6 | uint32_t(d);
     }

@@ -4,23 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "quarn/common/base64.h"
 #include "quarn/common/json.h"
 #include "quarn/common/utf8.h"
 
 namespace quarn::sourcemap {
 
 namespace {
-
-constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
 
 Result<std::string, Error> string_field(const json::Value& v, const char* key) {
   if (!v.is_string()) return Err{Error(std::string("\"") + key + "\" must be a string")};
@@ -55,7 +45,7 @@ void encode_vlq(std::string& out, int64_t value) {
     uint64_t digit = v & 31;
     v >>= 5;
     if (v != 0) digit |= 32;
-    out += kBase64[digit];
+    out += kBase64Digits[digit];
   } while (v != 0);
 }
 
@@ -65,7 +55,7 @@ Status<Error> decode_vlq_segment(std::string_view segment, std::vector<int64_t>&
   int shift = 0;
   for (size_t i = 0; i < segment.size(); ++i) {
     char c = segment[i];
-    int digit = base64_value(c);
+    int digit = base64_digit_value(c);
     if (digit < 0) {
       // The whole character, so that the message stays UTF-8.
       size_t len = 0;
@@ -193,14 +183,14 @@ inline char* put_vlq(char* p, int64_t value) {
   uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
                          : static_cast<uint64_t>(value) << 1;
   if (v < 32) {
-    *p++ = kBase64[v];
+    *p++ = kBase64Digits[v];
     return p;
   }
   do {
     uint64_t digit = v & 31;
     v >>= 5;
     if (v != 0) digit |= 32;
-    *p++ = kBase64[digit];
+    *p++ = kBase64Digits[digit];
   } while (v != 0);
   return p;
 }

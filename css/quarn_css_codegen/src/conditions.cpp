@@ -1,5 +1,5 @@
 // Media queries, supports conditions and container queries.
-#include "ctx_save.h"
+#include "quarn/common/scoped_assign.h"
 #include "quarn/common/stack_guard.h"
 #include "quarn/css/codegen/codegen.h"
 
@@ -50,14 +50,14 @@ void Emitter::emit_media_condition_items(const Cond& c) {
 
 void Emitter::emit_media_query(const MediaQuery& n) {
   if (n.modifier) {
-    CtxSave s(*this);
-    s.ctx().lowercase_idents = true;
+    ScopedAssign s(ctx_);
+    ctx_.lowercase_idents = true;
     emit_ident(*n.modifier);
     w_.write_text(" ");
   }
   if (n.media_type) {
-    CtxSave s(*this);
-    s.ctx().lowercase_idents = true;
+    ScopedAssign s(ctx_);
+    ctx_.lowercase_idents = true;
     emit_ident(n.media_type->ident());
   }
   if (n.media_type && n.condition) {
@@ -125,8 +125,8 @@ template <class Feature>
 void Emitter::emit_feature(const Feature& f, bool size) {
   Span span = span_of(f);
   auto name = [&](const auto& n) {
-    CtxSave s(*this);
-    if (size) s.ctx().lowercase_idents = true;
+    ScopedAssign s(ctx_);
+    if (size) ctx_.lowercase_idents = true;
     if constexpr (std::is_same_v<std::decay_t<decltype(n)>, MediaFeatureName>) {
       if (n.is_ident())
         emit_ident(n.ident());

@@ -1,5 +1,5 @@
 // Stylesheets, rules, blocks, declarations, values, identifiers and tokens.
-#include "ctx_save.h"
+#include "quarn/common/scoped_assign.h"
 #include "quarn/common/stack_guard.h"
 #include "quarn/css/codegen/codegen.h"
 #include "quarn/css/utils/utils.h"
@@ -59,8 +59,8 @@ void Emitter::emit_rule(const Rule& n) {
       emit_at_rule(n.at_rule());
       break;
     case Rule::Kind::ListOfComponentValues: {
-      CtxSave s(*this);
-      s.ctx().in_component_value_list = true;
+      ScopedAssign s(ctx_);
+      ctx_.in_component_value_list = true;
       emit_list_of_component_values(n.list_of_component_values().children);
       break;
     }
@@ -76,8 +76,8 @@ void Emitter::emit_qualified_rule(const QualifiedRule& n) {
     emit_relative_selector_list(p.relative_selector_list());
     optional_space();
   } else {
-    CtxSave s(*this);
-    s.ctx().in_component_value_list = true;
+    ScopedAssign s(ctx_);
+    ctx_.in_component_value_list = true;
     emit_list_of_component_values(p.list_of_component_values().children);
   }
   emit_simple_block(n.block);
@@ -86,16 +86,16 @@ void Emitter::emit_qualified_rule(const QualifiedRule& n) {
 void Emitter::emit_at_rule(const AtRule& n) {
   w_.write_text(first_byte(n.span), "@");
   {
-    CtxSave s(*this);
-    s.ctx().lowercase_idents = true;
+    ScopedAssign s(ctx_);
+    ctx_.lowercase_idents = true;
     if (n.name.is_ident())
       emit_ident(n.name.ident());
     else
       emit_dashed_ident(n.name.dashed_ident());
   }
   if (n.prelude) {
-    CtxSave s(*this);
-    s.ctx().single_line_selectors = true;
+    ScopedAssign s(ctx_);
+    ctx_.single_line_selectors = true;
     emit_prelude(*n.prelude);
   }
   if (n.block) {
@@ -154,8 +154,8 @@ void Emitter::emit_page_selector(const PageSelector& n) {
   if (n.pseudos) {
     for (const auto& p : *n.pseudos) {
       w_.write_text(first_byte(p.span), ":");
-      CtxSave s(*this);
-      s.ctx().lowercase_idents = true;
+      ScopedAssign s(ctx_);
+      ctx_.lowercase_idents = true;
       emit_ident(p.value);
     }
   }
@@ -186,8 +186,8 @@ static bool container_begins_with_paren(const ContainerQuery& q) {
 void Emitter::emit_prelude(const AtRulePrelude& p) {
   switch (p.kind) {
     case AtRulePrelude::Kind::ListOfComponentValues: {
-      CtxSave s(*this);
-      s.ctx().in_component_value_list = true;
+      ScopedAssign s(ctx_);
+      ctx_.in_component_value_list = true;
       emit_list_of_component_values(p.list_of_component_values().children);
       break;
     }
@@ -433,8 +433,8 @@ void Emitter::emit_simple_block(const SimpleBlock& n) {
         break;
     }
     if (v.is_list_of_component_values()) {
-      CtxSave s(*this);
-      s.ctx().in_component_value_list = true;
+      ScopedAssign s(ctx_);
+      ctx_.in_component_value_list = true;
       emit_list_of_component_values(v.list_of_component_values().children);
     } else {
       emit_component_value(v);
@@ -476,8 +476,8 @@ void Emitter::emit_simple_block(const SimpleBlock& n) {
 void Emitter::emit_declaration(const Declaration& n) {
   bool custom = n.name.is_dashed_ident();
   {
-    CtxSave s(*this);
-    s.ctx().lowercase_idents = true;
+    ScopedAssign s(ctx_);
+    ctx_.lowercase_idents = true;
     if (custom)
       emit_dashed_ident(n.name.dashed_ident());
     else
@@ -489,16 +489,16 @@ void Emitter::emit_declaration(const Declaration& n) {
     emit_list_of_component_values(n.value);
   } else {
     if (n.value.empty() || !config_.minify) w_.write_text(" ");
-    CtxSave s(*this);
-    s.ctx().in_component_value_list = true;
+    ScopedAssign s(ctx_);
+    ctx_.in_component_value_list = true;
     emit_list_of_component_values(n.value);
   }
   if (n.important) {
     if (!custom) optional_space();
     w_.write_text(first_byte(n.important->span), "!");
     if (config_.minify) {
-      CtxSave s(*this);
-      s.ctx().lowercase_idents = true;
+      ScopedAssign s(ctx_);
+      ctx_.lowercase_idents = true;
       emit_ident(n.important->value);
     } else {
       emit_ident(n.important->value);
@@ -514,8 +514,8 @@ void Emitter::emit_keyframe_block(const KeyframeBlock& n) {
       emit_number(k.percentage().value, true);
       w_.write_text(last_byte(k.percentage().span), "%");
     } else {
-      CtxSave s(*this);
-      s.ctx().lowercase_idents = true;
+      ScopedAssign s(ctx_);
+      ctx_.lowercase_idents = true;
       emit_ident(k.ident());
     }
   }
@@ -577,9 +577,9 @@ void Emitter::emit_percentage(const Percentage& n) {
 
 void Emitter::emit_number_and_unit(const Number& value, const Ident& unit) {
   emit_number(value, true);
-  CtxSave s(*this);
-  s.ctx().lowercase_idents = true;
-  s.ctx().dimension_unit = true;
+  ScopedAssign s(ctx_);
+  ctx_.lowercase_idents = true;
+  ctx_.dimension_unit = true;
   emit_ident(unit);
 }
 
@@ -621,8 +621,8 @@ void Emitter::emit_str(const Str& n) {
 
 void Emitter::emit_url(const Url& n) {
   {
-    CtxSave s(*this);
-    s.ctx().lowercase_idents = true;
+    ScopedAssign s(ctx_);
+    ctx_.lowercase_idents = true;
     emit_ident(n.name);
   }
   w_.write_text("(");
@@ -651,8 +651,8 @@ void Emitter::emit_url(const Url& n) {
 
 void Emitter::emit_function(const Function& n) {
   {
-    CtxSave s(*this);
-    s.ctx().lowercase_idents = true;
+    ScopedAssign s(ctx_);
+    ctx_.lowercase_idents = true;
     if (n.name.is_ident())
       emit_ident(n.name.ident());
     else

@@ -1,5 +1,5 @@
 // Selectors.
-#include "ctx_save.h"
+#include "quarn/common/scoped_assign.h"
 #include "quarn/common/stack_guard.h"
 #include "quarn/css/codegen/codegen.h"
 
@@ -48,8 +48,8 @@ void Emitter::emit_relative_selector_list(const RelativeSelectorList& n) {
 }
 
 void Emitter::emit_forgiving_selector_list(const ForgivingSelectorList& n) {
-  CtxSave s(*this);
-  s.ctx().single_line_selectors = true;
+  ScopedAssign s(ctx_);
+  ctx_.single_line_selectors = true;
   for (uint32_t i = 0; i < n.children.size(); ++i) {
     const auto& c = n.children[i];
     if (i) {
@@ -59,8 +59,8 @@ void Emitter::emit_forgiving_selector_list(const ForgivingSelectorList& n) {
     if (c.is_complex_selector()) {
       emit_complex_selector(c.complex_selector());
     } else {
-      CtxSave s2(*this);
-      s2.ctx().in_component_value_list = true;
+      ScopedAssign s2(ctx_);
+      ctx_.in_component_value_list = true;
       emit_list_of_component_values(c.list_of_component_values().children);
     }
   }
@@ -104,8 +104,8 @@ void Emitter::emit_compound_selector(const CompoundSelector& n) {
     if (n.type_selector) {
       const TypeSelector& t = *n.type_selector;
       if (t.is_tag_name()) {
-        CtxSave s(*this);
-        s.ctx().lowercase_idents = true;
+        ScopedAssign s(ctx_);
+        ctx_.lowercase_idents = true;
         emit_wq_name(t.tag_name().name);
       } else {
         if (t.universal().prefix) emit_namespace_prefix(*t.universal().prefix);
@@ -160,8 +160,8 @@ void Emitter::emit_pseudo_class_child(const PseudoClassSelectorChildren& c) {
       emit_complex_selector(c.complex_selector());
       break;
     case K::SelectorList: {
-      CtxSave s(*this);
-      s.ctx().single_line_selectors = true;
+      ScopedAssign s(ctx_);
+      ctx_.single_line_selectors = true;
       emit_selector_list(c.selector_list());
       break;
     }
@@ -189,8 +189,8 @@ void Emitter::emit_pseudo_class_child(const PseudoClassSelectorChildren& c) {
         if (l[i].is_relative_selector()) {
           emit_relative_selector(l[i].relative_selector());
         } else {
-          CtxSave s(*this);
-          s.ctx().in_component_value_list = true;
+          ScopedAssign s(ctx_);
+          ctx_.in_component_value_list = true;
           emit_list_of_component_values(l[i].list_of_component_values().children);
         }
       }
@@ -225,8 +225,8 @@ void Emitter::emit_subclass_selector(const SubclassSelector& n) {
       }
       if (a.modifier) {
         if ((a.value && a.value->is_ident()) || !config_.minify) w_.write_text(" ");
-        CtxSave s(*this);
-        s.ctx().lowercase_idents = true;
+        ScopedAssign s(ctx_);
+        ctx_.lowercase_idents = true;
         emit_ident(a.modifier->value);
       }
       w_.write_text(last_byte(a.span), "]");
@@ -236,8 +236,8 @@ void Emitter::emit_subclass_selector(const SubclassSelector& n) {
       const PseudoClassSelector& p = n.pseudo_class();
       w_.write_text(first_byte(p.span), ":");
       {
-        CtxSave s(*this);
-        s.ctx().lowercase_idents = true;
+        ScopedAssign s(ctx_);
+        ctx_.lowercase_idents = true;
         emit_ident(p.name);
       }
       if (p.children) {
@@ -264,8 +264,8 @@ void Emitter::emit_subclass_selector(const SubclassSelector& n) {
       w_.write_text(first_byte(p.span), ":");
       w_.write_text(first_two(p.span), ":");
       {
-        CtxSave s(*this);
-        s.ctx().lowercase_idents = true;
+        ScopedAssign s(ctx_);
+        ctx_.lowercase_idents = true;
         emit_ident(p.name);
       }
       if (p.children) {

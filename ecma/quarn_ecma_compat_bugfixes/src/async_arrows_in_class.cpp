@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/compat/bugfixes/bugfixes.h"
@@ -12,12 +13,6 @@ namespace quarn::compat::bugfixes {
 namespace b = ast::build;
 
 namespace {
-
-struct Restore {
-  bool& slot;
-  bool saved;
-  ~Restore() { slot = saved; }
-};
 
 bool is_directive(const ast::Stmt& s) {
   return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
@@ -65,18 +60,18 @@ void AsyncArrowsInClass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
 void AsyncArrowsInClass::in_method(ast::Vec<ast::Param>& params,
                                    ast::Option<ast::BlockStmt>& body) {
   {
-    Restore guard{in_class_method_, in_class_method_};
+    ScopedAssign guard(in_class_method_);
     in_class_method_ = false;
     for (ast::Param& p : params) visit_mut_param(p);
   }
-  Restore guard{in_class_method_, in_class_method_};
+  ScopedAssign guard(in_class_method_);
   in_class_method_ = true;
   if (body) visit_mut_block_stmt(*body);
 }
 
 void AsyncArrowsInClass::visit_mut_class_method(ast::ClassMethod& m) {
   {
-    Restore guard{in_class_method_, in_class_method_};
+    ScopedAssign guard(in_class_method_);
     in_class_method_ = false;
     visit_mut_prop_name(m.key);
   }
@@ -85,7 +80,7 @@ void AsyncArrowsInClass::visit_mut_class_method(ast::ClassMethod& m) {
 }
 
 void AsyncArrowsInClass::visit_mut_class(ast::Class& c) {
-  Restore guard{in_derived_class_, in_derived_class_};
+  ScopedAssign guard(in_derived_class_);
   in_derived_class_ = c.super_class.has_value();
   utils::NoTypesVisitMut::visit_mut_class(c);
 }
@@ -94,12 +89,12 @@ void AsyncArrowsInClass::visit_mut_class(ast::Class& c) {
 // variables would be declared: its arrows stay arrows.
 void AsyncArrowsInClass::visit_mut_constructor(ast::Constructor& c) {
   {
-    Restore guard{in_class_method_, in_class_method_};
+    ScopedAssign guard(in_class_method_);
     in_class_method_ = false;
     visit_mut_prop_name(c.key);
     for (ast::ParamOrTsParamProp& p : c.params) visit_mut_param_or_ts_param_prop(p);
   }
-  Restore guard{in_class_method_, in_class_method_};
+  ScopedAssign guard(in_class_method_);
   in_class_method_ = !in_derived_class_;
   if (c.body) visit_mut_block_stmt(*c.body);
 }
@@ -107,19 +102,19 @@ void AsyncArrowsInClass::visit_mut_constructor(ast::Constructor& c) {
 // A field initialiser or static block of a class nested in a method has its
 // own `this`: the method's variables would capture the wrong one.
 void AsyncArrowsInClass::visit_mut_class_prop(ast::ClassProp& p) {
-  Restore guard{in_class_method_, in_class_method_};
+  ScopedAssign guard(in_class_method_);
   in_class_method_ = false;
   utils::NoTypesVisitMut::visit_mut_class_prop(p);
 }
 
 void AsyncArrowsInClass::visit_mut_private_prop(ast::PrivateProp& p) {
-  Restore guard{in_class_method_, in_class_method_};
+  ScopedAssign guard(in_class_method_);
   in_class_method_ = false;
   utils::NoTypesVisitMut::visit_mut_private_prop(p);
 }
 
 void AsyncArrowsInClass::visit_mut_static_block(ast::StaticBlock& s) {
-  Restore guard{in_class_method_, in_class_method_};
+  ScopedAssign guard(in_class_method_);
   in_class_method_ = false;
   utils::NoTypesVisitMut::visit_mut_static_block(s);
 }

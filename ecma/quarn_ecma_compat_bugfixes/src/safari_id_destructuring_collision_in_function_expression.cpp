@@ -3,21 +3,14 @@
 #include <string>
 #include <utility>
 
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/compat/bugfixes/bugfixes.h"
 #include "quarn/ecma/transforms/base/rename.h"
 
 namespace quarn::compat::bugfixes {
 
-namespace {
-
-struct Restore {
-  bool& slot;
-  bool saved;
-  ~Restore() { slot = saved; }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 SafariIdDestructuringCollisionInFunctionExpression
 safari_id_destructuring_collision_in_function_expression() {
@@ -67,7 +60,7 @@ void SafariIdDestructuringCollisionInFunctionExpression::visit_params_and_body(a
 }
 
 void SafariIdDestructuringCollisionInFunctionExpression::visit_mut_fn_expr(ast::FnExpr& f) {
-  Restore guard{in_body_, in_body_};
+  ScopedAssign guard(in_body_);
   if (!f.ident) {
     visit_params_and_body(*f.function);
     return;

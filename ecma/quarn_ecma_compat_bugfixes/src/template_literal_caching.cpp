@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/compat/bugfixes/bugfixes.h"
@@ -16,9 +17,7 @@ ast::Ident private_ident(std::string_view name) {
   return b::ident(Atom(name), {.ctxt = SyntaxContext::empty().apply_mark(Mark::make())});
 }
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 bool is_directive(const ast::Stmt& s) {
   return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();

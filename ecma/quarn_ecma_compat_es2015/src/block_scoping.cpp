@@ -3,6 +3,7 @@
 // per-iteration binding.
 
 #include "quarn/ecma/compat/es2015/block_scoping.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <memory>
 #include <optional>
@@ -23,9 +24,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::Expr void_0(Span span = {}) {
   return b::expr_unary(ast::UnaryOp::Void, boxed(b::expr_lit(b::lit_num(0.0, {.span = span}))),

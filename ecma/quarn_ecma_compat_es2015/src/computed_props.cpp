@@ -1,6 +1,7 @@
 // Computed property names in object literals as definition steps.
 
 #include "quarn/ecma/compat/es2015/computed_props.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <type_traits>
 #include <utility>
@@ -14,9 +15,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 class ComputedKeyFinder : public utils::NoTypesVisit {
  public:

@@ -1,6 +1,7 @@
 // Destructuring patterns lowered to index and property reads of temporaries.
 
 #include "quarn/ecma/compat/es2015/destructuring.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <cstdint>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/transforms/base/helpers/helper_expr.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/utils/literal.h"
@@ -22,19 +24,11 @@ namespace {
 
 constexpr uint32_t kUnlimited = std::numeric_limits<uint32_t>::max();
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 ast::Expr num(double v) {
   return b::expr_lit(b::lit_num(v));
 }
-ast::Expr void_0() {
-  return b::expr_unary(ast::UnaryOp::Void, boxed(num(0)));
-}
-ast::Expr helper_call(std::string_view name, ast::Vec<ast::ExprOrSpread> args) {
-  return b::expr_call(b::callee_expr(boxed(ast::Expr(helpers::helper_ident(name, Span())))),
-                      {.args = std::move(args)});
-}
+using helpers::helper_call;
 ast::Vec<ast::ExprOrSpread> args_of(ast::Expr a) {
   ast::Vec<ast::ExprOrSpread> out;
   out.push_back(b::expr_or_spread(boxed(std::move(a))));
@@ -79,7 +73,7 @@ ast::Expr ref_prop_member(const ast::Ident& ref, ast::Expr key, bool computed) {
 // tmp === void 0 ? d : tmp
 ast::Expr undefined_default(const ast::Ident& tmp, ast::Expr d) {
   return b::expr_cond(
-      boxed(b::expr_bin(ast::BinaryOp::EqEqEq, boxed(ast::Expr(tmp)), boxed(void_0()))),
+      boxed(b::expr_bin(ast::BinaryOp::EqEqEq, boxed(ast::Expr(tmp)), boxed(b::void_zero()))),
       boxed(std::move(d)), boxed(ast::Expr(tmp)));
 }
 
@@ -291,7 +285,7 @@ class StmtDestructurer : public utils::NoTypesVisitMut {
     visit_mut_var_declarators(d.decls);
     if (d.kind == ast::VarDeclKind::Const)
       for (ast::VarDeclarator& one : d.decls)
-        if (!one.init) one.init = boxed(void_0());
+        if (!one.init) one.init = boxed(b::void_zero());
   }
 
  private:
@@ -552,7 +546,7 @@ ast::Expr StmtDestructurer::lower_array_assign(ast::AssignExpr& a, bool unused) 
           exprs.push_back(again(assign_to(target_of(std::move(*el)), std::move(v), span)));
         }
       }
-      if (exprs.empty()) return void_0();
+      if (exprs.empty()) return b::void_zero();
       return seq_of(std::move(exprs), a.span);
     }
   }

@@ -1,6 +1,7 @@
 // for-of loops as counting loops, helper loops or iterator-protocol loops.
 
 #include "quarn/ecma/compat/es2015/for_of.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <utility>
 
@@ -15,9 +16,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 ast::Box<ast::Stmt> boxed_stmt(ast::Stmt s) {
   return ast::Box<ast::Stmt>(std::move(s));
 }

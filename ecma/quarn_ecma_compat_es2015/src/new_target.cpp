@@ -1,6 +1,7 @@
 // new.target by the kind of function around it.
 
 #include "quarn/ecma/compat/es2015/new_target.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include "quarn/ecma/ast/builder.h"
 
@@ -10,9 +11,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 bool is_new_target(const ast::Expr& e) {
   return e.is_meta_prop() && e.as_meta_prop().kind == ast::MetaPropKind::NewTarget;
@@ -39,10 +38,6 @@ bool has_new_target(const ast::Function& f) {
 
 ast::Expr this_constructor(Span span) {
   return b::expr_member(boxed(b::expr_this({.span = span})), b::member_prop_ident("constructor"));
-}
-
-ast::Expr void_0() {
-  return b::expr_unary(ast::UnaryOp::Void, boxed(b::expr_lit(b::lit_num(0.0))));
 }
 
 }  // namespace
@@ -147,7 +142,7 @@ void NewTargetLowering::visit_mut_expr(ast::Expr& e) {
   switch (context_) {
     case Context::Method:
     case Context::None:
-      e = void_0();
+      e = b::void_zero();
       return;
     case Context::Constructor:
       e = this_constructor(span);
@@ -156,7 +151,7 @@ void NewTargetLowering::visit_mut_expr(ast::Expr& e) {
       ast::Ident name = fn_name_;
       ast::Expr test =
           b::expr_bin(ast::BinaryOp::InstanceOf, boxed(b::expr_this()), boxed(ast::Expr(name)));
-      e = b::expr_cond(boxed(std::move(test)), boxed(this_constructor(span)), boxed(void_0()),
+      e = b::expr_cond(boxed(std::move(test)), boxed(this_constructor(span)), boxed(b::void_zero()),
                        {.span = span});
       return;
     }

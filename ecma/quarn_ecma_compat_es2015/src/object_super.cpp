@@ -1,8 +1,10 @@
 // super inside object-literal methods, against the literal as home object.
 
 #include "quarn/ecma/compat/es2015/object_super.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/transforms/base/helpers/helper_expr.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
 
@@ -12,18 +14,13 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::ExprOrSpread arg(ast::Expr e) {
   return b::expr_or_spread(boxed(std::move(e)));
 }
 
-ast::Expr helper_call(std::string_view name, ast::Vec<ast::ExprOrSpread> args, Span span = {}) {
-  return b::expr_call(b::callee_expr(boxed(ast::Expr(helpers::helper_ident(name, Span())))),
-                      {.span = span, .args = std::move(args)});
-}
+using helpers::helper_call;
 
 ast::Expr assign_to(const ast::Ident& id, ast::Expr value) {
   return b::expr_assign(ast::AssignOp::Assign,

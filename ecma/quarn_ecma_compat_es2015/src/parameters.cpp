@@ -1,6 +1,7 @@
 // Parameter lists lowered into statements at the top of the body.
 
 #include "quarn/ecma/compat/es2015/parameters.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <optional>
 #include <utility>
@@ -16,9 +17,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::Expr num(size_t i) {
   return b::expr_lit(b::lit_num(static_cast<double>(i)));
@@ -26,10 +25,6 @@ ast::Expr num(size_t i) {
 
 ast::Expr arguments_ident() {
   return ast::Expr(ast::Ident(Span(), SyntaxContext::empty(), "arguments", false));
-}
-
-ast::Expr void_0() {
-  return b::expr_unary(ast::UnaryOp::Void, boxed(num(0)));
 }
 
 // arguments[i]
@@ -47,7 +42,7 @@ ast::Expr arguments_longer_than(size_t i) {
 
 ast::Expr argument_or_undefined(size_t i) {
   return b::expr_cond(boxed(arguments_longer_than(i)), boxed(arguments_element(i)),
-                      boxed(void_0()));
+                      boxed(b::void_zero()));
 }
 
 ast::Expr minus_rest_index(const ast::Ident& id, size_t i, bool clamp) {
@@ -145,7 +140,7 @@ void ParametersPass::visit_mut_fn_like(ast::Vec<ast::Param>& params, ast::BlockS
         ast::Expr test =
             b::expr_bin(ast::BinaryOp::LogicalAnd, boxed(arguments_longer_than(i)),
                         boxed(b::expr_bin(ast::BinaryOp::NotEqEq, boxed(arguments_element(i)),
-                                          boxed(void_0()))));
+                                          boxed(b::void_zero()))));
         decls.push_back(declarator(std::move(*ap.left),
                                    b::expr_cond(boxed(std::move(test)), boxed(arguments_element(i)),
                                                 ast::take(ap.right))));
@@ -153,7 +148,8 @@ void ParametersPass::visit_mut_fn_like(ast::Vec<ast::Param>& params, ast::BlockS
       } else if (ap.left->is_ident()) {
         ast::Ident id = ap.left->as_ident().id;
         kept.push_back(b::param(b::pat_ident(id), {.span = param.span}));
-        ast::Expr test = b::expr_bin(ast::BinaryOp::EqEqEq, boxed(ast::Expr(id)), boxed(void_0()));
+        ast::Expr test =
+            b::expr_bin(ast::BinaryOp::EqEqEq, boxed(ast::Expr(id)), boxed(b::void_zero()));
         ast::Stmt set = b::stmt_expr(boxed(assign(b::pat_ident(id), std::move(*ap.right))));
         loose_statements.push_back(
             b::stmt_if(boxed(std::move(test)), ast::Box<ast::Stmt>(std::move(set))));
@@ -161,7 +157,7 @@ void ParametersPass::visit_mut_fn_like(ast::Vec<ast::Param>& params, ast::BlockS
         ast::Ident id = ast::ident_new_private("param", Span());
         kept.push_back(b::param(b::pat_ident(id)));
         ast::Expr value = b::expr_cond(
-            boxed(b::expr_bin(ast::BinaryOp::EqEqEq, boxed(ast::Expr(id)), boxed(void_0()))),
+            boxed(b::expr_bin(ast::BinaryOp::EqEqEq, boxed(ast::Expr(id)), boxed(b::void_zero()))),
             ast::take(ap.right), boxed(ast::Expr(id)));
         loose_statements.push_back(
             let_of(b::list<ast::VarDeclarator>(declarator(std::move(*ap.left), std::move(value)))));

@@ -1,6 +1,7 @@
 // Spread elements and arguments as concat chains and apply calls.
 
 #include "quarn/ecma/compat/es2015/spread.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <optional>
 #include <utility>
@@ -15,9 +16,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 class SpreadFinder : public utils::NoTypesVisit {
  public:

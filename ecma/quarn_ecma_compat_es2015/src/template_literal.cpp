@@ -2,6 +2,7 @@
 // object made once per template and cached by its function.
 
 #include "quarn/ecma/compat/es2015/template_literal.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <string>
 #include <utility>
@@ -18,9 +19,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 Atom text_of(const ast::TplElement& q) {
   return q.cooked ? *q.cooked : q.raw;

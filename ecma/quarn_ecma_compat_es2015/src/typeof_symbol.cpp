@@ -1,6 +1,7 @@
 // typeof through the runtime helper, guarded for undeclared names.
 
 #include "quarn/ecma/compat/es2015/typeof_symbol.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <utility>
 
@@ -13,9 +14,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 bool is_typeof(const ast::Expr& e) {
   return e.is_unary() && e.as_unary().op == ast::UnaryOp::TypeOf;

@@ -1,6 +1,7 @@
 // `**` and `**=` as Math.pow calls.
 
 #include "quarn/ecma/compat/es2016/exponentiation.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include "quarn/ecma/ast/builder.h"
 
@@ -10,9 +11,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::Expr mk_call(Span span, ast::Box<ast::Expr> base, ast::Box<ast::Expr> exponent) {
   ast::Expr callee = b::expr_member(boxed(b::expr_ident(Atom("Math"), {.span = span})),

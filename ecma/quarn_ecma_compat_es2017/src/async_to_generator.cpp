@@ -2,10 +2,13 @@
 // async runtime helpers.
 
 #include "quarn/ecma/compat/es2017/async_to_generator.h"
+#include "quarn/common/scoped_assign.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/transforms/base/helpers/helper_expr.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/finders.h"
 #include "quarn/ecma/utils/function/fn_env_hoister.h"
@@ -19,14 +22,7 @@ using helpers::HelperId;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
-
-ast::Expr helper(HelperId id) {
-  helpers::detail::request_helper(id);
-  return ast::Expr(helpers::helper_ident(id, Span()));
-}
+using ast::build::boxed;
 
 ast::Expr call(ast::Expr callee, ast::Vec<ast::ExprOrSpread> args = {}, Span span = {}) {
   return b::expr_call(b::callee_expr(boxed(std::move(callee))),
@@ -94,14 +90,14 @@ class AsyncBodyRewriter : public utils::NoTypesVisitMut {
     ast::VisitMut::visit_mut_expr(e);
     if (ast::YieldExpr* y = e.get_yield(); y && y->delegate && y->arg) {
       Span span = y->span;
-      ast::Expr delegate = helper(HelperId::AsyncGeneratorDelegate);
+      ast::Expr delegate = helpers::helper_expr(HelperId::AsyncGeneratorDelegate);
       ast::Vec<ast::ExprOrSpread> inner;
-      inner.push_back(arg(call(helper(HelperId::AsyncIterator), [&] {
+      inner.push_back(arg(call(helpers::helper_expr(HelperId::AsyncIterator), [&] {
         ast::Vec<ast::ExprOrSpread> a;
         a.push_back(b::expr_or_spread(ast::take(*y->arg)));
         return a;
       }())));
-      inner.push_back(arg(helper(HelperId::AwaitAsyncGenerator)));
+      inner.push_back(arg(helpers::helper_expr(HelperId::AwaitAsyncGenerator)));
       e = b::expr_yield({.span = span,
                          .arg = boxed(call(std::move(delegate), std::move(inner), span)),
                          .delegate = true});
@@ -113,7 +109,8 @@ class AsyncBodyRewriter : public utils::NoTypesVisitMut {
       if (is_async_generator_) {
         ast::Vec<ast::ExprOrSpread> args;
         args.push_back(b::expr_or_spread(std::move(value)));
-        value = boxed(call(helper(HelperId::AwaitAsyncGenerator), std::move(args), span));
+        value =
+            boxed(call(helpers::helper_expr(HelperId::AwaitAsyncGenerator), std::move(args), span));
       }
       e = b::expr_yield({.span = span, .arg = std::move(value)});
     }
@@ -161,8 +158,8 @@ ast::Expr make_fn_ref(ast::FnExpr fn) {
     for (ast::Stmt& s : f.body->stmts) body.visit_mut_stmt(s);
   }
   f.is_async = false;
-  ast::Expr callee =
-      helper(f.is_generator ? HelperId::WrapAsyncGenerator : HelperId::AsyncToGenerator);
+  ast::Expr callee = helpers::helper_expr(f.is_generator ? HelperId::WrapAsyncGenerator
+                                                         : HelperId::AsyncToGenerator);
   f.is_generator = true;
   Span span = f.span;
   ast::Vec<ast::ExprOrSpread> args;
@@ -217,7 +214,7 @@ class AsyncFunctionRewriter : public utils::NoTypesVisitMut {
     if (!has_async(f)) return;
     utils::FnEnvHoister saved = hoister.take();
     {
-      InParams guard(in_params_);
+      ScopedAssign guard(in_params_, true);
       for (ast::Param& p : f.params) visit_mut_param(p);
     }
     visit_mut_decorators(f.decorators);
@@ -238,7 +235,7 @@ class AsyncFunctionRewriter : public utils::NoTypesVisitMut {
   void visit_mut_constructor(ast::Constructor& c) override {
     if (!has_async(c)) return;
     {
-      InParams guard(in_params_);
+      ScopedAssign guard(in_params_, true);
       for (ast::ParamOrTsParamProp& p : c.params) visit_mut_param_or_ts_param_prop(p);
     }
     if (!c.body) return;
@@ -273,7 +270,7 @@ class AsyncFunctionRewriter : public utils::NoTypesVisitMut {
     visit_mut_prop_name(p.key);
     utils::FnEnvHoister saved = hoister.take();
     {
-      InParams guard(in_params_);
+      ScopedAssign guard(in_params_, true);
       visit_mut_pat(*p.param);
     }
     utils::FnEnvHoister own = std::move(hoister);
@@ -477,13 +474,6 @@ class AsyncFunctionRewriter : public utils::NoTypesVisitMut {
       if (lo.value != 0) comments_->add_pure_comment(lo);
     }
   }
-
-  struct InParams {
-    explicit InParams(bool& slot) : slot(slot), saved(slot) { slot = true; }
-    ~InParams() { slot = saved; }
-    bool& slot;
-    bool saved;
-  };
 
   AsyncToGeneratorConfig config_;
   SingleThreadedComments* comments_;

@@ -2,8 +2,10 @@
 // iterator with a yield (the converted await) per step, closing the iterator
 // when the loop is left early.
 
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/compat/es2017/async_to_generator.h"
+#include "quarn/ecma/transforms/base/helpers/helper_expr.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 
 namespace quarn::compat::es2017 {
@@ -13,17 +15,10 @@ using helpers::HelperId;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::Box<ast::Stmt> boxed(ast::Stmt s) {
   return ast::Box<ast::Stmt>(std::move(s));
-}
-
-ast::Expr helper(HelperId id) {
-  helpers::detail::request_helper(id);
-  return ast::Expr(helpers::helper_ident(id, Span()));
 }
 
 ast::Expr call(ast::Expr callee, ast::Vec<ast::ExprOrSpread> args = {}) {
@@ -135,11 +130,13 @@ void lower_for_await(ast::Stmt& stmt, bool is_async_generator, ast::Option<ast::
   for (ast::Stmt& s : body_stmts) inner.push_back(std::move(s));
 
   ast::Vec<ast::VarDeclarator> init;
-  init.push_back(decl(iterator, call1(helper(HelperId::AsyncIterator), std::move(*loop.right))));
+  init.push_back(
+      decl(iterator, call1(helpers::helper_expr(HelperId::AsyncIterator), std::move(*loop.right))));
   init.push_back(decl(step));
 
   ast::Expr next = call(member(id(iterator), "next"));
-  if (is_async_generator) next = call1(helper(HelperId::AwaitAsyncGenerator), std::move(next));
+  if (is_async_generator)
+    next = call1(helpers::helper_expr(HelperId::AwaitAsyncGenerator), std::move(next));
   ast::Expr test = assign(
       abrupt,
       b::expr_unary(
@@ -158,7 +155,8 @@ void lower_for_await(ast::Stmt& stmt, bool is_async_generator, ast::Option<ast::
   catch_body.push_back(expr_stmt(assign(iterator_error, id(err))));
 
   ast::Expr ret = call(member(id(iterator), "return"));
-  if (is_async_generator) ret = call1(helper(HelperId::AwaitAsyncGenerator), std::move(ret));
+  if (is_async_generator)
+    ret = call1(helpers::helper_expr(HelperId::AwaitAsyncGenerator), std::move(ret));
   ast::Vec<ast::Stmt> close;
   close.push_back(expr_stmt(yield_of(std::move(ret))));
   ast::Expr can_close =

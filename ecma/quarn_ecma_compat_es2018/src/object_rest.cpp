@@ -2,8 +2,10 @@
 // element, and the rest target bound to a copy of the source without the
 // keys the pattern named.
 
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/compat/es2018/object_rest_spread.h"
+#include "quarn/ecma/transforms/base/helpers/helper_expr.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/utils/js_number.h"
@@ -16,14 +18,7 @@ using helpers::HelperId;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
-
-ast::Expr helper(HelperId id) {
-  helpers::detail::request_helper(id);
-  return ast::Expr(helpers::helper_ident(id, Span()));
-}
+using ast::build::boxed;
 
 ast::Expr call(ast::Expr callee, ast::Vec<ast::ExprOrSpread> args) {
   return b::expr_call(b::callee_expr(boxed(std::move(callee))), {.args = std::move(args)});
@@ -148,8 +143,10 @@ bool is_literal_key(const ast::Expr& e) {
 
 ast::Expr object_without_properties(ast::Expr source, ast::Vec<ast::Expr> keys, bool loose) {
   if (keys.empty()) {
-    ast::Expr empty = call(helper(HelperId::ObjectDestructuringEmpty), args_of(std::move(source)));
-    return call(helper(HelperId::Extends), args_of(b::expr_object(), std::move(empty)));
+    ast::Expr empty =
+        call(helpers::helper_expr(HelperId::ObjectDestructuringEmpty), args_of(std::move(source)));
+    return call(helpers::helper_expr(HelperId::Extends),
+                args_of(b::expr_object(), std::move(empty)));
   }
   bool all_literal = true;
   ast::Vec<ast::Option<ast::ExprOrSpread>> elems;
@@ -161,12 +158,12 @@ ast::Expr object_without_properties(ast::Expr source, ast::Vec<ast::Expr> keys, 
     all_literal &= is_literal_key(k);
     elems.push_back(ast::Option<ast::ExprOrSpread>(b::expr_or_spread(boxed(std::move(k)))));
   }
-  ast::Expr callee =
-      helper(loose ? HelperId::ObjectWithoutPropertiesLoose : HelperId::ObjectWithoutProperties);
+  ast::Expr callee = helpers::helper_expr(loose ? HelperId::ObjectWithoutPropertiesLoose
+                                                : HelperId::ObjectWithoutProperties);
   ast::Expr list = b::expr_array({.elems = std::move(elems)});
   if (!all_literal) {
     ast::Expr map = b::expr_member(boxed(std::move(list)), b::member_prop_ident(Atom("map")));
-    list = call(std::move(map), args_of(helper(HelperId::ToPropertyKey)));
+    list = call(std::move(map), args_of(helpers::helper_expr(HelperId::ToPropertyKey)));
   }
   return call(std::move(callee), args_of(std::move(source), std::move(list)));
 }

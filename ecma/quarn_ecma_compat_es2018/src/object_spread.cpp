@@ -1,7 +1,9 @@
 // Object literals with spread elements as helper calls.
 
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/compat/es2018/object_rest_spread.h"
+#include "quarn/ecma/transforms/base/helpers/helper_expr.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 
 namespace quarn::compat::es2018 {
@@ -10,14 +12,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
-
-ast::Expr helper(helpers::HelperId id) {
-  helpers::detail::request_helper(id);
-  return ast::Expr(helpers::helper_ident(id, Span()));
-}
+using ast::build::boxed;
 
 ast::Expr call(ast::Expr callee, ast::Vec<ast::ExprOrSpread> args, Span span = {}) {
   return b::expr_call(b::callee_expr(boxed(std::move(callee))),
@@ -39,7 +34,8 @@ void ObjectSpread::visit_mut_expr(ast::Expr& e) {
   if (!has_spread) return;
 
   using helpers::HelperId;
-  ast::Expr callee = helper(config_.set_property ? HelperId::Extends : HelperId::ObjectSpread);
+  ast::Expr callee =
+      helpers::helper_expr(config_.set_property ? HelperId::Extends : HelperId::ObjectSpread);
   ast::Vec<ast::PropOrSpread> props = ast::take(obj->props);
   ast::Vec<ast::ExprOrSpread> args;
   ast::Vec<ast::PropOrSpread> group;
@@ -52,7 +48,8 @@ void ObjectSpread::visit_mut_expr(ast::Expr& e) {
       if (first || !group.empty()) {
         flush_group();
         if (!first && !config_.pure_getters) {
-          ast::Expr merged = call(helper(HelperId::ObjectSpreadProps), ast::take(args));
+          ast::Expr merged =
+              call(helpers::helper_expr(HelperId::ObjectSpreadProps), ast::take(args));
           args.push_back(b::expr_or_spread(boxed(std::move(merged))));
         }
       }
@@ -67,7 +64,7 @@ void ObjectSpread::visit_mut_expr(ast::Expr& e) {
     }
   }
   if (!group.empty()) {
-    if (!config_.pure_getters) callee = helper(HelperId::ObjectSpreadProps);
+    if (!config_.pure_getters) callee = helpers::helper_expr(HelperId::ObjectSpreadProps);
     flush_group();
   }
   e = call(std::move(callee), std::move(args), obj->span);

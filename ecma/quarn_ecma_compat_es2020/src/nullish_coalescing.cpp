@@ -1,6 +1,7 @@
 // Lowers `??` and `??=` to conditional expressions.
 
 #include "quarn/ecma/compat/es2020/nullish_coalescing.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <utility>
 
@@ -14,9 +15,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::Expr assign_to(const ast::Ident& id, ast::Expr value) {
   return b::expr_assign(ast::AssignOp::Assign,

@@ -1,6 +1,7 @@
 // Lowers the logical assignment operators.
 
 #include "quarn/ecma/compat/es2021/logical_assignments.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <utility>
 
@@ -14,9 +15,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::Expr assign_to(const ast::Ident& id, ast::Box<ast::Expr> value) {
   return b::expr_assign(ast::AssignOp::Assign,

@@ -1,6 +1,7 @@
 // Lowers class fields, private members and static blocks out of classes.
 
 #include "quarn/ecma/compat/es2022/class_properties.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include "optional_chain.h"
 #include "quarn/ecma/ast/builder.h"
@@ -16,9 +17,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::ExprOrSpread arg(ast::Expr e) {
   return b::expr_or_spread(boxed(std::move(e)));

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/alias.h"
@@ -13,18 +14,12 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::Expr assign(const ast::Ident& left, ast::Expr right) {
   return b::expr_assign(ast::AssignOp::Assign,
                         b::assign_target_simple(b::simple_assign_target_ident(left)),
                         boxed(std::move(right)));
-}
-
-ast::Expr void0() {
-  return b::expr_unary(ast::UnaryOp::Void, boxed(b::expr_lit(b::lit_num(0))));
 }
 
 // How a tested value is referred to: a temporary, assigned at its first use,
@@ -79,10 +74,11 @@ class Lowering {
     if (s_.no_document_all)
       return b::expr_bin(ast::BinaryOp::EqEq, boxed(std::move(left)),
                          boxed(b::expr_lit(b::lit_null())));
-    return b::expr_bin(ast::BinaryOp::LogicalOr,
-                       boxed(b::expr_bin(ast::BinaryOp::EqEqEq, boxed(std::move(left)),
-                                         boxed(b::expr_lit(b::lit_null())))),
-                       boxed(b::expr_bin(ast::BinaryOp::EqEqEq, boxed(g.read()), boxed(void0()))));
+    return b::expr_bin(
+        ast::BinaryOp::LogicalOr,
+        boxed(b::expr_bin(ast::BinaryOp::EqEqEq, boxed(std::move(left)),
+                          boxed(b::expr_lit(b::lit_null())))),
+        boxed(b::expr_bin(ast::BinaryOp::EqEqEq, boxed(g.read()), boxed(b::void_zero()))));
   }
 
   ast::Expr lower(ast::OptChainExpr chain, bool is_delete) {
@@ -119,7 +115,7 @@ class Lowering {
     };
     std::vector<Pending> pending;
     auto consequent = [&] {
-      return is_delete ? b::expr_lit(b::lit_bool({.value = true})) : void0();
+      return is_delete ? b::expr_lit(b::lit_bool({.value = true})) : b::void_zero();
     };
     for (auto it = links.rbegin(); it != links.rend(); ++it) {
       Link& link = *it;

@@ -21,10 +21,6 @@ constexpr std::array<std::string_view, 16> kWords = {
     "abstract", "boolean", "byte",   "char",  "double",       "final",  "float",     "goto",
     "int",      "long",    "native", "short", "synchronized", "throws", "transient", "volatile"};
 
-Atom renamed(Atom sym) {
-  return Atom("_" + sym.to_string());
-}
-
 ast::ExportSpecifier re_export(const ast::Ident& renamed_id, Atom old_name) {
   if (renamed_id.sym == old_name)
     return b::export_specifier_named(ast::ModuleExportName(renamed_id));
@@ -47,61 +43,14 @@ Es3ReservedWords reserved_words_pass(bool keep_import_ident) {
   return Es3ReservedWords(keep_import_ident);
 }
 
-void Es3ReservedWords::visit_mut_ident(ast::Ident& i) {
-  if (keep_import_ident_ && i.sym == "import") return;
-  if (is_es3_reserved_word(i.sym.str())) i.sym = renamed(i.sym);
-}
-
-void Es3ReservedWords::visit_mut_import_named_specifier(ast::ImportNamedSpecifier& s) {
-  if (!is_es3_reserved_word(s.local.sym.str())) return;
-  if (!s.imported) s.imported = ast::ModuleExportName(s.local);
-  visit_mut_ident(s.local);
+bool Es3ReservedWords::renamed(std::string_view name) const {
+  return !(keep_import_ident_ && name == "import") && is_es3_reserved_word(name);
 }
 
 void Es3ReservedWords::visit_mut_export_named_specifier(ast::ExportNamedSpecifier& s) {
   if (!s.orig.is_ident() || !is_es3_reserved_word(s.orig.as_ident().sym.str())) return;
   if (!s.exported) s.exported = ast::ModuleExportName(s.orig.as_ident());
   visit_mut_ident(s.orig.as_ident());
-}
-
-void Es3ReservedWords::visit_mut_prop(ast::Prop& p) {
-  if (p.is_shorthand() && is_es3_reserved_word(p.as_shorthand().sym.str())) {
-    ast::Ident value = p.as_shorthand();
-    Atom key = value.sym;
-    visit_mut_ident(value);
-    p = b::prop_key_value(b::prop_name_str(key, {.span = value.span}),
-                          ast::Box<ast::Expr>(ast::Expr(value)));
-    return;
-  }
-  utils::NoTypesVisitMut::visit_mut_prop(p);
-}
-
-void Es3ReservedWords::visit_mut_object_pat_prop(ast::ObjectPatProp& p) {
-  if (p.is_assign() && is_es3_reserved_word(p.as_assign().key.id.sym.str())) {
-    ast::AssignPatProp& a = p.as_assign();
-    Atom key = a.key.id.sym;
-    Span span = a.span;
-    ast::BindingIdent id = ast::clone(a.key);
-    visit_mut_ident(id.id);
-    Span key_span = id.id.span;
-    ast::Pat value = ast::Pat(std::move(id));
-    if (a.value) {
-      visit_mut_expr(**a.value);
-      value = b::pat_assign(ast::Box<ast::Pat>(std::move(value)), take(*a.value), {.span = span});
-    }
-    p = b::object_pat_prop_key_value(b::prop_name_str(key, {.span = key_span}),
-                                     ast::Box<ast::Pat>(std::move(value)));
-    return;
-  }
-  utils::NoTypesVisitMut::visit_mut_object_pat_prop(p);
-}
-
-void Es3ReservedWords::visit_mut_jsx_element_name(ast::JSXElementName& n) {
-  if (n.is_ident() && !n.as_ident().sym.empty()) {
-    char c = n.as_ident().sym.str()[0];
-    if (c >= 'a' && c <= 'z') return;
-  }
-  utils::NoTypesVisitMut::visit_mut_jsx_element_name(n);
 }
 
 void Es3ReservedWords::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {

@@ -1,6 +1,7 @@
 // Rewrites super property accesses of one class member.
 
 #include "quarn/ecma/transforms/classes/super_field.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
@@ -11,9 +12,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::Expr ident_expr(const ast::Ident& i) {
   return ast::Expr(i);

@@ -1,6 +1,7 @@
 // Turns class fields into assignments.
 
 #include "quarn/ecma/transforms/compat/class_fields_use_set.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <utility>
 
@@ -15,9 +16,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 bool is_literal(const ast::Expr& e) {
   return e.is_lit() && !e.as_lit().is_regex() && !e.as_lit().is_jsx_text();

@@ -1,6 +1,7 @@
 // Prefixes identifiers spelled like reserved words.
 
 #include "quarn/ecma/transforms/compat/reserved_words.h"
+#include "quarn/common/scoped_assign.h"
 
 #include <array>
 #include <string>
@@ -60,12 +61,6 @@ bool has_use_strict(const ast::Vec<ast::Stmt>& stmts) {
   return false;
 }
 
-struct Restore {
-  bool& slot;
-  bool saved;
-  ~Restore() { slot = saved; }
-};
-
 }  // namespace
 
 bool ReservedWords::renamed(std::string_view name) const {
@@ -73,33 +68,33 @@ bool ReservedWords::renamed(std::string_view name) const {
 }
 
 void ReservedWords::visit_mut_module(ast::Module& m) {
-  Restore guard{strict_, strict_};
+  ScopedAssign guard(strict_);
   strict_ = true;
-  utils::NoTypesVisitMut::visit_mut_module(m);
+  utils::ReservedWordRenamer::visit_mut_module(m);
 }
 
 void ReservedWords::visit_mut_script(ast::Script& s) {
-  Restore guard{strict_, strict_};
+  ScopedAssign guard(strict_);
   strict_ = has_use_strict(s.body);
-  utils::NoTypesVisitMut::visit_mut_script(s);
+  utils::ReservedWordRenamer::visit_mut_script(s);
 }
 
 void ReservedWords::visit_mut_function(ast::Function& f) {
-  Restore guard{strict_, strict_};
+  ScopedAssign guard(strict_);
   strict_ = strict_ || (f.body && has_use_strict(f.body->stmts));
-  utils::NoTypesVisitMut::visit_mut_function(f);
+  utils::ReservedWordRenamer::visit_mut_function(f);
 }
 
 void ReservedWords::visit_mut_arrow_expr(ast::ArrowExpr& a) {
-  Restore guard{strict_, strict_};
+  ScopedAssign guard(strict_);
   strict_ = strict_ || (a.body->is_block_stmt() && has_use_strict(a.body->as_block_stmt().stmts));
-  utils::NoTypesVisitMut::visit_mut_arrow_expr(a);
+  utils::ReservedWordRenamer::visit_mut_arrow_expr(a);
 }
 
 void ReservedWords::visit_mut_class(ast::Class& c) {
-  Restore guard{strict_, strict_};
+  ScopedAssign guard(strict_);
   strict_ = true;
-  utils::NoTypesVisitMut::visit_mut_class(c);
+  utils::ReservedWordRenamer::visit_mut_class(c);
 }
 
 bool is_renamed_reserved_word(std::string_view name) {
@@ -110,57 +105,8 @@ ReservedWords reserved_words() {
   return ReservedWords();
 }
 
-void ReservedWords::visit_mut_ident(ast::Ident& i) {
-  if (renamed(i.sym.str())) i.sym = Atom("_" + i.sym.to_string());
-}
-
 void ReservedWords::visit_mut_named_export(ast::NamedExport& e) {
   if (e.with) visit_mut_object_lit(**e.with);
-}
-
-void ReservedWords::visit_mut_import_named_specifier(ast::ImportNamedSpecifier& s) {
-  if (renamed(s.local.sym.str()) && !s.imported) s.imported = ast::ModuleExportName(s.local);
-  visit_mut_ident(s.local);
-}
-
-void ReservedWords::visit_mut_prop(ast::Prop& p) {
-  if (p.is_shorthand() && renamed(p.as_shorthand().sym.str())) {
-    ast::Ident value = p.as_shorthand();
-    Atom key = value.sym;
-    visit_mut_ident(value);
-    p = b::prop_key_value(b::prop_name_ident(key, {.span = value.span}),
-                          ast::Box<ast::Expr>(ast::Expr(value)));
-    return;
-  }
-  utils::NoTypesVisitMut::visit_mut_prop(p);
-}
-
-void ReservedWords::visit_mut_object_pat_prop(ast::ObjectPatProp& p) {
-  if (p.is_assign() && renamed(p.as_assign().key.id.sym.str())) {
-    ast::AssignPatProp& a = p.as_assign();
-    Atom key = a.key.id.sym;
-    Span span = a.span;
-    ast::BindingIdent id = ast::clone(a.key);
-    visit_mut_ident(id.id);
-    Span key_span = id.id.span;
-    ast::Pat value = ast::Pat(std::move(id));
-    if (a.value) {
-      visit_mut_expr(**a.value);
-      value = b::pat_assign(ast::Box<ast::Pat>(std::move(value)), take(*a.value), {.span = span});
-    }
-    p = b::object_pat_prop_key_value(b::prop_name_ident(key, {.span = key_span}),
-                                     ast::Box<ast::Pat>(std::move(value)));
-    return;
-  }
-  utils::NoTypesVisitMut::visit_mut_object_pat_prop(p);
-}
-
-void ReservedWords::visit_mut_jsx_element_name(ast::JSXElementName& n) {
-  if (n.is_ident() && !n.as_ident().sym.empty()) {
-    char c = n.as_ident().sym.str()[0];
-    if (c >= 'a' && c <= 'z') return;
-  }
-  utils::NoTypesVisitMut::visit_mut_jsx_element_name(n);
 }
 
 }  // namespace quarn::transforms::compat

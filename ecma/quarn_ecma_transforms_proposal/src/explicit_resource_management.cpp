@@ -1,6 +1,8 @@
 // `using` declarations: one disposal context and one `try` per statement list.
 
 #include "quarn/ecma/transforms/proposal/explicit_resource_management.h"
+#include "quarn/common/scoped_assign.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <utility>
 #include <vector>
@@ -16,15 +18,7 @@ using Scope = ExplicitResourceManagement::Scope;
 
 namespace {
 
-struct RestoreBool {
-  bool& slot;
-  bool saved;
-  ~RestoreBool() { slot = saved; }
-};
-
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 Scope new_scope() {
   return {ast::ident_new_private("_usingCtx", Span()), ast::ident_new_private("_", Span()), false};
@@ -321,7 +315,7 @@ void ExplicitResourceManagement::visit_mut_module_items(ast::Vec<ast::ModuleItem
 }
 
 void ExplicitResourceManagement::visit_mut_script(ast::Script& s) {
-  RestoreBool guard{in_block_, in_block_};
+  ScopedAssign guard(in_block_);
   in_block_ = true;
   visit_mut_stmts(s.body);
 }
@@ -334,14 +328,14 @@ void ExplicitResourceManagement::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
 }
 
 void ExplicitResourceManagement::visit_mut_block_stmt(ast::BlockStmt& block) {
-  RestoreBool guard{in_block_, in_block_};
+  ScopedAssign guard(in_block_);
   in_block_ = true;
   visit_mut_stmts(block.stmts);
 }
 
 void ExplicitResourceManagement::visit_mut_switch_case(ast::SwitchCase& c) {
   if (c.test) visit_mut_expr(**c.test);
-  RestoreBool guard{in_block_, in_block_};
+  ScopedAssign guard(in_block_);
   in_block_ = true;
   visit_mut_stmts(c.cons);
 }

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/node_ops.h"
 
 namespace quarn::transforms::typescript::mk {
@@ -36,7 +36,7 @@ inline ast::MemberExpr member(Box<Expr> obj, Atom prop) {
   return b::member_expr(std::move(obj), b::member_prop_ident(std::move(prop)));
 }
 inline Box<Expr> member_expr(Box<Expr> obj, Atom prop) {
-  return b::expr_member(std::move(obj), b::member_prop_ident(std::move(prop)));
+  return b::member_named(std::move(obj), prop);
 }
 // obj[key]
 inline ast::MemberExpr computed(Box<Expr> obj, Box<Expr> key) {
@@ -59,11 +59,9 @@ inline Box<Expr> unary(ast::UnaryOp op, Box<Expr> arg) {
   return b::expr_unary(op, std::move(arg));
 }
 inline Box<Expr> void0() {
-  return unary(ast::UnaryOp::Void, num(0));
+  return b::void_zero();
 }
-inline ast::ExprOrSpread arg(Box<Expr> e) {
-  return b::expr_or_spread(std::move(e));
-}
+using b::arg;
 inline Box<Expr> call(Box<Expr> callee, Vec<ast::ExprOrSpread> args, Span span = Span()) {
   return b::expr_call(b::callee_expr(std::move(callee)), {.span = span, .args = std::move(args)});
 }

@@ -3,6 +3,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/common/internal_error.h"
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -14,19 +15,8 @@ namespace {
 
 // While one stripping runs, the value test of each namespace block is worked
 // out once: nested namespaces would otherwise be tested again at every level.
-thread_local absl::flat_hash_map<const TsModuleBlock*, bool>* value_cache = nullptr;
-
-class ValueCacheScope {
- public:
-  ValueCacheScope() : saved_(value_cache) { value_cache = &cache_; }
-  ~ValueCacheScope() { value_cache = saved_; }
-  ValueCacheScope(const ValueCacheScope&) = delete;
-  ValueCacheScope& operator=(const ValueCacheScope&) = delete;
-
- private:
-  absl::flat_hash_map<const TsModuleBlock*, bool> cache_;
-  absl::flat_hash_map<const TsModuleBlock*, bool>* saved_;
-};
+using ValueCache = absl::flat_hash_map<const TsModuleBlock*, bool>;
+thread_local ValueCache* value_cache = nullptr;
 
 const TsModuleBlock* innermost_block(const TsNamespaceBody& body) {
   const TsNamespaceBody* b = &body;
@@ -572,13 +562,15 @@ bool namespace_body_carries_value(const TsNamespaceBody& body) {
 }
 
 void strip_module_items(Vec<ModuleItem>& items) {
-  ValueCacheScope cache;
+  ValueCache cache;
+  ScopedAssign scope(value_cache, &cache);
   TypeStripper s;
   s.strip_items(items);
 }
 
 void strip_stmt(Stmt& stmt) {
-  ValueCacheScope cache;
+  ValueCache cache;
+  ScopedAssign scope(value_cache, &cache);
   TypeStripper s;
   visit_mut_children_with(stmt, s);
 }

@@ -42,29 +42,21 @@ inline ast::Box<ast::Expr> object_expr(Span span, ast::Vec<ast::PropOrSpread> pr
 
 }  // namespace quarn::utils::build
 
-#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 namespace quarn::utils::build {
 
 // The shapes the rewriting tools (hoister, super calls, function wrapper)
 // share; every node has the dummy span and the empty context unless given.
 
-inline ast::ExprOrSpread arg(ast::Box<ast::Expr> e) {
-  return ast::build::expr_or_spread(std::move(e));
-}
+using ast::build::arg;
+using ast::build::member_named;
 
 // callee(args...) with an identifier callee.
 inline ast::Expr call_ident(const ast::Ident& callee, ast::Vec<ast::ExprOrSpread> args,
                             Span span = {}) {
   return ast::build::expr_call(ast::build::callee_expr(ident_expr(callee)),
                                {.span = span, .args = std::move(args)});
-}
-
-// obj.name
-inline ast::Expr member_named(ast::Box<ast::Expr> obj, Atom name, Span span = {},
-                              Span name_span = {}) {
-  return ast::build::expr_member(
-      std::move(obj), ast::build::member_prop_ident(name, {.span = name_span}), {.span = span});
 }
 
 inline ast::VarDeclarator declarator(const ast::Ident& name,
@@ -74,8 +66,7 @@ inline ast::VarDeclarator declarator(const ast::Ident& name,
 
 // var <decls>;
 inline ast::Stmt var_stmt(ast::Vec<ast::VarDeclarator> decls) {
-  return ast::build::stmt_decl(ast::build::decl_var(ast::Box<ast::VarDecl>(
-      ast::build::var_decl(ast::VarDeclKind::Var, {.decls = std::move(decls)}))));
+  return ast::build::var_stmt(ast::VarDeclKind::Var, std::move(decls));
 }
 
 inline ast::Param param_of(ast::Pat pat, Span span = {}) {

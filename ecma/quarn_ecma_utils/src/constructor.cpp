@@ -1,4 +1,5 @@
 #include "quarn/ecma/utils/constructor.h"
+#include "quarn/common/scoped_assign.h"
 
 #include "build.h"
 #include "quarn/common/trace.h"
@@ -10,18 +11,6 @@ namespace b = ast::build;
 
 namespace {
 
-class FlagScope {
- public:
-  FlagScope(bool& slot, bool value) : slot_(slot), saved_(slot) { slot = value; }
-  ~FlagScope() { slot_ = saved_; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& slot_;
-  bool saved_;
-};
-
 // Walks a constructor body and puts the expressions after each super call.
 // Whether the value of the expression being visited is discarded decides the
 // shape: a sequence, or an array read at 0 that keeps the call's value.
@@ -32,13 +21,13 @@ class SuperCallInjector : public NoTypesVisitMut {
   bool found_super_call = false;
 
   void visit_mut_expr_stmt(ast::ExprStmt& s) override {
-    FlagScope discarded(value_discarded_, true);
+    ScopedAssign discarded(value_discarded_, true);
     visit_mut_expr(*s.expr);
   }
 
   void visit_mut_expr(ast::Expr& e) override {
     bool entry = value_discarded_;
-    FlagScope restore(value_discarded_, entry);
+    ScopedAssign restore(value_discarded_, entry);
     if (e.is_paren()) {
       ast::VisitMut::visit_mut_expr(e);
       return;

@@ -1,6 +1,6 @@
 #include <cstdint>
-#include <cstdio>
 
+#include "quarn/common/json.h"
 #include "quarn/plugins/loadable_components.h"
 
 namespace quarn::plugins {
@@ -64,41 +64,8 @@ std::string chunk_comment_text(const CommentValues& values) {
   for (const auto& [key, value] : values) {
     if (!out.empty()) out += ", ";
     out += key;
-    out += ": \"";
-    for (char c : value) {
-      switch (c) {
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        case '\b':
-          out += "\\b";
-          break;
-        case '\f':
-          out += "\\f";
-          break;
-        default:
-          if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-            out += buf;
-          } else {
-            out.push_back(c);
-          }
-      }
-    }
-    out.push_back('"');
+    out += ": ";
+    json::write_string(out, value);
   }
   return out;
 }

@@ -1,4 +1,5 @@
 #include "quarn/emotion/emotion.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <utility>
 
@@ -15,9 +16,7 @@ using ast::Expr;
 
 constexpr std::string_view kTarget = "quarn_emotion";
 
-Box<Expr> boxed(Expr e) {
-  return Box<Expr>::make(std::move(e));
-}
+using ast::build::boxed;
 Expr str_expr(std::string_view text) {
   return b::expr_lit(b::lit_str(Atom(text)));
 }

@@ -4,6 +4,7 @@
 
 #include "passes.h"
 #include "quarn/common/internal_error.h"
+#include "quarn/common/scoped_assign.h"
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/builder.h"
 
@@ -12,12 +13,6 @@ namespace quarn::styled_components {
 namespace {
 
 namespace b = ast::build;
-
-struct RestoreName {
-  std::optional<Atom>& slot;
-  std::optional<Atom> saved;
-  ~RestoreName() { slot = saved; }
-};
 
 const ast::Expr* callee_of(const ast::CallExpr& c) {
   const ast::Box<ast::Expr>* e = c.callee.get_expr();
@@ -125,14 +120,14 @@ std::string block_name_of_path(std::string_view path, const std::vector<std::str
 }
 
 void DisplayNameAndId::visit_mut_var_declarator(ast::VarDeclarator& n) {
-  RestoreName guard{current_name_, current_name_};
+  ScopedAssign guard(current_name_);
   current_name_.reset();
   if (const ast::BindingIdent* id = n.name.get_ident()) current_name_ = id->id.sym;
   ast::visit_mut_children_with(n, *this);
 }
 
 void DisplayNameAndId::visit_mut_key_value_prop(ast::KeyValueProp& n) {
-  RestoreName guard{current_name_, current_name_};
+  ScopedAssign guard(current_name_);
   current_name_.reset();
   if (n.key.is_computed()) visit_mut_prop_name(n.key);
   if (const ast::IdentName* id = n.key.get_ident()) current_name_ = id->sym;
@@ -140,7 +135,7 @@ void DisplayNameAndId::visit_mut_key_value_prop(ast::KeyValueProp& n) {
 }
 
 void DisplayNameAndId::visit_mut_class_prop(ast::ClassProp& n) {
-  RestoreName guard{current_name_, current_name_};
+  ScopedAssign guard(current_name_);
   current_name_.reset();
   if (n.key.is_computed()) visit_mut_prop_name(n.key);
   if (const ast::IdentName* id = n.key.get_ident()) current_name_ = id->sym;
@@ -149,7 +144,7 @@ void DisplayNameAndId::visit_mut_class_prop(ast::ClassProp& n) {
 }
 
 void DisplayNameAndId::visit_mut_assign_expr(ast::AssignExpr& n) {
-  RestoreName guard{current_name_, current_name_};
+  ScopedAssign guard(current_name_);
   if (!current_name_) {
     const ast::SimpleAssignTarget* t = n.left.get_simple();
     if (const ast::BindingIdent* id = t ? t->get_ident() : nullptr) current_name_ = id->id.sym;

@@ -7,6 +7,7 @@
 #include "passes.h"
 #include "quarn/cached/regex.h"
 #include "quarn/common/stack_guard.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "text.h"
 
@@ -18,9 +19,7 @@ namespace b = ast::build;
 using ast::Box;
 using ast::Expr;
 
-Box<Expr> boxed(Expr e) {
-  return Box<Expr>::make(std::move(e));
-}
+using ast::build::boxed;
 
 std::string jsx_object_text(const ast::JSXObject& o) {
   if (const ast::Ident* id = o.get_ident()) return id->sym.to_string();

@@ -2,6 +2,7 @@
 // the statements and expression that replace it.
 
 #include "quarn/ecma/compat/es2015/classes.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <type_traits>
 
@@ -17,9 +18,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 // Stops at the first class; nothing below a class is of interest here.
 class ClassFinder : public utils::NoTypesVisit {

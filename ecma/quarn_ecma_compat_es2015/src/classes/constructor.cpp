@@ -4,8 +4,11 @@
 
 #include "quarn/ecma/utils/constructor.h"
 #include "quarn/common/internal_error.h"
+#include "quarn/common/scoped_assign.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/compat/es2015/classes.h"
+#include "quarn/ecma/transforms/base/helpers/helper_expr.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/classes/super_field.h"
 #include "quarn/ecma/utils/alias.h"
@@ -16,21 +19,12 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
-ast::Expr helper_call(std::string_view name, ast::Vec<ast::ExprOrSpread> args) {
-  return b::expr_call(b::callee_expr(boxed(ast::Expr(helpers::helper_ident(name, Span())))),
-                      {.args = std::move(args)});
-}
+using helpers::helper_call;
 
 ast::ExprOrSpread arg(ast::Expr e) {
   return b::expr_or_spread(boxed(std::move(e)));
-}
-
-ast::Expr void_0() {
-  return b::expr_unary(ast::UnaryOp::Void, boxed(b::expr_lit(b::lit_num(0.0))));
 }
 
 ast::Expr assign_to(const ast::Ident& id, ast::Expr value) {
@@ -38,14 +32,6 @@ ast::Expr assign_to(const ast::Ident& id, ast::Expr value) {
                         b::assign_target_simple(b::simple_assign_target_ident(id)),
                         boxed(std::move(value)));
 }
-
-// Restores a flag on every way out.
-struct SaveFlag {
-  bool& slot;
-  bool saved;
-  explicit SaveFlag(bool& s) : slot(s), saved(s) {}
-  ~SaveFlag() { slot = saved; }
-};
 
 class ConstructorBodyRewriter : public utils::NoTypesVisitMut {
  public:
@@ -129,49 +115,49 @@ class ConstructorBodyRewriter : public utils::NoTypesVisitMut {
 
   void visit_mut_if_stmt(ast::IfStmt& s) override {
     visit_mut_expr(*s.test);
-    SaveFlag g(super_called);
+    ScopedAssign g(super_called);
     visit_mut_stmt(*s.cons);
     if (s.alt) visit_mut_stmt(**s.alt);
   }
   void visit_mut_while_stmt(ast::WhileStmt& s) override {
     visit_mut_expr(*s.test);
-    SaveFlag g(super_called);
+    ScopedAssign g(super_called);
     visit_mut_stmt(*s.body);
   }
   void visit_mut_do_while_stmt(ast::DoWhileStmt& s) override {
     visit_mut_expr(*s.test);
-    SaveFlag g(super_called);
+    ScopedAssign g(super_called);
     visit_mut_stmt(*s.body);
   }
   void visit_mut_for_stmt(ast::ForStmt& s) override {
     if (s.init) visit_mut_var_decl_or_expr(*s.init);
     if (s.test) visit_mut_expr(**s.test);
-    SaveFlag g(super_called);
+    ScopedAssign g(super_called);
     visit_mut_stmt(*s.body);
     if (s.update) visit_mut_expr(**s.update);
   }
   void visit_mut_for_of_stmt(ast::ForOfStmt& s) override {
     visit_mut_for_head(s.left);
     visit_mut_expr(*s.right);
-    SaveFlag g(super_called);
+    ScopedAssign g(super_called);
     visit_mut_stmt(*s.body);
   }
   void visit_mut_for_in_stmt(ast::ForInStmt& s) override {
     visit_mut_for_head(s.left);
     visit_mut_expr(*s.right);
-    SaveFlag g(super_called);
+    ScopedAssign g(super_called);
     visit_mut_stmt(*s.body);
   }
   void visit_mut_cond_expr(ast::CondExpr& c) override {
     visit_mut_expr(*c.test);
-    SaveFlag g(super_called);
+    ScopedAssign g(super_called);
     visit_mut_expr(*c.cons);
     visit_mut_expr(*c.alt);
   }
   void visit_mut_bin_expr(ast::BinExpr& e) override {
     visit_mut_expr(*e.left);
     if (e.op == ast::BinaryOp::LogicalOr || e.op == ast::BinaryOp::LogicalAnd) {
-      SaveFlag g(super_called);
+      ScopedAssign g(super_called);
       visit_mut_expr(*e.right);
     } else {
       visit_mut_expr(*e.right);
@@ -179,20 +165,20 @@ class ConstructorBodyRewriter : public utils::NoTypesVisitMut {
   }
   void visit_mut_try_stmt(ast::TryStmt& s) override {
     {
-      SaveFlag g(super_called);
+      ScopedAssign g(super_called);
       visit_mut_block_stmt(s.block);
       if (s.handler) visit_mut_catch_clause(*s.handler);
     }
     if (s.finalizer) visit_mut_block_stmt(*s.finalizer);
   }
   void visit_mut_arrow_expr(ast::ArrowExpr& a) override {
-    SaveFlag g(super_called);
-    SaveFlag arrow(in_arrow);
+    ScopedAssign g(super_called);
+    ScopedAssign arrow(in_arrow);
     in_arrow = true;
     ast::VisitMut::visit_mut_arrow_expr(a);
   }
   void visit_mut_class(ast::Class& c) override {
-    SaveFlag g(in_nested_class);
+    ScopedAssign g(in_nested_class);
     in_nested_class = true;
     ast::VisitMut::visit_mut_class(c);
   }
@@ -334,7 +320,7 @@ ast::FnDecl lower_constructor(std::optional<ast::Constructor> ctor, const ast::I
         stmts.push_back(b::stmt_return({.arg = boxed(ast::Expr(*r.this_ident))}));
       } else {
         helpers::request_helper_possible_constructor_return();
-        ast::Expr operand = this_mark ? ast::Expr(*r.this_ident) : void_0();
+        ast::Expr operand = this_mark ? ast::Expr(*r.this_ident) : b::void_zero();
         stmts.push_back(b::stmt_return(
             {.arg = boxed(helper_call("possible_constructor_return",
                                       b::list<ast::ExprOrSpread>(arg(std::move(operand)))))}));

@@ -6,6 +6,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/compat/es2015/classes.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
@@ -19,9 +20,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 // Definitions of one property merge under one key: names and literal computed
 // keys by their text (identifier, string, number in JavaScript's own

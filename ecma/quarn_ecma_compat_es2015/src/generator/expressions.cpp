@@ -3,6 +3,7 @@
 // rebuilt around `_state.sent()`.
 
 #include "lowering.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 
@@ -12,9 +13,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::Expr assign_ident(const ast::Ident& id, ast::Expr value, Span span = {}) {
   return b::expr_assign(ast::AssignOp::Assign,

@@ -2,13 +2,14 @@
 // and continue.
 
 #include "lowering.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 namespace quarn::compat::es2015::generator_impl {
 
 namespace b = ast::build;
 
 ast::Expr void_0() {
-  return b::expr_unary(ast::UnaryOp::Void, ast::Box<ast::Expr>(b::expr_lit(b::lit_num(0.0))));
+  return b::void_zero();
 }
 
 GeneratorLowering::GeneratorLowering()

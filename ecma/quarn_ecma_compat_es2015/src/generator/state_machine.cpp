@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "lowering.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 namespace quarn::compat::es2015::generator_impl {
 
@@ -12,9 +13,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::Expr instruction(double op, std::optional<ast::Expr> value) {
   ast::Vec<ast::Option<ast::ExprOrSpread>> elems;

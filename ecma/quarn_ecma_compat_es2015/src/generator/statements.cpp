@@ -3,6 +3,8 @@
 // after the statement visitor has rewritten what it holds.
 
 #include "lowering.h"
+#include "quarn/common/scoped_assign.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/pat_ids.h"
 
@@ -12,9 +14,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::Stmt expr_stmt(ast::Expr e, Span span = {}) {
   return b::stmt_expr(boxed(std::move(e)), {.span = span});
@@ -26,14 +26,6 @@ ast::Expr seq_of(std::vector<ast::Expr>& exprs) {
   for (ast::Expr& e : exprs) list.push_back(boxed(std::move(e)));
   return b::expr_seq({.exprs = std::move(list)});
 }
-
-template <class Fn>
-struct Restore {
-  Fn fn;
-  ~Restore() { fn(); }
-};
-template <class Fn>
-Restore(Fn) -> Restore<Fn>;
 
 }  // namespace
 
@@ -257,8 +249,7 @@ void GeneratorLowering::lower_embedded_statement(ast::Stmt s) {
 
 void GeneratorLowering::lower_statement(ast::Stmt s) {
   ast::deep([&] {
-    bool saved = in_yielding_statement;
-    Restore restore{[&] { in_yielding_statement = saved; }};
+    ScopedAssign restore(in_yielding_statement);
     if (!in_yielding_statement) in_yielding_statement = contains_yield(s);
     lower_statement_inner(s);
   });

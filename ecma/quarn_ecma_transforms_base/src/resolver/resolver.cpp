@@ -173,7 +173,7 @@ void Resolver::mark_scope_context(SyntaxContext& ctxt) {
 void Resolver::retry_as_type(Ident& id) {
   if (!typescript_ || id.ctxt.is_empty() || id.ctxt.outer() != unresolved_mark_) return;
   id.ctxt = SyntaxContext::empty();
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.in_type_position = true;
   resolve_ident(id);
 }
@@ -201,7 +201,7 @@ void Resolver::visit_mut_module_items(Vec<ModuleItem>& n) {
 
 void Resolver::visit_mut_module(Module& n) {
   TraceSpan span(TraceLevel::Trace, "quarn_ecma_transforms_base::resolver", "visit_mut_module");
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.strict = true;
   state_.in_module = true;
   resolve_module_items(n.body);
@@ -209,7 +209,7 @@ void Resolver::visit_mut_module(Module& n) {
 
 void Resolver::visit_mut_script(Script& n) {
   TraceSpan span(TraceLevel::Trace, "quarn_ecma_transforms_base::resolver", "visit_mut_script");
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.strict = !n.body.empty() && is_use_strict(n.body[0]);
   resolve_stmts(n.body, true);
 }
@@ -230,7 +230,7 @@ void Resolver::visit_mut_expr(Expr& n) {
     visit_mut_children_with(n, *this);
     return;
   }
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.role = Role::Reference;
   visit_mut_children_with(n, *this);
 }
@@ -334,7 +334,7 @@ void Resolver::visit_mut_for_of_stmt(ForOfStmt& n) {
 // ---- declarations
 
 void Resolver::visit_mut_var_decl(VarDecl& n) {
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.declaring_kind = n.kind == VarDeclKind::Var ? BindingKind::Var : BindingKind::Lexical;
   for (VarDeclarator& d : n.decls) {
     Role role = state_.role;
@@ -346,7 +346,7 @@ void Resolver::visit_mut_var_decl(VarDecl& n) {
 }
 
 void Resolver::visit_mut_using_decl(UsingDecl& n) {
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.declaring_kind = BindingKind::Lexical;
   for (VarDeclarator& d : n.decls) {
     Role role = state_.role;
@@ -383,7 +383,7 @@ void Resolver::record_params(Vec<Param>& params) {
 
 void Resolver::resolve_fn_body(BlockStmt& body) {
   mark_scope_context(body.ctxt);
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   if (!state_.strict && !body.stmts.empty() && is_use_strict(body.stmts[0])) state_.strict = true;
   resolve_stmts(body.stmts, true);
 }
@@ -392,7 +392,7 @@ void Resolver::resolve_fn_body(BlockStmt& body) {
 void Resolver::resolve_function(Function& f) {
   mark_scope_context(f.ctxt);
   visit_mut_opt_ts_type_param_decl(f.type_params);
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.role = Role::Reference;
   visit_mut_decorators(f.decorators);
   record_params(f.params);
@@ -428,7 +428,7 @@ void Resolver::visit_mut_arrow_expr(ArrowExpr& n) {
   ScopeGuard scope(*this, ScopeKind::Function);
   visit_mut_opt_ts_type_param_decl(n.type_params);
   {
-    StateGuard g(*this);
+    ScopedAssign g(state_);
     state_.role = Role::Binding;
     for (Pat& p : n.params) {
       if (p.is_rest()) continue;
@@ -464,7 +464,7 @@ void Resolver::visit_mut_setter_prop(SetterProp& n) {
 
 // The class's scope is current.
 void Resolver::visit_mut_class(Class& n) {
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.strict = true;
   state_.role = Role::Reference;
   visit_mut_decorators(n.decorators);
@@ -552,7 +552,7 @@ void Resolver::visit_mut_auto_accessor(AutoAccessor& n) {
 void Resolver::visit_mut_import_decl(ImportDecl& n) {
   {
     // The prepass declared every local name; this finds them declared.
-    StateGuard g(*this);
+    ScopedAssign g(state_);
     state_.role = Role::Binding;
     state_.in_type_position = n.type_only;
     for (ImportSpecifier& s : n.specifiers) {
@@ -570,7 +570,7 @@ void Resolver::visit_mut_import_decl(ImportDecl& n) {
 void Resolver::visit_mut_named_export(NamedExport& n) {
   if (n.src) return;
   {
-    StateGuard g(*this);
+    ScopedAssign g(state_);
     state_.role = Role::Reference;
     for (ExportSpecifier& s : n.specifiers) {
       if (s.is_named()) {

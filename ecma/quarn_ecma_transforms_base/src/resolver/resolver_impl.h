@@ -13,6 +13,7 @@
 #include <absl/container/flat_hash_set.h>
 
 #include "quarn/common/atom.h"
+#include "quarn/common/scoped_assign.h"
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/visit/visit.h"
@@ -145,26 +146,13 @@ class Resolver final : public ast::VisitMut {
   // Runs `f` with `role` as the role of the identifiers it meets.
   template <class F>
   void with_role(Role role, F&& f) {
-    StateGuard g(*this);
+    ScopedAssign g(state_);
     state_.role = role;
     f();
   }
 
  private:
   friend class Hoister;
-
-  // Saves the flags and restores them when it goes out of scope.
-  class StateGuard {
-   public:
-    explicit StateGuard(Resolver& r) : r_(r), saved_(r.state_) {}
-    ~StateGuard() { r_.state_ = saved_; }
-    StateGuard(const StateGuard&) = delete;
-    StateGuard& operator=(const StateGuard&) = delete;
-
-   private:
-    Resolver& r_;
-    State saved_;
-  };
 
   // A child scope for the guard's lifetime; the flags come back with it.
   class ScopeGuard {

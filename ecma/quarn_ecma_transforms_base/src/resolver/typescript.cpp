@@ -12,7 +12,7 @@ using namespace ast;
 
 void Resolver::visit_mut_ts_type_ann(TsTypeAnn& n) {
   if (!typescript_) return;
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.role = Role::Reference;
   state_.in_type_position = true;
   visit_mut_ts_type(*n.type_ann);
@@ -20,7 +20,7 @@ void Resolver::visit_mut_ts_type_ann(TsTypeAnn& n) {
 
 void Resolver::visit_mut_ts_type(TsType& n) {
   if (!typescript_) return;
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.role = Role::Reference;
   state_.in_type_position = true;
   visit_mut_children_with(n, *this);
@@ -28,7 +28,7 @@ void Resolver::visit_mut_ts_type(TsType& n) {
 
 void Resolver::visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation& n) {
   if (!typescript_) return;
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.role = Role::Reference;
   state_.in_type_position = true;
   visit_mut_ts_types(n.params);
@@ -37,7 +37,7 @@ void Resolver::visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation& n
 // Every name first, so a constraint can name a later parameter.
 void Resolver::visit_mut_ts_type_param_decl(TsTypeParamDecl& n) {
   if (!typescript_) return;
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.in_type_position = true;
   state_.role = Role::Binding;
   for (TsTypeParam& p : n.params) resolve_ident(p.name);
@@ -50,7 +50,7 @@ void Resolver::visit_mut_ts_type_param_decl(TsTypeParamDecl& n) {
 
 void Resolver::visit_mut_ts_expr_with_type_args(TsExprWithTypeArgs& n) {
   if (!typescript_) return;
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.in_type_position = true;
   visit_mut_expr(*n.expr);
   visit_mut_opt_ts_type_param_instantiation(n.type_args);
@@ -171,7 +171,7 @@ void Resolver::visit_mut_ts_type_assertion(TsTypeAssertion& n) {
 // ---- declarations
 
 void Resolver::visit_mut_ts_interface_decl(TsInterfaceDecl& n) {
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.role = Role::Reference;
   state_.in_type_position = true;
   declare_binding(n.id, BindingKind::Type);
@@ -183,7 +183,7 @@ void Resolver::visit_mut_ts_interface_decl(TsInterfaceDecl& n) {
 }
 
 void Resolver::visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) {
-  StateGuard g(*this);
+  ScopedAssign g(state_);
   state_.in_type_position = true;
   declare_binding(n.id, BindingKind::Type);
   if (!typescript_) return;

@@ -13,6 +13,7 @@
 
 #include "nodes.h"
 #include "passes.h"
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/utils/constructor.h"
 #include "quarn/ecma/utils/ident_visitors.h"
@@ -40,14 +41,6 @@ struct ClassState {
   std::optional<ast::Ident> super_alias;
   uint32_t private_storage_counter = 0;
   bool proto_init_placed = false;
-};
-
-template <class T>
-struct Taken {
-  T& slot;
-  T saved;
-  explicit Taken(T& s) : slot(s), saved(std::move(s)) { s = T{}; }
-  ~Taken() { slot = std::move(saved); }
 };
 
 ast::Expr this_expr() {
@@ -159,10 +152,10 @@ class Decorators2203 : public ast::VisitMut {
   }
 
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override {
-    Taken<std::vector<ast::VarDeclarator>> vars(hoisted_vars_);
-    Taken<std::vector<ast::VarDeclarator>> lets(hoisted_lets_);
-    Taken<std::vector<ast::Expr>> pre(pre_class_exprs_);
-    Taken<std::vector<ast::ExportSpecifier>> exports(added_exports_);
+    ScopedAssign vars(hoisted_vars_, {});
+    ScopedAssign lets(hoisted_lets_, {});
+    ScopedAssign pre(pre_class_exprs_, {});
+    ScopedAssign exports(added_exports_, {});
     std::vector<std::vector<ast::ModuleItem>> queued(items.size() + 1);
     for (std::size_t i = 0; i < items.size(); ++i) {
       visit_mut_module_item(items[i]);
@@ -220,10 +213,10 @@ class Decorators2203 : public ast::VisitMut {
   }
 
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
-    Taken<ClassState> state(state_);
-    Taken<std::vector<ast::VarDeclarator>> vars(hoisted_vars_);
-    Taken<std::vector<ast::VarDeclarator>> lets(hoisted_lets_);
-    Taken<std::vector<ast::Expr>> pre(pre_class_exprs_);
+    ScopedAssign state(state_, {});
+    ScopedAssign vars(hoisted_vars_, {});
+    ScopedAssign lets(hoisted_lets_, {});
+    ScopedAssign pre(pre_class_exprs_, {});
     std::vector<std::vector<ast::Stmt>> queued(stmts.size() + 1);
     for (std::size_t i = 0; i < stmts.size(); ++i) {
       visit_mut_stmt(stmts[i]);
@@ -262,17 +255,17 @@ class Decorators2203 : public ast::VisitMut {
   // A class without decorators of its own may stand inside a member of a
   // class being rewritten: it collects into a state of its own.
   void visit_mut_class_decl(ast::ClassDecl& n) override {
-    Taken<ClassState> state(state_);
+    ScopedAssign state(state_, {});
     ast::VisitMut::visit_mut_class_decl(n);
   }
   void visit_mut_class_expr(ast::ClassExpr& n) override {
-    Taken<ClassState> state(state_);
+    ScopedAssign state(state_, {});
     ast::VisitMut::visit_mut_class_expr(n);
   }
 
   void visit_mut_class(ast::Class& c) override {
     ast::Vec<ast::ClassMember>* pending = std::exchange(pending_members_, nullptr);
-    Taken<std::vector<ast::Stmt>> statics(state_.class_static_stmts);
+    ScopedAssign statics(state_.class_static_stmts, {});
     for (ast::Decorator& d : c.decorators) visit_mut_expr(*d.expr);
     visit_mut_class_members(c.body);
     if (c.super_class) visit_mut_expr(**c.super_class);
@@ -709,7 +702,7 @@ class Decorators2203 : public ast::VisitMut {
     ast::ClassExpr& c = e.as_class();
     // A class expression can stand inside a member of another class being
     // rewritten: it collects into a state of its own.
-    Taken<ClassState> state(state_);
+    ScopedAssign state(state_, {});
     ast::Ident init_class = private_ident("_initClass");
     hoisted_vars_.push_back(declarator(init_class));
     ast::Ident binding =
@@ -730,7 +723,7 @@ class Decorators2203 : public ast::VisitMut {
   }
 
   ast::Stmt rewrite_decorated_class_decl(ast::ClassDecl& decl) {
-    Taken<ClassState> saved(state_);
+    ScopedAssign saved(state_, {});
     ast::Class& c = *decl.class_;
     std::vector<ast::Expr> decorators = hoist_decorator_list(c.decorators);
     ast::Ident init_class = private_ident("_initClass");

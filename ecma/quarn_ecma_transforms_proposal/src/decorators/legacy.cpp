@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/transforms/proposal/decorators.h"
 
 #include "nodes.h"
@@ -14,14 +15,6 @@
 namespace quarn::transforms::proposal::dec {
 
 namespace {
-
-template <class T>
-struct Restore {
-  T& slot;
-  T saved;
-  explicit Restore(T& s) : slot(s), saved(std::move(s)) { s = T{}; }
-  ~Restore() { slot = std::move(saved); }
-};
 
 ast::Expr ts_decorate(std::vector<ast::Expr> args) {
   helpers::request_helper_ts_decorate();
@@ -151,7 +144,7 @@ void LegacyDecorators::emit_pending(std::vector<Item>& out, Item item, Wrap wrap
 }
 
 void LegacyDecorators::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
-  Restore<Lists> saved(lists_);
+  ScopedAssign saved(lists_, {});
   std::vector<ast::ModuleItem> out;
   for (ast::ModuleItem& item : items) {
     visit_mut_module_item(item);
@@ -164,7 +157,7 @@ void LegacyDecorators::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) 
 }
 
 void LegacyDecorators::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
-  Restore<Lists> saved(lists_);
+  ScopedAssign saved(lists_, {});
   std::vector<ast::Stmt> out;
   for (ast::Stmt& s : stmts) {
     visit_mut_stmt(s);
@@ -184,7 +177,7 @@ void LegacyDecorators::visit_mut_export_default_decl(ast::ExportDefaultDecl& n) 
 void LegacyDecorators::visit_mut_expr(ast::Expr& e) {
   std::vector<ast::Expr> taken;
   {
-    Restore<std::vector<ast::Expr>> saved(lists_.appended);
+    ScopedAssign saved(lists_.appended, {});
     ast::VisitMut::visit_mut_expr(e);
     taken = std::move(lists_.appended);
   }

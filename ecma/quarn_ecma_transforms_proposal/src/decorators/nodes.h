@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
@@ -13,9 +14,7 @@ namespace quarn::transforms::proposal::dec {
 
 namespace b = ast::build;
 
-inline ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 inline ast::Expr str(std::string_view text, Span span = Span()) {
   return b::expr_lit(b::lit_str(Atom(text), {.span = span}));
@@ -38,13 +37,10 @@ inline ast::Expr plain_ident(std::string_view name) {
   return ast::Expr(b::ident(Atom(name)));
 }
 
-// void 0
-inline ast::Expr void_zero() {
-  return b::expr_unary(ast::UnaryOp::Void, boxed(num(0)));
-}
+using ast::build::void_zero;
 
 inline ast::Expr member(ast::Expr obj, std::string_view prop) {
-  return b::expr_member(boxed(std::move(obj)), b::member_prop_ident(Atom(prop)));
+  return b::member_named(boxed(std::move(obj)), Atom(prop));
 }
 
 inline ast::Expr call(ast::Expr callee, std::vector<ast::Expr> args = {}) {
@@ -79,10 +75,7 @@ inline ast::VarDeclarator declarator(ast::Ident id) {
   return b::var_declarator(b::pat_ident(std::move(id)));
 }
 
-inline ast::Stmt var_stmt(ast::VarDeclKind kind, ast::Vec<ast::VarDeclarator> decls) {
-  return b::stmt_decl(
-      b::decl_var(ast::Box<ast::VarDecl>(b::var_decl(kind, {.decls = std::move(decls)}))));
-}
+using ast::build::var_stmt;
 
 // A call of a runtime helper, requested by the caller.
 inline ast::Expr helper(std::string_view name) {

@@ -1,4 +1,5 @@
 #include "quarn/ecma/utils/function/fn_env_hoister.h"
+#include "quarn/common/scoped_assign.h"
 
 #include "build.h"
 
@@ -7,19 +8,6 @@ namespace quarn::utils {
 namespace b = ast::build;
 
 namespace {
-
-// Sets a flag for the length of a walk and gives it back on every way out.
-class FlagScope {
- public:
-  FlagScope(bool& slot, bool value) : slot_(slot), saved_(slot) { slot = value; }
-  ~FlagScope() { slot_ = saved_; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& slot_;
-  bool saved_;
-};
 
 ast::Ident private_ident(Atom sym, Span span = {}) {
   return ast::ident_new_private(sym, span);
@@ -124,7 +112,7 @@ void FnEnvHoister::visit_mut_expr(ast::Expr& e) {
     case ast::Expr::Kind::Update:
       // The operand is written as well as read: it takes the update form.
       if (is_super_prop_through_parens(*e.as_update().arg)) {
-        FlagScope in(in_pattern, true);
+        ScopedAssign in(in_pattern, true);
         visit_mut_expr(*e.as_update().arg);
         return;
       }
@@ -166,13 +154,13 @@ void FnEnvHoister::visit_mut_expr(ast::Expr& e) {
 }
 
 void FnEnvHoister::visit_mut_pat(ast::Pat& p) {
-  FlagScope in(in_pattern, true);
+  ScopedAssign in(in_pattern, true);
   ast::VisitMut::visit_mut_pat(p);
 }
 
 void FnEnvHoister::visit_mut_assign_expr(ast::AssignExpr& a) {
   {
-    FlagScope in(in_pattern, a.left.is_pat() || in_pattern);
+    ScopedAssign in(in_pattern, a.left.is_pat() || in_pattern);
     visit_mut_assign_target(a.left);
   }
   visit_mut_expr(*a.right);
@@ -181,7 +169,7 @@ void FnEnvHoister::visit_mut_assign_expr(ast::AssignExpr& a) {
 void FnEnvHoister::visit_mut_simple_assign_target(ast::SimpleAssignTarget& t) {
   // (super.x) = v: the wrapped access is a target, so it takes the update form.
   bool wrapper = !t.is_ident() && !t.is_member() && !t.is_super_prop() && !t.is_invalid();
-  FlagScope in(in_pattern, wrapper || in_pattern);
+  ScopedAssign in(in_pattern, wrapper || in_pattern);
   ast::VisitMut::visit_mut_simple_assign_target(t);
 }
 

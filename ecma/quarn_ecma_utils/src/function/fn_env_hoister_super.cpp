@@ -3,6 +3,7 @@
 // where `super` still means what it meant.
 
 #include "build.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/utils/function/fn_env_hoister.h"
 
 namespace quarn::utils {
@@ -11,9 +12,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::Vec<ast::ExprOrSpread> args_of(ast::Box<ast::Expr> a) {
   return b::list<ast::ExprOrSpread>(build::arg(std::move(a)));

@@ -1,4 +1,5 @@
 #include "quarn/ecma/utils/function/function_wrapper.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 
 #include <string>
 
@@ -10,9 +11,7 @@ namespace b = ast::build;
 
 namespace {
 
-ast::Box<ast::Expr> boxed(ast::Expr e) {
-  return ast::Box<ast::Expr>(std::move(e));
-}
+using ast::build::boxed;
 
 ast::Expr anonymous_fn(ast::Box<ast::Function> f) {
   return b::expr_fn(std::move(f));

@@ -1,4 +1,5 @@
 // Media queries, supports conditions and container queries.
+#include "quarn/common/scoped_assign.h"
 #include "quarn/css/parser/parser.h"
 
 namespace quarn::css {
@@ -302,7 +303,7 @@ PResult<GeneralEnclosed> Parser::parse_general_enclosed() {
   auto* t = cur();
   if (!t) return Err{eof_error()};
   if (t->token.kind == TokenKind::Function) {
-    CtxGuard g(*this);
+    ScopedAssign g(ctx);
     ctx.parse_structured = false;
     return GeneralEnclosed(QUARN_TRY(parse_function()));
   }
@@ -369,7 +370,7 @@ PResult<SupportsInParens> Parser::parse_supports_in_parens() {
       if (!t) return Err{eof_error()};
       if (t->token.kind == TokenKind::Function &&
           eq_ignore_ascii_case(t->token.value.str(), "selector")) {
-        CtxGuard g(*this);
+        ScopedAssign g(ctx);
         ctx.in_supports_selector = true;
         return SupportsFeature(QUARN_TRY(parse_function()));
       }

@@ -1,4 +1,5 @@
 // At-rule preludes by name, keyframes names and selectors, page selectors.
+#include "quarn/common/scoped_assign.h"
 #include "quarn/css/parser/parser.h"
 
 namespace quarn::css {
@@ -107,7 +108,7 @@ PResult<std::optional<AtRulePrelude>> Parser::parse_at_rule_prelude(std::string_
         skip_ws();
       } else if (l->token.kind == TokenKind::Function &&
                  eq_ignore_ascii_case(l->token.value.str(), "layer")) {
-        CtxGuard g(*this);
+        ScopedAssign g(ctx);
         ctx.in_import_at_rule = true;
         ip.layer_name = ImportLayerName(QUARN_TRY(parse_function()));
       }
@@ -241,7 +242,7 @@ PResult<ImportConditions> Parser::parse_import_conditions() {
   auto* t = cur();
   if (t && t->token.kind == TokenKind::Function &&
       eq_ignore_ascii_case(t->token.value.str(), "supports")) {
-    CtxGuard g(*this);
+    ScopedAssign g(ctx);
     ctx.in_import_at_rule = true;
     c.supports = Box<Function>(QUARN_TRY(parse_function()));
   }

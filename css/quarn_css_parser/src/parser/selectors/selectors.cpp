@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "quarn/common/scoped_assign.h"
 #include "quarn/css/parser/parser.h"
 
 namespace quarn::css {
@@ -434,7 +435,7 @@ PResult<PseudoClassSelector> Parser::parse_pseudo_class_selector() {
       }
     } else if (config.css_modules && is({"local", "global"})) {
       skip_ws();
-      CtxGuard g(*this);
+      ScopedAssign g(ctx);
       ctx.in_local_or_global = true;
       children.push_back(PseudoClassSelectorChildren(QUARN_TRY(parse_complex_selector())));
       skip_ws();

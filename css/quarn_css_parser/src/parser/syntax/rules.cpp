@@ -2,6 +2,7 @@
 // declarations and block contents.
 #include <absl/container/inlined_vector.h>
 
+#include "quarn/common/scoped_assign.h"
 #include "quarn/common/stack_guard.h"
 #include "quarn/css/parser/parser.h"
 
@@ -87,7 +88,7 @@ PResult<Stylesheet> Parser::parse_stylesheet() {
   BytePos start = cur() ? cur()->span.lo : last_pos();
   Vec<Rule> rules;
   {
-    CtxGuard g(*this);
+    ScopedAssign g(ctx);
     ctx.is_top_level = true;
     rules = QUARN_TRY(parse_rule_list());
   }
@@ -110,7 +111,7 @@ PResult<Vec<Rule>> Parser::parse_rule_list() {
         bump();
         continue;
       }
-      CtxGuard g(*this);
+      ScopedAssign g(ctx);
       ctx.is_top_level = false;
       rules.push_back(Rule(QUARN_TRY(parse_qualified_rule())));
       continue;
@@ -120,7 +121,7 @@ PResult<Vec<Rule>> Parser::parse_rule_list() {
       continue;
     }
     if (k == TokenKind::AtKeyword) {
-      CtxGuard g(*this);
+      ScopedAssign g(ctx);
       ctx.is_top_level = false;
       rules.push_back(Rule(QUARN_TRY(parse_at_rule())));
       continue;
@@ -128,7 +129,7 @@ PResult<Vec<Rule>> Parser::parse_rule_list() {
     BytePos start = t->span.lo;
     BufferState snap = buffer_state();
     PResult<QualifiedRule> qr = [&] {
-      CtxGuard g(*this);
+      ScopedAssign g(ctx);
       ctx.is_top_level = false;
       return parse_qualified_rule();
     }();
@@ -168,7 +169,7 @@ PResult<ComponentValue> Parser::consume_component_value() {
       }
     }
     if (k == TokenKind::Function) {
-      CtxGuard g(*this);
+      ScopedAssign g(ctx);
       ctx.parse_structured = false;
       return ComponentValue(QUARN_TRY(parse_function()));
     }
@@ -570,7 +571,7 @@ PResult<Vec<StyleBlock>> Parser::parse_style_block_contents() {
       if (may_be_rule && !(v.size() >= 2 && v[0] == '-' && v[1] == '-')) {
         BufferState snap = buffer_state();
         PResult<QualifiedRule> qr = [&] {
-          CtxGuard g(*this);
+          ScopedAssign g(ctx);
           ctx.in_nested_rule = true;
           ctx.block_contents_grammar = BlockContentsGrammar::StyleBlock;
           return parse_qualified_rule();
@@ -588,7 +589,7 @@ PResult<Vec<StyleBlock>> Parser::parse_style_block_contents() {
       BytePos start = t->span.lo;
       BufferState snap = buffer_state();
       PResult<QualifiedRule> qr = [&] {
-        CtxGuard g(*this);
+        ScopedAssign g(ctx);
         ctx.in_nested_rule = true;
         ctx.block_contents_grammar = BlockContentsGrammar::StyleBlock;
         return parse_qualified_rule();
@@ -633,7 +634,7 @@ PResult<Vec<DeclarationOrAtRule>> Parser::parse_declaration_list() {
       continue;
     }
     if (k == TokenKind::AtKeyword) {
-      CtxGuard g(*this);
+      ScopedAssign g(ctx);
       ctx.block_contents_grammar = BlockContentsGrammar::DeclarationList;
       list.push_back(DeclarationOrAtRule(QUARN_TRY(parse_at_rule())));
       continue;
@@ -676,7 +677,7 @@ PResult<Vec<ComponentValue>> Parser::parse_at_rule_block(std::string_view name) 
     for (auto& it : items) out.push_back(decl_item_to_value(std::move(it)));
     return ok();
   };
-  CtxGuard g(*this);
+  ScopedAssign g(ctx);
   if (is({"charset", "import", "namespace", "custom-media"}))
     return Err{new_error(cur_span(), ErrorKind::Unexpected, "'{' token")};
   if (is({"media", "supports", "document", "-moz-document", "container"})) {
@@ -694,7 +695,7 @@ PResult<Vec<ComponentValue>> Parser::parse_at_rule_block(std::string_view name) 
   if (is({"keyframes", "-webkit-keyframes", "-moz-keyframes", "-o-keyframes", "-ms-keyframes"})) {
     Vec<Rule> rules;
     {
-      CtxGuard g2(*this);
+      ScopedAssign g2(ctx);
       ctx.in_keyframes_at_rule = true;
       ctx.block_contents_grammar = BlockContentsGrammar::RuleList;
       rules = QUARN_TRY(parse_rule_list());

@@ -99,8 +99,6 @@ class Emitter {
   EmitterConfig config_;
   EmitContext ctx_;
   std::string scratch_;
-
-  friend class CtxSave;
 };
 
 // Serialisation of numbers, colours, strings, urls and units.

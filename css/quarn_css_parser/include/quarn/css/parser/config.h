@@ -20,7 +20,7 @@ enum class BlockContentsGrammar : uint8_t {
   Stylesheet = 3
 };
 
-// Set around one sub-parse and restored afterwards (see CtxGuard).
+// Set around one sub-parse and restored afterwards (a ScopedAssign of Parser::ctx).
 struct Ctx {
   bool is_top_level = false;
   bool in_nested_rule = false;

@@ -261,19 +261,6 @@ class Parser {
   BytePos last_pos_;
 };
 
-// Saves the context and restores it on every way out.
-class CtxGuard {
- public:
-  explicit CtxGuard(Parser& p) : p_(p), saved_(p.ctx) {}
-  ~CtxGuard() { p_.ctx = saved_; }
-  CtxGuard(const CtxGuard&) = delete;
-  CtxGuard& operator=(const CtxGuard&) = delete;
-
- private:
-  Parser& p_;
-  Ctx saved_;
-};
-
 // ---- keyword tests (ASCII case-insensitive, allocation-free)
 bool eq_ignore_ascii_case(std::string_view a, std::string_view lower);
 bool is_length_unit(std::string_view unit);

@@ -4,28 +4,25 @@
 // and exported names stay as written: an exported declaration whose name
 // changes is exported again under its old name.
 
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/utils/reserved_word_renamer.h"
 
 namespace quarn::compat::es3 {
 
 bool is_es3_reserved_word(std::string_view name);
 
-class Es3ReservedWords : public utils::NoTypesVisitMut {
+// Shorthand properties keep their key, quoted as ES3 needs it: `{ int }`
+// becomes `{ "int": _int }`.
+class Es3ReservedWords : public utils::ReservedWordRenamer {
  public:
-  explicit Es3ReservedWords(bool keep_import_ident) : keep_import_ident_(keep_import_ident) {}
+  explicit Es3ReservedWords(bool keep_import_ident)
+      : ReservedWordRenamer(KeyStyle::Str), keep_import_ident_(keep_import_ident) {}
 
-  void visit_mut_ident(ast::Ident& i) override;
-  void visit_mut_import_named_specifier(ast::ImportNamedSpecifier& s) override;
   void visit_mut_export_named_specifier(ast::ExportNamedSpecifier& s) override;
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
-  // Shorthand properties keep their key, quoted as ES3 needs it: `{ int }`
-  // becomes `{ "int": _int }`.
-  void visit_mut_prop(ast::Prop& p) override;
-  void visit_mut_object_pat_prop(ast::ObjectPatProp& p) override;
-  // A lowercase JSX tag is a string, not a reference.
-  void visit_mut_jsx_element_name(ast::JSXElementName& n) override;
 
  private:
+  bool renamed(std::string_view name) const override;
+
   bool keep_import_ident_;
 };
 

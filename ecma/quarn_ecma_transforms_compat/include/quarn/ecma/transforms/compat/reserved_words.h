@@ -10,30 +10,26 @@
 
 #include <string_view>
 
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/utils/reserved_word_renamer.h"
 
 namespace quarn::transforms::compat {
 
 bool is_renamed_reserved_word(std::string_view name);
 
-class ReservedWords : public utils::NoTypesVisitMut {
+// Shorthand properties keep their key: `{ yield }` becomes `{ yield: _yield }`.
+class ReservedWords : public utils::ReservedWordRenamer {
  public:
+  ReservedWords() : ReservedWordRenamer(KeyStyle::Ident) {}
+
   void visit_mut_module(ast::Module& m) override;
   void visit_mut_script(ast::Script& s) override;
   void visit_mut_function(ast::Function& f) override;
   void visit_mut_arrow_expr(ast::ArrowExpr& a) override;
   void visit_mut_class(ast::Class& c) override;
-  void visit_mut_ident(ast::Ident& i) override;
   void visit_mut_named_export(ast::NamedExport& e) override;
-  void visit_mut_import_named_specifier(ast::ImportNamedSpecifier& s) override;
-  // Shorthand properties keep their key: `{ yield }` becomes `{ yield: _yield }`.
-  void visit_mut_prop(ast::Prop& p) override;
-  void visit_mut_object_pat_prop(ast::ObjectPatProp& p) override;
-  // A lowercase JSX tag is a string, not a reference.
-  void visit_mut_jsx_element_name(ast::JSXElementName& n) override;
 
  private:
-  bool renamed(std::string_view name) const;
+  bool renamed(std::string_view name) const override;
   bool strict_ = false;
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+// The renaming both reserved-word passes do: an identifier whose name the
+// pass calls reserved gets a leading underscore, while the names other code
+// sees stay as written (a shorthand property or pattern keeps its key, an
+// import keeps the name it imports, a lowercase JSX tag is a string).
+
+#include <string_view>
+
+#include "quarn/ecma/utils/no_types.h"
+
+namespace quarn::utils {
+
+class ReservedWordRenamer : public NoTypesVisitMut {
+ public:
+  // How the kept key of a shorthand is written: `{ yield: _yield }` or, for
+  // engines that refuse reserved words as bare keys, `{ "int": _int }`.
+  enum class KeyStyle { Ident, Str };
+
+  void visit_mut_ident(ast::Ident& i) override;
+  void visit_mut_import_named_specifier(ast::ImportNamedSpecifier& s) override;
+  void visit_mut_prop(ast::Prop& p) override;
+  void visit_mut_object_pat_prop(ast::ObjectPatProp& p) override;
+  void visit_mut_jsx_element_name(ast::JSXElementName& n) override;
+
+ protected:
+  explicit ReservedWordRenamer(KeyStyle keys) : keys_(keys) {}
+  // Whether an identifier spelled `name` is renamed here.
+  virtual bool renamed(std::string_view name) const = 0;
+
+ private:
+  ast::PropName key(Atom name, Span span) const;
+
+  KeyStyle keys_;
+};
+
+}  // namespace quarn::utils

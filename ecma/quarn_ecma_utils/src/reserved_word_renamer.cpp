@@ -1,0 +1,66 @@
+#include "quarn/ecma/utils/reserved_word_renamer.h"
+
+#include <string>
+#include <utility>
+
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/node_ops.h"
+
+namespace quarn::utils {
+
+namespace b = ast::build;
+
+ast::PropName ReservedWordRenamer::key(Atom name, Span span) const {
+  return keys_ == KeyStyle::Str ? b::prop_name_str(name, {.span = span})
+                                : b::prop_name_ident(name, {.span = span});
+}
+
+void ReservedWordRenamer::visit_mut_ident(ast::Ident& i) {
+  if (renamed(i.sym.str())) i.sym = Atom("_" + i.sym.to_string());
+}
+
+void ReservedWordRenamer::visit_mut_import_named_specifier(ast::ImportNamedSpecifier& s) {
+  if (!renamed(s.local.sym.str())) return;
+  if (!s.imported) s.imported = ast::ModuleExportName(s.local);
+  visit_mut_ident(s.local);
+}
+
+void ReservedWordRenamer::visit_mut_prop(ast::Prop& p) {
+  if (p.is_shorthand() && renamed(p.as_shorthand().sym.str())) {
+    ast::Ident value = p.as_shorthand();
+    Atom name = value.sym;
+    visit_mut_ident(value);
+    p = b::prop_key_value(key(name, value.span), ast::Box<ast::Expr>(ast::Expr(value)));
+    return;
+  }
+  NoTypesVisitMut::visit_mut_prop(p);
+}
+
+void ReservedWordRenamer::visit_mut_object_pat_prop(ast::ObjectPatProp& p) {
+  if (p.is_assign() && renamed(p.as_assign().key.id.sym.str())) {
+    ast::AssignPatProp& a = p.as_assign();
+    Atom name = a.key.id.sym;
+    Span span = a.span;
+    ast::BindingIdent id = ast::clone(a.key);
+    visit_mut_ident(id.id);
+    Span key_span = id.id.span;
+    ast::Pat value = ast::Pat(std::move(id));
+    if (a.value) {
+      visit_mut_expr(**a.value);
+      value = b::pat_assign(ast::Box<ast::Pat>(std::move(value)), take(*a.value), {.span = span});
+    }
+    p = b::object_pat_prop_key_value(key(name, key_span), ast::Box<ast::Pat>(std::move(value)));
+    return;
+  }
+  NoTypesVisitMut::visit_mut_object_pat_prop(p);
+}
+
+void ReservedWordRenamer::visit_mut_jsx_element_name(ast::JSXElementName& n) {
+  if (n.is_ident() && !n.as_ident().sym.empty()) {
+    char c = n.as_ident().sym.str()[0];
+    if (c >= 'a' && c <= 'z') return;
+  }
+  NoTypesVisitMut::visit_mut_jsx_element_name(n);
+}
+
+}  // namespace quarn::utils

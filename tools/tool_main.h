@@ -1,0 +1,67 @@
+#pragma once
+// What the command-line tools share: reading the one input file, reporting a
+// failed parse, and the exit codes (1 for errors in the input, 2 for input
+// that cannot be read, 3 for an internal error).
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "quarn/common/source_file.h"
+
+namespace quarn::tools {
+
+// Reads `file` ("-" for standard input) as UTF-8 text. On failure says why on
+// stderr, prefixed by the tool's name, and returns false (exit code 2).
+inline bool read_input(const char* tool, const std::string& file, std::string& text) {
+  if (file == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+      std::fprintf(stderr, "%s: cannot read '%s': it is a directory\n", tool, file.c_str());
+      return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot read '%s': %s\n", tool, file.c_str(), std::strerror(errno));
+      return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+      std::fprintf(stderr, "%s: cannot read '%s'\n", tool, file.c_str());
+      return false;
+    }
+  }
+  if (!is_valid_utf8(text)) {
+    std::fprintf(stderr, "%s: '%s' is not valid UTF-8\n", tool, file.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The rendered diagnostics of a failed parse, ending in a newline.
+inline void print_failure(const std::string& message) {
+  std::fputs(message.c_str(), stderr);
+  if (!message.empty() && message.back() != '\n') std::fputc('\n', stderr);
+}
+
+// Runs the tool; an exception that escapes it is an internal error.
+template <class Run>
+int tool_main(const char* tool, Run&& run) {
+  try {
+    return run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: internal error: %s\n", tool, e.what());
+    return 3;
+  }
+}
+
+}  // namespace quarn::tools
