@@ -24,6 +24,7 @@
 #include "quarn/common/source_map.h"
 #include "quarn/common/testing/corpus.h"
 #include "quarn/common/testing/missing_input.h"
+#include "quarn/common/testing/sample.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
@@ -34,15 +35,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kSampleEvery = 40;  // the sanitizer build checks a small sample
-constexpr uintmax_t kMaxBytes = 600 * 1024;
-#else
-constexpr size_t kSampleEvery = 1;
-constexpr uintmax_t kMaxBytes = UINTMAX_MAX;
-#endif
-
 using quarn::testing::files_under;
+using quarn::testing::kMaxBytes;
+using quarn::testing::kSampleEvery;
 
 struct Input {
   fs::path path;

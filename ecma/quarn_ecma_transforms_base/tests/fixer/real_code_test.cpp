@@ -23,6 +23,7 @@
 #include "fixer/fixer_test_util.h"
 #include "quarn/common/testing/corpus.h"
 #include "quarn/common/testing/missing_input.h"
+#include "quarn/common/testing/sample.h"
 #include "quarn/ecma/ast/node_ops.h"
 
 namespace quarn::transforms::testing {
@@ -30,15 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kSampleEvery = 40;  // the sanitizer build checks a small sample
-constexpr uintmax_t kMaxBytes = 600 * 1024;
-#else
-constexpr size_t kSampleEvery = 1;
-constexpr uintmax_t kMaxBytes = UINTMAX_MAX;
-#endif
-
 using quarn::testing::files_under;
+using quarn::testing::kMaxBytes;
+using quarn::testing::kSampleEvery;
 
 struct Input {
   fs::path path;
