@@ -10,6 +10,7 @@
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/testing/print_equivalence.h"
 #include "quarn/ecma/visit/visit.h"
 #include "quarn/robustness/drive.h"
 
@@ -61,85 +62,6 @@ std::string check_errors(const Parse& p) {
   }
   return {};
 }
-
-// Raw texts that a print may spell another way with the same meaning: a
-// template's line breaks (CR LF and CR read as LF), a JSX text's entities and
-// line breaks (its value is what counts, and a CR in it may come back as
-// LF), and in
-// minified output the whole raw text of an untagged template (an escaped line
-// break written as a real one), whose cooked value is all a program sees.
-// Tagged templates keep their raw text otherwise. `minified` also forgets
-// empty statements in statement lists and the argument list of `new X()`.
-std::string lf_breaks(std::string_view raw) {
-  std::string out;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '\r') {
-      out += raw[i];
-      continue;
-    }
-    out += '\n';
-    if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-  }
-  return out;
-}
-
-class NormaliseRaw : public ast::VisitMut {
- public:
-  explicit NormaliseRaw(bool minified) : forget_untagged_(minified) {}
-  void visit_mut_tagged_tpl(ast::TaggedTpl& n) override {
-    ast::visit_mut_with(n.tag, *this);
-    for (auto& e : n.tpl->exprs) ast::visit_mut_with(e, *this);
-    for (auto& q : n.tpl->quasis) q.raw = Atom(lf_breaks(q.raw.str()));
-  }
-  void visit_mut_tpl(ast::Tpl& n) override {
-    ast::visit_mut_children_with(n, *this);
-    for (auto& q : n.quasis) q.raw = forget_untagged_ ? Atom("") : Atom(lf_breaks(q.raw.str()));
-  }
-  // Template literal types keep their raw text only; a CR in it reads as LF.
-  void visit_mut_ts_tpl_lit_type(ast::TsTplLitType& n) override {
-    ast::visit_mut_children_with(n, *this);
-    for (auto& q : n.quasis) q.raw = Atom(lf_breaks(q.raw.str()));
-  }
-  // Minified output writes `new X()` as `new X`.
-  void visit_mut_new_expr(ast::NewExpr& n) override {
-    ast::visit_mut_children_with(n, *this);
-    if (forget_untagged_ && n.args && n.args->empty()) n.args.reset();
-  }
-  void visit_mut_jsx_text(ast::JSXText& n) override {
-    n.raw = Atom("");
-    n.value = Atom(lf_breaks(n.value.str()));
-  }
-  // Minified output drops empty statements from statement lists, where they
-  // do nothing.
-  void visit_mut_stmts(ast::Vec<ast::Stmt>& n) override {
-    ast::VisitMut::visit_mut_stmts(n);
-    if (!forget_untagged_) return;
-    for (uint32_t i = n.size(); i-- > 0;)
-      if (n[i].is_empty()) n.remove(i);
-  }
-  // An empty class member means nothing, and a print may merge it into the
-  // ";" that ends the member before it.
-  void visit_mut_class_members(ast::Vec<ast::ClassMember>& n) override {
-    ast::VisitMut::visit_mut_class_members(n);
-    for (uint32_t i = n.size(); i-- > 0;)
-      if (n[i].is_empty()) {
-        n.remove(i);
-        ++dropped_members_;
-      }
-  }
-  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) override {
-    ast::VisitMut::visit_mut_module_items(n);
-    if (!forget_untagged_) return;
-    for (uint32_t i = n.size(); i-- > 0;)
-      if (n[i].is_stmt() && n[i].as_stmt().is_empty()) n.remove(i);
-  }
-
-  size_t dropped_members() const { return dropped_members_; }
-
- private:
-  bool forget_untagged_;
-  size_t dropped_members_ = 0;
-};
 
 // Finds the first Invalid node: the parser puts one where it recovers from an
 // error, so a tree without errors must hold none.
@@ -244,10 +166,13 @@ Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) 
       }
       std::string again;
       printed = codegen::print_program(cfg, &cm, nullptr, *second.program, again);
-      NormaliseRaw normalise(minify);
-      ast::visit_mut_with(*source.program, normalise);
-      const bool had_empty_members = normalise.dropped_members() > 0;
-      ast::visit_mut_with(*second.program, normalise);
+      // The source tree was parsed: its print must keep what it read (the
+      // parentheses, the raw texts of literals), but for raw line breaks and
+      // what minified output drops.
+      const ast::testing::PrintEquivalence rules{.minified = minify, .built = false};
+      const bool had_empty_members =
+          ast::testing::normalise_for_print(*source.program, rules).empty_class_members > 0;
+      ast::testing::normalise_for_print(*second.program, rules);
       if (!ast::eq_ignore_span(*source.program, *second.program)) {
         out.broken = std::string("the ") + form + " print parses to another tree:\n" + text +
                      first_difference(dump_without_spans(*source.program),

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "quarn/common/testing/corpus.h"
 #include "quarn/robustness/drive.h"
 
 namespace quarn::robustness {
@@ -48,16 +49,10 @@ TEST(Comments, KeptOnceInOrder) {
 }
 
 fs::path known_dir() {
-  const char* root = std::getenv("QUARN_SOURCE_DIR");
-  return fs::path(root ? root : ".") / "fuzz" / "known";
+  return quarn::testing::source_root() / "fuzz" / "known";
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using quarn::testing::read_file;
 
 // Reproducers of comments the printer still loses, moves or doubles (see
 // fuzz/known/README); they move to fuzz/regressions when fixed.

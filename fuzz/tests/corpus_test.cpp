@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "quarn/common/testing/corpus.h"
 #include "quarn/robustness/drive.h"
 
 namespace quarn::robustness {
@@ -14,32 +15,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fuzz_dir() {
-  const char* root = std::getenv("QUARN_SOURCE_DIR");
-  return fs::path(root ? root : ".") / "fuzz";
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using quarn::testing::read_file;
 
 TEST(FuzzInputs, SeedsAndRegressionsStaySound) {
   std::size_t files = 0;
-  for (const char* sub : {"corpus", "regressions"}) {
-    fs::path dir = fuzz_dir() / sub;
-    ASSERT_TRUE(fs::is_directory(dir)) << dir;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      if (!entry.is_regular_file()) continue;
-      ++files;
-      std::string bytes = read_file(entry.path());
-      for (Dialect d : kDialects) {
-        SCOPED_TRACE(entry.path().string() + " as " + dialect_name(d));
-        EXPECT_EQ(lex_text(bytes, d).broken, "");
-        EXPECT_EQ(round_trip(bytes, d).broken, "");
-      }
+  for (const char* sub : {"fuzz/corpus", "fuzz/regressions"})
+    ASSERT_TRUE(fs::is_directory(quarn::testing::source_root() / sub)) << sub;
+  for (const fs::path& f : quarn::testing::fuzz_inputs()) {
+    ++files;
+    std::string bytes = read_file(f);
+    for (Dialect d : kDialects) {
+      SCOPED_TRACE(f.string() + " as " + dialect_name(d));
+      EXPECT_EQ(lex_text(bytes, d).broken, "");
+      EXPECT_EQ(round_trip(bytes, d).broken, "");
     }
   }
   EXPECT_GT(files, 100u);
@@ -50,7 +38,7 @@ TEST(FuzzInputs, SeedsAndRegressionsStaySound) {
 // passes, its fault is fixed, and the file moves to fuzz/regressions (and
 // out of the README), where the seed check keeps it sound.
 TEST(FuzzInputs, KnownFaultsStillReproduce) {
-  fs::path dir = fuzz_dir() / "known";
+  fs::path dir = quarn::testing::source_root() / "fuzz" / "known";
   std::string readme = read_file(dir / "README");
   ASSERT_FALSE(readme.empty());
   for (const auto& entry : fs::directory_iterator(dir)) {

@@ -96,7 +96,7 @@ class DeepNesting : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(DeepNesting, LexesParsesAndPrintsOnAWorkerSizedStack) {
   const Shape& s = deep_shapes()[GetParam()];
   Outcome lexed, tripped;
-  testing::run_on_thread(testing::kWorkerStack, [&] {
+  testing::run_on_small_stack([&] {
     lexed = lex_text(s.text, s.dialect);
     tripped = round_trip(s.text, s.dialect, /*readable=*/false);
   });

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "quarn/common/testing/corpus.h"
 #include "quarn/robustness/drive.h"
 #include "robust_support.h"
 
@@ -95,16 +96,10 @@ TEST(Readers, SourceMapTextsGiveAMapOrAMessage) {
 }
 
 std::filesystem::path regressions_dir() {
-  const char* root = std::getenv("QUARN_SOURCE_DIR");
-  return std::filesystem::path(root ? root : ".") / "fuzz" / "regressions";
+  return quarn::testing::source_root() / "fuzz" / "regressions";
 }
 
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using quarn::testing::read_file;
 
 // Inputs the reader targets failed on are named after their target.
 TEST(Readers, RegressionsStaySound) {

@@ -1,30 +1,17 @@
 #include "quarn/common/stack_guard.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
 
 #include "quarn/common/internal_error.h"
+#include "quarn/common/testing/small_stack.h"
 
 namespace quarn {
 namespace {
 
-// Runs fn on a thread with the given stack size.
-void run_on_thread(std::size_t stack_size, std::function<void()> fn) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, stack_size), 0);
-  pthread_t th;
-  auto entry = [](void* p) -> void* {
-    (*static_cast<std::function<void()>*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&th, &attr, entry, &fn), 0);
-  pthread_join(th, nullptr);
-  pthread_attr_destroy(&attr);
-}
+using testing::run_on_small_stack;
 
 // A recursion with real frames, like a recursive-descent parser's.
 int depth(int n, int throw_at) {
@@ -40,7 +27,7 @@ int depth(int n, int throw_at) {
 TEST(StackGuard, DeepRecursionOnSmallThreads) {
   for (std::size_t stack : {std::size_t(1) << 20, std::size_t(4) << 20}) {
     int result = -1;
-    run_on_thread(stack, [&] { result = depth(100000, -1); });
+    run_on_small_stack([&] { result = depth(100000, -1); }, stack);
     EXPECT_EQ(result, 100000) << "stack " << stack;
   }
 }
@@ -48,32 +35,36 @@ TEST(StackGuard, DeepRecursionOnSmallThreads) {
 TEST(StackGuard, ExceptionCrossesSegments) {
   std::string message;
   int after = -1;
-  run_on_thread(std::size_t(1) << 20, [&] {
-    try {
-      depth(100000, 10);
-    } catch (const InternalError& e) {
-      message = e.what();
-    }
-    // The guard is usable again after unwinding.
-    after = depth(50000, -1);
-  });
+  run_on_small_stack(
+      [&] {
+        try {
+          depth(100000, 10);
+        } catch (const InternalError& e) {
+          message = e.what();
+        }
+        // The guard is usable again after unwinding.
+        after = depth(50000, -1);
+      },
+      std::size_t(1) << 20);
   EXPECT_EQ(message, "deep failure at 10");
   EXPECT_EQ(after, 50000);
 }
 
 TEST(StackGuard, ReturnsValuesAndReferences) {
-  run_on_thread(std::size_t(1) << 20, [] {
-    static int target = 7;
-    // A red zone larger than any stack forces a new segment every time.
-    int& ref = maybe_grow(std::size_t(1) << 40, 64 * 1024, []() -> int& { return target; });
-    EXPECT_EQ(&ref, &target);
-    std::string s =
-        maybe_grow(std::size_t(1) << 40, 64 * 1024, [] { return std::string(100, 'x'); });
-    EXPECT_EQ(s.size(), 100u);
-    bool ran = false;
-    maybe_grow(std::size_t(1) << 40, 64 * 1024, [&] { ran = true; });
-    EXPECT_TRUE(ran);
-  });
+  run_on_small_stack(
+      [] {
+        static int target = 7;
+        // A red zone larger than any stack forces a new segment every time.
+        int& ref = maybe_grow(std::size_t(1) << 40, 64 * 1024, []() -> int& { return target; });
+        EXPECT_EQ(&ref, &target);
+        std::string s =
+            maybe_grow(std::size_t(1) << 40, 64 * 1024, [] { return std::string(100, 'x'); });
+        EXPECT_EQ(s.size(), 100u);
+        bool ran = false;
+        maybe_grow(std::size_t(1) << 40, 64 * 1024, [&] { ran = true; });
+        EXPECT_TRUE(ran);
+      },
+      std::size_t(1) << 20);
 }
 
 }  // namespace

@@ -2,11 +2,9 @@
 // twice and trees equal ignoring spans, minified and readable.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "quarn/common/testing/corpus.h"
 #include "quarn/common/testing/missing_input.h"
 #include "quarn/css/ast/visit.h"
 #include "quarn/css/codegen/codegen.h"
@@ -15,10 +13,7 @@
 namespace quarn::css {
 namespace {
 
-std::filesystem::path node_modules() {
-  const char* root = std::getenv("QUARN_SOURCE_DIR");
-  return std::filesystem::path(root ? root : ".") / "node_modules";
-}
+using quarn::testing::node_modules;
 
 // Lower-cases the names that minified printing writes in lower case, so a
 // minified reprint compares equal to its source tree.
@@ -119,10 +114,7 @@ TEST(CssRoundTrip, RealStylesheetsAreStable) {
   for (const char* name : kFiles) {
     auto path = node_modules() / name;
     if (!std::filesystem::exists(path)) continue;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
+    std::string text = quarn::testing::read_file(path);
     for (bool minify : {true, false}) {
       Arena arena;
       ArenaScope scope(arena);

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "quarn/common/hygiene.h"
+#include "quarn/common/testing/corpus.h"
+#include "quarn/common/testing/missing_input.h"
 #include "quarn/css/codegen/codegen.h"
 #include "quarn/css/minifier/minifier.h"
 #include "quarn/css/parser/parser.h"
@@ -301,12 +303,9 @@ TEST(CssMinifier, Charset) {
 // The frameworks the CSS tests read: every minified print parses without
 // errors and prints back to itself, and minifying it again changes nothing.
 TEST(CssMinifier, RealStylesheetsAreIdempotent) {
-  const char* root = std::getenv("QUARN_SOURCE_DIR");
-  auto nm = std::filesystem::path(root ? root : ".") / "node_modules";
-  if (!std::filesystem::exists(nm / "bootstrap")) {
-    if (std::getenv("CI")) FAIL() << "node_modules is missing";
-    GTEST_SKIP() << "node_modules is absent";
-  }
+  auto nm = quarn::testing::node_modules();
+  if (!std::filesystem::exists(nm / "bootstrap"))
+    QUARN_SKIP_WITHOUT_INPUT() << "node_modules is absent";
   const char* files[] = {
       "bootstrap/dist/css/bootstrap.css",
       "bulma/css/bulma.css",

@@ -2,21 +2,16 @@
 // recorded error and without taking the rest-of-input recovery path.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "css_test_util.h"
+#include "quarn/common/testing/corpus.h"
 #include "quarn/common/testing/missing_input.h"
 
 namespace quarn::css {
 namespace {
 
-std::filesystem::path node_modules() {
-  const char* root = std::getenv("QUARN_SOURCE_DIR");
-  return std::filesystem::path(root ? root : ".") / "node_modules";
-}
+using quarn::testing::node_modules;
 
 const char* const kFiles[] = {
     "bootstrap/dist/css/bootstrap.css",
@@ -46,10 +41,7 @@ TEST(CssCorpus, RealStylesheetsParseCleanly) {
   for (const char* name : kFiles) {
     auto path = node_modules() / name;
     if (!std::filesystem::exists(path)) continue;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
+    std::string text = quarn::testing::read_file(path);
     Arena arena;
     ArenaScope scope(arena);
     std::vector<Error> errors;

@@ -1,36 +1,16 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "css_test_util.h"
+#include "quarn/common/testing/small_stack.h"
 
 namespace quarn::css {
 namespace {
 
-// Runs fn on a thread with a 4 MiB stack, the stack of a Node.js worker.
-void on_small_stack(std::function<void()> fn) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 4u << 20);
-  pthread_t thread;
-  auto run = [](void* p) -> void* {
-    (*static_cast<std::function<void()>*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, &fn), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
-std::string repeat(std::string_view s, int n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using quarn::testing::repeat;
+using quarn::testing::run_on_small_stack;
 
 constexpr int kDepth = 100000;
 
@@ -61,7 +41,7 @@ class CssDeepNesting : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(CssDeepNesting, ParsesOnASmallStack) {
   const Shape& shape = shapes()[GetParam()];
-  on_small_stack([&] {
+  run_on_small_stack([&] {
     Arena arena;
     ArenaScope scope(arena);
     std::vector<Error> errors;

@@ -22,7 +22,9 @@
 #include "quarn/common/file_name.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_map.h"
+#include "quarn/common/testing/corpus.h"
 #include "quarn/common/testing/missing_input.h"
+#include "quarn/common/testing/sample.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
@@ -33,36 +35,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kSampleEvery = 40;  // the sanitizer build checks a small sample
-constexpr uintmax_t kMaxBytes = 600 * 1024;
-#else
-constexpr size_t kSampleEvery = 1;
-constexpr uintmax_t kMaxBytes = UINTMAX_MAX;
-#endif
-
-// Files under `dir` (all levels when `deep`) whose names end in one of `ends`,
-// sorted so runs are reproducible.
-std::vector<fs::path> files_under(const fs::path& dir, bool deep,
-                                  std::initializer_list<std::string_view> ends) {
-  std::vector<fs::path> found;
-  if (!fs::exists(dir)) return found;
-  auto take = [&](const fs::directory_entry& e) {
-    if (!e.is_regular_file()) return;
-    std::string name = e.path().filename().string();
-    for (std::string_view end : ends)
-      if (name.ends_with(end)) {
-        found.push_back(e.path());
-        return;
-      }
-  };
-  if (deep)
-    for (const auto& e : fs::recursive_directory_iterator(dir)) take(e);
-  else
-    for (const auto& e : fs::directory_iterator(dir)) take(e);
-  std::sort(found.begin(), found.end());
-  return found;
-}
+using quarn::testing::files_under;
+using quarn::testing::kMaxBytes;
+using quarn::testing::kSampleEvery;
 
 struct Input {
   fs::path path;
@@ -308,8 +283,7 @@ RoundTrips round_trip(const std::vector<Input>& files, const fs::path& out_dir) 
 }
 
 fs::path modules_dir() {
-  const char* root = std::getenv("QUARN_SOURCE_DIR");
-  return fs::path(root ? root : ".") / "node_modules";
+  return quarn::testing::node_modules();
 }
 
 class RealCodeJs : public ::testing::TestWithParam<size_t> {};

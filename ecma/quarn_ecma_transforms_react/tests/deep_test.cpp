@@ -1,32 +1,14 @@
 // Deeply nested JSX lowers on the stack of a Node.js worker thread.
-#include <pthread.h>
-
 #include <functional>
 
+#include "quarn/common/testing/small_stack.h"
 #include "support.h"
 
 namespace quarn::transforms::react::testing {
 namespace {
 
-void run_on_thread(const std::function<void()>& fn) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 4u << 20);
-  pthread_t thread;
-  auto call = [](void* p) -> void* {
-    (*static_cast<const std::function<void()>*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&fn)), 0);
-  pthread_attr_destroy(&attr);
-  pthread_join(thread, nullptr);
-}
-
-std::string repeat(std::string_view s, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
+using quarn::testing::repeat;
+using quarn::testing::run_on_small_stack;
 
 size_t count(const std::string& text, std::string_view what) {
   size_t n = 0;
@@ -61,14 +43,14 @@ TEST(DeepJsx, HundredThousandLevels) {
   };
   for (const Shape& shape : chains) {
     Compiled c;
-    run_on_thread(
+    run_on_small_stack(
         [&] { c = compile(shape.code, shape.options, Kind::Module, "input.jsx", true, false); });
     EXPECT_EQ(c.failure, "") << shape.name;
     EXPECT_NE(c.code.find("$RefreshReg$"), std::string::npos) << shape.name;
   }
   for (const Shape& shape : shapes) {
     Compiled c;
-    run_on_thread(
+    run_on_small_stack(
         [&] { c = compile(shape.code, shape.options, Kind::Module, "input.jsx", true, false); });
     EXPECT_EQ(c.failure, "") << shape.name << " " << shape.options;
     EXPECT_EQ(count(c.code, "/*#__PURE__*/"), kDepth) << shape.name << " " << shape.options;

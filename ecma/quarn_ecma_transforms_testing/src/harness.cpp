@@ -2,7 +2,6 @@
 
 #include <absl/container/flat_hash_map.h>
 
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -12,13 +11,13 @@
 #include "quarn/common/hygiene.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/source_map.h"
-#include "quarn/common/stack_guard.h"
 #include "quarn/driver/main_chain.h"
 #include "quarn/driver/print.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/testing/print_equivalence.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/error_reporters/text_report.h"
 
@@ -78,171 +77,6 @@ std::vector<PassFactory> standard_passes_after(driver::Slot slot) {
 }
 
 namespace {
-
-std::string lf_breaks(std::string_view raw) {
-  std::string out;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '\r') {
-      out += raw[i];
-      continue;
-    }
-    out += '\n';
-    if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-  }
-  return out;
-}
-
-bool is_logical(BinaryOp op) {
-  return op == BinaryOp::LogicalOr || op == BinaryOp::LogicalAnd ||
-         op == BinaryOp::NullishCoalescing;
-}
-
-// a || (b || c) prints as a || b || c, which reads back as (a || b) || c; the
-// same for && and ??, whose grouping does not change what they do.
-void left_associate(Expr& e) {
-  ensure_sufficient_stack([&] {
-    BinExpr* b = e.get_bin();
-    if (b == nullptr || !is_logical(b->op)) return;
-    while (b->right->is_bin() && b->right->as_bin().op == b->op) {
-      BinExpr& r = b->right->as_bin();
-      Box<Expr> rr = std::move(r.right);
-      r.right = std::move(r.left);
-      r.left = std::move(b->left);
-      b->left = std::move(b->right);
-      b->right = std::move(rr);
-      left_associate(*b->left);
-    }
-  });
-}
-
-// -(1 / 2) prints as -1 / 2: the same value for two numeric literals.
-void negate_left_literal(Expr& e) {
-  UnaryExpr* u = e.get_unary();
-  if (u == nullptr || u->op != UnaryOp::Minus || !u->arg->is_bin()) return;
-  BinExpr& b = u->arg->as_bin();
-  const Lit* l = b.left->get_lit();
-  const Lit* r = b.right->get_lit();
-  if ((b.op != BinaryOp::Mul && b.op != BinaryOp::Div) || !l || !r || !l->is_num() ||
-      !r->is_num() || std::signbit(l->as_num().value))
-    return;
-  Box<Expr> product = std::move(u->arg);
-  u->arg = std::move(product->as_bin().left);
-  product->as_bin().left = Box<Expr>(take(e));
-  e = std::move(*product);
-}
-
-// The lexer keeps a surrogate escape as its text in a string's value; a
-// pair of them (what an ES5 print writes for a character beyond the BMP) is
-// that character.
-std::string join_surrogate_escapes(std::string_view v) {
-  auto hex4 = [&](std::size_t at, unsigned& out) {
-    if (at + 6 > v.size() || v[at] != '\\' || v[at + 1] != 'u') return false;
-    out = 0;
-    for (std::size_t i = at + 2; i < at + 6; ++i) {
-      char c = v[i];
-      unsigned d = c >= '0' && c <= '9'   ? c - '0'
-                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                          : 16;
-      if (d == 16) return false;
-      out = out * 16 + d;
-    }
-    return true;
-  };
-  std::string out;
-  for (std::size_t i = 0; i < v.size();) {
-    unsigned hi = 0, lo = 0;
-    if (hex4(i, hi) && hi >= 0xD800 && hi <= 0xDBFF && hex4(i + 6, lo) && lo >= 0xDC00 &&
-        lo <= 0xDFFF) {
-      unsigned cp = 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00);
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-      i += 12;
-    } else {
-      out += v[i++];
-    }
-  }
-  return out;
-}
-
-// Forgets what a print may spell differently with the same meaning:
-// parentheses, the line breaks of template and JSX text, the grouping of a
-// chain of one logical operator, the place of the minus over a product of
-// literals, the empty arguments of `new`, and in minified output the raw text
-// of untagged templates (only the cooked value reaches a program) and empty
-// statements in statement lists.
-class Normalise : public VisitMut {
- public:
-  explicit Normalise(bool minified) : minified_(minified) {}
-  void visit_mut_expr(Expr& e) override {
-    while (e.is_paren()) {
-      Box<Expr> inner = std::move(e.as_paren().expr);
-      e = std::move(*inner);
-    }
-    // A negative literal a pass made prints as the minus of a literal.
-    if (const Lit* l = e.get_lit(); l && l->is_num() && std::signbit(l->as_num().value)) {
-      double v = -l->as_num().value;
-      e = Expr(UnaryExpr(Span{}, UnaryOp::Minus, Box<Expr>(Expr(Lit(Number(Span{}, v, None))))));
-    }
-    VisitMut::visit_mut_expr(e);
-    left_associate(e);
-    negate_left_literal(e);
-    if (NewExpr* n = e.get_new(); n && n->args && n->args->empty()) n->args.reset();
-  }
-  // `[(a)] = b` without its parentheses prints as the pattern `[a] = b`.
-  void visit_mut_pat(Pat& p) override {
-    VisitMut::visit_mut_pat(p);
-    if (p.is_expr() && p.as_expr()->is_ident())
-      p = Pat(BindingIdent(p.as_expr()->as_ident(), None));
-  }
-  void visit_mut_simple_assign_target(SimpleAssignTarget& t) override {
-    while (t.is_paren()) {
-      auto r = simple_assign_target_from_expr(std::move(t.as_paren().expr));
-      if (!r.is_ok()) {
-        t.as_paren().expr = std::move(r).error();
-        break;
-      }
-      t = std::move(r).value();
-    }
-    VisitMut::visit_mut_simple_assign_target(t);
-  }
-  void visit_mut_tagged_tpl(TaggedTpl& n) override {
-    visit_mut_with(n.tag, *this);
-    for (auto& e : n.tpl->exprs) visit_mut_with(e, *this);
-    for (auto& q : n.tpl->quasis) q.raw = Atom(lf_breaks(q.raw.str()));
-  }
-  void visit_mut_tpl(Tpl& n) override {
-    VisitMut::visit_mut_tpl(n);
-    for (auto& q : n.quasis) q.raw = minified_ ? Atom("") : Atom(lf_breaks(q.raw.str()));
-  }
-  // The raw text of a literal a pass made is the printer's choice.
-  void visit_mut_str(Str& n) override {
-    n.raw = None;
-    n.value = Atom(join_surrogate_escapes(n.value.str()));
-  }
-  void visit_mut_number(Number& n) override { n.raw = None; }
-  void visit_mut_jsx_text(JSXText& n) override {
-    n.raw = Atom("");
-    n.value = Atom(lf_breaks(n.value.str()));
-  }
-  void visit_mut_stmts(Vec<Stmt>& n) override {
-    VisitMut::visit_mut_stmts(n);
-    if (!minified_) return;
-    for (uint32_t i = n.size(); i-- > 0;)
-      if (n[i].is_empty()) n.remove(i);
-  }
-  void visit_mut_module_items(Vec<ModuleItem>& n) override {
-    VisitMut::visit_mut_module_items(n);
-    if (!minified_) return;
-    for (uint32_t i = n.size(); i-- > 0;)
-      if (n[i].is_stmt() && n[i].as_stmt().is_empty()) n.remove(i);
-  }
-
- private:
-  bool minified_;
-};
 
 // Every identifier's key, in walk order.
 struct Keys : Visit {
@@ -320,9 +154,9 @@ std::string compare_with_printed(const Harness& h, const Program& tree, std::str
   if (!again.program) return "the printed text does not parse: " + again.error;
   Program back = run_chain(h.before, std::move(*again.program));
   Program ours = clone(tree);
-  Normalise normalise(minified);
-  visit_mut_with(ours, normalise);
-  visit_mut_with(back, normalise);
+  const PrintEquivalence rules{.minified = minified, .built = true};
+  normalise_for_print(ours, rules);
+  normalise_for_print(back, rules);
   bool same;
   {
     auto ignore = IGNORE_CTXT_EQ_FLAG.enter(kIgnoreCtxtEq);
@@ -338,7 +172,7 @@ std::string compare_with_printed(const Harness& h, const Program& tree, std::str
   Keys a, b;
   if (bindings) {
     Program named = clone(*bindings);
-    visit_mut_with(named, normalise);
+    normalise_for_print(named, rules);
     visit_with(named, a);
   } else {
     visit_with(ours, a);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quarn/common/testing/corpus.h"
 #include "quarn/common/testing/missing_input.h"
 #include "ts_run.h"
 
@@ -19,18 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<fs::path> inputs() {
-  const char* src = std::getenv("QUARN_SOURCE_DIR");
-  fs::path root = src ? src : ".";
-  std::vector<fs::path> out;
-  for (const char* dir : {"fuzz/corpus", "fuzz/regressions"}) {
-    if (!fs::exists(root / dir)) continue;
-    for (const auto& e : fs::recursive_directory_iterator(root / dir))
-      if (e.is_regular_file()) out.push_back(e.path());
-  }
-  fs::path lib = root / "node_modules/typescript/lib";
-  if (fs::exists(lib))
-    for (const auto& e : fs::directory_iterator(lib))
-      if (e.path().string().ends_with(".d.ts")) out.push_back(e.path());
+  std::vector<fs::path> out = quarn::testing::fuzz_inputs();
+  std::vector<fs::path> dts = quarn::testing::files_under(
+      quarn::testing::node_modules() / "typescript/lib", false, {".d.ts"});
+  out.insert(out.end(), dts.begin(), dts.end());
   std::sort(out.begin(), out.end());
   return out;
 }

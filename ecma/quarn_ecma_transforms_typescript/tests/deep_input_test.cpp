@@ -1,37 +1,17 @@
 // Deeply nested TypeScript goes through the pass on the stack of a Node.js worker.
 
-#include <pthread.h>
-
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "quarn/common/testing/small_stack.h"
 #include "ts_run.h"
 
 namespace quarn::transforms::typescript::testing {
 namespace {
 
-template <class F>
-void on_small_stack(F f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 4 * 1024 * 1024);
-  pthread_t t;
-  auto trampoline = [](void* arg) -> void* {
-    (*static_cast<F*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&t, &attr, trampoline, &f), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using quarn::testing::repeat;
+using quarn::testing::run_on_small_stack;
 
 TEST(DeepInput, NestedConstructs) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -53,7 +33,7 @@ TEST(DeepInput, NestedConstructs) {
       repeat("if (a) ", n) + "type T = 1;",
   };
   for (const std::string& src : shapes) {
-    on_small_stack([&] {
+    run_on_small_stack([&] {
       // Printed output nests as deep as the input; parsing it again is the
       // printer's and the parser's own business.
       TsOptions o;

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
-
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "quarn/common/testing/small_stack.h"
 #include "quarn/ecma/ast/ast.h"
 #include "quarn/ecma/testing/trees.h"
 #include "quarn/ecma/visit/pass.h"
@@ -900,20 +899,7 @@ TEST(VisitDeep, HundredThousandLevelsOnTheMainThread) {
 }
 
 TEST(VisitDeep, HundredThousandLevelsOnASmallThread) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 1 << 20);
-  pthread_t t;
-  ASSERT_EQ(pthread_create(
-                &t, &attr,
-                [](void*) -> void* {
-                  deep_walks();
-                  return nullptr;
-                },
-                nullptr),
-            0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
+  quarn::testing::run_on_small_stack(deep_walks, std::size_t(1) << 20);
 }
 
 }  // namespace

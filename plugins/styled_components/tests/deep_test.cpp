@@ -1,14 +1,13 @@
 // Deeply nested input goes through the chain on the stack of a Node.js worker
 // thread: long chained calls on a styled tag, deep css objects, deep calls in
 // css interpolations, long JSX member names.
-#include <pthread.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_map.h"
+#include "quarn/common/testing/small_stack.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
@@ -18,25 +17,8 @@
 namespace quarn::styled_components {
 namespace {
 
-void run_on_thread(const std::function<void()>& fn) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 4u << 20);
-  pthread_t thread;
-  auto call = [](void* p) -> void* {
-    (*static_cast<const std::function<void()>*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&fn)), 0);
-  pthread_attr_destroy(&attr);
-  pthread_join(thread, nullptr);
-}
-
-std::string repeat(std::string_view s, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
+using quarn::testing::repeat;
+using quarn::testing::run_on_small_stack;
 
 std::string compile(const std::string& code) {
   Globals globals;
@@ -80,7 +62,7 @@ TEST(DeepInput, OnAWorkerStack) {
   };
   for (const std::string& code : codes) {
     std::string out;
-    run_on_thread([&] { out = compile(code); });
+    run_on_small_stack([&] { out = compile(code); });
     EXPECT_NE(out.find("withConfig"), std::string::npos) << out.substr(0, 200);
   }
 }

@@ -2,31 +2,17 @@
 // what the same program logs natively; the output must parse as ES5 where
 // only block scoping needed lowering.
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import { createRequire } from 'node:module';
 import test from 'node:test';
-import vm from 'node:vm';
 
-const root = process.env.QUARN_ROOT;
-const require = createRequire(path.join(root, 'package.json'));
-const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
+import {
+  compiler as compilerFor,
+  require,
+  runLogged as run,
+} from '../../../quarn_ecma_transforms_testing/node/run.mjs';
+
 const acorn = require('acorn');
 
-const compiler = new addon.Compiler({
-  quarn: JSON.stringify({ jsc: { target: 'es5' }, isModule: false }),
-  extensions: {},
-});
-
-function run(code) {
-  const lines = [];
-  const ctx = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
-  try {
-    vm.runInContext(code, ctx, { timeout: 5000 });
-  } catch (e) {
-    lines.push(`threw ${e && e.constructor ? e.constructor.name : typeof e}`);
-  }
-  return lines.join('\n');
-}
+const compiler = compilerFor({ jsc: { target: 'es5' }, isModule: false });
 
 // Each program uses only `let`/`const` and plain ES5 otherwise (function
 // expressions instead of arrows), so its output must be ES5.

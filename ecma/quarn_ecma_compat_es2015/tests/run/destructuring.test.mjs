@@ -5,36 +5,24 @@
 // its own, against the originals.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import test from 'node:test';
-import vm from 'node:vm';
 
-const root = process.env.QUARN_ROOT;
-const require = createRequire(path.join(root, 'package.json'));
-const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
+import {
+  compiler as compilerFor,
+  require,
+  root,
+  runLogged as run,
+} from '../../../quarn_ecma_transforms_testing/node/run.mjs';
+
 const acorn = require('acorn');
 
 function compiler(jsc = {}, extra = {}) {
-  return new addon.Compiler({
-    quarn: JSON.stringify({ jsc: { target: 'es5', ...jsc }, isModule: false, ...extra }),
-    extensions: {},
-  });
+  return compilerFor({ jsc: { target: 'es5', ...jsc }, isModule: false, ...extra });
 }
 const es5 = compiler();
 const loose = compiler({ loose: true });
-
-function run(code) {
-  const lines = [];
-  const ctx = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
-  try {
-    vm.runInContext(code, ctx, { timeout: 5000 });
-  } catch (e) {
-    lines.push(`threw ${e && e.constructor ? e.constructor.name : typeof e}`);
-  }
-  return lines.join('\n');
-}
 
 // Plain ES5 besides the forms under test (function expressions, no arrows).
 const programs = {

@@ -4,32 +4,18 @@
 // natively; then lodash-es, module by module, against the original.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import test from 'node:test';
-import vm from 'node:vm';
 
-const root = process.env.QUARN_ROOT;
-const require = createRequire(path.join(root, 'package.json'));
-const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
+import {
+  compiler as compilerFor,
+  root,
+  runLogged as run,
+} from '../../../quarn_ecma_transforms_testing/node/run.mjs';
 
 function compiler(jsc = {}, extra = {}) {
-  return new addon.Compiler({
-    quarn: JSON.stringify({ jsc: { target: 'es5', ...jsc }, isModule: false, ...extra }),
-    extensions: {},
-  });
-}
-
-function run(code) {
-  const lines = [];
-  const ctx = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
-  try {
-    vm.runInContext(code, ctx, { timeout: 5000 });
-  } catch (e) {
-    lines.push(`threw ${e && e.constructor ? e.constructor.name : typeof e}`);
-  }
-  return lines.join('\n');
+  return compilerFor({ jsc: { target: 'es5', ...jsc }, isModule: false, ...extra });
 }
 
 const programs = {

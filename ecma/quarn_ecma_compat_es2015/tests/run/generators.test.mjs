@@ -4,34 +4,25 @@
 // The output must hold no generator any more. Then one generator with
 // 10,000 nested loops and try blocks lowers without overflowing the stack.
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import path from 'node:path';
 import test from 'node:test';
-import vm from 'node:vm';
 
-const root = process.env.QUARN_ROOT;
-const require = createRequire(path.join(root, 'package.json'));
-const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
+import {
+  compiler as compilerFor,
+  describeThrow,
+  runLogged,
+} from '../../../quarn_ecma_transforms_testing/node/run.mjs';
 
-const compiler = new addon.Compiler({
-  quarn: JSON.stringify({ jsc: { target: 'es5' }, isModule: false }),
-  extensions: {},
-});
+const compiler = compilerFor({ jsc: { target: 'es5' }, isModule: false });
+
+// Iterator results and arrays show their parts.
+function show(v) {
+  if (v && typeof v === 'object' && 'done' in v) return `{${show(v.value)},${v.done}}`;
+  if (Array.isArray(v)) return `[${v.map(show).join(',')}]`;
+  return String(v);
+}
 
 function run(code) {
-  const lines = [];
-  const show = (v) => {
-    if (v && typeof v === 'object' && 'done' in v) return `{${show(v.value)},${v.done}}`;
-    if (Array.isArray(v)) return `[${v.map(show).join(',')}]`;
-    return String(v);
-  };
-  const ctx = vm.createContext({ log: (...a) => lines.push(a.map(show).join(' ')) });
-  try {
-    vm.runInContext(code, ctx, { timeout: 5000 });
-  } catch (e) {
-    lines.push(`threw ${e && e.constructor ? e.constructor.name : typeof e} ${e && e.message}`);
-  }
-  return lines.join('\n');
+  return runLogged(code, { show, threw: (e) => describeThrow(e, { message: true }) });
 }
 
 // Drives an iterator to the end (bounded), logging every step.

@@ -4,34 +4,20 @@
 // three.js math and the react-dom server renderer.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import test from 'node:test';
 import vm from 'node:vm';
 
-const root = process.env.QUARN_ROOT;
-const require = createRequire(path.join(root, 'package.json'));
-const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
+import {
+  compiler as compilerFor,
+  require,
+  root,
+  runLogged as run,
+} from '../../../quarn_ecma_transforms_testing/node/run.mjs';
 
 function compiler(jsc = {}, extra = {}) {
-  return new addon.Compiler({
-    quarn: JSON.stringify({ jsc: { target: 'es5', ...jsc }, isModule: false, ...extra }),
-    extensions: {},
-  });
-}
-
-// Runs a script in a fresh context; its `log` calls and a thrown error
-// make the result.
-function run(code) {
-  const lines = [];
-  const ctx = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
-  try {
-    vm.runInContext(code, ctx, { timeout: 5000 });
-  } catch (e) {
-    lines.push(`threw ${e && e.constructor ? e.constructor.name : typeof e}`);
-  }
-  return lines.join('\n');
+  return compilerFor({ jsc: { target: 'es5', ...jsc }, isModule: false, ...extra });
 }
 
 const programs = {
@@ -137,7 +123,7 @@ test('targets: es2015 and later keep classes, es3 and es5 lower them', () => {
   for (const target of ['es3', 'es5'])
     assert.doesNotMatch(compiler({ target }).transformSync('a.js', src).code, /class A/, target);
   // No jsc.target: es5.
-  const dflt = new addon.Compiler({ quarn: JSON.stringify({ isModule: false }), extensions: {} });
+  const dflt = compilerFor({ isModule: false });
   assert.doesNotMatch(dflt.transformSync('a.js', src).code, /class A/);
 });
 
@@ -150,10 +136,7 @@ test('a class declaration call carries a pure annotation; modules export the low
 });
 
 test('TypeScript classes: parameter properties and types go before the lowering', () => {
-  const c = new addon.Compiler({
-    quarn: JSON.stringify({ jsc: { target: 'es5', parser: { syntax: 'typescript' } }, isModule: false }),
-    extensions: {},
-  });
+  const c = compilerFor({ jsc: { target: 'es5', parser: { syntax: 'typescript' } }, isModule: false });
   const src = `class P<T> implements I { constructor(private a: T, public b = 2) {} get(): T { return this.a; } }
                class Q extends P<number> { constructor() { super(4); } sum(): number { return this.get() + this.b; } }
                log(new Q().sum());`;
@@ -247,10 +230,7 @@ test('rxjs compiled from TypeScript with its classes lowered behaves as its own 
 }, async (t) => {
   const src = path.join(root, 'node_modules', 'rxjs', 'src');
   if (!fs.existsSync(src)) return missing('node_modules/rxjs') && t.skip('no rxjs');
-  const c = new addon.Compiler({
-    quarn: JSON.stringify({ jsc: { target: 'es5', parser: { syntax: 'typescript' } }, isModule: true }),
-    extensions: {},
-  });
+  const c = compilerFor({ jsc: { target: 'es5', parser: { syntax: 'typescript' } }, isModule: true });
   const ctx = vm.createContext({ console, setTimeout, clearTimeout, setInterval, clearInterval });
   const modules = new Map();
   let lowered = 0;

@@ -5,21 +5,15 @@
 // async sources of rxjs against rxjs's own build.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import test from 'node:test';
 import vm from 'node:vm';
 import { skipWithoutInput } from '../../../../tools/missing_input.mjs';
+import { compiler, require, root } from '../../../quarn_ecma_transforms_testing/node/run.mjs';
 
-const root = process.env.QUARN_ROOT;
-const require = createRequire(path.join(root, 'package.json'));
-const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
 
 function compile(src, jsc = {}) {
-  const c = new addon.Compiler({
-    quarn: JSON.stringify({ jsc: { target: 'es2015', ...jsc }, isModule: false }),
-    extensions: {},
-  });
+  const c = compiler({ jsc: { target: 'es2015', ...jsc }, isModule: false });
   try {
     return c.transformSync('p.js', src).code;
   } finally {
@@ -173,10 +167,7 @@ test('rxjs async sources compiled for es2015 behave as its own build', async () 
   const src = path.join(root, 'node_modules', 'rxjs', 'src');
   const skip = skipWithoutInput(!fs.existsSync(src) && 'node_modules/rxjs');
   if (skip) return;
-  const c = new addon.Compiler({
-    quarn: JSON.stringify({ jsc: { target: 'es2015', parser: { syntax: 'typescript' } }, isModule: true }),
-    extensions: {},
-  });
+  const c = compiler({ jsc: { target: 'es2015', parser: { syntax: 'typescript' } }, isModule: true });
   const ctx = vm.createContext({ console, setTimeout, clearTimeout, setInterval, clearInterval });
   const modules = new Map();
   let asyncModules = 0;

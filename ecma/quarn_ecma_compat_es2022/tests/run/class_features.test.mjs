@@ -4,20 +4,14 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import test from 'node:test';
 import vm from 'node:vm';
+import { compiler, require, root } from '../../../quarn_ecma_transforms_testing/node/run.mjs';
 
-const root = process.env.QUARN_ROOT;
-const require = createRequire(path.join(root, 'package.json'));
-const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
 
 function compile(src, target, { isModule = false, assumptions = {} } = {}) {
-  const c = new addon.Compiler({
-    quarn: JSON.stringify({ jsc: { target, assumptions }, isModule }),
-    extensions: {},
-  });
+  const c = compiler({ jsc: { target, assumptions }, isModule });
   return c.transformSync('p.js', src).code;
 }
 
@@ -136,12 +130,9 @@ for (const target of ['es2021', 'es5']) {
       class A extends B { x: number = 1; constructor(public y: number) { super(); } }
       const a = new A(2); log(Object.keys(a).join());`;
     const ts = (define) =>
-      new addon.Compiler({
-        quarn: JSON.stringify({
-          jsc: { target, parser: { syntax: 'typescript' }, transform: { useDefineForClassFields: define } },
-          isModule: false,
-        }),
-        extensions: {},
+      compiler({
+        jsc: { target, parser: { syntax: 'typescript' }, transform: { useDefineForClassFields: define } },
+        isModule: false,
       }).transformSync('a.ts', src).code;
     // TypeScript itself, run natively, is the oracle of define semantics.
     const typescript = require('typescript');
@@ -218,10 +209,7 @@ test('puppeteer-core utilities with #private members compiled to es2015 behave a
     return JSON.stringify(log);
   }`;
 
-  const c = new addon.Compiler({
-    quarn: JSON.stringify({ jsc: { target: 'es2015', parser: { syntax: 'typescript' } }, isModule: true }),
-    extensions: {},
-  });
+  const c = compiler({ jsc: { target: 'es2015', parser: { syntax: 'typescript' } }, isModule: true });
   const ctx = vm.createContext({ setTimeout, clearTimeout, console });
   const modules = new Map();
   let lowered = 0;

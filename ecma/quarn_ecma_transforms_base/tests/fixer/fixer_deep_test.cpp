@@ -3,8 +3,6 @@
 // and nested sequences are spliced in linear time and memory.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <cctype>
 #include <functional>
 #include <stdexcept>
@@ -13,34 +11,15 @@
 #include <vector>
 
 #include "fixer/fixer_test_util.h"
+#include "quarn/common/testing/small_stack.h"
 
 namespace quarn::transforms::testing {
 namespace {
 
+using quarn::testing::repeat;
+using quarn::testing::run_on_small_stack;
+
 constexpr std::size_t kDepth = 100000;
-constexpr std::size_t kWorkerStack = 4u << 20;
-
-std::string repeat(std::string_view s, std::size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (std::size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-void run_on_thread(std::size_t stack_size, const std::function<void()>& fn) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, stack_size);
-  pthread_t thread;
-  auto call = [](void* p) -> void* {
-    (*static_cast<const std::function<void()>*>(p))();
-    return nullptr;
-  };
-  int rc = pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&fn));
-  pthread_attr_destroy(&attr);
-  if (rc != 0) throw std::runtime_error("pthread_create failed");
-  pthread_join(thread, nullptr);
-}
 
 struct Shape {
   const char* name;
@@ -79,7 +58,7 @@ class FixerDeep : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(FixerDeep, RemovesAndFixesOnAWorkerSizedStack) {
   const Shape s = shapes(kDepth)[GetParam()];
   std::string error, reparsed;
-  run_on_thread(kWorkerStack, [&] {
+  run_on_small_stack([&] {
     try {
       Compilation c;
       ast::Program p = c.parse_ok(s.text);

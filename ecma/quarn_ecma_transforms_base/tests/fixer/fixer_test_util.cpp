@@ -1,6 +1,5 @@
 #include "fixer/fixer_test_util.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +11,10 @@
 #include "quarn/common/file_name.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/json.h"
-#include "quarn/common/stack_guard.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/testing/print_equivalence.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 
 namespace quarn::transforms::testing {
@@ -129,62 +128,6 @@ class UnwrapAll : public VisitMut {
   }
 };
 
-bool is_logical(BinaryOp op) {
-  return op == BinaryOp::LogicalOr || op == BinaryOp::LogicalAnd ||
-         op == BinaryOp::NullishCoalescing;
-}
-
-// a op (b op c) -> (a op b) op c, for the operators whose grouping does not
-// change what they do.
-void left_associate(Expr& e) {
-  ensure_sufficient_stack([&] {
-    BinExpr* b = e.get_bin();
-    if (b == nullptr || !is_logical(b->op)) return;
-    while (b->right->is_bin() && b->right->as_bin().op == b->op) {
-      BinExpr& r = b->right->as_bin();
-      Box<Expr> a = std::move(b->left);
-      Box<Expr> rl = std::move(r.left);
-      Box<Expr> rr = std::move(r.right);
-      Span span = b->span;
-      b->left = Box<Expr>(Expr(BinExpr(span, b->op, std::move(a), std::move(rl))));
-      b->right = std::move(rr);
-      left_associate(*b->left);
-    }
-  });
-}
-
-class Normalise : public UnwrapAll {
- public:
-  void visit_mut_expr(Expr& e) override {
-    UnwrapAll::visit_mut_expr(e);
-    if (e.is_bin()) {
-      left_associate(e);
-    } else if (UnaryExpr* u = e.get_unary(); u && u->op == UnaryOp::Minus && u->arg->is_bin()) {
-      BinExpr& b = u->arg->as_bin();
-      const Lit* l = b.left->get_lit();
-      const Lit* r = b.right->get_lit();
-      if ((b.op == BinaryOp::Mul || b.op == BinaryOp::Div) && l && r && l->is_num() &&
-          r->is_num() && !std::signbit(l->as_num().value)) {
-        Box<Expr> left = std::move(b.left);
-        Box<Expr> right = std::move(b.right);
-        BinaryOp op = b.op;
-        Span span = u->span;
-        Box<Expr> neg(Expr(UnaryExpr(span, UnaryOp::Minus, std::move(left))));
-        e = Expr(BinExpr(span, op, std::move(neg), std::move(right)));
-      }
-    } else if (NewExpr* n = e.get_new(); n && n->args && n->args->empty()) {
-      n->args.reset();
-    }
-  }
-  void visit_mut_pat(Pat& p) override {
-    visit_mut_children_with(p, *this);
-    if (p.is_expr() && p.as_expr()->is_ident()) {
-      Ident id = p.as_expr()->as_ident();
-      p = Pat(BindingIdent(id, None));
-    }
-  }
-};
-
 // The dump without positions; with `drop_empty`, also without empty
 // statements and the braces that close them.
 std::string without_positions(const std::string& dump, bool drop_empty) {
@@ -213,8 +156,7 @@ void unwrap_all_parens(Program& program) {
 }
 
 void normalise_for_comparison(Program& program) {
-  Normalise pass;
-  pass.visit_mut_program(program);
+  ast::testing::normalise_for_print(program, {.minified = false, .built = true});
 }
 
 std::string tree_difference(const Program& a, const Program& b, bool minified) {

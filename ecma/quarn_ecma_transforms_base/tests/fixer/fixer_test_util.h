@@ -52,10 +52,10 @@ void run_fixer(ast::Program& program, Comments* comments = nullptr);
 // the tree, as a pass that never writes parentheses would have built it.
 void unwrap_all_parens(ast::Program& program);
 
-// Rewrites forms that print alike and parse back to one of them: a || (b || c)
-// (also && and ??) as (a || b) || c, -(1 / 2) as -1 / 2, a parenthesised
-// identifier pattern as the identifier, `new A()` as `new A`; then unwraps
-// every parenthesis. Applied to both sides of a comparison.
+// Rewrites forms that print alike and parse back to one of them (the rules of
+// the pass-test harness for a tree a pass built: parentheses, groupings of one
+// logical operator, `new A()` as `new A` ...). Applied to both sides of a
+// comparison.
 void normalise_for_comparison(ast::Program& program);
 
 // Empty when the trees agree (ignoring spans, contexts and raw texts; with

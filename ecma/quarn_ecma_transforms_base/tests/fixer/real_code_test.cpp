@@ -21,7 +21,9 @@
 #include <unistd.h>
 
 #include "fixer/fixer_test_util.h"
+#include "quarn/common/testing/corpus.h"
 #include "quarn/common/testing/missing_input.h"
+#include "quarn/common/testing/sample.h"
 #include "quarn/ecma/ast/node_ops.h"
 
 namespace quarn::transforms::testing {
@@ -29,36 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kSampleEvery = 40;  // the sanitizer build checks a small sample
-constexpr uintmax_t kMaxBytes = 600 * 1024;
-#else
-constexpr size_t kSampleEvery = 1;
-constexpr uintmax_t kMaxBytes = UINTMAX_MAX;
-#endif
-
-// Files under `dir` (all levels when `deep`) whose names end in one of `ends`,
-// sorted so runs are reproducible.
-std::vector<fs::path> files_under(const fs::path& dir, bool deep,
-                                  std::initializer_list<std::string_view> ends) {
-  std::vector<fs::path> found;
-  if (!fs::exists(dir)) return found;
-  auto take = [&](const fs::directory_entry& e) {
-    if (!e.is_regular_file()) return;
-    std::string name = e.path().filename().string();
-    for (std::string_view end : ends)
-      if (name.ends_with(end)) {
-        found.push_back(e.path());
-        return;
-      }
-  };
-  if (deep)
-    for (const auto& e : fs::recursive_directory_iterator(dir)) take(e);
-  else
-    for (const auto& e : fs::directory_iterator(dir)) take(e);
-  std::sort(found.begin(), found.end());
-  return found;
-}
+using quarn::testing::files_under;
+using quarn::testing::kMaxBytes;
+using quarn::testing::kSampleEvery;
 
 struct Input {
   fs::path path;
@@ -66,7 +41,7 @@ struct Input {
 };
 
 fs::path modules_dir() {
-  return fs::path(source_dir().empty() ? "." : source_dir()) / "node_modules";
+  return quarn::testing::node_modules();
 }
 
 std::vector<Input> js_files() {

@@ -2,18 +2,15 @@
 // The real-code corpus of the hygiene tests: the packages the parser tests
 // read, each file parsed, resolved and printed.
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_file.h"
+#include "quarn/common/testing/corpus.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
@@ -23,17 +20,8 @@ namespace quarn::transforms::testing {
 
 namespace fs = std::filesystem;
 
-inline fs::path node_modules() {
-  const char* root = std::getenv("QUARN_SOURCE_DIR");
-  return fs::path(root ? root : ".") / "node_modules";
-}
-
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using quarn::testing::node_modules;
+using quarn::testing::read_file;
 
 struct CorpusFile {
   fs::path path;
@@ -43,35 +31,10 @@ struct CorpusFile {
 };
 
 inline std::vector<CorpusFile> corpus_files() {
-  struct Pkg {
-    const char* dir;
-    bool module, typescript, dts;
-  };
-  const Pkg pkgs[] = {{"react-dom/cjs", false, false, false},  {"lodash", false, false, false},
-                      {"three/build", true, false, false},     {"d3/dist", false, false, false},
-                      {"typescript/lib", false, false, false}, {"typescript/lib", true, true, true},
-                      {"rxjs/src", true, true, false},         {"zrender/src", true, true, false}};
   std::vector<CorpusFile> out;
-  for (const Pkg& pkg : pkgs) {
-    fs::path dir = node_modules() / pkg.dir;
-    if (!fs::is_directory(dir)) continue;
-    std::vector<fs::path> files;
-    for (auto& entry : fs::recursive_directory_iterator(dir)) {
-      if (!entry.is_regular_file()) continue;
-      std::string name = entry.path().filename().string();
-      auto ends = [&](std::string_view s) { return name.ends_with(s); };
-      if (pkg.typescript) {
-        if (!ends(".ts") || ends(".d.ts") != pkg.dts) continue;
-        if (pkg.dts && entry.path().parent_path() != dir) continue;
-      } else if (!ends(".js") && !ends(".mjs") && !ends(".cjs")) {
-        continue;
-      }
-      files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (fs::path& f : files)
+  for (const quarn::testing::CorpusPackage& pkg : quarn::testing::kCorpusPackages)
+    for (fs::path& f : quarn::testing::package_files(pkg))
       out.push_back(CorpusFile{f, pkg.module || f.extension() == ".mjs", pkg.typescript, pkg.dts});
-  }
   return out;
 }
 

@@ -2,37 +2,17 @@
 // in hygiene and in mangle mode, with every binding renamed.
 
 #include <gtest/gtest.h>
-#include <pthread.h>
-
 #include <string>
 
 #include "hygiene_util.h"
 #include "quarn/common/stack_guard.h"
+#include "quarn/common/testing/small_stack.h"
 
 namespace quarn::transforms::testing {
 namespace {
 
-template <class F>
-void on_small_stack(F f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 4 * 1024 * 1024);
-  pthread_t t;
-  auto trampoline = [](void* arg) -> void* {
-    (*static_cast<F*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&t, &attr, trampoline, &f), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using quarn::testing::repeat;
+using quarn::testing::run_on_small_stack;
 
 TEST(HygieneDeep, NestingOfEveryKind) {
 #if defined(QUARN_ADDRESS_SANITIZER)
@@ -59,7 +39,7 @@ TEST(HygieneDeep, NestingOfEveryKind) {
   };
   for (const Shape& s : shapes) {
     std::string hygiene, mangled;
-    on_small_stack([&] {
+    run_on_small_stack([&] {
       hygiene = hygiene_dump(s.text, s.lang);
       mangled = mangle_dump(s.text, s.lang);
     });

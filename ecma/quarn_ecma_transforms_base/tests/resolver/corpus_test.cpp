@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "binding_check.h"
+#include "quarn/common/testing/corpus.h"
 #include "quarn/common/testing/missing_input.h"
 #include "quarn/common/utf8.h"
 #include "resolve_util.h"
@@ -19,22 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path node_modules() {
-  const char* root = std::getenv("QUARN_SOURCE_DIR");
-  return fs::path(root ? root : ".") / "node_modules";
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool ends_with(const std::string& s, std::string_view suffix) {
-  return s.size() >= suffix.size() &&
-         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
+using quarn::testing::node_modules;
+using quarn::testing::read_file;
 
 struct Outcome {
   bool parsed = false;
@@ -136,65 +120,29 @@ TEST(ResolverCorpus, FuzzInputsResolve) {
   const Syntax syntaxes[] = {Syntax::make_es(jsx), Syntax::make_ts(ts), Syntax::make_ts(tsx),
                              Syntax::make_ts(dts)};
   size_t resolved = 0;
-  for (const char* sub : {"corpus", "regressions"}) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fuzz / sub))
-      if (entry.is_regular_file()) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) {
-      std::string text = read_file(f);
-      if (!valid_utf8(text)) continue;
-      for (const Syntax& syntax : syntaxes) {
-        Outcome o = check_file(text, syntax, Mode::Program, syntax.kind == Syntax::Kind::Typescript,
-                               /*allow_errors=*/true);
-        if (!o.parsed) continue;
-        ++resolved;
-        EXPECT_TRUE(o.stable) << f;
-        EXPECT_EQ(o.faults, "") << f << " "
-                                << (syntax.kind == Syntax::Kind::Typescript ? "ts" : "es");
-      }
+  for (const fs::path& f : quarn::testing::fuzz_inputs()) {
+    std::string text = read_file(f);
+    if (!valid_utf8(text)) continue;
+    for (const Syntax& syntax : syntaxes) {
+      Outcome o = check_file(text, syntax, Mode::Program, syntax.kind == Syntax::Kind::Typescript,
+                             /*allow_errors=*/true);
+      if (!o.parsed) continue;
+      ++resolved;
+      EXPECT_TRUE(o.stable) << f;
+      EXPECT_EQ(o.faults, "") << f << " "
+                              << (syntax.kind == Syntax::Kind::Typescript ? "ts" : "es");
     }
   }
   EXPECT_GT(resolved, 500u);
 }
 
-struct Pkg {
-  const char* dir;
-  bool module;
-  bool typescript;
-  bool dts;  // the declaration files directly in dir
-};
-
-std::vector<fs::path> files_of(const Pkg& pkg) {
-  fs::path dir = node_modules() / pkg.dir;
-  std::vector<fs::path> files;
-  for (auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    std::string name = entry.path().filename().string();
-    if (pkg.typescript) {
-      bool dts = ends_with(name, ".d.ts");
-      if (!ends_with(name, ".ts") || dts != pkg.dts) continue;
-      if (pkg.dts && entry.path().parent_path() != dir) continue;
-    } else {
-      std::string ext = entry.path().extension().string();
-      if (ext != ".js" && ext != ".mjs" && ext != ".cjs") continue;
-    }
-    files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(ResolverCorpus, RealPackagesResolve) {
   if (!fs::exists(node_modules() / "lodash"))
     QUARN_SKIP_WITHOUT_INPUT() << "node_modules is absent: run npm ci in the repository root";
-  const Pkg pkgs[] = {{"react-dom/cjs", false, false, false},  {"lodash", false, false, false},
-                      {"three/build", true, false, false},     {"d3/dist", false, false, false},
-                      {"typescript/lib", false, false, false}, {"typescript/lib", true, true, true},
-                      {"rxjs/src", true, true, false},         {"zrender/src", true, true, false}};
   size_t files = 0, references = 0;
-  for (const Pkg& pkg : pkgs) {
-    for (const fs::path& f : files_of(pkg)) {
+  for (const quarn::testing::CorpusPackage& pkg : quarn::testing::kCorpusPackages) {
+    ASSERT_TRUE(fs::is_directory(node_modules() / pkg.dir)) << pkg.dir;
+    for (const fs::path& f : quarn::testing::package_files(pkg)) {
       std::string ext = f.extension().string();
       Syntax syntax;
       if (pkg.typescript) {

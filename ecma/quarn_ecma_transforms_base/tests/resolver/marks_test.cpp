@@ -4,15 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <string>
 
 #include "quarn/common/internal_error.h"
+#include "quarn/common/testing/small_stack.h"
 #include "resolve_util.h"
 
 namespace quarn::transforms::testing {
 namespace {
+
+using quarn::testing::repeat;
+using quarn::testing::run_on_small_stack;
 
 // The identifiers of the tree in walk order, with their contexts.
 class IdentList : public ast::Visit {
@@ -151,29 +153,6 @@ TEST(ResolverMarks, RootTopLevelMark) {
   EXPECT_EQ(ids[4]->ctxt, ids[3]->ctxt);
 }
 
-// Runs f on a thread with a 4 MiB stack, like a Node.js worker.
-template <class F>
-void on_small_stack(F f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 4 * 1024 * 1024);
-  pthread_t t;
-  auto trampoline = [](void* arg) -> void* {
-    (*static_cast<F*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&t, &attr, trampoline, &f), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 // Deep nesting resolves on a worker's stack, in time linear in the depth:
 // nested blocks are each walked by every enclosing list's prepass only until
 // nothing in them is left to declare.
@@ -198,7 +177,7 @@ TEST(ResolverMarks, DeepNesting) {
   };
   for (const Case& c : cases) {
     bool parsed = false, stable = false;
-    on_small_stack([&] {
+    run_on_small_stack([&] {
       auto r = resolve(c.text, c.lang);
       parsed = r->parsed;
       stable = r->stable;

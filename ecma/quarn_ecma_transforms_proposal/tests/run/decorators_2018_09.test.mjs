@@ -3,35 +3,21 @@
 // program must print the same log (element descriptors, placements,
 // finishers, replaced classes, initialised fields).
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import path from 'node:path';
 import test from 'node:test';
-import { fileURLToPath } from 'node:url';
-import vm from 'node:vm';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = process.env.QUARN_ROOT || path.resolve(here, '../../../..');
-const require = createRequire(path.join(root, 'package.json'));
-const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
+import { agreeWithPeer, compiler, describeThrow, optional, require, runLogged, runModuleLogged } from '../../../quarn_ecma_transforms_testing/node/run.mjs';
 
-let babel = null;
-try {
-  babel = require('@babel/core');
-  require.resolve('@babel/plugin-proposal-decorators');
-  require.resolve('@babel/plugin-transform-class-properties');
-} catch (e) {
-  if (process.env.CI) throw e;
-  babel = null;
-}
+const babel = optional(
+  '@babel/core',
+  '@babel/plugin-proposal-decorators',
+  '@babel/plugin-transform-class-properties',
+);
 const skip = babel ? false : '@babel/core or its decorators plugin is not installed';
 
 function quarn(code, { isModule = false, target = 'es2022' } = {}) {
-  const c = new addon.Compiler({
-    quarn: JSON.stringify({
-      jsc: { target, parser: { syntax: 'ecmascript', decorators: true } },
-      isModule,
-    }),
-    extensions: {},
+  const c = compiler({
+    jsc: { target, parser: { syntax: 'ecmascript', decorators: true } },
+    isModule,
   });
   return c.transformSync(isModule ? 'input.mjs' : 'input.js', code).code;
 }
@@ -61,15 +47,7 @@ const prelude = `
 `;
 
 function run(code) {
-  const lines = [];
-  const context = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
-  vm.runInContext(prelude, context);
-  try {
-    vm.runInContext(code, context, { timeout: 5000 });
-  } catch (e) {
-    lines.push('threw ' + (e && e.constructor ? e.constructor.name : '') + ': ' + (e && e.message));
-  }
-  return lines.join('\n');
+  return runLogged(code, { setup: [prelude], threw: (e) => describeThrow(e, { message: true }) });
 }
 
 const programs = {
@@ -134,23 +112,8 @@ const programs = {
 };
 
 test('2018-09 decorators: quarn and Babel print the same logs', { skip }, () => {
-  let agreed = 0;
-  for (const [name, code] of Object.entries(programs)) {
-    const expected = run(peer(code));
-    assert.doesNotMatch(expected, /threw/, `${name}: ${expected}`);
-    // The output goes on through the class lowering below es2015 too.
-    for (const target of ['es2022', 'es5']) {
-      let out;
-      try {
-        out = quarn(code, { target });
-      } catch (e) {
-        assert.fail(`${name} (${target}): ${e.message}`);
-      }
-      assert.equal(run(out), expected, `${name} (${target})\n--- quarn output:\n${out}`);
-    }
-    agreed++;
-  }
-  assert.equal(agreed, Object.keys(programs).length);
+  // The output goes on through the class lowering below es2015 too.
+  agreeWithPeer(programs, { peer, ours: quarn, run, targets: ['es2022', 'es5'] });
 });
 
 test('2018-09 decorators in a module: the default export', { skip }, async () => {
@@ -159,13 +122,7 @@ test('2018-09 decorators in a module: the default export', { skip }, async () =>
     export default @finish class Named { static who() { return 'named'; } }
   `;
   const out = quarn(code, { isModule: true });
-  const lines = [];
-  const context = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
-  const m = new vm.SourceTextModule(out, { context });
-  await m.link(() => {
-    throw new Error('no imports');
-  });
-  await m.evaluate();
-  lines.push(m.namespace.default.who());
+  const { lines, namespace } = await runModuleLogged(out);
+  lines.push(namespace.default.who());
   assert.equal(lines.join('\n'), ['finished Named', 'named'].join('\n'), out);
 });

@@ -3,38 +3,21 @@
 // program must print the same log (decorator call order, context fields,
 // initialisers, accessors, replaced classes).
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import path from 'node:path';
 import test from 'node:test';
-import { fileURLToPath } from 'node:url';
-import vm from 'node:vm';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = process.env.QUARN_ROOT || path.resolve(here, '../../../..');
-const require = createRequire(path.join(root, 'package.json'));
-const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
+import { agreeWithPeer, compiler, describeThrow, optional, require, runLogged, runModuleLogged } from '../../../quarn_ecma_transforms_testing/node/run.mjs';
 
-let babel = null;
-try {
-  babel = require('@babel/core');
-  require.resolve('@babel/plugin-proposal-decorators');
-} catch (e) {
-  if (process.env.CI) throw e;
-  babel = null;
-}
+const babel = optional('@babel/core', '@babel/plugin-proposal-decorators');
 const skip = babel ? false : '@babel/core or its decorators plugin is not installed';
 
 function quarn(code, { isModule = false, target = 'es2022' } = {}) {
-  const c = new addon.Compiler({
-    quarn: JSON.stringify({
-      jsc: {
-        target,
-        parser: { syntax: 'ecmascript', decorators: true, autoAccessors: true },
-        transform: { decoratorVersion: '2022-03' },
-      },
-      isModule,
-    }),
-    extensions: {},
+  const c = compiler({
+    jsc: {
+      target,
+      parser: { syntax: 'ecmascript', decorators: true, autoAccessors: true },
+      transform: { decoratorVersion: '2022-03' },
+    },
+    isModule,
   });
   return c.transformSync(isModule ? 'input.mjs' : 'input.js', code).code;
 }
@@ -65,15 +48,7 @@ const prelude = `
 `;
 
 function run(code) {
-  const lines = [];
-  const context = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
-  vm.runInContext(prelude, context);
-  try {
-    vm.runInContext(code, context, { timeout: 5000 });
-  } catch (e) {
-    lines.push('threw ' + (e && e.constructor ? e.constructor.name : '') + ': ' + (e && e.message));
-  }
-  return lines.join('\n');
+  return runLogged(code, { setup: [prelude], threw: (e) => describeThrow(e, { message: true }) });
 }
 
 const programs = {
@@ -229,23 +204,8 @@ const programs = {
 };
 
 test('2022-03 decorators: quarn and Babel print the same logs', { skip }, () => {
-  let agreed = 0;
-  for (const [name, code] of Object.entries(programs)) {
-    const expected = run(peer(code));
-    assert.doesNotMatch(expected, /threw/, `${name}: ${expected}`);
-    // The output goes on through the private-member and static-block lowering below es2022 too.
-    for (const target of ['es2022', 'es2015']) {
-      let out;
-      try {
-        out = quarn(code, { target });
-      } catch (e) {
-        assert.fail(`${name} (${target}): ${e.message}`);
-      }
-      assert.equal(run(out), expected, `${name} (${target})\n--- quarn output:\n${out}`);
-    }
-    agreed++;
-  }
-  assert.equal(agreed, Object.keys(programs).length);
+  // The output goes on through the private-member and static-block lowering below es2022 too.
+  agreeWithPeer(programs, { peer, ours: quarn, run, targets: ['es2022', 'es2015'] });
 });
 
 test('2022-03 decorators in a module: exported and default-exported classes', { skip }, async () => {
@@ -255,14 +215,8 @@ test('2022-03 decorators in a module: exported and default-exported classes', { 
     export default @tag class {}
   `;
   const out = quarn(code, { isModule: true });
-  const lines = [];
-  const context = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
-  const m = new vm.SourceTextModule(out, { context });
-  await m.link(() => {
-    throw new Error('no imports');
-  });
-  await m.evaluate();
-  lines.push(Object.keys(m.namespace).sort().join(','));
-  lines.push(m.namespace.A.who());
+  const { lines, namespace } = await runModuleLogged(out);
+  lines.push(Object.keys(namespace).sort().join(','));
+  lines.push(namespace.A.who());
   assert.equal(lines.join('\n'), ['init A', 'init _default', 'A,default', 'A'].join('\n'), out);
 });

@@ -4,48 +4,24 @@
 // with reflect-metadata loaded: every program must print the same log.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
-import path from 'node:path';
 import test from 'node:test';
-import { fileURLToPath } from 'node:url';
 import vm from 'node:vm';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = process.env.QUARN_ROOT || path.resolve(here, '../../../..');
-const require = createRequire(path.join(root, 'package.json'));
-const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
+import { agreeWithPeer, compiler, describeThrow, optional, optionalPath, runLogged } from '../../../quarn_ecma_transforms_testing/node/run.mjs';
 
-function optional(name) {
-  try {
-    return require(name);
-  } catch (e) {
-    if (process.env.CI) throw e;
-    return null;
-  }
-}
 const ts = optional('typescript');
-const reflectPath = (() => {
-  try {
-    return require.resolve('reflect-metadata');
-  } catch (e) {
-    if (process.env.CI) throw e;
-    return null;
-  }
-})();
+const reflectPath = optionalPath('reflect-metadata');
 const skip = !ts || !reflectPath ? 'typescript or reflect-metadata is not installed' : false;
 
 function quarn(code, { metadata = true, target = 'es2022', extra = {} } = {}) {
-  const c = new addon.Compiler({
-    quarn: JSON.stringify({
-      jsc: {
-        target,
-        parser: { syntax: 'typescript', decorators: true },
-        transform: { legacyDecorator: true, decoratorMetadata: metadata },
-      },
-      isModule: false,
-      ...extra,
-    }),
-    extensions: {},
+  const c = compiler({
+    jsc: {
+      target,
+      parser: { syntax: 'typescript', decorators: true },
+      transform: { legacyDecorator: true, decoratorMetadata: metadata },
+    },
+    isModule: false,
+    ...extra,
   });
   return c.transformSync('input.ts', code).code;
 }
@@ -100,16 +76,10 @@ const prelude = `
 `;
 
 function run(code) {
-  const lines = [];
-  const ctx = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
-  vm.runInContext(fs.readFileSync(reflectPath, 'utf8'), ctx);
-  vm.runInContext(prelude, ctx);
-  try {
-    vm.runInContext(code, ctx, { timeout: 5000 });
-  } catch (e) {
-    lines.push('threw ' + (e && e.constructor ? e.constructor.name : '') + ': ' + (e && e.message));
-  }
-  return lines.join('\n');
+  return runLogged(code, {
+    setup: [fs.readFileSync(reflectPath, 'utf8'), prelude],
+    threw: (e) => describeThrow(e, { message: true }),
+  });
 }
 
 const programs = {
@@ -252,18 +222,8 @@ const programs = {
 };
 
 test('legacy decorators: quarn and TypeScript print the same logs', { skip }, () => {
-  let agreed = 0;
-  for (const [name, code] of Object.entries(programs)) {
-    const expected = run(typescript(code));
-    assert.doesNotMatch(expected, /threw/, name);
-    // The decorated classes go on to the class lowering below es2015.
-    for (const target of ['es2022', 'es5']) {
-      const out = quarn(code, { target });
-      assert.equal(run(out), expected, `${name} (${target})\n--- quarn output:\n${out}`);
-    }
-    agreed++;
-  }
-  assert.equal(agreed, Object.keys(programs).length);
+  // The decorated classes go on to the class lowering below es2015.
+  agreeWithPeer(programs, { peer: typescript, ours: quarn, run, targets: ['es2022', 'es5'] });
 });
 
 // TypeScript leaves decorators on class expressions alone; quarn applies them
@@ -328,16 +288,13 @@ test('metadata of imported types in CommonJS output', { skip }, () => {
     }, module.exports, module);
     return lines.join('\n');
   };
-  const out = new addon.Compiler({
-    quarn: JSON.stringify({
-      jsc: {
-        target: 'es2022',
-        parser: { syntax: 'typescript', decorators: true },
-        transform: { legacyDecorator: true, decoratorMetadata: true },
-      },
-      module: { type: 'commonjs' },
-    }),
-    extensions: {},
+  const out = compiler({
+    jsc: {
+      target: 'es2022',
+      parser: { syntax: 'typescript', decorators: true },
+      transform: { legacyDecorator: true, decoratorMetadata: true },
+    },
+    module: { type: 'commonjs' },
   }).transformSync('input.ts', code).code;
   const expected = cjs(typescript(code));
   assert.equal(cjs(out), expected, out);
@@ -352,10 +309,7 @@ test('legacy decorators without metadata', { skip }, () => {
 
 test('decorator options through the add-on', () => {
   const es = (transform) =>
-    new addon.Compiler({
-      quarn: JSON.stringify({ jsc: { target: 'es2022', parser: { syntax: 'ecmascript', decorators: true }, transform } }),
-      extensions: {},
-    });
+    compiler({ jsc: { target: 'es2022', parser: { syntax: 'ecmascript', decorators: true }, transform } });
   assert.throws(() => es({ decoratorMetadata: true }).transformSync('a.js', '@d class A {}'),
     /not implemented: emitting decorator metadata while using new proposal/);
   assert.throws(() => es({ decoratorVersion: '2023-11' }).transformSync('a.js', '@d class A {}'),
@@ -366,10 +320,7 @@ test('decorator options through the add-on', () => {
   assert.match(es({ decoratorVersion: '2022-03', legacyDecorator: true }).transformSync('a.js', '@d class A {}').code,
     /_apply_decs_2203_r/);
   const tsc = (transform) =>
-    new addon.Compiler({
-      quarn: JSON.stringify({ jsc: { parser: { syntax: 'typescript', decorators: true }, transform } }),
-      extensions: {},
-    });
+    compiler({ jsc: { parser: { syntax: 'typescript', decorators: true }, transform } });
   // TypeScript input always takes the legacy form, metadata included.
   assert.match(tsc({ legacyDecorator: false }).transformSync('a.ts', '@d class A {}').code, /_ts_decorate/);
   assert.match(tsc({ decoratorMetadata: true }).transformSync('a.ts', '@d class A { @p x: string; }').code,

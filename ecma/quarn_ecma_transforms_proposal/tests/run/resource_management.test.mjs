@@ -4,33 +4,23 @@
 // form and import attributes through the add-on's options.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import test from 'node:test';
 import { fileURLToPath } from 'node:url';
 import vm from 'node:vm';
 
+import { compiler, optional } from '../../../quarn_ecma_transforms_testing/node/run.mjs';
+
 const here = path.dirname(fileURLToPath(import.meta.url));
-const root = process.env.QUARN_ROOT || path.resolve(here, '../../../..');
-const require = createRequire(path.join(root, 'package.json'));
-const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
 const polyfill = fs.readFileSync(path.join(here, 'polyfill.js'), 'utf8');
 
-let ts = null;
-try {
-  ts = require('typescript');
-} catch (e) {
-  if (process.env.CI) throw e;
-}
+const ts = optional('typescript');
 
 function quarn(code, { isModule = false, target = 'es2022', parser = {}, extra = {} } = {}) {
-  const c = new addon.Compiler({
-    quarn: JSON.stringify({
-      jsc: { target, parser: { syntax: 'ecmascript', explicitResourceManagement: true, ...parser } },
-      isModule,
-      ...extra,
-    }),
-    extensions: {},
+  const c = compiler({
+    jsc: { target, parser: { syntax: 'ecmascript', explicitResourceManagement: true, ...parser } },
+    isModule,
+    ...extra,
   });
   return c.transformSync(isModule ? 'input.mjs' : 'input.js', code).code;
 }
@@ -239,10 +229,7 @@ test('differential: module top level against TypeScript', { skip: !ts && 'typesc
 });
 
 test('TypeScript input lowers using without a parser flag', () => {
-  const c = new addon.Compiler({
-    quarn: JSON.stringify({ jsc: { target: 'es2022', parser: { syntax: 'typescript' } }, isModule: true }),
-    extensions: {},
-  });
+  const c = compiler({ jsc: { target: 'es2022', parser: { syntax: 'typescript' } }, isModule: true });
   const out = c.transformSync('a.ts', 'export {}; { using x: D = make(); }').code;
   assert.ok(!/\busing\b\s+x/.test(out), out);
   assert.match(out, /_using_ctx\(\)/);
