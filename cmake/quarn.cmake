@@ -13,9 +13,22 @@
 # CONCURRENT_TESTS names, as a GoogleTest filter without "-", the tests that
 # run threads; they get the CTest label "concurrent", which the
 # ThreadSanitizer build runs. MEMORY_HEAVY_TESTS names those that need
-# gigabytes under the sanitizers; there they run one at a time (one CTest
-# lock for the whole build). The two filters must not overlap.
+# gigabytes under the sanitizers; there each takes QUARN_HEAVY_TEST_GB of the
+# CTest resource "memory", whose capacity the build writes to resources.json
+# from the machine's memory (the sanitizer test presets read it), so as many
+# run at once as fit. The two filters must not overlap.
 option(QUARN_PCH "Precompile the syntax-tree headers" ON)
+set(QUARN_HEAVY_TEST_GB 3 CACHE STRING "Memory, in GB, a memory-heavy test takes under the sanitizers")
+
+cmake_host_system_information(RESULT quarn_total_mb QUERY TOTAL_PHYSICAL_MEMORY)
+# Half the memory for the heavy tests; the others and the builds beside them
+# keep the rest. At least one heavy test always fits.
+math(EXPR quarn_memory_gb "${quarn_total_mb} / 2048")
+if(quarn_memory_gb LESS QUARN_HEAVY_TEST_GB)
+  set(quarn_memory_gb ${QUARN_HEAVY_TEST_GB})
+endif()
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/resources.json"
+     CONTENT "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"memory\": [{\"id\": \"0\", \"slots\": ${quarn_memory_gb}}]}]}\n")
 
 # A precompiled header is tens of megabytes (more with debug information), so
 # each header set is compiled once per build, by a small object library, and
@@ -127,7 +140,7 @@ function(quarn_package name)
       if(ARG_MEMORY_HEAVY_TESTS)
         set(heavy "")
         if(QUARN_SANITIZE OR QUARN_TSAN)
-          set(heavy RESOURCE_LOCK quarn_memory_heavy)
+          set(heavy RESOURCE_GROUPS "memory:${QUARN_HEAVY_TEST_GB}")
         endif()
         gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
                              TEST_FILTER "${ARG_MEMORY_HEAVY_TESTS}"

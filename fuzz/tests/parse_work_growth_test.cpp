@@ -1,9 +1,10 @@
 // Shapes whose parse once took quadratic time: eight times the input must cost
-// about eight times the work. Work is counted in instructions retired by this
-// thread in user space, nearly the same in every run; where the processor has
-// no such counter (virtual machines), in this thread's processor time, the
-// least of a few runs. Either way only the ratio is checked: linear is 8,
-// quadratic 64.
+// about what eight parses of the small input cost. Work is counted in
+// instructions retired by this thread in user space, nearly the same in every
+// run; where the processor has no such counter (virtual machines), in this
+// thread's processor time, the least of a few runs. Comparing like amounts of
+// work keeps the clock's granularity and the machine's load out of the ratio:
+// linear is about 1, quadratic 8.
 #include <gtest/gtest.h>
 #include <linux/perf_event.h>
 #include <sys/ioctl.h>
@@ -47,7 +48,7 @@ class WorkCounter {
   std::optional<uint64_t> count(F&& f) {
     if (fd_ < 0) {
       uint64_t best = UINT64_MAX;
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < 5; ++i) {
         uint64_t t0 = thread_ns();
         f();
         best = std::min(best, thread_ns() - t0);
@@ -126,12 +127,15 @@ TEST(ParseGrowth, QuadraticShapesAreLinear) {
     SCOPED_TRACE(s.name);
     std::string small = s.make(10000), large = s.make(80000);
     parse(small, s);  // warm caches and interned atoms
-    auto a = counter.count([&] { parse(small, s); });
+    auto a = counter.count([&] {
+      for (int i = 0; i < 8; ++i) parse(small, s);
+    });
     auto b = counter.count([&] { parse(large, s); });
     ASSERT_TRUE(a && b && *a > 0);
     double ratio = static_cast<double>(*b) / static_cast<double>(*a);
-    // Linear is 8 (plus the longer labels' digits); quadratic would be 64.
-    EXPECT_LT(ratio, 24.0) << *a << " then " << *b;
+    // Linear is about 1 (the longer labels' digits and a larger working set
+    // add a little); quadratic would be 8.
+    EXPECT_LT(ratio, 4.0) << *a << " then " << *b;
   }
 }
 

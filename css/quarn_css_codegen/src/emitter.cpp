@@ -410,6 +410,8 @@ void Emitter::emit_simple_block(const SimpleBlock& n) {
   w_.write_text(first_byte(n.span), open_text);
   bool readable = !config_.minify;
   uint32_t count = n.value.size();
+  bool kept = false;
+  for (uint32_t i = 0; i < count && !kept; ++i) kept = n.value[i].is_preserved_token();
   for (uint32_t i = 0; i < count; ++i) {
     const ComponentValue& v = n.value[i];
     bool last = i + 1 == count;
@@ -465,7 +467,9 @@ void Emitter::emit_simple_block(const SimpleBlock& n) {
         }
         break;
       default:
-        if (open == TokenKind::LBracket && !last && !ctx_.in_component_value_list)
+        // Contents kept as written carry their own whitespace; a space added
+        // there would grow with every print.
+        if (open == TokenKind::LBracket && !last && !ctx_.in_component_value_list && !kept)
           w_.write_text(" ");
         break;
     }

@@ -97,6 +97,8 @@ TEST(CssCodegen, PrintsWhatWasRead) {
       // Tokens no value node stands for keep their function or block as written.
       {"img { aspect-ratio: attr(width type(<number>)) / 2 }",
        "img{aspect-ratio:attr(width type(<number>))/2}"},
+      // A bracket group inside such a function keeps its own spacing.
+      {"a { x: f([a|b] <c>) g(<a> [b c] | d) }", "a{x:f([a|b] <c>)g(<a> [b c] | d)}"},
       {"a { width: attr(data-x type(<length> | <percentage>), 0px) }",
        "a{width:attr(data-x type(<length> | <percentage>),0px)}"},
       {"a { b: var(--x, a + b); c: foo(a - b) (a ! b); d: f(x=1) g(@x) }",

@@ -147,7 +147,8 @@ TEST(CssRoundTrip, TypedAttrValuesAreStable) {
       "img { aspect-ratio: attr(width type(<number>)) / attr(height type(<number>)) }\n"
       "[uk-img] { aspect-ratio: attr(width type(<number>)) / 2 }\n"
       ".x { width: attr(data-x type(<length> | <percentage>), 0px); --r: attr(r type(<number>)) }\n"
-      "@supports (aspect-ratio: attr(width type(<number>))) { img { height: auto } }\n";
+      "@supports (aspect-ratio: attr(width type(<number>))) { img { height: auto } }\n"
+      ".y { x: f([a|b] <c>) g(<a> [b c] | d) }\n";
   ParserConfig config{true, false, true, false};
   for (bool minify : {true, false}) {
     Arena arena;

@@ -513,6 +513,10 @@ async function runOne(pool, test, mode, compiler, wantEs5) {
 }
 
 // Runs `runs` ([{test, mode}]) with each variant; results[variant][rel + " " + mode].
+function cutOffByTime(r) {
+  return !r.pass && /^(timeout|worker died|async test did not finish)$|timed out after/.test(r.why || '');
+}
+
 export async function runAll(runs, variants, { timeoutMs = 5000, jobs, budgetMs = Infinity, wantEs5 } = {}) {
   const pool = new Pool(jobs || Math.min(4, os.cpus().length), timeoutMs);
   const results = {};
@@ -537,7 +541,9 @@ export async function runAll(runs, variants, { timeoutMs = 5000, jobs, budgetMs 
           }
           const r = await runOne(pool, test, mode, compiler, wantEs5);
           out[id] = r;
-          if (cache) {
+          // A run cut off by a clock says more about the machine's load than
+          // about the test: it runs again next time.
+          if (cache && !cutOffByTime(r)) {
             cache.data[key] = r;
             // Saved as it grows: a run cut short keeps what it learnt.
             if (++fresh % 1000 === 0) saveCache(cache);
