@@ -65,6 +65,23 @@ TEST(CssCompat, OnlyNestingLeavesTheRestAlone) {
       "@custom-media --n (max-width:30em);@media(--n){a{b:#f008}}:not(.x,.y){}");
 }
 
+// Nesting together with the other features: the flat rules are rewritten too.
+TEST(CssCompat, NestingWithTheOtherFeatures) {
+  const uint64_t all = CompatFeatures::nesting | CompatFeatures::custom_media |
+                       CompatFeatures::media_ranges | CompatFeatures::hex_alpha |
+                       CompatFeatures::comma_color_arguments | CompatFeatures::hwb |
+                       CompatFeatures::not_selector_list;
+  const Case cases[] = {
+      {".a { color: #f008; .b:not(.x, .y) { color: rgb(0 0 0) } }",
+       ".a{color:rgba(255,0,0,.533)}.a .b:not(.x):not(.y){color:rgb(0,0,0)}"},
+      {"@custom-media --n (width < 600px); .a { @media (--n) { color: hwb(0 0% 0%) } }",
+       ".a{}@media(max-width:599.999px){.a{color:rgb(255,0,0)}}"},
+      {"@media (width >= 1px) { a { b: #0000ff80 } }",
+       "@media(min-width:1px){a{b:rgba(0,0,255,.5)}}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(compile(c.input, all), c.output) << c.input;
+}
+
 TEST(CssCompat, CustomMedia) {
   const uint64_t f = CompatFeatures::custom_media;
   const char* defs =
@@ -135,8 +152,15 @@ TEST(CssCompat, Colours) {
                     commas),
             "a{b:rgb(0,128,255)hsl(120,50%,50%,.5)rgb(0,0,0)color(srgb 1 0 0)}");
   const uint64_t names = CompatFeatures::alpha_function_names;
-  EXPECT_EQ(compile("a { b: rgb(0 0 0 / 0.5) RGBA(0 0 0) rgb(var(--r) var(--g) var(--b)) }", names),
-            "a{b:rgba(0 0 0/.5)rgb(0 0 0)rgba(var(--r)var(--g)var(--b))}");
+  EXPECT_EQ(compile("a { b: rgb(0 0 0 / 0.5) RGBA(0 0 0) rgb(0 0 0 / calc(.5)) }", names),
+            "a{b:rgba(0 0 0/.5)rgb(0 0 0)rgba(0 0 0/calc(.5))}");
+  // With var() the number of channels is unknown: the name stays unless a
+  // solidus shows the alpha.
+  EXPECT_EQ(compile("a { b: rgb(var(--r) var(--g) var(--b)) rgba(var(--rgb), .65) "
+                    "hsl(var(--h), var(--s), var(--l)) rgb(var(--rgb) / .5) }",
+                    names),
+            "a{b:rgb(var(--r)var(--g)var(--b))rgba(var(--rgb),.65)hsl(var(--h),var(--s),var(--l))"
+            "rgba(var(--rgb)/.5)}");
   const uint64_t legacy = CompatFeatures::legacy_rgb_and_hsl;
   EXPECT_EQ(compile("a { b: rgb(100%, 50%, 0%, 50%) hsl(0.5turn, 100%, 50%) rgb(50% 0% 0%) "
                     "hsl(100grad 50% 50%) }",

@@ -172,23 +172,34 @@ Vec<Rule> extract_nested_rules(CompatCompiler& compiler, QualifiedRule& parent) 
 
 // ---------------------------------------------------------------- the walk
 
+namespace {
+
+// Moves the rules nested in each style rule of the list out after it, at
+// every depth.
+void flatten(CompatCompiler& compiler, Vec<Rule>& rules) {
+  Vec<Rule> out;
+  for (auto& r : rules) {
+    if (!r.is_qualified_rule()) {
+      out.push_back(std::move(r));
+      continue;
+    }
+    Vec<Rule> extracted = extract_nested_rules(compiler, r.qualified_rule());
+    flatten(compiler, extracted);
+    out.push_back(std::move(r));
+    out.append(std::move(extracted));
+  }
+  rules = std::move(out);
+}
+
+}  // namespace
+
 void compile_compat(CompatCompiler& compiler, Vec<Rule>& rules) {
   ensure_sufficient_stack([&] {
-    CompatWalk walk(compiler);
-    if (compiler.features().has(CompatFeatures::nesting)) {
-      Vec<Rule> out;
-      for (auto& r : rules) {
-        if (!r.is_qualified_rule()) {
-          out.push_back(std::move(r));
-          continue;
-        }
-        Vec<Rule> extracted = extract_nested_rules(compiler, r.qualified_rule());
-        compile_compat(compiler, extracted);
-        out.push_back(std::move(r));
-        out.append(std::move(extracted));
-      }
-      rules = std::move(out);
-    } else {
+    if (compiler.features().has(CompatFeatures::nesting)) flatten(compiler, rules);
+    // The other features rewrite the flat rules, so that switching nesting on
+    // does not switch them off.
+    if (compiler.features().bits & ~CompatFeatures::nesting) {
+      CompatWalk walk(compiler);
       for (auto& r : rules) walk.visit_mut_rule(r);
     }
     if (compiler.features().has(CompatFeatures::custom_media)) {
