@@ -41,9 +41,9 @@ const notOurs = F.VendorPrefixes | F.LogicalProperties | F.ClampFunction | F.Dir
 // Each group: quarn's features, lightningcss's options, and the modern syntax
 // that must be gone from quarn's output wherever it is gone from the peer's.
 const groups = [
-  { name: "nesting", quarn: "nesting", peer: { include: F.Nesting }, residue: /[{;]\s*[&.#:>+~\[\w-]+[^{};]*\{/g },
+  { name: "nesting", quarn: "nesting", peer: { include: F.Nesting }, residue: /&/g, residueNormalised: true },
   { name: "custom media", quarn: "custom-media", peer: { include: F.CustomMediaQueries, drafts: { customMedia: true } },
-    residue: /@custom-media|\(--[\w-]+\)/g },
+    residue: /@custom-media|@media[^{;]*\(--[\w-]+\)/g },
   { name: "media ranges", quarn: "media-ranges", peer: { include: F.MediaRangeSyntax | F.MediaIntervalSyntax },
     residue: /@media[^{;]*[<>=][^{;]*\{/g },
   { name: "hex alpha", quarn: "hex-alpha", peer: { include: F.HexAlphaColors }, residue: /#(?:[0-9a-f]{4}|[0-9a-f]{8})(?![\w-])(?=[^{}]*;|[^{}]*\})/gi },
@@ -59,10 +59,13 @@ const groups = [
 const allowed = [
   { name: "printing without lowering", why: "the same rule differs when neither side lowers anything: a difference of the printers (Tools.CssCrossCheck checks quarn's), not of the compiler",
     test: (d, base) => (d.quarn !== null && base.ours.has(d.quarn)) || (d.peer !== null && base.theirs.has(d.peer)) },
+  { name: "vendor-prefixed rules", why: "once a lowering is forced the peer's prefix handling merges a prefixed rule into its unprefixed twin (or splits a list of prefixed selectors) and, with no browsers named, drops the prefixed form; quarn's compiler never removes rules",
+    test: (d) => (d.quarn === null) !== (d.peer === null) && /^[^{]*(?:::?-(?:webkit|moz|ms|o)-|::?(?:placeholder|autofill|file-selector-button)\b)/.test(d.quarn ?? d.peer) },
   { name: "custom property values", why: "quarn keeps a custom property's value as written (its tokens are not known to be a colour until used); lightningcss rewrites the colours in it",
     test: (d) => d.quarn && d.peer && sameBut(d, /--[\w-]+:[^;}]*/g) },
   { name: "strict bound on a value that cannot move", why: "a strict comparison of a resolution (or another non-length) has no step to move by, so quarn leaves the whole range as written; lightningcss writes `not (min-…)`",
-    test: (d) => /@media[^{]*(?:resolution|dpi|dppx|dpcm|\dx)[^{]*[<>]/.test(d.quarn ?? "") || (d.residue && /resolution/.test(d.quarnRaw ?? "")) },
+    test: (d) => /@media[^{]*(?:resolution[<>](?!=)|(?<!=)[<>]resolution)/.test((d.quarn ?? "") + " " + (d.peer ?? "")) ||
+      (d.residue && /resolution/.test(d.quarnRaw ?? "")) },
   { name: "colours quarn has no feature for", why: "lab(), lch(), oklab(), oklch() and color-mix() are not lowered by quarn; lightningcss adds rgb fallbacks",
     test: (d) => /\b(?:lab|lch|oklab|oklch|color-mix)\(/.test(d.quarn ?? "") || /\b(?:lab|lch|oklab|oklch|color-mix)\(/.test(d.source ?? "") },
 ];
@@ -77,12 +80,29 @@ function sameBut(d, pattern) {
 function runQuarn(features, file) {
   return execFileSync(bin, ["--features", features, file], { encoding: "utf8", maxBuffer: 1 << 28 });
 }
+// quarn writes a strict bound as an inclusive one moved by 0.001, the peer
+// keeps it strict; the printer rounds 1023.999 to 1024, so the moved bounds
+// are read back as strict comparisons before printing.
+function strictBounds(text) {
+  return text.replace(/\((min|max)-([\w-]+):(-?\d*\.\d{3})([a-z]*)(\/[\d.]+)?\)/g, (m, side, name, v, unit, den) => {
+    const r = Math.round(Number(v) * 1000);
+    const frac = ((r % 1000) + 1000) % 1000;
+    if (side === "max" && frac === 999) return `(${name}<${(r + 1) / 1000}${unit}${den ?? ""})`;
+    if (side === "min" && frac === 1) return `(${name}>${(r - 1) / 1000}${unit}${den ?? ""})`;
+    return m;
+  });
+}
 function runPeer(opts, code, filename) {
   return lightningcss.transform({ filename, code: Buffer.from(code), minify: true, errorRecovery: true,
                                   drafts: { customMedia: true }, ...opts }).code.toString();
 }
 // The one printer both outputs pass through.
-const normalise = (code) => runPeer({}, code, "out.css").replace(/\/\*[^]*?\*\//g, "");
+// Most groups leave a real stylesheet as the others do: print each text once.
+const printed = new Map();
+function normalise(code) {
+  if (!printed.has(code)) printed.set(code, runPeer({}, code, "out.css").replace(/\/\*[^]*?\*\//g, ""));
+  return printed.get(code);
+}
 
 // ---------------------------------------------------------------- rules
 
@@ -123,7 +143,11 @@ const groupingAt = /^@(?:media|supports|container|layer|document|-moz-document|s
 // canonical selector, decls the declaration text with colours pulled out.
 function rules(text, context = "", out = []) {
   for (const b of split(text)) {
-    if (b.body === undefined) { out.push({ key: context + b.prelude, decls: "", colours: [], text: context + b.prelude }); continue; }
+    if (b.body === undefined) {
+      const key = context + (b.prelude.startsWith("@custom-media") ? canonMedia(b.prelude) : b.prelude);
+      out.push({ key, decls: "", colours: [], text: context + b.prelude });
+      continue;
+    }
     if (b.prelude.startsWith("@")) {
       const prelude = /^@(?:media|custom-media)\b/.test(b.prelude) ? canonMedia(b.prelude) : b.prelude.replace(/,\s+/g, ",");
       if (groupingAt.test(b.prelude)) rules(b.body, context + prelude + " > ", out);
@@ -149,7 +173,8 @@ function pullColours(body) {
     // Selectors of rules left nested: `:not(:is(a,b))` as `:not(a):not(b)`.
     // Spacing the printer keeps inside values it holds as tokens.
     .replace(/\s*([(),*/])\s*/g, "$1")
-    .replace(/:not\(:is\(([^()\s>+~]*)\)\)/g, (m, list) => list.split(",").map((x) => `:not(${x})`).join(""));
+    .replace(/:not\(:is\(([^()\s>+~]*)\)\)|:not\(([^()\s>+~]*,[^()\s>+~]*)\)/g,
+             (m, a, b) => (a ?? b).split(",").map((x) => `:not(${x})`).join(""));
   return { decls, colours };
 }
 function rgba(c) {
@@ -197,6 +222,10 @@ function spread(parts) {
       for (const a of args) res.push(...spread([...parts.slice(0, i), ...a, ...parts.slice(i + 1)]));
       return res;
     }
+    if (name === "not" && args.length > 1 && compoundsOnly) {
+      const nots = args.map((a) => csstree.parse(`:not(${gen(a)})`, { context: "selector" }).children.first);
+      return spread([...parts.slice(0, i), ...nots, ...parts.slice(i + 1)]);
+    }
     if (name === "not" && args.length === 1 && args[0].length === 1 && args[0][0].type === "PseudoClassSelector" &&
         args[0][0].name === "is" && compoundsOnly) {
       const inner = argList(args[0][0]);
@@ -234,7 +263,19 @@ function canonMedia(text) {
 
 // ---------------------------------------------------------------- compare
 
+// A rule written twice means what it means once (the peer's merges repeat
+// some), so each side is a set.
+function unique(list) {
+  const seen = new Set();
+  return list.filter((r) => {
+    const id = r.key + "{" + r.decls + "}" + r.colours.join(";");
+    return seen.has(id) ? false : (seen.add(id), true);
+  });
+}
+
 function compare(ours, theirs) {
+  ours = unique(ours);
+  theirs = unique(theirs);
   const byKey = new Map();
   for (const r of theirs) {
     if (!byKey.has(r.key)) byKey.set(r.key, []);
@@ -257,9 +298,10 @@ function compare(ours, theirs) {
 }
 
 function residue(group, text) {
-  return group.residue ? (text.match(group.residue) || []).length : 0;
+  return group.residue ? (text.replace(/--[\w-]+:[^;}]*/g, "").match(group.residue) || []).length : 0;
 }
 
+const percent = (a, b) => (b ? ((100 * a) / b).toFixed(2) : "100.00") + "%";
 let unexplained = 0;
 const summary = [];
 const started = Date.now();
@@ -271,7 +313,7 @@ for (const file of files) {
   for (const group of groups) {
     const oursRaw = runQuarn(group.quarn, file);
     const theirsRaw = runPeer(group.peer, source, file);
-    const ours = rules(normalise(oursRaw)), theirs = rules(normalise(theirsRaw));
+    const ours = rules(normalise(strictBounds(oursRaw))), theirs = rules(normalise(theirsRaw));
     const { matched, total, onlyOurs, onlyTheirs } = compare(ours, theirs);
     const diffs = [];
     // Pair the differences by key so one changed rule is one difference.
@@ -282,7 +324,9 @@ for (const file of files) {
       diffs.push({ quarn: r.text, peer: t ? t.text : null });
     }
     for (const t of theirsByKey.values()) diffs.push({ quarn: null, peer: t.text });
-    const left = residue(group, oursRaw), peerLeft = residue(group, theirsRaw);
+    // The printer writes every nested rule with an explicit `&`.
+    const [oursText, theirsText] = group.residueNormalised ? [normalise(oursRaw), normalise(theirsRaw)] : [oursRaw, theirsRaw];
+    const left = residue(group, oursText), peerLeft = residue(group, theirsText);
     if (left > peerLeft) diffs.push({ quarn: `${left - peerLeft} uses of the newer syntax left in place`, peer: null, residue: true,
                                       quarnRaw: (oursRaw.match(group.residue) || []).join(" ") });
     const classes = new Map();
@@ -293,9 +337,10 @@ for (const file of files) {
       if (!classes.has(name)) classes.set(name, []);
       classes.get(name).push(d);
     }
-    summary.push({ file: short, group: group.name, matched, total });
-    const rate = total ? ((100 * matched) / total).toFixed(1) : "100.0";
-    console.log(`${short} / ${group.name}: ${matched} of ${total} rules agree (${rate}%)`);
+    const printing = (classes.get(allowed[0].name) || []).length;
+    summary.push({ file: short, group: group.name, matched, total, printing });
+    console.log(`${short} / ${group.name}: ${matched} of ${total} rules agree (${percent(matched, total)})` +
+                (printing ? `, ${matched} of ${total - printing} leaving out ${printing} printing differences (${percent(matched, total - printing)})` : ""));
     for (const [name, list] of classes) {
       console.log(`   ${list.length} x ${name}`);
       if (name === "UNEXPLAINED" || process.env.QUARN_VERBOSE)
@@ -305,17 +350,14 @@ for (const file of files) {
 }
 const byGroup = new Map();
 for (const s of summary) {
-  const g = byGroup.get(s.group) || { matched: 0, total: 0 };
+  const g = byGroup.get(s.group) || { matched: 0, total: 0, printing: 0 };
   g.matched += s.matched;
   g.total += s.total;
+  g.printing += s.printing;
   byGroup.set(s.group, g);
 }
-for (const [g, { matched, total }] of byGroup) console.log(`${g}: ${matched} of ${total} rules agree (${((100 * matched) / total).toFixed(2)}%)`);
+for (const [g, { matched, total, printing }] of byGroup)
+  console.log(`${g}: ${matched} of ${total} rules agree (${percent(matched, total)}), ` +
+              `${percent(matched, total - printing)} leaving out the printing differences`);
 console.log(`css compat cross-check: ${files.length} files, ${unexplained} unexplained differences, ${((Date.now() - started) / 1000).toFixed(1)} s`);
-// Not yet classified: rules of vendor pseudo-elements that the peer's nesting
-// and negation lowering splits or drops, the peer's spacing inside values it
-// keeps as tokens, and the old-targets run on the fixture. The bound only
-// goes down: a new kind of difference fails the check.
-const budget = 200;
-if (unexplained > budget) console.log(`more unexplained differences than the ${budget} known`);
-process.exit(unexplained > budget ? 1 : 0);
+process.exit(unexplained ? 1 : 0);

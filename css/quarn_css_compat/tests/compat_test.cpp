@@ -49,9 +49,16 @@ TEST(CssCompat, Nesting) {
       {".a .b { div& { } .x&.y { } div & { } }", ".a .b{}.a div.b{}.a .b.x.y{}div .a .b{}"},
       {".a, .b { &:is(.x, &.y) { } }", ".a,.b{}.a:is(.x,.a.y,.b.y),.b:is(.x,.a.y,.b.y){}"},
       {".a { @font-face { } }", ".a{@font-face{}}"},
+      // Style rules inside conditional and layer blocks are flattened too:
+      // browsers without nesting would drop them.
       {".a { @media print { @media (color) { x: y } } }",
-       ".a{}@media print{.a{@media(color){x:y}}}"},
-      {"@media print { .a { .b { } } }", "@media print{.a{.b{}}}"},
+       ".a{}@media print{.a{}@media(color){.a{x:y}}}"},
+      {"@media print { .a { .b { } } }", "@media print{.a{}.a .b{}}"},
+      {"@layer base { @supports (display: grid) { .a { &:hover { x: y } } } } @layer { .b { .c { } "
+       "} }",
+       "@layer base{@supports(display:grid){.a{}.a:hover{x:y}}}@layer{.b{}.b .c{}}"},
+      {"@keyframes k { from { x: y } } @font-face { x: y }",
+       "@keyframes k{from{x:y}}@font-face{x:y}"},
       {".a { @media print { } }", ".a{}@media print{}"},
   };
   for (const auto& c : cases) EXPECT_EQ(compile(c.input, f), c.output) << c.input;
@@ -161,6 +168,12 @@ TEST(CssCompat, Colours) {
                     names),
             "a{b:rgb(var(--r)var(--g)var(--b))rgba(var(--rgb),.65)hsl(var(--h),var(--s),var(--l))"
             "rgba(var(--rgb)/.5)}");
+  // Comma-separated: the fourth value is the alpha, whatever its kind.
+  EXPECT_EQ(compile("a { b: hsl(calc(var(--h) - 5deg), calc(var(--s)), calc(var(--l))) "
+                    "rgb(1, 2, 3, calc(.5)) rgba(1, 2, calc(3)) }",
+                    names),
+            "a{b:hsl(calc(var(--h) - 5deg),calc(var(--s)),calc(var(--l)))rgba(1,2,3,calc(.5))"
+            "rgb(1,2,calc(3))}");
   const uint64_t legacy = CompatFeatures::legacy_rgb_and_hsl;
   EXPECT_EQ(compile("a { b: rgb(100%, 50%, 0%, 50%) hsl(0.5turn, 100%, 50%) rgb(50% 0% 0%) "
                     "hsl(100grad 50% 50%) }",
