@@ -28,15 +28,17 @@ const [bin, ...args] = process.argv.slice(2);
 if (!bin || !existsSync(bin)) missingInput(`css compat cross-check: no compiler at ${bin}`);
 const fixture = fileURLToPath(new URL("css_compat_fixture.css", import.meta.url));
 const files = args.length ? args : [fixture, ...cssCorpusFiles("css compat cross-check")];
+const absent = files.filter((f) => !existsSync(f));
+if (absent.length) missingInput(`css compat cross-check: ${absent.join(", ")} not found`);
 
 const F = lightningcss.Features;
 const version = (major, minor = 0) => (major << 16) | (minor << 8);
 // What lightningcss lowers that quarn's compiler has no feature for: left out
 // of the targets run so the comparison sees the nine features.
+// The newer colour functions stay in, to show what quarn leaves as written.
 const notOurs = F.VendorPrefixes | F.LogicalProperties | F.ClampFunction | F.DirSelector |
   F.LangSelectorList | F.IsSelector | F.TextDecorationThicknessPercent | F.FontFamilySystemUi |
-  F.DoublePositionGradients | F.LightDark | F.ColorFunction | F.OklabColors | F.LabColors |
-  F.P3Colors;
+  F.DoublePositionGradients | F.LightDark;
 
 // Each group: quarn's features, lightningcss's options, and the modern syntax
 // that must be gone from quarn's output wherever it is gone from the peer's.
@@ -61,19 +63,12 @@ const allowed = [
     test: (d, base) => (d.quarn !== null && base.ours.has(d.quarn)) || (d.peer !== null && base.theirs.has(d.peer)) },
   { name: "vendor-prefixed rules", why: "once a lowering is forced the peer's prefix handling merges a prefixed rule into its unprefixed twin (or splits a list of prefixed selectors) and, with no browsers named, drops the prefixed form; quarn's compiler never removes rules",
     test: (d) => (d.quarn === null) !== (d.peer === null) && /^[^{]*(?:::?-(?:webkit|moz|ms|o)-|::?(?:placeholder|autofill|file-selector-button)\b)/.test(d.quarn ?? d.peer) },
-  { name: "custom property values", why: "quarn keeps a custom property's value as written (its tokens are not known to be a colour until used); lightningcss rewrites the colours in it",
-    test: (d) => d.quarn && d.peer && sameBut(d, /--[\w-]+:[^;}]*/g) },
   { name: "strict bound on a value that cannot move", why: "a strict comparison of a resolution (or another non-length) has no step to move by, so quarn leaves the whole range as written; lightningcss writes `not (min-…)`",
     test: (d) => /@media[^{]*(?:resolution[<>](?!=)|(?<!=)[<>]resolution)/.test((d.quarn ?? "") + " " + (d.peer ?? "")) ||
       (d.residue && /resolution/.test(d.quarnRaw ?? "")) },
   { name: "colours quarn has no feature for", why: "lab(), lch(), oklab(), oklch() and color-mix() are not lowered by quarn; lightningcss adds rgb fallbacks",
-    test: (d) => /\b(?:lab|lch|oklab|oklch|color-mix)\(/.test(d.quarn ?? "") || /\b(?:lab|lch|oklab|oklch|color-mix)\(/.test(d.source ?? "") },
+    test: (d) => /\b(?:lab|lch|oklab|oklch|color-mix|color)\(/.test(d.quarn ?? d.peer) },
 ];
-
-// The two sides' rule texts are equal once every match of `pattern` is cut.
-function sameBut(d, pattern) {
-  return d.quarn.replace(pattern, "") === d.peer.replace(pattern, "");
-}
 
 // ---------------------------------------------------------------- running
 
@@ -92,15 +87,17 @@ function strictBounds(text) {
     return m;
   });
 }
-function runPeer(opts, code, filename) {
-  return lightningcss.transform({ filename, code: Buffer.from(code), minify: true, errorRecovery: true,
+// The peer lowers without minifying, so that each side is minified once, by
+// the printer below.
+function runPeer(opts, code, filename, minify = false) {
+  return lightningcss.transform({ filename, code: Buffer.from(code), minify, errorRecovery: true,
                                   drafts: { customMedia: true }, ...opts }).code.toString();
 }
 // The one printer both outputs pass through.
 // Most groups leave a real stylesheet as the others do: print each text once.
 const printed = new Map();
 function normalise(code) {
-  if (!printed.has(code)) printed.set(code, runPeer({}, code, "out.css").replace(/\/\*[^]*?\*\//g, ""));
+  if (!printed.has(code)) printed.set(code, runPeer({}, code, "out.css", true).replace(/\/\*[^]*?\*\//g, ""));
   return printed.get(code);
 }
 
@@ -137,7 +134,7 @@ function split(text) {
   return out;
 }
 
-const groupingAt = /^@(?:media|supports|container|layer|document|-moz-document|scope|starting-style)\b/;
+const groupingAt = /^@(?:media|supports|container|layer|document|-moz-document|scope|starting-style|(?:-\w+-)?keyframes)\b/;
 
 // Rules as {key, decls, text}: the key is the enclosing at-rules and the
 // canonical selector, decls the declaration text with colours pulled out.
@@ -151,7 +148,7 @@ function rules(text, context = "", out = []) {
     if (b.prelude.startsWith("@")) {
       const prelude = /^@(?:media|custom-media)\b/.test(b.prelude) ? canonMedia(b.prelude) : b.prelude.replace(/,\s+/g, ",");
       if (groupingAt.test(b.prelude)) rules(b.body, context + prelude + " > ", out);
-      else out.push({ key: context + prelude, decls: b.body, colours: [], text: context + b.prelude + "{" + b.body + "}" });
+      else out.push({ key: context + prelude, ...pullColours(b.body), text: context + b.prelude + "{" + b.body + "}" });
       continue;
     }
     // One record per complex selector: a list and its split form mean the same.
@@ -170,9 +167,12 @@ function pullColours(body) {
     colours.push(rgba(m));
     return "<colour>";
   }).replace(/\s*<colour>\s*/g, "<colour>")
-    // Selectors of rules left nested: `:not(:is(a,b))` as `:not(a):not(b)`.
-    // Spacing the printer keeps inside values it holds as tokens.
+    // Spacing and function-name case the printer keeps inside values it
+    // holds as tokens.
     .replace(/\s*([(),*/])\s*/g, "$1")
+    .replace(/[\w-]+\(/g, (m) => m.toLowerCase())
+    // Selectors of rules left nested: `:not(:is(a,b))` and `:not(a,b)` as
+    // `:not(a):not(b)`.
     .replace(/:not\(:is\(([^()\s>+~]*)\)\)|:not\(([^()\s>+~]*,[^()\s>+~]*)\)/g,
              (m, a, b) => (a ?? b).split(",").map((x) => `:not(${x})`).join(""));
   return { decls, colours };
@@ -190,7 +190,8 @@ const near = (a, b) => a.length === b.length && a.every((c, i) => c.every((x, k)
 
 // A selector list in one form: `:is()` at the start of a complex selector, or
 // holding compounds only, is spread into the list (as quarn's flattening
-// writes it), `:not(:is(a, b))` becomes `:not(a):not(b)`, and the list is sorted.
+// writes it), `:not(:is(a, b))` and `:not(a, b)` become `:not(a):not(b)`;
+// one string per complex selector.
 function canonSelector(text) {
   let ast;
   try {
@@ -237,25 +238,13 @@ function spread(parts) {
 }
 
 // A media prelude in one form: one pair of parentheses around a feature, and
-// quarn's strict bounds (a value moved by 0.001) read as the strict
-// comparison the peer keeps.
+// the peer's `not (width>=x)` as `(width<x)`.
 function canonMedia(text) {
   let t = text, prev;
   do {
     prev = t;
     t = t.replace(/\(\((\w[\w-]*(?:[<>]=?|=)[^()]*|[^()]*(?:[<>]=?|=)\w[\w-]*)\)\)/g, "($1)");
   } while (t !== prev);
-  const strict = (v, sign) => {
-    const m = /^(-?\d*\.?\d+)(.*)$/.exec(v);
-    if (!m) return null;
-    const n = Number(m[1]), r = Math.round(n * 1000);
-    if (r % 1000 !== (sign > 0 ? 1 : 999) && r % 1000 !== (sign > 0 ? -999 : -1)) return null;
-    return String(Math.round((n - sign * 0.001) * 1000) / 1000) + m[2];
-  };
-  t = t.replace(/\(([\w-]+)(<=|>=)([^()]+)\)/g, (m, name, op, v) => {
-    const s = strict(v, op === ">=" ? 1 : -1);
-    return s ? `(${name}${op[0]}${s})` : m;
-  });
   t = t.replace(/not \(([\w-]+)>=([^()]+)\)/g, "($1<$2)").replace(/not \(([\w-]+)<=([^()]+)\)/g, "($1>$2)");
   t = t.replace(/ and \(\(([^()]+)\)\)/g, " and ($1)");
   return t;
@@ -297,6 +286,8 @@ function compare(ours, theirs) {
   return { matched, total: Math.max(ours.length, theirs.length), onlyOurs, onlyTheirs };
 }
 
+// Custom properties are left out: quarn keeps their values as written, since
+// their tokens are not known to be colours until used.
 function residue(group, text) {
   return group.residue ? (text.replace(/--[\w-]+:[^;}]*/g, "").match(group.residue) || []).length : 0;
 }
@@ -332,6 +323,7 @@ for (const file of files) {
     const classes = new Map();
     for (const d of diffs) {
       const rule = allowed.find((a) => a.test(d, base));
+      if (rule) rule.used = (rule.used ?? 0) + 1;
       const name = rule ? rule.name : "UNEXPLAINED";
       if (!rule) unexplained++;
       if (!classes.has(name)) classes.set(name, []);
@@ -359,5 +351,6 @@ for (const s of summary) {
 for (const [g, { matched, total, printing }] of byGroup)
   console.log(`${g}: ${matched} of ${total} rules agree (${percent(matched, total)}), ` +
               `${percent(matched, total - printing)} leaving out the printing differences`);
+for (const a of allowed) console.log(`allowed, ${a.used ?? 0} times: ${a.name}: ${a.why}`);
 console.log(`css compat cross-check: ${files.length} files, ${unexplained} unexplained differences, ${((Date.now() - started) / 1000).toFixed(1)} s`);
 process.exit(unexplained ? 1 : 0);
