@@ -57,16 +57,26 @@ const groups = [
 ];
 
 // Differences both sides intend. Each names what it covers and why; a
-// difference that none of them covers fails the check.
+// difference that none of them covers fails the check. Forms that mean the
+// same are made equal before comparing instead (see the normalising steps):
+// `:is(.a, .b) .c` and the list `.a .c, .b .c` quarn writes for old browsers
+// (the peer's `:is()` takes the highest specificity of its list, quarn's
+// selectors keep their own); `:not(:is(a, b))`, `:not(a, b)` and
+// `:not(a):not(b)`; a strict bound such as `(width < 600px)`, which quarn
+// writes as `(max-width: 599.999px)` and the peer as `not (min-width: 600px)`;
+// a selector list and its selectors one rule each; a rule and its repeat.
 const allowed = [
   { name: "printing without lowering", why: "the same rule differs when neither side lowers anything: a difference of the printers (Tools.CssCrossCheck checks quarn's), not of the compiler",
     test: (d, base) => (d.quarn !== null && base.ours.has(d.quarn)) || (d.peer !== null && base.theirs.has(d.peer)) },
   { name: "vendor-prefixed rules", why: "once a lowering is forced the peer's prefix handling merges a prefixed rule into its unprefixed twin (or splits a list of prefixed selectors) and, with no browsers named, drops the prefixed form; quarn's compiler never removes rules",
-    test: (d) => (d.quarn === null) !== (d.peer === null) && /^[^{]*(?:::?-(?:webkit|moz|ms|o)-|::?(?:placeholder|autofill|file-selector-button)\b)/.test(d.quarn ?? d.peer) },
+    test: (d) => [d.quarn, d.peer].every((t) => t === null || /^[^{]*(?:::?-(?:webkit|moz|ms|o)-|::?(?:placeholder|autofill|file-selector-button)\b)/.test(t)) },
+  { name: "nesting selector after a combinator, in a parent with combinators",
+    why: "for `.x .y { .z & {} }` quarn writes `.z .x .y` (old browsers have no `:is()`), which matches the case of .z outside .x; the peer writes `.z :is(.x .y)`, which browsers without `:is()` drop",
+    test: (d) => d.quarn !== null && /^[^{]*[ >+~]:is\([^(){]*[ >+~]/.test(d.peer ?? "") },
   { name: "strict bound on a value that cannot move", why: "a strict comparison of a resolution (or another non-length) has no step to move by, so quarn leaves the whole range as written; lightningcss writes `not (min-…)`",
     test: (d) => /@media[^{]*(?:resolution[<>](?!=)|(?<!=)[<>]resolution)/.test((d.quarn ?? "") + " " + (d.peer ?? "")) ||
       (d.residue && /resolution/.test(d.quarnRaw ?? "")) },
-  { name: "colours quarn has no feature for", why: "lab(), lch(), oklab(), oklch() and color-mix() are not lowered by quarn; lightningcss adds rgb fallbacks",
+  { name: "colours quarn has no feature for", why: "quarn has no feature for lab(), lch(), oklab(), oklch() or color-mix() and leaves them as written; the peer computes color-mix() and converts the others (its sRGB fallbacks are folded away by the one printer)",
     test: (d) => /\b(?:lab|lch|oklab|oklch|color-mix|color)\(/.test(d.quarn ?? d.peer) },
 ];
 
@@ -307,14 +317,23 @@ for (const file of files) {
     const ours = rules(normalise(strictBounds(oursRaw))), theirs = rules(normalise(theirsRaw));
     const { matched, total, onlyOurs, onlyTheirs } = compare(ours, theirs);
     const diffs = [];
-    // Pair the differences by key so one changed rule is one difference.
+    // Pair the differences by key, then what is left by declarations, so one
+    // changed rule (or selector) is one difference.
     const theirsByKey = new Map(onlyTheirs.map((r) => [r.key, r]));
+    const unpaired = [];
     for (const r of onlyOurs) {
       const t = theirsByKey.get(r.key);
       theirsByKey.delete(r.key);
-      diffs.push({ quarn: r.text, peer: t ? t.text : null });
+      if (t) diffs.push({ quarn: r.text, peer: t.text });
+      else unpaired.push(r);
     }
-    for (const t of theirsByKey.values()) diffs.push({ quarn: null, peer: t.text });
+    const body = (r) => r.decls + r.colours.join(";");
+    const theirsLeft = [...theirsByKey.values()];
+    for (const r of unpaired) {
+      const k = theirsLeft.findIndex((t) => body(t) === body(r));
+      diffs.push({ quarn: r.text, peer: k >= 0 ? theirsLeft.splice(k, 1)[0].text : null });
+    }
+    for (const t of theirsLeft) diffs.push({ quarn: null, peer: t.text });
     // The printer writes every nested rule with an explicit `&`.
     const [oursText, theirsText] = group.residueNormalised ? [normalise(oursRaw), normalise(theirsRaw)] : [oursRaw, theirsRaw];
     const left = residue(group, oursText), peerLeft = residue(group, theirsText);
