@@ -62,6 +62,13 @@ TEST(CssCompat, Nesting) {
       {".a { @media print { } }", ".a{}@media print{}"},
   };
   for (const auto& c : cases) EXPECT_EQ(compile(c.input, f), c.output) << c.input;
+  // Deeply nested conditional blocks flatten without running out of stack.
+  std::string deep;
+  for (int i = 0; i < 2000; ++i) deep += "@media print{";
+  deep += ".a{.b{}}";
+  for (int i = 0; i < 2000; ++i) deep += "}";
+  std::string out = compile(deep, f);
+  EXPECT_NE(out.find("{.a{}.a .b{}}"), std::string::npos) << out.substr(0, 200);
 }
 
 TEST(CssCompat, OnlyNestingLeavesTheRestAlone) {

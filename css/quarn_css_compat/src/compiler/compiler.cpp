@@ -225,19 +225,21 @@ void flatten_block(CompatCompiler& compiler, SimpleBlock& block) {
 // Moves the rules nested in each style rule of the list out after it, at
 // every depth.
 void flatten(CompatCompiler& compiler, Vec<Rule>& rules) {
-  Vec<Rule> out;
-  for (auto& r : rules) {
-    if (r.is_at_rule() && holds_rules(r.at_rule())) flatten_block(compiler, *r.at_rule().block);
-    if (!r.is_qualified_rule()) {
+  ensure_sufficient_stack([&] {
+    Vec<Rule> out;
+    for (auto& r : rules) {
+      if (r.is_at_rule() && holds_rules(r.at_rule())) flatten_block(compiler, *r.at_rule().block);
+      if (!r.is_qualified_rule()) {
+        out.push_back(std::move(r));
+        continue;
+      }
+      Vec<Rule> extracted = extract_nested_rules(compiler, r.qualified_rule());
+      flatten(compiler, extracted);
       out.push_back(std::move(r));
-      continue;
+      out.append(std::move(extracted));
     }
-    Vec<Rule> extracted = extract_nested_rules(compiler, r.qualified_rule());
-    flatten(compiler, extracted);
-    out.push_back(std::move(r));
-    out.append(std::move(extracted));
-  }
-  rules = std::move(out);
+    rules = std::move(out);
+  });
 }
 
 }  // namespace
