@@ -4,6 +4,9 @@
 // NAME is a feature of the compiler (nesting, custom-media, media-ranges,
 // hex-alpha, alpha-function-names, comma-color-arguments, legacy-rgb-and-hsl,
 // hwb, not-selector-list) or "all"; without --features every feature is on.
+// With nesting on the compiler only flattens, so when nesting comes with other
+// features the tool runs it twice, as a caller wanting both must: nesting
+// alone, then the other features over the flat rules.
 // Exit 0; 1 with the rendered errors when parsing recorded an error; 2 for
 // unreadable or non-UTF-8 input or a bad option.
 #include <cstdio>
@@ -26,7 +29,12 @@ namespace {
 
 using namespace quarn;
 
-const char kUsage[] = "usage: css-compat [--features NAME,NAME...] FILE\n";
+const char kUsage[] =
+    "usage: css-compat [--features NAME,NAME...] FILE\n"
+    "  NAME: nesting, custom-media, media-ranges, hex-alpha, alpha-function-names,\n"
+    "  comma-color-arguments, legacy-rgb-and-hsl, hwb, not-selector-list or all\n"
+    "  (default all). With nesting and other features, the compiler runs twice:\n"
+    "  nesting alone first, then the other features over the flat rules.\n";
 
 struct FeatureName {
   std::string_view name;
@@ -127,8 +135,15 @@ int run(int argc, char** argv) {
     tools::print_failure(parsed.is_ok() ? "parse error" : parsed.error().to_string());
     return 1;
   }
-  css::CompatCompiler compiler(css::CompatFeatures{features});
-  css::compile_compat(compiler, sheet->rules);
+  const uint64_t nesting = css::CompatFeatures::nesting;
+  if (features & nesting) {
+    css::CompatCompiler flatten(css::CompatFeatures{nesting});
+    css::compile_compat(flatten, sheet->rules);
+  }
+  if (features & ~nesting) {
+    css::CompatCompiler compiler(css::CompatFeatures{features & ~nesting});
+    css::compile_compat(compiler, sheet->rules);
+  }
   std::string out = css::print_stylesheet(*sheet, true);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;

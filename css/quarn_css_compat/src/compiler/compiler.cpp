@@ -2,7 +2,6 @@
 #include "quarn/common/stack_guard.h"
 #include "quarn/css/ast/visit.h"
 #include "quarn/css/compat/compat.h"
-#include "quarn/css/parser/parser.h"
 #include "walk.h"
 
 namespace quarn::css {
@@ -173,84 +172,23 @@ Vec<Rule> extract_nested_rules(CompatCompiler& compiler, QualifiedRule& parent) 
 
 // ---------------------------------------------------------------- the walk
 
-namespace {
-
-void flatten(CompatCompiler& compiler, Vec<Rule>& rules);
-
-// An at-rule whose block is a list of rules: the style rules in it are
-// flattened as top-level ones are, or browsers without nesting drop them.
-bool holds_rules(const AtRule& at) {
-  if (!at.block) return false;
-  if (!at.prelude)
-    return at.name.is_ident() && eq_ignore_ascii_case(at.name.ident().value.str(), "layer");
-  const AtRulePrelude& p = *at.prelude;
-  return p.is_media_prelude() || p.is_supports_prelude() || p.is_container_prelude() ||
-         p.is_document_prelude() || p.is_layer_prelude() || p.is_scope_prelude();
-}
-
-ComponentValue as_component_value(Rule&& r) {
-  switch (r.kind) {
-    case Rule::Kind::QualifiedRule:
-      return ComponentValue(std::move(r.qualified_rule()));
-    case Rule::Kind::AtRule:
-      return ComponentValue(std::move(r.at_rule()));
-    case Rule::Kind::ListOfComponentValues:
-      break;
-  }
-  return ComponentValue(std::move(r.list_of_component_values()));
-}
-
-void flatten_block(CompatCompiler& compiler, SimpleBlock& block) {
-  Vec<Rule> rules;
-  Vec<ComponentValue> out;
-  auto flush = [&] {
-    flatten(compiler, rules);
-    for (auto& r : rules) out.push_back(as_component_value(std::move(r)));
-    rules.clear();
-  };
-  for (auto& v : block.value) {
-    if (v.is_qualified_rule()) {
-      rules.push_back(Rule(std::move(v.qualified_rule())));
-    } else if (v.is_at_rule()) {
-      rules.push_back(Rule(std::move(v.at_rule())));
-    } else {
-      flush();
-      out.push_back(std::move(v));
-    }
-  }
-  flush();
-  block.value = std::move(out);
-}
-
-// Moves the rules nested in each style rule of the list out after it, at
-// every depth.
-void flatten(CompatCompiler& compiler, Vec<Rule>& rules) {
-  ensure_sufficient_stack([&] {
-    Vec<Rule> out;
-    for (auto& r : rules) {
-      if (r.is_at_rule() && holds_rules(r.at_rule())) flatten_block(compiler, *r.at_rule().block);
-      if (!r.is_qualified_rule()) {
-        out.push_back(std::move(r));
-        continue;
-      }
-      Vec<Rule> extracted = extract_nested_rules(compiler, r.qualified_rule());
-      flatten(compiler, extracted);
-      out.push_back(std::move(r));
-      out.append(std::move(extracted));
-    }
-    rules = std::move(out);
-  });
-}
-
-}  // namespace
-
 void compile_compat(CompatCompiler& compiler, Vec<Rule>& rules) {
   ensure_sufficient_stack([&] {
-    if (compiler.features().has(CompatFeatures::nesting)) flatten(compiler, rules);
-    // The other features rewrite the flat rules, so that switching nesting on
-    // does not switch them off.
-    if (compiler.features().bits & ~CompatFeatures::nesting) {
-      CompatWalk walk(compiler);
+    CompatWalk walk(compiler);
+    if (compiler.features().has(CompatFeatures::nesting)) {
+      Vec<Rule> out;
+      for (auto& r : rules) {
+        if (!r.is_qualified_rule()) {
+          out.push_back(std::move(r));
+          continue;
+        }
+        Vec<Rule> extracted = extract_nested_rules(compiler, r.qualified_rule());
+        compile_compat(compiler, extracted);
+        out.push_back(std::move(r));
+        out.append(std::move(extracted));
+      }
+      rules = std::move(out);
+    } else {
       for (auto& r : rules) walk.visit_mut_rule(r);
     }
     if (compiler.features().has(CompatFeatures::custom_media)) {
