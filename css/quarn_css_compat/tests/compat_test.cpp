@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "quarn/common/testing/small_stack.h"
 #include "quarn/css/codegen/codegen.h"
 #include "quarn/css/compat/compat.h"
 #include "quarn/css/parser/parser.h"
@@ -55,6 +56,20 @@ TEST(CssCompat, Nesting) {
       {".a { @media print { } }", ".a{}@media print{}"},
   };
   for (const auto& c : cases) EXPECT_EQ(compile(c.input, f), c.output) << c.input;
+}
+
+// Conditional rules nested in style rules, many levels deep, on the stack of
+// a Node.js worker.
+TEST(CssCompat, DeepConditionalRulesInStyleRules) {
+  constexpr int kDepth = 20000;
+  using quarn::testing::repeat;
+  quarn::testing::run_on_small_stack([&] {
+    std::string input =
+        ".a{" + repeat("@media print{&{", kDepth) + "x:y" + repeat("}}", kDepth) + "}";
+    std::string expected = ".a{}" + repeat("@media print{.a{}", kDepth - 1) +
+                           "@media print{.a{x:y}" + repeat("}", kDepth);
+    EXPECT_EQ(compile(input, CompatFeatures::nesting), expected);
+  });
 }
 
 TEST(CssCompat, OnlyNestingLeavesTheRestAlone) {
