@@ -4,9 +4,10 @@
 // length, the letter case of names the printer lower-cases, string quotes.
 //   node tools/css_cross_check.mjs PATH/TO/quarn_css_roundtrip [FILE...]
 import { execFileSync } from "node:child_process";
-import { readFileSync, existsSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { missingInput } from "./missing_input.mjs";
+import { cssCorpusFiles } from "./css_corpus.mjs";
 
 const require = createRequire(import.meta.url);
 let csstree;
@@ -16,13 +17,7 @@ try {
   missingInput("css cross-check: css-tree is not installed");
 }
 const [bin, ...args] = process.argv.slice(2);
-const files = args.length ? args : [
-  "bootstrap/dist/css/bootstrap.css", "bootstrap/dist/css/bootstrap-grid.css",
-  "bootstrap/dist/css/bootstrap-reboot.css", "bootstrap/dist/css/bootstrap-utilities.css",
-  "bulma/css/bulma.css", "animate.css/animate.css", "normalize.css/normalize.css",
-  "@fortawesome/fontawesome-free/css/all.css", "tailwindcss/preflight.css", "tailwindcss/theme.css",
-  "tailwindcss/index.css",
-].map((f) => "node_modules/" + f).filter(existsSync);
+const files = args.length ? args : cssCorpusFiles("css cross-check");
 
 const hex = (v) => {
   v = v.toLowerCase();

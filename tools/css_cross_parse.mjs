@@ -4,9 +4,10 @@
 // at-rule prelude must agree. Prints the agreement per file.
 //   node tools/css_cross_parse.mjs PATH/TO/quarn_css_tokens [FILE...]
 import { execFileSync } from "node:child_process";
-import { readFileSync, existsSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { missingInput } from "./missing_input.mjs";
+import { cssCorpus, cssCorpusFiles } from "./css_corpus.mjs";
 
 const require = createRequire(import.meta.url);
 let csstree;
@@ -16,12 +17,8 @@ try {
   missingInput("css cross-parse: css-tree is not installed");
 }
 const [bin, ...args] = process.argv.slice(2);
-const files = args.length ? args : [
-  "bootstrap/dist/css/bootstrap.css", "bootstrap/dist/css/bootstrap-grid.css",
-  "bootstrap/dist/css/bootstrap-reboot.css", "bootstrap/dist/css/bootstrap-utilities.css",
-  "bulma/css/bulma.css", "animate.css/animate.css", "normalize.css/normalize.css",
-  "@fortawesome/fontawesome-free/css/all.css", "tailwindcss/preflight.css", "tailwindcss/theme.css",
-].map((f) => "node_modules/" + f).filter(existsSync);
+const files = args.length ? args
+  : cssCorpusFiles("css cross-parse", cssCorpus.filter((f) => f !== "tailwindcss/index.css"));
 
 const norm = (s) => s.replace(/\s+/g, " ").trim();
 let all = 0, agreed = 0, worst = 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "quarn/common/testing/small_stack.h"
 #include "quarn/css/codegen/codegen.h"
 #include "quarn/css/compat/compat.h"
 #include "quarn/css/parser/parser.h"
@@ -55,6 +56,20 @@ TEST(CssCompat, Nesting) {
       {".a { @media print { } }", ".a{}@media print{}"},
   };
   for (const auto& c : cases) EXPECT_EQ(compile(c.input, f), c.output) << c.input;
+}
+
+// Conditional rules nested in style rules, many levels deep, on the stack of
+// a Node.js worker.
+TEST(CssCompat, DeepConditionalRulesInStyleRules) {
+  constexpr int kDepth = 20000;
+  using quarn::testing::repeat;
+  quarn::testing::run_on_small_stack([&] {
+    std::string input =
+        ".a{" + repeat("@media print{&{", kDepth) + "x:y" + repeat("}}", kDepth) + "}";
+    std::string expected = ".a{}" + repeat("@media print{.a{}", kDepth - 1) +
+                           "@media print{.a{x:y}" + repeat("}", kDepth);
+    EXPECT_EQ(compile(input, CompatFeatures::nesting), expected);
+  });
 }
 
 TEST(CssCompat, OnlyNestingLeavesTheRestAlone) {
@@ -135,8 +150,21 @@ TEST(CssCompat, Colours) {
                     commas),
             "a{b:rgb(0,128,255)hsl(120,50%,50%,.5)rgb(0,0,0)color(srgb 1 0 0)}");
   const uint64_t names = CompatFeatures::alpha_function_names;
-  EXPECT_EQ(compile("a { b: rgb(0 0 0 / 0.5) RGBA(0 0 0) rgb(var(--r) var(--g) var(--b)) }", names),
-            "a{b:rgba(0 0 0/.5)rgb(0 0 0)rgba(var(--r)var(--g)var(--b))}");
+  EXPECT_EQ(compile("a { b: rgb(0 0 0 / 0.5) RGBA(0 0 0) rgb(0 0 0 / calc(.5)) }", names),
+            "a{b:rgba(0 0 0/.5)rgb(0 0 0)rgba(0 0 0/calc(.5))}");
+  // With var() the number of channels is unknown: the name stays unless a
+  // solidus shows the alpha.
+  EXPECT_EQ(compile("a { b: rgb(var(--r) var(--g) var(--b)) rgba(var(--rgb), .65) "
+                    "hsl(var(--h), var(--s), var(--l)) rgb(var(--rgb) / .5) }",
+                    names),
+            "a{b:rgb(var(--r)var(--g)var(--b))rgba(var(--rgb),.65)hsl(var(--h),var(--s),var(--l))"
+            "rgba(var(--rgb)/.5)}");
+  // Comma-separated: the fourth value is the alpha, whatever its kind.
+  EXPECT_EQ(compile("a { b: hsl(calc(var(--h) - 5deg), calc(var(--s)), calc(var(--l))) "
+                    "rgb(1, 2, 3, calc(.5)) rgba(1, 2, calc(3)) }",
+                    names),
+            "a{b:hsl(calc(var(--h) - 5deg),calc(var(--s)),calc(var(--l)))rgba(1,2,3,calc(.5))"
+            "rgb(1,2,calc(3))}");
   const uint64_t legacy = CompatFeatures::legacy_rgb_and_hsl;
   EXPECT_EQ(compile("a { b: rgb(100%, 50%, 0%, 50%) hsl(0.5turn, 100%, 50%) rgb(50% 0% 0%) "
                     "hsl(100grad 50% 50%) }",

@@ -93,8 +93,22 @@ void comma_separate_color_arguments(AbsoluteColorBase& color) {
 void fix_alpha_function_name(AbsoluteColorBase& color) {
   Function* f = color_function(color);
   if (!f || !f->name.is_ident()) return;
-  bool alpha =
-      !f->value.empty() && (f->value.back().is_alpha_value() || f->value.back().is_function());
+  // A var() or env() argument may stand for any number of channels, so only
+  // a solidus says whether there is an alpha: renaming on a guess would give
+  // old browsers rgba() with three values or rgb() with four.
+  // Otherwise the alpha is the fourth of comma-separated values, whatever
+  // they are (`hsl(calc(...), calc(...), calc(...))` has none).
+  bool substituted = false, solidus = false;
+  int commas = 0;
+  for (const auto& v : f->value) {
+    if (v.is_function() && (name_is(v.function(), "var") || name_is(v.function(), "env")))
+      substituted = true;
+    if (v.is_delimiter() && v.delimiter().value == DelimiterValue::Slash) solidus = true;
+    if (is_comma(v)) ++commas;
+  }
+  if (substituted && !solidus) return;
+  bool alpha = solidus || commas == 3 ||
+               (commas == 0 && !f->value.empty() && f->value.back().is_alpha_value());
   Ident& id = f->name.ident();
   const char* to = nullptr;
   if (alpha && name_is(*f, "rgb")) to = "rgba";

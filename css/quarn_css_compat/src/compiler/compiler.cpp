@@ -126,7 +126,10 @@ Vec<Rule> extract_nested_rules(CompatCompiler& compiler, QualifiedRule& parent) 
           if (inner.is_qualified_rule()) {
             QualifiedRule& n = inner.qualified_rule();
             nest_selectors(parent.prelude, n);
-            Vec<Rule> deeper = extract_nested_rules(compiler, n);
+            // Conditional rules nested in style rules recurse here, not
+            // through compile_compat.
+            Vec<Rule> deeper =
+                ensure_sufficient_stack([&] { return extract_nested_rules(compiler, n); });
             rules.push_back(std::move(inner));
             for (auto& d : deeper) {
               switch (d.kind) {
