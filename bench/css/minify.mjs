@@ -16,13 +16,7 @@ const rounds = at >= 0 ? Math.max(1, Number(args[at + 1]) || 1) : 20;
 const quarn = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
 const lightningcss = require('lightningcss');
 
-const files = [
-  'bootstrap/dist/css/bootstrap.css', 'bootstrap/dist/css/bootstrap-grid.css',
-  'bootstrap/dist/css/bootstrap-reboot.css', 'bootstrap/dist/css/bootstrap-utilities.css',
-  'bootstrap/dist/css/bootstrap.min.css', 'bulma/css/bulma.css', 'animate.css/animate.css',
-  'normalize.css/normalize.css', '@fortawesome/fontawesome-free/css/all.css',
-  'tailwindcss/preflight.css', 'tailwindcss/theme.css', 'tailwindcss/index.css',
-].map((f) => ({ name: f, code: fs.readFileSync(path.join(root, 'node_modules', f), 'utf8') }));
+const files = [...require('../../tools/css_corpus.json'), 'bootstrap/dist/css/bootstrap.min.css'].map((f) => ({ name: f, code: fs.readFileSync(path.join(root, 'node_modules', f), 'utf8') }));
 const bytes = files.reduce((n, f) => n + Buffer.byteLength(f.code), 0);
 
 const tools = {

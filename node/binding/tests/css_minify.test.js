@@ -20,13 +20,8 @@ function requirePeer(name) {
   }
 }
 
-const corpus = [
-  'bootstrap/dist/css/bootstrap.css', 'bootstrap/dist/css/bootstrap-grid.css',
-  'bootstrap/dist/css/bootstrap-reboot.css', 'bootstrap/dist/css/bootstrap-utilities.css',
-  'bootstrap/dist/css/bootstrap.min.css', 'bulma/css/bulma.css', 'animate.css/animate.css',
-  'normalize.css/normalize.css', '@fortawesome/fontawesome-free/css/all.css',
-  'tailwindcss/preflight.css', 'tailwindcss/theme.css', 'tailwindcss/index.css',
-];
+// The shared listing, and a file that is minified already.
+const corpus = [...require('../../../tools/css_corpus.json'), 'bootstrap/dist/css/bootstrap.min.css'];
 
 test('the result and its map', async () => {
   const css = 'a { color: #ffffff; margin: 0px 0px }\nb { color: white }';
