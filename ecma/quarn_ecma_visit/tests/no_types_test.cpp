@@ -8,7 +8,6 @@
 
 #include <cctype>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -92,9 +91,20 @@ std::vector<std::string> only(const std::vector<std::string>& names, std::string
   return out;
 }
 
+std::vector<std::string> words(std::string_view src) {
+  std::vector<std::string> out;
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t i = 0; i < src.size();) {
+    size_t j = i;
+    while (j < src.size() && word(src[j])) ++j;
+    if (j > i) out.emplace_back(src.substr(i, j - i));
+    i = j + (j == i);
+  }
+  return out;
+}
+
 TEST(NoTypes, WalksRuntimeCodeAndNoTypePosition) {
   SourceMap cm;
-  const std::regex name_re("\\b[Tv][0-9]+\\b");
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.what);
     Arena arena;
@@ -109,11 +119,7 @@ TEST(NoTypes, WalksRuntimeCodeAndNoTypePosition) {
 
     NameLog<Visit> full;
     visit_with(m, full);
-    std::set<std::string> in_source;
-    std::string src = row.src;
-    for (auto it = std::sregex_iterator(src.begin(), src.end(), name_re);
-         it != std::sregex_iterator(); ++it)
-      in_source.insert(it->str());
+    std::vector<std::string> in_source = only(words(row.src), "Tv");
     std::set<std::string> met(full.names.begin(), full.names.end());
     for (const std::string& n : in_source) EXPECT_TRUE(met.count(n)) << n << " never walked";
 
