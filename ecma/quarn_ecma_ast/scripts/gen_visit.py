@@ -484,12 +484,15 @@ class TestSupport:
             chunks.append([])
             return chunks[-1].append
 
+        # The logs hold the names from the one table, so that the logs of the
+        # three interfaces compare equal even where string literals of several
+        # units are not merged.
         for iface in IFACES:
             c = "Recording" + CLASS[iface]
-            for e, _ in self.g.entries:
+            for i, (e, _) in enumerate(self.g.entries):
                 w = chunk()
                 w("%s {" % self.g.sig(iface, e, c))
-                w('  log.emplace_back("%s", depth++);' % e)
+                w("  log.emplace_back(kTraversalEntryNames[%d], depth++);  // %s" % (i, e))
                 if iface == "fold":
                     w("  %s out = %s::fold_%s(std::move(n));" % (self.g.cpp(e), CLASS[iface], e))
                     w("  --depth;")
