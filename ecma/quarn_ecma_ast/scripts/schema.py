@@ -199,3 +199,16 @@ def write_if_changed(path, text):
     if old != text:
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
+
+
+def split_evenly(chunks, parts):
+    """Splits a list of line lists into `parts` runs of about equal line count,
+    keeping their order, so each generated unit takes about as long to compile."""
+    total = sum(len(c) for c in chunks)
+    out = [[] for _ in range(parts)]
+    done = 0
+    for c in chunks:
+        # The part whose share of the lines this chunk starts in.
+        out[min(parts - 1, done * parts // max(total, 1))].append(c)
+        done += len(c)
+    return out

@@ -82,7 +82,7 @@ void AsyncArrowsInClass::visit_mut_class_method(ast::ClassMethod& m) {
 void AsyncArrowsInClass::visit_mut_class(ast::Class& c) {
   ScopedAssign guard(in_derived_class_);
   in_derived_class_ = c.super_class.has_value();
-  utils::NoTypesVisitMut::visit_mut_class(c);
+  ast::NoTypesVisitMut::visit_mut_class(c);
 }
 
 // A derived constructor has no `this` before its super call, where the
@@ -104,23 +104,23 @@ void AsyncArrowsInClass::visit_mut_constructor(ast::Constructor& c) {
 void AsyncArrowsInClass::visit_mut_class_prop(ast::ClassProp& p) {
   ScopedAssign guard(in_class_method_);
   in_class_method_ = false;
-  utils::NoTypesVisitMut::visit_mut_class_prop(p);
+  ast::NoTypesVisitMut::visit_mut_class_prop(p);
 }
 
 void AsyncArrowsInClass::visit_mut_private_prop(ast::PrivateProp& p) {
   ScopedAssign guard(in_class_method_);
   in_class_method_ = false;
-  utils::NoTypesVisitMut::visit_mut_private_prop(p);
+  ast::NoTypesVisitMut::visit_mut_private_prop(p);
 }
 
 void AsyncArrowsInClass::visit_mut_static_block(ast::StaticBlock& s) {
   ScopedAssign guard(in_class_method_);
   in_class_method_ = false;
-  utils::NoTypesVisitMut::visit_mut_static_block(s);
+  ast::NoTypesVisitMut::visit_mut_static_block(s);
 }
 
 void AsyncArrowsInClass::visit_mut_expr(ast::Expr& e) {
-  utils::NoTypesVisitMut::visit_mut_expr(e);
+  ast::NoTypesVisitMut::visit_mut_expr(e);
   if (!in_class_method_ || !e.is_arrow() || !e.as_arrow().is_async) return;
   ast::ArrowExpr& a = e.as_arrow();
   utils::FnEnvHoister hoister(SyntaxContext::empty().apply_mark(unresolved_mark_));

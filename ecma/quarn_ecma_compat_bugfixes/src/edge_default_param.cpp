@@ -26,7 +26,7 @@ void EdgeDefaultParam::visit_mut_arrow_expr(ast::ArrowExpr& a) {
 }
 
 void EdgeDefaultParam::visit_mut_object_pat(ast::ObjectPat& p) {
-  utils::NoTypesVisitMut::visit_mut_object_pat(p);
+  ast::NoTypesVisitMut::visit_mut_object_pat(p);
   if (!in_arrow_) return;
   for (ast::ObjectPatProp& prop : p.props) {
     if (!prop.is_assign() || !prop.as_assign().value) continue;

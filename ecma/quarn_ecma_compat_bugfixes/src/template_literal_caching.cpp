@@ -43,7 +43,7 @@ TemplateLiteralCaching template_literal_caching() {
 }
 
 void TemplateLiteralCaching::visit_mut_program(ast::Program& p) {
-  utils::NoTypesVisitMut::visit_mut_program(p);
+  ast::NoTypesVisitMut::visit_mut_program(p);
   if (decls_.empty()) return;
   ast::Stmt decl = b::stmt_decl(b::decl_var(
       ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Let, {.decls = take(decls_)}))));
@@ -54,7 +54,7 @@ void TemplateLiteralCaching::visit_mut_program(ast::Program& p) {
 }
 
 void TemplateLiteralCaching::visit_mut_expr(ast::Expr& e) {
-  utils::NoTypesVisitMut::visit_mut_expr(e);
+  ast::NoTypesVisitMut::visit_mut_expr(e);
   if (!e.is_tagged_tpl()) return;
   ast::TaggedTpl& t = e.as_tagged_tpl();
   if (!identity_tag_) {

@@ -55,7 +55,7 @@ void ArrowPass::scope(ast::Vec<ast::Stmt>* stmts, bool subclass, Walk walk) {
 
 void ArrowPass::visit_mut_expr(ast::Expr& e) {
   if (!e.is_arrow()) {
-    utils::NoTypesVisitMut::visit_mut_expr(e);
+    ast::NoTypesVisitMut::visit_mut_expr(e);
     return;
   }
   ast::ArrowExpr& a = e.as_arrow();
@@ -90,7 +90,7 @@ void ArrowPass::visit_mut_expr(ast::Expr& e) {
 
 void ArrowPass::visit_mut_function(ast::Function& f) {
   scope(f.body ? &f.body->stmts : nullptr, false,
-        [&] { utils::NoTypesVisitMut::visit_mut_function(f); });
+        [&] { ast::NoTypesVisitMut::visit_mut_function(f); });
 }
 
 void ArrowPass::visit_mut_constructor(ast::Constructor& c) {
@@ -103,7 +103,7 @@ void ArrowPass::visit_mut_constructor(ast::Constructor& c) {
 void ArrowPass::visit_mut_class(ast::Class& c) {
   bool saved = in_derived_class;
   in_derived_class = c.super_class.has_value();
-  utils::NoTypesVisitMut::visit_mut_class(c);
+  ast::NoTypesVisitMut::visit_mut_class(c);
   in_derived_class = saved;
 }
 

@@ -121,7 +121,7 @@ using DeclRenameMap = absl::flat_hash_map<ast::Id, ast::Id>;
 
 // Every identifier of a renamed binding takes its new name and context;
 // shorthands keep their property names.
-class ApplyRenames : public utils::NoTypesVisitMut {
+class ApplyRenames : public ast::NoTypesVisitMut {
  public:
   explicit ApplyRenames(const DeclRenameMap& map) : map_(map) {}
   void visit_mut_ident(ast::Ident& i) override {
@@ -162,7 +162,7 @@ class ApplyRenames : public utils::NoTypesVisitMut {
   const DeclRenameMap& map_;
 };
 
-class ScopedVarRenamer : public utils::NoTypesVisitMut {
+class ScopedVarRenamer : public ast::NoTypesVisitMut {
  public:
   explicit ScopedVarRenamer(VarScope* scope) : scope_(scope) {}
 
@@ -365,7 +365,7 @@ const SyntaxContext* mutated_ctxt(const MutatedArgs& m, const ast::Id& id) {
   return nullptr;
 }
 
-class LoopExitRewriter : public utils::NoTypesVisitMut {
+class LoopExitRewriter : public ast::NoTypesVisitMut {
  public:
   explicit LoopExitRewriter(const std::vector<ast::Id>& loop_args) : loop_args_(loop_args) {}
 
@@ -543,7 +543,7 @@ ast::Expr copy_back_expr(const MutatedArgs& mutated, std::optional<ast::Expr> va
   return b::expr_seq({.exprs = std::move(exprs)});
 }
 
-class MutatedVarRenamer : public utils::NoTypesVisitMut {
+class MutatedVarRenamer : public ast::NoTypesVisitMut {
  public:
   explicit MutatedVarRenamer(const MutatedArgs& mutated) : mutated_(mutated) {}
 
@@ -596,7 +596,7 @@ struct Frame {
   bool captured = false;
 };
 
-class BlockScopingVisitor : public utils::NoTypesVisitMut {
+class BlockScopingVisitor : public ast::NoTypesVisitMut {
  public:
   explicit BlockScopingVisitor(Mark unresolved_mark) : unresolved_mark_(unresolved_mark) {}
 

@@ -17,7 +17,7 @@ namespace {
 
 using ast::build::boxed;
 
-class ComputedKeyFinder : public utils::NoTypesVisit {
+class ComputedKeyFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_computed_prop_name(const ast::ComputedPropName&) override { found = true; }

@@ -78,7 +78,7 @@ ast::Expr undefined_default(const ast::Ident& tmp, ast::Expr d) {
 }
 
 // Whether an identifier with this text occurs in the node.
-class NameFinder : public utils::NoTypesVisit {
+class NameFinder : public ast::NoTypesVisit {
  public:
   explicit NameFinder(Atom sym) : sym_(sym) {}
   bool found = false;
@@ -110,7 +110,7 @@ void name_default(const ast::Ident& target, ast::Expr& d) {
 }
 
 // Anything but a plain identifier as a pattern, or an assignment to one.
-class DestructuringFinder : public utils::NoTypesVisit {
+class DestructuringFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_pat(const ast::Pat& p) override {
@@ -145,7 +145,7 @@ bool has_destructuring(const Node& n) {
 }
 
 // A rest element or property anywhere in the patterns, nested ones included.
-class RestFinder : public utils::NoTypesVisit {
+class RestFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   bool object_rest = false;
@@ -218,7 +218,7 @@ bool is_spread_free_array(const ast::Expr& e) {
 }
 
 // The rewriter of one statement: declarators and assignment expressions.
-class StmtDestructurer : public utils::NoTypesVisitMut {
+class StmtDestructurer : public ast::NoTypesVisitMut {
  public:
   explicit StmtDestructurer(bool loose) : loose_(loose) {}
 

@@ -42,7 +42,7 @@ DuplicateKeysPass duplicate_keys() {
 }
 
 void DuplicateKeysPass::visit_mut_expr(ast::Expr& e) {
-  utils::NoTypesVisitMut::visit_mut_expr(e);
+  ast::NoTypesVisitMut::visit_mut_expr(e);
   if (!e.is_object()) return;
   KeySet read_keys;
   KeySet write_keys;

@@ -40,7 +40,7 @@ ast::Ident function_name_ident(const ast::Ident& id) {
 
 // Hands a pending name to the first anonymous function or class expression
 // reached, through the wrappers that keep the value's identity.
-class FunctionNameAssigner : public utils::NoTypesVisitMut {
+class FunctionNameAssigner : public ast::NoTypesVisitMut {
  public:
   explicit FunctionNameAssigner(ast::Ident name) : name_(std::move(name)) {}
 

@@ -17,7 +17,7 @@ InstanceOfPass instance_of() {
 }
 
 void InstanceOfPass::visit_mut_expr(ast::Expr& e) {
-  utils::NoTypesVisitMut::visit_mut_expr(e);
+  ast::NoTypesVisitMut::visit_mut_expr(e);
   if (!e.is_bin() || e.as_bin().op != ast::BinaryOp::InstanceOf) return;
   ast::BinExpr& bin = e.as_bin();
   helpers::request_helper_instanceof();

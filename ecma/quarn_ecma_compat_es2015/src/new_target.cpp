@@ -17,7 +17,7 @@ bool is_new_target(const ast::Expr& e) {
   return e.is_meta_prop() && e.as_meta_prop().kind == ast::MetaPropKind::NewTarget;
 }
 
-class NewTargetFinder : public utils::NoTypesVisit {
+class NewTargetFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_expr(const ast::Expr& e) override {

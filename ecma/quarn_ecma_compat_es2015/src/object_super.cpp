@@ -96,7 +96,7 @@ bool is_super_prop(const ast::Expr& e) {
 }
 
 // The methods of one literal: their super accesses against its "_obj".
-class ObjectSuperRewriter : public utils::NoTypesVisitMut {
+class ObjectSuperRewriter : public ast::NoTypesVisitMut {
  public:
   std::optional<ast::Ident> home_object;
   ast::Vec<ast::Ident> method_temps;

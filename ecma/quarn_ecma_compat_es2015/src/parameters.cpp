@@ -235,7 +235,7 @@ void ParametersPass::visit_mut_function(ast::Function& f) {
   if (!f.body) return;
   bool derived = in_derived_class_, field = in_instance_field_;
   in_derived_class_ = in_instance_field_ = false;
-  utils::NoTypesVisitMut::visit_mut_function(f);
+  ast::NoTypesVisitMut::visit_mut_function(f);
   if (!evaluates_body_later(f)) visit_mut_fn_like(f.params, *f.body, false);
   in_derived_class_ = derived;
   in_instance_field_ = field;
@@ -257,7 +257,7 @@ void ParametersPass::visit_mut_class(ast::Class& c) {
   bool derived = in_derived_class_, field = in_instance_field_;
   in_derived_class_ = c.super_class.has_value();
   in_instance_field_ = false;
-  utils::NoTypesVisitMut::visit_mut_class(c);
+  ast::NoTypesVisitMut::visit_mut_class(c);
   in_derived_class_ = derived;
   in_instance_field_ = field;
 }
@@ -339,11 +339,11 @@ void ParametersPass::visit_mut_catch_clause(ast::CatchClause& c) {
 
 void ParametersPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
   hoisting_scope(
-      env_hoister_, [&] { utils::NoTypesVisitMut::visit_mut_stmts(stmts); }, stmts);
+      env_hoister_, [&] { ast::NoTypesVisitMut::visit_mut_stmts(stmts); }, stmts);
 }
 
 void ParametersPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
-  utils::NoTypesVisitMut::visit_mut_module_items(items);
+  ast::NoTypesVisitMut::visit_mut_module_items(items);
   ast::Option<ast::Stmt> decl = env_hoister_.take().into_stmt();
   if (!decl) return;
   uint32_t at = 0;
@@ -356,7 +356,7 @@ void ParametersPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
 
 void ParametersPass::visit_mut_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {
   if (body.is_block_stmt()) {
-    utils::NoTypesVisitMut::visit_mut_block_stmt_or_expr(body);
+    ast::NoTypesVisitMut::visit_mut_block_stmt_or_expr(body);
     return;
   }
   utils::FnEnvHoister outer = env_hoister_.take();
@@ -372,7 +372,7 @@ void ParametersPass::visit_mut_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {
 
 void ParametersPass::visit_mut_expr(ast::Expr& e) {
   if (!e.is_arrow()) {
-    utils::NoTypesVisitMut::visit_mut_expr(e);
+    ast::NoTypesVisitMut::visit_mut_expr(e);
     return;
   }
   ast::ArrowExpr& a = e.as_arrow();

@@ -15,7 +15,7 @@ ShorthandPropertyPass shorthand_property() {
 }
 
 void ShorthandPropertyPass::visit_mut_prop(ast::Prop& p) {
-  utils::NoTypesVisitMut::visit_mut_prop(p);
+  ast::NoTypesVisitMut::visit_mut_prop(p);
   if (p.is_shorthand()) {
     ast::Ident id = p.as_shorthand();
     ast::PropName key =

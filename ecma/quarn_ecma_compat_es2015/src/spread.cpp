@@ -18,12 +18,12 @@ namespace {
 
 using ast::build::boxed;
 
-class SpreadFinder : public utils::NoTypesVisit {
+class SpreadFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_expr_or_spread(const ast::ExprOrSpread& e) override {
     if (e.spread) found = true;
-    if (!found) utils::NoTypesVisit::visit_expr_or_spread(e);
+    if (!found) ast::NoTypesVisit::visit_expr_or_spread(e);
   }
 };
 
@@ -200,7 +200,7 @@ ast::Expr SpreadPass::lower_call(ast::CallExpr& c) {
 
 void SpreadPass::visit_mut_expr(ast::Expr& e) {
   if (!has_spread(e)) return;
-  utils::NoTypesVisitMut::visit_mut_expr(e);
+  ast::NoTypesVisitMut::visit_mut_expr(e);
   if (e.is_array()) {
     ast::ArrayLit& arr = e.as_array();
     bool spread = false;

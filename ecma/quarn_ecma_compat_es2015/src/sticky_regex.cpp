@@ -15,7 +15,7 @@ StickyRegexPass sticky_regex() {
 }
 
 void StickyRegexPass::visit_mut_expr(ast::Expr& e) {
-  utils::NoTypesVisitMut::visit_mut_expr(e);
+  ast::NoTypesVisitMut::visit_mut_expr(e);
   if (!e.is_lit() || !e.as_lit().is_regex()) return;
   const ast::Regex& re = e.as_lit().as_regex();
   if (re.flags.str().find('y') == std::string_view::npos) return;

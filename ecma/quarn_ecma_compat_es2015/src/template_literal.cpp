@@ -158,7 +158,7 @@ ast::Expr TemplateLiteralPass::lower_tagged(ast::TaggedTpl& t) {
 }
 
 void TemplateLiteralPass::visit_mut_expr(ast::Expr& e) {
-  utils::NoTypesVisitMut::visit_mut_expr(e);
+  ast::NoTypesVisitMut::visit_mut_expr(e);
   if (e.is_tpl()) {
     e = lower_untagged(e.as_tpl());
   } else if (e.is_tagged_tpl()) {

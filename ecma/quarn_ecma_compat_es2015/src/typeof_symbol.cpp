@@ -49,7 +49,7 @@ void TypeOfSymbolPass::visit_mut_fn_decl(ast::FnDecl& f) {
 
 void TypeOfSymbolPass::visit_mut_function(ast::Function& f) {
   if (is_helper_body(f)) return;
-  utils::NoTypesVisitMut::visit_mut_function(f);
+  ast::NoTypesVisitMut::visit_mut_function(f);
 }
 
 void TypeOfSymbolPass::visit_mut_bin_expr(ast::BinExpr& bin) {
@@ -69,7 +69,7 @@ void TypeOfSymbolPass::visit_mut_bin_expr(ast::BinExpr& bin) {
 }
 
 void TypeOfSymbolPass::visit_mut_expr(ast::Expr& e) {
-  utils::NoTypesVisitMut::visit_mut_expr(e);
+  ast::NoTypesVisitMut::visit_mut_expr(e);
   if (!is_typeof(e)) return;
   ast::UnaryExpr& u = e.as_unary();
   Span span = u.span;

@@ -33,7 +33,7 @@ ast::ExprOrSpread arg(ast::Expr e) {
   return b::expr_or_spread(boxed(std::move(e)));
 }
 
-class AsyncFinder : public utils::NoTypesVisit {
+class AsyncFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_function(const ast::Function& f) override {
@@ -61,7 +61,7 @@ bool has_async(const N& n) {
 
 // `super` outside nested non-arrow functions: a generator function
 // expression cannot hold it.
-class SuperFinder : public utils::NoTypesVisit {
+class SuperFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_super_prop_expr(const ast::SuperPropExpr&) override { found = true; }
@@ -73,7 +73,7 @@ class SuperFinder : public utils::NoTypesVisit {
 
 // `await` and delegating `yield` inside the body being converted; nested
 // functions are converted on their own.
-class AsyncBodyRewriter : public utils::NoTypesVisitMut {
+class AsyncBodyRewriter : public ast::NoTypesVisitMut {
  public:
   explicit AsyncBodyRewriter(bool is_async_generator) : is_async_generator_(is_async_generator) {}
 
@@ -136,7 +136,7 @@ class AsyncBodyRewriter : public utils::NoTypesVisitMut {
 
 // Gives the parameters' bindings fresh contexts, so that the generator's
 // parameters are not the forward function's copies.
-class Renamer : public utils::NoTypesVisitMut {
+class Renamer : public ast::NoTypesVisitMut {
  public:
   absl::flat_hash_map<ast::Id, SyntaxContext> map;
   void visit_mut_ident(ast::Ident& i) override {
@@ -195,7 +195,7 @@ void insert_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt s) {
   stmts = std::move(out);
 }
 
-class AsyncFunctionRewriter : public utils::NoTypesVisitMut {
+class AsyncFunctionRewriter : public ast::NoTypesVisitMut {
  public:
   AsyncFunctionRewriter(AsyncToGeneratorConfig config, SingleThreadedComments* comments,
                         SyntaxContext unresolved_ctxt, bool in_subclass)

@@ -66,7 +66,7 @@ std::string number_key(double v) {
   return utils::js_number_to_string(v);
 }
 
-class RestFinder : public utils::NoTypesVisit {
+class RestFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_object_pat_prop(const ast::ObjectPatProp& p) override {
@@ -99,7 +99,7 @@ bool contains_rest_params(const ast::Vec<ast::Param>& n) {
 
 // `k: {}` binds nothing and only checks that the value is an object, which
 // the rest call of the inner pattern already does.
-class PatSimplifier : public utils::NoTypesVisitMut {
+class PatSimplifier : public ast::NoTypesVisitMut {
  public:
   void visit_mut_pat(ast::Pat& p) override {
     ast::VisitMut::visit_mut_pat(p);

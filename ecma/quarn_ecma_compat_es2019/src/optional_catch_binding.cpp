@@ -14,7 +14,7 @@ OptionalCatchBinding optional_catch_binding() {
 
 void OptionalCatchBinding::visit_mut_catch_clause(ast::CatchClause& c) {
   bool had_param = c.param.has_value();
-  utils::NoTypesVisitMut::visit_mut_catch_clause(c);
+  ast::NoTypesVisitMut::visit_mut_catch_clause(c);
   if (had_param) return;
   c.param =
       b::pat_ident(b::ident(Atom("e"), {.ctxt = SyntaxContext::empty().apply_mark(Mark::make())}));

@@ -115,7 +115,7 @@ void NullishCoalescing::visit_mut_block_stmt_or_expr(ast::BlockStmtOrExpr& body)
 }
 
 void NullishCoalescing::visit_mut_expr(ast::Expr& e) {
-  utils::NoTypesVisitMut::visit_mut_expr(e);
+  ast::NoTypesVisitMut::visit_mut_expr(e);
   if (e.is_bin() && e.as_bin().op == ast::BinaryOp::NullishCoalescing) {
     ast::BinExpr& bin = e.as_bin();
     auto [alias, aliased] = utils::ident_or_alias_for_expr(*bin.left, "ref");

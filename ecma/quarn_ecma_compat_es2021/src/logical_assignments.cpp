@@ -67,7 +67,7 @@ void LogicalAssignments::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
 }
 
 void LogicalAssignments::visit_mut_expr(ast::Expr& e) {
-  utils::NoTypesVisitMut::visit_mut_expr(e);
+  ast::NoTypesVisitMut::visit_mut_expr(e);
   if (!e.is_assign()) return;
   ast::AssignExpr& a = e.as_assign();
   ast::BinaryOp op;

@@ -93,7 +93,7 @@ ast::Ident marked(std::string name, Mark mark, Span span = {}) {
 }
 
 // `arguments` outside nested non-arrow functions.
-class ArgumentsFinder : public utils::NoTypesVisit {
+class ArgumentsFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_ident(const ast::Ident& i) override {
@@ -110,7 +110,7 @@ bool reads_arguments(const ast::Expr& e) {
 }
 
 // Forms this pass leaves to the engine: the whole class stays.
-class Unsupported : public utils::NoTypesVisit {
+class Unsupported : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_decorator(const ast::Decorator&) override { found = true; }
@@ -120,15 +120,15 @@ class Unsupported : public utils::NoTypesVisit {
     const ast::Expr& arg = ast::unwrap_parens(*n.arg);
     if (n.op == ast::UnaryOp::Delete && arg.is_member() && arg.as_member().prop.is_private_name())
       found = true;
-    utils::NoTypesVisit::visit_unary_expr(n);
+    ast::NoTypesVisit::visit_unary_expr(n);
   }
   void visit_class_prop(const ast::ClassProp& n) override {
     if (n.value && reads_arguments(**n.value)) found = true;
-    utils::NoTypesVisit::visit_class_prop(n);
+    ast::NoTypesVisit::visit_class_prop(n);
   }
   void visit_private_prop(const ast::PrivateProp& n) override {
     if (n.value && reads_arguments(**n.value)) found = true;
-    utils::NoTypesVisit::visit_private_prop(n);
+    ast::NoTypesVisit::visit_private_prop(n);
   }
 };
 
@@ -142,7 +142,7 @@ bool has_lowered_members(const ast::Class& c) {
 
 // Whether a subtree holds a class this pass takes members out of; code
 // without one is not walked.
-class ClassMemberProbe : public utils::NoTypesVisit {
+class ClassMemberProbe : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_class(const ast::Class& c) override {
@@ -151,7 +151,7 @@ class ClassMemberProbe : public utils::NoTypesVisit {
       found = true;
       return;
     }
-    utils::NoTypesVisit::visit_class(c);
+    ast::NoTypesVisit::visit_class(c);
   }
 };
 
@@ -170,11 +170,11 @@ bool holds_class_members(const ast::Vec<Item>& items) {
 
 // `this` of static initialisers and static blocks becomes the class; the
 // receivers of nested functions stay theirs.
-class StaticThisRewriter : public utils::NoTypesVisitMut {
+class StaticThisRewriter : public ast::NoTypesVisitMut {
  public:
   explicit StaticThisRewriter(ast::Ident c) : class_ident_(std::move(c)) {}
   void visit_mut_expr(ast::Expr& e) override {
-    utils::NoTypesVisitMut::visit_mut_expr(e);
+    ast::NoTypesVisitMut::visit_mut_expr(e);
     if (e.is_this()) e = id_expr(class_ident_);
   }
   void visit_mut_function(ast::Function&) override {}
@@ -187,10 +187,10 @@ class StaticThisRewriter : public utils::NoTypesVisitMut {
 };
 
 // new.target of a field initialiser is undefined.
-class NewTargetInField : public utils::NoTypesVisitMut {
+class NewTargetInField : public ast::NoTypesVisitMut {
  public:
   void visit_mut_expr(ast::Expr& e) override {
-    utils::NoTypesVisitMut::visit_mut_expr(e);
+    ast::NoTypesVisitMut::visit_mut_expr(e);
     if (e.is_meta_prop() && e.as_meta_prop().kind == ast::MetaPropKind::NewTarget)
       e = void0(e.as_meta_prop().span);
   }
@@ -199,7 +199,7 @@ class NewTargetInField : public utils::NoTypesVisitMut {
 };
 
 // The class name read in a computed key is still in its dead zone.
-class ClassNameTdz : public utils::NoTypesVisitMut {
+class ClassNameTdz : public ast::NoTypesVisitMut {
  public:
   explicit ClassNameTdz(Atom name) : name_(name) {}
   void visit_mut_expr(ast::Expr& e) override {
@@ -211,7 +211,7 @@ class ClassNameTdz : public utils::NoTypesVisitMut {
           boxed(std::move(orig))));
       return;
     }
-    utils::NoTypesVisitMut::visit_mut_expr(e);
+    ast::NoTypesVisitMut::visit_mut_expr(e);
   }
 
  private:
@@ -219,7 +219,7 @@ class ClassNameTdz : public utils::NoTypesVisitMut {
 };
 
 // obj.#x and #x in obj of the classes being lowered.
-class PrivateAccess : public utils::NoTypesVisitMut {
+class PrivateAccess : public ast::NoTypesVisitMut {
  public:
   PrivateAccess(const std::vector<ClassPrivateNames>& stack, ast::Vec<ast::VarDeclarator>& temps,
                 const ClassPropertiesConfig& config)
@@ -345,7 +345,7 @@ class PrivateAccess : public utils::NoTypesVisitMut {
         return;
       }
     }
-    utils::NoTypesVisitMut::visit_mut_expr(e);
+    ast::NoTypesVisitMut::visit_mut_expr(e);
   }
 
   void visit_mut_pat(ast::Pat& p) override {
@@ -359,7 +359,7 @@ class PrivateAccess : public utils::NoTypesVisitMut {
         return;
       }
     }
-    utils::NoTypesVisitMut::visit_mut_pat(p);
+    ast::NoTypesVisitMut::visit_mut_pat(p);
   }
 
   void visit_mut_simple_assign_target(ast::SimpleAssignTarget& t) override {
@@ -377,7 +377,7 @@ class PrivateAccess : public utils::NoTypesVisitMut {
         return;
       }
     }
-    utils::NoTypesVisitMut::visit_mut_simple_assign_target(t);
+    ast::NoTypesVisitMut::visit_mut_simple_assign_target(t);
   }
 
  private:
@@ -416,7 +416,7 @@ class PrivateAccess : public utils::NoTypesVisitMut {
         return;
       }
     }
-    utils::NoTypesVisitMut::visit_mut_expr(e);
+    ast::NoTypesVisitMut::visit_mut_expr(e);
   }
 
   ast::Expr loose(const Found& h, ast::Expr obj, Span span) {
@@ -952,14 +952,14 @@ void ClassProperties::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
 
 void ClassProperties::visit_mut_expr(ast::Expr& e) {
   if (!e.is_class() || !has_lowered_members(*e.as_class().class_)) {
-    utils::NoTypesVisitMut::visit_mut_expr(e);
+    ast::NoTypesVisitMut::visit_mut_expr(e);
     return;
   }
   ast::ClassExpr& ce = e.as_class();
   ast::Ident tmp = marked("_class", Mark::make());
   SideOutput side;
   if (!lower_class(tmp, *ce.class_, side)) {
-    utils::NoTypesVisitMut::visit_mut_expr(e);
+    ast::NoTypesVisitMut::visit_mut_expr(e);
     return;
   }
   // Storage made afresh on every evaluation of the class.
@@ -987,7 +987,7 @@ void ClassProperties::visit_mut_expr(ast::Expr& e) {
 
 void ClassProperties::visit_mut_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {
   if (!body.is_expr()) {
-    utils::NoTypesVisitMut::visit_mut_block_stmt_or_expr(body);
+    ast::NoTypesVisitMut::visit_mut_block_stmt_or_expr(body);
     return;
   }
   ast::Vec<ast::VarDeclarator> outer = std::move(pending_);

@@ -16,7 +16,7 @@ MemberExprLits member_expr_lits() {
 }
 
 void MemberExprLits::visit_mut_member_expr(ast::MemberExpr& m) {
-  utils::NoTypesVisitMut::visit_mut_member_expr(m);
+  ast::NoTypesVisitMut::visit_mut_member_expr(m);
   if (!m.prop.is_ident()) return;
   ast::IdentName& n = m.prop.as_ident();
   std::string_view s = n.sym.str();

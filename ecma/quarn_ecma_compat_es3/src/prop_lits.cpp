@@ -27,7 +27,7 @@ PropLits prop_lits() {
 }
 
 void PropLits::visit_mut_prop_name(ast::PropName& key) {
-  utils::NoTypesVisitMut::visit_mut_prop_name(key);
+  ast::NoTypesVisitMut::visit_mut_prop_name(key);
   if (key.is_ident()) {
     ast::IdentName& n = key.as_ident();
     std::string_view s = n.sym.str();

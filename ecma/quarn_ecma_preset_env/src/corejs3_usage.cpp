@@ -7,7 +7,7 @@
 #include <span>
 
 #include "internal.h"
-#include "quarn/ecma/visit/visit.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::preset_env {
 
@@ -56,7 +56,8 @@ bool is_global_object(std::string_view name) {
   return name == "self" || name == "globalThis" || name == "global" || name == "window";
 }
 
-class Usage : public ast::Visit {
+// Walks runtime code only: types name no runtime values.
+class Usage : public ast::NoTypesVisit {
  public:
   explicit Usage(const PolyfillInjector& p)
       : p_(p), any_target_(preset_env_base::is_any_target(p.targets)) {}
@@ -115,7 +116,7 @@ class Usage : public ast::Visit {
   }
 
   void visit_expr(const ast::Expr& e) override {
-    ast::Visit::visit_expr(e);
+    ast::NoTypesVisit::visit_expr(e);
     if (const ast::Ident* id = e.get_ident()) add_global(id->sym.str());
   }
 
@@ -135,59 +136,54 @@ class Usage : public ast::Visit {
   }
 
   void visit_bin_expr(const ast::BinExpr& b) override {
-    ast::Visit::visit_bin_expr(b);
+    ast::NoTypesVisit::visit_bin_expr(b);
     if (b.op != ast::BinaryOp::In) return;
     if (const ast::Lit* lit = b.left->get_lit())
       if (const ast::Str* s = lit->get_str()) add_property_deps(*b.right, s->value.str());
   }
 
   void visit_var_declarator(const ast::VarDeclarator& d) override {
-    ast::Visit::visit_var_declarator(d);
+    ast::NoTypesVisit::visit_var_declarator(d);
     if (const ast::ObjectPat* o = d.name.get_object())
       add_destructured_props(source_name(d.init.has_value() ? &**d.init : nullptr), o->props);
   }
 
   void visit_assign_expr(const ast::AssignExpr& a) override {
-    ast::Visit::visit_assign_expr(a);
+    ast::NoTypesVisit::visit_assign_expr(a);
     if (const ast::AssignTargetPat* pat = a.left.get_pat())
       if (const ast::ObjectPat* o = pat->get_object())
         add_destructured_props(source_name(&*a.right), o->props);
   }
 
   void visit_array_pat(const ast::ArrayPat& p) override {
-    ast::Visit::visit_array_pat(p);
+    ast::NoTypesVisit::visit_array_pat(p);
     add_modules(kCommonIterators);
   }
 
   void visit_expr_or_spread(const ast::ExprOrSpread& e) override {
-    ast::Visit::visit_expr_or_spread(e);
+    ast::NoTypesVisit::visit_expr_or_spread(e);
     if (e.spread.has_value()) add_modules(kCommonIterators);
   }
 
   void visit_for_of_stmt(const ast::ForOfStmt& f) override {
-    ast::Visit::visit_for_of_stmt(f);
+    ast::NoTypesVisit::visit_for_of_stmt(f);
     add_modules(kCommonIterators);
   }
 
   void visit_yield_expr(const ast::YieldExpr& y) override {
-    ast::Visit::visit_yield_expr(y);
+    ast::NoTypesVisit::visit_yield_expr(y);
     if (y.delegate) add_modules(kCommonIterators);
   }
 
   void visit_function(const ast::Function& f) override {
-    ast::Visit::visit_function(f);
+    ast::NoTypesVisit::visit_function(f);
     if (f.is_async) add_modules(kPromiseDependencies);
   }
 
   void visit_call_expr(const ast::CallExpr& c) override {
-    ast::Visit::visit_call_expr(c);
+    ast::NoTypesVisit::visit_call_expr(c);
     if (c.callee.is_import()) add_modules(kPromiseDependencies);
   }
-
-  // Types name no runtime values.
-  void visit_ts_type_ann(const ast::TsTypeAnn&) override {}
-  void visit_ts_type_param_decl(const ast::TsTypeParamDecl&) override {}
-  void visit_ts_type_param_instantiation(const ast::TsTypeParamInstantiation&) override {}
 
  private:
   const PolyfillInjector& p_;

@@ -23,7 +23,7 @@ bool is_literal(const ast::Expr& e) {
 }
 
 // Moves computed field keys that could have effects into temporaries.
-class ComputedKeyHoister : public utils::NoTypesVisitMut {
+class ComputedKeyHoister : public ast::NoTypesVisitMut {
  public:
   explicit ComputedKeyHoister(bool pure_getters) : pure_getters_(pure_getters) {}
 
@@ -142,7 +142,7 @@ void ClassFieldsUseSet::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
 }
 
 void ClassFieldsUseSet::visit_mut_class(ast::Class& c) {
-  utils::NoTypesVisitMut::visit_mut_class(c);
+  ast::NoTypesVisitMut::visit_mut_class(c);
   move_field_inits(c);
 }
 

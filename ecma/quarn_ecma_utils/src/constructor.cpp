@@ -3,7 +3,7 @@
 
 #include "build.h"
 #include "quarn/common/trace.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::utils {
 
@@ -14,7 +14,7 @@ namespace {
 // Walks a constructor body and puts the expressions after each super call.
 // Whether the value of the expression being visited is discarded decides the
 // shape: a sequence, or an array read at 0 that keeps the call's value.
-class SuperCallInjector : public NoTypesVisitMut {
+class SuperCallInjector : public ast::NoTypesVisitMut {
  public:
   explicit SuperCallInjector(const ast::Vec<ast::Box<ast::Expr>>& exprs) : exprs_(exprs) {}
 

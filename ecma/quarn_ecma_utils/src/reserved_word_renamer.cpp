@@ -33,7 +33,7 @@ void ReservedWordRenamer::visit_mut_prop(ast::Prop& p) {
     p = b::prop_key_value(key(name, value.span), ast::Box<ast::Expr>(ast::Expr(value)));
     return;
   }
-  NoTypesVisitMut::visit_mut_prop(p);
+  ast::NoTypesVisitMut::visit_mut_prop(p);
 }
 
 void ReservedWordRenamer::visit_mut_object_pat_prop(ast::ObjectPatProp& p) {
@@ -52,7 +52,7 @@ void ReservedWordRenamer::visit_mut_object_pat_prop(ast::ObjectPatProp& p) {
     p = b::object_pat_prop_key_value(key(name, key_span), ast::Box<ast::Pat>(std::move(value)));
     return;
   }
-  NoTypesVisitMut::visit_mut_object_pat_prop(p);
+  ast::NoTypesVisitMut::visit_mut_object_pat_prop(p);
 }
 
 void ReservedWordRenamer::visit_mut_jsx_element_name(ast::JSXElementName& n) {
@@ -60,7 +60,7 @@ void ReservedWordRenamer::visit_mut_jsx_element_name(ast::JSXElementName& n) {
     char c = n.as_ident().sym.str()[0];
     if (c >= 'a' && c <= 'z') return;
   }
-  NoTypesVisitMut::visit_mut_jsx_element_name(n);
+  ast::NoTypesVisitMut::visit_mut_jsx_element_name(n);
 }
 
 }  // namespace quarn::utils

@@ -25,7 +25,7 @@ bool RegExpLowering::selected(std::string_view exp, std::string_view flags) cons
 }
 
 void RegExpLowering::visit_mut_expr(ast::Expr& e) {
-  utils::NoTypesVisitMut::visit_mut_expr(e);
+  ast::NoTypesVisitMut::visit_mut_expr(e);
   if (!e.is_lit() || !e.as_lit().is_regex()) return;
   ast::Regex& re = e.as_lit().as_regex();
   if (!selected(re.exp.str(), re.flags.str())) return;

@@ -21,7 +21,7 @@ namespace {
 using ast::build::boxed;
 
 // Stops at the first class; nothing below a class is of interest here.
-class ClassFinder : public utils::NoTypesVisit {
+class ClassFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_class(const ast::Class&) override { found = true; }
@@ -95,7 +95,7 @@ void insert_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt s) {
 }
 
 // References to the declared name inside the class bind to the inner name.
-class ReplaceIdent : public utils::NoTypesVisitMut {
+class ReplaceIdent : public ast::NoTypesVisitMut {
  public:
   ReplaceIdent(ast::Id from, ast::Ident to) : from_(from), to_(std::move(to)) {}
   void visit_mut_ident(ast::Ident& i) override {

@@ -33,7 +33,7 @@ ast::Expr assign_to(const ast::Ident& id, ast::Expr value) {
                         boxed(std::move(value)));
 }
 
-class ConstructorBodyRewriter : public utils::NoTypesVisitMut {
+class ConstructorBodyRewriter : public ast::NoTypesVisitMut {
  public:
   ast::Vec<ast::Stmt> pending_stmts;
   ast::Ident class_name;

@@ -58,7 +58,7 @@ bool is_pure_key(const ast::PropName& p) {
 
 // `this`, `arguments`, `yield` and `await` mean the enclosing function's
 // only outside the wrapper function (whose `this` is undefined).
-class EnclosingFunctionFinder : public utils::NoTypesVisit {
+class EnclosingFunctionFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_expr(const ast::Expr& e) override {

@@ -56,7 +56,7 @@ ast::Expr call_member(ast::Expr obj, const char* name, ast::Vec<ast::ExprOrSprea
 
 // ---- finding yields, once per node
 
-class YieldFinder : public utils::NoTypesVisit {
+class YieldFinder : public ast::NoTypesVisit {
  public:
   explicit YieldFinder(GeneratorLowering& owner) : cache_(owner.yield_cache_) {}
   bool found = false;

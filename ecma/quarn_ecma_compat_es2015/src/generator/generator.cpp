@@ -19,7 +19,7 @@ GeneratorPass generator(Mark unresolved_mark, bool loose_parameters) {
 
 namespace {
 // Any yield, outside nested functions.
-class AnyYield : public utils::NoTypesVisit {
+class AnyYield : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_expr(const ast::Expr& e) override {
@@ -45,7 +45,7 @@ bool any_yield(const N& n) {
 // A yield inside a destructuring pattern runs between the steps of the
 // destructuring; that order is the destructuring lowering's to keep, and a
 // chain without it leaves such a generator as it is.
-class YieldInPattern : public utils::NoTypesVisit {
+class YieldInPattern : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_assign_expr(const ast::AssignExpr& a) override {

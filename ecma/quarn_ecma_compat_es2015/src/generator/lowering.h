@@ -13,7 +13,7 @@
 #include "absl/container/flat_hash_map.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015::generator_impl {
 
@@ -64,7 +64,7 @@ struct ControlBlock {
 };
 using BlockPtr = std::shared_ptr<ControlBlock>;
 
-class GeneratorLowering : public utils::NoTypesVisitMut {
+class GeneratorLowering : public ast::NoTypesVisitMut {
  public:
   GeneratorLowering();
 

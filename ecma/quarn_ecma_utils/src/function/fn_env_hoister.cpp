@@ -303,7 +303,7 @@ FnEnvHoister::SubclassDecl FnEnvHoister::into_stmt_in_subclass() && {
 
 namespace {
 
-class InitThisVisitor : public NoTypesVisitMut {
+class InitThisVisitor : public ast::NoTypesVisitMut {
  public:
   explicit InitThisVisitor(const ast::Ident& this_id) : this_id_(this_id) {}
 

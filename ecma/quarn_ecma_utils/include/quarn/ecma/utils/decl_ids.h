@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::utils {
 
 // Binding identifiers of patterns, names of function declarations; not
 // function expressions, assignment targets or `declare` variables.
-class DeclIdCollector : public NoTypesVisit {
+class DeclIdCollector : public ast::NoTypesVisit {
  public:
   std::vector<ast::Ident> ids;
   void visit_pat(const ast::Pat& n) override;

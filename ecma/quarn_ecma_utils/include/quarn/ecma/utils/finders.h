@@ -4,13 +4,13 @@
 // set, and the walk always runs to the end of the subtree.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::utils {
 
 // `this` outside nested non-arrow functions, constructors and the bodies of
 // object-literal methods and accessors (class bodies do not stop it).
-class ThisExprFinder : public NoTypesVisit {
+class ThisExprFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_expr(const ast::Expr& n) override;
@@ -26,7 +26,7 @@ class ThisExprFinder : public NoTypesVisit {
 
 // A reference named `arguments` (any context) outside nested non-arrow
 // functions and constructors; object-literal accessors are entered.
-class ArgumentsFinder : public NoTypesVisit {
+class ArgumentsFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_expr(const ast::Expr& n) override;
@@ -40,7 +40,7 @@ class ArgumentsFinder : public NoTypesVisit {
 };
 
 // An identifier expression with exactly the key `target`, anywhere.
-class ExprIdentFinder : public NoTypesVisit {
+class ExprIdentFinder : public ast::NoTypesVisit {
  public:
   explicit ExprIdentFinder(const ast::Id& target) : target(target) {}
   const ast::Id& target;

@@ -12,7 +12,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::utils {
 
@@ -32,7 +32,7 @@ using IdMap = absl::flat_hash_map<ast::Id, V, IdHash>;
 
 // Every identifier with the key `from` becomes a copy of `to` (name, span,
 // context, optional flag). { x } becomes { x: y }, keeping the key.
-class IdentReplacer : public NoTypesVisitMut {
+class IdentReplacer : public ast::NoTypesVisitMut {
  public:
   IdentReplacer(ast::Id from, const ast::Ident& to) : from(std::move(from)), to(to) {}
   ast::Id from;
@@ -46,7 +46,7 @@ class IdentReplacer : public NoTypesVisitMut {
 // Identifiers whose key is in the map take the mapped name and context; span
 // and optional flag stay. Shorthand properties and pattern members and
 // export specifiers without "as" keep the name they expose.
-class IdRenamer : public NoTypesVisitMut {
+class IdRenamer : public ast::NoTypesVisitMut {
  public:
   explicit IdRenamer(const IdMap<ast::Id>& map) : map(map) {}
   const IdMap<ast::Id>& map;
@@ -59,7 +59,7 @@ class IdRenamer : public NoTypesVisitMut {
 };
 
 // Identifiers whose key is in the map take the mapped context.
-class CtxtRemapper : public NoTypesVisitMut {
+class CtxtRemapper : public ast::NoTypesVisitMut {
  public:
   explicit CtxtRemapper(const IdMap<SyntaxContext>& map) : map(map) {}
   const IdMap<SyntaxContext>& map;
@@ -69,7 +69,7 @@ class CtxtRemapper : public NoTypesVisitMut {
 };
 
 // Whether an identifier with the key `id` occurs.
-class IdentUsageFinder : public NoTypesVisit {
+class IdentUsageFinder : public ast::NoTypesVisit {
  public:
   explicit IdentUsageFinder(const ast::Id& id) : id(id) {}
   const ast::Id& id;

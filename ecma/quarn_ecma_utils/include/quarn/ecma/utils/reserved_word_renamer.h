@@ -6,11 +6,11 @@
 
 #include <string_view>
 
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::utils {
 
-class ReservedWordRenamer : public NoTypesVisitMut {
+class ReservedWordRenamer : public ast::NoTypesVisitMut {
  public:
   // How the kept key of a shorthand is written: `{ yield: _yield }` or, for
   // engines that refuse reserved words as bare keys, `{ "int": _int }`.

@@ -4,7 +4,7 @@
 // program (and fails, or polyfills, only where the expression runs). The
 // tests are plain text searches: no pattern is parsed.
 
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat {
 
@@ -19,7 +19,7 @@ struct RegExpLoweringConfig {
   bool unicode_sets_flag = false;  // flag "v"
 };
 
-class RegExpLowering : public utils::NoTypesVisitMut {
+class RegExpLowering : public ast::NoTypesVisitMut {
  public:
   explicit RegExpLowering(RegExpLoweringConfig config) : config_(config) {}
   void visit_mut_expr(ast::Expr& e) override;

@@ -9,11 +9,11 @@
 
 #include "quarn/common/atom.h"
 #include "quarn/common/syntax_context.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::transforms {
 
-class TestMockHoisting : public utils::NoTypesVisitMut {
+class TestMockHoisting : public ast::NoTypesVisitMut {
  public:
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;

@@ -14,11 +14,11 @@
 #include <absl/container/flat_hash_set.h>
 
 #include "quarn/common/syntax_context.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::bugfixes {
 
-class EdgeDefaultParam : public utils::NoTypesVisitMut {
+class EdgeDefaultParam : public ast::NoTypesVisitMut {
  public:
   void visit_mut_arrow_expr(ast::ArrowExpr& a) override;
   void visit_mut_object_pat(ast::ObjectPat& p) override;
@@ -27,7 +27,7 @@ class EdgeDefaultParam : public utils::NoTypesVisitMut {
   bool in_arrow_ = false;
 };
 
-class AsyncArrowsInClass : public utils::NoTypesVisitMut {
+class AsyncArrowsInClass : public ast::NoTypesVisitMut {
  public:
   explicit AsyncArrowsInClass(Mark unresolved_mark) : unresolved_mark_(unresolved_mark) {}
 
@@ -52,7 +52,7 @@ class AsyncArrowsInClass : public utils::NoTypesVisitMut {
   bool in_derived_class_ = false;
 };
 
-class TemplateLiteralCaching : public utils::NoTypesVisitMut {
+class TemplateLiteralCaching : public ast::NoTypesVisitMut {
  public:
   void visit_mut_program(ast::Program& p) override;
   void visit_mut_expr(ast::Expr& e) override;
@@ -62,7 +62,7 @@ class TemplateLiteralCaching : public utils::NoTypesVisitMut {
   std::optional<ast::Ident> identity_tag_;
 };
 
-class SafariIdDestructuringCollisionInFunctionExpression : public utils::NoTypesVisitMut {
+class SafariIdDestructuringCollisionInFunctionExpression : public ast::NoTypesVisitMut {
  public:
   void visit_mut_fn_expr(ast::FnExpr& f) override;
   void visit_mut_binding_ident(ast::BindingIdent& b) override;

@@ -10,11 +10,11 @@
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/function/fn_env_hoister.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
-class ArrowPass : public utils::NoTypesVisitMut {
+class ArrowPass : public ast::NoTypesVisitMut {
  public:
   explicit ArrowPass(Mark unresolved_mark);
 

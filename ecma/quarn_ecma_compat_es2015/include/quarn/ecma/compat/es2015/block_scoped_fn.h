@@ -9,11 +9,11 @@
 // declarations directly in a function body stay as they are.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
-class BlockScopedFunctionsPass : public utils::NoTypesVisitMut {
+class BlockScopedFunctionsPass : public ast::NoTypesVisitMut {
  public:
   void visit_mut_function(ast::Function& f) override;
   void visit_mut_block_stmt(ast::BlockStmt& b) override;

@@ -6,11 +6,11 @@
 
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
-class BlockScoping : public utils::NoTypesVisitMut {
+class BlockScoping : public ast::NoTypesVisitMut {
  public:
   explicit BlockScoping(Mark unresolved_mark) : unresolved_mark_(unresolved_mark) {}
   void visit_mut_program(ast::Program& p) override;

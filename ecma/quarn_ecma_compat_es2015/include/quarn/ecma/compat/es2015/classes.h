@@ -9,7 +9,7 @@
 
 #include "quarn/common/comments.h"
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
@@ -21,7 +21,7 @@ struct ClassLoweringFlags {
   bool super_is_callable_constructor = false;
 };
 
-class ClassLowering : public utils::NoTypesVisitMut {
+class ClassLowering : public ast::NoTypesVisitMut {
  public:
   // `arguments_ctxt`: the context of the `arguments` that generated
   // constructors pass on (the resolver's unresolved context).

@@ -11,7 +11,7 @@
 // temporaries are declared right before the statement holding the literal.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
@@ -19,7 +19,7 @@ struct ComputedPropsConfig {
   bool loose = false;
 };
 
-class ComputedPropsPass : public utils::NoTypesVisitMut {
+class ComputedPropsPass : public ast::NoTypesVisitMut {
  public:
   explicit ComputedPropsPass(ComputedPropsConfig config) : config_(config) {}
 

@@ -12,7 +12,7 @@
 // object rest are left for the object-rest lowering that runs before.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
@@ -21,7 +21,7 @@ struct DestructuringConfig {
   bool loose = false;
 };
 
-class Destructuring : public utils::NoTypesVisitMut {
+class Destructuring : public ast::NoTypesVisitMut {
  public:
   explicit Destructuring(DestructuringConfig config) : config_(config) {}
 

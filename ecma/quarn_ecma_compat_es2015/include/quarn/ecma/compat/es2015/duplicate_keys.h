@@ -5,11 +5,11 @@
 // getter and a setter of one name are a pair, not a repetition.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
-class DuplicateKeysPass : public utils::NoTypesVisitMut {
+class DuplicateKeysPass : public ast::NoTypesVisitMut {
  public:
   void visit_mut_expr(ast::Expr& e) override;
 };

@@ -4,7 +4,7 @@
 // helper, or the iterator protocol with the iterator closed on early exits.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
@@ -13,7 +13,7 @@ struct ForOfConfig {
   bool assume_array = false;
 };
 
-class ForOf : public utils::NoTypesVisitMut {
+class ForOf : public ast::NoTypesVisitMut {
  public:
   explicit ForOf(ForOfConfig config) : config_(config) {}
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;

@@ -12,11 +12,11 @@
 // anonymous; reserved words get an underscore (`default` as `_default`).
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
-class FunctionNamePass : public utils::NoTypesVisitMut {
+class FunctionNamePass : public ast::NoTypesVisitMut {
  public:
   void visit_mut_assign_expr(ast::AssignExpr& e) override;
   void visit_mut_var_declarator(ast::VarDeclarator& d) override;

@@ -7,11 +7,11 @@
 
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
-class GeneratorPass : public utils::NoTypesVisitMut {
+class GeneratorPass : public ast::NoTypesVisitMut {
  public:
   GeneratorPass(Mark unresolved_mark, bool loose_parameters)
       : unresolved_mark_(unresolved_mark), loose_parameters_(loose_parameters) {}

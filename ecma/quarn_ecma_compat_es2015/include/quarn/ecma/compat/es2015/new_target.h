@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
-class NewTargetLowering : public utils::NoTypesVisitMut {
+class NewTargetLowering : public ast::NoTypesVisitMut {
  public:
   void visit_mut_fn_decl(ast::FnDecl& f) override;
   void visit_mut_fn_expr(ast::FnExpr& f) override;

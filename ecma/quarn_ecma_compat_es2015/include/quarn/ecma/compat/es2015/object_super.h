@@ -4,11 +4,11 @@
 // become _get, _set and _get_prototype_of calls on it.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
-class ObjectSuperPass : public utils::NoTypesVisitMut {
+class ObjectSuperPass : public ast::NoTypesVisitMut {
  public:
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;

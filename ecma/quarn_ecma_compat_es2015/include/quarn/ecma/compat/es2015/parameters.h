@@ -16,11 +16,11 @@
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/function/fn_env_hoister.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
-class ParametersPass : public utils::NoTypesVisitMut {
+class ParametersPass : public ast::NoTypesVisitMut {
  public:
   ParametersPass(bool loose_parameters, Mark unresolved_mark);
 

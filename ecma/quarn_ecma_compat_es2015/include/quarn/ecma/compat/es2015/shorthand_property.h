@@ -3,11 +3,11 @@
 // key becomes computed so that it still defines an own property.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
-class ShorthandPropertyPass : public utils::NoTypesVisitMut {
+class ShorthandPropertyPass : public ast::NoTypesVisitMut {
  public:
   void visit_mut_prop(ast::Prop& p) override;
 };

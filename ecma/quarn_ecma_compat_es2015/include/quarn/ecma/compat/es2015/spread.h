@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
@@ -18,7 +18,7 @@ struct SpreadConfig {
   bool loose = false;
 };
 
-class SpreadPass : public utils::NoTypesVisitMut {
+class SpreadPass : public ast::NoTypesVisitMut {
  public:
   explicit SpreadPass(SpreadConfig config) : config_(config) {}
 

@@ -4,11 +4,11 @@
 // `new RegExp("a+", "y")`.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
-class StickyRegexPass : public utils::NoTypesVisitMut {
+class StickyRegexPass : public ast::NoTypesVisitMut {
  public:
   void visit_mut_expr(ast::Expr& e) override;
 };

@@ -5,7 +5,7 @@
 // by a "_templateObject" function declared at the top of the program.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
@@ -14,7 +14,7 @@ struct TemplateLiteralOptions {
   bool mutable_template_object = false;
 };
 
-class TemplateLiteralPass : public utils::NoTypesVisitMut {
+class TemplateLiteralPass : public ast::NoTypesVisitMut {
  public:
   explicit TemplateLiteralPass(TemplateLiteralOptions o) : options_(o) {}
 

@@ -4,11 +4,11 @@
 // Comparisons with a type name that is never "symbol" stay native.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
-class TypeOfSymbolPass : public utils::NoTypesVisitMut {
+class TypeOfSymbolPass : public ast::NoTypesVisitMut {
  public:
   void visit_mut_fn_decl(ast::FnDecl& f) override;
   void visit_mut_function(ast::Function& f) override;

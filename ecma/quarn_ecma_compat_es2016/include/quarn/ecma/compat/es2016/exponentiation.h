@@ -9,11 +9,11 @@
 //   pass.visit_mut_module_items(module.body);
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2016 {
 
-class Exponentiation : public utils::NoTypesVisitMut {
+class Exponentiation : public ast::NoTypesVisitMut {
  public:
   void visit_mut_expr(ast::Expr& e) override;
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;

@@ -13,7 +13,7 @@
 #include "quarn/common/comments.h"
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2017 {
 
@@ -22,7 +22,7 @@ struct AsyncToGeneratorConfig {
   bool ignore_function_length = false;
 };
 
-class AsyncToGenerator : public utils::NoTypesVisitMut {
+class AsyncToGenerator : public ast::NoTypesVisitMut {
  public:
   AsyncToGenerator(AsyncToGeneratorConfig config, std::optional<SingleThreadedComments> comments,
                    SyntaxContext unresolved_ctxt)

@@ -11,7 +11,7 @@
 //   spread.visit_mut_module_items(module.body);
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2018 {
 
@@ -24,7 +24,7 @@ struct ObjectRestSpreadConfig {
   bool pure_getters = false;
 };
 
-class ObjectSpread : public utils::NoTypesVisitMut {
+class ObjectSpread : public ast::NoTypesVisitMut {
  public:
   explicit ObjectSpread(ObjectRestSpreadConfig config) : config_(config) {}
   void visit_mut_expr(ast::Expr& e) override;
@@ -35,7 +35,7 @@ class ObjectSpread : public utils::NoTypesVisitMut {
 
 ObjectSpread object_spread(ObjectRestSpreadConfig config);
 
-class ObjectRest : public utils::NoTypesVisitMut {
+class ObjectRest : public ast::NoTypesVisitMut {
  public:
   explicit ObjectRest(ObjectRestSpreadConfig config) : config_(config) {}
 

@@ -2,11 +2,11 @@
 // `catch { ... }` becomes `catch (e) { ... }` with a parameter of its own
 // (a fresh mark), which no name in the body refers to.
 
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2019 {
 
-class OptionalCatchBinding : public utils::NoTypesVisitMut {
+class OptionalCatchBinding : public ast::NoTypesVisitMut {
  public:
   void visit_mut_catch_clause(ast::CatchClause& c) override;
 };

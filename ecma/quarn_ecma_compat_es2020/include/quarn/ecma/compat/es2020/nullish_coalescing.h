@@ -4,11 +4,11 @@
 // identifier is stored once in a temporary, declared by a `var` right before
 // the statement that needed it.
 
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2020 {
 
-class NullishCoalescing : public utils::NoTypesVisitMut {
+class NullishCoalescing : public ast::NoTypesVisitMut {
  public:
   explicit NullishCoalescing(bool no_document_all) : no_document_all_(no_document_all) {}
 

@@ -4,11 +4,11 @@
 // so that each is evaluated once; the temporaries are declared by one `var`
 // at the top of the statement list that made them, after its directives.
 
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2021 {
 
-class LogicalAssignments : public utils::NoTypesVisitMut {
+class LogicalAssignments : public ast::NoTypesVisitMut {
  public:
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;

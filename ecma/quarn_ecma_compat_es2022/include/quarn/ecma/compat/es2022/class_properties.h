@@ -18,7 +18,7 @@
 
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2022 {
 
@@ -50,7 +50,7 @@ struct ClassPrivateNames {
   std::unordered_map<std::string, PrivateEntry> names;
 };
 
-class ClassProperties : public utils::NoTypesVisitMut {
+class ClassProperties : public ast::NoTypesVisitMut {
  public:
   explicit ClassProperties(ClassPropertiesConfig config) : config_(config) {}
 

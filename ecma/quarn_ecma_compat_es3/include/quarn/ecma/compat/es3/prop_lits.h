@@ -3,11 +3,11 @@
 // (also for the words ES3 reserved for future use, `{ int: 1 }`), and a
 // quoted key that is a plain identifier loses its quotes.
 
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es3 {
 
-class PropLits : public utils::NoTypesVisitMut {
+class PropLits : public ast::NoTypesVisitMut {
  public:
   void visit_mut_prop_name(ast::PropName& key) override;
 };

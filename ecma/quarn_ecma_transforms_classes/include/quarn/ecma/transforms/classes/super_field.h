@@ -12,11 +12,11 @@
 
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::transforms::classes {
 
-class SuperAccessRewriter : public utils::NoTypesVisitMut {
+class SuperAccessRewriter : public ast::NoTypesVisitMut {
  public:
   // The receiver is `_this` in this mark's context (a derived constructor).
   std::optional<Mark> this_binding_mark;

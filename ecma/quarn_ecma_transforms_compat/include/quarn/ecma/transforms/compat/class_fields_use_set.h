@@ -6,11 +6,11 @@
 // is evaluated once, at class definition, into a `let prop` declared before
 // the statement that holds the class.
 
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::transforms::compat {
 
-class ClassFieldsUseSet : public utils::NoTypesVisitMut {
+class ClassFieldsUseSet : public ast::NoTypesVisitMut {
  public:
   explicit ClassFieldsUseSet(bool pure_getters) : pure_getters_(pure_getters) {}
 

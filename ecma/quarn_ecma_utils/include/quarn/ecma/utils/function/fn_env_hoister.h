@@ -20,7 +20,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/no_types.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::utils {
 
@@ -35,7 +35,7 @@ struct SuperHelperSet {
   bool empty() const { return named.empty() && !computed; }
 };
 
-class FnEnvHoister : public NoTypesVisitMut {
+class FnEnvHoister : public ast::NoTypesVisitMut {
  public:
   // `unresolved_ctxt`: the context the resolver gives undeclared names.
   explicit FnEnvHoister(SyntaxContext unresolved_ctxt);
