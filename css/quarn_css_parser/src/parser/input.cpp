@@ -172,10 +172,10 @@ Parser::Parser(std::string_view text, BytePos start, ParserConfig cfg, Comments*
       lexer_(std::make_unique<Lexer>(text, start, comments, cfg)),
       last_pos_(start) {}
 
-Parser::Parser(const Vec<ComponentValue>& values, BytePos start, ParserConfig cfg,
+Parser::Parser(const ComponentValue* values, uint32_t size, BytePos start, ParserConfig cfg,
                std::vector<Error>* shared_errors)
     : errors(shared_errors ? *shared_errors : own_errors_), config(cfg), last_pos_(start) {
-  tokens_ = &tokens_storage_.emplace(values.begin(), values.size(), start);
+  tokens_ = &tokens_storage_.emplace(values, size, start);
 }
 
 std::optional<TokenAndSpan> Parser::input_next() {
@@ -191,17 +191,15 @@ void Parser::take_lexer_errors() {
   for (auto& e : lexer_->take_errors()) errors.push_back(std::move(e));
 }
 
-const TokenAndSpan* Parser::cur() {
-  if (!cur_) {
-    if (peeked_) {
-      cur_ = std::move(peeked_);
-      peeked_.reset();
-    } else {
-      cur_ = input_next();
-      if (!cur_) {
-        take_lexer_errors();
-        return nullptr;
-      }
+const TokenAndSpan* Parser::fill_cur() {
+  if (peeked_) {
+    cur_ = std::move(peeked_);
+    peeked_.reset();
+  } else {
+    cur_ = input_next();
+    if (!cur_) {
+      take_lexer_errors();
+      return nullptr;
     }
   }
   return &*cur_;
