@@ -115,22 +115,23 @@ void Lexer::read_comments() {
   }
 }
 
-std::optional<TokenAndSpan> Lexer::next_token() {
+bool Lexer::next_token_into(TokenAndSpan& out) {
   read_comments();
   token_start_ = pos_;
   if (comments_ && !pending_.empty()) {
     comments_->add_leading_comments(bpos(token_start_), std::move(pending_));
     pending_.clear();
   }
-  if (pos_ >= text_.size()) return std::nullopt;
+  if (pos_ >= text_.size()) return false;
   uint32_t c = consume();
-  Token tok = consume_token(c);
+  out.token = consume_token(c);
   uint32_t end = pos_;
   if (end_override_) {
     end = *end_override_;
     end_override_.reset();
   }
-  return TokenAndSpan{Span(bpos(token_start_), bpos(end)), tok};
+  out.span = Span(bpos(token_start_), bpos(end));
+  return true;
 }
 
 std::optional<BytePos> Lexer::skip_ws() {

@@ -21,7 +21,13 @@ class Lexer {
   // `text` must outlive the lexer; `start` is its first byte's position.
   Lexer(std::string_view text, BytePos start, Comments* comments, ParserConfig config);
 
-  std::optional<TokenAndSpan> next_token();
+  std::optional<TokenAndSpan> next_token() {
+    std::optional<TokenAndSpan> out(std::in_place);
+    if (!next_token_into(*out)) out.reset();
+    return out;
+  }
+  // Writes the next token into `out`; false at the end.
+  bool next_token_into(TokenAndSpan& out);
 
   // Parser-input operations.
   BytePos start_pos() const { return start_; }

@@ -42,7 +42,8 @@ class TokensInput {
   using State = Frame*;
 
   TokensInput(const ComponentValue* values, uint32_t size, BytePos start);
-  std::optional<TokenAndSpan> next();
+  // Writes the next token into `out`; false at the end.
+  bool next_into(TokenAndSpan& out);
   State state();
   void reset(State s) {
     top_ = s;
@@ -113,7 +114,14 @@ class Parser {
       return &*cur_;
     return fill_cur();
   }
-  std::optional<TokenAndSpan> bump();
+  // Inline, so a caller that drops the token copies nothing.
+  std::optional<TokenAndSpan> bump() {
+    if (!cur()) return std::nullopt;
+    std::optional<TokenAndSpan> out = std::move(cur_);
+    cur_.reset();
+    last_pos_ = out->span.hi;
+    return out;
+  }
   const TokenAndSpan* peek();
   void skip_ws();
   Span cur_span();
@@ -252,7 +260,8 @@ class Parser {
   PResult<AnPlusB> parse_an_plus_b();
 
  private:
-  std::optional<TokenAndSpan> input_next();
+  // Reads the next token into `slot` (made engaged); leaves it empty at the end.
+  void input_next(std::optional<TokenAndSpan>& slot);
   const TokenAndSpan* fill_cur();
   std::optional<BytePos> input_skip_ws();
   void take_lexer_errors();
