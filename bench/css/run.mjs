@@ -1,4 +1,4 @@
-// CSS benchmark: quarn's lexer (tokens/s) and parse + minified print against
+// CSS benchmark: quarn's lexer (tokens/s) and parse + readable print against
 // lightningcss's parse + print without minification (npm lightningcss, a
 // peer), in-process on both sides, on the same files in the same run.
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARN_BENCH=ON -DQUARN_TESTS=OFF
@@ -33,7 +33,7 @@ for (const rel of files) {
   }
   console.log(`${rel} (${(q.bytes / 1024).toFixed(0)} KiB, ${q.tokens} tokens)`);
   console.log(`  quarn lexer: ${(q.tokens_per_s / 1e6).toFixed(1)} M tokens/s (${q.lex_ms.toFixed(2)} ms)`);
-  console.log(`  quarn parse ${q.parse_ms.toFixed(2)} ms + minified print ${q.print_ms.toFixed(2)} ms = ${q.both_ms.toFixed(2)} ms`);
+  console.log(`  quarn parse ${q.parse_ms.toFixed(2)} ms, parse + print ${q.roundtrip_ms.toFixed(2)} ms`);
   console.log(`  lightningcss parse + print: ${best.toFixed(2)} ms`);
-  console.log(`  lightningcss / quarn: ${(best / q.both_ms).toFixed(2)}x`);
+  console.log(`  lightningcss / quarn: ${(best / q.roundtrip_ms).toFixed(2)}x`);
 }

@@ -10,7 +10,7 @@ Lexer::Lexer(std::string_view text, BytePos start, Comments* comments, ParserCon
     : text_(text), start_(start), comments_(comments), config_(config) {}
 
 // Decodes the code point at `index`; invalid UTF-8 reads as U+FFFD of one byte.
-uint32_t Lexer::peek_at(uint32_t index, uint32_t* len) const {
+uint32_t Lexer::decode_at(uint32_t index, uint32_t* len) const {
   if (index >= text_.size()) {
     *len = 0;
     return kEof;
@@ -54,21 +54,13 @@ uint32_t Lexer::peek_at(uint32_t index, uint32_t* len) const {
   return 0xFFFD;
 }
 
-uint32_t Lexer::peek(int k) const {
+uint32_t Lexer::peek_further(int k) const {
   uint32_t i = pos_, len = 0, cp = kEof;
   for (int n = 0; n <= k; ++n) {
     cp = peek_at(i, &len);
     if (cp == kEof) return kEof;
     i += len;
   }
-  return cp;
-}
-
-uint32_t Lexer::consume() {
-  uint32_t len;
-  uint32_t cp = peek_at(pos_, &len);
-  cur_start_ = pos_;
-  pos_ += len;
   return cp;
 }
 
@@ -123,22 +115,23 @@ void Lexer::read_comments() {
   }
 }
 
-std::optional<TokenAndSpan> Lexer::next_token() {
+bool Lexer::next_token_into(TokenAndSpan& out) {
   read_comments();
   token_start_ = pos_;
   if (comments_ && !pending_.empty()) {
     comments_->add_leading_comments(bpos(token_start_), std::move(pending_));
     pending_.clear();
   }
-  if (pos_ >= text_.size()) return std::nullopt;
+  if (pos_ >= text_.size()) return false;
   uint32_t c = consume();
-  Token tok = consume_token(c);
+  out.token = consume_token(c);
   uint32_t end = pos_;
   if (end_override_) {
     end = *end_override_;
     end_override_.reset();
   }
-  return TokenAndSpan{Span(bpos(token_start_), bpos(end)), tok};
+  out.span = Span(bpos(token_start_), bpos(end));
+  return true;
 }
 
 std::optional<BytePos> Lexer::skip_ws() {
@@ -367,6 +360,14 @@ void Lexer::consume_name(std::string& value, std::string& raw, bool* escaped) {
   raw.clear();
   uint32_t run = pos_;  // start of the pending unescaped run
   for (;;) {
+    // ASCII name bytes (css_is_name below 0x80) in a tight loop.
+    while (pos_ < text_.size()) {
+      auto b = static_cast<unsigned char>(text_[pos_]);
+      if (!(static_cast<unsigned>((b | 0x20) - 'a') < 26 || static_cast<unsigned>(b - '0') < 10 ||
+            b == '-' || b == '_' || b == 0))
+        break;
+      ++pos_;
+    }
     uint32_t len;
     uint32_t c = peek_at(pos_, &len);
     if (c != kEof && css_is_name(c)) {

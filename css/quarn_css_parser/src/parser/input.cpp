@@ -74,7 +74,7 @@ static Span last_byte(Span s) {
   return Span(s.hi - 1, s.hi);
 }
 
-std::optional<TokenAndSpan> TokensInput::next() {
+bool TokensInput::next_into(TokenAndSpan& out) {
   last_token_ = nullptr;
   const TokenAndSpan* tok = nullptr;
   const Function* fn = nullptr;
@@ -82,13 +82,13 @@ std::optional<TokenAndSpan> TokensInput::next() {
   const Frame* at = nullptr;
   switch (current(&tok, &fn, &block, &at)) {
     case Item::End:
-      return std::nullopt;
+      return false;
     case Item::Token: {
-      TokenAndSpan out = *tok;
+      out = *tok;
       last_token_ = &top_->list[top_->index];
       top_ = writable(top_);
       ++top_->index;
-      return out;
+      return true;
     }
     case Item::FunctionStart: {
       Token t = Token::simple(TokenKind::Function);
@@ -106,7 +106,9 @@ std::optional<TokenAndSpan> TokensInput::next() {
       }
       Span span(fn->span.lo, name_span.hi + 1);
       top_ = make(Frame{top_, fn->value.begin(), fn->value.size(), 0, fn, Balance::Paren, false});
-      return TokenAndSpan{span, t};
+      out.span = span;
+      out.token = t;
+      return true;
     }
     case Item::BlockStart: {
       Token t = Token::simple(block->name.token.kind);
@@ -114,10 +116,11 @@ std::optional<TokenAndSpan> TokensInput::next() {
                   : t.kind == TokenKind::LBrace ? Balance::Brace
                                                 : Balance::Paren;
       top_ = make(Frame{top_, block->value.begin(), block->value.size(), 0, block, b, false});
-      return TokenAndSpan{block->name.span, t};
+      out.span = block->name.span;
+      out.token = t;
+      return true;
     }
     case Item::Closer: {
-      TokenAndSpan out;
       Balance b = at->balance;
       if (b == Balance::Bracket) {
         out.token = Token::simple(TokenKind::RBracket);
@@ -134,10 +137,10 @@ std::optional<TokenAndSpan> TokensInput::next() {
       }
       top_ = writable(top_->parent);
       ++top_->index;
-      return out;
+      return true;
     }
   }
-  return std::nullopt;
+  return false;
 }
 
 const ComponentValue* TokensInput::take_node() {
@@ -172,14 +175,15 @@ Parser::Parser(std::string_view text, BytePos start, ParserConfig cfg, Comments*
       lexer_(std::make_unique<Lexer>(text, start, comments, cfg)),
       last_pos_(start) {}
 
-Parser::Parser(const Vec<ComponentValue>& values, BytePos start, ParserConfig cfg,
+Parser::Parser(const ComponentValue* values, uint32_t size, BytePos start, ParserConfig cfg,
                std::vector<Error>* shared_errors)
     : errors(shared_errors ? *shared_errors : own_errors_), config(cfg), last_pos_(start) {
-  tokens_ = &tokens_storage_.emplace(values.begin(), values.size(), start);
+  tokens_ = &tokens_storage_.emplace(values, size, start);
 }
 
-std::optional<TokenAndSpan> Parser::input_next() {
-  return lexer_ ? lexer_->next_token() : tokens_->next();
+void Parser::input_next(std::optional<TokenAndSpan>& slot) {
+  TokenAndSpan& t = slot.emplace();
+  if (!(lexer_ ? lexer_->next_token_into(t) : tokens_->next_into(t))) slot.reset();
 }
 
 std::optional<BytePos> Parser::input_skip_ws() {
@@ -191,34 +195,24 @@ void Parser::take_lexer_errors() {
   for (auto& e : lexer_->take_errors()) errors.push_back(std::move(e));
 }
 
-const TokenAndSpan* Parser::cur() {
-  if (!cur_) {
-    if (peeked_) {
-      cur_ = std::move(peeked_);
-      peeked_.reset();
-    } else {
-      cur_ = input_next();
-      if (!cur_) {
-        take_lexer_errors();
-        return nullptr;
-      }
+const TokenAndSpan* Parser::fill_cur() {
+  if (peeked_) {
+    cur_ = std::move(peeked_);
+    peeked_.reset();
+  } else {
+    input_next(cur_);
+    if (!cur_) {
+      take_lexer_errors();
+      return nullptr;
     }
   }
   return &*cur_;
 }
 
-std::optional<TokenAndSpan> Parser::bump() {
-  if (!cur()) return std::nullopt;
-  std::optional<TokenAndSpan> out = std::move(cur_);
-  cur_.reset();
-  last_pos_ = out->span.hi;
-  return out;
-}
-
 const TokenAndSpan* Parser::peek() {
   if (!cur()) return nullptr;
   if (!peeked_) {
-    peeked_ = input_next();
+    input_next(peeked_);
     if (!peeked_) {
       take_lexer_errors();
       return nullptr;

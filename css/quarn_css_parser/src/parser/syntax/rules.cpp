@@ -525,9 +525,13 @@ PResult<Declaration> Parser::parse_declaration() {
     remove = after_bang;
   }
   value_list.resize(remove > value_list.size() ? 0 : value_list.size() - remove);
-  d.value = to_vec(value_list);
   d.span = Span(start, last_pos());
-  if (d.name.is_ident() && clean && ctx.parse_structured) canonicalize_declaration_value(d);
+  // The grammar reads the gathered values in place; only when it fails do
+  // they go to the arena as they are.
+  if (!(d.name.is_ident() && clean && ctx.parse_structured) ||
+      !canonicalize_declaration_value(d, value_list.data(),
+                                      static_cast<uint32_t>(value_list.size())))
+    d.value = to_vec(value_list);
   return d;
 }
 

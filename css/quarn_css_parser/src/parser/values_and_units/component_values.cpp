@@ -1,5 +1,7 @@
 // Typed component values, function arguments by name, math functions,
 // colour-function arguments, unicode ranges and the re-parse utilities.
+#include <absl/container/inlined_vector.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -790,21 +792,29 @@ PResult<Declaration> Parser::reparse_as_declaration(const Vec<ComponentValue>& v
   return parse_according_to_grammar(values, start, [](Parser& p) { return p.parse_declaration(); });
 }
 
-void Parser::canonicalize_declaration_value(Declaration& decl) {
-  BytePos start = decl.value.empty() ? BytePos(0) : span_of(decl.value.front()).lo;
-  auto r =
-      parse_according_to_grammar(decl.value, start, [](Parser& p) -> PResult<Vec<ComponentValue>> {
-        Vec<ComponentValue> out;
-        for (;;) {
-          p.skip_ws();
-          if (p.is_eof()) return out;
-          out.push_back(QUARN_TRY(p.parse_component_value()));
-        }
-      });
-  if (r)
+bool Parser::canonicalize_declaration_value(Declaration& decl, const ComponentValue* values,
+                                            uint32_t size) {
+  BytePos start = size == 0 ? BytePos(0) : span_of(values[0]).lo;
+  auto r = parse_according_to_grammar(values, size, start,
+                                      [](Parser& p) -> PResult<Vec<ComponentValue>> {
+                                        // Gathered on the stack and copied once at the exact size.
+                                        absl::InlinedVector<ComponentValue, 16> out;
+                                        for (;;) {
+                                          p.skip_ws();
+                                          if (p.is_eof()) break;
+                                          out.push_back(QUARN_TRY(p.parse_component_value()));
+                                        }
+                                        Vec<ComponentValue> list;
+                                        list.reserve(static_cast<uint32_t>(out.size()));
+                                        for (auto& v : out) list.push_back(std::move(v));
+                                        return list;
+                                      });
+  if (r) {
     decl.value = std::move(r).value();
-  else if (r.error().kind != ErrorKind::Ignore)
-    record(std::move(r).error());
+    return true;
+  }
+  if (r.error().kind != ErrorKind::Ignore) record(std::move(r).error());
+  return false;
 }
 
 void Parser::canonicalize_at_rule_prelude(AtRule& rule) {

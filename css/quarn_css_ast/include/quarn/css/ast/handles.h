@@ -3,11 +3,13 @@
 // storage in the current arena (arena.h). Move-only and trivially destructible.
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
 #include <utility>
 
+#include "quarn/common/atom.h"
 #include "quarn/css/ast/arena.h"
 
 namespace quarn::css {
@@ -196,5 +198,55 @@ class Option {
   alignas(T) unsigned char buf_[sizeof(T)];
   bool has_ = false;
 };
+
+// An optional atom in one word: no atom has a null entry, so the null word is
+// the absent value (raw texts sit in most nodes; this keeps them small).
+template <>
+class Option<Atom> {
+ public:
+  Option() = default;
+  Option(NoneT) {}                                           // NOLINT
+  Option(Atom v) { std::memcpy(bytes_, &v, sizeof(Atom)); }  // NOLINT
+  Option(const Option&) = default;
+  Option& operator=(const Option&) = default;
+
+  bool has_value() const { return raw_word() != 0; }
+  explicit operator bool() const { return has_value(); }
+  Atom& operator*() { return value(); }
+  const Atom& operator*() const { return value(); }
+  Atom* operator->() { return &value(); }
+  const Atom* operator->() const { return &value(); }
+  Atom& value() {
+    QUARN_ASSERT_MSG(has_value(), "use of an absent CSS Option");
+    return *ptr();
+  }
+  const Atom& value() const {
+    QUARN_ASSERT_MSG(has_value(), "use of an absent CSS Option");
+    return *ptr();
+  }
+  Atom take() {
+    QUARN_ASSERT(has_value());
+    Atom out = *ptr();
+    reset();
+    return out;
+  }
+  void reset() { std::memset(bytes_, 0, sizeof(bytes_)); }
+  Atom& emplace(Atom v) {
+    std::memcpy(bytes_, &v, sizeof(Atom));
+    return *ptr();
+  }
+
+ private:
+  uint64_t raw_word() const {
+    uint64_t w;
+    std::memcpy(&w, bytes_, sizeof(w));
+    return w;
+  }
+  Atom* ptr() { return std::launder(reinterpret_cast<Atom*>(bytes_)); }
+  const Atom* ptr() const { return std::launder(reinterpret_cast<const Atom*>(bytes_)); }
+  alignas(Atom) unsigned char bytes_[sizeof(Atom)] = {};
+};
+
+static_assert(sizeof(Option<Atom>) == sizeof(Atom));
 
 }  // namespace quarn::css

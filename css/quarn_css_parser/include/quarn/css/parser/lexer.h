@@ -21,7 +21,13 @@ class Lexer {
   // `text` must outlive the lexer; `start` is its first byte's position.
   Lexer(std::string_view text, BytePos start, Comments* comments, ParserConfig config);
 
-  std::optional<TokenAndSpan> next_token();
+  std::optional<TokenAndSpan> next_token() {
+    std::optional<TokenAndSpan> out(std::in_place);
+    if (!next_token_into(*out)) out.reset();
+    return out;
+  }
+  // Writes the next token into `out`; false at the end.
+  bool next_token_into(TokenAndSpan& out);
 
   // Parser-input operations.
   BytePos start_pos() const { return start_; }
@@ -40,9 +46,31 @@ class Lexer {
  private:
   static constexpr uint32_t kEof = 0xFFFFFFFFu;
 
-  uint32_t peek_at(uint32_t index, uint32_t* len) const;
-  uint32_t peek(int k = 0) const;  // k-th code point ahead of the read position
-  uint32_t consume();
+  // ASCII is read inline; other bytes go through the decoder.
+  uint32_t peek_at(uint32_t index, uint32_t* len) const {
+    if (index < text_.size()) [[likely]] {
+      auto b0 = static_cast<unsigned char>(text_[index]);
+      if (b0 < 0x80) [[likely]] {
+        *len = 1;
+        return b0;
+      }
+    }
+    return decode_at(index, len);
+  }
+  uint32_t decode_at(uint32_t index, uint32_t* len) const;
+  uint32_t peek(int k = 0) const {  // k-th code point ahead of the read position
+    uint32_t len;
+    if (k == 0) return peek_at(pos_, &len);
+    return peek_further(k);
+  }
+  uint32_t peek_further(int k) const;
+  uint32_t consume() {
+    uint32_t len;
+    uint32_t cp = peek_at(pos_, &len);
+    cur_start_ = pos_;
+    pos_ += len;
+    return cp;
+  }
   void reconsume() { pos_ = cur_start_; }
   BytePos bpos(uint32_t index) const { return BytePos(start_.value + index); }
   void emit_error(ErrorKind kind);

@@ -42,7 +42,8 @@ class TokensInput {
   using State = Frame*;
 
   TokensInput(const ComponentValue* values, uint32_t size, BytePos start);
-  std::optional<TokenAndSpan> next();
+  // Writes the next token into `out`; false at the end.
+  bool next_into(TokenAndSpan& out);
   State state();
   void reset(State s) {
     top_ = s;
@@ -93,6 +94,9 @@ class Parser {
   // Over component values (a nested re-parse); `values` must outlive the
   // parser. With `shared_errors` the parser records into that list.
   Parser(const Vec<ComponentValue>& values, BytePos start, ParserConfig config,
+         std::vector<Error>* shared_errors = nullptr)
+      : Parser(values.begin(), values.size(), start, config, shared_errors) {}
+  Parser(const ComponentValue* values, uint32_t size, BytePos start, ParserConfig config,
          std::vector<Error>* shared_errors = nullptr);
 
   Parser(const Parser&) = delete;
@@ -105,8 +109,19 @@ class Parser {
   Ctx ctx;
 
   // ---- token buffer
-  const TokenAndSpan* cur();
-  std::optional<TokenAndSpan> bump();
+  const TokenAndSpan* cur() {
+    if (cur_) [[likely]]
+      return &*cur_;
+    return fill_cur();
+  }
+  // Inline, so a caller that drops the token copies nothing.
+  std::optional<TokenAndSpan> bump() {
+    if (!cur()) return std::nullopt;
+    std::optional<TokenAndSpan> out = std::move(cur_);
+    cur_.reset();
+    last_pos_ = out->span.hi;
+    return out;
+  }
   const TokenAndSpan* peek();
   void skip_ws();
   Span cur_span();
@@ -131,8 +146,13 @@ class Parser {
   // and context; the nested errors are appended here whatever op returns.
   template <class F>
   auto parse_according_to_grammar(const Vec<ComponentValue>& values, BytePos start, F&& op) {
+    return parse_according_to_grammar(values.begin(), values.size(), start, std::forward<F>(op));
+  }
+  template <class F>
+  auto parse_according_to_grammar(const ComponentValue* values, uint32_t size, BytePos start,
+                                  F&& op) {
     return ensure_sufficient_stack([&] {
-      Parser nested(values, start, config, &errors);
+      Parser nested(values, size, start, config, &errors);
       nested.ctx = ctx;
       return op(nested);
     });
@@ -173,7 +193,10 @@ class Parser {
   PResult<UnicodeRange> parse_unicode_range();
   std::vector<TokenAndSpan> consume_any_value();
   PResult<Declaration> reparse_as_declaration(const Vec<ComponentValue>& values, BytePos start);
-  void canonicalize_declaration_value(Declaration& decl);
+  // Reads `values` (the declaration's value as gathered) by the grammar into
+  // `decl.value`; false when that failed and the gathered values stay.
+  bool canonicalize_declaration_value(Declaration& decl, const ComponentValue* values,
+                                      uint32_t size);
   void canonicalize_at_rule_prelude(AtRule& rule);
 
   // ---- rules
@@ -237,7 +260,9 @@ class Parser {
   PResult<AnPlusB> parse_an_plus_b();
 
  private:
-  std::optional<TokenAndSpan> input_next();
+  // Reads the next token into `slot` (made engaged); leaves it empty at the end.
+  void input_next(std::optional<TokenAndSpan>& slot);
+  const TokenAndSpan* fill_cur();
   std::optional<BytePos> input_skip_ws();
   void take_lexer_errors();
   PResult<ComponentValue> parse_simple_block_value();

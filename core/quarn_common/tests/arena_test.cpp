@@ -3,9 +3,21 @@
 #include <cstdint>
 #include <cstring>
 
-#include "quarn/ecma/ast/arena.h"
+#include "quarn/common/arena.h"
 
-namespace quarn::ast {
+#include <stdexcept>
+
+namespace quarn {
+namespace {
+struct TreeA;
+struct TreeB;
+}  // namespace
+
+template <>
+thread_local Arena* CurrentArena<TreeA>::slot = nullptr;
+template <>
+thread_local Arena* CurrentArena<TreeB>::slot = nullptr;
+
 namespace {
 
 bool aligned(void* p, std::size_t a) {
@@ -53,5 +65,29 @@ TEST(Arena, OversizedAndAlignedAllocations) {
   EXPECT_EQ(Arena::pooled_chunks(), pooled);
 }
 
+// Each kind of tree has its own current arena: entering one kind's scope
+// leaves the other's in place, and every scope restores on the way out.
+TEST(Arena, EachKindOfTreeHasItsOwnCurrentSlot) {
+  Arena a, b, inner;
+  EXPECT_EQ(CurrentArena<TreeA>::slot, nullptr);
+  CurrentArena<TreeA>::Scope sa(a);
+  {
+    CurrentArena<TreeB>::Scope sb(b);
+    EXPECT_EQ(CurrentArena<TreeA>::slot, &a);
+    EXPECT_EQ(CurrentArena<TreeB>::slot, &b);
+    try {
+      CurrentArena<TreeA>::Scope s(inner);
+      EXPECT_EQ(CurrentArena<TreeA>::slot, &inner);
+      throw std::runtime_error("out");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(CurrentArena<TreeA>::slot, &a);
+    EXPECT_EQ(CurrentArena<TreeB>::slot, &b);
+  }
+  EXPECT_EQ(CurrentArena<TreeB>::slot, nullptr);
+  EXPECT_EQ(CurrentArena<TreeA>::slot, &a);
+}
+
 }  // namespace
-}  // namespace quarn::ast
+
+}  // namespace quarn
