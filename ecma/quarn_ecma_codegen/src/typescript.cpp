@@ -693,7 +693,8 @@ void Emitter::emit_ts_const_assertion(const TsConstAssertion& e) {
 
 void Emitter::emit_ts_non_null_expr(const TsNonNullExpr& e) {
   leading(e.span.lo);
-  emit_expr(*e.expr);
+  // `new A()!` keeps its `()`: `new A!` reads as `new (A!)`.
+  emit_expr_maybe_new(*e.expr);
   // A comment after an inner `!` is kept for this one: print it before it, where it was.
   flush_leading_below(e.span.hi.value);
   punct("!");

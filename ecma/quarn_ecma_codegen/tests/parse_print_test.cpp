@@ -247,6 +247,8 @@ TEST(ParsePrint, TypeScript) {
               "f=<T>(x)=>x;g=(x:T)=>x;h=(x?)=>x;k=(x):T=>x;m=x=>x;"},
              {"x = new A<T>(); y = new A<T>; z = new A();",
               "x = new A<T>();\ny = new A<T>;\nz = new A();\n", "x=new A<T>();y=new A<T>;z=new A;"},
+             // `new A!` would read as `new (A!)`.
+             {"x = new A()!; y = new A!;", "x = new A()!;\ny = new A!;\n", "x=new A()!;y=new A!;"},
              {"a! === 0; a + b! == c; a! = b; a! += b;",
               "a! === 0;\na + b! == c;\na! = b;\na! += b;\n", "a! ===0;a+b! ==c;a! =b;a!+=b;"},
              // A regular expression that begins the right operand of "/", under a
