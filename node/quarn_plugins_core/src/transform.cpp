@@ -95,7 +95,7 @@ Result<TransformOutput, Error> run_transform(const TransformRequest& request) {
   const options::Config& config = options.config;
   // Parsed with the syntax the road compiles it with (a .js file is not read
   // as TypeScript and then printed as JavaScript).
-  auto syntax = driver::file_syntax(options, *fm->name());
+  auto syntax = driver::file_syntax(options, *fm->name(), &compiler.quarnrc_cache());
   if (!syntax) return Err{Error(std::move(syntax).error().message)};
   auto program =
       compiler.parse_js(cm, fm, handler, config.jsc.target.value_or(EsVersion::Es2022), *syntax,
