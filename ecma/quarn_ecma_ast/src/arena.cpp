@@ -25,7 +25,7 @@
 namespace quarn::ast {
 
 namespace detail {
-thread_local Arena* tls_current_arena = nullptr;
+QUARN_HOT_TLS thread_local Arena* tls_current_arena = nullptr;
 }
 
 namespace {

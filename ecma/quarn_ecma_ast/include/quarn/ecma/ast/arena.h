@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "quarn/common/hot_tls.h"
 #include "quarn/common/internal_error.h"
 
 namespace quarn::ast {
@@ -73,7 +74,7 @@ class Arena {
 };
 
 namespace detail {
-extern thread_local Arena* tls_current_arena;
+extern thread_local Arena* tls_current_arena QUARN_HOT_TLS;
 }
 
 // The arena that nodes built on this thread go into. Stops the compilation when
