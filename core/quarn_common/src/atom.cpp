@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace quarn {
@@ -149,12 +150,12 @@ Shard& shard_of(uint64_t h) {
 
 std::atomic<std::size_t> live_in_sessions{0};
 
-thread_local AtomSession* tls_session = nullptr;
+QUARN_HOT_TLS thread_local AtomSession* tls_session = nullptr;
 // How many LastingAtoms live on this thread.
-thread_local int tls_lasting = 0;
+QUARN_HOT_TLS thread_local int tls_lasting = 0;
 // The cache slots this thread filled with session entries, cleared when it
 // leaves the session (the entries die with it, the cache outlives it).
-thread_local std::vector<uint32_t> tls_session_slots;
+QUARN_HOT_TLS thread_local std::vector<uint32_t> tls_session_slots;
 
 void drop_cached(std::size_t from) {
   for (std::size_t i = from; i < tls_session_slots.size(); ++i) {
@@ -249,7 +250,40 @@ std::size_t process_atom_count() {
 
 namespace detail {
 
-constinit thread_local AtomCacheSlot tls_atom_cache[kAtomCacheSize] = {};
+namespace {
+
+constinit AtomCacheSlot no_cache[kAtomCacheSize] = {};
+
+// Frees the thread's cache when the thread ends; a thread-local destroyed
+// after it that makes atoms then goes without a cache.
+struct CacheOwner {
+  AtomCacheSlot* cache = nullptr;
+  bool gone = false;
+  ~CacheOwner() {
+    tls_atom_cache = no_cache;
+    gone = true;
+    std::free(cache);
+  }
+};
+QUARN_HOT_TLS thread_local CacheOwner t_cache_owner;
+
+// The thread's own cache, made at its first miss; null once the thread is
+// ending.
+AtomCacheSlot* own_cache() {
+  if (tls_atom_cache != no_cache) [[likely]]
+    return tls_atom_cache;
+  CacheOwner& owner = t_cache_owner;
+  if (owner.gone) return nullptr;
+  owner.cache = static_cast<AtomCacheSlot*>(std::calloc(kAtomCacheSize, sizeof(AtomCacheSlot)));
+  if (owner.cache == nullptr) throw std::bad_alloc();
+  tls_atom_cache = owner.cache;
+  return owner.cache;
+}
+
+}  // namespace
+
+// Written only through own_cache(): the shared empty cache stays empty.
+QUARN_HOT_TLS constinit thread_local AtomCacheSlot* tls_atom_cache = no_cache;
 
 const AtomEntry* intern_slow(std::string_view text, uint64_t h) {
   AtomSession* session = tls_session;
@@ -261,9 +295,12 @@ const AtomEntry* intern_slow(std::string_view text, uint64_t h) {
     e = session->impl_->intern_lasting(text, h);
   } else {
     e = session->impl_->intern(text, h);
-    if (e->flags & kAtomInSession) tls_session_slots.push_back(static_cast<uint32_t>(slot));
   }
-  tls_atom_cache[slot] = {h, e};
+  AtomCacheSlot* cache = own_cache();
+  if (cache == nullptr) return e;
+  if (session != nullptr && tls_lasting == 0 && (e->flags & kAtomInSession))
+    tls_session_slots.push_back(static_cast<uint32_t>(slot));
+  cache[slot] = {h, e};
   return e;
 }
 

@@ -1,10 +1,10 @@
 #include "quarn/common/json.h"
 
-#include <cstring>
-
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace quarn::json {
 
@@ -287,8 +287,10 @@ Result<Value, Error> parse(std::string_view text) {
 }
 
 namespace {
-// Whether any of eight bytes is a quote, a backslash or a control character.
-inline bool needs_escape(uint64_t w) {
+// The high bit of each of eight bytes (read little-endian) that is a quote, a
+// backslash or a control character; bits above the lowest one may be false
+// alarms (borrows), the lowest one is exact.
+inline uint64_t escape_mask(uint64_t w) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   auto has_byte = [](uint64_t x, uint64_t b) {
     uint64_t y = x ^ (kOnes * b);
@@ -311,10 +313,14 @@ void write_string(std::string& out, std::string_view text) {
     if (end - p >= 8) {
       uint64_t w;
       std::memcpy(&w, p, 8);
-      if (!needs_escape(w)) {
+      if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
+      uint64_t mask = escape_mask(w);
+      if (mask == 0) {
         p += 8;
         continue;
       }
+      // Straight to the first byte that may need an escape.
+      p += __builtin_ctzll(mask) / 8;
     }
     char c = *p;
     const char* esc = nullptr;

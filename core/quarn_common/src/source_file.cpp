@@ -87,9 +87,13 @@ SourceFile::SourceFile(FileNamePtr name, bool remapped, FileNamePtr unmapped_nam
       start_pos_(start_pos),
       end_pos_(start_pos + static_cast<uint32_t>(text_->size())) {
   QUARN_ASSERT(name_ != nullptr);
-  text_digest_ = sip13_128(*text_);
   name_digest_ = name_->digest();
   analyse();
+}
+
+Hash128 SourceFile::text_digest() const {
+  std::call_once(text_digest_once_, [this] { text_digest_ = sip13_128(*text_); });
+  return text_digest_;
 }
 
 void SourceFile::analyse() {

@@ -24,7 +24,7 @@
 
 namespace quarn::detail {
 
-thread_local constinit std::uintptr_t t_stack_low = 0;
+QUARN_HOT_TLS thread_local constinit std::uintptr_t t_stack_low = 0;
 
 std::uintptr_t init_stack_low() {
   auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));

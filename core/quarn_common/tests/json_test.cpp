@@ -31,12 +31,14 @@ TEST(Json, Escapes) {
 
 TEST(Json, WrittenStringsReadBack) {
   // Characters that need an escape at every offset within and across 8-byte
-  // blocks, among plain ASCII and text beyond it.
+  // blocks, alone and followed closely by another, among plain ASCII and text
+  // beyond it.
   std::string specials = std::string("\"\\\n\r\t\b\f\x01\x1f \x7f", 11);
   for (char c : specials) {
-    for (size_t at = 0; at < 20; ++at) {
+    for (size_t at = 0; at < 40; ++at) {
       std::string text(20, 'a');
-      text[at] = c;
+      text[at % 20] = c;
+      if (at >= 20 && at % 20 + 1 + at % 3 < 20) text[at % 20 + 1 + at % 3] = '\n';
       text += "\xE2\x82\xAC";
       std::string out;
       json::write_string(out, text);

@@ -45,12 +45,12 @@ void run_after_pass(ast::VisitMut* pass, ast::Program& program) {
 Result<CompileInput, Error> prepare(const std::shared_ptr<SourceMap>& cm, const SourceFilePtr& fm,
                                     std::optional<ast::Program> program, Handler& handler,
                                     const options::Options& opts, SingleThreadedComments& comments,
-                                    const BeforePassFactory& before_pass) {
+                                    const BeforePassFactory& before_pass, QuarnrcCache& quarnrc) {
   TraceSpan span(TraceLevel::Info, "quarn", "parse_js_as_input");
   Timer timer = start_timer(TraceSpan(TraceLevel::Info, "quarn", "Compiler.parse"));
   const FileName& name = *fm->name();
   if (name.is_real() && !applies_to(opts.config, name.payload())) return Err{Error(kIgnored)};
-  std::optional<options::Config> file_config = QUARN_TRY(read_config(opts, name));
+  std::optional<options::Config> file_config = QUARN_TRY(read_config(opts, name, &quarnrc));
   if (!file_config) return Err{Error(kIgnored)};
   return build_compile_input(opts, cm, fm, std::move(program), opts.output_path, opts.source_root,
                              opts.source_file_name, handler, std::move(file_config), comments,
@@ -87,8 +87,8 @@ Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
   std::optional<ast::ArenaScope> own_scope;
   if (!ast::has_current_arena()) own_scope.emplace(own_arena.emplace());
 
-  CompileInput in =
-      QUARN_TRY(prepare(cm, fm, std::move(program), handler, opts, comments, before_pass));
+  CompileInput in = QUARN_TRY(
+      prepare(cm, fm, std::move(program), handler, opts, comments, before_pass, quarnrc_cache()));
   AfterPasses after = after_passes ? after_passes() : AfterPasses{};
 
   bool maps = QUARN_TRY(is_enabled(in.source_maps));

@@ -303,6 +303,45 @@ const Rc& builtin_quarnrc() {
   return rc;
 }
 
+Config select_builtin(std::string_view path) {
+  // The patterns end in `$`, which also matches before a final line break;
+  // the lossy text they search keeps every ASCII byte, so the raw ending
+  // decides.
+  std::string_view end = path;
+  if (end.ends_with('\n')) end.remove_suffix(1);
+  size_t index = 0;
+  if (end.ends_with(".tsx"))
+    index = 1;
+  else if (end.ends_with(".cts") || end.ends_with(".mts"))
+    index = 2;
+  else if (end.ends_with(".ts"))
+    index = 3;
+  Config c = builtin_quarnrc().list[index];
+  adjust_to_file(c, path);
+  return c;
+}
+
+std::optional<std::string> QuarnrcCache::locate(std::string_view file_path,
+                                                std::optional<std::string_view> root,
+                                                options::RootMode mode) {
+  std::string key;
+  key += mode == options::RootMode::Root ? 'r' : 'u';
+  if (root) key.append(*root);
+  key += '\0';
+  key.append(parent_dir_view(file_path).value_or(std::string_view()));
+  // The disk is asked unlocked: calls on other threads need not wait for it.
+  std::optional<std::optional<std::string>> cached;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = found_.find(key); it != found_.end()) cached = it->second;
+  }
+  if (cached && (!*cached || entry_exists(**cached))) return *std::move(cached);
+  std::optional<std::string> found = locate_quarnrc(file_path, root, mode);
+  std::lock_guard<std::mutex> lock(mutex_);
+  found_.insert_or_assign(std::move(key), found);
+  return found;
+}
+
 std::optional<std::string> locate_quarnrc(std::string_view file_path,
                                           std::optional<std::string_view> root,
                                           options::RootMode mode) {
@@ -350,7 +389,7 @@ std::optional<std::string> locate_quarnrc(std::string_view file_path,
 }
 
 Result<std::optional<Config>, Error> read_config(const options::Options& opts,
-                                                 const FileName& file_name) {
+                                                 const FileName& file_name, QuarnrcCache* cache) {
   TraceSpan span(TraceLevel::Info, "quarn", "read_config");
   std::optional<std::string> config_path;
   if (opts.config_file && !opts.config_file->is_bool) {
@@ -361,27 +400,28 @@ Result<std::optional<Config>, Error> read_config(const options::Options& opts,
       root = *opts.root;
     else if (start_dir())
       root = *start_dir();
-    config_path = locate_quarnrc(file_name.payload(), root, opts.root_mode);
+    config_path = cache ? cache->locate(file_name.payload(), root, opts.root_mode)
+                        : locate_quarnrc(file_name.payload(), root, opts.root_mode);
   }
 
   Result<std::optional<Config>, Error> result =
-      config_path ? load_config_file(*config_path, file_name)
-                  : select_for_file(builtin_quarnrc(),
-                                    file_name.is_real()
-                                        ? std::optional<std::string_view>(file_name.payload())
-                                        : std::nullopt);
+      config_path           ? load_config_file(*config_path, file_name)
+      : file_name.is_real() ? Result<std::optional<Config>, Error>(
+                                  std::optional<Config>(select_builtin(file_name.payload())))
+                            : select_for_file(builtin_quarnrc(), std::nullopt);
   if (!result)
     return Err{std::move(result).error().context(
         "failed to read .quarnrc file for input file at `" + file_name.to_string() + "`")};
   return result;
 }
 
-Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& file_name) {
+Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& file_name,
+                                  QuarnrcCache* cache) {
   Config c;
   c.jsc.parser = opts.config.jsc.parser;
   bool real = file_name.is_real();
   if (!c.jsc.parser && (!real || applies_to(opts.config, file_name.payload()))) {
-    std::optional<Config> file_config = QUARN_TRY(read_config(opts, file_name));
+    std::optional<Config> file_config = QUARN_TRY(read_config(opts, file_name, cache));
     if (file_config) c.jsc.parser = std::move(file_config->jsc.parser);
   }
   if (real) adjust_to_file(c, file_name.payload());

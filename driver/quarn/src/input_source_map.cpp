@@ -119,18 +119,24 @@ Result<std::optional<SourceMapDoc>, Error> read_from_comments(const SourceFile& 
   std::optional<std::string> dir = parent_dir(file);
   if (!dir) return Err{Error("unexpected: root directory is given as a input file")};
 
-  MapRoots roots{*dir, {}, {}};
-  if (auto real = canonicalize(*dir)) roots.real_dir = std::move(real).value();
-  // A working directory of "/" would let any file in.
-  if (!cwd.empty())
-    if (auto real = canonicalize(std::string(cwd)); real && *real != "/")
-      roots.real_cwd = std::move(real).value();
+  // Resolved only once a candidate exists: most inputs have no map file.
+  std::optional<MapRoots> roots;
+  auto resolved_roots = [&]() -> const MapRoots& {
+    if (roots) return *roots;
+    roots.emplace(MapRoots{*dir, {}, {}});
+    if (auto real = canonicalize(*dir)) roots->real_dir = std::move(real).value();
+    // A working directory of "/" would let any file in.
+    if (!cwd.empty())
+      if (auto real = canonicalize(std::string(cwd)); real && *real != "/")
+        roots->real_cwd = std::move(real).value();
+    return *roots;
+  };
 
   // Each candidate that exists is checked the same way; a refused one is
   // reported with the reason and the next one is tried.
   auto acceptable = [&](const std::string& candidate) {
     if (!path_exists(candidate)) return false;
-    if (std::optional<std::string> why = refusal(roots, candidate)) {
+    if (std::optional<std::string> why = refusal(resolved_roots(), candidate)) {
       warn_refused(candidate, *why);
       return false;
     }

@@ -80,6 +80,30 @@ std::string OutputMapSettings::source_name_for_file(const FileName& name) const 
   return name.to_string();
 }
 
+namespace {
+
+// The line of a position, as SourceFile::lookup_line gives it; positions come
+// mostly in order, so the line of the last one, or the next, is tried first.
+class LineCursor {
+ public:
+  std::optional<size_t> lookup(const SourceFile& file, BytePos pos) {
+    const std::vector<BytePos>& starts = file.line_starts();
+    if (line_ < starts.size() && starts[line_] <= pos) {
+      if (line_ + 1 == starts.size() || pos < starts[line_ + 1]) return line_;
+      if (line_ + 2 == starts.size() || (line_ + 2 < starts.size() && pos < starts[line_ + 2]))
+        return ++line_;
+    }
+    std::optional<size_t> line = file.lookup_line(pos);
+    if (line) line_ = *line;
+    return line;
+  }
+
+ private:
+  size_t line_ = 0;
+};
+
+}  // namespace
+
 SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
                               const OutputMapSettings& settings) {
   SourceMapDoc doc;
@@ -90,6 +114,7 @@ SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::Sr
   uint32_t current_src = sourcemap::Token::kNone;
   uint32_t last_line = 0xFFFFFFFFu;
   CharPosCursor line_cursor, pos_cursor;
+  LineCursor lines;
 
   for (const codegen::SrcmapEntry& e : entries) {
     uint32_t pos = e.pos.value;
@@ -121,10 +146,11 @@ SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::Sr
         current = std::move(file);
         line_cursor = {};
         pos_cursor = {};
+        lines = {};
       }
     }
     if (!settings.emit_source_map_columns && e.line == last_line) continue;
-    std::optional<size_t> line = current->lookup_line(e.pos);
+    std::optional<size_t> line = lines.lookup(*current, e.pos);
     if (!line) continue;
     BytePos line_start = current->line_starts()[*line];
     uint32_t column = static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) -

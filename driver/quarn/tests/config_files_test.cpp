@@ -61,6 +61,18 @@ TEST(BuiltinConfig, ChoosesTheSyntaxByExtension) {
   }
 }
 
+TEST(BuiltinConfig, TheEndingChoosesAsThePatternsDo) {
+  for (std::string_view name :
+       {"a.ts",      "a.tsx",     "a.mts",    "a.cts",     "a.d.ts",  "a.d.mts",  "/x/y.tsx",
+        "a.js",      "a.jsx",     "a",        "",          ".ts",     "a.TS",     "a.ts.js",
+        "a.tsx.bak", "x.ts/a.js", "a.ts\n",   "a.tsx\n",   "a.mts\n", "a.ts\n\n", "a.ts\r\n",
+        "a\xFF.ts",  "a.\xFFts",  "a.ts\xFF", "a\xC3.tsx", "a.d.ts\n"}) {
+    auto by_patterns = select_for_file(builtin_quarnrc(), name);
+    ASSERT_TRUE(by_patterns.is_ok() && by_patterns.value()) << name;
+    EXPECT_EQ(select_builtin(name), *by_patterns.value()) << name;
+  }
+}
+
 TEST(LocateQuarnrc, WalksUpToTheRootOrTheTop) {
   TempTree t;
   t.write(".quarnrc", "{}");

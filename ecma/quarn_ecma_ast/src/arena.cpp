@@ -9,7 +9,7 @@
 #include <vector>
 
 template <>
-thread_local quarn::Arena* quarn::CurrentArena<quarn::ast::EcmaTree>::slot = nullptr;
+QUARN_HOT_TLS thread_local quarn::Arena* quarn::CurrentArena<quarn::ast::EcmaTree>::slot = nullptr;
 
 namespace quarn::ast {
 

@@ -136,8 +136,8 @@ JsResult<plugins::TransformRequest> transform_request(napi_env env, napi_callbac
   return request;
 }
 
-ServiceResult transform_service(const plugins::TransformRequest& request) {
-  auto out = plugins::run_transform(request);
+ServiceResult transform_service(plugins::TransformRequest request) {
+  auto out = plugins::run_transform(std::move(request));
   if (!out) return Err{service_error_to_binding_error(out.error())};
   return std::move(*out);
 }
@@ -146,7 +146,7 @@ napi_value transform_sync(napi_env env, napi_callback_info info) {
   return guard_entry(env, [&]() -> JsResult<napi_value> {
     plugins::TransformRequest request = QUARN_TRY(transform_request(env, info));
     set_sync_env(true);
-    ServiceResult out = run_service([&] { return transform_service(request); });
+    ServiceResult out = run_service([&] { return transform_service(std::move(request)); });
     if (!out) return Err{std::move(out).error()};
     return output_to_js(env, std::move(*out));
   });
@@ -155,9 +155,10 @@ napi_value transform_sync(napi_env env, napi_callback_info info) {
 napi_value transform(napi_env env, napi_callback_info info) {
   return guard_entry(env, [&]() -> JsResult<napi_value> {
     plugins::TransformRequest request = QUARN_TRY(transform_request(env, info));
-    return queue_work(env, [request = std::move(request)]() -> ServiceResult {
+    // The work runs once.
+    return queue_work(env, [request = std::move(request)]() mutable -> ServiceResult {
       set_sync_env(false);
-      return transform_service(request);
+      return transform_service(std::move(request));
     });
   });
 }

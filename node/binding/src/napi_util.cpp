@@ -1,6 +1,8 @@
 #include "napi_util.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace quarn::binding {
 
@@ -219,7 +221,21 @@ JsResult<uint32_t> to_u32(napi_env env, napi_value value) {
 
 JsResult<napi_value> make_string(napi_env env, std::string_view text) {
   napi_value out = nullptr;
-  napi_status s = napi_create_string_utf8(env, text.data(), text.size(), &out);
+  // ASCII text (most code) is the same string read as Latin-1, which the
+  // engine copies without decoding.
+  bool ascii = true;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (w & 0x8080808080808080ull) {
+      ascii = false;
+      break;
+    }
+  }
+  for (; ascii && i < text.size(); ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
+  napi_status s = ascii ? napi_create_string_latin1(env, text.data(), text.size(), &out)
+                        : napi_create_string_utf8(env, text.data(), text.size(), &out);
   if (s != napi_ok) return fail(s, "Failed to create a JavaScript string");
   return out;
 }

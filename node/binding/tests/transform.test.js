@@ -150,6 +150,37 @@ test('a .quarnrc next to the file chooses the syntax before parsing, and only re
   }
 });
 
+test('an edited .quarnrc counts at the next call, a new one for a new Compiler, a deleted one at once', () => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-rc-'));
+  const target = (t) => JSON.stringify({ jsc: { target: t } });
+  try {
+    fs.mkdirSync(path.join(dir, 'sub'));
+    const file = path.join(dir, 'sub', 'a.js');
+    const out = (c) => c.transformSync(file, 'let a = 1;').code.trim();
+    fs.writeFileSync(path.join(dir, '.quarnrc'), target('es2015'));
+    const c = make({});
+    assert.equal(out(c), 'let a = 1;');
+    fs.writeFileSync(path.join(dir, '.quarnrc'), target('es5'));
+    assert.equal(out(c), 'var a = 1;');
+    // Nearer to the file than the one the search found.
+    fs.writeFileSync(path.join(dir, 'sub', '.quarnrc'), target('es2015'));
+    assert.equal(out(c), 'var a = 1;');
+    const fresh = make({});
+    assert.equal(out(fresh), 'let a = 1;');
+    fs.rmSync(path.join(dir, 'sub', '.quarnrc'));
+    assert.equal(out(fresh), 'var a = 1;');
+    fs.writeFileSync(path.join(dir, '.quarnrc'), '{"jsc": ');
+    assert.throws(() => out(fresh), /failed to read \.quarnrc file/);
+    c.release();
+    fresh.release();
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('an input map in dist/maps for a file in dist/js is read when it lies inside the cwd', () => {
   const fs = require('node:fs');
   const os = require('node:os');

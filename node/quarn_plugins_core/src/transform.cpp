@@ -52,7 +52,7 @@ void js_file_syntax(std::string_view filename, options::Options& options) {
   parser = Syntax::make_es(es);
 }
 
-Result<TransformOutput, Error> run_transform(const TransformRequest& request) {
+Result<TransformOutput, Error> run_transform(TransformRequest request) {
   // Shared references: no lock is held while the file compiles.
   std::optional<CompilerEntry> entry = find_compiler(request.id);
   if (!entry) return Err{Error(std::string(kReleased))};
@@ -82,7 +82,7 @@ Result<TransformOutput, Error> run_transform(const TransformRequest& request) {
 
   FileName name = request.filename.empty() ? FileName::anon() : FileName::real(request.filename);
   SourceFilePtr fm = cm->new_source_file(std::make_shared<const FileName>(std::move(name)),
-                                         std::string(request.code));
+                                         std::move(request.code));
 
   options::Options options = entry->options->for_call(request.filename, request.map);
   js_file_syntax(request.filename, options);
@@ -95,7 +95,7 @@ Result<TransformOutput, Error> run_transform(const TransformRequest& request) {
   const options::Config& config = options.config;
   // Parsed with the syntax the road compiles it with (a .js file is not read
   // as TypeScript and then printed as JavaScript).
-  auto syntax = driver::file_syntax(options, *fm->name());
+  auto syntax = driver::file_syntax(options, *fm->name(), &compiler.quarnrc_cache());
   if (!syntax) return Err{Error(std::move(syntax).error().message)};
   auto program =
       compiler.parse_js(cm, fm, handler, config.jsc.target.value_or(EsVersion::Es2022), *syntax,

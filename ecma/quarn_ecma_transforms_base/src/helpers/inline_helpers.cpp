@@ -43,15 +43,21 @@ ast::Vec<ast::Stmt> parse_helper_source(std::string_view text) {
 struct HelperStatementCache::Cell {
   enum State : uint8_t { kEmpty, kReady, kFailed };
   std::atomic<uint8_t> state{kEmpty};
-  std::mutex lock;
   std::string_view text;
-  ast::Arena arena;
   ast::Vec<ast::Stmt> stmts;
   std::string error;
 };
 
+// One arena for every helper: an arena takes memory in 2 MiB chunks, and a
+// hundred helpers of a few hundred bytes each must not hold a chunk apiece.
+// It is not thread-safe, so parses take turns.
+struct HelperStatementCache::Shared {
+  std::mutex lock;
+  ast::Arena arena;
+};
+
 HelperStatementCache::HelperStatementCache(std::span<const std::string_view> texts)
-    : cells_(new Cell[texts.size()]), size_(texts.size()) {
+    : cells_(new Cell[texts.size()]), shared_(new Shared), size_(texts.size()) {
   for (std::size_t i = 0; i < texts.size(); ++i) cells_[i].text = texts[i];
 }
 
@@ -62,14 +68,14 @@ const ast::Vec<ast::Stmt>& HelperStatementCache::get(std::size_t index) {
   Cell& cell = cells_[index];
   uint8_t state = cell.state.load(std::memory_order_acquire);
   if (state == Cell::kReady) return cell.stmts;
-  // The first thread parses under the cell's lock; the others wait on it.
-  std::lock_guard<std::mutex> guard(cell.lock);
+  // The first thread parses under the lock; the others wait on it.
+  std::lock_guard<std::mutex> guard(shared_->lock);
   state = cell.state.load(std::memory_order_relaxed);
   if (state == Cell::kEmpty) {
     try {
       // Kept for the process, so its names are the process's.
       LastingAtoms lasting;
-      ast::ArenaScope scope(cell.arena);
+      ast::ArenaScope scope(shared_->arena);
       cell.stmts = parse_helper_source(cell.text);
       cell.state.store(Cell::kReady, std::memory_order_release);
     } catch (const InternalError& e) {

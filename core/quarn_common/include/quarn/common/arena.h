@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "quarn/common/hot_tls.h"
+
 namespace quarn {
 
 class Arena {
@@ -77,11 +79,11 @@ class Arena {
 
 // The current arena of one kind of tree on this thread. `Tree` is a tag type;
 // its tree's library defines the slot:
-//   template <> thread_local Arena* CurrentArena<Tag>::slot = nullptr;
+//   template <> QUARN_HOT_TLS thread_local Arena* CurrentArena<Tag>::slot = nullptr;
 // and its header declares that specialisation.
 template <class Tree>
 struct CurrentArena {
-  static thread_local Arena* slot;
+  static thread_local Arena* slot QUARN_HOT_TLS;
 
   // Makes `arena` current until the scope ends; restores the previous one on
   // every way out, exceptions included.

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "quarn/common/hot_tls.h"
+
 namespace quarn {
 
 namespace detail {
@@ -49,13 +51,15 @@ inline uint64_t atom_mix(uint64_t a, uint64_t b) {
 // repeated texts take no lock. Each slot keeps the hash beside the entry so
 // a miss costs no pointer chase. 256 KiB: large enough that the identifiers
 // of a big file seldom evict each other, small enough to stay in the core's
-// cache.
+// cache. A thread's cache is on the heap, made at its first miss; until then
+// the pointer names a shared empty cache that is never written, so a lookup
+// needs no test of its own.
 struct AtomCacheSlot {
   uint64_t hash;
   const AtomEntry* entry;
 };
 inline constexpr std::size_t kAtomCacheSize = 16384;
-extern constinit thread_local AtomCacheSlot tls_atom_cache[kAtomCacheSize];
+extern constinit thread_local AtomCacheSlot* tls_atom_cache QUARN_HOT_TLS;
 // Interns through the shared table and fills the cache slot.
 const AtomEntry* intern_slow(std::string_view text, uint64_t hash);
 }  // namespace detail

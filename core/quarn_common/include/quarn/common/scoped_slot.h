@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "quarn/common/hot_tls.h"
 #include "quarn/common/internal_error.h"
 
 namespace quarn {
@@ -51,7 +52,7 @@ class ScopedSlot {
   }
 
  private:
-  static inline thread_local T* current_ = nullptr;
+  static inline thread_local T* current_ QUARN_HOT_TLS = nullptr;
 };
 
 }  // namespace quarn

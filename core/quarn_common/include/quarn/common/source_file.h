@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,7 +58,8 @@ class SourceFile {
   const FileNamePtr& unmapped_name() const { return unmapped_name_; }
   std::string_view text() const { return *text_; }
   const std::shared_ptr<const std::string>& shared_text() const { return text_; }
-  Hash128 text_digest() const { return text_digest_; }
+  // Made at the first ask: most compilations never need it.
+  Hash128 text_digest() const;
   Hash128 name_digest() const { return name_digest_; }
   BytePos start_pos() const { return start_pos_; }
   BytePos end_pos() const { return end_pos_; }
@@ -83,7 +85,8 @@ class SourceFile {
   bool remapped_;
   FileNamePtr unmapped_name_;
   std::shared_ptr<const std::string> text_;
-  Hash128 text_digest_;
+  mutable std::once_flag text_digest_once_;
+  mutable Hash128 text_digest_;
   Hash128 name_digest_;
   BytePos start_pos_;
   BytePos end_pos_;

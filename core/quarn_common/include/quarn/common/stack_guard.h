@@ -17,6 +17,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "quarn/common/hot_tls.h"
+
 // GCC announces the sanitizers with macros, Clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
 #define QUARN_ADDRESS_SANITIZER 1
@@ -48,7 +50,7 @@ inline constexpr std::size_t kStackSegmentSize = 2 * 1024 * 1024;
 
 namespace detail {
 // Lowest usable address of the current stack segment; 0 until first asked.
-extern thread_local constinit std::uintptr_t t_stack_low;
+extern thread_local constinit std::uintptr_t t_stack_low QUARN_HOT_TLS;
 std::uintptr_t init_stack_low();
 // Runs call(data) on a fresh stack segment of at least `size` bytes.
 void run_on_new_stack(std::size_t size, void (*call)(void*), void* data);

@@ -26,6 +26,7 @@
 #include "quarn/common/source_map.h"
 #include "quarn/common/syntax.h"
 #include "quarn/compiler_base/config.h"
+#include "quarn/driver/config_files.h"
 #include "quarn/driver/print.h"
 #include "quarn/ecma/ast/nodes.h"
 #include "quarn/ecma/visit/visit.h"
@@ -56,6 +57,10 @@ class Compiler {
   // call loads its file into it and drops it at the end.
   std::shared_ptr<SourceMap> new_call_source_map() const;
 
+  // The compiler's `.quarnrc` search (see QuarnrcCache for when a new or
+  // edited file counts).
+  QuarnrcCache& quarnrc_cache() const { return *quarnrc_cache_; }
+
   // Parses one file of `cm`; syntax errors are emitted on `handler` and the
   // error is "Syntax Error". Nodes go to the current arena (ast::ArenaScope).
   Result<ast::Program, Error> parse_js(const std::shared_ptr<SourceMap>& cm,
@@ -79,6 +84,7 @@ class Compiler {
 
  private:
   std::shared_ptr<SourceMap> cm_;
+  std::unique_ptr<QuarnrcCache> quarnrc_cache_ = std::make_unique<QuarnrcCache>();
 };
 
 }  // namespace quarn::driver

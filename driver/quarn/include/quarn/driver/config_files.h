@@ -3,9 +3,12 @@
 // named by the options), the entry chosen for the file by `test` and
 // `exclude`, and the built-in list that picks the syntax by file extension.
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "absl/container/flat_hash_map.h"
 
 #include "quarn/common/error.h"
 #include "quarn/common/file_name.h"
@@ -14,10 +17,28 @@
 
 namespace quarn::driver {
 
+// The `.quarnrc` search of one compiler, made once per directory of input
+// files. A file it found is checked to exist at each use (and read anew, so
+// an edit counts at the next call); a deleted one makes the search run again.
+// A `.quarnrc` added where the search found none, or nearer to the files than
+// the one it found, counts for a new compiler. Thread-safe.
+class QuarnrcCache {
+ public:
+  std::optional<std::string> locate(std::string_view file_path,
+                                    std::optional<std::string_view> root, options::RootMode mode);
+
+ private:
+  std::mutex mutex_;
+  // Keyed by the search's root, its mode and the file's directory.
+  absl::flat_hash_map<std::string, std::optional<std::string>> found_;
+};
+
 // The configuration for a file: from the options' `configFile`, a located
-// `.quarnrc` or the built-in list. Absent: the file is not to be compiled.
+// `.quarnrc` (through `cache` when given) or the built-in list. Absent: the
+// file is not to be compiled.
 Result<std::optional<options::Config>, Error> read_config(const options::Options& opts,
-                                                          const FileName& file_name);
+                                                          const FileName& file_name,
+                                                          QuarnrcCache* cache = nullptr);
 
 // The nearest ".quarnrc" from the file's directory upwards; with RootMode::Root
 // the search ends after `root` (compared component by component).
@@ -49,12 +70,16 @@ void merge_from(options::Config& config, options::Config other);
 
 // The four configurations used when no `.quarnrc` takes part.
 const options::Rc& builtin_quarnrc();
+// select_for_file(builtin_quarnrc(), path), chosen by the name's ending
+// instead of running the list's patterns.
+options::Config select_builtin(std::string_view path);
 
 // The syntax the road compiles a file with, for callers that parse before it:
 // the call's `jsc.parser`, else the per-file configuration's (a `.quarnrc` or
 // the built-in list by extension), fitted to the file name; ECMAScript when
 // neither sets one. A file the call's own configuration excludes reads no
 // `.quarnrc` (the road reports it as ignored).
-Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& file_name);
+Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& file_name,
+                                  QuarnrcCache* cache = nullptr);
 
 }  // namespace quarn::driver

@@ -24,7 +24,8 @@ using TransformOutput = driver::TransformOutput;
 
 // On whichever thread calls it. A failure's message is what the user sees:
 // the rendered diagnostics of a failed compilation, or the road's own error.
-Result<TransformOutput, Error> run_transform(const TransformRequest& request);
+// The request's code becomes the source file's text without a copy.
+Result<TransformOutput, Error> run_transform(TransformRequest request);
 
 // A file name of JavaScript (".js", ".jsx", ".mjs", ".cjs" ...) under TypeScript
 // options is parsed as ECMAScript with the same JSX and decorators flags.

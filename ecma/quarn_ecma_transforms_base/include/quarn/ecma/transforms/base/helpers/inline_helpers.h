@@ -41,7 +41,9 @@ class HelperStatementCache {
 
  private:
   struct Cell;
+  struct Shared;
   std::unique_ptr<Cell[]> cells_;
+  std::unique_ptr<Shared> shared_;
   std::size_t size_;
 };
 
