@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "css_tool.h"
 #include "quarn/common/file_name.h"
 #include "quarn/common/handler.h"
 #include "quarn/common/source_map.h"
@@ -65,21 +66,7 @@ int run(int argc, char** argv) {
   css::Arena arena;
   css::ArenaScope scope(arena);
   std::optional<css::Stylesheet> sheet;
-  auto parsed = run_with_text_report<Unit>(cm, [&](Handler& handler) -> Result<Unit, Error> {
-    std::vector<css::Error> errors;
-    css::ParserConfig config{true, false, true, false};
-    auto r = css::parse_stylesheet_text(file->text(), file->start_pos(), config, errors);
-    if (r)
-      sheet.emplace(std::move(r).value());
-    else
-      errors.push_back(std::move(r).error());
-    for (const auto& e : errors) css::error_to_diagnostic(e, handler).emit();
-    return ok();
-  });
-  if (!parsed.is_ok() || !sheet) {
-    tools::print_failure(parsed.is_ok() ? "parse error" : parsed.error().to_string());
-    return 1;
-  }
+  if (!tools::parse_stylesheet_reported(cm, *file, sheet)) return 1;
   if (tokens) {
     std::string out = css::dump_to_string(*sheet, true);
     out.push_back('\n');
