@@ -411,7 +411,8 @@ void Emitter::emit_simple_block(const SimpleBlock& n) {
   bool readable = !config_.minify;
   uint32_t count = n.value.size();
   bool kept = false;
-  for (uint32_t i = 0; i < count && !kept; ++i) kept = n.value[i].is_preserved_token();
+  if (open == TokenKind::LBracket)
+    for (uint32_t i = 0; i < count && !kept; ++i) kept = n.value[i].is_preserved_token();
   for (uint32_t i = 0; i < count; ++i) {
     const ComponentValue& v = n.value[i];
     bool last = i + 1 == count;
