@@ -87,8 +87,15 @@ SourceFile::SourceFile(FileNamePtr name, bool remapped, FileNamePtr unmapped_nam
       start_pos_(start_pos),
       end_pos_(start_pos + static_cast<uint32_t>(text_->size())) {
   QUARN_ASSERT(name_ != nullptr);
-  name_digest_ = name_->digest();
+  if (!is_valid_utf8(*text_))
+    internal_error("source text of " + name_->to_string() + " is not valid UTF-8");
+}
+
+void SourceFile::analyse_once() const {
+  std::lock_guard guard(analyse_lock_);
+  if (analysed_.load(std::memory_order_relaxed)) return;
   analyse();
+  analysed_.store(true, std::memory_order_release);
 }
 
 Hash128 SourceFile::text_digest() const {
@@ -96,7 +103,7 @@ Hash128 SourceFile::text_digest() const {
   return text_digest_;
 }
 
-void SourceFile::analyse() {
+void SourceFile::analyse() const {
   const auto* s = reinterpret_cast<const unsigned char*>(text_->data());
   const std::size_t n = text_->size();
   const uint32_t start = start_pos_.value;
@@ -180,12 +187,14 @@ void SourceFile::analyse() {
 }
 
 std::optional<std::size_t> SourceFile::lookup_line(BytePos pos) const {
+  ensure_analysed();
   auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), pos);
   if (it == line_starts_.begin()) return std::nullopt;
   return static_cast<std::size_t>(it - line_starts_.begin()) - 1;
 }
 
 std::optional<std::string_view> SourceFile::line_text(std::size_t index) const {
+  ensure_analysed();
   if (index >= line_starts_.size()) return std::nullopt;
   std::string_view text = *text_;
   std::size_t begin = line_starts_[index] - start_pos_;
@@ -196,6 +205,7 @@ std::optional<std::string_view> SourceFile::line_text(std::size_t index) const {
 
 std::size_t SourceFile::display_column(BytePos line_start, BytePos pos,
                                        std::size_t utf16_column) const {
+  ensure_analysed();
   auto by_pos = [](const NonNarrowEntry& e, BytePos p) { return e.pos < p; };
   auto first = std::lower_bound(non_narrow_.begin(), non_narrow_.end(), line_start, by_pos);
   auto last = std::lower_bound(first, non_narrow_.end(), pos, by_pos);
