@@ -10,11 +10,10 @@
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
 #include "quarn/common/unicode.h"
+#include "quarn/common/utf8.h"
 
 namespace quarn {
 namespace {
-
-constexpr uint64_t kHighs = 0x8080808080808080ULL;
 
 // Decodes the multi-byte character at s[i]; returns its length, or 0 when the
 // bytes are not well-formed UTF-8.
@@ -58,16 +57,9 @@ bool is_valid_utf8(std::string_view text) {
   std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
-    if (i + 8 <= n) {
-      uint64_t w;
-      std::memcpy(&w, s + i, 8);
-      if ((w & kHighs) == 0) {
-        i += 8;
-        continue;
-      }
-    }
     if (s[i] < 0x80) {
-      ++i;
+      // Runs of ASCII, most of any code, are skipped in wide steps.
+      i += ascii_prefix_length(text.substr(i));
       continue;
     }
     char32_t cp;
