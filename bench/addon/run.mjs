@@ -1,6 +1,6 @@
 // transformSync of every TypeScript source of rxjs through the add-on, against
 // oxc-transform's and esbuild's transformSync, in one Node process and run.
-//   node bench/addon/run.mjs [--rounds N] [--maps] [--package NAME]
+//   node bench/addon/run.mjs [--rounds N] [--maps] [--package NAME|DIR]
 // Every tool's outputs must parse as JavaScript (acorn), so all of them did
 // the same work: types stripped, TypeScript-only constructs lowered.
 // Needs the release build (scripts/build release) and the npm peers (scripts/setup).
@@ -18,7 +18,9 @@ const maps = args.includes('--maps');
 const pkgAt = args.indexOf('--package');
 const pkg = pkgAt >= 0 ? args[pkgAt + 1] : 'rxjs';
 
-const { Compiler } = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
+// QUARN_ADDON may name several builds, comma-separated: each is timed in this
+// run (as quarn, quarn#2, ...), so a change is compared side by side.
+const addons = (process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node')).split(',');
 const oxc = require('oxc-transform');
 const esbuild = require('esbuild');
 const acorn = require('acorn');
@@ -32,19 +34,19 @@ function tsFiles(dir, out = []) {
   return out;
 }
 
-const files = tsFiles(path.join(root, 'node_modules', pkg)).sort().map((p) => ({ path: p, code: fs.readFileSync(p, 'utf8') }));
+const files = tsFiles(path.isAbsolute(pkg) ? pkg : path.join(root, 'node_modules', pkg)).sort().map((p) => ({ path: p, code: fs.readFileSync(p, 'utf8') }));
 const bytes = files.reduce((n, f) => n + Buffer.byteLength(f.code), 0);
 
 // Options are read once, outside the per-file path.
-const compiler = new Compiler({
+const compilers = addons.map((addon) => new (require(addon).Compiler)({
   quarn: JSON.stringify({ sourceMaps: maps, jsc: { parser: { syntax: 'typescript' }, target: 'esnext' } }),
   extensions: {},
-});
+}));
 const oxcOptions = { sourcemap: maps, typescript: {} };
 const esbuildOptions = { loader: 'ts', sourcemap: maps ? 'external' : false, target: 'esnext' };
 
 const tools = {
-  quarn: (f) => compiler.transformSync(f.path, f.code).code,
+  ...Object.fromEntries(compilers.map((c, i) => [i ? `quarn#${i + 1}` : 'quarn', (f) => c.transformSync(f.path, f.code).code])),
   'oxc-transform': (f) => oxc.transformSync(f.path, f.code, oxcOptions).code,
   esbuild: (f) => esbuild.transformSync(f.code, { ...esbuildOptions, sourcefile: f.path }).code,
 };
@@ -56,7 +58,9 @@ function round(fn) {
   return [Number(process.hrtime.bigint() - t0) / 1e6, out];
 }
 
-const results = {};
+// Each tool is checked and warmed up, then the rounds interleave the tools, so
+// a load on the machine falls on all of them alike.
+const timed = [];
 for (const [name, fn] of Object.entries(tools)) {
   let failed = 0;
   let notJs = 0;
@@ -80,15 +84,19 @@ for (const [name, fn] of Object.entries(tools)) {
   }
   if (notJs) console.log(`${name}: ${notJs} of ${files.length} outputs are not JavaScript`);
   round(fn);  // warm-up
-  const times = [];
-  let outBytes = 0;
-  for (let i = 0; i < rounds; i++) {
-    const [ms, out] = round(fn);
-    times.push(ms);
-    outBytes = out;
+  timed.push({ name, fn, times: [], outBytes: 0 });
+}
+for (let i = 0; i < rounds; i++) {
+  for (const t of timed) {
+    const [ms, out] = round(t.fn);
+    t.times.push(ms);
+    t.outBytes = out;
   }
-  times.sort((a, b) => a - b);
-  results[name] = { best: times[0], median: times[Math.floor(times.length / 2)], outBytes };
+}
+const results = {};
+for (const t of timed) {
+  t.times.sort((a, b) => a - b);
+  results[t.name] = { best: t.times[0], median: t.times[Math.floor(t.times.length / 2)], outBytes: t.outBytes };
 }
 
 console.log(`${files.length} files, ${(bytes / 1048576).toFixed(2)} MiB, ${rounds} rounds, source maps ${maps ? 'on' : 'off'}`);
@@ -98,4 +106,4 @@ for (const [name, r] of Object.entries(results)) {
   const ratio = base ? ` ${(r.median / base.median).toFixed(2)}x quarn's time` : '';
   console.log(`${name.padEnd(14)} median ${r.median.toFixed(1)} ms  best ${r.best.toFixed(1)} ms  ${rate.toFixed(1)} MiB/s  output ${r.outBytes} bytes${ratio}`);
 }
-compiler.release();
+for (const c of compilers) c.release();

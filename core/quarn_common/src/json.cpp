@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quarn::json {
 
 namespace {
@@ -300,6 +304,31 @@ inline uint64_t escape_mask(uint64_t w) {
   uint64_t low = (w - kOnes * 0x20) & ~w & kHigh;
   return low | has_byte(w, '"') | has_byte(w, '\\');
 }
+
+// The first byte from p that may need an escape, or a few bytes before the
+// end: the SSE2 steps stop exactly at one, the word steps maybe at a false alarm.
+const char* skip_plain(const char* p, const char* end) {
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    // At most 0x1F (unsigned), a quote or a backslash.
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+    __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#endif
+  for (; end - p >= 8; p += 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
+    uint64_t mask = escape_mask(w);
+    if (mask != 0) return p + __builtin_ctzll(mask) / 8;
+  }
+  return p;
+}
 }  // namespace
 
 void write_string(std::string& out, std::string_view text) {
@@ -310,18 +339,8 @@ void write_string(std::string& out, std::string_view text) {
   const char* run = p;
   while (p < end) {
     // Long runs that need no escape are copied whole.
-    if (end - p >= 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
-      uint64_t mask = escape_mask(w);
-      if (mask == 0) {
-        p += 8;
-        continue;
-      }
-      // Straight to the first byte that may need an escape.
-      p += __builtin_ctzll(mask) / 8;
-    }
+    p = skip_plain(p, end);
+    if (p == end) break;
     char c = *p;
     const char* esc = nullptr;
     switch (c) {

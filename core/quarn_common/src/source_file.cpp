@@ -10,11 +10,10 @@
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
 #include "quarn/common/unicode.h"
+#include "quarn/common/utf8.h"
 
 namespace quarn {
 namespace {
-
-constexpr uint64_t kHighs = 0x8080808080808080ULL;
 
 // Decodes the multi-byte character at s[i]; returns its length, or 0 when the
 // bytes are not well-formed UTF-8.
@@ -58,16 +57,9 @@ bool is_valid_utf8(std::string_view text) {
   std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
-    if (i + 8 <= n) {
-      uint64_t w;
-      std::memcpy(&w, s + i, 8);
-      if ((w & kHighs) == 0) {
-        i += 8;
-        continue;
-      }
-    }
     if (s[i] < 0x80) {
-      ++i;
+      // Runs of ASCII, most of any code, are skipped in wide steps.
+      i += ascii_prefix_length(text.substr(i));
       continue;
     }
     char32_t cp;
@@ -87,8 +79,15 @@ SourceFile::SourceFile(FileNamePtr name, bool remapped, FileNamePtr unmapped_nam
       start_pos_(start_pos),
       end_pos_(start_pos + static_cast<uint32_t>(text_->size())) {
   QUARN_ASSERT(name_ != nullptr);
-  name_digest_ = name_->digest();
+  if (!is_valid_utf8(*text_))
+    internal_error("source text of " + name_->to_string() + " is not valid UTF-8");
+}
+
+void SourceFile::analyse_once() const {
+  std::lock_guard guard(analyse_lock_);
+  if (analysed_.load(std::memory_order_relaxed)) return;
   analyse();
+  analysed_.store(true, std::memory_order_release);
 }
 
 Hash128 SourceFile::text_digest() const {
@@ -96,7 +95,7 @@ Hash128 SourceFile::text_digest() const {
   return text_digest_;
 }
 
-void SourceFile::analyse() {
+void SourceFile::analyse() const {
   const auto* s = reinterpret_cast<const unsigned char*>(text_->data());
   const std::size_t n = text_->size();
   const uint32_t start = start_pos_.value;
@@ -180,12 +179,14 @@ void SourceFile::analyse() {
 }
 
 std::optional<std::size_t> SourceFile::lookup_line(BytePos pos) const {
+  ensure_analysed();
   auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), pos);
   if (it == line_starts_.begin()) return std::nullopt;
   return static_cast<std::size_t>(it - line_starts_.begin()) - 1;
 }
 
 std::optional<std::string_view> SourceFile::line_text(std::size_t index) const {
+  ensure_analysed();
   if (index >= line_starts_.size()) return std::nullopt;
   std::string_view text = *text_;
   std::size_t begin = line_starts_[index] - start_pos_;
@@ -196,6 +197,7 @@ std::optional<std::string_view> SourceFile::line_text(std::size_t index) const {
 
 std::size_t SourceFile::display_column(BytePos line_start, BytePos pos,
                                        std::size_t utf16_column) const {
+  ensure_analysed();
   auto by_pos = [](const NonNarrowEntry& e, BytePos p) { return e.pos < p; };
   auto first = std::lower_bound(non_narrow_.begin(), non_narrow_.end(), line_start, by_pos);
   auto last = std::lower_bound(first, non_narrow_.end(), pos, by_pos);

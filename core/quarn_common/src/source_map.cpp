@@ -166,6 +166,7 @@ std::string SourceTextError::to_debug_string() const {
 
 struct SourceMap::KeyIndex {
   absl::flat_hash_map<SourceFileKey, SourceFilePtr> map;
+  std::size_t indexed = 0;  // files_[0, indexed) are in the map
 };
 
 SourceMap::SourceMap() : SourceMap(PathPrefixMap{}) {}
@@ -208,7 +209,6 @@ SourceFilePtr SourceMap::new_source_file_shared(FileNamePtr name,
   auto file = std::make_shared<const SourceFile>(mapped, remapped, unmapped, std::move(text),
                                                  BytePos(static_cast<uint32_t>(start)));
   files_.push_back(file);
-  by_key_->map.insert_or_assign(source_file_key(*file), file);
   return file;
 }
 
@@ -219,6 +219,10 @@ std::vector<SourceFilePtr> SourceMap::files() const {
 
 SourceFilePtr SourceMap::source_file_by_key(const SourceFileKey& key) const {
   std::lock_guard lock(mutex_);
+  for (; by_key_->indexed < files_.size(); ++by_key_->indexed) {
+    const SourceFilePtr& file = files_[by_key_->indexed];
+    by_key_->map.insert_or_assign(source_file_key(*file), file);
+  }
   auto it = by_key_->map.find(key);
   return it == by_key_->map.end() ? nullptr : it->second;
 }

@@ -30,15 +30,15 @@ TEST(Json, Escapes) {
 }
 
 TEST(Json, WrittenStringsReadBack) {
-  // Characters that need an escape at every offset within and across 8-byte
-  // blocks, alone and followed closely by another, among plain ASCII and text
-  // beyond it.
-  std::string specials = std::string("\"\\\n\r\t\b\f\x01\x1f \x7f", 11);
+  // Characters that need an escape at every offset within and across 16- and
+  // 8-byte blocks, alone and followed closely by another, among plain ASCII and
+  // text beyond it.
+  std::string specials = std::string("\"\\\n\r\t\b\f\x01\x1f \x7f\x80\xff", 13);
   for (char c : specials) {
-    for (size_t at = 0; at < 40; ++at) {
-      std::string text(20, 'a');
-      text[at % 20] = c;
-      if (at >= 20 && at % 20 + 1 + at % 3 < 20) text[at % 20 + 1 + at % 3] = '\n';
+    for (size_t at = 0; at < 80; ++at) {
+      std::string text(40, 'a');
+      text[at % 40] = c;
+      if (at >= 40 && at % 40 + 1 + at % 3 < 40) text[at % 40 + 1 + at % 3] = '\n';
       text += "\xE2\x82\xAC";
       std::string out;
       json::write_string(out, text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quarn/common/internal_error.h"
@@ -189,6 +190,37 @@ TEST(SourceFile, InvalidUtf8StopsInsteadOfMisreading) {
     EXPECT_THROW(make(t), InternalError) << testing::PrintToString(t);
   }
   EXPECT_TRUE(is_valid_utf8("plain ascii text, long enough for a word \xF0\x9F\x98\x80 \xC3\xA9"));
+}
+
+// The tables are made at the first ask, which may come from several threads
+// at once (files are shared between the calls of a compiler).
+TEST(SourceFile, TablesMadeOnceUnderConcurrentFirstAsks) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "let \xC3\xA9" + std::to_string(i) + " =\t1;\n";
+  auto name = std::make_shared<const FileName>(FileName::real("a.js"));
+  auto file = std::make_shared<const SourceFile>(
+      name, false, name, std::make_shared<const std::string>(text), BytePos(kStart));
+  std::vector<std::thread> threads;
+  std::vector<size_t> lines(8), multibyte(8), wide(8);
+  for (size_t t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      if (t % 2)
+        lines[t] = file->lookup_line(file->end_pos()).value_or(0) + 1;
+      else
+        lines[t] = file->line_starts().size();
+      multibyte[t] = file->multibyte_table().size();
+      wide[t] = file->non_narrow_table().size();
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t t = 0; t < 8; ++t) {
+    EXPECT_EQ(lines[t], 2000u);
+    EXPECT_EQ(multibyte[t], 2000u);
+    EXPECT_EQ(wide[t], 2000u);
+  }
+  EXPECT_EQ(file->line_text(1999),
+            "let \xC3\xA9"
+            "1999 =\t1;");
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "quarn/driver/main_chain.h"
 
+#include <mutex>
+#include <tuple>
+#include <vector>
+
 #include "quarn/driver/react_config.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/resolver.h"
@@ -120,6 +124,49 @@ transforms::compat::CompatChain build(SlotTag<Slot::compat>, const ChainBuild& b
                                                  .typescript = b.syntax.typescript(),
                                                  .preset_env = b.config.env.has_value(),
                                                  .preset_env_selection = s.preset_env});
+}
+
+// Whether the compatibility chain of these settings runs any member. Without
+// browser targets that depends only on the target, the assumptions, `loose`
+// and the syntax, so it is found out once per combination: most
+// configurations (a recent target) run nothing, and building the chain's
+// members only to drop them is a good part of a small file's time.
+bool compat_chain_runs(const ChainBuild& b) {
+  const ChainSettings& s = b.settings;
+  if (b.config.env.has_value()) return true;
+  using Key = std::tuple<EsVersion, decltype(s.assumptions.flags), bool, bool>;
+  Key key{s.target, s.assumptions.flags, s.loose, b.syntax.typescript()};
+  static std::mutex lock;
+  static std::vector<std::pair<Key, bool>> known;
+  {
+    std::lock_guard guard(lock);
+    for (const auto& [k, runs] : known)
+      if (k == key) return runs;
+  }
+  bool runs = !transforms::compat::build_compat_chain({.target = s.target,
+                                                       .assumptions = s.assumptions,
+                                                       .loose = s.loose,
+                                                       .unresolved_mark = s.unresolved_mark,
+                                                       .comments = std::nullopt,
+                                                       .typescript = b.syntax.typescript(),
+                                                       .preset_env = false,
+                                                       .preset_env_selection = std::nullopt})
+                   .running()
+                   .empty();
+  std::lock_guard guard(lock);
+  // Bounded: a process sees a handful of combinations.
+  if (known.size() < 64) known.emplace_back(key, runs);
+  return runs;
+}
+
+// A switched-on slot whose member would run nothing is left empty.
+template <Slot S>
+bool slot_runs(SlotTag<S>, const ChainBuild&) {
+  return true;
+}
+
+bool slot_runs(SlotTag<Slot::compat>, const ChainBuild& b) {
+  return compat_chain_runs(b);
 }
 
 FixerMember build(SlotTag<Slot::paren_remover>, const ChainBuild& b) {
@@ -261,8 +308,9 @@ ChainSwitches chain_switches(const Config& merged, const Syntax& syntax,
 
 std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const ChainSwitches& on) {
   auto chain = std::make_unique<MainPassChain>();
-#define QUARN_X(slot_name, member_type, slot_role) \
-  if (on.slot_name) chain->slot_name.member.emplace(build(SlotTag<Slot::slot_name>{}, b));
+#define QUARN_X(slot_name, member_type, slot_role)              \
+  if (on.slot_name && slot_runs(SlotTag<Slot::slot_name>{}, b)) \
+    chain->slot_name.member.emplace(build(SlotTag<Slot::slot_name>{}, b));
   QUARN_MAIN_CHAIN(QUARN_X)
 #undef QUARN_X
   return chain;

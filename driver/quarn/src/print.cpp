@@ -115,6 +115,7 @@ SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::Sr
   uint32_t last_line = 0xFFFFFFFFu;
   CharPosCursor line_cursor, pos_cursor;
   LineCursor lines;
+  map.tokens.reserve(entries.size());
 
   for (const codegen::SrcmapEntry& e : entries) {
     uint32_t pos = e.pos.value;

@@ -284,6 +284,37 @@ TEST(EffectiveOptions, ChainSwitches) {
   }
 }
 
+// The compatibility member is left out only when it would run nothing; each
+// combination is decided once per process, so a row is asked twice.
+TEST(EffectiveOptions, CompatMemberOnlyWhenItRuns) {
+  struct Case {
+    const char* options;
+    const char* file;
+    bool built;
+  } cases[] = {
+      {R"({"jsc": {"target": "esnext"}})", "/w/a.js", false},
+      {R"({"jsc": {"target": "es2022"}})", "/w/a.ts", false},
+      {R"({"jsc": {"target": "es2021"}})", "/w/a.js", true},
+      {R"({"jsc": {"target": "esnext", "assumptions": {"setPublicClassFields": true}}})", "/w/a.js",
+       true},
+      {R"({"jsc": {"target": "esnext", "assumptions": {"pureGetters": true}}})", "/w/a.js", false},
+      {"{}", "/w/a.js", true},
+      {R"({"env": {"targets": "chrome 120"}})", "/w/a.js", true},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      Build b(c.options, "class A { x = 1 }", c.file);
+      auto* chain = dynamic_cast<MainPassChain*>(b.in().pass.get());
+      ASSERT_NE(chain, nullptr);
+      EXPECT_TRUE(b.chain().switches.compat) << c.options;
+      EXPECT_EQ(chain->compat.on(), c.built) << c.options << " " << c.file;
+      if (chain->compat.on() && !b.chain().preset_env) {
+        EXPECT_FALSE(chain->compat.member->running().empty()) << c.options;
+      }
+    }
+  }
+}
+
 TEST(EffectiveOptions, DriverSwitchesLeaveMembersOut) {
   options::Options opts = read_options_or_fail("{}");
   opts.no_fixer = opts.no_hygiene = opts.no_helper_injection = true;

@@ -1,7 +1,10 @@
 #include "async.h"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace quarn::binding {
@@ -56,13 +59,57 @@ void complete(napi_env env, napi_status status, void* data) {
 struct EnvData {
   napi_ref queue_microtask = nullptr;
   napi_ref compiler_id_key = nullptr;
+  // The result object's keys ["code", "map"], made once: a key made from a C
+  // string per call is hashed and looked up again every time. Held in an
+  // array, since a reference to a string needs a newer Node-API.
+  napi_ref result_keys = nullptr;
 };
+
+enum ResultKey : uint32_t { kCodeKey = 0, kMapKey = 1 };
 
 void free_env_data(napi_env env, void* data, void*) {
   auto* d = static_cast<EnvData*>(data);
-  if (d->queue_microtask != nullptr) napi_delete_reference(env, d->queue_microtask);
-  if (d->compiler_id_key != nullptr) napi_delete_reference(env, d->compiler_id_key);
+  for (napi_ref ref : {d->queue_microtask, d->compiler_id_key, d->result_keys})
+    if (ref != nullptr) napi_delete_reference(env, ref);
   delete d;
+}
+
+EnvData* env_data(napi_env env) {
+  EnvData* data = nullptr;
+  if (napi_get_instance_data(env, reinterpret_cast<void**>(&data)) != napi_ok) return nullptr;
+  return data;
+}
+
+napi_value ref_value(napi_env env, napi_ref ref) {
+  napi_value value = nullptr;
+  if (ref == nullptr || napi_get_reference_value(env, ref, &value) != napi_ok) return nullptr;
+  return value;
+}
+
+JsStatus make_result_keys(napi_env env, napi_ref& out) {
+  napi_value keys = nullptr;
+  napi_status s = napi_create_array_with_length(env, 2, &keys);
+  uint32_t index = 0;
+  for (const char* name : {"code", "map"}) {
+    napi_value key = nullptr;
+    if (s == napi_ok) s = napi_create_string_latin1(env, name, NAPI_AUTO_LENGTH, &key);
+    if (s == napi_ok) s = napi_set_element(env, keys, index++, key);
+  }
+  if (s == napi_ok) s = napi_create_reference(env, keys, 1, &out);
+  if (s != napi_ok) return fail(s, "Failed to create the keys of the result object");
+  return ok();
+}
+
+// The field `name` of the result object, under the key kept at `index`.
+JsStatus set_result_field(napi_env env, napi_value object, napi_value keys, ResultKey index,
+                          const char* name, std::string_view text) {
+  napi_value key = nullptr;
+  if (keys == nullptr || napi_get_element(env, keys, index, &key) != napi_ok || key == nullptr)
+    return write_field(env, object, name, text);
+  napi_value value = QUARN_TRY(make_string(env, text));
+  napi_status s = napi_set_property(env, object, key, value);
+  if (s != napi_ok) return fail(s, "Failed to set property with field `" + std::string(name) + "`");
+  return ok();
 }
 
 // Settles a promise that will never get its work: nobody has seen it yet, or
@@ -121,6 +168,7 @@ JsStatus init_async(napi_env env) {
   napi_status s = napi_create_symbol(env, nullptr, &key);
   if (s == napi_ok) s = napi_create_reference(env, key, 1, &data->compiler_id_key);
   if (s != napi_ok) return fail(s, "Failed to create the key of the compiler ids");
+  QUARN_TRY(make_result_keys(env, data->result_keys));
   s = napi_set_instance_data(env, data.get(), free_env_data, nullptr);
   if (s != napi_ok) return fail(s, "Failed to keep the add-on's data for this environment");
   data.release();
@@ -128,11 +176,9 @@ JsStatus init_async(napi_env env) {
 }
 
 JsResult<napi_value> compiler_id_key(napi_env env) {
-  EnvData* data = nullptr;
-  napi_value key = nullptr;
-  if (napi_get_instance_data(env, reinterpret_cast<void**>(&data)) != napi_ok || data == nullptr ||
-      data->compiler_id_key == nullptr ||
-      napi_get_reference_value(env, data->compiler_id_key, &key) != napi_ok || key == nullptr)
+  EnvData* data = env_data(env);
+  napi_value key = data ? ref_value(env, data->compiler_id_key) : nullptr;
+  if (key == nullptr)
     return fail(napi_generic_failure, "The add-on is not initialised in this environment");
   return key;
 }
@@ -151,8 +197,10 @@ JsResult<napi_value> output_to_js(napi_env env, plugins::TransformOutput output)
   napi_value object = nullptr;
   napi_status s = napi_create_object(env, &object);
   if (s != napi_ok) return fail(s, "Failed to create the result object");
-  QUARN_TRY(write_field(env, object, "code", output.code));
-  if (output.map) QUARN_TRY(write_field(env, object, "map", *output.map));
+  EnvData* data = env_data(env);
+  napi_value keys = data ? ref_value(env, data->result_keys) : nullptr;
+  QUARN_TRY(set_result_field(env, object, keys, kCodeKey, "code", output.code));
+  if (output.map) QUARN_TRY(set_result_field(env, object, keys, kMapKey, "map", *output.map));
   return object;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "quarn/common/utf8.h"
+
 namespace quarn::binding {
 
 std::string_view status_name(int status) {
@@ -175,8 +177,9 @@ std::string describe_value(napi_env env, napi_value value) {
 }
 
 JsResult<std::string> to_text(napi_env env, napi_value value) {
-  // The UTF-16 length costs nothing and bounds the UTF-8 length (3 bytes per
-  // unit at most), so the text is converted in one pass.
+  // The UTF-16 length costs nothing and is the UTF-8 length of ASCII text
+  // (most code), which is then converted in one pass into a buffer of its
+  // size. Any other text is measured first.
   size_t units = 0;
   napi_status s = napi_get_value_string_utf16(env, value, nullptr, 0, &units);
   if (s != napi_ok) {
@@ -184,14 +187,17 @@ JsResult<std::string> to_text(napi_env env, napi_value value) {
     return fail(
         s, "Failed to convert JavaScript value `" + describe_value(env, value) + "` into String");
   }
-  size_t capacity = units * 3;
-  // Past a few megabytes the exact length is worth its extra pass.
-  if (units > (size_t{1} << 22)) {
-    s = napi_get_value_string_utf8(env, value, nullptr, 0, &capacity);
-    if (s != napi_ok) return fail(s, "Failed to read a JavaScript string");
-  }
-  std::string out(capacity, '\0');
+  std::string out(units, '\0');
   size_t written = 0;
+  s = napi_get_value_string_utf8(env, value, out.data(), out.size() + 1, &written);
+  if (s != napi_ok) return fail(s, "Failed to read a JavaScript string");
+  // Only whole characters are written: `units` ASCII bytes are the whole
+  // text, anything else is a prefix that stopped at a character not fitting.
+  if (written == units && ascii_prefix_length(out) == units) return out;
+  size_t length = 0;
+  s = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
+  if (s != napi_ok) return fail(s, "Failed to read a JavaScript string");
+  out.assign(length, '\0');
   s = napi_get_value_string_utf8(env, value, out.data(), out.size() + 1, &written);
   if (s != napi_ok) return fail(s, "Failed to read a JavaScript string");
   out.resize(written);
@@ -223,17 +229,7 @@ JsResult<napi_value> make_string(napi_env env, std::string_view text) {
   napi_value out = nullptr;
   // ASCII text (most code) is the same string read as Latin-1, which the
   // engine copies without decoding.
-  bool ascii = true;
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, text.data() + i, 8);
-    if (w & 0x8080808080808080ull) {
-      ascii = false;
-      break;
-    }
-  }
-  for (; ascii && i < text.size(); ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
+  bool ascii = ascii_prefix_length(text) == text.size();
   napi_status s = ascii ? napi_create_string_latin1(env, text.data(), text.size(), &out)
                         : napi_create_string_utf8(env, text.data(), text.size(), &out);
   if (s != napi_ok) return fail(s, "Failed to create a JavaScript string");

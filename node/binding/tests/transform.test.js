@@ -76,6 +76,24 @@ test('the syntax follows the file name', () => {
   }
 });
 
+test('the text of the code and the file name arrive whole, whatever characters they hold', () => {
+  const c = make({ jsc: { target: 'esnext' } });
+  const long = 'x'.repeat(5000);
+  // ASCII; a character that does not fit a buffer of the UTF-16 length at the end, in the
+  // middle, at the start; astral characters; a NUL; a lone surrogate (read as U+FFFD).
+  const texts = ['', 'a', long, 'a\u00e9', '\u00e9a', long + '\u00e9', '\u00e9' + long, '\u4e2d' + long + '\u{1F600}',
+    '\u{1F600}\u{1F600}', 'a\0b', '\ud800' + long];
+  for (const text of texts) {
+    const out = c.transformSync('/src/a.js', `export default "${text}";\n`).code;
+    const value = new Function(out.replace('export default', 'return'))();
+    assert.equal(value, text.replace(/\ud800/g, '\ufffd'), JSON.stringify(text.slice(0, 10)));
+  }
+  for (const name of ['/src/\u00e9a.ts', '/src/a\u00e9.ts', `/src/${long}\u{1F600}.ts`]) {
+    assert.throws(() => c.transformSync(name, 'let a: = 1;'), (e) => e.message.includes(name));
+  }
+  c.release();
+});
+
 test('a syntax error throws the rendered diagnostics without colour', async () => {
   const c = make({});
   const check = (e, name) => {

@@ -3,7 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "quarn/cached/regex.h"
 #include "quarn/common/atom.h"
 #include "quarn/common/handler.h"
 #include "quarn/common/hygiene.h"
@@ -42,10 +41,23 @@ void fill_process_tables() {
 
 }  // namespace
 
+namespace {
+
+// Ends in .js, .jsx, .mjs, .mjsx, .cjs or .cjsx (before one final line feed,
+// as a pattern's `$` reads it).
+bool is_js_file_name(std::string_view name) {
+  if (name.ends_with('\n')) name.remove_suffix(1);
+  if (name.ends_with('x')) name.remove_suffix(1);
+  if (!name.ends_with("js")) return false;
+  name.remove_suffix(2);
+  return name.ends_with('.') || name.ends_with(".m") || name.ends_with(".c");
+}
+
+}  // namespace
+
 void js_file_syntax(std::string_view filename, options::Options& options) {
-  static const std::shared_ptr<const Regex> js_file = cached_regex("\\.[mc]?jsx?$");
   std::optional<Syntax>& parser = options.config.jsc.parser;
-  if (!parser || !parser->typescript() || !js_file->is_match(filename)) return;
+  if (!parser || !parser->typescript() || !is_js_file_name(filename)) return;
   EsSyntax es;
   es.jsx = parser->ts.tsx;
   es.decorators = parser->ts.decorators;

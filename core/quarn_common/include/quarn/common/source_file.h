@@ -3,6 +3,7 @@
 // into lines, UTF-16 columns and display columns. Immutable once built and
 // shared by reference count.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,8 +49,10 @@ struct CharPosCursor {
 
 class SourceFile {
  public:
-  // Analyses the text in one pass. The text must be valid UTF-8; text that is
-  // not stops the compilation rather than being misread.
+  // The text must be valid UTF-8; text that is not stops the compilation
+  // rather than being misread. The position tables are made at the first ask
+  // (one pass over the text): a compilation without a source map or an error
+  // never needs them.
   SourceFile(FileNamePtr name, bool remapped, FileNamePtr unmapped_name,
              std::shared_ptr<const std::string> text, BytePos start_pos);
 
@@ -60,13 +63,22 @@ class SourceFile {
   const std::shared_ptr<const std::string>& shared_text() const { return text_; }
   // Made at the first ask: most compilations never need it.
   Hash128 text_digest() const;
-  Hash128 name_digest() const { return name_digest_; }
+  Hash128 name_digest() const { return name_->digest(); }
   BytePos start_pos() const { return start_pos_; }
   BytePos end_pos() const { return end_pos_; }
   uint32_t origin_id() const { return 0; }
-  const std::vector<BytePos>& line_starts() const { return line_starts_; }
-  const std::vector<MultiByteEntry>& multibyte_table() const { return multibyte_; }
-  const std::vector<NonNarrowEntry>& non_narrow_table() const { return non_narrow_; }
+  const std::vector<BytePos>& line_starts() const {
+    ensure_analysed();
+    return line_starts_;
+  }
+  const std::vector<MultiByteEntry>& multibyte_table() const {
+    ensure_analysed();
+    return multibyte_;
+  }
+  const std::vector<NonNarrowEntry>& non_narrow_table() const {
+    ensure_analysed();
+    return non_narrow_;
+  }
 
   // Index of the last line starting at or before pos; none before the first
   // line or when the file has no lines.
@@ -79,7 +91,12 @@ class SourceFile {
   std::size_t display_column(BytePos line_start, BytePos pos, std::size_t utf16_column) const;
 
  private:
-  void analyse();
+  void ensure_analysed() const {
+    if (!analysed_.load(std::memory_order_acquire)) [[unlikely]]
+      analyse_once();
+  }
+  void analyse_once() const;
+  void analyse() const;
 
   FileNamePtr name_;
   bool remapped_;
@@ -87,12 +104,14 @@ class SourceFile {
   std::shared_ptr<const std::string> text_;
   mutable std::once_flag text_digest_once_;
   mutable Hash128 text_digest_;
-  Hash128 name_digest_;
   BytePos start_pos_;
   BytePos end_pos_;
-  std::vector<BytePos> line_starts_;
-  std::vector<MultiByteEntry> multibyte_;
-  std::vector<NonNarrowEntry> non_narrow_;
+  // Written once, under analyse_lock_, before analysed_ is set.
+  mutable std::atomic<bool> analysed_{false};
+  mutable std::mutex analyse_lock_;
+  mutable std::vector<BytePos> line_starts_;
+  mutable std::vector<MultiByteEntry> multibyte_;
+  mutable std::vector<NonNarrowEntry> non_narrow_;
 };
 
 using SourceFilePtr = std::shared_ptr<const SourceFile>;

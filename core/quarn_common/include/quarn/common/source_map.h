@@ -208,7 +208,9 @@ class SourceMap final : public SourceMapAccess {
   std::unique_ptr<FileLoader> loader_;
   mutable std::mutex mutex_;
   std::vector<SourceFilePtr> files_;
-  struct KeyIndex;  // SourceFileKey -> file, the latest registration wins
+  // SourceFileKey -> file, the latest registration wins; filled at the first
+  // lookup (and brought up to date by each later one), not per file.
+  struct KeyIndex;
   std::unique_ptr<KeyIndex> by_key_;
   std::atomic<std::size_t> next_start_{1};
 };

@@ -207,7 +207,8 @@ struct ChainBuild {
 
 template <class M>
 struct ChainSlot {
-  std::optional<M> member;  // built exactly when the slot is switched on
+  // Built when the slot is switched on, unless its member would run nothing.
+  std::optional<M> member;
   bool on() const { return member.has_value(); }
 };
 
