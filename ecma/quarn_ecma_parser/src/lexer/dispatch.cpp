@@ -220,7 +220,9 @@ bool Lexer::next_token_into(SpannedToken& out) {
   state_.token_start = start;
   unsigned char c = static_cast<unsigned char>(*cur_);
   uint8_t handler = kByteHandlers[c];
-  Token token;
+  // Built in place: a token put together on the stack and copied out as a
+  // whole stalls on store forwarding.
+  Token& token = out.token;
   if (handler == H_WORD || handler == H_IDENT) {
     const char* q = cur_;
     uint8_t seen = 0, k = 0;
@@ -282,7 +284,6 @@ bool Lexer::next_token_into(SpannedToken& out) {
   line_break = state_.had_line_break;
   state_.prev_token_end = end;
   state_.prev_had_line_break = line_break;
-  out.token = token;
   out.span = Span(start, end);
   out.had_line_break = line_break;
   return true;
