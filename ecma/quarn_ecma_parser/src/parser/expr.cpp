@@ -1045,9 +1045,12 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
       (c->word_kind().is_keyword(Keyword::Let) || !is_reserved(*c) ||
        (ts() && c->word_kind().is_keyword(Keyword::Await)))) {
     bool escaped = c->escaped();
+    // The lexer gives every keyword and known word its own kind, so a name it
+    // read as another identifier, without escapes, is none of those below.
+    const bool other_word = !escaped && c->word_kind().is_other();
     ast::Ident id = QUARN_TRY(parse_checked_ident(!ctx().in_generator, !ctx().in_async));
     Atom name = id.sym;
-    std::string_view n = name.str();
+    std::string_view n = other_word ? std::string_view() : name.str();
     if ((ctx().module_code && !ctx().in_declare && n == "await") || n == "implements" ||
         n == "interface" || n == "let" || n == "package" || n == "private" || n == "protected" ||
         n == "public" || n == "static" || n == "yield")

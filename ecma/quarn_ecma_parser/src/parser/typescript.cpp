@@ -743,9 +743,12 @@ class TsGrammar {
     BinOpToken op = is_union ? BinOpToken::BitOr : BinOpToken::BitAnd;
     bool leading = p.is_bin(op);
     if (leading) p.bump();
+    ast::Box<ast::TsType> first =
+        QUARN_TRY(is_union ? parse_union_or_intersection(false) : parse_type_operator());
+    // Most types are neither: no list to gather.
+    if (!p.is_bin(op)) return first;
     ast::VecBuilder<ast::Box<ast::TsType>> types;
-    types.push_back(
-        QUARN_TRY(is_union ? parse_union_or_intersection(false) : parse_type_operator()));
+    types.push_back(std::move(first));
     while (p.is_bin(op)) {
       p.bump();
       types.push_back(
