@@ -1038,7 +1038,9 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
         break;
     }
   }
-  auto decorators = QUARN_TRY(parse_decorators(false));
+  // Nearly every operand gets here: no call for the decorators it seldom has.
+  ast::Vec<ast::Decorator> decorators;
+  if (is(TokenType::At)) decorators = QUARN_TRY(parse_decorators(false));
   if (is_kw(Keyword::Class)) return parse_class_expr(start, std::move(decorators));
   c = cur_token();
   if (c && c->type() == TokenType::Word &&
