@@ -2,10 +2,14 @@
 // a source map (entries, mapping document and its JSON), best of several
 // rounds, with the arena size after parsing and the process's peak memory.
 // The input may be the file repeated N times, to check that every stage stays
-// linear. Prints one JSON line; run.mjs drives it next to the peers.
+// linear. Given a directory, it times the parse alone of every TypeScript
+// source under it (.ts, .mts, .cts, .tsx; not .d.ts), each file in an arena
+// of its own as the add-on parses one file per call: the sum of one round,
+// best of several. Prints one JSON line; run.mjs drives it next to the peers.
 //
 //   quarn_frontend_bench FILE [--copies N] [--rounds R] [--stage parse|print|map|all]
 //                        [--minify] [--ts] [--cpu] [--session]
+//   quarn_frontend_bench DIR [--rounds R] [--cpu]
 //
 // --session parses each round in an atom session of its own, as the add-on
 // compiles each call: the texts the program does not know yet are interned
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -67,8 +72,77 @@ double ms_since(const Stamp& t) {
 int usage() {
   std::fprintf(stderr,
                "usage: quarn_frontend_bench FILE [--copies N] [--rounds R] "
-               "[--stage parse|print|map|all] [--minify] [--ts] [--cpu] [--session]\n");
+               "[--stage parse|print|map|all] [--minify] [--ts] [--cpu] [--session]\n"
+               "       quarn_frontend_bench DIR [--rounds R] [--cpu]\n");
   return 2;
+}
+
+bool ends_with(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// Parse alone of every TypeScript source under `dir`.
+int bench_dir(const char* dir, int rounds) {
+  struct Input {
+    std::string path;
+    bool tsx;
+    SourceFilePtr file;
+  };
+  std::vector<std::string> paths;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    std::string p = e.path().string();
+    if (ends_with(p, ".d.ts") || ends_with(p, ".d.mts") || ends_with(p, ".d.cts")) continue;
+    if (ends_with(p, ".ts") || ends_with(p, ".mts") || ends_with(p, ".cts") || ends_with(p, ".tsx"))
+      paths.push_back(std::move(p));
+  }
+  std::sort(paths.begin(), paths.end());
+  if (paths.empty()) {
+    std::fprintf(stderr, "no TypeScript sources under %s\n", dir);
+    return 2;
+  }
+  SourceMap cm;
+  std::vector<Input> inputs;
+  size_t bytes = 0;
+  for (std::string& p : paths) {
+    std::ifstream in(p, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes += text.size();
+    auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::real(p)), text);
+    inputs.push_back(Input{p, ends_with(p, ".tsx"), file});
+  }
+  double best = 1e18;
+  size_t tree_bytes = 0;
+  for (int r = 0; r < rounds; ++r) {
+    double sum = 0;
+    tree_bytes = 0;
+    for (const Input& f : inputs) {
+      TsSyntax ts;
+      ts.tsx = f.tsx;
+      ast::Arena arena;
+      ast::ArenaScope scope(arena);
+      SingleThreadedComments comments;
+      std::vector<ecma::ParseError> errors;
+      auto t0 = now();
+      auto res = ecma::parse_file_as_program(*f.file, Syntax::make_ts(ts), EsVersion::EsNext,
+                                             &comments, errors);
+      sum += ms_since(t0);
+      if (!res.is_ok() || !errors.empty()) {
+        std::fprintf(stderr, "%s does not parse: %s\n", f.path.c_str(),
+                     res.is_ok() ? errors[0].debug().c_str() : res.error().debug().c_str());
+        return 1;
+      }
+      tree_bytes += arena.bytes_allocated();
+    }
+    best = std::min(best, sum);
+  }
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  std::printf(
+      "{\"bytes\":%zu,\"files\":%zu,\"stage\":\"parse\",\"parse_ms\":%.3f,\"tree_bytes\":%zu,"
+      "\"peak_rss_kib\":%ld}\n",
+      bytes, inputs.size(), best, tree_bytes, ru.ru_maxrss);
+  return 0;
 }
 
 }  // namespace
@@ -98,6 +172,7 @@ int main(int argc, char** argv) {
       return usage();
   }
   if (stage != "parse" && stage != "print" && stage != "map" && stage != "all") return usage();
+  if (std::filesystem::is_directory(argv[1])) return bench_dir(argv[1], rounds);
   std::ifstream in(argv[1], std::ios::binary);
   std::string one((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (one.empty()) {

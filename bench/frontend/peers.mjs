@@ -3,13 +3,28 @@
 //   node peers.mjs PEER STAGE FILE ROUNDS
 // PEER: oxc-parser-lazy | oxc-parser-raw | oxc-transform | esbuild
 // STAGE: parse | print | map
-import { readFileSync } from "node:fs";
-import { basename } from "node:path";
+// FILE may be a directory (parse only): one round parses every TypeScript
+// source under it, as quarn_frontend_bench does.
+import { readFileSync, readdirSync, statSync } from "node:fs";
+import { basename, join } from "node:path";
 
 const [peer, stage, file, roundsText] = process.argv.slice(2);
 const rounds = Number(roundsText) || 5;
-const source = readFileSync(file, "utf8");
-const name = basename(file);
+const tsSources = (dir, out = []) => {
+  for (const e of readdirSync(dir, { withFileTypes: true })) {
+    const p = join(dir, e.name);
+    if (e.isDirectory()) tsSources(p, out);
+    else if (/\.(ts|mts|cts|tsx)$/.test(e.name) && !/\.d\.[mc]?ts$/.test(e.name)) out.push(p);
+  }
+  return out;
+};
+const inputs = statSync(file).isDirectory()
+  ? tsSources(file)
+      .sort()
+      .map((p) => ({ name: p, source: readFileSync(p, "utf8") }))
+  : [{ name: basename(file), source: readFileSync(file, "utf8") }];
+if (inputs.length > 1 && stage !== "parse") throw new Error("a directory is timed for parse only");
+const { source, name } = inputs[0];
 
 async function runner() {
   switch (peer) {
@@ -20,8 +35,10 @@ async function runner() {
       if (peer === "oxc-parser-raw" && !rawTransferSupported()) return null;
       const options = peer === "oxc-parser-lazy" ? { experimentalLazy: true } : { rawTransfer: true };
       return () => {
-        const r = parseSync(name, source, options);
-        if (r.errors.length) throw new Error(`${peer}: ${r.errors[0].message}`);
+        for (const f of inputs) {
+          const r = parseSync(f.name, f.source, options);
+          if (r.errors.length) throw new Error(`${peer}: ${f.name}: ${r.errors[0].message}`);
+        }
       };
     }
     case "oxc-transform": {

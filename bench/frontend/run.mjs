@@ -5,7 +5,10 @@
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARN_BENCH=ON -DQUARN_TESTS=OFF
 //   cmake --build build/bench --target quarn_frontend_bench
-//   node bench/frontend/run.mjs [--core N] [--rounds R] [--no-linearity]
+//   node bench/frontend/run.mjs [--core N] [--rounds R] [--no-linearity] [--dir DIR]...
+// Then the parse alone of whole directories of TypeScript (rxjs/src, effect/src
+// when installed, and every --dir), each file parsed on its own, against
+// oxc-parser's parseSync over the same files.
 import { execFileSync } from "node:child_process";
 import { existsSync, statSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -77,6 +80,24 @@ for (const rel of files) {
     { what: `parse+print ${rel}`, met: q.parse_print_ms < oxcPrint },
     { what: `parse+print+map ${rel}`, met: q.parse_print_map_ms < oxcMap },
   );
+}
+
+// Directories of TypeScript, parse alone.
+const dirs = ["node_modules/rxjs/src", "node_modules/effect/src"].map((d) => join(root, d)).filter(existsSync);
+process.argv.forEach((a, i) => {
+  if (a === "--dir" && i + 1 < process.argv.length) dirs.push(process.argv[i + 1]);
+});
+for (const dir of dirs) {
+  const q = quarn(dir, "--rounds", String(rounds));
+  const lazy = peer("oxc-parser-lazy", "parse", dir);
+  const raw = peer("oxc-parser-raw", "parse", dir);
+  const oxcParse = Math.min(lazy ?? Infinity, raw ?? Infinity);
+  const mibs = (ms) => (q.bytes / MiB / (ms / 1000)).toFixed(0);
+  console.log(`${dir} (${q.files} files, ${(q.bytes / MiB).toFixed(2)} MiB)`);
+  console.log(
+    `  parse             quarn ${fmt(q.parse_ms)} ms (${mibs(q.parse_ms)} MiB/s) | oxc-parser lazy ${fmt(lazy)}, raw ${fmt(raw)}: x${ratio(oxcParse, q.parse_ms)}`,
+  );
+  targets.push({ what: `parse ${dir}`, met: q.parse_ms <= oxcParse });
 }
 
 // Memory: fresh processes, one round each.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "lex_dump.h"
 #include "quarn/common/internal_error.h"
 
@@ -426,6 +428,43 @@ TEST(LexerTest, CommentsAreFiledAtTheEnd) {
   auto l = lex_all("/* open");
   EXPECT_EQ(error_kinds(l.errors), "UnterminatedBlockComment");
   EXPECT_EQ(l.errors[0].span(), Span(8, 8));
+}
+
+// Block comments over several lines, their end at every offset from the line
+// break, near the end of the input too: the comment's text, its span and the
+// token after it; and the line break before that token either way.
+TEST(LexerTest, LongBlockCommentsEndAnywhere) {
+  for (const char* lead : {"a\n", "a "}) {
+    for (const char* body : {"\n * x *", "\n ** /*", " * \n", "\xE2\x80\xA8 *", "*\n*"}) {
+      for (size_t pad = 0; pad < 40; ++pad) {
+        for (const char* tail : {"/b", "/ b\nc = 1;", "/"}) {
+          std::string text = std::string(body) + std::string(pad, pad % 3 ? ' ' : '*');
+          std::string src = std::string(lead) + "/*" + text + "*" + tail;
+          RecordingComments store;
+          Lexer lexer(testing::es(), EsVersion::EsNext, src, BytePos(1), &store);
+          std::vector<SpannedToken> tokens;
+          while (auto t = lexer.next_token()) tokens.push_back(*t);
+          ASSERT_GE(tokens.size(), 1u) << src;
+          ASSERT_EQ(store.calls.size(), 1u) << src;
+          // The text runs to the first "*/".
+          size_t open = std::strlen(lead);
+          size_t close = src.find("*/", open + 2);
+          EXPECT_EQ(store.calls[0].substr(store.calls[0].find(":block(") + 7),
+                    src.substr(open + 2, close - open - 2) + ")")
+              << src;
+          if (tokens.size() > 1) {
+            EXPECT_EQ(tokens[1].span.lo.value, testing::kBase + src.find('b', close)) << src;
+            EXPECT_TRUE(tokens[1].had_line_break) << src;
+          }
+        }
+      }
+    }
+  }
+  // A "*/" across the end of a 16-byte block, and an unterminated comment
+  // after a line break.
+  EXPECT_EQ(dump(lex_all("a\n/*\n" + std::string(14, ' ') + "*/b")), "a | b");
+  auto l = lex_all("a\n/*\n" + std::string(40, '*'));
+  EXPECT_EQ(error_kinds(l.errors), "UnterminatedBlockComment");
 }
 
 TEST(LexerTest, CheckpointRollsBackEverything) {

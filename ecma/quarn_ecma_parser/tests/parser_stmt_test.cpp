@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "parse_util.h"
 
 namespace quarn::ecma::testing {
@@ -171,6 +173,36 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"for await (x of y);", true},
                       // Known to be a module, it reads the rest as one.
                       KindCase{"await (a);\nawait\nb;", true}));
+
+// Parameter lists of every length up to well past the point where names stop
+// being compared one by one: each duplicate and each name the body declares
+// again is reported, in order.
+TEST(ParamNames, DuplicatesAndRedeclarationsAtAnyLength) {
+  for (int n = 1; n <= 40; ++n) {
+    std::string src = "(", expected;
+    auto name = [](int i) { return "p" + std::to_string(i); };
+    auto at = [&](const std::string& kind, size_t pos, size_t len) {
+      expected += (expected.empty() ? "" : " ") + kind + "@" + std::to_string(pos) + ".." +
+                  std::to_string(pos + len);
+    };
+    for (int i = 0; i < n; ++i) src += (i ? ", " : "") + name(i);
+    // The first name again, and for longer lists the middle one in a pattern.
+    src += ", ";
+    at("DuplicateParam", src.size(), name(0).size());
+    src += name(0);
+    if (n > 2) {
+      src += ", { ";
+      at("DuplicateParam", src.size(), name(n / 2).size());
+      src += name(n / 2) + " }";
+    }
+    src += ") => { let ";
+    at("ParamRedeclared", src.size(), name(n - 1).size());
+    src += name(n - 1) + ", q; class ";
+    at("ParamRedeclared", src.size(), name(0).size());
+    src += name(0) + " {} };";
+    EXPECT_EQ(parse(Mode::Script, Syntax::make_es({}), src)->errors, expected) << src;
+  }
+}
 
 }  // namespace
 }  // namespace quarn::ecma::testing

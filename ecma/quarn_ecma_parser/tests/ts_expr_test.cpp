@@ -81,6 +81,53 @@ TEST(TsExprTest, TypeArgumentsInExpressions) {
   run(std::begin(cases), std::end(cases), ts_syntax(false));
 }
 
+// A call's type arguments first read by the instantiation attempt are taken
+// from it, not read again; TSX files read them twice. Both must agree, errors
+// and comments included.
+TEST(TsExprTest, CallTypeArgumentsReadOnceAgreeWithASecondRead) {
+  const char* const cases[] = {
+      "f<T>(x);",
+      "a.b<T, U>(c)<V>(d);",
+      "new K<T>(x);",
+      "new K<T>`x`;",
+      "new K<T>\n(x);",
+      "new (f<T>(x))<U>(y);",
+      "a?.b<T>(c);",
+      "a!<T>(c);",
+      "f<A>(g<B>(h<C>()));",
+      "f</* c */ T /* d */>(/* e */ x);",
+      "f<{ a: 1, }>(x);",
+      "f<[a: T, b?: U]>(x);",
+      "f<typeof import('m')>(x);",
+      "f<(x: T) => U>(y);",
+      "f<T,>(x);",
+      "f<'\\01'>(x);",
+      "new K<'\\01'>(x);",
+      "f<T>(x) < g<U>(y);",
+      "f<T>((x) => x, y);",
+      "f<T>`a${g<U>(b)}c`;",
+      "a < b > (c);",
+      "x = f<T>(y) ? g<U>(z) : h<V>(w);",
+  };
+  auto all = [](const char* src, Syntax syntax) {
+    auto p = parse(Mode::Module, syntax, src);
+    std::string out = p->errors;
+    if (!p->ok) return out;
+    ast::ArenaScope scope(p->arena);
+    for (const ast::ModuleItem& item : p->program.as_module().body)
+      if (item.is_stmt() && item.as_stmt().is_expr())
+        out += " " + show_ts_expr(*item.as_stmt().as_expr().expr);
+    return out;
+  };
+  for (const char* src : cases)
+    EXPECT_EQ(all(src, ts_syntax(false)), all(src, ts_syntax(true))) << src;
+  const ExprCase shown[] = {
+      {"new K<T>(x);", "new(K)<T>(x)"},
+      {"a.b<T, U>(c)<V>(d);", "a.b<T, U>(c)<V>(d)"},
+  };
+  run(std::begin(shown), std::end(shown), ts_syntax(false));
+}
+
 TEST(TsExprTest, GenericAndTypedArrows) {
   const ExprCase ts_cases[] = {
       {"<T>(x: T) => x;", "<T>(x: T) => x"},

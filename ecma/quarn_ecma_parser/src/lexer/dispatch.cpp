@@ -220,7 +220,9 @@ bool Lexer::next_token_into(SpannedToken& out) {
   state_.token_start = start;
   unsigned char c = static_cast<unsigned char>(*cur_);
   uint8_t handler = kByteHandlers[c];
-  Token token;
+  // Built in place: a token put together on the stack and copied out as a
+  // whole stalls on store forwarding.
+  Token& token = out.token;
   if (handler == H_WORD || handler == H_IDENT) {
     const char* q = cur_;
     uint8_t seen = 0, k = 0;
@@ -282,7 +284,6 @@ bool Lexer::next_token_into(SpannedToken& out) {
   line_break = state_.had_line_break;
   state_.prev_token_end = end;
   state_.prev_had_line_break = line_break;
-  out.token = token;
   out.span = Span(start, end);
   out.had_line_break = line_break;
   return true;
@@ -599,6 +600,21 @@ void Lexer::lex_block_comment() {
   bool for_next = comment_for_next(true);
   while (!eof()) {
 #if defined(__SSE2__)
+    // Once a line break is known only the end matters: sixteen bytes at a
+    // time up to a "*/" (documentation comments have a "*" on every line).
+    if (state_.had_line_break && !last_star) {
+      while (end_ - cur_ >= 17) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur_));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur_ + 1));
+        uint32_t m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpeq_epi8(a, _mm_set1_epi8('*')), _mm_cmpeq_epi8(b, _mm_set1_epi8('/')))));
+        if (m != 0) {
+          cur_ += __builtin_ctz(m);
+          break;
+        }
+        cur_ += 16;
+      }
+    }
     // Sixteen bytes at a time up to a byte that may end the comment or a
     // line.
     if (!last_star && end_ - cur_ >= 16) {

@@ -213,6 +213,11 @@ namespace {
 // The names a pattern binds, left to right, with an explicit stack: patterns
 // nest as deep as the input does.
 void bound_names(const ast::Pat& root, std::vector<const ast::Ident*>& out) {
+  // Most parameters and declarations are a plain name.
+  if (root.kind() == ast::Pat::Kind::Ident) {
+    out.push_back(&root.as_ident().id);
+    return;
+  }
   struct Item {
     const ast::Pat* pat;
     const ast::Ident* name;
@@ -262,12 +267,23 @@ void bound_names(const ast::Pat& root, std::vector<const ast::Ident*>& out) {
 void check_names(Parser& parser, const std::vector<const ast::Ident*>& names, bool unique,
                  const ast::BlockStmt* body) {
   if (names.empty()) return;
+  // A few names are compared with each other; a hash set only for many.
+  constexpr size_t kFew = 16;
+  const bool few = names.size() <= kFew;
+  auto among_first = [&](Atom a, size_t n) {
+    for (size_t j = 0; j < n; ++j)
+      if (names[j]->sym == a) return true;
+    return false;
+  };
   struct AtomHash {
     size_t operator()(const Atom& a) const { return static_cast<size_t>(a.hash()); }
   };
   std::unordered_set<Atom, AtomHash> seen;
-  for (const ast::Ident* n : names)
-    if (!seen.insert(n->sym).second && unique) parser.emit_err(n->span, K::DuplicateParam);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const ast::Ident* n = names[i];
+    bool again = few ? among_first(n->sym, i) : !seen.insert(n->sym).second;
+    if (again && unique) parser.emit_err(n->span, K::DuplicateParam);
+  }
   if (!body) return;
   std::vector<const ast::Ident*> lexical;
   for (const ast::Stmt& s : body->stmts) {
@@ -280,7 +296,7 @@ void check_names(Parser& parser, const std::vector<const ast::Ident*>& names, bo
     }
   }
   for (const ast::Ident* l : lexical)
-    if (seen.contains(l->sym))
+    if (few ? among_first(l->sym, names.size()) : seen.contains(l->sym))
       parser.emit_err(l->span, SyntaxError::with_atom(K::ParamRedeclared, l->sym));
 }
 

@@ -1038,16 +1038,21 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
         break;
     }
   }
-  auto decorators = QUARN_TRY(parse_decorators(false));
+  // Nearly every operand gets here: no call for the decorators it seldom has.
+  ast::Vec<ast::Decorator> decorators;
+  if (is(TokenType::At)) decorators = QUARN_TRY(parse_decorators(false));
   if (is_kw(Keyword::Class)) return parse_class_expr(start, std::move(decorators));
   c = cur_token();
   if (c && c->type() == TokenType::Word &&
       (c->word_kind().is_keyword(Keyword::Let) || !is_reserved(*c) ||
        (ts() && c->word_kind().is_keyword(Keyword::Await)))) {
     bool escaped = c->escaped();
+    // The lexer gives every keyword and known word its own kind, so a name it
+    // read as another identifier, without escapes, is none of those below.
+    const bool other_word = !escaped && c->word_kind().is_other();
     ast::Ident id = QUARN_TRY(parse_checked_ident(!ctx().in_generator, !ctx().in_async));
     Atom name = id.sym;
-    std::string_view n = name.str();
+    std::string_view n = other_word ? std::string_view() : name.str();
     if ((ctx().module_code && !ctx().in_declare && n == "await") || n == "implements" ||
         n == "interface" || n == "let" || n == "package" || n == "private" || n == "protected" ||
         n == "public" || n == "static" || n == "yield")

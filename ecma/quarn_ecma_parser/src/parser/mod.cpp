@@ -428,7 +428,7 @@ PResult<ast::Ident> Parser::parse_checked_ident(bool yield_allowed, bool await_a
     sym = cached_let_atom();
   } else if (k.is_ident()) {
     sym = word_as_atom(w);
-    if (k.is_other() && sym == std::string_view("arguments") && ctx().in_class_field)
+    if (ctx().in_class_field && k.is_other() && sym == std::string_view("arguments"))
       emit_err(span, K::ArgumentsInClassField);
   } else if (k.is_keyword(Keyword::Yield) && yield_allowed) {
     sym = cached_yield_atom();

@@ -538,6 +538,36 @@ class Parser {
   // `a < b < c ...` would try the rest of the chain as type arguments again, in quadratic time.
   absl::flat_hash_set<uint64_t> ts_failed_type_args;
 
+  // Type arguments that an instantiation attempt read and then gave up only because a call
+  // follows (`f<T>(`, `new C<T>(`): the call's own attempt at the same `<`, which comes next,
+  // takes them and the state after them instead of reading them again. Kept only when reading
+  // them recorded nothing besides tokens (no error, label, arrow start or trailing comma).
+  struct StashedTypeArgs {
+    Span lt;
+    uint32_t lexer_offset;
+    // The context without no_split_angle_brackets, which the type arguments do not read.
+    ParseContext ctx;
+    bool paren_follows;
+    LexerState state_before;
+    Checkpoint after;
+    ast::Box<ast::TsTypeParamInstantiation> args;
+  };
+  std::optional<StashedTypeArgs> stashed_type_args;
+  // What a speculation may record besides tokens, to tell whether it recorded any.
+  struct SideState {
+    size_t errors, module_errors, labels, trailing_commas;
+    std::optional<BytePos> potential_arrow_start;
+    bool found_module_item;
+    bool operator==(const SideState&) const = default;
+  };
+  SideState side_state() const {
+    return SideState{input_.errors().size(),       input_.module_errors().size(),
+                     state_.labels.size(),         state_.trailing_commas.mark(),
+                     state_.potential_arrow_start, state_.found_module_item};
+  }
+  const std::optional<SpannedToken>& cur_slot() const { return cur_; }
+  bool has_peeked() const { return peeked_.has_value(); }
+
   // Attempts that failed where a construct of `kind` might start at the current token, keyed by
   // what decides their outcome: the position, the context bits and the module state. Rollbacks
   // keep them; without them `(<T>(x = (<T>(x = ...` in TSX tries every level as a generic arrow,

@@ -374,48 +374,77 @@ class TsGrammar {
     return ast::Box<ast::TsTypeParamInstantiation>(std::move(inst));
   }
 
+  static ParseContext stash_ctx(ParseContext c) {
+    c.no_split_angle_brackets = false;
+    return c;
+  }
+
   ast::Option<ast::Box<ast::TsTypeParamInstantiation>> try_parse_type_args() {
     if (!p.ts()) return ast::None;
-    auto r = p.speculate<ast::Box<ast::TsTypeParamInstantiation>>(
-        [&]() -> PResult<ast::Box<ast::TsTypeParamInstantiation>> {
-          auto args = QUARN_TRY(parse_type_args());
-          const Token* c = p.cur_token();
-          if (c) {
-            switch (c->type()) {
-              case TokenType::LParen:
-              case TokenType::BackQuote:
-                return p.unexpected("");
-              case TokenType::AssignOp:
-                if (c->assign_op() == AssignOp::Assign) return p.unexpected("");
-                break;
-              case TokenType::BinOp:
-                switch (c->bin_op()) {
-                  case BinOpToken::Lt:
-                  case BinOpToken::Gt:
-                  case BinOpToken::RShift:
-                  case BinOpToken::GtEq:
-                  case BinOpToken::Add:
-                  case BinOpToken::Sub:
-                    return p.unexpected("");
-                  default:
-                    break;
-                }
-                break;
-              default:
-                break;
-            }
+    p.stashed_type_args.reset();
+    // JSX element attempts count the code they read; a reuse would skip some.
+    const bool may_stash = !p.syntax().jsx() && !p.ctx().in_type && p.cur_slot() && !p.has_peeked();
+    std::optional<Parser::SideState> side_before;
+    if (may_stash) side_before = p.side_state();
+    const uint32_t lexer_offset = p.input().cur_pos().value;
+    const ParseContext ctx_before = stash_ctx(p.ctx());
+    Parser::Checkpoint cp = p.checkpoint();
+    std::optional<Parser::StashedTypeArgs> stash;
+    PResult<ast::Box<ast::TsTypeParamInstantiation>> r = [&] {
+      Parser::SpeculationScope scope(&p);
+      return [&]() -> PResult<ast::Box<ast::TsTypeParamInstantiation>> {
+        auto args = QUARN_TRY(parse_type_args());
+        const Token* c = p.cur_token();
+        if (c) {
+          switch (c->type()) {
+            case TokenType::LParen:
+            case TokenType::BackQuote:
+              if (side_before && *side_before == p.side_state())
+                stash.emplace(Parser::StashedTypeArgs{
+                    cp.cur->span, lexer_offset, ctx_before, c->type() == TokenType::LParen,
+                    cp.lexer.state, p.checkpoint(), std::move(args)});
+              return p.unexpected("");
+            case TokenType::AssignOp:
+              if (c->assign_op() == AssignOp::Assign) return p.unexpected("");
+              break;
+            case TokenType::BinOp:
+              switch (c->bin_op()) {
+                case BinOpToken::Lt:
+                case BinOpToken::Gt:
+                case BinOpToken::RShift:
+                case BinOpToken::GtEq:
+                case BinOpToken::Add:
+                case BinOpToken::Sub:
+                  return p.unexpected("");
+                default:
+                  break;
+              }
+              break;
+            default:
+              break;
           }
-          if (!c || p.had_line_break_before_cur() || c->type() == TokenType::BinOp ||
-              !p.is_start_of_expr())
-            return args;
-          return p.unexpected("");
-        });
-    if (!r) return ast::None;
-    return std::move(*r);
+        }
+        if (!c || p.had_line_break_before_cur() || c->type() == TokenType::BinOp ||
+            !p.is_start_of_expr())
+          return args;
+        return p.unexpected("");
+      }();
+    }();
+    if (r.is_ok()) return std::move(r).value();
+    p.restore(std::move(cp));
+    p.stashed_type_args = std::move(stash);
+    return ast::None;
   }
 
   ast::Option<ast::Box<ast::TsTypeParamInstantiation>> try_parse_call_type_args(bool for_new) {
     if (!p.ts()) return ast::None;
+    if (auto stashed = take_stashed_type_args(for_new)) {
+      if (!stashed->paren_follows && for_new) return ast::None;
+      ParseContext ctx = p.ctx();
+      p.restore(std::move(stashed->after));
+      p.set_ctx(ctx);
+      return std::move(stashed->args);
+    }
     auto r = p.speculate<ast::Box<ast::TsTypeParamInstantiation>>(
         [&]() -> PResult<ast::Box<ast::TsTypeParamInstantiation>> {
           ast::Box<ast::TsTypeParamInstantiation> args;
@@ -431,6 +460,21 @@ class TsGrammar {
         });
     if (!r) return ast::None;
     return std::move(*r);
+  }
+
+  // The stashed type arguments when they were read at the current `<` in the state the parser is
+  // in now, and the attempt would not take a remembered failure there instead.
+  std::optional<Parser::StashedTypeArgs> take_stashed_type_args(bool for_new) {
+    std::optional<Parser::StashedTypeArgs> s = std::move(p.stashed_type_args);
+    p.stashed_type_args.reset();
+    if (!s || !p.cur_slot() || p.has_peeked()) return std::nullopt;
+    if (p.cur_slot()->span != s->lt || p.input().cur_pos().value != s->lexer_offset ||
+        stash_ctx(p.ctx()) != s->ctx || p.ctx().in_type || p.input().state() != s->state_before)
+      return std::nullopt;
+    const bool no_split = !for_new && p.ctx().no_split_angle_brackets;
+    if (p.ts_failed_type_args.contains((uint64_t{s->lt.lo.value} << 1) | (no_split ? 1u : 0u)))
+      return std::nullopt;
+    return s;
   }
 
   // ---- generic arrows
@@ -699,9 +743,12 @@ class TsGrammar {
     BinOpToken op = is_union ? BinOpToken::BitOr : BinOpToken::BitAnd;
     bool leading = p.is_bin(op);
     if (leading) p.bump();
+    ast::Box<ast::TsType> first =
+        QUARN_TRY(is_union ? parse_union_or_intersection(false) : parse_type_operator());
+    // Most types are neither: no list to gather.
+    if (!p.is_bin(op)) return first;
     ast::VecBuilder<ast::Box<ast::TsType>> types;
-    types.push_back(
-        QUARN_TRY(is_union ? parse_union_or_intersection(false) : parse_type_operator()));
+    types.push_back(std::move(first));
     while (p.is_bin(op)) {
       p.bump();
       types.push_back(

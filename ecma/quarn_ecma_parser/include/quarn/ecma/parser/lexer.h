@@ -154,6 +154,7 @@ struct LexerState {
 
   LexContext current() const { return context.back(); }
   bool current_is(LexContext c) const { return !context.empty() && context.back() == c; }
+  bool operator==(const LexerState&) const = default;
 };
 
 enum class CommentSide : uint8_t { Leading, Trailing };
