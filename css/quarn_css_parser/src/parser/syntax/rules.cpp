@@ -99,6 +99,26 @@ PResult<Stylesheet> Parser::parse_stylesheet() {
   return s;
 }
 
+// The scratch arena is emptied between rules once it holds more than this, so
+// its chunks stay mapped and warm in cache.
+constexpr std::size_t kScratchRefill = std::size_t{1} << 20;
+
+template <class T, class F>
+PResult<T> Parser::in_scratch(F&& op) {
+  if (!lexer_ || in_scratch_) return op();
+  if (!scratch_)
+    scratch_ = std::make_unique<Arena>();
+  else if (scratch_->bytes_allocated() > kScratchRefill)
+    scratch_->reset();
+  PResult<T> r = [&] {
+    ScopedAssign g(in_scratch_, true);
+    ArenaScope s(*scratch_);
+    return op();
+  }();
+  if (!r) return r;
+  return clone(r.value());
+}
+
 PResult<Vec<Rule>> Parser::parse_rule_list() {
   Vec<Rule> rules;
   bool top = ctx.is_top_level;
@@ -128,11 +148,11 @@ PResult<Vec<Rule>> Parser::parse_rule_list() {
     }
     BytePos start = t->span.lo;
     BufferState snap = buffer_state();
-    PResult<QualifiedRule> qr = [&] {
+    PResult<QualifiedRule> qr = in_scratch<QualifiedRule>([&] {
       ScopedAssign g(ctx);
       ctx.is_top_level = false;
       return parse_qualified_rule();
-    }();
+    });
     if (qr) {
       rules.push_back(Rule(std::move(qr).value()));
       continue;
@@ -327,7 +347,37 @@ PResult<QualifiedRule> Parser::parse_qualified_rule() {
   return rule;
 }
 
+bool Parser::at_rule_block_in_place() {
+  if (!lexer_ || in_scratch_ || peeked_ || !ctx.parse_structured) return false;
+  const Token& t = cur()->token;
+  std::string_view v = t.value.str();
+  if (v.size() >= 2 && v[0] == '-' && v[1] == '-') return false;
+  // The at-rules whose block holds a rule list (parse_at_rule_block).
+  for (std::string_view n : {"layer", "starting-style", "scope"})
+    if (eq_ignore_ascii_case(v, n)) return true;
+  if (ctx.block_contents_grammar == BlockContentsGrammar::StyleBlock) return false;
+  for (std::string_view n : {"media", "supports", "document", "-moz-document", "container"})
+    if (eq_ignore_ascii_case(v, n)) return true;
+  return false;
+}
+
 PResult<AtRule> Parser::parse_at_rule() {
+  bool done = true;
+  if (at_rule_block_in_place()) {
+    BufferState snap = buffer_state();
+    std::size_t nerr = errors.size();
+    auto r = parse_at_rule_from(true, &done);
+    if (done) return r;
+    errors.resize(nerr);
+    input_reset(snap);
+    if (region_) lexer_->truncate_errors(snap.lexer_errors);
+  }
+  // One rule of a rule list read from the text: its raw first read goes to
+  // the scratch arena.
+  return in_scratch<AtRule>([&] { return parse_at_rule_from(false, &done); });
+}
+
+PResult<AtRule> Parser::parse_at_rule_from(bool in_place, bool* done) {
   TokenAndSpan tok = *bump();
   BytePos start = tok.span.lo;
   AtRule rule;
@@ -353,12 +403,52 @@ PResult<AtRule> Parser::parse_at_rule() {
       break;
     }
     if (t->token.kind == TokenKind::LBrace) {
+      if (in_place) break;
       rule.block = QUARN_TRY(parse_simple_block());
       break;
     }
     prelude.push_back(QUARN_TRY(consume_component_value()));
   }
   rule.prelude = AtRulePrelude(create_list_of_component_values(to_vec(prelude)));
+  if (in_place && cur_is(TokenKind::LBrace)) {
+    *done = false;
+    // The prelude is read first, as after a whole block (whose read records
+    // nothing when it is closed); it only asks whether there is a block.
+    rule.block = SimpleBlock{};
+    canonicalize_at_rule_prelude(rule);
+    std::string name = ascii_lower(rule.name.ident().value.str());
+    TokenAndSpan open = *bump();
+    uint32_t outer = region_;
+    if (!outer) {
+      nest_.clear();
+      nest_.push_back(Nest{TokenKind::RBrace, 0});
+      nest_.push_back(Nest{TokenKind::RBrace, 0});
+      nest_top_ = 1;
+      nest_saved_ = 0;
+    }
+    region_ = nest_top_;
+    // A nested parser over the block would start at its first value.
+    last_pos_ = cur() ? cur()->span.lo : BytePos(0);
+    auto r = ensure_sufficient_stack([&] { return parse_at_rule_block(name); });
+    bool closed = r && !region_abort_ && !cur() && region_end_;
+    region_ = outer;
+    region_end_ = false;
+    if (!outer) {
+      nest_.clear();
+      nest_top_ = nest_saved_ = 0;
+      region_abort_ = false;
+    }
+    if (!closed) return rule;
+    *done = true;
+    TokenAndSpan close = *bump();
+    QUARN_ASSERT(close.token.kind == TokenKind::RBrace);
+    SimpleBlock& b = *rule.block;
+    b.name = open;
+    b.span = Span(open.span.lo, close.span.hi);
+    b.value = std::move(r).value();
+    rule.span = Span(start, last_pos());
+    return rule;
+  }
   rule.span = Span(start, last_pos());
   if (ctx.parse_structured && rule.name.is_ident()) {
     canonicalize_at_rule_prelude(rule);

@@ -42,6 +42,10 @@ class Lexer {
     return out;
   }
   const std::vector<Error>& errors() const { return errors_; }
+  // Drops the errors found after the first `n`, for a read position moved back.
+  void truncate_errors(std::size_t n) {
+    if (n < errors_.size()) errors_.resize(n);
+  }
 
  private:
   static constexpr uint32_t kEof = 0xFFFFFFFFu;

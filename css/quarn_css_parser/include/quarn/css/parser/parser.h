@@ -83,6 +83,8 @@ struct BufferState {
   BytePos last_pos;
   uint32_t lexer_pos = 0;
   TokensInput::State tokens = nullptr;
+  uint32_t nest = 0;
+  uint32_t lexer_errors = 0;
 };
 
 class Parser {
@@ -207,6 +209,11 @@ class Parser {
   PResult<Function> parse_function();
   PResult<QualifiedRule> parse_qualified_rule();
   PResult<AtRule> parse_at_rule();
+  // The at-rule read from the text with its block read in place (no raw
+  // first read) when `in_place`; false in `*done` when that could not give
+  // what the read of the whole block gives (the block is unclosed, or its
+  // contents fail), and the caller reads it again the usual way.
+  PResult<AtRule> parse_at_rule_from(bool in_place, bool* done);
   PResult<Declaration> parse_declaration();
   PResult<Vec<StyleBlock>> parse_style_block_contents();
   PResult<Vec<DeclarationOrAtRule>> parse_declaration_list();
@@ -276,6 +283,33 @@ class Parser {
   template <class Item>
   PResult<Item> declaration_item(BytePos start);
   bool decl_end();
+  // Runs op (one rule read from the text) with a scratch arena current and
+  // copies the finished node into the tree's arena: the raw first read and
+  // the nodes the typed read replaced never reach the tree.
+  template <class T, class F>
+  PResult<T> in_scratch(F&& op);
+
+  std::unique_ptr<Arena> scratch_;
+  bool in_scratch_ = false;
+
+  // Whether the at-rule at the cursor has a block of rules that can be read
+  // in place, straight from the text.
+  bool at_rule_block_in_place();
+  // Follows the nesting of the text read inside in-place blocks; false when
+  // `t` is the `}` closing the innermost one (it is left unread).
+  bool track_nesting(const TokenAndSpan& t);
+  // Openers read inside in-place blocks: a persistent stack (snapshots keep
+  // only the top), entries above every saved top reused.
+  struct Nest {
+    TokenKind closer;
+    uint32_t parent;
+  };
+  std::vector<Nest> nest_;
+  uint32_t nest_top_ = 0;
+  uint32_t nest_saved_ = 0;
+  uint32_t region_ = 0;        // the innermost in-place block's entry in nest_ (0: none)
+  bool region_end_ = false;    // the last read stopped at that block's `}`
+  bool region_abort_ = false;  // the text ended inside an in-place block
 
   bool stop_at_semi_ = false;
   std::unique_ptr<Lexer> lexer_;
