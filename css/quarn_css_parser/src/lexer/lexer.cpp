@@ -656,4 +656,90 @@ Token Lexer::consume_numeric_token() {
   return t;
 }
 
+bool Lexer::may_have_block_before_semicolon() const {
+  // A byte scan that gives up (answers true) on whatever it does not follow
+  // exactly as the tokens would: escapes, line comments, unclosed strings or
+  // comments, mismatched closers, deep nesting.
+  std::size_t n = text_.size();
+  char open[32];
+  int depth = 0;
+  auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+  std::size_t i = pos_;
+  while (i < n) {
+    char c = text_[i];
+    switch (c) {
+      case '"':
+      case '\'':
+        for (++i;; ++i) {
+          if (i >= n || text_[i] == '\n' || text_[i] == '\r' || text_[i] == '\f') return true;
+          if (text_[i] == '\\') {
+            ++i;
+            continue;
+          }
+          if (text_[i] == c) break;
+        }
+        ++i;
+        continue;
+      case '\\':
+        return true;
+      case '/':
+        if (i + 1 < n && text_[i + 1] == '*') {
+          std::size_t close = text_.find("*/", i + 2);
+          if (close == std::string_view::npos) return true;
+          i = close + 2;
+          continue;
+        }
+        if (i + 1 < n && text_[i + 1] == '/' && config_.allow_line_comments) return true;
+        break;
+      case '(': {
+        bool url = i >= pos_ + 3 && lower(text_[i - 3]) == 'u' && lower(text_[i - 2]) == 'r' &&
+                   lower(text_[i - 1]) == 'l';
+        if (url && i >= 4) {
+          auto b = static_cast<unsigned char>(text_[i - 4]);
+          if (b >= 0x80 || b == '-' || b == '_' || (b >= '0' && b <= '9') ||
+              (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'))
+            url = false;
+        }
+        if (url) {
+          std::size_t k = i + 1;
+          while (k < n && css_is_whitespace(static_cast<unsigned char>(text_[k]))) ++k;
+          if (k < n && text_[k] != '"' && text_[k] != '\'') {
+            // An unquoted url (or a bad one) runs to the first `)`.
+            for (; k < n && text_[k] != ')'; ++k)
+              if (text_[k] == '\\') return true;
+            if (k >= n) return true;
+            i = k + 1;
+            continue;
+          }
+        }
+        if (depth == 32) return true;
+        open[depth++] = ')';
+        break;
+      }
+      case '[':
+        if (depth == 32) return true;
+        open[depth++] = ']';
+        break;
+      case ')':
+      case ']':
+        if (depth > 0) {
+          if (open[depth - 1] != c) return true;
+          --depth;
+        }
+        break;
+      case '{':
+        return true;
+      case '}':
+        return depth > 0;
+      case ';':
+        if (depth == 0) return false;
+        break;
+      default:
+        break;
+    }
+    ++i;
+  }
+  return true;
+}
+
 }  // namespace quarn::css

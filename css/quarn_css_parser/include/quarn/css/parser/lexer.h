@@ -42,6 +42,10 @@ class Lexer {
     return out;
   }
   const std::vector<Error>& errors() const { return errors_; }
+  // Whether a `{` may come at this nesting level before the next `;` (or
+  // the `}` closing the level), judged from the text after the read
+  // position: false only when certainly not.
+  bool may_have_block_before_semicolon() const;
   // Drops the errors found after the first `n`, for a read position moved back.
   void truncate_errors(std::size_t n) {
     if (n < errors_.size()) errors_.resize(n);

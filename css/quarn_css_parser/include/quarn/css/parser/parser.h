@@ -5,6 +5,8 @@
 // member; each returns its node or an `Error`, and recoverable errors go to
 // `errors`. Nodes are built in the current CSS arena (`ArenaScope`).
 
+#include <absl/container/inlined_vector.h>
+
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -204,10 +206,15 @@ class Parser {
   // ---- rules
   PResult<Stylesheet> parse_stylesheet();
   PResult<Vec<Rule>> parse_rule_list();
+  PResult<Unit> parse_rule_list_into(absl::InlinedVector<Rule, 16>& rules);
   PResult<ComponentValue> consume_component_value();
   PResult<SimpleBlock> parse_simple_block();
   PResult<Function> parse_function();
   PResult<QualifiedRule> parse_qualified_rule();
+  PResult<QualifiedRule> parse_qualified_rule_whole();
+  PResult<QualifiedRule> parse_qualified_rule_in_place(bool* done);
+  PResult<QualifiedRulePrelude> parse_qualified_rule_prelude(Vec<ComponentValue> prelude,
+                                                             BytePos start);
   PResult<AtRule> parse_at_rule();
   // The at-rule read from the text with its block read in place (no raw
   // first read) when `in_place`; false in `*done` when that could not give
@@ -216,6 +223,10 @@ class Parser {
   PResult<AtRule> parse_at_rule_from(bool in_place, bool* done);
   PResult<Declaration> parse_declaration();
   PResult<Vec<StyleBlock>> parse_style_block_contents();
+  // The same, as the block's values.
+  PResult<Vec<ComponentValue>> parse_style_block_values();
+  using StyleItems = absl::InlinedVector<StyleBlock, 16>;
+  PResult<Unit> parse_style_block_into(StyleItems& decls, StyleItems& rules);
   PResult<Vec<DeclarationOrAtRule>> parse_declaration_list();
   PResult<Vec<ComponentValue>> parse_at_rule_block(std::string_view name);
   PResult<std::optional<AtRulePrelude>> parse_at_rule_prelude(std::string_view name);
