@@ -202,6 +202,14 @@ void Parser::input_next(std::optional<TokenAndSpan>& slot) {
   if (!track_nesting(t)) slot.reset();
 }
 
+bool Parser::stop_region(const TokenAndSpan& t) {
+  // Left unread: the reader after the in-place block reads it.
+  lexer_->reset(t.span.lo.value - lexer_->start_pos().value);
+  region_end_ = true;
+  region_stop_ = t.token.kind;
+  return false;
+}
+
 bool Parser::track_nesting(const TokenAndSpan& t) {
   TokenKind closer;
   switch (t.token.kind) {
@@ -213,8 +221,12 @@ bool Parser::track_nesting(const TokenAndSpan& t) {
       closer = TokenKind::RBracket;
       break;
     case TokenKind::LBrace:
+      if (prelude_stop_ && nest_top_ == region_) return stop_region(t);
       closer = TokenKind::RBrace;
       break;
+    case TokenKind::Semi:
+      if (prelude_stop_ && nest_top_ == region_) return stop_region(t);
+      return true;
     case TokenKind::RParen:
     case TokenKind::RBracket:
     case TokenKind::RBrace: {
@@ -222,9 +234,7 @@ bool Parser::track_nesting(const TokenAndSpan& t) {
       // level is a token like any other.
       if (nest_top_ == region_) {
         if (t.token.kind != TokenKind::RBrace) return true;
-        lexer_->reset(t.span.lo.value - lexer_->start_pos().value);
-        region_end_ = true;
-        return false;
+        return stop_region(t);
       }
       uint32_t n = nest_top_;
       if (nest_[n].closer == t.token.kind) {

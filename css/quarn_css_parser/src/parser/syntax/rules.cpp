@@ -342,32 +342,59 @@ PResult<QualifiedRulePrelude> Parser::parse_qualified_rule_prelude(Vec<Component
 // read it; only the selectors and each declaration go through the scratch
 // arena. `*done` is false when that cannot give the whole read's result.
 PResult<QualifiedRule> Parser::parse_qualified_rule_in_place(bool* done) {
-  BytePos start = cur() ? cur()->span.lo : last_pos();
+  *done = false;
   QualifiedRule rule;
+  const TokenAndSpan* first = cur();
+  if (!first || first->token.kind == TokenKind::LBrace) return rule;
+  BytePos start = first->span.lo;
   {
-    if (!scratch_)
-      scratch_ = std::make_unique<Arena>();
-    else if (scratch_->bytes_allocated() > kScratchRefill)
-      scratch_->reset();
-    Arena& tree = current_arena();
-    ScopedAssign g(in_scratch_, true);
-    ArenaScope s(*scratch_);
-    Gather gathered;
-    for (;;) {
-      auto* t = cur();
-      if (!t) return Err{new_error(Span(start, last_pos()), ErrorKind::EofButExpected, "'{'")};
-      if (t->token.kind == TokenKind::Semi && ctx.in_nested_rule)
-        return Err{expected(t->span, "'{'")};
-      if (t->token.kind == TokenKind::LBrace) break;
-      gathered.push_back(QUARN_TRY(consume_component_value()));
+    // The selectors are read in place too, up to the `{` at this level.
+    TokenKind k = first->token.kind;
+    bool opener = k == TokenKind::Function || k == TokenKind::LParen || k == TokenKind::LBracket;
+    uint32_t outer = region_;
+    uint32_t base;
+    if (!outer) {
+      nest_.clear();
+      nest_.push_back(Nest{TokenKind::RBrace, 0});
+      nest_.push_back(Nest{TokenKind::RBrace, 0});
+      nest_top_ = base = 1;
+      nest_saved_ = 0;
+      if (opener) {
+        nest_.push_back(
+            Nest{k == TokenKind::LBracket ? TokenKind::RBracket : TokenKind::RParen, 1});
+        nest_top_ = 2;
+      }
+    } else {
+      base = opener ? nest_[nest_top_].parent : nest_top_;
     }
-    if (peeked_) {
-      *done = false;
+    region_ = base;
+    ScopedAssign stop(prelude_stop_, true);
+    BytePos outer_last = last_pos_;
+    last_pos_ = start;
+    PResult<QualifiedRulePrelude> pre = [&]() -> PResult<QualifiedRulePrelude> {
+      skip_ws();
+      QualifiedRulePrelude out;
+      if (ctx.in_nested_rule)
+        out = QualifiedRulePrelude(QUARN_TRY(parse_relative_selector_list()));
+      else
+        out = QualifiedRulePrelude(QUARN_TRY(parse_selector_list()));
+      skip_ws();
+      if (!is_eof()) return Err{new_error(cur_span(), ErrorKind::InvalidSelector)};
+      return out;
+    }();
+    bool read = pre && !region_abort_ && !cur() && region_end_ && region_stop_ == TokenKind::LBrace;
+    region_ = outer;
+    region_end_ = false;
+    if (!outer) {
+      nest_.clear();
+      nest_top_ = nest_saved_ = 0;
+      region_abort_ = false;
+    }
+    if (!read) {
+      last_pos_ = outer_last;
       return rule;
     }
-    QualifiedRulePrelude prelude = QUARN_TRY(parse_qualified_rule_prelude(to_vec(gathered), start));
-    ArenaScope back(tree);
-    rule.prelude = clone(prelude);
+    rule.prelude = std::move(pre).value();
   }
   *done = false;
   TokenAndSpan open = *bump();

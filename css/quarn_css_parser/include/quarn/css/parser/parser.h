@@ -309,6 +309,7 @@ class Parser {
   // Follows the nesting of the text read inside in-place blocks; false when
   // `t` is the `}` closing the innermost one (it is left unread).
   bool track_nesting(const TokenAndSpan& t);
+  bool stop_region(const TokenAndSpan& t);
   // Openers read inside in-place blocks: a persistent stack (snapshots keep
   // only the top), entries above every saved top reused.
   struct Nest {
@@ -320,7 +321,9 @@ class Parser {
   uint32_t nest_saved_ = 0;
   uint32_t region_ = 0;        // the innermost in-place block's entry in nest_ (0: none)
   bool region_end_ = false;    // the last read stopped at that block's `}`
-  bool region_abort_ = false;  // the text ended inside an in-place block
+  bool prelude_stop_ = false;  // the innermost in-place read is selectors: `{` and `;` end it
+  TokenKind region_stop_ = TokenKind::RBrace;  // the token that ended it
+  bool region_abort_ = false;                  // the text ended inside an in-place block
 
   bool stop_at_semi_ = false;
   std::unique_ptr<Lexer> lexer_;
