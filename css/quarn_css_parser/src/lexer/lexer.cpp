@@ -64,6 +64,23 @@ uint32_t Lexer::peek_further(int k) const {
   return cp;
 }
 
+Atom Lexer::whitespace_atom(std::string_view ws) {
+  // Most whitespace is one space or a newline and an indent: those atoms are
+  // kept by the lexer rather than interned again.
+  std::size_t slot;
+  if (ws.size() == 1 && ws[0] == ' ') {
+    slot = 0;
+  } else if (ws.size() <= kWhitespaceAtoms && ws[0] == '\n' &&
+             ws.find_first_not_of(' ', 1) == std::string_view::npos) {
+    slot = ws.size();
+  } else {
+    return Atom(ws);
+  }
+  Atom& a = whitespace_atoms_[slot];
+  if (a.str().empty()) a = Atom(ws);
+  return a;
+}
+
 void Lexer::emit_error(ErrorKind kind) {
   errors_.push_back(new_error(Span(bpos(cur_start_), bpos(pos_)), kind));
 }
@@ -116,7 +133,7 @@ void Lexer::read_comments() {
 }
 
 bool Lexer::next_token_into(TokenAndSpan& out) {
-  read_comments();
+  if (pos_ < text_.size() && text_[pos_] == '/') read_comments();
   token_start_ = pos_;
   if (comments_ && !pending_.empty()) {
     comments_->add_leading_comments(bpos(token_start_), std::move(pending_));
@@ -180,7 +197,7 @@ Token Lexer::consume_token(uint32_t c) {
       while (pos_ < text_.size() && css_is_whitespace(static_cast<unsigned char>(text_[pos_])))
         ++pos_;
       Token t = Token::simple(TokenKind::WhiteSpace);
-      t.value = Atom(text_.substr(begin, pos_ - begin));
+      t.value = whitespace_atom(text_.substr(begin, pos_ - begin));
       return t;
     }
     case '"':

@@ -82,6 +82,7 @@ class Lexer {
   void reconsume() { pos_ = cur_start_; }
   BytePos bpos(uint32_t index) const { return BytePos(start_.value + index); }
   void emit_error(ErrorKind kind);
+  Atom whitespace_atom(std::string_view ws);
 
   void read_comments();
   Token consume_token(uint32_t c);
@@ -105,6 +106,9 @@ class Lexer {
   std::optional<uint32_t> end_override_;
   std::string value_buf_, raw_buf_, scratch_;
   std::vector<Error> errors_;
+  // " " at 0, "\n" and n - 1 spaces at n (made at first use).
+  static constexpr std::size_t kWhitespaceAtoms = 24;
+  Atom whitespace_atoms_[kWhitespaceAtoms + 1];
   Comments* comments_;
   CommentList pending_;
   ParserConfig config_;
