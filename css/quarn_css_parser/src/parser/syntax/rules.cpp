@@ -806,9 +806,9 @@ PResult<Unit> Parser::parse_style_block_into(StyleItems& decls, StyleItems& rule
       std::string_view v = t->token.value.str();
       // Without a `{` before the next `;` the attempt can only fail, and a
       // failed attempt leaves nothing behind: skip it.
-      bool may_be_rule = peeked_ || (tokens_ ? tokens_->block_before_semicolon()
-                                             : lexer_->may_have_block_before_semicolon());
-      if (may_be_rule && !(v.size() >= 2 && v[0] == '-' && v[1] == '-')) {
+      bool dashed = v.size() >= 2 && v[0] == '-' && v[1] == '-';
+      if (!dashed && (peeked_ || (tokens_ ? tokens_->block_before_semicolon()
+                                          : lexer_->may_have_block_before_semicolon()))) {
         BufferState snap = buffer_state();
         PResult<QualifiedRule> qr = [&] {
           ScopedAssign g(ctx);
