@@ -151,7 +151,7 @@ bool Lexer::next_token_into(TokenAndSpan& out) {
   return true;
 }
 
-std::optional<BytePos> Lexer::skip_ws() {
+std::optional<BytePos> Lexer::skip_ws(bool token_end) {
   bool any = false;
   BytePos after;
   for (;;) {
@@ -163,6 +163,7 @@ std::optional<BytePos> Lexer::skip_ws() {
     after = bpos(pos_);
   }
   if (!any) return std::nullopt;
+  if (token_end) return after;
   // Comments after the whitespace were read too: the position is after them.
   return bpos(pos_) > after ? bpos(pos_) : after;
 }

@@ -252,7 +252,9 @@ bool Parser::track_nesting(const TokenAndSpan& t) {
 }
 
 std::optional<BytePos> Parser::input_skip_ws() {
-  return lexer_ ? lexer_->skip_ws() : tokens_->skip_ws();
+  // Inside a block read in place, positions are those of a nested parser
+  // over the block's tokens.
+  return lexer_ ? lexer_->skip_ws(region_ != 0) : tokens_->skip_ws();
 }
 
 void Parser::take_lexer_errors() {

@@ -309,7 +309,8 @@ PResult<QualifiedRule> Parser::parse_qualified_rule() {
     if (done) return r;
     errors.resize(nerr);
     input_reset(snap);
-    if (region_) lexer_->truncate_errors(snap.lexer_errors);
+    // The attempt took none of the lexer's errors: the read again reports them.
+    lexer_->truncate_errors(snap.lexer_errors);
   }
   // A rule read from the text: its raw first read goes to the scratch arena.
   return in_scratch<QualifiedRule>([&] { return parse_qualified_rule_whole(); });
@@ -498,7 +499,8 @@ PResult<AtRule> Parser::parse_at_rule() {
     if (done) return r;
     errors.resize(nerr);
     input_reset(snap);
-    if (region_) lexer_->truncate_errors(snap.lexer_errors);
+    // The attempt took none of the lexer's errors: the read again reports them.
+    lexer_->truncate_errors(snap.lexer_errors);
   }
   // One rule of a rule list read from the text: its raw first read goes to
   // the scratch arena.

@@ -34,8 +34,9 @@ class Lexer {
   uint32_t state() const { return pos_; }
   void reset(uint32_t state) { pos_ = state; }
   // Skips comments and whitespace; answers the position after them when
-  // whitespace was skipped.
-  std::optional<BytePos> skip_ws();
+  // whitespace was skipped, or with `token_end` the end of the last
+  // whitespace token (as the tokens read one by one would end).
+  std::optional<BytePos> skip_ws(bool token_end = false);
   std::vector<Error> take_errors() {
     std::vector<Error> out;
     out.swap(errors_);
