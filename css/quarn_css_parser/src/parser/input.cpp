@@ -199,7 +199,13 @@ void Parser::input_next(std::optional<TokenAndSpan>& slot) {
     slot.reset();
     return;
   }
-  if (!track_nesting(t)) slot.reset();
+  // Most tokens neither open, close nor end anything.
+  constexpr uint32_t kNesting =
+      1u << static_cast<int>(TokenKind::Function) | 1u << static_cast<int>(TokenKind::LParen) |
+      1u << static_cast<int>(TokenKind::LBracket) | 1u << static_cast<int>(TokenKind::LBrace) |
+      1u << static_cast<int>(TokenKind::RParen) | 1u << static_cast<int>(TokenKind::RBracket) |
+      1u << static_cast<int>(TokenKind::RBrace) | 1u << static_cast<int>(TokenKind::Semi);
+  if ((kNesting >> static_cast<int>(t.token.kind) & 1) && !track_nesting(t)) slot.reset();
 }
 
 bool Parser::stop_region(const TokenAndSpan& t) {
