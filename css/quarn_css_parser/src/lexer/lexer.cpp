@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace quarn::css {
 
@@ -141,7 +143,9 @@ bool Lexer::next_token_into(TokenAndSpan& out) {
   }
   if (pos_ >= text_.size()) return false;
   uint32_t c = consume();
-  out.token = consume_token(c);
+  // Built in place: the token is not made on the stack and copied.
+  static_assert(std::is_trivially_destructible_v<Token>);
+  ::new (static_cast<void*>(&out.token)) Token(consume_token(c));
   uint32_t end = pos_;
   if (end_override_) {
     end = *end_override_;
