@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "css_test_util.h"
 
 namespace quarn::css {
@@ -314,6 +316,60 @@ TEST(CssStylesheet, SnapshotRestoresThePeekedToken) {
   p.input_reset(s);
   EXPECT_EQ(p.cur()->token.value, "a");
   EXPECT_EQ(p.last_pos(), BytePos(1));
+}
+
+// A stylesheet read from its text reads rule blocks in place; read over its
+// raw component values instead, every block is first read whole. Both give
+// one tree and one set of errors (with their spans), also when a block is
+// unclosed, a closer does not match or the lexer reports inside a block.
+TEST(CssStylesheet, BlocksReadInPlaceMatchBlocksReadWhole) {
+  auto read = [](std::string_view text, bool whole) {
+    Arena arena;
+    ArenaScope scope(arena);
+    Parser outer(text, BytePos(1), minify_config());
+    std::string out;
+    if (whole) {
+      Vec<ComponentValue> values;
+      while (outer.cur()) {
+        auto v = outer.consume_component_value();
+        if (!v) return "raw error: " + error_message(v.error());
+        values.push_back(std::move(v).value());
+      }
+      auto r = outer.parse_according_to_grammar(values, BytePos(1), [](Parser& p) {
+        p.ctx.is_top_level = true;
+        return p.parse_rule_list();
+      });
+      out = r ? dump_to_string(Stylesheet{Span(), std::move(r).value()})
+              : "error: " + error_message(r.error());
+    } else {
+      auto r = outer.parse_stylesheet();
+      out = r ? dump_to_string(r.value()) : "error: " + error_message(r.error());
+    }
+    std::vector<std::string> errs;
+    for (const auto& e : outer.errors) errs.push_back(error_debug(e));
+    std::sort(errs.begin(), errs.end());
+    for (const auto& e : errs) out += " | " + e;
+    return out;
+  };
+  const char* cases[] = {
+      "@media screen { a { color: red } b { x: (} ) ; y: [ ) ] } }",
+      "@layer x { @media print { c { d: e } } ) ] .q{r:s} }",
+      "@media screen { a { b: \"unterminated\n } }",
+      "@layer x { a { b: c }",
+      "@media screen { @media print { @layer { a { b: c } }",
+      "@media screen { a { b: c } /* unterminated comment",
+      "@media s { a /*c*/> b /*d*/{ x: y /*e*/; z /*f*/: w } }",
+      ".a { b: c; & .d /*x*/ { e: f } .g :hover { i: j } k: l; n:hover{o:p} q { r: s } }",
+      "a ( { b: c } ) { d: e } a[x { b: c } ] { d: e } :foo( {) { a: b } } ) { c: d }",
+      "@media q { a ( { b: c } ) { d: e } :foo( {) { a: b } a[x { b: c } }",
+      "@supports (a:b) { x{y:z} } @container c (width > 1px) { a{b:c} } @scope (.a) { b{c:d} }",
+      "@media x { a { b: url(x\"y); c{d:e} } }",
+      "@media y { a { b: c !important; d: e ! important } }",
+      "@media x { a { b: f( } } } a{b:c}",
+      "@layer a { \\ @bad { } ] ) } ) @media { a { b: c }}} .a{b:c}",
+      "@media x { a:is( .b, .c ) /*q*/ , d { e: f } @font-face { src: url(x) } }",
+  };
+  for (const char* text : cases) EXPECT_EQ(read(text, false), read(text, true)) << text;
 }
 
 }  // namespace

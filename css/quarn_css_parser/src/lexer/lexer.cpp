@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace quarn::css {
 
@@ -64,6 +66,23 @@ uint32_t Lexer::peek_further(int k) const {
   return cp;
 }
 
+Atom Lexer::whitespace_atom(std::string_view ws) {
+  // Most whitespace is one space or a newline and an indent: those atoms are
+  // kept by the lexer rather than interned again.
+  std::size_t slot;
+  if (ws.size() == 1 && ws[0] == ' ') {
+    slot = 0;
+  } else if (ws.size() <= kWhitespaceAtoms && ws[0] == '\n' &&
+             ws.find_first_not_of(' ', 1) == std::string_view::npos) {
+    slot = ws.size();
+  } else {
+    return Atom(ws);
+  }
+  Atom& a = whitespace_atoms_[slot];
+  if (a.str().empty()) a = Atom(ws);
+  return a;
+}
+
 void Lexer::emit_error(ErrorKind kind) {
   errors_.push_back(new_error(Span(bpos(cur_start_), bpos(pos_)), kind));
 }
@@ -116,7 +135,7 @@ void Lexer::read_comments() {
 }
 
 bool Lexer::next_token_into(TokenAndSpan& out) {
-  read_comments();
+  if (pos_ < text_.size() && text_[pos_] == '/') read_comments();
   token_start_ = pos_;
   if (comments_ && !pending_.empty()) {
     comments_->add_leading_comments(bpos(token_start_), std::move(pending_));
@@ -124,7 +143,9 @@ bool Lexer::next_token_into(TokenAndSpan& out) {
   }
   if (pos_ >= text_.size()) return false;
   uint32_t c = consume();
-  out.token = consume_token(c);
+  // Built in place: the token is not made on the stack and copied.
+  static_assert(std::is_trivially_destructible_v<Token>);
+  ::new (static_cast<void*>(&out.token)) Token(consume_token(c));
   uint32_t end = pos_;
   if (end_override_) {
     end = *end_override_;
@@ -134,7 +155,7 @@ bool Lexer::next_token_into(TokenAndSpan& out) {
   return true;
 }
 
-std::optional<BytePos> Lexer::skip_ws() {
+std::optional<BytePos> Lexer::skip_ws(bool token_end) {
   bool any = false;
   BytePos after;
   for (;;) {
@@ -146,6 +167,7 @@ std::optional<BytePos> Lexer::skip_ws() {
     after = bpos(pos_);
   }
   if (!any) return std::nullopt;
+  if (token_end) return after;
   // Comments after the whitespace were read too: the position is after them.
   return bpos(pos_) > after ? bpos(pos_) : after;
 }
@@ -180,7 +202,7 @@ Token Lexer::consume_token(uint32_t c) {
       while (pos_ < text_.size() && css_is_whitespace(static_cast<unsigned char>(text_[pos_])))
         ++pos_;
       Token t = Token::simple(TokenKind::WhiteSpace);
-      t.value = Atom(text_.substr(begin, pos_ - begin));
+      t.value = whitespace_atom(text_.substr(begin, pos_ - begin));
       return t;
     }
     case '"':
@@ -654,6 +676,92 @@ Token Lexer::consume_numeric_token() {
   t.type_flag = type;
   t.raw = raw;
   return t;
+}
+
+bool Lexer::may_have_block_before_semicolon() const {
+  // A byte scan that gives up (answers true) on whatever it does not follow
+  // exactly as the tokens would: escapes, line comments, unclosed strings or
+  // comments, mismatched closers, deep nesting.
+  std::size_t n = text_.size();
+  char open[32];
+  int depth = 0;
+  auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+  std::size_t i = pos_;
+  while (i < n) {
+    char c = text_[i];
+    switch (c) {
+      case '"':
+      case '\'':
+        for (++i;; ++i) {
+          if (i >= n || text_[i] == '\n' || text_[i] == '\r' || text_[i] == '\f') return true;
+          if (text_[i] == '\\') {
+            ++i;
+            continue;
+          }
+          if (text_[i] == c) break;
+        }
+        ++i;
+        continue;
+      case '\\':
+        return true;
+      case '/':
+        if (i + 1 < n && text_[i + 1] == '*') {
+          std::size_t close = text_.find("*/", i + 2);
+          if (close == std::string_view::npos) return true;
+          i = close + 2;
+          continue;
+        }
+        if (i + 1 < n && text_[i + 1] == '/' && config_.allow_line_comments) return true;
+        break;
+      case '(': {
+        bool url = i >= pos_ + 3 && lower(text_[i - 3]) == 'u' && lower(text_[i - 2]) == 'r' &&
+                   lower(text_[i - 1]) == 'l';
+        if (url && i >= 4) {
+          auto b = static_cast<unsigned char>(text_[i - 4]);
+          if (b >= 0x80 || b == '-' || b == '_' || (b >= '0' && b <= '9') ||
+              (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'))
+            url = false;
+        }
+        if (url) {
+          std::size_t k = i + 1;
+          while (k < n && css_is_whitespace(static_cast<unsigned char>(text_[k]))) ++k;
+          if (k < n && text_[k] != '"' && text_[k] != '\'') {
+            // An unquoted url (or a bad one) runs to the first `)`.
+            for (; k < n && text_[k] != ')'; ++k)
+              if (text_[k] == '\\') return true;
+            if (k >= n) return true;
+            i = k + 1;
+            continue;
+          }
+        }
+        if (depth == 32) return true;
+        open[depth++] = ')';
+        break;
+      }
+      case '[':
+        if (depth == 32) return true;
+        open[depth++] = ']';
+        break;
+      case ')':
+      case ']':
+        if (depth > 0) {
+          if (open[depth - 1] != c) return true;
+          --depth;
+        }
+        break;
+      case '{':
+        return true;
+      case '}':
+        return depth > 0;
+      case ';':
+        if (depth == 0) return false;
+        break;
+      default:
+        break;
+    }
+    ++i;
+  }
+  return true;
 }
 
 }  // namespace quarn::css

@@ -183,11 +183,84 @@ Parser::Parser(const ComponentValue* values, uint32_t size, BytePos start, Parse
 
 void Parser::input_next(std::optional<TokenAndSpan>& slot) {
   TokenAndSpan& t = slot.emplace();
-  if (!(lexer_ ? lexer_->next_token_into(t) : tokens_->next_into(t))) slot.reset();
+  if (!lexer_) {
+    if (!tokens_->next_into(t)) slot.reset();
+    return;
+  }
+  if (!region_) [[likely]] {
+    if (!lexer_->next_token_into(t)) slot.reset();
+    return;
+  }
+  region_end_ = false;
+  if (region_abort_ || !lexer_->next_token_into(t)) {
+    // Every enclosing in-place block is unclosed too: all of them read
+    // nothing more and are read again the usual way.
+    region_abort_ = true;
+    slot.reset();
+    return;
+  }
+  // Most tokens neither open, close nor end anything.
+  constexpr uint32_t kNesting =
+      1u << static_cast<int>(TokenKind::Function) | 1u << static_cast<int>(TokenKind::LParen) |
+      1u << static_cast<int>(TokenKind::LBracket) | 1u << static_cast<int>(TokenKind::LBrace) |
+      1u << static_cast<int>(TokenKind::RParen) | 1u << static_cast<int>(TokenKind::RBracket) |
+      1u << static_cast<int>(TokenKind::RBrace) | 1u << static_cast<int>(TokenKind::Semi);
+  if ((kNesting >> static_cast<int>(t.token.kind) & 1) && !track_nesting(t)) slot.reset();
+}
+
+bool Parser::stop_region(const TokenAndSpan& t) {
+  // Left unread: the reader after the in-place block reads it.
+  lexer_->reset(t.span.lo.value - lexer_->start_pos().value);
+  region_end_ = true;
+  region_stop_ = t.token.kind;
+  return false;
+}
+
+bool Parser::track_nesting(const TokenAndSpan& t) {
+  TokenKind closer;
+  switch (t.token.kind) {
+    case TokenKind::Function:
+    case TokenKind::LParen:
+      closer = TokenKind::RParen;
+      break;
+    case TokenKind::LBracket:
+      closer = TokenKind::RBracket;
+      break;
+    case TokenKind::LBrace:
+      if (prelude_stop_ && nest_top_ == region_) return stop_region(t);
+      closer = TokenKind::RBrace;
+      break;
+    case TokenKind::Semi:
+      if (prelude_stop_ && nest_top_ == region_) return stop_region(t);
+      return true;
+    case TokenKind::RParen:
+    case TokenKind::RBracket:
+    case TokenKind::RBrace: {
+      // As in a block read whole: a closer that does not match the open
+      // level is a token like any other.
+      if (nest_top_ == region_) {
+        if (t.token.kind != TokenKind::RBrace) return true;
+        return stop_region(t);
+      }
+      uint32_t n = nest_top_;
+      if (nest_[n].closer == t.token.kind) {
+        nest_top_ = nest_[n].parent;
+        if (n + 1 == nest_.size() && n > nest_saved_) nest_.pop_back();
+      }
+      return true;
+    }
+    default:
+      return true;
+  }
+  nest_.push_back(Nest{closer, nest_top_});
+  nest_top_ = static_cast<uint32_t>(nest_.size() - 1);
+  return true;
 }
 
 std::optional<BytePos> Parser::input_skip_ws() {
-  return lexer_ ? lexer_->skip_ws() : tokens_->skip_ws();
+  // Inside a block read in place, positions are those of a nested parser
+  // over the block's tokens.
+  return lexer_ ? lexer_->skip_ws(region_ != 0) : tokens_->skip_ws();
 }
 
 void Parser::take_lexer_errors() {
@@ -202,7 +275,7 @@ const TokenAndSpan* Parser::fill_cur() {
   } else {
     input_next(cur_);
     if (!cur_) {
-      take_lexer_errors();
+      if (!region_) take_lexer_errors();
       return nullptr;
     }
   }
@@ -214,7 +287,7 @@ const TokenAndSpan* Parser::peek() {
   if (!peeked_) {
     input_next(peeked_);
     if (!peeked_) {
-      take_lexer_errors();
+      if (!region_) take_lexer_errors();
       return nullptr;
     }
   }
@@ -247,10 +320,14 @@ BufferState Parser::buffer_state() {
   s.cur = cur_;
   s.peeked = peeked_;
   s.last_pos = last_pos_;
-  if (lexer_)
+  if (lexer_) {
     s.lexer_pos = lexer_->state();
-  else
+    s.nest = nest_top_;
+    if (nest_top_ > nest_saved_) nest_saved_ = nest_top_;
+    s.lexer_errors = static_cast<uint32_t>(lexer_->errors().size());
+  } else {
     s.tokens = tokens_->state();
+  }
   return s;
 }
 
@@ -258,10 +335,15 @@ void Parser::input_reset(const BufferState& s) {
   cur_ = s.cur;
   peeked_ = s.peeked;
   last_pos_ = s.last_pos;
-  if (lexer_)
+  if (lexer_) {
     lexer_->reset(s.lexer_pos);
-  else
+    nest_top_ = s.nest;
+    // Text read again inside an in-place block reports its errors again;
+    // a block read whole read it once.
+    if (region_) lexer_->truncate_errors(s.lexer_errors);
+  } else {
     tokens_->reset(s.tokens);
+  }
 }
 
 bool Parser::cur_is_ident(std::string_view lower) {

@@ -21,16 +21,27 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
+// The list items hold their node in the same kind of box as a component
+// value: the box changes hands, the node stays where it is.
+template <class Item>
+ComponentValue rebox(Item&& item, ComponentValue::Kind kind) {
+  ComponentValue v;
+  v.kind = kind;
+  v.ptr = item.ptr;
+  item.ptr = nullptr;
+  return v;
+}
+
 ComponentValue style_item_to_value(StyleBlock&& item) {
   switch (item.kind) {
     case StyleBlock::Kind::AtRule:
-      return ComponentValue(std::move(item.at_rule()));
+      return rebox(std::move(item), ComponentValue::Kind::AtRule);
     case StyleBlock::Kind::Declaration:
-      return ComponentValue(std::move(item.declaration()));
+      return rebox(std::move(item), ComponentValue::Kind::Declaration);
     case StyleBlock::Kind::QualifiedRule:
-      return ComponentValue(std::move(item.qualified_rule()));
+      return rebox(std::move(item), ComponentValue::Kind::QualifiedRule);
     case StyleBlock::Kind::ListOfComponentValues:
-      return ComponentValue(std::move(item.list_of_component_values()));
+      return rebox(std::move(item), ComponentValue::Kind::ListOfComponentValues);
   }
   QUARN_UNREACHABLE();
 }
@@ -38,11 +49,11 @@ ComponentValue style_item_to_value(StyleBlock&& item) {
 ComponentValue decl_item_to_value(DeclarationOrAtRule&& item) {
   switch (item.kind) {
     case DeclarationOrAtRule::Kind::Declaration:
-      return ComponentValue(std::move(item.declaration()));
+      return rebox(std::move(item), ComponentValue::Kind::Declaration);
     case DeclarationOrAtRule::Kind::AtRule:
-      return ComponentValue(std::move(item.at_rule()));
+      return rebox(std::move(item), ComponentValue::Kind::AtRule);
     case DeclarationOrAtRule::Kind::ListOfComponentValues:
-      return ComponentValue(std::move(item.list_of_component_values()));
+      return rebox(std::move(item), ComponentValue::Kind::ListOfComponentValues);
   }
   QUARN_UNREACHABLE();
 }
@@ -50,11 +61,11 @@ ComponentValue decl_item_to_value(DeclarationOrAtRule&& item) {
 ComponentValue rule_to_value(Rule&& r) {
   switch (r.kind) {
     case Rule::Kind::QualifiedRule:
-      return ComponentValue(std::move(r.qualified_rule()));
+      return rebox(std::move(r), ComponentValue::Kind::QualifiedRule);
     case Rule::Kind::AtRule:
-      return ComponentValue(std::move(r.at_rule()));
+      return rebox(std::move(r), ComponentValue::Kind::AtRule);
     case Rule::Kind::ListOfComponentValues:
-      return ComponentValue(std::move(r.list_of_component_values()));
+      return rebox(std::move(r), ComponentValue::Kind::ListOfComponentValues);
   }
   QUARN_UNREACHABLE();
 }
@@ -99,12 +110,41 @@ PResult<Stylesheet> Parser::parse_stylesheet() {
   return s;
 }
 
+// The scratch arena is emptied between rules once it holds more than this, so
+// its chunks stay mapped and warm in cache.
+constexpr std::size_t kScratchRefill = std::size_t{1} << 20;
+
+template <class T, class F>
+PResult<T> Parser::in_scratch(F&& op) {
+  if (!lexer_ || in_scratch_) return op();
+  if (!scratch_)
+    scratch_ = std::make_unique<Arena>();
+  else if (scratch_->bytes_allocated() > kScratchRefill)
+    scratch_->reset();
+  PResult<T> r = [&] {
+    ScopedAssign g(in_scratch_, true);
+    ArenaScope s(*scratch_);
+    return op();
+  }();
+  if (!r) return r;
+  return clone(r.value());
+}
+
 PResult<Vec<Rule>> Parser::parse_rule_list() {
+  // Gathered on the stack, copied once into the arena at the exact size.
+  absl::InlinedVector<Rule, 16> gathered;
+  QUARN_TRY(parse_rule_list_into(gathered));
   Vec<Rule> rules;
+  rules.reserve(static_cast<uint32_t>(gathered.size()));
+  for (auto& r : gathered) rules.push_back(std::move(r));
+  return rules;
+}
+
+PResult<Unit> Parser::parse_rule_list_into(absl::InlinedVector<Rule, 16>& rules) {
   bool top = ctx.is_top_level;
   for (;;) {
     auto* t = cur();
-    if (!t) return rules;
+    if (!t) return ok();
     TokenKind k = t->token.kind;
     if (k == TokenKind::CDO || k == TokenKind::CDC) {
       if (top) {
@@ -261,6 +301,139 @@ PResult<Function> Parser::parse_function() {
 }
 
 PResult<QualifiedRule> Parser::parse_qualified_rule() {
+  if (lexer_ && !in_scratch_ && !peeked_ && ctx.parse_structured && !ctx.in_keyframes_at_rule) {
+    BufferState snap = buffer_state();
+    std::size_t nerr = errors.size();
+    bool done = true;
+    auto r = parse_qualified_rule_in_place(&done);
+    if (done) return r;
+    errors.resize(nerr);
+    input_reset(snap);
+    // The attempt took none of the lexer's errors: the read again reports them.
+    lexer_->truncate_errors(snap.lexer_errors);
+  }
+  // A rule read from the text: its raw first read goes to the scratch arena.
+  return in_scratch<QualifiedRule>([&] { return parse_qualified_rule_whole(); });
+}
+
+PResult<QualifiedRulePrelude> Parser::parse_qualified_rule_prelude(Vec<ComponentValue> prelude,
+                                                                   BytePos start) {
+  ListOfComponentValues list = create_list_of_component_values(std::move(prelude));
+  if (ctx.in_keyframes_at_rule) return QualifiedRulePrelude(std::move(list));
+  bool nested = ctx.in_nested_rule;
+  BytePos lstart = list.children.empty() ? start : list.span.lo;
+  auto r = parse_according_to_grammar(
+      list.children, lstart, [&](Parser& p) -> PResult<QualifiedRulePrelude> {
+        p.skip_ws();
+        QualifiedRulePrelude out;
+        if (nested)
+          out = QualifiedRulePrelude(QUARN_TRY(p.parse_relative_selector_list()));
+        else
+          out = QualifiedRulePrelude(QUARN_TRY(p.parse_selector_list()));
+        p.skip_ws();
+        if (!p.is_eof()) return Err{new_error(p.cur_span(), ErrorKind::InvalidSelector)};
+        return out;
+      });
+  if (r) return std::move(r).value();
+  record(std::move(r).error());
+  return QualifiedRulePrelude(std::move(list));
+}
+
+// The block is read in place, as a nested parser over the whole block would
+// read it; only the selectors and each declaration go through the scratch
+// arena. `*done` is false when that cannot give the whole read's result.
+PResult<QualifiedRule> Parser::parse_qualified_rule_in_place(bool* done) {
+  *done = false;
+  QualifiedRule rule;
+  const TokenAndSpan* first = cur();
+  if (!first || first->token.kind == TokenKind::LBrace) return rule;
+  BytePos start = first->span.lo;
+  {
+    // The selectors are read in place too, up to the `{` at this level.
+    TokenKind k = first->token.kind;
+    bool opener = k == TokenKind::Function || k == TokenKind::LParen || k == TokenKind::LBracket;
+    uint32_t outer = region_;
+    uint32_t base;
+    if (!outer) {
+      nest_.clear();
+      nest_.push_back(Nest{TokenKind::RBrace, 0});
+      nest_.push_back(Nest{TokenKind::RBrace, 0});
+      nest_top_ = base = 1;
+      nest_saved_ = 0;
+      if (opener) {
+        nest_.push_back(
+            Nest{k == TokenKind::LBracket ? TokenKind::RBracket : TokenKind::RParen, 1});
+        nest_top_ = 2;
+      }
+    } else {
+      base = opener ? nest_[nest_top_].parent : nest_top_;
+    }
+    region_ = base;
+    ScopedAssign stop(prelude_stop_, true);
+    BytePos outer_last = last_pos_;
+    last_pos_ = start;
+    PResult<QualifiedRulePrelude> pre = [&]() -> PResult<QualifiedRulePrelude> {
+      skip_ws();
+      QualifiedRulePrelude out;
+      if (ctx.in_nested_rule)
+        out = QualifiedRulePrelude(QUARN_TRY(parse_relative_selector_list()));
+      else
+        out = QualifiedRulePrelude(QUARN_TRY(parse_selector_list()));
+      skip_ws();
+      if (!is_eof()) return Err{new_error(cur_span(), ErrorKind::InvalidSelector)};
+      return out;
+    }();
+    bool read = pre && !region_abort_ && !cur() && region_end_ && region_stop_ == TokenKind::LBrace;
+    region_ = outer;
+    region_end_ = false;
+    if (!outer) {
+      nest_.clear();
+      nest_top_ = nest_saved_ = 0;
+      region_abort_ = false;
+    }
+    if (!read) {
+      last_pos_ = outer_last;
+      return rule;
+    }
+    rule.prelude = std::move(pre).value();
+  }
+  *done = false;
+  TokenAndSpan open = *bump();
+  uint32_t outer = region_;
+  if (!outer) {
+    nest_.clear();
+    nest_.push_back(Nest{TokenKind::RBrace, 0});
+    nest_.push_back(Nest{TokenKind::RBrace, 0});
+    nest_top_ = 1;
+    nest_saved_ = 0;
+  }
+  region_ = nest_top_;
+  last_pos_ = cur() ? cur()->span.lo : BytePos(0);
+  auto r = ensure_sufficient_stack([&]() -> PResult<Vec<ComponentValue>> {
+    ScopedAssign g(ctx);
+    ctx.block_contents_grammar = BlockContentsGrammar::StyleBlock;
+    return parse_style_block_values();
+  });
+  bool closed = r && !region_abort_ && !cur() && region_end_;
+  region_ = outer;
+  region_end_ = false;
+  if (!outer) {
+    nest_.clear();
+    nest_top_ = nest_saved_ = 0;
+    region_abort_ = false;
+  }
+  if (!closed) return rule;
+  *done = true;
+  TokenAndSpan close = *bump();
+  QUARN_ASSERT(close.token.kind == TokenKind::RBrace);
+  rule.span = Span(start, last_pos());
+  rule.block.name = open;
+  rule.block.span = Span(open.span.lo, close.span.hi);
+  rule.block.value = std::move(r).value();
+  return rule;
+}
+
+PResult<QualifiedRule> Parser::parse_qualified_rule_whole() {
   BytePos start = cur() ? cur()->span.lo : last_pos();
   Gather gathered;
   for (;;) {
@@ -275,36 +448,12 @@ PResult<QualifiedRule> Parser::parse_qualified_rule() {
   SimpleBlock block = QUARN_TRY(parse_simple_block());
   QualifiedRule rule;
   rule.span = Span(start, last_pos());
-  ListOfComponentValues list = create_list_of_component_values(std::move(prelude));
   if (!ctx.parse_structured) {
-    rule.prelude = QualifiedRulePrelude(std::move(list));
+    rule.prelude = QualifiedRulePrelude(create_list_of_component_values(std::move(prelude)));
     rule.block = std::move(block);
     return rule;
   }
-  if (ctx.in_keyframes_at_rule) {
-    rule.prelude = QualifiedRulePrelude(std::move(list));
-  } else {
-    bool nested = ctx.in_nested_rule;
-    BytePos lstart = list.children.empty() ? start : list.span.lo;
-    auto r = parse_according_to_grammar(
-        list.children, lstart, [&](Parser& p) -> PResult<QualifiedRulePrelude> {
-          p.skip_ws();
-          QualifiedRulePrelude out;
-          if (nested)
-            out = QualifiedRulePrelude(QUARN_TRY(p.parse_relative_selector_list()));
-          else
-            out = QualifiedRulePrelude(QUARN_TRY(p.parse_selector_list()));
-          p.skip_ws();
-          if (!p.is_eof()) return Err{new_error(p.cur_span(), ErrorKind::InvalidSelector)};
-          return out;
-        });
-    if (r) {
-      rule.prelude = std::move(r).value();
-    } else {
-      record(std::move(r).error());
-      rule.prelude = QualifiedRulePrelude(std::move(list));
-    }
-  }
+  rule.prelude = QUARN_TRY(parse_qualified_rule_prelude(std::move(prelude), start));
   bool keyframe_block =
       ctx.in_keyframes_at_rule && ctx.block_contents_grammar == BlockContentsGrammar::RuleList;
   auto contents = parse_according_to_grammar(
@@ -327,7 +476,38 @@ PResult<QualifiedRule> Parser::parse_qualified_rule() {
   return rule;
 }
 
+bool Parser::at_rule_block_in_place() {
+  if (!lexer_ || in_scratch_ || peeked_ || !ctx.parse_structured) return false;
+  const Token& t = cur()->token;
+  std::string_view v = t.value.str();
+  if (v.size() >= 2 && v[0] == '-' && v[1] == '-') return false;
+  // The at-rules whose block holds a rule list (parse_at_rule_block).
+  for (std::string_view n : {"layer", "starting-style", "scope"})
+    if (eq_ignore_ascii_case(v, n)) return true;
+  if (ctx.block_contents_grammar == BlockContentsGrammar::StyleBlock) return false;
+  for (std::string_view n : {"media", "supports", "document", "-moz-document", "container"})
+    if (eq_ignore_ascii_case(v, n)) return true;
+  return false;
+}
+
 PResult<AtRule> Parser::parse_at_rule() {
+  bool done = true;
+  if (at_rule_block_in_place()) {
+    BufferState snap = buffer_state();
+    std::size_t nerr = errors.size();
+    auto r = parse_at_rule_from(true, &done);
+    if (done) return r;
+    errors.resize(nerr);
+    input_reset(snap);
+    // The attempt took none of the lexer's errors: the read again reports them.
+    lexer_->truncate_errors(snap.lexer_errors);
+  }
+  // One rule of a rule list read from the text: its raw first read goes to
+  // the scratch arena.
+  return in_scratch<AtRule>([&] { return parse_at_rule_from(false, &done); });
+}
+
+PResult<AtRule> Parser::parse_at_rule_from(bool in_place, bool* done) {
   TokenAndSpan tok = *bump();
   BytePos start = tok.span.lo;
   AtRule rule;
@@ -353,12 +533,52 @@ PResult<AtRule> Parser::parse_at_rule() {
       break;
     }
     if (t->token.kind == TokenKind::LBrace) {
+      if (in_place) break;
       rule.block = QUARN_TRY(parse_simple_block());
       break;
     }
     prelude.push_back(QUARN_TRY(consume_component_value()));
   }
   rule.prelude = AtRulePrelude(create_list_of_component_values(to_vec(prelude)));
+  if (in_place && cur_is(TokenKind::LBrace)) {
+    *done = false;
+    // The prelude is read first, as after a whole block (whose read records
+    // nothing when it is closed); it only asks whether there is a block.
+    rule.block = SimpleBlock{};
+    canonicalize_at_rule_prelude(rule);
+    std::string name = ascii_lower(rule.name.ident().value.str());
+    TokenAndSpan open = *bump();
+    uint32_t outer = region_;
+    if (!outer) {
+      nest_.clear();
+      nest_.push_back(Nest{TokenKind::RBrace, 0});
+      nest_.push_back(Nest{TokenKind::RBrace, 0});
+      nest_top_ = 1;
+      nest_saved_ = 0;
+    }
+    region_ = nest_top_;
+    // A nested parser over the block would start at its first value.
+    last_pos_ = cur() ? cur()->span.lo : BytePos(0);
+    auto r = ensure_sufficient_stack([&] { return parse_at_rule_block(name); });
+    bool closed = r && !region_abort_ && !cur() && region_end_;
+    region_ = outer;
+    region_end_ = false;
+    if (!outer) {
+      nest_.clear();
+      nest_top_ = nest_saved_ = 0;
+      region_abort_ = false;
+    }
+    if (!closed) return rule;
+    *done = true;
+    TokenAndSpan close = *bump();
+    QUARN_ASSERT(close.token.kind == TokenKind::RBrace);
+    SimpleBlock& b = *rule.block;
+    b.name = open;
+    b.span = Span(open.span.lo, close.span.hi);
+    b.value = std::move(r).value();
+    rule.span = Span(start, last_pos());
+    return rule;
+  }
   rule.span = Span(start, last_pos());
   if (ctx.parse_structured && rule.name.is_ident()) {
     canonicalize_at_rule_prelude(rule);
@@ -386,11 +606,8 @@ template <class Item>
 PResult<Item> Parser::declaration_item(BytePos start) {
   BufferState snap = buffer_state();
   PResult<Declaration> d = [&] {
-    bool saved = stop_at_semi_;
-    stop_at_semi_ = true;
-    auto r = parse_declaration();
-    stop_at_semi_ = saved;
-    return r;
+    ScopedAssign g(stop_at_semi_, true);
+    return in_scratch<Declaration>([&] { return parse_declaration(); });
   }();
   if (d) return Item(std::move(d).value());
   record(std::move(d).error());
@@ -536,8 +753,28 @@ PResult<Declaration> Parser::parse_declaration() {
 }
 
 PResult<Vec<StyleBlock>> Parser::parse_style_block_contents() {
-  Vec<StyleBlock> decls, rules;
-  auto append_semi = [&](Vec<StyleBlock>& list) {
+  // Gathered on the stack, copied once into the arena at the exact size.
+  StyleItems decls, rules;
+  QUARN_TRY(parse_style_block_into(decls, rules));
+  Vec<StyleBlock> out;
+  out.reserve(static_cast<uint32_t>(decls.size() + rules.size()));
+  for (auto& d : decls) out.push_back(std::move(d));
+  for (auto& r : rules) out.push_back(std::move(r));
+  return out;
+}
+
+PResult<Vec<ComponentValue>> Parser::parse_style_block_values() {
+  StyleItems decls, rules;
+  QUARN_TRY(parse_style_block_into(decls, rules));
+  Vec<ComponentValue> out;
+  out.reserve(static_cast<uint32_t>(decls.size() + rules.size()));
+  for (auto& d : decls) out.push_back(style_item_to_value(std::move(d)));
+  for (auto& r : rules) out.push_back(style_item_to_value(std::move(r)));
+  return out;
+}
+
+PResult<Unit> Parser::parse_style_block_into(StyleItems& decls, StyleItems& rules) {
+  auto append_semi = [&](StyleItems& list) {
     TokenAndSpan semi = *bump();
     if (!list.empty() && list.back().is_list_of_component_values()) {
       auto& l = list.back().list_of_component_values();
@@ -571,8 +808,9 @@ PResult<Vec<StyleBlock>> Parser::parse_style_block_contents() {
       std::string_view v = t->token.value.str();
       // Without a `{` before the next `;` the attempt can only fail, and a
       // failed attempt leaves nothing behind: skip it.
-      bool may_be_rule = !tokens_ || peeked_ || tokens_->block_before_semicolon();
-      if (may_be_rule && !(v.size() >= 2 && v[0] == '-' && v[1] == '-')) {
+      bool dashed = v.size() >= 2 && v[0] == '-' && v[1] == '-';
+      if (!dashed && (peeked_ || (tokens_ ? tokens_->block_before_semicolon()
+                                          : lexer_->may_have_block_before_semicolon()))) {
         BufferState snap = buffer_state();
         PResult<QualifiedRule> qr = [&] {
           ScopedAssign g(ctx);
@@ -614,8 +852,7 @@ PResult<Vec<StyleBlock>> Parser::parse_style_block_contents() {
     }
     QUARN_TRY(declaration_path());
   }
-  decls.append(std::move(rules));
-  return decls;
+  return ok();
 }
 
 PResult<Vec<DeclarationOrAtRule>> Parser::parse_declaration_list() {
@@ -667,13 +904,14 @@ PResult<Vec<ComponentValue>> Parser::parse_at_rule_block(std::string_view name) 
   };
   Vec<ComponentValue> out;
   auto rule_list = [&]() -> PResult<Unit> {
-    auto rules = QUARN_TRY(parse_rule_list());
+    absl::InlinedVector<Rule, 16> rules;
+    QUARN_TRY(parse_rule_list_into(rules));
+    out.reserve(static_cast<uint32_t>(rules.size()));
     for (auto& r : rules) out.push_back(rule_to_value(std::move(r)));
     return ok();
   };
   auto style_block = [&]() -> PResult<Unit> {
-    auto items = QUARN_TRY(parse_style_block_contents());
-    for (auto& it : items) out.push_back(style_item_to_value(std::move(it)));
+    out = QUARN_TRY(parse_style_block_values());
     return ok();
   };
   auto decl_list = [&]() -> PResult<Unit> {

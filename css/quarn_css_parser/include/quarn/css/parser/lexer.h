@@ -34,14 +34,23 @@ class Lexer {
   uint32_t state() const { return pos_; }
   void reset(uint32_t state) { pos_ = state; }
   // Skips comments and whitespace; answers the position after them when
-  // whitespace was skipped.
-  std::optional<BytePos> skip_ws();
+  // whitespace was skipped, or with `token_end` the end of the last
+  // whitespace token (as the tokens read one by one would end).
+  std::optional<BytePos> skip_ws(bool token_end = false);
   std::vector<Error> take_errors() {
     std::vector<Error> out;
     out.swap(errors_);
     return out;
   }
   const std::vector<Error>& errors() const { return errors_; }
+  // Whether a `{` may come at this nesting level before the next `;` (or
+  // the `}` closing the level), judged from the text after the read
+  // position: false only when certainly not.
+  bool may_have_block_before_semicolon() const;
+  // Drops the errors found after the first `n`, for a read position moved back.
+  void truncate_errors(std::size_t n) {
+    if (n < errors_.size()) errors_.resize(n);
+  }
 
  private:
   static constexpr uint32_t kEof = 0xFFFFFFFFu;
@@ -74,6 +83,7 @@ class Lexer {
   void reconsume() { pos_ = cur_start_; }
   BytePos bpos(uint32_t index) const { return BytePos(start_.value + index); }
   void emit_error(ErrorKind kind);
+  Atom whitespace_atom(std::string_view ws);
 
   void read_comments();
   Token consume_token(uint32_t c);
@@ -97,6 +107,9 @@ class Lexer {
   std::optional<uint32_t> end_override_;
   std::string value_buf_, raw_buf_, scratch_;
   std::vector<Error> errors_;
+  // " " at 0, "\n" and n - 1 spaces at n (made at first use).
+  static constexpr std::size_t kWhitespaceAtoms = 24;
+  Atom whitespace_atoms_[kWhitespaceAtoms + 1];
   Comments* comments_;
   CommentList pending_;
   ParserConfig config_;

@@ -5,6 +5,8 @@
 // member; each returns its node or an `Error`, and recoverable errors go to
 // `errors`. Nodes are built in the current CSS arena (`ArenaScope`).
 
+#include <absl/container/inlined_vector.h>
+
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -83,6 +85,8 @@ struct BufferState {
   BytePos last_pos;
   uint32_t lexer_pos = 0;
   TokensInput::State tokens = nullptr;
+  uint32_t nest = 0;
+  uint32_t lexer_errors = 0;
 };
 
 class Parser {
@@ -202,13 +206,27 @@ class Parser {
   // ---- rules
   PResult<Stylesheet> parse_stylesheet();
   PResult<Vec<Rule>> parse_rule_list();
+  PResult<Unit> parse_rule_list_into(absl::InlinedVector<Rule, 16>& rules);
   PResult<ComponentValue> consume_component_value();
   PResult<SimpleBlock> parse_simple_block();
   PResult<Function> parse_function();
   PResult<QualifiedRule> parse_qualified_rule();
+  PResult<QualifiedRule> parse_qualified_rule_whole();
+  PResult<QualifiedRule> parse_qualified_rule_in_place(bool* done);
+  PResult<QualifiedRulePrelude> parse_qualified_rule_prelude(Vec<ComponentValue> prelude,
+                                                             BytePos start);
   PResult<AtRule> parse_at_rule();
+  // The at-rule read from the text with its block read in place (no raw
+  // first read) when `in_place`; false in `*done` when that could not give
+  // what the read of the whole block gives (the block is unclosed, or its
+  // contents fail), and the caller reads it again the usual way.
+  PResult<AtRule> parse_at_rule_from(bool in_place, bool* done);
   PResult<Declaration> parse_declaration();
   PResult<Vec<StyleBlock>> parse_style_block_contents();
+  // The same, as the block's values.
+  PResult<Vec<ComponentValue>> parse_style_block_values();
+  using StyleItems = absl::InlinedVector<StyleBlock, 16>;
+  PResult<Unit> parse_style_block_into(StyleItems& decls, StyleItems& rules);
   PResult<Vec<DeclarationOrAtRule>> parse_declaration_list();
   PResult<Vec<ComponentValue>> parse_at_rule_block(std::string_view name);
   PResult<std::optional<AtRulePrelude>> parse_at_rule_prelude(std::string_view name);
@@ -276,6 +294,36 @@ class Parser {
   template <class Item>
   PResult<Item> declaration_item(BytePos start);
   bool decl_end();
+  // Runs op (one rule read from the text) with a scratch arena current and
+  // copies the finished node into the tree's arena: the raw first read and
+  // the nodes the typed read replaced never reach the tree.
+  template <class T, class F>
+  PResult<T> in_scratch(F&& op);
+
+  std::unique_ptr<Arena> scratch_;
+  bool in_scratch_ = false;
+
+  // Whether the at-rule at the cursor has a block of rules that can be read
+  // in place, straight from the text.
+  bool at_rule_block_in_place();
+  // Follows the nesting of the text read inside in-place blocks; false when
+  // `t` is the `}` closing the innermost one (it is left unread).
+  bool track_nesting(const TokenAndSpan& t);
+  bool stop_region(const TokenAndSpan& t);
+  // Openers read inside in-place blocks: a persistent stack (snapshots keep
+  // only the top), entries above every saved top reused.
+  struct Nest {
+    TokenKind closer;
+    uint32_t parent;
+  };
+  std::vector<Nest> nest_;
+  uint32_t nest_top_ = 0;
+  uint32_t nest_saved_ = 0;
+  uint32_t region_ = 0;        // the innermost in-place block's entry in nest_ (0: none)
+  bool region_end_ = false;    // the last read stopped at that block's `}`
+  bool prelude_stop_ = false;  // the innermost in-place read is selectors: `{` and `;` end it
+  TokenKind region_stop_ = TokenKind::RBrace;  // the token that ended it
+  bool region_abort_ = false;                  // the text ended inside an in-place block
 
   bool stop_at_semi_ = false;
   std::unique_ptr<Lexer> lexer_;
