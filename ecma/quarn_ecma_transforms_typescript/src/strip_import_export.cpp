@@ -31,8 +31,16 @@ class UsageCollector final : public Visit {
  public:
   IdSet used_ids;
   absl::flat_hash_map<Id, Id> alias_chain;
+  // When set, only these keys are recorded from identifiers: the only ones
+  // the caller asks about. An alias outside them is noted in `missed`.
+  const IdSet* queried = nullptr;
+  bool missed = false;
 
-  void visit_ident(const Ident& n) override { used_ids.insert(to_id(n)); }
+  void visit_ident(const Ident& n) override {
+    Id id = to_id(n);
+    if (queried && !queried->contains(id)) return;
+    used_ids.insert(std::move(id));
+  }
   void visit_binding_ident(const BindingIdent&) override {}
 
   void visit_fn_decl(const FnDecl& n) override { visit_function(*n.function); }
@@ -62,7 +70,9 @@ class UsageCollector final : public Visit {
       used_ids.insert(to_id(n.id));
       return;
     }
-    alias_chain.insert_or_assign(to_id(n.id), root);
+    Id id = to_id(n.id);
+    if (queried && !queried->contains(id)) missed = true;
+    alias_chain.insert_or_assign(std::move(id), root);
   }
 
   void visit_jsx_element_name(const JSXElementName& n) override {
@@ -340,10 +350,59 @@ struct Elision {
 
 }  // namespace
 
+// The keys elision asks about: the locals of value imports and the names of
+// `import x = ...` aliases, in the module and its namespace blocks.
+void collect_queried(const Vec<ModuleItem>& items, IdSet& out);
+
+void collect_queried_in(const Decl& d, IdSet& out) {
+  const Box<TsModuleDecl>* m = d.get_ts_module();
+  if (!m || !(*m)->body) return;
+  const TsNamespaceBody* b = &*(*m)->body;
+  while (const TsNamespaceDecl* n = b->get_ts_namespace_decl()) b = &*n->body;
+  if (const TsModuleBlock* block = b->get_ts_module_block())
+    deep([&] { collect_queried(block->body, out); });
+}
+
+void collect_queried(const Vec<ModuleItem>& items, IdSet& out) {
+  for (const ModuleItem& item : items) {
+    if (const Stmt* s = item.get_stmt()) {
+      if (const Decl* d = s->get_decl()) collect_queried_in(*d, out);
+      continue;
+    }
+    const ModuleDecl& md = item.as_module_decl();
+    if (const ImportDecl* d = md.get_import()) {
+      if (d->type_only) continue;
+      for (const ImportSpecifier& spec : d->specifiers) {
+        if (const ImportNamedSpecifier* n = spec.get_named())
+          out.insert(to_id(n->local));
+        else if (const ImportDefaultSpecifier* n = spec.get_default())
+          out.insert(to_id(n->local));
+        else
+          out.insert(to_id(spec.as_namespace().local));
+      }
+    } else if (const Box<TsImportEqualsDecl>* d = md.get_ts_import_equals()) {
+      out.insert(to_id((*d)->id));
+    } else if (const ExportDecl* d = md.get_export_decl()) {
+      collect_queried_in(d->decl, out);
+    }
+  }
+}
+
 void elide_module_items(Vec<ModuleItem>& items, IdSet used, uint8_t elision_mode) {
+  IdSet queried;
+  collect_queried(items, queried);
   UsageCollector usage;
-  usage.used_ids = std::move(used);
-  usage.visit_module_items(items);
+  usage.used_ids = used;
+  usage.queried = &queried;
+  // Without imports and aliases no use is asked about: no walk.
+  if (!queried.empty()) usage.visit_module_items(items);
+  if (usage.missed) {
+    // An alias the scan above did not reach (a namespace in a block): every
+    // name counts.
+    usage = UsageCollector();
+    usage.used_ids = std::move(used);
+    usage.visit_module_items(items);
+  }
   DeclarationCollector decls;
   for (const ModuleItem& item : items) decls.collect(item);
   usage.resolve_alias_chain();
