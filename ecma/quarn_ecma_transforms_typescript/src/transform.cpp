@@ -882,12 +882,12 @@ void lower_import_export_assignments(SyntaxContext unresolved_ctxt, AssignmentLo
 }
 
 void lower_typescript(Program& program, const TsPassConfig& config, Mark unresolved_mark,
-                      Mark top_level_mark) {
+                      Mark top_level_mark, bool walk_module) {
   TsLowering lowering(config, unresolved_mark, top_level_mark);
   if (Module* m = program.get_module()) {
     lower_import_export_assignments(lowering.unresolved_ctxt(), config.assignment_lowering,
                                     m->body);
-    lowering.visit_mut_module_items(m->body);
+    if (walk_module) lowering.visit_mut_module_items(m->body);
   } else {
     lowering.visit_mut_stmts(program.as_script().body);
   }
