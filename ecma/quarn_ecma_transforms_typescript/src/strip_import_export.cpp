@@ -3,6 +3,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 #include "strip_type.h"
 
@@ -27,7 +28,7 @@ void add_jsx_object_root(const JSXObject& obj, IdSet& used) {
 }
 
 // The names this file's values use. Types are never entered.
-class UsageCollector final : public Visit {
+class UsageCollector final : public LeafSkippingVisit<Visit> {
  public:
   IdSet used_ids;
   absl::flat_hash_map<Id, Id> alias_chain;

@@ -5,6 +5,7 @@
 #include "quarn/common/internal_error.h"
 #include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms::typescript {
@@ -114,7 +115,7 @@ void drop_type_only_specifiers(Vec<S>& specs) {
   specs.truncate(kept);
 }
 
-class TypeStripper final : public VisitMut {
+class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
  public:
   // Set when an enum, a namespace or a parameter property is met.
   bool met_lowered = false;

@@ -13,6 +13,7 @@
 #include "quarn/common/handler.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms::typescript {
@@ -290,7 +291,7 @@ AssignTarget member_pat_to_target(Pat p) {
 
 // ---- the lowering
 
-class TsLowering final : public VisitMut {
+class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
  public:
   TsLowering(const TsPassConfig& config, Mark unresolved_mark, Mark top_level_mark)
       : unresolved_mark_(unresolved_mark),

@@ -7,6 +7,7 @@
 
 #include "quarn/common/hygiene.h"
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 #include "rename/scope_tree.h"
 
@@ -61,7 +62,7 @@ void build_occurrences(ScopeTree& tree, std::vector<std::pair<uint32_t, uint32_t
   occ.shrink_to_fit();
 }
 
-class Analyzer final : public Visit {
+class Analyzer final : public LeafSkippingVisit<Visit> {
  public:
   explicit Analyzer(const AnalyzeOptions& opts)
       : opts_(opts), arguments_("arguments"), eval_("eval"), this_("this") {

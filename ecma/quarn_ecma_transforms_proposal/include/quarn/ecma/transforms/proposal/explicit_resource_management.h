@@ -8,12 +8,13 @@
 #include <optional>
 
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::transforms::proposal {
 
 // Types and `declare` declarations hold no statements: the walk skips them.
-class ExplicitResourceManagement : public ast::NoTypesVisitMut {
+class ExplicitResourceManagement : public ast::LeafSkippingVisitMut<ast::NoTypesVisitMut> {
  public:
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
   void visit_mut_script(ast::Script& s) override;
