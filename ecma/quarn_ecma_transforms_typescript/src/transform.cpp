@@ -304,6 +304,10 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
   SyntaxContext unresolved_ctxt() const { return unresolved_ctxt_; }
   EnumRecord take_enum_values() { return std::move(enum_values_); }
 
+  // Names are left as they are; their walks end at once.
+  void visit_mut_ident(Ident&) override {}
+  void visit_mut_binding_ident(BindingIdent&) override {}
+
   void visit_mut_module_items(Vec<ModuleItem>& items) override {
     bool lowerable = false;
     std::vector<std::pair<uint32_t, Stmt>> lets;

@@ -23,6 +23,9 @@ class ExplicitResourceManagement : public ast::LeafSkippingVisitMut<ast::NoTypes
   void visit_mut_for_of_stmt(ast::ForOfStmt& f) override;
   void visit_mut_block_stmt(ast::BlockStmt& b) override;
   void visit_mut_switch_case(ast::SwitchCase& c) override;
+  // Names hold no statements either.
+  void visit_mut_ident(ast::Ident&) override {}
+  void visit_mut_binding_ident(ast::BindingIdent&) override {}
 
   // The disposal context of one statement list.
   struct Scope {
