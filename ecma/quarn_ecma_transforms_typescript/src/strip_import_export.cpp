@@ -21,10 +21,10 @@ const Ident& leftmost(const TsEntityName& n) {
   return e->as_ident();
 }
 
-void add_jsx_object_root(const JSXObject& obj, IdSet& used) {
+const Ident& jsx_object_root(const JSXObject& obj) {
   const JSXObject* o = &obj;
   while (const Box<JSXMemberExpr>* m = o->get_jsx_member_expr()) o = &(*m)->obj;
-  used.insert(to_id(o->as_ident()));
+  return o->as_ident();
 }
 
 // The names this file's values use. Types are never entered.
@@ -37,11 +37,31 @@ class UsageCollector final : public LeafSkippingVisit<Visit> {
   const IdSet* queried = nullptr;
   bool missed = false;
 
-  void visit_ident(const Ident& n) override {
-    Id id = to_id(n);
-    if (queried && !queried->contains(id)) return;
-    used_ids.insert(std::move(id));
+  void ask_only(const IdSet& keys) {
+    queried = &keys;
+    for (const Id& id : used_ids)
+      if (keys.contains(id)) ++found_;
   }
+
+  void mark(Id id) {
+    if (queried && !queried->contains(id)) return;
+    if (used_ids.insert(std::move(id)).second && queried) ++found_;
+  }
+
+  // Once every key asked about is used, nothing later can change the answer:
+  // the rest of the walk is cut short.
+  bool all_found() const { return queried && found_ == queried->size(); }
+  void visit_module_item(const ModuleItem& n) override {
+    if (!all_found()) Visit::visit_module_item(n);
+  }
+  void visit_stmt(const Stmt& n) override {
+    if (!all_found()) Visit::visit_stmt(n);
+  }
+  void visit_expr(const Expr& n) override {
+    if (!all_found()) Visit::visit_expr(n);
+  }
+
+  void visit_ident(const Ident& n) override { mark(to_id(n)); }
   void visit_binding_ident(const BindingIdent&) override {}
 
   void visit_fn_decl(const FnDecl& n) override { visit_function(*n.function); }
@@ -55,7 +75,7 @@ class UsageCollector final : public LeafSkippingVisit<Visit> {
     for (const ExportSpecifier& s : n.specifiers) {
       const ExportNamedSpecifier* named = s.get_named();
       if (!named || named->is_type_only) continue;
-      if (const Ident* orig = named->orig.get_ident()) used_ids.insert(to_id(*orig));
+      if (const Ident* orig = named->orig.get_ident()) mark(to_id(*orig));
     }
   }
   void visit_export_all(const ExportAll& n) override {
@@ -67,8 +87,8 @@ class UsageCollector final : public LeafSkippingVisit<Visit> {
     if (!entity) return;
     Id root = to_id(leftmost(*entity));
     if (n.is_export) {
-      used_ids.insert(root);
-      used_ids.insert(to_id(n.id));
+      mark(root);
+      mark(to_id(n.id));
       return;
     }
     Id id = to_id(n.id);
@@ -80,13 +100,13 @@ class UsageCollector final : public LeafSkippingVisit<Visit> {
     if (const Ident* id = n.get_ident()) {
       char c = id->sym.str().empty() ? '\0' : id->sym.str()[0];
       if (c >= 'a' && c <= 'z') return;  // an intrinsic element
-      used_ids.insert(to_id(*id));
+      mark(to_id(*id));
       return;
     }
-    if (const JSXMemberExpr* m = n.get_jsx_member_expr()) add_jsx_object_root(m->obj, used_ids);
+    if (const JSXMemberExpr* m = n.get_jsx_member_expr()) mark(to_id(jsx_object_root(m->obj)));
   }
   void visit_jsx_member_expr(const JSXMemberExpr& n) override {
-    add_jsx_object_root(n.obj, used_ids);
+    mark(to_id(jsx_object_root(n.obj)));
   }
 
   void visit_ts_type(const TsType&) override {}
@@ -118,6 +138,9 @@ class UsageCollector final : public LeafSkippingVisit<Visit> {
     alias_chain.clear();
     used_ids.insert(marked.begin(), marked.end());
   }
+
+ private:
+  size_t found_ = 0;  // the keys of `queried` in `used_ids`
 };
 
 // Every binding identifier met, types included; statement lists are not entered.
@@ -394,7 +417,7 @@ void elide_module_items(Vec<ModuleItem>& items, IdSet used, uint8_t elision_mode
   collect_queried(items, queried);
   UsageCollector usage;
   usage.used_ids = used;
-  usage.queried = &queried;
+  usage.ask_only(queried);
   // Without imports and aliases no use is asked about: no walk.
   if (!queried.empty()) usage.visit_module_items(items);
   if (usage.missed) {
