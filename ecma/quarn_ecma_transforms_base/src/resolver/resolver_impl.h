@@ -168,6 +168,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     State saved_;
   };
 
+  void reserve_for(Span program);
   uint32_t depth() const { return static_cast<uint32_t>(scopes_.size() - 1); }
   Scope& current() { return scopes_.back(); }
   Mark scope_mark(uint32_t depth);
