@@ -341,7 +341,7 @@ void ExplicitResourceManagement::visit_mut_switch_case(ast::SwitchCase& c) {
 }
 
 void ExplicitResourceManagement::visit_mut_stmt(ast::Stmt& s) {
-  ast::VisitMut::visit_mut_stmt(s);
+  ast::NoTypesVisitMut::visit_mut_stmt(s);
   if (!s.is_decl() || !s.as_decl().is_using()) return;
   ast::UsingDecl& using_decl = *s.as_decl().as_using();
   if (!scope_) scope_ = new_scope();
@@ -357,7 +357,7 @@ void ExplicitResourceManagement::visit_mut_stmt(ast::Stmt& s) {
 // under the user's name, with a context of the iteration's own: each value is
 // disposed of at the end of its iteration, awaited for `await using`.
 void ExplicitResourceManagement::visit_mut_for_of_stmt(ast::ForOfStmt& f) {
-  ast::VisitMut::visit_mut_for_of_stmt(f);
+  ast::NoTypesVisitMut::visit_mut_for_of_stmt(f);
   if (!f.left.is_using_decl()) return;
   ast::UsingDecl& head = *f.left.as_using_decl();
   Scope scope = new_scope();

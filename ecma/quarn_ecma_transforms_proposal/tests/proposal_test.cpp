@@ -248,5 +248,28 @@ TEST(ImportAttributeStripper, Table) {
                                [](const NoOptions&) { return import_attribute_stripper(); });
 }
 
+// Module blocks of TypeScript hold module items too; other statements and
+// declarations are not entered.
+TEST(ImportAttributeStripper, ModuleBlocks) {
+  Harness h = harness(driver::Slot::import_attributes);
+  h.syntax = Syntax::make_ts(TsSyntax{});
+  const PassRow<> rows[] = {
+      {.input = "declare module \"m\" { export * from \"a\" with { type: \"json\" }; }\n"
+                "export declare namespace N { module \"k\" { import b from \"b\" with { type: "
+                "\"json\" }; } }\nfunction f() { return import(\"c\", { with: { type: \"json\" } "
+                "}); }",
+       .readable =
+           "declare module \"m\" {\n    export * from \"a\";\n}\nexport declare namespace N "
+           "{\n    module \"k\" {\n        import b from \"b\";\n    }\n}\nfunction f() {\n    "
+           "return import(\"c\", {\n        with: {\n            type: \"json\"\n        }\n    "
+           "});\n}\n",
+       .minified = "declare module \"m\"{export*from\"a\";}export declare namespace N{module "
+                   "\"k\"{import b from\"b\";}}function f(){return "
+                   "import(\"c\",{with:{type:\"json\"}})}"},
+  };
+  ast::testing::run_pass_table(h, rows,
+                               [](const NoOptions&) { return import_attribute_stripper(); });
+}
+
 }  // namespace
 }  // namespace quarn::transforms::proposal

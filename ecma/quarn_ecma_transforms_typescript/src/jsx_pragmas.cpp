@@ -112,6 +112,8 @@ JsxPragmaDirectives read_jsx_pragma_directives(const CommentList& comments) {
   for (const Comment& c : comments) {
     if (c.kind != CommentKind::Block) continue;
     std::string_view text = c.text.str();
+    // Most leading comments are licences: one search rules them out.
+    if (text.find("@jsx") == std::string_view::npos) continue;
     while (!text.empty()) {
       size_t nl = text.find('\n');
       std::string_view line = text.substr(0, nl);

@@ -3,6 +3,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 #include "strip_type.h"
 
@@ -20,19 +21,47 @@ const Ident& leftmost(const TsEntityName& n) {
   return e->as_ident();
 }
 
-void add_jsx_object_root(const JSXObject& obj, IdSet& used) {
+const Ident& jsx_object_root(const JSXObject& obj) {
   const JSXObject* o = &obj;
   while (const Box<JSXMemberExpr>* m = o->get_jsx_member_expr()) o = &(*m)->obj;
-  used.insert(to_id(o->as_ident()));
+  return o->as_ident();
 }
 
 // The names this file's values use. Types are never entered.
-class UsageCollector final : public Visit {
+class UsageCollector final : public LeafSkippingVisit<Visit> {
  public:
   IdSet used_ids;
   absl::flat_hash_map<Id, Id> alias_chain;
+  // When set, only these keys are recorded from identifiers: the only ones
+  // the caller asks about. An alias outside them is noted in `missed`.
+  const IdSet* queried = nullptr;
+  bool missed = false;
 
-  void visit_ident(const Ident& n) override { used_ids.insert(to_id(n)); }
+  void ask_only(const IdSet& keys) {
+    queried = &keys;
+    for (const Id& id : used_ids)
+      if (keys.contains(id)) ++found_;
+  }
+
+  void mark(Id id) {
+    if (queried && !queried->contains(id)) return;
+    if (used_ids.insert(std::move(id)).second && queried) ++found_;
+  }
+
+  // Once every key asked about is used, nothing later can change the answer:
+  // the rest of the walk is cut short.
+  bool all_found() const { return queried && found_ == queried->size(); }
+  void visit_module_item(const ModuleItem& n) override {
+    if (!all_found()) Visit::visit_module_item(n);
+  }
+  void visit_stmt(const Stmt& n) override {
+    if (!all_found()) Visit::visit_stmt(n);
+  }
+  void visit_expr(const Expr& n) override {
+    if (!all_found()) Visit::visit_expr(n);
+  }
+
+  void visit_ident(const Ident& n) override { mark(to_id(n)); }
   void visit_binding_ident(const BindingIdent&) override {}
 
   void visit_fn_decl(const FnDecl& n) override { visit_function(*n.function); }
@@ -46,7 +75,7 @@ class UsageCollector final : public Visit {
     for (const ExportSpecifier& s : n.specifiers) {
       const ExportNamedSpecifier* named = s.get_named();
       if (!named || named->is_type_only) continue;
-      if (const Ident* orig = named->orig.get_ident()) used_ids.insert(to_id(*orig));
+      if (const Ident* orig = named->orig.get_ident()) mark(to_id(*orig));
     }
   }
   void visit_export_all(const ExportAll& n) override {
@@ -58,24 +87,26 @@ class UsageCollector final : public Visit {
     if (!entity) return;
     Id root = to_id(leftmost(*entity));
     if (n.is_export) {
-      used_ids.insert(root);
-      used_ids.insert(to_id(n.id));
+      mark(root);
+      mark(to_id(n.id));
       return;
     }
-    alias_chain.insert_or_assign(to_id(n.id), root);
+    Id id = to_id(n.id);
+    if (queried && !queried->contains(id)) missed = true;
+    alias_chain.insert_or_assign(std::move(id), root);
   }
 
   void visit_jsx_element_name(const JSXElementName& n) override {
     if (const Ident* id = n.get_ident()) {
       char c = id->sym.str().empty() ? '\0' : id->sym.str()[0];
       if (c >= 'a' && c <= 'z') return;  // an intrinsic element
-      used_ids.insert(to_id(*id));
+      mark(to_id(*id));
       return;
     }
-    if (const JSXMemberExpr* m = n.get_jsx_member_expr()) add_jsx_object_root(m->obj, used_ids);
+    if (const JSXMemberExpr* m = n.get_jsx_member_expr()) mark(to_id(jsx_object_root(m->obj)));
   }
   void visit_jsx_member_expr(const JSXMemberExpr& n) override {
-    add_jsx_object_root(n.obj, used_ids);
+    mark(to_id(jsx_object_root(n.obj)));
   }
 
   void visit_ts_type(const TsType&) override {}
@@ -107,6 +138,9 @@ class UsageCollector final : public Visit {
     alias_chain.clear();
     used_ids.insert(marked.begin(), marked.end());
   }
+
+ private:
+  size_t found_ = 0;  // the keys of `queried` in `used_ids`
 };
 
 // Every binding identifier met, types included; statement lists are not entered.
@@ -340,10 +374,59 @@ struct Elision {
 
 }  // namespace
 
+// The keys elision asks about: the locals of value imports and the names of
+// `import x = ...` aliases, in the module and its namespace blocks.
+void collect_queried(const Vec<ModuleItem>& items, IdSet& out);
+
+void collect_queried_in(const Decl& d, IdSet& out) {
+  const Box<TsModuleDecl>* m = d.get_ts_module();
+  if (!m || !(*m)->body) return;
+  const TsNamespaceBody* b = &*(*m)->body;
+  while (const TsNamespaceDecl* n = b->get_ts_namespace_decl()) b = &*n->body;
+  if (const TsModuleBlock* block = b->get_ts_module_block())
+    deep([&] { collect_queried(block->body, out); });
+}
+
+void collect_queried(const Vec<ModuleItem>& items, IdSet& out) {
+  for (const ModuleItem& item : items) {
+    if (const Stmt* s = item.get_stmt()) {
+      if (const Decl* d = s->get_decl()) collect_queried_in(*d, out);
+      continue;
+    }
+    const ModuleDecl& md = item.as_module_decl();
+    if (const ImportDecl* d = md.get_import()) {
+      if (d->type_only) continue;
+      for (const ImportSpecifier& spec : d->specifiers) {
+        if (const ImportNamedSpecifier* n = spec.get_named())
+          out.insert(to_id(n->local));
+        else if (const ImportDefaultSpecifier* n = spec.get_default())
+          out.insert(to_id(n->local));
+        else
+          out.insert(to_id(spec.as_namespace().local));
+      }
+    } else if (const Box<TsImportEqualsDecl>* d = md.get_ts_import_equals()) {
+      out.insert(to_id((*d)->id));
+    } else if (const ExportDecl* d = md.get_export_decl()) {
+      collect_queried_in(d->decl, out);
+    }
+  }
+}
+
 void elide_module_items(Vec<ModuleItem>& items, IdSet used, uint8_t elision_mode) {
+  IdSet queried;
+  collect_queried(items, queried);
   UsageCollector usage;
-  usage.used_ids = std::move(used);
-  usage.visit_module_items(items);
+  usage.used_ids = used;
+  usage.ask_only(queried);
+  // Without imports and aliases no use is asked about: no walk.
+  if (!queried.empty()) usage.visit_module_items(items);
+  if (usage.missed) {
+    // An alias the scan above did not reach (a namespace in a block): every
+    // name counts.
+    usage = UsageCollector();
+    usage.used_ids = std::move(used);
+    usage.visit_module_items(items);
+  }
   DeclarationCollector decls;
   for (const ModuleItem& item : items) decls.collect(item);
   usage.resolve_alias_chain();

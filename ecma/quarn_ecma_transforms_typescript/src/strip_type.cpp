@@ -5,6 +5,7 @@
 #include "quarn/common/internal_error.h"
 #include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms::typescript {
@@ -114,8 +115,11 @@ void drop_type_only_specifiers(Vec<S>& specs) {
   specs.truncate(kept);
 }
 
-class TypeStripper final : public VisitMut {
+class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
  public:
+  // Set when an enum, a namespace or a parameter property is met.
+  bool met_lowered = false;
+
   // ---- lists and statements
 
   void visit_mut_module_items(Vec<ModuleItem>& items) override { strip_items(items); }
@@ -153,6 +157,7 @@ class TypeStripper final : public VisitMut {
   }
 
   void visit_mut_ts_module_decl(TsModuleDecl& n) override {
+    met_lowered = true;
     if (Ident* id = n.id.get_ident()) id->optional = false;
     if (!n.body) return;
     TsNamespaceBody* b = &*n.body;
@@ -164,6 +169,7 @@ class TypeStripper final : public VisitMut {
   }
 
   void visit_mut_ts_enum_decl(TsEnumDecl& n) override {
+    met_lowered = true;
     n.id.optional = false;
     for (TsEnumMember& m : n.members) {
       if (Ident* id = m.id.get_ident()) id->optional = false;
@@ -260,6 +266,7 @@ class TypeStripper final : public VisitMut {
       }
       // The modifiers stay for the parameter-property lowering.
       TsParamProp& prop = p.as_ts_param_prop();
+      met_lowered = true;
       visit_mut_decorators(prop.decorators);
       if (BindingIdent* b = prop.param.get_ident()) {
         visit_mut_binding_ident(*b);
@@ -561,11 +568,12 @@ bool namespace_body_carries_value(const TsNamespaceBody& body) {
   return carries;
 }
 
-void strip_module_items(Vec<ModuleItem>& items) {
+bool strip_module_items(Vec<ModuleItem>& items) {
   ValueCache cache;
   ScopedAssign scope(value_cache, &cache);
   TypeStripper s;
   s.strip_items(items);
+  return s.met_lowered;
 }
 
 void strip_stmt(Stmt& stmt) {

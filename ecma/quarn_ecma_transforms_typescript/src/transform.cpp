@@ -13,6 +13,7 @@
 #include "quarn/common/handler.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms::typescript {
@@ -290,7 +291,7 @@ AssignTarget member_pat_to_target(Pat p) {
 
 // ---- the lowering
 
-class TsLowering final : public VisitMut {
+class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
  public:
   TsLowering(const TsPassConfig& config, Mark unresolved_mark, Mark top_level_mark)
       : unresolved_mark_(unresolved_mark),
@@ -302,6 +303,10 @@ class TsLowering final : public VisitMut {
 
   SyntaxContext unresolved_ctxt() const { return unresolved_ctxt_; }
   EnumRecord take_enum_values() { return std::move(enum_values_); }
+
+  // Names are left as they are; their walks end at once.
+  void visit_mut_ident(Ident&) override {}
+  void visit_mut_binding_ident(BindingIdent&) override {}
 
   void visit_mut_module_items(Vec<ModuleItem>& items) override {
     bool lowerable = false;
@@ -882,12 +887,12 @@ void lower_import_export_assignments(SyntaxContext unresolved_ctxt, AssignmentLo
 }
 
 void lower_typescript(Program& program, const TsPassConfig& config, Mark unresolved_mark,
-                      Mark top_level_mark) {
+                      Mark top_level_mark, bool walk_module) {
   TsLowering lowering(config, unresolved_mark, top_level_mark);
   if (Module* m = program.get_module()) {
     lower_import_export_assignments(lowering.unresolved_ctxt(), config.assignment_lowering,
                                     m->body);
-    lowering.visit_mut_module_items(m->body);
+    if (walk_module) lowering.visit_mut_module_items(m->body);
   } else {
     lowering.visit_mut_stmts(program.as_script().body);
   }

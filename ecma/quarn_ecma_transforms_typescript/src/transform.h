@@ -8,8 +8,10 @@
 
 namespace quarn::transforms::typescript {
 
+// `walk_module`: whether a module's items hold anything but import and export
+// assignments to lower (without, they are the only ones visited).
 void lower_typescript(ast::Program& program, const TsPassConfig& config, Mark unresolved_mark,
-                      Mark top_level_mark);
+                      Mark top_level_mark, bool walk_module = true);
 
 // A.B.C as the member chain A.B.C.
 ast::Box<ast::Expr> entity_name_to_expr(const ast::TsEntityName& name);

@@ -95,8 +95,11 @@ void TypeScript::typescript_transform_program(Program& program) {
     }
   }
 
+  // Without enums, namespaces and parameter properties the lowering has only
+  // the module's top-level assignments to rewrite.
+  bool lowering_walk = true;
   if (module) {
-    strip_module_items(module->body);
+    lowering_walk = strip_module_items(module->body);
   } else {
     Vec<Stmt>& body = program.as_script().body;
     for (Stmt& s : body) {
@@ -108,7 +111,7 @@ void TypeScript::typescript_transform_program(Program& program) {
     drop_generated_empty_stmts(body);
   }
 
-  lower_typescript(program, config_, unresolved_mark_, top_level_mark_);
+  lower_typescript(program, config_, unresolved_mark_, top_level_mark_, lowering_walk);
 
   if (module && last_module_decl) {
     for (const ModuleItem& item : module->body)

@@ -58,6 +58,14 @@ TEST(Elision, ImportAliases) {
       {"import type t = M.z; import u = t; u;", "const u=t;u;"},
       // A cycle of aliases ends (the first alias names `b` before it is declared).
       {"import a = b; import b = a; a;", "const a=b;a;"},
+      // Aliases in namespace blocks keep what they name, wherever the block is.
+      {"import * as NS from 'm'; namespace Q { import x = NS.a; x(); }",
+       "import*as NS from\"m\";var Q;(function(Q){const x=NS.a;x()})(Q||(Q={}));"},
+      {"import * as NS from 'm'; export namespace Q.R { import x = NS.a; export const y = x; }",
+       "import*as NS from\"m\";export var Q;(function(Q){(function(R){const "
+       "x=NS.a;R.y=x})(Q.R||(Q.R={}))})(Q||(Q={}));"},
+      {"import * as NS from 'm'; function f() { namespace Q { import x = NS.a; x(); } }",
+       "import*as NS from\"m\";function f(){let Q;(function(Q){const x=NS.a;x()})(Q||(Q={}))}"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }

@@ -7,6 +7,7 @@
 
 #include "quarn/common/hygiene.h"
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 #include "rename/scope_tree.h"
 
@@ -61,8 +62,16 @@ void build_occurrences(ScopeTree& tree, std::vector<std::pair<uint32_t, uint32_t
   occ.shrink_to_fit();
 }
 
-class Analyzer final : public Visit {
+class Analyzer final : public LeafSkippingVisit<Visit> {
  public:
+  // Sized from the text once, the key table does not grow while the walk
+  // runs (about one key per 256 bytes of source in real code).
+  void reserve_for(Span span) {
+    size_t keys = span.hi.value > span.lo.value ? (span.hi.value - span.lo.value) / 256 : 0;
+    index_.reserve(keys);
+    tree_.keys.reserve(keys);
+  }
+
   explicit Analyzer(const AnalyzeOptions& opts)
       : opts_(opts), arguments_("arguments"), eval_("eval"), this_("this") {
     tree_.scopes.emplace_back();  // the root, function-kind
@@ -735,12 +744,14 @@ class Analyzer final : public Visit {
 
 ScopeTree analyze_module(const Module& m, const AnalyzeOptions& opts) {
   Analyzer a(opts);
+  a.reserve_for(m.span);
   a.visit_module_items(m.body);
   return a.finish();
 }
 
 ScopeTree analyze_script(const Script& s, const AnalyzeOptions& opts) {
   Analyzer a(opts);
+  a.reserve_for(s.span);
   a.visit_stmts(s.body);
   return a.finish();
 }

@@ -12,6 +12,7 @@
 
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/transforms/base/rename.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms::rename_detail {
@@ -37,7 +38,7 @@ struct OperatorShared {
   }
 };
 
-class Operator final : public ast::VisitMut {
+class Operator final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
  public:
   // `clear_contexts`: every identifier ends with the empty context (the last
   // walk of hygiene), including those in type syntax, which is otherwise

@@ -199,8 +199,17 @@ void Resolver::visit_mut_module_items(Vec<ModuleItem>& n) {
   resolve_module_items(n);
 }
 
+// Sized from the text once, the name tables do not grow while the walk runs
+// (about one name per 256 bytes of source in real code).
+void Resolver::reserve_for(Span span) {
+  size_t names = span.hi.value > span.lo.value ? (span.hi.value - span.lo.value) / 256 : 0;
+  value_index_.reserve(names);
+  if (typescript_) type_index_.reserve(names / 2);
+}
+
 void Resolver::visit_mut_module(Module& n) {
   TraceSpan span(TraceLevel::Trace, "quarn_ecma_transforms_base::resolver", "visit_mut_module");
+  reserve_for(n.span);
   ScopedAssign g(state_);
   state_.strict = true;
   state_.in_module = true;
@@ -209,6 +218,7 @@ void Resolver::visit_mut_module(Module& n) {
 
 void Resolver::visit_mut_script(Script& n) {
   TraceSpan span(TraceLevel::Trace, "quarn_ecma_transforms_base::resolver", "visit_mut_script");
+  reserve_for(n.span);
   ScopedAssign g(state_);
   state_.strict = !n.body.empty() && is_use_strict(n.body[0]);
   resolve_stmts(n.body, true);

@@ -16,6 +16,7 @@
 #include "quarn/common/scoped_assign.h"
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms::resolver_detail {
@@ -64,7 +65,7 @@ struct Found {
 
 class Hoister;
 
-class Resolver final : public ast::VisitMut {
+class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
  public:
   Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript);
 
@@ -167,6 +168,7 @@ class Resolver final : public ast::VisitMut {
     State saved_;
   };
 
+  void reserve_for(Span program);
   uint32_t depth() const { return static_cast<uint32_t>(scopes_.size() - 1); }
   Scope& current() { return scopes_.back(); }
   Mark scope_mark(uint32_t depth);

@@ -20,6 +20,12 @@ void Resolver::visit_mut_ts_type_ann(TsTypeAnn& n) {
 
 void Resolver::visit_mut_ts_type(TsType& n) {
   if (!typescript_) return;
+  // Nested types: the flags are already set (and every change below is undone
+  // where it is made).
+  if (state_.in_type_position && state_.role == Role::Reference) {
+    visit_mut_children_with(n, *this);
+    return;
+  }
   ScopedAssign g(state_);
   state_.role = Role::Reference;
   state_.in_type_position = true;

@@ -6,11 +6,12 @@
 
 #include <string_view>
 
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::utils {
 
-class ReservedWordRenamer : public ast::NoTypesVisitMut {
+class ReservedWordRenamer : public ast::LeafSkippingVisitMut<ast::NoTypesVisitMut> {
  public:
   // How the kept key of a shorthand is written: `{ yield: _yield }` or, for
   // engines that refuse reserved words as bare keys, `{ "int": _int }`.

@@ -8,11 +8,13 @@
 #include <optional>
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/visit/visit.h"
+#include "quarn/ecma/visit/leaves.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::transforms::proposal {
 
-class ExplicitResourceManagement : public ast::VisitMut {
+// Types and `declare` declarations hold no statements: the walk skips them.
+class ExplicitResourceManagement : public ast::LeafSkippingVisitMut<ast::NoTypesVisitMut> {
  public:
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
   void visit_mut_script(ast::Script& s) override;
@@ -21,6 +23,9 @@ class ExplicitResourceManagement : public ast::VisitMut {
   void visit_mut_for_of_stmt(ast::ForOfStmt& f) override;
   void visit_mut_block_stmt(ast::BlockStmt& b) override;
   void visit_mut_switch_case(ast::SwitchCase& c) override;
+  // Names hold no statements either.
+  void visit_mut_ident(ast::Ident&) override {}
+  void visit_mut_binding_ident(ast::BindingIdent&) override {}
 
   // The disposal context of one statement list.
   struct Scope {
