@@ -205,22 +205,31 @@ std::string SourceMap::encode_mappings() const {
 
 void SourceMap::append_mappings(std::string& out) const {
   constexpr size_t kSegment = 5 * 7 + 1;
+  // The text is lengthened a step at a time within a reservation of about
+  // six bytes a segment, so only the bytes written are cleared and touched.
+  constexpr size_t kStep = 64 * 1024;
   size_t used = out.size();
-  out.resize(used + tokens.size() * 8 + 64);
+  out.reserve(used + tokens.size() * 6 + kStep);
+  auto room = [&](size_t n) {
+    if (out.size() - used >= n) return;
+    size_t want = std::max(used + n, out.size() + std::max(kStep, out.size() / 8));
+    if (want > out.capacity()) out.reserve(std::max(out.capacity() * 2, want));
+    out.resize(want);
+  };
+  room(kSegment);
   uint32_t line = 0, prev_col = 0, src_id = 0, src_line = 0, src_col = 0, name_id = 0;
   bool first_in_line = true;
   for (const Token& t : tokens) {
     if (line < t.dst_line) {
       size_t breaks = t.dst_line - line;
-      if (out.size() - used < breaks + kSegment)
-        out.resize(std::max(out.size() * 2, used + breaks + kSegment));
+      room(breaks + kSegment);
       std::memset(out.data() + used, ';', breaks);
       used += breaks;
       line = t.dst_line;
       prev_col = 0;
       first_in_line = true;
     }
-    if (out.size() - used < kSegment) out.resize(out.size() * 2);
+    room(kSegment);
     char* p = out.data() + used;
     if (!first_in_line) *p++ = ',';
     first_in_line = false;

@@ -35,6 +35,7 @@ namespace detail {
 class StringSink {
  public:
   explicit StringSink(std::string& out) : out_(out) {}
+  std::string& out() { return out_; }
   void append(const char* p, size_t n) { out_.append(p, n); }
   char last() const { return out_.empty() ? '\n' : out_.back(); }
   char before_last() const { return out_.size() < 2 ? '\n' : out_[out_.size() - 2]; }
@@ -81,7 +82,12 @@ class WriterCore {
         newline_(newline) {}
 
   Sink& sink() { return sink_; }
+  // Takes over where another core over the same output stands: indentation,
+  // line and column, the held mark and the run of entries at this place.
+  template <class Other>
+  void adopt_state(WriterCore<Other>& other);
   bool tracks() const { return entries_ != nullptr; }
+  std::vector<SrcmapEntry>* entries() const { return entries_; }
   void increase_indent() { ++indent_count_; }
   void decrease_indent() { --indent_count_; }
 
@@ -160,11 +166,14 @@ class WriterCore {
       run_begin_ = entries_->size();
       run_line_ = lines_written_;
       run_column_ = column_;
-      run_positions_.clear();
+      if (!run_positions_.empty()) [[unlikely]]
+        run_positions_.clear();
     }
     entries_->push_back(SrcmapEntry{pos, lines_written_, column_});
   }
   bool seen_in_run(BytePos pos);
+  template <class>
+  friend class WriterCore;
 
   Sink sink_;
   std::vector<SrcmapEntry>* entries_;
@@ -186,6 +195,25 @@ class WriterCore {
   uint32_t column_ = 0;
   BytePos pending_position_;
 };
+
+template <class Sink>
+template <class Other>
+void WriterCore<Sink>::adopt_state(WriterCore<Other>& other) {
+  entries_ = other.entries_;
+  entries_start_ = other.entries_start_;
+  run_begin_ = other.run_begin_;
+  run_line_ = other.run_line_;
+  run_column_ = other.run_column_;
+  run_positions_ = std::move(other.run_positions_);
+  other.run_positions_.clear();
+  newline_ = other.newline_;
+  indent_count_ = other.indent_count_;
+  at_line_start_ = other.at_line_start_;
+  has_pending_ = other.has_pending_;
+  lines_written_ = other.lines_written_;
+  column_ = other.column_;
+  pending_position_ = other.pending_position_;
+}
 
 extern template class WriterCore<StringSink>;
 extern template class WriterCore<BufferSink>;
