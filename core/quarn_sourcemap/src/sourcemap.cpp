@@ -209,10 +209,11 @@ void SourceMap::append_mappings(std::string& out) const {
   // six bytes a segment, so only the bytes written are cleared and touched.
   constexpr size_t kStep = 64 * 1024;
   size_t used = out.size();
-  out.reserve(used + tokens.size() * 6 + kStep);
+  out.reserve(used + tokens.size() * 6 + 2 * kSegment);
   auto room = [&](size_t n) {
     if (out.size() - used >= n) return;
-    size_t want = std::max(used + n, out.size() + std::max(kStep, out.size() / 8));
+    size_t want =
+        std::max(used + n, std::min(out.capacity(), out.size() + std::max(kStep, out.size() / 8)));
     if (want > out.capacity()) out.reserve(std::max(out.capacity() * 2, want));
     out.resize(want);
   };

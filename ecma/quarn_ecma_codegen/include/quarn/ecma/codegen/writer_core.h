@@ -71,6 +71,36 @@ class BufferSink {
   bool done_ = false;
 };
 
+// Whether eight bytes hold none at or above 0x80, nor a CR or LF.
+[[gnu::always_inline]] inline bool plain_word(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto has_byte = [](uint64_t x, uint64_t b) {
+    uint64_t y = x ^ (kOnes * b);
+    return (y - kOnes) & ~y & kHigh;
+  };
+  return !((w & kHigh) | has_byte(w, '\n') | has_byte(w, '\r'));
+}
+
+// The same for 1 to 16 bytes, read as two overlapping pieces: no loop for
+// the usual token.
+[[gnu::always_inline]] inline bool plain_short(const char* p, size_t n) {
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    return plain_word(a) && plain_word(b);
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return plain_word(a | uint64_t{b} << 32);
+  }
+  if (n == 0) return true;
+  auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
+  return plain_word(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
+}
+
 template <class Sink>
 class WriterCore {
  public:
@@ -145,12 +175,7 @@ class WriterCore {
     sink_.append(text.data(), text.size());
     // Short ASCII text without line breaks, the usual token, moves the
     // column by its length.
-    bool plain = text.size() <= 16;
-    for (size_t i = 0; plain && i < text.size(); ++i) {
-      unsigned char c = static_cast<unsigned char>(text[i]);
-      plain = c < 0x80 && c != '\n' && c != '\r';
-    }
-    if (plain)
+    if (text.size() <= 16 && plain_short(text.data(), text.size()))
       column_ += static_cast<uint32_t>(text.size());
     else
       track_output_position(text);
