@@ -1,6 +1,7 @@
 #include "quarn/sourcemap/sourcemap.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -177,14 +178,34 @@ Result<SourceMap, Error> SourceMap::from_json(std::string_view text) {
 
 namespace {
 
+// The one or two VLQ digits of every value below 1024 (after the sign is
+// folded in): most deltas of a mapping take one table read.
+struct VlqPair {
+  char digits[2];
+  uint8_t length;
+};
+constexpr size_t kVlqTableSize = 1024;
+constexpr auto kVlqTable = [] {
+  constexpr const char* kDigits = kBase64Digits;
+  std::array<VlqPair, kVlqTableSize> t{};
+  for (size_t v = 0; v < kVlqTableSize; ++v) {
+    if (v < 32)
+      t[v] = {{kDigits[v], 0}, 1};
+    else
+      t[v] = {{kDigits[(v & 31) | 32], kDigits[v >> 5]}, 2};
+  }
+  return t;
+}();
+
 // Writes VLQ digits through a raw pointer: the caller keeps room for a whole
 // segment (five values of at most seven digits, and a separator).
 inline char* put_vlq(char* p, int64_t value) {
   uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
                          : static_cast<uint64_t>(value) << 1;
-  if (v < 32) {
-    *p++ = kBase64Digits[v];
-    return p;
+  if (v < kVlqTableSize) [[likely]] {
+    const VlqPair& e = kVlqTable[v];
+    std::memcpy(p, e.digits, 2);
+    return p + e.length;
   }
   do {
     uint64_t digit = v & 31;
