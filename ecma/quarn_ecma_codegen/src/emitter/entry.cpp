@@ -17,7 +17,7 @@ static Status<EmitError> guarded(F&& f) {
 
 // Room for one and a half times the input's size in the output (indentation
 // widened, comments kept) and for about one entry per six input bytes, so
-// neither grows while printing; the reservation costs address space only.
+// neither grows while printing.
 static void reserve_for(Span whole, std::string& out, std::vector<SrcmapEntry>* entries) {
   if (whole.is_dummy()) return;
   size_t n = whole.hi - whole.lo;

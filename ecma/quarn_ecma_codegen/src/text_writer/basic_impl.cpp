@@ -96,22 +96,18 @@ void append_spaces(Sink& sink, size_t n) {
 
 }  // namespace
 
-// The string is lengthened a step at a time within its capacity, so that
-// only the bytes about to be written are cleared and touched: a generous
-// reservation costs address space, not pages.
-constexpr size_t kBufferStep = 64 * 1024;
-
 BufferSink::BufferSink(std::string& out) : out_(out) {
   size_t base = out.size();
-  out.resize(base + std::min(kBufferStep, std::max<size_t>(4096, out.capacity() - base)));
+  out.resize(base + std::max<size_t>(4096, out.capacity() - base));
   cur_ = out.data() + base;
   end_ = out.data() + out.size();
 }
 
 void BufferSink::grow(size_t n) {
   size_t used = static_cast<size_t>(cur_ - out_.data());
-  size_t want = std::max(
-      used + n, std::min(out_.capacity(), out_.size() + std::max(kBufferStep, out_.size() / 8)));
+  // The capacity doubles; the text lengthens by a quarter, so only the bytes
+  // about to be written are cleared.
+  size_t want = std::max(used + n, out_.size() + out_.size() / 4);
   if (want > out_.capacity()) out_.reserve(std::max(out_.capacity() * 2, want));
   out_.resize(want);
   cur_ = out_.data() + used;
