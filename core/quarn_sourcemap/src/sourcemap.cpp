@@ -1,6 +1,7 @@
 #include "quarn/sourcemap/sourcemap.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -177,14 +178,34 @@ Result<SourceMap, Error> SourceMap::from_json(std::string_view text) {
 
 namespace {
 
+// The one or two VLQ digits of every value below 1024 (after the sign is
+// folded in): most deltas of a mapping take one table read.
+struct VlqPair {
+  char digits[2];
+  uint8_t length;
+};
+constexpr size_t kVlqTableSize = 1024;
+constexpr auto kVlqTable = [] {
+  constexpr const char* kDigits = kBase64Digits;
+  std::array<VlqPair, kVlqTableSize> t{};
+  for (size_t v = 0; v < kVlqTableSize; ++v) {
+    if (v < 32)
+      t[v] = {{kDigits[v], 0}, 1};
+    else
+      t[v] = {{kDigits[(v & 31) | 32], kDigits[v >> 5]}, 2};
+  }
+  return t;
+}();
+
 // Writes VLQ digits through a raw pointer: the caller keeps room for a whole
 // segment (five values of at most seven digits, and a separator).
 inline char* put_vlq(char* p, int64_t value) {
   uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
                          : static_cast<uint64_t>(value) << 1;
-  if (v < 32) {
-    *p++ = kBase64Digits[v];
-    return p;
+  if (v < kVlqTableSize) [[likely]] {
+    const VlqPair& e = kVlqTable[v];
+    std::memcpy(p, e.digits, 2);
+    return p + e.length;
   }
   do {
     uint64_t digit = v & 31;
@@ -205,22 +226,32 @@ std::string SourceMap::encode_mappings() const {
 
 void SourceMap::append_mappings(std::string& out) const {
   constexpr size_t kSegment = 5 * 7 + 1;
+  // The text is lengthened a step at a time within a reservation of about
+  // six bytes a segment, so only the bytes written are cleared and touched.
+  constexpr size_t kStep = 64 * 1024;
   size_t used = out.size();
-  out.resize(used + tokens.size() * 8 + 64);
+  out.reserve(used + tokens.size() * 6 + 2 * kSegment);
+  auto room = [&](size_t n) {
+    if (out.size() - used >= n) return;
+    size_t want =
+        std::max(used + n, std::min(out.capacity(), out.size() + std::max(kStep, out.size() / 8)));
+    if (want > out.capacity()) out.reserve(std::max(out.capacity() * 2, want));
+    out.resize(want);
+  };
+  room(kSegment);
   uint32_t line = 0, prev_col = 0, src_id = 0, src_line = 0, src_col = 0, name_id = 0;
   bool first_in_line = true;
   for (const Token& t : tokens) {
     if (line < t.dst_line) {
       size_t breaks = t.dst_line - line;
-      if (out.size() - used < breaks + kSegment)
-        out.resize(std::max(out.size() * 2, used + breaks + kSegment));
+      room(breaks + kSegment);
       std::memset(out.data() + used, ';', breaks);
       used += breaks;
       line = t.dst_line;
       prev_col = 0;
       first_in_line = true;
     }
-    if (out.size() - used < kSegment) out.resize(out.size() * 2);
+    room(kSegment);
     char* p = out.data() + used;
     if (!first_in_line) *p++ = ',';
     first_in_line = false;

@@ -18,8 +18,11 @@ class EmitWriter {
   using Core = detail::WriterCore<detail::BufferSink>;
 
   // Writes into `core`; with `omit_semis` every ";" is held back the way
-  // SemiOmittingWriter holds it.
-  EmitWriter(Core& core, bool omit_semis) : core_(&core), omit_semis_(omit_semis) {}
+  // SemiOmittingWriter holds it. A `blind` writer answers last_char and
+  // prev_char as another writer does, so it prints what printing through a
+  // BasicTextWriter's interface printed.
+  EmitWriter(Core& core, bool omit_semis, bool blind = false)
+      : core_(&core), omit_semis_(omit_semis), blind_(blind) {}
   explicit EmitWriter(TextWriter& other) : other_(&other), slow_(true) {}
 
   [[gnu::always_inline]] void increase_indent() {
@@ -81,10 +84,19 @@ class EmitWriter {
   }
   // The last byte written (a held-back ";" counts), or 0 for another writer.
   char last_char() const {
-    if (other_) return 0;
+    if (other_ || blind_) return 0;
     return slow_ ? ';' : core_->last_char();
   }
-  char prev_char() const { return other_ || slow_ ? 0 : core_->prev_char(); }
+  char prev_char() const { return other_ || blind_ || slow_ ? 0 : core_->prev_char(); }
+  // A ";" held back before this writer began, or when it ends.
+  void hold_semi(Span span) {
+    deferred_ = span;
+    slow_ = true;
+  }
+  std::optional<Span> held_semi() const {
+    if (other_ || !slow_) return std::nullopt;
+    return deferred_;
+  }
   bool can_ignore_invalid_unicodes() const {
     return other_ ? other_->can_ignore_invalid_unicodes() : false;
   }
@@ -119,6 +131,7 @@ class EmitWriter {
   TextWriter* other_ = nullptr;
   Core* core_ = nullptr;
   bool omit_semis_ = false;
+  bool blind_ = false;
   // Set while every operation must take op_slow: another writer, or a ";"
   // held back.
   bool slow_ = false;

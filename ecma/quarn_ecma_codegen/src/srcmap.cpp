@@ -39,10 +39,19 @@ class Cursor {
   void enter_line(BytePos pos) {
     const auto& starts = file_.line_starts();
     size_t index;
-    // Positions mostly move to the next line or back to the one before.
-    if (valid_ && pos >= line_end_ && line_ + 1 < starts.size() &&
-        (line_ + 2 >= starts.size() || pos < starts[line_ + 2])) {
-      index = line_ + 1;
+    if (valid_ && pos >= line_end_) {
+      // Forward, mostly by a line or a few (blank lines, comments): gallop
+      // from the current line, then search the last stride.
+      size_t lo = line_ + 1, step = 1, hi = lo + 1;
+      while (hi < starts.size() && starts[hi] <= pos) {
+        lo = hi;
+        step *= 2;
+        hi = lo + step;
+      }
+      hi = std::min(hi, starts.size());
+      auto it = std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(lo) + 1,
+                                 starts.begin() + static_cast<std::ptrdiff_t>(hi), pos);
+      index = static_cast<size_t>(it - starts.begin()) - 1;
     } else if (valid_ && pos < line_start_ && line_ > 0 && pos >= starts[line_ - 1]) {
       index = line_ - 1;
     } else {

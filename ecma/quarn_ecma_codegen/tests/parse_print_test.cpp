@@ -2,6 +2,7 @@
 // spacing, escaping and parentheses matter.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -288,22 +289,58 @@ TEST(ParsePrint, DeepNesting) {
   EXPECT_EQ(round_trip(jsx.c_str(), min, false), jsx);
 }
 
-// print_program writes through its own buffered writer; emit_program through
-// any TextWriter. Both must give the same text and the same source-map
-// entries, readable and minified, with comments, line breaks inside literals
-// and text beyond ASCII.
+// Passes every operation on to another writer: emit_program cannot see the
+// BasicTextWriter behind it, so it prints through the interface.
+class Forwarding final : public TextWriter {
+ public:
+  explicit Forwarding(TextWriter& w) : w_(w) {}
+  void increase_indent() override { w_.increase_indent(); }
+  void decrease_indent() override { w_.decrease_indent(); }
+  void write_semi(Span s) override { w_.write_semi(s); }
+  void write_space() override { w_.write_space(); }
+  void write_keyword(Span s, std::string_view t) override { w_.write_keyword(s, t); }
+  void write_operator(Span s, std::string_view t) override { w_.write_operator(s, t); }
+  void write_param(std::string_view t) override { w_.write_param(t); }
+  void write_property(std::string_view t) override { w_.write_property(t); }
+  void write_line() override { w_.write_line(); }
+  void write_lit(Span s, std::string_view t) override { w_.write_lit(s, t); }
+  void write_comment(std::string_view t) override { w_.write_comment(t); }
+  void write_str_lit(Span s, std::string_view t) override { w_.write_str_lit(s, t); }
+  void write_str(std::string_view t) override { w_.write_str(t); }
+  void write_symbol(Span s, std::string_view t) override { w_.write_symbol(s, t); }
+  void write_punct(Span s, std::string_view t) override { w_.write_punct(s, t); }
+  bool care_about_srcmap() const override { return w_.care_about_srcmap(); }
+  void add_srcmap(BytePos p) override { w_.add_srcmap(p); }
+  void commit_pending_semi() override { w_.commit_pending_semi(); }
+  bool can_ignore_invalid_unicodes() const override { return w_.can_ignore_invalid_unicodes(); }
+
+ private:
+  TextWriter& w_;
+};
+
+// print_program writes through its own buffered writer, emit_program through
+// any TextWriter (a BasicTextWriter, bare or wrapped for minified output,
+// through the same buffered core). All must give the same text and the same
+// source-map entries, readable and minified, with comments, line breaks
+// inside literals and text beyond ASCII. A BasicTextWriter's state after the
+// print (line, column, a held-back ";") must be what the interface leaves:
+// text written after it, and a second print, continue alike.
 TEST(ParsePrint, BufferedAndInterfaceWritersAgree) {
   const char* sources[] = {
       "a;\nb;\n{\n  c(); /* x */\n}\nif (d) e; else { f; }\n",
       "// lead\nfunction f(a, b) {\n  return `x\n${a}\u00e9` + 'é' + \"\\\n\";\n}\n/* tail */",
       "for (;;) { break; }\nx = { a: 1, b: [2, 3], ...c };\nclass K { m() {} static #p = 1; }",
       "label: for (const [k, v] of m) if (k) continue label; else ;\n;;\nx++\n+y",
+      // A comment inside an expression: spaced by what precedes it, which
+      // only the buffered writer can see.
+      "u = typeof O !== 'undefined'\n  // c\n  && (new O(1)) !== null;\n",
   };
   for (const char* src : sources) {
     for (bool minify : {false, true}) {
-      std::string text[2];
-      std::vector<SrcmapEntry> entries[2];
-      for (int way = 0; way < 2; ++way) {
+      std::string text[3];
+      std::vector<SrcmapEntry> entries[3];
+      uint32_t lines[3] = {}, columns[3] = {};
+      for (int way = 0; way < 3; ++way) {
         ast::Arena arena;
         ast::ArenaScope scope(arena);
         SourceMap cm;
@@ -315,17 +352,33 @@ TEST(ParsePrint, BufferedAndInterfaceWritersAgree) {
         ASSERT_TRUE(program.is_ok() && errors.empty()) << src;
         CodegenConfig cfg;
         cfg.minify = minify;
+        cfg.omit_last_semi = true;
         if (way == 0) {
           ASSERT_TRUE(print_program(cfg, &cm, &comments, *program, text[0], &entries[0]).is_ok());
           continue;
         }
-        BasicTextWriter basic("\n", text[1], &entries[1]);
+        BasicTextWriter basic("\n", text[way], &entries[way]);
+        basic.write_preamble("/* pre\n */ ");
         SemiOmittingWriter semi(basic);
-        TextWriter& w = minify ? static_cast<TextWriter&>(semi) : basic;
+        TextWriter& inner = minify ? static_cast<TextWriter&>(semi) : basic;
+        Forwarding forward(inner);
+        TextWriter& w = way == 1 ? inner : forward;
         ASSERT_TRUE(emit_program(cfg, &cm, &comments, w, *program).is_ok());
+        w.write_punct(Span(1, 2), "(");
+        w.write_line();
+        w.write_str("after");
+        ASSERT_TRUE(emit_program(cfg, &cm, &comments, w, *program).is_ok());
+        w.commit_pending_semi();
+        lines[way] = basic.lines_written();
+        columns[way] = basic.column();
       }
-      EXPECT_EQ(text[0], text[1]) << src;
-      EXPECT_EQ(entries[0], entries[1]) << src;
+      EXPECT_EQ(text[1], text[2]) << src;
+      EXPECT_EQ(entries[1], entries[2]) << src;
+      EXPECT_EQ(lines[1], lines[2]) << src;
+      EXPECT_EQ(columns[1], columns[2]) << src;
+      if (src != sources[std::size(sources) - 1]) {
+        EXPECT_EQ(text[1].substr(text[1].find("*/ ") + 3, text[0].size()), text[0]) << src;
+      }
     }
   }
 }

@@ -64,16 +64,6 @@ uint32_t utf16_length(std::string_view text) {
   return n;
 }
 
-// Whether eight bytes hold a byte at or above 0x80, or a CR or LF.
-inline bool plain_word(uint64_t w) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  auto has_byte = [](uint64_t x, uint64_t b) {
-    uint64_t y = x ^ (kOnes * b);
-    return (y - kOnes) & ~y & kHigh;
-  };
-  return !((w & kHigh) | has_byte(w, '\n') | has_byte(w, '\r'));
-}
-
 // Whether the text is ASCII without line breaks, so that its UTF-16 length
 // is its length.
 bool plain_ascii(std::string_view text) {
@@ -115,7 +105,11 @@ BufferSink::BufferSink(std::string& out) : out_(out) {
 
 void BufferSink::grow(size_t n) {
   size_t used = static_cast<size_t>(cur_ - out_.data());
-  out_.resize(std::max(out_.size() * 2, used + n));
+  // The capacity doubles; the text lengthens by a quarter, so only the bytes
+  // about to be written are cleared.
+  size_t want = std::max(used + n, out_.size() + out_.size() / 4);
+  if (want > out_.capacity()) out_.reserve(std::max(out_.capacity() * 2, want));
+  out_.resize(want);
   cur_ = out_.data() + used;
   end_ = out_.data() + out_.size();
 }

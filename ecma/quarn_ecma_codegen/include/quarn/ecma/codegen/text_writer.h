@@ -82,6 +82,9 @@ class BasicTextWriter final : public TextWriter {
 
   uint32_t lines_written() const { return core_.lines_written(); }
   uint32_t column() const { return core_.column(); }
+  // The printer writes through a core of its own over the same output and
+  // hands the state back when done.
+  detail::WriterCore<detail::StringSink>& core() { return core_; }
 
  private:
   detail::WriterCore<detail::StringSink> core_;
@@ -126,6 +129,10 @@ class SemiOmittingWriter final : public TextWriter {
   void add_srcmap(BytePos pos) override { inner_.add_srcmap(pos); }
   void commit_pending_semi() override { commit(); }
   bool can_ignore_invalid_unicodes() const override { return inner_.can_ignore_invalid_unicodes(); }
+
+  TextWriter& inner() { return inner_; }
+  // The ";" held back, for a printer that holds it itself meanwhile.
+  std::optional<Span>& held_semi() { return deferred_; }
 
  private:
   void commit() {

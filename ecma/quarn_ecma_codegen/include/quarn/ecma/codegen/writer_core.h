@@ -35,6 +35,7 @@ namespace detail {
 class StringSink {
  public:
   explicit StringSink(std::string& out) : out_(out) {}
+  std::string& out() { return out_; }
   void append(const char* p, size_t n) { out_.append(p, n); }
   char last() const { return out_.empty() ? '\n' : out_.back(); }
   char before_last() const { return out_.size() < 2 ? '\n' : out_[out_.size() - 2]; }
@@ -70,6 +71,36 @@ class BufferSink {
   bool done_ = false;
 };
 
+// Whether eight bytes hold none at or above 0x80, nor a CR or LF.
+[[gnu::always_inline]] inline bool plain_word(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto has_byte = [](uint64_t x, uint64_t b) {
+    uint64_t y = x ^ (kOnes * b);
+    return (y - kOnes) & ~y & kHigh;
+  };
+  return !((w & kHigh) | has_byte(w, '\n') | has_byte(w, '\r'));
+}
+
+// The same for 1 to 16 bytes, read as two overlapping pieces: no loop for
+// the usual token.
+[[gnu::always_inline]] inline bool plain_short(const char* p, size_t n) {
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    return plain_word(a) && plain_word(b);
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return plain_word(a | uint64_t{b} << 32);
+  }
+  if (n == 0) return true;
+  auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
+  return plain_word(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
+}
+
 template <class Sink>
 class WriterCore {
  public:
@@ -81,7 +112,12 @@ class WriterCore {
         newline_(newline) {}
 
   Sink& sink() { return sink_; }
+  // Takes over where another core over the same output stands: indentation,
+  // line and column, the held mark and the run of entries at this place.
+  template <class Other>
+  void adopt_state(WriterCore<Other>& other);
   bool tracks() const { return entries_ != nullptr; }
+  std::vector<SrcmapEntry>* entries() const { return entries_; }
   void increase_indent() { ++indent_count_; }
   void decrease_indent() { --indent_count_; }
 
@@ -139,12 +175,7 @@ class WriterCore {
     sink_.append(text.data(), text.size());
     // Short ASCII text without line breaks, the usual token, moves the
     // column by its length.
-    bool plain = text.size() <= 16;
-    for (size_t i = 0; plain && i < text.size(); ++i) {
-      unsigned char c = static_cast<unsigned char>(text[i]);
-      plain = c < 0x80 && c != '\n' && c != '\r';
-    }
-    if (plain)
+    if (text.size() <= 16 && plain_short(text.data(), text.size()))
       column_ += static_cast<uint32_t>(text.size());
     else
       track_output_position(text);
@@ -160,11 +191,14 @@ class WriterCore {
       run_begin_ = entries_->size();
       run_line_ = lines_written_;
       run_column_ = column_;
-      run_positions_.clear();
+      if (!run_positions_.empty()) [[unlikely]]
+        run_positions_.clear();
     }
     entries_->push_back(SrcmapEntry{pos, lines_written_, column_});
   }
   bool seen_in_run(BytePos pos);
+  template <class>
+  friend class WriterCore;
 
   Sink sink_;
   std::vector<SrcmapEntry>* entries_;
@@ -186,6 +220,25 @@ class WriterCore {
   uint32_t column_ = 0;
   BytePos pending_position_;
 };
+
+template <class Sink>
+template <class Other>
+void WriterCore<Sink>::adopt_state(WriterCore<Other>& other) {
+  entries_ = other.entries_;
+  entries_start_ = other.entries_start_;
+  run_begin_ = other.run_begin_;
+  run_line_ = other.run_line_;
+  run_column_ = other.run_column_;
+  run_positions_ = std::move(other.run_positions_);
+  other.run_positions_.clear();
+  newline_ = other.newline_;
+  indent_count_ = other.indent_count_;
+  at_line_start_ = other.at_line_start_;
+  has_pending_ = other.has_pending_;
+  lines_written_ = other.lines_written_;
+  column_ = other.column_;
+  pending_position_ = other.pending_position_;
+}
 
 extern template class WriterCore<StringSink>;
 extern template class WriterCore<BufferSink>;
