@@ -1,5 +1,6 @@
 // The compressor's walk: the visiting order, the context flags and the text
 // test; the rewrites themselves live in the other files of this folder.
+#include "fingerprint.h"
 #include "quarn/common/stack_guard.h"
 #include "quarn/css/utils/utils.h"
 #include "util.h"
@@ -231,13 +232,16 @@ void minify(Stylesheet& sheet) {
 }
 
 void CompressorWalk::visit_mut_stylesheet(Stylesheet& n) {
+  size_t prints_from = rule_prints.size();
   VisitMut::visit_mut_stylesheet(n);
-  compress_rule_list(*this, n.rules);
+  compress_rule_list(*this, n.rules, prints_from);
+  rule_prints.resize(prints_from);
   if (!c.non_ascii_seen && !n.rules.empty() && is_charset_utf8(n.rules[0])) n.rules.remove(0);
 }
 
 void CompressorWalk::visit_mut_qualified_rule(QualifiedRule& n) {
   ensure_sufficient_stack([&] { VisitMut::visit_mut_qualified_rule(n); });
+  rule_prints.push_back({&n, fingerprint(n.block), fingerprint(n.prelude)});
 }
 
 void CompressorWalk::visit_mut_at_rule(AtRule& n) {
@@ -247,9 +251,11 @@ void CompressorWalk::visit_mut_at_rule(AtRule& n) {
 }
 
 void CompressorWalk::visit_mut_simple_block(SimpleBlock& n) {
+  size_t prints_from = rule_prints.size();
   VisitMut::visit_mut_simple_block(n);
   if (!c.in_custom_property) squeeze_white_space(n.value, false);
-  compress_component_value_list(*this, n.value);
+  compress_component_value_list(*this, n.value, prints_from);
+  rule_prints.resize(prints_from);
 }
 
 void CompressorWalk::visit_mut_keyframe_block(KeyframeBlock& n) {

@@ -124,6 +124,145 @@ inline uint64_t fingerprint(const MediaQuery& q) {
   return h;
 }
 
+// Component values: a walk bounded in depth and in items per list, so that
+// one fingerprint costs at most a few hundred nodes however large the value.
+// Rule merging compares the blocks and preludes of neighbours by these first.
+inline uint64_t number_print(double v) {
+  return v != v ? 0x7ff8000000000000ULL : number_bits(v);  // all NaNs are equal
+}
+
+inline uint64_t fingerprint(const Token& t) {
+  uint64_t h = mix(0xb1, static_cast<uint64_t>(t.kind));
+  switch (t.kind) {
+    case TokenKind::Ident:
+    case TokenKind::Function:
+    case TokenKind::AtKeyword:
+    case TokenKind::String:
+    case TokenKind::Url:
+    case TokenKind::WhiteSpace:
+    case TokenKind::Hash:
+      return mix(h, t.value.hash());
+    case TokenKind::BadString:
+    case TokenKind::BadUrl:
+      return mix(h, t.raw.hash());
+    case TokenKind::Delim:
+      return mix(h, t.delim);
+    case TokenKind::Number:
+    case TokenKind::Percentage:
+      return mix(h, number_print(t.number));
+    case TokenKind::Dimension:
+      return mix(mix(h, number_print(t.number)), t.value.hash());
+    default:
+      return h;
+  }
+}
+
+inline constexpr int kValuePrintDepth = 6;
+inline constexpr uint32_t kValuePrintItems = 48;
+
+uint64_t fingerprint_value(const ComponentValue& v, int depth);
+
+inline uint64_t fingerprint_values(const Vec<ComponentValue>& list, int depth) {
+  uint64_t h = mix(0xc1, list.size());
+  if (depth <= 0) return h;
+  uint32_t n = list.size() < kValuePrintItems ? list.size() : kValuePrintItems;
+  for (uint32_t i = 0; i < n; ++i) h = mix(h, fingerprint_value(list[i], depth - 1));
+  return h;
+}
+
+template <class D>
+uint64_t dimension_print(const D* d) {
+  return d ? mix(number_print(d->value.value), d->unit.value.hash()) : 0;
+}
+
+inline uint64_t fingerprint(const Dimension& d) {
+  uint64_t h = mix(0xd1, static_cast<uint64_t>(d.kind));
+  switch (d.kind) {
+    case Dimension::Kind::Length:
+      return mix(h, dimension_print(d.get_length()));
+    case Dimension::Kind::Angle:
+      return mix(h, dimension_print(d.get_angle()));
+    case Dimension::Kind::Time:
+      return mix(h, dimension_print(d.get_time()));
+    case Dimension::Kind::Frequency:
+      return mix(h, dimension_print(d.get_frequency()));
+    case Dimension::Kind::Resolution:
+      return mix(h, dimension_print(d.get_resolution()));
+    case Dimension::Kind::Flex:
+      return mix(h, dimension_print(d.get_flex()));
+    case Dimension::Kind::UnknownDimension:
+      return mix(h, dimension_print(d.get_unknown_dimension()));
+  }
+  return h;
+}
+
+inline uint64_t fingerprint(const SimpleBlock& b, int depth = kValuePrintDepth) {
+  return mix(fingerprint(b.name.token), fingerprint_values(b.value, depth));
+}
+
+inline uint64_t fingerprint_value(const ComponentValue& v, int depth) {
+  using K = ComponentValue::Kind;
+  uint64_t h = mix(0xe1, static_cast<uint64_t>(v.kind));
+  switch (v.kind) {
+    case K::PreservedToken:
+      return mix(h, fingerprint(v.get_preserved_token()->token));
+    case K::Function: {
+      const Function& f = *v.get_function();
+      const FunctionName& n = f.name;
+      h = mix(h, n.is_ident() ? n.ident().value.hash() : mix(n.dashed_ident().value.hash(), 1));
+      return mix(h, fingerprint_values(f.value, depth));
+    }
+    case K::SimpleBlock:
+      return mix(h, fingerprint(*v.get_simple_block(), depth));
+    case K::Declaration: {
+      const Declaration& d = *v.get_declaration();
+      const DeclarationName& n = d.name;
+      h = mix(h, n.is_ident() ? n.ident().value.hash() : mix(n.dashed_ident().value.hash(), 1));
+      h = mix(h, d.important ? 1 : 2);
+      return mix(h, fingerprint_values(d.value, depth));
+    }
+    case K::QualifiedRule: {
+      const QualifiedRule& r = *v.get_qualified_rule();
+      return mix(mix(h, static_cast<uint64_t>(r.prelude.kind)), fingerprint(r.block, depth));
+    }
+    case K::AtRule: {
+      const AtRule& r = *v.get_at_rule();
+      h = mix(h, r.name.is_ident() ? r.name.ident().value.hash() : 3);
+      return r.block ? mix(h, fingerprint(*r.block, depth)) : h;
+    }
+    case K::Ident:
+      return mix(h, v.get_ident()->value.hash());
+    case K::DashedIdent:
+      return mix(h, v.get_dashed_ident()->value.hash());
+    case K::Str:
+      return mix(h, v.get_str()->value.hash());
+    case K::Integer:
+      return mix(h, static_cast<uint64_t>(v.get_integer()->value));
+    case K::Number:
+      return mix(h, number_print(v.get_number()->value));
+    case K::Percentage:
+      return mix(h, number_print(v.get_percentage()->value.value));
+    case K::Dimension:
+      return mix(h, fingerprint(*v.get_dimension()));
+    case K::Delimiter:
+      return mix(h, static_cast<uint64_t>(v.get_delimiter()->value));
+    default:
+      return h;
+  }
+}
+
+inline uint64_t fingerprint(const QualifiedRulePrelude& p) {
+  uint64_t h = mix(0xf1, static_cast<uint64_t>(p.kind));
+  if (const SelectorList* l = p.get_selector_list()) {
+    h = mix(h, l->children.size());
+    for (const auto& c : l->children) h = mix(h, fingerprint(c));
+  } else if (const RelativeSelectorList* l = p.get_relative_selector_list()) {
+    h = mix(h, l->children.size());
+    for (const auto& c : l->children) h = mix(h, fingerprint(c));
+  }
+  return h;
+}
+
 // The positions of the items that repeat an earlier one (first occurrences
 // stay), in increasing order.
 template <class T, class Same>
