@@ -297,6 +297,14 @@ TEST(CssMinifier, Charset) {
       {"@charset \"utf-8\";a{content:\"\xc3\xa9\"}", "@charset \"utf-8\";a{content:\"\xc3\xa9\"}"},
       {"@charset \"utf-16\";a{top:0}", "@charset \"utf-16\";a{top:0}"},
       {"", ""},
+      // The rule comes first once the empty rule before it is gone.
+      {"a{}@charset \"utf-8\";b{top:0}", "b{top:0}"},
+      {"a{}@charset \"utf-8\";b{content:\"\xc3\xa9\"}",
+       "@charset \"utf-8\";b{content:\"\xc3\xa9\"}"},
+      // Non-ASCII text in a selector, a property name and a unit.
+      {"@charset \"utf-8\";.\xc3\xa9{top:0}", "@charset \"utf-8\";.\xc3\xa9{top:0}"},
+      {"@charset \"utf-8\";a{--\xc3\xa9:1}", "@charset \"utf-8\";a{--\xc3\xa9:1}"},
+      {"@charset \"utf-8\";a{width:1\xc3\xa9m}", "@charset \"utf-8\";a{width:1\xc3\xa9m}"},
   });
 }
 

@@ -90,53 +90,6 @@ bool is_plain_ident(std::string_view s) {
   return true;
 }
 
-bool is_color_property(std::string_view n) {
-  static constexpr std::string_view kNames[] = {"color",
-                                                "background",
-                                                "background-color",
-                                                "background-image",
-                                                "border",
-                                                "border-color",
-                                                "border-top",
-                                                "border-right",
-                                                "border-bottom",
-                                                "border-left",
-                                                "border-top-color",
-                                                "border-right-color",
-                                                "border-bottom-color",
-                                                "border-left-color",
-                                                "border-block",
-                                                "border-inline",
-                                                "border-block-color",
-                                                "border-inline-color",
-                                                "border-block-start-color",
-                                                "border-block-end-color",
-                                                "border-inline-start-color",
-                                                "border-inline-end-color",
-                                                "outline",
-                                                "outline-color",
-                                                "box-shadow",
-                                                "text-shadow",
-                                                "fill",
-                                                "stroke",
-                                                "caret-color",
-                                                "column-rule",
-                                                "column-rule-color",
-                                                "text-decoration",
-                                                "text-decoration-color",
-                                                "text-emphasis-color",
-                                                "accent-color",
-                                                "stop-color",
-                                                "flood-color",
-                                                "lighting-color",
-                                                "-webkit-text-fill-color",
-                                                "-webkit-text-stroke-color",
-                                                "-webkit-tap-highlight-color"};
-  for (auto k : kNames)
-    if (eq_ascii_ci(n, k)) return true;
-  return false;
-}
-
 bool is_color_function(std::string_view n) {
   return n == "rgb" || n == "rgba" || n == "hsl" || n == "hsla" || n == "hwb";
 }
@@ -232,6 +185,11 @@ void minify(Stylesheet& sheet) {
 }
 
 void CompressorWalk::visit_mut_stylesheet(Stylesheet& n) {
+  // The text test only decides whether a leading @charset "utf-8" may go:
+  // without one among the top-level rules there is nothing to look for.
+  bool has_charset = false;
+  for (const auto& rule : n.rules) has_charset = has_charset || is_charset_utf8(rule);
+  if (!has_charset) c.non_ascii_seen = true;
   size_t prints_from = rule_prints.size();
   VisitMut::visit_mut_stylesheet(n);
   compress_rule_list(*this, n.rules, prints_from);
@@ -270,21 +228,15 @@ void CompressorWalk::visit_mut_declaration(Declaration& n) {
     VisitMut::visit_mut_declaration(n);
     return;
   }
-  compress_declaration(c, n);
+  PropertyFacts facts = compress_declaration(c, n);
   ContextSave save(c);
   if (n.name.is_dashed_ident()) {
     c.keep_zero_lengths = true;
     c.in_custom_property = true;
   } else {
-    std::string_view name = n.name.ident().value.str();
-    if (eq_ascii_ci(name, "opacity") || eq_ascii_ci(name, "fill-opacity") ||
-        eq_ascii_ci(name, "stroke-opacity") || eq_ascii_ci(name, "shape-image-threshold"))
-      c.keep_alpha_percentage = false;
-    c.in_color_property = is_color_property(name);
-    // `flex: 0` means a grow factor, `flex: 0px` a basis.
-    if (eq_ascii_ci(name, "flex") || eq_ascii_ci(name, "-webkit-flex") ||
-        eq_ascii_ci(name, "-ms-flex"))
-      c.keep_zero_lengths = true;
+    if (!facts.keeps_alpha_percentage) c.keep_alpha_percentage = false;
+    c.in_color_property = facts.color;
+    if (facts.keeps_zero_lengths) c.keep_zero_lengths = true;
   }
   VisitMut::visit_mut_declaration(n);
   squeeze_white_space(n.value, c.in_custom_property);

@@ -196,6 +196,45 @@ inline uint64_t fingerprint(const Dimension& d) {
   return h;
 }
 
+inline uint64_t fingerprint(const Function& f, int depth) {
+  const FunctionName& n = f.name;
+  uint64_t h = n.is_ident() ? n.ident().value.hash() : mix(n.dashed_ident().value.hash(), 1);
+  return mix(h, fingerprint_values(f.value, depth));
+}
+
+inline uint64_t fingerprint(const CalcSum& sum, int depth);
+
+inline uint64_t fingerprint(const CalcValue& v, int depth) {
+  uint64_t h = mix(0x111, static_cast<uint64_t>(v.kind));
+  if (const Number* n = v.get_number()) return mix(h, number_print(n->value));
+  if (const Dimension* d = v.get_dimension()) return mix(h, fingerprint(*d));
+  if (const Percentage* p = v.get_percentage()) return mix(h, number_print(p->value.value));
+  if (const Ident* c = v.get_constant()) return mix(h, c->value.hash());
+  if (depth <= 0) return h;
+  if (const CalcSum* s = v.get_sum()) return mix(h, fingerprint(*s, depth - 1));
+  if (const Function* f = v.get_function()) return mix(h, fingerprint(*f, depth - 1));
+  return h;
+}
+
+inline uint64_t fingerprint(const CalcSum& sum, int depth) {
+  uint64_t h = mix(0x121, sum.expressions.size());
+  for (const auto& item : sum.expressions) {
+    if (const CalcOperator* op = item.get_operator()) {
+      h = mix(h, static_cast<uint64_t>(op->value) + 1);
+      continue;
+    }
+    const CalcProduct& p = *item.get_product();
+    h = mix(h, p.expressions.size() + 16);
+    for (const auto& factor : p.expressions) {
+      if (const CalcOperator* op = factor.get_operator())
+        h = mix(h, static_cast<uint64_t>(op->value) + 32);
+      else
+        h = mix(h, fingerprint(*factor.get_value(), depth));
+    }
+  }
+  return h;
+}
+
 inline uint64_t fingerprint(const SimpleBlock& b, int depth = kValuePrintDepth) {
   return mix(fingerprint(b.name.token), fingerprint_values(b.value, depth));
 }
@@ -206,12 +245,10 @@ inline uint64_t fingerprint_value(const ComponentValue& v, int depth) {
   switch (v.kind) {
     case K::PreservedToken:
       return mix(h, fingerprint(v.get_preserved_token()->token));
-    case K::Function: {
-      const Function& f = *v.get_function();
-      const FunctionName& n = f.name;
-      h = mix(h, n.is_ident() ? n.ident().value.hash() : mix(n.dashed_ident().value.hash(), 1));
-      return mix(h, fingerprint_values(f.value, depth));
-    }
+    case K::Function:
+      return mix(h, fingerprint(*v.get_function(), depth));
+    case K::CalcSum:
+      return mix(h, fingerprint(*v.get_calc_sum(), depth));
     case K::SimpleBlock:
       return mix(h, fingerprint(*v.get_simple_block(), depth));
     case K::Declaration: {
