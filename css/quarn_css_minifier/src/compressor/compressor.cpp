@@ -157,24 +157,26 @@ void squeeze_white_space(Vec<ComponentValue>& list, bool keep_beside_separators)
   for (auto& v : list)
     if (is_ws(v)) any = true;
   if (!any) return;
-  Vec<ComponentValue> out;
+  // In place: `w` items are kept so far, the last of them at w - 1.
+  uint32_t w = 0;
   for (uint32_t i = 0; i < list.size(); ++i) {
-    if (!is_ws(list[i])) {
-      out.push_back(std::move(list[i]));
-      continue;
+    bool keep = true;
+    if (is_ws(list[i])) {
+      bool first = w == 0, last = i + 1 == list.size();
+      bool after_ws = w > 0 && is_ws(list[w - 1]);
+      bool beside = (w > 0 && is_separator(list[w - 1])) || (!last && is_separator(list[i + 1]));
+      keep = !(after_ws || ((first || last) && !keep_beside_separators) ||
+               (beside && !keep_beside_separators));
+      if (keep) {
+        Token& t = list[i].preserved_token().token;
+        if (t.value.str() != " ") t.value = Atom(" ");
+      }
     }
-    bool first = out.empty(), last = i + 1 == list.size();
-    bool after_ws = !out.empty() && is_ws(out.back());
-    bool beside =
-        (!out.empty() && is_separator(out.back())) || (!last && is_separator(list[i + 1]));
-    if (after_ws || ((first || last) && !keep_beside_separators) ||
-        (beside && !keep_beside_separators))
-      continue;
-    Token& t = list[i].preserved_token().token;
-    if (t.value.str() != " ") t.value = Atom(" ");
-    out.push_back(std::move(list[i]));
+    if (!keep) continue;
+    if (w != i) list[w] = std::move(list[i]);
+    ++w;
   }
-  list = std::move(out);
+  list.truncate(w);
 }
 
 }  // namespace

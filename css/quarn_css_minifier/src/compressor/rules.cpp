@@ -101,10 +101,7 @@ void dedupe_tail(Vec<T>& list, uint32_t from, PreludeIndex& index) {
     }
   }
   if (!any) return;
-  Vec<T> out;
-  for (uint32_t j = 0; j < list.size(); ++j)
-    if (!drop[j]) out.push_back(std::move(list[j]));
-  list = std::move(out);
+  retain(list, [&](uint32_t j) { return !drop[j]; });
 }
 
 // Appends one by one: the list grows geometrically, so a chain of merges
@@ -388,14 +385,12 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block, size_t pri
       }
     }
     if (!any) return;
-    Vec<T> out;
     uint32_t kept = 0;
-    for (uint32_t j = 0; j < list.size(); ++j)
-      if (!remove[j]) {
-        out.push_back(std::move(list[j]));
-        facts[kept++] = facts[j];
-      }
-    list = std::move(out);
+    retain(list, [&](uint32_t j) {
+      if (remove[j]) return false;
+      facts[kept++] = facts[j];
+      return true;
+    });
     facts.resize(kept);
   }
 }

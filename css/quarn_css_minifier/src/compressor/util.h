@@ -45,6 +45,19 @@ inline bool eq_ascii_ci(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Keeps the items at the positions `keep` approves, in order, in the list's
+// own storage (an arena list that is built anew leaves the old one behind).
+template <class T, class Keep>
+void retain(Vec<T>& list, Keep keep) {
+  uint32_t w = 0;
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    if (!keep(i)) continue;
+    if (w != i) list[w] = std::move(list[i]);
+    ++w;
+  }
+  list.truncate(w);
+}
+
 // A fixed set of names looked up by the hash their atoms carry: one probe
 // and one comparison, no hashing and no walk along a list of names.
 template <class V>
