@@ -10,6 +10,9 @@ namespace quarn::css {
 
 namespace {
 
+constexpr uint32_t kPrefetchAhead = 2;
+constexpr uintptr_t kPrefetchLimit = 16384;
+
 // Saves the five context flags and writes them back on every way out.
 class ContextSave {
  public:
@@ -179,6 +182,26 @@ void squeeze_white_space(Vec<ComponentValue>& list, bool keep_beside_separators)
   list.truncate(w);
 }
 
+// The end of a qualified rule's tree in the arena: the parser makes nodes
+// in reading order, a block's list after its items.
+template <class T>
+uintptr_t rule_tree_end(const T& item) {
+  const QualifiedRule* q = item.get_qualified_rule();
+  if (!q) return 0;
+  return reinterpret_cast<uintptr_t>(q->block.value.begin() + q->block.value.size());
+}
+
+// A rule's tree lies between the end of the tree before it and its own end:
+// that range is fetched into the cache a few rules ahead of the walk, which
+// otherwise waits for memory at nearly every node of a large stylesheet.
+template <class T>
+void prefetch_item(const Vec<T>& list, uint32_t j) {
+  if (j == 0 || j >= list.size()) return;
+  uintptr_t a = rule_tree_end(list[j - 1]), b = rule_tree_end(list[j]);
+  if (a == 0 || b <= a || b - a > kPrefetchLimit) return;
+  for (uintptr_t p = a; p < b; p += 64) __builtin_prefetch(reinterpret_cast<const void*>(p));
+}
+
 }  // namespace
 
 void minify(Stylesheet& sheet) {
@@ -193,7 +216,10 @@ void CompressorWalk::visit_mut_stylesheet(Stylesheet& n) {
   for (const auto& rule : n.rules) has_charset = has_charset || is_charset_utf8(rule);
   if (!has_charset) c.non_ascii_seen = true;
   size_t prints_from = rule_prints.size();
-  VisitMut::visit_mut_stylesheet(n);
+  for (uint32_t i = 0; i < n.rules.size(); ++i) {
+    prefetch_item(n.rules, i + kPrefetchAhead);
+    visit_mut_rule(n.rules[i]);
+  }
   compress_rule_list(*this, n.rules, prints_from);
   rule_prints.resize(prints_from);
   if (!c.non_ascii_seen && !n.rules.empty() && is_charset_utf8(n.rules[0])) n.rules.remove(0);
@@ -212,7 +238,11 @@ void CompressorWalk::visit_mut_at_rule(AtRule& n) {
 
 void CompressorWalk::visit_mut_simple_block(SimpleBlock& n) {
   size_t prints_from = rule_prints.size();
-  VisitMut::visit_mut_simple_block(n);
+  visit_mut_token_and_span(n.name);
+  for (uint32_t i = 0; i < n.value.size(); ++i) {
+    prefetch_item(n.value, i + kPrefetchAhead);
+    visit_mut_component_value(n.value[i]);
+  }
   if (!c.in_custom_property) squeeze_white_space(n.value, false);
   compress_component_value_list(*this, n.value, prints_from);
   rule_prints.resize(prints_from);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 #include "absl/container/flat_hash_set.h"
+#include "absl/container/inlined_vector.h"
 
 #include "fingerprint.h"
 #include "util.h"
@@ -271,7 +272,8 @@ KeyframeBlock* keyframe_block(ComponentValue& e) {
 template <class T>
 void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block, size_t prints_from) {
   // Kept across runs: a second run mostly meets the pairs of the first again.
-  std::vector<RuleFacts> facts(list.size());
+  // Most lists are short blocks: no allocation for them.
+  absl::InlinedVector<RuleFacts, 8> facts(list.size());
   {
     // The prints taken at the visit, in the list's order; a rule without
     // one (none was taken, or another rule's stands first) computes its own.
@@ -291,7 +293,7 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block, size_t pri
     }
   }
   for (;;) {
-    std::vector<bool> remove(list.size(), false);
+    absl::InlinedVector<bool, 32> remove(list.size(), false);
     bool any = false;
     std::map<Key, int> counts;
     int cand = -1;
