@@ -227,7 +227,8 @@ void CompressorWalk::visit_mut_stylesheet(Stylesheet& n) {
 
 void CompressorWalk::visit_mut_qualified_rule(QualifiedRule& n) {
   ensure_sufficient_stack([&] { VisitMut::visit_mut_qualified_rule(n); });
-  rule_prints.push_back({&n, fingerprint(n.block), fingerprint(n.prelude)});
+  rule_prints.push_back(
+      {&n, fingerprint(n.block), fingerprint(n.prelude), blocks_selector_join(n.prelude)});
 }
 
 void CompressorWalk::visit_mut_at_rule(AtRule& n) {

@@ -17,6 +17,35 @@ namespace quarn::css {
 
 namespace {
 
+bool blocks_selector_join(const CompoundSelector& c) {
+  for (const auto& s : c.subclass_selectors) {
+    if (s.is_pseudo_class() || s.is_pseudo_element()) return true;
+    if (s.is_attribute() && s.attribute().modifier) return true;
+  }
+  return false;
+}
+
+bool blocks_selector_join(const ComplexSelector& c) {
+  for (const auto& part : c.children)
+    if (part.is_compound_selector() && blocks_selector_join(part.compound_selector())) return true;
+  return false;
+}
+
+}  // namespace
+
+bool blocks_selector_join(const QualifiedRulePrelude& p) {
+  if (p.is_selector_list()) {
+    for (const auto& c : p.selector_list().children)
+      if (blocks_selector_join(c)) return true;
+  } else if (p.is_relative_selector_list()) {
+    for (const auto& r : p.relative_selector_list().children)
+      if (blocks_selector_join(r.selector)) return true;
+  }
+  return false;
+}
+
+namespace {
+
 using Key = std::pair<std::string, std::string>;
 
 std::optional<Key> named_key(const AtRule& r) {
@@ -38,31 +67,6 @@ Span join(Span a, Span b) {
   BytePos lo = a.lo < b.lo ? a.lo : b.lo;
   BytePos hi = a.hi < b.hi ? b.hi : a.hi;
   return Span(lo, hi);
-}
-
-bool blocks_selector_join(const CompoundSelector& c) {
-  for (const auto& s : c.subclass_selectors) {
-    if (s.is_pseudo_class() || s.is_pseudo_element()) return true;
-    if (s.is_attribute() && s.attribute().modifier) return true;
-  }
-  return false;
-}
-
-bool blocks_selector_join(const ComplexSelector& c) {
-  for (const auto& part : c.children)
-    if (part.is_compound_selector() && blocks_selector_join(part.compound_selector())) return true;
-  return false;
-}
-
-bool blocks_selector_join(const QualifiedRulePrelude& p) {
-  if (p.is_selector_list()) {
-    for (const auto& c : p.selector_list().children)
-      if (blocks_selector_join(c)) return true;
-  } else if (p.is_relative_selector_list()) {
-    for (const auto& r : p.relative_selector_list().children)
-      if (blocks_selector_join(r.selector)) return true;
-  }
-  return false;
 }
 
 bool eq_values(const Vec<ComponentValue>& a, const Vec<ComponentValue>& b) {
@@ -285,6 +289,7 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block, size_t pri
       for (size_t at = k; at < prints.size() && at < k + 4; ++at) {
         if (prints[at].rule != q) continue;
         facts[j].block_known = facts[j].prelude_known = true;
+        facts[j].blocked = prints[at].blocked ? 1 : 0;
         facts[j].block_print = prints[at].block;
         facts[j].prelude_print = prints[at].prelude;
         k = at + 1;

@@ -18,6 +18,7 @@ struct RulePrint {
   const QualifiedRule* rule;
   uint64_t block;
   uint64_t prelude;
+  bool blocked;  // blocks_selector_join of the prelude
 };
 
 class CompressorWalk : public VisitMut {
@@ -85,6 +86,10 @@ class CompressorWalk : public VisitMut {
   void visit_mut_pseudo_element_selector(PseudoElementSelector& n) override;
   void visit_mut_an_plus_b(AnPlusB& n) override;
 };
+
+// Whether a prelude's selectors (pseudo-classes and -elements, attribute
+// modifiers) keep it from joining another rule's selectors.
+bool blocks_selector_join(const QualifiedRulePrelude& p);
 
 // The rule-list passes (rules.cpp); merged rules go back through `walk`.
 // `prints_from` is where the list's own rules start in walk.rule_prints.
