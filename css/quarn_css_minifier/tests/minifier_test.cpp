@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "quarn/common/hygiene.h"
 #include "quarn/common/testing/corpus.h"
@@ -69,6 +70,47 @@ TEST(CssMinifier, RuleLists) {
 }
 
 // A duplicate declaration never takes the cascade's winner away.
+// Neighbour rules meet by prints of their blocks that read a bounded part of
+// deep or long values: blocks that differ only past that part stay apart,
+// equal ones still join, and so do rules a merge has just made alike.
+TEST(CssMinifier, RulesMeetByTheirWholeBlocks) {
+  auto nested = [](const std::string& inner) {
+    std::string v;
+    for (int i = 0; i < 8; ++i) v += "a(";
+    v += inner;
+    for (int i = 0; i < 8; ++i) v += ")";
+    return v;
+  };
+  auto long_list = [](const std::string& last) {
+    std::string v;
+    for (int i = 0; i < 60; ++i) v += "v" + std::to_string(i) + " ";
+    return v + last;
+  };
+  struct Row {
+    std::string a, b;
+    bool join;
+  };
+  const Row rows[] = {
+      {nested("1"), nested("2"), false},
+      {nested("1"), nested("1"), true},
+      {long_list("x"), long_list("y"), false},
+      {long_list("x"), long_list("x"), true},
+      {"calc(var(--s)*2)", "calc(var(--s)*3)", false},
+      {"calc(var(--s)*3)", "calc(var(--s)*3)", true},
+  };
+  for (const Row& r : rows) {
+    std::string in = ".a{grid-area:" + r.a + "}.b{grid-area:" + r.b + "}";
+    std::string out = minified(in);
+    EXPECT_EQ(out.rfind(".a,.b{", 0) == 0, r.join) << in << " -> " << out;
+  }
+  check({
+      {".a{color:red}.a{top:0}.b{top:0}", ".a{color:red;top:0}.b{top:0}"},
+      {".x,.y{top:0}.x{color:red}.y{color:red}", ".x,.y{top:0;color:red}"},
+      {".a{color:red}.b:hover{color:red}.c{color:red}",
+       ".a{color:red}.b:hover{color:red}.c{color:red}"},
+  });
+}
+
 TEST(CssMinifier, DuplicateDeclarationsKeepTheImportantOne) {
   check({
       {"a{color:red!important;color:red}", "a{color:red!important}"},
