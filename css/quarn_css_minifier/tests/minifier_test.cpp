@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "quarn/common/hygiene.h"
 #include "quarn/common/testing/corpus.h"
@@ -69,6 +70,47 @@ TEST(CssMinifier, RuleLists) {
 }
 
 // A duplicate declaration never takes the cascade's winner away.
+// Neighbour rules meet by prints of their blocks that read a bounded part of
+// deep or long values: blocks that differ only past that part stay apart,
+// equal ones still join, and so do rules a merge has just made alike.
+TEST(CssMinifier, RulesMeetByTheirWholeBlocks) {
+  auto nested = [](const std::string& inner) {
+    std::string v;
+    for (int i = 0; i < 8; ++i) v += "a(";
+    v += inner;
+    for (int i = 0; i < 8; ++i) v += ")";
+    return v;
+  };
+  auto long_list = [](const std::string& last) {
+    std::string v;
+    for (int i = 0; i < 60; ++i) v += "v" + std::to_string(i) + " ";
+    return v + last;
+  };
+  struct Row {
+    std::string a, b;
+    bool join;
+  };
+  const Row rows[] = {
+      {nested("1"), nested("2"), false},
+      {nested("1"), nested("1"), true},
+      {long_list("x"), long_list("y"), false},
+      {long_list("x"), long_list("x"), true},
+      {"calc(var(--s)*2)", "calc(var(--s)*3)", false},
+      {"calc(var(--s)*3)", "calc(var(--s)*3)", true},
+  };
+  for (const Row& r : rows) {
+    std::string in = ".a{grid-area:" + r.a + "}.b{grid-area:" + r.b + "}";
+    std::string out = minified(in);
+    EXPECT_EQ(out.rfind(".a,.b{", 0) == 0, r.join) << in << " -> " << out;
+  }
+  check({
+      {".a{color:red}.a{top:0}.b{top:0}", ".a{color:red;top:0}.b{top:0}"},
+      {".x,.y{top:0}.x{color:red}.y{color:red}", ".x,.y{top:0;color:red}"},
+      {".a{color:red}.b:hover{color:red}.c{color:red}",
+       ".a{color:red}.b:hover{color:red}.c{color:red}"},
+  });
+}
+
 TEST(CssMinifier, DuplicateDeclarationsKeepTheImportantOne) {
   check({
       {"a{color:red!important;color:red}", "a{color:red!important}"},
@@ -297,6 +339,14 @@ TEST(CssMinifier, Charset) {
       {"@charset \"utf-8\";a{content:\"\xc3\xa9\"}", "@charset \"utf-8\";a{content:\"\xc3\xa9\"}"},
       {"@charset \"utf-16\";a{top:0}", "@charset \"utf-16\";a{top:0}"},
       {"", ""},
+      // The rule comes first once the empty rule before it is gone.
+      {"a{}@charset \"utf-8\";b{top:0}", "b{top:0}"},
+      {"a{}@charset \"utf-8\";b{content:\"\xc3\xa9\"}",
+       "@charset \"utf-8\";b{content:\"\xc3\xa9\"}"},
+      // Non-ASCII text in a selector, a property name and a unit.
+      {"@charset \"utf-8\";.\xc3\xa9{top:0}", "@charset \"utf-8\";.\xc3\xa9{top:0}"},
+      {"@charset \"utf-8\";a{--\xc3\xa9:1}", "@charset \"utf-8\";a{--\xc3\xa9:1}"},
+      {"@charset \"utf-8\";a{width:1\xc3\xa9m}", "@charset \"utf-8\";a{width:1\xc3\xa9m}"},
   });
 }
 

@@ -29,7 +29,13 @@ struct CalcNode {
     Invert
   };
   Kind kind = Kind::Number;
-  CalcValue leaf;  // the value kinds, constants and functions
+  // The value kinds, constants and functions: the value as written, shared
+  // by the copies of the node and never changed; the rebuilt sum clones it
+  // with what the folds changed. Only what is written out is cloned.
+  const CalcValue* leaf = nullptr;
+  double number = 0;    // the value kinds: the (folded) number
+  bool folded = false;  // `number` was set by a fold: the raw text goes
+  bool unit_x = false;  // a dppx dimension written as x
   std::vector<CalcNode> children;
 
   bool is_value() const { return kind <= Kind::Percentage; }
@@ -38,7 +44,9 @@ struct CalcNode {
 
 using K = CalcNode::Kind;
 
-Number& dim_number(Dimension& d) {
+// Dimension or const Dimension.
+template <class D>
+auto& dim_number(D& d) {
   switch (d.kind) {
     case Dimension::Kind::Length:
       return d.length().value;
@@ -58,7 +66,8 @@ Number& dim_number(Dimension& d) {
   QUARN_UNREACHABLE();
 }
 
-Ident& dim_unit(Dimension& d) {
+template <class D>
+auto& dim_unit(D& d) {
   switch (d.kind) {
     case Dimension::Kind::Length:
       return d.length().unit;
@@ -78,31 +87,42 @@ Ident& dim_unit(Dimension& d) {
   QUARN_UNREACHABLE();
 }
 
-Number& value_number(CalcNode& n) {
-  switch (n.kind) {
-    case K::Number:
-      return n.leaf.number();
-    case K::Dimension:
-      return dim_number(n.leaf.dimension());
-    case K::Percentage:
-      return n.leaf.percentage().value;
-    default:
-      internal_error(
-          "internal error: entered unreachable code: Can only get a value from a value node");
-  }
+void require_value(const CalcNode& n) {
+  if (!n.is_value())
+    internal_error(
+        "internal error: entered unreachable code: Can only get a value from a value node");
 }
 
 double node_value(const CalcNode& n) {
-  return value_number(const_cast<CalcNode&>(n)).value;
+  require_value(n);
+  return n.number;
 }
 void set_node_value(CalcNode& n, double v) {
-  Number& num = value_number(n);
-  num.value = v;
-  num.raw.reset();
+  require_value(n);
+  n.number = v;
+  n.folded = true;
 }
 
 std::string unit_key(const CalcNode& n) {
-  return ascii_lower(dim_unit(const_cast<CalcValue&>(n.leaf).dimension()).value.str());
+  if (n.unit_x) return "x";
+  return ascii_lower(dim_unit(n.leaf->dimension()).value.str());
+}
+
+// The written value of a leaf, with the folds applied.
+CalcValue written_leaf(const CalcNode& n) {
+  CalcValue v = clone(*n.leaf);
+  if (n.folded) {
+    Number& num = n.kind == K::Number      ? v.number()
+                  : n.kind == K::Dimension ? dim_number(v.dimension())
+                                           : v.percentage().value;
+    num.value = n.number;
+    num.raw.reset();
+  }
+  if (n.unit_x) {
+    Ident& unit = dim_unit(v.dimension());
+    unit = make_ident(unit.span, "x");
+  }
+  return v;
 }
 
 CalcNode dup_impl(const CalcNode& n);
@@ -112,7 +132,10 @@ CalcNode dup(const CalcNode& n) {
 CalcNode dup_impl(const CalcNode& n) {
   CalcNode out;
   out.kind = n.kind;
-  if (!n.is_operator()) out.leaf = clone(n.leaf);
+  out.leaf = n.leaf;
+  out.number = n.number;
+  out.folded = n.folded;
+  out.unit_x = n.unit_x;
   out.children.reserve(n.children.size());
   for (const auto& c : n.children) out.children.push_back(dup(c));
   return out;
@@ -163,7 +186,10 @@ CalcNode value_to_node(const CalcValue& v) {
       break;
     }
   }
-  n.leaf = clone(v);
+  n.leaf = &v;
+  if (const Number* num = v.get_number()) n.number = num->value;
+  if (const Dimension* d = v.get_dimension()) n.number = dim_number(*d).value;
+  if (const Percentage* p = v.get_percentage()) n.number = p->value.value;
   return n;
 }
 
@@ -411,8 +437,7 @@ void merge_units(std::vector<UnitEntry>& table, std::vector<CalcNode>& list) {
     UnitEntry* src = find_unit(table, st.from);
     if (std::string_view(st.from) == "dppx" && src && !find_unit(table, "x")) {
       // dppx and x are the same unit; the shorter name may fold further.
-      CalcNode& term = list[src->pos];
-      dim_unit(term.leaf.dimension()) = make_ident(dim_unit(term.leaf.dimension()).span, "x");
+      list[src->pos].unit_x = true;
       src->key = "x";
       continue;
     }
@@ -559,7 +584,7 @@ CalcOperator make_operator(CalcOperatorKind k) {
 std::optional<CalcSum> to_sum(const CalcNode& n);
 
 std::optional<CalcValue> to_value(const CalcNode& n) {
-  if (!n.is_operator()) return clone(n.leaf);
+  if (!n.is_operator()) return written_leaf(n);
   if (n.kind == K::Sum) {
     auto s = to_sum(n);
     if (!s) return std::nullopt;

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <vector>
 
 #include "quarn/css/utils/utils.h"
 #include "util.h"
@@ -112,17 +111,26 @@ std::optional<double> get_channel(const ComponentValue* v) {
   return std::nullopt;
 }
 
-std::vector<const ComponentValue*> collect_arguments(const Function& f) {
-  std::vector<const ComponentValue*> out;
+// The first four arguments, which are all the colour functions read, without
+// the commas and slashes between them.
+struct Arguments {
+  const ComponentValue* items[4] = {};
+  size_t size = 0;
+  bool empty() const { return size == 0; }
+};
+
+Arguments collect_arguments(const Function& f) {
+  Arguments out;
   for (const auto& v : f.value) {
     if (v.is_delimiter() && v.delimiter().value != DelimiterValue::Semicolon) continue;
-    out.push_back(&v);
+    out.items[out.size++] = &v;
+    if (out.size == 4) break;
   }
   return out;
 }
 
-const ComponentValue* at(const std::vector<const ComponentValue*>& v, size_t i) {
-  return i < v.size() ? v[i] : nullptr;
+const ComponentValue* at(const Arguments& v, size_t i) {
+  return i < v.size ? v.items[i] : nullptr;
 }
 
 uint32_t to_byte(double x) {

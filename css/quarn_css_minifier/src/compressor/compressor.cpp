@@ -1,5 +1,6 @@
 // The compressor's walk: the visiting order, the context flags and the text
 // test; the rewrites themselves live in the other files of this folder.
+#include "fingerprint.h"
 #include "quarn/common/stack_guard.h"
 #include "quarn/css/utils/utils.h"
 #include "util.h"
@@ -8,6 +9,9 @@
 namespace quarn::css {
 
 namespace {
+
+constexpr uint32_t kPrefetchAhead = 2;
+constexpr uintptr_t kPrefetchLimit = 16384;
 
 // Saves the five context flags and writes them back on every way out.
 class ContextSave {
@@ -89,53 +93,6 @@ bool is_plain_ident(std::string_view s) {
   return true;
 }
 
-bool is_color_property(std::string_view n) {
-  static constexpr std::string_view kNames[] = {"color",
-                                                "background",
-                                                "background-color",
-                                                "background-image",
-                                                "border",
-                                                "border-color",
-                                                "border-top",
-                                                "border-right",
-                                                "border-bottom",
-                                                "border-left",
-                                                "border-top-color",
-                                                "border-right-color",
-                                                "border-bottom-color",
-                                                "border-left-color",
-                                                "border-block",
-                                                "border-inline",
-                                                "border-block-color",
-                                                "border-inline-color",
-                                                "border-block-start-color",
-                                                "border-block-end-color",
-                                                "border-inline-start-color",
-                                                "border-inline-end-color",
-                                                "outline",
-                                                "outline-color",
-                                                "box-shadow",
-                                                "text-shadow",
-                                                "fill",
-                                                "stroke",
-                                                "caret-color",
-                                                "column-rule",
-                                                "column-rule-color",
-                                                "text-decoration",
-                                                "text-decoration-color",
-                                                "text-emphasis-color",
-                                                "accent-color",
-                                                "stop-color",
-                                                "flood-color",
-                                                "lighting-color",
-                                                "-webkit-text-fill-color",
-                                                "-webkit-text-stroke-color",
-                                                "-webkit-tap-highlight-color"};
-  for (auto k : kNames)
-    if (eq_ascii_ci(n, k)) return true;
-  return false;
-}
-
 bool is_color_function(std::string_view n) {
   return n == "rgb" || n == "rgba" || n == "hsl" || n == "hsla" || n == "hwb";
 }
@@ -203,24 +160,46 @@ void squeeze_white_space(Vec<ComponentValue>& list, bool keep_beside_separators)
   for (auto& v : list)
     if (is_ws(v)) any = true;
   if (!any) return;
-  Vec<ComponentValue> out;
+  // In place: `w` items are kept so far, the last of them at w - 1.
+  uint32_t w = 0;
   for (uint32_t i = 0; i < list.size(); ++i) {
-    if (!is_ws(list[i])) {
-      out.push_back(std::move(list[i]));
-      continue;
+    bool keep = true;
+    if (is_ws(list[i])) {
+      bool first = w == 0, last = i + 1 == list.size();
+      bool after_ws = w > 0 && is_ws(list[w - 1]);
+      bool beside = (w > 0 && is_separator(list[w - 1])) || (!last && is_separator(list[i + 1]));
+      keep = !(after_ws || ((first || last) && !keep_beside_separators) ||
+               (beside && !keep_beside_separators));
+      if (keep) {
+        Token& t = list[i].preserved_token().token;
+        if (t.value.str() != " ") t.value = Atom(" ");
+      }
     }
-    bool first = out.empty(), last = i + 1 == list.size();
-    bool after_ws = !out.empty() && is_ws(out.back());
-    bool beside =
-        (!out.empty() && is_separator(out.back())) || (!last && is_separator(list[i + 1]));
-    if (after_ws || ((first || last) && !keep_beside_separators) ||
-        (beside && !keep_beside_separators))
-      continue;
-    Token& t = list[i].preserved_token().token;
-    if (t.value.str() != " ") t.value = Atom(" ");
-    out.push_back(std::move(list[i]));
+    if (!keep) continue;
+    if (w != i) list[w] = std::move(list[i]);
+    ++w;
   }
-  list = std::move(out);
+  list.truncate(w);
+}
+
+// The end of a qualified rule's tree in the arena: the parser makes nodes
+// in reading order, a block's list after its items.
+template <class T>
+uintptr_t rule_tree_end(const T& item) {
+  const QualifiedRule* q = item.get_qualified_rule();
+  if (!q) return 0;
+  return reinterpret_cast<uintptr_t>(q->block.value.begin() + q->block.value.size());
+}
+
+// A rule's tree lies between the end of the tree before it and its own end:
+// that range is fetched into the cache a few rules ahead of the walk, which
+// otherwise waits for memory at nearly every node of a large stylesheet.
+template <class T>
+void prefetch_item(const Vec<T>& list, uint32_t j) {
+  if (j == 0 || j >= list.size()) return;
+  uintptr_t a = rule_tree_end(list[j - 1]), b = rule_tree_end(list[j]);
+  if (a == 0 || b <= a || b - a > kPrefetchLimit) return;
+  for (uintptr_t p = a; p < b; p += 64) __builtin_prefetch(reinterpret_cast<const void*>(p));
 }
 
 }  // namespace
@@ -231,13 +210,25 @@ void minify(Stylesheet& sheet) {
 }
 
 void CompressorWalk::visit_mut_stylesheet(Stylesheet& n) {
-  VisitMut::visit_mut_stylesheet(n);
-  compress_rule_list(*this, n.rules);
+  // The text test only decides whether a leading @charset "utf-8" may go:
+  // without one among the top-level rules there is nothing to look for.
+  bool has_charset = false;
+  for (const auto& rule : n.rules) has_charset = has_charset || is_charset_utf8(rule);
+  if (!has_charset) c.non_ascii_seen = true;
+  size_t prints_from = rule_prints.size();
+  for (uint32_t i = 0; i < n.rules.size(); ++i) {
+    prefetch_item(n.rules, i + kPrefetchAhead);
+    visit_mut_rule(n.rules[i]);
+  }
+  compress_rule_list(*this, n.rules, prints_from);
+  rule_prints.resize(prints_from);
   if (!c.non_ascii_seen && !n.rules.empty() && is_charset_utf8(n.rules[0])) n.rules.remove(0);
 }
 
 void CompressorWalk::visit_mut_qualified_rule(QualifiedRule& n) {
   ensure_sufficient_stack([&] { VisitMut::visit_mut_qualified_rule(n); });
+  rule_prints.push_back(
+      {&n, fingerprint(n.block), fingerprint(n.prelude), blocks_selector_join(n.prelude)});
 }
 
 void CompressorWalk::visit_mut_at_rule(AtRule& n) {
@@ -247,9 +238,15 @@ void CompressorWalk::visit_mut_at_rule(AtRule& n) {
 }
 
 void CompressorWalk::visit_mut_simple_block(SimpleBlock& n) {
-  VisitMut::visit_mut_simple_block(n);
+  size_t prints_from = rule_prints.size();
+  visit_mut_token_and_span(n.name);
+  for (uint32_t i = 0; i < n.value.size(); ++i) {
+    prefetch_item(n.value, i + kPrefetchAhead);
+    visit_mut_component_value(n.value[i]);
+  }
   if (!c.in_custom_property) squeeze_white_space(n.value, false);
-  compress_component_value_list(*this, n.value);
+  compress_component_value_list(*this, n.value, prints_from);
+  rule_prints.resize(prints_from);
 }
 
 void CompressorWalk::visit_mut_keyframe_block(KeyframeBlock& n) {
@@ -264,21 +261,15 @@ void CompressorWalk::visit_mut_declaration(Declaration& n) {
     VisitMut::visit_mut_declaration(n);
     return;
   }
-  compress_declaration(c, n);
+  PropertyFacts facts = compress_declaration(c, n);
   ContextSave save(c);
   if (n.name.is_dashed_ident()) {
     c.keep_zero_lengths = true;
     c.in_custom_property = true;
   } else {
-    std::string_view name = n.name.ident().value.str();
-    if (eq_ascii_ci(name, "opacity") || eq_ascii_ci(name, "fill-opacity") ||
-        eq_ascii_ci(name, "stroke-opacity") || eq_ascii_ci(name, "shape-image-threshold"))
-      c.keep_alpha_percentage = false;
-    c.in_color_property = is_color_property(name);
-    // `flex: 0` means a grow factor, `flex: 0px` a basis.
-    if (eq_ascii_ci(name, "flex") || eq_ascii_ci(name, "-webkit-flex") ||
-        eq_ascii_ci(name, "-ms-flex"))
-      c.keep_zero_lengths = true;
+    if (!facts.keeps_alpha_percentage) c.keep_alpha_percentage = false;
+    c.in_color_property = facts.color;
+    if (facts.keeps_zero_lengths) c.keep_zero_lengths = true;
   }
   VisitMut::visit_mut_declaration(n);
   squeeze_white_space(n.value, c.in_custom_property);

@@ -47,10 +47,6 @@ bool same(Test t, const ComponentValue* a, const ComponentValue* b) {
   return false;
 }
 
-bool in(std::string_view name, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 void reduce_box(Vec<ComponentValue>& v, Test t) {
   uint32_t n = v.size();
   // Five or more items (border-image-slice: 1 1 1 1 fill) stay as written:
@@ -197,6 +193,131 @@ Length zero_px(Span span) {
   return l;
 }
 
+enum class Rewrite : uint8_t {
+  None,
+  Display,
+  Box,
+  BoxIdent,
+  Pair,
+  NumberOrLengthPair,
+  IdentPair,
+  Repeat,
+  FontWeight,
+  AnimationName,
+  Animation
+};
+
+struct Property {
+  Rewrite rewrite;
+  PropertyFacts facts;
+};
+
+// The properties whose names the rewrites know, by their lower-case names:
+// the rewrite of the value; whether identifiers that name colours are
+// colours; whether alpha percentages stay (not in opacities); whether zero
+// lengths stay (`flex: 0` means a grow factor, `flex: 0px` a basis).
+const Property* find_property(Atom name) {
+  static const NameTable<Property> kProperties{
+      {"display", {Rewrite::Display, {false, true, false}}},
+      {"margin", {Rewrite::Box, {false, true, false}}},
+      {"padding", {Rewrite::Box, {false, true, false}}},
+      {"inset", {Rewrite::Box, {false, true, false}}},
+      {"border-width", {Rewrite::Box, {false, true, false}}},
+      {"scroll-margin", {Rewrite::Box, {false, true, false}}},
+      {"scroll-padding", {Rewrite::Box, {false, true, false}}},
+      {"border-image-width", {Rewrite::Box, {false, true, false}}},
+      {"border-image-slice", {Rewrite::Box, {false, true, false}}},
+      {"border-image-outset", {Rewrite::Box, {false, true, false}}},
+      {"mask-border-outset", {Rewrite::Box, {false, true, false}}},
+      {"border-style", {Rewrite::BoxIdent, {false, true, false}}},
+      {"inset-block", {Rewrite::Pair, {false, true, false}}},
+      {"inset-inline", {Rewrite::Pair, {false, true, false}}},
+      {"margin-block", {Rewrite::Pair, {false, true, false}}},
+      {"margin-inline", {Rewrite::Pair, {false, true, false}}},
+      {"padding-block", {Rewrite::Pair, {false, true, false}}},
+      {"padding-inline", {Rewrite::Pair, {false, true, false}}},
+      {"border-block-width", {Rewrite::Pair, {false, true, false}}},
+      {"border-inline-width", {Rewrite::Pair, {false, true, false}}},
+      {"scroll-margin-block", {Rewrite::Pair, {false, true, false}}},
+      {"scroll-margin-inline", {Rewrite::Pair, {false, true, false}}},
+      {"scroll-padding-block", {Rewrite::Pair, {false, true, false}}},
+      {"scroll-padding-inline", {Rewrite::Pair, {false, true, false}}},
+      {"border-top-left-radius", {Rewrite::Pair, {false, true, false}}},
+      {"border-top-right-radius", {Rewrite::Pair, {false, true, false}}},
+      {"border-bottom-left-radius", {Rewrite::Pair, {false, true, false}}},
+      {"border-bottom-right-radius", {Rewrite::Pair, {false, true, false}}},
+      {"border-start-start-radius", {Rewrite::Pair, {false, true, false}}},
+      {"border-start-end-radius", {Rewrite::Pair, {false, true, false}}},
+      {"border-end-start-radius", {Rewrite::Pair, {false, true, false}}},
+      {"border-end-end-radius", {Rewrite::Pair, {false, true, false}}},
+      {"border-spacing", {Rewrite::NumberOrLengthPair, {false, true, false}}},
+      {"overflow", {Rewrite::IdentPair, {false, true, false}}},
+      {"place-self", {Rewrite::IdentPair, {false, true, false}}},
+      {"place-items", {Rewrite::IdentPair, {false, true, false}}},
+      {"place-content", {Rewrite::IdentPair, {false, true, false}}},
+      {"scroll-snap-align", {Rewrite::IdentPair, {false, true, false}}},
+      {"overscroll-behavior", {Rewrite::IdentPair, {false, true, false}}},
+      {"mask-border-repeat", {Rewrite::IdentPair, {false, true, false}}},
+      {"border-image-repeat", {Rewrite::IdentPair, {false, true, false}}},
+      {"-webkit-mask-box-image-repeat", {Rewrite::IdentPair, {false, true, false}}},
+      {"background-repeat", {Rewrite::Repeat, {false, true, false}}},
+      {"mask-repeat", {Rewrite::Repeat, {false, true, false}}},
+      {"-webkit-mask-repeat", {Rewrite::Repeat, {false, true, false}}},
+      {"font-weight", {Rewrite::FontWeight, {false, true, false}}},
+      {"animation-name", {Rewrite::AnimationName, {false, true, false}}},
+      {"animation", {Rewrite::Animation, {false, true, false}}},
+      {"color", {Rewrite::None, {true, true, false}}},
+      {"background", {Rewrite::None, {true, true, false}}},
+      {"background-color", {Rewrite::None, {true, true, false}}},
+      {"background-image", {Rewrite::None, {true, true, false}}},
+      {"border", {Rewrite::None, {true, true, false}}},
+      {"border-color", {Rewrite::None, {true, true, false}}},
+      {"border-top", {Rewrite::None, {true, true, false}}},
+      {"border-right", {Rewrite::None, {true, true, false}}},
+      {"border-bottom", {Rewrite::None, {true, true, false}}},
+      {"border-left", {Rewrite::None, {true, true, false}}},
+      {"border-top-color", {Rewrite::None, {true, true, false}}},
+      {"border-right-color", {Rewrite::None, {true, true, false}}},
+      {"border-bottom-color", {Rewrite::None, {true, true, false}}},
+      {"border-left-color", {Rewrite::None, {true, true, false}}},
+      {"border-block", {Rewrite::None, {true, true, false}}},
+      {"border-inline", {Rewrite::None, {true, true, false}}},
+      {"border-block-color", {Rewrite::None, {true, true, false}}},
+      {"border-inline-color", {Rewrite::None, {true, true, false}}},
+      {"border-block-start-color", {Rewrite::None, {true, true, false}}},
+      {"border-block-end-color", {Rewrite::None, {true, true, false}}},
+      {"border-inline-start-color", {Rewrite::None, {true, true, false}}},
+      {"border-inline-end-color", {Rewrite::None, {true, true, false}}},
+      {"outline", {Rewrite::None, {true, true, false}}},
+      {"outline-color", {Rewrite::None, {true, true, false}}},
+      {"box-shadow", {Rewrite::None, {true, true, false}}},
+      {"text-shadow", {Rewrite::None, {true, true, false}}},
+      {"fill", {Rewrite::None, {true, true, false}}},
+      {"stroke", {Rewrite::None, {true, true, false}}},
+      {"caret-color", {Rewrite::None, {true, true, false}}},
+      {"column-rule", {Rewrite::None, {true, true, false}}},
+      {"column-rule-color", {Rewrite::None, {true, true, false}}},
+      {"text-decoration", {Rewrite::None, {true, true, false}}},
+      {"text-decoration-color", {Rewrite::None, {true, true, false}}},
+      {"text-emphasis-color", {Rewrite::None, {true, true, false}}},
+      {"accent-color", {Rewrite::None, {true, true, false}}},
+      {"stop-color", {Rewrite::None, {true, true, false}}},
+      {"flood-color", {Rewrite::None, {true, true, false}}},
+      {"lighting-color", {Rewrite::None, {true, true, false}}},
+      {"-webkit-text-fill-color", {Rewrite::None, {true, true, false}}},
+      {"-webkit-text-stroke-color", {Rewrite::None, {true, true, false}}},
+      {"-webkit-tap-highlight-color", {Rewrite::None, {true, true, false}}},
+      {"opacity", {Rewrite::None, {false, false, false}}},
+      {"fill-opacity", {Rewrite::None, {false, false, false}}},
+      {"stroke-opacity", {Rewrite::None, {false, false, false}}},
+      {"shape-image-threshold", {Rewrite::None, {false, false, false}}},
+      {"flex", {Rewrite::None, {false, true, true}}},
+      {"-webkit-flex", {Rewrite::None, {false, true, true}}},
+      {"-ms-flex", {Rewrite::None, {false, true, true}}},
+  };
+  return kProperties.find(name);
+}
+
 }  // namespace
 
 bool is_css_wide_keyword(std::string_view t) {
@@ -269,81 +390,72 @@ void replace_initial_value(Declaration& decl, Span span) {
   decl.value = std::move(out);
 }
 
-void compress_declaration(Compressor&, Declaration& decl) {
-  if (!decl.name.is_ident()) return;
+PropertyFacts compress_declaration(Compressor&, Declaration& decl) {
+  if (!decl.name.is_ident()) return PropertyFacts{};
   Ident& name_id = decl.name.ident();
   name_id.value = lower_atom(name_id.value);
-  std::string_view name = name_id.value.str();
+  const Property* property = find_property(name_id.value);
   auto& v = decl.value;
-  if (name == "display") {
-    display(v);
-  } else if (in(name, {"margin", "padding", "inset", "border-width", "scroll-margin",
-                       "scroll-padding", "border-image-width", "border-image-slice",
-                       "border-image-outset", "mask-border-outset"})) {
-    reduce_box(v, Test::Box);
-  } else if (name == "border-style") {
-    reduce_box(v, Test::Ident);
-  } else if (in(name, {"inset-block",
-                       "inset-inline",
-                       "margin-block",
-                       "margin-inline",
-                       "padding-block",
-                       "padding-inline",
-                       "border-block-width",
-                       "border-inline-width",
-                       "scroll-margin-block",
-                       "scroll-margin-inline",
-                       "scroll-padding-block",
-                       "scroll-padding-inline",
-                       "border-top-left-radius",
-                       "border-top-right-radius",
-                       "border-bottom-left-radius",
-                       "border-bottom-right-radius",
-                       "border-start-start-radius",
-                       "border-start-end-radius",
-                       "border-end-start-radius",
-                       "border-end-end-radius"})) {
-    if (v.size() == 2 && same(Test::Pair, &v[0], &v[1])) v.truncate(1);
-  } else if (name == "border-spacing") {
-    if (v.size() == 2 && same(Test::NumberOrLength, &v[0], &v[1])) v.truncate(1);
-  } else if (in(name, {"overflow", "place-self", "place-items", "place-content",
-                       "scroll-snap-align", "overscroll-behavior", "mask-border-repeat",
-                       "border-image-repeat", "-webkit-mask-box-image-repeat"})) {
-    if (v.size() == 2 && same(Test::Ident, &v[0], &v[1])) v.truncate(1);
-  } else if (in(name, {"background-repeat", "mask-repeat", "-webkit-mask-repeat"})) {
-    if (v.size() == 2 && v[0].is_ident() && v[1].is_ident()) {
-      std::string a = ascii_lower(v[0].ident().value.str());
-      std::string b = ascii_lower(v[1].ident().value.str());
-      Span span = v[0].ident().span;
-      if (a == "repeat" && b == "no-repeat") {
-        v.truncate(0);
-        v.push_back(ComponentValue(make_ident(span, "repeat-x")));
-      } else if (a == "no-repeat" && b == "repeat") {
-        v.truncate(0);
-        v.push_back(ComponentValue(make_ident(span, "repeat-y")));
-      } else if (a == b && (a == "repeat" || a == "space" || a == "round" || a == "no-repeat")) {
-        v.truncate(1);
+  switch (property ? property->rewrite : Rewrite::None) {
+    case Rewrite::None:
+      break;
+    case Rewrite::Display:
+      display(v);
+      break;
+    case Rewrite::Box:
+      reduce_box(v, Test::Box);
+      break;
+    case Rewrite::BoxIdent:
+      reduce_box(v, Test::Ident);
+      break;
+    case Rewrite::Pair:
+      if (v.size() == 2 && same(Test::Pair, &v[0], &v[1])) v.truncate(1);
+      break;
+    case Rewrite::NumberOrLengthPair:
+      if (v.size() == 2 && same(Test::NumberOrLength, &v[0], &v[1])) v.truncate(1);
+      break;
+    case Rewrite::IdentPair:
+      if (v.size() == 2 && same(Test::Ident, &v[0], &v[1])) v.truncate(1);
+      break;
+    case Rewrite::Repeat:
+      if (v.size() == 2 && v[0].is_ident() && v[1].is_ident()) {
+        std::string a = ascii_lower(v[0].ident().value.str());
+        std::string b = ascii_lower(v[1].ident().value.str());
+        Span span = v[0].ident().span;
+        if (a == "repeat" && b == "no-repeat") {
+          v.truncate(0);
+          v.push_back(ComponentValue(make_ident(span, "repeat-x")));
+        } else if (a == "no-repeat" && b == "repeat") {
+          v.truncate(0);
+          v.push_back(ComponentValue(make_ident(span, "repeat-y")));
+        } else if (a == b && (a == "repeat" || a == "space" || a == "round" || a == "no-repeat")) {
+          v.truncate(1);
+        }
       }
-    }
-  } else if (name == "font-weight") {
-    for (auto& item : v) {
-      if (!item.is_ident()) continue;
-      std::string t = ascii_lower(item.ident().value.str());
-      if (t != "normal" && t != "bold") continue;
-      Integer i;
-      i.span = item.ident().span;
-      i.value = t == "normal" ? 400 : 700;
-      item = ComponentValue(std::move(i));
-    }
-  } else if (name == "animation-name") {
-    for (auto& item : v) animation_name_item(item);
-  } else if (name == "animation") {
-    // In the shorthand a name spelled like one of its keywords must stay a string.
-    if (!v.empty() && v[0].is_str() && !is_animation_keyword(v[0].str().value.str()))
-      animation_name_item(v[0]);
+      break;
+    case Rewrite::FontWeight:
+      for (auto& item : v) {
+        if (!item.is_ident()) continue;
+        std::string t = ascii_lower(item.ident().value.str());
+        if (t != "normal" && t != "bold") continue;
+        Integer i;
+        i.span = item.ident().span;
+        i.value = t == "normal" ? 400 : 700;
+        item = ComponentValue(std::move(i));
+      }
+      break;
+    case Rewrite::AnimationName:
+      for (auto& item : v) animation_name_item(item);
+      break;
+    case Rewrite::Animation:
+      // In the shorthand a name spelled like one of its keywords must stay a string.
+      if (!v.empty() && v[0].is_str() && !is_animation_keyword(v[0].str().value.str()))
+        animation_name_item(v[0]);
+      break;
   }
   if (!v.empty() && v[0].is_ident() && eq_ascii_ci(v[0].ident().value.str(), "initial"))
     replace_initial_value(decl, v[0].ident().span);
+  return property ? property->facts : PropertyFacts{};
 }
 
 }  // namespace quarn::css

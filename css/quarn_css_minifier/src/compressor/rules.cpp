@@ -7,12 +7,42 @@
 #include <utility>
 #include <vector>
 #include "absl/container/flat_hash_set.h"
+#include "absl/container/inlined_vector.h"
 
 #include "fingerprint.h"
 #include "util.h"
 #include "walk.h"
 
 namespace quarn::css {
+
+namespace {
+
+bool blocks_selector_join(const CompoundSelector& c) {
+  for (const auto& s : c.subclass_selectors) {
+    if (s.is_pseudo_class() || s.is_pseudo_element()) return true;
+    if (s.is_attribute() && s.attribute().modifier) return true;
+  }
+  return false;
+}
+
+bool blocks_selector_join(const ComplexSelector& c) {
+  for (const auto& part : c.children)
+    if (part.is_compound_selector() && blocks_selector_join(part.compound_selector())) return true;
+  return false;
+}
+
+}  // namespace
+
+bool blocks_selector_join(const QualifiedRulePrelude& p) {
+  if (p.is_selector_list()) {
+    for (const auto& c : p.selector_list().children)
+      if (blocks_selector_join(c)) return true;
+  } else if (p.is_relative_selector_list()) {
+    for (const auto& r : p.relative_selector_list().children)
+      if (blocks_selector_join(r.selector)) return true;
+  }
+  return false;
+}
 
 namespace {
 
@@ -37,31 +67,6 @@ Span join(Span a, Span b) {
   BytePos lo = a.lo < b.lo ? a.lo : b.lo;
   BytePos hi = a.hi < b.hi ? b.hi : a.hi;
   return Span(lo, hi);
-}
-
-bool blocks_selector_join(const CompoundSelector& c) {
-  for (const auto& s : c.subclass_selectors) {
-    if (s.is_pseudo_class() || s.is_pseudo_element()) return true;
-    if (s.is_attribute() && s.attribute().modifier) return true;
-  }
-  return false;
-}
-
-bool blocks_selector_join(const ComplexSelector& c) {
-  for (const auto& part : c.children)
-    if (part.is_compound_selector() && blocks_selector_join(part.compound_selector())) return true;
-  return false;
-}
-
-bool blocks_selector_join(const QualifiedRulePrelude& p) {
-  if (p.is_selector_list()) {
-    for (const auto& c : p.selector_list().children)
-      if (blocks_selector_join(c)) return true;
-  } else if (p.is_relative_selector_list()) {
-    for (const auto& r : p.relative_selector_list().children)
-      if (blocks_selector_join(r.selector)) return true;
-  }
-  return false;
 }
 
 bool eq_values(const Vec<ComponentValue>& a, const Vec<ComponentValue>& b) {
@@ -101,10 +106,7 @@ void dedupe_tail(Vec<T>& list, uint32_t from, PreludeIndex& index) {
     }
   }
   if (!any) return;
-  Vec<T> out;
-  for (uint32_t j = 0; j < list.size(); ++j)
-    if (!drop[j]) out.push_back(std::move(list[j]));
-  list = std::move(out);
+  retain(list, [&](uint32_t j) { return !drop[j]; });
 }
 
 // Appends one by one: the list grows geometrically, so a chain of merges
@@ -124,24 +126,54 @@ SimpleBlock merge_simple_blocks(SimpleBlock& left, SimpleBlock& right) {
   return out;
 }
 
-// `left_blocked` is blocks_selector_join of the left prelude, which the
-// caller keeps for its candidate (a chain of joins would scan the growing
-// prelude again at every step). Blocks that a merge joins are compressed by
-// the caller after its run, once, not after every merge of a chain.
+// What the merge tests read of a qualified rule, worked out once and kept
+// while the rule stays as it is (across the runs of compress_list too): its
+// prelude's blocking pseudo-selectors and the fingerprints of its block and
+// prelude. A neighbour pair compares in full only when the fingerprints meet.
+struct RuleFacts {
+  int8_t blocked = -1;  // blocks_selector_join of the prelude; -1 unknown
+  bool block_known = false;
+  bool prelude_known = false;
+  uint64_t block_print = 0;
+  uint64_t prelude_print = 0;
+
+  bool is_blocked(const QualifiedRule& r) {
+    if (blocked < 0) blocked = blocks_selector_join(r.prelude) ? 1 : 0;
+    return blocked == 1;
+  }
+  uint64_t block(const QualifiedRule& r) {
+    if (!block_known) {
+      block_print = fingerprint(r.block);
+      block_known = true;
+    }
+    return block_print;
+  }
+  uint64_t prelude(const QualifiedRule& r) {
+    if (!prelude_known) {
+      prelude_print = fingerprint(r.prelude);
+      prelude_known = true;
+    }
+    return prelude_print;
+  }
+};
+
+// Blocks that a merge joins are compressed by the caller after its run, once,
+// not after every merge of a chain. `facts` describes the merged rule.
 struct Merged {
   QualifiedRule rule;
   bool joined_blocks;
+  RuleFacts facts;
 };
 
-std::optional<Merged> try_merge_qualified_rules(QualifiedRule& left, bool left_blocked,
-                                                QualifiedRule& right, PreludeIndex& index) {
+std::optional<Merged> try_merge_qualified_rules(QualifiedRule& left, RuleFacts& lf,
+                                                QualifiedRule& right, RuleFacts& rf,
+                                                PreludeIndex& index) {
   bool lists = left.prelude.is_selector_list() && right.prelude.is_selector_list();
   bool relative =
       left.prelude.is_relative_selector_list() && right.prelude.is_relative_selector_list();
   if (!lists && !relative) return std::nullopt;
   Span span = join(left.span, right.span);
-  Span prelude_span;
-  if (!left_blocked && !blocks_selector_join(right.prelude) &&
+  if (!lf.is_blocked(left) && !rf.is_blocked(right) && lf.block(left) == rf.block(right) &&
       eq_ignore_span(left.block, right.block)) {
     QualifiedRule out;
     out.span = span;
@@ -164,18 +196,26 @@ std::optional<Merged> try_merge_qualified_rules(QualifiedRule& left, bool left_b
       out.prelude = QualifiedRulePrelude(std::move(l));
     }
     // Both rules were visited already: their parts are rewritten as far as
-    // they go, so only what the join creates is looked at again.
+    // they go, so only what the join creates is looked at again. The block
+    // is the left one; the joined selectors come from two unblocked preludes.
     out.block = std::move(left.block);
-    return Merged{std::move(out), false};
+    RuleFacts facts;
+    facts.blocked = 0;
+    facts.block_known = lf.block_known;
+    facts.block_print = lf.block_print;
+    return Merged{std::move(out), false, facts};
   }
-  if (eq_ignore_span(left.prelude, right.prelude)) {
+  if (lf.prelude(left) == rf.prelude(right) && eq_ignore_span(left.prelude, right.prelude)) {
     QualifiedRule out;
     out.span = span;
     out.prelude = std::move(left.prelude);
     out.block = merge_simple_blocks(left.block, right.block);
-    return Merged{std::move(out), true};
+    RuleFacts facts;
+    facts.blocked = lf.blocked;
+    facts.prelude_known = lf.prelude_known;
+    facts.prelude_print = lf.prelude_print;
+    return Merged{std::move(out), true, facts};
   }
-  (void)prelude_span;
   return std::nullopt;
 }
 
@@ -234,15 +274,36 @@ KeyframeBlock* keyframe_block(ComponentValue& e) {
 }
 
 template <class T>
-void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
+void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block, size_t prints_from) {
+  // Kept across runs: a second run mostly meets the pairs of the first again.
+  // Most lists are short blocks: no allocation for them.
+  absl::InlinedVector<RuleFacts, 8> facts(list.size());
+  {
+    // The prints taken at the visit, in the list's order; a rule without
+    // one (none was taken, or another rule's stands first) computes its own.
+    const std::vector<RulePrint>& prints = walk.rule_prints;
+    size_t k = prints_from;
+    for (uint32_t j = 0; j < list.size() && k < prints.size(); ++j) {
+      const QualifiedRule* q = qualified(list[j]);
+      if (!q) continue;
+      for (size_t at = k; at < prints.size() && at < k + 4; ++at) {
+        if (prints[at].rule != q) continue;
+        facts[j].block_known = facts[j].prelude_known = true;
+        facts[j].blocked = prints[at].blocked ? 1 : 0;
+        facts[j].block_print = prints[at].block;
+        facts[j].prelude_print = prints[at].prelude;
+        k = at + 1;
+        break;
+      }
+    }
+  }
   for (;;) {
-    std::vector<bool> remove(list.size(), false);
+    absl::InlinedVector<bool, 32> remove(list.size(), false);
     bool any = false;
     std::map<Key, int> counts;
     int cand = -1;
-    int cand_blocked = -1;
-    PreludeIndex cand_index;  // of the candidate's prelude once known: 0 or 1
-    std::vector<SimpleBlock*> pending;
+    PreludeIndex cand_index;  // of the candidate's prelude once known
+    std::vector<std::pair<SimpleBlock*, uint32_t>> pending;
     for (uint32_t j = 0; j < list.size(); ++j) {
       T& e = list[j];
       if (QualifiedRule* q = qualified(e)) {
@@ -250,23 +311,21 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
           remove[j] = any = true;
           continue;
         }
-        int blocked = -1;
+        bool merged_here = false;
         if (cand >= 0) {
           if (QualifiedRule* left = qualified(list[cand])) {
-            if (cand_blocked < 0) cand_blocked = blocks_selector_join(left->prelude) ? 1 : 0;
-            if (auto merged = try_merge_qualified_rules(*left, cand_blocked == 1, *q, cand_index)) {
-              // Joined selectors come from two unblocked preludes; joined
-              // blocks keep the left prelude.
-              blocked = cand_blocked;
+            if (auto merged =
+                    try_merge_qualified_rules(*left, facts[cand], *q, facts[j], cand_index)) {
               list[j] = T(std::move(merged->rule));
+              facts[j] = merged->facts;
               remove[cand] = any = true;
-              if (merged->joined_blocks) pending.push_back(&qualified(list[j])->block);
+              merged_here = true;
+              if (merged->joined_blocks) pending.emplace_back(&qualified(list[j])->block, j);
             }
           }
         }
         cand = static_cast<int>(j);
-        cand_blocked = blocked;
-        if (blocked < 0) cand_index.valid = false;
+        if (!merged_here) cand_index.valid = false;
       } else if (AtRule* a = at_rule(e)) {
         bool empty_block = a->block && a->block->value.empty() && !keeps_empty_block(*a);
         if (empty_block &&
@@ -280,7 +339,7 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
             if (auto merged = try_merge_at_rules(*left, *a)) {
               list[j] = T(std::move(*merged));
               remove[cand] = any = true;
-              pending.push_back(&*at_rule(list[j])->block);
+              pending.emplace_back(&*at_rule(list[j])->block, j);
             }
           }
         }
@@ -288,7 +347,6 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
           if (auto key = named_key(*at_rule(list[j]))) ++counts[*key];
         }
         cand = m ? static_cast<int>(j) : -1;
-        cand_blocked = -1;
         cand_index.valid = false;
       } else if (Declaration* d = declaration(e)) {
         if (cand >= 0) {
@@ -305,7 +363,6 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
           }
         }
         cand = static_cast<int>(j);
-        cand_blocked = -1;
         cand_index.valid = false;
       } else if (KeyframeBlock* k = keyframe_block(e)) {
         if (k->block.value.empty()) remove[j] = any = true;
@@ -316,8 +373,10 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
     }
     // Blocks that merges joined: once each, after the run (a block merged
     // again later was emptied into the newer one).
-    for (SimpleBlock* b : pending)
-      if (!b->value.empty()) compress_component_value_list(walk, b->value);
+    for (auto [b, j] : pending) {
+      if (!b->value.empty()) compress_component_value_list(walk, b->value, walk.rule_prints.size());
+      facts[j].block_known = false;
+    }
     if (!counts.empty()) {
       for (uint32_t j = 0; j < list.size(); ++j) {
         AtRule* a = at_rule(list[j]);
@@ -333,21 +392,25 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block) {
       }
     }
     if (!any) return;
-    Vec<T> out;
-    for (uint32_t j = 0; j < list.size(); ++j)
-      if (!remove[j]) out.push_back(std::move(list[j]));
-    list = std::move(out);
+    uint32_t kept = 0;
+    retain(list, [&](uint32_t j) {
+      if (remove[j]) return false;
+      facts[kept++] = facts[j];
+      return true;
+    });
+    facts.resize(kept);
   }
 }
 
 }  // namespace
 
-void compress_rule_list(CompressorWalk& walk, Vec<Rule>& rules) {
-  compress_list(walk, rules, false);
+void compress_rule_list(CompressorWalk& walk, Vec<Rule>& rules, size_t prints_from) {
+  compress_list(walk, rules, false, prints_from);
 }
 
-void compress_component_value_list(CompressorWalk& walk, Vec<ComponentValue>& values) {
-  compress_list(walk, values, true);
+void compress_component_value_list(CompressorWalk& walk, Vec<ComponentValue>& values,
+                                   size_t prints_from) {
+  compress_list(walk, values, true, prints_from);
 }
 
 }  // namespace quarn::css

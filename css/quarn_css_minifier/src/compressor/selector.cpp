@@ -15,16 +15,14 @@ void dedupe(Vec<T>& list) {
   std::vector<uint32_t> marked =
       repeated_positions(list, [](const T& a, const T& b) { return eq_ignore_span(a, b); });
   if (marked.empty()) return;
-  Vec<T> out;
   size_t m = 0;
-  for (uint32_t i = 0; i < list.size(); ++i) {
+  retain(list, [&](uint32_t i) {
     if (m < marked.size() && marked[m] == i) {
       ++m;
-      continue;
+      return false;
     }
-    out.push_back(std::move(list[i]));
-  }
-  list = std::move(out);
+    return true;
+  });
 }
 
 }  // namespace

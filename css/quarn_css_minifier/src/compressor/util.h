@@ -2,8 +2,12 @@
 // Small helpers the compressor's rewrites share.
 
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "quarn/common/atom.h"
 #include "quarn/css/ast/ast.h"
@@ -40,6 +44,57 @@ inline bool eq_ascii_ci(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+// Keeps the items at the positions `keep` approves, in order, in the list's
+// own storage (an arena list that is built anew leaves the old one behind).
+template <class T, class Keep>
+void retain(Vec<T>& list, Keep keep) {
+  uint32_t w = 0;
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    if (!keep(i)) continue;
+    if (w != i) list[w] = std::move(list[i]);
+    ++w;
+  }
+  list.truncate(w);
+}
+
+// A fixed set of names looked up by the hash their atoms carry: one probe
+// and one comparison, no hashing and no walk along a list of names.
+template <class V>
+class NameTable {
+ public:
+  NameTable(std::initializer_list<std::pair<std::string_view, V>> entries) {
+    size_t n = 16;
+    while (n < entries.size() * 4) n *= 2;
+    slots_.resize(n);
+    mask_ = n - 1;
+    for (const auto& [name, value] : entries) {
+      uint64_t h = atom_hash(name);
+      size_t i = h & mask_;
+      while (slots_[i].used) i = (i + 1) & mask_;
+      slots_[i] = Slot{true, h, name, value};
+    }
+  }
+
+  const V* find(Atom a) const {
+    uint64_t h = a.hash();
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (!s.used) return nullptr;
+      if (s.hash == h && s.name == a.str()) return &s.value;
+    }
+  }
+
+ private:
+  struct Slot {
+    bool used = false;
+    uint64_t hash = 0;
+    std::string_view name;
+    V value{};
+  };
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+};
 
 inline Ident make_ident(Span span, std::string_view value) {
   Ident id;

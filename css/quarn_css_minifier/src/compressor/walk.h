@@ -3,14 +3,30 @@
 // override runs the rewrites of its node after (or, for declarations, before)
 // the default walk of the node's children.
 
+#include <cstdint>
+#include <vector>
+
 #include "quarn/css/ast/visit.h"
 #include "quarn/css/minifier/minifier.h"
 
 namespace quarn::css {
 
+// The fingerprints of a qualified rule's block and prelude, taken right
+// after the rule was visited (its nodes are still in the cache then) for the
+// merge tests of the list that holds it.
+struct RulePrint {
+  const QualifiedRule* rule;
+  uint64_t block;
+  uint64_t prelude;
+  bool blocked;  // blocks_selector_join of the prelude
+};
+
 class CompressorWalk : public VisitMut {
  public:
   Compressor c;
+  // The prints of the rules visited so far whose list is not compressed yet,
+  // in visiting order; each list takes its own from the end.
+  std::vector<RulePrint> rule_prints;
 
  private:
   // A sum inside a sum (in parentheses, or as a nested calc()) is simplified
@@ -71,8 +87,14 @@ class CompressorWalk : public VisitMut {
   void visit_mut_an_plus_b(AnPlusB& n) override;
 };
 
+// Whether a prelude's selectors (pseudo-classes and -elements, attribute
+// modifiers) keep it from joining another rule's selectors.
+bool blocks_selector_join(const QualifiedRulePrelude& p);
+
 // The rule-list passes (rules.cpp); merged rules go back through `walk`.
-void compress_rule_list(CompressorWalk& walk, Vec<Rule>& rules);
-void compress_component_value_list(CompressorWalk& walk, Vec<ComponentValue>& values);
+// `prints_from` is where the list's own rules start in walk.rule_prints.
+void compress_rule_list(CompressorWalk& walk, Vec<Rule>& rules, size_t prints_from);
+void compress_component_value_list(CompressorWalk& walk, Vec<ComponentValue>& values,
+                                   size_t prints_from);
 
 }  // namespace quarn::css

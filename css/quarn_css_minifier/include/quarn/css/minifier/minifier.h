@@ -3,6 +3,8 @@
 // with the same meaning. Nodes it makes come from the current CSS arena; calc()
 // rebuilding takes fresh dummy spans, so the compilation's globals must be set.
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -32,11 +34,17 @@ struct Compressor {
 
   void test_text(std::string_view text) {
     if (non_ascii_seen) return;
-    for (unsigned char c : text)
-      if (c >= 0x80) {
-        non_ascii_seen = true;
-        return;
-      }
+    // A word at a time: only the top bits of the bytes matter.
+    const char* p = text.data();
+    size_t n = text.size();
+    uint64_t bits = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      bits |= w;
+    }
+    for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
+    if (bits & 0x8080808080808080ULL) non_ascii_seen = true;
   }
 };
 
@@ -55,7 +63,14 @@ void compress_url(Compressor& c, Url& url);
 void compress_color(Compressor& c, Color& color);
 void compress_alpha_value(AlphaValue& alpha);
 std::optional<Atom> short_color_name(uint32_t rgb);
-void compress_declaration(Compressor& c, Declaration& decl);
+// What a property's name tells the rewrites of its value.
+struct PropertyFacts {
+  bool color = false;  // identifiers that name colours are colours
+  bool keeps_alpha_percentage = true;
+  bool keeps_zero_lengths = false;
+};
+// Lower-cases the name and rewrites the value; the facts of the property.
+PropertyFacts compress_declaration(Compressor& c, Declaration& decl);
 void replace_initial_value(Declaration& decl, Span span);
 bool is_css_wide_keyword(std::string_view text);
 bool is_shorter_as_ident(std::string_view text);
