@@ -89,7 +89,8 @@ TEST(Atom, ManyDistinctTextsStayInterned) {
 }
 
 TEST(Atom, ConcurrentInterningAgrees) {
-  constexpr int kThreads = 8, kWords = 2000;
+  // Enough words that the shared table grows while others read it.
+  constexpr int kThreads = 8, kWords = 40000;
   std::vector<std::vector<Atom>> seen(kThreads);
   std::vector<std::thread> threads;
   std::latch start(kThreads);  // all threads intern at once
