@@ -169,6 +169,10 @@ bool slot_runs(SlotTag<Slot::compat>, const ChainBuild& b) {
   return compat_chain_runs(b);
 }
 
+bool slot_runs(SlotTag<Slot::explicit_resource_management>, const ChainBuild& b) {
+  return b.settings.may_hold_using;
+}
+
 FixerMember build(SlotTag<Slot::paren_remover>, const ChainBuild& b) {
   return {b.comments, true};
 }
