@@ -72,7 +72,7 @@ Result<CompileInput, Error> build_compile_input(
     std::optional<std::string> source_root, std::optional<std::string> source_file_name,
     Handler& handler, std::optional<Config> file_config,
     std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass,
-    std::optional<ecma::ParseFacts> program_facts) {
+    std::optional<ecma::ParseFacts> program_facts, bool printed_after_chain) {
   // Configuration: the call's own values win; the file's fill the rest.
   Config c = opts.config;
   merge_from(c, file_config ? std::move(*file_config) : Config{});
@@ -115,6 +115,7 @@ Result<CompileInput, Error> build_compile_input(
                                                 comments ? &*comments : nullptr, &*program_facts)));
   }
   s.may_hold_using = !program_facts || program_facts->has_using_decl;
+  s.printed_after_chain = printed_after_chain;
 
   s.transform = c.jsc.transform.value_or(options::TransformConfig{});
   auto index_of = [](std::string_view name) {

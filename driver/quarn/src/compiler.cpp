@@ -70,7 +70,8 @@ Result<CompileInput, Error> prepare(const std::shared_ptr<SourceMap>& cm, const 
                                     std::optional<ast::Program> program, Handler& handler,
                                     const options::Options& opts, SingleThreadedComments& comments,
                                     const BeforePassFactory& before_pass, QuarnrcCache& quarnrc,
-                                    std::optional<ecma::ParseFacts> program_facts) {
+                                    std::optional<ecma::ParseFacts> program_facts,
+                                    bool printed_after_chain) {
   TraceSpan span(TraceLevel::Info, "quarn", "parse_js_as_input");
   Timer timer = start_timer(TraceSpan(TraceLevel::Info, "quarn", "Compiler.parse"));
   const FileName& name = *fm->name();
@@ -79,7 +80,7 @@ Result<CompileInput, Error> prepare(const std::shared_ptr<SourceMap>& cm, const 
   if (!file_config) return Err{Error(kIgnored)};
   return build_compile_input(opts, cm, fm, std::move(program), opts.output_path, opts.source_root,
                              opts.source_file_name, handler, std::move(file_config), comments,
-                             before_pass, program_facts);
+                             before_pass, program_facts, printed_after_chain);
 }
 
 // The declaration text of a TypeScript module, from a copy of it as parsed;
@@ -116,9 +117,11 @@ Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
   // that call parsed last on this thread.
   std::optional<ecma::ParseFacts> facts;
   if (program) facts = take_parse_facts(fm);
-  CompileInput in = QUARN_TRY(prepare(cm, fm, std::move(program), handler, opts, comments,
-                                      before_pass, quarnrc_cache(), facts));
+  // Built before the chain, which is lighter when nothing runs after it.
   AfterPasses after = after_passes ? after_passes() : AfterPasses{};
+  bool printed_after_chain = !after.lock_corejs_version && !after.loadable_components;
+  CompileInput in = QUARN_TRY(prepare(cm, fm, std::move(program), handler, opts, comments,
+                                      before_pass, quarnrc_cache(), facts, printed_after_chain));
 
   bool maps = QUARN_TRY(is_enabled(in.source_maps));
   std::optional<SourceMapDoc> input_map;

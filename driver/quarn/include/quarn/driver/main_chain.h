@@ -193,6 +193,8 @@ struct ChainSettings {
   // member runs before the resource-management slot and builds none, so the
   // slot is left empty.
   bool may_hold_using = true;
+  // The chain's output goes straight to the printer: no pass after the chain.
+  bool printed_after_chain = false;
   ChainSwitches switches;
 };
 
