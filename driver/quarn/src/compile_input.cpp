@@ -71,7 +71,8 @@ Result<CompileInput, Error> build_compile_input(
     std::optional<ast::Program> program, std::optional<std::string> output_path,
     std::optional<std::string> source_root, std::optional<std::string> source_file_name,
     Handler& handler, std::optional<Config> file_config,
-    std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass) {
+    std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass,
+    std::optional<ecma::ParseFacts> program_facts, bool printed_after_chain) {
   // Configuration: the call's own values win; the file's fill the rest.
   Config c = opts.config;
   merge_from(c, file_config ? std::move(*file_config) : Config{});
@@ -109,9 +110,12 @@ Result<CompileInput, Error> build_compile_input(
   options::IsModule is_module = c.is_module.value_or(options::IsModule::True);
 
   if (!program) {
+    program_facts.emplace();
     program.emplace(QUARN_TRY(parse_source_file(*fm, handler, target, syntax, is_module,
-                                                comments ? &*comments : nullptr)));
+                                                comments ? &*comments : nullptr, &*program_facts)));
   }
+  s.may_hold_using = !program_facts || program_facts->has_using_decl;
+  s.printed_after_chain = printed_after_chain;
 
   s.transform = c.jsc.transform.value_or(options::TransformConfig{});
   auto index_of = [](std::string_view name) {

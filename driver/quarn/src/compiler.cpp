@@ -21,12 +21,36 @@ std::shared_ptr<SourceMap> Compiler::new_call_source_map() const {
   return std::make_shared<SourceMap>(cm_->path_mapping());
 }
 
+namespace {
+
+// What the last `parse_js` of this thread met, for the road that takes its
+// program next: the file is held weakly, so a record of a file since freed or
+// of another file is never taken for the one at hand.
+struct LastParse {
+  std::weak_ptr<const SourceFile> file;
+  ecma::ParseFacts facts;
+};
+thread_local LastParse last_parse;
+
+std::optional<ecma::ParseFacts> take_parse_facts(const SourceFilePtr& fm) {
+  std::optional<ecma::ParseFacts> facts;
+  if (last_parse.file.lock() == fm) facts = last_parse.facts;
+  last_parse = LastParse{};
+  return facts;
+}
+
+}  // namespace
+
 Result<ast::Program, Error> Compiler::parse_js(const std::shared_ptr<SourceMap>& /*cm*/,
                                                const SourceFilePtr& fm, Handler& handler,
                                                EsVersion target, const Syntax& syntax,
                                                options::IsModule is_module,
                                                Comments* comments) const {
-  return parse_source_file(*fm, handler, target, syntax, is_module, comments);
+  last_parse = LastParse{};
+  ecma::ParseFacts facts;
+  auto program = parse_source_file(*fm, handler, target, syntax, is_module, comments, &facts);
+  if (program) last_parse = LastParse{fm, facts};
+  return program;
 }
 
 namespace {
@@ -45,7 +69,9 @@ void run_after_pass(ast::VisitMut* pass, ast::Program& program) {
 Result<CompileInput, Error> prepare(const std::shared_ptr<SourceMap>& cm, const SourceFilePtr& fm,
                                     std::optional<ast::Program> program, Handler& handler,
                                     const options::Options& opts, SingleThreadedComments& comments,
-                                    const BeforePassFactory& before_pass, QuarnrcCache& quarnrc) {
+                                    const BeforePassFactory& before_pass, QuarnrcCache& quarnrc,
+                                    std::optional<ecma::ParseFacts> program_facts,
+                                    bool printed_after_chain) {
   TraceSpan span(TraceLevel::Info, "quarn", "parse_js_as_input");
   Timer timer = start_timer(TraceSpan(TraceLevel::Info, "quarn", "Compiler.parse"));
   const FileName& name = *fm->name();
@@ -54,7 +80,7 @@ Result<CompileInput, Error> prepare(const std::shared_ptr<SourceMap>& cm, const 
   if (!file_config) return Err{Error(kIgnored)};
   return build_compile_input(opts, cm, fm, std::move(program), opts.output_path, opts.source_root,
                              opts.source_file_name, handler, std::move(file_config), comments,
-                             before_pass);
+                             before_pass, program_facts, printed_after_chain);
 }
 
 // The declaration text of a TypeScript module, from a copy of it as parsed;
@@ -87,9 +113,15 @@ Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
   std::optional<ast::ArenaScope> own_scope;
   if (!ast::has_current_arena()) own_scope.emplace(own_arena.emplace());
 
-  CompileInput in = QUARN_TRY(
-      prepare(cm, fm, std::move(program), handler, opts, comments, before_pass, quarnrc_cache()));
+  // A given program counts as parsed by `parse_js` only when it is of the file
+  // that call parsed last on this thread.
+  std::optional<ecma::ParseFacts> facts;
+  if (program) facts = take_parse_facts(fm);
+  // Built before the chain, which is lighter when nothing runs after it.
   AfterPasses after = after_passes ? after_passes() : AfterPasses{};
+  bool printed_after_chain = !after.lock_corejs_version && !after.loadable_components;
+  CompileInput in = QUARN_TRY(prepare(cm, fm, std::move(program), handler, opts, comments,
+                                      before_pass, quarnrc_cache(), facts, printed_after_chain));
 
   bool maps = QUARN_TRY(is_enabled(in.source_maps));
   std::optional<SourceMapDoc> input_map;

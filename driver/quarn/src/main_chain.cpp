@@ -169,6 +169,10 @@ bool slot_runs(SlotTag<Slot::compat>, const ChainBuild& b) {
   return compat_chain_runs(b);
 }
 
+bool slot_runs(SlotTag<Slot::explicit_resource_management>, const ChainBuild& b) {
+  return b.settings.may_hold_using;
+}
+
 FixerMember build(SlotTag<Slot::paren_remover>, const ChainBuild& b) {
   return {b.comments, true};
 }
@@ -241,8 +245,13 @@ BoxedFoldMember build(SlotTag<Slot::module_pass>, const ChainBuild& b) {
 }
 
 VisitMutMember<transforms::HygienePass> build(SlotTag<Slot::hygiene>, const ChainBuild& b) {
+  const ChainSettings& s = b.settings;
+  // Of the members after hygiene only the mock hoisting (and the minifier)
+  // tell identifiers apart by context; the fixer, the comment refiling and
+  // the printer do not.
+  bool contexts_unread = s.printed_after_chain && !s.switches.jest && !s.switches.minification;
   return {transforms::hygiene_pass_with_config(
-      {b.settings.top_level_mark, flag(b.config.jsc.keep_class_names, false), false})};
+      {s.top_level_mark, flag(b.config.jsc.keep_class_names, false), false, contexts_unread})};
 }
 
 FixerMember build(SlotTag<Slot::fixer>, const ChainBuild& b) {

@@ -52,13 +52,14 @@ std::string render_syntax(const Syntax& s) {
 
 Result<ast::Program, Error> parse_source_file(const SourceFile& fm, Handler& handler,
                                               EsVersion target, const Syntax& syntax,
-                                              options::IsModule is_module, Comments* comments) {
+                                              options::IsModule is_module, Comments* comments,
+                                              ecma::ParseFacts* facts) {
   std::vector<ecma::ParseError> errors;
   std::optional<ast::Program> program;
   std::optional<ecma::ParseError> fatal;
   switch (is_module) {
     case options::IsModule::True: {
-      auto r = ecma::parse_file_as_module(fm, syntax, target, comments, errors);
+      auto r = ecma::parse_file_as_module(fm, syntax, target, comments, errors, facts);
       if (r)
         program.emplace(std::move(r).value());
       else
@@ -66,7 +67,7 @@ Result<ast::Program, Error> parse_source_file(const SourceFile& fm, Handler& han
       break;
     }
     case options::IsModule::False: {
-      auto r = ecma::parse_file_as_script(fm, syntax, target, comments, errors);
+      auto r = ecma::parse_file_as_script(fm, syntax, target, comments, errors, facts);
       if (r)
         program.emplace(std::move(r).value());
       else
@@ -74,7 +75,7 @@ Result<ast::Program, Error> parse_source_file(const SourceFile& fm, Handler& han
       break;
     }
     case options::IsModule::Unknown: {
-      auto r = ecma::parse_file_as_program(fm, syntax, target, comments, errors);
+      auto r = ecma::parse_file_as_program(fm, syntax, target, comments, errors, facts);
       if (r)
         program.emplace(std::move(r).value());
       else

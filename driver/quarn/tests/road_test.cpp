@@ -1,4 +1,5 @@
 // The transform road end to end: configuration, parse, chain, print.
+#include "quarn/driver/parse.h"
 #include "quarn/ecma/ast/arena.h"
 #include "support.h"
 
@@ -92,6 +93,72 @@ TEST(Road, AProgramHandedInIsNotParsedAgain) {
                                                   comments, nullptr, nullptr);
   ASSERT_TRUE(out.is_ok()) << out.error().to_string();
   EXPECT_EQ(out->code, "parsed(); // kept\n");
+}
+
+}  // namespace
+}  // namespace quarn::driver
+
+namespace quarn::driver {
+namespace {
+
+// The resource-management pass is left out of files whose parse met no
+// `using`; every way a file with one comes in must still have it lowered:
+// parsed by the road, handed in from `parse_js`, and handed in from a parse
+// the compiler did not see (right after a `parse_js` of another file).
+TEST(Road, UsingDeclarationsAreLoweredHoweverTheProgramComesIn) {
+  const char* sources[] = {
+      "using res1 = open();\nexport const b = res1;\n",
+      "function f() { { using res2 = open(); g(res2); } }\n",
+      "export async function f() { await using res3 = open(); }\n",
+      "for (using res4 of list) g(res4);\n",
+      "async function f() { for (await using res5 of list) g(res5); }\n",
+      "switch (k) { case 1: using res6 = open(); }\n",
+  };
+  enum class Road { Parsed, FromParseJs, FromElsewhere };
+  for (const char* target : {"es5", "es2015"}) {
+    for (Road road : {Road::Parsed, Road::FromParseJs, Road::FromElsewhere}) {
+      for (const char* code : sources) {
+        Globals globals;
+        auto g = GLOBALS.enter(globals);
+        ast::Arena arena;
+        ast::ArenaScope scope(arena);
+        Compiler compiler(std::make_shared<SourceMap>());
+        auto cm = compiler.new_call_source_map();
+        Syntax syntax = Syntax::make_es({.explicit_resource_management = true});
+        auto file = [&](const char* name, const char* text) {
+          return cm->new_source_file(std::make_shared<const FileName>(FileName::real(name)), text);
+        };
+        auto fm = file("/p/a.js", code);
+        Handler handler(true, false, nullptr);
+        SingleThreadedComments comments;
+        std::optional<ast::Program> program;
+        if (road == Road::FromParseJs) {
+          program.emplace(compiler
+                              .parse_js(cm, fm, handler, EsVersion::EsNext, syntax,
+                                        options::IsModule::True, &comments)
+                              .value());
+        } else if (road == Road::FromElsewhere) {
+          auto other = file("/p/other.js", "plain();\n");
+          ASSERT_TRUE(compiler
+                          .parse_js(cm, other, handler, EsVersion::EsNext, syntax,
+                                    options::IsModule::True, nullptr)
+                          .is_ok());
+          program.emplace(parse_source_file(*fm, handler, EsVersion::EsNext, syntax,
+                                            options::IsModule::True, &comments)
+                              .value());
+        }
+        auto opts = testing::read_options_or_fail(
+            std::string(R"({"quarnrc": false, "jsc": {"parser": {"syntax": "ecmascript",
+                "explicitResourceManagement": true}, "target": ")") +
+            target + "\"}}");
+        auto out = compiler.process_js_with_custom_pass(cm, fm, std::move(program), handler, opts,
+                                                        comments, nullptr, nullptr);
+        ASSERT_TRUE(out.is_ok()) << code << out.error().to_string();
+        EXPECT_NE(out->code.find("_using_ctx"), std::string::npos) << target << "\n" << out->code;
+        EXPECT_EQ(out->code.find("using res"), std::string::npos) << target << "\n" << out->code;
+      }
+    }
+  }
 }
 
 }  // namespace

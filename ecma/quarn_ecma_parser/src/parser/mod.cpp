@@ -289,7 +289,8 @@ namespace {
 
 template <class T, class F>
 Result<T, ParseError> run_parse(const SourceFile& file, Syntax syntax, EsVersion target,
-                                Comments* comments, std::vector<ParseError>& errors, F&& f) {
+                                Comments* comments, std::vector<ParseError>& errors,
+                                ParseFacts* facts, F&& f) {
   StringInput input(file.text(), file.start_pos(), file.end_pos());
   Parser p(new_lexer(syntax, target, input, comments));
   Result<T, ParseError> r = f(p);
@@ -298,6 +299,7 @@ Result<T, ParseError> run_parse(const SourceFile& file, Syntax syntax, EsVersion
   p.input().flush_comments();
   ErrorList recorded = p.input().take_errors();
   for (auto& e : recorded) errors.push_back(std::move(e));
+  if (facts) facts->has_using_decl = p.met_using_decl;
   return r;
 }
 
@@ -305,34 +307,38 @@ Result<T, ParseError> run_parse(const SourceFile& file, Syntax syntax, EsVersion
 
 Result<ast::Module, ParseError> parse_file_as_module(const SourceFile& file, Syntax syntax,
                                                      EsVersion target, Comments* comments,
-                                                     std::vector<ParseError>& errors) {
-  return run_parse<ast::Module>(file, syntax, target, comments, errors,
+                                                     std::vector<ParseError>& errors,
+                                                     ParseFacts* facts) {
+  return run_parse<ast::Module>(file, syntax, target, comments, errors, facts,
                                 [](Parser& p) { return p.parse_module(); });
 }
 
 Result<ast::Script, ParseError> parse_file_as_script(const SourceFile& file, Syntax syntax,
                                                      EsVersion target, Comments* comments,
-                                                     std::vector<ParseError>& errors) {
-  return run_parse<ast::Script>(file, syntax, target, comments, errors,
+                                                     std::vector<ParseError>& errors,
+                                                     ParseFacts* facts) {
+  return run_parse<ast::Script>(file, syntax, target, comments, errors, facts,
                                 [](Parser& p) { return p.parse_script(); });
 }
 
 Result<ast::Program, ParseError> parse_file_as_program(const SourceFile& file, Syntax syntax,
                                                        EsVersion target, Comments* comments,
-                                                       std::vector<ParseError>& errors) {
-  return run_parse<ast::Program>(file, syntax, target, comments, errors,
+                                                       std::vector<ParseError>& errors,
+                                                       ParseFacts* facts) {
+  return run_parse<ast::Program>(file, syntax, target, comments, errors, facts,
                                  [](Parser& p) { return p.parse_program(); });
 }
 
 Result<ast::Box<ast::Expr>, ParseError> parse_file_as_expr(const SourceFile& file, Syntax syntax,
                                                            EsVersion target, Comments* comments,
                                                            std::vector<ParseError>& errors) {
-  return run_parse<ast::Box<ast::Expr>>(file, syntax, target, comments, errors, [](Parser& p) {
-    ParseContext c = p.ctx();
-    c.may_be_module = true;
-    p.set_ctx(c);
-    return p.parse_expr();
-  });
+  return run_parse<ast::Box<ast::Expr>>(file, syntax, target, comments, errors, nullptr,
+                                        [](Parser& p) {
+                                          ParseContext c = p.ctx();
+                                          c.may_be_module = true;
+                                          p.set_ctx(c);
+                                          return p.parse_expr();
+                                        });
 }
 
 // ---- identifiers

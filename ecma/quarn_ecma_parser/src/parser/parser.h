@@ -598,6 +598,11 @@ class Parser {
   Span prev_span_;
   ParserState state_;
   uint32_t speculation_depth_ = 0;
+
+ public:
+  // Set when a `using` or `await using` declaration was built, also in an
+  // attempt later taken back (a false "yes" only costs a walk).
+  bool met_using_decl = false;
 };
 
 bool is_reserved_name(std::string_view text);

@@ -684,6 +684,7 @@ PResult<ast::Stmt> Parser::parse_for_stmt() {
             peek_token()->word_kind().is_keyword(Keyword::In)))) {
         ast::BindingIdent name = QUARN_TRY(parse_binding_ident(false));
         ast::UsingDecl u;
+        met_using_decl = true;
         u.span = span_from(init_start);
         u.is_await = using_await;
         ast::VarDeclarator d;
@@ -922,6 +923,7 @@ PResult<ast::Box<ast::UsingDecl>> Parser::parse_using_decl(BytePos start, bool i
                                                            bool for_loop) {
   QUARN_TRY(bump_required());
   ast::UsingDecl u;
+  met_using_decl = true;
   u.is_await = is_await;
   bool first = true;
   ast::VecBuilder<ast::VarDeclarator> decls;

@@ -20,6 +20,7 @@
 #include "quarn/driver/compiler.h"
 #include "quarn/driver/main_chain.h"
 #include "quarn/ecma/ast/nodes.h"
+#include "quarn/ecma/parser/parser.h"
 
 namespace quarn::driver {
 
@@ -47,13 +48,16 @@ struct CompileInput {
 };
 
 // Builds the effective input of one file. `program`, when given, is used
-// unchanged instead of parsing `fm`. `file_config` absent stands for the
-// default configuration.
+// unchanged instead of parsing `fm`; `program_facts`, when given, is what its
+// parse met (without them a given program is taken to hold anything).
+// `file_config` absent stands for the default configuration.
+// `printed_after_chain`: the chain's output goes straight to the printer.
 Result<CompileInput, Error> build_compile_input(
     const options::Options& opts, const std::shared_ptr<SourceMap>& cm, const SourceFilePtr& fm,
     std::optional<ast::Program> program, std::optional<std::string> output_path,
     std::optional<std::string> source_root, std::optional<std::string> source_file_name,
     Handler& handler, std::optional<options::Config> file_config,
-    std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass);
+    std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass,
+    std::optional<ecma::ParseFacts> program_facts = std::nullopt, bool printed_after_chain = false);
 
 }  // namespace quarn::driver

@@ -189,6 +189,12 @@ struct ChainSettings {
   bool builtin_transforms_disabled = false;
   // Rewrites import sources when `jsc.baseUrl` or `jsc.paths` is given.
   std::shared_ptr<const transforms::module::ImportPathResolver> import_resolver;
+  // False when the parser met no `using` declaration: only the decorators
+  // member runs before the resource-management slot and builds none, so the
+  // slot is left empty.
+  bool may_hold_using = true;
+  // The chain's output goes straight to the printer: no pass after the chain.
+  bool printed_after_chain = false;
   ChainSwitches switches;
 };
 

@@ -12,16 +12,19 @@
 #include "quarn/common/syntax.h"
 #include "quarn/compiler_base/minify.h"
 #include "quarn/ecma/ast/nodes.h"
+#include "quarn/ecma/parser/parser.h"
 
 namespace quarn::driver {
 
 // Parses as a module (True), a script (False) or either ("unknown": a script
 // unless module syntax is seen). Every syntax error, recovered ones first, is
 // emitted on `handler`; any of them makes the result "Syntax Error" (wrapped
-// in "Parser config: ..." when QUARN_DEBUG is exactly "1").
+// in "Parser config: ..." when QUARN_DEBUG is exactly "1"). `facts`, when
+// given, receives what the parse met.
 Result<ast::Program, Error> parse_source_file(const SourceFile& fm, Handler& handler,
                                               EsVersion target, const Syntax& syntax,
-                                              options::IsModule is_module, Comments* comments);
+                                              options::IsModule is_module, Comments* comments,
+                                              ecma::ParseFacts* facts = nullptr);
 
 // "Es(EsSyntax { jsx: false, ... })" or "Typescript(TsSyntax { tsx: true, ... })".
 std::string render_syntax(const Syntax& syntax);

@@ -15,16 +15,25 @@
 
 namespace quarn::ecma {
 
+// What a parse met, for the passes that can skip a file without it.
+struct ParseFacts {
+  // A `using` or `await using` declaration (possibly in an attempt taken back).
+  bool has_using_decl = false;
+};
+
 Result<ast::Module, ParseError> parse_file_as_module(const SourceFile& file, Syntax syntax,
                                                      EsVersion target, Comments* comments,
-                                                     std::vector<ParseError>& errors);
+                                                     std::vector<ParseError>& errors,
+                                                     ParseFacts* facts = nullptr);
 Result<ast::Script, ParseError> parse_file_as_script(const SourceFile& file, Syntax syntax,
                                                      EsVersion target, Comments* comments,
-                                                     std::vector<ParseError>& errors);
+                                                     std::vector<ParseError>& errors,
+                                                     ParseFacts* facts = nullptr);
 // A module when the text shows module syntax, else a script.
 Result<ast::Program, ParseError> parse_file_as_program(const SourceFile& file, Syntax syntax,
                                                        EsVersion target, Comments* comments,
-                                                       std::vector<ParseError>& errors);
+                                                       std::vector<ParseError>& errors,
+                                                       ParseFacts* facts = nullptr);
 // One expression; text after it is left unread.
 Result<ast::Box<ast::Expr>, ParseError> parse_file_as_expr(const SourceFile& file, Syntax syntax,
                                                            EsVersion target, Comments* comments,

@@ -2,7 +2,8 @@
 // The hygiene pass: after the transforms, identifiers that print alike but
 // carry different syntax contexts get distinct names (a clash keeps the first
 // name and numbers the others: a, a1, a2 ...). Afterwards every identifier has
-// the empty context, so later passes tell identifiers apart by name alone.
+// the empty context, so later passes tell identifiers apart by name alone
+// (unless `contexts_unread` says no later pass looks and nothing was renamed).
 
 #include "quarn/ecma/transforms/base/rename.h"
 

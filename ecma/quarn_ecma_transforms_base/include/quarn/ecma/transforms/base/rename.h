@@ -40,6 +40,10 @@ struct RenameConfig {
   bool keep_class_names = false;
   // Never look for `eval` or `with`: every node is renamed as if free of them.
   bool ignore_eval = false;
+  // Hygiene: nothing after the pass reads syntax contexts (the printer comes
+  // next), so a tree with nothing to rename keeps them instead of being
+  // walked to clear them.
+  bool contexts_unread = false;
 };
 
 // Renames `id` when `map` gives it a different name: the new name with the
