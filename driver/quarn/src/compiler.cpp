@@ -21,36 +21,12 @@ std::shared_ptr<SourceMap> Compiler::new_call_source_map() const {
   return std::make_shared<SourceMap>(cm_->path_mapping());
 }
 
-namespace {
-
-// What the last `parse_js` of this thread met, for the road that takes its
-// program next: the file is held weakly, so a record of a file since freed or
-// of another file is never taken for the one at hand.
-struct LastParse {
-  std::weak_ptr<const SourceFile> file;
-  ecma::ParseFacts facts;
-};
-thread_local LastParse last_parse;
-
-std::optional<ecma::ParseFacts> take_parse_facts(const SourceFilePtr& fm) {
-  std::optional<ecma::ParseFacts> facts;
-  if (last_parse.file.lock() == fm) facts = last_parse.facts;
-  last_parse = LastParse{};
-  return facts;
-}
-
-}  // namespace
-
 Result<ast::Program, Error> Compiler::parse_js(const std::shared_ptr<SourceMap>& /*cm*/,
                                                const SourceFilePtr& fm, Handler& handler,
                                                EsVersion target, const Syntax& syntax,
-                                               options::IsModule is_module,
-                                               Comments* comments) const {
-  last_parse = LastParse{};
-  ecma::ParseFacts facts;
-  auto program = parse_source_file(*fm, handler, target, syntax, is_module, comments, &facts);
-  if (program) last_parse = LastParse{fm, facts};
-  return program;
+                                               options::IsModule is_module, Comments* comments,
+                                               ecma::ParseFacts* facts) const {
+  return parse_source_file(*fm, handler, target, syntax, is_module, comments, facts);
 }
 
 namespace {
@@ -106,17 +82,15 @@ Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
     const std::shared_ptr<SourceMap>& cm, const SourceFilePtr& fm,
     std::optional<ast::Program> program, Handler& handler, const options::Options& opts,
     SingleThreadedComments& comments, const BeforePassFactory& before_pass,
-    const AfterPassFactory& after_passes) const {
+    const AfterPassFactory& after_passes, const ecma::ParseFacts* program_facts) const {
   TraceSpan road_span(TraceLevel::Info, "quarn", "process_js_with_custom_pass");
   // Passes build nodes in the caller's arena when it set one.
   std::optional<ast::Arena> own_arena;
   std::optional<ast::ArenaScope> own_scope;
   if (!ast::has_current_arena()) own_scope.emplace(own_arena.emplace());
 
-  // A given program counts as parsed by `parse_js` only when it is of the file
-  // that call parsed last on this thread.
   std::optional<ecma::ParseFacts> facts;
-  if (program) facts = take_parse_facts(fm);
+  if (program && program_facts) facts = *program_facts;
   // Built before the chain, which is lighter when nothing runs after it.
   AfterPasses after = after_passes ? after_passes() : AfterPasses{};
   bool printed_after_chain = !after.lock_corejs_version && !after.loadable_components;

@@ -132,17 +132,22 @@ TEST(Road, UsingDeclarationsAreLoweredHoweverTheProgramComesIn) {
         Handler handler(true, false, nullptr);
         SingleThreadedComments comments;
         std::optional<ast::Program> program;
+        ecma::ParseFacts facts;
+        const ecma::ParseFacts* given_facts = nullptr;
         if (road == Road::FromParseJs) {
           program.emplace(compiler
                               .parse_js(cm, fm, handler, EsVersion::EsNext, syntax,
-                                        options::IsModule::True, &comments)
+                                        options::IsModule::True, &comments, &facts)
                               .value());
+          given_facts = &facts;
         } else if (road == Road::FromElsewhere) {
+          // Facts of another file must not stand for this one's.
           auto other = file("/p/other.js", "plain();\n");
           ASSERT_TRUE(compiler
                           .parse_js(cm, other, handler, EsVersion::EsNext, syntax,
-                                    options::IsModule::True, nullptr)
+                                    options::IsModule::True, nullptr, &facts)
                           .is_ok());
+          ASSERT_FALSE(facts.has_using_decl);
           program.emplace(parse_source_file(*fm, handler, EsVersion::EsNext, syntax,
                                             options::IsModule::True, &comments)
                               .value());
@@ -152,7 +157,7 @@ TEST(Road, UsingDeclarationsAreLoweredHoweverTheProgramComesIn) {
                 "explicitResourceManagement": true}, "target": ")") +
             target + "\"}}");
         auto out = compiler.process_js_with_custom_pass(cm, fm, std::move(program), handler, opts,
-                                                        comments, nullptr, nullptr);
+                                                        comments, nullptr, nullptr, given_facts);
         ASSERT_TRUE(out.is_ok()) << code << out.error().to_string();
         EXPECT_NE(out->code.find("_using_ctx"), std::string::npos) << target << "\n" << out->code;
         EXPECT_EQ(out->code.find("using res"), std::string::npos) << target << "\n" << out->code;

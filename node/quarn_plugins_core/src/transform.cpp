@@ -11,6 +11,7 @@
 #include "quarn/css/utils/utils.h"
 #include "quarn/driver/config_files.h"
 #include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/parser/parser.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/base/helpers/inline_helpers.h"
 #include "quarn/emotion/import_map.h"
@@ -109,9 +110,10 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   // as TypeScript and then printed as JavaScript).
   auto syntax = driver::file_syntax(options, *fm->name(), &compiler.quarnrc_cache());
   if (!syntax) return Err{Error(std::move(syntax).error().message)};
+  ecma::ParseFacts facts;
   auto program =
       compiler.parse_js(cm, fm, handler, config.jsc.target.value_or(EsVersion::Es2022), *syntax,
-                        config.is_module.value_or(options::IsModule::Unknown), &comments);
+                        config.is_module.value_or(options::IsModule::Unknown), &comments, &facts);
 
   std::optional<Result<TransformOutput, Error>> result;
   if (!program) {
@@ -138,7 +140,7 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
       };
       driver::AfterPassFactory after = [&] { return build_after_passes(extensions, shared); };
       result.emplace(compiler.process_js_with_custom_pass(
-          cm, fm, std::move(program).value(), handler, options, comments, before, after));
+          cm, fm, std::move(program).value(), handler, options, comments, before, after, &facts));
     }
   }
 

@@ -31,6 +31,10 @@
 #include "quarn/ecma/ast/nodes.h"
 #include "quarn/ecma/visit/visit.h"
 
+namespace quarn::ecma {
+struct ParseFacts;
+}  // namespace quarn::ecma
+
 namespace quarn::driver {
 
 // The two passes of the build tool that run after the main chain, in this
@@ -63,20 +67,22 @@ class Compiler {
 
   // Parses one file of `cm`; syntax errors are emitted on `handler` and the
   // error is "Syntax Error". Nodes go to the current arena (ast::ArenaScope).
+  // `facts`, when given, receives what the parse met.
   Result<ast::Program, Error> parse_js(const std::shared_ptr<SourceMap>& cm,
                                        const SourceFilePtr& fm, Handler& handler, EsVersion target,
                                        const Syntax& syntax, options::IsModule is_module,
-                                       Comments* comments) const;
+                                       Comments* comments, ecma::ParseFacts* facts = nullptr) const;
 
   // The transform road. `program`, when given, is `fm` already parsed (its
   // comments in `comments`) and is not parsed again. Passes build nodes in the
   // current arena when one is set, else in one the road makes for the call.
-  // Errors carry their context messages, outermost first.
+  // Errors carry their context messages, outermost first. `program_facts` are
+  // what `parse_js` met in `program`; without them the road assumes anything.
   Result<TransformOutput, Error> process_js_with_custom_pass(
       const std::shared_ptr<SourceMap>& cm, const SourceFilePtr& fm,
       std::optional<ast::Program> program, Handler& handler, const options::Options& options,
       SingleThreadedComments& comments, const BeforePassFactory& before_pass,
-      const AfterPassFactory& after_passes) const;
+      const AfterPassFactory& after_passes, const ecma::ParseFacts* program_facts = nullptr) const;
 
   // Prints a finished program with its source map (the last step of both roads).
   static Result<TransformOutput, Error> print(const SourceMap& cm, const ast::Program& program,
