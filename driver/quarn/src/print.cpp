@@ -102,10 +102,12 @@ class LineCursor {
   size_t line_ = 0;
 };
 
-}  // namespace
+// The embedded source texts, by source index, when they are left in their
+// files and escaped from there into the JSON rather than copied first.
+using ContentViews = std::vector<std::optional<std::string_view>>;
 
-SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
-                              const OutputMapSettings& settings) {
+SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
+                       const OutputMapSettings& settings, ContentViews* views) {
   SourceMapDoc doc;
   sourcemap::SourceMap& map = doc.map;
   absl::flat_hash_map<std::string, uint32_t> source_index;
@@ -139,7 +141,10 @@ SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::Sr
             source_index.try_emplace(name, static_cast<uint32_t>(map.sources.size()));
         if (fresh) map.sources.push_back(name);
         current_src = it->second;
-        if (settings.inline_sources_content) {
+        if (settings.inline_sources_content && views) {
+          if (views->size() < map.sources.size()) views->resize(map.sources.size());
+          (*views)[current_src] = file->text();
+        } else if (settings.inline_sources_content) {
           if (map.sources_content.size() < map.sources.size())
             map.sources_content.resize(map.sources.size());
           map.sources_content[current_src] = std::string(file->text());
@@ -171,7 +176,15 @@ SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::Sr
     last_line = e.line;
   }
   if (!map.sources_content.empty()) map.sources_content.resize(map.sources.size());
+  if (views && !views->empty()) views->resize(map.sources.size());
   return doc;
+}
+
+}  // namespace
+
+SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
+                              const OutputMapSettings& settings) {
+  return build_map(cm, entries, settings, nullptr);
 }
 
 namespace {
@@ -257,9 +270,19 @@ SourceMapDoc compose_with_input_map(const SourceMapDoc& output, const SourceMapD
   return result;
 }
 
-std::string write_map_json(const SourceMapDoc& doc) {
+namespace {
+
+std::string write_json(const SourceMapDoc& doc, const ContentViews* views) {
   const sourcemap::SourceMap& m = doc.map;
-  std::string out = "{\"version\":3";
+  size_t content_size = 0;
+  if (views)
+    for (const auto& c : *views) content_size += c ? c->size() : 0;
+  else
+    for (const auto& c : m.sources_content) content_size += c ? c->size() : 0;
+  std::string out;
+  // Room for the texts with a few escapes, and about six bytes a segment.
+  out.reserve(content_size + content_size / 16 + m.tokens.size() * 6 + 256);
+  out += "{\"version\":3";
   auto strings = [&](const std::vector<std::string>& items) {
     out += '[';
     for (size_t i = 0; i < items.size(); ++i) {
@@ -278,28 +301,40 @@ std::string write_map_json(const SourceMapDoc& doc) {
     out += ",\"sourceRoot\":";
     json::write_string(out, *m.source_root);
   }
-  if (std::any_of(m.sources_content.begin(), m.sources_content.end(),
-                  [](const auto& c) { return c.has_value(); })) {
+  auto contents = [&](const auto& list) {
+    if (std::none_of(list.begin(), list.end(), [](const auto& c) { return c.has_value(); })) return;
     out += ",\"sourcesContent\":[";
     for (size_t i = 0; i < m.sources.size(); ++i) {
       if (i) out += ',';
-      if (i < m.sources_content.size() && m.sources_content[i])
-        json::write_string(out, *m.sources_content[i]);
+      if (i < list.size() && list[i])
+        json::write_string(out, *list[i]);
       else
         out += "null";
     }
     out += ']';
-  }
+  };
+  if (views)
+    contents(*views);
+  else
+    contents(m.sources_content);
   out += ",\"names\":";
   strings(m.names);
-  out += ",\"mappings\":";
-  json::write_string(out, m.encode_mappings());
+  // Base64 digits, "," and ";": nothing to escape.
+  out += ",\"mappings\":\"";
+  m.append_mappings(out);
+  out += '"';
   if (doc.debug_id) {
     out += ",\"debug_id\":";
     json::write_string(out, *doc.debug_id);
   }
   out += '}';
   return out;
+}
+
+}  // namespace
+
+std::string write_map_json(const SourceMapDoc& doc) {
+  return write_json(doc, nullptr);
 }
 
 Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::Program& program,
@@ -322,10 +357,15 @@ Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::P
   if (maps) {
     OutputMapSettings settings{req.source_file_name, req.output_path, req.source_map_names,
                                req.inline_sources_content, req.emit_source_map_columns};
-    SourceMapDoc doc = build_output_map(cm, entries, settings);
+    // Composing keeps the input map's texts, so the output's own are needed
+    // only without one.
+    ContentViews views;
+    ContentViews* own = req.input_map ? nullptr : &views;
+    if (req.input_map) settings.inline_sources_content = false;
+    SourceMapDoc doc = build_map(cm, entries, settings, own);
     if (req.input_map) doc = compose_with_input_map(doc, *req.input_map);
     if (req.source_root) doc.map.source_root = req.source_root;
-    std::string json = write_map_json(doc);
+    std::string json = write_json(doc, own);
     if (!is_valid_utf8(json)) return Err{Error("source map is not utf-8")};
     if (req.source_maps.is_bool) {
       result.map = std::move(json);
