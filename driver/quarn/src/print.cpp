@@ -102,6 +102,43 @@ class LineCursor {
   size_t line_ = 0;
 };
 
+// One bit per position from the first name's to the last's, set where a name
+// starts: most printed positions (punctuation, keywords, literals) are not
+// looked up in the names' table at all.
+class NameStarts {
+ public:
+  explicit NameStarts(const SourceMapNames* names) {
+    if (!names || names->empty()) return;
+    uint32_t lo = std::numeric_limits<uint32_t>::max(), hi = 0;
+    for (const auto& [pos, atom] : *names) {
+      lo = std::min(lo, pos.value);
+      hi = std::max(hi, pos.value);
+    }
+    // A table spread over far more positions than it holds names is
+    // consulted directly.
+    if (hi - lo > names->size() * 256) {
+      all_ = true;
+      return;
+    }
+    first_ = lo;
+    bits_.assign((hi - lo) / 64 + 1, 0);
+    for (const auto& [pos, atom] : *names) {
+      uint32_t at = pos.value - lo;
+      bits_[at / 64] |= uint64_t{1} << (at % 64);
+    }
+  }
+  bool may_hold(uint32_t pos) const {
+    if (all_) return true;
+    uint32_t at = pos - first_;
+    return pos >= first_ && at / 64 < bits_.size() && (bits_[at / 64] >> (at % 64) & 1);
+  }
+
+ private:
+  uint32_t first_ = 0;
+  bool all_ = false;
+  std::vector<uint64_t> bits_;
+};
+
 // The embedded source texts, by source index, when they are left in their
 // files and escaped from there into the JSON rather than copied first.
 using ContentViews = std::vector<std::optional<std::string_view>>;
@@ -112,12 +149,14 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   sourcemap::SourceMap& map = doc.map;
   absl::flat_hash_map<std::string, uint32_t> source_index;
   absl::flat_hash_map<std::string_view, uint32_t> name_index;
+  absl::flat_hash_map<const char*, uint32_t> atom_index;
   SourceFilePtr current;
   uint32_t current_src = sourcemap::Token::kNone;
   uint32_t last_line = 0xFFFFFFFFu;
   CharPosCursor line_cursor, pos_cursor;
   LineCursor lines;
   map.tokens.reserve(entries.size());
+  NameStarts name_starts(settings.source_map_names);
 
   for (const codegen::SrcmapEntry& e : entries) {
     uint32_t pos = e.pos.value;
@@ -162,13 +201,19 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
     uint32_t column = static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) -
                                             bytepos_to_char_pos(*current, line_start, line_cursor));
     uint32_t name_id = sourcemap::Token::kNone;
-    if (settings.source_map_names) {
+    if (settings.source_map_names && name_starts.may_hold(pos)) {
       auto found = settings.source_map_names->find(e.pos);
       if (found != settings.source_map_names->end()) {
-        auto [it, fresh] =
-            name_index.try_emplace(found->second.str(), static_cast<uint32_t>(map.names.size()));
-        if (fresh) map.names.emplace_back(found->second.str());
-        name_id = it->second;
+        // Most names recur under one atom: its address finds the index
+        // without hashing the text.
+        auto [known, fresh_atom] = atom_index.try_emplace(found->second.c_str(), 0);
+        if (fresh_atom) {
+          auto [it, fresh] =
+              name_index.try_emplace(found->second.str(), static_cast<uint32_t>(map.names.size()));
+          if (fresh) map.names.emplace_back(found->second.str());
+          known->second = it->second;
+        }
+        name_id = known->second;
       }
     }
     map.tokens.push_back(
@@ -307,7 +352,7 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views) {
     for (size_t i = 0; i < m.sources.size(); ++i) {
       if (i) out += ',';
       if (i < list.size() && list[i])
-        json::write_string(out, *list[i]);
+        sourcemap::append_json_string(out, *list[i]);
       else
         out += "null";
     }
