@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "quarn/common/base64.h"
 #include "quarn/common/json.h"
 #include "quarn/common/utf8.h"
@@ -274,6 +278,109 @@ void SourceMap::append_mappings(std::string& out) const {
   out.resize(used);
 }
 
+namespace {
+
+// Writes the escape of one byte that needs one; returns the end.
+inline char* put_escape(char* o, unsigned char c) {
+  char second = 0;
+  switch (c) {
+    case '"':
+      second = '"';
+      break;
+    case '\\':
+      second = '\\';
+      break;
+    case '\n':
+      second = 'n';
+      break;
+    case '\r':
+      second = 'r';
+      break;
+    case '\t':
+      second = 't';
+      break;
+    case '\b':
+      second = 'b';
+      break;
+    case '\f':
+      second = 'f';
+      break;
+    default: {
+      constexpr const char* kHex = "0123456789abcdef";
+      std::memcpy(o, "\\u00", 4);
+      o[4] = kHex[c >> 4];
+      o[5] = kHex[c & 15];
+      return o + 6;
+    }
+  }
+  o[0] = '\\';
+  o[1] = second;
+  return o + 2;
+}
+
+inline bool needs_escape(unsigned char c) {
+  return c < 0x20 || c == '"' || c == '\\';
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  // Bytes are stored through a raw pointer within room made a block at a
+  // time: a block of n bytes takes at most 6n (all \u00XX), plus 16 for a
+  // whole-vector store past its end.
+  constexpr size_t kBlock = 4096;
+  size_t used = out.size();
+  out.reserve(used + text.size() + text.size() / 8 + 64);
+  const char* p = text.data();
+  const char* end = p + text.size();
+  auto room = [&](size_t n) {
+    if (out.size() - used >= n) return;
+    size_t want = std::max(used + n, std::min(out.capacity(), out.size() + out.size() / 4));
+    if (want > out.capacity()) out.reserve(std::max(out.capacity() * 2, want));
+    out.resize(want);
+  };
+  room(2 + 16);
+  out[used++] = '"';
+  while (p < end) {
+    size_t n = std::min<size_t>(kBlock, static_cast<size_t>(end - p));
+    room(6 * n + 16 + 1);
+    const char* block_end = p + n;
+    char* o = out.data() + used;
+    while (p < block_end) {
+#if defined(__SSE2__)
+      if (block_end - p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+        __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+        __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+        __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+        if (mask == 0) {
+          p += 16;
+          o += 16;
+          continue;
+        }
+        unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+        p += k;
+        o += k;
+        o = put_escape(o, static_cast<unsigned char>(*p++));
+        continue;
+      }
+#endif
+      auto c = static_cast<unsigned char>(*p++);
+      if (needs_escape(c))
+        o = put_escape(o, c);
+      else
+        *o++ = static_cast<char>(c);
+    }
+    used = static_cast<size_t>(o - out.data());
+  }
+  room(1);
+  out[used++] = '"';
+  out.resize(used);
+}
+
 std::string SourceMap::to_json() const {
   std::string out = "{\"version\":3";
   auto key = [&](const char* k) {
@@ -305,7 +412,7 @@ std::string SourceMap::to_json() const {
     for (size_t i = 0; i < sources_content.size(); ++i) {
       if (i) out += ',';
       if (sources_content[i])
-        json::write_string(out, *sources_content[i]);
+        append_json_string(out, *sources_content[i]);
       else
         out += "null";
     }

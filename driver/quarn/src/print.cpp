@@ -102,20 +102,61 @@ class LineCursor {
   size_t line_ = 0;
 };
 
-}  // namespace
+// One bit per position from the first name's to the last's, set where a name
+// starts: most printed positions (punctuation, keywords, literals) are not
+// looked up in the names' table at all.
+class NameStarts {
+ public:
+  explicit NameStarts(const SourceMapNames* names) {
+    if (!names || names->empty()) return;
+    uint32_t lo = std::numeric_limits<uint32_t>::max(), hi = 0;
+    for (const auto& [pos, atom] : *names) {
+      lo = std::min(lo, pos.value);
+      hi = std::max(hi, pos.value);
+    }
+    // A table spread over far more positions than it holds names is
+    // consulted directly.
+    if (hi - lo > names->size() * 256) {
+      all_ = true;
+      return;
+    }
+    first_ = lo;
+    bits_.assign((hi - lo) / 64 + 1, 0);
+    for (const auto& [pos, atom] : *names) {
+      uint32_t at = pos.value - lo;
+      bits_[at / 64] |= uint64_t{1} << (at % 64);
+    }
+  }
+  bool may_hold(uint32_t pos) const {
+    if (all_) return true;
+    uint32_t at = pos - first_;
+    return pos >= first_ && at / 64 < bits_.size() && (bits_[at / 64] >> (at % 64) & 1);
+  }
 
-SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
-                              const OutputMapSettings& settings) {
+ private:
+  uint32_t first_ = 0;
+  bool all_ = false;
+  std::vector<uint64_t> bits_;
+};
+
+// The embedded source texts, by source index, when they are left in their
+// files and escaped from there into the JSON rather than copied first.
+using ContentViews = std::vector<std::optional<std::string_view>>;
+
+SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
+                       const OutputMapSettings& settings, ContentViews* views) {
   SourceMapDoc doc;
   sourcemap::SourceMap& map = doc.map;
   absl::flat_hash_map<std::string, uint32_t> source_index;
   absl::flat_hash_map<std::string_view, uint32_t> name_index;
+  absl::flat_hash_map<const char*, uint32_t> atom_index;
   SourceFilePtr current;
   uint32_t current_src = sourcemap::Token::kNone;
   uint32_t last_line = 0xFFFFFFFFu;
   CharPosCursor line_cursor, pos_cursor;
   LineCursor lines;
   map.tokens.reserve(entries.size());
+  NameStarts name_starts(settings.source_map_names);
 
   for (const codegen::SrcmapEntry& e : entries) {
     uint32_t pos = e.pos.value;
@@ -139,7 +180,10 @@ SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::Sr
             source_index.try_emplace(name, static_cast<uint32_t>(map.sources.size()));
         if (fresh) map.sources.push_back(name);
         current_src = it->second;
-        if (settings.inline_sources_content) {
+        if (settings.inline_sources_content && views) {
+          if (views->size() < map.sources.size()) views->resize(map.sources.size());
+          (*views)[current_src] = file->text();
+        } else if (settings.inline_sources_content) {
           if (map.sources_content.size() < map.sources.size())
             map.sources_content.resize(map.sources.size());
           map.sources_content[current_src] = std::string(file->text());
@@ -157,13 +201,19 @@ SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::Sr
     uint32_t column = static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) -
                                             bytepos_to_char_pos(*current, line_start, line_cursor));
     uint32_t name_id = sourcemap::Token::kNone;
-    if (settings.source_map_names) {
+    if (settings.source_map_names && name_starts.may_hold(pos)) {
       auto found = settings.source_map_names->find(e.pos);
       if (found != settings.source_map_names->end()) {
-        auto [it, fresh] =
-            name_index.try_emplace(found->second.str(), static_cast<uint32_t>(map.names.size()));
-        if (fresh) map.names.emplace_back(found->second.str());
-        name_id = it->second;
+        // Most names recur under one atom: its address finds the index
+        // without hashing the text.
+        auto [known, fresh_atom] = atom_index.try_emplace(found->second.c_str(), 0);
+        if (fresh_atom) {
+          auto [it, fresh] =
+              name_index.try_emplace(found->second.str(), static_cast<uint32_t>(map.names.size()));
+          if (fresh) map.names.emplace_back(found->second.str());
+          known->second = it->second;
+        }
+        name_id = known->second;
       }
     }
     map.tokens.push_back(
@@ -171,7 +221,15 @@ SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::Sr
     last_line = e.line;
   }
   if (!map.sources_content.empty()) map.sources_content.resize(map.sources.size());
+  if (views && !views->empty()) views->resize(map.sources.size());
   return doc;
+}
+
+}  // namespace
+
+SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
+                              const OutputMapSettings& settings) {
+  return build_map(cm, entries, settings, nullptr);
 }
 
 namespace {
@@ -257,9 +315,19 @@ SourceMapDoc compose_with_input_map(const SourceMapDoc& output, const SourceMapD
   return result;
 }
 
-std::string write_map_json(const SourceMapDoc& doc) {
+namespace {
+
+std::string write_json(const SourceMapDoc& doc, const ContentViews* views) {
   const sourcemap::SourceMap& m = doc.map;
-  std::string out = "{\"version\":3";
+  size_t content_size = 0;
+  if (views)
+    for (const auto& c : *views) content_size += c ? c->size() : 0;
+  else
+    for (const auto& c : m.sources_content) content_size += c ? c->size() : 0;
+  std::string out;
+  // Room for the texts with a few escapes, and about six bytes a segment.
+  out.reserve(content_size + content_size / 16 + m.tokens.size() * 6 + 256);
+  out += "{\"version\":3";
   auto strings = [&](const std::vector<std::string>& items) {
     out += '[';
     for (size_t i = 0; i < items.size(); ++i) {
@@ -278,28 +346,40 @@ std::string write_map_json(const SourceMapDoc& doc) {
     out += ",\"sourceRoot\":";
     json::write_string(out, *m.source_root);
   }
-  if (std::any_of(m.sources_content.begin(), m.sources_content.end(),
-                  [](const auto& c) { return c.has_value(); })) {
+  auto contents = [&](const auto& list) {
+    if (std::none_of(list.begin(), list.end(), [](const auto& c) { return c.has_value(); })) return;
     out += ",\"sourcesContent\":[";
     for (size_t i = 0; i < m.sources.size(); ++i) {
       if (i) out += ',';
-      if (i < m.sources_content.size() && m.sources_content[i])
-        json::write_string(out, *m.sources_content[i]);
+      if (i < list.size() && list[i])
+        sourcemap::append_json_string(out, *list[i]);
       else
         out += "null";
     }
     out += ']';
-  }
+  };
+  if (views)
+    contents(*views);
+  else
+    contents(m.sources_content);
   out += ",\"names\":";
   strings(m.names);
-  out += ",\"mappings\":";
-  json::write_string(out, m.encode_mappings());
+  // Base64 digits, "," and ";": nothing to escape.
+  out += ",\"mappings\":\"";
+  m.append_mappings(out);
+  out += '"';
   if (doc.debug_id) {
     out += ",\"debug_id\":";
     json::write_string(out, *doc.debug_id);
   }
   out += '}';
   return out;
+}
+
+}  // namespace
+
+std::string write_map_json(const SourceMapDoc& doc) {
+  return write_json(doc, nullptr);
 }
 
 Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::Program& program,
@@ -322,10 +402,15 @@ Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::P
   if (maps) {
     OutputMapSettings settings{req.source_file_name, req.output_path, req.source_map_names,
                                req.inline_sources_content, req.emit_source_map_columns};
-    SourceMapDoc doc = build_output_map(cm, entries, settings);
+    // Composing keeps the input map's texts, so the output's own are needed
+    // only without one.
+    ContentViews views;
+    ContentViews* own = req.input_map ? nullptr : &views;
+    if (req.input_map) settings.inline_sources_content = false;
+    SourceMapDoc doc = build_map(cm, entries, settings, own);
     if (req.input_map) doc = compose_with_input_map(doc, *req.input_map);
     if (req.source_root) doc.map.source_root = req.source_root;
-    std::string json = write_map_json(doc);
+    std::string json = write_json(doc, own);
     if (!is_valid_utf8(json)) return Err{Error("source map is not utf-8")};
     if (req.source_maps.is_bool) {
       result.map = std::move(json);

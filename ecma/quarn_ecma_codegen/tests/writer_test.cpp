@@ -69,6 +69,30 @@ TEST(BasicTextWriter, LineBreakCounting) {
     EXPECT_EQ(lb.count, c.count) << c.text;
     EXPECT_EQ(lb.after_last, c.after) << c.text;
   }
+  // Against a byte-at-a-time count, with pairs and breaks placed on every side
+  // of the sixteen-byte steps.
+  auto reference = [](std::string_view t) {
+    LineBreaks r;
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (t[i] != '\n' && t[i] != '\r') continue;
+      if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+      ++r.count;
+      r.after_last = i + 1;
+    }
+    return r;
+  };
+  uint32_t seed = 12345;
+  for (int n = 0; n < 4000; ++n) {
+    std::string t(static_cast<size_t>(n % 70), 'a');
+    for (char& c : t) {
+      seed = seed * 1103515245u + 12345u;
+      uint32_t k = (seed >> 16) % 8;
+      c = k == 0 ? '\r' : k == 1 ? '\n' : k == 2 ? '\xE2' : 'a';
+    }
+    LineBreaks want = reference(t), got = count_line_breaks(t);
+    EXPECT_EQ(got.count, want.count) << n;
+    EXPECT_EQ(got.after_last, want.after_last) << n;
+  }
   std::string out;
   std::vector<SrcmapEntry> entries;
   BasicTextWriter w("\n", out, &entries);

@@ -1,4 +1,9 @@
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "quarn/ecma/codegen/text_writer.h"
 
@@ -6,7 +11,35 @@ namespace quarn::codegen {
 
 LineBreaks count_line_breaks(std::string_view text) {
   LineBreaks r;
-  for (size_t i = 0; i < text.size(); ++i) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes a step: every LF and CR counts, less each CR just before an
+  // LF (a pair may straddle two steps); the last of either ends a line.
+  const char* p = text.data();
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  uint32_t carry = 0;  // the previous step ended with a CR
+  for (; i + 16 <= text.size(); i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    uint32_t lfs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    uint32_t crs = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    uint32_t any = lfs | crs;
+    if (any == 0) {
+      carry = 0;
+      continue;
+    }
+    uint32_t pairs = crs & (lfs >> 1);
+    r.count +=
+        static_cast<uint32_t>(std::popcount(lfs) + std::popcount(crs) - std::popcount(pairs)) -
+        (carry & lfs & 1u);
+    r.after_last = i + static_cast<size_t>(32 - std::countl_zero(any));
+    carry = crs >> 15;
+  }
+  if (carry && i < text.size() && text[i] == '\n') {
+    // The LF of a pair begun in the last step: already counted as the CR.
+    r.after_last = ++i;
+  }
+#endif
+  for (; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\n') {
       ++r.count;

@@ -45,6 +45,11 @@ struct SourceMap {
   const Token* lookup_token(uint32_t line, uint32_t col) const;
 };
 
+// `text` as a JSON string literal, escaped as json::write_string escapes it,
+// appended to `out`; made for long texts with many line breaks (the
+// "sourcesContent" of a map).
+void append_json_string(std::string& out, std::string_view text);
+
 // Base64 VLQ.
 void encode_vlq(std::string& out, int64_t value);
 // Decodes one segment's numbers into `out`; errors name the bad character.
