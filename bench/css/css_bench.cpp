@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   int rounds = argc > 2 ? std::atoi(argv[2]) : 10;
   const ParserConfig config{true, false, true, false};
   double best_lex = 1e30, best_parse = 1e30, best_print = 1e30, best_minify = 1e30;
+  double minify_pass = 0, minify_print = 0;  // of the best minify round
   std::size_t tokens = 0, out_size = 0, min_size = 0, arena_bytes = 0;
   for (int r = 0; r < rounds; ++r) {
     auto t0 = Clock::now();
@@ -72,17 +73,25 @@ int main(int argc, char** argv) {
       std::vector<Error> errors;
       auto t1 = Clock::now();
       auto sheet = parse_stylesheet_text(text, BytePos(1), config, errors);
+      auto t2 = Clock::now();
       minify(*sheet);
+      auto t3 = Clock::now();
       std::string out = print_stylesheet(*sheet, true);
-      best_minify = std::min(best_minify, since(t1));
+      double total = since(t1);
+      if (total < best_minify) {
+        best_minify = total;
+        minify_pass = std::chrono::duration<double>(t3 - t2).count();
+        minify_print = since(t3);
+      }
       min_size = out.size();
     }
   }
   std::printf(
       "{\"bytes\":%zu,\"tokens\":%zu,\"tokens_per_s\":%.0f,\"lex_ms\":%.3f,\"parse_ms\":%.3f,"
-      "\"roundtrip_ms\":%.3f,\"minify_ms\":%.3f,\"out_bytes\":%zu,\"min_bytes\":%zu,"
+      "\"roundtrip_ms\":%.3f,\"minify_ms\":%.3f,\"minify_pass_ms\":%.3f,\"minify_print_ms\":%.3f,"
+      "\"out_bytes\":%zu,\"min_bytes\":%zu,"
       "\"arena_bytes\":%zu}\n",
       text.size(), tokens, tokens / best_lex, best_lex * 1e3, best_parse * 1e3, best_print * 1e3,
-      best_minify * 1e3, out_size, min_size, arena_bytes);
+      best_minify * 1e3, minify_pass * 1e3, minify_print * 1e3, out_size, min_size, arena_bytes);
   return 0;
 }

@@ -62,6 +62,7 @@ class Decl:
         self.kind, self.name = kind, name
         self.fields, self.variants, self.values = [], [], []
         self.entry = snake(name)
+        self.inline = False
 
 
 def read_schema(path):
@@ -72,9 +73,11 @@ def read_schema(path):
             continue
         if not line.startswith(" "):
             parts = line.split()
-            if parts[0] not in ("node", "union", "enum") or len(parts) != 2:
+            inline = len(parts) == 3 and parts[0] == "union" and parts[2] == "inline"
+            if parts[0] not in ("node", "union", "enum") or (len(parts) != 2 and not inline):
                 fail("line %d: bad declaration" % lineno)
             cur = Decl(parts[0], parts[1])
+            cur.inline = inline
             decls.append(cur)
             continue
         body = line.strip()
@@ -99,6 +102,8 @@ def read_schema(path):
             if ty.kind != "name" and not (ty.kind == "prim" and ty.name == "TokenAndSpan"):
                 fail(d.name + ": union variants are named types")
             check(ty, by)
+            if d.inline and (ty.kind != "name" or by[ty.name].kind != "node"):
+                fail(d.name + ": an inline union holds nodes")
     return decls, by
 
 
@@ -114,7 +119,7 @@ def topo_nodes(decls, by):
     order, state = [], {}
 
     def deps(ty):
-        if ty.kind == "name" and by[ty.name].kind == "node":
+        if ty.kind == "name" and (by[ty.name].kind == "node" or by[ty.name].inline):
             yield ty.name
         if ty.kind == "opt":
             yield from deps(ty.inner)
@@ -128,11 +133,13 @@ def topo_nodes(decls, by):
         for _, ty, _ in d.fields:
             for n in deps(ty):
                 visit(by[n])
+        for _, ty in d.variants:
+            visit(by[ty.name])
         state[d.name] = 2
         order.append(d)
 
     for d in decls:
-        if d.kind == "node":
+        if d.kind == "node" or d.inline:
             visit(d)
     return order
 
@@ -151,6 +158,49 @@ def entry_of(ty):
 
 
 # ---------------------------------------------------------------- nodes.h
+
+def gen_inline_union(d, w):
+    """A union whose (small, trivially copyable) variants sit in place: walks
+    read them without following a box."""
+    names = [v for v, _ in d.variants]
+    types = [t.cpp() for _, t in d.variants]
+    size = "sizeof(%s)" % types[-1]
+    for t in reversed(types[:-1]):
+        size = "(sizeof(%s) > %s ? sizeof(%s) : %s)" % (t, size, t, size)
+    w("struct %s {" % d.name)
+    w("  enum class Kind : uint8_t { %s };" % ", ".join(names))
+    w("  Kind kind = Kind::%s;" % names[0])
+    w("  %sunsigned char storage[%s];" % ("".join("alignas(%s) " % t for t in types), size))
+    w("")
+    w("  %s() { new (storage) %s(); }" % (d.name, types[0]))
+    w("  %s(%s&& o) noexcept : kind(o.kind) { std::memcpy(storage, o.storage, sizeof(storage)); }" % (d.name, d.name))
+    w("  %s& operator=(%s&& o) noexcept {" % (d.name, d.name))
+    w("    kind = o.kind;")
+    w("    std::memmove(storage, o.storage, sizeof(storage));")
+    w("    return *this;")
+    w("  }")
+    w("  %s(const %s&) = delete;" % (d.name, d.name))
+    w("  %s& operator=(const %s&) = delete;" % (d.name, d.name))
+    for v, t in d.variants:
+        cpp = t.cpp()
+        fn = ident(snake(v))
+        if types.count(cpp) == 1:
+            w("  %s(%s v) : kind(Kind::%s) { new (storage) %s(std::move(v)); }  // NOLINT: implicit on purpose" % (d.name, cpp, v, cpp))
+        w("  static %s make_%s(%s v) {" % (d.name, snake(v), cpp))
+        w("    %s u;" % d.name)
+        w("    u.kind = Kind::%s;" % v)
+        w("    new (u.storage) %s(std::move(v));" % cpp)
+        w("    return u;")
+        w("  }")
+        w("  bool is_%s() const { return kind == Kind::%s; }" % (snake(v), v))
+        w("  %s& %s() { QUARN_ASSERT(kind == Kind::%s); return *std::launder(reinterpret_cast<%s*>(storage)); }" % (cpp, fn, v, cpp))
+        w("  const %s& %s() const { QUARN_ASSERT(kind == Kind::%s); return *std::launder(reinterpret_cast<const %s*>(storage)); }" % (cpp, fn, v, cpp))
+        w("  %s* get_%s() { return kind == Kind::%s ? &%s() : nullptr; }" % (cpp, snake(v), v, fn))
+        w("  const %s* get_%s() const { return kind == Kind::%s ? &%s() : nullptr; }" % (cpp, snake(v), v, fn))
+    w("};")
+    for t in types:
+        w("static_assert(std::is_trivially_copyable_v<%s>);" % t)
+    w("")
 
 def gen_header(decls, by):
     o = []
@@ -179,7 +229,7 @@ def gen_header(decls, by):
             w("const char* enum_text(%s v);" % d.name)
     w("")
     for d in decls:
-        if d.kind != "union":
+        if d.kind != "union" or d.inline:
             continue
         names = [v for v, _ in d.variants]
         w("struct %s {" % d.name)
@@ -212,6 +262,9 @@ def gen_header(decls, by):
         w("};")
         w("")
     for d in topo_nodes(decls, by):
+        if d.inline:
+            gen_inline_union(d, w)
+            continue
         w("struct %s {" % d.name)
         for f, ty, _ in d.fields:
             init = ""
@@ -325,7 +378,7 @@ def gen_source(decls, by):
         if d.kind != "union":
             continue
         types = [t.cpp() for _, t in d.variants]
-        for v, t in d.variants:
+        for v, t in d.variants if not d.inline else ():
             cpp = t.cpp()
             if types.count(cpp) == 1:
                 w("%s::%s(%s v) : kind(Kind::%s), ptr(current_arena().make<%s>(std::move(v))) {}" % (d.name, d.name, cpp, v, cpp))

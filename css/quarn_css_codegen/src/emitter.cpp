@@ -1093,6 +1093,10 @@ void Emitter::emit_list_of_component_values(const Vec<ComponentValue>& values) {
 std::string print_stylesheet(const Stylesheet& sheet, bool minify,
                              std::vector<SourcePosition>* positions) {
   std::string out;
+  // The output is about as long as the source: one allocation instead of a
+  // run of doublings, each copying what was written so far.
+  Span s = sheet.span;
+  if (!s.is_dummy() && s.hi.value > s.lo.value) out.reserve(s.hi.value - s.lo.value + 64);
   TextWriter w(out, positions);
   Emitter e(w, EmitterConfig{minify});
   e.emit_stylesheet(sheet);

@@ -276,6 +276,12 @@ void CompressorWalk::visit_mut_declaration(Declaration& n) {
 }
 
 void CompressorWalk::visit_mut_component_value(ComponentValue& n) {
+  // Plain tokens (white space, commas, delimiters) are most values, and no
+  // rewrite below applies to them: skip the stack check and the dispatch.
+  if (n.is_preserved_token()) {
+    visit_mut_token_and_span(n.preserved_token());
+    return;
+  }
   ensure_sufficient_stack([&] { VisitMut::visit_mut_component_value(n); });
   if (c.in_supports_condition) return;
   promote_color(c, n);
