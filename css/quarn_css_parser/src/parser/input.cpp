@@ -208,6 +208,33 @@ void Parser::input_next(std::optional<TokenAndSpan>& slot) {
   if ((kNesting >> static_cast<int>(t.token.kind) & 1) && !track_nesting(t)) slot.reset();
 }
 
+void Parser::reset_nesting() {
+  nest_.clear();
+  nest_.push_back(Nest{TokenKind::RBrace, 0});
+  nest_.push_back(Nest{TokenKind::RBrace, 0});
+  nest_top_ = 1;
+  nest_saved_ = 0;
+}
+
+uint32_t Parser::enter_block_region() {
+  uint32_t outer = region_;
+  if (!outer) reset_nesting();
+  region_ = nest_top_;
+  return outer;
+}
+
+bool Parser::leave_region(uint32_t outer, bool ok) {
+  bool read = ok && !region_abort_ && !cur() && region_end_;
+  region_ = outer;
+  region_end_ = false;
+  if (!outer) {
+    nest_.clear();
+    nest_top_ = nest_saved_ = 0;
+    region_abort_ = false;
+  }
+  return read;
+}
+
 bool Parser::stop_region(const TokenAndSpan& t) {
   // Left unread: the reader after the in-place block reads it.
   lexer_->reset(t.span.lo.value - lexer_->start_pos().value);

@@ -355,11 +355,8 @@ PResult<QualifiedRule> Parser::parse_qualified_rule_in_place(bool* done) {
     uint32_t outer = region_;
     uint32_t base;
     if (!outer) {
-      nest_.clear();
-      nest_.push_back(Nest{TokenKind::RBrace, 0});
-      nest_.push_back(Nest{TokenKind::RBrace, 0});
-      nest_top_ = base = 1;
-      nest_saved_ = 0;
+      reset_nesting();
+      base = 1;
       if (opener) {
         nest_.push_back(
             Nest{k == TokenKind::LBracket ? TokenKind::RBracket : TokenKind::RParen, 1});
@@ -383,14 +380,7 @@ PResult<QualifiedRule> Parser::parse_qualified_rule_in_place(bool* done) {
       if (!is_eof()) return Err{new_error(cur_span(), ErrorKind::InvalidSelector)};
       return out;
     }();
-    bool read = pre && !region_abort_ && !cur() && region_end_ && region_stop_ == TokenKind::LBrace;
-    region_ = outer;
-    region_end_ = false;
-    if (!outer) {
-      nest_.clear();
-      nest_top_ = nest_saved_ = 0;
-      region_abort_ = false;
-    }
+    bool read = leave_region(outer, pre.is_ok()) && region_stop_ == TokenKind::LBrace;
     if (!read) {
       last_pos_ = outer_last;
       return rule;
@@ -399,30 +389,14 @@ PResult<QualifiedRule> Parser::parse_qualified_rule_in_place(bool* done) {
   }
   *done = false;
   TokenAndSpan open = *bump();
-  uint32_t outer = region_;
-  if (!outer) {
-    nest_.clear();
-    nest_.push_back(Nest{TokenKind::RBrace, 0});
-    nest_.push_back(Nest{TokenKind::RBrace, 0});
-    nest_top_ = 1;
-    nest_saved_ = 0;
-  }
-  region_ = nest_top_;
+  uint32_t outer = enter_block_region();
   last_pos_ = cur() ? cur()->span.lo : BytePos(0);
   auto r = ensure_sufficient_stack([&]() -> PResult<Vec<ComponentValue>> {
     ScopedAssign g(ctx);
     ctx.block_contents_grammar = BlockContentsGrammar::StyleBlock;
     return parse_style_block_values();
   });
-  bool closed = r && !region_abort_ && !cur() && region_end_;
-  region_ = outer;
-  region_end_ = false;
-  if (!outer) {
-    nest_.clear();
-    nest_top_ = nest_saved_ = 0;
-    region_abort_ = false;
-  }
-  if (!closed) return rule;
+  if (!leave_region(outer, r.is_ok())) return rule;
   *done = true;
   TokenAndSpan close = *bump();
   QUARN_ASSERT(close.token.kind == TokenKind::RBrace);
@@ -548,27 +522,11 @@ PResult<AtRule> Parser::parse_at_rule_from(bool in_place, bool* done) {
     canonicalize_at_rule_prelude(rule);
     std::string name = ascii_lower(rule.name.ident().value.str());
     TokenAndSpan open = *bump();
-    uint32_t outer = region_;
-    if (!outer) {
-      nest_.clear();
-      nest_.push_back(Nest{TokenKind::RBrace, 0});
-      nest_.push_back(Nest{TokenKind::RBrace, 0});
-      nest_top_ = 1;
-      nest_saved_ = 0;
-    }
-    region_ = nest_top_;
+    uint32_t outer = enter_block_region();
     // A nested parser over the block would start at its first value.
     last_pos_ = cur() ? cur()->span.lo : BytePos(0);
     auto r = ensure_sufficient_stack([&] { return parse_at_rule_block(name); });
-    bool closed = r && !region_abort_ && !cur() && region_end_;
-    region_ = outer;
-    region_end_ = false;
-    if (!outer) {
-      nest_.clear();
-      nest_top_ = nest_saved_ = 0;
-      region_abort_ = false;
-    }
-    if (!closed) return rule;
+    if (!leave_region(outer, r.is_ok())) return rule;
     *done = true;
     TokenAndSpan close = *bump();
     QUARN_ASSERT(close.token.kind == TokenKind::RBrace);

@@ -310,6 +310,13 @@ class Parser {
   // `t` is the `}` closing the innermost one (it is left unread).
   bool track_nesting(const TokenAndSpan& t);
   bool stop_region(const TokenAndSpan& t);
+  // An outermost in-place read starts the nesting stack afresh.
+  void reset_nesting();
+  // Enters the block whose `{` was just read; gives the region to go back to.
+  uint32_t enter_block_region();
+  // Leaves an in-place read: whether it `ok`-ly read up to its region's end
+  // with the text unbroken.
+  bool leave_region(uint32_t outer, bool ok);
   // Openers read inside in-place blocks: a persistent stack (snapshots keep
   // only the top), entries above every saved top reused.
   struct Nest {
