@@ -120,7 +120,11 @@ struct TokenClass {
   bool operator==(const TokenClass&) const = default;
 };
 
-using ContextStack = absl::InlinedVector<LexContext, 128>;
+// Sixteen entries in place, as many as the heap form's pointer and capacity
+// take: the state is copied whole into every checkpoint, and a parser-driven
+// lexer never pushes.
+using ContextStack = absl::InlinedVector<LexContext, 16>;
+static_assert(sizeof(ContextStack) == 24);
 
 // How the parser asks the next tokens to be read when it drives the lexer.
 // Template: a template piece, or the "${" or "`" after one. JSX modes apply
