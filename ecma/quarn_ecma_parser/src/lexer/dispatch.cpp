@@ -228,15 +228,6 @@ inline WordRun word_run(const char* p) {
   return WordRun{length, ((word_mask & ~lower_mask) & in_run) != 0};
 }
 
-// A bit for each of 16 bytes that is one of the four.
-inline uint32_t special_bytes(const char* p, char a, char b, char c, char d) {
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i hit = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b))),
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)), _mm_cmpeq_epi8(v, _mm_set1_epi8(d))));
-  return static_cast<uint32_t>(_mm_movemask_epi8(hit));
-}
-
 #endif
 
 }  // namespace
@@ -648,7 +639,7 @@ void Lexer::lex_line_comment(size_t n) {
 #if defined(__SSE2__)
     // Sixteen bytes at a time up to a byte that may end the line.
     if (end_ - cur_ >= 16) {
-      uint32_t m = special_bytes(cur_, '\n', '\r', '\r', static_cast<char>(0xE2));
+      uint32_t m = detail::special_bytes(cur_, '\n', '\r', '\r', static_cast<char>(0xE2));
       if (m == 0) {
         cur_ += 16;
         continue;
@@ -697,7 +688,7 @@ void Lexer::lex_block_comment() {
     // Sixteen bytes at a time up to a byte that may end the comment or a
     // line.
     if (!last_star && end_ - cur_ >= 16) {
-      uint32_t m = special_bytes(cur_, '*', '\n', '\r', static_cast<char>(0xE2));
+      uint32_t m = detail::special_bytes(cur_, '*', '\n', '\r', static_cast<char>(0xE2));
       if (m == 0) {
         cur_ += 16;
         continue;

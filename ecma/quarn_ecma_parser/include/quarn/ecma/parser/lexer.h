@@ -372,6 +372,13 @@ class Lexer {
   Status<ParseError> check_no_ident_after_number();
   Result<double, ParseError> finish_legacy_octal(BytePos start, double value);
   Atom raw_from(const char* start) { return Atom(slice(start, cur_)); }
+  // The atom of the text from `a` to `b`, read a word at a time where it is
+  // short and 16 bytes may be read from `a`.
+  Atom padded_atom(const char* a, const char* b) const {
+    size_t n = static_cast<size_t>(b - a);
+    if (n - 1 < 16 && end_ - a >= 16) return Atom::from_short_padded(a, n);
+    return Atom(slice(a, b));
+  }
 
   // JSX.
   Lexed lex_jsx_text();
