@@ -143,6 +143,67 @@ inline uint64_t load64(const char* p) {
   return v;
 }
 
+#include "lexer/known_words.inc"
+
+// The known words by a perfect hash of their bytes, for a word with 16
+// readable bytes from its start: one table probe and one comparison instead
+// of two switches. The words are 2 to 10 bytes long; `lo` holds the first
+// eight bytes of one (zero beyond its end), `hi` the rest.
+struct HashedWord {
+  uint64_t lo = 0;
+  uint64_t hi = 0;
+  uint8_t code = 0;
+};
+constexpr uint64_t kWordHashMul = 0x9c9ad7649ec0406bull;
+constexpr uint64_t kWordHashHi = 0x9E3779B97F4A7C15ull;
+constexpr size_t kWordHashBits = 9;
+constexpr uint32_t word_hash(uint64_t lo, uint64_t hi) {
+  return static_cast<uint32_t>(((lo ^ (hi * kWordHashHi)) * kWordHashMul) >> (64 - kWordHashBits));
+}
+constexpr HashedWord hashed_word(std::string_view w, WordKind kind) {
+  HashedWord h;
+  for (size_t i = 0; i < w.size(); ++i) {
+    uint64_t b = static_cast<unsigned char>(w[i]);
+    if (i < 8)
+      h.lo |= b << (8 * i);
+    else
+      h.hi |= b << (8 * (i - 8));
+  }
+  h.code = kind.code();
+  return h;
+}
+constexpr size_t kKnownWordCount = std::size(kKnownWords);
+// Entry 0 matches nothing: no word's first bytes are all zero.
+struct WordHashTable {
+  std::array<HashedWord, kKnownWordCount + 1> words{};
+  std::array<uint8_t, size_t{1} << kWordHashBits> slots{};
+  bool perfect = true;
+};
+constexpr WordHashTable make_word_hash_table() {
+  WordHashTable t;
+  for (size_t i = 0; i < kKnownWordCount; ++i) {
+    const auto& [text, kind] = kKnownWords[i];
+    HashedWord w = hashed_word(text, kind);
+    uint32_t h = word_hash(w.lo, w.hi);
+    if (t.slots[h] != 0 || text.size() < 2 || text.size() > 10) t.perfect = false;
+    t.words[i + 1] = w;
+    t.slots[h] = static_cast<uint8_t>(i + 1);
+  }
+  return t;
+}
+constexpr WordHashTable kWordHashTable = make_word_hash_table();
+static_assert(kWordHashTable.perfect, "the known words need another hash multiplier");
+
+// match_word for the `n` bytes at `p`, where 16 bytes may be read.
+inline std::optional<WordKind> match_word_padded(const char* p, size_t n) {
+  if (n < 2 || n > 10) return std::nullopt;
+  uint64_t lo = load64(p) & (~uint64_t{0} >> (8 * (8 - std::min<size_t>(n, 8))));
+  uint64_t hi = load64(p + 8) & ((uint64_t{1} << (8 * (n > 8 ? n - 8 : 0))) - 1);
+  const HashedWord& w = kWordHashTable.words[kWordHashTable.slots[word_hash(lo, hi)]];
+  if (w.lo == lo && w.hi == hi) return WordKind(w.code);
+  return std::nullopt;
+}
+
 #if defined(__SSE2__)
 // The ASCII word characters (letters, digits, "$", "_") at the start of 16
 // bytes, and whether any of them is not a lowercase letter, "$" or "_" (no
@@ -167,17 +228,20 @@ inline WordRun word_run(const char* p) {
   return WordRun{length, ((word_mask & ~lower_mask) & in_run) != 0};
 }
 
-// A bit for each of 16 bytes that is one of the four.
-inline uint32_t special_bytes(const char* p, char a, char b, char c, char d) {
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i hit = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b))),
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)), _mm_cmpeq_epi8(v, _mm_set1_epi8(d))));
-  return static_cast<uint32_t>(_mm_movemask_epi8(hit));
-}
 #endif
 
 }  // namespace
+
+// The readers the inline path leaves out, kept out of line so that their
+// result (which may own an error) costs the inline path nothing.
+bool Lexer::lex_other_token(uint8_t what, Token& out) {
+  Lexed r = what == kLexAny ? lex_token() : lex_word(what == kLexMatchedWord);
+  if (r.none) return false;
+  if (r.error) [[unlikely]]
+    r.token = Token::error(std::move(r.error), *payloads_);
+  out = r.token;
+  return true;
+}
 
 // The token driver. Plain code (no regular expression asked for, not the
 // first token, no template or JSX mode, or for a standalone lexer no JSX and
@@ -223,6 +287,7 @@ bool Lexer::next_token_into(SpannedToken& out) {
   // Built in place: a token put together on the stack and copied out as a
   // whole stalls on store forwarding.
   Token& token = out.token;
+  TokenClass cls;
   if (handler == H_WORD || handler == H_IDENT) {
     const char* q = cur_;
     uint8_t seen = 0, k = 0;
@@ -240,41 +305,46 @@ bool Lexer::next_token_into(SpannedToken& out) {
       ++q;
     }
     if (q < end_ && k >= 3) [[unlikely]] {
-      Lexed r = lex_word(handler == H_WORD);
-      if (r.error) [[unlikely]]
-        r.token = Token::error(std::move(r.error), *payloads_);
-      token = r.token;
+      if (!lex_other_token(handler == H_WORD ? kLexMatchedWord : kLexWord, token)) return false;
+      cls = class_of(token);
     } else {
       std::string_view text(cur_, static_cast<size_t>(q - cur_));
       cur_ = q;
       std::optional<WordKind> known;
-      if (handler == H_WORD && !(seen & 2)) known = match_word(text);
-      if (known)
+      if (handler == H_WORD && !(seen & 2))
+        known = end_ - text.data() >= 16 ? match_word_padded(text.data(), text.size())
+                                         : match_word(text);
+      if (known) {
         token = Token::word(Word{*known, Atom()});
-      else if (text.size() <= 16 && end_ - text.data() >= 16)
-        token = Token::word(Word::ident(Atom::from_short_padded(text.data(), text.size())));
-      else
-        token = Token::word(Word::ident(Atom(text)));
+        cls = detail::kWordClasses[known->code()];
+      } else {
+        if (text.size() <= 16 && end_ - text.data() >= 16)
+          token = Token::word(Word::ident(Atom::from_short_padded(text.data(), text.size())));
+        else
+          token = Token::word(Word::ident(Atom(text)));
+        cls = other_class(false, true);
+      }
     }
   } else if (handler == H_SINGLE) {
     ++cur_;
-    token = Token(single_char_token(static_cast<char>(c)));
+    TokenType type = single_char_token(static_cast<char>(c));
+    token = Token(type);
+    cls = detail::kTypeClasses[static_cast<uint8_t>(type)];
   } else if ((handler == H_DIGIT || handler == H_ZERO) && plain_integer(token)) {
+    cls = other_class(false, true);
   } else if (plain_operator(handler, token)) {
+    cls = class_of(token);
   } else {
-    Lexed r = lex_token();
-    if (r.none) return false;
-    if (r.error) [[unlikely]]
-      r.token = Token::error(std::move(r.error), *payloads_);
-    token = r.token;
+    if (!lex_other_token(kLexAny, token)) return false;
+    cls = class_of(token);
   }
   if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) [[unlikely]]
     place_pending_comments(start);
   if (!driven_) {
     update_context(token);
   } else {
-    state_.prev_class = class_of(token);
-    if (token.is(TokenType::BackQuote)) {
+    state_.prev_class = cls;
+    if (token.is(TokenType::BackQuote)) [[unlikely]] {
       state_.template_start = start;
       state_.mode = LexMode::Template;
     }
@@ -569,7 +639,7 @@ void Lexer::lex_line_comment(size_t n) {
 #if defined(__SSE2__)
     // Sixteen bytes at a time up to a byte that may end the line.
     if (end_ - cur_ >= 16) {
-      uint32_t m = special_bytes(cur_, '\n', '\r', '\r', static_cast<char>(0xE2));
+      uint32_t m = detail::special_bytes(cur_, '\n', '\r', '\r', static_cast<char>(0xE2));
       if (m == 0) {
         cur_ += 16;
         continue;
@@ -618,7 +688,7 @@ void Lexer::lex_block_comment() {
     // Sixteen bytes at a time up to a byte that may end the comment or a
     // line.
     if (!last_star && end_ - cur_ >= 16) {
-      uint32_t m = special_bytes(cur_, '*', '\n', '\r', static_cast<char>(0xE2));
+      uint32_t m = detail::special_bytes(cur_, '*', '\n', '\r', static_cast<char>(0xE2));
       if (m == 0) {
         cur_ += 16;
         continue;

@@ -29,17 +29,28 @@ Lexer::Lexed Lexer::lex_string_literal() {
   buf.clear();
   bool has_escape = false;
   while (!eof()) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time up to a byte that may end the string.
+    if (end_ - cur_ >= 16) {
+      uint32_t m = detail::special_bytes(cur_, q, '\\', '\n', '\r');
+      if (m == 0) {
+        cur_ += 16;
+        continue;
+      }
+      cur_ += __builtin_ctz(m);
+    }
+#endif
     char c = *cur_;
     if (c == q) {
       Atom value;
       if (!has_escape) {
-        value = Atom(slice(chunk, cur_));
+        value = padded_atom(chunk, cur_);
       } else {
         buf.append(chunk, static_cast<size_t>(cur_ - chunk));
         value = Atom(buf);
       }
       ++cur_;
-      return Token::str(value, Atom(slice(start, cur_)));
+      return Token::str(value, padded_atom(start, cur_));
     }
     if (c == '\\') {
       buf.append(chunk, static_cast<size_t>(cur_ - chunk));

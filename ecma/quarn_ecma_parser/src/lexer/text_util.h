@@ -1,11 +1,27 @@
 #pragma once
 // Small text helpers shared by the lexer and the error catalogue.
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace quarn::ecma::detail {
+
+#if defined(__SSE2__)
+// A bit for each of 16 bytes that is one of the four.
+inline uint32_t special_bytes(const char* p, char a, char b, char c, char d) {
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i hit = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b))),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)), _mm_cmpeq_epi8(v, _mm_set1_epi8(d))));
+  return static_cast<uint32_t>(_mm_movemask_epi8(hit));
+}
+
+#endif
 
 inline void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {

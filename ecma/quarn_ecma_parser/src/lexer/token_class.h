@@ -2,25 +2,29 @@
 // The class of a token that the comment placement, the template reader and
 // the standalone context rules look back at.
 
+#include <array>
+
 #include "quarn/ecma/parser/lexer.h"
 
 namespace quarn::ecma {
 
-inline TokenClass other_class(bool expr_may_follow, bool trailing_comment_allowed) {
+constexpr TokenClass other_class(bool expr_may_follow, bool trailing_comment_allowed) {
   return TokenClass{
       TokenClass::OtherToken,
       static_cast<uint8_t>((expr_may_follow ? TokenClass::kExprMayFollow : 0) |
                            (trailing_comment_allowed ? TokenClass::kTrailingCommentAllowed : 0))};
 }
 
-inline TokenClass class_of(const Token& t) {
-  switch (t.type()) {
-    case TokenType::Word: {
-      WordKind w = t.word_kind();
-      if (w.is_keyword()) return TokenClass{TokenClass::Keyword, w.code()};
-      if (w.is_ident()) return other_class(false, true);
-      return other_class(false, false);
-    }
+// The class of a word by its kind code.
+constexpr TokenClass word_class(WordKind w) {
+  if (w.is_keyword()) return TokenClass{TokenClass::Keyword, w.code()};
+  if (w.is_ident()) return other_class(false, true);
+  return other_class(false, false);
+}
+
+// The class of a token of each type but Word; a BinOp's sub is its operator.
+constexpr TokenClass type_class(TokenType t) {
+  switch (t) {
     case TokenType::Arrow:
       return {TokenClass::Arrow, 0};
     case TokenType::Dot:
@@ -36,7 +40,7 @@ inline TokenClass class_of(const Token& t) {
     case TokenType::Template:
       return {TokenClass::Template, 0};
     case TokenType::BinOp:
-      return {TokenClass::BinOp, static_cast<uint8_t>(t.bin_op())};
+      return {TokenClass::BinOp, 0};
     case TokenType::JSXName:
       return {TokenClass::JSXName, 0};
     case TokenType::JSXText:
@@ -67,6 +71,31 @@ inline TokenClass class_of(const Token& t) {
     default:
       return other_class(false, false);
   }
+}
+
+namespace detail {
+// Tables rather than a switch: the token type is as good as random here, and
+// an indirect jump on it mispredicts.
+constexpr std::array<TokenClass, kTokenTypeCount> make_type_classes() {
+  std::array<TokenClass, kTokenTypeCount> t{};
+  for (int i = 0; i < kTokenTypeCount; ++i) t[i] = type_class(static_cast<TokenType>(i));
+  return t;
+}
+inline constexpr std::array<TokenClass, kTokenTypeCount> kTypeClasses = make_type_classes();
+constexpr std::array<TokenClass, 256> make_word_classes() {
+  std::array<TokenClass, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = word_class(WordKind(static_cast<uint8_t>(i)));
+  return t;
+}
+inline constexpr std::array<TokenClass, 256> kWordClasses = make_word_classes();
+}  // namespace detail
+
+inline TokenClass class_of(const Token& t) {
+  TokenType type = t.type();
+  if (type == TokenType::Word) return detail::kWordClasses[t.word_kind().code()];
+  TokenClass c = detail::kTypeClasses[static_cast<uint8_t>(type)];
+  if (type == TokenType::BinOp) c.sub = static_cast<uint8_t>(t.bin_op());
+  return c;
 }
 
 }  // namespace quarn::ecma

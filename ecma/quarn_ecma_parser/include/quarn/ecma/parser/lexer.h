@@ -120,7 +120,11 @@ struct TokenClass {
   bool operator==(const TokenClass&) const = default;
 };
 
-using ContextStack = absl::InlinedVector<LexContext, 128>;
+// Sixteen entries in place, as many as the heap form's pointer and capacity
+// take: the state is copied whole into every checkpoint, and a parser-driven
+// lexer never pushes.
+using ContextStack = absl::InlinedVector<LexContext, 16>;
+static_assert(sizeof(ContextStack) == 24);
 
 // How the parser asks the next tokens to be read when it drives the lexer.
 // Template: a template piece, or the "${" or "`" after one. JSX modes apply
@@ -326,6 +330,10 @@ class Lexer {
 
   // Dispatch, whitespace, comments, words, punctuators, regexps.
   Lexed lex_token();
+  // lex_token (kLexAny) or lex_word, with or without the matcher, into `out`
+  // as a token (an Error token for a failure); false at the end of input.
+  static constexpr uint8_t kLexAny = 0, kLexWord = 1, kLexMatchedWord = 2;
+  [[gnu::noinline]] bool lex_other_token(uint8_t what, Token& out);
   Lexed dispatch_byte();
   void skip_space_and_comments();
   void skip_plain_space();
@@ -364,6 +372,13 @@ class Lexer {
   Status<ParseError> check_no_ident_after_number();
   Result<double, ParseError> finish_legacy_octal(BytePos start, double value);
   Atom raw_from(const char* start) { return Atom(slice(start, cur_)); }
+  // The atom of the text from `a` to `b`, read a word at a time where it is
+  // short and 16 bytes may be read from `a`.
+  Atom padded_atom(const char* a, const char* b) const {
+    size_t n = static_cast<size_t>(b - a);
+    if (n - 1 < 16 && end_ - a >= 16) return Atom::from_short_padded(a, n);
+    return Atom(slice(a, b));
+  }
 
   // JSX.
   Lexed lex_jsx_text();
