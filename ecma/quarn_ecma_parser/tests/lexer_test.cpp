@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "lex_dump.h"
 #include "quarn/common/internal_error.h"
@@ -76,6 +78,27 @@ TEST(LexerTest, EveryKeywordAndKnownWord) {
                   {"true", WordKind::true_word()},
                   {"false", WordKind::false_word()}};
   for (const auto& c : literals) EXPECT_EQ(lex_all(c.src).tokens[0].token.word_kind(), c.kind);
+  // Words with room after them take the hashed matcher, words near the end the
+  // switch: both must agree, near misses included.
+  std::vector<std::string> words{"iff", "If", "asyncx", "_as", "ab", "h", "let1", "nul", "truex"};
+  for (int i = 0; i < kKeywordCount; ++i) words.emplace_back(keyword_text(static_cast<Keyword>(i)));
+  for (int i = 0; i < kContextualWordCount; ++i)
+    words.emplace_back(known_word_text(static_cast<ContextualWord>(i)));
+  for (const char* c : {"null", "true", "false"}) words.emplace_back(c);
+  for (const std::string& w : std::vector<std::string>(words)) {
+    words.push_back(w + "s");
+    words.push_back(w.substr(0, w.size() - 1));
+  }
+  for (const std::string& w : words) {
+    if (w.empty()) continue;
+    // Not the first token: that one takes the general reader.
+    auto near_end = lex_all("; " + w);
+    auto with_room = lex_all("; " + w + std::string(20, ' '));
+    ASSERT_EQ(near_end.tokens.size(), 2u) << w;
+    ASSERT_EQ(with_room.tokens.size(), 2u) << w;
+    EXPECT_EQ(with_room.tokens[1].token.kind(), near_end.tokens[1].token.kind()) << w;
+    EXPECT_EQ(display_token(with_room.tokens[1].token), w);
+  }
   EXPECT_EQ(keyword_text(Keyword::Let), "let");
   EXPECT_EQ(known_word_text(ContextualWord::Enum), "enum");
   EXPECT_EQ(static_cast<int>(ContextualWord::Enum), 13);
