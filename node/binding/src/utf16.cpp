@@ -31,6 +31,13 @@ std::size_t narrow_ascii(const char16_t* u, std::size_t n, char* out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
   }
 #endif
+  // Elsewhere, and for what is left, four units at a time.
+  for (; i + 4 <= n; i += 4) {
+    uint64_t w;
+    std::memcpy(&w, u + i, 8);
+    if (w & 0xFF80FF80FF80FF80ULL) break;
+    for (std::size_t k = 0; k < 4; ++k) out[i + k] = static_cast<char>(u[i + k]);
+  }
   for (; i < n && u[i] < 0x80; ++i) out[i] = static_cast<char>(u[i]);
   return i;
 }
@@ -47,6 +54,12 @@ std::size_t widen_ascii(const unsigned char* p, std::size_t n, char16_t* out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(a, zero));
   }
 #endif
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ULL) break;
+    for (std::size_t k = 0; k < 8; ++k) out[i + k] = p[i + k];
+  }
   for (; i < n && p[i] < 0x80; ++i) out[i] = p[i];
   return i;
 }
