@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "quarn/common/utf8.h"
+#include "utf16.h"
 
 namespace quarn::binding {
 
@@ -177,9 +178,9 @@ std::string describe_value(napi_env env, napi_value value) {
 }
 
 JsResult<std::string> to_text(napi_env env, napi_value value) {
-  // The UTF-16 length costs nothing and is the UTF-8 length of ASCII text
-  // (most code), which is then converted in one pass into a buffer of its
-  // size. Any other text is measured first.
+  // The engine's own UTF-8 conversion measures text that is not ASCII and
+  // then encodes it a character at a time; read as UTF-16 (a widening copy
+  // of a one-byte string) it is converted here, ASCII runs 16 units at a time.
   size_t units = 0;
   napi_status s = napi_get_value_string_utf16(env, value, nullptr, 0, &units);
   if (s != napi_ok) {
@@ -187,21 +188,11 @@ JsResult<std::string> to_text(napi_env env, napi_value value) {
     return fail(
         s, "Failed to convert JavaScript value `" + describe_value(env, value) + "` into String");
   }
-  std::string out(units, '\0');
+  ScratchUnits buffer(units + 1);
   size_t written = 0;
-  s = napi_get_value_string_utf8(env, value, out.data(), out.size() + 1, &written);
+  s = napi_get_value_string_utf16(env, value, buffer.data(), units + 1, &written);
   if (s != napi_ok) return fail(s, "Failed to read a JavaScript string");
-  // Only whole characters are written: `units` ASCII bytes are the whole
-  // text, anything else is a prefix that stopped at a character not fitting.
-  if (written == units && ascii_prefix_length(out) == units) return out;
-  size_t length = 0;
-  s = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
-  if (s != napi_ok) return fail(s, "Failed to read a JavaScript string");
-  out.assign(length, '\0');
-  s = napi_get_value_string_utf8(env, value, out.data(), out.size() + 1, &written);
-  if (s != napi_ok) return fail(s, "Failed to read a JavaScript string");
-  out.resize(written);
-  return out;
+  return utf16_to_utf8(buffer.data(), written);
 }
 
 JsResult<std::optional<std::string>> to_optional_text(napi_env env, napi_value value) {
@@ -227,11 +218,20 @@ JsResult<uint32_t> to_u32(napi_env env, napi_value value) {
 
 JsResult<napi_value> make_string(napi_env env, std::string_view text) {
   napi_value out = nullptr;
+  napi_status s;
   // ASCII text (most code) is the same string read as Latin-1, which the
-  // engine copies without decoding.
-  bool ascii = ascii_prefix_length(text) == text.size();
-  napi_status s = ascii ? napi_create_string_latin1(env, text.data(), text.size(), &out)
-                        : napi_create_string_utf8(env, text.data(), text.size(), &out);
+  // engine copies without decoding. Other text is decoded here, since the
+  // engine's decoder takes it a byte at a time, twice; what is not well-formed
+  // is left to the engine's decoder and its replacements.
+  if (ascii_prefix_length(text) == text.size()) {
+    s = napi_create_string_latin1(env, text.data(), text.size(), &out);
+  } else {
+    ScratchUnits buffer(text.size());
+    size_t units = utf8_to_utf16(text, buffer.data());
+    s = units == std::string_view::npos
+            ? napi_create_string_utf8(env, text.data(), text.size(), &out)
+            : napi_create_string_utf16(env, buffer.data(), units, &out);
+  }
   if (s != napi_ok) return fail(s, "Failed to create a JavaScript string");
   return out;
 }

@@ -2,7 +2,9 @@
 // transform and transformSync: results, the syntax chosen per file, errors.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { Compiler } = require('./load.js');
+const quarn = require('./load.js');
+
+const { Compiler } = quarn;
 
 const make = (options) => new Compiler({ quarn: JSON.stringify(options), extensions: {} });
 
@@ -76,20 +78,38 @@ test('the syntax follows the file name', () => {
   }
 });
 
-test('the text of the code and the file name arrive whole, whatever characters they hold', () => {
-  const c = make({ jsc: { target: 'esnext' } });
+test('texts and file names cross to the compiler and back whole, whatever characters they hold', () => {
+  const c = make({ jsc: { target: 'esnext' }, sourceMaps: true });
   const long = 'x'.repeat(5000);
+  const a = (n) => 'a'.repeat(n);
   // ASCII; a character that does not fit a buffer of the UTF-16 length at the end, in the
-  // middle, at the start; astral characters; a NUL; a lone surrogate (read as U+FFFD).
-  const texts = ['', 'a', long, 'a\u00e9', '\u00e9a', long + '\u00e9', '\u00e9' + long, '\u4e2d' + long + '\u{1F600}',
-    '\u{1F600}\u{1F600}', 'a\0b', '\ud800' + long];
+  // middle, at the start; Latin-1 alone (a one-byte string); the edges of the two- and
+  // three-byte forms; astral characters, alone and split across the blocks ASCII runs are
+  // copied in (8 and 16 units from the first character that is not ASCII); NUL; a byte-order
+  // mark; lone surrogates (read as U+FFFD), at the end, doubled, reversed, before a pair; a text
+  // larger than the conversion buffer a thread keeps.
+  const texts = ['', 'a', long, 'a\u00e9', '\u00e9a', long + '\u00e9', '\u00e9' + long, '\u00ff' + long + '\u0080',
+    '\u07ff\u0800\uffff\u{10000}\u{10ffff}', '\u4e2d' + long + '\u{1F600}', '\u{1F600}\u{1F600}', 'a\0b', '\0' + a(15) + '\0',
+    '\ufeff' + a(17) + '\ufeff', '\u00e9' + a(6) + '\u{1F600}' + a(9), '\u00e9' + a(14) + '\u{1F600}' + a(40),
+    '\u00e9' + a(6) + '\ud800', '\u00e9' + a(7) + '\udc00' + a(30), '\ud800' + long, long + '\ud800', '\udc00\ud800',
+    '\ud800\ud800\udc00', '\ud83d' + a(16) + '\ude00', '\u00e9' + a((4 << 20) + 1) + '\ud800', ...[7, 8, 15, 16, 17, 31, 32, 33].map((n) => a(n) + '\u20ac' + a(n) + '\u00e9' + a(n))];
   for (const text of texts) {
-    const out = c.transformSync('/src/a.js', `export default "${text}";\n`).code;
-    const value = new Function(out.replace('export default', 'return'))();
-    assert.equal(value, text.replace(/\ud800/g, '\ufffd'), JSON.stringify(text.slice(0, 10)));
+    const label = JSON.stringify(text.slice(0, 40));
+    const whole = text.toWellFormed();
+    const out = c.transformSync('/src/a.js', `export default "${text}";\n`);
+    const value = new Function(out.code.replace('export default', 'return'))();
+    assert.equal(value, whole, label);
+    assert.equal(JSON.parse(out.map).sourcesContent[0], `export default "${whole}";\n`, label);
+    const css = quarn.minifyCssSync('a.css', `a{content:"${text}"}`, {}).code;
+    // CSS reads NUL as U+FFFD.
+    assert.equal(css, `a{content:"${whole.replace(/\0/g, '\ufffd')}"}`, label);
   }
-  for (const name of ['/src/\u00e9a.ts', '/src/a\u00e9.ts', `/src/${long}\u{1F600}.ts`]) {
-    assert.throws(() => c.transformSync(name, 'let a: = 1;'), (e) => e.message.includes(name));
+  for (const name of ['/src/\u00e9a.ts', '/src/a\u00e9.ts', `/src/${long}\u{1F600}.ts`, '/src/\u00e9' + a(6) + '\u{1F600}.ts',
+    '/src/\u00e9\ud800', '/src/\udc00.ts', '/src/\u00e9\0.ts']) {
+    const label = JSON.stringify(name.slice(0, 40));
+    assert.throws(() => c.transformSync(name, 'let a: = 1;'), (e) => e.message.includes(name.toWellFormed()), label);
+    assert.deepEqual(JSON.parse(c.transformSync(name, 'let a;').map).sources, [name.toWellFormed()], label);
+    assert.deepEqual(JSON.parse(quarn.minifyCssSync(name, 'a{}', {}).map).sources, [name.toWellFormed()], label);
   }
   c.release();
 });

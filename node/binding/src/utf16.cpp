@@ -1,0 +1,242 @@
+#include "utf16.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quarn::binding {
+namespace {
+
+bool is_lead(char32_t c) {
+  return c >= 0xD800 && c < 0xDC00;
+}
+bool is_trail(char32_t c) {
+  return c >= 0xDC00 && c < 0xE000;
+}
+
+// Copies the ASCII units at the start of `u` as bytes to `out`; their count.
+std::size_t narrow_ascii(const char16_t* u, std::size_t n, char* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  for (; i + 16 <= n; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 8));
+    __m128i above = _mm_and_si128(_mm_or_si128(a, b), high);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+  }
+#endif
+  // Elsewhere, and for what is left, four units at a time.
+  for (; i + 4 <= n; i += 4) {
+    uint64_t w;
+    std::memcpy(&w, u + i, 8);
+    if (w & 0xFF80FF80FF80FF80ULL) break;
+    for (std::size_t k = 0; k < 4; ++k) out[i + k] = static_cast<char>(u[i + k]);
+  }
+  for (; i < n && u[i] < 0x80; ++i) out[i] = static_cast<char>(u[i]);
+  return i;
+}
+
+// Copies the ASCII bytes at the start of `p` as units to `out`; their count.
+std::size_t widen_ascii(const unsigned char* p, std::size_t n, char16_t* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(a) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(a, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(a, zero));
+  }
+#endif
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ULL) break;
+    for (std::size_t k = 0; k < 8; ++k) out[i + k] = p[i + k];
+  }
+  for (; i < n && p[i] < 0x80; ++i) out[i] = p[i];
+  return i;
+}
+
+#if defined(__SSE2__)
+// The sum of the 16-bit lanes of `v`, taken as signed.
+std::ptrdiff_t lane_sum(__m128i v) {
+  __m128i pairs = _mm_madd_epi16(v, _mm_set1_epi16(1));
+  alignas(16) int32_t sums[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(sums), pairs);
+  return std::ptrdiff_t{sums[0]} + sums[1] + sums[2] + sums[3];
+}
+#endif
+
+// The UTF-8 length of `n` units.
+std::size_t utf8_length(const char16_t* u, std::size_t n) {
+  std::size_t bytes = 0;
+  std::size_t i = 0;
+  while (i < n) {
+#if defined(__SSE2__)
+    // Eight units at a time: three bytes each, one fewer below U+0800 and
+    // one fewer again below U+0080 (the lanes of a true comparison hold -1,
+    // and no lane sums more than 2 * 4096). A block with a surrogate is
+    // taken unit by unit.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top5_mask = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i top9_mask = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    while (i + 8 <= n) {
+      __m128i fewer = zero;
+      std::size_t blocks = 0;
+      for (; blocks < 4096 && i + 8 <= n; ++blocks, i += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+        __m128i top5 = _mm_and_si128(v, top5_mask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(top5, surrogate))) break;
+        __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, top9_mask), zero);
+        fewer = _mm_add_epi16(fewer, _mm_add_epi16(ascii, _mm_cmpeq_epi16(top5, zero)));
+      }
+      bytes += 24 * blocks;
+      bytes -= static_cast<std::size_t>(-lane_sum(fewer));
+      if (blocks < 4096) break;
+    }
+#endif
+    std::size_t end = i + 8 < n ? i + 8 : n;
+    while (i < end) {
+      char32_t c = u[i++];
+      if (c < 0x80) {
+        ++bytes;
+      } else if (c < 0x800) {
+        bytes += 2;
+      } else if (is_lead(c) && i < n && is_trail(u[i])) {
+        bytes += 4;
+        ++i;
+      } else {
+        bytes += 3;
+      }
+    }
+  }
+  return bytes;
+}
+
+// Room kept between calls: larger texts get a buffer of their own.
+constexpr std::size_t kKeptUnits = std::size_t{4} << 20;
+
+struct Scratch {
+  std::unique_ptr<char16_t[]> data;
+  std::size_t size = 0;
+  bool taken = false;
+};
+
+thread_local Scratch scratch;
+
+}  // namespace
+
+std::string utf16_to_utf8(const char16_t* u, std::size_t n) {
+  std::string out(n, '\0');
+  std::size_t i = narrow_ascii(u, n, out.data());
+  if (i == n) return out;
+  // Past the first character that is not ASCII the rest is measured, and the
+  // text goes to a string of its final size.
+  std::string whole(i + utf8_length(u + i, n - i), '\0');
+  std::memcpy(whole.data(), out.data(), i);
+  out = std::move(whole);
+  auto* d = reinterpret_cast<unsigned char*>(out.data());
+  std::size_t o = i;
+  while (i < n) {
+    char32_t c = u[i];
+    if (c < 0x80) {
+      std::size_t run = narrow_ascii(u + i, n - i, out.data() + o);
+      i += run;
+      o += run;
+      continue;
+    }
+    ++i;
+    if (c < 0x800) {
+      d[o++] = static_cast<unsigned char>(0xC0 | (c >> 6));
+      d[o++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      continue;
+    }
+    if (is_lead(c) && i < n && is_trail(u[i])) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (u[i++] - 0xDC00);
+      d[o++] = static_cast<unsigned char>(0xF0 | (c >> 18));
+      d[o++] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+      d[o++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      d[o++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      continue;
+    }
+    if (is_lead(c) || is_trail(c)) c = 0xFFFD;
+    d[o++] = static_cast<unsigned char>(0xE0 | (c >> 12));
+    d[o++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    d[o++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::size_t utf8_to_utf16(std::string_view text, char16_t* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  std::size_t o = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      std::size_t run = widen_ascii(p + i, n - i, out + o);
+      i += run;
+      o += run;
+      continue;
+    }
+    // One character; anything but the shortest form of a scalar value fails.
+    auto more = [&](std::size_t k) { return i + k < n && (p[i + k] & 0xC0) == 0x80; };
+    unsigned char b = p[i];
+    char32_t c;
+    if ((b & 0xE0) == 0xC0 && more(1)) {
+      c = (char32_t{b & 0x1Fu} << 6) | (p[i + 1] & 0x3Fu);
+      if (c < 0x80) return std::string_view::npos;
+      i += 2;
+    } else if ((b & 0xF0) == 0xE0 && more(1) && more(2)) {
+      c = (char32_t{b & 0x0Fu} << 12) | (char32_t{p[i + 1] & 0x3Fu} << 6) | (p[i + 2] & 0x3Fu);
+      if (c < 0x800 || (c >= 0xD800 && c < 0xE000)) return std::string_view::npos;
+      i += 3;
+    } else if ((b & 0xF8) == 0xF0 && more(1) && more(2) && more(3)) {
+      c = (char32_t{b & 0x07u} << 18) | (char32_t{p[i + 1] & 0x3Fu} << 12) |
+          (char32_t{p[i + 2] & 0x3Fu} << 6) | (p[i + 3] & 0x3Fu);
+      if (c < 0x10000 || c > 0x10FFFF) return std::string_view::npos;
+      i += 4;
+    } else {
+      return std::string_view::npos;
+    }
+    if (c < 0x10000) {
+      out[o++] = static_cast<char16_t>(c);
+    } else {
+      c -= 0x10000;
+      out[o++] = static_cast<char16_t>(0xD800 + (c >> 10));
+      out[o++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    }
+  }
+  return o;
+}
+
+ScratchUnits::ScratchUnits(std::size_t n) {
+  if (scratch.taken || n > kKeptUnits) {
+    data_ = new char16_t[n == 0 ? 1 : n];
+    return;
+  }
+  if (scratch.size < n) {
+    scratch.data.reset();
+    scratch.data.reset(new char16_t[n]);
+    scratch.size = n;
+  }
+  scratch.taken = true;
+  data_ = scratch.data.get();
+}
+
+ScratchUnits::~ScratchUnits() {
+  if (data_ == scratch.data.get())
+    scratch.taken = false;
+  else
+    delete[] data_;
+}
+
+}  // namespace quarn::binding
