@@ -33,8 +33,9 @@ JsResult<CssRequest> css_request(napi_env env, napi_callback_info info) {
   return request;
 }
 
-ServiceResult css_service(const CssRequest& request) {
-  auto out = plugins::minify_css_file(request.options, request.filename, request.code);
+// Runs once per request: the code moves into the source file.
+ServiceResult css_service(CssRequest& request) {
+  auto out = plugins::minify_css_file(request.options, request.filename, std::move(request.code));
   if (!out) return Err{service_error_to_binding_error(out.error())};
   return std::move(*out);
 }
@@ -51,8 +52,9 @@ napi_value minify_css_sync(napi_env env, napi_callback_info info) {
 napi_value minify_css(napi_env env, napi_callback_info info) {
   return guard_entry(env, [&]() -> JsResult<napi_value> {
     CssRequest request = QUARN_TRY(css_request(env, info));
-    return queue_work(
-        env, [request = std::move(request)]() -> ServiceResult { return css_service(request); });
+    return queue_work(env, [request = std::move(request)]() mutable -> ServiceResult {
+      return css_service(request);
+    });
   });
 }
 

@@ -23,6 +23,27 @@ function requirePeer(name) {
 // The shared listing, and a file that is minified already.
 const corpus = [...require('../../../tools/css_corpus.json'), 'bootstrap/dist/css/bootstrap.min.css'];
 
+// Columns count UTF-16 units from the start of the line, over non-ASCII and
+// astral text, on one long line (as minified input is) and across lines.
+test('map columns over one long line', (t) => {
+  const tm = requirePeer('@jridgewell/trace-mapping');
+  if (!tm) return t.skip('needs @jridgewell/trace-mapping');
+  const rule = (i) => `.r${i}{content:"é😀${'ü'.repeat(i % 5)}";margin:${i}px}`;
+  for (const sep of ['', '\n', ' /* 😀 */ ']) {
+    const src = Array.from({ length: 300 }, (_, i) => rule(i)).join(sep);
+    const out = quarn.minifyCssSync('a.css', src, { sourceMap: true });
+    const map = new tm.TraceMap(out.map);
+    const lines = src.split('\n');
+    for (const i of [0, 1, 7, 150, 299]) {
+      const at = out.code.indexOf(`.r${i}{`);
+      assert.ok(at >= 0, `rule ${i} kept`);
+      const pos = tm.originalPositionFor(map, { line: 1, column: at });
+      const line = lines.findIndex((l) => l.includes(`.r${i}{`));
+      assert.deepStrictEqual([pos.line, pos.column], [line + 1, lines[line].indexOf(`.r${i}{`)], `rule ${i}, separator ${JSON.stringify(sep)}`);
+    }
+  }
+});
+
 test('the result and its map', async () => {
   const css = 'a { color: #ffffff; margin: 0px 0px }\nb { color: white }';
   for (const out of [quarn.minifyCssSync('a.css', css, {}), await quarn.minifyCss('a.css', css, {})]) {

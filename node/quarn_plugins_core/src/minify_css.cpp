@@ -1,6 +1,7 @@
 #include "quarn/plugins_core/minify_css.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "quarn/common/file_name.h"
@@ -14,13 +15,12 @@
 namespace quarn::plugins {
 
 Result<TransformOutput, Error> minify_css_file(const MinifyCssOptions& options,
-                                               const std::string& filename,
-                                               const std::string& code) {
+                                               const std::string& filename, std::string code) {
   Globals globals;
   auto globals_scope = GLOBALS.enter(globals);
   SourceMap cm;
-  SourceFilePtr file =
-      cm.new_source_file(std::make_shared<const FileName>(FileName::real(filename)), code);
+  SourceFilePtr file = cm.new_source_file(
+      std::make_shared<const FileName>(FileName::real(filename)), std::move(code));
   css::Arena arena;
   css::ArenaScope arena_scope(arena);
   // Recovered errors are not reported: what parsed is minified.

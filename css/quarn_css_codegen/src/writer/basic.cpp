@@ -3,9 +3,10 @@
 namespace quarn::css {
 
 namespace {
+// Source-map columns are UTF-16 units: a four-byte character takes two.
 uint32_t char_count(std::string_view s) {
   uint32_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  for (unsigned char c : s) n += ((c & 0xC0) != 0x80) + (c >= 0xF0);
   return n;
 }
 }  // namespace

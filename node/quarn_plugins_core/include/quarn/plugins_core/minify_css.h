@@ -17,7 +17,6 @@ struct MinifyCssOptions {
 };
 
 Result<TransformOutput, Error> minify_css_file(const MinifyCssOptions& options,
-                                               const std::string& filename,
-                                               const std::string& code);
+                                               const std::string& filename, std::string code);
 
 }  // namespace quarn::plugins

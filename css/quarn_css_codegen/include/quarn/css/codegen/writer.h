@@ -1,7 +1,7 @@
 #pragma once
 // The CSS text writer: appends to the caller's string, writes indentation
 // lazily at the start of each line, and records source-map positions (source
-// position, output line, output column in characters) when given a list.
+// position, output line, output column in UTF-16 units) when given a list.
 
 #include <absl/container/flat_hash_set.h>
 
