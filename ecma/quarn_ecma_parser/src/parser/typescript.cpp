@@ -211,6 +211,11 @@ class TsGrammar {
     const bool maybe_void = !f || f->type() != TokenType::Word || f->escaped() ||
                             f->word_kind().is_keyword(Keyword::Void);
     ast::IdentName first = QUARN_TRY(p.parse_ident_name());
+    return parse_entity_name_rest(start, first, maybe_void, allow_reserved);
+  }
+  // After the first name of an entity name, read from `start`.
+  PResult<ast::TsEntityName> parse_entity_name_rest(BytePos start, const ast::IdentName& first,
+                                                    bool maybe_void, bool allow_reserved) {
     if (maybe_void && first.sym == std::string_view("void")) {
       BytePos next = p.cur_pos();
       p.emit_err(Span(std::min(first.span.hi, next), std::max(first.span.hi, next)), K::TS1005);
@@ -847,6 +852,9 @@ class TsGrammar {
     bool modifier = QUARN_TRY(p.eat_any_ts_modifier());
     ast::TsTypeRef ref;
     ref.type_name = QUARN_TRY(parse_entity_name(true));
+    return finish_type_ref(start, std::move(ref), modifier);
+  }
+  PResult<ast::Box<ast::TsType>> finish_type_ref(BytePos start, ast::TsTypeRef ref, bool modifier) {
     if (!p.had_line_break_before_cur() && p.is_bin(BinOpToken::Lt))
       ref.type_params = QUARN_TRY(parse_type_args_as_types());
     ref.span = p.span_from(start);
@@ -885,11 +893,16 @@ class TsGrammar {
           return box_type(ast::TsType(std::move(pred)));
         }
         if (auto kk = keyword_type_kind(*c)) {
-          if (!p.peek_is(TokenType::Dot)) {
-            p.advance();
-            return box_type(keyword_type(p.span_from(start), *kk));
-          }
-          return parse_type_ref(start);
+          // Taken first and the dot looked for after it: a peek would save
+          // the whole lexer state for one of the commonest types.
+          const bool maybe_void = c->escaped() || w.is_keyword(Keyword::Void);
+          const Word word = c->word();
+          p.advance();
+          if (!p.is(TokenType::Dot)) return box_type(keyword_type(p.span_from(start), *kk));
+          ast::IdentName first(p.prev_span(), word_as_atom(word));
+          ast::TsTypeRef ref;
+          ref.type_name = QUARN_TRY(parse_entity_name_rest(start, first, maybe_void, true));
+          return finish_type_ref(start, std::move(ref), false);
         }
         if (w.is_ident() || w.is_keyword(Keyword::Void) || w.is_keyword(Keyword::Yield) ||
             w.is_keyword(Keyword::Await) || w.is_keyword(Keyword::Break) ||
