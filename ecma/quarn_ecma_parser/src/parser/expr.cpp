@@ -246,6 +246,7 @@ PResult<BoxExpr> Parser::parse_assignment_expr_base() {
     case ast::Expr::Kind::Update:
       return cond;
     default:
+      if (!is(TokenType::AssignOp)) return cond;
       return finish_assignment_expr(start, std::move(cond));
   }
 }
@@ -376,6 +377,7 @@ PResult<BoxExpr> Parser::parse_bin_expr() {
     left = std::move(left_r).value();
   }
   if (left->is_arrow()) return left;
+  if (!bin_op_may_follow()) return left;
   return parse_bin_op_recursively(std::move(left), 0);
 }
 
@@ -412,9 +414,11 @@ PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec
     }
     BoxExpr right = QUARN_TRY(parse_unary_expr());
     // Right-nested operators ("a ** a ** ...") recurse here once per operator.
-    right = QUARN_TRY(ensure_sufficient_stack([&] {
-      return parse_bin_op_recursively(std::move(right), op == ast::BinaryOp::Exp ? 10 : prec);
-    }));
+    if (bin_op_may_follow()) {
+      right = QUARN_TRY(ensure_sufficient_stack([&] {
+        return parse_bin_op_recursively(std::move(right), op == ast::BinaryOp::Exp ? 10 : prec);
+      }));
+    }
     if (op == ast::BinaryOp::NullishCoalescing) {
       if (is_logical_bin(*left)) emit_err(ast::span_of(*left), K::NullishCoalescingWithLogicalOp);
       if (is_logical_bin(*right)) emit_err(ast::span_of(*right), K::NullishCoalescingWithLogicalOp);
@@ -1279,10 +1283,32 @@ PResult<BoxExpr> Parser::parse_dynamic_import_or_import_meta(BytePos start, bool
 
 PResult<BoxExpr> Parser::parse_subscripts(ast::Callee callee, bool no_call,
                                           bool no_computed_member) {
+  // Most chains end at a token no suffix starts with: no call to find that
+  // out, and no look for the chain's start.
+  auto may_continue = [this] {
+    const Token* c = cur_token();
+    if (!c) return false;
+    switch (c->type()) {
+      case TokenType::Bang:
+      case TokenType::QuestionMark:
+      case TokenType::LBracket:
+      case TokenType::LParen:
+      case TokenType::Dot:
+      case TokenType::BackQuote:
+        return true;
+      case TokenType::BinOp:
+        return c->bin_op() == BinOpToken::Lt || c->bin_op() == BinOpToken::LShift;
+      default:
+        return false;
+    }
+  };
+  if (callee.kind() == ast::Callee::Kind::Expr && !may_continue())
+    return std::move(callee.as_expr());
   BytePos start = ast::span_of(callee).lo;
   for (;;) {
     auto r = QUARN_TRY(parse_subscript(start, std::move(callee), no_call, no_computed_member));
     if (!r.second) return std::move(r.first);
+    if (!may_continue()) return std::move(r.first);
     callee = ast::Callee(std::move(r.first));
   }
 }

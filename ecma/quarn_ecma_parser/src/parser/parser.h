@@ -368,6 +368,12 @@ class Parser {
   PResult<BoxExpr> parse_cond_expr();
   PResult<BoxExpr> parse_bin_expr();
   PResult<BoxExpr> parse_bin_op_recursively(BoxExpr left, uint8_t min_prec);
+  // Whether parse_bin_op_recursively could take anything at the current
+  // token: only an operator or a word (in, instanceof, as, satisfies) can.
+  bool bin_op_may_follow() {
+    const Token* c = cur_token();
+    return c && (c->type() == TokenType::BinOp || c->type() == TokenType::Word);
+  }
   PResult<BoxExpr> parse_unary_expr();
   PResult<BoxExpr> parse_await_expr(std::optional<BytePos> start);
   bool await_is_ident();
