@@ -320,7 +320,8 @@ PResult<BoxExpr> Parser::parse_yield_expr() {
   return box_expr(ast::Expr(std::move(y)));
 }
 
-PResult<BoxExpr> Parser::parse_cond_expr() {
+// One caller, on every operand's path: no call of its own.
+[[gnu::always_inline]] inline PResult<BoxExpr> Parser::parse_cond_expr() {
   BytePos start = cur_pos();
   BoxExpr test = QUARN_TRY(parse_bin_expr());
   if (test->is_arrow()) return test;
