@@ -26,7 +26,7 @@ PResult<ast::Vec<ast::Decorator>> Parser::parse_decorators(bool allow_export) {
 
 PResult<ast::Decorator> Parser::parse_decorator() {
   BytePos start = cur_pos();
-  bump();
+  advance();
   BoxExpr expr;
   if (eat(TokenType::LParen)) {
     BytePos ps = prev_span().lo;
@@ -91,7 +91,7 @@ PResult<ast::Decl> Parser::parse_fn_decl(BytePos start, bool is_async,
   QUARN_TRY(bump_required());
   bool is_generator = false;
   if (is_bin(BinOpToken::Mul)) {
-    bump();
+    advance();
     is_generator = true;
   }
   ast::BindingIdent name;
@@ -115,7 +115,7 @@ PResult<BoxExpr> Parser::parse_fn_expr(BytePos start, bool is_async,
   QUARN_TRY(bump_required());
   bool is_generator = false;
   if (is_bin(BinOpToken::Mul)) {
-    bump();
+    advance();
     is_generator = true;
   }
   ast::Option<ast::Ident> name;
@@ -408,21 +408,21 @@ PResult<ast::Box<ast::Class>> Parser::parse_class_body_and_heritage(
     if (ts() && is_bin(BinOpToken::Lt)) cls.super_type_params = QUARN_TRY(ts_parse_type_args());
     if (ts() && is(TokenType::Comma)) {
       emit_err(cur_span(), K::TS1174);
-      bump();
+      advance();
       (void)QUARN_TRY(ts_parse_heritage_clause());
     }
   }
   if (is_kw(Keyword::Extends)) {
-    bump();
+    advance();
     emit_err(prev_span(), K::TS1172);
     (void)QUARN_TRY(parse_lhs_expr());
   }
   if (ts() && is_cw(ContextualWord::Implements)) {
-    bump();
+    advance();
     cls.implements = QUARN_TRY(ts_parse_heritage_clause());
     if (is_kw(Keyword::Extends)) {
       emit_err(cur_span(), K::TS1173);
-      bump();
+      advance();
       (void)QUARN_TRY(parse_lhs_expr());
     }
   }
@@ -497,7 +497,7 @@ PResult<ast::Vec<ast::ClassMember>> Parser::parse_class_body() {
   for (;;) {
     if (!cur_token() || is(TokenType::RBrace)) return members.finish();
     if (is(TokenType::Semi)) {
-      bump();
+      advance();
       members.push_back(ast::ClassMember(ast::EmptyStmt(prev_span())));
       continue;
     }
@@ -625,7 +625,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     bool definite = false;
     ast::Option<ast::Box<ast::TsTypeAnn>> type_ann;
     if (ts() && !is_optional && is(TokenType::Bang)) {
-      bump();
+      advance();
       definite = true;
     }
     if (is(TokenType::Colon)) type_ann = QUARN_TRY(ts_parse_type_ann());
@@ -698,12 +698,12 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
   // method start or a property end is the member's name.
   std::optional<Span> declare_word;
   if (ts() && is_cw(ContextualWord::Declare)) {
-    bump();
+    advance();
     declare_word = prev_span();
   }
   if (ts()) accessibility = QUARN_TRY(parse_access_modifier());
   if (ts() && !declare_word && is_cw(ContextualWord::Declare)) {
-    bump();
+    advance();
     declare_word = prev_span();
   }
   if (declare_word) {
@@ -734,11 +734,11 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     return ast::ClassMember(std::move(sb));
   };
   if (is_cw(ContextualWord::Static)) {
-    bump();
+    advance();
     static_token = prev_span();
   }
   if (syntax().auto_accessors() && is_cw(ContextualWord::Accessor)) {
-    bump();
+    advance();
     accessor_token = prev_span();
     if (is_method_start())
       return build_method(word_key(*accessor_token, "accessor"), ast::MethodKind::Method,
@@ -800,7 +800,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
   }
   if (!accessor_token && syntax().auto_accessors() && !readonly &&
       is_cw(ContextualWord::Accessor)) {
-    bump();
+    advance();
     accessor_token = prev_span();
   }
   if (ts() && is_static && is(TokenType::LBrace)) {
@@ -810,7 +810,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
   }
   if (ts() && is_cw(ContextualWord::Static) && peek_is(TokenType::LBrace)) {
     if (any_modifier) emit_err(*any_modifier, K::TS1184);
-    bump();
+    advance();
     return static_block();
   }
   if (ts() && !accessibility && !is_abstract && !is_override) {
@@ -819,7 +819,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
   }
   // Generator method.
   if (is_bin(BinOpToken::Mul)) {
-    bump();
+    advance();
     MemberKey key = QUARN_TRY(parse_key());
     if (is_ctor(key)) emit_err(span_from(start), K::GeneratorConstructor);
     if (readonly) emit_err(span_from(start), K::ReadOnlyMethod);
@@ -828,7 +828,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
   }
   MemberKey key = QUARN_TRY(parse_key());
   if (ts() && is(TokenType::QuestionMark)) {
-    bump();
+    advance();
     is_optional = true;
   }
   if (is_method_start()) {
@@ -841,9 +841,9 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
         const Token* n = peek_token();
         if (n && n->type() == TokenType::BinOp && n->bin_op() == BinOpToken::Gt) {
           BytePos lt = cur_pos();
-          bump();
+          advance();
           Span gt = cur_span();
-          bump();
+          advance();
           emit_err(span_from(lt), K::TS1098);
           emit_err(gt, K::TS1092);
         } else {
@@ -912,14 +912,14 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     }
     bool is_generator = false;
     if (is_bin(BinOpToken::Mul)) {
-      bump();
+      advance();
       is_generator = true;
     }
     MemberKey real = QUARN_TRY(parse_key());
     if (is_ctor(real)) return fail(key_span_of(real), K::AsyncConstructor);
     if (readonly) return fail(span_from(start), K::ReadOnlyMethod);
     if (ts() && is(TokenType::QuestionMark)) {
-      bump();
+      advance();
       is_optional = true;
     }
     Span ks = key_span_of(real);
@@ -933,7 +933,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     if (readonly) emit_err(word_span, K::GetterSetterCannotBeReadonly);
     if (is_ctor(real)) emit_err(word_span, K::ConstructorAccessor);
     if (ts() && is(TokenType::QuestionMark)) {
-      bump();
+      advance();
       is_optional = true;
     }
     Span ks = key_span_of(real);

@@ -246,6 +246,7 @@ PResult<BoxExpr> Parser::parse_assignment_expr_base() {
     case ast::Expr::Kind::Update:
       return cond;
     default:
+      if (!is(TokenType::AssignOp)) return cond;
       return finish_assignment_expr(start, std::move(cond));
   }
 }
@@ -274,7 +275,7 @@ PResult<BoxExpr> Parser::finish_assignment_expr(BytePos start, BoxExpr left) {
     if (t.is_err()) return fail(ls, K::InvalidAssignTarget);
     target = std::move(t).value();
   }
-  bump();
+  advance();
   BoxExpr right = QUARN_TRY(parse_assignment_expr());
   ast::AssignExpr a;
   a.span = span_from(start);
@@ -286,7 +287,7 @@ PResult<BoxExpr> Parser::finish_assignment_expr(BytePos start, BoxExpr left) {
 
 PResult<BoxExpr> Parser::parse_yield_expr() {
   BytePos start = cur_pos();
-  bump();
+  advance();
   Span yield_span = prev_span_;
   if (ctx().in_parameters && !ctx().in_function) return fail(yield_span, K::YieldParamInGen);
   bool has_arg = false;
@@ -303,7 +304,7 @@ PResult<BoxExpr> Parser::parse_yield_expr() {
     return box_expr(ast::Expr(std::move(y)));
   }
   if (is_bin(BinOpToken::Mul)) {
-    bump();
+    advance();
     y.delegate = true;
   }
   Span label = span_from(start);
@@ -319,12 +320,13 @@ PResult<BoxExpr> Parser::parse_yield_expr() {
   return box_expr(ast::Expr(std::move(y)));
 }
 
-PResult<BoxExpr> Parser::parse_cond_expr() {
+// One caller, on every operand's path: no call of its own.
+[[gnu::always_inline]] inline PResult<BoxExpr> Parser::parse_cond_expr() {
   BytePos start = cur_pos();
   BoxExpr test = QUARN_TRY(parse_bin_expr());
   if (test->is_arrow()) return test;
   if (!is(TokenType::QuestionMark)) return test;
-  bump();
+  advance();
   BoxExpr cons;
   {
     ParseContext c = ctx();
@@ -376,6 +378,7 @@ PResult<BoxExpr> Parser::parse_bin_expr() {
     left = std::move(left_r).value();
   }
   if (left->is_arrow()) return left;
+  if (!bin_op_may_follow()) return left;
   return parse_bin_op_recursively(std::move(left), 0);
 }
 
@@ -405,16 +408,18 @@ PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec
       return left;
     }
     if (prec <= min_prec) return left;
-    bump();
+    advance();
     if (op == ast::BinaryOp::Exp && (left->is_unary() || left->is_await())) {
       Span ls = ast::span_of(*left);
       return fail(cur_span(), SyntaxError::unary_in_exp(ast::dump(*left), ls));
     }
     BoxExpr right = QUARN_TRY(parse_unary_expr());
     // Right-nested operators ("a ** a ** ...") recurse here once per operator.
-    right = QUARN_TRY(ensure_sufficient_stack([&] {
-      return parse_bin_op_recursively(std::move(right), op == ast::BinaryOp::Exp ? 10 : prec);
-    }));
+    if (bin_op_may_follow()) {
+      right = QUARN_TRY(ensure_sufficient_stack([&] {
+        return parse_bin_op_recursively(std::move(right), op == ast::BinaryOp::Exp ? 10 : prec);
+      }));
+    }
     if (op == ast::BinaryOp::NullishCoalescing) {
       if (is_logical_bin(*left)) emit_err(ast::span_of(*left), K::NullishCoalescingWithLogicalOp);
       if (is_logical_bin(*right)) emit_err(ast::span_of(*right), K::NullishCoalescingWithLogicalOp);
@@ -442,7 +447,7 @@ PResult<BoxExpr> Parser::parse_unary_expr() {
     if (is(TokenType::PlusPlus) || is(TokenType::MinusMinus)) {
       ast::UpdateOp op =
           is(TokenType::PlusPlus) ? ast::UpdateOp::PlusPlus : ast::UpdateOp::MinusMinus;
-      bump();
+      advance();
       BoxExpr arg = QUARN_TRY(parse_unary_expr());
       check_assign_target(*arg, false);
       ast::UpdateExpr u;
@@ -471,7 +476,7 @@ PResult<BoxExpr> Parser::parse_unary_expr() {
       }
     }
     if (uop) {
-      bump();
+      advance();
       BytePos arg_start = BytePos(cur_pos().value - 1);
       auto arg_r = parse_unary_expr();
       BoxExpr arg;
@@ -508,7 +513,7 @@ PResult<BoxExpr> Parser::parse_unary_expr() {
       check_assign_target(*e, false);
       ast::UpdateOp op =
           c->type() == TokenType::PlusPlus ? ast::UpdateOp::PlusPlus : ast::UpdateOp::MinusMinus;
-      bump();
+      advance();
       ast::UpdateExpr u;
       u.span = Span(ast::span_of(*e).lo, prev_span_.hi);
       u.op = op;
@@ -662,7 +667,7 @@ PResult<std::pair<ParenItems, std::optional<Span>>> Parser::parse_args_or_pats()
                    return p && p->type() == TokenType::Word && !is_reserved(*p);
                  }()))) {
       if (is(TokenType::DotDotDot)) {
-        bump();
+        advance();
         item.expr.spread = prev_span_;
         CtxGuard g(this, ctx_with_allow_in(true));
         item.expr.expr = QUARN_TRY(parse_bin_expr());
@@ -681,7 +686,7 @@ PResult<std::pair<ParenItems, std::optional<Span>>> Parser::parse_args_or_pats()
       if (p && (p->type() == TokenType::Comma || p->type() == TokenType::Colon ||
                 p->type() == TokenType::RParen ||
                 (p->type() == TokenType::AssignOp && p->assign_op() == AssignOp::Assign))) {
-        bump();
+        advance();
         if (item.expr.spread) emit_err(prev_span_, K::TS1047);
         if (!item.expr.expr->is_ident()) {
           Span s(item.expr.spread ? item.expr.spread->lo : ast::span_of(*item.expr.expr).lo,
@@ -692,7 +697,7 @@ PResult<std::pair<ParenItems, std::optional<Span>>> Parser::parse_args_or_pats()
       } else if (!item.expr.spread) {
         // `(a ? b : c)`: the item was read only up to its binary operators.
         BytePos test_start = ast::span_of(*item.expr.expr).lo;
-        bump();
+        advance();
         BoxExpr cons, alt;
         {
           ParseContext c = ctx();
@@ -745,7 +750,7 @@ PResult<std::pair<ParenItems, std::optional<Span>>> Parser::parse_args_or_pats()
     }
     items.push_back(std::move(item));
     if (is(TokenType::Arrow)) {
-      bump();
+      advance();
       const ParenItem& first = items[0];
       bool first_ident = first.is_pat ? (first.pat.is_ident() ||
                                          (first.pat.is_expr() && first.pat.as_expr()->is_ident()))
@@ -871,7 +876,7 @@ PResult<ast::Lit> Parser::parse_lit() {
   switch (c->type()) {
     case TokenType::Word: {
       WordKind w = c->word_kind();
-      bump();
+      advance();
       if (w == WordKind::null_word()) return ast::Lit(ast::Null(span_from(start)));
       return ast::Lit(ast::Bool(span_from(start), w == WordKind::true_word()));
     }
@@ -951,8 +956,19 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
     switch (c->type()) {
       case TokenType::Word: {
         WordKind w = c->word_kind();
+        if (w.is_other() && !c->escaped()) {
+          // A plain name, the most common operand: none of the words the
+          // general path below checks, and never reserved.
+          Atom sym = c->word().other;
+          advance();
+          if (ctx().in_class_field && sym == std::string_view("arguments"))
+            emit_err(prev_span_, K::ArgumentsInClassField);
+          if (can_be_arrow && !had_line_break_before_cur() && is(TokenType::Arrow))
+            return parse_ident_arrow(start, make_ident(prev_span_, sym));
+          return box_expr(ast::Expr(make_ident(prev_span_, sym)));
+        }
         if (w.is_keyword(Keyword::This)) {
-          bump();
+          advance();
           return box_expr(ast::Expr(ast::ThisExpr(span_from(start))));
         }
         if (w.is_keyword(Keyword::Function)) return parse_fn_expr(start, false, {});
@@ -962,7 +978,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
           const Token* p = peek_token();
           if (p && p->type() == TokenType::Word && p->word_kind().is_keyword(Keyword::Function) &&
               !has_line_break_before_peeked()) {
-            bump();
+            advance();
             return parse_fn_expr(start, true, {});
           }
           if (can_be_arrow && ts() && p && p->type() == TokenType::BinOp &&
@@ -971,7 +987,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
           }
           if (can_be_arrow && p && p->type() == TokenType::LParen &&
               !has_line_break_before_peeked()) {
-            bump();
+            advance();
             return parse_paren_expr_or_arrow_fn(true, prev_span_);
           }
         }
@@ -1002,7 +1018,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
         // the token's span starts at the comment.
         BytePos slash_pos = cur_span().hi - (c->type() == TokenType::AssignOp ? 2 : 1);
         drop_peeked();
-        bump();
+        advance();
         input_.set_next_regexp(slash_pos);
         const Token* r = cur_token();
         if (r && r->type() == TokenType::Regex) {
@@ -1083,27 +1099,30 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
       arrow.is_async = true;
       return box_expr(ast::Expr(std::move(arrow)));
     }
-    if (can_be_arrow && !had_line_break_before_cur() && is(TokenType::Arrow)) {
-      bump();
-      if (ctx().strict && is_eval_or_arguments(name))
-        emit_strict_mode_err(id.span, K::EvalAndArgumentsInStrict);
-      auto body = QUARN_TRY(parse_arrow_fn_body(false, true));
-      ast::ArrowExpr arrow;
-      arrow.span = span_from(start);
-      arrow.params.reserve(1);
-      arrow.params.push_back(ast::Pat(ast::binding_ident_from(std::move(id))));
-      check_params(arrow.params, true, body->is_block_stmt() ? &body->as_block_stmt() : nullptr);
-      arrow.body = std::move(body);
-      return box_expr(ast::Expr(std::move(arrow)));
-    }
+    if (can_be_arrow && !had_line_break_before_cur() && is(TokenType::Arrow))
+      return parse_ident_arrow(start, std::move(id));
     return ident_expr(std::move(id));
   }
   if (is(TokenType::Hash)) {
-    bump();
+    advance();
     auto name = QUARN_TRY(parse_ident_name());
     return box_expr(ast::Expr(ast::PrivateName(span_from(start), name.sym)));
   }
   return fail(cur_span(), K::TS1109);
+}
+
+PResult<BoxExpr> Parser::parse_ident_arrow(BytePos start, ast::Ident id) {
+  advance();
+  if (ctx().strict && is_eval_or_arguments(id.sym))
+    emit_strict_mode_err(id.span, K::EvalAndArgumentsInStrict);
+  auto body = QUARN_TRY(parse_arrow_fn_body(false, true));
+  ast::ArrowExpr arrow;
+  arrow.span = span_from(start);
+  arrow.params.reserve(1);
+  arrow.params.push_back(ast::Pat(ast::binding_ident_from(std::move(id))));
+  check_params(arrow.params, true, body->is_block_stmt() ? &body->as_block_stmt() : nullptr);
+  arrow.body = std::move(body);
+  return box_expr(ast::Expr(std::move(arrow)));
 }
 
 // ---- member, call, new
@@ -1128,11 +1147,11 @@ PResult<BoxExpr> Parser::parse_lhs_expr() {
     }
   }
   if (is_kw(Keyword::Super)) {
-    bump();
+    advance();
     return parse_subscripts(ast::Callee(ast::Super(span_from(start))), false, false);
   }
   if (is_kw(Keyword::Import)) {
-    bump();
+    advance();
     return parse_dynamic_import_or_import_meta(start, false);
   }
   BoxExpr callee = QUARN_TRY(parse_new_or_member_expr());
@@ -1189,10 +1208,10 @@ PResult<BoxExpr> Parser::parse_new_or_member_expr() {
   CtxGuard g(this, cc);
   BytePos start = cur_pos();
   if (is_kw(Keyword::New)) {
-    bump();
+    advance();
     if (eat(TokenType::Dot)) {
       if (is_cw(ContextualWord::Target)) {
-        bump();
+        advance();
         Span span = span_from(start);
         ast::MetaPropExpr mp;
         mp.span = span;
@@ -1229,11 +1248,11 @@ PResult<BoxExpr> Parser::parse_new_or_member_expr() {
     return box_expr(ast::Expr(std::move(ne)));
   }
   if (is_kw(Keyword::Super)) {
-    bump();
+    advance();
     return parse_subscripts(ast::Callee(ast::Super(span_from(start))), true, false);
   }
   if (is_kw(Keyword::Import)) {
-    bump();
+    advance();
     return parse_dynamic_import_or_import_meta(start, true);
   }
   BoxExpr obj = QUARN_TRY(parse_primary_expr());
@@ -1265,10 +1284,32 @@ PResult<BoxExpr> Parser::parse_dynamic_import_or_import_meta(BytePos start, bool
 
 PResult<BoxExpr> Parser::parse_subscripts(ast::Callee callee, bool no_call,
                                           bool no_computed_member) {
+  // Most chains end at a token no suffix starts with: no call to find that
+  // out, and no look for the chain's start.
+  auto may_continue = [this] {
+    const Token* c = cur_token();
+    if (!c) return false;
+    switch (c->type()) {
+      case TokenType::Bang:
+      case TokenType::QuestionMark:
+      case TokenType::LBracket:
+      case TokenType::LParen:
+      case TokenType::Dot:
+      case TokenType::BackQuote:
+        return true;
+      case TokenType::BinOp:
+        return c->bin_op() == BinOpToken::Lt || c->bin_op() == BinOpToken::LShift;
+      default:
+        return false;
+    }
+  };
+  if (callee.kind() == ast::Callee::Kind::Expr && !may_continue())
+    return std::move(callee.as_expr());
   BytePos start = ast::span_of(callee).lo;
   for (;;) {
     auto r = QUARN_TRY(parse_subscript(start, std::move(callee), no_call, no_computed_member));
     if (!r.second) return std::move(r.first);
+    if (!may_continue()) return std::move(r.first);
     callee = ast::Callee(std::move(r.first));
   }
 }
@@ -1284,7 +1325,7 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
     if (obj.kind() == CK::Import)
       return fail(cur_span(), SyntaxError::with_atom(K::TsNonNullAssertionNotAllowed, "import"));
     input_.set_expr_allowed(false);
-    bump();
+    advance();
     ast::TsNonNullExpr nn;
     nn.span = span_from(start);
     nn.expr = std::move(obj.as_expr());
@@ -1298,7 +1339,7 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
     return unexpected("`.` or `(`");
   bool optional = false;
   if (is(TokenType::QuestionMark) && peek_is(TokenType::Dot)) {
-    bump();
+    advance();
     optional = true;
   }
   auto super_allowed = [&] {
@@ -1308,11 +1349,11 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
   bool computed = false;
   if (!no_computed_member) {
     if (optional && is(TokenType::Dot) && peek_is(TokenType::LBracket)) {
-      bump();
-      bump();
+      advance();
+      advance();
       computed = true;
     } else if (is(TokenType::LBracket)) {
-      bump();
+      advance();
       computed = true;
     }
   }
@@ -1355,7 +1396,7 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
   // Call.
   bool call = false;
   if (optional && is(TokenType::Dot) && (peek_is(TokenType::LParen))) {
-    bump();
+    advance();
     call = true;
   } else if (!no_call && is(TokenType::LParen)) {
     call = true;
@@ -1383,7 +1424,7 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
   }
   // Member.
   if (optional || is(TokenType::Dot)) {
-    bump();
+    advance();
     ast::MemberProp prop;
     bool private_name = is(TokenType::Hash);
     if (private_name) {
@@ -1471,7 +1512,12 @@ PResult<ast::Vec<ast::ExprOrSpread>> Parser::parse_args(bool is_dynamic_import) 
     }
     first = false;
     CtxGuard g2(this, ctx_with_allow_in(true));
-    args.push_back(QUARN_TRY(parse_expr_or_spread()));
+    // Built here, not returned whole by parse_expr_or_spread: most arguments
+    // are no spread.
+    if (!is(TokenType::DotDotDot))
+      args.push_back(ast::ExprOrSpread(ast::None, QUARN_TRY(parse_assignment_expr())));
+    else
+      args.push_back(QUARN_TRY(parse_expr_or_spread()));
   }
   QUARN_TRY(expect(TokenType::RParen));
   return args.finish();
@@ -1481,7 +1527,7 @@ PResult<ast::ExprOrSpread> Parser::parse_expr_or_spread() {
   BytePos start = cur_pos();
   if (!is(TokenType::DotDotDot))
     return ast::ExprOrSpread(ast::None, QUARN_TRY(parse_assignment_expr()));
-  bump();
+  advance();
   Span spread = span_from(start);
   CtxGuard g(this, ctx_with_allow_in(true));
   auto e = parse_assignment_expr();

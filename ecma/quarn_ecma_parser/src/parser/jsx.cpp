@@ -88,7 +88,7 @@ PResult<ast::JSXElementName> Parser::parse_jsx_element_name() {
   if (!is(TokenType::Dot)) return ast::JSXElementName(ast::ident_from_ident_name(first));
   ast::JSXObject obj(ast::ident_from_ident_name(first));
   for (;;) {
-    bump();
+    advance();
     ast::IdentName prop = QUARN_TRY(parse_jsx_ident());
     ast::JSXMemberExpr m;
     m.span = span_from(start);
@@ -134,10 +134,10 @@ PResult<ast::JSXAttrOrSpread> Parser::parse_jsx_attr() {
     rescan_jsx_tag_start();
     const Token* t = QUARN_TRY(require_cur());
     if (t->type() == TokenType::LBrace) {
-      bump();
+      advance();
       ast::JSXExprContainer cont;
       if (is(TokenType::RBrace)) {
-        bump();
+        advance();
         return fail(span_from(vs), K::EmptyJSXAttr);
       }
       eat(TokenType::DotDotDot);
@@ -168,7 +168,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_expr() {
   const Token* c = QUARN_TRY(require_cur());
   BytePos start = cur_pos();
   bool forced = c->type() != TokenType::JSXTagStart;
-  bump();
+  advance();
   ParseContext cc = ctx();
   cc.in_forced_jsx = forced;
   cc.no_split_angle_brackets = false;
@@ -199,7 +199,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_body(BytePos start, bool forced, LexM
     bool fragment = false;
     ast::JSXOpeningElement opening;
     if (is(TokenType::JSXTagEnd)) {
-      bump();
+      advance();
       fragment = true;
     } else {
       opening.name = QUARN_TRY(parse_jsx_element_name());
@@ -212,7 +212,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_body(BytePos start, bool forced, LexM
         attrs.push_back(QUARN_TRY(parse_jsx_attr()));
       opening.attrs = attrs.finish();
       if (is_bin(BinOpToken::Div)) {
-        bump();
+        advance();
         opening.self_closing = true;
       }
       if (!eat(TokenType::JSXTagEnd) && !(forced && is_bin(BinOpToken::Gt) && (bump(), true)))
@@ -232,10 +232,10 @@ PResult<BoxExpr> Parser::parse_jsx_element_body(BytePos start, bool forced, LexM
           BytePos ts_start = cur_pos();
           const Token* p = peek_token();
           if (p && p->type() == TokenType::BinOp && p->bin_op() == BinOpToken::Div) {
-            bump();
+            advance();
             QUARN_TRY(bump_required());
             if (is(TokenType::JSXTagEnd)) {
-              bump();
+              advance();
               input_.set_mode(outer);
               closed_fragment = true;
             } else {
@@ -244,7 +244,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_body(BytePos start, bool forced, LexM
                 static const Token tag_end(TokenType::JSXTagEnd);
                 return Err{expected_error(&tag_end)};
               }
-              bump();
+              advance();
               input_.set_mode(outer);
               ast::JSXClosingElement ce;
               ce.span = span_from(ts_start);
@@ -254,7 +254,7 @@ PResult<BoxExpr> Parser::parse_jsx_element_body(BytePos start, bool forced, LexM
             closing_span = span_from(ts_start);
             break;
           }
-          bump();
+          advance();
           BoxExpr child;
           {
             ParseContext cc = ctx();
@@ -279,9 +279,9 @@ PResult<BoxExpr> Parser::parse_jsx_element_body(BytePos start, bool forced, LexM
         }
         if (c->type() == TokenType::LBrace) {
           BytePos bs = cur_pos();
-          bump();
+          advance();
           if (is(TokenType::DotDotDot)) {
-            bump();
+            advance();
             ++jsx_code_reads_;
             BoxExpr e = QUARN_TRY(parse_expr());
             QUARN_TRY(expect(TokenType::RBrace));

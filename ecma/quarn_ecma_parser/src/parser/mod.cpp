@@ -37,6 +37,10 @@ void Parser::load_cur() {
   if (!input_.next_token_into(*cur_)) cur_.reset();
 }
 
+void Parser::bump_past_end() {
+  internal_error("assertion failed: cur_.has_value()");
+}
+
 const Token* Parser::peek_token() {
   cur_token();
   if (!peeked_) {
@@ -81,7 +85,7 @@ void Parser::rescan_jsx_tag_start() {
 Status<ParseError> Parser::expect_template_brace() {
   if (!is(TokenType::RBrace)) return expect(TokenType::RBrace);
   drop_peeked();
-  bump();
+  advance();
   input_.set_mode(LexMode::Template);
   return ok();
 }
@@ -107,7 +111,7 @@ PResult<const Token*> Parser::require_cur_failed() {
 
 Status<ParseError> Parser::bump_required() {
   QUARN_TRY(require_cur());
-  bump();
+  advance();
   return ok();
 }
 
@@ -362,18 +366,19 @@ std::optional<SyntaxError> Parser::reserved_key_error() {
 }
 
 PResult<ast::IdentName> Parser::parse_ident_name() {
-  BytePos start = cur_pos();
   const Token* c = QUARN_TRY(require_cur());
   Atom sym;
   if (c->type() == TokenType::Word) {
-    sym = word_as_atom(c->word());
+    sym = c->word_kind().is_other() ? c->word().other : word_as_atom(c->word());
   } else if (c->type() == TokenType::JSXName && ctx().in_type) {
     sym = c->value();
   } else {
     return fail(cur_span(), K::ExpectedIdent);
   }
-  bump();
-  return ast::IdentName(span_from(start), sym);
+  advance();
+  // One token: its span, copied whole (not rebuilt from its two ends, which
+  // the caller would read back at a stall).
+  return ast::IdentName(prev_span_, sym);
 }
 
 PResult<ast::ModuleExportName> Parser::parse_module_export_name() {
@@ -395,6 +400,14 @@ PResult<ast::Ident> Parser::parse_checked_ident(bool yield_allowed, bool await_a
   if (c->type() != TokenType::Word) return fail(cur_span(), K::ExpectedIdent);
   if (c->escaped_reserved())
     return fail(cur_span(), SyntaxError::with_atom(K::EscapeInReservedWord, c->word().other));
+  // Most names are plain identifiers: none of the words checked below.
+  if (c->word_kind().is_other() && !c->escaped()) {
+    Atom sym = c->word().other;
+    advance();
+    if (ctx().in_class_field && sym == std::string_view("arguments"))
+      emit_err(prev_span_, K::ArgumentsInClassField);
+    return make_ident(prev_span_, sym);
+  }
   Word w = bump().token.word();
   Span span = prev_span_;
   WordKind k = w.kind;

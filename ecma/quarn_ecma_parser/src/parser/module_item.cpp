@@ -20,7 +20,7 @@ PResult<ast::Option<ast::Box<ast::ObjectLit>>> Parser::parse_import_attributes()
   if (had_line_break_before_cur()) return ast::Option<ast::Box<ast::ObjectLit>>();
   if (!is_kw(Keyword::With) && !is_cw(ContextualWord::Assert))
     return ast::Option<ast::Box<ast::ObjectLit>>();
-  bump();
+  advance();
   if (!is(TokenType::LBrace)) return Err{expected_error(static_token(TokenType::LBrace))};
   BoxExpr obj = QUARN_TRY(parse_object_lit());
   return ast::Option<ast::Box<ast::ObjectLit>>(
@@ -62,7 +62,7 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
               (n->type() == TokenType::BinOp && n->bin_op() == BinOpToken::Mul) ||
               (n->type() == TokenType::Word && !n->word_kind().is_known(ContextualWord::From)));
     if (type_only) {
-      bump();
+      advance();
       decl.type_only = true;
     }
   }
@@ -81,7 +81,7 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
         peek_token();
       }
       if (takes) {
-        bump();
+        advance();
         decl.phase =
             w == std::string_view("source") ? ast::ImportPhase::Source : ast::ImportPhase::Defer;
       }
@@ -102,7 +102,7 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
   }
   if (is_bin(BinOpToken::Mul)) {
     BytePos s = cur_pos();
-    bump();
+    advance();
     if (!eat_cw(ContextualWord::As))
       return Err{expected_error([] {
         static const Token t = Token::word(Word::known(ContextualWord::As));
@@ -115,7 +115,7 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
     specifiers.push_back(ast::ImportSpecifier(std::move(ns)));
     need_from = true;
   } else if (is(TokenType::LBrace)) {
-    bump();
+    advance();
     while (!is(TokenType::RBrace)) {
       if (!cur_token()) break;
       BytePos s = cur_pos();
@@ -197,7 +197,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
   bool export_type_only = false;
   if (ts()) {
     if (is_assign_eq()) {
-      bump();
+      advance();
       ast::TsExportAssignment ea;
       {
         CtxGuard g(this, ctx_with_allow_in(true));
@@ -208,7 +208,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
       return ast::ModuleDecl(std::move(ea));
     }
     if (is_cw(ContextualWord::As)) {
-      bump();
+      advance();
       if (!eat_cw(ContextualWord::Namespace)) return unexpected("namespace");
       ast::TsNamespaceExportDecl ne;
       ne.id = QUARN_TRY(parse_checked_ident(false, false));
@@ -217,10 +217,10 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
       return ast::ModuleDecl(std::move(ne));
     }
     if (is_kw(Keyword::Import)) {
-      bump();
+      advance();
       bool type_only = false;
       if (is_cw(ContextualWord::Type) && peek_token() && peek_token()->type() == TokenType::Word) {
-        bump();
+        advance();
         type_only = true;
       }
       ast::BindingIdent id = QUARN_TRY(parse_binding_ident(false));
@@ -229,14 +229,14 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     if (is_cw(ContextualWord::Type) && peek_token() &&
         (peek_token()->type() == TokenType::LBrace ||
          (peek_token()->type() == TokenType::BinOp && peek_token()->bin_op() == BinOpToken::Mul))) {
-      bump();
+      advance();
       export_type_only = true;
     }
   }
   // export * from / export * as ns from
   if (is_bin(BinOpToken::Mul)) {
     BytePos star = cur_pos();
-    bump();
+    advance();
     if (eat_cw(ContextualWord::As)) {
       ast::ModuleExportName name = QUARN_TRY(parse_module_export_name());
       ast::ExportNamespaceSpecifier ns;
@@ -260,7 +260,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
   }
   // export default ...
   if (is_kw(Keyword::Default)) {
-    bump();
+    advance();
     if (is(TokenType::At)) {
       if (!decorators.empty()) {
         BytePos ds = cur_pos();
@@ -280,7 +280,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     bool async_fn = is_cw(ContextualWord::Async) && peek_is_kw(Keyword::Function) &&
                     !has_line_break_before_peeked();
     if (is_kw(Keyword::Function) || async_fn) {
-      if (async_fn) bump();
+      if (async_fn) advance();
       // Names are optional here, so the expression parser serves.
       BoxExpr e = QUARN_TRY(parse_fn_expr(decl_start, async_fn, std::move(decorators), true));
       ast::ExportDefaultDecl d;
@@ -300,7 +300,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     }
     if (ts() && is_cw(ContextualWord::Abstract) && peek_is_kw(Keyword::Class) &&
         !has_line_break_before_peeked()) {
-      bump();
+      advance();
       BoxExpr e = QUARN_TRY(parse_class_expr(decl_start, std::move(decorators), true));
       e->as_class().class_->span = span_from(decl_start);
       ast::ExportDefaultDecl d;
@@ -328,7 +328,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     decl = QUARN_TRY(parse_fn_decl(decl_start, false, std::move(decorators)));
   } else if (is_cw(ContextualWord::Async) && peek_is_kw(Keyword::Function) &&
              !has_line_break_before_peeked()) {
-    bump();
+    advance();
     decl = QUARN_TRY(parse_fn_decl(decl_start, true, std::move(decorators)));
   } else if (is_kw(Keyword::Var) || is_kw(Keyword::Const) || is_kw(Keyword::Let)) {
     if (ts() && is_kw(Keyword::Const) && peek_token() && peek_token()->type() == TokenType::Word &&
@@ -342,7 +342,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
                              p->word_kind().is_keyword(Keyword::Yield) ||
                              p->word_kind().is_keyword(Keyword::Await))));
       if (!follows) {
-        bump();
+        advance();
         return Err{expected_error(static_token(TokenType::LBrace))};
       }
     }
@@ -380,7 +380,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
       if (eat(TokenType::Comma)) {
         if (is_bin(BinOpToken::Mul)) {
           BytePos star = cur_pos();
-          bump();
+          advance();
           if (!eat_cw(ContextualWord::As)) return Err{expected_error(&as_token)};
           ast::ExportNamespaceSpecifier ns;
           ns.name = QUARN_TRY(parse_module_export_name());
@@ -401,7 +401,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     }
     return Err{expected_error(static_token(TokenType::LBrace))};
   }
-  bump();
+  advance();
   // Names that would need `from` to stand as exports of other modules.
   std::vector<std::pair<Span, SyntaxError>> need_from;
   ast::VecBuilder<ast::ExportSpecifier> specifiers;
@@ -415,7 +415,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
         (peek_token()->type() == TokenType::Str ||
          (peek_token()->type() == TokenType::Word &&
           (!peek_token()->word_kind().is_known(ContextualWord::As))))) {
-      bump();
+      advance();
       spec.is_type_only = true;
       orig_is_str = is(TokenType::Str);
     }

@@ -10,7 +10,7 @@ PResult<BoxExpr> Parser::parse_object_lit() {
   CtxGuard g(this, cc);
   QUARN_TRY(require_cur());
   BytePos start = cur_pos();
-  bump();
+  advance();
   ast::ObjectLit obj;
   ast::VecBuilder<ast::PropOrSpread> props;
   std::optional<Span> trailing;
@@ -47,7 +47,7 @@ PResult<ast::PropName> Parser::parse_prop_name() {
       return ast::PropName(std::move(lit.as_big_int()));
     }
     case TokenType::LBracket: {
-      bump();
+      advance();
       BytePos inner = cur_pos();
       BoxExpr key;
       {
@@ -89,7 +89,7 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
   QUARN_TRY(require_cur());
   BytePos start = cur_pos();
   if (is(TokenType::DotDotDot)) {
-    bump();
+    advance();
     Span dot3 = span_from(start);
     CtxGuard g(this, ctx_with_allow_in(true));
     BoxExpr e = QUARN_TRY(parse_assignment_expr());
@@ -100,7 +100,7 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
   }
   auto boxed = [](ast::Prop p) { return ast::PropOrSpread(ast::Box<ast::Prop>(std::move(p))); };
   if (is_bin(BinOpToken::Mul)) {
-    bump();
+    advance();
     ast::PropName key = QUARN_TRY(parse_prop_name());
     Span ks = ast::span_of(key);
     CtxGuard g(this, method_ctx(ctx()));
@@ -173,7 +173,7 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
   if (!key.is_ident()) return unexpected("identifier");
   ast::IdentName name = key.as_ident();
   if (is(TokenType::QuestionMark)) {
-    bump();
+    advance();
     emit_err(prev_span(), K::TS1162);
   }
   if (reserved_key && (is(TokenType::Comma) || is(TokenType::RBrace) || is_assign_eq()))
@@ -194,7 +194,7 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
     if (modifier) emit_err(modifier_span, K::TS1042);
     bool is_generator = false;
     if (text == "async" && is_bin(BinOpToken::Mul)) {
-      bump();
+      advance();
       is_generator = true;
     }
     ast::PropName real = QUARN_TRY(parse_prop_name());

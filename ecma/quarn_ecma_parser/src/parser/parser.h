@@ -128,12 +128,22 @@ class Parser {
   }
   const Token* peek_token();
   SpannedToken bump() {
-    cur_token();
-    QUARN_ASSERT(cur_.has_value());
+    if (!cur_) load_cur();
+    if (!cur_) [[unlikely]]
+      bump_past_end();
     SpannedToken t = *cur_;
     cur_.reset();
     prev_span_ = t.span;
     return t;
+  }
+  // bump() for a caller that does not keep the token: small enough to inline
+  // everywhere, and no copy of the token.
+  void advance() {
+    if (!cur_) load_cur();
+    if (!cur_) [[unlikely]]
+      bump_past_end();
+    prev_span_ = cur_->span;
+    cur_.reset();
   }
   bool is(TokenType t) {
     const Token* c = cur_token();
@@ -171,22 +181,22 @@ class Parser {
   }
   bool eat(TokenType t) {
     if (!is(t)) return false;
-    bump();
+    advance();
     return true;
   }
   bool eat_kw(Keyword k) {
     if (!is_kw(k)) return false;
-    bump();
+    advance();
     return true;
   }
   bool eat_cw(ContextualWord w) {
     if (!is_cw(w)) return false;
-    bump();
+    advance();
     return true;
   }
   bool eat_assign_eq() {
     if (!is_assign_eq()) return false;
-    bump();
+    advance();
     return true;
   }
   bool eat_exact_semi() { return eat(TokenType::Semi); }
@@ -197,7 +207,7 @@ class Parser {
   }
   bool eat_semi() {
     if (is(TokenType::Semi)) {
-      bump();
+      advance();
       return true;
     }
     return is_semi();
@@ -358,6 +368,12 @@ class Parser {
   PResult<BoxExpr> parse_cond_expr();
   PResult<BoxExpr> parse_bin_expr();
   PResult<BoxExpr> parse_bin_op_recursively(BoxExpr left, uint8_t min_prec);
+  // Whether parse_bin_op_recursively could take anything at the current
+  // token: only an operator or a word (in, instanceof, as, satisfies) can.
+  bool bin_op_may_follow() {
+    const Token* c = cur_token();
+    return c && (c->type() == TokenType::BinOp || c->type() == TokenType::Word);
+  }
   PResult<BoxExpr> parse_unary_expr();
   PResult<BoxExpr> parse_await_expr(std::optional<BytePos> start);
   bool await_is_ident();
@@ -371,6 +387,8 @@ class Parser {
   PResult<ast::ExprOrSpread> parse_expr_or_spread();
   PResult<BoxExpr> parse_dynamic_import_or_import_meta(BytePos start, bool no_call);
   PResult<BoxExpr> parse_primary_expr();
+  // At the `=>` after the single parameter `id` of an arrow starting at `start`.
+  PResult<BoxExpr> parse_ident_arrow(BytePos start, ast::Ident id);
   PResult<ast::Lit> parse_lit();
   PResult<ast::PrivateName> parse_private_name();
   PResult<BoxExpr> parse_array_lit();
@@ -581,6 +599,7 @@ class Parser {
 
  private:
   void load_cur();
+  [[noreturn, gnu::cold]] static void bump_past_end();
   absl::flat_hash_set<AttemptKey> failed_attempts_;
   // TypeScript: assignment expressions that failed inside an attempt, with their error. Attempts
   // nest (type arguments, generic arrows, parameter look-aheads), and one that fails late has

@@ -45,7 +45,7 @@ PResult<ast::Pat> Parser::parse_binding_pat_or_ident(bool disallow_let) {
 
 PResult<ast::Pat> Parser::parse_array_binding_pat() {
   BytePos start = cur_pos();
-  bump();
+  advance();
   ast::ArrayPat arr;
   ast::VecBuilder<ast::Option<ast::Pat>> elems;
   uint32_t holes = 0;
@@ -60,7 +60,7 @@ PResult<ast::Pat> Parser::parse_array_binding_pat() {
     BytePos el_start = cur_pos();
     bool is_rest = false;
     if (is(TokenType::DotDotDot)) {
-      bump();
+      advance();
       Span dot3 = span_from(el_start);
       ast::Pat arg = QUARN_TRY(parse_binding_pat_or_ident(false));
       ast::RestPat r;
@@ -89,7 +89,7 @@ PResult<ast::Pat> Parser::parse_array_binding_pat() {
 
 PResult<ast::Pat> Parser::parse_object_pat() {
   BytePos start = cur_pos();
-  bump();
+  advance();
   ast::ObjectPat obj;
   ast::VecBuilder<ast::ObjectPatProp> props;
   std::optional<Span> trailing;
@@ -97,7 +97,7 @@ PResult<ast::Pat> Parser::parse_object_pat() {
     QUARN_TRY(require_cur());
     BytePos m_start = cur_pos();
     if (is(TokenType::DotDotDot)) {
-      bump();
+      advance();
       Span dot3 = span_from(m_start);
       ast::Pat arg = QUARN_TRY(parse_binding_pat_or_ident(false));
       ast::RestPat r;
@@ -172,7 +172,7 @@ PResult<bool> Parser::eat_any_ts_modifier() {
     const Token* p = peek_token();
     if (p && (p->type() == TokenType::Word || p->type() == TokenType::LBrace ||
               p->type() == TokenType::LBracket)) {
-      bump();
+      advance();
       return true;
     }
   }
@@ -184,7 +184,7 @@ PResult<ast::Pat> Parser::parse_param_pattern() {
   bool modifier = QUARN_TRY(eat_any_ts_modifier());
   ast::Pat pat = QUARN_TRY(parse_binding_element());
   if (ts() && is(TokenType::QuestionMark)) {
-    bump();
+    advance();
     switch (pat.kind()) {
       case ast::Pat::Kind::Ident:
         pat.as_ident().id.optional = true;
@@ -224,7 +224,7 @@ PResult<ast::Vec<ast::Param>> Parser::parse_formal_params() {
     ast::Param param;
     bool is_rest = false;
     if (is(TokenType::DotDotDot)) {
-      bump();
+      advance();
       Span dot3 = span_from(pat_start);
       ast::Pat arg = QUARN_TRY(parse_binding_pat_or_ident(false));
       if (eat_assign_eq()) {
@@ -238,7 +238,7 @@ PResult<ast::Vec<ast::Param>> Parser::parse_formal_params() {
       }
       ast::RestPat r;
       if (ts() && is(TokenType::QuestionMark)) {
-        bump();
+        advance();
         emit_err(prev_span(), K::TS1047);
       }
       if (ts() && is(TokenType::Colon)) r.type_ann = QUARN_TRY(ts_parse_type_ann());
@@ -247,7 +247,7 @@ PResult<ast::Vec<ast::Param>> Parser::parse_formal_params() {
       r.arg = ast::Box<ast::Pat>(std::move(arg));
       rest_span = r.span;
       if (ts() && is(TokenType::QuestionMark)) {
-        bump();
+        advance();
         emit_err(prev_span(), K::TS1047);
       }
       param.pat = ast::Pat(std::move(r));
@@ -277,7 +277,7 @@ PResult<ast::Vec<ast::ParamOrTsParamProp>> Parser::parse_constructor_params() {
     ast::Param param;
     bool is_rest = false;
     if (is(TokenType::DotDotDot)) {
-      bump();
+      advance();
       Span dot3 = span_from(pat_start);
       ast::Pat arg = QUARN_TRY(parse_binding_pat_or_ident(false));
       ast::RestPat r;

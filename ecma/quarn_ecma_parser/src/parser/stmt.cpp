@@ -48,7 +48,7 @@ PResult<ast::Vec<ast::ModuleItem>> Parser::parse_module_items(bool top_level,
     }
     items.push_back(std::move(item).value());
   }
-  if (end && cur_token()) bump();
+  if (end && cur_token()) advance();
   set_ctx(entry);
   return items.finish();
 }
@@ -80,7 +80,7 @@ PResult<ast::Vec<ast::Stmt>> Parser::parse_stmts(bool top_level, std::optional<T
     }
     stmts.push_back(std::move(stmt).value());
   }
-  if (end && cur_token()) bump();
+  if (end && cur_token()) advance();
   set_ctx(entry);
   return stmts.finish();
 }
@@ -191,7 +191,7 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
           ic.ignore_errors = true;
           CtxGuard g(this, ic);
           if (is_catch) {
-            bump();
+            advance();
             bool ok_part = true;
             if (eat(TokenType::LParen)) {
               ok_part =
@@ -200,7 +200,7 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
             if (ok_part) (void)parse_block(false);
           }
           if (is_kw(Keyword::Finally)) {
-            bump();
+            advance();
             (void)parse_block(false);
           }
         }
@@ -210,7 +210,7 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
         return ast::Stmt(std::move(s));
       }
       case Keyword::Debugger: {
-        bump();
+        advance();
         QUARN_TRY(expect_semi());
         return ast::Stmt(ast::DebuggerStmt(span_from(start)));
       }
@@ -277,7 +277,7 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
 
     if (w == ContextualWord::Async && peek_is_kw(Keyword::Function) &&
         !has_line_break_before_peeked()) {
-      bump();
+      advance();
       return decl_stmt(QUARN_TRY(parse_fn_decl(start, true, std::move(decorators))));
     }
   } else if (c->type() == TokenType::LBrace) {
@@ -286,7 +286,7 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
     CtxGuard g(this, bc);
     return ast::Stmt(QUARN_TRY(parse_block(false)));
   } else if (c->type() == TokenType::Semi) {
-    bump();
+    advance();
     return ast::Stmt(ast::EmptyStmt(span_from(start)));
   }
   // Expression statement.
@@ -296,7 +296,7 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
     e = QUARN_TRY(parse_expr());
   }
   if (e->is_ident() && is(TokenType::Colon)) {
-    bump();
+    advance();
     return parse_labelled_stmt(std::move(e->as_ident()));
   }
   if (e->is_ident()) {
@@ -330,10 +330,10 @@ PResult<ast::Stmt> Parser::parse_expr_stmt(BytePos start, BoxExpr expr) {
 
 PResult<ast::Stmt> Parser::parse_break_continue(bool is_break) {
   BytePos start = cur_pos();
-  bump();
+  advance();
   ast::Option<ast::Ident> label;
   if (is(TokenType::Semi)) {
-    bump();
+    advance();
   } else if (!is_semi()) {
     label = QUARN_TRY(parse_checked_ident(!ctx().in_generator, !ctx().in_async));
     QUARN_TRY(expect_semi());
@@ -615,7 +615,7 @@ PResult<ast::Stmt> Parser::parse_for_stmt() {
     CtxGuard g(this, hc);
     auto each_head = [&](ast::ForHead l) -> Status<ParseError> {
       bool is_of = is_cw(ContextualWord::Of);
-      bump();
+      advance();
       if (!is_of && l.is_using_decl())
         emit_err(l.as_using_decl()->span, K::UsingDeclNotAllowedForForInLoop);
       left = std::move(l);
@@ -658,7 +658,7 @@ PResult<ast::Stmt> Parser::parse_for_stmt() {
         QUARN_TRY(each_head(ast::ForHead(std::move(decl))));
       } else {
         if (!is(TokenType::Semi)) return Err{expected_error(static_token(TokenType::Semi))};
-        bump();
+        advance();
         init = ast::VarDeclOrExpr(std::move(decl));
         QUARN_TRY(normal_head());
       }
@@ -702,7 +702,7 @@ PResult<ast::Stmt> Parser::parse_for_stmt() {
         QUARN_TRY(each_head(ast::ForHead(ast::Box<ast::Pat>(std::move(pat)))));
       } else {
         if (!is(TokenType::Semi)) return Err{expected_error(static_token(TokenType::Semi))};
-        bump();
+        advance();
         init = ast::VarDeclOrExpr(std::move(e));
         QUARN_TRY(normal_head());
       }
@@ -778,7 +778,7 @@ PResult<ast::Stmt> Parser::parse_switch_stmt() {
     while (is_kw(Keyword::Case) || is_kw(Keyword::Default)) {
       BytePos case_start = cur_pos();
       bool is_case = is_kw(Keyword::Case);
-      bump();
+      advance();
       ast::SwitchCase sc;
       if (is_case) {
         CtxGuard g2(this, ctx_with_allow_in(true));
@@ -814,7 +814,7 @@ PResult<ast::Stmt> Parser::parse_try_stmt() {
   ast::Option<ast::CatchClause> handler;
   if (is_kw(Keyword::Catch)) {
     BytePos cs = cur_pos();
-    bump();
+    advance();
     ast::CatchClause cc;
     if (eat(TokenType::LParen)) {
       ast::Pat p = QUARN_TRY(parse_binding_pat_or_ident(false));
@@ -844,7 +844,7 @@ PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt(bool for_loop) {
   ast::VarDeclKind kind = is_kw(Keyword::Var)   ? ast::VarDeclKind::Var
                           : is_kw(Keyword::Let) ? ast::VarDeclKind::Let
                                                 : ast::VarDeclKind::Const;
-  bump();
+  advance();
   Span kw_span = prev_span_;
   ast::VarDecl decl;
   decl.kind = kind;
@@ -854,7 +854,7 @@ PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt(bool for_loop) {
     ParseContext ic = ctx();
     ic.ignore_errors = true;
     set_ctx(ic);
-    bump();
+    advance();
     bool looks_empty = parse_assignment_expr().is_ok() && is(TokenType::RParen);
     restore(std::move(cp));
     if (looks_empty) {
@@ -885,7 +885,7 @@ PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt(bool for_loop) {
     (void)parse_expr();
     while (!eat_semi()) {
       if (!cur_token()) break;
-      bump();
+      advance();
       if (is(TokenType::Error)) break;
     }
   }
@@ -899,7 +899,7 @@ PResult<ast::VarDeclarator> Parser::parse_var_declarator(bool for_loop, ast::Var
   ast::Pat name = QUARN_TRY(parse_binding_pat_or_ident(kind != ast::VarDeclKind::Var));
   ast::VarDeclarator d;
   if (ts() && name.is_ident() && is(TokenType::Bang)) {
-    bump();
+    advance();
     d.definite = true;
   }
   if (ts() && is(TokenType::Colon)) ts_set_pat_type_ann(name, QUARN_TRY(ts_parse_type_ann()));

@@ -182,7 +182,7 @@ class TsGrammar {
     if (stop_on_static_block && text == std::string_view("static") && p.peek_is(TokenType::LBrace))
       return -1;
     bool ok = speculate_bool([&] {
-      p.bump();
+      p.advance();
       const Token* n = p.cur_token();
       if (!n || p.had_line_break_before_cur()) return false;
       switch (n->type()) {
@@ -206,8 +206,17 @@ class TsGrammar {
 
   PResult<ast::TsEntityName> parse_entity_name(bool allow_reserved) {
     BytePos start = p.cur_pos();
+    // Only the keyword, or a name spelled with escapes, can read "void".
+    const Token* f = p.cur_token();
+    const bool maybe_void = !f || f->type() != TokenType::Word || f->escaped() ||
+                            f->word_kind().is_keyword(Keyword::Void);
     ast::IdentName first = QUARN_TRY(p.parse_ident_name());
-    if (first.sym == std::string_view("void")) {
+    return parse_entity_name_rest(start, first, maybe_void, allow_reserved);
+  }
+  // After the first name of an entity name, read from `start`.
+  PResult<ast::TsEntityName> parse_entity_name_rest(BytePos start, const ast::IdentName& first,
+                                                    bool maybe_void, bool allow_reserved) {
+    if (maybe_void && first.sym == std::string_view("void")) {
       BytePos next = p.cur_pos();
       p.emit_err(Span(std::min(first.span.hi, next), std::max(first.span.hi, next)), K::TS1005);
     }
@@ -275,7 +284,7 @@ class TsGrammar {
     BytePos start = p.cur_pos();
     if (!p.is_bin(BinOpToken::Lt) && !p.is(TokenType::JSXTagStart))
       return p.unexpected("< (jsx tag start)");
-    p.bump();
+    p.advance();
     ast::TsTypeParamDecl decl;
     {
       Parser::CtxGuard g(&p, type_ctx(p.ctx()));
@@ -290,7 +299,7 @@ class TsGrammar {
 
   Status<ParseError> expect_gt() {
     if (p.is_bin(BinOpToken::Gt)) {
-      p.bump();
+      p.advance();
       return ok();
     }
     return Err{p.expected_error(bin_token(BinOpToken::Gt))};
@@ -353,7 +362,7 @@ class TsGrammar {
         if (p.is_bin(BinOpToken::LShift)) {
           p.split_lshift();
         } else if (p.is_bin(BinOpToken::Lt)) {
-          p.bump();
+          p.advance();
         } else {
           return Err{p.expected_error(bin_token(BinOpToken::Lt))};
         }
@@ -557,7 +566,7 @@ class TsGrammar {
   PResult<ast::Box<ast::TsTypeAnn>> parse_return_type() {
     BytePos start = p.cur_pos();
     Parser::CtxGuard g(&p, type_ctx(p.ctx()));
-    p.bump();
+    p.advance();
     return make_ann(start, QUARN_TRY(parse_type_or_predicate()));
   }
 
@@ -572,7 +581,7 @@ class TsGrammar {
     if (p.is_cw(ContextualWord::Asserts)) {
       const Token* n = p.peek_token();
       if (n && n->type() == TokenType::Word && !p.is_reserved(*n)) {
-        p.bump();
+        p.advance();
         asserts = true;
         has_type = p.is_ident_ref() && peek_is_word_is();
       }
@@ -605,7 +614,7 @@ class TsGrammar {
     BytePos start = p.cur_pos();
     auto check = QUARN_TRY(parse_non_conditional_type());
     if (p.had_line_break_before_cur() || !p.is_kw(Keyword::Extends)) return check;
-    p.bump();
+    p.advance();
     ast::Box<ast::TsType> extends;
     {
       ParseContext c = p.ctx();
@@ -630,7 +639,7 @@ class TsGrammar {
     BytePos start = p.cur_pos();
     if (is_start_of_fn_type()) return parse_fn_type(start, false, false);
     if (p.is_cw(ContextualWord::Abstract) && p.peek_is_kw(Keyword::New)) {
-      p.bump();
+      p.advance();
       return parse_fn_type(start, true, true);
     }
     if (p.is_kw(Keyword::New)) return parse_fn_type(start, true, false);
@@ -645,7 +654,7 @@ class TsGrammar {
 
   bool skip_param_start() {
     if (p.is_word()) {
-      p.bump();
+      p.advance();
       return true;
     }
     if (p.is(TokenType::LBrace) || p.is(TokenType::LBracket)) {
@@ -656,14 +665,14 @@ class TsGrammar {
   }
 
   bool is_unambiguous_start_of_fn_type() {
-    p.bump();  // (
+    p.advance();  // (
     if (p.is(TokenType::RParen) || p.is(TokenType::DotDotDot)) return true;
     if (skip_param_start()) {
       if (p.is(TokenType::Colon) || p.is(TokenType::Comma) || p.is(TokenType::QuestionMark) ||
           p.is_assign_eq())
         return true;
       if (p.is(TokenType::RParen)) {
-        p.bump();
+        p.advance();
         if (p.is(TokenType::Arrow)) return true;
       }
     }
@@ -742,7 +751,7 @@ class TsGrammar {
     BytePos start = p.cur_pos();
     BinOpToken op = is_union ? BinOpToken::BitOr : BinOpToken::BitAnd;
     bool leading = p.is_bin(op);
-    if (leading) p.bump();
+    if (leading) p.advance();
     ast::Box<ast::TsType> first =
         QUARN_TRY(is_union ? parse_union_or_intersection(false) : parse_type_operator());
     // Most types are neither: no list to gather.
@@ -750,7 +759,7 @@ class TsGrammar {
     ast::VecBuilder<ast::Box<ast::TsType>> types;
     types.push_back(std::move(first));
     while (p.is_bin(op)) {
-      p.bump();
+      p.advance();
       types.push_back(
           QUARN_TRY(is_union ? parse_union_or_intersection(false) : parse_type_operator()));
     }
@@ -779,7 +788,7 @@ class TsGrammar {
       else if (p.is_cw(ContextualWord::Readonly))
         op = ast::TsTypeOperatorOp::ReadOnly;
       if (op) {
-        p.bump();
+        p.advance();
         auto inner = QUARN_TRY(parse_type_operator());
         ast::TsTypeOperator to;
         to.span = p.span_from(start);
@@ -794,7 +803,7 @@ class TsGrammar {
 
   PResult<ast::Box<ast::TsType>> parse_infer_type() {
     BytePos start = p.cur_pos();
-    p.bump();
+    p.advance();
     ast::TsTypeParam tp;
     BytePos name_start = p.cur_pos();
     ast::IdentName name = QUARN_TRY(p.parse_ident_name());
@@ -803,7 +812,7 @@ class TsGrammar {
     if (p.is_kw(Keyword::Extends)) {
       // The constraint is kept only where it cannot be the start of a conditional type.
       auto c = p.speculate<ast::Box<ast::TsType>>([&]() -> PResult<ast::Box<ast::TsType>> {
-        p.bump();
+        p.advance();
         auto t = QUARN_TRY(parse_non_conditional_type());
         if (p.ctx().no_conditional_types || !p.is(TokenType::QuestionMark)) return t;
         return p.unexpected("");
@@ -820,7 +829,7 @@ class TsGrammar {
     BytePos start = p.cur_pos();
     auto t = QUARN_TRY(parse_non_array_type());
     while (!p.had_line_break_before_cur() && p.is(TokenType::LBracket)) {
-      p.bump();
+      p.advance();
       if (p.eat(TokenType::RBracket)) {
         ast::TsArrayType a;
         a.span = p.span_from(start);
@@ -843,6 +852,9 @@ class TsGrammar {
     bool modifier = QUARN_TRY(p.eat_any_ts_modifier());
     ast::TsTypeRef ref;
     ref.type_name = QUARN_TRY(parse_entity_name(true));
+    return finish_type_ref(start, std::move(ref), modifier);
+  }
+  PResult<ast::Box<ast::TsType>> finish_type_ref(BytePos start, ast::TsTypeRef ref, bool modifier) {
     if (!p.had_line_break_before_cur() && p.is_bin(BinOpToken::Lt))
       ref.type_params = QUARN_TRY(parse_type_args_as_types());
     ref.span = p.span_from(start);
@@ -859,7 +871,7 @@ class TsGrammar {
 
   // `is T` after `this` or a predicate's name: the annotation starts at the type.
   PResult<ast::Box<ast::TsTypeAnn>> parse_is_type() {
-    p.bump();
+    p.advance();
     BytePos ann_start = p.cur_pos();
     return make_ann(ann_start, QUARN_TRY(parse_type()));
   }
@@ -871,28 +883,33 @@ class TsGrammar {
       case TokenType::Word: {
         WordKind w = c->word_kind();
         if (w.is_known(ContextualWord::Asserts) && p.peek_is_kw(Keyword::This)) {
-          p.bump();
+          p.advance();
           ast::TsTypePredicate pred;
           pred.asserts = true;
-          p.bump();
+          p.advance();
           pred.param_name = ast::TsThisTypeOrIdent(ast::TsThisType(p.prev_span()));
           if (p.is_cw(ContextualWord::Is)) pred.type_ann = QUARN_TRY(parse_is_type());
           pred.span = p.span_from(start);
           return box_type(ast::TsType(std::move(pred)));
         }
         if (auto kk = keyword_type_kind(*c)) {
-          if (!p.peek_is(TokenType::Dot)) {
-            p.bump();
-            return box_type(keyword_type(p.span_from(start), *kk));
-          }
-          return parse_type_ref(start);
+          // Taken first and the dot looked for after it: a peek would save
+          // the whole lexer state for one of the commonest types.
+          const bool maybe_void = c->escaped() || w.is_keyword(Keyword::Void);
+          const Word word = c->word();
+          p.advance();
+          if (!p.is(TokenType::Dot)) return box_type(keyword_type(p.span_from(start), *kk));
+          ast::IdentName first(p.prev_span(), word_as_atom(word));
+          ast::TsTypeRef ref;
+          ref.type_name = QUARN_TRY(parse_entity_name_rest(start, first, maybe_void, true));
+          return finish_type_ref(start, std::move(ref), false);
         }
         if (w.is_ident() || w.is_keyword(Keyword::Void) || w.is_keyword(Keyword::Yield) ||
             w.is_keyword(Keyword::Await) || w.is_keyword(Keyword::Break) ||
             w == WordKind::null_word())
           return parse_type_ref(start);
         if (w.is_keyword(Keyword::This)) {
-          p.bump();
+          p.advance();
           ast::TsThisType this_t(p.span_from(start));
           if (p.had_line_break_before_cur() || !p.is_cw(ContextualWord::Is))
             return box_type(ast::TsType(std::move(this_t)));
@@ -930,7 +947,7 @@ class TsGrammar {
       case TokenType::LBracket:
         return parse_tuple_type(start);
       case TokenType::LParen: {
-        p.bump();
+        p.advance();
         auto inner = QUARN_TRY(parse_type());
         QUARN_TRY(p.expect(TokenType::RParen));
         ast::TsParenthesizedType pt;
@@ -963,7 +980,7 @@ class TsGrammar {
   }
 
   PResult<ast::Box<ast::TsType>> parse_negative_lit(BytePos start) {
-    p.bump();
+    p.advance();
     const Token* c = QUARN_TRY(p.require_cur());
     if (c->type() != TokenType::Num && c->type() != TokenType::BigInt)
       return p.unexpected("numeric literal or bigint literal");
@@ -1024,7 +1041,7 @@ class TsGrammar {
   }
 
   PResult<ast::Box<ast::TsType>> parse_type_query(BytePos start) {
-    p.bump();
+    p.advance();
     ast::TsTypeQuery q;
     if (p.is_kw(Keyword::Import)) {
       q.expr_name = ast::TsTypeQueryExpr(QUARN_TRY(parse_import_type()));
@@ -1072,7 +1089,7 @@ class TsGrammar {
 
   PResult<ast::TsImportType> parse_import_type() {
     BytePos start = p.cur_pos();
-    p.bump();
+    p.advance();
     QUARN_TRY(p.expect(TokenType::LParen));
     ast::TsImportType it;
     const Token* c = QUARN_TRY(p.require_cur());
@@ -1081,7 +1098,7 @@ class TsGrammar {
       it.arg = std::move(lit.as_str());
     } else {
       Span s = p.cur_span();
-      p.bump();
+      p.advance();
       p.emit_err(s, K::TS1141);
       it.arg = ast::Str(s, Atom(""), Atom("\"\""));
     }
@@ -1098,27 +1115,27 @@ class TsGrammar {
 
   bool is_start_of_mapped_type() {
     return look_ahead([&] {
-      p.bump();  // {
+      p.advance();  // {
       if (p.is_bin(BinOpToken::Add) || p.is_bin(BinOpToken::Sub)) {
-        p.bump();
+        p.advance();
         return p.is_cw(ContextualWord::Readonly);
       }
-      if (p.is_cw(ContextualWord::Readonly)) p.bump();
+      if (p.is_cw(ContextualWord::Readonly)) p.advance();
       if (!p.is(TokenType::LBracket)) return false;
-      p.bump();
+      p.advance();
       if (!p.is_ident_ref()) return false;
-      p.bump();
+      p.advance();
       return p.is_kw(Keyword::In);
     });
   }
 
   PResult<ast::Box<ast::TsType>> parse_mapped_type(BytePos start) {
-    p.bump();  // {
+    p.advance();  // {
     ast::TsMappedType mt;
     if (p.is_bin(BinOpToken::Add) || p.is_bin(BinOpToken::Sub)) {
       mt.readonly =
           p.is_bin(BinOpToken::Add) ? ast::TruePlusMinus::Plus : ast::TruePlusMinus::Minus;
-      p.bump();
+      p.advance();
       static const Token readonly_token = Token::word(Word::known(ContextualWord::Readonly));
       if (!p.eat_cw(ContextualWord::Readonly)) return Err{p.expected_error(&readonly_token)};
     } else if (p.eat_cw(ContextualWord::Readonly)) {
@@ -1136,13 +1153,13 @@ class TsGrammar {
     if (p.is_bin(BinOpToken::Add) || p.is_bin(BinOpToken::Sub)) {
       mt.optional =
           p.is_bin(BinOpToken::Add) ? ast::TruePlusMinus::Plus : ast::TruePlusMinus::Minus;
-      p.bump();
+      p.advance();
       QUARN_TRY(p.expect(TokenType::QuestionMark));
     } else if (p.eat(TokenType::QuestionMark)) {
       mt.optional = ast::TruePlusMinus::True;
     }
     if (p.is(TokenType::Colon)) {
-      p.bump();
+      p.advance();
       mt.type_ann = QUARN_TRY(parse_type());
     }
     // A comma does not end a mapped type's member.
@@ -1161,7 +1178,7 @@ class TsGrammar {
   }
 
   PResult<ast::Box<ast::TsType>> parse_tuple_type(BytePos start) {
-    p.bump();  // [
+    p.advance();  // [
     ast::TsTupleType tt;
     tt.elem_types = QUARN_TRY(parse_list<ast::TsTupleElement>(
         TsListKind::TupleElements, [&] { return parse_tuple_element(); }));
@@ -1185,7 +1202,7 @@ class TsGrammar {
     auto label = p.speculate<ast::Pat>([&]() -> PResult<ast::Pat> {
       std::optional<Span> dot3;
       if (p.is(TokenType::DotDotDot)) {
-        p.bump();
+        p.advance();
         dot3 = p.prev_span();
       }
       ast::IdentName name = QUARN_TRY(p.parse_ident_name());
@@ -1204,7 +1221,7 @@ class TsGrammar {
     });
     if (label) el.label = std::move(*label);
     if (p.is(TokenType::DotDotDot)) {
-      p.bump();
+      p.advance();
       ast::TsRestType r;
       r.type_ann = QUARN_TRY(parse_type());
       r.span = p.span_from(start);
@@ -1236,7 +1253,7 @@ class TsGrammar {
     ast::VecBuilder<ast::TsTypeElement> members;
     Parser::CtxGuard g(&p, type_ctx(p.ctx()));
     while (!p.is(TokenType::RBrace)) members.push_back(QUARN_TRY(parse_type_member()));
-    p.bump();
+    p.advance();
     return members.finish();
   }
 
@@ -1257,10 +1274,10 @@ class TsGrammar {
       return ast::TsTypeElement(std::move(cs));
     }
     if (p.is_kw(Keyword::New) && look_ahead([&] {
-          p.bump();
+          p.advance();
           return p.is(TokenType::LParen) || p.is_bin(BinOpToken::Lt);
         })) {
-      p.bump();
+      p.advance();
       ast::TsConstructSignatureDecl cs;
       QUARN_TRY(parse_signature(cs.type_params, cs.params, cs.type_ann));
       QUARN_TRY(parse_member_separator());
@@ -1275,7 +1292,7 @@ class TsGrammar {
       auto acc = p.speculate<ast::TsTypeElement>([&]() -> PResult<ast::TsTypeElement> {
         if (readonly) return p.fail(p.cur_span(), K::GetterSetterCannotBeReadonly);
         bool is_get = p.is_cw(ContextualWord::Get);
-        p.bump();
+        p.advance();
         bool computed = false;
         BoxExpr key = QUARN_TRY(parse_member_key(computed));
         QUARN_TRY(p.expect(TokenType::LParen));
@@ -1328,7 +1345,7 @@ class TsGrammar {
 
   PResult<BoxExpr> parse_member_key(bool& computed) {
     if (p.is(TokenType::LBracket)) {
-      p.bump();
+      p.advance();
       BoxExpr e;
       {
         ParseContext c = p.ctx();
@@ -1375,19 +1392,19 @@ class TsGrammar {
     using R = std::optional<ast::TsIndexSignature>;
     if (!p.ts() || !p.is(TokenType::LBracket)) return R();
     bool is_index = look_ahead([&] {
-      p.bump();
+      p.advance();
       if (!p.is_ident_ref()) return false;
-      p.bump();
+      p.advance();
       return p.is(TokenType::Colon) || p.is(TokenType::Comma);
     });
     if (!is_index) return R();
-    p.bump();
+    p.advance();
     BytePos name_start = p.cur_pos();
     ast::IdentName n = QUARN_TRY(p.parse_ident_name());
     ast::BindingIdent bi = ast::binding_ident_from(n);
     BytePos type_start = p.cur_pos();
     if (p.is(TokenType::Comma)) {
-      p.bump();
+      p.advance();
       p.emit_err(n.span, K::TS1096);
       type_start = p.cur_pos();
     } else {
@@ -1429,7 +1446,7 @@ class TsGrammar {
     if (p.eat_kw(Keyword::Extends)) d.extends = QUARN_TRY(parse_heritage_clause());
     if (p.is_kw(Keyword::Extends)) {
       p.emit_err(p.cur_span(), K::TS1172);
-      while (p.cur_token() && !p.is(TokenType::LBrace)) p.bump();
+      while (p.cur_token() && !p.is(TokenType::LBrace)) p.advance();
     }
     BytePos body_start = p.cur_pos();
     ast::TsInterfaceBody body;
@@ -1488,7 +1505,7 @@ class TsGrammar {
         break;
       }
       case TokenType::LBracket: {
-        p.bump();
+        p.advance();
         BoxExpr e;
         {
           ParseContext cc = p.ctx();
@@ -1611,7 +1628,7 @@ class TsGrammar {
     if (kind == None) return R();
     if (next) {
       if (kind == Module && p.had_line_break_before_cur()) return R();
-      p.bump();
+      p.advance();
     } else {
       bool holds = false;
       switch (kind) {
@@ -1674,8 +1691,8 @@ class TsGrammar {
     } else if (p.is_kw(Keyword::Const) && p.peek_token() &&
                p.peek_token()->type() == TokenType::Word &&
                p.peek_token()->word_kind().is_known(ContextualWord::Enum)) {
-      p.bump();
-      p.bump();
+      p.advance();
+      p.advance();
       d = QUARN_TRY(parse_enum_decl(start, true));
     } else if (p.is_kw(Keyword::Var) || p.is_kw(Keyword::Let) || p.is_kw(Keyword::Const)) {
       d = ast::Decl(QUARN_TRY(p.parse_var_stmt(false)));
@@ -1739,14 +1756,14 @@ class TsGrammar {
       const Token* n = p.peek_token();
       if (!n || n->type() != TokenType::Word || !n->word_kind().is_known(ContextualWord::Enum))
         return R();
-      p.bump();
-      p.bump();
+      p.advance();
+      p.advance();
       return R(QUARN_TRY(parse_enum_decl(start, true)));
     }
     if (!t->word_kind().is_ident()) return R();
     Atom text = word_as_atom(t->word());
     Parser::Checkpoint cp = p.checkpoint();
-    p.bump();
+    p.advance();
     R d;
     if (text == std::string_view("declare")) {
       d = QUARN_TRY(parse_declare_decl(start, p.prev_span(), decos));
@@ -1776,8 +1793,8 @@ class TsGrammar {
     d.is_type_only = is_type_only;
     if (p.is_cw(ContextualWord::Require) && p.peek_is(TokenType::LParen)) {
       BytePos rs = p.cur_pos();
-      p.bump();
-      p.bump();
+      p.advance();
+      p.advance();
       const Token* c = QUARN_TRY(p.require_cur());
       if (c->type() != TokenType::Str) return p.unexpected("a string literal");
       ast::Lit lit = QUARN_TRY(p.parse_lit());
@@ -1888,12 +1905,12 @@ PResult<BoxExpr> Parser::ts_parse_type_assertion(BytePos start) {
   ast::Box<ast::TsType> type;
   {
     CtxGuard cg(this, type_ctx(ctx()));
-    bump();
+    advance();
     type = QUARN_TRY(g.parse_type());
   }
   if (!is_bin(BinOpToken::Gt)) return Err{expected_error(bin_token(BinOpToken::Gt))};
   input_.set_expr_allowed(true);
-  bump();
+  advance();
   BoxExpr expr = QUARN_TRY(parse_unary_expr());
   ast::TsTypeAssertion ta;
   ta.span = span_from(start);
@@ -1931,10 +1948,10 @@ void Parser::ts_set_pat_type_ann(ast::Pat& pat, ast::Box<ast::TsTypeAnn> ann) {
 PResult<BoxExpr> Parser::ts_parse_as_or_satisfies(BoxExpr left) {
   bool is_as = is_cw(ContextualWord::As);
   BytePos start = ast::span_of(*left).lo;
-  bump();
+  advance();
   BoxExpr out;
   if (is_as && is_kw(Keyword::Const)) {
-    bump();
+    advance();
     ast::TsConstAssertion ca;
     ca.span = span_from(start);
     ca.expr = std::move(left);
@@ -2001,7 +2018,7 @@ PResult<std::optional<BoxExpr>> Parser::ts_parse_type_args_suffix(BytePos start,
 
 std::optional<BoxExpr> Parser::ts_try_parse_async_generic_arrow(BytePos start) {
   Checkpoint cp = checkpoint();
-  bump();
+  advance();
   if (auto arrow = ts_try_parse_generic_arrow(start, true, true)) return arrow;
   restore(std::move(cp));
   return std::nullopt;
@@ -2016,7 +2033,7 @@ ast::Option<ast::Box<ast::TsTypeAnn>> Parser::ts_try_parse_arrow_return_type(boo
     if (!is(TokenType::Arrow)) return unexpected("=>");
     if (in_consequent) {
       Checkpoint cp = checkpoint();
-      bump();
+      advance();
       auto body = parse_arrow_fn_body(is_async, false);
       bool colon_follows = body.is_ok() && is(TokenType::Colon);
       restore(std::move(cp));
