@@ -5,6 +5,7 @@
 
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
+#include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/pat_ids.h"
 #include "resolver/resolver_impl.h"
 
@@ -160,17 +161,20 @@ Found Resolver::lookup(Atom name, bool stop_at_function) {
   return Found{Found::InScope, d};
 }
 
-void Resolver::resolve_ident(Ident& id) {
+void Resolver::resolve_reference(Ident& id) {
   if (!id.ctxt.is_empty()) return;
+  Found f = lookup(id.sym, false);
+  id.ctxt = f.kind == Found::InScope ? scope_ctxt(f.depth) : unresolved_ctxt_;
+}
+
+void Resolver::resolve_ident(Ident& id) {
   switch (state_.role) {
     case Role::Binding:
-      declare_binding(id, state_.declaring_kind);
+      if (id.ctxt.is_empty()) declare_binding(id, state_.declaring_kind);
       return;
-    case Role::Reference: {
-      Found f = lookup(id.sym, false);
-      id.ctxt = f.kind == Found::InScope ? scope_ctxt(f.depth) : unresolved_ctxt_;
+    case Role::Reference:
+      resolve_reference(id);
       return;
-    }
     case Role::Label:
       return;
   }
@@ -246,6 +250,26 @@ void Resolver::visit_mut_binding_ident(BindingIdent& n) {
 }
 
 void Resolver::visit_mut_expr(Expr& n) {
+  // The commonest expressions without the generic walk: what it would visit
+  // of them is visited with the reference role in any case.
+  switch (n.kind()) {
+    case Expr::Kind::Ident:
+      resolve_reference(n.as_ident());
+      return;
+    case Expr::Kind::Lit:
+    case Expr::Kind::This:
+      return;
+    case Expr::Kind::Member: {
+      MemberExpr& m = n.as_member();
+      deep([&] {
+        visit_mut_expr(*m.obj);
+        if (m.prop.is_computed()) visit_mut_expr(*m.prop.as_computed().expr);
+      });
+      return;
+    }
+    default:
+      break;
+  }
   if (state_.role == Role::Reference) {
     visit_mut_children_with(n, *this);
     return;

@@ -194,6 +194,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void declare_binding(ast::Ident& id, BindingKind kind);
   Found lookup(Atom name, bool stop_at_function);
   void resolve_ident(ast::Ident& id);
+  void resolve_reference(ast::Ident& id);
   void mark_scope_context(SyntaxContext& ctxt);
   // Resolves an exported identifier that found no value again among types.
   void retry_as_type(ast::Ident& id);
