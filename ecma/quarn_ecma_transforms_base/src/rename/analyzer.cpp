@@ -64,10 +64,11 @@ void build_occurrences(ScopeTree& tree, std::vector<std::pair<uint32_t, uint32_t
 
 class Analyzer final : public LeafSkippingVisit<Visit> {
  public:
-  // Sized from the text once, the key table does not grow while the walk
-  // runs (about one key per 256 bytes of source in real code).
+  // Sized from the text once, the key table rarely grows while the walk
+  // runs: real code has about one key per 200 bytes of source (one per 256
+  // left two thirds of the TypeScript files of a large package growing it).
   void reserve_for(Span span) {
-    size_t keys = span.hi.value > span.lo.value ? (span.hi.value - span.lo.value) / 256 : 0;
+    size_t keys = span.hi.value > span.lo.value ? (span.hi.value - span.lo.value) / 128 : 0;
     index_.reserve(keys);
     tree_.keys.reserve(keys);
   }
