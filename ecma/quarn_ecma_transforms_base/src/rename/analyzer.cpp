@@ -149,14 +149,15 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     visit_children_with(n, *this);
   }
 
+  // `super` and `import` callees hold no name.
   void visit_call_expr(const CallExpr& n) override {
-    visit_callee(n.callee);
+    if (n.callee.is_expr()) visit_expr(*n.callee.as_expr());
     if (n.callee.is_expr() && n.callee.as_expr()->is_ident() &&
         n.callee.as_expr()->as_ident().sym == eval_) {
       found_eval();
       if (!opts_.ignore_eval) tree_.eval_scopes.push_back(current());
     }
-    visit_expr_or_spreads(n.args);
+    for (const ExprOrSpread& a : n.args) visit_expr(*a.expr);
   }
 
   void visit_with_stmt(const WithStmt& n) override {

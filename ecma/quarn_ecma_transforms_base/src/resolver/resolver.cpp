@@ -244,6 +244,13 @@ void Resolver::visit_mut_ident(Ident& n) {
   resolve_ident(n);
 }
 
+void Resolver::visit_mut_pat(Pat& n) {
+  if (n.is_ident())
+    visit_mut_binding_ident(n.as_ident());
+  else
+    visit_mut_children_with(n, *this);
+}
+
 void Resolver::visit_mut_binding_ident(BindingIdent& n) {
   visit_mut_opt_ts_type_ann(n.type_ann);
   resolve_ident(n.id);
@@ -264,6 +271,16 @@ void Resolver::visit_mut_expr(Expr& n) {
       deep([&] {
         visit_mut_expr(*m.obj);
         if (m.prop.is_computed()) visit_mut_expr(*m.prop.as_computed().expr);
+      });
+      return;
+    }
+    case Expr::Kind::Call: {
+      // `super` and `import` callees hold nothing to resolve.
+      CallExpr& c = n.as_call();
+      deep([&] {
+        if (c.callee.is_expr()) visit_mut_expr(*c.callee.as_expr());
+        for (ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
+        visit_mut_opt_ts_type_param_instantiation(c.type_args);
       });
       return;
     }
