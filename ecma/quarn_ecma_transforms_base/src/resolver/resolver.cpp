@@ -296,6 +296,22 @@ void Resolver::visit_mut_expr(Expr& n) {
   visit_mut_children_with(n, *this);
 }
 
+// The commonest statements hold one expression each.
+void Resolver::visit_mut_stmt(Stmt& n) {
+  if (n.is_expr()) {
+    visit_mut_expr(*n.as_expr().expr);
+  } else if (n.is_return()) {
+    if (n.as_return().arg) visit_mut_expr(**n.as_return().arg);
+  } else {
+    visit_mut_children_with(n, *this);
+  }
+}
+
+// Only a computed name holds an expression.
+void Resolver::visit_mut_prop_name(PropName& n) {
+  if (n.is_computed()) visit_mut_expr(*n.as_computed().expr);
+}
+
 // `<this.X>`: `this` is no variable.
 void Resolver::visit_mut_jsx_object(JSXObject& n) {
   if (n.is_ident() && n.as_ident().sym == "this") return;

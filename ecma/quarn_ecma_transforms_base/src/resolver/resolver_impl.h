@@ -83,6 +83,8 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) override;
 
   void visit_mut_ident(ast::Ident& n) override;
+  void visit_mut_stmt(ast::Stmt& n) override;
+  void visit_mut_prop_name(ast::PropName& n) override;
   void visit_mut_pat(ast::Pat& n) override;
   void visit_mut_binding_ident(ast::BindingIdent& n) override;
   void visit_mut_expr(ast::Expr& n) override;
