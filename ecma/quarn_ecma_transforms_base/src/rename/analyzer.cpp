@@ -64,10 +64,11 @@ void build_occurrences(ScopeTree& tree, std::vector<std::pair<uint32_t, uint32_t
 
 class Analyzer final : public LeafSkippingVisit<Visit> {
  public:
-  // Sized from the text once, the key table does not grow while the walk
-  // runs (about one key per 256 bytes of source in real code).
+  // Sized from the text once, the key table rarely grows while the walk
+  // runs: real code has about one key per 200 bytes of source (one per 256
+  // left two thirds of the TypeScript files of a large package growing it).
   void reserve_for(Span span) {
-    size_t keys = span.hi.value > span.lo.value ? (span.hi.value - span.lo.value) / 256 : 0;
+    size_t keys = span.hi.value > span.lo.value ? (span.hi.value - span.lo.value) / 128 : 0;
     index_.reserve(keys);
     tree_.keys.reserve(keys);
   }
@@ -148,14 +149,15 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     visit_children_with(n, *this);
   }
 
+  // `super` and `import` callees hold no name.
   void visit_call_expr(const CallExpr& n) override {
-    visit_callee(n.callee);
+    if (n.callee.is_expr()) visit_expr(*n.callee.as_expr());
     if (n.callee.is_expr() && n.callee.as_expr()->is_ident() &&
         n.callee.as_expr()->as_ident().sym == eval_) {
       found_eval();
       if (!opts_.ignore_eval) tree_.eval_scopes.push_back(current());
     }
-    visit_expr_or_spreads(n.args);
+    for (const ExprOrSpread& a : n.args) visit_expr(*a.expr);
   }
 
   void visit_with_stmt(const WithStmt& n) override {

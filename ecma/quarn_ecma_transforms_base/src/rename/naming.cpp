@@ -42,15 +42,11 @@ using Holders = absl::InlinedVector<uint32_t, 2>;
 // mangle mode those of the scope being named and the scopes around it.
 using GivenNames = absl::flat_hash_map<Atom, Holders>;
 
-// Whether no key other than `key` that holds `candidate` is declared or used
-// in the subtree of `scope`. Scopes come in pre-order, so a holder whose last
+// Whether no key other than `key` among the holders of a candidate is
+// declared or used in the subtree of `scope`. Scopes come in pre-order, so a holder whose last
 // occurrence lies before `scope` can never refuse a name again: it leaves,
 // which keeps common names cheap.
-bool name_is_free(const ScopeTree& tree, uint32_t scope, uint32_t key, Atom candidate,
-                  GivenNames& given) {
-  auto it = given.find(candidate);
-  if (it == given.end()) return true;
-  Holders& holders = it->second;
+bool holders_allow(const ScopeTree& tree, uint32_t scope, uint32_t key, Holders& holders) {
   for (size_t i = 0; i < holders.size();) {
     uint32_t other = holders[i];
     if (tree.keys[other].max_occ < scope) {
@@ -88,24 +84,38 @@ KeyNames assign_normal_names(const NamingInput& in) {
   ScopeTree& tree = *in.tree;
   KeyNames names(tree.keys.size());
   GivenNames given = base_layer(in);
+  given.reserve(given.size() + tree.keys.size());
   const Atom eval("eval");
   // Within one scope a candidate refused for one key is refused for every
   // later key of the same name (holders only grow, and all are used there),
-  // so the next key of that name starts where the last one stopped.
+  // so the next key of that name starts where the last one stopped. Only
+  // keys that had to take a number are remembered: a key that kept its name
+  // holds it, so the next of that name is refused it at once.
   absl::flat_hash_map<Atom, std::size_t> next_counter;
   for (uint32_t s = 0; s < tree.scopes.size(); ++s) {
     std::vector<uint32_t> pending = std::move(tree.scopes[s].pending_decls);
     tree.scopes[s].pending_decls.clear();
-    next_counter.clear();
+    if (!next_counter.empty()) next_counter.clear();
     for (uint32_t key : pending) {
       Atom sym = tree.sym(key);
       if (!names[key].empty() || sym == eval || (s == 0 && in_previous(in, tree, key))) continue;
-      std::size_t& counter = next_counter[sym];
+      std::size_t counter = 0;
+      if (!next_counter.empty()) {
+        auto it = next_counter.find(sym);
+        if (it != next_counter.end()) counter = it->second;
+      }
       Atom candidate;
-      do {
+      for (;;) {
         candidate = numbered_name(sym, counter);
-      } while (in.avoid->contains(candidate) || !name_is_free(tree, s, key, candidate, given));
-      given[candidate].push_back(key);
+        if (in.avoid->contains(candidate)) continue;
+        // One probe finds or makes the candidate's holders.
+        auto [it, inserted] = given.try_emplace(candidate);
+        if (inserted || holders_allow(tree, s, key, it->second)) {
+          it->second.push_back(key);
+          break;
+        }
+      }
+      if (counter > 1) next_counter.insert_or_assign(sym, counter);
       names[key] = candidate;
     }
   }
@@ -183,10 +193,15 @@ struct Mangler {
       if (mangle.preserved->contains(id) || map.contains(key) || id.sym == eval) continue;
       if (previous ? previous->contains(key) : (s == 0 && in_previous(in, tree, key))) continue;
       Atom candidate;
-      do {
+      for (;;) {
         candidate = base54.next(counter);
-      } while (in.avoid->contains(candidate) || !name_is_free(tree, s, key, candidate, active));
-      active[candidate].push_back(key);
+        if (in.avoid->contains(candidate)) continue;
+        auto [it, inserted] = active.try_emplace(candidate);
+        if (inserted || holders_allow(tree, s, key, it->second)) {
+          it->second.push_back(key);
+          break;
+        }
+      }
       recorded.emplace_back(candidate, key);
       map.emplace(key, candidate);
     }

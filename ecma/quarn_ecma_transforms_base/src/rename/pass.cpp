@@ -129,7 +129,10 @@ class Pass {
     }
     RenameConfig config = opts_.config;
     config.keep_class_names = config.keep_class_names && nonempty;
-    if (nonempty || (opts_.clear_contexts && !opts_.config.contexts_unread)) {
+    // With nothing to rename, no class to keep and no context to clear, the
+    // walk would change nothing.
+    if (!top_map_.empty() || config.keep_class_names ||
+        (opts_.clear_contexts && !opts_.config.contexts_unread)) {
       Operator op(top_map_, config, shared_, opts_.clear_contexts);
       if (program.is_module())
         op.visit_mut_module_items(program.as_module().body);

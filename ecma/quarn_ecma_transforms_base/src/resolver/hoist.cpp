@@ -18,14 +18,19 @@ using namespace ast;
 class Hoister {
  public:
   explicit Hoister(Resolver& r, bool function_body = false)
-      : r_(r), kind_(r.state_.declaring_kind), function_body_(function_body) {}
+      : r_(r),
+        kind_(r.state_.declaring_kind),
+        function_body_(function_body),
+        counts_lexical_(function_body && !r.state_.strict) {}
 
   // The list of a function body or a script: its own lexical names stop
   // block functions from reaching it.
   void hoist_body(Vec<Stmt>& stmts) {
-    std::vector<Atom> lexical;
-    lexical_names(stmts, lexical);
-    for (Atom name : lexical) ++lexical_count_[name];
+    if (counts_lexical_) {
+      std::vector<Atom> lexical;
+      lexical_names(stmts, lexical);
+      for (Atom name : lexical) ++lexical_count_[name];
+    }
     hoist_stmts(stmts);
   }
 
@@ -133,14 +138,17 @@ class Hoister {
   // Nested lists between the prepass's own list and the one being walked,
   // innermost last: what they declare lexically stops a block function from
   // being hoisted past them.
+  // Only a sloppy function's prepass asks for the counts.
   template <class Lists>
   void enter_lists(const Lists& lists) {
+    if (!counts_lexical_) return;
     std::vector<Atom>& lexical = enclosing_.emplace_back();
     for (const Vec<Stmt>* l : lists) lexical_names(*l, lexical);
     for (Atom name : lexical) ++lexical_count_[name];
   }
 
   void leave_lists() {
+    if (!counts_lexical_) return;
     for (Atom name : enclosing_.back()) --lexical_count_[name];
     enclosing_.pop_back();
   }
@@ -320,6 +328,9 @@ class Hoister {
   Resolver& r_;
   BindingKind kind_;
   bool function_body_;
+  // The lexical names on the way are counted: the prepass of a function body
+  // or script in sloppy code, where block functions may be hoisted.
+  bool counts_lexical_;
   std::vector<std::vector<Atom>> enclosing_;
   absl::flat_hash_map<Atom, uint32_t> lexical_count_;
   uint64_t pending_ = 0;

@@ -5,6 +5,7 @@
 
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
+#include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/pat_ids.h"
 #include "resolver/resolver_impl.h"
 
@@ -56,12 +57,12 @@ Resolver::ScopeGuard::~ScopeGuard() {
   uint32_t depth = r_.depth();
   while (!r_.values_.empty() && r_.values_.back().depth == depth) {
     const ValueEntry& e = r_.values_.back();
-    r_.value_index_[e.name] = e.shadowed;
+    r_.slots_[e.slot].value = e.shadowed;
     r_.values_.pop_back();
   }
   while (!r_.types_.empty() && r_.types_.back().depth == depth) {
     const TypeEntry& e = r_.types_.back();
-    r_.type_index_[e.name] = e.shadowed;
+    r_.slots_[e.slot].type = e.shadowed;
     r_.types_.pop_back();
   }
   r_.scopes_.pop_back();
@@ -86,31 +87,38 @@ SyntaxContext Resolver::scope_ctxt(uint32_t depth) {
   return scopes_[depth].ctxt;
 }
 
+uint32_t Resolver::slot_of(Atom name) {
+  auto [it, inserted] = name_slots_.try_emplace(name, static_cast<uint32_t>(slots_.size()));
+  if (inserted) slots_.emplace_back();
+  return it->second;
+}
+
 void Resolver::add_value(Atom name, BindingKind kind) {
   uint32_t d = depth();
-  auto [it, inserted] = value_index_.try_emplace(name, -1);
-  int32_t top = it->second;
+  uint32_t slot = slot_of(name);
+  int32_t top = slots_[slot].value;
   if (top >= 0 && values_[top].depth == d) {
     values_[top].kind = kind;
     return;
   }
-  values_.push_back(ValueEntry{name, d, kind, top});
-  it->second = static_cast<int32_t>(values_.size() - 1);
+  values_.push_back(ValueEntry{slot, d, kind, top});
+  slots_[slot].value = static_cast<int32_t>(values_.size() - 1);
 }
 
 void Resolver::add_type(Atom name) {
   uint32_t d = depth();
-  auto [it, inserted] = type_index_.try_emplace(name, -1);
-  int32_t top = it->second;
+  uint32_t slot = slot_of(name);
+  int32_t top = slots_[slot].type;
   if (top >= 0 && types_[top].depth == d) return;
-  types_.push_back(TypeEntry{name, d, top});
-  it->second = static_cast<int32_t>(types_.size() - 1);
+  types_.push_back(TypeEntry{slot, d, top});
+  slots_[slot].type = static_cast<int32_t>(types_.size() - 1);
 }
 
 const ValueEntry* Resolver::find_value(Atom name) const {
-  auto it = value_index_.find(name);
-  if (it == value_index_.end() || it->second < 0) return nullptr;
-  return &values_[it->second];
+  auto it = name_slots_.find(name);
+  if (it == name_slots_.end()) return nullptr;
+  int32_t top = slots_[it->second].value;
+  return top < 0 ? nullptr : &values_[top];
 }
 
 // ---- primitives
@@ -129,9 +137,12 @@ Found Resolver::lookup(Atom name, bool stop_at_function) {
   // A function scope between the current scope and `d` hides `d` from a
   // lookup that stops at functions.
   auto hidden = [&](uint32_t d) { return stop_at_function && scopes_[cur].fn_depth > d; };
+  // A name no scope declared has no slot: no value and no type.
+  auto it = name_slots_.find(name);
+  if (it == name_slots_.end()) return Found{};
+  const NameSlot& slot = slots_[it->second];
   if (typescript_ && state_.in_type_position) {
-    auto it = type_index_.find(name);
-    int32_t t = it == type_index_.end() ? -1 : it->second;
+    int32_t t = slot.type;
     if (t >= 0) {
       uint32_t d = types_[t].depth;
       if (hidden(d)) return Found{};
@@ -141,8 +152,8 @@ Found Resolver::lookup(Atom name, bool stop_at_function) {
       return Found{};
     }
   }
-  const ValueEntry* v = find_value(name);
-  if (v == nullptr) return Found{};
+  if (slot.value < 0) return Found{};
+  const ValueEntry* v = &values_[slot.value];
   uint32_t d = v->depth;
   if (hidden(d) || is_root_scope(d)) return Found{};
   if (d == 0 && !state_.in_module && (name == undefined_ || name == nan_ || name == infinity_))
@@ -150,17 +161,20 @@ Found Resolver::lookup(Atom name, bool stop_at_function) {
   return Found{Found::InScope, d};
 }
 
-void Resolver::resolve_ident(Ident& id) {
+void Resolver::resolve_reference(Ident& id) {
   if (!id.ctxt.is_empty()) return;
+  Found f = lookup(id.sym, false);
+  id.ctxt = f.kind == Found::InScope ? scope_ctxt(f.depth) : unresolved_ctxt_;
+}
+
+void Resolver::resolve_ident(Ident& id) {
   switch (state_.role) {
     case Role::Binding:
-      declare_binding(id, state_.declaring_kind);
+      if (id.ctxt.is_empty()) declare_binding(id, state_.declaring_kind);
       return;
-    case Role::Reference: {
-      Found f = lookup(id.sym, false);
-      id.ctxt = f.kind == Found::InScope ? scope_ctxt(f.depth) : unresolved_ctxt_;
+    case Role::Reference:
+      resolve_reference(id);
       return;
-    }
     case Role::Label:
       return;
   }
@@ -203,8 +217,8 @@ void Resolver::visit_mut_module_items(Vec<ModuleItem>& n) {
 // (about one name per 256 bytes of source in real code).
 void Resolver::reserve_for(Span span) {
   size_t names = span.hi.value > span.lo.value ? (span.hi.value - span.lo.value) / 256 : 0;
-  value_index_.reserve(names);
-  if (typescript_) type_index_.reserve(names / 2);
+  name_slots_.reserve(names);
+  slots_.reserve(names);
 }
 
 void Resolver::visit_mut_module(Module& n) {
@@ -230,12 +244,49 @@ void Resolver::visit_mut_ident(Ident& n) {
   resolve_ident(n);
 }
 
+void Resolver::visit_mut_pat(Pat& n) {
+  if (n.is_ident())
+    visit_mut_binding_ident(n.as_ident());
+  else
+    visit_mut_children_with(n, *this);
+}
+
 void Resolver::visit_mut_binding_ident(BindingIdent& n) {
   visit_mut_opt_ts_type_ann(n.type_ann);
   resolve_ident(n.id);
 }
 
 void Resolver::visit_mut_expr(Expr& n) {
+  // The commonest expressions without the generic walk: what it would visit
+  // of them is visited with the reference role in any case.
+  switch (n.kind()) {
+    case Expr::Kind::Ident:
+      resolve_reference(n.as_ident());
+      return;
+    case Expr::Kind::Lit:
+    case Expr::Kind::This:
+      return;
+    case Expr::Kind::Member: {
+      MemberExpr& m = n.as_member();
+      deep([&] {
+        visit_mut_expr(*m.obj);
+        if (m.prop.is_computed()) visit_mut_expr(*m.prop.as_computed().expr);
+      });
+      return;
+    }
+    case Expr::Kind::Call: {
+      // `super` and `import` callees hold nothing to resolve.
+      CallExpr& c = n.as_call();
+      deep([&] {
+        if (c.callee.is_expr()) visit_mut_expr(*c.callee.as_expr());
+        for (ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
+        visit_mut_opt_ts_type_param_instantiation(c.type_args);
+      });
+      return;
+    }
+    default:
+      break;
+  }
   if (state_.role == Role::Reference) {
     visit_mut_children_with(n, *this);
     return;
@@ -243,6 +294,22 @@ void Resolver::visit_mut_expr(Expr& n) {
   ScopedAssign g(state_);
   state_.role = Role::Reference;
   visit_mut_children_with(n, *this);
+}
+
+// The commonest statements hold one expression each.
+void Resolver::visit_mut_stmt(Stmt& n) {
+  if (n.is_expr()) {
+    visit_mut_expr(*n.as_expr().expr);
+  } else if (n.is_return()) {
+    if (n.as_return().arg) visit_mut_expr(**n.as_return().arg);
+  } else {
+    visit_mut_children_with(n, *this);
+  }
+}
+
+// Only a computed name holds an expression.
+void Resolver::visit_mut_prop_name(PropName& n) {
+  if (n.is_computed()) visit_mut_expr(*n.as_computed().expr);
 }
 
 // `<this.X>`: `this` is no variable.

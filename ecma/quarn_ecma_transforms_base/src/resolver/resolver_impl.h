@@ -1,8 +1,10 @@
 #pragma once
 // The scope resolver's visitor. Scopes are kept on one stack; the names they
-// declare live in two shared tables (values and types) indexed by name, each
-// entry pointing at the entry it shadows, so a lookup is one hash probe
-// whatever the depth and a scope allocates nothing of its own. A scope's mark
+// declare live in two shared tables (values and types), each entry pointing
+// at the entry it shadows. Every name gets a dense number once, whose slot
+// holds the innermost value and type entries, so a lookup is one hash probe
+// whatever the depth, leaving a scope probes nothing, and a scope allocates
+// nothing of its own. A scope's mark
 // is made the first time something needs it, and the context it gives is
 // computed once.
 
@@ -44,16 +46,22 @@ struct Scope {
 };
 
 struct ValueEntry {
-  Atom name;
+  uint32_t slot;  // the name's number
   uint32_t depth;
   BindingKind kind;
   int32_t shadowed;  // the entry of the same name in an outer scope, or -1
 };
 
 struct TypeEntry {
-  Atom name;
+  uint32_t slot;
   uint32_t depth;
   int32_t shadowed;
+};
+
+// The innermost entries of one name, or -1.
+struct NameSlot {
+  int32_t value = -1;
+  int32_t type = -1;
 };
 
 // Where a lookup ended: a scope, the unresolved mark, or nothing.
@@ -75,6 +83,9 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) override;
 
   void visit_mut_ident(ast::Ident& n) override;
+  void visit_mut_stmt(ast::Stmt& n) override;
+  void visit_mut_prop_name(ast::PropName& n) override;
+  void visit_mut_pat(ast::Pat& n) override;
   void visit_mut_binding_ident(ast::BindingIdent& n) override;
   void visit_mut_expr(ast::Expr& n) override;
   void visit_mut_jsx_object(ast::JSXObject& n) override;
@@ -176,6 +187,8 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   SyntaxContext scope_ctxt(uint32_t depth);
   bool is_root_scope(uint32_t depth) const { return depth == 0 && top_level_mark_ == Mark::root(); }
 
+  // The slot of `name`, made on first use.
+  uint32_t slot_of(Atom name);
   void add_value(Atom name, BindingKind kind);
   void add_type(Atom name);
   // The kind recorded by the nearest scope that declares `name` as a value.
@@ -184,6 +197,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void declare_binding(ast::Ident& id, BindingKind kind);
   Found lookup(Atom name, bool stop_at_function);
   void resolve_ident(ast::Ident& id);
+  void resolve_reference(ast::Ident& id);
   void mark_scope_context(SyntaxContext& ctxt);
   // Resolves an exported identifier that found no value again among types.
   void retry_as_type(ast::Ident& id);
@@ -209,8 +223,8 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   std::vector<Scope> scopes_;
   std::vector<ValueEntry> values_;
   std::vector<TypeEntry> types_;
-  absl::flat_hash_map<Atom, int32_t> value_index_;
-  absl::flat_hash_map<Atom, int32_t> type_index_;
+  absl::flat_hash_map<Atom, uint32_t> name_slots_;
+  std::vector<NameSlot> slots_;
   // Nested statement lists in which the prepass found nothing left to
   // declare; later prepasses of enclosing lists skip them.
   absl::flat_hash_set<const ast::Vec<ast::Stmt>*> settled_lists_;

@@ -2,6 +2,7 @@
 // type members, and the TypeScript declarations. Types are walked only with
 // the TypeScript flag; the value parts of TypeScript constructs always.
 
+#include "quarn/ecma/ast/deep.h"
 #include "resolver/resolver_impl.h"
 
 namespace quarn::transforms::resolver_detail {
@@ -23,6 +24,18 @@ void Resolver::visit_mut_ts_type(TsType& n) {
   // Nested types: the flags are already set (and every change below is undone
   // where it is made).
   if (state_.in_type_position && state_.role == Role::Reference) {
+    // Keywords and plain references, the commonest types, without the
+    // generic walk.
+    if (n.is_ts_keyword_type()) return;
+    if (n.is_ts_type_ref()) {
+      TsTypeRef& r = n.as_ts_type_ref();
+      if (r.type_name.is_ident())
+        resolve_reference(r.type_name.as_ident());
+      else
+        visit_mut_ts_entity_name(r.type_name);
+      if (r.type_params) deep([&] { visit_mut_ts_type_param_instantiation(**r.type_params); });
+      return;
+    }
     visit_mut_children_with(n, *this);
     return;
   }
