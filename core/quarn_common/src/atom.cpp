@@ -2,6 +2,7 @@
 #include "quarn/common/lasting_atoms.h"
 
 #include <absl/container/flat_hash_set.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace quarn {
@@ -153,14 +155,21 @@ std::atomic<std::size_t> live_in_sessions{0};
 QUARN_HOT_TLS thread_local AtomSession* tls_session = nullptr;
 // How many LastingAtoms live on this thread.
 QUARN_HOT_TLS thread_local int tls_lasting = 0;
-// The cache slots this thread filled with session entries, cleared when it
-// leaves the session (the entries die with it, the cache outlives it).
+// The cache sets (their first slots) this thread filled with session
+// entries, cleared when it leaves the session (the entries die with it, the
+// cache outlives it). An entry only moves within its set.
 QUARN_HOT_TLS thread_local std::vector<uint32_t> tls_session_slots;
+// How many atoms the last session made on this thread had: the next one
+// starts with room for as many.
+thread_local std::size_t tls_session_hint = 0;
+constexpr std::size_t kLargestSessionHint = 16384;
 
 void drop_cached(std::size_t from) {
   for (std::size_t i = from; i < tls_session_slots.size(); ++i) {
-    detail::AtomCacheSlot& slot = detail::tls_atom_cache[tls_session_slots[i]];
-    if (slot.entry != nullptr && (slot.entry->flags & detail::kAtomInSession)) slot = {0, nullptr};
+    detail::AtomCacheSlot* set = detail::tls_atom_cache + tls_session_slots[i];
+    for (int way = 0; way < 2; ++way)
+      if (set[way].entry != nullptr && (set[way].entry->flags & detail::kAtomInSession))
+        set[way] = {0, nullptr};
   }
 }
 
@@ -200,10 +209,15 @@ struct AtomSession::Impl {
   }
 };
 
-AtomSession::AtomSession() : impl_(new Impl) {}
+AtomSession::AtomSession() : impl_(new Impl) {
+  // Growing from empty would rehash, a pointer chase per entry, several times.
+  if (tls_session_hint != 0) impl_->set.reserve(tls_session_hint);
+}
 
 AtomSession::~AtomSession() {
-  live_in_sessions.fetch_sub(impl_->set.size(), std::memory_order_relaxed);
+  std::size_t n = impl_->set.size();
+  live_in_sessions.fetch_sub(n, std::memory_order_relaxed);
+  tls_session_hint = std::min(n, kLargestSessionHint);
   delete impl_;
 }
 
@@ -252,7 +266,9 @@ namespace detail {
 
 namespace {
 
-constinit AtomCacheSlot no_cache[kAtomCacheSize] = {};
+alignas(64) constinit AtomCacheSlot no_cache[kAtomCacheSize] = {};
+
+constexpr std::size_t kCacheBytes = kAtomCacheSize * sizeof(AtomCacheSlot);
 
 // Frees the thread's cache when the thread ends; a thread-local destroyed
 // after it that makes atoms then goes without a cache.
@@ -262,7 +278,7 @@ struct CacheOwner {
   ~CacheOwner() {
     tls_atom_cache = no_cache;
     gone = true;
-    std::free(cache);
+    if (cache != nullptr) munmap(cache, kCacheBytes);
   }
 };
 QUARN_HOT_TLS thread_local CacheOwner t_cache_owner;
@@ -274,8 +290,10 @@ AtomCacheSlot* own_cache() {
     return tls_atom_cache;
   CacheOwner& owner = t_cache_owner;
   if (owner.gone) return nullptr;
-  owner.cache = static_cast<AtomCacheSlot*>(std::calloc(kAtomCacheSize, sizeof(AtomCacheSlot)));
-  if (owner.cache == nullptr) throw std::bad_alloc();
+  // Mapped, not allocated: zero pages, aligned, faulted in only where used.
+  void* p = mmap(nullptr, kCacheBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  owner.cache = static_cast<AtomCacheSlot*>(p);
   tls_atom_cache = owner.cache;
   return owner.cache;
 }
@@ -286,9 +304,19 @@ AtomCacheSlot* own_cache() {
 QUARN_HOT_TLS constinit thread_local AtomCacheSlot* tls_atom_cache = no_cache;
 
 const AtomEntry* intern_slow(std::string_view text, uint64_t h) {
+  std::size_t slot = atom_cache_slot(h);
+  {
+    // The set's second slot; a hit becomes the set's first.
+    AtomCacheSlot* set = tls_atom_cache + slot;
+    const AtomEntry* e = set[1].entry;
+    if (set[1].hash == h && e != nullptr && e->len == text.size() &&
+        std::memcmp(e->text, text.data(), text.size()) == 0) {
+      std::swap(set[0], set[1]);
+      return e;
+    }
+  }
   AtomSession* session = tls_session;
   const AtomEntry* e = nullptr;
-  std::size_t slot = h & (kAtomCacheSize - 1);
   if (session == nullptr) {
     e = shard_of(h).intern(text, h);
   } else if (tls_lasting > 0) {
@@ -300,6 +328,7 @@ const AtomEntry* intern_slow(std::string_view text, uint64_t h) {
   if (cache == nullptr) return e;
   if (session != nullptr && tls_lasting == 0 && (e->flags & kAtomInSession))
     tls_session_slots.push_back(static_cast<uint32_t>(slot));
+  cache[slot + 1] = cache[slot];
   cache[slot] = {h, e};
   return e;
 }
@@ -312,7 +341,7 @@ Atom::Atom(std::string_view text, uint64_t h) {
     entry_ = &detail::kEmptyAtomEntry;
     return;
   }
-  const detail::AtomCacheSlot& s = detail::tls_atom_cache[h & (detail::kAtomCacheSize - 1)];
+  const detail::AtomCacheSlot& s = detail::tls_atom_cache[detail::atom_cache_slot(h)];
   const AtomEntry* e = s.entry;
   if (s.hash == h && e && e->len == n && std::memcmp(e->text, text.data(), n) == 0) {
     entry_ = e;

@@ -6,4 +6,8 @@ void internal_error(std::string message) {
   throw InternalError(std::move(message));
 }
 
+void internal_error(const char* message) {
+  throw InternalError(std::string(message));
+}
+
 }  // namespace quarn

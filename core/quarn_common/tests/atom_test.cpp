@@ -194,6 +194,31 @@ TEST(AtomSession, LeavingASessionDropsTheThreadsHandlesToIt) {
   }
 }
 
+TEST(AtomSession, TextsSharingACacheSetStayOneAndDieWithTheirSession) {
+  // Four texts of one set of the thread's cache, so entries move between its
+  // slots and out of it; whichever slot a session's entry ended in, leaving
+  // the session drops it (AddressSanitizer sees a dangling one).
+  std::vector<std::string> texts{"set-0"};
+  const std::size_t set = detail::atom_cache_slot(atom_hash(texts[0]));
+  for (int i = 1; texts.size() < 4; ++i) {
+    std::string t = "set-" + std::to_string(i);
+    if (detail::atom_cache_slot(atom_hash(t)) == set) texts.push_back(t);
+  }
+  for (int round = 0; round < 3; ++round) {
+    AtomSession session;
+    AtomSession::Scope scope(session);
+    std::vector<Atom> first;
+    for (const std::string& t : texts) first.emplace_back(t);
+    // Every order of reuse: the newest, the one before, an evicted one.
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i : {3, 2, 3, 0, 1, 0, 3, 2, 1}) {
+        ASSERT_EQ(Atom(texts[i]), first[i]);
+        ASSERT_EQ(Atom(texts[i]).str(), texts[i]);
+      }
+    EXPECT_EQ(session.size(), texts.size());
+  }
+}
+
 TEST(AtomSession, LastingAtomsOutliveTheirSessionAndStayOneWithItsOwn) {
   // A table kept for the process that fills during a compilation: what it
   // holds must live on, and a name the compilation had already made must

@@ -47,20 +47,27 @@ inline uint64_t atom_mix(uint64_t a, uint64_t b) {
   return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
 }
 
-// The direct-mapped per-thread cache in front of the shared table, so that
-// repeated texts take no lock. Each slot keeps the hash beside the entry so
-// a miss costs no pointer chase. 256 KiB: large enough that the identifiers
-// of a big file seldom evict each other, small enough to stay in the core's
-// cache. A thread's cache is on the heap, made at its first miss; until then
-// the pointer names a shared empty cache that is never written, so a lookup
-// needs no test of its own.
+// The per-thread cache in front of the shared table, so that repeated texts
+// take no lock. Each slot keeps the hash beside the entry so a miss costs no
+// pointer chase. The slots come in two-way sets (32 bytes, in one cache
+// line): the inline lookups read a set's first slot, its most recent entry;
+// the second is tried out of line and then swapped to the front. 1 MiB: the
+// names of a big file (some 40,000 in typescript.js) seldom evict each other. A thread's cache is
+// on the heap, made at its first miss; until then the pointer names a shared empty cache that is
+// never written, so a lookup needs no test of its own.
 struct AtomCacheSlot {
   uint64_t hash;
   const AtomEntry* entry;
 };
-inline constexpr std::size_t kAtomCacheSize = 16384;
+inline constexpr std::size_t kAtomCacheSets = 32768;
+inline constexpr std::size_t kAtomCacheSize = 2 * kAtomCacheSets;
+// The first slot of the set of hash `h`.
+inline std::size_t atom_cache_slot(uint64_t h) {
+  return static_cast<std::size_t>(h & (kAtomCacheSets - 1)) * 2;
+}
 extern constinit thread_local AtomCacheSlot* tls_atom_cache QUARN_HOT_TLS;
-// Interns through the shared table and fills the cache slot.
+// Tries the set's second slot, then interns through the shared table, and
+// leaves the entry in the set's first slot.
 const AtomEntry* intern_slow(std::string_view text, uint64_t hash);
 }  // namespace detail
 
@@ -156,7 +163,7 @@ inline Atom Atom::from_short_padded(const char* p, std::size_t n) {
     a = 0;
   }
   uint64_t h = atom_mix(kP2 ^ n, atom_mix(a ^ kP1, b ^ seed));
-  const detail::AtomCacheSlot& s = detail::tls_atom_cache[h & (detail::kAtomCacheSize - 1)];
+  const detail::AtomCacheSlot& s = detail::tls_atom_cache[detail::atom_cache_slot(h)];
   const detail::AtomEntry* e = s.entry;
   if (s.hash == h && e && e->len == n) {
     // Entries keep at least 16 bytes of text space, a multiple of 8.

@@ -19,6 +19,10 @@ class InternalError : public std::exception {
 };
 
 [[noreturn]] void internal_error(std::string message);
+// The fixed messages of the assertions: the string is made out of line, so a
+// check costs its call site a compare and a call, and small functions that
+// hold one stay small enough to inline.
+[[noreturn, gnu::cold]] void internal_error(const char* message);
 
 }  // namespace quarn
 
