@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/testing/trees.h"
@@ -63,6 +65,32 @@ TEST_F(Containers, LongListsGrowTheScratchNotTheArena) {
   }
   VecBuilder<Stmt> next;
   EXPECT_TRUE(next.empty());
+}
+
+TEST_F(Containers, ScratchBuffersAreReusedAndFreedWithTheirThread) {
+  // More builders open at once than a thread keeps buffers for, twice over,
+  // and on a thread that then ends: every list comes out whole, and nothing
+  // leaks (LeakSanitizer) or is used after it is freed (AddressSanitizer).
+  auto run = [](Arena& arena) {
+    for (int round = 0; round < 2; ++round) {
+      std::vector<VecBuilder<Box<Expr>>> open(40);
+      for (std::size_t i = 0; i < open.size(); ++i)
+        for (std::size_t k = 0; k <= i % 5; ++k) open[i].push_back(id(std::string(1, 'a' + k)));
+      for (std::size_t i = 0; i < open.size(); ++i)
+        if (names(open[i].finish_in(arena)) != std::string("abcde").substr(0, i % 5 + 1))
+          return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(run(arena));
+  bool on_thread = false;
+  std::thread t([&] {
+    Arena own;
+    ArenaScope s(own);
+    on_thread = run(own);
+  });
+  t.join();
+  EXPECT_TRUE(on_thread);
 }
 
 TEST_F(Containers, OptionsWithoutAPresenceByte) {
