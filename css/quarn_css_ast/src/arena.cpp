@@ -1,4 +1,4 @@
 #include "quarn/css/ast/arena.h"
 
 template <>
-QUARN_HOT_TLS thread_local quarn::Arena* quarn::CurrentArena<quarn::css::CssTree>::slot = nullptr;
+QUARN_HOT_TLS constinit thread_local quarn::Arena* quarn::CurrentArena<quarn::css::CssTree>::slot = nullptr;

@@ -17,7 +17,7 @@ struct CssTree;
 }  // namespace quarn::css
 
 template <>
-QUARN_HOT_TLS thread_local quarn::Arena* quarn::CurrentArena<quarn::css::CssTree>::slot;
+QUARN_HOT_TLS constinit thread_local quarn::Arena* quarn::CurrentArena<quarn::css::CssTree>::slot;
 
 namespace quarn::css {
 

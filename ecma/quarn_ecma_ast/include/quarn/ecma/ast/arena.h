@@ -18,7 +18,7 @@ struct EcmaTree;
 }  // namespace quarn::ast
 
 template <>
-QUARN_HOT_TLS thread_local quarn::Arena* quarn::CurrentArena<quarn::ast::EcmaTree>::slot;
+QUARN_HOT_TLS constinit thread_local quarn::Arena* quarn::CurrentArena<quarn::ast::EcmaTree>::slot;
 
 namespace quarn::ast {
 
