@@ -624,9 +624,10 @@ bool Lexer::comment_for_next(bool block) const {
 void Lexer::file_comment(bool for_next, Comment c) {
   if (!comment_buffer_) return;
   if (for_next)
-    comment_buffer_->pending_leading.push(std::move(c));
+    comment_buffer_->pending_leading.push(comment_nodes_->pending_leading, std::move(c));
   else
     comment_buffer_->placed.push(
+        comment_nodes_->placed,
         PlacedComment{CommentSide::Trailing, state_.prev_token_end, std::move(c)});
 }
 

@@ -109,7 +109,10 @@ Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos sta
       payloads_(std::make_shared<TokenPayloads>()),
       comments_(comments) {
   text_buffer_.reserve(256);
-  if (comments_) comment_buffer_.emplace();
+  if (comments_) {
+    comment_buffer_.emplace();
+    comment_nodes_ = std::make_shared<CommentNodes>();
+  }
   state_.prev_token_end = start;
 }
 
@@ -344,9 +347,11 @@ void Lexer::rescan_jsx_tag_start(BytePos lt) {
 }
 
 void Lexer::place_pending_comments(BytePos start) {
-  auto pending = comment_buffer_->pending_leading.take_all();
-  for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-    comment_buffer_->placed.push(PlacedComment{CommentSide::Leading, start, std::move(*it)});
+  auto& buf = *comment_buffer_;
+  buf.pending_leading.for_each([&](const Comment& c) {
+    buf.placed.push(comment_nodes_->placed, PlacedComment{CommentSide::Leading, start, c});
+  });
+  buf.pending_leading.clear();
 }
 
 void Lexer::flush_comments() {
@@ -354,16 +359,17 @@ void Lexer::flush_comments() {
   auto& buf = *comment_buffer_;
   CommentSide side =
       state_.prev_token_end == input_start() ? CommentSide::Leading : CommentSide::Trailing;
-  auto pending = buf.pending_leading.take_all();
-  for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-    buf.placed.push(PlacedComment{side, state_.prev_token_end, std::move(*it)});
-  auto placed = buf.placed.take_all();
-  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-    if (it->side == CommentSide::Leading)
-      comments_->add_leading_comment(it->pos, std::move(it->comment));
+  buf.pending_leading.for_each([&](const Comment& c) {
+    buf.placed.push(comment_nodes_->placed, PlacedComment{side, state_.prev_token_end, c});
+  });
+  buf.pending_leading.clear();
+  buf.placed.for_each([&](const PlacedComment& c) {
+    if (c.side == CommentSide::Leading)
+      comments_->add_leading_comment(c.pos, c.comment);
     else
-      comments_->add_trailing_comment(it->pos, std::move(it->comment));
-  }
+      comments_->add_trailing_comment(c.pos, c.comment);
+  });
+  buf.placed.clear();
 }
 
 bool Lexer::brace_opens_block(TokenClass p, bool line_break, bool expr_allowed) const {

@@ -173,12 +173,18 @@ struct CommentBuffer {
   SharedList<PlacedComment> placed;
   SharedList<Comment> pending_leading;
 };
+// The nodes of every comment buffer a lexer and its copies and checkpoints
+// hold: nothing is freed before the last of the lexers.
+struct CommentNodes {
+  SharedList<PlacedComment>::Nodes placed;
+  SharedList<Comment>::Nodes pending_leading;
+};
 
 using ErrorList = std::vector<ParseError>;
 
 // Enough to put a lexer back where it stood: the cursor, the state and the
 // context by value, the lengths of the shared error lists, and the comment
-// buffer (two list references).
+// buffer (two pointers into the lexer's comment nodes).
 struct LexerCheckpoint {
   uint32_t offset;
   LexerState state;
@@ -197,8 +203,8 @@ class Lexer {
   Lexer(Syntax syntax, EsVersion target, const StringInput& input, Comments* comments = nullptr)
       : Lexer(syntax, target, input.rest(), input.position(), comments) {}
 
-  // A copy shares the error lists with the lexer it came from and takes its
-  // own cursor, state, context and comment buffer.
+  // A copy shares the error lists and the comment nodes with the lexer it
+  // came from and takes its own cursor, state, context and comment buffer.
   Lexer(const Lexer&) = default;
   Lexer& operator=(const Lexer&) = default;
   Lexer(Lexer&&) noexcept = default;
@@ -404,6 +410,7 @@ class Lexer {
   std::string text_buffer_;
   Comments* comments_ = nullptr;
   std::optional<CommentBuffer> comment_buffer_;
+  std::shared_ptr<CommentNodes> comment_nodes_;
   LexerState state_;
 };
 

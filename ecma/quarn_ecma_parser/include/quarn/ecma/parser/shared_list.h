@@ -1,62 +1,71 @@
 #pragma once
 // An append-only singly linked list whose nodes are shared between copies:
-// copying copies one reference, and two copies diverge from their next
-// append on. The lexer buffers comments in it so that a copy taken for a
-// speculative parse costs nothing and keeps what it buffers to itself.
+// a list is a pointer to its newest node, so copying it copies one pointer,
+// and two copies diverge from their next append on. The nodes live in a
+// `SharedListNodes` store that only grows; it must outlive every copy. The
+// lexer buffers comments in it so that a checkpoint taken for a speculative
+// parse costs nothing and keeps what it buffers to itself.
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "absl/container/inlined_vector.h"
+
 namespace quarn::ecma {
+
+template <class T>
+struct SharedListNode {
+  T item;
+  const SharedListNode* prev = nullptr;
+};
+
+// Nodes in chunks that double in size; none is freed before the store.
+template <class T>
+class SharedListNodes {
+ public:
+  using Node = SharedListNode<T>;
+  const Node* make(T item, const Node* prev) {
+    if (used_ == cap_) [[unlikely]]
+      grow();
+    Node& n = chunks_.back()[used_++];
+    n.item = std::move(item);
+    n.prev = prev;
+    return &n;
+  }
+
+ private:
+  void grow() {
+    cap_ = cap_ ? std::min<size_t>(cap_ * 2, 4096) : 16;
+    chunks_.push_back(std::make_unique<Node[]>(cap_));
+    used_ = 0;
+  }
+  std::vector<std::unique_ptr<Node[]>> chunks_;
+  size_t used_ = 0;
+  size_t cap_ = 0;
+};
 
 template <class T>
 class SharedList {
  public:
-  SharedList() = default;
-  SharedList(const SharedList&) = default;
-  SharedList& operator=(const SharedList& o) {
-    SharedList tmp(o);
-    std::swap(head_, tmp.head_);
-    return *this;
-  }
-  SharedList(SharedList&&) noexcept = default;
-  SharedList& operator=(SharedList&& o) noexcept {
-    SharedList tmp(std::move(o));
-    std::swap(head_, tmp.head_);
-    return *this;
-  }
-  // Unlinks iteratively: a long list must not recurse through its nodes.
-  ~SharedList() {
-    while (head_ && head_.use_count() == 1) head_ = std::move(head_->prev);
-  }
+  using Node = SharedListNode<T>;
+  using Nodes = SharedListNodes<T>;
 
   bool empty() const { return !head_; }
-  void push(T item) { head_ = std::make_shared<Node>(Node{std::move(item), std::move(head_)}); }
+  void push(Nodes& nodes, T item) { head_ = nodes.make(std::move(item), head_); }
+  void clear() { head_ = nullptr; }
 
-  // Empties the list and returns its items, newest first; items of nodes
-  // still shared with another copy are copied, the others moved.
-  std::vector<T> take_all() {
-    std::vector<T> out;
-    std::shared_ptr<Node> n = std::move(head_);
-    while (n) {
-      if (n.use_count() == 1) {
-        out.push_back(std::move(n->item));
-        n = std::move(n->prev);
-      } else {
-        out.push_back(n->item);
-        n = n->prev;
-      }
-    }
-    return out;
+  // Calls `f` on every item, oldest first.
+  template <class F>
+  void for_each(F&& f) const {
+    absl::InlinedVector<const Node*, 8> stack;
+    for (const Node* n = head_; n; n = n->prev) stack.push_back(n);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) f((*it)->item);
   }
 
  private:
-  struct Node {
-    T item;
-    std::shared_ptr<Node> prev;
-  };
-  std::shared_ptr<Node> head_;
+  const Node* head_ = nullptr;
 };
 
 }  // namespace quarn::ecma
