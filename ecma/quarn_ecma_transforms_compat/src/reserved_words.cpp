@@ -4,6 +4,7 @@
 #include "quarn/common/scoped_assign.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -16,8 +17,26 @@ namespace b = ast::build;
 
 namespace {
 
+// For each length, the first letters of the words of that length: most names
+// fail on this test without a compare.
+constexpr std::array<uint32_t, 11> kFirstLetters = [] {
+  std::array<uint32_t, 11> m{};
+  for (std::string_view w :
+       {"do",       "if",        "in",        "for",        "new",       "try",      "var",
+        "enum",     "case",      "else",      "this",       "void",      "with",     "await",
+        "break",    "catch",     "class",     "const",      "super",     "throw",    "while",
+        "yield",    "public",    "delete",    "export",     "return",    "switch",   "typeof",
+        "package",  "private",   "default",   "extends",    "finally",   "continue", "debugger",
+        "function", "protected", "interface", "implements", "instanceof"})
+    m[w.size()] |= uint32_t{1} << (w[0] - 'a');
+  return m;
+}();
+
 // By length, so most names fail on the first test.
 bool in_words(std::string_view s) {
+  if (s.size() < 2 || s.size() > 10) return false;
+  unsigned letter = static_cast<unsigned char>(s[0]) - 'a';
+  if (letter >= 26 || !(kFirstLetters[s.size()] >> letter & 1)) return false;
   auto any = [&](std::initializer_list<std::string_view> words) {
     for (std::string_view w : words)
       if (w == s) return true;

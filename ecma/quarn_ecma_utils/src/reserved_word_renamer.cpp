@@ -15,6 +15,38 @@ ast::PropName ReservedWordRenamer::key(Atom name, Span span) const {
                                 : b::prop_name_ident(name, {.span = span});
 }
 
+// Identifiers and literals, most of the expressions, skip the generic walk.
+void ReservedWordRenamer::visit_mut_expr(ast::Expr& e) {
+  switch (e.kind()) {
+    case ast::Expr::Kind::Ident:
+      visit_mut_ident(e.as_ident());
+      return;
+    case ast::Expr::Kind::Lit:
+    case ast::Expr::Kind::This:
+      return;
+    default:
+      ast::NoTypesVisitMut::visit_mut_expr(e);
+  }
+}
+
+// A member name is never renamed: only the object and a computed key are walked.
+void ReservedWordRenamer::visit_mut_member_expr(ast::MemberExpr& m) {
+  visit_mut_expr(*m.obj);
+  if (m.prop.is_computed()) visit_mut_computed_prop_name(m.prop.as_computed());
+}
+
+// The common kinds walk straight to their expressions (no spans, contexts,
+// operators or type arguments on the way).
+void ReservedWordRenamer::visit_mut_call_expr(ast::CallExpr& c) {
+  if (c.callee.is_expr()) visit_mut_expr(*c.callee.as_expr());
+  for (ast::ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
+}
+
+void ReservedWordRenamer::visit_mut_bin_expr(ast::BinExpr& b) {
+  visit_mut_expr(*b.left);
+  visit_mut_expr(*b.right);
+}
+
 void ReservedWordRenamer::visit_mut_ident(ast::Ident& i) {
   if (renamed(i.sym.str())) i.sym = Atom("_" + i.sym.to_string());
 }

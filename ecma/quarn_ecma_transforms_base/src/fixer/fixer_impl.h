@@ -111,6 +111,10 @@ class Fixer final : public ast::VisitMut {
   void visit_mut_computed_prop_name(ast::ComputedPropName& n) override;
   void visit_mut_object_lit(ast::ObjectLit& n) override;
   void visit_mut_assign_pat(ast::AssignPat& n) override;
+  // Most patterns are plain names, which hold nothing to fix.
+  void visit_mut_pat(ast::Pat& n) override {
+    if (!n.is_ident()) ast::VisitMut::visit_mut_pat(n);
+  }
   void visit_mut_assign_pat_prop(ast::AssignPatProp& n) override;
 
   // ---- expressions (fix_expr.cpp)

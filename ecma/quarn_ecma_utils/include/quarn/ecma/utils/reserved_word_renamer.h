@@ -17,6 +17,10 @@ class ReservedWordRenamer : public ast::LeafSkippingVisitMut<ast::NoTypesVisitMu
   // engines that refuse reserved words as bare keys, `{ "int": _int }`.
   enum class KeyStyle { Ident, Str };
 
+  void visit_mut_expr(ast::Expr& e) override;
+  void visit_mut_member_expr(ast::MemberExpr& m) override;
+  void visit_mut_call_expr(ast::CallExpr& c) override;
+  void visit_mut_bin_expr(ast::BinExpr& b) override;
   void visit_mut_ident(ast::Ident& i) override;
   void visit_mut_import_named_specifier(ast::ImportNamedSpecifier& s) override;
   void visit_mut_prop(ast::Prop& p) override;
