@@ -130,6 +130,21 @@ class WriterCore {
     }
     write_tracked(span, text);
   }
+  // The same for text known to be ASCII without line breaks (punctuators,
+  // keywords, operators): its length is its UTF-16 length.
+  [[gnu::always_inline]] void write_plain(Span span, std::string_view text) {
+    if (at_line_start_) [[unlikely]]
+      return write_at_line_start(span, text);
+    if (!entries_) [[likely]] {
+      sink_.append(text.data(), text.size());
+      return;
+    }
+    if (text.empty()) return;
+    record_position(span.lo);
+    sink_.append(text.data(), text.size());
+    column_ += static_cast<uint32_t>(text.size());
+    record_position(span.hi);
+  }
   void write_lit(Span span, std::string_view text) {
     if (!entries_) return write({}, text);
     if (text.empty()) return;
