@@ -59,6 +59,13 @@ class BufferSink {
     std::memcpy(cur_, p, n);
     cur_ += n;
   }
+  size_t room() const { return static_cast<size_t>(end_ - cur_); }
+  // The first `n` of 64 bytes at `p`, where room() holds 64: the other bytes
+  // land beyond the text, in storage not yet written.
+  [[gnu::always_inline]] void append_prefix_of_64(const char* p, size_t n) {
+    std::memcpy(cur_, p, 64);
+    cur_ += n;
+  }
   void finish();
   char last() const { return cur_ != out_.data() ? cur_[-1] : '\n'; }
   char before_last() const { return cur_ - out_.data() >= 2 ? cur_[-2] : '\n'; }
