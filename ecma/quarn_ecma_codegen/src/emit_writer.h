@@ -38,14 +38,14 @@ class EmitWriter {
   [[gnu::always_inline]] void write_semi(Span span = {}) {
     if (slow_ || omit_semis_) [[unlikely]]
       return op_slow(Op::Semi, span, {});
-    core_->write(span, ";");
+    core_->write_plain(span, ";");
   }
-  [[gnu::always_inline]] void write_space() { text(Op::Space, {}, " "); }
+  [[gnu::always_inline]] void write_space() { plain(Op::Space, {}, " "); }
   [[gnu::always_inline]] void write_keyword(Span span, std::string_view t) {
-    text(Op::Keyword, span, t);
+    plain(Op::Keyword, span, t);
   }
   [[gnu::always_inline]] void write_operator(Span span, std::string_view t) {
-    text(Op::Operator, span, t);
+    plain(Op::Operator, span, t);
   }
   [[gnu::always_inline]] void write_param(std::string_view t) { text(Op::Param, {}, t); }
   [[gnu::always_inline]] void write_property(std::string_view t) { text(Op::Property, {}, t); }
@@ -70,7 +70,7 @@ class EmitWriter {
     text(Op::Symbol, span, t);
   }
   [[gnu::always_inline]] void write_punct(Span span, std::string_view t) {
-    text(Op::Punct, span, t);
+    plain(Op::Punct, span, t);
   }
   bool care_about_srcmap() const { return other_ ? other_->care_about_srcmap() : core_->tracks(); }
   [[gnu::always_inline]] void add_srcmap(BytePos pos) {
@@ -124,6 +124,12 @@ class EmitWriter {
     if (slow_) [[unlikely]]
       return op_slow(op, span, t);
     core_->write(span, t);
+  }
+  // Text known to be ASCII without line breaks.
+  [[gnu::always_inline]] void plain(Op op, Span span, std::string_view t) {
+    if (slow_) [[unlikely]]
+      return op_slow(op, span, t);
+    core_->write_plain(span, t);
   }
   // Another writer, or a held-back ";".
   [[gnu::noinline]] void op_slow(Op op, Span span, std::string_view t);

@@ -95,7 +95,34 @@ bool has_surrogate_escape_text(std::string_view value) {
   return false;
 }
 
+// Printable ASCII without a backslash, the usual string, is its own body:
+// only the quotes are counted and the chosen one escaped.
+static bool quote_plain_ascii(std::string_view value, std::string& out) {
+  size_t dq = 0, sq = 0;
+  for (char ch : value) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x7F || c == '\\') return false;
+    dq += c == '"';
+    sq += c == '\'';
+  }
+  char quote = dq > sq ? '\'' : '"';
+  size_t escaped = quote == '\'' ? sq : dq;
+  out.reserve(value.size() + 2 + escaped);
+  out += quote;
+  if (escaped == 0) {
+    out += value;
+  } else {
+    for (char ch : value) {
+      if (ch == quote) out += '\\';
+      out += ch;
+    }
+  }
+  out += quote;
+  return true;
+}
+
 std::string quote_str_value(std::string_view value, bool ascii_only, EsVersion target) {
+  if (std::string fast; quote_plain_ascii(value, fast)) return fast;
   std::string body;
   body.reserve(value.size() + 2);
   size_t dq = 0, sq = 0;

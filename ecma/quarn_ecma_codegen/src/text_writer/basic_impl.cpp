@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -120,6 +121,10 @@ constexpr std::string_view kSpaces =
 
 template <class Sink>
 void append_spaces(Sink& sink, size_t n) {
+  if constexpr (std::is_same_v<Sink, BufferSink>) {
+    // The usual indentation: one fixed-size copy, no call.
+    if (n <= 64 && sink.room() >= 64) return sink.append_prefix_of_64(kSpaces.data(), n);
+  }
   while (n > kSpaces.size()) {
     sink.append(kSpaces.data(), kSpaces.size());
     n -= kSpaces.size();

@@ -59,6 +59,13 @@ class BufferSink {
     std::memcpy(cur_, p, n);
     cur_ += n;
   }
+  size_t room() const { return static_cast<size_t>(end_ - cur_); }
+  // The first `n` of 64 bytes at `p`, where room() holds 64: the other bytes
+  // land beyond the text, in storage not yet written.
+  [[gnu::always_inline]] void append_prefix_of_64(const char* p, size_t n) {
+    std::memcpy(cur_, p, 64);
+    cur_ += n;
+  }
   void finish();
   char last() const { return cur_ != out_.data() ? cur_[-1] : '\n'; }
   char before_last() const { return cur_ - out_.data() >= 2 ? cur_[-2] : '\n'; }
@@ -129,6 +136,21 @@ class WriterCore {
       return;
     }
     write_tracked(span, text);
+  }
+  // The same for text known to be ASCII without line breaks (punctuators,
+  // keywords, operators): its length is its UTF-16 length.
+  [[gnu::always_inline]] void write_plain(Span span, std::string_view text) {
+    if (at_line_start_) [[unlikely]]
+      return write_at_line_start(span, text);
+    if (!entries_) [[likely]] {
+      sink_.append(text.data(), text.size());
+      return;
+    }
+    if (text.empty()) return;
+    record_position(span.lo);
+    sink_.append(text.data(), text.size());
+    column_ += static_cast<uint32_t>(text.size());
+    record_position(span.hi);
   }
   void write_lit(Span span, std::string_view text) {
     if (!entries_) return write({}, text);
