@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "quarn/common/utf8.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -188,25 +190,10 @@ std::size_t utf8_to_utf16(std::string_view text, char16_t* out) {
       continue;
     }
     // One character; anything but the shortest form of a scalar value fails.
-    auto more = [&](std::size_t k) { return i + k < n && (p[i + k] & 0xC0) == 0x80; };
-    unsigned char b = p[i];
-    char32_t c;
-    if ((b & 0xE0) == 0xC0 && more(1)) {
-      c = (char32_t{b & 0x1Fu} << 6) | (p[i + 1] & 0x3Fu);
-      if (c < 0x80) return std::string_view::npos;
-      i += 2;
-    } else if ((b & 0xF0) == 0xE0 && more(1) && more(2)) {
-      c = (char32_t{b & 0x0Fu} << 12) | (char32_t{p[i + 1] & 0x3Fu} << 6) | (p[i + 2] & 0x3Fu);
-      if (c < 0x800 || (c >= 0xD800 && c < 0xE000)) return std::string_view::npos;
-      i += 3;
-    } else if ((b & 0xF8) == 0xF0 && more(1) && more(2) && more(3)) {
-      c = (char32_t{b & 0x07u} << 18) | (char32_t{p[i + 1] & 0x3Fu} << 12) |
-          (char32_t{p[i + 2] & 0x3Fu} << 6) | (p[i + 3] & 0x3Fu);
-      if (c < 0x10000 || c > 0x10FFFF) return std::string_view::npos;
-      i += 4;
-    } else {
-      return std::string_view::npos;
-    }
+    std::size_t len = 0;
+    char32_t c = decode_utf8(text, i, len);
+    if (len == 0) return std::string_view::npos;
+    i += len;
     if (c < 0x10000) {
       out[o++] = static_cast<char16_t>(c);
     } else {

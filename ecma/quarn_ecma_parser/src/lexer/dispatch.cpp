@@ -10,6 +10,7 @@
 #include "lexer/char_class.h"
 #include "lexer/text_util.h"
 #include "lexer/token_class.h"
+#include "lexer/word_texts.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/parser/lexer.h"
 
@@ -143,8 +144,6 @@ inline uint64_t load64(const char* p) {
   return v;
 }
 
-#include "lexer/known_words.inc"
-
 // The known words by a perfect hash of their bytes, for a word with 16
 // readable bytes from its start: one table probe and one comparison instead
 // of two switches. The words are 2 to 10 bytes long; `lo` holds the first
@@ -172,7 +171,8 @@ constexpr HashedWord hashed_word(std::string_view w, WordKind kind) {
   h.code = kind.code();
   return h;
 }
-constexpr size_t kKnownWordCount = std::size(kKnownWords);
+// Every word with a kind of its own: keywords, null/true/false, known words.
+constexpr size_t kKnownWordCount = WordKind::kOtherCode;
 // Entry 0 matches nothing: no word's first bytes are all zero.
 struct WordHashTable {
   std::array<HashedWord, kKnownWordCount + 1> words{};
@@ -182,8 +182,8 @@ struct WordHashTable {
 constexpr WordHashTable make_word_hash_table() {
   WordHashTable t;
   for (size_t i = 0; i < kKnownWordCount; ++i) {
-    const auto& [text, kind] = kKnownWords[i];
-    HashedWord w = hashed_word(text, kind);
+    std::string_view text = detail::word_text(static_cast<uint8_t>(i));
+    HashedWord w = hashed_word(text, WordKind(static_cast<uint8_t>(i)));
     uint32_t h = word_hash(w.lo, w.hi);
     if (t.slots[h] != 0 || text.size() < 2 || text.size() > 10) t.perfect = false;
     t.words[i + 1] = w;

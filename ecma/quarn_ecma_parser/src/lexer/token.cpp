@@ -4,27 +4,15 @@
 
 #include <array>
 
+#include "lexer/word_texts.h"
 #include "quarn/ecma/parser/bigint.h"
 
 namespace quarn::ecma {
 
 namespace {
 
-constexpr std::string_view kKeywordTexts[kKeywordCount] = {
-    "await",  "break", "case",    "catch",      "continue", "debugger", "default",
-    "do",     "else",  "finally", "for",        "function", "if",       "return",
-    "switch", "throw", "try",     "var",        "let",      "const",    "while",
-    "with",   "new",   "this",    "super",      "class",    "extends",  "export",
-    "import", "yield", "in",      "instanceof", "typeof",   "void",     "delete"};
-
-constexpr std::string_view kKnownTexts[kContextualWordCount] = {
-    "abstract", "as",     "async",    "from",      "of",        "type",       "global",
-    "static",   "using",  "readonly", "unique",    "keyof",     "declare",    "enum",
-    "is",       "infer",  "symbol",   "undefined", "interface", "implements", "asserts",
-    "require",  "get",    "set",      "any",       "intrinsic", "unknown",    "string",
-    "object",   "number", "bigint",   "boolean",   "never",     "assert",     "namespace",
-    "accessor", "meta",   "target",   "satisfies", "package",   "protected",  "private",
-    "public"};
+using detail::kKeywordTexts;
+using detail::kKnownTexts;
 
 constexpr std::string_view kBinOpTexts[kBinOpCount] = {
     "==", "!=", "===", "!==", "<", "<=", ">", ">=", "<<", ">>", ">>>", "+",

@@ -6,6 +6,7 @@
 // lexer buffers comments in it so that a checkpoint taken for a speculative
 // parse costs nothing and keeps what it buffers to itself.
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <utility>
