@@ -1,6 +1,7 @@
 // transformSync of every TypeScript source of rxjs through the add-on, against
 // oxc-transform's and esbuild's transformSync, in one Node process and run.
-//   node bench/addon/run.mjs [--rounds N] [--maps] [--package NAME|DIR]
+//   node bench/addon/run.mjs [--rounds N] [--maps] [--tsx] [--package NAME|DIR]
+// --tsx takes the .tsx files instead, with the automatic JSX runtime.
 // Every tool's outputs must parse as JavaScript (acorn), so all of them did
 // the same work: types stripped, TypeScript-only constructs lowered.
 // Needs the release build (scripts/build release) and the npm peers (scripts/setup).
@@ -17,6 +18,7 @@ const rounds = at >= 0 ? Math.max(1, Number(args[at + 1]) || 1) : 10;
 const maps = args.includes('--maps');
 const pkgAt = args.indexOf('--package');
 const pkg = pkgAt >= 0 ? args[pkgAt + 1] : 'rxjs';
+const tsx = args.includes('--tsx');
 
 // QUARN_ADDON may name several builds, comma-separated: each is timed in this
 // run (as quarn, quarn#2, ...), so a change is compared side by side.
@@ -29,7 +31,7 @@ function tsFiles(dir, out = []) {
   for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
     const p = path.join(dir, entry.name);
     if (entry.isDirectory()) tsFiles(p, out);
-    else if (entry.name.endsWith('.ts') && !entry.name.endsWith('.d.ts')) out.push(p);
+    else if (tsx ? entry.name.endsWith('.tsx') : entry.name.endsWith('.ts') && !entry.name.endsWith('.d.ts')) out.push(p);
   }
   return out;
 }
@@ -39,11 +41,14 @@ const bytes = files.reduce((n, f) => n + Buffer.byteLength(f.code), 0);
 
 // Options are read once, outside the per-file path.
 const compilers = addons.map((addon) => new (require(addon).Compiler)({
-  quarn: JSON.stringify({ sourceMaps: maps, jsc: { parser: { syntax: 'typescript' }, target: 'esnext' } }),
+  quarn: JSON.stringify({
+    sourceMaps: maps,
+    jsc: { parser: { syntax: 'typescript', tsx }, target: 'esnext', ...(tsx && { transform: { react: { runtime: 'automatic' } } }) },
+  }),
   extensions: {},
 }));
-const oxcOptions = { sourcemap: maps, typescript: {} };
-const esbuildOptions = { loader: 'ts', sourcemap: maps ? 'external' : false, target: 'esnext' };
+const oxcOptions = { sourcemap: maps, typescript: {}, ...(tsx && { jsx: { runtime: 'automatic' } }) };
+const esbuildOptions = { loader: tsx ? 'tsx' : 'ts', sourcemap: maps ? 'external' : false, target: 'esnext', ...(tsx && { jsx: 'automatic' }) };
 
 const tools = {
   ...Object.fromEntries(compilers.map((c, i) => [i ? `quarn#${i + 1}` : 'quarn', (f) => c.transformSync(f.path, f.code).code])),

@@ -374,5 +374,50 @@ TEST(JsxOptions, PragmaRootGetsTheTopLevelMark) {
   EXPECT_EQ(cm.files()[0]->name()->payload(), "jsx-config-pragma.js");
 }
 
+// Plain dotted names are built without the parser; they must come out as it would build them.
+TEST(JsxOptions, DottedPragmasReadAsTheParserReadsThem) {
+  Globals globals;
+  auto g = GLOBALS.enter(globals);
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  SourceMap cm;
+  Mark top = Mark::make();
+  struct Case {
+    std::string_view text;
+    std::string_view root;  // "" when the root is not an identifier
+    std::vector<std::string_view> props;
+  };
+  const Case cases[] = {
+      {"h", "h", {}},
+      {"React.createElement", "React", {"createElement"}},
+      {"a.b.c.d", "a", {"b", "c", "d"}},
+      {"x.default", "x", {"default"}},
+      {"_$1.$", "_$1", {"$"}},
+      {"this.h", "", {"h"}},
+      {"await", "await", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ast::Box<ast::Expr> e = parse_jsx_pragma_expr(cm, "pragma", c.text, top);
+    std::vector<std::string_view> props;
+    const ast::Expr* root = &*e;
+    while (const ast::MemberExpr* m = root->get_member()) {
+      EXPECT_TRUE(m->span.is_dummy());
+      props.insert(props.begin(), m->prop.as_ident().sym.str());
+      root = &*m->obj;
+    }
+    EXPECT_EQ(props, c.props);
+    if (c.root.empty()) {
+      EXPECT_TRUE(root->is_this());
+      continue;
+    }
+    ASSERT_TRUE(root->is_ident());
+    EXPECT_EQ(root->as_ident().sym, c.root);
+    EXPECT_EQ(root->as_ident().ctxt, SyntaxContext::empty().apply_mark(top));
+    EXPECT_TRUE(root->as_ident().span.is_dummy());
+  }
+  EXPECT_EQ(cm.files().size(), std::size(cases));
+}
+
 }  // namespace
 }  // namespace quarn::transforms::react::testing

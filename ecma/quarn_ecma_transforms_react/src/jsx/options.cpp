@@ -1,9 +1,12 @@
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "jsx/jsx_pass.h"
 #include "quarn/common/handler.h"
 #include "quarn/common/unicode.h"
 #include "quarn/common/utf8.h"
+#include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/parser/error_diagnostic.h"
 #include "quarn/ecma/parser/parser.h"
 
@@ -74,6 +77,54 @@ void emit_error(Span span, std::string_view message) {
   HANDLER.get().struct_span_err(span, message).emit();
 }
 
+bool is_ascii_name(std::string_view s) {
+  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == '$'))
+      return false;
+  return true;
+}
+
+// Words that do not read as a plain identifier at the start of an expression.
+bool is_special_word(std::string_view s) {
+  static constexpr std::string_view kWords[] = {
+      "async",    "await",      "break",   "case",    "catch",      "class",     "const",
+      "continue", "debugger",   "default", "delete",  "do",         "else",      "enum",
+      "export",   "extends",    "false",   "finally", "for",        "function",  "get",
+      "if",       "implements", "import",  "in",      "instanceof", "interface", "let",
+      "new",      "null",       "of",      "package", "private",    "protected", "public",
+      "return",   "set",        "static",  "super",   "switch",     "this",      "throw",
+      "true",     "try",        "typeof",  "var",     "void",       "while",     "with",
+      "yield"};
+  for (std::string_view w : kWords)
+    if (s == w) return true;
+  return false;
+}
+
+// `a` or `a.b.c` in ASCII: built directly, as the parser would build it with spans cleared.
+// A pass is made per call, so parsing its two pragmas showed in the profile.
+std::optional<ast::Box<ast::Expr>> plain_pragma_expr(std::string_view text, Mark top_level_mark) {
+  size_t dot = text.find('.');
+  std::string_view head = text.substr(0, dot);
+  if (!is_ascii_name(head) || is_special_word(head)) return std::nullopt;
+  std::vector<std::string_view> props;
+  while (dot != std::string_view::npos) {
+    size_t next = text.find('.', dot + 1);
+    std::string_view prop =
+        text.substr(dot + 1, next == std::string_view::npos ? next : next - dot - 1);
+    if (!is_ascii_name(prop)) return std::nullopt;
+    props.push_back(prop);
+    dot = next;
+  }
+  ast::Box<ast::Expr> expr = ast::Box<ast::Expr>::make(ast::Expr(
+      ast::build::ident(Atom(head), {.ctxt = SyntaxContext::empty().apply_mark(top_level_mark)})));
+  for (std::string_view prop : props)
+    expr = ast::Box<ast::Expr>::make(ast::Expr(ast::MemberExpr(
+        Span(), std::move(expr), ast::MemberProp(ast::build::ident_name(Atom(prop))))));
+  return expr;
+}
+
 }  // namespace
 
 ast::Box<ast::Expr> parse_jsx_pragma_expr(SourceMap& cm, std::string_view name,
@@ -81,6 +132,7 @@ ast::Box<ast::Expr> parse_jsx_pragma_expr(SourceMap& cm, std::string_view name,
   std::string file_name = "jsx-config-" + std::string(name) + ".js";
   SourceFilePtr file = cm.new_source_file(
       std::make_shared<const FileName>(FileName::internal(file_name)), std::string(text));
+  if (auto plain = plain_pragma_expr(text, top_level_mark)) return std::move(*plain);
   std::vector<ecma::ParseError> recovered;
   auto parsed = ecma::parse_file_as_expr(*file, Syntax::make_es(EsSyntax{}), EsVersion::EsNext,
                                          nullptr, recovered);
@@ -108,6 +160,8 @@ JsxCommentDirectives jsx_parse_directives(SourceMap& cm, Span /*span*/, const Co
   for (const Comment& comment : comments) {
     if (comment.kind != CommentKind::Block) continue;
     std::string_view rest = comment.text.str();
+    // Only a line holding "@jsx" can start with a directive; most comments hold none.
+    if (rest.find("@jsx") == std::string_view::npos) continue;
     while (!rest.empty()) {
       size_t nl = rest.find('\n');
       std::string_view line = rest.substr(0, nl);
