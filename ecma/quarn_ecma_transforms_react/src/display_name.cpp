@@ -8,14 +8,6 @@ namespace {
 using ast::Box;
 using ast::Expr;
 
-bool is_class_factory_call(const ast::CallExpr& call) {
-  const Box<Expr>* callee = call.callee.get_expr();
-  if (!callee) return false;
-  if (ast::is_ident_ref_to(**callee, "createReactClass")) return true;
-  const ast::MemberExpr* m = (*callee)->get_member();
-  return m && ast::is_ident_ref_to(*m->obj, "React") && ast::is_ident_with(m->prop, "createClass");
-}
-
 bool names_display_name(const ast::PropName& key) {
   if (const ast::IdentName* id = key.get_ident()) return id->sym == "displayName";
   if (const ast::Str* s = key.get_str()) return s->value == "displayName";
@@ -76,6 +68,14 @@ Box<Expr> name_of(Atom sym, Span span) {
 }
 
 }  // namespace
+
+bool is_class_factory_call(const ast::CallExpr& call) {
+  const Box<Expr>* callee = call.callee.get_expr();
+  if (!callee) return false;
+  if (ast::is_ident_ref_to(**callee, "createReactClass")) return true;
+  const ast::MemberExpr* m = (*callee)->get_member();
+  return m && ast::is_ident_ref_to(*m->obj, "React") && ast::is_ident_with(m->prop, "createClass");
+}
 
 void DisplayName::visit_mut_var_declarator(ast::VarDeclarator& n) {
   if (!n.name.is_ident() || !n.init) return;

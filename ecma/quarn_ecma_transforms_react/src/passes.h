@@ -37,6 +37,10 @@ class JsxSelf final : public ast::VisitMut {
   bool development_;
 };
 
+// `createReactClass(...)` or `React.createClass(...)`: the only calls the display-name pass
+// changes.
+bool is_class_factory_call(const ast::CallExpr& call);
+
 // `displayName` for class components made by createReactClass or
 // React.createClass, from the name the result is stored under.
 class DisplayName final : public ast::VisitMut {

@@ -39,7 +39,7 @@ void ReactGroup::run(ast::Program& program) {
     passes_->refresh.visit_mut_program(program);
   }
   passes_->jsx.visit_mut_program(program);
-  passes_->display_name.visit_mut_program(program);
+  if (passes_->jsx.saw_class_factory_call()) passes_->display_name.visit_mut_program(program);
   passes_->pure.visit_mut_program(program);
 }
 

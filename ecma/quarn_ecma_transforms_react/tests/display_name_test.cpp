@@ -65,5 +65,25 @@ TEST(DisplayName, Table) {
   for (const Case& c : cases) EXPECT_EQ(compile_ok(c.in), c.out) << c.in;
 }
 
+// Factory calls that sit among JSX, or that the lowering itself makes.
+TEST(DisplayName, AfterJsxLowering) {
+  struct Case {
+    const char* in;
+    const char* react;
+    const char* out;
+  } cases[] = {
+      {"var A = <div>{(x = createReactClass({}))}</div>", "{\"runtime\":\"classic\"}",
+       "var "
+       "A=/*#__PURE__*/React.createElement(\"div\",null,x=createReactClass({displayName:\"A\"}));"},
+      {"var A = f(<b/>, createReactClass({}))", "{\"runtime\":\"automatic\"}",
+       "import{jsx as _jsx}from\"react/jsx-runtime\";var "
+       "A=f(/*#__PURE__*/_jsx(\"b\",{}),createReactClass({displayName:\"A\"}));"},
+      // A call the lowering makes has the element's name first, never an object.
+      {"var A = <b/>", "{\"runtime\":\"classic\",\"pragma\":\"createReactClass\"}",
+       "var A=/*#__PURE__*/createReactClass(\"b\",null);"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(compile_ok(c.in, c.react), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace quarn::transforms::react::testing

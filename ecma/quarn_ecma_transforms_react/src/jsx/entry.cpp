@@ -4,6 +4,7 @@
 
 #include "jsx/jsx_pass.h"
 #include "nodes.h"
+#include "passes.h"
 #include "util.h"
 
 namespace quarn::transforms::react {
@@ -130,6 +131,8 @@ void JsxLowering::visit_mut_expr(ast::Expr& n) {
     ast::Expr lowered = lower(pass_, *p->expr);
     n = std::move(lowered);
   }
+  if (const ast::CallExpr* call = n.get_call(); call && is_class_factory_call(*call))
+    saw_class_factory_call_ = true;
   ast::visit_mut_children_with(n, *this);
 }
 

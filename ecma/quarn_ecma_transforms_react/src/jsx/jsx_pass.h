@@ -53,6 +53,9 @@ class JsxLowering final : public ast::VisitMut {
  public:
   explicit JsxLowering(JsxPass pass) : pass_(std::move(pass)) {}
   JsxPass& pass() { return pass_; }
+  // Whether the program, once lowered, holds a call the display-name pass would change; the walk
+  // meets every expression of the result, so without one that pass can be left out.
+  bool saw_class_factory_call() const { return saw_class_factory_call_; }
 
   void visit_mut_module(ast::Module& n) override;
   void visit_mut_script(ast::Script& n) override;
@@ -60,6 +63,7 @@ class JsxLowering final : public ast::VisitMut {
 
  private:
   JsxPass pass_;
+  bool saw_class_factory_call_ = false;
 };
 
 }  // namespace quarn::transforms::react
