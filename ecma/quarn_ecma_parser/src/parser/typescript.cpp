@@ -208,19 +208,32 @@ class TsGrammar {
     BytePos start = p.cur_pos();
     // Only the keyword, or a name spelled with escapes, can read "void".
     const Token* f = p.cur_token();
-    const bool maybe_void = !f || f->type() != TokenType::Word || f->escaped() ||
-                            f->word_kind().is_keyword(Keyword::Void);
+    // A word, the common case, is taken as parse_ident_name would take it.
+    if (f && f->type() == TokenType::Word) {
+      const WordKind w = f->word_kind();
+      const bool maybe_void = f->escaped() || w.is_keyword(Keyword::Void);
+      const Atom sym = w.is_other() ? f->word().other : word_as_atom(f->word());
+      p.advance();
+      return parse_entity_name_rest(start, p.prev_span(), sym, maybe_void, allow_reserved);
+    }
     ast::IdentName first = QUARN_TRY(p.parse_ident_name());
-    return parse_entity_name_rest(start, first, maybe_void, allow_reserved);
+    return parse_entity_name_rest(start, first.span, first.sym, true, allow_reserved);
   }
   // After the first name of an entity name, read from `start`.
-  PResult<ast::TsEntityName> parse_entity_name_rest(BytePos start, const ast::IdentName& first,
+  PResult<ast::TsEntityName> parse_entity_name_rest(BytePos start, Span first_span, Atom first_sym,
                                                     bool maybe_void, bool allow_reserved) {
-    if (maybe_void && first.sym == std::string_view("void")) {
+    if (maybe_void && first_sym == std::string_view("void")) {
       BytePos next = p.cur_pos();
-      p.emit_err(Span(std::min(first.span.hi, next), std::max(first.span.hi, next)), K::TS1005);
+      p.emit_err(Span(std::min(first_span.hi, next), std::max(first_span.hi, next)), K::TS1005);
     }
-    ast::TsEntityName result(make_ident(first.span, first.sym));
+    ast::TsEntityName result;
+    {
+      // Built in place: a node passed by value is read back at a store stall.
+      ast::Ident& id = result.emplace<ast::Ident>();
+      id.span = first_span;
+      id.sym = first_sym;
+      id.ctxt = SyntaxContext::empty();
+    }
     while (p.eat(TokenType::Dot)) {
       const Token* c = p.cur_token();
       if (!c || (c->type() != TokenType::Hash && c->type() != TokenType::Word)) {
@@ -637,6 +650,7 @@ class TsGrammar {
 
   PResult<ast::Box<ast::TsType>> parse_non_conditional_type() {
     BytePos start = p.cur_pos();
+    if (starts_operand_type()) return parse_operand_type(start);
     if (is_start_of_fn_type()) return parse_fn_type(start, false, false);
     if (p.is_cw(ContextualWord::Abstract) && p.peek_is_kw(Keyword::New)) {
       p.advance();
@@ -644,6 +658,51 @@ class TsGrammar {
     }
     if (p.is_kw(Keyword::New)) return parse_fn_type(start, true, false);
     return parse_union_type();
+  }
+
+  // Whether the current token starts a postfix type that no level above it
+  // reads a token of: not a function or constructor type, no leading `|` or
+  // `&`, no type operator. Most types are one of these.
+  bool starts_operand_type() {
+    const Token* c = p.cur_token();
+    if (!c) return false;
+    switch (c->type()) {
+      case TokenType::Word: {
+        WordKind w = c->word_kind();
+        if (w.is_keyword(Keyword::New)) return false;
+        if (!w.is_known()) return true;
+        switch (w.as_known()) {
+          case ContextualWord::Abstract:
+          case ContextualWord::Keyof:
+          case ContextualWord::Unique:
+          case ContextualWord::Readonly:
+          case ContextualWord::Infer:
+            return false;
+          default:
+            return true;
+        }
+      }
+      case TokenType::Str:
+      case TokenType::Num:
+      case TokenType::BigInt:
+      case TokenType::BackQuote:
+      case TokenType::LBrace:
+      case TokenType::LBracket:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The union and intersection levels for a type that starts_operand_type,
+  // without passing through them when no `&` or `|` follows.
+  PResult<ast::Box<ast::TsType>> parse_operand_type(BytePos start) {
+    auto t = QUARN_TRY(parse_postfix_type());
+    if (p.is_bin(BinOpToken::BitAnd))
+      t = QUARN_TRY(parse_union_or_intersection_rest(false, start, std::move(t)));
+    if (p.is_bin(BinOpToken::BitOr))
+      t = QUARN_TRY(parse_union_or_intersection_rest(true, start, std::move(t)));
+    return t;
   }
 
   bool is_start_of_fn_type() {
@@ -756,6 +815,13 @@ class TsGrammar {
         QUARN_TRY(is_union ? parse_union_or_intersection(false) : parse_type_operator());
     // Most types are neither: no list to gather.
     if (!p.is_bin(op)) return first;
+    return parse_union_or_intersection_rest(is_union, start, std::move(first));
+  }
+
+  // At the `|` or `&` after the first member, read from `start`.
+  PResult<ast::Box<ast::TsType>> parse_union_or_intersection_rest(bool is_union, BytePos start,
+                                                                  ast::Box<ast::TsType> first) {
+    BinOpToken op = is_union ? BinOpToken::BitOr : BinOpToken::BitAnd;
     ast::VecBuilder<ast::Box<ast::TsType>> types;
     types.push_back(std::move(first));
     while (p.is_bin(op)) {
@@ -848,18 +914,25 @@ class TsGrammar {
     return t;
   }
 
-  PResult<ast::Box<ast::TsType>> parse_type_ref(BytePos start) {
-    bool modifier = QUARN_TRY(p.eat_any_ts_modifier());
-    ast::TsTypeRef ref;
-    ref.type_name = QUARN_TRY(parse_entity_name(true));
-    return finish_type_ref(start, std::move(ref), modifier);
+  // At a word: only a known word can be a modifier.
+  PResult<ast::Box<ast::TsType>> parse_type_ref(BytePos start, WordKind w) {
+    bool modifier = false;
+    if (w.is_known()) modifier = QUARN_TRY(p.eat_any_ts_modifier());
+    ast::TsEntityName name = QUARN_TRY(parse_entity_name(true));
+    return finish_type_ref(start, std::move(name), modifier);
   }
-  PResult<ast::Box<ast::TsType>> finish_type_ref(BytePos start, ast::TsTypeRef ref, bool modifier) {
+  PResult<ast::Box<ast::TsType>> finish_type_ref(BytePos start, ast::TsEntityName name,
+                                                 bool modifier) {
+    ast::Option<ast::Box<ast::TsTypeParamInstantiation>> args;
     if (!p.had_line_break_before_cur() && p.is_bin(BinOpToken::Lt))
-      ref.type_params = QUARN_TRY(parse_type_args_as_types());
+      args = QUARN_TRY(parse_type_args_as_types());
+    ast::TsType t;
+    ast::TsTypeRef& ref = t.emplace<ast::TsTypeRef>();
     ref.span = p.span_from(start);
+    ref.type_name = std::move(name);
+    ref.type_params = std::move(args);
     if (modifier) p.emit_err(ref.span, K::TS2369);
-    return box_type(ast::TsType(std::move(ref)));
+    return box_type(std::move(t));
   }
 
   PResult<ast::Box<ast::TsTypeParamInstantiation>> parse_type_args_as_types() {
@@ -899,15 +972,14 @@ class TsGrammar {
           const Word word = c->word();
           p.advance();
           if (!p.is(TokenType::Dot)) return box_type(keyword_type(p.span_from(start), *kk));
-          ast::IdentName first(p.prev_span(), word_as_atom(word));
-          ast::TsTypeRef ref;
-          ref.type_name = QUARN_TRY(parse_entity_name_rest(start, first, maybe_void, true));
-          return finish_type_ref(start, std::move(ref), false);
+          ast::TsEntityName name = QUARN_TRY(
+              parse_entity_name_rest(start, p.prev_span(), word_as_atom(word), maybe_void, true));
+          return finish_type_ref(start, std::move(name), false);
         }
         if (w.is_ident() || w.is_keyword(Keyword::Void) || w.is_keyword(Keyword::Yield) ||
             w.is_keyword(Keyword::Await) || w.is_keyword(Keyword::Break) ||
             w == WordKind::null_word())
-          return parse_type_ref(start);
+          return parse_type_ref(start, w);
         if (w.is_keyword(Keyword::This)) {
           p.advance();
           ast::TsThisType this_t(p.span_from(start));
