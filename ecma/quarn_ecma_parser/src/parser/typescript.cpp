@@ -600,7 +600,24 @@ class TsGrammar {
       }
     }
     if (!asserts) {
-      if (!p.is_ident_ref() || !peek_is_word_is()) return parse_type();
+      if (!p.is_ident_ref()) return parse_type();
+      const Token* c = p.cur_token();
+      if (c->word_kind().is_other()) {
+        // A plain name is taken and the `is` looked for after it: a peek
+        // would save the whole lexer state for most return types.
+        const bool maybe_void = c->escaped();
+        const Atom sym = c->word().other;
+        p.advance();
+        const Span name_span = p.prev_span();
+        if (p.had_line_break_before_cur() || !p.is_cw(ContextualWord::Is))
+          return parse_type_after_name(start, name_span, sym, maybe_void);
+        ast::TsTypePredicate pred;
+        pred.param_name = ast::TsThisTypeOrIdent(make_ident(name_span, sym));
+        pred.type_ann = QUARN_TRY(parse_is_type());
+        pred.span = p.span_from(start);
+        return box_type(ast::TsType(std::move(pred)));
+      }
+      if (!peek_is_word_is()) return parse_type();
       has_type = true;
     }
     ast::TsTypePredicate pred;
@@ -626,6 +643,26 @@ class TsGrammar {
   PResult<ast::Box<ast::TsType>> parse_type_inner() {
     BytePos start = p.cur_pos();
     auto check = QUARN_TRY(parse_non_conditional_type());
+    return parse_conditional_rest(start, std::move(check));
+  }
+
+  // A type read from `start` whose first token, a plain name, is taken
+  // already: parse_type from there on.
+  PResult<ast::Box<ast::TsType>> parse_type_after_name(BytePos start, Span name_span, Atom sym,
+                                                       bool maybe_void) {
+    return ensure_sufficient_stack([&]() -> PResult<ast::Box<ast::TsType>> {
+      ParseContext c = type_ctx(p.ctx());
+      c.no_conditional_types = false;
+      Parser::CtxGuard g(&p, c);
+      auto t = QUARN_TRY(parse_type_ref_after_name(start, name_span, sym, maybe_void));
+      t = QUARN_TRY(parse_operand_type_rest(start, std::move(t)));
+      return parse_conditional_rest(start, std::move(t));
+    });
+  }
+
+  // After the check type, read from `start`.
+  PResult<ast::Box<ast::TsType>> parse_conditional_rest(BytePos start,
+                                                        ast::Box<ast::TsType> check) {
     if (p.had_line_break_before_cur() || !p.is_kw(Keyword::Extends)) return check;
     p.advance();
     ast::Box<ast::TsType> extends;
@@ -697,7 +734,24 @@ class TsGrammar {
   // The union and intersection levels for a type that starts_operand_type,
   // without passing through them when no `&` or `|` follows.
   PResult<ast::Box<ast::TsType>> parse_operand_type(BytePos start) {
-    auto t = QUARN_TRY(parse_postfix_type());
+    ast::Box<ast::TsType> t;
+    const Token* c = p.cur_token();
+    if (c->type() == TokenType::Word && c->word_kind().is_other()) {
+      // A plain name, the commonest type: what parse_non_array_type would
+      // read, without its frames.
+      const bool maybe_void = c->escaped();
+      const Atom sym = c->word().other;
+      p.advance();
+      t = QUARN_TRY(parse_type_ref_after_name(start, p.prev_span(), sym, maybe_void));
+    } else {
+      t = QUARN_TRY(parse_non_array_type());
+    }
+    return parse_operand_type_rest(start, std::move(t));
+  }
+
+  // After the first postfix operand of a type read from `start`.
+  PResult<ast::Box<ast::TsType>> parse_operand_type_rest(BytePos start, ast::Box<ast::TsType> t) {
+    t = QUARN_TRY(parse_postfix_type_rest(start, std::move(t)));
     if (p.is_bin(BinOpToken::BitAnd))
       t = QUARN_TRY(parse_union_or_intersection_rest(false, start, std::move(t)));
     if (p.is_bin(BinOpToken::BitOr))
@@ -894,6 +948,11 @@ class TsGrammar {
   PResult<ast::Box<ast::TsType>> parse_postfix_type() {
     BytePos start = p.cur_pos();
     auto t = QUARN_TRY(parse_non_array_type());
+    return parse_postfix_type_rest(start, std::move(t));
+  }
+
+  // `[]` and `[T]` after the operand `t` read from `start`.
+  PResult<ast::Box<ast::TsType>> parse_postfix_type_rest(BytePos start, ast::Box<ast::TsType> t) {
     while (!p.had_line_break_before_cur() && p.is(TokenType::LBracket)) {
       p.advance();
       if (p.eat(TokenType::RBracket)) {
@@ -920,6 +979,13 @@ class TsGrammar {
     if (w.is_known()) modifier = QUARN_TRY(p.eat_any_ts_modifier());
     ast::TsEntityName name = QUARN_TRY(parse_entity_name(true));
     return finish_type_ref(start, std::move(name), modifier);
+  }
+  // After the first name of a type reference: a plain name, not a modifier.
+  PResult<ast::Box<ast::TsType>> parse_type_ref_after_name(BytePos start, Span name_span, Atom sym,
+                                                           bool maybe_void) {
+    ast::TsEntityName name =
+        QUARN_TRY(parse_entity_name_rest(start, name_span, sym, maybe_void, true));
+    return finish_type_ref(start, std::move(name), false);
   }
   PResult<ast::Box<ast::TsType>> finish_type_ref(BytePos start, ast::TsEntityName name,
                                                  bool modifier) {
