@@ -1080,7 +1080,7 @@ class TsGrammar {
         return box_type(ast::TsType(std::move(lt)));
       }
       case TokenType::LBrace:
-        if (is_start_of_mapped_type()) return parse_mapped_type(start);
+        if (may_start_mapped_type() && is_start_of_mapped_type()) return parse_mapped_type(start);
         return parse_type_lit(start);
       case TokenType::LBracket:
         return parse_tuple_type(start);
@@ -1251,6 +1251,23 @@ class TsGrammar {
     return it;
   }
 
+  // At `{`: whether the token after it, read once and kept, can begin a
+  // mapped type; only then is the longer look-ahead (rolled back) worth it.
+  bool may_start_mapped_type() {
+    const Token* n = p.peek_token();
+    if (!n) return false;
+    switch (n->type()) {
+      case TokenType::LBracket:
+        return true;
+      case TokenType::BinOp:
+        return n->bin_op() == BinOpToken::Add || n->bin_op() == BinOpToken::Sub;
+      case TokenType::Word:
+        return n->word_kind().is_known(ContextualWord::Readonly);
+      default:
+        return false;
+    }
+  }
+
   bool is_start_of_mapped_type() {
     return look_ahead([&] {
       p.advance();  // {
@@ -1336,27 +1353,36 @@ class TsGrammar {
   PResult<ast::TsTupleElement> parse_tuple_element() {
     BytePos start = p.cur_pos();
     ast::TsTupleElement el;
-    // A label: `name:`, `name?:`, `...name:`.
-    auto label = p.speculate<ast::Pat>([&]() -> PResult<ast::Pat> {
-      std::optional<Span> dot3;
-      if (p.is(TokenType::DotDotDot)) {
-        p.advance();
-        dot3 = p.prev_span();
-      }
-      ast::IdentName name = QUARN_TRY(p.parse_ident_name());
-      ast::BindingIdent id = ast::binding_ident_from(name);
-      if (p.eat(TokenType::QuestionMark)) {
-        id.id.optional = true;
-        id.id.span = Span(id.id.span.lo, p.prev_span().hi);
-      }
-      QUARN_TRY(p.expect(TokenType::Colon));
-      if (!dot3) return ast::Pat(std::move(id));
-      ast::RestPat r;
-      r.span = p.span_from(start);
-      r.dot3_token = *dot3;
-      r.arg = ast::Box<ast::Pat>(ast::Pat(std::move(id)));
-      return ast::Pat(std::move(r));
-    });
+    // A label: `name:`, `name?:`, `...name:`. After a word only `:` or `?`
+    // can follow one: the token after it, read once and kept, tells most
+    // elements apart without an attempt to roll back.
+    const Token* c = p.cur_token();
+    const bool may_be_label = !c || c->type() != TokenType::Word || [&] {
+      const Token* n = p.peek_token();
+      return n && (n->type() == TokenType::Colon || n->type() == TokenType::QuestionMark);
+    }();
+    std::optional<ast::Pat> label;
+    if (may_be_label)
+      label = p.speculate<ast::Pat>([&]() -> PResult<ast::Pat> {
+        std::optional<Span> dot3;
+        if (p.is(TokenType::DotDotDot)) {
+          p.advance();
+          dot3 = p.prev_span();
+        }
+        ast::IdentName name = QUARN_TRY(p.parse_ident_name());
+        ast::BindingIdent id = ast::binding_ident_from(name);
+        if (p.eat(TokenType::QuestionMark)) {
+          id.id.optional = true;
+          id.id.span = Span(id.id.span.lo, p.prev_span().hi);
+        }
+        QUARN_TRY(p.expect(TokenType::Colon));
+        if (!dot3) return ast::Pat(std::move(id));
+        ast::RestPat r;
+        r.span = p.span_from(start);
+        r.dot3_token = *dot3;
+        r.arg = ast::Box<ast::Pat>(ast::Pat(std::move(id)));
+        return ast::Pat(std::move(r));
+      });
     if (label) el.label = std::move(*label);
     if (p.is(TokenType::DotDotDot)) {
       p.advance();
