@@ -379,6 +379,10 @@ TEST(TsDeclTest, ClassesAndMembers) {
       {"function f(): asserts.A {}", "{ function f(): asserts.A {} }"},
       {"function f(): this is Foo {}", "{ function f(): (this is Foo) {} }"},
       {"function f(): asserts this {}", "{ function f(): (asserts this) {} }"},
+      // A return type that starts with a name is read on from that name.
+      {"function f(x): x is A | B {}", "{ function f(x): (x is U(A | B)) {} }"},
+      {"function f(x): x.y<A>[] & B | C extends D ? E : F {}",
+       "{ function f(x): (U(I(x.y<A>[] & B) | C) extends D ? E : F) {} }"},
       {"try {} catch (e: unknown) {}", "{ <stmt> }"},
       {"@dec<T>() class K {}", "{ class { } }"},
       {"declare module 'x' { export default function f(): void; }",
@@ -395,6 +399,8 @@ TEST(TsDeclTest, Errors) {
       {"interface I extends f() {}", "!!Expected@21..22"},
       {"interface I extends a[0] {}", "!!Expected@21..22"},
       {"interface I extends A! {}", "!TS2499@20..22"},
+      // `is` after a line break is no predicate: the name was the return type.
+      {"function f(x): x\nis {}", "!!ExpectedSemiForExprStmt@20..21"},
       {"enum E { 1 = 2 }", "!TS2452@9..10"},
       {"enum E { [k] = 1 }", "!TS1164@9..11"},
       {"enum E { A B }", "!TS1005@11..11"},

@@ -69,6 +69,7 @@ TEST(TsTypeTest, PrimaryTypes) {
       {"[string, number?]", "[string, number?]"},
       {"[...T, U]", "[...T, U]"},
       {"[a?: string, b: number]", "[a?: string, b: number]"},
+      {"[A.B, C<D>[], e?]", "[A.B, C<D>[], e?]"},
       {"{ readonly [K in keyof T]?: T[K] }", "{ readonly [K in (keyof T)]?: T[K] }"},
       {"{ -readonly [K in T]-?: U }", "{ -readonly [K in T]-?: U }"},
       {"{ +readonly [K in T]+?: U }", "{ +readonly [K in T]+?: U }"},
@@ -76,6 +77,7 @@ TEST(TsTypeTest, PrimaryTypes) {
       {"{ [K in T]: U; }", "{ [K in T]: U }"},
       {"{ [k: string]: T }", "{ [k: string]: T }"},
       {"{}", "{}"},
+      {"{ readonly a: T; b: U }", "{ readonly a: T; b: U }"},
   };
   for (const auto& c : cases) EXPECT_EQ(alias_type(c.src), c.shown) << c.src;
 }

@@ -208,19 +208,32 @@ class TsGrammar {
     BytePos start = p.cur_pos();
     // Only the keyword, or a name spelled with escapes, can read "void".
     const Token* f = p.cur_token();
-    const bool maybe_void = !f || f->type() != TokenType::Word || f->escaped() ||
-                            f->word_kind().is_keyword(Keyword::Void);
+    // A word, the common case, is taken as parse_ident_name would take it.
+    if (f && f->type() == TokenType::Word) {
+      const WordKind w = f->word_kind();
+      const bool maybe_void = f->escaped() || w.is_keyword(Keyword::Void);
+      const Atom sym = w.is_other() ? f->word().other : word_as_atom(f->word());
+      p.advance();
+      return parse_entity_name_rest(start, p.prev_span(), sym, maybe_void, allow_reserved);
+    }
     ast::IdentName first = QUARN_TRY(p.parse_ident_name());
-    return parse_entity_name_rest(start, first, maybe_void, allow_reserved);
+    return parse_entity_name_rest(start, first.span, first.sym, true, allow_reserved);
   }
   // After the first name of an entity name, read from `start`.
-  PResult<ast::TsEntityName> parse_entity_name_rest(BytePos start, const ast::IdentName& first,
+  PResult<ast::TsEntityName> parse_entity_name_rest(BytePos start, Span first_span, Atom first_sym,
                                                     bool maybe_void, bool allow_reserved) {
-    if (maybe_void && first.sym == std::string_view("void")) {
+    if (maybe_void && first_sym == std::string_view("void")) {
       BytePos next = p.cur_pos();
-      p.emit_err(Span(std::min(first.span.hi, next), std::max(first.span.hi, next)), K::TS1005);
+      p.emit_err(Span(std::min(first_span.hi, next), std::max(first_span.hi, next)), K::TS1005);
     }
-    ast::TsEntityName result(make_ident(first.span, first.sym));
+    ast::TsEntityName result;
+    {
+      // Built in place: a node passed by value is read back at a store stall.
+      ast::Ident& id = result.emplace<ast::Ident>();
+      id.span = first_span;
+      id.sym = first_sym;
+      id.ctxt = SyntaxContext::empty();
+    }
     while (p.eat(TokenType::Dot)) {
       const Token* c = p.cur_token();
       if (!c || (c->type() != TokenType::Hash && c->type() != TokenType::Word)) {
@@ -587,7 +600,24 @@ class TsGrammar {
       }
     }
     if (!asserts) {
-      if (!p.is_ident_ref() || !peek_is_word_is()) return parse_type();
+      if (!p.is_ident_ref()) return parse_type();
+      const Token* c = p.cur_token();
+      if (c->word_kind().is_other()) {
+        // A plain name is taken and the `is` looked for after it: a peek
+        // would save the whole lexer state for most return types.
+        const bool maybe_void = c->escaped();
+        const Atom sym = c->word().other;
+        p.advance();
+        const Span name_span = p.prev_span();
+        if (p.had_line_break_before_cur() || !p.is_cw(ContextualWord::Is))
+          return parse_type_after_name(start, name_span, sym, maybe_void);
+        ast::TsTypePredicate pred;
+        pred.param_name = ast::TsThisTypeOrIdent(make_ident(name_span, sym));
+        pred.type_ann = QUARN_TRY(parse_is_type());
+        pred.span = p.span_from(start);
+        return box_type(ast::TsType(std::move(pred)));
+      }
+      if (!peek_is_word_is()) return parse_type();
       has_type = true;
     }
     ast::TsTypePredicate pred;
@@ -613,6 +643,26 @@ class TsGrammar {
   PResult<ast::Box<ast::TsType>> parse_type_inner() {
     BytePos start = p.cur_pos();
     auto check = QUARN_TRY(parse_non_conditional_type());
+    return parse_conditional_rest(start, std::move(check));
+  }
+
+  // A type read from `start` whose first token, a plain name, is taken
+  // already: parse_type from there on.
+  PResult<ast::Box<ast::TsType>> parse_type_after_name(BytePos start, Span name_span, Atom sym,
+                                                       bool maybe_void) {
+    return ensure_sufficient_stack([&]() -> PResult<ast::Box<ast::TsType>> {
+      ParseContext c = type_ctx(p.ctx());
+      c.no_conditional_types = false;
+      Parser::CtxGuard g(&p, c);
+      auto t = QUARN_TRY(parse_type_ref_after_name(start, name_span, sym, maybe_void));
+      t = QUARN_TRY(parse_operand_type_rest(start, std::move(t)));
+      return parse_conditional_rest(start, std::move(t));
+    });
+  }
+
+  // After the check type, read from `start`.
+  PResult<ast::Box<ast::TsType>> parse_conditional_rest(BytePos start,
+                                                        ast::Box<ast::TsType> check) {
     if (p.had_line_break_before_cur() || !p.is_kw(Keyword::Extends)) return check;
     p.advance();
     ast::Box<ast::TsType> extends;
@@ -637,6 +687,7 @@ class TsGrammar {
 
   PResult<ast::Box<ast::TsType>> parse_non_conditional_type() {
     BytePos start = p.cur_pos();
+    if (starts_operand_type()) return parse_operand_type(start);
     if (is_start_of_fn_type()) return parse_fn_type(start, false, false);
     if (p.is_cw(ContextualWord::Abstract) && p.peek_is_kw(Keyword::New)) {
       p.advance();
@@ -644,6 +695,68 @@ class TsGrammar {
     }
     if (p.is_kw(Keyword::New)) return parse_fn_type(start, true, false);
     return parse_union_type();
+  }
+
+  // Whether the current token starts a postfix type that no level above it
+  // reads a token of: not a function or constructor type, no leading `|` or
+  // `&`, no type operator. Most types are one of these.
+  bool starts_operand_type() {
+    const Token* c = p.cur_token();
+    if (!c) return false;
+    switch (c->type()) {
+      case TokenType::Word: {
+        WordKind w = c->word_kind();
+        if (w.is_keyword(Keyword::New)) return false;
+        if (!w.is_known()) return true;
+        switch (w.as_known()) {
+          case ContextualWord::Abstract:
+          case ContextualWord::Keyof:
+          case ContextualWord::Unique:
+          case ContextualWord::Readonly:
+          case ContextualWord::Infer:
+            return false;
+          default:
+            return true;
+        }
+      }
+      case TokenType::Str:
+      case TokenType::Num:
+      case TokenType::BigInt:
+      case TokenType::BackQuote:
+      case TokenType::LBrace:
+      case TokenType::LBracket:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The union and intersection levels for a type that starts_operand_type,
+  // without passing through them when no `&` or `|` follows.
+  PResult<ast::Box<ast::TsType>> parse_operand_type(BytePos start) {
+    ast::Box<ast::TsType> t;
+    const Token* c = p.cur_token();
+    if (c->type() == TokenType::Word && c->word_kind().is_other()) {
+      // A plain name, the commonest type: what parse_non_array_type would
+      // read, without its frames.
+      const bool maybe_void = c->escaped();
+      const Atom sym = c->word().other;
+      p.advance();
+      t = QUARN_TRY(parse_type_ref_after_name(start, p.prev_span(), sym, maybe_void));
+    } else {
+      t = QUARN_TRY(parse_non_array_type());
+    }
+    return parse_operand_type_rest(start, std::move(t));
+  }
+
+  // After the first postfix operand of a type read from `start`.
+  PResult<ast::Box<ast::TsType>> parse_operand_type_rest(BytePos start, ast::Box<ast::TsType> t) {
+    t = QUARN_TRY(parse_postfix_type_rest(start, std::move(t)));
+    if (p.is_bin(BinOpToken::BitAnd))
+      t = QUARN_TRY(parse_union_or_intersection_rest(false, start, std::move(t)));
+    if (p.is_bin(BinOpToken::BitOr))
+      t = QUARN_TRY(parse_union_or_intersection_rest(true, start, std::move(t)));
+    return t;
   }
 
   bool is_start_of_fn_type() {
@@ -756,6 +869,13 @@ class TsGrammar {
         QUARN_TRY(is_union ? parse_union_or_intersection(false) : parse_type_operator());
     // Most types are neither: no list to gather.
     if (!p.is_bin(op)) return first;
+    return parse_union_or_intersection_rest(is_union, start, std::move(first));
+  }
+
+  // At the `|` or `&` after the first member, read from `start`.
+  PResult<ast::Box<ast::TsType>> parse_union_or_intersection_rest(bool is_union, BytePos start,
+                                                                  ast::Box<ast::TsType> first) {
+    BinOpToken op = is_union ? BinOpToken::BitOr : BinOpToken::BitAnd;
     ast::VecBuilder<ast::Box<ast::TsType>> types;
     types.push_back(std::move(first));
     while (p.is_bin(op)) {
@@ -828,6 +948,11 @@ class TsGrammar {
   PResult<ast::Box<ast::TsType>> parse_postfix_type() {
     BytePos start = p.cur_pos();
     auto t = QUARN_TRY(parse_non_array_type());
+    return parse_postfix_type_rest(start, std::move(t));
+  }
+
+  // `[]` and `[T]` after the operand `t` read from `start`.
+  PResult<ast::Box<ast::TsType>> parse_postfix_type_rest(BytePos start, ast::Box<ast::TsType> t) {
     while (!p.had_line_break_before_cur() && p.is(TokenType::LBracket)) {
       p.advance();
       if (p.eat(TokenType::RBracket)) {
@@ -848,18 +973,32 @@ class TsGrammar {
     return t;
   }
 
-  PResult<ast::Box<ast::TsType>> parse_type_ref(BytePos start) {
-    bool modifier = QUARN_TRY(p.eat_any_ts_modifier());
-    ast::TsTypeRef ref;
-    ref.type_name = QUARN_TRY(parse_entity_name(true));
-    return finish_type_ref(start, std::move(ref), modifier);
+  // At a word: only a known word can be a modifier.
+  PResult<ast::Box<ast::TsType>> parse_type_ref(BytePos start, WordKind w) {
+    bool modifier = false;
+    if (w.is_known()) modifier = QUARN_TRY(p.eat_any_ts_modifier());
+    ast::TsEntityName name = QUARN_TRY(parse_entity_name(true));
+    return finish_type_ref(start, std::move(name), modifier);
   }
-  PResult<ast::Box<ast::TsType>> finish_type_ref(BytePos start, ast::TsTypeRef ref, bool modifier) {
+  // After the first name of a type reference: a plain name, not a modifier.
+  PResult<ast::Box<ast::TsType>> parse_type_ref_after_name(BytePos start, Span name_span, Atom sym,
+                                                           bool maybe_void) {
+    ast::TsEntityName name =
+        QUARN_TRY(parse_entity_name_rest(start, name_span, sym, maybe_void, true));
+    return finish_type_ref(start, std::move(name), false);
+  }
+  PResult<ast::Box<ast::TsType>> finish_type_ref(BytePos start, ast::TsEntityName name,
+                                                 bool modifier) {
+    ast::Option<ast::Box<ast::TsTypeParamInstantiation>> args;
     if (!p.had_line_break_before_cur() && p.is_bin(BinOpToken::Lt))
-      ref.type_params = QUARN_TRY(parse_type_args_as_types());
+      args = QUARN_TRY(parse_type_args_as_types());
+    ast::TsType t;
+    ast::TsTypeRef& ref = t.emplace<ast::TsTypeRef>();
     ref.span = p.span_from(start);
+    ref.type_name = std::move(name);
+    ref.type_params = std::move(args);
     if (modifier) p.emit_err(ref.span, K::TS2369);
-    return box_type(ast::TsType(std::move(ref)));
+    return box_type(std::move(t));
   }
 
   PResult<ast::Box<ast::TsTypeParamInstantiation>> parse_type_args_as_types() {
@@ -899,15 +1038,14 @@ class TsGrammar {
           const Word word = c->word();
           p.advance();
           if (!p.is(TokenType::Dot)) return box_type(keyword_type(p.span_from(start), *kk));
-          ast::IdentName first(p.prev_span(), word_as_atom(word));
-          ast::TsTypeRef ref;
-          ref.type_name = QUARN_TRY(parse_entity_name_rest(start, first, maybe_void, true));
-          return finish_type_ref(start, std::move(ref), false);
+          ast::TsEntityName name = QUARN_TRY(
+              parse_entity_name_rest(start, p.prev_span(), word_as_atom(word), maybe_void, true));
+          return finish_type_ref(start, std::move(name), false);
         }
         if (w.is_ident() || w.is_keyword(Keyword::Void) || w.is_keyword(Keyword::Yield) ||
             w.is_keyword(Keyword::Await) || w.is_keyword(Keyword::Break) ||
             w == WordKind::null_word())
-          return parse_type_ref(start);
+          return parse_type_ref(start, w);
         if (w.is_keyword(Keyword::This)) {
           p.advance();
           ast::TsThisType this_t(p.span_from(start));
@@ -942,7 +1080,7 @@ class TsGrammar {
         return box_type(ast::TsType(std::move(lt)));
       }
       case TokenType::LBrace:
-        if (is_start_of_mapped_type()) return parse_mapped_type(start);
+        if (may_start_mapped_type() && is_start_of_mapped_type()) return parse_mapped_type(start);
         return parse_type_lit(start);
       case TokenType::LBracket:
         return parse_tuple_type(start);
@@ -1113,6 +1251,23 @@ class TsGrammar {
     return it;
   }
 
+  // At `{`: whether the token after it, read once and kept, can begin a
+  // mapped type; only then is the longer look-ahead (rolled back) worth it.
+  bool may_start_mapped_type() {
+    const Token* n = p.peek_token();
+    if (!n) return false;
+    switch (n->type()) {
+      case TokenType::LBracket:
+        return true;
+      case TokenType::BinOp:
+        return n->bin_op() == BinOpToken::Add || n->bin_op() == BinOpToken::Sub;
+      case TokenType::Word:
+        return n->word_kind().is_known(ContextualWord::Readonly);
+      default:
+        return false;
+    }
+  }
+
   bool is_start_of_mapped_type() {
     return look_ahead([&] {
       p.advance();  // {
@@ -1198,27 +1353,36 @@ class TsGrammar {
   PResult<ast::TsTupleElement> parse_tuple_element() {
     BytePos start = p.cur_pos();
     ast::TsTupleElement el;
-    // A label: `name:`, `name?:`, `...name:`.
-    auto label = p.speculate<ast::Pat>([&]() -> PResult<ast::Pat> {
-      std::optional<Span> dot3;
-      if (p.is(TokenType::DotDotDot)) {
-        p.advance();
-        dot3 = p.prev_span();
-      }
-      ast::IdentName name = QUARN_TRY(p.parse_ident_name());
-      ast::BindingIdent id = ast::binding_ident_from(name);
-      if (p.eat(TokenType::QuestionMark)) {
-        id.id.optional = true;
-        id.id.span = Span(id.id.span.lo, p.prev_span().hi);
-      }
-      QUARN_TRY(p.expect(TokenType::Colon));
-      if (!dot3) return ast::Pat(std::move(id));
-      ast::RestPat r;
-      r.span = p.span_from(start);
-      r.dot3_token = *dot3;
-      r.arg = ast::Box<ast::Pat>(ast::Pat(std::move(id)));
-      return ast::Pat(std::move(r));
-    });
+    // A label: `name:`, `name?:`, `...name:`. After a word only `:` or `?`
+    // can follow one: the token after it, read once and kept, tells most
+    // elements apart without an attempt to roll back.
+    const Token* c = p.cur_token();
+    const bool may_be_label = !c || c->type() != TokenType::Word || [&] {
+      const Token* n = p.peek_token();
+      return n && (n->type() == TokenType::Colon || n->type() == TokenType::QuestionMark);
+    }();
+    std::optional<ast::Pat> label;
+    if (may_be_label)
+      label = p.speculate<ast::Pat>([&]() -> PResult<ast::Pat> {
+        std::optional<Span> dot3;
+        if (p.is(TokenType::DotDotDot)) {
+          p.advance();
+          dot3 = p.prev_span();
+        }
+        ast::IdentName name = QUARN_TRY(p.parse_ident_name());
+        ast::BindingIdent id = ast::binding_ident_from(name);
+        if (p.eat(TokenType::QuestionMark)) {
+          id.id.optional = true;
+          id.id.span = Span(id.id.span.lo, p.prev_span().hi);
+        }
+        QUARN_TRY(p.expect(TokenType::Colon));
+        if (!dot3) return ast::Pat(std::move(id));
+        ast::RestPat r;
+        r.span = p.span_from(start);
+        r.dot3_token = *dot3;
+        r.arg = ast::Box<ast::Pat>(ast::Pat(std::move(id)));
+        return ast::Pat(std::move(r));
+      });
     if (label) el.label = std::move(*label);
     if (p.is(TokenType::DotDotDot)) {
       p.advance();
