@@ -10,6 +10,7 @@
 
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/transforms/base/fixer.h"
 
 namespace quarn::transforms::compat {
 
@@ -111,6 +112,7 @@ void ReservedWords::visit_mut_arrow_expr(ast::ArrowExpr& a) {
 }
 
 void ReservedWords::visit_mut_class(ast::Class& c) {
+  if (watch_ && !seen_) seen_ = remover_reshapes(c);
   ScopedAssign guard(strict_);
   strict_ = true;
   utils::ReservedWordRenamer::visit_mut_class(c);
@@ -126,6 +128,31 @@ ReservedWords reserved_words() {
 
 void ReservedWords::visit_mut_named_export(ast::NamedExport& e) {
   if (e.with) visit_mut_object_lit(**e.with);
+}
+
+void ReservedWords::visit_mut_seq_expr(ast::SeqExpr& n) {
+  if (watch_ && !seen_) seen_ = remover_reshapes(n);
+  utils::ReservedWordRenamer::visit_mut_seq_expr(n);
+}
+
+void ReservedWords::visit_mut_if_stmt(ast::IfStmt& n) {
+  if (watch_ && !seen_) seen_ = remover_reshapes(n);
+  utils::ReservedWordRenamer::visit_mut_if_stmt(n);
+}
+
+void ReservedWords::visit_mut_call_expr(ast::CallExpr& c) {
+  if (watch_ && c.callee.is_expr() && c.callee.as_expr()->is_paren()) seen_ = true;
+  utils::ReservedWordRenamer::visit_mut_call_expr(c);
+}
+
+void ReservedWords::visit_mut_simple_assign_target(ast::SimpleAssignTarget& n) {
+  if (watch_ && n.is_paren()) seen_ = true;
+  utils::ReservedWordRenamer::visit_mut_simple_assign_target(n);
+}
+
+void ReservedWords::visit_mut_pat(ast::Pat& n) {
+  if (watch_ && n.is_expr() && n.as_expr()->is_paren()) seen_ = true;
+  utils::ReservedWordRenamer::visit_mut_pat(n);
 }
 
 }  // namespace quarn::transforms::compat

@@ -27,10 +27,24 @@ class ReservedWords : public utils::ReservedWordRenamer {
   void visit_mut_arrow_expr(ast::ArrowExpr& a) override;
   void visit_mut_class(ast::Class& c) override;
   void visit_mut_named_export(ast::NamedExport& e) override;
+  void visit_mut_seq_expr(ast::SeqExpr& n) override;
+  void visit_mut_if_stmt(ast::IfStmt& n) override;
+  void visit_mut_call_expr(ast::CallExpr& c) override;
+  void visit_mut_simple_assign_target(ast::SimpleAssignTarget& n) override;
+  void visit_mut_pat(ast::Pat& n) override;
+
+  // Where the parenthesis remover's walk is left to the fixer, this walk
+  // notes what the remover would have changed for the passes after it (see
+  // `remover_reshapes`; also a parenthesised callee, which could hide a direct
+  // `eval` from hygiene, and a parenthesised assignment target or pattern).
+  void watch_remover_work() { watch_ = true; }
+  bool remover_work_seen() const { return seen_; }
 
  private:
   bool renamed(std::string_view name) const override;
   bool strict_ = false;
+  bool watch_ = false;
+  bool seen_ = false;
 };
 
 ReservedWords reserved_words();
