@@ -17,10 +17,12 @@ namespace quarn::transforms::compat {
 bool is_renamed_reserved_word(std::string_view name);
 
 // Shorthand properties keep their key: `{ yield }` becomes `{ yield: _yield }`.
-class ReservedWords : public utils::ReservedWordRenamer {
+class ReservedWords final : public utils::ReservedWordRenamer {
  public:
   ReservedWords() : ReservedWordRenamer(KeyStyle::Ident) {}
 
+  void visit_mut_expr(ast::Expr& e) override;
+  void visit_mut_ident(ast::Ident& i) override;
   void visit_mut_module(ast::Module& m) override;
   void visit_mut_script(ast::Script& s) override;
   void visit_mut_function(ast::Function& f) override;
