@@ -295,6 +295,7 @@ void ReservedWordsMember::run(ast::Program& program) {
     pass.visit_mut_program(program);
     return;
   }
+  fixer->removal_pending = true;
   auto run_remover = [&] {
     remover->walk(program);
     fixer->removal_pending = false;

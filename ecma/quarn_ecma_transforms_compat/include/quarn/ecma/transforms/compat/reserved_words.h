@@ -39,7 +39,10 @@ class ReservedWords final : public utils::ReservedWordRenamer {
   // notes what the remover would have changed for the passes after it (see
   // `remover_reshapes`; also a parenthesised callee, which could hide a direct
   // `eval` from hygiene, and a parenthesised assignment target or pattern).
-  void watch_remover_work() { watch_ = true; }
+  void watch_remover_work() {
+    watch_ = true;
+    seen_ = false;
+  }
   bool remover_work_seen() const { return seen_; }
 
  private:
