@@ -265,8 +265,51 @@ CommentRefiling build(SlotTag<Slot::comment_refiling>, const ChainBuild& b) {
 }  // namespace
 
 void FixerMember::run(ast::Program& program) {
-  transforms::ParenFixer pass(comments ? &*comments : nullptr, removal_only);
+  if (!deferred) walk(program);
+}
+
+void FixerMember::walk(ast::Program& program) {
+  transforms::ParenFixer pass(comments ? &*comments : nullptr, removal_only, removal_pending);
   pass.visit_mut_program(program);
+}
+
+namespace {
+
+// Whether the remover could turn the statement after the leading directives
+// into one: helper injection puts the helpers after the directives.
+bool remover_may_add_directive(const ast::Module& m) {
+  for (const ast::ModuleItem& item : m.body) {
+    const ast::Stmt* s = item.get_stmt();
+    if (s == nullptr || !s->is_expr()) return false;
+    const ast::Expr& e = *s->as_expr().expr;
+    if (e.is_paren() || e.is_seq()) return true;
+    if (!e.is_lit() || !e.as_lit().is_str()) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ReservedWordsMember::run(ast::Program& program) {
+  if (remover == nullptr) {
+    pass.visit_mut_program(program);
+    return;
+  }
+  fixer->removal_pending = true;
+  auto run_remover = [&] {
+    remover->walk(program);
+    fixer->removal_pending = false;
+  };
+  // In a module every name is in strict code, so whether the remover ran
+  // first changes nothing this walk decides.
+  if (!program.is_module() || remover_may_add_directive(program.as_module())) {
+    run_remover();
+    pass.visit_mut_program(program);
+    return;
+  }
+  pass.watch_remover_work();
+  pass.visit_mut_program(program);
+  if (pass.remover_work_seen()) run_remover();
 }
 
 void resolve_program(ast::Program& program, Mark unresolved, Mark top_level, bool typescript) {
@@ -315,6 +358,28 @@ ChainSwitches chain_switches(const Config& merged, const Syntax& syntax,
   return on;
 }
 
+namespace {
+
+// The remover's walk is left to the fixer when only reserved words, helper
+// injection and hygiene run between their slots, in a module: these passes
+// read no parentheses, and the reserved-words member runs the remover where
+// the tree holds anything else the remover would change.
+void leave_remover_walk_to_fixer(MainPassChain& chain, const ChainBuild& b) {
+  static_assert(std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
+                "a pass between the remover and the fixer may need the remover's walk");
+  if (!chain.paren_remover.on() || !chain.fixer.on() || !chain.reserved_words.on() ||
+      chain.compat.on() || !b.program.is_module())
+    return;
+  if (chain.module_pass.on() && chain.module_pass.member->pass) return;
+  chain.paren_remover.member->deferred = true;
+  chain.fixer.member->removal_pending = true;
+  chain.reserved_words.member->remover = &*chain.paren_remover.member;
+  chain.reserved_words.member->fixer = &*chain.fixer.member;
+}
+
+}  // namespace
+
 std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const ChainSwitches& on) {
   auto chain = std::make_unique<MainPassChain>();
 #define QUARN_X(slot_name, member_type, slot_role)              \
@@ -322,6 +387,7 @@ std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const Chain
     chain->slot_name.member.emplace(build(SlotTag<Slot::slot_name>{}, b));
   QUARN_MAIN_CHAIN(QUARN_X)
 #undef QUARN_X
+  leave_remover_walk_to_fixer(*chain, b);
   return chain;
 }
 

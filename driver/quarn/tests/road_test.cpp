@@ -168,3 +168,69 @@ TEST(Road, UsingDeclarationsAreLoweredHoweverTheProgramComesIn) {
 
 }  // namespace
 }  // namespace quarn::driver
+
+namespace quarn::driver {
+namespace {
+
+// In a module with no compatibility or module pass, the parenthesis
+// remover's walk is left to the fixer unless the tree holds something else
+// the remover changes; either way the code, its comments and its map are
+// those of the remover running in its slot.
+TEST(Road, ParenthesesTakenOutByTheFixerAloneOrByTheRemover) {
+  struct Case {
+    const char* file;
+    const char* code;
+    const char* expected;  // or its start, when `whole` is false
+    const char* mappings;
+    const char* parser = R"({"syntax": "ecmascript"})";
+    bool whole = true;
+  } cases[] = {
+      // Comments of removed parentheses, parentheses put back with new spans.
+      {"/p/a.js", "export const v = /* a */ (/* b */ x /* c */) + (y);\n(a, b) ? (c) : d;\n",
+       "export const v = /* a */ /* b */ x /* c */  + y;\n(a, b) ? c : d;\n",
+       "AAAA,OAAO,MAAMA,IAAY,AAAR,KAAK,GAAI,KAAK,GAAGC,EAAE,KAAK,MAAOC,EAAG;AAClDC,CAAAA,GAAGC,"
+       "CAAAA,IAAMC,IAAKC"},
+      // Sequences the remover splices, a direct `eval` behind parentheses.
+      {"/p/a.js", "export const f = () => (0, g)();\n(a, (b, c));\n",
+       "export const f = ()=>(0, g)();\na, b, c;\n",
+       "AAAA,OAAO,MAAMA,IAAI,IAAM,AAAC,CAAA,GAAGC,CAAAA,IAAK;AAC/BC,GAAIC,GAAGC"},
+      {"/p/a.js", "export let y = 1;\n(eval)(\"y\");\n", "export let y = 1;\neval(\"y\");\n",
+       "AAAA,OAAO,IAAIA,IAAI,EAAE;AAChBC,KAAM"},
+      // A consequent put in a block, lone semicolons in a class.
+      {"/p/a.js", "export {};\nif (a) for (;;) if (b) c();\n",
+       "export { };\nif (a) {\n    for(;;)if (b) c();\n}\n",
+       "AAAA,WAAU;AACV,IAAIA,GAAG;IAAA,OAAS,IAAIC,GAAGC;AAAG"},
+      {"/p/a.js", "export class A { ; m() {} ; }\n", "export class A {\n    m() {}\n}\n",
+       "AAAA,OAAO,MAAMA;IAAMC,IAAI,CAAC;AAAI"},
+      // Parenthesised assignment targets and patterns.
+      {"/p/a.js", "export {};\n(a) = 1;\n[(b)] = c;\nfor ((d) of e);\n",
+       "export { };\na = 1;\n[b] = c;\nfor (d of e);\n",
+       "AAAA,WAAU;AACTA,IAAK;AACN,CAAEC,EAAG,GAAGC;AACR,KAAMC,KAAMC"},
+      // The helpers go after the directives, counting the one the remover makes.
+      {"/p/a.ts", "(\"use strict\");\n@dec class A {}\nexport { A };\n",
+       "\"use strict\";\nfunction _ts_decorate(",
+       "AAAC;;;;;;;;;;;;;;;;;;;;AACD,MAAWA;AAAG;;;;AACd,SAASA,CAAC,GAAG",
+       R"({"syntax": "typescript", "decorators": true})", false},
+      {"/p/a.ts", "@dec class A {}\nexport { A };\n", "function _ts_decorate(",
+       ";;;;;;;;;;;;;;;;;;;AAAA,MAAWA;AAAG;;;;AACd,SAASA,CAAC,GAAG",
+       R"({"syntax": "typescript", "decorators": true})", false},
+  };
+  for (const Case& c : cases) {
+    std::string options =
+        std::string(R"({"quarnrc": false, "sourceMaps": true, "jsc": {"parser": )") + c.parser +
+        R"(, "target": "esnext"}})";
+    auto out = compile(c.code, c.file, options);
+    ASSERT_TRUE(out.output) << c.code << out.error_chain << out.diagnostics;
+    if (c.whole)
+      EXPECT_EQ(out.output->code, c.expected) << c.code;
+    else
+      EXPECT_TRUE(out.output->code.starts_with(c.expected)) << c.code << out.output->code;
+    ASSERT_TRUE(out.output->map) << c.code;
+    EXPECT_NE(out.output->map->find(std::string("\"mappings\":\"") + c.mappings + "\""),
+              std::string::npos)
+        << c.code << *out.output->map;
+  }
+}
+
+}  // namespace
+}  // namespace quarn::driver

@@ -2,6 +2,7 @@
 
 #include "quarn/ecma/transforms/compat/reserved_words.h"
 #include "quarn/common/scoped_assign.h"
+#include "quarn/common/stack_guard.h"
 
 #include <array>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/transforms/base/fixer.h"
 
 namespace quarn::transforms::compat {
 
@@ -32,11 +34,16 @@ constexpr std::array<uint32_t, 11> kFirstLetters = [] {
   return m;
 }();
 
-// By length, so most names fail on the first test.
-bool in_words(std::string_view s) {
+// Whether a word of the list has the length and first letter of `s`.
+inline bool may_be_word(std::string_view s) {
   if (s.size() < 2 || s.size() > 10) return false;
   unsigned letter = static_cast<unsigned char>(s[0]) - 'a';
-  if (letter >= 26 || !(kFirstLetters[s.size()] >> letter & 1)) return false;
+  return letter < 26 && (kFirstLetters[s.size()] >> letter & 1);
+}
+
+// By length, so most names fail on the first test.
+bool in_words(std::string_view s) {
+  if (!may_be_word(s)) return false;
   auto any = [&](std::initializer_list<std::string_view> words) {
     for (std::string_view w : words)
       if (w == s) return true;
@@ -82,6 +89,81 @@ bool has_use_strict(const ast::Vec<ast::Stmt>& stmts) {
 
 }  // namespace
 
+// Most names fail the first test, with no call.
+void ReservedWords::visit_mut_ident(ast::Ident& i) {
+  if (may_be_word(i.sym.str())) utils::ReservedWordRenamer::visit_mut_ident(i);
+}
+
+// The common kinds walk straight to the expressions in them: the generic walk
+// makes a call for every span, context and operator on the way.
+void ReservedWords::visit_mut_expr(ast::Expr& e) {
+  using K = ast::Expr::Kind;
+  switch (e.kind()) {
+    case K::Ident:
+      visit_mut_ident(e.as_ident());
+      return;
+    case K::Lit:
+    case K::This:
+      return;
+    default:
+      break;
+  }
+  ensure_sufficient_stack([&] {
+    switch (e.kind()) {
+      case K::Member:
+        visit_mut_member_expr(e.as_member());
+        return;
+      case K::Call:
+        visit_mut_call_expr(e.as_call());
+        return;
+      case K::Bin:
+        visit_mut_bin_expr(e.as_bin());
+        return;
+      case K::Unary:
+        visit_mut_expr(*e.as_unary().arg);
+        return;
+      case K::Update:
+        visit_mut_expr(*e.as_update().arg);
+        return;
+      case K::Await:
+        visit_mut_expr(*e.as_await().arg);
+        return;
+      case K::Paren:
+        visit_mut_expr(*e.as_paren().expr);
+        return;
+      case K::Assign: {
+        ast::AssignExpr& a = e.as_assign();
+        visit_mut_assign_target(a.left);
+        visit_mut_expr(*a.right);
+        return;
+      }
+      case K::Cond: {
+        ast::CondExpr& c = e.as_cond();
+        visit_mut_expr(*c.test);
+        visit_mut_expr(*c.cons);
+        visit_mut_expr(*c.alt);
+        return;
+      }
+      case K::New: {
+        ast::NewExpr& n = e.as_new();
+        visit_mut_expr(*n.callee);
+        if (n.args)
+          for (ast::ExprOrSpread& a : *n.args) visit_mut_expr(*a.expr);
+        return;
+      }
+      case K::Array:
+        for (ast::Option<ast::ExprOrSpread>& el : e.as_array().elems)
+          if (el) visit_mut_expr(*el->expr);
+        return;
+      case K::Tpl:
+        for (ast::Box<ast::Expr>& x : e.as_tpl().exprs) visit_mut_expr(*x);
+        return;
+      default:
+        utils::ReservedWordRenamer::visit_mut_expr(e);
+    }
+  });
+}
+
 bool ReservedWords::renamed(std::string_view name) const {
   return in_words(name) && !(strict_ && strict_only(name));
 }
@@ -111,6 +193,7 @@ void ReservedWords::visit_mut_arrow_expr(ast::ArrowExpr& a) {
 }
 
 void ReservedWords::visit_mut_class(ast::Class& c) {
+  if (watch_ && !seen_) seen_ = remover_reshapes(c);
   ScopedAssign guard(strict_);
   strict_ = true;
   utils::ReservedWordRenamer::visit_mut_class(c);
@@ -126,6 +209,31 @@ ReservedWords reserved_words() {
 
 void ReservedWords::visit_mut_named_export(ast::NamedExport& e) {
   if (e.with) visit_mut_object_lit(**e.with);
+}
+
+void ReservedWords::visit_mut_seq_expr(ast::SeqExpr& n) {
+  if (watch_ && !seen_) seen_ = remover_reshapes(n);
+  utils::ReservedWordRenamer::visit_mut_seq_expr(n);
+}
+
+void ReservedWords::visit_mut_if_stmt(ast::IfStmt& n) {
+  if (watch_ && !seen_) seen_ = remover_reshapes(n);
+  utils::ReservedWordRenamer::visit_mut_if_stmt(n);
+}
+
+void ReservedWords::visit_mut_call_expr(ast::CallExpr& c) {
+  if (watch_ && c.callee.is_expr() && c.callee.as_expr()->is_paren()) seen_ = true;
+  utils::ReservedWordRenamer::visit_mut_call_expr(c);
+}
+
+void ReservedWords::visit_mut_simple_assign_target(ast::SimpleAssignTarget& n) {
+  if (watch_ && n.is_paren()) seen_ = true;
+  utils::ReservedWordRenamer::visit_mut_simple_assign_target(n);
+}
+
+void ReservedWords::visit_mut_pat(ast::Pat& n) {
+  if (watch_ && n.is_expr() && n.as_expr()->is_paren()) seen_ = true;
+  utils::ReservedWordRenamer::visit_mut_pat(n);
 }
 
 }  // namespace quarn::transforms::compat

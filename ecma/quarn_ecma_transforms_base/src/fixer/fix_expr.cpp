@@ -184,7 +184,7 @@ void Fixer::wrap_in_parens(Expr& e) {
 void Fixer::remove_parens(Expr& e) {
   while (true) {
     if (ParenExpr* p = e.get_paren()) {
-      paren_spans_.insert(span_of(*p->expr), p->span);
+      record_removal(span_of(*p->expr), p->span);
       Expr inner = std::move(*p->expr);
       e = std::move(inner);
     } else if (SeqExpr* s = e.get_seq(); s && s->exprs.size() == 1) {
@@ -632,7 +632,7 @@ void Fixer::fix_assign_target(AssignTarget& t) {
     case SimpleAssignTarget::Kind::Paren: {
       // Fixed as an expression: its parentheses come back only if needed.
       ParenExpr& p = s.as_paren();
-      paren_spans_.insert(span_of(*p.expr), p.span);
+      record_removal(span_of(*p.expr), p.span);
       Box<Expr> inner = std::move(p.expr);
       fix_expr(*inner);
       Result<SimpleAssignTarget, Box<Expr>> r = simple_assign_target_from_expr(std::move(inner));

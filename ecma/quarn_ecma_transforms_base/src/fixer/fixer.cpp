@@ -13,8 +13,8 @@ namespace quarn::transforms {
 using namespace ast;
 using fixer_detail::Fixer;
 
-ParenFixer::ParenFixer(Comments* comments, bool removal_only)
-    : ParenFixer(std::make_unique<Fixer>(comments, removal_only)) {}
+ParenFixer::ParenFixer(Comments* comments, bool removal_only, bool removal_pending)
+    : ParenFixer(std::make_unique<Fixer>(comments, removal_only, removal_pending)) {}
 
 ParenFixer::ParenFixer(std::unique_ptr<VisitMut> impl)
     : ForwardVisitMut(impl.get()), impl_(std::move(impl)) {}
@@ -59,19 +59,22 @@ void ParenSpanMap::clear() {
 
 void Fixer::move_comments() {
   if (comments_ == nullptr) {
-    paren_spans_.clear();
+    reset_spans();
     return;
   }
   // Outer parentheses were recorded before the ones inside them, so going in
   // that order carries the comments of `((a))` all the way to `a`; the other
   // way they would stay at the inner parenthesis, which no longer prints.
-  paren_spans_.drain([&](Span inner, Span paren) {
+  auto move = [&](Span inner, Span paren) {
     // Position 0 stands for no position: nothing prints there.
     if (paren.lo != inner.lo && inner.lo.value != 0)
       comments_->move_leading_comments(paren.lo, inner.lo);
     if (paren.hi != inner.hi && inner.hi.value != 0)
       comments_->move_trailing_comments(paren.hi, inner.hi);
-  });
+  };
+  // The remover's moves come first, as they would have.
+  removed_.drain(move);
+  paren_spans_.drain(move);
 }
 
 void Fixer::visit_mut_module(Module& n) {
@@ -187,8 +190,12 @@ void Fixer::visit_mut_if_stmt(IfStmt& n) {
 }
 
 // An `if` without `else` at the end of the consequent would take the `else`
-// of the outer one: the consequent goes into a block.
+// of the outer one (or one added later): the consequent goes into a block.
 void Fixer::fix_if_stmt(IfStmt& n) {
+  if (dangles_else(n)) replace_with_block(*n.cons);
+}
+
+bool dangles_else(const IfStmt& n) {
   const Stmt* s = &*n.cons;
   while (true) {
     switch (s->kind()) {
@@ -215,10 +222,9 @@ void Fixer::fix_if_stmt(IfStmt& n) {
           s = &**s->as_if().alt;
           continue;
         }
-        replace_with_block(*n.cons);
-        return;
+        return true;
       default:
-        return;
+        return false;
     }
   }
 }
@@ -509,4 +515,39 @@ void Fixer::visit_mut_assign_pat_prop(AssignPatProp& n) {
 }
 
 }  // namespace fixer_detail
+
+// Anything the sequence rules could drop, splice or unwrap: a sequence of
+// one, a parenthesised or nested element, and any element but the last that
+// is a literal, a function, an arrow or a unary (`void f`) expression.
+bool remover_reshapes(const SeqExpr& n) {
+  const uint32_t size = n.exprs.size();
+  if (size < 2) return true;
+  for (uint32_t i = 0; i < size; ++i) {
+    switch (n.exprs[i]->kind()) {
+      case Expr::Kind::Paren:
+      case Expr::Kind::Seq:
+        return true;
+      case Expr::Kind::Lit:
+      case Expr::Kind::Fn:
+      case Expr::Kind::Arrow:
+      case Expr::Kind::Unary:
+        if (i + 1 < size) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+bool remover_reshapes(const IfStmt& n) {
+  return fixer_detail::dangles_else(n);
+}
+
+bool remover_reshapes(const Class& n) {
+  for (const ClassMember& m : n.body)
+    if (m.is_empty()) return true;
+  return false;
+}
+
 }  // namespace quarn::transforms

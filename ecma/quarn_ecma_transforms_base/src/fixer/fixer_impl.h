@@ -81,7 +81,8 @@ inline bool is_new_without_args(const ast::Expr& e) {
 
 class Fixer final : public ast::VisitMut {
  public:
-  Fixer(Comments* comments, bool removal_only) : comments_(comments), removal_only_(removal_only) {}
+  Fixer(Comments* comments, bool removal_only, bool removal_pending)
+      : comments_(comments), removal_only_(removal_only), removal_pending_(removal_pending) {}
 
   // ---- roots and module items (fixer.cpp)
   void visit_mut_module(ast::Module& n) override;
@@ -144,7 +145,14 @@ class Fixer final : public ast::VisitMut {
 
  private:
   // ---- fixer.cpp
-  void reset_spans() { paren_spans_.clear(); }
+  void reset_spans() {
+    paren_spans_.clear();
+    removed_.clear();
+  }
+  // A parenthesis taken out around an expression with span `inner`.
+  void record_removal(Span inner, Span paren) {
+    (removal_pending_ ? removed_ : paren_spans_).insert(inner, paren);
+  }
   void move_comments();
   void fix_expr_stmt(ast::Expr& e);
   void fix_if_stmt(ast::IfStmt& n);
@@ -208,6 +216,9 @@ class Fixer final : public ast::VisitMut {
   };
 
   ParenSpanMap paren_spans_;
+  // With removal_pending_: the parentheses the remover would have taken out,
+  // kept only for their comments.
+  ParenSpanMap removed_;
   Comments* comments_;
   FixerContext context_ = FixerContext::StatementStart;
   bool for_new_ = false;  // with Callee: the callee of `new`
@@ -215,7 +226,11 @@ class Fixer final : public ast::VisitMut {
   bool in_optional_chain_ = false;  // the member or call being fixed is a chain's base
   bool seq_element_ = false;        // the next expression is an element of a sequence
   bool removal_only_;
+  bool removal_pending_;
 };
+
+// Whether the consequent of `n` would take the `else` meant for `n` when printed.
+bool dangles_else(const ast::IfStmt& n);
 
 // ---- the few nodes the fixer builds (fixer_nodes.cpp)
 

@@ -74,6 +74,23 @@ struct FoldMember {
 struct FixerMember {
   std::optional<SingleThreadedComments> comments;
   bool removal_only = false;
+  // The remover: its walk is left to the fixer, and its slot runs nothing.
+  bool deferred = false;
+  // The fixer: the remover has not run over the tree.
+  bool removal_pending = false;
+  void run(ast::Program& program);
+  // The walk, whatever `deferred` says.
+  void walk(ast::Program& program);
+};
+
+// Reserved words; where the remover's walk is left to the fixer (nothing
+// between the two slots but this member, helper injection and hygiene), it
+// runs the remover itself, before or after its own walk, when the passes
+// until the fixer would see what the remover changes.
+struct ReservedWordsMember {
+  transforms::compat::ReservedWords pass;
+  FixerMember* remover = nullptr;
+  FixerMember* fixer = nullptr;
   void run(ast::Program& program);
 };
 
@@ -81,7 +98,6 @@ using BoxedFoldMember = FoldMember<std::unique_ptr<ast::Fold>>;
 using ResourceManagementMember = VisitMutMember<transforms::proposal::ExplicitResourceManagement>;
 using ImportAttributesMember = VisitMutMember<transforms::proposal::ImportAttributeStripper>;
 using ExportDefaultFromMember = VisitMutMember<transforms::proposal::ExportDefaultFrom>;
-using ReservedWordsMember = VisitMutMember<transforms::compat::ReservedWords>;
 using TestMockHoistingMember = VisitMutMember<transforms::TestMockHoisting>;
 
 // Whether the pass-test harness runs the member after the pass under test:

@@ -38,7 +38,11 @@ enum class FixerContext : uint8_t {
 class ParenFixer : public ast::ForwardVisitMut {
  public:
   // `comments` (may be null) receives the comments of removed parentheses.
-  ParenFixer(Comments* comments, bool removal_only);
+  // With `removal_pending` the fixer also does the work of a remover that did
+  // not run over the tree: the comments of the parentheses it takes out move
+  // as the remover would have moved them, and no parenthesis it puts back
+  // takes the span of one it took out.
+  ParenFixer(Comments* comments, bool removal_only, bool removal_pending = false);
   ParenFixer(ParenFixer&& o) noexcept;
   ParenFixer& operator=(ParenFixer&&) = delete;
   ~ParenFixer() override;
@@ -52,6 +56,15 @@ class ParenFixer : public ast::ForwardVisitMut {
 // the items, then moves the comments of the parentheses not put back.
 void fixer_visit_mut_module(ParenFixer& pass, ast::Module& module);
 void fixer_visit_mut_script(ParenFixer& pass, ast::Script& script);
+
+// What the remover changes besides taking out parentheses: a sequence it
+// normalises (or might), an `if` whose consequent it puts in a block, a class
+// body with lone semicolons. When the remover's walk is left to the fixer the
+// passes between the two would see these unchanged, so a walk that finds one
+// runs the remover after all.
+bool remover_reshapes(const ast::SeqExpr& n);
+bool remover_reshapes(const ast::IfStmt& n);
+bool remover_reshapes(const ast::Class& n);
 
 inline ParenFixer fixer(Comments* comments) {
   return ParenFixer(comments, false);

@@ -17,20 +17,39 @@ namespace quarn::transforms::compat {
 bool is_renamed_reserved_word(std::string_view name);
 
 // Shorthand properties keep their key: `{ yield }` becomes `{ yield: _yield }`.
-class ReservedWords : public utils::ReservedWordRenamer {
+class ReservedWords final : public utils::ReservedWordRenamer {
  public:
   ReservedWords() : ReservedWordRenamer(KeyStyle::Ident) {}
 
+  void visit_mut_expr(ast::Expr& e) override;
+  void visit_mut_ident(ast::Ident& i) override;
   void visit_mut_module(ast::Module& m) override;
   void visit_mut_script(ast::Script& s) override;
   void visit_mut_function(ast::Function& f) override;
   void visit_mut_arrow_expr(ast::ArrowExpr& a) override;
   void visit_mut_class(ast::Class& c) override;
   void visit_mut_named_export(ast::NamedExport& e) override;
+  void visit_mut_seq_expr(ast::SeqExpr& n) override;
+  void visit_mut_if_stmt(ast::IfStmt& n) override;
+  void visit_mut_call_expr(ast::CallExpr& c) override;
+  void visit_mut_simple_assign_target(ast::SimpleAssignTarget& n) override;
+  void visit_mut_pat(ast::Pat& n) override;
+
+  // Where the parenthesis remover's walk is left to the fixer, this walk
+  // notes what the remover would have changed for the passes after it (see
+  // `remover_reshapes`; also a parenthesised callee, which could hide a direct
+  // `eval` from hygiene, and a parenthesised assignment target or pattern).
+  void watch_remover_work() {
+    watch_ = true;
+    seen_ = false;
+  }
+  bool remover_work_seen() const { return seen_; }
 
  private:
   bool renamed(std::string_view name) const override;
   bool strict_ = false;
+  bool watch_ = false;
+  bool seen_ = false;
 };
 
 ReservedWords reserved_words();
