@@ -206,10 +206,9 @@ TEST(Road, ParenthesesTakenOutByTheFixerAloneOrByTheRemover) {
       {"/p/a.js", "export {};\n(a) = 1;\n[(b)] = c;\nfor ((d) of e);\n",
        "export { };\na = 1;\n[b] = c;\nfor (d of e);\n",
        "AAAA,WAAU;AACTA,IAAK;AACN,CAAEC,EAAG,GAAGC;AACR,KAAMC,KAAMC"},
-      // The helpers go after the directives, counting the one the remover makes.
-      {"/p/a.ts", "(\"use strict\");\n@dec class A {}\nexport { A };\n",
-       "\"use strict\";\nfunction _ts_decorate(",
-       "AAAC;;;;;;;;;;;;;;;;;;;;AACD,MAAWA;AAAG;;;;AACd,SAASA,CAAC,GAAG",
+      // A string in parentheses stays there, no directive: the helpers go before it.
+      {"/p/a.ts", "(\"use strict\");\n@dec class A {}\nexport { A };\n", "function _ts_decorate(",
+       ";;;;;;;;;;;;;;;;;;;AAAA,CAAC,YAAY;AACb,MAAWA;AAAG;;;;AACd,SAASA,CAAC,GAAG",
        R"({"syntax": "typescript", "decorators": true})", false},
       {"/p/a.ts", "@dec class A {}\nexport { A };\n", "function _ts_decorate(",
        ";;;;;;;;;;;;;;;;;;;AAAA,MAAWA;AAAG;;;;AACd,SAASA,CAAC,GAAG",

@@ -37,6 +37,11 @@ const programs = {
   'await as a name inside a static block': [
     'class C { static { (function await(await) { log(await); })(7); } }',
   ],
+  'a string in parentheses is no directive': [
+    '("use strict"); log(typeof this, (function () { return this === undefined; })());',
+    'function f() { (("use strict")); return this === undefined; } log(f());',
+    'var h = function () { ("use strict"); undeclared = 9; return typeof undeclared; }; log(h());',
+  ],
 };
 
 for (const [name, sources] of Object.entries(programs)) {

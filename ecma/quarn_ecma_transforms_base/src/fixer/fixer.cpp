@@ -160,6 +160,12 @@ bool needs_parens_at_statement_start(const Expr& e) {
   }
 }
 
+bool is_str_in_parens(const Expr& e) {
+  const Expr* inner = &e;
+  while (const ParenExpr* p = inner->get_paren()) inner = &*p->expr;
+  return inner->is_lit() && inner->as_lit().is_str();
+}
+
 }  // namespace
 
 void Fixer::fix_expr_stmt(Expr& e) {
@@ -174,6 +180,12 @@ void Fixer::fix_expr_stmt(Expr& e) {
 }
 
 void Fixer::visit_mut_expr_stmt(ExprStmt& n) {
+  // `("use strict");` is not a directive, and would become one without its parentheses: they
+  // stay (one pair of them).
+  if (ParenExpr* p = n.expr->get_paren(); p && is_str_in_parens(*p->expr)) {
+    remove_parens(*p->expr);
+    return;
+  }
   {
     Save s(*this);
     context_ = FixerContext::StatementStart;

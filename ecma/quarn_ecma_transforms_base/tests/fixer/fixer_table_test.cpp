@@ -188,6 +188,13 @@ TEST(FixerTable, StatementStart) {
       {.input = "x = () => (function () {});",
        .readable = "x = ()=>function() {};\n",
        .minified = "x=()=>function(){};"},
+      // Without them a string statement at the start of a body reads as a directive.
+      {.input = "(\"use strict\"); with (a) b;",
+       .readable = "(\"use strict\");\nwith (a)b;\n",
+       .minified = "(\"use strict\");with(a)b;"},
+      {.input = "function f() { (('use strict')); return this; }",
+       .readable = "function f() {\n    ('use strict');\n    return this;\n}\n",
+       .minified = "function f(){(\"use strict\");return this}"},
   };
   run_pass_table(script(), rows, remover);
 }
