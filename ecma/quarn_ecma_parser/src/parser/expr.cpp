@@ -237,7 +237,36 @@ PResult<BoxExpr> Parser::parse_assignment_expr_base() {
                        c->word_kind().is_keyword(Keyword::Await)));
   state_.potential_arrow_start = arrow_start ? std::optional<BytePos>(cur_pos()) : std::nullopt;
   BytePos start = cur_pos();
-  BoxExpr cond = QUARN_TRY(parse_cond_expr());
+  BoxExpr cond;
+  if (is_simple_operand(*c)) {
+    // Most operands are a name or a literal: none of the levels between here
+    // and the operand does anything for one, so read it at once and finish
+    // each level after it.
+    const bool allow_in = ctx().allow_in;
+    PResult<BoxExpr> lhs = parse_simple_lhs_expr(start, arrow_start);
+    if (lhs.is_ok()) {
+      // An arrow is taken whole by every level; before a token that no level
+      // continues with, each would give back the operand.
+      if (lhs.value()->is_arrow()) return lhs;
+      const Token* n = cur_token();
+      if (!n) return lhs;
+      switch (n->type()) {
+        case TokenType::PlusPlus:
+        case TokenType::MinusMinus:
+        case TokenType::BinOp:
+        case TokenType::Word:
+        case TokenType::QuestionMark:
+        case TokenType::AssignOp:
+          break;
+        default:
+          return lhs;
+      }
+    }
+    BoxExpr test = QUARN_TRY(finish_bin_expr(finish_unary_expr(std::move(lhs)), allow_in));
+    cond = QUARN_TRY(finish_cond_expr(start, std::move(test)));
+  } else {
+    cond = QUARN_TRY(parse_cond_expr());
+  }
   switch (cond->kind()) {
     case ast::Expr::Kind::Arrow:
     case ast::Expr::Kind::Cond:
@@ -323,7 +352,10 @@ PResult<BoxExpr> Parser::parse_yield_expr() {
 // One caller, on every operand's path: no call of its own.
 [[gnu::always_inline]] inline PResult<BoxExpr> Parser::parse_cond_expr() {
   BytePos start = cur_pos();
-  BoxExpr test = QUARN_TRY(parse_bin_expr());
+  return finish_cond_expr(start, QUARN_TRY(parse_bin_expr()));
+}
+
+PResult<BoxExpr> Parser::finish_cond_expr(BytePos start, BoxExpr test) {
   if (test->is_arrow()) return test;
   if (!is(TokenType::QuestionMark)) return test;
   advance();
@@ -357,7 +389,10 @@ PResult<BoxExpr> Parser::parse_yield_expr() {
 
 PResult<BoxExpr> Parser::parse_bin_expr() {
   bool allow_in = ctx().allow_in;
-  auto left_r = parse_unary_expr();
+  return finish_bin_expr(parse_unary_expr(), allow_in);
+}
+
+PResult<BoxExpr> Parser::finish_bin_expr(PResult<BoxExpr>&& left_r, bool allow_in) {
   BoxExpr left;
   if (left_r.is_err()) {
     ParseError err = std::move(left_r).error();
@@ -438,6 +473,16 @@ PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec
 }
 
 PResult<BoxExpr> Parser::parse_unary_expr() {
+  const Token* first = cur_token();
+  if (first && is_simple_operand(*first)) {
+    // Nothing below recurses without a guard of its own.
+    BytePos start = cur_->span.lo;
+    bool can_be_arrow = state_.potential_arrow_start && *state_.potential_arrow_start == start;
+    PResult<BoxExpr> lhs = parse_simple_lhs_expr(start, can_be_arrow);
+    const Token* n = lhs.is_ok() ? cur_token() : nullptr;
+    if (!n || (n->type() != TokenType::PlusPlus && n->type() != TokenType::MinusMinus)) return lhs;
+    return finish_unary_expr(std::move(lhs));
+  }
   return ensure_sufficient_stack([&]() -> PResult<BoxExpr> {
     BytePos start = cur_pos();
     if (ts() && !syntax().jsx() && is_bin(BinOpToken::Lt)) {
@@ -505,24 +550,30 @@ PResult<BoxExpr> Parser::parse_unary_expr() {
       if (!await_is_ident()) return parse_await_expr(std::nullopt);
       check_ambient_await_name();
     }
-    BoxExpr e = QUARN_TRY(parse_lhs_expr());
-    if (e->is_arrow()) return e;
-    c = cur_token();
-    if (c && !cur_->had_line_break &&
-        (c->type() == TokenType::PlusPlus || c->type() == TokenType::MinusMinus)) {
-      check_assign_target(*e, false);
-      ast::UpdateOp op =
-          c->type() == TokenType::PlusPlus ? ast::UpdateOp::PlusPlus : ast::UpdateOp::MinusMinus;
-      advance();
-      ast::UpdateExpr u;
-      u.span = Span(ast::span_of(*e).lo, prev_span_.hi);
-      u.op = op;
-      u.prefix = false;
-      u.arg = std::move(e);
-      return box_expr(ast::Expr(std::move(u)));
-    }
-    return e;
+    return finish_unary_expr(parse_lhs_expr());
   });
+}
+
+PResult<BoxExpr> Parser::finish_unary_expr(PResult<BoxExpr>&& operand) {
+  if (operand.is_err()) [[unlikely]]
+    return Err{std::move(operand).error()};
+  BoxExpr e = std::move(operand).value();
+  if (e->is_arrow()) return e;
+  const Token* c = cur_token();
+  if (c && !cur_->had_line_break &&
+      (c->type() == TokenType::PlusPlus || c->type() == TokenType::MinusMinus)) [[unlikely]] {
+    check_assign_target(*e, false);
+    ast::UpdateOp op =
+        c->type() == TokenType::PlusPlus ? ast::UpdateOp::PlusPlus : ast::UpdateOp::MinusMinus;
+    advance();
+    ast::UpdateExpr u;
+    u.span = Span(ast::span_of(*e).lo, prev_span_.hi);
+    u.op = op;
+    u.prefix = false;
+    u.arg = std::move(e);
+    return box_expr(ast::Expr(std::move(u)));
+  }
+  return e;
 }
 
 // Whether the keyword await at the current token is a name. In module code
@@ -956,17 +1007,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
     switch (c->type()) {
       case TokenType::Word: {
         WordKind w = c->word_kind();
-        if (w.is_other() && !c->escaped()) {
-          // A plain name, the most common operand: none of the words the
-          // general path below checks, and never reserved.
-          Atom sym = c->word().other;
-          advance();
-          if (ctx().in_class_field && sym == std::string_view("arguments"))
-            emit_err(prev_span_, K::ArgumentsInClassField);
-          if (can_be_arrow && !had_line_break_before_cur() && is(TokenType::Arrow))
-            return parse_ident_arrow(start, make_ident(prev_span_, sym));
-          return box_expr(ast::Expr(make_ident(prev_span_, sym)));
-        }
+        if (is_plain_name(*c)) return parse_plain_name(start, can_be_arrow);
         if (w.is_keyword(Keyword::This)) {
           advance();
           return box_expr(ast::Expr(ast::ThisExpr(span_from(start))));
@@ -1111,6 +1152,67 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
   return fail(cur_span(), K::TS1109);
 }
 
+// A plain name, the most common operand: none of the words the general path
+// of parse_primary_expr checks, and never reserved.
+PResult<BoxExpr> Parser::parse_plain_name(BytePos start, bool can_be_arrow) {
+  Atom sym = cur_->token.word().other;
+  advance();
+  if (ctx().in_class_field && sym == std::string_view("arguments")) [[unlikely]]
+    emit_err(prev_span_, K::ArgumentsInClassField);
+  if (can_be_arrow && !had_line_break_before_cur() && is(TokenType::Arrow))
+    return parse_ident_arrow(start, make_ident(prev_span_, sym));
+  return box_expr(ast::Expr(make_ident(prev_span_, sym)));
+}
+
+PResult<BoxExpr> Parser::parse_simple_lhs_expr(BytePos start, bool can_be_arrow) {
+  BoxExpr callee;
+  {
+    // As parse_new_or_member_expr reads it.
+    ParseContext cc = ctx();
+    cc.no_split_angle_brackets = true;
+    CtxGuard g(this, cc);
+    const Token& t = cur_->token;
+    switch (t.type()) {
+      case TokenType::Word:
+        if (t.word_kind().is_other()) {
+          callee = QUARN_TRY(parse_plain_name(start, can_be_arrow));
+          if (callee->is_arrow()) return callee;
+        } else {
+          advance();
+          callee = box_expr(ast::Expr(ast::ThisExpr(span_from(start))));
+        }
+        break;
+      case TokenType::Str: {
+        ast::Str str;
+        str.value = t.value();
+        str.raw = t.raw();
+        advance();
+        str.span = span_from(start);
+        callee = box_expr(ast::Expr(ast::Lit(std::move(str))));
+        break;
+      }
+      default: {
+        ast::Number n;
+        n.value = t.num_value();
+        n.raw = t.raw();
+        advance();
+        n.span = span_from(start);
+        callee = box_expr(ast::Expr(ast::Lit(std::move(n))));
+        break;
+      }
+    }
+    if (subscript_may_follow())
+      callee = QUARN_TRY(parse_subscripts(ast::Callee(std::move(callee)), true, false));
+  }
+  // Only a call or type arguments continue it.
+  const Token* n = cur_token();
+  if (n && (n->type() == TokenType::LParen ||
+            (n->type() == TokenType::BinOp && ts() &&
+             (n->bin_op() == BinOpToken::Lt || n->bin_op() == BinOpToken::LShift))))
+    return finish_lhs_expr(start, std::move(callee));
+  return callee;
+}
+
 PResult<BoxExpr> Parser::parse_ident_arrow(BytePos start, ast::Ident id) {
   advance();
   if (ctx().strict && is_eval_or_arguments(id.sym))
@@ -1154,7 +1256,10 @@ PResult<BoxExpr> Parser::parse_lhs_expr() {
     advance();
     return parse_dynamic_import_or_import_meta(start, false);
   }
-  BoxExpr callee = QUARN_TRY(parse_new_or_member_expr());
+  return finish_lhs_expr(start, QUARN_TRY(parse_new_or_member_expr()));
+}
+
+PResult<BoxExpr> Parser::finish_lhs_expr(BytePos start, BoxExpr callee) {
   if (callee->is_arrow()) return callee;
   ast::Option<ast::Box<ast::TsTypeParamInstantiation>> type_args;
   if (ts() && (is_bin(BinOpToken::Lt) || is_bin(BinOpToken::LShift))) {
@@ -1286,23 +1391,7 @@ PResult<BoxExpr> Parser::parse_subscripts(ast::Callee callee, bool no_call,
                                           bool no_computed_member) {
   // Most chains end at a token no suffix starts with: no call to find that
   // out, and no look for the chain's start.
-  auto may_continue = [this] {
-    const Token* c = cur_token();
-    if (!c) return false;
-    switch (c->type()) {
-      case TokenType::Bang:
-      case TokenType::QuestionMark:
-      case TokenType::LBracket:
-      case TokenType::LParen:
-      case TokenType::Dot:
-      case TokenType::BackQuote:
-        return true;
-      case TokenType::BinOp:
-        return c->bin_op() == BinOpToken::Lt || c->bin_op() == BinOpToken::LShift;
-      default:
-        return false;
-    }
-  };
+  auto may_continue = [this] { return subscript_may_follow(); };
   if (callee.kind() == ast::Callee::Kind::Expr && !may_continue())
     return std::move(callee.as_expr());
   BytePos start = ast::span_of(callee).lo;

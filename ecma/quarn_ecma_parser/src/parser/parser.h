@@ -366,7 +366,11 @@ class Parser {
   PResult<BoxExpr> finish_assignment_expr(BytePos start, BoxExpr left);
   PResult<BoxExpr> parse_yield_expr();
   PResult<BoxExpr> parse_cond_expr();
+  // The rest of a conditional (of a binary expression, of a unary one, of a
+  // left-hand side) after its first operand.
+  PResult<BoxExpr> finish_cond_expr(BytePos start, BoxExpr test);
   PResult<BoxExpr> parse_bin_expr();
+  PResult<BoxExpr> finish_bin_expr(PResult<BoxExpr>&& left, bool allow_in);
   PResult<BoxExpr> parse_bin_op_recursively(BoxExpr left, uint8_t min_prec);
   // Whether parse_bin_op_recursively could take anything at the current
   // token: only an operator or a word (in, instanceof, as, satisfies) can.
@@ -375,12 +379,53 @@ class Parser {
     return c && (c->type() == TokenType::BinOp || c->type() == TokenType::Word);
   }
   PResult<BoxExpr> parse_unary_expr();
+  PResult<BoxExpr> finish_unary_expr(PResult<BoxExpr>&& operand);
   PResult<BoxExpr> parse_await_expr(std::optional<BytePos> start);
   bool await_is_ident();
   void check_ambient_await_name();
   PResult<BoxExpr> parse_lhs_expr();
+  PResult<BoxExpr> finish_lhs_expr(BytePos start, BoxExpr callee);
+  // A word read as an identifier: no keyword, no known word, no escape.
+  static bool is_plain_name(const Token& t) {
+    return t.type() == TokenType::Word && t.word_kind().is_other() && !t.escaped();
+  }
+  // At a plain name (cur_ loaded): the name, or the arrow it is the parameter of.
+  PResult<BoxExpr> parse_plain_name(BytePos start, bool can_be_arrow);
+  // A plain name, `this`, a string or a number: the operands that
+  // parse_simple_lhs_expr reads.
+  static bool is_simple_operand(const Token& t) {
+    switch (t.type()) {
+      case TokenType::Word:
+        return is_plain_name(t) || t.word_kind().is_keyword(Keyword::This);
+      case TokenType::Str:
+      case TokenType::Num:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // At a simple operand: the left-hand side it starts, as parse_lhs_expr reads it.
+  PResult<BoxExpr> parse_simple_lhs_expr(BytePos start, bool can_be_arrow);
   PResult<BoxExpr> parse_new_or_member_expr();
   PResult<BoxExpr> parse_subscripts(ast::Callee callee, bool no_call, bool no_computed_member);
+  // Whether the current token may start a member, call or other suffix.
+  bool subscript_may_follow() {
+    const Token* c = cur_token();
+    if (!c) return false;
+    switch (c->type()) {
+      case TokenType::Bang:
+      case TokenType::QuestionMark:
+      case TokenType::LBracket:
+      case TokenType::LParen:
+      case TokenType::Dot:
+      case TokenType::BackQuote:
+        return true;
+      case TokenType::BinOp:
+        return c->bin_op() == BinOpToken::Lt || c->bin_op() == BinOpToken::LShift;
+      default:
+        return false;
+    }
+  }
   PResult<std::pair<BoxExpr, bool>> parse_subscript(BytePos start, ast::Callee callee, bool no_call,
                                                     bool no_computed_member);
   PResult<ast::Vec<ast::ExprOrSpread>> parse_args(bool is_dynamic_import);
