@@ -1161,7 +1161,7 @@ PResult<BoxExpr> Parser::parse_plain_name(BytePos start, bool can_be_arrow) {
     emit_err(prev_span_, K::ArgumentsInClassField);
   if (can_be_arrow && !had_line_break_before_cur() && is(TokenType::Arrow))
     return parse_ident_arrow(start, make_ident(prev_span_, sym));
-  return box_expr(ast::Expr(make_ident(prev_span_, sym)));
+  return ident_box(prev_span_, sym);
 }
 
 PResult<BoxExpr> Parser::parse_simple_lhs_expr(BytePos start, bool can_be_arrow) {
@@ -1183,21 +1183,24 @@ PResult<BoxExpr> Parser::parse_simple_lhs_expr(BytePos start, bool can_be_arrow)
         }
         break;
       case TokenType::Str: {
-        ast::Str str;
+        // Built in their arena cells: no copy of the node through the stack.
+        ast::Lit lit;
+        ast::Str& str = lit.emplace<ast::Str>();
         str.value = t.value();
         str.raw = t.raw();
         advance();
         str.span = span_from(start);
-        callee = box_expr(ast::Expr(ast::Lit(std::move(str))));
+        callee = box_expr(ast::Expr(std::move(lit)));
         break;
       }
       default: {
-        ast::Number n;
+        ast::Lit lit;
+        ast::Number& n = lit.emplace<ast::Number>();
         n.value = t.num_value();
         n.raw = t.raw();
         advance();
         n.span = span_from(start);
-        callee = box_expr(ast::Expr(ast::Lit(std::move(n))));
+        callee = box_expr(ast::Expr(std::move(lit)));
         break;
       }
     }

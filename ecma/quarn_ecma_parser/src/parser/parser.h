@@ -680,6 +680,15 @@ inline BoxExpr box_expr(ast::Expr e) {
 inline ast::Ident make_ident(Span span, Atom sym) {
   return ast::Ident(span, SyntaxContext::empty(), sym, false);
 }
+// An identifier expression built in its arena cell: no copy of the node
+// through the stack.
+inline BoxExpr ident_box(Span span, Atom sym) {
+  ast::Expr e;
+  ast::Ident& id = e.emplace<ast::Ident>();
+  id.span = span;
+  id.sym = sym;
+  return BoxExpr(std::move(e));
+}
 inline BoxExpr invalid_expr(Span span) {
   return box_expr(ast::Expr(ast::Invalid(span)));
 }
