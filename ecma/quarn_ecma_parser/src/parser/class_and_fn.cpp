@@ -544,7 +544,8 @@ Span key_span_of(const MemberKey& k) {
 
 PResult<ast::ClassMember> Parser::parse_class_member() {
   BytePos start = cur_pos();
-  auto decorators = QUARN_TRY(parse_decorators(false));
+  ast::Vec<ast::Decorator> decorators;
+  if (is(TokenType::At)) decorators = QUARN_TRY(parse_decorators(false));
   // TypeScript modifiers; each is judged as it is read.
   ast::Option<ast::Accessibility> accessibility;
   bool is_abstract = false, is_override = false, readonly = false, is_optional = false;

@@ -204,20 +204,21 @@ PResult<BoxExpr> Parser::parse_assignment_expr() {
 }
 
 PResult<BoxExpr> Parser::parse_assignment_expr_unmemoized() {
-  return ensure_sufficient_stack([&]() -> PResult<BoxExpr> {
-    if (ts() && syntax().ts.tsx) rescan_jsx_tag_start();
-    if (ts() && syntax().ts.tsx && is(TokenType::JSXTagStart)) {
-      const AttemptKey key = attempt_key(Attempt::JsxExpr);
-      if (!attempt_failed_before(key)) {
-        auto r = speculate<BoxExpr>([&] { return parse_assignment_expr_base(); });
-        if (r) return std::move(*r);
-        record_failed_attempt(key);
-      }
-      // Read on as the code around the "<" is read.
-      input_.set_mode(input_.state().tag_outer);
+  // Deep input recurses here: only then a fresh stack segment.
+  if (remaining_stack() < kStackRedZone) [[unlikely]]
+    return ensure_sufficient_stack([&] { return parse_assignment_expr_unmemoized(); });
+  if (ts() && syntax().ts.tsx) rescan_jsx_tag_start();
+  if (ts() && syntax().ts.tsx && is(TokenType::JSXTagStart)) {
+    const AttemptKey key = attempt_key(Attempt::JsxExpr);
+    if (!attempt_failed_before(key)) {
+      auto r = speculate<BoxExpr>([&] { return parse_assignment_expr_base(); });
+      if (r) return std::move(*r);
+      record_failed_attempt(key);
     }
-    return parse_assignment_expr_base();
-  });
+    // Read on as the code around the "<" is read.
+    input_.set_mode(input_.state().tag_outer);
+  }
+  return parse_assignment_expr_base();
 }
 
 PResult<BoxExpr> Parser::parse_assignment_expr_base() {
@@ -483,75 +484,76 @@ PResult<BoxExpr> Parser::parse_unary_expr() {
     if (!n || (n->type() != TokenType::PlusPlus && n->type() != TokenType::MinusMinus)) return lhs;
     return finish_unary_expr(std::move(lhs));
   }
-  return ensure_sufficient_stack([&]() -> PResult<BoxExpr> {
-    BytePos start = cur_pos();
-    if (ts() && !syntax().jsx() && is_bin(BinOpToken::Lt)) {
-      if (syntax().ts.disallow_ambiguous_jsx_like) emit_err(cur_span(), K::ReservedTypeAssertion);
-      return ts_parse_type_assertion(start);
+  // Deep input recurses here: only then a fresh stack segment.
+  if (remaining_stack() < kStackRedZone) [[unlikely]]
+    return ensure_sufficient_stack([&] { return parse_unary_expr(); });
+  BytePos start = cur_pos();
+  if (ts() && !syntax().jsx() && is_bin(BinOpToken::Lt)) {
+    if (syntax().ts.disallow_ambiguous_jsx_like) emit_err(cur_span(), K::ReservedTypeAssertion);
+    return ts_parse_type_assertion(start);
+  }
+  if (is(TokenType::PlusPlus) || is(TokenType::MinusMinus)) {
+    ast::UpdateOp op =
+        is(TokenType::PlusPlus) ? ast::UpdateOp::PlusPlus : ast::UpdateOp::MinusMinus;
+    advance();
+    BoxExpr arg = QUARN_TRY(parse_unary_expr());
+    check_assign_target(*arg, false);
+    ast::UpdateExpr u;
+    u.span = span_from(start);
+    u.op = op;
+    u.prefix = true;
+    u.arg = std::move(arg);
+    return box_expr(ast::Expr(std::move(u)));
+  }
+  const Token* c = cur_token();
+  std::optional<ast::UnaryOp> uop;
+  if (c) {
+    if (c->type() == TokenType::Word) {
+      WordKind w = c->word_kind();
+      if (w.is_keyword(Keyword::TypeOf)) uop = ast::UnaryOp::TypeOf;
+      if (w.is_keyword(Keyword::Void)) uop = ast::UnaryOp::Void;
+      if (w.is_keyword(Keyword::Delete)) uop = ast::UnaryOp::Delete;
+    } else if (c->type() == TokenType::Bang) {
+      uop = ast::UnaryOp::Bang;
+    } else if (c->type() == TokenType::Tilde) {
+      uop = ast::UnaryOp::Tilde;
+    } else if (c->type() == TokenType::BinOp && c->bin_op() == BinOpToken::Add) {
+      uop = ast::UnaryOp::Plus;
+    } else if (c->type() == TokenType::BinOp && c->bin_op() == BinOpToken::Sub) {
+      uop = ast::UnaryOp::Minus;
     }
-    if (is(TokenType::PlusPlus) || is(TokenType::MinusMinus)) {
-      ast::UpdateOp op =
-          is(TokenType::PlusPlus) ? ast::UpdateOp::PlusPlus : ast::UpdateOp::MinusMinus;
-      advance();
-      BoxExpr arg = QUARN_TRY(parse_unary_expr());
-      check_assign_target(*arg, false);
-      ast::UpdateExpr u;
-      u.span = span_from(start);
-      u.op = op;
-      u.prefix = true;
-      u.arg = std::move(arg);
-      return box_expr(ast::Expr(std::move(u)));
+  }
+  if (uop) {
+    advance();
+    BytePos arg_start = BytePos(cur_pos().value - 1);
+    auto arg_r = parse_unary_expr();
+    BoxExpr arg;
+    if (arg_r.is_err()) {
+      emit_error(std::move(arg_r).error());
+      arg = invalid_expr(Span(arg_start, arg_start));
+    } else {
+      arg = std::move(arg_r).value();
     }
-    const Token* c = cur_token();
-    std::optional<ast::UnaryOp> uop;
-    if (c) {
-      if (c->type() == TokenType::Word) {
-        WordKind w = c->word_kind();
-        if (w.is_keyword(Keyword::TypeOf)) uop = ast::UnaryOp::TypeOf;
-        if (w.is_keyword(Keyword::Void)) uop = ast::UnaryOp::Void;
-        if (w.is_keyword(Keyword::Delete)) uop = ast::UnaryOp::Delete;
-      } else if (c->type() == TokenType::Bang) {
-        uop = ast::UnaryOp::Bang;
-      } else if (c->type() == TokenType::Tilde) {
-        uop = ast::UnaryOp::Tilde;
-      } else if (c->type() == TokenType::BinOp && c->bin_op() == BinOpToken::Add) {
-        uop = ast::UnaryOp::Plus;
-      } else if (c->type() == TokenType::BinOp && c->bin_op() == BinOpToken::Sub) {
-        uop = ast::UnaryOp::Minus;
+    if (*uop == ast::UnaryOp::Delete) {
+      if (arg->is_ident()) emit_strict_mode_err(ast::span_of(*arg), K::TS1102);
+      if (ts()) {
+        const ast::Expr& inner = ast::unwrap_parens(*arg);
+        bool member =
+            inner.is_member() || (inner.is_opt_chain() && inner.as_opt_chain().base->is_member());
+        if (!member) emit_err(ast::span_of(*arg), K::TS2703);
       }
     }
-    if (uop) {
-      advance();
-      BytePos arg_start = BytePos(cur_pos().value - 1);
-      auto arg_r = parse_unary_expr();
-      BoxExpr arg;
-      if (arg_r.is_err()) {
-        emit_error(std::move(arg_r).error());
-        arg = invalid_expr(Span(arg_start, arg_start));
-      } else {
-        arg = std::move(arg_r).value();
-      }
-      if (*uop == ast::UnaryOp::Delete) {
-        if (arg->is_ident()) emit_strict_mode_err(ast::span_of(*arg), K::TS1102);
-        if (ts()) {
-          const ast::Expr& inner = ast::unwrap_parens(*arg);
-          bool member =
-              inner.is_member() || (inner.is_opt_chain() && inner.as_opt_chain().base->is_member());
-          if (!member) emit_err(ast::span_of(*arg), K::TS2703);
-        }
-      }
-      ast::UnaryExpr u;
-      u.span = span_from(start);
-      u.op = *uop;
-      u.arg = std::move(arg);
-      return box_expr(ast::Expr(std::move(u)));
-    }
-    if (is_kw(Keyword::Await)) {
-      if (!await_is_ident()) return parse_await_expr(std::nullopt);
-      check_ambient_await_name();
-    }
-    return finish_unary_expr(parse_lhs_expr());
-  });
+    ast::UnaryExpr u;
+    u.span = span_from(start);
+    u.op = *uop;
+    u.arg = std::move(arg);
+    return box_expr(ast::Expr(std::move(u)));
+  }
+  if (is_kw(Keyword::Await)) {
+    if (!await_is_ident()) return parse_await_expr(std::nullopt);
+    check_ambient_await_name();
+  }
+  return finish_unary_expr(parse_lhs_expr());
 }
 
 PResult<BoxExpr> Parser::finish_unary_expr(PResult<BoxExpr>&& operand) {

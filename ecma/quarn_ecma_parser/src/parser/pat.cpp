@@ -219,7 +219,8 @@ PResult<ast::Vec<ast::Param>> Parser::parse_formal_params() {
   while (cur_token() && !is(TokenType::RParen)) {
     if (rest_span) emit_err(*rest_span, K::TS1014);
     BytePos p_start = cur_pos();
-    auto decorators = QUARN_TRY(parse_decorators(false));
+    ast::Vec<ast::Decorator> decorators;
+    if (is(TokenType::At)) decorators = QUARN_TRY(parse_decorators(false));
     BytePos pat_start = cur_pos();
     ast::Param param;
     bool is_rest = false;
@@ -272,7 +273,8 @@ PResult<ast::Vec<ast::ParamOrTsParamProp>> Parser::parse_constructor_params() {
   while (cur_token() && !is(TokenType::RParen)) {
     if (rest_span) emit_err(*rest_span, K::TS1014);
     BytePos p_start = cur_pos();
-    auto decorators = QUARN_TRY(parse_decorators(false));
+    ast::Vec<ast::Decorator> decorators;
+    if (is(TokenType::At)) decorators = QUARN_TRY(parse_decorators(false));
     BytePos pat_start = cur_pos();
     ast::Param param;
     bool is_rest = false;
