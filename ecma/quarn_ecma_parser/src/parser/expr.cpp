@@ -1300,12 +1300,13 @@ PResult<BoxExpr> Parser::finish_lhs_expr(BytePos start, BoxExpr callee) {
       chain.base = ast::Box<ast::OptChainBase>(ast::OptChainBase(std::move(oc)));
       call_expr = box_expr(ast::Expr(std::move(chain)));
     } else {
-      ast::CallExpr call;
+      ast::Expr e;
+      ast::CallExpr& call = e.emplace<ast::CallExpr>();
       call.span = span_from(start);
       call.callee = ast::Callee(std::move(callee));
       call.args = std::move(args);
       call.type_args = std::move(type_args);
-      call_expr = box_expr(ast::Expr(std::move(call)));
+      call_expr = BoxExpr(std::move(e));
     }
     return parse_subscripts(ast::Callee(std::move(call_expr)), false, false);
   }
@@ -1401,6 +1402,15 @@ PResult<BoxExpr> Parser::parse_subscripts(ast::Callee callee, bool no_call,
     return std::move(callee.as_expr());
   BytePos start = ast::span_of(callee).lo;
   for (;;) {
+    if (callee.kind() == ast::Callee::Kind::Expr && is(TokenType::Dot)) {
+      // `.name`, the most common suffix: none of the others parse_subscript
+      // looks for first can start with a dot.
+      advance();
+      BoxExpr member = QUARN_TRY(finish_member(start, callee, false, no_call));
+      if (!may_continue()) return member;
+      callee = ast::Callee(std::move(member));
+      continue;
+    }
     auto r = QUARN_TRY(parse_subscript(start, std::move(callee), no_call, no_computed_member));
     if (!r.second) return std::move(r.first);
     if (!may_continue()) return std::move(r.first);
@@ -1510,62 +1520,17 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
       ch.base = ast::Box<ast::OptChainBase>(ast::OptChainBase(std::move(oc)));
       return done(box_expr(ast::Expr(std::move(ch))), true);
     }
-    ast::CallExpr ce;
+    ast::Expr e;
+    ast::CallExpr& ce = e.emplace<ast::CallExpr>();
     ce.span = span_from(start);
     ce.callee = std::move(obj);
     ce.args = std::move(args);
-    return done(box_expr(ast::Expr(std::move(ce))), true);
+    return done(BoxExpr(std::move(e)), true);
   }
   // Member.
   if (optional || is(TokenType::Dot)) {
     advance();
-    ast::MemberProp prop;
-    bool private_name = is(TokenType::Hash);
-    if (private_name) {
-      prop = ast::MemberProp(QUARN_TRY(parse_private_name()));
-    } else {
-      prop = ast::MemberProp(QUARN_TRY(parse_ident_name()));
-    }
-    if (obj.kind() == CK::Import) {
-      if (private_name) return unexpected("meta");
-      if (!ctx().may_be_module) emit_err(span_from(start), K::ImportMetaInScript);
-      if (prop.as_ident().sym == std::string_view("meta")) {
-        ast::MetaPropExpr mp;
-        mp.span = span_from(start);
-        mp.kind = ast::MetaPropKind::ImportMeta;
-        return done(box_expr(ast::Expr(std::move(mp))), true);
-      }
-      auto args = QUARN_TRY(parse_args(true));
-      ast::CallExpr ce;
-      ce.span = span_from(start);
-      ce.callee = std::move(obj);
-      ce.args = std::move(args);
-      return done(box_expr(ast::Expr(std::move(ce))), true);
-    }
-    if (obj.kind() == CK::Super) {
-      if (!super_allowed()) return fail(cur_span(), K::InvalidSuper);
-      if (optional) return fail(cur_span(), no_call ? K::InvalidSuperCall : K::InvalidSuper);
-      if (private_name) return fail(cur_span(), K::InvalidSuperCall);
-      ast::SuperPropExpr sp;
-      sp.span = span_from(start);
-      sp.obj = obj.as_super();
-      sp.prop = ast::SuperProp(std::move(prop.as_ident()));
-      return done(box_expr(ast::Expr(std::move(sp))), true);
-    }
-    BoxExpr o = std::move(obj.as_expr());
-    bool chain = optional || is_opt_chain_deep(*o);
-    ast::MemberExpr m;
-    m.span = span_from(ast::span_of(*o).lo);
-    m.obj = std::move(o);
-    m.prop = std::move(prop);
-    if (chain) {
-      ast::OptChainExpr oc;
-      oc.span = span_from(start);
-      oc.optional = optional;
-      oc.base = ast::Box<ast::OptChainBase>(ast::OptChainBase(std::move(m)));
-      return done(box_expr(ast::Expr(std::move(oc))), true);
-    }
-    return done(box_expr(ast::Expr(std::move(m))), true);
+    return done(QUARN_TRY(finish_member(start, obj, optional, no_call)), true);
   }
   // No suffix.
   switch (obj.kind()) {
@@ -1585,6 +1550,67 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
       return fail(cur_span(), K::InvalidImport);
   }
   return fail(cur_span(), K::InvalidImport);
+}
+
+// After the `.` (or `?.`) of a member of `obj`.
+PResult<BoxExpr> Parser::finish_member(BytePos start, ast::Callee& obj, bool optional,
+                                       bool no_call) {
+  using CK = ast::Callee::Kind;
+  auto super_allowed = [&] {
+    return ctx().super_property_allowed || syntax().allow_super_outside_method();
+  };
+  ast::MemberProp prop;
+  bool private_name = is(TokenType::Hash);
+  if (private_name) {
+    prop = ast::MemberProp(QUARN_TRY(parse_private_name()));
+  } else {
+    prop = ast::MemberProp(QUARN_TRY(parse_ident_name()));
+  }
+  if (obj.kind() == CK::Import) {
+    if (private_name) return unexpected("meta");
+    if (!ctx().may_be_module) emit_err(span_from(start), K::ImportMetaInScript);
+    if (prop.as_ident().sym == std::string_view("meta")) {
+      ast::MetaPropExpr mp;
+      mp.span = span_from(start);
+      mp.kind = ast::MetaPropKind::ImportMeta;
+      return box_expr(ast::Expr(std::move(mp)));
+    }
+    auto args = QUARN_TRY(parse_args(true));
+    ast::CallExpr ce;
+    ce.span = span_from(start);
+    ce.callee = std::move(obj);
+    ce.args = std::move(args);
+    return box_expr(ast::Expr(std::move(ce)));
+  }
+  if (obj.kind() == CK::Super) {
+    if (!super_allowed()) return fail(cur_span(), K::InvalidSuper);
+    if (optional) return fail(cur_span(), no_call ? K::InvalidSuperCall : K::InvalidSuper);
+    if (private_name) return fail(cur_span(), K::InvalidSuperCall);
+    ast::SuperPropExpr sp;
+    sp.span = span_from(start);
+    sp.obj = obj.as_super();
+    sp.prop = ast::SuperProp(std::move(prop.as_ident()));
+    return box_expr(ast::Expr(std::move(sp)));
+  }
+  BoxExpr o = std::move(obj.as_expr());
+  if (optional || is_opt_chain_deep(*o)) {
+    ast::MemberExpr m;
+    m.span = span_from(ast::span_of(*o).lo);
+    m.obj = std::move(o);
+    m.prop = std::move(prop);
+    ast::OptChainExpr oc;
+    oc.span = span_from(start);
+    oc.optional = optional;
+    oc.base = ast::Box<ast::OptChainBase>(ast::OptChainBase(std::move(m)));
+    return box_expr(ast::Expr(std::move(oc)));
+  }
+  // Built in its arena cell: no copy of the node through the stack.
+  ast::Expr e;
+  ast::MemberExpr& m = e.emplace<ast::MemberExpr>();
+  m.span = span_from(ast::span_of(*o).lo);
+  m.obj = std::move(o);
+  m.prop = std::move(prop);
+  return BoxExpr(std::move(e));
 }
 
 PResult<ast::Vec<ast::ExprOrSpread>> Parser::parse_args(bool is_dynamic_import) {

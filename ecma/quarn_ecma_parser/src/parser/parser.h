@@ -428,6 +428,7 @@ class Parser {
   }
   PResult<std::pair<BoxExpr, bool>> parse_subscript(BytePos start, ast::Callee callee, bool no_call,
                                                     bool no_computed_member);
+  PResult<BoxExpr> finish_member(BytePos start, ast::Callee& obj, bool optional, bool no_call);
   PResult<ast::Vec<ast::ExprOrSpread>> parse_args(bool is_dynamic_import);
   PResult<ast::ExprOrSpread> parse_expr_or_spread();
   PResult<BoxExpr> parse_dynamic_import_or_import_meta(BytePos start, bool no_call);
