@@ -452,6 +452,8 @@ class Parser {
   PResult<ast::PropName> parse_prop_name();
   PResult<ast::PropOrSpread> parse_object_prop();
   PResult<ast::BindingIdent> parse_binding_ident(bool disallow_let);
+  // The checks of a name a declaration binds, once it is read.
+  Status<ParseError> check_binding_name(Span span, Atom sym, bool disallow_let);
   PResult<ast::Pat> parse_binding_pat_or_ident(bool disallow_let);
   PResult<ast::Pat> parse_array_binding_pat();
   PResult<ast::Pat> parse_object_pat();
