@@ -203,7 +203,8 @@ PResult<BoxExpr> Parser::parse_assignment_expr() {
   return parse_assignment_expr_unmemoized();
 }
 
-PResult<BoxExpr> Parser::parse_assignment_expr_unmemoized() {
+// Inlined into parse_assignment_expr: one call less on every operand's path.
+[[gnu::always_inline]] inline PResult<BoxExpr> Parser::parse_assignment_expr_unmemoized() {
   // Deep input recurses here: only then a fresh stack segment.
   if (remaining_stack() < kStackRedZone) [[unlikely]]
     return ensure_sufficient_stack([&] { return parse_assignment_expr_unmemoized(); });
@@ -1156,7 +1157,8 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
 
 // A plain name, the most common operand: none of the words the general path
 // of parse_primary_expr checks, and never reserved.
-PResult<BoxExpr> Parser::parse_plain_name(BytePos start, bool can_be_arrow) {
+[[gnu::always_inline]] inline PResult<BoxExpr> Parser::parse_plain_name(BytePos start,
+                                                                        bool can_be_arrow) {
   Atom sym = cur_->token.word().other;
   advance();
   if (ctx().in_class_field && sym == std::string_view("arguments")) [[unlikely]]
