@@ -90,6 +90,22 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"1++", "(1++)", "TS2406@0..1"}, ExprCase{"a.class.if", "a.class.if", ""},
         ExprCase{"!)", "(!<invalid>)", "TS1109@1..2"}));
 
+// Names, `this`, strings and numbers are read at once where an operand
+// starts; what follows them must still continue each level.
+INSTANTIATE_TEST_SUITE_P(
+    SimpleOperands, ExprTest,
+    ::testing::Values(ExprCase{"'s'.length + 1", "('s'.length + 1)", ""},
+                      ExprCase{"1..toString()", "1..toString()", ""},
+                      ExprCase{"this.a++ * 2", "((this.a++) * 2)", ""},
+                      ExprCase{"this?.a(b)", "{?{this.a}(b)}", ""},
+                      ExprCase{"(this in b) ? 1 : 2", "(P((this in b)) ? 1 : 2)", ""},
+                      ExprCase{"a\n++b", "a", ""}, ExprCase{"a\n=> 1", "a", ""},
+                      ExprCase{"1 => 2", "1", ""},
+                      ExprCase{"x = 'a' = 1", "", "TS2406@4..7 !InvalidAssignTarget@4..7"},
+                      ExprCase{"a`x`.b", "a`1`.b", ""},
+                      ExprCase{"a[ ** 2]", "a[(<invalid> ** 2)]", "TS1109@3..5"},
+                      ExprCase{"f(a, 'b', 3, this)", "f(a, 'b', 3, this)", ""}));
+
 INSTANTIATE_TEST_SUITE_P(
     Objects, ExprTest,
     ::testing::Values(

@@ -3,6 +3,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <absl/container/inlined_vector.h>
+
 #include "parser/parser.h"
 
 namespace quarn::ecma {
@@ -210,9 +212,13 @@ class BodyState {
 
 namespace {
 
+// Names bound by a parameter list or a body's declarations: most lists are
+// short, and kept without a heap allocation.
+using NameList = absl::InlinedVector<const ast::Ident*, 8>;
+
 // The names a pattern binds, left to right, with an explicit stack: patterns
 // nest as deep as the input does.
-void bound_names(const ast::Pat& root, std::vector<const ast::Ident*>& out) {
+void bound_names(const ast::Pat& root, NameList& out) {
   // Most parameters and declarations are a plain name.
   if (root.kind() == ast::Pat::Kind::Ident) {
     out.push_back(&root.as_ident().id);
@@ -264,8 +270,7 @@ void bound_names(const ast::Pat& root, std::vector<const ast::Ident*>& out) {
   }
 }
 
-void check_names(Parser& parser, const std::vector<const ast::Ident*>& names, bool unique,
-                 const ast::BlockStmt* body) {
+void check_names(Parser& parser, const NameList& names, bool unique, const ast::BlockStmt* body) {
   if (names.empty()) return;
   // A few names are compared with each other; a hash set only for many.
   constexpr size_t kFew = 16;
@@ -285,7 +290,7 @@ void check_names(Parser& parser, const std::vector<const ast::Ident*>& names, bo
     if (again && unique) parser.emit_err(n->span, K::DuplicateParam);
   }
   if (!body) return;
-  std::vector<const ast::Ident*> lexical;
+  NameList lexical;
   for (const ast::Stmt& s : body->stmts) {
     if (!s.is_decl()) continue;
     const ast::Decl& d = s.as_decl();
@@ -317,19 +322,19 @@ void check_use_strict_after_non_simple(Parser& p, const ast::BlockStmt& body, bo
 
 void Parser::check_params(const ast::Vec<ast::Param>& params, bool unique,
                           const ast::BlockStmt* body) {
-  std::vector<const ast::Ident*> names;
+  NameList names;
   for (const auto& p : params) bound_names(p.pat, names);
   check_names(*this, names, unique, body);
 }
 void Parser::check_params(const ast::Vec<ast::Pat>& params, bool unique,
                           const ast::BlockStmt* body) {
-  std::vector<const ast::Ident*> names;
+  NameList names;
   for (const auto& p : params) bound_names(p, names);
   check_names(*this, names, unique, body);
 }
 void Parser::check_params(const ast::Vec<ast::ParamOrTsParamProp>& params, bool unique,
                           const ast::BlockStmt* body) {
-  std::vector<const ast::Ident*> names;
+  NameList names;
   for (const auto& p : params)
     if (p.is_param()) bound_names(p.as_param().pat, names);
   check_names(*this, names, unique, body);
@@ -544,7 +549,8 @@ Span key_span_of(const MemberKey& k) {
 
 PResult<ast::ClassMember> Parser::parse_class_member() {
   BytePos start = cur_pos();
-  auto decorators = QUARN_TRY(parse_decorators(false));
+  ast::Vec<ast::Decorator> decorators;
+  if (is(TokenType::At)) decorators = QUARN_TRY(parse_decorators(false));
   // TypeScript modifiers; each is judged as it is read.
   ast::Option<ast::Accessibility> accessibility;
   bool is_abstract = false, is_override = false, readonly = false, is_optional = false;

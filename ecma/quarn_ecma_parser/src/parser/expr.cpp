@@ -203,21 +203,23 @@ PResult<BoxExpr> Parser::parse_assignment_expr() {
   return parse_assignment_expr_unmemoized();
 }
 
-PResult<BoxExpr> Parser::parse_assignment_expr_unmemoized() {
-  return ensure_sufficient_stack([&]() -> PResult<BoxExpr> {
-    if (ts() && syntax().ts.tsx) rescan_jsx_tag_start();
-    if (ts() && syntax().ts.tsx && is(TokenType::JSXTagStart)) {
-      const AttemptKey key = attempt_key(Attempt::JsxExpr);
-      if (!attempt_failed_before(key)) {
-        auto r = speculate<BoxExpr>([&] { return parse_assignment_expr_base(); });
-        if (r) return std::move(*r);
-        record_failed_attempt(key);
-      }
-      // Read on as the code around the "<" is read.
-      input_.set_mode(input_.state().tag_outer);
+// Inlined into parse_assignment_expr: one call less on every operand's path.
+[[gnu::always_inline]] inline PResult<BoxExpr> Parser::parse_assignment_expr_unmemoized() {
+  // Deep input recurses here: only then a fresh stack segment.
+  if (remaining_stack() < kStackRedZone) [[unlikely]]
+    return ensure_sufficient_stack([&] { return parse_assignment_expr_unmemoized(); });
+  if (ts() && syntax().ts.tsx) rescan_jsx_tag_start();
+  if (ts() && syntax().ts.tsx && is(TokenType::JSXTagStart)) {
+    const AttemptKey key = attempt_key(Attempt::JsxExpr);
+    if (!attempt_failed_before(key)) {
+      auto r = speculate<BoxExpr>([&] { return parse_assignment_expr_base(); });
+      if (r) return std::move(*r);
+      record_failed_attempt(key);
     }
-    return parse_assignment_expr_base();
-  });
+    // Read on as the code around the "<" is read.
+    input_.set_mode(input_.state().tag_outer);
+  }
+  return parse_assignment_expr_base();
 }
 
 PResult<BoxExpr> Parser::parse_assignment_expr_base() {
@@ -237,7 +239,36 @@ PResult<BoxExpr> Parser::parse_assignment_expr_base() {
                        c->word_kind().is_keyword(Keyword::Await)));
   state_.potential_arrow_start = arrow_start ? std::optional<BytePos>(cur_pos()) : std::nullopt;
   BytePos start = cur_pos();
-  BoxExpr cond = QUARN_TRY(parse_cond_expr());
+  BoxExpr cond;
+  if (is_simple_operand(*c)) {
+    // Most operands are a name or a literal: none of the levels between here
+    // and the operand does anything for one, so read it at once and finish
+    // each level after it.
+    const bool allow_in = ctx().allow_in;
+    PResult<BoxExpr> lhs = parse_simple_lhs_expr(start, arrow_start);
+    if (lhs.is_ok()) {
+      // An arrow is taken whole by every level; before a token that no level
+      // continues with, each would give back the operand.
+      if (lhs.value()->is_arrow()) return lhs;
+      const Token* n = cur_token();
+      if (!n) return lhs;
+      switch (n->type()) {
+        case TokenType::PlusPlus:
+        case TokenType::MinusMinus:
+        case TokenType::BinOp:
+        case TokenType::Word:
+        case TokenType::QuestionMark:
+        case TokenType::AssignOp:
+          break;
+        default:
+          return lhs;
+      }
+    }
+    BoxExpr test = QUARN_TRY(finish_bin_expr(finish_unary_expr(std::move(lhs)), allow_in));
+    cond = QUARN_TRY(finish_cond_expr(start, std::move(test)));
+  } else {
+    cond = QUARN_TRY(parse_cond_expr());
+  }
   switch (cond->kind()) {
     case ast::Expr::Kind::Arrow:
     case ast::Expr::Kind::Cond:
@@ -323,7 +354,10 @@ PResult<BoxExpr> Parser::parse_yield_expr() {
 // One caller, on every operand's path: no call of its own.
 [[gnu::always_inline]] inline PResult<BoxExpr> Parser::parse_cond_expr() {
   BytePos start = cur_pos();
-  BoxExpr test = QUARN_TRY(parse_bin_expr());
+  return finish_cond_expr(start, QUARN_TRY(parse_bin_expr()));
+}
+
+PResult<BoxExpr> Parser::finish_cond_expr(BytePos start, BoxExpr test) {
   if (test->is_arrow()) return test;
   if (!is(TokenType::QuestionMark)) return test;
   advance();
@@ -357,7 +391,10 @@ PResult<BoxExpr> Parser::parse_yield_expr() {
 
 PResult<BoxExpr> Parser::parse_bin_expr() {
   bool allow_in = ctx().allow_in;
-  auto left_r = parse_unary_expr();
+  return finish_bin_expr(parse_unary_expr(), allow_in);
+}
+
+PResult<BoxExpr> Parser::finish_bin_expr(PResult<BoxExpr>&& left_r, bool allow_in) {
   BoxExpr left;
   if (left_r.is_err()) {
     ParseError err = std::move(left_r).error();
@@ -438,91 +475,108 @@ PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec
 }
 
 PResult<BoxExpr> Parser::parse_unary_expr() {
-  return ensure_sufficient_stack([&]() -> PResult<BoxExpr> {
-    BytePos start = cur_pos();
-    if (ts() && !syntax().jsx() && is_bin(BinOpToken::Lt)) {
-      if (syntax().ts.disallow_ambiguous_jsx_like) emit_err(cur_span(), K::ReservedTypeAssertion);
-      return ts_parse_type_assertion(start);
+  const Token* first = cur_token();
+  if (first && is_simple_operand(*first)) {
+    // Nothing below recurses without a guard of its own.
+    BytePos start = cur_->span.lo;
+    bool can_be_arrow = state_.potential_arrow_start && *state_.potential_arrow_start == start;
+    PResult<BoxExpr> lhs = parse_simple_lhs_expr(start, can_be_arrow);
+    const Token* n = lhs.is_ok() ? cur_token() : nullptr;
+    if (!n || (n->type() != TokenType::PlusPlus && n->type() != TokenType::MinusMinus)) return lhs;
+    return finish_unary_expr(std::move(lhs));
+  }
+  // Deep input recurses here: only then a fresh stack segment.
+  if (remaining_stack() < kStackRedZone) [[unlikely]]
+    return ensure_sufficient_stack([&] { return parse_unary_expr(); });
+  BytePos start = cur_pos();
+  if (ts() && !syntax().jsx() && is_bin(BinOpToken::Lt)) {
+    if (syntax().ts.disallow_ambiguous_jsx_like) emit_err(cur_span(), K::ReservedTypeAssertion);
+    return ts_parse_type_assertion(start);
+  }
+  if (is(TokenType::PlusPlus) || is(TokenType::MinusMinus)) {
+    ast::UpdateOp op =
+        is(TokenType::PlusPlus) ? ast::UpdateOp::PlusPlus : ast::UpdateOp::MinusMinus;
+    advance();
+    BoxExpr arg = QUARN_TRY(parse_unary_expr());
+    check_assign_target(*arg, false);
+    ast::UpdateExpr u;
+    u.span = span_from(start);
+    u.op = op;
+    u.prefix = true;
+    u.arg = std::move(arg);
+    return box_expr(ast::Expr(std::move(u)));
+  }
+  const Token* c = cur_token();
+  std::optional<ast::UnaryOp> uop;
+  if (c) {
+    if (c->type() == TokenType::Word) {
+      WordKind w = c->word_kind();
+      if (w.is_keyword(Keyword::TypeOf)) uop = ast::UnaryOp::TypeOf;
+      if (w.is_keyword(Keyword::Void)) uop = ast::UnaryOp::Void;
+      if (w.is_keyword(Keyword::Delete)) uop = ast::UnaryOp::Delete;
+    } else if (c->type() == TokenType::Bang) {
+      uop = ast::UnaryOp::Bang;
+    } else if (c->type() == TokenType::Tilde) {
+      uop = ast::UnaryOp::Tilde;
+    } else if (c->type() == TokenType::BinOp && c->bin_op() == BinOpToken::Add) {
+      uop = ast::UnaryOp::Plus;
+    } else if (c->type() == TokenType::BinOp && c->bin_op() == BinOpToken::Sub) {
+      uop = ast::UnaryOp::Minus;
     }
-    if (is(TokenType::PlusPlus) || is(TokenType::MinusMinus)) {
-      ast::UpdateOp op =
-          is(TokenType::PlusPlus) ? ast::UpdateOp::PlusPlus : ast::UpdateOp::MinusMinus;
-      advance();
-      BoxExpr arg = QUARN_TRY(parse_unary_expr());
-      check_assign_target(*arg, false);
-      ast::UpdateExpr u;
-      u.span = span_from(start);
-      u.op = op;
-      u.prefix = true;
-      u.arg = std::move(arg);
-      return box_expr(ast::Expr(std::move(u)));
+  }
+  if (uop) {
+    advance();
+    BytePos arg_start = BytePos(cur_pos().value - 1);
+    auto arg_r = parse_unary_expr();
+    BoxExpr arg;
+    if (arg_r.is_err()) {
+      emit_error(std::move(arg_r).error());
+      arg = invalid_expr(Span(arg_start, arg_start));
+    } else {
+      arg = std::move(arg_r).value();
     }
-    const Token* c = cur_token();
-    std::optional<ast::UnaryOp> uop;
-    if (c) {
-      if (c->type() == TokenType::Word) {
-        WordKind w = c->word_kind();
-        if (w.is_keyword(Keyword::TypeOf)) uop = ast::UnaryOp::TypeOf;
-        if (w.is_keyword(Keyword::Void)) uop = ast::UnaryOp::Void;
-        if (w.is_keyword(Keyword::Delete)) uop = ast::UnaryOp::Delete;
-      } else if (c->type() == TokenType::Bang) {
-        uop = ast::UnaryOp::Bang;
-      } else if (c->type() == TokenType::Tilde) {
-        uop = ast::UnaryOp::Tilde;
-      } else if (c->type() == TokenType::BinOp && c->bin_op() == BinOpToken::Add) {
-        uop = ast::UnaryOp::Plus;
-      } else if (c->type() == TokenType::BinOp && c->bin_op() == BinOpToken::Sub) {
-        uop = ast::UnaryOp::Minus;
+    if (*uop == ast::UnaryOp::Delete) {
+      if (arg->is_ident()) emit_strict_mode_err(ast::span_of(*arg), K::TS1102);
+      if (ts()) {
+        const ast::Expr& inner = ast::unwrap_parens(*arg);
+        bool member =
+            inner.is_member() || (inner.is_opt_chain() && inner.as_opt_chain().base->is_member());
+        if (!member) emit_err(ast::span_of(*arg), K::TS2703);
       }
     }
-    if (uop) {
-      advance();
-      BytePos arg_start = BytePos(cur_pos().value - 1);
-      auto arg_r = parse_unary_expr();
-      BoxExpr arg;
-      if (arg_r.is_err()) {
-        emit_error(std::move(arg_r).error());
-        arg = invalid_expr(Span(arg_start, arg_start));
-      } else {
-        arg = std::move(arg_r).value();
-      }
-      if (*uop == ast::UnaryOp::Delete) {
-        if (arg->is_ident()) emit_strict_mode_err(ast::span_of(*arg), K::TS1102);
-        if (ts()) {
-          const ast::Expr& inner = ast::unwrap_parens(*arg);
-          bool member =
-              inner.is_member() || (inner.is_opt_chain() && inner.as_opt_chain().base->is_member());
-          if (!member) emit_err(ast::span_of(*arg), K::TS2703);
-        }
-      }
-      ast::UnaryExpr u;
-      u.span = span_from(start);
-      u.op = *uop;
-      u.arg = std::move(arg);
-      return box_expr(ast::Expr(std::move(u)));
-    }
-    if (is_kw(Keyword::Await)) {
-      if (!await_is_ident()) return parse_await_expr(std::nullopt);
-      check_ambient_await_name();
-    }
-    BoxExpr e = QUARN_TRY(parse_lhs_expr());
-    if (e->is_arrow()) return e;
-    c = cur_token();
-    if (c && !cur_->had_line_break &&
-        (c->type() == TokenType::PlusPlus || c->type() == TokenType::MinusMinus)) {
-      check_assign_target(*e, false);
-      ast::UpdateOp op =
-          c->type() == TokenType::PlusPlus ? ast::UpdateOp::PlusPlus : ast::UpdateOp::MinusMinus;
-      advance();
-      ast::UpdateExpr u;
-      u.span = Span(ast::span_of(*e).lo, prev_span_.hi);
-      u.op = op;
-      u.prefix = false;
-      u.arg = std::move(e);
-      return box_expr(ast::Expr(std::move(u)));
-    }
-    return e;
-  });
+    ast::UnaryExpr u;
+    u.span = span_from(start);
+    u.op = *uop;
+    u.arg = std::move(arg);
+    return box_expr(ast::Expr(std::move(u)));
+  }
+  if (is_kw(Keyword::Await)) {
+    if (!await_is_ident()) return parse_await_expr(std::nullopt);
+    check_ambient_await_name();
+  }
+  return finish_unary_expr(parse_lhs_expr());
+}
+
+PResult<BoxExpr> Parser::finish_unary_expr(PResult<BoxExpr>&& operand) {
+  if (operand.is_err()) [[unlikely]]
+    return Err{std::move(operand).error()};
+  BoxExpr e = std::move(operand).value();
+  if (e->is_arrow()) return e;
+  const Token* c = cur_token();
+  if (c && !cur_->had_line_break &&
+      (c->type() == TokenType::PlusPlus || c->type() == TokenType::MinusMinus)) [[unlikely]] {
+    check_assign_target(*e, false);
+    ast::UpdateOp op =
+        c->type() == TokenType::PlusPlus ? ast::UpdateOp::PlusPlus : ast::UpdateOp::MinusMinus;
+    advance();
+    ast::UpdateExpr u;
+    u.span = Span(ast::span_of(*e).lo, prev_span_.hi);
+    u.op = op;
+    u.prefix = false;
+    u.arg = std::move(e);
+    return box_expr(ast::Expr(std::move(u)));
+  }
+  return e;
 }
 
 // Whether the keyword await at the current token is a name. In module code
@@ -956,17 +1010,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
     switch (c->type()) {
       case TokenType::Word: {
         WordKind w = c->word_kind();
-        if (w.is_other() && !c->escaped()) {
-          // A plain name, the most common operand: none of the words the
-          // general path below checks, and never reserved.
-          Atom sym = c->word().other;
-          advance();
-          if (ctx().in_class_field && sym == std::string_view("arguments"))
-            emit_err(prev_span_, K::ArgumentsInClassField);
-          if (can_be_arrow && !had_line_break_before_cur() && is(TokenType::Arrow))
-            return parse_ident_arrow(start, make_ident(prev_span_, sym));
-          return box_expr(ast::Expr(make_ident(prev_span_, sym)));
-        }
+        if (is_plain_name(*c)) return parse_plain_name(start, can_be_arrow);
         if (w.is_keyword(Keyword::This)) {
           advance();
           return box_expr(ast::Expr(ast::ThisExpr(span_from(start))));
@@ -1111,6 +1155,71 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
   return fail(cur_span(), K::TS1109);
 }
 
+// A plain name, the most common operand: none of the words the general path
+// of parse_primary_expr checks, and never reserved.
+[[gnu::always_inline]] inline PResult<BoxExpr> Parser::parse_plain_name(BytePos start,
+                                                                        bool can_be_arrow) {
+  Atom sym = cur_->token.word().other;
+  advance();
+  if (ctx().in_class_field && sym == std::string_view("arguments")) [[unlikely]]
+    emit_err(prev_span_, K::ArgumentsInClassField);
+  if (can_be_arrow && !had_line_break_before_cur() && is(TokenType::Arrow))
+    return parse_ident_arrow(start, make_ident(prev_span_, sym));
+  return ident_box(prev_span_, sym);
+}
+
+PResult<BoxExpr> Parser::parse_simple_lhs_expr(BytePos start, bool can_be_arrow) {
+  BoxExpr callee;
+  {
+    // As parse_new_or_member_expr reads it.
+    ParseContext cc = ctx();
+    cc.no_split_angle_brackets = true;
+    CtxGuard g(this, cc);
+    const Token& t = cur_->token;
+    switch (t.type()) {
+      case TokenType::Word:
+        if (t.word_kind().is_other()) {
+          callee = QUARN_TRY(parse_plain_name(start, can_be_arrow));
+          if (callee->is_arrow()) return callee;
+        } else {
+          advance();
+          callee = box_expr(ast::Expr(ast::ThisExpr(span_from(start))));
+        }
+        break;
+      case TokenType::Str: {
+        // Built in their arena cells: no copy of the node through the stack.
+        ast::Lit lit;
+        ast::Str& str = lit.emplace<ast::Str>();
+        str.value = t.value();
+        str.raw = t.raw();
+        advance();
+        str.span = span_from(start);
+        callee = box_expr(ast::Expr(std::move(lit)));
+        break;
+      }
+      default: {
+        ast::Lit lit;
+        ast::Number& n = lit.emplace<ast::Number>();
+        n.value = t.num_value();
+        n.raw = t.raw();
+        advance();
+        n.span = span_from(start);
+        callee = box_expr(ast::Expr(std::move(lit)));
+        break;
+      }
+    }
+    if (subscript_may_follow())
+      callee = QUARN_TRY(parse_subscripts(ast::Callee(std::move(callee)), true, false));
+  }
+  // Only a call or type arguments continue it.
+  const Token* n = cur_token();
+  if (n && (n->type() == TokenType::LParen ||
+            (n->type() == TokenType::BinOp && ts() &&
+             (n->bin_op() == BinOpToken::Lt || n->bin_op() == BinOpToken::LShift))))
+    return finish_lhs_expr(start, std::move(callee));
+  return callee;
+}
+
 PResult<BoxExpr> Parser::parse_ident_arrow(BytePos start, ast::Ident id) {
   advance();
   if (ctx().strict && is_eval_or_arguments(id.sym))
@@ -1154,7 +1263,10 @@ PResult<BoxExpr> Parser::parse_lhs_expr() {
     advance();
     return parse_dynamic_import_or_import_meta(start, false);
   }
-  BoxExpr callee = QUARN_TRY(parse_new_or_member_expr());
+  return finish_lhs_expr(start, QUARN_TRY(parse_new_or_member_expr()));
+}
+
+PResult<BoxExpr> Parser::finish_lhs_expr(BytePos start, BoxExpr callee) {
   if (callee->is_arrow()) return callee;
   ast::Option<ast::Box<ast::TsTypeParamInstantiation>> type_args;
   if (ts() && (is_bin(BinOpToken::Lt) || is_bin(BinOpToken::LShift))) {
@@ -1190,12 +1302,13 @@ PResult<BoxExpr> Parser::parse_lhs_expr() {
       chain.base = ast::Box<ast::OptChainBase>(ast::OptChainBase(std::move(oc)));
       call_expr = box_expr(ast::Expr(std::move(chain)));
     } else {
-      ast::CallExpr call;
+      ast::Expr e;
+      ast::CallExpr& call = e.emplace<ast::CallExpr>();
       call.span = span_from(start);
       call.callee = ast::Callee(std::move(callee));
       call.args = std::move(args);
       call.type_args = std::move(type_args);
-      call_expr = box_expr(ast::Expr(std::move(call)));
+      call_expr = BoxExpr(std::move(e));
     }
     return parse_subscripts(ast::Callee(std::move(call_expr)), false, false);
   }
@@ -1286,27 +1399,20 @@ PResult<BoxExpr> Parser::parse_subscripts(ast::Callee callee, bool no_call,
                                           bool no_computed_member) {
   // Most chains end at a token no suffix starts with: no call to find that
   // out, and no look for the chain's start.
-  auto may_continue = [this] {
-    const Token* c = cur_token();
-    if (!c) return false;
-    switch (c->type()) {
-      case TokenType::Bang:
-      case TokenType::QuestionMark:
-      case TokenType::LBracket:
-      case TokenType::LParen:
-      case TokenType::Dot:
-      case TokenType::BackQuote:
-        return true;
-      case TokenType::BinOp:
-        return c->bin_op() == BinOpToken::Lt || c->bin_op() == BinOpToken::LShift;
-      default:
-        return false;
-    }
-  };
+  auto may_continue = [this] { return subscript_may_follow(); };
   if (callee.kind() == ast::Callee::Kind::Expr && !may_continue())
     return std::move(callee.as_expr());
   BytePos start = ast::span_of(callee).lo;
   for (;;) {
+    if (callee.kind() == ast::Callee::Kind::Expr && is(TokenType::Dot)) {
+      // `.name`, the most common suffix: none of the others parse_subscript
+      // looks for first can start with a dot.
+      advance();
+      BoxExpr member = QUARN_TRY(finish_member(start, callee, false, no_call));
+      if (!may_continue()) return member;
+      callee = ast::Callee(std::move(member));
+      continue;
+    }
     auto r = QUARN_TRY(parse_subscript(start, std::move(callee), no_call, no_computed_member));
     if (!r.second) return std::move(r.first);
     if (!may_continue()) return std::move(r.first);
@@ -1416,62 +1522,17 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
       ch.base = ast::Box<ast::OptChainBase>(ast::OptChainBase(std::move(oc)));
       return done(box_expr(ast::Expr(std::move(ch))), true);
     }
-    ast::CallExpr ce;
+    ast::Expr e;
+    ast::CallExpr& ce = e.emplace<ast::CallExpr>();
     ce.span = span_from(start);
     ce.callee = std::move(obj);
     ce.args = std::move(args);
-    return done(box_expr(ast::Expr(std::move(ce))), true);
+    return done(BoxExpr(std::move(e)), true);
   }
   // Member.
   if (optional || is(TokenType::Dot)) {
     advance();
-    ast::MemberProp prop;
-    bool private_name = is(TokenType::Hash);
-    if (private_name) {
-      prop = ast::MemberProp(QUARN_TRY(parse_private_name()));
-    } else {
-      prop = ast::MemberProp(QUARN_TRY(parse_ident_name()));
-    }
-    if (obj.kind() == CK::Import) {
-      if (private_name) return unexpected("meta");
-      if (!ctx().may_be_module) emit_err(span_from(start), K::ImportMetaInScript);
-      if (prop.as_ident().sym == std::string_view("meta")) {
-        ast::MetaPropExpr mp;
-        mp.span = span_from(start);
-        mp.kind = ast::MetaPropKind::ImportMeta;
-        return done(box_expr(ast::Expr(std::move(mp))), true);
-      }
-      auto args = QUARN_TRY(parse_args(true));
-      ast::CallExpr ce;
-      ce.span = span_from(start);
-      ce.callee = std::move(obj);
-      ce.args = std::move(args);
-      return done(box_expr(ast::Expr(std::move(ce))), true);
-    }
-    if (obj.kind() == CK::Super) {
-      if (!super_allowed()) return fail(cur_span(), K::InvalidSuper);
-      if (optional) return fail(cur_span(), no_call ? K::InvalidSuperCall : K::InvalidSuper);
-      if (private_name) return fail(cur_span(), K::InvalidSuperCall);
-      ast::SuperPropExpr sp;
-      sp.span = span_from(start);
-      sp.obj = obj.as_super();
-      sp.prop = ast::SuperProp(std::move(prop.as_ident()));
-      return done(box_expr(ast::Expr(std::move(sp))), true);
-    }
-    BoxExpr o = std::move(obj.as_expr());
-    bool chain = optional || is_opt_chain_deep(*o);
-    ast::MemberExpr m;
-    m.span = span_from(ast::span_of(*o).lo);
-    m.obj = std::move(o);
-    m.prop = std::move(prop);
-    if (chain) {
-      ast::OptChainExpr oc;
-      oc.span = span_from(start);
-      oc.optional = optional;
-      oc.base = ast::Box<ast::OptChainBase>(ast::OptChainBase(std::move(m)));
-      return done(box_expr(ast::Expr(std::move(oc))), true);
-    }
-    return done(box_expr(ast::Expr(std::move(m))), true);
+    return done(QUARN_TRY(finish_member(start, obj, optional, no_call)), true);
   }
   // No suffix.
   switch (obj.kind()) {
@@ -1491,6 +1552,67 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
       return fail(cur_span(), K::InvalidImport);
   }
   return fail(cur_span(), K::InvalidImport);
+}
+
+// After the `.` (or `?.`) of a member of `obj`.
+PResult<BoxExpr> Parser::finish_member(BytePos start, ast::Callee& obj, bool optional,
+                                       bool no_call) {
+  using CK = ast::Callee::Kind;
+  auto super_allowed = [&] {
+    return ctx().super_property_allowed || syntax().allow_super_outside_method();
+  };
+  ast::MemberProp prop;
+  bool private_name = is(TokenType::Hash);
+  if (private_name) {
+    prop = ast::MemberProp(QUARN_TRY(parse_private_name()));
+  } else {
+    prop = ast::MemberProp(QUARN_TRY(parse_ident_name()));
+  }
+  if (obj.kind() == CK::Import) {
+    if (private_name) return unexpected("meta");
+    if (!ctx().may_be_module) emit_err(span_from(start), K::ImportMetaInScript);
+    if (prop.as_ident().sym == std::string_view("meta")) {
+      ast::MetaPropExpr mp;
+      mp.span = span_from(start);
+      mp.kind = ast::MetaPropKind::ImportMeta;
+      return box_expr(ast::Expr(std::move(mp)));
+    }
+    auto args = QUARN_TRY(parse_args(true));
+    ast::CallExpr ce;
+    ce.span = span_from(start);
+    ce.callee = std::move(obj);
+    ce.args = std::move(args);
+    return box_expr(ast::Expr(std::move(ce)));
+  }
+  if (obj.kind() == CK::Super) {
+    if (!super_allowed()) return fail(cur_span(), K::InvalidSuper);
+    if (optional) return fail(cur_span(), no_call ? K::InvalidSuperCall : K::InvalidSuper);
+    if (private_name) return fail(cur_span(), K::InvalidSuperCall);
+    ast::SuperPropExpr sp;
+    sp.span = span_from(start);
+    sp.obj = obj.as_super();
+    sp.prop = ast::SuperProp(std::move(prop.as_ident()));
+    return box_expr(ast::Expr(std::move(sp)));
+  }
+  BoxExpr o = std::move(obj.as_expr());
+  if (optional || is_opt_chain_deep(*o)) {
+    ast::MemberExpr m;
+    m.span = span_from(ast::span_of(*o).lo);
+    m.obj = std::move(o);
+    m.prop = std::move(prop);
+    ast::OptChainExpr oc;
+    oc.span = span_from(start);
+    oc.optional = optional;
+    oc.base = ast::Box<ast::OptChainBase>(ast::OptChainBase(std::move(m)));
+    return box_expr(ast::Expr(std::move(oc)));
+  }
+  // Built in its arena cell: no copy of the node through the stack.
+  ast::Expr e;
+  ast::MemberExpr& m = e.emplace<ast::MemberExpr>();
+  m.span = span_from(ast::span_of(*o).lo);
+  m.obj = std::move(o);
+  m.prop = std::move(prop);
+  return BoxExpr(std::move(e));
 }
 
 PResult<ast::Vec<ast::ExprOrSpread>> Parser::parse_args(bool is_dynamic_import) {

@@ -366,7 +366,11 @@ class Parser {
   PResult<BoxExpr> finish_assignment_expr(BytePos start, BoxExpr left);
   PResult<BoxExpr> parse_yield_expr();
   PResult<BoxExpr> parse_cond_expr();
+  // The rest of a conditional (of a binary expression, of a unary one, of a
+  // left-hand side) after its first operand.
+  PResult<BoxExpr> finish_cond_expr(BytePos start, BoxExpr test);
   PResult<BoxExpr> parse_bin_expr();
+  PResult<BoxExpr> finish_bin_expr(PResult<BoxExpr>&& left, bool allow_in);
   PResult<BoxExpr> parse_bin_op_recursively(BoxExpr left, uint8_t min_prec);
   // Whether parse_bin_op_recursively could take anything at the current
   // token: only an operator or a word (in, instanceof, as, satisfies) can.
@@ -375,14 +379,56 @@ class Parser {
     return c && (c->type() == TokenType::BinOp || c->type() == TokenType::Word);
   }
   PResult<BoxExpr> parse_unary_expr();
+  PResult<BoxExpr> finish_unary_expr(PResult<BoxExpr>&& operand);
   PResult<BoxExpr> parse_await_expr(std::optional<BytePos> start);
   bool await_is_ident();
   void check_ambient_await_name();
   PResult<BoxExpr> parse_lhs_expr();
+  PResult<BoxExpr> finish_lhs_expr(BytePos start, BoxExpr callee);
+  // A word read as an identifier: no keyword, no known word, no escape.
+  static bool is_plain_name(const Token& t) {
+    return t.type() == TokenType::Word && t.word_kind().is_other() && !t.escaped();
+  }
+  // At a plain name (cur_ loaded): the name, or the arrow it is the parameter of.
+  PResult<BoxExpr> parse_plain_name(BytePos start, bool can_be_arrow);
+  // A plain name, `this`, a string or a number: the operands that
+  // parse_simple_lhs_expr reads.
+  static bool is_simple_operand(const Token& t) {
+    switch (t.type()) {
+      case TokenType::Word:
+        return is_plain_name(t) || t.word_kind().is_keyword(Keyword::This);
+      case TokenType::Str:
+      case TokenType::Num:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // At a simple operand: the left-hand side it starts, as parse_lhs_expr reads it.
+  PResult<BoxExpr> parse_simple_lhs_expr(BytePos start, bool can_be_arrow);
   PResult<BoxExpr> parse_new_or_member_expr();
   PResult<BoxExpr> parse_subscripts(ast::Callee callee, bool no_call, bool no_computed_member);
+  // Whether the current token may start a member, call or other suffix.
+  bool subscript_may_follow() {
+    const Token* c = cur_token();
+    if (!c) return false;
+    switch (c->type()) {
+      case TokenType::Bang:
+      case TokenType::QuestionMark:
+      case TokenType::LBracket:
+      case TokenType::LParen:
+      case TokenType::Dot:
+      case TokenType::BackQuote:
+        return true;
+      case TokenType::BinOp:
+        return c->bin_op() == BinOpToken::Lt || c->bin_op() == BinOpToken::LShift;
+      default:
+        return false;
+    }
+  }
   PResult<std::pair<BoxExpr, bool>> parse_subscript(BytePos start, ast::Callee callee, bool no_call,
                                                     bool no_computed_member);
+  PResult<BoxExpr> finish_member(BytePos start, ast::Callee& obj, bool optional, bool no_call);
   PResult<ast::Vec<ast::ExprOrSpread>> parse_args(bool is_dynamic_import);
   PResult<ast::ExprOrSpread> parse_expr_or_spread();
   PResult<BoxExpr> parse_dynamic_import_or_import_meta(BytePos start, bool no_call);
@@ -406,6 +452,8 @@ class Parser {
   PResult<ast::PropName> parse_prop_name();
   PResult<ast::PropOrSpread> parse_object_prop();
   PResult<ast::BindingIdent> parse_binding_ident(bool disallow_let);
+  // The checks of a name a declaration binds, once it is read.
+  Status<ParseError> check_binding_name(Span span, Atom sym, bool disallow_let);
   PResult<ast::Pat> parse_binding_pat_or_ident(bool disallow_let);
   PResult<ast::Pat> parse_array_binding_pat();
   PResult<ast::Pat> parse_object_pat();
@@ -634,6 +682,15 @@ inline BoxExpr box_expr(ast::Expr e) {
 }
 inline ast::Ident make_ident(Span span, Atom sym) {
   return ast::Ident(span, SyntaxContext::empty(), sym, false);
+}
+// An identifier expression built in its arena cell: no copy of the node
+// through the stack.
+inline BoxExpr ident_box(Span span, Atom sym) {
+  ast::Expr e;
+  ast::Ident& id = e.emplace<ast::Ident>();
+  id.span = span;
+  id.sym = sym;
+  return BoxExpr(std::move(e));
 }
 inline BoxExpr invalid_expr(Span span) {
   return box_expr(ast::Expr(ast::Invalid(span)));

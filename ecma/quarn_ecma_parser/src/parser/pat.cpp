@@ -9,17 +9,22 @@ PResult<ast::BindingIdent> Parser::parse_binding_ident(bool disallow_let) {
   if (disallow_let && is_kw(Keyword::Let))
     return unexpected("let is reserved in const, let, class declaration");
   ast::Ident id = QUARN_TRY(parse_checked_ident(true, true));
+  QUARN_TRY(check_binding_name(id.span, id.sym, disallow_let));
+  return ast::binding_ident_from(std::move(id));
+}
+
+Status<ParseError> Parser::check_binding_name(Span span, Atom sym, bool disallow_let) {
   // `l\u0065t` too: an escape does not make it a name a declaration may bind.
-  if (disallow_let && id.sym == cached_let_atom())
-    return fail(id.span,
+  if (disallow_let && sym == cached_let_atom())
+    return fail(span,
                 SyntaxError::unexpected("let", "let is reserved in const, let, class declaration"));
   // Ambient declarations may name `eval` and `arguments` (the standard library does).
-  if (is_eval_or_arguments(id.sym) && !syntax().dts() && !ctx().in_declare)
-    emit_strict_mode_err(id.span, K::EvalAndArgumentsInStrict);
-  if ((ctx().in_async || ctx().in_static_block) && id.sym == cached_await_atom())
-    emit_err(id.span, K::ExpectedIdent);
-  if (ctx().in_generator && id.sym == cached_yield_atom()) emit_err(id.span, K::ExpectedIdent);
-  return ast::binding_ident_from(std::move(id));
+  if (is_eval_or_arguments(sym) && !syntax().dts() && !ctx().in_declare)
+    emit_strict_mode_err(span, K::EvalAndArgumentsInStrict);
+  if ((ctx().in_async || ctx().in_static_block) && sym == cached_await_atom())
+    emit_err(span, K::ExpectedIdent);
+  if (ctx().in_generator && sym == cached_yield_atom()) emit_err(span, K::ExpectedIdent);
+  return ok();
 }
 
 PResult<ast::Pat> Parser::parse_binding_pat_or_ident(bool disallow_let) {
@@ -28,8 +33,22 @@ PResult<ast::Pat> Parser::parse_binding_pat_or_ident(bool disallow_let) {
     return ensure_sufficient_stack([&] { return parse_binding_pat_or_ident(disallow_let); });
   const Token* c = QUARN_TRY(require_cur());
   switch (c->type()) {
-    case TokenType::Word:
-      return ast::Pat(QUARN_TRY(parse_binding_ident(disallow_let)));
+    case TokenType::Word: {
+      if (!is_plain_name(*c)) return ast::Pat(QUARN_TRY(parse_binding_ident(disallow_let)));
+      // The most common binding: read as parse_binding_ident reads it, the
+      // node built in its arena cell (no copy of it through the stack).
+      Atom sym = c->word().other;
+      advance();
+      Span span = prev_span_;
+      if (ctx().in_class_field && sym == std::string_view("arguments")) [[unlikely]]
+        emit_err(span, K::ArgumentsInClassField);
+      QUARN_TRY(check_binding_name(span, sym, disallow_let));
+      ast::Pat pat;
+      ast::BindingIdent& b = pat.emplace<ast::BindingIdent>();
+      b.id.span = span;
+      b.id.sym = sym;
+      return pat;
+    }
     case TokenType::LBracket:
       return parse_array_binding_pat();
     case TokenType::LBrace: {
@@ -219,7 +238,8 @@ PResult<ast::Vec<ast::Param>> Parser::parse_formal_params() {
   while (cur_token() && !is(TokenType::RParen)) {
     if (rest_span) emit_err(*rest_span, K::TS1014);
     BytePos p_start = cur_pos();
-    auto decorators = QUARN_TRY(parse_decorators(false));
+    ast::Vec<ast::Decorator> decorators;
+    if (is(TokenType::At)) decorators = QUARN_TRY(parse_decorators(false));
     BytePos pat_start = cur_pos();
     ast::Param param;
     bool is_rest = false;
@@ -272,7 +292,8 @@ PResult<ast::Vec<ast::ParamOrTsParamProp>> Parser::parse_constructor_params() {
   while (cur_token() && !is(TokenType::RParen)) {
     if (rest_span) emit_err(*rest_span, K::TS1014);
     BytePos p_start = cur_pos();
-    auto decorators = QUARN_TRY(parse_decorators(false));
+    ast::Vec<ast::Decorator> decorators;
+    if (is(TokenType::At)) decorators = QUARN_TRY(parse_decorators(false));
     BytePos pat_start = cur_pos();
     ast::Param param;
     bool is_rest = false;

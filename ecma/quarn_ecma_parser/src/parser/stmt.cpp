@@ -87,7 +87,8 @@ PResult<ast::Vec<ast::Stmt>> Parser::parse_stmts(bool top_level, std::optional<T
 
 PResult<ast::ModuleItem> Parser::parse_module_item(bool top_level) {
   BytePos start = cur_pos();
-  auto decorators = QUARN_TRY(parse_decorators(true));
+  ast::Vec<ast::Decorator> decorators;
+  if (is(TokenType::At)) decorators = QUARN_TRY(parse_decorators(true));
   if (is_kw(Keyword::Import) && !peek_is(TokenType::LParen) && !peek_is(TokenType::Dot))
     return ast::ModuleItem(QUARN_TRY(parse_import()));
   if (is_kw(Keyword::Import)) {
@@ -115,23 +116,25 @@ PResult<ast::Stmt> Parser::parse_stmt(bool top_level) {
 }
 
 PResult<ast::Stmt> Parser::parse_stmt_item(bool include_decl, bool top_level) {
-  return ensure_sufficient_stack([&]() -> PResult<ast::Stmt> {
-    BytePos start = cur_pos();
-    auto decorators = QUARN_TRY(parse_decorators(true));
-    if (is_kw(Keyword::Import) || is_kw(Keyword::Export)) {
-      if (is_kw(Keyword::Import) && (peek_is(TokenType::LParen) || peek_is(TokenType::Dot))) {
-        BoxExpr e = QUARN_TRY(parse_expr());
-        eat_semi();
-        return parse_expr_stmt(start, std::move(e));
-      }
-      return fail(cur_span(), K::ImportExportInScript);
+  // Deep input recurses here: only then a fresh stack segment.
+  if (remaining_stack() < kStackRedZone) [[unlikely]]
+    return ensure_sufficient_stack([&] { return parse_stmt_item(include_decl, top_level); });
+  BytePos start = cur_pos();
+  ast::Vec<ast::Decorator> decorators;
+  if (is(TokenType::At)) decorators = QUARN_TRY(parse_decorators(true));
+  if (is_kw(Keyword::Import) || is_kw(Keyword::Export)) {
+    if (is_kw(Keyword::Import) && (peek_is(TokenType::LParen) || peek_is(TokenType::Dot))) {
+      BoxExpr e = QUARN_TRY(parse_expr());
+      eat_semi();
+      return parse_expr_stmt(start, std::move(e));
     }
-    ParseContext c = ctx();
-    c.will_expect_colon_for_cond = false;
-    c.using_allowed = true;
-    CtxGuard g(this, c);
-    return parse_stmt_internal(start, include_decl, top_level, std::move(decorators));
-  });
+    return fail(cur_span(), K::ImportExportInScript);
+  }
+  ParseContext c = ctx();
+  c.will_expect_colon_for_cond = false;
+  c.using_allowed = true;
+  CtxGuard g(this, c);
+  return parse_stmt_internal(start, include_decl, top_level, std::move(decorators));
 }
 
 // ---- dispatcher
