@@ -1,6 +1,7 @@
 #include "quarn/driver/print.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <tuple>
 
@@ -103,40 +104,52 @@ class LineCursor {
 };
 
 // One bit per position from the first name's to the last's, set where a name
-// starts: most printed positions (punctuation, keywords, literals) are not
-// looked up in the names' table at all.
-class NameStarts {
+// starts, with the count of names before each 64 positions: a printed
+// position (most are punctuation, keywords, literals) is found among the
+// names, or not, without a search.
+class NameIndex {
  public:
-  explicit NameStarts(const SourceMapNames* names) {
+  explicit NameIndex(const SourceMapNames* names) : names_(names) {
     if (!names || names->empty()) return;
-    uint32_t lo = std::numeric_limits<uint32_t>::max(), hi = 0;
-    for (const auto& [pos, atom] : *names) {
-      lo = std::min(lo, pos.value);
-      hi = std::max(hi, pos.value);
-    }
+    uint32_t lo = (*names)[0].first.value;
+    uint32_t hi = (*names)[names->size() - 1].first.value;
     // A table spread over far more positions than it holds names is
-    // consulted directly.
+    // searched instead.
     if (hi - lo > names->size() * 256) {
-      all_ = true;
+      search_ = true;
       return;
     }
     first_ = lo;
-    bits_.assign((hi - lo) / 64 + 1, 0);
+    words_.assign((hi - lo) / 64 + 1, Word{});
     for (const auto& [pos, atom] : *names) {
       uint32_t at = pos.value - lo;
-      bits_[at / 64] |= uint64_t{1} << (at % 64);
+      words_[at / 64].bits |= uint64_t{1} << (at % 64);
+    }
+    uint32_t count = 0;
+    for (Word& w : words_) {
+      w.before = count;
+      count += static_cast<uint32_t>(std::popcount(w.bits));
     }
   }
-  bool may_hold(uint32_t pos) const {
-    if (all_) return true;
+  const SourceMapNames::Item* find(uint32_t pos) const {
+    if (search_) return names_->find(BytePos(pos));
     uint32_t at = pos - first_;
-    return pos >= first_ && at / 64 < bits_.size() && (bits_[at / 64] >> (at % 64) & 1);
+    if (pos < first_ || at / 64 >= words_.size()) return nullptr;
+    const Word& w = words_[at / 64];
+    uint64_t bit = uint64_t{1} << (at % 64);
+    if (!(w.bits & bit)) return nullptr;
+    return &(*names_)[w.before + static_cast<uint32_t>(std::popcount(w.bits & (bit - 1)))];
   }
 
  private:
+  struct Word {
+    uint64_t bits = 0;
+    uint32_t before = 0;
+  };
+  const SourceMapNames* names_;
   uint32_t first_ = 0;
-  bool all_ = false;
-  std::vector<uint64_t> bits_;
+  bool search_ = false;
+  std::vector<Word> words_;
 };
 
 // The embedded source texts, by source index, when they are left in their
@@ -156,7 +169,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   CharPosCursor line_cursor, pos_cursor;
   LineCursor lines;
   map.tokens.reserve(entries.size());
-  NameStarts name_starts(settings.source_map_names);
+  NameIndex name_at(settings.source_map_names);
 
   for (const codegen::SrcmapEntry& e : entries) {
     uint32_t pos = e.pos.value;
@@ -201,9 +214,8 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
     uint32_t column = static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) -
                                             bytepos_to_char_pos(*current, line_start, line_cursor));
     uint32_t name_id = sourcemap::Token::kNone;
-    if (settings.source_map_names && name_starts.may_hold(pos)) {
-      auto found = settings.source_map_names->find(e.pos);
-      if (found != settings.source_map_names->end()) {
+    if (settings.source_map_names) {
+      if (const SourceMapNames::Item* found = name_at.find(pos)) {
         // Most names recur under one atom: its address finds the index
         // without hashing the text.
         auto [known, fresh_atom] = atom_index.try_emplace(found->second.c_str(), 0);
