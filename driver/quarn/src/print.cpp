@@ -1,7 +1,6 @@
 #include "quarn/driver/print.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 #include <tuple>
 
@@ -84,24 +83,46 @@ std::string OutputMapSettings::source_name_for_file(const FileName& name) const 
 namespace {
 
 // The line of a position, as SourceFile::lookup_line gives it; positions come
-// mostly in order, so the line of the last one, or the next, is tried first.
+// mostly in order, so the search goes forward from the line of the last one,
+// in steps that double (a comment or blank lines may lie between).
 class LineCursor {
  public:
-  std::optional<size_t> lookup(const SourceFile& file, BytePos pos) {
-    const std::vector<BytePos>& starts = file.line_starts();
-    if (line_ < starts.size() && starts[line_] <= pos) {
-      if (line_ + 1 == starts.size() || pos < starts[line_ + 1]) return line_;
-      if (line_ + 2 == starts.size() || (line_ + 2 < starts.size() && pos < starts[line_ + 2]))
-        return ++line_;
+  std::optional<size_t> lookup(const std::vector<BytePos>& starts, BytePos pos) {
+    size_t n = starts.size();
+    auto first = starts.begin();
+    size_t lo = 0, hi = n;
+    if (line_ < n && starts[line_] <= pos) {
+      lo = line_;
+      size_t step = 1;
+      hi = lo + 1;
+      while (hi < n && starts[hi] <= pos) {
+        lo = hi;
+        step *= 2;
+        hi = lo + step;
+      }
+      hi = std::min(hi, n);
     }
-    std::optional<size_t> line = file.lookup_line(pos);
-    if (line) line_ = *line;
-    return line;
+    // The last start at or before pos: starts[lo] is one, unless the search
+    // begins at 0 and there is none.
+    auto it = std::upper_bound(first + static_cast<std::ptrdiff_t>(lo),
+                               first + static_cast<std::ptrdiff_t>(hi), pos);
+    if (it == first) return std::nullopt;
+    line_ = static_cast<size_t>(it - first) - 1;
+    return line_;
   }
 
  private:
   size_t line_ = 0;
 };
+
+// The set bits of a word, in a few inline steps (the build targets CPUs
+// without a population-count instruction, and the library call costs more).
+inline uint32_t bit_count(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<uint32_t>((x * 0x0101010101010101ull) >> 56);
+}
 
 // One bit per position from the first name's to the last's, set where a name
 // starts, with the count of names before each 64 positions: a printed
@@ -128,7 +149,7 @@ class NameIndex {
     uint32_t count = 0;
     for (Word& w : words_) {
       w.before = count;
-      count += static_cast<uint32_t>(std::popcount(w.bits));
+      count += bit_count(w.bits);
     }
   }
   const SourceMapNames::Item* find(uint32_t pos) const {
@@ -138,7 +159,7 @@ class NameIndex {
     const Word& w = words_[at / 64];
     uint64_t bit = uint64_t{1} << (at % 64);
     if (!(w.bits & bit)) return nullptr;
-    return &(*names_)[w.before + static_cast<uint32_t>(std::popcount(w.bits & (bit - 1)))];
+    return &(*names_)[w.before + bit_count(w.bits & (bit - 1))];
   }
 
  private:
@@ -168,6 +189,8 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   uint32_t last_line = 0xFFFFFFFFu;
   CharPosCursor line_cursor, pos_cursor;
   LineCursor lines;
+  const std::vector<BytePos>* starts = nullptr;
+  bool ascii = false;
   map.tokens.reserve(entries.size());
   NameIndex name_at(settings.source_map_names);
 
@@ -202,17 +225,22 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
           map.sources_content[current_src] = std::string(file->text());
         }
         current = std::move(file);
+        starts = &current->line_starts();
+        ascii = current->multibyte_table().empty();
         line_cursor = {};
         pos_cursor = {};
         lines = {};
       }
     }
     if (!settings.emit_source_map_columns && e.line == last_line) continue;
-    std::optional<size_t> line = lines.lookup(*current, e.pos);
+    std::optional<size_t> line = lines.lookup(*starts, e.pos);
     if (!line) continue;
-    BytePos line_start = current->line_starts()[*line];
-    uint32_t column = static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) -
-                                            bytepos_to_char_pos(*current, line_start, line_cursor));
+    BytePos line_start = (*starts)[*line];
+    // In a file all ASCII a column is a count of bytes.
+    uint32_t column =
+        ascii ? e.pos.value - line_start.value
+              : static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) -
+                                      bytepos_to_char_pos(*current, line_start, line_cursor));
     uint32_t name_id = sourcemap::Token::kNone;
     if (settings.source_map_names) {
       if (const SourceMapNames::Item* found = name_at.find(pos)) {
