@@ -357,7 +357,11 @@ SourceMapDoc compose_with_input_map(const SourceMapDoc& output, const SourceMapD
 
 namespace {
 
-std::string write_json(const SourceMapDoc& doc, const ContentViews* views) {
+// Byte ranges of the written map.
+using Ranges = std::vector<std::pair<size_t, size_t>>;
+
+// With `views`, where each embedded text lies in the result goes to `texts`.
+std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Ranges* texts) {
   const sourcemap::SourceMap& m = doc.map;
   size_t content_size = 0;
   if (views)
@@ -391,9 +395,11 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views) {
     out += ",\"sourcesContent\":[";
     for (size_t i = 0; i < m.sources.size(); ++i) {
       if (i) out += ',';
-      if (i < list.size() && list[i])
+      if (i < list.size() && list[i]) {
+        size_t begin = out.size();
         sourcemap::append_json_string(out, *list[i]);
-      else
+        if (texts) texts->emplace_back(begin, out.size());
+      } else
         out += "null";
     }
     out += ']';
@@ -419,7 +425,7 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views) {
 }  // namespace
 
 std::string write_map_json(const SourceMapDoc& doc) {
-  return write_json(doc, nullptr);
+  return write_json(doc, nullptr, nullptr);
 }
 
 Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::Program& program,
@@ -450,8 +456,19 @@ Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::P
     SourceMapDoc doc = build_map(cm, entries, settings, own);
     if (req.input_map) doc = compose_with_input_map(doc, *req.input_map);
     if (req.source_root) doc.map.source_root = req.source_root;
-    std::string json = write_json(doc, own);
-    if (!is_valid_utf8(json)) return Err{Error("source map is not utf-8")};
+    Ranges texts;
+    std::string json = write_json(doc, own, own ? &texts : nullptr);
+    // The embedded texts are the source files', whose line tables were made
+    // for the map: their making checked that they are UTF-8, so only what
+    // lies between them is checked here (it meets them at ASCII quotes).
+    std::string_view rest = json;
+    size_t at = 0;
+    bool valid = true;
+    for (auto [begin, end] : texts) {
+      valid = valid && is_valid_utf8(rest.substr(at, begin - at));
+      at = end;
+    }
+    if (!valid || !is_valid_utf8(rest.substr(at))) return Err{Error("source map is not utf-8")};
     if (req.source_maps.is_bool) {
       result.map = std::move(json);
     } else {
