@@ -376,7 +376,16 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
     out += '[';
     for (size_t i = 0; i < items.size(); ++i) {
       if (i) out += ',';
-      json::write_string(out, items[i]);
+      // Names are mostly plain ASCII words, quoted as they are.
+      const std::string& item = items[i];
+      if (std::all_of(item.begin(), item.end(),
+                      [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; })) {
+        out += '"';
+        out += item;
+        out += '"';
+      } else {
+        json::write_string(out, item);
+      }
     }
     out += ']';
   };

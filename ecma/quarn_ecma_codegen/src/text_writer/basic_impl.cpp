@@ -41,10 +41,16 @@ LineBreaks count_line_breaks(std::string_view text) {
       carry = 0;
       continue;
     }
+    r.after_last = i + static_cast<size_t>(32 - std::countl_zero(any));
+    if (crs == 0) {
+      // The usual text: LF alone.
+      r.count += static_cast<uint32_t>(bit_count(lfs)) - (carry & lfs & 1u);
+      carry = 0;
+      continue;
+    }
     uint32_t pairs = crs & (lfs >> 1);
     r.count += static_cast<uint32_t>(bit_count(lfs) + bit_count(crs) - bit_count(pairs)) -
                (carry & lfs & 1u);
-    r.after_last = i + static_cast<size_t>(32 - std::countl_zero(any));
     carry = crs >> 15;
   }
   if (carry && i < text.size() && text[i] == '\n') {
