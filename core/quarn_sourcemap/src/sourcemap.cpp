@@ -280,42 +280,57 @@ void SourceMap::append_mappings(std::string& out) const {
 
 namespace {
 
-// Writes the escape of one byte that needs one; returns the end.
-inline char* put_escape(char* o, unsigned char c) {
-  char second = 0;
-  switch (c) {
-    case '"':
-      second = '"';
-      break;
-    case '\\':
-      second = '\\';
-      break;
-    case '\n':
-      second = 'n';
-      break;
-    case '\r':
-      second = 'r';
-      break;
-    case '\t':
-      second = 't';
-      break;
-    case '\b':
-      second = 'b';
-      break;
-    case '\f':
-      second = 'f';
-      break;
-    default: {
-      constexpr const char* kHex = "0123456789abcdef";
-      std::memcpy(o, "\\u00", 4);
-      o[4] = kHex[c >> 4];
-      o[5] = kHex[c & 15];
-      return o + 6;
+// The escape of every byte below 0x60 (the ones that need one: controls, '"'
+// and '\\'), padded to eight bytes: one copy and no branch on which it is.
+struct Escape {
+  char text[8];
+  uint8_t length;
+};
+constexpr auto kEscapes = [] {
+  constexpr const char* kHex = "0123456789abcdef";
+  std::array<Escape, 0x60> t{};
+  for (size_t c = 0; c < t.size(); ++c) {
+    char second = 0;
+    switch (c) {
+      case '"':
+        second = '"';
+        break;
+      case '\\':
+        second = '\\';
+        break;
+      case '\n':
+        second = 'n';
+        break;
+      case '\r':
+        second = 'r';
+        break;
+      case '\t':
+        second = 't';
+        break;
+      case '\b':
+        second = 'b';
+        break;
+      case '\f':
+        second = 'f';
+        break;
+      default:
+        break;
+    }
+    if (second != 0) {
+      t[c] = {{'\\', second}, 2};
+    } else {
+      t[c] = {{'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]}, 6};
     }
   }
-  o[0] = '\\';
-  o[1] = second;
-  return o + 2;
+  return t;
+}();
+
+// Writes the escape of one byte that needs one, where eight bytes may be
+// stored; returns the end.
+inline char* put_escape(char* o, unsigned char c) {
+  const Escape& e = kEscapes[c];
+  std::memcpy(o, e.text, 8);
+  return o + e.length;
 }
 
 inline bool needs_escape(unsigned char c) {
@@ -327,7 +342,7 @@ inline bool needs_escape(unsigned char c) {
 void append_json_string(std::string& out, std::string_view text) {
   // Bytes are stored through a raw pointer within room made a block at a
   // time: a block of n bytes takes at most 6n (all \u00XX), plus 16 for a
-  // whole-vector store past its end.
+  // whole-vector store past its end (an escape stores eight).
   constexpr size_t kBlock = 4096;
   size_t used = out.size();
   out.reserve(used + text.size() + text.size() / 8 + 64);

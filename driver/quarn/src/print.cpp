@@ -83,60 +83,94 @@ std::string OutputMapSettings::source_name_for_file(const FileName& name) const 
 namespace {
 
 // The line of a position, as SourceFile::lookup_line gives it; positions come
-// mostly in order, so the line of the last one, or the next, is tried first.
+// mostly in order, so the search goes forward from the line of the last one,
+// in steps that double (a comment or blank lines may lie between).
 class LineCursor {
  public:
-  std::optional<size_t> lookup(const SourceFile& file, BytePos pos) {
-    const std::vector<BytePos>& starts = file.line_starts();
-    if (line_ < starts.size() && starts[line_] <= pos) {
-      if (line_ + 1 == starts.size() || pos < starts[line_ + 1]) return line_;
-      if (line_ + 2 == starts.size() || (line_ + 2 < starts.size() && pos < starts[line_ + 2]))
-        return ++line_;
+  std::optional<size_t> lookup(const std::vector<BytePos>& starts, BytePos pos) {
+    size_t n = starts.size();
+    auto first = starts.begin();
+    size_t lo = 0, hi = n;
+    if (line_ < n && starts[line_] <= pos) {
+      lo = line_;
+      size_t step = 1;
+      hi = lo + 1;
+      while (hi < n && starts[hi] <= pos) {
+        lo = hi;
+        step *= 2;
+        hi = lo + step;
+      }
+      hi = std::min(hi, n);
     }
-    std::optional<size_t> line = file.lookup_line(pos);
-    if (line) line_ = *line;
-    return line;
+    // The last start at or before pos: starts[lo] is one, unless the search
+    // begins at 0 and there is none.
+    auto it = std::upper_bound(first + static_cast<std::ptrdiff_t>(lo),
+                               first + static_cast<std::ptrdiff_t>(hi), pos);
+    if (it == first) return std::nullopt;
+    line_ = static_cast<size_t>(it - first) - 1;
+    return line_;
   }
 
  private:
   size_t line_ = 0;
 };
 
+// The set bits of a word, in a few inline steps (the build targets CPUs
+// without a population-count instruction, and the library call costs more).
+inline uint32_t bit_count(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<uint32_t>((x * 0x0101010101010101ull) >> 56);
+}
+
 // One bit per position from the first name's to the last's, set where a name
-// starts: most printed positions (punctuation, keywords, literals) are not
-// looked up in the names' table at all.
-class NameStarts {
+// starts, with the count of names before each 64 positions: a printed
+// position (most are punctuation, keywords, literals) is found among the
+// names, or not, without a search.
+class NameIndex {
  public:
-  explicit NameStarts(const SourceMapNames* names) {
+  explicit NameIndex(const SourceMapNames* names) : names_(names) {
     if (!names || names->empty()) return;
-    uint32_t lo = std::numeric_limits<uint32_t>::max(), hi = 0;
-    for (const auto& [pos, atom] : *names) {
-      lo = std::min(lo, pos.value);
-      hi = std::max(hi, pos.value);
-    }
+    uint32_t lo = (*names)[0].first.value;
+    uint32_t hi = (*names)[names->size() - 1].first.value;
     // A table spread over far more positions than it holds names is
-    // consulted directly.
+    // searched instead.
     if (hi - lo > names->size() * 256) {
-      all_ = true;
+      search_ = true;
       return;
     }
     first_ = lo;
-    bits_.assign((hi - lo) / 64 + 1, 0);
+    words_.assign((hi - lo) / 64 + 1, Word{});
     for (const auto& [pos, atom] : *names) {
       uint32_t at = pos.value - lo;
-      bits_[at / 64] |= uint64_t{1} << (at % 64);
+      words_[at / 64].bits |= uint64_t{1} << (at % 64);
+    }
+    uint32_t count = 0;
+    for (Word& w : words_) {
+      w.before = count;
+      count += bit_count(w.bits);
     }
   }
-  bool may_hold(uint32_t pos) const {
-    if (all_) return true;
+  const SourceMapNames::Item* find(uint32_t pos) const {
+    if (search_) return names_->find(BytePos(pos));
     uint32_t at = pos - first_;
-    return pos >= first_ && at / 64 < bits_.size() && (bits_[at / 64] >> (at % 64) & 1);
+    if (pos < first_ || at / 64 >= words_.size()) return nullptr;
+    const Word& w = words_[at / 64];
+    uint64_t bit = uint64_t{1} << (at % 64);
+    if (!(w.bits & bit)) return nullptr;
+    return &(*names_)[w.before + bit_count(w.bits & (bit - 1))];
   }
 
  private:
+  struct Word {
+    uint64_t bits = 0;
+    uint32_t before = 0;
+  };
+  const SourceMapNames* names_;
   uint32_t first_ = 0;
-  bool all_ = false;
-  std::vector<uint64_t> bits_;
+  bool search_ = false;
+  std::vector<Word> words_;
 };
 
 // The embedded source texts, by source index, when they are left in their
@@ -155,8 +189,10 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   uint32_t last_line = 0xFFFFFFFFu;
   CharPosCursor line_cursor, pos_cursor;
   LineCursor lines;
+  const std::vector<BytePos>* starts = nullptr;
+  bool ascii = false;
   map.tokens.reserve(entries.size());
-  NameStarts name_starts(settings.source_map_names);
+  NameIndex name_at(settings.source_map_names);
 
   for (const codegen::SrcmapEntry& e : entries) {
     uint32_t pos = e.pos.value;
@@ -189,21 +225,25 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
           map.sources_content[current_src] = std::string(file->text());
         }
         current = std::move(file);
+        starts = &current->line_starts();
+        ascii = current->multibyte_table().empty();
         line_cursor = {};
         pos_cursor = {};
         lines = {};
       }
     }
     if (!settings.emit_source_map_columns && e.line == last_line) continue;
-    std::optional<size_t> line = lines.lookup(*current, e.pos);
+    std::optional<size_t> line = lines.lookup(*starts, e.pos);
     if (!line) continue;
-    BytePos line_start = current->line_starts()[*line];
-    uint32_t column = static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) -
-                                            bytepos_to_char_pos(*current, line_start, line_cursor));
+    BytePos line_start = (*starts)[*line];
+    // In a file all ASCII a column is a count of bytes.
+    uint32_t column =
+        ascii ? e.pos.value - line_start.value
+              : static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) -
+                                      bytepos_to_char_pos(*current, line_start, line_cursor));
     uint32_t name_id = sourcemap::Token::kNone;
-    if (settings.source_map_names && name_starts.may_hold(pos)) {
-      auto found = settings.source_map_names->find(e.pos);
-      if (found != settings.source_map_names->end()) {
+    if (settings.source_map_names) {
+      if (const SourceMapNames::Item* found = name_at.find(pos)) {
         // Most names recur under one atom: its address finds the index
         // without hashing the text.
         auto [known, fresh_atom] = atom_index.try_emplace(found->second.c_str(), 0);
@@ -317,7 +357,11 @@ SourceMapDoc compose_with_input_map(const SourceMapDoc& output, const SourceMapD
 
 namespace {
 
-std::string write_json(const SourceMapDoc& doc, const ContentViews* views) {
+// Byte ranges of the written map.
+using Ranges = std::vector<std::pair<size_t, size_t>>;
+
+// With `views`, where each embedded text lies in the result goes to `texts`.
+std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Ranges* texts) {
   const sourcemap::SourceMap& m = doc.map;
   size_t content_size = 0;
   if (views)
@@ -332,7 +376,16 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views) {
     out += '[';
     for (size_t i = 0; i < items.size(); ++i) {
       if (i) out += ',';
-      json::write_string(out, items[i]);
+      // Names are mostly plain ASCII words, quoted as they are.
+      const std::string& item = items[i];
+      if (std::all_of(item.begin(), item.end(),
+                      [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; })) {
+        out += '"';
+        out += item;
+        out += '"';
+      } else {
+        json::write_string(out, item);
+      }
     }
     out += ']';
   };
@@ -351,9 +404,11 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views) {
     out += ",\"sourcesContent\":[";
     for (size_t i = 0; i < m.sources.size(); ++i) {
       if (i) out += ',';
-      if (i < list.size() && list[i])
+      if (i < list.size() && list[i]) {
+        size_t begin = out.size();
         sourcemap::append_json_string(out, *list[i]);
-      else
+        if (texts) texts->emplace_back(begin, out.size());
+      } else
         out += "null";
     }
     out += ']';
@@ -379,7 +434,7 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views) {
 }  // namespace
 
 std::string write_map_json(const SourceMapDoc& doc) {
-  return write_json(doc, nullptr);
+  return write_json(doc, nullptr, nullptr);
 }
 
 Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::Program& program,
@@ -410,8 +465,19 @@ Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::P
     SourceMapDoc doc = build_map(cm, entries, settings, own);
     if (req.input_map) doc = compose_with_input_map(doc, *req.input_map);
     if (req.source_root) doc.map.source_root = req.source_root;
-    std::string json = write_json(doc, own);
-    if (!is_valid_utf8(json)) return Err{Error("source map is not utf-8")};
+    Ranges texts;
+    std::string json = write_json(doc, own, own ? &texts : nullptr);
+    // The embedded texts are the source files', whose line tables were made
+    // for the map: their making checked that they are UTF-8, so only what
+    // lies between them is checked here (it meets them at ASCII quotes).
+    std::string_view rest = json;
+    size_t at = 0;
+    bool valid = true;
+    for (auto [begin, end] : texts) {
+      valid = valid && is_valid_utf8(rest.substr(at, begin - at));
+      at = end;
+    }
+    if (!valid || !is_valid_utf8(rest.substr(at))) return Err{Error("source map is not utf-8")};
     if (req.source_maps.is_bool) {
       result.map = std::move(json);
     } else {

@@ -1,8 +1,37 @@
 #include "quarn/driver/source_map_names.h"
 
+#include <algorithm>
+
+#include "quarn/common/internal_error.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::driver {
+
+void SourceMapNames::finish() {
+  if (sorted_) return;
+  // Stable: of the names at one position the last added stays last, and wins.
+  std::stable_sort(items_.begin(), items_.end(),
+                   [](const Item& a, const Item& b) { return a.first.value < b.first.value; });
+  size_t out = 0;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (i + 1 < items_.size() && items_[i + 1].first == items_[i].first) continue;
+    items_[out++] = items_[i];
+  }
+  items_.resize(out);
+  sorted_ = true;
+}
+
+const SourceMapNames::Item* SourceMapNames::find(BytePos pos) const {
+  auto it = std::lower_bound(items_.begin(), items_.end(), pos.value,
+                             [](const Item& a, uint32_t p) { return a.first.value < p; });
+  return it != items_.end() && it->first == pos ? &*it : nullptr;
+}
+
+const Atom& SourceMapNames::at(BytePos pos) const {
+  const Item* item = find(pos);
+  if (!item) internal_error("no source-map name at " + pos.to_debug_string());
+  return item->second;
+}
 
 namespace {
 
@@ -11,8 +40,8 @@ class SourceMapNameCollector final : public ast::NoTypesVisit {
  public:
   explicit SourceMapNameCollector(SourceMapNames& names) : names_(names) {}
 
-  void visit_ident(const ast::Ident& n) override { names_[n.span.lo] = n.sym; }
-  void visit_ident_name(const ast::IdentName& n) override { names_[n.span.lo] = n.sym; }
+  void visit_ident(const ast::Ident& n) override { names_.add(n.span.lo, n.sym); }
+  void visit_ident_name(const ast::IdentName& n) override { names_.add(n.span.lo, n.sym); }
 
  private:
   SourceMapNames& names_;
@@ -26,6 +55,7 @@ void collect_source_map_names(const ast::Program& program, SourceMapNames& names
     collector.visit_module_items(m->body);
   else
     collector.visit_stmts(program.as_script().body);
+  names.finish();
 }
 
 }  // namespace quarn::driver

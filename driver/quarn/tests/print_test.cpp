@@ -98,6 +98,59 @@ TEST(PrintMaps, SourceEntriesAndColumns) {
   EXPECT_TRUE(no_content.sources_content.empty());
 }
 
+// The name a mapping carries is the identifier at its source position: names
+// close together, far apart (a long literal between them) and after a
+// character that is not ASCII (columns in UTF-16 units).
+TEST(PrintMaps, NamesAtTheirPositions) {
+  const std::string cases[] = {
+      "let first = second + third;\nfoo(first.bar, { third });\n",
+      "const a = 1;\nconst s = \"" + std::string(4000, 'x') + "\";\nlet b = a;\n",
+      "const \xC3\xA9t\xC3\xA9 = 1; /* \xF0\x9F\x98\x80 */ let ok = \xC3\xA9t\xC3\xA9 + ok;\n",
+  };
+  for (const std::string& code : cases) {
+    auto map = map_of(compile(code, "/w/a.js", R"({"sourceMaps": true})"));
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at < code.size();) {
+      size_t end = code.find('\n', at);
+      lines.push_back(std::string_view(code).substr(at, end - at));
+      at = end + 1;
+    }
+    size_t named = 0;
+    for (const sourcemap::Token& t : map.tokens) {
+      if (!t.has_name()) continue;
+      ++named;
+      ASSERT_LT(t.src_line, lines.size());
+      std::string_view line = lines[t.src_line];
+      // The byte offset of the UTF-16 column.
+      size_t byte = 0;
+      for (uint32_t units = 0; units < t.src_col && byte < line.size();) {
+        auto lead = static_cast<unsigned char>(line[byte]);
+        size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        units += len == 4 ? 2 : 1;
+        byte += len;
+      }
+      const std::string& name = map.names[t.name_id];
+      EXPECT_EQ(line.substr(byte, name.size()), name) << code;
+    }
+    EXPECT_GE(named, 3u) << code;
+  }
+}
+
+// Names added out of order, and more than one at a position: the last wins.
+TEST(PrintMaps, NameTableOrderAndRepeats) {
+  SourceMapNames names;
+  const std::pair<uint32_t, const char*> added[] = {{5, "a"}, {5, "b"}, {3, "c"}, {9, "d"},
+                                                    {3, "e"}, {5, "f"}, {1, "g"}};
+  for (auto [pos, text] : added) names.add(BytePos(pos), Atom(text));
+  names.finish();
+  std::vector<std::pair<uint32_t, std::string>> got;
+  for (const auto& [pos, atom] : names) got.emplace_back(pos.value, atom.str());
+  EXPECT_EQ(
+      got, (std::vector<std::pair<uint32_t, std::string>>{{1, "g"}, {3, "e"}, {5, "f"}, {9, "d"}}));
+  EXPECT_EQ(names.find(BytePos(4)), nullptr);
+  EXPECT_EQ(names.at(BytePos(9)), Atom("d"));
+}
+
 TEST(PrintMaps, JsonFieldsInTheirOrder) {
   auto out = compile("1;\n", "/w/a.js", R"({"sourceMaps": true, "sourceRoot": "/root/"})");
   ASSERT_TRUE(out.output && out.output->map) << out.error_chain;

@@ -2,6 +2,9 @@
 // leading and trailing comments of a position, flushing and skipping; and the
 // trailing comma of a list as the source wrote it.
 
+#include <algorithm>
+#include <vector>
+
 #include "emitter/parts.h"
 
 namespace quarn::codegen {
@@ -16,17 +19,25 @@ void Emitter::build_comment_filters() {
   auto* store = dynamic_cast<SingleThreadedComments*>(comments);
   if (!store) return;
   auto [leading_map, trailing_map] = store->borrow_all_mut();
-  auto fill = [](PositionFilter& f, const CommentMap& map) {
-    uint32_t lo = UINT32_MAX, hi = 0;
-    for (const auto& [pos, list] : map) {
-      if (list.empty()) continue;
-      lo = std::min(lo, pos.value);
-      hi = std::max(hi, pos.value);
-    }
-    if (lo > hi) {
+  // The positions that hold comments, gathered once from each table: the
+  // filters and the sorted keys are made from these lists, not by walking
+  // the tables again.
+  auto gather = [](const CommentMap& map) {
+    std::vector<uint32_t> out;
+    out.reserve(map.size());
+    for (const auto& [pos, list] : map)
+      if (!list.empty()) out.push_back(pos.value);
+    return out;
+  };
+  std::vector<uint32_t> leading_at = gather(*leading_map);
+  std::vector<uint32_t> trailing_at = gather(*trailing_map);
+  auto fill = [](PositionFilter& f, const std::vector<uint32_t>& at, size_t table_size) {
+    if (at.empty()) {
       f.mode = PositionFilter::Exact;
       return;
     }
+    auto [lo_it, hi_it] = std::minmax_element(at.begin(), at.end());
+    uint32_t lo = *lo_it, hi = *hi_it;
     // A bit per position up to 32 MiB of bits; beyond, hashed by the low bits.
     constexpr uint32_t kExactLimit = 1u << 28;
     if (hi - lo < kExactLimit) {
@@ -34,29 +45,28 @@ void Emitter::build_comment_filters() {
       f.base = lo;
       f.size = hi - lo + 1;
       f.bits.assign((f.size + 63) / 64, 0);
-      for (const auto& [pos, list] : map) {
-        if (list.empty()) continue;
-        uint32_t i = pos.value - lo;
+      for (uint32_t pos : at) {
+        uint32_t i = pos - lo;
         f.bits[i >> 6] |= uint64_t{1} << (i & 63);
       }
       return;
     }
     uint32_t size = 64;
-    while (size < map.size() * 64 && size < (1u << 24)) size <<= 1;
+    while (size < table_size * 64 && size < (1u << 24)) size <<= 1;
     f.mode = PositionFilter::Hashed;
     f.bits.assign(size / 64, 0);
     f.size = size - 1;
-    for (const auto& [pos, list] : map) {
-      if (list.empty()) continue;
-      uint32_t i = pos.value & f.size;
+    for (uint32_t pos : at) {
+      uint32_t i = pos & f.size;
       f.bits[i >> 6] |= uint64_t{1} << (i & 63);
     }
   };
-  fill(leading_filter_, *leading_map);
-  fill(trailing_filter_, *trailing_map);
-  for (const CommentMap* map : {&*leading_map, &*trailing_map})
-    for (const auto& [pos, list] : *map)
-      if (!list.empty() && pos.value != 0 && pos.value < kGeneratedPos) keys_.push_back(pos.value);
+  fill(leading_filter_, leading_at, leading_map->size());
+  fill(trailing_filter_, trailing_at, trailing_map->size());
+  keys_.reserve(keys_.size() + leading_at.size() + trailing_at.size());
+  for (const std::vector<uint32_t>* at : {&leading_at, &trailing_at})
+    for (uint32_t pos : *at)
+      if (pos != 0 && pos < kGeneratedPos) keys_.push_back(pos);
   std::sort(keys_.begin(), keys_.end());
   keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
   set_next_key(0);

@@ -10,6 +10,19 @@
 
 namespace quarn::codegen {
 
+namespace {
+
+// The set bits of a word, inline: the build targets CPUs without a
+// population-count instruction, and the library call costs more.
+inline int bit_count(uint32_t x) {
+  x -= (x >> 1) & 0x55555555u;
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+  return static_cast<int>((x * 0x01010101u) >> 24);
+}
+
+}  // namespace
+
 LineBreaks count_line_breaks(std::string_view text) {
   LineBreaks r;
   size_t i = 0;
@@ -28,11 +41,16 @@ LineBreaks count_line_breaks(std::string_view text) {
       carry = 0;
       continue;
     }
-    uint32_t pairs = crs & (lfs >> 1);
-    r.count +=
-        static_cast<uint32_t>(std::popcount(lfs) + std::popcount(crs) - std::popcount(pairs)) -
-        (carry & lfs & 1u);
     r.after_last = i + static_cast<size_t>(32 - std::countl_zero(any));
+    if (crs == 0) {
+      // The usual text: LF alone.
+      r.count += static_cast<uint32_t>(bit_count(lfs)) - (carry & lfs & 1u);
+      carry = 0;
+      continue;
+    }
+    uint32_t pairs = crs & (lfs >> 1);
+    r.count += static_cast<uint32_t>(bit_count(lfs) + bit_count(crs) - bit_count(pairs)) -
+               (carry & lfs & 1u);
     carry = crs >> 15;
   }
   if (carry && i < text.size() && text[i] == '\n') {
@@ -134,18 +152,23 @@ void append_spaces(Sink& sink, size_t n) {
 
 }  // namespace
 
+// The text is lengthened a step at a time within the room reserved for it:
+// only bytes about to be written are cleared (while they are in cache), and
+// what the output leaves of the reservation is never touched.
+constexpr size_t kSinkStep = 16 * 1024;
+
 BufferSink::BufferSink(std::string& out) : out_(out) {
   size_t base = out.size();
-  out.resize(base + std::max<size_t>(4096, out.capacity() - base));
+  out.resize(base + std::max<size_t>(4096, std::min(out.capacity() - base, kSinkStep)));
   cur_ = out.data() + base;
   end_ = out.data() + out.size();
 }
 
 void BufferSink::grow(size_t n) {
   size_t used = static_cast<size_t>(cur_ - out_.data());
-  // The capacity doubles; the text lengthens by a quarter, so only the bytes
-  // about to be written are cleared.
-  size_t want = std::max(used + n, out_.size() + out_.size() / 4);
+  // Up to the capacity, a step or a quarter; past it the capacity doubles.
+  size_t want = std::max(
+      used + n, std::min(out_.capacity(), out_.size() + std::max(kSinkStep, out_.size() / 4)));
   if (want > out_.capacity()) out_.reserve(std::max(out_.capacity() * 2, want));
   out_.resize(want);
   cur_ = out_.data() + used;

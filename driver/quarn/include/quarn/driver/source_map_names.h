@@ -3,10 +3,11 @@
 // `names` of output source maps: a pass that renames an identifier keeps its
 // span, so the map still shows the name written in the source.
 
-#include <absl/container/flat_hash_map.h>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "quarn/common/atom.h"
-#include "quarn/common/comments.h"
 #include "quarn/common/pos.h"
 
 namespace quarn::ast {
@@ -15,7 +16,40 @@ class Program;
 
 namespace quarn::driver {
 
-using SourceMapNames = absl::flat_hash_map<BytePos, Atom, BytePosHash>;
+// Positions and names in position order, one name a position. Filled by
+// appending (the walk meets nearly all of them in order) and sorted once,
+// instead of hashing every identifier of the program.
+class SourceMapNames {
+ public:
+  using Item = std::pair<BytePos, Atom>;
+
+  // A later name at a position already held replaces the earlier one.
+  void add(BytePos pos, Atom sym) {
+    if (!items_.empty() && items_.back().first.value >= pos.value) {
+      if (items_.back().first == pos) {
+        items_.back().second = sym;
+        return;
+      }
+      sorted_ = false;
+    }
+    items_.emplace_back(pos, sym);
+  }
+  // Puts what was added out of order in place; lookups need it.
+  void finish();
+
+  // The item at `pos`, or null.
+  const Item* find(BytePos pos) const;
+  const Atom& at(BytePos pos) const;
+  bool empty() const { return items_.empty(); }
+  size_t size() const { return items_.size(); }
+  const Item& operator[](size_t i) const { return items_[i]; }
+  std::vector<Item>::const_iterator begin() const { return items_.begin(); }
+  std::vector<Item>::const_iterator end() const { return items_.end(); }
+
+ private:
+  std::vector<Item> items_;
+  bool sorted_ = true;
+};
 
 // Identifiers and identifier names of the program; type syntax is not entered.
 // Where several start at one position the last one walked wins.
