@@ -47,6 +47,8 @@ class Globals {
   mutable std::mutex contexts_lock_;
   std::vector<ContextData> contexts_;
   absl::flat_hash_map<uint64_t, uint32_t> applied_;  // (context << 32 | mark) -> context
+  static constexpr uint32_t kDenseMarks = 1u << 22;
+  std::vector<uint32_t> on_empty_;  // mark -> the empty context with it applied, or 0
 
   mutable std::mutex marks_lock_;
   std::vector<Mark> marks_;  // entry k is the parent of mark k
