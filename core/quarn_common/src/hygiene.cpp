@@ -68,6 +68,17 @@ SyntaxContext Globals::apply_mark(SyntaxContext ctxt, Mark mark) {
   std::lock_guard lock(contexts_lock_);
   QUARN_ASSERT(ctxt.value < contexts_.size());
   SyntaxContext base = contexts_[ctxt.value].canonical;
+  // A mark applied to the empty context (each new scope's) is found by
+  // index; marks beyond the dense range share the map with the others.
+  if (base.is_empty() && mark.value < kDenseMarks) {
+    if (mark.value >= on_empty_.size()) on_empty_.resize(mark.value + 1, 0);
+    uint32_t& applied = on_empty_[mark.value];
+    if (applied == 0) {
+      applied = static_cast<uint32_t>(contexts_.size());
+      contexts_.push_back({mark, base, SyntaxContext(applied)});
+    }
+    return SyntaxContext(applied);
+  }
   uint64_t key = (uint64_t{base.value} << 32) | mark.value;
   auto [it, inserted] = applied_.try_emplace(key, static_cast<uint32_t>(contexts_.size()));
   if (inserted) contexts_.push_back({mark, base, SyntaxContext(it->second)});

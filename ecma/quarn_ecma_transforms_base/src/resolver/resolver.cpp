@@ -284,6 +284,77 @@ void Resolver::visit_mut_expr(Expr& n) {
       });
       return;
     }
+    case Expr::Kind::Paren:
+      deep([&] { visit_mut_expr(*n.as_paren().expr); });
+      return;
+    case Expr::Kind::Unary:
+      deep([&] { visit_mut_expr(*n.as_unary().arg); });
+      return;
+    case Expr::Kind::Update:
+      deep([&] { visit_mut_expr(*n.as_update().arg); });
+      return;
+    case Expr::Kind::Await:
+      deep([&] { visit_mut_expr(*n.as_await().arg); });
+      return;
+    case Expr::Kind::TsNonNull:
+      deep([&] { visit_mut_expr(*n.as_ts_non_null().expr); });
+      return;
+    case Expr::Kind::TsConstAssertion:
+      deep([&] { visit_mut_expr(*n.as_ts_const_assertion().expr); });
+      return;
+    case Expr::Kind::Bin: {
+      BinExpr& b = n.as_bin();
+      deep([&] {
+        visit_mut_expr(*b.left);
+        visit_mut_expr(*b.right);
+      });
+      return;
+    }
+    case Expr::Kind::Cond: {
+      CondExpr& c = n.as_cond();
+      deep([&] {
+        visit_mut_expr(*c.test);
+        visit_mut_expr(*c.cons);
+        visit_mut_expr(*c.alt);
+      });
+      return;
+    }
+    case Expr::Kind::Seq:
+      deep([&] {
+        for (Box<Expr>& e : n.as_seq().exprs) visit_mut_expr(*e);
+      });
+      return;
+    case Expr::Kind::Tpl:
+      deep([&] {
+        for (Box<Expr>& e : n.as_tpl().exprs) visit_mut_expr(*e);
+      });
+      return;
+    case Expr::Kind::Array:
+      deep([&] {
+        for (Option<ExprOrSpread>& e : n.as_array().elems)
+          if (e) visit_mut_expr(*e->expr);
+      });
+      return;
+    case Expr::Kind::New: {
+      NewExpr& c = n.as_new();
+      deep([&] {
+        visit_mut_expr(*c.callee);
+        if (c.args)
+          for (ExprOrSpread& a : *c.args) visit_mut_expr(*a.expr);
+        visit_mut_opt_ts_type_param_instantiation(c.type_args);
+      });
+      return;
+    }
+    case Expr::Kind::TsAs:
+      deep([&] { visit_mut_ts_as_expr(n.as_ts_as()); });
+      return;
+    case Expr::Kind::TsSatisfies:
+      deep([&] { visit_mut_ts_satisfies_expr(n.as_ts_satisfies()); });
+      return;
+    case Expr::Kind::Arrow:
+      // Its scope starts with the reference role.
+      deep([&] { visit_mut_arrow_expr(n.as_arrow()); });
+      return;
     default:
       break;
   }

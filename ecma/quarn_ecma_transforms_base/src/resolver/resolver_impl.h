@@ -202,6 +202,9 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // Resolves an exported identifier that found no value again among types.
   void retry_as_type(ast::Ident& id);
 
+  // A type, the type-position flags set.
+  void resolve_type(ast::TsType& n);
+
   // `function_body`: the list of a function or a script, where block
   // functions of sloppy code may be hoisted to.
   void resolve_stmts(ast::Vec<ast::Stmt>& stmts, bool function_body = false);

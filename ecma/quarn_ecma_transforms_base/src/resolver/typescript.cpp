@@ -24,10 +24,23 @@ void Resolver::visit_mut_ts_type(TsType& n) {
   // Nested types: the flags are already set (and every change below is undone
   // where it is made).
   if (state_.in_type_position && state_.role == Role::Reference) {
-    // Keywords and plain references, the commonest types, without the
-    // generic walk.
-    if (n.is_ts_keyword_type()) return;
-    if (n.is_ts_type_ref()) {
+    resolve_type(n);
+    return;
+  }
+  ScopedAssign g(state_);
+  state_.role = Role::Reference;
+  state_.in_type_position = true;
+  resolve_type(n);
+}
+
+// The commonest types without the generic walk: the types they hold are
+// visited in its order, with the flags already set.
+void Resolver::resolve_type(TsType& n) {
+  switch (n.kind()) {
+    case TsType::Kind::TsKeywordType:
+    case TsType::Kind::TsThisType:
+      return;
+    case TsType::Kind::TsTypeRef: {
       TsTypeRef& r = n.as_ts_type_ref();
       if (r.type_name.is_ident())
         resolve_reference(r.type_name.as_ident());
@@ -36,12 +49,70 @@ void Resolver::visit_mut_ts_type(TsType& n) {
       if (r.type_params) deep([&] { visit_mut_ts_type_param_instantiation(**r.type_params); });
       return;
     }
-    visit_mut_children_with(n, *this);
-    return;
+    case TsType::Kind::TsUnionOrIntersectionType: {
+      TsUnionOrIntersectionType& u = n.as_ts_union_or_intersection_type();
+      Vec<Box<TsType>>& types =
+          u.is_ts_union_type() ? u.as_ts_union_type().types : u.as_ts_intersection_type().types;
+      deep([&] {
+        for (Box<TsType>& t : types) resolve_type(*t);
+      });
+      return;
+    }
+    case TsType::Kind::TsArrayType:
+      deep([&] { resolve_type(*n.as_ts_array_type().elem_type); });
+      return;
+    case TsType::Kind::TsParenthesizedType:
+      deep([&] { resolve_type(*n.as_ts_parenthesized_type().type_ann); });
+      return;
+    case TsType::Kind::TsOptionalType:
+      deep([&] { resolve_type(*n.as_ts_optional_type().type_ann); });
+      return;
+    case TsType::Kind::TsRestType:
+      deep([&] { resolve_type(*n.as_ts_rest_type().type_ann); });
+      return;
+    case TsType::Kind::TsTypeOperator:
+      deep([&] { resolve_type(*n.as_ts_type_operator().type_ann); });
+      return;
+    case TsType::Kind::TsIndexedAccessType: {
+      TsIndexedAccessType& t = n.as_ts_indexed_access_type();
+      deep([&] {
+        resolve_type(*t.obj_type);
+        resolve_type(*t.index_type);
+      });
+      return;
+    }
+    case TsType::Kind::TsConditionalType: {
+      TsConditionalType& t = n.as_ts_conditional_type();
+      deep([&] {
+        resolve_type(*t.check_type);
+        resolve_type(*t.extends_type);
+        resolve_type(*t.true_type);
+        resolve_type(*t.false_type);
+      });
+      return;
+    }
+    case TsType::Kind::TsTypeLit:
+      deep([&] {
+        for (TsTypeElement& m : n.as_ts_type_lit().members) visit_mut_children_with(m, *this);
+      });
+      return;
+    case TsType::Kind::TsFnOrConstructorType: {
+      TsFnOrConstructorType& f = n.as_ts_fn_or_constructor_type();
+      deep([&] {
+        if (f.is_ts_fn_type())
+          visit_mut_ts_fn_type(f.as_ts_fn_type());
+        else
+          visit_mut_ts_constructor_type(f.as_ts_constructor_type());
+      });
+      return;
+    }
+    case TsType::Kind::TsLitType:
+      // Only a template literal type holds types.
+      if (!n.as_ts_lit_type().lit.is_tpl()) return;
+      break;
+    default:
+      break;
   }
-  ScopedAssign g(state_);
-  state_.role = Role::Reference;
-  state_.in_type_position = true;
   visit_mut_children_with(n, *this);
 }
 
@@ -50,7 +121,7 @@ void Resolver::visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation& n
   ScopedAssign g(state_);
   state_.role = Role::Reference;
   state_.in_type_position = true;
-  visit_mut_ts_types(n.params);
+  for (Box<TsType>& t : n.params) resolve_type(*t);
 }
 
 // Every name first, so a constraint can name a later parameter.

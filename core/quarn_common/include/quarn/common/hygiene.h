@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -17,6 +18,21 @@
 #include "quarn/common/syntax_context.h"
 
 namespace quarn {
+
+// A lock for the tables' short sections: uncontended (one compilation's
+// thread, mostly) it costs one exchange, without a call into the C library.
+class TableLock {
+ public:
+  void lock() {
+    while (locked_.exchange(true, std::memory_order_acquire)) {
+      while (locked_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() { locked_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> locked_{false};
+};
 
 class Globals {
  public:
@@ -44,11 +60,13 @@ class Globals {
     SyntaxContext canonical;
   };
 
-  mutable std::mutex contexts_lock_;
+  mutable TableLock contexts_lock_;
   std::vector<ContextData> contexts_;
   absl::flat_hash_map<uint64_t, uint32_t> applied_;  // (context << 32 | mark) -> context
+  static constexpr uint32_t kDenseMarks = 1u << 22;
+  std::vector<uint32_t> on_empty_;  // mark -> the empty context with it applied, or 0
 
-  mutable std::mutex marks_lock_;
+  mutable TableLock marks_lock_;
   std::vector<Mark> marks_;  // entry k is the parent of mark k
 
   std::atomic<uint32_t> dummy_counter_{BytePos::kReservedStart};
