@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <sched.h>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -25,7 +25,7 @@ class TableLock {
  public:
   void lock() {
     while (locked_.exchange(true, std::memory_order_acquire)) {
-      while (locked_.load(std::memory_order_relaxed)) std::this_thread::yield();
+      while (locked_.load(std::memory_order_relaxed)) sched_yield();
     }
   }
   void unlock() { locked_.store(false, std::memory_order_release); }
