@@ -132,8 +132,7 @@ void drop_type_only_specifiers(Vec<S>& specs) {
 
 class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
  public:
-  // Set when an enum, a namespace or a parameter property is met.
-  bool met_lowered = false;
+  LoweredContent met;
 
   // When set, the walk also records the names the values use for import
   // elision, as the collector's own walk of the unstripped items would: what
@@ -185,7 +184,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   void visit_mut_ts_module_decl(TsModuleDecl& n) override {
     if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_ts_module_decl(n); });
     ScopedAssign quiet(usage_, nullptr);
-    met_lowered = true;
+    met.enum_or_namespace = true;
     if (Ident* id = n.id.get_ident()) id->optional = false;
     if (!n.body) return;
     TsNamespaceBody* b = &*n.body;
@@ -199,7 +198,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   void visit_mut_ts_enum_decl(TsEnumDecl& n) override {
     if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_ts_enum_decl(n); });
     ScopedAssign quiet(usage_, nullptr);
-    met_lowered = true;
+    met.enum_or_namespace = true;
     n.id.optional = false;
     for (TsEnumMember& m : n.members) {
       if (Ident* id = m.id.get_ident()) id->optional = false;
@@ -294,6 +293,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     n.accessibility.reset();
     n.is_optional = false;
     visit_mut_prop_name(n.key);
+    bool has_prop = false;
     for (ParamOrTsParamProp& p : n.params) {
       if (Param* plain = p.get_param()) {
         visit_mut_decorators(plain->decorators);
@@ -302,7 +302,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       }
       // The modifiers stay for the parameter-property lowering.
       TsParamProp& prop = p.as_ts_param_prop();
-      met_lowered = true;
+      has_prop = true;
       visit_mut_decorators(prop.decorators);
       if (BindingIdent* b = prop.param.get_ident()) {
         visit_mut_binding_ident(*b);
@@ -312,6 +312,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         visit_mut_expr(*a.right);
       }
     }
+    if (has_prop) ++met.param_prop_ctors;
     if (n.body) visit_mut_stmts(n.body->stmts);
   }
 
@@ -683,12 +684,12 @@ bool namespace_body_carries_value(const TsNamespaceBody& body) {
   return carries;
 }
 
-bool strip_module_items(Vec<ModuleItem>& items, UsageCollector* usage) {
+LoweredContent strip_module_items(Vec<ModuleItem>& items, UsageCollector* usage) {
   ValueCache cache;
   ScopedAssign scope(value_cache, &cache);
   TypeStripper s(usage);
   s.strip_items(items);
-  return s.met_lowered;
+  return s.met;
 }
 
 void strip_stmt(Stmt& stmt) {

@@ -90,14 +90,15 @@ void TypeScript::typescript_transform_program(Program& program) {
   }
 
   // Without enums, namespaces and parameter properties the lowering has only
-  // the module's top-level assignments to rewrite.
-  bool lowering_walk = true;
+  // the module's top-level assignments to rewrite; with parameter properties
+  // alone, its walk ends after the last of their constructors.
+  LoweredContent lowered;
   if (module && config_.verbatim_imports) {
-    lowering_walk = strip_module_items(module->body);
+    lowered = strip_module_items(module->body);
   } else if (module) {
     // One walk strips the types and collects what elision needs.
     ModuleElision elision(module->body, IdSet(pragma_ids.begin(), pragma_ids.end()));
-    lowering_walk = strip_module_items(module->body, &elision.usage());
+    lowered = strip_module_items(module->body, &elision.usage());
     elision.finish(module->body, config_.elision_mode);
   } else {
     Vec<Stmt>& body = program.as_script().body;
@@ -110,7 +111,8 @@ void TypeScript::typescript_transform_program(Program& program) {
     drop_generated_empty_stmts(body);
   }
 
-  lower_typescript(program, config_, unresolved_mark_, top_level_mark_, lowering_walk);
+  lower_typescript(program, config_, unresolved_mark_, top_level_mark_,
+                   LoweringWalk{lowered.enum_or_namespace, lowered.param_prop_ctors});
 
   if (module && last_module_decl) {
     for (const ModuleItem& item : module->body)
