@@ -6,142 +6,13 @@
 #include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 #include "strip_type.h"
+#include "usage_collector.h"
 
 namespace quarn::transforms::typescript {
 
 using namespace ast;
 
 namespace {
-
-using IdSet = absl::flat_hash_set<Id>;
-
-const Ident& leftmost(const TsEntityName& n) {
-  const TsEntityName* e = &n;
-  while (const Box<TsQualifiedName>* q = e->get_ts_qualified_name()) e = &(*q)->left;
-  return e->as_ident();
-}
-
-const Ident& jsx_object_root(const JSXObject& obj) {
-  const JSXObject* o = &obj;
-  while (const Box<JSXMemberExpr>* m = o->get_jsx_member_expr()) o = &(*m)->obj;
-  return o->as_ident();
-}
-
-// The names this file's values use. Types are never entered.
-class UsageCollector final : public LeafSkippingVisit<Visit> {
- public:
-  IdSet used_ids;
-  absl::flat_hash_map<Id, Id> alias_chain;
-  // When set, only these keys are recorded from identifiers: the only ones
-  // the caller asks about. An alias outside them is noted in `missed`.
-  const IdSet* queried = nullptr;
-  bool missed = false;
-
-  void ask_only(const IdSet& keys) {
-    queried = &keys;
-    for (const Id& id : used_ids)
-      if (keys.contains(id)) ++found_;
-  }
-
-  void mark(Id id) {
-    if (queried && !queried->contains(id)) return;
-    if (used_ids.insert(std::move(id)).second && queried) ++found_;
-  }
-
-  // Once every key asked about is used, nothing later can change the answer:
-  // the rest of the walk is cut short.
-  bool all_found() const { return queried && found_ == queried->size(); }
-  void visit_module_item(const ModuleItem& n) override {
-    if (!all_found()) Visit::visit_module_item(n);
-  }
-  void visit_stmt(const Stmt& n) override {
-    if (!all_found()) Visit::visit_stmt(n);
-  }
-  void visit_expr(const Expr& n) override {
-    if (!all_found()) Visit::visit_expr(n);
-  }
-
-  void visit_ident(const Ident& n) override { mark(to_id(n)); }
-  void visit_binding_ident(const BindingIdent&) override {}
-
-  void visit_fn_decl(const FnDecl& n) override { visit_function(*n.function); }
-  void visit_class_decl(const ClassDecl& n) override { visit_class(*n.class_); }
-  void visit_fn_expr(const FnExpr& n) override { visit_function(*n.function); }
-  void visit_class_expr(const ClassExpr& n) override { visit_class(*n.class_); }
-
-  void visit_import_decl(const ImportDecl&) override {}
-  void visit_named_export(const NamedExport& n) override {
-    if (n.src || n.type_only) return;
-    for (const ExportSpecifier& s : n.specifiers) {
-      const ExportNamedSpecifier* named = s.get_named();
-      if (!named || named->is_type_only) continue;
-      if (const Ident* orig = named->orig.get_ident()) mark(to_id(*orig));
-    }
-  }
-  void visit_export_all(const ExportAll& n) override {
-    if (n.with) visit_object_lit(**n.with);
-  }
-  void visit_ts_import_equals_decl(const TsImportEqualsDecl& n) override {
-    if (n.is_type_only) return;
-    const TsEntityName* entity = n.module_ref.get_ts_entity_name();
-    if (!entity) return;
-    Id root = to_id(leftmost(*entity));
-    if (n.is_export) {
-      mark(root);
-      mark(to_id(n.id));
-      return;
-    }
-    Id id = to_id(n.id);
-    if (queried && !queried->contains(id)) missed = true;
-    alias_chain.insert_or_assign(std::move(id), root);
-  }
-
-  void visit_jsx_element_name(const JSXElementName& n) override {
-    if (const Ident* id = n.get_ident()) {
-      char c = id->sym.str().empty() ? '\0' : id->sym.str()[0];
-      if (c >= 'a' && c <= 'z') return;  // an intrinsic element
-      mark(to_id(*id));
-      return;
-    }
-    if (const JSXMemberExpr* m = n.get_jsx_member_expr()) mark(to_id(jsx_object_root(m->obj)));
-  }
-  void visit_jsx_member_expr(const JSXMemberExpr& n) override {
-    mark(to_id(jsx_object_root(n.obj)));
-  }
-
-  void visit_ts_type(const TsType&) override {}
-  void visit_ts_type_ann(const TsTypeAnn&) override {}
-  void visit_ts_type_param_decl(const TsTypeParamDecl&) override {}
-  void visit_ts_type_param_instantiation(const TsTypeParamInstantiation&) override {}
-  void visit_ts_expr_with_type_args(const TsExprWithTypeArgs&) override {}
-  void visit_ts_interface_decl(const TsInterfaceDecl&) override {}
-  void visit_ts_type_alias_decl(const TsTypeAliasDecl&) override {}
-  void visit_ts_index_signature(const TsIndexSignature&) override {}
-
-  // A used alias marks its target as used, transitively; each alias is
-  // followed once, so cycles end.
-  void resolve_alias_chain() {
-    if (alias_chain.empty()) return;
-    IdSet marked;
-    for (const Id& u : used_ids) {
-      if (alias_chain.empty()) break;
-      Id key = u;
-      while (true) {
-        auto it = alias_chain.find(key);
-        if (it == alias_chain.end()) break;
-        Id target = it->second;
-        alias_chain.erase(it);
-        marked.insert(target);
-        key = target;
-      }
-    }
-    alias_chain.clear();
-    used_ids.insert(marked.begin(), marked.end());
-  }
-
- private:
-  size_t found_ = 0;  // the keys of `queried` in `used_ids`
-};
 
 // Every binding identifier met, types included; statement lists are not entered.
 class BindingCollector final : public Visit {
@@ -156,6 +27,8 @@ class BindingCollector final : public Visit {
  private:
   IdSet& out_;
 };
+
+}  // namespace
 
 // The top-level names bound as values and as types only.
 struct DeclarationCollector {
@@ -277,6 +150,8 @@ struct DeclarationCollector {
   bool only_type(const Id& id) const { return type_ids.contains(id) && !value_ids.contains(id); }
 };
 
+namespace {
+
 template <class T, class F>
 void retain(Vec<T>& list, F&& keep) {
   uint32_t kept = 0;
@@ -308,6 +183,9 @@ struct Elision {
   const UsageCollector& usage;
   const DeclarationCollector& decls;
   uint8_t elision_mode;
+  // Whether each `export default <expression>` stays, judged before stripping.
+  const std::vector<bool>& default_exprs_kept;
+  size_t next_default_expr = 0;
 
   bool keep_import_specifier(const ImportSpecifier& s) const {
     const Ident* local = nullptr;
@@ -333,11 +211,8 @@ struct Elision {
     return !decls.only_type(to_id(*orig));
   }
 
-  bool keep_module_item(ModuleItem& item) const {
-    if (TsModuleDecl* ns = namespace_stmt_with_body(item)) {
-      prune_namespace_aliases(*ns);
-      return true;
-    }
+  // The namespaces were pruned by the stripping.
+  bool keep_module_item(ModuleItem& item) {
     ModuleDecl* md = item.get_module_decl();
     if (!md) return true;
     switch (md->kind()) {
@@ -355,11 +230,8 @@ struct Elision {
                [&](const ExportSpecifier& s) { return keep_export_specifier(s, reexport); });
         return !e.specifiers.empty();
       }
-      case ModuleDecl::Kind::ExportDefaultExpr: {
-        const Expr& e = *md->as_export_default_expr().expr;
-        if (const Ident* id = e.get_ident()) return !decls.only_type(to_id(*id));
-        return true;
-      }
+      case ModuleDecl::Kind::ExportDefaultExpr:
+        return default_exprs_kept[next_default_expr++];
       case ModuleDecl::Kind::TsImportEquals: {
         const TsImportEqualsDecl& d = *md->as_ts_import_equals();
         if (d.is_type_only) return false;
@@ -412,25 +284,26 @@ void collect_queried(const Vec<ModuleItem>& items, IdSet& out) {
   }
 }
 
-void elide_module_items(Vec<ModuleItem>& items, IdSet used, uint8_t elision_mode) {
-  IdSet queried;
-  collect_queried(items, queried);
-  UsageCollector usage;
-  usage.used_ids = used;
-  usage.ask_only(queried);
-  // Without imports and aliases no use is asked about: no walk.
-  if (!queried.empty()) usage.visit_module_items(items);
-  if (usage.missed) {
-    // An alias the scan above did not reach (a namespace in a block): every
-    // name counts.
-    usage = UsageCollector();
-    usage.used_ids = std::move(used);
-    usage.visit_module_items(items);
+ModuleElision::ModuleElision(const Vec<ModuleItem>& items, IdSet used)
+    : decls_(std::make_unique<DeclarationCollector>()) {
+  collect_queried(items, queried_);
+  usage_.used_ids = std::move(used);
+  usage_.ask_only(queried_);
+  for (const ModuleItem& item : items) {
+    decls_->collect(item);
+    const ModuleDecl* md = item.get_module_decl();
+    if (const ExportDefaultExpr* d = md ? md->get_export_default_expr() : nullptr) {
+      const Ident* id = d->expr->get_ident();
+      default_exprs_kept_.push_back(!id || !decls_->only_type(to_id(*id)));
+    }
   }
-  DeclarationCollector decls;
-  for (const ModuleItem& item : items) decls.collect(item);
-  usage.resolve_alias_chain();
-  Elision elision{usage, decls, elision_mode};
+}
+
+ModuleElision::~ModuleElision() = default;
+
+void ModuleElision::finish(Vec<ModuleItem>& items, uint8_t elision_mode) {
+  usage_.resolve_alias_chain();
+  Elision elision{usage_, *decls_, elision_mode, default_exprs_kept_};
   retain(items, [&](ModuleItem& item) { return elision.keep_module_item(item); });
 }
 

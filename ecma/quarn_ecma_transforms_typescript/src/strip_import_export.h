@@ -5,16 +5,37 @@
 
 #include <cstdint>
 
-#include <absl/container/flat_hash_set.h>
+#include <memory>
+#include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
+#include "usage_collector.h"
 
 namespace quarn::transforms::typescript {
 
-// `used` holds the keys that count as used before anything is collected (the
-// roots of the JSX pragmas). Mode 0 removes an import left without specifiers.
-void elide_module_items(ast::Vec<ast::ModuleItem>& items, absl::flat_hash_set<ast::Id> used,
-                        uint8_t elision_mode);
+struct DeclarationCollector;
+
+// Elision in two halves around the type stripping, whose walk collects the
+// uses into `usage()`: what the unstripped items declare and ask about, then
+// the removal. `used` holds the keys that count as used before anything is
+// collected (the roots of the JSX pragmas).
+class ModuleElision {
+ public:
+  ModuleElision(const ast::Vec<ast::ModuleItem>& items, IdSet used);
+  ~ModuleElision();
+  ModuleElision(const ModuleElision&) = delete;
+  ModuleElision& operator=(const ModuleElision&) = delete;
+
+  UsageCollector& usage() { return usage_; }
+  // Mode 0 removes an import left without specifiers.
+  void finish(ast::Vec<ast::ModuleItem>& items, uint8_t elision_mode);
+
+ private:
+  IdSet queried_;  // read by `usage_`
+  UsageCollector usage_;
+  std::unique_ptr<DeclarationCollector> decls_;
+  std::vector<bool> default_exprs_kept_;
+};
 
 // Removes the unused aliases of a namespace's innermost block, and of the
 // namespaces declared (not exported) in it.

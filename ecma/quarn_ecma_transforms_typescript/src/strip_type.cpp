@@ -7,6 +7,8 @@
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
+#include "strip_import_export.h"
+#include "usage_collector.h"
 
 namespace quarn::transforms::typescript {
 
@@ -103,6 +105,19 @@ bool keep_class_member(const ClassMember& m) {
   return true;
 }
 
+bool is_type_assertion(const SimpleAssignTarget& t) {
+  switch (t.kind()) {
+    case SimpleAssignTarget::Kind::TsAs:
+    case SimpleAssignTarget::Kind::TsSatisfies:
+    case SimpleAssignTarget::Kind::TsNonNull:
+    case SimpleAssignTarget::Kind::TsTypeAssertion:
+    case SimpleAssignTarget::Kind::TsInstantiation:
+      return true;
+    default:
+      return false;
+  }
+}
+
 template <class S>
 void drop_type_only_specifiers(Vec<S>& specs) {
   uint32_t kept = 0;
@@ -117,8 +132,12 @@ void drop_type_only_specifiers(Vec<S>& specs) {
 
 class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
  public:
-  // Set when an enum, a namespace or a parameter property is met.
-  bool met_lowered = false;
+  LoweredContent met;
+
+  // When set, the walk also records the names the values use for import
+  // elision, as the collector's own walk of the unstripped items would: what
+  // the stripping drops or reshapes is handed to the collector first.
+  explicit TypeStripper(UsageCollector* usage = nullptr) : usage_(usage) {}
 
   // ---- lists and statements
 
@@ -133,6 +152,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   void visit_mut_stmt(Stmt& s) override {
     if (s.is_empty()) return;
     if (!stmt_carries_value(s)) {
+      if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_stmt(s); });
       s = Stmt(EmptyStmt(Span()));
       return;
     }
@@ -140,14 +160,19 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   }
 
   void visit_mut_labeled_stmt(LabeledStmt& n) override {
+    note(n.label);
     n.label.optional = false;
     visit_mut_stmt(*n.body);
   }
   void visit_mut_break_stmt(BreakStmt& n) override {
-    if (n.label) n.label->optional = false;
+    if (!n.label) return;
+    note(*n.label);
+    n.label->optional = false;
   }
   void visit_mut_continue_stmt(ContinueStmt& n) override {
-    if (n.label) n.label->optional = false;
+    if (!n.label) return;
+    note(*n.label);
+    n.label->optional = false;
   }
 
   void visit_mut_decl(Decl& d) override {
@@ -157,7 +182,9 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   }
 
   void visit_mut_ts_module_decl(TsModuleDecl& n) override {
-    met_lowered = true;
+    if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_ts_module_decl(n); });
+    ScopedAssign quiet(usage_, nullptr);
+    met.enum_or_namespace = true;
     if (Ident* id = n.id.get_ident()) id->optional = false;
     if (!n.body) return;
     TsNamespaceBody* b = &*n.body;
@@ -169,7 +196,9 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   }
 
   void visit_mut_ts_enum_decl(TsEnumDecl& n) override {
-    met_lowered = true;
+    if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_ts_enum_decl(n); });
+    ScopedAssign quiet(usage_, nullptr);
+    met.enum_or_namespace = true;
     n.id.optional = false;
     for (TsEnumMember& m : n.members) {
       if (Ident* id = m.id.get_ident()) id->optional = false;
@@ -178,7 +207,9 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   }
 
   // Lowered later; the names stay as they are.
-  void visit_mut_ts_import_equals_decl(TsImportEqualsDecl&) override {}
+  void visit_mut_ts_import_equals_decl(TsImportEqualsDecl& n) override {
+    if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_ts_import_equals_decl(n); });
+  }
 
   // ---- types are never walked into
 
@@ -205,7 +236,11 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     for (Decorator& d : n.decorators) visit_mut_expr(*d.expr);
     uint32_t kept = 0;
     for (uint32_t i = 0; i < n.body.size(); ++i) {
-      if (!keep_class_member(n.body[i])) continue;
+      if (!keep_class_member(n.body[i])) {
+        const ClassMember& m = n.body[i];
+        if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_class_member(m); });
+        continue;
+      }
       if (kept != i) n.body[kept] = std::move(n.body[i]);
       ++kept;
     }
@@ -258,6 +293,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     n.accessibility.reset();
     n.is_optional = false;
     visit_mut_prop_name(n.key);
+    bool has_prop = false;
     for (ParamOrTsParamProp& p : n.params) {
       if (Param* plain = p.get_param()) {
         visit_mut_decorators(plain->decorators);
@@ -266,7 +302,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       }
       // The modifiers stay for the parameter-property lowering.
       TsParamProp& prop = p.as_ts_param_prop();
-      met_lowered = true;
+      has_prop = true;
       visit_mut_decorators(prop.decorators);
       if (BindingIdent* b = prop.param.get_ident()) {
         visit_mut_binding_ident(*b);
@@ -276,13 +312,18 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         visit_mut_expr(*a.right);
       }
     }
+    if (has_prop) ++met.param_prop_ctors;
     if (n.body) visit_mut_stmts(n.body->stmts);
   }
 
   // ---- functions
 
   void visit_mut_function(Function& n) override {
-    if (!n.params.empty() && is_this_param(n.params[0])) n.params.remove(0);
+    if (!n.params.empty() && is_this_param(n.params[0])) {
+      const Param& p = n.params[0];
+      if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_param(p); });
+      n.params.remove(0);
+    }
     for (Param& p : n.params) {
       visit_mut_decorators(p.decorators);
       visit_mut_pat(p.pat);
@@ -312,6 +353,10 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     if (n.body) visit_mut_stmts(n.body->stmts);
   }
   void visit_mut_setter_prop(SetterProp& n) override {
+    if (n.this_param && collecting()) {
+      const Pat& p = *n.this_param;
+      usage_->collect([&](UsageCollector& c) { c.visit_pat(p); });
+    }
     n.this_param.reset();
     visit_mut_prop_name(n.key);
     visit_mut_pat(*n.param);
@@ -352,7 +397,10 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     visit_mut_children_with(e, *this);
   }
 
-  void visit_mut_ident(Ident& n) override { n.optional = false; }
+  void visit_mut_ident(Ident& n) override {
+    note(n);
+    n.optional = false;
+  }
 
   void visit_mut_call_expr(CallExpr& n) override {
     n.type_args.reset();
@@ -370,12 +418,29 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     n.type_params.reset();
     visit_mut_children_with(n, *this);
   }
+  // JSX names count as the collector sees them (an intrinsic element is no use).
+  void visit_mut_jsx_element_name(JSXElementName& n) override {
+    if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_jsx_element_name(n); });
+    ScopedAssign quiet(usage_, nullptr);
+    visit_mut_children_with(n, *this);
+  }
+  void visit_mut_jsx_member_expr(JSXMemberExpr& n) override {
+    if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_jsx_member_expr(n); });
+    ScopedAssign quiet(usage_, nullptr);
+    visit_mut_children_with(n, *this);
+  }
   void visit_mut_jsx_opening_element(JSXOpeningElement& n) override {
     n.type_args.reset();
     visit_mut_children_with(n, *this);
   }
 
   void visit_mut_simple_assign_target(SimpleAssignTarget& t) override {
+    // A name under an assertion is an expression to the collector.
+    ScopedAssign quiet(usage_);
+    if (collecting() && is_type_assertion(t)) {
+      usage_->collect([&](UsageCollector& c) { c.visit_simple_assign_target(t); });
+      usage_ = nullptr;
+    }
     while (true) {
       Box<Expr>* inner = nullptr;
       switch (t.kind()) {
@@ -437,9 +502,27 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   // ---- module items
 
   void strip_items(Vec<ModuleItem>& items) {
+    if (usage_) {
+      // A namespace's uses count before its aliases are pruned, and what it
+      // carries is judged after.
+      for (ModuleItem& item : items) {
+        Stmt* s = item.get_stmt();
+        TsModuleDecl* ns = s ? namespace_with_body(*s) : nullptr;
+        if (!ns) continue;
+        if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_module_item(item); });
+        prune_namespace_aliases(*ns);
+      }
+    }
     uint32_t kept = 0;
     for (uint32_t i = 0; i < items.size(); ++i) {
-      if (!item_kept(items[i])) continue;
+      if (!item_kept(items[i])) {
+        const ModuleItem& item = items[i];
+        Stmt* s = items[i].get_stmt();
+        bool seen = s && namespace_with_body(*s);
+        if (!seen && collecting())
+          usage_->collect([&](UsageCollector& c) { c.visit_module_item(item); });
+        continue;
+      }
       if (kept != i) items[kept] = std::move(items[i]);
       ++kept;
     }
@@ -456,14 +539,30 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
 
   void strip_item(ModuleItem& item) {
     if (Stmt* s = item.get_stmt()) {
+      // A namespace statement was collected before its pruning.
+      ScopedAssign quiet(usage_);
+      if (namespace_with_body(*s)) usage_ = nullptr;
       visit_mut_children_with(*s, *this);
       return;
     }
     ModuleDecl& md = item.as_module_decl();
     switch (md.kind()) {
+      case ModuleDecl::Kind::ExportDecl:
+      case ModuleDecl::Kind::ExportDefaultDecl:
+      case ModuleDecl::Kind::ExportDefaultExpr:
+      case ModuleDecl::Kind::TsExportAssignment:
+        break;
+      default:
+        if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_module_item(item); });
+        break;
+    }
+    ScopedAssign quiet(usage_);
+    switch (md.kind()) {
       case ModuleDecl::Kind::Import: {
         ImportDecl& d = md.as_import();
-        drop_type_only_specifiers(d.specifiers);
+        // With elision to follow, the specifiers are its to drop.
+        if (!usage_) drop_type_only_specifiers(d.specifiers);
+        usage_ = nullptr;
         if (d.with) visit_mut_object_lit(**d.with);
         return;
       }
@@ -473,6 +572,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       case ModuleDecl::Kind::ExportNamed: {
         NamedExport& e = md.as_export_named();
         drop_type_only_specifiers(e.specifiers);
+        usage_ = nullptr;
         if (e.with) visit_mut_object_lit(**e.with);
         return;
       }
@@ -487,6 +587,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         return;
       case ModuleDecl::Kind::ExportAll: {
         ExportAll& e = md.as_export_all();
+        usage_ = nullptr;
         if (e.with) visit_mut_object_lit(**e.with);
         return;
       }
@@ -497,6 +598,21 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       case ModuleDecl::Kind::TsNamespaceExport:
         return;
     }
+  }
+
+ private:
+  UsageCollector* usage_;
+
+  bool collecting() const { return usage_ && !usage_->all_found(); }
+  void note(const Ident& n) {
+    if (collecting()) usage_->mark(to_id(n));
+  }
+
+  static TsModuleDecl* namespace_with_body(Stmt& s) {
+    Decl* d = s.get_decl();
+    if (!d || !d->is_ts_module()) return nullptr;
+    TsModuleDecl& m = *d->as_ts_module();
+    return m.body ? &m : nullptr;
   }
 };
 
@@ -568,12 +684,12 @@ bool namespace_body_carries_value(const TsNamespaceBody& body) {
   return carries;
 }
 
-bool strip_module_items(Vec<ModuleItem>& items) {
+LoweredContent strip_module_items(Vec<ModuleItem>& items, UsageCollector* usage) {
   ValueCache cache;
   ScopedAssign scope(value_cache, &cache);
-  TypeStripper s;
+  TypeStripper s(usage);
   s.strip_items(items);
-  return s.met_lowered;
+  return s.met;
 }
 
 void strip_stmt(Stmt& stmt) {

@@ -13,10 +13,19 @@ bool module_decl_carries_value(const ast::ModuleDecl& decl);
 // Follows a dotted namespace to its innermost block first.
 bool namespace_body_carries_value(const ast::TsNamespaceBody& body);
 
-// A module's items, or a namespace block's. Returns whether the stripped
-// items still hold what the lowering rewrites: an enum, a namespace or a
-// parameter property.
-[[nodiscard]] bool strip_module_items(ast::Vec<ast::ModuleItem>& items);
+class UsageCollector;
+
+// What the stripped items still hold for the lowering to rewrite.
+struct LoweredContent {
+  bool enum_or_namespace = false;
+  uint32_t param_prop_ctors = 0;  // constructors with parameter properties
+};
+
+// A module's items, or a namespace block's. With `usage` (a module's items,
+// elision to follow) the walk also collects the uses and prunes the
+// namespaces' aliases; the import specifiers are left to the elision.
+[[nodiscard]] LoweredContent strip_module_items(ast::Vec<ast::ModuleItem>& items,
+                                                UsageCollector* usage = nullptr);
 // One statement that carries a value.
 void strip_stmt(ast::Stmt& stmt);
 // Removes the empty statements whose span is generated.

@@ -308,6 +308,17 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
   void visit_mut_ident(Ident&) override {}
   void visit_mut_binding_ident(BindingIdent&) override {}
 
+  // With parameter properties the only thing to lower, nothing is left to do
+  // once `count` constructors holding them are lowered: the walk stops there.
+  void stop_after_ctors(uint32_t count) { ctors_left_ = count; }
+  bool done() const { return ctors_left_ == 0; }
+  void visit_mut_module_item(ModuleItem& n) override {
+    if (!done()) VisitMut::visit_mut_module_item(n);
+  }
+  void visit_mut_stmt(Stmt& n) override {
+    if (!done()) VisitMut::visit_mut_stmt(n);
+  }
+
   void visit_mut_module_items(Vec<ModuleItem>& items) override {
     bool lowerable = false;
     std::vector<std::pair<uint32_t, Stmt>> lets;
@@ -423,9 +434,11 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
 
   void visit_mut_constructor(Constructor& c) override {
     visit_mut_prop_name(c.key);
+    bool has_prop = false;
     for (ParamOrTsParamProp& p : c.params) {
       TsParamProp* prop = p.get_ts_param_prop();
       if (!prop) continue;
+      has_prop = true;
       Pat pat;
       const Ident* binding = nullptr;
       if (BindingIdent* b = prop->param.get_ident()) {
@@ -446,6 +459,7 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
       Vec<Decorator> decorators = std::move(prop->decorators);
       p = ParamOrTsParamProp(Param(span, std::move(decorators), std::move(pat)));
     }
+    if (has_prop && ctors_left_ != kAll) --ctors_left_;
     for (ParamOrTsParamProp& p : c.params) visit_mut_param(p.as_param());
     if (c.body) visit_mut_stmts(c.body->stmts);
   }
@@ -465,6 +479,7 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
   }
 
   void visit_mut_expr(Expr& e) override {
+    if (done()) return;
     if (!e.is_class()) {
       visit_mut_children_with(e, *this);
       return;
@@ -719,6 +734,8 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
     members = std::move(out);
   }
 
+  static constexpr uint32_t kAll = UINT32_MAX;
+  uint32_t ctors_left_ = kAll;  // constructors with parameter properties to go
   std::vector<Id> class_prop_ids_;
   std::vector<Box<Expr>> class_prop_inits_;
   std::vector<VarDeclarator> hoisted_decls_;
@@ -887,12 +904,13 @@ void lower_import_export_assignments(SyntaxContext unresolved_ctxt, AssignmentLo
 }
 
 void lower_typescript(Program& program, const TsPassConfig& config, Mark unresolved_mark,
-                      Mark top_level_mark, bool walk_module) {
+                      Mark top_level_mark, LoweringWalk walk) {
   TsLowering lowering(config, unresolved_mark, top_level_mark);
   if (Module* m = program.get_module()) {
     lower_import_export_assignments(lowering.unresolved_ctxt(), config.assignment_lowering,
                                     m->body);
-    if (walk_module) lowering.visit_mut_module_items(m->body);
+    if (!walk.all) lowering.stop_after_ctors(walk.ctors);
+    if (walk.all || walk.ctors > 0) lowering.visit_mut_module_items(m->body);
   } else {
     lowering.visit_mut_stmts(program.as_script().body);
   }

@@ -8,10 +8,16 @@
 
 namespace quarn::transforms::typescript {
 
-// `walk_module`: whether a module's items hold anything but import and export
-// assignments to lower (without, they are the only ones visited).
+// How much of a module the lowering walks besides its import and export
+// assignments: everything (an enum or a namespace to lower), nothing, or the
+// items up to the last of `ctors` constructors with parameter properties.
+struct LoweringWalk {
+  bool all = true;
+  uint32_t ctors = 0;
+};
+
 void lower_typescript(ast::Program& program, const TsPassConfig& config, Mark unresolved_mark,
-                      Mark top_level_mark, bool walk_module = true);
+                      Mark top_level_mark, LoweringWalk walk = {});
 
 // A.B.C as the member chain A.B.C.
 ast::Box<ast::Expr> entity_name_to_expr(const ast::TsEntityName& name);

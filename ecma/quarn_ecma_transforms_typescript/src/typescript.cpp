@@ -82,24 +82,24 @@ void TypeScript::typescript_transform_program(Program& program) {
     }
   }
 
-  if (!config_.verbatim_imports) {
-    if (module) {
-      elide_module_items(module->body,
-                         absl::flat_hash_set<Id>(pragma_ids.begin(), pragma_ids.end()),
-                         config_.elision_mode);
-    } else {
-      for (Stmt& s : program.as_script().body) {
-        Decl* d = s.get_decl();
-        if (d && d->is_ts_module()) prune_namespace_aliases(*d->as_ts_module());
-      }
+  if (!config_.verbatim_imports && !module) {
+    for (Stmt& s : program.as_script().body) {
+      Decl* d = s.get_decl();
+      if (d && d->is_ts_module()) prune_namespace_aliases(*d->as_ts_module());
     }
   }
 
   // Without enums, namespaces and parameter properties the lowering has only
-  // the module's top-level assignments to rewrite.
-  bool lowering_walk = true;
-  if (module) {
-    lowering_walk = strip_module_items(module->body);
+  // the module's top-level assignments to rewrite; with parameter properties
+  // alone, its walk ends after the last of their constructors.
+  LoweredContent lowered;
+  if (module && config_.verbatim_imports) {
+    lowered = strip_module_items(module->body);
+  } else if (module) {
+    // One walk strips the types and collects what elision needs.
+    ModuleElision elision(module->body, IdSet(pragma_ids.begin(), pragma_ids.end()));
+    lowered = strip_module_items(module->body, &elision.usage());
+    elision.finish(module->body, config_.elision_mode);
   } else {
     Vec<Stmt>& body = program.as_script().body;
     for (Stmt& s : body) {
@@ -111,7 +111,8 @@ void TypeScript::typescript_transform_program(Program& program) {
     drop_generated_empty_stmts(body);
   }
 
-  lower_typescript(program, config_, unresolved_mark_, top_level_mark_, lowering_walk);
+  lower_typescript(program, config_, unresolved_mark_, top_level_mark_,
+                   LoweringWalk{lowered.enum_or_namespace, lowered.param_prop_ctors});
 
   if (module && last_module_decl) {
     for (const ModuleItem& item : module->body)

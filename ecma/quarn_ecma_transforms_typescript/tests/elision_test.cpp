@@ -80,6 +80,30 @@ TEST(Elision, NamespaceAliases) {
             "var N;(function(N){f()})(N||(N={}));");
 }
 
+// The stripping walk collects the uses: what it drops or reshapes still counts
+// as it reads before stripping.
+TEST(Elision, UsesInWhatTheStrippingDropsOrReshapes) {
+  const Row rows[] = {
+      {"import { K } from 'm'; class C { declare [K]: number; }", "import{K}from\"m\";class C{}"},
+      {"import { K } from 'm'; abstract class C { abstract [K](): void; }",
+       "import{K}from\"m\";class C{}"},
+      {"import { K } from 'm'; function f(x = K): void; function f(x) {}",
+       "import{K}from\"m\";function f(x){}"},
+      {"import { K } from 'm'; declare enum E { A = K }", "import{K}from\"m\";"},
+      {"import { K } from 'm'; declare namespace N { const x = K; }", "import{K}from\"m\";"},
+      {"import { K } from 'm'; export as namespace K;", "import{K}from\"m\";"},
+      {"import { K } from 'm'; (K as any) = 1;", "import{K}from\"m\";K=1;"},
+      {"import { K } from 'm'; interface K {} export default K as any;",
+       "import{K}from\"m\";export default K;"},
+      {"import { type A } from 'm';", "export{};"},
+      // A namespace left without values once its aliases are pruned is gone.
+      {"import { K } from 'm'; namespace N { import y = M.z; }", "export{};"},
+      {"import { K, L } from 'm'; function f() { namespace Q { import x = K.a; x(); } } L;",
+       "import{K,L}from\"m\";function f(){let Q;(function(Q){const x=K.a;x()})(Q||(Q={}))}L;"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
+}
+
 TEST(Elision, JsxNames) {
   TsOptions tsx;
   tsx.tsx = true;

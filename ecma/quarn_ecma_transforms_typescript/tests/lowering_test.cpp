@@ -107,6 +107,13 @@ TEST(ParameterProperties, Lowering) {
        "class K extends L{a;constructor(a){const t=(super(),this.a=a,this)}}"},
       {"class M { m() { class N { constructor(public n) {} } } constructor(public o) {} }",
        "class M{o;m(){class N{n;constructor(n){this.n=n}}}constructor(o){this.o=o}}"},
+      // The walk ends after the last such constructor: what follows it still
+      // gets its initialisers moved and its keys hoisted.
+      {"class P { constructor(public a) { class Q { constructor(public b) {} } } } class R {}",
+       "class P{a;constructor(a){this.a=a;class Q{b;constructor(b){this.b=b}}}}class R{}"},
+      {"const S = class { constructor(public a) {} [k()] = 1; }; class T { [j()] = 2; }",
+       "let _k;const S=(_k=k(),class{a;constructor(a){this.a=a;this[_k]=1}[_k]});class "
+       "T{[j()]=2}"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }

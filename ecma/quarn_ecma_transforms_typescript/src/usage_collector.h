@@ -1,0 +1,160 @@
+#pragma once
+// The names a file's values use, for import elision. Types are never entered.
+
+#include <cstddef>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/visit/leaves.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::transforms::typescript {
+
+using IdSet = absl::flat_hash_set<ast::Id>;
+
+inline const ast::Ident& leftmost(const ast::TsEntityName& n) {
+  const ast::TsEntityName* e = &n;
+  while (const ast::Box<ast::TsQualifiedName>* q = e->get_ts_qualified_name()) e = &(*q)->left;
+  return e->as_ident();
+}
+
+inline const ast::Ident& jsx_object_root(const ast::JSXObject& obj) {
+  const ast::JSXObject* o = &obj;
+  while (const ast::Box<ast::JSXMemberExpr>* m = o->get_jsx_member_expr()) o = &(*m)->obj;
+  return o->as_ident();
+}
+
+// The names this file's values use. Types are never entered.
+class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
+ public:
+  IdSet used_ids;
+  absl::flat_hash_map<ast::Id, ast::Id> alias_chain;
+  // When set, only these keys are recorded from identifiers: the only ones
+  // the caller asks about. An alias outside them is noted in `missed`.
+  const IdSet* queried = nullptr;
+  bool missed = false;
+
+  void ask_only(const IdSet& keys) {
+    queried = &keys;
+    for (const ast::Id& id : used_ids)
+      if (keys.contains(id)) ++found_;
+  }
+
+  void mark(ast::Id id) {
+    if (queried && !queried->contains(id)) return;
+    if (used_ids.insert(std::move(id)).second && queried) ++found_;
+  }
+
+  // Once every key asked about is used, nothing later can change the answer:
+  // the rest of the walk is cut short.
+  bool all_found() const { return queried && found_ == queried->size(); }
+  void visit_module_item(const ast::ModuleItem& n) override {
+    if (!all_found()) ast::Visit::visit_module_item(n);
+  }
+  void visit_stmt(const ast::Stmt& n) override {
+    if (!all_found()) ast::Visit::visit_stmt(n);
+  }
+  void visit_expr(const ast::Expr& n) override {
+    if (!all_found()) ast::Visit::visit_expr(n);
+  }
+
+  void visit_ident(const ast::Ident& n) override { mark(ast::to_id(n)); }
+  void visit_binding_ident(const ast::BindingIdent&) override {}
+
+  void visit_fn_decl(const ast::FnDecl& n) override { visit_function(*n.function); }
+  void visit_class_decl(const ast::ClassDecl& n) override { visit_class(*n.class_); }
+  void visit_fn_expr(const ast::FnExpr& n) override { visit_function(*n.function); }
+  void visit_class_expr(const ast::ClassExpr& n) override { visit_class(*n.class_); }
+
+  void visit_import_decl(const ast::ImportDecl&) override {}
+  void visit_named_export(const ast::NamedExport& n) override {
+    if (n.src || n.type_only) return;
+    for (const ast::ExportSpecifier& s : n.specifiers) {
+      const ast::ExportNamedSpecifier* named = s.get_named();
+      if (!named || named->is_type_only) continue;
+      if (const ast::Ident* orig = named->orig.get_ident()) mark(ast::to_id(*orig));
+    }
+  }
+  void visit_export_all(const ast::ExportAll& n) override {
+    if (n.with) visit_object_lit(**n.with);
+  }
+  void visit_ts_import_equals_decl(const ast::TsImportEqualsDecl& n) override {
+    if (n.is_type_only) return;
+    const ast::TsEntityName* entity = n.module_ref.get_ts_entity_name();
+    if (!entity) return;
+    ast::Id root = ast::to_id(leftmost(*entity));
+    if (n.is_export) {
+      mark(root);
+      mark(ast::to_id(n.id));
+      return;
+    }
+    ast::Id id = ast::to_id(n.id);
+    if (queried && !queried->contains(id)) missed = true;
+    alias_chain.insert_or_assign(std::move(id), root);
+  }
+
+  void visit_jsx_element_name(const ast::JSXElementName& n) override {
+    if (const ast::Ident* id = n.get_ident()) {
+      char c = id->sym.str().empty() ? '\0' : id->sym.str()[0];
+      if (c >= 'a' && c <= 'z') return;  // an intrinsic element
+      mark(ast::to_id(*id));
+      return;
+    }
+    if (const ast::JSXMemberExpr* m = n.get_jsx_member_expr())
+      mark(ast::to_id(jsx_object_root(m->obj)));
+  }
+  void visit_jsx_member_expr(const ast::JSXMemberExpr& n) override {
+    mark(ast::to_id(jsx_object_root(n.obj)));
+  }
+
+  void visit_ts_type(const ast::TsType&) override {}
+  void visit_ts_type_ann(const ast::TsTypeAnn&) override {}
+  void visit_ts_type_param_decl(const ast::TsTypeParamDecl&) override {}
+  void visit_ts_type_param_instantiation(const ast::TsTypeParamInstantiation&) override {}
+  void visit_ts_expr_with_type_args(const ast::TsExprWithTypeArgs&) override {}
+  void visit_ts_interface_decl(const ast::TsInterfaceDecl&) override {}
+  void visit_ts_type_alias_decl(const ast::TsTypeAliasDecl&) override {}
+  void visit_ts_index_signature(const ast::TsIndexSignature&) override {}
+
+  // Collects from one subtree by `walk(collector)`. An alias outside the keys
+  // asked about (a namespace in a function) is followed within the subtree,
+  // where all its uses are: a walk recording every name resolves it there.
+  template <class F>
+  void collect(F&& walk) {
+    walk(*this);
+    if (!missed) return;
+    missed = false;
+    UsageCollector all;
+    walk(all);
+    all.resolve_alias_chain();
+    for (const ast::Id& id : all.used_ids) mark(id);
+  }
+
+  // A used alias marks its target as used, transitively; each alias is
+  // followed once, so cycles end.
+  void resolve_alias_chain() {
+    if (alias_chain.empty()) return;
+    IdSet marked;
+    for (const ast::Id& u : used_ids) {
+      if (alias_chain.empty()) break;
+      ast::Id key = u;
+      while (true) {
+        auto it = alias_chain.find(key);
+        if (it == alias_chain.end()) break;
+        ast::Id target = it->second;
+        alias_chain.erase(it);
+        marked.insert(target);
+        key = target;
+      }
+    }
+    alias_chain.clear();
+    used_ids.insert(marked.begin(), marked.end());
+  }
+
+ private:
+  size_t found_ = 0;  // the keys of `queried` in `used_ids`
+};
+
+}  // namespace quarn::transforms::typescript
