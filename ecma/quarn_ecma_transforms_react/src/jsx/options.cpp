@@ -7,6 +7,7 @@
 #include "quarn/common/unicode.h"
 #include "quarn/common/utf8.h"
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/parser/error_diagnostic.h"
 #include "quarn/ecma/parser/parser.h"
 
@@ -86,28 +87,15 @@ bool is_ascii_name(std::string_view s) {
   return true;
 }
 
-// Words that do not read as a plain identifier at the start of an expression.
-bool is_special_word(std::string_view s) {
-  static constexpr std::string_view kWords[] = {
-      "async",    "await",      "break",   "case",    "catch",      "class",     "const",
-      "continue", "debugger",   "default", "delete",  "do",         "else",      "enum",
-      "export",   "extends",    "false",   "finally", "for",        "function",  "get",
-      "if",       "implements", "import",  "in",      "instanceof", "interface", "let",
-      "new",      "null",       "of",      "package", "private",    "protected", "public",
-      "return",   "set",        "static",  "super",   "switch",     "this",      "throw",
-      "true",     "try",        "typeof",  "var",     "void",       "while",     "with",
-      "yield"};
-  for (std::string_view w : kWords)
-    if (s == w) return true;
-  return false;
-}
-
 // `a` or `a.b.c` in ASCII: built directly, as the parser would build it with spans cleared.
 // A pass is made per call, so parsing its two pragmas showed in the profile.
 std::optional<ast::Box<ast::Expr>> plain_pragma_expr(std::string_view text, Mark top_level_mark) {
   size_t dot = text.find('.');
   std::string_view head = text.substr(0, dot);
-  if (!is_ascii_name(head) || is_special_word(head)) return std::nullopt;
+  // Reserved words are left to the parser, which reads them (or refuses them) as it does.
+  if (!is_ascii_name(head) || ast::is_reserved_word(head) || ast::is_strict_reserved_word(head) ||
+      head == "await")
+    return std::nullopt;
   std::vector<std::string_view> props;
   while (dot != std::string_view::npos) {
     size_t next = text.find('.', dot + 1);
