@@ -7,6 +7,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/common/base64.h"
+#include "quarn/common/bits.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/utf8.h"
 #include "quarn/driver/compiler.h"
@@ -114,15 +115,6 @@ class LineCursor {
  private:
   size_t line_ = 0;
 };
-
-// The set bits of a word, in a few inline steps (the build targets CPUs
-// without a population-count instruction, and the library call costs more).
-inline uint32_t bit_count(uint64_t x) {
-  x -= (x >> 1) & 0x5555555555555555ull;
-  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<uint32_t>((x * 0x0101010101010101ull) >> 56);
-}
 
 // One bit per position from the first name's to the last's, set where a name
 // starts, with the count of names before each 64 positions: a printed

@@ -4,8 +4,10 @@
 #include "quarn/common/scoped_assign.h"
 #include "quarn/common/stack_guard.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -19,18 +21,21 @@ namespace b = ast::build;
 
 namespace {
 
+// The words renamed (in strict code all of them, elsewhere those outside
+// `strict_only`), by length.
+constexpr std::string_view kWords[] = {
+    "do",       "if",        "in",        "for",        "new",       "try",      "var",
+    "enum",     "case",      "else",      "this",       "void",      "with",     "await",
+    "break",    "catch",     "class",     "const",      "super",     "throw",    "while",
+    "yield",    "public",    "delete",    "export",     "return",    "switch",   "typeof",
+    "package",  "private",   "default",   "extends",    "finally",   "continue", "debugger",
+    "function", "protected", "interface", "implements", "instanceof"};
+
 // For each length, the first letters of the words of that length: most names
 // fail on this test without a compare.
 constexpr std::array<uint32_t, 11> kFirstLetters = [] {
   std::array<uint32_t, 11> m{};
-  for (std::string_view w :
-       {"do",       "if",        "in",        "for",        "new",       "try",      "var",
-        "enum",     "case",      "else",      "this",       "void",      "with",     "await",
-        "break",    "catch",     "class",     "const",      "super",     "throw",    "while",
-        "yield",    "public",    "delete",    "export",     "return",    "switch",   "typeof",
-        "package",  "private",   "default",   "extends",    "finally",   "continue", "debugger",
-        "function", "protected", "interface", "implements", "instanceof"})
-    m[w.size()] |= uint32_t{1} << (w[0] - 'a');
+  for (std::string_view w : kWords) m[w.size()] |= uint32_t{1} << (w[0] - 'a');
   return m;
 }();
 
@@ -41,36 +46,8 @@ inline bool may_be_word(std::string_view s) {
   return letter < 26 && (kFirstLetters[s.size()] >> letter & 1);
 }
 
-// By length, so most names fail on the first test.
 bool in_words(std::string_view s) {
-  if (!may_be_word(s)) return false;
-  auto any = [&](std::initializer_list<std::string_view> words) {
-    for (std::string_view w : words)
-      if (w == s) return true;
-    return false;
-  };
-  switch (s.size()) {
-    case 2:
-      return any({"do", "if", "in"});
-    case 3:
-      return any({"for", "new", "try", "var"});
-    case 4:
-      return any({"enum", "case", "else", "this", "void", "with"});
-    case 5:
-      return any({"await", "break", "catch", "class", "const", "super", "throw", "while", "yield"});
-    case 6:
-      return any({"public", "delete", "export", "return", "switch", "typeof"});
-    case 7:
-      return any({"package", "private", "default", "extends", "finally"});
-    case 8:
-      return any({"continue", "debugger", "function"});
-    case 9:
-      return any({"protected", "interface"});
-    case 10:
-      return any({"implements", "instanceof"});
-    default:
-      return false;
-  }
+  return may_be_word(s) && std::find(std::begin(kWords), std::end(kWords), s) != std::end(kWords);
 }
 
 bool strict_only(std::string_view s) {

@@ -6,22 +6,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "quarn/common/bits.h"
 #include "quarn/ecma/codegen/text_writer.h"
 
 namespace quarn::codegen {
-
-namespace {
-
-// The set bits of a word, inline: the build targets CPUs without a
-// population-count instruction, and the library call costs more.
-inline int bit_count(uint32_t x) {
-  x -= (x >> 1) & 0x55555555u;
-  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-  x = (x + (x >> 4)) & 0x0F0F0F0Fu;
-  return static_cast<int>((x * 0x01010101u) >> 24);
-}
-
-}  // namespace
 
 LineBreaks count_line_breaks(std::string_view text) {
   LineBreaks r;

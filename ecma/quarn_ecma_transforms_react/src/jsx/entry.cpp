@@ -131,8 +131,9 @@ void JsxLowering::visit_mut_expr(ast::Expr& n) {
     ast::Expr lowered = lower(pass_, *p->expr);
     n = std::move(lowered);
   }
-  if (const ast::CallExpr* call = n.get_call(); call && is_class_factory_call(*call))
-    saw_class_factory_call_ = true;
+  if (!saw_class_factory_call_)
+    if (const ast::CallExpr* call = n.get_call(); call && is_class_factory_call(*call))
+      saw_class_factory_call_ = true;
   ast::visit_mut_children_with(n, *this);
 }
 
