@@ -6,6 +6,7 @@
 
 #include "quarn/driver/react_config.h"
 #include "quarn/ecma/transforms/base/fixer.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/transforms/module/module.h"
 #include "quarn/ecma/transforms/module/system_js.h"
@@ -244,14 +245,16 @@ BoxedFoldMember build(SlotTag<Slot::module_pass>, const ChainBuild& b) {
   return {m::module_pass(std::move(config), b.comments)};
 }
 
-VisitMutMember<transforms::HygienePass> build(SlotTag<Slot::hygiene>, const ChainBuild& b) {
+HygieneMember build(SlotTag<Slot::hygiene>, const ChainBuild& b) {
   const ChainSettings& s = b.settings;
   // Of the members after hygiene only the mock hoisting (and the minifier)
   // tell identifiers apart by context; the fixer, the comment refiling and
   // the printer do not.
   bool contexts_unread = s.printed_after_chain && !s.switches.jest && !s.switches.minification;
-  return {transforms::hygiene_pass_with_config(
-      {s.top_level_mark, flag(b.config.jsc.keep_class_names, false), false, contexts_unread})};
+  return {
+      transforms::hygiene_pass_with_config(
+          {s.top_level_mark, flag(b.config.jsc.keep_class_names, false), false, contexts_unread}),
+      nullptr};
 }
 
 FixerMember build(SlotTag<Slot::fixer>, const ChainBuild& b) {
@@ -291,6 +294,18 @@ bool remover_may_add_directive(const ast::Module& m) {
 }  // namespace
 
 void ReservedWordsMember::run(ast::Program& program) {
+  left_to_hygiene = false;
+  if (hygiene != nullptr && (!helpers_follow || !helpers::any_helper_used()) &&
+      (remover == nullptr ||
+       (program.is_module() && !remover_may_add_directive(program.as_module())))) {
+    if (fixer != nullptr) fixer->removal_pending = true;
+    left_to_hygiene = true;
+    return;
+  }
+  walk(program);
+}
+
+void ReservedWordsMember::walk(ast::Program& program) {
   if (remover == nullptr) {
     pass.visit_mut_program(program);
     return;
@@ -310,6 +325,21 @@ void ReservedWordsMember::run(ast::Program& program) {
   pass.watch_remover_work();
   pass.visit_mut_program(program);
   if (pass.remover_work_seen()) run_remover();
+}
+
+void HygieneMember::run(ast::Program& program) {
+  if (reserved_words != nullptr && reserved_words->left_to_hygiene) {
+    reserved_words->left_to_hygiene = false;
+    // Every name the walk renames is one of these.
+    transforms::HygieneWatch watch{&transforms::compat::is_renamed_reserved_word,
+                                   reserved_words->remover != nullptr};
+    pass.watch(&watch);
+    pass.visit_mut_program(program);
+    pass.watch(nullptr);
+    if (!pass.watch_met()) return;
+    reserved_words->walk(program);
+  }
+  pass.visit_mut_program(program);
 }
 
 void resolve_program(ast::Program& program, Mark unresolved, Mark top_level, bool typescript) {
@@ -378,6 +408,19 @@ void leave_remover_walk_to_fixer(MainPassChain& chain, const ChainBuild& b) {
   chain.reserved_words.member->fixer = &*chain.fixer.member;
 }
 
+// The reserved-words walk is left to hygiene's analysis when only helper
+// injection runs between the two (the module slot holds no pass).
+void leave_reserved_words_to_hygiene(MainPassChain& chain) {
+  static_assert(std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
+                "a pass between reserved words and hygiene may change the tree");
+  if (!chain.reserved_words.on() || !chain.hygiene.on()) return;
+  if (chain.module_pass.on() && chain.module_pass.member->pass) return;
+  ReservedWordsMember& words = *chain.reserved_words.member;
+  words.hygiene = &*chain.hygiene.member;
+  words.helpers_follow = chain.helper_injection.on();
+  chain.hygiene.member->reserved_words = &words;
+}
+
 }  // namespace
 
 std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const ChainSwitches& on) {
@@ -388,6 +431,7 @@ std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const Chain
   QUARN_MAIN_CHAIN(QUARN_X)
 #undef QUARN_X
   leave_remover_walk_to_fixer(*chain, b);
+  leave_reserved_words_to_hygiene(*chain);
   return chain;
 }
 

@@ -233,3 +233,66 @@ TEST(Road, ParenthesesTakenOutByTheFixerAloneOrByTheRemover) {
 
 }  // namespace
 }  // namespace quarn::driver
+
+namespace quarn::driver {
+namespace {
+
+// Where nothing but helper injection runs between them, the reserved-words
+// walk is left to hygiene's analysis, and runs (then hygiene again) only where
+// that analysis meets a name it renames or a shape the remover changes: the
+// code and the map are those of the walk in its slot.
+TEST(Road, ReservedWordsAsInTheirSlotWhenLeftToHygiene) {
+  struct Case {
+    const char* code;
+    const char* target;
+    const char* expected;  // or its end, when `whole` is false
+    const char* mappings;
+    bool whole = true;
+  } cases[] = {
+      // Words that are names in sloppy scripts.
+      {"var yield = 1, await = 2;\nfunction f(public) { return { yield, public }; }\n", "esnext",
+       "var _yield = 1, _await = 2;\nfunction f(_public) {\n    return {\n        yield: _yield,\n "
+       "       public: _public\n    };\n}\n",
+       "AAAA,IAAIA,SAAQ,GAAGC,SAAQ;AACvB,SAASC,EAAEC,OAAM;IAAI,OAAO;QAAEH,OAAAA;QAAOG,QAAAA;IAAO;"
+       "AAAG"},
+      // Names made by the function-name lowering, one clashing with a user name.
+      {"export const o = { if: function () {}, await: function () { return _await; } };\n"
+       "let _await = 1;\n",
+       "es5",
+       "export var o = {\n    if: function _if() {},\n    await: function _await1() {\n        "
+       "return _await;\n    }\n};\nvar _await = 1;\n",
+       "AAAA,OAAO,IAAMA,IAAI;IAAEC,IAAI,SAAJA,OAAiB;IAAGC,OAAO,SAAPA;QAAqB,OAAOC;IAAQ;AAAE,EAAE;"
+       "AAC/E,IAAIA,SAAS"},
+      // Helpers follow: the walk stays in its slot.
+      {"var await = (0, f)();\nclass A { m() { return (g)(await); } }\n", "es5",
+       "value: function m() {\n                return g(_await);\n            }\n        }\n    "
+       "]);\n"
+       "    return A;\n}();\n",
+       ";;;;;;;;;;;;;;;;;AAAA,IAAIA,SAAQ,AAAC,CAAA,GAAGC,CAAAA;AAChB,IAAA,AAAMC,kBAAN;;aAAMA;;;;;"
+       "iBAAIC;mBAAAA,SAAAA;gBAAM,OAAO,AAACC,EAAGJ;YAAQ",
+       false},
+      // The remover's work met by the analysis, no word.
+      {"export const f = (a) => (0, g)(a);\n(h)(f);\n", "esnext",
+       "export const f = (a)=>(0, g)(a);\nh(f);\n",
+       "AAAA,OAAO,MAAMA,IAAI,CAACC,IAAM,AAAC,CAAA,GAAGC,CAAAA,EAAGD,GAAG;AACjCE,EAAGH"},
+  };
+  for (const Case& c : cases) {
+    std::string options =
+        std::string(R"({"quarnrc": false, "isModule": "unknown", "sourceMaps": true, )"
+                    R"("jsc": {"parser": {"syntax": "ecmascript"}, "target": ")") +
+        c.target + "\"}}";
+    auto out = compile(c.code, "/p/a.js", options);
+    ASSERT_TRUE(out.output) << c.code << out.error_chain << out.diagnostics;
+    if (c.whole)
+      EXPECT_EQ(out.output->code, c.expected) << c.code;
+    else
+      EXPECT_TRUE(out.output->code.ends_with(c.expected)) << c.code << out.output->code;
+    ASSERT_TRUE(out.output->map) << c.code;
+    EXPECT_NE(out.output->map->find(std::string("\"mappings\":\"") + c.mappings + "\""),
+              std::string::npos)
+        << c.code << *out.output->map;
+  }
+}
+
+}  // namespace
+}  // namespace quarn::driver

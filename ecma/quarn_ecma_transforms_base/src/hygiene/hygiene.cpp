@@ -9,26 +9,28 @@ namespace quarn::transforms {
 
 namespace {
 
-void run(ast::Program& program, const RenameConfig& config) {
-  rename_detail::PassOptions opts{config, nullptr, true};
+bool run(ast::Program& program, const RenameConfig& config, const HygieneWatch* watch) {
+  bool met = false;
+  rename_detail::PassOptions opts{config, nullptr, true, watch, &met};
   rename_detail::rename_program(program, opts);
+  return met;
 }
 
 }  // namespace
 
 void HygienePass::visit_mut_program(ast::Program& n) {
-  run(n, config_);
+  watch_met_ = run(n, config_, watch_);
 }
 
 void HygienePass::visit_mut_module(ast::Module& n) {
   ast::Program program(std::move(n));
-  run(program, config_);
+  watch_met_ = run(program, config_, watch_);
   n = std::move(program.as_module());
 }
 
 void HygienePass::visit_mut_script(ast::Script& n) {
   ast::Program program(std::move(n));
-  run(program, config_);
+  watch_met_ = run(program, config_, watch_);
   n = std::move(program.as_script());
 }
 

@@ -7,6 +7,7 @@
 
 #include "quarn/common/hygiene.h"
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 #include "rename/scope_tree.h"
@@ -63,6 +64,8 @@ void build_occurrences(ScopeTree& tree, std::vector<std::pair<uint32_t, uint32_t
 }
 
 class Analyzer final : public LeafSkippingVisit<Visit> {
+  using Base = LeafSkippingVisit<Visit>;
+
  public:
   // Sized from the text once, the key table rarely grows while the walk
   // runs: real code has about one key per 200 bytes of source (one per 256
@@ -74,7 +77,12 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   }
 
   explicit Analyzer(const AnalyzeOptions& opts)
-      : opts_(opts), arguments_("arguments"), eval_("eval"), this_("this") {
+      : opts_(opts),
+        arguments_("arguments"),
+        eval_("eval"),
+        this_("this"),
+        flagged_(opts.watch ? opts.watch->name_flagged : nullptr),
+        remover_watch_(opts.watch && opts.watch->remover_work) {
     tree_.scopes.emplace_back();  // the root, function-kind
     stack_.push_back(0);
   }
@@ -151,6 +159,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
 
   // `super` and `import` callees hold no name.
   void visit_call_expr(const CallExpr& n) override {
+    if (remover_watch_ && n.callee.is_expr() && n.callee.as_expr()->is_paren()) met();
     if (n.callee.is_expr()) visit_expr(*n.callee.as_expr());
     if (n.callee.is_expr() && n.callee.as_expr()->is_ident() &&
         n.callee.as_expr()->as_ident().sym == eval_) {
@@ -158,6 +167,28 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
       if (!opts_.ignore_eval) tree_.eval_scopes.push_back(current());
     }
     for (const ExprOrSpread& a : n.args) visit_expr(*a.expr);
+  }
+
+  // ---- what the remover would change (watched only)
+
+  void visit_seq_expr(const SeqExpr& n) override {
+    if (remover_watch_ && remover_reshapes(n)) met();
+    Base::visit_seq_expr(n);
+  }
+
+  void visit_if_stmt(const IfStmt& n) override {
+    if (remover_watch_ && remover_reshapes(n)) met();
+    Base::visit_if_stmt(n);
+  }
+
+  void visit_simple_assign_target(const SimpleAssignTarget& n) override {
+    if (remover_watch_ && n.is_paren()) met();
+    Base::visit_simple_assign_target(n);
+  }
+
+  void visit_pat(const Pat& n) override {
+    if (remover_watch_ && n.is_expr() && n.as_expr()->is_paren()) met();
+    Base::visit_pat(n);
   }
 
   void visit_with_stmt(const WithStmt& n) override {
@@ -222,6 +253,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   }
 
   void visit_class(const Class& n) override {
+    if (remover_watch_ && remover_reshapes(n)) met();
     Flags f(*this);
     pattern_declares_ = false;
     visit_decorators(n.decorators);
@@ -383,7 +415,11 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   }
 
   void visit_named_export(const NamedExport& n) override {
-    if (n.src) return;
+    if (n.src) {
+      // Walked by the watched passes, never by this one.
+      if (opts_.watch && n.with) met();
+      return;
+    }
     for (const ExportSpecifier& s : n.specifiers) {
       if (s.is_named() && s.as_named().orig.is_ident()) {
         const Ident& id = s.as_named().orig.as_ident();
@@ -562,9 +598,14 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   uint32_t key_of(const Ident& id) {
     auto [it, inserted] =
         index_.try_emplace(Id{id.sym, id.ctxt}, static_cast<uint32_t>(tree_.keys.size()));
-    if (inserted) tree_.keys.push_back(KeyInfo{Id{id.sym, id.ctxt}});
+    if (inserted) {
+      tree_.keys.push_back(KeyInfo{Id{id.sym, id.ctxt}});
+      if (flagged_ && flagged_(id.sym.str())) met();
+    }
     return it->second;
   }
+
+  void met() { tree_.watch_met = true; }
 
   void occur(uint32_t key, uint32_t scope) {
     KeyInfo& k = tree_.keys[key];
@@ -575,7 +616,10 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
 
   // Marks `id` as reached with a context, for the unit's free names.
   void mark(const Ident& id) {
-    if (!id.ctxt.is_empty()) tree_.keys[key_of(id)].marked_use = true;
+    if (!id.ctxt.is_empty())
+      tree_.keys[key_of(id)].marked_use = true;
+    else if (flagged_ && flagged_(id.sym.str()))
+      met();
   }
 
   void add_usage(const Ident& id) {
@@ -585,7 +629,10 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   }
 
   void jsx_root(const Ident& id) {
-    if (id.sym != this_) add_usage(id);
+    if (id.sym != this_)
+      add_usage(id);
+    else if (flagged_ && flagged_(id.sym.str()))
+      met();
   }
 
   // Declares in the current scope, or, for `to_fn_scope`, in the nearest
@@ -732,6 +779,9 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
 
   const AnalyzeOptions& opts_;
   Atom arguments_, eval_, this_;
+  // The watch: a name to look for, and whether to look for remover work.
+  bool (*flagged_)(std::string_view);
+  bool remover_watch_;
   ScopeTree tree_;
   std::vector<uint32_t> stack_;
   std::vector<const void*> units_;

@@ -98,9 +98,13 @@ class Pass {
         total_map_.emplace();
       }
     }
-    AnalyzeOptions aopts{opts_.config.top_level_mark, opts_.config.ignore_eval, true};
+    AnalyzeOptions aopts{opts_.config.top_level_mark, opts_.config.ignore_eval, true, opts_.watch};
     ScopeTree tree = program.is_module() ? analyze_module(program.as_module(), aopts)
                                          : analyze_script(program.as_script(), aopts);
+    if (tree.watch_met) {
+      *opts_.watch_met = true;
+      return std::nullopt;
+    }
     bool has_eval = tree.has_eval;
     Holders holders;
     std::optional<SyntaxContext> top_ctxt;

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/base/rename.h"
 
 namespace quarn::transforms::rename_detail {
@@ -15,6 +16,10 @@ struct PassOptions {
   const MangleRenamer* mangler = nullptr;
   // Hygiene: every identifier ends with the empty context.
   bool clear_contexts = false;
+  // When set, the analysis looks for what it names; when it meets one,
+  // `*watch_met` is set and nothing is renamed.
+  const HygieneWatch* watch = nullptr;
+  bool* watch_met = nullptr;
 };
 
 // Returns every name given when the mangler holds a cache.

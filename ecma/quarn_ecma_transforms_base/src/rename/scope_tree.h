@@ -19,6 +19,7 @@
 #include "quarn/common/atom.h"
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/transforms/base/hygiene.h"
 
 namespace quarn::transforms::rename_detail {
 
@@ -55,6 +56,7 @@ struct ScopeTree {
   // Unit nodes (functions, classes, members, accessors) with `eval` or
   // `with` inside; filled for the top-level unit only.
   absl::flat_hash_set<const void*> eval_units;
+  bool watch_met = false;  // the walk met what `AnalyzeOptions::watch` names
 
   // Whether `key` is declared or used in the subtree of `scope`.
   bool used_in(uint32_t key, uint32_t scope) const;
@@ -68,6 +70,7 @@ struct AnalyzeOptions {
   Mark top_level_mark;
   bool ignore_eval = false;
   bool collect_eval_units = false;  // the top-level unit of a program
+  const HygieneWatch* watch = nullptr;
 };
 
 enum class UnitKind : uint8_t {

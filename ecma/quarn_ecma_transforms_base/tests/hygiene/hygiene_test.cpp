@@ -181,5 +181,77 @@ TEST(Hygiene, TypesAreNeverRenamed) {
   check(cases, Lang::Ts);
 }
 
+// A watched run meets every identifier of a flagged name that a pass walking
+// the whole tree could rename (names and keys of properties are not such),
+// and, when asked, every shape the parenthesis remover would change; when it
+// meets one it renames nothing.
+TEST(Hygiene, WatchedRunsMeetWhatTheyLookFor) {
+  struct WatchCase {
+    const char* input;
+    Lang lang;
+    bool remover_work;  // looked for
+    bool met;
+  } cases[] = {
+      {"word;", Lang::Script, false, true},
+      {"var word;", Lang::Script, false, true},
+      {"word: for (;;) break word;", Lang::Script, false, true},
+      {"({ word });", Lang::Script, false, true},
+      {"({ word = 1 } = o);", Lang::Script, false, true},
+      {"({ a = word } = o);", Lang::Script, false, true},
+      {"class word {}", Lang::Script, false, true},
+      {"(function word() {});", Lang::Script, false, true},
+      {"try {} catch (word) {}", Lang::Script, false, true},
+      {"import word from 'm';", Lang::Module, false, true},
+      {"import { a as word } from 'm';", Lang::Module, false, true},
+      {"export default function word() {}", Lang::Module, false, true},
+      {"enum E { word }", Lang::Ts, false, true},
+      {"a = <word.b />;", Lang::Jsx, false, true},
+      {"a = <this.b />;", Lang::Jsx, false, true},
+      // Never renamed, so never met.
+      {"o.word; ({ word: 1, [word2]: 2 }); class A { word() {} #word; }", Lang::Script, false,
+       false},
+      {"a = <a word=\"1\" />;", Lang::Jsx, false, false},
+      // What the remover changes, looked for or not.
+      {"(a, (b, c));", Lang::Script, true, true},
+      {"(a, b);", Lang::Script, true, false},
+      {"if (a) for (;;) if (b) c();", Lang::Script, true, true},
+      {"if (a) { if (b) c(); } else d();", Lang::Script, true, false},
+      {"class A { ; }", Lang::Script, true, true},
+      {"(f)();", Lang::Script, true, true},
+      {"(a) = 1;", Lang::Script, true, true},
+      {"[(b)] = c;", Lang::Script, true, true},
+      {"(f)(); (a) = 1; (a, (b, c));", Lang::Script, false, false},
+      {"f(); a = (1); [b] = c; export { a } from 'm';", Lang::Module, true, false},
+  };
+  for (const WatchCase& c : cases) {
+    std::unique_ptr<Compiled> in = parse_and_resolve(c.input, c.lang);
+    ASSERT_TRUE(in->parsed) << c.input;
+    auto globals = GLOBALS.enter(in->globals);
+    ast::ArenaScope scope(in->arena);
+    HygienePass pass = hygiene_pass_with_config(RenameConfig{in->top_level_mark, false, false});
+    HygieneWatch watch{[](std::string_view n) { return n == "word" || n == "this"; },
+                       c.remover_work};
+    pass.watch(&watch);
+    pass.visit_mut_program(in->program);
+    EXPECT_EQ(pass.watch_met(), c.met) << c.input;
+  }
+  // Met: nothing is renamed; otherwise the run is an ordinary one.
+  const char* clash = "var a = 1; function f() { var a$$1 = 2; return a + a$$1 + word; }";
+  for (bool flagged : {true, false}) {
+    std::unique_ptr<Compiled> in = parse_and_resolve(clash, Lang::Script);
+    auto globals = GLOBALS.enter(in->globals);
+    ast::ArenaScope scope(in->arena);
+    HygienePass pass = hygiene_pass_with_config(RenameConfig{in->top_level_mark, false, false});
+    HygieneWatch watch{flagged ? +[](std::string_view n) { return n == "word"; }
+                               : +[](std::string_view) { return false; },
+                       true};
+    pass.watch(&watch);
+    pass.visit_mut_program(in->program);
+    EXPECT_EQ(pass.watch_met(), flagged);
+    EXPECT_EQ(print(in->program), flagged ? "var a=1;function f(){var a=2;return a+a+word}"
+                                          : "var a=1;function f(){var a1=2;return a+a1+word}");
+  }
+}
+
 }  // namespace
 }  // namespace quarn::transforms::testing

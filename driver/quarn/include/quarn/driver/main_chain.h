@@ -83,14 +83,37 @@ struct FixerMember {
   void walk(ast::Program& program);
 };
 
+struct HygieneMember;
+
 // Reserved words; where the remover's walk is left to the fixer (nothing
 // between the two slots but this member, helper injection and hygiene), it
 // runs the remover itself, before or after its own walk, when the passes
 // until the fixer would see what the remover changes.
+//
+// Where hygiene is next to change the tree (`hygiene` set), the walk is left
+// to hygiene's analysis, which meets every identifier this walk renames and
+// everything it watches for the remover: only when that analysis meets one
+// does the walk run, and hygiene after it.
 struct ReservedWordsMember {
   transforms::compat::ReservedWords pass;
   FixerMember* remover = nullptr;
   FixerMember* fixer = nullptr;
+  // Hygiene, when nothing between the two changes the tree but the helper
+  // injection (`helpers_follow`), which changes nothing when no helper is used.
+  HygieneMember* hygiene = nullptr;
+  bool helpers_follow = false;
+  // This run left its walk to hygiene.
+  bool left_to_hygiene = false;
+  void run(ast::Program& program);
+  // The walk, with the remover where it is left to this member.
+  void walk(ast::Program& program);
+};
+
+// Hygiene; it runs the reserved-words walk first where that member left it
+// here and the analysis says the walk would change the tree.
+struct HygieneMember {
+  transforms::HygienePass pass;
+  ReservedWordsMember* reserved_words = nullptr;
   void run(ast::Program& program);
 };
 
@@ -127,7 +150,7 @@ enum class SlotRole { Option, Tail };
   X(helper_injection, VisitMutMember<helpers::InjectHelpers>, Tail) \
   X(module_pass, BoxedFoldMember, Option)                           \
   X(minification, AbsentMember, Option)                             \
-  X(hygiene, VisitMutMember<transforms::HygienePass>, Tail)         \
+  X(hygiene, HygieneMember, Tail)                                   \
   X(fixer, FixerMember, Tail)                                       \
   X(jest, TestMockHoistingMember, Option)                           \
   X(comment_refiling, CommentRefiling, Option)
