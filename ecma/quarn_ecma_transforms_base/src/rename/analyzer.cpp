@@ -147,14 +147,74 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
       add_usage(n.id);
   }
 
+  // The common kinds go straight to the expressions in them: the generic walk
+  // makes a call for every span and operator on the way.
   void visit_expr(const Expr& n) override {
-    if (n.is_ident()) {
-      add_usage(n.as_ident());
-      return;
+    using K = Expr::Kind;
+    switch (n.kind()) {
+      case K::Ident:
+        add_usage(n.as_ident());
+        return;
+      case K::Lit:
+      case K::This:
+        return;
+      default:
+        break;
     }
     Flags f(*this);
     pattern_declares_ = false;
-    visit_children_with(n, *this);
+    deep([&] {
+      switch (n.kind()) {
+        case K::Member:
+          visit_member_expr(n.as_member());
+          return;
+        case K::Call:
+          visit_call_expr(n.as_call());
+          return;
+        case K::Bin:
+          visit_expr(*n.as_bin().left);
+          visit_expr(*n.as_bin().right);
+          return;
+        case K::Unary:
+          visit_expr(*n.as_unary().arg);
+          return;
+        case K::Await:
+          visit_expr(*n.as_await().arg);
+          return;
+        case K::Paren:
+          visit_expr(*n.as_paren().expr);
+          return;
+        case K::Cond: {
+          const CondExpr& c = n.as_cond();
+          visit_expr(*c.test);
+          visit_expr(*c.cons);
+          visit_expr(*c.alt);
+          return;
+        }
+        case K::New: {
+          const NewExpr& e = n.as_new();
+          visit_expr(*e.callee);
+          if (e.args)
+            for (const ExprOrSpread& a : *e.args) visit_expr(*a.expr);
+          return;
+        }
+        case K::Array:
+          for (const Option<ExprOrSpread>& e : n.as_array().elems)
+            if (e) visit_expr(*e->expr);
+          return;
+        case K::Tpl:
+          for (const Box<Expr>& e : n.as_tpl().exprs) visit_expr(*e);
+          return;
+        case K::Arrow:
+          visit_arrow_expr(n.as_arrow());
+          return;
+        case K::Fn:
+          visit_fn_expr(n.as_fn());
+          return;
+        default:
+          visit_children_with(n, *this);
+      }
+    });
   }
 
   // `super` and `import` callees hold no name.
@@ -167,6 +227,28 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
       if (!opts_.ignore_eval) tree_.eval_scopes.push_back(current());
     }
     for (const ExprOrSpread& a : n.args) visit_expr(*a.expr);
+  }
+
+  // ---- statements: the common kinds go straight to their parts
+
+  void visit_stmt(const Stmt& n) override {
+    switch (n.kind()) {
+      case Stmt::Kind::Expr:
+        visit_expr(*n.as_expr().expr);
+        return;
+      case Stmt::Kind::Return:
+        if (n.as_return().arg) visit_expr(**n.as_return().arg);
+        return;
+      case Stmt::Kind::Decl:
+        if (n.as_decl().is_var()) {
+          visit_var_decl(*n.as_decl().as_var());
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+    Base::visit_stmt(n);
   }
 
   // ---- what the remover would change (watched only)
