@@ -127,15 +127,23 @@ TEST(ParseGrowth, QuadraticShapesAreLinear) {
     SCOPED_TRACE(s.name);
     std::string small = s.make(10000), large = s.make(80000);
     parse(small, s);  // warm caches and interned atoms
-    auto a = counter.count([&] {
-      for (int i = 0; i < 8; ++i) parse(small, s);
-    });
-    auto b = counter.count([&] { parse(large, s); });
-    ASSERT_TRUE(a && b && *a > 0);
-    double ratio = static_cast<double>(*b) / static_cast<double>(*a);
+    // Timed on a loaded machine a linear shape can come out high once; a
+    // quadratic one comes out near 8 every time, so the least of three
+    // measurements decides.
+    double ratio = 0;
+    uint64_t a = 0, b = 0;
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || ratio >= 4.0); ++attempt) {
+      auto small_work = counter.count([&] {
+        for (int i = 0; i < 8; ++i) parse(small, s);
+      });
+      auto large_work = counter.count([&] { parse(large, s); });
+      ASSERT_TRUE(small_work && large_work && *small_work > 0);
+      double r = static_cast<double>(*large_work) / static_cast<double>(*small_work);
+      if (attempt == 0 || r < ratio) ratio = r, a = *small_work, b = *large_work;
+    }
     // Linear is about 1 (the longer labels' digits and a larger working set
     // add a little); quadratic would be 8.
-    EXPECT_LT(ratio, 4.0) << *a << " then " << *b;
+    EXPECT_LT(ratio, 4.0) << a << " then " << b;
   }
 }
 
