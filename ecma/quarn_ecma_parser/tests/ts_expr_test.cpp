@@ -151,6 +151,9 @@ TEST(TsExprTest, GenericAndTypedArrows) {
       {"<T,>(x: T) => x;", "<T>(x: T) => x"},
       {"<T extends U>(x: T) => x;", "<T extends U>(x: T) => x"},
       {"<div>x</div>;", "<27>"},  // a JSX element
+      {"<div className=\"a\">x</div>;", "<27>"},
+      {"<T  extends U>(x: T) => x;", "<T extends U>(x: T) => x"},
+      {"<const T extends U>(x: T) => x;", "<const T extends U>(x: T) => x"},
       {"<T>(x) => x;", "<T>(x) => x"},
       {"f(<T,>() => 1);", "f(=>0)"},
       {"x = [<T,>() => 1, <b>c</b>];", "(x = <1>)"},  // an array

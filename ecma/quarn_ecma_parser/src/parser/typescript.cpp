@@ -89,6 +89,38 @@ ParseContext type_ctx(ParseContext c) {
   return c;
 }
 
+// Whether `text`, what follows a "<", starts with two plain words apart (`div className`), the
+// first no modifier and the second not `extends`: no type parameter list goes on so, and a
+// generic arrow tried there could only fail (most JSX tags in TSX). Anything else (a comment,
+// an escape, non-ASCII text, the end of the window) answers no.
+bool two_words_after_lt(std::string_view text) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  auto start = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+  };
+  auto part = [&](char c) { return start(c) || (c >= '0' && c <= '9'); };
+  size_t i = 0;
+  while (i < text.size() && space(text[i])) ++i;
+  auto word = [&]() -> std::string_view {
+    size_t b = i;
+    if (i >= text.size() || !start(text[i])) return {};
+    while (i < text.size() && part(text[i])) ++i;
+    return text.substr(b, i - b);
+  };
+  std::string_view first = word();
+  if (first.empty() || i >= text.size() || !space(text[i])) return false;
+  for (std::string_view m :
+       {"public", "private", "protected", "readonly", "abstract", "const", "override", "in", "out"})
+    if (first == m) return false;
+  while (i < text.size() && space(text[i])) ++i;
+  std::string_view second = word();
+  // The second word must end where the window shows it ending, at a plain character.
+  if (second.empty() || i >= text.size() || text[i] == '\\' ||
+      static_cast<unsigned char>(text[i]) >= 0x80)
+    return false;
+  return second != "extends";
+}
+
 }  // namespace
 
 // The TypeScript grammar as a thin layer over the parser's public operations.
@@ -506,6 +538,7 @@ class TsGrammar {
     if (!p.ts()) return std::nullopt;
     if (!p.is_bin(BinOpToken::Lt) && !p.is(TokenType::JSXTagStart)) return std::nullopt;
     Span entry = p.cur_span();
+    if (two_words_after_lt(p.input().text_at(entry.hi, 64))) return std::nullopt;
     const Parser::AttemptKey key = p.attempt_key(Parser::Attempt::GenericArrow,
                                                  (is_async ? 1u : 0u) | (permit_const ? 2u : 0u));
     if (p.attempt_failed_before(key)) return std::nullopt;
