@@ -647,7 +647,9 @@ class Parser {
   enum class Attempt : uint8_t { GenericArrow, JsxExpr, AssignExpr };
   using AttemptKey = std::pair<uint64_t, uint32_t>;
   AttemptKey attempt_key(Attempt kind, uint32_t variant = 0);
-  bool attempt_failed_before(const AttemptKey& key) const { return failed_attempts_.contains(key); }
+  bool attempt_failed_before(const AttemptKey& key) const {
+    return !failed_attempts_.empty() && failed_attempts_.contains(key);
+  }
   void record_failed_attempt(const AttemptKey& key) { failed_attempts_.insert(key); }
 
  private:
