@@ -91,7 +91,7 @@ ParseContext type_ctx(ParseContext c) {
 
 // Whether `text`, what follows a "<", shows that no generic arrow starts there: a plain name,
 // no modifier, then what no type parameter list goes on with (another word but `extends`, a
-// `.`, `:` or `/>`), or a `>` and then what only JSX children start with, no `(`. Most JSX
+// `.`, `:`, `{` or `/>`), or a `>` and then what only JSX children start with, no `(`. Most JSX
 // tags in TSX read so, and an attempt at each would only fail. Anything unsure (a comment, an
 // escape, non-ASCII text, the end of the window) answers no.
 bool no_generic_arrow_after_lt(std::string_view text) {
@@ -130,7 +130,7 @@ bool no_generic_arrow_after_lt(std::string_view text) {
       return false;
     return second != "extends";
   }
-  if (c == '.' || c == ':') return true;
+  if (c == '.' || c == ':' || c == '{') return true;
   if (c == '/') return i + 1 < text.size() && text[i + 1] == '>';
   if (c == '>') {
     // What JSX children start with, never a `(` nor a comment (`<!--` is one in scripts).
@@ -563,7 +563,7 @@ class TsGrammar {
     if (!p.ts()) return std::nullopt;
     if (!p.is_bin(BinOpToken::Lt) && !p.is(TokenType::JSXTagStart)) return std::nullopt;
     Span entry = p.cur_span();
-    if (no_generic_arrow_after_lt(p.input().text_at(entry.hi, 64))) return std::nullopt;
+    if (no_generic_arrow_after_lt(p.input().text_at(entry.hi, 256))) return std::nullopt;
     const Parser::AttemptKey key = p.attempt_key(Parser::Attempt::GenericArrow,
                                                  (is_async ? 1u : 0u) | (permit_const ? 2u : 0u));
     if (p.attempt_failed_before(key)) return std::nullopt;
