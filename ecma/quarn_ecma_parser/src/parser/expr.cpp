@@ -195,7 +195,9 @@ PResult<BoxExpr> Parser::parse_assignment_expr() {
   if (ts() && speculating()) {
     cur_token();
     const AttemptKey key = attempt_key(Attempt::AssignExpr);
-    if (auto it = failed_exprs_.find(key); it != failed_exprs_.end()) return Err{it->second};
+    // Most parses record no failure: no hashing then.
+    if (!failed_exprs_.empty())
+      if (auto it = failed_exprs_.find(key); it != failed_exprs_.end()) return Err{it->second};
     PResult<BoxExpr> r = parse_assignment_expr_unmemoized();
     if (r.is_err()) failed_exprs_.emplace(key, r.error());
     return r;

@@ -186,7 +186,8 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
   const uint64_t memo_key =
       (uint64_t{start.value} << 8) | (uint64_t{static_cast<uint8_t>(outer)} << 3) |
       (uint64_t{ctx().in_type} << 2) | (uint64_t{ctx().in_property_name} << 1) | forced;
-  if (speculating() && failed_jsx_elements_.contains(memo_key)) return unexpected("");
+  if (speculating() && !failed_jsx_elements_.empty() && failed_jsx_elements_.contains(memo_key))
+    return unexpected("");
   const uint64_t code_reads = jsx_code_reads_;
   auto r = parse_jsx_element_body(start, forced, outer);
   if (!r && jsx_code_reads_ == code_reads) failed_jsx_elements_.insert(memo_key);

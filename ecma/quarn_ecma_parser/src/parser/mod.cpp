@@ -57,7 +57,7 @@ void Parser::drop_peeked() {
   before_peek_.reset();
 }
 
-void Parser::rescan_jsx_tag_start() {
+void Parser::rescan_jsx_tag_start_at_operator() {
   if (!syntax().jsx() || ctx().in_type || ctx().in_property_name) return;
   const Token* c = cur_token();
   if (!c) return;

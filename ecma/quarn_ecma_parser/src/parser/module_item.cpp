@@ -131,13 +131,17 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
         spec.imported = std::move(imported);
       } else {
         BytePos name_start = cur_pos();
+        // A plain name (no keyword, no known word, no escape) is none of the
+        // words tested below but eval and arguments: most specifiers are one.
+        bool plain = is_plain_name(*cur_token());
         ast::IdentName orig = QUARN_TRY(parse_ident_name());
-        if (ts() && orig.sym == std::string_view("type") && is_word() &&
+        if (ts() && !plain && orig.sym == std::string_view("type") && is_word() &&
             (!is_cw(ContextualWord::As) ||
              (peek_token() && peek_token()->type() == TokenType::Word &&
               peek_token()->word_kind().is_known(ContextualWord::As)))) {
           spec.is_type_only = true;
           name_start = cur_pos();
+          plain = is_plain_name(*cur_token());
           orig = QUARN_TRY(parse_ident_name());
         }
         if (eat_cw(ContextualWord::As)) {
@@ -145,10 +149,9 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
           spec.local = QUARN_TRY(parse_local());
         } else {
           // The name binds itself: it must be a valid binding.
-          const Token* kw = nullptr;
-          (void)kw;
-          if (is_reserved_name(orig.sym.str()) || orig.sym == std::string_view("await") ||
-              (orig.sym == std::string_view("yield") && ctx().strict))
+          if (!plain &&
+              (is_reserved_name(orig.sym.str()) || orig.sym == std::string_view("await") ||
+               (orig.sym == std::string_view("yield") && ctx().strict)))
             emit_err(Span(name_start, orig.span.hi), K::ReservedWordInImport);
           if (is_eval_or_arguments(orig.sym))
             emit_strict_mode_err(orig.span, K::EvalAndArgumentsInStrict);

@@ -591,8 +591,13 @@ class Parser {
   void split_lshift();
   // Where an operand may begin, a current token that starts with "<" is read
   // again as the start of a JSX tag (files with JSX, outside types and
-  // property names; not before "!").
-  void rescan_jsx_tag_start();
+  // property names; not before "!"). Most tokens are no operator: tested inline.
+  void rescan_jsx_tag_start() {
+    const Token* c = cur_token();
+    if (c && (c->type() == TokenType::BinOp || c->type() == TokenType::AssignOp)) [[unlikely]]
+      rescan_jsx_tag_start_at_operator();
+  }
+  void rescan_jsx_tag_start_at_operator();
   // Expects the "}" that closes a template substitution: what follows is the
   // next template piece.
   Status<ParseError> expect_template_brace();
@@ -642,7 +647,9 @@ class Parser {
   enum class Attempt : uint8_t { GenericArrow, JsxExpr, AssignExpr };
   using AttemptKey = std::pair<uint64_t, uint32_t>;
   AttemptKey attempt_key(Attempt kind, uint32_t variant = 0);
-  bool attempt_failed_before(const AttemptKey& key) const { return failed_attempts_.contains(key); }
+  bool attempt_failed_before(const AttemptKey& key) const {
+    return !failed_attempts_.empty() && failed_attempts_.contains(key);
+  }
   void record_failed_attempt(const AttemptKey& key) { failed_attempts_.insert(key); }
 
  private:

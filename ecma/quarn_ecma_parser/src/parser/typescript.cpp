@@ -89,6 +89,61 @@ ParseContext type_ctx(ParseContext c) {
   return c;
 }
 
+// Whether `text`, what follows a "<", shows that no generic arrow starts there: a plain name,
+// no modifier, then what no type parameter list goes on with (another word but `extends`, a
+// `.`, `:`, `{` or `/>`), or a `>` and then what only JSX children start with, no `(`. Most JSX
+// tags in TSX read so, and an attempt at each would only fail. Anything unsure (a comment, an
+// escape, non-ASCII text, the end of the window) answers no.
+bool no_generic_arrow_after_lt(std::string_view text) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  auto start = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+  };
+  auto part = [&](char c) { return start(c) || (c >= '0' && c <= '9'); };
+  size_t i = 0;
+  auto skip_space = [&] {
+    while (i < text.size() && space(text[i])) ++i;
+  };
+  auto word = [&]() -> std::string_view {
+    size_t b = i;
+    if (i >= text.size() || !start(text[i])) return {};
+    while (i < text.size() && part(text[i])) ++i;
+    return text.substr(b, i - b);
+  };
+  skip_space();
+  std::string_view first = word();
+  if (first.empty() || i >= text.size()) return false;
+  for (std::string_view m :
+       {"public", "private", "protected", "readonly", "abstract", "const", "override", "in", "out"})
+    if (first == m) return false;
+  // The name must end at a plain character: no escape or non-ASCII letter goes on with it.
+  const char after = text[i];
+  if (after == '\\' || static_cast<unsigned char>(after) >= 0x80) return false;
+  skip_space();
+  if (i >= text.size()) return false;
+  const char c = text[i];
+  if (start(c)) {
+    // A second word needs spaces before it, and must end in the window at a plain character.
+    if (!space(after)) return false;
+    std::string_view second = word();
+    if (i >= text.size() || text[i] == '\\' || static_cast<unsigned char>(text[i]) >= 0x80)
+      return false;
+    return second != "extends";
+  }
+  if (c == '.' || c == ':' || c == '{') return true;
+  if (c == '/') return i + 1 < text.size() && text[i + 1] == '>';
+  if (c == '>') {
+    // What JSX children start with, never a `(` nor a comment (`<!--` is one in scripts).
+    ++i;
+    skip_space();
+    if (i >= text.size()) return false;
+    const char d = text[i];
+    if (d == '<') return i + 1 < text.size() && text[i + 1] != '!';
+    return part(d) || d == '{' || d == '}' || d == '"' || d == '\'' || d == ';' || d == ',';
+  }
+  return false;
+}
+
 }  // namespace
 
 // The TypeScript grammar as a thin layer over the parser's public operations.
@@ -365,7 +420,9 @@ class TsGrammar {
     // Only attempts may take the remembered failure; a real parse reports its own error.
     const uint64_t memo_key =
         (uint64_t{start.value} << 1) | (p.ctx().no_split_angle_brackets ? 1u : 0u);
-    if (p.speculating() && p.ts_failed_type_args.contains(memo_key)) return p.unexpected("");
+    if (p.speculating() && !p.ts_failed_type_args.empty() &&
+        p.ts_failed_type_args.contains(memo_key))
+      return p.unexpected("");
     ast::TsTypeParamInstantiation inst;
     {
       LexMode saved_mode = p.input().mode();
@@ -506,6 +563,7 @@ class TsGrammar {
     if (!p.ts()) return std::nullopt;
     if (!p.is_bin(BinOpToken::Lt) && !p.is(TokenType::JSXTagStart)) return std::nullopt;
     Span entry = p.cur_span();
+    if (no_generic_arrow_after_lt(p.input().text_at(entry.hi, 256))) return std::nullopt;
     const Parser::AttemptKey key = p.attempt_key(Parser::Attempt::GenericArrow,
                                                  (is_async ? 1u : 0u) | (permit_const ? 2u : 0u));
     if (p.attempt_failed_before(key)) return std::nullopt;
