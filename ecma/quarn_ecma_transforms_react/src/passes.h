@@ -8,6 +8,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include "expr_walk.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/source_map.h"
 #include "quarn/ecma/ast/ast.h"
@@ -53,7 +54,7 @@ class DisplayName final : public ast::VisitMut {
 
 // The pure annotation on calls of side-effect-free functions imported from
 // "react" and "react-dom".
-class PureAnnotations final : public ast::VisitMut {
+class PureAnnotations final : public ExprWalk {
  public:
   explicit PureAnnotations(std::optional<SingleThreadedComments> comments)
       : comments_(std::move(comments)) {}

@@ -134,7 +134,7 @@ void JsxLowering::visit_mut_expr(ast::Expr& n) {
   if (!saw_class_factory_call_)
     if (const ast::CallExpr* call = n.get_call(); call && is_class_factory_call(*call))
       saw_class_factory_call_ = true;
-  ast::visit_mut_children_with(n, *this);
+  if (!is_leaf_expr(n)) ast::visit_mut_children_with(n, *this);
 }
 
 }  // namespace quarn::transforms::react

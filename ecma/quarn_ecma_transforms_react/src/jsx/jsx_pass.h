@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "expr_walk.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/source_map.h"
 #include "quarn/ecma/transforms/react/jsx.h"
@@ -49,7 +50,7 @@ bool has_key_after_spread(const ast::Vec<ast::JSXAttrOrSpread>& attrs);
 
 // The whole-program pass: directives, lowering, then the runtime's imports or
 // requires.
-class JsxLowering final : public ast::VisitMut {
+class JsxLowering final : public ExprWalk {
  public:
   explicit JsxLowering(JsxPass pass) : pass_(std::move(pass)) {}
   JsxPass& pass() { return pass_; }

@@ -209,14 +209,11 @@ JsxPass make_jsx_pass(std::shared_ptr<SourceMap> cm, std::optional<SingleThreade
 }
 
 bool jsx_apply_comment_directives(JsxPass& pass, BytePos pos) {
-  CommentList list;
-  if (Comments* store = pass.comments_store()) {
-    if (auto taken = store->take_leading_comments(pos)) {
-      list = std::move(*taken);
-      store->add_leading_comments(pos, list);
-    }
-  }
-  JsxCommentDirectives d = jsx_parse_directives(*pass.cm, Span(), list, pass.top_level_mark);
+  Comments* store = pass.comments_store();
+  if (!store) return false;
+  std::optional<CommentList> list = store->get_leading_comments(pos);
+  if (!list) return false;
+  JsxCommentDirectives d = jsx_parse_directives(*pass.cm, Span(), *list, pass.top_level_mark);
   bool found = false;
   if (d.runtime) {
     pass.runtime = *d.runtime;
