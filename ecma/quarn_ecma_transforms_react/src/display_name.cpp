@@ -72,9 +72,13 @@ Box<Expr> name_of(Atom sym, Span span) {
 bool is_class_factory_call(const ast::CallExpr& call) {
   const Box<Expr>* callee = call.callee.get_expr();
   if (!callee) return false;
-  if (ast::is_ident_ref_to(**callee, "createReactClass")) return true;
+  // The JSX walk asks this of every call: the cheap tests first.
+  if (const ast::Ident* id = (*callee)->get_ident()) return id->sym == "createReactClass";
   const ast::MemberExpr* m = (*callee)->get_member();
-  return m && ast::is_ident_ref_to(*m->obj, "React") && ast::is_ident_with(m->prop, "createClass");
+  if (!m) return false;
+  const ast::IdentName* prop = m->prop.get_ident();
+  const ast::Ident* obj = m->obj->get_ident();
+  return prop && obj && prop->sym == "createClass" && obj->sym == "React";
 }
 
 void DisplayName::visit_mut_var_declarator(ast::VarDeclarator& n) {

@@ -8,6 +8,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include "expr_walk.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/source_map.h"
 #include "quarn/ecma/ast/ast.h"
@@ -53,7 +54,7 @@ class DisplayName final : public ast::VisitMut {
 
 // The pure annotation on calls of side-effect-free functions imported from
 // "react" and "react-dom".
-class PureAnnotations final : public ast::VisitMut {
+class PureAnnotations final : public ExprWalk {
  public:
   explicit PureAnnotations(std::optional<SingleThreadedComments> comments)
       : comments_(std::move(comments)) {}
@@ -63,19 +64,54 @@ class PureAnnotations final : public ast::VisitMut {
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;
 
+  // The JSX walk meets every call of the program it leaves, so it annotates them as it goes
+  // through these instead of a second walk. `begin_module` reads the imports and is false when
+  // no call can be annotated; `walk_list` goes through a statement list (each item handed to
+  // `visit`), `check_call` annotates a call; `end_module` is told whether imports were put
+  // after the directives, as if they had been there for the walk.
+  bool begin_module(const ast::Module& n);
+  void check_call(ast::CallExpr& n);
+  template <class T, class Visit>
+  void walk_list(ast::Vec<T>& list, const Visit& visit);
+  void end_module(bool imports_inserted);
+
  private:
   bool is_pure_call(const ast::CallExpr& n) const;
   bool annotated_before(BytePos lo) const;
-  template <class T>
-  void walk_list(ast::Vec<T>& list);
+  void annotate(ast::CallExpr& n);
   // The start of the statement being walked and the end of the one before:
   // a comment after that one's `;` on its line is kept as its trailing comment.
   BytePos stmt_lo_;
   BytePos prev_hi_;
+  uint32_t depth_ = 0;
+  // The first top-level item after the directives: imports inserted there would stand
+  // before it, so its call's annotation waits for `end_module`.
+  uint32_t first_item_ = 0;
+  bool at_first_item_ = false;
+  ast::CallExpr* waiting_ = nullptr;
   std::optional<SingleThreadedComments> comments_;
   // Local binding -> (module, imported name: the export, "default" or "*").
   absl::flat_hash_map<ast::Id, std::pair<Atom, Atom>> imports_;
 };
+
+template <class T, class Visit>
+void PureAnnotations::walk_list(ast::Vec<T>& list, const Visit& visit) {
+  BytePos saved_lo = stmt_lo_, saved_hi = prev_hi_;
+  bool saved_first = at_first_item_;
+  bool top = depth_++ == 0;
+  prev_hi_ = BytePos();
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    T& item = list[i];
+    stmt_lo_ = ast::span_lo(item);
+    at_first_item_ = top && i == first_item_;
+    visit(item);
+    prev_hi_ = ast::span_of(item).hi;
+  }
+  --depth_;
+  stmt_lo_ = saved_lo;
+  prev_hi_ = saved_hi;
+  at_first_item_ = saved_first;
+}
 
 bool is_pure_react_callee(std::string_view module, std::string_view name);
 

@@ -2,6 +2,7 @@
 
 #include "passes.h"
 #include "quarn/common/hygiene.h"
+#include "util.h"
 
 namespace quarn::transforms::react {
 
@@ -14,7 +15,11 @@ bool is_pure_react_callee(std::string_view module, std::string_view name) {
   return false;
 }
 
-void PureAnnotations::visit_mut_module(ast::Module& n) {
+bool PureAnnotations::begin_module(const ast::Module& n) {
+  imports_.clear();
+  waiting_ = nullptr;
+  first_item_ = directive_count(n.body);
+  if (!comments_) return false;
   for (const ast::ModuleItem& item : n.body) {
     const ast::ModuleDecl* decl = item.get_module_decl();
     const ast::ImportDecl* import = decl ? decl->get_import() : nullptr;
@@ -37,8 +42,18 @@ void PureAnnotations::visit_mut_module(ast::Module& n) {
       }
     }
   }
-  if (imports_.empty()) return;
+  return !imports_.empty();
+}
+
+void PureAnnotations::end_module(bool imports_inserted) {
+  if (imports_inserted && waiting_) annotate(*waiting_);
+  waiting_ = nullptr;
+}
+
+void PureAnnotations::visit_mut_module(ast::Module& n) {
+  if (!begin_module(n)) return;
   ast::visit_mut_children_with(n, *this);
+  end_module(false);
 }
 
 bool PureAnnotations::is_pure_call(const ast::CallExpr& n) const {
@@ -75,35 +90,30 @@ bool PureAnnotations::annotated_before(BytePos lo) const {
   return last.kind == CommentKind::Block && is_pure_text(last.text.str());
 }
 
-template <class T>
-void PureAnnotations::walk_list(ast::Vec<T>& list) {
-  BytePos saved_lo = stmt_lo_, saved_hi = prev_hi_;
-  prev_hi_ = BytePos();
-  for (T& item : list) {
-    stmt_lo_ = ast::span_lo(item);
-    if constexpr (std::is_same_v<T, ast::Stmt>)
-      visit_mut_stmt(item);
-    else
-      visit_mut_module_item(item);
-    prev_hi_ = ast::span_of(item).hi;
-  }
-  stmt_lo_ = saved_lo;
-  prev_hi_ = saved_hi;
-}
-
 void PureAnnotations::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
-  walk_list(items);
+  walk_list(items, [this](ast::ModuleItem& item) { visit_mut_module_item(item); });
 }
 
 void PureAnnotations::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
-  walk_list(stmts);
+  walk_list(stmts, [this](ast::Stmt& stmt) { visit_mut_stmt(stmt); });
+}
+
+void PureAnnotations::annotate(ast::CallExpr& n) {
+  if (n.span.lo.value == 0) n.span.lo = dummy_with_cmt().lo;
+  comments_->add_pure_comment(n.span.lo);
+}
+
+void PureAnnotations::check_call(ast::CallExpr& n) {
+  if (!comments_ || !is_pure_call(n)) return;
+  if (annotated_before(n.span.lo)) {
+    if (at_first_item_) waiting_ = &n;
+    return;
+  }
+  annotate(n);
 }
 
 void PureAnnotations::visit_mut_call_expr(ast::CallExpr& n) {
-  if (comments_ && is_pure_call(n) && !annotated_before(n.span.lo)) {
-    if (n.span.lo.value == 0) n.span.lo = dummy_with_cmt().lo;
-    comments_->add_pure_comment(n.span.lo);
-  }
+  check_call(n);
   ast::visit_mut_children_with(n, *this);
 }
 

@@ -26,6 +26,7 @@ ReactGroup::ReactGroup(std::shared_ptr<SourceMap> cm,
       FastRefresh(config.refresh.value_or(RefreshConfig{}), cm, comments, top_level_mark, refresh),
       JsxLowering(make_jsx_pass(cm, comments, config, top_level_mark, unresolved_mark)),
       DisplayName(), PureAnnotations(comments)});
+  passes_->jsx.annotate_pure_calls(passes_->pure);
 }
 
 ReactGroup::ReactGroup(ReactGroup&&) noexcept = default;
@@ -39,8 +40,8 @@ void ReactGroup::run(ast::Program& program) {
     passes_->refresh.visit_mut_program(program);
   }
   passes_->jsx.visit_mut_program(program);
+  // The JSX walk has added the pure annotations: display names add no calls.
   if (passes_->jsx.saw_class_factory_call()) passes_->display_name.visit_mut_program(program);
-  passes_->pure.visit_mut_program(program);
 }
 
 }  // namespace quarn::transforms::react

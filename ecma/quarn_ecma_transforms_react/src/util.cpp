@@ -13,10 +13,14 @@ bool is_directive(const ast::Stmt& s) {
 
 }  // namespace
 
-void insert_after_directives(ast::Vec<ast::ModuleItem>& body, ast::ModuleItem item) {
+uint32_t directive_count(const ast::Vec<ast::ModuleItem>& body) {
   uint32_t i = 0;
   while (i < body.size() && body[i].is_stmt() && is_directive(body[i].as_stmt())) ++i;
-  body.insert(i, std::move(item));
+  return i;
+}
+
+void insert_after_directives(ast::Vec<ast::ModuleItem>& body, ast::ModuleItem item) {
+  body.insert(directive_count(body), std::move(item));
 }
 
 void insert_after_directives(ast::Vec<ast::Stmt>& body, ast::Stmt stmt) {

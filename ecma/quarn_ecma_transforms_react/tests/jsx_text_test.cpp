@@ -34,6 +34,24 @@ TEST(JsxText, Normalisation) {
   for (const Case& c : cases) EXPECT_EQ(normalize_jsx_text(c.in), c.out) << c.in;
 }
 
+// The blank test stands in for normalising when children are counted: every text of up to six
+// characters of white space, line breaks and a letter.
+TEST(JsxText, BlankAgreesWithNormalisation) {
+  const char alphabet[] = {' ', '\t', '\n', '\r', 'a'};
+  std::string text;
+  auto check = [&](auto&& self, size_t left) -> void {
+    EXPECT_EQ(is_blank_jsx_text(text), normalize_jsx_text(text).empty())
+        << testing::PrintToString(text);
+    if (left == 0) return;
+    for (char c : alphabet) {
+      text.push_back(c);
+      self(self, left - 1);
+      text.pop_back();
+    }
+  };
+  check(check, 6);
+}
+
 TEST(JsxText, AttributeStrings) {
   struct Case {
     std::string in, out;

@@ -64,6 +64,34 @@ TEST(PureAnnotations, Table) {
             "const{memo}=React;x=memo(C);");
 }
 
+// The annotations are added by the JSX walk, before the runtime imports exist: a call that starts
+// the first statement after the directives is annotated as if the imports had been put before it
+// during the walk.
+TEST(PureAnnotations, BesideRuntimeImports) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"'use client'; /*#__PURE__*/ memo(C);\nimport {memo} from 'react'; x = <a/>;",
+       "\"use client\";/*#__PURE__*/import{jsx as _jsx}from\"react/jsx-runtime\";/*#__PURE__*/"
+       "memo(C);import{memo}from\"react\";x=/*#__PURE__*/_jsx(\"a\",{});"},
+      {"'use client'; /*#__PURE__*/ memo(C);\nimport {memo} from 'react'; x = 1;",
+       "\"use client\";/*#__PURE__*/memo(C);import{memo}from\"react\";x=1;"},
+      {"'use client'; x; /*#__PURE__*/ memo(C);\nimport {memo} from 'react'; x = <a/>;",
+       "\"use client\";import{jsx as _jsx}from\"react/jsx-runtime\";x;/*#__PURE__*/memo(C);"
+       "import{memo}from\"react\";x=/*#__PURE__*/_jsx(\"a\",{});"},
+      {"'use client'; memo(C); import {memo} from 'react'; x = <a key={memo(a)}/>;",
+       "\"use client\";import{jsx as _jsx}from\"react/jsx-runtime\";/*#__PURE__*/memo(C);import{"
+       "memo}from\"react\";x=/*#__PURE__*/_jsx(\"a\",{},/*#__PURE__*/memo(a));"},
+      {"'use client'; /*#__PURE__*/ memo(C); import {memo} from 'react'; x = <a {...p} key='k'/>;",
+       "\"use client\";/*#__PURE__*/import{createElement as "
+       "_createElement}from\"react\";/*#__PURE__*/"
+       "memo(C);import{memo}from\"react\";x=/*#__PURE__*/_createElement(\"a\",{...p,key:\"k\"});"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(compile_ok(c.in, R"({"runtime":"automatic"})"), c.out) << c.in;
+}
+
 TEST(PureAnnotations, GeneratedCallGetsAPositionOfItsOwn) {
   Globals globals;
   auto g = GLOBALS.enter(globals);

@@ -56,15 +56,18 @@ ast::Stmt build_runtime_require(std::vector<RuntimeSpecifier> specifiers, std::s
       Span(), SyntaxContext::empty(), ast::VarDeclKind::Const, false, std::move(decls))));
 }
 
+// True when it inserted any.
 template <class Items, class Make>
-void add_runtime_imports(JsxPass& pass, Items& body, const Make& make) {
-  if (pass.runtime == JsxRuntime::Classic) return;
+bool add_runtime_imports(JsxPass& pass, Items& body, const Make& make) {
+  if (pass.runtime == JsxRuntime::Classic) return false;
+  bool inserted = false;
   if (pass.create_element_local) {
     ast::Ident local = std::move(*pass.create_element_local);
     pass.create_element_local.reset();
     std::vector<RuntimeSpecifier> one;
     one.push_back({std::move(local), Atom("createElement")});
     insert_after_directives(body, make(std::move(one), pass.import_source.str()));
+    inserted = true;
   }
   std::vector<RuntimeSpecifier> specifiers;
   auto take = [&](std::optional<ast::Ident>& slot, const char* imported) {
@@ -80,10 +83,11 @@ void add_runtime_imports(JsxPass& pass, Items& body, const Make& make) {
     take(pass.jsxs_local, "jsxs");
     take(pass.fragment_local, "Fragment");
   }
-  if (specifiers.empty()) return;
+  if (specifiers.empty()) return inserted;
   std::string path =
       pass.import_source.to_string() + (pass.development ? "/jsx-dev-runtime" : "/jsx-runtime");
   insert_after_directives(body, make(std::move(specifiers), path));
+  return true;
 }
 
 template <class Items>
@@ -107,10 +111,14 @@ ast::Expr lower(JsxPass& pass, ast::Expr& e) {
 void JsxLowering::visit_mut_module(ast::Module& n) {
   pass_.program_start = n.span.lo;
   apply_directives(pass_, n.span, n.body);
+  pure_on_ = pure_ && pure_->begin_module(n);
   ast::visit_mut_children_with(n, *this);
-  add_runtime_imports(pass_, n.body, [](std::vector<RuntimeSpecifier> s, std::string_view path) {
-    return runtime_import(std::move(s), path);
-  });
+  bool inserted = add_runtime_imports(pass_, n.body,
+                                      [](std::vector<RuntimeSpecifier> s, std::string_view path) {
+                                        return runtime_import(std::move(s), path);
+                                      });
+  if (pure_on_) pure_->end_module(inserted);
+  pure_on_ = false;
 }
 
 void JsxLowering::visit_mut_script(ast::Script& n) {
@@ -134,7 +142,22 @@ void JsxLowering::visit_mut_expr(ast::Expr& n) {
   if (!saw_class_factory_call_)
     if (const ast::CallExpr* call = n.get_call(); call && is_class_factory_call(*call))
       saw_class_factory_call_ = true;
+  if (!is_leaf_expr(n)) ast::visit_mut_children_with(n, *this);
+}
+
+void JsxLowering::visit_mut_call_expr(ast::CallExpr& n) {
+  if (pure_on_) pure_->check_call(n);
   ast::visit_mut_children_with(n, *this);
+}
+
+void JsxLowering::visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) {
+  if (!pure_on_) return ast::visit_mut_children_with(n, *this);
+  pure_->walk_list(n, [this](ast::ModuleItem& item) { visit_mut_module_item(item); });
+}
+
+void JsxLowering::visit_mut_stmts(ast::Vec<ast::Stmt>& n) {
+  if (!pure_on_) return ast::visit_mut_children_with(n, *this);
+  pure_->walk_list(n, [this](ast::Stmt& stmt) { visit_mut_stmt(stmt); });
 }
 
 }  // namespace quarn::transforms::react

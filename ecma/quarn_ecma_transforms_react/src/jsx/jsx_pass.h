@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "expr_walk.h"
+#include "passes.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/source_map.h"
 #include "quarn/ecma/transforms/react/jsx.h"
@@ -49,7 +51,7 @@ bool has_key_after_spread(const ast::Vec<ast::JSXAttrOrSpread>& attrs);
 
 // The whole-program pass: directives, lowering, then the runtime's imports or
 // requires.
-class JsxLowering final : public ast::VisitMut {
+class JsxLowering final : public ExprWalk {
  public:
   explicit JsxLowering(JsxPass pass) : pass_(std::move(pass)) {}
   JsxPass& pass() { return pass_; }
@@ -57,13 +59,22 @@ class JsxLowering final : public ast::VisitMut {
   // meets every expression of the result, so without one that pass can be left out.
   bool saw_class_factory_call() const { return saw_class_factory_call_; }
 
+  // Pure annotations are added as this walk meets the calls of its result, as `pure` would add
+  // them walking the program after it.
+  void annotate_pure_calls(PureAnnotations& pure) { pure_ = &pure; }
+
   void visit_mut_module(ast::Module& n) override;
   void visit_mut_script(ast::Script& n) override;
   void visit_mut_expr(ast::Expr& n) override;
+  void visit_mut_call_expr(ast::CallExpr& n) override;
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) override;
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& n) override;
 
  private:
   JsxPass pass_;
   bool saw_class_factory_call_ = false;
+  PureAnnotations* pure_ = nullptr;
+  bool pure_on_ = false;
 };
 
 }  // namespace quarn::transforms::react

@@ -17,6 +17,9 @@ const char kNamespaceError[] =
     "JSX Namespace is disabled by default because react does not support it yet. You can "
     "specify jsc.transform.react.throwIfNamespace to false to override default behavior";
 
+// Made once: every element with children names it.
+const Atom kChildren("children");
+
 void emit_error(Span span, std::string_view message) {
   HANDLER.get().struct_span_err(span, message).emit();
 }
@@ -299,10 +302,10 @@ Expr lower_automatic_element(JsxPass& pass, ast::JSXElement el) {
     if (create_element)
       held_child = std::move(children[0]);
     else
-      props.push_back(nodes::key_value(nodes::ident_key("children"), std::move(children[0].expr)));
+      props.push_back(nodes::key_value(nodes::ident_key(kChildren), std::move(children[0].expr)));
   } else if (!children.empty()) {
     props.push_back(
-        nodes::key_value(nodes::ident_key("children"), children_array(std::move(children))));
+        nodes::key_value(nodes::ident_key(kChildren), children_array(std::move(children))));
   }
 
   Box<Expr> callee;
@@ -368,10 +371,10 @@ Expr lower_jsx_fragment(JsxPass& pass, ast::JSXFragment fragment) {
   Vec<ast::ExprOrSpread> children = lower_children(pass, fragment.children);
   Vec<ast::PropOrSpread> props;
   if (children.size() == 1 && !is_static)
-    props.push_back(nodes::key_value(nodes::ident_key("children"), std::move(children[0].expr)));
+    props.push_back(nodes::key_value(nodes::ident_key(kChildren), std::move(children[0].expr)));
   else if (!children.empty())
     props.push_back(
-        nodes::key_value(nodes::ident_key("children"), children_array(std::move(children))));
+        nodes::key_value(nodes::ident_key(kChildren), children_array(std::move(children))));
   args.push_back(nodes::arg(nodes::boxed(ast::build::expr_object({.props = std::move(props)}))));
   if (pass.development) {
     args.push_back(nodes::arg(nodes::boxed(nodes::void_zero())));

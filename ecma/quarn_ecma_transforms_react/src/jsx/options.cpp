@@ -92,24 +92,28 @@ bool is_ascii_name(std::string_view s) {
 std::optional<ast::Box<ast::Expr>> plain_pragma_expr(std::string_view text, Mark top_level_mark) {
   size_t dot = text.find('.');
   std::string_view head = text.substr(0, dot);
-  // Reserved words are left to the parser, which reads them (or refuses them) as it does.
-  if (!is_ascii_name(head) || ast::is_reserved_word(head) || ast::is_strict_reserved_word(head) ||
-      head == "await")
+  // Reserved words are left to the parser, which reads them (or refuses them) as it does; they
+  // all start with a lower-case letter.
+  if (!is_ascii_name(head)) return std::nullopt;
+  if (head[0] >= 'a' && head[0] <= 'z' &&
+      (ast::is_reserved_word(head) || ast::is_strict_reserved_word(head) || head == "await"))
     return std::nullopt;
-  std::vector<std::string_view> props;
+  for (size_t at = dot; at != std::string_view::npos;) {
+    size_t next = text.find('.', at + 1);
+    if (!is_ascii_name(text.substr(at + 1, next == std::string_view::npos ? next : next - at - 1)))
+      return std::nullopt;
+    at = next;
+  }
+  ast::Box<ast::Expr> expr = ast::Box<ast::Expr>::make(ast::Expr(
+      ast::build::ident(Atom(head), {.ctxt = SyntaxContext::empty().apply_mark(top_level_mark)})));
   while (dot != std::string_view::npos) {
     size_t next = text.find('.', dot + 1);
     std::string_view prop =
         text.substr(dot + 1, next == std::string_view::npos ? next : next - dot - 1);
-    if (!is_ascii_name(prop)) return std::nullopt;
-    props.push_back(prop);
-    dot = next;
-  }
-  ast::Box<ast::Expr> expr = ast::Box<ast::Expr>::make(ast::Expr(
-      ast::build::ident(Atom(head), {.ctxt = SyntaxContext::empty().apply_mark(top_level_mark)})));
-  for (std::string_view prop : props)
     expr = ast::Box<ast::Expr>::make(ast::Expr(ast::MemberExpr(
         Span(), std::move(expr), ast::MemberProp(ast::build::ident_name(Atom(prop))))));
+    dot = next;
+  }
   return expr;
 }
 
@@ -117,9 +121,12 @@ std::optional<ast::Box<ast::Expr>> plain_pragma_expr(std::string_view text, Mark
 
 ast::Box<ast::Expr> parse_jsx_pragma_expr(SourceMap& cm, std::string_view name,
                                           std::string_view text, Mark top_level_mark) {
-  std::string file_name = "jsx-config-" + std::string(name) + ".js";
-  SourceFilePtr file = cm.new_source_file(
-      std::make_shared<const FileName>(FileName::internal(file_name)), std::string(text));
+  std::string file_name;
+  file_name.reserve(name.size() + 14);
+  file_name.append("jsx-config-").append(name).append(".js");
+  SourceFilePtr file =
+      cm.new_source_file(std::make_shared<const FileName>(FileName::internal(std::move(file_name))),
+                         std::string(text));
   if (auto plain = plain_pragma_expr(text, top_level_mark)) return std::move(*plain);
   std::vector<ecma::ParseError> recovered;
   auto parsed = ecma::parse_file_as_expr(*file, Syntax::make_es(EsSyntax{}), EsVersion::EsNext,
@@ -209,14 +216,11 @@ JsxPass make_jsx_pass(std::shared_ptr<SourceMap> cm, std::optional<SingleThreade
 }
 
 bool jsx_apply_comment_directives(JsxPass& pass, BytePos pos) {
-  CommentList list;
-  if (Comments* store = pass.comments_store()) {
-    if (auto taken = store->take_leading_comments(pos)) {
-      list = std::move(*taken);
-      store->add_leading_comments(pos, list);
-    }
-  }
-  JsxCommentDirectives d = jsx_parse_directives(*pass.cm, Span(), list, pass.top_level_mark);
+  Comments* store = pass.comments_store();
+  if (!store) return false;
+  std::optional<CommentList> list = store->get_leading_comments(pos);
+  if (!list) return false;
+  JsxCommentDirectives d = jsx_parse_directives(*pass.cm, Span(), *list, pass.top_level_mark);
   bool found = false;
   if (d.runtime) {
     pass.runtime = *d.runtime;

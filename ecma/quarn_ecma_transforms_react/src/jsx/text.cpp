@@ -2,12 +2,26 @@
 
 namespace quarn::transforms::react {
 
+namespace {
+
+// Tabs read as spaces in text children.
+void append_text(std::string& out, std::string_view s) {
+  size_t at = out.size();
+  out += s;
+  for (size_t i = at; i < out.size(); ++i)
+    if (out[i] == '\t') out[i] = ' ';
+}
+
+}  // namespace
+
 std::string normalize_jsx_text(std::string_view text) {
-  std::string tabs_out(text);
-  for (char& c : tabs_out)
-    if (c == '\t') c = ' ';
-  std::string_view rest = tabs_out;
   std::string out;
+  // One line keeps its spaces.
+  if (text.find('\n') == std::string_view::npos) {
+    append_text(out, text);
+    return out;
+  }
+  std::string_view rest = text;
   size_t index = 0;
   while (!rest.empty()) {
     size_t nl = rest.find('\n');
@@ -23,14 +37,14 @@ std::string normalize_jsx_text(std::string_view text) {
     }
     bool first = index++ == 0;
     if (line.empty()) continue;
-    if (!first) line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    if (!first) line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
     if (!last) {
-      size_t end = line.find_last_not_of(' ');
+      size_t end = line.find_last_not_of(" \t");
       line = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
     }
     if (line.empty()) continue;
     if (!first && !out.empty()) out += ' ';
-    out += line;
+    append_text(out, line);
   }
   return out;
 }
@@ -66,11 +80,26 @@ std::string normalize_attr_string(std::string_view text) {
   return out;
 }
 
+// Whether the text normalizes to nothing, without building it: its lines are spaces and tabs
+// (each may end in "\r\n"), and a text of one line (a line feed at most at its end) is empty.
+bool is_blank_jsx_text(std::string_view text) {
+  size_t nl = text.find('\n');
+  if (nl == std::string_view::npos) return text.empty();
+  if (nl + 1 == text.size()) return nl == 0 || (nl == 1 && text[0] == '\r');
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n') continue;
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    return false;
+  }
+  return true;
+}
+
 size_t count_rendered_children(const ast::Vec<ast::JSXElementChild>& children) {
   size_t n = 0;
   for (const ast::JSXElementChild& child : children) {
     if (const ast::JSXText* text = child.get_jsx_text()) {
-      if (!normalize_jsx_text(text->value.str()).empty()) ++n;
+      if (!is_blank_jsx_text(text->value.str())) ++n;
     } else if (const ast::JSXExprContainer* c = child.get_jsx_expr_container()) {
       if (c->expr.is_expr()) ++n;
     } else {

@@ -15,6 +15,8 @@ std::string normalize_jsx_text(std::string_view text);
 // Line breaks and tabs become one space (with the spaces after them dropped);
 // a few control characters become escapes.
 std::string normalize_attr_string(std::string_view text);
+// Whether `normalize_jsx_text(text)` is empty.
+bool is_blank_jsx_text(std::string_view text);
 // How many children yield an argument of the lowered call.
 size_t count_rendered_children(const ast::Vec<ast::JSXElementChild>& children);
 

@@ -1,0 +1,52 @@
+#pragma once
+// A walk that does not enter the nodes which can hold no expression: names,
+// literals, types, import and re-export declarations, keys that are not
+// computed. The JSX and pure-annotation walks look only at expressions and
+// meet every node of a program, most of them such leaves, so they build on it.
+
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::transforms::react {
+
+class ExprWalk : public ast::VisitMut {
+ public:
+  void visit_mut_expr(ast::Expr& n) override {
+    if (!is_leaf_expr(n)) ast::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_ident(ast::Ident&) override {}
+  void visit_mut_ident_name(ast::IdentName&) override {}
+  void visit_mut_binding_ident(ast::BindingIdent&) override {}
+  void visit_mut_private_name(ast::PrivateName&) override {}
+  void visit_mut_lit(ast::Lit&) override {}
+  void visit_mut_str(ast::Str&) override {}
+  void visit_mut_span(Span&) override {}
+  void visit_mut_syntax_context(SyntaxContext&) override {}
+  void visit_mut_atom(Atom&) override {}
+  void visit_mut_ts_type(ast::TsType&) override {}
+  void visit_mut_ts_type_ann(ast::TsTypeAnn&) override {}
+  void visit_mut_import_decl(ast::ImportDecl&) override {}
+  void visit_mut_named_export(ast::NamedExport&) override {}
+  void visit_mut_export_all(ast::ExportAll&) override {}
+  void visit_mut_member_prop(ast::MemberProp& n) override {
+    if (ast::ComputedPropName* c = n.get_computed()) visit_mut_computed_prop_name(*c);
+  }
+  void visit_mut_prop_name(ast::PropName& n) override {
+    if (ast::ComputedPropName* c = n.get_computed()) visit_mut_computed_prop_name(*c);
+  }
+
+ protected:
+  static bool is_leaf_expr(const ast::Expr& n) {
+    switch (n.kind()) {
+      case ast::Expr::Kind::Ident:
+      case ast::Expr::Kind::Lit:
+      case ast::Expr::Kind::This:
+      case ast::Expr::Kind::PrivateName:
+      case ast::Expr::Kind::MetaProp:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+}  // namespace quarn::transforms::react
