@@ -165,6 +165,53 @@ class NameIndex {
   std::vector<Word> words_;
 };
 
+// The index in the map's `names` of each name text, by the atom's own hash
+// (a fixed function of its text, so equal texts meet): a slot answers at its
+// atom's address, and another atom of the same text by comparing texts.
+class NameIds {
+ public:
+  uint32_t id_of(const Atom& name, std::vector<std::string>& names) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    uint64_t hash = name.hash();
+    size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.id == kEmpty) {
+        s = {hash, name.c_str(), static_cast<uint32_t>(name.size()),
+             static_cast<uint32_t>(names.size())};
+        names.emplace_back(name.str());
+        ++count_;
+        return s.id;
+      }
+      if (s.hash == hash &&
+          (s.text == name.c_str() || std::string_view(s.text, s.len) == name.str()))
+        return s.id;
+    }
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    uint64_t hash = 0;
+    const char* text = nullptr;
+    uint32_t len = 0;
+    uint32_t id = kEmpty;
+  };
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(256, old.size() * 2), Slot{});
+    size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.id == kEmpty) continue;
+      size_t i = s.hash & mask;
+      while (slots_[i].id != kEmpty) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
 // The embedded source texts, by source index, when they are left in their
 // files and escaped from there into the JSON rather than copied first.
 using ContentViews = std::vector<std::optional<std::string_view>>;
@@ -174,8 +221,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   SourceMapDoc doc;
   sourcemap::SourceMap& map = doc.map;
   absl::flat_hash_map<std::string, uint32_t> source_index;
-  absl::flat_hash_map<std::string_view, uint32_t> name_index;
-  absl::flat_hash_map<const char*, uint32_t> atom_index;
+  NameIds name_ids;
   SourceFilePtr current;
   uint32_t current_src = sourcemap::Token::kNone;
   uint32_t last_line = 0xFFFFFFFFu;
@@ -236,16 +282,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
     uint32_t name_id = sourcemap::Token::kNone;
     if (settings.source_map_names) {
       if (const SourceMapNames::Item* found = name_at.find(pos)) {
-        // Most names recur under one atom: its address finds the index
-        // without hashing the text.
-        auto [known, fresh_atom] = atom_index.try_emplace(found->second.c_str(), 0);
-        if (fresh_atom) {
-          auto [it, fresh] =
-              name_index.try_emplace(found->second.str(), static_cast<uint32_t>(map.names.size()));
-          if (fresh) map.names.emplace_back(found->second.str());
-          known->second = it->second;
-        }
-        name_id = known->second;
+        name_id = name_ids.id_of(found->second, map.names);
       }
     }
     map.tokens.push_back(
@@ -361,8 +398,11 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
   else
     for (const auto& c : m.sources_content) content_size += c ? c->size() : 0;
   std::string out;
-  // Room for the texts with a few escapes, and about six bytes a segment.
-  out.reserve(content_size + content_size / 16 + m.tokens.size() * 6 + 256);
+  // Room for the texts with a few escapes, about six bytes a segment, and the
+  // block an embedded text is escaped into at most (six bytes a byte), so
+  // that no text is copied again by a growth.
+  out.reserve(content_size + content_size / 16 + m.tokens.size() * 6 +
+              6 * std::min<size_t>(content_size, 4096) + 256);
   out += "{\"version\":3";
   auto strings = [&](const std::vector<std::string>& items) {
     out += '[';
