@@ -428,6 +428,8 @@ class Emitter {
  private:
   std::string scratch_;
   std::string scratch2_;
+  // A string literal's quoted text.
+  std::string quoted_;
   const Ident* paren_ident_ = nullptr;
 };
 
