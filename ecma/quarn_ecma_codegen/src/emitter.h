@@ -238,9 +238,10 @@ class Emitter {
   void emit_jsx_expr_container(const JSXExprContainer& c);
 
   // ---- statements
-  void emit_stmt(const Stmt& s);
+  // `span`: the statement's span when the caller has it.
+  void emit_stmt(const Stmt& s, const Span* span = nullptr);
   void emit_stmt_inner(const Stmt& s);
-  void emit_list_stmt(const Stmt& s, bool& past_prologue);
+  void emit_list_stmt(const Stmt& s, bool& past_prologue, const Span* span = nullptr);
   void emit_stmt_list(Span parent, const Vec<Stmt>& stmts, uint32_t format);
   void emit_switch_case(const SwitchCase& c);
   void emit_catch_clause(const CatchClause& c);
