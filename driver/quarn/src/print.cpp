@@ -1,6 +1,7 @@
 #include "quarn/driver/print.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -89,6 +90,8 @@ namespace {
 class LineCursor {
  public:
   std::optional<size_t> lookup(const std::vector<BytePos>& starts, BytePos pos) {
+    // Most positions lie on the line of the one before.
+    if (pos.value - line_start_ < line_length_) return line_;
     size_t n = starts.size();
     auto first = starts.begin();
     size_t lo = 0, hi = n;
@@ -109,11 +112,21 @@ class LineCursor {
                                first + static_cast<std::ptrdiff_t>(hi), pos);
     if (it == first) return std::nullopt;
     line_ = static_cast<size_t>(it - first) - 1;
+    line_start_ = starts[line_].value;
+    line_length_ =
+        (line_ + 1 < n ? starts[line_ + 1].value : std::numeric_limits<uint32_t>::max()) -
+        line_start_;
     return line_;
   }
+  // The start of the line last found.
+  BytePos line_start() const { return BytePos(line_start_); }
 
  private:
   size_t line_ = 0;
+  // The positions of line_: from line_start_, line_length_ of them (none
+  // before the first search).
+  uint32_t line_start_ = 0;
+  uint32_t line_length_ = 0;
 };
 
 // One bit per position from the first name's to the last's, set where a name
@@ -165,6 +178,53 @@ class NameIndex {
   std::vector<Word> words_;
 };
 
+// The index in the map's `names` of each name text, by the atom's own hash
+// (a fixed function of its text, so equal texts meet): a slot answers at its
+// atom's address, and another atom of the same text by comparing texts.
+class NameIds {
+ public:
+  uint32_t id_of(const Atom& name, std::vector<std::string>& names) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    uint64_t hash = name.hash();
+    size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.id == kEmpty) {
+        s = {hash, name.c_str(), static_cast<uint32_t>(name.size()),
+             static_cast<uint32_t>(names.size())};
+        names.emplace_back(name.str());
+        ++count_;
+        return s.id;
+      }
+      if (s.hash == hash &&
+          (s.text == name.c_str() || std::string_view(s.text, s.len) == name.str()))
+        return s.id;
+    }
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    uint64_t hash = 0;
+    const char* text = nullptr;
+    uint32_t len = 0;
+    uint32_t id = kEmpty;
+  };
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(256, old.size() * 2), Slot{});
+    size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.id == kEmpty) continue;
+      size_t i = s.hash & mask;
+      while (slots_[i].id != kEmpty) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
 // The embedded source texts, by source index, when they are left in their
 // files and escaped from there into the JSON rather than copied first.
 using ContentViews = std::vector<std::optional<std::string_view>>;
@@ -174,8 +234,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   SourceMapDoc doc;
   sourcemap::SourceMap& map = doc.map;
   absl::flat_hash_map<std::string, uint32_t> source_index;
-  absl::flat_hash_map<std::string_view, uint32_t> name_index;
-  absl::flat_hash_map<const char*, uint32_t> atom_index;
+  NameIds name_ids;
   SourceFilePtr current;
   uint32_t current_src = sourcemap::Token::kNone;
   uint32_t last_line = 0xFFFFFFFFu;
@@ -183,6 +242,8 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   LineCursor lines;
   const std::vector<BytePos>* starts = nullptr;
   bool ascii = false;
+  // The positions of the current file: from file_start, file_length of them.
+  uint32_t file_start = 0, file_length = 0;
   map.tokens.reserve(entries.size());
   NameIndex name_at(settings.source_map_names);
 
@@ -196,7 +257,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
       last_line = e.line;
       continue;
     }
-    if (!current || e.pos < current->start_pos() || e.pos >= current->end_pos()) {
+    if (pos - file_start >= file_length) {
       auto found = cm.find_source_file(e.pos);
       if (!found)
         internal_error("a source-map position lies in no file: " + e.pos.to_debug_string());
@@ -217,6 +278,8 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
           map.sources_content[current_src] = std::string(file->text());
         }
         current = std::move(file);
+        file_start = current->start_pos().value;
+        file_length = current->end_pos().value - file_start;
         starts = &current->line_starts();
         ascii = current->multibyte_table().empty();
         line_cursor = {};
@@ -227,7 +290,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
     if (!settings.emit_source_map_columns && e.line == last_line) continue;
     std::optional<size_t> line = lines.lookup(*starts, e.pos);
     if (!line) continue;
-    BytePos line_start = (*starts)[*line];
+    BytePos line_start = lines.line_start();
     // In a file all ASCII a column is a count of bytes.
     uint32_t column =
         ascii ? e.pos.value - line_start.value
@@ -236,16 +299,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
     uint32_t name_id = sourcemap::Token::kNone;
     if (settings.source_map_names) {
       if (const SourceMapNames::Item* found = name_at.find(pos)) {
-        // Most names recur under one atom: its address finds the index
-        // without hashing the text.
-        auto [known, fresh_atom] = atom_index.try_emplace(found->second.c_str(), 0);
-        if (fresh_atom) {
-          auto [it, fresh] =
-              name_index.try_emplace(found->second.str(), static_cast<uint32_t>(map.names.size()));
-          if (fresh) map.names.emplace_back(found->second.str());
-          known->second = it->second;
-        }
-        name_id = known->second;
+        name_id = name_ids.id_of(found->second, map.names);
       }
     }
     map.tokens.push_back(
@@ -352,6 +406,32 @@ namespace {
 // Byte ranges of the written map.
 using Ranges = std::vector<std::pair<size_t, size_t>>;
 
+// Whether the text needs no escape in a JSON string (printable ASCII without
+// '"' or '\\'), tested eight bytes at a time.
+bool plain_json_text(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto has_byte = [](uint64_t w, uint64_t b) {
+    uint64_t y = w ^ (kOnes * b);
+    return (y - kOnes) & ~y & kHigh;
+  };
+  const char* p = text.data();
+  size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // A byte below 0x20 (exact while no byte has its high bit), or one of
+    // the others.
+    if ((w & kHigh) | ((w - kOnes * 0x20) & ~w & kHigh) | has_byte(w, 0x7F) | has_byte(w, '"') |
+        has_byte(w, '\\'))
+      return false;
+  }
+  for (; n > 0; ++p, --n) {
+    char c = *p;
+    if (!(c >= 0x20 && c < 0x7F && c != '"' && c != '\\')) return false;
+  }
+  return true;
+}
+
 // With `views`, where each embedded text lies in the result goes to `texts`.
 std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Ranges* texts) {
   const sourcemap::SourceMap& m = doc.map;
@@ -360,9 +440,15 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
     for (const auto& c : *views) content_size += c ? c->size() : 0;
   else
     for (const auto& c : m.sources_content) content_size += c ? c->size() : 0;
+  size_t list_size = 0;
+  for (const auto* list : {&m.sources, &m.names})
+    for (const std::string& item : *list) list_size += item.size() + 3;
   std::string out;
-  // Room for the texts with a few escapes, and about six bytes a segment.
-  out.reserve(content_size + content_size / 16 + m.tokens.size() * 6 + 256);
+  // Room for the texts with a few escapes, the names, about six bytes a
+  // segment, and the block an embedded text is escaped into at most (six
+  // bytes a byte), so that no text is copied again by a growth.
+  out.reserve(content_size + content_size / 16 + list_size + m.tokens.size() * 6 +
+              6 * std::min<size_t>(content_size, 4096) + 256);
   out += "{\"version\":3";
   auto strings = [&](const std::vector<std::string>& items) {
     out += '[';
@@ -370,8 +456,7 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
       if (i) out += ',';
       // Names are mostly plain ASCII words, quoted as they are.
       const std::string& item = items[i];
-      if (std::all_of(item.begin(), item.end(),
-                      [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; })) {
+      if (plain_json_text(item)) {
         out += '"';
         out += item;
         out += '"';

@@ -99,8 +99,13 @@ class Emitter {
   // some were skipped, so most calls end at one comparison.
   [[gnu::always_inline]] void emit_leading_comments(BytePos pos, bool is_hi) {
     BytePos at = is_hi ? pos - 1 : pos;
-    if ((at.value >= next_pos_ || skipped_) && pos.value != 0) [[unlikely]]
-      leading_slow(at);
+    if (at.value >= next_pos_) [[unlikely]] {
+      if (pos.value != 0) leading_slow(at);
+    } else if (skipped_ && pos.value != 0) [[unlikely]] {
+      // Below the next key only comments left by a skip remain, which an
+      // exact filter knows without a call.
+      if (leading_filter_.maybe_inline(at)) emit_leading_comments_at(at);
+    }
   }
   void leading(BytePos pos) { emit_leading_comments(pos, false); }
   // The leading comments at `pos` (after those keyed below it), when it has any.
@@ -111,8 +116,11 @@ class Emitter {
     leading(pos);
   }
   [[gnu::always_inline]] void emit_trailing_comments(BytePos pos, bool prefix_space) {
-    if ((pos.value >= next_pos_ || skipped_) && pos.value != 0) [[unlikely]]
-      trailing_slow(pos, prefix_space);
+    if (pos.value >= next_pos_) [[unlikely]] {
+      if (pos.value != 0) trailing_slow(pos, prefix_space);
+    } else if (skipped_ && pos.value != 0) [[unlikely]] {
+      if (trailing_filter_.maybe_inline(pos)) emit_trailing_comments_at(pos, prefix_space);
+    }
   }
   // Prints the comments keyed below `end`, in position order. Positions of
   // generated nodes are left to their nodes.
@@ -230,9 +238,10 @@ class Emitter {
   void emit_jsx_expr_container(const JSXExprContainer& c);
 
   // ---- statements
-  void emit_stmt(const Stmt& s);
+  // `span`: the statement's span when the caller has it.
+  void emit_stmt(const Stmt& s, const Span* span = nullptr);
   void emit_stmt_inner(const Stmt& s);
-  void emit_list_stmt(const Stmt& s, bool& past_prologue);
+  void emit_list_stmt(const Stmt& s, bool& past_prologue, const Span* span = nullptr);
   void emit_stmt_list(Span parent, const Vec<Stmt>& stmts, uint32_t format);
   void emit_switch_case(const SwitchCase& c);
   void emit_catch_clause(const CatchClause& c);
@@ -354,6 +363,14 @@ class Emitter {
       }
       return p.value != 0;
     }
+    // maybe() with the exact test inline and the others out of line.
+    [[gnu::always_inline]] bool maybe_inline(BytePos p) const {
+      if (mode != Exact) [[unlikely]]
+        return maybe_outline(p);
+      uint32_t i = p.value - base;
+      return i < size && ((bits[i >> 6] >> (i & 63)) & 1);
+    }
+    [[gnu::noinline]] bool maybe_outline(BytePos p) const { return maybe(p); }
     void taken(BytePos p) {
       if (mode != Exact) return;
       uint32_t i = p.value - base;
@@ -412,6 +429,8 @@ class Emitter {
  private:
   std::string scratch_;
   std::string scratch2_;
+  // A string literal's quoted text.
+  std::string quoted_;
   const Ident* paren_ident_ = nullptr;
 };
 

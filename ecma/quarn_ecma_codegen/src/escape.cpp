@@ -225,6 +225,12 @@ std::string quote_str_value(std::string_view value, bool ascii_only, EsVersion t
   return out;
 }
 
+void quote_str_value_into(std::string_view value, bool ascii_only, EsVersion target,
+                          std::string& out) {
+  out.clear();
+  if (!quote_plain_ascii(value, out)) out = quote_str_value(value, ascii_only, target);
+}
+
 bool escape_script_close_tags(std::string_view text, std::string& out) {
   static constexpr std::string_view kTag = "/script";
   bool found = false;

@@ -60,14 +60,17 @@ void Emitter::emit_class_tail(const Class& c) {
   }
   soft_space();
   punct("{");
+  BytePos prev;
   emit_list(
       c.span, &c.body, lf::BreakLines | lf::IndentItems,
-      [&, prev = BytePos()](const ClassMember& m) mutable {
-        skip_between(prev, span_of(m).lo);
+      [&](const ClassMember& m) {
+        Span span = span_of(m);
+        skip_between(prev, span.lo);
         emit_class_member(m);
-        prev = span_of(m).hi;
+        prev = span.hi;
       },
-      [](const ClassMember& m) { return span_of(m).hi; });
+      // Asked right after the member is printed: its end.
+      [&](const ClassMember&) { return prev; });
   flush_inside(c.span);
   mark_hi_minus_one(c.span);
   punct("}");

@@ -41,7 +41,7 @@ void Emitter::emit_expr_inner(const Expr& e) {
           [&](const Option<ExprOrSpread>& el) {
             if (el) emit_expr_or_spread(*el);
           },
-          [](const Option<ExprOrSpread>& el) { return el ? span_of(*el).hi : BytePos(); });
+          [](const Option<ExprOrSpread>& el) { return el ? span_of(*el->expr).hi : BytePos(); });
       flush_inside(a.span);
       punct("]");
       mark_hi(a.span);
@@ -335,11 +335,11 @@ void Emitter::emit_new_expr(const NewExpr& n, bool drop_empty_args) {
 void Emitter::emit_call_args(const Vec<ExprOrSpread>* args, uint32_t format) {
   emit_list(
       Span(), args, format, [&](const ExprOrSpread& a) { emit_expr_or_spread(a); },
-      [](const ExprOrSpread& a) { return span_of(a).hi; });
+      [](const ExprOrSpread& a) { return span_of(*a.expr).hi; });
 }
 
 void Emitter::emit_expr_or_spread(const ExprOrSpread& e) {
-  if (comments) leading(span_of(e).lo);
+  if (comments) leading(e.spread ? e.spread->lo : span_of(*e.expr).lo);
   if (e.spread) wr.write_punct({}, "...");
   emit_expr(*e.expr);
 }

@@ -136,7 +136,8 @@ void Emitter::emit_str_lit(const Str& s) {
     wr.write_str_lit({}, s.raw->str());
     return;
   }
-  std::string t = quote_str_value(s.value.str(), cfg.ascii_only, cfg.target);
+  std::string& t = quoted_;
+  quote_str_value_into(s.value.str(), cfg.ascii_only, cfg.target, t);
   if (cfg.inline_script) {
     if (escape_script_close_tags(t, scratch_)) t = scratch_;
     replace_all(t, "<!--", "\\x3c!--");
@@ -159,33 +160,33 @@ bool Emitter::emit_number(const Number& n, bool want_dot_flag) {
     return false;
   }
   mark_lo(n.span);
-  std::string text;
-  std::string kept;
+  std::string made;
+  std::string_view text;
+  // Whether the raw text was printed, with or without its separators.
   bool has_kept = false;
   bool finite = !std::isinf(n.value);
   if (cfg.minify) {
-    text = finite ? shortest_number_text(n.value) : std::string(n.raw->str());
+    text = finite ? (made = shortest_number_text(n.value)) : n.raw->str();
   } else if (!n.raw) {
-    text = plain_decimal(n.value);
+    text = made = plain_decimal(n.value);
   } else {
     std::string_view raw = n.raw->str();
     bool radix_prefix = raw.size() > 2 && raw[0] == '0' &&
                         (raw[1] == 'b' || raw[1] == 'B' || raw[1] == 'o' || raw[1] == 'O');
     if (raw.size() > 2 && cfg.target <= EsVersion::Es5 && radix_prefix) {
-      text = finite ? plain_decimal(n.value) : std::string(raw);
+      text = finite ? (made = plain_decimal(n.value)) : raw;
     } else if (raw.size() > 2 && cfg.target < EsVersion::Es2021 && contains(raw, '_')) {
-      text = without_underscores(raw);
-      kept = text;
+      text = made = without_underscores(raw);
       has_kept = true;
     } else {
       text = raw;
-      kept = without_underscores(raw);
       has_kept = true;
     }
   }
   wr.write_str_lit({}, text);
   if (!want_dot_flag) return false;
   if (has_kept) {
+    std::string kept = without_underscores(n.raw->str());
     if (kept.empty()) return false;
     for (char c : kept)
       if (c < '0' || c > '9') return false;

@@ -5,22 +5,22 @@
 
 namespace quarn::codegen {
 
-void Emitter::emit_stmt(const Stmt& s) {
+void Emitter::emit_stmt(const Stmt& s, const Span* span) {
   ensure_sufficient_stack([&] { emit_stmt_inner(s); });
   if (s.is_block()) return;
-  if (comments) trailing(span_of(s).hi);
+  if (comments) trailing(span ? span->hi : span_of(s).hi);
   line();
 }
 
 // Minified, an empty statement of a list is dropped (its comments are not):
 // keeping some and merging others made each print lose one more. Not in the
 // directive prologue, where `;"use strict"` is no directive.
-void Emitter::emit_list_stmt(const Stmt& s, bool& past_prologue) {
+void Emitter::emit_list_stmt(const Stmt& s, bool& past_prologue, const Span* span) {
   bool drop = cfg.minify && s.is_empty() && past_prologue;
   if (!s.is_empty() &&
       !(s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str()))
     past_prologue = true;
-  if (!drop) return emit_stmt(s);
+  if (!drop) return emit_stmt(s, span);
   if (!comments) return;
   leading(s.as_empty().span.lo);
   trailing(s.as_empty().span.hi);
@@ -32,11 +32,13 @@ void Emitter::emit_stmt_list(Span parent, const Vec<Stmt>& stmts, uint32_t forma
   emit_list(
       parent, &stmts, format,
       [&](const Stmt& s) {
-        skip_between(prev, span_of(s).lo);
-        emit_list_stmt(s, past_prologue);
-        prev = span_of(s).hi;
+        Span span = span_of(s);
+        skip_between(prev, span.lo);
+        emit_list_stmt(s, past_prologue, &span);
+        prev = span.hi;
       },
-      [](const Stmt& s) { return span_of(s).hi; });
+      // Asked right after the statement is printed: its end.
+      [&](const Stmt&) { return prev; });
 }
 
 void Emitter::emit_return_arg(const Expr& arg) {

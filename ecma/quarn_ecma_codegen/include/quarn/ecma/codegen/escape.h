@@ -10,6 +10,9 @@ namespace quarn::codegen {
 
 // The string literal for `value`, quotes included.
 std::string quote_str_value(std::string_view value, bool ascii_only, EsVersion target);
+// The same into `out` (replacing what it held), so that a printer reuses one buffer.
+void quote_str_value_into(std::string_view value, bool ascii_only, EsVersion target,
+                          std::string& out);
 // Whether `value` holds the text of a lone-surrogate escape ("\\udc00"), which
 // the value cannot tell apart from an escaped backslash followed by "udc00".
 bool has_surrogate_escape_text(std::string_view value);

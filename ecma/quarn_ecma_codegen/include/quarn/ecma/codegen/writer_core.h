@@ -44,6 +44,32 @@ class StringSink {
   std::string& out_;
 };
 
+// Copies a short text of a length known only at run time (a name, a
+// literal) in two overlapping moves instead of a call; a constant length is
+// left to the compiler.
+[[gnu::always_inline]] inline void copy_bytes(char* to, const char* from, size_t n) {
+  if (__builtin_constant_p(n) || n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0) {
+    char a = from[0], b = from[n / 2], c = from[n - 1];
+    to[0] = a;
+    to[n / 2] = b;
+    to[n - 1] = c;
+  }
+}
+
 // Writes into the string's own storage, grown ahead of the text, and cuts it
 // to the written length when done (at the latest when destroyed).
 class BufferSink {
@@ -56,7 +82,7 @@ class BufferSink {
   [[gnu::always_inline]] void append(const char* p, size_t n) {
     if (static_cast<size_t>(end_ - cur_) < n) [[unlikely]]
       grow(n);
-    std::memcpy(cur_, p, n);
+    copy_bytes(cur_, p, n);
     cur_ += n;
   }
   size_t room() const { return static_cast<size_t>(end_ - cur_); }
