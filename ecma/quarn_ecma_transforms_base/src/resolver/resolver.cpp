@@ -87,10 +87,21 @@ SyntaxContext Resolver::scope_ctxt(uint32_t depth) {
   return scopes_[depth].ctxt;
 }
 
-uint32_t Resolver::slot_of(Atom name) {
-  auto [it, inserted] = name_slots_.try_emplace(name, static_cast<uint32_t>(slots_.size()));
-  if (inserted) slots_.emplace_back();
-  return it->second;
+void NameTable::reserve(size_t names) {
+  size_t n = 64;
+  while (n < names * 2) n *= 2;
+  if (n > cells_.size() && used_ == 0) resize(n);
+}
+
+void NameTable::resize(size_t n) {
+  cells_.assign(n, Cell{});
+  mask_ = n - 1;
+  shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(n));
+}
+
+void Resolver::move_slots(const std::vector<uint32_t>& to) {
+  for (ValueEntry& e : values_) e.slot = to[e.slot];
+  for (TypeEntry& e : types_) e.slot = to[e.slot];
 }
 
 void Resolver::add_value(Atom name, BindingKind kind) {
@@ -115,9 +126,9 @@ void Resolver::add_type(Atom name) {
 }
 
 const ValueEntry* Resolver::find_value(Atom name) const {
-  auto it = name_slots_.find(name);
-  if (it == name_slots_.end()) return nullptr;
-  int32_t top = slots_[it->second].value;
+  uint32_t cell = slots_.find(name);
+  if (cell == NameTable::kNone) return nullptr;
+  int32_t top = slots_[cell].value;
   return top < 0 ? nullptr : &values_[top];
 }
 
@@ -138,9 +149,9 @@ Found Resolver::lookup(Atom name, bool stop_at_function) {
   // lookup that stops at functions.
   auto hidden = [&](uint32_t d) { return stop_at_function && scopes_[cur].fn_depth > d; };
   // A name no scope declared has no slot: no value and no type.
-  auto it = name_slots_.find(name);
-  if (it == name_slots_.end()) return Found{};
-  const NameSlot& slot = slots_[it->second];
+  uint32_t cell = slots_.find(name);
+  if (cell == NameTable::kNone) return Found{};
+  const NameSlot& slot = slots_[cell];
   if (typescript_ && state_.in_type_position) {
     int32_t t = slot.type;
     if (t >= 0) {
@@ -217,7 +228,6 @@ void Resolver::visit_mut_module_items(Vec<ModuleItem>& n) {
 // (about one name per 256 bytes of source in real code).
 void Resolver::reserve_for(Span span) {
   size_t names = span.hi.value > span.lo.value ? (span.hi.value - span.lo.value) / 256 : 0;
-  name_slots_.reserve(names);
   slots_.reserve(names);
 }
 
