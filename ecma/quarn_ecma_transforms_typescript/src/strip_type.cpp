@@ -156,7 +156,14 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       s = Stmt(EmptyStmt(Span()));
       return;
     }
-    visit_mut_children_with(s, *this);
+    // The commonest statements hold one expression each.
+    if (ExprStmt* e = s.get_expr()) {
+      visit_mut_expr(*e->expr);
+    } else if (ReturnStmt* r = s.get_return()) {
+      if (r->arg) visit_mut_expr(**r->arg);
+    } else {
+      visit_mut_children_with(s, *this);
+    }
   }
 
   void visit_mut_labeled_stmt(LabeledStmt& n) override {
@@ -394,6 +401,72 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       Expr unwrapped = take(**inner);
       e = std::move(unwrapped);
     }
+    // The commonest expressions without the generic walk, their parts in its
+    // order: none of them holds a type but calls and `new`.
+    switch (e.kind()) {
+      case Expr::Kind::Ident:
+        visit_mut_ident(e.as_ident());
+        return;
+      case Expr::Kind::Lit:
+      case Expr::Kind::This:
+        return;
+      case Expr::Kind::Member: {
+        MemberExpr& m = e.as_member();
+        deep([&] {
+          visit_mut_expr(*m.obj);
+          if (m.prop.is_computed()) visit_mut_expr(*m.prop.as_computed().expr);
+        });
+        return;
+      }
+      case Expr::Kind::Call:
+        deep([&] { strip_call(e.as_call()); });
+        return;
+      case Expr::Kind::New:
+        deep([&] { strip_new(e.as_new()); });
+        return;
+      case Expr::Kind::Paren:
+        deep([&] { visit_mut_expr(*e.as_paren().expr); });
+        return;
+      case Expr::Kind::Unary:
+        deep([&] { visit_mut_expr(*e.as_unary().arg); });
+        return;
+      case Expr::Kind::Await:
+        deep([&] { visit_mut_expr(*e.as_await().arg); });
+        return;
+      case Expr::Kind::Bin: {
+        BinExpr& b = e.as_bin();
+        deep([&] {
+          visit_mut_expr(*b.left);
+          visit_mut_expr(*b.right);
+        });
+        return;
+      }
+      case Expr::Kind::Cond: {
+        CondExpr& c = e.as_cond();
+        deep([&] {
+          visit_mut_expr(*c.test);
+          visit_mut_expr(*c.cons);
+          visit_mut_expr(*c.alt);
+        });
+        return;
+      }
+      case Expr::Kind::Tpl:
+        deep([&] {
+          for (Box<Expr>& x : e.as_tpl().exprs) visit_mut_expr(*x);
+        });
+        return;
+      case Expr::Kind::Array:
+        deep([&] {
+          for (Option<ExprOrSpread>& x : e.as_array().elems)
+            if (x) visit_mut_expr(*x->expr);
+        });
+        return;
+      case Expr::Kind::Arrow:
+        deep([&] { visit_mut_arrow_expr(e.as_arrow()); });
+        return;
+      default:
+        break;
+    }
     visit_mut_children_with(e, *this);
   }
 
@@ -402,13 +475,19 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     n.optional = false;
   }
 
-  void visit_mut_call_expr(CallExpr& n) override {
+  void visit_mut_call_expr(CallExpr& n) override { strip_call(n); }
+  void visit_mut_new_expr(NewExpr& n) override { strip_new(n); }
+  // `super` and `import` callees hold nothing.
+  void strip_call(CallExpr& n) {
     n.type_args.reset();
-    visit_mut_children_with(n, *this);
+    if (Box<Expr>* callee = n.callee.get_expr()) visit_mut_expr(**callee);
+    for (ExprOrSpread& a : n.args) visit_mut_expr(*a.expr);
   }
-  void visit_mut_new_expr(NewExpr& n) override {
+  void strip_new(NewExpr& n) {
     n.type_args.reset();
-    visit_mut_children_with(n, *this);
+    visit_mut_expr(*n.callee);
+    if (n.args)
+      for (ExprOrSpread& a : *n.args) visit_mut_expr(*a.expr);
   }
   void visit_mut_opt_call(OptCall& n) override {
     n.type_args.reset();
