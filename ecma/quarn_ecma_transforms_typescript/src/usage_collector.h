@@ -2,6 +2,7 @@
 // The names a file's values use, for import elision. Types are never entered.
 
 #include <cstddef>
+#include <cstdint>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -38,12 +39,20 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
 
   void ask_only(const IdSet& keys) {
     queried = &keys;
+    for (const ast::Id& id : keys) {
+      uint32_t b = filter_bit(id);
+      filter_[b >> 6] |= uint64_t{1} << (b & 63);
+    }
     for (const ast::Id& id : used_ids)
       if (keys.contains(id)) ++found_;
   }
 
   void mark(ast::Id id) {
-    if (queried && !queried->contains(id)) return;
+    if (queried) {
+      // Most names are no key: the filter turns them away without a probe.
+      uint32_t b = filter_bit(id);
+      if (!(filter_[b >> 6] >> (b & 63) & 1) || !queried->contains(id)) return;
+    }
     if (used_ids.insert(std::move(id)).second && queried) ++found_;
   }
 
@@ -155,6 +164,12 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
 
  private:
   size_t found_ = 0;  // the keys of `queried` in `used_ids`
+  // One bit per key of `queried`, at `filter_bit`.
+  uint64_t filter_[4] = {};
+  static uint32_t filter_bit(const ast::Id& id) {
+    uint64_t k = reinterpret_cast<uintptr_t>(id.sym.c_str()) ^ (uint64_t{id.ctxt.value} << 40);
+    return static_cast<uint32_t>((k * 0x9E3779B97F4A7C15ull) >> 56);
+  }
 };
 
 }  // namespace quarn::transforms::typescript
