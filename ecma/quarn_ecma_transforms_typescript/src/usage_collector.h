@@ -40,20 +40,26 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
   void ask_only(const IdSet& keys) {
     queried = &keys;
     for (const ast::Id& id : keys) {
-      uint32_t b = filter_bit(id);
-      filter_[b >> 6] |= uint64_t{1} << (b & 63);
+      if (used_ids.contains(id))
+        ++found_;
+      else
+        ++pending_[filter_bucket(id)];
     }
-    for (const ast::Id& id : used_ids)
-      if (keys.contains(id)) ++found_;
   }
 
   void mark(ast::Id id) {
     if (queried) {
-      // Most names are no key: the filter turns them away without a probe.
-      uint32_t b = filter_bit(id);
-      if (!(filter_[b >> 6] >> (b & 63) & 1) || !queried->contains(id)) return;
+      // Most names are no key, or a key already used: the filter turns them
+      // away without a probe.
+      uint32_t b = filter_bucket(id);
+      if (pending_[b] == 0 || !queried->contains(id)) return;
+      if (used_ids.insert(std::move(id)).second) {
+        --pending_[b];
+        ++found_;
+      }
+      return;
     }
-    if (used_ids.insert(std::move(id)).second && queried) ++found_;
+    used_ids.insert(std::move(id));
   }
 
   // Once every key asked about is used, nothing later can change the answer:
@@ -164,9 +170,9 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
 
  private:
   size_t found_ = 0;  // the keys of `queried` in `used_ids`
-  // One bit per key of `queried`, at `filter_bit`.
-  uint64_t filter_[4] = {};
-  static uint32_t filter_bit(const ast::Id& id) {
+  // The keys of `queried` not yet in `used_ids`, counted per bucket.
+  uint32_t pending_[256] = {};
+  static uint32_t filter_bucket(const ast::Id& id) {
     uint64_t k = reinterpret_cast<uintptr_t>(id.sym.c_str()) ^ (uint64_t{id.ctxt.value} << 40);
     return static_cast<uint32_t>((k * 0x9E3779B97F4A7C15ull) >> 56);
   }
