@@ -365,6 +365,14 @@ void Resolver::visit_mut_expr(Expr& n) {
       // Its scope starts with the reference role.
       deep([&] { visit_mut_arrow_expr(n.as_arrow()); });
       return;
+    case Expr::Kind::JSXElement:
+      if (state_.role != Role::Reference) break;
+      deep([&] { resolve_jsx_element(*n.as_jsx_element()); });
+      return;
+    case Expr::Kind::JSXFragment:
+      if (state_.role != Role::Reference) break;
+      deep([&] { resolve_jsx_children(n.as_jsx_fragment().children); });
+      return;
     default:
       break;
   }
@@ -391,6 +399,69 @@ void Resolver::visit_mut_stmt(Stmt& n) {
 // Only a computed name holds an expression.
 void Resolver::visit_mut_prop_name(PropName& n) {
   if (n.is_computed()) visit_mut_expr(*n.as_computed().expr);
+}
+
+// What the generic walk would visit of JSX, in its order: attribute names are
+// no variables, texts and literals hold none.
+void Resolver::resolve_jsx_element(JSXElement& n) {
+  JSXOpeningElement& o = n.opening;
+  resolve_jsx_element_name(o.name);
+  for (JSXAttrOrSpread& a : o.attrs) {
+    if (!a.is_jsx_attr()) {
+      visit_mut_expr(*a.as_spread_element().expr);
+      continue;
+    }
+    Option<JSXAttrValue>& v = a.as_jsx_attr().value;
+    if (!v) continue;
+    switch (v->kind()) {
+      case JSXAttrValue::Kind::Lit:
+        break;
+      case JSXAttrValue::Kind::JSXExprContainer:
+        resolve_jsx_expr(v->as_jsx_expr_container());
+        break;
+      case JSXAttrValue::Kind::JSXElement:
+        deep([&] { resolve_jsx_element(*v->as_jsx_element()); });
+        break;
+      case JSXAttrValue::Kind::JSXFragment:
+        deep([&] { resolve_jsx_children(v->as_jsx_fragment().children); });
+        break;
+    }
+  }
+  visit_mut_opt_ts_type_param_instantiation(o.type_args);
+  resolve_jsx_children(n.children);
+  if (n.closing) resolve_jsx_element_name(n.closing->name);
+}
+
+void Resolver::resolve_jsx_children(Vec<JSXElementChild>& children) {
+  for (JSXElementChild& c : children) {
+    switch (c.kind()) {
+      case JSXElementChild::Kind::JSXText:
+        break;
+      case JSXElementChild::Kind::JSXExprContainer:
+        resolve_jsx_expr(c.as_jsx_expr_container());
+        break;
+      case JSXElementChild::Kind::JSXSpreadChild:
+        visit_mut_expr(*c.as_jsx_spread_child().expr);
+        break;
+      case JSXElementChild::Kind::JSXElement:
+        deep([&] { resolve_jsx_element(*c.as_jsx_element()); });
+        break;
+      case JSXElementChild::Kind::JSXFragment:
+        deep([&] { resolve_jsx_children(c.as_jsx_fragment().children); });
+        break;
+    }
+  }
+}
+
+void Resolver::resolve_jsx_element_name(JSXElementName& n) {
+  if (n.is_ident())
+    resolve_reference(n.as_ident());
+  else
+    visit_mut_jsx_element_name(n);
+}
+
+void Resolver::resolve_jsx_expr(JSXExprContainer& n) {
+  if (n.expr.is_expr()) visit_mut_expr(*n.expr.as_expr());
 }
 
 // `<this.X>`: `this` is no variable.
