@@ -151,6 +151,27 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_stmts(ast::Vec<ast::Stmt>& n) override;
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) override;
 
+  // Optional parts and decorator lists, mostly empty, without a call each.
+  void visit_mut_decorators(ast::Vec<ast::Decorator>& n) override {
+    for (ast::Decorator& d : n) visit_mut_decorator(d);
+  }
+  void visit_mut_opt_expr(ast::Option<ast::Box<ast::Expr>>& n) override {
+    if (n) visit_mut_expr(**n);
+  }
+  void visit_mut_opt_ts_type(ast::Option<ast::Box<ast::TsType>>& n) override {
+    if (n) visit_mut_ts_type(**n);
+  }
+  void visit_mut_opt_ts_type_ann(ast::Option<ast::Box<ast::TsTypeAnn>>& n) override {
+    if (n) visit_mut_ts_type_ann(**n);
+  }
+  void visit_mut_opt_ts_type_param_decl(ast::Option<ast::Box<ast::TsTypeParamDecl>>& n) override {
+    if (n) visit_mut_ts_type_param_decl(**n);
+  }
+  void visit_mut_opt_ts_type_param_instantiation(
+      ast::Option<ast::Box<ast::TsTypeParamInstantiation>>& n) override {
+    if (n) visit_mut_ts_type_param_instantiation(**n);
+  }
+
   void visit_mut_ident(ast::Ident& n) override;
   void visit_mut_stmt(ast::Stmt& n) override;
   void visit_mut_prop_name(ast::PropName& n) override;
