@@ -185,6 +185,10 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   void visit_mut_decl(Decl& d) override {
     QUARN_ASSERT_MSG(!d.is_ts_interface() && !d.is_ts_type_alias(),
                      "a type declaration reached type stripping");
+    if (Box<VarDecl>* v = d.get_var()) {
+      for (VarDeclarator& x : (*v)->decls) visit_mut_var_declarator(x);
+      return;
+    }
     visit_mut_children_with(d, *this);
   }
 
@@ -220,6 +224,10 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
 
   // ---- types are never walked into
 
+  void visit_mut_opt_ts_type(Option<Box<TsType>>&) override {}
+  void visit_mut_opt_ts_type_ann(Option<Box<TsTypeAnn>>&) override {}
+  void visit_mut_opt_ts_type_param_decl(Option<Box<TsTypeParamDecl>>&) override {}
+  void visit_mut_opt_ts_type_param_instantiation(Option<Box<TsTypeParamInstantiation>>&) override {}
   void visit_mut_ts_type(TsType&) override {}
   void visit_mut_ts_type_ann(TsTypeAnn&) override {}
   void visit_mut_ts_type_param_decl(TsTypeParamDecl&) override {}
@@ -371,6 +379,14 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   }
 
   // ---- expressions
+
+  // Mostly empty: without a call each.
+  void visit_mut_decorators(Vec<Decorator>& n) override {
+    for (Decorator& d : n) visit_mut_expr(*d.expr);
+  }
+  void visit_mut_opt_expr(Option<Box<Expr>>& n) override {
+    if (n) visit_mut_expr(**n);
+  }
 
   void visit_mut_expr(Expr& e) override {
     while (true) {
@@ -617,6 +633,13 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   }
 
   // ---- patterns
+
+  void visit_mut_pat(Pat& p) override {
+    if (BindingIdent* b = p.get_ident())
+      visit_mut_binding_ident(*b);
+    else
+      visit_mut_children_with(p, *this);
+  }
 
   void visit_mut_binding_ident(BindingIdent& n) override {
     n.id.optional = false;
