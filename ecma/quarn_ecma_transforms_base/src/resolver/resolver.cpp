@@ -78,7 +78,7 @@ Mark Resolver::scope_mark(uint32_t depth) {
   return s.mark;
 }
 
-SyntaxContext Resolver::scope_ctxt(uint32_t depth) {
+SyntaxContext Resolver::make_scope_ctxt(uint32_t depth) {
   Scope& s = scopes_[depth];
   if (s.ctxt.is_empty()) {
     Mark m = scope_mark(depth);

@@ -274,7 +274,11 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   Scope& current() { return scopes_.back(); }
   Mark scope_mark(uint32_t depth);
   // The empty context when the scope's mark is the root mark.
-  SyntaxContext scope_ctxt(uint32_t depth);
+  SyntaxContext scope_ctxt(uint32_t depth) {
+    SyntaxContext c = scopes_[depth].ctxt;
+    return c.is_empty() ? make_scope_ctxt(depth) : c;
+  }
+  SyntaxContext make_scope_ctxt(uint32_t depth);
   bool is_root_scope(uint32_t depth) const { return depth == 0 && top_level_mark_ == Mark::root(); }
 
   // The slot of `name`, made on first use.
