@@ -229,6 +229,11 @@ void Resolver::visit_mut_module_items(Vec<ModuleItem>& n) {
 void Resolver::reserve_for(Span span) {
   size_t names = span.hi.value > span.lo.value ? (span.hi.value - span.lo.value) / 256 : 0;
   slots_.reserve(names);
+  // The live entries and scopes, whose stacks would otherwise grow by steps
+  // in every file.
+  values_.reserve(names + 16);
+  types_.reserve(names / 2 + 16);
+  scopes_.reserve(32);
 }
 
 void Resolver::visit_mut_module(Module& n) {
