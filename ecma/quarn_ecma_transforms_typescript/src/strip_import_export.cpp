@@ -15,44 +15,60 @@ using namespace ast;
 namespace {
 
 // Every binding identifier met, types included; statement lists are not entered.
+template <class Add>
 class BindingCollector final : public Visit {
  public:
-  explicit BindingCollector(IdSet& out) : out_(out) {}
+  explicit BindingCollector(Add add) : add_(add) {}
   void visit_binding_ident(const BindingIdent& n) override {
-    out_.insert(to_id(n));
+    add_(to_id(n));
     if (n.type_ann) visit_ts_type_ann(**n.type_ann);
   }
   void visit_stmts(const Vec<Stmt>&) override {}
 
  private:
-  IdSet& out_;
+  Add add_;
 };
 
 }  // namespace
 
-// The top-level names bound as values and as types only.
+// The top-level names bound as values and as types only. Only the names
+// elision asks about are kept: the keys it queries (`queried`) and the names
+// of local export lists and default exports (`exported`).
 struct DeclarationCollector {
   IdSet value_ids;
   IdSet type_ids;
+  const IdSet* queried = nullptr;
+  IdSet exported;
+
+  bool asked(const Id& id) const { return queried->contains(id) || exported.contains(id); }
+  void add_value(Id id) {
+    if (asked(id)) value_ids.insert(id);
+  }
+  void add_type(Id id) {
+    if (asked(id)) type_ids.insert(id);
+  }
+  auto value_adder() {
+    return [this](Id id) { add_value(id); };
+  }
 
   // A declarator's pattern: its binding identifiers, and those inside the
   // annotations of array, object and rest patterns.
   void collect_pat(const Pat& p) {
     if (const BindingIdent* b = p.get_ident()) {
-      value_ids.insert(to_id(*b));
+      add_value(to_id(*b));
       return;
     }
-    BindingCollector c(value_ids);
+    BindingCollector c(value_adder());
     c.visit_pat(p);
   }
 
   void collect_declaration(const Decl& d) {
     switch (d.kind()) {
       case Decl::Kind::Class:
-        value_ids.insert(to_id(d.as_class().ident));
+        add_value(to_id(d.as_class().ident));
         return;
       case Decl::Kind::Fn:
-        value_ids.insert(to_id(d.as_fn().ident));
+        add_value(to_id(d.as_fn().ident));
         return;
       case Decl::Kind::Var:
         for (const VarDeclarator& v : d.as_var()->decls) collect_pat(v.name);
@@ -61,29 +77,29 @@ struct DeclarationCollector {
         for (const VarDeclarator& v : d.as_using()->decls) collect_pat(v.name);
         return;
       case Decl::Kind::TsInterface:
-        type_ids.insert(to_id(d.as_ts_interface()->id));
+        add_type(to_id(d.as_ts_interface()->id));
         return;
       case Decl::Kind::TsTypeAlias:
-        type_ids.insert(to_id(d.as_ts_type_alias()->id));
+        add_type(to_id(d.as_ts_type_alias()->id));
         return;
       case Decl::Kind::TsEnum:
-        value_ids.insert(to_id(d.as_ts_enum()->id));
+        add_value(to_id(d.as_ts_enum()->id));
         return;
       case Decl::Kind::TsModule: {
         const TsModuleDecl& m = *d.as_ts_module();
         const Ident* id = m.id.get_ident();
         if (!id || m.global) return;
         if (m.body && namespace_body_carries_value(*m.body))
-          value_ids.insert(to_id(*id));
+          add_value(to_id(*id));
         else
-          type_ids.insert(to_id(*id));
+          add_type(to_id(*id));
         return;
       }
     }
   }
 
   void collect_bindings_in(const Expr& e) {
-    BindingCollector c(value_ids);
+    BindingCollector c(value_adder());
     c.visit_expr(e);
   }
 
@@ -100,9 +116,9 @@ struct DeclarationCollector {
       case ModuleDecl::Kind::ExportDefaultDecl: {
         const DefaultDecl& d = md.as_export_default_decl().decl;
         if (const ClassExpr* c = d.get_class()) {
-          if (c->ident) value_ids.insert(to_id(*c->ident));
+          if (c->ident) add_value(to_id(*c->ident));
         } else if (const FnExpr* f = d.get_fn()) {
-          if (f->ident) value_ids.insert(to_id(*f->ident));
+          if (f->ident) add_value(to_id(*f->ident));
         }
         return;
       }
@@ -110,19 +126,21 @@ struct DeclarationCollector {
         const ImportDecl& d = md.as_import();
         for (const ImportSpecifier& s : d.specifiers) {
           if (d.type_only) {
-            if (const ImportNamedSpecifier* n = s.get_named()) type_ids.insert(to_id(n->local));
-            if (const ImportDefaultSpecifier* n = s.get_default()) type_ids.insert(to_id(n->local));
-            if (const ImportStarAsSpecifier* n = s.get_namespace())
-              type_ids.insert(to_id(n->local));
+            if (const ImportNamedSpecifier* n = s.get_named()) add_type(to_id(n->local));
+            if (const ImportDefaultSpecifier* n = s.get_default()) add_type(to_id(n->local));
+            if (const ImportStarAsSpecifier* n = s.get_namespace()) add_type(to_id(n->local));
           } else if (const ImportNamedSpecifier* n = s.get_named()) {
-            if (n->is_type_only) type_ids.insert(to_id(n->local));
+            if (n->is_type_only) add_type(to_id(n->local));
           }
         }
         return;
       }
       case ModuleDecl::Kind::TsImportEquals: {
         const TsImportEqualsDecl& d = *md.as_ts_import_equals();
-        (d.is_type_only ? type_ids : value_ids).insert(to_id(d.id));
+        if (d.is_type_only)
+          add_type(to_id(d.id));
+        else
+          add_value(to_id(d.id));
         return;
       }
       case ModuleDecl::Kind::ExportDefaultExpr:
@@ -143,7 +161,7 @@ struct DeclarationCollector {
   }
 
   void collect_bindings_in_object(const ObjectLit& o) {
-    BindingCollector c(value_ids);
+    BindingCollector c(value_adder());
     c.visit_object_lit(o);
   }
 
@@ -260,6 +278,12 @@ void collect_queried_in(const Decl& d, IdSet& out) {
 }
 
 void collect_queried(const Vec<ModuleItem>& items, IdSet& out) {
+  size_t imported = 0;
+  for (const ModuleItem& item : items) {
+    const ModuleDecl* md = item.get_module_decl();
+    if (const ImportDecl* d = md ? md->get_import() : nullptr) imported += d->specifiers.size();
+  }
+  out.reserve(out.size() + imported);
   for (const ModuleItem& item : items) {
     if (const Stmt* s = item.get_stmt()) {
       if (const Decl* d = s->get_decl()) collect_queried_in(*d, out);
@@ -289,6 +313,19 @@ ModuleElision::ModuleElision(const Vec<ModuleItem>& items, IdSet used)
   collect_queried(items, queried_);
   usage_.used_ids = std::move(used);
   usage_.ask_only(queried_);
+  decls_->queried = &queried_;
+  for (const ModuleItem& item : items) {
+    const ModuleDecl* md = item.get_module_decl();
+    if (!md) continue;
+    if (const NamedExport* e = md->get_export_named()) {
+      if (e->src) continue;
+      for (const ExportSpecifier& s : e->specifiers)
+        if (const ExportNamedSpecifier* n = s.get_named())
+          if (const Ident* orig = n->orig.get_ident()) decls_->exported.insert(to_id(*orig));
+    } else if (const ExportDefaultExpr* d = md->get_export_default_expr()) {
+      if (const Ident* id = d->expr->get_ident()) decls_->exported.insert(to_id(*id));
+    }
+  }
   for (const ModuleItem& item : items) {
     decls_->collect(item);
     const ModuleDecl* md = item.get_module_decl();

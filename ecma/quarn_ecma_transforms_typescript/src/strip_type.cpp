@@ -156,7 +156,14 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       s = Stmt(EmptyStmt(Span()));
       return;
     }
-    visit_mut_children_with(s, *this);
+    // The commonest statements hold one expression each.
+    if (ExprStmt* e = s.get_expr()) {
+      visit_mut_expr(*e->expr);
+    } else if (ReturnStmt* r = s.get_return()) {
+      if (r->arg) visit_mut_expr(**r->arg);
+    } else {
+      visit_mut_children_with(s, *this);
+    }
   }
 
   void visit_mut_labeled_stmt(LabeledStmt& n) override {
@@ -178,6 +185,10 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   void visit_mut_decl(Decl& d) override {
     QUARN_ASSERT_MSG(!d.is_ts_interface() && !d.is_ts_type_alias(),
                      "a type declaration reached type stripping");
+    if (Box<VarDecl>* v = d.get_var()) {
+      for (VarDeclarator& x : (*v)->decls) visit_mut_var_declarator(x);
+      return;
+    }
     visit_mut_children_with(d, *this);
   }
 
@@ -213,6 +224,10 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
 
   // ---- types are never walked into
 
+  void visit_mut_opt_ts_type(Option<Box<TsType>>&) override {}
+  void visit_mut_opt_ts_type_ann(Option<Box<TsTypeAnn>>&) override {}
+  void visit_mut_opt_ts_type_param_decl(Option<Box<TsTypeParamDecl>>&) override {}
+  void visit_mut_opt_ts_type_param_instantiation(Option<Box<TsTypeParamInstantiation>>&) override {}
   void visit_mut_ts_type(TsType&) override {}
   void visit_mut_ts_type_ann(TsTypeAnn&) override {}
   void visit_mut_ts_type_param_decl(TsTypeParamDecl&) override {}
@@ -365,6 +380,14 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
 
   // ---- expressions
 
+  // Mostly empty: without a call each.
+  void visit_mut_decorators(Vec<Decorator>& n) override {
+    for (Decorator& d : n) visit_mut_expr(*d.expr);
+  }
+  void visit_mut_opt_expr(Option<Box<Expr>>& n) override {
+    if (n) visit_mut_expr(**n);
+  }
+
   void visit_mut_expr(Expr& e) override {
     while (true) {
       Box<Expr>* inner = nullptr;
@@ -394,7 +417,133 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       Expr unwrapped = take(**inner);
       e = std::move(unwrapped);
     }
+    // The commonest expressions without the generic walk, their parts in its
+    // order: none of them holds a type but calls and `new`.
+    switch (e.kind()) {
+      case Expr::Kind::Ident:
+        visit_mut_ident(e.as_ident());
+        return;
+      case Expr::Kind::Lit:
+      case Expr::Kind::This:
+        return;
+      case Expr::Kind::Member: {
+        MemberExpr& m = e.as_member();
+        deep([&] {
+          visit_mut_expr(*m.obj);
+          if (m.prop.is_computed()) visit_mut_expr(*m.prop.as_computed().expr);
+        });
+        return;
+      }
+      case Expr::Kind::Call:
+        deep([&] { strip_call(e.as_call()); });
+        return;
+      case Expr::Kind::New:
+        deep([&] { strip_new(e.as_new()); });
+        return;
+      case Expr::Kind::Paren:
+        deep([&] { visit_mut_expr(*e.as_paren().expr); });
+        return;
+      case Expr::Kind::Unary:
+        deep([&] { visit_mut_expr(*e.as_unary().arg); });
+        return;
+      case Expr::Kind::Await:
+        deep([&] { visit_mut_expr(*e.as_await().arg); });
+        return;
+      case Expr::Kind::Bin: {
+        BinExpr& b = e.as_bin();
+        deep([&] {
+          visit_mut_expr(*b.left);
+          visit_mut_expr(*b.right);
+        });
+        return;
+      }
+      case Expr::Kind::Cond: {
+        CondExpr& c = e.as_cond();
+        deep([&] {
+          visit_mut_expr(*c.test);
+          visit_mut_expr(*c.cons);
+          visit_mut_expr(*c.alt);
+        });
+        return;
+      }
+      case Expr::Kind::Tpl:
+        deep([&] {
+          for (Box<Expr>& x : e.as_tpl().exprs) visit_mut_expr(*x);
+        });
+        return;
+      case Expr::Kind::Array:
+        deep([&] {
+          for (Option<ExprOrSpread>& x : e.as_array().elems)
+            if (x) visit_mut_expr(*x->expr);
+        });
+        return;
+      case Expr::Kind::Arrow:
+        deep([&] { visit_mut_arrow_expr(e.as_arrow()); });
+        return;
+      case Expr::Kind::JSXElement:
+        deep([&] { strip_jsx_element(*e.as_jsx_element()); });
+        return;
+      case Expr::Kind::JSXFragment:
+        deep([&] { strip_jsx_children(e.as_jsx_fragment().children); });
+        return;
+      default:
+        break;
+    }
     visit_mut_children_with(e, *this);
+  }
+
+  // What the generic walk would visit of JSX, in its order: attribute names,
+  // texts and literals hold nothing to strip.
+  void strip_jsx_element(JSXElement& n) {
+    JSXOpeningElement& o = n.opening;
+    o.type_args.reset();
+    visit_mut_jsx_element_name(o.name);
+    for (JSXAttrOrSpread& a : o.attrs) {
+      if (!a.is_jsx_attr()) {
+        visit_mut_expr(*a.as_spread_element().expr);
+        continue;
+      }
+      Option<JSXAttrValue>& v = a.as_jsx_attr().value;
+      if (!v) continue;
+      switch (v->kind()) {
+        case JSXAttrValue::Kind::Lit:
+          break;
+        case JSXAttrValue::Kind::JSXExprContainer:
+          strip_jsx_expr(v->as_jsx_expr_container());
+          break;
+        case JSXAttrValue::Kind::JSXElement:
+          deep([&] { strip_jsx_element(*v->as_jsx_element()); });
+          break;
+        case JSXAttrValue::Kind::JSXFragment:
+          deep([&] { strip_jsx_children(v->as_jsx_fragment().children); });
+          break;
+      }
+    }
+    strip_jsx_children(n.children);
+    if (n.closing) visit_mut_jsx_element_name(n.closing->name);
+  }
+  void strip_jsx_children(Vec<JSXElementChild>& children) {
+    for (JSXElementChild& c : children) {
+      switch (c.kind()) {
+        case JSXElementChild::Kind::JSXText:
+          break;
+        case JSXElementChild::Kind::JSXExprContainer:
+          strip_jsx_expr(c.as_jsx_expr_container());
+          break;
+        case JSXElementChild::Kind::JSXSpreadChild:
+          visit_mut_expr(*c.as_jsx_spread_child().expr);
+          break;
+        case JSXElementChild::Kind::JSXElement:
+          deep([&] { strip_jsx_element(*c.as_jsx_element()); });
+          break;
+        case JSXElementChild::Kind::JSXFragment:
+          deep([&] { strip_jsx_children(c.as_jsx_fragment().children); });
+          break;
+      }
+    }
+  }
+  void strip_jsx_expr(JSXExprContainer& n) {
+    if (n.expr.is_expr()) visit_mut_expr(*n.expr.as_expr());
   }
 
   void visit_mut_ident(Ident& n) override {
@@ -402,13 +551,19 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     n.optional = false;
   }
 
-  void visit_mut_call_expr(CallExpr& n) override {
+  void visit_mut_call_expr(CallExpr& n) override { strip_call(n); }
+  void visit_mut_new_expr(NewExpr& n) override { strip_new(n); }
+  // `super` and `import` callees hold nothing.
+  void strip_call(CallExpr& n) {
     n.type_args.reset();
-    visit_mut_children_with(n, *this);
+    if (Box<Expr>* callee = n.callee.get_expr()) visit_mut_expr(**callee);
+    for (ExprOrSpread& a : n.args) visit_mut_expr(*a.expr);
   }
-  void visit_mut_new_expr(NewExpr& n) override {
+  void strip_new(NewExpr& n) {
     n.type_args.reset();
-    visit_mut_children_with(n, *this);
+    visit_mut_expr(*n.callee);
+    if (n.args)
+      for (ExprOrSpread& a : *n.args) visit_mut_expr(*a.expr);
   }
   void visit_mut_opt_call(OptCall& n) override {
     n.type_args.reset();
@@ -478,6 +633,13 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   }
 
   // ---- patterns
+
+  void visit_mut_pat(Pat& p) override {
+    if (BindingIdent* b = p.get_ident())
+      visit_mut_binding_ident(*b);
+    else
+      visit_mut_children_with(p, *this);
+  }
 
   void visit_mut_binding_ident(BindingIdent& n) override {
     n.id.optional = false;

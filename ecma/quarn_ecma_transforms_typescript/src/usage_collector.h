@@ -2,6 +2,7 @@
 // The names a file's values use, for import elision. Types are never entered.
 
 #include <cstddef>
+#include <cstdint>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -38,13 +39,27 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
 
   void ask_only(const IdSet& keys) {
     queried = &keys;
-    for (const ast::Id& id : used_ids)
-      if (keys.contains(id)) ++found_;
+    for (const ast::Id& id : keys) {
+      if (used_ids.contains(id))
+        ++found_;
+      else
+        ++pending_[filter_bucket(id)];
+    }
   }
 
   void mark(ast::Id id) {
-    if (queried && !queried->contains(id)) return;
-    if (used_ids.insert(std::move(id)).second && queried) ++found_;
+    if (queried) {
+      // Most names are no key, or a key already used: the filter turns them
+      // away without a probe.
+      uint32_t b = filter_bucket(id);
+      if (pending_[b] == 0 || !queried->contains(id)) return;
+      if (used_ids.insert(std::move(id)).second) {
+        --pending_[b];
+        ++found_;
+      }
+      return;
+    }
+    used_ids.insert(std::move(id));
   }
 
   // Once every key asked about is used, nothing later can change the answer:
@@ -155,6 +170,12 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
 
  private:
   size_t found_ = 0;  // the keys of `queried` in `used_ids`
+  // The keys of `queried` not yet in `used_ids`, counted per bucket.
+  uint32_t pending_[256] = {};
+  static uint32_t filter_bucket(const ast::Id& id) {
+    uint64_t k = reinterpret_cast<uintptr_t>(id.sym.c_str()) ^ (uint64_t{id.ctxt.value} << 40);
+    return static_cast<uint32_t>((k * 0x9E3779B97F4A7C15ull) >> 56);
+  }
 };
 
 }  // namespace quarn::transforms::typescript

@@ -116,6 +116,9 @@ TEST(Elision, JsxNames) {
       // The default pragma's root counts as used.
       {"import React from 'react'; <div />;", "import React from\"react\";<div/>;"},
       {"import React, { Fragment } from 'react'; <></>;", "import React from\"react\";<></>;"},
+      // Uses in attributes and children, and names only used as types.
+      {"import { a, b, c, d, e, T } from 'm'; <X<T> p={a} {...b} q=<Y r={c} />>{d}<>{e}</></X>;",
+       "import{a,b,c,d,e}from\"m\";<X p={a} {...b} q=<Y r={c}/>>{d}<>{e}</></X>;"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input, tsx).code, r.expected) << r.input;
 }

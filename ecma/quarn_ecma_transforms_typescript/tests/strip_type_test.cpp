@@ -102,7 +102,14 @@ TEST(StripType, Expressions) {
 TEST(StripType, Jsx) {
   TsOptions tsx;
   tsx.tsx = true;
-  EXPECT_EQ(run_ts("const e = <Comp<T> a={b as any} />;", tsx).code, "const e=<Comp a={b}/>;");
+  const Row rows[] = {
+      {"const e = <Comp<T> a={b as any} />;", "const e=<Comp a={b}/>;"},
+      // Every place of an element that holds an expression.
+      {"<A<T> {...(p as P)} e=<B<U> c={q!} /> f=<>{r satisfies R}</>>{...(s as S)}<>{t as T}</>"
+       "</A>;",
+       "<A {...p} e=<B c={q}/> f=<>{r}</>>{...s}<>{t}</></A>;"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(run_ts(r.input, tsx).code, r.expected) << r.input;
 }
 
 TEST(StripType, ImportsAndExportsUnderVerbatimModuleSyntax) {

@@ -164,6 +164,22 @@ class Hoister {
   }
 
   void hoist_stmt(Stmt& s) {
+    // Most statements hold no declaration and no statement.
+    switch (s.kind()) {
+      case Stmt::Kind::Expr:
+      case Stmt::Kind::Return:
+      case Stmt::Kind::Empty:
+      case Stmt::Kind::Throw:
+      case Stmt::Kind::Break:
+      case Stmt::Kind::Continue:
+      case Stmt::Kind::Debugger:
+        return;
+      case Stmt::Kind::Decl:
+        hoist_decl(s.as_decl());
+        return;
+      default:
+        break;
+    }
     deep([&] {
       if (s.is_block()) {
         hoist_nested_stmts(s.as_block().stmts);

@@ -78,7 +78,7 @@ Mark Resolver::scope_mark(uint32_t depth) {
   return s.mark;
 }
 
-SyntaxContext Resolver::scope_ctxt(uint32_t depth) {
+SyntaxContext Resolver::make_scope_ctxt(uint32_t depth) {
   Scope& s = scopes_[depth];
   if (s.ctxt.is_empty()) {
     Mark m = scope_mark(depth);
@@ -87,10 +87,21 @@ SyntaxContext Resolver::scope_ctxt(uint32_t depth) {
   return scopes_[depth].ctxt;
 }
 
-uint32_t Resolver::slot_of(Atom name) {
-  auto [it, inserted] = name_slots_.try_emplace(name, static_cast<uint32_t>(slots_.size()));
-  if (inserted) slots_.emplace_back();
-  return it->second;
+void NameTable::reserve(size_t names) {
+  size_t n = 64;
+  while (n < names * 2) n *= 2;
+  if (n > cells_.size() && used_ == 0) resize(n);
+}
+
+void NameTable::resize(size_t n) {
+  cells_.assign(n, Cell{});
+  mask_ = n - 1;
+  shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(n));
+}
+
+void Resolver::move_slots(const std::vector<uint32_t>& to) {
+  for (ValueEntry& e : values_) e.slot = to[e.slot];
+  for (TypeEntry& e : types_) e.slot = to[e.slot];
 }
 
 void Resolver::add_value(Atom name, BindingKind kind) {
@@ -115,9 +126,9 @@ void Resolver::add_type(Atom name) {
 }
 
 const ValueEntry* Resolver::find_value(Atom name) const {
-  auto it = name_slots_.find(name);
-  if (it == name_slots_.end()) return nullptr;
-  int32_t top = slots_[it->second].value;
+  uint32_t cell = slots_.find(name);
+  if (cell == NameTable::kNone) return nullptr;
+  int32_t top = slots_[cell].value;
   return top < 0 ? nullptr : &values_[top];
 }
 
@@ -138,9 +149,9 @@ Found Resolver::lookup(Atom name, bool stop_at_function) {
   // lookup that stops at functions.
   auto hidden = [&](uint32_t d) { return stop_at_function && scopes_[cur].fn_depth > d; };
   // A name no scope declared has no slot: no value and no type.
-  auto it = name_slots_.find(name);
-  if (it == name_slots_.end()) return Found{};
-  const NameSlot& slot = slots_[it->second];
+  uint32_t cell = slots_.find(name);
+  if (cell == NameTable::kNone) return Found{};
+  const NameSlot& slot = slots_[cell];
   if (typescript_ && state_.in_type_position) {
     int32_t t = slot.type;
     if (t >= 0) {
@@ -217,8 +228,12 @@ void Resolver::visit_mut_module_items(Vec<ModuleItem>& n) {
 // (about one name per 256 bytes of source in real code).
 void Resolver::reserve_for(Span span) {
   size_t names = span.hi.value > span.lo.value ? (span.hi.value - span.lo.value) / 256 : 0;
-  name_slots_.reserve(names);
   slots_.reserve(names);
+  // The live entries and scopes, whose stacks would otherwise grow by steps
+  // in every file.
+  values_.reserve(names + 16);
+  types_.reserve(names / 2 + 16);
+  scopes_.reserve(32);
 }
 
 void Resolver::visit_mut_module(Module& n) {
@@ -355,6 +370,14 @@ void Resolver::visit_mut_expr(Expr& n) {
       // Its scope starts with the reference role.
       deep([&] { visit_mut_arrow_expr(n.as_arrow()); });
       return;
+    case Expr::Kind::JSXElement:
+      if (state_.role != Role::Reference) break;
+      deep([&] { resolve_jsx_element(*n.as_jsx_element()); });
+      return;
+    case Expr::Kind::JSXFragment:
+      if (state_.role != Role::Reference) break;
+      deep([&] { resolve_jsx_children(n.as_jsx_fragment().children); });
+      return;
     default:
       break;
   }
@@ -381,6 +404,69 @@ void Resolver::visit_mut_stmt(Stmt& n) {
 // Only a computed name holds an expression.
 void Resolver::visit_mut_prop_name(PropName& n) {
   if (n.is_computed()) visit_mut_expr(*n.as_computed().expr);
+}
+
+// What the generic walk would visit of JSX, in its order: attribute names are
+// no variables, texts and literals hold none.
+void Resolver::resolve_jsx_element(JSXElement& n) {
+  JSXOpeningElement& o = n.opening;
+  resolve_jsx_element_name(o.name);
+  for (JSXAttrOrSpread& a : o.attrs) {
+    if (!a.is_jsx_attr()) {
+      visit_mut_expr(*a.as_spread_element().expr);
+      continue;
+    }
+    Option<JSXAttrValue>& v = a.as_jsx_attr().value;
+    if (!v) continue;
+    switch (v->kind()) {
+      case JSXAttrValue::Kind::Lit:
+        break;
+      case JSXAttrValue::Kind::JSXExprContainer:
+        resolve_jsx_expr(v->as_jsx_expr_container());
+        break;
+      case JSXAttrValue::Kind::JSXElement:
+        deep([&] { resolve_jsx_element(*v->as_jsx_element()); });
+        break;
+      case JSXAttrValue::Kind::JSXFragment:
+        deep([&] { resolve_jsx_children(v->as_jsx_fragment().children); });
+        break;
+    }
+  }
+  visit_mut_opt_ts_type_param_instantiation(o.type_args);
+  resolve_jsx_children(n.children);
+  if (n.closing) resolve_jsx_element_name(n.closing->name);
+}
+
+void Resolver::resolve_jsx_children(Vec<JSXElementChild>& children) {
+  for (JSXElementChild& c : children) {
+    switch (c.kind()) {
+      case JSXElementChild::Kind::JSXText:
+        break;
+      case JSXElementChild::Kind::JSXExprContainer:
+        resolve_jsx_expr(c.as_jsx_expr_container());
+        break;
+      case JSXElementChild::Kind::JSXSpreadChild:
+        visit_mut_expr(*c.as_jsx_spread_child().expr);
+        break;
+      case JSXElementChild::Kind::JSXElement:
+        deep([&] { resolve_jsx_element(*c.as_jsx_element()); });
+        break;
+      case JSXElementChild::Kind::JSXFragment:
+        deep([&] { resolve_jsx_children(c.as_jsx_fragment().children); });
+        break;
+    }
+  }
+}
+
+void Resolver::resolve_jsx_element_name(JSXElementName& n) {
+  if (n.is_ident())
+    resolve_reference(n.as_ident());
+  else
+    visit_mut_jsx_element_name(n);
+}
+
+void Resolver::resolve_jsx_expr(JSXExprContainer& n) {
+  if (n.expr.is_expr()) visit_mut_expr(*n.expr.as_expr());
 }
 
 // `<this.X>`: `this` is no variable.

@@ -1,12 +1,11 @@
 #pragma once
 // The scope resolver's visitor. Scopes are kept on one stack; the names they
 // declare live in two shared tables (values and types), each entry pointing
-// at the entry it shadows. Every name gets a dense number once, whose slot
-// holds the innermost value and type entries, so a lookup is one hash probe
-// whatever the depth, leaving a scope probes nothing, and a scope allocates
-// nothing of its own. A scope's mark
-// is made the first time something needs it, and the context it gives is
-// computed once.
+// at the entry it shadows. Every name gets a slot once, which holds the
+// innermost value and type entries, so a lookup is one probe whatever the
+// depth, leaving a scope probes nothing, and a scope allocates nothing of its
+// own. A scope's mark is made the first time something needs it, and the
+// context it gives is computed once.
 
 #include <cstdint>
 #include <vector>
@@ -64,6 +63,76 @@ struct NameSlot {
   int32_t type = -1;
 };
 
+// Names to their slots: open addressing on the atom's identity, the key and
+// the slot side by side, so a probe reads one cache line and hashes no text.
+// A slot's number is its cell, which moves when the table grows: `grow`
+// reports each move so the entries that name it follow.
+class NameTable {
+ public:
+  struct Cell {
+    uintptr_t key = 0;  // the atom's text address; 0 for a free cell
+    NameSlot slot;
+  };
+
+  void reserve(size_t names);
+  // The cell of `name`, or kNone.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint32_t find(Atom name) const {
+    if (cells_.empty()) return kNone;
+    uintptr_t k = key(name);
+    for (size_t i = home(k);; i = (i + 1) & mask_) {
+      const Cell& c = cells_[i];
+      if (c.key == k) return static_cast<uint32_t>(i);
+      if (c.key == 0) return kNone;
+    }
+  }
+  // The cell of `name`, made without entries on first use. When the table
+  // grows first, `moved(to)` gets the new cell of every old one.
+  template <class Moved>
+  uint32_t find_or_add(Atom name, Moved&& moved) {
+    if ((used_ + 1) * 2 > cells_.size()) grow(moved);
+    uintptr_t k = key(name);
+    size_t i = home(k);
+    for (;; i = (i + 1) & mask_) {
+      Cell& c = cells_[i];
+      if (c.key == k) return static_cast<uint32_t>(i);
+      if (c.key == 0) break;
+    }
+    cells_[i].key = k;
+    ++used_;
+    return static_cast<uint32_t>(i);
+  }
+  NameSlot& operator[](uint32_t cell) { return cells_[cell].slot; }
+  const NameSlot& operator[](uint32_t cell) const { return cells_[cell].slot; }
+
+ private:
+  static uintptr_t key(Atom a) { return reinterpret_cast<uintptr_t>(a.c_str()); }
+  // Fibonacci hashing: the high bits of the product spread aligned addresses.
+  size_t home(uintptr_t k) const {
+    return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  template <class Moved>
+  void grow(Moved& moved) {
+    std::vector<Cell> old = std::move(cells_);
+    resize(old.empty() ? 64 : old.size() * 2);
+    std::vector<uint32_t> to(old.size(), kNone);
+    for (size_t j = 0; j < old.size(); ++j) {
+      if (old[j].key == 0) continue;
+      size_t i = home(old[j].key);
+      while (cells_[i].key != 0) i = (i + 1) & mask_;
+      cells_[i] = old[j];
+      to[j] = static_cast<uint32_t>(i);
+    }
+    if (!old.empty()) moved(to);
+  }
+  void resize(size_t n);
+
+  std::vector<Cell> cells_;
+  size_t mask_ = 0;
+  unsigned shift_ = 64;
+  size_t used_ = 0;
+};
+
 // Where a lookup ended: a scope, the unresolved mark, or nothing.
 struct Found {
   enum Kind : uint8_t { None, InScope, Unresolved } kind = None;
@@ -81,6 +150,27 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_script(ast::Script& n) override;
   void visit_mut_stmts(ast::Vec<ast::Stmt>& n) override;
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) override;
+
+  // Optional parts and decorator lists, mostly empty, without a call each.
+  void visit_mut_decorators(ast::Vec<ast::Decorator>& n) override {
+    for (ast::Decorator& d : n) visit_mut_decorator(d);
+  }
+  void visit_mut_opt_expr(ast::Option<ast::Box<ast::Expr>>& n) override {
+    if (n) visit_mut_expr(**n);
+  }
+  void visit_mut_opt_ts_type(ast::Option<ast::Box<ast::TsType>>& n) override {
+    if (n) visit_mut_ts_type(**n);
+  }
+  void visit_mut_opt_ts_type_ann(ast::Option<ast::Box<ast::TsTypeAnn>>& n) override {
+    if (n) visit_mut_ts_type_ann(**n);
+  }
+  void visit_mut_opt_ts_type_param_decl(ast::Option<ast::Box<ast::TsTypeParamDecl>>& n) override {
+    if (n) visit_mut_ts_type_param_decl(**n);
+  }
+  void visit_mut_opt_ts_type_param_instantiation(
+      ast::Option<ast::Box<ast::TsTypeParamInstantiation>>& n) override {
+    if (n) visit_mut_ts_type_param_instantiation(**n);
+  }
 
   void visit_mut_ident(ast::Ident& n) override;
   void visit_mut_stmt(ast::Stmt& n) override;
@@ -184,11 +274,19 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   Scope& current() { return scopes_.back(); }
   Mark scope_mark(uint32_t depth);
   // The empty context when the scope's mark is the root mark.
-  SyntaxContext scope_ctxt(uint32_t depth);
+  SyntaxContext scope_ctxt(uint32_t depth) {
+    SyntaxContext c = scopes_[depth].ctxt;
+    return c.is_empty() ? make_scope_ctxt(depth) : c;
+  }
+  SyntaxContext make_scope_ctxt(uint32_t depth);
   bool is_root_scope(uint32_t depth) const { return depth == 0 && top_level_mark_ == Mark::root(); }
 
   // The slot of `name`, made on first use.
-  uint32_t slot_of(Atom name);
+  uint32_t slot_of(Atom name) {
+    return slots_.find_or_add(name, [this](const std::vector<uint32_t>& to) { move_slots(to); });
+  }
+  // The table grew: every entry names the new cell of its slot.
+  void move_slots(const std::vector<uint32_t>& to);
   void add_value(Atom name, BindingKind kind);
   void add_type(Atom name);
   // The kind recorded by the nearest scope that declares `name` as a value.
@@ -201,6 +299,12 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void mark_scope_context(SyntaxContext& ctxt);
   // Resolves an exported identifier that found no value again among types.
   void retry_as_type(ast::Ident& id);
+
+  // JSX with the reference role, without the generic walk.
+  void resolve_jsx_element(ast::JSXElement& n);
+  void resolve_jsx_children(ast::Vec<ast::JSXElementChild>& children);
+  void resolve_jsx_element_name(ast::JSXElementName& n);
+  void resolve_jsx_expr(ast::JSXExprContainer& n);
 
   // A type, the type-position flags set.
   void resolve_type(ast::TsType& n);
@@ -226,8 +330,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   std::vector<Scope> scopes_;
   std::vector<ValueEntry> values_;
   std::vector<TypeEntry> types_;
-  absl::flat_hash_map<Atom, uint32_t> name_slots_;
-  std::vector<NameSlot> slots_;
+  NameTable slots_;
   // Nested statement lists in which the prepass found nothing left to
   // declare; later prepasses of enclosing lists skip them.
   absl::flat_hash_set<const ast::Vec<ast::Stmt>*> settled_lists_;

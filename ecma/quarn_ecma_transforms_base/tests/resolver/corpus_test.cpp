@@ -95,6 +95,33 @@ TEST(ResolverCorpus, CheckFindsFaults) {
             std::string::npos);
 }
 
+// The name table is sized from the text; names far denser than real code
+// make it grow while inner scopes shadow outer names and while a function's
+// parameters are pending: every reference still finds its declaration.
+TEST(ResolverCorpus, NameTableGrowsMidScope) {
+  std::string names;
+  for (int i = 0; i < 3000; ++i) names += (i ? ",v" : "v") + std::to_string(i);
+  struct Case {
+    const char* name;
+    std::string text;
+    Mode mode;
+  };
+  const Case cases[] = {
+      {"block", "let x; { let x; let " + names + "; x; v7; } x;", Mode::Module},
+      {"params", "var x; function f(x, " + names + ") { x; v2999; { let x; x; } } x;",
+       Mode::Program},
+      {"vars", "var x; function f() { x; var " + names + "; function x() {} } x; v1;",
+       Mode::Program},
+  };
+  for (const Case& c : cases) {
+    Outcome o = check_file(c.text, Syntax(), c.mode, false);
+    ASSERT_TRUE(o.parsed) << c.name;
+    EXPECT_TRUE(o.stable) << c.name;
+    EXPECT_EQ(o.faults, "") << c.name;
+    EXPECT_GE(o.references, 3u) << c.name;
+  }
+}
+
 bool valid_utf8(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     size_t len = 0;

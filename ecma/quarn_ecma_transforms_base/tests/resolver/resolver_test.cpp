@@ -206,6 +206,10 @@ TEST(Resolver, Jsx) {
       {"<Foo bar={x}><div>{y}</div></Foo>;", "<Foo#u bar={x#u}><div#u>{y#u}</div#u></Foo#u>"},
       {"let a; <a.b.c></a.b.c>; <svg:rect />;", "let a#1;<a#1.b.c></a#1.b.c>;<svg:rect/>"},
       {"<this.X />; <this.a.b />;", "<this.X/>;<this.a.b/>"},
+      // Every place of an element that holds an expression.
+      {"let p; <A {...p} s=\"t\" e=<B c={p} /> f=<>{p}</>>{...p}<>{(p) => p}</>{}</A>;",
+       "let p#1;<A#u {...p#1} s=\"t\" e=<B#u c={p#1}/> "
+       "f=<>{p#1}</>>{...p#1}<>{p#2=>p#2}</>{}</A#u>"},
   };
   check_table(cases, Lang::Jsx);
 }
