@@ -192,9 +192,10 @@ SourceFilePtr SourceMap::new_source_file_shared(FileNamePtr name,
   FileNamePtr unmapped = name;
   FileNamePtr mapped = name;
   bool remapped = false;
-  if (name->is_real()) {
+  // An unchanged name is shared, not copied.
+  if (name->is_real() && !path_mapping_.empty()) {
     auto [path, changed] = remap_path(path_mapping_, name->payload());
-    mapped = std::make_shared<const FileName>(FileName::real(std::move(path)));
+    if (changed) mapped = std::make_shared<const FileName>(FileName::real(std::move(path)));
     remapped = changed;
   }
 

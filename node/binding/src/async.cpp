@@ -59,17 +59,16 @@ void complete(napi_env env, napi_status status, void* data) {
 struct EnvData {
   napi_ref queue_microtask = nullptr;
   napi_ref compiler_id_key = nullptr;
-  // The result object's keys ["code", "map"], made once: a key made from a C
-  // string per call is hashed and looked up again every time. Held in an
-  // array, since a reference to a string needs a newer Node-API.
-  napi_ref result_keys = nullptr;
+  // A function of the engine's own that builds the result object from its
+  // fields: its object literals give every result its final shape at once,
+  // where a fresh object and one property set per field look the shape up
+  // field by field.
+  napi_ref make_result = nullptr;
 };
-
-enum ResultKey : uint32_t { kCodeKey = 0, kMapKey = 1 };
 
 void free_env_data(napi_env env, void* data, void*) {
   auto* d = static_cast<EnvData*>(data);
-  for (napi_ref ref : {d->queue_microtask, d->compiler_id_key, d->result_keys})
+  for (napi_ref ref : {d->queue_microtask, d->compiler_id_key, d->make_result})
     if (ref != nullptr) napi_delete_reference(env, ref);
   delete d;
 }
@@ -86,29 +85,15 @@ napi_value ref_value(napi_env env, napi_ref ref) {
   return value;
 }
 
-JsStatus make_result_keys(napi_env env, napi_ref& out) {
-  napi_value keys = nullptr;
-  napi_status s = napi_create_array_with_length(env, 2, &keys);
-  uint32_t index = 0;
-  for (const char* name : {"code", "map"}) {
-    napi_value key = nullptr;
-    if (s == napi_ok) s = napi_create_string_latin1(env, name, NAPI_AUTO_LENGTH, &key);
-    if (s == napi_ok) s = napi_set_element(env, keys, index++, key);
-  }
-  if (s == napi_ok) s = napi_create_reference(env, keys, 1, &out);
-  if (s != napi_ok) return fail(s, "Failed to create the keys of the result object");
-  return ok();
-}
-
-// The field `name` of the result object, under the key kept at `index`.
-JsStatus set_result_field(napi_env env, napi_value object, napi_value keys, ResultKey index,
-                          const char* name, std::string_view text) {
-  napi_value key = nullptr;
-  if (keys == nullptr || napi_get_element(env, keys, index, &key) != napi_ok || key == nullptr)
-    return write_field(env, object, name, text);
-  napi_value value = QUARN_TRY(make_string(env, text));
-  napi_status s = napi_set_property(env, object, key, value);
-  if (s != napi_ok) return fail(s, "Failed to set property with field `" + std::string(name) + "`");
+JsStatus make_result_function(napi_env env, napi_ref& out) {
+  constexpr std::string_view kSource =
+      "(function (code, map) { return map === undefined ? { code } : { code, map }; })";
+  napi_value source = nullptr, fn = nullptr;
+  napi_status s = napi_create_string_latin1(env, kSource.data(), kSource.size(), &source);
+  if (s == napi_ok) s = napi_run_script(env, source, &fn);
+  if (s == napi_ok && type_of(env, fn) != napi_function) s = napi_function_expected;
+  if (s == napi_ok) s = napi_create_reference(env, fn, 1, &out);
+  if (s != napi_ok) return fail(s, "Failed to create the builder of the result object");
   return ok();
 }
 
@@ -168,7 +153,7 @@ JsStatus init_async(napi_env env) {
   napi_status s = napi_create_symbol(env, nullptr, &key);
   if (s == napi_ok) s = napi_create_reference(env, key, 1, &data->compiler_id_key);
   if (s != napi_ok) return fail(s, "Failed to create the key of the compiler ids");
-  QUARN_TRY(make_result_keys(env, data->result_keys));
+  QUARN_TRY(make_result_function(env, data->make_result));
   s = napi_set_instance_data(env, data.get(), free_env_data, nullptr);
   if (s != napi_ok) return fail(s, "Failed to keep the add-on's data for this environment");
   data.release();
@@ -194,13 +179,16 @@ ServiceResult run_service(const std::function<ServiceResult()>& work) noexcept {
 }
 
 JsResult<napi_value> output_to_js(napi_env env, plugins::TransformOutput output) {
-  napi_value object = nullptr;
-  napi_status s = napi_create_object(env, &object);
-  if (s != napi_ok) return fail(s, "Failed to create the result object");
   EnvData* data = env_data(env);
-  napi_value keys = data ? ref_value(env, data->result_keys) : nullptr;
-  QUARN_TRY(set_result_field(env, object, keys, kCodeKey, "code", output.code));
-  if (output.map) QUARN_TRY(set_result_field(env, object, keys, kMapKey, "map", *output.map));
+  napi_value make = data ? ref_value(env, data->make_result) : nullptr;
+  if (make == nullptr)
+    return fail(napi_generic_failure, "The add-on is not initialised in this environment");
+  napi_value args[2] = {QUARN_TRY(make_string(env, output.code)), nullptr};
+  if (output.map) args[1] = QUARN_TRY(make_string(env, *output.map));
+  napi_value recv = nullptr, object = nullptr;
+  napi_status s = napi_get_undefined(env, &recv);
+  if (s == napi_ok) s = napi_call_function(env, recv, make, output.map ? 2 : 1, args, &object);
+  if (s != napi_ok) return fail(s, "Failed to create the result object");
   return object;
 }
 

@@ -136,15 +136,14 @@ thread_local Scratch scratch;
 
 }  // namespace
 
-std::string utf16_to_utf8(const char16_t* u, std::size_t n) {
-  std::string out(n, '\0');
-  std::size_t i = narrow_ascii(u, n, out.data());
-  if (i == n) return out;
+namespace {
+
+// The UTF-8 of the units from `i` on, after the `i` ASCII bytes at `ascii`.
+std::string finish_utf8(const char* ascii, std::size_t i, const char16_t* u, std::size_t n) {
   // Past the first character that is not ASCII the rest is measured, and the
   // text goes to a string of its final size.
-  std::string whole(i + utf8_length(u + i, n - i), '\0');
-  std::memcpy(whole.data(), out.data(), i);
-  out = std::move(whole);
+  std::string out(i + utf8_length(u + i, n - i), '\0');
+  std::memcpy(out.data(), ascii, i);
   auto* d = reinterpret_cast<unsigned char*>(out.data());
   std::size_t o = i;
   while (i < n) {
@@ -175,6 +174,17 @@ std::string utf16_to_utf8(const char16_t* u, std::size_t n) {
     d[o++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
   }
   return out;
+}
+
+}  // namespace
+
+std::string utf16_to_utf8(char16_t* u, std::size_t n) {
+  // Byte k lands before unit k is read, and a unit is read before anything
+  // is written over it; what follows the ASCII prefix is left as it was.
+  char* bytes = reinterpret_cast<char*>(u);
+  std::size_t i = narrow_ascii(u, n, bytes);
+  if (i == n) return std::string(bytes, n);
+  return finish_utf8(bytes, i, u, n);
 }
 
 std::size_t utf8_to_utf16(std::string_view text, char16_t* out) {

@@ -12,8 +12,10 @@
 namespace quarn::binding {
 
 // The UTF-8 of `n` UTF-16 units. A lone surrogate becomes U+FFFD, as the
-// engine's conversion with replacement makes it.
-std::string utf16_to_utf8(const char16_t* units, std::size_t n);
+// engine's conversion with replacement makes it. The ASCII prefix is narrowed
+// within `units` itself (no zeroed string to copy into), which leaves the
+// units unusable.
+std::string utf16_to_utf8(char16_t* units, std::size_t n);
 
 // The UTF-16 of `text` written to `out` (room for text.size() units): the
 // number of units, or npos when `text` is not well-formed UTF-8 (the engine's

@@ -25,6 +25,24 @@ test('result objects: code always, map only when there is one', async () => {
     }
     c.release();
   }
+  // The fields are the result's own data, whatever Object.prototype holds.
+  const c = make({ sourceMaps: true });
+  const trap = () => assert.fail('a setter of Object.prototype ran');
+  Object.defineProperty(Object.prototype, 'code', { set: trap, configurable: true });
+  Object.defineProperty(Object.prototype, 'map', { set: trap, configurable: true });
+  try {
+    for (const out of [c.transformSync('/src/a.js', 'let a = 1;\n'), await c.transform('/src/a.js', 'let a = 1;\n')]) {
+      assert.equal(Object.getPrototypeOf(out), Object.prototype);
+      for (const key of ['code', 'map']) {
+        const field = Object.getOwnPropertyDescriptor(out, key);
+        assert.deepEqual({ ...field, value: typeof field.value }, { value: 'string', writable: true, enumerable: true, configurable: true });
+      }
+    }
+  } finally {
+    delete Object.prototype.code;
+    delete Object.prototype.map;
+    c.release();
+  }
 });
 
 test('the syntax follows the file name', () => {
