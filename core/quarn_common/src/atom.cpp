@@ -167,6 +167,10 @@ constexpr std::size_t kLargestSessionHint = 16384;
 // one per so many bytes of the inputs read.
 constexpr std::size_t kFewestSessionSets = 1024;
 constexpr std::size_t kBytesPerSet = 32;
+// About how many bytes of input make one new atom in a compilation (more in
+// big files, fewer in small ones).
+constexpr std::size_t kBytesPerAtom = 48;
+constexpr std::size_t kMostExpectedAtoms = std::size_t{1} << 18;
 
 void drop_cached(std::size_t from) {
   for (std::size_t i = from; i < tls_session_slots.size(); ++i) {
@@ -193,6 +197,14 @@ struct AtomSession::Impl {
     set.insert(e);
     live_in_sessions.fetch_add(1, std::memory_order_relaxed);
     return e;
+  }
+
+  // Room for `n` more atoms, when the table would otherwise grow on the way:
+  // each growth rehashes, a pointer chase per entry.
+  void expect(std::size_t n) {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::size_t want = set.size() + n;
+    if (want > set.capacity() - set.capacity() / 8) set.reserve(want);
   }
 
   // An atom of the process table; the session's own atom of the text, if it
@@ -250,10 +262,12 @@ AtomSession::Scope::~Scope() {
 }
 
 void atom_cache_fit(std::size_t bytes) {
-  if (tls_session == nullptr) return;
+  AtomSession* session = tls_session;
+  if (session == nullptr) return;
   std::size_t sets = kFewestSessionSets;
   while (sets < detail::kAtomCacheSets && sets * kBytesPerSet < bytes) sets *= 2;
   if (sets - 1 > detail::tls_atom_cache_mask) detail::tls_atom_cache_mask = sets - 1;
+  session->impl_->expect(std::min(bytes / kBytesPerAtom, kMostExpectedAtoms));
 }
 
 LastingAtoms::LastingAtoms() {

@@ -223,11 +223,13 @@ class AtomSession {
 
  private:
   friend const detail::AtomEntry* detail::intern_slow(std::string_view text, uint64_t hash);
+  friend void atom_cache_fit(std::size_t bytes);
   Impl* impl_;
 };
 
 // Readies this thread's front cache for an input of `bytes` bytes (a lexer
-// calls it for its text): inside a session, the sets in use grow to fit it.
+// calls it for its text): inside a session, the sets in use grow to fit it,
+// and the session's table makes room for the atoms it will likely hold.
 void atom_cache_fit(std::size_t bytes);
 
 // Atoms held by all live sessions of the process, and atoms of the
