@@ -170,7 +170,6 @@ constexpr std::size_t kBytesPerSet = 32;
 // About how many bytes of input make one new atom in a compilation (more in
 // big files, fewer in small ones).
 constexpr std::size_t kBytesPerAtom = 48;
-constexpr std::size_t kMostExpectedAtoms = std::size_t{1} << 18;
 
 void drop_cached(std::size_t from) {
   for (std::size_t i = from; i < tls_session_slots.size(); ++i) {
@@ -267,7 +266,9 @@ void atom_cache_fit(std::size_t bytes) {
   std::size_t sets = kFewestSessionSets;
   while (sets < detail::kAtomCacheSets && sets * kBytesPerSet < bytes) sets *= 2;
   if (sets - 1 > detail::tls_atom_cache_mask) detail::tls_atom_cache_mask = sets - 1;
-  session->impl_->expect(std::min(bytes / kBytesPerAtom, kMostExpectedAtoms));
+  // Big files hold fewer new atoms per byte; past the largest hint the
+  // table grows as it needs.
+  session->impl_->expect(std::min(bytes / kBytesPerAtom, kLargestSessionHint));
 }
 
 LastingAtoms::LastingAtoms() {
