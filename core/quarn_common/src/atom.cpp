@@ -163,6 +163,13 @@ QUARN_HOT_TLS thread_local std::vector<uint32_t> tls_session_slots;
 // starts with room for as many.
 thread_local std::size_t tls_session_hint = 0;
 constexpr std::size_t kLargestSessionHint = 16384;
+// The front cache's sets in use inside a session: at least these many, and
+// one per so many bytes of the inputs read.
+constexpr std::size_t kFewestSessionSets = 1024;
+constexpr std::size_t kBytesPerSet = 32;
+// About how many bytes of input make one new atom in a compilation (more in
+// big files, fewer in small ones).
+constexpr std::size_t kBytesPerAtom = 48;
 
 void drop_cached(std::size_t from) {
   for (std::size_t i = from; i < tls_session_slots.size(); ++i) {
@@ -189,6 +196,14 @@ struct AtomSession::Impl {
     set.insert(e);
     live_in_sessions.fetch_add(1, std::memory_order_relaxed);
     return e;
+  }
+
+  // Room for `n` more atoms, when the table would otherwise grow on the way:
+  // each growth rehashes, a pointer chase per entry.
+  void expect(std::size_t n) {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::size_t want = set.size() + n;
+    if (want > set.capacity() - set.capacity() / 8) set.reserve(want);
   }
 
   // An atom of the process table; the session's own atom of the text, if it
@@ -231,16 +246,29 @@ std::size_t AtomSession::size() const {
 }
 
 AtomSession::Scope::Scope(AtomSession& session)
-    : previous_(tls_session), mark_(tls_session_slots.size()) {
+    : previous_(tls_session), mark_(tls_session_slots.size()), mask_(detail::tls_atom_cache_mask) {
   // Another session's handles must not answer lookups of this one.
   if (previous_ != nullptr && previous_ != &session) drop_cached(0);
   tls_session = &session;
+  if (previous_ == nullptr) detail::tls_atom_cache_mask = kFewestSessionSets - 1;
 }
 
 AtomSession::Scope::~Scope() {
   drop_cached(mark_);
   tls_session_slots.resize(mark_);
   tls_session = previous_;
+  detail::tls_atom_cache_mask = mask_;
+}
+
+void atom_cache_fit(std::size_t bytes) {
+  AtomSession* session = tls_session;
+  if (session == nullptr) return;
+  std::size_t sets = kFewestSessionSets;
+  while (sets < detail::kAtomCacheSets && sets * kBytesPerSet < bytes) sets *= 2;
+  if (sets - 1 > detail::tls_atom_cache_mask) detail::tls_atom_cache_mask = sets - 1;
+  // Big files hold fewer new atoms per byte; past the largest hint the
+  // table grows as it needs.
+  session->impl_->expect(std::min(bytes / kBytesPerAtom, kLargestSessionHint));
 }
 
 LastingAtoms::LastingAtoms() {
@@ -302,6 +330,7 @@ AtomCacheSlot* own_cache() {
 
 // Written only through own_cache(): the shared empty cache stays empty.
 QUARN_HOT_TLS constinit thread_local AtomCacheSlot* tls_atom_cache = no_cache;
+QUARN_HOT_TLS constinit thread_local std::size_t tls_atom_cache_mask = kAtomCacheSets - 1;
 
 const AtomEntry* intern_slow(std::string_view text, uint64_t h) {
   std::size_t slot = atom_cache_slot(h);

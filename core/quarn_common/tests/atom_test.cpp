@@ -219,6 +219,25 @@ TEST(AtomSession, TextsSharingACacheSetStayOneAndDieWithTheirSession) {
   }
 }
 
+TEST(AtomSession, NamesCachedBeforeTheCacheGrowsDieWithTheirSession) {
+  // Names made while a session uses few of the cache's sets, then again after
+  // an input that needs them all: each stays one atom, and leaving the session
+  // drops it wherever it was cached (AddressSanitizer sees a dangling one).
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5000; ++i) texts.push_back("grow-" + std::to_string(i));
+  for (int round = 0; round < 2; ++round) {
+    AtomSession session;
+    AtomSession::Scope scope(session);
+    atom_cache_fit(64);
+    std::vector<Atom> first;
+    for (const std::string& t : texts) first.emplace_back(t);
+    atom_cache_fit(std::size_t{1} << 30);
+    for (std::size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(Atom(texts[i]), first[i]);
+    EXPECT_EQ(session.size(), texts.size());
+  }
+  for (const std::string& t : texts) ASSERT_EQ(Atom(t).str(), t);
+}
+
 TEST(AtomSession, LastingAtomsOutliveTheirSessionAndStayOneWithItsOwn) {
   // A table kept for the process that fills during a compilation: what it
   // holds must live on, and a name the compilation had already made must

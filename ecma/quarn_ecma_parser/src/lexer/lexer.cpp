@@ -109,6 +109,7 @@ Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos sta
       payloads_(std::make_shared<TokenPayloads>()),
       comments_(comments) {
   text_buffer_.reserve(256);
+  atom_cache_fit(text.size());
   if (comments_) {
     comment_buffer_.emplace();
     comment_nodes_ = std::make_shared<CommentNodes>();

@@ -55,17 +55,24 @@ inline uint64_t atom_mix(uint64_t a, uint64_t b) {
 // names of a big file (some 40,000 in typescript.js) seldom evict each other. A thread's cache is
 // on the heap, made at its first miss; until then the pointer names a shared empty cache that is
 // never written, so a lookup needs no test of its own.
+// Inside a session only the first sets are in use, as many as the inputs
+// read so far need (atom_cache_fit): a session's entries leave with it, so
+// each compilation starts with empty sets, and the first use of a name then
+// reads a line that is still in the core's cache instead of one anywhere in
+// the megabyte.
 struct AtomCacheSlot {
   uint64_t hash;
   const AtomEntry* entry;
 };
 inline constexpr std::size_t kAtomCacheSets = 32768;
 inline constexpr std::size_t kAtomCacheSize = 2 * kAtomCacheSets;
+extern constinit thread_local AtomCacheSlot* tls_atom_cache QUARN_HOT_TLS;
+// The sets in use, less one.
+extern constinit thread_local std::size_t tls_atom_cache_mask QUARN_HOT_TLS;
 // The first slot of the set of hash `h`.
 inline std::size_t atom_cache_slot(uint64_t h) {
-  return static_cast<std::size_t>(h & (kAtomCacheSets - 1)) * 2;
+  return static_cast<std::size_t>(h & tls_atom_cache_mask) * 2;
 }
-extern constinit thread_local AtomCacheSlot* tls_atom_cache QUARN_HOT_TLS;
 // Tries the set's second slot, then interns through the shared table, and
 // leaves the entry in the set's first slot.
 const AtomEntry* intern_slow(std::string_view text, uint64_t hash);
@@ -204,6 +211,7 @@ class AtomSession {
    private:
     AtomSession* previous_;
     std::size_t mark_;
+    std::size_t mask_;
   };
 
   // The session current on this thread, or none.
@@ -215,8 +223,14 @@ class AtomSession {
 
  private:
   friend const detail::AtomEntry* detail::intern_slow(std::string_view text, uint64_t hash);
+  friend void atom_cache_fit(std::size_t bytes);
   Impl* impl_;
 };
+
+// Readies this thread's front cache for an input of `bytes` bytes (a lexer
+// calls it for its text): inside a session, the sets in use grow to fit it,
+// and the session's table makes room for the atoms it will likely hold.
+void atom_cache_fit(std::size_t bytes);
 
 // Atoms held by all live sessions of the process, and atoms of the
 // process-wide table (which never shrinks).
