@@ -82,25 +82,23 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   using Base = LeafSkippingVisit<Visit>;
 
  public:
-  // Sized from the text once, the key table rarely grows while the walk
+  // `text` sizes the tables once, so that they rarely grow while the walk
   // runs: real code has about one key per 200 bytes of source (one per 256
   // left two thirds of the TypeScript files of a large package growing it).
-  void reserve_for(Span span) {
-    size_t keys = span.hi.value > span.lo.value ? (span.hi.value - span.lo.value) / 128 : 0;
-    index_.reserve(keys);
-    tree_.keys.reserve(keys);
-    pairs_.reserve(keys * 2);
-    queued_.reserve(keys);
-    tree_.scopes.reserve(keys / 2 + 1);
-  }
-
-  explicit Analyzer(const AnalyzeOptions& opts)
+  Analyzer(const AnalyzeOptions& opts, Span text)
       : opts_(opts),
         arguments_("arguments"),
         eval_("eval"),
         this_("this"),
         flagged_(opts.watch ? opts.watch->name_flagged : nullptr),
         remover_watch_(opts.watch && opts.watch->remover_work) {
+    size_t keys = text.hi.value > text.lo.value ? (text.hi.value - text.lo.value) / 128 : 0;
+    index_.reserve(keys);
+    tree_.keys.reserve(keys);
+    pairs_.reserve(keys * 2);
+    queued_.reserve(keys);
+    tree_.scopes.reserve(keys / 2 + 1);
+    stack_.reserve(kStackReserve);
     tree_.scopes.emplace_back();  // the root, function-kind
     stack_.push_back(0);
   }
@@ -693,6 +691,9 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     bool on_;
   };
 
+  // Scopes open at once in all but unusual code.
+  static constexpr size_t kStackReserve = 64;
+
   uint32_t current() const { return stack_.back(); }
 
   uint32_t key_of(const Ident& id) {
@@ -896,21 +897,19 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
 }  // namespace
 
 ScopeTree analyze_module(const Module& m, const AnalyzeOptions& opts) {
-  Analyzer a(opts);
-  a.reserve_for(m.span);
+  Analyzer a(opts, m.span);
   a.visit_module_items(m.body);
   return a.finish();
 }
 
 ScopeTree analyze_script(const Script& s, const AnalyzeOptions& opts) {
-  Analyzer a(opts);
-  a.reserve_for(s.span);
+  Analyzer a(opts, s.span);
   a.visit_stmts(s.body);
   return a.finish();
 }
 
 ScopeTree analyze_unit(UnitKind kind, const void* node, const AnalyzeOptions& opts) {
-  Analyzer a(opts);
+  Analyzer a(opts, Span());
   a.run_unit(kind, node);
   return a.finish();
 }
