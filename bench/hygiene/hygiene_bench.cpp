@@ -51,12 +51,11 @@ TreeSize measure(const ScopeTree& tree) {
   out.keys = tree.keys.size();
   out.occurrences = tree.occ.size();
   out.bytes = tree.occ.capacity() * sizeof(uint32_t) + tree.keys.capacity() * sizeof(KeyInfo) +
-              tree.scopes.capacity() * sizeof(RenameScope);
-  for (const RenameScope& s : tree.scopes)
-    out.bytes += (s.children.capacity() + s.pending_decls.capacity()) * sizeof(uint32_t);
+              tree.scopes.capacity() * sizeof(RenameScope) +
+              tree.pending.capacity() * sizeof(uint32_t);
   std::vector<uint32_t> parent(tree.scopes.size(), kNone);
   for (uint32_t s = 0; s < tree.scopes.size(); ++s)
-    for (uint32_t c : tree.scopes[s].children) parent[c] = s;
+    for (uint32_t c = tree.first_child(s); c != kNone; c = tree.next_sibling(s, c)) parent[c] = s;
   std::vector<uint32_t> stamp(tree.scopes.size(), kNone);
   for (uint32_t k = 0; k < tree.keys.size(); ++k) {
     for (uint32_t i = tree.keys[k].occ_begin; i < tree.keys[k].occ_end; ++i) {

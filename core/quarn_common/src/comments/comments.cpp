@@ -19,15 +19,24 @@ void check_pure_position(BytePos pos) {
   if (pos.value == 0) internal_error("cannot add pure comment to zero position");
 }
 
+// The list at `pos`, made when missing. A file with comments usually has
+// dozens of positions: the first one sizes the table for them at once
+// instead of growing it step by step.
+CommentList& list_at(CommentMap& map, BytePos pos) {
+  constexpr size_t kFirstSize = 32;
+  if (map.capacity() == 0) map.reserve(kFirstSize);
+  return map[pos];
+}
+
 // Operations shared by the leading and the trailing map.
 void add_one(CommentCell& cell, BytePos pos, Comment c) {
   CommentCell::Exclusive map(cell);
-  (*map)[pos].push_back(std::move(c));
+  list_at(*map, pos).push_back(std::move(c));
 }
 
 void add_many(CommentCell& cell, BytePos pos, CommentList cs) {
   CommentCell::Exclusive map(cell);
-  CommentList& list = (*map)[pos];
+  CommentList& list = list_at(*map, pos);
   if (list.empty())
     list = std::move(cs);
   else
@@ -126,8 +135,19 @@ bool comment_has_flag(const Comment& comment, std::string_view flag) {
   return false;
 }
 
-SingleThreadedComments::SingleThreadedComments()
-    : leading_(std::make_shared<CommentCell>()), trailing_(std::make_shared<CommentCell>()) {}
+namespace {
+struct CellPair {
+  CommentCell leading, trailing;
+};
+}  // namespace
+
+// One allocation for both maps; the two pointers share its count.
+SingleThreadedComments::SingleThreadedComments() {
+  auto both = std::make_shared<CellPair>();
+  CommentCell* trailing = &both->trailing;
+  leading_ = std::shared_ptr<CommentCell>(both, &both->leading);
+  trailing_ = std::shared_ptr<CommentCell>(std::move(both), trailing);
+}
 
 void SingleThreadedComments::add_leading_comment(BytePos pos, Comment c) {
   add_one(*leading_, pos, std::move(c));
@@ -169,7 +189,7 @@ std::optional<CommentList> SingleThreadedComments::get_trailing_comments(BytePos
 void SingleThreadedComments::add_pure_comment(BytePos pos) {
   check_pure_position(pos);
   CommentCell::Exclusive map(*leading_);
-  CommentList& list = (*map)[pos];
+  CommentList& list = list_at(*map, pos);
   const Atom& text = pure_text();
   for (const Comment& c : list)
     if (c.text == text) return;

@@ -27,7 +27,7 @@ bool ScopeTree::used_in(uint32_t key, uint32_t scope) const {
 
 std::size_t ScopeTree::pending_count() const {
   std::size_t n = 0;
-  for (const RenameScope& s : scopes) n += s.pending_decls.size();
+  for (const RenameScope& s : scopes) n += s.pending_end - s.pending_begin;
   return n;
 }
 
@@ -63,26 +63,42 @@ void build_occurrences(ScopeTree& tree, std::vector<std::pair<uint32_t, uint32_t
   occ.shrink_to_fit();
 }
 
+// Groups (scope, key) pairs by scope into `tree.pending`, keeping their order
+// within a scope; the scopes' own fields count, then place.
+void build_pending(ScopeTree& tree, const std::vector<std::pair<uint32_t, uint32_t>>& queued) {
+  std::vector<RenameScope>& scopes = tree.scopes;
+  for (const auto& [scope, key] : queued) ++scopes[scope].pending_end;
+  uint32_t at = 0;
+  for (RenameScope& s : scopes) {
+    s.pending_begin = at;
+    at += s.pending_end;
+    s.pending_end = s.pending_begin;
+  }
+  tree.pending.resize(queued.size());
+  for (const auto& [scope, key] : queued) tree.pending[scopes[scope].pending_end++] = key;
+}
+
 class Analyzer final : public LeafSkippingVisit<Visit> {
   using Base = LeafSkippingVisit<Visit>;
 
  public:
-  // Sized from the text once, the key table rarely grows while the walk
+  // `text` sizes the tables once, so that they rarely grow while the walk
   // runs: real code has about one key per 200 bytes of source (one per 256
   // left two thirds of the TypeScript files of a large package growing it).
-  void reserve_for(Span span) {
-    size_t keys = span.hi.value > span.lo.value ? (span.hi.value - span.lo.value) / 128 : 0;
-    index_.reserve(keys);
-    tree_.keys.reserve(keys);
-  }
-
-  explicit Analyzer(const AnalyzeOptions& opts)
+  Analyzer(const AnalyzeOptions& opts, Span text)
       : opts_(opts),
         arguments_("arguments"),
         eval_("eval"),
         this_("this"),
         flagged_(opts.watch ? opts.watch->name_flagged : nullptr),
         remover_watch_(opts.watch && opts.watch->remover_work) {
+    size_t keys = text.hi.value > text.lo.value ? (text.hi.value - text.lo.value) / 128 : 0;
+    index_.reserve(keys);
+    tree_.keys.reserve(keys);
+    pairs_.reserve(keys * 2);
+    queued_.reserve(keys);
+    tree_.scopes.reserve(keys / 2 + 1);
+    stack_.reserve(kStackReserve);
     tree_.scopes.emplace_back();  // the root, function-kind
     stack_.push_back(0);
   }
@@ -90,6 +106,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   ScopeTree finish() {
     tree_.scopes[0].last = static_cast<uint32_t>(tree_.scopes.size() - 1);
     build_occurrences(tree_, pairs_);
+    build_pending(tree_, queued_);
     return std::move(tree_);
   }
 
@@ -639,7 +656,6 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
    public:
     ScopeGuard(Analyzer& a, ScopeKind kind) : a_(a), flags_(a) {
       uint32_t id = static_cast<uint32_t>(a.tree_.scopes.size());
-      a.tree_.scopes[a.current()].children.push_back(id);
       a.tree_.scopes.emplace_back().kind = kind;
       a.stack_.push_back(id);
       a.decls_to_fn_scope_ = false;
@@ -674,6 +690,9 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     Analyzer& a_;
     bool on_;
   };
+
+  // Scopes open at once in all but unusual code.
+  static constexpr size_t kStackReserve = 64;
 
   uint32_t current() const { return stack_.back(); }
 
@@ -754,7 +773,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
       if (!multi_pending_.insert(pack(scope, key)).second) return;
     }
     k.last_pending = scope;
-    tree_.scopes[scope].pending_decls.push_back(key);
+    queued_.push_back({scope, key});
   }
 
   static uint64_t pack(uint32_t scope, uint32_t key) {
@@ -871,27 +890,26 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   bool decls_to_fn_scope_ = false;
   absl::flat_hash_map<Id, uint32_t> index_;
   std::vector<std::pair<uint32_t, uint32_t>> pairs_;
+  std::vector<std::pair<uint32_t, uint32_t>> queued_;  // (scope, key), in queue order
   absl::flat_hash_set<uint64_t> multi_pending_;
 };
 
 }  // namespace
 
 ScopeTree analyze_module(const Module& m, const AnalyzeOptions& opts) {
-  Analyzer a(opts);
-  a.reserve_for(m.span);
+  Analyzer a(opts, m.span);
   a.visit_module_items(m.body);
   return a.finish();
 }
 
 ScopeTree analyze_script(const Script& s, const AnalyzeOptions& opts) {
-  Analyzer a(opts);
-  a.reserve_for(s.span);
+  Analyzer a(opts, s.span);
   a.visit_stmts(s.body);
   return a.finish();
 }
 
 ScopeTree analyze_unit(UnitKind kind, const void* node, const AnalyzeOptions& opts) {
-  Analyzer a(opts);
+  Analyzer a(opts, Span());
   a.run_unit(kind, node);
   return a.finish();
 }
@@ -911,7 +929,11 @@ std::vector<uint32_t> drop_eval_kept(ScopeTree& tree, Mark top_level_mark) {
       if (kept[key] == 1) kept_in[s].push_back(key);
       return kept[key] == 1;
     };
-    std::erase_if(tree.scopes[s].pending_decls, keep_name);
+    RenameScope& scope = tree.scopes[s];
+    uint32_t out = scope.pending_begin;
+    for (uint32_t i = scope.pending_begin; i < scope.pending_end; ++i)
+      if (!keep_name(tree.pending[i])) tree.pending[out++] = tree.pending[i];
+    scope.pending_end = out;
   }
   if (tree.eval_scopes.empty() || out.empty()) return out;
   std::vector<uint32_t>& evals = tree.eval_scopes;
@@ -919,7 +941,7 @@ std::vector<uint32_t> drop_eval_kept(ScopeTree& tree, Mark top_level_mark) {
   evals.erase(std::unique(evals.begin(), evals.end()), evals.end());
   std::vector<uint32_t> parent(tree.scopes.size(), kNone);
   for (uint32_t s = 0; s < tree.scopes.size(); ++s)
-    for (uint32_t c : tree.scopes[s].children) parent[c] = s;
+    for (uint32_t c = tree.first_child(s); c != kNone; c = tree.next_sibling(s, c)) parent[c] = s;
   std::vector<std::pair<uint32_t, uint32_t>> pairs;
   for (uint32_t k = 0; k < tree.keys.size(); ++k)
     for (uint32_t i = tree.keys[k].occ_begin; i < tree.keys[k].occ_end; ++i)

@@ -2,6 +2,7 @@
 
 #include "rename/naming.h"
 
+#include <span>
 #include <string>
 #include <utility>
 
@@ -93,8 +94,8 @@ KeyNames assign_normal_names(const NamingInput& in) {
   // holds it, so the next of that name is refused it at once.
   absl::flat_hash_map<Atom, std::size_t> next_counter;
   for (uint32_t s = 0; s < tree.scopes.size(); ++s) {
-    std::vector<uint32_t> pending = std::move(tree.scopes[s].pending_decls);
-    tree.scopes[s].pending_decls.clear();
+    std::span<const uint32_t> pending = tree.pending_of(s);
+    tree.scopes[s].pending_end = tree.scopes[s].pending_begin;
     if (!next_counter.empty()) next_counter.clear();
     for (uint32_t key : pending) {
       Atom sym = tree.sym(key);
@@ -184,8 +185,8 @@ struct Mangler {
 
   void name_scope(uint32_t s, TaskMap& map, const TaskMap* previous, Active& active, bool parallel,
                   Base54& base54, int spawns) {
-    std::vector<uint32_t> pending = std::move(tree.scopes[s].pending_decls);
-    tree.scopes[s].pending_decls.clear();
+    std::span<const uint32_t> pending = tree.pending_of(s);
+    tree.scopes[s].pending_end = tree.scopes[s].pending_begin;
     std::vector<std::pair<Atom, uint32_t>> recorded;
     std::size_t counter = 0;
     for (uint32_t key : pending) {
@@ -205,11 +206,15 @@ struct Mangler {
       recorded.emplace_back(candidate, key);
       map.emplace(key, candidate);
     }
-    const std::vector<uint32_t>& children = tree.scopes[s].children;
     if (!parallel) {
-      for (uint32_t child : children)
+      for (uint32_t child = tree.first_child(s); child != kNone;
+           child = tree.next_sibling(s, child))
         ast::deep([&] { name_scope(child, map, nullptr, active, false, base54, spawns); });
-    } else if (!children.empty()) {
+    } else if (tree.first_child(s) != kNone) {
+      absl::InlinedVector<uint32_t, 8> children;
+      for (uint32_t child = tree.first_child(s); child != kNone;
+           child = tree.next_sibling(s, child))
+        children.push_back(child);
       // Each child subtree is named as a task: a map of its own, the
       // parent's map only read meanwhile, the first child in order winning a
       // key named twice. Tasks go to the pool near the root of a wide tree;

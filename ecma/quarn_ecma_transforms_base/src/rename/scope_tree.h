@@ -11,6 +11,7 @@
 // binary search.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -27,12 +28,14 @@ inline constexpr uint32_t kNone = UINT32_MAX;
 
 enum class ScopeKind : uint8_t { Fn, Block };
 
+// No lists of its own: children follow from pre-order numbering and the
+// pending keys of all scopes share one array, so scopes cost no allocation.
 struct RenameScope {
   ScopeKind kind = ScopeKind::Fn;
   uint32_t last = 0;  // the last scope of the subtree, in pre-order
-  // Keys declared here that wait for a name, in first-declaration order.
-  std::vector<uint32_t> pending_decls;
-  std::vector<uint32_t> children;  // in source order
+  // Keys declared here that wait for a name, in first-declaration order:
+  // `ScopeTree::pending[pending_begin, pending_end)`.
+  uint32_t pending_begin = 0, pending_end = 0;
 };
 
 struct KeyInfo {
@@ -51,6 +54,7 @@ struct ScopeTree {
   std::vector<RenameScope> scopes;  // pre-order; 0 is the root
   std::vector<KeyInfo> keys;
   std::vector<uint32_t> occ;
+  std::vector<uint32_t> pending;      // grouped by scope, in scope order
   bool has_eval = false;              // a direct `eval` call or a `with` statement
   std::vector<uint32_t> eval_scopes;  // where direct `eval` calls are
   // Unit nodes (functions, classes, members, accessors) with `eval` or
@@ -63,6 +67,20 @@ struct ScopeTree {
   // Pending declarations of the whole tree.
   std::size_t pending_count() const;
   Atom sym(uint32_t key) const { return keys[key].id.sym; }
+
+  std::span<const uint32_t> pending_of(uint32_t scope) const {
+    const RenameScope& s = scopes[scope];
+    return {pending.data() + s.pending_begin, s.pending_end - s.pending_begin};
+  }
+  // Children in source order: the first follows its parent, each next one
+  // the subtree of the one before. kNone when there is none.
+  uint32_t first_child(uint32_t scope) const {
+    return scope + 1 <= scopes[scope].last ? scope + 1 : kNone;
+  }
+  uint32_t next_sibling(uint32_t parent, uint32_t child) const {
+    uint32_t next = scopes[child].last + 1;
+    return next <= scopes[parent].last ? next : kNone;
+  }
 };
 
 // What the analysis is run over and how.
