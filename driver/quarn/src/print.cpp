@@ -596,6 +596,7 @@ Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::P
     } else {
       result.code += "\n//# sourceMappingURL=data:application/json;base64,";
       base64_encode(result.code, json);
+      give_back(json);
     }
   }
 
