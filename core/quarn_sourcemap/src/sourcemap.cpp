@@ -230,15 +230,15 @@ std::string SourceMap::encode_mappings() const {
 
 void SourceMap::append_mappings(std::string& out) const {
   constexpr size_t kSegment = 5 * 7 + 1;
-  // The text is lengthened a step at a time within a reservation of about
-  // six bytes a segment, so only the bytes written are cleared and touched.
-  constexpr size_t kStep = 64 * 1024;
+  // The text is lengthened a small step at a time within a reservation of
+  // about six bytes a segment, so little more than the bytes written is
+  // cleared (the buffer may be far larger, kept from an earlier call).
+  constexpr size_t kStep = 4096;
   size_t used = out.size();
   out.reserve(used + tokens.size() * 6 + 2 * kSegment);
   auto room = [&](size_t n) {
     if (out.size() - used >= n) return;
-    size_t want =
-        std::max(used + n, std::min(out.capacity(), out.size() + std::max(kStep, out.size() / 8)));
+    size_t want = std::max(used + n, std::min(out.capacity(), used + kStep));
     if (want > out.capacity()) out.reserve(std::max(out.capacity() * 2, want));
     out.resize(want);
   };
@@ -342,17 +342,18 @@ inline bool needs_escape(unsigned char c) {
 void append_json_string(std::string& out, std::string_view text) {
   // Bytes are stored through a raw pointer within room made a block at a
   // time: a block of n bytes takes at most 6n (all \u00XX), plus 16 for a
-  // whole-vector store past its end (an escape stores eight).
-  constexpr size_t kBlock = 4096;
+  // whole-vector store past its end (an escape stores eight). The room is
+  // cleared as the text is lengthened, so a block is small: what is cleared
+  // and not written is at most one block's room.
+  constexpr size_t kBlock = 1024;
   size_t used = out.size();
   out.reserve(used + text.size() + text.size() / 8 + 64);
   const char* p = text.data();
   const char* end = p + text.size();
   auto room = [&](size_t n) {
     if (out.size() - used >= n) return;
-    size_t want = std::max(used + n, std::min(out.capacity(), out.size() + out.size() / 4));
-    if (want > out.capacity()) out.reserve(std::max(out.capacity() * 2, want));
-    out.resize(want);
+    if (used + n > out.capacity()) out.reserve(std::max(out.capacity() * 2, used + n));
+    out.resize(used + n);
   };
   room(2 + 16);
   out[used++] = '"';

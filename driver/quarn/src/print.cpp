@@ -403,6 +403,35 @@ SourceMapDoc compose_with_input_map(const SourceMapDoc& output, const SourceMapD
 
 namespace {
 
+// Kept per thread: a print on a worker writes into that worker's buffers.
+struct KeptBuffers {
+  static constexpr size_t kCount = 4;
+  // A buffer of a larger capacity is freed rather than pinned.
+  static constexpr size_t kMaxRoom = size_t{4} << 20;
+  std::string items[kCount];
+  size_t count = 0;
+};
+thread_local KeptBuffers kept_buffers;
+
+// An empty text, with the room of a buffer given back when there is one.
+std::string take_buffer() {
+  KeptBuffers& kept = kept_buffers;
+  if (kept.count == 0) return {};
+  std::string out = std::move(kept.items[--kept.count]);
+  out.clear();
+  return out;
+}
+
+void give_back(std::string& text) {
+  KeptBuffers& kept = kept_buffers;
+  if (kept.count == KeptBuffers::kCount || text.capacity() > KeptBuffers::kMaxRoom) return;
+  kept.items[kept.count++] = std::move(text);
+}
+
+}  // namespace
+
+namespace {
+
 // Byte ranges of the written map.
 using Ranges = std::vector<std::pair<size_t, size_t>>;
 
@@ -443,7 +472,7 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
   size_t list_size = 0;
   for (const auto* list : {&m.sources, &m.names})
     for (const std::string& item : *list) list_size += item.size() + 3;
-  std::string out;
+  std::string out = take_buffer();
   // Room for the texts with a few escapes, the names, about six bytes a
   // segment, and the block an embedded text is escaped into at most (six
   // bytes a byte), so that no text is copied again by a growth.
@@ -514,12 +543,19 @@ std::string write_map_json(const SourceMapDoc& doc) {
   return write_json(doc, nullptr, nullptr);
 }
 
+void give_back_output(TransformOutput& output) {
+  // Taken in the reverse order: the code's buffer for the next code.
+  if (output.map) give_back(*output.map);
+  give_back(output.code);
+}
+
 Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::Program& program,
                                                const PrintRequest& req) {
   Timer timer = start_timer(TraceSpan(TraceLevel::Info, "quarn", "Compiler::print"));
   bool maps = QUARN_TRY(is_enabled(req.source_maps));
   std::vector<codegen::SrcmapEntry> entries;
   TransformOutput result;
+  result.code = take_buffer();
   {
     codegen::BasicTextWriter basic("\n", result.code, maps ? &entries : nullptr);
     basic.write_preamble(req.preamble);
@@ -560,6 +596,7 @@ Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::P
     } else {
       result.code += "\n//# sourceMappingURL=data:application/json;base64,";
       base64_encode(result.code, json);
+      give_back(json);
     }
   }
 

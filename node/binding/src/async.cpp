@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "quarn/driver/print.h"
+
 namespace quarn::binding {
 namespace {
 
@@ -189,6 +191,8 @@ JsResult<napi_value> output_to_js(napi_env env, plugins::TransformOutput output)
   napi_status s = napi_get_undefined(env, &recv);
   if (s == napi_ok) s = napi_call_function(env, recv, make, output.map ? 2 : 1, args, &object);
   if (s != napi_ok) return fail(s, "Failed to create the result object");
+  // The engine holds copies of the texts now.
+  driver::give_back_output(output);
   return object;
 }
 

@@ -47,3 +47,25 @@ test('class members after removed modifiers map to their names', { skip: !presen
     c.release();
   }
 });
+
+// A call writes its code and map into buffers an earlier call gave back: a
+// short result after a long one (with and without maps, inline too, and
+// through the worker pool) is the text it is on its own.
+test('results do not depend on the calls before them', async () => {
+  const small = 'const a: number = 1;\nexport { a };\n';
+  const large = Array.from({ length: 4000 }, (_, i) => `export const v${i}: string = "é${i}\\n";`).join('\n');
+  for (const sourceMaps of [false, true, 'inline']) {
+    const c = new Compiler({ quarn: JSON.stringify({ sourceMaps, jsc: { parser: { syntax: 'typescript' }, target: 'esnext' } }), extensions: {} });
+    try {
+      const alone = c.transformSync('s.ts', small);
+      const long = c.transformSync('l.ts', large);
+      assert.ok(long.code.length > 100000);
+      assert.deepEqual({ ...c.transformSync('s.ts', small) }, { ...alone }, `sourceMaps ${sourceMaps}`);
+      await c.transform('l.ts', large);
+      assert.deepEqual({ ...(await c.transform('s.ts', small)) }, { ...alone }, `async, sourceMaps ${sourceMaps}`);
+      assert.deepEqual({ ...c.transformSync('s.ts', small) }, { ...alone }, `after async, sourceMaps ${sourceMaps}`);
+    } finally {
+      c.release();
+    }
+  }
+});

@@ -81,4 +81,11 @@ SourceMapDoc compose_with_input_map(const SourceMapDoc& output, const SourceMapD
 // mappings, debug_id, each only when it applies.
 std::string write_map_json(const SourceMapDoc& doc);
 
+// The output texts are a call's largest buffers. Freed at the top of the
+// heap, their pages go back to the system and are faulted in again by the
+// next call; so a caller that has copied a result's texts out gives them back
+// here, and the calling thread's next print writes into them. A buffer too
+// large to pin, or beyond the few kept, is freed.
+void give_back_output(TransformOutput& output);
+
 }  // namespace quarn::driver
