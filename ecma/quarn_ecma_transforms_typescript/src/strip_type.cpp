@@ -5,6 +5,7 @@
 #include "quarn/common/internal_error.h"
 #include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/visit/jsx_walk.h"
 #include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 #include "strip_import_export.h"
@@ -492,59 +493,15 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     visit_mut_children_with(e, *this);
   }
 
-  // What the generic walk would visit of JSX, in its order: attribute names,
-  // texts and literals hold nothing to strip.
-  void strip_jsx_element(JSXElement& n) {
-    JSXOpeningElement& o = n.opening;
-    o.type_args.reset();
-    visit_mut_jsx_element_name(o.name);
-    for (JSXAttrOrSpread& a : o.attrs) {
-      if (!a.is_jsx_attr()) {
-        visit_mut_expr(*a.as_spread_element().expr);
-        continue;
-      }
-      Option<JSXAttrValue>& v = a.as_jsx_attr().value;
-      if (!v) continue;
-      switch (v->kind()) {
-        case JSXAttrValue::Kind::Lit:
-          break;
-        case JSXAttrValue::Kind::JSXExprContainer:
-          strip_jsx_expr(v->as_jsx_expr_container());
-          break;
-        case JSXAttrValue::Kind::JSXElement:
-          deep([&] { strip_jsx_element(*v->as_jsx_element()); });
-          break;
-        case JSXAttrValue::Kind::JSXFragment:
-          deep([&] { strip_jsx_children(v->as_jsx_fragment().children); });
-          break;
-      }
-    }
-    strip_jsx_children(n.children);
-    if (n.closing) visit_mut_jsx_element_name(n.closing->name);
+  // What the generic walk would visit of JSX, in its order; type arguments
+  // are dropped unvisited.
+  auto jsx_walk() {
+    return JsxWalk{[this](JSXElementName& n) { visit_mut_jsx_element_name(n); },
+                   [](Option<Box<TsTypeParamInstantiation>>& t) { t.reset(); },
+                   [this](Expr& e) { visit_mut_expr(e); }};
   }
-  void strip_jsx_children(Vec<JSXElementChild>& children) {
-    for (JSXElementChild& c : children) {
-      switch (c.kind()) {
-        case JSXElementChild::Kind::JSXText:
-          break;
-        case JSXElementChild::Kind::JSXExprContainer:
-          strip_jsx_expr(c.as_jsx_expr_container());
-          break;
-        case JSXElementChild::Kind::JSXSpreadChild:
-          visit_mut_expr(*c.as_jsx_spread_child().expr);
-          break;
-        case JSXElementChild::Kind::JSXElement:
-          deep([&] { strip_jsx_element(*c.as_jsx_element()); });
-          break;
-        case JSXElementChild::Kind::JSXFragment:
-          deep([&] { strip_jsx_children(c.as_jsx_fragment().children); });
-          break;
-      }
-    }
-  }
-  void strip_jsx_expr(JSXExprContainer& n) {
-    if (n.expr.is_expr()) visit_mut_expr(*n.expr.as_expr());
-  }
+  void strip_jsx_element(JSXElement& n) { jsx_walk().element(n); }
+  void strip_jsx_children(Vec<JSXElementChild>& children) { jsx_walk().children(children); }
 
   void visit_mut_ident(Ident& n) override {
     note(n);

@@ -7,6 +7,7 @@
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/pat_ids.h"
+#include "quarn/ecma/visit/jsx_walk.h"
 #include "resolver/resolver_impl.h"
 
 namespace quarn::transforms {
@@ -406,56 +407,20 @@ void Resolver::visit_mut_prop_name(PropName& n) {
   if (n.is_computed()) visit_mut_expr(*n.as_computed().expr);
 }
 
-// What the generic walk would visit of JSX, in its order: attribute names are
-// no variables, texts and literals hold none.
+auto Resolver::jsx_walk() {
+  return JsxWalk{[this](JSXElementName& n) { resolve_jsx_element_name(n); },
+                 [this](Option<Box<TsTypeParamInstantiation>>& t) {
+                   visit_mut_opt_ts_type_param_instantiation(t);
+                 },
+                 [this](Expr& e) { visit_mut_expr(e); }};
+}
+
 void Resolver::resolve_jsx_element(JSXElement& n) {
-  JSXOpeningElement& o = n.opening;
-  resolve_jsx_element_name(o.name);
-  for (JSXAttrOrSpread& a : o.attrs) {
-    if (!a.is_jsx_attr()) {
-      visit_mut_expr(*a.as_spread_element().expr);
-      continue;
-    }
-    Option<JSXAttrValue>& v = a.as_jsx_attr().value;
-    if (!v) continue;
-    switch (v->kind()) {
-      case JSXAttrValue::Kind::Lit:
-        break;
-      case JSXAttrValue::Kind::JSXExprContainer:
-        resolve_jsx_expr(v->as_jsx_expr_container());
-        break;
-      case JSXAttrValue::Kind::JSXElement:
-        deep([&] { resolve_jsx_element(*v->as_jsx_element()); });
-        break;
-      case JSXAttrValue::Kind::JSXFragment:
-        deep([&] { resolve_jsx_children(v->as_jsx_fragment().children); });
-        break;
-    }
-  }
-  visit_mut_opt_ts_type_param_instantiation(o.type_args);
-  resolve_jsx_children(n.children);
-  if (n.closing) resolve_jsx_element_name(n.closing->name);
+  jsx_walk().element(n);
 }
 
 void Resolver::resolve_jsx_children(Vec<JSXElementChild>& children) {
-  for (JSXElementChild& c : children) {
-    switch (c.kind()) {
-      case JSXElementChild::Kind::JSXText:
-        break;
-      case JSXElementChild::Kind::JSXExprContainer:
-        resolve_jsx_expr(c.as_jsx_expr_container());
-        break;
-      case JSXElementChild::Kind::JSXSpreadChild:
-        visit_mut_expr(*c.as_jsx_spread_child().expr);
-        break;
-      case JSXElementChild::Kind::JSXElement:
-        deep([&] { resolve_jsx_element(*c.as_jsx_element()); });
-        break;
-      case JSXElementChild::Kind::JSXFragment:
-        deep([&] { resolve_jsx_children(c.as_jsx_fragment().children); });
-        break;
-    }
-  }
+  jsx_walk().children(children);
 }
 
 void Resolver::resolve_jsx_element_name(JSXElementName& n) {
@@ -463,10 +428,6 @@ void Resolver::resolve_jsx_element_name(JSXElementName& n) {
     resolve_reference(n.as_ident());
   else
     visit_mut_jsx_element_name(n);
-}
-
-void Resolver::resolve_jsx_expr(JSXExprContainer& n) {
-  if (n.expr.is_expr()) visit_mut_expr(*n.expr.as_expr());
 }
 
 // `<this.X>`: `this` is no variable.

@@ -301,10 +301,11 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void retry_as_type(ast::Ident& id);
 
   // JSX with the reference role, without the generic walk.
+  // What the generic walk would visit of JSX, in its order.
+  auto jsx_walk();
   void resolve_jsx_element(ast::JSXElement& n);
   void resolve_jsx_children(ast::Vec<ast::JSXElementChild>& children);
   void resolve_jsx_element_name(ast::JSXElementName& n);
-  void resolve_jsx_expr(ast::JSXExprContainer& n);
 
   // A type, the type-position flags set.
   void resolve_type(ast::TsType& n);
