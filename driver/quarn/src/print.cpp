@@ -1,7 +1,6 @@
 #include "quarn/driver/print.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -435,32 +434,6 @@ namespace {
 // Byte ranges of the written map.
 using Ranges = std::vector<std::pair<size_t, size_t>>;
 
-// Whether the text needs no escape in a JSON string (printable ASCII without
-// '"' or '\\'), tested eight bytes at a time.
-bool plain_json_text(std::string_view text) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  auto has_byte = [](uint64_t w, uint64_t b) {
-    uint64_t y = w ^ (kOnes * b);
-    return (y - kOnes) & ~y & kHigh;
-  };
-  const char* p = text.data();
-  size_t n = text.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    // A byte below 0x20 (exact while no byte has its high bit), or one of
-    // the others.
-    if ((w & kHigh) | ((w - kOnes * 0x20) & ~w & kHigh) | has_byte(w, 0x7F) | has_byte(w, '"') |
-        has_byte(w, '\\'))
-      return false;
-  }
-  for (; n > 0; ++p, --n) {
-    char c = *p;
-    if (!(c >= 0x20 && c < 0x7F && c != '"' && c != '\\')) return false;
-  }
-  return true;
-}
-
 // With `views`, where each embedded text lies in the result goes to `texts`.
 std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Ranges* texts) {
   const sourcemap::SourceMap& m = doc.map;
@@ -483,15 +456,7 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
     out += '[';
     for (size_t i = 0; i < items.size(); ++i) {
       if (i) out += ',';
-      // Names are mostly plain ASCII words, quoted as they are.
-      const std::string& item = items[i];
-      if (plain_json_text(item)) {
-        out += '"';
-        out += item;
-        out += '"';
-      } else {
-        json::write_string(out, item);
-      }
+      json::write_string(out, items[i]);
     }
     out += ']';
   };
