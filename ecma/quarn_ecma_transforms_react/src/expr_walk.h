@@ -4,21 +4,17 @@
 // computed. The JSX and pure-annotation walks look only at expressions and
 // meet every node of a program, most of them such leaves, so they build on it.
 
-#include "quarn/ecma/visit/visit.h"
+#include "quarn/ecma/visit/leaves.h"
 
 namespace quarn::transforms::react {
 
-class ExprWalk : public ast::VisitMut {
+class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
  public:
   void visit_mut_expr(ast::Expr& n) override {
     if (!is_leaf_expr(n)) ast::visit_mut_children_with(n, *this);
   }
   void visit_mut_ident(ast::Ident&) override {}
-  void visit_mut_ident_name(ast::IdentName&) override {}
   void visit_mut_binding_ident(ast::BindingIdent&) override {}
-  void visit_mut_private_name(ast::PrivateName&) override {}
-  void visit_mut_lit(ast::Lit&) override {}
-  void visit_mut_str(ast::Str&) override {}
   void visit_mut_span(Span&) override {}
   void visit_mut_syntax_context(SyntaxContext&) override {}
   void visit_mut_atom(Atom&) override {}
