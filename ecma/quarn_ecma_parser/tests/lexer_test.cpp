@@ -89,16 +89,32 @@ TEST(LexerTest, EveryKeywordAndKnownWord) {
     words.push_back(w + "s");
     words.push_back(w.substr(0, w.size() - 1));
   }
-  for (const std::string& w : words) {
-    if (w.empty()) continue;
-    // Not the first token: that one takes the general reader.
-    auto near_end = lex_all("; " + w);
-    auto with_room = lex_all("; " + w + std::string(20, ' '));
-    ASSERT_EQ(near_end.tokens.size(), 2u) << w;
-    ASSERT_EQ(with_room.tokens.size(), 2u) << w;
-    EXPECT_EQ(with_room.tokens[1].token.kind(), near_end.tokens[1].token.kind()) << w;
-    EXPECT_EQ(display_token(with_room.tokens[1].token), w);
+  // A long text also reads its names through the lexer's table of names:
+  // each word twice, so that the second meets what the first left there.
+  std::string long_text = ";";
+  for (int pass = 0; pass < 2; ++pass)
+    for (const std::string& w : words)
+      if (!w.empty()) long_text += " " + w + " ;";
+  long_text += std::string(2048, ' ');
+  auto in_long = lex_all(long_text);
+  size_t at = 1;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& w : words) {
+      if (w.empty()) continue;
+      // Not the first token: that one takes the general reader.
+      auto near_end = lex_all("; " + w);
+      auto with_room = lex_all("; " + w + std::string(20, ' '));
+      ASSERT_EQ(near_end.tokens.size(), 2u) << w;
+      ASSERT_EQ(with_room.tokens.size(), 2u) << w;
+      EXPECT_EQ(with_room.tokens[1].token.kind(), near_end.tokens[1].token.kind()) << w;
+      EXPECT_EQ(display_token(with_room.tokens[1].token), w);
+      ASSERT_LT(at, in_long.tokens.size());
+      EXPECT_EQ(in_long.tokens[at].token.kind(), near_end.tokens[1].token.kind()) << w;
+      EXPECT_EQ(display_token(in_long.tokens[at].token), w);
+      at += 2;
+    }
   }
+  EXPECT_EQ(at, in_long.tokens.size());
   EXPECT_EQ(keyword_text(Keyword::Let), "let");
   EXPECT_EQ(known_word_text(ContextualWord::Enum), "enum");
   EXPECT_EQ(static_cast<int>(ContextualWord::Enum), 13);
@@ -117,6 +133,36 @@ TEST(LexerTest, OtherIdentifiersShareOneKind) {
   // A known word never equals an identifier, whatever its text.
   EXPECT_FALSE(Token::word(Word::known(ContextualWord::Async)) ==
                Token::word(Word::ident(Atom("async"))));
+}
+
+// Names that share slots of the lexer's table, names of every length up to
+// the 16 bytes it keeps and beyond, and names too near the end of the text for
+// it: each token keeps the atom of its own text.
+TEST(LexerTest, NamesKeepTheirAtomsInLongTexts) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 1500; ++i) names.push_back("v" + std::to_string(i));
+  for (size_t n = 1; n <= 18; ++n) {
+    names.push_back(std::string(n, 'q'));
+    names.push_back("Q" + std::string(n - 1, '1'));
+    names.push_back("in" + std::string(n, 's'));
+  }
+  std::string src;
+  for (int pass = 0; pass < 3; ++pass)
+    for (size_t i = pass; i < names.size(); i += 2) src += names[i] + (i % 3 ? " " : "\n  ");
+  // The last names stand within 16 bytes of the end.
+  src += "qq Q1 v7";
+  std::vector<std::string> expected;
+  for (int pass = 0; pass < 3; ++pass)
+    for (size_t i = pass; i < names.size(); i += 2) expected.push_back(names[i]);
+  for (const char* s : {"qq", "Q1", "v7"}) expected.emplace_back(s);
+  auto l = lex_all(src);
+  ASSERT_EQ(l.tokens.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Token& t = l.tokens[i].token;
+    ASSERT_EQ(t.kind(), TokenKind::word(WordKind::other())) << expected[i];
+    EXPECT_EQ(t.word().other, Atom(expected[i])) << expected[i];
+    EXPECT_EQ(t.word().other.str(), expected[i]);
+  }
 }
 
 TEST(LexerTest, UnicodeEscapesInIdentifiers) {

@@ -156,8 +156,13 @@ struct HashedWord {
 constexpr uint64_t kWordHashMul = 0x9c9ad7649ec0406bull;
 constexpr uint64_t kWordHashHi = 0x9E3779B97F4A7C15ull;
 constexpr size_t kWordHashBits = 9;
+// The whole product: its top bits index the known words and the lexer's
+// table of names.
+constexpr uint64_t word_hash64(uint64_t lo, uint64_t hi) {
+  return (lo ^ (hi * kWordHashHi)) * kWordHashMul;
+}
 constexpr uint32_t word_hash(uint64_t lo, uint64_t hi) {
-  return static_cast<uint32_t>(((lo ^ (hi * kWordHashHi)) * kWordHashMul) >> (64 - kWordHashBits));
+  return static_cast<uint32_t>(word_hash64(lo, hi) >> (64 - kWordHashBits));
 }
 constexpr HashedWord hashed_word(std::string_view w, WordKind kind) {
   HashedWord h;
@@ -186,6 +191,9 @@ constexpr WordHashTable make_word_hash_table() {
     HashedWord w = hashed_word(text, WordKind(static_cast<uint8_t>(i)));
     uint32_t h = word_hash(w.lo, w.hi);
     if (t.slots[h] != 0 || text.size() < 2 || text.size() > 10) t.perfect = false;
+    // The inline path probes the table for every word, whatever its first
+    // byte; no known word may start where only identifiers do.
+    if (kByteHandlers[static_cast<unsigned char>(text[0])] != H_WORD) t.perfect = false;
     t.words[i + 1] = w;
     t.slots[h] = static_cast<uint8_t>(i + 1);
   }
@@ -203,6 +211,19 @@ inline std::optional<WordKind> match_word_padded(const char* p, size_t n) {
   if (w.lo == lo && w.hi == hi) return WordKind(w.code);
   return std::nullopt;
 }
+
+// The first and the next eight bytes of a word of `n` bytes (up to 16), as
+// the tables hold them: zero beyond its end.
+constexpr std::array<uint64_t, 17> make_word_masks(bool high) {
+  std::array<uint64_t, 17> m{};
+  for (size_t n = 0; n <= 16; ++n) {
+    size_t k = high ? (n > 8 ? n - 8 : 0) : std::min<size_t>(n, 8);
+    m[n] = k == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * k)) - 1;
+  }
+  return m;
+}
+constexpr std::array<uint64_t, 17> kWordLowMask = make_word_masks(false);
+constexpr std::array<uint64_t, 17> kWordHighMask = make_word_masks(true);
 
 #if defined(__SSE2__)
 // The ASCII word characters (letters, digits, "$", "_") at the start of 16
@@ -307,6 +328,27 @@ bool Lexer::next_token_into(SpannedToken& out) {
     if (q < end_ && k >= 3) [[unlikely]] {
       if (!lex_other_token(handler == H_WORD ? kLexMatchedWord : kLexWord, token)) return false;
       cls = class_of(token);
+    } else if (const char* w = cur_; q - w <= 16 && end_ - w >= 16 && names_) [[likely]] {
+      // One hash of the word's bytes serves the known words and the names.
+      auto n = static_cast<size_t>(q - w);
+      cur_ = q;
+      uint64_t lo = load64(w) & kWordLowMask[n];
+      uint64_t hi = load64(w + 8) & kWordHighMask[n];
+      uint64_t h = word_hash64(lo, hi);
+      const HashedWord& kw = kWordHashTable.words[kWordHashTable.slots[h >> (64 - kWordHashBits)]];
+      if (kw.lo == lo && kw.hi == hi) {
+        token = Token::word(Word{WordKind(kw.code), Atom()});
+        cls = detail::kWordClasses[kw.code];
+      } else {
+        NameSlot& slot = (*names_)[h >> (64 - kNameSlotBits)];
+        if (slot.lo != lo || slot.hi != hi) [[unlikely]] {
+          slot.lo = lo;
+          slot.hi = hi;
+          slot.atom = Atom::from_short_padded(w, n);
+        }
+        token = Token::word(Word::ident(slot.atom));
+        cls = other_class(false, true);
+      }
     } else {
       std::string_view text(cur_, static_cast<size_t>(q - cur_));
       cur_ = q;

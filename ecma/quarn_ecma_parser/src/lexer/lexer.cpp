@@ -89,6 +89,8 @@ bool TokenClass::expr_may_follow() const {
 
 namespace {
 
+constexpr size_t kNameTableMinText = 2048;
+
 bool keyword_lets_expr_follow(Keyword k) {
   return TokenClass{TokenClass::Keyword, static_cast<uint8_t>(k)}.expr_may_follow();
 }
@@ -110,6 +112,8 @@ Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos sta
       comments_(comments) {
   text_buffer_.reserve(256);
   atom_cache_fit(text.size());
+  // A short text repeats few names: the table would cost more than it saves.
+  if (text.size() >= kNameTableMinText) names_ = std::make_shared<NameTable>();
   if (comments_) {
     comment_buffer_.emplace();
     comment_nodes_ = std::make_shared<CommentNodes>();

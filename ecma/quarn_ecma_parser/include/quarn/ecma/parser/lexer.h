@@ -7,6 +7,7 @@
 #include <absl/container/inlined_vector.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -181,6 +182,19 @@ struct CommentNodes {
 };
 
 using ErrorList = std::vector<ParseError>;
+
+// The atoms of the names a lexer read last, by a hash of their (up to 16)
+// bytes: a file repeats its names, and a hit here costs one L1 read and two
+// comparisons instead of the atom hash and a read of the thread's atom cache.
+// `lo` and `hi` hold the name's bytes, zero beyond its end (no name holds a
+// NUL, so they tell its length too); an empty slot matches nothing.
+struct NameSlot {
+  uint64_t lo = 0;
+  uint64_t hi = 0;
+  Atom atom;
+};
+inline constexpr size_t kNameSlotBits = 9;
+using NameTable = std::array<NameSlot, size_t{1} << kNameSlotBits>;
 
 // Enough to put a lexer back where it stood: the cursor, the state and the
 // context by value, the lengths of the shared error lists, and the comment
@@ -411,6 +425,8 @@ class Lexer {
   Comments* comments_ = nullptr;
   std::optional<CommentBuffer> comment_buffer_;
   std::shared_ptr<CommentNodes> comment_nodes_;
+  // Shared with copies: they read the same text in the same atom session.
+  std::shared_ptr<NameTable> names_;
   LexerState state_;
 };
 
