@@ -408,6 +408,9 @@ TEST(LexerTest, HtmlCommentsAndConflictMarkers) {
       {"a\n>>>>>>> x\nb", "a | b", "TS1185"},
       {"a\n||||||| x\nb", "a | error(TS1185) | b", "TS1185"},
       {"a ======= b", "a | === | === | = | b"},  // a marker only at a line start
+      // Near misses, at a line start and elsewhere.
+      {"a\n<< b >>> c\n>> d\n>>>= e\n<<= f", "a | << | b | >>> | c | >> | d | >>>= | e | <<= | f"},
+      {"a <!b <!- c", "a | < | ! | b | < | ! | - | c"},
   });
 }
 

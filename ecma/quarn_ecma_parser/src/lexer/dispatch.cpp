@@ -256,7 +256,9 @@ inline WordRun word_run(const char* p) {
 // The readers the inline path leaves out, kept out of line so that their
 // result (which may own an error) costs the inline path nothing.
 bool Lexer::lex_other_token(uint8_t what, Token& out) {
-  Lexed r = what == kLexAny ? lex_token() : lex_word(what == kLexMatchedWord);
+  Lexed r = what == kLexAny      ? lex_token()
+            : what == kLexString ? lex_string_literal()
+                                 : lex_word(what == kLexMatchedWord);
   if (r.none) return false;
   if (r.error) [[unlikely]]
     r.token = Token::error(std::move(r.error), *payloads_);
@@ -377,7 +379,7 @@ bool Lexer::next_token_into(SpannedToken& out) {
   } else if (plain_operator(handler, token)) {
     cls = class_of(token);
   } else {
-    if (!lex_other_token(kLexAny, token)) return false;
+    if (!lex_other_token(handler == H_STRING ? kLexString : kLexAny, token)) return false;
     cls = class_of(token);
   }
   if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) [[unlikely]]
@@ -522,6 +524,77 @@ bool Lexer::plain_operator(uint8_t handler, Token& token) {
       }
       return true;
     }
+    case H_LT_GT: {
+      bool lt = c == '<';
+      if (ctx_.in_type && !ctx_.no_split_angle_brackets && syntax_.typescript()) {
+        cur_ += 1;
+        token = bin(lt ? BinOpToken::Lt : BinOpToken::Gt);
+      } else if (at(1) == c) {
+        // Perhaps a conflict marker; "<<" never takes a third "<".
+        if (state_.had_line_break) return false;
+        if (!lt && at(2) == '>') {
+          if (at(3) == '=') {
+            cur_ += 4;
+            token = assign(AssignOp::ZeroFillRShiftAssign);
+          } else {
+            cur_ += 3;
+            token = bin(BinOpToken::ZeroFillRShift);
+          }
+        } else if (at(2) == '=') {
+          cur_ += 3;
+          token = assign(lt ? AssignOp::LShiftAssign : AssignOp::RShiftAssign);
+        } else {
+          cur_ += 2;
+          token = bin(lt ? BinOpToken::LShift : BinOpToken::RShift);
+        }
+      } else if (at(1) == '=') {
+        cur_ += 2;
+        token = bin(lt ? BinOpToken::LtEq : BinOpToken::GtEq);
+      } else if (lt && at(1) == '!') {
+        return false;  // perhaps "<!--"
+      } else {
+        cur_ += 1;
+        token = bin(lt ? BinOpToken::Lt : BinOpToken::Gt);
+      }
+      return true;
+    }
+    case H_MUL_MOD:
+      if (c == '*' && at(1) == '*') {
+        if (at(2) == '=') {
+          cur_ += 3;
+          token = assign(AssignOp::ExpAssign);
+        } else {
+          cur_ += 2;
+          token = bin(BinOpToken::Exp);
+        }
+      } else if (at(1) == '=') {
+        cur_ += 2;
+        token = assign(c == '*' ? AssignOp::MulAssign : AssignOp::ModAssign);
+      } else {
+        cur_ += 1;
+        token = bin(c == '*' ? BinOpToken::Mul : BinOpToken::Mod);
+      }
+      return true;
+    case H_SLASH:
+      // Comments are skipped by now, and the parser asks for a regular
+      // expression ahead of time.
+      if (at(1) == '=') {
+        cur_ += 2;
+        token = assign(AssignOp::DivAssign);
+      } else {
+        cur_ += 1;
+        token = bin(BinOpToken::Div);
+      }
+      return true;
+    case H_CARET:
+      if (at(1) == '=') {
+        cur_ += 2;
+        token = assign(AssignOp::BitXorAssign);
+      } else {
+        cur_ += 1;
+        token = bin(BinOpToken::BitXor);
+      }
+      return true;
     case H_QUESTION:
       if (at(1) == '?') {
         if (at(2) == '=') {

@@ -350,9 +350,10 @@ class Lexer {
 
   // Dispatch, whitespace, comments, words, punctuators, regexps.
   Lexed lex_token();
-  // lex_token (kLexAny) or lex_word, with or without the matcher, into `out`
-  // as a token (an Error token for a failure); false at the end of input.
-  static constexpr uint8_t kLexAny = 0, kLexWord = 1, kLexMatchedWord = 2;
+  // lex_token (kLexAny), lex_word with or without the matcher, or
+  // lex_string_literal, into `out` as a token (an Error token for a
+  // failure); false at the end of input.
+  static constexpr uint8_t kLexAny = 0, kLexWord = 1, kLexMatchedWord = 2, kLexString = 3;
   [[gnu::noinline]] bool lex_other_token(uint8_t what, Token& out);
   Lexed dispatch_byte();
   void skip_space_and_comments();
