@@ -342,7 +342,7 @@ bool Lexer::next_token_into(SpannedToken& out) {
         token = Token::word(Word{WordKind(kw.code), Atom()});
         cls = detail::kWordClasses[kw.code];
       } else {
-        NameSlot& slot = (*names_)[h >> (64 - kNameSlotBits)];
+        NameSlot& slot = names_[h >> name_shift_];
         if (slot.lo != lo || slot.hi != hi) [[unlikely]] {
           slot.lo = lo;
           slot.hi = hi;

@@ -2,6 +2,8 @@
 
 #include "quarn/ecma/parser/lexer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "lexer/char_class.h"
@@ -90,6 +92,7 @@ bool TokenClass::expr_may_follow() const {
 namespace {
 
 constexpr size_t kNameTableMinText = 2048;
+constexpr int kNameTableMinBits = 6, kNameTableMaxBits = 9;
 
 bool keyword_lets_expr_follow(Keyword k) {
   return TokenClass{TokenClass::Keyword, static_cast<uint8_t>(k)}.expr_may_follow();
@@ -113,7 +116,12 @@ Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos sta
   text_buffer_.reserve(256);
   atom_cache_fit(text.size());
   // A short text repeats few names: the table would cost more than it saves.
-  if (text.size() >= kNameTableMinText) names_ = std::make_shared<NameTable>();
+  if (text.size() >= kNameTableMinText) {
+    int bits = std::clamp(static_cast<int>(std::bit_width(text.size() / 32)) - 1, kNameTableMinBits,
+                          kNameTableMaxBits);
+    names_ = std::make_shared<NameSlot[]>(size_t{1} << bits);
+    name_shift_ = static_cast<uint8_t>(64 - bits);
+  }
   if (comments_) {
     comment_buffer_.emplace();
     comment_nodes_ = std::make_shared<CommentNodes>();

@@ -7,7 +7,6 @@
 #include <absl/container/inlined_vector.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -193,8 +192,6 @@ struct NameSlot {
   uint64_t hi = 0;
   Atom atom;
 };
-inline constexpr size_t kNameSlotBits = 9;
-using NameTable = std::array<NameSlot, size_t{1} << kNameSlotBits>;
 
 // Enough to put a lexer back where it stood: the cursor, the state and the
 // context by value, the lengths of the shared error lists, and the comment
@@ -427,7 +424,10 @@ class Lexer {
   std::optional<CommentBuffer> comment_buffer_;
   std::shared_ptr<CommentNodes> comment_nodes_;
   // Shared with copies: they read the same text in the same atom session.
-  std::shared_ptr<NameTable> names_;
+  // Its size follows the text's (a file names fewer than one in 32 bytes);
+  // a slot is indexed by the top bits of the hash, 64 - name_shift_ of them.
+  std::shared_ptr<NameSlot[]> names_;
+  uint8_t name_shift_ = 64;
   LexerState state_;
 };
 
