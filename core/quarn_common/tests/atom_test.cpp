@@ -136,7 +136,7 @@ TEST(AtomSession, FreshTextsLiveAndDieWithTheSession) {
   EXPECT_EQ(lasting.str(), "fresh-1");
 }
 
-TEST(AtomSession, ThreadsOfOneCompilationShareItsAtoms) {
+TEST(AtomSession, ConcurrentThreadsOfOneCompilationShareItsAtoms) {
   AtomSession session;
   constexpr int kThreads = 6, kWords = 3000;
   std::vector<std::vector<Atom>> seen(kThreads);
@@ -274,6 +274,31 @@ TEST(AtomSession, LastingAtomsOutliveTheirSessionAndStayOneWithItsOwn) {
   EXPECT_EQ(table[0].str(), "lasting-held");
   EXPECT_EQ(table[2].str(), "lasting-short");
   EXPECT_EQ(Atom("lasting-fresh"), table[1]);
+}
+
+TEST(AtomSession, TextsMovedToTheProcessLeaveTheRestOneAtomEach) {
+  // Every third text of a session moves to the process table; another thread
+  // of the compilation, whose cache is empty, then finds each text's atom
+  // through the tables: the moved ones in the process's, the rest in the
+  // session's, none made twice.
+  constexpr int kTexts = 3000;
+  std::size_t live = live_session_atoms();
+  std::vector<Atom> mine;
+  AtomSession session;
+  {
+    AtomSession::Scope scope(session);
+    for (int i = 0; i < kTexts; ++i) mine.emplace_back("moved-" + std::to_string(i));
+    LastingAtoms lasting;
+    for (int i = 0; i < kTexts; i += 3) ASSERT_EQ(Atom("moved-" + std::to_string(i)), mine[i]);
+  }
+  EXPECT_EQ(session.size(), static_cast<std::size_t>(kTexts - kTexts / 3));
+  EXPECT_EQ(live_session_atoms(), live + kTexts - kTexts / 3);
+  std::thread([&] {
+    AtomSession::Scope scope(session);
+    for (int i = 0; i < kTexts; ++i) ASSERT_EQ(Atom("moved-" + std::to_string(i)), mine[i]);
+  }).join();
+  EXPECT_EQ(session.size(), static_cast<std::size_t>(kTexts - kTexts / 3));
+  for (int i = 0; i < kTexts; i += 3) EXPECT_EQ(Atom("moved-" + std::to_string(i)), mine[i]);
 }
 
 }  // namespace
