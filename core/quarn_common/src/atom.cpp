@@ -226,17 +226,16 @@ struct CachedEntry {
   const AtomEntry* entry;
 };
 QUARN_HOT_TLS thread_local std::vector<CachedEntry> tls_session_slots;
-// How many atoms the last session made on this thread had: the next one
-// starts with room for as many.
-thread_local std::size_t tls_session_hint = 0;
-constexpr std::size_t kLargestSessionHint = 16384;
 // The front cache's sets in use inside a session: at least these many, and
 // one per so many bytes of the inputs read.
 constexpr std::size_t kFewestSessionSets = 1024;
 constexpr std::size_t kBytesPerSet = 32;
-// About how many bytes of input make one new atom in a compilation (more in
-// big files, fewer in small ones).
-constexpr std::size_t kBytesPerAtom = 48;
+// About how many bytes of input make one new atom in a compilation (some 140
+// in TypeScript sources, 60 in TSX), and the most atoms a session makes room
+// for at once. The table is sized low: growing it reads its slots in order,
+// while each slot too many is zeroed in every compilation.
+constexpr std::size_t kBytesPerAtom = 128;
+constexpr std::size_t kMostExpectedAtoms = 16384;
 
 void drop_cached(std::size_t from) {
   for (std::size_t i = from; i < tls_session_slots.size(); ++i) {
@@ -303,7 +302,7 @@ class SessionTable {
   // first need, as many as reserve() asked for by then.
   void make_room() {
     if (slots_ == nullptr)
-      slots_.reset(new Slot[mask_ + 1]());
+      slots_ = make_slots(mask_ + 1);
     else if ((size_ + 1) * 2 > mask_ + 1)
       rehash((mask_ + 1) * 2);
   }
@@ -336,10 +335,16 @@ class SessionTable {
   }
 
  private:
+  static std::unique_ptr<Slot[]> make_slots(std::size_t capacity) {
+    std::unique_ptr<Slot[]> slots(new Slot[capacity]);
+    std::memset(static_cast<void*>(slots.get()), 0, capacity * sizeof(Slot));
+    return slots;
+  }
+
   void rehash(std::size_t capacity) {
     std::unique_ptr<Slot[]> old = std::move(slots_);
     std::size_t old_capacity = mask_ + 1;
-    slots_.reset(new Slot[capacity]());
+    slots_ = make_slots(capacity);
     mask_ = capacity - 1;
     for (std::size_t i = 0; i < old_capacity; ++i) {
       const AtomEntry* e = old[i].entry;
@@ -412,8 +417,6 @@ struct AtomSession::Impl {
 };
 
 AtomSession::AtomSession() : impl_(new Impl) {
-  // Growing from small would rehash several times.
-  if (tls_session_hint != 0) impl_->table.reserve(tls_session_hint);
   std::lock_guard<std::mutex> lock(live_sessions_mutex);
   impl_->next_live = live_sessions;
   if (live_sessions != nullptr) live_sessions->prev_live = impl_;
@@ -429,7 +432,6 @@ AtomSession::~AtomSession() {
       live_sessions = impl_->next_live;
     if (impl_->next_live != nullptr) impl_->next_live->prev_live = impl_->prev_live;
   }
-  tls_session_hint = std::min(impl_->table.size(), kLargestSessionHint);
   delete impl_;
 }
 
@@ -462,9 +464,7 @@ void atom_cache_fit(std::size_t bytes) {
   std::size_t sets = kFewestSessionSets;
   while (sets < detail::kAtomCacheSets && sets * kBytesPerSet < bytes) sets *= 2;
   if (sets - 1 > detail::tls_atom_cache_mask) detail::tls_atom_cache_mask = sets - 1;
-  // Big files hold fewer new atoms per byte; past the largest hint the
-  // table grows as it needs.
-  session->impl_->expect(std::min(bytes / kBytesPerAtom, kLargestSessionHint));
+  session->impl_->expect(std::min(bytes / kBytesPerAtom, kMostExpectedAtoms));
 }
 
 LastingAtoms::LastingAtoms() {
