@@ -111,6 +111,10 @@ inline bool maybe_lasting(uint64_t hash) {
   return (process_filter[bit / 64].load(std::memory_order_relaxed) >> (bit % 64)) & 1;
 }
 
+inline void prefetch_filter(uint64_t hash) {
+  __builtin_prefetch(&process_filter[filter_bit(hash) / 64]);
+}
+
 // A part of the process-wide table; entries are never freed. Finding a text
 // already there takes no lock: a slot is written once, under the mutex (its
 // hash before its entry, which publishes both), and a grown table replaces the
@@ -156,6 +160,7 @@ class Shard {
   struct Table {
     std::size_t mask;
     Slot* slots;
+    const Table* replaced;  // kept, and reachable for leak checkers
   };
 
   static const AtomEntry* probe(const Table* t, std::string_view text, uint64_t hash) {
@@ -170,7 +175,7 @@ class Shard {
     // Zeroed slots are empty. Never freed, like the entries.
     auto* slots = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
     if (slots == nullptr) throw std::bad_alloc();
-    return new Table{capacity - 1, slots};
+    return new Table{capacity - 1, slots, nullptr};
   }
 
   static void place(Table* t, const AtomEntry* e) {
@@ -188,6 +193,7 @@ class Shard {
       for (std::size_t i = 0; i <= t->mask; ++i)
         if (const AtomEntry* old = t->slots[i].entry.load(std::memory_order_relaxed))
           place(grown, old);
+      grown->replaced = t;
       table_.store(grown, std::memory_order_release);
       t = grown;
     }
@@ -298,13 +304,24 @@ class SessionTable {
     ++size_;
   }
 
+  // Starts loading the line of `hash`'s home slot, without the lock: the
+  // table seen may be an old one (a prefetch neither faults nor changes
+  // anything).
+  void prefetch(uint64_t hash) const {
+    std::uintptr_t slots = seen_slots_.load(std::memory_order_relaxed);
+    std::size_t home = home_slot(hash, seen_mask_.load(std::memory_order_relaxed));
+    if (slots != 0) __builtin_prefetch(reinterpret_cast<const void*>(slots + home * sizeof(Slot)));
+  }
+
   // Room for one more entry; before locate(). The slots are made at the
   // first need, as many as reserve() asked for by then.
   void make_room() {
-    if (slots_ == nullptr)
+    if (slots_ == nullptr) {
       slots_ = make_slots(mask_ + 1);
-    else if ((size_ + 1) * 2 > mask_ + 1)
+      published();
+    } else if ((size_ + 1) * 2 > mask_ + 1) {
       rehash((mask_ + 1) * 2);
+    }
   }
 
   // Room for `n` entries in all.
@@ -335,6 +352,11 @@ class SessionTable {
   }
 
  private:
+  void published() {
+    seen_slots_.store(reinterpret_cast<std::uintptr_t>(slots_.get()), std::memory_order_relaxed);
+    seen_mask_.store(mask_, std::memory_order_relaxed);
+  }
+
   static std::unique_ptr<Slot[]> make_slots(std::size_t capacity) {
     std::unique_ptr<Slot[]> slots(new Slot[capacity]);
     std::memset(static_cast<void*>(slots.get()), 0, capacity * sizeof(Slot));
@@ -346,6 +368,7 @@ class SessionTable {
     std::size_t old_capacity = mask_ + 1;
     slots_ = make_slots(capacity);
     mask_ = capacity - 1;
+    published();
     for (std::size_t i = 0; i < old_capacity; ++i) {
       const AtomEntry* e = old[i].entry;
       if (e == nullptr) continue;
@@ -359,6 +382,9 @@ class SessionTable {
   std::unique_ptr<Slot[]> slots_;
   std::size_t mask_ = kFirstCapacity - 1;
   std::size_t size_ = 0;
+  // The slots and mask for prefetch(), read without the lock.
+  std::atomic<std::uintptr_t> seen_slots_{0};
+  std::atomic<std::size_t> seen_mask_{0};
 };
 
 // The live sessions, so that their atoms can be counted without a shared
@@ -380,6 +406,10 @@ struct AtomSession::Impl {
   void counted() { count.store(table.size(), std::memory_order_relaxed); }
 
   const AtomEntry* intern(std::string_view text, uint64_t hash) {
+    // Taking the lock waits for every load before it; the lines a new text
+    // needs load meanwhile.
+    table.prefetch(hash);
+    prefetch_filter(hash);
     std::lock_guard<SpinLock> guard(lock);
     table.make_room();
     SessionTable::Slot* s = table.locate(text, hash);
