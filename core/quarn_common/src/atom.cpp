@@ -1,6 +1,8 @@
 #include "quarn/common/atom.h"
 #include "quarn/common/lasting_atoms.h"
 
+#include "atom_text.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -88,8 +90,10 @@ inline std::size_t home_slot(uint64_t hash, std::size_t mask) {
   return static_cast<std::size_t>(hash >> 20) & mask;
 }
 
+using detail::same_bytes;
+
 inline bool same_text(const AtomEntry* e, std::string_view text) {
-  return e->len == text.size() && std::memcmp(e->text, text.data(), text.size()) == 0;
+  return e->len == text.size() && same_bytes(e->text, text.data(), text.size());
 }
 
 // One bit per group of hashes, set for every text of the process-wide table,
@@ -569,7 +573,7 @@ const AtomEntry* intern_slow(std::string_view text, uint64_t h) {
     AtomCacheSlot* set = tls_atom_cache + slot;
     const AtomEntry* e = set[1].entry;
     if (set[1].hash == h && e != nullptr && e->len == text.size() &&
-        std::memcmp(e->text, text.data(), text.size()) == 0) {
+        same_bytes(e->text, text.data(), text.size())) {
       std::swap(set[0], set[1]);
       return e;
     }
@@ -602,7 +606,7 @@ Atom::Atom(std::string_view text, uint64_t h) {
   }
   const detail::AtomCacheSlot& s = detail::tls_atom_cache[detail::atom_cache_slot(h)];
   const AtomEntry* e = s.entry;
-  if (s.hash == h && e && e->len == n && std::memcmp(e->text, text.data(), n) == 0) {
+  if (s.hash == h && e && e->len == n && same_bytes(e->text, text.data(), n)) {
     entry_ = e;
     return;
   }

@@ -1,9 +1,12 @@
 #include "quarn/common/atom.h"
 #include "quarn/common/lasting_atoms.h"
 
+#include "atom_text.h"
+
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -69,6 +72,61 @@ TEST(Atom, ShortPaddedTextsAreTheSameAtoms) {
       if (n < 16) {
         EXPECT_NE(Atom::from_short_padded(t.data(), n + 1), a) << t;
       }
+    }
+  }
+}
+
+TEST(Atom, TextsOfEveryLengthFindTheirAtom) {
+  // Texts are compared a byte, a half word or a word at a time by length:
+  // the same text from another buffer is the same atom, through the front
+  // cache and through the tables (another thread's cache is empty), in a
+  // session and outside; a text one byte off at any place is another.
+  for (int session = 1; session >= 0; --session) {
+    std::optional<AtomSession> atoms;
+    std::optional<AtomSession::Scope> scope;
+    if (session) scope.emplace(atoms.emplace());
+    constexpr std::size_t kLongest = 80;
+    std::vector<std::string> texts(kLongest);
+    std::vector<Atom> first(kLongest);
+    for (std::size_t k = 0; k < kLongest; ++k) {
+      for (std::size_t i = 0; i <= k; ++i)
+        texts[k] += static_cast<char>('a' + (i * 7 + k + session) % 26);
+      first[k] = Atom(texts[k]);
+    }
+    auto check = [&] {
+      for (std::size_t k = 0; k < texts.size(); ++k) {
+        std::string copy = texts[k];
+        ASSERT_EQ(Atom(copy), first[k]) << copy;
+        for (std::size_t at : {std::size_t{0}, copy.size() / 2, copy.size() - 1}) {
+          std::string off = copy;
+          off[at] = '#';
+          ASSERT_NE(Atom(off), first[k]) << off;
+        }
+      }
+    };
+    check();
+    std::thread([&] {
+      std::optional<AtomSession::Scope> inner;
+      if (session) inner.emplace(*atoms);
+      check();
+    }).join();
+  }
+}
+
+TEST(Atom, TextsCompareByEveryByte) {
+  // Every length the comparison takes apart (bytes, half words, words with a
+  // last one over the ones before, the general compare), one byte off at each
+  // place; the texts sit at the end of buffers of their own length, so reads
+  // past them show under AddressSanitizer.
+  for (std::size_t n = 1; n <= 80; ++n) {
+    std::vector<char> a(n), b(n);
+    for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<char>('a' + (i * 7 + n) % 26);
+    b = a;
+    EXPECT_TRUE(detail::same_bytes(a.data(), b.data(), n)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      b[at] = static_cast<char>(a[at] ^ 0x80);
+      EXPECT_FALSE(detail::same_bytes(a.data(), b.data(), n)) << n << " " << at;
+      b[at] = a[at];
     }
   }
 }
