@@ -1,7 +1,8 @@
 #include "quarn/common/atom.h"
 #include "quarn/common/lasting_atoms.h"
 
-#include <absl/container/flat_hash_set.h>
+#include "atom_text.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,29 +25,6 @@ constinit const AtomEntry kEmptyAtomEntry = {0, 0, 0, {0}};
 namespace {
 
 using detail::AtomEntry;
-
-// A text with its hash, looked up without hashing again.
-struct Key {
-  std::string_view text;
-  uint64_t hash;
-};
-
-struct EntryHash {
-  using is_transparent = void;
-  std::size_t operator()(const AtomEntry* e) const { return e->hash; }
-  std::size_t operator()(const Key& k) const { return k.hash; }
-};
-struct EntryEq {
-  using is_transparent = void;
-  static std::string_view view(const AtomEntry* e) { return {e->text, e->len}; }
-  static std::string_view view(const Key& k) { return k.text; }
-  template <class A, class B>
-  bool operator()(const A& a, const B& b) const {
-    return view(a) == view(b);
-  }
-};
-
-using EntrySet = absl::flat_hash_set<const AtomEntry*, EntryHash, EntryEq>;
 
 // Entries bump-allocated in chunks, freed all at once with the store (but
 // for the chunks of entries it was asked to keep).
@@ -104,38 +83,133 @@ class EntryStore {
   std::size_t next_chunk_;
 };
 
-// The process-wide table: entries are never freed.
+// The slot of a text's hash in an open-addressed table: bits the front
+// cache's sets and the shards do not use, so texts that share a set do not
+// share a run of slots too.
+inline std::size_t home_slot(uint64_t hash, std::size_t mask) {
+  return static_cast<std::size_t>(hash >> 20) & mask;
+}
+
+using detail::same_bytes;
+
+inline bool same_text(const AtomEntry* e, std::string_view text) {
+  return e->len == text.size() && same_bytes(e->text, text.data(), text.size());
+}
+
+// One bit per group of hashes, set for every text of the process-wide table,
+// so that a compilation's fresh names (most of what its session interns) skip
+// the table's cold lines. The table holds few texts once the add-on is loaded
+// (under a thousand), and this fits in a core's cache.
+constexpr std::size_t kFilterBits = std::size_t{1} << 16;
+constinit std::atomic<uint64_t> process_filter[kFilterBits / 64] = {};
+
+inline std::size_t filter_bit(uint64_t hash) {
+  return static_cast<std::size_t>(hash >> 38) & (kFilterBits - 1);
+}
+
+// Whether the process-wide table may hold a text of hash `hash`. The bit is
+// set before the text's slot is written, so a clear bit means the table held
+// no such text when it was read.
+inline bool maybe_lasting(uint64_t hash) {
+  std::size_t bit = filter_bit(hash);
+  return (process_filter[bit / 64].load(std::memory_order_relaxed) >> (bit % 64)) & 1;
+}
+
+inline void prefetch_filter(uint64_t hash) {
+  __builtin_prefetch(&process_filter[filter_bit(hash) / 64]);
+}
+
+// A part of the process-wide table; entries are never freed. Finding a text
+// already there takes no lock: a slot is written once, under the mutex (its
+// hash before its entry, which publishes both), and a grown table replaces the
+// old one whole (which stays, as a reader may still probe it). A reader of the
+// old table may miss a text added meanwhile, as if it had looked just before;
+// interning then looks again under the mutex.
 class Shard {
  public:
   const AtomEntry* intern(std::string_view text, uint64_t hash) {
+    if (const AtomEntry* e = find(text, hash)) return e;
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = set_.find(Key{text, hash});
-    if (it != set_.end()) return *it;
+    if (const AtomEntry* e = probe(table_.load(std::memory_order_relaxed), text, hash)) return e;
     AtomEntry* e = store_.make(text, hash, 0);
-    set_.insert(e);
+    insert(e);
     return e;
   }
 
   std::size_t size() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return set_.size();
+    return count_;
   }
 
-  const AtomEntry* find(std::string_view text, uint64_t hash) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = set_.find(Key{text, hash});
-    return it == set_.end() ? nullptr : *it;
+  const AtomEntry* find(std::string_view text, uint64_t hash) const {
+    if (!maybe_lasting(hash)) return nullptr;
+    return probe(table_.load(std::memory_order_acquire), text, hash);
   }
 
   // Makes `e` the table's entry of its text, unless the table has one.
   const AtomEntry* adopt(const AtomEntry* e) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return *set_.insert(e).first;
+    std::string_view text(e->text, e->len);
+    if (const AtomEntry* old = probe(table_.load(std::memory_order_relaxed), text, e->hash))
+      return old;
+    insert(e);
+    return e;
   }
 
  private:
+  struct Slot {
+    std::atomic<uint64_t> hash;
+    std::atomic<const AtomEntry*> entry;
+  };
+  struct Table {
+    std::size_t mask;
+    Slot* slots;
+    const Table* replaced;  // kept, and reachable for leak checkers
+  };
+
+  static const AtomEntry* probe(const Table* t, std::string_view text, uint64_t hash) {
+    for (std::size_t i = home_slot(hash, t->mask);; i = (i + 1) & t->mask) {
+      const AtomEntry* e = t->slots[i].entry.load(std::memory_order_acquire);
+      if (e == nullptr) return nullptr;
+      if (t->slots[i].hash.load(std::memory_order_relaxed) == hash && same_text(e, text)) return e;
+    }
+  }
+
+  static Table* make_table(std::size_t capacity) {
+    // Zeroed slots are empty. Never freed, like the entries.
+    auto* slots = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
+    if (slots == nullptr) throw std::bad_alloc();
+    return new Table{capacity - 1, slots, nullptr};
+  }
+
+  static void place(Table* t, const AtomEntry* e) {
+    std::size_t i = home_slot(e->hash, t->mask);
+    while (t->slots[i].entry.load(std::memory_order_relaxed) != nullptr) i = (i + 1) & t->mask;
+    t->slots[i].hash.store(e->hash, std::memory_order_relaxed);
+    t->slots[i].entry.store(e, std::memory_order_release);
+  }
+
+  // Under the mutex.
+  void insert(const AtomEntry* e) {
+    Table* t = table_.load(std::memory_order_relaxed);
+    if ((count_ + 1) * 2 > t->mask + 1) {
+      Table* grown = make_table((t->mask + 1) * 2);
+      for (std::size_t i = 0; i <= t->mask; ++i)
+        if (const AtomEntry* old = t->slots[i].entry.load(std::memory_order_relaxed))
+          place(grown, old);
+      grown->replaced = t;
+      table_.store(grown, std::memory_order_release);
+      t = grown;
+    }
+    std::size_t bit = filter_bit(e->hash);
+    process_filter[bit / 64].fetch_or(uint64_t{1} << (bit % 64), std::memory_order_relaxed);
+    place(t, e);
+    ++count_;
+  }
+
+  std::atomic<Table*> table_{make_table(64)};
   std::mutex mutex_;
-  EntrySet set_;
+  std::size_t count_ = 0;
   EntryStore store_{64 * 1024};
 };
 
@@ -150,89 +224,248 @@ Shard& shard_of(uint64_t h) {
   return shards()[(h >> 58) & (kShards - 1)];
 }
 
-std::atomic<std::size_t> live_in_sessions{0};
-
 QUARN_HOT_TLS thread_local AtomSession* tls_session = nullptr;
 // How many LastingAtoms live on this thread.
 QUARN_HOT_TLS thread_local int tls_lasting = 0;
-// The cache sets (their first slots) this thread filled with session
-// entries, cleared when it leaves the session (the entries die with it, the
-// cache outlives it). An entry only moves within its set.
-QUARN_HOT_TLS thread_local std::vector<uint32_t> tls_session_slots;
-// How many atoms the last session made on this thread had: the next one
-// starts with room for as many.
-thread_local std::size_t tls_session_hint = 0;
-constexpr std::size_t kLargestSessionHint = 16384;
+// The session entries this thread put in its cache, with their sets (the
+// first slots), cleared when it leaves the session (the entries die with it,
+// the cache outlives it). An entry only moves within its set, so dropping one
+// compares two pointers and reads no entry.
+struct CachedEntry {
+  uint32_t slot;
+  const AtomEntry* entry;
+};
+QUARN_HOT_TLS thread_local std::vector<CachedEntry> tls_session_slots;
 // The front cache's sets in use inside a session: at least these many, and
 // one per so many bytes of the inputs read.
 constexpr std::size_t kFewestSessionSets = 1024;
 constexpr std::size_t kBytesPerSet = 32;
-// About how many bytes of input make one new atom in a compilation (more in
-// big files, fewer in small ones).
-constexpr std::size_t kBytesPerAtom = 48;
+// About how many bytes of input make one new atom in a compilation (some 140
+// in TypeScript sources, 60 in TSX), and the most atoms a session makes room
+// for at once. The table is sized low: growing it reads its slots in order,
+// while each slot too many is zeroed in every compilation.
+constexpr std::size_t kBytesPerAtom = 128;
+constexpr std::size_t kMostExpectedAtoms = 16384;
 
 void drop_cached(std::size_t from) {
   for (std::size_t i = from; i < tls_session_slots.size(); ++i) {
-    detail::AtomCacheSlot* set = detail::tls_atom_cache + tls_session_slots[i];
+    detail::AtomCacheSlot* set = detail::tls_atom_cache + tls_session_slots[i].slot;
+    const AtomEntry* e = tls_session_slots[i].entry;
     for (int way = 0; way < 2; ++way)
-      if (set[way].entry != nullptr && (set[way].entry->flags & detail::kAtomInSession))
-        set[way] = {0, nullptr};
+      if (set[way].entry == e) set[way] = {0, nullptr};
   }
 }
+
+// A lock for the short sections of a session's table: taking it when no
+// other thread holds it (nearly always: a compilation's other threads intern
+// little) costs one atomic exchange and no call.
+class SpinLock {
+ public:
+  void lock() {
+    while (held_.exchange(true, std::memory_order_acquire)) {
+      for (int spins = 0; held_.load(std::memory_order_relaxed); ++spins) {
+        if (spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+          __builtin_ia32_pause();
+#endif
+        } else {
+          std::this_thread::yield();
+        }
+      }
+    }
+  }
+  void unlock() {
+    held_.store(false, std::memory_order_release);
+  }
+
+ private:
+  std::atomic<bool> held_{false};
+};
+
+// A session's texts: open addressing with the hash beside each entry, so that
+// a probe reads one line and compares texts only of equal hashes, and the slot
+// a miss ends on is where the new entry goes.
+class SessionTable {
+ public:
+  struct Slot {
+    uint64_t hash;
+    const AtomEntry* entry;
+  };
+
+  std::size_t size() const { return size_; }
+
+  // The slot holding `text`, or the empty one where it would go.
+  Slot* locate(std::string_view text, uint64_t hash) {
+    for (std::size_t i = home_slot(hash, mask_);; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.entry == nullptr || (s.hash == hash && same_text(s.entry, text))) return &s;
+    }
+  }
+
+  // Fills the empty slot `s` that locate() gave, with room made first.
+  void fill(Slot* s, const AtomEntry* e) {
+    *s = {e->hash, e};
+    ++size_;
+  }
+
+  // Starts loading the line of `hash`'s home slot, without the lock: the
+  // table seen may be an old one (a prefetch neither faults nor changes
+  // anything).
+  void prefetch(uint64_t hash) const {
+    std::uintptr_t slots = seen_slots_.load(std::memory_order_relaxed);
+    std::size_t home = home_slot(hash, seen_mask_.load(std::memory_order_relaxed));
+    if (slots != 0) __builtin_prefetch(reinterpret_cast<const void*>(slots + home * sizeof(Slot)));
+  }
+
+  // Room for one more entry; before locate(). The slots are made at the
+  // first need, as many as reserve() asked for by then.
+  void make_room() {
+    if (slots_ == nullptr) {
+      slots_ = make_slots(mask_ + 1);
+      published();
+    } else if ((size_ + 1) * 2 > mask_ + 1) {
+      rehash((mask_ + 1) * 2);
+    }
+  }
+
+  // Room for `n` entries in all.
+  void reserve(std::size_t n) {
+    std::size_t capacity = mask_ + 1;
+    while (n * 2 > capacity) capacity *= 2;
+    if (capacity == mask_ + 1) return;
+    if (slots_ == nullptr)
+      mask_ = capacity - 1;
+    else
+      rehash(capacity);
+  }
+
+  // Empties `s`, moving back the entries after it that it kept from their
+  // home slot.
+  void erase(Slot* s) {
+    std::size_t hole = static_cast<std::size_t>(s - slots_.get());
+    for (std::size_t i = (hole + 1) & mask_; slots_[i].entry != nullptr; i = (i + 1) & mask_) {
+      std::size_t home = home_slot(slots_[i].hash, mask_);
+      // Whether `home` lies cyclically in (hole, i]: then the entry stays.
+      bool stays = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
+      if (stays) continue;
+      slots_[hole] = slots_[i];
+      hole = i;
+    }
+    slots_[hole] = {0, nullptr};
+    --size_;
+  }
+
+ private:
+  void published() {
+    seen_slots_.store(reinterpret_cast<std::uintptr_t>(slots_.get()), std::memory_order_relaxed);
+    seen_mask_.store(mask_, std::memory_order_relaxed);
+  }
+
+  static std::unique_ptr<Slot[]> make_slots(std::size_t capacity) {
+    std::unique_ptr<Slot[]> slots(new Slot[capacity]);
+    std::memset(static_cast<void*>(slots.get()), 0, capacity * sizeof(Slot));
+    return slots;
+  }
+
+  void rehash(std::size_t capacity) {
+    std::unique_ptr<Slot[]> old = std::move(slots_);
+    std::size_t old_capacity = mask_ + 1;
+    slots_ = make_slots(capacity);
+    mask_ = capacity - 1;
+    published();
+    for (std::size_t i = 0; i < old_capacity; ++i) {
+      const AtomEntry* e = old[i].entry;
+      if (e == nullptr) continue;
+      std::size_t j = home_slot(old[i].hash, mask_);
+      while (slots_[j].entry != nullptr) j = (j + 1) & mask_;
+      slots_[j] = old[i];
+    }
+  }
+
+  static constexpr std::size_t kFirstCapacity = 256;
+  std::unique_ptr<Slot[]> slots_;
+  std::size_t mask_ = kFirstCapacity - 1;
+  std::size_t size_ = 0;
+  // The slots and mask for prefetch(), read without the lock.
+  std::atomic<std::uintptr_t> seen_slots_{0};
+  std::atomic<std::size_t> seen_mask_{0};
+};
+
+// The live sessions, so that their atoms can be counted without a shared
+// counter touched at every new atom.
+std::mutex live_sessions_mutex;
+AtomSession::Impl* live_sessions = nullptr;
 
 }  // namespace
 
 struct AtomSession::Impl {
-  std::mutex mutex;
-  EntrySet set;
+  SpinLock lock;
+  SessionTable table;
   EntryStore store{4 * 1024};
+  // The table's size, for counts read on other threads.
+  std::atomic<std::size_t> count{0};
+  Impl* prev_live = nullptr;
+  Impl* next_live = nullptr;
+
+  void counted() { count.store(table.size(), std::memory_order_relaxed); }
 
   const AtomEntry* intern(std::string_view text, uint64_t hash) {
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = set.find(Key{text, hash});
-    if (it != set.end()) return *it;
+    // Taking the lock waits for every load before it; the lines a new text
+    // needs load meanwhile.
+    table.prefetch(hash);
+    prefetch_filter(hash);
+    std::lock_guard<SpinLock> guard(lock);
+    table.make_room();
+    SessionTable::Slot* s = table.locate(text, hash);
+    if (s->entry != nullptr) return s->entry;
     if (const AtomEntry* e = shard_of(hash).find(text, hash)) return e;
     AtomEntry* e = store.make(text, hash, detail::kAtomInSession);
-    set.insert(e);
-    live_in_sessions.fetch_add(1, std::memory_order_relaxed);
+    table.fill(s, e);
+    counted();
     return e;
   }
 
-  // Room for `n` more atoms, when the table would otherwise grow on the way:
-  // each growth rehashes, a pointer chase per entry.
+  // Room for `n` more atoms, so the table does not grow on the way.
   void expect(std::size_t n) {
-    std::lock_guard<std::mutex> lock(mutex);
-    std::size_t want = set.size() + n;
-    if (want > set.capacity() - set.capacity() / 8) set.reserve(want);
+    std::lock_guard<SpinLock> guard(lock);
+    table.reserve(table.size() + n);
   }
 
   // An atom of the process table; the session's own atom of the text, if it
   // has one, moves there.
   const AtomEntry* intern_lasting(std::string_view text, uint64_t hash) {
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = set.find(Key{text, hash});
-    if (it == set.end()) return shard_of(hash).intern(text, hash);
+    std::lock_guard<SpinLock> guard(lock);
+    table.make_room();
+    SessionTable::Slot* s = table.locate(text, hash);
+    if (s->entry == nullptr) return shard_of(hash).intern(text, hash);
     // It keeps its in-session flag: front caches then only drop it early.
-    const AtomEntry* e = *it;
+    const AtomEntry* e = s->entry;
     const AtomEntry* kept = shard_of(hash).adopt(e);
     if (kept == e) {
-      set.erase(it);
+      table.erase(s);
       store.keep(e);
-      live_in_sessions.fetch_sub(1, std::memory_order_relaxed);
+      counted();
     }
     return kept;
   }
 };
 
 AtomSession::AtomSession() : impl_(new Impl) {
-  // Growing from empty would rehash, a pointer chase per entry, several times.
-  if (tls_session_hint != 0) impl_->set.reserve(tls_session_hint);
+  std::lock_guard<std::mutex> lock(live_sessions_mutex);
+  impl_->next_live = live_sessions;
+  if (live_sessions != nullptr) live_sessions->prev_live = impl_;
+  live_sessions = impl_;
 }
 
 AtomSession::~AtomSession() {
-  std::size_t n = impl_->set.size();
-  live_in_sessions.fetch_sub(n, std::memory_order_relaxed);
-  tls_session_hint = std::min(n, kLargestSessionHint);
+  {
+    std::lock_guard<std::mutex> lock(live_sessions_mutex);
+    if (impl_->prev_live != nullptr)
+      impl_->prev_live->next_live = impl_->next_live;
+    else
+      live_sessions = impl_->next_live;
+    if (impl_->next_live != nullptr) impl_->next_live->prev_live = impl_->prev_live;
+  }
   delete impl_;
 }
 
@@ -241,8 +474,7 @@ AtomSession* AtomSession::current() {
 }
 
 std::size_t AtomSession::size() const {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->set.size();
+  return impl_->count.load(std::memory_order_relaxed);
 }
 
 AtomSession::Scope::Scope(AtomSession& session)
@@ -266,9 +498,7 @@ void atom_cache_fit(std::size_t bytes) {
   std::size_t sets = kFewestSessionSets;
   while (sets < detail::kAtomCacheSets && sets * kBytesPerSet < bytes) sets *= 2;
   if (sets - 1 > detail::tls_atom_cache_mask) detail::tls_atom_cache_mask = sets - 1;
-  // Big files hold fewer new atoms per byte; past the largest hint the
-  // table grows as it needs.
-  session->impl_->expect(std::min(bytes / kBytesPerAtom, kLargestSessionHint));
+  session->impl_->expect(std::min(bytes / kBytesPerAtom, kMostExpectedAtoms));
 }
 
 LastingAtoms::LastingAtoms() {
@@ -281,7 +511,11 @@ LastingAtoms::~LastingAtoms() {
 }
 
 std::size_t live_session_atoms() {
-  return live_in_sessions.load(std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lock(live_sessions_mutex);
+  std::size_t n = 0;
+  for (const AtomSession::Impl* s = live_sessions; s != nullptr; s = s->next_live)
+    n += s->count.load(std::memory_order_relaxed);
+  return n;
 }
 
 std::size_t process_atom_count() {
@@ -339,7 +573,7 @@ const AtomEntry* intern_slow(std::string_view text, uint64_t h) {
     AtomCacheSlot* set = tls_atom_cache + slot;
     const AtomEntry* e = set[1].entry;
     if (set[1].hash == h && e != nullptr && e->len == text.size() &&
-        std::memcmp(e->text, text.data(), text.size()) == 0) {
+        same_bytes(e->text, text.data(), text.size())) {
       std::swap(set[0], set[1]);
       return e;
     }
@@ -356,7 +590,7 @@ const AtomEntry* intern_slow(std::string_view text, uint64_t h) {
   AtomCacheSlot* cache = own_cache();
   if (cache == nullptr) return e;
   if (session != nullptr && tls_lasting == 0 && (e->flags & kAtomInSession))
-    tls_session_slots.push_back(static_cast<uint32_t>(slot));
+    tls_session_slots.push_back({static_cast<uint32_t>(slot), e});
   cache[slot + 1] = cache[slot];
   cache[slot] = {h, e};
   return e;
@@ -372,7 +606,7 @@ Atom::Atom(std::string_view text, uint64_t h) {
   }
   const detail::AtomCacheSlot& s = detail::tls_atom_cache[detail::atom_cache_slot(h)];
   const AtomEntry* e = s.entry;
-  if (s.hash == h && e && e->len == n && std::memcmp(e->text, text.data(), n) == 0) {
+  if (s.hash == h && e && e->len == n && same_bytes(e->text, text.data(), n)) {
     entry_ = e;
     return;
   }

@@ -1,9 +1,12 @@
 #include "quarn/common/atom.h"
 #include "quarn/common/lasting_atoms.h"
 
+#include "atom_text.h"
+
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -73,6 +76,61 @@ TEST(Atom, ShortPaddedTextsAreTheSameAtoms) {
   }
 }
 
+TEST(Atom, TextsOfEveryLengthFindTheirAtom) {
+  // Texts are compared a byte, a half word or a word at a time by length:
+  // the same text from another buffer is the same atom, through the front
+  // cache and through the tables (another thread's cache is empty), in a
+  // session and outside; a text one byte off at any place is another.
+  for (int session = 1; session >= 0; --session) {
+    std::optional<AtomSession> atoms;
+    std::optional<AtomSession::Scope> scope;
+    if (session) scope.emplace(atoms.emplace());
+    constexpr std::size_t kLongest = 80;
+    std::vector<std::string> texts(kLongest);
+    std::vector<Atom> first(kLongest);
+    for (std::size_t k = 0; k < kLongest; ++k) {
+      for (std::size_t i = 0; i <= k; ++i)
+        texts[k] += static_cast<char>('a' + (i * 7 + k + session) % 26);
+      first[k] = Atom(texts[k]);
+    }
+    auto check = [&] {
+      for (std::size_t k = 0; k < texts.size(); ++k) {
+        std::string copy = texts[k];
+        ASSERT_EQ(Atom(copy), first[k]) << copy;
+        for (std::size_t at : {std::size_t{0}, copy.size() / 2, copy.size() - 1}) {
+          std::string off = copy;
+          off[at] = '#';
+          ASSERT_NE(Atom(off), first[k]) << off;
+        }
+      }
+    };
+    check();
+    std::thread([&] {
+      std::optional<AtomSession::Scope> inner;
+      if (session) inner.emplace(*atoms);
+      check();
+    }).join();
+  }
+}
+
+TEST(Atom, TextsCompareByEveryByte) {
+  // Every length the comparison takes apart (bytes, half words, words with a
+  // last one over the ones before, the general compare), one byte off at each
+  // place; the texts sit at the end of buffers of their own length, so reads
+  // past them show under AddressSanitizer.
+  for (std::size_t n = 1; n <= 80; ++n) {
+    std::vector<char> a(n), b(n);
+    for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<char>('a' + (i * 7 + n) % 26);
+    b = a;
+    EXPECT_TRUE(detail::same_bytes(a.data(), b.data(), n)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      b[at] = static_cast<char>(a[at] ^ 0x80);
+      EXPECT_FALSE(detail::same_bytes(a.data(), b.data(), n)) << n << " " << at;
+      b[at] = a[at];
+    }
+  }
+}
+
 TEST(Atom, KnowsWhetherItHoldsABackslash) {
   EXPECT_FALSE(Atom("abc").has_backslash());
   EXPECT_TRUE(Atom("a\\b").has_backslash());
@@ -136,7 +194,7 @@ TEST(AtomSession, FreshTextsLiveAndDieWithTheSession) {
   EXPECT_EQ(lasting.str(), "fresh-1");
 }
 
-TEST(AtomSession, ThreadsOfOneCompilationShareItsAtoms) {
+TEST(AtomSession, ConcurrentThreadsOfOneCompilationShareItsAtoms) {
   AtomSession session;
   constexpr int kThreads = 6, kWords = 3000;
   std::vector<std::vector<Atom>> seen(kThreads);
@@ -274,6 +332,31 @@ TEST(AtomSession, LastingAtomsOutliveTheirSessionAndStayOneWithItsOwn) {
   EXPECT_EQ(table[0].str(), "lasting-held");
   EXPECT_EQ(table[2].str(), "lasting-short");
   EXPECT_EQ(Atom("lasting-fresh"), table[1]);
+}
+
+TEST(AtomSession, TextsMovedToTheProcessLeaveTheRestOneAtomEach) {
+  // Every third text of a session moves to the process table; another thread
+  // of the compilation, whose cache is empty, then finds each text's atom
+  // through the tables: the moved ones in the process's, the rest in the
+  // session's, none made twice.
+  constexpr int kTexts = 3000;
+  std::size_t live = live_session_atoms();
+  std::vector<Atom> mine;
+  AtomSession session;
+  {
+    AtomSession::Scope scope(session);
+    for (int i = 0; i < kTexts; ++i) mine.emplace_back("moved-" + std::to_string(i));
+    LastingAtoms lasting;
+    for (int i = 0; i < kTexts; i += 3) ASSERT_EQ(Atom("moved-" + std::to_string(i)), mine[i]);
+  }
+  EXPECT_EQ(session.size(), static_cast<std::size_t>(kTexts - kTexts / 3));
+  EXPECT_EQ(live_session_atoms(), live + kTexts - kTexts / 3);
+  std::thread([&] {
+    AtomSession::Scope scope(session);
+    for (int i = 0; i < kTexts; ++i) ASSERT_EQ(Atom("moved-" + std::to_string(i)), mine[i]);
+  }).join();
+  EXPECT_EQ(session.size(), static_cast<std::size_t>(kTexts - kTexts / 3));
+  for (int i = 0; i < kTexts; i += 3) EXPECT_EQ(Atom("moved-" + std::to_string(i)), mine[i]);
 }
 
 }  // namespace
