@@ -820,7 +820,59 @@ class TsGrammar {
   bool is_start_of_fn_type() {
     if (p.is_bin(BinOpToken::Lt)) return true;
     if (!p.is(TokenType::LParen)) return false;
+    if (p.input().mode() == LexMode::Normal)
+      if (auto known = fn_type_after_paren(p.input().text_at(p.cur_span().hi, 128))) return *known;
     return look_ahead([&] { return is_unambiguous_start_of_fn_type(); });
+  }
+
+  // What is_unambiguous_start_of_fn_type answers for `text`, what follows a "(", when plain
+  // characters decide it: `)`, `...`, or one name and then `:`, `,`, `?`, `=` or `) =>`. Most
+  // parenthesised types are function types written so, and reading their tokens to take them
+  // back would cost more than the type. Nothing when a comment, an escape, non-ASCII text, a
+  // pattern or the end of the window might change the tokens.
+  static std::optional<bool> fn_type_after_paren(std::string_view text) {
+    size_t i = 0;
+    auto skip_space = [&] {
+      while (i < text.size() &&
+             (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    };
+    auto start = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+    };
+    // A character at which the tokens are not plain: a comment or an HTML-like comment may
+    // start, an escape or a non-ASCII character may go on with a name, a control character may
+    // be an unusual space.
+    auto unsure = [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return c == '/' || c == '<' || c == '-' || c == '\\' || u >= 0x80 ||
+             (u < 0x20 && c != '\t' && c != '\n' && c != '\r');
+    };
+    auto at = [&](size_t k) { return k < text.size() ? text[k] : '\0'; };
+    skip_space();
+    if (i >= text.size()) return std::nullopt;
+    const char c = text[i];
+    if (c == ')') return true;
+    if (c == '.') return at(i + 1) == '.' && at(i + 2) == '.';
+    if (c == '{' || c == '[' || unsure(c)) return std::nullopt;
+    if (!start(c)) return false;
+    while (i < text.size() && (start(text[i]) || (text[i] >= '0' && text[i] <= '9'))) ++i;
+    if (i >= text.size() || unsure(text[i])) return std::nullopt;
+    skip_space();
+    if (i + 2 >= text.size()) return std::nullopt;
+    const char n = text[i];
+    if (n == ':' || n == ',') return true;
+    // `??` and `?.` are other tokens, `==` and `=>` too.
+    if (n == '?') return at(i + 1) == '?' || at(i + 1) == '.' ? std::nullopt : std::optional(true);
+    if (n == '=') return at(i + 1) == '=' || at(i + 1) == '>' ? std::nullopt : std::optional(true);
+    if (n == ')') {
+      ++i;
+      skip_space();
+      if (i + 1 >= text.size() || unsure(text[i])) return std::nullopt;
+      return text[i] == '=' && text[i + 1] == '>';
+    }
+    if (unsure(n)) return std::nullopt;
+    return false;
   }
 
   bool skip_param_start() {
