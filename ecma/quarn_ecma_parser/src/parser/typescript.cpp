@@ -694,8 +694,77 @@ class TsGrammar {
       ParseContext c = type_ctx(p.ctx());
       c.no_conditional_types = false;
       Parser::CtxGuard g(&p, c);
+      const Token* t = p.cur_token();
+      if (t && t->type() == TokenType::Word && !t->escaped()) {
+        // A lone name or keyword type, the commonest type: built at once when the token after
+        // it is one that no level of the type grammar goes on with.
+        const BytePos start = p.cur_pos();
+        const WordKind w = t->word_kind();
+        if (w.is_other()) {
+          const Atom sym = t->word().other;
+          p.advance();
+          const Span name_span = p.prev_span();
+          if (ends_lone_type()) return lone_type_ref(start, name_span, sym);
+          auto r = QUARN_TRY(parse_type_ref_after_name(start, name_span, sym, false));
+          r = QUARN_TRY(parse_operand_type_rest(start, std::move(r)));
+          return parse_conditional_rest(start, std::move(r));
+        }
+        // No keyword type is a word that parse_non_conditional_type reads another form at.
+        if (const auto kk = keyword_type_kind(*t)) {
+          const Word word = t->word();
+          p.advance();
+          if (ends_lone_type()) return box_type(keyword_type(p.span_from(start), *kk));
+          ast::Box<ast::TsType> r;
+          if (!p.is(TokenType::Dot)) {
+            r = box_type(keyword_type(p.span_from(start), *kk));
+          } else {
+            ast::TsEntityName name = QUARN_TRY(parse_entity_name_rest(
+                start, p.prev_span(), word_as_atom(word), w.is_keyword(Keyword::Void), true));
+            r = QUARN_TRY(finish_type_ref(start, std::move(name), false));
+          }
+          r = QUARN_TRY(parse_operand_type_rest(start, std::move(r)));
+          return parse_conditional_rest(start, std::move(r));
+        }
+      }
       return parse_type_inner();
     });
+  }
+
+  // Whether the current token ends a type that is one name or keyword: no `.`, type arguments,
+  // `[`, `&`, `|` or `extends` follows it.
+  bool ends_lone_type() {
+    const Token* n = p.cur_token();
+    if (!n) return false;
+    switch (n->type()) {
+      case TokenType::Comma:
+      case TokenType::RParen:
+      case TokenType::RBracket:
+      case TokenType::RBrace:
+      case TokenType::Semi:
+      case TokenType::Colon:
+        return true;
+      case TokenType::BinOp:
+        return n->bin_op() == BinOpToken::Gt;
+      case TokenType::AssignOp:
+        return n->assign_op() == AssignOp::Assign;
+      default:
+        return false;
+    }
+  }
+
+  // The type reference that is the name alone, built as parse_entity_name_rest and
+  // finish_type_ref build it.
+  ast::Box<ast::TsType> lone_type_ref(BytePos start, Span name_span, Atom sym) {
+    ast::TsEntityName name;
+    ast::Ident& id = name.emplace<ast::Ident>();
+    id.span = name_span;
+    id.sym = sym;
+    id.ctxt = SyntaxContext::empty();
+    ast::TsType t;
+    ast::TsTypeRef& ref = t.emplace<ast::TsTypeRef>();
+    ref.span = p.span_from(start);
+    ref.type_name = std::move(name);
+    return box_type(std::move(t));
   }
 
   PResult<ast::Box<ast::TsType>> parse_type_inner() {
