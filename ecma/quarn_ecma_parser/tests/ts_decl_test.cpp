@@ -300,6 +300,12 @@ TEST(TsDeclTest, InterfacesAliasesEnums) {
       {"enum E {}", "{ enum E { } }"},
       {"const enum E { A }", "{ const enum E { A } }"},
       {"declare const enum E { A }", "{ declare const enum E { A } }"},
+      // `const` and the word after it, whatever stands between them.
+      {"export const enum E { A }", "{ export const enum E { A } }"},
+      {"{ const enum E { A } }", "{ <stmt> }"},
+      {"const /* c */\nenum E { A }", "{ const enum E { A } }"},
+      {"if (a) const enum E { A }", "{ <stmt> }"},
+      {"const x = 1, enumish = 2;", "{ var x = 1 enumish = 2 }"},
       {"export enum E { A }", "{ export enum E { A } }"},
       {"export default interface I {}", "{ export default interface I {} }"},
       {"export type { A, B };", "{ export type { A B } }"},

@@ -2231,6 +2231,11 @@ PResult<std::optional<ast::Decl>> Parser::ts_try_parse_decl(BytePos start,
   return TsGrammar(*this).parse_decl_at_word(start, decorators);
 }
 
+PResult<ast::Decl> Parser::ts_parse_const_enum(BytePos start) {
+  advance();
+  return TsGrammar(*this).parse_enum_decl(start, true);
+}
+
 void Parser::replace_cur_token(TokenType t) {
   QUARN_ASSERT(cur_.has_value());
   cur_->token = Token(t);
