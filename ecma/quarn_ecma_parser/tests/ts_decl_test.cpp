@@ -417,6 +417,11 @@ TEST(TsDeclTest, Errors) {
       {"interface I<in in T> {}", "!TS1030@15..17"},
       {"type A<const T> = T;", "!TS1277@7..12"},
       {"function f<in T>() {}", "!TS1274@11..13"},
+      // Plain names are modifiers only as `override` and `out`, and escapes do not hide one.
+      {"function f<out T>() {}", "!TS1274@11..14"},
+      {"function f<override T>() {}", "!TS1273@11..19"},
+      {"function f<\\u006fut T>() {}", "!TS1274@11..19"},
+      {"class K<outer, overrider, out> {}", "{ class<outer, overrider, out> { } }"},
       {"class K extends B { override static x }", "!TS1029@29..35"},
       {"class K { readonly readonly x }", "!TS1030@19..27"},
       {"class K { override x }", "!TS4112@10..18"},

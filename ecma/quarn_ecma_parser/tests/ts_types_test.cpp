@@ -172,6 +172,8 @@ TEST(TsTypeTest, TypeMembers) {
       {"{ [Symbol.iterator](): Iterator<T> }", "{ [Symbol.iterator](): Iterator<T> }"},
       {"{ 'a': A; 1: B }", "{ 'a': A; 1: B }"},
       {"{ m?(): void }", "{ m?(): void }"},
+      {"{ readonly a: A; readonly: B; readonly?: C; r\\u0065adonly d: D }",
+       "{ readonly a: A; readonly: B; readonly?: C; readonly d: D }"},
   };
   for (const auto& c : cases) EXPECT_EQ(alias_type(c.src), c.shown) << c.src;
 }

@@ -224,7 +224,7 @@ class TsGrammar {
     if (c->type() != TokenType::Word) return -1;
     WordKind w = c->word_kind();
     if (!w.is_ident() && !w.is_keyword(Keyword::In) && !w.is_keyword(Keyword::Const)) return -1;
-    Atom text = word_as_atom(c->word());
+    Atom text = w.is_other() ? c->word().other : word_as_atom(c->word());
     int index = -1, i = 0;
     for (std::string_view a : allowed) {
       if (text == a) {
@@ -376,7 +376,13 @@ class TsGrammar {
   PResult<ast::TsTypeParam> parse_type_param(bool permit_in_out, bool permit_const) {
     BytePos start = p.cur_pos();
     ast::TsTypeParam tp;
-    for (;;) {
+    // A plain name (no keyword or known word, no escape) is a modifier only as `override` or
+    // `out`: most type parameters are one and need no look at the modifiers.
+    const Token* first = p.cur_token();
+    const bool plain = first && Parser::is_plain_name(*first) &&
+                       first->word().other != std::string_view("override") &&
+                       first->word().other != std::string_view("out");
+    for (; !plain;) {
       int m = QUARN_TRY(parse_modifier({"public", "private", "protected", "readonly", "abstract",
                                         "const", "override", "in", "out"},
                                        false));
@@ -1627,7 +1633,11 @@ class TsGrammar {
       cs.span = p.span_from(start);
       return ast::TsTypeElement(std::move(cs));
     }
-    bool readonly = QUARN_TRY(parse_modifier({"readonly"}, false)) == 0;
+    // A plain name is never the known word `readonly`.
+    const Token* first = p.cur_token();
+    const bool readonly = first && Parser::is_plain_name(*first)
+                              ? false
+                              : QUARN_TRY(parse_modifier({"readonly"}, false)) == 0;
     if (auto idx = QUARN_TRY(try_parse_index_signature(start, readonly, false)))
       return ast::TsTypeElement(std::move(*idx));
     // Accessors are attempted: a form that fails is read again as a property or method.
