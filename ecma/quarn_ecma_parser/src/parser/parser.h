@@ -494,9 +494,9 @@ class Parser {
   // After the keyword of a variable statement, read from `start`.
   PResult<ast::Box<ast::VarDecl>> parse_var_stmt_after_kind(BytePos start, ast::VarDeclKind kind,
                                                             bool for_loop);
-  // At `const` where a declaration stands: a variable statement, or in TypeScript a `const
-  // enum` (read from `decl_start`), told apart by the token after `const` once it is taken:
-  // no look-ahead.
+  // TypeScript, at `const` where a declaration stands: a variable statement or a `const enum`
+  // (read from `decl_start`), told apart by the token after `const` once it is taken: no
+  // look-ahead.
   PResult<ast::Decl> parse_const_decl(BytePos decl_start);
   PResult<ast::VarDeclarator> parse_var_declarator(bool for_loop, ast::VarDeclKind kind,
                                                    bool using_decl = false);

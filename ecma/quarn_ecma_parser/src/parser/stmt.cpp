@@ -246,7 +246,9 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
       case Keyword::Var:
         return decl_stmt(ast::Decl(QUARN_TRY(parse_var_stmt(false))));
       case Keyword::Const:
-        if (include_decl) return decl_stmt(QUARN_TRY(parse_const_decl(start)));
+        if (include_decl)
+          return decl_stmt(ts() ? QUARN_TRY(parse_const_decl(start))
+                                : ast::Decl(QUARN_TRY(parse_var_stmt(false))));
         break;
       case Keyword::Let:
         if (include_decl) {
@@ -844,25 +846,9 @@ PResult<ast::Stmt> Parser::parse_try_stmt() {
 
 // ---- variable and using declarations
 
-PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt(bool for_loop) {
-  BytePos start = cur_pos();
-  ast::VarDeclKind kind = is_kw(Keyword::Var)   ? ast::VarDeclKind::Var
-                          : is_kw(Keyword::Let) ? ast::VarDeclKind::Let
-                                                : ast::VarDeclKind::Const;
-  advance();
-  return parse_var_stmt_after_kind(start, kind, for_loop);
-}
-
-PResult<ast::Decl> Parser::parse_const_decl(BytePos decl_start) {
-  BytePos start = cur_pos();
-  advance();
-  if (ts() && is_cw(ContextualWord::Enum)) return ts_parse_const_enum(decl_start);
-  return ast::Decl(QUARN_TRY(parse_var_stmt_after_kind(start, ast::VarDeclKind::Const, false)));
-}
-
-PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt_after_kind(BytePos start,
-                                                                  ast::VarDeclKind kind,
-                                                                  bool for_loop) {
+// Inlined into both callers: one call less for every variable statement.
+[[gnu::always_inline]] inline PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt_after_kind(
+    BytePos start, ast::VarDeclKind kind, bool for_loop) {
   Span kw_span = prev_span_;
   ast::VarDecl decl;
   decl.kind = kind;
@@ -909,6 +895,22 @@ PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt_after_kind(BytePos start,
   }
   decl.span = span_from(start);
   return ast::Box<ast::VarDecl>(std::move(decl));
+}
+
+PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt(bool for_loop) {
+  BytePos start = cur_pos();
+  ast::VarDeclKind kind = is_kw(Keyword::Var)   ? ast::VarDeclKind::Var
+                          : is_kw(Keyword::Let) ? ast::VarDeclKind::Let
+                                                : ast::VarDeclKind::Const;
+  advance();
+  return parse_var_stmt_after_kind(start, kind, for_loop);
+}
+
+PResult<ast::Decl> Parser::parse_const_decl(BytePos decl_start) {
+  BytePos start = cur_pos();
+  advance();
+  if (is_cw(ContextualWord::Enum)) return ts_parse_const_enum(decl_start);
+  return ast::Decl(QUARN_TRY(parse_var_stmt_after_kind(start, ast::VarDeclKind::Const, false)));
 }
 
 PResult<ast::VarDeclarator> Parser::parse_var_declarator(bool for_loop, ast::VarDeclKind kind,
