@@ -118,6 +118,48 @@ TEST(TsTypeTest, OperatorsAndPrecedence) {
   for (const auto& c : cases) EXPECT_EQ(alias_type(c.src), c.shown) << c.src;
 }
 
+// After "(" a function type and a parenthesised type are told apart from the text where plain
+// characters decide it, from the tokens otherwise: comments, escapes, odd spaces, long names.
+TEST(TsTypeTest, FunctionOrParenthesisedType) {
+  const std::string long_name(200, 'n');
+  const TypeCase cases[] = {
+      {"( ) => T", "fn() => T"},
+      {"(...a: T) => T", "fn(...a: T) => T"},
+      {"(a , b) => T", "fn(a, b) => T"},
+      {"(a\n:\tA) => T", "fn(a: A) => T"},
+      {"(a?) => T", "fn(a?) => T"},
+      {"(a) => T", "fn(a) => T"},
+      {"(a\n)\n=> T", "fn(a) => T"},
+      {"(a /* c */ : A) => T", "fn(a: A) => T"},
+      {"(a) /* c */ => T", "fn(a) => T"},
+      {"(/* c */ a: A) => T", "fn(a: A) => T"},
+      {"(\\u0061: A) => T", "fn(a: A) => T"},
+      {"(a\\u0062: A) => T", "fn(ab: A) => T"},
+      {"(\u00e9: A) => T", "fn(\u00e9: A) => T"},
+      {"(a\u00a0: A) => T", "fn(a: A) => T"},
+      {"(\va: A) => T", "fn(a: A) => T"},
+      {"({ a }: A) => T", "fn({..}: A) => T"},
+      {"([a]) => T", "fn([..]) => T"},
+      {"(A)", "P(A)"},
+      {"(A)[]", "P(A)[]"},
+      {"(A) | B", "U(P(A) | B)"},
+      {"(A.B)", "P(A.B)"},
+      {"(A<B>)", "P(A<B>)"},
+      {"(A[])", "P(A[])"},
+      {"(typeof a)", "P(typeof a)"},
+      {"(1)", "P(1)"},
+      {"(.5)", "P(.5)"},
+      {"('a')", "P('a')"},
+      {"(-1)", "P(-1)"},
+      {"(keyof A)", "P((keyof A))"},
+      {"(A\n| B)", "P(U(A | B))"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(alias_type(c.src), c.shown) << c.src;
+  // A window that ends inside the name.
+  EXPECT_EQ(alias_type("(" + long_name + ": A) => T"), "fn(" + long_name + ": A) => T");
+  EXPECT_EQ(alias_type("(" + long_name + ")"), "P(" + long_name + ")");
+}
+
 TEST(TsTypeTest, TypeMembers) {
   const TypeCase cases[] = {
       {"{ a: string; b?: number, c(): void\n d<T>(x: T): T }",
@@ -130,6 +172,8 @@ TEST(TsTypeTest, TypeMembers) {
       {"{ [Symbol.iterator](): Iterator<T> }", "{ [Symbol.iterator](): Iterator<T> }"},
       {"{ 'a': A; 1: B }", "{ 'a': A; 1: B }"},
       {"{ m?(): void }", "{ m?(): void }"},
+      {"{ readonly a: A; readonly: B; readonly?: C; r\\u0065adonly d: D }",
+       "{ readonly a: A; readonly: B; readonly?: C; readonly d: D }"},
   };
   for (const auto& c : cases) EXPECT_EQ(alias_type(c.src), c.shown) << c.src;
 }

@@ -45,6 +45,15 @@ std::string tag_text(const ast::JSXElementName& n) {
   return s;
 }
 
+// Whether the closing tag names the opening one: their texts are the same. Most are one plain
+// name each, compared without building either text.
+bool same_tag(const ast::JSXElementName& open, const ast::JSXElementName& close) {
+  using NK = ast::JSXElementName::Kind;
+  if (open.kind() == NK::Ident && close.kind() == NK::Ident)
+    return open.as_ident().sym.str() == close.as_ident().sym.str();
+  return tag_text(open) == tag_text(close);
+}
+
 }  // namespace
 
 PResult<ast::IdentName> Parser::parse_jsx_ident() {
@@ -321,10 +330,9 @@ PResult<BoxExpr> Parser::parse_jsx_element_body(BytePos start, bool forced, LexM
       return box_expr(ast::Expr(std::move(f)));
     }
     if (!opening.self_closing) {
-      std::string open_text = tag_text(opening.name);
-      if (closed_fragment || tag_text(closing->name) != open_text)
+      if (closed_fragment || !same_tag(opening.name, closing->name))
         return fail(closing_span,
-                    SyntaxError::with_atom(K::JSXExpectedClosingTag, Atom(open_text)));
+                    SyntaxError::with_atom(K::JSXExpectedClosingTag, Atom(tag_text(opening.name))));
     }
     ast::JSXElement el;
     el.span = span;

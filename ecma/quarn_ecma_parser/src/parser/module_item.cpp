@@ -334,9 +334,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     advance();
     decl = QUARN_TRY(parse_fn_decl(decl_start, true, std::move(decorators)));
   } else if (is_kw(Keyword::Var) || is_kw(Keyword::Const) || is_kw(Keyword::Let)) {
-    if (ts() && is_kw(Keyword::Const) && peek_token() && peek_token()->type() == TokenType::Word &&
-        peek_token()->word_kind().is_known(ContextualWord::Enum))
-      decl = QUARN_TRY(ts_try_parse_decl(decl_start, decorators));
+    if (ts() && is_kw(Keyword::Const)) decl = QUARN_TRY(parse_const_decl(decl_start));
     if (is_kw(Keyword::Let)) {
       const Token* p = peek_token();
       bool follows = p && (p->type() == TokenType::LBracket || p->type() == TokenType::LBrace ||

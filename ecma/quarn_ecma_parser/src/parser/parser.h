@@ -491,6 +491,13 @@ class Parser {
   PResult<ast::Stmt> parse_switch_stmt();
   PResult<ast::Stmt> parse_try_stmt();
   PResult<ast::Box<ast::VarDecl>> parse_var_stmt(bool for_loop);
+  // After the keyword of a variable statement, read from `start`.
+  PResult<ast::Box<ast::VarDecl>> parse_var_stmt_after_kind(BytePos start, ast::VarDeclKind kind,
+                                                            bool for_loop);
+  // TypeScript, at `const` where a declaration stands: a variable statement or a `const enum`
+  // (read from `decl_start`), told apart by the token after `const` once it is taken: no
+  // look-ahead.
+  PResult<ast::Decl> parse_const_decl(BytePos decl_start);
   PResult<ast::VarDeclarator> parse_var_declarator(bool for_loop, ast::VarDeclKind kind,
                                                    bool using_decl = false);
   PResult<ast::Box<ast::UsingDecl>> parse_using_decl(BytePos start, bool is_await, bool for_loop);
@@ -570,6 +577,8 @@ class Parser {
   // A declaration that starts with `declare` or a contextual word, or nothing.
   PResult<std::optional<ast::Decl>> ts_try_parse_decl(BytePos start,
                                                       ast::Vec<ast::Decorator>& decorators);
+  // After `const`, at `enum`: the const enum declaration read from `start`.
+  PResult<ast::Decl> ts_parse_const_enum(BytePos start);
   PResult<ast::ModuleDecl> ts_parse_import_equals(BytePos start, ast::Ident id, bool is_export,
                                                   bool is_type_only);
   void ts_set_pat_type_ann(ast::Pat& pat, ast::Box<ast::TsTypeAnn> ann);

@@ -168,7 +168,9 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
       restore(std::move(cp));
     }
   }
-  if (ts() && is_kw(Keyword::Const) && peek_token() && peek_token()->type() == TokenType::Word &&
+  // Where a declaration may stand, parse_const_decl reads a `const enum` too.
+  if (ts() && !include_decl && is_kw(Keyword::Const) && peek_token() &&
+      peek_token()->type() == TokenType::Word &&
       peek_token()->word_kind().is_known(ContextualWord::Enum)) {
     auto d = QUARN_TRY(ts_try_parse_decl(start, decorators));
     if (d) return decl_stmt(std::move(*d));
@@ -244,7 +246,9 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
       case Keyword::Var:
         return decl_stmt(ast::Decl(QUARN_TRY(parse_var_stmt(false))));
       case Keyword::Const:
-        if (include_decl) return decl_stmt(ast::Decl(QUARN_TRY(parse_var_stmt(false))));
+        if (include_decl)
+          return decl_stmt(ts() ? QUARN_TRY(parse_const_decl(start))
+                                : ast::Decl(QUARN_TRY(parse_var_stmt(false))));
         break;
       case Keyword::Let:
         if (include_decl) {
@@ -842,12 +846,9 @@ PResult<ast::Stmt> Parser::parse_try_stmt() {
 
 // ---- variable and using declarations
 
-PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt(bool for_loop) {
-  BytePos start = cur_pos();
-  ast::VarDeclKind kind = is_kw(Keyword::Var)   ? ast::VarDeclKind::Var
-                          : is_kw(Keyword::Let) ? ast::VarDeclKind::Let
-                                                : ast::VarDeclKind::Const;
-  advance();
+// Inlined into both callers: one call less for every variable statement.
+[[gnu::always_inline]] inline PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt_after_kind(
+    BytePos start, ast::VarDeclKind kind, bool for_loop) {
   Span kw_span = prev_span_;
   ast::VarDecl decl;
   decl.kind = kind;
@@ -894,6 +895,22 @@ PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt(bool for_loop) {
   }
   decl.span = span_from(start);
   return ast::Box<ast::VarDecl>(std::move(decl));
+}
+
+PResult<ast::Box<ast::VarDecl>> Parser::parse_var_stmt(bool for_loop) {
+  BytePos start = cur_pos();
+  ast::VarDeclKind kind = is_kw(Keyword::Var)   ? ast::VarDeclKind::Var
+                          : is_kw(Keyword::Let) ? ast::VarDeclKind::Let
+                                                : ast::VarDeclKind::Const;
+  advance();
+  return parse_var_stmt_after_kind(start, kind, for_loop);
+}
+
+PResult<ast::Decl> Parser::parse_const_decl(BytePos decl_start) {
+  BytePos start = cur_pos();
+  advance();
+  if (is_cw(ContextualWord::Enum)) return ts_parse_const_enum(decl_start);
+  return ast::Decl(QUARN_TRY(parse_var_stmt_after_kind(start, ast::VarDeclKind::Const, false)));
 }
 
 PResult<ast::VarDeclarator> Parser::parse_var_declarator(bool for_loop, ast::VarDeclKind kind,

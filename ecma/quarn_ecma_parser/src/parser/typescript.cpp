@@ -224,7 +224,7 @@ class TsGrammar {
     if (c->type() != TokenType::Word) return -1;
     WordKind w = c->word_kind();
     if (!w.is_ident() && !w.is_keyword(Keyword::In) && !w.is_keyword(Keyword::Const)) return -1;
-    Atom text = word_as_atom(c->word());
+    Atom text = w.is_other() ? c->word().other : word_as_atom(c->word());
     int index = -1, i = 0;
     for (std::string_view a : allowed) {
       if (text == a) {
@@ -376,7 +376,13 @@ class TsGrammar {
   PResult<ast::TsTypeParam> parse_type_param(bool permit_in_out, bool permit_const) {
     BytePos start = p.cur_pos();
     ast::TsTypeParam tp;
-    for (;;) {
+    // A plain name (no keyword or known word, no escape) is a modifier only as `override` or
+    // `out`: most type parameters are one and need no look at the modifiers.
+    const Token* first = p.cur_token();
+    const bool plain = first && Parser::is_plain_name(*first) &&
+                       first->word().other != std::string_view("override") &&
+                       first->word().other != std::string_view("out");
+    for (; !plain;) {
       int m = QUARN_TRY(parse_modifier({"public", "private", "protected", "readonly", "abstract",
                                         "const", "override", "in", "out"},
                                        false));
@@ -694,8 +700,77 @@ class TsGrammar {
       ParseContext c = type_ctx(p.ctx());
       c.no_conditional_types = false;
       Parser::CtxGuard g(&p, c);
+      const Token* t = p.cur_token();
+      if (t && t->type() == TokenType::Word && !t->escaped()) {
+        // A lone name or keyword type, the commonest type: built at once when the token after
+        // it is one that no level of the type grammar goes on with.
+        const BytePos start = p.cur_pos();
+        const WordKind w = t->word_kind();
+        if (w.is_other()) {
+          const Atom sym = t->word().other;
+          p.advance();
+          const Span name_span = p.prev_span();
+          if (ends_lone_type()) return lone_type_ref(start, name_span, sym);
+          auto r = QUARN_TRY(parse_type_ref_after_name(start, name_span, sym, false));
+          r = QUARN_TRY(parse_operand_type_rest(start, std::move(r)));
+          return parse_conditional_rest(start, std::move(r));
+        }
+        // No keyword type is a word that parse_non_conditional_type reads another form at.
+        if (const auto kk = keyword_type_kind(*t)) {
+          const Word word = t->word();
+          p.advance();
+          if (ends_lone_type()) return box_type(keyword_type(p.span_from(start), *kk));
+          ast::Box<ast::TsType> r;
+          if (!p.is(TokenType::Dot)) {
+            r = box_type(keyword_type(p.span_from(start), *kk));
+          } else {
+            ast::TsEntityName name = QUARN_TRY(parse_entity_name_rest(
+                start, p.prev_span(), word_as_atom(word), w.is_keyword(Keyword::Void), true));
+            r = QUARN_TRY(finish_type_ref(start, std::move(name), false));
+          }
+          r = QUARN_TRY(parse_operand_type_rest(start, std::move(r)));
+          return parse_conditional_rest(start, std::move(r));
+        }
+      }
       return parse_type_inner();
     });
+  }
+
+  // Whether the current token ends a type that is one name or keyword: no `.`, type arguments,
+  // `[`, `&`, `|` or `extends` follows it.
+  bool ends_lone_type() {
+    const Token* n = p.cur_token();
+    if (!n) return false;
+    switch (n->type()) {
+      case TokenType::Comma:
+      case TokenType::RParen:
+      case TokenType::RBracket:
+      case TokenType::RBrace:
+      case TokenType::Semi:
+      case TokenType::Colon:
+        return true;
+      case TokenType::BinOp:
+        return n->bin_op() == BinOpToken::Gt;
+      case TokenType::AssignOp:
+        return n->assign_op() == AssignOp::Assign;
+      default:
+        return false;
+    }
+  }
+
+  // The type reference that is the name alone, built as parse_entity_name_rest and
+  // finish_type_ref build it.
+  ast::Box<ast::TsType> lone_type_ref(BytePos start, Span name_span, Atom sym) {
+    ast::TsEntityName name;
+    ast::Ident& id = name.emplace<ast::Ident>();
+    id.span = name_span;
+    id.sym = sym;
+    id.ctxt = SyntaxContext::empty();
+    ast::TsType t;
+    ast::TsTypeRef& ref = t.emplace<ast::TsTypeRef>();
+    ref.span = p.span_from(start);
+    ref.type_name = std::move(name);
+    return box_type(std::move(t));
   }
 
   PResult<ast::Box<ast::TsType>> parse_type_inner() {
@@ -820,7 +895,59 @@ class TsGrammar {
   bool is_start_of_fn_type() {
     if (p.is_bin(BinOpToken::Lt)) return true;
     if (!p.is(TokenType::LParen)) return false;
+    if (p.input().mode() == LexMode::Normal)
+      if (auto known = fn_type_after_paren(p.input().text_at(p.cur_span().hi, 128))) return *known;
     return look_ahead([&] { return is_unambiguous_start_of_fn_type(); });
+  }
+
+  // What is_unambiguous_start_of_fn_type answers for `text`, what follows a "(", when plain
+  // characters decide it: `)`, `...`, or one name and then `:`, `,`, `?`, `=` or `) =>`. Most
+  // parenthesised types are function types written so, and reading their tokens to take them
+  // back would cost more than the type. Nothing when a comment, an escape, non-ASCII text, a
+  // pattern or the end of the window might change the tokens.
+  static std::optional<bool> fn_type_after_paren(std::string_view text) {
+    size_t i = 0;
+    auto skip_space = [&] {
+      while (i < text.size() &&
+             (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    };
+    auto start = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+    };
+    // A character at which the tokens are not plain: a comment or an HTML-like comment may
+    // start, an escape or a non-ASCII character may go on with a name, a control character may
+    // be an unusual space.
+    auto unsure = [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return c == '/' || c == '<' || c == '-' || c == '\\' || u >= 0x80 ||
+             (u < 0x20 && c != '\t' && c != '\n' && c != '\r');
+    };
+    auto at = [&](size_t k) { return k < text.size() ? text[k] : '\0'; };
+    skip_space();
+    if (i >= text.size()) return std::nullopt;
+    const char c = text[i];
+    if (c == ')') return true;
+    if (c == '.') return at(i + 1) == '.' && at(i + 2) == '.';
+    if (c == '{' || c == '[' || unsure(c)) return std::nullopt;
+    if (!start(c)) return false;
+    while (i < text.size() && (start(text[i]) || (text[i] >= '0' && text[i] <= '9'))) ++i;
+    if (i >= text.size() || unsure(text[i])) return std::nullopt;
+    skip_space();
+    if (i + 2 >= text.size()) return std::nullopt;
+    const char n = text[i];
+    if (n == ':' || n == ',') return true;
+    // `??` and `?.` are other tokens, `==` and `=>` too.
+    if (n == '?') return at(i + 1) == '?' || at(i + 1) == '.' ? std::nullopt : std::optional(true);
+    if (n == '=') return at(i + 1) == '=' || at(i + 1) == '>' ? std::nullopt : std::optional(true);
+    if (n == ')') {
+      ++i;
+      skip_space();
+      if (i + 1 >= text.size() || unsure(text[i])) return std::nullopt;
+      return text[i] == '=' && text[i + 1] == '>';
+    }
+    if (unsure(n)) return std::nullopt;
+    return false;
   }
 
   bool skip_param_start() {
@@ -1506,7 +1633,11 @@ class TsGrammar {
       cs.span = p.span_from(start);
       return ast::TsTypeElement(std::move(cs));
     }
-    bool readonly = QUARN_TRY(parse_modifier({"readonly"}, false)) == 0;
+    // A plain name is never the known word `readonly`.
+    const Token* first = p.cur_token();
+    const bool readonly = first && Parser::is_plain_name(*first)
+                              ? false
+                              : QUARN_TRY(parse_modifier({"readonly"}, false)) == 0;
     if (auto idx = QUARN_TRY(try_parse_index_signature(start, readonly, false)))
       return ast::TsTypeElement(std::move(*idx));
     // Accessors are attempted: a form that fails is read again as a property or method.
@@ -2108,6 +2239,11 @@ PResult<std::optional<ast::Decl>> Parser::ts_try_parse_decl(BytePos start,
                                                             ast::Vec<ast::Decorator>& decorators) {
   if (!ts()) return std::optional<ast::Decl>();
   return TsGrammar(*this).parse_decl_at_word(start, decorators);
+}
+
+PResult<ast::Decl> Parser::ts_parse_const_enum(BytePos start) {
+  advance();
+  return TsGrammar(*this).parse_enum_decl(start, true);
 }
 
 void Parser::replace_cur_token(TokenType t) {
