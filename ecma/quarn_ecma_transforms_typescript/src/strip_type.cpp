@@ -1,5 +1,7 @@
 #include "strip_type.h"
 
+#include <utility>
+
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/common/internal_error.h"
@@ -646,8 +648,16 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       ++kept;
     }
     items.truncate(kept);
-    for (ModuleItem& item : items) strip_item(item);
+    // Only the module's own list is recorded: a namespace is lowered whole.
+    std::vector<uint32_t>* record = std::exchange(record_items_, nullptr);
+    for (uint32_t i = 0; i < items.size(); ++i) {
+      uint32_t ctors = met.param_prop_ctors;
+      strip_item(items[i]);
+      if (record && met.param_prop_ctors != ctors) record->push_back(i);
+    }
   }
+
+  void record_param_prop_items() { record_items_ = &met.param_prop_items; }
 
   static bool item_kept(const ModuleItem& item) {
     if (const Stmt* s = item.get_stmt()) return stmt_carries_value(*s);
@@ -721,6 +731,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
 
  private:
   UsageCollector* usage_;
+  std::vector<uint32_t>* record_items_ = nullptr;
 
   bool collecting() const { return usage_ && !usage_->all_found(); }
   void note(const Ident& n) {
@@ -807,6 +818,7 @@ LoweredContent strip_module_items(Vec<ModuleItem>& items, UsageCollector* usage)
   ValueCache cache;
   ScopedAssign scope(value_cache, &cache);
   TypeStripper s(usage);
+  s.record_param_prop_items();
   s.strip_items(items);
   return s.met;
 }
