@@ -224,6 +224,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_ts_expr_with_type_args(ast::TsExprWithTypeArgs& n) override;
   void visit_mut_ts_fn_type(ast::TsFnType& n) override;
   void visit_mut_ts_constructor_type(ast::TsConstructorType& n) override;
+  void visit_mut_ts_fn_params(ast::Vec<ast::TsFnParam>& n) override;
   void visit_mut_ts_tuple_element(ast::TsTupleElement& n) override;
   void visit_mut_ts_mapped_type(ast::TsMappedType& n) override;
   void visit_mut_ts_import_type(ast::TsImportType& n) override;

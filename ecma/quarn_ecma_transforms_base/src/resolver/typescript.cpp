@@ -41,11 +41,11 @@ void Resolver::resolve_type(TsType& n) {
     case TsType::Kind::TsThisType:
       return;
     case TsType::Kind::TsTypeRef: {
+      // Of a qualified name only the leftmost identifier is a reference.
       TsTypeRef& r = n.as_ts_type_ref();
-      if (r.type_name.is_ident())
-        resolve_reference(r.type_name.as_ident());
-      else
-        visit_mut_ts_entity_name(r.type_name);
+      TsEntityName* name = &r.type_name;
+      while (Box<TsQualifiedName>* q = name->get_ts_qualified_name()) name = &(*q)->left;
+      resolve_reference(name->as_ident());
       if (r.type_params) deep([&] { visit_mut_ts_type_param_instantiation(**r.type_params); });
       return;
     }
@@ -173,6 +173,16 @@ void Resolver::visit_mut_ts_constructor_type(TsConstructorType& n) {
   visit_mut_opt_ts_type_param_decl(n.type_params);
   with_role(Role::Binding, [&] { visit_mut_ts_fn_params(n.params); });
   visit_mut_ts_type_ann(*n.type_ann);
+}
+
+// Most parameters are plain names.
+void Resolver::visit_mut_ts_fn_params(Vec<TsFnParam>& n) {
+  for (TsFnParam& p : n) {
+    if (BindingIdent* b = p.get_ident())
+      visit_mut_binding_ident(*b);
+    else
+      visit_mut_ts_fn_param(p);
+  }
 }
 
 // Element labels are names, not bindings.
