@@ -219,8 +219,73 @@ void Resolver::visit_mut_ts_construct_signature_decl(TsConstructSignatureDecl& n
   resolve_signature(*this, n, n.type_ann);
 }
 
+namespace {
+
+// Whether resolving `t` may declare a name in the current scope: only a
+// mapped type does, when no construct with a scope of its own holds it.
+// Anything less common than the plain forms is taken to.
+bool may_declare_here(const TsType& t, int budget = 6) {
+  if (budget == 0) return true;
+  auto any = [&](const Vec<Box<TsType>>& types) {
+    for (const Box<TsType>& x : types)
+      if (may_declare_here(*x, budget - 1)) return true;
+    return false;
+  };
+  switch (t.kind()) {
+    case TsType::Kind::TsKeywordType:
+    case TsType::Kind::TsThisType:
+    case TsType::Kind::TsFnOrConstructorType:
+      return false;
+    case TsType::Kind::TsLitType:
+      return t.as_ts_lit_type().lit.is_tpl();
+    case TsType::Kind::TsTypeRef: {
+      const TsTypeRef& r = t.as_ts_type_ref();
+      return r.type_params && any((*r.type_params)->params);
+    }
+    case TsType::Kind::TsUnionOrIntersectionType: {
+      const TsUnionOrIntersectionType& u = t.as_ts_union_or_intersection_type();
+      return any(u.is_ts_union_type() ? u.as_ts_union_type().types
+                                      : u.as_ts_intersection_type().types);
+    }
+    case TsType::Kind::TsArrayType:
+      return may_declare_here(*t.as_ts_array_type().elem_type, budget - 1);
+    case TsType::Kind::TsParenthesizedType:
+      return may_declare_here(*t.as_ts_parenthesized_type().type_ann, budget - 1);
+    case TsType::Kind::TsTypeOperator:
+      return may_declare_here(*t.as_ts_type_operator().type_ann, budget - 1);
+    case TsType::Kind::TsIndexedAccessType: {
+      const TsIndexedAccessType& a = t.as_ts_indexed_access_type();
+      return may_declare_here(*a.obj_type, budget - 1) ||
+             may_declare_here(*a.index_type, budget - 1);
+    }
+    case TsType::Kind::TsTypeLit:
+      // Signatures with names of their own open scopes; the others, and
+      // computed keys, are resolved here.
+      for (const TsTypeElement& m : t.as_ts_type_lit().members) {
+        if (const TsPropertySignature* p = m.get_ts_property_signature()) {
+          if (p->computed) return true;
+        } else if (const TsMethodSignature* p = m.get_ts_method_signature()) {
+          if (p->computed) return true;
+        } else if (!m.is_ts_call_signature_decl() && !m.is_ts_construct_signature_decl()) {
+          return true;
+        }
+      }
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
 void Resolver::visit_mut_ts_property_signature(TsPropertySignature& n) {
   if (n.computed) visit_mut_expr(*n.key);
+  // A scope that nothing declares in changes nothing: the commonest
+  // annotations go without one.
+  if (typescript_ && n.type_ann && !may_declare_here(*(*n.type_ann)->type_ann)) {
+    visit_mut_ts_type_ann(**n.type_ann);
+    return;
+  }
   ScopeGuard scope(*this, ScopeKind::Function);
   state_.in_type_position = true;
   visit_mut_opt_ts_type_ann(n.type_ann);

@@ -45,6 +45,10 @@ TEST(ResolverTs, ConditionalAndMappedTypes) {
        "type A#1<T#2>=T#2 extends (infer U#1)[] ? U#1 : never;let U#1"},
       // The mapped type's parameter lands in the scope that holds it.
       {"type M = { [K in keyof T]: K }; K;", "type M#1={[K#2 in keyof T#u]:K#2};K#u"},
+      // Held by a property signature, however deep, it stays in the
+      // signature's scope.
+      {"interface I { a: Box<{ [K in T]: K }>; b: K; c: { get g(): { [J in T]: J } }; d: J; }",
+       "interface I#1{a:Box#u<{[K#2 in T#u]:K#2}>;b:K#u;c:{get g():{[J#3 in T#u]:J#3}};d:J#u}"},
   };
   check_table(cases);
 }
