@@ -159,13 +159,36 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       s = Stmt(EmptyStmt(Span()));
       return;
     }
-    // The commonest statements hold one expression each.
-    if (ExprStmt* e = s.get_expr()) {
-      visit_mut_expr(*e->expr);
-    } else if (ReturnStmt* r = s.get_return()) {
-      if (r->arg) visit_mut_expr(**r->arg);
-    } else {
-      visit_mut_children_with(s, *this);
+    // The commonest statements without the generic walk, their parts in its
+    // order.
+    switch (s.kind()) {
+      case Stmt::Kind::Expr:
+        visit_mut_expr(*s.as_expr().expr);
+        return;
+      case Stmt::Kind::Return:
+        if (s.as_return().arg) visit_mut_expr(**s.as_return().arg);
+        return;
+      case Stmt::Kind::Decl:
+        deep([&] { visit_mut_decl(s.as_decl()); });
+        return;
+      case Stmt::Kind::If: {
+        IfStmt& i = s.as_if();
+        deep([&] {
+          visit_mut_expr(*i.test);
+          visit_mut_stmt(*i.cons);
+          if (i.alt) visit_mut_stmt(**i.alt);
+        });
+        return;
+      }
+      case Stmt::Kind::Block:
+        deep([&] { visit_mut_stmts(s.as_block().stmts); });
+        return;
+      case Stmt::Kind::Throw:
+        visit_mut_expr(*s.as_throw().arg);
+        return;
+      default:
+        visit_mut_children_with(s, *this);
+        return;
     }
   }
 
@@ -421,7 +444,8 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       e = std::move(unwrapped);
     }
     // The commonest expressions without the generic walk, their parts in its
-    // order: none of them holds a type but calls and `new`.
+    // order: none of them holds a type but calls and `new`, and the
+    // functions and patterns they hold go through the overrides.
     switch (e.kind()) {
       case Expr::Kind::Ident:
         visit_mut_ident(e.as_ident());
@@ -482,6 +506,42 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         return;
       case Expr::Kind::Arrow:
         deep([&] { visit_mut_arrow_expr(e.as_arrow()); });
+        return;
+      case Expr::Kind::Object:
+        deep([&] {
+          for (PropOrSpread& p : e.as_object().props) {
+            if (p.is_spread()) {
+              visit_mut_expr(*p.as_spread().expr);
+              continue;
+            }
+            Prop& prop = *p.as_prop();
+            if (KeyValueProp* kv = prop.get_key_value()) {
+              // Only a computed key holds an expression.
+              if (kv->key.is_computed()) visit_mut_expr(*kv->key.as_computed().expr);
+              visit_mut_expr(*kv->value);
+            } else if (Ident* id = prop.get_shorthand()) {
+              visit_mut_ident(*id);
+            } else {
+              visit_mut_prop(prop);
+            }
+          }
+        });
+        return;
+      case Expr::Kind::Assign: {
+        AssignExpr& a = e.as_assign();
+        deep([&] {
+          visit_mut_assign_target(a.left);
+          visit_mut_expr(*a.right);
+        });
+        return;
+      }
+      case Expr::Kind::Update:
+        deep([&] { visit_mut_expr(*e.as_update().arg); });
+        return;
+      case Expr::Kind::Seq:
+        deep([&] {
+          for (Box<Expr>& x : e.as_seq().exprs) visit_mut_expr(*x);
+        });
         return;
       case Expr::Kind::JSXElement:
         deep([&] { strip_jsx_element(*e.as_jsx_element()); });
