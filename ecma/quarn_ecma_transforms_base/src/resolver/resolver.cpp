@@ -15,8 +15,10 @@ namespace quarn::transforms {
 using namespace ast;
 using resolver_detail::Resolver;
 
-ScopeResolver::ScopeResolver(Mark unresolved_mark, Mark top_level_mark, bool typescript)
-    : ScopeResolver(std::make_unique<Resolver>(unresolved_mark, top_level_mark, typescript)) {}
+ScopeResolver::ScopeResolver(Mark unresolved_mark, Mark top_level_mark, bool typescript,
+                             bool resolve_types)
+    : ScopeResolver(
+          std::make_unique<Resolver>(unresolved_mark, top_level_mark, typescript, resolve_types)) {}
 
 ScopeResolver::ScopeResolver(std::unique_ptr<VisitMut> impl)
     : ForwardVisitMut(impl.get()), impl_(std::move(impl)) {}
@@ -28,10 +30,11 @@ ScopeResolver::~ScopeResolver() = default;
 
 namespace resolver_detail {
 
-Resolver::Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript)
+Resolver::Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript, bool resolve_types)
     : unresolved_mark_(unresolved_mark),
       top_level_mark_(top_level_mark),
       typescript_(typescript),
+      walk_types_(typescript && resolve_types),
       undefined_("undefined"),
       nan_("NaN"),
       infinity_("Infinity") {

@@ -144,7 +144,7 @@ class Hoister;
 
 class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
  public:
-  Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript);
+  Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript, bool resolve_types);
 
   void visit_mut_module(ast::Module& n) override;
   void visit_mut_script(ast::Script& n) override;
@@ -325,6 +325,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   Mark unresolved_mark_;
   Mark top_level_mark_;
   bool typescript_;
+  bool walk_types_;  // the names inside types are resolved
   SyntaxContext unresolved_ctxt_;
   Atom undefined_, nan_, infinity_;
 

@@ -1,6 +1,7 @@
 // The scope resolver's TypeScript rules: type positions, type parameters,
 // type members, and the TypeScript declarations. Types are walked only with
-// the TypeScript flag; the value parts of TypeScript constructs always.
+// the TypeScript flag, unless their names are left alone; the value parts of
+// TypeScript constructs always.
 
 #include "quarn/ecma/ast/deep.h"
 #include "resolver/resolver_impl.h"
@@ -12,7 +13,7 @@ using namespace ast;
 // ---- type positions
 
 void Resolver::visit_mut_ts_type_ann(TsTypeAnn& n) {
-  if (!typescript_) return;
+  if (!walk_types_) return;
   ScopedAssign g(state_);
   state_.role = Role::Reference;
   state_.in_type_position = true;
@@ -20,7 +21,7 @@ void Resolver::visit_mut_ts_type_ann(TsTypeAnn& n) {
 }
 
 void Resolver::visit_mut_ts_type(TsType& n) {
-  if (!typescript_) return;
+  if (!walk_types_) return;
   // Nested types: the flags are already set (and every change below is undone
   // where it is made).
   if (state_.in_type_position && state_.role == Role::Reference) {
@@ -117,7 +118,7 @@ void Resolver::resolve_type(TsType& n) {
 }
 
 void Resolver::visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation& n) {
-  if (!typescript_) return;
+  if (!walk_types_) return;
   ScopedAssign g(state_);
   state_.role = Role::Reference;
   state_.in_type_position = true;
@@ -126,7 +127,7 @@ void Resolver::visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation& n
 
 // Every name first, so a constraint can name a later parameter.
 void Resolver::visit_mut_ts_type_param_decl(TsTypeParamDecl& n) {
-  if (!typescript_) return;
+  if (!walk_types_) return;
   ScopedAssign g(state_);
   state_.in_type_position = true;
   state_.role = Role::Binding;
@@ -139,7 +140,7 @@ void Resolver::visit_mut_ts_type_param_decl(TsTypeParamDecl& n) {
 }
 
 void Resolver::visit_mut_ts_expr_with_type_args(TsExprWithTypeArgs& n) {
-  if (!typescript_) return;
+  if (!walk_types_) return;
   ScopedAssign g(state_);
   state_.in_type_position = true;
   visit_mut_expr(*n.expr);
@@ -282,7 +283,7 @@ void Resolver::visit_mut_ts_property_signature(TsPropertySignature& n) {
   if (n.computed) visit_mut_expr(*n.key);
   // A scope that nothing declares in changes nothing: the commonest
   // annotations go without one.
-  if (typescript_ && n.type_ann && !may_declare_here(*(*n.type_ann)->type_ann)) {
+  if (walk_types_ && n.type_ann && !may_declare_here(*(*n.type_ann)->type_ann)) {
     visit_mut_ts_type_ann(**n.type_ann);
     return;
   }
@@ -311,7 +312,7 @@ void Resolver::visit_mut_ts_method_signature(TsMethodSignature& n) {
 }
 
 void Resolver::visit_mut_ts_index_signature(TsIndexSignature& n) {
-  if (!typescript_) return;
+  if (!walk_types_) return;
   visit_mut_ts_fn_params(n.params);
   visit_mut_opt_ts_type_ann(n.type_ann);
 }
@@ -340,7 +341,7 @@ void Resolver::visit_mut_ts_interface_decl(TsInterfaceDecl& n) {
   state_.role = Role::Reference;
   state_.in_type_position = true;
   declare_binding(n.id, BindingKind::Type);
-  if (!typescript_) return;
+  if (!walk_types_) return;
   ScopeGuard scope(*this, ScopeKind::Function);
   visit_mut_opt_ts_type_param_decl(n.type_params);
   visit_mut_ts_expr_with_type_args_vec(n.extends);
@@ -351,7 +352,7 @@ void Resolver::visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) {
   ScopedAssign g(state_);
   state_.in_type_position = true;
   declare_binding(n.id, BindingKind::Type);
-  if (!typescript_) return;
+  if (!walk_types_) return;
   ScopeGuard scope(*this, ScopeKind::Function);
   visit_mut_opt_ts_type_param_decl(n.type_params);
   visit_mut_ts_type(*n.type_ann);

@@ -67,6 +67,41 @@ TEST(ResolverTs, SignaturesHaveScopes) {
   check_table(cases);
 }
 
+// With the names inside types left alone, every other name is told apart
+// as before, and the types keep their names as parsed.
+TEST(ResolverTs, TypesLeftAlone) {
+  const char* inputs[] = {
+      "function f<T>(a: T): T { let T = 1; return a as T; }",
+      "let T = 1; function f<T>(a: T) { { let T; let b: T; } }",
+      "import { I, V } from \"m\"; let z: I = V; export { I }; export default I;",
+      "interface I<T> { x: T; [Symbol.iterator](): T } type A<U> = { [K in keyof U]: U[K] };"
+      " export { A }; let a = <A<number>>b;",
+      "class C<T> extends B<T> implements I<T> { p: T; [k: string]: any;"
+      " constructor(private q: T) { super(); } m<U>(this: C<T>, u: U): U { return u; } }",
+      "enum E { A = 1, B = A } namespace N { export const v: E = E.B; } let s = f<E>(N.v);",
+      "const g = <T,>(x: T): x is T => x satisfies T; let h = (y?: number): void => {};",
+      "declare function d(x: number): void; declare let q: string; export = q;",
+      "abstract class K { abstract m(): void; declare x: number; @dec() y!: K; }",
+  };
+  for (const char* text : inputs) {
+    std::unique_ptr<Resolved> typed = resolve(text, Lang::Ts);
+    std::unique_ptr<Resolved> untyped = resolve(text, Lang::Ts, /*resolve_types=*/false);
+    ASSERT_TRUE(typed->parsed && typed->stable && untyped->parsed && untyped->stable) << text;
+    std::vector<uint32_t> a, b;
+    {
+      auto g = GLOBALS.enter(typed->globals);
+      a = value_context_classes(typed->program);
+    }
+    {
+      auto g = GLOBALS.enter(untyped->globals);
+      b = value_context_classes(untyped->program);
+    }
+    EXPECT_EQ(a, b) << text;
+  }
+  EXPECT_EQ(resolve_dump("function f<T>(a: T): T { return a; } let x: Foo;", Lang::Ts, false),
+            "function f#1<T>(a#2:T):T{return a#2}let x#1:Foo");
+}
+
 TEST(ResolverTs, EnumsAndNamespaces) {
   const DumpCase cases[] = {
       // Initialisers find other members in the enum's scope; member names
