@@ -107,6 +107,23 @@ void Resolver::resolve_type(TsType& n) {
       });
       return;
     }
+    case TsType::Kind::TsTypeQuery: {
+      // `typeof a.b`: as a type name, only `a` is a reference.
+      TsTypeQuery& q = n.as_ts_type_query();
+      if (TsEntityName* e = q.expr_name.get_ts_entity_name()) {
+        while (Box<TsQualifiedName>* qn = e->get_ts_qualified_name()) e = &(*qn)->left;
+        resolve_reference(e->as_ident());
+      } else {
+        visit_mut_ts_type_query_expr(q.expr_name);
+      }
+      if (q.type_args) deep([&] { visit_mut_ts_type_param_instantiation(**q.type_args); });
+      return;
+    }
+    case TsType::Kind::TsTupleType:
+      deep([&] {
+        for (TsTupleElement& e : n.as_ts_tuple_type().elem_types) resolve_type(*e.ty);
+      });
+      return;
     case TsType::Kind::TsLitType:
       // Only a template literal type holds types.
       if (!n.as_ts_lit_type().lit.is_tpl()) return;

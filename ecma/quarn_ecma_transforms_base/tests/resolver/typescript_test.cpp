@@ -30,6 +30,9 @@ TEST(ResolverTs, TypeAndValueLookup) {
       {"let v = <T>w; let q = w!; let r = w as const; let s = f<string>;",
        "let v#1=<T#u>w#u;let q#1=w#u!;let r#1=w#u as const;let s#1=f#u<string>"},
       {"x = y satisfies Z;", "x#u=y#u satisfies Z#u"},
+      // Of qualified names and `typeof` queries only the leftmost name.
+      {"let a = 1; function g<T>(): [T, typeof a.b, x: A.B<T>] {}",
+       "let a#1=1;function g#1<T#2>():[T#2,typeof a#1.b,x:A#u.B<T#2>]{}"},
       {"function f(this: Window, ...rest: number[]) {}",
        "function f#1(this#2:Window#u,...rest#2:number[]){}"},
   };
