@@ -338,10 +338,27 @@ ModuleElision::ModuleElision(const Vec<ModuleItem>& items, IdSet used)
 
 ModuleElision::~ModuleElision() = default;
 
-void ModuleElision::finish(Vec<ModuleItem>& items, uint8_t elision_mode) {
+void ModuleElision::finish(Vec<ModuleItem>& items, uint8_t elision_mode,
+                           std::vector<uint32_t>* positions) {
   usage_.resolve_alias_chain();
   Elision elision{usage_, *decls_, elision_mode, default_exprs_kept_};
-  retain(items, [&](ModuleItem& item) { return elision.keep_module_item(item); });
+  if (!positions || positions->empty()) {
+    retain(items, [&](ModuleItem& item) { return elision.keep_module_item(item); });
+    return;
+  }
+  uint32_t at = 0, kept = 0;
+  size_t next = 0, out = 0;
+  retain(items, [&](ModuleItem& item) {
+    bool keep = elision.keep_module_item(item);
+    if (next < positions->size() && (*positions)[next] == at) {
+      if (keep) (*positions)[out++] = kept;
+      ++next;
+    }
+    ++at;
+    if (keep) ++kept;
+    return keep;
+  });
+  positions->resize(out);
 }
 
 void prune_namespace_aliases(TsModuleDecl& decl) {

@@ -27,8 +27,11 @@ class ModuleElision {
   ModuleElision& operator=(const ModuleElision&) = delete;
 
   UsageCollector& usage() { return usage_; }
-  // Mode 0 removes an import left without specifiers.
-  void finish(ast::Vec<ast::ModuleItem>& items, uint8_t elision_mode);
+  // Mode 0 removes an import left without specifiers. `positions` (ascending
+  // indices of `items`) are renumbered for the items that stay; an item that
+  // goes is dropped from them.
+  void finish(ast::Vec<ast::ModuleItem>& items, uint8_t elision_mode,
+              std::vector<uint32_t>* positions = nullptr);
 
  private:
   IdSet queried_;  // read by `usage_`

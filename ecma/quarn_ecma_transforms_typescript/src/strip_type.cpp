@@ -1,5 +1,7 @@
 #include "strip_type.h"
 
+#include <utility>
+
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/common/internal_error.h"
@@ -157,13 +159,36 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       s = Stmt(EmptyStmt(Span()));
       return;
     }
-    // The commonest statements hold one expression each.
-    if (ExprStmt* e = s.get_expr()) {
-      visit_mut_expr(*e->expr);
-    } else if (ReturnStmt* r = s.get_return()) {
-      if (r->arg) visit_mut_expr(**r->arg);
-    } else {
-      visit_mut_children_with(s, *this);
+    // The commonest statements without the generic walk, their parts in its
+    // order.
+    switch (s.kind()) {
+      case Stmt::Kind::Expr:
+        visit_mut_expr(*s.as_expr().expr);
+        return;
+      case Stmt::Kind::Return:
+        if (s.as_return().arg) visit_mut_expr(**s.as_return().arg);
+        return;
+      case Stmt::Kind::Decl:
+        deep([&] { visit_mut_decl(s.as_decl()); });
+        return;
+      case Stmt::Kind::If: {
+        IfStmt& i = s.as_if();
+        deep([&] {
+          visit_mut_expr(*i.test);
+          visit_mut_stmt(*i.cons);
+          if (i.alt) visit_mut_stmt(**i.alt);
+        });
+        return;
+      }
+      case Stmt::Kind::Block:
+        deep([&] { visit_mut_stmts(s.as_block().stmts); });
+        return;
+      case Stmt::Kind::Throw:
+        visit_mut_expr(*s.as_throw().arg);
+        return;
+      default:
+        visit_mut_children_with(s, *this);
+        return;
     }
   }
 
@@ -419,7 +444,8 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       e = std::move(unwrapped);
     }
     // The commonest expressions without the generic walk, their parts in its
-    // order: none of them holds a type but calls and `new`.
+    // order: none of them holds a type but calls and `new`, and the
+    // functions and patterns they hold go through the overrides.
     switch (e.kind()) {
       case Expr::Kind::Ident:
         visit_mut_ident(e.as_ident());
@@ -480,6 +506,42 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         return;
       case Expr::Kind::Arrow:
         deep([&] { visit_mut_arrow_expr(e.as_arrow()); });
+        return;
+      case Expr::Kind::Object:
+        deep([&] {
+          for (PropOrSpread& p : e.as_object().props) {
+            if (p.is_spread()) {
+              visit_mut_expr(*p.as_spread().expr);
+              continue;
+            }
+            Prop& prop = *p.as_prop();
+            if (KeyValueProp* kv = prop.get_key_value()) {
+              // Only a computed key holds an expression.
+              if (kv->key.is_computed()) visit_mut_expr(*kv->key.as_computed().expr);
+              visit_mut_expr(*kv->value);
+            } else if (Ident* id = prop.get_shorthand()) {
+              visit_mut_ident(*id);
+            } else {
+              visit_mut_prop(prop);
+            }
+          }
+        });
+        return;
+      case Expr::Kind::Assign: {
+        AssignExpr& a = e.as_assign();
+        deep([&] {
+          visit_mut_assign_target(a.left);
+          visit_mut_expr(*a.right);
+        });
+        return;
+      }
+      case Expr::Kind::Update:
+        deep([&] { visit_mut_expr(*e.as_update().arg); });
+        return;
+      case Expr::Kind::Seq:
+        deep([&] {
+          for (Box<Expr>& x : e.as_seq().exprs) visit_mut_expr(*x);
+        });
         return;
       case Expr::Kind::JSXElement:
         deep([&] { strip_jsx_element(*e.as_jsx_element()); });
@@ -646,8 +708,16 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       ++kept;
     }
     items.truncate(kept);
-    for (ModuleItem& item : items) strip_item(item);
+    // Only the module's own list is recorded: a namespace is lowered whole.
+    std::vector<uint32_t>* record = std::exchange(record_items_, nullptr);
+    for (uint32_t i = 0; i < items.size(); ++i) {
+      uint32_t ctors = met.param_prop_ctors;
+      strip_item(items[i]);
+      if (record && met.param_prop_ctors != ctors) record->push_back(i);
+    }
   }
+
+  void record_param_prop_items() { record_items_ = &met.param_prop_items; }
 
   static bool item_kept(const ModuleItem& item) {
     if (const Stmt* s = item.get_stmt()) return stmt_carries_value(*s);
@@ -721,6 +791,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
 
  private:
   UsageCollector* usage_;
+  std::vector<uint32_t>* record_items_ = nullptr;
 
   bool collecting() const { return usage_ && !usage_->all_found(); }
   void note(const Ident& n) {
@@ -807,6 +878,7 @@ LoweredContent strip_module_items(Vec<ModuleItem>& items, UsageCollector* usage)
   ValueCache cache;
   ScopedAssign scope(value_cache, &cache);
   TypeStripper s(usage);
+  s.record_param_prop_items();
   s.strip_items(items);
   return s.met;
 }

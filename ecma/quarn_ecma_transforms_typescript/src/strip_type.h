@@ -4,6 +4,9 @@
 // TypeScript modifiers. Enums, value namespaces, parameter properties,
 // `import x = ...` and `export =` stay for the lowering.
 
+#include <cstdint>
+#include <vector>
+
 #include "quarn/ecma/ast/node_ops.h"
 
 namespace quarn::transforms::typescript {
@@ -19,6 +22,8 @@ class UsageCollector;
 struct LoweredContent {
   bool enum_or_namespace = false;
   uint32_t param_prop_ctors = 0;  // constructors with parameter properties
+  // The items (of the stripped list, ascending) that hold those constructors.
+  std::vector<uint32_t> param_prop_items;
 };
 
 // A module's items, or a namespace block's. With `usage` (a module's items,

@@ -381,6 +381,17 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
     items = std::move(out);
   }
 
+  // The walk of a list without enums and namespaces, limited to the items
+  // at `at`: the others hold nothing to lower.
+  void visit_module_items_at(Vec<ModuleItem>& items, const std::vector<uint32_t>& at) {
+    std::vector<std::pair<uint32_t, Stmt>> lets;
+    for (uint32_t i : at) {
+      visit_mut_module_item(items[i]);
+      if (!hoisted_decls_.empty()) lets.emplace_back(i, hoisted_let());
+    }
+    if (!lets.empty()) items = with_lets(items, std::move(lets));
+  }
+
   void visit_mut_stmts(Vec<Stmt>& stmts) override {
     bool lowerable = false;
     std::vector<std::pair<uint32_t, Stmt>> lets;
@@ -781,14 +792,14 @@ Box<Expr> entity_name_to_expr(const TsEntityName& name) {
   return mk::member_expr(std::move(left), q.right.sym);
 }
 
-void lower_import_export_assignments(SyntaxContext unresolved_ctxt, AssignmentLowering lowering,
+bool lower_import_export_assignments(SyntaxContext unresolved_ctxt, AssignmentLowering lowering,
                                      Vec<ModuleItem>& items) {
   bool any = false;
   for (const ModuleItem& item : items) {
     const ModuleDecl* md = item.get_module_decl();
     if (md && (md->is_ts_import_equals() || md->is_ts_export_assignment())) any = true;
   }
-  if (!any) return;
+  if (!any) return false;
   Vec<ModuleItem> old = mk::take_list(items);
   Vec<ModuleItem> out;
   out.reserve(old.size() + 3);
@@ -901,16 +912,20 @@ void lower_import_export_assignments(SyntaxContext unresolved_ctxt, AssignmentLo
     }
   }
   items = std::move(out);
+  return true;
 }
 
 void lower_typescript(Program& program, const TsPassConfig& config, Mark unresolved_mark,
                       Mark top_level_mark, LoweringWalk walk) {
   TsLowering lowering(config, unresolved_mark, top_level_mark);
   if (Module* m = program.get_module()) {
-    lower_import_export_assignments(lowering.unresolved_ctxt(), config.assignment_lowering,
-                                    m->body);
+    bool moved = lower_import_export_assignments(lowering.unresolved_ctxt(),
+                                                 config.assignment_lowering, m->body);
     if (!walk.all) lowering.stop_after_ctors(walk.ctors);
-    if (walk.all || walk.ctors > 0) lowering.visit_mut_module_items(m->body);
+    if (!walk.all && walk.ctors > 0 && walk.items && !moved)
+      lowering.visit_module_items_at(m->body, *walk.items);
+    else if (walk.all || walk.ctors > 0)
+      lowering.visit_mut_module_items(m->body);
   } else {
     lowering.visit_mut_stmts(program.as_script().body);
   }

@@ -114,6 +114,17 @@ TEST(ParameterProperties, Lowering) {
       {"const S = class { constructor(public a) {} [k()] = 1; }; class T { [j()] = 2; }",
        "let _k;const S=(_k=k(),class{a;constructor(a){this.a=a;this[_k]=1}[_k]});class "
        "T{[j()]=2}"},
+      // Only the items holding such constructors are walked: they are found
+      // again after elision removes items before them, and after the lowering
+      // of import assignments moves items.
+      {"import { T } from 't'; import { v } from 'v'; let a: T = v;"
+       " class G { [k()] = 1; constructor(private p) {} } class U { [j()] = 2; }",
+       "import{v}from\"v\";let a=v;let _k=k();class G{p;[_k];constructor(p){this.p=p;this[_k]=1}}"
+       "class U{[j()]=2}"},
+      {"export = G; import { T } from 't'; let a: T;"
+       " class G { [k()] = 1; constructor(private p) {} }",
+       "let a;let _k=k();class G{p;[_k];constructor(p){this.p=p;this[_k]=1}}module.exports=G;"
+       "export{};"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }

@@ -17,6 +17,22 @@ using namespace ast;
 
 class Hoister {
  public:
+  // A statement that holds no declaration and no statement.
+  static bool holds_nothing(const Stmt& s) {
+    switch (s.kind()) {
+      case Stmt::Kind::Expr:
+      case Stmt::Kind::Return:
+      case Stmt::Kind::Empty:
+      case Stmt::Kind::Throw:
+      case Stmt::Kind::Break:
+      case Stmt::Kind::Continue:
+      case Stmt::Kind::Debugger:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   explicit Hoister(Resolver& r, bool function_body = false)
       : r_(r),
         kind_(r.state_.declaring_kind),
@@ -165,15 +181,8 @@ class Hoister {
 
   void hoist_stmt(Stmt& s) {
     // Most statements hold no declaration and no statement.
+    if (holds_nothing(s)) return;
     switch (s.kind()) {
-      case Stmt::Kind::Expr:
-      case Stmt::Kind::Return:
-      case Stmt::Kind::Empty:
-      case Stmt::Kind::Throw:
-      case Stmt::Kind::Break:
-      case Stmt::Kind::Continue:
-      case Stmt::Kind::Debugger:
-        return;
       case Stmt::Kind::Decl:
         hoist_decl(s.as_decl());
         return;
@@ -358,6 +367,15 @@ class Hoister {
 };
 
 void hoist_stmts(Resolver& r, Vec<Stmt>& stmts, bool function_body) {
+  // Most lists of small functions and blocks have nothing to declare.
+  bool nothing = true;
+  for (const Stmt& s : stmts) {
+    if (!Hoister::holds_nothing(s)) {
+      nothing = false;
+      break;
+    }
+  }
+  if (nothing) return;
   Hoister h(r, function_body);
   if (function_body)
     h.hoist_body(stmts);

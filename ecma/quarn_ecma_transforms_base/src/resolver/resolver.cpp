@@ -15,8 +15,10 @@ namespace quarn::transforms {
 using namespace ast;
 using resolver_detail::Resolver;
 
-ScopeResolver::ScopeResolver(Mark unresolved_mark, Mark top_level_mark, bool typescript)
-    : ScopeResolver(std::make_unique<Resolver>(unresolved_mark, top_level_mark, typescript)) {}
+ScopeResolver::ScopeResolver(Mark unresolved_mark, Mark top_level_mark, bool typescript,
+                             bool resolve_types)
+    : ScopeResolver(
+          std::make_unique<Resolver>(unresolved_mark, top_level_mark, typescript, resolve_types)) {}
 
 ScopeResolver::ScopeResolver(std::unique_ptr<VisitMut> impl)
     : ForwardVisitMut(impl.get()), impl_(std::move(impl)) {}
@@ -28,10 +30,11 @@ ScopeResolver::~ScopeResolver() = default;
 
 namespace resolver_detail {
 
-Resolver::Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript)
+Resolver::Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript, bool resolve_types)
     : unresolved_mark_(unresolved_mark),
       top_level_mark_(top_level_mark),
       typescript_(typescript),
+      walk_types_(typescript && resolve_types),
       undefined_("undefined"),
       nan_("NaN"),
       infinity_("Infinity") {
@@ -261,10 +264,26 @@ void Resolver::visit_mut_ident(Ident& n) {
 }
 
 void Resolver::visit_mut_pat(Pat& n) {
-  if (n.is_ident())
+  if (n.is_ident()) {
     visit_mut_binding_ident(n.as_ident());
-  else
-    visit_mut_children_with(n, *this);
+    return;
+  }
+  // Object patterns, mostly of plain names, without the generic walk.
+  if (ObjectPat* o = n.get_object()) {
+    deep([&] {
+      for (ObjectPatProp& p : o->props) {
+        if (AssignPatProp* a = p.get_assign()) {
+          visit_mut_binding_ident(a->key);
+          visit_mut_opt_expr(a->value);
+        } else {
+          visit_mut_object_pat_prop(p);
+        }
+      }
+      visit_mut_opt_ts_type_ann(o->type_ann);
+    });
+    return;
+  }
+  visit_mut_children_with(n, *this);
 }
 
 void Resolver::visit_mut_binding_ident(BindingIdent& n) {
@@ -592,7 +611,10 @@ void Resolver::resolve_function(Function& f) {
   visit_mut_decorators(f.decorators);
   record_params(f.params);
   state_.role = Role::Binding;
-  visit_mut_params(f.params);
+  for (Param& p : f.params) {
+    visit_mut_decorators(p.decorators);
+    visit_mut_pat(p.pat);
+  }
   visit_mut_opt_ts_type_ann(f.return_type);
   state_.role = Role::Reference;
   if (f.body) resolve_fn_body(*f.body);
@@ -630,7 +652,7 @@ void Resolver::visit_mut_arrow_expr(ArrowExpr& n) {
       utils::for_each_pat_binding_ident(
           p, [&](Ident& id) { add_value(id.sym, BindingKind::Parameter); });
     }
-    visit_mut_pats(n.params);
+    for (Pat& p : n.params) visit_mut_pat(p);
   }
   if (n.body->is_block_stmt())
     resolve_fn_body(n.body->as_block_stmt());

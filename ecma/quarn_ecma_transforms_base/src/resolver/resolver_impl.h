@@ -144,7 +144,7 @@ class Hoister;
 
 class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
  public:
-  Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript);
+  Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript, bool resolve_types);
 
   void visit_mut_module(ast::Module& n) override;
   void visit_mut_script(ast::Script& n) override;
@@ -224,6 +224,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_ts_expr_with_type_args(ast::TsExprWithTypeArgs& n) override;
   void visit_mut_ts_fn_type(ast::TsFnType& n) override;
   void visit_mut_ts_constructor_type(ast::TsConstructorType& n) override;
+  void visit_mut_ts_fn_params(ast::Vec<ast::TsFnParam>& n) override;
   void visit_mut_ts_tuple_element(ast::TsTupleElement& n) override;
   void visit_mut_ts_mapped_type(ast::TsMappedType& n) override;
   void visit_mut_ts_import_type(ast::TsImportType& n) override;
@@ -324,6 +325,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   Mark unresolved_mark_;
   Mark top_level_mark_;
   bool typescript_;
+  bool walk_types_;  // the names inside types are resolved
   SyntaxContext unresolved_ctxt_;
   Atom undefined_, nan_, infinity_;
 

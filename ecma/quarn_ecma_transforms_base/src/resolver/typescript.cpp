@@ -1,6 +1,7 @@
 // The scope resolver's TypeScript rules: type positions, type parameters,
 // type members, and the TypeScript declarations. Types are walked only with
-// the TypeScript flag; the value parts of TypeScript constructs always.
+// the TypeScript flag, unless their names are left alone; the value parts of
+// TypeScript constructs always.
 
 #include "quarn/ecma/ast/deep.h"
 #include "resolver/resolver_impl.h"
@@ -12,7 +13,7 @@ using namespace ast;
 // ---- type positions
 
 void Resolver::visit_mut_ts_type_ann(TsTypeAnn& n) {
-  if (!typescript_) return;
+  if (!walk_types_) return;
   ScopedAssign g(state_);
   state_.role = Role::Reference;
   state_.in_type_position = true;
@@ -20,7 +21,7 @@ void Resolver::visit_mut_ts_type_ann(TsTypeAnn& n) {
 }
 
 void Resolver::visit_mut_ts_type(TsType& n) {
-  if (!typescript_) return;
+  if (!walk_types_) return;
   // Nested types: the flags are already set (and every change below is undone
   // where it is made).
   if (state_.in_type_position && state_.role == Role::Reference) {
@@ -41,11 +42,11 @@ void Resolver::resolve_type(TsType& n) {
     case TsType::Kind::TsThisType:
       return;
     case TsType::Kind::TsTypeRef: {
+      // Of a qualified name only the leftmost identifier is a reference.
       TsTypeRef& r = n.as_ts_type_ref();
-      if (r.type_name.is_ident())
-        resolve_reference(r.type_name.as_ident());
-      else
-        visit_mut_ts_entity_name(r.type_name);
+      TsEntityName* name = &r.type_name;
+      while (Box<TsQualifiedName>* q = name->get_ts_qualified_name()) name = &(*q)->left;
+      resolve_reference(name->as_ident());
       if (r.type_params) deep([&] { visit_mut_ts_type_param_instantiation(**r.type_params); });
       return;
     }
@@ -106,6 +107,23 @@ void Resolver::resolve_type(TsType& n) {
       });
       return;
     }
+    case TsType::Kind::TsTypeQuery: {
+      // `typeof a.b`: as a type name, only `a` is a reference.
+      TsTypeQuery& q = n.as_ts_type_query();
+      if (TsEntityName* e = q.expr_name.get_ts_entity_name()) {
+        while (Box<TsQualifiedName>* qn = e->get_ts_qualified_name()) e = &(*qn)->left;
+        resolve_reference(e->as_ident());
+      } else {
+        visit_mut_ts_type_query_expr(q.expr_name);
+      }
+      if (q.type_args) deep([&] { visit_mut_ts_type_param_instantiation(**q.type_args); });
+      return;
+    }
+    case TsType::Kind::TsTupleType:
+      deep([&] {
+        for (TsTupleElement& e : n.as_ts_tuple_type().elem_types) resolve_type(*e.ty);
+      });
+      return;
     case TsType::Kind::TsLitType:
       // Only a template literal type holds types.
       if (!n.as_ts_lit_type().lit.is_tpl()) return;
@@ -117,7 +135,7 @@ void Resolver::resolve_type(TsType& n) {
 }
 
 void Resolver::visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation& n) {
-  if (!typescript_) return;
+  if (!walk_types_) return;
   ScopedAssign g(state_);
   state_.role = Role::Reference;
   state_.in_type_position = true;
@@ -126,7 +144,7 @@ void Resolver::visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation& n
 
 // Every name first, so a constraint can name a later parameter.
 void Resolver::visit_mut_ts_type_param_decl(TsTypeParamDecl& n) {
-  if (!typescript_) return;
+  if (!walk_types_) return;
   ScopedAssign g(state_);
   state_.in_type_position = true;
   state_.role = Role::Binding;
@@ -139,7 +157,7 @@ void Resolver::visit_mut_ts_type_param_decl(TsTypeParamDecl& n) {
 }
 
 void Resolver::visit_mut_ts_expr_with_type_args(TsExprWithTypeArgs& n) {
-  if (!typescript_) return;
+  if (!walk_types_) return;
   ScopedAssign g(state_);
   state_.in_type_position = true;
   visit_mut_expr(*n.expr);
@@ -173,6 +191,16 @@ void Resolver::visit_mut_ts_constructor_type(TsConstructorType& n) {
   visit_mut_opt_ts_type_param_decl(n.type_params);
   with_role(Role::Binding, [&] { visit_mut_ts_fn_params(n.params); });
   visit_mut_ts_type_ann(*n.type_ann);
+}
+
+// Most parameters are plain names.
+void Resolver::visit_mut_ts_fn_params(Vec<TsFnParam>& n) {
+  for (TsFnParam& p : n) {
+    if (BindingIdent* b = p.get_ident())
+      visit_mut_binding_ident(*b);
+    else
+      visit_mut_ts_fn_param(p);
+  }
 }
 
 // Element labels are names, not bindings.
@@ -209,8 +237,73 @@ void Resolver::visit_mut_ts_construct_signature_decl(TsConstructSignatureDecl& n
   resolve_signature(*this, n, n.type_ann);
 }
 
+namespace {
+
+// Whether resolving `t` may declare a name in the current scope: only a
+// mapped type does, when no construct with a scope of its own holds it.
+// Anything less common than the plain forms is taken to.
+bool may_declare_here(const TsType& t, int budget = 6) {
+  if (budget == 0) return true;
+  auto any = [&](const Vec<Box<TsType>>& types) {
+    for (const Box<TsType>& x : types)
+      if (may_declare_here(*x, budget - 1)) return true;
+    return false;
+  };
+  switch (t.kind()) {
+    case TsType::Kind::TsKeywordType:
+    case TsType::Kind::TsThisType:
+    case TsType::Kind::TsFnOrConstructorType:
+      return false;
+    case TsType::Kind::TsLitType:
+      return t.as_ts_lit_type().lit.is_tpl();
+    case TsType::Kind::TsTypeRef: {
+      const TsTypeRef& r = t.as_ts_type_ref();
+      return r.type_params && any((*r.type_params)->params);
+    }
+    case TsType::Kind::TsUnionOrIntersectionType: {
+      const TsUnionOrIntersectionType& u = t.as_ts_union_or_intersection_type();
+      return any(u.is_ts_union_type() ? u.as_ts_union_type().types
+                                      : u.as_ts_intersection_type().types);
+    }
+    case TsType::Kind::TsArrayType:
+      return may_declare_here(*t.as_ts_array_type().elem_type, budget - 1);
+    case TsType::Kind::TsParenthesizedType:
+      return may_declare_here(*t.as_ts_parenthesized_type().type_ann, budget - 1);
+    case TsType::Kind::TsTypeOperator:
+      return may_declare_here(*t.as_ts_type_operator().type_ann, budget - 1);
+    case TsType::Kind::TsIndexedAccessType: {
+      const TsIndexedAccessType& a = t.as_ts_indexed_access_type();
+      return may_declare_here(*a.obj_type, budget - 1) ||
+             may_declare_here(*a.index_type, budget - 1);
+    }
+    case TsType::Kind::TsTypeLit:
+      // Signatures with names of their own open scopes; the others, and
+      // computed keys, are resolved here.
+      for (const TsTypeElement& m : t.as_ts_type_lit().members) {
+        if (const TsPropertySignature* p = m.get_ts_property_signature()) {
+          if (p->computed) return true;
+        } else if (const TsMethodSignature* p = m.get_ts_method_signature()) {
+          if (p->computed) return true;
+        } else if (!m.is_ts_call_signature_decl() && !m.is_ts_construct_signature_decl()) {
+          return true;
+        }
+      }
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
 void Resolver::visit_mut_ts_property_signature(TsPropertySignature& n) {
   if (n.computed) visit_mut_expr(*n.key);
+  // A scope that nothing declares in changes nothing: the commonest
+  // annotations go without one.
+  if (walk_types_ && n.type_ann && !may_declare_here(*(*n.type_ann)->type_ann)) {
+    visit_mut_ts_type_ann(**n.type_ann);
+    return;
+  }
   ScopeGuard scope(*this, ScopeKind::Function);
   state_.in_type_position = true;
   visit_mut_opt_ts_type_ann(n.type_ann);
@@ -236,7 +329,7 @@ void Resolver::visit_mut_ts_method_signature(TsMethodSignature& n) {
 }
 
 void Resolver::visit_mut_ts_index_signature(TsIndexSignature& n) {
-  if (!typescript_) return;
+  if (!walk_types_) return;
   visit_mut_ts_fn_params(n.params);
   visit_mut_opt_ts_type_ann(n.type_ann);
 }
@@ -265,7 +358,7 @@ void Resolver::visit_mut_ts_interface_decl(TsInterfaceDecl& n) {
   state_.role = Role::Reference;
   state_.in_type_position = true;
   declare_binding(n.id, BindingKind::Type);
-  if (!typescript_) return;
+  if (!walk_types_) return;
   ScopeGuard scope(*this, ScopeKind::Function);
   visit_mut_opt_ts_type_param_decl(n.type_params);
   visit_mut_ts_expr_with_type_args_vec(n.extends);
@@ -276,7 +369,7 @@ void Resolver::visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) {
   ScopedAssign g(state_);
   state_.in_type_position = true;
   declare_binding(n.id, BindingKind::Type);
-  if (!typescript_) return;
+  if (!walk_types_) return;
   ScopeGuard scope(*this, ScopeKind::Function);
   visit_mut_opt_ts_type_param_decl(n.type_params);
   visit_mut_ts_type(*n.type_ann);

@@ -163,6 +163,27 @@ TEST(ResolverCorpus, FuzzInputsResolve) {
   EXPECT_GT(resolved, 500u);
 }
 
+// Resolved with the names inside types left alone, a file's other names are
+// told apart as with them resolved.
+bool same_values_untyped(const std::string& text, const Syntax& syntax) {
+  std::vector<uint32_t> classes[2];
+  for (int untyped = 0; untyped < 2; ++untyped) {
+    Globals globals;
+    auto g = GLOBALS.enter(globals);
+    ast::Arena arena;
+    ast::ArenaScope scope(arena);
+    auto name = std::make_shared<const FileName>(FileName::real("corpus.ts"));
+    SourceFile file(name, false, name, std::make_shared<const std::string>(text), BytePos(1));
+    std::vector<ecma::ParseError> errors;
+    auto parsed = ecma::parse_file_as_module(file, syntax, EsVersion::EsNext, nullptr, errors);
+    if (!parsed.is_ok()) return false;
+    ast::Program program(std::move(parsed).value());
+    ScopeResolver(Mark::make(), Mark::make(), true, untyped == 0).visit_mut_program(program);
+    classes[untyped] = value_context_classes(program);
+  }
+  return classes[0] == classes[1];
+}
+
 TEST(ResolverCorpus, RealPackagesResolve) {
   if (!fs::exists(node_modules() / "lodash"))
     QUARN_SKIP_WITHOUT_INPUT() << "node_modules is absent: run npm ci in the repository root";
@@ -178,8 +199,12 @@ TEST(ResolverCorpus, RealPackagesResolve) {
         syntax = Syntax::make_ts(ts);
       }
       Mode mode = pkg.module || pkg.typescript || ext == ".mjs" ? Mode::Module : Mode::Program;
-      Outcome o = check_file(read_file(f), syntax, mode, pkg.typescript);
+      std::string text = read_file(f);
+      Outcome o = check_file(text, syntax, mode, pkg.typescript);
       EXPECT_TRUE(o.parsed) << f;
+      if (pkg.typescript) {
+        EXPECT_TRUE(same_values_untyped(text, syntax)) << f;
+      }
       EXPECT_TRUE(o.stable) << f << ": a second run changed contexts";
       EXPECT_EQ(o.faults, "") << f;
       ++files;

@@ -41,6 +41,32 @@ std::vector<uint32_t> contexts_of(const Node& n) {
   return list.contexts;
 }
 
+// The contexts outside types, in walk order, each written as the number of
+// its first appearance: two resolutions that tell the same names apart give
+// the same list, whatever marks they made.
+class ValueContextList : public ContextList {
+ public:
+  void visit_ts_type(const ast::TsType&) override {}
+  void visit_ts_type_ann(const ast::TsTypeAnn&) override {}
+  void visit_ts_type_param_decl(const ast::TsTypeParamDecl&) override {}
+  void visit_ts_type_param_instantiation(const ast::TsTypeParamInstantiation&) override {}
+  void visit_ts_expr_with_type_args(const ast::TsExprWithTypeArgs&) override {}
+  void visit_ts_index_signature(const ast::TsIndexSignature&) override {}
+  void visit_ts_interface_decl(const ast::TsInterfaceDecl& n) override { visit_ident(n.id); }
+  void visit_ts_type_alias_decl(const ast::TsTypeAliasDecl& n) override { visit_ident(n.id); }
+};
+
+inline std::vector<uint32_t> value_context_classes(const ast::Program& p) {
+  ValueContextList list;
+  list.visit_program(p);
+  absl::flat_hash_map<uint32_t, uint32_t> first;
+  std::vector<uint32_t> out;
+  out.reserve(list.contexts.size());
+  for (uint32_t c : list.contexts)
+    out.push_back(first.try_emplace(c, static_cast<uint32_t>(first.size())).first->second);
+  return out;
+}
+
 // Writes `#n` after the name of every identifier with a context.
 class ContextNamer : public ast::VisitMut {
  public:
@@ -72,7 +98,8 @@ struct Resolved {
   bool stable = false;  // a second run changed nothing
 };
 
-inline std::unique_ptr<Resolved> resolve(const std::string& text, Lang lang) {
+inline std::unique_ptr<Resolved> resolve(const std::string& text, Lang lang,
+                                         bool resolve_types = true) {
   auto out = std::make_unique<Resolved>();
   auto globals = GLOBALS.enter(out->globals);
   ast::ArenaScope scope(out->arena);
@@ -106,10 +133,10 @@ inline std::unique_ptr<Resolved> resolve(const std::string& text, Lang lang) {
   out->unresolved_mark = Mark::make();
   out->top_level_mark = Mark::make();
   bool typescript = lang == Lang::Ts || lang == Lang::TsScript;
-  ScopeResolver first(out->unresolved_mark, out->top_level_mark, typescript);
+  ScopeResolver first(out->unresolved_mark, out->top_level_mark, typescript, resolve_types);
   first.visit_mut_program(out->program);
   std::vector<uint32_t> once = contexts_of(out->program);
-  ScopeResolver second(out->unresolved_mark, out->top_level_mark, typescript);
+  ScopeResolver second(out->unresolved_mark, out->top_level_mark, typescript, resolve_types);
   second.visit_mut_program(out->program);
   out->stable = contexts_of(out->program) == once;
   return out;
@@ -117,8 +144,9 @@ inline std::unique_ptr<Resolved> resolve(const std::string& text, Lang lang) {
 
 // The resolved program printed minified with `name#n` identifiers, or a
 // message that says what went wrong.
-inline std::string resolve_dump(const std::string& text, Lang lang = Lang::Module) {
-  std::unique_ptr<Resolved> r = resolve(text, lang);
+inline std::string resolve_dump(const std::string& text, Lang lang = Lang::Module,
+                                bool resolve_types = true) {
+  std::unique_ptr<Resolved> r = resolve(text, lang, resolve_types);
   if (!r->parsed) return "<parse error>";
   if (!r->stable) return "<second run changed contexts>";
   auto globals = GLOBALS.enter(r->globals);

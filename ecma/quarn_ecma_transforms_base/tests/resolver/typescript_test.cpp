@@ -30,6 +30,9 @@ TEST(ResolverTs, TypeAndValueLookup) {
       {"let v = <T>w; let q = w!; let r = w as const; let s = f<string>;",
        "let v#1=<T#u>w#u;let q#1=w#u!;let r#1=w#u as const;let s#1=f#u<string>"},
       {"x = y satisfies Z;", "x#u=y#u satisfies Z#u"},
+      // Of qualified names and `typeof` queries only the leftmost name.
+      {"let a = 1; function g<T>(): [T, typeof a.b, x: A.B<T>] {}",
+       "let a#1=1;function g#1<T#2>():[T#2,typeof a#1.b,x:A#u.B<T#2>]{}"},
       {"function f(this: Window, ...rest: number[]) {}",
        "function f#1(this#2:Window#u,...rest#2:number[]){}"},
   };
@@ -45,6 +48,10 @@ TEST(ResolverTs, ConditionalAndMappedTypes) {
        "type A#1<T#2>=T#2 extends (infer U#1)[] ? U#1 : never;let U#1"},
       // The mapped type's parameter lands in the scope that holds it.
       {"type M = { [K in keyof T]: K }; K;", "type M#1={[K#2 in keyof T#u]:K#2};K#u"},
+      // Held by a property signature, however deep, it stays in the
+      // signature's scope.
+      {"interface I { a: Box<{ [K in T]: K }>; b: K; c: { get g(): { [J in T]: J } }; d: J; }",
+       "interface I#1{a:Box#u<{[K#2 in T#u]:K#2}>;b:K#u;c:{get g():{[J#3 in T#u]:J#3}};d:J#u}"},
   };
   check_table(cases);
 }
@@ -61,6 +68,41 @@ TEST(ResolverTs, SignaturesHaveScopes) {
        "abstract class A#1{abstract m():void;[key#u:string]:any}"},
   };
   check_table(cases);
+}
+
+// With the names inside types left alone, every other name is told apart
+// as before, and the types keep their names as parsed.
+TEST(ResolverTs, TypesLeftAlone) {
+  const char* inputs[] = {
+      "function f<T>(a: T): T { let T = 1; return a as T; }",
+      "let T = 1; function f<T>(a: T) { { let T; let b: T; } }",
+      "import { I, V } from \"m\"; let z: I = V; export { I }; export default I;",
+      "interface I<T> { x: T; [Symbol.iterator](): T } type A<U> = { [K in keyof U]: U[K] };"
+      " export { A }; let a = <A<number>>b;",
+      "class C<T> extends B<T> implements I<T> { p: T; [k: string]: any;"
+      " constructor(private q: T) { super(); } m<U>(this: C<T>, u: U): U { return u; } }",
+      "enum E { A = 1, B = A } namespace N { export const v: E = E.B; } let s = f<E>(N.v);",
+      "const g = <T,>(x: T): x is T => x satisfies T; let h = (y?: number): void => {};",
+      "declare function d(x: number): void; declare let q: string; export = q;",
+      "abstract class K { abstract m(): void; declare x: number; @dec() y!: K; }",
+  };
+  for (const char* text : inputs) {
+    std::unique_ptr<Resolved> typed = resolve(text, Lang::Ts);
+    std::unique_ptr<Resolved> untyped = resolve(text, Lang::Ts, /*resolve_types=*/false);
+    ASSERT_TRUE(typed->parsed && typed->stable && untyped->parsed && untyped->stable) << text;
+    std::vector<uint32_t> a, b;
+    {
+      auto g = GLOBALS.enter(typed->globals);
+      a = value_context_classes(typed->program);
+    }
+    {
+      auto g = GLOBALS.enter(untyped->globals);
+      b = value_context_classes(untyped->program);
+    }
+    EXPECT_EQ(a, b) << text;
+  }
+  EXPECT_EQ(resolve_dump("function f<T>(a: T): T { return a; } let x: Foo;", Lang::Ts, false),
+            "function f#1<T>(a#2:T):T{return a#2}let x#1:Foo");
 }
 
 TEST(ResolverTs, EnumsAndNamespaces) {

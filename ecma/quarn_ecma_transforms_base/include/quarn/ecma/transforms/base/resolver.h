@@ -18,7 +18,16 @@ class ScopeResolver : public ast::ForwardVisitMut {
  public:
   // Stops the compilation (InternalError) when `unresolved_mark` is the root
   // mark. Needs the compilation's GLOBALS.
-  ScopeResolver(Mark unresolved_mark, Mark top_level_mark, bool typescript);
+  //
+  // `resolve_types` false leaves the names inside types as parsed:
+  // annotations, type parameters and arguments, `implements` lists, index
+  // signatures and the bodies of interfaces and type aliases. For a
+  // compilation in which nothing reads those names before the types are
+  // stripped (no decorator metadata): every other name resolves to the
+  // same declaration, and the walk of the types (about two fifths of the
+  // resolver's time on heavily typed code) is saved.
+  ScopeResolver(Mark unresolved_mark, Mark top_level_mark, bool typescript,
+                bool resolve_types = true);
   ScopeResolver(ScopeResolver&& o) noexcept;
   ScopeResolver& operator=(ScopeResolver&&) = delete;
   ~ScopeResolver() override;
@@ -28,8 +37,9 @@ class ScopeResolver : public ast::ForwardVisitMut {
   std::unique_ptr<ast::VisitMut> impl_;
 };
 
-inline ScopeResolver resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript) {
-  return ScopeResolver(unresolved_mark, top_level_mark, typescript);
+inline ScopeResolver resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript,
+                              bool resolve_types = true) {
+  return ScopeResolver(unresolved_mark, top_level_mark, typescript, resolve_types);
 }
 
 }  // namespace quarn::transforms
