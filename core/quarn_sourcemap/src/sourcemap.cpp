@@ -379,6 +379,34 @@ void append_json_string(std::string& out, std::string_view text) {
     char* o = out.data() + used;
     while (p < block_end) {
 #if defined(__SSE2__)
+      if (end - p >= 32 && block_end - p >= 16) {
+        // The escapes of sixteen bytes are taken one after another without
+        // testing the bytes again: after each, the rest of the sixteen is
+        // stored once more, past the escape. The next sixteen are read at a
+        // place known before any of this.
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+        __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+        __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+        __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+        char* w = o;
+        while (mask != 0) {
+          unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+          mask &= mask - 1;
+          char* at = w + k;
+          char* after = put_escape(at, static_cast<unsigned char>(p[k]));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(after),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1)));
+          // Bytes k + 1 on now land from `after`: the same shift for the
+          // bytes before the next escape.
+          w = after - (k + 1);
+        }
+        o = w + 16;
+        p += 16;
+        continue;
+      }
       if (block_end - p >= 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
