@@ -186,7 +186,6 @@ namespace {
 // folded in): most deltas of a mapping take one table read.
 struct VlqPair {
   char digits[2];
-  uint8_t length;
 };
 constexpr size_t kVlqTableSize = 1024;
 constexpr auto kVlqTable = [] {
@@ -194,22 +193,23 @@ constexpr auto kVlqTable = [] {
   std::array<VlqPair, kVlqTableSize> t{};
   for (size_t v = 0; v < kVlqTableSize; ++v) {
     if (v < 32)
-      t[v] = {{kDigits[v], 0}, 1};
+      t[v] = {{kDigits[v], 0}};
     else
-      t[v] = {{kDigits[(v & 31) | 32], kDigits[v >> 5]}, 2};
+      t[v] = {{kDigits[(v & 31) | 32], kDigits[v >> 5]}};
   }
   return t;
 }();
 
 // Writes VLQ digits through a raw pointer: the caller keeps room for a whole
-// segment (five values of at most seven digits, and a separator).
+// segment (five values of at most seven digits, and a separator). The length
+// follows from the value, not from the table, so that the place of the next
+// value does not wait for a read.
 inline char* put_vlq(char* p, int64_t value) {
   uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
                          : static_cast<uint64_t>(value) << 1;
   if (v < kVlqTableSize) [[likely]] {
-    const VlqPair& e = kVlqTable[v];
-    std::memcpy(p, e.digits, 2);
-    return p + e.length;
+    std::memcpy(p, kVlqTable[v].digits, 2);
+    return p + 1 + (v >= 32 ? 1 : 0);
   }
   do {
     uint64_t digit = v & 31;
@@ -230,52 +230,67 @@ std::string SourceMap::encode_mappings() const {
 
 void SourceMap::append_mappings(std::string& out) const {
   constexpr size_t kSegment = 5 * 7 + 1;
+  // Up to this many line breaks are stored as one block of ";" whatever
+  // their number, so that the usual token takes no branch on it.
+  constexpr size_t kBreakBlock = 16;
   // The text is lengthened a small step at a time within a reservation of
   // about six bytes a segment, so little more than the bytes written is
   // cleared (the buffer may be far larger, kept from an earlier call).
   constexpr size_t kStep = 4096;
-  size_t used = out.size();
-  out.reserve(used + tokens.size() * 6 + 2 * kSegment);
+  out.reserve(out.size() + tokens.size() * 6 + 2 * kSegment + kBreakBlock);
+  // The place written and the end of the room are kept apart from the
+  // string, whose fields every byte stored might otherwise have changed.
+  char* p = out.data() + out.size();
+  char* limit = p;
   auto room = [&](size_t n) {
-    if (out.size() - used >= n) return;
+    if (static_cast<size_t>(limit - p) >= n) [[likely]]
+      return;
+    size_t used = static_cast<size_t>(p - out.data());
     size_t want = std::max(used + n, std::min(out.capacity(), used + kStep));
     if (want > out.capacity()) out.reserve(std::max(out.capacity() * 2, want));
     out.resize(want);
+    p = out.data() + used;
+    limit = out.data() + out.size();
   };
-  room(kSegment);
   uint32_t line = 0, prev_col = 0, src_id = 0, src_line = 0, src_col = 0, name_id = 0;
   bool first_in_line = true;
+  // Whether a token has a name, and how many lines it moves on, vary from
+  // token to token without a pattern: both are taken without a branch (the
+  // digits of an absent name are written and then written over).
   for (const Token& t : tokens) {
-    if (line < t.dst_line) {
-      size_t breaks = t.dst_line - line;
+    uint32_t breaks = t.dst_line > line ? t.dst_line - line : 0;
+    if (breaks > kBreakBlock) [[unlikely]] {
       room(breaks + kSegment);
-      std::memset(out.data() + used, ';', breaks);
-      used += breaks;
-      line = t.dst_line;
-      prev_col = 0;
-      first_in_line = true;
+      std::memset(p, ';', breaks);
+    } else {
+      room(kBreakBlock + kSegment);
+      std::memset(p, ';', kBreakBlock);
     }
-    room(kSegment);
-    char* p = out.data() + used;
-    if (!first_in_line) *p++ = ',';
+    p += breaks;
+    bool new_line = breaks != 0;
+    line += breaks;
+    prev_col = new_line ? 0 : prev_col;
+    first_in_line = first_in_line || new_line;
+    *p = ',';
+    p += first_in_line ? 0 : 1;
     first_in_line = false;
     p = put_vlq(p, int64_t{t.dst_col} - prev_col);
     prev_col = t.dst_col;
-    if (t.has_source()) {
+    if (t.has_source()) [[likely]] {
       p = put_vlq(p, int64_t{t.src_id} - src_id);
       p = put_vlq(p, int64_t{t.src_line} - src_line);
       p = put_vlq(p, int64_t{t.src_col} - src_col);
       src_id = t.src_id;
       src_line = t.src_line;
       src_col = t.src_col;
-      if (t.has_name()) {
-        p = put_vlq(p, int64_t{t.name_id} - name_id);
-        name_id = t.name_id;
-      }
+      bool named = t.has_name();
+      uint32_t id = named ? t.name_id : name_id;
+      char* q = put_vlq(p, int64_t{id} - name_id);
+      p = named ? q : p;
+      name_id = id;
     }
-    used = static_cast<size_t>(p - out.data());
   }
-  out.resize(used);
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 namespace {
@@ -364,6 +379,34 @@ void append_json_string(std::string& out, std::string_view text) {
     char* o = out.data() + used;
     while (p < block_end) {
 #if defined(__SSE2__)
+      if (end - p >= 32 && block_end - p >= 16) {
+        // The escapes of sixteen bytes are taken one after another without
+        // testing the bytes again: after each, the rest of the sixteen is
+        // stored once more, past the escape. The next sixteen are read at a
+        // place known before any of this.
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+        __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+        __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+        __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+        char* w = o;
+        while (mask != 0) {
+          unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+          mask &= mask - 1;
+          char* at = w + k;
+          char* after = put_escape(at, static_cast<unsigned char>(p[k]));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(after),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1)));
+          // Bytes k + 1 on now land from `after`: the same shift for the
+          // bytes before the next escape.
+          w = after - (k + 1);
+        }
+        o = w + 16;
+        p += 16;
+        continue;
+      }
       if (block_end - p >= 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);

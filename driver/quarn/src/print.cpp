@@ -139,8 +139,10 @@ class NameIndex {
     uint32_t lo = (*names)[0].first.value;
     uint32_t hi = (*names)[names->size() - 1].first.value;
     // A table spread over far more positions than it holds names is
-    // searched instead.
-    if (hi - lo > names->size() * 256) {
+    // searched instead, unless it is small anyway (a quarter of a byte a
+    // position: less than the text it indexes).
+    constexpr uint32_t kSmallRange = 1u << 24;
+    if (hi - lo > names->size() * 256 && hi - lo > kSmallRange) {
       search_ = true;
       return;
     }
@@ -224,6 +226,31 @@ class NameIds {
   size_t count_ = 0;
 };
 
+// The source-map entries of a print and the segments made of them, kept
+// per thread the same way: a large file's lists would otherwise be grown
+// from nothing, copied at every doubling, on every call.
+struct KeptLists {
+  static constexpr size_t kMaxBytes = size_t{4} << 20;
+  std::vector<codegen::SrcmapEntry> entries;
+  std::vector<sourcemap::Token> tokens;
+};
+thread_local KeptLists kept_lists;
+
+template <class T>
+std::vector<T> take_list(std::vector<T>& kept) {
+  std::vector<T> out = std::move(kept);
+  kept = {};
+  out.clear();
+  return out;
+}
+
+template <class T>
+void give_back_list(std::vector<T>& kept, std::vector<T>& list) {
+  if (list.capacity() * sizeof(T) > KeptLists::kMaxBytes || list.capacity() <= kept.capacity())
+    return;
+  kept = std::move(list);
+}
+
 // The embedded source texts, by source index, when they are left in their
 // files and escaped from there into the JSON rather than copied first.
 using ContentViews = std::vector<std::optional<std::string_view>>;
@@ -243,6 +270,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   bool ascii = false;
   // The positions of the current file: from file_start, file_length of them.
   uint32_t file_start = 0, file_length = 0;
+  map.tokens = take_list(kept_lists.tokens);
   map.tokens.reserve(entries.size());
   NameIndex name_at(settings.source_map_names);
 
@@ -519,6 +547,7 @@ Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::P
   Timer timer = start_timer(TraceSpan(TraceLevel::Info, "quarn", "Compiler::print"));
   bool maps = QUARN_TRY(is_enabled(req.source_maps));
   std::vector<codegen::SrcmapEntry> entries;
+  if (maps) entries = take_list(kept_lists.entries);
   TransformOutput result;
   result.code = take_buffer();
   {
@@ -545,6 +574,8 @@ Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::P
     if (req.source_root) doc.map.source_root = req.source_root;
     Ranges texts;
     std::string json = write_json(doc, own, own ? &texts : nullptr);
+    give_back_list(kept_lists.tokens, doc.map.tokens);
+    give_back_list(kept_lists.entries, entries);
     // The embedded texts are the source files', whose line tables were made
     // for the map: their making checked that they are UTF-8, so only what
     // lies between them is checked here (it meets them at ASCII quotes).

@@ -10,8 +10,20 @@ namespace quarn::driver {
 void SourceMapNames::finish() {
   if (sorted_) return;
   // Stable: of the names at one position the last added stays last, and wins.
-  std::stable_sort(items_.begin(), items_.end(),
-                   [](const Item& a, const Item& b) { return a.first.value < b.first.value; });
+  auto before = [](const Item& a, const Item& b) { return a.first.value < b.first.value; };
+  // The walk meets names nearly in order, so most are moved into place one
+  // by one; a name passes only names after it, so that equal positions keep
+  // their order even when the moves run out and the sort finishes the work.
+  size_t moves = 4 * items_.size() + 64;
+  for (size_t i = 1; i < items_.size() && moves != 0; ++i) {
+    if (!before(items_[i], items_[i - 1])) continue;
+    Item item = items_[i];
+    size_t j = i;
+    for (; j > 0 && moves != 0 && before(item, items_[j - 1]); --j, --moves)
+      items_[j] = items_[j - 1];
+    items_[j] = item;
+  }
+  if (moves == 0) std::stable_sort(items_.begin(), items_.end(), before);
   size_t out = 0;
   for (size_t i = 0; i < items_.size(); ++i) {
     if (i + 1 < items_.size() && items_[i + 1].first == items_[i].first) continue;

@@ -1,6 +1,11 @@
 // Comment re-filing and source-map names over parsed programs.
 #include "quarn/driver/comment_refiling.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "quarn/driver/parse.h"
 #include "quarn/driver/source_map_names.h"
 #include "quarn/ecma/ast/arena.h"
@@ -118,6 +123,44 @@ TEST_F(Refile, SourceMapNamesSkipTypes) {
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (Texts{"E", "M", "a", "a", "f", "g", "key", "o", "prop", "short", "v"}));
   EXPECT_EQ(names.at(at("short")), Atom("short"));
+}
+
+// Names added out of order come out by position, the last added of a
+// position winning: nearly in order, shuffled, reversed (more moves than
+// putting names in place one by one may take) and with repeats.
+TEST(SourceMapNames, OrderedWithTheLastOfAPositionKept) {
+  uint32_t seed = 11;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int kind = 0; kind < 4; ++kind) {
+    for (size_t n : {2u, 40u, 3000u}) {
+      std::vector<uint32_t> order;
+      for (uint32_t i = 0; i < n; ++i) order.push_back(1 + (kind == 3 ? i / 3 : i));
+      if (kind == 0)
+        for (size_t i = 0; i + 1 < n; i += 7) std::swap(order[i], order[i + 1]);
+      if (kind == 1 || kind == 3)
+        for (size_t i = n; i > 1; --i) std::swap(order[i - 1], order[next() % i]);
+      if (kind == 2) std::reverse(order.begin(), order.end());
+      SourceMapNames names;
+      std::vector<std::pair<uint32_t, std::string>> want;
+      for (size_t i = 0; i < order.size(); ++i) {
+        std::string text = "n" + std::to_string(i);
+        names.add(BytePos(order[i]), Atom(text));
+        want.emplace_back(order[i], text);
+      }
+      names.finish();
+      std::stable_sort(want.begin(), want.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::vector<std::pair<uint32_t, std::string>> kept;
+      for (size_t i = 0; i < want.size(); ++i)
+        if (i + 1 == want.size() || want[i + 1].first != want[i].first) kept.push_back(want[i]);
+      std::vector<std::pair<uint32_t, std::string>> got;
+      for (const auto& [pos, atom] : names) got.emplace_back(pos.value, std::string(atom.str()));
+      EXPECT_EQ(got, kept) << kind << " " << n;
+    }
+  }
 }
 
 }  // namespace
