@@ -128,7 +128,15 @@ Result<CompileInput, Error> build_compile_input(
     s.assumptions.flags[index_of("setPublicClassFields")] = true;
   }
 
-  resolve_program(*program, s.unresolved_mark, s.top_level_mark, syntax.typescript());
+  // Names inside types matter only to what runs before the types are
+  // stripped and reads them: decorator metadata turns type references into
+  // values, and custom or plugin passes may look at them. Without those the
+  // resolver leaves the types alone.
+  bool types_read = !syntax.typescript() || flag(s.transform.decorator_metadata, false) ||
+                    before_pass ||
+                    (c.jsc.experimental.plugins && !c.jsc.experimental.plugins->empty()) ||
+                    flag(c.jsc.experimental.disable_builtin_transforms_for_internal_testing, false);
+  resolve_program(*program, s.unresolved_mark, s.top_level_mark, syntax.typescript(), types_read);
 
   if (c.jsc.minify) {
     s.mangles = c.jsc.minify->mangle.is_true() || c.jsc.minify->mangle.record();

@@ -342,8 +342,9 @@ void HygieneMember::run(ast::Program& program) {
   pass.visit_mut_program(program);
 }
 
-void resolve_program(ast::Program& program, Mark unresolved, Mark top_level, bool typescript) {
-  transforms::resolver(unresolved, top_level, typescript).visit_mut_program(program);
+void resolve_program(ast::Program& program, Mark unresolved, Mark top_level, bool typescript,
+                     bool resolve_types) {
+  transforms::resolver(unresolved, top_level, typescript, resolve_types).visit_mut_program(program);
 }
 
 ChainSwitches chain_switches(const Config& merged, const Syntax& syntax,

@@ -135,9 +135,13 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
     if (!passes) {
       result.emplace(Err{std::move(passes).error()});
     } else {
-      driver::BeforePassFactory before = [&](const ast::Program&) -> std::unique_ptr<ast::Fold> {
-        return std::move(passes).value();
-      };
+      // No factory when no extension is on: the chain then knows nothing
+      // before it reads the program.
+      driver::BeforePassFactory before;
+      if (!passes.value()->members.empty() || passes.value()->failure)
+        before = [&](const ast::Program&) -> std::unique_ptr<ast::Fold> {
+          return std::move(passes).value();
+        };
       driver::AfterPassFactory after = [&] { return build_after_passes(extensions, shared); };
       result.emplace(compiler.process_js_with_custom_pass(
           cm, fm, std::move(program).value(), handler, options, comments, before, after, &facts));

@@ -318,7 +318,8 @@ std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const Chain
 
 // The resolver over a freshly parsed program: what every file goes through
 // before the chain.
-void resolve_program(ast::Program& program, Mark unresolved, Mark top_level, bool typescript);
+void resolve_program(ast::Program& program, Mark unresolved, Mark top_level, bool typescript,
+                     bool resolve_types = true);
 
 // The `Tail` members after `after` that `on` switches on, built as the
 // product builds them: what the output of a pass in slot `after` goes through
