@@ -4,6 +4,7 @@
 // statements. Type syntax is never walked.
 
 #include <algorithm>
+#include <bit>
 
 #include "quarn/common/hygiene.h"
 #include "quarn/ecma/ast/deep.h"
@@ -78,6 +79,9 @@ void build_pending(ScopeTree& tree, const std::vector<std::pair<uint32_t, uint32
   for (const auto& [scope, key] : queued) tree.pending[scopes[scope].pending_end++] = key;
 }
 
+// Made once, outside any compilation, so that an analysis interns nothing.
+const Atom kArguments("arguments"), kEval("eval"), kThis("this");
+
 class Analyzer final : public LeafSkippingVisit<Visit> {
   using Base = LeafSkippingVisit<Visit>;
 
@@ -87,13 +91,13 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   // left two thirds of the TypeScript files of a large package growing it).
   Analyzer(const AnalyzeOptions& opts, Span text)
       : opts_(opts),
-        arguments_("arguments"),
-        eval_("eval"),
-        this_("this"),
+        arguments_(kArguments),
+        eval_(kEval),
+        this_(kThis),
         flagged_(opts.watch ? opts.watch->name_flagged : nullptr),
         remover_watch_(opts.watch && opts.watch->remover_work) {
     size_t keys = text.hi.value > text.lo.value ? (text.hi.value - text.lo.value) / 128 : 0;
-    index_.reserve(keys);
+    size_index(keys);
     tree_.keys.reserve(keys);
     pairs_.reserve(keys * 2);
     queued_.reserve(keys);
@@ -697,13 +701,52 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   uint32_t current() const { return stack_.back(); }
 
   uint32_t key_of(const Ident& id) {
-    auto [it, inserted] =
-        index_.try_emplace(Id{id.sym, id.ctxt}, static_cast<uint32_t>(tree_.keys.size()));
-    if (inserted) {
-      tree_.keys.push_back(KeyInfo{Id{id.sym, id.ctxt}});
-      if (flagged_ && flagged_(id.sym.str())) met();
+    uintptr_t sym = std::bit_cast<uintptr_t>(id.sym);
+    uint32_t ctxt = id.ctxt.value;
+    for (size_t i = slot_of(sym, ctxt);; i = (i + 1) & index_mask_) {
+      KeySlot& slot = index_[i];
+      if (slot.sym == sym && slot.ctxt == ctxt) return slot.key;
+      if (slot.sym == 0) return add_key(slot, id);
     }
-    return it->second;
+  }
+
+  // The index of keys: open addressing on the atom's handle and the context,
+  // at most half full, so that a lookup is one hash and a probe or two.
+  struct KeySlot {
+    uintptr_t sym = 0;  // no atom's handle is null
+    uint32_t ctxt = 0;
+    uint32_t key = 0;
+  };
+
+  size_t slot_of(uintptr_t sym, uint32_t ctxt) const {
+    uint64_t h = (sym ^ (static_cast<uint64_t>(ctxt) << 40) ^ ctxt) * 0x9e3779b97f4a7c15ull;
+    return static_cast<size_t>(h >> index_shift_);
+  }
+
+  void size_index(size_t keys) {
+    unsigned bits = 6;
+    while ((size_t{1} << bits) < 2 * keys) ++bits;
+    index_.assign(size_t{1} << bits, KeySlot{});
+    index_mask_ = (size_t{1} << bits) - 1;
+    index_shift_ = 64 - bits;
+  }
+
+  uint32_t add_key(KeySlot& slot, const Ident& id) {
+    uint32_t key = static_cast<uint32_t>(tree_.keys.size());
+    slot = KeySlot{std::bit_cast<uintptr_t>(id.sym), id.ctxt.value, key};
+    tree_.keys.push_back(KeyInfo{Id{id.sym, id.ctxt}});
+    if (flagged_ && flagged_(id.sym.str())) met();
+    if (2 * tree_.keys.size() > index_.size()) {
+      std::vector<KeySlot> old = std::move(index_);
+      size_index(tree_.keys.size());
+      for (const KeySlot& s : old) {
+        if (s.sym == 0) continue;
+        size_t i = slot_of(s.sym, s.ctxt);
+        while (index_[i].sym != 0) i = (i + 1) & index_mask_;
+        index_[i] = s;
+      }
+    }
+    return key;
   }
 
   void met() { tree_.watch_met = true; }
@@ -888,7 +931,9 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   std::vector<const void*> units_;
   bool pattern_declares_ = false;
   bool decls_to_fn_scope_ = false;
-  absl::flat_hash_map<Id, uint32_t> index_;
+  std::vector<KeySlot> index_;
+  size_t index_mask_ = 0;
+  unsigned index_shift_ = 64;
   std::vector<std::pair<uint32_t, uint32_t>> pairs_;
   std::vector<std::pair<uint32_t, uint32_t>> queued_;  // (scope, key), in queue order
   absl::flat_hash_set<uint64_t> multi_pending_;
