@@ -17,35 +17,32 @@ namespace quarn::transforms::rename_detail {
 
 using namespace ast;
 
-bool ScopeTree::used_in(uint32_t key, uint32_t scope) const {
-  const KeyInfo& k = keys[key];
-  uint32_t last = scopes[scope].last;
-  if (k.max_occ < scope || k.min_occ > last) return false;
+bool ScopeTree::run_meets(const KeyInfo& k, uint32_t scope, uint32_t last) const {
   auto first = occ.begin() + k.occ_begin, end = occ.begin() + k.occ_end;
   auto it = std::lower_bound(first, end, scope);
   return it != end && *it <= last;
 }
 
-std::size_t ScopeTree::pending_count() const {
-  std::size_t n = 0;
-  for (const RenameScope& s : scopes) n += s.pending_end - s.pending_begin;
-  return n;
+void ScopeTree::build_run(uint32_t key) {
+  KeyInfo& k = keys[key];
+  size_t begin = occ.size();
+  for (uint32_t e = k.chain; e != kNone; e = chain[e].prev) occ.push_back(chain[e].scope);
+  auto first = occ.begin() + static_cast<std::ptrdiff_t>(begin);
+  std::sort(first, occ.end());
+  occ.erase(std::unique(first, occ.end()), occ.end());
+  k.occ_begin = static_cast<uint32_t>(begin);
+  k.occ_end = static_cast<uint32_t>(occ.size());
+  k.built = true;
 }
 
-namespace {
-
-// Sorts (key, scope) pairs into one sorted run of scopes per key.
-void build_occurrences(ScopeTree& tree, std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
-  std::vector<KeyInfo>& keys = tree.keys;
+// Sorts the chained occurrences into one sorted run of scopes per key.
+void ScopeTree::build_occurrences() {
   std::vector<uint32_t> count(keys.size() + 1, 0);
-  for (const auto& [key, scope] : pairs) ++count[key + 1];
+  for (const OccEntry& e : chain) ++count[e.key + 1];
   for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
-  std::vector<uint32_t>& occ = tree.occ;
-  occ.assign(pairs.size(), 0);
+  occ.assign(chain.size(), 0);
   std::vector<uint32_t> fill(count.begin(), count.end() - 1);
-  for (const auto& [key, scope] : pairs) occ[fill[key]++] = scope;
-  pairs.clear();
-  pairs.shrink_to_fit();
+  for (const OccEntry& e : chain) occ[fill[e.key]++] = e.scope;
   uint32_t out = 0;
   for (size_t k = 0; k < keys.size(); ++k) {
     auto first = occ.begin() + count[k], last = occ.begin() + count[k + 1];
@@ -55,14 +52,18 @@ void build_occurrences(ScopeTree& tree, std::vector<std::pair<uint32_t, uint32_t
     info.occ_begin = out;
     for (auto it = first; it != last; ++it) occ[out++] = *it;
     info.occ_end = out;
-    if (info.occ_end > info.occ_begin) {
-      info.min_occ = occ[info.occ_begin];
-      info.max_occ = occ[info.occ_end - 1];
-    }
+    info.built = true;
   }
   occ.resize(out);
-  occ.shrink_to_fit();
 }
+
+std::size_t ScopeTree::pending_count() const {
+  std::size_t n = 0;
+  for (const RenameScope& s : scopes) n += s.pending_end - s.pending_begin;
+  return n;
+}
+
+namespace {
 
 // Groups (scope, key) pairs by scope into `tree.pending`, keeping their order
 // within a scope; the scopes' own fields count, then place.
@@ -99,7 +100,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     size_t keys = text.hi.value > text.lo.value ? (text.hi.value - text.lo.value) / 128 : 0;
     size_index(keys);
     tree_.keys.reserve(keys);
-    pairs_.reserve(keys * 2);
+    tree_.chain.reserve(keys * 2);
     queued_.reserve(keys);
     tree_.scopes.reserve(keys / 2 + 1);
     stack_.reserve(kStackReserve);
@@ -109,7 +110,6 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
 
   ScopeTree finish() {
     tree_.scopes[0].last = static_cast<uint32_t>(tree_.scopes.size() - 1);
-    build_occurrences(tree_, pairs_);
     build_pending(tree_, queued_);
     return std::move(tree_);
   }
@@ -755,7 +755,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     KeyInfo& k = tree_.keys[key];
     if (k.last_occ == scope) return;
     k.last_occ = scope;
-    pairs_.push_back({key, scope});
+    tree_.add_occurrence(key, scope);
   }
 
   // Marks `id` as reached with a context, for the unit's free names.
@@ -934,7 +934,6 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   std::vector<KeySlot> index_;
   size_t index_mask_ = 0;
   unsigned index_shift_ = 64;
-  std::vector<std::pair<uint32_t, uint32_t>> pairs_;
   std::vector<std::pair<uint32_t, uint32_t>> queued_;  // (scope, key), in queue order
   absl::flat_hash_set<uint64_t> multi_pending_;
 };
@@ -987,15 +986,9 @@ std::vector<uint32_t> drop_eval_kept(ScopeTree& tree, Mark top_level_mark) {
   std::vector<uint32_t> parent(tree.scopes.size(), kNone);
   for (uint32_t s = 0; s < tree.scopes.size(); ++s)
     for (uint32_t c = tree.first_child(s); c != kNone; c = tree.next_sibling(s, c)) parent[c] = s;
-  std::vector<std::pair<uint32_t, uint32_t>> pairs;
-  for (uint32_t k = 0; k < tree.keys.size(); ++k)
-    for (uint32_t i = tree.keys[k].occ_begin; i < tree.keys[k].occ_end; ++i)
-      pairs.emplace_back(k, tree.occ[i]);
-  size_t before = pairs.size();
   for (uint32_t e : tree.eval_scopes)
     for (uint32_t a = e; a != kNone; a = parent[a])
-      for (uint32_t key : kept_in[a]) pairs.emplace_back(key, e);
-  if (pairs.size() > before) build_occurrences(tree, pairs);
+      for (uint32_t key : kept_in[a]) tree.add_occurrence(key, e);
   return out;
 }
 

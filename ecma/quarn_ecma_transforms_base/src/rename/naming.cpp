@@ -47,7 +47,7 @@ using GivenNames = absl::flat_hash_map<Atom, Holders>;
 // declared or used in the subtree of `scope`. Scopes come in pre-order, so a holder whose last
 // occurrence lies before `scope` can never refuse a name again: it leaves,
 // which keeps common names cheap.
-bool holders_allow(const ScopeTree& tree, uint32_t scope, uint32_t key, Holders& holders) {
+bool holders_allow(ScopeTree& tree, uint32_t scope, uint32_t key, Holders& holders) {
   for (size_t i = 0; i < holders.size();) {
     uint32_t other = holders[i];
     if (tree.keys[other].max_occ < scope) {
@@ -263,6 +263,9 @@ struct Mangler {
 
 KeyNames assign_mangled_names(const NamingInput& in, const MangleInput& mangle) {
   ScopeTree& tree = *in.tree;
+  // Nearly every key meets a rival for the short names, and the tasks only
+  // read the tree.
+  tree.build_occurrences();
   Active active = base_layer(in);
   TaskMap map;
   Base54 base54(mangle.alphabet);
