@@ -88,7 +88,10 @@ const Atom kEval("eval");
 // leaves the first slot.
 class NameHolders {
  public:
-  explicit NameHolders(std::size_t names) { size_for(names); }
+  explicit NameHolders(std::size_t names) {
+    size_for(names);
+    pool_.reserve(names);
+  }
 
   // The slot of `name`; `fresh` tells whether it was just made, holding no key.
   uint32_t find_or_add(Atom name, bool& fresh) {
@@ -110,7 +113,7 @@ class NameHolders {
 
   void add(uint32_t slot, uint32_t key) {
     pool_.push_back({key, slots_[slot].head});
-    slots_[slot].head = static_cast<uint32_t>(pool_.size() - 1);
+    slots_[slot].head = static_cast<uint32_t>(pool_.size());
   }
 
   // Whether no holder of the slot's name other than `key` is declared or
@@ -119,22 +122,23 @@ class NameHolders {
   // it leaves the list.
   bool allow(ScopeTree& tree, uint32_t scope, uint32_t key, uint32_t slot) {
     uint32_t* link = &slots_[slot].head;
-    while (*link != kNone) {
-      const Entry& e = pool_[*link];
+    while (*link != 0) {
+      Entry& e = pool_[*link - 1];
       if (tree.keys[e.key].max_occ < scope) {
         *link = e.next;
         continue;
       }
       if (e.key != key && tree.used_in(e.key, scope)) return false;
-      link = &pool_[*link].next;
+      link = &e.next;
     }
     return true;
   }
 
  private:
+  // All zero when empty. Lists link by pool index + 1, 0 ending them.
   struct Slot {
     uintptr_t name = 0;  // no atom's handle is null
-    uint32_t head = kNone;
+    uint32_t head = 0;
   };
   struct Entry {
     uint32_t key, next;
@@ -182,6 +186,8 @@ KeyNames assign_normal_names(const NamingInput& in) {
     }
   }
   const Atom eval = kEval;
+  // Most units leave no name to avoid.
+  const bool avoid_any = !in.avoid->empty();
   // Within one scope a candidate refused for one key is refused for every
   // later key of the same name (holders only grow, and all are used there),
   // so the next key of that name starts where the last one stopped. Only
@@ -203,7 +209,7 @@ KeyNames assign_normal_names(const NamingInput& in) {
       Atom candidate;
       for (;;) {
         candidate = numbered_name(sym, counter);
-        if (in.avoid->contains(candidate)) continue;
+        if (avoid_any && in.avoid->contains(candidate)) continue;
         // One probe finds or makes the candidate's holders.
         bool fresh;
         uint32_t slot = given.find_or_add(candidate, fresh);
