@@ -198,9 +198,23 @@ void Fixer::remove_parens(Expr& e) {
 
 // ---- the visit
 
+namespace {
+
+// `a.b.c` and `this.a`: names down to a name or `this` hold nothing to fix.
+bool is_plain_member_chain(const Expr& e) {
+  const Expr* at = &e;
+  while (const MemberExpr* m = at->get_member()) {
+    if (m->prop.is_computed()) return false;
+    at = &*m->obj;
+  }
+  return at != &e && (at->is_ident() || at->is_this());
+}
+
+}  // namespace
+
 void Fixer::fix_expr(Expr& e) {
   // Leaves, the most common expressions, have nothing to remove or fix.
-  if (e.is_ident() || e.is_lit() || e.is_this()) {
+  if (e.is_ident() || e.is_lit() || e.is_this() || is_plain_member_chain(e)) {
     seq_element_ = false;
     return;
   }
