@@ -198,9 +198,38 @@ void Fixer::remove_parens(Expr& e) {
 
 // ---- the visit
 
+namespace {
+
+// `a.b.c` and `this.a`: names down to a name or `this` hold nothing to fix.
+bool is_plain_member_chain(const Expr& e) {
+  const Expr* at = &e;
+  while (const MemberExpr* m = at->get_member()) {
+    if (m->prop.is_computed()) return false;
+    at = &*m->obj;
+  }
+  return at != &e && (at->is_ident() || at->is_this());
+}
+
+bool is_inert(const Expr& e) {
+  return e.is_ident() || e.is_lit() || e.is_this() || is_plain_member_chain(e);
+}
+
+// `f(a, b.c)`: a call of a name or such a chain with only such arguments.
+bool is_inert_call(const Expr& e) {
+  const CallExpr* c = e.get_call();
+  if (c == nullptr || !c->callee.is_expr()) return false;
+  const Expr& callee = *c->callee.as_expr();
+  if (!callee.is_ident() && !is_plain_member_chain(callee)) return false;
+  for (const ExprOrSpread& a : c->args)
+    if (!is_inert(*a.expr)) return false;
+  return true;
+}
+
+}  // namespace
+
 void Fixer::fix_expr(Expr& e) {
   // Leaves, the most common expressions, have nothing to remove or fix.
-  if (e.is_ident() || e.is_lit() || e.is_this()) {
+  if (is_inert(e) || is_inert_call(e)) {
     seq_element_ = false;
     return;
   }

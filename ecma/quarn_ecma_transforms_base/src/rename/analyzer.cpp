@@ -4,6 +4,7 @@
 // statements. Type syntax is never walked.
 
 #include <algorithm>
+#include <bit>
 
 #include "quarn/common/hygiene.h"
 #include "quarn/ecma/ast/deep.h"
@@ -16,35 +17,32 @@ namespace quarn::transforms::rename_detail {
 
 using namespace ast;
 
-bool ScopeTree::used_in(uint32_t key, uint32_t scope) const {
-  const KeyInfo& k = keys[key];
-  uint32_t last = scopes[scope].last;
-  if (k.max_occ < scope || k.min_occ > last) return false;
+bool ScopeTree::run_meets(const KeyInfo& k, uint32_t scope, uint32_t last) const {
   auto first = occ.begin() + k.occ_begin, end = occ.begin() + k.occ_end;
   auto it = std::lower_bound(first, end, scope);
   return it != end && *it <= last;
 }
 
-std::size_t ScopeTree::pending_count() const {
-  std::size_t n = 0;
-  for (const RenameScope& s : scopes) n += s.pending_end - s.pending_begin;
-  return n;
+void ScopeTree::build_run(uint32_t key) {
+  KeyInfo& k = keys[key];
+  size_t begin = occ.size();
+  for (uint32_t e = k.chain; e != kNone; e = chain[e].prev) occ.push_back(chain[e].scope);
+  auto first = occ.begin() + static_cast<std::ptrdiff_t>(begin);
+  std::sort(first, occ.end());
+  occ.erase(std::unique(first, occ.end()), occ.end());
+  k.occ_begin = static_cast<uint32_t>(begin);
+  k.occ_end = static_cast<uint32_t>(occ.size());
+  k.built = true;
 }
 
-namespace {
-
-// Sorts (key, scope) pairs into one sorted run of scopes per key.
-void build_occurrences(ScopeTree& tree, std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
-  std::vector<KeyInfo>& keys = tree.keys;
+// Sorts the chained occurrences into one sorted run of scopes per key.
+void ScopeTree::build_occurrences() {
   std::vector<uint32_t> count(keys.size() + 1, 0);
-  for (const auto& [key, scope] : pairs) ++count[key + 1];
+  for (const OccEntry& e : chain) ++count[e.key + 1];
   for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
-  std::vector<uint32_t>& occ = tree.occ;
-  occ.assign(pairs.size(), 0);
+  occ.assign(chain.size(), 0);
   std::vector<uint32_t> fill(count.begin(), count.end() - 1);
-  for (const auto& [key, scope] : pairs) occ[fill[key]++] = scope;
-  pairs.clear();
-  pairs.shrink_to_fit();
+  for (const OccEntry& e : chain) occ[fill[e.key]++] = e.scope;
   uint32_t out = 0;
   for (size_t k = 0; k < keys.size(); ++k) {
     auto first = occ.begin() + count[k], last = occ.begin() + count[k + 1];
@@ -54,14 +52,18 @@ void build_occurrences(ScopeTree& tree, std::vector<std::pair<uint32_t, uint32_t
     info.occ_begin = out;
     for (auto it = first; it != last; ++it) occ[out++] = *it;
     info.occ_end = out;
-    if (info.occ_end > info.occ_begin) {
-      info.min_occ = occ[info.occ_begin];
-      info.max_occ = occ[info.occ_end - 1];
-    }
+    info.built = true;
   }
   occ.resize(out);
-  occ.shrink_to_fit();
 }
+
+std::size_t ScopeTree::pending_count() const {
+  std::size_t n = 0;
+  for (const RenameScope& s : scopes) n += s.pending_end - s.pending_begin;
+  return n;
+}
+
+namespace {
 
 // Groups (scope, key) pairs by scope into `tree.pending`, keeping their order
 // within a scope; the scopes' own fields count, then place.
@@ -78,6 +80,9 @@ void build_pending(ScopeTree& tree, const std::vector<std::pair<uint32_t, uint32
   for (const auto& [scope, key] : queued) tree.pending[scopes[scope].pending_end++] = key;
 }
 
+// Made once, outside any compilation, so that an analysis interns nothing.
+const Atom kArguments("arguments"), kEval("eval"), kThis("this");
+
 class Analyzer final : public LeafSkippingVisit<Visit> {
   using Base = LeafSkippingVisit<Visit>;
 
@@ -87,15 +92,15 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   // left two thirds of the TypeScript files of a large package growing it).
   Analyzer(const AnalyzeOptions& opts, Span text)
       : opts_(opts),
-        arguments_("arguments"),
-        eval_("eval"),
-        this_("this"),
+        arguments_(kArguments),
+        eval_(kEval),
+        this_(kThis),
         flagged_(opts.watch ? opts.watch->name_flagged : nullptr),
         remover_watch_(opts.watch && opts.watch->remover_work) {
     size_t keys = text.hi.value > text.lo.value ? (text.hi.value - text.lo.value) / 128 : 0;
-    index_.reserve(keys);
+    size_index(keys);
     tree_.keys.reserve(keys);
-    pairs_.reserve(keys * 2);
+    tree_.chain.reserve(keys * 2);
     queued_.reserve(keys);
     tree_.scopes.reserve(keys / 2 + 1);
     stack_.reserve(kStackReserve);
@@ -105,7 +110,6 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
 
   ScopeTree finish() {
     tree_.scopes[0].last = static_cast<uint32_t>(tree_.scopes.size() - 1);
-    build_occurrences(tree_, pairs_);
     build_pending(tree_, queued_);
     return std::move(tree_);
   }
@@ -697,13 +701,52 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   uint32_t current() const { return stack_.back(); }
 
   uint32_t key_of(const Ident& id) {
-    auto [it, inserted] =
-        index_.try_emplace(Id{id.sym, id.ctxt}, static_cast<uint32_t>(tree_.keys.size()));
-    if (inserted) {
-      tree_.keys.push_back(KeyInfo{Id{id.sym, id.ctxt}});
-      if (flagged_ && flagged_(id.sym.str())) met();
+    uintptr_t sym = std::bit_cast<uintptr_t>(id.sym);
+    uint32_t ctxt = id.ctxt.value;
+    for (size_t i = slot_of(sym, ctxt);; i = (i + 1) & index_mask_) {
+      KeySlot& slot = index_[i];
+      if (slot.sym == sym && slot.ctxt == ctxt) return slot.key;
+      if (slot.sym == 0) return add_key(slot, id);
     }
-    return it->second;
+  }
+
+  // The index of keys: open addressing on the atom's handle and the context,
+  // at most half full, so that a lookup is one hash and a probe or two.
+  struct KeySlot {
+    uintptr_t sym = 0;  // no atom's handle is null
+    uint32_t ctxt = 0;
+    uint32_t key = 0;
+  };
+
+  size_t slot_of(uintptr_t sym, uint32_t ctxt) const {
+    uint64_t h = (sym ^ (static_cast<uint64_t>(ctxt) << 40) ^ ctxt) * 0x9e3779b97f4a7c15ull;
+    return static_cast<size_t>(h >> index_shift_);
+  }
+
+  void size_index(size_t keys) {
+    unsigned bits = 6;
+    while ((size_t{1} << bits) < 2 * keys) ++bits;
+    index_.assign(size_t{1} << bits, KeySlot{});
+    index_mask_ = (size_t{1} << bits) - 1;
+    index_shift_ = 64 - bits;
+  }
+
+  uint32_t add_key(KeySlot& slot, const Ident& id) {
+    uint32_t key = static_cast<uint32_t>(tree_.keys.size());
+    slot = KeySlot{std::bit_cast<uintptr_t>(id.sym), id.ctxt.value, key};
+    tree_.keys.push_back(KeyInfo{Id{id.sym, id.ctxt}});
+    if (flagged_ && flagged_(id.sym.str())) met();
+    if (2 * tree_.keys.size() > index_.size()) {
+      std::vector<KeySlot> old = std::move(index_);
+      size_index(tree_.keys.size());
+      for (const KeySlot& s : old) {
+        if (s.sym == 0) continue;
+        size_t i = slot_of(s.sym, s.ctxt);
+        while (index_[i].sym != 0) i = (i + 1) & index_mask_;
+        index_[i] = s;
+      }
+    }
+    return key;
   }
 
   void met() { tree_.watch_met = true; }
@@ -712,7 +755,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     KeyInfo& k = tree_.keys[key];
     if (k.last_occ == scope) return;
     k.last_occ = scope;
-    pairs_.push_back({key, scope});
+    tree_.add_occurrence(key, scope);
   }
 
   // Marks `id` as reached with a context, for the unit's free names.
@@ -888,8 +931,9 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   std::vector<const void*> units_;
   bool pattern_declares_ = false;
   bool decls_to_fn_scope_ = false;
-  absl::flat_hash_map<Id, uint32_t> index_;
-  std::vector<std::pair<uint32_t, uint32_t>> pairs_;
+  std::vector<KeySlot> index_;
+  size_t index_mask_ = 0;
+  unsigned index_shift_ = 64;
   std::vector<std::pair<uint32_t, uint32_t>> queued_;  // (scope, key), in queue order
   absl::flat_hash_set<uint64_t> multi_pending_;
 };
@@ -942,15 +986,9 @@ std::vector<uint32_t> drop_eval_kept(ScopeTree& tree, Mark top_level_mark) {
   std::vector<uint32_t> parent(tree.scopes.size(), kNone);
   for (uint32_t s = 0; s < tree.scopes.size(); ++s)
     for (uint32_t c = tree.first_child(s); c != kNone; c = tree.next_sibling(s, c)) parent[c] = s;
-  std::vector<std::pair<uint32_t, uint32_t>> pairs;
-  for (uint32_t k = 0; k < tree.keys.size(); ++k)
-    for (uint32_t i = tree.keys[k].occ_begin; i < tree.keys[k].occ_end; ++i)
-      pairs.emplace_back(k, tree.occ[i]);
-  size_t before = pairs.size();
   for (uint32_t e : tree.eval_scopes)
     for (uint32_t a = e; a != kNone; a = parent[a])
-      for (uint32_t key : kept_in[a]) pairs.emplace_back(key, e);
-  if (pairs.size() > before) build_occurrences(tree, pairs);
+      for (uint32_t key : kept_in[a]) tree.add_occurrence(key, e);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "rename/naming.h"
 
+#include <bit>
 #include <span>
 #include <string>
 #include <utility>
@@ -47,7 +48,7 @@ using GivenNames = absl::flat_hash_map<Atom, Holders>;
 // declared or used in the subtree of `scope`. Scopes come in pre-order, so a holder whose last
 // occurrence lies before `scope` can never refuse a name again: it leaves,
 // which keeps common names cheap.
-bool holders_allow(const ScopeTree& tree, uint32_t scope, uint32_t key, Holders& holders) {
+bool holders_allow(ScopeTree& tree, uint32_t scope, uint32_t key, Holders& holders) {
   for (size_t i = 0; i < holders.size();) {
     uint32_t other = holders[i];
     if (tree.keys[other].max_occ < scope) {
@@ -79,14 +80,114 @@ GivenNames base_layer(const NamingInput& in) {
   return base;
 }
 
+const Atom kEval("eval");
+
+// Normal mode's record of the keys that received each name: open addressing
+// on the atom's handle, at most half full, each name's holders a list in one
+// pool. Nothing in it needs destroying one by one, and a probe seldom
+// leaves the first slot.
+class NameHolders {
+ public:
+  explicit NameHolders(std::size_t names) {
+    size_for(names);
+    pool_.reserve(names);
+  }
+
+  // The slot of `name`; `fresh` tells whether it was just made, holding no key.
+  uint32_t find_or_add(Atom name, bool& fresh) {
+    uintptr_t bits = std::bit_cast<uintptr_t>(name);
+    for (std::size_t i = slot_of(bits);; i = (i + 1) & mask_) {
+      if (slots_[i].name == bits) {
+        fresh = false;
+        return static_cast<uint32_t>(i);
+      }
+      if (slots_[i].name != 0) continue;
+      fresh = true;
+      slots_[i].name = bits;
+      if (2 * ++used_ <= slots_.size()) return static_cast<uint32_t>(i);
+      grow();
+      bool again;
+      return find_or_add(name, again);
+    }
+  }
+
+  void add(uint32_t slot, uint32_t key) {
+    pool_.push_back({key, slots_[slot].head});
+    slots_[slot].head = static_cast<uint32_t>(pool_.size());
+  }
+
+  // Whether no holder of the slot's name other than `key` is declared or
+  // used in the subtree of `scope`. Scopes come in pre-order, so a holder
+  // whose last occurrence lies before `scope` can never refuse a name again:
+  // it leaves the list.
+  bool allow(ScopeTree& tree, uint32_t scope, uint32_t key, uint32_t slot) {
+    uint32_t* link = &slots_[slot].head;
+    while (*link != 0) {
+      Entry& e = pool_[*link - 1];
+      if (tree.keys[e.key].max_occ < scope) {
+        *link = e.next;
+        continue;
+      }
+      if (e.key != key && tree.used_in(e.key, scope)) return false;
+      link = &e.next;
+    }
+    return true;
+  }
+
+ private:
+  // All zero when empty. Lists link by pool index + 1, 0 ending them.
+  struct Slot {
+    uintptr_t name = 0;  // no atom's handle is null
+    uint32_t head = 0;
+  };
+  struct Entry {
+    uint32_t key, next;
+  };
+
+  std::size_t slot_of(uintptr_t bits) const {
+    return static_cast<std::size_t>((bits * 0x9e3779b97f4a7c15ull) >> shift_);
+  }
+
+  void size_for(std::size_t names) {
+    unsigned bits = 6;
+    while ((std::size_t{1} << bits) < 2 * names) ++bits;
+    slots_.assign(std::size_t{1} << bits, Slot{});
+    mask_ = (std::size_t{1} << bits) - 1;
+    shift_ = 64 - bits;
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    size_for(used_);
+    for (const Slot& s : old) {
+      if (s.name == 0) continue;
+      std::size_t i = slot_of(s.name);
+      while (slots_[i].name != 0) i = (i + 1) & mask_;
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<Entry> pool_;
+  std::size_t mask_ = 0, used_ = 0;
+  unsigned shift_ = 64;
+};
+
 }  // namespace
 
 KeyNames assign_normal_names(const NamingInput& in) {
   ScopeTree& tree = *in.tree;
   KeyNames names(tree.keys.size());
-  GivenNames given = base_layer(in);
-  given.reserve(given.size() + tree.keys.size());
-  const Atom eval("eval");
+  NameHolders given((in.holders ? in.holders->size() : 0) + tree.pending_count());
+  if (in.holders) {
+    for (const auto& [key, name] : *in.holders) {
+      bool fresh;
+      given.add(given.find_or_add(name, fresh), key);
+    }
+  }
+  const Atom eval = kEval;
+  // Most units leave no name to avoid.
+  const bool avoid_any = !in.avoid->empty();
   // Within one scope a candidate refused for one key is refused for every
   // later key of the same name (holders only grow, and all are used there),
   // so the next key of that name starts where the last one stopped. Only
@@ -108,11 +209,12 @@ KeyNames assign_normal_names(const NamingInput& in) {
       Atom candidate;
       for (;;) {
         candidate = numbered_name(sym, counter);
-        if (in.avoid->contains(candidate)) continue;
+        if (avoid_any && in.avoid->contains(candidate)) continue;
         // One probe finds or makes the candidate's holders.
-        auto [it, inserted] = given.try_emplace(candidate);
-        if (inserted || holders_allow(tree, s, key, it->second)) {
-          it->second.push_back(key);
+        bool fresh;
+        uint32_t slot = given.find_or_add(candidate, fresh);
+        if (fresh || given.allow(tree, s, key, slot)) {
+          given.add(slot, key);
           break;
         }
       }
@@ -263,6 +365,9 @@ struct Mangler {
 
 KeyNames assign_mangled_names(const NamingInput& in, const MangleInput& mangle) {
   ScopeTree& tree = *in.tree;
+  // Nearly every key meets a rival for the short names, and the tasks only
+  // read the tree.
+  tree.build_occurrences();
   Active active = base_layer(in);
   TaskMap map;
   Base54 base54(mangle.alphabet);

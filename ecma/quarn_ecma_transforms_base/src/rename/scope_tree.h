@@ -8,7 +8,9 @@
 // scope's set of used keys to those of its descendants (memory grows with
 // depth times keys), each key keeps the sorted scopes where it occurs
 // directly; "is the key declared or used in this scope's subtree" is one
-// binary search.
+// binary search. The walk only chains each key's occurrences and keeps their
+// least and greatest scope, which answer most questions alone; a key's sorted
+// run is made when a question first needs it, which few keys ever do.
 
 #include <cstdint>
 #include <span>
@@ -40,20 +42,29 @@ struct RenameScope {
 
 struct KeyInfo {
   ast::Id id;
-  // The scopes where the key occurs directly: occ[occ_begin, occ_end), sorted.
+  // Once `built`: the scopes where the key occurs directly,
+  // occ[occ_begin, occ_end), sorted.
   uint32_t occ_begin = 0, occ_end = 0;
   uint32_t min_occ = kNone, max_occ = 0;
+  uint32_t chain = kNone;         // its latest entry of `ScopeTree::chain`
   uint32_t last_occ = kNone;      // while walking: the scope recorded last
   uint32_t last_pending = kNone;  // while walking: the scope it was queued in last
   bool multi_pending = false;     // queued in more than one scope
   bool declared = false;          // bound somewhere in the unit
   bool marked_use = false;        // reached with a non-empty context
+  bool built = false;             // its run in `ScopeTree::occ` is up to date
+};
+
+// One occurrence: the key, the scope, and the key's entry before it.
+struct OccEntry {
+  uint32_t key, scope, prev;
 };
 
 struct ScopeTree {
   std::vector<RenameScope> scopes;  // pre-order; 0 is the root
   std::vector<KeyInfo> keys;
   std::vector<uint32_t> occ;
+  std::vector<OccEntry> chain;        // every occurrence, in the order recorded
   std::vector<uint32_t> pending;      // grouped by scope, in scope order
   bool has_eval = false;              // a direct `eval` call or a `with` statement
   std::vector<uint32_t> eval_scopes;  // where direct `eval` calls are
@@ -62,8 +73,27 @@ struct ScopeTree {
   absl::flat_hash_set<const void*> eval_units;
   bool watch_met = false;  // the walk met what `AnalyzeOptions::watch` names
 
-  // Whether `key` is declared or used in the subtree of `scope`.
-  bool used_in(uint32_t key, uint32_t scope) const;
+  // Whether `key` is declared or used in the subtree of `scope`. May make
+  // the key's run: callers on several threads build every run first.
+  bool used_in(uint32_t key, uint32_t scope) {
+    KeyInfo& k = keys[key];
+    uint32_t last = scopes[scope].last;
+    if (k.max_occ < scope || k.min_occ > last) return false;
+    if (k.min_occ >= scope && k.max_occ <= last) return true;
+    if (!k.built) build_run(key);
+    return run_meets(k, scope, last);
+  }
+  // Records that `key` occurs in `scope` (again, perhaps).
+  void add_occurrence(uint32_t key, uint32_t scope) {
+    KeyInfo& k = keys[key];
+    if (scope < k.min_occ) k.min_occ = scope;
+    if (scope > k.max_occ) k.max_occ = scope;
+    chain.push_back({key, scope, k.chain});
+    k.chain = static_cast<uint32_t>(chain.size() - 1);
+    k.built = false;
+  }
+  // Makes every key's run at once.
+  void build_occurrences();
   // Pending declarations of the whole tree.
   std::size_t pending_count() const;
   Atom sym(uint32_t key) const { return keys[key].id.sym; }
@@ -81,6 +111,10 @@ struct ScopeTree {
     uint32_t next = scopes[child].last + 1;
     return next <= scopes[parent].last ? next : kNone;
   }
+
+ private:
+  void build_run(uint32_t key);
+  bool run_meets(const KeyInfo& k, uint32_t scope, uint32_t last) const;
 };
 
 // What the analysis is run over and how.
@@ -116,7 +150,7 @@ ScopeTree analyze_unit(UnitKind kind, const void* node, const AnalyzeOptions& op
 std::vector<uint32_t> drop_eval_kept(ScopeTree& tree, Mark top_level_mark);
 
 inline bool occurs(const ScopeTree& tree, uint32_t key) {
-  return tree.keys[key].occ_end > tree.keys[key].occ_begin;
+  return tree.keys[key].min_occ != kNone;
 }
 
 }  // namespace quarn::transforms::rename_detail

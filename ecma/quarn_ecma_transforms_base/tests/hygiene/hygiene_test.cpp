@@ -40,6 +40,12 @@ TEST(Hygiene, ClashesAreNumbered) {
       {"function f() { var a$$1 = 1; return a$$1; } g(a);", "function f(){var a=1;return a}g(a)"},
       // A user variable named like a hygiene rename gets a number of its own.
       {"var a$$1, a, a1; a$$1 + a + a1;", "var a,a1,a11;a+a1+a11"},
+      // Used before and after a function but not in it: the function may
+      // take the name; used in a block inside it: it may not.
+      {"var a = 1; a; function f() { var a$$1 = 2; return a$$1; } function g() { return a; } a;",
+       "var a=1;a;function f(){var a=2;return a}function g(){return a}a"},
+      {"var a = 1; function f() { var a$$1 = 2; { g(a$$1, a); } } function h() { a; }",
+       "var a=1;function f(){var a1=2;{g(a1,a)}}function h(){a}"},
   };
   check(cases, Lang::Module);
 }
