@@ -130,7 +130,12 @@ int main(int argc, char** argv) {
         ScopeTree tree = program.is_module() ? analyze_module(program.as_module(), opts)
                                              : analyze_script(program.as_script(), opts);
         best.analysis = std::min(best.analysis, seconds_since(t1));
-        if (r == 0) size = measure(tree);
+        if (r == 0) {
+          // Occurrence runs are built on demand; the measure wants them all.
+          ScopeTree all = tree;
+          all.build_occurrences();
+          size = measure(all);
+        }
         absl::flat_hash_set<Atom> avoid;
         auto t2 = Clock::now();
         NamingInput input{&tree, &avoid, nullptr, nullptr};
