@@ -277,6 +277,37 @@ TEST(JsxDirectives, PragmaThatIsNoExpressionStops) {
   EXPECT_EQ(r.failure, "failed to parse jsx option pragma: 'a..b' is not an expression");
 }
 
+// The automatic runtime builds its pragmas only when a directive turns to the classic one.
+TEST(JsxDirectives, ClassicUnderAutomaticTakesThePragmaOptions) {
+  struct Case {
+    const char* options;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {R"({"runtime":"automatic","pragma":"h.x","pragmaFrag":"F"})",
+       "/* @jsxRuntime classic */\nx=<><a/></>",
+       "x=/*#__PURE__*/h.x(F,null,/*#__PURE__*/h.x(\"a\",null));"},
+      {R"({"runtime":"automatic","pragma":"h.x","pragmaFrag":"F"})",
+       "/* @jsxRuntime classic @jsx g */\nx=<><a/></>",
+       "x=/*#__PURE__*/g(F,null,/*#__PURE__*/g(\"a\",null));"},
+      {R"({"runtime":"automatic","pragma":"h.x","pragmaFrag":"F"})",
+       "/* @jsxRuntime classic @jsxFrag G */\nx=<></>", "x=/*#__PURE__*/h.x(G,null);"},
+      {R"({"runtime":"automatic","pragma":"this.h"})", "/* @jsxRuntime classic */\nx=<></>",
+       "x=/*#__PURE__*/this.h(React.Fragment,null);"},
+      {kAuto, "/* @jsxRuntime classic */\nx=<a/>",
+       "x=/*#__PURE__*/React.createElement(\"a\",null);"},
+  };
+  for (const Case& c : cases) {
+    Compiled r = compile(c.in, c.options, Kind::Module, "input.jsx", true);
+    EXPECT_EQ(r.failure, "") << c.in;
+    EXPECT_TRUE(r.diagnostics.empty()) << c.in;
+    EXPECT_EQ(without_comments(r.code), c.out) << c.options << " " << c.in;
+  }
+  // A bad text stops the compilation even where no element calls it.
+  Compiled r = compile("x=1", R"({"runtime":"automatic","pragmaFrag":"a..b"})");
+  EXPECT_EQ(r.failure, "failed to parse jsx option pragmaFrag: 'a..b' is not an expression");
+}
+
 TEST(JsxErrors, Table) {
   struct Case {
     const char* in;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "expr_walk.h"
 #include "passes.h"
@@ -18,8 +19,12 @@ struct JsxPass {
   std::optional<SingleThreadedComments> comments;  // copies share the store
   std::shared_ptr<SourceMap> cm;
   Atom import_source;
+  // Null until first used when the option's text waits in the `_text` beside it: read them
+  // through jsx_pragma and jsx_pragma_frag.
   ast::Box<ast::Expr> pragma;
   ast::Box<ast::Expr> pragma_frag;
+  std::string pragma_text;
+  std::string pragma_frag_text;
   // The runtime's names, made on first use and imported at the end of the file.
   std::optional<ast::Ident> jsx_local;
   std::optional<ast::Ident> jsxs_local;
@@ -40,6 +45,10 @@ struct JsxPass {
 // Parses the pragmas of the config (which may stop the compilation).
 JsxPass make_jsx_pass(std::shared_ptr<SourceMap> cm, std::optional<SingleThreadedComments> comments,
                       const ReactConfig& config, Mark top_level_mark, Mark unresolved_mark);
+
+// The pragmas of the classic runtime, built on first use.
+const ast::Box<ast::Expr>& jsx_pragma(JsxPass& pass);
+const ast::Box<ast::Expr>& jsx_pragma_frag(JsxPass& pass);
 
 // Reads the directives in the leading comments at `pos` (putting them back) and
 // applies them; true when one was found.

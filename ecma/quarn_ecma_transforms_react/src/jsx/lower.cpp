@@ -233,7 +233,7 @@ Expr lower_classic_element(JsxPass& pass, ast::JSXElement el) {
     args.push_back(nodes::arg(nodes::boxed(ast::build::expr_object({.props = std::move(props)}))));
   }
   args.append(lower_children(pass, el.children));
-  return nodes::call(span, ast::clone(pass.pragma), std::move(args));
+  return nodes::call(span, ast::clone(jsx_pragma(pass)), std::move(args));
 }
 
 Expr lower_automatic_element(JsxPass& pass, ast::JSXElement el) {
@@ -360,10 +360,10 @@ Expr lower_jsx_fragment(JsxPass& pass, ast::JSXFragment fragment) {
   Span span = annotate_pure(pass, fragment.span);
   Vec<ast::ExprOrSpread> args;
   if (pass.runtime == JsxRuntime::Classic) {
-    args.push_back(nodes::arg(ast::clone(pass.pragma_frag)));
+    args.push_back(nodes::arg(ast::clone(jsx_pragma_frag(pass))));
     args.push_back(nodes::arg(nodes::boxed(nodes::null_expr())));
     args.append(lower_children(pass, fragment.children));
-    return nodes::call(span, ast::clone(pass.pragma), std::move(args));
+    return nodes::call(span, ast::clone(jsx_pragma(pass)), std::move(args));
   }
   Box<Expr> callee =
       is_static && !pass.development ? local(pass.jsxs_local, "_jsxs") : jsx_local(pass);

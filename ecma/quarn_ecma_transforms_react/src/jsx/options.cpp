@@ -87,23 +87,31 @@ bool is_ascii_name(std::string_view s) {
   return true;
 }
 
-// `a` or `a.b.c` in ASCII: built directly, as the parser would build it with spans cleared.
-// A pass is made per call, so parsing its two pragmas showed in the profile.
-std::optional<ast::Box<ast::Expr>> plain_pragma_expr(std::string_view text, Mark top_level_mark) {
+// `a` or `a.b.c` in ASCII, which the parser always reads as a member chain.
+bool is_plain_pragma_text(std::string_view text) {
   size_t dot = text.find('.');
   std::string_view head = text.substr(0, dot);
   // Reserved words are left to the parser, which reads them (or refuses them) as it does; they
   // all start with a lower-case letter.
-  if (!is_ascii_name(head)) return std::nullopt;
+  if (!is_ascii_name(head)) return false;
   if (head[0] >= 'a' && head[0] <= 'z' &&
       (ast::is_reserved_word(head) || ast::is_strict_reserved_word(head) || head == "await"))
-    return std::nullopt;
+    return false;
   for (size_t at = dot; at != std::string_view::npos;) {
     size_t next = text.find('.', at + 1);
     if (!is_ascii_name(text.substr(at + 1, next == std::string_view::npos ? next : next - at - 1)))
-      return std::nullopt;
+      return false;
     at = next;
   }
+  return true;
+}
+
+// A plain text built directly, as the parser would build it with spans cleared.
+// A pass is made per call, so parsing its two pragmas showed in the profile.
+std::optional<ast::Box<ast::Expr>> plain_pragma_expr(std::string_view text, Mark top_level_mark) {
+  if (!is_plain_pragma_text(text)) return std::nullopt;
+  size_t dot = text.find('.');
+  std::string_view head = text.substr(0, dot);
   ast::Box<ast::Expr> expr = ast::Box<ast::Expr>::make(ast::Expr(
       ast::build::ident(Atom(head), {.ctxt = SyntaxContext::empty().apply_mark(top_level_mark)})));
   while (dot != std::string_view::npos) {
@@ -204,15 +212,51 @@ JsxPass make_jsx_pass(std::shared_ptr<SourceMap> cm, std::optional<SingleThreade
   pass.comments = std::move(comments);
   pass.cm = std::move(cm);
   pass.import_source = Atom(config.import_source);
-  pass.pragma = parse_jsx_pragma_expr(*pass.cm, "pragma", config.pragma, top_level_mark);
-  pass.pragma_frag =
-      parse_jsx_pragma_expr(*pass.cm, "pragmaFrag", config.pragma_frag, top_level_mark);
+  // The automatic runtime calls the pragmas only where a directive turns to the classic one, so
+  // a plain text (which cannot fail) waits for its first call; any other is read now, for its
+  // error. The root's context is made now all the same, keeping the order contexts are made in.
+  if (config.runtime == JsxRuntime::Automatic && is_plain_pragma_text(config.pragma) &&
+      is_plain_pragma_text(config.pragma_frag)) {
+    (void)SyntaxContext::empty().apply_mark(top_level_mark);
+    pass.pragma_text = config.pragma;
+    pass.pragma_frag_text = config.pragma_frag;
+  } else {
+    pass.pragma = parse_jsx_pragma_expr(*pass.cm, "pragma", config.pragma, top_level_mark);
+    pass.pragma_frag =
+        parse_jsx_pragma_expr(*pass.cm, "pragmaFrag", config.pragma_frag, top_level_mark);
+  }
   pass.top_level_mark = top_level_mark;
   pass.unresolved_mark = unresolved_mark;
   pass.runtime = config.runtime;
   pass.development = config.development;
   pass.throw_if_namespace = config.throw_if_namespace;
   return pass;
+}
+
+namespace {
+
+// Both at once, in the order the pass used to make them in; a directive may have set either.
+void build_waiting_pragmas(JsxPass& pass) {
+  if (pass.pragma_text.empty()) return;
+  if (pass.pragma.is_null())
+    pass.pragma = parse_jsx_pragma_expr(*pass.cm, "pragma", pass.pragma_text, pass.top_level_mark);
+  if (pass.pragma_frag.is_null())
+    pass.pragma_frag =
+        parse_jsx_pragma_expr(*pass.cm, "pragmaFrag", pass.pragma_frag_text, pass.top_level_mark);
+  pass.pragma_text.clear();
+  pass.pragma_frag_text.clear();
+}
+
+}  // namespace
+
+const ast::Box<ast::Expr>& jsx_pragma(JsxPass& pass) {
+  build_waiting_pragmas(pass);
+  return pass.pragma;
+}
+
+const ast::Box<ast::Expr>& jsx_pragma_frag(JsxPass& pass) {
+  build_waiting_pragmas(pass);
+  return pass.pragma_frag;
 }
 
 bool jsx_apply_comment_directives(JsxPass& pass, BytePos pos) {
