@@ -352,6 +352,17 @@ inline bool needs_escape(unsigned char c) {
   return c < 0x20 || c == '"' || c == '\\';
 }
 
+#if defined(__SSE2__)
+// One bit per byte of `v` that needs an escape.
+inline unsigned escape_mask(__m128i v) {
+  __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+}
+#endif
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -386,11 +397,7 @@ void append_json_string(std::string& out, std::string_view text) {
         // place known before any of this.
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
-        __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
-        __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
-        __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+        unsigned mask = escape_mask(v);
         char* w = o;
         while (mask != 0) {
           unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
@@ -410,11 +417,7 @@ void append_json_string(std::string& out, std::string_view text) {
       if (block_end - p >= 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
-        __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
-        __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
-        __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+        unsigned mask = escape_mask(v);
         if (mask == 0) {
           p += 16;
           o += 16;
