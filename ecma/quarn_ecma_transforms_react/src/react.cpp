@@ -6,38 +6,55 @@
 
 namespace quarn::transforms::react {
 
-struct ReactGroup::Passes {
-  bool development;
+namespace {
+
+// Built only under `development`: a group is made per compilation, and most are not.
+struct DevPasses {
   JsxSrc src;
   JsxSelf self;
-  FastRefresh refresh;
+  std::optional<FastRefresh> refresh;
+};
+
+}  // namespace
+
+struct ReactGroup::Passes {
+  Passes(std::shared_ptr<SourceMap> cm, std::optional<SingleThreadedComments> comments,
+         const ReactConfig& config, Mark top_level_mark, Mark unresolved_mark)
+      : dev(config.development ? make_dev(cm, comments, config, top_level_mark) : nullptr),
+        jsx(std::move(cm), comments, config, top_level_mark, unresolved_mark),
+        pure(std::move(comments)) {
+    jsx.annotate_pure_calls(pure);
+  }
+
+  static std::unique_ptr<DevPasses> make_dev(const std::shared_ptr<SourceMap>& cm,
+                                             const std::optional<SingleThreadedComments>& comments,
+                                             const ReactConfig& config, Mark top_level_mark) {
+    auto dev = std::make_unique<DevPasses>(DevPasses{JsxSrc(cm, true), JsxSelf(true), {}});
+    if (config.refresh) dev->refresh.emplace(*config.refresh, cm, comments, top_level_mark, true);
+    return dev;
+  }
+
+  std::unique_ptr<DevPasses> dev;
   JsxLowering jsx;
-  DisplayName display_name;
   PureAnnotations pure;
+  DisplayName display_name;
 };
 
 ReactGroup::ReactGroup(std::shared_ptr<SourceMap> cm,
                        std::optional<SingleThreadedComments> comments, const ReactConfig& config,
-                       Mark top_level_mark, Mark unresolved_mark) {
-  bool development = config.development;
-  bool refresh = development && config.refresh.has_value();
-  passes_.reset(new Passes{
-      development, JsxSrc(cm, development), JsxSelf(development),
-      FastRefresh(config.refresh.value_or(RefreshConfig{}), cm, comments, top_level_mark, refresh),
-      JsxLowering(make_jsx_pass(cm, comments, config, top_level_mark, unresolved_mark)),
-      DisplayName(), PureAnnotations(comments)});
-  passes_->jsx.annotate_pure_calls(passes_->pure);
-}
+                       Mark top_level_mark, Mark unresolved_mark)
+    : passes_(std::make_unique<Passes>(std::move(cm), std::move(comments), config, top_level_mark,
+                                       unresolved_mark)) {}
 
 ReactGroup::ReactGroup(ReactGroup&&) noexcept = default;
 ReactGroup& ReactGroup::operator=(ReactGroup&&) noexcept = default;
 ReactGroup::~ReactGroup() = default;
 
 void ReactGroup::run(ast::Program& program) {
-  if (passes_->development) {
-    passes_->src.visit_mut_program(program);
-    passes_->self.visit_mut_program(program);
-    passes_->refresh.visit_mut_program(program);
+  if (DevPasses* dev = passes_->dev.get()) {
+    dev->src.visit_mut_program(program);
+    dev->self.visit_mut_program(program);
+    if (dev->refresh) dev->refresh->visit_mut_program(program);
   }
   passes_->jsx.visit_mut_program(program);
   // The JSX walk has added the pure annotations: display names add no calls.

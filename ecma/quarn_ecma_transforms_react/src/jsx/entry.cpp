@@ -66,7 +66,7 @@ bool add_runtime_imports(JsxPass& pass, Items& body, const Make& make) {
     pass.create_element_local.reset();
     std::vector<RuntimeSpecifier> one;
     one.push_back({std::move(local), Atom("createElement")});
-    insert_after_directives(body, make(std::move(one), pass.import_source.str()));
+    insert_after_directives(body, make(std::move(one), pass.import_source));
     inserted = true;
   }
   std::vector<RuntimeSpecifier> specifiers;
@@ -84,8 +84,7 @@ bool add_runtime_imports(JsxPass& pass, Items& body, const Make& make) {
     take(pass.fragment_local, "Fragment");
   }
   if (specifiers.empty()) return inserted;
-  std::string path =
-      pass.import_source.to_string() + (pass.development ? "/jsx-dev-runtime" : "/jsx-runtime");
+  std::string path = pass.import_source + (pass.development ? "/jsx-dev-runtime" : "/jsx-runtime");
   insert_after_directives(body, make(std::move(specifiers), path));
   return true;
 }

@@ -18,13 +18,14 @@ namespace quarn::transforms::react {
 struct JsxPass {
   std::optional<SingleThreadedComments> comments;  // copies share the store
   std::shared_ptr<SourceMap> cm;
-  Atom import_source;
-  // Null until first used when the option's text waits in the `_text` beside it: read them
-  // through jsx_pragma and jsx_pragma_frag.
+  std::string import_source;
+  // Null until first used while `pragmas_waiting`, the option's text then in the `_text` beside
+  // it (empty for the default): read them through jsx_pragma and jsx_pragma_frag.
   ast::Box<ast::Expr> pragma;
   ast::Box<ast::Expr> pragma_frag;
   std::string pragma_text;
   std::string pragma_frag_text;
+  bool pragmas_waiting = false;
   // The runtime's names, made on first use and imported at the end of the file.
   std::optional<ast::Ident> jsx_local;
   std::optional<ast::Ident> jsxs_local;
@@ -63,6 +64,11 @@ bool has_key_after_spread(const ast::Vec<ast::JSXAttrOrSpread>& attrs);
 class JsxLowering final : public ExprWalk {
  public:
   explicit JsxLowering(JsxPass pass) : pass_(std::move(pass)) {}
+  // Makes the pass in place (it is large, and one is made per compilation).
+  JsxLowering(std::shared_ptr<SourceMap> cm, std::optional<SingleThreadedComments> comments,
+              const ReactConfig& config, Mark top_level_mark, Mark unresolved_mark)
+      : pass_(make_jsx_pass(std::move(cm), std::move(comments), config, top_level_mark,
+                            unresolved_mark)) {}
   JsxPass& pass() { return pass_; }
   // Whether the program, once lowered, holds a call the display-name pass would change; the walk
   // meets every expression of the result, so without one that pass can be left out.

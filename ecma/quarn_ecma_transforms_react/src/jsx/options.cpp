@@ -87,6 +87,10 @@ bool is_ascii_name(std::string_view s) {
   return true;
 }
 
+// The defaults of ReactConfig, which need no test and no copy.
+constexpr std::string_view kDefaultPragma = "React.createElement";
+constexpr std::string_view kDefaultPragmaFrag = "React.Fragment";
+
 // `a` or `a.b.c` in ASCII, which the parser always reads as a member chain.
 bool is_plain_pragma_text(std::string_view text) {
   size_t dot = text.find('.');
@@ -211,15 +215,19 @@ JsxPass make_jsx_pass(std::shared_ptr<SourceMap> cm, std::optional<SingleThreade
   JsxPass pass;
   pass.comments = std::move(comments);
   pass.cm = std::move(cm);
-  pass.import_source = Atom(config.import_source);
+  pass.import_source = config.import_source;
   // The automatic runtime calls the pragmas only where a directive turns to the classic one, so
   // a plain text (which cannot fail) waits for its first call; any other is read now, for its
   // error. The root's context is made now all the same, keeping the order contexts are made in.
-  if (config.runtime == JsxRuntime::Automatic && is_plain_pragma_text(config.pragma) &&
-      is_plain_pragma_text(config.pragma_frag)) {
+  bool default_pragma = config.pragma == kDefaultPragma;
+  bool default_pragma_frag = config.pragma_frag == kDefaultPragmaFrag;
+  if (config.runtime == JsxRuntime::Automatic &&
+      (default_pragma || is_plain_pragma_text(config.pragma)) &&
+      (default_pragma_frag || is_plain_pragma_text(config.pragma_frag))) {
     (void)SyntaxContext::empty().apply_mark(top_level_mark);
-    pass.pragma_text = config.pragma;
-    pass.pragma_frag_text = config.pragma_frag;
+    pass.pragmas_waiting = true;
+    if (!default_pragma) pass.pragma_text = config.pragma;
+    if (!default_pragma_frag) pass.pragma_frag_text = config.pragma_frag;
   } else {
     pass.pragma = parse_jsx_pragma_expr(*pass.cm, "pragma", config.pragma, top_level_mark);
     pass.pragma_frag =
@@ -237,12 +245,17 @@ namespace {
 
 // Both at once, in the order the pass used to make them in; a directive may have set either.
 void build_waiting_pragmas(JsxPass& pass) {
-  if (pass.pragma_text.empty()) return;
+  if (!pass.pragmas_waiting) return;
+  pass.pragmas_waiting = false;
   if (pass.pragma.is_null())
-    pass.pragma = parse_jsx_pragma_expr(*pass.cm, "pragma", pass.pragma_text, pass.top_level_mark);
+    pass.pragma = parse_jsx_pragma_expr(
+        *pass.cm, "pragma", pass.pragma_text.empty() ? kDefaultPragma : pass.pragma_text,
+        pass.top_level_mark);
   if (pass.pragma_frag.is_null())
-    pass.pragma_frag =
-        parse_jsx_pragma_expr(*pass.cm, "pragmaFrag", pass.pragma_frag_text, pass.top_level_mark);
+    pass.pragma_frag = parse_jsx_pragma_expr(
+        *pass.cm, "pragmaFrag",
+        pass.pragma_frag_text.empty() ? kDefaultPragmaFrag : pass.pragma_frag_text,
+        pass.top_level_mark);
   pass.pragma_text.clear();
   pass.pragma_frag_text.clear();
 }
@@ -271,7 +284,7 @@ bool jsx_apply_comment_directives(JsxPass& pass, BytePos pos) {
     found = true;
   }
   if (d.import_source) {
-    pass.import_source = *d.import_source;
+    pass.import_source = d.import_source->to_string();
     found = true;
   }
   if (d.pragma) {
