@@ -114,7 +114,7 @@ void PureAnnotations::check_call(ast::CallExpr& n) {
 
 void PureAnnotations::visit_mut_call_expr(ast::CallExpr& n) {
   check_call(n);
-  ast::visit_mut_children_with(n, *this);
+  walk_call(n);
 }
 
 }  // namespace quarn::transforms::react

@@ -146,7 +146,7 @@ void JsxLowering::visit_mut_expr(ast::Expr& n) {
 
 void JsxLowering::visit_mut_call_expr(ast::CallExpr& n) {
   if (pure_on_) pure_->check_call(n);
-  ast::visit_mut_children_with(n, *this);
+  walk_call(n);
 }
 
 void JsxLowering::visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) {
