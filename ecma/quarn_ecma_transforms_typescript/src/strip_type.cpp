@@ -146,9 +146,18 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
 
   void visit_mut_module_items(Vec<ModuleItem>& items) override { strip_items(items); }
 
+  // The statements that held no value are dropped in the same pass.
   void visit_mut_stmts(Vec<Stmt>& stmts) override {
-    for (Stmt& s : stmts) visit_mut_stmt(s);
-    drop_generated_empty_stmts(stmts);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < stmts.size(); ++i) {
+      Stmt& s = stmts[i];
+      visit_mut_stmt(s);
+      const EmptyStmt* e = s.get_empty();
+      if (e && e->span.is_dummy()) continue;
+      if (kept != i) stmts[kept] = std::move(s);
+      ++kept;
+    }
+    stmts.truncate(kept);
   }
 
   // Every statement slot: one that holds no value becomes an empty statement.
@@ -286,10 +295,42 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       ++kept;
     }
     n.body.truncate(kept);
-    for (ClassMember& m : n.body) visit_mut_class_member(m);
+    deep([&] {
+      for (ClassMember& m : n.body) strip_class_member(m);
+    });
     if (n.super_class) visit_mut_expr(**n.super_class);
     n.type_params.reset();
     n.super_type_params.reset();
+  }
+
+  // The members left after the pruning, without the generic dispatch.
+  void strip_class_member(ClassMember& m) {
+    switch (m.kind()) {
+      case ClassMember::Kind::Constructor:
+        visit_mut_constructor(m.as_constructor());
+        return;
+      case ClassMember::Kind::Method:
+        visit_mut_class_method(m.as_method());
+        return;
+      case ClassMember::Kind::PrivateMethod:
+        visit_mut_private_method(m.as_private_method());
+        return;
+      case ClassMember::Kind::ClassProp:
+        visit_mut_class_prop(m.as_class_prop());
+        return;
+      case ClassMember::Kind::PrivateProp:
+        visit_mut_private_prop(m.as_private_prop());
+        return;
+      case ClassMember::Kind::AutoAccessor:
+        visit_mut_auto_accessor(m.as_auto_accessor());
+        return;
+      case ClassMember::Kind::StaticBlock:
+        visit_mut_stmts(m.as_static_block().body.stmts);
+        return;
+      case ClassMember::Kind::TsIndexSignature:
+      case ClassMember::Kind::Empty:
+        return;
+    }
   }
 
   void visit_mut_class_method(ClassMethod& n) override {
@@ -305,7 +346,8 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   }
   void visit_mut_var_declarator(VarDeclarator& n) override {
     n.definite = false;
-    visit_mut_children_with(n, *this);
+    visit_mut_pat(n.name);
+    if (n.init) visit_mut_expr(**n.init);
   }
   void visit_mut_class_prop(ClassProp& n) override {
     n.declare = n.is_abstract = n.is_optional = n.is_override = n.readonly = n.definite = false;
@@ -384,7 +426,10 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   }
   void visit_mut_arrow_expr(ArrowExpr& n) override {
     for (Pat& p : n.params) visit_mut_pat(p);
-    visit_mut_block_stmt_or_expr(*n.body);
+    if (BlockStmt* b = n.body->get_block_stmt())
+      visit_mut_stmts(b->stmts);
+    else
+      visit_mut_expr(*n.body->as_expr());
     n.type_params.reset();
     n.return_type.reset();
   }
@@ -595,6 +640,10 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   // JSX names count as the collector sees them (an intrinsic element is no use).
   void visit_mut_jsx_element_name(JSXElementName& n) override {
     if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_jsx_element_name(n); });
+    if (Ident* id = n.get_ident()) {
+      id->optional = false;
+      return;
+    }
     ScopedAssign quiet(usage_, nullptr);
     visit_mut_children_with(n, *this);
   }
