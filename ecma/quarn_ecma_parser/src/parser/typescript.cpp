@@ -739,6 +739,8 @@ class TsGrammar {
           const Span name_span = p.prev_span();
           if (ends_lone_type()) return lone_type_ref(start, name_span, sym);
           auto r = QUARN_TRY(parse_type_ref_after_name(start, name_span, sym, false));
+          // `A.B` or `A<T>` alone, as often: no level above goes on with what follows.
+          if (ends_lone_type()) return r;
           r = QUARN_TRY(parse_operand_type_rest(start, std::move(r)));
           return parse_conditional_rest(start, std::move(r));
         }
@@ -831,6 +833,13 @@ class TsGrammar {
   PResult<ast::Box<ast::TsType>> parse_conditional_rest(BytePos start,
                                                         ast::Box<ast::TsType> check) {
     if (p.had_line_break_before_cur() || !p.is_kw(Keyword::Extends)) return check;
+    return parse_conditional_after_check(start, std::move(check));
+  }
+
+  // At the `extends` after the check type, read from `start`; kept apart so that the test
+  // before it is inlined where most types end.
+  [[gnu::noinline]] PResult<ast::Box<ast::TsType>> parse_conditional_after_check(
+      BytePos start, ast::Box<ast::TsType> check) {
     p.advance();
     ast::Box<ast::TsType> extends;
     {
