@@ -294,6 +294,9 @@ TEST(TsDeclTest, InterfacesAliasesEnums) {
       {"interface I<in out T> extends A, B.D<T> { x: T }",
        "{ interface I<in out T> extends A, B.D<T> { x: T } }"},
       {"type A<T> = T[];", "{ type A<T> = T[] }"},
+      // Modifier words as names, and names of a modifier's length.
+      {"interface I<out, in, override, Out, abcdefgh extends X = Y, out T, overrid> {}",
+       "{ interface I<out, in, override, Out, abcdefgh extends X = Y, out T, overrid> {} }"},
       {"type\nT = U", "{ expr type; expr (T = U) }"},
       {"enum E { A, B = 2, 'c' }", "{ enum E { A, B = 2, c='c' } }"},
       {"enum E { A, }", "{ enum E { A } }"},

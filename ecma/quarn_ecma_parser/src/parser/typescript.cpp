@@ -41,11 +41,13 @@ ast::Box<ast::TsType> box_type(ast::TsType t) {
   return ast::Box<ast::TsType>(std::move(t));
 }
 
+// Built in place: the converting constructor is a call of its own.
 ast::TsType keyword_type(Span span, ast::TsKeywordTypeKind kind) {
-  ast::TsKeywordType k;
+  ast::TsType t;
+  ast::TsKeywordType& k = t.emplace<ast::TsKeywordType>();
   k.span = span;
   k.kind = kind;
-  return ast::TsType(std::move(k));
+  return t;
 }
 
 // The keyword type a word names, if any.
@@ -356,9 +358,18 @@ class TsGrammar {
     ast::TsTypeParamDecl decl;
     {
       Parser::CtxGuard g(&p, type_ctx(p.ctx()));
-      decl.params = QUARN_TRY(parse_list<ast::TsTypeParam>(TsListKind::TypeParamsOrArgs, [&] {
-        return parse_type_param(permit_in_out, permit_const);
-      }));
+      // As parse_list reads it, each parameter built where it is pushed from: a result moved
+      // out of its wrapper is read back at a store stall.
+      ast::VecBuilder<ast::TsTypeParam> params;
+      for (;;) {
+        if (is_list_end(TsListKind::TypeParamsOrArgs)) break;
+        ast::TsTypeParam& tp = params.emplace_back();
+        QUARN_TRY(parse_type_param(tp, permit_in_out, permit_const));
+        if (p.eat(TokenType::Comma)) continue;
+        if (is_list_end(TsListKind::TypeParamsOrArgs)) break;
+        return Err{p.expected_error(static_token(TokenType::Comma))};
+      }
+      decl.params = params.finish();
     }
     QUARN_TRY(expect_gt());
     decl.span = p.span_from(start);
@@ -373,16 +384,27 @@ class TsGrammar {
     return Err{p.expected_error(bin_token(BinOpToken::Gt))};
   }
 
-  PResult<ast::TsTypeParam> parse_type_param(bool permit_in_out, bool permit_const) {
+  Status<ParseError> parse_type_param(ast::TsTypeParam& tp, bool permit_in_out, bool permit_const) {
     BytePos start = p.cur_pos();
-    ast::TsTypeParam tp;
     // A plain name (no keyword or known word, no escape) is a modifier only as `override` or
-    // `out`: most type parameters are one and need no look at the modifiers.
+    // `out`: most type parameters are one and need no look at the modifiers. The length of the
+    // token, the text of an unescaped name, rules both out mostly without a look at the atom.
     const Token* first = p.cur_token();
-    const bool plain = first && Parser::is_plain_name(*first) &&
-                       first->word().other != std::string_view("override") &&
-                       first->word().other != std::string_view("out");
-    for (; !plain;) {
+    bool plain = first && Parser::is_plain_name(*first);
+    if (plain) {
+      const Span fs = p.cur_span();
+      const uint32_t len = fs.hi.value - fs.lo.value;
+      plain = (len != 8 || first->word().other != std::string_view("override")) &&
+              (len != 3 || first->word().other != std::string_view("out"));
+    }
+    if (plain) {
+      // The name taken as parse_ident_name takes it.
+      const Atom sym = first->word().other;
+      p.advance();
+      tp.name = make_ident(p.prev_span(), sym);
+      return finish_type_param(start, tp);
+    }
+    for (;;) {
       int m = QUARN_TRY(parse_modifier({"public", "private", "protected", "readonly", "abstract",
                                         "const", "override", "in", "out"},
                                        false));
@@ -415,10 +437,15 @@ class TsGrammar {
     }
     ast::IdentName name = QUARN_TRY(p.parse_ident_name());
     tp.name = make_ident(name.span, name.sym);
+    return finish_type_param(start, tp);
+  }
+
+  // After the name of a type parameter read from `start`.
+  Status<ParseError> finish_type_param(BytePos start, ast::TsTypeParam& tp) {
     if (p.eat_kw(Keyword::Extends)) tp.constraint = QUARN_TRY(parse_type());
     if (p.eat_assign_eq()) tp.default_ = QUARN_TRY(parse_type());
     tp.span = p.span_from(start);
-    return tp;
+    return ok();
   }
 
   PResult<ast::Box<ast::TsTypeParamInstantiation>> parse_type_args() {
@@ -712,6 +739,8 @@ class TsGrammar {
           const Span name_span = p.prev_span();
           if (ends_lone_type()) return lone_type_ref(start, name_span, sym);
           auto r = QUARN_TRY(parse_type_ref_after_name(start, name_span, sym, false));
+          // `A.B` or `A<T>` alone, as often: no level above goes on with what follows.
+          if (ends_lone_type()) return r;
           r = QUARN_TRY(parse_operand_type_rest(start, std::move(r)));
           return parse_conditional_rest(start, std::move(r));
         }
@@ -730,6 +759,13 @@ class TsGrammar {
           }
           r = QUARN_TRY(parse_operand_type_rest(start, std::move(r)));
           return parse_conditional_rest(start, std::move(r));
+        }
+      } else if (t && t->type() == TokenType::LParen && p.input().mode() == LexMode::Normal) {
+        // A function type told by its text, as parse_non_conditional_type would tell it.
+        const BytePos start = p.cur_pos();
+        if (fn_type_after_paren(p.input().text_at(p.cur_span().hi, 128)) == std::optional(true)) {
+          auto f = QUARN_TRY(parse_fn_type(start, false, false));
+          return parse_conditional_rest(start, std::move(f));
         }
       }
       return parse_type_inner();
@@ -797,6 +833,13 @@ class TsGrammar {
   PResult<ast::Box<ast::TsType>> parse_conditional_rest(BytePos start,
                                                         ast::Box<ast::TsType> check) {
     if (p.had_line_break_before_cur() || !p.is_kw(Keyword::Extends)) return check;
+    return parse_conditional_after_check(start, std::move(check));
+  }
+
+  // At the `extends` after the check type, read from `start`; kept apart so that the test
+  // before it is inlined where most types end.
+  [[gnu::noinline]] PResult<ast::Box<ast::TsType>> parse_conditional_after_check(
+      BytePos start, ast::Box<ast::TsType> check) {
     p.advance();
     ast::Box<ast::TsType> extends;
     {
