@@ -439,9 +439,10 @@ bool Lexer::plain_integer(Token& token) {
   return true;
 }
 
-// The common operators read in place, exactly as their readers read them;
-// false, consuming nothing, where a reader has more to decide (numbers after
-// ".", conflict markers, HTML-like comments) or for any other byte.
+// The common operators read in place, for the inline path and the byte
+// dispatch alike; false, consuming nothing, where a reader has more to decide
+// (numbers after ".", conflict markers, HTML-like comments) or for any other
+// byte.
 bool Lexer::plain_operator(uint8_t handler, Token& token) {
   const char* p = cur_;
   const size_t left = static_cast<size_t>(end_ - p);
@@ -624,7 +625,10 @@ Lexer::Lexed Lexer::lex_token() {
 Lexer::Lexed Lexer::dispatch_byte() {
   if (eof()) return std::optional<Token>();
   auto c = static_cast<unsigned char>(*cur_);
-  switch (kByteHandlers[c]) {
+  uint8_t handler = kByteHandlers[c];
+  // The common operators have one reading, shared with the inline path.
+  if (Token token; plain_operator(handler, token)) return token;
+  switch (handler) {
     case H_EOF: {
       // A NUL is no end of input: ending the token stream there would drop
       // the rest of the file without an error.
@@ -641,8 +645,6 @@ Lexer::Lexed Lexer::dispatch_byte() {
       return tok(TokenType::Hash);
     case H_IDENT:
       return lex_word(false);
-    case H_MUL_MOD:
-      return lex_punct_mul_mod();
     case H_LOGICAL:
       return lex_punct_logical();
     case H_SINGLE:
@@ -652,23 +654,12 @@ Lexer::Lexed Lexer::dispatch_byte() {
       return lex_punct_plus_minus();
     case H_DOT:
       return lex_punct_dot();
-    case H_SLASH:
-      return lex_punct_slash();
     case H_ZERO:
       return lex_zero_prefixed_number();
     case H_DIGIT:
       return lex_number(false);
     case H_LT_GT:
       return lex_punct_lt_gt();
-    case H_QUESTION:
-      return lex_punct_question();
-    case H_CARET:
-      ++cur_;
-      if (peek() == '=') {
-        ++cur_;
-        return assign(AssignOp::BitXorAssign);
-      }
-      return bin(BinOpToken::BitXor);
     case H_WORD:
       return lex_word(true);
     case H_NON_ASCII:
@@ -971,30 +962,6 @@ Lexer::Lexed Lexer::lex_punct_plus_minus() {
   return bin(plus ? BinOpToken::Add : BinOpToken::Sub);
 }
 
-Lexer::Lexed Lexer::lex_punct_mul_mod() {
-  char c = *cur_++;
-  if (c == '*') {
-    if (peek() == '*') {
-      ++cur_;
-      if (peek() == '=') {
-        ++cur_;
-        return assign(AssignOp::ExpAssign);
-      }
-      return bin(BinOpToken::Exp);
-    }
-    if (peek() == '=') {
-      ++cur_;
-      return assign(AssignOp::MulAssign);
-    }
-    return bin(BinOpToken::Mul);
-  }
-  if (peek() == '=') {
-    ++cur_;
-    return assign(AssignOp::ModAssign);
-  }
-  return bin(BinOpToken::Mod);
-}
-
 Lexer::Lexed Lexer::lex_punct_logical() {
   BytePos start = cur_pos();
   char c = *cur_++;
@@ -1083,28 +1050,6 @@ Lexer::Lexed Lexer::lex_punct_dot() {
     return tok(TokenType::DotDotDot);
   }
   return tok(TokenType::Dot);
-}
-
-Lexer::Lexed Lexer::lex_punct_question() {
-  ++cur_;
-  if (peek() == '?') {
-    ++cur_;
-    if (peek() == '=') {
-      ++cur_;
-      return assign(AssignOp::NullishAssign);
-    }
-    return bin(BinOpToken::NullishCoalescing);
-  }
-  return tok(TokenType::QuestionMark);
-}
-
-Lexer::Lexed Lexer::lex_punct_slash() {
-  ++cur_;
-  if (peek() == '=') {
-    ++cur_;
-    return assign(AssignOp::DivAssign);
-  }
-  return bin(BinOpToken::Div);
 }
 
 Lexer::Lexed Lexer::lex_regexp(BytePos start) {

@@ -365,12 +365,9 @@ class Lexer {
   bool plain_operator(uint8_t handler, Token& token);
   Lexed lex_punct_bang_eq();
   Lexed lex_punct_plus_minus();
-  Lexed lex_punct_mul_mod();
   Lexed lex_punct_logical();
   Lexed lex_punct_lt_gt();
   Lexed lex_punct_dot();
-  Lexed lex_punct_question();
-  Lexed lex_punct_slash();
   Lexed conflict_marker(BytePos start, size_t rest);
   Lexed lex_regexp(BytePos start);
   std::optional<Atom> read_shebang();
