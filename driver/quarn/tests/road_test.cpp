@@ -172,6 +172,26 @@ TEST(Road, UsingDeclarationsAreLoweredHoweverTheProgramComesIn) {
 namespace quarn::driver {
 namespace {
 
+// How much of the printed code a case gives.
+enum class Shown { Whole, Start, End };
+
+// The code of `out` (all of it, or how it starts or ends) and its map's
+// mappings.
+void expect_code_and_mappings(const testing::Compiled& out, const char* code, const char* expected,
+                              Shown shown, const char* mappings) {
+  ASSERT_TRUE(out.output) << code << out.error_chain << out.diagnostics;
+  if (shown == Shown::Whole)
+    EXPECT_EQ(out.output->code, expected) << code;
+  else if (shown == Shown::Start)
+    EXPECT_TRUE(out.output->code.starts_with(expected)) << code << out.output->code;
+  else
+    EXPECT_TRUE(out.output->code.ends_with(expected)) << code << out.output->code;
+  ASSERT_TRUE(out.output->map) << code;
+  EXPECT_NE(out.output->map->find(std::string("\"mappings\":\"") + mappings + "\""),
+            std::string::npos)
+      << code << *out.output->map;
+}
+
 // In a module with no compatibility or module pass, the parenthesis
 // remover's walk is left to the fixer unless the tree holds something else
 // the remover changes; either way the code, its comments and its map are
@@ -218,16 +238,9 @@ TEST(Road, ParenthesesTakenOutByTheFixerAloneOrByTheRemover) {
     std::string options =
         std::string(R"({"quarnrc": false, "sourceMaps": true, "jsc": {"parser": )") + c.parser +
         R"(, "target": "esnext"}})";
-    auto out = compile(c.code, c.file, options);
-    ASSERT_TRUE(out.output) << c.code << out.error_chain << out.diagnostics;
-    if (c.whole)
-      EXPECT_EQ(out.output->code, c.expected) << c.code;
-    else
-      EXPECT_TRUE(out.output->code.starts_with(c.expected)) << c.code << out.output->code;
-    ASSERT_TRUE(out.output->map) << c.code;
-    EXPECT_NE(out.output->map->find(std::string("\"mappings\":\"") + c.mappings + "\""),
-              std::string::npos)
-        << c.code << *out.output->map;
+    ASSERT_NO_FATAL_FAILURE(
+        expect_code_and_mappings(compile(c.code, c.file, options), c.code, c.expected,
+                                 c.whole ? Shown::Whole : Shown::Start, c.mappings));
   }
 }
 
@@ -281,16 +294,9 @@ TEST(Road, ReservedWordsAsInTheirSlotWhenLeftToHygiene) {
         std::string(R"({"quarnrc": false, "isModule": "unknown", "sourceMaps": true, )"
                     R"("jsc": {"parser": {"syntax": "ecmascript"}, "target": ")") +
         c.target + "\"}}";
-    auto out = compile(c.code, "/p/a.js", options);
-    ASSERT_TRUE(out.output) << c.code << out.error_chain << out.diagnostics;
-    if (c.whole)
-      EXPECT_EQ(out.output->code, c.expected) << c.code;
-    else
-      EXPECT_TRUE(out.output->code.ends_with(c.expected)) << c.code << out.output->code;
-    ASSERT_TRUE(out.output->map) << c.code;
-    EXPECT_NE(out.output->map->find(std::string("\"mappings\":\"") + c.mappings + "\""),
-              std::string::npos)
-        << c.code << *out.output->map;
+    ASSERT_NO_FATAL_FAILURE(
+        expect_code_and_mappings(compile(c.code, "/p/a.js", options), c.code, c.expected,
+                                 c.whole ? Shown::Whole : Shown::End, c.mappings));
   }
 }
 
