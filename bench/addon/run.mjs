@@ -91,8 +91,12 @@ for (const [name, fn] of Object.entries(tools)) {
   round(fn);  // warm-up
   timed.push({ name, fn, times: [], outBytes: 0 });
 }
+// The order turns each round: a tool run right after another pays for the
+// garbage that one left (esbuild's most of all), so no tool may always follow
+// the same one.
 for (let i = 0; i < rounds; i++) {
-  for (const t of timed) {
+  for (let k = 0; k < timed.length; k++) {
+    const t = timed[(i + k) % timed.length];
     const [ms, out] = round(t.fn);
     t.times.push(ms);
     t.outBytes = out;
