@@ -7,6 +7,7 @@
 #include "fixer/fixer_impl.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/trace.h"
+#include "quarn/ecma/ast/deep.h"
 
 namespace quarn::transforms {
 
@@ -80,7 +81,7 @@ void Fixer::move_comments() {
 void Fixer::visit_mut_module(Module& n) {
   TraceSpan span(TraceLevel::Trace, "quarn_ecma_transforms_base::fixer", "visit_mut_module");
   reset_spans();
-  for (ModuleItem& item : n.body) visit_mut_module_item(item);
+  for (ModuleItem& item : n.body) fix_module_item(item);
   move_comments();
 }
 
@@ -123,10 +124,58 @@ void Fixer::visit_mut_ts_export_assignment(TsExportAssignment& n) {
 
 // ---- statements
 
+// The commonest statements and declarations directly, their parts in the
+// generic walk's order.
 void Fixer::visit_mut_stmt(Stmt& n) {
   Save s(*this);
   context_ = FixerContext::Free;
-  visit_mut_children_with(n, *this);
+  switch (n.kind()) {
+    case Stmt::Kind::Expr:
+      visit_mut_expr_stmt(n.as_expr());
+      return;
+    case Stmt::Kind::Return:
+      if (n.as_return().arg) fix_expr(**n.as_return().arg);
+      return;
+    case Stmt::Kind::Decl:
+      deep([&] { fix_decl(n.as_decl()); });
+      return;
+    case Stmt::Kind::If:
+      deep([&] { visit_mut_if_stmt(n.as_if()); });
+      return;
+    case Stmt::Kind::Block:
+      deep([&] { visit_mut_block_stmt(n.as_block()); });
+      return;
+    default:
+      visit_mut_children_with(n, *this);
+      return;
+  }
+}
+
+void Fixer::fix_decl(Decl& d) {
+  switch (d.kind()) {
+    case Decl::Kind::Var:
+      for (VarDeclarator& v : d.as_var()->decls) visit_mut_var_declarator(v);
+      return;
+    case Decl::Kind::Fn:
+      visit_mut_function(*d.as_fn().function);
+      return;
+    case Decl::Kind::Class:
+      visit_mut_class(*d.as_class().class_);
+      return;
+    default:
+      visit_mut_children_with(d, *this);
+      return;
+  }
+}
+
+void Fixer::fix_module_item(ModuleItem& item) {
+  if (item.is_stmt()) {
+    visit_mut_stmt(item.as_stmt());
+  } else if (ModuleDecl& m = item.as_module_decl(); m.is_export_decl()) {
+    deep([&] { fix_decl(m.as_export_decl().decl); });
+  } else {
+    visit_mut_module_decl(m);
+  }
 }
 
 void Fixer::fix_stmts_free(Vec<Stmt>& stmts) {

@@ -159,6 +159,8 @@ class Fixer final : public ast::VisitMut {
   void fix_for_of_stmt(ast::ForOfStmt& n);
   void remove_empty_class_members(ast::Vec<ast::ClassMember>& body);
   void fix_stmts_free(ast::Vec<ast::Stmt>& stmts);
+  void fix_decl(ast::Decl& d);
+  void fix_module_item(ast::ModuleItem& item);
   void fix_body(ast::Option<ast::BlockStmt>& body);
   void fix_class_value(ast::Option<ast::Box<ast::Expr>>& value);
   void fix_prop(ast::Prop& p);
