@@ -117,6 +117,13 @@ class Fixer final : public ast::VisitMut {
     if (!n.is_ident()) ast::VisitMut::visit_mut_pat(n);
   }
   void visit_mut_assign_pat_prop(ast::AssignPatProp& n) override;
+  // Only a computed name holds an expression.
+  void visit_mut_prop_name(ast::PropName& n) override {
+    if (n.is_computed()) visit_mut_computed_prop_name(n.as_computed());
+  }
+  // Of an import or export list only the attributes hold expressions.
+  void visit_mut_import_decl(ast::ImportDecl& n) override { visit_mut_opt_object_lit(n.with); }
+  void visit_mut_named_export(ast::NamedExport& n) override { visit_mut_opt_object_lit(n.with); }
 
   // ---- expressions (fix_expr.cpp)
   void visit_mut_expr(ast::Expr& n) override { fix_expr(n); }
