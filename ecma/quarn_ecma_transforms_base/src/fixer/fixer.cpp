@@ -171,10 +171,25 @@ void Fixer::fix_decl(Decl& d) {
 void Fixer::fix_module_item(ModuleItem& item) {
   if (item.is_stmt()) {
     visit_mut_stmt(item.as_stmt());
-  } else if (ModuleDecl& m = item.as_module_decl(); m.is_export_decl()) {
-    deep([&] { fix_decl(m.as_export_decl().decl); });
-  } else {
-    visit_mut_module_decl(m);
+    return;
+  }
+  ModuleDecl& m = item.as_module_decl();
+  switch (m.kind()) {
+    case ModuleDecl::Kind::ExportDecl:
+      deep([&] { fix_decl(m.as_export_decl().decl); });
+      return;
+    case ModuleDecl::Kind::Import:
+      visit_mut_import_decl(m.as_import());
+      return;
+    case ModuleDecl::Kind::ExportNamed:
+      visit_mut_named_export(m.as_export_named());
+      return;
+    case ModuleDecl::Kind::ExportAll:
+      visit_mut_export_all(m.as_export_all());
+      return;
+    default:
+      visit_mut_module_decl(m);
+      return;
   }
 }
 
@@ -408,7 +423,27 @@ void Fixer::visit_mut_class(Class& n) {
     {
       Save ms(*this);
       in_for_head_ = false;
-      for (ClassMember& m : n.body) visit_mut_class_member(m);
+      for (ClassMember& m : n.body) {
+        switch (m.kind()) {
+          case ClassMember::Kind::Method: {
+            ClassMethod& method = m.as_method();
+            deep([&] {
+              visit_mut_prop_name(method.key);
+              visit_mut_function(*method.function);
+            });
+            break;
+          }
+          case ClassMember::Kind::Constructor:
+            deep([&] { visit_mut_constructor(m.as_constructor()); });
+            break;
+          case ClassMember::Kind::ClassProp:
+            deep([&] { visit_mut_class_prop(m.as_class_prop()); });
+            break;
+          default:
+            visit_mut_class_member(m);
+            break;
+        }
+      }
     }
     if (n.super_class && super_class_needs_parens(**n.super_class)) wrap_in_parens(**n.super_class);
   }
@@ -452,7 +487,9 @@ void Fixer::fix_class_value(Option<Box<Expr>>& value) {
 }
 
 void Fixer::visit_mut_class_prop(ClassProp& n) {
-  visit_mut_children_with(n, *this);
+  visit_mut_prop_name(n.key);
+  if (n.value) fix_expr(**n.value);
+  visit_mut_decorators(n.decorators);
   fix_class_value(n.value);
 }
 

@@ -124,6 +124,11 @@ class Fixer final : public ast::VisitMut {
   // Of an import or export list only the attributes hold expressions.
   void visit_mut_import_decl(ast::ImportDecl& n) override { visit_mut_opt_object_lit(n.with); }
   void visit_mut_named_export(ast::NamedExport& n) override { visit_mut_opt_object_lit(n.with); }
+  void visit_mut_export_all(ast::ExportAll& n) override { visit_mut_opt_object_lit(n.with); }
+  // Mostly empty: no call each.
+  void visit_mut_decorators(ast::Vec<ast::Decorator>& n) override {
+    for (ast::Decorator& d : n) visit_mut_decorator(d);
+  }
 
   // ---- expressions (fix_expr.cpp)
   void visit_mut_expr(ast::Expr& n) override { fix_expr(n); }
