@@ -752,7 +752,24 @@ void Resolver::visit_mut_class_decl(ClassDecl& n) {
 
 // ---- functions
 
+// A name not declared yet whose visit meets no reference (no default, no
+// pattern, no type that is walked): declaring it as it is visited gives what
+// recording the names first gives.
+bool Resolver::plain_param(const Pat& p) const {
+  if (!p.is_ident()) return false;
+  const BindingIdent& b = p.as_ident();
+  return b.id.ctxt.is_empty() && (!b.type_ann || !walk_types_);
+}
+
 void Resolver::record_params(Vec<Param>& params) {
+  bool plain = true;
+  for (const Param& p : params) {
+    if (!p.decorators.empty() || !plain_param(p.pat)) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) return;
   for (Param& p : params) {
     if (p.pat.is_rest()) continue;
     utils::for_each_pat_binding_ident(
@@ -812,10 +829,19 @@ void Resolver::visit_mut_arrow_expr(ArrowExpr& n) {
   {
     ScopedAssign g(state_);
     state_.role = Role::Binding;
-    for (Pat& p : n.params) {
-      if (p.is_rest()) continue;
-      utils::for_each_pat_binding_ident(
-          p, [&](Ident& id) { add_value(id.sym, BindingKind::Parameter); });
+    bool plain = true;
+    for (const Pat& p : n.params) {
+      if (!plain_param(p)) {
+        plain = false;
+        break;
+      }
+    }
+    if (!plain) {
+      for (Pat& p : n.params) {
+        if (p.is_rest()) continue;
+        utils::for_each_pat_binding_ident(
+            p, [&](Ident& id) { add_value(id.sym, BindingKind::Parameter); });
+      }
     }
     for (Pat& p : n.params) visit_mut_pat(p);
   }

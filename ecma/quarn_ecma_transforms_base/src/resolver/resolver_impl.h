@@ -321,7 +321,9 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void resolve_stmts(ast::Vec<ast::Stmt>& stmts, bool function_body = false);
   void resolve_module_items(ast::Vec<ast::ModuleItem>& items);
   void resolve_loop_body(ast::Stmt& body);
-  // Records the names of the non-rest parameters before any is visited.
+  bool plain_param(const ast::Pat& p) const;
+  // Records the names of the non-rest parameters before any is visited,
+  // unless nothing in them could refer to another.
   void record_params(ast::Vec<ast::Param>& params);
   void resolve_function(ast::Function& f);
   void resolve_fn_expr(ast::FnExpr& n);
