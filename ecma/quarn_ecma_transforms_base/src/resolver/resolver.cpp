@@ -3,6 +3,7 @@
 
 #include "quarn/ecma/transforms/base/resolver.h"
 
+#include "quarn/common/hygiene.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/deep.h"
@@ -90,10 +91,14 @@ Mark Resolver::scope_mark(uint32_t depth) {
 SyntaxContext Resolver::make_scope_ctxt(uint32_t depth) {
   Scope& s = scopes_[depth];
   if (s.ctxt.is_empty()) {
-    Mark m = scope_mark(depth);
-    if (m != Mark::root()) scopes_[depth].ctxt = SyntaxContext::empty().apply_mark(m);
+    if (!s.has_mark) {
+      s.ctxt = GLOBALS.get().fresh_scope_context(top_level_mark_, s.mark);
+      s.has_mark = true;
+    } else if (s.mark != Mark::root()) {
+      s.ctxt = SyntaxContext::empty().apply_mark(s.mark);
+    }
   }
-  return scopes_[depth].ctxt;
+  return s.ctxt;
 }
 
 void NameTable::reserve(size_t names) {
