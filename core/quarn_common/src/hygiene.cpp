@@ -11,6 +11,10 @@ void scoped_slot_unset() {
 }
 
 Globals::Globals() {
+  // Most files open a few dozen scopes; start past the first doublings.
+  contexts_.reserve(64);
+  marks_.reserve(64);
+  on_empty_.reserve(64);
   contexts_.push_back({Mark::root(), SyntaxContext::empty(), SyntaxContext::empty()});
   marks_.push_back(Mark::root());
 }
@@ -83,6 +87,11 @@ SyntaxContext Globals::apply_mark(SyntaxContext ctxt, Mark mark) {
   auto [it, inserted] = applied_.try_emplace(key, static_cast<uint32_t>(contexts_.size()));
   if (inserted) contexts_.push_back({mark, base, SyntaxContext(it->second)});
   return SyntaxContext(it->second);
+}
+
+SyntaxContext Globals::fresh_scope_context(Mark parent, Mark& mark) {
+  mark = fresh_mark(parent);
+  return apply_mark(SyntaxContext::empty(), mark);
 }
 
 Mark Globals::remove_mark(SyntaxContext& ctxt) const {

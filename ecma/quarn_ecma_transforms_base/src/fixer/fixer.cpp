@@ -7,6 +7,7 @@
 #include "fixer/fixer_impl.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/trace.h"
+#include "quarn/ecma/ast/deep.h"
 
 namespace quarn::transforms {
 
@@ -80,7 +81,7 @@ void Fixer::move_comments() {
 void Fixer::visit_mut_module(Module& n) {
   TraceSpan span(TraceLevel::Trace, "quarn_ecma_transforms_base::fixer", "visit_mut_module");
   reset_spans();
-  for (ModuleItem& item : n.body) visit_mut_module_item(item);
+  for (ModuleItem& item : n.body) fix_module_item(item);
   move_comments();
 }
 
@@ -123,10 +124,73 @@ void Fixer::visit_mut_ts_export_assignment(TsExportAssignment& n) {
 
 // ---- statements
 
+// The commonest statements and declarations directly, their parts in the
+// generic walk's order.
 void Fixer::visit_mut_stmt(Stmt& n) {
   Save s(*this);
   context_ = FixerContext::Free;
-  visit_mut_children_with(n, *this);
+  switch (n.kind()) {
+    case Stmt::Kind::Expr:
+      visit_mut_expr_stmt(n.as_expr());
+      return;
+    case Stmt::Kind::Return:
+      if (n.as_return().arg) fix_expr(**n.as_return().arg);
+      return;
+    case Stmt::Kind::Decl:
+      deep([&] { fix_decl(n.as_decl()); });
+      return;
+    case Stmt::Kind::If:
+      deep([&] { visit_mut_if_stmt(n.as_if()); });
+      return;
+    case Stmt::Kind::Block:
+      deep([&] { visit_mut_block_stmt(n.as_block()); });
+      return;
+    default:
+      visit_mut_children_with(n, *this);
+      return;
+  }
+}
+
+void Fixer::fix_decl(Decl& d) {
+  switch (d.kind()) {
+    case Decl::Kind::Var:
+      for (VarDeclarator& v : d.as_var()->decls) visit_mut_var_declarator(v);
+      return;
+    case Decl::Kind::Fn:
+      visit_mut_function(*d.as_fn().function);
+      return;
+    case Decl::Kind::Class:
+      visit_mut_class(*d.as_class().class_);
+      return;
+    default:
+      visit_mut_children_with(d, *this);
+      return;
+  }
+}
+
+void Fixer::fix_module_item(ModuleItem& item) {
+  if (item.is_stmt()) {
+    visit_mut_stmt(item.as_stmt());
+    return;
+  }
+  ModuleDecl& m = item.as_module_decl();
+  switch (m.kind()) {
+    case ModuleDecl::Kind::ExportDecl:
+      deep([&] { fix_decl(m.as_export_decl().decl); });
+      return;
+    case ModuleDecl::Kind::Import:
+      visit_mut_import_decl(m.as_import());
+      return;
+    case ModuleDecl::Kind::ExportNamed:
+      visit_mut_named_export(m.as_export_named());
+      return;
+    case ModuleDecl::Kind::ExportAll:
+      visit_mut_export_all(m.as_export_all());
+      return;
+    default:
+      visit_mut_module_decl(m);
+      return;
+  }
 }
 
 void Fixer::fix_stmts_free(Vec<Stmt>& stmts) {
@@ -359,7 +423,27 @@ void Fixer::visit_mut_class(Class& n) {
     {
       Save ms(*this);
       in_for_head_ = false;
-      for (ClassMember& m : n.body) visit_mut_class_member(m);
+      for (ClassMember& m : n.body) {
+        switch (m.kind()) {
+          case ClassMember::Kind::Method: {
+            ClassMethod& method = m.as_method();
+            deep([&] {
+              visit_mut_prop_name(method.key);
+              visit_mut_function(*method.function);
+            });
+            break;
+          }
+          case ClassMember::Kind::Constructor:
+            deep([&] { visit_mut_constructor(m.as_constructor()); });
+            break;
+          case ClassMember::Kind::ClassProp:
+            deep([&] { visit_mut_class_prop(m.as_class_prop()); });
+            break;
+          default:
+            visit_mut_class_member(m);
+            break;
+        }
+      }
     }
     if (n.super_class && super_class_needs_parens(**n.super_class)) wrap_in_parens(**n.super_class);
   }
@@ -403,7 +487,9 @@ void Fixer::fix_class_value(Option<Box<Expr>>& value) {
 }
 
 void Fixer::visit_mut_class_prop(ClassProp& n) {
-  visit_mut_children_with(n, *this);
+  visit_mut_prop_name(n.key);
+  if (n.value) fix_expr(**n.value);
+  visit_mut_decorators(n.decorators);
   fix_class_value(n.value);
 }
 

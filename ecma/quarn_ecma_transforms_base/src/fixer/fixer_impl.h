@@ -117,6 +117,18 @@ class Fixer final : public ast::VisitMut {
     if (!n.is_ident()) ast::VisitMut::visit_mut_pat(n);
   }
   void visit_mut_assign_pat_prop(ast::AssignPatProp& n) override;
+  // Only a computed name holds an expression.
+  void visit_mut_prop_name(ast::PropName& n) override {
+    if (n.is_computed()) visit_mut_computed_prop_name(n.as_computed());
+  }
+  // Of an import or export list only the attributes hold expressions.
+  void visit_mut_import_decl(ast::ImportDecl& n) override { visit_mut_opt_object_lit(n.with); }
+  void visit_mut_named_export(ast::NamedExport& n) override { visit_mut_opt_object_lit(n.with); }
+  void visit_mut_export_all(ast::ExportAll& n) override { visit_mut_opt_object_lit(n.with); }
+  // Mostly empty: no call each.
+  void visit_mut_decorators(ast::Vec<ast::Decorator>& n) override {
+    for (ast::Decorator& d : n) visit_mut_decorator(d);
+  }
 
   // ---- expressions (fix_expr.cpp)
   void visit_mut_expr(ast::Expr& n) override { fix_expr(n); }
@@ -159,6 +171,8 @@ class Fixer final : public ast::VisitMut {
   void fix_for_of_stmt(ast::ForOfStmt& n);
   void remove_empty_class_members(ast::Vec<ast::ClassMember>& body);
   void fix_stmts_free(ast::Vec<ast::Stmt>& stmts);
+  void fix_decl(ast::Decl& d);
+  void fix_module_item(ast::ModuleItem& item);
   void fix_body(ast::Option<ast::BlockStmt>& body);
   void fix_class_value(ast::Option<ast::Box<ast::Expr>>& value);
   void fix_prop(ast::Prop& p);

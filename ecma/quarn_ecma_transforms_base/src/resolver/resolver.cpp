@@ -3,6 +3,7 @@
 
 #include "quarn/ecma/transforms/base/resolver.h"
 
+#include "quarn/common/hygiene.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/deep.h"
@@ -30,14 +31,19 @@ ScopeResolver::~ScopeResolver() = default;
 
 namespace resolver_detail {
 
+namespace {
+
+// Made once for the process: interning them per call costs a miss in every
+// compilation's fresh atom cache.
+const Atom kUndefined("undefined"), kNaN("NaN"), kInfinity("Infinity");
+
+}  // namespace
+
 Resolver::Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript, bool resolve_types)
     : unresolved_mark_(unresolved_mark),
       top_level_mark_(top_level_mark),
       typescript_(typescript),
-      walk_types_(typescript && resolve_types),
-      undefined_("undefined"),
-      nan_("NaN"),
-      infinity_("Infinity") {
+      walk_types_(typescript && resolve_types) {
   if (unresolved_mark == Mark::root())
     internal_error("Marker provided to resolver should not be the root mark");
   unresolved_ctxt_ = SyntaxContext::empty().apply_mark(unresolved_mark);
@@ -85,10 +91,14 @@ Mark Resolver::scope_mark(uint32_t depth) {
 SyntaxContext Resolver::make_scope_ctxt(uint32_t depth) {
   Scope& s = scopes_[depth];
   if (s.ctxt.is_empty()) {
-    Mark m = scope_mark(depth);
-    if (m != Mark::root()) scopes_[depth].ctxt = SyntaxContext::empty().apply_mark(m);
+    if (!s.has_mark) {
+      s.ctxt = GLOBALS.get().fresh_scope_context(top_level_mark_, s.mark);
+      s.has_mark = true;
+    } else if (s.mark != Mark::root()) {
+      s.ctxt = SyntaxContext::empty().apply_mark(s.mark);
+    }
   }
-  return scopes_[depth].ctxt;
+  return s.ctxt;
 }
 
 void NameTable::reserve(size_t names) {
@@ -171,7 +181,7 @@ Found Resolver::lookup(Atom name, bool stop_at_function) {
   const ValueEntry* v = &values_[slot.value];
   uint32_t d = v->depth;
   if (hidden(d) || is_root_scope(d)) return Found{};
-  if (d == 0 && !state_.in_module && (name == undefined_ || name == nan_ || name == infinity_))
+  if (d == 0 && !state_.in_module && (name == kUndefined || name == kNaN || name == kInfinity))
     return Found{Found::Unresolved, 0};
   return Found{Found::InScope, d};
 }
@@ -217,7 +227,19 @@ void Resolver::resolve_stmts(Vec<Stmt>& stmts, bool function_body) {
 void Resolver::resolve_module_items(Vec<ModuleItem>& items) {
   if (current().kind == ScopeKind::Function || state_.in_namespace)
     hoist_module_items(*this, items);
-  for (ModuleItem& item : items) visit_mut_module_item(item);
+  for (ModuleItem& item : items) {
+    if (item.is_stmt()) {
+      visit_mut_stmt(item.as_stmt());
+      continue;
+    }
+    ModuleDecl& m = item.as_module_decl();
+    if (m.is_import())
+      visit_mut_import_decl(m.as_import());
+    else if (m.is_export_decl())
+      deep([&] { resolve_decl(m.as_export_decl().decl); });
+    else
+      visit_mut_module_decl(m);
+  }
 }
 
 void Resolver::visit_mut_stmts(Vec<Stmt>& n) {
@@ -283,7 +305,32 @@ void Resolver::visit_mut_pat(Pat& n) {
     });
     return;
   }
-  visit_mut_children_with(n, *this);
+  deep([&] {
+    switch (n.kind()) {
+      case Pat::Kind::Assign: {
+        AssignPat& a = n.as_assign();
+        visit_mut_pat(*a.left);
+        visit_mut_expr(*a.right);
+        return;
+      }
+      case Pat::Kind::Rest: {
+        RestPat& r = n.as_rest();
+        visit_mut_pat(*r.arg);
+        visit_mut_opt_ts_type_ann(r.type_ann);
+        return;
+      }
+      case Pat::Kind::Array: {
+        ArrayPat& a = n.as_array();
+        for (Option<Pat>& e : a.elems)
+          if (e) visit_mut_pat(*e);
+        visit_mut_opt_ts_type_ann(a.type_ann);
+        return;
+      }
+      default:
+        visit_mut_children_with(n, *this);
+        return;
+    }
+  });
 }
 
 void Resolver::visit_mut_binding_ident(BindingIdent& n) {
@@ -402,22 +449,130 @@ void Resolver::visit_mut_expr(Expr& n) {
       break;
   }
   if (state_.role == Role::Reference) {
-    visit_mut_children_with(n, *this);
+    deep([&] { resolve_other_expr(n); });
     return;
   }
   ScopedAssign g(state_);
   state_.role = Role::Reference;
-  visit_mut_children_with(n, *this);
+  deep([&] { resolve_other_expr(n); });
 }
 
-// The commonest statements hold one expression each.
+// The rest, with the reference role: assignments, objects, functions and
+// optional chains directly, what they hold in the generic walk's order.
+void Resolver::resolve_other_expr(Expr& n) {
+  switch (n.kind()) {
+    case Expr::Kind::Assign: {
+      AssignExpr& a = n.as_assign();
+      if (a.left.is_simple()) {
+        SimpleAssignTarget& t = a.left.as_simple();
+        if (t.is_ident())
+          visit_mut_binding_ident(t.as_ident());
+        else if (t.is_member())
+          resolve_member(t.as_member());
+        else
+          visit_mut_simple_assign_target(t);
+      } else {
+        visit_mut_assign_target(a.left);
+      }
+      visit_mut_expr(*a.right);
+      return;
+    }
+    case Expr::Kind::Object:
+      visit_mut_object_lit(n.as_object());
+      return;
+    case Expr::Kind::Fn:
+      resolve_fn_expr(n.as_fn());
+      return;
+    case Expr::Kind::OptChain: {
+      OptChainBase& b = *n.as_opt_chain().base;
+      if (b.is_member()) {
+        resolve_member(b.as_member());
+      } else {
+        OptCall& c = b.as_call();
+        visit_mut_expr(*c.callee);
+        for (ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
+        visit_mut_opt_ts_type_param_instantiation(c.type_args);
+      }
+      return;
+    }
+    default:
+      visit_mut_children_with(n, *this);
+      return;
+  }
+}
+
+void Resolver::resolve_member(MemberExpr& m) {
+  visit_mut_expr(*m.obj);
+  if (m.prop.is_computed()) visit_mut_expr(*m.prop.as_computed().expr);
+}
+
+void Resolver::resolve_decl(Decl& d) {
+  switch (d.kind()) {
+    case Decl::Kind::Var:
+      visit_mut_var_decl(*d.as_var());
+      return;
+    case Decl::Kind::Fn:
+      visit_mut_fn_decl(d.as_fn());
+      return;
+    case Decl::Kind::Class:
+      visit_mut_class_decl(d.as_class());
+      return;
+    default:
+      visit_mut_children_with(d, *this);
+      return;
+  }
+}
+
+// The commonest statements directly, their parts in the generic walk's order.
 void Resolver::visit_mut_stmt(Stmt& n) {
-  if (n.is_expr()) {
-    visit_mut_expr(*n.as_expr().expr);
-  } else if (n.is_return()) {
-    if (n.as_return().arg) visit_mut_expr(**n.as_return().arg);
-  } else {
-    visit_mut_children_with(n, *this);
+  switch (n.kind()) {
+    case Stmt::Kind::Expr:
+      visit_mut_expr(*n.as_expr().expr);
+      return;
+    case Stmt::Kind::Return:
+      if (n.as_return().arg) visit_mut_expr(**n.as_return().arg);
+      return;
+    case Stmt::Kind::Throw:
+      visit_mut_expr(*n.as_throw().arg);
+      return;
+    case Stmt::Kind::Decl:
+      deep([&] { resolve_decl(n.as_decl()); });
+      return;
+    case Stmt::Kind::If: {
+      IfStmt& i = n.as_if();
+      deep([&] {
+        visit_mut_expr(*i.test);
+        visit_mut_stmt(*i.cons);
+        if (i.alt) visit_mut_stmt(**i.alt);
+      });
+      return;
+    }
+    case Stmt::Kind::Block:
+      deep([&] { visit_mut_block_stmt(n.as_block()); });
+      return;
+    case Stmt::Kind::Try: {
+      TryStmt& t = *n.as_try();
+      deep([&] {
+        visit_mut_block_stmt(t.block);
+        if (t.handler) visit_mut_catch_clause(*t.handler);
+        if (t.finalizer) visit_mut_block_stmt(*t.finalizer);
+      });
+      return;
+    }
+    case Stmt::Kind::While: {
+      WhileStmt& w = n.as_while();
+      deep([&] {
+        visit_mut_expr(*w.test);
+        visit_mut_stmt(*w.body);
+      });
+      return;
+    }
+    case Stmt::Kind::Empty:
+    case Stmt::Kind::Debugger:
+      return;
+    default:
+      visit_mut_children_with(n, *this);
+      return;
   }
 }
 
@@ -457,7 +612,22 @@ void Resolver::visit_mut_jsx_object(JSXObject& n) {
 
 void Resolver::visit_mut_object_lit(ObjectLit& n) {
   ScopeGuard scope(*this, ScopeKind::Block);
-  visit_mut_children_with(n, *this);
+  for (PropOrSpread& p : n.props) {
+    if (p.is_spread()) {
+      visit_mut_expr(*p.as_spread().expr);
+      continue;
+    }
+    Prop& prop = *p.as_prop();
+    if (prop.is_key_value()) {
+      KeyValueProp& kv = prop.as_key_value();
+      visit_mut_prop_name(kv.key);
+      visit_mut_expr(*kv.value);
+    } else if (prop.is_shorthand()) {
+      resolve_ident(prop.as_shorthand());
+    } else {
+      visit_mut_prop(prop);
+    }
+  }
 }
 
 // ---- statements
@@ -587,7 +757,24 @@ void Resolver::visit_mut_class_decl(ClassDecl& n) {
 
 // ---- functions
 
+// A name not declared yet whose visit meets no reference (no default, no
+// pattern, no type that is walked): declaring it as it is visited gives what
+// recording the names first gives.
+bool Resolver::plain_param(const Pat& p) const {
+  if (!p.is_ident()) return false;
+  const BindingIdent& b = p.as_ident();
+  return b.id.ctxt.is_empty() && (!b.type_ann || !walk_types_);
+}
+
 void Resolver::record_params(Vec<Param>& params) {
+  bool plain = true;
+  for (const Param& p : params) {
+    if (!p.decorators.empty() || !plain_param(p.pat)) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) return;
   for (Param& p : params) {
     if (p.pat.is_rest()) continue;
     utils::for_each_pat_binding_ident(
@@ -647,10 +834,19 @@ void Resolver::visit_mut_arrow_expr(ArrowExpr& n) {
   {
     ScopedAssign g(state_);
     state_.role = Role::Binding;
-    for (Pat& p : n.params) {
-      if (p.is_rest()) continue;
-      utils::for_each_pat_binding_ident(
-          p, [&](Ident& id) { add_value(id.sym, BindingKind::Parameter); });
+    bool plain = true;
+    for (const Pat& p : n.params) {
+      if (!plain_param(p)) {
+        plain = false;
+        break;
+      }
+    }
+    if (!plain) {
+      for (Pat& p : n.params) {
+        if (p.is_rest()) continue;
+        utils::for_each_pat_binding_ident(
+            p, [&](Ident& id) { add_value(id.sym, BindingKind::Parameter); });
+      }
     }
     for (Pat& p : n.params) visit_mut_pat(p);
   }
@@ -689,7 +885,22 @@ void Resolver::visit_mut_class(Class& n) {
   visit_mut_opt_ts_type_param_decl(n.type_params);
   visit_mut_opt_ts_type_param_instantiation(n.super_type_params);
   visit_mut_ts_expr_with_type_args_vec(n.implements);
-  visit_mut_class_members(n.body);
+  for (ClassMember& m : n.body) {
+    switch (m.kind()) {
+      case ClassMember::Kind::Constructor:
+        deep([&] { visit_mut_constructor(m.as_constructor()); });
+        break;
+      case ClassMember::Kind::Method:
+        deep([&] { visit_mut_class_method(m.as_method()); });
+        break;
+      case ClassMember::Kind::ClassProp:
+        deep([&] { visit_mut_class_prop(m.as_class_prop()); });
+        break;
+      default:
+        visit_mut_class_member(m);
+        break;
+    }
+  }
 }
 
 void Resolver::visit_mut_class_expr(ClassExpr& n) {

@@ -301,6 +301,11 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // Resolves an exported identifier that found no value again among types.
   void retry_as_type(ast::Ident& id);
 
+  // The expressions visit_mut_expr leaves, with the reference role set.
+  void resolve_other_expr(ast::Expr& n);
+  void resolve_member(ast::MemberExpr& m);
+  void resolve_decl(ast::Decl& d);
+
   // JSX with the reference role, without the generic walk.
   // What the generic walk would visit of JSX, in its order.
   auto jsx_walk();
@@ -316,7 +321,9 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void resolve_stmts(ast::Vec<ast::Stmt>& stmts, bool function_body = false);
   void resolve_module_items(ast::Vec<ast::ModuleItem>& items);
   void resolve_loop_body(ast::Stmt& body);
-  // Records the names of the non-rest parameters before any is visited.
+  bool plain_param(const ast::Pat& p) const;
+  // Records the names of the non-rest parameters before any is visited,
+  // unless nothing in them could refer to another.
   void record_params(ast::Vec<ast::Param>& params);
   void resolve_function(ast::Function& f);
   void resolve_fn_expr(ast::FnExpr& n);
@@ -327,7 +334,6 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   bool typescript_;
   bool walk_types_;  // the names inside types are resolved
   SyntaxContext unresolved_ctxt_;
-  Atom undefined_, nan_, infinity_;
 
   State state_;
   std::vector<Scope> scopes_;

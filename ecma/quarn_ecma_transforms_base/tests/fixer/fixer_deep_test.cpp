@@ -50,6 +50,8 @@ std::vector<Shape> shapes(std::size_t n) {
       {"arrows", "x = " + repeat("() => (", n) + "a" + repeat(")", n) + ";"},
       {"nested functions", wrap("function f(){", "", "}")},
       {"arrays", "x = " + wrap("[(", "a", ")]") + ";"},
+      {"blocks with declarations", wrap("{let a = (1);", "", "}")},
+      {"class methods", "x = " + wrap("class { m() { return (", "a", ") } }") + ";"},
   };
 }
 

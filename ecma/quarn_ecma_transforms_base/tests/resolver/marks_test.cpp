@@ -174,6 +174,19 @@ TEST(ResolverMarks, DeepNesting) {
       {"nested-if", repeat("if (a) ", kDepth) + "var b;", Lang::Script},
       {"arrays", "let " + repeat("[", kDepth) + "a" + repeat("]", kDepth) + " = x;", Lang::Module},
       {"types", "let x: " + repeat("Array<", kDepth) + "T" + repeat(">", kDepth) + ";", Lang::Ts},
+      {"try", repeat("try {", kDepth) + repeat("} finally {}", kDepth), Lang::Script},
+      {"while", repeat("while (a) ", kDepth) + "var b;", Lang::Script},
+      {"defaults", "let " + repeat("[", kDepth) + "a" + repeat(" = 1]", kDepth) + " = x;",
+       Lang::Module},
+      {"rests", "let " + repeat("[...", kDepth) + "a" + repeat("]", kDepth) + " = x;",
+       Lang::Module},
+      {"assigned objects", "x = " + repeat("a = {b: ", kDepth) + "1" + repeat("}", kDepth),
+       Lang::Module},
+      {"class methods",
+       "x = " + repeat("class { m() { return ", kDepth) + "1" + repeat("} }", kDepth),
+       Lang::Module},
+      {"exported function",
+       "export function f(a){" + repeat("{", kDepth) + repeat("}", kDepth) + "}", Lang::Module},
   };
   for (const Case& c : cases) {
     bool parsed = false, stable = false;

@@ -105,6 +105,24 @@ TEST(ResolverTs, TypesLeftAlone) {
             "function f#1<T>(a#2:T):T{return a#2}let x#1:Foo");
 }
 
+// A parameter's type may name a later parameter: every name of the list is
+// known before the first is visited.
+TEST(ResolverTs, ParametersSeeEachOther) {
+  struct Case {
+    const char* input;
+    bool resolve_types;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"function f(a: typeof b, b: number) {}", true, "function f#1(a#2:typeof b#2,b#2:number){}"},
+      {"function f(a: typeof b, b: number) {}", false, "function f#1(a#2:typeof b,b#2:number){}"},
+      {"const g = (a: typeof b, b) => a;", true, "const g#1=(a#2:typeof b#2,b#2)=>a#2"},
+      {"const g = (a: typeof b, b) => a;", false, "const g#1=(a#2:typeof b,b#2)=>a#2"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(resolve_dump(c.input, Lang::Ts, c.resolve_types), c.expected) << c.input;
+}
+
 TEST(ResolverTs, EnumsAndNamespaces) {
   const DumpCase cases[] = {
       // Initialisers find other members in the enum's scope; member names

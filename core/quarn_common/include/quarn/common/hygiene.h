@@ -4,11 +4,11 @@
 // the scoped thread-local slot GLOBALS. The two tables have separate locks that
 // are never held together; the dummy-span counter is a lock-free atomic.
 
+#include <sched.h>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <sched.h>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -46,6 +46,9 @@ class Globals {
   Mark least_ancestor(Mark a, Mark b) const;
 
   SyntaxContext apply_mark(SyntaxContext ctxt, Mark mark);
+  // A fresh mark under `parent` and the empty context with it applied: what
+  // each new scope asks for, in one step.
+  SyntaxContext fresh_scope_context(Mark parent, Mark& mark);
   // Replaces `ctxt` by the context the outer mark was applied to; returns that mark.
   Mark remove_mark(SyntaxContext& ctxt) const;
   Mark outer(SyntaxContext ctxt) const;
