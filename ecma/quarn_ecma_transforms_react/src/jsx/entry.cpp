@@ -138,13 +138,11 @@ void JsxLowering::visit_mut_expr(ast::Expr& n) {
     ast::Expr lowered = lower(pass_, *p->expr);
     n = std::move(lowered);
   }
-  if (!saw_class_factory_call_)
-    if (const ast::CallExpr* call = n.get_call(); call && is_class_factory_call(*call))
-      saw_class_factory_call_ = true;
-  if (!is_leaf_expr(n)) ast::visit_mut_children_with(n, *this);
+  if (!is_leaf_expr(n)) walk_expr_children(n);
 }
 
 void JsxLowering::visit_mut_call_expr(ast::CallExpr& n) {
+  if (!saw_class_factory_call_ && is_class_factory_call(n)) saw_class_factory_call_ = true;
   if (pure_on_) pure_->check_call(n);
   walk_call(n);
 }
