@@ -6,6 +6,14 @@
 
 namespace quarn::transforms::react {
 
+namespace {
+
+// Made once for the process: atoms made during a compilation are interned anew in each.
+const Atom kDefault("default");
+const Atom kStar("*");
+
+}  // namespace
+
 bool is_pure_react_callee(std::string_view module, std::string_view name) {
   if (module == "react")
     return name == "memo" || name == "lazy" || name == "createRef" || name == "forwardRef" ||
@@ -34,10 +42,10 @@ bool PureAnnotations::begin_module(const ast::Module& n) {
           break;
         }
         case ast::ImportSpecifier::Kind::Default:
-          imports_[ast::to_id(s.as_default().local)] = {module, Atom("default")};
+          imports_[ast::to_id(s.as_default().local)] = {module, kDefault};
           break;
         case ast::ImportSpecifier::Kind::Namespace:
-          imports_[ast::to_id(s.as_namespace().local)] = {module, Atom("*")};
+          imports_[ast::to_id(s.as_namespace().local)] = {module, kStar};
           break;
       }
     }
@@ -71,7 +79,7 @@ bool PureAnnotations::is_pure_call(const ast::CallExpr& n) const {
   if (!obj || !prop) return false;
   auto it = imports_.find(ast::to_id(*obj));
   if (it == imports_.end()) return false;
-  if (it->second.second != "default" && it->second.second != "*") return false;
+  if (it->second.second != kDefault && it->second.second != kStar) return false;
   return is_pure_react_callee(it->second.first.str(), prop->sym.str());
 }
 
