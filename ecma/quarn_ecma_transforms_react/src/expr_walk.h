@@ -120,13 +120,78 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     if (n.body) visit_mut_block_stmt(*n.body);
   }
   void visit_mut_pat(ast::Pat& n) final {
-    if (n.kind() != ast::Pat::Kind::Ident) ast::visit_mut_children_with(n, *this);
+    if (n.kind() == ast::Pat::Kind::Ident) return;
+    ast::deep([&] {
+      switch (n.kind()) {
+        case ast::Pat::Kind::Object:
+          for (ast::ObjectPatProp& p : n.as_object().props) visit_mut_object_pat_prop(p);
+          return;
+        case ast::Pat::Kind::Array:
+          for (ast::Option<ast::Pat>& p : n.as_array().elems)
+            if (p) visit_mut_pat(*p);
+          return;
+        case ast::Pat::Kind::Rest:
+          return visit_mut_pat(*n.as_rest().arg);
+        case ast::Pat::Kind::Assign: {
+          ast::AssignPat& a = n.as_assign();
+          visit_mut_pat(*a.left);
+          return walk_expr(*a.right);
+        }
+        case ast::Pat::Kind::Expr:
+          return walk_expr(*n.as_expr());
+        default:
+          return ast::visit_mut_children_with(n, *this);
+      }
+    });
   }
+  void visit_mut_object_pat_prop(ast::ObjectPatProp& n) final {
+    switch (n.kind()) {
+      case ast::ObjectPatProp::Kind::KeyValue: {
+        ast::KeyValuePatProp& kv = n.as_key_value();
+        visit_mut_prop_name(kv.key);
+        return visit_mut_pat(*kv.value);
+      }
+      case ast::ObjectPatProp::Kind::Assign: {
+        ast::AssignPatProp& a = n.as_assign();
+        if (a.value) walk_expr(**a.value);
+        return;
+      }
+      case ast::ObjectPatProp::Kind::Rest:
+        return visit_mut_pat(*n.as_rest().arg);
+    }
+  }
+  void visit_mut_class(ast::Class& n) final {
+    if (!n.decorators.empty()) visit_mut_decorators(n.decorators);
+    for (ast::ClassMember& m : n.body) visit_mut_class_member(m);
+    if (n.super_class) walk_expr(**n.super_class);
+    if (!n.implements.empty()) visit_mut_ts_expr_with_type_args_vec(n.implements);
+  }
+  void visit_mut_class_expr(ast::ClassExpr& n) final { visit_mut_class(*n.class_); }
   void visit_mut_class_member(ast::ClassMember& n) final {
-    if (n.kind() != ast::ClassMember::Kind::Method) return ast::visit_mut_children_with(n, *this);
-    ast::ClassMethod& m = n.as_method();
-    visit_mut_prop_name(m.key);
-    visit_mut_function(*m.function);
+    switch (n.kind()) {
+      case ast::ClassMember::Kind::Method: {
+        ast::ClassMethod& m = n.as_method();
+        visit_mut_prop_name(m.key);
+        return visit_mut_function(*m.function);
+      }
+      case ast::ClassMember::Kind::ClassProp: {
+        ast::ClassProp& p = n.as_class_prop();
+        visit_mut_prop_name(p.key);
+        if (p.value) walk_expr(**p.value);
+        if (!p.decorators.empty()) visit_mut_decorators(p.decorators);
+        return;
+      }
+      default:
+        return ast::visit_mut_children_with(n, *this);
+    }
+  }
+  void visit_mut_opt_chain_expr(ast::OptChainExpr& n) final {
+    ast::OptChainBase& base = *n.base;
+    if (base.kind() == ast::OptChainBase::Kind::Member)
+      return visit_mut_member_expr(base.as_member());
+    ast::OptCall& call = base.as_call();
+    walk_expr(*call.callee);
+    visit_mut_expr_or_spreads(call.args);
   }
 
   void visit_mut_module_item(ast::ModuleItem& n) final {
@@ -134,6 +199,18 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
       visit_mut_stmt(n.as_stmt());
     else
       visit_mut_module_decl(n.as_module_decl());
+  }
+  void visit_mut_module_decl(ast::ModuleDecl& n) final {
+    switch (n.kind()) {
+      case ast::ModuleDecl::Kind::Import:
+        return;
+      case ast::ModuleDecl::Kind::ExportDecl:
+        return visit_mut_decl(n.as_export_decl().decl);
+      case ast::ModuleDecl::Kind::ExportDefaultExpr:
+        return walk_expr(*n.as_export_default_expr().expr);
+      default:
+        return ast::visit_mut_children_with(n, *this);
+    }
   }
   void visit_mut_stmt(ast::Stmt& n) final {
     ast::deep([&] {
@@ -168,6 +245,8 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
         return visit_mut_var_decl(*n.as_var());
       case ast::Decl::Kind::Fn:
         return visit_mut_function(*n.as_fn().function);
+      case ast::Decl::Kind::Class:
+        return visit_mut_class(*n.as_class().class_);
       default:
         return ast::visit_mut_children_with(n, *this);
     }
@@ -222,6 +301,10 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
           return visit_mut_tpl(n.as_tpl());
         case ast::Expr::Kind::New:
           return visit_mut_new_expr(n.as_new());
+        case ast::Expr::Kind::Class:
+          return visit_mut_class_expr(n.as_class());
+        case ast::Expr::Kind::OptChain:
+          return visit_mut_opt_chain_expr(n.as_opt_chain());
         default:
           return ast::visit_mut_children_with(n, *this);
       }

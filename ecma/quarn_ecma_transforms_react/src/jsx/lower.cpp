@@ -94,7 +94,13 @@ std::optional<ast::ExprOrSpread> lower_jsx_child(JsxPass& pass, ast::JSXElementC
       const ast::JSXText& text = child.as_jsx_text();
       std::string_view raw = text.value.str();
       // Text on one line without tabs is its own value: no new string, no new atom.
-      if (raw.find_first_of("\n\t") == std::string_view::npos) {
+      bool one_line = true;
+      for (char c : raw)
+        if (c == '\n' || c == '\t') {
+          one_line = false;
+          break;
+        }
+      if (one_line) {
         if (raw.empty()) return std::nullopt;
         return nodes::arg(nodes::boxed(nodes::str_expr(text.value, text.span)));
       }
