@@ -25,6 +25,7 @@ bool is_pure_react_callee(std::string_view module, std::string_view name) {
 
 bool PureAnnotations::begin_module(const ast::Module& n) {
   imports_.clear();
+  import_names_ = 0;
   waiting_ = nullptr;
   first_item_ = directive_count(n.body);
   if (!comments_) return false;
@@ -38,14 +39,14 @@ bool PureAnnotations::begin_module(const ast::Module& n) {
         case ast::ImportSpecifier::Kind::Named: {
           const ast::ImportNamedSpecifier& named = s.as_named();
           const ast::Ident* imported = named.imported ? named.imported->get_ident() : nullptr;
-          imports_[ast::to_id(named.local)] = {module, imported ? imported->sym : named.local.sym};
+          add_import(named.local, module, imported ? imported->sym : named.local.sym);
           break;
         }
         case ast::ImportSpecifier::Kind::Default:
-          imports_[ast::to_id(s.as_default().local)] = {module, kDefault};
+          add_import(s.as_default().local, module, kDefault);
           break;
         case ast::ImportSpecifier::Kind::Namespace:
-          imports_[ast::to_id(s.as_namespace().local)] = {module, kStar};
+          add_import(s.as_namespace().local, module, kStar);
           break;
       }
     }
@@ -68,6 +69,7 @@ bool PureAnnotations::is_pure_call(const ast::CallExpr& n) const {
   const ast::Box<ast::Expr>* callee = n.callee.get_expr();
   if (!callee) return false;
   if (const ast::Ident* id = (*callee)->get_ident()) {
+    if (!may_be_import(id->sym)) return false;
     auto it = imports_.find(ast::to_id(*id));
     return it != imports_.end() &&
            is_pure_react_callee(it->second.first.str(), it->second.second.str());
@@ -76,7 +78,7 @@ bool PureAnnotations::is_pure_call(const ast::CallExpr& n) const {
   if (!m) return false;
   const ast::Ident* obj = m->obj->get_ident();
   const ast::IdentName* prop = m->prop.get_ident();
-  if (!obj || !prop) return false;
+  if (!obj || !prop || !may_be_import(obj->sym)) return false;
   auto it = imports_.find(ast::to_id(*obj));
   if (it == imports_.end()) return false;
   if (it->second.second != kDefault && it->second.second != kStar) return false;
