@@ -24,11 +24,11 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_import_decl(ast::ImportDecl&) override {}
   void visit_mut_named_export(ast::NamedExport&) override {}
   void visit_mut_export_all(ast::ExportAll&) override {}
-  void visit_mut_member_prop(ast::MemberProp& n) override {
-    if (ast::ComputedPropName* c = n.get_computed()) visit_mut_computed_prop_name(*c);
+  void visit_mut_member_prop(ast::MemberProp& n) final {
+    if (ast::ComputedPropName* c = n.get_computed()) walk_expr(*c->expr);
   }
-  void visit_mut_prop_name(ast::PropName& n) override {
-    if (ast::ComputedPropName* c = n.get_computed()) visit_mut_computed_prop_name(*c);
+  void visit_mut_prop_name(ast::PropName& n) final {
+    if (ast::ComputedPropName* c = n.get_computed()) walk_expr(*c->expr);
   }
 
   // The most frequent nodes, walked without the calls for their spans, contexts, operators,
