@@ -69,16 +69,25 @@ Box<Expr> name_of(Atom sym, Span span) {
 
 }  // namespace
 
+namespace {
+
+// Made once for the process; equal atoms are one, so the tests compare handles.
+const Atom kCreateReactClass("createReactClass");
+const Atom kCreateClass("createClass");
+const Atom kReact("React");
+
+}  // namespace
+
 bool is_class_factory_call(const ast::CallExpr& call) {
   const Box<Expr>* callee = call.callee.get_expr();
   if (!callee) return false;
   // The JSX walk asks this of every call: the cheap tests first.
-  if (const ast::Ident* id = (*callee)->get_ident()) return id->sym == "createReactClass";
+  if (const ast::Ident* id = (*callee)->get_ident()) return id->sym == kCreateReactClass;
   const ast::MemberExpr* m = (*callee)->get_member();
   if (!m) return false;
   const ast::IdentName* prop = m->prop.get_ident();
   const ast::Ident* obj = m->obj->get_ident();
-  return prop && obj && prop->sym == "createClass" && obj->sym == "React";
+  return prop && obj && prop->sym == kCreateClass && obj->sym == kReact;
 }
 
 void DisplayName::visit_mut_var_declarator(ast::VarDeclarator& n) {

@@ -92,6 +92,14 @@ class PureAnnotations final : public ExprWalk {
   std::optional<SingleThreadedComments> comments_;
   // Local binding -> (module, imported name: the export, "default" or "*").
   absl::flat_hash_map<ast::Id, std::pair<Atom, Atom>> imports_;
+  // A bit per name of `imports_`: most callees are none of them, known without a lookup.
+  uint64_t import_names_ = 0;
+  static uint64_t name_bit(Atom sym) { return uint64_t{1} << (sym.hash() >> 58); }
+  bool may_be_import(Atom sym) const { return (import_names_ & name_bit(sym)) != 0; }
+  void add_import(const ast::Ident& local, Atom module, Atom imported) {
+    imports_[ast::to_id(local)] = {module, imported};
+    import_names_ |= name_bit(local.sym);
+  }
 };
 
 template <class T, class Visit>

@@ -6,6 +6,14 @@
 
 namespace quarn::transforms::react {
 
+namespace {
+
+// Made once for the process: atoms made during a compilation are interned anew in each.
+const Atom kDefault("default");
+const Atom kStar("*");
+
+}  // namespace
+
 bool is_pure_react_callee(std::string_view module, std::string_view name) {
   if (module == "react")
     return name == "memo" || name == "lazy" || name == "createRef" || name == "forwardRef" ||
@@ -17,6 +25,7 @@ bool is_pure_react_callee(std::string_view module, std::string_view name) {
 
 bool PureAnnotations::begin_module(const ast::Module& n) {
   imports_.clear();
+  import_names_ = 0;
   waiting_ = nullptr;
   first_item_ = directive_count(n.body);
   if (!comments_) return false;
@@ -30,14 +39,14 @@ bool PureAnnotations::begin_module(const ast::Module& n) {
         case ast::ImportSpecifier::Kind::Named: {
           const ast::ImportNamedSpecifier& named = s.as_named();
           const ast::Ident* imported = named.imported ? named.imported->get_ident() : nullptr;
-          imports_[ast::to_id(named.local)] = {module, imported ? imported->sym : named.local.sym};
+          add_import(named.local, module, imported ? imported->sym : named.local.sym);
           break;
         }
         case ast::ImportSpecifier::Kind::Default:
-          imports_[ast::to_id(s.as_default().local)] = {module, Atom("default")};
+          add_import(s.as_default().local, module, kDefault);
           break;
         case ast::ImportSpecifier::Kind::Namespace:
-          imports_[ast::to_id(s.as_namespace().local)] = {module, Atom("*")};
+          add_import(s.as_namespace().local, module, kStar);
           break;
       }
     }
@@ -60,6 +69,7 @@ bool PureAnnotations::is_pure_call(const ast::CallExpr& n) const {
   const ast::Box<ast::Expr>* callee = n.callee.get_expr();
   if (!callee) return false;
   if (const ast::Ident* id = (*callee)->get_ident()) {
+    if (!may_be_import(id->sym)) return false;
     auto it = imports_.find(ast::to_id(*id));
     return it != imports_.end() &&
            is_pure_react_callee(it->second.first.str(), it->second.second.str());
@@ -68,10 +78,10 @@ bool PureAnnotations::is_pure_call(const ast::CallExpr& n) const {
   if (!m) return false;
   const ast::Ident* obj = m->obj->get_ident();
   const ast::IdentName* prop = m->prop.get_ident();
-  if (!obj || !prop) return false;
+  if (!obj || !prop || !may_be_import(obj->sym)) return false;
   auto it = imports_.find(ast::to_id(*obj));
   if (it == imports_.end()) return false;
-  if (it->second.second != "default" && it->second.second != "*") return false;
+  if (it->second.second != kDefault && it->second.second != kStar) return false;
   return is_pure_react_callee(it->second.first.str(), prop->sym.str());
 }
 

@@ -62,6 +62,9 @@ TEST(JsxClassic, Elements) {
           {"x=<div>{a, b}</div>", "x=/*#__PURE__*/React.createElement(\"div\",null,(a,b));"},
           {"x=<a title=\"one\n     two\"/>",
            "x=/*#__PURE__*/React.createElement(\"a\",{title:\"one two\"});"},
+          // Tabs on one line, in a text and in a value, read as spaces.
+          {"x=<a t=\"p\t  q\" u=\"v w\">a\tb c</a>",
+           "x=/*#__PURE__*/React.createElement(\"a\",{t:\"p q\",u:\"v w\"},\"a b c\");"},
           {"x=<>a{b}</>", "x=/*#__PURE__*/React.createElement(React.Fragment,null,\"a\",b);"},
           {"x=((<a/>))", "x=/*#__PURE__*/React.createElement(\"a\",null);"},
           {"x=<a>{<b/>}</a>",
@@ -243,6 +246,10 @@ TEST(JsxDirectives, Table) {
       // Only the first item with a directive counts.
       {"a();\n/* @jsx h */\nx=<a/>", "a();x=/*#__PURE__*/h(\"a\",null);"},
       {"/* @jsx h */\na();\n/* @jsx g */\nx=<a/>", "a();x=/*#__PURE__*/h(\"a\",null);"},
+      // Comments before it that hold no directive, with "@jsx" in a line one or none.
+      {"/** doc */\nimport a from \"a\";\n/** see @jsx */\na();\n// @jsx f\nb();\n/* x\n * @jsx h "
+       "*/\nx=<a/>",
+       "import a from\"a\";a();b();x=/*#__PURE__*/h(\"a\",null);"},
       {"a();\nfunction f() {\n/* @jsx h */\nreturn <a/>;}",
        "a();function f(){return /*#__PURE__*/React.createElement(\"a\",null)}"},
       {"/* @jsxRuntime Classic */\nx=<a/>", "x=/*#__PURE__*/React.createElement(\"a\",null);",

@@ -16,11 +16,27 @@ struct RuntimeSpecifier {
   Atom imported;
 };
 
-ast::Box<ast::Str> path_literal(std::string_view path) {
-  return ast::Box<ast::Str>::make(nodes::str(Atom(path)));
+// Made once for the process: atoms made during a compilation are interned anew in each.
+const Atom kCreateElement("createElement");
+const Atom kJsx("jsx");
+const Atom kJsxs("jsxs");
+const Atom kJsxDev("jsxDEV");
+const Atom kFragment("Fragment");
+const Atom kRequire("require");
+const Atom kReactRuntime("react/jsx-runtime");
+const Atom kReactDevRuntime("react/jsx-dev-runtime");
+
+ast::Box<ast::Str> path_literal(Atom path) {
+  return ast::Box<ast::Str>::make(nodes::str(path));
 }
 
-ast::ModuleItem runtime_import(std::vector<RuntimeSpecifier> specifiers, std::string_view path) {
+// The runtime's module: the default source's without building its text.
+Atom runtime_path(const JsxPass& pass) {
+  if (pass.import_source == "react") return pass.development ? kReactDevRuntime : kReactRuntime;
+  return Atom(pass.import_source + (pass.development ? "/jsx-dev-runtime" : "/jsx-runtime"));
+}
+
+ast::ModuleItem runtime_import(std::vector<RuntimeSpecifier> specifiers, Atom path) {
   ast::Vec<ast::ImportSpecifier> list;
   list.reserve(static_cast<uint32_t>(specifiers.size()));
   for (RuntimeSpecifier& s : specifiers)
@@ -31,7 +47,7 @@ ast::ModuleItem runtime_import(std::vector<RuntimeSpecifier> specifiers, std::st
                                       ast::ImportPhase::Evaluation)));
 }
 
-ast::Stmt build_runtime_require(std::vector<RuntimeSpecifier> specifiers, std::string_view path,
+ast::Stmt build_runtime_require(std::vector<RuntimeSpecifier> specifiers, Atom path,
                                 Mark unresolved_mark) {
   ast::Vec<ast::ObjectPatProp> props;
   props.reserve(static_cast<uint32_t>(specifiers.size()));
@@ -45,8 +61,7 @@ ast::Stmt build_runtime_require(std::vector<RuntimeSpecifier> specifiers, std::s
   }
   ast::Vec<ast::ExprOrSpread> args;
   args.push_back(nodes::arg(nodes::boxed(ast::Expr(ast::Lit(std::move(*path_literal(path)))))));
-  ast::Ident require =
-      nodes::ident(Atom("require"), SyntaxContext::empty().apply_mark(unresolved_mark));
+  ast::Ident require = nodes::ident(kRequire, SyntaxContext::empty().apply_mark(unresolved_mark));
   ast::Vec<ast::VarDeclarator> decls;
   decls.push_back(ast::VarDeclarator(
       Span(), ast::Pat(ast::ObjectPat(Span(), std::move(props), false, ast::None)),
@@ -65,35 +80,62 @@ bool add_runtime_imports(JsxPass& pass, Items& body, const Make& make) {
     ast::Ident local = std::move(*pass.create_element_local);
     pass.create_element_local.reset();
     std::vector<RuntimeSpecifier> one;
-    one.push_back({std::move(local), Atom("createElement")});
-    insert_after_directives(body, make(std::move(one), pass.import_source));
+    one.push_back({std::move(local), kCreateElement});
+    insert_after_directives(body, make(std::move(one), Atom(pass.import_source)));
     inserted = true;
   }
   std::vector<RuntimeSpecifier> specifiers;
-  auto take = [&](std::optional<ast::Ident>& slot, const char* imported) {
+  auto take = [&](std::optional<ast::Ident>& slot, Atom imported) {
     if (!slot) return;
-    specifiers.push_back({std::move(*slot), Atom(imported)});
+    specifiers.push_back({std::move(*slot), imported});
     slot.reset();
   };
   if (pass.development) {
-    take(pass.jsx_local, "jsxDEV");
-    take(pass.fragment_local, "Fragment");
+    take(pass.jsx_local, kJsxDev);
+    take(pass.fragment_local, kFragment);
   } else {
-    take(pass.jsx_local, "jsx");
-    take(pass.jsxs_local, "jsxs");
-    take(pass.fragment_local, "Fragment");
+    take(pass.jsx_local, kJsx);
+    take(pass.jsxs_local, kJsxs);
+    take(pass.fragment_local, kFragment);
   }
   if (specifiers.empty()) return inserted;
-  std::string path = pass.import_source + (pass.development ? "/jsx-dev-runtime" : "/jsx-runtime");
-  insert_after_directives(body, make(std::move(specifiers), path));
+  insert_after_directives(body, make(std::move(specifiers), runtime_path(pass)));
   return true;
+}
+
+// Whether the leading comments at `pos` can hold a directive: only a block comment with "@jsx".
+bool may_hold_directive(const CommentMap& leading, BytePos pos) {
+  auto it = leading.find(pos);
+  if (it == leading.end()) return false;
+  for (const Comment& c : it->second)
+    if (c.kind == CommentKind::Block && c.text.str().find("@jsx") != std::string_view::npos)
+      return true;
+  return false;
 }
 
 template <class Items>
 void apply_directives(JsxPass& pass, Span program_span, Items& body) {
-  jsx_apply_comment_directives(pass, program_span.lo);
-  for (auto& item : body)
-    if (jsx_apply_comment_directives(pass, ast::span_lo(item))) break;
+  if (!pass.comments) return;
+  // Most files hold none: the store is read in place up to the first place that can, and only
+  // from there are the lists copied and read.
+  uint32_t from = body.size() + 1;  // 0: the program's start; i + 1: item i
+  {
+    auto maps = pass.comments->borrow_all_mut();
+    const CommentMap& leading = *maps.first;
+    if (may_hold_directive(leading, program_span.lo)) {
+      from = 0;
+    } else {
+      for (uint32_t i = 0; i < body.size(); ++i)
+        if (may_hold_directive(leading, ast::span_lo(body[i]))) {
+          from = i + 1;
+          break;
+        }
+    }
+  }
+  if (from > body.size()) return;
+  if (from == 0) jsx_apply_comment_directives(pass, program_span.lo);
+  for (uint32_t i = from == 0 ? 0 : from - 1; i < body.size(); ++i)
+    if (jsx_apply_comment_directives(pass, ast::span_lo(body[i]))) break;
 }
 
 bool is_jsx(const ast::Expr& e) {
@@ -112,10 +154,10 @@ void JsxLowering::visit_mut_module(ast::Module& n) {
   apply_directives(pass_, n.span, n.body);
   pure_on_ = pure_ && pure_->begin_module(n);
   ast::visit_mut_children_with(n, *this);
-  bool inserted = add_runtime_imports(pass_, n.body,
-                                      [](std::vector<RuntimeSpecifier> s, std::string_view path) {
-                                        return runtime_import(std::move(s), path);
-                                      });
+  bool inserted =
+      add_runtime_imports(pass_, n.body, [](std::vector<RuntimeSpecifier> s, Atom path) {
+        return runtime_import(std::move(s), path);
+      });
   if (pure_on_) pure_->end_module(inserted);
   pure_on_ = false;
 }
@@ -125,10 +167,9 @@ void JsxLowering::visit_mut_script(ast::Script& n) {
   apply_directives(pass_, n.span, n.body);
   ast::visit_mut_children_with(n, *this);
   Mark unresolved = pass_.unresolved_mark;
-  add_runtime_imports(pass_, n.body,
-                      [unresolved](std::vector<RuntimeSpecifier> s, std::string_view path) {
-                        return build_runtime_require(std::move(s), path, unresolved);
-                      });
+  add_runtime_imports(pass_, n.body, [unresolved](std::vector<RuntimeSpecifier> s, Atom path) {
+    return build_runtime_require(std::move(s), path, unresolved);
+  });
 }
 
 void JsxLowering::visit_mut_expr(ast::Expr& n) {
@@ -138,13 +179,11 @@ void JsxLowering::visit_mut_expr(ast::Expr& n) {
     ast::Expr lowered = lower(pass_, *p->expr);
     n = std::move(lowered);
   }
-  if (!saw_class_factory_call_)
-    if (const ast::CallExpr* call = n.get_call(); call && is_class_factory_call(*call))
-      saw_class_factory_call_ = true;
-  if (!is_leaf_expr(n)) ast::visit_mut_children_with(n, *this);
+  if (!is_leaf_expr(n)) walk_expr_children(n);
 }
 
 void JsxLowering::visit_mut_call_expr(ast::CallExpr& n) {
+  if (!saw_class_factory_call_ && is_class_factory_call(n)) saw_class_factory_call_ = true;
   if (pure_on_) pure_->check_call(n);
   walk_call(n);
 }

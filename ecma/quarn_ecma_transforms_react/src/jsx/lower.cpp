@@ -17,8 +17,13 @@ const char kNamespaceError[] =
     "JSX Namespace is disabled by default because react does not support it yet. You can "
     "specify jsc.transform.react.throwIfNamespace to false to override default behavior";
 
-// Made once: every element with children names it.
+// Made once for the process: atoms made during a compilation are interned anew in each.
 const Atom kChildren("children");
+const Atom kJsxLocal("_jsx");
+const Atom kJsxsLocal("_jsxs");
+const Atom kJsxDevLocal("_jsxDEV");
+const Atom kFragmentLocal("_Fragment");
+const Atom kCreateElementLocal("_createElement");
 
 void emit_error(Span span, std::string_view message) {
   HANDLER.get().struct_span_err(span, message).emit();
@@ -35,13 +40,13 @@ Span annotate_pure(JsxPass& pass, Span span) {
   return span;
 }
 
-Box<Expr> local(std::optional<ast::Ident>& slot, const char* name) {
-  if (!slot) slot = ast::ident_new_private(Atom(name), Span());
+Box<Expr> local(std::optional<ast::Ident>& slot, Atom name) {
+  if (!slot) slot = ast::ident_new_private(name, Span());
   return nodes::ident_expr(*slot);
 }
 
 Box<Expr> jsx_local(JsxPass& pass) {
-  return local(pass.jsx_local, pass.development ? "_jsxDEV" : "_jsx");
+  return local(pass.jsx_local, pass.development ? kJsxDevLocal : kJsxLocal);
 }
 
 bool starts_lower(Atom sym) {
@@ -87,7 +92,19 @@ std::optional<ast::ExprOrSpread> lower_jsx_child(JsxPass& pass, ast::JSXElementC
   switch (child.kind()) {
     case ast::JSXElementChild::Kind::JSXText: {
       const ast::JSXText& text = child.as_jsx_text();
-      std::string value = normalize_jsx_text(text.value.str());
+      std::string_view raw = text.value.str();
+      // Text on one line without tabs is its own value: no new string, no new atom.
+      bool one_line = true;
+      for (char c : raw)
+        if (c == '\n' || c == '\t') {
+          one_line = false;
+          break;
+        }
+      if (one_line) {
+        if (raw.empty()) return std::nullopt;
+        return nodes::arg(nodes::boxed(nodes::str_expr(text.value, text.span)));
+      }
+      std::string value = normalize_jsx_text(raw);
       if (value.empty()) return std::nullopt;
       return nodes::arg(nodes::boxed(nodes::str_expr(Atom(value), text.span)));
     }
@@ -148,7 +165,16 @@ ast::PropName jsx_attr_name_to_prop_name(const ast::JSXAttrName& name) {
 }
 
 Box<Expr> string_value(const ast::Str& s) {
-  return nodes::boxed(nodes::str_expr(Atom(normalize_attr_string(s.value.str())), s.span));
+  std::string_view text = s.value.str();
+  // Only control characters below 14 change; most values have none and keep their atom.
+  bool plain = true;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 14) {
+      plain = false;
+      break;
+    }
+  if (plain) return nodes::boxed(nodes::str_expr(s.value, s.span));
+  return nodes::boxed(nodes::str_expr(Atom(normalize_attr_string(text)), s.span));
 }
 
 Box<Expr> lit_value(ast::Lit lit) {
@@ -310,9 +336,9 @@ Expr lower_automatic_element(JsxPass& pass, ast::JSXElement el) {
 
   Box<Expr> callee;
   if (create_element)
-    callee = local(pass.create_element_local, "_createElement");
+    callee = local(pass.create_element_local, kCreateElementLocal);
   else if (is_static && !pass.development)
-    callee = local(pass.jsxs_local, "_jsxs");
+    callee = local(pass.jsxs_local, kJsxsLocal);
   else
     callee = jsx_local(pass);
 
@@ -366,8 +392,8 @@ Expr lower_jsx_fragment(JsxPass& pass, ast::JSXFragment fragment) {
     return nodes::call(span, ast::clone(jsx_pragma(pass)), std::move(args));
   }
   Box<Expr> callee =
-      is_static && !pass.development ? local(pass.jsxs_local, "_jsxs") : jsx_local(pass);
-  args.push_back(nodes::arg(local(pass.fragment_local, "_Fragment")));
+      is_static && !pass.development ? local(pass.jsxs_local, kJsxsLocal) : jsx_local(pass);
+  args.push_back(nodes::arg(local(pass.fragment_local, kFragmentLocal)));
   Vec<ast::ExprOrSpread> children = lower_children(pass, fragment.children);
   Vec<ast::PropOrSpread> props;
   if (children.size() == 1 && !is_static)

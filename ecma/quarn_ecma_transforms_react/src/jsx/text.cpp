@@ -4,6 +4,10 @@ namespace quarn::transforms::react {
 
 namespace {
 
+bool is_space_or_tab(char c) {
+  return c == ' ' || c == '\t';
+}
+
 // Tabs read as spaces in text children.
 void append_text(std::string& out, std::string_view s) {
   size_t at = out.size();
@@ -37,10 +41,16 @@ std::string normalize_jsx_text(std::string_view text) {
     }
     bool first = index++ == 0;
     if (line.empty()) continue;
-    if (!first) line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    // Plain loops: the searches for a set of characters call memchr per character.
+    if (!first) {
+      size_t start = 0;
+      while (start < line.size() && is_space_or_tab(line[start])) ++start;
+      line.remove_prefix(start);
+    }
     if (!last) {
-      size_t end = line.find_last_not_of(" \t");
-      line = end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+      size_t end = line.size();
+      while (end > 0 && is_space_or_tab(line[end - 1])) --end;
+      line = line.substr(0, end);
     }
     if (line.empty()) continue;
     if (!first && !out.empty()) out += ' ';
