@@ -179,6 +179,18 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
       case K::Lit:
       case K::This:
         return;
+      case K::Member: {
+        // `a.b` and `this.b`, the most common member expressions, hold one
+        // name at most.
+        const MemberExpr& m = n.as_member();
+        if (m.prop.is_computed()) break;
+        if (m.obj->is_ident()) {
+          add_usage(m.obj->as_ident());
+          return;
+        }
+        if (m.obj->is_this()) return;
+        break;
+      }
       default:
         break;
     }
