@@ -179,6 +179,18 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
       case K::Lit:
       case K::This:
         return;
+      case K::Member: {
+        // `a.b` and `this.b`, the most common member expressions, hold one
+        // name at most.
+        const MemberExpr& m = n.as_member();
+        if (m.prop.is_computed()) break;
+        if (m.obj->is_ident()) {
+          add_usage(m.obj->as_ident());
+          return;
+        }
+        if (m.obj->is_this()) return;
+        break;
+      }
       default:
         break;
     }
@@ -261,15 +273,86 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
         if (n.as_return().arg) visit_expr(**n.as_return().arg);
         return;
       case Stmt::Kind::Decl:
-        if (n.as_decl().is_var()) {
-          visit_var_decl(*n.as_decl().as_var());
-          return;
-        }
-        break;
+        deep([&] { visit_decl(n.as_decl()); });
+        return;
+      case Stmt::Kind::Block:
+        deep([&] { visit_block_stmt(n.as_block()); });
+        return;
+      case Stmt::Kind::If:
+        deep([&] { visit_if_stmt(n.as_if()); });
+        return;
+      case Stmt::Kind::Throw:
+        visit_expr(*n.as_throw().arg);
+        return;
+      case Stmt::Kind::Empty:
+        return;
       default:
         break;
     }
     Base::visit_stmt(n);
+  }
+
+  // Once the watch is met the tree is not used: the rest of the walk stops.
+  void visit_stmts(const Vec<Stmt>& n) override {
+    for (const Stmt& s : n) {
+      if (tree_.watch_met) return;
+      visit_stmt(s);
+    }
+  }
+
+  void visit_decl(const Decl& n) override {
+    switch (n.kind()) {
+      case Decl::Kind::Var:
+        visit_var_decl(*n.as_var());
+        return;
+      case Decl::Kind::Fn:
+        visit_fn_decl(n.as_fn());
+        return;
+      case Decl::Kind::Class:
+        visit_class_decl(n.as_class());
+        return;
+      case Decl::Kind::TsInterface:
+      case Decl::Kind::TsTypeAlias:
+        return;
+      default:
+        Base::visit_decl(n);
+    }
+  }
+
+  // ---- module items: the common kinds go straight to their parts
+
+  void visit_module_items(const Vec<ModuleItem>& n) override {
+    for (const ModuleItem& item : n) {
+      if (tree_.watch_met) return;
+      if (item.is_stmt())
+        visit_stmt(item.as_stmt());
+      else
+        visit_module_decl(item.as_module_decl());
+    }
+  }
+
+  void visit_module_decl(const ModuleDecl& n) override {
+    deep([&] {
+      switch (n.kind()) {
+        case ModuleDecl::Kind::Import:
+          visit_import_decl(n.as_import());
+          return;
+        case ModuleDecl::Kind::ExportDecl:
+          visit_decl(n.as_export_decl().decl);
+          return;
+        case ModuleDecl::Kind::ExportNamed:
+          visit_named_export(n.as_export_named());
+          return;
+        case ModuleDecl::Kind::ExportDefaultDecl:
+          visit_export_default_decl(n.as_export_default_decl());
+          return;
+        case ModuleDecl::Kind::ExportDefaultExpr:
+          visit_expr(*n.as_export_default_expr().expr);
+          return;
+        default:
+          Base::visit_module_decl(n);
+      }
+    });
   }
 
   // ---- what the remover would change (watched only)
@@ -281,7 +364,9 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
 
   void visit_if_stmt(const IfStmt& n) override {
     if (remover_watch_ && remover_reshapes(n)) met();
-    Base::visit_if_stmt(n);
+    visit_expr(*n.test);
+    visit_stmt(*n.cons);
+    if (n.alt) visit_stmt(**n.alt);
   }
 
   void visit_simple_assign_target(const SimpleAssignTarget& n) override {
@@ -290,6 +375,10 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   }
 
   void visit_pat(const Pat& n) override {
+    if (n.is_ident()) {
+      visit_binding_ident(n.as_ident());
+      return;
+    }
     if (remover_watch_ && n.is_expr() && n.as_expr()->is_paren()) met();
     Base::visit_pat(n);
   }
@@ -359,7 +448,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     if (remover_watch_ && remover_reshapes(n)) met();
     Flags f(*this);
     pattern_declares_ = false;
-    visit_decorators(n.decorators);
+    if (!n.decorators.empty()) visit_decorators(n.decorators);
     visit_class_members(n.body);
     visit_opt_expr(n.super_class);
   }
@@ -378,18 +467,18 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   void visit_class_prop(const ClassProp& n) override {
     visit_prop_name(n.key);
     visit_opt_expr(n.value);
-    visit_decorators(n.decorators);
+    if (!n.decorators.empty()) visit_decorators(n.decorators);
   }
 
   void visit_private_prop(const PrivateProp& n) override {
     visit_opt_expr(n.value);
-    visit_decorators(n.decorators);
+    if (!n.decorators.empty()) visit_decorators(n.decorators);
   }
 
   void visit_auto_accessor(const AutoAccessor& n) override {
     if (n.key.is_public()) visit_prop_name(n.key.as_public());
     visit_opt_expr(n.value);
-    visit_decorators(n.decorators);
+    if (!n.decorators.empty()) visit_decorators(n.decorators);
   }
 
   void visit_static_block(const StaticBlock& n) override {
@@ -413,7 +502,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
       const TsParamProp& prop = p.as_ts_param_prop();
       Flags f(*this);
       pattern_declares_ = false;
-      visit_decorators(prop.decorators);
+      if (!prop.decorators.empty()) visit_decorators(prop.decorators);
       pattern_declares_ = true;
       decls_to_fn_scope_ = true;
       visit_ts_param_prop_param(prop.param);
@@ -430,7 +519,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     Flags f(*this);
     decls_to_fn_scope_ = true;
     pattern_declares_ = false;
-    visit_decorators(n.decorators);
+    if (!n.decorators.empty()) visit_decorators(n.decorators);
     pattern_declares_ = true;
     visit_pat(n.pat);
   }
@@ -845,7 +934,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     ScopeGuard s(*this, ScopeKind::Fn);
     Flags f(*this);
     pattern_declares_ = false;
-    visit_decorators(fn.decorators);
+    if (!fn.decorators.empty()) visit_decorators(fn.decorators);
     bool defaults = false;
     for (const Param& p : fn.params) {
       visit_param(p);
