@@ -145,30 +145,37 @@ void SourceFile::analyse() const {
 
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // 16 bytes at a time: a mask of the bytes that are not printable ASCII
+  // A block at a time: a mask of the bytes that are not printable ASCII
   // (signed compare: bytes from 0x80 are negative), then only those visited.
   const __m128i space = _mm_set1_epi8(0x20);
   const __m128i del = _mm_set1_epi8(0x7F);
-  while (i + 16 <= n) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    auto mask = static_cast<unsigned>(
+  auto unprintable = [&](std::size_t at) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    return static_cast<uint32_t>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del))));
-    std::size_t next = i;
-    while (mask != 0) {
-      std::size_t j = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      // Bytes inside a character already consumed (CRLF, multi-byte) are skipped.
-      if (j >= next) {
-        if (s[j] == '\n') {
-          line_starts_.push_back(BytePos(start + static_cast<uint32_t>(j) + 1));
-          next = j + 1;
-        } else {
-          next = step(j);
+  };
+  // Blocks of 32 bytes (half the loop turns of 16 on code with few such
+  // bytes), then one of 16.
+  for (std::size_t width = 32; width >= 16; width -= 16)
+    while (i + width <= n) {
+      uint32_t mask = unprintable(i);
+      if (width == 32) mask |= unprintable(i + 16) << 16;
+      std::size_t next = i;
+      while (mask != 0) {
+        std::size_t j = i + static_cast<std::size_t>(__builtin_ctz(mask));
+        // Bytes inside a character already consumed (CRLF, multi-byte) are skipped.
+        if (j >= next) {
+          if (s[j] == '\n') {
+            line_starts_.push_back(BytePos(start + static_cast<uint32_t>(j) + 1));
+            next = j + 1;
+          } else {
+            next = step(j);
+          }
         }
+        mask &= mask - 1;
       }
-      mask &= mask - 1;
+      i = std::max(next, i + width);
     }
-    i = std::max(next, i + 16);
-  }
 #endif
   while (i < n) i = (s[i] >= 0x20 && s[i] < 0x7F) ? i + 1 : step(i);
 

@@ -173,12 +173,19 @@ SourceMap::SourceMap() : SourceMap(PathPrefixMap{}) {}
 
 SourceMap::~SourceMap() = default;
 
+namespace {
+
+const RealFileLoader& real_file_loader() {
+  static const RealFileLoader loader;
+  return loader;
+}
+
+}  // namespace
+
 SourceMap::SourceMap(PathPrefixMap path_mapping, std::unique_ptr<FileLoader> loader)
     : path_mapping_(std::move(path_mapping)),
-      loader_(std::move(loader)),
-      by_key_(std::make_unique<KeyIndex>()) {
-  QUARN_ASSERT(loader_ != nullptr);
-}
+      own_loader_(std::move(loader)),
+      loader_(own_loader_ ? own_loader_.get() : &real_file_loader()) {}
 
 SourceFilePtr SourceMap::new_source_file(FileNamePtr name, std::string text) {
   if (text.size() > 2 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
@@ -220,6 +227,7 @@ std::vector<SourceFilePtr> SourceMap::files() const {
 
 SourceFilePtr SourceMap::source_file_by_key(const SourceFileKey& key) const {
   std::lock_guard lock(mutex_);
+  if (!by_key_) by_key_ = std::make_unique<KeyIndex>();
   for (; by_key_->indexed < files_.size(); ++by_key_->indexed) {
     const SourceFilePtr& file = files_[by_key_->indexed];
     by_key_->map.insert_or_assign(source_file_key(*file), file);

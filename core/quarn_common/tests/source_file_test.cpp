@@ -85,11 +85,13 @@ TEST(SourceFile, CharacterTables) {
 }
 
 TEST(SourceFile, CharactersAcrossBlockBoundaries) {
-  // The scan looks at 16 bytes at a time; characters and CRLF that straddle
-  // such a block must be seen once.
-  for (uint32_t k = 12; k <= 17; ++k) {
+  // The scan looks at blocks of 32 bytes, then of 16, then at single bytes
+  // (here [0, 32), [32, 48), 48 on); characters and CRLF that straddle any of
+  // these edges, or the halves of a block, must be seen once.
+  for (uint32_t k :
+       {12u, 13u, 14u, 15u, 16u, 17u, 28u, 29u, 30u, 31u, 32u, 33u, 44u, 45u, 46u, 47u, 48u, 49u}) {
     SCOPED_TRACE(k);
-    std::string text(40, 'x');
+    std::string text(60, 'x');
     text.replace(k, 4, "\xF0\x9F\x98\x80");
     text.replace(k + 6, 2, "\r\n");
     text[k + 10] = '\t';

@@ -73,13 +73,30 @@ Result<CompileInput, Error> build_compile_input(
     Handler& handler, std::optional<Config> file_config,
     std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass,
     std::optional<ecma::ParseFacts> program_facts, bool printed_after_chain) {
-  // Configuration: the call's own values win; the file's fill the rest.
+  CompileInput in;
+  QUARN_TRY(build_compile_input_into(in, opts, cm, fm, std::move(program), std::move(output_path),
+                                     std::move(source_root), std::move(source_file_name), handler,
+                                     file_config ? &*file_config : nullptr, std::move(comments),
+                                     before_pass, std::move(program_facts), printed_after_chain));
+  return in;
+}
+
+Status<Error> build_compile_input_into(
+    CompileInput& in, const options::Options& opts, const std::shared_ptr<SourceMap>& cm,
+    const SourceFilePtr& fm, std::optional<ast::Program> program,
+    std::optional<std::string> output_path, std::optional<std::string> source_root,
+    std::optional<std::string> source_file_name, Handler& handler, Config* file_config,
+    std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass,
+    std::optional<ecma::ParseFacts> program_facts, bool printed_after_chain) {
+  // Configuration: the call's own values win; the file's fill the rest (a
+  // default configuration fills nothing).
   Config c = opts.config;
-  merge_from(c, file_config ? std::move(*file_config) : Config{});
+  if (file_config) fill_from(c, *file_config);
   const FileName& file_name = *fm->name();
   if (file_name.is_real()) adjust_to_file(c, file_name.payload());
 
-  ChainSettings s;
+  // The settings are built where the input keeps them.
+  ChainSettings& s = in.chain;
   s.loose = flag(c.jsc.loose, false);
   options::SourceMapsConfig source_maps;
   if (opts.source_maps)
@@ -143,7 +160,6 @@ Result<CompileInput, Error> build_compile_input(
     s.minify_options = complete_minify_options(*c.jsc.minify, c.module, program->is_module());
   }
 
-  CompileInput in;
   in.preserve_comments = kept_comments(c);
   in.output.charset = c.jsc.output.charset;
   if (!in.output.charset && c.jsc.minify && c.jsc.minify->format.ascii_only)
@@ -244,8 +260,7 @@ Result<CompileInput, Error> build_compile_input(
   in.emit_assert_for_import_attributes =
       flag(c.jsc.experimental.emit_assert_for_import_attributes, false);
   in.emit_isolated_dts = flag(c.jsc.experimental.emit_isolated_dts, false);
-  in.chain = std::move(s);
-  return in;
+  return ok();
 }
 
 }  // namespace quarn::driver

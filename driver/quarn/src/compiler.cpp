@@ -42,21 +42,21 @@ void run_after_pass(ast::VisitMut* pass, ast::Program& program) {
   for (ast::Stmt& stmt : program.as_script().body) pass->visit_mut_stmt(stmt);
 }
 
-Result<CompileInput, Error> prepare(const std::shared_ptr<SourceMap>& cm, const SourceFilePtr& fm,
-                                    std::optional<ast::Program> program, Handler& handler,
-                                    const options::Options& opts, SingleThreadedComments& comments,
-                                    const BeforePassFactory& before_pass, QuarnrcCache& quarnrc,
-                                    std::optional<ecma::ParseFacts> program_facts,
-                                    bool printed_after_chain) {
+Status<Error> prepare(CompileInput& in, const std::shared_ptr<SourceMap>& cm,
+                      const SourceFilePtr& fm, std::optional<ast::Program> program,
+                      Handler& handler, const options::Options& opts,
+                      SingleThreadedComments& comments, const BeforePassFactory& before_pass,
+                      QuarnrcCache& quarnrc, std::optional<ecma::ParseFacts> program_facts,
+                      bool printed_after_chain) {
   TraceSpan span(TraceLevel::Info, "quarn", "parse_js_as_input");
   Timer timer = start_timer(TraceSpan(TraceLevel::Info, "quarn", "Compiler.parse"));
   const FileName& name = *fm->name();
   if (name.is_real() && !applies_to(opts.config, name.payload())) return Err{Error(kIgnored)};
-  std::optional<options::Config> file_config = QUARN_TRY(read_config(opts, name, &quarnrc));
-  if (!file_config) return Err{Error(kIgnored)};
-  return build_compile_input(opts, cm, fm, std::move(program), opts.output_path, opts.source_root,
-                             opts.source_file_name, handler, std::move(file_config), comments,
-                             before_pass, program_facts, printed_after_chain);
+  options::Config file_config;
+  if (!QUARN_TRY(read_config_into(opts, name, &quarnrc, file_config))) return Err{Error(kIgnored)};
+  return build_compile_input_into(in, opts, cm, fm, std::move(program), opts.output_path,
+                                  opts.source_root, opts.source_file_name, handler, &file_config,
+                                  comments, before_pass, program_facts, printed_after_chain);
 }
 
 // The declaration text of a TypeScript module, from a copy of it as parsed;
@@ -94,8 +94,10 @@ Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
   // Built before the chain, which is lighter when nothing runs after it.
   AfterPasses after = after_passes ? after_passes() : AfterPasses{};
   bool printed_after_chain = !after.lock_corejs_version && !after.loadable_components;
-  CompileInput in = QUARN_TRY(prepare(cm, fm, std::move(program), handler, opts, comments,
-                                      before_pass, quarnrc_cache(), facts, printed_after_chain));
+  // Built in place: the input is large and moves member by member.
+  CompileInput in;
+  QUARN_TRY(prepare(in, cm, fm, std::move(program), handler, opts, comments, before_pass,
+                    quarnrc_cache(), facts, printed_after_chain));
 
   bool maps = QUARN_TRY(is_enabled(in.source_maps));
   std::optional<SourceMapDoc> input_map;

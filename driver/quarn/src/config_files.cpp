@@ -74,6 +74,20 @@ Result<std::string, Error> strip_json_extensions(std::string_view text) {
   return out;
 }
 
+void adjust_syntax_to_file(std::optional<Syntax>& parser, std::string_view path) {
+  if (!parser || !parser->typescript()) return;
+  TsSyntax& ts = parser->ts;
+  std::string_view name = file_name_of(path);
+  if (is_valid_utf8(name) &&
+      (name.ends_with(".d.ts") || name.ends_with(".d.mts") || name.ends_with(".d.cts")))
+    ts.dts = true;
+  std::optional<std::string_view> ext = extension_of(path);
+  if (ext == "tsx")
+    ts.tsx = true;
+  else if (ext == "ts")
+    ts.tsx = false;
+}
+
 template <class T>
 void fill(std::optional<T>& a, std::optional<T>& b) {
   if (!a && b) a = std::move(b);
@@ -255,20 +269,14 @@ Result<std::optional<Config>, Error> select_for_file(const Rc& rc,
 }
 
 void adjust_to_file(Config& config, std::string_view path) {
-  if (!config.jsc.parser || !config.jsc.parser->typescript()) return;
-  TsSyntax& ts = config.jsc.parser->ts;
-  std::string_view name = file_name_of(path);
-  if (is_valid_utf8(name) &&
-      (name.ends_with(".d.ts") || name.ends_with(".d.mts") || name.ends_with(".d.cts")))
-    ts.dts = true;
-  std::optional<std::string_view> ext = extension_of(path);
-  if (ext == "tsx")
-    ts.tsx = true;
-  else if (ext == "ts")
-    ts.tsx = false;
+  adjust_syntax_to_file(config.jsc.parser, path);
 }
 
 void merge_from(Config& a, Config b) {
+  fill_from(a, b);
+}
+
+void fill_from(Config& a, Config& b) {
   fill(a.env, b.env);
   fill(a.test, b.test);
   fill(a.exclude, b.exclude);
@@ -304,6 +312,12 @@ const Rc& builtin_quarnrc() {
 }
 
 Config select_builtin(std::string_view path) {
+  Config c;
+  select_builtin_into(path, c);
+  return c;
+}
+
+void select_builtin_into(std::string_view path, Config& out) {
   // The patterns end in `$`, which also matches before a final line break;
   // the lossy text they search keeps every ASCII byte, so the raw ending
   // decides.
@@ -316,9 +330,13 @@ Config select_builtin(std::string_view path) {
     index = 2;
   else if (end.ends_with(".ts"))
     index = 3;
-  Config c = builtin_quarnrc().list[index];
-  adjust_to_file(c, path);
-  return c;
+  // The entries set nothing else, so a default configuration takes these
+  // three members and equals a copy of the entry.
+  const Config& entry = builtin_quarnrc().list[index];
+  out.test = entry.test;
+  out.exclude = entry.exclude;
+  out.jsc.parser = entry.jsc.parser;
+  adjust_to_file(out, path);
 }
 
 std::optional<std::string> QuarnrcCache::locate(std::string_view file_path,
@@ -390,6 +408,13 @@ std::optional<std::string> locate_quarnrc(std::string_view file_path,
 
 Result<std::optional<Config>, Error> read_config(const options::Options& opts,
                                                  const FileName& file_name, QuarnrcCache* cache) {
+  std::optional<Config> out(std::in_place);
+  if (!QUARN_TRY(read_config_into(opts, file_name, cache, *out))) out.reset();
+  return out;
+}
+
+Result<bool, Error> read_config_into(const options::Options& opts, const FileName& file_name,
+                                     QuarnrcCache* cache, Config& out) {
   TraceSpan span(TraceLevel::Info, "quarn", "read_config");
   std::optional<std::string> config_path;
   if (opts.config_file && !opts.config_file->is_bool) {
@@ -404,28 +429,34 @@ Result<std::optional<Config>, Error> read_config(const options::Options& opts,
                         : locate_quarnrc(file_name.payload(), root, opts.root_mode);
   }
 
+  // The common case, no `.quarnrc` for a real file, fills `out` in place.
+  if (!config_path && file_name.is_real()) {
+    select_builtin_into(file_name.payload(), out);
+    return true;
+  }
   Result<std::optional<Config>, Error> result =
-      config_path           ? load_config_file(*config_path, file_name)
-      : file_name.is_real() ? Result<std::optional<Config>, Error>(
-                                  std::optional<Config>(select_builtin(file_name.payload())))
-                            : select_for_file(builtin_quarnrc(), std::nullopt);
+      config_path ? load_config_file(*config_path, file_name)
+                  : select_for_file(builtin_quarnrc(), std::nullopt);
   if (!result)
     return Err{std::move(result).error().context(
         "failed to read .quarnrc file for input file at `" + file_name.to_string() + "`")};
-  return result;
+  std::optional<Config> found = std::move(result).value();
+  if (!found) return false;
+  out = std::move(*found);
+  return true;
 }
 
 Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& file_name,
                                   QuarnrcCache* cache) {
-  Config c;
-  c.jsc.parser = opts.config.jsc.parser;
+  std::optional<Syntax> parser = opts.config.jsc.parser;
   bool real = file_name.is_real();
-  if (!c.jsc.parser && (!real || applies_to(opts.config, file_name.payload()))) {
-    std::optional<Config> file_config = QUARN_TRY(read_config(opts, file_name, cache));
-    if (file_config) c.jsc.parser = std::move(file_config->jsc.parser);
+  if (!parser && (!real || applies_to(opts.config, file_name.payload()))) {
+    Config file_config;
+    if (QUARN_TRY(read_config_into(opts, file_name, cache, file_config)))
+      parser = std::move(file_config.jsc.parser);
   }
-  if (real) adjust_to_file(c, file_name.payload());
-  return c.jsc.parser.value_or(Syntax::make_es(EsSyntax{}));
+  if (real) adjust_syntax_to_file(parser, file_name.payload());
+  return parser.value_or(Syntax::make_es(EsSyntax{}));
 }
 
 }  // namespace quarn::driver

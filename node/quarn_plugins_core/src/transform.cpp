@@ -97,7 +97,7 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   SourceFilePtr fm = cm->new_source_file(std::make_shared<const FileName>(std::move(name)),
                                          std::move(request.code));
 
-  options::Options options = entry->options->for_call(request.filename, request.map);
+  options::Options options = entry->options->for_call(request.filename, std::move(request.map));
   js_file_syntax(request.filename, options);
   if (!options.top_level_mark) options.top_level_mark = Mark::make();
 
@@ -120,7 +120,7 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
     result.emplace(Err{std::move(program).error()});
   } else {
     auto context = std::make_shared<PluginContext>();
-    context->filename = request.filename;
+    context->filename = std::move(request.filename);  // its last use
     context->cwd = options.cwd;
     context->cache_key = std::to_string(entry->id);
     context->cm = cm;

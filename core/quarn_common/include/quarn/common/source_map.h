@@ -158,8 +158,8 @@ class SourceMapAccess {
 class SourceMap final : public SourceMapAccess {
  public:
   SourceMap();
-  explicit SourceMap(PathPrefixMap path_mapping,
-                     std::unique_ptr<FileLoader> loader = std::make_unique<RealFileLoader>());
+  // No loader: the file system's (one for the process).
+  explicit SourceMap(PathPrefixMap path_mapping, std::unique_ptr<FileLoader> loader = nullptr);
   static std::shared_ptr<SourceMap> with_path_mapping(PathPrefixMap mapping) {
     return std::make_shared<SourceMap>(std::move(mapping));
   }
@@ -205,13 +205,15 @@ class SourceMap final : public SourceMapAccess {
 
   PathPrefixMap path_mapping_;
   std::optional<std::pair<FileName, int64_t>> doctest_offset_;
-  std::unique_ptr<FileLoader> loader_;
+  std::unique_ptr<FileLoader> own_loader_;
+  const FileLoader* loader_;
   mutable std::mutex mutex_;
   std::vector<SourceFilePtr> files_;
-  // SourceFileKey -> file, the latest registration wins; filled at the first
-  // lookup (and brought up to date by each later one), not per file.
+  // SourceFileKey -> file, the latest registration wins; made and filled at
+  // the first lookup (and brought up to date by each later one), not per file:
+  // most maps (one per call) are never asked.
   struct KeyIndex;
-  std::unique_ptr<KeyIndex> by_key_;
+  mutable std::unique_ptr<KeyIndex> by_key_;
   std::atomic<std::size_t> next_start_{1};
 };
 

@@ -39,6 +39,10 @@ class QuarnrcCache {
 Result<std::optional<options::Config>, Error> read_config(const options::Options& opts,
                                                           const FileName& file_name,
                                                           QuarnrcCache* cache = nullptr);
+// The same, written over `out` (a default configuration when it is called):
+// false where read_config gives nullopt.
+Result<bool, Error> read_config_into(const options::Options& opts, const FileName& file_name,
+                                     QuarnrcCache* cache, options::Config& out);
 
 // The nearest ".quarnrc" from the file's directory upwards; with RootMode::Root
 // the search ends after `root` (compared component by component).
@@ -67,12 +71,16 @@ void adjust_to_file(options::Config& config, std::string_view path);
 
 // Fills every member `config` leaves unset from `other`.
 void merge_from(options::Config& config, options::Config other);
+// The same, moving the members it takes out of `other`.
+void fill_from(options::Config& config, options::Config& other);
 
 // The four configurations used when no `.quarnrc` takes part.
 const options::Rc& builtin_quarnrc();
 // select_for_file(builtin_quarnrc(), path), chosen by the name's ending
 // instead of running the list's patterns.
 options::Config select_builtin(std::string_view path);
+// The same, written over `out`, a default configuration.
+void select_builtin_into(std::string_view path, options::Config& out);
 
 // The syntax the road compiles a file with, for callers that parse before it:
 // the call's `jsc.parser`, else the per-file configuration's (a `.quarnrc` or
