@@ -15,6 +15,9 @@ using namespace ast;
 
 namespace {
 
+// The root of the default pragmas, "React.createElement" and "React.Fragment".
+const Atom kReact("React");
+
 bool counts_for_empty_export(const ModuleItem& item) {
   const ModuleDecl* md = item.get_module_decl();
   if (!md) return false;
@@ -44,15 +47,24 @@ TypeScript::TypeScript(TsPassConfig config, TsxPragmaConfig pragmas,
 
 void TypeScript::tsx_visit_mut_module(Module& module) {
   if (config_.verbatim_imports) return;
-  auto record = [&](std::string_view name, std::string_view text) {
-    std::optional<Id> root = pragma_root_id(name, text, top_level_mark_);
+  auto add = [&](const std::optional<Id>& root) {
     if (!root) return;
     for (const Id& id : pragma_ids_)
       if (id == *root) return;
     pragma_ids_.push_back(*root);
   };
-  record("pragma", pragmas_.pragma ? *pragmas_.pragma : "React.createElement");
-  record("pragma", pragmas_.pragma_frag ? *pragmas_.pragma_frag : "React.Fragment");
+  auto record = [&](std::string_view name, std::string_view text) {
+    add(pragma_root_id(name, text, top_level_mark_));
+  };
+  // Most calls keep the defaults, whose root is known without reading a text.
+  std::optional<Id> react;
+  auto record_option = [&](const std::optional<std::string>& text) {
+    if (text) return record("pragma", *text);
+    if (!react) react = Id{kReact, SyntaxContext::empty().apply_mark(top_level_mark_)};
+    add(react);
+  };
+  record_option(pragmas_.pragma);
+  record_option(pragmas_.pragma_frag);
 
   BytePos at = module.shebang && !module.body.empty() ? span_lo(module.body[0]) : module.span.lo;
   CommentList leading;
