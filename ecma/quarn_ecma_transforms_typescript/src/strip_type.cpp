@@ -108,6 +108,59 @@ bool keep_class_member(const ClassMember& m) {
   return true;
 }
 
+// What the stripping drops is handed to the usage collector; most of it is
+// types and signatures, where the collector would find no name. Those are
+// told apart here without its walk.
+bool signature_holds_no_use(const Function& f) {
+  if (f.body || !f.decorators.empty()) return false;
+  for (const Param& p : f.params) {
+    if (!p.decorators.empty()) return false;
+    const Pat* pat = &p.pat;
+    if (const RestPat* r = pat->get_rest()) pat = &*r->arg;
+    if (!pat->is_ident()) return false;
+  }
+  return true;
+}
+
+bool decl_holds_no_use(const Decl& d) {
+  switch (d.kind()) {
+    case Decl::Kind::TsInterface:
+    case Decl::Kind::TsTypeAlias:
+      return true;
+    case Decl::Kind::Fn:
+      return signature_holds_no_use(*d.as_fn().function);
+    default:
+      return false;
+  }
+}
+
+bool item_holds_no_use(const ModuleItem& item) {
+  if (const Stmt* s = item.get_stmt()) {
+    if (s->is_empty()) return true;
+    const Decl* d = s->get_decl();
+    return d && decl_holds_no_use(*d);
+  }
+  const ExportDecl* e = item.as_module_decl().get_export_decl();
+  return e && decl_holds_no_use(e->decl);
+}
+
+bool member_holds_no_use(const ClassMember& m) {
+  switch (m.kind()) {
+    case ClassMember::Kind::Method:
+      return !m.as_method().key.is_computed() && signature_holds_no_use(*m.as_method().function);
+    case ClassMember::Kind::PrivateMethod:
+      return signature_holds_no_use(*m.as_private_method().function);
+    case ClassMember::Kind::ClassProp: {
+      const ClassProp& p = m.as_class_prop();
+      return !p.key.is_computed() && !p.value && p.decorators.empty();
+    }
+    case ClassMember::Kind::TsIndexSignature:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool is_type_assertion(const SimpleAssignTarget& t) {
   switch (t.kind()) {
     case SimpleAssignTarget::Kind::TsAs:
@@ -288,7 +341,8 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     for (uint32_t i = 0; i < n.body.size(); ++i) {
       if (!keep_class_member(n.body[i])) {
         const ClassMember& m = n.body[i];
-        if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_class_member(m); });
+        if (collecting() && !member_holds_no_use(m))
+          usage_->collect([&](UsageCollector& c) { c.visit_class_member(m); });
         continue;
       }
       if (kept != i) n.body[kept] = std::move(n.body[i]);
@@ -749,7 +803,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         const ModuleItem& item = items[i];
         Stmt* s = items[i].get_stmt();
         bool seen = s && namespace_with_body(*s);
-        if (!seen && collecting())
+        if (!seen && collecting() && !item_holds_no_use(item))
           usage_->collect([&](UsageCollector& c) { c.visit_module_item(item); });
         continue;
       }
