@@ -225,10 +225,10 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     // order.
     switch (s.kind()) {
       case Stmt::Kind::Expr:
-        visit_mut_expr(*s.as_expr().expr);
+        strip_operand(*s.as_expr().expr);
         return;
       case Stmt::Kind::Return:
-        if (s.as_return().arg) visit_mut_expr(**s.as_return().arg);
+        if (s.as_return().arg) strip_operand(**s.as_return().arg);
         return;
       case Stmt::Kind::Decl:
         deep([&] { visit_mut_decl(s.as_decl()); });
@@ -236,7 +236,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       case Stmt::Kind::If: {
         IfStmt& i = s.as_if();
         deep([&] {
-          visit_mut_expr(*i.test);
+          strip_operand(*i.test);
           visit_mut_stmt(*i.cons);
           if (i.alt) visit_mut_stmt(**i.alt);
         });
@@ -246,7 +246,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         deep([&] { visit_mut_stmts(s.as_block().stmts); });
         return;
       case Stmt::Kind::Throw:
-        visit_mut_expr(*s.as_throw().arg);
+        strip_operand(*s.as_throw().arg);
         return;
       default:
         visit_mut_children_with(s, *this);
@@ -301,7 +301,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     n.id.optional = false;
     for (TsEnumMember& m : n.members) {
       if (Ident* id = m.id.get_ident()) id->optional = false;
-      if (m.init) visit_mut_expr(**m.init);
+      if (m.init) strip_operand(**m.init);
     }
   }
 
@@ -336,7 +336,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   void visit_mut_class(Class& n) override {
     n.is_abstract = false;
     n.implements.clear();
-    for (Decorator& d : n.decorators) visit_mut_expr(*d.expr);
+    for (Decorator& d : n.decorators) strip_operand(*d.expr);
     uint32_t kept = 0;
     for (uint32_t i = 0; i < n.body.size(); ++i) {
       if (!keep_class_member(n.body[i])) {
@@ -352,7 +352,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     deep([&] {
       for (ClassMember& m : n.body) strip_class_member(m);
     });
-    if (n.super_class) visit_mut_expr(**n.super_class);
+    if (n.super_class) strip_operand(**n.super_class);
     n.type_params.reset();
     n.super_type_params.reset();
   }
@@ -401,21 +401,21 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   void visit_mut_var_declarator(VarDeclarator& n) override {
     n.definite = false;
     visit_mut_pat(n.name);
-    if (n.init) visit_mut_expr(**n.init);
+    if (n.init) strip_operand(**n.init);
   }
   void visit_mut_class_prop(ClassProp& n) override {
     n.declare = n.is_abstract = n.is_optional = n.is_override = n.readonly = n.definite = false;
     n.accessibility.reset();
     n.type_ann.reset();
     visit_mut_prop_name(n.key);
-    if (n.value) visit_mut_expr(**n.value);
+    if (n.value) strip_operand(**n.value);
     visit_mut_decorators(n.decorators);
   }
   void visit_mut_private_prop(PrivateProp& n) override {
     n.is_optional = n.is_override = n.readonly = n.definite = false;
     n.accessibility.reset();
     n.type_ann.reset();
-    if (n.value) visit_mut_expr(**n.value);
+    if (n.value) strip_operand(**n.value);
     visit_mut_decorators(n.decorators);
   }
   void visit_mut_auto_accessor(AutoAccessor& n) override {
@@ -423,7 +423,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     n.is_abstract = n.is_override = n.definite = false;
     n.accessibility.reset();
     visit_mut_key(n.key);
-    if (n.value) visit_mut_expr(**n.value);
+    if (n.value) strip_operand(**n.value);
     visit_mut_decorators(n.decorators);
   }
   void visit_mut_constructor(Constructor& n) override {
@@ -446,7 +446,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       } else {
         AssignPat& a = prop.param.as_assign();
         visit_mut_pat(*a.left);
-        visit_mut_expr(*a.right);
+        strip_operand(*a.right);
       }
     }
     if (has_prop) ++met.param_prop_ctors;
@@ -483,7 +483,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     if (BlockStmt* b = n.body->get_block_stmt())
       visit_mut_stmts(b->stmts);
     else
-      visit_mut_expr(*n.body->as_expr());
+      strip_operand(*n.body->as_expr());
     n.type_params.reset();
     n.return_type.reset();
   }
@@ -507,10 +507,26 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
 
   // Mostly empty: without a call each.
   void visit_mut_decorators(Vec<Decorator>& n) override {
-    for (Decorator& d : n) visit_mut_expr(*d.expr);
+    for (Decorator& d : n) strip_operand(*d.expr);
   }
   void visit_mut_opt_expr(Option<Box<Expr>>& n) override {
-    if (n) visit_mut_expr(**n);
+    if (n) strip_operand(**n);
+  }
+
+  // Names and literals, the commonest operands, are taken here: the call and
+  // the dispatch of the full walk cost more than their work.
+  [[gnu::always_inline]] void strip_operand(Expr& e) {
+    switch (e.kind()) {
+      case Expr::Kind::Ident:
+        visit_mut_ident(e.as_ident());
+        return;
+      case Expr::Kind::Lit:
+      case Expr::Kind::This:
+        return;
+      default:
+        visit_mut_expr(e);
+        return;
+    }
   }
 
   void visit_mut_expr(Expr& e) override {
@@ -555,8 +571,8 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       case Expr::Kind::Member: {
         MemberExpr& m = e.as_member();
         deep([&] {
-          visit_mut_expr(*m.obj);
-          if (m.prop.is_computed()) visit_mut_expr(*m.prop.as_computed().expr);
+          strip_operand(*m.obj);
+          if (m.prop.is_computed()) strip_operand(*m.prop.as_computed().expr);
         });
         return;
       }
@@ -567,40 +583,40 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         deep([&] { strip_new(e.as_new()); });
         return;
       case Expr::Kind::Paren:
-        deep([&] { visit_mut_expr(*e.as_paren().expr); });
+        deep([&] { strip_operand(*e.as_paren().expr); });
         return;
       case Expr::Kind::Unary:
-        deep([&] { visit_mut_expr(*e.as_unary().arg); });
+        deep([&] { strip_operand(*e.as_unary().arg); });
         return;
       case Expr::Kind::Await:
-        deep([&] { visit_mut_expr(*e.as_await().arg); });
+        deep([&] { strip_operand(*e.as_await().arg); });
         return;
       case Expr::Kind::Bin: {
         BinExpr& b = e.as_bin();
         deep([&] {
-          visit_mut_expr(*b.left);
-          visit_mut_expr(*b.right);
+          strip_operand(*b.left);
+          strip_operand(*b.right);
         });
         return;
       }
       case Expr::Kind::Cond: {
         CondExpr& c = e.as_cond();
         deep([&] {
-          visit_mut_expr(*c.test);
-          visit_mut_expr(*c.cons);
-          visit_mut_expr(*c.alt);
+          strip_operand(*c.test);
+          strip_operand(*c.cons);
+          strip_operand(*c.alt);
         });
         return;
       }
       case Expr::Kind::Tpl:
         deep([&] {
-          for (Box<Expr>& x : e.as_tpl().exprs) visit_mut_expr(*x);
+          for (Box<Expr>& x : e.as_tpl().exprs) strip_operand(*x);
         });
         return;
       case Expr::Kind::Array:
         deep([&] {
           for (Option<ExprOrSpread>& x : e.as_array().elems)
-            if (x) visit_mut_expr(*x->expr);
+            if (x) strip_operand(*x->expr);
         });
         return;
       case Expr::Kind::Arrow:
@@ -610,14 +626,14 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         deep([&] {
           for (PropOrSpread& p : e.as_object().props) {
             if (p.is_spread()) {
-              visit_mut_expr(*p.as_spread().expr);
+              strip_operand(*p.as_spread().expr);
               continue;
             }
             Prop& prop = *p.as_prop();
             if (KeyValueProp* kv = prop.get_key_value()) {
               // Only a computed key holds an expression.
-              if (kv->key.is_computed()) visit_mut_expr(*kv->key.as_computed().expr);
-              visit_mut_expr(*kv->value);
+              if (kv->key.is_computed()) strip_operand(*kv->key.as_computed().expr);
+              strip_operand(*kv->value);
             } else if (Ident* id = prop.get_shorthand()) {
               visit_mut_ident(*id);
             } else {
@@ -630,16 +646,16 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         AssignExpr& a = e.as_assign();
         deep([&] {
           visit_mut_assign_target(a.left);
-          visit_mut_expr(*a.right);
+          strip_operand(*a.right);
         });
         return;
       }
       case Expr::Kind::Update:
-        deep([&] { visit_mut_expr(*e.as_update().arg); });
+        deep([&] { strip_operand(*e.as_update().arg); });
         return;
       case Expr::Kind::Seq:
         deep([&] {
-          for (Box<Expr>& x : e.as_seq().exprs) visit_mut_expr(*x);
+          for (Box<Expr>& x : e.as_seq().exprs) strip_operand(*x);
         });
         return;
       case Expr::Kind::JSXElement:
@@ -659,7 +675,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   auto jsx_walk() {
     return JsxWalk{[this](JSXElementName& n) { visit_mut_jsx_element_name(n); },
                    [](Option<Box<TsTypeParamInstantiation>>& t) { t.reset(); },
-                   [this](Expr& e) { visit_mut_expr(e); }};
+                   [this](Expr& e) { strip_operand(e); }};
   }
   void strip_jsx_element(JSXElement& n) { jsx_walk().element(n); }
   void strip_jsx_children(Vec<JSXElementChild>& children) { jsx_walk().children(children); }
@@ -674,14 +690,14 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   // `super` and `import` callees hold nothing.
   void strip_call(CallExpr& n) {
     n.type_args.reset();
-    if (Box<Expr>* callee = n.callee.get_expr()) visit_mut_expr(**callee);
-    for (ExprOrSpread& a : n.args) visit_mut_expr(*a.expr);
+    if (Box<Expr>* callee = n.callee.get_expr()) strip_operand(**callee);
+    for (ExprOrSpread& a : n.args) strip_operand(*a.expr);
   }
   void strip_new(NewExpr& n) {
     n.type_args.reset();
-    visit_mut_expr(*n.callee);
+    strip_operand(*n.callee);
     if (n.args)
-      for (ExprOrSpread& a : *n.args) visit_mut_expr(*a.expr);
+      for (ExprOrSpread& a : *n.args) strip_operand(*a.expr);
   }
   void visit_mut_opt_call(OptCall& n) override {
     n.type_args.reset();
@@ -875,7 +891,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         return;
       }
       case ModuleDecl::Kind::ExportDefaultExpr:
-        visit_mut_expr(*md.as_export_default_expr().expr);
+        strip_operand(*md.as_export_default_expr().expr);
         return;
       case ModuleDecl::Kind::ExportAll: {
         ExportAll& e = md.as_export_all();
@@ -884,7 +900,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         return;
       }
       case ModuleDecl::Kind::TsExportAssignment:
-        visit_mut_expr(*md.as_ts_export_assignment().expr);
+        strip_operand(*md.as_ts_export_assignment().expr);
         return;
       case ModuleDecl::Kind::TsImportEquals:
       case ModuleDecl::Kind::TsNamespaceExport:
