@@ -67,14 +67,13 @@ void TypeScript::tsx_visit_mut_module(Module& module) {
   record_option(pragmas_.pragma_frag);
 
   BytePos at = module.shebang && !module.body.empty() ? span_lo(module.body[0]) : module.span.lo;
-  CommentList leading;
+  JsxPragmaDirectives directives;
   if (comments_) {
-    if (std::optional<CommentList> taken = comments_->take_leading_comments(at)) {
-      leading = *taken;
-      comments_->add_leading_comments(at, std::move(*taken));
-    }
+    // Read in place: the store's accessors would copy the list.
+    auto [leading, trailing] = comments_->borrow_all_mut();
+    if (auto it = leading->find(at); it != leading->end())
+      directives = read_jsx_pragma_directives(it->second);
   }
-  JsxPragmaDirectives directives = read_jsx_pragma_directives(leading);
   if (directives.pragma) record("module-jsx-pragma", *directives.pragma);
   if (directives.pragma_frag) record("module-jsx-pragma-frag", *directives.pragma_frag);
 }
