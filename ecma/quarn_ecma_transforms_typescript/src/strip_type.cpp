@@ -284,6 +284,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_ts_module_decl(n); });
     ScopedAssign quiet(usage_, nullptr);
     met.enum_or_namespace = true;
+    ++enums_and_namespaces_;
     if (Ident* id = n.id.get_ident()) id->optional = false;
     if (!n.body) return;
     TsNamespaceBody* b = &*n.body;
@@ -298,6 +299,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_ts_enum_decl(n); });
     ScopedAssign quiet(usage_, nullptr);
     met.enum_or_namespace = true;
+    ++enums_and_namespaces_;
     n.id.optional = false;
     for (TsEnumMember& m : n.members) {
       if (Ident* id = m.id.get_ident()) id->optional = false;
@@ -830,13 +832,14 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     // Only the module's own list is recorded: a namespace is lowered whole.
     std::vector<uint32_t>* record = std::exchange(record_items_, nullptr);
     for (uint32_t i = 0; i < items.size(); ++i) {
-      uint32_t ctors = met.param_prop_ctors;
+      uint32_t ctors = met.param_prop_ctors, lowerable = enums_and_namespaces_;
       strip_item(items[i]);
-      if (record && met.param_prop_ctors != ctors) record->push_back(i);
+      if (record && (met.param_prop_ctors != ctors || enums_and_namespaces_ != lowerable))
+        record->push_back(i);
     }
   }
 
-  void record_param_prop_items() { record_items_ = &met.param_prop_items; }
+  void record_lowered_items() { record_items_ = &met.lowered_items; }
 
   static bool item_kept(const ModuleItem& item) {
     if (const Stmt* s = item.get_stmt()) return stmt_carries_value(*s);
@@ -911,6 +914,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
  private:
   UsageCollector* usage_;
   std::vector<uint32_t>* record_items_ = nullptr;
+  uint32_t enums_and_namespaces_ = 0;  // met so far, at any depth
 
   bool collecting() const { return usage_ && !usage_->all_found(); }
   void note(const Ident& n) {
@@ -997,7 +1001,7 @@ LoweredContent strip_module_items(Vec<ModuleItem>& items, UsageCollector* usage)
   ValueCache cache;
   ScopedAssign scope(value_cache, &cache);
   TypeStripper s(usage);
-  s.record_param_prop_items();
+  s.record_lowered_items();
   s.strip_items(items);
   return s.met;
 }

@@ -110,7 +110,7 @@ void TypeScript::typescript_transform_program(Program& program) {
     // One walk strips the types and collects what elision needs.
     ModuleElision elision(module->body, IdSet(pragma_ids.begin(), pragma_ids.end()));
     lowered = strip_module_items(module->body, &elision.usage());
-    elision.finish(module->body, config_.elision_mode, &lowered.param_prop_items);
+    elision.finish(module->body, config_.elision_mode, &lowered.lowered_items);
   } else {
     Vec<Stmt>& body = program.as_script().body;
     for (Stmt& s : body) {
@@ -124,7 +124,7 @@ void TypeScript::typescript_transform_program(Program& program) {
 
   lower_typescript(program, config_, unresolved_mark_, top_level_mark_,
                    LoweringWalk{lowered.enum_or_namespace, lowered.param_prop_ctors,
-                                module ? &lowered.param_prop_items : nullptr});
+                                module ? &lowered.lowered_items : nullptr});
 
   if (module && last_module_decl) {
     for (const ModuleItem& item : module->body)
