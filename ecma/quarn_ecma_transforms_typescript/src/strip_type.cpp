@@ -903,9 +903,12 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         return;
       }
       case ModuleDecl::Kind::TsExportAssignment:
+        met.assignments = true;
         strip_operand(*md.as_ts_export_assignment().expr);
         return;
       case ModuleDecl::Kind::TsImportEquals:
+        met.assignments = true;
+        return;
       case ModuleDecl::Kind::TsNamespaceExport:
         return;
     }

@@ -21,6 +21,7 @@ class UsageCollector;
 // What the stripped items still hold for the lowering to rewrite.
 struct LoweredContent {
   bool enum_or_namespace = false;
+  bool assignments = false;       // `import x = ...` or `export = ...`
   uint32_t param_prop_ctors = 0;  // constructors with parameter properties
   // The items (of the stripped list, ascending) that hold those constructors,
   // an enum or a namespace: the others hold nothing to lower.

@@ -122,9 +122,11 @@ void TypeScript::typescript_transform_program(Program& program) {
     drop_generated_empty_stmts(body);
   }
 
-  lower_typescript(program, config_, unresolved_mark_, top_level_mark_,
-                   LoweringWalk{lowered.enum_or_namespace, lowered.param_prop_ctors,
-                                module ? &lowered.lowered_items : nullptr});
+  // Most modules hold nothing to lower: the lowering is not even set up.
+  if (!module || lowered.enum_or_namespace || lowered.param_prop_ctors > 0 || lowered.assignments)
+    lower_typescript(program, config_, unresolved_mark_, top_level_mark_,
+                     LoweringWalk{lowered.enum_or_namespace, lowered.param_prop_ctors,
+                                  module ? &lowered.lowered_items : nullptr});
 
   if (module && last_module_decl) {
     for (const ModuleItem& item : module->body)
