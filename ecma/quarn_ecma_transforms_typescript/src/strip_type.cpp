@@ -570,14 +570,9 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       case Expr::Kind::Lit:
       case Expr::Kind::This:
         return;
-      case Expr::Kind::Member: {
-        MemberExpr& m = e.as_member();
-        deep([&] {
-          strip_operand(*m.obj);
-          if (m.prop.is_computed()) strip_operand(*m.prop.as_computed().expr);
-        });
+      case Expr::Kind::Member:
+        deep([&] { strip_member(e.as_member()); });
         return;
-      }
       case Expr::Kind::Call:
         deep([&] { strip_call(e.as_call()); });
         return;
@@ -692,8 +687,24 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   // `super` and `import` callees hold nothing.
   void strip_call(CallExpr& n) {
     n.type_args.reset();
-    if (Box<Expr>* callee = n.callee.get_expr()) strip_operand(**callee);
+    if (Box<Expr>* callee = n.callee.get_expr()) {
+      if (MemberExpr* m = (*callee)->get_member())
+        strip_member(*m);
+      else
+        strip_operand(**callee);
+    }
     for (ExprOrSpread& a : n.args) strip_operand(*a.expr);
+  }
+  // A member chain from its last link to its root, without a call per link
+  // (what each link holds is independent of the others).
+  void strip_member(MemberExpr& n) {
+    MemberExpr* link = &n;
+    while (true) {
+      if (link->prop.is_computed()) strip_operand(*link->prop.as_computed().expr);
+      Expr& obj = *link->obj;
+      if (!obj.is_member()) return strip_operand(obj);
+      link = &obj.as_member();
+    }
   }
   void strip_new(NewExpr& n) {
     n.type_args.reset();

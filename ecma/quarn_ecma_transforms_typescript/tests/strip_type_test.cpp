@@ -92,6 +92,8 @@ TEST(StripType, Expressions) {
       {"x = f<string>;", "x=f;"},
       {"x = obj as const;", "x=obj;"},
       {"x = (a as A)!.b;", "x=a.b;"},
+      // Every link of a chain, and what its computed keys hold.
+      {"x = a!.b[c as K]!.d[e<T>(f!)].g<T>(h!);", "x=a.b[c].d[e(f)].g(h);"},
       {"x = new Map<string, number>();", "x=new Map;"},
       {"f<T>(x); a?.b<T>(); tag<T>`t`;", "f(x);a?.b();tag`t`;"},
       {"(x as any) = 1; obj.a! = 1; (<any>y).z = 2;", "x=1;obj.a=1;y.z=2;"},
