@@ -140,8 +140,19 @@ bool item_holds_no_use(const ModuleItem& item) {
     const Decl* d = s->get_decl();
     return d && decl_holds_no_use(*d);
   }
-  const ExportDecl* e = item.as_module_decl().get_export_decl();
-  return e && decl_holds_no_use(e->decl);
+  const ModuleDecl& md = item.as_module_decl();
+  switch (md.kind()) {
+    case ModuleDecl::Kind::Import:  // the collector reads no import
+      return true;
+    case ModuleDecl::Kind::ExportNamed: {
+      const NamedExport& e = md.as_export_named();
+      return e.type_only || e.src;
+    }
+    case ModuleDecl::Kind::ExportDecl:
+      return decl_holds_no_use(md.as_export_decl().decl);
+    default:
+      return false;
+  }
 }
 
 bool member_holds_no_use(const ClassMember& m) {
