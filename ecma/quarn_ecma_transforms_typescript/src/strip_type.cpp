@@ -813,8 +813,19 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     n.type_ann.reset();
     n.optional = false;
   }
+  // Its properties without the generic walk, their parts in its order.
   void visit_mut_object_pat(ObjectPat& n) override {
-    visit_mut_object_pat_props(n.props);
+    for (ObjectPatProp& p : n.props) {
+      if (AssignPatProp* a = p.get_assign()) {
+        visit_mut_binding_ident(a->key);
+        if (a->value) strip_operand(**a->value);
+      } else if (KeyValuePatProp* kv = p.get_key_value()) {
+        if (kv->key.is_computed()) strip_operand(*kv->key.as_computed().expr);
+        visit_mut_pat(*kv->value);
+      } else {
+        visit_mut_rest_pat(p.as_rest());
+      }
+    }
     n.type_ann.reset();
     n.optional = false;
   }

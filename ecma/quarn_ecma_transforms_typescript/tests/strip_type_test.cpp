@@ -73,6 +73,7 @@ TEST(StripType, FunctionsAndPatterns) {
       {"const h = (x?: number): number => x;", "const h=x=>x;"},
       {"const k = async <T,>(x: T) => { return x };", "const k=async x=>{return x};"},
       {"let { a = 1, ...r }: Q = q;", "let{a=1,...r}=q;"},
+      {"let { [k as K]: { b = c!, d: [e] }, f = <T>g } = q;", "let{[k]:{b=c,d:[e]},f=g}=q;"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }
