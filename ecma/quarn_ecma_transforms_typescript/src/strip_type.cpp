@@ -108,6 +108,70 @@ bool keep_class_member(const ClassMember& m) {
   return true;
 }
 
+// What the stripping drops is handed to the usage collector; most of it is
+// types and signatures, where the collector would find no name. Those are
+// told apart here without its walk.
+bool signature_holds_no_use(const Function& f) {
+  if (f.body || !f.decorators.empty()) return false;
+  for (const Param& p : f.params) {
+    if (!p.decorators.empty()) return false;
+    const Pat* pat = &p.pat;
+    if (const RestPat* r = pat->get_rest()) pat = &*r->arg;
+    if (!pat->is_ident()) return false;
+  }
+  return true;
+}
+
+bool decl_holds_no_use(const Decl& d) {
+  switch (d.kind()) {
+    case Decl::Kind::TsInterface:
+    case Decl::Kind::TsTypeAlias:
+      return true;
+    case Decl::Kind::Fn:
+      return signature_holds_no_use(*d.as_fn().function);
+    default:
+      return false;
+  }
+}
+
+bool item_holds_no_use(const ModuleItem& item) {
+  if (const Stmt* s = item.get_stmt()) {
+    if (s->is_empty()) return true;
+    const Decl* d = s->get_decl();
+    return d && decl_holds_no_use(*d);
+  }
+  const ModuleDecl& md = item.as_module_decl();
+  switch (md.kind()) {
+    case ModuleDecl::Kind::Import:  // the collector reads no import
+      return true;
+    case ModuleDecl::Kind::ExportNamed: {
+      const NamedExport& e = md.as_export_named();
+      return e.type_only || e.src;
+    }
+    case ModuleDecl::Kind::ExportDecl:
+      return decl_holds_no_use(md.as_export_decl().decl);
+    default:
+      return false;
+  }
+}
+
+bool member_holds_no_use(const ClassMember& m) {
+  switch (m.kind()) {
+    case ClassMember::Kind::Method:
+      return !m.as_method().key.is_computed() && signature_holds_no_use(*m.as_method().function);
+    case ClassMember::Kind::PrivateMethod:
+      return signature_holds_no_use(*m.as_private_method().function);
+    case ClassMember::Kind::ClassProp: {
+      const ClassProp& p = m.as_class_prop();
+      return !p.key.is_computed() && !p.value && p.decorators.empty();
+    }
+    case ClassMember::Kind::TsIndexSignature:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool is_type_assertion(const SimpleAssignTarget& t) {
   switch (t.kind()) {
     case SimpleAssignTarget::Kind::TsAs:
@@ -172,10 +236,10 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     // order.
     switch (s.kind()) {
       case Stmt::Kind::Expr:
-        visit_mut_expr(*s.as_expr().expr);
+        strip_operand(*s.as_expr().expr);
         return;
       case Stmt::Kind::Return:
-        if (s.as_return().arg) visit_mut_expr(**s.as_return().arg);
+        if (s.as_return().arg) strip_operand(**s.as_return().arg);
         return;
       case Stmt::Kind::Decl:
         deep([&] { visit_mut_decl(s.as_decl()); });
@@ -183,7 +247,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       case Stmt::Kind::If: {
         IfStmt& i = s.as_if();
         deep([&] {
-          visit_mut_expr(*i.test);
+          strip_operand(*i.test);
           visit_mut_stmt(*i.cons);
           if (i.alt) visit_mut_stmt(**i.alt);
         });
@@ -193,7 +257,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         deep([&] { visit_mut_stmts(s.as_block().stmts); });
         return;
       case Stmt::Kind::Throw:
-        visit_mut_expr(*s.as_throw().arg);
+        strip_operand(*s.as_throw().arg);
         return;
       default:
         visit_mut_children_with(s, *this);
@@ -231,6 +295,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_ts_module_decl(n); });
     ScopedAssign quiet(usage_, nullptr);
     met.enum_or_namespace = true;
+    ++enums_and_namespaces_;
     if (Ident* id = n.id.get_ident()) id->optional = false;
     if (!n.body) return;
     TsNamespaceBody* b = &*n.body;
@@ -245,10 +310,11 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_ts_enum_decl(n); });
     ScopedAssign quiet(usage_, nullptr);
     met.enum_or_namespace = true;
+    ++enums_and_namespaces_;
     n.id.optional = false;
     for (TsEnumMember& m : n.members) {
       if (Ident* id = m.id.get_ident()) id->optional = false;
-      if (m.init) visit_mut_expr(**m.init);
+      if (m.init) strip_operand(**m.init);
     }
   }
 
@@ -283,12 +349,13 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   void visit_mut_class(Class& n) override {
     n.is_abstract = false;
     n.implements.clear();
-    for (Decorator& d : n.decorators) visit_mut_expr(*d.expr);
+    for (Decorator& d : n.decorators) strip_operand(*d.expr);
     uint32_t kept = 0;
     for (uint32_t i = 0; i < n.body.size(); ++i) {
       if (!keep_class_member(n.body[i])) {
         const ClassMember& m = n.body[i];
-        if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_class_member(m); });
+        if (collecting() && !member_holds_no_use(m))
+          usage_->collect([&](UsageCollector& c) { c.visit_class_member(m); });
         continue;
       }
       if (kept != i) n.body[kept] = std::move(n.body[i]);
@@ -298,7 +365,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     deep([&] {
       for (ClassMember& m : n.body) strip_class_member(m);
     });
-    if (n.super_class) visit_mut_expr(**n.super_class);
+    if (n.super_class) strip_operand(**n.super_class);
     n.type_params.reset();
     n.super_type_params.reset();
   }
@@ -347,21 +414,21 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   void visit_mut_var_declarator(VarDeclarator& n) override {
     n.definite = false;
     visit_mut_pat(n.name);
-    if (n.init) visit_mut_expr(**n.init);
+    if (n.init) strip_operand(**n.init);
   }
   void visit_mut_class_prop(ClassProp& n) override {
     n.declare = n.is_abstract = n.is_optional = n.is_override = n.readonly = n.definite = false;
     n.accessibility.reset();
     n.type_ann.reset();
     visit_mut_prop_name(n.key);
-    if (n.value) visit_mut_expr(**n.value);
+    if (n.value) strip_operand(**n.value);
     visit_mut_decorators(n.decorators);
   }
   void visit_mut_private_prop(PrivateProp& n) override {
     n.is_optional = n.is_override = n.readonly = n.definite = false;
     n.accessibility.reset();
     n.type_ann.reset();
-    if (n.value) visit_mut_expr(**n.value);
+    if (n.value) strip_operand(**n.value);
     visit_mut_decorators(n.decorators);
   }
   void visit_mut_auto_accessor(AutoAccessor& n) override {
@@ -369,7 +436,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     n.is_abstract = n.is_override = n.definite = false;
     n.accessibility.reset();
     visit_mut_key(n.key);
-    if (n.value) visit_mut_expr(**n.value);
+    if (n.value) strip_operand(**n.value);
     visit_mut_decorators(n.decorators);
   }
   void visit_mut_constructor(Constructor& n) override {
@@ -392,7 +459,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       } else {
         AssignPat& a = prop.param.as_assign();
         visit_mut_pat(*a.left);
-        visit_mut_expr(*a.right);
+        strip_operand(*a.right);
       }
     }
     if (has_prop) ++met.param_prop_ctors;
@@ -429,7 +496,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     if (BlockStmt* b = n.body->get_block_stmt())
       visit_mut_stmts(b->stmts);
     else
-      visit_mut_expr(*n.body->as_expr());
+      strip_operand(*n.body->as_expr());
     n.type_params.reset();
     n.return_type.reset();
   }
@@ -453,10 +520,26 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
 
   // Mostly empty: without a call each.
   void visit_mut_decorators(Vec<Decorator>& n) override {
-    for (Decorator& d : n) visit_mut_expr(*d.expr);
+    for (Decorator& d : n) strip_operand(*d.expr);
   }
   void visit_mut_opt_expr(Option<Box<Expr>>& n) override {
-    if (n) visit_mut_expr(**n);
+    if (n) strip_operand(**n);
+  }
+
+  // Names and literals, the commonest operands, are taken here: the call and
+  // the dispatch of the full walk cost more than their work.
+  [[gnu::always_inline]] void strip_operand(Expr& e) {
+    switch (e.kind()) {
+      case Expr::Kind::Ident:
+        visit_mut_ident(e.as_ident());
+        return;
+      case Expr::Kind::Lit:
+      case Expr::Kind::This:
+        return;
+      default:
+        visit_mut_expr(e);
+        return;
+    }
   }
 
   void visit_mut_expr(Expr& e) override {
@@ -498,14 +581,9 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       case Expr::Kind::Lit:
       case Expr::Kind::This:
         return;
-      case Expr::Kind::Member: {
-        MemberExpr& m = e.as_member();
-        deep([&] {
-          visit_mut_expr(*m.obj);
-          if (m.prop.is_computed()) visit_mut_expr(*m.prop.as_computed().expr);
-        });
+      case Expr::Kind::Member:
+        deep([&] { strip_member(e.as_member()); });
         return;
-      }
       case Expr::Kind::Call:
         deep([&] { strip_call(e.as_call()); });
         return;
@@ -513,40 +591,40 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         deep([&] { strip_new(e.as_new()); });
         return;
       case Expr::Kind::Paren:
-        deep([&] { visit_mut_expr(*e.as_paren().expr); });
+        deep([&] { strip_operand(*e.as_paren().expr); });
         return;
       case Expr::Kind::Unary:
-        deep([&] { visit_mut_expr(*e.as_unary().arg); });
+        deep([&] { strip_operand(*e.as_unary().arg); });
         return;
       case Expr::Kind::Await:
-        deep([&] { visit_mut_expr(*e.as_await().arg); });
+        deep([&] { strip_operand(*e.as_await().arg); });
         return;
       case Expr::Kind::Bin: {
         BinExpr& b = e.as_bin();
         deep([&] {
-          visit_mut_expr(*b.left);
-          visit_mut_expr(*b.right);
+          strip_operand(*b.left);
+          strip_operand(*b.right);
         });
         return;
       }
       case Expr::Kind::Cond: {
         CondExpr& c = e.as_cond();
         deep([&] {
-          visit_mut_expr(*c.test);
-          visit_mut_expr(*c.cons);
-          visit_mut_expr(*c.alt);
+          strip_operand(*c.test);
+          strip_operand(*c.cons);
+          strip_operand(*c.alt);
         });
         return;
       }
       case Expr::Kind::Tpl:
         deep([&] {
-          for (Box<Expr>& x : e.as_tpl().exprs) visit_mut_expr(*x);
+          for (Box<Expr>& x : e.as_tpl().exprs) strip_operand(*x);
         });
         return;
       case Expr::Kind::Array:
         deep([&] {
           for (Option<ExprOrSpread>& x : e.as_array().elems)
-            if (x) visit_mut_expr(*x->expr);
+            if (x) strip_operand(*x->expr);
         });
         return;
       case Expr::Kind::Arrow:
@@ -556,14 +634,14 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         deep([&] {
           for (PropOrSpread& p : e.as_object().props) {
             if (p.is_spread()) {
-              visit_mut_expr(*p.as_spread().expr);
+              strip_operand(*p.as_spread().expr);
               continue;
             }
             Prop& prop = *p.as_prop();
             if (KeyValueProp* kv = prop.get_key_value()) {
               // Only a computed key holds an expression.
-              if (kv->key.is_computed()) visit_mut_expr(*kv->key.as_computed().expr);
-              visit_mut_expr(*kv->value);
+              if (kv->key.is_computed()) strip_operand(*kv->key.as_computed().expr);
+              strip_operand(*kv->value);
             } else if (Ident* id = prop.get_shorthand()) {
               visit_mut_ident(*id);
             } else {
@@ -576,16 +654,16 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         AssignExpr& a = e.as_assign();
         deep([&] {
           visit_mut_assign_target(a.left);
-          visit_mut_expr(*a.right);
+          strip_operand(*a.right);
         });
         return;
       }
       case Expr::Kind::Update:
-        deep([&] { visit_mut_expr(*e.as_update().arg); });
+        deep([&] { strip_operand(*e.as_update().arg); });
         return;
       case Expr::Kind::Seq:
         deep([&] {
-          for (Box<Expr>& x : e.as_seq().exprs) visit_mut_expr(*x);
+          for (Box<Expr>& x : e.as_seq().exprs) strip_operand(*x);
         });
         return;
       case Expr::Kind::JSXElement:
@@ -605,7 +683,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   auto jsx_walk() {
     return JsxWalk{[this](JSXElementName& n) { visit_mut_jsx_element_name(n); },
                    [](Option<Box<TsTypeParamInstantiation>>& t) { t.reset(); },
-                   [this](Expr& e) { visit_mut_expr(e); }};
+                   [this](Expr& e) { strip_operand(e); }};
   }
   void strip_jsx_element(JSXElement& n) { jsx_walk().element(n); }
   void strip_jsx_children(Vec<JSXElementChild>& children) { jsx_walk().children(children); }
@@ -620,14 +698,30 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   // `super` and `import` callees hold nothing.
   void strip_call(CallExpr& n) {
     n.type_args.reset();
-    if (Box<Expr>* callee = n.callee.get_expr()) visit_mut_expr(**callee);
-    for (ExprOrSpread& a : n.args) visit_mut_expr(*a.expr);
+    if (Box<Expr>* callee = n.callee.get_expr()) {
+      if (MemberExpr* m = (*callee)->get_member())
+        strip_member(*m);
+      else
+        strip_operand(**callee);
+    }
+    for (ExprOrSpread& a : n.args) strip_operand(*a.expr);
+  }
+  // A member chain from its last link to its root, without a call per link
+  // (what each link holds is independent of the others).
+  void strip_member(MemberExpr& n) {
+    MemberExpr* link = &n;
+    while (true) {
+      if (link->prop.is_computed()) strip_operand(*link->prop.as_computed().expr);
+      Expr& obj = *link->obj;
+      if (!obj.is_member()) return strip_operand(obj);
+      link = &obj.as_member();
+    }
   }
   void strip_new(NewExpr& n) {
     n.type_args.reset();
-    visit_mut_expr(*n.callee);
+    strip_operand(*n.callee);
     if (n.args)
-      for (ExprOrSpread& a : *n.args) visit_mut_expr(*a.expr);
+      for (ExprOrSpread& a : *n.args) strip_operand(*a.expr);
   }
   void visit_mut_opt_call(OptCall& n) override {
     n.type_args.reset();
@@ -719,8 +813,19 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     n.type_ann.reset();
     n.optional = false;
   }
+  // Its properties without the generic walk, their parts in its order.
   void visit_mut_object_pat(ObjectPat& n) override {
-    visit_mut_object_pat_props(n.props);
+    for (ObjectPatProp& p : n.props) {
+      if (AssignPatProp* a = p.get_assign()) {
+        visit_mut_binding_ident(a->key);
+        if (a->value) strip_operand(**a->value);
+      } else if (KeyValuePatProp* kv = p.get_key_value()) {
+        if (kv->key.is_computed()) strip_operand(*kv->key.as_computed().expr);
+        visit_mut_pat(*kv->value);
+      } else {
+        visit_mut_rest_pat(p.as_rest());
+      }
+    }
     n.type_ann.reset();
     n.optional = false;
   }
@@ -749,7 +854,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         const ModuleItem& item = items[i];
         Stmt* s = items[i].get_stmt();
         bool seen = s && namespace_with_body(*s);
-        if (!seen && collecting())
+        if (!seen && collecting() && !item_holds_no_use(item))
           usage_->collect([&](UsageCollector& c) { c.visit_module_item(item); });
         continue;
       }
@@ -760,13 +865,14 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     // Only the module's own list is recorded: a namespace is lowered whole.
     std::vector<uint32_t>* record = std::exchange(record_items_, nullptr);
     for (uint32_t i = 0; i < items.size(); ++i) {
-      uint32_t ctors = met.param_prop_ctors;
+      uint32_t ctors = met.param_prop_ctors, lowerable = enums_and_namespaces_;
       strip_item(items[i]);
-      if (record && met.param_prop_ctors != ctors) record->push_back(i);
+      if (record && (met.param_prop_ctors != ctors || enums_and_namespaces_ != lowerable))
+        record->push_back(i);
     }
   }
 
-  void record_param_prop_items() { record_items_ = &met.param_prop_items; }
+  void record_lowered_items() { record_items_ = &met.lowered_items; }
 
   static bool item_kept(const ModuleItem& item) {
     if (const Stmt* s = item.get_stmt()) return stmt_carries_value(*s);
@@ -821,7 +927,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         return;
       }
       case ModuleDecl::Kind::ExportDefaultExpr:
-        visit_mut_expr(*md.as_export_default_expr().expr);
+        strip_operand(*md.as_export_default_expr().expr);
         return;
       case ModuleDecl::Kind::ExportAll: {
         ExportAll& e = md.as_export_all();
@@ -830,9 +936,12 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
         return;
       }
       case ModuleDecl::Kind::TsExportAssignment:
-        visit_mut_expr(*md.as_ts_export_assignment().expr);
+        met.assignments = true;
+        strip_operand(*md.as_ts_export_assignment().expr);
         return;
       case ModuleDecl::Kind::TsImportEquals:
+        met.assignments = true;
+        return;
       case ModuleDecl::Kind::TsNamespaceExport:
         return;
     }
@@ -841,6 +950,7 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
  private:
   UsageCollector* usage_;
   std::vector<uint32_t>* record_items_ = nullptr;
+  uint32_t enums_and_namespaces_ = 0;  // met so far, at any depth
 
   bool collecting() const { return usage_ && !usage_->all_found(); }
   void note(const Ident& n) {
@@ -927,7 +1037,7 @@ LoweredContent strip_module_items(Vec<ModuleItem>& items, UsageCollector* usage)
   ValueCache cache;
   ScopedAssign scope(value_cache, &cache);
   TypeStripper s(usage);
-  s.record_param_prop_items();
+  s.record_lowered_items();
   s.strip_items(items);
   return s.met;
 }

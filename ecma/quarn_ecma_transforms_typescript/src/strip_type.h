@@ -21,9 +21,11 @@ class UsageCollector;
 // What the stripped items still hold for the lowering to rewrite.
 struct LoweredContent {
   bool enum_or_namespace = false;
+  bool assignments = false;       // `import x = ...` or `export = ...`
   uint32_t param_prop_ctors = 0;  // constructors with parameter properties
-  // The items (of the stripped list, ascending) that hold those constructors.
-  std::vector<uint32_t> param_prop_items;
+  // The items (of the stripped list, ascending) that hold those constructors,
+  // an enum or a namespace: the others hold nothing to lower.
+  std::vector<uint32_t> lowered_items;
 };
 
 // A module's items, or a namespace block's. With `usage` (a module's items,

@@ -319,15 +319,24 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
     if (!done()) VisitMut::visit_mut_stmt(n);
   }
 
-  void visit_mut_module_items(Vec<ModuleItem>& items) override {
+  void visit_mut_module_items(Vec<ModuleItem>& items) override { lower_items(items, nullptr); }
+
+  // With `at` (ascending indices), only the items there are walked: the
+  // others hold nothing to lower.
+  void lower_items(Vec<ModuleItem>& items, const std::vector<uint32_t>* at) {
     bool lowerable = false;
     std::vector<std::pair<uint32_t, Stmt>> lets;
+    size_t next = 0;
     for (uint32_t i = 0; i < items.size(); ++i) {
-      std::vector<VarDeclarator> saved = std::move(hoisted_decls_);
-      hoisted_decls_.clear();
-      visit_mut_module_item(items[i]);
-      if (!hoisted_decls_.empty()) lets.emplace_back(i, hoisted_let());
-      hoisted_decls_ = std::move(saved);
+      bool walk = !at || (next < at->size() && (*at)[next] == i);
+      if (walk && at) ++next;
+      if (walk) {
+        std::vector<VarDeclarator> saved = std::move(hoisted_decls_);
+        hoisted_decls_.clear();
+        visit_mut_module_item(items[i]);
+        if (!hoisted_decls_.empty()) lets.emplace_back(i, hoisted_let());
+        hoisted_decls_ = std::move(saved);
+      }
       if (lowerable_decl(items[i])) lowerable = true;
     }
     if (lets.empty() && !lowerable) return;
@@ -922,9 +931,12 @@ void lower_typescript(Program& program, const TsPassConfig& config, Mark unresol
     bool moved = lower_import_export_assignments(lowering.unresolved_ctxt(),
                                                  config.assignment_lowering, m->body);
     if (!walk.all) lowering.stop_after_ctors(walk.ctors);
-    if (!walk.all && walk.ctors > 0 && walk.items && !moved)
-      lowering.visit_module_items_at(m->body, *walk.items);
-    else if (walk.all || walk.ctors > 0)
+    const std::vector<uint32_t>* at = moved ? nullptr : walk.items;
+    if (walk.all)
+      lowering.lower_items(m->body, at);
+    else if (walk.ctors > 0 && at)
+      lowering.visit_module_items_at(m->body, *at);
+    else if (walk.ctors > 0)
       lowering.visit_mut_module_items(m->body);
   } else {
     lowering.visit_mut_stmts(program.as_script().body);

@@ -15,7 +15,7 @@ namespace quarn::transforms::typescript {
 // assignments: everything (an enum or a namespace to lower), nothing, or the
 // items up to the last of `ctors` constructors with parameter properties;
 // with `items` (ascending indices of the module's items), only those items,
-// which hold all of these constructors.
+// which hold all of these constructors, enums and namespaces.
 struct LoweringWalk {
   bool all = true;
   uint32_t ctors = 0;

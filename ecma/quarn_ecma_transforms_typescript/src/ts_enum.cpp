@@ -1,6 +1,7 @@
 // Enum lowering: member values worked out where the initialiser is constant,
 // recorded for inlining, and the statement that fills the enum object.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,6 +11,7 @@
 #include "lowering.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/js_number.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms::typescript {
@@ -217,9 +219,19 @@ struct Evaluator {
 };
 
 // Reads of E.A become the recorded constant; assignment targets stay.
-class EnumInliner final : public VisitMut {
+class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
  public:
-  explicit EnumInliner(EnumRecord record) : record_(std::move(record)) {}
+  explicit EnumInliner(EnumRecord record) : record_(std::move(record)) {
+    for (const auto& [key, value] : record_) {
+      if (enums_.size() > kFewEnums) break;
+      if (std::find(enums_.begin(), enums_.end(), key.enum_id) == enums_.end())
+        enums_.push_back(key.enum_id);
+    }
+  }
+
+  // Names hold nothing to inline.
+  void visit_mut_ident(Ident&) override {}
+  void visit_mut_binding_ident(BindingIdent&) override {}
 
   void visit_mut_assign_expr(AssignExpr& n) override {
     with_target(true, [&] { visit_mut_assign_target(n.left); });
@@ -258,6 +270,12 @@ class EnumInliner final : public VisitMut {
     if (!m) return;
     const Ident* obj = m->obj->get_ident();
     if (!obj) return;
+    Id enum_id = to_id(*obj);
+    // Most objects are no enum: with few enums, a scan turns them away
+    // before the member is read and hashed.
+    if (enums_.size() <= kFewEnums &&
+        std::find(enums_.begin(), enums_.end(), enum_id) == enums_.end())
+      return;
     std::optional<Atom> prop;
     if (const IdentName* p = m->prop.get_ident()) {
       prop = p->sym;
@@ -270,7 +288,7 @@ class EnumInliner final : public VisitMut {
       }
     }
     if (!prop) return;
-    const EnumValue* v = lookup(record_, to_id(*obj), *prop);
+    const EnumValue* v = lookup(record_, enum_id, *prop);
     if (!v || !v->is_constant()) return;
     e = std::move(*enum_value_to_expr(v->copy()));
   }
@@ -289,7 +307,9 @@ class EnumInliner final : public VisitMut {
     return l && l->is_num() && std::signbit(l->as_num().value);
   }
 
+  static constexpr size_t kFewEnums = 8;
   EnumRecord record_;
+  std::vector<Id> enums_;  // the enums of `record_`, when there are few
   bool in_assign_target_ = false;
 };
 

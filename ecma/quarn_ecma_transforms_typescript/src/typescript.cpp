@@ -15,6 +15,9 @@ using namespace ast;
 
 namespace {
 
+// The root of the default pragmas, "React.createElement" and "React.Fragment".
+const Atom kReact("React");
+
 bool counts_for_empty_export(const ModuleItem& item) {
   const ModuleDecl* md = item.get_module_decl();
   if (!md) return false;
@@ -44,25 +47,33 @@ TypeScript::TypeScript(TsPassConfig config, TsxPragmaConfig pragmas,
 
 void TypeScript::tsx_visit_mut_module(Module& module) {
   if (config_.verbatim_imports) return;
-  auto record = [&](std::string_view name, std::string_view text) {
-    std::optional<Id> root = pragma_root_id(name, text, top_level_mark_);
+  auto add = [&](const std::optional<Id>& root) {
     if (!root) return;
     for (const Id& id : pragma_ids_)
       if (id == *root) return;
     pragma_ids_.push_back(*root);
   };
-  record("pragma", pragmas_.pragma ? *pragmas_.pragma : "React.createElement");
-  record("pragma", pragmas_.pragma_frag ? *pragmas_.pragma_frag : "React.Fragment");
+  auto record = [&](std::string_view name, std::string_view text) {
+    add(pragma_root_id(name, text, top_level_mark_));
+  };
+  // Most calls keep the defaults, whose root is known without reading a text.
+  std::optional<Id> react;
+  auto record_option = [&](const std::optional<std::string>& text) {
+    if (text) return record("pragma", *text);
+    if (!react) react = Id{kReact, SyntaxContext::empty().apply_mark(top_level_mark_)};
+    add(react);
+  };
+  record_option(pragmas_.pragma);
+  record_option(pragmas_.pragma_frag);
 
   BytePos at = module.shebang && !module.body.empty() ? span_lo(module.body[0]) : module.span.lo;
-  CommentList leading;
+  JsxPragmaDirectives directives;
   if (comments_) {
-    if (std::optional<CommentList> taken = comments_->take_leading_comments(at)) {
-      leading = *taken;
-      comments_->add_leading_comments(at, std::move(*taken));
-    }
+    // Read in place: the store's accessors would copy the list.
+    auto [leading, trailing] = comments_->borrow_all_mut();
+    if (auto it = leading->find(at); it != leading->end())
+      directives = read_jsx_pragma_directives(it->second);
   }
-  JsxPragmaDirectives directives = read_jsx_pragma_directives(leading);
   if (directives.pragma) record("module-jsx-pragma", *directives.pragma);
   if (directives.pragma_frag) record("module-jsx-pragma-frag", *directives.pragma_frag);
 }
@@ -99,7 +110,7 @@ void TypeScript::typescript_transform_program(Program& program) {
     // One walk strips the types and collects what elision needs.
     ModuleElision elision(module->body, IdSet(pragma_ids.begin(), pragma_ids.end()));
     lowered = strip_module_items(module->body, &elision.usage());
-    elision.finish(module->body, config_.elision_mode, &lowered.param_prop_items);
+    elision.finish(module->body, config_.elision_mode, &lowered.lowered_items);
   } else {
     Vec<Stmt>& body = program.as_script().body;
     for (Stmt& s : body) {
@@ -111,9 +122,11 @@ void TypeScript::typescript_transform_program(Program& program) {
     drop_generated_empty_stmts(body);
   }
 
-  lower_typescript(program, config_, unresolved_mark_, top_level_mark_,
-                   LoweringWalk{lowered.enum_or_namespace, lowered.param_prop_ctors,
-                                module ? &lowered.param_prop_items : nullptr});
+  // Most modules hold nothing to lower: the lowering is not even set up.
+  if (!module || lowered.enum_or_namespace || lowered.param_prop_ctors > 0 || lowered.assignments)
+    lower_typescript(program, config_, unresolved_mark_, top_level_mark_,
+                     LoweringWalk{lowered.enum_or_namespace, lowered.param_prop_ctors,
+                                  module ? &lowered.lowered_items : nullptr});
 
   if (module && last_module_decl) {
     for (const ModuleItem& item : module->body)

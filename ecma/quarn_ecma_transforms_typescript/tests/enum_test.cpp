@@ -1,5 +1,7 @@
 // Enums: member values, reverse mappings, const enums and inlining.
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "ts_run.h"
@@ -62,6 +64,20 @@ TEST(Enum, ConstEnumsAndInlining) {
        "var E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}));function f(E){return E.A}"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
+  // Reads are found among few enums and among many alike.
+  for (int count : {3, 12}) {
+    std::string input, expected, reads, values;
+    for (int i = 0; i < count; ++i) {
+      std::string name = "K" + std::to_string(i), n = std::to_string(i);
+      input += "const enum " + name + " { A = " + n + " } ";
+      expected += "var " + name + ";";
+      reads += (i ? ", " : "") + name + ".A";
+      values += (i ? "," : "") + n;
+    }
+    EXPECT_EQ(run_ts(input + "x = [" + reads + ", y.A];").code,
+              expected + "x=[" + values + ",y.A];")
+        << count;
+  }
   TsOptions verbatim;
   verbatim.config.verbatim_imports = true;
   EXPECT_EQ(run_ts("const enum K { A = 1 } x = K.A;", verbatim).code,

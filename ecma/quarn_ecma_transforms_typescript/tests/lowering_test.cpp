@@ -82,6 +82,13 @@ TEST(MergeDeclarations, Lists) {
       // A list with an enum loses its empty statements; other lists keep theirs.
       {"function f() { ; enum E {} ; } function g() { ; }",
        "function f(){let E;(function(E){})(E||(E={}))}function g(){;}"},
+      // Beside an enum, only the items that hold something to lower are walked:
+      // they are found again after elision removes items before them.
+      {"import { T } from 't'; let a: T; enum E { A } function f() { enum F { B } }"
+       " class C { constructor(public x) {} } class D { [k()] = 1; } g(E.A);",
+       "let a;var E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}));function f(){let F;(function(F){"
+       "F[F[\"B\"]=0]=\"B\"})(F||(F={}))}class C{x;constructor(x){this.x=x}}class D{[k()]=1}g(0);"
+       "export{};"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }

@@ -73,6 +73,7 @@ TEST(StripType, FunctionsAndPatterns) {
       {"const h = (x?: number): number => x;", "const h=x=>x;"},
       {"const k = async <T,>(x: T) => { return x };", "const k=async x=>{return x};"},
       {"let { a = 1, ...r }: Q = q;", "let{a=1,...r}=q;"},
+      {"let { [k as K]: { b = c!, d: [e] }, f = <T>g } = q;", "let{[k]:{b=c,d:[e]},f=g}=q;"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }
@@ -92,6 +93,8 @@ TEST(StripType, Expressions) {
       {"x = f<string>;", "x=f;"},
       {"x = obj as const;", "x=obj;"},
       {"x = (a as A)!.b;", "x=a.b;"},
+      // Every link of a chain, and what its computed keys hold.
+      {"x = a!.b[c as K]!.d[e<T>(f!)].g<T>(h!);", "x=a.b[c].d[e(f)].g(h);"},
       {"x = new Map<string, number>();", "x=new Map;"},
       {"f<T>(x); a?.b<T>(); tag<T>`t`;", "f(x);a?.b();tag`t`;"},
       {"(x as any) = 1; obj.a! = 1; (<any>y).z = 2;", "x=1;obj.a=1;y.z=2;"},
