@@ -505,7 +505,15 @@ class Parser {
   PResult<ast::PropOrSpread> parse_object_prop();
   PResult<ast::BindingIdent> parse_binding_ident(bool disallow_let);
   // The checks of a name a declaration binds, once it is read.
-  Status<ParseError> check_binding_name(Span span, Atom sym, bool disallow_let);
+  Status<ParseError> check_binding_name(Span span, Atom sym, bool disallow_let) {
+    // The names it looks for are `let`, `eval`, `await`, `yield` and `arguments`: a name of
+    // another length is none of them, and most are such.
+    const size_t n = sym.size();
+    if (n != 3 && n != 4 && n != 5 && n != 9) [[likely]]
+      return ok();
+    return check_binding_name_of_length(span, sym, disallow_let);
+  }
+  Status<ParseError> check_binding_name_of_length(Span span, Atom sym, bool disallow_let);
   PResult<ast::Pat> parse_binding_pat_or_ident(bool disallow_let);
   PResult<ast::Pat> parse_array_binding_pat();
   PResult<ast::Pat> parse_object_pat();

@@ -13,7 +13,7 @@ PResult<ast::BindingIdent> Parser::parse_binding_ident(bool disallow_let) {
   return ast::binding_ident_from(std::move(id));
 }
 
-Status<ParseError> Parser::check_binding_name(Span span, Atom sym, bool disallow_let) {
+Status<ParseError> Parser::check_binding_name_of_length(Span span, Atom sym, bool disallow_let) {
   // `l\u0065t` too: an escape does not make it a name a declaration may bind.
   if (disallow_let && sym == cached_let_atom())
     return fail(span,
