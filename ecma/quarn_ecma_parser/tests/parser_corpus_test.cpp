@@ -59,11 +59,38 @@ TEST(Corpus, DeepNestingParsesOnSmallStack) {
       {"nested-if", repeat("if (a) ", kDepth) + "b;"},
       {"unary", repeat("!", kDepth) + "a"},
   };
+  const Syntax ts = Syntax::make_ts({});
+  const Syntax tsx = Syntax::make_ts({.tsx = true});
+  struct TsCase {
+    const char* name;
+    Syntax syntax;
+    std::string text;
+  };
+  const TsCase ts_cases[] = {
+      {"type-args", ts, "type T = " + repeat("A<", kDepth) + "x" + repeat(" >", kDepth) + ";"},
+      {"type-parens", ts, "type T = " + repeat("(", kDepth) + "x" + repeat(")", kDepth) + ";"},
+      {"type-operators", ts, "type T = " + repeat("keyof ", kDepth) + "x;"},
+      {"conditional-types", ts, "type T = " + repeat("A extends B ? C : ", kDepth) + "D;"},
+      {"names-in-types", ts,
+       "let x: " + repeat("A<B | ", kDepth) + "C" + repeat(" >", kDepth) + ";"},
+      {"jsx", tsx, "x = " + repeat("<a>", kDepth) + repeat("</a>", kDepth) + ";"},
+  };
   for (const Case& c : cases) {
     bool ok = false;
     std::string errors;
     run_on_small_stack([&] {
       auto p = parse(Mode::Script, Syntax::make_es({}), c.text);
+      ok = p->ok;
+      errors = p->errors;
+    });
+    EXPECT_TRUE(ok) << c.name << ": " << errors;
+    EXPECT_EQ(errors, "") << c.name;
+  }
+  for (const TsCase& c : ts_cases) {
+    bool ok = false;
+    std::string errors;
+    run_on_small_stack([&] {
+      auto p = parse(Mode::Module, c.syntax, c.text);
       ok = p->ok;
       errors = p->errors;
     });

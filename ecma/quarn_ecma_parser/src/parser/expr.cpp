@@ -1623,7 +1623,7 @@ PResult<ast::Vec<ast::ExprOrSpread>> Parser::parse_args(bool is_dynamic_import) 
   CtxGuard g(this, cc);
   BytePos start = cur_pos();
   QUARN_TRY(expect(TokenType::LParen));
-  ast::VecBuilder<ast::ExprOrSpread> args;
+  ShortList<ast::ExprOrSpread, 4> args;
   bool first = true;
   while (cur_token() && !is(TokenType::RParen)) {
     if (!first) {

@@ -204,143 +204,143 @@ PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {
 }
 
 PResult<BoxExpr> Parser::parse_jsx_element_body(BytePos start, bool forced, LexMode outer) {
-  return ensure_sufficient_stack([&]() -> PResult<BoxExpr> {
-    // Opening tag (the `<` is consumed).
-    bool fragment = false;
-    ast::JSXOpeningElement opening;
-    if (is(TokenType::JSXTagEnd)) {
-      advance();
-      fragment = true;
-    } else {
-      opening.name = QUARN_TRY(parse_jsx_element_name());
-      if (ts() && is_bin(BinOpToken::Lt)) {
-        ++jsx_code_reads_;
-        opening.type_args = QUARN_TRY(ts_parse_type_args());
-      }
-      ast::VecBuilder<ast::JSXAttrOrSpread> attrs;
-      while (cur_token() && !is_bin(BinOpToken::Div) && !is(TokenType::JSXTagEnd))
-        attrs.push_back(QUARN_TRY(parse_jsx_attr()));
-      opening.attrs = attrs.finish();
-      if (is_bin(BinOpToken::Div)) {
-        advance();
-        opening.self_closing = true;
-      }
-      if (!eat(TokenType::JSXTagEnd) && !(forced && is_bin(BinOpToken::Gt) && (bump(), true)))
-        return unexpected("> (jsx closing tag)");
-      if (opening.self_closing) input_.set_mode(outer);
-      opening.span = span_from(start);
+  if (remaining_stack() < kStackRedZone) [[unlikely]]
+    return ensure_sufficient_stack([&] { return parse_jsx_element_body(start, forced, outer); });
+  // Opening tag (the `<` is consumed).
+  bool fragment = false;
+  ast::JSXOpeningElement opening;
+  if (is(TokenType::JSXTagEnd)) {
+    advance();
+    fragment = true;
+  } else {
+    opening.name = QUARN_TRY(parse_jsx_element_name());
+    if (ts() && is_bin(BinOpToken::Lt)) {
+      ++jsx_code_reads_;
+      opening.type_args = QUARN_TRY(ts_parse_type_args());
     }
-    Span opening_span = span_from(start);
-    ast::VecBuilder<ast::JSXElementChild> children;
-    bool closed_fragment = false;
-    ast::Option<ast::JSXClosingElement> closing;
-    Span closing_span;
-    if (!opening.self_closing) {
-      for (;;) {
-        const Token* c = QUARN_TRY(require_cur());
-        if (c->type() == TokenType::JSXTagStart) {
-          BytePos ts_start = cur_pos();
-          const Token* p = peek_token();
-          if (p && p->type() == TokenType::BinOp && p->bin_op() == BinOpToken::Div) {
-            advance();
-            QUARN_TRY(bump_required());
-            if (is(TokenType::JSXTagEnd)) {
-              advance();
-              input_.set_mode(outer);
-              closed_fragment = true;
-            } else {
-              ast::JSXElementName name = QUARN_TRY(parse_jsx_element_name());
-              if (!is(TokenType::JSXTagEnd)) {
-                static const Token tag_end(TokenType::JSXTagEnd);
-                return Err{expected_error(&tag_end)};
-              }
-              advance();
-              input_.set_mode(outer);
-              ast::JSXClosingElement ce;
-              ce.span = span_from(ts_start);
-              ce.name = std::move(name);
-              closing = std::move(ce);
-            }
-            closing_span = span_from(ts_start);
-            break;
-          }
+    ast::VecBuilder<ast::JSXAttrOrSpread> attrs;
+    while (cur_token() && !is_bin(BinOpToken::Div) && !is(TokenType::JSXTagEnd))
+      attrs.push_back(QUARN_TRY(parse_jsx_attr()));
+    opening.attrs = attrs.finish();
+    if (is_bin(BinOpToken::Div)) {
+      advance();
+      opening.self_closing = true;
+    }
+    if (!eat(TokenType::JSXTagEnd) && !(forced && is_bin(BinOpToken::Gt) && (bump(), true)))
+      return unexpected("> (jsx closing tag)");
+    if (opening.self_closing) input_.set_mode(outer);
+    opening.span = span_from(start);
+  }
+  Span opening_span = span_from(start);
+  ast::VecBuilder<ast::JSXElementChild> children;
+  bool closed_fragment = false;
+  ast::Option<ast::JSXClosingElement> closing;
+  Span closing_span;
+  if (!opening.self_closing) {
+    for (;;) {
+      const Token* c = QUARN_TRY(require_cur());
+      if (c->type() == TokenType::JSXTagStart) {
+        BytePos ts_start = cur_pos();
+        const Token* p = peek_token();
+        if (p && p->type() == TokenType::BinOp && p->bin_op() == BinOpToken::Div) {
           advance();
-          BoxExpr child;
-          {
-            ParseContext cc = ctx();
-            cc.in_forced_jsx = false;
-            CtxGuard g(this, cc);
-            child = QUARN_TRY(parse_jsx_element_at(ts_start, false));
-          }
-          if (child->is_jsx_fragment())
-            children.push_back(ast::JSXElementChild::adopt(child->release<ast::JSXFragment>()));
-          else
-            children.push_back(ast::JSXElementChild(std::move(child->as_jsx_element())));
-          continue;
-        }
-        if (c->type() == TokenType::JSXText) {
-          SpannedToken t = bump();
-          ast::JSXText text;
-          text.span = t.span;
-          text.value = t.token.value();
-          text.raw = t.token.raw();
-          children.push_back(ast::JSXElementChild(std::move(text)));
-          continue;
-        }
-        if (c->type() == TokenType::LBrace) {
-          BytePos bs = cur_pos();
-          advance();
-          if (is(TokenType::DotDotDot)) {
+          QUARN_TRY(bump_required());
+          if (is(TokenType::JSXTagEnd)) {
             advance();
-            ++jsx_code_reads_;
-            BoxExpr e = QUARN_TRY(parse_expr());
-            QUARN_TRY(expect(TokenType::RBrace));
-            input_.set_mode(LexMode::JsxChild);
-            ast::JSXSpreadChild sc;
-            sc.span = span_from(bs);
-            sc.expr = std::move(e);
-            children.push_back(ast::JSXElementChild(std::move(sc)));
-            continue;
-          }
-          ast::JSXExprContainer cont;
-          if (is(TokenType::RBrace)) {
-            BytePos p = cur_pos();
-            cont.expr = ast::JSXExpr(ast::JSXEmptyExpr(Span(p, p)));
+            input_.set_mode(outer);
+            closed_fragment = true;
           } else {
-            ++jsx_code_reads_;
-            cont.expr = ast::JSXExpr(QUARN_TRY(parse_expr()));
+            ast::JSXElementName name = QUARN_TRY(parse_jsx_element_name());
+            if (!is(TokenType::JSXTagEnd)) {
+              static const Token tag_end(TokenType::JSXTagEnd);
+              return Err{expected_error(&tag_end)};
+            }
+            advance();
+            input_.set_mode(outer);
+            ast::JSXClosingElement ce;
+            ce.span = span_from(ts_start);
+            ce.name = std::move(name);
+            closing = std::move(ce);
           }
+          closing_span = span_from(ts_start);
+          break;
+        }
+        advance();
+        BoxExpr child;
+        {
+          ParseContext cc = ctx();
+          cc.in_forced_jsx = false;
+          CtxGuard g(this, cc);
+          child = QUARN_TRY(parse_jsx_element_at(ts_start, false));
+        }
+        if (child->is_jsx_fragment())
+          children.push_back(ast::JSXElementChild::adopt(child->release<ast::JSXFragment>()));
+        else
+          children.push_back(ast::JSXElementChild(std::move(child->as_jsx_element())));
+        continue;
+      }
+      if (c->type() == TokenType::JSXText) {
+        SpannedToken t = bump();
+        ast::JSXText text;
+        text.span = t.span;
+        text.value = t.token.value();
+        text.raw = t.token.raw();
+        children.push_back(ast::JSXElementChild(std::move(text)));
+        continue;
+      }
+      if (c->type() == TokenType::LBrace) {
+        BytePos bs = cur_pos();
+        advance();
+        if (is(TokenType::DotDotDot)) {
+          advance();
+          ++jsx_code_reads_;
+          BoxExpr e = QUARN_TRY(parse_expr());
           QUARN_TRY(expect(TokenType::RBrace));
           input_.set_mode(LexMode::JsxChild);
-          cont.span = span_from(bs);
-          children.push_back(ast::JSXElementChild(std::move(cont)));
+          ast::JSXSpreadChild sc;
+          sc.span = span_from(bs);
+          sc.expr = std::move(e);
+          children.push_back(ast::JSXElementChild(std::move(sc)));
           continue;
         }
-        return unexpected("< (jsx tag start), jsx text or {");
+        ast::JSXExprContainer cont;
+        if (is(TokenType::RBrace)) {
+          BytePos p = cur_pos();
+          cont.expr = ast::JSXExpr(ast::JSXEmptyExpr(Span(p, p)));
+        } else {
+          ++jsx_code_reads_;
+          cont.expr = ast::JSXExpr(QUARN_TRY(parse_expr()));
+        }
+        QUARN_TRY(expect(TokenType::RBrace));
+        input_.set_mode(LexMode::JsxChild);
+        cont.span = span_from(bs);
+        children.push_back(ast::JSXElementChild(std::move(cont)));
+        continue;
       }
+      return unexpected("< (jsx tag start), jsx text or {");
     }
-    Span span = span_from(start);
-    if (fragment) {
-      if (!closed_fragment) return fail(closing_span, K::JSXExpectedClosingTagForLtGt);
-      ast::JSXFragment f;
-      f.span = span;
-      f.opening = ast::JSXOpeningFragment(opening_span);
-      f.children = children.finish();
-      f.closing = ast::JSXClosingFragment(closing_span);
-      return box_expr(ast::Expr(std::move(f)));
-    }
-    if (!opening.self_closing) {
-      if (closed_fragment || !same_tag(opening.name, closing->name))
-        return fail(closing_span,
-                    SyntaxError::with_atom(K::JSXExpectedClosingTag, Atom(tag_text(opening.name))));
-    }
-    ast::JSXElement el;
-    el.span = span;
-    el.opening = std::move(opening);
-    el.children = children.finish();
-    el.closing = std::move(closing);
-    return box_expr(ast::Expr(ast::Box<ast::JSXElement>(std::move(el))));
-  });
+  }
+  Span span = span_from(start);
+  if (fragment) {
+    if (!closed_fragment) return fail(closing_span, K::JSXExpectedClosingTagForLtGt);
+    ast::JSXFragment f;
+    f.span = span;
+    f.opening = ast::JSXOpeningFragment(opening_span);
+    f.children = children.finish();
+    f.closing = ast::JSXClosingFragment(closing_span);
+    return box_expr(ast::Expr(std::move(f)));
+  }
+  if (!opening.self_closing) {
+    if (closed_fragment || !same_tag(opening.name, closing->name))
+      return fail(closing_span,
+                  SyntaxError::with_atom(K::JSXExpectedClosingTag, Atom(tag_text(opening.name))));
+  }
+  ast::JSXElement el;
+  el.span = span;
+  el.opening = std::move(opening);
+  el.children = children.finish();
+  el.closing = std::move(closing);
+  return box_expr(ast::Expr(ast::Box<ast::JSXElement>(std::move(el))));
 }
 
 PResult<ast::JSXElementChild> Parser::parse_jsx_child() {

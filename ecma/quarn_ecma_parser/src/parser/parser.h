@@ -8,7 +8,9 @@
 #include <absl/container/flat_hash_set.h>
 
 #include <initializer_list>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -95,6 +97,56 @@ struct ParserState {
   std::optional<BytePos> potential_arrow_start;
   TrailingCommas trailing_commas;
   bool found_module_item = false;
+};
+
+// A list builder that keeps its first N elements in place (on the stack of
+// the production that gathers them) and moves to a scratch buffer only past
+// them: most lists the grammar builds are short, and a scratch buffer taken
+// and given back costs more than the few elements.
+template <class T, uint32_t N>
+class ShortList {
+  static_assert(std::is_trivially_destructible_v<T>, "tree nodes are never destroyed");
+
+ public:
+  ShortList() = default;
+  ShortList(const ShortList&) = delete;
+  ShortList& operator=(const ShortList&) = delete;
+
+  void push_back(T value) { emplace_back(std::move(value)); }
+  template <class... A>
+  T& emplace_back(A&&... args) {
+    if (size_ < N) [[likely]]
+      return *new (&local()[size_++]) T(std::forward<A>(args)...);
+    if (!spilled_) spill();
+    return spill_.emplace_back(std::forward<A>(args)...);
+  }
+  uint32_t size() const { return spilled_ ? spill_.size() : size_; }
+  bool empty() const { return size() == 0; }
+  T& operator[](uint32_t i) { return spilled_ ? spill_[i] : local()[i]; }
+  T& back() { return (*this)[size() - 1]; }
+
+  // The gathered elements as a list of exactly their number, as
+  // ast::VecBuilder::finish makes it.
+  ast::Vec<T> finish() {
+    if (spilled_) return spill_.finish();
+    ast::Vec<T> out;
+    if (size_ == 0) return out;
+    out.reserve(size_);
+    for (uint32_t i = 0; i < size_; ++i) out.push_back(std::move(local()[i]));
+    size_ = 0;
+    return out;
+  }
+
+ private:
+  T* local() { return std::launder(reinterpret_cast<T*>(buf_)); }
+  [[gnu::noinline]] void spill() {
+    for (uint32_t i = 0; i < size_; ++i) spill_.push_back(std::move(local()[i]));
+    spilled_ = true;
+  }
+  alignas(T) unsigned char buf_[N * sizeof(T)];
+  uint32_t size_ = 0;
+  bool spilled_ = false;
+  ast::VecBuilder<T> spill_;
 };
 
 // One item of a parenthesised cover list: an expression (with its spread) or
@@ -453,7 +505,15 @@ class Parser {
   PResult<ast::PropOrSpread> parse_object_prop();
   PResult<ast::BindingIdent> parse_binding_ident(bool disallow_let);
   // The checks of a name a declaration binds, once it is read.
-  Status<ParseError> check_binding_name(Span span, Atom sym, bool disallow_let);
+  Status<ParseError> check_binding_name(Span span, Atom sym, bool disallow_let) {
+    // The names it looks for are `let`, `eval`, `await`, `yield` and `arguments`: a name of
+    // another length is none of them, and most are such.
+    const size_t n = sym.size();
+    if (n != 3 && n != 4 && n != 5 && n != 9) [[likely]]
+      return ok();
+    return check_binding_name_of_length(span, sym, disallow_let);
+  }
+  Status<ParseError> check_binding_name_of_length(Span span, Atom sym, bool disallow_let);
   PResult<ast::Pat> parse_binding_pat_or_ident(bool disallow_let);
   PResult<ast::Pat> parse_array_binding_pat();
   PResult<ast::Pat> parse_object_pat();
@@ -461,6 +521,8 @@ class Parser {
   PResult<bool> eat_any_ts_modifier();
   PResult<ast::Pat> parse_param_pattern();
   PResult<ast::Vec<ast::Param>> parse_formal_params();
+  // The parameters gathered into `out`, for a caller that converts them.
+  Status<ParseError> parse_formal_params_into(ShortList<ast::Param, 4>& out);
   PResult<ast::Vec<ast::ParamOrTsParamProp>> parse_constructor_params();
   PResult<ast::Pat> reparse_expr_as_pat(PatternRole role, BoxExpr e);
   PResult<ast::Vec<ast::Pat>> convert_paren_items_to_params(ParenItems items,

@@ -13,7 +13,7 @@ PResult<ast::BindingIdent> Parser::parse_binding_ident(bool disallow_let) {
   return ast::binding_ident_from(std::move(id));
 }
 
-Status<ParseError> Parser::check_binding_name(Span span, Atom sym, bool disallow_let) {
+Status<ParseError> Parser::check_binding_name_of_length(Span span, Atom sym, bool disallow_let) {
   // `l\u0065t` too: an escape does not make it a name a declaration may bind.
   if (disallow_let && sym == cached_let_atom())
     return fail(span,
@@ -233,7 +233,12 @@ PResult<ast::Pat> Parser::parse_param_pattern() {
 }
 
 PResult<ast::Vec<ast::Param>> Parser::parse_formal_params() {
-  ast::VecBuilder<ast::Param> params;
+  ShortList<ast::Param, 4> params;
+  QUARN_TRY(parse_formal_params_into(params));
+  return params.finish();
+}
+
+Status<ParseError> Parser::parse_formal_params_into(ShortList<ast::Param, 4>& params) {
   std::optional<Span> rest_span;
   while (cur_token() && !is(TokenType::RParen)) {
     if (rest_span) emit_err(*rest_span, K::TS1014);
@@ -283,7 +288,7 @@ PResult<ast::Vec<ast::Param>> Parser::parse_formal_params() {
       if (is_rest && is(TokenType::RParen)) emit_err(prev_span(), K::CommaAfterRestElement);
     }
   }
-  return params.finish();
+  return ok();
 }
 
 PResult<ast::Vec<ast::ParamOrTsParamProp>> Parser::parse_constructor_params() {

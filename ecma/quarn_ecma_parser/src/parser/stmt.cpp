@@ -868,7 +868,7 @@ PResult<ast::Stmt> Parser::parse_try_stmt() {
     }
   }
   bool first = true;
-  ast::VecBuilder<ast::VarDeclarator> decls;
+  ShortList<ast::VarDeclarator, 2> decls;
   for (;;) {
     if (!first && !eat(TokenType::Comma)) break;
     if (is(TokenType::Semi) || !cur_token()) {

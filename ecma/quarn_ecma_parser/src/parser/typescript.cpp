@@ -200,7 +200,7 @@ class TsGrammar {
 
   template <class T, class F>
   PResult<ast::Vec<T>> parse_list(TsListKind kind, F&& elem) {
-    ast::VecBuilder<T> out;
+    ShortList<T, 4> out;
     for (;;) {
       if (is_list_end(kind)) break;
       out.push_back(QUARN_TRY(elem()));
@@ -360,7 +360,7 @@ class TsGrammar {
       Parser::CtxGuard g(&p, type_ctx(p.ctx()));
       // As parse_list reads it, each parameter built where it is pushed from: a result moved
       // out of its wrapper is read back at a store stall.
-      ast::VecBuilder<ast::TsTypeParam> params;
+      ShortList<ast::TsTypeParam, 3> params;
       for (;;) {
         if (is_list_end(TsListKind::TypeParamsOrArgs)) break;
         ast::TsTypeParam& tp = params.emplace_back();
@@ -723,53 +723,55 @@ class TsGrammar {
   // ---- type grammar
 
   PResult<ast::Box<ast::TsType>> parse_type() {
-    return ensure_sufficient_stack([&]() -> PResult<ast::Box<ast::TsType>> {
-      ParseContext c = type_ctx(p.ctx());
-      c.no_conditional_types = false;
-      Parser::CtxGuard g(&p, c);
-      const Token* t = p.cur_token();
-      if (t && t->type() == TokenType::Word && !t->escaped()) {
-        // A lone name or keyword type, the commonest type: built at once when the token after
-        // it is one that no level of the type grammar goes on with.
-        const BytePos start = p.cur_pos();
-        const WordKind w = t->word_kind();
-        if (w.is_other()) {
-          const Atom sym = t->word().other;
-          p.advance();
-          const Span name_span = p.prev_span();
-          if (ends_lone_type()) return lone_type_ref(start, name_span, sym);
-          auto r = QUARN_TRY(parse_type_ref_after_name(start, name_span, sym, false));
-          // `A.B` or `A<T>` alone, as often: no level above goes on with what follows.
-          if (ends_lone_type()) return r;
-          r = QUARN_TRY(parse_operand_type_rest(start, std::move(r)));
-          return parse_conditional_rest(start, std::move(r));
-        }
-        // No keyword type is a word that parse_non_conditional_type reads another form at.
-        if (const auto kk = keyword_type_kind(*t)) {
-          const Word word = t->word();
-          p.advance();
-          if (ends_lone_type()) return box_type(keyword_type(p.span_from(start), *kk));
-          ast::Box<ast::TsType> r;
-          if (!p.is(TokenType::Dot)) {
-            r = box_type(keyword_type(p.span_from(start), *kk));
-          } else {
-            ast::TsEntityName name = QUARN_TRY(parse_entity_name_rest(
-                start, p.prev_span(), word_as_atom(word), w.is_keyword(Keyword::Void), true));
-            r = QUARN_TRY(finish_type_ref(start, std::move(name), false));
-          }
-          r = QUARN_TRY(parse_operand_type_rest(start, std::move(r)));
-          return parse_conditional_rest(start, std::move(r));
-        }
-      } else if (t && t->type() == TokenType::LParen && p.input().mode() == LexMode::Normal) {
-        // A function type told by its text, as parse_non_conditional_type would tell it.
-        const BytePos start = p.cur_pos();
-        if (fn_type_after_paren(p.input().text_at(p.cur_span().hi, 128)) == std::optional(true)) {
-          auto f = QUARN_TRY(parse_fn_type(start, false, false));
-          return parse_conditional_rest(start, std::move(f));
-        }
+    // Deep input recurses here: only then a fresh stack segment, and no frame of a callback
+    // on every type.
+    if (remaining_stack() < kStackRedZone) [[unlikely]]
+      return ensure_sufficient_stack([&] { return parse_type(); });
+    ParseContext c = type_ctx(p.ctx());
+    c.no_conditional_types = false;
+    Parser::CtxGuard g(&p, c);
+    const Token* t = p.cur_token();
+    if (t && t->type() == TokenType::Word && !t->escaped()) {
+      // A lone name or keyword type, the commonest type: built at once when the token after
+      // it is one that no level of the type grammar goes on with.
+      const BytePos start = p.cur_pos();
+      const WordKind w = t->word_kind();
+      if (w.is_other()) {
+        const Atom sym = t->word().other;
+        p.advance();
+        const Span name_span = p.prev_span();
+        if (ends_lone_type()) return lone_type_ref(start, name_span, sym);
+        auto r = QUARN_TRY(parse_type_ref_after_name(start, name_span, sym, false));
+        // `A.B` or `A<T>` alone, as often: no level above goes on with what follows.
+        if (ends_lone_type()) return r;
+        r = QUARN_TRY(parse_operand_type_rest(start, std::move(r)));
+        return parse_conditional_rest(start, std::move(r));
       }
-      return parse_type_inner();
-    });
+      // No keyword type is a word that parse_non_conditional_type reads another form at.
+      if (const auto kk = keyword_type_kind(*t)) {
+        const Word word = t->word();
+        p.advance();
+        if (ends_lone_type()) return box_type(keyword_type(p.span_from(start), *kk));
+        ast::Box<ast::TsType> r;
+        if (!p.is(TokenType::Dot)) {
+          r = box_type(keyword_type(p.span_from(start), *kk));
+        } else {
+          ast::TsEntityName name = QUARN_TRY(parse_entity_name_rest(
+              start, p.prev_span(), word_as_atom(word), w.is_keyword(Keyword::Void), true));
+          r = QUARN_TRY(finish_type_ref(start, std::move(name), false));
+        }
+        r = QUARN_TRY(parse_operand_type_rest(start, std::move(r)));
+        return parse_conditional_rest(start, std::move(r));
+      }
+    } else if (t && t->type() == TokenType::LParen && p.input().mode() == LexMode::Normal) {
+      // A function type told by its text, as parse_non_conditional_type would tell it.
+      const BytePos start = p.cur_pos();
+      if (fn_type_after_paren(p.input().text_at(p.cur_span().hi, 128)) == std::optional(true)) {
+        auto f = QUARN_TRY(parse_fn_type(start, false, false));
+        return parse_conditional_rest(start, std::move(f));
+      }
+    }
+    return parse_type_inner();
   }
 
   // Whether the current token ends a type that is one name or keyword: no `.`, type arguments,
@@ -819,14 +821,15 @@ class TsGrammar {
   // already: parse_type from there on.
   PResult<ast::Box<ast::TsType>> parse_type_after_name(BytePos start, Span name_span, Atom sym,
                                                        bool maybe_void) {
-    return ensure_sufficient_stack([&]() -> PResult<ast::Box<ast::TsType>> {
-      ParseContext c = type_ctx(p.ctx());
-      c.no_conditional_types = false;
-      Parser::CtxGuard g(&p, c);
-      auto t = QUARN_TRY(parse_type_ref_after_name(start, name_span, sym, maybe_void));
-      t = QUARN_TRY(parse_operand_type_rest(start, std::move(t)));
-      return parse_conditional_rest(start, std::move(t));
-    });
+    if (remaining_stack() < kStackRedZone) [[unlikely]]
+      return ensure_sufficient_stack(
+          [&] { return parse_type_after_name(start, name_span, sym, maybe_void); });
+    ParseContext c = type_ctx(p.ctx());
+    c.no_conditional_types = false;
+    Parser::CtxGuard g(&p, c);
+    auto t = QUARN_TRY(parse_type_ref_after_name(start, name_span, sym, maybe_void));
+    t = QUARN_TRY(parse_operand_type_rest(start, std::move(t)));
+    return parse_conditional_rest(start, std::move(t));
   }
 
   // After the check type, read from `start`.
@@ -1052,17 +1055,19 @@ class TsGrammar {
   }
 
   PResult<ast::Vec<ast::TsFnParam>> parse_sig_params_after_paren() {
-    ast::Vec<ast::Param> params;
+    // Gathered, not made a list of their own: only the converted list stays in the tree.
+    ShortList<ast::Param, 4> params;
     {
       ParseContext c = p.ctx();
       c.in_type = false;
       c.in_parameters = true;
       Parser::CtxGuard g(&p, c);
-      params = QUARN_TRY(p.parse_formal_params());
+      QUARN_TRY(p.parse_formal_params_into(params));
     }
     ast::Vec<ast::TsFnParam> out;
     out.reserve(params.size());
-    for (auto& prm : params) {
+    for (uint32_t i = 0; i < params.size(); ++i) {
+      ast::Param& prm = params[i];
       switch (prm.pat.kind()) {
         case ast::Pat::Kind::Ident:
           out.push_back(ast::TsFnParam::adopt(prm.pat.release<ast::BindingIdent>()));
@@ -1104,7 +1109,7 @@ class TsGrammar {
   PResult<ast::Box<ast::TsType>> parse_union_or_intersection_rest(bool is_union, BytePos start,
                                                                   ast::Box<ast::TsType> first) {
     BinOpToken op = is_union ? BinOpToken::BitOr : BinOpToken::BitAnd;
-    ast::VecBuilder<ast::Box<ast::TsType>> types;
+    ShortList<ast::Box<ast::TsType>, 4> types;
     types.push_back(std::move(first));
     while (p.is_bin(op)) {
       p.advance();
@@ -1126,27 +1131,27 @@ class TsGrammar {
   }
 
   PResult<ast::Box<ast::TsType>> parse_type_operator() {
-    return ensure_sufficient_stack([&]() -> PResult<ast::Box<ast::TsType>> {
-      BytePos start = p.cur_pos();
-      std::optional<ast::TsTypeOperatorOp> op;
-      if (p.is_cw(ContextualWord::Keyof))
-        op = ast::TsTypeOperatorOp::KeyOf;
-      else if (p.is_cw(ContextualWord::Unique))
-        op = ast::TsTypeOperatorOp::Unique;
-      else if (p.is_cw(ContextualWord::Readonly))
-        op = ast::TsTypeOperatorOp::ReadOnly;
-      if (op) {
-        p.advance();
-        auto inner = QUARN_TRY(parse_type_operator());
-        ast::TsTypeOperator to;
-        to.span = p.span_from(start);
-        to.op = *op;
-        to.type_ann = std::move(inner);
-        return box_type(ast::TsType(std::move(to)));
-      }
-      if (p.is_cw(ContextualWord::Infer)) return parse_infer_type();
-      return parse_postfix_type();
-    });
+    if (remaining_stack() < kStackRedZone) [[unlikely]]
+      return ensure_sufficient_stack([&] { return parse_type_operator(); });
+    BytePos start = p.cur_pos();
+    std::optional<ast::TsTypeOperatorOp> op;
+    if (p.is_cw(ContextualWord::Keyof))
+      op = ast::TsTypeOperatorOp::KeyOf;
+    else if (p.is_cw(ContextualWord::Unique))
+      op = ast::TsTypeOperatorOp::Unique;
+    else if (p.is_cw(ContextualWord::Readonly))
+      op = ast::TsTypeOperatorOp::ReadOnly;
+    if (op) {
+      p.advance();
+      auto inner = QUARN_TRY(parse_type_operator());
+      ast::TsTypeOperator to;
+      to.span = p.span_from(start);
+      to.op = *op;
+      to.type_ann = std::move(inner);
+      return box_type(ast::TsType(std::move(to)));
+    }
+    if (p.is_cw(ContextualWord::Infer)) return parse_infer_type();
+    return parse_postfix_type();
   }
 
   PResult<ast::Box<ast::TsType>> parse_infer_type() {
