@@ -362,7 +362,9 @@ class Lexer {
   Lexed lex_word(bool use_matcher);
   Lexed lex_non_ascii_start();
   Result<std::string_view, ParseError> read_word_text(bool* escaped, bool* matchable);
-  bool plain_operator(uint8_t handler, Token& token);
+  // Inline in both callers: the call would cost the common operators more
+  // than their reading.
+  [[gnu::always_inline]] inline bool plain_operator(uint8_t handler, Token& token);
   Lexed lex_punct_bang_eq();
   Lexed lex_punct_plus_minus();
   Lexed lex_punct_logical();
