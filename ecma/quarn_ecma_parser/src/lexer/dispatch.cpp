@@ -269,6 +269,34 @@ bool Lexer::lex_other_token(uint8_t what, Token& out) {
   return true;
 }
 
+// Out of line, so that the rare ways of the inline path take none of its
+// room in the instruction caches.
+void Lexer::fill_name_slot(NameSlot& slot, uint64_t lo, uint64_t hi, const char* w, size_t n) {
+  slot.lo = lo;
+  slot.hi = hi;
+  slot.atom = Atom::from_short_padded(w, n);
+}
+
+TokenClass Lexer::lex_listed_word(bool matchable, const char* end, Token& token) {
+  std::string_view text(cur_, static_cast<size_t>(end - cur_));
+  cur_ = end;
+  std::optional<WordKind> known;
+  // The matchers compare whole words: uppercase letters and digits simply
+  // match nothing.
+  if (matchable)
+    known =
+        end_ - text.data() >= 16 ? match_word_padded(text.data(), text.size()) : match_word(text);
+  if (known) {
+    token = Token::word(Word{*known, Atom()});
+    return detail::kWordClasses[known->code()];
+  }
+  if (text.size() <= 16 && end_ - text.data() >= 16)
+    token = Token::word(Word::ident(Atom::from_short_padded(text.data(), text.size())));
+  else
+    token = Token::word(Word::ident(Atom(text)));
+  return other_class(false, true);
+}
+
 // The token driver. Plain code (no regular expression asked for, not the
 // first token, no template or JSX mode, or for a standalone lexer no JSX and
 // no template context) takes the inline path below: white space, then words
@@ -354,33 +382,13 @@ bool Lexer::next_token_into(SpannedToken& out) {
         cls = detail::kWordClasses[kw.code];
       } else {
         NameSlot& slot = names_[h >> name_shift_];
-        if (slot.lo != lo || slot.hi != hi) [[unlikely]] {
-          slot.lo = lo;
-          slot.hi = hi;
-          slot.atom = Atom::from_short_padded(w, n);
-        }
+        if (slot.lo != lo || slot.hi != hi) [[unlikely]]
+          fill_name_slot(slot, lo, hi, w, n);
         token = Token::word(Word::ident(slot.atom));
         cls = other_class(false, true);
       }
     } else {
-      std::string_view text(cur_, static_cast<size_t>(q - cur_));
-      cur_ = q;
-      std::optional<WordKind> known;
-      // The matchers compare whole words: uppercase letters and digits
-      // simply match nothing.
-      if (handler == H_WORD)
-        known = end_ - text.data() >= 16 ? match_word_padded(text.data(), text.size())
-                                         : match_word(text);
-      if (known) {
-        token = Token::word(Word{*known, Atom()});
-        cls = detail::kWordClasses[known->code()];
-      } else {
-        if (text.size() <= 16 && end_ - text.data() >= 16)
-          token = Token::word(Word::ident(Atom::from_short_padded(text.data(), text.size())));
-        else
-          token = Token::word(Word::ident(Atom(text)));
-        cls = other_class(false, true);
-      }
+      cls = lex_listed_word(handler == H_WORD, q, token);
     }
   } else if (handler == H_SINGLE) {
     ++cur_;
