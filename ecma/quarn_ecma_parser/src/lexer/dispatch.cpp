@@ -344,28 +344,25 @@ bool Lexer::next_token_into(SpannedToken& out) {
   TokenClass cls;
   if (handler == H_WORD || handler == H_IDENT) {
     const char* q = cur_;
-    bool slow = false;
+    bool slow = false, scanned = false;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time while they are ASCII word characters.
-    for (;;) {
-      if (end_ - q < 16) goto tail;
+    // Sixteen bytes at a time while they are ASCII word characters; the run
+    // that ends tells whether the word goes on the slow way.
+    while (end_ - q >= 16) {
       WordRun run = word_run(q);
       q += run.length;
       if (run.length < 16) {
         slow = run.slow_stop;
-        goto scanned;
+        scanned = true;
+        break;
       }
     }
-  tail :
 #endif
-  {
-    uint8_t k = 0;
-    while (q < end_ && (k = kWordBytes[static_cast<unsigned char>(*q)]) != 0 && k <= 2) ++q;
-    slow = q < end_ && k >= 3;
-  }
-#if defined(__SSE2__)
-  scanned:
-#endif
+    if (!scanned) {
+      uint8_t k = 0;
+      while (q < end_ && (k = kWordBytes[static_cast<unsigned char>(*q)]) != 0 && k <= 2) ++q;
+      slow = q < end_ && k >= 3;
+    }
     if (slow) [[unlikely]] {
       if (!lex_other_token(handler == H_WORD ? kLexMatchedWord : kLexWord, token)) return false;
       cls = class_of(token);
