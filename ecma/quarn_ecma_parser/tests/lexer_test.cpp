@@ -149,12 +149,17 @@ TEST(LexerTest, NamesKeepTheirAtomsInLongTexts) {
   std::string src;
   for (int pass = 0; pass < 3; ++pass)
     for (size_t i = pass; i < names.size(); i += 2) src += names[i] + (i % 3 ? " " : "\n  ");
+  // Words that go on with an escape or a character beyond ASCII, after a
+  // short and a long ASCII run.
+  src += "caf\\u00e9 na\u00efve abcdefghijklmnopq\u00e9 x\\u{79}z ";
   // The last names stand within 16 bytes of the end.
   src += "qq Q1 v7";
   std::vector<std::string> expected;
   for (int pass = 0; pass < 3; ++pass)
     for (size_t i = pass; i < names.size(); i += 2) expected.push_back(names[i]);
-  for (const char* s : {"qq", "Q1", "v7"}) expected.emplace_back(s);
+  for (const char* s :
+       {"caf\u00e9", "na\u00efve", "abcdefghijklmnopq\u00e9", "xyz", "qq", "Q1", "v7"})
+    expected.emplace_back(s);
   auto l = lex_all(src);
   ASSERT_EQ(l.tokens.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {

@@ -227,26 +227,29 @@ constexpr std::array<uint64_t, 17> kWordHighMask = make_word_masks(true);
 
 #if defined(__SSE2__)
 // The ASCII word characters (letters, digits, "$", "_") at the start of 16
-// bytes, and whether any of them is not a lowercase letter, "$" or "_" (no
-// keyword or known word holds one).
+// bytes, and whether the byte after them (when there is one among the 16)
+// goes on with the word the slow way: a backslash or a byte beyond ASCII.
 struct WordRun {
   uint32_t length;
-  bool other_than_lowercase;
+  bool slow_stop;
 };
 inline WordRun word_run(const char* p) {
   __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  auto in = [&](char lo, char hi) {
-    return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(lo - 1))),
-                         _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(hi + 1))));
+  // Unsigned ranges: x - lo is at most hi - lo.
+  auto in = [](__m128i x, char lo, char hi) {
+    __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(lo));
+    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
   };
-  __m128i lower = _mm_or_si128(in('a', 'z'), _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('_')),
-                                                          _mm_cmpeq_epi8(b, _mm_set1_epi8('$'))));
-  __m128i word = _mm_or_si128(lower, _mm_or_si128(in('A', 'Z'), in('0', '9')));
-  uint32_t word_mask = static_cast<uint32_t>(_mm_movemask_epi8(word));
-  uint32_t lower_mask = static_cast<uint32_t>(_mm_movemask_epi8(lower));
-  uint32_t length = static_cast<uint32_t>(__builtin_ctz(~word_mask | 0x10000u));
-  uint32_t in_run = (1u << length) - 1;
-  return WordRun{length, ((word_mask & ~lower_mask) & in_run) != 0};
+  // Setting 0x20 folds the uppercase letters onto the lowercase ones.
+  __m128i letter = in(_mm_or_si128(b, _mm_set1_epi8(0x20)), 'a', 'z');
+  __m128i other = _mm_or_si128(
+      in(b, '0', '9'),
+      _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('_')), _mm_cmpeq_epi8(b, _mm_set1_epi8('$'))));
+  auto word_mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(letter, other)));
+  auto slow_mask = static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_or_si128(b, _mm_cmpeq_epi8(b, _mm_set1_epi8('\\')))));
+  auto length = static_cast<uint32_t>(__builtin_ctz(~word_mask | 0x10000u));
+  return WordRun{length, ((slow_mask >> length) & 1) != 0};
 }
 
 #endif
@@ -264,6 +267,34 @@ bool Lexer::lex_other_token(uint8_t what, Token& out) {
     r.token = Token::error(std::move(r.error), *payloads_);
   out = r.token;
   return true;
+}
+
+// Out of line, so that the rare ways of the inline path take none of its
+// room in the instruction caches.
+void Lexer::fill_name_slot(NameSlot& slot, uint64_t lo, uint64_t hi, const char* w, size_t n) {
+  slot.lo = lo;
+  slot.hi = hi;
+  slot.atom = Atom::from_short_padded(w, n);
+}
+
+TokenClass Lexer::lex_listed_word(bool matchable, const char* end, Token& token) {
+  std::string_view text(cur_, static_cast<size_t>(end - cur_));
+  cur_ = end;
+  std::optional<WordKind> known;
+  // The matchers compare whole words: uppercase letters and digits simply
+  // match nothing.
+  if (matchable)
+    known =
+        end_ - text.data() >= 16 ? match_word_padded(text.data(), text.size()) : match_word(text);
+  if (known) {
+    token = Token::word(Word{*known, Atom()});
+    return detail::kWordClasses[known->code()];
+  }
+  if (text.size() <= 16 && end_ - text.data() >= 16)
+    token = Token::word(Word::ident(Atom::from_short_padded(text.data(), text.size())));
+  else
+    token = Token::word(Word::ident(Atom(text)));
+  return other_class(false, true);
 }
 
 // The token driver. Plain code (no regular expression asked for, not the
@@ -313,21 +344,26 @@ bool Lexer::next_token_into(SpannedToken& out) {
   TokenClass cls;
   if (handler == H_WORD || handler == H_IDENT) {
     const char* q = cur_;
-    uint8_t seen = 0, k = 0;
+    bool slow = false, scanned = false;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time while they are ASCII word characters.
+    // Sixteen bytes at a time while they are ASCII word characters; the run
+    // that ends tells whether the word goes on the slow way.
     while (end_ - q >= 16) {
       WordRun run = word_run(q);
-      seen |= run.other_than_lowercase ? 2 : 0;
       q += run.length;
-      if (run.length < 16) break;
+      if (run.length < 16) {
+        slow = run.slow_stop;
+        scanned = true;
+        break;
+      }
     }
 #endif
-    while (q < end_ && (k = kWordBytes[static_cast<unsigned char>(*q)]) != 0 && k <= 2) {
-      seen |= k;
-      ++q;
+    if (!scanned) {
+      uint8_t k = 0;
+      while (q < end_ && (k = kWordBytes[static_cast<unsigned char>(*q)]) != 0 && k <= 2) ++q;
+      slow = q < end_ && k >= 3;
     }
-    if (q < end_ && k >= 3) [[unlikely]] {
+    if (slow) [[unlikely]] {
       if (!lex_other_token(handler == H_WORD ? kLexMatchedWord : kLexWord, token)) return false;
       cls = class_of(token);
     } else if (const char* w = cur_; q - w <= 16 && end_ - w >= 16 && names_) [[likely]] {
@@ -343,31 +379,13 @@ bool Lexer::next_token_into(SpannedToken& out) {
         cls = detail::kWordClasses[kw.code];
       } else {
         NameSlot& slot = names_[h >> name_shift_];
-        if (slot.lo != lo || slot.hi != hi) [[unlikely]] {
-          slot.lo = lo;
-          slot.hi = hi;
-          slot.atom = Atom::from_short_padded(w, n);
-        }
+        if (slot.lo != lo || slot.hi != hi) [[unlikely]]
+          fill_name_slot(slot, lo, hi, w, n);
         token = Token::word(Word::ident(slot.atom));
         cls = other_class(false, true);
       }
     } else {
-      std::string_view text(cur_, static_cast<size_t>(q - cur_));
-      cur_ = q;
-      std::optional<WordKind> known;
-      if (handler == H_WORD && !(seen & 2))
-        known = end_ - text.data() >= 16 ? match_word_padded(text.data(), text.size())
-                                         : match_word(text);
-      if (known) {
-        token = Token::word(Word{*known, Atom()});
-        cls = detail::kWordClasses[known->code()];
-      } else {
-        if (text.size() <= 16 && end_ - text.data() >= 16)
-          token = Token::word(Word::ident(Atom::from_short_padded(text.data(), text.size())));
-        else
-          token = Token::word(Word::ident(Atom(text)));
-        cls = other_class(false, true);
-      }
+      cls = lex_listed_word(handler == H_WORD, q, token);
     }
   } else if (handler == H_SINGLE) {
     ++cur_;
@@ -443,7 +461,7 @@ bool Lexer::plain_integer(Token& token) {
 // dispatch alike; false, consuming nothing, where a reader has more to decide
 // (numbers after ".", conflict markers, HTML-like comments) or for any other
 // byte.
-bool Lexer::plain_operator(uint8_t handler, Token& token) {
+inline bool Lexer::plain_operator(uint8_t handler, Token& token) {
   const char* p = cur_;
   const size_t left = static_cast<size_t>(end_ - p);
   auto at = [&](size_t i) { return i < left ? p[i] : '\0'; };

@@ -91,7 +91,7 @@ bool TokenClass::expr_may_follow() const {
 
 namespace {
 
-constexpr size_t kNameTableMinText = 2048;
+constexpr size_t kNameTableMinText = 256;
 constexpr int kNameTableMinBits = 6, kNameTableMaxBits = 9;
 
 bool keyword_lets_expr_follow(Keyword k) {

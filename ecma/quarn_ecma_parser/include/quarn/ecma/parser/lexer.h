@@ -360,9 +360,16 @@ class Lexer {
   void file_comment(bool for_next, Comment c);
   bool comment_for_next(bool block) const;
   Lexed lex_word(bool use_matcher);
+  // The inline path's words that the table of names does not take (long
+  // ones, those of short texts and at the end of the input), up to `end`.
+  [[gnu::noinline]] TokenClass lex_listed_word(bool matchable, const char* end, Token& token);
+  [[gnu::noinline]] void fill_name_slot(NameSlot& slot, uint64_t lo, uint64_t hi, const char* w,
+                                        size_t n);
   Lexed lex_non_ascii_start();
   Result<std::string_view, ParseError> read_word_text(bool* escaped, bool* matchable);
-  bool plain_operator(uint8_t handler, Token& token);
+  // Inline in both callers: the call would cost the common operators more
+  // than their reading.
+  [[gnu::always_inline]] inline bool plain_operator(uint8_t handler, Token& token);
   Lexed lex_punct_bang_eq();
   Lexed lex_punct_plus_minus();
   Lexed lex_punct_logical();
