@@ -236,7 +236,7 @@ void SourceMap::append_mappings(std::string& out) const {
   // The text is lengthened a small step at a time within a reservation of
   // about six bytes a segment, so little more than the bytes written is
   // cleared (the buffer may be far larger, kept from an earlier call).
-  constexpr size_t kStep = 4096;
+  constexpr size_t kStep = 1024;
   out.reserve(out.size() + tokens.size() * 6 + 2 * kSegment + kBreakBlock);
   // The place written and the end of the room are kept apart from the
   // string, whose fields every byte stored might otherwise have changed.
@@ -371,7 +371,7 @@ void append_json_string(std::string& out, std::string_view text) {
   // whole-vector store past its end (an escape stores eight). The room is
   // cleared as the text is lengthened, so a block is small: what is cleared
   // and not written is at most one block's room.
-  constexpr size_t kBlock = 1024;
+  constexpr size_t kBlock = 256;
   size_t used = out.size();
   out.reserve(used + text.size() + text.size() / 8 + 64);
   const char* p = text.data();

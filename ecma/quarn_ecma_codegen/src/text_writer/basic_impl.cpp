@@ -142,21 +142,24 @@ void append_spaces(Sink& sink, size_t n) {
 
 // The text is lengthened a step at a time within the room reserved for it:
 // only bytes about to be written are cleared (while they are in cache), and
-// what the output leaves of the reservation is never touched.
+// what the output leaves of the reservation is never touched. The steps
+// start small, as most outputs are a few KiB, and grow with the text.
+constexpr size_t kSinkFirstStep = 2 * 1024;
 constexpr size_t kSinkStep = 16 * 1024;
 
 BufferSink::BufferSink(std::string& out) : out_(out) {
   size_t base = out.size();
-  out.resize(base + std::max<size_t>(4096, std::min(out.capacity() - base, kSinkStep)));
+  out.resize(base + kSinkFirstStep);
   cur_ = out.data() + base;
   end_ = out.data() + out.size();
 }
 
 void BufferSink::grow(size_t n) {
   size_t used = static_cast<size_t>(cur_ - out_.data());
-  // Up to the capacity, a step or a quarter; past it the capacity doubles.
-  size_t want = std::max(
-      used + n, std::min(out_.capacity(), out_.size() + std::max(kSinkStep, out_.size() / 4)));
+  // Up to the capacity, a step of half the text (within the bounds above);
+  // past it the capacity doubles.
+  size_t step = std::clamp(out_.size() / 2, kSinkFirstStep, kSinkStep);
+  size_t want = std::max(used + n, std::min(out_.capacity(), out_.size() + step));
   if (want > out_.capacity()) out_.reserve(std::max(out_.capacity() * 2, want));
   out_.resize(want);
   cur_ = out_.data() + used;
