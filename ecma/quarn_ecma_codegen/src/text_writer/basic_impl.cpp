@@ -11,10 +11,57 @@
 
 namespace quarn::codegen {
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#define QUARN_LF_STEPS 1
+namespace {
+
+// The line breaks of whole sixteen-byte steps from the start, for text with
+// no CR in them (nearly all): each step's LFs are added up as vector lanes,
+// with no branch on where they fall, and the last is found afterwards from
+// the end. Returns the bytes covered, or 0 when a step holds a CR.
+size_t count_lf_steps(std::string_view text, LineBreaks& r) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  __m128i crs = _mm_setzero_si128();
+  uint64_t count = 0;
+  size_t i = 0;
+  while (i + 16 <= n) {
+    // A lane counts at most 255 steps before the lanes are summed.
+    __m128i lanes = _mm_setzero_si128();
+    for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, lf));
+      crs = _mm_or_si128(crs, _mm_cmpeq_epi8(v, cr));
+    }
+    __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+  if (_mm_movemask_epi8(crs) != 0) return 0;
+  r.count = static_cast<uint32_t>(count);
+  for (size_t end = i; count != 0 && end >= 16; end -= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + end - 16));
+    auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    if (mask) {
+      r.after_last = end - 16 + static_cast<size_t>(32 - std::countl_zero(mask));
+      break;
+    }
+  }
+  return i;
+}
+
+}  // namespace
+#endif
+
 LineBreaks count_line_breaks(std::string_view text) {
   LineBreaks r;
   size_t i = 0;
 #if defined(__SSE2__)
+#if defined(QUARN_LF_STEPS)
+  // The steps held no CR: only the rest, shorter than a step, is left.
+  if (text.size() >= 16) i = count_lf_steps(text, r);
+#endif
   // Sixteen bytes a step: every LF and CR counts, less each CR just before an
   // LF (a pair may straddle two steps); the last of either ends a line.
   const char* p = text.data();
