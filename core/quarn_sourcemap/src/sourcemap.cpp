@@ -211,10 +211,8 @@ constexpr auto kVlqTable = [] {
 // follows from the value, not from the table, so that the place of the next
 // value does not wait for a read.
 inline char* put_vlq(char* p, int64_t value) {
-  // The sign is folded in without a branch: the signs of the source line and
-  // column deltas follow no pattern.
-  uint64_t sign = static_cast<uint64_t>(value >> 63);
-  uint64_t v = (((static_cast<uint64_t>(value) ^ sign) - sign) << 1) | (sign & 1);
+  uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
+                         : static_cast<uint64_t>(value) << 1;
   if (v < kVlqTableSize) [[likely]] {
     std::memcpy(p, kVlqTable[v].digits, 2);
     return p + 1 + (v >= 32 ? 1 : 0);
