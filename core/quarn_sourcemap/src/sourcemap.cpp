@@ -4,9 +4,15 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <tmmintrin.h>
+#define QUARN_JSON_SHUFFLE 1
 #endif
 
 #include "quarn/common/base64.h"
@@ -236,7 +242,7 @@ void SourceMap::append_mappings(std::string& out) const {
   // The text is lengthened a small step at a time within a reservation of
   // about six bytes a segment, so little more than the bytes written is
   // cleared (the buffer may be far larger, kept from an earlier call).
-  constexpr size_t kStep = 4096;
+  constexpr size_t kStep = 1024;
   out.reserve(out.size() + tokens.size() * 6 + 2 * kSegment + kBreakBlock);
   // The place written and the end of the room are kept apart from the
   // string, whose fields every byte stored might otherwise have changed.
@@ -363,6 +369,92 @@ inline unsigned escape_mask(__m128i v) {
 }
 #endif
 
+#if defined(QUARN_JSON_SHUFFLE)
+// Escaping by byte shuffles, without a branch on where the escapes fall:
+// source text has a line break every few dozen bytes, at no fixed place, and
+// a loop over the escapes of each sixteen bytes mispredicts about once a
+// step. Each half of sixteen bytes is spread by a shuffle chosen by its
+// mask of escapes, which puts a backslash (lane 8 of the source) before each
+// escaped byte; the byte itself is first replaced by its escape letter.
+struct Spread {
+  alignas(16) uint8_t lanes[16];
+};
+constexpr auto kSpreads = [] {
+  std::array<Spread, 256> t{};
+  for (size_t m = 0; m < t.size(); ++m) {
+    size_t k = 0;
+    for (uint8_t i = 0; i < 8; ++i) {
+      if (m >> i & 1) t[m].lanes[k++] = 8;
+      t[m].lanes[k++] = i;
+    }
+    for (; k < 16; ++k) t[m].lanes[k] = 0x80;
+  }
+  return t;
+}();
+constexpr auto kSpreadLengths = [] {
+  std::array<uint8_t, 256> t{};
+  for (size_t m = 0; m < t.size(); ++m) {
+    uint8_t n = 8;
+    for (size_t i = 0; i < 8; ++i) n += m >> i & 1;
+    t[m] = n;
+  }
+  return t;
+}();
+
+// Escapes whole sixteen-byte steps of [p, end) into `o` (which has room for
+// 6 bytes a byte and 16 more); returns where it stopped in both.
+[[gnu::target("ssse3")]] std::pair<const char*, char*> escape_steps(const char* p, const char* end,
+                                                                    char* o) {
+  // The letters of the two-byte escapes of controls, by low nibble.
+  const __m128i letters = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0);
+  const __m128i backslashes = _mm_set1_epi8('\\');
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+    __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x0F)), v);
+    __m128i letter = _mm_and_si128(_mm_shuffle_epi8(letters, v), low);
+    __m128i lettered = _mm_andnot_si128(_mm_cmpeq_epi8(letter, _mm_setzero_si128()), control);
+    if (_mm_movemask_epi8(_mm_xor_si128(control, lettered)) != 0) [[unlikely]] {
+      // A control written as \u00XX: this step byte by byte.
+      for (const char* step_end = p + 16; p < step_end;) {
+        auto c = static_cast<unsigned char>(*p++);
+        if (needs_escape(c))
+          o = put_escape(o, c);
+        else
+          *o++ = static_cast<char>(c);
+      }
+      continue;
+    }
+    __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    __m128i backslash = _mm_cmpeq_epi8(v, backslashes);
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+    __m128i source = _mm_or_si128(_mm_andnot_si128(low, v), letter);
+    unsigned lo = mask & 0xFF, hi = mask >> 8;
+    __m128i first =
+        _mm_shuffle_epi8(_mm_unpacklo_epi64(source, backslashes),
+                         _mm_load_si128(reinterpret_cast<const __m128i*>(&kSpreads[lo])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), first);
+    o += kSpreadLengths[lo];
+    __m128i second =
+        _mm_shuffle_epi8(_mm_unpackhi_epi64(source, backslashes),
+                         _mm_load_si128(reinterpret_cast<const __m128i*>(&kSpreads[hi])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), second);
+    o += kSpreadLengths[hi];
+    p += 16;
+  }
+  return {p, o};
+}
+
+bool has_shuffles() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return yes;
+}
+#endif
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -371,7 +463,7 @@ void append_json_string(std::string& out, std::string_view text) {
   // whole-vector store past its end (an escape stores eight). The room is
   // cleared as the text is lengthened, so a block is small: what is cleared
   // and not written is at most one block's room.
-  constexpr size_t kBlock = 1024;
+  constexpr size_t kBlock = 256;
   size_t used = out.size();
   out.reserve(used + text.size() + text.size() / 8 + 64);
   const char* p = text.data();
@@ -383,11 +475,17 @@ void append_json_string(std::string& out, std::string_view text) {
   };
   room(2 + 16);
   out[used++] = '"';
+#if defined(QUARN_JSON_SHUFFLE)
+  const bool shuffles = has_shuffles();
+#endif
   while (p < end) {
     size_t n = std::min<size_t>(kBlock, static_cast<size_t>(end - p));
     room(6 * n + 16 + 1);
     const char* block_end = p + n;
     char* o = out.data() + used;
+#if defined(QUARN_JSON_SHUFFLE)
+    if (shuffles) std::tie(p, o) = escape_steps(p, block_end, o);
+#endif
     while (p < block_end) {
 #if defined(__SSE2__)
       if (end - p >= 32 && block_end - p >= 16) {

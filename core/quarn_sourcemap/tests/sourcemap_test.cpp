@@ -33,6 +33,24 @@ TEST(Vlq, KnownVectorsAndRoundTrips) {
   EXPECT_EQ(nums, (std::vector<int64_t>{0, 0, 16, 1}));
 }
 
+TEST(Vlq, MappingDeltasOfEitherSignAndEveryLength) {
+  // Each field of a segment moves by the delta, from a base far from zero;
+  // the mapping writer must spell it as encode_vlq does.
+  constexpr int64_t kBase = 3000000;
+  const int64_t deltas[] = {0,    1,   -1,   15,   -15,   16,      -16,       511,
+                            -511, 512, -512, 1000, -1000, -100000, kBase - 1, -kBase};
+  for (int64_t d : deltas) {
+    auto base = static_cast<uint32_t>(kBase), at = static_cast<uint32_t>(kBase + d);
+    SourceMap m;
+    m.tokens = {{0, 0, base, base, base, base}, {0, 7, at, at, at, at}};
+    std::string want;
+    for (int64_t v : {int64_t{0}, kBase, kBase, kBase, kBase}) encode_vlq(want, v);
+    want += ',';
+    for (int64_t v : {int64_t{7}, d, d, d, d}) encode_vlq(want, v);
+    EXPECT_EQ(m.encode_mappings(), want) << d;
+  }
+}
+
 TEST(Vlq, DecodingErrors) {
   struct Case {
     const char* text;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "quarn/common/internal_error.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::driver {
@@ -47,13 +48,16 @@ const Atom& SourceMapNames::at(BytePos pos) const {
 
 namespace {
 
-// Type syntax names nothing that survives into the output.
-class SourceMapNameCollector final : public ast::NoTypesVisit {
+// Type syntax names nothing that survives into the output; literals and the
+// text of templates name nothing at all.
+class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
  public:
   explicit SourceMapNameCollector(SourceMapNames& names) : names_(names) {}
 
   void visit_ident(const ast::Ident& n) override { names_.add(n.span.lo, n.sym); }
   void visit_ident_name(const ast::IdentName& n) override { names_.add(n.span.lo, n.sym); }
+  void visit_tpl_elements(const ast::Vec<ast::TplElement>&) override {}
+  void visit_jsx_text(const ast::JSXText&) override {}
 
  private:
   SourceMapNames& names_;

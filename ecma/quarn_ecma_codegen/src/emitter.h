@@ -156,6 +156,9 @@ class Emitter {
 
   // ---- lists
   bool trailing_comma_from_source(Span parent) const;
+  // The text of `span` in its file, when the source map is this system's
+  // own and the span lies within one file on character boundaries.
+  std::optional<std::string_view> source_view(Span span) const;
   template <class Items, class EmitItem, class ItemEnd>
   void emit_list(Span parent, const Items* items, uint32_t format, EmitItem&& emit_item,
                  ItemEnd&& item_end);
@@ -432,6 +435,11 @@ class Emitter {
   // A string literal's quoted text.
   std::string quoted_;
   const Ident* paren_ident_ = nullptr;
+  // For source_view: the source map as this system's own, found at the
+  // first ask, and the file of the last span.
+  mutable const SourceMap* text_map_ = nullptr;
+  mutable bool text_map_checked_ = false;
+  mutable SourceFilePtr text_file_;
 };
 
 template <class Items, class EmitItem, class ItemEnd>

@@ -70,7 +70,8 @@ TEST(BasicTextWriter, LineBreakCounting) {
     EXPECT_EQ(lb.after_last, c.after) << c.text;
   }
   // Against a byte-at-a-time count, with pairs and breaks placed on every side
-  // of the sixteen-byte steps.
+  // of the sixteen-byte steps; a third of the texts have no CR, and some are
+  // longer than 255 steps.
   auto reference = [](std::string_view t) {
     LineBreaks r;
     for (size_t i = 0; i < t.size(); ++i) {
@@ -83,11 +84,11 @@ TEST(BasicTextWriter, LineBreakCounting) {
   };
   uint32_t seed = 12345;
   for (int n = 0; n < 4000; ++n) {
-    std::string t(static_cast<size_t>(n % 70), 'a');
+    std::string t(static_cast<size_t>(n % 100 == 0 ? 4000 + n * 3 : n % 70), 'a');
     for (char& c : t) {
       seed = seed * 1103515245u + 12345u;
       uint32_t k = (seed >> 16) % 8;
-      c = k == 0 ? '\r' : k == 1 ? '\n' : k == 2 ? '\xE2' : 'a';
+      c = k == 0 && n % 3 != 0 ? '\r' : k == 1 ? '\n' : k == 2 ? '\xE2' : 'a';
     }
     LineBreaks want = reference(t), got = count_line_breaks(t);
     EXPECT_EQ(got.count, want.count) << n;

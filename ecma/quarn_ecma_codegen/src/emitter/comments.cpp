@@ -297,11 +297,46 @@ bool Emitter::expr_has_leading_comment(const Expr& start) const {
 
 // ---- lists
 
+std::optional<std::string_view> Emitter::source_view(Span span) const {
+  if (!text_map_checked_) {
+    text_map_checked_ = true;
+    text_map_ = dynamic_cast<const SourceMap*>(cm);
+  }
+  if (!text_map_ || span.lo.value == 0 || span.lo > span.hi) return std::nullopt;
+  if (!text_file_ || span.lo < text_file_->start_pos() || span.lo > text_file_->end_pos()) {
+    auto found = text_map_->find_source_file(span.lo);
+    if (!found) return std::nullopt;
+    text_file_ = std::move(found).value();
+    if (span.lo < text_file_->start_pos() || span.lo > text_file_->end_pos()) {
+      text_file_ = nullptr;
+      return std::nullopt;
+    }
+  }
+  const SourceFile& f = *text_file_;
+  // Files hold disjoint ranges, so an end within this one is in no other.
+  if (span.hi > f.end_pos()) return std::nullopt;
+  std::string_view text = f.text();
+  size_t begin = span.lo - f.start_pos(), end = span.hi - f.start_pos();
+  if (end > text.size() || end > f.end_pos() - f.start_pos()) return std::nullopt;
+  auto on_boundary = [&](size_t i) {
+    return i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  };
+  if (!on_boundary(begin) || !on_boundary(end)) return std::nullopt;
+  return text.substr(begin, end - begin);
+}
+
 bool Emitter::trailing_comma_from_source(Span parent) const {
   if (!cm || parent.is_dummy()) return false;
-  auto text = cm->span_to_source(parent);
-  if (!text) return false;
-  std::string_view t = *text;
+  // The usual source map lends its text; any other copies it out.
+  std::optional<std::string_view> view = source_view(parent);
+  std::string copy;
+  if (!view) {
+    auto text = cm->span_to_source(parent);
+    if (!text) return false;
+    copy = std::move(*text);
+    view = copy;
+  }
+  std::string_view t = *view;
   if (t.size() < 3) return false;
   // Drop the last whole character.
   size_t end = t.size() - 1;

@@ -11,10 +11,57 @@
 
 namespace quarn::codegen {
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#define QUARN_LF_STEPS 1
+namespace {
+
+// The line breaks of whole sixteen-byte steps from the start, for text with
+// no CR in them (nearly all): each step's LFs are added up as vector lanes,
+// with no branch on where they fall, and the last is found afterwards from
+// the end. Returns the bytes covered, or 0 when a step holds a CR.
+size_t count_lf_steps(std::string_view text, LineBreaks& r) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  __m128i crs = _mm_setzero_si128();
+  uint64_t count = 0;
+  size_t i = 0;
+  while (i + 16 <= n) {
+    // A lane counts at most 255 steps before the lanes are summed.
+    __m128i lanes = _mm_setzero_si128();
+    for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, lf));
+      crs = _mm_or_si128(crs, _mm_cmpeq_epi8(v, cr));
+    }
+    __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+  if (_mm_movemask_epi8(crs) != 0) return 0;
+  r.count = static_cast<uint32_t>(count);
+  for (size_t end = i; count != 0 && end >= 16; end -= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + end - 16));
+    auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    if (mask) {
+      r.after_last = end - 16 + static_cast<size_t>(32 - std::countl_zero(mask));
+      break;
+    }
+  }
+  return i;
+}
+
+}  // namespace
+#endif
+
 LineBreaks count_line_breaks(std::string_view text) {
   LineBreaks r;
   size_t i = 0;
 #if defined(__SSE2__)
+#if defined(QUARN_LF_STEPS)
+  // The steps held no CR: only the rest, shorter than a step, is left.
+  if (text.size() >= 16) i = count_lf_steps(text, r);
+#endif
   // Sixteen bytes a step: every LF and CR counts, less each CR just before an
   // LF (a pair may straddle two steps); the last of either ends a line.
   const char* p = text.data();
@@ -142,21 +189,24 @@ void append_spaces(Sink& sink, size_t n) {
 
 // The text is lengthened a step at a time within the room reserved for it:
 // only bytes about to be written are cleared (while they are in cache), and
-// what the output leaves of the reservation is never touched.
+// what the output leaves of the reservation is never touched. The steps
+// start small, as most outputs are a few KiB, and grow with the text.
+constexpr size_t kSinkFirstStep = 2 * 1024;
 constexpr size_t kSinkStep = 16 * 1024;
 
 BufferSink::BufferSink(std::string& out) : out_(out) {
   size_t base = out.size();
-  out.resize(base + std::max<size_t>(4096, std::min(out.capacity() - base, kSinkStep)));
+  out.resize(base + kSinkFirstStep);
   cur_ = out.data() + base;
   end_ = out.data() + out.size();
 }
 
 void BufferSink::grow(size_t n) {
   size_t used = static_cast<size_t>(cur_ - out_.data());
-  // Up to the capacity, a step or a quarter; past it the capacity doubles.
-  size_t want = std::max(
-      used + n, std::min(out_.capacity(), out_.size() + std::max(kSinkStep, out_.size() / 4)));
+  // Up to the capacity, a step of half the text (within the bounds above);
+  // past it the capacity doubles.
+  size_t step = std::clamp(out_.size() / 2, kSinkFirstStep, kSinkStep);
+  size_t want = std::max(used + n, std::min(out_.capacity(), out_.size() + step));
   if (want > out_.capacity()) out_.reserve(std::max(out_.capacity() * 2, want));
   out_.resize(want);
   cur_ = out_.data() + used;
