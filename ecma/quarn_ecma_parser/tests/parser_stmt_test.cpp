@@ -73,6 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{Mode::Script, "(a, a) => 1;", "DuplicateParam@4..5"},
         StmtCase{Mode::Script, "function f(a) { let a; }", "ParamRedeclared@20..21"},
         StmtCase{Mode::Script, "x => { const x = 1; };", "ParamRedeclared@13..14"},
+        // Names of nested patterns are met in source order: the later one is the duplicate.
+        StmtCase{Mode::Script, "function f({ a, b: [c, a] }) {}", "DuplicateParam@23..24"},
+        StmtCase{Mode::Script, "function f([x, [y, [z]]], { p: { q: [r = 1, ...z] } }) {}",
+                 "DuplicateParam@47..48"},
+        StmtCase{Mode::Script,
+                 "function f([a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, "
+                 "a15, a16, a17, a18, a19, { k: a3 }]) {}",
+                 "DuplicateParam@107..109"},
+        StmtCase{Mode::Script, "(a, [b, { c: [d, ...b] }]) => 1;", "DuplicateParam@20..21"},
+        StmtCase{Mode::Script, "function f(a) { const { b: [a] } = x; }", "ParamRedeclared@28..29"},
         StmtCase{Mode::Script, "function f(a) { var a; { let a; } }", ""},
         StmtCase{Mode::Script, "a b", "!ExpectedSemiForExprStmt@2..3"},
         StmtCase{Mode::Script, "try {}", "TS1005@6..6"}, StmtCase{Mode::Script, "with (a) b;", ""},

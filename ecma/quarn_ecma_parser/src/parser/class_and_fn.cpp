@@ -1,5 +1,6 @@
 // Decorators, classes and their members, functions, methods and bodies.
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -228,8 +229,8 @@ void bound_names(const ast::Pat& root, NameList& out) {
     const ast::Pat* pat;
     const ast::Ident* name;
   };
-  std::vector<Item> stack{{&root, nullptr}};
-  std::vector<Item> children;
+  // Destructuring patterns are mostly small: the stack stays in the frame.
+  absl::InlinedVector<Item, 16> stack{{&root, nullptr}};
   while (!stack.empty()) {
     Item item = stack.back();
     stack.pop_back();
@@ -238,35 +239,36 @@ void bound_names(const ast::Pat& root, NameList& out) {
       continue;
     }
     const ast::Pat& p = *item.pat;
-    children.clear();
+    // The children go on in order and are turned around, so the first is taken first.
+    const size_t mark = stack.size();
     switch (p.kind()) {
       case ast::Pat::Kind::Ident:
         out.push_back(&p.as_ident().id);
         continue;
       case ast::Pat::Kind::Array:
         for (const auto& e : p.as_array().elems)
-          if (e) children.push_back({&*e, nullptr});
+          if (e) stack.push_back({&*e, nullptr});
         break;
       case ast::Pat::Kind::Object:
         for (const auto& prop : p.as_object().props) {
           if (prop.is_key_value())
-            children.push_back({&*prop.as_key_value().value, nullptr});
+            stack.push_back({&*prop.as_key_value().value, nullptr});
           else if (prop.is_assign())
-            children.push_back({nullptr, &prop.as_assign().key.id});
+            stack.push_back({nullptr, &prop.as_assign().key.id});
           else
-            children.push_back({&*prop.as_rest().arg, nullptr});
+            stack.push_back({&*prop.as_rest().arg, nullptr});
         }
         break;
       case ast::Pat::Kind::Assign:
-        children.push_back({&*p.as_assign().left, nullptr});
+        stack.push_back({&*p.as_assign().left, nullptr});
         break;
       case ast::Pat::Kind::Rest:
-        children.push_back({&*p.as_rest().arg, nullptr});
+        stack.push_back({&*p.as_rest().arg, nullptr});
         break;
       default:
         continue;
     }
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
   }
 }
 
