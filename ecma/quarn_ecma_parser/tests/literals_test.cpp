@@ -346,6 +346,11 @@ TEST(JsxTest, TextEntitiesAndErrors) {
        "< (jsx tag start) | jsx name (a) | > (jsx tag end) | jsx text(\nb\rc, \r\nb\rc) | < (jsx "
        "tag start) | / | jsx name (a) | > (jsx tag end)",
        ""},
+      {"<a>\n  b\n\r\n c &amp;\n</a>",
+       "< (jsx tag start) | jsx name (a) | > (jsx tag end) | jsx text(\n  b\n\n c &\n, \n  b\n\r\n "
+       "c "
+       "&amp;\n) | < (jsx tag start) | / | jsx name (a) | > (jsx tag end)",
+       ""},
       {"<div data-id=\"a\\n&quot;\" b='x'>",
        "< (jsx tag start) | jsx name (div) | jsx name (data-id) | = | string literal (a\\n\", "
        "\"a\\n&quot;\") | jsx name (b) | = | string literal (x, 'x') | > (jsx tag end)",

@@ -161,6 +161,14 @@ Lexer::Lexed Lexer::lex_jsx_text() {
       ++cur_;
       continue;
     }
+    // A lone line feed is kept as written: the text needs no copy of its own
+    // for it (most texts between tags are a line break and indentation).
+    if (c == '\n') {
+      ++cur_;
+      ++state_.line_count;
+      state_.line_start = cur_pos();
+      continue;
+    }
     if (decode_jsx_char(value, chunk, true)) {
       built = true;
       continue;
