@@ -232,8 +232,12 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       s = Stmt(EmptyStmt(Span()));
       return;
     }
-    // The commonest statements without the generic walk, their parts in its
-    // order.
+    strip_value_stmt(s);
+  }
+
+  // A statement that carries a value. The commonest kinds without the
+  // generic walk, their parts in its order.
+  void strip_value_stmt(Stmt& s) {
     switch (s.kind()) {
       case Stmt::Kind::Expr:
         strip_operand(*s.as_expr().expr);
@@ -929,11 +933,12 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       // A namespace statement was collected before its pruning.
       ScopedAssign quiet(usage_);
       if (namespace_with_body(*s)) usage_ = nullptr;
-      visit_mut_stmt(*s);
+      strip_value_stmt(*s);
       return;
     }
     ModuleDecl& md = item.as_module_decl();
     switch (md.kind()) {
+      case ModuleDecl::Kind::Import:  // the collector reads no import
       case ModuleDecl::Kind::ExportDecl:
       case ModuleDecl::Kind::ExportDefaultDecl:
       case ModuleDecl::Kind::ExportDefaultExpr:
