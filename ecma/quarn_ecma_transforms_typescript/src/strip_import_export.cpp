@@ -316,7 +316,7 @@ void collect_queried(const Vec<ModuleItem>& items, IdSet& out) {
 
 // A first pass over the top-level items gathers the keys asked about and the
 // names exported from this file, a second the declarations among them.
-ModuleElision::ModuleElision(const Vec<ModuleItem>& items, IdSet used)
+ModuleElision::ModuleElision(const Vec<ModuleItem>& items, std::span<const Id> used)
     : decls_(std::make_unique<DeclarationCollector>()) {
   DeclarationCollector& decls = *decls_;
   absl::InlinedVector<const Ident*, 32> keys;
@@ -361,7 +361,10 @@ ModuleElision::ModuleElision(const Vec<ModuleItem>& items, IdSet used)
   queried_.reserve(keys.size());
   for (const Ident* k : keys) queried_.insert(to_id(*k));
   for (const Decl* d : namespaces) collect_queried_in(*d, queried_);
-  usage_.used_ids = std::move(used);
+  // Room for every key asked about: the set then never grows while the
+  // stripping marks them.
+  usage_.used_ids.reserve(queried_.size() + used.size());
+  usage_.used_ids.insert(used.begin(), used.end());
   usage_.ask_only(queried_);
   decls.queried = &queried_;
   if (queried_.empty() && decls.exported.empty()) {
