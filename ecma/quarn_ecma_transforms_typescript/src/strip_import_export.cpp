@@ -1,6 +1,7 @@
 #include "strip_import_export.h"
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/inlined_vector.h>
 
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/visit/leaves.h"
@@ -216,7 +217,8 @@ struct Elision {
       local = &s.as_namespace().local;
     }
     Id key = to_id(*local);
-    if (decls.value_ids.contains(key)) return false;
+    // A local declaration of the name is rare: most files have none to probe.
+    if (!decls.value_ids.empty() && decls.value_ids.contains(key)) return false;
     return usage.used_ids.contains(key);
   }
 
@@ -264,8 +266,8 @@ struct Elision {
 
 }  // namespace
 
-// The keys elision asks about: the locals of value imports and the names of
-// `import x = ...` aliases, in the module and its namespace blocks.
+// The keys elision asks about in a namespace block: the locals of value
+// imports and the names of `import x = ...` aliases.
 void collect_queried(const Vec<ModuleItem>& items, IdSet& out);
 
 void collect_queried_in(const Decl& d, IdSet& out) {
@@ -277,61 +279,105 @@ void collect_queried_in(const Decl& d, IdSet& out) {
     deep([&] { collect_queried(block->body, out); });
 }
 
-void collect_queried(const Vec<ModuleItem>& items, IdSet& out) {
-  size_t imported = 0;
-  for (const ModuleItem& item : items) {
-    const ModuleDecl* md = item.get_module_decl();
-    if (const ImportDecl* d = md ? md->get_import() : nullptr) imported += d->specifiers.size();
+namespace {
+
+void add_import_locals(const ImportDecl& d, absl::InlinedVector<const Ident*, 32>& out) {
+  if (d.type_only) return;
+  for (const ImportSpecifier& spec : d.specifiers) {
+    if (const ImportNamedSpecifier* n = spec.get_named())
+      out.push_back(&n->local);
+    else if (const ImportDefaultSpecifier* n = spec.get_default())
+      out.push_back(&n->local);
+    else
+      out.push_back(&spec.as_namespace().local);
   }
-  out.reserve(out.size() + imported);
+}
+
+}  // namespace
+
+void collect_queried(const Vec<ModuleItem>& items, IdSet& out) {
+  absl::InlinedVector<const Ident*, 32> keys;
   for (const ModuleItem& item : items) {
     if (const Stmt* s = item.get_stmt()) {
       if (const Decl* d = s->get_decl()) collect_queried_in(*d, out);
       continue;
     }
     const ModuleDecl& md = item.as_module_decl();
-    if (const ImportDecl* d = md.get_import()) {
-      if (d->type_only) continue;
-      for (const ImportSpecifier& spec : d->specifiers) {
-        if (const ImportNamedSpecifier* n = spec.get_named())
-          out.insert(to_id(n->local));
-        else if (const ImportDefaultSpecifier* n = spec.get_default())
-          out.insert(to_id(n->local));
-        else
-          out.insert(to_id(spec.as_namespace().local));
-      }
-    } else if (const Box<TsImportEqualsDecl>* d = md.get_ts_import_equals()) {
-      out.insert(to_id((*d)->id));
-    } else if (const ExportDecl* d = md.get_export_decl()) {
+    if (const ImportDecl* d = md.get_import())
+      add_import_locals(*d, keys);
+    else if (const Box<TsImportEqualsDecl>* d = md.get_ts_import_equals())
+      keys.push_back(&(*d)->id);
+    else if (const ExportDecl* d = md.get_export_decl())
       collect_queried_in(d->decl, out);
-    }
   }
+  out.reserve(out.size() + keys.size());
+  for (const Ident* k : keys) out.insert(to_id(*k));
 }
 
-ModuleElision::ModuleElision(const Vec<ModuleItem>& items, IdSet used)
+// A first pass over the top-level items gathers the keys asked about and the
+// names exported from this file, a second the declarations among them.
+ModuleElision::ModuleElision(const Vec<ModuleItem>& items, std::span<const Id> used)
     : decls_(std::make_unique<DeclarationCollector>()) {
-  collect_queried(items, queried_);
-  usage_.used_ids = std::move(used);
-  usage_.ask_only(queried_);
-  decls_->queried = &queried_;
+  DeclarationCollector& decls = *decls_;
+  absl::InlinedVector<const Ident*, 32> keys;
+  absl::InlinedVector<const Decl*, 4> namespaces;
+  size_t default_exprs = 0;
+  auto note_namespace = [&](const Decl& d) {
+    if (d.is_ts_module()) namespaces.push_back(&d);
+  };
   for (const ModuleItem& item : items) {
-    const ModuleDecl* md = item.get_module_decl();
-    if (!md) continue;
-    if (const NamedExport* e = md->get_export_named()) {
-      if (e->src) continue;
-      for (const ExportSpecifier& s : e->specifiers)
-        if (const ExportNamedSpecifier* n = s.get_named())
-          if (const Ident* orig = n->orig.get_ident()) decls_->exported.insert(to_id(*orig));
-    } else if (const ExportDefaultExpr* d = md->get_export_default_expr()) {
-      if (const Ident* id = d->expr->get_ident()) decls_->exported.insert(to_id(*id));
+    if (const Stmt* s = item.get_stmt()) {
+      if (const Decl* d = s->get_decl()) note_namespace(*d);
+      continue;
+    }
+    const ModuleDecl& md = item.as_module_decl();
+    switch (md.kind()) {
+      case ModuleDecl::Kind::Import:
+        add_import_locals(md.as_import(), keys);
+        break;
+      case ModuleDecl::Kind::TsImportEquals:
+        keys.push_back(&md.as_ts_import_equals()->id);
+        break;
+      case ModuleDecl::Kind::ExportDecl:
+        note_namespace(md.as_export_decl().decl);
+        break;
+      case ModuleDecl::Kind::ExportNamed: {
+        const NamedExport& e = md.as_export_named();
+        if (e.src) break;
+        for (const ExportSpecifier& s : e.specifiers)
+          if (const ExportNamedSpecifier* n = s.get_named())
+            if (const Ident* orig = n->orig.get_ident()) decls.exported.insert(to_id(*orig));
+        break;
+      }
+      case ModuleDecl::Kind::ExportDefaultExpr:
+        ++default_exprs;
+        if (const Ident* id = md.as_export_default_expr().expr->get_ident())
+          decls.exported.insert(to_id(*id));
+        break;
+      default:
+        break;
     }
   }
+  queried_.reserve(keys.size());
+  for (const Ident* k : keys) queried_.insert(to_id(*k));
+  for (const Decl* d : namespaces) collect_queried_in(*d, queried_);
+  // Room for every key asked about: the set then never grows while the
+  // stripping marks them.
+  usage_.used_ids.reserve(queried_.size() + used.size());
+  usage_.used_ids.insert(used.begin(), used.end());
+  usage_.ask_only(queried_);
+  decls.queried = &queried_;
+  if (queried_.empty() && decls.exported.empty()) {
+    // Nothing is asked about: every default export stays.
+    default_exprs_kept_.assign(default_exprs, true);
+    return;
+  }
   for (const ModuleItem& item : items) {
-    decls_->collect(item);
+    decls.collect(item);
     const ModuleDecl* md = item.get_module_decl();
     if (const ExportDefaultExpr* d = md ? md->get_export_default_expr() : nullptr) {
       const Ident* id = d->expr->get_ident();
-      default_exprs_kept_.push_back(!id || !decls_->only_type(to_id(*id)));
+      default_exprs_kept_.push_back(!id || !decls.only_type(to_id(*id)));
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
@@ -21,7 +22,7 @@ struct DeclarationCollector;
 // collected (the roots of the JSX pragmas).
 class ModuleElision {
  public:
-  ModuleElision(const ast::Vec<ast::ModuleItem>& items, IdSet used);
+  ModuleElision(const ast::Vec<ast::ModuleItem>& items, std::span<const ast::Id> used);
   ~ModuleElision();
   ModuleElision(const ModuleElision&) = delete;
   ModuleElision& operator=(const ModuleElision&) = delete;

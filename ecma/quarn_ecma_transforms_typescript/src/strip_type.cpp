@@ -232,8 +232,12 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       s = Stmt(EmptyStmt(Span()));
       return;
     }
-    // The commonest statements without the generic walk, their parts in its
-    // order.
+    strip_value_stmt(s);
+  }
+
+  // A statement that carries a value. The commonest kinds without the
+  // generic walk, their parts in its order.
+  void strip_value_stmt(Stmt& s) {
     switch (s.kind()) {
       case Stmt::Kind::Expr:
         strip_operand(*s.as_expr().expr);
@@ -284,11 +288,20 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   void visit_mut_decl(Decl& d) override {
     QUARN_ASSERT_MSG(!d.is_ts_interface() && !d.is_ts_type_alias(),
                      "a type declaration reached type stripping");
-    if (Box<VarDecl>* v = d.get_var()) {
-      for (VarDeclarator& x : (*v)->decls) visit_mut_var_declarator(x);
-      return;
+    switch (d.kind()) {
+      case Decl::Kind::Var:
+        for (VarDeclarator& x : d.as_var()->decls) visit_mut_var_declarator(x);
+        return;
+      case Decl::Kind::Fn:
+        visit_mut_fn_decl(d.as_fn());
+        return;
+      case Decl::Kind::Class:
+        visit_mut_class_decl(d.as_class());
+        return;
+      default:
+        visit_mut_children_with(d, *this);
+        return;
     }
-    visit_mut_children_with(d, *this);
   }
 
   void visit_mut_ts_module_decl(TsModuleDecl& n) override {
@@ -542,7 +555,21 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     }
   }
 
-  void visit_mut_expr(Expr& e) override {
+  // Type assertions around an expression, removed before it is stripped.
+  static bool is_type_wrapper(const Expr& e) {
+    switch (e.kind()) {
+      case Expr::Kind::TsTypeAssertion:
+      case Expr::Kind::TsConstAssertion:
+      case Expr::Kind::TsNonNull:
+      case Expr::Kind::TsAs:
+      case Expr::Kind::TsInstantiation:
+      case Expr::Kind::TsSatisfies:
+        return true;
+      default:
+        return false;
+    }
+  }
+  [[gnu::noinline]] static void unwrap_type_wrappers(Expr& e) {
     while (true) {
       Box<Expr>* inner = nullptr;
       switch (e.kind()) {
@@ -571,9 +598,15 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       Expr unwrapped = take(**inner);
       e = std::move(unwrapped);
     }
+  }
+
+  void visit_mut_expr(Expr& e) override {
+    if (is_type_wrapper(e)) [[unlikely]]
+      unwrap_type_wrappers(e);
     // The commonest expressions without the generic walk, their parts in its
     // order: none of them holds a type but calls and `new`, and the
-    // functions and patterns they hold go through the overrides.
+    // functions and patterns they hold go through the overrides. Each kind
+    // is stripped out of line, so this dispatch saves and restores little.
     switch (e.kind()) {
       case Expr::Kind::Ident:
         visit_mut_ident(e.as_ident());
@@ -582,100 +615,114 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       case Expr::Kind::This:
         return;
       case Expr::Kind::Member:
-        deep([&] { strip_member(e.as_member()); });
-        return;
+        return strip_member_expr(e.as_member());
       case Expr::Kind::Call:
-        deep([&] { strip_call(e.as_call()); });
-        return;
+        return strip_call_expr(e.as_call());
       case Expr::Kind::New:
-        deep([&] { strip_new(e.as_new()); });
-        return;
+        return strip_new_expr(e.as_new());
       case Expr::Kind::Paren:
-        deep([&] { strip_operand(*e.as_paren().expr); });
-        return;
+        return strip_operand_of(*e.as_paren().expr);
       case Expr::Kind::Unary:
-        deep([&] { strip_operand(*e.as_unary().arg); });
-        return;
+        return strip_operand_of(*e.as_unary().arg);
       case Expr::Kind::Await:
-        deep([&] { strip_operand(*e.as_await().arg); });
-        return;
-      case Expr::Kind::Bin: {
-        BinExpr& b = e.as_bin();
-        deep([&] {
-          strip_operand(*b.left);
-          strip_operand(*b.right);
-        });
-        return;
-      }
-      case Expr::Kind::Cond: {
-        CondExpr& c = e.as_cond();
-        deep([&] {
-          strip_operand(*c.test);
-          strip_operand(*c.cons);
-          strip_operand(*c.alt);
-        });
-        return;
-      }
-      case Expr::Kind::Tpl:
-        deep([&] {
-          for (Box<Expr>& x : e.as_tpl().exprs) strip_operand(*x);
-        });
-        return;
-      case Expr::Kind::Array:
-        deep([&] {
-          for (Option<ExprOrSpread>& x : e.as_array().elems)
-            if (x) strip_operand(*x->expr);
-        });
-        return;
-      case Expr::Kind::Arrow:
-        deep([&] { visit_mut_arrow_expr(e.as_arrow()); });
-        return;
-      case Expr::Kind::Object:
-        deep([&] {
-          for (PropOrSpread& p : e.as_object().props) {
-            if (p.is_spread()) {
-              strip_operand(*p.as_spread().expr);
-              continue;
-            }
-            Prop& prop = *p.as_prop();
-            if (KeyValueProp* kv = prop.get_key_value()) {
-              // Only a computed key holds an expression.
-              if (kv->key.is_computed()) strip_operand(*kv->key.as_computed().expr);
-              strip_operand(*kv->value);
-            } else if (Ident* id = prop.get_shorthand()) {
-              visit_mut_ident(*id);
-            } else {
-              visit_mut_prop(prop);
-            }
-          }
-        });
-        return;
-      case Expr::Kind::Assign: {
-        AssignExpr& a = e.as_assign();
-        deep([&] {
-          visit_mut_assign_target(a.left);
-          strip_operand(*a.right);
-        });
-        return;
-      }
+        return strip_operand_of(*e.as_await().arg);
       case Expr::Kind::Update:
-        deep([&] { strip_operand(*e.as_update().arg); });
-        return;
+        return strip_operand_of(*e.as_update().arg);
+      case Expr::Kind::Bin:
+        return strip_bin(e.as_bin());
+      case Expr::Kind::Cond:
+        return strip_cond(e.as_cond());
+      case Expr::Kind::Tpl:
+        return strip_operands(e.as_tpl().exprs);
       case Expr::Kind::Seq:
-        deep([&] {
-          for (Box<Expr>& x : e.as_seq().exprs) strip_operand(*x);
-        });
-        return;
+        return strip_operands(e.as_seq().exprs);
+      case Expr::Kind::Array:
+        return strip_array(e.as_array());
+      case Expr::Kind::Arrow:
+        return strip_arrow(e.as_arrow());
+      case Expr::Kind::Object:
+        return strip_object(e.as_object());
+      case Expr::Kind::Assign:
+        return strip_assign(e.as_assign());
       case Expr::Kind::JSXElement:
-        deep([&] { strip_jsx_element(*e.as_jsx_element()); });
-        return;
+        return strip_jsx_element_expr(*e.as_jsx_element());
       case Expr::Kind::JSXFragment:
-        deep([&] { strip_jsx_children(e.as_jsx_fragment().children); });
-        return;
+        return strip_jsx_fragment(e.as_jsx_fragment());
       default:
-        break;
+        return visit_mut_children_with(e, *this);
     }
-    visit_mut_children_with(e, *this);
+  }
+
+  [[gnu::noinline]] void strip_member_expr(MemberExpr& n) {
+    deep([&] { strip_member(n); });
+  }
+  [[gnu::noinline]] void strip_call_expr(CallExpr& n) {
+    deep([&] { strip_call(n); });
+  }
+  [[gnu::noinline]] void strip_new_expr(NewExpr& n) {
+    deep([&] { strip_new(n); });
+  }
+  [[gnu::noinline]] void strip_operand_of(Expr& arg) {
+    deep([&] { strip_operand(arg); });
+  }
+  [[gnu::noinline]] void strip_bin(BinExpr& b) {
+    deep([&] {
+      strip_operand(*b.left);
+      strip_operand(*b.right);
+    });
+  }
+  [[gnu::noinline]] void strip_cond(CondExpr& c) {
+    deep([&] {
+      strip_operand(*c.test);
+      strip_operand(*c.cons);
+      strip_operand(*c.alt);
+    });
+  }
+  [[gnu::noinline]] void strip_operands(Vec<Box<Expr>>& exprs) {
+    deep([&] {
+      for (Box<Expr>& x : exprs) strip_operand(*x);
+    });
+  }
+  [[gnu::noinline]] void strip_array(ArrayLit& a) {
+    deep([&] {
+      for (Option<ExprOrSpread>& x : a.elems)
+        if (x) strip_operand(*x->expr);
+    });
+  }
+  [[gnu::noinline]] void strip_arrow(ArrowExpr& n) {
+    deep([&] { visit_mut_arrow_expr(n); });
+  }
+  [[gnu::noinline]] void strip_object(ObjectLit& o) {
+    deep([&] {
+      for (PropOrSpread& p : o.props) {
+        if (p.is_spread()) {
+          strip_operand(*p.as_spread().expr);
+          continue;
+        }
+        Prop& prop = *p.as_prop();
+        if (KeyValueProp* kv = prop.get_key_value()) {
+          // Only a computed key holds an expression.
+          if (kv->key.is_computed()) strip_operand(*kv->key.as_computed().expr);
+          strip_operand(*kv->value);
+        } else if (Ident* id = prop.get_shorthand()) {
+          visit_mut_ident(*id);
+        } else {
+          visit_mut_prop(prop);
+        }
+      }
+    });
+  }
+  [[gnu::noinline]] void strip_assign(AssignExpr& a) {
+    deep([&] {
+      visit_mut_assign_target(a.left);
+      strip_operand(*a.right);
+    });
+  }
+  [[gnu::noinline]] void strip_jsx_element_expr(JSXElement& n) {
+    deep([&] { strip_jsx_element(n); });
+  }
+  [[gnu::noinline]] void strip_jsx_fragment(JSXFragment& n) {
+    deep([&] { strip_jsx_children(n.children); });
   }
 
   // What the generic walk would visit of JSX, in its order; type arguments
@@ -886,11 +933,12 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
       // A namespace statement was collected before its pruning.
       ScopedAssign quiet(usage_);
       if (namespace_with_body(*s)) usage_ = nullptr;
-      visit_mut_children_with(*s, *this);
+      strip_value_stmt(*s);
       return;
     }
     ModuleDecl& md = item.as_module_decl();
     switch (md.kind()) {
+      case ModuleDecl::Kind::Import:  // the collector reads no import
       case ModuleDecl::Kind::ExportDecl:
       case ModuleDecl::Kind::ExportDefaultDecl:
       case ModuleDecl::Kind::ExportDefaultExpr:

@@ -108,7 +108,7 @@ void TypeScript::typescript_transform_program(Program& program) {
     lowered = strip_module_items(module->body);
   } else if (module) {
     // One walk strips the types and collects what elision needs.
-    ModuleElision elision(module->body, IdSet(pragma_ids.begin(), pragma_ids.end()));
+    ModuleElision elision(module->body, pragma_ids);
     lowered = strip_module_items(module->body, &elision.usage());
     elision.finish(module->body, config_.elision_mode, &lowered.lowered_items);
   } else {

@@ -42,8 +42,8 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
     for (const ast::Id& id : keys) {
       if (used_ids.contains(id))
         ++found_;
-      else
-        ++pending_[filter_bucket(id)];
+      else if (uint8_t& n = pending_[filter_bucket(id)]; n != kStuck)
+        ++n;
     }
   }
 
@@ -51,10 +51,10 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
     if (queried) {
       // Most names are no key, or a key already used: the filter turns them
       // away without a probe.
-      uint32_t b = filter_bucket(id);
-      if (pending_[b] == 0 || !queried->contains(id)) return;
+      uint8_t& n = pending_[filter_bucket(id)];
+      if (n == 0 || !queried->contains(id)) return;
       if (used_ids.insert(std::move(id)).second) {
-        --pending_[b];
+        if (n != kStuck) --n;
         ++found_;
       }
       return;
@@ -170,8 +170,10 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
 
  private:
   size_t found_ = 0;  // the keys of `queried` in `used_ids`
-  // The keys of `queried` not yet in `used_ids`, counted per bucket.
-  uint32_t pending_[256] = {};
+  // The keys of `queried` not yet in `used_ids`, counted per bucket; a count
+  // that reaches `kStuck` stays there and only lets every name through.
+  static constexpr uint8_t kStuck = 255;
+  uint8_t pending_[256] = {};
   static uint32_t filter_bucket(const ast::Id& id) {
     uint64_t k = reinterpret_cast<uintptr_t>(id.sym.c_str()) ^ (uint64_t{id.ctxt.value} << 40);
     return static_cast<uint32_t>((k * 0x9E3779B97F4A7C15ull) >> 56);

@@ -46,6 +46,36 @@ TEST(Elision, ExportsAndDefaultExports) {
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }
 
+// One pass over the items gathers the imports, the export lists and the
+// declarations: wherever each stands, they meet as they do in a file.
+TEST(Elision, ImportsExportsAndDeclarationsInAnyOrder) {
+  const Row rows[] = {
+      {"import { A, B } from 'm'; export = { a: A };", "import{A}from\"m\";module.exports={a:A};"},
+      {"interface T {} export { T } from 'm';", "export{T}from\"m\";"},
+      {"import { v } from 'm'; export { v as w } from 'm';", "export{v as w}from\"m\";"},
+      {"import { A } from 'm'; import B = A.B; export { B };",
+       "import{A}from\"m\";const B=A.B;export{B};"},
+      {"import { A } from 'm'; import type B = A.B; export { B };", "export{};"},
+      {"import { a } from 'm'; function a() {} a();", "function a(){}a();export{};"},
+      {"import { N } from 'm'; namespace N { export const x = 1; } N.x;",
+       "var N;(function(N){N.x=1})(N||(N={}));N.x;export{};"},
+      {"import { N } from 'm'; namespace N { export type X = 1; } let y: N.X; N;",
+       "import{N}from\"m\";let y;N;"},
+      {"export default C; class C {}", "export default C;class C{}"},
+      {"interface U {} const U = 1; export default U;", "const U=1;export default U;"},
+      {"import { U } from 'm'; interface U {} export default U;", "import{U}from\"m\";"},
+      {"import { U } from 'm'; export { U }; type U = 1;", "import{U}from\"m\";"},
+      {"import { type T, V } from 'm'; export { T, V };", "import{V}from\"m\";export{V};"},
+      {"import { T } from 'm'; let a: T; export { a };", "let a;export{a};"},
+      {"import * as NS from 'm'; type Q = NS.T; export { Q };", "export{};"},
+      {"import { A } from 'm'; export namespace Q { import b = A.b; export const c = b; }",
+       "import{A}from\"m\";export var Q;(function(Q){const b=A.b;Q.c=b})(Q||(Q={}));"},
+      {"import D, { A } from 'm'; export default D; export { A as B };",
+       "import D,{A}from\"m\";export default D;export{A as B};"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
+}
+
 TEST(Elision, ImportAliases) {
   const Row rows[] = {
       {"import * as NS from 'm'; import x = NS.a; x();",
