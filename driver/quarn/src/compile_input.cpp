@@ -92,9 +92,10 @@ Status<Error> build_compile_input_into(
   // Configuration: the call's own values win; the file's fill the rest (a
   // default configuration fills nothing, a built-in entry only the parser,
   // so the call's configuration is read as it is).
-  std::optional<Config> merged;
+  // On the heap: an empty optional of the large record is zeroed in full.
+  std::unique_ptr<Config> merged;
   if (file_config) {
-    merged.emplace(opts.config);
+    merged = std::make_unique<Config>(opts.config);
     fill_from(*merged, *file_config);
   }
   const Config& c = merged ? *merged : opts.config;

@@ -428,7 +428,7 @@ const Syntax& builtin_parser(std::string_view path) {
 
 Result<bool, Error> read_config_into(const options::Options& opts, const FileName& file_name,
                                      QuarnrcCache* cache, Config& out) {
-  std::optional<Config> read;
+  std::unique_ptr<Config> read;
   const Syntax* builtin = nullptr;
   bool found = QUARN_TRY(read_config_or_builtin(opts, file_name, cache, read, builtin));
   if (builtin)
@@ -439,7 +439,7 @@ Result<bool, Error> read_config_into(const options::Options& opts, const FileNam
 }
 
 Result<bool, Error> read_config_or_builtin(const options::Options& opts, const FileName& file_name,
-                                           QuarnrcCache* cache, std::optional<Config>& out,
+                                           QuarnrcCache* cache, std::unique_ptr<Config>& out,
                                            const Syntax*& builtin) {
   TraceSpan span(TraceLevel::Info, "quarn", "read_config");
   std::optional<std::string> config_path;
@@ -466,8 +466,10 @@ Result<bool, Error> read_config_or_builtin(const options::Options& opts, const F
   if (!result)
     return Err{std::move(result).error().context(
         "failed to read .quarnrc file for input file at `" + file_name.to_string() + "`")};
-  out = std::move(result).value();
-  return out.has_value();
+  std::optional<Config> found = std::move(result).value();
+  if (!found) return false;
+  out = std::make_unique<Config>(std::move(*found));
+  return true;
 }
 
 Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& file_name,
@@ -475,7 +477,7 @@ Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& 
   std::optional<Syntax> parser = opts.config.jsc.parser;
   bool real = file_name.is_real();
   if (!parser && (!real || applies_to(opts.config, file_name.payload()))) {
-    std::optional<Config> file_config;
+    std::unique_ptr<Config> file_config;
     const Syntax* builtin = nullptr;
     if (QUARN_TRY(read_config_or_builtin(opts, file_name, cache, file_config, builtin))) {
       if (builtin)

@@ -53,7 +53,7 @@ TEST(BuiltinConfig, ChoosesTheSyntaxByExtension) {
     ASSERT_TRUE(r.value()->jsc.parser) << c.file;
     EXPECT_EQ(*r.value()->jsc.parser, c.syntax) << c.file;
     // The road's reading names the entry's parser and writes no configuration.
-    std::optional<options::Config> read;
+    std::unique_ptr<options::Config> read;
     const Syntax* builtin = nullptr;
     auto found = read_config_or_builtin(opts, real(c.file), nullptr, read, builtin);
     ASSERT_TRUE(found.is_ok() && found.value() && builtin && !read) << c.file;

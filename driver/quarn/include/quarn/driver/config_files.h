@@ -3,6 +3,7 @@
 // named by the options), the entry chosen for the file by `test` and
 // `exclude`, and the built-in list that picks the syntax by file extension.
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,9 +47,10 @@ Result<bool, Error> read_config_into(const options::Options& opts, const FileNam
 // The same, where a real file with no `.quarnrc` takes its built-in entry
 // without a configuration being written: `builtin` is set to the entry's
 // parser (the entry sets nothing else but the matchers) and `out` stays
-// empty. Otherwise `out` holds what read_config gives.
+// null. Otherwise `out` holds what read_config gives (null for nullopt).
 Result<bool, Error> read_config_or_builtin(const options::Options& opts, const FileName& file_name,
-                                           QuarnrcCache* cache, std::optional<options::Config>& out,
+                                           QuarnrcCache* cache,
+                                           std::unique_ptr<options::Config>& out,
                                            const Syntax*& builtin);
 // The parser of the built-in entry for a file (not fitted to its name).
 const Syntax& builtin_parser(std::string_view path);
