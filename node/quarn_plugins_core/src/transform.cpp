@@ -1,5 +1,6 @@
 #include "quarn/plugins_core/transform.h"
 
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -60,12 +61,15 @@ namespace {
 
 // The options a call compiles with: the compiler's, with the call's file
 // name, input source map, parser (see js_file_syntax) and top-level mark.
-// Each thread keeps the copy its last call made and, when the next call is to
-// the same compiler, writes over only those members: a whole copy of the
-// record (and its destruction) was a good part of a small file's time. A
-// call made while the thread's copy is in use (from inside a call) takes a
-// copy of its own.
+// Each thread keeps the copies its last calls made, one per compiler for a
+// few compilers, and when a call is to one of them writes over only those
+// members: a whole copy of the record (and its destruction) was a good part
+// of a small file's time. A call made while its copy is in use (from inside
+// a call) takes a copy of its own.
 struct ThreadOptions {
+  ThreadOptions(const std::shared_ptr<const options::Options>& from, std::string file_name,
+                std::optional<std::string> input_source_map)
+      : source(from), options(from->for_call(std::move(file_name), std::move(input_source_map))) {}
   // The compiler's record the copy was made from; the weak reference keeps
   // its control block, so no later record can compare equal to it.
   std::weak_ptr<const options::Options> source;
@@ -77,37 +81,43 @@ class CallOptions {
  public:
   CallOptions(const std::shared_ptr<const options::Options>& source, std::string file_name,
               std::optional<std::string> input_source_map) {
-    // Behind a pointer: the add-on's static thread-local block is small.
-    thread_local std::unique_ptr<ThreadOptions> slot;
-    if (!slot) slot = std::make_unique<ThreadOptions>();
-    ThreadOptions& kept = *slot;
-    if (kept.in_use) {
-      own_ = std::make_unique<options::Options>(
-          source->for_call(std::move(file_name), std::move(input_source_map)));
-      options_ = own_.get();
+    // Behind pointers: the add-on's static thread-local block is small.
+    thread_local std::array<std::unique_ptr<ThreadOptions>, 4> slots;
+    thread_local size_t next = 0;
+    bool nested = false;
+    for (std::unique_ptr<ThreadOptions>& slot : slots) {
+      if (!slot || slot->source.owner_before(source) || source.owner_before(slot->source)) continue;
+      if (slot->in_use) {
+        nested = true;
+        break;
+      }
+      take(*slot);
+      // What for_call, js_file_syntax and the mark below change, and
+      // nothing else, differs from the compiler's record.
+      options::Options& o = slot->options;
+      o.filename = std::move(file_name);
+      if (input_source_map)
+        o.config.input_source_map =
+            options::InputSourceMap{{false, false, std::move(*input_source_map)}};
+      else
+        o.config.input_source_map.reset();
+      o.config.jsc.parser = source->config.jsc.parser;
+      o.top_level_mark = source->top_level_mark;
       return;
     }
-    bool same = !kept.source.owner_before(source) && !source.owner_before(kept.source);
-    if (!same) {
-      kept.source.reset();
-      kept.options = source->for_call(std::move(file_name), std::move(input_source_map));
-      kept.source = source;
+    for (size_t tries = 0; !nested && tries < slots.size(); ++tries) {
+      std::unique_ptr<ThreadOptions>& slot = slots[next];
+      next = (next + 1) % slots.size();
+      if (slot && slot->in_use) continue;
+      slot.reset();
+      slot = std::make_unique<ThreadOptions>(source, std::move(file_name),
+                                             std::move(input_source_map));
+      take(*slot);
+      return;
     }
-    kept.in_use = true;
-    kept_ = &kept;
-    options_ = &kept.options;
-    if (!same) return;
-    // What for_call, js_file_syntax and the mark below change, and nothing
-    // else, differs from the compiler's record.
-    options::Options& o = kept.options;
-    o.filename = std::move(file_name);
-    if (input_source_map)
-      o.config.input_source_map =
-          options::InputSourceMap{{false, false, std::move(*input_source_map)}};
-    else
-      o.config.input_source_map.reset();
-    o.config.jsc.parser = source->config.jsc.parser;
-    o.top_level_mark = source->top_level_mark;
+    own_ = std::make_unique<options::Options>(
+        source->for_call(std::move(file_name), std::move(input_source_map)));
+    options_ = own_.get();
   }
   ~CallOptions() {
     if (!kept_) return;
@@ -121,6 +131,12 @@ class CallOptions {
   options::Options& get() { return *options_; }
 
  private:
+  void take(ThreadOptions& slot) {
+    slot.in_use = true;
+    kept_ = &slot;
+    options_ = &slot.options;
+  }
+
   options::Options* options_ = nullptr;
   ThreadOptions* kept_ = nullptr;
   std::unique_ptr<options::Options> own_;

@@ -112,6 +112,19 @@ TEST(RunTransform, ACallTakesNothingFromThePreviousCallOnItsThread) {
   EXPECT_FALSE(out->map.has_value());
   release_compiler(ts);
   release_compiler(es5);
+
+  // More compilers in turn than a thread keeps copies for.
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < 6; ++i)
+    ids.push_back(make_compiler(i % 2 ? R"({"jsc": {"target": "es5"}})"
+                                      : R"({"jsc": {"target": "es2022"}})"));
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 6; ++i) {
+      auto turn = run_transform({"let t;\n", "/src/t.js", std::nullopt, ids[i]});
+      ASSERT_TRUE(turn.is_ok()) << turn.error().message;
+      EXPECT_EQ(turn->code, i % 2 ? "var t;\n" : "let t;\n") << i;
+    }
+  for (uint32_t id : ids) release_compiler(id);
 }
 
 TEST(JsFileSyntax, OnlyTurnsTypeScriptIntoEcmaScriptForJavaScriptNames) {
