@@ -74,10 +74,10 @@ Result<CompileInput, Error> build_compile_input(
     std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass,
     std::optional<ecma::ParseFacts> program_facts, bool printed_after_chain) {
   CompileInput in;
-  QUARN_TRY(build_compile_input_into(in, opts, cm, fm, std::move(program), std::move(output_path),
-                                     std::move(source_root), std::move(source_file_name), handler,
-                                     file_config ? &*file_config : nullptr, std::move(comments),
-                                     before_pass, std::move(program_facts), printed_after_chain));
+  QUARN_TRY(build_compile_input_into(
+      in, opts, cm, fm, std::move(program), std::move(output_path), std::move(source_root),
+      std::move(source_file_name), handler, file_config ? &*file_config : nullptr,
+      std::move(comments), before_pass, std::move(program_facts), printed_after_chain, nullptr));
   return in;
 }
 
@@ -87,13 +87,22 @@ Status<Error> build_compile_input_into(
     std::optional<std::string> output_path, std::optional<std::string> source_root,
     std::optional<std::string> source_file_name, Handler& handler, Config* file_config,
     std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass,
-    std::optional<ecma::ParseFacts> program_facts, bool printed_after_chain) {
+    std::optional<ecma::ParseFacts> program_facts, bool printed_after_chain,
+    const Syntax* builtin_parser) {
   // Configuration: the call's own values win; the file's fill the rest (a
-  // default configuration fills nothing).
-  Config c = opts.config;
-  if (file_config) fill_from(c, *file_config);
+  // default configuration fills nothing, a built-in entry only the parser,
+  // so the call's configuration is read as it is).
+  // On the heap: an empty optional of the large record is zeroed in full.
+  std::unique_ptr<Config> merged;
+  if (file_config) {
+    merged = std::make_unique<Config>(opts.config);
+    fill_from(*merged, *file_config);
+  }
+  const Config& c = merged ? *merged : opts.config;
+  std::optional<Syntax> parser = c.jsc.parser;
+  if (!parser && builtin_parser) parser = *builtin_parser;
   const FileName& file_name = *fm->name();
-  if (file_name.is_real()) adjust_to_file(c, file_name.payload());
+  if (file_name.is_real()) adjust_syntax_to_file(parser, file_name.payload());
 
   // The settings are built where the input keeps them.
   ChainSettings& s = in.chain;
@@ -123,7 +132,7 @@ Status<Error> build_compile_input_into(
       s.assumptions.flags.fill(true);
     }
   }
-  Syntax syntax = c.jsc.parser.value_or(Syntax::make_es(EsSyntax{}));
+  Syntax syntax = parser.value_or(Syntax::make_es(EsSyntax{}));
   options::IsModule is_module = c.is_module.value_or(options::IsModule::True);
 
   if (!program) {
@@ -134,7 +143,7 @@ Status<Error> build_compile_input_into(
   s.may_hold_using = !program_facts || program_facts->has_using_decl;
   s.printed_after_chain = printed_after_chain;
 
-  s.transform = c.jsc.transform.value_or(options::TransformConfig{});
+  if (c.jsc.transform) s.transform = *c.jsc.transform;
   auto index_of = [](std::string_view name) {
     for (size_t i = 0; i < options::kAssumptionNames.size(); ++i)
       if (options::kAssumptionNames[i] == name) return i;

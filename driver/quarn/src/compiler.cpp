@@ -52,11 +52,14 @@ Status<Error> prepare(CompileInput& in, const std::shared_ptr<SourceMap>& cm,
   Timer timer = start_timer(TraceSpan(TraceLevel::Info, "quarn", "Compiler.parse"));
   const FileName& name = *fm->name();
   if (name.is_real() && !applies_to(opts.config, name.payload())) return Err{Error(kIgnored)};
-  options::Config file_config;
-  if (!QUARN_TRY(read_config_into(opts, name, &quarnrc, file_config))) return Err{Error(kIgnored)};
+  std::unique_ptr<options::Config> file_config;
+  const Syntax* builtin_parser = nullptr;
+  if (!QUARN_TRY(read_config_or_builtin(opts, name, &quarnrc, file_config, builtin_parser)))
+    return Err{Error(kIgnored)};
   return build_compile_input_into(in, opts, cm, fm, std::move(program), opts.output_path,
-                                  opts.source_root, opts.source_file_name, handler, &file_config,
-                                  comments, before_pass, program_facts, printed_after_chain);
+                                  opts.source_root, opts.source_file_name, handler,
+                                  file_config.get(), comments, before_pass, program_facts,
+                                  printed_after_chain, builtin_parser);
 }
 
 // The declaration text of a TypeScript module, from a copy of it as parsed;

@@ -74,20 +74,6 @@ Result<std::string, Error> strip_json_extensions(std::string_view text) {
   return out;
 }
 
-void adjust_syntax_to_file(std::optional<Syntax>& parser, std::string_view path) {
-  if (!parser || !parser->typescript()) return;
-  TsSyntax& ts = parser->ts;
-  std::string_view name = file_name_of(path);
-  if (is_valid_utf8(name) &&
-      (name.ends_with(".d.ts") || name.ends_with(".d.mts") || name.ends_with(".d.cts")))
-    ts.dts = true;
-  std::optional<std::string_view> ext = extension_of(path);
-  if (ext == "tsx")
-    ts.tsx = true;
-  else if (ext == "ts")
-    ts.tsx = false;
-}
-
 template <class T>
 void fill(std::optional<T>& a, std::optional<T>& b) {
   if (!a && b) a = std::move(b);
@@ -268,6 +254,20 @@ Result<std::optional<Config>, Error> select_for_file(const Rc& rc,
   return Err{Error(".quarnrc exists but not matched")};
 }
 
+void adjust_syntax_to_file(std::optional<Syntax>& parser, std::string_view path) {
+  if (!parser || !parser->typescript()) return;
+  TsSyntax& ts = parser->ts;
+  std::string_view name = file_name_of(path);
+  if (is_valid_utf8(name) &&
+      (name.ends_with(".d.ts") || name.ends_with(".d.mts") || name.ends_with(".d.cts")))
+    ts.dts = true;
+  std::optional<std::string_view> ext = extension_of(path);
+  if (ext == "tsx")
+    ts.tsx = true;
+  else if (ext == "ts")
+    ts.tsx = false;
+}
+
 void adjust_to_file(Config& config, std::string_view path) {
   adjust_syntax_to_file(config.jsc.parser, path);
 }
@@ -317,7 +317,10 @@ Config select_builtin(std::string_view path) {
   return c;
 }
 
-void select_builtin_into(std::string_view path, Config& out) {
+namespace {
+
+// The index in builtin_quarnrc() of the entry for the file.
+size_t builtin_index(std::string_view path) {
   // The patterns end in `$`, which also matches before a final line break;
   // the lossy text they search keeps every ASCII byte, so the raw ending
   // decides.
@@ -330,9 +333,15 @@ void select_builtin_into(std::string_view path, Config& out) {
     index = 2;
   else if (end.ends_with(".ts"))
     index = 3;
+  return index;
+}
+
+}  // namespace
+
+void select_builtin_into(std::string_view path, Config& out) {
   // The entries set nothing else, so a default configuration takes these
   // three members and equals a copy of the entry.
-  const Config& entry = builtin_quarnrc().list[index];
+  const Config& entry = builtin_quarnrc().list[builtin_index(path)];
   out.test = entry.test;
   out.exclude = entry.exclude;
   out.jsc.parser = entry.jsc.parser;
@@ -413,8 +422,25 @@ Result<std::optional<Config>, Error> read_config(const options::Options& opts,
   return out;
 }
 
+const Syntax& builtin_parser(std::string_view path) {
+  return *builtin_quarnrc().list[builtin_index(path)].jsc.parser;
+}
+
 Result<bool, Error> read_config_into(const options::Options& opts, const FileName& file_name,
                                      QuarnrcCache* cache, Config& out) {
+  std::unique_ptr<Config> read;
+  const Syntax* builtin = nullptr;
+  bool found = QUARN_TRY(read_config_or_builtin(opts, file_name, cache, read, builtin));
+  if (builtin)
+    select_builtin_into(file_name.payload(), out);
+  else if (found)
+    out = std::move(*read);
+  return found;
+}
+
+Result<bool, Error> read_config_or_builtin(const options::Options& opts, const FileName& file_name,
+                                           QuarnrcCache* cache, std::unique_ptr<Config>& out,
+                                           const Syntax*& builtin) {
   TraceSpan span(TraceLevel::Info, "quarn", "read_config");
   std::optional<std::string> config_path;
   if (opts.config_file && !opts.config_file->is_bool) {
@@ -429,9 +455,9 @@ Result<bool, Error> read_config_into(const options::Options& opts, const FileNam
                         : locate_quarnrc(file_name.payload(), root, opts.root_mode);
   }
 
-  // The common case, no `.quarnrc` for a real file, fills `out` in place.
+  // The common case, no `.quarnrc` for a real file, writes no configuration.
   if (!config_path && file_name.is_real()) {
-    select_builtin_into(file_name.payload(), out);
+    builtin = &builtin_parser(file_name.payload());
     return true;
   }
   Result<std::optional<Config>, Error> result =
@@ -442,7 +468,7 @@ Result<bool, Error> read_config_into(const options::Options& opts, const FileNam
         "failed to read .quarnrc file for input file at `" + file_name.to_string() + "`")};
   std::optional<Config> found = std::move(result).value();
   if (!found) return false;
-  out = std::move(*found);
+  out = std::make_unique<Config>(std::move(*found));
   return true;
 }
 
@@ -451,9 +477,14 @@ Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& 
   std::optional<Syntax> parser = opts.config.jsc.parser;
   bool real = file_name.is_real();
   if (!parser && (!real || applies_to(opts.config, file_name.payload()))) {
-    Config file_config;
-    if (QUARN_TRY(read_config_into(opts, file_name, cache, file_config)))
-      parser = std::move(file_config.jsc.parser);
+    std::unique_ptr<Config> file_config;
+    const Syntax* builtin = nullptr;
+    if (QUARN_TRY(read_config_or_builtin(opts, file_name, cache, file_config, builtin))) {
+      if (builtin)
+        parser = *builtin;
+      else
+        parser = std::move(file_config->jsc.parser);
+    }
   }
   if (real) adjust_syntax_to_file(parser, file_name.payload());
   return parser.value_or(Syntax::make_es(EsSyntax{}));

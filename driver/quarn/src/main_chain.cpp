@@ -178,7 +178,7 @@ FixerMember build(SlotTag<Slot::paren_remover>, const ChainBuild& b) {
   return {b.comments, true};
 }
 
-VisitMutMember<helpers::InjectHelpers> build(SlotTag<Slot::helper_injection>, const ChainBuild& b) {
+HelperInjectionMember build(SlotTag<Slot::helper_injection>, const ChainBuild& b) {
   return {helpers::inject_helpers(b.settings.unresolved_mark)};
 }
 
@@ -425,7 +425,9 @@ void leave_reserved_words_to_hygiene(MainPassChain& chain) {
 }  // namespace
 
 std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const ChainSwitches& on) {
-  auto chain = std::make_unique<MainPassChain>();
+  // Default-initialised: every slot starts empty, and the large object is not
+  // zeroed first.
+  auto chain = std::make_unique_for_overwrite<MainPassChain>();
 #define QUARN_X(slot_name, member_type, slot_role)              \
   if (on.slot_name && slot_runs(SlotTag<Slot::slot_name>{}, b)) \
     chain->slot_name.member.emplace(build(SlotTag<Slot::slot_name>{}, b));

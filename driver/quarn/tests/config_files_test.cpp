@@ -52,6 +52,14 @@ TEST(BuiltinConfig, ChoosesTheSyntaxByExtension) {
     ASSERT_TRUE(r.is_ok() && r.value()) << c.file << ": " << error_chain(r);
     ASSERT_TRUE(r.value()->jsc.parser) << c.file;
     EXPECT_EQ(*r.value()->jsc.parser, c.syntax) << c.file;
+    // The road's reading names the entry's parser and writes no configuration.
+    std::unique_ptr<options::Config> read;
+    const Syntax* builtin = nullptr;
+    auto found = read_config_or_builtin(opts, real(c.file), nullptr, read, builtin);
+    ASSERT_TRUE(found.is_ok() && found.value() && builtin && !read) << c.file;
+    std::optional<Syntax> fitted = *builtin;
+    adjust_syntax_to_file(fitted, c.file);
+    EXPECT_EQ(fitted, c.syntax) << c.file;
   }
   // A name that is no path gets the default configuration, not the first entry.
   for (FileName name : {FileName::anon(), FileName::custom("virtual.ts")}) {
@@ -70,6 +78,9 @@ TEST(BuiltinConfig, TheEndingChoosesAsThePatternsDo) {
     auto by_patterns = select_for_file(builtin_quarnrc(), name);
     ASSERT_TRUE(by_patterns.is_ok() && by_patterns.value()) << name;
     EXPECT_EQ(select_builtin(name), *by_patterns.value()) << name;
+    std::optional<Syntax> fitted = builtin_parser(name);
+    adjust_syntax_to_file(fitted, name);
+    EXPECT_EQ(fitted, by_patterns.value()->jsc.parser) << name;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "quarn/plugins_core/transform.h"
 
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -56,6 +57,93 @@ bool is_js_file_name(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// The options a call compiles with: the compiler's, with the call's file
+// name, input source map, parser (see js_file_syntax) and top-level mark.
+// Each thread keeps the copies its last calls made, one per compiler for a
+// few compilers, and when a call is to one of them writes over only those
+// members: a whole copy of the record (and its destruction) was a good part
+// of a small file's time. A call made while its copy is in use (from inside
+// a call) takes a copy of its own.
+struct ThreadOptions {
+  ThreadOptions(const std::shared_ptr<const options::Options>& from, std::string file_name,
+                std::optional<std::string> input_source_map)
+      : source(from), options(from->for_call(std::move(file_name), std::move(input_source_map))) {}
+  // The compiler's record the copy was made from; the weak reference keeps
+  // its control block, so no later record can compare equal to it.
+  std::weak_ptr<const options::Options> source;
+  options::Options options;
+  bool in_use = false;
+};
+
+class CallOptions {
+ public:
+  CallOptions(const std::shared_ptr<const options::Options>& source, std::string file_name,
+              std::optional<std::string> input_source_map) {
+    // Behind pointers: the add-on's static thread-local block is small.
+    thread_local std::array<std::unique_ptr<ThreadOptions>, 4> slots;
+    thread_local size_t next = 0;
+    bool nested = false;
+    for (std::unique_ptr<ThreadOptions>& slot : slots) {
+      if (!slot || slot->source.owner_before(source) || source.owner_before(slot->source)) continue;
+      if (slot->in_use) {
+        nested = true;
+        break;
+      }
+      take(*slot);
+      // What for_call, js_file_syntax and the mark below change, and
+      // nothing else, differs from the compiler's record.
+      options::Options& o = slot->options;
+      o.filename = std::move(file_name);
+      if (input_source_map)
+        o.config.input_source_map =
+            options::InputSourceMap{{false, false, std::move(*input_source_map)}};
+      else
+        o.config.input_source_map.reset();
+      o.config.jsc.parser = source->config.jsc.parser;
+      o.top_level_mark = source->top_level_mark;
+      return;
+    }
+    for (size_t tries = 0; !nested && tries < slots.size(); ++tries) {
+      std::unique_ptr<ThreadOptions>& slot = slots[next];
+      next = (next + 1) % slots.size();
+      if (slot && slot->in_use) continue;
+      slot.reset();
+      slot = std::make_unique<ThreadOptions>(source, std::move(file_name),
+                                             std::move(input_source_map));
+      take(*slot);
+      return;
+    }
+    own_ = std::make_unique<options::Options>(
+        source->for_call(std::move(file_name), std::move(input_source_map)));
+    options_ = own_.get();
+  }
+  ~CallOptions() {
+    if (!kept_) return;
+    // The map's text may be large; nothing reads it after the call.
+    kept_->options.config.input_source_map.reset();
+    kept_->in_use = false;
+  }
+  CallOptions(const CallOptions&) = delete;
+  CallOptions& operator=(const CallOptions&) = delete;
+
+  options::Options& get() { return *options_; }
+
+ private:
+  void take(ThreadOptions& slot) {
+    slot.in_use = true;
+    kept_ = &slot;
+    options_ = &slot.options;
+  }
+
+  options::Options* options_ = nullptr;
+  ThreadOptions* kept_ = nullptr;
+  std::unique_ptr<options::Options> own_;
+};
+
+}  // namespace
+
 void js_file_syntax(std::string_view filename, options::Options& options) {
   std::optional<Syntax>& parser = options.config.jsc.parser;
   if (!parser || !parser->typescript() || !is_js_file_name(filename)) return;
@@ -97,7 +185,8 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   SourceFilePtr fm = cm->new_source_file(std::make_shared<const FileName>(std::move(name)),
                                          std::move(request.code));
 
-  options::Options options = entry->options->for_call(request.filename, std::move(request.map));
+  CallOptions call_options(entry->options, request.filename, std::move(request.map));
+  options::Options& options = call_options.get();
   js_file_syntax(request.filename, options);
   if (!options.top_level_mark) options.top_level_mark = Mark::make();
 

@@ -60,13 +60,15 @@ Result<CompileInput, Error> build_compile_input(
     std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass,
     std::optional<ecma::ParseFacts> program_facts = std::nullopt, bool printed_after_chain = false);
 // The same, built into `in` (a default input) and reading (and taking members
-// out of) `file_config` in place; null stands for the default configuration.
+// out of) `file_config` in place; null stands for the default configuration,
+// or with `builtin_parser` for a built-in entry with that parser.
 Status<Error> build_compile_input_into(
     CompileInput& in, const options::Options& opts, const std::shared_ptr<SourceMap>& cm,
     const SourceFilePtr& fm, std::optional<ast::Program> program,
     std::optional<std::string> output_path, std::optional<std::string> source_root,
     std::optional<std::string> source_file_name, Handler& handler, options::Config* file_config,
     std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass,
-    std::optional<ecma::ParseFacts> program_facts, bool printed_after_chain);
+    std::optional<ecma::ParseFacts> program_facts, bool printed_after_chain,
+    const Syntax* builtin_parser = nullptr);
 
 }  // namespace quarn::driver

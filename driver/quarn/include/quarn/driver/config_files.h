@@ -3,6 +3,7 @@
 // named by the options), the entry chosen for the file by `test` and
 // `exclude`, and the built-in list that picks the syntax by file extension.
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,6 +44,16 @@ Result<std::optional<options::Config>, Error> read_config(const options::Options
 // false where read_config gives nullopt.
 Result<bool, Error> read_config_into(const options::Options& opts, const FileName& file_name,
                                      QuarnrcCache* cache, options::Config& out);
+// The same, where a real file with no `.quarnrc` takes its built-in entry
+// without a configuration being written: `builtin` is set to the entry's
+// parser (the entry sets nothing else but the matchers) and `out` stays
+// null. Otherwise `out` holds what read_config gives (null for nullopt).
+Result<bool, Error> read_config_or_builtin(const options::Options& opts, const FileName& file_name,
+                                           QuarnrcCache* cache,
+                                           std::unique_ptr<options::Config>& out,
+                                           const Syntax*& builtin);
+// The parser of the built-in entry for a file (not fitted to its name).
+const Syntax& builtin_parser(std::string_view path);
 
 // The nearest ".quarnrc" from the file's directory upwards; with RootMode::Root
 // the search ends after `root` (compared component by component).
@@ -68,6 +79,7 @@ Result<std::optional<options::Config>, Error> select_for_file(const options::Rc&
 // TypeScript flags from the file name: ".d.ts", ".d.mts" and ".d.cts" set
 // `dts`; "tsx" and "ts" extensions set `tsx` on and off.
 void adjust_to_file(options::Config& config, std::string_view path);
+void adjust_syntax_to_file(std::optional<Syntax>& parser, std::string_view path);
 
 // Fills every member `config` leaves unset from `other`.
 void merge_from(options::Config& config, options::Config other);

@@ -27,6 +27,7 @@
 #include "quarn/compiler_base/config.h"
 #include "quarn/driver/comment_refiling.h"
 #include "quarn/driver/compiler.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/compat/compat.h"
@@ -117,6 +118,15 @@ struct HygieneMember {
   void run(ast::Program& program);
 };
 
+// Helper injection, which adds nothing to a file that uses no helper: such a
+// file pays only for the check.
+struct HelperInjectionMember {
+  helpers::InjectHelpers pass;
+  void run(ast::Program& program) {
+    if (helpers::any_helper_used()) pass.visit_mut_program(program);
+  }
+};
+
 using BoxedFoldMember = FoldMember<std::unique_ptr<ast::Fold>>;
 using ResourceManagementMember = VisitMutMember<transforms::proposal::ExplicitResourceManagement>;
 using ImportAttributesMember = VisitMutMember<transforms::proposal::ImportAttributeStripper>;
@@ -147,7 +157,7 @@ enum class SlotRole { Option, Tail };
   X(compat, transforms::compat::CompatChain, Option)                \
   X(import_analysis, AbsentMember, Option)                          \
   X(reserved_words, ReservedWordsMember, Option)                    \
-  X(helper_injection, VisitMutMember<helpers::InjectHelpers>, Tail) \
+  X(helper_injection, HelperInjectionMember, Tail)                  \
   X(module_pass, BoxedFoldMember, Option)                           \
   X(minification, AbsentMember, Option)                             \
   X(hygiene, HygieneMember, Tail)                                   \
