@@ -276,6 +276,27 @@ TEST(CssStylesheet, Selectors) {
       contains(sheet(":is(.a, 1x) {}"), "(ListOfComponentValues children=[(Token WhiteSpace"));
 }
 
+// Inside :local() and :global() a compound may be empty; a token that no
+// selector takes must still end the selector instead of being met forever.
+TEST(CssStylesheet, ModuleScopeSelectors) {
+  ParserConfig modules = minify_config();
+  modules.css_modules = true;
+  struct Case {
+    const char* input;
+    const char* errors;
+  };
+  const Case cases[] = {
+      {":local(.a) {} :global(.a .b > c) {} :local() {} .x :global(.y) {}", ""},
+      {":local(a`b) {}", "Invalid selector"},
+      // `:local(` is never closed, so the block is inside it.
+      {":local(ck(await)`b {}",
+       "Unexpected end of file, but expected ')'; Unexpected end of file, but expected '{'; "
+       "Unexpected end of file, but expected ')'"},
+      {":global(.a $) {}", "Invalid selector"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errors_of(c.input, modules), c.errors) << c.input;
+}
+
 // The end of input inside blocks, strings, comments and urls.
 TEST(CssStylesheet, UnterminatedInput) {
   struct Case {

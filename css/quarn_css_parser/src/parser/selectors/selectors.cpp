@@ -75,13 +75,20 @@ PResult<ComplexSelector> Parser::parse_complex_selector() {
     skip_ws();
     auto* t = cur();
     if (!t || t->token.kind == TokenKind::Comma || t->token.kind == TokenKind::RParen) break;
+    Span at = t->span;
     Combinator c = QUARN_TRY(parse_combinator());
-    if (c.value == CombinatorKind::Descendant)
+    bool descendant = c.value == CombinatorKind::Descendant;
+    if (descendant)
       c.span = before;
     else
       skip_ws();
     s.children.push_back(ComplexSelectorChildren(std::move(c)));
     s.children.push_back(ComplexSelectorChildren(QUARN_TRY(parse_compound_selector())));
+    // Inside :local() and :global() a compound may be empty: one that took
+    // nothing after no combinator leaves a token no selector takes, which the
+    // loop would meet again forever.
+    if (descendant && cur() && cur_span() == at)
+      return Err{new_error(at, ErrorKind::InvalidSelector)};
   }
   s.span = Span(span_of(s.children.front()).lo, span_of(s.children.back()).hi);
   return s;
