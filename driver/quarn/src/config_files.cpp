@@ -311,12 +311,6 @@ const Rc& builtin_quarnrc() {
   return rc;
 }
 
-Config select_builtin(std::string_view path) {
-  Config c;
-  select_builtin_into(path, c);
-  return c;
-}
-
 namespace {
 
 // The index in builtin_quarnrc() of the entry for the file.
@@ -338,14 +332,10 @@ size_t builtin_index(std::string_view path) {
 
 }  // namespace
 
-void select_builtin_into(std::string_view path, Config& out) {
-  // The entries set nothing else, so a default configuration takes these
-  // three members and equals a copy of the entry.
-  const Config& entry = builtin_quarnrc().list[builtin_index(path)];
-  out.test = entry.test;
-  out.exclude = entry.exclude;
-  out.jsc.parser = entry.jsc.parser;
-  adjust_to_file(out, path);
+Config select_builtin(std::string_view path) {
+  Config c = builtin_quarnrc().list[builtin_index(path)];
+  adjust_to_file(c, path);
+  return c;
 }
 
 std::optional<std::string> QuarnrcCache::locate(std::string_view file_path,
@@ -417,25 +407,16 @@ std::optional<std::string> locate_quarnrc(std::string_view file_path,
 
 Result<std::optional<Config>, Error> read_config(const options::Options& opts,
                                                  const FileName& file_name, QuarnrcCache* cache) {
-  std::optional<Config> out(std::in_place);
-  if (!QUARN_TRY(read_config_into(opts, file_name, cache, *out))) out.reset();
-  return out;
+  std::unique_ptr<Config> read;
+  const Syntax* builtin = nullptr;
+  if (!QUARN_TRY(read_config_or_builtin(opts, file_name, cache, read, builtin)))
+    return std::optional<Config>();
+  if (builtin) return std::optional<Config>(select_builtin(file_name.payload()));
+  return std::optional<Config>(std::move(*read));
 }
 
 const Syntax& builtin_parser(std::string_view path) {
   return *builtin_quarnrc().list[builtin_index(path)].jsc.parser;
-}
-
-Result<bool, Error> read_config_into(const options::Options& opts, const FileName& file_name,
-                                     QuarnrcCache* cache, Config& out) {
-  std::unique_ptr<Config> read;
-  const Syntax* builtin = nullptr;
-  bool found = QUARN_TRY(read_config_or_builtin(opts, file_name, cache, read, builtin));
-  if (builtin)
-    select_builtin_into(file_name.payload(), out);
-  else if (found)
-    out = std::move(*read);
-  return found;
 }
 
 Result<bool, Error> read_config_or_builtin(const options::Options& opts, const FileName& file_name,

@@ -40,10 +40,6 @@ class QuarnrcCache {
 Result<std::optional<options::Config>, Error> read_config(const options::Options& opts,
                                                           const FileName& file_name,
                                                           QuarnrcCache* cache = nullptr);
-// The same, written over `out` (a default configuration when it is called):
-// false where read_config gives nullopt.
-Result<bool, Error> read_config_into(const options::Options& opts, const FileName& file_name,
-                                     QuarnrcCache* cache, options::Config& out);
 // The same, where a real file with no `.quarnrc` takes its built-in entry
 // without a configuration being written: `builtin` is set to the entry's
 // parser (the entry sets nothing else but the matchers) and `out` stays
@@ -91,8 +87,6 @@ const options::Rc& builtin_quarnrc();
 // select_for_file(builtin_quarnrc(), path), chosen by the name's ending
 // instead of running the list's patterns.
 options::Config select_builtin(std::string_view path);
-// The same, written over `out`, a default configuration.
-void select_builtin_into(std::string_view path, options::Config& out);
 
 // The syntax the road compiles a file with, for callers that parse before it:
 // the call's `jsc.parser`, else the per-file configuration's (a `.quarnrc` or
