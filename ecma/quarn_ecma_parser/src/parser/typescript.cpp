@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "parser/parser.h"
@@ -147,6 +148,30 @@ bool no_generic_arrow_after_lt(std::string_view text) {
 }
 
 }  // namespace
+
+// As Parser::CtxGuard, for the type grammar: nested types mostly ask for the context that holds
+// already, and then the lexer's is neither set nor put back. Compared as one word: equal words
+// are equal contexts, and a difference in unused bits only costs the store.
+class TypeCtxScope {
+ public:
+  TypeCtxScope(Parser& p, const ParseContext& next) : p_(p), saved_(p.ctx()) {
+    if (bits(next) != bits(saved_)) p.set_ctx(next);
+  }
+  ~TypeCtxScope() {
+    if (bits(p_.ctx()) != bits(saved_)) p_.set_ctx(saved_);
+  }
+  TypeCtxScope(const TypeCtxScope&) = delete;
+  TypeCtxScope& operator=(const TypeCtxScope&) = delete;
+
+ private:
+  static uint32_t bits(const ParseContext& c) {
+    uint32_t w;
+    std::memcpy(&w, &c, sizeof w);
+    return w;
+  }
+  Parser& p_;
+  ParseContext saved_;
+};
 
 // The TypeScript grammar as a thin layer over the parser's public operations.
 class TsGrammar {
@@ -357,7 +382,7 @@ class TsGrammar {
     p.advance();
     ast::TsTypeParamDecl decl;
     {
-      Parser::CtxGuard g(&p, type_ctx(p.ctx()));
+      TypeCtxScope g(p, type_ctx(p.ctx()));
       // As parse_list reads it, each parameter built where it is pushed from: a result moved
       // out of its wrapper is read back at a store stall.
       ShortList<ast::TsTypeParam, 3> params;
@@ -460,7 +485,7 @@ class TsGrammar {
     {
       LexMode saved_mode = p.input().mode();
       p.input().set_mode(LexMode::Normal);
-      Parser::CtxGuard g(&p, type_ctx(p.ctx()));
+      TypeCtxScope g(p, type_ctx(p.ctx()));
       auto r = [&]() -> Status<ParseError> {
         if (p.is_bin(BinOpToken::LShift)) {
           p.split_lshift();
@@ -563,7 +588,7 @@ class TsGrammar {
           {
             ParseContext c = p.ctx();
             if (for_new) c.no_split_angle_brackets = false;
-            Parser::CtxGuard g(&p, c);
+            TypeCtxScope g(p, c);
             args = QUARN_TRY(parse_type_args());
           }
           if (!p.is(TokenType::LParen) && !(p.is(TokenType::BackQuote) && !for_new))
@@ -614,7 +639,7 @@ class TsGrammar {
         c.in_generator = false;
         c.in_parameters = true;
         c.in_function = false;
-        Parser::CtxGuard g(&p, c);
+        TypeCtxScope g(p, c);
         params = QUARN_TRY(p.parse_formal_params());
       }
       QUARN_TRY(p.expect(TokenType::RParen));
@@ -632,7 +657,7 @@ class TsGrammar {
         ParseContext c = p.ctx();
         c.in_async = is_async;
         c.in_generator = false;
-        Parser::CtxGuard g(&p, c);
+        TypeCtxScope g(p, c);
         arrow.body = QUARN_TRY(p.parse_arrow_fn_body(is_async, simple));
       }
       arrow.is_async = is_async;
@@ -661,7 +686,7 @@ class TsGrammar {
   // At ':': the annotation, its span from the colon.
   PResult<ast::Box<ast::TsTypeAnn>> parse_type_ann() {
     BytePos start = p.cur_pos();
-    Parser::CtxGuard g(&p, type_ctx(p.ctx()));
+    TypeCtxScope g(p, type_ctx(p.ctx()));
     QUARN_TRY(p.expect(TokenType::Colon));
     return make_ann(start, QUARN_TRY(parse_type()));
   }
@@ -669,7 +694,7 @@ class TsGrammar {
   // At ':': a return annotation, a type or a type predicate.
   PResult<ast::Box<ast::TsTypeAnn>> parse_return_type() {
     BytePos start = p.cur_pos();
-    Parser::CtxGuard g(&p, type_ctx(p.ctx()));
+    TypeCtxScope g(p, type_ctx(p.ctx()));
     p.advance();
     return make_ann(start, QUARN_TRY(parse_type_or_predicate()));
   }
@@ -729,7 +754,7 @@ class TsGrammar {
       return ensure_sufficient_stack([&] { return parse_type(); });
     ParseContext c = type_ctx(p.ctx());
     c.no_conditional_types = false;
-    Parser::CtxGuard g(&p, c);
+    TypeCtxScope g(p, c);
     const Token* t = p.cur_token();
     if (t && t->type() == TokenType::Word && !t->escaped()) {
       // A lone name or keyword type, the commonest type: built at once when the token after
@@ -826,7 +851,7 @@ class TsGrammar {
           [&] { return parse_type_after_name(start, name_span, sym, maybe_void); });
     ParseContext c = type_ctx(p.ctx());
     c.no_conditional_types = false;
-    Parser::CtxGuard g(&p, c);
+    TypeCtxScope g(p, c);
     auto t = QUARN_TRY(parse_type_ref_after_name(start, name_span, sym, maybe_void));
     t = QUARN_TRY(parse_operand_type_rest(start, std::move(t)));
     return parse_conditional_rest(start, std::move(t));
@@ -848,7 +873,7 @@ class TsGrammar {
     {
       ParseContext c = p.ctx();
       c.no_conditional_types = true;
-      Parser::CtxGuard g(&p, c);
+      TypeCtxScope g(p, c);
       extends = QUARN_TRY(parse_non_conditional_type());
     }
     QUARN_TRY(p.expect(TokenType::QuestionMark));
@@ -1061,7 +1086,7 @@ class TsGrammar {
       ParseContext c = p.ctx();
       c.in_type = false;
       c.in_parameters = true;
-      Parser::CtxGuard g(&p, c);
+      TypeCtxScope g(p, c);
       QUARN_TRY(p.parse_formal_params_into(params));
     }
     ast::Vec<ast::TsFnParam> out;
@@ -1237,7 +1262,7 @@ class TsGrammar {
   PResult<ast::Box<ast::TsTypeParamInstantiation>> parse_type_args_as_types() {
     ParseContext c = p.ctx();
     c.no_split_angle_brackets = false;
-    Parser::CtxGuard g(&p, c);
+    TypeCtxScope g(p, c);
     return parse_type_args();
   }
 
@@ -1434,7 +1459,7 @@ class TsGrammar {
     {
       ParseContext c = p.ctx();
       c.in_type = false;
-      Parser::CtxGuard g(&p, c);
+      TypeCtxScope g(p, c);
       obj = QUARN_TRY(p.parse_object_lit());
     }
     auto is_name = [](const ast::PropName& k, std::string_view a, std::string_view b = {}) {
@@ -1648,7 +1673,7 @@ class TsGrammar {
   PResult<ast::Vec<ast::TsTypeElement>> parse_object_type_members() {
     QUARN_TRY(p.expect(TokenType::LBrace));
     ast::VecBuilder<ast::TsTypeElement> members;
-    Parser::CtxGuard g(&p, type_ctx(p.ctx()));
+    TypeCtxScope g(p, type_ctx(p.ctx()));
     while (!p.is(TokenType::RBrace)) members.push_back(QUARN_TRY(parse_type_member()));
     p.advance();
     return members.finish();
@@ -1752,7 +1777,7 @@ class TsGrammar {
         ParseContext c = p.ctx();
         c.in_type = false;
         c.allow_in = true;
-        Parser::CtxGuard g(&p, c);
+        TypeCtxScope g(p, c);
         e = QUARN_TRY(p.parse_assignment_expr());
       }
       QUARN_TRY(p.expect(TokenType::RBracket));
@@ -1761,7 +1786,7 @@ class TsGrammar {
     }
     ParseContext c = p.ctx();
     c.in_property_name = true;
-    Parser::CtxGuard g(&p, c);
+    TypeCtxScope g(p, c);
     const Token* t = p.cur_token();
     if (!t) return p.fail(Span(p.last_pos(), p.last_pos()), K::Eof);
     if (t->type() == TokenType::Str || t->type() == TokenType::Num) {
@@ -1812,7 +1837,7 @@ class TsGrammar {
       QUARN_TRY(p.expect(TokenType::Colon));
     }
     {
-      Parser::CtxGuard g(&p, type_ctx(p.ctx()));
+      TypeCtxScope g(p, type_ctx(p.ctx()));
       bi.type_ann = make_ann(type_start, QUARN_TRY(parse_type()));
     }
     bi.id.span = p.span_from(name_start);
@@ -1852,7 +1877,7 @@ class TsGrammar {
     BytePos body_start = p.cur_pos();
     ast::TsInterfaceBody body;
     {
-      Parser::CtxGuard g(&p, type_ctx(p.ctx()));
+      TypeCtxScope g(p, type_ctx(p.ctx()));
       body.body = QUARN_TRY(parse_object_type_members());
     }
     body.span = p.span_from(body_start);
@@ -1866,7 +1891,7 @@ class TsGrammar {
     d.id = QUARN_TRY(parse_name_ident());
     if (p.is_bin(BinOpToken::Lt)) d.type_params = QUARN_TRY(parse_type_params(true, false));
     {
-      Parser::CtxGuard g(&p, type_ctx(p.ctx()));
+      TypeCtxScope g(p, type_ctx(p.ctx()));
       if (!p.eat_assign_eq()) return unexpected_debug("=");
       d.type_ann = QUARN_TRY(parse_type());
     }
@@ -1912,7 +1937,7 @@ class TsGrammar {
           ParseContext cc = p.ctx();
           cc.in_type = false;
           cc.allow_in = true;
-          Parser::CtxGuard g(&p, cc);
+          TypeCtxScope g(p, cc);
           e = QUARN_TRY(p.parse_expr());
         }
         p.emit_err(p.span_from(start), K::TS1164);
@@ -1928,7 +1953,7 @@ class TsGrammar {
       ParseContext cc = p.ctx();
       cc.in_type = false;
       cc.allow_in = true;
-      Parser::CtxGuard g(&p, cc);
+      TypeCtxScope g(p, cc);
       m.init = QUARN_TRY(p.parse_assignment_expr());
     } else if (p.cur_token() && !p.is(TokenType::Comma) && !p.is(TokenType::RBrace)) {
       // `A B`: the stray token stands for the missing comma.
@@ -1957,7 +1982,7 @@ class TsGrammar {
     {
       ParseContext c = p.ctx();
       c.in_type = false;
-      Parser::CtxGuard g(&p, c);
+      TypeCtxScope g(p, c);
       LabelSet labels = std::exchange(p.state().labels, {});
       // Namespaces nest through module items, which bypass the statement guard.
       auto items =
@@ -2081,7 +2106,7 @@ class TsGrammar {
     if (p.ctx().in_declare && !p.syntax().ts.dts) p.emit_err(declare_span, K::TS1038);
     ParseContext c = p.ctx();
     c.in_declare = true;
-    Parser::CtxGuard g(&p, c);
+    TypeCtxScope g(p, c);
     R d;
     const Token* t = p.cur_token();
     if (!t || t->type() != TokenType::Word) return R();
