@@ -227,9 +227,9 @@ bool is_inert_call(const Expr& e) {
 
 }  // namespace
 
-void Fixer::fix_expr(Expr& e) {
-  // Leaves, the most common expressions, have nothing to remove or fix.
-  if (is_inert(e) || is_inert_call(e)) {
+void Fixer::fix_compound_expr(Expr& e) {
+  // Chains of names and calls of them have nothing to remove or fix.
+  if (is_plain_member_chain(e) || is_inert_call(e)) {
     seq_element_ = false;
     return;
   }
