@@ -94,7 +94,8 @@ class PureAnnotations final : public ExprWalk {
   absl::flat_hash_map<ast::Id, std::pair<Atom, Atom>> imports_;
   // A bit per name of `imports_`: most callees are none of them, known without a lookup.
   uint64_t import_names_ = 0;
-  static uint64_t name_bit(Atom sym) { return uint64_t{1} << (sym.hash() >> 58); }
+  // From the atom's address: the callee's text is not read.
+  static uint64_t name_bit(Atom sym) { return uint64_t{1} << (absl::Hash<Atom>{}(sym) >> 58); }
   bool may_be_import(Atom sym) const { return (import_names_ & name_bit(sym)) != 0; }
   void add_import(const ast::Ident& local, Atom module, Atom imported) {
     imports_[ast::to_id(local)] = {module, imported};

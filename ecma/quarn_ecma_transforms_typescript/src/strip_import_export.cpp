@@ -2,6 +2,7 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/inlined_vector.h>
+#include <absl/hash/hash.h>
 
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/visit/leaves.h"
@@ -41,7 +42,27 @@ struct DeclarationCollector {
   const IdSet* queried = nullptr;
   IdSet exported;
 
-  bool asked(const Id& id) const { return queried->contains(id) || exported.contains(id); }
+  // A bit per bucket of the names asked about: most declarations are of no
+  // such name, and are turned away without a probe.
+  uint64_t asked_bits[4] = {};
+
+  static uint32_t bucket(const Id& id) { return static_cast<uint32_t>(absl::Hash<Id>{}(id) >> 56); }
+  void note_asked(const Id& id) {
+    uint32_t b = bucket(id);
+    asked_bits[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  void note_asked(const IdSet& ids) {
+    for (const Id& id : ids) note_asked(id);
+  }
+  void add_exported(Id id) {
+    note_asked(id);
+    exported.insert(id);
+  }
+  bool asked(const Id& id) const {
+    uint32_t b = bucket(id);
+    if (!(asked_bits[b >> 6] >> (b & 63) & 1)) return false;
+    return queried->contains(id) || exported.contains(id);
+  }
   void add_value(Id id) {
     if (asked(id)) value_ids.insert(id);
   }
@@ -346,20 +367,24 @@ ModuleElision::ModuleElision(const Vec<ModuleItem>& items, std::span<const Id> u
         if (e.src) break;
         for (const ExportSpecifier& s : e.specifiers)
           if (const ExportNamedSpecifier* n = s.get_named())
-            if (const Ident* orig = n->orig.get_ident()) decls.exported.insert(to_id(*orig));
+            if (const Ident* orig = n->orig.get_ident()) decls.add_exported(to_id(*orig));
         break;
       }
       case ModuleDecl::Kind::ExportDefaultExpr:
         ++default_exprs;
         if (const Ident* id = md.as_export_default_expr().expr->get_ident())
-          decls.exported.insert(to_id(*id));
+          decls.add_exported(to_id(*id));
         break;
       default:
         break;
     }
   }
   queried_.reserve(keys.size());
-  for (const Ident* k : keys) queried_.insert(to_id(*k));
+  for (const Ident* k : keys) {
+    Id id = to_id(*k);
+    decls.note_asked(id);
+    queried_.insert(id);
+  }
   for (const Decl* d : namespaces) collect_queried_in(*d, queried_);
   // Room for every key asked about: the set then never grows while the
   // stripping marks them.
@@ -372,6 +397,7 @@ ModuleElision::ModuleElision(const Vec<ModuleItem>& items, std::span<const Id> u
     default_exprs_kept_.assign(default_exprs, true);
     return;
   }
+  if (!namespaces.empty()) decls.note_asked(queried_);
   for (const ModuleItem& item : items) {
     decls.collect(item);
     const ModuleDecl* md = item.get_module_decl();

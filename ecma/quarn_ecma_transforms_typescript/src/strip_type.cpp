@@ -227,7 +227,9 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
   // Every statement slot: one that holds no value becomes an empty statement.
   void visit_mut_stmt(Stmt& s) override {
     if (s.is_empty()) return;
-    if (!stmt_carries_value(s)) {
+    // Only a declaration can be a type alone.
+    if (!s.is_decl()) return strip_value_stmt(s);
+    if (!decl_carries_value(s.as_decl())) {
       if (collecting()) usage_->collect([&](UsageCollector& c) { c.visit_stmt(s); });
       s = Stmt(EmptyStmt(Span()));
       return;

@@ -11,6 +11,7 @@
 #include "lowering.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/js_number.h"
+#include "quarn/ecma/visit/jsx_walk.h"
 #include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -259,12 +260,57 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
   void visit_mut_assign_pat_prop(AssignPatProp& n) override {
     if (n.value) with_target(false, [&] { visit_mut_expr(**n.value); });
   }
+  // The commonest statements directly, their parts in the generic walk's order.
+  void visit_mut_stmt(Stmt& s) override {
+    deep([&] {
+      switch (s.kind()) {
+        case Stmt::Kind::Expr:
+          return visit_mut_expr(*s.as_expr().expr);
+        case Stmt::Kind::Return:
+          if (s.as_return().arg) visit_mut_expr(**s.as_return().arg);
+          return;
+        case Stmt::Kind::Block:
+          for (Stmt& x : s.as_block().stmts) visit_mut_stmt(x);
+          return;
+        case Stmt::Kind::If: {
+          IfStmt& i = s.as_if();
+          visit_mut_expr(*i.test);
+          visit_mut_stmt(*i.cons);
+          if (i.alt) visit_mut_stmt(**i.alt);
+          return;
+        }
+        default:
+          visit_mut_children_with(s, *this);
+      }
+    });
+  }
+  void visit_mut_var_declarator(VarDeclarator& n) override {
+    visit_mut_pat(n.name);
+    if (n.init) visit_mut_expr(**n.init);
+  }
+  void visit_mut_pat(Pat& n) override {
+    if (!n.is_ident()) visit_mut_children_with(n, *this);
+  }
+
   void visit_mut_for_head(ForHead& n) override {
     with_target(n.is_pat(), [&] { visit_mut_children_with(n, *this); });
   }
 
   void visit_mut_expr(Expr& e) override {
-    visit_mut_children_with(e, *this);
+    switch (e.kind()) {
+      case Expr::Kind::Ident:
+      case Expr::Kind::Lit:
+      case Expr::Kind::This:
+        return;
+      case Expr::Kind::Member:
+        break;
+      default:
+        // The commonest kinds hold no place of an enum read of their own:
+        // their parts are walked directly, in the generic walk's order.
+        deep([&] { visit_children(e); });
+        return;
+    }
+    deep([&] { visit_mut_member_expr(e.as_member()); });
     if (in_assign_target_) return;
     const MemberExpr* m = e.get_member();
     if (!m) return;
@@ -294,6 +340,54 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
   }
 
  private:
+  // JSX names and type arguments hold no expression.
+  auto jsx_walk() {
+    return JsxWalk{[](JSXElementName&) {}, [](Option<Box<TsTypeParamInstantiation>>&) {},
+                   [this](Expr& x) { visit_mut_expr(x); }};
+  }
+
+  void visit_children(Expr& e) {
+    switch (e.kind()) {
+      case Expr::Kind::Call: {
+        CallExpr& c = e.as_call();
+        if (c.type_args) break;
+        if (Box<Expr>* callee = c.callee.get_expr()) visit_mut_expr(**callee);
+        for (ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
+        return;
+      }
+      case Expr::Kind::Paren:
+        return visit_mut_expr(*e.as_paren().expr);
+      case Expr::Kind::Unary:
+        return visit_mut_expr(*e.as_unary().arg);
+      case Expr::Kind::Await:
+        return visit_mut_expr(*e.as_await().arg);
+      case Expr::Kind::Cond: {
+        CondExpr& c = e.as_cond();
+        visit_mut_expr(*c.test);
+        visit_mut_expr(*c.cons);
+        visit_mut_expr(*c.alt);
+        return;
+      }
+      case Expr::Kind::Seq:
+        for (Box<Expr>& x : e.as_seq().exprs) visit_mut_expr(*x);
+        return;
+      case Expr::Kind::Tpl:
+        for (Box<Expr>& x : e.as_tpl().exprs) visit_mut_expr(*x);
+        return;
+      case Expr::Kind::Array:
+        for (Option<ExprOrSpread>& x : e.as_array().elems)
+          if (x) visit_mut_expr(*x->expr);
+        return;
+      case Expr::Kind::JSXElement:
+        return jsx_walk().element(*e.as_jsx_element());
+      case Expr::Kind::JSXFragment:
+        return jsx_walk().children(e.as_jsx_fragment().children);
+      default:
+        break;
+    }
+    visit_mut_children_with(e, *this);
+  }
+
   template <class F>
   void with_target(bool on, F&& f) {
     bool saved = in_assign_target_;

@@ -84,6 +84,30 @@ TEST(Enum, ConstEnumsAndInlining) {
             "var K;(function(K){K[K[\"A\"]=1]=\"A\"})(K||(K={}));x=1;");
 }
 
+// Reads are inlined wherever an expression or statement holds them, and left
+// where they are written.
+TEST(Enum, InliningReachesEveryPlace) {
+  const std::string decl = "const enum K { A = 1 } ";
+  const Row rows[] = {
+      {"f(K.A)(K.A, ...K.A); (K.A); !K.A; c ? K.A : K.A; (K.A, K.A); `${K.A}`; [K.A, , ...K.A];",
+       "f(1)(1,...1);1;!1;c?1:1;1,1;`${1}`;[1,,...1];"},
+      {"async function g() { await K.A; if (K.A) { return K.A; } else if (x) y = K.A; }",
+       "async function g(){await 1;if(1){return 1}else if(x)y=1}"},
+      {"let a = K.A, { b = K.A, ...c } = o, [d = K.A] = p; for (const e of K.A) { K.A; }",
+       "let a=1,{b=1,...c}=o,[d=1]=p;for(const e of 1){1}"},
+      {"K.A = f(K.A); ({ k: K.A } = o); [K.A] = [K.A]; K.A++;",
+       "K.A=f(1);({k:K.A}=o);[K.A]=[1];K.A++;"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(run_ts(decl + r.input).code, "var K;" + std::string(r.expected)) << r.input;
+  TsOptions tsx;
+  tsx.tsx = true;
+  EXPECT_EQ(
+      run_ts(decl + "x = <a b={K.A} {...K.A}>{K.A}<>{K.A}</><c d={<e f={K.A} />} /></a>;", tsx)
+          .code,
+      "var K;x=<a b={1} {...1}>{1}<>{1}</><c d={<e f={1}/>}/></a>;");
+}
+
 TEST(Enum, DeclarationMerging) {
   EXPECT_EQ(run_ts("enum E { A } enum E { B = A + 1, C }").code,
             "var E;(function(E){E[E[\"A\"]=0]=\"A\"})(E||(E={}));(function(E){E[E[\"B\"]=1]=\"B\";"

@@ -227,9 +227,9 @@ bool is_inert_call(const Expr& e) {
 
 }  // namespace
 
-void Fixer::fix_expr(Expr& e) {
-  // Leaves, the most common expressions, have nothing to remove or fix.
-  if (is_inert(e) || is_inert_call(e)) {
+void Fixer::fix_compound_expr(Expr& e) {
+  // Chains of names and calls of them have nothing to remove or fix.
+  if (is_plain_member_chain(e) || is_inert_call(e)) {
     seq_element_ = false;
     return;
   }
@@ -241,7 +241,7 @@ void Fixer::fix_expr_inner(Expr& e) {
   const bool outer_for_new = for_new_;
   const bool seq_element = seq_element_;
   seq_element_ = false;
-  remove_parens(e);
+  if (e.is_paren() || e.is_seq()) remove_parens(e);
   // Judged after the removal: `((function () {})() + 1);` is a binary at the
   // start of a statement, not a parenthesised expression.
   if (outer == FixerContext::StatementStart && !keeps_statement_start(e))
@@ -253,7 +253,17 @@ void Fixer::fix_expr_inner(Expr& e) {
     if (!seq_element) fix_seq_expr(e, outer);
     return;
   }
-  after_children(e, outer, outer_for_new);
+  // Only these kinds have rules to apply after their children.
+  switch (e.kind()) {
+    case K::Bin:
+    case K::Cond:
+    case K::Call:
+    case K::OptChain:
+      after_children(e, outer, outer_for_new);
+      return;
+    default:
+      return;
+  }
 }
 
 void Fixer::fix_children(Expr& e, FixerContext outer, bool outer_for_new) {

@@ -152,7 +152,19 @@ class Fixer final : public ast::VisitMut {
   void visit_mut_ts_type_param_decl(ast::TsTypeParamDecl&) override {}
   void visit_mut_ts_type_param_instantiation(ast::TsTypeParamInstantiation&) override {}
 
-  void fix_expr(ast::Expr& e);
+  // Names, literals and `this`, most of the expressions met, are left here
+  // without a call.
+  void fix_expr(ast::Expr& e) {
+    switch (e.kind()) {
+      case ast::Expr::Kind::Ident:
+      case ast::Expr::Kind::Lit:
+      case ast::Expr::Kind::This:
+        seq_element_ = false;
+        return;
+      default:
+        fix_compound_expr(e);
+    }
+  }
   void wrap_in_parens(ast::Expr& e);
 
  private:
@@ -178,6 +190,7 @@ class Fixer final : public ast::VisitMut {
   void fix_prop(ast::Prop& p);
 
   // ---- fix_expr.cpp
+  void fix_compound_expr(ast::Expr& e);
   void fix_expr_inner(ast::Expr& e);
   void remove_parens(ast::Expr& e);
   void fix_children(ast::Expr& e, FixerContext outer, bool outer_for_new);
