@@ -80,6 +80,10 @@ class LabelSet {
   // Labels are pushed and popped around their statement: the newest goes.
   void pop(Atom) { truncate(stack_.size() - 1); }
   size_t size() const { return stack_.size(); }
+  void swap(LabelSet& o) noexcept {
+    stack_.swap(o.stack_);
+    counts_.swap(o.counts_);
+  }
   void truncate(size_t n) {
     while (stack_.size() > n) {
       auto it = counts_.find(stack_.back());
