@@ -42,6 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{Mode::Script, "a: { continue a; }", "TS1115@5..16"},
         StmtCase{Mode::Script, "a: while (1) { (() => { while (1) continue a; })() }",
                  "TS1107@34..45"},
+        // A body starts without the labels around it, which come back after it.
+        StmtCase{Mode::Script, "a: { function f() { a: ; } x = () => { a: ; }; break a; }", ""},
+        StmtCase{Mode::Script, "a: { x = function () { break a; }; }", "TS1116@23..31"},
+        StmtCase{Mode::Program, "function f() { import.meta; } with (a) b;", "WithInStrict@30..34"},
         StmtCase{Mode::Script, "return 1;", "ReturnNotAllowed@0..9"},
         StmtCase{Mode::Script, "function f() { return 1 }", ""},
         StmtCase{Mode::Script, "switch (a) { default: case 1: default: }",

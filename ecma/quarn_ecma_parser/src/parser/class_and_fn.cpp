@@ -193,22 +193,33 @@ PResult<ast::Box<ast::Function>> Parser::parse_fn_signature_and_body(
 
 // A body starts with fresh labels and arrow start; the trailing-comma record
 // and the module-syntax flag carry over.
+// Only the fields a body starts afresh are set aside (swaps, no copies):
+// bodies are many, and the state around most of them is empty.
 class BodyState {
  public:
-  explicit BodyState(Parser* p) : p_(p), saved_(std::exchange(p->state(), ParserState{})) {
-    saved_.trailing_commas.swap(p->state().trailing_commas);
+  explicit BodyState(Parser* p)
+      : p_(p),
+        potential_arrow_start_(p->state().potential_arrow_start),
+        found_module_item_(p->state().found_module_item) {
+    ParserState& s = p->state();
+    labels_.swap(s.labels);
+    s.potential_arrow_start.reset();
+    s.found_module_item = false;
   }
   void restore() {
     ParserState& s = p_->state();
-    s.trailing_commas.swap(saved_.trailing_commas);
-    s.labels = std::move(saved_.labels);
-    s.potential_arrow_start = saved_.potential_arrow_start;
-    s.found_module_item = s.found_module_item || saved_.found_module_item;
+    s.trailing_commas.swap(trailing_commas_);
+    s.labels = std::move(labels_);
+    s.potential_arrow_start = potential_arrow_start_;
+    s.found_module_item = s.found_module_item || found_module_item_;
   }
 
  private:
   Parser* p_;
-  ParserState saved_;
+  LabelSet labels_;
+  TrailingCommas trailing_commas_;
+  std::optional<BytePos> potential_arrow_start_;
+  bool found_module_item_;
 };
 
 namespace {

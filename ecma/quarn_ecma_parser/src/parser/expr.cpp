@@ -976,8 +976,11 @@ PResult<ast::PrivateName> Parser::parse_private_name() {
 }
 
 PResult<BoxExpr> Parser::parse_array_lit() {
+  // Elements are read with `in` allowed, and the commas between them read
+  // the same whatever that flag is: one context for the whole list.
   ParseContext c = ctx();
   c.will_expect_colon_for_cond = false;
+  c.allow_in = true;
   CtxGuard g(this, c);
   BytePos start = cur_pos();
   QUARN_TRY(bump_required());
@@ -988,10 +991,7 @@ PResult<BoxExpr> Parser::parse_array_lit() {
       elems.push_back(ast::None);
       continue;
     }
-    {
-      CtxGuard g2(this, ctx_with_allow_in(true));
-      elems.push_back(QUARN_TRY(parse_expr_or_spread()));
-    }
+    elems.push_back(QUARN_TRY(parse_expr_or_spread()));
     if (!is(TokenType::RBracket)) {
       QUARN_TRY(expect(TokenType::Comma));
       if (is(TokenType::RBracket)) state_.trailing_commas.record(start.value, prev_span_);
@@ -1618,8 +1618,12 @@ PResult<BoxExpr> Parser::finish_member(BytePos start, ast::Callee& obj, bool opt
 }
 
 PResult<ast::Vec<ast::ExprOrSpread>> Parser::parse_args(bool is_dynamic_import) {
+  // Every argument is read with `in` allowed; the commas and parentheses
+  // between them read the same whatever that flag is, so one context serves
+  // the whole list.
   ParseContext cc = ctx();
   cc.will_expect_colon_for_cond = false;
+  cc.allow_in = true;
   CtxGuard g(this, cc);
   BytePos start = cur_pos();
   QUARN_TRY(expect(TokenType::LParen));
@@ -1635,7 +1639,6 @@ PResult<ast::Vec<ast::ExprOrSpread>> Parser::parse_args(bool is_dynamic_import) 
       }
     }
     first = false;
-    CtxGuard g2(this, ctx_with_allow_in(true));
     // Built here, not returned whole by parse_expr_or_spread: most arguments
     // are no spread.
     if (!is(TokenType::DotDotDot))

@@ -185,15 +185,6 @@ ParseError Parser::syntax_error(Span span, SyntaxError kind) {
 
 // ---- speculation
 
-Parser::AttemptKey Parser::attempt_key(Attempt kind, uint32_t variant) {
-  const uint64_t at = (uint64_t{cur_pos().value} << 32) | std::bit_cast<uint32_t>(ctx());
-  const uint32_t how = (variant << 16) | (uint32_t{static_cast<uint8_t>(input_.mode())} << 12) |
-                       (uint32_t{static_cast<uint8_t>(kind)} << 8) |
-                       (uint32_t{static_cast<uint8_t>(input_.state().tag_outer)} << 4) |
-                       (state_.found_module_item ? 1u : 0u);
-  return {at, how};
-}
-
 Parser::Checkpoint Parser::checkpoint() {
   return Checkpoint{input_.checkpoint(),
                     cur_,

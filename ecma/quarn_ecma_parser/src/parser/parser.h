@@ -7,6 +7,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
+#include <bit>
 #include <initializer_list>
 #include <new>
 #include <optional>
@@ -79,6 +80,10 @@ class LabelSet {
   // Labels are pushed and popped around their statement: the newest goes.
   void pop(Atom) { truncate(stack_.size() - 1); }
   size_t size() const { return stack_.size(); }
+  void swap(LabelSet& o) noexcept {
+    stack_.swap(o.stack_);
+    counts_.swap(o.counts_);
+  }
   void truncate(size_t n) {
     while (stack_.size() > n) {
       auto it = counts_.find(stack_.back());
@@ -717,7 +722,14 @@ class Parser {
   // `variant` tells apart attempts of one kind that take different options.
   enum class Attempt : uint8_t { GenericArrow, JsxExpr, AssignExpr };
   using AttemptKey = std::pair<uint64_t, uint32_t>;
-  AttemptKey attempt_key(Attempt kind, uint32_t variant = 0);
+  AttemptKey attempt_key(Attempt kind, uint32_t variant = 0) {
+    const uint64_t at = (uint64_t{cur_pos().value} << 32) | std::bit_cast<uint32_t>(ctx());
+    const uint32_t how = (variant << 16) | (uint32_t{static_cast<uint8_t>(input_.mode())} << 12) |
+                         (uint32_t{static_cast<uint8_t>(kind)} << 8) |
+                         (uint32_t{static_cast<uint8_t>(input_.state().tag_outer)} << 4) |
+                         (state_.found_module_item ? 1u : 0u);
+    return {at, how};
+  }
   bool attempt_failed_before(const AttemptKey& key) const {
     return !failed_attempts_.empty() && failed_attempts_.contains(key);
   }

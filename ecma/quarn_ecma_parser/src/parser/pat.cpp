@@ -185,9 +185,13 @@ PResult<ast::Pat> Parser::parse_binding_element() {
 
 PResult<bool> Parser::eat_any_ts_modifier() {
   if (!ts()) return false;
-  QUARN_TRY(require_cur());
-  if (is_cw(ContextualWord::Public) || is_cw(ContextualWord::Protected) ||
-      is_cw(ContextualWord::Private) || is_cw(ContextualWord::Readonly)) {
+  const Token* c = QUARN_TRY(require_cur());
+  // Most parameters start with a name that is no modifier: one look at the
+  // word's kind tells.
+  if (c->type() != TokenType::Word || !c->word_kind().is_known()) return false;
+  const ContextualWord w = c->word_kind().as_known();
+  if (w == ContextualWord::Public || w == ContextualWord::Protected ||
+      w == ContextualWord::Private || w == ContextualWord::Readonly) {
     const Token* p = peek_token();
     if (p && (p->type() == TokenType::Word || p->type() == TokenType::LBrace ||
               p->type() == TokenType::LBracket)) {
