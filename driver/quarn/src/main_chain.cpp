@@ -338,6 +338,7 @@ void HygieneMember::run(ast::Program& program) {
     pass.watch(nullptr);
     if (!pass.watch_met()) return;
     reserved_words->walk(program);
+    if (pass.watch_settled()) return;
   }
   pass.visit_mut_program(program);
 }

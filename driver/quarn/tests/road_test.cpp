@@ -288,6 +288,12 @@ TEST(Road, ReservedWordsAsInTheirSlotWhenLeftToHygiene) {
       {"export const f = (a) => (0, g)(a);\n(h)(f);\n", "esnext",
        "export const f = (a)=>(0, g)(a);\nh(f);\n",
        "AAAA,OAAO,MAAMA,IAAI,CAACC,IAAM,AAAC,CAAA,GAAGC,CAAAA,EAAGD,GAAG;AACjCE,EAAGH"},
+      // Only work that keeps every name and scope: hygiene does not run again.
+      {"(h)(a);\nlet a = 1;\nclass B { ; }\n", "esnext", "h(a);\nlet a = 1;\nclass B {\n}\n",
+       "AAACA,EAAGC;AACJ,IAAIA,IAAI;AACR,MAAMC;AAAM"},
+      {"(h)(a);\nlet a = 1;\n{ let a = (g)(2); }\n", "esnext",
+       "h(a);\nlet a = 1;\n{\n    let a = g(2);\n}",
+       "AAACA,EAAGC;AACJ,IAAIA,IAAI;AACR;IAAE,IAAIA,IAAI,AAACC,EAAG;AAAI"},
   };
   for (const Case& c : cases) {
     std::string options =

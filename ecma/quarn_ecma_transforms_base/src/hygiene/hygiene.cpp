@@ -7,30 +7,25 @@
 
 namespace quarn::transforms {
 
-namespace {
-
-bool run(ast::Program& program, const RenameConfig& config, const HygieneWatch* watch) {
-  bool met = false;
-  rename_detail::PassOptions opts{config, nullptr, true, watch, &met};
+void HygienePass::run(ast::Program& program) {
+  watch_met_ = watch_settled_ = false;
+  rename_detail::PassOptions opts{config_, nullptr, true, watch_, &watch_met_, &watch_settled_};
   rename_detail::rename_program(program, opts);
-  return met;
 }
 
-}  // namespace
-
 void HygienePass::visit_mut_program(ast::Program& n) {
-  watch_met_ = run(n, config_, watch_);
+  run(n);
 }
 
 void HygienePass::visit_mut_module(ast::Module& n) {
   ast::Program program(std::move(n));
-  watch_met_ = run(program, config_, watch_);
+  run(program);
   n = std::move(program.as_module());
 }
 
 void HygienePass::visit_mut_script(ast::Script& n) {
   ast::Program program(std::move(n));
-  watch_met_ = run(program, config_, watch_);
+  run(program);
   n = std::move(program.as_script());
 }
 

@@ -252,7 +252,8 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
 
   // `super` and `import` callees hold no name.
   void visit_call_expr(const CallExpr& n) override {
-    if (remover_watch_ && n.callee.is_expr() && n.callee.as_expr()->is_paren()) met();
+    if (remover_watch_ && n.callee.is_expr() && n.callee.as_expr()->is_paren())
+      paren_callee(*n.callee.as_expr());
     if (n.callee.is_expr()) visit_expr(*n.callee.as_expr());
     if (n.callee.is_expr() && n.callee.as_expr()->is_ident() &&
         n.callee.as_expr()->as_ident().sym == eval_) {
@@ -370,7 +371,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   }
 
   void visit_simple_assign_target(const SimpleAssignTarget& n) override {
-    if (remover_watch_ && n.is_paren()) met();
+    if (remover_watch_ && n.is_paren()) kept_shape();
     Base::visit_simple_assign_target(n);
   }
 
@@ -379,7 +380,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
       visit_binding_ident(n.as_ident());
       return;
     }
-    if (remover_watch_ && n.is_expr() && n.as_expr()->is_paren()) met();
+    if (remover_watch_ && n.is_expr() && n.as_expr()->is_paren()) kept_shape();
     Base::visit_pat(n);
   }
 
@@ -445,7 +446,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   }
 
   void visit_class(const Class& n) override {
-    if (remover_watch_ && remover_reshapes(n)) met();
+    if (remover_watch_ && remover_reshapes(n)) kept_shape();
     Flags f(*this);
     pattern_declares_ = false;
     if (!n.decorators.empty()) visit_decorators(n.decorators);
@@ -839,6 +840,25 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   }
 
   void met() { tree_.watch_met = true; }
+  void kept_shape() { tree_.watch_kept_shape = true; }
+
+  // Without its parentheses a callee that is the name `eval` makes a direct
+  // call, which this walk would see: that shape is not kept.
+  void paren_callee(const Expr& callee) {
+    const Expr* e = &callee;
+    for (;;) {
+      if (e->is_paren())
+        e = &*e->as_paren().expr;
+      else if (e->is_seq() && e->as_seq().exprs.size() == 1)
+        e = &*e->as_seq().exprs[0];
+      else
+        break;
+    }
+    if (e->is_ident() && e->as_ident().sym == eval_)
+      met();
+    else
+      kept_shape();
+  }
 
   void occur(uint32_t key, uint32_t scope) {
     KeyInfo& k = tree_.keys[key];

@@ -101,7 +101,7 @@ class Pass {
     AnalyzeOptions aopts{opts_.config.top_level_mark, opts_.config.ignore_eval, true, opts_.watch};
     ScopeTree tree = program.is_module() ? analyze_module(program.as_module(), aopts)
                                          : analyze_script(program.as_script(), aopts);
-    if (tree.watch_met) {
+    if (tree.watch_met || (tree.watch_kept_shape && tree.has_eval)) {
       *opts_.watch_met = true;
       return std::nullopt;
     }
@@ -125,6 +125,7 @@ class Pass {
     }
     bool nonempty = build_map(tree, unresolved_names_, holders, top_map_);
     eval_units_ = std::move(tree.eval_units);
+    bool tree_kept_shape = tree.watch_kept_shape;
     tree = ScopeTree();
 
     if (has_eval) {
@@ -135,8 +136,17 @@ class Pass {
     config.keep_class_names = config.keep_class_names && nonempty;
     // With nothing to rename, no class to keep and no context to clear, the
     // walk would change nothing.
-    if (!top_map_.empty() || config.keep_class_names ||
-        (opts_.clear_contexts && !opts_.config.contexts_unread)) {
+    bool walk = !top_map_.empty() || config.keep_class_names ||
+                (opts_.clear_contexts && !opts_.config.contexts_unread);
+    if (tree_kept_shape) {
+      // The remover leaves every name and scope where it is, so a run after
+      // it would decide the same; one that changes nothing need not come.
+      *opts_.watch_met = true;
+      if (walk) return std::nullopt;
+      if (opts_.watch_settled) *opts_.watch_settled = true;
+      return std::move(total_map_);
+    }
+    if (walk) {
       Operator op(top_map_, config, shared_, opts_.clear_contexts);
       if (program.is_module())
         op.visit_mut_module_items(program.as_module().body);

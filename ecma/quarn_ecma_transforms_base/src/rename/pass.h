@@ -20,6 +20,9 @@ struct PassOptions {
   // `*watch_met` is set and nothing is renamed.
   const HygieneWatch* watch = nullptr;
   bool* watch_met = nullptr;
+  // Set with `*watch_met` when what was met cannot change what the run
+  // decides and the run changed nothing: no run has to follow.
+  bool* watch_settled = nullptr;
 };
 
 // Returns every name given when the mangler holds a cache.

@@ -72,6 +72,10 @@ struct ScopeTree {
   // `with` inside; filled for the top-level unit only.
   absl::flat_hash_set<const void*> eval_units;
   bool watch_met = false;  // the walk met what `AnalyzeOptions::watch` names
+  // The walk met remover work that leaves every name and scope as it is (the
+  // remover only takes out parentheses or empty class members there), and
+  // went on to the end.
+  bool watch_kept_shape = false;
 
   // Whether `key` is declared or used in the subtree of `scope`. May make
   // the key's run: callers on several threads build every run first.

@@ -259,5 +259,60 @@ TEST(Hygiene, WatchedRunsMeetWhatTheyLookFor) {
   }
 }
 
+// Remover work that keeps every name and scope settles a watched run that
+// renames nothing: no run has to follow. Work that may drop or add names or
+// scopes, a run that would rename, and `eval` leave it unsettled.
+TEST(Hygiene, WatchedRunsSettleWhenTheRemoverKeepsTheShape) {
+  struct SettleCase {
+    const char* input;
+    bool settled;
+  } cases[] = {
+      {"(f)(); let a = 1;", true},
+      {"(a.b)(); (a) = 1; [(b)] = c; class A { ; }", true},
+      {"(f)(); function g() { (h)(); }", true},
+      // The remover changes the sequence or the statement.
+      {"(f)(); (a, (b, c));", false},
+      {"(f)(); if (a) for (;;) if (b) c();", false},
+      // Without parentheses the call is a direct `eval`.
+      {"(eval)(x);", false},
+      {"((eval))(x);", false},
+      {"(f)(); eval(x);", false},
+      // A clash: the run renames, so it must come again after the remover.
+      {"(f)(); var a = 1; function g() { var a$$1 = 2; return a + a$$1; }", false},
+      // A flagged name is met after the kept shape too.
+      {"(f)(); word;", false},
+  };
+  for (const SettleCase& c : cases) {
+    std::unique_ptr<Compiled> in = parse_and_resolve(c.input, Lang::Script);
+    ASSERT_TRUE(in->parsed) << c.input;
+    auto globals = GLOBALS.enter(in->globals);
+    ast::ArenaScope scope(in->arena);
+    RenameConfig config{in->top_level_mark, false, false};
+    config.contexts_unread = true;
+    HygienePass pass = hygiene_pass_with_config(config);
+    HygieneWatch watch{[](std::string_view n) { return n == "word"; }, true};
+    pass.watch(&watch);
+    std::string before = print(in->program);
+    pass.visit_mut_program(in->program);
+    EXPECT_TRUE(pass.watch_met()) << c.input;
+    EXPECT_EQ(pass.watch_settled(), c.settled) << c.input;
+    EXPECT_EQ(print(in->program), before) << c.input;
+    // Unwatched, a later run settles nothing.
+    pass.watch(nullptr);
+    pass.visit_mut_program(in->program);
+    EXPECT_FALSE(pass.watch_met() || pass.watch_settled()) << c.input;
+  }
+  // Contexts a later pass reads must be cleared by a run after the remover.
+  std::unique_ptr<Compiled> in = parse_and_resolve("(f)(); let a = 1;", Lang::Script);
+  auto globals = GLOBALS.enter(in->globals);
+  ast::ArenaScope scope(in->arena);
+  HygienePass pass = hygiene_pass_with_config(RenameConfig{in->top_level_mark, false, false});
+  HygieneWatch watch{[](std::string_view) { return false; }, true};
+  pass.watch(&watch);
+  pass.visit_mut_program(in->program);
+  EXPECT_TRUE(pass.watch_met());
+  EXPECT_FALSE(pass.watch_settled());
+}
+
 }  // namespace
 }  // namespace quarn::transforms::testing

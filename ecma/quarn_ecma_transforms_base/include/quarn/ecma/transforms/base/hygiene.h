@@ -39,11 +39,19 @@ class HygienePass : public ast::VisitMut {
   void watch(const HygieneWatch* w) { watch_ = w; }
   // The last watched run met what it looked for and changed nothing.
   bool watch_met() const { return watch_met_; }
+  // It met only remover work that keeps every name and scope (taking out
+  // the parentheses of a callee, an assignment target or a pattern, or a
+  // class body's lone semicolons), and a run after the remover would change
+  // nothing either: hygiene need not run again.
+  bool watch_settled() const { return watch_settled_; }
 
  private:
+  void run(ast::Program& program);
+
   RenameConfig config_;
   const HygieneWatch* watch_ = nullptr;
   bool watch_met_ = false;
+  bool watch_settled_ = false;
 };
 
 // A fresh top-level mark and all flags off. Needs the compilation's GLOBALS.
