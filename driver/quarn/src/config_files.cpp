@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "absl/strings/string_view.h"
 #include "fs_util.h"
 #include "quarn/cached/regex.h"
 #include "quarn/common/internal_error.h"
@@ -341,7 +342,10 @@ Config select_builtin(std::string_view path) {
 std::optional<std::string> QuarnrcCache::locate(std::string_view file_path,
                                                 std::optional<std::string_view> root,
                                                 options::RootMode mode) {
-  std::string key;
+  // The key is built in a buffer the thread keeps: a look-up that finds it
+  // (nearly every call) allocates nothing.
+  thread_local std::string key;
+  key.clear();
   key += mode == options::RootMode::Root ? 'r' : 'u';
   if (root) key.append(*root);
   key += '\0';
@@ -350,12 +354,14 @@ std::optional<std::string> QuarnrcCache::locate(std::string_view file_path,
   std::optional<std::optional<std::string>> cached;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (auto it = found_.find(key); it != found_.end()) cached = it->second;
+    if (auto it = found_.find(absl::string_view(key.data(), key.size())); it != found_.end())
+      cached = it->second;
   }
   if (cached && (!*cached || entry_exists(**cached))) return *std::move(cached);
+  std::string owned = key;
   std::optional<std::string> found = locate_quarnrc(file_path, root, mode);
   std::lock_guard<std::mutex> lock(mutex_);
-  found_.insert_or_assign(std::move(key), found);
+  found_.insert_or_assign(std::move(owned), found);
   return found;
 }
 

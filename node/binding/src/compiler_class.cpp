@@ -44,8 +44,9 @@ JsResult<uint32_t> receiver(napi_env env, napi_value self) {
     napi_value key = QUARN_TRY(compiler_id_key(env));
     napi_value value = nullptr;
     uint32_t id = 0;
+    // The conversion fails on anything but a number.
     if (napi_get_property(env, self, key, &value) == napi_ok &&
-        type_of(env, value) == napi_number && napi_get_value_uint32(env, value, &id) == napi_ok)
+        napi_get_value_uint32(env, value, &id) == napi_ok)
       return id;
   }
   return fail(napi_invalid_arg, "The receiver is not a `Compiler` object: it holds no JsCompiler");

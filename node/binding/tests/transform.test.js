@@ -96,6 +96,32 @@ test('the syntax follows the file name', () => {
   }
 });
 
+test('calls on one compiler each take their own file name, whatever the calls before took', () => {
+  const c = make({ jsc: { parser: { syntax: 'typescript', tsx: true } }, sourceMaps: true });
+  const long = `/src/${'d'.repeat(300)}/component.tsx`;
+  // [file, code, parses]: a longer name before a shorter one and back, a JavaScript
+  // name between TypeScript ones, the anonymous name.
+  const calls = [
+    [long, 'let a: number = <b />;', true],
+    ['/a.js', 'let a: number = 1;', false],
+    ['/a.ts', 'let a: number = 1;', true],
+    [long, 'let a = <b />;', true],
+    ['', 'let a: number = <b />;', true],
+    ['/b.jsx', 'let a = <b />;', true],
+    ['/b.jsx', 'let a: number = 1;', false],
+  ];
+  for (const [file, code, parses] of calls) {
+    const label = `${file.slice(-20)} ${code}`;
+    if (!parses) {
+      assert.throws(() => c.transformSync(file, code), (e) => e.message.includes(file), label);
+      continue;
+    }
+    const out = c.transformSync(file, code);
+    assert.deepEqual(JSON.parse(out.map).sources, [file || '<anon>'], label);
+  }
+  c.release();
+});
+
 test('texts and file names cross to the compiler and back whole, whatever characters they hold', () => {
   const c = make({ jsc: { target: 'esnext' }, sourceMaps: true });
   const long = 'x'.repeat(5000);

@@ -79,7 +79,7 @@ struct ThreadOptions {
 
 class CallOptions {
  public:
-  CallOptions(const std::shared_ptr<const options::Options>& source, std::string file_name,
+  CallOptions(const std::shared_ptr<const options::Options>& source, std::string_view file_name,
               std::optional<std::string> input_source_map) {
     // Behind pointers: the add-on's static thread-local block is small.
     thread_local std::array<std::unique_ptr<ThreadOptions>, 4> slots;
@@ -95,7 +95,8 @@ class CallOptions {
       // What for_call, js_file_syntax and the mark below change, and
       // nothing else, differs from the compiler's record.
       options::Options& o = slot->options;
-      o.filename = std::move(file_name);
+      // Written over the last call's name, in the room it had.
+      o.filename.assign(file_name);
       if (input_source_map)
         o.config.input_source_map =
             options::InputSourceMap{{false, false, std::move(*input_source_map)}};
@@ -110,13 +111,13 @@ class CallOptions {
       next = (next + 1) % slots.size();
       if (slot && slot->in_use) continue;
       slot.reset();
-      slot = std::make_unique<ThreadOptions>(source, std::move(file_name),
+      slot = std::make_unique<ThreadOptions>(source, std::string(file_name),
                                              std::move(input_source_map));
       take(*slot);
       return;
     }
     own_ = std::make_unique<options::Options>(
-        source->for_call(std::move(file_name), std::move(input_source_map)));
+        source->for_call(std::string(file_name), std::move(input_source_map)));
     options_ = own_.get();
   }
   ~CallOptions() {
@@ -181,13 +182,16 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   auto helpers_scope = helpers::HELPERS.enter(call_helpers);
   auto inner_handler_scope = HANDLER.enter(handler);
 
-  FileName name = request.filename.empty() ? FileName::anon() : FileName::real(request.filename);
+  // The name moves into the file; what follows reads it there.
+  FileName name =
+      request.filename.empty() ? FileName::anon() : FileName::real(std::move(request.filename));
   SourceFilePtr fm = cm->new_source_file(std::make_shared<const FileName>(std::move(name)),
                                          std::move(request.code));
+  std::string_view filename = fm->name()->is_real() ? fm->name()->payload() : std::string_view();
 
-  CallOptions call_options(entry->options, request.filename, std::move(request.map));
+  CallOptions call_options(entry->options, filename, std::move(request.map));
   options::Options& options = call_options.get();
-  js_file_syntax(request.filename, options);
+  js_file_syntax(filename, options);
   if (!options.top_level_mark) options.top_level_mark = Mark::make();
 
   SingleThreadedComments comments;
@@ -209,7 +213,7 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
     result.emplace(Err{std::move(program).error()});
   } else {
     auto context = std::make_shared<PluginContext>();
-    context->filename = std::move(request.filename);  // its last use
+    context->filename = filename;
     context->cwd = options.cwd;
     context->cache_key = std::to_string(entry->id);
     context->cm = cm;
