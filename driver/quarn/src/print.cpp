@@ -89,9 +89,14 @@ namespace {
 class LineCursor {
  public:
   std::optional<size_t> lookup(const std::vector<BytePos>& starts, BytePos pos) {
-    // Most positions lie on the line of the one before.
+    // Most positions lie on the line of the one before, and most others on
+    // the line after it.
     if (pos.value - line_start_ < line_length_) return line_;
     size_t n = starts.size();
+    if (line_length_ != 0 && pos.value - line_start_ - line_length_ < next_length_) {
+      enter(starts, line_ + 1);
+      return line_;
+    }
     auto first = starts.begin();
     size_t lo = 0, hi = n;
     if (line_ < n && starts[line_] <= pos) {
@@ -110,22 +115,30 @@ class LineCursor {
     auto it = std::upper_bound(first + static_cast<std::ptrdiff_t>(lo),
                                first + static_cast<std::ptrdiff_t>(hi), pos);
     if (it == first) return std::nullopt;
-    line_ = static_cast<size_t>(it - first) - 1;
-    line_start_ = starts[line_].value;
-    line_length_ =
-        (line_ + 1 < n ? starts[line_ + 1].value : std::numeric_limits<uint32_t>::max()) -
-        line_start_;
+    enter(starts, static_cast<size_t>(it - first) - 1);
     return line_;
   }
   // The start of the line last found.
   BytePos line_start() const { return BytePos(line_start_); }
 
  private:
+  void enter(const std::vector<BytePos>& starts, size_t line) {
+    size_t n = starts.size();
+    constexpr uint32_t kMax = std::numeric_limits<uint32_t>::max();
+    line_ = line;
+    line_start_ = starts[line].value;
+    uint32_t next = line + 1 < n ? starts[line + 1].value : kMax;
+    line_length_ = next - line_start_;
+    next_length_ = line + 1 < n ? (line + 2 < n ? starts[line + 2].value : kMax) - next : 0;
+  }
+
   size_t line_ = 0;
   // The positions of line_: from line_start_, line_length_ of them (none
   // before the first search).
   uint32_t line_start_ = 0;
   uint32_t line_length_ = 0;
+  // The positions of the line after, right after those.
+  uint32_t next_length_ = 0;
 };
 
 // One bit per position from the first name's to the last's, set where a name
@@ -265,6 +278,10 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   uint32_t current_src = sourcemap::Token::kNone;
   uint32_t last_line = 0xFFFFFFFFu;
   CharPosCursor line_cursor, pos_cursor;
+  // The UTF-16 offset of the line of the last position, and its start (0:
+  // none yet).
+  Utf16Offset line_chars = 0;
+  uint32_t line_chars_at = 0;
   LineCursor lines;
   const std::vector<BytePos>* starts = nullptr;
   bool ascii = false;
@@ -311,6 +328,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
         ascii = current->multibyte_table().empty();
         line_cursor = {};
         pos_cursor = {};
+        line_chars_at = 0;
         lines = {};
       }
     }
@@ -319,10 +337,14 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
     if (!line) continue;
     BytePos line_start = lines.line_start();
     // In a file all ASCII a column is a count of bytes.
-    uint32_t column =
-        ascii ? e.pos.value - line_start.value
-              : static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) -
-                                      bytepos_to_char_pos(*current, line_start, line_cursor));
+    uint32_t column = e.pos.value - line_start.value;
+    if (!ascii) {
+      if (line_chars_at != line_start.value) {
+        line_chars = bytepos_to_char_pos(*current, line_start, line_cursor);
+        line_chars_at = line_start.value;
+      }
+      column = static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) - line_chars);
+    }
     uint32_t name_id = sourcemap::Token::kNone;
     if (settings.source_map_names) {
       if (const SourceMapNames::Item* found = name_at.find(pos)) {

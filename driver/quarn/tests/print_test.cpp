@@ -99,16 +99,30 @@ TEST(PrintMaps, SourceEntriesAndColumns) {
 }
 
 // The name a mapping carries is the identifier at its source position: names
-// close together, far apart (a long literal between them) and after a
-// character that is not ASCII (columns in UTF-16 units).
+// close together, far apart (a long literal between them), after a character
+// that is not ASCII (columns in UTF-16 units), on lines one after another and
+// further apart, with and without such characters, and met out of line order
+// (class fields moved into the constructor).
 TEST(PrintMaps, NamesAtTheirPositions) {
-  const std::string cases[] = {
-      "let first = second + third;\nfoo(first.bar, { third });\n",
-      "const a = 1;\nconst s = \"" + std::string(4000, 'x') + "\";\nlet b = a;\n",
-      "const \xC3\xA9t\xC3\xA9 = 1; /* \xF0\x9F\x98\x80 */ let ok = \xC3\xA9t\xC3\xA9 + ok;\n",
+  constexpr const char* kJs = R"({"sourceMaps": true})";
+  constexpr const char* kFieldsMoved =
+      R"({"sourceMaps": true, "jsc": {"parser": {"syntax": "typescript"},
+          "transform": {"useDefineForClassFields": false}}})";
+  const std::string e = "\xC3\xA9";
+  const std::pair<std::string, const char*> cases[] = {
+      {"let first = second + third;\nfoo(first.bar, { third });\n", kJs},
+      {"const a = 1;\nconst s = \"" + std::string(4000, 'x') + "\";\nlet b = a;\n", kJs},
+      {"const " + e + "t" + e + " = 1; /* \xF0\x9F\x98\x80 */ let ok = " + e + "t" + e + " + ok;\n",
+       kJs},
+      {"const " + e + " = 1, b = 2;\nlet ok = b +\n  " + e + " + b;\n\n\n// " + e + e +
+           "\nfoo(ok,\n  " + e + ", b);\n",
+       kJs},
+      {"class A {\n  " + e + "x = " + e + ";\n  y = b;\n  constructor() {\n    run(" + e +
+           ", b);\n  }\n}\n",
+       kFieldsMoved},
   };
-  for (const std::string& code : cases) {
-    auto map = map_of(compile(code, "/w/a.js", R"({"sourceMaps": true})"));
+  for (const auto& [code, config] : cases) {
+    auto map = map_of(compile(code, "/w/a.ts", config));
     std::vector<std::string_view> lines;
     for (size_t at = 0; at < code.size();) {
       size_t end = code.find('\n', at);
