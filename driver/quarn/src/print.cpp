@@ -7,7 +7,6 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/common/base64.h"
-#include "quarn/common/bits.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/utf8.h"
 #include "quarn/driver/compiler.h"
@@ -89,9 +88,14 @@ namespace {
 class LineCursor {
  public:
   std::optional<size_t> lookup(const std::vector<BytePos>& starts, BytePos pos) {
-    // Most positions lie on the line of the one before.
+    // Most positions lie on the line of the one before, and most others on
+    // the line after it.
     if (pos.value - line_start_ < line_length_) return line_;
     size_t n = starts.size();
+    if (line_length_ != 0 && pos.value - line_start_ - line_length_ < next_length_) {
+      enter(starts, line_ + 1);
+      return line_;
+    }
     auto first = starts.begin();
     size_t lo = 0, hi = n;
     if (line_ < n && starts[line_] <= pos) {
@@ -110,73 +114,76 @@ class LineCursor {
     auto it = std::upper_bound(first + static_cast<std::ptrdiff_t>(lo),
                                first + static_cast<std::ptrdiff_t>(hi), pos);
     if (it == first) return std::nullopt;
-    line_ = static_cast<size_t>(it - first) - 1;
-    line_start_ = starts[line_].value;
-    line_length_ =
-        (line_ + 1 < n ? starts[line_ + 1].value : std::numeric_limits<uint32_t>::max()) -
-        line_start_;
+    enter(starts, static_cast<size_t>(it - first) - 1);
     return line_;
   }
   // The start of the line last found.
   BytePos line_start() const { return BytePos(line_start_); }
 
  private:
+  void enter(const std::vector<BytePos>& starts, size_t line) {
+    size_t n = starts.size();
+    constexpr uint32_t kMax = std::numeric_limits<uint32_t>::max();
+    line_ = line;
+    line_start_ = starts[line].value;
+    uint32_t next = line + 1 < n ? starts[line + 1].value : kMax;
+    line_length_ = next - line_start_;
+    next_length_ = line + 1 < n ? (line + 2 < n ? starts[line + 2].value : kMax) - next : 0;
+  }
+
   size_t line_ = 0;
   // The positions of line_: from line_start_, line_length_ of them (none
   // before the first search).
   uint32_t line_start_ = 0;
   uint32_t line_length_ = 0;
+  // The positions of the line after, right after those.
+  uint32_t next_length_ = 0;
 };
 
-// One bit per position from the first name's to the last's, set where a name
-// starts, with the count of names before each 64 positions: a printed
-// position (most are punctuation, keywords, literals) is found among the
-// names, or not, without a search.
+// The names by position, read with a cursor: printed positions come mostly
+// in source order, so the cursor moves forward a name or two at a time; a
+// position before the cursor's is found by a search that ends at the cursor.
 class NameIndex {
  public:
-  explicit NameIndex(const SourceMapNames* names) : names_(names) {
-    if (!names || names->empty()) return;
-    uint32_t lo = (*names)[0].first.value;
-    uint32_t hi = (*names)[names->size() - 1].first.value;
-    // A table spread over far more positions than it holds names is
-    // searched instead, unless it is small anyway (a quarter of a byte a
-    // position: less than the text it indexes).
-    constexpr uint32_t kSmallRange = 1u << 24;
-    if (hi - lo > names->size() * 256 && hi - lo > kSmallRange) {
-      search_ = true;
-      return;
+  explicit NameIndex(const SourceMapNames* names)
+      : names_(names), end_(names ? names->size() : 0) {}
+  const SourceMapNames::Item* find(uint32_t pos) {
+    if (end_ == 0) return nullptr;
+    const SourceMapNames& names = *names_;
+    size_t k = at_;
+    auto before = [](const SourceMapNames::Item& item, uint32_t p) { return item.first.value < p; };
+    if (k < end_ && names[k].first.value < pos) {
+      // Forward: a step or two, else in strides that double, then a search
+      // of the last one.
+      ++k;
+      if (k < end_ && names[k].first.value < pos) {
+        size_t lo = k + 1, step = 1, hi = lo;
+        while (hi < end_ && names[hi].first.value < pos) {
+          lo = hi + 1;
+          step *= 2;
+          hi = lo + step;
+        }
+        hi = std::min(hi, end_);
+        k = static_cast<size_t>(std::lower_bound(names.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                 names.begin() + static_cast<std::ptrdiff_t>(hi),
+                                                 pos, before) -
+                                names.begin());
+      }
+    } else if (k > 0 && names[k - 1].first.value >= pos) {
+      k = static_cast<size_t>(std::lower_bound(names.begin(),
+                                               names.begin() + static_cast<std::ptrdiff_t>(k - 1),
+                                               pos, before) -
+                              names.begin());
     }
-    first_ = lo;
-    words_.assign((hi - lo) / 64 + 1, Word{});
-    for (const auto& [pos, atom] : *names) {
-      uint32_t at = pos.value - lo;
-      words_[at / 64].bits |= uint64_t{1} << (at % 64);
-    }
-    uint32_t count = 0;
-    for (Word& w : words_) {
-      w.before = count;
-      count += bit_count(w.bits);
-    }
-  }
-  const SourceMapNames::Item* find(uint32_t pos) const {
-    if (search_) return names_->find(BytePos(pos));
-    uint32_t at = pos - first_;
-    if (pos < first_ || at / 64 >= words_.size()) return nullptr;
-    const Word& w = words_[at / 64];
-    uint64_t bit = uint64_t{1} << (at % 64);
-    if (!(w.bits & bit)) return nullptr;
-    return &(*names_)[w.before + bit_count(w.bits & (bit - 1))];
+    at_ = k;
+    return k < end_ && names[k].first.value == pos ? &names[k] : nullptr;
   }
 
  private:
-  struct Word {
-    uint64_t bits = 0;
-    uint32_t before = 0;
-  };
   const SourceMapNames* names_;
-  uint32_t first_ = 0;
-  bool search_ = false;
-  std::vector<Word> words_;
+  size_t end_;
+  // The first name at or after the last position asked about.
+  size_t at_ = 0;
 };
 
 // The index in the map's `names` of each name text, by the atom's own hash
@@ -265,6 +272,10 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   uint32_t current_src = sourcemap::Token::kNone;
   uint32_t last_line = 0xFFFFFFFFu;
   CharPosCursor line_cursor, pos_cursor;
+  // The UTF-16 offset of the line of the last position, and its start (0:
+  // none yet).
+  Utf16Offset line_chars = 0;
+  uint32_t line_chars_at = 0;
   LineCursor lines;
   const std::vector<BytePos>* starts = nullptr;
   bool ascii = false;
@@ -311,6 +322,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
         ascii = current->multibyte_table().empty();
         line_cursor = {};
         pos_cursor = {};
+        line_chars_at = 0;
         lines = {};
       }
     }
@@ -319,10 +331,14 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
     if (!line) continue;
     BytePos line_start = lines.line_start();
     // In a file all ASCII a column is a count of bytes.
-    uint32_t column =
-        ascii ? e.pos.value - line_start.value
-              : static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) -
-                                      bytepos_to_char_pos(*current, line_start, line_cursor));
+    uint32_t column = e.pos.value - line_start.value;
+    if (!ascii) {
+      if (line_chars_at != line_start.value) {
+        line_chars = bytepos_to_char_pos(*current, line_start, line_cursor);
+        line_chars_at = line_start.value;
+      }
+      column = static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) - line_chars);
+    }
     uint32_t name_id = sourcemap::Token::kNone;
     if (settings.source_map_names) {
       if (const SourceMapNames::Item* found = name_at.find(pos)) {

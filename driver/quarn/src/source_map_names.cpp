@@ -50,12 +50,78 @@ namespace {
 
 // Type syntax names nothing that survives into the output; literals and the
 // text of templates name nothing at all.
+//
+// The generic walk reaches an identifier through a call for its union, a
+// stack check and a call for the identifier itself; the unions that hold most
+// identifiers take them here at once, in the walk's order, and leave every
+// other member to the walk.
 class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
  public:
   explicit SourceMapNameCollector(SourceMapNames& names) : names_(names) {}
 
   void visit_ident(const ast::Ident& n) override { names_.add(n.span.lo, n.sym); }
   void visit_ident_name(const ast::IdentName& n) override { names_.add(n.span.lo, n.sym); }
+  void visit_expr(const ast::Expr& n) override {
+    switch (n.kind()) {
+      case ast::Expr::Kind::Ident:
+        visit_ident(n.as_ident());
+        return;
+      case ast::Expr::Kind::Lit:
+      case ast::Expr::Kind::This:
+        return;
+      case ast::Expr::Kind::Member: {
+        const ast::MemberExpr& m = n.as_member();
+        if (m.obj->kind() != ast::Expr::Kind::Ident) break;
+        visit_ident(m.obj->as_ident());
+        visit_member_prop(m.prop);
+        return;
+      }
+      default:
+        break;
+    }
+    ast::visit_children_with(n, *this);
+  }
+  void visit_expr_or_spread(const ast::ExprOrSpread& n) override { visit_expr(*n.expr); }
+  void visit_expr_or_spreads(const ast::Vec<ast::ExprOrSpread>& n) override {
+    for (const ast::ExprOrSpread& x : n) visit_expr(*x.expr);
+  }
+  void visit_callee(const ast::Callee& n) override {
+    if (n.kind() == ast::Callee::Kind::Expr)
+      visit_expr(*n.as_expr());
+    else
+      ast::visit_children_with(n, *this);
+  }
+  void visit_stmt(const ast::Stmt& n) override {
+    if (n.kind() == ast::Stmt::Kind::Expr)
+      visit_expr(*n.as_expr().expr);
+    else
+      ast::visit_children_with(n, *this);
+  }
+  void visit_prop(const ast::Prop& n) override {
+    if (n.kind() == ast::Prop::Kind::Shorthand)
+      visit_ident(n.as_shorthand());
+    else
+      ast::visit_children_with(n, *this);
+  }
+  void visit_member_prop(const ast::MemberProp& n) override {
+    if (n.kind() == ast::MemberProp::Kind::Ident)
+      visit_ident_name(n.as_ident());
+    else
+      ast::visit_children_with(n, *this);
+  }
+  void visit_prop_name(const ast::PropName& n) override {
+    if (n.kind() == ast::PropName::Kind::Ident)
+      visit_ident_name(n.as_ident());
+    else
+      ast::visit_children_with(n, *this);
+  }
+  // A binding's type annotation names nothing.
+  void visit_pat(const ast::Pat& n) override {
+    if (n.kind() == ast::Pat::Kind::Ident)
+      visit_ident(n.as_ident().id);
+    else
+      ast::visit_children_with(n, *this);
+  }
   void visit_tpl_elements(const ast::Vec<ast::TplElement>&) override {}
   void visit_jsx_text(const ast::JSXText&) override {}
 

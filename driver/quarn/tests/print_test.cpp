@@ -99,16 +99,32 @@ TEST(PrintMaps, SourceEntriesAndColumns) {
 }
 
 // The name a mapping carries is the identifier at its source position: names
-// close together, far apart (a long literal between them) and after a
-// character that is not ASCII (columns in UTF-16 units).
+// close together, far apart (a long literal between them), after a character
+// that is not ASCII (columns in UTF-16 units), on lines one after another and
+// further apart, with and without such characters, met out of line order
+// (class fields moved into the constructor) and past names printed nowhere
+// (imports of types only).
 TEST(PrintMaps, NamesAtTheirPositions) {
-  const std::string cases[] = {
-      "let first = second + third;\nfoo(first.bar, { third });\n",
-      "const a = 1;\nconst s = \"" + std::string(4000, 'x') + "\";\nlet b = a;\n",
-      "const \xC3\xA9t\xC3\xA9 = 1; /* \xF0\x9F\x98\x80 */ let ok = \xC3\xA9t\xC3\xA9 + ok;\n",
+  constexpr const char* kJs = R"({"sourceMaps": true})";
+  constexpr const char* kFieldsMoved =
+      R"({"sourceMaps": true, "jsc": {"parser": {"syntax": "typescript"},
+          "transform": {"useDefineForClassFields": false}}})";
+  const std::string e = "\xC3\xA9";
+  const std::pair<std::string, const char*> cases[] = {
+      {"let first = second + third;\nfoo(first.bar, { third });\n", kJs},
+      {"const a = 1;\nconst s = \"" + std::string(4000, 'x') + "\";\nlet b = a;\n", kJs},
+      {"const " + e + "t" + e + " = 1; /* \xF0\x9F\x98\x80 */ let ok = " + e + "t" + e + " + ok;\n",
+       kJs},
+      {"const " + e + " = 1, b = 2;\nlet ok = b +\n  " + e + " + b;\n\n\n// " + e + e +
+           "\nfoo(ok,\n  " + e + ", b);\n",
+       kJs},
+      {"import { A, B, C, D, E, F, G, H } from 'm';\nlet x: A = run(x, y);\n", kFieldsMoved},
+      {"class A {\n  " + e + "x = " + e + ";\n  y = b;\n  constructor() {\n    run(" + e +
+           ", b);\n  }\n}\n",
+       kFieldsMoved},
   };
-  for (const std::string& code : cases) {
-    auto map = map_of(compile(code, "/w/a.js", R"({"sourceMaps": true})"));
+  for (const auto& [code, config] : cases) {
+    auto map = map_of(compile(code, "/w/a.ts", config));
     std::vector<std::string_view> lines;
     for (size_t at = 0; at < code.size();) {
       size_t end = code.find('\n', at);
@@ -149,6 +165,39 @@ TEST(PrintMaps, NameTableOrderAndRepeats) {
       got, (std::vector<std::pair<uint32_t, std::string>>{{1, "g"}, {3, "e"}, {5, "f"}, {9, "d"}}));
   EXPECT_EQ(names.find(BytePos(4)), nullptr);
   EXPECT_EQ(names.at(BytePos(9)), Atom("d"));
+}
+
+// The names of segments asked for in any order: forward by one name, past
+// many, back before the last, the same position again, and between names.
+TEST(PrintMaps, NamesOfSegmentsInAnyOrder) {
+  SourceMap cm;
+  std::string text;
+  for (char c = 'a'; c <= 'z'; ++c) text += std::string(1, c) + " ";
+  SourceFilePtr file =
+      cm.new_source_file(std::make_shared<const FileName>(FileName::real("/w/a.js")), text);
+  SourceMapNames names;
+  for (uint32_t i = 0; i < 26; ++i)
+    names.add(file->start_pos() + 2 * i, Atom(std::string(1, static_cast<char>('a' + i))));
+  names.finish();
+  // Offsets into the text; odd ones fall between names.
+  const uint32_t order[] = {0, 2, 4, 40, 6, 6, 7, 50, 48, 30, 31, 32, 0, 51, 44, 2};
+  std::vector<codegen::SrcmapEntry> entries;
+  for (uint32_t k = 0; k < std::size(order); ++k)
+    entries.push_back({file->start_pos() + order[k], 0, 2 * k});
+  OutputMapSettings settings;
+  settings.source_map_names = &names;
+  SourceMapDoc doc = build_output_map(cm, entries, settings);
+  ASSERT_EQ(doc.map.tokens.size(), std::size(order));
+  for (size_t k = 0; k < std::size(order); ++k) {
+    const sourcemap::Token& t = doc.map.tokens[k];
+    EXPECT_EQ(t.src_col, order[k]);
+    if (order[k] % 2) {
+      EXPECT_FALSE(t.has_name()) << order[k];
+    } else {
+      ASSERT_TRUE(t.has_name()) << order[k];
+      EXPECT_EQ(doc.map.names[t.name_id], std::string(1, static_cast<char>('a' + order[k] / 2)));
+    }
+  }
 }
 
 TEST(PrintMaps, JsonFieldsInTheirOrder) {
