@@ -276,7 +276,7 @@ void Emitter::emit_tpl_element(const TplElement& e, bool keep_raw) {
   mark_hi(e.span);
 }
 
-void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
+void Emitter::emit_ident_text_full(BytePos start, Atom sym, bool optional) {
   leading(start);
   commit();
   mark(start);
@@ -288,6 +288,15 @@ void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
     text = scratch2_;
   wr.write_symbol({}, text);
   if (optional) punct("?");
+}
+
+// The usual name (no comment due before it, nothing to escape, written by a
+// plain append) takes no stack frame: the rest is a tail call.
+void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
+  if (plain_idents_ && start.value < next_pos_ && !skipped_ && !optional && !sym.has_backslash() &&
+      wr.try_write_symbol(sym.str())) [[likely]]
+    return;
+  emit_ident_text_full(start, sym, optional);
 }
 
 }  // namespace quarn::codegen

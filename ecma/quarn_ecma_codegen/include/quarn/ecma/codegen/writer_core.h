@@ -37,6 +37,10 @@ class StringSink {
   explicit StringSink(std::string& out) : out_(out) {}
   std::string& out() { return out_; }
   void append(const char* p, size_t n) { out_.append(p, n); }
+  bool try_append(const char* p, size_t n) {
+    out_.append(p, n);
+    return true;
+  }
   char last() const { return out_.empty() ? '\n' : out_.back(); }
   char before_last() const { return out_.size() < 2 ? '\n' : out_[out_.size() - 2]; }
 
@@ -86,6 +90,15 @@ class BufferSink {
     cur_ += n;
   }
   size_t room() const { return static_cast<size_t>(end_ - cur_); }
+  // append() of a short text when there is room for it, with no call; false
+  // (nothing written) for a longer text or when the storage must grow first.
+  [[gnu::always_inline]] bool try_append(const char* p, size_t n) {
+    if (n > 16 || static_cast<size_t>(end_ - cur_) < n) [[unlikely]]
+      return false;
+    copy_bytes(cur_, p, n);
+    cur_ += n;
+    return true;
+  }
   // The first `n` of 64 bytes at `p`, where room() holds 64: the other bytes
   // land beyond the text, in storage not yet written.
   [[gnu::always_inline]] void append_prefix_of_64(const char* p, size_t n) {
@@ -162,6 +175,13 @@ class WriterCore {
     }
     if (special_ & kAtLineStart) return write_at_line_start(span, text);
     write_tracked(span, text);
+  }
+  // write() when it is a plain append with room for the text; false, with
+  // nothing written, otherwise.
+  [[gnu::always_inline]] bool try_write(std::string_view text) {
+    if (special_) [[unlikely]]
+      return false;
+    return sink_.try_append(text.data(), text.size());
   }
   // The same for text known to be ASCII without line breaks (punctuators,
   // keywords, operators): its length is its UTF-16 length.
