@@ -63,24 +63,24 @@ class Emitter {
   EmitWriter& wr;
 
   // ---- writing helpers
-  [[gnu::always_inline]] void kw(std::string_view t) { wr.write_keyword({}, t); }
-  [[gnu::always_inline]] void punct(std::string_view t) { wr.write_punct({}, t); }
-  [[gnu::always_inline]] void op(std::string_view t) { wr.write_operator({}, t); }
-  [[gnu::always_inline]] void hard_space() { wr.write_space(); }
-  [[gnu::always_inline]] void soft_space() {
+  void kw(std::string_view t) { wr.write_keyword({}, t); }
+  void punct(std::string_view t) { wr.write_punct({}, t); }
+  void op(std::string_view t) { wr.write_operator({}, t); }
+  void hard_space() { wr.write_space(); }
+  void soft_space() {
     if (!cfg.minify) wr.write_space();
   }
   void space_unless_line_start() {
     if (!cfg.minify && wr.last_char() != '\n') wr.write_space();
   }
-  [[gnu::always_inline]] void semi() { wr.write_semi({}); }
+  void semi() { wr.write_semi({}); }
   // The ";" that ends a statement: comments before it print first.
   void semi_of(Span s) {
     flush_inside(s);
     semi();
   }
-  [[gnu::always_inline]] void commit() { wr.commit_pending_semi(); }
-  [[gnu::always_inline]] void mark(BytePos p) {
+  void commit() { wr.commit_pending_semi(); }
+  void mark(BytePos p) {
     if (p.value != 0) wr.add_srcmap(p);
   }
   void mark_lo(Span s) { mark(s.lo); }
@@ -88,7 +88,7 @@ class Emitter {
   void mark_hi_minus_one(Span s) {
     if (s.hi.value != 0) wr.add_srcmap(s.hi - 1);
   }
-  [[gnu::always_inline]] void line() {
+  void line() {
     if (!cfg.minify) wr.write_line();
   }
 
@@ -108,7 +108,7 @@ class Emitter {
       if (leading_filter_.maybe_inline(at)) emit_leading_comments_at(at);
     }
   }
-  [[gnu::always_inline]] void leading(BytePos pos) { emit_leading_comments(pos, false); }
+  void leading(BytePos pos) { emit_leading_comments(pos, false); }
   // The leading comments at `pos` (after those keyed below it), when it has any.
   void leading_if_any(BytePos pos) {
     if (pos.value >= next_pos_ && next_pos_ != 0 && pos.value < kGeneratedPos &&
@@ -147,7 +147,7 @@ class Emitter {
       skip_slow(prev_hi.value, next_lo.value);
   }
   static constexpr uint32_t kGeneratedPos = 0xFFFEFFFFu;
-  [[gnu::always_inline]] void trailing(BytePos pos) { emit_trailing_comments(pos, true); }
+  void trailing(BytePos pos) { emit_trailing_comments(pos, true); }
   void write_comment(const Comment& c, bool prefix_space = false);
   bool has_line_break_comment(BytePos pos) const;
   // Whether a comment still to be flushed below `pos` breaks the line.
