@@ -69,6 +69,12 @@ class EmitWriter {
   [[gnu::always_inline]] void write_symbol(Span span, std::string_view t) {
     text(Op::Symbol, span, t);
   }
+  // write_symbol({}, t) when that is a plain append with no call: no other
+  // writer, no held ";", no line start, no entry list and room for the text.
+  // False, with nothing written, otherwise.
+  [[gnu::always_inline]] bool try_write_symbol(std::string_view t) {
+    return !slow_ && core_->try_write(t);
+  }
   [[gnu::always_inline]] void write_punct(Span span, std::string_view t) {
     plain(Op::Punct, span, t);
   }

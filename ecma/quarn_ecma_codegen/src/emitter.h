@@ -54,6 +54,7 @@ class Emitter {
   Emitter(const CodegenConfig& cfg, const SourceMapAccess* cm, Comments* comments, EmitWriter& wr)
       : cfg(cfg), cm(cm), comments(comments), wr(wr) {
     build_comment_filters();
+    plain_idents_ = !cfg.ascii_only && !wr.care_about_srcmap();
   }
 
   const CodegenConfig& cfg;
@@ -187,6 +188,7 @@ class Emitter {
   // keep_raw: a template literal type, whose raw text is all the tree holds.
   void emit_tpl_element(const TplElement& e, bool keep_raw = false);
   void emit_ident_text(BytePos start, Atom sym, bool optional);
+  [[gnu::noinline]] void emit_ident_text_full(BytePos start, Atom sym, bool optional);
   void emit_ident(const Ident& i) {
     if (&i == paren_ident_) return emit_paren_ident(i);
     emit_ident_text(i.span.lo, i.sym, i.optional);
@@ -430,6 +432,9 @@ class Emitter {
   }
 
  private:
+  // Names print as they are (no escapes, no entries): the test that opens
+  // their fast path.
+  bool plain_idents_ = false;
   std::string scratch_;
   std::string scratch2_;
   // A string literal's quoted text.

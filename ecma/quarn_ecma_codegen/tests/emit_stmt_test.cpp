@@ -4,6 +4,7 @@
 
 #include "quarn/common/comments.h"
 #include "quarn/common/source_map.h"
+#include "quarn/common/trace.h"
 #include "quarn/ecma/testing/print.h"
 #include "quarn/ecma/testing/trees.h"
 
@@ -284,6 +285,37 @@ TEST(EmitList, TrailingCommaFromSource) {
   Module m = module(ModuleDecl(NamedExport(whole, std::move(specs), None, false, None)));
   EXPECT_EQ(print(m, {}, nullptr, &cm), "export { a,  };\n");
   EXPECT_EQ(print(m, minified(), nullptr, &cm), "export{a,};");
+}
+
+// With tracing on, printing runs inside its spans, each closed after what it
+// encloses, and prints what it prints with tracing off.
+class KeepSpans final : public TraceSubscriber {
+ public:
+  std::string log;
+  void event(const TraceEvent&) override {}
+  void enter_span(std::string_view name, std::string_view target) override {
+    if (target == "quarn_ecma_codegen") log += "<" + std::string(name);
+  }
+  void exit_span(std::string_view /*name*/, std::string_view target) override {
+    if (target == "quarn_ecma_codegen") log += ">";
+  }
+};
+
+TEST(EmitStmt, TracedPrintingKeepsOutputAndNestsSpans) {
+  TreeArena t;
+  Module m = module(expr_stmt(call(id("f"), arg(num(1)), arg(str("s")))), Stmt(block({})));
+  std::string plain = print(m);
+  KeepSpans spans;
+  set_trace_subscriber(&spans, TraceLevel::Trace);
+  std::string traced = print(m);
+  set_trace_subscriber(nullptr, TraceLevel::Off);
+  EXPECT_EQ(traced, plain);
+  EXPECT_EQ(plain, "f(1, \"s\");\n{}");
+  EXPECT_EQ(spans.log,
+            "<emit_expr_stmt<emit_expr<emit_expr>"
+            "<emit_expr<emit_lit<emit_num_lit>>>"
+            "<emit_expr<emit_lit<emit_str_lit>>>>>"
+            "<emit_block_stmt>");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // spacing, escaping and parentheses matter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -287,6 +288,32 @@ TEST(ParsePrint, DeepNesting) {
   for (int i = 0; i < 20000; ++i) jsx += "</a>";
   jsx += ";";
   EXPECT_EQ(round_trip(jsx.c_str(), min, false), jsx);
+}
+
+// Names of every length, short ones in the fast path and long ones past it,
+// over many growths of the output, before and after comments, and with a ";"
+// held back when minified.
+TEST(ParsePrint, NamesOfEveryLengthAcrossOutputGrowth) {
+  std::string src, readable, minified;
+  for (int round = 0; round < 120; ++round)
+    for (int len = 1; len <= 40; ++len) {
+      std::string name(static_cast<size_t>(len), static_cast<char>('a' + len % 26));
+      name += std::to_string(round);
+      bool comment = len % 13 == 0;
+      src += (comment ? "/*c*/ " : "") + name + ";\n";
+      readable += (comment ? "/*c*/ " : "") + name + ";\n";
+      minified += (minified.empty() ? "" : ";") + name;
+    }
+  minified += ";";
+  CodegenConfig min;
+  min.minify = true;
+  // Compared as a whole, reported at the first difference.
+  auto first_difference = [](const std::string& got, const std::string& want) {
+    auto at = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+    return std::string(at.first, got.end()).substr(0, 40);
+  };
+  EXPECT_EQ(first_difference(round_trip(src.c_str(), {}), readable), "");
+  EXPECT_EQ(first_difference(round_trip(src.c_str(), min, false), minified), "");
 }
 
 // Passes every operation on to another writer: emit_program cannot see the

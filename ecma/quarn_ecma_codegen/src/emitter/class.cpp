@@ -104,31 +104,32 @@ void Emitter::emit_accessibility(const Option<Accessibility>& a) {
 }
 
 void Emitter::emit_class_member(const ClassMember& m) {
-  auto span_guard = trace("emit_class_member");
-  switch (m.kind()) {
-    case ClassMember::Kind::Constructor:
-      return emit_class_constructor(m.as_constructor());
-    case ClassMember::Kind::Method:
-      return emit_class_method(m.as_method());
-    case ClassMember::Kind::PrivateMethod:
-      return emit_private_method(m.as_private_method());
-    case ClassMember::Kind::ClassProp:
-      return emit_class_prop(m.as_class_prop());
-    case ClassMember::Kind::PrivateProp:
-      return emit_private_prop(m.as_private_prop());
-    case ClassMember::Kind::TsIndexSignature:
-      emit_ts_index_signature(m.as_ts_index_signature());
-      semi();
-      return;
-    case ClassMember::Kind::Empty:
-      leading(m.as_empty().span.lo);
-      punct(";");
-      return;
-    case ClassMember::Kind::StaticBlock:
-      return emit_static_block(m.as_static_block());
-    case ClassMember::Kind::AutoAccessor:
-      return emit_auto_accessor(m.as_auto_accessor());
-  }
+  traced("emit_class_member", [&] {
+    switch (m.kind()) {
+      case ClassMember::Kind::Constructor:
+        return emit_class_constructor(m.as_constructor());
+      case ClassMember::Kind::Method:
+        return emit_class_method(m.as_method());
+      case ClassMember::Kind::PrivateMethod:
+        return emit_private_method(m.as_private_method());
+      case ClassMember::Kind::ClassProp:
+        return emit_class_prop(m.as_class_prop());
+      case ClassMember::Kind::PrivateProp:
+        return emit_private_prop(m.as_private_prop());
+      case ClassMember::Kind::TsIndexSignature:
+        emit_ts_index_signature(m.as_ts_index_signature());
+        semi();
+        return;
+      case ClassMember::Kind::Empty:
+        leading(m.as_empty().span.lo);
+        punct(";");
+        return;
+      case ClassMember::Kind::StaticBlock:
+        return emit_static_block(m.as_static_block());
+      case ClassMember::Kind::AutoAccessor:
+        return emit_auto_accessor(m.as_auto_accessor());
+    }
+  });
 }
 
 void Emitter::emit_class_constructor(const Constructor& c) {

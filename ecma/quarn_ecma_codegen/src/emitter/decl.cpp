@@ -186,17 +186,18 @@ void Emitter::emit_decorator_list(Span parent, const Vec<Decorator>& ds) {
 }
 
 void Emitter::emit_braced_block(const BlockStmt& b, bool skip_start_mark) {
-  auto span_guard = trace("emit_block_stmt");
-  leading(b.span.lo);
-  if (!skip_start_mark) mark_lo(b.span);
-  punct("{");
-  uint32_t format = 0;
-  if (!cfg.minify && (!b.stmts.empty() || has_comment_before_close(b.span)))
-    format = lf::BreakLines | lf::IndentItems;
-  emit_stmt_list(b.span, b.stmts, format);
-  emit_leading_comments(b.span.hi, true);
-  mark_hi_minus_one(b.span);
-  punct("}");
+  traced("emit_block_stmt", [&] {
+    leading(b.span.lo);
+    if (!skip_start_mark) mark_lo(b.span);
+    punct("{");
+    uint32_t format = 0;
+    if (!cfg.minify && (!b.stmts.empty() || has_comment_before_close(b.span)))
+      format = lf::BreakLines | lf::IndentItems;
+    emit_stmt_list(b.span, b.stmts, format);
+    emit_leading_comments(b.span.hi, true);
+    mark_hi_minus_one(b.span);
+    punct("}");
+  });
 }
 
 }  // namespace quarn::codegen

@@ -8,9 +8,10 @@
 namespace quarn::codegen {
 
 void Emitter::emit_expr(const Expr& e) {
-  auto span_guard = trace("emit_expr");
-  ensure_sufficient_stack([&] { emit_expr_inner(e); });
-  if (comments) trailing(span_of(e).hi);
+  traced("emit_expr", [&] {
+    ensure_sufficient_stack([&] { emit_expr_inner(e); });
+    if (comments) trailing(span_of(e).hi);
+  });
 }
 
 void Emitter::emit_expr_maybe_new(const Expr& e) {

@@ -88,67 +88,68 @@ std::string_view jsx_text_for_print(std::string_view value, std::string& buf) {
 }
 
 void Emitter::emit_lit(const Lit& l) {
-  auto span_guard = trace("emit_lit");
-  Span span = span_of(l);
-  leading(span.lo);
-  mark_lo(span);
-  switch (l.kind()) {
-    case Lit::Kind::Bool:
-      return kw(l.as_bool().value ? "true" : "false");
-    case Lit::Kind::Null:
-      return kw("null");
-    case Lit::Kind::Str:
-      return emit_str_lit(l.as_str());
-    case Lit::Kind::Num:
-      return emit_num_lit(l.as_num());
-    case Lit::Kind::BigInt:
-      return emit_big_int(l.as_big_int());
-    case Lit::Kind::Regex: {
-      punct("/");
-      std::string_view body = l.as_regex().exp.str();
-      std::string_view flags = l.as_regex().flags.str();
-      bool unicode =
-          flags.find('u') != std::string_view::npos || flags.find('v') != std::string_view::npos;
-      if (cfg.ascii_only && escape_regex_ascii_only(body, unicode, scratch_)) body = scratch_;
-      wr.write_str(body);
-      punct("/");
-      wr.write_str(flags);
-      return;
+  traced("emit_lit", [&] {
+    Span span = span_of(l);
+    leading(span.lo);
+    mark_lo(span);
+    switch (l.kind()) {
+      case Lit::Kind::Bool:
+        return kw(l.as_bool().value ? "true" : "false");
+      case Lit::Kind::Null:
+        return kw("null");
+      case Lit::Kind::Str:
+        return emit_str_lit(l.as_str());
+      case Lit::Kind::Num:
+        return emit_num_lit(l.as_num());
+      case Lit::Kind::BigInt:
+        return emit_big_int(l.as_big_int());
+      case Lit::Kind::Regex: {
+        punct("/");
+        std::string_view body = l.as_regex().exp.str();
+        std::string_view flags = l.as_regex().flags.str();
+        bool unicode =
+            flags.find('u') != std::string_view::npos || flags.find('v') != std::string_view::npos;
+        if (cfg.ascii_only && escape_regex_ascii_only(body, unicode, scratch_)) body = scratch_;
+        wr.write_str(body);
+        punct("/");
+        wr.write_str(flags);
+        return;
+      }
+      case Lit::Kind::JSXText:
+        return wr.write_str_lit(l.as_jsx_text().span, l.as_jsx_text().value.str());
     }
-    case Lit::Kind::JSXText:
-      return wr.write_str_lit(l.as_jsx_text().span, l.as_jsx_text().value.str());
-  }
+  });
 }
 
 void Emitter::emit_str_lit(const Str& s) {
-  auto span_guard = trace("emit_str_lit");
-  commit();
-  leading(s.span.lo);
-  mark_lo(s.span);
-  if (s.raw && s.value.str() == "use strict" && contains(s.raw->str(), '\\')) {
-    wr.write_str_lit({}, s.raw->str());
-    mark_hi(s.span);
-    return;
-  }
-  // The raw text is the only sure form where the value may hold surrogate escapes.
-  if (s.raw && (!cfg.ascii_only || is_ascii(s.raw->str())) &&
-      (!cfg.minify || (has_surrogate_escape_text(s.value.str()) && !cfg.inline_script))) {
-    wr.write_str_lit({}, s.raw->str());
-    return;
-  }
-  std::string& t = quoted_;
-  quote_str_value_into(s.value.str(), cfg.ascii_only, cfg.target, t);
-  if (cfg.inline_script) {
-    if (escape_script_close_tags(t, scratch_)) t = scratch_;
-    replace_all(t, "<!--", "\\x3c!--");
-    replace_all(t, "-->", "--\\x3e");
-  }
-  wr.write_str_lit({}, t);
+  traced("emit_str_lit", [&] {
+    commit();
+    leading(s.span.lo);
+    mark_lo(s.span);
+    if (s.raw && s.value.str() == "use strict" && contains(s.raw->str(), '\\')) {
+      wr.write_str_lit({}, s.raw->str());
+      mark_hi(s.span);
+      return;
+    }
+    // The raw text is the only sure form where the value may hold surrogate escapes.
+    if (s.raw && (!cfg.ascii_only || is_ascii(s.raw->str())) &&
+        (!cfg.minify || (has_surrogate_escape_text(s.value.str()) && !cfg.inline_script))) {
+      wr.write_str_lit({}, s.raw->str());
+      return;
+    }
+    std::string& t = quoted_;
+    quote_str_value_into(s.value.str(), cfg.ascii_only, cfg.target, t);
+    if (cfg.inline_script) {
+      if (escape_script_close_tags(t, scratch_)) t = scratch_;
+      replace_all(t, "<!--", "\\x3c!--");
+      replace_all(t, "-->", "--\\x3e");
+    }
+    wr.write_str_lit({}, t);
+  });
 }
 
 void Emitter::emit_num_lit(const Number& n) {
-  auto span_guard = trace("emit_num_lit");
-  (void)emit_number(n, false);
+  traced("emit_num_lit", [&] { (void)emit_number(n, false); });
 }
 
 bool Emitter::emit_number(const Number& n, bool want_dot_flag) {
@@ -275,7 +276,7 @@ void Emitter::emit_tpl_element(const TplElement& e, bool keep_raw) {
   mark_hi(e.span);
 }
 
-void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
+void Emitter::emit_ident_text_full(BytePos start, Atom sym, bool optional) {
   leading(start);
   commit();
   mark(start);
@@ -287,6 +288,15 @@ void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
     text = scratch2_;
   wr.write_symbol({}, text);
   if (optional) punct("?");
+}
+
+// The usual name (no comment due before it, nothing to escape, written by a
+// plain append) takes no stack frame: the rest is a tail call.
+void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
+  if (plain_idents_ && start.value < next_pos_ && !skipped_ && !optional && !sym.has_backslash() &&
+      wr.try_write_symbol(sym.str())) [[likely]]
+    return;
+  emit_ident_text_full(start, sym, optional);
 }
 
 }  // namespace quarn::codegen

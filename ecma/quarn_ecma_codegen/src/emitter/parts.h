@@ -15,6 +15,21 @@ inline TraceSpan trace(std::string_view name) {
   return TraceSpan(TraceLevel::Trace, "quarn_ecma_codegen", name);
 }
 
+template <class F>
+[[gnu::noinline, gnu::cold]] void traced_slow(std::string_view name, F& body) {
+  auto span_guard = trace(name);
+  body();
+}
+
+// Runs `body` inside the trace span `name`. With tracing off, the usual
+// case, no span is made: one load and a branch.
+template <class F>
+[[gnu::always_inline]] inline void traced(std::string_view name, F&& body) {
+  if (trace_enabled(TraceLevel::Trace)) [[unlikely]]
+    return traced_slow(name, body);
+  body();
+}
+
 inline bool is_ascii(std::string_view s) {
   for (unsigned char c : s)
     if (c >= 0x80) return false;

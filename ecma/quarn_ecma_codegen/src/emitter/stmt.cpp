@@ -314,14 +314,14 @@ void Emitter::emit_stmt_inner(const Stmt& s) {
       return;
     }
     case Stmt::Kind::Expr: {
-      auto span_guard = trace("emit_expr_stmt");
-      const ExprStmt& e = s.as_expr();
-      leading(e.span.lo);
-      set_paren_word(*e.expr, false);
-      emit_expr(*e.expr);
-      paren_ident_ = nullptr;
-      semi_of(e.span);
-      return;
+      return traced("emit_expr_stmt", [&] {
+        const ExprStmt& e = s.as_expr();
+        leading(e.span.lo);
+        set_paren_word(*e.expr, false);
+        emit_expr(*e.expr);
+        paren_ident_ = nullptr;
+        semi_of(e.span);
+      });
     }
   }
 }

@@ -256,7 +256,7 @@ void WriterCore<Sink>::write_at_line_start(Span span, std::string_view text) {
   // its depth.
   uint32_t indent = std::min(indent_count_, kMaxIndentLevels) * 4;
   append_spaces(sink_, indent);
-  at_line_start_ = false;
+  special_ &= ~kAtLineStart;
   if (!entries_) {
     sink_.append(text.data(), text.size());
     return;

@@ -37,6 +37,10 @@ class StringSink {
   explicit StringSink(std::string& out) : out_(out) {}
   std::string& out() { return out_; }
   void append(const char* p, size_t n) { out_.append(p, n); }
+  bool try_append(const char* p, size_t n) {
+    out_.append(p, n);
+    return true;
+  }
   char last() const { return out_.empty() ? '\n' : out_.back(); }
   char before_last() const { return out_.size() < 2 ? '\n' : out_[out_.size() - 2]; }
 
@@ -86,6 +90,15 @@ class BufferSink {
     cur_ += n;
   }
   size_t room() const { return static_cast<size_t>(end_ - cur_); }
+  // append() of a short text when there is room for it, with no call; false
+  // (nothing written) for a longer text or when the storage must grow first.
+  [[gnu::always_inline]] bool try_append(const char* p, size_t n) {
+    if (n > 16 || static_cast<size_t>(end_ - cur_) < n) [[unlikely]]
+      return false;
+    copy_bytes(cur_, p, n);
+    cur_ += n;
+    return true;
+  }
   // The first `n` of 64 bytes at `p`, where room() holds 64: the other bytes
   // land beyond the text, in storage not yet written.
   [[gnu::always_inline]] void append_prefix_of_64(const char* p, size_t n) {
@@ -142,7 +155,8 @@ class WriterCore {
         entries_(entries),
         entries_start_(entries ? entries->size() : 0),
         run_begin_(entries_start_),
-        newline_(newline) {}
+        newline_(newline),
+        special_(kAtLineStart | (entries ? kTracking : 0)) {}
 
   Sink& sink() { return sink_; }
   // Takes over where another core over the same output stands: indentation,
@@ -155,23 +169,28 @@ class WriterCore {
   void decrease_indent() { --indent_count_; }
 
   [[gnu::always_inline]] void write(Span span, std::string_view text) {
-    if (at_line_start_) [[unlikely]]
-      return write_at_line_start(span, text);
-    if (!entries_) [[likely]] {
+    if (!special_) [[likely]] {
       sink_.append(text.data(), text.size());
       return;
     }
+    if (special_ & kAtLineStart) return write_at_line_start(span, text);
     write_tracked(span, text);
+  }
+  // write() when it is a plain append with room for the text; false, with
+  // nothing written, otherwise.
+  [[gnu::always_inline]] bool try_write(std::string_view text) {
+    if (special_) [[unlikely]]
+      return false;
+    return sink_.try_append(text.data(), text.size());
   }
   // The same for text known to be ASCII without line breaks (punctuators,
   // keywords, operators): its length is its UTF-16 length.
   [[gnu::always_inline]] void write_plain(Span span, std::string_view text) {
-    if (at_line_start_) [[unlikely]]
-      return write_at_line_start(span, text);
-    if (!entries_) [[likely]] {
+    if (!special_) [[likely]] {
       sink_.append(text.data(), text.size());
       return;
     }
+    if (special_ & kAtLineStart) return write_at_line_start(span, text);
     if (text.empty()) return;
     record_position(span.lo);
     sink_.append(text.data(), text.size());
@@ -187,17 +206,17 @@ class WriterCore {
   }
   void write_line() {
     has_pending_ = false;
-    if (at_line_start_) return;
+    if (special_ & kAtLineStart) return;
     sink_.append(newline_.data(), newline_.size());
     if (entries_) {
       ++lines_written_;
       column_ = 0;
     }
-    at_line_start_ = true;
+    special_ |= kAtLineStart;
   }
   void add_srcmap(BytePos pos) {
     if (!entries_) return;
-    if (at_line_start_) {
+    if (special_ & kAtLineStart) {
       pending_position_ = pos;
       has_pending_ = true;
     } else {
@@ -210,8 +229,8 @@ class WriterCore {
   }
 
   // The last byte written, a line break at the start of a line.
-  char last_char() const { return at_line_start_ ? '\n' : sink_.last(); }
-  char prev_char() const { return at_line_start_ ? '\n' : sink_.before_last(); }
+  char last_char() const { return special_ & kAtLineStart ? '\n' : sink_.last(); }
+  char prev_char() const { return special_ & kAtLineStart ? '\n' : sink_.before_last(); }
   uint32_t lines_written() const { return lines_written_; }
   uint32_t column() const { return column_; }
 
@@ -262,7 +281,11 @@ class WriterCore {
   absl::flat_hash_set<uint32_t> run_positions_;
   std::string_view newline_;
   uint32_t indent_count_ = 0;
-  bool at_line_start_ = true;
+  // Nonzero when a write cannot be a plain append: at the start of a line
+  // (indentation first) or with an entry list (positions to count). One
+  // test on the common path.
+  static constexpr uint8_t kAtLineStart = 1, kTracking = 2;
+  uint8_t special_;
   bool has_pending_ = false;
   uint32_t lines_written_ = 0;
   uint32_t column_ = 0;
@@ -281,7 +304,7 @@ void WriterCore<Sink>::adopt_state(WriterCore<Other>& other) {
   other.run_positions_.clear();
   newline_ = other.newline_;
   indent_count_ = other.indent_count_;
-  at_line_start_ = other.at_line_start_;
+  special_ = other.special_;
   has_pending_ = other.has_pending_;
   lines_written_ = other.lines_written_;
   column_ = other.column_;
