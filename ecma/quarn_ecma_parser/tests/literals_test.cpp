@@ -370,6 +370,25 @@ TEST(JsxTest, TextEntitiesAndErrors) {
       {"<></>", "< (jsx tag start) | > (jsx tag end) | < (jsx tag start) | / | > (jsx tag end)",
        ""},
       {"a < b", "a | < | b", ""},
+      // Names, texts and strings whose plain runs end in bytes beyond ASCII, the other quote,
+      // references and line breaks.
+      {"<ab-c\xC3\xA9"
+       "1 x=\"it's a long &amp; \xE2\x80\xA8line\">",
+       "< (jsx tag start) | jsx name (ab-c\xC3\xA9"
+       "1) | jsx name (x) | = | string literal (it's "
+       "a long & \xE2\x80\xA8line, \"it's a long &amp; \xE2\x80\xA8line\") | > (jsx tag end)",
+       ""},
+      {"<\xC3\xA9-a>a long plain text run &lt; a\xE2\x80\x94"
+       "b\xE2\x80\xA9"
+       "c</\xC3\xA9-a>",
+       "< (jsx tag start) | jsx name (\xC3\xA9-a) | > (jsx tag end) | jsx text(a long plain text "
+       "run < a\xE2\x80\x94"
+       "b\xE2\x80\xA9"
+       "c, a long plain text run &lt; a\xE2\x80\x94"
+       "b"
+       "\xE2\x80\xA9"
+       "c) | < (jsx tag start) | / | jsx name (\xC3\xA9-a) | > (jsx tag end)",
+       ""},
   };
   for (const auto& c : cases) {
     auto l = lex_all(c.src, testing::es_jsx());

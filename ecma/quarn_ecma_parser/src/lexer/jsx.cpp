@@ -36,6 +36,22 @@ bool is_jsx_name_start(char32_t c) {
   return detail::is_ident_start(c);
 }
 
+// Bytes the JSX readers look at one by one: 1 may end or change a text
+// ("<", "{", ">", "}", "&", line breaks and the lead of U+2028/U+2029), 2 may
+// end or change an attribute string (either quote, "\\", "&", line breaks,
+// the same lead), 4 goes on with an ASCII name. Runs of other bytes are
+// passed over at once.
+constexpr std::array<uint8_t, 256> make_jsx_bytes() {
+  std::array<uint8_t, 256> t{};
+  for (char c : std::string_view("<{>}&\n\r\xE2")) t[static_cast<unsigned char>(c)] |= 1;
+  for (char c : std::string_view("\"'\\&\n\r\xE2")) t[static_cast<unsigned char>(c)] |= 2;
+  for (int c = 0; c < 128; ++c)
+    if (detail::kAsciiIdentPart[c] || c == '-') t[c] |= 4;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kJsxBytes = make_jsx_bytes();
+constexpr uint8_t kJsxTextStop = 1, kJsxStringStop = 2, kJsxNameByte = 4;
+
 bool is_line_terminator_at(const char* p, const char* end) {
   char c = *p;
   if (c == '\n' || c == '\r') return true;
@@ -147,7 +163,7 @@ Lexer::Lexed Lexer::lex_jsx_text() {
         }
         return lex_token();
       }
-      Atom raw(slice(start, cur_));
+      Atom raw = padded_atom(start, cur_);
       if (!built) return Token::jsx_text(raw, raw);
       value.append(chunk, static_cast<size_t>(cur_ - chunk));
       return Token::jsx_text(Atom(value), raw);
@@ -174,6 +190,7 @@ Lexer::Lexed Lexer::lex_jsx_text() {
       continue;
     }
     ++cur_;
+    while (cur_ < end_ && !(kJsxBytes[static_cast<unsigned char>(*cur_)] & kJsxTextStop)) ++cur_;
   }
 }
 
@@ -202,24 +219,32 @@ Lexer::Lexed Lexer::lex_jsx_attr_string() {
       continue;
     }
     ++cur_;
+    while (cur_ < end_ && !(kJsxBytes[static_cast<unsigned char>(*cur_)] & kJsxStringStop)) ++cur_;
   }
   if (!closed)
     error_span(Span(state_.token_start, cur_pos()),
                SyntaxError(SyntaxErrorKind::UnterminatedStrLit));
   Atom v;
   if (!built) {
-    v = Atom(slice(chunk, cur_));
+    v = padded_atom(chunk, cur_);
   } else {
     value.append(chunk, static_cast<size_t>(cur_ - chunk));
     v = Atom(value);
   }
   if (closed) ++cur_;
-  return Token::str(v, Atom(slice(start, cur_)));
+  return Token::str(v, padded_atom(start, cur_));
 }
 
 Lexer::Lexed Lexer::lex_jsx_name() {
   const char* start = cur_;
   bool first = true;
+  // An ASCII start and the ASCII bytes after it at once; a name that goes on
+  // beyond ASCII goes on below.
+  if (!eof() && detail::is_ascii_ident_start(static_cast<unsigned char>(*cur_))) {
+    ++cur_;
+    while (cur_ < end_ && (kJsxBytes[static_cast<unsigned char>(*cur_)] & kJsxNameByte)) ++cur_;
+    first = false;
+  }
   while (!eof()) {
     int len;
     char32_t c = cur_char(&len);
@@ -228,7 +253,7 @@ Lexer::Lexed Lexer::lex_jsx_name() {
     cur_ += len;
     first = false;
   }
-  return Token::jsx_name(Atom(slice(start, cur_)));
+  return Token::jsx_name(padded_atom(start, cur_));
 }
 
 }  // namespace quarn::ecma

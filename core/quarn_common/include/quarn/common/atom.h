@@ -43,8 +43,16 @@ inline uint64_t atom_load32(const char* p) {
   return v;
 }
 inline uint64_t atom_mix(uint64_t a, uint64_t b) {
+#if defined(__x86_64__)
+  // GCC keeps a 128-bit product in memory inside loops, and the hash of a
+  // long text (a comment) then waits on a store and a load per 16 bytes.
+  uint64_t lo, hi;
+  asm("mulq %3" : "=a"(lo), "=d"(hi) : "a"(a), "rm"(b) : "cc");
+  return lo ^ hi;
+#else
   __uint128_t r = static_cast<__uint128_t>(a) * b;
   return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+#endif
 }
 
 // The per-thread cache in front of the shared table, so that repeated texts
