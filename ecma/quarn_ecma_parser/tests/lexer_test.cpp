@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -395,6 +396,55 @@ TEST(LexerTest, ParserDrivenModes) {
       "| jsx name (a) | > (jsx tag end)");
   // Unless rescanned, "<" is an operator, in JSX files too.
   EXPECT_EQ(run("yield < !c", testing::es_jsx(), none), "yield | < | ! | c");
+}
+
+// The parser hands the lexer an unfilled slot: every reader must write the
+// whole token, span and line break. One slot reused across every kind of token
+// keeps whatever a reader leaves unwritten, and then differs from a fresh one.
+TEST(LexerTest, EveryReaderFillsTheWholeSlot) {
+  const char* src =
+      "#!/usr/bin/env node\n"
+      "a longIdentifierNameOverSixteen caf\u00e9 \\u0061b 1 1.5e3 0x1f 12n 07 'str' \"s\\n\"\n"
+      "x = /re/g; x / y; `t${z}u` => ++ >>>= ?. @ # ... // c\n"
+      "/* c */ if (a) { b } <!-- h\n"
+      "'open";
+  for (bool driven : {false, true}) {
+    Lexer reused(testing::es(), EsVersion::EsNext, src, BytePos(1));
+    Lexer fresh = reused;
+    if (driven) {
+      reused.set_parser_driven();
+      fresh.set_parser_driven();
+    }
+    std::optional<SpannedToken> slot(std::in_place, Token::Unfilled{});
+    int count = 0;
+    bool in_substitution = false;
+    for (;; ++count) {
+      SpannedToken want;
+      bool more = fresh.next_token_into(want);
+      ASSERT_EQ(reused.next_token_into(*slot), more) << "token " << count;
+      if (!more) break;
+      // Where a parser would ask for a regular expression.
+      if (std::string_view(src).substr(want.span.lo.value - 1, 4) == "/re/") {
+        fresh.set_next_regexp(want.span.lo);
+        reused.set_next_regexp(want.span.lo);
+        ASSERT_TRUE(fresh.next_token_into(want));
+        ASSERT_TRUE(reused.next_token_into(*slot));
+        fresh.set_next_regexp(std::nullopt);
+        reused.set_next_regexp(std::nullopt);
+      }
+      // A parser would go back to the template after its substitution.
+      if (driven && want.token.is(TokenType::DollarLBrace)) in_substitution = true;
+      if (in_substitution && want.token.is(TokenType::RBrace)) {
+        in_substitution = false;
+        fresh.set_mode(LexMode::Template);
+        reused.set_mode(LexMode::Template);
+      }
+      EXPECT_EQ(slot->token, want.token) << "token " << count << ": " << describe(want.token);
+      EXPECT_EQ(slot->span, want.span) << "token " << count;
+      EXPECT_EQ(slot->had_line_break, want.had_line_break) << "token " << count;
+    }
+    EXPECT_GT(count, 40) << driven;
+  }
 }
 
 TEST(LexerTest, OfWithoutPreviousTokenIsAnInternalError) {

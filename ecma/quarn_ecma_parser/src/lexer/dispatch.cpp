@@ -645,7 +645,7 @@ Lexer::Lexed Lexer::dispatch_byte() {
   auto c = static_cast<unsigned char>(*cur_);
   uint8_t handler = kByteHandlers[c];
   // The common operators have one reading, shared with the inline path.
-  if (Token token; plain_operator(handler, token)) return token;
+  if (Token token(Token::Unfilled{}); plain_operator(handler, token)) return token;
   switch (handler) {
     case H_EOF: {
       // A NUL is no end of input: ending the token stream there would drop

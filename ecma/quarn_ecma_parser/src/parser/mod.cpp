@@ -33,7 +33,7 @@ void Parser::load_cur() {
     before_peek_.reset();
     return;
   }
-  cur_.emplace();
+  cur_.emplace(Token::Unfilled{});
   if (!input_.next_token_into(*cur_)) cur_.reset();
 }
 

@@ -223,11 +223,12 @@ class Lexer {
 
   // The next token, or none at the end of the input (every time after it).
   std::optional<SpannedToken> next_token() {
-    std::optional<SpannedToken> t(std::in_place);
+    std::optional<SpannedToken> t(std::in_place, Token::Unfilled{});
     if (!next_token_into(*t)) t.reset();
     return t;
   }
-  // The same, into `out`; false at the end of the input.
+  // The same, into `out`; false at the end of the input. On true every field
+  // of `out` is written, so `out` may start unfilled.
   bool next_token_into(SpannedToken& out);
 
   // A lexer on its own keeps the token-context stack (and expr_allowed) to

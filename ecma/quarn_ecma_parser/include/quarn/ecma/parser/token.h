@@ -292,8 +292,14 @@ class TokenPayloads {
 //   BinOp/AssignOp: sub; Error: payload.
 class Token {
  public:
-  Token() = default;
-  explicit Token(TokenType t) : type_(t) {}
+  // Tag for a token left unset, for a slot the lexer fills whole before
+  // anything reads it: the parser takes a token per call and the defaults
+  // would only be overwritten.
+  struct Unfilled {};
+
+  Token() : Token(TokenType::Error) {}
+  explicit Token(TokenType t) : type_(t), sub_(0), flags_(0), a_(), b_(), num_(0) {}
+  explicit Token(Unfilled) {}
 
   static Token word(Word w) {
     Token t(TokenType::Word);
@@ -377,13 +383,18 @@ class Token {
  private:
   static constexpr uint8_t kEscaped = 1;
   static constexpr uint8_t kEscapedReserved = 2;
-  TokenType type_ = TokenType::Error;
-  uint8_t sub_ = 0;
-  uint8_t flags_ = 0;
-  Atom a_;
-  Atom b_;
+  // No default member initializers: an unfilled token writes nothing.
+  TokenType type_;
+  uint8_t sub_;
+  uint8_t flags_;
   union {
-    double num_ = 0;
+    Atom a_;
+  };
+  union {
+    Atom b_;
+  };
+  union {
+    double num_;
     const void* payload_;
   };
 };
@@ -416,13 +427,17 @@ Atom cached_empty_atom();
 bool is_eval_or_arguments(Atom a);
 
 struct SpannedToken {
-  SpannedToken() = default;
+  SpannedToken() : span(), had_line_break(false) {}
+  // Every field unset, for `Lexer::next_token_into` to fill.
+  explicit SpannedToken(Token::Unfilled u) : token(u) {}
   SpannedToken(const Token& t, Span s, bool line_break)
       : token(t), span(s), had_line_break(line_break) {}
 
   Token token;
-  Span span;
-  bool had_line_break = false;
+  union {
+    Span span;
+  };
+  bool had_line_break;
 
   SpannedToken clone() const { return *this; }
 };
