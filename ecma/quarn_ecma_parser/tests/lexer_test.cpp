@@ -415,20 +415,22 @@ TEST(LexerTest, EveryReaderFillsTheWholeSlot) {
       reused.set_parser_driven();
       fresh.set_parser_driven();
     }
-    std::optional<SpannedToken> slot(std::in_place, Token::Unfilled{});
+    std::optional<SpannedToken> slot;
     int count = 0;
     bool in_substitution = false;
     for (;; ++count) {
       SpannedToken want;
       bool more = fresh.next_token_into(want);
-      ASSERT_EQ(reused.next_token_into(*slot), more) << "token " << count;
+      reused.next_token_into(slot);
+      ASSERT_EQ(slot.has_value(), more) << "token " << count;
       if (!more) break;
       // Where a parser would ask for a regular expression.
       if (std::string_view(src).substr(want.span.lo.value - 1, 4) == "/re/") {
         fresh.set_next_regexp(want.span.lo);
         reused.set_next_regexp(want.span.lo);
         ASSERT_TRUE(fresh.next_token_into(want));
-        ASSERT_TRUE(reused.next_token_into(*slot));
+        reused.next_token_into(slot);
+        ASSERT_TRUE(slot);
         fresh.set_next_regexp(std::nullopt);
         reused.set_next_regexp(std::nullopt);
       }

@@ -302,11 +302,14 @@ TokenClass Lexer::lex_listed_word(bool matchable, const char* end, Token& token)
 // no template context) takes the inline path below: white space, then words
 // and one-character punctuators read in place, every other token through the
 // dispatch table; the rest goes to next_token_full.
-bool Lexer::next_token_into(SpannedToken& out) {
+void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
+  SpannedToken& out = slot.emplace(Token::Unfilled{});
   bool plain =
       driven_ ? state_.mode == LexMode::Normal : !jsx_ && !state_.current_is(LexContext::Tpl);
-  if (state_.regexp_start || state_.at_first_token || !plain) [[unlikely]]
-    return next_token_full(out);
+  if (state_.regexp_start || state_.at_first_token || !plain) [[unlikely]] {
+    if (!next_token_full(out)) slot.reset();
+    return;
+  }
   bool line_break = false;
   const char* p = cur_;
   for (;;) {
@@ -333,7 +336,8 @@ bool Lexer::next_token_into(SpannedToken& out) {
   BytePos start = cur_pos();
   if (cur_ == end_) [[unlikely]] {
     if (!driven_) flush_comments();
-    return false;
+    slot.reset();
+    return;
   }
   state_.token_start = start;
   unsigned char c = static_cast<unsigned char>(*cur_);
@@ -364,7 +368,10 @@ bool Lexer::next_token_into(SpannedToken& out) {
       slow = q < end_ && k >= 3;
     }
     if (slow) [[unlikely]] {
-      if (!lex_other_token(handler == H_WORD ? kLexMatchedWord : kLexWord, token)) return false;
+      if (!lex_other_token(handler == H_WORD ? kLexMatchedWord : kLexWord, token)) {
+        slot.reset();
+        return;
+      }
       cls = class_of(token);
     } else if (const char* w = cur_; q - w <= 16 && end_ - w >= 16 && names_) [[likely]] {
       // One hash of the word's bytes serves the known words and the names.
@@ -397,7 +404,10 @@ bool Lexer::next_token_into(SpannedToken& out) {
   } else if (plain_operator(handler, token)) {
     cls = class_of(token);
   } else {
-    if (!lex_other_token(handler == H_STRING ? kLexString : kLexAny, token)) return false;
+    if (!lex_other_token(handler == H_STRING ? kLexString : kLexAny, token)) {
+      slot.reset();
+      return;
+    }
     cls = class_of(token);
   }
   if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) [[unlikely]]
@@ -418,7 +428,6 @@ bool Lexer::next_token_into(SpannedToken& out) {
   state_.prev_had_line_break = line_break;
   out.span = Span(start, end);
   out.had_line_break = line_break;
-  return true;
 }
 
 namespace {

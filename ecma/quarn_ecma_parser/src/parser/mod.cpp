@@ -33,8 +33,7 @@ void Parser::load_cur() {
     before_peek_.reset();
     return;
   }
-  cur_.emplace(Token::Unfilled{});
-  if (!input_.next_token_into(*cur_)) cur_.reset();
+  input_.next_token_into(cur_);
 }
 
 void Parser::bump_past_end() {

@@ -223,13 +223,20 @@ class Lexer {
 
   // The next token, or none at the end of the input (every time after it).
   std::optional<SpannedToken> next_token() {
-    std::optional<SpannedToken> t(std::in_place, Token::Unfilled{});
-    if (!next_token_into(*t)) t.reset();
+    std::optional<SpannedToken> t;
+    next_token_into(t);
     return t;
   }
-  // The same, into `out`; false at the end of the input. On true every field
-  // of `out` is written, so `out` may start unfilled.
-  bool next_token_into(SpannedToken& out);
+  // The same, into `slot` (the parser's token slot): every field of the token
+  // is written, none is read first.
+  void next_token_into(std::optional<SpannedToken>& slot);
+  // The same, into `out`; false at the end of the input.
+  bool next_token_into(SpannedToken& out) {
+    std::optional<SpannedToken> t;
+    next_token_into(t);
+    if (t) out = *t;
+    return t.has_value();
+  }
 
   // A lexer on its own keeps the token-context stack (and expr_allowed) to
   // tell templates, JSX and blocks apart. A parser knows better: it turns the
