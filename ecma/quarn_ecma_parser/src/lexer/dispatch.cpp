@@ -304,11 +304,13 @@ TokenClass Lexer::lex_listed_word(bool matchable, const char* end, Token& token)
 // dispatch table; the rest goes to next_token_full.
 void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
   SpannedToken& out = slot.emplace(Token::Unfilled{});
-  bool plain =
-      driven_ ? state_.mode == LexMode::Normal : !jsx_ && !state_.current_is(LexContext::Tpl);
-  if (state_.regexp_start || state_.at_first_token || !plain) [[unlikely]] {
-    if (!next_token_full(out)) slot.reset();
-    return;
+  if (state_.off_inline) [[unlikely]] {
+    bool plain =
+        driven_ ? state_.mode == LexMode::Normal : !jsx_ && !state_.current_is(LexContext::Tpl);
+    if (state_.regexp_start || state_.at_first_token || !plain) {
+      if (!next_token_full(out)) slot.reset();
+      return;
+    }
   }
   bool line_break = false;
   const char* p = cur_;
@@ -418,7 +420,7 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
     state_.prev_class = cls;
     if (token.is(TokenType::BackQuote)) [[unlikely]] {
       state_.template_start = start;
-      state_.mode = LexMode::Template;
+      state_.set_mode(LexMode::Template);
     }
   }
   BytePos end = cur_pos();

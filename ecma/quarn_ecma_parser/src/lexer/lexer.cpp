@@ -217,7 +217,7 @@ Lexer::Lexed Lexer::read_token(BytePos& start) {
     if (auto shebang = read_shebang()) return Token::shebang(*shebang);
   }
   state_.had_line_break = state_.at_first_token;
-  state_.at_first_token = false;
+  state_.clear_first_token();
   if (driven_) return read_driven_token(start);
   if (!state_.current_is(LexContext::Tpl) && !state_.current_is(LexContext::JSXExpr))
     skip_space_and_comments();
@@ -264,10 +264,12 @@ bool Lexer::next_token_full(SpannedToken& out) {
   if (r.error) [[unlikely]]
     r.token = Token::error(std::move(r.error), *payloads_);
   if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) place_pending_comments(start);
-  if (driven_)
+  if (driven_) {
     after_driven_token(r.token, start);
-  else
+    state_.set_mode(state_.mode);  // keeps off_inline in step
+  } else {
     update_context(r.token);
+  }
   BytePos end = cur_pos();
   state_.prev_token_end = end;
   state_.prev_had_line_break = state_.had_line_break;
@@ -356,7 +358,7 @@ void Lexer::rescan_jsx_tag_start(BytePos lt) {
   cur_ = ptr_at(lt) + 1;
   state_.prev_token_end = lt + 1;
   state_.prev_class = TokenClass{TokenClass::JSXTagStart, 0};
-  state_.mode = LexMode::JsxOpeningTag;
+  state_.set_mode(LexMode::JsxOpeningTag);
 }
 
 void Lexer::place_pending_comments(BytePos start) {

@@ -155,6 +155,25 @@ struct LexerState {
   // effect before the last JSX tag start (where the element's end returns).
   LexMode mode = LexMode::Normal;
   LexMode tag_outer = LexMode::Normal;
+  // Why the next token may not take the lexer's inline path, one bit per
+  // reason, so that the common case costs one test. Kept in step with the
+  // fields above by the setters below (and by the lexer for `driven`).
+  enum : uint8_t { kStandalone = 1, kFirstToken = 2, kRegexp = 4, kOtherMode = 8 };
+  uint8_t off_inline = kStandalone | kFirstToken;
+
+  void set_mode(LexMode m) {
+    mode = m;
+    off_inline =
+        static_cast<uint8_t>((off_inline & ~kOtherMode) | (m != LexMode::Normal ? kOtherMode : 0));
+  }
+  void set_regexp_start(std::optional<BytePos> start) {
+    regexp_start = start;
+    off_inline = static_cast<uint8_t>((off_inline & ~kRegexp) | (start.has_value() ? kRegexp : 0));
+  }
+  void clear_first_token() {
+    at_first_token = false;
+    off_inline &= static_cast<uint8_t>(~kFirstToken);
+  }
 
   LexContext current() const { return context.back(); }
   bool current_is(LexContext c) const { return !context.empty() && context.back() == c; }
@@ -244,11 +263,14 @@ class Lexer {
   // A driven lexer keeps the comments it read where a checkpoint can take
   // them back, and hands them to the store when the parser calls
   // `flush_comments` at its end.
-  void set_parser_driven() { driven_ = true; }
+  void set_parser_driven() {
+    driven_ = true;
+    state_.off_inline &= static_cast<uint8_t>(~LexerState::kStandalone);
+  }
   bool parser_driven() const { return driven_; }
   void flush_comments();
   LexMode mode() const { return state_.mode; }
-  void set_mode(LexMode m) { state_.mode = m; }
+  void set_mode(LexMode m) { state_.set_mode(m); }
   // The "<" at `lt`, the first character of the token just read, read again
   // as the start of a JSX tag: the cursor moves back to just after it and
   // the mode becomes the opening tag's.
@@ -271,7 +293,7 @@ class Lexer {
   LexerState& state() { return state_; }
   const LexerState& state() const { return state_; }
   void set_expr_allowed(bool allowed) { state_.expr_allowed = allowed; }
-  void set_next_regexp(std::optional<BytePos> start) { state_.regexp_start = start; }
+  void set_next_regexp(std::optional<BytePos> start) { state_.set_regexp_start(start); }
   ContextStack& context() { return state_.context; }
   // Pops the innermost token context; nothing happens on an empty stack.
   void pop_context() {
