@@ -1,5 +1,7 @@
 #include "quarn/common/hygiene.h"
 
+#include <algorithm>
+
 #include <absl/container/flat_hash_set.h>
 
 #include "quarn/common/internal_error.h"
@@ -75,7 +77,7 @@ SyntaxContext Globals::apply_mark(SyntaxContext ctxt, Mark mark) {
   // A mark applied to the empty context (each new scope's) is found by
   // index; marks beyond the dense range share the map with the others.
   if (base.is_empty() && mark.value < kDenseMarks) {
-    if (mark.value >= on_empty_.size()) on_empty_.resize(mark.value + 1, 0);
+    if (mark.value >= on_empty_.size()) grow_on_empty(mark.value);
     uint32_t& applied = on_empty_[mark.value];
     if (applied == 0) {
       applied = static_cast<uint32_t>(contexts_.size());
@@ -89,9 +91,29 @@ SyntaxContext Globals::apply_mark(SyntaxContext ctxt, Mark mark) {
   return SyntaxContext(it->second);
 }
 
+void Globals::grow_on_empty(uint32_t mark) {
+  // Marks come one by one: grow by doubling, not by one slot per mark.
+  on_empty_.resize(std::min<size_t>(std::max<size_t>(mark + 1, on_empty_.size() * 2), kDenseMarks),
+                   0);
+}
+
+// apply_mark on the empty context, without its lookups: the mark is new, so
+// its context is almost always new too.
 SyntaxContext Globals::fresh_scope_context(Mark parent, Mark& mark) {
   mark = fresh_mark(parent);
-  return apply_mark(SyntaxContext::empty(), mark);
+  std::lock_guard lock(contexts_lock_);
+  uint32_t next = static_cast<uint32_t>(contexts_.size());
+  if (mark.value < kDenseMarks) [[likely]] {
+    if (mark.value >= on_empty_.size()) grow_on_empty(mark.value);
+    uint32_t& applied = on_empty_[mark.value];
+    if (applied != 0) return SyntaxContext(applied);
+    applied = next;
+  } else {
+    auto [it, inserted] = applied_.try_emplace(uint64_t{mark.value}, next);
+    if (!inserted) return SyntaxContext(it->second);
+  }
+  contexts_.push_back({mark, SyntaxContext::empty(), SyntaxContext(next)});
+  return SyntaxContext(next);
 }
 
 Mark Globals::remove_mark(SyntaxContext& ctxt) const {

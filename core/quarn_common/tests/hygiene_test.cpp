@@ -81,6 +81,30 @@ TEST(Hygiene, SyntaxContexts) {
   EXPECT_EQ(to_debug_string(m3), "Mark(3)");
 }
 
+TEST(Hygiene, FreshScopeContextsAgreeWithApplyMark) {
+  // The one-step scope context must be the context apply_mark memoises, on
+  // both sides of the dense range (marks past 4M share the hashed table).
+  Globals g;
+  auto guard = GLOBALS.enter(g);
+  Mark parent = Mark::make();
+  auto check = [&](SyntaxContext preset) {
+    Mark m;
+    SyntaxContext c = g.fresh_scope_context(parent, m);
+    EXPECT_EQ(m.parent(), parent);
+    EXPECT_EQ(c.outer(), m);
+    EXPECT_EQ(SyntaxContext::empty().apply_mark(m), c);
+    EXPECT_NE(c, preset);
+    SyntaxContext on_top = preset.apply_mark(m);  // other contexts still differ
+    EXPECT_NE(on_top, c);
+    EXPECT_EQ(on_top.outer(), m);
+  };
+  SyntaxContext preset = SyntaxContext::empty().apply_mark(parent);
+  for (int i = 0; i < 300; ++i) check(preset);  // past a few doublings
+  while (Mark::make().value < (1u << 22)) {
+  }
+  for (int i = 0; i < 3; ++i) check(preset);
+}
+
 TEST(Hygiene, BrokenAssumptionsStop) {
   Globals g;
   auto guard = GLOBALS.enter(g);

@@ -68,6 +68,7 @@ class Globals {
   absl::flat_hash_map<uint64_t, uint32_t> applied_;  // (context << 32 | mark) -> context
   static constexpr uint32_t kDenseMarks = 1u << 22;
   std::vector<uint32_t> on_empty_;  // mark -> the empty context with it applied, or 0
+  void grow_on_empty(uint32_t mark);
 
   mutable TableLock marks_lock_;
   std::vector<Mark> marks_;  // entry k is the parent of mark k
