@@ -79,10 +79,18 @@ class EmitWriter {
     plain(Op::Punct, span, t);
   }
   bool care_about_srcmap() const { return other_ ? other_->care_about_srcmap() : core_->tracks(); }
+  // Whether add_srcmap does anything.
+  bool takes_positions() const { return other_ || core_->tracks(); }
   [[gnu::always_inline]] void add_srcmap(BytePos pos) {
     if (other_) [[unlikely]]
       return other_->add_srcmap(pos);
     core_->add_srcmap(pos);
+  }
+  // add_srcmap() when takes_positions() holds.
+  [[gnu::always_inline]] void add_srcmap_taken(BytePos pos) {
+    if (other_) [[unlikely]]
+      return other_->add_srcmap(pos);
+    core_->add_srcmap_tracked(pos);
   }
   [[gnu::always_inline]] void commit_pending_semi() {
     if (slow_) [[unlikely]]

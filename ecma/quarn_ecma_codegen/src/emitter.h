@@ -55,6 +55,7 @@ class Emitter {
       : cfg(cfg), cm(cm), comments(comments), wr(wr) {
     build_comment_filters();
     plain_idents_ = !cfg.ascii_only && !wr.care_about_srcmap();
+    marks_ = wr.takes_positions();
   }
 
   const CodegenConfig& cfg;
@@ -80,13 +81,16 @@ class Emitter {
     semi();
   }
   void commit() { wr.commit_pending_semi(); }
+  // Without a map nothing takes positions: one test of a flag.
   void mark(BytePos p) {
-    if (p.value != 0) wr.add_srcmap(p);
+    if (marks_ && p.value != 0) [[unlikely]]
+      wr.add_srcmap_taken(p);
   }
   void mark_lo(Span s) { mark(s.lo); }
   void mark_hi(Span s) { mark(s.hi); }
   void mark_hi_minus_one(Span s) {
-    if (s.hi.value != 0) wr.add_srcmap(s.hi - 1);
+    if (marks_ && s.hi.value != 0) [[unlikely]]
+      wr.add_srcmap_taken(s.hi - 1);
   }
   void line() {
     if (!cfg.minify) wr.write_line();
@@ -435,6 +439,9 @@ class Emitter {
   // Names print as they are (no escapes, no entries): the test that opens
   // their fast path.
   bool plain_idents_ = false;
+  // Whether the writer takes source positions (a map is made, or another
+  // writer sees them).
+  bool marks_ = false;
   std::string scratch_;
   std::string scratch2_;
   // A string literal's quoted text.

@@ -263,6 +263,30 @@ TEST(EmitComments, LeadingTrailingAndTaken) {
   EXPECT_EQ(print(m, minified(), &again), "// a\nx;/* b */y;");
 }
 
+// Comments far apart (their filter hashed rather than a bit per position)
+// print as near ones do, also where one position holds both a leading and
+// a trailing comment.
+TEST(EmitComments, NearAndFarPositions) {
+  for (uint32_t at : {20u, (1u << 29) + 20}) {
+    TreeArena t;
+    SingleThreadedComments comments;
+    comments.add_leading_comment(BytePos(10), Comment{CommentKind::Line, Span(1, 5), Atom(" a")});
+    comments.add_trailing_comment(BytePos(12), Comment{CommentKind::Block, Span(1, 5), Atom("t")});
+    comments.add_leading_comment(BytePos(at), Comment{CommentKind::Block, Span(1, 5), Atom(" b ")});
+    comments.add_trailing_comment(BytePos(at + 2),
+                                  Comment{CommentKind::Block, Span(1, 5), Atom(" c ")});
+    comments.add_leading_comment(BytePos(at + 4),
+                                 Comment{CommentKind::Block, Span(1, 5), Atom("d")});
+    comments.add_trailing_comment(BytePos(at + 4),
+                                  Comment{CommentKind::Block, Span(1, 5), Atom("e")});
+    Module m = module(expr_stmt(id("x", Span(10, 11)), Span(10, 12)),
+                      expr_stmt(id("y", Span(at, at + 1)), Span(at, at + 2)),
+                      expr_stmt(id("z", Span(at + 4, at + 4)), Span(at + 4, at + 6)));
+    EXPECT_EQ(print(m, {}, &comments), "// a\nx; /*t*/ \n/* b */ y; /* c */ \n/*e*/ /*d*/ z;\n")
+        << at;
+  }
+}
+
 TEST(EmitComments, ReturnArgumentAfterLineCommentIsParenthesized) {
   TreeArena t;
   SingleThreadedComments comments;

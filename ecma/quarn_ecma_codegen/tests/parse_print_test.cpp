@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -318,7 +319,7 @@ TEST(ParsePrint, NamesOfEveryLengthAcrossOutputGrowth) {
 
 // Passes every operation on to another writer: emit_program cannot see the
 // BasicTextWriter behind it, so it prints through the interface.
-class Forwarding final : public TextWriter {
+class Forwarding : public TextWriter {
  public:
   explicit Forwarding(TextWriter& w) : w_(w) {}
   void increase_indent() override { w_.increase_indent(); }
@@ -407,6 +408,44 @@ TEST(ParsePrint, BufferedAndInterfaceWritersAgree) {
         EXPECT_EQ(text[1].substr(text[1].find("*/ ") + 3, text[0].size()), text[0]) << src;
       }
     }
+  }
+}
+
+// Positions reach an interface writer even when what it wraps makes no map:
+// the writer, not the printer, decides what to keep.
+class Recording final : public Forwarding {
+ public:
+  using Forwarding::Forwarding;
+  void add_srcmap(BytePos p) override {
+    seen.push_back(p.value);
+    Forwarding::add_srcmap(p);
+  }
+  std::vector<uint32_t> seen;
+};
+
+TEST(ParsePrint, InterfaceWriterWithoutMapSeesPositions) {
+  const char* src = "a;\nfoo(b, [c]);\nif (d) { e = 'x'; }\n";
+  for (bool minify : {false, true}) {
+    ast::Arena arena;
+    ast::ArenaScope scope(arena);
+    SourceMap cm;
+    auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::anon()), src);
+    SingleThreadedComments comments;
+    std::vector<ecma::ParseError> errors;
+    auto program =
+        ecma::parse_file_as_program(*file, es_syntax(), EsVersion::EsNext, &comments, errors);
+    ASSERT_TRUE(program.is_ok() && errors.empty());
+    CodegenConfig cfg;
+    cfg.minify = minify;
+    std::string text;
+    BasicTextWriter basic("\n", text);
+    Recording w(basic);
+    ASSERT_TRUE(emit_program(cfg, &cm, &comments, w, *program).is_ok());
+    EXPECT_EQ(text, minify ? "a;foo(b,[c]);if(d){e=\"x\";}"
+                           : "a;\nfoo(b, [\n    c\n]);\nif (d) {\n    e = 'x';\n}\n");
+    ASSERT_FALSE(w.seen.empty()) << minify;
+    uint32_t lo = file->start_pos().value, hi = lo + static_cast<uint32_t>(std::strlen(src));
+    for (uint32_t p : w.seen) EXPECT_TRUE(p >= lo && p <= hi) << p;
   }
 }
 

@@ -3,7 +3,6 @@
 // trailing comma of a list as the source wrote it.
 
 #include <algorithm>
-#include <bit>
 #include <vector>
 
 #include "emitter/parts.h"
@@ -32,13 +31,17 @@ void Emitter::build_comment_filters() {
   };
   std::vector<uint32_t> leading_at = gather(*leading_map);
   std::vector<uint32_t> trailing_at = gather(*trailing_map);
+  // In order, for the bounds of the filters and the keys, the union of the
+  // two lists. Sorting costs less than reading the order back from a
+  // filter's bits, which span the whole range however few comments it has.
+  std::sort(leading_at.begin(), leading_at.end());
+  std::sort(trailing_at.begin(), trailing_at.end());
   auto fill = [](PositionFilter& f, const std::vector<uint32_t>& at, size_t table_size) {
     if (at.empty()) {
       f.mode = PositionFilter::Exact;
       return;
     }
-    auto [lo_it, hi_it] = std::minmax_element(at.begin(), at.end());
-    uint32_t lo = *lo_it, hi = *hi_it;
+    uint32_t lo = at.front(), hi = at.back();
     // A bit per position up to 32 MiB of bits; beyond, hashed by the low bits.
     constexpr uint32_t kExactLimit = 1u << 28;
     if (hi - lo < kExactLimit) {
@@ -65,36 +68,17 @@ void Emitter::build_comment_filters() {
   fill(leading_filter_, leading_at, leading_map->size());
   fill(trailing_filter_, trailing_at, trailing_map->size());
   keys_.reserve(keys_.size() + leading_at.size() + trailing_at.size());
-  if (leading_filter_.mode == PositionFilter::Exact &&
-      trailing_filter_.mode == PositionFilter::Exact) {
-    // The bits of an exact filter are its positions in order: the keys are
-    // the union of two ordered lists, with no sort.
-    auto ordered = [](const PositionFilter& f, std::vector<uint32_t>& out) {
-      out.clear();
-      for (size_t w = 0; w < f.bits.size(); ++w)
-        for (uint64_t b = f.bits[w]; b != 0; b &= b - 1)
-          out.push_back(f.base + static_cast<uint32_t>(w * 64 + std::countr_zero(b)));
-    };
-    ordered(leading_filter_, leading_at);
-    ordered(trailing_filter_, trailing_at);
-    auto keep = [](uint32_t pos) { return pos != 0 && pos < kGeneratedPos; };
-    size_t i = 0, j = 0;
-    while (i < leading_at.size() || j < trailing_at.size()) {
-      uint32_t pos;
-      if (j == trailing_at.size() || (i < leading_at.size() && leading_at[i] < trailing_at[j]))
-        pos = leading_at[i++];
-      else if (i == leading_at.size() || trailing_at[j] < leading_at[i])
-        pos = trailing_at[j++];
-      else
-        pos = (++j, leading_at[i++]);
-      if (keep(pos)) keys_.push_back(pos);
-    }
-  } else {
-    for (const std::vector<uint32_t>* at : {&leading_at, &trailing_at})
-      for (uint32_t pos : *at)
-        if (pos != 0 && pos < kGeneratedPos) keys_.push_back(pos);
-    std::sort(keys_.begin(), keys_.end());
-    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+  auto keep = [](uint32_t pos) { return pos != 0 && pos < kGeneratedPos; };
+  size_t i = 0, j = 0;
+  while (i < leading_at.size() || j < trailing_at.size()) {
+    uint32_t pos;
+    if (j == trailing_at.size() || (i < leading_at.size() && leading_at[i] < trailing_at[j]))
+      pos = leading_at[i++];
+    else if (i == leading_at.size() || trailing_at[j] < leading_at[i])
+      pos = trailing_at[j++];
+    else
+      pos = (++j, leading_at[i++]);
+    if (keep(pos)) keys_.push_back(pos);
   }
   set_next_key(0);
 }

@@ -88,64 +88,67 @@ std::string_view jsx_text_for_print(std::string_view value, std::string& buf) {
 }
 
 void Emitter::emit_lit(const Lit& l) {
-  traced("emit_lit", [&] {
-    Span span = span_of(l);
-    leading(span.lo);
-    mark_lo(span);
-    switch (l.kind()) {
-      case Lit::Kind::Bool:
-        return kw(l.as_bool().value ? "true" : "false");
-      case Lit::Kind::Null:
-        return kw("null");
-      case Lit::Kind::Str:
-        return emit_str_lit(l.as_str());
-      case Lit::Kind::Num:
-        return emit_num_lit(l.as_num());
-      case Lit::Kind::BigInt:
-        return emit_big_int(l.as_big_int());
-      case Lit::Kind::Regex: {
-        punct("/");
-        std::string_view body = l.as_regex().exp.str();
-        std::string_view flags = l.as_regex().flags.str();
-        bool unicode =
-            flags.find('u') != std::string_view::npos || flags.find('v') != std::string_view::npos;
-        if (cfg.ascii_only && escape_regex_ascii_only(body, unicode, scratch_)) body = scratch_;
-        wr.write_str(body);
-        punct("/");
-        wr.write_str(flags);
-        return;
-      }
-      case Lit::Kind::JSXText:
-        return wr.write_str_lit(l.as_jsx_text().span, l.as_jsx_text().value.str());
-    }
-  });
+  // The body inline here, as the traced path keeps a copy of its own.
+  traced(
+      "emit_lit", [&]() __attribute__((always_inline)) {
+        Span span = span_of(l);
+        leading(span.lo);
+        mark_lo(span);
+        switch (l.kind()) {
+          case Lit::Kind::Bool:
+            return kw(l.as_bool().value ? "true" : "false");
+          case Lit::Kind::Null:
+            return kw("null");
+          case Lit::Kind::Str:
+            return emit_str_lit(l.as_str());
+          case Lit::Kind::Num:
+            return emit_num_lit(l.as_num());
+          case Lit::Kind::BigInt:
+            return emit_big_int(l.as_big_int());
+          case Lit::Kind::Regex: {
+            punct("/");
+            std::string_view body = l.as_regex().exp.str();
+            std::string_view flags = l.as_regex().flags.str();
+            bool unicode = flags.find('u') != std::string_view::npos ||
+                           flags.find('v') != std::string_view::npos;
+            if (cfg.ascii_only && escape_regex_ascii_only(body, unicode, scratch_)) body = scratch_;
+            wr.write_str(body);
+            punct("/");
+            wr.write_str(flags);
+            return;
+          }
+          case Lit::Kind::JSXText:
+            return wr.write_str_lit(l.as_jsx_text().span, l.as_jsx_text().value.str());
+        }
+      });
 }
 
 void Emitter::emit_str_lit(const Str& s) {
-  traced("emit_str_lit", [&] {
-    commit();
-    leading(s.span.lo);
-    mark_lo(s.span);
-    if (s.raw && s.value.str() == "use strict" && contains(s.raw->str(), '\\')) {
-      wr.write_str_lit({}, s.raw->str());
-      mark_hi(s.span);
-      return;
-    }
-    // The raw text is the only sure form where the value may hold surrogate escapes.
-    if (s.raw && (!cfg.ascii_only || is_ascii(s.raw->str())) &&
-        (!cfg.minify || (has_surrogate_escape_text(s.value.str()) && !cfg.inline_script))) {
-      wr.write_str_lit({}, s.raw->str());
-      return;
-    }
-    std::string& t = quoted_;
-    quote_str_value_into(s.value.str(), cfg.ascii_only, cfg.target, t);
-    if (cfg.inline_script) {
-      if (escape_script_close_tags(t, scratch_)) t = scratch_;
-      replace_all(t, "<!--", "\\x3c!--");
-      replace_all(t, "-->", "--\\x3e");
-    }
-    wr.write_str_lit({}, t);
-  });
+  traced(
+      "emit_str_lit", [&]() __attribute__((always_inline)) {
+        commit();
+        leading(s.span.lo);
+        mark_lo(s.span);
+        if (s.raw && s.value.str() == "use strict" && contains(s.raw->str(), '\\')) {
+          wr.write_str_lit({}, s.raw->str());
+          mark_hi(s.span);
+          return;
+        }
+        // The raw text is the only sure form where the value may hold surrogate escapes.
+        if (s.raw && (!cfg.ascii_only || is_ascii(s.raw->str())) &&
+            (!cfg.minify || (has_surrogate_escape_text(s.value.str()) && !cfg.inline_script))) {
+          wr.write_str_lit({}, s.raw->str());
+          return;
+        }
+        std::string& t = quoted_;
+        quote_str_value_into(s.value.str(), cfg.ascii_only, cfg.target, t);
+        if (cfg.inline_script) {
+          if (escape_script_close_tags(t, scratch_)) t = scratch_;
+          replace_all(t, "<!--", "\\x3c!--");
+          replace_all(t, "-->", "--\\x3e");
+        }
+        wr.write_str_lit({}, t);
+      });
 }
 
 void Emitter::emit_num_lit(const Number& n) {

@@ -215,7 +215,10 @@ class WriterCore {
     special_ |= kAtLineStart;
   }
   void add_srcmap(BytePos pos) {
-    if (!entries_) return;
+    if (entries_) add_srcmap_tracked(pos);
+  }
+  // add_srcmap() for a core known to have an entry list.
+  void add_srcmap_tracked(BytePos pos) {
     if (special_ & kAtLineStart) {
       pending_position_ = pos;
       has_pending_ = true;
