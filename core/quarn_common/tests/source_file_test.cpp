@@ -105,7 +105,7 @@ TEST(SourceFile, CharactersAcrossBlockBoundaries) {
   }
 }
 
-TEST(SourceFile, WidthsApartFromLines) {
+TEST(SourceFile, WidthsMeasuredOnTheirOwn) {
   // Display widths are measured in a pass of their own; the line pass skips
   // controls and DEL inside its blocks. Both orders of asking agree.
   std::string text = "a\tb\x7F\r\nc\x0B\xC3\xA9\x01~ \xE4\xB8\x80\n";

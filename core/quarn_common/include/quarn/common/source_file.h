@@ -75,7 +75,7 @@ class SourceFile {
     ensure_analysed();
     return multibyte_;
   }
-  // Made apart from the other tables, at its first ask: only diagnostics
+  // Made on its own, at its first ask: only diagnostics
   // show display columns.
   const std::vector<NonNarrowEntry>& non_narrow_table() const;
 
