@@ -104,7 +104,7 @@ void SourceFile::analyse() const {
   line_starts_.push_back(start_pos_);
 
   // Records the character at j, which is not printable ASCII; returns the
-  // index after it.
+  // index after it. Other controls and DEL take no entry here.
   auto step = [&](std::size_t j) -> std::size_t {
     const unsigned char b = s[j];
     const BytePos p(start + static_cast<uint32_t>(j));
@@ -120,26 +120,11 @@ void SourceFile::analyse() const {
       line_starts_.push_back(p + 1);
       return j + 1;
     }
-    if (b == '\t') {
-      non_narrow_.push_back({NonNarrowKind::Tab, p});
-      return j + 1;
-    }
-    if (b < 0x80) {
-      // Other control bytes and DEL.
-      non_narrow_.push_back({NonNarrowKind::Zero, p});
-      return j + 1;
-    }
+    if (b < 0x80) return j + 1;
     char32_t cp = 0;
     int len = decode_multibyte(s, n, j, cp);
     if (len == 0) internal_error("source text of " + name_->to_string() + " is not valid UTF-8");
     multibyte_.push_back({p, static_cast<uint8_t>(len)});
-    if (cp < 0xA0) {
-      non_narrow_.push_back({NonNarrowKind::Zero, p});
-    } else {
-      int w = display_width(cp);
-      if (w == 0) non_narrow_.push_back({NonNarrowKind::Zero, p});
-      if (w == 2) non_narrow_.push_back({NonNarrowKind::Double, p});
-    }
     return j + static_cast<std::size_t>(len);
   };
 
@@ -147,12 +132,13 @@ void SourceFile::analyse() const {
 #if defined(__SSE2__)
   // A block at a time: a mask of the bytes that are not printable ASCII
   // (signed compare: bytes from 0x80 are negative), then only those visited.
-  const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i del = _mm_set1_epi8(0x7F);
+  // Adding one turns DEL into 0x80, so one signed compare below 0x21 finds
+  // controls, DEL and bytes from 0x80 alike.
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i bound = _mm_set1_epi8(0x21);
   auto unprintable = [&](std::size_t at) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-    return static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del))));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(v, one), bound)));
   };
   // Blocks of 32 bytes (half the loop turns of 16 on code with few such
   // bytes), then one of 16.
@@ -185,6 +171,45 @@ void SourceFile::analyse() const {
   line_starts_.shrink_to_fit();
 }
 
+void SourceFile::measure_widths() const {
+  const auto* s = reinterpret_cast<const unsigned char*>(text_->data());
+  const std::size_t n = text_->size();
+  const uint32_t start = start_pos_.value;
+  for (std::size_t j = 0; j < n;) {
+    const unsigned char b = s[j];
+    if (b >= 0x20 && b < 0x7F) {
+      ++j;
+      continue;
+    }
+    const BytePos p(start + static_cast<uint32_t>(j));
+    if (b < 0x80) {
+      // Line breaks are no characters; other controls and DEL show nothing.
+      if (b == '\t')
+        non_narrow_.push_back({NonNarrowKind::Tab, p});
+      else if (b != '\n' && b != '\r')
+        non_narrow_.push_back({NonNarrowKind::Zero, p});
+      ++j;
+      continue;
+    }
+    char32_t cp = 0;
+    int len = decode_multibyte(s, n, j, cp);
+    if (len == 0) internal_error("source text of " + name_->to_string() + " is not valid UTF-8");
+    if (cp < 0xA0) {
+      non_narrow_.push_back({NonNarrowKind::Zero, p});
+    } else {
+      int w = display_width(cp);
+      if (w == 0) non_narrow_.push_back({NonNarrowKind::Zero, p});
+      if (w == 2) non_narrow_.push_back({NonNarrowKind::Double, p});
+    }
+    j += static_cast<std::size_t>(len);
+  }
+}
+
+const std::vector<NonNarrowEntry>& SourceFile::non_narrow_table() const {
+  std::call_once(widths_once_, [this] { measure_widths(); });
+  return non_narrow_;
+}
+
 std::optional<std::size_t> SourceFile::lookup_line(BytePos pos) const {
   ensure_analysed();
   auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), pos);
@@ -204,10 +229,10 @@ std::optional<std::string_view> SourceFile::line_text(std::size_t index) const {
 
 std::size_t SourceFile::display_column(BytePos line_start, BytePos pos,
                                        std::size_t utf16_column) const {
-  ensure_analysed();
+  const std::vector<NonNarrowEntry>& table = non_narrow_table();
   auto by_pos = [](const NonNarrowEntry& e, BytePos p) { return e.pos < p; };
-  auto first = std::lower_bound(non_narrow_.begin(), non_narrow_.end(), line_start, by_pos);
-  auto last = std::lower_bound(first, non_narrow_.end(), pos, by_pos);
+  auto first = std::lower_bound(table.begin(), table.end(), line_start, by_pos);
+  auto last = std::lower_bound(first, table.end(), pos, by_pos);
   std::size_t column = utf16_column;
   for (auto it = first; it != last; ++it) column = column - 1 + it->width();
   return column;

@@ -105,6 +105,32 @@ TEST(SourceFile, CharactersAcrossBlockBoundaries) {
   }
 }
 
+TEST(SourceFile, WidthsMeasuredOnTheirOwn) {
+  // Display widths are measured in a pass of their own; the line pass skips
+  // controls and DEL inside its blocks. Both orders of asking agree.
+  std::string text = "a\tb\x7F\r\nc\x0B\xC3\xA9\x01~ \xE4\xB8\x80\n";
+  text += std::string(40, ' ') + "\t\x7F\xF0\x9F\x98\x80\r";
+  const BytePos s(kStart);
+  const std::vector<NonNarrowEntry> widths = {
+      {NonNarrowKind::Tab, s + 1},   {NonNarrowKind::Zero, s + 3},    {NonNarrowKind::Zero, s + 7},
+      {NonNarrowKind::Zero, s + 10}, {NonNarrowKind::Double, s + 13}, {NonNarrowKind::Tab, s + 57},
+      {NonNarrowKind::Zero, s + 58}, {NonNarrowKind::Double, s + 59},
+  };
+  const std::vector<MultiByteEntry> multibyte = {{s + 8, 2}, {s + 13, 3}, {s + 59, 4}};
+  const std::vector<uint32_t> lines = {0, 6, 17};
+  for (bool widths_first : {true, false}) {
+    SCOPED_TRACE(widths_first);
+    SourceFile f = make(text);
+    if (widths_first) {
+      EXPECT_EQ(f.non_narrow_table(), widths);
+    }
+    EXPECT_EQ(offsets(f.line_starts()), lines);
+    EXPECT_EQ(f.multibyte_table(), multibyte);
+    EXPECT_EQ(f.non_narrow_table(), widths);
+    EXPECT_EQ(f.display_column(s + 17, s + 64, 45), 48u);
+  }
+}
+
 TEST(SourceFile, Utf16Offsets) {
   const struct {
     std::string text;

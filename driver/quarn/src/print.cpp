@@ -1,6 +1,7 @@
 #include "quarn/driver/print.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <tuple>
 
@@ -186,46 +187,44 @@ class NameIndex {
   size_t at_ = 0;
 };
 
-// The index in the map's `names` of each name text, by the atom's own hash
-// (a fixed function of its text, so equal texts meet): a slot answers at its
-// atom's address, and another atom of the same text by comparing texts.
+// The index in the map's `names` of each name text. Atoms are interned, so
+// equal texts share a handle: a slot is keyed by the handle's bits and a
+// name already seen is found without reading its entry.
 class NameIds {
  public:
   uint32_t id_of(const Atom& name, std::vector<std::string>& names) {
     if (2 * (count_ + 1) > slots_.size()) grow();
-    uint64_t hash = name.hash();
+    const uint64_t key = std::bit_cast<uint64_t>(name);
     size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (size_t i = slot_of(key, mask);; i = (i + 1) & mask) {
       Slot& s = slots_[i];
-      if (s.id == kEmpty) {
-        s = {hash, name.c_str(), static_cast<uint32_t>(name.size()),
-             static_cast<uint32_t>(names.size())};
+      if (s.key == key) return s.id;
+      if (s.key == 0) {
+        s = {key, static_cast<uint32_t>(names.size())};
         names.emplace_back(name.str());
         ++count_;
         return s.id;
       }
-      if (s.hash == hash &&
-          (s.text == name.c_str() || std::string_view(s.text, s.len) == name.str()))
-        return s.id;
     }
   }
 
  private:
-  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  static_assert(sizeof(Atom) == sizeof(uint64_t));
   struct Slot {
-    uint64_t hash = 0;
-    const char* text = nullptr;
-    uint32_t len = 0;
-    uint32_t id = kEmpty;
+    uint64_t key = 0;  // 0: empty (no atom has a null handle)
+    uint32_t id = 0;
   };
+  static size_t slot_of(uint64_t key, size_t mask) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  }
   void grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(std::max<size_t>(256, old.size() * 2), Slot{});
     size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
-      if (s.id == kEmpty) continue;
-      size_t i = s.hash & mask;
-      while (slots_[i].id != kEmpty) i = (i + 1) & mask;
+      if (s.key == 0) continue;
+      size_t i = slot_of(s.key, mask);
+      while (slots_[i].key != 0) i = (i + 1) & mask;
       slots_[i] = s;
     }
   }

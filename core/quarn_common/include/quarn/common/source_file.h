@@ -75,10 +75,9 @@ class SourceFile {
     ensure_analysed();
     return multibyte_;
   }
-  const std::vector<NonNarrowEntry>& non_narrow_table() const {
-    ensure_analysed();
-    return non_narrow_;
-  }
+  // Made on its own, at its first ask: only diagnostics
+  // show display columns.
+  const std::vector<NonNarrowEntry>& non_narrow_table() const;
 
   // Index of the last line starting at or before pos; none before the first
   // line or when the file has no lines.
@@ -97,6 +96,7 @@ class SourceFile {
   }
   void analyse_once() const;
   void analyse() const;
+  void measure_widths() const;
 
   FileNamePtr name_;
   bool remapped_;
@@ -111,6 +111,8 @@ class SourceFile {
   mutable std::mutex analyse_lock_;
   mutable std::vector<BytePos> line_starts_;
   mutable std::vector<MultiByteEntry> multibyte_;
+  // Written once, under widths_once_.
+  mutable std::once_flag widths_once_;
   mutable std::vector<NonNarrowEntry> non_narrow_;
 };
 
