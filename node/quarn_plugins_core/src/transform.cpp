@@ -204,8 +204,7 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   // The name moves into the file; what follows reads it there.
   FileName name =
       request.filename.empty() ? FileName::anon() : FileName::real(std::move(request.filename));
-  SourceFilePtr fm = cm->new_source_file(std::make_shared<const FileName>(std::move(name)),
-                                         std::move(request.code));
+  SourceFilePtr fm = cm->new_source_file_named(std::move(name), std::move(request.code));
   std::string_view filename = fm->name()->is_real() ? fm->name()->payload() : std::string_view();
 
   CallOptions call_options(entry->options, filename, std::move(request.map));
