@@ -230,15 +230,16 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   if (!program) {
     result.emplace(Err{std::move(program).error()});
   } else {
-    auto context = std::make_shared<PluginContext>();
-    context->filename = filename;
-    context->cwd = options.cwd;
-    context->cache_key = std::to_string(entry->id);
-    context->cm = cm;
-    context->fm = fm;
-    context->comments = comments;
-    context->top_level_mark = *options.top_level_mark;
-    std::shared_ptr<const PluginContext> shared = std::move(context);
+    const PluginContext context{std::string(filename),
+                                std::string(options.cwd),
+                                std::to_string(entry->id),
+                                cm,
+                                fm,
+                                comments,
+                                *options.top_level_mark};
+    // The builders read the context and keep none of it: a reference that
+    // owns nothing, so the call makes no shared block for it.
+    std::shared_ptr<const PluginContext> shared(std::shared_ptr<void>(), &context);
     const ExtensionOptions& extensions = *entry->extensions;
     // Built before the road, so that a plugin that cannot be made ends the
     // call with its own message.
