@@ -193,6 +193,24 @@ SourceFilePtr SourceMap::new_source_file(FileNamePtr name, std::string text) {
                                 std::make_shared<const std::string>(std::move(text)));
 }
 
+namespace {
+
+struct NamedText {
+  FileName name;
+  std::string text;
+};
+
+}  // namespace
+
+SourceFilePtr SourceMap::new_source_file_named(FileName name, std::string text) {
+  auto held = std::make_shared<NamedText>(std::move(name), std::move(text));
+  std::string& held_text = held->text;
+  if (held_text.size() > 2 && held_text.compare(0, 3, "\xEF\xBB\xBF") == 0) held_text.erase(0, 3);
+  FileNamePtr name_ptr(held, &held->name);
+  std::shared_ptr<const std::string> text_ptr(std::move(held), &held_text);
+  return new_source_file_shared(std::move(name_ptr), std::move(text_ptr));
+}
+
 SourceFilePtr SourceMap::new_source_file_shared(FileNamePtr name,
                                                 std::shared_ptr<const std::string> text) {
   QUARN_ASSERT(name != nullptr && text != nullptr);
@@ -222,7 +240,7 @@ SourceFilePtr SourceMap::new_source_file_shared(FileNamePtr name,
 
 std::vector<SourceFilePtr> SourceMap::files() const {
   std::lock_guard lock(mutex_);
-  return files_;
+  return std::vector<SourceFilePtr>(files_.begin(), files_.end());
 }
 
 SourceFilePtr SourceMap::source_file_by_key(const SourceFileKey& key) const {

@@ -164,6 +164,27 @@ TEST(Handler, DebugForm) {
   b.cancel();
 }
 
+// A handler on an emitter it does not own; one that sees nothing answers
+// queries and finishes quietly.
+TEST(Handler, BorrowedEmitterAndQuietHandler) {
+  std::vector<Diagnostic> seen;
+  Collect collect(&seen);
+  DiagnosticId id{DiagnosticId::Kind::Lint, "no-debugger"};
+  {
+    Handler quiet(true, false, collect);
+    EXPECT_FALSE(quiet.has_code(id));
+    EXPECT_FALSE(quiet.has_errors());
+    quiet.finish();
+  }
+  EXPECT_TRUE(seen.empty());
+  Handler handler(true, false, collect);
+  handler.struct_err("e").code(id).emit();
+  handler.struct_err("e").code(id).emit();
+  EXPECT_TRUE(handler.has_code(id));
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(handler.error_count(), 1u);
+}
+
 TEST(Handler, ConcurrentEmitsFromWorkerThreads) {
   Fixture f;
   std::vector<std::thread> threads;

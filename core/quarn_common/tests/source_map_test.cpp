@@ -46,6 +46,11 @@ TEST(SourceMap, RegistrationPositionsAndBom) {
     auto f = map.new_source_file(real("bom.js"), in);
     EXPECT_EQ(f->text(), out);
     EXPECT_EQ(f->end_pos() - f->start_pos(), out.size());
+    // The name given by value, held with the text, reads the same.
+    auto named = map.new_source_file_named(FileName::real("bom.js"), in);
+    EXPECT_EQ(named->text(), out);
+    EXPECT_EQ(*named->name(), *f->name());
+    EXPECT_EQ(named->start_pos(), f->end_pos() + 1);
   }
   // Two bytes are never stripped; EF BB alone is not UTF-8 and is refused.
   EXPECT_THROW(map.new_source_file(real("bom.js"), "\xEF\xBB"), InternalError);

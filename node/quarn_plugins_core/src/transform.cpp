@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "quarn/common/atom.h"
@@ -143,6 +144,26 @@ class CallOptions {
   std::unique_ptr<options::Options> own_;
 };
 
+// The call's text report, made when the first diagnostic comes: most calls
+// report none.
+class CallReport final : public DiagnosticEmitter {
+ public:
+  explicit CallReport(const std::shared_ptr<SourceMap>& cm) : cm_(cm) {}
+  void emit(const DiagnosticBuilder& builder) override {
+    if (!report_) {
+      buffer_ = std::make_shared<SharedTextBuffer>();
+      report_.emplace(make_graphical_reporter(ColourMode::Never), cm_, buffer_, false);
+    }
+    report_->emit(builder);
+  }
+  std::string take() { return buffer_ ? buffer_->take() : SharedTextBuffer().take(); }
+
+ private:
+  const std::shared_ptr<SourceMap>& cm_;
+  std::shared_ptr<SharedTextBuffer> buffer_;
+  std::optional<TextReportEmitter> report_;
+};
+
 }  // namespace
 
 void js_file_syntax(std::string_view filename, options::Options& options) {
@@ -171,10 +192,8 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   // The file goes into a source map of the call's own (the driver's design),
   // which the diagnostics read their excerpts from.
   std::shared_ptr<SourceMap> cm = compiler.new_call_source_map();
-  auto buffer = std::make_shared<SharedTextBuffer>();
-  Handler handler(true, false,
-                  std::make_unique<TextReportEmitter>(make_graphical_reporter(ColourMode::Never),
-                                                      cm, buffer, false));
+  CallReport report(cm);
+  Handler handler(true, false, report);
   auto handler_scope = HANDLER.enter(handler);
   // Catches helper requests made outside the road's own pass run (the road
   // installs the record of the file's `jsc.externalHelpers` around the chain).
@@ -185,8 +204,7 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   // The name moves into the file; what follows reads it there.
   FileName name =
       request.filename.empty() ? FileName::anon() : FileName::real(std::move(request.filename));
-  SourceFilePtr fm = cm->new_source_file(std::make_shared<const FileName>(std::move(name)),
-                                         std::move(request.code));
+  SourceFilePtr fm = cm->new_source_file_named(std::move(name), std::move(request.code));
   std::string_view filename = fm->name()->is_real() ? fm->name()->payload() : std::string_view();
 
   CallOptions call_options(entry->options, filename, std::move(request.map));
@@ -212,15 +230,16 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   if (!program) {
     result.emplace(Err{std::move(program).error()});
   } else {
-    auto context = std::make_shared<PluginContext>();
-    context->filename = filename;
-    context->cwd = options.cwd;
-    context->cache_key = std::to_string(entry->id);
-    context->cm = cm;
-    context->fm = fm;
-    context->comments = comments;
-    context->top_level_mark = *options.top_level_mark;
-    std::shared_ptr<const PluginContext> shared = std::move(context);
+    const PluginContext context{std::string(filename),
+                                std::string(options.cwd),
+                                std::to_string(entry->id),
+                                cm,
+                                fm,
+                                comments,
+                                *options.top_level_mark};
+    // The builders read the context and keep none of it: a reference that
+    // owns nothing, so the call makes no shared block for it.
+    std::shared_ptr<const PluginContext> shared(std::shared_ptr<void>(), &context);
     const ExtensionOptions& extensions = *entry->extensions;
     // Built before the road, so that a plugin that cannot be made ends the
     // call with its own message.
@@ -242,7 +261,7 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   }
 
   if (handler.has_errors()) {
-    std::string text = buffer->take();
+    std::string text = report.take();
     if (!is_valid_utf8(text)) internal_error("error string should be utf8");
     return Err{Error(std::move(text))};
   }

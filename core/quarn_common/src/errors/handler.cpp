@@ -12,7 +12,6 @@ namespace quarn {
 
 struct Handler::State {
   std::mutex emitter_lock;
-  std::unique_ptr<DiagnosticEmitter> emitter;
   std::mutex delayed_lock;
   std::vector<Diagnostic> delayed_span_bugs;
   std::mutex codes_lock;
@@ -78,39 +77,57 @@ void DiagnosticBuilder::cancel() {
 
 Handler::Handler(bool warnings_allowed, bool treat_err_as_bug,
                  std::unique_ptr<DiagnosticEmitter> emitter)
-    : state_(std::make_unique<State>()),
+    : own_emitter_(std::move(emitter)),
+      emitter_(own_emitter_.get()),
       warnings_allowed_(warnings_allowed),
-      treat_err_as_bug_(treat_err_as_bug) {
-  state_->emitter = std::move(emitter);
-}
+      treat_err_as_bug_(treat_err_as_bug) {}
+
+Handler::Handler(bool warnings_allowed, bool treat_err_as_bug, DiagnosticEmitter& emitter)
+    : emitter_(&emitter),
+      warnings_allowed_(warnings_allowed),
+      treat_err_as_bug_(treat_err_as_bug) {}
 
 Handler::~Handler() {
   // A destructor must not throw: the stop belongs to finish(). Reporting the
   // delayed bugs here still shows them to whoever reads the emitter's output.
-  if (finished_ || has_errors()) return;
-  try {
-    emit_delayed();
-  } catch (...) {
+  if (!finished_ && !has_errors()) {
+    try {
+      emit_delayed();
+    } catch (...) {
+    }
   }
+  delete state_.load(std::memory_order_acquire);
+}
+
+Handler::State& Handler::state() {
+  State* state = state_.load(std::memory_order_acquire);
+  if (state) return *state;
+  auto made = std::make_unique<State>();
+  // Another thread may have made one first; then its record is used.
+  if (state_.compare_exchange_strong(state, made.get(), std::memory_order_acq_rel,
+                                     std::memory_order_acquire))
+    return *made.release();
+  return *state;
 }
 
 void Handler::emit_diagnostic(DiagnosticBuilder& builder) {
   Diagnostic& d = builder.diagnostic();
   if (d.level == Level::Cancelled) return;
+  State& s = state();
   if (d.code) {
-    std::lock_guard lock(state_->codes_lock);
-    state_->emitted_codes.insert(*d.code);
+    std::lock_guard lock(s.codes_lock);
+    s.emitted_codes.insert(*d.code);
   }
   {
-    std::lock_guard lock(state_->hashes_lock);
-    if (!state_->emitted_hashes.insert(sip13_128(d.hash_input())).second) {
+    std::lock_guard lock(s.hashes_lock);
+    if (!s.emitted_hashes.insert(sip13_128(d.hash_input())).second) {
       d.level = Level::Cancelled;
       return;
     }
   }
   {
-    std::lock_guard lock(state_->emitter_lock);
-    if (state_->emitter) state_->emitter->emit(builder);
+    std::lock_guard lock(s.emitter_lock);
+    if (emitter_) emitter_->emit(builder);
   }
   if (is_error_level(d.level)) {
     if (treat_err_as_bug_) {
@@ -159,20 +176,25 @@ void Handler::bug(std::string_view message) {
 void Handler::delay_span_bug(Span span, std::string_view message) {
   Diagnostic d(Level::Bug, std::nullopt, message);
   d.span = MultiSpan::from_span(span);
-  std::lock_guard lock(state_->delayed_lock);
-  state_->delayed_span_bugs.push_back(std::move(d));
+  State& s = state();
+  std::lock_guard lock(s.delayed_lock);
+  s.delayed_span_bugs.push_back(std::move(d));
 }
 
 bool Handler::has_code(const DiagnosticId& id) const {
-  std::lock_guard lock(state_->codes_lock);
-  return state_->emitted_codes.contains(id);
+  State* s = state_if_made();
+  if (!s) return false;
+  std::lock_guard lock(s->codes_lock);
+  return s->emitted_codes.contains(id);
 }
 
 bool Handler::emit_delayed() {
+  State* s = state_if_made();
+  if (!s) return false;
   std::vector<Diagnostic> delayed;
   {
-    std::lock_guard lock(state_->delayed_lock);
-    delayed.swap(state_->delayed_span_bugs);
+    std::lock_guard lock(s->delayed_lock);
+    delayed.swap(s->delayed_span_bugs);
   }
   for (Diagnostic& d : delayed) DiagnosticBuilder(*this, std::move(d)).emit();
   return !delayed.empty();

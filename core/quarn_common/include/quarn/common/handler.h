@@ -60,6 +60,8 @@ class DiagnosticEmitter {
 class Handler {
  public:
   Handler(bool warnings_allowed, bool treat_err_as_bug, std::unique_ptr<DiagnosticEmitter> emitter);
+  // An emitter the caller keeps alive for the handler's life.
+  Handler(bool warnings_allowed, bool treat_err_as_bug, DiagnosticEmitter& emitter);
   static std::unique_ptr<Handler> with_emitter(bool warnings_allowed, bool treat_err_as_bug,
                                                std::unique_ptr<DiagnosticEmitter> emitter) {
     return std::make_unique<Handler>(warnings_allowed, treat_err_as_bug, std::move(emitter));
@@ -93,10 +95,16 @@ class Handler {
   friend class DiagnosticBuilder;
   void emit_diagnostic(DiagnosticBuilder& builder);
   bool emit_delayed();
+  struct State;
+  // Made on the first diagnostic: most compilations report none.
+  State& state();
+  State* state_if_made() const { return state_.load(std::memory_order_acquire); }
 
   std::atomic<size_t> error_count_{0};
-  struct State;  // the emitter, the delayed bugs and the two sets, each behind its own lock
-  std::unique_ptr<State> state_;
+  std::unique_ptr<DiagnosticEmitter> own_emitter_;
+  DiagnosticEmitter* emitter_;
+  // The emitter's lock, the delayed bugs and the two sets, each behind its own lock.
+  std::atomic<State*> state_{nullptr};
   bool warnings_allowed_;
   bool treat_err_as_bug_;
   bool finished_ = false;

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include <absl/container/inlined_vector.h>
+
 #include "quarn/common/file_name.h"
 #include "quarn/common/pos.h"
 #include "quarn/common/result.h"
@@ -170,6 +172,8 @@ class SourceMap final : public SourceMapAccess {
   // Registers a text; a leading UTF-8 byte-order mark is dropped.
   SourceFilePtr new_source_file(FileNamePtr name, std::string text);
   SourceFilePtr new_source_file_shared(FileNamePtr name, std::shared_ptr<const std::string> text);
+  // As new_source_file, with the name and the text in one allocation.
+  SourceFilePtr new_source_file_named(FileName name, std::string text);
 
   const FileLoader& file_loader() const { return *loader_; }
   const PathPrefixMap& path_mapping() const { return path_mapping_; }
@@ -208,7 +212,8 @@ class SourceMap final : public SourceMapAccess {
   std::unique_ptr<FileLoader> own_loader_;
   const FileLoader* loader_;
   mutable std::mutex mutex_;
-  std::vector<SourceFilePtr> files_;
+  // Room for one file inline: a call's map holds its one file.
+  absl::InlinedVector<SourceFilePtr, 1> files_;
   // SourceFileKey -> file, the latest registration wins; made and filled at
   // the first lookup (and brought up to date by each later one), not per file:
   // most maps (one per call) are never asked.
