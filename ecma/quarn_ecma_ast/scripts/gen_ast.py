@@ -340,6 +340,15 @@ class Gen:
             if self.settable(d):
                 w("void set_span(%s& n, Span span);" % n)
         w("")
+        # Small leaves (names, strings, numbers) are boxed on hot paths of the
+        # parser: their variant constructors are inline, the others stay in the
+        # sources to keep callers small.
+        w("// ---- variants built from a leaf value (a new cell in the current arena)")
+        for d in s.unions():
+            for i, (v, t) in enumerate(d.variants):
+                if not self.is_handle(t) and self.copyable(t):
+                    w("inline %s::%s(%s v) : Base(put(%d, std::move(v))) {}" % (d.name, d.name, t.cpp(), i + 1))
+        w("")
         w("}  // namespace quarn::ast")
         w("")
         return "\n".join(o)
@@ -494,10 +503,8 @@ class Gen:
         w("// ---- variants built from a node value (a new cell in the current arena)")
         for d in s.unions():
             for i, (v, t) in enumerate(d.variants):
-                if not self.is_handle(t):
-                    ref = "" if self.copyable(t) else "&&"
-                    w("%s::%s(%s%s v) : Base(put(%d, std::move(v))) {}"
-                      % (d.name, d.name, t.cpp(), ref, i + 1))
+                if not self.is_handle(t) and not self.copyable(t):
+                    w("%s::%s(%s&& v) : Base(put(%d, std::move(v))) {}" % (d.name, d.name, t.cpp(), i + 1))
         w("")
         groups.append(chunks)
         chunks = []

@@ -50,6 +50,27 @@ TEST_F(Containers, BuildersLandAtExactSizeAndMayNestAndInterleave) {
   EXPECT_EQ(arena.bytes_allocated(), before);
 }
 
+TEST_F(Containers, ListsTakeOverARelocatedBlockAtExactSize) {
+  // Elements gathered in raw local memory, as the parser's short lists keep them.
+  alignas(Box<Expr>) unsigned char raw[3 * sizeof(Box<Expr>)];
+  auto* local = reinterpret_cast<Box<Expr>*>(raw);
+  for (int i = 0; i < 3; ++i) new (&local[i]) Box<Expr>(id(std::string(1, char('p' + i))));
+  std::size_t before = arena.bytes_allocated();
+  Vec<Box<Expr>> list;
+  list.relocate_from(local, 3);
+  EXPECT_EQ(names(list), "pqr");
+  EXPECT_EQ(list.capacity(), 3u);
+  EXPECT_EQ(arena.bytes_allocated() - before, 3 * sizeof(Box<Expr>));
+  // Nothing to take over: no block at all.
+  Vec<Box<Expr>> none;
+  none.relocate_from(local, 0);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(none.data(), nullptr);
+  // The list grows past its exact size as any other.
+  list.push_back(id("s"));
+  EXPECT_EQ(names(list), "pqrs");
+}
+
 TEST_F(Containers, LongListsGrowTheScratchNotTheArena) {
   VecBuilder<Stmt> stmts;
   for (int i = 0; i < 10000; ++i) stmts.push_back(expr_stmt(id("s")));

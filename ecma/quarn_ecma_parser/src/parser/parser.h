@@ -136,8 +136,7 @@ class ShortList {
     if (spilled_) return spill_.finish();
     ast::Vec<T> out;
     if (size_ == 0) return out;
-    out.reserve(size_);
-    for (uint32_t i = 0; i < size_; ++i) out.push_back(std::move(local()[i]));
+    out.relocate_from(local(), size_);
     size_ = 0;
     return out;
   }

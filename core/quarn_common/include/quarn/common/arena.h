@@ -26,7 +26,9 @@ class Arena {
   Arena& operator=(const Arena&) = delete;
   ~Arena() { release(); }
 
-  void* allocate(std::size_t size, std::size_t align) {
+  // Forced inline: with a constant size and alignment the bump is a few
+  // instructions, less than the call GCC would otherwise make to a shared copy.
+  [[gnu::always_inline]] void* allocate(std::size_t size, std::size_t align) {
     std::uintptr_t p = (reinterpret_cast<std::uintptr_t>(cursor_) + (align - 1)) & ~(align - 1);
     if (p + size > reinterpret_cast<std::uintptr_t>(end_)) [[unlikely]]
       return allocate_slow(size, align);
@@ -35,13 +37,13 @@ class Arena {
   }
 
   template <class T>
-  T* allocate_array(std::size_t n) {
+  [[gnu::always_inline]] T* allocate_array(std::size_t n) {
     static_assert(std::is_trivially_destructible_v<T>, "arena objects are never destroyed");
     return static_cast<T*>(allocate(sizeof(T) * n, alignof(T)));
   }
 
   template <class T, class... A>
-  T* make(A&&... args) {
+  [[gnu::always_inline]] T* make(A&&... args) {
     static_assert(std::is_trivially_destructible_v<T>, "arena objects are never destroyed");
     return new (allocate(sizeof(T), alignof(T))) T(std::forward<A>(args)...);
   }

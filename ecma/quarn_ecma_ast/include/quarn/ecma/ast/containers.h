@@ -338,6 +338,15 @@ class Vec {
   void truncate(uint32_t n) {
     if (n < size_) size_ = n;
   }
+  // Fills an empty list with the `n` elements at `src`, moved bytewise into a
+  // block of exactly their number (as a builder's `finish` does); `src` is
+  // left as raw memory.
+  void relocate_from(T* src, uint32_t n) {
+    QUARN_ASSERT(size_ == 0);
+    reserve_in(current_arena(), n);
+    if (n != 0) detail::relocate_bytes(data_, src, sizeof(T) * n);
+    size_ = n;
+  }
   // Moves all elements of `other` to the end of this list.
   void append(Vec&& other) {
     reserve(size_ + other.size_);
