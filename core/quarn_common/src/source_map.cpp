@@ -196,6 +196,7 @@ SourceFilePtr SourceMap::new_source_file(FileNamePtr name, std::string text) {
 namespace {
 
 struct NamedText {
+  NamedText(FileName n, std::string t) : name(std::move(n)), text(std::move(t)) {}
   FileName name;
   std::string text;
 };
