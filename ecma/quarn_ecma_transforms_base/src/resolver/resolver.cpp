@@ -3,6 +3,9 @@
 
 #include "quarn/ecma/transforms/base/resolver.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "quarn/common/hygiene.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
@@ -16,10 +19,48 @@ namespace quarn::transforms {
 using namespace ast;
 using resolver_detail::Resolver;
 
+namespace {
+
+// One resolver per thread is kept between compilations, its tables at the
+// size they reached (within bounds), so most files are resolved without
+// allocating.
+constinit thread_local Resolver* t_kept = nullptr;
+// Set once the thread's owner below is gone: nothing is kept after that.
+constinit thread_local bool t_kept_gone = false;
+
+struct KeptOwner {
+  bool armed = false;
+  ~KeptOwner() {
+    delete t_kept;
+    t_kept = nullptr;
+    t_kept_gone = true;
+  }
+};
+thread_local KeptOwner t_kept_owner;
+
+std::unique_ptr<VisitMut> take_resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript,
+                                        bool resolve_types) {
+  if (Resolver* kept = std::exchange(t_kept, nullptr)) {
+    std::unique_ptr<Resolver> r(kept);
+    r->start(unresolved_mark, top_level_mark, typescript, resolve_types);
+    return r;
+  }
+  return std::make_unique<Resolver>(unresolved_mark, top_level_mark, typescript, resolve_types);
+}
+
+void give_back(std::unique_ptr<VisitMut> impl) {
+  if (!impl || t_kept != nullptr || t_kept_gone) return;
+  auto* r = static_cast<Resolver*>(impl.get());
+  if (!r->clear()) return;
+  t_kept_owner.armed = true;
+  t_kept = static_cast<Resolver*>(impl.release());
+}
+
+}  // namespace
+
 ScopeResolver::ScopeResolver(Mark unresolved_mark, Mark top_level_mark, bool typescript,
                              bool resolve_types)
-    : ScopeResolver(
-          std::make_unique<Resolver>(unresolved_mark, top_level_mark, typescript, resolve_types)) {}
+    : ScopeResolver(take_resolver(unresolved_mark, top_level_mark, typescript, resolve_types)) {}
 
 ScopeResolver::ScopeResolver(std::unique_ptr<VisitMut> impl)
     : ForwardVisitMut(impl.get()), impl_(std::move(impl)) {}
@@ -27,7 +68,9 @@ ScopeResolver::ScopeResolver(std::unique_ptr<VisitMut> impl)
 ScopeResolver::ScopeResolver(ScopeResolver&& o) noexcept
     : ForwardVisitMut(o.impl_.get()), impl_(std::move(o.impl_)) {}
 
-ScopeResolver::~ScopeResolver() = default;
+ScopeResolver::~ScopeResolver() {
+  give_back(std::move(impl_));
+}
 
 namespace resolver_detail {
 
@@ -39,19 +82,38 @@ const Atom kUndefined("undefined"), kNaN("NaN"), kInfinity("Infinity");
 
 }  // namespace
 
-Resolver::Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript, bool resolve_types)
-    : unresolved_mark_(unresolved_mark),
-      top_level_mark_(top_level_mark),
-      typescript_(typescript),
-      walk_types_(typescript && resolve_types) {
+Resolver::Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript, bool resolve_types) {
+  start(unresolved_mark, top_level_mark, typescript, resolve_types);
+}
+
+void Resolver::start(Mark unresolved_mark, Mark top_level_mark, bool typescript,
+                     bool resolve_types) {
   if (unresolved_mark == Mark::root())
     internal_error("Marker provided to resolver should not be the root mark");
+  unresolved_mark_ = unresolved_mark;
+  top_level_mark_ = top_level_mark;
+  typescript_ = typescript;
+  walk_types_ = typescript && resolve_types;
+  state_ = State{};
   unresolved_ctxt_ = SyntaxContext::empty().apply_mark(unresolved_mark);
   // The root mark cannot be applied; a root top-level mark leaves top-level
   // declarations with the empty context.
   SyntaxContext top = SyntaxContext::empty();
   if (top_level_mark != Mark::root()) top = top.apply_mark(top_level_mark);
   scopes_.push_back(Scope{ScopeKind::Function, true, top_level_mark, top, 0});
+}
+
+bool Resolver::clear() {
+  // Past these the storage of one unusually large file is not kept.
+  constexpr size_t kKeptNames = size_t{1} << 15;
+  constexpr size_t kKeptScopes = size_t{1} << 12;
+  scopes_.clear();
+  values_.clear();
+  types_.clear();
+  slots_.clear();
+  settled_lists_.clear();
+  return slots_.capacity() <= kKeptNames * 2 && values_.capacity() <= kKeptNames &&
+         types_.capacity() <= kKeptNames && scopes_.capacity() <= kKeptScopes;
 }
 
 // ---- scopes
@@ -104,13 +166,47 @@ SyntaxContext Resolver::make_scope_ctxt(uint32_t depth) {
 void NameTable::reserve(size_t names) {
   size_t n = 64;
   while (n < names * 2) n *= 2;
-  if (n > cells_.size() && used_ == 0) resize(n);
+  if (n > size_ && used_.empty()) set_size(n);
 }
 
-void NameTable::resize(size_t n) {
-  cells_.assign(n, Cell{});
+void NameTable::set_size(size_t n) {
+  // Storage past the kept size comes zeroed; the kept cells are free.
+  if (n > cells_.size()) cells_.assign(n, Cell{});
+  size_ = n;
   mask_ = n - 1;
   shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(n));
+}
+
+void NameTable::clear() {
+  if (used_.size() * 8 > size_) {
+    std::fill(cells_.begin(), cells_.begin() + static_cast<ptrdiff_t>(size_), Cell{});
+  } else {
+    for (uint32_t i : used_) cells_[i] = Cell{};
+  }
+  used_.clear();
+  size_ = 0;
+  mask_ = 0;
+  shift_ = 64;
+}
+
+std::vector<uint32_t> NameTable::grow() {
+  size_t old_size = size_;
+  std::vector<Cell> names;
+  names.reserve(used_.size());
+  for (uint32_t i : used_) {
+    names.push_back(cells_[i]);
+    cells_[i] = Cell{};
+  }
+  set_size(old_size == 0 ? 64 : old_size * 2);
+  std::vector<uint32_t> to(old_size, kNone);
+  for (size_t j = 0; j < names.size(); ++j) {
+    size_t i = home(names[j].key);
+    while (cells_[i].key != 0) i = (i + 1) & mask_;
+    cells_[i] = names[j];
+    to[used_[j]] = static_cast<uint32_t>(i);
+    used_[j] = static_cast<uint32_t>(i);
+  }
+  return to;
 }
 
 void Resolver::move_slots(const std::vector<uint32_t>& to) {

@@ -66,7 +66,9 @@ struct NameSlot {
 // Names to their slots: open addressing on the atom's identity, the key and
 // the slot side by side, so a probe reads one cache line and hashes no text.
 // A slot's number is its cell, which moves when the table grows: `grow`
-// reports each move so the entries that name it follow.
+// reports each move so the entries that name it follow. The table is the
+// first `size_` cells of storage kept from file to file: `clear` empties only
+// the cells that were used, and every cell past the table is free.
 class NameTable {
  public:
   struct Cell {
@@ -74,11 +76,15 @@ class NameTable {
     NameSlot slot;
   };
 
+  // Sizes the table for `names` names; only while it is empty.
   void reserve(size_t names);
+  // Takes every name out, keeping the storage.
+  void clear();
+  size_t capacity() const { return cells_.size(); }
   // The cell of `name`, or kNone.
   static constexpr uint32_t kNone = UINT32_MAX;
   uint32_t find(Atom name) const {
-    if (cells_.empty()) return kNone;
+    if (size_ == 0) return kNone;
     uintptr_t k = key(name);
     for (size_t i = home(k);; i = (i + 1) & mask_) {
       const Cell& c = cells_[i];
@@ -90,7 +96,10 @@ class NameTable {
   // grows first, `moved(to)` gets the new cell of every old one.
   template <class Moved>
   uint32_t find_or_add(Atom name, Moved&& moved) {
-    if ((used_ + 1) * 2 > cells_.size()) grow(moved);
+    if ((used_.size() + 1) * 2 > size_) [[unlikely]] {
+      std::vector<uint32_t> to = grow();
+      if (!to.empty()) moved(to);
+    }
     uintptr_t k = key(name);
     size_t i = home(k);
     for (;; i = (i + 1) & mask_) {
@@ -99,7 +108,7 @@ class NameTable {
       if (c.key == 0) break;
     }
     cells_[i].key = k;
-    ++used_;
+    used_.push_back(static_cast<uint32_t>(i));
     return static_cast<uint32_t>(i);
   }
   NameSlot& operator[](uint32_t cell) { return cells_[cell].slot; }
@@ -111,26 +120,16 @@ class NameTable {
   size_t home(uintptr_t k) const {
     return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> shift_);
   }
-  template <class Moved>
-  void grow(Moved& moved) {
-    std::vector<Cell> old = std::move(cells_);
-    resize(old.empty() ? 64 : old.size() * 2);
-    std::vector<uint32_t> to(old.size(), kNone);
-    for (size_t j = 0; j < old.size(); ++j) {
-      if (old[j].key == 0) continue;
-      size_t i = home(old[j].key);
-      while (cells_[i].key != 0) i = (i + 1) & mask_;
-      cells_[i] = old[j];
-      to[j] = static_cast<uint32_t>(i);
-    }
-    if (!old.empty()) moved(to);
-  }
-  void resize(size_t n);
+  // Doubles the table; the new cell of each old one (empty for a table that
+  // had none).
+  std::vector<uint32_t> grow();
+  void set_size(size_t n);
 
   std::vector<Cell> cells_;
+  size_t size_ = 0;
   size_t mask_ = 0;
   unsigned shift_ = 64;
-  size_t used_ = 0;
+  std::vector<uint32_t> used_;  // the cells that hold a name
 };
 
 // Where a lookup ended: a scope, the unresolved mark, or nothing.
@@ -145,6 +144,13 @@ class Hoister;
 class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
  public:
   Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript, bool resolve_types);
+
+  // Readies the resolver for a compilation: a new one, or one kept with its
+  // storage from an earlier compilation (emptied by `clear`).
+  void start(Mark unresolved_mark, Mark top_level_mark, bool typescript, bool resolve_types);
+  // Empties every table, keeping the storage; false when the storage grew
+  // past what is worth keeping.
+  bool clear();
 
   void visit_mut_module(ast::Module& n) override;
   void visit_mut_script(ast::Script& n) override;
@@ -331,8 +337,8 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
 
   Mark unresolved_mark_;
   Mark top_level_mark_;
-  bool typescript_;
-  bool walk_types_;  // the names inside types are resolved
+  bool typescript_ = false;
+  bool walk_types_ = false;  // the names inside types are resolved
   SyntaxContext unresolved_ctxt_;
 
   State state_;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "quarn/common/internal_error.h"
 #include "resolve_util.h"
 
@@ -212,6 +215,33 @@ TEST(Resolver, Jsx) {
        "f=<>{p#1}</>>{...p#1}<>{p#2=>p#2}</>{}</A#u>"},
   };
   check_table(cases, Lang::Jsx);
+}
+
+// Each thread keeps one resolver's tables from file to file: a file resolves
+// the same after one that grew them past the size its text suggests, and
+// after one too large for them to be kept.
+TEST(Resolver, KeptTablesAcrossFiles) {
+  // `a1` is declared by the files between, not by this one.
+  const char* small = "let a; function f(b) { { let a; a; } return a + b + a1; }";
+  const char* small_dump = "let a#1;function f#1(b#2){{let a#3;a#3}return a#1+b#2+a1#u}";
+  auto many = [](int n) {
+    std::string in = "var a0", out = "var a0#1";
+    for (int i = 1; i < n; ++i) {
+      in += ",a" + std::to_string(i);
+      out += ",a" + std::to_string(i) + "#1";
+    }
+    std::string last = "a" + std::to_string(n - 1);
+    in += "; a0; { let " + last + "; " + last + "; } " + last + ";";
+    out += ";a0#1;{let " + last + "#2;" + last + "#2}" + last + "#1";
+    return std::pair{in, out};
+  };
+  EXPECT_EQ(resolve_dump(small), small_dump);
+  // Several hundred names in a few kilobytes: the table grows as they come.
+  for (int n : {300, 40000}) {
+    auto [in, out] = many(n);
+    EXPECT_EQ(resolve_dump(in, Lang::Script), out) << n;
+    EXPECT_EQ(resolve_dump(small), small_dump) << n;
+  }
 }
 
 // Every reference to one undeclared name shares one context, and bindings of
