@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "quarn/common/hot_tls.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
@@ -24,10 +25,11 @@ namespace {
 // One resolver per thread is kept between compilations, its tables at the
 // size they reached (within bounds), so most files are resolved without
 // allocating.
-constinit thread_local Resolver* t_kept = nullptr;
+QUARN_HOT_TLS constinit thread_local Resolver* t_kept = nullptr;
 // Set once the thread's owner below is gone: nothing is kept after that.
-constinit thread_local bool t_kept_gone = false;
+QUARN_HOT_TLS constinit thread_local bool t_kept_gone = false;
 
+// Reached only when a resolver is made, which registers its cleanup.
 struct KeptOwner {
   bool armed = false;
   ~KeptOwner() {
@@ -40,20 +42,19 @@ thread_local KeptOwner t_kept_owner;
 
 std::unique_ptr<VisitMut> take_resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript,
                                         bool resolve_types) {
-  if (Resolver* kept = std::exchange(t_kept, nullptr)) {
+  if (Resolver* kept = std::exchange(t_kept, nullptr)) [[likely]] {
     std::unique_ptr<Resolver> r(kept);
     r->start(unresolved_mark, top_level_mark, typescript, resolve_types);
     return r;
   }
+  if (!t_kept_gone) t_kept_owner.armed = true;
   return std::make_unique<Resolver>(unresolved_mark, top_level_mark, typescript, resolve_types);
 }
 
 void give_back(std::unique_ptr<VisitMut> impl) {
   if (!impl || t_kept != nullptr || t_kept_gone) return;
   auto* r = static_cast<Resolver*>(impl.get());
-  if (!r->clear()) return;
-  t_kept_owner.armed = true;
-  t_kept = static_cast<Resolver*>(impl.release());
+  if (r->clear()) t_kept = static_cast<Resolver*>(impl.release());
 }
 
 }  // namespace
@@ -178,11 +179,7 @@ void NameTable::set_size(size_t n) {
 }
 
 void NameTable::clear() {
-  if (used_.size() * 8 > size_) {
-    std::fill(cells_.begin(), cells_.begin() + static_cast<ptrdiff_t>(size_), Cell{});
-  } else {
-    for (uint32_t i : used_) cells_[i] = Cell{};
-  }
+  for (uint32_t i : used_) cells_[i].key = 0;
   used_.clear();
   size_ = 0;
   mask_ = 0;
@@ -195,7 +192,7 @@ std::vector<uint32_t> NameTable::grow() {
   names.reserve(used_.size());
   for (uint32_t i : used_) {
     names.push_back(cells_[i]);
-    cells_[i] = Cell{};
+    cells_[i].key = 0;
   }
   set_size(old_size == 0 ? 64 : old_size * 2);
   std::vector<uint32_t> to(old_size, kNone);
@@ -209,7 +206,9 @@ std::vector<uint32_t> NameTable::grow() {
   return to;
 }
 
-void Resolver::move_slots(const std::vector<uint32_t>& to) {
+void Resolver::grow_slots() {
+  std::vector<uint32_t> to = slots_.grow();
+  if (to.empty()) return;
   for (ValueEntry& e : values_) e.slot = to[e.slot];
   for (TypeEntry& e : types_) e.slot = to[e.slot];
 }
@@ -282,10 +281,11 @@ Found Resolver::lookup(Atom name, bool stop_at_function) {
   return Found{Found::InScope, d};
 }
 
-void Resolver::resolve_reference(Ident& id) {
-  if (!id.ctxt.is_empty()) return;
-  Found f = lookup(id.sym, false);
-  id.ctxt = f.kind == Found::InScope ? scope_ctxt(f.depth) : unresolved_ctxt_;
+SyntaxContext Resolver::root_reference_ctxt(Atom name) {
+  if (is_root_scope(0)) return unresolved_ctxt_;
+  if (!state_.in_module && (name == kUndefined || name == kNaN || name == kInfinity))
+    return unresolved_ctxt_;
+  return scope_ctxt(0);
 }
 
 void Resolver::resolve_ident(Ident& id) {

@@ -66,8 +66,8 @@ struct NameSlot {
 // Names to their slots: open addressing on the atom's identity, the key and
 // the slot side by side, so a probe reads one cache line and hashes no text.
 // A slot's number is its cell, which moves when the table grows: `grow`
-// reports each move so the entries that name it follow. The table is the
-// first `size_` cells of storage kept from file to file: `clear` empties only
+// tells each move so the entries that name it follow. The table is the
+// first `size_` cells of storage kept from file to file: `clear` frees only
 // the cells that were used, and every cell past the table is free.
 class NameTable {
  public:
@@ -92,14 +92,14 @@ class NameTable {
       if (c.key == 0) return kNone;
     }
   }
-  // The cell of `name`, made without entries on first use. When the table
-  // grows first, `moved(to)` gets the new cell of every old one.
-  template <class Moved>
-  uint32_t find_or_add(Atom name, Moved&& moved) {
-    if ((used_.size() + 1) * 2 > size_) [[unlikely]] {
-      std::vector<uint32_t> to = grow();
-      if (!to.empty()) moved(to);
-    }
+  // Whether adding a name must grow the table first.
+  bool full() const { return (used_.size() + 1) * 2 > size_; }
+  // Doubles the table; the new cell of each old one (empty for a table that
+  // had none).
+  std::vector<uint32_t> grow();
+  // The cell of `name`, made without entries on first use; the table is not
+  // full.
+  uint32_t find_or_add(Atom name) {
     uintptr_t k = key(name);
     size_t i = home(k);
     for (;; i = (i + 1) & mask_) {
@@ -107,7 +107,8 @@ class NameTable {
       if (c.key == k) return static_cast<uint32_t>(i);
       if (c.key == 0) break;
     }
-    cells_[i].key = k;
+    // A free cell's slot is whatever the last name to use it left.
+    cells_[i] = Cell{k, NameSlot{}};
     used_.push_back(static_cast<uint32_t>(i));
     return static_cast<uint32_t>(i);
   }
@@ -120,9 +121,6 @@ class NameTable {
   size_t home(uintptr_t k) const {
     return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> shift_);
   }
-  // Doubles the table; the new cell of each old one (empty for a table that
-  // had none).
-  std::vector<uint32_t> grow();
   void set_size(size_t n);
 
   std::vector<Cell> cells_;
@@ -290,10 +288,12 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
 
   // The slot of `name`, made on first use.
   uint32_t slot_of(Atom name) {
-    return slots_.find_or_add(name, [this](const std::vector<uint32_t>& to) { move_slots(to); });
+    if (slots_.full()) [[unlikely]]
+      grow_slots();
+    return slots_.find_or_add(name);
   }
-  // The table grew: every entry names the new cell of its slot.
-  void move_slots(const std::vector<uint32_t>& to);
+  // Grows the table; every entry then names the new cell of its slot.
+  [[gnu::noinline]] void grow_slots();
   void add_value(Atom name, BindingKind kind);
   void add_type(Atom name);
   // The kind recorded by the nearest scope that declares `name` as a value.
@@ -302,7 +302,24 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void declare_binding(ast::Ident& id, BindingKind kind);
   Found lookup(Atom name, bool stop_at_function);
   void resolve_ident(ast::Ident& id);
-  void resolve_reference(ast::Ident& id);
+  void resolve_reference(ast::Ident& id) {
+    if (id.ctxt.is_empty()) id.ctxt = reference_ctxt(id.sym);
+  }
+  // What lookup(name, false) finds, as the context a reference gets.
+  SyntaxContext reference_ctxt(Atom name) {
+    uint32_t cell = slots_.find(name);
+    if (cell == NameTable::kNone) return unresolved_ctxt_;
+    const NameSlot& slot = slots_[cell];
+    if (typescript_ && state_.in_type_position && slot.type >= 0) {
+      uint32_t d = types_[slot.type].depth;
+      if (!is_root_scope(d)) return scope_ctxt(d);
+    }
+    if (slot.value < 0) return unresolved_ctxt_;
+    uint32_t d = values_[slot.value].depth;
+    return d != 0 ? scope_ctxt(d) : root_reference_ctxt(name);
+  }
+  // A reference to a name of the outermost scope.
+  SyntaxContext root_reference_ctxt(Atom name);
   void mark_scope_context(SyntaxContext& ctxt);
   // Resolves an exported identifier that found no value again among types.
   void retry_as_type(ast::Ident& id);
