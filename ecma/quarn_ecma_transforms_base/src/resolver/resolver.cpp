@@ -406,7 +406,7 @@ void Resolver::visit_mut_pat(Pat& n) {
       case Pat::Kind::Assign: {
         AssignPat& a = n.as_assign();
         visit_mut_pat(*a.left);
-        visit_mut_expr(*a.right);
+        walk_expr(*a.right);
         return;
       }
       case Pat::Kind::Rest: {
@@ -447,8 +447,8 @@ void Resolver::visit_mut_expr(Expr& n) {
     case Expr::Kind::Member: {
       MemberExpr& m = n.as_member();
       deep([&] {
-        visit_mut_expr(*m.obj);
-        if (m.prop.is_computed()) visit_mut_expr(*m.prop.as_computed().expr);
+        walk_expr(*m.obj);
+        if (m.prop.is_computed()) walk_expr(*m.prop.as_computed().expr);
       });
       return;
     }
@@ -456,69 +456,69 @@ void Resolver::visit_mut_expr(Expr& n) {
       // `super` and `import` callees hold nothing to resolve.
       CallExpr& c = n.as_call();
       deep([&] {
-        if (c.callee.is_expr()) visit_mut_expr(*c.callee.as_expr());
-        for (ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
+        if (c.callee.is_expr()) walk_expr(*c.callee.as_expr());
+        for (ExprOrSpread& a : c.args) walk_expr(*a.expr);
         visit_mut_opt_ts_type_param_instantiation(c.type_args);
       });
       return;
     }
     case Expr::Kind::Paren:
-      deep([&] { visit_mut_expr(*n.as_paren().expr); });
+      deep([&] { walk_expr(*n.as_paren().expr); });
       return;
     case Expr::Kind::Unary:
-      deep([&] { visit_mut_expr(*n.as_unary().arg); });
+      deep([&] { walk_expr(*n.as_unary().arg); });
       return;
     case Expr::Kind::Update:
-      deep([&] { visit_mut_expr(*n.as_update().arg); });
+      deep([&] { walk_expr(*n.as_update().arg); });
       return;
     case Expr::Kind::Await:
-      deep([&] { visit_mut_expr(*n.as_await().arg); });
+      deep([&] { walk_expr(*n.as_await().arg); });
       return;
     case Expr::Kind::TsNonNull:
-      deep([&] { visit_mut_expr(*n.as_ts_non_null().expr); });
+      deep([&] { walk_expr(*n.as_ts_non_null().expr); });
       return;
     case Expr::Kind::TsConstAssertion:
-      deep([&] { visit_mut_expr(*n.as_ts_const_assertion().expr); });
+      deep([&] { walk_expr(*n.as_ts_const_assertion().expr); });
       return;
     case Expr::Kind::Bin: {
       BinExpr& b = n.as_bin();
       deep([&] {
-        visit_mut_expr(*b.left);
-        visit_mut_expr(*b.right);
+        walk_expr(*b.left);
+        walk_expr(*b.right);
       });
       return;
     }
     case Expr::Kind::Cond: {
       CondExpr& c = n.as_cond();
       deep([&] {
-        visit_mut_expr(*c.test);
-        visit_mut_expr(*c.cons);
-        visit_mut_expr(*c.alt);
+        walk_expr(*c.test);
+        walk_expr(*c.cons);
+        walk_expr(*c.alt);
       });
       return;
     }
     case Expr::Kind::Seq:
       deep([&] {
-        for (Box<Expr>& e : n.as_seq().exprs) visit_mut_expr(*e);
+        for (Box<Expr>& e : n.as_seq().exprs) walk_expr(*e);
       });
       return;
     case Expr::Kind::Tpl:
       deep([&] {
-        for (Box<Expr>& e : n.as_tpl().exprs) visit_mut_expr(*e);
+        for (Box<Expr>& e : n.as_tpl().exprs) walk_expr(*e);
       });
       return;
     case Expr::Kind::Array:
       deep([&] {
         for (Option<ExprOrSpread>& e : n.as_array().elems)
-          if (e) visit_mut_expr(*e->expr);
+          if (e) walk_expr(*e->expr);
       });
       return;
     case Expr::Kind::New: {
       NewExpr& c = n.as_new();
       deep([&] {
-        visit_mut_expr(*c.callee);
+        walk_expr(*c.callee);
         if (c.args)
-          for (ExprOrSpread& a : *c.args) visit_mut_expr(*a.expr);
+          for (ExprOrSpread& a : *c.args) walk_expr(*a.expr);
         visit_mut_opt_ts_type_param_instantiation(c.type_args);
       });
       return;
@@ -570,7 +570,7 @@ void Resolver::resolve_other_expr(Expr& n) {
       } else {
         visit_mut_assign_target(a.left);
       }
-      visit_mut_expr(*a.right);
+      walk_expr(*a.right);
       return;
     }
     case Expr::Kind::Object:
@@ -585,8 +585,8 @@ void Resolver::resolve_other_expr(Expr& n) {
         resolve_member(b.as_member());
       } else {
         OptCall& c = b.as_call();
-        visit_mut_expr(*c.callee);
-        for (ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
+        walk_expr(*c.callee);
+        for (ExprOrSpread& a : c.args) walk_expr(*a.expr);
         visit_mut_opt_ts_type_param_instantiation(c.type_args);
       }
       return;
@@ -598,8 +598,8 @@ void Resolver::resolve_other_expr(Expr& n) {
 }
 
 void Resolver::resolve_member(MemberExpr& m) {
-  visit_mut_expr(*m.obj);
-  if (m.prop.is_computed()) visit_mut_expr(*m.prop.as_computed().expr);
+  walk_expr(*m.obj);
+  if (m.prop.is_computed()) walk_expr(*m.prop.as_computed().expr);
 }
 
 void Resolver::resolve_decl(Decl& d) {
@@ -623,13 +623,13 @@ void Resolver::resolve_decl(Decl& d) {
 void Resolver::visit_mut_stmt(Stmt& n) {
   switch (n.kind()) {
     case Stmt::Kind::Expr:
-      visit_mut_expr(*n.as_expr().expr);
+      walk_expr(*n.as_expr().expr);
       return;
     case Stmt::Kind::Return:
-      if (n.as_return().arg) visit_mut_expr(**n.as_return().arg);
+      if (n.as_return().arg) walk_expr(**n.as_return().arg);
       return;
     case Stmt::Kind::Throw:
-      visit_mut_expr(*n.as_throw().arg);
+      walk_expr(*n.as_throw().arg);
       return;
     case Stmt::Kind::Decl:
       deep([&] { resolve_decl(n.as_decl()); });
@@ -637,7 +637,7 @@ void Resolver::visit_mut_stmt(Stmt& n) {
     case Stmt::Kind::If: {
       IfStmt& i = n.as_if();
       deep([&] {
-        visit_mut_expr(*i.test);
+        walk_expr(*i.test);
         visit_mut_stmt(*i.cons);
         if (i.alt) visit_mut_stmt(**i.alt);
       });
@@ -658,7 +658,7 @@ void Resolver::visit_mut_stmt(Stmt& n) {
     case Stmt::Kind::While: {
       WhileStmt& w = n.as_while();
       deep([&] {
-        visit_mut_expr(*w.test);
+        walk_expr(*w.test);
         visit_mut_stmt(*w.body);
       });
       return;
@@ -674,7 +674,7 @@ void Resolver::visit_mut_stmt(Stmt& n) {
 
 // Only a computed name holds an expression.
 void Resolver::visit_mut_prop_name(PropName& n) {
-  if (n.is_computed()) visit_mut_expr(*n.as_computed().expr);
+  if (n.is_computed()) walk_expr(*n.as_computed().expr);
 }
 
 auto Resolver::jsx_walk() {
@@ -682,7 +682,7 @@ auto Resolver::jsx_walk() {
                  [this](Option<Box<TsTypeParamInstantiation>>& t) {
                    visit_mut_opt_ts_type_param_instantiation(t);
                  },
-                 [this](Expr& e) { visit_mut_expr(e); }};
+                 [this](Expr& e) { walk_expr(e); }};
 }
 
 void Resolver::resolve_jsx_element(JSXElement& n) {
@@ -710,14 +710,14 @@ void Resolver::visit_mut_object_lit(ObjectLit& n) {
   ScopeGuard scope(*this, ScopeKind::Block);
   for (PropOrSpread& p : n.props) {
     if (p.is_spread()) {
-      visit_mut_expr(*p.as_spread().expr);
+      walk_expr(*p.as_spread().expr);
       continue;
     }
     Prop& prop = *p.as_prop();
     if (prop.is_key_value()) {
       KeyValueProp& kv = prop.as_key_value();
       visit_mut_prop_name(kv.key);
-      visit_mut_expr(*kv.value);
+      walk_expr(*kv.value);
     } else if (prop.is_shorthand()) {
       resolve_ident(prop.as_shorthand());
     } else {
@@ -742,7 +742,7 @@ void Resolver::visit_mut_break_stmt(BreakStmt&) {}
 void Resolver::visit_mut_continue_stmt(ContinueStmt&) {}
 
 void Resolver::visit_mut_switch_stmt(SwitchStmt& n) {
-  visit_mut_expr(*n.discriminant);
+  walk_expr(*n.discriminant);
   ScopeGuard scope(*this, ScopeKind::Block);
   hoist_switch_cases(*this, n.cases);
   for (SwitchCase& c : n.cases) {
@@ -794,7 +794,7 @@ void resolve_for_head_loop(R& r, Loop& n) {
   } else {
     r.visit_mut_pat(*n.left.as_pat());
   }
-  r.visit_mut_expr(*n.right);
+  r.walk_expr(*n.right);
 }
 
 }  // namespace
@@ -949,7 +949,7 @@ void Resolver::visit_mut_arrow_expr(ArrowExpr& n) {
   if (n.body->is_block_stmt())
     resolve_fn_body(n.body->as_block_stmt());
   else
-    visit_mut_expr(*n.body->as_expr());
+    walk_expr(*n.body->as_expr());
   visit_mut_opt_ts_type_ann(n.return_type);
 }
 
@@ -1130,7 +1130,7 @@ void Resolver::visit_mut_export_default_decl(ExportDefaultDecl& n) {
 }
 
 void Resolver::visit_mut_export_default_expr(ExportDefaultExpr& n) {
-  visit_mut_expr(*n.expr);
+  walk_expr(*n.expr);
   if (n.expr->is_ident()) retry_as_type(n.expr->as_ident());
 }
 

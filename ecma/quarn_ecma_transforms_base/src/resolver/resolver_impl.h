@@ -160,7 +160,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     for (ast::Decorator& d : n) visit_mut_decorator(d);
   }
   void visit_mut_opt_expr(ast::Option<ast::Box<ast::Expr>>& n) override {
-    if (n) visit_mut_expr(**n);
+    if (n) walk_expr(**n);
   }
   void visit_mut_opt_ts_type(ast::Option<ast::Box<ast::TsType>>& n) override {
     if (n) visit_mut_ts_type(**n);
@@ -174,6 +174,21 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_opt_ts_type_param_instantiation(
       ast::Option<ast::Box<ast::TsTypeParamInstantiation>>& n) override {
     if (n) visit_mut_ts_type_param_instantiation(**n);
+  }
+
+  // What visit_mut_expr does, names and literals without its dispatch.
+  void walk_expr(ast::Expr& n) {
+    switch (n.kind()) {
+      case ast::Expr::Kind::Ident:
+        reference(n.as_ident());
+        return;
+      case ast::Expr::Kind::Lit:
+      case ast::Expr::Kind::This:
+        return;
+      default:
+        visit_mut_expr(n);
+        return;
+    }
   }
 
   void visit_mut_ident(ast::Ident& n) override;
@@ -305,6 +320,8 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void resolve_reference(ast::Ident& id) {
     if (id.ctxt.is_empty()) id.ctxt = reference_ctxt(id.sym);
   }
+  // resolve_reference as a call of its own, for the expression walk.
+  [[gnu::noinline]] void reference(ast::Ident& id) { resolve_reference(id); }
   // What lookup(name, false) finds, as the context a reference gets.
   SyntaxContext reference_ctxt(Atom name) {
     uint32_t cell = slots_.find(name);

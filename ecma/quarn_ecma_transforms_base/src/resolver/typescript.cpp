@@ -160,7 +160,7 @@ void Resolver::visit_mut_ts_expr_with_type_args(TsExprWithTypeArgs& n) {
   if (!walk_types_) return;
   ScopedAssign g(state_);
   state_.in_type_position = true;
-  visit_mut_expr(*n.expr);
+  walk_expr(*n.expr);
   visit_mut_opt_ts_type_param_instantiation(n.type_args);
 }
 
@@ -297,7 +297,7 @@ bool may_declare_here(const TsType& t, int budget = 6) {
 }  // namespace
 
 void Resolver::visit_mut_ts_property_signature(TsPropertySignature& n) {
-  if (n.computed) visit_mut_expr(*n.key);
+  if (n.computed) walk_expr(*n.key);
   // A scope that nothing declares in changes nothing: the commonest
   // annotations go without one.
   if (walk_types_ && n.type_ann && !may_declare_here(*(*n.type_ann)->type_ann)) {
@@ -310,12 +310,12 @@ void Resolver::visit_mut_ts_property_signature(TsPropertySignature& n) {
 }
 
 void Resolver::visit_mut_ts_getter_signature(TsGetterSignature& n) {
-  if (n.computed) visit_mut_expr(*n.key);
+  if (n.computed) walk_expr(*n.key);
   visit_mut_opt_ts_type_ann(n.type_ann);
 }
 
 void Resolver::visit_mut_ts_setter_signature(TsSetterSignature& n) {
-  if (n.computed) visit_mut_expr(*n.key);
+  if (n.computed) walk_expr(*n.key);
   visit_mut_ts_fn_param(n.param);
 }
 
@@ -323,7 +323,7 @@ void Resolver::visit_mut_ts_method_signature(TsMethodSignature& n) {
   ScopeGuard scope(*this, ScopeKind::Function);
   state_.in_type_position = true;
   visit_mut_opt_ts_type_param_decl(n.type_params);
-  if (n.computed) visit_mut_expr(*n.key);
+  if (n.computed) walk_expr(*n.key);
   with_role(Role::Binding, [&] { visit_mut_ts_fn_params(n.params); });
   visit_mut_opt_ts_type_ann(n.type_ann);
 }
@@ -338,17 +338,17 @@ void Resolver::visit_mut_ts_index_signature(TsIndexSignature& n) {
 
 void Resolver::visit_mut_ts_as_expr(TsAsExpr& n) {
   visit_mut_ts_type(*n.type_ann);
-  visit_mut_expr(*n.expr);
+  walk_expr(*n.expr);
 }
 
 void Resolver::visit_mut_ts_satisfies_expr(TsSatisfiesExpr& n) {
   visit_mut_ts_type(*n.type_ann);
-  visit_mut_expr(*n.expr);
+  walk_expr(*n.expr);
 }
 
 void Resolver::visit_mut_ts_type_assertion(TsTypeAssertion& n) {
   visit_mut_ts_type(*n.type_ann);
-  visit_mut_expr(*n.expr);
+  walk_expr(*n.expr);
 }
 
 // ---- declarations
@@ -409,7 +409,7 @@ void Resolver::visit_mut_ts_import_equals_decl(TsImportEqualsDecl& n) {
 }
 
 void Resolver::visit_mut_ts_export_assignment(TsExportAssignment& n) {
-  visit_mut_expr(*n.expr);
+  walk_expr(*n.expr);
   if (!typescript_) return;
   Expr* e = &*n.expr;
   while (true) {
