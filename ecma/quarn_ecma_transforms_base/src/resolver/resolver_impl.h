@@ -177,7 +177,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   }
 
   // What visit_mut_expr does, names and literals without its dispatch.
-  void walk_expr(ast::Expr& n) {
+  [[gnu::always_inline]] void walk_expr(ast::Expr& n) {
     switch (n.kind()) {
       case ast::Expr::Kind::Ident:
         reference(n.as_ident());
