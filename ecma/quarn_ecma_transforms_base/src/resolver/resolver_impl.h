@@ -385,6 +385,29 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   absl::flat_hash_set<const ast::Vec<ast::Stmt>*> settled_lists_;
 };
 
+inline Resolver::ScopeGuard::ScopeGuard(Resolver& r, ScopeKind kind) : r_(r), saved_(r.state_) {
+  uint32_t depth = static_cast<uint32_t>(r.scopes_.size());
+  uint32_t fn_depth = kind == ScopeKind::Function ? depth : r.scopes_.back().fn_depth;
+  r.scopes_.push_back(Scope{kind, false, Mark::root(), SyntaxContext::empty(), fn_depth});
+  r.state_.role = Role::Reference;
+}
+
+inline Resolver::ScopeGuard::~ScopeGuard() {
+  uint32_t depth = r_.depth();
+  while (!r_.values_.empty() && r_.values_.back().depth == depth) {
+    const ValueEntry& e = r_.values_.back();
+    r_.slots_[e.slot].value = e.shadowed;
+    r_.values_.pop_back();
+  }
+  while (!r_.types_.empty() && r_.types_.back().depth == depth) {
+    const TypeEntry& e = r_.types_.back();
+    r_.slots_[e.slot].type = e.shadowed;
+    r_.types_.pop_back();
+  }
+  r_.scopes_.pop_back();
+  r_.state_ = saved_;
+}
+
 // The declaration prepass over a list, run before its first item is visited
 // (hoist.cpp).
 void hoist_stmts(Resolver& r, ast::Vec<ast::Stmt>& stmts, bool function_body);
