@@ -63,6 +63,37 @@ struct NameSlot {
   int32_t type = -1;
 };
 
+// A stack of plain entries whose push tests for room and grows out of line,
+// which keeps the paths that add entries short.
+template <class T>
+class Stack {
+ public:
+  void push_back(const T& v) {
+    if (size_ == items_.size()) [[unlikely]]
+      grow();
+    items_[size_++] = v;
+  }
+  T& back() { return items_[size_ - 1]; }
+  void pop_back() { --size_; }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return items_.size(); }
+  void reserve(size_t n) {
+    if (n > items_.size()) items_.resize(n);
+  }
+  void clear() { size_ = 0; }
+  T& operator[](size_t i) { return items_[i]; }
+  const T& operator[](size_t i) const { return items_[i]; }
+  T* begin() { return items_.data(); }
+  T* end() { return items_.data() + size_; }
+
+ private:
+  [[gnu::noinline]] void grow() { items_.resize(items_.empty() ? 16 : items_.size() * 2); }
+
+  std::vector<T> items_;
+  size_t size_ = 0;
+};
+
 // Names to their slots: open addressing on the atom's identity, the key and
 // the slot side by side, so a probe reads one cache line and hashes no text.
 // A slot's number is its cell, which moves when the table grows: `grow`
@@ -127,7 +158,7 @@ class NameTable {
   size_t size_ = 0;
   size_t mask_ = 0;
   unsigned shift_ = 64;
-  std::vector<uint32_t> used_;  // the cells that hold a name
+  Stack<uint32_t> used_;  // the cells that hold a name
 };
 
 // Where a lookup ended: a scope, the unresolved mark, or nothing.
@@ -376,9 +407,9 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   SyntaxContext unresolved_ctxt_;
 
   State state_;
-  std::vector<Scope> scopes_;
-  std::vector<ValueEntry> values_;
-  std::vector<TypeEntry> types_;
+  Stack<Scope> scopes_;
+  Stack<ValueEntry> values_;
+  Stack<TypeEntry> types_;
   NameTable slots_;
   // Nested statement lists in which the prepass found nothing left to
   // declare; later prepasses of enclosing lists skip them.
