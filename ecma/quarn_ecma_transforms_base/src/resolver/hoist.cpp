@@ -169,7 +169,10 @@ class Hoister {
     enclosing_.pop_back();
   }
 
+  // Most prepasses meet no catch clause and count nothing: the empty sets
+  // answer without hashing.
   static uint32_t count(const absl::flat_hash_map<Atom, uint32_t>& m, Atom name) {
+    if (m.empty()) return 0;
     auto it = m.find(name);
     return it == m.end() ? 0 : it->second;
   }
@@ -295,7 +298,7 @@ class Hoister {
   // `var` in its place would clash with no lexical name of a list on the way
   // and no parameter: bindings outside the function do not count.
   bool hoist_fn_decision(const Ident& id) const {
-    if (catch_param_names_.contains(id.sym)) return false;
+    if (is_catch_param(id.sym)) return false;
     if (!in_nested_block_) return true;
     if (r_.state_.strict || !function_body_) return false;
     if (count(lexical_count_, id.sym) > 0) return false;
@@ -347,7 +350,11 @@ class Hoister {
       declared_in_catch_.insert(id.sym);
       return true;
     }
-    return !catch_param_names_.contains(id.sym) || declared_in_catch_.contains(id.sym);
+    return !is_catch_param(id.sym) || declared_in_catch_.contains(id.sym);
+  }
+
+  bool is_catch_param(Atom name) const {
+    return !catch_param_names_.empty() && catch_param_names_.contains(name);
   }
 
   Resolver& r_;
