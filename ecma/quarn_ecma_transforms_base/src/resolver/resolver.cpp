@@ -411,116 +411,135 @@ void Resolver::visit_mut_binding_ident(BindingIdent& n) {
   resolve_ident(n.id);
 }
 
+// The commonest expressions without the generic walk: what it would visit
+// of them is visited with the reference role in any case. Each kind is walked
+// by a function of its own, so the dispatch keeps no frame and a walk saves
+// only the registers its kind needs.
 void Resolver::visit_mut_expr(Expr& n) {
-  // The commonest expressions without the generic walk: what it would visit
-  // of them is visited with the reference role in any case.
   switch (n.kind()) {
     case Expr::Kind::Ident:
-      resolve_reference(n.as_ident());
-      return;
+      return reference(n.as_ident());
     case Expr::Kind::Lit:
     case Expr::Kind::This:
       return;
-    case Expr::Kind::Member: {
-      MemberExpr& m = n.as_member();
-      deep([&] {
-        walk_expr(*m.obj);
-        if (m.prop.is_computed()) walk_expr(*m.prop.as_computed().expr);
-      });
-      return;
-    }
-    case Expr::Kind::Call: {
-      // `super` and `import` callees hold nothing to resolve.
-      CallExpr& c = n.as_call();
-      deep([&] {
-        if (c.callee.is_expr()) walk_expr(*c.callee.as_expr());
-        for (ExprOrSpread& a : c.args) walk_expr(*a.expr);
-        visit_mut_opt_ts_type_param_instantiation(c.type_args);
-      });
-      return;
-    }
+    case Expr::Kind::Member:
+      return walk_member(n.as_member());
+    case Expr::Kind::Call:
+      return walk_call(n.as_call());
     case Expr::Kind::Paren:
-      deep([&] { walk_expr(*n.as_paren().expr); });
-      return;
+      return walk_inner(*n.as_paren().expr);
     case Expr::Kind::Unary:
-      deep([&] { walk_expr(*n.as_unary().arg); });
-      return;
+      return walk_inner(*n.as_unary().arg);
     case Expr::Kind::Update:
-      deep([&] { walk_expr(*n.as_update().arg); });
-      return;
+      return walk_inner(*n.as_update().arg);
     case Expr::Kind::Await:
-      deep([&] { walk_expr(*n.as_await().arg); });
-      return;
+      return walk_inner(*n.as_await().arg);
     case Expr::Kind::TsNonNull:
-      deep([&] { walk_expr(*n.as_ts_non_null().expr); });
-      return;
+      return walk_inner(*n.as_ts_non_null().expr);
     case Expr::Kind::TsConstAssertion:
-      deep([&] { walk_expr(*n.as_ts_const_assertion().expr); });
-      return;
-    case Expr::Kind::Bin: {
-      BinExpr& b = n.as_bin();
-      deep([&] {
-        walk_expr(*b.left);
-        walk_expr(*b.right);
-      });
-      return;
-    }
-    case Expr::Kind::Cond: {
-      CondExpr& c = n.as_cond();
-      deep([&] {
-        walk_expr(*c.test);
-        walk_expr(*c.cons);
-        walk_expr(*c.alt);
-      });
-      return;
-    }
+      return walk_inner(*n.as_ts_const_assertion().expr);
+    case Expr::Kind::Bin:
+      return walk_bin(n.as_bin());
+    case Expr::Kind::Cond:
+      return walk_cond(n.as_cond());
     case Expr::Kind::Seq:
-      deep([&] {
-        for (Box<Expr>& e : n.as_seq().exprs) walk_expr(*e);
-      });
-      return;
+      return walk_exprs(n.as_seq().exprs);
     case Expr::Kind::Tpl:
-      deep([&] {
-        for (Box<Expr>& e : n.as_tpl().exprs) walk_expr(*e);
-      });
-      return;
+      return walk_exprs(n.as_tpl().exprs);
     case Expr::Kind::Array:
-      deep([&] {
-        for (Option<ExprOrSpread>& e : n.as_array().elems)
-          if (e) walk_expr(*e->expr);
-      });
-      return;
-    case Expr::Kind::New: {
-      NewExpr& c = n.as_new();
-      deep([&] {
-        walk_expr(*c.callee);
-        if (c.args)
-          for (ExprOrSpread& a : *c.args) walk_expr(*a.expr);
-        visit_mut_opt_ts_type_param_instantiation(c.type_args);
-      });
-      return;
-    }
+      return walk_array(n.as_array());
+    case Expr::Kind::New:
+      return walk_new(n.as_new());
     case Expr::Kind::TsAs:
-      deep([&] { visit_mut_ts_as_expr(n.as_ts_as()); });
-      return;
     case Expr::Kind::TsSatisfies:
-      deep([&] { visit_mut_ts_satisfies_expr(n.as_ts_satisfies()); });
-      return;
     case Expr::Kind::Arrow:
-      // Its scope starts with the reference role.
-      deep([&] { visit_mut_arrow_expr(n.as_arrow()); });
-      return;
+      return walk_typed_or_arrow(n);
     case Expr::Kind::JSXElement:
-      if (state_.role != Role::Reference) break;
-      deep([&] { resolve_jsx_element(*n.as_jsx_element()); });
-      return;
     case Expr::Kind::JSXFragment:
       if (state_.role != Role::Reference) break;
-      deep([&] { resolve_jsx_children(n.as_jsx_fragment().children); });
-      return;
+      return walk_jsx(n);
     default:
       break;
   }
+  return walk_other(n);
+}
+
+void Resolver::walk_member(MemberExpr& m) {
+  deep([&] { resolve_member(m); });
+}
+
+void Resolver::walk_call(CallExpr& c) {
+  // `super` and `import` callees hold nothing to resolve.
+  deep([&] {
+    if (c.callee.is_expr()) walk_expr(*c.callee.as_expr());
+    for (ExprOrSpread& a : c.args) walk_expr(*a.expr);
+    visit_mut_opt_ts_type_param_instantiation(c.type_args);
+  });
+}
+
+void Resolver::walk_inner(Expr& e) {
+  deep([&] { walk_expr(e); });
+}
+
+void Resolver::walk_bin(BinExpr& b) {
+  deep([&] {
+    walk_expr(*b.left);
+    walk_expr(*b.right);
+  });
+}
+
+void Resolver::walk_cond(CondExpr& c) {
+  deep([&] {
+    walk_expr(*c.test);
+    walk_expr(*c.cons);
+    walk_expr(*c.alt);
+  });
+}
+
+void Resolver::walk_exprs(Vec<Box<Expr>>& exprs) {
+  deep([&] {
+    for (Box<Expr>& e : exprs) walk_expr(*e);
+  });
+}
+
+void Resolver::walk_array(ArrayLit& a) {
+  deep([&] {
+    for (Option<ExprOrSpread>& e : a.elems)
+      if (e) walk_expr(*e->expr);
+  });
+}
+
+void Resolver::walk_new(NewExpr& c) {
+  deep([&] {
+    walk_expr(*c.callee);
+    if (c.args)
+      for (ExprOrSpread& a : *c.args) walk_expr(*a.expr);
+    visit_mut_opt_ts_type_param_instantiation(c.type_args);
+  });
+}
+
+void Resolver::walk_typed_or_arrow(Expr& n) {
+  deep([&] {
+    if (n.is_ts_as())
+      visit_mut_ts_as_expr(n.as_ts_as());
+    else if (n.is_ts_satisfies())
+      visit_mut_ts_satisfies_expr(n.as_ts_satisfies());
+    else
+      // Its scope starts with the reference role.
+      visit_mut_arrow_expr(n.as_arrow());
+  });
+}
+
+void Resolver::walk_jsx(Expr& n) {
+  deep([&] {
+    if (n.is_jsx_element())
+      resolve_jsx_element(*n.as_jsx_element());
+    else
+      resolve_jsx_children(n.as_jsx_fragment().children);
+  });
+}
+
+void Resolver::walk_other(Expr& n) {
   if (state_.role == Role::Reference) {
     deep([&] { resolve_other_expr(n); });
     return;

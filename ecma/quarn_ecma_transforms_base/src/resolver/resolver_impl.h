@@ -372,6 +372,18 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // Resolves an exported identifier that found no value again among types.
   void retry_as_type(ast::Ident& id);
 
+  // The walks of visit_mut_expr, one per kind (or a few rare kinds).
+  [[gnu::noinline]] void walk_member(ast::MemberExpr& m);
+  [[gnu::noinline]] void walk_call(ast::CallExpr& c);
+  [[gnu::noinline]] void walk_inner(ast::Expr& e);
+  [[gnu::noinline]] void walk_bin(ast::BinExpr& b);
+  [[gnu::noinline]] void walk_cond(ast::CondExpr& c);
+  [[gnu::noinline]] void walk_exprs(ast::Vec<ast::Box<ast::Expr>>& exprs);
+  [[gnu::noinline]] void walk_array(ast::ArrayLit& a);
+  [[gnu::noinline]] void walk_new(ast::NewExpr& c);
+  [[gnu::noinline]] void walk_typed_or_arrow(ast::Expr& n);
+  [[gnu::noinline]] void walk_jsx(ast::Expr& n);
+  [[gnu::noinline]] void walk_other(ast::Expr& n);
   // The expressions visit_mut_expr leaves, with the reference role set.
   void resolve_other_expr(ast::Expr& n);
   void resolve_member(ast::MemberExpr& m);
