@@ -26,15 +26,18 @@ enum class BindingKind : uint8_t { Lexical, Parameter, Var, Function, Type };
 enum class ScopeKind : uint8_t { Block, Function };
 enum class Role : uint8_t { Binding, Reference, Label };
 
-// Flags saved before a construct changes them and restored after it.
-struct State {
+// Flags saved before a construct changes them and restored after it: one
+// aligned word, so saving and restoring them is one move each.
+struct alignas(8) State {
   Role role = Role::Reference;
   BindingKind declaring_kind = BindingKind::Lexical;
   bool in_type_position = false;
   bool in_module = false;
   bool in_namespace = false;
   bool strict = false;
+  uint8_t unused[2] = {};
 };
+static_assert(sizeof(State) == 8);
 
 struct Scope {
   ScopeKind kind;
