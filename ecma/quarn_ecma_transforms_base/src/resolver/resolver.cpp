@@ -265,19 +265,6 @@ SyntaxContext Resolver::root_reference_ctxt(Atom name) {
   return scope_ctxt(0);
 }
 
-void Resolver::resolve_ident(Ident& id) {
-  switch (state_.role) {
-    case Role::Binding:
-      if (id.ctxt.is_empty()) declare_binding(id, state_.declaring_kind);
-      return;
-    case Role::Reference:
-      resolve_reference(id);
-      return;
-    case Role::Label:
-      return;
-  }
-}
-
 void Resolver::mark_scope_context(SyntaxContext& ctxt) {
   if (ctxt.is_empty()) ctxt = scope_ctxt(depth());
 }

@@ -350,7 +350,18 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
 
   void declare_binding(ast::Ident& id, BindingKind kind);
   Found lookup(Atom name, bool stop_at_function);
-  void resolve_ident(ast::Ident& id);
+  void resolve_ident(ast::Ident& id) {
+    switch (state_.role) {
+      case Role::Binding:
+        if (id.ctxt.is_empty()) declare_binding(id, state_.declaring_kind);
+        return;
+      case Role::Reference:
+        reference(id);
+        return;
+      case Role::Label:
+        return;
+    }
+  }
   void resolve_reference(ast::Ident& id) {
     if (id.ctxt.is_empty()) id.ctxt = reference_ctxt(id.sym);
   }
