@@ -114,7 +114,8 @@ bool Resolver::clear() {
   slots_.clear();
   settled_lists_.clear();
   return slots_.capacity() <= kKeptNames * 2 && values_.capacity() <= kKeptNames &&
-         types_.capacity() <= kKeptNames && scopes_.capacity() <= kKeptScopes;
+         types_.capacity() <= kKeptNames && scopes_.capacity() <= kKeptScopes &&
+         settled_lists_.capacity() <= kKeptNames * 2;
 }
 
 // ---- scopes
@@ -161,6 +162,35 @@ void NameTable::clear() {
   size_ = 0;
   mask_ = 0;
   shift_ = 64;
+}
+
+void AddressSet::clear() {
+  for (uint32_t i : used_) cells_[i] = 0;
+  used_.clear();
+  size_ = 0;
+  mask_ = 0;
+  shift_ = 64;
+}
+
+void AddressSet::grow() {
+  std::vector<uintptr_t> keys;
+  keys.reserve(used_.size());
+  for (uint32_t i : used_) {
+    keys.push_back(cells_[i]);
+    cells_[i] = 0;
+  }
+  used_.clear();
+  size_t n = size_ == 0 ? 64 : size_ * 2;
+  if (n > cells_.size()) cells_.assign(n, 0);
+  size_ = n;
+  mask_ = n - 1;
+  shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(n));
+  for (uintptr_t k : keys) {
+    size_t i = home(k);
+    while (cells_[i] != 0) i = (i + 1) & mask_;
+    cells_[i] = k;
+    used_.push_back(static_cast<uint32_t>(i));
+  }
 }
 
 std::vector<uint32_t> NameTable::grow() {

@@ -10,9 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
-#include <absl/container/flat_hash_set.h>
-
 #include "quarn/common/atom.h"
 #include "quarn/common/scoped_assign.h"
 #include "quarn/common/syntax_context.h"
@@ -162,6 +159,44 @@ class NameTable {
   size_t mask_ = 0;
   unsigned shift_ = 64;
   Stack<uint32_t> used_;  // the cells that hold a name
+};
+
+// A set of addresses, open addressing like the name table, kept from file to
+// file the same way.
+class AddressSet {
+ public:
+  bool contains(const void* p) const {
+    if (size_ == 0) return false;
+    uintptr_t k = reinterpret_cast<uintptr_t>(p);
+    for (size_t i = home(k);; i = (i + 1) & mask_) {
+      if (cells_[i] == k) return true;
+      if (cells_[i] == 0) return false;
+    }
+  }
+  void insert(const void* p) {
+    if ((used_.size() + 1) * 2 > size_) [[unlikely]]
+      grow();
+    uintptr_t k = reinterpret_cast<uintptr_t>(p);
+    size_t i = home(k);
+    for (; cells_[i] != 0; i = (i + 1) & mask_)
+      if (cells_[i] == k) return;
+    cells_[i] = k;
+    used_.push_back(static_cast<uint32_t>(i));
+  }
+  void clear();
+  size_t capacity() const { return cells_.size(); }
+
+ private:
+  size_t home(uintptr_t k) const {
+    return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  [[gnu::noinline]] void grow();
+
+  std::vector<uintptr_t> cells_;  // the first size_ are the table, the rest 0
+  size_t size_ = 0;
+  size_t mask_ = 0;
+  unsigned shift_ = 64;
+  Stack<uint32_t> used_;
 };
 
 // Where a lookup ended: a scope, the unresolved mark, or nothing.
@@ -439,7 +474,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   NameTable slots_;
   // Nested statement lists in which the prepass found nothing left to
   // declare; later prepasses of enclosing lists skip them.
-  absl::flat_hash_set<const ast::Vec<ast::Stmt>*> settled_lists_;
+  AddressSet settled_lists_;
 };
 
 inline Resolver::ScopeGuard::ScopeGuard(Resolver& r, ScopeKind kind) : r_(r), saved_(r.state_) {
