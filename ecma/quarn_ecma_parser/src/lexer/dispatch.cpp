@@ -70,11 +70,13 @@ constexpr std::array<uint8_t, 256> make_byte_handlers() {
 }
 constexpr std::array<uint8_t, 256> kByteHandlers = make_byte_handlers();
 
-enum SkipStep : uint8_t { S_STOP, S_SPACE, S_NEWLINE, S_UNICODE };
+// S_SLASH: a "/", which may start a comment.
+enum SkipStep : uint8_t { S_STOP, S_SPACE, S_NEWLINE, S_UNICODE, S_SLASH };
 constexpr std::array<uint8_t, 256> make_skip_table() {
   std::array<uint8_t, 256> t{};
   t[0x09] = t[0x0B] = t[0x0C] = t[0x20] = S_SPACE;
   t[0x0A] = t[0x0D] = S_NEWLINE;
+  t['/'] = S_SLASH;
   for (int c = 0x80; c < 256; ++c) t[c] = S_UNICODE;
   return t;
 }
@@ -314,9 +316,11 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
   }
   bool line_break = false;
   const char* p = cur_;
+  unsigned char c = 0;
   for (;;) {
     if (p == end_) break;
-    uint8_t step = kSkipTable[static_cast<unsigned char>(*p)];
+    c = static_cast<unsigned char>(*p);
+    uint8_t step = kSkipTable[c];
     if (step == S_SPACE) {
       ++p;
     } else if (step == S_NEWLINE) {
@@ -325,24 +329,28 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
       // Indentation comes in runs of spaces.
       while (end_ - p >= 8 && load64(p) == 0x2020202020202020ull) p += 8;
     } else {
+      // A comment, or white space beyond ASCII, the long way.
+      if (step >= S_UNICODE &&
+          (step == S_UNICODE || (end_ - p >= 2 && (p[1] == '/' || p[1] == '*')))) [[unlikely]] {
+        cur_ = p;
+        state_.had_line_break = line_break;
+        skip_space_and_comments();
+        p = cur_;
+        line_break = state_.had_line_break;
+        if (p != end_) c = static_cast<unsigned char>(*p);
+      }
       break;
     }
   }
   cur_ = p;
   state_.had_line_break = line_break;
-  if (p != end_) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if ((c == '/' && end_ - p >= 2 && (p[1] == '/' || p[1] == '*')) || c >= 0x80) [[unlikely]]
-      skip_space_and_comments();
-  }
-  BytePos start = cur_pos();
-  if (cur_ == end_) [[unlikely]] {
+  BytePos start = pos_at(p);
+  if (p == end_) [[unlikely]] {
     if (!driven_) flush_comments();
     slot.reset();
     return;
   }
   state_.token_start = start;
-  unsigned char c = static_cast<unsigned char>(*cur_);
   uint8_t handler = kByteHandlers[c];
   // Built in place: a token put together on the stack and copied out as a
   // whole stalls on store forwarding.
@@ -412,7 +420,7 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
     }
     cls = class_of(token);
   }
-  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) [[unlikely]]
+  if (!comment_buffer_.pending_leading.empty()) [[unlikely]]
     place_pending_comments(start);
   if (!driven_) {
     update_context(token);
@@ -428,7 +436,11 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
   line_break = state_.had_line_break;
   state_.prev_token_end = end;
   state_.prev_had_line_break = line_break;
-  out.span = Span(start, end);
+  // The cursor only moves on: the ends need no ordering.
+  Span span;
+  span.lo = start;
+  span.hi = end;
+  out.span = span;
   out.had_line_break = line_break;
 }
 
@@ -747,7 +759,7 @@ void Lexer::skip_space_and_comments() {
 bool Lexer::comment_for_next(bool block) const {
   if (state_.had_line_break) return true;
   // A comment after one kept for the next token goes with it, in order.
-  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) return true;
+  if (!comment_buffer_.pending_leading.empty()) return true;
   const TokenClass& p = state_.prev_class;
   if (p.is(TokenClass::None)) return true;
   if (!block) return p.is(TokenClass::BinOp);
@@ -757,11 +769,11 @@ bool Lexer::comment_for_next(bool block) const {
 }
 
 void Lexer::file_comment(bool for_next, Comment c) {
-  if (!comment_buffer_) return;
+  if (!comments_) return;
   if (for_next)
-    comment_buffer_->pending_leading.push(comment_nodes_->pending_leading, std::move(c));
+    comment_buffer_.pending_leading.push(comment_nodes_->pending_leading, std::move(c));
   else
-    comment_buffer_->placed.push(
+    comment_buffer_.placed.push(
         comment_nodes_->placed,
         PlacedComment{CommentSide::Trailing, state_.prev_token_end, std::move(c)});
 }
@@ -789,9 +801,9 @@ void Lexer::lex_line_comment(size_t n) {
     ++cur_;
   }
   if (!eof()) state_.had_line_break = true;
-  if (comment_buffer_)
-    file_comment(for_next,
-                 Comment{CommentKind::Line, Span(start, cur_pos()), Atom(slice(text, cur_))});
+  if (comments_)
+    file_comment(for_next, Comment{CommentKind::Line, Span(start, cur_pos()),
+                                   Atom::unshared(slice(text, cur_))});
 }
 
 void Lexer::lex_block_comment() {
@@ -837,11 +849,10 @@ void Lexer::lex_block_comment() {
       ++cur_;
       const char* after = cur_;
       skip_plain_space();
-      if (peek() == ';' && comment_buffer_ && comment_buffer_->pending_leading.empty())
-        for_next = false;
+      if (peek() == ';' && comments_ && comment_buffer_.pending_leading.empty()) for_next = false;
       cur_ = after;
-      if (comment_buffer_) {
-        Atom body(slice(text, after - 2));
+      if (comments_) {
+        Atom body = Atom::unshared(slice(text, after - 2));
         file_comment(for_next, Comment{CommentKind::Block, Span(start, pos_at(after)), body});
       }
       return;

@@ -109,6 +109,7 @@ Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos sta
       cur_(text.data()),
       end_(text.data() + text.size()),
       base_(start.value),
+      pos_bias_(start.value - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text.data()))),
       errors_(std::make_shared<ErrorList>()),
       module_errors_(std::make_shared<ErrorList>()),
       payloads_(std::make_shared<TokenPayloads>()),
@@ -123,7 +124,6 @@ Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos sta
     name_shift_ = static_cast<uint8_t>(64 - bits);
   }
   if (comments_) {
-    comment_buffer_.emplace();
     comment_nodes_ = std::make_shared<CommentNodes>();
   }
   state_.prev_token_end = start;
@@ -150,7 +150,7 @@ LexerCheckpoint Lexer::checkpoint() const {
                          ctx_,
                          errors_->size(),
                          module_errors_->size(),
-                         comment_buffer_ ? *comment_buffer_ : CommentBuffer()};
+                         comment_buffer_};
 }
 
 void Lexer::restore(const LexerCheckpoint& cp) {
@@ -159,7 +159,7 @@ void Lexer::restore(const LexerCheckpoint& cp) {
   ctx_ = cp.ctx;
   if (errors_->size() > cp.errors_len) errors_->resize(cp.errors_len);
   if (module_errors_->size() > cp.module_errors_len) module_errors_->resize(cp.module_errors_len);
-  if (comment_buffer_) *comment_buffer_ = cp.comments;
+  comment_buffer_ = cp.comments;
 }
 
 char32_t Lexer::cur_char(int* len) const {
@@ -263,7 +263,7 @@ bool Lexer::next_token_full(SpannedToken& out) {
   if (r.none) return false;
   if (r.error) [[unlikely]]
     r.token = Token::error(std::move(r.error), *payloads_);
-  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) place_pending_comments(start);
+  if (!comment_buffer_.pending_leading.empty()) place_pending_comments(start);
   if (driven_) {
     after_driven_token(r.token, start);
     state_.set_mode(state_.mode);  // keeps off_inline in step
@@ -362,7 +362,7 @@ void Lexer::rescan_jsx_tag_start(BytePos lt) {
 }
 
 void Lexer::place_pending_comments(BytePos start) {
-  auto& buf = *comment_buffer_;
+  auto& buf = comment_buffer_;
   buf.pending_leading.for_each([&](const Comment& c) {
     buf.placed.push(comment_nodes_->placed, PlacedComment{CommentSide::Leading, start, c});
   });
@@ -370,8 +370,8 @@ void Lexer::place_pending_comments(BytePos start) {
 }
 
 void Lexer::flush_comments() {
-  if (!comments_ || !comment_buffer_) return;
-  auto& buf = *comment_buffer_;
+  if (!comments_) return;
+  auto& buf = comment_buffer_;
   CommentSide side =
       state_.prev_token_end == input_start() ? CommentSide::Leading : CommentSide::Trailing;
   buf.pending_leading.for_each([&](const Comment& c) {
