@@ -27,6 +27,7 @@ enum Handler : uint8_t {
   H_STRING,
   H_HASH,
   H_IDENT,
+  H_WORD,  // next to H_IDENT: one comparison tells a word start
   H_MUL_MOD,
   H_LOGICAL,
   H_SINGLE,
@@ -38,7 +39,6 @@ enum Handler : uint8_t {
   H_LT_GT,
   H_QUESTION,
   H_CARET,
-  H_WORD,
   H_INVALID,
   H_NON_ASCII,
 };
@@ -82,7 +82,7 @@ constexpr std::array<uint8_t, 256> make_skip_table() {
 }
 constexpr std::array<uint8_t, 256> kSkipTable = make_skip_table();
 
-TokenType single_char_token(char c) {
+constexpr TokenType single_char_token(char c) {
   switch (c) {
     case '(':
       return TokenType::LParen;
@@ -110,6 +110,21 @@ TokenType single_char_token(char c) {
       return TokenType::Tilde;
   }
 }
+
+// The token type and class of each one-character punctuator, by its byte.
+struct SingleChar {
+  TokenType type = TokenType::Tilde;
+  TokenClass cls;
+};
+constexpr std::array<SingleChar, 256> make_single_chars() {
+  std::array<SingleChar, 256> t{};
+  for (char c : std::string_view("(),:;@[]`{}~")) {
+    TokenType type = single_char_token(c);
+    t[static_cast<unsigned char>(c)] = {type, detail::kTypeClasses[static_cast<uint8_t>(type)]};
+  }
+  return t;
+}
+constexpr std::array<SingleChar, 256> kSingleChars = make_single_chars();
 
 Token tok(TokenType t) {
   return Token(t);
@@ -237,10 +252,11 @@ struct WordRun {
 };
 inline WordRun word_run(const char* p) {
   __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  // Unsigned ranges: x - lo is at most hi - lo.
+  // Ranges by one signed comparison: x - lo + 0x80 stays below
+  // hi - lo + 1 - 0x80 exactly when x lies in [lo, hi].
   auto in = [](__m128i x, char lo, char hi) {
-    __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(lo));
-    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
+    __m128i d = _mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+    return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(hi - lo + 1 - 0x80)), d);
   };
   // Setting 0x20 folds the uppercase letters onto the lowercase ones.
   __m128i letter = in(_mm_or_si128(b, _mm_set1_epi8(0x20)), 'a', 'z');
@@ -356,7 +372,8 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
   // whole stalls on store forwarding.
   Token& token = out.token;
   TokenClass cls;
-  if (handler == H_WORD || handler == H_IDENT) {
+  static_assert(H_WORD == H_IDENT + 1);
+  if (static_cast<uint8_t>(handler - H_IDENT) <= 1) {
     const char* q = cur_;
     bool slow = false, scanned = false;
 #if defined(__SSE2__)
@@ -383,7 +400,8 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
         return;
       }
       cls = class_of(token);
-    } else if (const char* w = cur_; q - w <= 16 && end_ - w >= 16 && names_) [[likely]] {
+    } else if (const char* w = cur_; q - w <= 16 && (scanned || end_ - w >= 16) && names_)
+        [[likely]] {
       // One hash of the word's bytes serves the known words and the names.
       auto n = static_cast<size_t>(q - w);
       cur_ = q;
@@ -406,9 +424,9 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
     }
   } else if (handler == H_SINGLE) {
     ++cur_;
-    TokenType type = single_char_token(static_cast<char>(c));
-    token = Token(type);
-    cls = detail::kTypeClasses[static_cast<uint8_t>(type)];
+    const SingleChar& one = kSingleChars[c];
+    token = Token(one.type);
+    cls = one.cls;
   } else if ((handler == H_DIGIT || handler == H_ZERO) && plain_integer(token)) {
     cls = other_class(false, true);
   } else if (plain_operator(handler, token)) {
