@@ -429,6 +429,8 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
     cls = one.cls;
   } else if ((handler == H_DIGIT || handler == H_ZERO) && plain_integer(token)) {
     cls = other_class(false, true);
+  } else if (handler == H_STRING && plain_string(token)) {
+    cls = other_class(false, true);
   } else if (plain_operator(handler, token)) {
     cls = class_of(token);
   } else {
@@ -495,6 +497,27 @@ bool Lexer::plain_integer(Token& token) {
   std::string_view raw(p, static_cast<size_t>(q - p));
   Atom raw_atom = end_ - p >= 16 ? Atom::from_short_padded(p, raw.size()) : Atom(raw);
   token = Token::num(static_cast<double>(v), raw_atom);
+  return true;
+}
+
+// A string of up to 14 bytes on one line, without escapes, read in place
+// (both atoms a word at a time); false, consuming nothing, for any other.
+bool Lexer::plain_string(Token& token) {
+  const char* p = cur_;
+  if (end_ - p < 17) return false;
+  char q = *p;
+#if defined(__SSE2__)
+  uint32_t m = detail::special_bytes(p + 1, q, '\\', '\n', '\r');
+  if (m == 0) return false;
+  auto n = static_cast<size_t>(__builtin_ctz(m));
+#else
+  size_t n = 0;
+  while (n < 16 && p[1 + n] != q && p[1 + n] != '\\' && p[1 + n] != '\n' && p[1 + n] != '\r') ++n;
+#endif
+  if (n > 14 || p[1 + n] != q) return false;
+  cur_ = p + n + 2;
+  Atom value = n != 0 ? Atom::from_short_padded(p + 1, n) : Atom();
+  token = Token::str(value, Atom::from_short_padded(p, n + 2));
   return true;
 }
 

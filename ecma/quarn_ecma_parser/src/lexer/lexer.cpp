@@ -91,6 +91,13 @@ bool TokenClass::expr_may_follow() const {
 
 namespace {
 
+struct LexerStores {
+  ErrorList errors;
+  ErrorList module_errors;
+  TokenPayloads payloads;
+  CommentNodes comment_nodes;
+};
+
 constexpr size_t kNameTableMinText = 256;
 constexpr int kNameTableMinBits = 6, kNameTableMaxBits = 9;
 
@@ -110,11 +117,13 @@ Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos sta
       end_(text.data() + text.size()),
       base_(start.value),
       pos_bias_(start.value - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text.data()))),
-      errors_(std::make_shared<ErrorList>()),
-      module_errors_(std::make_shared<ErrorList>()),
-      payloads_(std::make_shared<TokenPayloads>()),
       comments_(comments) {
-  text_buffer_.reserve(256);
+  // The stores that copies share, in one block.
+  auto stores = std::make_shared<LexerStores>();
+  errors_ = std::shared_ptr<ErrorList>(stores, &stores->errors);
+  module_errors_ = std::shared_ptr<ErrorList>(stores, &stores->module_errors);
+  payloads_ = std::shared_ptr<TokenPayloads>(stores, &stores->payloads);
+  if (comments_) comment_nodes_ = std::shared_ptr<CommentNodes>(stores, &stores->comment_nodes);
   atom_cache_fit(text.size());
   // A short text repeats few names: the table would cost more than it saves.
   if (text.size() >= kNameTableMinText) {
@@ -122,9 +131,6 @@ Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos sta
                           kNameTableMaxBits);
     names_ = std::make_shared<NameSlot[]>(size_t{1} << bits);
     name_shift_ = static_cast<uint8_t>(64 - bits);
-  }
-  if (comments_) {
-    comment_nodes_ = std::make_shared<CommentNodes>();
   }
   state_.prev_token_end = start;
 }

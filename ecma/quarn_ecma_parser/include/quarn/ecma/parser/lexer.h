@@ -415,6 +415,7 @@ class Lexer {
 
   // Strings and templates.
   Lexed lex_string_literal();
+  bool plain_string(Token& token);
   Result<std::optional<Cps>, ParseError> lex_escape_sequence(bool in_template);
   Result<Cps, ParseError> lex_unicode_escape();
   Result<std::optional<uint32_t>, ParseError> lex_hex_digits(uint8_t count);
