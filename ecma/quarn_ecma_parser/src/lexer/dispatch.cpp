@@ -889,9 +889,9 @@ void Lexer::lex_block_comment() {
     if (last_star && c == '/') {
       ++cur_;
       const char* after = cur_;
+      // The caller would skip this white space next: it stays skipped.
       skip_plain_space();
       if (peek() == ';' && comments_ && comment_buffer_.pending_leading.empty()) for_next = false;
-      cur_ = after;
       if (comments_) {
         Atom body = Atom::unshared(slice(text, after - 2));
         file_comment(for_next, Comment{CommentKind::Block, Span(start, pos_at(after)), body});
