@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <bit>
 #include <cstring>
 
 #include "lexer/char_class.h"
@@ -371,7 +372,8 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
   // Built in place: a token put together on the stack and copied out as a
   // whole stalls on store forwarding.
   Token& token = out.token;
-  TokenClass cls;
+  // The class as one word: loaded and stored whole.
+  uint16_t cls;
   static_assert(H_WORD == H_IDENT + 1);
   if (static_cast<uint8_t>(handler - H_IDENT) <= 1) {
     const char* q = cur_;
@@ -399,7 +401,8 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
         slot.reset();
         return;
       }
-      cls = class_of(token);
+      line_break = state_.had_line_break;
+      cls = std::bit_cast<uint16_t>(class_of(token));
     } else if (const char* w = cur_; q - w <= 16 && (scanned || end_ - w >= 16) && names_)
         [[likely]] {
       // One hash of the word's bytes serves the known words and the names.
@@ -411,49 +414,49 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
       const HashedWord& kw = kWordHashTable.words[kWordHashTable.slots[h >> (64 - kWordHashBits)]];
       if (kw.lo == lo && kw.hi == hi) {
         token = Token::word(Word{WordKind(kw.code), Atom()});
-        cls = detail::kWordClasses[kw.code];
+        cls = std::bit_cast<uint16_t>(detail::kWordClasses[kw.code]);
       } else {
         NameSlot& slot = names_[h >> name_shift_];
         if (slot.lo != lo || slot.hi != hi) [[unlikely]]
           fill_name_slot(slot, lo, hi, w, n);
         token = Token::word(Word::ident(slot.atom));
-        cls = other_class(false, true);
+        cls = std::bit_cast<uint16_t>(other_class(false, true));
       }
     } else {
-      cls = lex_listed_word(handler == H_WORD, q, token);
+      cls = std::bit_cast<uint16_t>(lex_listed_word(handler == H_WORD, q, token));
     }
   } else if (handler == H_SINGLE) {
     ++cur_;
     const SingleChar& one = kSingleChars[c];
     token = Token(one.type);
-    cls = one.cls;
+    cls = std::bit_cast<uint16_t>(one.cls);
   } else if ((handler == H_DIGIT || handler == H_ZERO) && plain_integer(token)) {
-    cls = other_class(false, true);
+    cls = std::bit_cast<uint16_t>(other_class(false, true));
   } else if (handler == H_STRING && plain_string(token)) {
-    cls = other_class(false, true);
+    cls = std::bit_cast<uint16_t>(other_class(false, true));
   } else if (plain_operator(handler, token)) {
-    cls = class_of(token);
+    cls = std::bit_cast<uint16_t>(class_of(token));
   } else {
     if (!lex_other_token(handler == H_STRING ? kLexString : kLexAny, token)) {
       slot.reset();
       return;
     }
-    cls = class_of(token);
+    // The readers may meet line breaks too (comments, HTML-like comments).
+    line_break = state_.had_line_break;
+    cls = std::bit_cast<uint16_t>(class_of(token));
   }
   if (!comment_buffer_.pending_leading.empty()) [[unlikely]]
     place_pending_comments(start);
   if (!driven_) {
     update_context(token);
   } else {
-    state_.prev_class = cls;
+    state_.prev_class = std::bit_cast<TokenClass>(cls);
     if (token.is(TokenType::BackQuote)) [[unlikely]] {
       state_.template_start = start;
       state_.set_mode(LexMode::Template);
     }
   }
   BytePos end = cur_pos();
-  // Readers may have met line breaks too (comments, HTML-like comments).
-  line_break = state_.had_line_break;
   state_.prev_token_end = end;
   state_.prev_had_line_break = line_break;
   // The cursor only moves on: the ends need no ordering.
