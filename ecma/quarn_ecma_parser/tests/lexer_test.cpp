@@ -396,6 +396,11 @@ TEST(LexerTest, ParserDrivenModes) {
       "| jsx name (a) | > (jsx tag end)");
   // Unless rescanned, "<" is an operator, in JSX files too.
   EXPECT_EQ(run("yield < !c", testing::es_jsx(), none), "yield | < | ! | c");
+  // A template opens after a word, after a comment, after an HTML-like
+  // comment (another reader then takes the "`") and as the first token.
+  for (const char* src : {"x `a`", "x /* c */ `a`", "x\n<!-- c\n`a`", "`a`"})
+    EXPECT_EQ(run(src, testing::es(), none).substr(src[0] == 'x' ? 4 : 0), "` | template(a, a) | `")
+        << src;
 }
 
 // The parser hands the lexer an unfilled slot: every reader must write the

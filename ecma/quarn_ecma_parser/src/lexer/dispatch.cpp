@@ -403,8 +403,7 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
       }
       line_break = state_.had_line_break;
       cls = std::bit_cast<uint16_t>(class_of(token));
-    } else if (const char* w = cur_; q - w <= 16 && (scanned || end_ - w >= 16) && names_)
-        [[likely]] {
+    } else if (const char* w = cur_; q - w <= 16 && (scanned || end_ - w >= 16)) [[likely]] {
       // One hash of the word's bytes serves the known words and the names.
       auto n = static_cast<size_t>(q - w);
       cur_ = q;
@@ -430,6 +429,10 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
     const SingleChar& one = kSingleChars[c];
     token = Token(one.type);
     cls = std::bit_cast<uint16_t>(one.cls);
+    if (c == '`' && driven_) [[unlikely]] {
+      state_.template_start = start;
+      state_.set_mode(LexMode::Template);
+    }
   } else if ((handler == H_DIGIT || handler == H_ZERO) && plain_integer(token)) {
     cls = std::bit_cast<uint16_t>(other_class(false, true));
   } else if (handler == H_STRING && plain_string(token)) {
@@ -444,6 +447,11 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
     // The readers may meet line breaks too (comments, HTML-like comments).
     line_break = state_.had_line_break;
     cls = std::bit_cast<uint16_t>(class_of(token));
+    // A "`" after an HTML-like comment.
+    if (token.is(TokenType::BackQuote) && driven_) [[unlikely]] {
+      state_.template_start = start;
+      state_.set_mode(LexMode::Template);
+    }
   }
   if (!comment_buffer_.pending_leading.empty()) [[unlikely]]
     place_pending_comments(start);
@@ -451,10 +459,6 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
     update_context(token);
   } else {
     state_.prev_class = std::bit_cast<TokenClass>(cls);
-    if (token.is(TokenType::BackQuote)) [[unlikely]] {
-      state_.template_start = start;
-      state_.set_mode(LexMode::Template);
-    }
   }
   BytePos end = cur_pos();
   state_.prev_token_end = end;

@@ -96,6 +96,9 @@ struct LexerStores {
   ErrorList module_errors;
   TokenPayloads payloads;
   CommentNodes comment_nodes;
+  // The table of names of a short text.
+  static constexpr int kShortNameBits = 4;
+  NameSlot short_names[size_t{1} << kShortNameBits];
 };
 
 constexpr size_t kNameTableMinText = 256;
@@ -125,12 +128,16 @@ Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos sta
   payloads_ = std::shared_ptr<TokenPayloads>(stores, &stores->payloads);
   if (comments_) comment_nodes_ = std::shared_ptr<CommentNodes>(stores, &stores->comment_nodes);
   atom_cache_fit(text.size());
-  // A short text repeats few names: the table would cost more than it saves.
+  // A short text repeats few names: a small table in the same block, so
+  // that the token driver never tests for one.
   if (text.size() >= kNameTableMinText) {
     int bits = std::clamp(static_cast<int>(std::bit_width(text.size() / 32)) - 1, kNameTableMinBits,
                           kNameTableMaxBits);
     names_ = std::make_shared<NameSlot[]>(size_t{1} << bits);
     name_shift_ = static_cast<uint8_t>(64 - bits);
+  } else {
+    names_ = std::shared_ptr<NameSlot[]>(stores, stores->short_names);
+    name_shift_ = 64 - LexerStores::kShortNameBits;
   }
   state_.prev_token_end = start;
 }

@@ -466,8 +466,9 @@ class Lexer {
   CommentBuffer comment_buffer_;
   std::shared_ptr<CommentNodes> comment_nodes_;
   // Shared with copies: they read the same text in the same atom session.
-  // Its size follows the text's (a file names fewer than one in 32 bytes);
-  // a slot is indexed by the top bits of the hash, 64 - name_shift_ of them.
+  // Its size follows the text's (a file names fewer than one in 32 bytes),
+  // 16 slots for a short one; a slot is indexed by the top bits of the hash,
+  // 64 - name_shift_ of them.
   std::shared_ptr<NameSlot[]> names_;
   uint8_t name_shift_ = 64;
   LexerState state_;
