@@ -425,6 +425,12 @@ struct AtomSession::Impl {
     return e;
   }
 
+  // An entry of `text` that no lookup finds, freed with the session.
+  const AtomEntry* make_unshared(std::string_view text, uint64_t hash) {
+    std::lock_guard<SpinLock> guard(lock);
+    return store.make(text, hash, detail::kAtomInSession);
+  }
+
   // Room for `n` more atoms, so the table does not grow on the way.
   void expect(std::size_t n) {
     std::lock_guard<SpinLock> guard(lock);
@@ -611,6 +617,14 @@ Atom::Atom(std::string_view text, uint64_t h) {
     return;
   }
   entry_ = detail::intern_slow(text, h);
+}
+
+Atom Atom::unshared(std::string_view text) {
+  AtomSession* session = tls_session;
+  if (session == nullptr || tls_lasting > 0 || text.empty()) return Atom(text);
+  Atom r;
+  r.entry_ = session->impl_->make_unshared(text, atom_hash(text));
+  return r;
 }
 
 }  // namespace quarn

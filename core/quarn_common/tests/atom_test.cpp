@@ -296,6 +296,33 @@ TEST(AtomSession, NamesCachedBeforeTheCacheGrowsDieWithTheirSession) {
   for (const std::string& t : texts) ASSERT_EQ(Atom(t).str(), t);
 }
 
+TEST(AtomSession, UnsharedAtomsAreTheirOwnInsideASessionOnly) {
+  const std::string text = "/** a comment body, longer than sixteen bytes \\ */";
+  std::size_t live = live_session_atoms();
+  {
+    AtomSession session;
+    AtomSession::Scope scope(session);
+    Atom a = Atom::unshared(text), b = Atom::unshared(text), interned(text);
+    // Equal texts, three atoms, none looked up or counted.
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, interned);
+    for (const Atom& x : {a, b}) {
+      EXPECT_EQ(x.str(), text);
+      EXPECT_EQ(x.hash(), atom_hash(text));
+      EXPECT_TRUE(x.has_backslash());
+    }
+    EXPECT_EQ(Atom(text), interned);
+    EXPECT_EQ(session.size(), 1u);
+    EXPECT_TRUE(Atom::unshared("").empty());
+    // Where atoms must last, the process table's.
+    LastingAtoms lasting;
+    EXPECT_EQ(Atom::unshared("unshared-lasting"), Atom("unshared-lasting"));
+  }
+  EXPECT_EQ(live_session_atoms(), live);
+  // Outside a session: the interned atom.
+  EXPECT_EQ(Atom::unshared(text), Atom(text));
+}
+
 TEST(AtomSession, LastingAtomsOutliveTheirSessionAndStayOneWithItsOwn) {
   // A table kept for the process that fills during a compilation: what it
   // holds must live on, and a name the compilation had already made must

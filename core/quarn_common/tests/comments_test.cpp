@@ -100,6 +100,21 @@ TEST(Comments, PureAnnotations) {
     EXPECT_EQ(*d.get_leading_comments(BytePos(8)), CommentList{own});
   }
 
+  // Read comments carry unshared atoms: the user's annotation is found, and
+  // lists compare, by text.
+  {
+    AtomSession session;
+    AtomSession::Scope scope(session);
+    Comment own{CommentKind::Block, Span(3, 16), Atom::unshared("#__PURE__")};
+    Comment copy{CommentKind::Block, Span(3, 16), Atom::unshared("#__PURE__")};
+    ASSERT_NE(own.text, copy.text);
+    EXPECT_EQ(own, copy);
+    SingleThreadedComments d;
+    d.add_leading_comment(BytePos(8), own);
+    d.add_pure_comment(BytePos(8));
+    EXPECT_EQ(*d.get_leading_comments(BytePos(8)), CommentList{copy});
+  }
+
   // Position 0 stops, also on an absent store.
   for (Comments* store : {static_cast<Comments*>(&c), static_cast<Comments*>(nullptr)}) {
     MaybeComments maybe(store);

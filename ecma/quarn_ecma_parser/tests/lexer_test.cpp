@@ -396,6 +396,11 @@ TEST(LexerTest, ParserDrivenModes) {
       "| jsx name (a) | > (jsx tag end)");
   // Unless rescanned, "<" is an operator, in JSX files too.
   EXPECT_EQ(run("yield < !c", testing::es_jsx(), none), "yield | < | ! | c");
+  // A template opens after a word, after a comment, after an HTML-like
+  // comment (another reader then takes the "`") and as the first token.
+  for (const char* src : {"x `a`", "x /* c */ `a`", "x\n<!-- c\n`a`", "`a`"})
+    EXPECT_EQ(run(src, testing::es(), none).substr(src[0] == 'x' ? 4 : 0), "` | template(a, a) | `")
+        << src;
 }
 
 // The parser hands the lexer an unfilled slot: every reader must write the
@@ -446,6 +451,52 @@ TEST(LexerTest, EveryReaderFillsTheWholeSlot) {
       EXPECT_EQ(slot->had_line_break, want.had_line_break) << "token " << count;
     }
     EXPECT_GT(count, 40) << driven;
+  }
+}
+
+// Strings of every length up to past the in-place reader's 14 bytes, with
+// either quote, with the input's end near and far, with an escape or a line
+// break at each place: one value and raw whichever reader took them.
+TEST(LexerTest, StringsOfEveryLengthAndEnd) {
+  for (char q : {'\'', '"'}) {
+    for (size_t n = 0; n <= 18; ++n) {
+      for (const char* tail : {"", ";", "; x = 1 + 2 + 3 + 4 + 5;"}) {
+        std::string body;
+        for (size_t i = 0; i < n; ++i)
+          body += static_cast<char>(i % 2 ? 'a' + i : (q == '"' ? '\'' : '"'));
+        // Not the first token, which takes the long way.
+        std::string src = "x = " + std::string(1, q) + body + q + tail;
+        auto l = lex_all(src);
+        ASSERT_GE(l.tokens.size(), 3u) << src;
+        const Token& t = l.tokens[2].token;
+        ASSERT_TRUE(t.is(TokenType::Str)) << src;
+        EXPECT_EQ(t.value().str(), body) << src;
+        EXPECT_EQ(t.raw().str(), std::string(1, q) + body + q) << src;
+        EXPECT_EQ(t.value(), Atom(body)) << src;
+        EXPECT_EQ(l.tokens[2].span, Span(testing::kBase + 4, testing::kBase + 4 + n + 2)) << src;
+        EXPECT_TRUE(l.errors.empty()) << src;
+      }
+      for (size_t at = 0; at < n; ++at) {
+        for (const char* cut : {"\\x41", "\n"}) {
+          std::string body(n, 'b');
+          body.insert(at, cut);
+          std::string src = "x = " + std::string(1, q) + body + q + " + ok + more + tokens;";
+          auto l = lex_all(src);
+          ASSERT_GE(l.tokens.size(), 3u) << src;
+          const Token& t = l.tokens[2].token;
+          if (cut[0] == '\\') {
+            std::string value(n, 'b');
+            value.insert(at, "A");
+            EXPECT_EQ(t.value().str(), value) << src;
+            EXPECT_EQ(t.raw().str(), std::string(1, q) + body + q) << src;
+            EXPECT_TRUE(l.errors.empty()) << src;
+          } else {
+            EXPECT_EQ(error_kinds(l.errors).substr(0, 18), "UnterminatedStrLit") << src;
+            EXPECT_EQ(t.value().str(), std::string(at, 'b')) << src;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -192,7 +192,7 @@ void SingleThreadedComments::add_pure_comment(BytePos pos) {
   CommentList& list = list_at(*map, pos);
   const Atom& text = pure_text();
   for (const Comment& c : list)
-    if (c.text == text) return;
+    if (c.text.str() == text.str()) return;
   list.push_back(Comment{CommentKind::Block, Span::dummy(), text});
 }
 

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <bit>
 #include <cstring>
 
 #include "lexer/char_class.h"
@@ -27,6 +28,7 @@ enum Handler : uint8_t {
   H_STRING,
   H_HASH,
   H_IDENT,
+  H_WORD,  // next to H_IDENT: one comparison tells a word start
   H_MUL_MOD,
   H_LOGICAL,
   H_SINGLE,
@@ -38,7 +40,6 @@ enum Handler : uint8_t {
   H_LT_GT,
   H_QUESTION,
   H_CARET,
-  H_WORD,
   H_INVALID,
   H_NON_ASCII,
 };
@@ -70,17 +71,19 @@ constexpr std::array<uint8_t, 256> make_byte_handlers() {
 }
 constexpr std::array<uint8_t, 256> kByteHandlers = make_byte_handlers();
 
-enum SkipStep : uint8_t { S_STOP, S_SPACE, S_NEWLINE, S_UNICODE };
+// S_SLASH: a "/", which may start a comment.
+enum SkipStep : uint8_t { S_STOP, S_SPACE, S_NEWLINE, S_UNICODE, S_SLASH };
 constexpr std::array<uint8_t, 256> make_skip_table() {
   std::array<uint8_t, 256> t{};
   t[0x09] = t[0x0B] = t[0x0C] = t[0x20] = S_SPACE;
   t[0x0A] = t[0x0D] = S_NEWLINE;
+  t['/'] = S_SLASH;
   for (int c = 0x80; c < 256; ++c) t[c] = S_UNICODE;
   return t;
 }
 constexpr std::array<uint8_t, 256> kSkipTable = make_skip_table();
 
-TokenType single_char_token(char c) {
+constexpr TokenType single_char_token(char c) {
   switch (c) {
     case '(':
       return TokenType::LParen;
@@ -108,6 +111,21 @@ TokenType single_char_token(char c) {
       return TokenType::Tilde;
   }
 }
+
+// The token type and class of each one-character punctuator, by its byte.
+struct SingleChar {
+  TokenType type = TokenType::Tilde;
+  TokenClass cls;
+};
+constexpr std::array<SingleChar, 256> make_single_chars() {
+  std::array<SingleChar, 256> t{};
+  for (char c : std::string_view("(),:;@[]`{}~")) {
+    TokenType type = single_char_token(c);
+    t[static_cast<unsigned char>(c)] = {type, detail::kTypeClasses[static_cast<uint8_t>(type)]};
+  }
+  return t;
+}
+constexpr std::array<SingleChar, 256> kSingleChars = make_single_chars();
 
 Token tok(TokenType t) {
   return Token(t);
@@ -235,10 +253,11 @@ struct WordRun {
 };
 inline WordRun word_run(const char* p) {
   __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  // Unsigned ranges: x - lo is at most hi - lo.
+  // Ranges by one signed comparison: x - lo + 0x80 stays below
+  // hi - lo + 1 - 0x80 exactly when x lies in [lo, hi].
   auto in = [](__m128i x, char lo, char hi) {
-    __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(lo));
-    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
+    __m128i d = _mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+    return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(hi - lo + 1 - 0x80)), d);
   };
   // Setting 0x20 folds the uppercase letters onto the lowercase ones.
   __m128i letter = in(_mm_or_si128(b, _mm_set1_epi8(0x20)), 'a', 'z');
@@ -314,9 +333,11 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
   }
   bool line_break = false;
   const char* p = cur_;
+  unsigned char c = 0;
   for (;;) {
     if (p == end_) break;
-    uint8_t step = kSkipTable[static_cast<unsigned char>(*p)];
+    c = static_cast<unsigned char>(*p);
+    uint8_t step = kSkipTable[c];
     if (step == S_SPACE) {
       ++p;
     } else if (step == S_NEWLINE) {
@@ -325,30 +346,36 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
       // Indentation comes in runs of spaces.
       while (end_ - p >= 8 && load64(p) == 0x2020202020202020ull) p += 8;
     } else {
+      // A comment, or white space beyond ASCII, the long way.
+      if (step >= S_UNICODE &&
+          (step == S_UNICODE || (end_ - p >= 2 && (p[1] == '/' || p[1] == '*')))) [[unlikely]] {
+        cur_ = p;
+        state_.had_line_break = line_break;
+        skip_space_and_comments();
+        p = cur_;
+        line_break = state_.had_line_break;
+        if (p != end_) c = static_cast<unsigned char>(*p);
+      }
       break;
     }
   }
   cur_ = p;
   state_.had_line_break = line_break;
-  if (p != end_) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if ((c == '/' && end_ - p >= 2 && (p[1] == '/' || p[1] == '*')) || c >= 0x80) [[unlikely]]
-      skip_space_and_comments();
-  }
-  BytePos start = cur_pos();
-  if (cur_ == end_) [[unlikely]] {
+  BytePos start = pos_at(p);
+  if (p == end_) [[unlikely]] {
     if (!driven_) flush_comments();
     slot.reset();
     return;
   }
   state_.token_start = start;
-  unsigned char c = static_cast<unsigned char>(*cur_);
   uint8_t handler = kByteHandlers[c];
   // Built in place: a token put together on the stack and copied out as a
   // whole stalls on store forwarding.
   Token& token = out.token;
-  TokenClass cls;
-  if (handler == H_WORD || handler == H_IDENT) {
+  // The class as one word: loaded and stored whole.
+  uint16_t cls;
+  static_assert(H_WORD == H_IDENT + 1);
+  if (static_cast<uint8_t>(handler - H_IDENT) <= 1) {
     const char* q = cur_;
     bool slow = false, scanned = false;
 #if defined(__SSE2__)
@@ -374,8 +401,9 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
         slot.reset();
         return;
       }
-      cls = class_of(token);
-    } else if (const char* w = cur_; q - w <= 16 && end_ - w >= 16 && names_) [[likely]] {
+      line_break = state_.had_line_break;
+      cls = std::bit_cast<uint16_t>(class_of(token));
+    } else if (const char* w = cur_; q - w <= 16 && (scanned || end_ - w >= 16)) [[likely]] {
       // One hash of the word's bytes serves the known words and the names.
       auto n = static_cast<size_t>(q - w);
       cur_ = q;
@@ -385,50 +413,61 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
       const HashedWord& kw = kWordHashTable.words[kWordHashTable.slots[h >> (64 - kWordHashBits)]];
       if (kw.lo == lo && kw.hi == hi) {
         token = Token::word(Word{WordKind(kw.code), Atom()});
-        cls = detail::kWordClasses[kw.code];
+        cls = std::bit_cast<uint16_t>(detail::kWordClasses[kw.code]);
       } else {
         NameSlot& slot = names_[h >> name_shift_];
         if (slot.lo != lo || slot.hi != hi) [[unlikely]]
           fill_name_slot(slot, lo, hi, w, n);
         token = Token::word(Word::ident(slot.atom));
-        cls = other_class(false, true);
+        cls = std::bit_cast<uint16_t>(other_class(false, true));
       }
     } else {
-      cls = lex_listed_word(handler == H_WORD, q, token);
+      cls = std::bit_cast<uint16_t>(lex_listed_word(handler == H_WORD, q, token));
     }
   } else if (handler == H_SINGLE) {
     ++cur_;
-    TokenType type = single_char_token(static_cast<char>(c));
-    token = Token(type);
-    cls = detail::kTypeClasses[static_cast<uint8_t>(type)];
+    const SingleChar& one = kSingleChars[c];
+    token = Token(one.type);
+    cls = std::bit_cast<uint16_t>(one.cls);
+    if (c == '`' && driven_) [[unlikely]] {
+      state_.template_start = start;
+      state_.set_mode(LexMode::Template);
+    }
   } else if ((handler == H_DIGIT || handler == H_ZERO) && plain_integer(token)) {
-    cls = other_class(false, true);
+    cls = std::bit_cast<uint16_t>(other_class(false, true));
+  } else if (handler == H_STRING && plain_string(token)) {
+    cls = std::bit_cast<uint16_t>(other_class(false, true));
   } else if (plain_operator(handler, token)) {
-    cls = class_of(token);
+    cls = std::bit_cast<uint16_t>(class_of(token));
   } else {
     if (!lex_other_token(handler == H_STRING ? kLexString : kLexAny, token)) {
       slot.reset();
       return;
     }
-    cls = class_of(token);
-  }
-  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) [[unlikely]]
-    place_pending_comments(start);
-  if (!driven_) {
-    update_context(token);
-  } else {
-    state_.prev_class = cls;
-    if (token.is(TokenType::BackQuote)) [[unlikely]] {
+    // The readers may meet line breaks too (comments, HTML-like comments).
+    line_break = state_.had_line_break;
+    cls = std::bit_cast<uint16_t>(class_of(token));
+    // A "`" after an HTML-like comment.
+    if (token.is(TokenType::BackQuote) && driven_) [[unlikely]] {
       state_.template_start = start;
       state_.set_mode(LexMode::Template);
     }
   }
+  if (!comment_buffer_.pending_leading.empty()) [[unlikely]]
+    place_pending_comments(start);
+  if (!driven_) {
+    update_context(token);
+  } else {
+    state_.prev_class = std::bit_cast<TokenClass>(cls);
+  }
   BytePos end = cur_pos();
-  // Readers may have met line breaks too (comments, HTML-like comments).
-  line_break = state_.had_line_break;
   state_.prev_token_end = end;
   state_.prev_had_line_break = line_break;
-  out.span = Span(start, end);
+  // The cursor only moves on: the ends need no ordering.
+  Span span;
+  span.lo = start;
+  span.hi = end;
+  out.span = span;
   out.had_line_break = line_break;
 }
 
@@ -465,6 +504,27 @@ bool Lexer::plain_integer(Token& token) {
   std::string_view raw(p, static_cast<size_t>(q - p));
   Atom raw_atom = end_ - p >= 16 ? Atom::from_short_padded(p, raw.size()) : Atom(raw);
   token = Token::num(static_cast<double>(v), raw_atom);
+  return true;
+}
+
+// A string of up to 14 bytes on one line, without escapes, read in place
+// (both atoms a word at a time); false, consuming nothing, for any other.
+bool Lexer::plain_string(Token& token) {
+  const char* p = cur_;
+  if (end_ - p < 17) return false;
+  char q = *p;
+#if defined(__SSE2__)
+  uint32_t m = detail::special_bytes(p + 1, q, '\\', '\n', '\r');
+  if (m == 0) return false;
+  auto n = static_cast<size_t>(__builtin_ctz(m));
+#else
+  size_t n = 0;
+  while (n < 16 && p[1 + n] != q && p[1 + n] != '\\' && p[1 + n] != '\n' && p[1 + n] != '\r') ++n;
+#endif
+  if (n > 14 || p[1 + n] != q) return false;
+  cur_ = p + n + 2;
+  Atom value = n != 0 ? Atom::from_short_padded(p + 1, n) : Atom();
+  token = Token::str(value, Atom::from_short_padded(p, n + 2));
   return true;
 }
 
@@ -747,7 +807,7 @@ void Lexer::skip_space_and_comments() {
 bool Lexer::comment_for_next(bool block) const {
   if (state_.had_line_break) return true;
   // A comment after one kept for the next token goes with it, in order.
-  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) return true;
+  if (!comment_buffer_.pending_leading.empty()) return true;
   const TokenClass& p = state_.prev_class;
   if (p.is(TokenClass::None)) return true;
   if (!block) return p.is(TokenClass::BinOp);
@@ -757,11 +817,11 @@ bool Lexer::comment_for_next(bool block) const {
 }
 
 void Lexer::file_comment(bool for_next, Comment c) {
-  if (!comment_buffer_) return;
+  if (!comments_) return;
   if (for_next)
-    comment_buffer_->pending_leading.push(comment_nodes_->pending_leading, std::move(c));
+    comment_buffer_.pending_leading.push(comment_nodes_->pending_leading, std::move(c));
   else
-    comment_buffer_->placed.push(
+    comment_buffer_.placed.push(
         comment_nodes_->placed,
         PlacedComment{CommentSide::Trailing, state_.prev_token_end, std::move(c)});
 }
@@ -789,9 +849,9 @@ void Lexer::lex_line_comment(size_t n) {
     ++cur_;
   }
   if (!eof()) state_.had_line_break = true;
-  if (comment_buffer_)
-    file_comment(for_next,
-                 Comment{CommentKind::Line, Span(start, cur_pos()), Atom(slice(text, cur_))});
+  if (comments_)
+    file_comment(for_next, Comment{CommentKind::Line, Span(start, cur_pos()),
+                                   Atom::unshared(slice(text, cur_))});
 }
 
 void Lexer::lex_block_comment() {
@@ -836,12 +896,11 @@ void Lexer::lex_block_comment() {
     if (last_star && c == '/') {
       ++cur_;
       const char* after = cur_;
+      // The caller would skip this white space next: it stays skipped.
       skip_plain_space();
-      if (peek() == ';' && comment_buffer_ && comment_buffer_->pending_leading.empty())
-        for_next = false;
-      cur_ = after;
-      if (comment_buffer_) {
-        Atom body(slice(text, after - 2));
+      if (peek() == ';' && comments_ && comment_buffer_.pending_leading.empty()) for_next = false;
+      if (comments_) {
+        Atom body = Atom::unshared(slice(text, after - 2));
         file_comment(for_next, Comment{CommentKind::Block, Span(start, pos_at(after)), body});
       }
       return;

@@ -91,6 +91,16 @@ bool TokenClass::expr_may_follow() const {
 
 namespace {
 
+struct LexerStores {
+  ErrorList errors;
+  ErrorList module_errors;
+  TokenPayloads payloads;
+  CommentNodes comment_nodes;
+  // The table of names of a short text.
+  static constexpr int kShortNameBits = 4;
+  NameSlot short_names[size_t{1} << kShortNameBits];
+};
+
 constexpr size_t kNameTableMinText = 256;
 constexpr int kNameTableMinBits = 6, kNameTableMaxBits = 9;
 
@@ -109,22 +119,25 @@ Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos sta
       cur_(text.data()),
       end_(text.data() + text.size()),
       base_(start.value),
-      errors_(std::make_shared<ErrorList>()),
-      module_errors_(std::make_shared<ErrorList>()),
-      payloads_(std::make_shared<TokenPayloads>()),
+      pos_bias_(start.value - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text.data()))),
       comments_(comments) {
-  text_buffer_.reserve(256);
+  // The stores that copies share, in one block.
+  auto stores = std::make_shared<LexerStores>();
+  errors_ = std::shared_ptr<ErrorList>(stores, &stores->errors);
+  module_errors_ = std::shared_ptr<ErrorList>(stores, &stores->module_errors);
+  payloads_ = std::shared_ptr<TokenPayloads>(stores, &stores->payloads);
+  if (comments_) comment_nodes_ = std::shared_ptr<CommentNodes>(stores, &stores->comment_nodes);
   atom_cache_fit(text.size());
-  // A short text repeats few names: the table would cost more than it saves.
+  // A short text repeats few names: a small table in the same block, so
+  // that the token driver never tests for one.
   if (text.size() >= kNameTableMinText) {
     int bits = std::clamp(static_cast<int>(std::bit_width(text.size() / 32)) - 1, kNameTableMinBits,
                           kNameTableMaxBits);
     names_ = std::make_shared<NameSlot[]>(size_t{1} << bits);
     name_shift_ = static_cast<uint8_t>(64 - bits);
-  }
-  if (comments_) {
-    comment_buffer_.emplace();
-    comment_nodes_ = std::make_shared<CommentNodes>();
+  } else {
+    names_ = std::shared_ptr<NameSlot[]>(stores, stores->short_names);
+    name_shift_ = 64 - LexerStores::kShortNameBits;
   }
   state_.prev_token_end = start;
 }
@@ -150,7 +163,7 @@ LexerCheckpoint Lexer::checkpoint() const {
                          ctx_,
                          errors_->size(),
                          module_errors_->size(),
-                         comment_buffer_ ? *comment_buffer_ : CommentBuffer()};
+                         comment_buffer_};
 }
 
 void Lexer::restore(const LexerCheckpoint& cp) {
@@ -159,7 +172,7 @@ void Lexer::restore(const LexerCheckpoint& cp) {
   ctx_ = cp.ctx;
   if (errors_->size() > cp.errors_len) errors_->resize(cp.errors_len);
   if (module_errors_->size() > cp.module_errors_len) module_errors_->resize(cp.module_errors_len);
-  if (comment_buffer_) *comment_buffer_ = cp.comments;
+  comment_buffer_ = cp.comments;
 }
 
 char32_t Lexer::cur_char(int* len) const {
@@ -263,7 +276,7 @@ bool Lexer::next_token_full(SpannedToken& out) {
   if (r.none) return false;
   if (r.error) [[unlikely]]
     r.token = Token::error(std::move(r.error), *payloads_);
-  if (comment_buffer_ && !comment_buffer_->pending_leading.empty()) place_pending_comments(start);
+  if (!comment_buffer_.pending_leading.empty()) place_pending_comments(start);
   if (driven_) {
     after_driven_token(r.token, start);
     state_.set_mode(state_.mode);  // keeps off_inline in step
@@ -362,7 +375,7 @@ void Lexer::rescan_jsx_tag_start(BytePos lt) {
 }
 
 void Lexer::place_pending_comments(BytePos start) {
-  auto& buf = *comment_buffer_;
+  auto& buf = comment_buffer_;
   buf.pending_leading.for_each([&](const Comment& c) {
     buf.placed.push(comment_nodes_->placed, PlacedComment{CommentSide::Leading, start, c});
   });
@@ -370,8 +383,8 @@ void Lexer::place_pending_comments(BytePos start) {
 }
 
 void Lexer::flush_comments() {
-  if (!comments_ || !comment_buffer_) return;
-  auto& buf = *comment_buffer_;
+  if (!comments_) return;
+  auto& buf = comment_buffer_;
   CommentSide side =
       state_.prev_token_end == input_start() ? CommentSide::Leading : CommentSide::Trailing;
   buf.pending_leading.for_each([&](const Comment& c) {

@@ -131,6 +131,11 @@ class Atom {
   // The atom of the `n` bytes (1 to 16) at `p`, where 16 bytes may be read:
   // hashed and compared a word at a time, without a call when cached.
   static Atom from_short_padded(const char* p, std::size_t n);
+  // An atom of its own for a text that seldom repeats (a comment's body):
+  // inside a session it is not looked up, so two of one text may be two
+  // atoms; compare such atoms by their text. Outside a session, and where
+  // atoms must outlive it, the interned atom.
+  static Atom unshared(std::string_view text);
 
   std::string_view str() const { return {entry_->text, entry_->len}; }
   const char* c_str() const { return entry_->text; }
@@ -231,6 +236,7 @@ class AtomSession {
 
  private:
   friend const detail::AtomEntry* detail::intern_slow(std::string_view text, uint64_t hash);
+  friend class Atom;
   friend void atom_cache_fit(std::size_t bytes);
   Impl* impl_;
 };

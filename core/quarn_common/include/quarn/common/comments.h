@@ -21,9 +21,11 @@ enum class CommentKind : uint8_t { Line = 0, Block = 1 };
 struct Comment {
   CommentKind kind = CommentKind::Line;
   Span span;
-  Atom text;  // without delimiters
+  Atom text;  // without delimiters; read comments' atoms are unshared
 
-  bool operator==(const Comment&) const = default;
+  bool operator==(const Comment& o) const {
+    return kind == o.kind && span == o.span && text.str() == o.text.str();
+  }
 };
 
 using CommentList = std::vector<Comment>;

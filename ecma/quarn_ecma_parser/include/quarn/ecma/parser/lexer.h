@@ -316,9 +316,7 @@ class Lexer {
   BytePos cur_pos() const { return pos_at(cur_); }
   BytePos input_start() const { return BytePos(base_); }
   BytePos input_end() const { return pos_at(end_); }
-  const CommentBuffer* comment_buffer() const {
-    return comment_buffer_ ? &*comment_buffer_ : nullptr;
-  }
+  const CommentBuffer* comment_buffer() const { return comments_ ? &comment_buffer_ : nullptr; }
 
  private:
   // What a reader gives: a token, a failure (which the driver turns into an
@@ -345,7 +343,11 @@ class Lexer {
   };
   using Cps = absl::InlinedVector<char32_t, 8>;
 
-  BytePos pos_at(const char* p) const { return BytePos(base_ + static_cast<uint32_t>(p - begin_)); }
+  // base_ + (p - begin_), in one addition: the low bits of the address
+  // carry the offset.
+  BytePos pos_at(const char* p) const {
+    return BytePos(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)) + pos_bias_);
+  }
   const char* ptr_at(BytePos p) const {
     QUARN_ASSERT(p.value >= base_ && p.value - base_ <= static_cast<uint32_t>(end_ - begin_));
     return begin_ + (p.value - base_);
@@ -413,6 +415,7 @@ class Lexer {
 
   // Strings and templates.
   Lexed lex_string_literal();
+  bool plain_string(Token& token);
   Result<std::optional<Cps>, ParseError> lex_escape_sequence(bool in_template);
   Result<Cps, ParseError> lex_unicode_escape();
   Result<std::optional<uint32_t>, ParseError> lex_hex_digits(uint8_t count);
@@ -451,17 +454,21 @@ class Lexer {
   const char* cur_;
   const char* end_;
   uint32_t base_;
+  uint32_t pos_bias_;  // base_ less the low 32 bits of begin_'s address
   ParseContext ctx_;
   std::shared_ptr<ErrorList> errors_;
   std::shared_ptr<ErrorList> module_errors_;
   std::shared_ptr<TokenPayloads> payloads_;
   std::string text_buffer_;
   Comments* comments_ = nullptr;
-  std::optional<CommentBuffer> comment_buffer_;
+  // In use with a store only (and empty without one), so that the token
+  // driver tests one pointer for pending comments.
+  CommentBuffer comment_buffer_;
   std::shared_ptr<CommentNodes> comment_nodes_;
   // Shared with copies: they read the same text in the same atom session.
-  // Its size follows the text's (a file names fewer than one in 32 bytes);
-  // a slot is indexed by the top bits of the hash, 64 - name_shift_ of them.
+  // Its size follows the text's (a file names fewer than one in 32 bytes),
+  // 16 slots for a short one; a slot is indexed by the top bits of the hash,
+  // 64 - name_shift_ of them.
   std::shared_ptr<NameSlot[]> names_;
   uint8_t name_shift_ = 64;
   LexerState state_;
