@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #include <tmmintrin.h>
 #define QUARN_JSON_SHUFFLE 1
 #endif
@@ -446,10 +447,66 @@ constexpr auto kSpreadLengths = [] {
   return {p, o};
 }
 
+// The same thirty-two bytes a step: the tests of which bytes need escapes
+// are made once for both halves, whose four eight-byte quarters are then
+// spread as above.
+[[gnu::target("avx2")]] std::pair<const char*, char*> escape_wide_steps(const char* p,
+                                                                        const char* end, char* o) {
+  const __m256i letters =
+      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0, 0, 0, 0, 0, 0, 0,
+                       0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0);
+  const __m256i backslashes = _mm256_set1_epi8('\\');
+  const __m128i backslashes16 = _mm_set1_epi8('\\');
+  while (end - p >= 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x1F)), v);
+    __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x0F)), v);
+    __m256i letter = _mm256_and_si256(_mm256_shuffle_epi8(letters, v), low);
+    __m256i lettered =
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(letter, _mm256_setzero_si256()), control);
+    if (_mm256_movemask_epi8(_mm256_xor_si256(control, lettered)) != 0) [[unlikely]] {
+      for (const char* step_end = p + 32; p < step_end;) {
+        auto c = static_cast<unsigned char>(*p++);
+        if (needs_escape(c))
+          o = put_escape(o, c);
+        else
+          *o++ = static_cast<char>(c);
+      }
+      continue;
+    }
+    __m256i quote = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"'));
+    __m256i backslash = _mm256_cmpeq_epi8(v, backslashes);
+    auto mask = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(control, _mm256_or_si256(quote, backslash))));
+    __m256i source = _mm256_or_si256(_mm256_andnot_si256(low, v), letter);
+    __m128i halves[2] = {_mm256_castsi256_si128(source), _mm256_extracti128_si256(source, 1)};
+    for (int q = 0; q < 4; ++q) {
+      unsigned m = (mask >> (8 * q)) & 0xFF;
+      __m128i half = halves[q >> 1];
+      __m128i lanes = (q & 1) ? _mm_unpackhi_epi64(half, backslashes16)
+                              : _mm_unpacklo_epi64(half, backslashes16);
+      __m128i spread =
+          _mm_shuffle_epi8(lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(&kSpreads[m])));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), spread);
+      o += kSpreadLengths[m];
+    }
+    p += 32;
+  }
+  return {p, o};
+}
+
 bool has_shuffles() {
   static const bool yes = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return yes;
+}
+
+bool has_wide_shuffles() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
   }();
   return yes;
 }
@@ -477,6 +534,7 @@ void append_json_string(std::string& out, std::string_view text) {
   out[used++] = '"';
 #if defined(QUARN_JSON_SHUFFLE)
   const bool shuffles = has_shuffles();
+  const bool wide_shuffles = has_wide_shuffles();
 #endif
   while (p < end) {
     size_t n = std::min<size_t>(kBlock, static_cast<size_t>(end - p));
@@ -484,6 +542,7 @@ void append_json_string(std::string& out, std::string_view text) {
     const char* block_end = p + n;
     char* o = out.data() + used;
 #if defined(QUARN_JSON_SHUFFLE)
+    if (wide_shuffles) std::tie(p, o) = escape_wide_steps(p, block_end, o);
     if (shuffles) std::tie(p, o) = escape_steps(p, block_end, o);
 #endif
     while (p < block_end) {
