@@ -206,7 +206,10 @@ class Emitter {
 
   // ---- expressions
   void emit_expr(const Expr& e);
+  [[gnu::noinline, gnu::cold]] void emit_expr_guarded(const Expr& e);
   void emit_expr_inner(const Expr& e);
+  // Whether the stack has room for another level of nesting here.
+  static bool stack_room() { return remaining_stack() >= kStackRedZone; }
   void emit_bin(const BinExpr& b);
   void emit_bin_op_and_right(const BinExpr& b);
   void emit_unary(const UnaryExpr& u);
