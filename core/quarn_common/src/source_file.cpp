@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
@@ -50,15 +53,47 @@ inline int decode_multibyte(const unsigned char* s, std::size_t n, std::size_t i
   trace_event(TraceLevel::Debug, "quarn_common::source_file", {}, message);
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUARN_WIDE_ASCII 1
+// The start of the first 128-byte step from i that holds a byte from 0x80
+// (or of the last, shorter, part): ASCII code is read four 256-bit vectors
+// a test.
+[[gnu::target("avx2")]] std::size_t skip_ascii_steps(const unsigned char* s, std::size_t i,
+                                                     std::size_t n) {
+  for (; i + 128 <= n; i += 128) {
+    const auto* v = reinterpret_cast<const __m256i*>(s + i);
+    __m256i any =
+        _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                        _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+    if (_mm256_movemask_epi8(any) != 0) break;
+  }
+  return i;
+}
+
+bool has_wide_vectors() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return yes;
+}
+#endif
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t n = text.size();
   std::size_t i = 0;
+#if defined(QUARN_WIDE_ASCII)
+  const bool wide = has_wide_vectors();
+#endif
   while (i < n) {
     if (s[i] < 0x80) {
       // Runs of ASCII, most of any code, are skipped in wide steps.
+#if defined(QUARN_WIDE_ASCII)
+      if (wide) i = skip_ascii_steps(s, i, n);
+#endif
       i += ascii_prefix_length(text.substr(i));
       continue;
     }

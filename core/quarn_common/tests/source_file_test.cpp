@@ -218,6 +218,14 @@ TEST(SourceFile, InvalidUtf8StopsInsteadOfMisreading) {
     EXPECT_THROW(make(t), InternalError) << testing::PrintToString(t);
   }
   EXPECT_TRUE(is_valid_utf8("plain ascii text, long enough for a word \xF0\x9F\x98\x80 \xC3\xA9"));
+  // Long ASCII runs are skipped in wide steps: a bad or good sequence is
+  // found wherever it falls in, at the edge of or after them.
+  for (size_t at = 0; at < 300; ++at) {
+    std::string ascii(at, 'a');
+    std::string tail(at % 7 == 0 ? 200 : 3, 'b');
+    for (const auto& t : bad) EXPECT_FALSE(is_valid_utf8(ascii + t + tail)) << at;
+    EXPECT_TRUE(is_valid_utf8(ascii + "\xF0\x9F\x98\x80" + tail + "\xC3\xA9")) << at;
+  }
 }
 
 // The tables are made at the first ask, which may come from several threads
