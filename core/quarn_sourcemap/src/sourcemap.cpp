@@ -189,20 +189,23 @@ Result<SourceMap, Error> SourceMap::from_json(std::string_view text) {
 
 namespace {
 
-// The one or two VLQ digits of every value below 1024 (after the sign is
-// folded in): most deltas of a mapping take one table read.
+// The one or two VLQ digits of every delta from -511 to 511, by the delta:
+// most deltas of a mapping take one table read, with no branch on their sign.
 struct VlqPair {
   char digits[2];
 };
-constexpr size_t kVlqTableSize = 1024;
+constexpr int64_t kVlqTableReach = 511;
 constexpr auto kVlqTable = [] {
   constexpr const char* kDigits = kBase64Digits;
-  std::array<VlqPair, kVlqTableSize> t{};
-  for (size_t v = 0; v < kVlqTableSize; ++v) {
+  std::array<VlqPair, 2 * kVlqTableReach + 1> t{};
+  for (int64_t d = -kVlqTableReach; d <= kVlqTableReach; ++d) {
+    // The sign goes into the lowest bit.
+    uint64_t v = d < 0 ? (static_cast<uint64_t>(-d) << 1) | 1 : static_cast<uint64_t>(d) << 1;
+    VlqPair& pair = t[static_cast<size_t>(d + kVlqTableReach)];
     if (v < 32)
-      t[v] = {{kDigits[v], 0}};
+      pair = {{kDigits[v], 0}};
     else
-      t[v] = {{kDigits[(v & 31) | 32], kDigits[v >> 5]}};
+      pair = {{kDigits[(v & 31) | 32], kDigits[v >> 5]}};
   }
   return t;
 }();
@@ -212,12 +215,14 @@ constexpr auto kVlqTable = [] {
 // follows from the value, not from the table, so that the place of the next
 // value does not wait for a read.
 inline char* put_vlq(char* p, int64_t value) {
+  uint64_t k = static_cast<uint64_t>(value) + kVlqTableReach;
+  if (k <= 2 * kVlqTableReach) [[likely]] {
+    std::memcpy(p, kVlqTable[k].digits, 2);
+    // Two digits from a magnitude of 16.
+    return p + 1 + (static_cast<uint64_t>(value) + 15 > 30 ? 1 : 0);
+  }
   uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
                          : static_cast<uint64_t>(value) << 1;
-  if (v < kVlqTableSize) [[likely]] {
-    std::memcpy(p, kVlqTable[v].digits, 2);
-    return p + 1 + (v >= 32 ? 1 : 0);
-  }
   do {
     uint64_t digit = v & 31;
     v >>= 5;
