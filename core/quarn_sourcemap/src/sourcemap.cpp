@@ -289,7 +289,11 @@ void SourceMap::append_mappings(std::string& out) const {
     p = put_vlq(p, int64_t{t.dst_col} - prev_col);
     prev_col = t.dst_col;
     if (t.has_source()) [[likely]] {
-      p = put_vlq(p, int64_t{t.src_id} - src_id);
+      // Nearly every token stays in the source of the one before.
+      if (t.src_id == src_id) [[likely]]
+        *p++ = kBase64Digits[0];
+      else
+        p = put_vlq(p, int64_t{t.src_id} - src_id);
       p = put_vlq(p, int64_t{t.src_line} - src_line);
       p = put_vlq(p, int64_t{t.src_col} - src_col);
       src_id = t.src_id;
