@@ -383,6 +383,11 @@ class Emitter {
       return i < size && ((bits[i >> 6] >> (i & 63)) & 1);
     }
     [[gnu::noinline]] bool maybe_outline(BytePos p) const { return maybe(p); }
+    // Whether an exact filter shows no comment at `p`, with no call.
+    bool known_clear(BytePos p) const {
+      uint32_t i = p.value - base;
+      return mode == Exact && (i >= size || !((bits[i >> 6] >> (i & 63)) & 1));
+    }
     void taken(BytePos p) {
       if (mode != Exact) return;
       uint32_t i = p.value - base;

@@ -298,7 +298,7 @@ void Emitter::emit_ident_text_full(BytePos start, Atom sym, bool optional) {
 // the exact filter tells inline that no comment it left is due here.
 void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
   if (plain_idents_ && start.value < next_pos_ && !optional && !sym.has_backslash() &&
-      (!skipped_ || start.value == 0 || !leading_filter_.maybe_inline(start)) &&
+      (!skipped_ || start.value == 0 || leading_filter_.known_clear(start)) &&
       wr.try_write_symbol(sym.str())) [[likely]]
     return;
   emit_ident_text_full(start, sym, optional);
