@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
@@ -50,15 +53,47 @@ inline int decode_multibyte(const unsigned char* s, std::size_t n, std::size_t i
   trace_event(TraceLevel::Debug, "quarn_common::source_file", {}, message);
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUARN_WIDE_ASCII 1
+// The start of the first 128-byte step from i that holds a byte from 0x80
+// (or of the last, shorter, part): ASCII code is read four 256-bit vectors
+// a test.
+[[gnu::target("avx2")]] std::size_t skip_ascii_steps(const unsigned char* s, std::size_t i,
+                                                     std::size_t n) {
+  for (; i + 128 <= n; i += 128) {
+    const auto* v = reinterpret_cast<const __m256i*>(s + i);
+    __m256i any =
+        _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                        _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+    if (_mm256_movemask_epi8(any) != 0) break;
+  }
+  return i;
+}
+
+bool has_wide_vectors() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return yes;
+}
+#endif
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t n = text.size();
   std::size_t i = 0;
+#if defined(QUARN_WIDE_ASCII)
+  const bool wide = has_wide_vectors();
+#endif
   while (i < n) {
     if (s[i] < 0x80) {
       // Runs of ASCII, most of any code, are skipped in wide steps.
+#if defined(QUARN_WIDE_ASCII)
+      if (wide) i = skip_ascii_steps(s, i, n);
+#endif
       i += ascii_prefix_length(text.substr(i));
       continue;
     }
@@ -95,13 +130,67 @@ Hash128 SourceFile::text_digest() const {
   return text_digest_;
 }
 
+namespace {
+
+// Bytes that are not printable ASCII, a bit each, for 64-byte blocks: controls,
+// DEL and bytes from 0x80. Adding one turns DEL into 0x80, so one signed
+// compare below 0x21 finds them all.
+#if defined(QUARN_WIDE_ASCII)
+[[gnu::target("avx2")]] void unprintable_masks_wide(const unsigned char* s, std::size_t blocks,
+                                                    uint64_t* masks) {
+  const __m256i one = _mm256_set1_epi8(1);
+  const __m256i bound = _mm256_set1_epi8(0x21);
+  for (std::size_t b = 0; b < blocks; ++b, s += 64) {
+    __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
+    auto m_lo = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(bound, _mm256_add_epi8(lo, one))));
+    auto m_hi = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(bound, _mm256_add_epi8(hi, one))));
+    masks[b] = uint64_t{m_lo} | uint64_t{m_hi} << 32;
+  }
+}
+#endif
+
+#if defined(__SSE2__)
+void unprintable_masks(const unsigned char* s, std::size_t blocks, uint64_t* masks) {
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i bound = _mm_set1_epi8(0x21);
+  for (std::size_t b = 0; b < blocks; ++b, s += 64) {
+    uint64_t m = 0;
+    for (int k = 0; k < 4; ++k) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+      auto bits =
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(v, one), bound)));
+      m |= uint64_t{bits} << (16 * k);
+    }
+    masks[b] = m;
+  }
+}
+#endif
+
+}  // namespace
+
 void SourceFile::analyse() const {
   const auto* s = reinterpret_cast<const unsigned char*>(text_->data());
   const std::size_t n = text_->size();
   const uint32_t start = start_pos_.value;
-  // A rough guess that avoids most regrowth on ordinary code.
-  line_starts_.reserve(n / 32 + 1);
-  line_starts_.push_back(start_pos_);
+  // Line starts are stored through a pointer into room made ahead, a rough
+  // guess that avoids most regrowth on ordinary code, and cut to their
+  // number at the end.
+  line_starts_.resize(n / 32 + 2);
+  BytePos* out = line_starts_.data();
+  BytePos* room_end = out + line_starts_.size();
+  auto add_line = [&](BytePos p) {
+    if (out == room_end) [[unlikely]] {
+      std::size_t used = static_cast<std::size_t>(out - line_starts_.data());
+      line_starts_.resize(line_starts_.size() * 2);
+      out = line_starts_.data() + used;
+      room_end = line_starts_.data() + line_starts_.size();
+    }
+    *out++ = p;
+  };
+  add_line(start_pos_);
 
   // Records the character at j, which is not printable ASCII; returns the
   // index after it. Other controls and DEL take no entry here.
@@ -109,15 +198,15 @@ void SourceFile::analyse() const {
     const unsigned char b = s[j];
     const BytePos p(start + static_cast<uint32_t>(j));
     if (b == '\n') {
-      line_starts_.push_back(p + 1);
+      add_line(p + 1);
       return j + 1;
     }
     if (b == '\r') {
       if (j + 1 < n && s[j + 1] == '\n') {
-        line_starts_.push_back(p + 2);
+        add_line(p + 2);
         return j + 2;
       }
-      line_starts_.push_back(p + 1);
+      add_line(p + 1);
       return j + 1;
     }
     if (b < 0x80) return j + 1;
@@ -130,45 +219,47 @@ void SourceFile::analyse() const {
 
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // A block at a time: a mask of the bytes that are not printable ASCII
-  // (signed compare: bytes from 0x80 are negative), then only those visited.
-  // Adding one turns DEL into 0x80, so one signed compare below 0x21 finds
-  // controls, DEL and bytes from 0x80 alike.
-  const __m128i one = _mm_set1_epi8(1);
-  const __m128i bound = _mm_set1_epi8(0x21);
-  auto unprintable = [&](std::size_t at) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(v, one), bound)));
-  };
-  // Blocks of 32 bytes (half the loop turns of 16 on code with few such
-  // bytes), then one of 16.
-  for (std::size_t width = 32; width >= 16; width -= 16)
-    while (i + width <= n) {
-      uint32_t mask = unprintable(i);
-      if (width == 32) mask |= unprintable(i + 16) << 16;
-      std::size_t next = i;
-      while (mask != 0) {
-        std::size_t j = i + static_cast<std::size_t>(__builtin_ctz(mask));
+  // The masks of a run of blocks, then only the bytes they mark visited.
+  constexpr std::size_t kBlocks = 64;
+  uint64_t masks[kBlocks];
+#if defined(QUARN_WIDE_ASCII)
+  const bool wide = has_wide_vectors();
+#endif
+  while (i + 64 <= n) {
+    std::size_t blocks = std::min(kBlocks, (n - i) / 64);
+#if defined(QUARN_WIDE_ASCII)
+    if (wide)
+      unprintable_masks_wide(s + i, blocks, masks);
+    else
+#endif
+      unprintable_masks(s + i, blocks, masks);
+    std::size_t next = i;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const std::size_t base = i + 64 * b;
+      for (uint64_t mask = masks[b]; mask != 0; mask &= mask - 1) {
+        std::size_t j = base + static_cast<std::size_t>(__builtin_ctzll(mask));
         // Bytes inside a character already consumed (CRLF, multi-byte) are skipped.
-        if (j >= next) {
-          if (s[j] == '\n') {
-            line_starts_.push_back(BytePos(start + static_cast<uint32_t>(j) + 1));
-            next = j + 1;
-          } else {
-            next = step(j);
-          }
+        if (j < next) continue;
+        if (s[j] == '\n') {
+          add_line(BytePos(start + static_cast<uint32_t>(j) + 1));
+          next = j + 1;
+        } else {
+          next = step(j);
         }
-        mask &= mask - 1;
       }
-      i = std::max(next, i + width);
     }
+    i = std::max(next, i + 64 * blocks);
+  }
 #endif
   while (i < n) i = (s[i] >= 0x20 && s[i] < 0x7F) ? i + 1 : step(i);
 
+  line_starts_.resize(static_cast<std::size_t>(out - line_starts_.data()));
   QUARN_ASSERT_MSG(end_pos_ >= line_starts_.back(),
                    "assertion failed: source_file_end >= last_line_start");
   if (line_starts_.back() == end_pos_) line_starts_.pop_back();
-  line_starts_.shrink_to_fit();
+  // A guess near the count is kept as it is rather than copied.
+  if (line_starts_.capacity() - line_starts_.size() > line_starts_.capacity() / 4)
+    line_starts_.shrink_to_fit();
 }
 
 void SourceFile::measure_widths() const {

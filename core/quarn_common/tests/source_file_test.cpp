@@ -85,13 +85,16 @@ TEST(SourceFile, CharacterTables) {
 }
 
 TEST(SourceFile, CharactersAcrossBlockBoundaries) {
-  // The scan looks at blocks of 32 bytes, then of 16, then at single bytes
-  // (here [0, 32), [32, 48), 48 on); characters and CRLF that straddle any of
-  // these edges, or the halves of a block, must be seen once.
+  // The scan reads blocks of 64 bytes (as vectors of 32 or 16) in runs of 64
+  // blocks, then single bytes (here [0, 4096), [4096, 4160), 4160 on);
+  // characters and CRLF that straddle any of these edges, or those of the
+  // vectors, must be seen once.
   for (uint32_t k :
-       {12u, 13u, 14u, 15u, 16u, 17u, 28u, 29u, 30u, 31u, 32u, 33u, 44u, 45u, 46u, 47u, 48u, 49u}) {
+       {12u,   13u,   14u,   15u,   16u,   17u,   28u,   29u,   30u,   31u,   32u,  33u,
+        44u,   45u,   46u,   47u,   48u,   49u,   60u,   61u,   62u,   63u,   64u,  65u,
+        4092u, 4093u, 4094u, 4095u, 4096u, 4156u, 4157u, 4158u, 4159u, 4160u, 4161u}) {
     SCOPED_TRACE(k);
-    std::string text(60, 'x');
+    std::string text(4180, 'x');
     text.replace(k, 4, "\xF0\x9F\x98\x80");
     text.replace(k + 6, 2, "\r\n");
     text[k + 10] = '\t';
@@ -103,6 +106,14 @@ TEST(SourceFile, CharactersAcrossBlockBoundaries) {
                                            {NonNarrowKind::Tab, s + k + 10}}));
     EXPECT_EQ(offsets(f.line_starts()), (std::vector<uint32_t>{0, k + 8}));
   }
+  // More lines than the first guess of their number makes room for.
+  std::string lines;
+  std::vector<uint32_t> starts;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    starts.push_back(static_cast<uint32_t>(lines.size()));
+    lines += i % 3 == 0 ? "a\r\n" : "\n";
+  }
+  EXPECT_EQ(offsets(make(lines).line_starts()), starts);
 }
 
 TEST(SourceFile, WidthsMeasuredOnTheirOwn) {
@@ -218,6 +229,14 @@ TEST(SourceFile, InvalidUtf8StopsInsteadOfMisreading) {
     EXPECT_THROW(make(t), InternalError) << testing::PrintToString(t);
   }
   EXPECT_TRUE(is_valid_utf8("plain ascii text, long enough for a word \xF0\x9F\x98\x80 \xC3\xA9"));
+  // Long ASCII runs are skipped in wide steps: a bad or good sequence is
+  // found wherever it falls in, at the edge of or after them.
+  for (size_t at = 0; at < 300; ++at) {
+    std::string ascii(at, 'a');
+    std::string tail(at % 7 == 0 ? 200 : 3, 'b');
+    for (const auto& t : bad) EXPECT_FALSE(is_valid_utf8(ascii + t + tail)) << at;
+    EXPECT_TRUE(is_valid_utf8(ascii + "\xF0\x9F\x98\x80" + tail + "\xC3\xA9")) << at;
+  }
 }
 
 // The tables are made at the first ask, which may come from several threads

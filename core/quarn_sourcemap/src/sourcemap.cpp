@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #include <tmmintrin.h>
 #define QUARN_JSON_SHUFFLE 1
 #endif
@@ -188,20 +189,23 @@ Result<SourceMap, Error> SourceMap::from_json(std::string_view text) {
 
 namespace {
 
-// The one or two VLQ digits of every value below 1024 (after the sign is
-// folded in): most deltas of a mapping take one table read.
+// The one or two VLQ digits of every delta from -511 to 511, by the delta:
+// most deltas of a mapping take one table read, with no branch on their sign.
 struct VlqPair {
   char digits[2];
 };
-constexpr size_t kVlqTableSize = 1024;
+constexpr int64_t kVlqTableReach = 511;
 constexpr auto kVlqTable = [] {
   constexpr const char* kDigits = kBase64Digits;
-  std::array<VlqPair, kVlqTableSize> t{};
-  for (size_t v = 0; v < kVlqTableSize; ++v) {
+  std::array<VlqPair, 2 * kVlqTableReach + 1> t{};
+  for (int64_t d = -kVlqTableReach; d <= kVlqTableReach; ++d) {
+    // The sign goes into the lowest bit.
+    uint64_t v = d < 0 ? (static_cast<uint64_t>(-d) << 1) | 1 : static_cast<uint64_t>(d) << 1;
+    VlqPair& pair = t[static_cast<size_t>(d + kVlqTableReach)];
     if (v < 32)
-      t[v] = {{kDigits[v], 0}};
+      pair = {{kDigits[v], 0}};
     else
-      t[v] = {{kDigits[(v & 31) | 32], kDigits[v >> 5]}};
+      pair = {{kDigits[(v & 31) | 32], kDigits[v >> 5]}};
   }
   return t;
 }();
@@ -211,12 +215,14 @@ constexpr auto kVlqTable = [] {
 // follows from the value, not from the table, so that the place of the next
 // value does not wait for a read.
 inline char* put_vlq(char* p, int64_t value) {
+  uint64_t k = static_cast<uint64_t>(value) + kVlqTableReach;
+  if (k <= 2 * kVlqTableReach) [[likely]] {
+    std::memcpy(p, kVlqTable[k].digits, 2);
+    // Two digits from a magnitude of 16.
+    return p + 1 + (static_cast<uint64_t>(value) + 15 > 30 ? 1 : 0);
+  }
   uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
                          : static_cast<uint64_t>(value) << 1;
-  if (v < kVlqTableSize) [[likely]] {
-    std::memcpy(p, kVlqTable[v].digits, 2);
-    return p + 1 + (v >= 32 ? 1 : 0);
-  }
   do {
     uint64_t digit = v & 31;
     v >>= 5;
@@ -283,7 +289,11 @@ void SourceMap::append_mappings(std::string& out) const {
     p = put_vlq(p, int64_t{t.dst_col} - prev_col);
     prev_col = t.dst_col;
     if (t.has_source()) [[likely]] {
-      p = put_vlq(p, int64_t{t.src_id} - src_id);
+      // Nearly every token stays in the source of the one before.
+      if (t.src_id == src_id) [[likely]]
+        *p++ = kBase64Digits[0];
+      else
+        p = put_vlq(p, int64_t{t.src_id} - src_id);
       p = put_vlq(p, int64_t{t.src_line} - src_line);
       p = put_vlq(p, int64_t{t.src_col} - src_col);
       src_id = t.src_id;
@@ -446,10 +456,66 @@ constexpr auto kSpreadLengths = [] {
   return {p, o};
 }
 
+// The same thirty-two bytes a step: the tests of which bytes need escapes
+// are made once for both halves, whose four eight-byte quarters are then
+// spread as above.
+[[gnu::target("avx2")]] std::pair<const char*, char*> escape_wide_steps(const char* p,
+                                                                        const char* end, char* o) {
+  const __m256i letters =
+      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0, 0, 0, 0, 0, 0, 0,
+                       0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0);
+  const __m256i backslashes = _mm256_set1_epi8('\\');
+  const __m128i backslashes16 = _mm_set1_epi8('\\');
+  while (end - p >= 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x1F)), v);
+    __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x0F)), v);
+    __m256i letter = _mm256_and_si256(_mm256_shuffle_epi8(letters, v), low);
+    __m256i lettered =
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(letter, _mm256_setzero_si256()), control);
+    if (_mm256_movemask_epi8(_mm256_xor_si256(control, lettered)) != 0) [[unlikely]] {
+      for (const char* step_end = p + 32; p < step_end;) {
+        auto c = static_cast<unsigned char>(*p++);
+        if (needs_escape(c))
+          o = put_escape(o, c);
+        else
+          *o++ = static_cast<char>(c);
+      }
+      continue;
+    }
+    __m256i quote = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"'));
+    __m256i backslash = _mm256_cmpeq_epi8(v, backslashes);
+    auto mask = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(control, _mm256_or_si256(quote, backslash))));
+    __m256i source = _mm256_or_si256(_mm256_andnot_si256(low, v), letter);
+    __m128i halves[2] = {_mm256_castsi256_si128(source), _mm256_extracti128_si256(source, 1)};
+    for (int q = 0; q < 4; ++q) {
+      unsigned m = (mask >> (8 * q)) & 0xFF;
+      __m128i half = halves[q >> 1];
+      __m128i lanes = (q & 1) ? _mm_unpackhi_epi64(half, backslashes16)
+                              : _mm_unpacklo_epi64(half, backslashes16);
+      __m128i spread =
+          _mm_shuffle_epi8(lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(&kSpreads[m])));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), spread);
+      o += kSpreadLengths[m];
+    }
+    p += 32;
+  }
+  return {p, o};
+}
+
 bool has_shuffles() {
   static const bool yes = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return yes;
+}
+
+bool has_wide_shuffles() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
   }();
   return yes;
 }
@@ -477,6 +543,7 @@ void append_json_string(std::string& out, std::string_view text) {
   out[used++] = '"';
 #if defined(QUARN_JSON_SHUFFLE)
   const bool shuffles = has_shuffles();
+  const bool wide_shuffles = has_wide_shuffles();
 #endif
   while (p < end) {
     size_t n = std::min<size_t>(kBlock, static_cast<size_t>(end - p));
@@ -484,6 +551,7 @@ void append_json_string(std::string& out, std::string_view text) {
     const char* block_end = p + n;
     char* o = out.data() + used;
 #if defined(QUARN_JSON_SHUFFLE)
+    if (wide_shuffles) std::tie(p, o) = escape_wide_steps(p, block_end, o);
     if (shuffles) std::tie(p, o) = escape_steps(p, block_end, o);
 #endif
     while (p < block_end) {

@@ -37,8 +37,10 @@ TEST(Vlq, MappingDeltasOfEitherSignAndEveryLength) {
   // Each field of a segment moves by the delta, from a base far from zero;
   // the mapping writer must spell it as encode_vlq does.
   constexpr int64_t kBase = 3000000;
-  const int64_t deltas[] = {0,    1,   -1,   15,   -15,   16,      -16,       511,
-                            -511, 512, -512, 1000, -1000, -100000, kBase - 1, -kBase};
+  std::vector<int64_t> deltas = {0,    1,   -1,   15,   -15,   16,      -16,       511,
+                                 -511, 512, -512, 1000, -1000, -100000, kBase - 1, -kBase};
+  // Every delta on either side of the short forms' edges.
+  for (int64_t d = -600; d <= 600; ++d) deltas.push_back(d);
   for (int64_t d : deltas) {
     auto base = static_cast<uint32_t>(kBase), at = static_cast<uint32_t>(kBase + d);
     SourceMap m;
@@ -157,23 +159,26 @@ TEST(SourceMap, ReaderToleranceAndStrictness) {
 
 TEST(SourceMapJson, StringsEscapeAsTheJsonWriterDoes) {
   // Every byte kind that is escaped or not, on every side of the vector steps
-  // and the blocks; the text is appended after what the output already holds.
+  // and the blocks, dense and sparse (steps with no escape, or only those
+  // written as two bytes); the text is appended after what the output
+  // already holds.
   const std::string kinds = std::string("a\"\\\n\r\t\b\f\x01\x1f \x7f", 12) + "\xE2\x80\xA8";
   uint32_t seed = 7;
   auto next = [&] {
     seed = seed * 1103515245u + 12345u;
     return seed >> 16;
   };
-  for (int n = 0; n < 600; ++n) {
-    size_t length = n < 500 ? static_cast<size_t>(n % 100) : 4000 + next() % 9000;
-    std::string text(length, 'x');
-    for (char& c : text)
-      if (next() % 4 == 0) c = kinds[next() % kinds.size()];
-    std::string want = "[", got = "[";
-    json::write_string(want, text);
-    append_json_string(got, text);
-    ASSERT_EQ(got, want) << n;
-  }
+  for (uint32_t density : {4u, 64u})
+    for (int n = 0; n < 600; ++n) {
+      size_t length = n < 500 ? static_cast<size_t>(n % 100) : 4000 + next() % 9000;
+      std::string text(length, 'x');
+      for (char& c : text)
+        if (next() % density == 0) c = kinds[next() % (density == 4 ? kinds.size() : 8)];
+      std::string want = "[", got = "[";
+      json::write_string(want, text);
+      append_json_string(got, text);
+      ASSERT_EQ(got, want) << density << " " << n;
+    }
 }
 
 }  // namespace

@@ -206,7 +206,10 @@ class Emitter {
 
   // ---- expressions
   void emit_expr(const Expr& e);
+  [[gnu::noinline, gnu::cold]] void emit_expr_guarded(const Expr& e);
   void emit_expr_inner(const Expr& e);
+  // Whether the stack has room for another level of nesting here.
+  static bool stack_room() { return remaining_stack() >= kStackRedZone; }
   void emit_bin(const BinExpr& b);
   void emit_bin_op_and_right(const BinExpr& b);
   void emit_unary(const UnaryExpr& u);
@@ -380,6 +383,11 @@ class Emitter {
       return i < size && ((bits[i >> 6] >> (i & 63)) & 1);
     }
     [[gnu::noinline]] bool maybe_outline(BytePos p) const { return maybe(p); }
+    // Whether an exact filter shows no comment at `p`, with no call.
+    bool known_clear(BytePos p) const {
+      uint32_t i = p.value - base;
+      return mode == Exact && (i >= size || !((bits[i >> 6] >> (i & 63)) & 1));
+    }
     void taken(BytePos p) {
       if (mode != Exact) return;
       uint32_t i = p.value - base;

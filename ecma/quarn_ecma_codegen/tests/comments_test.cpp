@@ -235,5 +235,21 @@ TEST(CommentsKept, TypeScriptPositions) {
     for (const Case& c : g.cases) EXPECT_EQ(check(c.src, ts()), "") << g.name << ": " << c.src;
 }
 
+// A pass may print a statement after one that followed it in the source.
+// The comments on the way are skipped for their nodes, which print them when
+// they come: a name after the skip with no comment of its own, and one with.
+TEST(CommentsKept, StatementsMovedBackAfterASkip) {
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  SourceMap cm;
+  Parsed p;
+  parse(cm, ts(), "a;\nx = /* c */ b;\nc;", p);
+  ASSERT_TRUE(p.program) << p.error;
+  auto& body = p.program->as_script().body;
+  ASSERT_EQ(body.size(), 3u);
+  std::swap(body[1], body[2]);
+  EXPECT_EQ(print(cm, p, false), "a;\nc;\nx = /* c */ b;\n");
+}
+
 }  // namespace
 }  // namespace quarn::codegen

@@ -103,6 +103,32 @@ TEST(BasicTextWriter, LineBreakCounting) {
   EXPECT_EQ(w.column(), 3u);
 }
 
+TEST(BasicTextWriter, PositionAfterLongerTexts) {
+  // Texts past one vector step, plain or with one break or wide character
+  // at any place (the last step is read again in part): the line and UTF-16
+  // column where they end.
+  const struct {
+    std::string_view piece;
+    uint32_t lines, units;
+  } pieces[] = {{"", 0, 0},     {"\n", 1, 0},       {"\r", 1, 0},
+                {"\r\n", 1, 0}, {"\xC3\xA9", 0, 1}, {"\xF0\x9F\x98\x80", 0, 2}};
+  for (const auto& c : pieces)
+    for (size_t length = 16; length <= 50; ++length)
+      for (size_t at = 0; at <= length; ++at) {
+        std::string text =
+            std::string(at, 'a') + std::string(c.piece) + std::string(length - at, 'b');
+        std::string out;
+        std::vector<SrcmapEntry> entries;
+        BasicTextWriter w("\n", out, &entries);
+        w.write_str("x");
+        w.write_str(text);
+        uint32_t column = c.lines ? static_cast<uint32_t>(length - at)
+                                  : static_cast<uint32_t>(1 + length + c.units);
+        EXPECT_EQ(w.lines_written(), c.lines) << text;
+        EXPECT_EQ(w.column(), column) << text;
+      }
+}
+
 TEST(BasicTextWriter, NoEntryListCountsNothing) {
   std::string out;
   BasicTextWriter w("\n", out);

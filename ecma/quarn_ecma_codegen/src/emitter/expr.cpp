@@ -7,7 +7,16 @@
 
 namespace quarn::codegen {
 
+// The usual expression (no trace, stack to spare) takes neither the trace's
+// nor the stack guard's callback.
 void Emitter::emit_expr(const Expr& e) {
+  if (trace_enabled(TraceLevel::Trace) || !stack_room()) [[unlikely]]
+    return emit_expr_guarded(e);
+  emit_expr_inner(e);
+  if (comments) trailing(span_of(e).hi);
+}
+
+void Emitter::emit_expr_guarded(const Expr& e) {
   traced("emit_expr", [&] {
     ensure_sufficient_stack([&] { emit_expr_inner(e); });
     if (comments) trailing(span_of(e).hi);

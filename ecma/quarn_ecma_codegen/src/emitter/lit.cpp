@@ -294,9 +294,11 @@ void Emitter::emit_ident_text_full(BytePos start, Atom sym, bool optional) {
 }
 
 // The usual name (no comment due before it, nothing to escape, written by a
-// plain append) takes no stack frame: the rest is a tail call.
+// plain append) takes no stack frame: the rest is a tail call. After a skip,
+// the exact filter tells inline that no comment it left is due here.
 void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
-  if (plain_idents_ && start.value < next_pos_ && !skipped_ && !optional && !sym.has_backslash() &&
+  if (plain_idents_ && start.value < next_pos_ && !optional && !sym.has_backslash() &&
+      (!skipped_ || start.value == 0 || leading_filter_.known_clear(start)) &&
       wr.try_write_symbol(sym.str())) [[likely]]
     return;
   emit_ident_text_full(start, sym, optional);

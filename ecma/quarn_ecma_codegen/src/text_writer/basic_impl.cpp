@@ -156,6 +156,22 @@ uint32_t utf16_length(std::string_view text) {
 bool plain_ascii(std::string_view text) {
   const char* p = text.data();
   size_t n = text.size();
+#if defined(__SSE2__)
+  // Sixteen bytes a test: a byte from 0x80 has its top bit set, which
+  // movemask collects along with the CRs and LFs.
+  if (n >= 16) {
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    auto bad = [&](const char* at) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return _mm_movemask_epi8(
+                 _mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)))) != 0;
+    };
+    for (; n >= 16; p += 16, n -= 16)
+      if (bad(p)) return false;
+    // The last sixteen bytes, read again in part.
+    return n == 0 || !bad(p + n - 16);
+  }
+#endif
   for (; n >= 8; p += 8, n -= 8) {
     uint64_t w;
     std::memcpy(&w, p, 8);
