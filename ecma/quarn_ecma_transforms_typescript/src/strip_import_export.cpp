@@ -33,6 +33,17 @@ class BindingCollector final : public Visit {
 
 }  // namespace
 
+void UsageCollector::mark_slow(const Id& id) {
+  if (!queried) {
+    used_ids.insert(id);
+    return;
+  }
+  uint8_t& n = pending_[filter_bucket(id)];
+  if (!queried->contains(id) || !used_ids.insert(id)) return;
+  if (n != kStuck) --n;
+  ++found_;
+}
+
 // The top-level names bound as values and as types only. Only the names
 // elision asks about are kept: the keys it queries (`queried`) and the names
 // of local export lists and default exports (`exported`).

@@ -106,19 +106,10 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
     });
   }
 
-  void mark(ast::Id id) {
-    if (queried) {
-      // Most names are no key, or a key already used: the filter turns them
-      // away without a probe.
-      uint8_t& n = pending_[filter_bucket(id)];
-      if (n == 0 || !queried->contains(id)) return;
-      if (used_ids.insert(id)) {
-        if (n != kStuck) --n;
-        ++found_;
-      }
-      return;
-    }
-    used_ids.insert(id);
+  // Most names are no key, or a key already used: the filter turns them away here, without a
+  // call or a probe.
+  void mark(const ast::Id& id) {
+    if (!queried || pending_[filter_bucket(id)] != 0) mark_slow(id);
   }
 
   // Once every key asked about is used, nothing later can change the answer:
@@ -227,6 +218,8 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
   }
 
  private:
+  void mark_slow(const ast::Id& id);
+
   size_t found_ = 0;  // the keys of `queried` in `used_ids`
   // The keys of `queried` not yet in `used_ids`, counted per bucket; a count
   // that reaches `kStuck` stays there and only lets every name through.
