@@ -502,7 +502,7 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
     if (done()) return;
     if (!e.is_class()) {
       // The walk goes through every expression of the items it enters: the commonest kinds are
-      // walked here, their parts in the generic walk's order, without its calls for the spans
+      // walked here, their children in the generic walk's order, without its calls for the spans
       // and the names.
       deep([&] { walk_children(e); });
       return;
