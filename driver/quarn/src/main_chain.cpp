@@ -272,8 +272,7 @@ void FixerMember::run(ast::Program& program) {
 }
 
 void FixerMember::walk(ast::Program& program) {
-  transforms::ParenFixer pass(comments ? &*comments : nullptr, removal_only, removal_pending);
-  pass.visit_mut_program(program);
+  transforms::fix_program(program, comments ? &*comments : nullptr, removal_only, removal_pending);
 }
 
 namespace {

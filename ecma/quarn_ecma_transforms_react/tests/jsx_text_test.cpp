@@ -1,4 +1,7 @@
 // Layout normalisation of JSX text children and attribute strings.
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "jsx/text.h"
@@ -50,6 +53,20 @@ TEST(JsxText, BlankAgreesWithNormalisation) {
     }
   };
   check(check, 6);
+  // Indentation is read a word at a time: runs of spaces around the word's length, between any
+  // two texts of up to two of those characters.
+  std::vector<std::string> shorts = {""};
+  for (char c : alphabet) {
+    shorts.push_back(std::string(1, c));
+    for (char d : alphabet) shorts.push_back(std::string{c, d});
+  }
+  for (const std::string& a : shorts)
+    for (const std::string& b : shorts)
+      for (size_t run : {7, 8, 9, 16, 23}) {
+        text = a + std::string(run, ' ') + b;
+        EXPECT_EQ(is_blank_jsx_text(text), normalize_jsx_text(text).empty())
+            << testing::PrintToString(text);
+      }
 }
 
 TEST(JsxText, AttributeStrings) {

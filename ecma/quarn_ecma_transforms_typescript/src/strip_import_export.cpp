@@ -33,10 +33,24 @@ class BindingCollector final : public Visit {
 
 }  // namespace
 
+void UsageCollector::mark_slow(const Id& id) {
+  if (!queried) {
+    used_ids.insert(id);
+    return;
+  }
+  uint8_t& n = pending_[filter_bucket(id)];
+  if (!queried->contains(id) || !used_ids.insert(id)) return;
+  if (n != kStuck) --n;
+  ++found_;
+}
+
 // The top-level names bound as values and as types only. Only the names
 // elision asks about are kept: the keys it queries (`queried`) and the names
 // of local export lists and default exports (`exported`).
 struct DeclarationCollector {
+  // Made per file: the sets' inline storage is left unwritten rather than zeroed.
+  DeclarationCollector() {}
+
   IdSet value_ids;
   IdSet type_ids;
   const IdSet* queried = nullptr;
@@ -46,13 +60,16 @@ struct DeclarationCollector {
   // such name, and are turned away without a probe.
   uint64_t asked_bits[4] = {};
 
-  static uint32_t bucket(const Id& id) { return static_cast<uint32_t>(absl::Hash<Id>{}(id) >> 56); }
+  static uint32_t bucket(const Id& id) {
+    return static_cast<uint32_t>(
+        (id.sym.hash() + uint64_t{id.ctxt.value} * 0x9E3779B97F4A7C15ull) >> 56);
+  }
   void note_asked(const Id& id) {
     uint32_t b = bucket(id);
     asked_bits[b >> 6] |= uint64_t{1} << (b & 63);
   }
   void note_asked(const IdSet& ids) {
-    for (const Id& id : ids) note_asked(id);
+    ids.for_each([&](const Id& id) { note_asked(id); });
   }
   void add_exported(Id id) {
     note_asked(id);

@@ -501,7 +501,10 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
   void visit_mut_expr(Expr& e) override {
     if (done()) return;
     if (!e.is_class()) {
-      visit_mut_children_with(e, *this);
+      // The walk goes through every expression of the items it enters: the commonest kinds are
+      // walked here, their children in the generic walk's order, without its calls for the spans
+      // and the names.
+      deep([&] { walk_children(e); });
       return;
     }
     std::vector<VarDeclarator> saved = std::move(hoisted_decls_);
@@ -524,6 +527,58 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
   }
 
  private:
+  void walk_children(Expr& e) {
+    switch (e.kind()) {
+      case Expr::Kind::Ident:
+      case Expr::Kind::Lit:
+      case Expr::Kind::This:
+        return;
+      case Expr::Kind::Member: {
+        MemberExpr& m = e.as_member();
+        visit_mut_expr(*m.obj);
+        if (ComputedPropName* c = m.prop.get_computed()) visit_mut_expr(*c->expr);
+        return;
+      }
+      case Expr::Kind::Call: {
+        CallExpr& c = e.as_call();
+        if (c.type_args) break;
+        if (Box<Expr>* callee = c.callee.get_expr()) visit_mut_expr(**callee);
+        for (ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
+        return;
+      }
+      case Expr::Kind::Bin:
+        visit_mut_expr(*e.as_bin().left);
+        visit_mut_expr(*e.as_bin().right);
+        return;
+      case Expr::Kind::Cond: {
+        CondExpr& c = e.as_cond();
+        visit_mut_expr(*c.test);
+        visit_mut_expr(*c.cons);
+        visit_mut_expr(*c.alt);
+        return;
+      }
+      case Expr::Kind::Paren:
+        return visit_mut_expr(*e.as_paren().expr);
+      case Expr::Kind::Unary:
+        return visit_mut_expr(*e.as_unary().arg);
+      case Expr::Kind::Await:
+        return visit_mut_expr(*e.as_await().arg);
+      case Expr::Kind::Seq:
+        for (Box<Expr>& x : e.as_seq().exprs) visit_mut_expr(*x);
+        return;
+      case Expr::Kind::Tpl:
+        for (Box<Expr>& x : e.as_tpl().exprs) visit_mut_expr(*x);
+        return;
+      case Expr::Kind::Array:
+        for (Option<ExprOrSpread>& x : e.as_array().elems)
+          if (x) visit_mut_expr(*x->expr);
+        return;
+      default:
+        break;
+    }
+    visit_mut_children_with(e, *this);
+  }
+
   // The list with each `let` of hoisted declarators before the item it belongs to.
   template <class T>
   static Vec<T> with_lets(Vec<T>& list, std::vector<std::pair<uint32_t, Stmt>> lets) {

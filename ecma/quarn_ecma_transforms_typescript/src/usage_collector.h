@@ -6,6 +6,8 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <absl/container/inlined_vector.h>
+#include <absl/hash/hash.h>
 
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/visit/leaves.h"
@@ -13,7 +15,64 @@
 
 namespace quarn::transforms::typescript {
 
-using IdSet = absl::flat_hash_set<ast::Id>;
+// The keys elision asks about and finds: a handful per file, kept in a list searched in order
+// (no hashing, no allocation) until there are too many, then in a hash set.
+class IdSet {
+ public:
+  bool empty() const { return size() == 0; }
+  size_t size() const { return spilled_ ? big_.size() : small_.size(); }
+  bool contains(const ast::Id& id) const {
+    if (spilled_) return big_.contains(id);
+    for (const ast::Id& k : small_)
+      if (k == id) return true;
+    return false;
+  }
+  // False when already held.
+  bool insert(const ast::Id& id) {
+    if (spilled_) return big_.insert(id).second;
+    if (contains(id)) return false;
+    if (small_.size() < kSmall) {
+      small_.push_back(id);
+      return true;
+    }
+    spill(small_.size() + 1);
+    big_.insert(id);
+    return true;
+  }
+  template <class It>
+  void insert(It first, It last) {
+    for (; first != last; ++first) insert(*first);
+  }
+  void reserve(size_t n) {
+    if (n > kSmall && !spilled_) spill(n);
+  }
+  // Calls f(id) for each key; `f` must not change the set.
+  template <class F>
+  void for_each(F&& f) const {
+    if (spilled_) {
+      for (const ast::Id& id : big_) f(id);
+    } else {
+      for (const ast::Id& id : small_) f(id);
+    }
+  }
+
+ private:
+  static constexpr size_t kSmall = 16;
+  struct Hash {
+    size_t operator()(const ast::Id& id) const {
+      return absl::HashOf(id.sym.hash(), id.ctxt.value);
+    }
+  };
+  void spill(size_t n) {
+    big_.reserve(n);
+    for (const ast::Id& k : small_) big_.insert(k);
+    small_.clear();
+    spilled_ = true;
+  }
+  absl::InlinedVector<ast::Id, kSmall> small_;
+  absl::flat_hash_set<ast::Id, Hash> big_;
+  bool spilled_ = false;
+};
 
 inline const ast::Ident& leftmost(const ast::TsEntityName& n) {
   const ast::TsEntityName* e = &n;
@@ -39,27 +98,18 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
 
   void ask_only(const IdSet& keys) {
     queried = &keys;
-    for (const ast::Id& id : keys) {
+    keys.for_each([&](const ast::Id& id) {
       if (used_ids.contains(id))
         ++found_;
       else if (uint8_t& n = pending_[filter_bucket(id)]; n != kStuck)
         ++n;
-    }
+    });
   }
 
-  void mark(ast::Id id) {
-    if (queried) {
-      // Most names are no key, or a key already used: the filter turns them
-      // away without a probe.
-      uint8_t& n = pending_[filter_bucket(id)];
-      if (n == 0 || !queried->contains(id)) return;
-      if (used_ids.insert(std::move(id)).second) {
-        if (n != kStuck) --n;
-        ++found_;
-      }
-      return;
-    }
-    used_ids.insert(std::move(id));
+  // Most names are no key, or a key already used: the filter turns them away here, without a
+  // call or a probe.
+  void mark(const ast::Id& id) {
+    if (!queried || pending_[filter_bucket(id)] != 0) mark_slow(id);
   }
 
   // Once every key asked about is used, nothing later can change the answer:
@@ -144,7 +194,7 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
     UsageCollector all;
     walk(all);
     all.resolve_alias_chain();
-    for (const ast::Id& id : all.used_ids) mark(id);
+    all.used_ids.for_each([&](const ast::Id& id) { mark(id); });
   }
 
   // A used alias marks its target as used, transitively; each alias is
@@ -152,10 +202,9 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
   void resolve_alias_chain() {
     if (alias_chain.empty()) return;
     IdSet marked;
-    for (const ast::Id& u : used_ids) {
-      if (alias_chain.empty()) break;
+    used_ids.for_each([&](const ast::Id& u) {
       ast::Id key = u;
-      while (true) {
+      while (!alias_chain.empty()) {
         auto it = alias_chain.find(key);
         if (it == alias_chain.end()) break;
         ast::Id target = it->second;
@@ -163,12 +212,14 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
         marked.insert(target);
         key = target;
       }
-    }
+    });
     alias_chain.clear();
-    used_ids.insert(marked.begin(), marked.end());
+    marked.for_each([&](const ast::Id& id) { used_ids.insert(id); });
   }
 
  private:
+  void mark_slow(const ast::Id& id);
+
   size_t found_ = 0;  // the keys of `queried` in `used_ids`
   // The keys of `queried` not yet in `used_ids`, counted per bucket; a count
   // that reaches `kStuck` stays there and only lets every name through.

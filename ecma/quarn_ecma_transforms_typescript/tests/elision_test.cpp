@@ -1,5 +1,7 @@
 // Import and export elision, and the JSX pragma names that count as used.
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "ts_run.h"
@@ -98,6 +100,36 @@ TEST(Elision, ImportAliases) {
        "import*as NS from\"m\";function f(){let Q;(function(Q){const x=NS.a;x()})(Q||(Q={}))}"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
+}
+
+// A file with many imports, local names and export lists is judged as one with few: past a
+// handful, the names are kept another way. Even imports are used as values, odd ones as types;
+// the last alias names a value import, the others type-only ones.
+TEST(Elision, ManyNames) {
+  for (int n : {2, 15, 16, 17, 40}) {
+    std::string in, out, exports_out;
+    for (int i = 0; i < n; ++i) {
+      std::string k = std::to_string(i);
+      in += "import { v" + k + ", t" + k + " } from 'm" + k + "'; ";
+      out += "import{v" + k + "}from\"m" + k + "\";";
+    }
+    for (int i = 0; i < n; ++i) {
+      std::string k = std::to_string(i);
+      in +=
+          "let x" + k + ": t" + k + " = v" + k + "; interface I" + k + " {} const c" + k + " = 1; ";
+      out += "let x" + k + "=v" + k + ";const c" + k + "=1;";
+    }
+    in += "import { w } from 'w'; import q = w.q; q; export {";
+    out += "import{w}from\"w\";const q=w.q;q;";
+    for (int i = 0; i < n; ++i) {
+      std::string k = std::to_string(i);
+      in += " I" + k + ", c" + k + ",";
+      exports_out += (i ? ",c" : "c") + k;
+    }
+    in += " };";
+    out += "export{" + exports_out + "};";
+    EXPECT_EQ(run_ts(in).code, out) << n;
+  }
 }
 
 TEST(Elision, NamespaceAliases) {

@@ -121,6 +121,15 @@ TEST(ParameterProperties, Lowering) {
       {"const S = class { constructor(public a) {} [k()] = 1; }; class T { [j()] = 2; }",
        "let _k;const S=(_k=k(),class{a;constructor(a){this.a=a;this[_k]=1}[_k]});class "
        "T{[j()]=2}"},
+      // Constructors in class expressions anywhere in an expression are reached, and their
+      // hoisted keys keep the order of the classes.
+      {"f(a.b, [class { [k()] = 1; constructor(public q) {} }], x ? class { [j()] = 2;"
+       " constructor(public r) {} } : (y, `${-class { constructor(public s) {} }}`),"
+       " await class { [m()] = 3; constructor(public t) {} });",
+       "let _k,_j,_m;f(a.b,[(_k=k(),class{q;[_k];constructor(q){this.q=q;this[_k]=1}})],x?(_j=j(),"
+       "class{r;[_j];constructor(r){this.r=r;this[_j]=2}}):(y,`${-class{s;constructor(s){this.s=s}}"
+       "}`"
+       "),await (_m=m(),class{t;[_m];constructor(t){this.t=t;this[_m]=3}}));"},
       // Only the items holding such constructors are walked: they are found
       // again after elision removes items before them, and after the lowering
       // of import assignments moves items.

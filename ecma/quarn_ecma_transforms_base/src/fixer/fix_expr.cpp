@@ -236,7 +236,7 @@ void Fixer::fix_compound_expr(Expr& e) {
   ensure_sufficient_stack([&] { fix_expr_inner(e); });
 }
 
-void Fixer::fix_expr_inner(Expr& e) {
+[[gnu::always_inline]] inline void Fixer::fix_expr_inner(Expr& e) {
   const FixerContext outer = context_;
   const bool outer_for_new = for_new_;
   const bool seq_element = seq_element_;
@@ -266,7 +266,8 @@ void Fixer::fix_expr_inner(Expr& e) {
   }
 }
 
-void Fixer::fix_children(Expr& e, FixerContext outer, bool outer_for_new) {
+[[gnu::always_inline]] inline void Fixer::fix_children(Expr& e, FixerContext outer,
+                                                       bool outer_for_new) {
   switch (e.kind()) {
     case K::Array: {
       Save s(*this);
@@ -443,7 +444,8 @@ void Fixer::fix_children(Expr& e, FixerContext outer, bool outer_for_new) {
   }
 }
 
-void Fixer::after_children(Expr& e, FixerContext outer, bool outer_for_new) {
+[[gnu::always_inline]] inline void Fixer::after_children(Expr& e, FixerContext outer,
+                                                         bool outer_for_new) {
   switch (e.kind()) {
     case K::Bin: {
       BinExpr& b = e.as_bin();

@@ -102,6 +102,12 @@ void fixer_visit_mut_script(ParenFixer& pass, ast::Script& script) {
   pass.visit_mut_script(script);
 }
 
+void fix_program(ast::Program& program, Comments* comments, bool removal_only,
+                 bool removal_pending) {
+  Fixer pass(comments, removal_only, removal_pending);
+  pass.visit_mut_program(program);
+}
+
 namespace fixer_detail {
 
 void Fixer::visit_mut_export_default_expr(ExportDefaultExpr& n) {

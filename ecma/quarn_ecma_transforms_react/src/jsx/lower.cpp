@@ -93,6 +93,8 @@ std::optional<ast::ExprOrSpread> lower_jsx_child(JsxPass& pass, ast::JSXElementC
     case ast::JSXElementChild::Kind::JSXText: {
       const ast::JSXText& text = child.as_jsx_text();
       std::string_view raw = text.value.str();
+      // Most texts are the line breaks and indentation between elements.
+      if (is_blank_jsx_text(raw)) return std::nullopt;
       // Text on one line without tabs is its own value: no new string, no new atom.
       bool one_line = true;
       for (char c : raw)

@@ -1,5 +1,8 @@
 #include "jsx/text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace quarn::transforms::react {
 
 namespace {
@@ -92,16 +95,34 @@ std::string normalize_attr_string(std::string_view text) {
 
 // Whether the text normalizes to nothing, without building it: its lines are spaces and tabs
 // (each may end in "\r\n"), and a text of one line (a line feed at most at its end) is empty.
+// One pass, most texts being a line feed and the indentation after it: spaces are skipped eight
+// at a time, and any other character ends the search.
 bool is_blank_jsx_text(std::string_view text) {
-  size_t nl = text.find('\n');
-  if (nl == std::string_view::npos) return text.empty();
-  if (nl + 1 == text.size()) return nl == 0 || (nl == 1 && text[0] == '\r');
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == ' ' || c == '\t' || c == '\n') continue;
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    return false;
+  const char* p = text.data();
+  const size_t n = text.size();
+  constexpr uint64_t kSpaces = 0x2020202020202020ull;
+  size_t first_nl = n;
+  for (size_t i = 0; i < n;) {
+    if (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w == kSpaces) {
+        i += 8;
+        continue;
+      }
+    }
+    char c = p[i];
+    if (c == '\n') {
+      if (first_nl == n) first_nl = i;
+    } else if (c == '\r') {
+      if (i + 1 == n || p[i + 1] != '\n') return false;
+    } else if (c != ' ' && c != '\t') {
+      return false;
+    }
+    ++i;
   }
+  if (first_nl == n) return n == 0;
+  if (first_nl + 1 == n) return first_nl == 0 || (first_nl == 1 && p[0] == '\r');
   return true;
 }
 

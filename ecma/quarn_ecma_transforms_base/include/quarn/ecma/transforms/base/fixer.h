@@ -57,6 +57,11 @@ class ParenFixer : public ast::ForwardVisitMut {
 void fixer_visit_mut_module(ParenFixer& pass, ast::Module& module);
 void fixer_visit_mut_script(ParenFixer& pass, ast::Script& script);
 
+// One walk of a ParenFixer made with these arguments, its state on the stack rather than the
+// heap: what a chain runs once per compilation.
+void fix_program(ast::Program& program, Comments* comments, bool removal_only,
+                 bool removal_pending);
+
 // What the remover changes besides taking out parentheses: a sequence it
 // normalises (or might), an `if` whose consequent it puts in a block, a class
 // body with lone semicolons. When the remover's walk is left to the fixer the
