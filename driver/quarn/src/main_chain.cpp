@@ -337,6 +337,14 @@ void HygieneMember::run(ast::Program& program) {
     pass.visit_mut_program(program);
     pass.watch(nullptr);
     if (!pass.watch_met()) return;
+    // Settled: the analysis went through the whole tree and met no name the
+    // walk renames, only remover work that keeps every name and scope. The
+    // walk would rename nothing and then run the remover: only that is left.
+    if (pass.watch_settled() && reserved_words->remover != nullptr) {
+      reserved_words->remover->walk(program);
+      reserved_words->fixer->removal_pending = false;
+      return;
+    }
     reserved_words->walk(program);
     if (pass.watch_settled()) return;
   }
