@@ -35,7 +35,7 @@ namespace {
 
 // Made once for the process: interning them per call costs a miss in every
 // compilation's fresh atom cache.
-const Atom kUndefined("undefined"), kNaN("NaN"), kInfinity("Infinity");
+const Atom kUndefined("undefined"), kNaN("NaN"), kInfinity("Infinity"), kEval("eval");
 
 }  // namespace
 
@@ -126,6 +126,7 @@ void Resolver::add_value(Atom name, BindingKind kind) {
     values_[top].kind = kind;
     return;
   }
+  names_meet_ = names_meet_ || top >= 0;  // shadows a binding
   values_.push_back(ValueEntry{slot, d, kind, top});
   slots_[slot].value = static_cast<int32_t>(values_.size() - 1);
 }
@@ -181,13 +182,20 @@ Found Resolver::lookup(Atom name, bool stop_at_function) {
   const ValueEntry* v = &values_[slot.value];
   uint32_t d = v->depth;
   if (hidden(d) || is_root_scope(d)) return Found{};
-  if (d == 0 && !state_.in_module && (name == kUndefined || name == kNaN || name == kInfinity))
+  if (d == 0 && !state_.in_module && (name == kUndefined || name == kNaN || name == kInfinity)) {
+    names_meet_ = true;
     return Found{Found::Unresolved, 0};
+  }
   return Found{Found::InScope, d};
 }
 
 void Resolver::resolve_reference(Ident& id) {
-  if (!id.ctxt.is_empty()) return;
+  if (!id.ctxt.is_empty()) {
+    // Resolved before, by something else perhaps.
+    names_meet_ = true;
+    return;
+  }
+  names_meet_ = names_meet_ || id.sym == kEval;
   Found f = lookup(id.sym, false);
   id.ctxt = f.kind == Found::InScope ? scope_ctxt(f.depth) : unresolved_ctxt_;
 }
@@ -269,6 +277,7 @@ void Resolver::visit_mut_module(Module& n) {
   state_.strict = true;
   state_.in_module = true;
   resolve_module_items(n.body);
+  GLOBALS.get().set_names_apart(n.span, !names_meet_);
 }
 
 void Resolver::visit_mut_script(Script& n) {
@@ -277,6 +286,7 @@ void Resolver::visit_mut_script(Script& n) {
   ScopedAssign g(state_);
   state_.strict = !n.body.empty() && is_use_strict(n.body[0]);
   resolve_stmts(n.body, true);
+  GLOBALS.get().set_names_apart(n.span, !names_meet_);
 }
 
 // ---- identifiers, expressions and patterns
@@ -657,6 +667,8 @@ void Resolver::visit_mut_switch_stmt(SwitchStmt& n) {
 
 void Resolver::visit_mut_catch_clause(CatchClause& n) {
   ScopeGuard scope(*this, ScopeKind::Function);
+  // Hygiene sees one scope where a pattern's defaults resolve before the body.
+  names_meet_ = names_meet_ || (n.param && !n.param->is_ident());
   if (n.param) {
     state_.role = Role::Binding;
     visit_mut_pat(*n.param);

@@ -333,6 +333,8 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   Mark top_level_mark_;
   bool typescript_;
   bool walk_types_;  // the names inside types are resolved
+  // Something may let two bindings of one name meet (see Globals::set_names_apart).
+  bool names_meet_ = false;
   SyntaxContext unresolved_ctxt_;
 
   State state_;
