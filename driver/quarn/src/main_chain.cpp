@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "quarn/common/hygiene.h"
 #include "quarn/driver/react_config.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
@@ -327,7 +328,26 @@ void ReservedWordsMember::walk(ast::Program& program) {
   if (pass.remover_work_seen()) run_remover();
 }
 
+bool HygieneMember::names_apart(const ast::Program& program) const {
+  return names_kept && program.is_module() &&
+         (typescript == nullptr || typescript->stripped_only()) && !helpers::any_helper_used() &&
+         GLOBALS.get().take_names_apart(ast::span_of(program));
+}
+
 void HygieneMember::run(ast::Program& program) {
+  if (names_apart(program)) {
+    // In a module the reserved-words walk renames nothing (no binding or
+    // reference may be spelled like one of its words); the remover it would
+    // run where the tree needs it runs in any case.
+    if (reserved_words != nullptr && reserved_words->left_to_hygiene) {
+      reserved_words->left_to_hygiene = false;
+      if (reserved_words->remover != nullptr) {
+        reserved_words->remover->walk(program);
+        reserved_words->fixer->removal_pending = false;
+      }
+    }
+    return;
+  }
   if (reserved_words != nullptr && reserved_words->left_to_hygiene) {
     reserved_words->left_to_hygiene = false;
     // Every name the walk renames is one of these.
@@ -431,6 +451,35 @@ void leave_reserved_words_to_hygiene(MainPassChain& chain) {
   chain.hygiene.member->reserved_words = &words;
 }
 
+// Hygiene's analysis may be skipped where the passes between the resolver
+// and hygiene make no name and move no code: those that may run here are the
+// import-attribute stripper, the TypeScript pass (asked at run time), the
+// remover, the reserved words (left to hygiene in a module) and the helper
+// injection (when no helper is used). Nothing after hygiene may read the
+// contexts, which stay as the resolver left them.
+void let_hygiene_trust_the_resolver(MainPassChain& chain) {
+  static_assert(std::is_same_v<BuiltinMember<Slot::lint_rules>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::const_modules>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::global_inlining>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::simplifier>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::json_parse>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
+                "a pass before hygiene may make names or move code");
+  if (!chain.hygiene.on()) return;
+  const transforms::RenameConfig& config = chain.hygiene.member->pass.config();
+  if (!config.contexts_unread || config.keep_class_names) return;
+  if (chain.decorators.on() || chain.explicit_resource_management.on() || chain.react.on() ||
+      chain.export_default_from.on() || chain.compat.on())
+    return;
+  if (chain.extensions.on() && chain.extensions.member->pass) return;
+  if (chain.module_pass.on() && chain.module_pass.member->pass) return;
+  HygieneMember& hygiene = *chain.hygiene.member;
+  hygiene.names_kept = true;
+  hygiene.typescript = chain.typescript.on() ? &*chain.typescript.member : nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const ChainSwitches& on) {
@@ -444,6 +493,7 @@ std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const Chain
 #undef QUARN_X
   leave_remover_walk_to_fixer(*chain, b);
   leave_reserved_words_to_hygiene(*chain);
+  let_hygiene_trust_the_resolver(*chain);
   return chain;
 }
 
