@@ -83,6 +83,9 @@ TEST(HygieneRoad, SkippedAnalysisPrintsAsTheFullRun) {
   const char* js = R"({"quarnrc": false, "jsc": {"target": "esnext"}})";
   const char* ts =
       R"({"quarnrc": false, "jsc": {"parser": {"syntax": "typescript"}, "target": "esnext"}})";
+  const char* tsx =
+      R"({"quarnrc": false, "jsc": {"parser": {"syntax": "typescript", "tsx": true}, )"
+      R"("target": "esnext", "transform": {"react": {"runtime": "automatic"}}}})";
   struct Case {
     const char* code;
     const char* options;
@@ -99,6 +102,15 @@ TEST(HygieneRoad, SkippedAnalysisPrintsAsTheFullRun) {
       {"export class A { y = x; constructor(private x: number) {} }\n", ts, "/p/a.ts"},
       {"let E = 1;\nexport function f() { return E; }\nexport enum F { A = 1, B = A }\n", ts,
        "/p/a.ts"},
+      // The runtime's names in the file, spelled plainly or with an escape;
+      // a comment that switches to the classic runtime.
+      {"export const A = () => <div>{_jsx}</div>;\nconst _jsx = 1;\n", tsx, "/p/a.tsx"},
+      {"export function B(_Fragment: number) { return <>{_Fragment}</>; }\n", tsx, "/p/a.tsx"},
+      {"export const D = (\\u005fjsx: number) => <a>{\\u005fjsx}</a>;\n", tsx, "/p/a.tsx"},
+      {"/** @jsxRuntime classic */\nexport function C(React: any) { return <div />; }\n", tsx,
+       "/p/a.tsx"},
+      {"export const E = ({ a }: { a: number }) => <a.b x={a}><b {...a} key=\"k\" /></a.b>;\n", tsx,
+       "/p/a.tsx"},
       // Nothing renamed: the remover's work, words as export names, types.
       {"export const f = (a) => (0, g)(a);\n(h)(f);\nclass B { ; }\nif (a) for (;;) if (b) c();\n",
        js},

@@ -114,9 +114,10 @@ struct ReservedWordsMember {
 // here and the analysis says the walk would change the tree.
 //
 // Where only passes that make no name and move no code ran since the
-// resolver (`names_kept`, and the TypeScript pass only stripped), and the
-// resolver found no binding shadowing another, hygiene would rename nothing:
-// its analysis is skipped in a module that needs no helper.
+// resolver (`names_kept`: at most the JSX runtime's imports under names no
+// other meets; and the TypeScript pass only stripped), and the resolver
+// found no binding shadowing another, hygiene would rename nothing: its
+// analysis is skipped in a module that needs no helper.
 struct HygieneMember {
   transforms::HygienePass pass;
   ReservedWordsMember* reserved_words = nullptr;
