@@ -59,7 +59,7 @@ Resolver::Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript, b
 Resolver::ScopeGuard::ScopeGuard(Resolver& r, ScopeKind kind) : r_(r), saved_(r.state_) {
   uint32_t depth = static_cast<uint32_t>(r.scopes_.size());
   uint32_t fn_depth = kind == ScopeKind::Function ? depth : r.scopes_.back().fn_depth;
-  r.scopes_.push_back(Scope{kind, false, Mark::root(), SyntaxContext::empty(), fn_depth});
+  r.scopes_.push_back(Scope{kind, false, Mark::root(), SyntaxContext::empty(), fn_depth, r.refs_});
   r.state_.role = Role::Reference;
 }
 
@@ -126,7 +126,13 @@ void Resolver::add_value(Atom name, BindingKind kind) {
     values_[top].kind = kind;
     return;
   }
-  names_meet_ = names_meet_ || top >= 0;  // shadows a binding
+  // A binding that shadows another: hoisting declares a scope's names before
+  // it resolves any reference, so one declared later may have been taken for
+  // the other by a reference before it; and hygiene declares `var`s and
+  // functions in the function's scope, where they may meet the other.
+  names_meet_ = names_meet_ ||
+                (top >= 0 && (refs_ != scopes_[d].refs_at_open || kind == BindingKind::Function ||
+                              values_[top].kind == BindingKind::Var));
   values_.push_back(ValueEntry{slot, d, kind, top});
   slots_[slot].value = static_cast<int32_t>(values_.size() - 1);
 }
@@ -196,6 +202,7 @@ void Resolver::resolve_reference(Ident& id) {
     return;
   }
   names_meet_ = names_meet_ || id.sym == kEval;
+  ++refs_;
   Found f = lookup(id.sym, false);
   id.ctxt = f.kind == Found::InScope ? scope_ctxt(f.depth) : unresolved_ctxt_;
 }

@@ -40,8 +40,9 @@ struct Scope {
   ScopeKind kind;
   bool has_mark;
   Mark mark;
-  SyntaxContext ctxt;  // the empty context with `mark` applied, once computed
-  uint32_t fn_depth;   // the nearest function scope, this one included
+  SyntaxContext ctxt;         // the empty context with `mark` applied, once computed
+  uint32_t fn_depth;          // the nearest function scope, this one included
+  uint32_t refs_at_open = 0;  // `Resolver::refs_` when the scope opened
 };
 
 struct ValueEntry {
@@ -335,6 +336,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   bool walk_types_;  // the names inside types are resolved
   // Something may let two bindings of one name meet (see Globals::set_names_apart).
   bool names_meet_ = false;
+  uint32_t refs_ = 0;  // references resolved so far
   SyntaxContext unresolved_ctxt_;
 
   State state_;
