@@ -92,12 +92,14 @@ TEST(HygieneRoad, SkippedAnalysisPrintsAsTheFullRun) {
     const char* file = "/p/a.js";
   } cases[] = {
       // Renamed: a catch pattern's default reads a name the body declares,
-      // a loop head's binding meets the body's `var`, `eval`.
+      // a loop head's binding meets the body's `var`, `eval`, a function in
+      // a block meets the binding it shadows.
       {"export let x = 1;\ntry {} catch ([_ = () => x]) { let x; }\n", js},
       {"try {} catch ([a = x]) { let x; }\nexport {};\n", js},
       {"for (let x; ; ) { var x; }\nexport {};\n", js},
       {"export function f(a) { eval('a'); return () => { let b; }; }\nexport let b;\n", js},
       {"var Infinity = 1;\nInfinity = 2;\n", js},
+      {"let f = 1;\n{ function f() {} }\nexport {};\n", js},
       // Parameter properties move a field's initialiser into the constructor.
       {"export class A { y = x; constructor(private x: number) {} }\n", ts, "/p/a.ts"},
       {"let E = 1;\nexport function f() { return E; }\nexport enum F { A = 1, B = A }\n", ts,
