@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "quarn/common/hygiene.h"
 #include "quarn/driver/react_config.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
@@ -326,7 +327,26 @@ void ReservedWordsMember::walk(ast::Program& program) {
   if (pass.remover_work_seen()) run_remover();
 }
 
+bool HygieneMember::names_apart(const ast::Program& program) const {
+  return names_kept && program.is_module() &&
+         (typescript == nullptr || typescript->stripped_only()) && !helpers::any_helper_used() &&
+         GLOBALS.get().take_names_apart(ast::span_of(program));
+}
+
 void HygieneMember::run(ast::Program& program) {
+  if (names_apart(program)) {
+    // In a module the reserved-words walk renames nothing (no binding or
+    // reference may be spelled like one of its words); the remover it would
+    // run where the tree needs it runs in any case.
+    if (reserved_words != nullptr && reserved_words->left_to_hygiene) {
+      reserved_words->left_to_hygiene = false;
+      if (reserved_words->remover != nullptr) {
+        reserved_words->remover->walk(program);
+        reserved_words->fixer->removal_pending = false;
+      }
+    }
+    return;
+  }
   if (reserved_words != nullptr && reserved_words->left_to_hygiene) {
     reserved_words->left_to_hygiene = false;
     // Every name the walk renames is one of these.
@@ -336,6 +356,14 @@ void HygieneMember::run(ast::Program& program) {
     pass.visit_mut_program(program);
     pass.watch(nullptr);
     if (!pass.watch_met()) return;
+    // Settled: the analysis went through the whole tree and met no name the
+    // walk renames, only remover work that keeps every name and scope. The
+    // walk would rename nothing and then run the remover: only that is left.
+    if (pass.watch_settled() && reserved_words->remover != nullptr) {
+      reserved_words->remover->walk(program);
+      reserved_words->fixer->removal_pending = false;
+      return;
+    }
     reserved_words->walk(program);
     if (pass.watch_settled()) return;
   }
@@ -422,6 +450,63 @@ void leave_reserved_words_to_hygiene(MainPassChain& chain) {
   chain.hygiene.member->reserved_words = &words;
 }
 
+// Hygiene's analysis may be skipped where the passes between the resolver
+// and hygiene make no name and move no code: those that may run here are the
+// import-attribute stripper, the TypeScript pass (asked at run time), the JSX
+// lowering of the automatic runtime (whose new names meet no other), the
+// remover, the reserved words (left to hygiene in a module) and the helper
+// injection (when no helper is used). Nothing after hygiene may read the
+// contexts, which stay as the resolver left them.
+// Whether the text may name what the automatic JSX runtime imports (`_jsx`,
+// `_jsxs`, `_Fragment`, `_createElement`), spell a name with an escape, or
+// switch the runtime or pragma with a comment.
+bool may_meet_jsx_names(std::string_view text) {
+  if (text.find("@jsx") != std::string_view::npos) return true;
+  for (size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i + 2))
+    if (i + 1 < text.size() && text[i + 1] == 'u') return true;
+  for (size_t i = text.find('_'); i != std::string_view::npos; i = text.find('_', i + 1)) {
+    std::string_view rest = text.substr(i + 1);
+    if (rest.starts_with("jsx") || rest.starts_with("Fragment") ||
+        rest.starts_with("createElement"))
+      return true;
+  }
+  return false;
+}
+
+// The JSX lowering of the automatic runtime only adds the runtime's imports,
+// under fresh names no other name of the file meets.
+bool jsx_adds_only_runtime_imports(const ChainBuild& b) {
+  const options::ReactOptions& o = b.settings.transform.react;
+  transforms::react::ReactConfig c = react_config(o);
+  if (c.runtime != transforms::react::JsxRuntime::Automatic || c.development) return false;
+  auto file = b.cm->find_source_file(ast::span_of(b.program).lo);
+  return file.is_ok() && !may_meet_jsx_names(file.value()->text());
+}
+
+void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
+  static_assert(std::is_same_v<BuiltinMember<Slot::lint_rules>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::const_modules>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::global_inlining>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::simplifier>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::json_parse>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
+                "a pass before hygiene may make names or move code");
+  if (!chain.hygiene.on()) return;
+  const transforms::RenameConfig& config = chain.hygiene.member->pass.config();
+  if (!config.contexts_unread || config.keep_class_names) return;
+  if (chain.decorators.on() || chain.explicit_resource_management.on() ||
+      chain.export_default_from.on() || chain.compat.on())
+    return;
+  if (chain.react.on() && !jsx_adds_only_runtime_imports(b)) return;
+  if (chain.extensions.on() && chain.extensions.member->pass) return;
+  if (chain.module_pass.on() && chain.module_pass.member->pass) return;
+  HygieneMember& hygiene = *chain.hygiene.member;
+  hygiene.names_kept = true;
+  hygiene.typescript = chain.typescript.on() ? &*chain.typescript.member : nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const ChainSwitches& on) {
@@ -435,6 +520,7 @@ std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const Chain
 #undef QUARN_X
   leave_remover_walk_to_fixer(*chain, b);
   leave_reserved_words_to_hygiene(*chain);
+  let_hygiene_trust_the_resolver(*chain, b);
   return chain;
 }
 

@@ -76,6 +76,63 @@ TEST(HygieneRoad, MarkedNamesPrintApart) {
   }
 }
 
+// Where only stripping passes ran and the resolver found no binding that
+// shadows another, hygiene's analysis is skipped; a custom pass (here one that
+// changes nothing) keeps it. Both print alike, renaming or not.
+TEST(HygieneRoad, SkippedAnalysisPrintsAsTheFullRun) {
+  const char* js = R"({"quarnrc": false, "jsc": {"target": "esnext"}})";
+  const char* ts =
+      R"({"quarnrc": false, "jsc": {"parser": {"syntax": "typescript"}, "target": "esnext"}})";
+  const char* tsx =
+      R"({"quarnrc": false, "jsc": {"parser": {"syntax": "typescript", "tsx": true}, )"
+      R"("target": "esnext", "transform": {"react": {"runtime": "automatic"}}}})";
+  struct Case {
+    const char* code;
+    const char* options;
+    const char* file = "/p/a.js";
+  } cases[] = {
+      // Renamed: a catch pattern's default reads a name the body declares,
+      // a loop head's binding meets the body's `var`, `eval`, a function in
+      // a block meets the binding it shadows.
+      {"export let x = 1;\ntry {} catch ([_ = () => x]) { let x; }\n", js},
+      {"try {} catch ([a = x]) { let x; }\nexport {};\n", js},
+      {"for (let x; ; ) { var x; }\nexport {};\n", js},
+      {"export function f(a) { eval('a'); return () => { let b; }; }\nexport let b;\n", js},
+      {"var Infinity = 1;\nInfinity = 2;\n", js},
+      {"let f = 1;\n{ function f() {} }\nexport {};\n", js},
+      // Parameter properties move a field's initialiser into the constructor.
+      {"export class A { y = x; constructor(private x: number) {} }\n", ts, "/p/a.ts"},
+      {"let E = 1;\nexport function f() { return E; }\nexport enum F { A = 1, B = A }\n", ts,
+       "/p/a.ts"},
+      // The runtime's names in the file, spelled plainly or with an escape;
+      // a comment that switches to the classic runtime.
+      {"export const A = () => <div>{_jsx}</div>;\nconst _jsx = 1;\n", tsx, "/p/a.tsx"},
+      {"export function B(_Fragment: number) { return <>{_Fragment}</>; }\n", tsx, "/p/a.tsx"},
+      {"export const D = (\\u005fjsx: number) => <a>{\\u005fjsx}</a>;\n", tsx, "/p/a.tsx"},
+      {"/** @jsxRuntime classic */\nexport function C(React: any) { return <div />; }\n", tsx,
+       "/p/a.tsx"},
+      {"export const E = ({ a }: { a: number }) => <a.b x={a}><b {...a} key=\"k\" /></a.b>;\n", tsx,
+       "/p/a.tsx"},
+      // Nothing renamed: the remover's work, words as export names, types.
+      {"export const f = (a) => (0, g)(a);\n(h)(f);\nclass B { ; }\nif (a) for (;;) if (b) c();\n",
+       js},
+      {"import { default as d } from 'm';\nexport { d as if };\nexport function g(e) { [(e)] = d; "
+       "}\n",
+       js},
+      {"import type { T } from 't';\nimport { v } from 'v';\n"
+       "export function g<U>(this: T, u: U): U { return (u as any)! ?? v; }\n",
+       ts, "/p/a.ts"},
+      {"import { v } from 'v';\nexport function g(u: number) { const v = u; return v; }\n", ts,
+       "/p/a.ts"},
+  };
+  for (const Case& c : cases) {
+    testing::Compiled skipped = testing::compile(c.code, c.file, c.options);
+    std::optional<std::string> full = compile_marked(c.code, c.file, c.options);
+    ASSERT_TRUE(skipped.output && full) << c.code;
+    EXPECT_EQ(skipped.output->code, *full) << c.code;
+  }
+}
+
 std::string run_node(const std::string& file, const TempTree& dir) {
   std::string log = dir.path("node.log");
   std::string cmd = "node '" + file + "' > '" + log + "' 2>&1";

@@ -294,6 +294,15 @@ TEST(Road, ReservedWordsAsInTheirSlotWhenLeftToHygiene) {
       {"(h)(a);\nlet a = 1;\n{ let a = (g)(2); }\n", "esnext",
        "h(a);\nlet a = 1;\n{\n    let a = g(2);\n}",
        "AAACA,EAAGC;AACJ,IAAIA,IAAI;AACR;IAAE,IAAIA,IAAI,AAACC,EAAG;AAAI"},
+      // In a module such work leaves only the remover to run, unless hygiene
+      // renames (the catch parameter's default reads the outer `x`).
+      {"export {};\n(h)(a);\n[(b)] = c;\nclass B { ; }\n", "esnext",
+       "export { };\nh(a);\n[b] = c;\nclass B {\n}\n",
+       "AAAA,WAAU;AACTA,EAAGC;AACJ,CAAEC,EAAG,GAAGC;AACR,MAAMC;AAAM"},
+      {"export let x = 1;\ntry {} catch ([_ = () => x]) { (g)(); let x; }\n", "esnext",
+       "export let x = 1;\ntry {} catch ([_ = ()=>x]) {\n    g();\n    let x1;\n}\n",
+       "AAAA,OAAO,IAAIA,IAAI,EAAE;AACjB,IAAI,CAAC,EAAE,OAAO,CAACC,IAAI,IAAMD,CAAC,CAAC,EAAE;IAAGE;"
+       "IAAM,IAAIF;AAAG"},
   };
   for (const Case& c : cases) {
     std::string options =

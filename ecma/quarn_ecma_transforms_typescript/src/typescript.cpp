@@ -123,7 +123,9 @@ void TypeScript::typescript_transform_program(Program& program) {
   }
 
   // Most modules hold nothing to lower: the lowering is not even set up.
-  if (!module || lowered.enum_or_namespace || lowered.param_prop_ctors > 0 || lowered.assignments)
+  stripped_only_ =
+      module && !lowered.enum_or_namespace && lowered.param_prop_ctors == 0 && !lowered.assignments;
+  if (!stripped_only_)
     lower_typescript(program, config_, unresolved_mark_, top_level_mark_,
                      LoweringWalk{lowered.enum_or_namespace, lowered.param_prop_ctors,
                                   module ? &lowered.lowered_items : nullptr});

@@ -83,6 +83,8 @@ const Atom kUndefined("undefined"), kNaN("NaN"), kInfinity("Infinity");
 
 }  // namespace
 
+const Atom Resolver::kEvalName("eval");
+
 Resolver::Resolver(Mark unresolved_mark, Mark top_level_mark, bool typescript, bool resolve_types) {
   start(unresolved_mark, top_level_mark, typescript, resolve_types);
 }
@@ -96,6 +98,8 @@ void Resolver::start(Mark unresolved_mark, Mark top_level_mark, bool typescript,
   typescript_ = typescript;
   walk_types_ = typescript && resolve_types;
   state_ = State{};
+  names_meet_ = false;
+  refs_ = 0;
   unresolved_ctxt_ = SyntaxContext::empty().apply_mark(unresolved_mark);
   // The root mark cannot be applied; a root top-level mark leaves top-level
   // declarations with the empty context.
@@ -228,6 +232,13 @@ void Resolver::add_value(Atom name, BindingKind kind) {
     values_[top].kind = kind;
     return;
   }
+  // A binding that shadows another: hoisting declares a scope's names before
+  // it resolves any reference, so one declared later may have been taken for
+  // the other by a reference before it; and hygiene declares `var`s and
+  // functions in the function's scope, where they may meet the other.
+  names_meet_ = names_meet_ ||
+                (top >= 0 && (refs_ != scopes_[d].refs_at_open || kind == BindingKind::Function ||
+                              values_[top].kind == BindingKind::Var));
   values_.push_back(ValueEntry{slot, d, kind, top});
   slots_[slot].value = static_cast<int32_t>(values_.size() - 1);
 }
@@ -283,15 +294,19 @@ Found Resolver::lookup(Atom name, bool stop_at_function) {
   const ValueEntry* v = &values_[slot.value];
   uint32_t d = v->depth;
   if (hidden(d) || is_root_scope(d)) return Found{};
-  if (d == 0 && !state_.in_module && (name == kUndefined || name == kNaN || name == kInfinity))
+  if (d == 0 && !state_.in_module && (name == kUndefined || name == kNaN || name == kInfinity)) {
+    names_meet_ = true;
     return Found{Found::Unresolved, 0};
+  }
   return Found{Found::InScope, d};
 }
 
 SyntaxContext Resolver::root_reference_ctxt(Atom name) {
   if (is_root_scope(0)) return unresolved_ctxt_;
-  if (!state_.in_module && (name == kUndefined || name == kNaN || name == kInfinity))
+  if (!state_.in_module && (name == kUndefined || name == kNaN || name == kInfinity)) {
+    names_meet_ = true;
     return unresolved_ctxt_;
+  }
   return scope_ctxt(0);
 }
 
@@ -359,6 +374,7 @@ void Resolver::visit_mut_module(Module& n) {
   state_.strict = true;
   state_.in_module = true;
   resolve_module_items(n.body);
+  GLOBALS.get().set_names_apart(n.span, !names_meet_);
 }
 
 void Resolver::visit_mut_script(Script& n) {
@@ -367,6 +383,7 @@ void Resolver::visit_mut_script(Script& n) {
   ScopedAssign g(state_);
   state_.strict = !n.body.empty() && is_use_strict(n.body[0]);
   resolve_stmts(n.body, true);
+  GLOBALS.get().set_names_apart(n.span, !names_meet_);
 }
 
 // ---- identifiers, expressions and patterns
@@ -766,6 +783,8 @@ void Resolver::visit_mut_switch_stmt(SwitchStmt& n) {
 
 void Resolver::visit_mut_catch_clause(CatchClause& n) {
   ScopeGuard scope(*this, ScopeKind::Function);
+  // Hygiene sees one scope where a pattern's defaults resolve before the body.
+  names_meet_ = names_meet_ || (n.param && !n.param->is_ident());
   if (n.param) {
     state_.role = Role::Binding;
     visit_mut_pat(*n.param);

@@ -40,8 +40,9 @@ struct Scope {
   ScopeKind kind;
   bool has_mark;
   Mark mark;
-  SyntaxContext ctxt;  // the empty context with `mark` applied, once computed
-  uint32_t fn_depth;   // the nearest function scope, this one included
+  SyntaxContext ctxt;         // the empty context with `mark` applied, once computed
+  uint32_t fn_depth;          // the nearest function scope, this one included
+  uint32_t refs_at_open = 0;  // `Resolver::refs_` when the scope opened
 };
 
 struct ValueEntry {
@@ -398,7 +399,14 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     }
   }
   void resolve_reference(ast::Ident& id) {
-    if (id.ctxt.is_empty()) id.ctxt = reference_ctxt(id.sym);
+    if (!id.ctxt.is_empty()) {
+      // Resolved before, by something else perhaps.
+      names_meet_ = true;
+      return;
+    }
+    names_meet_ = names_meet_ || id.sym == kEvalName;
+    ++refs_;
+    id.ctxt = reference_ctxt(id.sym);
   }
   // resolve_reference as a call of its own, for the expression walk.
   [[gnu::noinline]] void reference(ast::Ident& id) { resolve_reference(id); }
@@ -465,6 +473,10 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   Mark top_level_mark_;
   bool typescript_ = false;
   bool walk_types_ = false;  // the names inside types are resolved
+  // Something may let two bindings of one name meet (see Globals::set_names_apart).
+  bool names_meet_ = false;
+  uint32_t refs_ = 0;  // references resolved so far
+  static const Atom kEvalName;
   SyntaxContext unresolved_ctxt_;
 
   State state_;
@@ -480,7 +492,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
 inline Resolver::ScopeGuard::ScopeGuard(Resolver& r, ScopeKind kind) : r_(r), saved_(r.state_) {
   uint32_t depth = static_cast<uint32_t>(r.scopes_.size());
   uint32_t fn_depth = kind == ScopeKind::Function ? depth : r.scopes_.back().fn_depth;
-  r.scopes_.push_back(Scope{kind, false, Mark::root(), SyntaxContext::empty(), fn_depth});
+  r.scopes_.push_back(Scope{kind, false, Mark::root(), SyntaxContext::empty(), fn_depth, r.refs_});
   r.state_.role = Role::Reference;
 }
 

@@ -191,6 +191,48 @@ TEST(Hygiene, TypesAreNeverRenamed) {
 // the whole tree could rename (names and keys of properties are not such),
 // and, when asked, every shape the parenthesis remover would change; when it
 // meets one it renames nothing.
+// The resolver says the names stay apart only where hygiene renames nothing.
+TEST(Hygiene, ResolverSaysWhenNamesStayApart) {
+  struct ApartCase {
+    const char* input;
+    Lang lang;
+    bool apart;
+    bool renamed;
+  } cases[] = {
+      {"let a = 1; function f(b) { return a + b; } function g(b) { let c; return c; }",
+       Lang::Module, true, false},
+      {"try {} catch (e) { let x; } x;", Lang::Module, true, false},
+      {"let a; { let a; a; }", Lang::Module, true, false},
+      {"let f; { function f() {} }", Lang::Module, false, true},
+      {"{ let x; { var x; } }", Lang::Module, false, true},
+      {"var x; { let x; }", Lang::Module, false, false},
+      {"for (const x of x) {}", Lang::Module, true, false},
+      {"function f(a = x) { let x; return a; }", Lang::Module, true, false},
+      {"let x; function f(a = x) { let x; return a; }", Lang::Module, false, false},
+      {"switch (x) { case 0: let x; }", Lang::Module, true, false},
+      {"let x = 1; try {} catch ([_ = () => x]) { let x; }", Lang::Module, false, true},
+      {"try {} catch ([a = x]) { let x; }", Lang::Module, false, true},
+      {"try {} catch ({ a }) { let b; }", Lang::Module, false, false},
+      {"for (let x; ; ) { var x; }", Lang::Module, false, true},
+      {"var Infinity = 1; Infinity = 2;", Lang::Script, false, true},
+      {"function f() { eval(''); let q; }", Lang::Module, false, false},
+      // Contexts given before the resolver ran.
+      {"a$$1; let a;", Lang::Module, false, true},
+  };
+  for (const ApartCase& c : cases) {
+    std::unique_ptr<Compiled> r = parse_and_resolve(c.input, c.lang);
+    ASSERT_TRUE(r->parsed) << c.input;
+    auto globals = GLOBALS.enter(r->globals);
+    ast::ArenaScope scope(r->arena);
+    EXPECT_EQ(r->globals.take_names_apart(ast::span_of(r->program)), c.apart) << c.input;
+    EXPECT_FALSE(r->globals.take_names_apart(ast::span_of(r->program))) << c.input;
+    std::string before = print(r->program);
+    HygienePass pass = hygiene_pass_with_config(RenameConfig{r->top_level_mark, false, false});
+    pass.visit_mut_program(r->program);
+    EXPECT_EQ(print(r->program) != before, c.renamed) << c.input;
+  }
+}
+
 TEST(Hygiene, WatchedRunsMeetWhatTheyLookFor) {
   struct WatchCase {
     const char* input;

@@ -56,6 +56,22 @@ class Globals {
 
   Span dummy_with_cmt();
 
+  // The resolver's word on the program it resolved last, the one at `span`:
+  // no binding shadows another where the two may meet, no catch pattern reads
+  // names before its body declares them, nothing is named `eval` and every
+  // reference was resolved here. In a module (a script may hold `with`, not
+  // looked for) hygiene then has nothing to rename. Hygiene takes it once;
+  // any other span is no.
+  void set_names_apart(Span span, bool apart) {
+    names_apart_span_ = span;
+    names_apart_ = apart && !span.is_dummy();
+  }
+  bool take_names_apart(Span span) {
+    bool apart = names_apart_ && names_apart_span_ == span;
+    names_apart_ = false;
+    return apart;
+  }
+
  private:
   struct ContextData {
     Mark outer;
@@ -74,6 +90,9 @@ class Globals {
   std::vector<Mark> marks_;  // entry k is the parent of mark k
 
   std::atomic<uint32_t> dummy_counter_{BytePos::kReservedStart};
+
+  Span names_apart_span_;
+  bool names_apart_ = false;
 };
 
 struct GlobalsSlotTag {};

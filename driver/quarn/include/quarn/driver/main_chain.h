@@ -112,10 +112,20 @@ struct ReservedWordsMember {
 
 // Hygiene; it runs the reserved-words walk first where that member left it
 // here and the analysis says the walk would change the tree.
+//
+// Where only passes that make no name and move no code ran since the
+// resolver (`names_kept`: at most the JSX runtime's imports under names no
+// other meets; and the TypeScript pass only stripped), and the resolver
+// found no binding shadowing another, hygiene would rename nothing: its
+// analysis is skipped in a module that needs no helper.
 struct HygieneMember {
   transforms::HygienePass pass;
   ReservedWordsMember* reserved_words = nullptr;
+  bool names_kept = false;
+  const transforms::typescript::TypeScript* typescript = nullptr;
   void run(ast::Program& program);
+  // Whether the analysis may be skipped; takes the resolver's word.
+  bool names_apart(const ast::Program& program) const;
 };
 
 // Helper injection, which adds nothing to a file that uses no helper: such a

@@ -55,6 +55,9 @@ class TypeScript {
 
   // The identifier keys that count as used by JSX, in the order recorded.
   const std::vector<ast::Id>& pragma_ids() const { return pragma_ids_; }
+  // The last run only took out types, elided imports and exports, and added
+  // `export {}`: it moved no code and made no name.
+  bool stripped_only() const { return stripped_only_; }
 
  private:
   TsPassConfig config_;
@@ -63,6 +66,7 @@ class TypeScript {
   Mark unresolved_mark_;
   Mark top_level_mark_;
   std::vector<ast::Id> pragma_ids_;
+  bool stripped_only_ = false;
 };
 
 }  // namespace quarn::transforms::typescript
