@@ -332,13 +332,19 @@ class Parser {
   void set_ctx(const ParseContext& c) { input_.set_ctx(c); }
   class CtxGuard {
    public:
-    CtxGuard(Parser* p, const ParseContext& next) : p_(p), saved_(p->ctx()) { p->set_ctx(next); }
-    ~CtxGuard() { p_->set_ctx(saved_); }
+    // A guard often sets the context the parser has already: then neither end stores it.
+    CtxGuard(Parser* p, const ParseContext& next) : p_(p), saved_(p->ctx()) {
+      if (bits(next) != bits(saved_)) p->set_ctx(next);
+    }
+    ~CtxGuard() {
+      if (bits(p_->ctx()) != bits(saved_)) p_->set_ctx(saved_);
+    }
     CtxGuard(const CtxGuard&) = delete;
     CtxGuard& operator=(const CtxGuard&) = delete;
     const ParseContext& saved() const { return saved_; }
 
    private:
+    static uint32_t bits(const ParseContext& c) { return std::bit_cast<uint32_t>(c); }
     Parser* p_;
     ParseContext saved_;
   };
