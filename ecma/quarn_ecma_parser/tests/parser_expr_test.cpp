@@ -106,6 +106,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ExprCase{"a[ ** 2]", "a[(<invalid> ** 2)]", "TS1109@3..5"},
                       ExprCase{"f(a, 'b', 3, this)", "f(a, 'b', 3, this)", ""}));
 
+// Parenthesised lists, array and object literals and templates are read as a
+// left-hand side at once too; what follows them must still continue each level.
+INSTANTIATE_TEST_SUITE_P(
+    BracketedOperands, ExprTest,
+    ::testing::Values(ExprCase{"(a).b++ * 2", "((P(a).b++) * 2)", ""},
+                      ExprCase{"[a][0](1) instanceof b", "(<1>[0](1) instanceof b)", ""},
+                      ExprCase{"({}).x ? 1 : 2", "(P(<2>).x ? 1 : 2)", ""},
+                      ExprCase{"`a`.length << 1", "(`1`.length << 1)", ""},
+                      ExprCase{"(a)`t` ** 2", "(P(a)`1` ** 2)", ""},
+                      ExprCase{"(a)\n++b", "P(a)", ""}, ExprCase{"[a] = [1]", "(<pat> = <1>)", ""},
+                      ExprCase{"(a, b) => c || d", "=>2", ""},
+                      ExprCase{"(a) += 1", "(<target> += 1)", ""},
+                      ExprCase{"[a]++", "(<1>++)", "TS2406@0..3"},
+                      ExprCase{"(a?.b)()", "P(?{a.b})()", ""}));
+
 INSTANTIATE_TEST_SUITE_P(
     Objects, ExprTest,
     ::testing::Values(

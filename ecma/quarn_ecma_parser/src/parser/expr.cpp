@@ -268,6 +268,11 @@ PResult<BoxExpr> Parser::parse_assignment_expr_base() {
     }
     BoxExpr test = QUARN_TRY(finish_bin_expr(finish_unary_expr(std::move(lhs)), allow_in));
     cond = QUARN_TRY(finish_cond_expr(start, std::move(test)));
+  } else if (is_bracketed_operand(*c)) {
+    const bool allow_in = ctx().allow_in;
+    BoxExpr test =
+        QUARN_TRY(finish_bin_expr(finish_unary_expr(parse_bracketed_lhs_expr(start)), allow_in));
+    cond = QUARN_TRY(finish_cond_expr(start, std::move(test)));
   } else {
     cond = QUARN_TRY(parse_cond_expr());
   }
@@ -1220,6 +1225,20 @@ PResult<BoxExpr> Parser::parse_simple_lhs_expr(BytePos start, bool can_be_arrow)
              (n->bin_op() == BinOpToken::Lt || n->bin_op() == BinOpToken::LShift))))
     return finish_lhs_expr(start, std::move(callee));
   return callee;
+}
+
+PResult<BoxExpr> Parser::parse_bracketed_lhs_expr(BytePos start) {
+  BoxExpr callee;
+  {
+    // As parse_new_or_member_expr reads it.
+    ParseContext cc = ctx();
+    cc.no_split_angle_brackets = true;
+    CtxGuard g(this, cc);
+    BoxExpr obj = QUARN_TRY(parse_primary_expr());
+    if (obj->is_arrow()) return obj;
+    callee = QUARN_TRY(parse_subscripts(ast::Callee(std::move(obj)), true, false));
+  }
+  return finish_lhs_expr(start, std::move(callee));
 }
 
 PResult<BoxExpr> Parser::parse_ident_arrow(BytePos start, ast::Ident id) {

@@ -468,6 +468,21 @@ class Parser {
   }
   // At a simple operand: the left-hand side it starts, as parse_lhs_expr reads it.
   PResult<BoxExpr> parse_simple_lhs_expr(BytePos start, bool can_be_arrow);
+  // A parenthesised list or arrow, an array or object literal, or a template: the operands
+  // that none of the unary, update, `new` or JSX forms starts with.
+  static bool is_bracketed_operand(const Token& t) {
+    switch (t.type()) {
+      case TokenType::LParen:
+      case TokenType::LBracket:
+      case TokenType::LBrace:
+      case TokenType::BackQuote:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // At a bracketed operand: the left-hand side it starts, as parse_lhs_expr reads it.
+  PResult<BoxExpr> parse_bracketed_lhs_expr(BytePos start);
   PResult<BoxExpr> parse_new_or_member_expr();
   PResult<BoxExpr> parse_subscripts(ast::Callee callee, bool no_call, bool no_computed_member);
   // Whether the current token may start a member, call or other suffix.
