@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"1++", "(1++)", "TS2406@0..1"}, ExprCase{"a.class.if", "a.class.if", ""},
         ExprCase{"!)", "(!<invalid>)", "TS1109@1..2"}));
 
-// Names, `this`, strings and numbers are read at once where an operand
+// Names, `this`, `null`, `true`, `false`, strings and numbers are read at once where an operand
 // starts; what follows them must still continue each level.
 INSTANTIATE_TEST_SUITE_P(
     SimpleOperands, ExprTest,
@@ -104,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ExprCase{"x = 'a' = 1", "", "TS2406@4..7 !InvalidAssignTarget@4..7"},
                       ExprCase{"a`x`.b", "a`1`.b", ""},
                       ExprCase{"a[ ** 2]", "a[(<invalid> ** 2)]", "TS1109@3..5"},
-                      ExprCase{"f(a, 'b', 3, this)", "f(a, 'b', 3, this)", ""}));
+                      ExprCase{"f(a, 'b', 3, this)", "f(a, 'b', 3, this)", ""},
+                      ExprCase{"null ?? true.x", "(null ?? true.x)", ""},
+                      ExprCase{"false\n++a", "false", ""},
+                      ExprCase{"null = 1", "", "TS2406@0..4 !InvalidAssignTarget@0..4"}));
 
 // Parenthesised lists, array and object literals and templates are read as a
 // left-hand side at once too; what follows them must still continue each level.

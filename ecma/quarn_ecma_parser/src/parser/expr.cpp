@@ -1188,9 +1188,15 @@ PResult<BoxExpr> Parser::parse_simple_lhs_expr(BytePos start, bool can_be_arrow)
         if (t.word_kind().is_other()) {
           callee = QUARN_TRY(parse_plain_name(start, can_be_arrow));
           if (callee->is_arrow()) return callee;
-        } else {
+        } else if (const WordKind w = t.word_kind(); w.is_keyword(Keyword::This)) {
           advance();
           callee = box_expr(ast::Expr(ast::ThisExpr(span_from(start))));
+        } else {
+          advance();
+          callee = box_expr(
+              ast::Expr(w == WordKind::null_word()
+                            ? ast::Lit(ast::Null(span_from(start)))
+                            : ast::Lit(ast::Bool(span_from(start), w == WordKind::true_word()))));
         }
         break;
       case TokenType::Str: {

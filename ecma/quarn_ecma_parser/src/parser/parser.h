@@ -453,12 +453,16 @@ class Parser {
   }
   // At a plain name (cur_ loaded): the name, or the arrow it is the parameter of.
   PResult<BoxExpr> parse_plain_name(BytePos start, bool can_be_arrow);
-  // A plain name, `this`, a string or a number: the operands that
+  // A plain name, `this`, `null`, `true`, `false`, a string or a number: the operands that
   // parse_simple_lhs_expr reads.
   static bool is_simple_operand(const Token& t) {
     switch (t.type()) {
-      case TokenType::Word:
-        return is_plain_name(t) || t.word_kind().is_keyword(Keyword::This);
+      case TokenType::Word: {
+        if (is_plain_name(t)) return true;
+        const WordKind w = t.word_kind();
+        return w.is_keyword(Keyword::This) || w == WordKind::null_word() ||
+               w == WordKind::true_word() || w == WordKind::false_word();
+      }
       case TokenType::Str:
       case TokenType::Num:
         return true;
