@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ExprCase{"f(a, 'b', 3, this)", "f(a, 'b', 3, this)", ""},
                       ExprCase{"null ?? true.x", "(null ?? true.x)", ""},
                       ExprCase{"false\n++a", "false", ""},
-                      ExprCase{"null = 1", "", "TS2406@0..4 !InvalidAssignTarget@0..4"}));
+                      ExprCase{"null = 1", "", "TS2406@0..4 !InvalidAssignTarget@0..4"},
+                      ExprCase{"undefined === type.of", "(undefined === type.of)", ""},
+                      ExprCase{"of => of", "=>1", ""}, ExprCase{"enum + 1", "", "!TS1109@0..4"}));
 
 // Parenthesised lists, array and object literals and templates are read as a
 // left-hand side at once too; what follows them must still continue each level.
@@ -188,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CtxCase{Mode::Module, "let let = 1", "!Unexpected@4..7"},
                       CtxCase{Mode::Script, "var enum = 1", "InvalidIdentInStrict@4..8"},
                       CtxCase{Mode::Module, "var static = 1", "InvalidIdentInStrict@4..10"},
+                      CtxCase{Mode::Module, "x = static + undefined",
+                              "InvalidIdentInStrict@4..10 InvalidIdentInStrict@4..10"},
                       CtxCase{Mode::Script, "import.meta", "ImportMetaInScript@0..11"},
                       CtxCase{Mode::Script, "super.x", "!InvalidSuper@6..7"},
                       CtxCase{Mode::Script, "class A extends B { m() { super.x; super(); } }", ""},

@@ -1017,7 +1017,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
     switch (c->type()) {
       case TokenType::Word: {
         WordKind w = c->word_kind();
-        if (is_plain_name(*c)) return parse_plain_name(start, can_be_arrow);
+        if (is_plain_name(*c)) return parse_plain_name(start, can_be_arrow, c->word().other);
         if (w.is_keyword(Keyword::This)) {
           advance();
           return box_expr(ast::Expr(ast::ThisExpr(span_from(start))));
@@ -1165,8 +1165,8 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
 // A plain name, the most common operand: none of the words the general path
 // of parse_primary_expr checks, and never reserved.
 [[gnu::always_inline]] inline PResult<BoxExpr> Parser::parse_plain_name(BytePos start,
-                                                                        bool can_be_arrow) {
-  Atom sym = cur_->token.word().other;
+                                                                        bool can_be_arrow,
+                                                                        Atom sym) {
   advance();
   if (ctx().in_class_field && sym == std::string_view("arguments")) [[unlikely]]
     emit_err(prev_span_, K::ArgumentsInClassField);
@@ -1185,10 +1185,11 @@ PResult<BoxExpr> Parser::parse_simple_lhs_expr(BytePos start, bool can_be_arrow)
     const Token& t = cur_->token;
     switch (t.type()) {
       case TokenType::Word:
-        if (t.word_kind().is_other()) {
-          callee = QUARN_TRY(parse_plain_name(start, can_be_arrow));
+        if (const WordKind w = t.word_kind(); w.is_ident()) {
+          const Atom sym = w.is_other() ? t.word().other : contextual_word_atom(w.as_known());
+          callee = QUARN_TRY(parse_plain_name(start, can_be_arrow, sym));
           if (callee->is_arrow()) return callee;
-        } else if (const WordKind w = t.word_kind(); w.is_keyword(Keyword::This)) {
+        } else if (w.is_keyword(Keyword::This)) {
           advance();
           callee = box_expr(ast::Expr(ast::ThisExpr(span_from(start))));
         } else {

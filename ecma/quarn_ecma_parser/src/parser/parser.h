@@ -451,14 +451,37 @@ class Parser {
   static bool is_plain_name(const Token& t) {
     return t.type() == TokenType::Word && t.word_kind().is_other() && !t.escaped();
   }
-  // At a plain name (cur_ loaded): the name, or the arrow it is the parameter of.
-  PResult<BoxExpr> parse_plain_name(BytePos start, bool can_be_arrow);
-  // A plain name, `this`, `null`, `true`, `false`, a string or a number: the operands that
+  // At a plain name or a name operand (cur_ loaded) whose text is `sym`: the name, or the arrow
+  // it is the parameter of.
+  PResult<BoxExpr> parse_plain_name(BytePos start, bool can_be_arrow, Atom sym);
+  // A plain name, or a known word that names a binding as one does (`undefined`, `type`,
+  // `of`, ...): none that a strict or TypeScript check or an `async` form looks for.
+  static bool is_name_operand(const Token& t) {
+    const WordKind w = t.word_kind();
+    if (t.escaped()) return false;
+    if (w.is_other()) return true;
+    if (!w.is_known()) return false;
+    switch (w.as_known()) {
+      case ContextualWord::Async:
+      case ContextualWord::Enum:
+      case ContextualWord::Static:
+      case ContextualWord::Implements:
+      case ContextualWord::Interface:
+      case ContextualWord::Package:
+      case ContextualWord::Private:
+      case ContextualWord::Protected:
+      case ContextualWord::Public:
+        return false;
+      default:
+        return true;
+    }
+  }
+  // A name operand, `this`, `null`, `true`, `false`, a string or a number: the operands that
   // parse_simple_lhs_expr reads.
   static bool is_simple_operand(const Token& t) {
     switch (t.type()) {
       case TokenType::Word: {
-        if (is_plain_name(t)) return true;
+        if (is_name_operand(t)) return true;
         const WordKind w = t.word_kind();
         return w.is_keyword(Keyword::This) || w == WordKind::null_word() ||
                w == WordKind::true_word() || w == WordKind::false_word();
