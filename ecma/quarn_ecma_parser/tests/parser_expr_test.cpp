@@ -100,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExprCase{"this?.a(b)", "{?{this.a}(b)}", ""},
                       ExprCase{"(this in b) ? 1 : 2", "(P((this in b)) ? 1 : 2)", ""},
                       ExprCase{"a\n++b", "a", ""}, ExprCase{"a\n=> 1", "a", ""},
+                      ExprCase{"a\nb", "a", ""}, ExprCase{"1 instanceof b", "(1 instanceof b)", ""},
                       ExprCase{"1 => 2", "1", ""},
                       ExprCase{"x = 'a' = 1", "", "TS2406@4..7 !InvalidAssignTarget@4..7"},
                       ExprCase{"a`x`.b", "a`1`.b", ""},

@@ -258,10 +258,18 @@ PResult<BoxExpr> Parser::parse_assignment_expr_base() {
         case TokenType::PlusPlus:
         case TokenType::MinusMinus:
         case TokenType::BinOp:
-        case TokenType::Word:
         case TokenType::QuestionMark:
         case TokenType::AssignOp:
           break;
+        case TokenType::Word: {
+          // Of the words only these go on with an operand; any other starts what follows it
+          // (the next statement, where semicolons are left out).
+          const WordKind w = n->word_kind();
+          if (w.is_keyword(Keyword::In) || w.is_keyword(Keyword::InstanceOf) ||
+              w.is_known(ContextualWord::As) || w.is_known(ContextualWord::Satisfies))
+            break;
+          return lhs;
+        }
         default:
           return lhs;
       }
