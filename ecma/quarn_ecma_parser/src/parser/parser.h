@@ -587,6 +587,9 @@ class Parser {
   PResult<ast::Vec<ast::Stmt>> parse_stmts(bool top_level, std::optional<TokenType> end,
                                            bool allow_directives);
   PResult<ast::ModuleItem> parse_module_item(bool top_level);
+  // At `import`: whether its text alone shows a declaration follows (not `import(` or
+  // `import.`); false where it cannot tell.
+  bool import_decl_follows();
   PResult<ast::Stmt> parse_stmt_list_item(bool top_level);
   PResult<ast::Stmt> parse_stmt(bool top_level);
   PResult<ast::Stmt> parse_stmt_item(bool include_decl, bool top_level);
