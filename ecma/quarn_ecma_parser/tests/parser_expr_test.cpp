@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"f(...)", "", "!WithLabel@5..6"},
         ExprCase{"a.# b", "", "!SpaceBetweenHashAndIdent@2..3"}, ExprCase{"a.#b", "a.#b", ""},
         ExprCase{"1++", "(1++)", "TS2406@0..1"}, ExprCase{"a.class.if", "a.class.if", ""},
-        ExprCase{"!)", "(!<invalid>)", "TS1109@1..2"}));
+        ExprCase{"a.b.c(d).e", "a.b.c(d).e", ""}, ExprCase{"a?.b.c.d", "{{?{a.b}.c}.d}", ""},
+        ExprCase{"a.b.#c.d", "a.b.#c.d", ""}, ExprCase{"!)", "(!<invalid>)", "TS1109@1..2"}));
 
 // Names, `this`, `null`, `true`, `false`, strings and numbers are read at once where an operand
 // starts; what follows them must still continue each level.

@@ -1444,7 +1444,22 @@ PResult<BoxExpr> Parser::parse_subscripts(ast::Callee callee, bool no_call,
       // `.name`, the most common suffix: none of the others parse_subscript
       // looks for first can start with a dot.
       advance();
-      BoxExpr member = QUARN_TRY(finish_member(start, callee, false, no_call));
+      BoxExpr member;
+      const Token* c = cur_token();
+      if (c && c->type() == TokenType::Word && !is_opt_chain_deep(*callee.as_expr())) [[likely]] {
+        // A name on an object outside an optional chain, built as finish_member builds it.
+        const Atom sym = c->word_kind().is_other() ? c->word().other : word_as_atom(c->word());
+        advance();
+        ast::Expr e;
+        ast::MemberExpr& m = e.emplace<ast::MemberExpr>();
+        BoxExpr& o = callee.as_expr();
+        m.span = span_from(ast::span_of(*o).lo);
+        m.obj = std::move(o);
+        m.prop = ast::MemberProp(ast::IdentName(prev_span_, sym));
+        member = BoxExpr(std::move(e));
+      } else {
+        member = QUARN_TRY(finish_member(start, callee, false, no_call));
+      }
       if (!may_continue()) return member;
       callee = ast::Callee(std::move(member));
       continue;
