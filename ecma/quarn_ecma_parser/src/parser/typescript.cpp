@@ -324,7 +324,12 @@ class TsGrammar {
         return result;
       }
       ast::IdentName right;
-      if (allow_reserved) {
+      if (allow_reserved && c->type() == TokenType::Word) {
+        // As parse_ident_name reads a word.
+        const Atom sym = c->word_kind().is_other() ? c->word().other : word_as_atom(c->word());
+        p.advance();
+        right = ast::IdentName(p.prev_span(), sym);
+      } else if (allow_reserved) {
         right = QUARN_TRY(p.parse_ident_name());
       } else {
         ast::Ident id = QUARN_TRY(p.parse_checked_ident(false, false));
