@@ -88,9 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"f(...)", "", "!WithLabel@5..6"},
         ExprCase{"a.# b", "", "!SpaceBetweenHashAndIdent@2..3"}, ExprCase{"a.#b", "a.#b", ""},
         ExprCase{"1++", "(1++)", "TS2406@0..1"}, ExprCase{"a.class.if", "a.class.if", ""},
-        ExprCase{"!)", "(!<invalid>)", "TS1109@1..2"}));
+        ExprCase{"a.b.c(d).e", "a.b.c(d).e", ""}, ExprCase{"a?.b.c.d", "{{?{a.b}.c}.d}", ""},
+        ExprCase{"a.b.#c.d", "a.b.#c.d", ""}, ExprCase{"!)", "(!<invalid>)", "TS1109@1..2"}));
 
-// Names, `this`, strings and numbers are read at once where an operand
+// Names, `this`, `null`, `true`, `false`, strings and numbers are read at once where an operand
 // starts; what follows them must still continue each level.
 INSTANTIATE_TEST_SUITE_P(
     SimpleOperands, ExprTest,
@@ -100,11 +101,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ExprCase{"this?.a(b)", "{?{this.a}(b)}", ""},
                       ExprCase{"(this in b) ? 1 : 2", "(P((this in b)) ? 1 : 2)", ""},
                       ExprCase{"a\n++b", "a", ""}, ExprCase{"a\n=> 1", "a", ""},
+                      ExprCase{"a\nb", "a", ""}, ExprCase{"1 instanceof b", "(1 instanceof b)", ""},
                       ExprCase{"1 => 2", "1", ""},
                       ExprCase{"x = 'a' = 1", "", "TS2406@4..7 !InvalidAssignTarget@4..7"},
                       ExprCase{"a`x`.b", "a`1`.b", ""},
                       ExprCase{"a[ ** 2]", "a[(<invalid> ** 2)]", "TS1109@3..5"},
-                      ExprCase{"f(a, 'b', 3, this)", "f(a, 'b', 3, this)", ""}));
+                      ExprCase{"f(a, 'b', 3, this)", "f(a, 'b', 3, this)", ""},
+                      ExprCase{"null ?? true.x", "(null ?? true.x)", ""},
+                      ExprCase{"false\n++a", "false", ""},
+                      ExprCase{"null = 1", "", "TS2406@0..4 !InvalidAssignTarget@0..4"},
+                      ExprCase{"undefined === type.of", "(undefined === type.of)", ""},
+                      ExprCase{"of => of", "=>1", ""}, ExprCase{"enum + 1", "", "!TS1109@0..4"}));
+
+// Parenthesised lists, array and object literals and templates are read as a
+// left-hand side at once too; what follows them must still continue each level.
+INSTANTIATE_TEST_SUITE_P(
+    BracketedOperands, ExprTest,
+    ::testing::Values(ExprCase{"(a).b++ * 2", "((P(a).b++) * 2)", ""},
+                      ExprCase{"[a][0](1) instanceof b", "(<1>[0](1) instanceof b)", ""},
+                      ExprCase{"({}).x ? 1 : 2", "(P(<2>).x ? 1 : 2)", ""},
+                      ExprCase{"`a`.length << 1", "(`1`.length << 1)", ""},
+                      ExprCase{"(a)`t` ** 2", "(P(a)`1` ** 2)", ""},
+                      ExprCase{"(a)\n++b", "P(a)", ""}, ExprCase{"[a] = [1]", "(<pat> = <1>)", ""},
+                      ExprCase{"(a, b) => c || d", "=>2", ""},
+                      ExprCase{"(a) += 1", "(<target> += 1)", ""},
+                      ExprCase{"[a]++", "(<1>++)", "TS2406@0..3"},
+                      ExprCase{"(a?.b)()", "P(?{a.b})()", ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Objects, ExprTest,
@@ -170,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CtxCase{Mode::Module, "let let = 1", "!Unexpected@4..7"},
                       CtxCase{Mode::Script, "var enum = 1", "InvalidIdentInStrict@4..8"},
                       CtxCase{Mode::Module, "var static = 1", "InvalidIdentInStrict@4..10"},
+                      CtxCase{Mode::Module, "x = static + undefined",
+                              "InvalidIdentInStrict@4..10 InvalidIdentInStrict@4..10"},
                       CtxCase{Mode::Script, "import.meta", "ImportMetaInScript@0..11"},
                       CtxCase{Mode::Script, "super.x", "!InvalidSuper@6..7"},
                       CtxCase{Mode::Script, "class A extends B { m() { super.x; super(); } }", ""},

@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{Mode::Module, "import { if as a, type, as, from } from 'm'", ""},
         StmtCase{Mode::Script, "import a from 'm'", "!ImportExportInScript@0..6"},
         StmtCase{Mode::Script, "import('m'); import.meta", "ImportMetaInScript@13..24"},
+        StmtCase{Mode::Program, "import '\\07'", "LegacyOctal@8..10"},
         StmtCase{Mode::Module,
                  "export * from 'm'; export * as ns from 'm'; export { a as default, b as 'c-d' } "
                  "from 'm'; export default function () {} export const x = 1;",
@@ -179,12 +180,16 @@ TEST_P(ProgramKindTest, ModuleExactlyWhenModuleSyntaxIsSeen) {
   EXPECT_EQ(p->is_module, GetParam().is_module) << GetParam().input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramKindTest,
-                         ::testing::Values(KindCase{"a; b;", false}, KindCase{"a; export {}", true},
-                                           KindCase{"await x;", true},
-                                           KindCase{"import('x');", false},
-                                           KindCase{"import.meta.url", true},
-                                           KindCase{"import x from 'y'", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramKindTest,
+    ::testing::Values(KindCase{"a; b;", false}, KindCase{"a; export {}", true},
+                      KindCase{"await x;", true}, KindCase{"import('x');", false},
+                      KindCase{"import.meta.url", true}, KindCase{"import x from 'y'", true},
+                      // Told by the text after the keyword, or by a
+                      // look at the next token where it cannot tell.
+                      KindCase{"import\t{a}from'y'", true},
+                      KindCase{"import * as n from 'y'", true}, KindCase{"import/**/('x');", false},
+                      KindCase{"import\n('x');", false}, KindCase{"import\n.meta", true}));
 
 // await decides the kind only where it takes an operand; as a name it keeps
 // the text a script.

@@ -54,6 +54,8 @@ TEST(TsExprTest, AssertionsAndPrecedence) {
       {"x = y as T;", "(x = (y as T))"},
       {"a as any as T[];", "((a as any) as T[])"},
       {"a\nas\nT;", "a"},
+      {"a\ntype T = 1", "a"},
+      {"'s' satisfies T\nlet b", "('s' satisfies T)"},
       {"async as T;", "(async as T)"},
   };
   run(std::begin(cases), std::end(cases), ts_syntax(false));

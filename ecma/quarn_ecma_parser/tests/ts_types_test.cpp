@@ -86,6 +86,9 @@ TEST(TsTypeTest, OperatorsAndPrecedence) {
   const TypeCase cases[] = {
       {"A extends B ? X : Y extends Z ? V : W", "(A extends B ? X : (Y extends Z ? V : W))"},
       {"A | B extends D ? X : Y", "(U(A | B) extends D ? X : Y)"},
+      // Type arguments read conditional types, also where the type around them may not.
+      {"F<A extends B ? C : D, E>", "F<(A extends B ? C : D), E>"},
+      {"T extends F<A extends B ? C : D> ? X : Y", "(T extends F<(A extends B ? C : D)> ? X : Y)"},
       {"A | B & D", "U(A | I(B & D))"},
       {"| A", "A"},
       {"| A | B", "U(A | B)"},

@@ -258,15 +258,28 @@ PResult<BoxExpr> Parser::parse_assignment_expr_base() {
         case TokenType::PlusPlus:
         case TokenType::MinusMinus:
         case TokenType::BinOp:
-        case TokenType::Word:
         case TokenType::QuestionMark:
         case TokenType::AssignOp:
           break;
+        case TokenType::Word: {
+          // Of the words only these go on with an operand; any other starts what follows it
+          // (the next statement, where semicolons are left out).
+          const WordKind w = n->word_kind();
+          if (w.is_keyword(Keyword::In) || w.is_keyword(Keyword::InstanceOf) ||
+              w.is_known(ContextualWord::As) || w.is_known(ContextualWord::Satisfies))
+            break;
+          return lhs;
+        }
         default:
           return lhs;
       }
     }
     BoxExpr test = QUARN_TRY(finish_bin_expr(finish_unary_expr(std::move(lhs)), allow_in));
+    cond = QUARN_TRY(finish_cond_expr(start, std::move(test)));
+  } else if (is_bracketed_operand(*c)) {
+    const bool allow_in = ctx().allow_in;
+    BoxExpr test =
+        QUARN_TRY(finish_bin_expr(finish_unary_expr(parse_bracketed_lhs_expr(start)), allow_in));
     cond = QUARN_TRY(finish_cond_expr(start, std::move(test)));
   } else {
     cond = QUARN_TRY(parse_cond_expr());
@@ -1012,7 +1025,7 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
     switch (c->type()) {
       case TokenType::Word: {
         WordKind w = c->word_kind();
-        if (is_plain_name(*c)) return parse_plain_name(start, can_be_arrow);
+        if (is_plain_name(*c)) return parse_plain_name(start, can_be_arrow, c->word().other);
         if (w.is_keyword(Keyword::This)) {
           advance();
           return box_expr(ast::Expr(ast::ThisExpr(span_from(start))));
@@ -1160,8 +1173,8 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
 // A plain name, the most common operand: none of the words the general path
 // of parse_primary_expr checks, and never reserved.
 [[gnu::always_inline]] inline PResult<BoxExpr> Parser::parse_plain_name(BytePos start,
-                                                                        bool can_be_arrow) {
-  Atom sym = cur_->token.word().other;
+                                                                        bool can_be_arrow,
+                                                                        Atom sym) {
   advance();
   if (ctx().in_class_field && sym == std::string_view("arguments")) [[unlikely]]
     emit_err(prev_span_, K::ArgumentsInClassField);
@@ -1180,12 +1193,19 @@ PResult<BoxExpr> Parser::parse_simple_lhs_expr(BytePos start, bool can_be_arrow)
     const Token& t = cur_->token;
     switch (t.type()) {
       case TokenType::Word:
-        if (t.word_kind().is_other()) {
-          callee = QUARN_TRY(parse_plain_name(start, can_be_arrow));
+        if (const WordKind w = t.word_kind(); w.is_ident()) {
+          const Atom sym = w.is_other() ? t.word().other : contextual_word_atom(w.as_known());
+          callee = QUARN_TRY(parse_plain_name(start, can_be_arrow, sym));
           if (callee->is_arrow()) return callee;
-        } else {
+        } else if (w.is_keyword(Keyword::This)) {
           advance();
           callee = box_expr(ast::Expr(ast::ThisExpr(span_from(start))));
+        } else {
+          advance();
+          callee = box_expr(
+              ast::Expr(w == WordKind::null_word()
+                            ? ast::Lit(ast::Null(span_from(start)))
+                            : ast::Lit(ast::Bool(span_from(start), w == WordKind::true_word()))));
         }
         break;
       case TokenType::Str: {
@@ -1220,6 +1240,20 @@ PResult<BoxExpr> Parser::parse_simple_lhs_expr(BytePos start, bool can_be_arrow)
              (n->bin_op() == BinOpToken::Lt || n->bin_op() == BinOpToken::LShift))))
     return finish_lhs_expr(start, std::move(callee));
   return callee;
+}
+
+PResult<BoxExpr> Parser::parse_bracketed_lhs_expr(BytePos start) {
+  BoxExpr callee;
+  {
+    // As parse_new_or_member_expr reads it.
+    ParseContext cc = ctx();
+    cc.no_split_angle_brackets = true;
+    CtxGuard g(this, cc);
+    BoxExpr obj = QUARN_TRY(parse_primary_expr());
+    if (obj->is_arrow()) return obj;
+    callee = QUARN_TRY(parse_subscripts(ast::Callee(std::move(obj)), true, false));
+  }
+  return finish_lhs_expr(start, std::move(callee));
 }
 
 PResult<BoxExpr> Parser::parse_ident_arrow(BytePos start, ast::Ident id) {
@@ -1410,7 +1444,22 @@ PResult<BoxExpr> Parser::parse_subscripts(ast::Callee callee, bool no_call,
       // `.name`, the most common suffix: none of the others parse_subscript
       // looks for first can start with a dot.
       advance();
-      BoxExpr member = QUARN_TRY(finish_member(start, callee, false, no_call));
+      BoxExpr member;
+      const Token* c = cur_token();
+      if (c && c->type() == TokenType::Word && !is_opt_chain_deep(*callee.as_expr())) [[likely]] {
+        // A name on an object outside an optional chain, built as finish_member builds it.
+        const Atom sym = c->word_kind().is_other() ? c->word().other : word_as_atom(c->word());
+        advance();
+        ast::Expr e;
+        ast::MemberExpr& m = e.emplace<ast::MemberExpr>();
+        BoxExpr& o = callee.as_expr();
+        m.span = span_from(ast::span_of(*o).lo);
+        m.obj = std::move(o);
+        m.prop = ast::MemberProp(ast::IdentName(prev_span_, sym));
+        member = BoxExpr(std::move(e));
+      } else {
+        member = QUARN_TRY(finish_member(start, callee, false, no_call));
+      }
       if (!may_continue()) return member;
       callee = ast::Callee(std::move(member));
       continue;

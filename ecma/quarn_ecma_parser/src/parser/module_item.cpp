@@ -40,6 +40,8 @@ PResult<ast::Box<ast::Str>> Parser::parse_from_clause_and_semi(
 PResult<ast::ModuleDecl> Parser::parse_import() {
   BytePos start = cur_pos();
   QUARN_TRY(bump_required());
+  // The token after `import` is read outside module code, as a look-ahead at it reads it.
+  cur_token();
   enter_module_code(*this);
   ast::ImportDecl decl;
   decl.phase = ast::ImportPhase::Evaluation;

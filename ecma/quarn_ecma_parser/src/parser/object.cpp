@@ -35,7 +35,9 @@ PResult<ast::PropName> Parser::parse_prop_name() {
   BytePos start = cur_pos();
   switch (c->type()) {
     case TokenType::Word: {
-      Atom sym = word_as_atom(bump().token.word());
+      // Read in place: no copy of the token, and no call for a plain name.
+      const Atom sym = c->word_kind().is_other() ? c->word().other : word_as_atom(c->word());
+      advance();
       return ast::PropName(ast::IdentName(span_from(start), sym));
     }
     case TokenType::Str:

@@ -332,13 +332,19 @@ class Parser {
   void set_ctx(const ParseContext& c) { input_.set_ctx(c); }
   class CtxGuard {
    public:
-    CtxGuard(Parser* p, const ParseContext& next) : p_(p), saved_(p->ctx()) { p->set_ctx(next); }
-    ~CtxGuard() { p_->set_ctx(saved_); }
+    // A guard often sets the context the parser has already: then neither end stores it.
+    CtxGuard(Parser* p, const ParseContext& next) : p_(p), saved_(p->ctx()) {
+      if (bits(next) != bits(saved_)) p->set_ctx(next);
+    }
+    ~CtxGuard() {
+      if (bits(p_->ctx()) != bits(saved_)) p_->set_ctx(saved_);
+    }
     CtxGuard(const CtxGuard&) = delete;
     CtxGuard& operator=(const CtxGuard&) = delete;
     const ParseContext& saved() const { return saved_; }
 
    private:
+    static uint32_t bits(const ParseContext& c) { return std::bit_cast<uint32_t>(c); }
     Parser* p_;
     ParseContext saved_;
   };
@@ -445,14 +451,41 @@ class Parser {
   static bool is_plain_name(const Token& t) {
     return t.type() == TokenType::Word && t.word_kind().is_other() && !t.escaped();
   }
-  // At a plain name (cur_ loaded): the name, or the arrow it is the parameter of.
-  PResult<BoxExpr> parse_plain_name(BytePos start, bool can_be_arrow);
-  // A plain name, `this`, a string or a number: the operands that
+  // At a plain name or a name operand (cur_ loaded) whose text is `sym`: the name, or the arrow
+  // it is the parameter of.
+  PResult<BoxExpr> parse_plain_name(BytePos start, bool can_be_arrow, Atom sym);
+  // A plain name, or a known word that names a binding as one does (`undefined`, `type`,
+  // `of`, ...): none that a strict or TypeScript check or an `async` form looks for.
+  static bool is_name_operand(const Token& t) {
+    const WordKind w = t.word_kind();
+    if (t.escaped()) return false;
+    if (w.is_other()) return true;
+    if (!w.is_known()) return false;
+    switch (w.as_known()) {
+      case ContextualWord::Async:
+      case ContextualWord::Enum:
+      case ContextualWord::Static:
+      case ContextualWord::Implements:
+      case ContextualWord::Interface:
+      case ContextualWord::Package:
+      case ContextualWord::Private:
+      case ContextualWord::Protected:
+      case ContextualWord::Public:
+        return false;
+      default:
+        return true;
+    }
+  }
+  // A name operand, `this`, `null`, `true`, `false`, a string or a number: the operands that
   // parse_simple_lhs_expr reads.
   static bool is_simple_operand(const Token& t) {
     switch (t.type()) {
-      case TokenType::Word:
-        return is_plain_name(t) || t.word_kind().is_keyword(Keyword::This);
+      case TokenType::Word: {
+        if (is_name_operand(t)) return true;
+        const WordKind w = t.word_kind();
+        return w.is_keyword(Keyword::This) || w == WordKind::null_word() ||
+               w == WordKind::true_word() || w == WordKind::false_word();
+      }
       case TokenType::Str:
       case TokenType::Num:
         return true;
@@ -462,6 +495,21 @@ class Parser {
   }
   // At a simple operand: the left-hand side it starts, as parse_lhs_expr reads it.
   PResult<BoxExpr> parse_simple_lhs_expr(BytePos start, bool can_be_arrow);
+  // A parenthesised list or arrow, an array or object literal, or a template: the operands
+  // that none of the unary, update, `new` or JSX forms starts with.
+  static bool is_bracketed_operand(const Token& t) {
+    switch (t.type()) {
+      case TokenType::LParen:
+      case TokenType::LBracket:
+      case TokenType::LBrace:
+      case TokenType::BackQuote:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // At a bracketed operand: the left-hand side it starts, as parse_lhs_expr reads it.
+  PResult<BoxExpr> parse_bracketed_lhs_expr(BytePos start);
   PResult<BoxExpr> parse_new_or_member_expr();
   PResult<BoxExpr> parse_subscripts(ast::Callee callee, bool no_call, bool no_computed_member);
   // Whether the current token may start a member, call or other suffix.
@@ -539,6 +587,9 @@ class Parser {
   PResult<ast::Vec<ast::Stmt>> parse_stmts(bool top_level, std::optional<TokenType> end,
                                            bool allow_directives);
   PResult<ast::ModuleItem> parse_module_item(bool top_level);
+  // At `import`: whether its text alone shows a declaration follows (not `import(` or
+  // `import.`); false where it cannot tell.
+  bool import_decl_follows();
   PResult<ast::Stmt> parse_stmt_list_item(bool top_level);
   PResult<ast::Stmt> parse_stmt(bool top_level);
   PResult<ast::Stmt> parse_stmt_item(bool include_decl, bool top_level);

@@ -89,7 +89,8 @@ PResult<ast::ModuleItem> Parser::parse_module_item(bool top_level) {
   BytePos start = cur_pos();
   ast::Vec<ast::Decorator> decorators;
   if (is(TokenType::At)) decorators = QUARN_TRY(parse_decorators(true));
-  if (is_kw(Keyword::Import) && !peek_is(TokenType::LParen) && !peek_is(TokenType::Dot))
+  if (is_kw(Keyword::Import) &&
+      (import_decl_follows() || (!peek_is(TokenType::LParen) && !peek_is(TokenType::Dot))))
     return ast::ModuleItem(QUARN_TRY(parse_import()));
   if (is_kw(Keyword::Import)) {
     BoxExpr e = QUARN_TRY(parse_expr());
@@ -104,6 +105,19 @@ PResult<ast::ModuleItem> Parser::parse_module_item(bool top_level) {
   CtxGuard g(this, c);
   return ast::ModuleItem(
       QUARN_TRY(parse_stmt_internal(start, true, top_level, std::move(decorators))));
+}
+
+bool Parser::import_decl_follows() {
+  // Spaces, then a name, `{`, `*` or a string: no `(` or `.` can be next.
+  std::string_view text = input_.text_at(cur_span().hi, 32);
+  size_t i = 0;
+  while (i < text.size() &&
+         (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+    ++i;
+  if (i == text.size()) return false;
+  const char ch = text[i];
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_' || ch == '$' ||
+         ch == '{' || ch == '*' || ch == '"' || ch == '\'';
 }
 
 PResult<ast::Stmt> Parser::parse_stmt_list_item(bool top_level) {

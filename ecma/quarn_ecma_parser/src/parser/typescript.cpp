@@ -324,7 +324,12 @@ class TsGrammar {
         return result;
       }
       ast::IdentName right;
-      if (allow_reserved) {
+      if (allow_reserved && c->type() == TokenType::Word) {
+        // As parse_ident_name reads a word.
+        const Atom sym = c->word_kind().is_other() ? c->word().other : word_as_atom(c->word());
+        p.advance();
+        right = ast::IdentName(p.prev_span(), sym);
+      } else if (allow_reserved) {
         right = QUARN_TRY(p.parse_ident_name());
       } else {
         ast::Ident id = QUARN_TRY(p.parse_checked_ident(false, false));
@@ -494,8 +499,8 @@ class TsGrammar {
         } else {
           return Err{p.expected_error(bin_token(BinOpToken::Lt))};
         }
-        inst.params = QUARN_TRY(parse_list<ast::Box<ast::TsType>>(TsListKind::TypeParamsOrArgs,
-                                                                  [&] { return parse_type(); }));
+        inst.params = QUARN_TRY(parse_list<ast::Box<ast::TsType>>(
+            TsListKind::TypeParamsOrArgs, [&] { return parse_type_arg(); }));
         return ok();
       }();
       p.input().set_mode(saved_mode);
@@ -509,6 +514,18 @@ class TsGrammar {
     }
     inst.span = p.span_from(start);
     return ast::Box<ast::TsTypeParamInstantiation>(std::move(inst));
+  }
+
+  // A type argument, in the context parse_type_args sets. A lone plain name, the commonest, is
+  // built here where parse_type would set no other context; anything else is read by it.
+  PResult<ast::Box<ast::TsType>> parse_type_arg() {
+    const Token* t = p.cur_token();
+    if (!t || !Parser::is_plain_name(*t) || p.ctx().no_conditional_types) return parse_type();
+    const BytePos start = p.cur_pos();
+    const Atom sym = t->word().other;
+    p.advance();
+    if (ends_lone_type()) return lone_type_ref(start, p.prev_span(), sym);
+    return parse_type_after_name(start, p.prev_span(), sym, false);
   }
 
   static ParseContext stash_ctx(ParseContext c) {
