@@ -66,6 +66,9 @@ struct EnvData {
   // where a fresh object and one property set per field look the shape up
   // field by field.
   napi_ref make_result = nullptr;
+  // The last object a receiver check found to be a `Compiler`, held weakly:
+  // a tag is never taken off, so the same object needs no second check.
+  napi_ref known_receiver = nullptr;
 };
 
 // The last environment this thread asked for and its data: every call asks
@@ -80,7 +83,7 @@ void free_env_data(napi_env env, void* data, void*) {
     last_env = nullptr;
     last_data = nullptr;
   }
-  for (napi_ref ref : {d->queue_microtask, d->compiler_id_key, d->make_result})
+  for (napi_ref ref : {d->queue_microtask, d->compiler_id_key, d->make_result, d->known_receiver})
     if (ref != nullptr) napi_delete_reference(env, ref);
   delete d;
 }
@@ -184,6 +187,22 @@ JsResult<napi_value> compiler_id_key(napi_env env) {
   if (key == nullptr)
     return fail(napi_generic_failure, "The add-on is not initialised in this environment");
   return key;
+}
+
+bool is_known_receiver(napi_env env, napi_value self) {
+  EnvData* data = env_data(env);
+  napi_value known = data ? ref_value(env, data->known_receiver) : nullptr;
+  bool same = false;
+  return known != nullptr && napi_strict_equals(env, known, self, &same) == napi_ok && same;
+}
+
+void remember_receiver(napi_env env, napi_value self) {
+  EnvData* data = env_data(env);
+  if (data == nullptr) return;
+  napi_ref ref = nullptr;
+  if (napi_create_reference(env, self, 0, &ref) != napi_ok) return;
+  if (data->known_receiver != nullptr) napi_delete_reference(env, data->known_receiver);
+  data->known_receiver = ref;
 }
 
 ServiceResult run_service(const std::function<ServiceResult()>& work) noexcept {
