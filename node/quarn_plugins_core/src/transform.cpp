@@ -166,6 +166,17 @@ class CallReport final : public DiagnosticEmitter {
 
 }  // namespace
 
+namespace {
+
+// Whether any option builds a pass (styledJsx builds none here).
+bool any_extension(const ExtensionOptions& e) {
+  return e.modularize_imports || e.plugin_import || e.react_utils || e.lock_corejs_version ||
+         e.emotion || e.styled_components || e.lodash || e.ssr_loader_id || e.config_routes ||
+         e.loadable_components.value_or(false);
+}
+
+}  // namespace
+
 void js_file_syntax(std::string_view filename, options::Options& options) {
   std::optional<Syntax>& parser = options.config.jsc.parser;
   if (!parser || !parser->typescript() || !is_js_file_name(filename)) return;
@@ -227,8 +238,14 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
                         config.is_module.value_or(options::IsModule::Unknown), &comments, &facts);
 
   std::optional<Result<TransformOutput, Error>> result;
+  const ExtensionOptions& extensions = *entry->extensions;
   if (!program) {
     result.emplace(Err{std::move(program).error()});
+  } else if (!any_extension(extensions)) {
+    // Nothing to build: no context, no passes, and the chain knows nothing
+    // before it reads the program.
+    result.emplace(compiler.process_js_with_custom_pass(cm, fm, std::move(program).value(), handler,
+                                                        options, comments, {}, {}, &facts));
   } else {
     const PluginContext context{std::string(filename),
                                 std::string(options.cwd),
@@ -240,14 +257,13 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
     // The builders read the context and keep none of it: a reference that
     // owns nothing, so the call makes no shared block for it.
     std::shared_ptr<const PluginContext> shared(std::shared_ptr<void>(), &context);
-    const ExtensionOptions& extensions = *entry->extensions;
     // Built before the road, so that a plugin that cannot be made ends the
     // call with its own message.
     auto passes = build_extension_passes(extensions, options, shared);
     if (!passes) {
       result.emplace(Err{std::move(passes).error()});
     } else {
-      // No factory when no extension is on: the chain then knows nothing
+      // No factory when no member was built: the chain then knows nothing
       // before it reads the program.
       driver::BeforePassFactory before;
       if (!passes.value()->members.empty() || passes.value()->failure)
