@@ -144,6 +144,40 @@ class CallOptions {
   std::unique_ptr<options::Options> own_;
 };
 
+// The call's hygiene tables. Each thread keeps one record and empties it
+// after the call, which a fresh record's allocations and frees cost more
+// than; a call made while it is in use (from inside a call) has its own.
+class CallGlobals {
+ public:
+  CallGlobals() {
+    thread_local std::unique_ptr<Globals> kept;
+    if (!kept) kept = std::make_unique<Globals>();
+    if (!kept_in_use) {
+      kept_in_use = true;
+      globals_ = kept.get();
+    } else {
+      own_ = std::make_unique<Globals>();
+      globals_ = own_.get();
+    }
+  }
+  ~CallGlobals() {
+    if (own_) return;
+    globals_->reset();
+    kept_in_use = false;
+  }
+  CallGlobals(const CallGlobals&) = delete;
+  CallGlobals& operator=(const CallGlobals&) = delete;
+
+  Globals& get() { return *globals_; }
+
+ private:
+  static thread_local bool kept_in_use;
+  Globals* globals_ = nullptr;
+  std::unique_ptr<Globals> own_;
+};
+
+thread_local bool CallGlobals::kept_in_use = false;
+
 // The call's text report, made when the first diagnostic comes: most calls
 // report none.
 class CallReport final : public DiagnosticEmitter {
@@ -197,8 +231,8 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   // mode compiles fresh names and strings for days).
   AtomSession atoms;
   AtomSession::Scope atom_scope(atoms);
-  Globals globals;
-  auto globals_scope = GLOBALS.enter(globals);
+  CallGlobals globals;
+  auto globals_scope = GLOBALS.enter(globals.get());
 
   // The file goes into a source map of the call's own (the driver's design),
   // which the diagnostics read their excerpts from.
