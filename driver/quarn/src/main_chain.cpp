@@ -1,6 +1,7 @@
 #include "quarn/driver/main_chain.h"
 
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -137,12 +138,18 @@ bool compat_chain_runs(const ChainBuild& b) {
   if (b.config.env.has_value()) return true;
   using Key = std::tuple<EsVersion, decltype(s.assumptions.flags), bool, bool>;
   Key key{s.target, s.assumptions.flags, s.loose, b.syntax.typescript()};
+  // A thread's calls mostly ask for the combination they asked for last.
+  thread_local std::optional<std::pair<Key, bool>> last;
+  if (last && last->first == key) return last->second;
   static std::mutex lock;
   static std::vector<std::pair<Key, bool>> known;
   {
     std::lock_guard guard(lock);
     for (const auto& [k, runs] : known)
-      if (k == key) return runs;
+      if (k == key) {
+        last.emplace(key, runs);
+        return runs;
+      }
   }
   bool runs = !transforms::compat::build_compat_chain({.target = s.target,
                                                        .assumptions = s.assumptions,
@@ -154,6 +161,7 @@ bool compat_chain_runs(const ChainBuild& b) {
                                                        .preset_env_selection = std::nullopt})
                    .running()
                    .empty();
+  last.emplace(key, runs);
   std::lock_guard guard(lock);
   // Bounded: a process sees a handful of combinations.
   if (known.size() < 64) known.emplace_back(key, runs);
