@@ -150,20 +150,22 @@ class CallOptions {
 class CallGlobals {
  public:
   CallGlobals() {
-    thread_local std::unique_ptr<Globals> kept;
-    if (!kept) kept = std::make_unique<Globals>();
-    if (!kept_in_use) {
-      kept_in_use = true;
-      globals_ = kept.get();
+    // Reached once: every access to a thread-local of a shared object is a call.
+    thread_local Kept kept;
+    if (!kept.in_use) {
+      if (!kept.globals) kept.globals = std::make_unique<Globals>();
+      kept.in_use = true;
+      kept_ = &kept;
+      globals_ = kept.globals.get();
     } else {
       own_ = std::make_unique<Globals>();
       globals_ = own_.get();
     }
   }
   ~CallGlobals() {
-    if (own_) return;
+    if (!kept_) return;
     globals_->reset();
-    kept_in_use = false;
+    kept_->in_use = false;
   }
   CallGlobals(const CallGlobals&) = delete;
   CallGlobals& operator=(const CallGlobals&) = delete;
@@ -171,12 +173,14 @@ class CallGlobals {
   Globals& get() { return *globals_; }
 
  private:
-  static thread_local bool kept_in_use;
+  struct Kept {
+    std::unique_ptr<Globals> globals;
+    bool in_use = false;
+  };
+  Kept* kept_ = nullptr;
   Globals* globals_ = nullptr;
   std::unique_ptr<Globals> own_;
 };
-
-thread_local bool CallGlobals::kept_in_use = false;
 
 // The call's text report, made when the first diagnostic comes: most calls
 // report none.
