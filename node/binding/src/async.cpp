@@ -72,30 +72,29 @@ struct EnvData {
 };
 
 // The last environment this thread asked for and its data: every call asks
-// twice, and a thread runs one environment. Its data's finalizer, which runs
-// on the same thread, forgets it.
-thread_local napi_env last_env = nullptr;
-thread_local EnvData* last_data = nullptr;
+// a few times, and a thread runs one environment. Its data's finalizer, which
+// runs on the same thread, forgets it. One record: each access to a
+// thread-local of a shared object is a call.
+struct LastEnv {
+  napi_env env = nullptr;
+  EnvData* data = nullptr;
+};
+thread_local LastEnv last;
 
 void free_env_data(napi_env env, void* data, void*) {
   auto* d = static_cast<EnvData*>(data);
-  if (last_data == d) {
-    last_env = nullptr;
-    last_data = nullptr;
-  }
+  if (LastEnv& l = last; l.data == d) l = {};
   for (napi_ref ref : {d->queue_microtask, d->compiler_id_key, d->make_result, d->known_receiver})
     if (ref != nullptr) napi_delete_reference(env, ref);
   delete d;
 }
 
 EnvData* env_data(napi_env env) {
-  if (env == last_env && last_data != nullptr) return last_data;
+  LastEnv& l = last;
+  if (env == l.env && l.data != nullptr) return l.data;
   EnvData* data = nullptr;
   if (napi_get_instance_data(env, reinterpret_cast<void**>(&data)) != napi_ok) return nullptr;
-  if (data != nullptr) {
-    last_env = env;
-    last_data = data;
-  }
+  if (data != nullptr) l = {env, data};
   return data;
 }
 
@@ -176,8 +175,7 @@ JsStatus init_async(napi_env env) {
   QUARN_TRY(make_result_function(env, data->make_result));
   s = napi_set_instance_data(env, data.get(), free_env_data, nullptr);
   if (s != napi_ok) return fail(s, "Failed to keep the add-on's data for this environment");
-  last_env = env;
-  last_data = data.release();
+  last = {env, data.release()};
   return ok();
 }
 
