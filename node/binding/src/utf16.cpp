@@ -24,18 +24,7 @@ bool is_trail(char32_t c) {
 std::size_t narrow_ascii(const char16_t* u, std::size_t n, char* out) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // Thirty-two units a turn: one test for all of them, then two packs.
   const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-  for (; i + 32 <= n; i += 32) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 8));
-    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 16));
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 24));
-    __m128i above = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), high);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), _mm_packus_epi16(c, d));
-  }
   for (; i + 16 <= n; i += 16) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 8));
@@ -189,13 +178,37 @@ std::string finish_utf8(const char* ascii, std::size_t i, const char16_t* u, std
 
 }  // namespace
 
+namespace {
+
+// Whether all `n` units are ASCII.
+bool all_ascii(const char16_t* u, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  for (; i + 32 <= n; i += 32) {
+    __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 8)));
+    __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 16)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 24)));
+    __m128i above = _mm_and_si128(_mm_or_si128(a, b), high);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF) return false;
+  }
+#endif
+  char16_t any = 0;
+  for (; i < n; ++i) any |= u[i];
+  return any < 0x80;
+}
+
+}  // namespace
+
 std::string utf16_to_utf8(char16_t* u, std::size_t n) {
-  // Narrowed within the units themselves, which finds on the way where ASCII
-  // (most code) ends: byte k lands before unit k is read, and a unit is read
-  // before anything is written over it. ASCII then leaves in one copy.
+  // ASCII (most code) is narrowed straight into the string, which a string
+  // built from the units writes once, with no zeroing and no second copy.
+  if (all_ascii(u, n)) return std::string(u, u + n);
+  // Byte k lands before unit k is read, and a unit is read before anything
+  // is written over it; what follows the ASCII prefix is left as it was.
   char* bytes = reinterpret_cast<char*>(u);
   std::size_t i = narrow_ascii(u, n, bytes);
-  if (i == n) return std::string(bytes, n);
   return finish_utf8(bytes, i, u, n);
 }
 
