@@ -433,13 +433,26 @@ void leave_reserved_words_to_hygiene(MainPassChain& chain) {
 
 }  // namespace
 
+namespace {
+
+// A member's builder as a value its slot converts: the slot then builds the
+// member where it keeps it, where emplacing the builder's result would move it
+// there and destroy the moved-from member.
+template <Slot S>
+struct BuiltInPlace {
+  const ChainBuild& b;
+  operator typename BuiltinMember<S>::type() const { return build(SlotTag<S>{}, b); }
+};
+
+}  // namespace
+
 std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const ChainSwitches& on) {
   // Default-initialised: every slot starts empty, and the large object is not
   // zeroed first.
   auto chain = std::make_unique_for_overwrite<MainPassChain>();
 #define QUARN_X(slot_name, member_type, slot_role)              \
   if (on.slot_name && slot_runs(SlotTag<Slot::slot_name>{}, b)) \
-    chain->slot_name.member.emplace(build(SlotTag<Slot::slot_name>{}, b));
+    chain->slot_name.member.emplace(BuiltInPlace<Slot::slot_name>{b});
   QUARN_MAIN_CHAIN(QUARN_X)
 #undef QUARN_X
   leave_remover_walk_to_fixer(*chain, b);
