@@ -12,13 +12,46 @@ void scoped_slot_unset() {
   internal_error("cannot access a scoped thread local variable without calling `set` first");
 }
 
+namespace {
+
+// Most files open a few dozen scopes; start past the first doublings.
+constexpr size_t kFirstRoom = 64;
+// Tables past this many entries are given back by a reset.
+constexpr size_t kKeptRoom = size_t{1} << 14;
+
+template <class T>
+void empty_table(std::vector<T>& table) {
+  if (table.capacity() > kKeptRoom) {
+    std::vector<T>().swap(table);
+    table.reserve(kFirstRoom);
+  }
+  table.clear();
+}
+
+}  // namespace
+
 Globals::Globals() {
-  // Most files open a few dozen scopes; start past the first doublings.
-  contexts_.reserve(64);
-  marks_.reserve(64);
-  on_empty_.reserve(64);
+  contexts_.reserve(kFirstRoom);
+  marks_.reserve(kFirstRoom);
+  on_empty_.reserve(kFirstRoom);
   contexts_.push_back({Mark::root(), SyntaxContext::empty(), SyntaxContext::empty()});
   marks_.push_back(Mark::root());
+}
+
+void Globals::reset() {
+  {
+    std::lock_guard lock(contexts_lock_);
+    empty_table(contexts_);
+    empty_table(on_empty_);
+    applied_.clear();
+    contexts_.push_back({Mark::root(), SyntaxContext::empty(), SyntaxContext::empty()});
+  }
+  {
+    std::lock_guard lock(marks_lock_);
+    empty_table(marks_);
+    marks_.push_back(Mark::root());
+  }
+  dummy_counter_.store(BytePos::kReservedStart, std::memory_order_relaxed);
 }
 
 Mark Globals::fresh_mark(Mark parent) {

@@ -5,6 +5,7 @@
 #include <latch>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace quarn {
 namespace {
@@ -103,6 +104,43 @@ TEST(Hygiene, FreshScopeContextsAgreeWithApplyMark) {
   while (Mark::make().value < (1u << 22)) {
   }
   for (int i = 0; i < 3; ++i) check(preset);
+}
+
+TEST(Hygiene, ResetRecordActsAsFresh) {
+  // A record is reused from call to call: once reset, after a small file and
+  // after one whose tables it gives back, it must number everything as a
+  // fresh record does, and remember nothing of the earlier use.
+  auto trace = [](Globals& g) {
+    auto guard = GLOBALS.enter(g);
+    std::vector<uint32_t> out;
+    Mark parent = Mark::make();
+    for (int i = 0; i < 100; ++i) {
+      Mark m;
+      out.push_back(g.fresh_scope_context(parent, m).value);
+      out.push_back(m.value);
+      out.push_back(SyntaxContext(out[out.size() - 2]).apply_mark(parent).value);
+    }
+    out.push_back(Mark::least_ancestor(Mark(5), Mark(7)).value);
+    out.push_back(dummy_with_cmt().lo.value);
+    return out;
+  };
+  Globals fresh;
+  const std::vector<uint32_t> expected = trace(fresh);
+  Globals reused;
+  for (int grown : {0, 1}) {
+    {
+      auto guard = GLOBALS.enter(reused);
+      for (int i = 0; i < (grown ? 70000 : 50); ++i) {
+        Mark m;
+        reused.fresh_scope_context(Mark::make(), m);
+        SyntaxContext::empty().apply_mark(m).apply_mark(m);
+        if (i < 50) dummy_with_cmt();
+      }
+    }
+    reused.reset();
+    EXPECT_EQ(trace(reused), expected) << grown;
+    reused.reset();
+  }
 }
 
 TEST(Hygiene, BrokenAssumptionsStop) {

@@ -1,6 +1,7 @@
 #include "quarn/driver/main_chain.h"
 
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -138,12 +139,18 @@ bool compat_chain_runs(const ChainBuild& b) {
   if (b.config.env.has_value()) return true;
   using Key = std::tuple<EsVersion, decltype(s.assumptions.flags), bool, bool>;
   Key key{s.target, s.assumptions.flags, s.loose, b.syntax.typescript()};
+  // A thread's calls mostly ask for the combination they asked for last.
+  thread_local std::optional<std::pair<Key, bool>> last;
+  if (last && last->first == key) return last->second;
   static std::mutex lock;
   static std::vector<std::pair<Key, bool>> known;
   {
     std::lock_guard guard(lock);
     for (const auto& [k, runs] : known)
-      if (k == key) return runs;
+      if (k == key) {
+        last.emplace(key, runs);
+        return runs;
+      }
   }
   bool runs = !transforms::compat::build_compat_chain({.target = s.target,
                                                        .assumptions = s.assumptions,
@@ -155,6 +162,7 @@ bool compat_chain_runs(const ChainBuild& b) {
                                                        .preset_env_selection = std::nullopt})
                    .running()
                    .empty();
+  last.emplace(key, runs);
   std::lock_guard guard(lock);
   // Bounded: a process sees a handful of combinations.
   if (known.size() < 64) known.emplace_back(key, runs);
@@ -509,13 +517,26 @@ void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
 
 }  // namespace
 
+namespace {
+
+// A member's builder as a value its slot converts: the slot then builds the
+// member where it keeps it, where emplacing the builder's result would move it
+// there and destroy the moved-from member.
+template <Slot S>
+struct BuiltInPlace {
+  const ChainBuild& b;
+  operator typename BuiltinMember<S>::type() const { return build(SlotTag<S>{}, b); }
+};
+
+}  // namespace
+
 std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const ChainSwitches& on) {
   // Default-initialised: every slot starts empty, and the large object is not
   // zeroed first.
   auto chain = std::make_unique_for_overwrite<MainPassChain>();
 #define QUARN_X(slot_name, member_type, slot_role)              \
   if (on.slot_name && slot_runs(SlotTag<Slot::slot_name>{}, b)) \
-    chain->slot_name.member.emplace(build(SlotTag<Slot::slot_name>{}, b));
+    chain->slot_name.member.emplace(BuiltInPlace<Slot::slot_name>{b});
   QUARN_MAIN_CHAIN(QUARN_X)
 #undef QUARN_X
   leave_remover_walk_to_fixer(*chain, b);

@@ -66,33 +66,35 @@ struct EnvData {
   // where a fresh object and one property set per field look the shape up
   // field by field.
   napi_ref make_result = nullptr;
+  // The last object a receiver check found to be a `Compiler`, held weakly:
+  // a tag is never taken off, so the same object needs no second check.
+  napi_ref known_receiver = nullptr;
 };
 
 // The last environment this thread asked for and its data: every call asks
-// twice, and a thread runs one environment. Its data's finalizer, which runs
-// on the same thread, forgets it.
-thread_local napi_env last_env = nullptr;
-thread_local EnvData* last_data = nullptr;
+// a few times, and a thread runs one environment. Its data's finalizer, which
+// runs on the same thread, forgets it. One record: each access to a
+// thread-local of a shared object is a call.
+struct LastEnv {
+  napi_env env = nullptr;
+  EnvData* data = nullptr;
+};
+thread_local LastEnv last;
 
 void free_env_data(napi_env env, void* data, void*) {
   auto* d = static_cast<EnvData*>(data);
-  if (last_data == d) {
-    last_env = nullptr;
-    last_data = nullptr;
-  }
-  for (napi_ref ref : {d->queue_microtask, d->compiler_id_key, d->make_result})
+  if (LastEnv& l = last; l.data == d) l = {};
+  for (napi_ref ref : {d->queue_microtask, d->compiler_id_key, d->make_result, d->known_receiver})
     if (ref != nullptr) napi_delete_reference(env, ref);
   delete d;
 }
 
 EnvData* env_data(napi_env env) {
-  if (env == last_env && last_data != nullptr) return last_data;
+  LastEnv& l = last;
+  if (env == l.env && l.data != nullptr) return l.data;
   EnvData* data = nullptr;
   if (napi_get_instance_data(env, reinterpret_cast<void**>(&data)) != napi_ok) return nullptr;
-  if (data != nullptr) {
-    last_env = env;
-    last_data = data;
-  }
+  if (data != nullptr) l = {env, data};
   return data;
 }
 
@@ -173,8 +175,7 @@ JsStatus init_async(napi_env env) {
   QUARN_TRY(make_result_function(env, data->make_result));
   s = napi_set_instance_data(env, data.get(), free_env_data, nullptr);
   if (s != napi_ok) return fail(s, "Failed to keep the add-on's data for this environment");
-  last_env = env;
-  last_data = data.release();
+  last = {env, data.release()};
   return ok();
 }
 
@@ -184,6 +185,22 @@ JsResult<napi_value> compiler_id_key(napi_env env) {
   if (key == nullptr)
     return fail(napi_generic_failure, "The add-on is not initialised in this environment");
   return key;
+}
+
+bool is_known_receiver(napi_env env, napi_value self) {
+  EnvData* data = env_data(env);
+  napi_value known = data ? ref_value(env, data->known_receiver) : nullptr;
+  bool same = false;
+  return known != nullptr && napi_strict_equals(env, known, self, &same) == napi_ok && same;
+}
+
+void remember_receiver(napi_env env, napi_value self) {
+  EnvData* data = env_data(env);
+  if (data == nullptr) return;
+  napi_ref ref = nullptr;
+  if (napi_create_reference(env, self, 0, &ref) != napi_ok) return;
+  if (data->known_receiver != nullptr) napi_delete_reference(env, data->known_receiver);
+  data->known_receiver = ref;
 }
 
 ServiceResult run_service(const std::function<ServiceResult()>& work) noexcept {

@@ -27,6 +27,11 @@ JsStatus init_async(napi_env env);
 // A symbol of this environment, unknown to user code unless it looks for it.
 JsResult<napi_value> compiler_id_key(napi_env env);
 
+// Whether `self` is the object last given to remember_receiver (while it
+// lives), and the call that found it to be a `Compiler`.
+bool is_known_receiver(napi_env env, napi_value self);
+void remember_receiver(napi_env env, napi_value self);
+
 // Runs a service body, turning any C++ exception into a failure.
 ServiceResult run_service(const std::function<ServiceResult()>& work) noexcept;
 

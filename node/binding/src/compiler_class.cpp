@@ -39,8 +39,12 @@ JsResult<CallInfo> call_info(napi_env env, napi_callback_info info, size_t wante
 // finalizer that runs after the collection, so a loop of `new Compiler` and
 // `release()` that does not yield kept every one of them.
 JsResult<uint32_t> receiver(napi_env env, napi_value self) {
-  bool tagged = false;
-  if (napi_check_object_type_tag(env, self, &kCompilerTag, &tagged) == napi_ok && tagged) {
+  // The tag check is a lookup of its own; calls in a row mostly come to the
+  // same object, which a comparison finds cheaper.
+  bool tagged = is_known_receiver(env, self);
+  if (!tagged && napi_check_object_type_tag(env, self, &kCompilerTag, &tagged) == napi_ok && tagged)
+    remember_receiver(env, self);
+  if (tagged) {
     napi_value key = QUARN_TRY(compiler_id_key(env));
     napi_value value = nullptr;
     uint32_t id = 0;

@@ -188,8 +188,15 @@ JsResult<std::string> to_text(napi_env env, napi_value value) {
     return fail(
         s, "Failed to convert JavaScript value `" + describe_value(env, value) + "` into String");
   }
-  ScratchUnits buffer(units + 1);
   size_t written = 0;
+  // A short text (a file name, a one-line input) is read on the stack.
+  if (units < 256) {
+    char16_t small[256];
+    s = napi_get_value_string_utf16(env, value, small, units + 1, &written);
+    if (s != napi_ok) return fail(s, "Failed to read a JavaScript string");
+    return utf16_to_utf8(small, written);
+  }
+  ScratchUnits buffer(units + 1);
   s = napi_get_value_string_utf16(env, value, buffer.data(), units + 1, &written);
   if (s != napi_ok) return fail(s, "Failed to read a JavaScript string");
   return utf16_to_utf8(buffer.data(), written);

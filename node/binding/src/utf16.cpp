@@ -241,22 +241,26 @@ std::size_t utf8_to_utf16(std::string_view text, char16_t* out) {
 }
 
 ScratchUnits::ScratchUnits(std::size_t n) {
-  if (scratch.taken || n > kKeptUnits) {
+  // The thread's record is looked up once: every access to it from a shared
+  // object is a call.
+  Scratch& kept = scratch;
+  if (kept.taken || n > kKeptUnits) {
     data_ = new char16_t[n == 0 ? 1 : n];
     return;
   }
-  if (scratch.size < n) {
-    scratch.data.reset();
-    scratch.data.reset(new char16_t[n]);
-    scratch.size = n;
+  if (kept.size < n) {
+    kept.data.reset();
+    kept.data.reset(new char16_t[n]);
+    kept.size = n;
   }
-  scratch.taken = true;
-  data_ = scratch.data.get();
+  kept.taken = true;
+  kept_ = &kept.taken;
+  data_ = kept.data.get();
 }
 
 ScratchUnits::~ScratchUnits() {
-  if (data_ == scratch.data.get())
-    scratch.taken = false;
+  if (kept_)
+    *kept_ = false;
   else
     delete[] data_;
 }

@@ -35,6 +35,7 @@ class ScratchUnits {
 
  private:
   char16_t* data_;
+  bool* kept_ = nullptr;  // the thread's buffer is taken while set
 };
 
 }  // namespace quarn::binding

@@ -59,6 +59,39 @@ test('pluginImport options', () => {
     `import X from'a&amp;&lt;b&gt;&quot;&#x3D;|a&<b>"=|a-b';use(X);`);
 });
 
+test('a name function may compile files itself, with another compiler or its own', () => {
+  // The inner calls run while the outer one holds its thread's call records;
+  // the outer one lowers class fields (fresh names) after its name function.
+  const quarn = JSON.stringify({ jsc: { parser: { syntax: 'typescript' }, target: 'es2015' } });
+  const ts = "import { Button } from 'ui'; enum E { A } export class K { #p = E.A; m(a?: number) { const _p = 1, E = 2; return a ?? this.#p + _p + E; } } use(Button);";
+  const inner = "import { Inner } from 'ui'; class I { #q = 1; n() { const _q = 2; return this.#q + _q; } } use(Inner, I);";
+  const names = (n) => `n/${n}`;
+  const alone = (name, code) => {
+    const c = new Compiler({ quarn, extensions: ui({ customNameFn: names }) });
+    try {
+      return c.transformSync(name, code).code;
+    } finally {
+      c.release();
+    }
+  };
+  const plain = new Compiler({ quarn, extensions: {} });
+  const expected = [plain.transformSync('k.ts', ts).code, alone('inner.ts', inner)];
+  let depth = 0;
+  const seen = [];
+  const c = new Compiler({ quarn, extensions: ui({ customNameFn(n) {
+    if (depth++ === 0) seen.push(plain.transformSync('k.ts', ts).code, c.transformSync('inner.ts', inner).code);
+    depth--;
+    return names(n);
+  } }) });
+  try {
+    assert.equal(c.transformSync('app.ts', ts).code, alone('app.ts', ts));
+  } finally {
+    c.release();
+    plain.release();
+  }
+  assert.deepEqual(seen, expected);
+});
+
 test('name functions are called on the JavaScript thread, once per member, with names and paths', () => {
   const calls = [];
   const extensions = ui({

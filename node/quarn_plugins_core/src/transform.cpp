@@ -144,6 +144,44 @@ class CallOptions {
   std::unique_ptr<options::Options> own_;
 };
 
+// The call's hygiene tables. Each thread keeps one record and empties it
+// after the call, which a fresh record's allocations and frees cost more
+// than; a call made while it is in use (from inside a call) has its own.
+class CallGlobals {
+ public:
+  CallGlobals() {
+    // Reached once: every access to a thread-local of a shared object is a call.
+    thread_local Kept kept;
+    if (!kept.in_use) {
+      if (!kept.globals) kept.globals = std::make_unique<Globals>();
+      kept.in_use = true;
+      kept_ = &kept;
+      globals_ = kept.globals.get();
+    } else {
+      own_ = std::make_unique<Globals>();
+      globals_ = own_.get();
+    }
+  }
+  ~CallGlobals() {
+    if (!kept_) return;
+    globals_->reset();
+    kept_->in_use = false;
+  }
+  CallGlobals(const CallGlobals&) = delete;
+  CallGlobals& operator=(const CallGlobals&) = delete;
+
+  Globals& get() { return *globals_; }
+
+ private:
+  struct Kept {
+    std::unique_ptr<Globals> globals;
+    bool in_use = false;
+  };
+  Kept* kept_ = nullptr;
+  Globals* globals_ = nullptr;
+  std::unique_ptr<Globals> own_;
+};
+
 // The call's text report, made when the first diagnostic comes: most calls
 // report none.
 class CallReport final : public DiagnosticEmitter {
@@ -163,6 +201,17 @@ class CallReport final : public DiagnosticEmitter {
   std::shared_ptr<SharedTextBuffer> buffer_;
   std::optional<TextReportEmitter> report_;
 };
+
+}  // namespace
+
+namespace {
+
+// Whether any option builds a pass (styledJsx builds none here).
+bool any_extension(const ExtensionOptions& e) {
+  return e.modularize_imports || e.plugin_import || e.react_utils || e.lock_corejs_version ||
+         e.emotion || e.styled_components || e.lodash || e.ssr_loader_id || e.config_routes ||
+         e.loadable_components.value_or(false);
+}
 
 }  // namespace
 
@@ -186,8 +235,8 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   // mode compiles fresh names and strings for days).
   AtomSession atoms;
   AtomSession::Scope atom_scope(atoms);
-  Globals globals;
-  auto globals_scope = GLOBALS.enter(globals);
+  CallGlobals globals;
+  auto globals_scope = GLOBALS.enter(globals.get());
 
   // The file goes into a source map of the call's own (the driver's design),
   // which the diagnostics read their excerpts from.
@@ -227,8 +276,14 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
                         config.is_module.value_or(options::IsModule::Unknown), &comments, &facts);
 
   std::optional<Result<TransformOutput, Error>> result;
+  const ExtensionOptions& extensions = *entry->extensions;
   if (!program) {
     result.emplace(Err{std::move(program).error()});
+  } else if (!any_extension(extensions)) {
+    // Nothing to build: no context, no passes, and the chain knows nothing
+    // before it reads the program.
+    result.emplace(compiler.process_js_with_custom_pass(cm, fm, std::move(program).value(), handler,
+                                                        options, comments, {}, {}, &facts));
   } else {
     const PluginContext context{std::string(filename),
                                 std::string(options.cwd),
@@ -240,14 +295,13 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
     // The builders read the context and keep none of it: a reference that
     // owns nothing, so the call makes no shared block for it.
     std::shared_ptr<const PluginContext> shared(std::shared_ptr<void>(), &context);
-    const ExtensionOptions& extensions = *entry->extensions;
     // Built before the road, so that a plugin that cannot be made ends the
     // call with its own message.
     auto passes = build_extension_passes(extensions, options, shared);
     if (!passes) {
       result.emplace(Err{std::move(passes).error()});
     } else {
-      // No factory when no extension is on: the chain then knows nothing
+      // No factory when no member was built: the chain then knows nothing
       // before it reads the program.
       driver::BeforePassFactory before;
       if (!passes.value()->members.empty() || passes.value()->failure)

@@ -40,6 +40,10 @@ class Globals {
   Globals(const Globals&) = delete;
   Globals& operator=(const Globals&) = delete;
 
+  // Back to what a fresh record holds, keeping the room of tables that stayed
+  // small (a record per call was three allocations and their frees).
+  void reset();
+
   Mark fresh_mark(Mark parent);
   Mark mark_parent(Mark mark) const;
   bool is_descendant_of(Mark mark, Mark ancestor) const;
