@@ -52,6 +52,9 @@ void Globals::reset() {
     marks_.push_back(Mark::root());
   }
   dummy_counter_.store(BytePos::kReservedStart, std::memory_order_relaxed);
+  // What the resolver said of one call's program never speaks for the next.
+  names_apart_ = false;
+  names_apart_span_ = Span{};
 }
 
 Mark Globals::fresh_mark(Mark parent) {

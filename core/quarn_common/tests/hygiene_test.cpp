@@ -136,8 +136,10 @@ TEST(Hygiene, ResetRecordActsAsFresh) {
         SyntaxContext::empty().apply_mark(m).apply_mark(m);
         if (i < 50) dummy_with_cmt();
       }
+      reused.set_names_apart(Span{BytePos(1), BytePos(9)}, true);
     }
     reused.reset();
+    EXPECT_FALSE(reused.take_names_apart(Span{BytePos(1), BytePos(9)})) << grown;
     EXPECT_EQ(trace(reused), expected) << grown;
     reused.reset();
   }
