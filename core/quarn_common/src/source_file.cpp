@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #endif
 
+#include "quarn/common/cpu.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
 #include "quarn/common/unicode.h"
@@ -71,11 +72,7 @@ inline int decode_multibyte(const unsigned char* s, std::size_t n, std::size_t i
 }
 
 bool has_wide_vectors() {
-  static const bool yes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return yes;
+  return cpu::has_avx2();
 }
 #endif
 

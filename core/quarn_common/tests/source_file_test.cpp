@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "quarn/common/cpu.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
 
@@ -18,6 +20,18 @@ SourceFile make(std::string text, uint32_t start = kStart) {
   auto name = std::make_shared<const FileName>(FileName::real("a.js"));
   return SourceFile(name, false, name, std::make_shared<const std::string>(std::move(text)),
                     BytePos(start));
+}
+
+// Runs a check with the processor's vector extras and again on the baseline
+// paths, which a machine with the extras never takes on its own.
+template <class F>
+void on_every_path(F check) {
+  for (bool baseline : {false, true}) {
+    SCOPED_TRACE(baseline ? "baseline x86-64" : "with the processor's extras");
+    std::optional<cpu::BaselineOnly> only;
+    if (baseline) only.emplace();
+    check();
+  }
 }
 
 std::vector<uint32_t> offsets(const std::vector<BytePos>& v) {
@@ -89,31 +103,33 @@ TEST(SourceFile, CharactersAcrossBlockBoundaries) {
   // blocks, then single bytes (here [0, 4096), [4096, 4160), 4160 on);
   // characters and CRLF that straddle any of these edges, or those of the
   // vectors, must be seen once.
-  for (uint32_t k :
-       {12u,   13u,   14u,   15u,   16u,   17u,   28u,   29u,   30u,   31u,   32u,  33u,
-        44u,   45u,   46u,   47u,   48u,   49u,   60u,   61u,   62u,   63u,   64u,  65u,
-        4092u, 4093u, 4094u, 4095u, 4096u, 4156u, 4157u, 4158u, 4159u, 4160u, 4161u}) {
-    SCOPED_TRACE(k);
-    std::string text(4180, 'x');
-    text.replace(k, 4, "\xF0\x9F\x98\x80");
-    text.replace(k + 6, 2, "\r\n");
-    text[k + 10] = '\t';
-    SourceFile f = make(text);
-    const BytePos s(kStart);
-    EXPECT_EQ(f.multibyte_table(), (std::vector<MultiByteEntry>{{s + k, 4}}));
-    EXPECT_EQ(f.non_narrow_table(),
-              (std::vector<NonNarrowEntry>{{NonNarrowKind::Double, s + k},
-                                           {NonNarrowKind::Tab, s + k + 10}}));
-    EXPECT_EQ(offsets(f.line_starts()), (std::vector<uint32_t>{0, k + 8}));
-  }
-  // More lines than the first guess of their number makes room for.
-  std::string lines;
-  std::vector<uint32_t> starts;
-  for (uint32_t i = 0; i < 3000; ++i) {
-    starts.push_back(static_cast<uint32_t>(lines.size()));
-    lines += i % 3 == 0 ? "a\r\n" : "\n";
-  }
-  EXPECT_EQ(offsets(make(lines).line_starts()), starts);
+  on_every_path([] {
+    for (uint32_t k :
+         {12u,   13u,   14u,   15u,   16u,   17u,   28u,   29u,   30u,   31u,   32u,  33u,
+          44u,   45u,   46u,   47u,   48u,   49u,   60u,   61u,   62u,   63u,   64u,  65u,
+          4092u, 4093u, 4094u, 4095u, 4096u, 4156u, 4157u, 4158u, 4159u, 4160u, 4161u}) {
+      SCOPED_TRACE(k);
+      std::string text(4180, 'x');
+      text.replace(k, 4, "\xF0\x9F\x98\x80");
+      text.replace(k + 6, 2, "\r\n");
+      text[k + 10] = '\t';
+      SourceFile f = make(text);
+      const BytePos s(kStart);
+      EXPECT_EQ(f.multibyte_table(), (std::vector<MultiByteEntry>{{s + k, 4}}));
+      EXPECT_EQ(f.non_narrow_table(),
+                (std::vector<NonNarrowEntry>{{NonNarrowKind::Double, s + k},
+                                             {NonNarrowKind::Tab, s + k + 10}}));
+      EXPECT_EQ(offsets(f.line_starts()), (std::vector<uint32_t>{0, k + 8}));
+    }
+    // More lines than the first guess of their number makes room for.
+    std::string lines;
+    std::vector<uint32_t> starts;
+    for (uint32_t i = 0; i < 3000; ++i) {
+      starts.push_back(static_cast<uint32_t>(lines.size()));
+      lines += i % 3 == 0 ? "a\r\n" : "\n";
+    }
+    EXPECT_EQ(offsets(make(lines).line_starts()), starts);
+  });
 }
 
 TEST(SourceFile, WidthsMeasuredOnTheirOwn) {
@@ -222,21 +238,24 @@ TEST(SourceFile, DigestsAndInput) {
 }
 
 TEST(SourceFile, InvalidUtf8StopsInsteadOfMisreading) {
-  const std::string bad[] = {
-      "\x80", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x9F\x98", "\xFF"};
-  for (const auto& t : bad) {
-    EXPECT_FALSE(is_valid_utf8(t)) << testing::PrintToString(t);
-    EXPECT_THROW(make(t), InternalError) << testing::PrintToString(t);
-  }
-  EXPECT_TRUE(is_valid_utf8("plain ascii text, long enough for a word \xF0\x9F\x98\x80 \xC3\xA9"));
-  // Long ASCII runs are skipped in wide steps: a bad or good sequence is
-  // found wherever it falls in, at the edge of or after them.
-  for (size_t at = 0; at < 300; ++at) {
-    std::string ascii(at, 'a');
-    std::string tail(at % 7 == 0 ? 200 : 3, 'b');
-    for (const auto& t : bad) EXPECT_FALSE(is_valid_utf8(ascii + t + tail)) << at;
-    EXPECT_TRUE(is_valid_utf8(ascii + "\xF0\x9F\x98\x80" + tail + "\xC3\xA9")) << at;
-  }
+  on_every_path([] {
+    const std::string bad[] = {
+        "\x80", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x9F\x98", "\xFF"};
+    for (const auto& t : bad) {
+      EXPECT_FALSE(is_valid_utf8(t)) << testing::PrintToString(t);
+      EXPECT_THROW(make(t), InternalError) << testing::PrintToString(t);
+    }
+    EXPECT_TRUE(
+        is_valid_utf8("plain ascii text, long enough for a word \xF0\x9F\x98\x80 \xC3\xA9"));
+    // Long ASCII runs are skipped in wide steps: a bad or good sequence is
+    // found wherever it falls in, at the edge of or after them.
+    for (size_t at = 0; at < 300; ++at) {
+      std::string ascii(at, 'a');
+      std::string tail(at % 7 == 0 ? 200 : 3, 'b');
+      for (const auto& t : bad) EXPECT_FALSE(is_valid_utf8(ascii + t + tail)) << at;
+      EXPECT_TRUE(is_valid_utf8(ascii + "\xF0\x9F\x98\x80" + tail + "\xC3\xA9")) << at;
+    }
+  });
 }
 
 // The tables are made at the first ask, which may come from several threads

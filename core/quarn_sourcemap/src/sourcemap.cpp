@@ -17,6 +17,7 @@
 #endif
 
 #include "quarn/common/base64.h"
+#include "quarn/common/cpu.h"
 #include "quarn/common/json.h"
 #include "quarn/common/utf8.h"
 
@@ -505,19 +506,11 @@ constexpr auto kSpreadLengths = [] {
 }
 
 bool has_shuffles() {
-  static const bool yes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-  }();
-  return yes;
+  return cpu::has_ssse3();
 }
 
 bool has_wide_shuffles() {
-  static const bool yes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return yes;
+  return cpu::has_avx2();
 }
 #endif
 

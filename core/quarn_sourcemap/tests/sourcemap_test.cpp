@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "quarn/common/cpu.h"
 #include "quarn/common/json.h"
 
 namespace quarn::sourcemap {
@@ -174,10 +178,16 @@ TEST(SourceMapJson, StringsEscapeAsTheJsonWriterDoes) {
       std::string text(length, 'x');
       for (char& c : text)
         if (next() % density == 0) c = kinds[next() % (density == 4 ? kinds.size() : 8)];
-      std::string want = "[", got = "[";
+      std::string want = "[";
       json::write_string(want, text);
-      append_json_string(got, text);
-      ASSERT_EQ(got, want) << density << " " << n;
+      for (bool baseline : {false, true}) {
+        // The baseline paths are those a machine without the vector extras takes.
+        std::optional<cpu::BaselineOnly> only;
+        if (baseline) only.emplace();
+        std::string got = "[";
+        append_json_string(got, text);
+        ASSERT_EQ(got, want) << density << " " << n << " " << baseline;
+      }
     }
 }
 
