@@ -3,6 +3,7 @@
 #include "quarn/driver/print.h"
 
 #include "quarn/common/base64.h"
+#include "quarn/common/json.h"
 #include "quarn/driver/input_source_map.h"
 #include "quarn/driver/parse.h"
 #include "quarn/ecma/ast/arena.h"
@@ -209,6 +210,37 @@ TEST(PrintMaps, JsonFieldsInTheirOrder) {
   auto bare = compile("1;\n", "/w/a.js", R"({"sourceMaps": true, "inlineSourcesContent": false})");
   EXPECT_EQ(*bare.output->map,
             R"({"version":3,"sources":["/w/a.js"],"names":[],"mappings":"AAAA"})");
+}
+
+// Source and name lists are copied whole when nothing in them needs an
+// escape, and written escaped otherwise (an input map's names may hold any
+// text): both ways give what the JSON writer gives item by item.
+TEST(PrintMaps, NameListsEscapedOnlyWhenNeeded) {
+  const std::string long_name(40, 'n');
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {""},
+      {"a", "b\xC3\xA9", long_name, "\x7F", "$_"},
+      {long_name + "\"", "x"},
+      {"x", "a\\b"},
+      {long_name, std::string("a\0b", 3), "\n\t"},
+      {"\"\"", "x"},
+      {long_name + "\x1F" + long_name},
+  };
+  for (const auto& names : cases) {
+    SourceMapDoc doc;
+    doc.map.sources = names;
+    doc.map.names = names;
+    std::string list = "[";
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i) list += ',';
+      json::write_string(list, names[i]);
+    }
+    list += ']';
+    EXPECT_EQ(write_map_json(doc),
+              R"({"version":3,"sources":)" + list + R"(,"names":)" + list + R"(,"mappings":""})")
+        << list;
+  }
 }
 
 TEST(PrintMaps, InlineMapsAndBadSettings) {
