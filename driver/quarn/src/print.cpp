@@ -273,6 +273,24 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   SourceMapDoc doc;
   sourcemap::SourceMap& map = doc.map;
   absl::flat_hash_map<std::string, uint32_t> source_index;
+  // A map has mostly one source, or a few: those are found by a look
+  // along the list, more through an index made when they become many.
+  auto source_id = [&](std::string name) -> uint32_t {
+    constexpr size_t kFew = 8;
+    std::vector<std::string>& sources = map.sources;
+    if (sources.size() < kFew) {
+      for (size_t i = 0; i < sources.size(); ++i)
+        if (sources[i] == name) return static_cast<uint32_t>(i);
+    } else {
+      if (source_index.empty())
+        for (size_t i = 0; i < sources.size(); ++i)
+          source_index.emplace(sources[i], static_cast<uint32_t>(i));
+      auto [it, fresh] = source_index.try_emplace(name, static_cast<uint32_t>(sources.size()));
+      if (!fresh) return it->second;
+    }
+    sources.push_back(std::move(name));
+    return static_cast<uint32_t>(sources.size() - 1);
+  };
   NameIds name_ids;
   SourceFilePtr current;
   uint32_t current_src = sourcemap::Token::kNone;
@@ -309,11 +327,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
       SourceFilePtr file = std::move(found).value();
       if (file != current) {
         if (OutputMapSettings::is_hidden_file(*file->name())) continue;
-        std::string name = settings.source_name_for_file(*file->name());
-        auto [it, fresh] =
-            source_index.try_emplace(name, static_cast<uint32_t>(map.sources.size()));
-        if (fresh) map.sources.push_back(name);
-        current_src = it->second;
+        current_src = source_id(settings.source_name_for_file(*file->name()));
         if (settings.inline_sources_content && views) {
           if (views->size() < map.sources.size()) views->resize(map.sources.size());
           (*views)[current_src] = file->text();
