@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
 #include <absl/container/flat_hash_map.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "quarn/common/base64.h"
 #include "quarn/common/internal_error.h"
@@ -219,7 +223,9 @@ class NameIds {
   }
   void grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<size_t>(256, old.size() * 2), Slot{});
+    // Most files have a few dozen names: a small first table is cleared
+    // sooner than it is outgrown.
+    slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
     size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
       if (s.key == 0) continue;
@@ -232,13 +238,14 @@ class NameIds {
   size_t count_ = 0;
 };
 
-// The source-map entries of a print and the segments made of them, kept
-// per thread the same way: a large file's lists would otherwise be grown
-// from nothing, copied at every doubling, on every call.
+// The source-map entries of a print, the segments and the names made of
+// them, kept per thread the same way: a large file's lists would otherwise
+// be grown from nothing, copied at every doubling, on every call.
 struct KeptLists {
   static constexpr size_t kMaxBytes = size_t{4} << 20;
   std::vector<codegen::SrcmapEntry> entries;
   std::vector<sourcemap::Token> tokens;
+  std::vector<std::string> names;
 };
 thread_local KeptLists kept_lists;
 
@@ -266,6 +273,24 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   SourceMapDoc doc;
   sourcemap::SourceMap& map = doc.map;
   absl::flat_hash_map<std::string, uint32_t> source_index;
+  // A map has mostly one source, or a few: those are found by a look
+  // along the list, more through an index made when they become many.
+  auto source_id = [&](std::string name) -> uint32_t {
+    constexpr size_t kFew = 8;
+    std::vector<std::string>& sources = map.sources;
+    if (sources.size() < kFew) {
+      for (size_t i = 0; i < sources.size(); ++i)
+        if (sources[i] == name) return static_cast<uint32_t>(i);
+    } else {
+      if (source_index.empty())
+        for (size_t i = 0; i < sources.size(); ++i)
+          source_index.emplace(sources[i], static_cast<uint32_t>(i));
+      auto [it, fresh] = source_index.try_emplace(name, static_cast<uint32_t>(sources.size()));
+      if (!fresh) return it->second;
+    }
+    sources.push_back(std::move(name));
+    return static_cast<uint32_t>(sources.size() - 1);
+  };
   NameIds name_ids;
   SourceFilePtr current;
   uint32_t current_src = sourcemap::Token::kNone;
@@ -282,6 +307,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   uint32_t file_start = 0, file_length = 0;
   map.tokens = take_list(kept_lists.tokens);
   map.tokens.reserve(entries.size());
+  if (settings.source_map_names) map.names = take_list(kept_lists.names);
   NameIndex name_at(settings.source_map_names);
 
   for (const codegen::SrcmapEntry& e : entries) {
@@ -301,11 +327,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
       SourceFilePtr file = std::move(found).value();
       if (file != current) {
         if (OutputMapSettings::is_hidden_file(*file->name())) continue;
-        std::string name = settings.source_name_for_file(*file->name());
-        auto [it, fresh] =
-            source_index.try_emplace(name, static_cast<uint32_t>(map.sources.size()));
-        if (fresh) map.sources.push_back(name);
-        current_src = it->second;
+        current_src = source_id(settings.source_name_for_file(*file->name()));
         if (settings.inline_sources_content && views) {
           if (views->size() < map.sources.size()) views->resize(map.sources.size());
           (*views)[current_src] = file->text();
@@ -474,10 +496,35 @@ void give_back(std::string& text) {
 
 namespace {
 
+// Whether `text` holds no byte a JSON string escapes (below 0x20 or a
+// backslash) and exactly `quotes` quotes.
+bool is_plain_json(std::string_view text, size_t quotes) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  size_t seen = 0;
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+    __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+    if (_mm_movemask_epi8(_mm_or_si128(control, backslash)) != 0) return false;
+    seen += static_cast<size_t>(std::popcount(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))))));
+  }
+#endif
+  for (; p < end; ++p) {
+    auto b = static_cast<unsigned char>(*p);
+    if (b < 0x20 || b == '\\') return false;
+    seen += b == '"';
+  }
+  return seen == quotes;
+}
+
 // Byte ranges of the written map.
 using Ranges = std::vector<std::pair<size_t, size_t>>;
 
-// With `views`, where each embedded text lies in the result goes to `texts`.
+// With `views`, where each embedded text lies in the result goes to `texts`,
+// and after them where the segments lie (base64 digits, "," and ";").
 std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Ranges* texts) {
   const sourcemap::SourceMap& m = doc.map;
   size_t content_size = 0;
@@ -496,6 +543,25 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
               6 * std::min<size_t>(content_size, 4096) + 256);
   out += "{\"version\":3";
   auto strings = [&](const std::vector<std::string>& items) {
+    // Mostly short identifiers with nothing to escape: all are copied
+    // quoted as they are, then written again escaped if a check of the
+    // whole finds a byte to escape or a quote of their own.
+    size_t at = out.size();
+    size_t length = 2 + (items.empty() ? 0 : items.size() - 1);
+    for (const std::string& item : items) length += item.size() + 2;
+    out.resize(at + length);
+    char* o = out.data() + at;
+    *o++ = '[';
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i) *o++ = ',';
+      *o++ = '"';
+      std::memcpy(o, items[i].data(), items[i].size());
+      o += items[i].size();
+      *o++ = '"';
+    }
+    *o = ']';
+    if (is_plain_json(std::string_view(out).substr(at + 1, length - 2), 2 * items.size())) return;
+    out.resize(at);
     out += '[';
     for (size_t i = 0; i < items.size(); ++i) {
       if (i) out += ',';
@@ -535,7 +601,9 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
   strings(m.names);
   // Base64 digits, "," and ";": nothing to escape.
   out += ",\"mappings\":\"";
+  size_t mappings_at = out.size();
   m.append_mappings(out);
+  if (texts) texts->emplace_back(mappings_at, out.size());
   out += '"';
   if (doc.debug_id) {
     out += ",\"debug_id\":";
@@ -590,10 +658,12 @@ Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::P
     Ranges texts;
     std::string json = write_json(doc, own, own ? &texts : nullptr);
     give_back_list(kept_lists.tokens, doc.map.tokens);
+    give_back_list(kept_lists.names, doc.map.names);
     give_back_list(kept_lists.entries, entries);
     // The embedded texts are the source files', whose line tables were made
-    // for the map: their making checked that they are UTF-8, so only what
-    // lies between them is checked here (it meets them at ASCII quotes).
+    // for the map: their making checked that they are UTF-8, and the
+    // segments are ASCII, so only what lies between them is checked here
+    // (it meets them at ASCII bytes).
     std::string_view rest = json;
     size_t at = 0;
     bool valid = true;

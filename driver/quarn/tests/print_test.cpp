@@ -3,6 +3,7 @@
 #include "quarn/driver/print.h"
 
 #include "quarn/common/base64.h"
+#include "quarn/common/json.h"
 #include "quarn/driver/input_source_map.h"
 #include "quarn/driver/parse.h"
 #include "quarn/ecma/ast/arena.h"
@@ -200,6 +201,28 @@ TEST(PrintMaps, NamesOfSegmentsInAnyOrder) {
   }
 }
 
+// Sources in order of first use, one per name however many files share it,
+// past the few found by a look along the list.
+TEST(PrintMaps, ManySourcesEachOnce) {
+  SourceMap cm;
+  std::vector<SourceFilePtr> files;
+  for (int i = 0; i < 14; ++i)
+    files.push_back(cm.new_source_file(
+        std::make_shared<const FileName>(FileName::real("/w/f" + std::to_string(i % 11) + ".js")),
+        "x;\n"));
+  const size_t order[] = {0, 1, 0, 2, 3, 4, 5, 6, 7, 0, 8, 9, 10, 11, 3, 12, 13, 10, 1};
+  std::vector<codegen::SrcmapEntry> entries;
+  for (uint32_t k = 0; k < std::size(order); ++k)
+    entries.push_back({files[order[k]]->start_pos(), k, 0});
+  SourceMapDoc doc = build_output_map(cm, entries, OutputMapSettings{});
+  std::vector<std::string> want;
+  for (int i = 0; i < 11; ++i) want.push_back("/w/f" + std::to_string(i) + ".js");
+  EXPECT_EQ(doc.map.sources, want);
+  ASSERT_EQ(doc.map.tokens.size(), std::size(order));
+  for (size_t k = 0; k < std::size(order); ++k)
+    EXPECT_EQ(doc.map.tokens[k].src_id, order[k] % 11) << k;
+}
+
 TEST(PrintMaps, JsonFieldsInTheirOrder) {
   auto out = compile("1;\n", "/w/a.js", R"({"sourceMaps": true, "sourceRoot": "/root/"})");
   ASSERT_TRUE(out.output && out.output->map) << out.error_chain;
@@ -209,6 +232,37 @@ TEST(PrintMaps, JsonFieldsInTheirOrder) {
   auto bare = compile("1;\n", "/w/a.js", R"({"sourceMaps": true, "inlineSourcesContent": false})");
   EXPECT_EQ(*bare.output->map,
             R"({"version":3,"sources":["/w/a.js"],"names":[],"mappings":"AAAA"})");
+}
+
+// Source and name lists are copied whole when nothing in them needs an
+// escape, and written escaped otherwise (an input map's names may hold any
+// text): both ways give what the JSON writer gives item by item.
+TEST(PrintMaps, NameListsEscapedOnlyWhenNeeded) {
+  const std::string long_name(40, 'n');
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {""},
+      {"a", "b\xC3\xA9", long_name, "\x7F", "$_"},
+      {long_name + "\"", "x"},
+      {"x", "a\\b"},
+      {long_name, std::string("a\0b", 3), "\n\t"},
+      {"\"\"", "x"},
+      {long_name + "\x1F" + long_name},
+  };
+  for (const auto& names : cases) {
+    SourceMapDoc doc;
+    doc.map.sources = names;
+    doc.map.names = names;
+    std::string list = "[";
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i) list += ',';
+      json::write_string(list, names[i]);
+    }
+    list += ']';
+    EXPECT_EQ(write_map_json(doc),
+              R"({"version":3,"sources":)" + list + R"(,"names":)" + list + R"(,"mappings":""})")
+        << list;
+  }
 }
 
 TEST(PrintMaps, InlineMapsAndBadSettings) {
