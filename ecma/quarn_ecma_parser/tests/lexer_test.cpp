@@ -293,7 +293,7 @@ TEST(LexerTest, ClosingTokensOnAShortStack) {
     lexer.context().clear();
     lexer.set_expr_allowed(false);
     ASSERT_TRUE(lexer.next_token());
-    EXPECT_TRUE(lexer.state().context.empty());
+    EXPECT_TRUE(lexer.context().empty());
     EXPECT_TRUE(lexer.state().expr_allowed);
     lexer.pop_context();  // nothing to pop
   }
@@ -345,7 +345,7 @@ TEST(LexerTest, BraceAndTemplateContexts) {
     Lexer lexer(testing::es(), EsVersion::EsNext, c.src, BytePos(1));
     while (lexer.next_token()) {
     }
-    std::vector<LexContext> stack(lexer.state().context.begin(), lexer.state().context.end());
+    std::vector<LexContext> stack(lexer.context().begin(), lexer.context().end());
     EXPECT_EQ(stack, c.stack) << c.src;
     EXPECT_EQ(lexer.state().expr_allowed, c.expr_allowed) << c.src;
   }
@@ -662,7 +662,7 @@ TEST(LexerTest, CheckpointRollsBackEverything) {
   EXPECT_TRUE(lexer.errors().empty());
   ASSERT_TRUE(lexer.comment_buffer());
   EXPECT_TRUE(lexer.comment_buffer()->placed.empty());
-  EXPECT_EQ(lexer.state().context.size(), 1u);
+  EXPECT_EQ(lexer.context().size(), 1u);
   std::string after;
   for (int i = 0; i < 3; ++i) after += describe(lexer.next_token()->token) + " ";
   EXPECT_EQ(before, after);
