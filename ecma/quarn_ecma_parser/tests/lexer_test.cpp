@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -670,6 +671,35 @@ TEST(LexerTest, CheckpointRollsBackEverything) {
   }
   EXPECT_EQ(error_kinds(lexer.errors()), "UnterminatedStrLit");  // once, not twice
   EXPECT_EQ(store.calls, std::vector<std::string>{"T@2:block( c )"});
+}
+
+// A standalone lexer's checkpoints keep the token-context stack aside: each
+// one, taken at its own depth, brings back its own stack, in any order and
+// more than once.
+TEST(LexerTest, CheckpointsBringBackTheirContextStacks) {
+  Lexer lexer(testing::es(), EsVersion::EsNext, "`a${ { b: `c${ (d) }` } }` e", BytePos(1));
+  std::vector<LexerCheckpoint> cps;
+  std::vector<std::vector<LexContext>> stacks;
+  do {
+    cps.push_back(lexer.checkpoint());
+    stacks.emplace_back(lexer.context().begin(), lexer.context().end());
+  } while (lexer.next_token());
+  ASSERT_GT(std::max_element(stacks.begin(), stacks.end(),
+                             [](const auto& a, const auto& b) { return a.size() < b.size(); })
+                ->size(),
+            4u);
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = cps.size(); i-- > 0;) {
+      lexer.restore(cps[i]);
+      EXPECT_EQ(std::vector<LexContext>(lexer.context().begin(), lexer.context().end()), stacks[i])
+          << "checkpoint " << i;
+    }
+  }
+  // Read on from the first one: the same tokens again.
+  lexer.restore(cps[1]);
+  size_t n = 1;
+  while (lexer.next_token()) ++n;
+  EXPECT_EQ(n + 1, cps.size());
 }
 
 TEST(LexerTest, CopiesKeepTheirCommentsToThemselves) {
