@@ -157,31 +157,19 @@ ErrorList Lexer::take_errors() {
   return out;
 }
 
-LexerCheckpoint Lexer::checkpoint() const {
-  uint32_t context_index = 0;
-  if (!driven_) [[unlikely]] {
-    if (!saved_contexts_) saved_contexts_ = std::make_shared<std::vector<ContextStack>>();
-    context_index = static_cast<uint32_t>(saved_contexts_->size());
-    saved_contexts_->push_back(context_);
-  }
-  return LexerCheckpoint{static_cast<uint32_t>(cur_ - begin_),
-                         context_index,
-                         state_,
-                         ctx_,
-                         errors_->size(),
-                         module_errors_->size(),
-                         comment_buffer_};
+uint32_t Lexer::save_context() const {
+  if (!saved_contexts_) saved_contexts_ = std::make_shared<std::vector<ContextStack>>();
+  saved_contexts_->push_back(context_);
+  return static_cast<uint32_t>(saved_contexts_->size() - 1);
 }
 
-void Lexer::restore(const LexerCheckpoint& cp) {
-  cur_ = begin_ + cp.offset;
-  state_ = cp.state;
-  ctx_ = cp.ctx;
+void Lexer::restore_context(uint32_t index) {
+  context_ = (*saved_contexts_)[index];
+}
+
+void Lexer::truncate_errors(const LexerCheckpoint& cp) {
   if (errors_->size() > cp.errors_len) errors_->resize(cp.errors_len);
   if (module_errors_->size() > cp.module_errors_len) module_errors_->resize(cp.module_errors_len);
-  comment_buffer_ = cp.comments;
-  if (!driven_) [[unlikely]]
-    context_ = (*saved_contexts_)[cp.context_index];
 }
 
 char32_t Lexer::cur_char(int* len) const {

@@ -310,8 +310,27 @@ class Lexer {
   const ErrorList& module_errors() const { return *module_errors_; }
   ErrorList take_errors();
 
-  LexerCheckpoint checkpoint() const;
-  void restore(const LexerCheckpoint& cp);
+  // Inline: the parser takes one at every speculation and peek.
+  LexerCheckpoint checkpoint() const {
+    return LexerCheckpoint{static_cast<uint32_t>(cur_ - begin_),
+                           driven_ ? 0 : save_context(),
+                           state_,
+                           ctx_,
+                           errors_->size(),
+                           module_errors_->size(),
+                           comment_buffer_};
+  }
+  void restore(const LexerCheckpoint& cp) {
+    cur_ = begin_ + cp.offset;
+    state_ = cp.state;
+    ctx_ = cp.ctx;
+    if (errors_->size() > cp.errors_len || module_errors_->size() > cp.module_errors_len)
+        [[unlikely]]
+      truncate_errors(cp);
+    comment_buffer_ = cp.comments;
+    if (!driven_) [[unlikely]]
+      restore_context(cp.context_index);
+  }
 
   const Syntax& syntax() const { return syntax_; }
   EsVersion target() const { return target_; }
@@ -379,6 +398,10 @@ class Lexer {
   bool next_token_full(SpannedToken& out);
   void place_pending_comments(BytePos start);
   void move_module_errors();
+  // A standalone lexer's checkpoints: its context stack, saved and put back.
+  [[gnu::noinline]] uint32_t save_context() const;
+  [[gnu::noinline]] void restore_context(uint32_t index);
+  [[gnu::noinline]] void truncate_errors(const LexerCheckpoint& cp);
   void update_context(const Token& t);
   bool brace_opens_block(TokenClass p, bool line_break, bool expr_allowed) const;
 
