@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -293,7 +294,7 @@ TEST(LexerTest, ClosingTokensOnAShortStack) {
     lexer.context().clear();
     lexer.set_expr_allowed(false);
     ASSERT_TRUE(lexer.next_token());
-    EXPECT_TRUE(lexer.state().context.empty());
+    EXPECT_TRUE(lexer.context().empty());
     EXPECT_TRUE(lexer.state().expr_allowed);
     lexer.pop_context();  // nothing to pop
   }
@@ -345,7 +346,7 @@ TEST(LexerTest, BraceAndTemplateContexts) {
     Lexer lexer(testing::es(), EsVersion::EsNext, c.src, BytePos(1));
     while (lexer.next_token()) {
     }
-    std::vector<LexContext> stack(lexer.state().context.begin(), lexer.state().context.end());
+    std::vector<LexContext> stack(lexer.context().begin(), lexer.context().end());
     EXPECT_EQ(stack, c.stack) << c.src;
     EXPECT_EQ(lexer.state().expr_allowed, c.expr_allowed) << c.src;
   }
@@ -662,7 +663,7 @@ TEST(LexerTest, CheckpointRollsBackEverything) {
   EXPECT_TRUE(lexer.errors().empty());
   ASSERT_TRUE(lexer.comment_buffer());
   EXPECT_TRUE(lexer.comment_buffer()->placed.empty());
-  EXPECT_EQ(lexer.state().context.size(), 1u);
+  EXPECT_EQ(lexer.context().size(), 1u);
   std::string after;
   for (int i = 0; i < 3; ++i) after += describe(lexer.next_token()->token) + " ";
   EXPECT_EQ(before, after);
@@ -670,6 +671,35 @@ TEST(LexerTest, CheckpointRollsBackEverything) {
   }
   EXPECT_EQ(error_kinds(lexer.errors()), "UnterminatedStrLit");  // once, not twice
   EXPECT_EQ(store.calls, std::vector<std::string>{"T@2:block( c )"});
+}
+
+// A standalone lexer's checkpoints keep the token-context stack aside: each
+// one, taken at its own depth, brings back its own stack, in any order and
+// more than once.
+TEST(LexerTest, CheckpointsBringBackTheirContextStacks) {
+  Lexer lexer(testing::es(), EsVersion::EsNext, "`a${ { b: `c${ (d) }` } }` e", BytePos(1));
+  std::vector<LexerCheckpoint> cps;
+  std::vector<std::vector<LexContext>> stacks;
+  do {
+    cps.push_back(lexer.checkpoint());
+    stacks.emplace_back(lexer.context().begin(), lexer.context().end());
+  } while (lexer.next_token());
+  ASSERT_GT(std::max_element(stacks.begin(), stacks.end(),
+                             [](const auto& a, const auto& b) { return a.size() < b.size(); })
+                ->size(),
+            4u);
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = cps.size(); i-- > 0;) {
+      lexer.restore(cps[i]);
+      EXPECT_EQ(std::vector<LexContext>(lexer.context().begin(), lexer.context().end()), stacks[i])
+          << "checkpoint " << i;
+    }
+  }
+  // Read on from the first one: the same tokens again.
+  lexer.restore(cps[1]);
+  size_t n = 1;
+  while (lexer.next_token()) ++n;
+  EXPECT_EQ(n + 1, cps.size());
 }
 
 TEST(LexerTest, CopiesKeepTheirCommentsToThemselves) {

@@ -406,7 +406,7 @@ TEST(JsxTest, ContextStackAroundAnElement) {
   Lexer lexer(testing::es_jsx(), EsVersion::EsNext, "x = <div>a</div>", BytePos(1));
   std::vector<std::vector<LexContext>> stacks;
   while (lexer.next_token())
-    stacks.emplace_back(lexer.state().context.begin(), lexer.state().context.end());
+    stacks.emplace_back(lexer.context().begin(), lexer.context().end());
   using C = LexContext;
   std::vector<std::vector<LexContext>> expected = {
       {C::BraceStmt},

@@ -324,8 +324,7 @@ TokenClass Lexer::lex_listed_word(bool matchable, const char* end, Token& token)
 void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
   SpannedToken& out = slot.emplace(Token::Unfilled{});
   if (state_.off_inline) [[unlikely]] {
-    bool plain =
-        driven_ ? state_.mode == LexMode::Normal : !jsx_ && !state_.current_is(LexContext::Tpl);
+    bool plain = driven_ ? state_.mode == LexMode::Normal : !jsx_ && !context_is(LexContext::Tpl);
     if (state_.regexp_start || state_.at_first_token || !plain) {
       if (!next_token_full(out)) slot.reset();
       return;

@@ -157,22 +157,19 @@ ErrorList Lexer::take_errors() {
   return out;
 }
 
-LexerCheckpoint Lexer::checkpoint() const {
-  return LexerCheckpoint{static_cast<uint32_t>(cur_ - begin_),
-                         state_,
-                         ctx_,
-                         errors_->size(),
-                         module_errors_->size(),
-                         comment_buffer_};
+uint32_t Lexer::save_context() const {
+  if (!saved_contexts_) saved_contexts_ = std::make_shared<std::vector<ContextStack>>();
+  saved_contexts_->push_back(context_);
+  return static_cast<uint32_t>(saved_contexts_->size() - 1);
 }
 
-void Lexer::restore(const LexerCheckpoint& cp) {
-  cur_ = begin_ + cp.offset;
-  state_ = cp.state;
-  ctx_ = cp.ctx;
+void Lexer::restore_context(uint32_t index) {
+  context_ = (*saved_contexts_)[index];
+}
+
+void Lexer::truncate_errors(const LexerCheckpoint& cp) {
   if (errors_->size() > cp.errors_len) errors_->resize(cp.errors_len);
   if (module_errors_->size() > cp.module_errors_len) module_errors_->resize(cp.module_errors_len);
-  comment_buffer_ = cp.comments;
 }
 
 char32_t Lexer::cur_char(int* len) const {
@@ -232,8 +229,7 @@ Lexer::Lexed Lexer::read_token(BytePos& start) {
   state_.had_line_break = state_.at_first_token;
   state_.clear_first_token();
   if (driven_) return read_driven_token(start);
-  if (!state_.current_is(LexContext::Tpl) && !state_.current_is(LexContext::JSXExpr))
-    skip_space_and_comments();
+  if (!context_is(LexContext::Tpl) && !context_is(LexContext::JSXExpr)) skip_space_and_comments();
   start = cur_pos();
   if (eof()) {
     if (!driven_) flush_comments();
@@ -241,10 +237,9 @@ Lexer::Lexed Lexer::read_token(BytePos& start) {
   }
   state_.token_start = start;
   if (jsx() && !ctx_.in_type && !ctx_.in_property_name) {
-    if (state_.current_is(LexContext::JSXExpr)) return lex_jsx_text();
+    if (context_is(LexContext::JSXExpr)) return lex_jsx_text();
     int c = peek();
-    if (state_.current_is(LexContext::JSXOpeningTag) ||
-        state_.current_is(LexContext::JSXClosingTag)) {
+    if (context_is(LexContext::JSXOpeningTag) || context_is(LexContext::JSXClosingTag)) {
       int len;
       char32_t ch = cur_char(&len);
       if (detail::is_ident_start(ch)) return lex_jsx_name();
@@ -252,7 +247,7 @@ Lexer::Lexed Lexer::read_token(BytePos& start) {
         ++cur_;
         return Token(TokenType::JSXTagEnd);
       }
-      if ((c == '"' || c == '\'') && state_.current_is(LexContext::JSXOpeningTag))
+      if ((c == '"' || c == '\'') && context_is(LexContext::JSXOpeningTag))
         return lex_jsx_attr_string();
     }
     if (c == '<' && state_.expr_allowed && peek(1) != '!') {
@@ -266,7 +261,7 @@ Lexer::Lexed Lexer::read_token(BytePos& start) {
       return Token(TokenType::JSXTagStart);
     }
   }
-  if (state_.current_is(LexContext::Tpl)) return lex_template_piece();
+  if (context_is(LexContext::Tpl)) return lex_template_piece();
   return lex_token();
 }
 
@@ -401,13 +396,13 @@ void Lexer::flush_comments() {
 }
 
 bool Lexer::brace_opens_block(TokenClass p, bool line_break, bool expr_allowed) const {
-  const auto& st = state_.context;
+  const auto& st = context_;
   switch (p.tag) {
     case TokenClass::None:
       return true;
     case TokenClass::Colon:
-      if (state_.current_is(LexContext::BraceStmt)) return true;
-      if (state_.current_is(LexContext::BraceExpr)) return false;
+      if (context_is(LexContext::BraceStmt)) return true;
+      if (context_is(LexContext::BraceExpr)) return false;
       break;
     case TokenClass::LBrace:
       if (st.empty()) return false;
@@ -437,7 +432,7 @@ void Lexer::update_context(const Token& t) {
   TokenClass old = state_.prev_class;
   bool old_expr = state_.expr_allowed;
   bool line_break = state_.had_line_break;
-  auto& st = state_.context;
+  auto& st = context_;
   auto pop = [&] {
     if (!st.empty()) st.pop_back();
   };
@@ -462,7 +457,7 @@ void Lexer::update_context(const Token& t) {
         }
       } else if (!w.is_ident()) {
         expr = false;
-      } else if (w.is_known(ContextualWord::Of) && state_.current_is(LexContext::ParenStmtFor)) {
+      } else if (w.is_known(ContextualWord::Of) && context_is(LexContext::ParenStmtFor)) {
         QUARN_ASSERT_MSG(!old.is(TokenClass::None),
                          "context.current() if ParenStmt, so prev token cannot be None");
         expr = !old.expr_may_follow();
@@ -517,9 +512,9 @@ void Lexer::update_context(const Token& t) {
       return;
     }
     case TokenType::LBrace:
-      if (jsx() && state_.current_is(LexContext::JSXOpeningTag))
+      if (jsx() && context_is(LexContext::JSXOpeningTag))
         st.push_back(LexContext::BraceExpr);
-      else if (jsx() && state_.current_is(LexContext::JSXExpr))
+      else if (jsx() && context_is(LexContext::JSXExpr))
         st.push_back(LexContext::TplSubst);
       else
         st.push_back(brace_opens_block(old, line_break, old_expr) ? LexContext::BraceStmt
@@ -527,7 +522,7 @@ void Lexer::update_context(const Token& t) {
       expr = true;
       return;
     case TokenType::BackQuote:
-      if (state_.current_is(LexContext::Tpl)) {
+      if (context_is(LexContext::Tpl)) {
         st.pop_back();
       } else {
         state_.template_start = state_.token_start;
@@ -540,8 +535,7 @@ void Lexer::update_context(const Token& t) {
       expr = true;
       return;
     case TokenType::Colon:
-      if (state_.current_is(LexContext::FnExpr) || state_.current_is(LexContext::ClassExpr))
-        st.pop_back();
+      if (context_is(LexContext::FnExpr) || context_is(LexContext::ClassExpr)) st.pop_back();
       expr = true;
       return;
     case TokenType::BinOp:

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "quarn/common/comments.h"
@@ -123,8 +124,8 @@ struct TokenClass {
 };
 
 // Sixteen entries in place, as many as the heap form's pointer and capacity
-// take: the state is copied whole into every checkpoint, and a parser-driven
-// lexer never pushes.
+// take. Kept out of LexerState: a parser-driven lexer never pushes, so its
+// checkpoints need not copy it.
 using ContextStack = absl::InlinedVector<LexContext, 16>;
 static_assert(sizeof(ContextStack) == 24);
 
@@ -151,8 +152,6 @@ struct LexerState {
   bool at_first_token = true;
   size_t line_count = 1;
   BytePos line_start;
-  // Standalone lexing only: the token-context stack.
-  ContextStack context{LexContext::BraceStmt};
   // Parser-driven lexing only: the mode of the next token, and the mode in
   // effect before the last JSX tag start (where the element's end returns).
   LexMode mode = LexMode::Normal;
@@ -177,8 +176,6 @@ struct LexerState {
     off_inline &= static_cast<uint8_t>(~kFirstToken);
   }
 
-  LexContext current() const { return context.back(); }
-  bool current_is(LexContext c) const { return !context.empty() && context.back() == c; }
   bool operator==(const LexerState&) const = default;
 };
 
@@ -216,15 +213,19 @@ struct NameSlot {
 
 // Enough to put a lexer back where it stood: the cursor, the state and the
 // context by value, the lengths of the shared error lists, and the comment
-// buffer (two pointers into the lexer's comment nodes).
+// buffer (two pointers into the lexer's comment nodes). Plain bytes, so that
+// the parser's checkpoints and peeks copy it cheaply; a standalone lexer
+// keeps its token-context stack aside, at `context_index` of its saved ones.
 struct LexerCheckpoint {
   uint32_t offset;
+  uint32_t context_index;
   LexerState state;
   ParseContext ctx;
   size_t errors_len;
   size_t module_errors_len;
   CommentBuffer comments;
 };
+static_assert(std::is_trivially_copyable_v<LexerCheckpoint>);
 
 class Lexer {
  public:
@@ -296,10 +297,11 @@ class Lexer {
   const LexerState& state() const { return state_; }
   void set_expr_allowed(bool allowed) { state_.expr_allowed = allowed; }
   void set_next_regexp(std::optional<BytePos> start) { state_.set_regexp_start(start); }
-  ContextStack& context() { return state_.context; }
+  ContextStack& context() { return context_; }
+  const ContextStack& context() const { return context_; }
   // Pops the innermost token context; nothing happens on an empty stack.
   void pop_context() {
-    if (!state_.context.empty()) state_.context.pop_back();
+    if (!context_.empty()) context_.pop_back();
   }
 
   void push_error(ParseError e) { errors_->push_back(std::move(e)); }
@@ -308,8 +310,27 @@ class Lexer {
   const ErrorList& module_errors() const { return *module_errors_; }
   ErrorList take_errors();
 
-  LexerCheckpoint checkpoint() const;
-  void restore(const LexerCheckpoint& cp);
+  // Inline: the parser takes one at every speculation and peek.
+  LexerCheckpoint checkpoint() const {
+    return LexerCheckpoint{static_cast<uint32_t>(cur_ - begin_),
+                           driven_ ? 0 : save_context(),
+                           state_,
+                           ctx_,
+                           errors_->size(),
+                           module_errors_->size(),
+                           comment_buffer_};
+  }
+  void restore(const LexerCheckpoint& cp) {
+    cur_ = begin_ + cp.offset;
+    state_ = cp.state;
+    ctx_ = cp.ctx;
+    if (errors_->size() > cp.errors_len || module_errors_->size() > cp.module_errors_len)
+        [[unlikely]]
+      truncate_errors(cp);
+    comment_buffer_ = cp.comments;
+    if (!driven_) [[unlikely]]
+      restore_context(cp.context_index);
+  }
 
   const Syntax& syntax() const { return syntax_; }
   EsVersion target() const { return target_; }
@@ -361,6 +382,7 @@ class Lexer {
   }
   char32_t cur_char(int* len) const;
   bool jsx() const { return jsx_; }
+  bool context_is(LexContext c) const { return !context_.empty() && context_.back() == c; }
 
   // Error recording.
   void error_span(Span span, SyntaxError kind);
@@ -376,6 +398,10 @@ class Lexer {
   bool next_token_full(SpannedToken& out);
   void place_pending_comments(BytePos start);
   void move_module_errors();
+  // A standalone lexer's checkpoints: its context stack, saved and put back.
+  [[gnu::noinline]] uint32_t save_context() const;
+  [[gnu::noinline]] void restore_context(uint32_t index);
+  [[gnu::noinline]] void truncate_errors(const LexerCheckpoint& cp);
   void update_context(const Token& t);
   bool brace_opens_block(TokenClass p, bool line_break, bool expr_allowed) const;
 
@@ -472,6 +498,10 @@ class Lexer {
   std::shared_ptr<NameSlot[]> names_;
   uint8_t name_shift_ = 64;
   LexerState state_;
+  // Standalone lexing only: the token-context stack, and the copies of it
+  // that checkpoints point at (shared with copies, like the error lists).
+  ContextStack context_{LexContext::BraceStmt};
+  mutable std::shared_ptr<std::vector<ContextStack>> saved_contexts_;
 };
 
 inline Lexer new_lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos start,
