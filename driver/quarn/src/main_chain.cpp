@@ -88,12 +88,22 @@ BoxedFoldMember build(SlotTag<Slot::extensions>, const ChainBuild& b) {
 
 }  // namespace
 
+namespace {
+
+// The runtime the options pick, classic when they name none.
+transforms::react::JsxRuntime jsx_runtime(const options::ReactOptions& o) {
+  namespace r = transforms::react;
+  if (!o.runtime) return r::JsxRuntime::Classic;
+  return *o.runtime == options::JsxRuntime::Automatic ? r::JsxRuntime::Automatic
+                                                      : r::JsxRuntime::Classic;
+}
+
+}  // namespace
+
 transforms::react::ReactConfig react_config(const options::ReactOptions& o) {
   namespace r = transforms::react;
   r::ReactConfig c;
-  if (o.runtime)
-    c.runtime = *o.runtime == options::JsxRuntime::Automatic ? r::JsxRuntime::Automatic
-                                                             : r::JsxRuntime::Classic;
+  c.runtime = jsx_runtime(o);
   if (o.import_source) c.import_source = *o.import_source;
   if (o.pragma) c.pragma = *o.pragma;
   if (o.pragma_frag) c.pragma_frag = *o.pragma_frag;
@@ -484,9 +494,10 @@ bool may_meet_jsx_names(std::string_view text) {
 // The JSX lowering of the automatic runtime only adds the runtime's imports,
 // under fresh names no other name of the file meets.
 bool jsx_adds_only_runtime_imports(const ChainBuild& b) {
+  // Read from the options: a whole config would copy the pragma texts.
   const options::ReactOptions& o = b.settings.transform.react;
-  transforms::react::ReactConfig c = react_config(o);
-  if (c.runtime != transforms::react::JsxRuntime::Automatic || c.development) return false;
+  if (jsx_runtime(o) != transforms::react::JsxRuntime::Automatic || o.development.value_or(false))
+    return false;
   auto file = b.cm->find_source_file(ast::span_of(b.program).lo);
   return file.is_ok() && !may_meet_jsx_names(file.value()->text());
 }
