@@ -27,8 +27,9 @@ Parser::Parser(Lexer lexer) : input_(std::move(lexer)) {
 }
 
 void Parser::load_cur() {
-  if (peeked_) {
-    cur_ = peeked_;
+  // A peek that met the end leaves `peeked_` empty but still stands.
+  if (before_peek_) {
+    cur_ = std::move(peeked_);
     peeked_.reset();
     before_peek_.reset();
     return;
@@ -42,7 +43,7 @@ void Parser::bump_past_end() {
 
 const Token* Parser::peek_token() {
   cur_token();
-  if (!peeked_) {
+  if (!before_peek_) {
     before_peek_.emplace(input_.checkpoint());
     peeked_ = input_.next_token();
   }
@@ -51,7 +52,8 @@ const Token* Parser::peek_token() {
 
 void Parser::drop_peeked() {
   if (!before_peek_) return;
-  if (peeked_) input_.restore(*before_peek_);
+  // Also after a peek that met the end: it may have read comments.
+  input_.restore(*before_peek_);
   peeked_.reset();
   before_peek_.reset();
 }

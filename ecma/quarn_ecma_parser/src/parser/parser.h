@@ -763,7 +763,7 @@ class Parser {
                      state_.potential_arrow_start, state_.found_module_item};
   }
   const std::optional<SpannedToken>& cur_slot() const { return cur_; }
-  bool has_peeked() const { return peeked_.has_value(); }
+  bool has_peeked() const { return before_peek_.has_value(); }
 
   // Attempts that failed where a construct of `kind` might start at the current token, keyed by
   // what decides their outcome: the position, the context bits and the module state. Rollbacks
