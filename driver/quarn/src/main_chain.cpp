@@ -354,15 +354,9 @@ bool HygieneMember::names_apart(const ast::Program& program) const {
 void HygieneMember::run(ast::Program& program) {
   if (names_apart(program)) {
     // In a module the reserved-words walk renames nothing (no binding or
-    // reference may be spelled like one of its words); the remover it would
-    // run where the tree needs it runs in any case.
-    if (reserved_words != nullptr && reserved_words->left_to_hygiene) {
-      reserved_words->left_to_hygiene = false;
-      if (reserved_words->remover != nullptr) {
-        reserved_words->remover->walk(program);
-        reserved_words->fixer->removal_pending = false;
-      }
-    }
+    // reference may be spelled like one of its words). The remover's work is
+    // left to the fixer, which comes next: one walk instead of two.
+    if (reserved_words != nullptr) reserved_words->left_to_hygiene = false;
     return;
   }
   if (reserved_words != nullptr && reserved_words->left_to_hygiene) {
@@ -376,12 +370,9 @@ void HygieneMember::run(ast::Program& program) {
     if (!pass.watch_met()) return;
     // Settled: the analysis went through the whole tree and met no name the
     // walk renames, only remover work that keeps every name and scope. The
-    // walk would rename nothing and then run the remover: only that is left.
-    if (pass.watch_settled() && reserved_words->remover != nullptr) {
-      reserved_words->remover->walk(program);
-      reserved_words->fixer->removal_pending = false;
-      return;
-    }
+    // walk would rename nothing and then run the remover: only that is left,
+    // and the fixer, next, does it in its own walk.
+    if (pass.watch_settled() && reserved_words->remover != nullptr) return;
     reserved_words->walk(program);
     if (pass.watch_settled()) return;
   }

@@ -116,6 +116,9 @@ TEST(HygieneRoad, SkippedAnalysisPrintsAsTheFullRun) {
       // Nothing renamed: the remover's work, words as export names, types.
       {"export const f = (a) => (0, g)(a);\n(h)(f);\nclass B { ; }\nif (a) for (;;) if (b) c();\n",
        js},
+      {"export const x = /* c */ (a) + (b /* d */);\n(async () => {})();\n((x)) ? (x, a) : "
+       "(function () {});\n",
+       js},
       {"import { default as d } from 'm';\nexport { d as if };\nexport function g(e) { [(e)] = d; "
        "}\n",
        js},
