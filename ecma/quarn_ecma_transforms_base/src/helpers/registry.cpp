@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 
 #include <absl/container/flat_hash_map.h>
@@ -64,9 +65,10 @@ ast::Ident helper_ident(std::string_view name, Span span) {
 
 bool any_helper_used() {
   Helpers::Reader reader = HELPERS.get().read();
-  for (bool used : reader.used())
-    if (used) return true;
-  return false;
+  // Asked a few times per file: one scan of the flags' bytes, not a loop.
+  const HelperFlags& used = reader.used();
+  static_assert(sizeof(bool) == 1);
+  return std::memchr(used.data(), 1, used.size()) != nullptr;
 }
 
 HelpersSnapshot helpers_snapshot(const Helpers& helpers) {
