@@ -362,7 +362,17 @@ class TsGrammar {
             return el;
           }
           el.expr = std::move(e);
-          if (p.is_bin(BinOpToken::Lt)) el.type_args = QUARN_TRY(parse_type_args());
+          if (p.is_bin(BinOpToken::Lt)) {
+            if (auto stashed = take_stashed_type_args(false)) {
+              // The instantiation attempt read them and gave up only for what follows.
+              ParseContext ctx = p.ctx();
+              p.restore(std::move(stashed->after));
+              p.set_ctx(ctx);
+              el.type_args = std::move(stashed->args);
+            } else {
+              el.type_args = QUARN_TRY(parse_type_args());
+            }
+          }
           el.span = p.span_from(start);
           return el;
         });
@@ -536,8 +546,8 @@ class TsGrammar {
   ast::Option<ast::Box<ast::TsTypeParamInstantiation>> try_parse_type_args() {
     if (!p.ts()) return ast::None;
     p.stashed_type_args.reset();
-    // JSX element attempts count the code they read; a reuse would skip some.
-    const bool may_stash = !p.syntax().jsx() && !p.ctx().in_type && p.cur_slot() && !p.has_peeked();
+    const bool may_stash =
+        p.reuse_read_type_args && !p.ctx().in_type && p.cur_slot() && !p.has_peeked();
     std::optional<Parser::SideState> side_before;
     if (may_stash) side_before = p.side_state();
     const uint32_t lexer_offset = p.input().cur_pos().value;
@@ -548,18 +558,21 @@ class TsGrammar {
       Parser::SpeculationScope scope(&p);
       return [&]() -> PResult<ast::Box<ast::TsTypeParamInstantiation>> {
         auto args = QUARN_TRY(parse_type_args());
+        auto keep = [&](bool paren_follows, bool call_follows) {
+          if (side_before && *side_before == p.side_state())
+            stash.emplace(Parser::StashedTypeArgs{cp.cur->span, lexer_offset, ctx_before,
+                                                  paren_follows, call_follows, cp.lexer.state,
+                                                  p.checkpoint(), std::move(args)});
+        };
         const Token* c = p.cur_token();
         if (c) {
           switch (c->type()) {
             case TokenType::LParen:
             case TokenType::BackQuote:
-              if (side_before && *side_before == p.side_state())
-                stash.emplace(Parser::StashedTypeArgs{
-                    cp.cur->span, lexer_offset, ctx_before, c->type() == TokenType::LParen,
-                    cp.lexer.state, p.checkpoint(), std::move(args)});
-              return p.unexpected("");
+              keep(c->type() == TokenType::LParen, true);
+              return p.discarded_failure();
             case TokenType::AssignOp:
-              if (c->assign_op() == AssignOp::Assign) return p.unexpected("");
+              if (c->assign_op() == AssignOp::Assign) return p.discarded_failure();
               break;
             case TokenType::BinOp:
               switch (c->bin_op()) {
@@ -569,7 +582,7 @@ class TsGrammar {
                 case BinOpToken::GtEq:
                 case BinOpToken::Add:
                 case BinOpToken::Sub:
-                  return p.unexpected("");
+                  return p.discarded_failure();
                 default:
                   break;
               }
@@ -581,7 +594,9 @@ class TsGrammar {
         if (!c || p.had_line_break_before_cur() || c->type() == TokenType::BinOp ||
             !p.is_start_of_expr())
           return args;
-        return p.unexpected("");
+        // `extends A<T> {` of an interface: its heritage reads the same arguments next.
+        keep(false, false);
+        return p.discarded_failure();
       }();
     }();
     if (r.is_ok()) return std::move(r).value();
@@ -593,7 +608,8 @@ class TsGrammar {
   ast::Option<ast::Box<ast::TsTypeParamInstantiation>> try_parse_call_type_args(bool for_new) {
     if (!p.ts()) return ast::None;
     if (auto stashed = take_stashed_type_args(for_new)) {
-      if (!stashed->paren_follows && for_new) return ast::None;
+      // What follows them tells the outcome: a call needs a `(` or a template.
+      if (!stashed->call_follows || (!stashed->paren_follows && for_new)) return ast::None;
       ParseContext ctx = p.ctx();
       p.restore(std::move(stashed->after));
       p.set_ctx(ctx);
