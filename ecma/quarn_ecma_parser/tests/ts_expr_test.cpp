@@ -124,6 +124,13 @@ TEST(TsExprTest, CallTypeArgumentsReadOnceAgreeWithASecondRead) {
       "interface I extends A<<T>() => T> {}",
       "interface I extends A<T>, {}",
       "class K extends A<T> implements B<U> {}",
+      "class K extends A.B<T, U> {}",
+      "class K extends A<T>\n{}",
+      "class K extends A<T>, B<U> {}",
+      "class K extends A<T>(x) {}",
+      "class K extends f<T>(x)<U> {}",
+      "class K extends A<{ a: 1, }> {}",
+      "class K extends A</* c */ T> { m() { return f<T>(x); } }",
   };
   // With the reuse off: each reader reads the arguments itself.
   auto read_twice = [](const char* src, Syntax syntax) {
@@ -146,20 +153,27 @@ TEST(TsExprTest, CallTypeArgumentsReadOnceAgreeWithASecondRead) {
     std::string out = p->errors;
     if (!p->ok) return out;
     ast::ArenaScope scope(p->arena);
+    auto show_args = [&](const ast::Option<ast::Box<ast::TsTypeParamInstantiation>>& a) {
+      if (!a) return;
+      const Span s = (*a)->span;
+      out += "<" + std::to_string((*a)->params.size()) + ">@" + std::to_string(s.lo.value) + ".." +
+             std::to_string(s.hi.value);
+    };
     for (const ast::ModuleItem& item : p->program.as_module().body) {
       if (item.is_stmt() && item.as_stmt().is_expr())
         out += " " + show_ts_expr(*item.as_stmt().as_expr().expr);
-      if (!item.is_stmt() || !item.as_stmt().is_decl() ||
-          !item.as_stmt().as_decl().is_ts_interface())
-        continue;
-      for (const ast::TsExprWithTypeArgs& h : item.as_stmt().as_decl().as_ts_interface()->extends) {
+      if (!item.is_stmt() || !item.as_stmt().is_decl()) continue;
+      const ast::Decl& d = item.as_stmt().as_decl();
+      if (d.is_class() && d.as_class().class_->super_class) {
+        const ast::Class& c = *d.as_class().class_;
+        out += " extends " + show_ts_expr(**c.super_class);
+        show_args(c.super_type_params);
+      }
+      if (!d.is_ts_interface()) continue;
+      for (const ast::TsExprWithTypeArgs& h : d.as_ts_interface()->extends) {
         out += " " + show_ts_expr(*h.expr) + "@" + std::to_string(h.span.lo.value) + ".." +
                std::to_string(h.span.hi.value);
-        if (h.type_args) {
-          const Span s = (*h.type_args)->span;
-          out += "<" + std::to_string((*h.type_args)->params.size()) + ">@" +
-                 std::to_string(s.lo.value) + ".." + std::to_string(s.hi.value);
-        }
+        show_args(h.type_args);
       }
     }
     return out;

@@ -680,6 +680,8 @@ class Parser {
   // At ':': a return annotation, a type or a type predicate.
   PResult<ast::Box<ast::TsTypeAnn>> ts_parse_return_type();
   PResult<ast::Box<ast::TsTypeParamInstantiation>> ts_parse_type_args();
+  // ts_parse_type_args, or the arguments an instantiation attempt read at this `<` and kept.
+  PResult<ast::Box<ast::TsTypeParamInstantiation>> ts_read_type_args();
   // Speculative type arguments in an expression (instantiation expressions).
   ast::Option<ast::Box<ast::TsTypeParamInstantiation>> ts_try_parse_type_args();
   // Speculative type arguments kept only before `(` (or a template unless for_new).
