@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "parser/parser.h"
 #include "ts_show.h"
 
 namespace quarn::ecma::testing {
@@ -83,9 +84,10 @@ TEST(TsExprTest, TypeArgumentsInExpressions) {
   run(std::begin(cases), std::end(cases), ts_syntax(false));
 }
 
-// A call's type arguments first read by the instantiation attempt are taken
-// from it, not read again; TSX files read them twice. Both must agree, errors
-// and comments included.
+// Type arguments first read by the instantiation attempt are taken from it by
+// the call or the interface heritage that reads them next, not read again. A
+// parse that reads them twice must agree, errors, spans and comments included;
+// and .ts with .tsx.
 TEST(TsExprTest, CallTypeArgumentsReadOnceAgreeWithASecondRead) {
   const char* const cases[] = {
       "f<T>(x);",
@@ -109,20 +111,87 @@ TEST(TsExprTest, CallTypeArgumentsReadOnceAgreeWithASecondRead) {
       "f<T>((x) => x, y);",
       "f<T>`a${g<U>(b)}c`;",
       "a < b > (c);",
+      "a < b > {};",
+      "new K<T> {};",
       "x = f<T>(y) ? g<U>(z) : h<V>(w);",
+      "interface I extends A<T> {}",
+      "interface I extends A<T, U>, B.C<V>, D {}",
+      "interface I extends A</* c */ T>\n{ x: B<T> }",
+      "interface I extends A<{ a: 1, }> {}",
+      "interface I extends A<'\\01'> {}",
+      "interface I extends A<T>(x) {}",
+      "interface I extends A<T>.B {}",
+      "interface I extends A<<T>() => T> {}",
+      "interface I extends A<T>, {}",
+      "class K extends A<T> implements B<U> {}",
+      "class K extends A.B<T, U> {}",
+      "class K extends A<T>\n{}",
+      "class K extends A<T>, B<U> {}",
+      "class K extends A<T>(x) {}",
+      "class K extends f<T>(x)<U> {}",
+      "class K extends A<{ a: 1, }> {}",
+      "class K extends A</* c */ T> { m() { return f<T>(x); } }",
   };
-  auto all = [](const char* src, Syntax syntax) {
-    auto p = parse(Mode::Module, syntax, src);
+  // With the reuse off: each reader reads the arguments itself.
+  auto read_twice = [](const char* src, Syntax syntax) {
+    auto out = std::make_unique<Parsed>();
+    ast::ArenaScope scope(out->arena);
+    SourceFile file = source(src);
+    StringInput input(file.text(), file.start_pos(), file.end_pos());
+    Parser p(new_lexer(syntax, EsVersion::EsNext, input, nullptr));
+    p.reuse_read_type_args = false;
+    auto r = p.parse_module();
+    std::vector<ParseError> errors;
+    for (auto& e : p.input().take_errors()) errors.push_back(std::move(e));
+    out->ok = r.is_ok();
+    out->errors = error_text(errors, r.is_ok() ? nullptr : &r.error());
+    if (r.is_ok()) out->program = ast::Program(std::move(r).value());
+    return out;
+  };
+  auto all = [&](const char* src, Syntax syntax, bool reuse) {
+    auto p = reuse ? parse(Mode::Module, syntax, src) : read_twice(src, syntax);
     std::string out = p->errors;
     if (!p->ok) return out;
     ast::ArenaScope scope(p->arena);
-    for (const ast::ModuleItem& item : p->program.as_module().body)
+    auto show_args = [&](const ast::Option<ast::Box<ast::TsTypeParamInstantiation>>& a) {
+      if (!a) return;
+      const Span s = (*a)->span;
+      out += "<" + std::to_string((*a)->params.size()) + ">@" + std::to_string(s.lo.value) + ".." +
+             std::to_string(s.hi.value);
+    };
+    for (const ast::ModuleItem& item : p->program.as_module().body) {
       if (item.is_stmt() && item.as_stmt().is_expr())
         out += " " + show_ts_expr(*item.as_stmt().as_expr().expr);
+      if (!item.is_stmt() || !item.as_stmt().is_decl()) continue;
+      const ast::Decl& d = item.as_stmt().as_decl();
+      if (d.is_class() && d.as_class().class_->super_class) {
+        const ast::Class& c = *d.as_class().class_;
+        out += " extends " + show_ts_expr(**c.super_class);
+        show_args(c.super_type_params);
+      }
+      if (!d.is_ts_interface()) continue;
+      for (const ast::TsExprWithTypeArgs& h : d.as_ts_interface()->extends) {
+        out += " " + show_ts_expr(*h.expr) + "@" + std::to_string(h.span.lo.value) + ".." +
+               std::to_string(h.span.hi.value);
+        show_args(h.type_args);
+      }
+    }
     return out;
   };
-  for (const char* src : cases)
-    EXPECT_EQ(all(src, ts_syntax(false)), all(src, ts_syntax(true))) << src;
+  for (const char* src : cases) {
+    const std::string once = all(src, ts_syntax(false), true);
+    EXPECT_EQ(once, all(src, ts_syntax(false), false)) << src;
+    EXPECT_EQ(once, all(src, ts_syntax(true), true)) << src;
+    EXPECT_EQ(once, all(src, ts_syntax(true), false)) << src;
+  }
+  // In TSX also inside elements, whose attempts count the code they read.
+  const char* const tsx_cases[] = {
+      "<a b={f<T>(x)} />;",
+      "<a>{f<T>(x)}{g<U>`y`}</a>;",
+      "<a b={new K<T>(x)}>{(c) => f<T>(c)}</a>;",
+  };
+  for (const char* src : tsx_cases)
+    EXPECT_EQ(all(src, ts_syntax(true), true), all(src, ts_syntax(true), false)) << src;
   const ExprCase shown[] = {
       {"new K<T>(x);", "new(K)<T>(x)"},
       {"a.b<T, U>(c)<V>(d);", "a.b<T, U>(c)<V>(d)"},

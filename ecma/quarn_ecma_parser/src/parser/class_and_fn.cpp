@@ -423,7 +423,7 @@ PResult<ast::Box<ast::Class>> Parser::parse_class_body_and_heritage(
       BoxExpr inner = std::move(inst.expr);
       cls.super_class = std::move(inner);
     }
-    if (ts() && is_bin(BinOpToken::Lt)) cls.super_type_params = QUARN_TRY(ts_parse_type_args());
+    if (ts() && is_bin(BinOpToken::Lt)) cls.super_type_params = QUARN_TRY(ts_read_type_args());
     if (ts() && is(TokenType::Comma)) {
       emit_err(cur_span(), K::TS1174);
       advance();

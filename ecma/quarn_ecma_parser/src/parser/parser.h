@@ -325,6 +325,13 @@ class Parser {
     Span s = cur_span();
     return fail(s, SyntaxError::unexpected(cur_token_text(), expected));
   }
+  // The failure of an attempt that is always taken back, its error never read: no text is
+  // built for it. At an error token the whole path runs, as it reports that token's error.
+  Err<ParseError> discarded_failure() {
+    if (cur_ && cur_->token.type() == TokenType::Error) [[unlikely]]
+      return unexpected("");
+    return Err{ParseError()};
+  }
   ParseError expected_error(const Token* token);
 
   // ---- context
@@ -673,6 +680,8 @@ class Parser {
   // At ':': a return annotation, a type or a type predicate.
   PResult<ast::Box<ast::TsTypeAnn>> ts_parse_return_type();
   PResult<ast::Box<ast::TsTypeParamInstantiation>> ts_parse_type_args();
+  // ts_parse_type_args, or the arguments an instantiation attempt read at this `<` and kept.
+  PResult<ast::Box<ast::TsTypeParamInstantiation>> ts_read_type_args();
   // Speculative type arguments in an expression (instantiation expressions).
   ast::Option<ast::Box<ast::TsTypeParamInstantiation>> ts_try_parse_type_args();
   // Speculative type arguments kept only before `(` (or a template unless for_new).
@@ -735,32 +744,42 @@ class Parser {
   // `a < b < c ...` would try the rest of the chain as type arguments again, in quadratic time.
   absl::flat_hash_set<uint64_t> ts_failed_type_args;
 
-  // Type arguments that an instantiation attempt read and then gave up only because a call
-  // follows (`f<T>(`, `new C<T>(`): the call's own attempt at the same `<`, which comes next,
-  // takes them and the state after them instead of reading them again. Kept only when reading
-  // them recorded nothing besides tokens (no error, label, arrow start or trailing comma).
+  // Type arguments that an instantiation attempt read and then gave up only for what follows
+  // them (`f<T>(`, `new C<T>(`, `interface I extends A<T> {`): what reads the same `<` next (the
+  // call's attempt, the heritage clause) takes them and the state after them instead of reading
+  // them again. Kept only when reading
+  // them recorded nothing besides tokens (no error, label, arrow start, trailing comma or code
+  // read inside a JSX element).
   struct StashedTypeArgs {
     Span lt;
     uint32_t lexer_offset;
     // The context without no_split_angle_brackets, which the type arguments do not read.
     ParseContext ctx;
     bool paren_follows;
+    // A `(` or a template follows them.
+    bool call_follows;
     LexerState state_before;
     Checkpoint after;
     ast::Box<ast::TsTypeParamInstantiation> args;
   };
   std::optional<StashedTypeArgs> stashed_type_args;
-  // What a speculation may record besides tokens, to tell whether it recorded any.
+  // What a speculation may record besides tokens, to tell whether it recorded any. The code
+  // reads count for JSX elements around it: a reuse would skip those.
   struct SideState {
     size_t errors, module_errors, labels, trailing_commas;
     std::optional<BytePos> potential_arrow_start;
     bool found_module_item;
+    uint64_t jsx_code_reads;
     bool operator==(const SideState&) const = default;
   };
   SideState side_state() const {
-    return SideState{input_.errors().size(),       input_.module_errors().size(),
-                     state_.labels.size(),         state_.trailing_commas.mark(),
-                     state_.potential_arrow_start, state_.found_module_item};
+    return SideState{input_.errors().size(),
+                     input_.module_errors().size(),
+                     state_.labels.size(),
+                     state_.trailing_commas.mark(),
+                     state_.potential_arrow_start,
+                     state_.found_module_item,
+                     jsx_code_reads_};
   }
   const std::optional<SpannedToken>& cur_slot() const { return cur_; }
   bool has_peeked() const { return before_peek_.has_value(); }
@@ -810,6 +829,9 @@ class Parser {
   // Set when a `using` or `await using` declaration was built, also in an
   // attempt later taken back (a false "yes" only costs a walk).
   bool met_using_decl = false;
+  // Off, every reader of type arguments reads them itself, none takes an attempt's read: the
+  // reference the reuse is tested against.
+  bool reuse_read_type_args = true;
 };
 
 bool is_reserved_name(std::string_view text);

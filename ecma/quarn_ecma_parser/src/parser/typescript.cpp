@@ -362,7 +362,7 @@ class TsGrammar {
             return el;
           }
           el.expr = std::move(e);
-          if (p.is_bin(BinOpToken::Lt)) el.type_args = QUARN_TRY(parse_type_args());
+          if (p.is_bin(BinOpToken::Lt)) el.type_args = QUARN_TRY(read_type_args());
           el.span = p.span_from(start);
           return el;
         });
@@ -535,9 +535,11 @@ class TsGrammar {
 
   ast::Option<ast::Box<ast::TsTypeParamInstantiation>> try_parse_type_args() {
     if (!p.ts()) return ast::None;
+    // Every stash is the read of an attempt that gave up: one here, in this state, would again.
+    if (stash_fits(false)) return ast::None;
     p.stashed_type_args.reset();
-    // JSX element attempts count the code they read; a reuse would skip some.
-    const bool may_stash = !p.syntax().jsx() && !p.ctx().in_type && p.cur_slot() && !p.has_peeked();
+    const bool may_stash =
+        p.reuse_read_type_args && !p.ctx().in_type && p.cur_slot() && !p.has_peeked();
     std::optional<Parser::SideState> side_before;
     if (may_stash) side_before = p.side_state();
     const uint32_t lexer_offset = p.input().cur_pos().value;
@@ -548,18 +550,21 @@ class TsGrammar {
       Parser::SpeculationScope scope(&p);
       return [&]() -> PResult<ast::Box<ast::TsTypeParamInstantiation>> {
         auto args = QUARN_TRY(parse_type_args());
+        auto keep = [&](bool paren_follows, bool call_follows) {
+          if (side_before && *side_before == p.side_state())
+            stash.emplace(Parser::StashedTypeArgs{cp.cur->span, lexer_offset, ctx_before,
+                                                  paren_follows, call_follows, cp.lexer.state,
+                                                  p.checkpoint(), std::move(args)});
+        };
         const Token* c = p.cur_token();
         if (c) {
           switch (c->type()) {
             case TokenType::LParen:
             case TokenType::BackQuote:
-              if (side_before && *side_before == p.side_state())
-                stash.emplace(Parser::StashedTypeArgs{
-                    cp.cur->span, lexer_offset, ctx_before, c->type() == TokenType::LParen,
-                    cp.lexer.state, p.checkpoint(), std::move(args)});
-              return p.unexpected("");
+              keep(c->type() == TokenType::LParen, true);
+              return p.discarded_failure();
             case TokenType::AssignOp:
-              if (c->assign_op() == AssignOp::Assign) return p.unexpected("");
+              if (c->assign_op() == AssignOp::Assign) return p.discarded_failure();
               break;
             case TokenType::BinOp:
               switch (c->bin_op()) {
@@ -569,7 +574,7 @@ class TsGrammar {
                 case BinOpToken::GtEq:
                 case BinOpToken::Add:
                 case BinOpToken::Sub:
-                  return p.unexpected("");
+                  return p.discarded_failure();
                 default:
                   break;
               }
@@ -581,7 +586,9 @@ class TsGrammar {
         if (!c || p.had_line_break_before_cur() || c->type() == TokenType::BinOp ||
             !p.is_start_of_expr())
           return args;
-        return p.unexpected("");
+        // `extends A<T> {` of an interface: its heritage reads the same arguments next.
+        keep(false, false);
+        return p.discarded_failure();
       }();
     }();
     if (r.is_ok()) return std::move(r).value();
@@ -593,7 +600,13 @@ class TsGrammar {
   ast::Option<ast::Box<ast::TsTypeParamInstantiation>> try_parse_call_type_args(bool for_new) {
     if (!p.ts()) return ast::None;
     if (auto stashed = take_stashed_type_args(for_new)) {
-      if (!stashed->paren_follows && for_new) return ast::None;
+      // What follows them tells the outcome: a call needs a `(` or a template. Without one the
+      // stash stays for what reads this `<` next (the instantiation attempt, which gives up
+      // again; a class heritage).
+      if (!stashed->call_follows || (!stashed->paren_follows && for_new)) {
+        p.stashed_type_args = std::move(stashed);
+        return ast::None;
+      }
       ParseContext ctx = p.ctx();
       p.restore(std::move(stashed->after));
       p.set_ctx(ctx);
@@ -619,16 +632,31 @@ class TsGrammar {
   // The stashed type arguments when they were read at the current `<` in the state the parser is
   // in now, and the attempt would not take a remembered failure there instead.
   std::optional<Parser::StashedTypeArgs> take_stashed_type_args(bool for_new) {
+    const bool fits = stash_fits(for_new);
     std::optional<Parser::StashedTypeArgs> s = std::move(p.stashed_type_args);
     p.stashed_type_args.reset();
-    if (!s || !p.cur_slot() || p.has_peeked()) return std::nullopt;
+    if (!fits) return std::nullopt;
+    return s;
+  }
+  bool stash_fits(bool for_new) {
+    const std::optional<Parser::StashedTypeArgs>& s = p.stashed_type_args;
+    if (!s || !p.cur_slot() || p.has_peeked()) return false;
     if (p.cur_slot()->span != s->lt || p.input().cur_pos().value != s->lexer_offset ||
         stash_ctx(p.ctx()) != s->ctx || p.ctx().in_type || p.input().state() != s->state_before)
-      return std::nullopt;
+      return false;
     const bool no_split = !for_new && p.ctx().no_split_angle_brackets;
-    if (p.ts_failed_type_args.contains((uint64_t{s->lt.lo.value} << 1) | (no_split ? 1u : 0u)))
-      return std::nullopt;
-    return s;
+    return !p.ts_failed_type_args.contains((uint64_t{s->lt.lo.value} << 1) | (no_split ? 1u : 0u));
+  }
+
+  // At `<`: type arguments, taken from the stash when an attempt read them here.
+  PResult<ast::Box<ast::TsTypeParamInstantiation>> read_type_args() {
+    if (auto stashed = take_stashed_type_args(false)) {
+      ParseContext ctx = p.ctx();
+      p.restore(std::move(stashed->after));
+      p.set_ctx(ctx);
+      return std::move(stashed->args);
+    }
+    return parse_type_args();
   }
 
   // ---- generic arrows
@@ -2281,6 +2309,10 @@ PResult<ast::Box<ast::TsTypeAnn>> Parser::ts_parse_return_type() {
 
 PResult<ast::Box<ast::TsTypeParamInstantiation>> Parser::ts_parse_type_args() {
   return TsGrammar(*this).parse_type_args();
+}
+
+PResult<ast::Box<ast::TsTypeParamInstantiation>> Parser::ts_read_type_args() {
+  return TsGrammar(*this).read_type_args();
 }
 
 ast::Option<ast::Box<ast::TsTypeParamInstantiation>> Parser::ts_try_parse_type_args() {
