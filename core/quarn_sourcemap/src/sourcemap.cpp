@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <tuple>
@@ -213,17 +212,15 @@ constexpr auto kVlqTable = [] {
 }();
 
 // Writes VLQ digits through a raw pointer: the caller keeps room for a whole
-// segment (five values of at most seven digits, and a separator). A short
-// form has a second digit where the pair's second byte is set: the two bytes
-// are read once, for the store and the length.
+// segment (five values of at most seven digits, and a separator). The length
+// follows from the value, not from the table, so that the place of the next
+// value does not wait for a read.
 inline char* put_vlq(char* p, int64_t value) {
   uint64_t k = static_cast<uint64_t>(value) + kVlqTableReach;
   if (k <= 2 * kVlqTableReach) [[likely]] {
-    static_assert(std::endian::native == std::endian::little, "the second digit is the high byte");
-    uint16_t digits;
-    std::memcpy(&digits, kVlqTable[k].digits, 2);
-    std::memcpy(p, &digits, 2);
-    return p + 1 + (digits > 0xFF ? 1 : 0);
+    std::memcpy(p, kVlqTable[k].digits, 2);
+    // Two digits from a magnitude of 16.
+    return p + 1 + (static_cast<uint64_t>(value) + 15 > 30 ? 1 : 0);
   }
   uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
                          : static_cast<uint64_t>(value) << 1;
