@@ -369,6 +369,22 @@ inline bool needs_escape(unsigned char c) {
   return c < 0x20 || c == '"' || c == '\\';
 }
 
+// The most a step of sixteen or thirty-two bytes writes past where it
+// starts: all its bytes taking six, and the padding of the last escape or a
+// vector store.
+constexpr ptrdiff_t kStepRoom = 6 * 16 + 16;
+constexpr ptrdiff_t kWideStepRoom = 6 * 32 + 16;
+
+// Lengthens `out` to `n` bytes past `o` (the room is cleared, so it grows a
+// little at a time); `o` and `limit` follow the text.
+[[gnu::noinline]] void grow_room(std::string& out, char*& o, char*& limit, size_t n) {
+  size_t at = static_cast<size_t>(o - out.data());
+  if (at + n > out.capacity()) out.reserve(std::max(out.capacity() * 2, at + n));
+  out.resize(at + n);
+  o = out.data() + at;
+  limit = out.data() + out.size();
+}
+
 #if defined(__SSE2__)
 // One bit per byte of `v` that needs an escape.
 inline unsigned escape_mask(__m128i v) {
@@ -412,14 +428,14 @@ constexpr auto kSpreadLengths = [] {
   return t;
 }();
 
-// Escapes whole sixteen-byte steps of [p, end) into `o` (which has room for
-// 6 bytes a byte and 16 more); returns where it stopped in both.
+// Escapes whole sixteen-byte steps of [p, end) into `o` while `limit` leaves
+// room for one; returns where it stopped in both.
 [[gnu::target("ssse3")]] std::pair<const char*, char*> escape_steps(const char* p, const char* end,
-                                                                    char* o) {
+                                                                    char* o, const char* limit) {
   // The letters of the two-byte escapes of controls, by low nibble.
   const __m128i letters = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0);
   const __m128i backslashes = _mm_set1_epi8('\\');
-  while (end - p >= 16) {
+  while (end - p >= 16 && limit - o >= kStepRoom) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
     __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x0F)), v);
@@ -461,20 +477,21 @@ constexpr auto kSpreadLengths = [] {
 // are made once for both halves, whose four eight-byte quarters are then
 // spread as above.
 [[gnu::target("avx2")]] std::pair<const char*, char*> escape_wide_steps(const char* p,
-                                                                        const char* end, char* o) {
+                                                                        const char* end, char* o,
+                                                                        const char* limit) {
   const __m256i letters =
       _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0, 0, 0, 0, 0, 0, 0,
                        0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0);
   const __m256i backslashes = _mm256_set1_epi8('\\');
   const __m128i backslashes16 = _mm_set1_epi8('\\');
-  while (end - p >= 32) {
+  while (end - p >= 32 && limit - o >= kWideStepRoom) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x1F)), v);
     __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x0F)), v);
     __m256i letter = _mm256_and_si256(_mm256_shuffle_epi8(letters, v), low);
-    __m256i lettered =
-        _mm256_andnot_si256(_mm256_cmpeq_epi8(letter, _mm256_setzero_si256()), control);
-    if (_mm256_movemask_epi8(_mm256_xor_si256(control, lettered)) != 0) [[unlikely]] {
+    // A control without a letter of its own?
+    if (!_mm256_testz_si256(control, _mm256_cmpeq_epi8(letter, _mm256_setzero_si256())))
+        [[unlikely]] {
       for (const char* step_end = p + 32; p < step_end;) {
         auto c = static_cast<unsigned char>(*p++);
         if (needs_escape(c))
@@ -517,89 +534,91 @@ bool has_wide_shuffles() {
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
-  // Bytes are stored through a raw pointer within room made a block at a
-  // time: a block of n bytes takes at most 6n (all \u00XX), plus 16 for a
-  // whole-vector store past its end (an escape stores eight). The room is
-  // cleared as the text is lengthened, so a block is small: what is cleared
-  // and not written is at most one block's room.
-  constexpr size_t kBlock = 256;
-  size_t used = out.size();
-  out.reserve(used + text.size() + text.size() / 8 + 64);
+  // Bytes are stored through a raw pointer within room made a chunk at a
+  // time. Before each step there is room for it (kWideStepRoom), or for all that
+  // is left (six bytes a byte, 16 for a vector store past the end, and the
+  // closing quote), whichever is less. The room is cleared as the text is
+  // lengthened, so it grows by at most kChunk: what is cleared and not
+  // written is at most that.
+  constexpr size_t kChunk = 1024;
+  out.reserve(out.size() + text.size() + text.size() / 8 + 64);
   const char* p = text.data();
   const char* end = p + text.size();
-  auto room = [&](size_t n) {
-    if (out.size() - used >= n) return;
-    if (used + n > out.capacity()) out.reserve(std::max(out.capacity() * 2, used + n));
-    out.resize(used + n);
+  char* o = out.data() + out.size();
+  char* limit = o;
+  auto ensure = [&] {
+    size_t left = 6 * static_cast<size_t>(end - p) + 17;
+    if (limit - o >= static_cast<ptrdiff_t>(std::min<size_t>(kWideStepRoom, left))) return;
+    grow_room(out, o, limit, std::min(kChunk, left));
   };
-  room(2 + 16);
-  out[used++] = '"';
+  ensure();
+  *o++ = '"';
 #if defined(QUARN_JSON_SHUFFLE)
   const bool shuffles = has_shuffles();
   const bool wide_shuffles = has_wide_shuffles();
 #endif
   while (p < end) {
-    size_t n = std::min<size_t>(kBlock, static_cast<size_t>(end - p));
-    room(6 * n + 16 + 1);
-    const char* block_end = p + n;
-    char* o = out.data() + used;
+    ensure();
 #if defined(QUARN_JSON_SHUFFLE)
-    if (wide_shuffles) std::tie(p, o) = escape_wide_steps(p, block_end, o);
-    if (shuffles) std::tie(p, o) = escape_steps(p, block_end, o);
-#endif
-    while (p < block_end) {
-#if defined(__SSE2__)
-      if (end - p >= 32 && block_end - p >= 16) {
-        // The escapes of sixteen bytes are taken one after another without
-        // testing the bytes again: after each, the rest of the sixteen is
-        // stored once more, past the escape. The next sixteen are read at a
-        // place known before any of this.
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
-        unsigned mask = escape_mask(v);
-        char* w = o;
-        while (mask != 0) {
-          unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
-          mask &= mask - 1;
-          char* at = w + k;
-          char* after = put_escape(at, static_cast<unsigned char>(p[k]));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(after),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1)));
-          // Bytes k + 1 on now land from `after`: the same shift for the
-          // bytes before the next escape.
-          w = after - (k + 1);
-        }
-        o = w + 16;
-        p += 16;
-        continue;
-      }
-      if (block_end - p >= 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
-        unsigned mask = escape_mask(v);
-        if (mask == 0) {
-          p += 16;
-          o += 16;
-          continue;
-        }
-        unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
-        p += k;
-        o += k;
-        o = put_escape(o, static_cast<unsigned char>(*p++));
-        continue;
-      }
-#endif
-      auto c = static_cast<unsigned char>(*p++);
-      if (needs_escape(c))
-        o = put_escape(o, c);
-      else
-        *o++ = static_cast<char>(c);
+    if (wide_shuffles && end - p >= 32) {
+      std::tie(p, o) = escape_wide_steps(p, end, o, limit);
+      continue;
     }
-    used = static_cast<size_t>(o - out.data());
+    if (shuffles && end - p >= 16) {
+      std::tie(p, o) = escape_steps(p, end, o, limit);
+      continue;
+    }
+#endif
+#if defined(__SSE2__)
+    if (end - p >= 32) {
+      // The escapes of sixteen bytes are taken one after another without
+      // testing the bytes again: after each, the rest of the sixteen is
+      // stored once more, past the escape. The next sixteen are read at a
+      // place known before any of this.
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+      unsigned mask = escape_mask(v);
+      char* w = o;
+      while (mask != 0) {
+        unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+        mask &= mask - 1;
+        char* at = w + k;
+        char* after = put_escape(at, static_cast<unsigned char>(p[k]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(after),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1)));
+        // Bytes k + 1 on now land from `after`: the same shift for the
+        // bytes before the next escape.
+        w = after - (k + 1);
+      }
+      o = w + 16;
+      p += 16;
+      continue;
+    }
+    if (end - p >= 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+      unsigned mask = escape_mask(v);
+      if (mask == 0) {
+        p += 16;
+        o += 16;
+        continue;
+      }
+      unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+      p += k;
+      o += k;
+      o = put_escape(o, static_cast<unsigned char>(*p++));
+      continue;
+    }
+#endif
+    auto c = static_cast<unsigned char>(*p++);
+    if (needs_escape(c))
+      o = put_escape(o, c);
+    else
+      *o++ = static_cast<char>(c);
   }
-  room(1);
-  out[used++] = '"';
-  out.resize(used);
+  ensure();
+  *o++ = '"';
+  out.resize(static_cast<size_t>(o - out.data()));
 }
 
 std::string SourceMap::to_json() const {

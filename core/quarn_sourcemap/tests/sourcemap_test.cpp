@@ -191,5 +191,30 @@ TEST(SourceMapJson, StringsEscapeAsTheJsonWriterDoes) {
     }
 }
 
+TEST(SourceMapJson, RoomGrowsWhereEveryByteIsEscaped) {
+  // Texts of one kind of byte, from none escaped to all taking six bytes,
+  // after a plain lead (so that the room runs out at every place of a step),
+  // across the lengths where the steps end; appended to an output that has a
+  // long text and room of its own already, or none.
+  for (char kind : {'x', '\n', '"', '\x01'})
+    for (size_t lead : {0, 5, 32, 96, 100})
+      for (size_t length : {0, 1, 15, 16, 31, 32, 33, 63, 64, 65, 171, 1024, 1025, 5000}) {
+        std::string text = std::string(lead, 'x') + std::string(length, kind);
+        for (size_t prefix : {0, 3000}) {
+          std::string want(prefix, 'p');
+          json::write_string(want, text);
+          for (bool baseline : {false, true}) {
+            std::optional<cpu::BaselineOnly> only;
+            if (baseline) only.emplace();
+            std::string got(prefix, 'p');
+            if (prefix) got.reserve(100000);
+            append_json_string(got, text);
+            ASSERT_EQ(got, want) << int{kind} << " " << lead << " " << length << " " << prefix
+                                 << " " << baseline;
+          }
+        }
+      }
+}
+
 }  // namespace
 }  // namespace quarn::sourcemap
