@@ -58,6 +58,18 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_expr_stmt(ast::ExprStmt& n) final { walk_expr(*n.expr); }
   void visit_mut_call_expr(ast::CallExpr& n) override { walk_call(n); }
   void visit_mut_unary_expr(ast::UnaryExpr& n) final { walk_expr(*n.arg); }
+  void visit_mut_update_expr(ast::UpdateExpr& n) final { walk_expr(*n.arg); }
+  void visit_mut_assign_expr(ast::AssignExpr& n) final {
+    if (ast::SimpleAssignTarget* s = n.left.get_simple()) {
+      if (ast::MemberExpr* m = s->get_member())
+        visit_mut_member_expr(*m);
+      else if (!s->is_ident())
+        visit_mut_simple_assign_target(*s);
+    } else {
+      visit_mut_assign_target(n.left);
+    }
+    walk_expr(*n.right);
+  }
   void visit_mut_await_expr(ast::AwaitExpr& n) final { walk_expr(*n.arg); }
   void visit_mut_seq_expr(ast::SeqExpr& n) final {
     for (ast::Box<ast::Expr>& e : n.exprs) walk_expr(*e);
@@ -293,6 +305,10 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
           return visit_mut_fn_expr(n.as_fn());
         case ast::Expr::Kind::Unary:
           return visit_mut_unary_expr(n.as_unary());
+        case ast::Expr::Kind::Assign:
+          return visit_mut_assign_expr(n.as_assign());
+        case ast::Expr::Kind::Update:
+          return visit_mut_update_expr(n.as_update());
         case ast::Expr::Kind::Await:
           return visit_mut_await_expr(n.as_await());
         case ast::Expr::Kind::Seq:

@@ -77,6 +77,24 @@ TEST(JsxClassic, Elements) {
       kClassic);
 }
 
+// Assignments and updates are walked by hand: each part of their targets is reached.
+TEST(JsxClassic, ElementsInAssignmentsAndUpdates) {
+  check_rows(
+      {
+          {"a[<b/>]=<c/>",
+           "a[/*#__PURE__*/React.createElement(\"b\",null)]=/*#__PURE__*/React.createElement("
+           "\"c\",null);"},
+          {"f(<b/>).c+=1", "f(/*#__PURE__*/React.createElement(\"b\",null)).c+=1;"},
+          {"x=y=<b/>", "x=y=/*#__PURE__*/React.createElement(\"b\",null);"},
+          {"[a=<b/>]=c", "[a=/*#__PURE__*/React.createElement(\"b\",null)]=c;"},
+          {"({a=<b/>}=c)", "({a=/*#__PURE__*/React.createElement(\"b\",null)}=c);"},
+          {"(a[<b/>])=1", "a[/*#__PURE__*/React.createElement(\"b\",null)]=1;"},
+          {"a[<b/>]++", "a[/*#__PURE__*/React.createElement(\"b\",null)]++;"},
+          {"--f(<b/>).c", "--f(/*#__PURE__*/React.createElement(\"b\",null)).c;"},
+      },
+      kClassic);
+}
+
 TEST(JsxClassic, PragmaOptions) {
   EXPECT_EQ(compile_ok("x=<><a/></>", R"({"pragma":"h","pragmaFrag":"Frag"})"),
             "x=/*#__PURE__*/h(Frag,null,/*#__PURE__*/h(\"a\",null));");
