@@ -114,9 +114,14 @@ TEST(HygieneRoad, SkippedAnalysisPrintsAsTheFullRun) {
       {"export class A extends B { constructor(private x: number) { if (x) { let x = 2; super(); "
        "} } }\n",
        ts, "/p/a.ts"},
-      // A moved field's computed key, a namespace and `import =` lowered.
+      // A moved field's computed key (its temporary named like another name
+      // or another temporary), a namespace and `import =` lowered.
       {"let _k = 1;\nexport class A { [k()] = _k; constructor(private x: number) {} }\n", ts,
        "/p/a.ts"},
+      {"export class A { [k] = 1; constructor(private x: number) { _k(); } }\n", ts, "/p/a.ts"},
+      {"import * as c from 'c';\nexport class A { [c.T] = 1; constructor(readonly x: number) {} "
+       "}\nexport const B = class { [c.T] = 2; constructor(readonly y: number) {} };\n",
+       ts, "/p/a.ts"},
       {"let x = 1;\nexport namespace N { export const x = 2; export function f(N: number) { "
        "return x + N; } }\n",
        ts, "/p/a.ts"},
@@ -153,6 +158,9 @@ TEST(HygieneRoad, SkippedAnalysisPrintsAsTheFullRun) {
        "x: number, w = 2) { super(w); const k = () => w; } }\n",
        ts, "/p/a.ts"},
       {"export namespace T { export type U = number; interface V {} }\nexport const t: T.U = 1;\n",
+       ts, "/p/a.ts"},
+      {"import * as c from 'c';\nexport class A { [c.T] = c.v; [c.U]: number; static [c.W] = 1; "
+       "constructor(readonly x: number) {} }\n",
        ts, "/p/a.ts"},
       {"var x;\nexport function f() { { let x = 1; return x; } }\n", js},
       {"let z = 1;\nexport class A { y = () => z; constructor(private x: number) { { let z; } } "

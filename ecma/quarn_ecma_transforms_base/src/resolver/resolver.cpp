@@ -106,6 +106,7 @@ void Resolver::start(Mark unresolved_mark, Mark top_level_mark, bool typescript,
   state_ = State{};
   names_meet_ = false;
   refs_ = 0;
+  aliases_.clear();
   unresolved_ctxt_ = SyntaxContext::empty().apply_mark(unresolved_mark);
   // The root mark cannot be applied; a root top-level mark leaves top-level
   // declarations with the empty context.
@@ -383,6 +384,7 @@ void Resolver::visit_mut_module(Module& n) {
   state_.strict = true;
   state_.in_module = true;
   resolve_module_items(n.body);
+  if (!names_meet_ && !aliases_.empty()) names_meet_ = aliases_meet();
   GLOBALS.get().set_names_apart(n.span, !names_meet_);
 }
 

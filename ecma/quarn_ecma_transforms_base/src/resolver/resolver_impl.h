@@ -418,7 +418,11 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // What lookup(name, false) finds, as the context a reference gets.
   SyntaxContext reference_ctxt(Atom name) {
     uint32_t cell = slots_.find(name);
-    if (cell == NameTable::kNone) return unresolved_ctxt_;
+    if (cell == NameTable::kNone) {
+      // A temporary's name starts with an underscore.
+      if (typescript_ && name.c_str()[0] == '_') note_free(name);
+      return unresolved_ctxt_;
+    }
     const NameSlot& slot = slots_[cell];
     if (typescript_ && state_.in_type_position && slot.type >= 0) {
       uint32_t d = types_[slot.type].depth;
@@ -434,6 +438,10 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     const ValueEntry* e = find_value(id.sym);
     if (e == nullptr || scopes_[e->depth].ctxt != id.ctxt) names_meet_ = true;
   }
+  // Gives a name no declaration reached a slot without entries, so that the
+  // table holds every name the module binds or reads that may be a
+  // temporary's (see aliases_meet).
+  [[gnu::noinline]] void note_free(Atom name) { slot_of(name); }
   // A reference to a name of the outermost scope.
   SyntaxContext root_reference_ctxt(Atom name);
   void mark_scope_context(SyntaxContext& ctxt);
@@ -467,7 +475,11 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // Whether the TypeScript pass, moving the class's field initialisers into
   // a constructor with parameter properties, may let names meet
   // (typescript.cpp).
-  bool param_props_meet(const ast::Class& c) const;
+  // Collects in `aliases_` the names of the temporaries that hold moved
+  // computed keys.
+  bool param_props_meet(const ast::Class& c);
+  // Whether one of `aliases_` may meet another name of the module.
+  bool aliases_meet() const;
 
   // A type, the type-position flags set.
   void resolve_type(ast::TsType& n);
@@ -493,6 +505,8 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // in the program as it is or once the TypeScript pass has lowered it.
   bool names_meet_ = false;
   uint32_t refs_ = 0;  // references resolved so far
+  // The names the TypeScript pass will give temporaries (see param_props_meet).
+  std::vector<Atom> aliases_;
   static const Atom kEvalName;
   SyntaxContext unresolved_ctxt_;
 

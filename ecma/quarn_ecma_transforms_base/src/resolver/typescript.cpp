@@ -3,9 +3,13 @@
 // the TypeScript flag, unless their names are left alone; the value parts of
 // TypeScript constructs always.
 
+#include <optional>
+#include <string>
+
 #include <absl/container/flat_hash_set.h>
 
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/visit/visit.h"
 #include "resolver/resolver_impl.h"
 
@@ -48,6 +52,39 @@ bool namespace_may_carry_value(const TsNamespaceBody& body) {
     }
   }
   return false;
+}
+
+// Whether the name the TypeScript pass derives for a temporary holding `e`
+// reads `e` as it stands: TypeScript syntax and parentheses taken out
+// first could change it.
+bool alias_source_plain(const Expr& e) {
+  return deep([&] {
+    switch (e.kind()) {
+      case Expr::Kind::Ident:
+      case Expr::Kind::This:
+      case Expr::Kind::Lit:
+        return true;
+      case Expr::Kind::Member: {
+        const MemberExpr& m = e.as_member();
+        const ComputedPropName* c = m.prop.get_computed();
+        return alias_source_plain(*m.obj) && (c == nullptr || alias_source_plain(*c->expr));
+      }
+      case Expr::Kind::Call: {
+        const Box<Expr>* callee = e.as_call().callee.get_expr();
+        return callee == nullptr || alias_source_plain(**callee);
+      }
+      default:
+        return false;
+    }
+  });
+}
+
+// The temporary's name, as the pass makes it.
+Atom alias_name(const Expr& e) {
+  std::string t = utils::alias_name_for_expr(e).value_or("_key");
+  if (std::optional<std::string> fixed = verify_ident_symbol(t)) t = std::move(*fixed);
+  if (t.empty() || t[0] != '_') t = "_" + t;
+  return Atom(t);
 }
 
 // Every name an expression holds, bound or read, outside types.
@@ -109,8 +146,8 @@ class BindingCollector final : public Visit {
 // The pass puts `this.p = p` for each parameter property, then the instance
 // fields' initialisers, after each `super()` of the constructor or at its
 // start: there a name they hold may meet one the constructor binds. A
-// computed key of a moved field gets a new name.
-bool Resolver::param_props_meet(const Class& c) const {
+// computed key of a moved field is held in a temporary of a new name.
+bool Resolver::param_props_meet(const Class& c) {
   std::vector<Atom> moved;
   NameCollector names(moved);
   for (const ClassMember& m : c.body) {
@@ -119,7 +156,10 @@ bool Resolver::param_props_meet(const Class& c) const {
       if (p->is_static || !p->value) continue;
       if (const ComputedPropName* key = p->key.get_computed()) {
         const Expr& e = *key->expr;
-        if (!e.is_lit() || !(e.as_lit().is_str() || e.as_lit().is_num())) return true;
+        if (!e.is_lit() || !(e.as_lit().is_str() || e.as_lit().is_num())) {
+          if (!alias_source_plain(e)) return true;
+          aliases_.push_back(alias_name(e));
+        }
       }
       value = &p->value;
     } else if (const PrivateProp* p = m.get_private_prop()) {
@@ -151,6 +191,21 @@ bool Resolver::param_props_meet(const Class& c) const {
       if (body.names.contains(name)) return true;
     for (Atom name : moved)
       if (params.names.contains(name) || body.names.contains(name)) return true;
+  }
+  return false;
+}
+
+// The temporaries are declared where their classes are, and named once each:
+// two of one name, or one named like a name the module binds or reads (every
+// such name has a slot by now) or like an import of the JSX runtime, would
+// meet.
+bool Resolver::aliases_meet() const {
+  absl::flat_hash_set<Atom> names;
+  for (Atom a : aliases_) {
+    std::string_view t = a.str();
+    if (!names.insert(a).second || slots_.find(a) != NameTable::kNone || t.starts_with("_jsx") ||
+        t.starts_with("_Fragment") || t.starts_with("_createElement"))
+      return true;
   }
   return false;
 }
