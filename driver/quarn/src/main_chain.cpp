@@ -346,8 +346,7 @@ void ReservedWordsMember::walk(ast::Program& program) {
 }
 
 bool HygieneMember::names_apart(const ast::Program& program) const {
-  return names_kept && program.is_module() &&
-         (typescript == nullptr || typescript->stripped_only()) && !helpers::any_helper_used() &&
+  return names_kept && program.is_module() && !helpers::any_helper_used() &&
          GLOBALS.get().take_names_apart(ast::span_of(program));
 }
 
@@ -461,7 +460,8 @@ void leave_reserved_words_to_hygiene(MainPassChain& chain) {
 
 // Hygiene's analysis may be skipped where the passes between the resolver
 // and hygiene make no name and move no code: those that may run here are the
-// import-attribute stripper, the TypeScript pass (asked at run time), the JSX
+// import-attribute stripper, the TypeScript pass (whatever it lowers, the
+// resolver has looked at, as the names it makes or the code it moves), the JSX
 // lowering of the automatic runtime (whose new names meet no other), the
 // remover, the reserved words (left to hygiene in a module) and the helper
 // injection (when no helper is used). Nothing after hygiene may read the
@@ -512,9 +512,7 @@ void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
   if (chain.react.on() && !jsx_adds_only_runtime_imports(b)) return;
   if (chain.extensions.on() && chain.extensions.member->pass) return;
   if (chain.module_pass.on() && chain.module_pass.member->pass) return;
-  HygieneMember& hygiene = *chain.hygiene.member;
-  hygiene.names_kept = true;
-  hygiene.typescript = chain.typescript.on() ? &*chain.typescript.member : nullptr;
+  chain.hygiene.member->names_kept = true;
 }
 
 }  // namespace

@@ -76,9 +76,10 @@ TEST(HygieneRoad, MarkedNamesPrintApart) {
   }
 }
 
-// Where only stripping passes ran and the resolver found no binding that
-// shadows another, hygiene's analysis is skipped; a custom pass (here one that
-// changes nothing) keeps it. Both print alike, renaming or not.
+// Where the resolver found no two bindings of a name that may meet (in the
+// program as parsed or as the TypeScript pass lowers it), hygiene's analysis
+// is skipped; a custom pass (here one that changes nothing) keeps it. Both
+// print alike, renaming or not.
 TEST(HygieneRoad, SkippedAnalysisPrintsAsTheFullRun) {
   const char* js = R"({"quarnrc": false, "jsc": {"target": "esnext"}})";
   const char* ts =
@@ -99,9 +100,33 @@ TEST(HygieneRoad, SkippedAnalysisPrintsAsTheFullRun) {
       {"for (let x; ; ) { var x; }\nexport {};\n", js},
       {"export function f(a) { eval('a'); return () => { let b; }; }\nexport let b;\n", js},
       {"var Infinity = 1;\nInfinity = 2;\n", js},
+      {"{ function f() {} }\nf();\nexport {};\n", js},
+      {"export function g() { { function f() {} } f(); }\n", js},
+      {"export function g(x) { try {} catch (x) { var x; } }\n", js},
+      {"export function g() { try {} catch (x) { var x; } }\n", js},
       {"let f = 1;\n{ function f() {} }\nexport {};\n", js},
       // Parameter properties move a field's initialiser into the constructor.
       {"export class A { y = x; constructor(private x: number) {} }\n", ts, "/p/a.ts"},
+      {"let z = 1;\nexport class A { y = z; constructor(private x: number, z: number) {} }\n", ts,
+       "/p/a.ts"},
+      {"export class A { #y = console; constructor(readonly x = 1) { const console = 2; } }\n", ts,
+       "/p/a.ts"},
+      {"export class A extends B { constructor(private x: number) { if (x) { let x = 2; super(); "
+       "} } }\n",
+       ts, "/p/a.ts"},
+      // A moved field's computed key (its temporary named like another name
+      // or another temporary), a namespace and `import =` lowered.
+      {"let _k = 1;\nexport class A { [k()] = _k; constructor(private x: number) {} }\n", ts,
+       "/p/a.ts"},
+      {"export class A { [k] = 1; constructor(private x: number) { _k(); } }\n", ts, "/p/a.ts"},
+      {"import * as c from 'c';\nexport class A { [c.T] = 1; constructor(readonly x: number) {} "
+       "}\nexport const B = class { [c.T] = 2; constructor(readonly y: number) {} };\n",
+       ts, "/p/a.ts"},
+      {"let x = 1;\nexport namespace N { export const x = 2; export function f(N: number) { "
+       "return x + N; } }\n",
+       ts, "/p/a.ts"},
+      {"import fs = require('fs');\nexport function require(a: string) { return fs; }\n", ts,
+       "/p/a.ts"},
       {"let E = 1;\nexport function f() { return E; }\nexport enum F { A = 1, B = A }\n", ts,
        "/p/a.ts"},
       // The runtime's names in the file, spelled plainly or with an escape;
@@ -127,6 +152,20 @@ TEST(HygieneRoad, SkippedAnalysisPrintsAsTheFullRun) {
        ts, "/p/a.ts"},
       {"import { v } from 'v';\nexport function g(u: number) { const v = u; return v; }\n", ts,
        "/p/a.ts"},
+      // Parameter properties and fields that meet no name of the constructor;
+      // a namespace of types only.
+      {"let z = 1;\nexport class A extends B { y = z + this.x; static s = 1; constructor(private "
+       "x: number, w = 2) { super(w); const k = () => w; } }\n",
+       ts, "/p/a.ts"},
+      {"export namespace T { export type U = number; interface V {} }\nexport const t: T.U = 1;\n",
+       ts, "/p/a.ts"},
+      {"import * as c from 'c';\nexport class A { [c.T] = c.v; [c.U]: number; static [c.W] = 1; "
+       "constructor(readonly x: number) {} }\n",
+       ts, "/p/a.ts"},
+      {"var x;\nexport function f() { { let x = 1; return x; } }\n", js},
+      {"let z = 1;\nexport class A { y = () => z; constructor(private x: number) { { let z; } } "
+       "}\n",
+       ts, "/p/a.ts"},
   };
   for (const Case& c : cases) {
     testing::Compiled skipped = testing::compile(c.code, c.file, c.options);

@@ -346,7 +346,12 @@ class Hoister {
 
   bool binding_decision(const Ident& id) {
     if (inside_catch_body_) {
-      if (catch_param_names_.contains(id.sym) && r_.lookup(id.sym, true).found()) return false;
+      if (catch_param_names_.contains(id.sym) && r_.lookup(id.sym, true).found()) {
+        // The `var` binds the parameter, which hygiene then declares in the
+        // function's scope too.
+        r_.names_meet_ = true;
+        return false;
+      }
       declared_in_catch_.insert(id.sym);
       return true;
     }

@@ -81,6 +81,12 @@ namespace {
 // compilation's fresh atom cache.
 const Atom kUndefined("undefined"), kNaN("NaN"), kInfinity("Infinity");
 
+bool has_param_prop(const Constructor& c) {
+  for (const ParamOrTsParamProp& p : c.params)
+    if (p.is_ts_param_prop()) return true;
+  return false;
+}
+
 }  // namespace
 
 const Atom Resolver::kEvalName("eval");
@@ -100,12 +106,13 @@ void Resolver::start(Mark unresolved_mark, Mark top_level_mark, bool typescript,
   state_ = State{};
   names_meet_ = false;
   refs_ = 0;
+  aliases_.clear();
   unresolved_ctxt_ = SyntaxContext::empty().apply_mark(unresolved_mark);
   // The root mark cannot be applied; a root top-level mark leaves top-level
   // declarations with the empty context.
   SyntaxContext top = SyntaxContext::empty();
   if (top_level_mark != Mark::root()) top = top.apply_mark(top_level_mark);
-  scopes_.push_back(Scope{ScopeKind::Function, true, top_level_mark, top, 0});
+  scopes_.push_back(Scope{ScopeKind::Function, true, false, top_level_mark, top, 0});
 }
 
 bool Resolver::clear() {
@@ -234,11 +241,14 @@ void Resolver::add_value(Atom name, BindingKind kind) {
   }
   // A binding that shadows another: hoisting declares a scope's names before
   // it resolves any reference, so one declared later may have been taken for
-  // the other by a reference before it; and hygiene declares `var`s and
-  // functions in the function's scope, where they may meet the other.
-  names_meet_ = names_meet_ ||
-                (top >= 0 && (refs_ != scopes_[d].refs_at_open || kind == BindingKind::Function ||
-                              values_[top].kind == BindingKind::Var));
+  // the other by a reference before it. A function declared in a block
+  // (outside a namespace, whose body is dropped or lowered): hygiene declares
+  // it in the function's scope, where it may meet any name of the function.
+  // (`var`s meet a binding between where their site is visited.)
+  const Scope& s = scopes_[d];
+  names_meet_ = names_meet_ || (top >= 0 && refs_ != s.refs_at_open) ||
+                (kind == BindingKind::Function && !state_.in_namespace &&
+                 (s.kind == ScopeKind::Block || s.catch_clause));
   values_.push_back(ValueEntry{slot, d, kind, top});
   slots_[slot].value = static_cast<int32_t>(values_.size() - 1);
 }
@@ -374,6 +384,7 @@ void Resolver::visit_mut_module(Module& n) {
   state_.strict = true;
   state_.in_module = true;
   resolve_module_items(n.body);
+  if (!names_meet_ && !aliases_.empty()) names_meet_ = aliases_meet();
   GLOBALS.get().set_names_apart(n.span, !names_meet_);
 }
 
@@ -783,6 +794,7 @@ void Resolver::visit_mut_switch_stmt(SwitchStmt& n) {
 
 void Resolver::visit_mut_catch_clause(CatchClause& n) {
   ScopeGuard scope(*this, ScopeKind::Function);
+  current().catch_clause = true;
   // Hygiene sees one scope where a pattern's defaults resolve before the body.
   names_meet_ = names_meet_ || (n.param && !n.param->is_ident());
   if (n.param) {
@@ -1013,10 +1025,12 @@ void Resolver::visit_mut_class(Class& n) {
   visit_mut_opt_ts_type_param_decl(n.type_params);
   visit_mut_opt_ts_type_param_instantiation(n.super_type_params);
   visit_mut_ts_expr_with_type_args_vec(n.implements);
+  bool param_props = false;
   for (ClassMember& m : n.body) {
     switch (m.kind()) {
       case ClassMember::Kind::Constructor:
         deep([&] { visit_mut_constructor(m.as_constructor()); });
+        param_props = param_props || has_param_prop(m.as_constructor());
         break;
       case ClassMember::Kind::Method:
         deep([&] { visit_mut_class_method(m.as_method()); });
@@ -1029,6 +1043,7 @@ void Resolver::visit_mut_class(Class& n) {
         break;
     }
   }
+  if (param_props && !names_meet_) names_meet_ = param_props_meet(n);
 }
 
 void Resolver::visit_mut_class_expr(ClassExpr& n) {

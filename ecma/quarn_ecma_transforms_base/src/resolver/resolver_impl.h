@@ -39,9 +39,11 @@ static_assert(sizeof(State) == 8);
 struct Scope {
   ScopeKind kind;
   bool has_mark;
-  Mark mark;
+  // A catch clause: a function scope to lookups, a block to hygiene.
+  bool catch_clause = false;
+  Mark mark = Mark::root();
   SyntaxContext ctxt;         // the empty context with `mark` applied, once computed
-  uint32_t fn_depth;          // the nearest function scope, this one included
+  uint32_t fn_depth = 0;      // the nearest function scope, this one included
   uint32_t refs_at_open = 0;  // `Resolver::refs_` when the scope opened
 };
 
@@ -389,7 +391,10 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void resolve_ident(ast::Ident& id) {
     switch (state_.role) {
       case Role::Binding:
-        if (id.ctxt.is_empty()) declare_binding(id, state_.declaring_kind);
+        if (id.ctxt.is_empty())
+          declare_binding(id, state_.declaring_kind);
+        else if (state_.declaring_kind == BindingKind::Var)
+          check_var_site(id);
         return;
       case Role::Reference:
         reference(id);
@@ -413,7 +418,11 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // What lookup(name, false) finds, as the context a reference gets.
   SyntaxContext reference_ctxt(Atom name) {
     uint32_t cell = slots_.find(name);
-    if (cell == NameTable::kNone) return unresolved_ctxt_;
+    if (cell == NameTable::kNone) {
+      // A temporary's name starts with an underscore.
+      if (typescript_ && name.c_str()[0] == '_') note_free(name);
+      return unresolved_ctxt_;
+    }
     const NameSlot& slot = slots_[cell];
     if (typescript_ && state_.in_type_position && slot.type >= 0) {
       uint32_t d = types_[slot.type].depth;
@@ -423,6 +432,16 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     uint32_t d = values_[slot.value].depth;
     return d != 0 ? scope_ctxt(d) : root_reference_ctxt(name);
   }
+  // A `var` declared by a prepass, met where it stands: a binding between
+  // its scope and here (hygiene sees the name used there) may meet it.
+  void check_var_site(const ast::Ident& id) {
+    const ValueEntry* e = find_value(id.sym);
+    if (e == nullptr || scopes_[e->depth].ctxt != id.ctxt) names_meet_ = true;
+  }
+  // Gives a name no declaration reached a slot without entries, so that the
+  // table holds every name the module binds or reads that may be a
+  // temporary's (see aliases_meet).
+  [[gnu::noinline]] void note_free(Atom name) { slot_of(name); }
   // A reference to a name of the outermost scope.
   SyntaxContext root_reference_ctxt(Atom name);
   void mark_scope_context(SyntaxContext& ctxt);
@@ -453,6 +472,15 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void resolve_jsx_children(ast::Vec<ast::JSXElementChild>& children);
   void resolve_jsx_element_name(ast::JSXElementName& n);
 
+  // Whether the TypeScript pass, moving the class's field initialisers into
+  // a constructor with parameter properties, may let names meet
+  // (typescript.cpp).
+  // Collects in `aliases_` the names of the temporaries that hold moved
+  // computed keys.
+  bool param_props_meet(const ast::Class& c);
+  // Whether one of `aliases_` may meet another name of the module.
+  bool aliases_meet() const;
+
   // A type, the type-position flags set.
   void resolve_type(ast::TsType& n);
 
@@ -473,9 +501,12 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   Mark top_level_mark_;
   bool typescript_ = false;
   bool walk_types_ = false;  // the names inside types are resolved
-  // Something may let two bindings of one name meet (see Globals::set_names_apart).
+  // Something may let two bindings of one name meet (see Globals::set_names_apart),
+  // in the program as it is or once the TypeScript pass has lowered it.
   bool names_meet_ = false;
   uint32_t refs_ = 0;  // references resolved so far
+  // The names the TypeScript pass will give temporaries (see param_props_meet).
+  std::vector<Atom> aliases_;
   static const Atom kEvalName;
   SyntaxContext unresolved_ctxt_;
 
@@ -492,7 +523,8 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
 inline Resolver::ScopeGuard::ScopeGuard(Resolver& r, ScopeKind kind) : r_(r), saved_(r.state_) {
   uint32_t depth = static_cast<uint32_t>(r.scopes_.size());
   uint32_t fn_depth = kind == ScopeKind::Function ? depth : r.scopes_.back().fn_depth;
-  r.scopes_.push_back(Scope{kind, false, Mark::root(), SyntaxContext::empty(), fn_depth, r.refs_});
+  r.scopes_.push_back(
+      Scope{kind, false, false, Mark::root(), SyntaxContext::empty(), fn_depth, r.refs_});
   r.state_.role = Role::Reference;
 }
 

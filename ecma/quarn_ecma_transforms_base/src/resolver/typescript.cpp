@@ -3,12 +3,212 @@
 // the TypeScript flag, unless their names are left alone; the value parts of
 // TypeScript constructs always.
 
+#include <optional>
+#include <string>
+
+#include <absl/container/flat_hash_set.h>
+
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/visit/visit.h"
 #include "resolver/resolver_impl.h"
 
 namespace quarn::transforms::resolver_detail {
 
 using namespace ast;
+
+namespace {
+
+// Whether the TypeScript pass may keep a namespace body as code: anything but
+// interfaces, type aliases, bodiless functions and namespaces of those.
+bool namespace_may_carry_value(const TsNamespaceBody& body) {
+  const TsNamespaceBody* b = &body;
+  while (const TsNamespaceDecl* d = b->get_ts_namespace_decl()) b = &*d->body;
+  const TsModuleBlock* block = b->get_ts_module_block();
+  if (block == nullptr || block->body.empty()) return true;
+  for (const ModuleItem& item : block->body) {
+    const Decl* d = nullptr;
+    if (const Stmt* s = item.get_stmt()) {
+      if (s->is_empty()) continue;
+      d = s->get_decl();
+    } else if (const ExportDecl* e = item.as_module_decl().get_export_decl()) {
+      d = &e->decl;
+    }
+    if (d == nullptr) return true;
+    switch (d->kind()) {
+      case Decl::Kind::TsInterface:
+      case Decl::Kind::TsTypeAlias:
+        continue;
+      case Decl::Kind::Fn:
+        if (d->as_fn().function->body) return true;
+        continue;
+      case Decl::Kind::TsModule: {
+        const TsModuleDecl& m = *d->as_ts_module();
+        if (m.body && deep([&] { return namespace_may_carry_value(*m.body); })) return true;
+        continue;
+      }
+      default:
+        return true;
+    }
+  }
+  return false;
+}
+
+// Whether the name the TypeScript pass derives for a temporary holding `e`
+// reads `e` as it stands: TypeScript syntax and parentheses taken out
+// first could change it.
+bool alias_source_plain(const Expr& e) {
+  return deep([&] {
+    switch (e.kind()) {
+      case Expr::Kind::Ident:
+      case Expr::Kind::This:
+      case Expr::Kind::Lit:
+        return true;
+      case Expr::Kind::Member: {
+        const MemberExpr& m = e.as_member();
+        const ComputedPropName* c = m.prop.get_computed();
+        return alias_source_plain(*m.obj) && (c == nullptr || alias_source_plain(*c->expr));
+      }
+      case Expr::Kind::Call: {
+        const Box<Expr>* callee = e.as_call().callee.get_expr();
+        return callee == nullptr || alias_source_plain(**callee);
+      }
+      default:
+        return false;
+    }
+  });
+}
+
+// The temporary's name, as the pass makes it.
+Atom alias_name(const Expr& e) {
+  std::string t = utils::alias_name_for_expr(e).value_or("_key");
+  if (std::optional<std::string> fixed = verify_ident_symbol(t)) t = std::move(*fixed);
+  if (t.empty() || t[0] != '_') t = "_" + t;
+  return Atom(t);
+}
+
+// Every name an expression holds, bound or read, outside types.
+class NameCollector final : public Visit {
+ public:
+  explicit NameCollector(std::vector<Atom>& out) : out_(out) {}
+  void visit_ident(const Ident& n) override { out_.push_back(n.sym); }
+  void visit_expr(const Expr& n) override {
+    deep([&] { visit_children_with(n, *this); });
+  }
+  void visit_stmt(const Stmt& n) override {
+    deep([&] { visit_children_with(n, *this); });
+  }
+  void visit_ts_type(const TsType&) override {}
+  void visit_ts_type_ann(const TsTypeAnn&) override {}
+  void visit_ts_type_param_decl(const TsTypeParamDecl&) override {}
+  void visit_ts_type_param_instantiation(const TsTypeParamInstantiation&) override {}
+
+ private:
+  std::vector<Atom>& out_;
+};
+
+// The names bound anywhere in what it walks (assignment targets too).
+class BindingCollector final : public Visit {
+ public:
+  void visit_binding_ident(const BindingIdent& n) override { names.insert(n.id.sym); }
+  void visit_fn_decl(const FnDecl& n) override {
+    names.insert(n.ident.sym);
+    visit_children_with(n, *this);
+  }
+  void visit_class_decl(const ClassDecl& n) override {
+    names.insert(n.ident.sym);
+    visit_children_with(n, *this);
+  }
+  void visit_fn_expr(const FnExpr& n) override {
+    if (n.ident) names.insert(n.ident->sym);
+    visit_children_with(n, *this);
+  }
+  void visit_class_expr(const ClassExpr& n) override {
+    if (n.ident) names.insert(n.ident->sym);
+    visit_children_with(n, *this);
+  }
+  void visit_expr(const Expr& n) override {
+    deep([&] { visit_children_with(n, *this); });
+  }
+  void visit_stmt(const Stmt& n) override {
+    deep([&] { visit_children_with(n, *this); });
+  }
+  void visit_ts_type(const TsType&) override {}
+  void visit_ts_type_ann(const TsTypeAnn&) override {}
+  void visit_ts_type_param_decl(const TsTypeParamDecl&) override {}
+  void visit_ts_type_param_instantiation(const TsTypeParamInstantiation&) override {}
+
+  absl::flat_hash_set<Atom> names;
+};
+
+}  // namespace
+
+// The pass puts `this.p = p` for each parameter property, then the instance
+// fields' initialisers, after each `super()` of the constructor or at its
+// start: there a name they hold may meet one the constructor binds. A
+// computed key of a moved field is held in a temporary of a new name.
+bool Resolver::param_props_meet(const Class& c) {
+  std::vector<Atom> moved;
+  NameCollector names(moved);
+  for (const ClassMember& m : c.body) {
+    const Option<Box<Expr>>* value = nullptr;
+    if (const ClassProp* p = m.get_class_prop()) {
+      if (p->is_static || !p->value) continue;
+      if (const ComputedPropName* key = p->key.get_computed()) {
+        const Expr& e = *key->expr;
+        if (!e.is_lit() || !(e.as_lit().is_str() || e.as_lit().is_num())) {
+          if (!alias_source_plain(e)) return true;
+          aliases_.push_back(alias_name(e));
+        }
+      }
+      value = &p->value;
+    } else if (const PrivateProp* p = m.get_private_prop()) {
+      if (p->is_static) continue;
+      value = &p->value;
+    }
+    if (value && *value) names.visit_expr(***value);
+  }
+  for (const ClassMember& m : c.body) {
+    const Constructor* ctor = m.get_constructor();
+    if (ctor == nullptr) continue;
+    BindingCollector params, body;
+    std::vector<Atom> props;
+    for (const ParamOrTsParamProp& p : ctor->params) {
+      if (const TsParamProp* prop = p.get_ts_param_prop()) {
+        const TsParamPropParam& param = prop->param;
+        if (const BindingIdent* b = param.get_ident()) {
+          props.push_back(b->id.sym);
+        } else if (const BindingIdent* left = param.as_assign().left->get_ident()) {
+          props.push_back(left->id.sym);
+        }
+        params.visit_ts_param_prop_param(param);
+      } else {
+        params.visit_param(p.as_param());
+      }
+    }
+    if (ctor->body) body.visit_block_stmt(*ctor->body);
+    for (Atom name : props)
+      if (body.names.contains(name)) return true;
+    for (Atom name : moved)
+      if (params.names.contains(name) || body.names.contains(name)) return true;
+  }
+  return false;
+}
+
+// The temporaries are declared where their classes are, and named once each:
+// two of one name, or one named like a name the module binds or reads (every
+// such name has a slot by now) or like an import of the JSX runtime, would
+// meet.
+bool Resolver::aliases_meet() const {
+  absl::flat_hash_set<Atom> names;
+  for (Atom a : aliases_) {
+    std::string_view t = a.str();
+    if (!names.insert(a).second || slots_.find(a) != NameTable::kNone || t.starts_with("_jsx") ||
+        t.starts_with("_Fragment") || t.starts_with("_createElement"))
+      return true;
+  }
+  return false;
+}
 
 // ---- type positions
 
@@ -378,6 +578,9 @@ void Resolver::visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) {
 // Member names are values of the enum's scope, so an initialiser that names
 // another member finds it; the member identifiers themselves stay as parsed.
 void Resolver::visit_mut_ts_enum_decl(TsEnumDecl& n) {
+  // Lowered to a function under new names (a namespace's are looked at as
+  // the namespace).
+  names_meet_ = names_meet_ || (!n.declare && !state_.in_namespace);
   declare_binding(n.id, BindingKind::Lexical);
   ScopeGuard scope(*this, ScopeKind::Block);
   for (TsEnumMember& m : n.members)
@@ -388,6 +591,9 @@ void Resolver::visit_mut_ts_enum_decl(TsEnumDecl& n) {
 void Resolver::visit_mut_ts_module_decl(TsModuleDecl& n) {
   if (n.id.is_ident()) declare_binding(n.id.as_ident(), BindingKind::Lexical);
   if (!n.body) return;
+  // A namespace kept as code is lowered to a function under new names.
+  names_meet_ = names_meet_ || (!n.declare && !n.global && !state_.in_namespace &&
+                                namespace_may_carry_value(*n.body));
   ScopeGuard scope(*this, ScopeKind::Block);
   state_.in_namespace = true;
   // A dotted name (A.B.C) nests declarations; all share this one scope.
@@ -400,7 +606,9 @@ void Resolver::visit_mut_ts_module_decl(TsModuleDecl& n) {
   resolve_module_items(body->as_ts_module_block().body);
 }
 
+// Both are lowered to code that names what they name anew.
 void Resolver::visit_mut_ts_import_equals_decl(TsImportEqualsDecl& n) {
+  names_meet_ = names_meet_ || !state_.in_namespace;
   declare_binding(n.id, BindingKind::Lexical);
   if (!n.module_ref.is_ts_entity_name()) return;
   TsEntityName* name = &n.module_ref.as_ts_entity_name();
@@ -409,6 +617,7 @@ void Resolver::visit_mut_ts_import_equals_decl(TsImportEqualsDecl& n) {
 }
 
 void Resolver::visit_mut_ts_export_assignment(TsExportAssignment& n) {
+  names_meet_ = names_meet_ || !state_.in_namespace;
   walk_expr(*n.expr);
   if (!typescript_) return;
   Expr* e = &*n.expr;

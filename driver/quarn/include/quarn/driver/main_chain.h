@@ -115,14 +115,14 @@ struct ReservedWordsMember {
 //
 // Where only passes that make no name and move no code ran since the
 // resolver (`names_kept`: at most the JSX runtime's imports under names no
-// other meets; and the TypeScript pass only stripped), and the resolver
-// found no binding shadowing another, hygiene would rename nothing: its
-// analysis is skipped in a module that needs no helper.
+// other meets; and the TypeScript pass, whose lowering the resolver judges
+// too), and the resolver found no two bindings of a name that may meet,
+// hygiene would rename nothing: its analysis is skipped in a module that
+// needs no helper.
 struct HygieneMember {
   transforms::HygienePass pass;
   ReservedWordsMember* reserved_words = nullptr;
   bool names_kept = false;
-  const transforms::typescript::TypeScript* typescript = nullptr;
   void run(ast::Program& program);
   // Whether the analysis may be skipped; takes the resolver's word.
   bool names_apart(const ast::Program& program) const;
