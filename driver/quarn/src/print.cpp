@@ -156,21 +156,23 @@ class LineCursor {
 class NameIndex {
  public:
   using Item = SourceMapNames::Item;
-  explicit NameIndex(const SourceMapNames& names)
-      : names_(names), end_(names.size()), after_(end_ ? names[0].first.value : kNone) {}
+  explicit NameIndex(const SourceMapNames* names)
+      : names_(names),
+        end_(names ? names->size() : 0),
+        after_(end_ ? (*names)[0].first.value : kNone) {}
   const Item* find(uint32_t pos) {
     // Mostly the position lies after the name before the cursor and at most
     // at the cursor's; else mostly just past the cursor's.
     if (pos <= before_ || pos > after_) [[unlikely]] {
-      if (pos > after_ && (at_ + 1 == end_ || names_[at_ + 1].first.value >= pos)) {
+      if (pos > after_ && (at_ + 1 == end_ || (*names_)[at_ + 1].first.value >= pos)) {
         ++at_;
         before_ = after_;
-        after_ = at_ < end_ ? names_[at_].first.value : kNone;
+        after_ = at_ < end_ ? (*names_)[at_].first.value : kNone;
       } else {
         seek(pos);
       }
     }
-    return pos == after_ ? &names_[at_] : nullptr;
+    return pos == after_ ? &(*names_)[at_] : nullptr;
   }
 
  private:
@@ -179,31 +181,31 @@ class NameIndex {
   [[gnu::noinline]] void seek(uint32_t pos) {
     size_t k = at_;
     auto before = [](const Item& item, uint32_t p) { return item.first.value < p; };
-    if (k < end_ && names_[k].first.value < pos) {
+    if (k < end_ && (*names_)[k].first.value < pos) {
       // Forward in strides that double, then a search of the last one.
       size_t lo = k + 1, step = 1, hi = lo;
-      while (hi < end_ && names_[hi].first.value < pos) {
+      while (hi < end_ && (*names_)[hi].first.value < pos) {
         lo = hi + 1;
         step *= 2;
         hi = lo + step;
       }
       hi = std::min(hi, end_);
-      k = static_cast<size_t>(std::lower_bound(names_.begin() + static_cast<std::ptrdiff_t>(lo),
-                                               names_.begin() + static_cast<std::ptrdiff_t>(hi),
+      k = static_cast<size_t>(std::lower_bound(names_->begin() + static_cast<std::ptrdiff_t>(lo),
+                                               names_->begin() + static_cast<std::ptrdiff_t>(hi),
                                                pos, before) -
-                              names_.begin());
-    } else if (k > 0 && names_[k - 1].first.value >= pos) {
-      k = static_cast<size_t>(std::lower_bound(names_.begin(),
-                                               names_.begin() + static_cast<std::ptrdiff_t>(k - 1),
+                              names_->begin());
+    } else if (k > 0 && (*names_)[k - 1].first.value >= pos) {
+      k = static_cast<size_t>(std::lower_bound(names_->begin(),
+                                               names_->begin() + static_cast<std::ptrdiff_t>(k - 1),
                                                pos, before) -
-                              names_.begin());
+                              names_->begin());
     }
     at_ = k;
-    after_ = k < end_ ? names_[k].first.value : kNone;
-    before_ = k > 0 ? names_[k - 1].first.value : 0;
+    after_ = k < end_ ? (*names_)[k].first.value : kNone;
+    before_ = k > 0 ? (*names_)[k - 1].first.value : 0;
   }
 
-  const SourceMapNames& names_;
+  const SourceMapNames* names_;
   size_t end_;
   // The first name at or after the last position asked about.
   size_t at_ = 0;
@@ -333,8 +335,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   const SourceMapNames* names = settings.source_map_names;
   const bool columns = settings.emit_source_map_columns;
   if (names) map.names = take_list(kept_lists.names);
-  static const SourceMapNames no_names;
-  NameIndex name_at(names ? *names : no_names);
+  NameIndex name_at(names);
 
   for (const codegen::SrcmapEntry& e : entries) {
     uint32_t pos = e.pos.value;

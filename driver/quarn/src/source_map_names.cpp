@@ -8,6 +8,26 @@
 
 namespace quarn::driver {
 
+namespace {
+
+// A list of a larger room is freed rather than kept.
+constexpr size_t kMaxKeptBytes = size_t{4} << 20;
+thread_local std::vector<SourceMapNames::Item> kept_items;
+
+}  // namespace
+
+SourceMapNames::SourceMapNames() : items_(std::move(kept_items)) {
+  kept_items = {};
+  items_.clear();
+}
+
+SourceMapNames::~SourceMapNames() {
+  if (items_.capacity() * sizeof(Item) > kMaxKeptBytes ||
+      items_.capacity() <= kept_items.capacity())
+    return;
+  kept_items = std::move(items_);
+}
+
 void SourceMapNames::finish() {
   if (sorted_) return;
   // Stable: of the names at one position the last added stays last, and wins.
