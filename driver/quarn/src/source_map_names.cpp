@@ -142,6 +142,87 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
     else
       ast::visit_children_with(n, *this);
   }
+  // Imports and exports, the lists of parameters and declarators, and calls:
+  // their fields in the walk's order, without a call for each span.
+  void visit_module_items(const ast::Vec<ast::ModuleItem>& n) override {
+    for (const ast::ModuleItem& item : n) {
+      if (item.kind() == ast::ModuleItem::Kind::Stmt)
+        visit_stmt(item.as_stmt());
+      else
+        visit_module_decl(item.as_module_decl());
+    }
+  }
+  void visit_module_decl(const ast::ModuleDecl& n) override {
+    if (n.kind() == ast::ModuleDecl::Kind::Import)
+      visit_import_decl(n.as_import());
+    else
+      ast::visit_children_with(n, *this);
+  }
+  void visit_import_decl(const ast::ImportDecl& n) override {
+    for (const ast::ImportSpecifier& x : n.specifiers) {
+      switch (x.kind()) {
+        case ast::ImportSpecifier::Kind::Named: {
+          const ast::ImportNamedSpecifier& named = x.as_named();
+          visit_ident(named.local);
+          if (named.imported) visit_module_export_name(*named.imported);
+          break;
+        }
+        case ast::ImportSpecifier::Kind::Default:
+          visit_ident(x.as_default().local);
+          break;
+        case ast::ImportSpecifier::Kind::Namespace:
+          visit_ident(x.as_namespace().local);
+          break;
+      }
+    }
+    visit_opt_object_lit(n.with);
+  }
+  void visit_named_export(const ast::NamedExport& n) override {
+    for (const ast::ExportSpecifier& x : n.specifiers) {
+      switch (x.kind()) {
+        case ast::ExportSpecifier::Kind::Named: {
+          const ast::ExportNamedSpecifier& named = x.as_named();
+          visit_module_export_name(named.orig);
+          if (named.exported) visit_module_export_name(*named.exported);
+          break;
+        }
+        case ast::ExportSpecifier::Kind::Default:
+          visit_ident(x.as_default().exported);
+          break;
+        case ast::ExportSpecifier::Kind::Namespace:
+          visit_module_export_name(x.as_namespace().name);
+          break;
+      }
+    }
+    visit_opt_object_lit(n.with);
+  }
+  void visit_module_export_name(const ast::ModuleExportName& n) override {
+    if (n.kind() == ast::ModuleExportName::Kind::Ident) visit_ident(n.as_ident());
+  }
+  void visit_params(const ast::Vec<ast::Param>& n) override {
+    for (const ast::Param& x : n) {
+      if (!x.decorators.empty()) visit_decorators(x.decorators);
+      visit_pat(x.pat);
+    }
+  }
+  void visit_var_declarators(const ast::Vec<ast::VarDeclarator>& n) override {
+    for (const ast::VarDeclarator& x : n) {
+      visit_pat(x.name);
+      if (x.init) visit_expr(**x.init);
+    }
+  }
+  void visit_call_expr(const ast::CallExpr& n) override {
+    visit_callee(n.callee);
+    visit_expr_or_spreads(n.args);
+  }
+  // A class's heritage is walked before its body, as it is written: the
+  // names then come in order and need not be moved into place (a name met
+  // after a whole body passes every name of it).
+  void visit_class(const ast::Class& n) override {
+    visit_decorators(n.decorators);
+    visit_opt_expr(n.super_class);
+    visit_class_members(n.body);
+  }
   void visit_tpl_elements(const ast::Vec<ast::TplElement>&) override {}
   void visit_jsx_text(const ast::JSXText&) override {}
 
