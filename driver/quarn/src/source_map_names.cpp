@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "quarn/common/internal_error.h"
+#include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/no_types.h"
 
@@ -91,11 +92,43 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
         return;
       case ast::Expr::Kind::Member: {
         const ast::MemberExpr& m = n.as_member();
-        if (m.obj->kind() != ast::Expr::Kind::Ident) break;
-        visit_ident(m.obj->as_ident());
-        visit_member_prop(m.prop);
+        if (m.obj->kind() == ast::Expr::Kind::Ident) {
+          visit_ident(m.obj->as_ident());
+          visit_member_prop(m.prop);
+        } else {
+          ast::deep([&] {
+            visit_expr(*m.obj);
+            visit_member_prop(m.prop);
+          });
+        }
         return;
       }
+      // The commonest nodes that hold expressions, entered here rather than
+      // through the generic walk's union call (the stack check kept).
+      case ast::Expr::Kind::Call:
+        ast::deep([&] { visit_call_expr(n.as_call()); });
+        return;
+      case ast::Expr::Kind::Bin:
+        ast::deep([&] {
+          const ast::BinExpr& b = n.as_bin();
+          visit_expr(*b.left);
+          visit_expr(*b.right);
+        });
+        return;
+      case ast::Expr::Kind::Cond:
+        ast::deep([&] {
+          const ast::CondExpr& c = n.as_cond();
+          visit_expr(*c.test);
+          visit_expr(*c.cons);
+          visit_expr(*c.alt);
+        });
+        return;
+      case ast::Expr::Kind::Paren:
+        ast::deep([&] { visit_expr(*n.as_paren().expr); });
+        return;
+      case ast::Expr::Kind::Unary:
+        ast::deep([&] { visit_expr(*n.as_unary().arg); });
+        return;
       default:
         break;
     }
