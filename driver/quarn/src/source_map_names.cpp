@@ -145,10 +145,44 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
       ast::visit_children_with(n, *this);
   }
   void visit_stmt(const ast::Stmt& n) override {
-    if (n.kind() == ast::Stmt::Kind::Expr)
-      visit_expr(*n.as_expr().expr);
-    else
-      ast::visit_children_with(n, *this);
+    switch (n.kind()) {
+      case ast::Stmt::Kind::Expr:
+        visit_expr(*n.as_expr().expr);
+        return;
+      case ast::Stmt::Kind::Return:
+        if (const auto& arg = n.as_return().arg) visit_expr(**arg);
+        return;
+      case ast::Stmt::Kind::Block:
+        ast::deep([&] { visit_stmts(n.as_block().stmts); });
+        return;
+      case ast::Stmt::Kind::If:
+        ast::deep([&] {
+          const ast::IfStmt& s = n.as_if();
+          visit_expr(*s.test);
+          visit_stmt(*s.cons);
+          if (s.alt) visit_stmt(**s.alt);
+        });
+        return;
+      default:
+        ast::visit_children_with(n, *this);
+    }
+  }
+  void visit_stmts(const ast::Vec<ast::Stmt>& n) override {
+    for (const ast::Stmt& x : n) visit_stmt(x);
+  }
+  void visit_block_stmt(const ast::BlockStmt& n) override { visit_stmts(n.stmts); }
+  void visit_pats(const ast::Vec<ast::Pat>& n) override {
+    for (const ast::Pat& x : n) visit_pat(x);
+  }
+  void visit_export_decl(const ast::ExportDecl& n) override { visit_decl(n.decl); }
+  void visit_function(const ast::Function& n) override {
+    visit_params(n.params);
+    if (!n.decorators.empty()) visit_decorators(n.decorators);
+    if (n.body) visit_block_stmt(*n.body);
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& n) override {
+    visit_pats(n.params);
+    visit_block_stmt_or_expr(*n.body);
   }
   void visit_prop(const ast::Prop& n) override {
     if (n.kind() == ast::Prop::Kind::Shorthand)
