@@ -185,10 +185,76 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
     visit_block_stmt_or_expr(*n.body);
   }
   void visit_prop(const ast::Prop& n) override {
-    if (n.kind() == ast::Prop::Kind::Shorthand)
-      visit_ident(n.as_shorthand());
-    else
-      ast::visit_children_with(n, *this);
+    switch (n.kind()) {
+      case ast::Prop::Kind::Shorthand:
+        visit_ident(n.as_shorthand());
+        return;
+      case ast::Prop::Kind::KeyValue: {
+        const ast::KeyValueProp& kv = n.as_key_value();
+        visit_prop_name(kv.key);
+        visit_expr(*kv.value);
+        return;
+      }
+      default:
+        ast::visit_children_with(n, *this);
+    }
+  }
+  void visit_prop_or_spreads(const ast::Vec<ast::PropOrSpread>& n) override {
+    for (const ast::PropOrSpread& x : n) {
+      if (x.kind() == ast::PropOrSpread::Kind::Prop)
+        visit_prop(*x.as_prop());
+      else
+        visit_expr(*x.as_spread().expr);
+    }
+  }
+  void visit_object_pat_props(const ast::Vec<ast::ObjectPatProp>& n) override {
+    for (const ast::ObjectPatProp& x : n) {
+      switch (x.kind()) {
+        case ast::ObjectPatProp::Kind::KeyValue: {
+          const ast::KeyValuePatProp& kv = x.as_key_value();
+          visit_prop_name(kv.key);
+          visit_pat(*kv.value);
+          break;
+        }
+        case ast::ObjectPatProp::Kind::Assign: {
+          const ast::AssignPatProp& a = x.as_assign();
+          visit_ident(a.key.id);
+          if (a.value) visit_expr(**a.value);
+          break;
+        }
+        default:
+          visit_object_pat_prop(x);
+      }
+    }
+  }
+  // JSX attributes: a name and mostly a text or an expression.
+  void visit_jsx_attr_or_spreads(const ast::Vec<ast::JSXAttrOrSpread>& n) override {
+    for (const ast::JSXAttrOrSpread& x : n) {
+      if (x.kind() != ast::JSXAttrOrSpread::Kind::JSXAttr) {
+        visit_jsx_attr_or_spread(x);
+        continue;
+      }
+      const ast::JSXAttr& a = x.as_jsx_attr();
+      if (a.name.kind() == ast::JSXAttrName::Kind::Ident)
+        visit_ident_name(a.name.as_ident());
+      else
+        visit_jsx_attr_name(a.name);
+      if (a.value) visit_jsx_attr_value(*a.value);
+    }
+  }
+  void visit_jsx_attr_value(const ast::JSXAttrValue& n) override {
+    switch (n.kind()) {
+      case ast::JSXAttrValue::Kind::Lit:
+        return;
+      case ast::JSXAttrValue::Kind::JSXExprContainer:
+        visit_jsx_expr_container(n.as_jsx_expr_container());
+        return;
+      default:
+        ast::visit_children_with(n, *this);
+    }
+  }
+  void visit_jsx_expr_container(const ast::JSXExprContainer& n) override {
+    if (n.expr.kind() == ast::JSXExpr::Kind::Expr) visit_expr(*n.expr.as_expr());
   }
   void visit_member_prop(const ast::MemberProp& n) override {
     if (n.kind() == ast::MemberProp::Kind::Ident)

@@ -128,10 +128,12 @@ TEST_F(Refile, SourceMapNamesSkipTypes) {
 // The names in position order, each at its identifier: imports and exports
 // of every form, a class's heritage (walked before its body), decorators of
 // members and parameters, declarators with and without a value, calls of
-// calls, and members of members, with the expressions around them.
+// calls, members of members, with the expressions around them, object
+// literals and patterns, and JSX attributes of each kind.
 TEST_F(Refile, SourceMapNamesOfEachForm) {
   TsSyntax ts;
   ts.decorators = true;
+  ts.tsx = true;
   const std::pair<const char*, Texts> cases[] = {
       {"import d, { a, b as c, \"s-t\" as u } from 'm';\nimport * as ns from 'n' with { type: "
        "'json' };\n",
@@ -145,6 +147,10 @@ TEST_F(Refile, SourceMapNamesOfEachForm) {
         "o"}},
       {"let v = (a + b) ? -c : d.e[f], w;\nnew G(h, ...i).j.k(l);\n",
        {"v", "a", "b", "c", "d", "e", "f", "w", "G", "h", "i", "j", "k", "l"}},
+      {"const { a, b: [c], d = e, ...f } = g;\nh({ i, j: k, ...l, m() {} });\n",
+       {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"}},
+      {"const x = <A.B c=\"d\" e={f} {...g} h:i=\"j\" n={<o />}><k.l /></A.B>;\n",
+       {"x", "A", "B", "c", "e", "f", "g", "h", "i", "n", "o", "k", "l", "A", "B"}},
   };
   for (const auto& [code, expected] : cases) {
     ast::Program p = parse(code, Syntax::make_ts(ts));
