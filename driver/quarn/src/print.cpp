@@ -220,9 +220,9 @@ class NameIndex {
 class NameIds {
  public:
   uint32_t id_of(const Atom& name, std::vector<std::string>& names) {
-    if (2 * (count_ + 1) > slots_.size()) grow();
+    if (count_ >= limit_) grow();
     const uint64_t key = std::bit_cast<uint64_t>(name);
-    size_t mask = slots_.size() - 1;
+    const size_t mask = mask_;
     for (size_t i = slot_of(key, mask);; i = (i + 1) & mask) {
       Slot& s = slots_[i];
       if (s.key == key) return s.id;
@@ -249,7 +249,8 @@ class NameIds {
     // Most files have a few dozen names: a small first table is cleared
     // sooner than it is outgrown.
     slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-    size_t mask = slots_.size() - 1;
+    size_t mask = mask_ = slots_.size() - 1;
+    limit_ = slots_.size() / 2;
     for (const Slot& s : old) {
       if (s.key == 0) continue;
       size_t i = slot_of(s.key, mask);
@@ -259,6 +260,8 @@ class NameIds {
   }
   std::vector<Slot> slots_;
   size_t count_ = 0;
+  // The table grows when it holds limit_ names (none yet: at once).
+  size_t mask_ = 0, limit_ = 0;
 };
 
 // The source-map entries of a print, the segments and the names made of
@@ -328,8 +331,11 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   bool ascii = false;
   // The positions of the current file: from file_start, file_length of them.
   uint32_t file_start = 0, file_length = 0;
-  map.tokens = take_list(kept_lists.tokens);
-  // A token per entry at most, written in place and cut to length after.
+  // A token per entry at most, written in place and cut to length after;
+  // the tokens the list kept are written over, so only room past them is
+  // filled.
+  map.tokens = std::move(kept_lists.tokens);
+  kept_lists.tokens = {};
   map.tokens.resize(entries.size());
   sourcemap::Token* out = map.tokens.data();
   const SourceMapNames* names = settings.source_map_names;
