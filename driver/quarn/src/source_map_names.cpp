@@ -286,10 +286,19 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
     }
   }
   void visit_module_decl(const ast::ModuleDecl& n) override {
-    if (n.kind() == ast::ModuleDecl::Kind::Import)
-      visit_import_decl(n.as_import());
-    else
-      ast::visit_children_with(n, *this);
+    switch (n.kind()) {
+      case ast::ModuleDecl::Kind::Import:
+        visit_import_decl(n.as_import());
+        return;
+      case ast::ModuleDecl::Kind::ExportDecl:
+        visit_decl(n.as_export_decl().decl);
+        return;
+      case ast::ModuleDecl::Kind::ExportNamed:
+        visit_named_export(n.as_export_named());
+        return;
+      default:
+        ast::visit_children_with(n, *this);
+    }
   }
   void visit_import_decl(const ast::ImportDecl& n) override {
     for (const ast::ImportSpecifier& x : n.specifiers) {
