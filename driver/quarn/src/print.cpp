@@ -92,15 +92,24 @@ namespace {
 // in steps that double (a comment or blank lines may lie between).
 class LineCursor {
  public:
-  std::optional<size_t> lookup(const std::vector<BytePos>& starts, BytePos pos) {
-    // Most positions lie on the line of the one before, and most others on
-    // the line after it.
-    if (pos.value - line_start_ < line_length_) return line_;
-    size_t n = starts.size();
-    if (line_length_ != 0 && pos.value - line_start_ - line_length_ < next_length_) {
+  // Whether `pos` lies on the line last found.
+  bool holds(uint32_t pos) const { return pos - line_start_ < line_length_; }
+  // Finds the line of a position not on the line last found; false when it
+  // lies before the first line.
+  bool find(const std::vector<BytePos>& starts, uint32_t pos) {
+    // Most lie on the line after.
+    if (line_length_ != 0 && pos - line_start_ - line_length_ < next_length_) [[likely]] {
       enter(starts, line_ + 1);
-      return line_;
+      return true;
     }
+    return search(starts, BytePos(pos));
+  }
+  size_t line() const { return line_; }
+  uint32_t start() const { return line_start_; }
+
+ private:
+  [[gnu::noinline]] bool search(const std::vector<BytePos>& starts, BytePos pos) {
+    size_t n = starts.size();
     auto first = starts.begin();
     size_t lo = 0, hi = n;
     if (line_ < n && starts[line_] <= pos) {
@@ -118,14 +127,10 @@ class LineCursor {
     // begins at 0 and there is none.
     auto it = std::upper_bound(first + static_cast<std::ptrdiff_t>(lo),
                                first + static_cast<std::ptrdiff_t>(hi), pos);
-    if (it == first) return std::nullopt;
+    if (it == first) return false;
     enter(starts, static_cast<size_t>(it - first) - 1);
-    return line_;
+    return true;
   }
-  // The start of the line last found.
-  BytePos line_start() const { return BytePos(line_start_); }
-
- private:
   void enter(const std::vector<BytePos>& starts, size_t line) {
     size_t n = starts.size();
     constexpr uint32_t kMax = std::numeric_limits<uint32_t>::max();
@@ -146,49 +151,67 @@ class LineCursor {
 };
 
 // The names by position, read with a cursor: printed positions come mostly
-// in source order, so the cursor moves forward a name or two at a time; a
-// position before the cursor's is found by a search that ends at the cursor.
+// in source order, so the cursor moves forward a name at a time; a position
+// further on or before the cursor's is found by a search from the cursor.
 class NameIndex {
  public:
+  using Item = SourceMapNames::Item;
   explicit NameIndex(const SourceMapNames* names)
-      : names_(names), end_(names ? names->size() : 0) {}
-  const SourceMapNames::Item* find(uint32_t pos) {
-    if (end_ == 0) return nullptr;
-    const SourceMapNames& names = *names_;
-    size_t k = at_;
-    auto before = [](const SourceMapNames::Item& item, uint32_t p) { return item.first.value < p; };
-    if (k < end_ && names[k].first.value < pos) {
-      // Forward: a step or two, else in strides that double, then a search
-      // of the last one.
-      ++k;
-      if (k < end_ && names[k].first.value < pos) {
-        size_t lo = k + 1, step = 1, hi = lo;
-        while (hi < end_ && names[hi].first.value < pos) {
-          lo = hi + 1;
-          step *= 2;
-          hi = lo + step;
-        }
-        hi = std::min(hi, end_);
-        k = static_cast<size_t>(std::lower_bound(names.begin() + static_cast<std::ptrdiff_t>(lo),
-                                                 names.begin() + static_cast<std::ptrdiff_t>(hi),
-                                                 pos, before) -
-                                names.begin());
+      : names_(names),
+        end_(names ? names->size() : 0),
+        after_(end_ ? (*names)[0].first.value : kNone) {}
+  const Item* find(uint32_t pos) {
+    // Mostly the position lies after the name before the cursor and at most
+    // at the cursor's; else mostly just past the cursor's.
+    if (pos <= before_ || pos > after_) [[unlikely]] {
+      if (pos > after_ && (at_ + 1 == end_ || (*names_)[at_ + 1].first.value >= pos)) {
+        ++at_;
+        before_ = after_;
+        after_ = at_ < end_ ? (*names_)[at_].first.value : kNone;
+      } else {
+        seek(pos);
       }
-    } else if (k > 0 && names[k - 1].first.value >= pos) {
-      k = static_cast<size_t>(std::lower_bound(names.begin(),
-                                               names.begin() + static_cast<std::ptrdiff_t>(k - 1),
-                                               pos, before) -
-                              names.begin());
     }
-    at_ = k;
-    return k < end_ && names[k].first.value == pos ? &names[k] : nullptr;
+    return pos == after_ ? &(*names_)[at_] : nullptr;
   }
 
  private:
+  static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  // Moves the cursor to the first name at or after `pos`.
+  [[gnu::noinline]] void seek(uint32_t pos) {
+    size_t k = at_;
+    auto before = [](const Item& item, uint32_t p) { return item.first.value < p; };
+    if (k < end_ && (*names_)[k].first.value < pos) {
+      // Forward in strides that double, then a search of the last one.
+      size_t lo = k + 1, step = 1, hi = lo;
+      while (hi < end_ && (*names_)[hi].first.value < pos) {
+        lo = hi + 1;
+        step *= 2;
+        hi = lo + step;
+      }
+      hi = std::min(hi, end_);
+      k = static_cast<size_t>(std::lower_bound(names_->begin() + static_cast<std::ptrdiff_t>(lo),
+                                               names_->begin() + static_cast<std::ptrdiff_t>(hi),
+                                               pos, before) -
+                              names_->begin());
+    } else if (k > 0 && (*names_)[k - 1].first.value >= pos) {
+      k = static_cast<size_t>(std::lower_bound(names_->begin(),
+                                               names_->begin() + static_cast<std::ptrdiff_t>(k - 1),
+                                               pos, before) -
+                              names_->begin());
+    }
+    at_ = k;
+    after_ = k < end_ ? (*names_)[k].first.value : kNone;
+    before_ = k > 0 ? (*names_)[k - 1].first.value : 0;
+  }
+
   const SourceMapNames* names_;
   size_t end_;
   // The first name at or after the last position asked about.
   size_t at_ = 0;
+  // Its position (none: kNone), and that of the name before it (none: 0,
+  // before every file).
+  uint32_t after_, before_ = 0;
 };
 
 // The index in the map's `names` of each name text. Atoms are interned, so
@@ -197,9 +220,9 @@ class NameIndex {
 class NameIds {
  public:
   uint32_t id_of(const Atom& name, std::vector<std::string>& names) {
-    if (2 * (count_ + 1) > slots_.size()) grow();
+    if (count_ >= limit_) grow();
     const uint64_t key = std::bit_cast<uint64_t>(name);
-    size_t mask = slots_.size() - 1;
+    const size_t mask = mask_;
     for (size_t i = slot_of(key, mask);; i = (i + 1) & mask) {
       Slot& s = slots_[i];
       if (s.key == key) return s.id;
@@ -226,7 +249,8 @@ class NameIds {
     // Most files have a few dozen names: a small first table is cleared
     // sooner than it is outgrown.
     slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-    size_t mask = slots_.size() - 1;
+    size_t mask = mask_ = slots_.size() - 1;
+    limit_ = slots_.size() / 2;
     for (const Slot& s : old) {
       if (s.key == 0) continue;
       size_t i = slot_of(s.key, mask);
@@ -236,6 +260,8 @@ class NameIds {
   }
   std::vector<Slot> slots_;
   size_t count_ = 0;
+  // The table grows when it holds limit_ names (none yet: at once).
+  size_t mask_ = 0, limit_ = 0;
 };
 
 // The source-map entries of a print, the segments and the names made of
@@ -305,22 +331,30 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   bool ascii = false;
   // The positions of the current file: from file_start, file_length of them.
   uint32_t file_start = 0, file_length = 0;
-  map.tokens = take_list(kept_lists.tokens);
-  map.tokens.reserve(entries.size());
-  if (settings.source_map_names) map.names = take_list(kept_lists.names);
-  NameIndex name_at(settings.source_map_names);
+  // A token per entry at most, written in place and cut to length after;
+  // the tokens the list kept are written over, so only room past them is
+  // filled.
+  map.tokens = std::move(kept_lists.tokens);
+  kept_lists.tokens = {};
+  map.tokens.resize(entries.size());
+  sourcemap::Token* out = map.tokens.data();
+  const SourceMapNames* names = settings.source_map_names;
+  const bool columns = settings.emit_source_map_columns;
+  if (names) map.names = take_list(kept_lists.names);
+  NameIndex name_at(names);
 
   for (const codegen::SrcmapEntry& e : entries) {
     uint32_t pos = e.pos.value;
-    if (pos >= BytePos::kReservedStart && pos != 0xFFFFFFFFu) continue;
-    if (pos == 0 && e.line == 0 && e.column == 0) continue;
-    if (pos == 0xFFFFFFFFu) {
-      if (current_src == sourcemap::Token::kNone) continue;
-      map.tokens.push_back({e.line, e.column, 0, 0, current_src, sourcemap::Token::kNone});
-      last_line = e.line;
-      continue;
-    }
-    if (pos - file_start >= file_length) {
+    // Positions of the current file take none of the tests for others.
+    if (pos - file_start >= file_length) [[unlikely]] {
+      if (pos >= BytePos::kReservedStart && pos != 0xFFFFFFFFu) continue;
+      if (pos == 0 && e.line == 0 && e.column == 0) continue;
+      if (pos == 0xFFFFFFFFu) {
+        if (current_src == sourcemap::Token::kNone) continue;
+        *out++ = {e.line, e.column, 0, 0, current_src, sourcemap::Token::kNone};
+        last_line = e.line;
+        continue;
+      }
       auto found = cm.find_source_file(e.pos);
       if (!found)
         internal_error("a source-map position lies in no file: " + e.pos.to_debug_string());
@@ -347,29 +381,37 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
         lines = {};
       }
     }
-    if (!settings.emit_source_map_columns && e.line == last_line) continue;
-    std::optional<size_t> line = lines.lookup(*starts, e.pos);
-    if (!line) continue;
-    BytePos line_start = lines.line_start();
+    if (!columns && e.line == last_line) continue;
+    // Most positions lie on the line of the one before.
+    if (!lines.holds(pos) && !lines.find(*starts, pos)) [[unlikely]]
+      continue;
+    uint32_t line_lo = lines.start();
     // In a file all ASCII a column is a count of bytes.
-    uint32_t column = e.pos.value - line_start.value;
+    uint32_t column = pos - line_lo;
     if (!ascii) {
-      if (line_chars_at != line_start.value) {
-        line_chars = bytepos_to_char_pos(*current, line_start, line_cursor);
-        line_chars_at = line_start.value;
+      if (line_chars_at != line_lo) {
+        line_chars = bytepos_to_char_pos(*current, BytePos(line_lo), line_cursor);
+        line_chars_at = line_lo;
       }
       column = static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) - line_chars);
     }
     uint32_t name_id = sourcemap::Token::kNone;
-    if (settings.source_map_names) {
-      if (const SourceMapNames::Item* found = name_at.find(pos)) {
+    if (names) {
+      if (const SourceMapNames::Item* found = name_at.find(pos))
         name_id = name_ids.id_of(found->second, map.names);
-      }
     }
-    map.tokens.push_back(
-        {e.line, e.column, static_cast<uint32_t>(*line), column, current_src, name_id});
+    // Field by field: as one block the compiler packs them in vector
+    // registers first, at twice the instructions.
+    out->dst_line = e.line;
+    out->dst_col = e.column;
+    out->src_line = static_cast<uint32_t>(lines.line());
+    out->src_col = column;
+    out->src_id = current_src;
+    out->name_id = name_id;
+    ++out;
     last_line = e.line;
   }
+  map.tokens.resize(static_cast<size_t>(out - map.tokens.data()));
   if (!map.sources_content.empty()) map.sources_content.resize(map.sources.size());
   if (views && !views->empty()) views->resize(map.sources.size());
   return doc;

@@ -3,10 +3,31 @@
 #include <algorithm>
 
 #include "quarn/common/internal_error.h"
+#include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::driver {
+
+namespace {
+
+// A list of a larger room is freed rather than kept.
+constexpr size_t kMaxKeptBytes = size_t{4} << 20;
+thread_local std::vector<SourceMapNames::Item> kept_items;
+
+}  // namespace
+
+SourceMapNames::SourceMapNames() : items_(std::move(kept_items)) {
+  kept_items = {};
+  items_.clear();
+}
+
+SourceMapNames::~SourceMapNames() {
+  if (items_.capacity() * sizeof(Item) > kMaxKeptBytes ||
+      items_.capacity() <= kept_items.capacity())
+    return;
+  kept_items = std::move(items_);
+}
 
 void SourceMapNames::finish() {
   if (sorted_) return;
@@ -71,11 +92,43 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
         return;
       case ast::Expr::Kind::Member: {
         const ast::MemberExpr& m = n.as_member();
-        if (m.obj->kind() != ast::Expr::Kind::Ident) break;
-        visit_ident(m.obj->as_ident());
-        visit_member_prop(m.prop);
+        if (m.obj->kind() == ast::Expr::Kind::Ident) {
+          visit_ident(m.obj->as_ident());
+          visit_member_prop(m.prop);
+        } else {
+          ast::deep([&] {
+            visit_expr(*m.obj);
+            visit_member_prop(m.prop);
+          });
+        }
         return;
       }
+      // The commonest nodes that hold expressions, entered here rather than
+      // through the generic walk's union call (the stack check kept).
+      case ast::Expr::Kind::Call:
+        ast::deep([&] { visit_call_expr(n.as_call()); });
+        return;
+      case ast::Expr::Kind::Bin:
+        ast::deep([&] {
+          const ast::BinExpr& b = n.as_bin();
+          visit_expr(*b.left);
+          visit_expr(*b.right);
+        });
+        return;
+      case ast::Expr::Kind::Cond:
+        ast::deep([&] {
+          const ast::CondExpr& c = n.as_cond();
+          visit_expr(*c.test);
+          visit_expr(*c.cons);
+          visit_expr(*c.alt);
+        });
+        return;
+      case ast::Expr::Kind::Paren:
+        ast::deep([&] { visit_expr(*n.as_paren().expr); });
+        return;
+      case ast::Expr::Kind::Unary:
+        ast::deep([&] { visit_expr(*n.as_unary().arg); });
+        return;
       default:
         break;
     }
@@ -92,16 +145,116 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
       ast::visit_children_with(n, *this);
   }
   void visit_stmt(const ast::Stmt& n) override {
-    if (n.kind() == ast::Stmt::Kind::Expr)
-      visit_expr(*n.as_expr().expr);
-    else
-      ast::visit_children_with(n, *this);
+    switch (n.kind()) {
+      case ast::Stmt::Kind::Expr:
+        visit_expr(*n.as_expr().expr);
+        return;
+      case ast::Stmt::Kind::Return:
+        if (const auto& arg = n.as_return().arg) visit_expr(**arg);
+        return;
+      case ast::Stmt::Kind::Block:
+        ast::deep([&] { visit_stmts(n.as_block().stmts); });
+        return;
+      case ast::Stmt::Kind::If:
+        ast::deep([&] {
+          const ast::IfStmt& s = n.as_if();
+          visit_expr(*s.test);
+          visit_stmt(*s.cons);
+          if (s.alt) visit_stmt(**s.alt);
+        });
+        return;
+      default:
+        ast::visit_children_with(n, *this);
+    }
+  }
+  void visit_stmts(const ast::Vec<ast::Stmt>& n) override {
+    for (const ast::Stmt& x : n) visit_stmt(x);
+  }
+  void visit_block_stmt(const ast::BlockStmt& n) override { visit_stmts(n.stmts); }
+  void visit_pats(const ast::Vec<ast::Pat>& n) override {
+    for (const ast::Pat& x : n) visit_pat(x);
+  }
+  void visit_export_decl(const ast::ExportDecl& n) override { visit_decl(n.decl); }
+  void visit_function(const ast::Function& n) override {
+    visit_params(n.params);
+    if (!n.decorators.empty()) visit_decorators(n.decorators);
+    if (n.body) visit_block_stmt(*n.body);
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& n) override {
+    visit_pats(n.params);
+    visit_block_stmt_or_expr(*n.body);
   }
   void visit_prop(const ast::Prop& n) override {
-    if (n.kind() == ast::Prop::Kind::Shorthand)
-      visit_ident(n.as_shorthand());
-    else
-      ast::visit_children_with(n, *this);
+    switch (n.kind()) {
+      case ast::Prop::Kind::Shorthand:
+        visit_ident(n.as_shorthand());
+        return;
+      case ast::Prop::Kind::KeyValue: {
+        const ast::KeyValueProp& kv = n.as_key_value();
+        visit_prop_name(kv.key);
+        visit_expr(*kv.value);
+        return;
+      }
+      default:
+        ast::visit_children_with(n, *this);
+    }
+  }
+  void visit_prop_or_spreads(const ast::Vec<ast::PropOrSpread>& n) override {
+    for (const ast::PropOrSpread& x : n) {
+      if (x.kind() == ast::PropOrSpread::Kind::Prop)
+        visit_prop(*x.as_prop());
+      else
+        visit_expr(*x.as_spread().expr);
+    }
+  }
+  void visit_object_pat_props(const ast::Vec<ast::ObjectPatProp>& n) override {
+    for (const ast::ObjectPatProp& x : n) {
+      switch (x.kind()) {
+        case ast::ObjectPatProp::Kind::KeyValue: {
+          const ast::KeyValuePatProp& kv = x.as_key_value();
+          visit_prop_name(kv.key);
+          visit_pat(*kv.value);
+          break;
+        }
+        case ast::ObjectPatProp::Kind::Assign: {
+          const ast::AssignPatProp& a = x.as_assign();
+          visit_ident(a.key.id);
+          if (a.value) visit_expr(**a.value);
+          break;
+        }
+        default:
+          visit_object_pat_prop(x);
+      }
+    }
+  }
+  // JSX attributes: a name and mostly a text or an expression.
+  void visit_jsx_attr_or_spreads(const ast::Vec<ast::JSXAttrOrSpread>& n) override {
+    for (const ast::JSXAttrOrSpread& x : n) {
+      if (x.kind() != ast::JSXAttrOrSpread::Kind::JSXAttr) {
+        visit_jsx_attr_or_spread(x);
+        continue;
+      }
+      const ast::JSXAttr& a = x.as_jsx_attr();
+      if (a.name.kind() == ast::JSXAttrName::Kind::Ident)
+        visit_ident_name(a.name.as_ident());
+      else
+        visit_jsx_attr_name(a.name);
+      if (a.value) visit_jsx_attr_value(*a.value);
+    }
+  }
+  void visit_jsx_attr_value(const ast::JSXAttrValue& n) override {
+    switch (n.kind()) {
+      case ast::JSXAttrValue::Kind::Lit:
+        return;
+      case ast::JSXAttrValue::Kind::JSXExprContainer:
+        visit_jsx_expr_container(n.as_jsx_expr_container());
+        return;
+      default:
+        ast::visit_children_with(n, *this);
+    }
+  }
+  void visit_jsx_expr_container(const ast::JSXExprContainer& n) override {
+    if (n.expr.kind() == ast::JSXExpr::Kind::Expr) visit_expr(*n.expr.as_expr());
   }
   void visit_member_prop(const ast::MemberProp& n) override {
     if (n.kind() == ast::MemberProp::Kind::Ident)
@@ -121,6 +274,96 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
       visit_ident(n.as_ident().id);
     else
       ast::visit_children_with(n, *this);
+  }
+  // Imports and exports, the lists of parameters and declarators, and calls:
+  // their fields in the walk's order, without a call for each span.
+  void visit_module_items(const ast::Vec<ast::ModuleItem>& n) override {
+    for (const ast::ModuleItem& item : n) {
+      if (item.kind() == ast::ModuleItem::Kind::Stmt)
+        visit_stmt(item.as_stmt());
+      else
+        visit_module_decl(item.as_module_decl());
+    }
+  }
+  void visit_module_decl(const ast::ModuleDecl& n) override {
+    switch (n.kind()) {
+      case ast::ModuleDecl::Kind::Import:
+        visit_import_decl(n.as_import());
+        return;
+      case ast::ModuleDecl::Kind::ExportDecl:
+        visit_decl(n.as_export_decl().decl);
+        return;
+      case ast::ModuleDecl::Kind::ExportNamed:
+        visit_named_export(n.as_export_named());
+        return;
+      default:
+        ast::visit_children_with(n, *this);
+    }
+  }
+  void visit_import_decl(const ast::ImportDecl& n) override {
+    for (const ast::ImportSpecifier& x : n.specifiers) {
+      switch (x.kind()) {
+        case ast::ImportSpecifier::Kind::Named: {
+          const ast::ImportNamedSpecifier& named = x.as_named();
+          visit_ident(named.local);
+          if (named.imported) visit_module_export_name(*named.imported);
+          break;
+        }
+        case ast::ImportSpecifier::Kind::Default:
+          visit_ident(x.as_default().local);
+          break;
+        case ast::ImportSpecifier::Kind::Namespace:
+          visit_ident(x.as_namespace().local);
+          break;
+      }
+    }
+    visit_opt_object_lit(n.with);
+  }
+  void visit_named_export(const ast::NamedExport& n) override {
+    for (const ast::ExportSpecifier& x : n.specifiers) {
+      switch (x.kind()) {
+        case ast::ExportSpecifier::Kind::Named: {
+          const ast::ExportNamedSpecifier& named = x.as_named();
+          visit_module_export_name(named.orig);
+          if (named.exported) visit_module_export_name(*named.exported);
+          break;
+        }
+        case ast::ExportSpecifier::Kind::Default:
+          visit_ident(x.as_default().exported);
+          break;
+        case ast::ExportSpecifier::Kind::Namespace:
+          visit_module_export_name(x.as_namespace().name);
+          break;
+      }
+    }
+    visit_opt_object_lit(n.with);
+  }
+  void visit_module_export_name(const ast::ModuleExportName& n) override {
+    if (n.kind() == ast::ModuleExportName::Kind::Ident) visit_ident(n.as_ident());
+  }
+  void visit_params(const ast::Vec<ast::Param>& n) override {
+    for (const ast::Param& x : n) {
+      if (!x.decorators.empty()) visit_decorators(x.decorators);
+      visit_pat(x.pat);
+    }
+  }
+  void visit_var_declarators(const ast::Vec<ast::VarDeclarator>& n) override {
+    for (const ast::VarDeclarator& x : n) {
+      visit_pat(x.name);
+      if (x.init) visit_expr(**x.init);
+    }
+  }
+  void visit_call_expr(const ast::CallExpr& n) override {
+    visit_callee(n.callee);
+    visit_expr_or_spreads(n.args);
+  }
+  // A class's heritage is walked before its body, as it is written: the
+  // names then come in order and need not be moved into place (a name met
+  // after a whole body passes every name of it).
+  void visit_class(const ast::Class& n) override {
+    visit_decorators(n.decorators);
+    visit_opt_expr(n.super_class);
+    visit_class_members(n.body);
   }
   void visit_tpl_elements(const ast::Vec<ast::TplElement>&) override {}
   void visit_jsx_text(const ast::JSXText&) override {}

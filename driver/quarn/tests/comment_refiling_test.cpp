@@ -125,6 +125,48 @@ TEST_F(Refile, SourceMapNamesSkipTypes) {
   EXPECT_EQ(names.at(at("short")), Atom("short"));
 }
 
+// The names in position order, each at its identifier: imports and exports
+// of every form, a class's heritage (walked before its body), decorators of
+// members and parameters, declarators with and without a value, calls of
+// calls, members of members, with the expressions around them, object
+// literals and patterns, and JSX attributes of each kind.
+TEST_F(Refile, SourceMapNamesOfEachForm) {
+  TsSyntax ts;
+  ts.decorators = true;
+  ts.tsx = true;
+  const std::pair<const char*, Texts> cases[] = {
+      {"import d, { a, b as c, \"s-t\" as u } from 'm';\nimport * as ns from 'n' with { type: "
+       "'json' };\n",
+       {"d", "a", "b", "c", "u", "ns", "type"}},
+      {"let a, b, d;\nexport { a, b as c, d as \"e-f\" };\nexport * as ns from 'm';\n"
+       "export { g as default } from 'h';\n",
+       {"a", "b", "d", "a", "b", "c", "d", "ns", "g", "default"}},
+      {"class A extends B.C {\n  @dec m(@p x, y = z) { return f(x)(y); }\n  @q r = s;\n}\n"
+       "const K = class extends L { n = o; };\n",
+       {"A", "B", "C", "dec", "m", "p", "x", "y", "z", "f", "x", "y", "q", "r", "s", "K", "L", "n",
+        "o"}},
+      {"let v = (a + b) ? -c : d.e[f], w;\nnew G(h, ...i).j.k(l);\n",
+       {"v", "a", "b", "c", "d", "e", "f", "w", "G", "h", "i", "j", "k", "l"}},
+      {"const { a, b: [c], d = e, ...f } = g;\nh({ i, j: k, ...l, m() {} });\n",
+       {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m"}},
+      {"const x = <A.B c=\"d\" e={f} {...g} h:i=\"j\" n={<o />}><k.l /></A.B>;\n",
+       {"x", "A", "B", "c", "e", "f", "g", "h", "i", "n", "o", "k", "l", "A", "B"}},
+  };
+  for (const auto& [code, expected] : cases) {
+    ast::Program p = parse(code, Syntax::make_ts(ts));
+    SourceMapNames names;
+    collect_source_map_names(p, names);
+    Texts found;
+    for (const auto& [pos, atom] : names) {
+      found.emplace_back(atom.str());
+      EXPECT_EQ(fm_->text().substr(pos.value - fm_->start_pos().value, atom.str().size()),
+                atom.str())
+          << code;
+    }
+    EXPECT_EQ(found, expected) << code;
+  }
+}
+
 // Names added out of order come out by position, the last added of a
 // position winning: nearly in order, shuffled, reversed (more moves than
 // putting names in place one by one may take) and with repeats.

@@ -154,18 +154,22 @@ TEST(PrintMaps, NamesAtTheirPositions) {
 }
 
 // Names added out of order, and more than one at a position: the last wins.
+// The second table takes the room the first gave back, and starts empty.
 TEST(PrintMaps, NameTableOrderAndRepeats) {
-  SourceMapNames names;
-  const std::pair<uint32_t, const char*> added[] = {{5, "a"}, {5, "b"}, {3, "c"}, {9, "d"},
-                                                    {3, "e"}, {5, "f"}, {1, "g"}};
-  for (auto [pos, text] : added) names.add(BytePos(pos), Atom(text));
-  names.finish();
-  std::vector<std::pair<uint32_t, std::string>> got;
-  for (const auto& [pos, atom] : names) got.emplace_back(pos.value, atom.str());
-  EXPECT_EQ(
-      got, (std::vector<std::pair<uint32_t, std::string>>{{1, "g"}, {3, "e"}, {5, "f"}, {9, "d"}}));
-  EXPECT_EQ(names.find(BytePos(4)), nullptr);
-  EXPECT_EQ(names.at(BytePos(9)), Atom("d"));
+  for (int round = 0; round < 2; ++round) {
+    SourceMapNames names;
+    EXPECT_TRUE(names.empty());
+    const std::pair<uint32_t, const char*> added[] = {{5, "a"}, {5, "b"}, {3, "c"}, {9, "d"},
+                                                      {3, "e"}, {5, "f"}, {1, "g"}};
+    for (auto [pos, text] : added) names.add(BytePos(pos), Atom(text));
+    names.finish();
+    std::vector<std::pair<uint32_t, std::string>> got;
+    for (const auto& [pos, atom] : names) got.emplace_back(pos.value, atom.str());
+    EXPECT_EQ(got, (std::vector<std::pair<uint32_t, std::string>>{
+                       {1, "g"}, {3, "e"}, {5, "f"}, {9, "d"}}));
+    EXPECT_EQ(names.find(BytePos(4)), nullptr);
+    EXPECT_EQ(names.at(BytePos(9)), Atom("d"));
+  }
 }
 
 // The names of segments asked for in any order: forward by one name, past

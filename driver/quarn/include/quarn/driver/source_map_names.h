@@ -23,6 +23,13 @@ class SourceMapNames {
  public:
   using Item = std::pair<BytePos, Atom>;
 
+  // The list's room is taken from one kept per thread and given back: a
+  // large file's list would otherwise be grown from nothing on every call.
+  SourceMapNames();
+  ~SourceMapNames();
+  SourceMapNames(const SourceMapNames&) = delete;
+  SourceMapNames& operator=(const SourceMapNames&) = delete;
+
   // A later name at a position already held replaces the earlier one.
   void add(BytePos pos, Atom sym) {
     if (!items_.empty() && items_.back().first.value >= pos.value) {
