@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <mutex>
 #include <vector>
@@ -436,7 +437,17 @@ Result<std::optional<Config>, Error> read_config(const options::Options& opts,
 }
 
 const Syntax& builtin_parser(std::string_view path) {
-  return *builtin_quarnrc().list[builtin_index(path)].jsc.parser;
+  // The parsers of builtin_quarnrc()'s entries, in its order, without its
+  // patterns: compiling those is most of a first call's configuration cost.
+  static const std::array<Syntax, 4> parsers = [] {
+    TsSyntax tsx;
+    tsx.tsx = true;
+    TsSyntax no_ambiguous;
+    no_ambiguous.disallow_ambiguous_jsx_like = true;
+    return std::array<Syntax, 4>{Syntax::make_es(EsSyntax{}), Syntax::make_ts(tsx),
+                                 Syntax::make_ts(no_ambiguous), Syntax::make_ts(TsSyntax{})};
+  }();
+  return parsers[builtin_index(path)];
 }
 
 Result<bool, Error> read_config_or_builtin(const options::Options& opts, const FileName& file_name,
