@@ -215,12 +215,13 @@ SourceFilePtr SourceMap::new_source_file_named(FileName name, std::string text) 
 SourceFilePtr SourceMap::new_source_file_shared(FileNamePtr name,
                                                 std::shared_ptr<const std::string> text) {
   QUARN_ASSERT(name != nullptr && text != nullptr);
+  // An unchanged name is shared, not copied; the references move on
+  // (each copy of one is an atomic count).
   FileNamePtr unmapped = name;
-  FileNamePtr mapped = name;
+  FileNamePtr mapped = std::move(name);
   bool remapped = false;
-  // An unchanged name is shared, not copied.
-  if (name->is_real() && !path_mapping_.empty()) {
-    auto [path, changed] = remap_path(path_mapping_, name->payload());
+  if (mapped->is_real() && !path_mapping_.empty()) {
+    auto [path, changed] = remap_path(path_mapping_, mapped->payload());
     if (changed) mapped = std::make_shared<const FileName>(FileName::real(std::move(path)));
     remapped = changed;
   }
@@ -233,8 +234,9 @@ SourceFilePtr SourceMap::new_source_file_shared(FileNamePtr name,
   if (start >= BytePos::kReservedStart || len >= BytePos::kReservedStart - start) {
     internal_error("source map is full: the loaded texts exceed the position space");
   }
-  auto file = std::make_shared<const SourceFile>(mapped, remapped, unmapped, std::move(text),
-                                                 BytePos(static_cast<uint32_t>(start)));
+  auto file =
+      std::make_shared<const SourceFile>(std::move(mapped), remapped, std::move(unmapped),
+                                         std::move(text), BytePos(static_cast<uint32_t>(start)));
   files_.push_back(file);
   return file;
 }

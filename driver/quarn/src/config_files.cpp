@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <mutex>
 #include <vector>
@@ -258,11 +260,16 @@ Result<std::optional<Config>, Error> select_for_file(const Rc& rc,
 void adjust_syntax_to_file(std::optional<Syntax>& parser, std::string_view path) {
   if (!parser || !parser->typescript()) return;
   TsSyntax& ts = parser->ts;
+  // The name is found once; the extension is read from it (as extension_of
+  // does) and the UTF-8 check runs only for a declaration file's ending.
   std::string_view name = file_name_of(path);
-  if (is_valid_utf8(name) &&
-      (name.ends_with(".d.ts") || name.ends_with(".d.mts") || name.ends_with(".d.cts")))
+  if ((name.ends_with(".d.ts") || name.ends_with(".d.mts") || name.ends_with(".d.cts")) &&
+      is_valid_utf8(name))
     ts.dts = true;
-  std::optional<std::string_view> ext = extension_of(path);
+  if (name == "..") return;
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return;
+  std::string_view ext = name.substr(dot + 1);
   if (ext == "tsx")
     ts.tsx = true;
   else if (ext == "ts")
@@ -342,23 +349,31 @@ Config select_builtin(std::string_view path) {
 std::optional<std::string> QuarnrcCache::locate(std::string_view file_path,
                                                 std::optional<std::string_view> root,
                                                 options::RootMode mode) {
-  // The key is built in a buffer the thread keeps: a look-up that finds it
-  // (nearly every call) allocates nothing.
-  thread_local std::string key;
-  key.clear();
-  key += mode == options::RootMode::Root ? 'r' : 'u';
-  if (root) key.append(*root);
-  key += '\0';
-  key.append(parent_dir_view(file_path).value_or(std::string_view()));
+  // The key is built on the stack when it fits: a look-up that finds it
+  // (nearly every call) allocates nothing and reaches no thread-local.
+  std::string_view dir = parent_dir_view(file_path).value_or(std::string_view());
+  size_t size = 2 + (root ? root->size() : 0) + dir.size();
+  char local[512];
+  std::string long_key;
+  char* out = local;
+  if (size > sizeof local) {
+    long_key.resize(size);
+    out = long_key.data();
+  }
+  const char* begin = out;
+  *out++ = mode == options::RootMode::Root ? 'r' : 'u';
+  if (root) out = std::copy(root->begin(), root->end(), out);
+  *out++ = '\0';
+  out = std::copy(dir.begin(), dir.end(), out);
+  absl::string_view key(begin, size);
   // The disk is asked unlocked: calls on other threads need not wait for it.
   std::optional<std::optional<std::string>> cached;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (auto it = found_.find(absl::string_view(key.data(), key.size())); it != found_.end())
-      cached = it->second;
+    if (auto it = found_.find(key); it != found_.end()) cached = it->second;
   }
   if (cached && (!*cached || entry_exists(**cached))) return *std::move(cached);
-  std::string owned = key;
+  std::string owned(key);
   std::optional<std::string> found = locate_quarnrc(file_path, root, mode);
   std::lock_guard<std::mutex> lock(mutex_);
   found_.insert_or_assign(std::move(owned), found);
@@ -422,7 +437,17 @@ Result<std::optional<Config>, Error> read_config(const options::Options& opts,
 }
 
 const Syntax& builtin_parser(std::string_view path) {
-  return *builtin_quarnrc().list[builtin_index(path)].jsc.parser;
+  // The parsers of builtin_quarnrc()'s entries, in its order, without its
+  // patterns: compiling those is most of a first call's configuration cost.
+  static const std::array<Syntax, 4> parsers = [] {
+    TsSyntax tsx;
+    tsx.tsx = true;
+    TsSyntax no_ambiguous;
+    no_ambiguous.disallow_ambiguous_jsx_like = true;
+    return std::array<Syntax, 4>{Syntax::make_es(EsSyntax{}), Syntax::make_ts(tsx),
+                                 Syntax::make_ts(no_ambiguous), Syntax::make_ts(TsSyntax{})};
+  }();
+  return parsers[builtin_index(path)];
 }
 
 Result<bool, Error> read_config_or_builtin(const options::Options& opts, const FileName& file_name,

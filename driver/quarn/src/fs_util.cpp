@@ -11,6 +11,18 @@
 
 namespace quarn::driver {
 
+namespace {
+
+// The offset of the last '/', found by the C library's wide scan (a path's
+// last component is read on every call).
+size_t last_slash(std::string_view path) {
+  const void* at = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
+  return at ? static_cast<size_t>(static_cast<const char*>(at) - path.data())
+            : std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<std::string> parent_dir(std::string_view path) {
   std::optional<std::string_view> parent = parent_dir_view(path);
   if (!parent) return std::nullopt;
@@ -23,7 +35,7 @@ std::optional<std::string_view> parent_dir_view(std::string_view path) {
   while (path.size() >= 2 && path.substr(path.size() - 2) == "/.") path.remove_suffix(2);
   if (path == ".") return std::string_view();
   if (path.empty() || path == "/") return std::nullopt;
-  size_t slash = path.rfind('/');
+  size_t slash = last_slash(path);
   if (slash == std::string_view::npos) return std::string_view();
   std::string_view parent = path.substr(0, slash);
   while (parent.size() > 1 && parent.back() == '/') parent.remove_suffix(1);
@@ -42,7 +54,7 @@ std::string join_path(std::string_view base, std::string_view rel) {
 std::string_view file_name_of(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   if (path == "/") return {};
-  size_t slash = path.rfind('/');
+  size_t slash = last_slash(path);
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 

@@ -136,6 +136,28 @@ TEST(LocateQuarnrc, ALongPathIsWalkedOnce) {
             t.path(".quarnrc"));
 }
 
+TEST(QuarnrcCache, KeysOfEveryLengthFindAndForget) {
+  // Short keys are built on the stack, long ones on the heap: both find the
+  // file, keep the root in the key, and search again once it is gone.
+  TempTree t;
+  t.write(".quarnrc", "{}");
+  std::string deep = "a";
+  for (int i = 0; i < 60; ++i) deep += "/dddddddddd";
+  std::string files[] = {t.write("a/x.ts", ""), t.write(deep + "/x.ts", "")};
+  ASSERT_GT(files[1].size(), 600u);
+  QuarnrcCache cache;
+  using M = options::RootMode;
+  for (const std::string& file : files) {
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(cache.locate(file, t.root(), M::Root), t.path(".quarnrc")) << file.size();
+    EXPECT_EQ(cache.locate(file, t.path("a"), M::Root), std::nullopt) << file.size();
+    EXPECT_EQ(cache.locate(file, t.path("a"), M::Upward), t.path(".quarnrc")) << file.size();
+  }
+  ASSERT_EQ(::unlink(t.path(".quarnrc").c_str()), 0);
+  for (const std::string& file : files)
+    EXPECT_EQ(cache.locate(file, t.root(), M::Root), std::nullopt) << file.size();
+}
+
 TEST(ReadConfig, OnlyRegularFilesOfBoundedSizeAreRead) {
   // None of these may block or read without end: each is an error.
   TempTree t;
@@ -261,10 +283,23 @@ TEST(AdjustToFile, TypeScriptFlagsFollowTheName) {
     bool tsx_before;
     Syntax after;
   } cases[] = {
-      {"/w/a.tsx", false, ts(true)},          {"/w/a.ts", true, ts(false)},
-      {"/w/a.mts", true, ts(true)},           {"/w/a.d.ts", true, ts(false, true)},
-      {"/w/a.d.mts", false, ts(false, true)}, {"/w/a.d.cts", true, ts(true, true)},
-      {"/w/.d.ts", true, ts(false, true)},    {"/w/a.d.mts.js", true, ts(true)},
+      {"/w/a.tsx", false, ts(true)},
+      {"/w/a.ts", true, ts(false)},
+      {"/w/a.mts", true, ts(true)},
+      {"/w/a.d.ts", true, ts(false, true)},
+      {"/w/a.d.mts", false, ts(false, true)},
+      {"/w/a.d.cts", true, ts(true, true)},
+      {"/w/.d.ts", true, ts(false, true)},
+      {"/w/a.d.mts.js", true, ts(true)},
+      // A name that is not UTF-8 is no declaration file; a component that
+      // starts with its only dot, "..", or no name at all has no extension;
+      // trailing separators do not count.
+      {"/w/\xff.d.ts", true, ts(false)},
+      {"/w/.ts", true, ts(true)},
+      {"/w/..", false, ts(false)},
+      {"/", true, ts(true)},
+      {"/w/a.tsx//", false, ts(true)},
+      {"/w/a.d.ts/", true, ts(false, true)},
   };
   for (const Case& c : cases) {
     options::Config config;

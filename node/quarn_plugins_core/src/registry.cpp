@@ -14,7 +14,7 @@ namespace {
 
 struct Registry {
   std::shared_mutex lock;
-  absl::flat_hash_map<uint32_t, CompilerEntry> entries;
+  absl::flat_hash_map<uint32_t, std::shared_ptr<const CompilerEntry>> entries;
 };
 
 // Never destroyed: entries may hold JavaScript function wrappers, which must
@@ -33,15 +33,15 @@ uint32_t take_compiler_id() {
 }
 
 void register_compiler(uint32_t id, options::Options options, ExtensionOptions extensions) {
-  CompilerEntry entry;
-  entry.options = std::make_shared<const options::Options>(std::move(options));
-  entry.extensions = std::make_shared<const ExtensionOptions>(std::move(extensions));
-  entry.id = id;
-  std::optional<CompilerEntry> replaced;
+  auto entry = std::make_shared<CompilerEntry>();
+  entry->options = std::make_shared<const options::Options>(std::move(options));
+  entry->extensions = std::make_shared<const ExtensionOptions>(std::move(extensions));
+  entry->id = id;
+  std::shared_ptr<const CompilerEntry> replaced;
   Registry& r = registry();
   {
     std::unique_lock guard(r.lock);
-    entry.compiler = std::make_shared<const driver::Compiler>(std::make_shared<SourceMap>());
+    entry->compiler = std::make_shared<const driver::Compiler>(std::make_shared<SourceMap>());
     auto [it, inserted] = r.entries.try_emplace(id);
     if (!inserted) replaced = std::move(it->second);
     it->second = std::move(entry);
@@ -50,7 +50,7 @@ void register_compiler(uint32_t id, options::Options options, ExtensionOptions e
 }
 
 void release_compiler(uint32_t id) {
-  std::optional<CompilerEntry> removed;
+  std::shared_ptr<const CompilerEntry> removed;
   Registry& r = registry();
   {
     std::unique_lock guard(r.lock);
@@ -61,11 +61,11 @@ void release_compiler(uint32_t id) {
   }
 }
 
-std::optional<CompilerEntry> find_compiler(uint32_t id) {
+std::shared_ptr<const CompilerEntry> find_compiler(uint32_t id) {
   Registry& r = registry();
   std::shared_lock guard(r.lock);
   auto it = r.entries.find(id);
-  if (it == r.entries.end()) return std::nullopt;
+  if (it == r.entries.end()) return nullptr;
   return it->second;
 }
 

@@ -226,7 +226,7 @@ void js_file_syntax(std::string_view filename, options::Options& options) {
 
 Result<TransformOutput, Error> run_transform(TransformRequest request) {
   // Shared references: no lock is held while the file compiles.
-  std::optional<CompilerEntry> entry = find_compiler(request.id);
+  std::shared_ptr<const CompilerEntry> entry = find_compiler(request.id);
   if (!entry) return Err{Error(std::string(kReleased))};
   const driver::Compiler& compiler = *entry->compiler;
 

@@ -30,7 +30,8 @@ void register_compiler(uint32_t id, options::Options options, ExtensionOptions e
 // Removes the entry under `id`, if any.
 void release_compiler(uint32_t id);
 
-// Shared references to the entry's parts; the lock is not held afterwards.
-std::optional<CompilerEntry> find_compiler(uint32_t id);
+// A shared reference to the entry (one count for all its parts); the lock is
+// not held afterwards.
+std::shared_ptr<const CompilerEntry> find_compiler(uint32_t id);
 
 }  // namespace quarn::plugins
