@@ -791,15 +791,17 @@ void Lexer::skip_plain_space() {
 }
 
 void Lexer::skip_space_and_comments() {
+  // A comment always moves the cursor on; white space is skipped whole, so
+  // once no comment follows it nothing is left to skip.
   for (;;) {
-    const char* before = cur_;
     skip_plain_space();
-    if (peek() == '/' && peek(1) == '/') {
+    if (end_ - cur_ < 2 || cur_[0] != '/') return;
+    if (cur_[1] == '/')
       lex_line_comment(2);
-    } else if (peek() == '/' && peek(1) == '*') {
+    else if (cur_[1] == '*')
       lex_block_comment();
-    }
-    if (cur_ == before) return;
+    else
+      return;
   }
 }
 
