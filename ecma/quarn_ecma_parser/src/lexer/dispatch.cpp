@@ -296,6 +296,58 @@ void Lexer::fill_name_slot(NameSlot& slot, uint64_t lo, uint64_t hi, const char*
   slot.atom = Atom::from_short_padded(w, n);
 }
 
+inline bool Lexer::lex_jsx_tag_token(unsigned char c, Token& out) {
+  bool name;
+  if (c < 0x80) {
+    name = detail::is_ascii_ident_start(c);
+  } else {
+    int len;
+    name = detail::is_ident_start(cur_char(&len));
+  }
+  Lexed r = std::optional<Token>();
+  if (name) {
+    r = lex_jsx_name();
+  } else if (c == '>') {
+    ++cur_;
+    r = Token(TokenType::JSXTagEnd);
+  } else if ((c == '"' || c == '\'') && state_.mode == LexMode::JsxOpeningTag) {
+    r = lex_jsx_attr_string();
+  } else {
+    return false;
+  }
+  if (r.error) [[unlikely]]
+    r.token = Token::error(std::move(r.error), *payloads_);
+  out = r.token;
+  return true;
+}
+
+bool Lexer::next_tag_token(SpannedToken& out) {
+  state_.had_line_break = false;
+  skip_plain_space();
+  if (end_ - cur_ >= 2 && cur_[0] == '/' && (cur_[1] == '/' || cur_[1] == '*'))
+    skip_space_and_comments();
+  BytePos start = cur_pos();
+  if (eof()) return false;
+  state_.token_start = start;
+  Token& token = out.token;
+  if (!lex_jsx_tag_token(static_cast<unsigned char>(*cur_), token)) {
+    Lexed r = lex_token();
+    if (r.none) return false;
+    if (r.error) [[unlikely]]
+      r.token = Token::error(std::move(r.error), *payloads_);
+    token = r.token;
+  }
+  if (!comment_buffer_.pending_leading.empty()) place_pending_comments(start);
+  after_driven_token(token, start);
+  state_.set_mode(state_.mode);  // keeps off_inline in step
+  BytePos end = cur_pos();
+  state_.prev_token_end = end;
+  state_.prev_had_line_break = state_.had_line_break;
+  out.span = Span(start, end);
+  out.had_line_break = state_.had_line_break;
+  return true;
+}
+
 TokenClass Lexer::lex_listed_word(bool matchable, const char* end, Token& token) {
   std::string_view text(cur_, static_cast<size_t>(end - cur_));
   cur_ = end;

@@ -265,7 +265,14 @@ Lexer::Lexed Lexer::read_token(BytePos& start) {
   return lex_token();
 }
 
+bool Lexer::tag_token_here() const {
+  return state_.off_inline == LexerState::kOtherMode && driven_ && jsx_ &&
+         (state_.mode == LexMode::JsxOpeningTag || state_.mode == LexMode::JsxClosingTag) &&
+         !ctx_.in_type && !ctx_.in_property_name;
+}
+
 bool Lexer::next_token_full(SpannedToken& out) {
+  if (tag_token_here()) return next_tag_token(out);
   BytePos start = cur_pos();
   Lexed r = read_token(start);
   if (r.none) return false;
