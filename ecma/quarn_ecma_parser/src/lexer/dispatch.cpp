@@ -321,17 +321,23 @@ inline bool Lexer::lex_jsx_tag_token(unsigned char c, Token& out) {
   return true;
 }
 
-bool Lexer::next_tag_token(SpannedToken& out) {
+bool Lexer::next_mode_token(SpannedToken& out) {
   state_.had_line_break = false;
-  skip_plain_space();
-  if (end_ - cur_ >= 2 && cur_[0] == '/' && (cur_[1] == '/' || cur_[1] == '*'))
-    skip_space_and_comments();
+  const LexMode m = state_.mode;
+  const bool tag = m == LexMode::JsxOpeningTag || m == LexMode::JsxClosingTag;
+  if (tag) {
+    skip_plain_space();
+    if (end_ - cur_ >= 2 && cur_[0] == '/' && (cur_[1] == '/' || cur_[1] == '*'))
+      skip_space_and_comments();
+  }
   BytePos start = cur_pos();
   if (eof()) return false;
   state_.token_start = start;
   Token& token = out.token;
-  if (!lex_jsx_tag_token(static_cast<unsigned char>(*cur_), token)) {
-    Lexed r = lex_token();
+  if (!tag || !lex_jsx_tag_token(static_cast<unsigned char>(*cur_), token)) {
+    Lexed r = m == LexMode::Template   ? lex_template_piece()
+              : m == LexMode::JsxChild ? lex_jsx_text()
+                                       : lex_token();
     if (r.none) return false;
     if (r.error) [[unlikely]]
       r.token = Token::error(std::move(r.error), *payloads_);

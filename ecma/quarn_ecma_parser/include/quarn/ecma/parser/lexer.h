@@ -396,12 +396,12 @@ class Lexer {
   void after_driven_token(const Token& t, BytePos start);
   // The driver for every case the fast path of next_token_into leaves out.
   bool next_token_full(SpannedToken& out);
-  // next_token_full's steps for a token in a JSX tag when the parser drives
-  // (tag_token_here), without the tests the other modes need; the tag's own
-  // tokens (names, ">", attribute strings) by lex_jsx_tag_token, which
-  // consumes nothing and says false for any other.
-  bool tag_token_here() const;
-  bool next_tag_token(SpannedToken& out);
+  // next_token_full's steps for a token in a template or in JSX when the
+  // parser drives (mode_token_here), without the tests the other cases need;
+  // in a tag, the tag's own tokens (names, ">", attribute strings) by
+  // lex_jsx_tag_token, which consumes nothing and says false for any other.
+  bool mode_token_here() const;
+  bool next_mode_token(SpannedToken& out);
   bool lex_jsx_tag_token(unsigned char c, Token& out);
   void place_pending_comments(BytePos start);
   void move_module_errors();
