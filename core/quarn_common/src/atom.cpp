@@ -46,7 +46,8 @@ class EntryStore {
       if (p >= c.bytes.get() && p < c.bytes.get() + c.size) c.kept = true;
   }
 
-  AtomEntry* make(std::string_view text, uint64_t hash, uint32_t flags) {
+  // Inline: a session makes an entry for most texts it is asked for.
+  [[gnu::always_inline]] AtomEntry* make(std::string_view text, uint64_t hash, uint32_t flags) {
     // The text area is a multiple of 8 bytes and at least 16, so that short
     // texts compare a word at a time.
     std::size_t bytes = offsetof(AtomEntry, text) + std::max<std::size_t>(text.size() + 1, 16);
