@@ -325,7 +325,7 @@ bool Lexer::next_mode_token(SpannedToken& out) {
   state_.had_line_break = false;
   const LexMode m = state_.mode;
   const bool tag = m == LexMode::JsxOpeningTag || m == LexMode::JsxClosingTag;
-  if (tag) {
+  if (tag && cur_ < end_ && kSkipTable[static_cast<unsigned char>(*cur_)] != S_STOP) {
     skip_plain_space();
     if (end_ - cur_ >= 2 && cur_[0] == '/' && (cur_[1] == '/' || cur_[1] == '*'))
       skip_space_and_comments();
@@ -822,9 +822,6 @@ Lexer::Lexed Lexer::dispatch_byte() {
 void Lexer::skip_plain_space() {
   const char* p = cur_;
   while (p < end_) {
-    // Indentation comes in runs of spaces.
-    while (end_ - p >= 8 && std::memcmp(p, "        ", 8) == 0) p += 8;
-    if (p >= end_) break;
     auto b = static_cast<unsigned char>(*p);
     uint8_t step = kSkipTable[b];
     if (step == S_SPACE) {
@@ -832,6 +829,8 @@ void Lexer::skip_plain_space() {
     } else if (step == S_NEWLINE) {
       state_.had_line_break = true;
       ++p;
+      // Indentation comes in runs of spaces.
+      while (end_ - p >= 8 && load64(p) == 0x2020202020202020ull) p += 8;
     } else if (step == S_UNICODE) {
       int len;
       char32_t c = detail::decode_utf8(p, end_, &len);
