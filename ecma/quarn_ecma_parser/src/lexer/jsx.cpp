@@ -243,6 +243,9 @@ Lexer::Lexed Lexer::lex_jsx_name() {
   if (!eof() && detail::is_ascii_ident_start(static_cast<unsigned char>(*cur_))) {
     ++cur_;
     while (cur_ < end_ && (kJsxBytes[static_cast<unsigned char>(*cur_)] & kJsxNameByte)) ++cur_;
+    // The run took every ASCII byte a name goes on with.
+    if (eof() || static_cast<unsigned char>(*cur_) < 0x80)
+      return Token::jsx_name(padded_atom(start, cur_));
     first = false;
   }
   while (!eof()) {
