@@ -422,6 +422,11 @@ TEST(LexerTest, ParserDrivenModes) {
       "^jsx name (\u00e9-f)@30-34 | =@34-35 | string literal (y\nz, 'y\nz')@35-40 | `@41-42 | "
       "jsx name (g)@42-43 | `@43-44 | > (jsx tag end)@44-45 | < (jsx tag start)@45-46 | "
       "/@46-47 | jsx name (a)@47-48 | string literal (h, 'h')@49-52 | > (jsx tag end)@52-53 !");
+  // A name goes on beyond ASCII after its ASCII run.
+  EXPECT_EQ(
+      tag("<a\u00e9-b c\u00e9/>"),
+      "^< (jsx tag start)@1-2 | jsx name (a\u00e9-b)@2-7 | jsx name (c\u00e9)@8-11 | /@11-12 | "
+      "> (jsx tag end)@12-13 !");
   EXPECT_EQ(tag("<a b=\"x"),
             "^< (jsx tag start)@1-2 | jsx name (a)@2-3 | jsx name (b)@4-5 | =@5-6 | "
             "string literal (x, \"x)@6-8 !UnterminatedStrLit");
