@@ -334,7 +334,13 @@ bool Lexer::next_mode_token(SpannedToken& out) {
   if (eof()) return false;
   state_.token_start = start;
   Token& token = out.token;
-  if (!tag || !lex_jsx_tag_token(static_cast<unsigned char>(*cur_), token)) {
+  const auto c = static_cast<unsigned char>(*cur_);
+  if (tag && lex_jsx_tag_token(c, token)) {
+  } else if (tag && kByteHandlers[c] == H_SINGLE) {
+    // "{" and "}" of attribute values and spreads, as the byte dispatch reads them.
+    ++cur_;
+    token = Token(kSingleChars[c].type);
+  } else if (!tag || !plain_operator(kByteHandlers[c], token)) {
     Lexed r = m == LexMode::Template   ? lex_template_piece()
               : m == LexMode::JsxChild ? lex_jsx_text()
                                        : lex_token();
