@@ -304,20 +304,16 @@ inline bool Lexer::lex_jsx_tag_token(unsigned char c, Token& out) {
     int len;
     name = detail::is_ident_start(cur_char(&len));
   }
-  Lexed r = std::optional<Token>();
   if (name) {
-    r = lex_jsx_name();
+    out = lex_jsx_name();
   } else if (c == '>') {
     ++cur_;
-    r = Token(TokenType::JSXTagEnd);
+    out = Token(TokenType::JSXTagEnd);
   } else if ((c == '"' || c == '\'') && state_.mode == LexMode::JsxOpeningTag) {
-    r = lex_jsx_attr_string();
+    out = lex_jsx_attr_string();
   } else {
     return false;
   }
-  if (r.error) [[unlikely]]
-    r.token = Token::error(std::move(r.error), *payloads_);
-  out = r.token;
   return true;
 }
 

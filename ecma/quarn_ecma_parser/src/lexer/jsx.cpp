@@ -194,7 +194,7 @@ Lexer::Lexed Lexer::lex_jsx_text() {
   }
 }
 
-Lexer::Lexed Lexer::lex_jsx_attr_string() {
+Token Lexer::lex_jsx_attr_string() {
   const char* start = cur_;
   char q = *cur_++;
   const char* chunk = cur_;
@@ -235,7 +235,7 @@ Lexer::Lexed Lexer::lex_jsx_attr_string() {
   return Token::str(v, padded_atom(start, cur_));
 }
 
-Lexer::Lexed Lexer::lex_jsx_name() {
+Token Lexer::lex_jsx_name() {
   const char* start = cur_;
   bool first = true;
   // An ASCII start and the ASCII bytes after it at once; a name that goes on

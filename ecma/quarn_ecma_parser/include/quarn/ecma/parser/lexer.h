@@ -475,8 +475,9 @@ class Lexer {
   bool decode_jsx_char(std::string& value, const char*& chunk, bool normalise);
   char32_t lex_jsx_entity();
   std::string_view lex_jsx_line_break(bool normalise);
-  Lexed lex_jsx_attr_string();
-  Lexed lex_jsx_name();
+  // Never an error: read as far as they go.
+  Token lex_jsx_attr_string();
+  Token lex_jsx_name();
   bool at_conflict_marker_lt() const;
 
   Syntax syntax_;
