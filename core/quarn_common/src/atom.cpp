@@ -46,7 +46,8 @@ class EntryStore {
       if (p >= c.bytes.get() && p < c.bytes.get() + c.size) c.kept = true;
   }
 
-  AtomEntry* make(std::string_view text, uint64_t hash, uint32_t flags) {
+  // Inline: a session makes an entry for most texts it is asked for.
+  [[gnu::always_inline]] AtomEntry* make(std::string_view text, uint64_t hash, uint32_t flags) {
     // The text area is a multiple of 8 bytes and at least 16, so that short
     // texts compare a word at a time.
     std::size_t bytes = offsetof(AtomEntry, text) + std::max<std::size_t>(text.size() + 1, 16);
@@ -63,9 +64,8 @@ class EntryStore {
     remaining_ -= bytes;
     e->hash = hash;
     e->len = static_cast<uint32_t>(text.size());
-    e->flags =
-        flags | (std::memchr(text.data(), '\\', text.size()) ? detail::kAtomHasBackslash : 0);
-    std::memcpy(e->text, text.data(), text.size());
+    bool backslash = detail::copy_bytes_seeing_backslash(e->text, text.data(), text.size());
+    e->flags = flags | (backslash ? detail::kAtomHasBackslash : 0);
     e->text[text.size()] = 0;
     return e;
   }
@@ -235,7 +235,32 @@ struct CachedEntry {
   uint32_t slot;
   const AtomEntry* entry;
 };
-QUARN_HOT_TLS thread_local std::vector<CachedEntry> tls_session_slots;
+// A plain array, not a vector: a thread-local with a destructor is reached
+// through its guard, which takes the slow thread-local model. Freed with the
+// thread's cache, which every entry pushed here needs first.
+struct CachedEntries {
+  CachedEntry* data;
+  std::size_t size;
+  std::size_t capacity;
+
+  void push(CachedEntry e) {
+    if (size == capacity) [[unlikely]]
+      grow();
+    data[size++] = e;
+  }
+  void grow() {
+    std::size_t more = std::max<std::size_t>(capacity * 2, 1024);
+    void* p = std::realloc(data, more * sizeof(CachedEntry));
+    if (p == nullptr) throw std::bad_alloc();
+    data = static_cast<CachedEntry*>(p);
+    capacity = more;
+  }
+  void release() {
+    std::free(data);
+    *this = {nullptr, 0, 0};
+  }
+};
+QUARN_HOT_TLS constinit thread_local CachedEntries tls_session_slots = {nullptr, 0, 0};
 // The front cache's sets in use inside a session: at least these many, and
 // one per so many bytes of the inputs read.
 constexpr std::size_t kFewestSessionSets = 1024;
@@ -248,9 +273,9 @@ constexpr std::size_t kBytesPerAtom = 128;
 constexpr std::size_t kMostExpectedAtoms = 16384;
 
 void drop_cached(std::size_t from) {
-  for (std::size_t i = from; i < tls_session_slots.size(); ++i) {
-    detail::AtomCacheSlot* set = detail::tls_atom_cache + tls_session_slots[i].slot;
-    const AtomEntry* e = tls_session_slots[i].entry;
+  for (std::size_t i = from; i < tls_session_slots.size; ++i) {
+    detail::AtomCacheSlot* set = detail::tls_atom_cache + tls_session_slots.data[i].slot;
+    const AtomEntry* e = tls_session_slots.data[i].entry;
     for (int way = 0; way < 2; ++way)
       if (set[way].entry == e) set[way] = {0, nullptr};
   }
@@ -418,7 +443,10 @@ struct AtomSession::Impl {
     table.make_room();
     SessionTable::Slot* s = table.locate(text, hash);
     if (s->entry != nullptr) return s->entry;
-    if (const AtomEntry* e = shard_of(hash).find(text, hash)) return e;
+    // The filter first: most texts are new to the process, and it spares
+    // them the shards' lookup.
+    if (maybe_lasting(hash))
+      if (const AtomEntry* e = shard_of(hash).find(text, hash)) return e;
     AtomEntry* e = store.make(text, hash, detail::kAtomInSession);
     table.fill(s, e);
     counted();
@@ -484,7 +512,7 @@ std::size_t AtomSession::size() const {
 }
 
 AtomSession::Scope::Scope(AtomSession& session)
-    : previous_(tls_session), mark_(tls_session_slots.size()), mask_(detail::tls_atom_cache_mask) {
+    : previous_(tls_session), mark_(tls_session_slots.size), mask_(detail::tls_atom_cache_mask) {
   // Another session's handles must not answer lookups of this one.
   if (previous_ != nullptr && previous_ != &session) drop_cached(0);
   tls_session = &session;
@@ -493,7 +521,7 @@ AtomSession::Scope::Scope(AtomSession& session)
 
 AtomSession::Scope::~Scope() {
   drop_cached(mark_);
-  tls_session_slots.resize(mark_);
+  if (mark_ < tls_session_slots.size) tls_session_slots.size = mark_;
   tls_session = previous_;
   detail::tls_atom_cache_mask = mask_;
 }
@@ -547,6 +575,7 @@ struct CacheOwner {
     tls_atom_cache = no_cache;
     gone = true;
     if (cache != nullptr) munmap(cache, kCacheBytes);
+    tls_session_slots.release();
   }
 };
 QUARN_HOT_TLS thread_local CacheOwner t_cache_owner;
@@ -596,7 +625,7 @@ const AtomEntry* intern_slow(std::string_view text, uint64_t h) {
   AtomCacheSlot* cache = own_cache();
   if (cache == nullptr) return e;
   if (session != nullptr && tls_lasting == 0 && (e->flags & kAtomInSession))
-    tls_session_slots.push_back({static_cast<uint32_t>(slot), e});
+    tls_session_slots.push({static_cast<uint32_t>(slot), e});
   cache[slot + 1] = cache[slot];
   cache[slot] = {h, e};
   return e;

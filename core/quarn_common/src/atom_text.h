@@ -24,4 +24,39 @@ inline bool same_bytes(const char* a, const char* b, std::size_t n) {
   return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
+// Copies the `n` bytes at `src` to `dst` and tells whether they hold a
+// backslash: names a word at a time, without a call. Reads and writes stay
+// within the `n` bytes of each.
+inline bool copy_bytes_seeing_backslash(char* dst, const char* src, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(dst, src, n);
+    return std::memchr(src, '\\', n) != nullptr;
+  }
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  // Exact as to whether any byte is a backslash (not as to which).
+  auto any_backslash = [](uint64_t v) {
+    uint64_t x = v ^ (kOnes * '\\');
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+  };
+  if (n >= 8) {
+    uint64_t a = atom_load64(src), b = atom_load64(src + n - 8);
+    std::memcpy(dst, &a, 8);
+    std::memcpy(dst + n - 8, &b, 8);
+    return any_backslash(a) || any_backslash(b);
+  }
+  if (n >= 4) {
+    auto a = static_cast<uint32_t>(atom_load32(src));
+    auto b = static_cast<uint32_t>(atom_load32(src + n - 4));
+    std::memcpy(dst, &a, 4);
+    std::memcpy(dst + n - 4, &b, 4);
+    return any_backslash(a | (uint64_t{b} << 32));
+  }
+  if (n == 0) return false;
+  char a = src[0], m = src[n / 2], z = src[n - 1];
+  dst[0] = a;
+  dst[n / 2] = m;
+  dst[n - 1] = z;
+  return a == '\\' || m == '\\' || z == '\\';
+}
+
 }  // namespace quarn::detail

@@ -138,6 +138,26 @@ TEST(Atom, KnowsWhetherItHoldsABackslash) {
   EXPECT_FALSE(Atom().has_backslash());
 }
 
+TEST(Atom, CopyTellsBackslashesAtEveryLengthAndPlace) {
+  // Every length of the word-at-a-time ways and past them, a backslash at
+  // each place or none; bytes that differ from it by one bit must not count.
+  for (std::size_t n = 0; n <= 20; ++n) {
+    for (std::size_t at = 0; at <= n; ++at) {
+      std::vector<char> src(n), dst(n + 2, '#');
+      for (std::size_t i = 0; i < n; ++i) src[i] = "\x5d\x5e\x4c\xdc[]"[(i + n) % 6];
+      if (at < n) src[at] = '\\';
+      bool seen = detail::copy_bytes_seeing_backslash(dst.data() + 1, src.data(), n);
+      EXPECT_EQ(seen, at < n) << n << " " << at;
+      EXPECT_EQ(std::string_view(dst.data() + 1, n), std::string_view(src.data(), n)) << n;
+      EXPECT_EQ(dst[0], '#');
+      EXPECT_EQ(dst[n + 1], '#') << n;
+    }
+  }
+  Atom with(std::string_view("abcdefghijkl\\mnop", 17));
+  EXPECT_TRUE(with.has_backslash());
+  EXPECT_FALSE(Atom("abcdefghijklmnopq").has_backslash());
+}
+
 TEST(Atom, ManyDistinctTextsStayInterned) {
   // More texts than the per-thread table holds, twice: the second round finds
   // every atom of the first, through the table or the shared store.

@@ -395,6 +395,41 @@ TEST(LexerTest, ParserDrivenModes) {
       "< (jsx tag start) | jsx name (a) | jsx name (b) | = | string literal (x, 'x') | > "
       "(jsx tag end) | jsx text(t, t) | { | numeric literal (1, 1) | } | < (jsx tag start) | / "
       "| jsx name (a) | > (jsx tag end)");
+  // Inside a tag: comments, line breaks (marked "^") and spans as in plain
+  // code, and the tag's own tokens; a "`" opens no template there, a quote in
+  // a closing tag starts no attribute string.
+  auto tag = [&](std::string_view src) {
+    Lexer lexer(testing::es_jsx(), EsVersion::EsNext, src, BytePos(1));
+    lexer.set_parser_driven();
+    std::string out;
+    SpannedToken t;
+    while (lexer.next_token_into(t)) {
+      if (t.token.is(TokenType::BinOp) && t.span.lo == BytePos(1)) {
+        lexer.rescan_jsx_tag_start(BytePos(1));
+        t.token = Token(TokenType::JSXTagStart);
+      }
+      if (t.token.is(TokenType::RBrace)) lexer.set_mode(LexMode::JsxOpeningTag);
+      if (!out.empty()) out += " | ";
+      out += (t.had_line_break ? "^" : "") + describe(t.token) + "@" +
+             std::to_string(t.span.lo.value) + "-" + std::to_string(t.span.hi.value);
+    }
+    return out + " !" + error_kinds(lexer.take_errors());
+  };
+  EXPECT_EQ(
+      tag("<a\n b=\"x\" /* c */ {...d}// e\n\u00e9-f='y\nz' `g`></a 'h'>"),
+      "^< (jsx tag start)@1-2 | jsx name (a)@2-3 | ^jsx name (b)@5-6 | =@6-7 | "
+      "string literal (x, \"x\")@7-10 | {@19-20 | ...@20-23 | d@23-24 | }@24-25 | "
+      "^jsx name (\u00e9-f)@30-34 | =@34-35 | string literal (y\nz, 'y\nz')@35-40 | `@41-42 | "
+      "jsx name (g)@42-43 | `@43-44 | > (jsx tag end)@44-45 | < (jsx tag start)@45-46 | "
+      "/@46-47 | jsx name (a)@47-48 | string literal (h, 'h')@49-52 | > (jsx tag end)@52-53 !");
+  // A name goes on beyond ASCII after its ASCII run.
+  EXPECT_EQ(
+      tag("<a\u00e9-b c\u00e9/>"),
+      "^< (jsx tag start)@1-2 | jsx name (a\u00e9-b)@2-7 | jsx name (c\u00e9)@8-11 | /@11-12 | "
+      "> (jsx tag end)@12-13 !");
+  EXPECT_EQ(tag("<a b=\"x"),
+            "^< (jsx tag start)@1-2 | jsx name (a)@2-3 | jsx name (b)@4-5 | =@5-6 | "
+            "string literal (x, \"x)@6-8 !UnterminatedStrLit");
   // Unless rescanned, "<" is an operator, in JSX files too.
   EXPECT_EQ(run("yield < !c", testing::es_jsx(), none), "yield | < | ! | c");
   // A template opens after a word, after a comment, after an HTML-like

@@ -296,6 +296,66 @@ void Lexer::fill_name_slot(NameSlot& slot, uint64_t lo, uint64_t hi, const char*
   slot.atom = Atom::from_short_padded(w, n);
 }
 
+inline bool Lexer::lex_jsx_tag_token(unsigned char c, Token& out) {
+  bool name;
+  if (c < 0x80) {
+    name = detail::is_ascii_ident_start(c);
+  } else {
+    int len;
+    name = detail::is_ident_start(cur_char(&len));
+  }
+  if (name) {
+    out = lex_jsx_name();
+  } else if (c == '>') {
+    ++cur_;
+    out = Token(TokenType::JSXTagEnd);
+  } else if ((c == '"' || c == '\'') && state_.mode == LexMode::JsxOpeningTag) {
+    out = lex_jsx_attr_string();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool Lexer::next_mode_token(SpannedToken& out) {
+  state_.had_line_break = false;
+  const LexMode m = state_.mode;
+  const bool tag = m == LexMode::JsxOpeningTag || m == LexMode::JsxClosingTag;
+  if (tag && cur_ < end_ && kSkipTable[static_cast<unsigned char>(*cur_)] != S_STOP) {
+    skip_plain_space();
+    if (end_ - cur_ >= 2 && cur_[0] == '/' && (cur_[1] == '/' || cur_[1] == '*'))
+      skip_space_and_comments();
+  }
+  BytePos start = cur_pos();
+  if (eof()) return false;
+  state_.token_start = start;
+  Token& token = out.token;
+  const auto c = static_cast<unsigned char>(*cur_);
+  if (tag && lex_jsx_tag_token(c, token)) {
+  } else if (tag && kByteHandlers[c] == H_SINGLE) {
+    // "{" and "}" of attribute values and spreads, as the byte dispatch reads them.
+    ++cur_;
+    token = Token(kSingleChars[c].type);
+  } else if (!tag || !plain_operator(kByteHandlers[c], token)) {
+    Lexed r = m == LexMode::Template   ? lex_template_piece()
+              : m == LexMode::JsxChild ? lex_jsx_text()
+                                       : lex_token();
+    if (r.none) return false;
+    if (r.error) [[unlikely]]
+      r.token = Token::error(std::move(r.error), *payloads_);
+    token = r.token;
+  }
+  if (!comment_buffer_.pending_leading.empty()) place_pending_comments(start);
+  after_driven_token(token, start);
+  state_.set_mode(state_.mode);  // keeps off_inline in step
+  BytePos end = cur_pos();
+  state_.prev_token_end = end;
+  state_.prev_had_line_break = state_.had_line_break;
+  out.span = Span(start, end);
+  out.had_line_break = state_.had_line_break;
+  return true;
+}
+
 TokenClass Lexer::lex_listed_word(bool matchable, const char* end, Token& token) {
   std::string_view text(cur_, static_cast<size_t>(end - cur_));
   cur_ = end;
@@ -764,9 +824,6 @@ Lexer::Lexed Lexer::dispatch_byte() {
 void Lexer::skip_plain_space() {
   const char* p = cur_;
   while (p < end_) {
-    // Indentation comes in runs of spaces.
-    while (end_ - p >= 8 && std::memcmp(p, "        ", 8) == 0) p += 8;
-    if (p >= end_) break;
     auto b = static_cast<unsigned char>(*p);
     uint8_t step = kSkipTable[b];
     if (step == S_SPACE) {
@@ -774,6 +831,8 @@ void Lexer::skip_plain_space() {
     } else if (step == S_NEWLINE) {
       state_.had_line_break = true;
       ++p;
+      // Indentation comes in runs of spaces.
+      while (end_ - p >= 8 && load64(p) == 0x2020202020202020ull) p += 8;
     } else if (step == S_UNICODE) {
       int len;
       char32_t c = detail::decode_utf8(p, end_, &len);
@@ -791,15 +850,17 @@ void Lexer::skip_plain_space() {
 }
 
 void Lexer::skip_space_and_comments() {
+  // A comment always moves the cursor on; white space is skipped whole, so
+  // once no comment follows it nothing is left to skip.
   for (;;) {
-    const char* before = cur_;
     skip_plain_space();
-    if (peek() == '/' && peek(1) == '/') {
+    if (end_ - cur_ < 2 || cur_[0] != '/') return;
+    if (cur_[1] == '/')
       lex_line_comment(2);
-    } else if (peek() == '/' && peek(1) == '*') {
+    else if (cur_[1] == '*')
       lex_block_comment();
-    }
-    if (cur_ == before) return;
+    else
+      return;
   }
 }
 

@@ -194,7 +194,7 @@ Lexer::Lexed Lexer::lex_jsx_text() {
   }
 }
 
-Lexer::Lexed Lexer::lex_jsx_attr_string() {
+Token Lexer::lex_jsx_attr_string() {
   const char* start = cur_;
   char q = *cur_++;
   const char* chunk = cur_;
@@ -235,7 +235,7 @@ Lexer::Lexed Lexer::lex_jsx_attr_string() {
   return Token::str(v, padded_atom(start, cur_));
 }
 
-Lexer::Lexed Lexer::lex_jsx_name() {
+Token Lexer::lex_jsx_name() {
   const char* start = cur_;
   bool first = true;
   // An ASCII start and the ASCII bytes after it at once; a name that goes on
@@ -243,6 +243,9 @@ Lexer::Lexed Lexer::lex_jsx_name() {
   if (!eof() && detail::is_ascii_ident_start(static_cast<unsigned char>(*cur_))) {
     ++cur_;
     while (cur_ < end_ && (kJsxBytes[static_cast<unsigned char>(*cur_)] & kJsxNameByte)) ++cur_;
+    // The run took every ASCII byte a name goes on with.
+    if (eof() || static_cast<unsigned char>(*cur_) < 0x80)
+      return Token::jsx_name(padded_atom(start, cur_));
     first = false;
   }
   while (!eof()) {

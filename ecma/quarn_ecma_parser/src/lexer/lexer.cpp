@@ -265,7 +265,14 @@ Lexer::Lexed Lexer::read_token(BytePos& start) {
   return lex_token();
 }
 
+bool Lexer::mode_token_here() const {
+  // Off the inline path only for the mode, which is not Normal.
+  if (state_.off_inline != LexerState::kOtherMode || !driven_) return false;
+  return state_.mode == LexMode::Template || (jsx_ && !ctx_.in_type && !ctx_.in_property_name);
+}
+
 bool Lexer::next_token_full(SpannedToken& out) {
+  if (mode_token_here()) return next_mode_token(out);
   BytePos start = cur_pos();
   Lexed r = read_token(start);
   if (r.none) return false;

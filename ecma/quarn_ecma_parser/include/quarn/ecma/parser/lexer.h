@@ -396,6 +396,13 @@ class Lexer {
   void after_driven_token(const Token& t, BytePos start);
   // The driver for every case the fast path of next_token_into leaves out.
   bool next_token_full(SpannedToken& out);
+  // next_token_full's steps for a token in a template or in JSX when the
+  // parser drives (mode_token_here), without the tests the other cases need;
+  // in a tag, the tag's own tokens (names, ">", attribute strings) by
+  // lex_jsx_tag_token, which consumes nothing and says false for any other.
+  bool mode_token_here() const;
+  bool next_mode_token(SpannedToken& out);
+  bool lex_jsx_tag_token(unsigned char c, Token& out);
   void place_pending_comments(BytePos start);
   void move_module_errors();
   // A standalone lexer's checkpoints: its context stack, saved and put back.
@@ -468,8 +475,9 @@ class Lexer {
   bool decode_jsx_char(std::string& value, const char*& chunk, bool normalise);
   char32_t lex_jsx_entity();
   std::string_view lex_jsx_line_break(bool normalise);
-  Lexed lex_jsx_attr_string();
-  Lexed lex_jsx_name();
+  // Never an error: read as far as they go.
+  Token lex_jsx_attr_string();
+  Token lex_jsx_name();
   bool at_conflict_marker_lt() const;
 
   Syntax syntax_;
