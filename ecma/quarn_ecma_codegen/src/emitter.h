@@ -207,7 +207,19 @@ class Emitter {
   // ---- expressions
   void emit_expr(const Expr& e);
   [[gnu::noinline, gnu::cold]] void emit_expr_guarded(const Expr& e);
+  // Only tail calls, so that the usual expression costs no saved registers
+  // here: each kind is printed by a function of its own.
   void emit_expr_inner(const Expr& e);
+  [[gnu::noinline]] void emit_this(const ThisExpr& t);
+  [[gnu::noinline]] void emit_array_lit(const ArrayLit& a);
+  [[gnu::noinline]] void emit_update(const UpdateExpr& u);
+  [[gnu::noinline]] void emit_assign(const AssignExpr& a);
+  [[gnu::noinline]] void emit_cond(const CondExpr& c);
+  [[gnu::noinline]] void emit_call(const CallExpr& c);
+  [[gnu::noinline]] void emit_seq(const SeqExpr& s);
+  [[gnu::noinline]] void emit_tagged_tpl(const TaggedTpl& t);
+  [[gnu::noinline]] void emit_meta_prop(const MetaPropExpr& m);
+  [[gnu::noinline]] void emit_await(const AwaitExpr& a);
   // Whether the stack has room for another level of nesting here.
   static bool stack_room() { return remaining_stack() >= kStackRedZone; }
   void emit_bin(const BinExpr& b);

@@ -105,6 +105,11 @@ class BufferSink {
     std::memcpy(cur_, p, 64);
     cur_ += n;
   }
+  // append() of at most 16 bytes where room() holds them.
+  [[gnu::always_inline]] void append_short_in_room(const char* p, size_t n) {
+    copy_bytes(cur_, p, n);
+    cur_ += n;
+  }
   void finish();
   char last() const { return cur_ != out_.data() ? cur_[-1] : '\n'; }
   char before_last() const { return cur_ - out_.data() >= 2 ? cur_[-2] : '\n'; }
@@ -239,6 +244,8 @@ class WriterCore {
 
  private:
   void write_at_line_start(Span span, std::string_view text);
+  [[gnu::noinline]] void write_at_line_start_slow(Span span, std::string_view text,
+                                                  uint32_t indent);
   [[gnu::always_inline]] void write_tracked(Span span, std::string_view text) {
     if (text.empty()) return;
     record_position(span.lo);
