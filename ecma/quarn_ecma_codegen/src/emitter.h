@@ -56,6 +56,7 @@ class Emitter {
     build_comment_filters();
     plain_idents_ = !cfg.ascii_only && !wr.care_about_srcmap();
     marks_ = wr.takes_positions();
+    tracked_idents_ = !cfg.ascii_only && wr.care_about_srcmap() && !plain_idents_;
   }
 
   const CodegenConfig& cfg;
@@ -193,6 +194,7 @@ class Emitter {
   void emit_tpl_element(const TplElement& e, bool keep_raw = false);
   void emit_ident_text(BytePos start, Atom sym, bool optional);
   [[gnu::noinline]] void emit_ident_text_full(BytePos start, Atom sym, bool optional);
+  [[gnu::noinline]] void emit_ident_text_tracked(BytePos start, Atom sym, bool optional);
   void emit_ident(const Ident& i) {
     if (&i == paren_ident_) return emit_paren_ident(i);
     emit_ident_text(i.span.lo, i.sym, i.optional);
@@ -459,6 +461,9 @@ class Emitter {
   // Names print as they are (no escapes, no entries): the test that opens
   // their fast path.
   bool plain_idents_ = false;
+  // Names print as they are, each with the entry of its start: the test
+  // that opens their fast path with a map.
+  bool tracked_idents_ = false;
   // Whether the writer takes source positions (a map is made, or another
   // writer sees them).
   bool marks_ = false;

@@ -301,6 +301,16 @@ void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
       (!skipped_ || start.value == 0 || leading_filter_.known_clear(start)) &&
       wr.try_write_symbol(sym.str())) [[likely]]
     return;
+  if (tracked_idents_) return emit_ident_text_tracked(start, sym, optional);
+  emit_ident_text_full(start, sym, optional);
+}
+
+// With a map the same, with the entry of the name's start.
+void Emitter::emit_ident_text_tracked(BytePos start, Atom sym, bool optional) {
+  if (start.value < next_pos_ && !optional && !sym.has_backslash() &&
+      (!skipped_ || start.value == 0 || leading_filter_.known_clear(start)) &&
+      wr.try_write_name_at(start, sym.str())) [[likely]]
+    return;
   emit_ident_text_full(start, sym, optional);
 }
 

@@ -152,6 +152,27 @@ class BufferSink {
   return plain_word(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
 }
 
+// Whether 1 to 16 bytes are all ASCII, read as two overlapping pieces.
+[[gnu::always_inline]] inline bool ascii_short(const char* p, size_t n) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    return !((a | b) & kHigh);
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return !((a | b) & 0x80808080u);
+  }
+  if (n == 0) return true;
+  return !((static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) |
+            static_cast<unsigned char>(p[n - 1])) &
+           0x80);
+}
+
 template <class Sink>
 class WriterCore {
  public:
@@ -187,6 +208,19 @@ class WriterCore {
     if (special_) [[unlikely]]
       return false;
     return sink_.try_append(text.data(), text.size());
+  }
+  // With an entry list, away from a line start: a name of at most 16 bytes
+  // (no line breaks) whose start is recorded at `pos`, when it is ASCII and
+  // there is room; false, with nothing written, otherwise.
+  [[gnu::always_inline]] bool try_write_name_tracked(BytePos pos, std::string_view text) {
+    if (special_ != kTracking || text.size() > 16 || !ascii_short(text.data(), text.size()))
+      return false;
+    uint32_t column = column_;
+    if (!sink_.try_append(text.data(), text.size())) [[unlikely]]
+      return false;
+    record_position(pos);
+    column_ = column + static_cast<uint32_t>(text.size());
+    return true;
   }
   // The same for text known to be ASCII without line breaks (punctuators,
   // keywords, operators): its length is its UTF-16 length.
@@ -263,7 +297,7 @@ class WriterCore {
     if (pos.value == 0) return;
     if (run_line_ == lines_written_ && run_column_ == column_ && run_begin_ < entries_->size())
         [[unlikely]] {
-      if (seen_in_run(pos)) return;
+      if (entries_->back().pos == pos || seen_in_run(pos)) return;
     } else {
       run_begin_ = entries_->size();
       run_line_ = lines_written_;
