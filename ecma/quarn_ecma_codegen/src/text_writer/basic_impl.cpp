@@ -250,6 +250,21 @@ bool WriterCore<Sink>::seen_in_run(BytePos pos) {
 }
 
 template <class Sink>
+void WriterCore<Sink>::record_in_run(BytePos pos) {
+  if (seen_in_run(pos)) return;
+  entries_->push_back(SrcmapEntry{pos, lines_written_, column_});
+}
+
+template <class Sink>
+void WriterCore<Sink>::record_new_run(BytePos pos) {
+  run_begin_ = entries_->size();
+  run_line_ = lines_written_;
+  run_column_ = column_;
+  run_positions_.clear();
+  entries_->push_back(SrcmapEntry{pos, lines_written_, column_});
+}
+
+template <class Sink>
 void WriterCore<Sink>::track_output_position(std::string_view text) {
   if (plain_ascii(text)) {
     column_ += static_cast<uint32_t>(text.size());

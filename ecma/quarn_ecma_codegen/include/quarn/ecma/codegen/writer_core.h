@@ -293,20 +293,26 @@ class WriterCore {
     record_position(span.hi);
   }
   void track_output_position(std::string_view text);
+  // The usual entry (the first at its output place, room in the list) is
+  // stored inline with no saved registers; the rest is out of line.
   [[gnu::always_inline]] void record_position(BytePos pos) {
     if (pos.value == 0) return;
-    if (run_line_ == lines_written_ && run_column_ == column_ && run_begin_ < entries_->size())
+    std::vector<SrcmapEntry>& list = *entries_;
+    if (run_line_ == lines_written_ && run_column_ == column_ && run_begin_ < list.size())
         [[unlikely]] {
-      if (entries_->back().pos == pos || seen_in_run(pos)) return;
-    } else {
-      run_begin_ = entries_->size();
-      run_line_ = lines_written_;
-      run_column_ = column_;
-      if (!run_positions_.empty()) [[unlikely]]
-        run_positions_.clear();
+      if (list.back().pos == pos) return;
+      return record_in_run(pos);
     }
-    entries_->push_back(SrcmapEntry{pos, lines_written_, column_});
+    if (list.size() == list.capacity() || !run_positions_.empty()) [[unlikely]]
+      return record_new_run(pos);
+    run_begin_ = list.size();
+    run_line_ = lines_written_;
+    run_column_ = column_;
+    if (list.size() == list.capacity()) __builtin_unreachable();
+    list.push_back(SrcmapEntry{pos, lines_written_, column_});
   }
+  [[gnu::noinline]] void record_in_run(BytePos pos);
+  [[gnu::noinline]] void record_new_run(BytePos pos);
   bool seen_in_run(BytePos pos);
   template <class>
   friend class WriterCore;
