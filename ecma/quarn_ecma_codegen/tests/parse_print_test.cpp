@@ -411,14 +411,16 @@ TEST(ParsePrint, BufferedAndInterfaceWritersAgree) {
   }
 }
 
-// With a map, the buffered writer prints a short ASCII name away from a line
-// start with its entry inline, and every other name the long way; the
-// interface writer always goes the long way. Both must give the same text and
-// entries: names of 16 and 17 bytes, beyond ASCII (columns in UTF-16 units),
-// escaped, at a line start, after a comment, at a place with other entries.
+// With a map, the buffered writer prints an ASCII name of up to 32 bytes
+// away from a line start with its entry inline, and every other name the
+// long way; the interface writer always goes the long way. Both must give the
+// same text and entries: names of 16, 17, 32 and 33 bytes, beyond ASCII
+// (columns in UTF-16 units), escaped, at a line start, after a comment, at a
+// place with other entries.
 TEST(ParsePrint, NameEntriesAgreeAcrossWriters) {
   const char* sources[] = {
-      "a.b.c(d);\nabcdefghijklmnop.abcdefghijklmnopq(x);\nabcdefghijklmnopqrstuvwxyzABCDEFG.y;",
+      "a.b.c(d);\nabcdefghijklmnop.abcdefghijklmnopq(x);\nabcdefghijklmnopqrstuvwxyzABCDEFG.y;\n"
+      "abcdefghijklmnopqrstuvwxyzABCDEF.\u00e9abcdefghijklmnopqrstuvwxyzABCD;",
       "\u00f1ame.x = \u00e9 + y;\n\xF0\x90\x90\x80z.w = \xF0\x90\x90\x80;",
       "\\u0061bc.d; a\\u0062 = 1; \\u{62}c;",
       "if (x) {\n  yy;\n  /* c */ zz.w;\n}\nfoo(bar)(baz)\n// e\nq",

@@ -298,9 +298,13 @@ void Emitter::emit_ident_text_full(BytePos start, Atom sym, bool optional) {
 // the exact filter tells inline that no comment it left is due here.
 void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
   if (plain_idents_ && start.value < next_pos_ && !optional && !sym.has_backslash() &&
-      (!skipped_ || start.value == 0 || leading_filter_.known_clear(start)) &&
-      wr.try_write_symbol(sym.str())) [[likely]]
-    return;
+      (!skipped_ || start.value == 0 || leading_filter_.known_clear(start))) [[likely]] {
+    if (wr.try_write_symbol(sym.str())) [[likely]]
+      return;
+    // At a line start, a long name or the storage to grow: all the rest
+    // would do is write it.
+    return wr.write_symbol_outline(sym.str());
+  }
   if (tracked_idents_) return emit_ident_text_tracked(start, sym, optional);
   emit_ident_text_full(start, sym, optional);
 }

@@ -93,9 +93,18 @@ class BufferSink {
   // append() of a short text when there is room for it, with no call; false
   // (nothing written) for a longer text or when the storage must grow first.
   [[gnu::always_inline]] bool try_append(const char* p, size_t n) {
-    if (n > 16 || static_cast<size_t>(end_ - cur_) < n) [[unlikely]]
+    if (n > 32 || static_cast<size_t>(end_ - cur_) < n) [[unlikely]]
       return false;
-    copy_bytes(cur_, p, n);
+    if (n > 16) {
+      // A long name: two overlapping sixteen-byte moves.
+      char a[16], b[16];
+      std::memcpy(a, p, 16);
+      std::memcpy(b, p + n - 16, 16);
+      std::memcpy(cur_, a, 16);
+      std::memcpy(cur_ + n - 16, b, 16);
+    } else {
+      copy_bytes(cur_, p, n);
+    }
     cur_ += n;
     return true;
   }
@@ -152,9 +161,17 @@ class BufferSink {
   return plain_word(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
 }
 
-// Whether 1 to 16 bytes are all ASCII, read as two overlapping pieces.
+// Whether up to 32 bytes are all ASCII, read as overlapping pieces.
 [[gnu::always_inline]] inline bool ascii_short(const char* p, size_t n) {
   constexpr uint64_t kHigh = 0x8080808080808080ull;
+  if (n > 16) {
+    uint64_t a, b, c, d;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 8, 8);
+    std::memcpy(&c, p + n - 16, 8);
+    std::memcpy(&d, p + n - 8, 8);
+    return !((a | b | c | d) & kHigh);
+  }
   if (n >= 8) {
     uint64_t a, b;
     std::memcpy(&a, p, 8);
@@ -209,11 +226,11 @@ class WriterCore {
       return false;
     return sink_.try_append(text.data(), text.size());
   }
-  // With an entry list, away from a line start: a name of at most 16 bytes
+  // With an entry list, away from a line start: a name of at most 32 bytes
   // (no line breaks) whose start is recorded at `pos`, when it is ASCII and
   // there is room; false, with nothing written, otherwise.
   [[gnu::always_inline]] bool try_write_name_tracked(BytePos pos, std::string_view text) {
-    if (special_ != kTracking || text.size() > 16 || !ascii_short(text.data(), text.size()))
+    if (special_ != kTracking || text.size() > 32 || !ascii_short(text.data(), text.size()))
       return false;
     uint32_t column = column_;
     if (!sink_.try_append(text.data(), text.size())) [[unlikely]]
