@@ -80,8 +80,6 @@ class EmitWriter {
   [[gnu::always_inline]] bool try_write_name_at(BytePos pos, std::string_view t) {
     return !slow_ && core_->try_write_name_tracked(pos, t);
   }
-  // write_symbol({}, t), out of line.
-  [[gnu::noinline]] void write_symbol_outline(std::string_view t) { write_symbol({}, t); }
   [[gnu::always_inline]] void write_punct(Span span, std::string_view t) {
     plain(Op::Punct, span, t);
   }

@@ -195,6 +195,7 @@ class Emitter {
   void emit_ident_text(BytePos start, Atom sym, bool optional);
   [[gnu::noinline]] void emit_ident_text_full(BytePos start, Atom sym, bool optional);
   [[gnu::noinline]] void emit_ident_text_tracked(BytePos start, Atom sym, bool optional);
+  [[gnu::noinline]] void emit_ident_text_plain(BytePos start, Atom sym, bool optional);
   void emit_ident(const Ident& i) {
     if (&i == paren_ident_) return emit_paren_ident(i);
     emit_ident_text(i.span.lo, i.sym, i.optional);

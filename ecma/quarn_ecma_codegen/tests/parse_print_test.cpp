@@ -519,6 +519,9 @@ TEST(ParsePrint, InterfaceWriterWithoutMapSeesPositions) {
     ASSERT_FALSE(w.seen.empty()) << minify;
     uint32_t lo = file->start_pos().value, hi = lo + static_cast<uint32_t>(std::strlen(src));
     for (uint32_t p : w.seen) EXPECT_TRUE(p >= lo && p <= hi) << p;
+    // Every name's start, those at a line start too.
+    for (uint32_t at : {0u, 3u, 7u, 11u, 20u, 25u})
+      EXPECT_NE(std::find(w.seen.begin(), w.seen.end(), lo + at), w.seen.end()) << at << minify;
   }
 }
 

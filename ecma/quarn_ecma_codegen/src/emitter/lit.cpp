@@ -301,12 +301,18 @@ void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
       (!skipped_ || start.value == 0 || leading_filter_.known_clear(start))) [[likely]] {
     if (wr.try_write_symbol(sym.str())) [[likely]]
       return;
-    // At a line start, a long name or the storage to grow: all the rest
-    // would do is write it.
-    return wr.write_symbol_outline(sym.str());
+    return emit_ident_text_plain(start, sym, optional);
   }
   if (tracked_idents_) return emit_ident_text_tracked(start, sym, optional);
   emit_ident_text_full(start, sym, optional);
+}
+
+// A name with nothing due before it that the inline path could not take (at
+// a line start, a long name, the storage to grow): unless another writer
+// takes positions, all the full path would do is write it.
+void Emitter::emit_ident_text_plain(BytePos start, Atom sym, bool optional) {
+  if (marks_) return emit_ident_text_full(start, sym, optional);
+  wr.write_symbol({}, sym.str());
 }
 
 // With a map the same, with the entry of the name's start.
