@@ -113,7 +113,7 @@ class Emitter {
       if (leading_filter_.maybe_inline(at)) emit_leading_comments_at(at);
     }
   }
-  void leading(BytePos pos) { emit_leading_comments(pos, false); }
+  [[gnu::always_inline]] void leading(BytePos pos) { emit_leading_comments(pos, false); }
   // The leading comments at `pos` (after those keyed below it), when it has any.
   void leading_if_any(BytePos pos) {
     if (pos.value >= next_pos_ && next_pos_ != 0 && pos.value < kGeneratedPos &&
@@ -152,7 +152,7 @@ class Emitter {
       skip_slow(prev_hi.value, next_lo.value);
   }
   static constexpr uint32_t kGeneratedPos = 0xFFFEFFFFu;
-  void trailing(BytePos pos) { emit_trailing_comments(pos, true); }
+  [[gnu::always_inline]] void trailing(BytePos pos) { emit_trailing_comments(pos, true); }
   void write_comment(const Comment& c, bool prefix_space = false);
   bool has_line_break_comment(BytePos pos) const;
   // Whether a comment still to be flushed below `pos` breaks the line.
