@@ -10,13 +10,17 @@ namespace quarn::codegen {
 // The usual expression (no trace, stack to spare) takes neither the trace's
 // nor the stack guard's callback.
 void Emitter::emit_expr(const Expr& e) {
-  if (trace_enabled(TraceLevel::Trace) || !stack_room()) [[unlikely]]
+  if (trace_enabled(TraceLevel::Trace)) [[unlikely]]
     return emit_expr_guarded(e);
-  // A name, the most common expression, skips the dispatch.
-  if (e.is_ident())
+  // A name, the most common expression, skips the dispatch and, as it nests
+  // nothing, the stack's test.
+  if (e.is_ident()) {
     emit_ident(e.as_ident());
-  else
+  } else {
+    if (!stack_room()) [[unlikely]]
+      return emit_expr_guarded(e);
     emit_expr_inner(e);
+  }
   if (comments) trailing(span_of(e).hi);
 }
 
