@@ -75,6 +75,11 @@ class EmitWriter {
   [[gnu::always_inline]] bool try_write_symbol(std::string_view t) {
     return !slow_ && core_->try_write(t);
   }
+  // The same for a name whose start `pos` is recorded, where the core keeps
+  // an entry list (see WriterCore::try_write_name_tracked).
+  [[gnu::always_inline]] bool try_write_name_at(BytePos pos, std::string_view t) {
+    return !slow_ && core_->try_write_name_tracked(pos, t);
+  }
   [[gnu::always_inline]] void write_punct(Span span, std::string_view t) {
     plain(Op::Punct, span, t);
   }

@@ -56,6 +56,7 @@ class Emitter {
     build_comment_filters();
     plain_idents_ = !cfg.ascii_only && !wr.care_about_srcmap();
     marks_ = wr.takes_positions();
+    tracked_idents_ = !cfg.ascii_only && wr.care_about_srcmap() && !plain_idents_;
   }
 
   const CodegenConfig& cfg;
@@ -112,7 +113,7 @@ class Emitter {
       if (leading_filter_.maybe_inline(at)) emit_leading_comments_at(at);
     }
   }
-  void leading(BytePos pos) { emit_leading_comments(pos, false); }
+  [[gnu::always_inline]] void leading(BytePos pos) { emit_leading_comments(pos, false); }
   // The leading comments at `pos` (after those keyed below it), when it has any.
   void leading_if_any(BytePos pos) {
     if (pos.value >= next_pos_ && next_pos_ != 0 && pos.value < kGeneratedPos &&
@@ -151,7 +152,7 @@ class Emitter {
       skip_slow(prev_hi.value, next_lo.value);
   }
   static constexpr uint32_t kGeneratedPos = 0xFFFEFFFFu;
-  void trailing(BytePos pos) { emit_trailing_comments(pos, true); }
+  [[gnu::always_inline]] void trailing(BytePos pos) { emit_trailing_comments(pos, true); }
   void write_comment(const Comment& c, bool prefix_space = false);
   bool has_line_break_comment(BytePos pos) const;
   // Whether a comment still to be flushed below `pos` breaks the line.
@@ -193,6 +194,8 @@ class Emitter {
   void emit_tpl_element(const TplElement& e, bool keep_raw = false);
   void emit_ident_text(BytePos start, Atom sym, bool optional);
   [[gnu::noinline]] void emit_ident_text_full(BytePos start, Atom sym, bool optional);
+  [[gnu::noinline]] void emit_ident_text_tracked(BytePos start, Atom sym, bool optional);
+  [[gnu::noinline]] void emit_ident_text_plain(BytePos start, Atom sym, bool optional);
   void emit_ident(const Ident& i) {
     if (&i == paren_ident_) return emit_paren_ident(i);
     emit_ident_text(i.span.lo, i.sym, i.optional);
@@ -207,7 +210,19 @@ class Emitter {
   // ---- expressions
   void emit_expr(const Expr& e);
   [[gnu::noinline, gnu::cold]] void emit_expr_guarded(const Expr& e);
+  // Only tail calls, so that the usual expression costs no saved registers
+  // here: each kind is printed by a function of its own.
   void emit_expr_inner(const Expr& e);
+  [[gnu::noinline]] void emit_this(const ThisExpr& t);
+  [[gnu::noinline]] void emit_array_lit(const ArrayLit& a);
+  [[gnu::noinline]] void emit_update(const UpdateExpr& u);
+  [[gnu::noinline]] void emit_assign(const AssignExpr& a);
+  [[gnu::noinline]] void emit_cond(const CondExpr& c);
+  [[gnu::noinline]] void emit_call(const CallExpr& c);
+  [[gnu::noinline]] void emit_seq(const SeqExpr& s);
+  [[gnu::noinline]] void emit_tagged_tpl(const TaggedTpl& t);
+  [[gnu::noinline]] void emit_meta_prop(const MetaPropExpr& m);
+  [[gnu::noinline]] void emit_await(const AwaitExpr& a);
   // Whether the stack has room for another level of nesting here.
   static bool stack_room() { return remaining_stack() >= kStackRedZone; }
   void emit_bin(const BinExpr& b);
@@ -447,6 +462,9 @@ class Emitter {
   // Names print as they are (no escapes, no entries): the test that opens
   // their fast path.
   bool plain_idents_ = false;
+  // Names print as they are, each with the entry of its start: the test
+  // that opens their fast path with a map.
+  bool tracked_idents_ = false;
   // Whether the writer takes source positions (a map is made, or another
   // writer sees them).
   bool marks_ = false;

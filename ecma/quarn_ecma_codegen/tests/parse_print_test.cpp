@@ -411,6 +411,79 @@ TEST(ParsePrint, BufferedAndInterfaceWritersAgree) {
   }
 }
 
+// With a map, the buffered writer prints an ASCII name of up to 32 bytes
+// away from a line start with its entry inline, and every other name the
+// long way; the interface writer always goes the long way. Both must give the
+// same text and entries: names of 16, 17, 32 and 33 bytes, beyond ASCII
+// (columns in UTF-16 units), escaped, at a line start, after a comment, at a
+// place with other entries.
+TEST(ParsePrint, NameEntriesAgreeAcrossWriters) {
+  const char* sources[] = {
+      "a.b.c(d);\nabcdefghijklmnop.abcdefghijklmnopq(x);\nabcdefghijklmnopqrstuvwxyzABCDEFG.y;\n"
+      "abcdefghijklmnopqrstuvwxyzABCDEF.\u00e9abcdefghijklmnopqrstuvwxyzABCD;",
+      "\u00f1ame.x = \u00e9 + y;\n\xF0\x90\x90\x80z.w = \xF0\x90\x90\x80;",
+      "\\u0061bc.d; a\\u0062 = 1; \\u{62}c;",
+      "if (x) {\n  yy;\n  /* c */ zz.w;\n}\nfoo(bar)(baz)\n// e\nq",
+      "class K { m() { return this.m; } }\nlet [p, q] = r, {s: t} = u;\nv?.w?.(x);",
+  };
+  for (const char* src : sources) {
+    for (bool minify : {false, true}) {
+      std::string text[2];
+      std::vector<SrcmapEntry> entries[2];
+      for (int way = 0; way < 2; ++way) {
+        ast::Arena arena;
+        ast::ArenaScope scope(arena);
+        SourceMap cm;
+        auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::anon()), src);
+        SingleThreadedComments comments;
+        std::vector<ecma::ParseError> errors;
+        auto program =
+            ecma::parse_file_as_program(*file, es_syntax(), EsVersion::EsNext, &comments, errors);
+        ASSERT_TRUE(program.is_ok() && errors.empty()) << src;
+        CodegenConfig cfg;
+        cfg.minify = minify;
+        if (way == 0) {
+          ASSERT_TRUE(print_program(cfg, &cm, &comments, *program, text[0], &entries[0]).is_ok());
+          continue;
+        }
+        BasicTextWriter basic("\n", text[1], &entries[1]);
+        SemiOmittingWriter semi(basic);
+        TextWriter& w = minify ? static_cast<TextWriter&>(semi) : basic;
+        ASSERT_TRUE(emit_program(cfg, &cm, &comments, w, *program).is_ok());
+        w.commit_pending_semi();
+      }
+      EXPECT_EQ(text[0], text[1]) << src;
+      EXPECT_EQ(entries[0], entries[1]) << src << (minify ? " (minified)" : "");
+      ASSERT_FALSE(entries[0].empty()) << src;
+    }
+  }
+  // The columns themselves: "\u00f1ame" is five bytes and four units, the
+  // four-byte name two units.
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  SourceMap cm;
+  auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::anon()),
+                                 "\u00f1ame.x + \xF0\x90\x90\x80.y;");
+  std::vector<ecma::ParseError> errors;
+  auto program =
+      ecma::parse_file_as_program(*file, es_syntax(), EsVersion::EsNext, nullptr, errors);
+  ASSERT_TRUE(program.is_ok() && errors.empty());
+  std::string out;
+  std::vector<SrcmapEntry> entries;
+  CodegenConfig cfg;
+  ASSERT_TRUE(print_program(cfg, &cm, nullptr, *program, out, &entries).is_ok());
+  EXPECT_EQ(out, "\u00f1ame.x + \xF0\x90\x90\x80.y;\n");
+  const uint32_t base = file->start_pos().value;
+  auto column_of = [&](uint32_t offset) {
+    for (const SrcmapEntry& e : entries)
+      if (e.pos.value == base + offset) return static_cast<int>(e.column);
+    return -1;
+  };
+  EXPECT_EQ(column_of(6), 5);    // x
+  EXPECT_EQ(column_of(10), 9);   // the four-byte name
+  EXPECT_EQ(column_of(15), 12);  // y
+}
+
 // Positions reach an interface writer even when what it wraps makes no map:
 // the writer, not the printer, decides what to keep.
 class Recording final : public Forwarding {
@@ -446,6 +519,9 @@ TEST(ParsePrint, InterfaceWriterWithoutMapSeesPositions) {
     ASSERT_FALSE(w.seen.empty()) << minify;
     uint32_t lo = file->start_pos().value, hi = lo + static_cast<uint32_t>(std::strlen(src));
     for (uint32_t p : w.seen) EXPECT_TRUE(p >= lo && p <= hi) << p;
+    // Every name's start, those at a line start too.
+    for (uint32_t at : {0u, 3u, 7u, 11u, 20u, 25u})
+      EXPECT_NE(std::find(w.seen.begin(), w.seen.end(), lo + at), w.seen.end()) << at << minify;
   }
 }
 

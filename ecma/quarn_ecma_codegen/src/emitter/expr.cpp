@@ -10,9 +10,17 @@ namespace quarn::codegen {
 // The usual expression (no trace, stack to spare) takes neither the trace's
 // nor the stack guard's callback.
 void Emitter::emit_expr(const Expr& e) {
-  if (trace_enabled(TraceLevel::Trace) || !stack_room()) [[unlikely]]
+  if (trace_enabled(TraceLevel::Trace)) [[unlikely]]
     return emit_expr_guarded(e);
-  emit_expr_inner(e);
+  // A name, the most common expression, skips the dispatch and, as it nests
+  // nothing, the stack's test.
+  if (e.is_ident()) {
+    emit_ident(e.as_ident());
+  } else {
+    if (!stack_room()) [[unlikely]]
+      return emit_expr_guarded(e);
+    emit_expr_inner(e);
+  }
   if (comments) trailing(span_of(e).hi);
 }
 
@@ -32,159 +40,52 @@ void Emitter::emit_expr_maybe_new(const Expr& e) {
 
 void Emitter::emit_expr_inner(const Expr& e) {
   switch (e.kind()) {
-    case Expr::Kind::This: {
-      const ThisExpr& t = e.as_this();
-      leading(t.span.lo);
-      wr.write_keyword(t.span, "this");
-      return;
-    }
-    case Expr::Kind::Array: {
-      const ArrayLit& a = e.as_array();
-      leading(a.span.lo);
-      mark_lo(a.span);
-      punct("[");
-      uint32_t format =
-          lf::BreakLinesNonEmpty | lf::CommaSeparated | lf::IndentItems | lf::SpaceBetweenItems;
-      if (!a.elems.empty() && !a.elems.back()) format |= lf::AlwaysTrailingComma;
-      emit_list(
-          a.span, &a.elems, format,
-          [&](const Option<ExprOrSpread>& el) {
-            if (el) emit_expr_or_spread(*el);
-          },
-          [](const Option<ExprOrSpread>& el) { return el ? span_of(*el->expr).hi : BytePos(); });
-      flush_inside(a.span);
-      punct("]");
-      mark_hi(a.span);
-      return;
-    }
+    case Expr::Kind::This:
+      return emit_this(e.as_this());
+    case Expr::Kind::Array:
+      return emit_array_lit(e.as_array());
     case Expr::Kind::Object:
       return emit_object_lit(e.as_object());
     case Expr::Kind::Fn:
       return emit_fn_expr(e.as_fn());
     case Expr::Kind::Unary:
       return emit_unary(e.as_unary());
-    case Expr::Kind::Update: {
-      const UpdateExpr& u = e.as_update();
-      leading(u.span.lo);
-      mark_lo(u.span);
-      std::string_view o = u.op == UpdateOp::PlusPlus ? "++" : "--";
-      if (u.prefix) {
-        op(o);
-        emit_expr(*u.arg);
-      } else {
-        emit_expr(*u.arg);
-        op(o);
-      }
-      return;
-    }
+    case Expr::Kind::Update:
+      return emit_update(e.as_update());
     case Expr::Kind::Bin:
       return emit_bin(e.as_bin());
-    case Expr::Kind::Assign: {
-      const AssignExpr& a = e.as_assign();
-      leading(a.span.lo);
-      emit_assign_target(a.left);
-      // `a! = b` must not print as `a!=b`.
-      if (a.left.is_simple() && a.left.as_simple().is_ts_non_null() && a.op == AssignOp::Assign)
-        hard_space();
-      else
-        soft_space();
-      op(as_str(a.op));
-      soft_space();
-      emit_expr(*a.right);
-      return;
-    }
+    case Expr::Kind::Assign:
+      return emit_assign(e.as_assign());
     case Expr::Kind::Member:
       return emit_member_expr(e.as_member());
     case Expr::Kind::SuperProp:
       return emit_super_prop_expr(e.as_super_prop());
-    case Expr::Kind::Cond: {
-      const CondExpr& c = e.as_cond();
-      leading(c.span.lo);
-      mark_lo(c.span);
-      emit_expr(*c.test);
-      soft_space();
-      punct("?");
-      soft_space();
-      emit_expr(*c.cons);
-      soft_space();
-      punct(":");
-      soft_space();
-      emit_expr(*c.alt);
-      return;
-    }
-    case Expr::Kind::Call: {
-      const CallExpr& c = e.as_call();
-      commit();
-      leading(c.span.lo);
-      mark_lo(c.span);
-      emit_callee(c.callee);
-      if (c.type_args) emit_ts_type_param_instantiation(**c.type_args);
-      punct("(");
-      emit_call_args(&c.args, lf::CommaSeparated | lf::SpaceBetweenItems);
-      flush_inside(c.span);
-      punct(")");
-      return;
-    }
+    case Expr::Kind::Cond:
+      return emit_cond(e.as_cond());
+    case Expr::Kind::Call:
+      return emit_call(e.as_call());
     case Expr::Kind::New:
       return emit_new_expr(e.as_new(), true);
-    case Expr::Kind::Seq: {
-      const SeqExpr& s = e.as_seq();
-      leading(s.span.lo);
-      mark_lo(s.span);
-      bool first = true;
-      for (const Box<Expr>& x : s.exprs) {
-        if (!first) {
-          punct(",");
-          soft_space();
-        }
-        first = false;
-        emit_expr(*x);
-      }
-      return;
-    }
+    case Expr::Kind::Seq:
+      return emit_seq(e.as_seq());
     case Expr::Kind::Ident:
       return emit_ident(e.as_ident());
     case Expr::Kind::Lit:
       return emit_lit(e.as_lit());
     case Expr::Kind::Tpl:
       return emit_tpl_lit(e.as_tpl());
-    case Expr::Kind::TaggedTpl: {
-      const TaggedTpl& t = e.as_tagged_tpl();
-      leading(t.span.lo);
-      mark_lo(t.span);
-      emit_expr_maybe_new(*t.tag);
-      if (t.type_params) emit_ts_type_param_instantiation(**t.type_params);
-      emit_tpl(*t.tpl);
-      mark_hi(t.span);
-      return;
-    }
+    case Expr::Kind::TaggedTpl:
+      return emit_tagged_tpl(e.as_tagged_tpl());
     case Expr::Kind::Arrow:
       return emit_arrow(e.as_arrow());
     case Expr::Kind::Class:
       return emit_class_expr(e.as_class());
     case Expr::Kind::Yield:
       return emit_yield(e.as_yield());
-    case Expr::Kind::MetaProp: {
-      const MetaPropExpr& m = e.as_meta_prop();
-      leading(m.span.lo);
-      mark_lo(m.span);
-      bool is_new = m.kind == MetaPropKind::NewTarget;
-      kw(is_new ? "new" : "import");
-      punct(".");
-      std::string_view prop = is_new ? "target" : "meta";
-      if (m.span.hi.value > prop.size()) mark(m.span.hi - static_cast<uint32_t>(prop.size()));
-      kw(prop);
-      return;
-    }
-    case Expr::Kind::Await: {
-      const AwaitExpr& a = e.as_await();
-      leading(a.span.lo);
-      mark_lo(a.span);
-      kw("await");
-      hard_space();
-      emit_expr(*a.arg);
-      return;
-    }
+    case Expr::Kind::MetaProp:
+      return emit_meta_prop(e.as_meta_prop());
+    case Expr::Kind::Await:
+      return emit_await(e.as_await());
     case Expr::Kind::Paren:
       return emit_paren_expr(e.as_paren());
     case Expr::Kind::JSXMember:
@@ -216,6 +117,123 @@ void Emitter::emit_expr_inner(const Expr& e) {
     case Expr::Kind::Invalid:
       return emit_invalid(e.as_invalid().span);
   }
+}
+
+void Emitter::emit_this(const ThisExpr& t) {
+  leading(t.span.lo);
+  wr.write_keyword(t.span, "this");
+}
+
+void Emitter::emit_array_lit(const ArrayLit& a) {
+  leading(a.span.lo);
+  mark_lo(a.span);
+  punct("[");
+  uint32_t format =
+      lf::BreakLinesNonEmpty | lf::CommaSeparated | lf::IndentItems | lf::SpaceBetweenItems;
+  if (!a.elems.empty() && !a.elems.back()) format |= lf::AlwaysTrailingComma;
+  emit_list(
+      a.span, &a.elems, format,
+      [&](const Option<ExprOrSpread>& el) {
+        if (el) emit_expr_or_spread(*el);
+      },
+      [](const Option<ExprOrSpread>& el) { return el ? span_of(*el->expr).hi : BytePos(); });
+  flush_inside(a.span);
+  punct("]");
+  mark_hi(a.span);
+}
+
+void Emitter::emit_update(const UpdateExpr& u) {
+  leading(u.span.lo);
+  mark_lo(u.span);
+  std::string_view o = u.op == UpdateOp::PlusPlus ? "++" : "--";
+  if (u.prefix) {
+    op(o);
+    emit_expr(*u.arg);
+  } else {
+    emit_expr(*u.arg);
+    op(o);
+  }
+}
+
+void Emitter::emit_assign(const AssignExpr& a) {
+  leading(a.span.lo);
+  emit_assign_target(a.left);
+  // `a! = b` must not print as `a!=b`.
+  if (a.left.is_simple() && a.left.as_simple().is_ts_non_null() && a.op == AssignOp::Assign)
+    hard_space();
+  else
+    soft_space();
+  op(as_str(a.op));
+  soft_space();
+  emit_expr(*a.right);
+}
+
+void Emitter::emit_cond(const CondExpr& c) {
+  leading(c.span.lo);
+  mark_lo(c.span);
+  emit_expr(*c.test);
+  soft_space();
+  punct("?");
+  soft_space();
+  emit_expr(*c.cons);
+  soft_space();
+  punct(":");
+  soft_space();
+  emit_expr(*c.alt);
+}
+
+void Emitter::emit_call(const CallExpr& c) {
+  commit();
+  leading(c.span.lo);
+  mark_lo(c.span);
+  emit_callee(c.callee);
+  if (c.type_args) emit_ts_type_param_instantiation(**c.type_args);
+  punct("(");
+  emit_call_args(&c.args, lf::CommaSeparated | lf::SpaceBetweenItems);
+  flush_inside(c.span);
+  punct(")");
+}
+
+void Emitter::emit_seq(const SeqExpr& s) {
+  leading(s.span.lo);
+  mark_lo(s.span);
+  bool first = true;
+  for (const Box<Expr>& x : s.exprs) {
+    if (!first) {
+      punct(",");
+      soft_space();
+    }
+    first = false;
+    emit_expr(*x);
+  }
+}
+
+void Emitter::emit_tagged_tpl(const TaggedTpl& t) {
+  leading(t.span.lo);
+  mark_lo(t.span);
+  emit_expr_maybe_new(*t.tag);
+  if (t.type_params) emit_ts_type_param_instantiation(**t.type_params);
+  emit_tpl(*t.tpl);
+  mark_hi(t.span);
+}
+
+void Emitter::emit_meta_prop(const MetaPropExpr& m) {
+  leading(m.span.lo);
+  mark_lo(m.span);
+  bool is_new = m.kind == MetaPropKind::NewTarget;
+  kw(is_new ? "new" : "import");
+  punct(".");
+  std::string_view prop = is_new ? "target" : "meta";
+  if (m.span.hi.value > prop.size()) mark(m.span.hi - static_cast<uint32_t>(prop.size()));
+  kw(prop);
+}
+
+void Emitter::emit_await(const AwaitExpr& a) {
+  leading(a.span.lo);
+  mark_lo(a.span);
+  kw("await");
+  hard_space();
+  emit_expr(*a.arg);
 }
 
 void Emitter::emit_unary(const UnaryExpr& u) {

@@ -298,8 +298,28 @@ void Emitter::emit_ident_text_full(BytePos start, Atom sym, bool optional) {
 // the exact filter tells inline that no comment it left is due here.
 void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
   if (plain_idents_ && start.value < next_pos_ && !optional && !sym.has_backslash() &&
+      (!skipped_ || start.value == 0 || leading_filter_.known_clear(start))) [[likely]] {
+    if (wr.try_write_symbol(sym.str())) [[likely]]
+      return;
+    return emit_ident_text_plain(start, sym, optional);
+  }
+  if (tracked_idents_) return emit_ident_text_tracked(start, sym, optional);
+  emit_ident_text_full(start, sym, optional);
+}
+
+// A name with nothing due before it that the inline path could not take (at
+// a line start, a long name, the storage to grow): unless another writer
+// takes positions, all the full path would do is write it.
+void Emitter::emit_ident_text_plain(BytePos start, Atom sym, bool optional) {
+  if (marks_) return emit_ident_text_full(start, sym, optional);
+  wr.write_symbol({}, sym.str());
+}
+
+// With a map the same, with the entry of the name's start.
+void Emitter::emit_ident_text_tracked(BytePos start, Atom sym, bool optional) {
+  if (start.value < next_pos_ && !optional && !sym.has_backslash() &&
       (!skipped_ || start.value == 0 || leading_filter_.known_clear(start)) &&
-      wr.try_write_symbol(sym.str())) [[likely]]
+      wr.try_write_name_at(start, sym.str())) [[likely]]
     return;
   emit_ident_text_full(start, sym, optional);
 }

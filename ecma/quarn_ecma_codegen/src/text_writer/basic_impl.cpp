@@ -250,6 +250,21 @@ bool WriterCore<Sink>::seen_in_run(BytePos pos) {
 }
 
 template <class Sink>
+void WriterCore<Sink>::record_in_run(BytePos pos) {
+  if (seen_in_run(pos)) return;
+  entries_->push_back(SrcmapEntry{pos, lines_written_, column_});
+}
+
+template <class Sink>
+void WriterCore<Sink>::record_new_run(BytePos pos) {
+  run_begin_ = entries_->size();
+  run_line_ = lines_written_;
+  run_column_ = column_;
+  run_positions_.clear();
+  entries_->push_back(SrcmapEntry{pos, lines_written_, column_});
+}
+
+template <class Sink>
 void WriterCore<Sink>::track_output_position(std::string_view text) {
   if (plain_ascii(text)) {
     column_ += static_cast<uint32_t>(text.size());
@@ -271,6 +286,21 @@ void WriterCore<Sink>::write_at_line_start(Span span, std::string_view text) {
   // lines of a deeply nested literal would otherwise cost space quadratic in
   // its depth.
   uint32_t indent = std::min(indent_count_, kMaxIndentLevels) * 4;
+  if constexpr (std::is_same_v<Sink, BufferSink>) {
+    // The usual line without a map: its indentation and a short first token
+    // copied in place, with no call and no stack frame.
+    if (!entries_ && indent <= 64 && text.size() <= 16 && sink_.room() >= 64 + 16) [[likely]] {
+      sink_.append_prefix_of_64(kSpaces.data(), indent);
+      special_ &= ~kAtLineStart;
+      sink_.append_short_in_room(text.data(), text.size());
+      return;
+    }
+  }
+  write_at_line_start_slow(span, text, indent);
+}
+
+template <class Sink>
+void WriterCore<Sink>::write_at_line_start_slow(Span span, std::string_view text, uint32_t indent) {
   append_spaces(sink_, indent);
   special_ &= ~kAtLineStart;
   if (!entries_) {

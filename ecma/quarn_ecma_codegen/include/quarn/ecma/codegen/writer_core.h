@@ -93,9 +93,18 @@ class BufferSink {
   // append() of a short text when there is room for it, with no call; false
   // (nothing written) for a longer text or when the storage must grow first.
   [[gnu::always_inline]] bool try_append(const char* p, size_t n) {
-    if (n > 16 || static_cast<size_t>(end_ - cur_) < n) [[unlikely]]
+    if (n > 32 || static_cast<size_t>(end_ - cur_) < n) [[unlikely]]
       return false;
-    copy_bytes(cur_, p, n);
+    if (n > 16) {
+      // A long name: two overlapping sixteen-byte moves.
+      char a[16], b[16];
+      std::memcpy(a, p, 16);
+      std::memcpy(b, p + n - 16, 16);
+      std::memcpy(cur_, a, 16);
+      std::memcpy(cur_ + n - 16, b, 16);
+    } else {
+      copy_bytes(cur_, p, n);
+    }
     cur_ += n;
     return true;
   }
@@ -103,6 +112,11 @@ class BufferSink {
   // land beyond the text, in storage not yet written.
   [[gnu::always_inline]] void append_prefix_of_64(const char* p, size_t n) {
     std::memcpy(cur_, p, 64);
+    cur_ += n;
+  }
+  // append() of at most 16 bytes where room() holds them.
+  [[gnu::always_inline]] void append_short_in_room(const char* p, size_t n) {
+    copy_bytes(cur_, p, n);
     cur_ += n;
   }
   void finish();
@@ -147,6 +161,35 @@ class BufferSink {
   return plain_word(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
 }
 
+// Whether up to 32 bytes are all ASCII, read as overlapping pieces.
+[[gnu::always_inline]] inline bool ascii_short(const char* p, size_t n) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  if (n > 16) {
+    uint64_t a, b, c, d;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 8, 8);
+    std::memcpy(&c, p + n - 16, 8);
+    std::memcpy(&d, p + n - 8, 8);
+    return !((a | b | c | d) & kHigh);
+  }
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    return !((a | b) & kHigh);
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return !((a | b) & 0x80808080u);
+  }
+  if (n == 0) return true;
+  return !((static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) |
+            static_cast<unsigned char>(p[n - 1])) &
+           0x80);
+}
+
 template <class Sink>
 class WriterCore {
  public:
@@ -182,6 +225,19 @@ class WriterCore {
     if (special_) [[unlikely]]
       return false;
     return sink_.try_append(text.data(), text.size());
+  }
+  // With an entry list, away from a line start: a name of at most 32 bytes
+  // (no line breaks) whose start is recorded at `pos`, when it is ASCII and
+  // there is room; false, with nothing written, otherwise.
+  [[gnu::always_inline]] bool try_write_name_tracked(BytePos pos, std::string_view text) {
+    if (special_ != kTracking || text.size() > 32 || !ascii_short(text.data(), text.size()))
+      return false;
+    uint32_t column = column_;
+    if (!sink_.try_append(text.data(), text.size())) [[unlikely]]
+      return false;
+    record_position(pos);
+    column_ = column + static_cast<uint32_t>(text.size());
+    return true;
   }
   // The same for text known to be ASCII without line breaks (punctuators,
   // keywords, operators): its length is its UTF-16 length.
@@ -239,6 +295,8 @@ class WriterCore {
 
  private:
   void write_at_line_start(Span span, std::string_view text);
+  [[gnu::noinline]] void write_at_line_start_slow(Span span, std::string_view text,
+                                                  uint32_t indent);
   [[gnu::always_inline]] void write_tracked(Span span, std::string_view text) {
     if (text.empty()) return;
     record_position(span.lo);
@@ -252,20 +310,26 @@ class WriterCore {
     record_position(span.hi);
   }
   void track_output_position(std::string_view text);
+  // The usual entry (the first at its output place, room in the list) is
+  // stored inline with no saved registers; the rest is out of line.
   [[gnu::always_inline]] void record_position(BytePos pos) {
     if (pos.value == 0) return;
-    if (run_line_ == lines_written_ && run_column_ == column_ && run_begin_ < entries_->size())
+    std::vector<SrcmapEntry>& list = *entries_;
+    if (run_line_ == lines_written_ && run_column_ == column_ && run_begin_ < list.size())
         [[unlikely]] {
-      if (seen_in_run(pos)) return;
-    } else {
-      run_begin_ = entries_->size();
-      run_line_ = lines_written_;
-      run_column_ = column_;
-      if (!run_positions_.empty()) [[unlikely]]
-        run_positions_.clear();
+      if (list.back().pos == pos) return;
+      return record_in_run(pos);
     }
-    entries_->push_back(SrcmapEntry{pos, lines_written_, column_});
+    if (list.size() == list.capacity() || !run_positions_.empty()) [[unlikely]]
+      return record_new_run(pos);
+    run_begin_ = list.size();
+    run_line_ = lines_written_;
+    run_column_ = column_;
+    if (list.size() == list.capacity()) __builtin_unreachable();
+    list.push_back(SrcmapEntry{pos, lines_written_, column_});
   }
+  [[gnu::noinline]] void record_in_run(BytePos pos);
+  [[gnu::noinline]] void record_new_run(BytePos pos);
   bool seen_in_run(BytePos pos);
   template <class>
   friend class WriterCore;
