@@ -87,11 +87,10 @@ Atom alias_name(const Expr& e) {
   return Atom(t);
 }
 
-// Every name an expression holds, bound or read, outside types.
-class NameCollector final : public Visit {
+// A walk of values only: types are not entered, and deep trees are walked
+// on a stack of their own.
+class ValueWalk : public Visit {
  public:
-  explicit NameCollector(std::vector<Atom>& out) : out_(out) {}
-  void visit_ident(const Ident& n) override { out_.push_back(n.sym); }
   void visit_expr(const Expr& n) override {
     deep([&] { visit_children_with(n, *this); });
   }
@@ -102,13 +101,20 @@ class NameCollector final : public Visit {
   void visit_ts_type_ann(const TsTypeAnn&) override {}
   void visit_ts_type_param_decl(const TsTypeParamDecl&) override {}
   void visit_ts_type_param_instantiation(const TsTypeParamInstantiation&) override {}
+};
+
+// Every name an expression holds, bound or read, outside types.
+class NameCollector final : public ValueWalk {
+ public:
+  explicit NameCollector(std::vector<Atom>& out) : out_(out) {}
+  void visit_ident(const Ident& n) override { out_.push_back(n.sym); }
 
  private:
   std::vector<Atom>& out_;
 };
 
 // The names bound anywhere in what it walks (assignment targets too).
-class BindingCollector final : public Visit {
+class BindingCollector final : public ValueWalk {
  public:
   void visit_binding_ident(const BindingIdent& n) override { names.insert(n.id.sym); }
   void visit_fn_decl(const FnDecl& n) override {
@@ -127,16 +133,6 @@ class BindingCollector final : public Visit {
     if (n.ident) names.insert(n.ident->sym);
     visit_children_with(n, *this);
   }
-  void visit_expr(const Expr& n) override {
-    deep([&] { visit_children_with(n, *this); });
-  }
-  void visit_stmt(const Stmt& n) override {
-    deep([&] { visit_children_with(n, *this); });
-  }
-  void visit_ts_type(const TsType&) override {}
-  void visit_ts_type_ann(const TsTypeAnn&) override {}
-  void visit_ts_type_param_decl(const TsTypeParamDecl&) override {}
-  void visit_ts_type_param_instantiation(const TsTypeParamInstantiation&) override {}
 
   absl::flat_hash_set<Atom> names;
 };
