@@ -419,8 +419,8 @@ TEST(ParsePrint, BufferedAndInterfaceWritersAgree) {
 // place with other entries.
 TEST(ParsePrint, NameEntriesAgreeAcrossWriters) {
   const char* sources[] = {
-      "a.b.c(d);\nabcdefghijklmnop.abcdefghijklmnopq(x);\nabcdefghijklmnopqrstuvwxyzABCDEFG.y;\n"
-      "abcdefghijklmnopqrstuvwxyzABCDEF.\u00e9abcdefghijklmnopqrstuvwxyzABCD;",
+      ("a.b.c(d);\nabcdefghijklmnop.abcdefghijklmnopq(x);\nabcdefghijklmnopqrstuvwxyzABCDEFG.y;\n"
+       "abcdefghijklmnopqrstuvwxyzABCDEF.\u00e9abcdefghijklmnopqrstuvwxyzABCD;"),
       "\u00f1ame.x = \u00e9 + y;\n\xF0\x90\x90\x80z.w = \xF0\x90\x90\x80;",
       "\\u0061bc.d; a\\u0062 = 1; \\u{62}c;",
       "if (x) {\n  yy;\n  /* c */ zz.w;\n}\nfoo(bar)(baz)\n// e\nq",
