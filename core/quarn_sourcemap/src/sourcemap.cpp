@@ -369,6 +369,15 @@ inline bool needs_escape(unsigned char c) {
   return c < 0x20 || c == '"' || c == '\\';
 }
 
+// One byte, escaped if it must be; the same room as put_escape.
+inline char* put_byte(char* o, unsigned char c) {
+  if (!needs_escape(c)) {
+    *o = static_cast<char>(c);
+    return o + 1;
+  }
+  return put_escape(o, c);
+}
+
 // The most a step of sixteen or thirty-two bytes writes past where it
 // starts: all its bytes taking six, and the padding of the last escape or a
 // vector store.
@@ -443,13 +452,8 @@ constexpr auto kSpreadLengths = [] {
     __m128i lettered = _mm_andnot_si128(_mm_cmpeq_epi8(letter, _mm_setzero_si128()), control);
     if (_mm_movemask_epi8(_mm_xor_si128(control, lettered)) != 0) [[unlikely]] {
       // A control written as \u00XX: this step byte by byte.
-      for (const char* step_end = p + 16; p < step_end;) {
-        auto c = static_cast<unsigned char>(*p++);
-        if (needs_escape(c))
-          o = put_escape(o, c);
-        else
-          *o++ = static_cast<char>(c);
-      }
+      for (const char* step_end = p + 16; p < step_end;)
+        o = put_byte(o, static_cast<unsigned char>(*p++));
       continue;
     }
     __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
@@ -492,13 +496,8 @@ constexpr auto kSpreadLengths = [] {
     // A control without a letter of its own?
     if (!_mm256_testz_si256(control, _mm256_cmpeq_epi8(letter, _mm256_setzero_si256())))
         [[unlikely]] {
-      for (const char* step_end = p + 32; p < step_end;) {
-        auto c = static_cast<unsigned char>(*p++);
-        if (needs_escape(c))
-          o = put_escape(o, c);
-        else
-          *o++ = static_cast<char>(c);
-      }
+      for (const char* step_end = p + 32; p < step_end;)
+        o = put_byte(o, static_cast<unsigned char>(*p++));
       continue;
     }
     __m256i quote = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"'));
@@ -610,11 +609,7 @@ void append_json_string(std::string& out, std::string_view text) {
       continue;
     }
 #endif
-    auto c = static_cast<unsigned char>(*p++);
-    if (needs_escape(c))
-      o = put_escape(o, c);
-    else
-      *o++ = static_cast<char>(c);
+    o = put_byte(o, static_cast<unsigned char>(*p++));
   }
   ensure();
   *o++ = '"';
