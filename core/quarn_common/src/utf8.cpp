@@ -6,8 +6,34 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#include "quarn/common/cpu.h"
+#define QUARN_WIDE_ASCII 1
+#endif
 
 namespace quarn {
+
+#if defined(QUARN_WIDE_ASCII)
+namespace {
+
+// The start of the first 128-byte step from 0 that holds a byte from 0x80
+// (or of the last, shorter, part).
+[[gnu::target("avx2")]] std::size_t ascii_steps(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 128 <= n; i += 128) {
+    const auto* v = reinterpret_cast<const __m256i*>(p + i);
+    __m256i any =
+        _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                        _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+    if (_mm256_movemask_epi8(any) != 0) break;
+  }
+  return i;
+}
+
+}  // namespace
+#endif
 
 char32_t decode_utf8(std::string_view s, std::size_t i, std::size_t& len) {
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
@@ -62,6 +88,9 @@ std::size_t ascii_prefix_length(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   std::size_t i = 0;
+#if defined(QUARN_WIDE_ASCII)
+  if (n >= 128 && cpu::has_avx2()) i = ascii_steps(p, n);
+#endif
 #if defined(__SSE2__)
   // A byte from 0x80 has its top bit set, which movemask collects.
   for (; i + 32 <= n; i += 32) {

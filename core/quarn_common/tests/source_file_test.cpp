@@ -10,6 +10,7 @@
 #include "quarn/common/cpu.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
+#include "quarn/common/utf8.h"
 
 namespace quarn {
 namespace {
@@ -254,6 +255,21 @@ TEST(SourceFile, InvalidUtf8StopsInsteadOfMisreading) {
       std::string tail(at % 7 == 0 ? 200 : 3, 'b');
       for (const auto& t : bad) EXPECT_FALSE(is_valid_utf8(ascii + t + tail)) << at;
       EXPECT_TRUE(is_valid_utf8(ascii + "\xF0\x9F\x98\x80" + tail + "\xC3\xA9")) << at;
+    }
+  });
+}
+
+// The output's ASCII check reads 128-byte steps where it can: the first byte
+// from 0x80 is found wherever it falls in, at the edge of or after them.
+TEST(SourceFile, AsciiPrefixEndsAtTheFirstByteFrom0x80) {
+  on_every_path([] {
+    for (size_t n : {0, 1, 127, 128, 129, 300})
+      EXPECT_EQ(ascii_prefix_length(std::string(n, 'a')), n);
+    for (size_t at = 0; at < 300; ++at) {
+      for (char wide : {'\x80', '\xFF'}) {
+        std::string text = std::string(at, 'a') + wide + std::string(at % 7 == 0 ? 200 : 3, 'b');
+        EXPECT_EQ(ascii_prefix_length(text), at) << at;
+      }
     }
   });
 }

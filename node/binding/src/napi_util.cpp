@@ -180,21 +180,23 @@ std::string describe_value(napi_env env, napi_value value) {
 JsResult<std::string> to_text(napi_env env, napi_value value) {
   // The engine's own UTF-8 conversion measures text that is not ASCII and
   // then encodes it a character at a time; read as UTF-16 (a widening copy
-  // of a one-byte string) it is converted here, ASCII runs 16 units at a time.
+  // of a one-byte string) it is converted here, ASCII runs 32 units at a time.
+  // The text is read into the thread's buffer at once, unmeasured: only one
+  // that may not have fitted is measured and read again.
+  constexpr size_t kFirstRead = size_t{64} << 10;
+  size_t written = 0;
+  napi_status s;
+  {
+    ScratchUnits buffer(kFirstRead);
+    s = napi_get_value_string_utf16(env, value, buffer.data(), buffer.size(), &written);
+    if (s == napi_ok && written + 1 < buffer.size()) return utf16_to_utf8(buffer.data(), written);
+  }
   size_t units = 0;
-  napi_status s = napi_get_value_string_utf16(env, value, nullptr, 0, &units);
+  if (s == napi_ok) s = napi_get_value_string_utf16(env, value, nullptr, 0, &units);
   if (s != napi_ok) {
     if (s == napi_pending_exception) return fail(s, "");
     return fail(
         s, "Failed to convert JavaScript value `" + describe_value(env, value) + "` into String");
-  }
-  size_t written = 0;
-  // A short text (a file name, a one-line input) is read on the stack.
-  if (units < 256) {
-    char16_t small[256];
-    s = napi_get_value_string_utf16(env, value, small, units + 1, &written);
-    if (s != napi_ok) return fail(s, "Failed to read a JavaScript string");
-    return utf16_to_utf8(small, written);
   }
   ScratchUnits buffer(units + 1);
   s = napi_get_value_string_utf16(env, value, buffer.data(), units + 1, &written);

@@ -9,6 +9,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#include "quarn/common/cpu.h"
+#define QUARN_WIDE_UNITS 1
+#endif
 
 namespace quarn::binding {
 namespace {
@@ -20,9 +26,31 @@ bool is_trail(char32_t c) {
   return c >= 0xDC00 && c < 0xE000;
 }
 
+#if defined(QUARN_WIDE_UNITS)
+// Narrows 32 units a step while all are ASCII; the units narrowed. Each step
+// loads its units before it stores, so `out` may be `u` itself.
+[[gnu::target("avx2")]] std::size_t narrow_ascii_steps(const char16_t* u, std::size_t n,
+                                                       char* out) {
+  const __m256i high = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + i));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + i + 16));
+    if (!_mm256_testz_si256(_mm256_or_si256(a, b), high)) break;
+    // The pack works within 128-bit halves; the permutation puts them in order.
+    __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+  }
+  return i;
+}
+#endif
+
 // Copies the ASCII units at the start of `u` as bytes to `out`; their count.
 std::size_t narrow_ascii(const char16_t* u, std::size_t n, char* out) {
   std::size_t i = 0;
+#if defined(QUARN_WIDE_UNITS)
+  if (n >= 32 && cpu::has_avx2()) i = narrow_ascii_steps(u, n, out);
+#endif
 #if defined(__SSE2__)
   const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
   for (; i + 16 <= n; i += 16) {
@@ -178,37 +206,13 @@ std::string finish_utf8(const char* ascii, std::size_t i, const char16_t* u, std
 
 }  // namespace
 
-namespace {
-
-// Whether all `n` units are ASCII.
-bool all_ascii(const char16_t* u, std::size_t n) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-  for (; i + 32 <= n; i += 32) {
-    __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 8)));
-    __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 16)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 24)));
-    __m128i above = _mm_and_si128(_mm_or_si128(a, b), high);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF) return false;
-  }
-#endif
-  char16_t any = 0;
-  for (; i < n; ++i) any |= u[i];
-  return any < 0x80;
-}
-
-}  // namespace
-
 std::string utf16_to_utf8(char16_t* u, std::size_t n) {
-  // ASCII (most code) is narrowed straight into the string, which a string
-  // built from the units writes once, with no zeroing and no second copy.
-  if (all_ascii(u, n)) return std::string(u, u + n);
-  // Byte k lands before unit k is read, and a unit is read before anything
-  // is written over it; what follows the ASCII prefix is left as it was.
+  // The ASCII prefix (all of most code) is narrowed within the units in one
+  // pass. Byte k lands before unit k is read, and a unit is read before
+  // anything is written over it; what follows the prefix is left as it was.
   char* bytes = reinterpret_cast<char*>(u);
   std::size_t i = narrow_ascii(u, n, bytes);
+  if (i == n) return std::string(bytes, n);
   return finish_utf8(bytes, i, u, n);
 }
 
@@ -245,7 +249,8 @@ ScratchUnits::ScratchUnits(std::size_t n) {
   // object is a call.
   Scratch& kept = scratch;
   if (kept.taken || n > kKeptUnits) {
-    data_ = new char16_t[n == 0 ? 1 : n];
+    size_ = n == 0 ? 1 : n;
+    data_ = new char16_t[size_];
     return;
   }
   if (kept.size < n) {
@@ -256,6 +261,7 @@ ScratchUnits::ScratchUnits(std::size_t n) {
   kept.taken = true;
   kept_ = &kept.taken;
   data_ = kept.data.get();
+  size_ = kept.size;
 }
 
 ScratchUnits::~ScratchUnits() {

@@ -27,14 +27,17 @@ std::size_t utf8_to_utf16(std::string_view text, char16_t* out);
 // A very large one is given back when the holder ends.
 class ScratchUnits {
  public:
+  // Room for at least `n` units (the thread's buffer may hold more).
   explicit ScratchUnits(std::size_t n);
   ~ScratchUnits();
   ScratchUnits(const ScratchUnits&) = delete;
   ScratchUnits& operator=(const ScratchUnits&) = delete;
   char16_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
 
  private:
   char16_t* data_;
+  std::size_t size_;
   bool* kept_ = nullptr;  // the thread's buffer is taken while set
 };
 

@@ -131,14 +131,14 @@ test('texts and file names cross to the compiler and back whole, whatever charac
   // three-byte forms; astral characters, alone and split across the blocks ASCII runs are
   // copied in (8 and 16 units from the first character that is not ASCII); NUL; a byte-order
   // mark; lone surrogates (read as U+FFFD), at the end, doubled, reversed, before a pair; a text
-  // larger than the conversion buffer a thread keeps; inputs of 254 to 257 units, about where a
-  // text stops being read on the stack.
+  // larger than the conversion buffer a thread keeps; inputs of 254 to 257 units; inputs of
+  // 65,534 to 65,537 units, about where a text stops fitting the first read.
   const texts = ['', 'a', long, 'a\u00e9', '\u00e9a', long + '\u00e9', '\u00e9' + long, '\u00ff' + long + '\u0080',
     '\u07ff\u0800\uffff\u{10000}\u{10ffff}', '\u4e2d' + long + '\u{1F600}', '\u{1F600}\u{1F600}', 'a\0b', '\0' + a(15) + '\0',
     '\ufeff' + a(17) + '\ufeff', '\u00e9' + a(6) + '\u{1F600}' + a(9), '\u00e9' + a(14) + '\u{1F600}' + a(40),
     '\u00e9' + a(6) + '\ud800', '\u00e9' + a(7) + '\udc00' + a(30), '\ud800' + long, long + '\ud800', '\udc00\ud800',
-    '\ud800\ud800\udc00', '\ud83d' + a(16) + '\ude00', '\u00e9' + a((4 << 20) + 1) + '\ud800', ...[7, 8, 15, 16, 17, 31, 32, 33].map((n) => a(n) + '\u20ac' + a(n) + '\u00e9' + a(n)),
-    ...[236, 237, 238, 239].map((n) => a(n) + '\u00e9')];
+    '\ud800\ud800\udc00', '\ud83d' + a(16) + '\ude00', '\u00e9' + a((4 << 20) + 1) + '\ud800', ...[7, 8, 15, 16, 17, 31, 32, 33, 47, 48, 49].map((n) => a(n) + '\u20ac' + a(n) + '\u00e9' + a(n)),
+    ...[236, 237, 238, 239].map((n) => a(n) + '\u00e9'), ...[65514, 65515, 65516, 65517].map((n) => a(n) + '\u00e9')];
   for (const text of texts) {
     const label = JSON.stringify(text.slice(0, 40));
     const whole = text.toWellFormed();
