@@ -80,6 +80,17 @@ bool path_exists(const std::string& path) {
   return ::stat(path.empty() ? "." : path.c_str(), &st) == 0;
 }
 
+bool path_exists_with_suffix(std::string_view path, std::string_view suffix) {
+  char local[512];
+  if (path.size() + suffix.size() >= sizeof local)
+    return path_exists(std::string(path) + std::string(suffix));
+  std::memcpy(local, path.data(), path.size());
+  std::memcpy(local + path.size(), suffix.data(), suffix.size());
+  local[path.size() + suffix.size()] = '\0';
+  struct stat st;
+  return ::stat(local, &st) == 0;
+}
+
 Result<std::string, Error> canonicalize(const std::string& path) {
   char* resolved = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
   if (!resolved) return Err{Error(std::strerror(errno))};

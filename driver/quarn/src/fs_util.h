@@ -29,6 +29,8 @@ bool is_absolute(std::string_view path);
 bool entry_exists(const std::string& path);
 // Whether the path names something (symbolic links followed).
 bool path_exists(const std::string& path);
+// path_exists(path + suffix), the name made on the stack when it fits.
+bool path_exists_with_suffix(std::string_view path, std::string_view suffix);
 // All symbolic links resolved, absolute; errno's message on failure.
 Result<std::string, Error> canonicalize(const std::string& path);
 

@@ -116,15 +116,18 @@ Result<std::optional<SourceMapDoc>, Error> read_from_comments(const SourceFile& 
   const FileName& name = *fm.name();
   if (!name.is_real()) return std::optional<SourceMapDoc>();
   const std::string& file = name.payload();
-  std::optional<std::string> dir = parent_dir(file);
+  std::optional<std::string_view> dir = parent_dir_view(file);
   if (!dir) return Err{Error("unexpected: root directory is given as a input file")};
+  // Most inputs have neither a comment nor a map file beside them: that is
+  // found out without making a name.
+  if (!url && !path_exists_with_suffix(file, ".map")) return std::optional<SourceMapDoc>();
 
   // Resolved only once a candidate exists: most inputs have no map file.
   std::optional<MapRoots> roots;
   auto resolved_roots = [&]() -> const MapRoots& {
     if (roots) return *roots;
-    roots.emplace(MapRoots{*dir, {}, {}});
-    if (auto real = canonicalize(*dir)) roots->real_dir = std::move(real).value();
+    roots.emplace(MapRoots{std::string(*dir), {}, {}});
+    if (auto real = canonicalize(roots->dir)) roots->real_dir = std::move(real).value();
     // A working directory of "/" would let any file in.
     if (!cwd.empty())
       if (auto real = canonicalize(std::string(cwd)); real && *real != "/")

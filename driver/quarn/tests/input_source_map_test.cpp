@@ -142,6 +142,14 @@ TEST(InputSourceMap, MapFilesNextToTheInput) {
                 file + "\" file as either \"" + t.path("dist/missing.map") +
                 "\" or with appended .map");
 
+  // A name too long to be made on the stack is found all the same.
+  std::string deep = "dist/" + std::string(200, 'd') + "/" + std::string(200, 'e') + "/" +
+                     std::string(150, 'f') + "/b.js";
+  Input long_in(FileName::real(t.write(deep, "x;\n")));
+  EXPECT_EQ(source_of(read_input_source_map(*long_in.fm, setting("true"), {})), "none");
+  t.write(deep + ".map", kMap);
+  EXPECT_EQ(source_of(read_input_source_map(*long_in.fm, setting("true"), {})), "orig.ts");
+
   t.write("dist/broken.map", "{not json");
   events.messages.clear();
   EXPECT_EQ(read(comments({"# sourceMappingURL=broken.map"})), "none");
