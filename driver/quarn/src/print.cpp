@@ -16,6 +16,7 @@
 #include "quarn/common/utf8.h"
 #include "quarn/driver/compiler.h"
 #include "quarn/ecma/codegen/text_writer.h"
+#include "quarn/sourcemap/mappings_writer.h"
 #include "quarn/timer/timer.h"
 
 namespace quarn::driver {
@@ -272,6 +273,8 @@ struct KeptLists {
   std::vector<codegen::SrcmapEntry> entries;
   std::vector<sourcemap::Token> tokens;
   std::vector<std::string> names;
+  // The mappings text of a map written as it is built.
+  std::string mappings;
 };
 thread_local KeptLists kept_lists;
 
@@ -294,8 +297,12 @@ void give_back_list(std::vector<T>& kept, std::vector<T>& list) {
 // files and escaped from there into the JSON rather than copied first.
 using ContentViews = std::vector<std::optional<std::string_view>>;
 
+// With kEncode the segments are written into `mappings` as they are made,
+// and the document has no tokens; else they are its tokens.
+template <bool kEncode>
 SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
-                       const OutputMapSettings& settings, ContentViews* views) {
+                       const OutputMapSettings& settings, ContentViews* views,
+                       std::string* mappings) {
   SourceMapDoc doc;
   sourcemap::SourceMap& map = doc.map;
   absl::flat_hash_map<std::string, uint32_t> source_index;
@@ -334,10 +341,47 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   // A token per entry at most, written in place and cut to length after;
   // the tokens the list kept are written over, so only room past them is
   // filled.
-  map.tokens = std::move(kept_lists.tokens);
-  kept_lists.tokens = {};
-  map.tokens.resize(entries.size());
-  sourcemap::Token* out = map.tokens.data();
+  sourcemap::Token* out = nullptr;
+  if constexpr (!kEncode) {
+    map.tokens = std::move(kept_lists.tokens);
+    kept_lists.tokens = {};
+    map.tokens.resize(entries.size());
+    out = map.tokens.data();
+  }
+  // Or the segments, written through a raw pointer within room made a step
+  // at a time, as append_mappings writes them.
+  constexpr size_t kStep = 1024;
+  char* p = nullptr;
+  char* limit = nullptr;
+  sourcemap::MappingsState state;
+  if constexpr (kEncode) {
+    mappings->clear();
+    mappings->reserve(entries.size() * 6 + 2 * sourcemap::MappingsState::kSegmentRoom +
+                      sourcemap::MappingsState::kBreakBlock);
+    p = limit = mappings->data();
+  }
+  auto put = [&](uint32_t dst_line, uint32_t dst_col, uint32_t src_line, uint32_t src_col,
+                 uint32_t src_id, uint32_t name_id) {
+    if constexpr (kEncode) {
+      size_t n = state.room_for(dst_line);
+      if (static_cast<size_t>(limit - p) < n) [[unlikely]] {
+        size_t used = static_cast<size_t>(p - mappings->data());
+        limit = sourcemap::grow_mappings_room(*mappings, used, n, kStep);
+        p = mappings->data() + used;
+      }
+      p = sourcemap::put_segment(p, state, {dst_line, dst_col, src_line, src_col, src_id, name_id});
+    } else {
+      // Field by field: as one block the compiler packs them in vector
+      // registers first, at twice the instructions.
+      out->dst_line = dst_line;
+      out->dst_col = dst_col;
+      out->src_line = src_line;
+      out->src_col = src_col;
+      out->src_id = src_id;
+      out->name_id = name_id;
+      ++out;
+    }
+  };
   const SourceMapNames* names = settings.source_map_names;
   const bool columns = settings.emit_source_map_columns;
   if (names) map.names = take_list(kept_lists.names);
@@ -351,7 +395,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
       if (pos == 0 && e.line == 0 && e.column == 0) continue;
       if (pos == 0xFFFFFFFFu) {
         if (current_src == sourcemap::Token::kNone) continue;
-        *out++ = {e.line, e.column, 0, 0, current_src, sourcemap::Token::kNone};
+        put(e.line, e.column, 0, 0, current_src, sourcemap::Token::kNone);
         last_line = e.line;
         continue;
       }
@@ -400,18 +444,13 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
       if (const SourceMapNames::Item* found = name_at.find(pos))
         name_id = name_ids.id_of(found->second, map.names);
     }
-    // Field by field: as one block the compiler packs them in vector
-    // registers first, at twice the instructions.
-    out->dst_line = e.line;
-    out->dst_col = e.column;
-    out->src_line = static_cast<uint32_t>(lines.line());
-    out->src_col = column;
-    out->src_id = current_src;
-    out->name_id = name_id;
-    ++out;
+    put(e.line, e.column, static_cast<uint32_t>(lines.line()), column, current_src, name_id);
     last_line = e.line;
   }
-  map.tokens.resize(static_cast<size_t>(out - map.tokens.data()));
+  if constexpr (kEncode)
+    mappings->resize(static_cast<size_t>(p - mappings->data()));
+  else
+    map.tokens.resize(static_cast<size_t>(out - map.tokens.data()));
   if (!map.sources_content.empty()) map.sources_content.resize(map.sources.size());
   if (views && !views->empty()) views->resize(map.sources.size());
   return doc;
@@ -421,7 +460,15 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
 
 SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
                               const OutputMapSettings& settings) {
-  return build_map(cm, entries, settings, nullptr);
+  return build_map<false>(cm, entries, settings, nullptr, nullptr);
+}
+
+std::string encode_output_mappings(const SourceMap& cm,
+                                   const std::vector<codegen::SrcmapEntry>& entries,
+                                   const OutputMapSettings& settings) {
+  std::string mappings;
+  build_map<true>(cm, entries, settings, nullptr, &mappings);
+  return mappings;
 }
 
 namespace {
@@ -566,8 +613,10 @@ bool is_plain_json(std::string_view text, size_t quotes) {
 using Ranges = std::vector<std::pair<size_t, size_t>>;
 
 // With `views`, where each embedded text lies in the result goes to `texts`,
-// and after them where the segments lie (base64 digits, "," and ";").
-std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Ranges* texts) {
+// and after them where the segments lie (base64 digits, "," and ";"). The
+// segments are the document's tokens, or `mappings` when it is given.
+std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Ranges* texts,
+                       const std::string* mappings) {
   const sourcemap::SourceMap& m = doc.map;
   size_t content_size = 0;
   if (views)
@@ -581,7 +630,8 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
   // Room for the texts with a few escapes, the names, about six bytes a
   // segment, and the block an embedded text is escaped into at most (six
   // bytes a byte), so that no text is copied again by a growth.
-  out.reserve(content_size + content_size / 16 + list_size + m.tokens.size() * 6 +
+  size_t mappings_size = mappings ? mappings->size() : m.tokens.size() * 6;
+  out.reserve(content_size + content_size / 16 + list_size + mappings_size +
               6 * std::min<size_t>(content_size, 4096) + 256);
   out += "{\"version\":3";
   auto strings = [&](const std::vector<std::string>& items) {
@@ -644,7 +694,10 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
   // Base64 digits, "," and ";": nothing to escape.
   out += ",\"mappings\":\"";
   size_t mappings_at = out.size();
-  m.append_mappings(out);
+  if (mappings)
+    out += *mappings;
+  else
+    m.append_mappings(out);
   if (texts) texts->emplace_back(mappings_at, out.size());
   out += '"';
   if (doc.debug_id) {
@@ -658,7 +711,7 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
 }  // namespace
 
 std::string write_map_json(const SourceMapDoc& doc) {
-  return write_json(doc, nullptr, nullptr);
+  return write_json(doc, nullptr, nullptr, nullptr);
 }
 
 void give_back_output(TransformOutput& output) {
@@ -694,11 +747,15 @@ Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::P
     ContentViews views;
     ContentViews* own = req.input_map ? nullptr : &views;
     if (req.input_map) settings.inline_sources_content = false;
-    SourceMapDoc doc = build_map(cm, entries, settings, own);
+    // Without an input map the segments are written as they are made.
+    std::string* mappings = own ? &kept_lists.mappings : nullptr;
+    SourceMapDoc doc = own ? build_map<true>(cm, entries, settings, own, mappings)
+                           : build_map<false>(cm, entries, settings, nullptr, nullptr);
     if (req.input_map) doc = compose_with_input_map(doc, *req.input_map);
     if (req.source_root) doc.map.source_root = req.source_root;
     Ranges texts;
-    std::string json = write_json(doc, own, own ? &texts : nullptr);
+    std::string json = write_json(doc, own, own ? &texts : nullptr, mappings);
+    if (mappings && mappings->capacity() > KeptLists::kMaxBytes) *mappings = std::string();
     give_back_list(kept_lists.tokens, doc.map.tokens);
     give_back_list(kept_lists.names, doc.map.names);
     give_back_list(kept_lists.entries, entries);

@@ -192,6 +192,8 @@ TEST(PrintMaps, NamesOfSegmentsInAnyOrder) {
   OutputMapSettings settings;
   settings.source_map_names = &names;
   SourceMapDoc doc = build_output_map(cm, entries, settings);
+  // A print writes the segments as it reads the entries: the same text.
+  EXPECT_EQ(encode_output_mappings(cm, entries, settings), doc.map.encode_mappings());
   ASSERT_EQ(doc.map.tokens.size(), std::size(order));
   for (size_t k = 0; k < std::size(order); ++k) {
     const sourcemap::Token& t = doc.map.tokens[k];
@@ -219,6 +221,7 @@ TEST(PrintMaps, ManySourcesEachOnce) {
   for (uint32_t k = 0; k < std::size(order); ++k)
     entries.push_back({files[order[k]]->start_pos(), k, 0});
   SourceMapDoc doc = build_output_map(cm, entries, OutputMapSettings{});
+  EXPECT_EQ(encode_output_mappings(cm, entries, OutputMapSettings{}), doc.map.encode_mappings());
   std::vector<std::string> want;
   for (int i = 0; i < 11; ++i) want.push_back("/w/f" + std::to_string(i) + ".js");
   EXPECT_EQ(doc.map.sources, want);
@@ -309,6 +312,7 @@ TEST(PrintMaps, HiddenFilesGiveNoSources) {
   };
   OutputMapSettings settings;
   SourceMapDoc doc = build_output_map(cm, entries, settings);
+  EXPECT_EQ(encode_output_mappings(cm, entries, settings), doc.map.encode_mappings());
   EXPECT_EQ(doc.map.sources, (std::vector<std::string>{"/w/a.js", "shown"}));
   ASSERT_EQ(doc.map.tokens.size(), 3u);
   EXPECT_EQ(doc.map.tokens[0], (sourcemap::Token{0, 0, 0, 1, 0, sourcemap::Token::kNone}));
