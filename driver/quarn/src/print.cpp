@@ -220,7 +220,8 @@ class NameIndex {
 // name already seen is found without reading its entry.
 class NameIds {
  public:
-  uint32_t id_of(const Atom& name, std::vector<std::string>& names) {
+  template <class List>
+  uint32_t id_of(const Atom& name, List& names) {
     if (count_ >= limit_) grow();
     const uint64_t key = std::bit_cast<uint64_t>(name);
     const size_t mask = mask_;
@@ -273,8 +274,12 @@ struct KeptLists {
   std::vector<codegen::SrcmapEntry> entries;
   std::vector<sourcemap::Token> tokens;
   std::vector<std::string> names;
-  // The mappings text of a map written as it is built.
-  std::string mappings;
+  // The segments and names of a map written as it is built; the names are
+  // the texts of the program's atoms, which outlive the print.
+  struct Encoded {
+    std::string mappings;
+    std::vector<std::string_view> names;
+  } encoded;
 };
 thread_local KeptLists kept_lists;
 
@@ -297,12 +302,13 @@ void give_back_list(std::vector<T>& kept, std::vector<T>& list) {
 // files and escaped from there into the JSON rather than copied first.
 using ContentViews = std::vector<std::optional<std::string_view>>;
 
-// With kEncode the segments are written into `mappings` as they are made,
-// and the document has no tokens; else they are its tokens.
+using Encoded = KeptLists::Encoded;
+
+// With kEncode the segments are written into `encoded` as they are made, with
+// the names, and the document has neither; else they are its tokens and names.
 template <bool kEncode>
 SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
-                       const OutputMapSettings& settings, ContentViews* views,
-                       std::string* mappings) {
+                       const OutputMapSettings& settings, ContentViews* views, Encoded* encoded) {
   SourceMapDoc doc;
   sourcemap::SourceMap& map = doc.map;
   absl::flat_hash_map<std::string, uint32_t> source_index;
@@ -354,7 +360,10 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   char* p = nullptr;
   char* limit = nullptr;
   sourcemap::MappingsState state;
+  std::string* mappings = nullptr;
   if constexpr (kEncode) {
+    mappings = &encoded->mappings;
+    encoded->names.clear();
     mappings->clear();
     mappings->reserve(entries.size() * 6 + 2 * sourcemap::MappingsState::kSegmentRoom +
                       sourcemap::MappingsState::kBreakBlock);
@@ -384,7 +393,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   };
   const SourceMapNames* names = settings.source_map_names;
   const bool columns = settings.emit_source_map_columns;
-  if (names) map.names = take_list(kept_lists.names);
+  if (!kEncode && names) map.names = take_list(kept_lists.names);
   NameIndex name_at(names);
 
   for (const codegen::SrcmapEntry& e : entries) {
@@ -442,7 +451,8 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
     uint32_t name_id = sourcemap::Token::kNone;
     if (names) {
       if (const SourceMapNames::Item* found = name_at.find(pos))
-        name_id = name_ids.id_of(found->second, map.names);
+        name_id = kEncode ? name_ids.id_of(found->second, encoded->names)
+                          : name_ids.id_of(found->second, map.names);
     }
     put(e.line, e.column, static_cast<uint32_t>(lines.line()), column, current_src, name_id);
     last_line = e.line;
@@ -466,9 +476,9 @@ SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::Sr
 std::string encode_output_mappings(const SourceMap& cm,
                                    const std::vector<codegen::SrcmapEntry>& entries,
                                    const OutputMapSettings& settings) {
-  std::string mappings;
-  build_map<true>(cm, entries, settings, nullptr, &mappings);
-  return mappings;
+  Encoded encoded;
+  build_map<true>(cm, entries, settings, nullptr, &encoded);
+  return encoded.mappings;
 }
 
 namespace {
@@ -614,9 +624,9 @@ using Ranges = std::vector<std::pair<size_t, size_t>>;
 
 // With `views`, where each embedded text lies in the result goes to `texts`,
 // and after them where the segments lie (base64 digits, "," and ";"). The
-// segments are the document's tokens, or `mappings` when it is given.
+// segments and names are the document's, or `encoded` when it is given.
 std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Ranges* texts,
-                       const std::string* mappings) {
+                       const Encoded* encoded) {
   const sourcemap::SourceMap& m = doc.map;
   size_t content_size = 0;
   if (views)
@@ -624,23 +634,26 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
   else
     for (const auto& c : m.sources_content) content_size += c ? c->size() : 0;
   size_t list_size = 0;
-  for (const auto* list : {&m.sources, &m.names})
-    for (const std::string& item : *list) list_size += item.size() + 3;
+  for (const std::string& item : m.sources) list_size += item.size() + 3;
+  if (encoded)
+    for (std::string_view item : encoded->names) list_size += item.size() + 3;
+  else
+    for (const std::string& item : m.names) list_size += item.size() + 3;
   std::string out = take_buffer();
   // Room for the texts with a few escapes, the names, about six bytes a
   // segment, and the block an embedded text is escaped into at most (six
   // bytes a byte), so that no text is copied again by a growth.
-  size_t mappings_size = mappings ? mappings->size() : m.tokens.size() * 6;
+  size_t mappings_size = encoded ? encoded->mappings.size() : m.tokens.size() * 6;
   out.reserve(content_size + content_size / 16 + list_size + mappings_size +
               6 * std::min<size_t>(content_size, 4096) + 256);
   out += "{\"version\":3";
-  auto strings = [&](const std::vector<std::string>& items) {
+  auto strings = [&](const auto& items) {
     // Mostly short identifiers with nothing to escape: all are copied
     // quoted as they are, then written again escaped if a check of the
     // whole finds a byte to escape or a quote of their own.
     size_t at = out.size();
     size_t length = 2 + (items.empty() ? 0 : items.size() - 1);
-    for (const std::string& item : items) length += item.size() + 2;
+    for (const auto& item : items) length += item.size() + 2;
     out.resize(at + length);
     char* o = out.data() + at;
     *o++ = '[';
@@ -690,12 +703,15 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
   else
     contents(m.sources_content);
   out += ",\"names\":";
-  strings(m.names);
+  if (encoded)
+    strings(encoded->names);
+  else
+    strings(m.names);
   // Base64 digits, "," and ";": nothing to escape.
   out += ",\"mappings\":\"";
   size_t mappings_at = out.size();
-  if (mappings)
-    out += *mappings;
+  if (encoded)
+    out += encoded->mappings;
   else
     m.append_mappings(out);
   if (texts) texts->emplace_back(mappings_at, out.size());
@@ -748,14 +764,14 @@ Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::P
     ContentViews* own = req.input_map ? nullptr : &views;
     if (req.input_map) settings.inline_sources_content = false;
     // Without an input map the segments are written as they are made.
-    std::string* mappings = own ? &kept_lists.mappings : nullptr;
-    SourceMapDoc doc = own ? build_map<true>(cm, entries, settings, own, mappings)
+    Encoded* encoded = own ? &kept_lists.encoded : nullptr;
+    SourceMapDoc doc = own ? build_map<true>(cm, entries, settings, own, encoded)
                            : build_map<false>(cm, entries, settings, nullptr, nullptr);
     if (req.input_map) doc = compose_with_input_map(doc, *req.input_map);
     if (req.source_root) doc.map.source_root = req.source_root;
     Ranges texts;
-    std::string json = write_json(doc, own, own ? &texts : nullptr, mappings);
-    if (mappings && mappings->capacity() > KeptLists::kMaxBytes) *mappings = std::string();
+    std::string json = write_json(doc, own, own ? &texts : nullptr, encoded);
+    if (encoded && encoded->mappings.capacity() > KeptLists::kMaxBytes) *encoded = {};
     give_back_list(kept_lists.tokens, doc.map.tokens);
     give_back_list(kept_lists.names, doc.map.names);
     give_back_list(kept_lists.entries, entries);
