@@ -239,28 +239,43 @@ class NameIds {
 
  private:
   static_assert(sizeof(Atom) == sizeof(uint64_t));
+  // Left unset until the table is cleared (Slot{}: empty).
   struct Slot {
-    uint64_t key = 0;  // 0: empty (no atom has a null handle)
-    uint32_t id = 0;
+    uint64_t key;  // 0: empty (no atom has a null handle)
+    uint32_t id;
   };
   static size_t slot_of(uint64_t key, size_t mask) {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
   }
+  // Most files have a few dozen names: the first table is one in place,
+  // cleared sooner than it is outgrown, and larger ones come from the heap.
+  static constexpr size_t kFirstSlots = 64;
   void grow() {
-    std::vector<Slot> old = std::move(slots_);
-    // Most files have a few dozen names: a small first table is cleared
-    // sooner than it is outgrown.
-    slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-    size_t mask = mask_ = slots_.size() - 1;
-    limit_ = slots_.size() / 2;
-    for (const Slot& s : old) {
+    size_t old_size = count_ == 0 ? 0 : mask_ + 1;
+    size_t size = std::max(kFirstSlots, old_size * 2);
+    Slot* old = slots_;
+    std::vector<Slot> table;
+    if (size == kFirstSlots) {
+      std::fill(std::begin(first_), std::end(first_), Slot{});
+      slots_ = first_;
+    } else {
+      table.assign(size, Slot{});
+      slots_ = table.data();
+    }
+    size_t mask = mask_ = size - 1;
+    limit_ = size / 2;
+    for (size_t k = 0; k < old_size; ++k) {
+      const Slot& s = old[k];
       if (s.key == 0) continue;
       size_t i = slot_of(s.key, mask);
       while (slots_[i].key != 0) i = (i + 1) & mask;
       slots_[i] = s;
     }
+    if (!table.empty()) heap_ = std::move(table);
   }
-  std::vector<Slot> slots_;
+  Slot* slots_ = nullptr;
+  Slot first_[kFirstSlots];
+  std::vector<Slot> heap_;
   size_t count_ = 0;
   // The table grows when it holds limit_ names (none yet: at once).
   size_t mask_ = 0, limit_ = 0;
