@@ -299,6 +299,8 @@ inline char* put_byte(char* o, unsigned char c) {
 // vector store.
 constexpr ptrdiff_t kStepRoom = 6 * 16 + 16;
 constexpr ptrdiff_t kWideStepRoom = 6 * 32 + 16;
+// The same for four wide steps, taken with one test of the room.
+constexpr ptrdiff_t kFourStepsRoom = 4 * 6 * 32 + 16;
 
 // Lengthens `out` to `n` bytes past `o` (the room is cleared, so it grows a
 // little at a time); `o` and `limit` follow the text.
@@ -396,44 +398,54 @@ constexpr auto kSpreadLengths = [] {
 // The same thirty-two bytes a step: the tests of which bytes need escapes
 // are made once for both halves, whose four eight-byte quarters are then
 // spread as above.
-[[gnu::target("avx2")]] std::pair<const char*, char*> escape_wide_steps(const char* p,
-                                                                        const char* end, char* o,
-                                                                        const char* limit) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void escape_wide_step(const char*& p, char*& o) {
   const __m256i letters =
       _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0, 0, 0, 0, 0, 0, 0,
                        0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0);
   const __m256i backslashes = _mm256_set1_epi8('\\');
   const __m128i backslashes16 = _mm_set1_epi8('\\');
-  while (end - p >= 32 && limit - o >= kWideStepRoom) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x1F)), v);
-    __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x0F)), v);
-    __m256i letter = _mm256_and_si256(_mm256_shuffle_epi8(letters, v), low);
-    // A control without a letter of its own?
-    if (!_mm256_testz_si256(control, _mm256_cmpeq_epi8(letter, _mm256_setzero_si256())))
-        [[unlikely]] {
-      for (const char* step_end = p + 32; p < step_end;)
-        o = put_byte(o, static_cast<unsigned char>(*p++));
-      continue;
-    }
-    __m256i quote = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"'));
-    __m256i backslash = _mm256_cmpeq_epi8(v, backslashes);
-    auto mask = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_or_si256(control, _mm256_or_si256(quote, backslash))));
-    __m256i source = _mm256_or_si256(_mm256_andnot_si256(low, v), letter);
-    __m128i halves[2] = {_mm256_castsi256_si128(source), _mm256_extracti128_si256(source, 1)};
-    for (int q = 0; q < 4; ++q) {
-      unsigned m = (mask >> (8 * q)) & 0xFF;
-      __m128i half = halves[q >> 1];
-      __m128i lanes = (q & 1) ? _mm_unpackhi_epi64(half, backslashes16)
-                              : _mm_unpacklo_epi64(half, backslashes16);
-      __m128i spread =
-          _mm_shuffle_epi8(lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(&kSpreads[m])));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), spread);
-      o += kSpreadLengths[m];
-    }
-    p += 32;
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x1F)), v);
+  __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x0F)), v);
+  __m256i letter = _mm256_and_si256(_mm256_shuffle_epi8(letters, v), low);
+  // A control without a letter of its own?
+  if (!_mm256_testz_si256(control, _mm256_cmpeq_epi8(letter, _mm256_setzero_si256())))
+      [[unlikely]] {
+    for (const char* step_end = p + 32; p < step_end;)
+      o = put_byte(o, static_cast<unsigned char>(*p++));
+    return;
   }
+  __m256i quote = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"'));
+  __m256i backslash = _mm256_cmpeq_epi8(v, backslashes);
+  auto mask = static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_or_si256(control, _mm256_or_si256(quote, backslash))));
+  __m256i source = _mm256_or_si256(_mm256_andnot_si256(low, v), letter);
+  __m128i halves[2] = {_mm256_castsi256_si128(source), _mm256_extracti128_si256(source, 1)};
+  for (int q = 0; q < 4; ++q) {
+    unsigned m = (mask >> (8 * q)) & 0xFF;
+    __m128i half = halves[q >> 1];
+    __m128i lanes =
+        (q & 1) ? _mm_unpackhi_epi64(half, backslashes16) : _mm_unpacklo_epi64(half, backslashes16);
+    __m128i spread =
+        _mm_shuffle_epi8(lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(&kSpreads[m])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), spread);
+    o += kSpreadLengths[m];
+  }
+  p += 32;
+}
+
+[[gnu::target("avx2")]] std::pair<const char*, char*> escape_wide_steps(const char* p,
+                                                                        const char* end, char* o,
+                                                                        const char* limit) {
+  // Four steps a test of the ends while there is room for four, then one at
+  // a time.
+  while (end - p >= 4 * 32 && limit - o >= kFourStepsRoom) {
+    escape_wide_step(p, o);
+    escape_wide_step(p, o);
+    escape_wide_step(p, o);
+    escape_wide_step(p, o);
+  }
+  while (end - p >= 32 && limit - o >= kWideStepRoom) escape_wide_step(p, o);
   return {p, o};
 }
 
@@ -455,7 +467,7 @@ void append_json_string(std::string& out, std::string_view text) {
   // closing quote), whichever is less. The room is cleared as the text is
   // lengthened, so it grows by at most kChunk: what is cleared and not
   // written is at most that.
-  constexpr size_t kChunk = 1024;
+  constexpr size_t kChunk = 2000;
   out.reserve(out.size() + text.size() + text.size() / 8 + 64);
   const char* p = text.data();
   const char* end = p + text.size();
