@@ -217,21 +217,49 @@ class NameIndex {
 
 // The index in the map's `names` of each name text. Atoms are interned, so
 // equal texts share a handle: a slot is keyed by the handle's bits and a
-// name already seen is found without reading its entry.
+// name already seen is found without reading its entry. The table is kept
+// per thread from print to print, grown to the most names a file had, and
+// only the slots a print filled are cleared after it.
 class NameIds {
  public:
+  struct Slot {
+    uint64_t key = 0;  // 0: empty (no atom has a null handle)
+    uint32_t id = 0;
+  };
+  struct Table {
+    std::vector<Slot> slots;  // a power of two of them, or none
+    std::vector<uint32_t> used;
+  };
+
+  NameIds() : table_(std::move(kept_)) {
+    kept_ = {};
+    if (!table_.slots.empty()) {
+      mask_ = table_.slots.size() - 1;
+      limit_ = table_.slots.size() / 2;
+    }
+  }
+  ~NameIds() {
+    for (uint32_t i : table_.used) table_.slots[i] = Slot{};
+    table_.used.clear();
+    // A table grown for a file of very many names is not pinned.
+    if (table_.slots.size() <= kMaxKeptSlots) kept_ = std::move(table_);
+  }
+  NameIds(const NameIds&) = delete;
+  NameIds& operator=(const NameIds&) = delete;
+
   template <class List>
   uint32_t id_of(const Atom& name, List& names) {
-    if (count_ >= limit_) grow();
+    if (table_.used.size() >= limit_) grow();
     const uint64_t key = std::bit_cast<uint64_t>(name);
     const size_t mask = mask_;
+    Slot* slots = table_.slots.data();
     for (size_t i = slot_of(key, mask);; i = (i + 1) & mask) {
-      Slot& s = slots_[i];
+      Slot& s = slots[i];
       if (s.key == key) return s.id;
       if (s.key == 0) {
         s = {key, static_cast<uint32_t>(names.size())};
+        table_.used.push_back(static_cast<uint32_t>(i));
         names.emplace_back(name.str());
-        ++count_;
         return s.id;
       }
     }
@@ -239,47 +267,32 @@ class NameIds {
 
  private:
   static_assert(sizeof(Atom) == sizeof(uint64_t));
-  // Left unset until the table is cleared (Slot{}: empty).
-  struct Slot {
-    uint64_t key;  // 0: empty (no atom has a null handle)
-    uint32_t id;
-  };
+  // Most files have a few dozen names.
+  static constexpr size_t kFirstSlots = 64;
+  static constexpr size_t kMaxKeptSlots = 4096;
   static size_t slot_of(uint64_t key, size_t mask) {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
   }
-  // Most files have a few dozen names: the first table is one in place,
-  // cleared sooner than it is outgrown, and larger ones come from the heap.
-  static constexpr size_t kFirstSlots = 64;
-  void grow() {
-    size_t old_size = count_ == 0 ? 0 : mask_ + 1;
-    size_t size = std::max(kFirstSlots, old_size * 2);
-    Slot* old = slots_;
-    std::vector<Slot> table;
-    if (size == kFirstSlots) {
-      std::fill(std::begin(first_), std::end(first_), Slot{});
-      slots_ = first_;
-    } else {
-      table.assign(size, Slot{});
-      slots_ = table.data();
-    }
+  [[gnu::noinline]] void grow() {
+    size_t size = std::max(kFirstSlots, table_.slots.size() * 2);
+    std::vector<Slot> old(size);
+    old.swap(table_.slots);
     size_t mask = mask_ = size - 1;
     limit_ = size / 2;
-    for (size_t k = 0; k < old_size; ++k) {
+    for (uint32_t& k : table_.used) {
       const Slot& s = old[k];
-      if (s.key == 0) continue;
       size_t i = slot_of(s.key, mask);
-      while (slots_[i].key != 0) i = (i + 1) & mask;
-      slots_[i] = s;
+      while (table_.slots[i].key != 0) i = (i + 1) & mask;
+      table_.slots[i] = s;
+      k = static_cast<uint32_t>(i);
     }
-    if (!table.empty()) heap_ = std::move(table);
   }
-  Slot* slots_ = nullptr;
-  Slot first_[kFirstSlots];
-  std::vector<Slot> heap_;
-  size_t count_ = 0;
+  static thread_local Table kept_;
+  Table table_;
   // The table grows when it holds limit_ names (none yet: at once).
   size_t mask_ = 0, limit_ = 0;
 };
+thread_local NameIds::Table NameIds::kept_;
 
 // The source-map entries of a print, the segments and the names made of
 // them, kept per thread the same way: a large file's lists would otherwise

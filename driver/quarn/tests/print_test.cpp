@@ -2,6 +2,8 @@
 // inline maps, hidden files, the JSON form and composition with an input map.
 #include "quarn/driver/print.h"
 
+#include <set>
+
 #include "quarn/common/base64.h"
 #include "quarn/common/json.h"
 #include "quarn/driver/input_source_map.h"
@@ -103,14 +105,22 @@ TEST(PrintMaps, SourceEntriesAndColumns) {
 // close together, far apart (a long literal between them), after a character
 // that is not ASCII (columns in UTF-16 units), on lines one after another and
 // further apart, with and without such characters, met out of line order
-// (class fields moved into the constructor) and past names printed nowhere
-// (imports of types only).
+// (class fields moved into the constructor), past names printed nowhere
+// (imports of types only), and so many that the table of names grows, in
+// one file and then in the next (the table is kept between prints, but not
+// when it grew very large).
 TEST(PrintMaps, NamesAtTheirPositions) {
   constexpr const char* kJs = R"({"sourceMaps": true})";
   constexpr const char* kFieldsMoved =
       R"({"sourceMaps": true, "jsc": {"parser": {"syntax": "typescript"},
           "transform": {"useDefineForClassFields": false}}})";
   const std::string e = "\xC3\xA9";
+  auto many = [](int count) {
+    std::string code = "let n0 = 0";
+    for (int i = 1; i < count; ++i)
+      code += ", n" + std::to_string(i) + " = n" + std::to_string(i / 2);
+    return code + ";\n";
+  };
   const std::pair<std::string, const char*> cases[] = {
       {"let first = second + third;\nfoo(first.bar, { third });\n", kJs},
       {"const a = 1;\nconst s = \"" + std::string(4000, 'x') + "\";\nlet b = a;\n", kJs},
@@ -123,6 +133,9 @@ TEST(PrintMaps, NamesAtTheirPositions) {
       {"class A {\n  " + e + "x = " + e + ";\n  y = b;\n  constructor() {\n    run(" + e +
            ", b);\n  }\n}\n",
        kFieldsMoved},
+      {many(3000), kJs},
+      {many(100), kJs},
+      {many(40), kJs},
   };
   for (const auto& [code, config] : cases) {
     auto map = map_of(compile(code, "/w/a.ts", config));
@@ -150,6 +163,9 @@ TEST(PrintMaps, NamesAtTheirPositions) {
       EXPECT_EQ(line.substr(byte, name.size()), name) << code;
     }
     EXPECT_GE(named, 3u) << code;
+    // Each text once.
+    std::set<std::string> distinct(map.names.begin(), map.names.end());
+    EXPECT_EQ(distinct.size(), map.names.size()) << code;
   }
 }
 
