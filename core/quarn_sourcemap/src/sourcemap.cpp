@@ -20,6 +20,7 @@
 #include "quarn/common/cpu.h"
 #include "quarn/common/json.h"
 #include "quarn/common/utf8.h"
+#include "quarn/sourcemap/mappings_writer.h"
 
 namespace quarn::sourcemap {
 
@@ -188,124 +189,39 @@ Result<SourceMap, Error> SourceMap::from_json(std::string_view text) {
   return map;
 }
 
-namespace {
-
-// The one or two VLQ digits of every delta from -511 to 511, by the delta:
-// most deltas of a mapping take one table read, with no branch on their sign.
-struct VlqPair {
-  char digits[2];
-};
-constexpr int64_t kVlqTableReach = 511;
-constexpr auto kVlqTable = [] {
-  constexpr const char* kDigits = kBase64Digits;
-  std::array<VlqPair, 2 * kVlqTableReach + 1> t{};
-  for (int64_t d = -kVlqTableReach; d <= kVlqTableReach; ++d) {
-    // The sign goes into the lowest bit.
-    uint64_t v = d < 0 ? (static_cast<uint64_t>(-d) << 1) | 1 : static_cast<uint64_t>(d) << 1;
-    VlqPair& pair = t[static_cast<size_t>(d + kVlqTableReach)];
-    if (v < 32)
-      pair = {{kDigits[v], 0}};
-    else
-      pair = {{kDigits[(v & 31) | 32], kDigits[v >> 5]}};
-  }
-  return t;
-}();
-
-// Writes VLQ digits through a raw pointer: the caller keeps room for a whole
-// segment (five values of at most seven digits, and a separator). The length
-// follows from the value, not from the table, so that the place of the next
-// value does not wait for a read.
-inline char* put_vlq(char* p, int64_t value) {
-  uint64_t k = static_cast<uint64_t>(value) + kVlqTableReach;
-  if (k <= 2 * kVlqTableReach) [[likely]] {
-    std::memcpy(p, kVlqTable[k].digits, 2);
-    // Two digits from a magnitude of 16.
-    return p + 1 + (static_cast<uint64_t>(value) + 15 > 30 ? 1 : 0);
-  }
-  uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
-                         : static_cast<uint64_t>(value) << 1;
-  do {
-    uint64_t digit = v & 31;
-    v >>= 5;
-    if (v != 0) digit |= 32;
-    *p++ = kBase64Digits[digit];
-  } while (v != 0);
-  return p;
-}
-
-}  // namespace
-
 std::string SourceMap::encode_mappings() const {
   std::string out;
   append_mappings(out);
   return out;
 }
 
+char* grow_mappings_room(std::string& out, size_t used, size_t n, size_t step) {
+  size_t want = std::max(used + n, std::min(out.capacity(), used + step));
+  if (want > out.capacity()) out.reserve(std::max(out.capacity() * 2, want));
+  out.resize(want);
+  return out.data() + out.size();
+}
+
 void SourceMap::append_mappings(std::string& out) const {
-  constexpr size_t kSegment = 5 * 7 + 1;
-  // Up to this many line breaks are stored as one block of ";" whatever
-  // their number, so that the usual token takes no branch on it.
-  constexpr size_t kBreakBlock = 16;
   // The text is lengthened a small step at a time within a reservation of
   // about six bytes a segment, so little more than the bytes written is
   // cleared (the buffer may be far larger, kept from an earlier call).
   constexpr size_t kStep = 1024;
-  out.reserve(out.size() + tokens.size() * 6 + 2 * kSegment + kBreakBlock);
+  out.reserve(out.size() + tokens.size() * 6 + 2 * MappingsState::kSegmentRoom +
+              MappingsState::kBreakBlock);
   // The place written and the end of the room are kept apart from the
   // string, whose fields every byte stored might otherwise have changed.
   char* p = out.data() + out.size();
   char* limit = p;
-  auto room = [&](size_t n) {
-    if (static_cast<size_t>(limit - p) >= n) [[likely]]
-      return;
-    size_t used = static_cast<size_t>(p - out.data());
-    size_t want = std::max(used + n, std::min(out.capacity(), used + kStep));
-    if (want > out.capacity()) out.reserve(std::max(out.capacity() * 2, want));
-    out.resize(want);
-    p = out.data() + used;
-    limit = out.data() + out.size();
-  };
-  uint32_t line = 0, prev_col = 0, src_id = 0, src_line = 0, src_col = 0, name_id = 0;
-  bool first_in_line = true;
-  // Whether a token has a name, and how many lines it moves on, vary from
-  // token to token without a pattern: both are taken without a branch (the
-  // digits of an absent name are written and then written over).
+  MappingsState state;
   for (const Token& t : tokens) {
-    uint32_t breaks = t.dst_line > line ? t.dst_line - line : 0;
-    if (breaks > kBreakBlock) [[unlikely]] {
-      room(breaks + kSegment);
-      std::memset(p, ';', breaks);
-    } else {
-      room(kBreakBlock + kSegment);
-      std::memset(p, ';', kBreakBlock);
+    size_t n = state.room_for(t.dst_line);
+    if (static_cast<size_t>(limit - p) < n) [[unlikely]] {
+      size_t used = static_cast<size_t>(p - out.data());
+      limit = grow_mappings_room(out, used, n, kStep);
+      p = out.data() + used;
     }
-    p += breaks;
-    bool new_line = breaks != 0;
-    line += breaks;
-    prev_col = new_line ? 0 : prev_col;
-    first_in_line = first_in_line || new_line;
-    *p = ',';
-    p += first_in_line ? 0 : 1;
-    first_in_line = false;
-    p = put_vlq(p, int64_t{t.dst_col} - prev_col);
-    prev_col = t.dst_col;
-    if (t.has_source()) [[likely]] {
-      // Nearly every token stays in the source of the one before.
-      if (t.src_id == src_id) [[likely]]
-        *p++ = kBase64Digits[0];
-      else
-        p = put_vlq(p, int64_t{t.src_id} - src_id);
-      p = put_vlq(p, int64_t{t.src_line} - src_line);
-      p = put_vlq(p, int64_t{t.src_col} - src_col);
-      src_id = t.src_id;
-      src_line = t.src_line;
-      src_col = t.src_col;
-      bool named = t.has_name();
-      uint32_t id = named ? t.name_id : name_id;
-      char* q = put_vlq(p, int64_t{id} - name_id);
-      p = named ? q : p;
-      name_id = id;
-    }
+    p = put_segment(p, state, t);
   }
   out.resize(static_cast<size_t>(p - out.data()));
 }
@@ -383,6 +299,8 @@ inline char* put_byte(char* o, unsigned char c) {
 // vector store.
 constexpr ptrdiff_t kStepRoom = 6 * 16 + 16;
 constexpr ptrdiff_t kWideStepRoom = 6 * 32 + 16;
+// The same for four wide steps, taken with one test of the room.
+constexpr ptrdiff_t kFourStepsRoom = 4 * 6 * 32 + 16;
 
 // Lengthens `out` to `n` bytes past `o` (the room is cleared, so it grows a
 // little at a time); `o` and `limit` follow the text.
@@ -480,44 +398,54 @@ constexpr auto kSpreadLengths = [] {
 // The same thirty-two bytes a step: the tests of which bytes need escapes
 // are made once for both halves, whose four eight-byte quarters are then
 // spread as above.
-[[gnu::target("avx2")]] std::pair<const char*, char*> escape_wide_steps(const char* p,
-                                                                        const char* end, char* o,
-                                                                        const char* limit) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void escape_wide_step(const char*& p, char*& o) {
   const __m256i letters =
       _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0, 0, 0, 0, 0, 0, 0,
                        0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0);
   const __m256i backslashes = _mm256_set1_epi8('\\');
   const __m128i backslashes16 = _mm_set1_epi8('\\');
-  while (end - p >= 32 && limit - o >= kWideStepRoom) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x1F)), v);
-    __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x0F)), v);
-    __m256i letter = _mm256_and_si256(_mm256_shuffle_epi8(letters, v), low);
-    // A control without a letter of its own?
-    if (!_mm256_testz_si256(control, _mm256_cmpeq_epi8(letter, _mm256_setzero_si256())))
-        [[unlikely]] {
-      for (const char* step_end = p + 32; p < step_end;)
-        o = put_byte(o, static_cast<unsigned char>(*p++));
-      continue;
-    }
-    __m256i quote = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"'));
-    __m256i backslash = _mm256_cmpeq_epi8(v, backslashes);
-    auto mask = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_or_si256(control, _mm256_or_si256(quote, backslash))));
-    __m256i source = _mm256_or_si256(_mm256_andnot_si256(low, v), letter);
-    __m128i halves[2] = {_mm256_castsi256_si128(source), _mm256_extracti128_si256(source, 1)};
-    for (int q = 0; q < 4; ++q) {
-      unsigned m = (mask >> (8 * q)) & 0xFF;
-      __m128i half = halves[q >> 1];
-      __m128i lanes = (q & 1) ? _mm_unpackhi_epi64(half, backslashes16)
-                              : _mm_unpacklo_epi64(half, backslashes16);
-      __m128i spread =
-          _mm_shuffle_epi8(lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(&kSpreads[m])));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), spread);
-      o += kSpreadLengths[m];
-    }
-    p += 32;
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x1F)), v);
+  __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(0x0F)), v);
+  __m256i letter = _mm256_and_si256(_mm256_shuffle_epi8(letters, v), low);
+  // A control without a letter of its own?
+  if (!_mm256_testz_si256(control, _mm256_cmpeq_epi8(letter, _mm256_setzero_si256())))
+      [[unlikely]] {
+    for (const char* step_end = p + 32; p < step_end;)
+      o = put_byte(o, static_cast<unsigned char>(*p++));
+    return;
   }
+  __m256i quote = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"'));
+  __m256i backslash = _mm256_cmpeq_epi8(v, backslashes);
+  auto mask = static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_or_si256(control, _mm256_or_si256(quote, backslash))));
+  __m256i source = _mm256_or_si256(_mm256_andnot_si256(low, v), letter);
+  __m128i halves[2] = {_mm256_castsi256_si128(source), _mm256_extracti128_si256(source, 1)};
+  for (int q = 0; q < 4; ++q) {
+    unsigned m = (mask >> (8 * q)) & 0xFF;
+    __m128i half = halves[q >> 1];
+    __m128i lanes =
+        (q & 1) ? _mm_unpackhi_epi64(half, backslashes16) : _mm_unpacklo_epi64(half, backslashes16);
+    __m128i spread =
+        _mm_shuffle_epi8(lanes, _mm_load_si128(reinterpret_cast<const __m128i*>(&kSpreads[m])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), spread);
+    o += kSpreadLengths[m];
+  }
+  p += 32;
+}
+
+[[gnu::target("avx2")]] std::pair<const char*, char*> escape_wide_steps(const char* p,
+                                                                        const char* end, char* o,
+                                                                        const char* limit) {
+  // Four steps a test of the ends while there is room for four, then one at
+  // a time.
+  while (end - p >= 4 * 32 && limit - o >= kFourStepsRoom) {
+    escape_wide_step(p, o);
+    escape_wide_step(p, o);
+    escape_wide_step(p, o);
+    escape_wide_step(p, o);
+  }
+  while (end - p >= 32 && limit - o >= kWideStepRoom) escape_wide_step(p, o);
   return {p, o};
 }
 
@@ -539,7 +467,7 @@ void append_json_string(std::string& out, std::string_view text) {
   // closing quote), whichever is less. The room is cleared as the text is
   // lengthened, so it grows by at most kChunk: what is cleared and not
   // written is at most that.
-  constexpr size_t kChunk = 1024;
+  constexpr size_t kChunk = 2000;
   out.reserve(out.size() + text.size() + text.size() / 8 + 64);
   const char* p = text.data();
   const char* end = p + text.size();

@@ -16,6 +16,7 @@
 #include "quarn/common/utf8.h"
 #include "quarn/driver/compiler.h"
 #include "quarn/ecma/codegen/text_writer.h"
+#include "quarn/sourcemap/mappings_writer.h"
 #include "quarn/timer/timer.h"
 
 namespace quarn::driver {
@@ -216,20 +217,49 @@ class NameIndex {
 
 // The index in the map's `names` of each name text. Atoms are interned, so
 // equal texts share a handle: a slot is keyed by the handle's bits and a
-// name already seen is found without reading its entry.
+// name already seen is found without reading its entry. The table is kept
+// per thread from print to print, grown to the most names a file had, and
+// only the slots a print filled are cleared after it.
 class NameIds {
  public:
-  uint32_t id_of(const Atom& name, std::vector<std::string>& names) {
-    if (count_ >= limit_) grow();
+  struct Slot {
+    uint64_t key = 0;  // 0: empty (no atom has a null handle)
+    uint32_t id = 0;
+  };
+  struct Table {
+    std::vector<Slot> slots;  // a power of two of them, or none
+    std::vector<uint32_t> used;
+  };
+
+  NameIds() : table_(std::move(kept_)) {
+    kept_ = {};
+    if (!table_.slots.empty()) {
+      mask_ = table_.slots.size() - 1;
+      limit_ = table_.slots.size() / 2;
+    }
+  }
+  ~NameIds() {
+    for (uint32_t i : table_.used) table_.slots[i] = Slot{};
+    table_.used.clear();
+    // A table grown for a file of very many names is not pinned.
+    if (table_.slots.size() <= kMaxKeptSlots) kept_ = std::move(table_);
+  }
+  NameIds(const NameIds&) = delete;
+  NameIds& operator=(const NameIds&) = delete;
+
+  template <class List>
+  uint32_t id_of(const Atom& name, List& names) {
+    if (table_.used.size() >= limit_) grow();
     const uint64_t key = std::bit_cast<uint64_t>(name);
     const size_t mask = mask_;
+    Slot* slots = table_.slots.data();
     for (size_t i = slot_of(key, mask);; i = (i + 1) & mask) {
-      Slot& s = slots_[i];
+      Slot& s = slots[i];
       if (s.key == key) return s.id;
       if (s.key == 0) {
         s = {key, static_cast<uint32_t>(names.size())};
+        table_.used.push_back(static_cast<uint32_t>(i));
         names.emplace_back(name.str());
-        ++count_;
         return s.id;
       }
     }
@@ -237,32 +267,32 @@ class NameIds {
 
  private:
   static_assert(sizeof(Atom) == sizeof(uint64_t));
-  struct Slot {
-    uint64_t key = 0;  // 0: empty (no atom has a null handle)
-    uint32_t id = 0;
-  };
+  // Most files have a few dozen names.
+  static constexpr size_t kFirstSlots = 64;
+  static constexpr size_t kMaxKeptSlots = 4096;
   static size_t slot_of(uint64_t key, size_t mask) {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
   }
-  void grow() {
-    std::vector<Slot> old = std::move(slots_);
-    // Most files have a few dozen names: a small first table is cleared
-    // sooner than it is outgrown.
-    slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-    size_t mask = mask_ = slots_.size() - 1;
-    limit_ = slots_.size() / 2;
-    for (const Slot& s : old) {
-      if (s.key == 0) continue;
+  [[gnu::noinline]] void grow() {
+    size_t size = std::max(kFirstSlots, table_.slots.size() * 2);
+    std::vector<Slot> old(size);
+    old.swap(table_.slots);
+    size_t mask = mask_ = size - 1;
+    limit_ = size / 2;
+    for (uint32_t& k : table_.used) {
+      const Slot& s = old[k];
       size_t i = slot_of(s.key, mask);
-      while (slots_[i].key != 0) i = (i + 1) & mask;
-      slots_[i] = s;
+      while (table_.slots[i].key != 0) i = (i + 1) & mask;
+      table_.slots[i] = s;
+      k = static_cast<uint32_t>(i);
     }
   }
-  std::vector<Slot> slots_;
-  size_t count_ = 0;
+  static thread_local Table kept_;
+  Table table_;
   // The table grows when it holds limit_ names (none yet: at once).
   size_t mask_ = 0, limit_ = 0;
 };
+thread_local NameIds::Table NameIds::kept_;
 
 // The source-map entries of a print, the segments and the names made of
 // them, kept per thread the same way: a large file's lists would otherwise
@@ -272,6 +302,12 @@ struct KeptLists {
   std::vector<codegen::SrcmapEntry> entries;
   std::vector<sourcemap::Token> tokens;
   std::vector<std::string> names;
+  // The segments and names of a map written as it is built; the names are
+  // the texts of the program's atoms, which outlive the print.
+  struct Encoded {
+    std::string mappings;
+    std::vector<std::string_view> names;
+  } encoded;
 };
 thread_local KeptLists kept_lists;
 
@@ -294,8 +330,13 @@ void give_back_list(std::vector<T>& kept, std::vector<T>& list) {
 // files and escaped from there into the JSON rather than copied first.
 using ContentViews = std::vector<std::optional<std::string_view>>;
 
+using Encoded = KeptLists::Encoded;
+
+// With kEncode the segments are written into `encoded` as they are made, with
+// the names, and the document has neither; else they are its tokens and names.
+template <bool kEncode>
 SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
-                       const OutputMapSettings& settings, ContentViews* views) {
+                       const OutputMapSettings& settings, ContentViews* views, Encoded* encoded) {
   SourceMapDoc doc;
   sourcemap::SourceMap& map = doc.map;
   absl::flat_hash_map<std::string, uint32_t> source_index;
@@ -334,13 +375,53 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   // A token per entry at most, written in place and cut to length after;
   // the tokens the list kept are written over, so only room past them is
   // filled.
-  map.tokens = std::move(kept_lists.tokens);
-  kept_lists.tokens = {};
-  map.tokens.resize(entries.size());
-  sourcemap::Token* out = map.tokens.data();
+  sourcemap::Token* out = nullptr;
+  if constexpr (!kEncode) {
+    map.tokens = std::move(kept_lists.tokens);
+    kept_lists.tokens = {};
+    map.tokens.resize(entries.size());
+    out = map.tokens.data();
+  }
+  // Or the segments, written through a raw pointer within room made a step
+  // at a time, as append_mappings writes them.
+  constexpr size_t kStep = 1024;
+  char* p = nullptr;
+  char* limit = nullptr;
+  sourcemap::MappingsState state;
+  std::string* mappings = nullptr;
+  if constexpr (kEncode) {
+    mappings = &encoded->mappings;
+    encoded->names.clear();
+    mappings->clear();
+    mappings->reserve(entries.size() * 6 + 2 * sourcemap::MappingsState::kSegmentRoom +
+                      sourcemap::MappingsState::kBreakBlock);
+    p = limit = mappings->data();
+  }
+  auto put = [&](uint32_t dst_line, uint32_t dst_col, uint32_t src_line, uint32_t src_col,
+                 uint32_t src_id, uint32_t name_id) {
+    if constexpr (kEncode) {
+      size_t n = state.room_for(dst_line);
+      if (static_cast<size_t>(limit - p) < n) [[unlikely]] {
+        size_t used = static_cast<size_t>(p - mappings->data());
+        limit = sourcemap::grow_mappings_room(*mappings, used, n, kStep);
+        p = mappings->data() + used;
+      }
+      p = sourcemap::put_segment(p, state, {dst_line, dst_col, src_line, src_col, src_id, name_id});
+    } else {
+      // Field by field: as one block the compiler packs them in vector
+      // registers first, at twice the instructions.
+      out->dst_line = dst_line;
+      out->dst_col = dst_col;
+      out->src_line = src_line;
+      out->src_col = src_col;
+      out->src_id = src_id;
+      out->name_id = name_id;
+      ++out;
+    }
+  };
   const SourceMapNames* names = settings.source_map_names;
   const bool columns = settings.emit_source_map_columns;
-  if (names) map.names = take_list(kept_lists.names);
+  if (!kEncode && names) map.names = take_list(kept_lists.names);
   NameIndex name_at(names);
 
   for (const codegen::SrcmapEntry& e : entries) {
@@ -351,7 +432,7 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
       if (pos == 0 && e.line == 0 && e.column == 0) continue;
       if (pos == 0xFFFFFFFFu) {
         if (current_src == sourcemap::Token::kNone) continue;
-        *out++ = {e.line, e.column, 0, 0, current_src, sourcemap::Token::kNone};
+        put(e.line, e.column, 0, 0, current_src, sourcemap::Token::kNone);
         last_line = e.line;
         continue;
       }
@@ -398,20 +479,16 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
     uint32_t name_id = sourcemap::Token::kNone;
     if (names) {
       if (const SourceMapNames::Item* found = name_at.find(pos))
-        name_id = name_ids.id_of(found->second, map.names);
+        name_id = kEncode ? name_ids.id_of(found->second, encoded->names)
+                          : name_ids.id_of(found->second, map.names);
     }
-    // Field by field: as one block the compiler packs them in vector
-    // registers first, at twice the instructions.
-    out->dst_line = e.line;
-    out->dst_col = e.column;
-    out->src_line = static_cast<uint32_t>(lines.line());
-    out->src_col = column;
-    out->src_id = current_src;
-    out->name_id = name_id;
-    ++out;
+    put(e.line, e.column, static_cast<uint32_t>(lines.line()), column, current_src, name_id);
     last_line = e.line;
   }
-  map.tokens.resize(static_cast<size_t>(out - map.tokens.data()));
+  if constexpr (kEncode)
+    mappings->resize(static_cast<size_t>(p - mappings->data()));
+  else
+    map.tokens.resize(static_cast<size_t>(out - map.tokens.data()));
   if (!map.sources_content.empty()) map.sources_content.resize(map.sources.size());
   if (views && !views->empty()) views->resize(map.sources.size());
   return doc;
@@ -421,7 +498,15 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
 
 SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
                               const OutputMapSettings& settings) {
-  return build_map(cm, entries, settings, nullptr);
+  return build_map<false>(cm, entries, settings, nullptr, nullptr);
+}
+
+std::string encode_output_mappings(const SourceMap& cm,
+                                   const std::vector<codegen::SrcmapEntry>& entries,
+                                   const OutputMapSettings& settings) {
+  Encoded encoded;
+  build_map<true>(cm, entries, settings, nullptr, &encoded);
+  return encoded.mappings;
 }
 
 namespace {
@@ -566,8 +651,10 @@ bool is_plain_json(std::string_view text, size_t quotes) {
 using Ranges = std::vector<std::pair<size_t, size_t>>;
 
 // With `views`, where each embedded text lies in the result goes to `texts`,
-// and after them where the segments lie (base64 digits, "," and ";").
-std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Ranges* texts) {
+// and after them where the segments lie (base64 digits, "," and ";"). The
+// segments and names are the document's, or `encoded` when it is given.
+std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Ranges* texts,
+                       const Encoded* encoded) {
   const sourcemap::SourceMap& m = doc.map;
   size_t content_size = 0;
   if (views)
@@ -575,22 +662,26 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
   else
     for (const auto& c : m.sources_content) content_size += c ? c->size() : 0;
   size_t list_size = 0;
-  for (const auto* list : {&m.sources, &m.names})
-    for (const std::string& item : *list) list_size += item.size() + 3;
+  for (const std::string& item : m.sources) list_size += item.size() + 3;
+  if (encoded)
+    for (std::string_view item : encoded->names) list_size += item.size() + 3;
+  else
+    for (const std::string& item : m.names) list_size += item.size() + 3;
   std::string out = take_buffer();
   // Room for the texts with a few escapes, the names, about six bytes a
   // segment, and the block an embedded text is escaped into at most (six
   // bytes a byte), so that no text is copied again by a growth.
-  out.reserve(content_size + content_size / 16 + list_size + m.tokens.size() * 6 +
+  size_t mappings_size = encoded ? encoded->mappings.size() : m.tokens.size() * 6;
+  out.reserve(content_size + content_size / 16 + list_size + mappings_size +
               6 * std::min<size_t>(content_size, 4096) + 256);
   out += "{\"version\":3";
-  auto strings = [&](const std::vector<std::string>& items) {
+  auto strings = [&](const auto& items) {
     // Mostly short identifiers with nothing to escape: all are copied
     // quoted as they are, then written again escaped if a check of the
     // whole finds a byte to escape or a quote of their own.
     size_t at = out.size();
     size_t length = 2 + (items.empty() ? 0 : items.size() - 1);
-    for (const std::string& item : items) length += item.size() + 2;
+    for (const auto& item : items) length += item.size() + 2;
     out.resize(at + length);
     char* o = out.data() + at;
     *o++ = '[';
@@ -640,11 +731,17 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
   else
     contents(m.sources_content);
   out += ",\"names\":";
-  strings(m.names);
+  if (encoded)
+    strings(encoded->names);
+  else
+    strings(m.names);
   // Base64 digits, "," and ";": nothing to escape.
   out += ",\"mappings\":\"";
   size_t mappings_at = out.size();
-  m.append_mappings(out);
+  if (encoded)
+    out += encoded->mappings;
+  else
+    m.append_mappings(out);
   if (texts) texts->emplace_back(mappings_at, out.size());
   out += '"';
   if (doc.debug_id) {
@@ -658,7 +755,7 @@ std::string write_json(const SourceMapDoc& doc, const ContentViews* views, Range
 }  // namespace
 
 std::string write_map_json(const SourceMapDoc& doc) {
-  return write_json(doc, nullptr, nullptr);
+  return write_json(doc, nullptr, nullptr, nullptr);
 }
 
 void give_back_output(TransformOutput& output) {
@@ -694,11 +791,15 @@ Result<TransformOutput, Error> Compiler::print(const SourceMap& cm, const ast::P
     ContentViews views;
     ContentViews* own = req.input_map ? nullptr : &views;
     if (req.input_map) settings.inline_sources_content = false;
-    SourceMapDoc doc = build_map(cm, entries, settings, own);
+    // Without an input map the segments are written as they are made.
+    Encoded* encoded = own ? &kept_lists.encoded : nullptr;
+    SourceMapDoc doc = own ? build_map<true>(cm, entries, settings, own, encoded)
+                           : build_map<false>(cm, entries, settings, nullptr, nullptr);
     if (req.input_map) doc = compose_with_input_map(doc, *req.input_map);
     if (req.source_root) doc.map.source_root = req.source_root;
     Ranges texts;
-    std::string json = write_json(doc, own, own ? &texts : nullptr);
+    std::string json = write_json(doc, own, own ? &texts : nullptr, encoded);
+    if (encoded && encoded->mappings.capacity() > KeptLists::kMaxBytes) *encoded = {};
     give_back_list(kept_lists.tokens, doc.map.tokens);
     give_back_list(kept_lists.names, doc.map.names);
     give_back_list(kept_lists.entries, entries);

@@ -2,6 +2,8 @@
 // inline maps, hidden files, the JSON form and composition with an input map.
 #include "quarn/driver/print.h"
 
+#include <set>
+
 #include "quarn/common/base64.h"
 #include "quarn/common/json.h"
 #include "quarn/driver/input_source_map.h"
@@ -103,14 +105,22 @@ TEST(PrintMaps, SourceEntriesAndColumns) {
 // close together, far apart (a long literal between them), after a character
 // that is not ASCII (columns in UTF-16 units), on lines one after another and
 // further apart, with and without such characters, met out of line order
-// (class fields moved into the constructor) and past names printed nowhere
-// (imports of types only).
+// (class fields moved into the constructor), past names printed nowhere
+// (imports of types only), and so many that the table of names grows, in
+// one file and then in the next (the table is kept between prints, but not
+// when it grew very large).
 TEST(PrintMaps, NamesAtTheirPositions) {
   constexpr const char* kJs = R"({"sourceMaps": true})";
   constexpr const char* kFieldsMoved =
       R"({"sourceMaps": true, "jsc": {"parser": {"syntax": "typescript"},
           "transform": {"useDefineForClassFields": false}}})";
   const std::string e = "\xC3\xA9";
+  auto many = [](int count) {
+    std::string code = "let n0 = 0";
+    for (int i = 1; i < count; ++i)
+      code += ", n" + std::to_string(i) + " = n" + std::to_string(i / 2);
+    return code + ";\n";
+  };
   const std::pair<std::string, const char*> cases[] = {
       {"let first = second + third;\nfoo(first.bar, { third });\n", kJs},
       {"const a = 1;\nconst s = \"" + std::string(4000, 'x') + "\";\nlet b = a;\n", kJs},
@@ -123,6 +133,9 @@ TEST(PrintMaps, NamesAtTheirPositions) {
       {"class A {\n  " + e + "x = " + e + ";\n  y = b;\n  constructor() {\n    run(" + e +
            ", b);\n  }\n}\n",
        kFieldsMoved},
+      {many(3000), kJs},
+      {many(100), kJs},
+      {many(40), kJs},
   };
   for (const auto& [code, config] : cases) {
     auto map = map_of(compile(code, "/w/a.ts", config));
@@ -150,6 +163,9 @@ TEST(PrintMaps, NamesAtTheirPositions) {
       EXPECT_EQ(line.substr(byte, name.size()), name) << code;
     }
     EXPECT_GE(named, 3u) << code;
+    // Each text once.
+    std::set<std::string> distinct(map.names.begin(), map.names.end());
+    EXPECT_EQ(distinct.size(), map.names.size()) << code;
   }
 }
 
@@ -192,6 +208,8 @@ TEST(PrintMaps, NamesOfSegmentsInAnyOrder) {
   OutputMapSettings settings;
   settings.source_map_names = &names;
   SourceMapDoc doc = build_output_map(cm, entries, settings);
+  // A print writes the segments as it reads the entries: the same text.
+  EXPECT_EQ(encode_output_mappings(cm, entries, settings), doc.map.encode_mappings());
   ASSERT_EQ(doc.map.tokens.size(), std::size(order));
   for (size_t k = 0; k < std::size(order); ++k) {
     const sourcemap::Token& t = doc.map.tokens[k];
@@ -219,6 +237,7 @@ TEST(PrintMaps, ManySourcesEachOnce) {
   for (uint32_t k = 0; k < std::size(order); ++k)
     entries.push_back({files[order[k]]->start_pos(), k, 0});
   SourceMapDoc doc = build_output_map(cm, entries, OutputMapSettings{});
+  EXPECT_EQ(encode_output_mappings(cm, entries, OutputMapSettings{}), doc.map.encode_mappings());
   std::vector<std::string> want;
   for (int i = 0; i < 11; ++i) want.push_back("/w/f" + std::to_string(i) + ".js");
   EXPECT_EQ(doc.map.sources, want);
@@ -309,6 +328,7 @@ TEST(PrintMaps, HiddenFilesGiveNoSources) {
   };
   OutputMapSettings settings;
   SourceMapDoc doc = build_output_map(cm, entries, settings);
+  EXPECT_EQ(encode_output_mappings(cm, entries, settings), doc.map.encode_mappings());
   EXPECT_EQ(doc.map.sources, (std::vector<std::string>{"/w/a.js", "shown"}));
   ASSERT_EQ(doc.map.tokens.size(), 3u);
   EXPECT_EQ(doc.map.tokens[0], (sourcemap::Token{0, 0, 0, 1, 0, sourcemap::Token::kNone}));

@@ -72,6 +72,11 @@ std::optional<std::string> relative_path(std::string_view file, std::string_view
 // The map of the printer's entries, in the order they were recorded.
 SourceMapDoc build_output_map(const SourceMap& cm, const std::vector<codegen::SrcmapEntry>& entries,
                               const OutputMapSettings& settings);
+// Its "mappings" text, written as the entries are read, the way a print
+// writes it.
+std::string encode_output_mappings(const SourceMap& cm,
+                                   const std::vector<codegen::SrcmapEntry>& entries,
+                                   const OutputMapSettings& settings);
 
 // The input map with its mappings replaced by the output's mappings traced
 // through it: the result points into the input map's sources.
