@@ -57,6 +57,32 @@ bool namespace_may_carry_value(const TsNamespaceBody& body) {
 // Whether the name the TypeScript pass derives for a temporary holding `e`
 // reads `e` as it stands: TypeScript syntax and parentheses taken out
 // first could change it.
+// An enum initialiser that names nothing: literals and operators on them.
+// Lowered, such an enum names only itself, with the context it has here.
+bool names_nothing(const Expr& e) {
+  switch (e.kind()) {
+    case Expr::Kind::Lit:
+      return true;
+    case Expr::Kind::Unary:
+      return deep([&] { return names_nothing(*e.as_unary().arg); });
+    case Expr::Kind::Paren:
+      return deep([&] { return names_nothing(*e.as_paren().expr); });
+    case Expr::Kind::Bin:
+      return deep(
+          [&] { return names_nothing(*e.as_bin().left) && names_nothing(*e.as_bin().right); });
+    case Expr::Kind::Tpl:
+      return e.as_tpl().exprs.empty();
+    default:
+      return false;
+  }
+}
+
+bool enum_names_nothing(const TsEnumDecl& n) {
+  for (const TsEnumMember& m : n.members)
+    if (m.init && !names_nothing(**m.init)) return false;
+  return true;
+}
+
 bool alias_source_plain(const Expr& e) {
   return deep([&] {
     switch (e.kind()) {
@@ -574,9 +600,9 @@ void Resolver::visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) {
 // Member names are values of the enum's scope, so an initialiser that names
 // another member finds it; the member identifiers themselves stay as parsed.
 void Resolver::visit_mut_ts_enum_decl(TsEnumDecl& n) {
-  // Lowered to a function under new names (a namespace's are looked at as
-  // the namespace).
-  names_meet_ = names_meet_ || (!n.declare && !state_.in_namespace);
+  // Lowered to a function whose initialisers may name a member where none is
+  // bound any more (a namespace's are looked at as the namespace).
+  names_meet_ = names_meet_ || (!n.declare && !state_.in_namespace && !enum_names_nothing(n));
   declare_binding(n.id, BindingKind::Lexical);
   ScopeGuard scope(*this, ScopeKind::Block);
   for (TsEnumMember& m : n.members)

@@ -228,6 +228,11 @@ TEST(Hygiene, ResolverSaysWhenNamesStayApart) {
       {"function f() { eval(''); let q; }", Lang::Module, false, false},
       // Contexts given before the resolver ran.
       {"a$$1; let a;", Lang::Module, false, true},
+      // A lowered enum names only itself, unless an initialiser names something.
+      {"enum E { A, B = -1, C = 'c' + `d`, D = (1 << 2) }", Lang::Ts, true, false},
+      {"enum E { A = 1, B = A }", Lang::Ts, false, false},
+      {"enum E { A = f() }", Lang::Ts, false, false},
+      {"declare enum E { A = B }", Lang::Ts, true, false},
   };
   for (const ApartCase& c : cases) {
     std::unique_ptr<Compiled> r = parse_and_resolve(c.input, c.lang);
