@@ -57,32 +57,6 @@ bool namespace_may_carry_value(const TsNamespaceBody& body) {
 // Whether the name the TypeScript pass derives for a temporary holding `e`
 // reads `e` as it stands: TypeScript syntax and parentheses taken out
 // first could change it.
-// An enum initialiser that names nothing: literals and operators on them.
-// Lowered, such an enum names only itself, with the context it has here.
-bool names_nothing(const Expr& e) {
-  switch (e.kind()) {
-    case Expr::Kind::Lit:
-      return true;
-    case Expr::Kind::Unary:
-      return deep([&] { return names_nothing(*e.as_unary().arg); });
-    case Expr::Kind::Paren:
-      return deep([&] { return names_nothing(*e.as_paren().expr); });
-    case Expr::Kind::Bin:
-      return deep(
-          [&] { return names_nothing(*e.as_bin().left) && names_nothing(*e.as_bin().right); });
-    case Expr::Kind::Tpl:
-      return e.as_tpl().exprs.empty();
-    default:
-      return false;
-  }
-}
-
-bool enum_names_nothing(const TsEnumDecl& n) {
-  for (const TsEnumMember& m : n.members)
-    if (m.init && !names_nothing(**m.init)) return false;
-  return true;
-}
-
 bool alias_source_plain(const Expr& e) {
   return deep([&] {
     switch (e.kind()) {
@@ -138,6 +112,24 @@ class NameCollector final : public ValueWalk {
  private:
   std::vector<Atom>& out_;
 };
+
+// Lowered, an enum's initialisers move into a function that binds the enum's
+// name, where one naming a member may be left bound nowhere. Naming neither,
+// each names there what it names here.
+bool enum_lowering_meets(const TsEnumDecl& n) {
+  std::vector<Atom> names;
+  NameCollector collector(names);
+  for (const TsEnumMember& m : n.members)
+    if (m.init) collector.visit_expr(**m.init);
+  if (names.empty()) return false;
+  absl::flat_hash_set<Atom> own;
+  own.insert(n.id.sym);
+  for (const TsEnumMember& m : n.members)
+    own.insert(m.id.is_ident() ? m.id.as_ident().sym : m.id.as_str().value);
+  for (Atom a : names)
+    if (own.contains(a)) return true;
+  return false;
+}
 
 // The names bound anywhere in what it walks (assignment targets too).
 class BindingCollector final : public ValueWalk {
@@ -600,9 +592,8 @@ void Resolver::visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) {
 // Member names are values of the enum's scope, so an initialiser that names
 // another member finds it; the member identifiers themselves stay as parsed.
 void Resolver::visit_mut_ts_enum_decl(TsEnumDecl& n) {
-  // Lowered to a function whose initialisers may name a member where none is
-  // bound any more (a namespace's are looked at as the namespace).
-  names_meet_ = names_meet_ || (!n.declare && !state_.in_namespace && !enum_names_nothing(n));
+  // Lowered to a function (a namespace's are looked at as the namespace).
+  names_meet_ = names_meet_ || (!n.declare && !state_.in_namespace && enum_lowering_meets(n));
   declare_binding(n.id, BindingKind::Lexical);
   ScopeGuard scope(*this, ScopeKind::Block);
   for (TsEnumMember& m : n.members)
