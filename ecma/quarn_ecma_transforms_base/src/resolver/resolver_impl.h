@@ -409,7 +409,8 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
       names_meet_ = true;
       return;
     }
-    names_meet_ = names_meet_ || id.sym == kEvalName;
+    if (id.sym == eval_name_) [[unlikely]]
+      names_meet_ = true;
     ++refs_;
     id.ctxt = reference_ctxt(id.sym);
   }
@@ -508,6 +509,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // The names the TypeScript pass will give temporaries (see param_props_meet).
   std::vector<Atom> aliases_;
   static const Atom kEvalName;
+  const Atom eval_name_ = kEvalName;  // read on every reference: no load through the global
   SyntaxContext unresolved_ctxt_;
 
   State state_;
