@@ -383,10 +383,15 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   [[gnu::noinline]] void grow_slots();
   void add_value(Atom name, BindingKind kind);
   void add_type(Atom name);
+  void add_value_at(uint32_t slot, BindingKind kind);
+  void add_type_at(uint32_t slot);
   // The kind recorded by the nearest scope that declares `name` as a value.
   const ValueEntry* find_value(Atom name) const;
 
   void declare_binding(ast::Ident& id, BindingKind kind);
+  // An import's local name: declare_binding, then in TypeScript a type too,
+  // with one look-up of the name's slot.
+  void declare_import(ast::Ident& id);
   Found lookup(Atom name, bool stop_at_function);
   void resolve_ident(ast::Ident& id) {
     switch (state_.role) {
