@@ -415,6 +415,11 @@ class TypeStripper final : public LeafSkippingVisitMut<VisitMut> {
     }
   }
 
+  // Only a computed name holds an expression; the commonest, a plain name,
+  // without the generic walk.
+  void visit_mut_prop_name(PropName& n) override {
+    if (ComputedPropName* c = n.get_computed()) strip_operand(*c->expr);
+  }
   void visit_mut_class_method(ClassMethod& n) override {
     n.accessibility.reset();
     n.is_abstract = n.is_optional = n.is_override = false;

@@ -98,6 +98,7 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
 
   void ask_only(const IdSet& keys) {
     queried = &keys;
+    wanted_ = keys.size();
     keys.for_each([&](const ast::Id& id) {
       if (used_ids.contains(id))
         ++found_;
@@ -114,7 +115,7 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
 
   // Once every key asked about is used, nothing later can change the answer:
   // the rest of the walk is cut short.
-  bool all_found() const { return queried && found_ == queried->size(); }
+  bool all_found() const { return found_ == wanted_; }
   void visit_module_item(const ast::ModuleItem& n) override {
     if (!all_found()) ast::Visit::visit_module_item(n);
   }
@@ -221,6 +222,9 @@ class UsageCollector final : public ast::LeafSkippingVisit<ast::Visit> {
   void mark_slow(const ast::Id& id);
 
   size_t found_ = 0;  // the keys of `queried` in `used_ids`
+  // The size of `queried`, which does not change once asked; never reached
+  // without it.
+  size_t wanted_ = SIZE_MAX;
   // The keys of `queried` not yet in `used_ids`, counted per bucket; a count
   // that reaches `kStuck` stays there and only lets every name through.
   static constexpr uint8_t kStuck = 255;

@@ -50,6 +50,10 @@ TEST(StripType, Classes) {
       {"class K { get v(): number { return 1 } set v(this: K, x: number) {} }",
        "class K{get v(){return 1}set v(x){}}"},
       {"@dec<T>() class D { @f m(@g a: string) {} }", "@dec()\nclass D{@f\nm(@g\na){}}"},
+      // Computed names of every kind of member, and plain ones beside them.
+      {"class E { [k as K]() {} [j!]: number = 1; get [x<T>]() { return 1 } constructor() {} "
+       "static [<K>s] = o as O; m() {} }",
+       "class E{[k](){}[j]=1;get[x](){return 1}constructor(){}static [s]=o;m(){}}"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }
@@ -98,6 +102,8 @@ TEST(StripType, Expressions) {
       {"x = new Map<string, number>();", "x=new Map;"},
       {"f<T>(x); a?.b<T>(); tag<T>`t`;", "f(x);a?.b();tag`t`;"},
       {"(x as any) = 1; obj.a! = 1; (<any>y).z = 2;", "x=1;obj.a=1;y.z=2;"},
+      {"o = { get [a as K]() { return 1 }, set [b!](v: T) {}, [c<T>]<U>() {}, d: 1 };",
+       "o={get[a](){return 1},set[b](v){},[c](){},d:1};"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }

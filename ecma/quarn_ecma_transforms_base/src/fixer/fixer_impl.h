@@ -117,6 +117,20 @@ class Fixer final : public ast::VisitMut {
     if (!n.is_ident()) ast::VisitMut::visit_mut_pat(n);
   }
   void visit_mut_assign_pat_prop(ast::AssignPatProp& n) override;
+  // Its properties without the generic walk, their parts in its order: most
+  // are names without a default, which hold nothing to fix.
+  void visit_mut_object_pat(ast::ObjectPat& n) override {
+    for (ast::ObjectPatProp& p : n.props) {
+      if (ast::AssignPatProp* a = p.get_assign()) {
+        if (a->value) visit_mut_assign_pat_prop(*a);
+      } else if (ast::KeyValuePatProp* kv = p.get_key_value()) {
+        visit_mut_prop_name(kv->key);
+        visit_mut_pat(*kv->value);
+      } else {
+        visit_mut_rest_pat(p.as_rest());
+      }
+    }
+  }
   // Only a computed name holds an expression.
   void visit_mut_prop_name(ast::PropName& n) override {
     if (n.is_computed()) visit_mut_computed_prop_name(n.as_computed());

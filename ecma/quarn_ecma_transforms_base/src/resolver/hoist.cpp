@@ -100,8 +100,7 @@ class Hoister {
         Ident& local = s.is_named()     ? s.as_named().local
                        : s.is_default() ? s.as_default().local
                                         : s.as_namespace().local;
-        r_.declare_binding(local, BindingKind::Lexical);
-        if (r_.typescript_) r_.add_type(local.sym);
+        r_.declare_import(local);
       }
     } else if (m.is_export_decl()) {
       hoist_decl(m.as_export_decl().decl);

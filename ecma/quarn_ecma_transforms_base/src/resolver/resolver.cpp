@@ -231,9 +231,8 @@ void Resolver::grow_slots() {
   for (TypeEntry& e : types_) e.slot = to[e.slot];
 }
 
-void Resolver::add_value(Atom name, BindingKind kind) {
+inline void Resolver::add_value_at(uint32_t slot, BindingKind kind) {
   uint32_t d = depth();
-  uint32_t slot = slot_of(name);
   int32_t top = slots_[slot].value;
   if (top >= 0 && values_[top].depth == d) {
     values_[top].kind = kind;
@@ -253,13 +252,20 @@ void Resolver::add_value(Atom name, BindingKind kind) {
   slots_[slot].value = static_cast<int32_t>(values_.size() - 1);
 }
 
-void Resolver::add_type(Atom name) {
+void Resolver::add_value(Atom name, BindingKind kind) {
+  add_value_at(slot_of(name), kind);
+}
+
+inline void Resolver::add_type_at(uint32_t slot) {
   uint32_t d = depth();
-  uint32_t slot = slot_of(name);
   int32_t top = slots_[slot].type;
   if (top >= 0 && types_[top].depth == d) return;
   types_.push_back(TypeEntry{slot, d, top});
   slots_[slot].type = static_cast<int32_t>(types_.size() - 1);
+}
+
+void Resolver::add_type(Atom name) {
+  add_type_at(slot_of(name));
 }
 
 const ValueEntry* Resolver::find_value(Atom name) const {
@@ -278,6 +284,20 @@ void Resolver::declare_binding(Ident& id, BindingKind kind) {
   else
     add_value(id.sym, kind);
   id.ctxt = scope_ctxt(depth());
+}
+
+void Resolver::declare_import(Ident& id) {
+  bool declare = id.ctxt.is_empty();
+  if (!declare && !typescript_) return;
+  uint32_t slot = slot_of(id.sym);
+  if (declare) {
+    if (state_.in_type_position)
+      add_type_at(slot);
+    else
+      add_value_at(slot, BindingKind::Lexical);
+    id.ctxt = scope_ctxt(depth());
+  }
+  if (typescript_) add_type_at(slot);
 }
 
 Found Resolver::lookup(Atom name, bool stop_at_function) {

@@ -383,10 +383,15 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   [[gnu::noinline]] void grow_slots();
   void add_value(Atom name, BindingKind kind);
   void add_type(Atom name);
+  void add_value_at(uint32_t slot, BindingKind kind);
+  void add_type_at(uint32_t slot);
   // The kind recorded by the nearest scope that declares `name` as a value.
   const ValueEntry* find_value(Atom name) const;
 
   void declare_binding(ast::Ident& id, BindingKind kind);
+  // An import's local name: declare_binding, then in TypeScript a type too,
+  // with one look-up of the name's slot.
+  void declare_import(ast::Ident& id);
   Found lookup(Atom name, bool stop_at_function);
   void resolve_ident(ast::Ident& id) {
     switch (state_.role) {
@@ -409,7 +414,8 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
       names_meet_ = true;
       return;
     }
-    names_meet_ = names_meet_ || id.sym == kEvalName;
+    if (id.sym == eval_name_) [[unlikely]]
+      names_meet_ = true;
     ++refs_;
     id.ctxt = reference_ctxt(id.sym);
   }
@@ -508,6 +514,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // The names the TypeScript pass will give temporaries (see param_props_meet).
   std::vector<Atom> aliases_;
   static const Atom kEvalName;
+  const Atom eval_name_ = kEvalName;  // read on every reference: no load through the global
   SyntaxContext unresolved_ctxt_;
 
   State state_;

@@ -113,6 +113,24 @@ class NameCollector final : public ValueWalk {
   std::vector<Atom>& out_;
 };
 
+// Lowered, an enum's initialisers move into a function that binds the enum's
+// name, where one naming a member may be left bound nowhere. Naming neither,
+// each names there what it names here.
+bool enum_lowering_meets(const TsEnumDecl& n) {
+  std::vector<Atom> names;
+  NameCollector collector(names);
+  for (const TsEnumMember& m : n.members)
+    if (m.init) collector.visit_expr(**m.init);
+  if (names.empty()) return false;
+  absl::flat_hash_set<Atom> own;
+  own.insert(n.id.sym);
+  for (const TsEnumMember& m : n.members)
+    own.insert(m.id.is_ident() ? m.id.as_ident().sym : m.id.as_str().value);
+  for (Atom a : names)
+    if (own.contains(a)) return true;
+  return false;
+}
+
 // The names bound anywhere in what it walks (assignment targets too).
 class BindingCollector final : public ValueWalk {
  public:
@@ -574,9 +592,8 @@ void Resolver::visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) {
 // Member names are values of the enum's scope, so an initialiser that names
 // another member finds it; the member identifiers themselves stay as parsed.
 void Resolver::visit_mut_ts_enum_decl(TsEnumDecl& n) {
-  // Lowered to a function under new names (a namespace's are looked at as
-  // the namespace).
-  names_meet_ = names_meet_ || (!n.declare && !state_.in_namespace);
+  // Lowered to a function (a namespace's are looked at as the namespace).
+  names_meet_ = names_meet_ || (!n.declare && !state_.in_namespace && enum_lowering_meets(n));
   declare_binding(n.id, BindingKind::Lexical);
   ScopeGuard scope(*this, ScopeKind::Block);
   for (TsEnumMember& m : n.members)

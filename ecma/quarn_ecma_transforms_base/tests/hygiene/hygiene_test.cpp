@@ -228,6 +228,14 @@ TEST(Hygiene, ResolverSaysWhenNamesStayApart) {
       {"function f() { eval(''); let q; }", Lang::Module, false, false},
       // Contexts given before the resolver ran.
       {"a$$1; let a;", Lang::Module, false, true},
+      // A lowered enum's initialisers keep what they name, unless they name
+      // the enum or a member.
+      {"enum E { A, B = -1, C = 'c' + `d`, D = (1 << 2) }", Lang::Ts, true, false},
+      {"enum E { A = f(x.B) * 2 }", Lang::Ts, true, false},
+      {"enum E { A = 1, B = A }", Lang::Ts, false, false},
+      {"enum E { A = g({ B }), B = 1 }", Lang::Ts, false, false},
+      {"enum E { A = E.B, B = 1 }", Lang::Ts, false, false},
+      {"declare enum E { A = B }", Lang::Ts, true, false},
   };
   for (const ApartCase& c : cases) {
     std::unique_ptr<Compiled> r = parse_and_resolve(c.input, c.lang);
