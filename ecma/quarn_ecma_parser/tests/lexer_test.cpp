@@ -490,6 +490,38 @@ TEST(LexerTest, EveryReaderFillsTheWholeSlot) {
   }
 }
 
+// A parser-driven lexer reads plain code by a shorter way than one on its own
+// (which the driven one also falls back on): both read the same tokens, spans,
+// line breaks and errors, with the input cut after each token (its last 16
+// bytes go the long way). The text holds each way out of the short one:
+// comments and white space beyond ASCII among the spaces, names new and
+// repeated, long, escaped and beyond ASCII, literals and operators the
+// in-place readers leave, HTML-like comments.
+TEST(LexerTest, DrivenAndStandaloneLexersAgree) {
+  const std::string src =
+      "let a = b;\n    if (a) { return longIdentifierNameOverSixteen + caf\u00e9 + a }\n"
+      "\tx\u00a0y \\u0061b ab\\u0063 // c\n/* d */ z.w?.v ?? 'str' + \"s\\n\" - 1.5e3 * 0x1f\n"
+      "  q &&= r || s === t !== u <= v >>> 2 % 12n ... @ ~ !w ++ -- => ; .5 x\u2028y\n"
+      "x\n<!-- h\ny\n--> z\n        deeply.indented.names.longIdentifierNameOverSixteen";
+  for (size_t cut = 1; cut <= src.size(); ++cut) {
+    if (cut < src.size() && src[cut] != ' ' && src[cut] != '\n') continue;
+    std::string_view text(src.data(), cut);
+    Lexer alone(testing::es(), EsVersion::EsNext, text, BytePos(1));
+    Lexer driven(testing::es(), EsVersion::EsNext, text, BytePos(1));
+    driven.set_parser_driven();
+    for (int i = 0;; ++i) {
+      std::optional<SpannedToken> want = alone.next_token(), got = driven.next_token();
+      ASSERT_EQ(got.has_value(), want.has_value()) << text << "\ntoken " << i;
+      if (!want) break;
+      EXPECT_EQ(got->token, want->token)
+          << text << "\ntoken " << i << ": " << describe(want->token);
+      EXPECT_EQ(got->span, want->span) << text << "\ntoken " << i;
+      EXPECT_EQ(got->had_line_break, want->had_line_break) << text << "\ntoken " << i;
+    }
+    EXPECT_EQ(error_kinds(driven.take_errors()), error_kinds(alone.take_errors())) << text;
+  }
+}
+
 // Strings of every length up to past the in-place reader's 14 bytes, with
 // either quote, with the input's end near and far, with an escape or a line
 // break at each place: one value and raw whichever reader took them.
