@@ -400,7 +400,9 @@ inline void Lexer::finish_plain_token(SpannedToken& out, BytePos start, bool lin
 void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
   SpannedToken& out = slot.emplace(Token::Unfilled{});
   // Nothing off the inline path means a driven lexer.
-  if (state_.off_inline != 0 || !comment_buffer_.pending_leading.empty()) [[unlikely]]
+  if (state_.off_inline != 0) [[unlikely]]
+    return next_token_off_inline(slot);
+  if (!comment_buffer_.pending_leading.empty()) [[unlikely]]
     return next_token_rest(slot, false);
   // The line break is kept in the state from the start, the token's start
   // as soon as known: fewer registers held.
@@ -478,6 +480,12 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
     cls = std::bit_cast<uint16_t>(class_of(token));
   }
   finish_plain_token(out, state_.token_start, state_.had_line_break, cls);
+}
+
+// A template piece or a JSX token of a driven lexer, straight to its reader.
+void Lexer::next_token_off_inline(std::optional<SpannedToken>& slot) {
+  if (!mode_token_here()) return next_token_rest(slot, false);
+  if (!next_mode_token(*slot)) slot.reset();
 }
 
 // The finishers of next_token_into, which has moved to the token's start
