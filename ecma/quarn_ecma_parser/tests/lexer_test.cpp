@@ -610,7 +610,7 @@ TEST(LexerTest, TypeScriptAngleRule) {
   check_dumps({{"a>>b", "a | >> | b"}}, testing::es(), in_type);
 }
 
-// Records the filing calls in order.
+// Records the comments filed, in order.
 class RecordingComments final : public Comments {
  public:
   std::vector<std::string> calls;
@@ -620,12 +620,16 @@ class RecordingComments final : public Comments {
   }
   void add_leading_comment(BytePos pos, Comment c) override { add("L", pos, c); }
   void add_trailing_comment(BytePos pos, Comment c) override { add("T", pos, c); }
-  void add_leading_comments(BytePos, CommentList) override {}
+  void add_leading_comments(BytePos pos, CommentList cs) override {
+    for (const Comment& c : cs) add("L", pos, c);
+  }
   bool has_leading_comments(BytePos) const override { return false; }
   void move_leading_comments(BytePos, BytePos) override {}
   std::optional<CommentList> take_leading_comments(BytePos) override { return {}; }
   std::optional<CommentList> get_leading_comments(BytePos) const override { return {}; }
-  void add_trailing_comments(BytePos, CommentList) override {}
+  void add_trailing_comments(BytePos pos, CommentList cs) override {
+    for (const Comment& c : cs) add("T", pos, c);
+  }
   bool has_trailing_comments(BytePos) const override { return false; }
   void move_trailing_comments(BytePos, BytePos) override {}
   std::optional<CommentList> take_trailing_comments(BytePos) override { return {}; }
@@ -648,6 +652,7 @@ TEST(LexerTest, CommentsAreFiledAtTheEnd) {
       {"/**/a", "L@5:block()"},
       {"/* only */ // comments", "L@1:block( only ), L@1:line( comments)"},
       {"a /* t */ b", "T@2:block( t )"},
+      {"a /* t */ /* u */ b // v\nc", "T@2:block( t ), T@2:block( u ), T@20:line( v)"},
       {"{ /* t */ }", "T@2:block( t )"},
       {"a\n/* x */ /* y */ b", "L@19:block( x ), L@19:block( y )"},
       {"a; // end", "T@3:line( end)"},
