@@ -499,7 +499,9 @@ void Lexer::end_started_token(SpannedToken& out, uint16_t cls) {
 
 void Lexer::lex_new_name(SpannedToken& out, NameSlot& slot, size_t n) {
   const char* w = cur_ - n;
-  fill_name_slot(slot, load64(w) & kWordLowMask[n], load64(w + 8) & kWordHighMask[n], w, n);
+  slot.lo = load64(w) & kWordLowMask[n];
+  slot.hi = load64(w + 8) & kWordHighMask[n];
+  slot.atom = Atom::from_short_padded(w, n);
   out.token = Token::word(Word::ident(slot.atom));
   end_started_token(out, std::bit_cast<uint16_t>(other_class(false, true)));
 }
