@@ -490,6 +490,38 @@ TEST(LexerTest, EveryReaderFillsTheWholeSlot) {
   }
 }
 
+// A parser-driven lexer reads plain code by a shorter way than one on its own
+// (which the driven one also falls back on): both read the same tokens, spans,
+// line breaks and errors, with the input cut after each token (its last 16
+// bytes go the long way). The text holds each way out of the short one:
+// comments and white space beyond ASCII among the spaces, names new and
+// repeated, long, escaped and beyond ASCII, literals and operators the
+// in-place readers leave, HTML-like comments.
+TEST(LexerTest, DrivenAndStandaloneLexersAgree) {
+  const std::string src =
+      "let a = b;\n    if (a) { return longIdentifierNameOverSixteen + caf\u00e9 + a }\n"
+      "\tx\u00a0y \\u0061b ab\\u0063 // c\n/* d */ z.w?.v ?? 'str' + \"s\\n\" - 1.5e3 * 0x1f\n"
+      "  q &&= r || s === t !== u <= v >>> 2 % 12n ... @ ~ !w ++ -- => ; .5 x\u2028y\n"
+      "x\n<!-- h\ny\n--> z\n        deeply.indented.names.longIdentifierNameOverSixteen";
+  for (size_t cut = 1; cut <= src.size(); ++cut) {
+    if (cut < src.size() && src[cut] != ' ' && src[cut] != '\n') continue;
+    std::string_view text(src.data(), cut);
+    Lexer alone(testing::es(), EsVersion::EsNext, text, BytePos(1));
+    Lexer driven(testing::es(), EsVersion::EsNext, text, BytePos(1));
+    driven.set_parser_driven();
+    for (int i = 0;; ++i) {
+      std::optional<SpannedToken> want = alone.next_token(), got = driven.next_token();
+      ASSERT_EQ(got.has_value(), want.has_value()) << text << "\ntoken " << i;
+      if (!want) break;
+      EXPECT_EQ(got->token, want->token)
+          << text << "\ntoken " << i << ": " << describe(want->token);
+      EXPECT_EQ(got->span, want->span) << text << "\ntoken " << i;
+      EXPECT_EQ(got->had_line_break, want->had_line_break) << text << "\ntoken " << i;
+    }
+    EXPECT_EQ(error_kinds(driven.take_errors()), error_kinds(alone.take_errors())) << text;
+  }
+}
+
 // Strings of every length up to past the in-place reader's 14 bytes, with
 // either quote, with the input's end near and far, with an escape or a line
 // break at each place: one value and raw whichever reader took them.
@@ -578,7 +610,7 @@ TEST(LexerTest, TypeScriptAngleRule) {
   check_dumps({{"a>>b", "a | >> | b"}}, testing::es(), in_type);
 }
 
-// Records the filing calls in order.
+// Records the comments filed, in order.
 class RecordingComments final : public Comments {
  public:
   std::vector<std::string> calls;
@@ -588,12 +620,16 @@ class RecordingComments final : public Comments {
   }
   void add_leading_comment(BytePos pos, Comment c) override { add("L", pos, c); }
   void add_trailing_comment(BytePos pos, Comment c) override { add("T", pos, c); }
-  void add_leading_comments(BytePos, CommentList) override {}
+  void add_leading_comments(BytePos pos, CommentList cs) override {
+    for (const Comment& c : cs) add("L", pos, c);
+  }
   bool has_leading_comments(BytePos) const override { return false; }
   void move_leading_comments(BytePos, BytePos) override {}
   std::optional<CommentList> take_leading_comments(BytePos) override { return {}; }
   std::optional<CommentList> get_leading_comments(BytePos) const override { return {}; }
-  void add_trailing_comments(BytePos, CommentList) override {}
+  void add_trailing_comments(BytePos pos, CommentList cs) override {
+    for (const Comment& c : cs) add("T", pos, c);
+  }
   bool has_trailing_comments(BytePos) const override { return false; }
   void move_trailing_comments(BytePos, BytePos) override {}
   std::optional<CommentList> take_trailing_comments(BytePos) override { return {}; }
@@ -616,6 +652,7 @@ TEST(LexerTest, CommentsAreFiledAtTheEnd) {
       {"/**/a", "L@5:block()"},
       {"/* only */ // comments", "L@1:block( only ), L@1:line( comments)"},
       {"a /* t */ b", "T@2:block( t )"},
+      {"a /* t */ /* u */ b // v\nc", "T@2:block( t ), T@2:block( u ), T@20:line( v)"},
       {"{ /* t */ }", "T@2:block( t )"},
       {"a\n/* x */ /* y */ b", "L@19:block( x ), L@19:block( y )"},
       {"a; // end", "T@3:line( end)"},

@@ -376,13 +376,172 @@ TokenClass Lexer::lex_listed_word(bool matchable, const char* end, Token& token)
   return other_class(false, true);
 }
 
-// The token driver. Plain code (no regular expression asked for, not the
-// first token, no template or JSX mode, or for a standalone lexer no JSX and
-// no template context) takes the inline path below: white space, then words
-// and one-character punctuators read in place, every other token through the
-// dispatch table; the rest goes to next_token_full.
+// The end of a token read in place: where it ends, and what it was.
+inline void Lexer::finish_plain_token(SpannedToken& out, BytePos start, bool line_break,
+                                      uint16_t cls) {
+  state_.prev_class = std::bit_cast<TokenClass>(cls);
+  BytePos end = cur_pos();
+  state_.prev_token_end = end;
+  state_.prev_had_line_break = line_break;
+  Span span;
+  span.lo = start;
+  span.hi = end;
+  out.span = span;
+  out.had_line_break = line_break;
+}
+
+// The token driver. Parser-driven plain code takes this path: plain white
+// space, then names, keywords, one-character punctuators and the common
+// operators read in place. It makes no call but tail calls, so that it saves
+// no registers: the rest of a token it has started goes to one of the
+// finishers below, which take the token's start and line break from the
+// state; anything else (standalone lexers, other modes, comments, the end of
+// the input) to next_token_rest, from the cursor on.
 void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
   SpannedToken& out = slot.emplace(Token::Unfilled{});
+  // Nothing off the inline path means a driven lexer.
+  if (state_.off_inline != 0) [[unlikely]]
+    return next_token_off_inline(slot);
+  if (!comment_buffer_.pending_leading.empty()) [[unlikely]]
+    return next_token_rest(slot, false);
+  // The line break is kept in the state from the start, the token's start
+  // as soon as known: fewer registers held.
+  state_.had_line_break = false;
+  const char* p = cur_;
+  for (;;) {
+    if (p == end_) [[unlikely]]
+      break;
+    uint8_t step = kSkipTable[static_cast<unsigned char>(*p)];
+    if (step == S_SPACE) {
+      ++p;
+    } else if (step == S_NEWLINE) {
+      state_.had_line_break = true;
+      ++p;
+      while (end_ - p >= 8 && load64(p) == 0x2020202020202020ull) p += 8;
+    } else if (step >= S_UNICODE) [[unlikely]] {
+      // Perhaps a comment or white space beyond ASCII.
+      cur_ = p;
+      return next_token_rest(slot, state_.had_line_break);
+    } else {
+      break;
+    }
+  }
+  cur_ = p;
+  if (end_ - p < 16) [[unlikely]]
+    return next_token_rest(slot, state_.had_line_break);
+  state_.token_start = pos_at(p);
+  const auto c = static_cast<unsigned char>(*p);
+  const uint8_t handler = kByteHandlers[c];
+  Token& token = out.token;
+  uint16_t cls;
+  if (static_cast<uint8_t>(handler - H_IDENT) <= 1) {
+#if defined(__SSE2__)
+    const char* q = p;
+    WordRun run;
+    do {
+      run = word_run(q);
+      q += run.length;
+    } while (run.length == 16 && end_ - q >= 16);
+    if (run.length == 16 || run.slow_stop) [[unlikely]]
+      return next_token_rest(slot, state_.had_line_break);
+    auto n = static_cast<size_t>(q - p);
+    if (n > 16) [[unlikely]]
+      return lex_long_word(out, q, handler == H_WORD);
+    uint64_t lo = load64(p) & kWordLowMask[n];
+    uint64_t hi = load64(p + 8) & kWordHighMask[n];
+    uint64_t h = word_hash64(lo, hi);
+    const HashedWord& kw = kWordHashTable.words[kWordHashTable.slots[h >> (64 - kWordHashBits)]];
+    cur_ = q;
+    if (kw.lo == lo && kw.hi == hi) {
+      token = Token::word(Word{WordKind(kw.code), Atom()});
+      cls = std::bit_cast<uint16_t>(detail::kWordClasses[kw.code]);
+    } else {
+      NameSlot& name = names_[h >> name_shift_];
+      if (name.lo != lo || name.hi != hi) [[unlikely]]
+        return lex_new_name(out, name, n);
+      token = Token::word(Word::ident(name.atom));
+      cls = std::bit_cast<uint16_t>(other_class(false, true));
+    }
+#else
+    return next_token_rest(slot, state_.had_line_break);
+#endif
+  } else if (handler == H_SINGLE) {
+    cur_ = p + 1;
+    const SingleChar& one = kSingleChars[c];
+    token = Token(one.type);
+    cls = std::bit_cast<uint16_t>(one.cls);
+    if (c == '`') [[unlikely]] {
+      state_.template_start = state_.token_start;
+      state_.set_mode(LexMode::Template);
+    }
+  } else if (!plain_operator(handler, token)) {
+    return finish_other_token(slot, handler);
+  } else {
+    cls = std::bit_cast<uint16_t>(class_of(token));
+  }
+  finish_plain_token(out, state_.token_start, state_.had_line_break, cls);
+}
+
+// A template piece or a JSX token of a driven lexer, straight to its reader.
+void Lexer::next_token_off_inline(std::optional<SpannedToken>& slot) {
+  if (!mode_token_here()) return next_token_rest(slot, false);
+  if (!next_mode_token(*slot)) slot.reset();
+}
+
+// The finishers of next_token_into, which has moved to the token's start
+// (or past a name) and set its start and line break.
+void Lexer::end_started_token(SpannedToken& out, uint16_t cls) {
+  BytePos start = state_.token_start;
+  if (!comment_buffer_.pending_leading.empty()) [[unlikely]]
+    place_pending_comments(start);
+  finish_plain_token(out, start, state_.had_line_break, cls);
+}
+
+void Lexer::lex_new_name(SpannedToken& out, NameSlot& slot, size_t n) {
+  const char* w = cur_ - n;
+  slot.lo = load64(w) & kWordLowMask[n];
+  slot.hi = load64(w + 8) & kWordHighMask[n];
+  slot.atom = Atom::from_short_padded(w, n);
+  out.token = Token::word(Word::ident(slot.atom));
+  end_started_token(out, std::bit_cast<uint16_t>(other_class(false, true)));
+}
+
+void Lexer::lex_long_word(SpannedToken& out, const char* end, bool matchable) {
+  end_started_token(out, std::bit_cast<uint16_t>(lex_listed_word(matchable, end, out.token)));
+}
+
+void Lexer::finish_other_token(std::optional<SpannedToken>& slot, uint8_t handler) {
+  SpannedToken& out = *slot;
+  Token& token = out.token;
+  uint16_t cls;
+  if ((handler == H_DIGIT || handler == H_ZERO) && plain_integer(token)) {
+    cls = std::bit_cast<uint16_t>(other_class(false, true));
+  } else if (handler == H_STRING && plain_string(token)) {
+    cls = std::bit_cast<uint16_t>(other_class(false, true));
+  } else {
+    if (!lex_other_token(handler == H_STRING ? kLexString : kLexAny, token)) {
+      slot.reset();
+      return;
+    }
+    cls = std::bit_cast<uint16_t>(class_of(token));
+    // A "`" after an HTML-like comment.
+    if (token.is(TokenType::BackQuote)) [[unlikely]] {
+      state_.template_start = state_.token_start;
+      state_.set_mode(LexMode::Template);
+    }
+  }
+  end_started_token(out, cls);
+}
+
+// The token driver for what next_token_into leaves, from the cursor on, after
+// white space that held a line break if `line_break`. Plain code (no regular
+// expression asked for, not the first token, no template or JSX mode, or for
+// a standalone lexer no JSX and no template context) takes the inline path
+// below: white space, then words and one-character punctuators read in place,
+// every other token through the dispatch table; the rest goes to
+// next_token_full.
+void Lexer::next_token_rest(std::optional<SpannedToken>& slot, bool line_break) {
+  SpannedToken& out = *slot;
   if (state_.off_inline) [[unlikely]] {
     bool plain = driven_ ? state_.mode == LexMode::Normal : !jsx_ && !context_is(LexContext::Tpl);
     if (state_.regexp_start || state_.at_first_token || !plain) {
@@ -390,7 +549,6 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
       return;
     }
   }
-  bool line_break = false;
   const char* p = cur_;
   unsigned char c = 0;
   for (;;) {

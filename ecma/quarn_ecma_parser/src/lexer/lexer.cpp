@@ -393,12 +393,40 @@ void Lexer::flush_comments() {
     buf.placed.push(comment_nodes_->placed, PlacedComment{side, state_.prev_token_end, c});
   });
   buf.pending_leading.clear();
-  buf.placed.for_each([&](const PlacedComment& c) {
-    if (c.side == CommentSide::Leading)
-      comments_->add_leading_comment(c.pos, c.comment);
+  // A run of comments at one position and side goes to the store at once, in
+  // one list of its size, not grown one comment at a time.
+  const PlacedComment* first = nullptr;
+  CommentList rest;
+  auto file_run = [&] {
+    bool leading = first->side == CommentSide::Leading;
+    if (rest.empty()) {
+      if (leading)
+        comments_->add_leading_comment(first->pos, first->comment);
+      else
+        comments_->add_trailing_comment(first->pos, first->comment);
+      return;
+    }
+    CommentList run;
+    run.reserve(rest.size() + 1);
+    run.push_back(first->comment);
+    run.insert(run.end(), rest.begin(), rest.end());
+    rest.clear();
+    if (leading)
+      comments_->add_leading_comments(first->pos, std::move(run));
     else
-      comments_->add_trailing_comment(c.pos, c.comment);
+      comments_->add_trailing_comments(first->pos, std::move(run));
+  };
+  buf.placed.for_each([&](const PlacedComment& c) {
+    if (first && (c.side != first->side || c.pos != first->pos)) {
+      file_run();
+      first = nullptr;
+    }
+    if (!first)
+      first = &c;
+    else
+      rest.push_back(c.comment);
   });
+  if (first) file_run();
   buf.placed.clear();
 }
 

@@ -394,6 +394,19 @@ class Lexer {
   Lexed read_token(BytePos& start);
   Lexed read_driven_token(BytePos& start);
   void after_driven_token(const Token& t, BytePos start);
+  // next_token_into's ways out: what it leaves, from the cursor on (tokens
+  // off the inline path by next_token_off_inline, those of a mode first); the
+  // finishers of a token it has started (a name of `n` bytes before the
+  // cursor that the table of names lacks, a long word, any other token),
+  // which end with end_started_token.
+  [[gnu::noinline]] void next_token_rest(std::optional<SpannedToken>& slot, bool line_break);
+  [[gnu::noinline]] void next_token_off_inline(std::optional<SpannedToken>& slot);
+  [[gnu::noinline]] void lex_new_name(SpannedToken& out, NameSlot& slot, size_t n);
+  [[gnu::noinline]] void lex_long_word(SpannedToken& out, const char* end, bool matchable);
+  [[gnu::noinline]] void finish_other_token(std::optional<SpannedToken>& slot, uint8_t handler);
+  void end_started_token(SpannedToken& out, uint16_t cls);
+  [[gnu::always_inline]] inline void finish_plain_token(SpannedToken& out, BytePos start,
+                                                        bool line_break, uint16_t cls);
   // The driver for every case the fast path of next_token_into leaves out.
   bool next_token_full(SpannedToken& out);
   // next_token_full's steps for a token in a template or in JSX when the

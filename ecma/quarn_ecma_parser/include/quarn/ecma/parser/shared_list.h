@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,27 +24,30 @@ struct SharedListNode {
   const SharedListNode* prev = nullptr;
 };
 
-// Nodes in chunks that double in size; none is freed before the store.
+// Nodes in chunks that double in size; none is freed before the store. A
+// chunk is raw storage, each node made in place when pushed: most of a chunk
+// is never used, and filling it first would cost more than the pushes.
 template <class T>
 class SharedListNodes {
  public:
   using Node = SharedListNode<T>;
+  static_assert(std::is_trivially_destructible_v<Node>, "nodes are freed without destruction");
+  static_assert(alignof(Node) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
   const Node* make(T item, const Node* prev) {
     if (used_ == cap_) [[unlikely]]
       grow();
-    Node& n = chunks_.back()[used_++];
-    n.item = std::move(item);
-    n.prev = prev;
-    return &n;
+    void* at = chunks_.back().get() + sizeof(Node) * used_++;
+    return ::new (at) Node{std::move(item), prev};
   }
 
  private:
   void grow() {
     cap_ = cap_ ? std::min<size_t>(cap_ * 2, 4096) : 16;
-    chunks_.push_back(std::make_unique<Node[]>(cap_));
+    chunks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[sizeof(Node) * cap_]));
     used_ = 0;
   }
-  std::vector<std::unique_ptr<Node[]>> chunks_;
+  std::vector<std::unique_ptr<std::byte[]>> chunks_;
   size_t used_ = 0;
   size_t cap_ = 0;
 };
