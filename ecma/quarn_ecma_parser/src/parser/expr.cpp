@@ -1278,7 +1278,7 @@ PResult<BoxExpr> Parser::parse_bracketed_lhs_expr(BytePos start) {
     CtxGuard g(this, cc);
     BoxExpr obj = QUARN_TRY(parse_primary_expr());
     if (obj->is_arrow()) return obj;
-    callee = QUARN_TRY(parse_subscripts(ast::Callee(std::move(obj)), true, false));
+    callee = QUARN_TRY(parse_expr_subscripts(std::move(obj), true, false));
   }
   return finish_lhs_expr(start, std::move(callee));
 }
@@ -1336,7 +1336,7 @@ PResult<BoxExpr> Parser::finish_lhs_expr(BytePos start, BoxExpr callee) {
     type_args = ts_try_parse_call_type_args(false);
     if (type_args && is(TokenType::BackQuote)) {
       BoxExpr tagged = QUARN_TRY(parse_tagged_tpl(std::move(callee), std::move(type_args)));
-      return parse_subscripts(ast::Callee(std::move(tagged)), false, false);
+      return parse_expr_subscripts(std::move(tagged), false, false);
     }
   }
   if (callee->is_new() && !callee->as_new().args) return callee;
@@ -1349,7 +1349,7 @@ PResult<BoxExpr> Parser::finish_lhs_expr(BytePos start, BoxExpr callee) {
       call.span = span_from(start);
       call.callee = ast::Callee(ast::Import(s, ast::ImportPhase::Evaluation));
       call.args = std::move(args);
-      return parse_subscripts(ast::Callee(box_expr(ast::Expr(std::move(call)))), false, false);
+      return parse_expr_subscripts(box_expr(ast::Expr(std::move(call))), false, false);
     }
     auto args = QUARN_TRY(parse_args(false));
     BoxExpr call_expr;
@@ -1373,7 +1373,7 @@ PResult<BoxExpr> Parser::finish_lhs_expr(BytePos start, BoxExpr callee) {
       call.type_args = std::move(type_args);
       call_expr = BoxExpr(std::move(e));
     }
-    return parse_subscripts(ast::Callee(std::move(call_expr)), false, false);
+    return parse_expr_subscripts(std::move(call_expr), false, false);
   }
   return callee;
 }
@@ -1417,7 +1417,7 @@ PResult<BoxExpr> Parser::parse_new_or_member_expr() {
       ne.span = span_from(start);
       ne.callee = std::move(callee);
       ne.args = std::move(args);
-      return parse_subscripts(ast::Callee(box_expr(ast::Expr(std::move(ne)))), true, false);
+      return parse_expr_subscripts(box_expr(ast::Expr(std::move(ne))), true, false);
     }
     ne.span = span_from(start);
     ne.callee = std::move(callee);
@@ -1433,7 +1433,7 @@ PResult<BoxExpr> Parser::parse_new_or_member_expr() {
   }
   BoxExpr obj = QUARN_TRY(parse_primary_expr());
   if (obj->is_arrow()) return obj;
-  return parse_subscripts(ast::Callee(std::move(obj)), true, false);
+  return parse_expr_subscripts(std::move(obj), true, false);
 }
 
 PResult<BoxExpr> Parser::parse_dynamic_import_or_import_meta(BytePos start, bool no_call) {
@@ -1843,8 +1843,8 @@ PResult<ast::Tpl> Parser::parse_tpl(bool is_tagged) {
   ast::Tpl tpl;
   ast::TplElement first = QUARN_TRY(parse_tpl_element(is_tagged));
   bool tail = first.tail;
-  ast::VecBuilder<ast::TplElement> quasis;
-  ast::VecBuilder<BoxExpr> exprs;
+  ShortList<ast::TplElement, 4> quasis;
+  ShortList<BoxExpr, 4> exprs;
   quasis.push_back(std::move(first));
   while (!tail) {
     QUARN_TRY(expect(TokenType::DollarLBrace));

@@ -12,7 +12,7 @@ PResult<BoxExpr> Parser::parse_object_lit() {
   BytePos start = cur_pos();
   advance();
   ast::ObjectLit obj;
-  ast::VecBuilder<ast::PropOrSpread> props;
+  ShortList<ast::PropOrSpread, 4> props;
   std::optional<Span> trailing;
   for (;;) {
     if (eat(TokenType::RBrace)) break;

@@ -531,6 +531,11 @@ class Parser {
   PResult<BoxExpr> parse_bracketed_lhs_expr(BytePos start);
   PResult<BoxExpr> parse_new_or_member_expr();
   PResult<BoxExpr> parse_subscripts(ast::Callee callee, bool no_call, bool no_computed_member);
+  // parse_subscripts on an expression, with no call where no suffix may follow.
+  PResult<BoxExpr> parse_expr_subscripts(BoxExpr e, bool no_call, bool no_computed_member) {
+    if (!subscript_may_follow()) return e;
+    return parse_subscripts(ast::Callee(std::move(e)), no_call, no_computed_member);
+  }
   // Whether the current token may start a member, call or other suffix.
   bool subscript_may_follow() {
     const Token* c = cur_token();

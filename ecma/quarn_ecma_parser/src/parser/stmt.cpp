@@ -56,7 +56,7 @@ PResult<ast::Vec<ast::ModuleItem>> Parser::parse_module_items(bool top_level,
 PResult<ast::Vec<ast::Stmt>> Parser::parse_stmts(bool top_level, std::optional<TokenType> end,
                                                  bool allow_directives) {
   ParseContext entry = ctx();
-  ast::VecBuilder<ast::Stmt> stmts;
+  ShortList<ast::Stmt, 8> stmts;
   bool directives = allow_directives;
   for (;;) {
     const Token* c = cur_token();
