@@ -28,6 +28,14 @@ PResult<BoxExpr> Parser::parse_object_lit() {
 }
 
 PResult<ast::PropName> Parser::parse_prop_name() {
+  // A name read already: read in place, and nothing below would read the context set for it.
+  if (cur_ && cur_->token.type() == TokenType::Word) {
+    const Token& c = cur_->token;
+    const Atom sym = c.word_kind().is_other() ? c.word().other : word_as_atom(c.word());
+    const Span span = cur_->span;
+    advance();
+    return ast::PropName(ast::IdentName(span, sym));
+  }
   ParseContext cc = ctx();
   cc.in_property_name = true;
   CtxGuard g(this, cc);
