@@ -497,7 +497,9 @@ PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec
       if (is_logical_bin(*left)) emit_err(ast::span_of(*left), K::NullishCoalescingWithLogicalOp);
       if (is_logical_bin(*right)) emit_err(ast::span_of(*right), K::NullishCoalescingWithLogicalOp);
     }
-    ast::BinExpr b;
+    // Built in its arena cell: no copy of the node through the stack.
+    ast::Expr e;
+    ast::BinExpr& b = e.emplace<ast::BinExpr>();
     b.span = Span(ast::span_of(*left).lo, ast::span_of(*right).hi);
     b.op = op;
     b.left = std::move(left);
@@ -505,7 +507,7 @@ PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec
     bool mixed = (op == ast::BinaryOp::LogicalAnd || op == ast::BinaryOp::LogicalOr) &&
                  is_nullish_bin(*b.left);
     Span bs = b.span;
-    left = box_expr(ast::Expr(std::move(b)));
+    left = BoxExpr(std::move(e));
     if (mixed) emit_err(bs, K::NullishCoalescingWithLogicalOp);
   }
 }

@@ -165,10 +165,13 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
   }
   if (eat(TokenType::Colon)) {
     CtxGuard g(this, ctx_with_allow_in(true));
-    ast::KeyValueProp kv;
+    BoxExpr value = QUARN_TRY(parse_assignment_expr());
+    // Built in its arena cell, once its value is read.
+    ast::Prop prop;
+    ast::KeyValueProp& kv = prop.emplace<ast::KeyValueProp>();
     kv.key = std::move(key);
-    kv.value = QUARN_TRY(parse_assignment_expr());
-    return boxed(ast::Prop(std::move(kv)));
+    kv.value = std::move(value);
+    return boxed(std::move(prop));
   }
   if (is(TokenType::LParen) || (ts() && is_bin(BinOpToken::Lt))) {
     Span ks = ast::span_of(key);
