@@ -450,12 +450,14 @@ PResult<ast::Stmt> Parser::parse_if_stmt() {
       alt = std::move(last);
     }
   }
-  ast::IfStmt s;
+  // Built in its arena cell, once its parts are read.
+  ast::Stmt stmt;
+  ast::IfStmt& s = stmt.emplace<ast::IfStmt>();
   s.span = span_from(start);
   s.test = std::move(test);
   s.cons = ast::Box<ast::Stmt>(std::move(cons));
   s.alt = std::move(alt);
-  return ast::Stmt(std::move(s));
+  return stmt;
 }
 
 // ---- blocks and simple statements
