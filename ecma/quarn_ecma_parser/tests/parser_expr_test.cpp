@@ -128,6 +128,53 @@ INSTANTIATE_TEST_SUITE_P(
                       ExprCase{"[a]++", "(<1>++)", "TS2406@0..3"},
                       ExprCase{"(a?.b)()", "P(?{a.b})()", ""}));
 
+// The links of a chain, from the outermost to the head: each member, call, non-null
+// assertion, tagged template and optional chain starts where the chain does.
+std::string chain_starts(const ast::Expr& e) {
+  std::string out;
+  const ast::Expr* p = &e;
+  for (;;) {
+    out += std::to_string(ast::span_of(*p).lo.value) + " ";
+    if (p->is_member()) {
+      p = &*p->as_member().obj;
+    } else if (p->is_call() && p->as_call().callee.is_expr()) {
+      p = &*p->as_call().callee.as_expr();
+    } else if (p->is_ts_non_null()) {
+      p = &*p->as_ts_non_null().expr;
+    } else if (p->is_tagged_tpl()) {
+      p = &*p->as_tagged_tpl().tag;
+    } else if (p->is_opt_chain()) {
+      const ast::OptChainBase& b = *p->as_opt_chain().base;
+      p = b.is_member() ? &*b.as_member().obj : &*b.as_call().callee;
+    } else {
+      return out;
+    }
+  }
+}
+
+// A chain of names read in place, then a suffix read by the general path: the suffix takes
+// the chain's start from its head however many names came before it.
+TEST(ExprTest, ChainLinksStartAtTheHead) {
+  struct Case {
+    bool ts;
+    const char* src;
+    const char* starts;
+  };
+  const Case cases[] = {
+      {false, "(a.b.c[d])", "1 1 1 1 "},     {false, "(a.b?.c.d)", "1 1 1 1 "},
+      {false, "(a.b.c`t`.d)", "1 1 1 1 1 "}, {false, "(a.b(c).d[e](f))", "1 1 1 1 1 1 "},
+      {false, "(x.y?.[z](w))", "1 1 1 1 "},  {false, "(new a.b.c().d)", "1 1 "},
+      {true, "(a.b!.c!)", "1 1 1 1 1 "},     {true, "(a.b.c<T>(d).e)", "1 1 1 1 1 "},
+  };
+  for (const Case& c : cases) {
+    auto p = parse(Mode::Expr, c.ts ? Syntax::make_ts({}) : plain(), c.src);
+    ASSERT_TRUE(p->ok) << c.src << ": " << p->errors;
+    ast::ArenaScope scope(p->arena);
+    const ast::Expr& inner = *p->expr->as_paren().expr;
+    EXPECT_EQ(chain_starts(inner), c.starts) << c.src;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Objects, ExprTest,
     ::testing::Values(

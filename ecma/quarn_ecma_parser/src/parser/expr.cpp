@@ -192,35 +192,47 @@ PResult<BoxExpr> Parser::parse_expr() {
 }
 
 PResult<BoxExpr> Parser::parse_assignment_expr() {
-  if (ts() && speculating()) {
-    cur_token();
-    const AttemptKey key = attempt_key(Attempt::AssignExpr);
-    // Most parses record no failure: no hashing then.
-    if (!failed_exprs_.empty())
-      if (auto it = failed_exprs_.find(key); it != failed_exprs_.end()) return Err{it->second};
-    PResult<BoxExpr> r = parse_assignment_expr_unmemoized();
-    if (r.is_err()) failed_exprs_.emplace(key, r.error());
-    return r;
-  }
+  if (ts() && speculating()) return parse_assignment_expr_memoized();
   return parse_assignment_expr_unmemoized();
 }
 
-// Inlined into parse_assignment_expr: one call less on every operand's path.
+PResult<BoxExpr> Parser::parse_assignment_expr_memoized() {
+  cur_token();
+  const AttemptKey key = attempt_key(Attempt::AssignExpr);
+  // Most parses record no failure: no hashing then.
+  if (!failed_exprs_.empty())
+    if (auto it = failed_exprs_.find(key); it != failed_exprs_.end()) return Err{it->second};
+  PResult<BoxExpr> r = parse_assignment_expr_unmemoized();
+  if (r.is_err()) failed_exprs_.emplace(key, r.error());
+  return r;
+}
+
+// Inlined into parse_assignment_expr, which then keeps no frame of its own on
+// the common path: the rarer branches are calls of their own.
 [[gnu::always_inline]] inline PResult<BoxExpr> Parser::parse_assignment_expr_unmemoized() {
   // Deep input recurses here: only then a fresh stack segment.
   if (remaining_stack() < kStackRedZone) [[unlikely]]
-    return ensure_sufficient_stack([&] { return parse_assignment_expr_unmemoized(); });
-  if (ts() && syntax().ts.tsx) rescan_jsx_tag_start();
-  if (ts() && syntax().ts.tsx && is(TokenType::JSXTagStart)) {
-    const AttemptKey key = attempt_key(Attempt::JsxExpr);
-    if (!attempt_failed_before(key)) {
-      auto r = speculate<BoxExpr>([&] { return parse_assignment_expr_base(); });
-      if (r) return std::move(*r);
-      record_failed_attempt(key);
-    }
-    // Read on as the code around the "<" is read.
-    input_.set_mode(input_.state().tag_outer);
+    return parse_assignment_expr_on_fresh_stack();
+  if (ts() && syntax().ts.tsx) {
+    rescan_jsx_tag_start();
+    if (is(TokenType::JSXTagStart)) return parse_assignment_expr_at_jsx_tag();
   }
+  return parse_assignment_expr_base();
+}
+
+PResult<BoxExpr> Parser::parse_assignment_expr_on_fresh_stack() {
+  return ensure_sufficient_stack([&] { return parse_assignment_expr_unmemoized(); });
+}
+
+PResult<BoxExpr> Parser::parse_assignment_expr_at_jsx_tag() {
+  const AttemptKey key = attempt_key(Attempt::JsxExpr);
+  if (!attempt_failed_before(key)) {
+    auto r = speculate<BoxExpr>([&] { return parse_assignment_expr_base(); });
+    if (r) return std::move(*r);
+    record_failed_attempt(key);
+  }
+  // Read on as the code around the "<" is read.
+  input_.set_mode(input_.state().tag_outer);
   return parse_assignment_expr_base();
 }
 
@@ -372,9 +384,14 @@ PResult<BoxExpr> Parser::parse_yield_expr() {
   return finish_cond_expr(start, QUARN_TRY(parse_bin_expr()));
 }
 
-PResult<BoxExpr> Parser::finish_cond_expr(BytePos start, BoxExpr test) {
-  if (test->is_arrow()) return test;
-  if (!is(TokenType::QuestionMark)) return test;
+// On every operand's path, and most have no `?` after them: no call for those.
+[[gnu::always_inline]] inline PResult<BoxExpr> Parser::finish_cond_expr(BytePos start,
+                                                                        BoxExpr test) {
+  if (test->is_arrow() || !is(TokenType::QuestionMark)) return test;
+  return parse_cond_branches(start, std::move(test));
+}
+
+PResult<BoxExpr> Parser::parse_cond_branches(BytePos start, BoxExpr test) {
   advance();
   BoxExpr cons;
   {
@@ -409,27 +426,31 @@ PResult<BoxExpr> Parser::parse_bin_expr() {
   return finish_bin_expr(parse_unary_expr(), allow_in);
 }
 
-PResult<BoxExpr> Parser::finish_bin_expr(PResult<BoxExpr>&& left_r, bool allow_in) {
-  BoxExpr left;
-  if (left_r.is_err()) {
-    ParseError err = std::move(left_r).error();
-    // Only a missing operand is recovered from; a more precise error, or the
-    // end of the input, keeps the operand's own error.
-    if (err.kind().kind != K::TS1109) return Err{std::move(err)};
-    auto c = require_cur();
-    if (c.is_err()) return Err{std::move(err)};
-    const Token* t = c.value();
-    bool op_follows =
-        t->type() == TokenType::BinOp ||
-        (t->type() == TokenType::Word && (t->word_kind().is_keyword(Keyword::InstanceOf) ||
-                                          (allow_in && t->word_kind().is_keyword(Keyword::In))));
-    if (!op_follows) return Err{std::move(err)};
-    emit_err(cur_span(), K::TS1109);
-    left = invalid_expr(err.span());
-  } else {
-    left = std::move(left_r).value();
-  }
+// On every operand's path: no call for an operand no operator follows.
+[[gnu::always_inline]] inline PResult<BoxExpr> Parser::finish_bin_expr(PResult<BoxExpr>&& left_r,
+                                                                       bool allow_in) {
+  if (left_r.is_err()) [[unlikely]]
+    return finish_bin_expr_after_error(std::move(left_r).error(), allow_in);
+  BoxExpr left = std::move(left_r).value();
   if (left->is_arrow()) return left;
+  if (!bin_op_may_follow()) return left;
+  return parse_bin_op_recursively(std::move(left), 0);
+}
+
+PResult<BoxExpr> Parser::finish_bin_expr_after_error(ParseError err, bool allow_in) {
+  // Only a missing operand is recovered from; a more precise error, or the
+  // end of the input, keeps the operand's own error.
+  if (err.kind().kind != K::TS1109) return Err{std::move(err)};
+  auto c = require_cur();
+  if (c.is_err()) return Err{std::move(err)};
+  const Token* t = c.value();
+  bool op_follows =
+      t->type() == TokenType::BinOp ||
+      (t->type() == TokenType::Word && (t->word_kind().is_keyword(Keyword::InstanceOf) ||
+                                        (allow_in && t->word_kind().is_keyword(Keyword::In))));
+  if (!op_follows) return Err{std::move(err)};
+  emit_err(cur_span(), K::TS1109);
+  BoxExpr left = invalid_expr(err.span());
   if (!bin_op_may_follow()) return left;
   return parse_bin_op_recursively(std::move(left), 0);
 }
@@ -476,7 +497,9 @@ PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec
       if (is_logical_bin(*left)) emit_err(ast::span_of(*left), K::NullishCoalescingWithLogicalOp);
       if (is_logical_bin(*right)) emit_err(ast::span_of(*right), K::NullishCoalescingWithLogicalOp);
     }
-    ast::BinExpr b;
+    // Built in its arena cell: no copy of the node through the stack.
+    ast::Expr e;
+    ast::BinExpr& b = e.emplace<ast::BinExpr>();
     b.span = Span(ast::span_of(*left).lo, ast::span_of(*right).hi);
     b.op = op;
     b.left = std::move(left);
@@ -484,7 +507,7 @@ PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec
     bool mixed = (op == ast::BinaryOp::LogicalAnd || op == ast::BinaryOp::LogicalOr) &&
                  is_nullish_bin(*b.left);
     Span bs = b.span;
-    left = box_expr(ast::Expr(std::move(b)));
+    left = BoxExpr(std::move(e));
     if (mixed) emit_err(bs, K::NullishCoalescingWithLogicalOp);
   }
 }
@@ -572,26 +595,30 @@ PResult<BoxExpr> Parser::parse_unary_expr() {
   return finish_unary_expr(parse_lhs_expr());
 }
 
-PResult<BoxExpr> Parser::finish_unary_expr(PResult<BoxExpr>&& operand) {
+// On every operand's path, and few have `++` or `--` after them: no call for the others.
+[[gnu::always_inline]] inline PResult<BoxExpr> Parser::finish_unary_expr(
+    PResult<BoxExpr>&& operand) {
   if (operand.is_err()) [[unlikely]]
     return Err{std::move(operand).error()};
   BoxExpr e = std::move(operand).value();
   if (e->is_arrow()) return e;
   const Token* c = cur_token();
   if (c && !cur_->had_line_break &&
-      (c->type() == TokenType::PlusPlus || c->type() == TokenType::MinusMinus)) [[unlikely]] {
-    check_assign_target(*e, false);
-    ast::UpdateOp op =
-        c->type() == TokenType::PlusPlus ? ast::UpdateOp::PlusPlus : ast::UpdateOp::MinusMinus;
-    advance();
-    ast::UpdateExpr u;
-    u.span = Span(ast::span_of(*e).lo, prev_span_.hi);
-    u.op = op;
-    u.prefix = false;
-    u.arg = std::move(e);
-    return box_expr(ast::Expr(std::move(u)));
-  }
+      (c->type() == TokenType::PlusPlus || c->type() == TokenType::MinusMinus)) [[unlikely]]
+    return finish_postfix_update(std::move(e));
   return e;
+}
+
+PResult<BoxExpr> Parser::finish_postfix_update(BoxExpr e) {
+  check_assign_target(*e, false);
+  ast::UpdateOp op = is(TokenType::PlusPlus) ? ast::UpdateOp::PlusPlus : ast::UpdateOp::MinusMinus;
+  advance();
+  ast::UpdateExpr u;
+  u.span = Span(ast::span_of(*e).lo, prev_span_.hi);
+  u.op = op;
+  u.prefix = false;
+  u.arg = std::move(e);
+  return box_expr(ast::Expr(std::move(u)));
 }
 
 // Whether the keyword await at the current token is a name. In module code
@@ -1183,7 +1210,9 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
   return ident_box(prev_span_, sym);
 }
 
-PResult<BoxExpr> Parser::parse_simple_lhs_expr(BytePos start, bool can_be_arrow) {
+// Two callers, each on the path of most operands: no call of its own.
+[[gnu::always_inline]] inline PResult<BoxExpr> Parser::parse_simple_lhs_expr(BytePos start,
+                                                                             bool can_be_arrow) {
   BoxExpr callee;
   {
     // As parse_new_or_member_expr reads it.
@@ -1251,7 +1280,7 @@ PResult<BoxExpr> Parser::parse_bracketed_lhs_expr(BytePos start) {
     CtxGuard g(this, cc);
     BoxExpr obj = QUARN_TRY(parse_primary_expr());
     if (obj->is_arrow()) return obj;
-    callee = QUARN_TRY(parse_subscripts(ast::Callee(std::move(obj)), true, false));
+    callee = QUARN_TRY(parse_expr_subscripts(std::move(obj), true, false));
   }
   return finish_lhs_expr(start, std::move(callee));
 }
@@ -1309,7 +1338,7 @@ PResult<BoxExpr> Parser::finish_lhs_expr(BytePos start, BoxExpr callee) {
     type_args = ts_try_parse_call_type_args(false);
     if (type_args && is(TokenType::BackQuote)) {
       BoxExpr tagged = QUARN_TRY(parse_tagged_tpl(std::move(callee), std::move(type_args)));
-      return parse_subscripts(ast::Callee(std::move(tagged)), false, false);
+      return parse_expr_subscripts(std::move(tagged), false, false);
     }
   }
   if (callee->is_new() && !callee->as_new().args) return callee;
@@ -1322,7 +1351,7 @@ PResult<BoxExpr> Parser::finish_lhs_expr(BytePos start, BoxExpr callee) {
       call.span = span_from(start);
       call.callee = ast::Callee(ast::Import(s, ast::ImportPhase::Evaluation));
       call.args = std::move(args);
-      return parse_subscripts(ast::Callee(box_expr(ast::Expr(std::move(call)))), false, false);
+      return parse_expr_subscripts(box_expr(ast::Expr(std::move(call))), false, false);
     }
     auto args = QUARN_TRY(parse_args(false));
     BoxExpr call_expr;
@@ -1346,7 +1375,7 @@ PResult<BoxExpr> Parser::finish_lhs_expr(BytePos start, BoxExpr callee) {
       call.type_args = std::move(type_args);
       call_expr = BoxExpr(std::move(e));
     }
-    return parse_subscripts(ast::Callee(std::move(call_expr)), false, false);
+    return parse_expr_subscripts(std::move(call_expr), false, false);
   }
   return callee;
 }
@@ -1390,7 +1419,7 @@ PResult<BoxExpr> Parser::parse_new_or_member_expr() {
       ne.span = span_from(start);
       ne.callee = std::move(callee);
       ne.args = std::move(args);
-      return parse_subscripts(ast::Callee(box_expr(ast::Expr(std::move(ne)))), true, false);
+      return parse_expr_subscripts(box_expr(ast::Expr(std::move(ne))), true, false);
     }
     ne.span = span_from(start);
     ne.callee = std::move(callee);
@@ -1406,7 +1435,7 @@ PResult<BoxExpr> Parser::parse_new_or_member_expr() {
   }
   BoxExpr obj = QUARN_TRY(parse_primary_expr());
   if (obj->is_arrow()) return obj;
-  return parse_subscripts(ast::Callee(std::move(obj)), true, false);
+  return parse_expr_subscripts(std::move(obj), true, false);
 }
 
 PResult<BoxExpr> Parser::parse_dynamic_import_or_import_meta(BytePos start, bool no_call) {
@@ -1438,7 +1467,13 @@ PResult<BoxExpr> Parser::parse_subscripts(ast::Callee callee, bool no_call,
   auto may_continue = [this] { return subscript_may_follow(); };
   if (callee.kind() == ast::Callee::Kind::Expr && !may_continue())
     return std::move(callee.as_expr());
-  BytePos start = ast::span_of(callee).lo;
+  // The chain's start, looked up where a suffix needs it: every member the loop below builds
+  // starts where its object does, so the chain's head gives it at any point.
+  std::optional<BytePos> start_pos;
+  auto start = [&] {
+    if (!start_pos) start_pos = ast::span_of(callee).lo;
+    return *start_pos;
+  };
   for (;;) {
     if (callee.kind() == ast::Callee::Kind::Expr && is(TokenType::Dot)) {
       // `.name`, the most common suffix: none of the others parse_subscript
@@ -1458,13 +1493,14 @@ PResult<BoxExpr> Parser::parse_subscripts(ast::Callee callee, bool no_call,
         m.prop = ast::MemberProp(ast::IdentName(prev_span_, sym));
         member = BoxExpr(std::move(e));
       } else {
-        member = QUARN_TRY(finish_member(start, callee, false, no_call));
+        member = QUARN_TRY(finish_member(start(), callee, false, no_call));
       }
       if (!may_continue()) return member;
       callee = ast::Callee(std::move(member));
       continue;
     }
-    auto r = QUARN_TRY(parse_subscript(start, std::move(callee), no_call, no_computed_member));
+    const BytePos at = start();
+    auto r = QUARN_TRY(parse_subscript(at, std::move(callee), no_call, no_computed_member));
     if (!r.second) return std::move(r.first);
     if (!may_continue()) return std::move(r.first);
     callee = ast::Callee(std::move(r.first));
@@ -1809,8 +1845,8 @@ PResult<ast::Tpl> Parser::parse_tpl(bool is_tagged) {
   ast::Tpl tpl;
   ast::TplElement first = QUARN_TRY(parse_tpl_element(is_tagged));
   bool tail = first.tail;
-  ast::VecBuilder<ast::TplElement> quasis;
-  ast::VecBuilder<BoxExpr> exprs;
+  ShortList<ast::TplElement, 4> quasis;
+  ShortList<BoxExpr, 4> exprs;
   quasis.push_back(std::move(first));
   while (!tail) {
     QUARN_TRY(expect(TokenType::DollarLBrace));

@@ -90,7 +90,7 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
     }
   }
   bool need_from = false;
-  ast::VecBuilder<ast::ImportSpecifier> specifiers;
+  ShortList<ast::ImportSpecifier, 4> specifiers;
   if (is_word()) {
     ast::Ident local = QUARN_TRY(parse_local());
     if (ts() && is_assign_eq())

@@ -12,7 +12,7 @@ PResult<BoxExpr> Parser::parse_object_lit() {
   BytePos start = cur_pos();
   advance();
   ast::ObjectLit obj;
-  ast::VecBuilder<ast::PropOrSpread> props;
+  ShortList<ast::PropOrSpread, 4> props;
   std::optional<Span> trailing;
   for (;;) {
     if (eat(TokenType::RBrace)) break;
@@ -28,6 +28,14 @@ PResult<BoxExpr> Parser::parse_object_lit() {
 }
 
 PResult<ast::PropName> Parser::parse_prop_name() {
+  // A name read already: read in place, and nothing below would read the context set for it.
+  if (cur_ && cur_->token.type() == TokenType::Word) {
+    const Token& c = cur_->token;
+    const Atom sym = c.word_kind().is_other() ? c.word().other : word_as_atom(c.word());
+    const Span span = cur_->span;
+    advance();
+    return ast::PropName(ast::IdentName(span, sym));
+  }
   ParseContext cc = ctx();
   cc.in_property_name = true;
   CtxGuard g(this, cc);
@@ -157,10 +165,13 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
   }
   if (eat(TokenType::Colon)) {
     CtxGuard g(this, ctx_with_allow_in(true));
-    ast::KeyValueProp kv;
+    BoxExpr value = QUARN_TRY(parse_assignment_expr());
+    // Built in its arena cell, once its value is read.
+    ast::Prop prop;
+    ast::KeyValueProp& kv = prop.emplace<ast::KeyValueProp>();
     kv.key = std::move(key);
-    kv.value = QUARN_TRY(parse_assignment_expr());
-    return boxed(ast::Prop(std::move(kv)));
+    kv.value = std::move(value);
+    return boxed(std::move(prop));
   }
   if (is(TokenType::LParen) || (ts() && is_bin(BinOpToken::Lt))) {
     Span ks = ast::span_of(key);

@@ -431,6 +431,11 @@ class Parser {
   PResult<BoxExpr> parse_expr();
   PResult<BoxExpr> parse_assignment_expr();
   PResult<BoxExpr> parse_assignment_expr_unmemoized();
+  // The branches of parse_assignment_expr off its common path: inside an attempt (TypeScript),
+  // near the end of the stack, at a JSX tag.
+  PResult<BoxExpr> parse_assignment_expr_memoized();
+  PResult<BoxExpr> parse_assignment_expr_on_fresh_stack();
+  PResult<BoxExpr> parse_assignment_expr_at_jsx_tag();
   PResult<BoxExpr> parse_assignment_expr_base();
   PResult<BoxExpr> finish_assignment_expr(BytePos start, BoxExpr left);
   PResult<BoxExpr> parse_yield_expr();
@@ -438,8 +443,13 @@ class Parser {
   // The rest of a conditional (of a binary expression, of a unary one, of a
   // left-hand side) after its first operand.
   PResult<BoxExpr> finish_cond_expr(BytePos start, BoxExpr test);
+  // At the `?` after `test`: the rest of the conditional.
+  PResult<BoxExpr> parse_cond_branches(BytePos start, BoxExpr test);
   PResult<BoxExpr> parse_bin_expr();
   PResult<BoxExpr> finish_bin_expr(PResult<BoxExpr>&& left, bool allow_in);
+  // finish_bin_expr after an operand that failed: an operator after the missing operand is
+  // reported and read on.
+  PResult<BoxExpr> finish_bin_expr_after_error(ParseError err, bool allow_in);
   PResult<BoxExpr> parse_bin_op_recursively(BoxExpr left, uint8_t min_prec);
   // Whether parse_bin_op_recursively could take anything at the current
   // token: only an operator or a word (in, instanceof, as, satisfies) can.
@@ -449,6 +459,8 @@ class Parser {
   }
   PResult<BoxExpr> parse_unary_expr();
   PResult<BoxExpr> finish_unary_expr(PResult<BoxExpr>&& operand);
+  // At the `++` or `--` after `e` on its line.
+  PResult<BoxExpr> finish_postfix_update(BoxExpr e);
   PResult<BoxExpr> parse_await_expr(std::optional<BytePos> start);
   bool await_is_ident();
   void check_ambient_await_name();
@@ -519,6 +531,11 @@ class Parser {
   PResult<BoxExpr> parse_bracketed_lhs_expr(BytePos start);
   PResult<BoxExpr> parse_new_or_member_expr();
   PResult<BoxExpr> parse_subscripts(ast::Callee callee, bool no_call, bool no_computed_member);
+  // parse_subscripts on an expression, with no call where no suffix may follow.
+  PResult<BoxExpr> parse_expr_subscripts(BoxExpr e, bool no_call, bool no_computed_member) {
+    if (!subscript_may_follow()) return e;
+    return parse_subscripts(ast::Callee(std::move(e)), no_call, no_computed_member);
+  }
   // Whether the current token may start a member, call or other suffix.
   bool subscript_may_follow() {
     const Token* c = cur_token();

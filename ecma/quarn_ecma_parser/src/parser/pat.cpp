@@ -135,14 +135,18 @@ PResult<ast::Pat> Parser::parse_object_pat() {
       } else {
         if (!key.is_ident()) return unexpected("an identifier");
         if (reserved_key) return fail(ast::span_of(key), *reserved_key);
-        ast::AssignPatProp ap;
-        ap.key = ast::binding_ident_from(key.as_ident());
+        ast::Option<BoxExpr> value;
         if (eat_assign_eq()) {
           CtxGuard g(this, ctx_with_allow_in(true));
-          ap.value = QUARN_TRY(parse_assignment_expr());
+          value = QUARN_TRY(parse_assignment_expr());
         }
+        // Built in its arena cell, once its default is read.
+        ast::ObjectPatProp prop;
+        ast::AssignPatProp& ap = prop.emplace<ast::AssignPatProp>();
+        ap.key = ast::binding_ident_from(key.as_ident());
+        ap.value = std::move(value);
         ap.span = span_from(m_start);
-        props.push_back(ast::ObjectPatProp(std::move(ap)));
+        props.push_back(std::move(prop));
       }
     }
     if (!is(TokenType::RBrace)) {

@@ -56,7 +56,7 @@ PResult<ast::Vec<ast::ModuleItem>> Parser::parse_module_items(bool top_level,
 PResult<ast::Vec<ast::Stmt>> Parser::parse_stmts(bool top_level, std::optional<TokenType> end,
                                                  bool allow_directives) {
   ParseContext entry = ctx();
-  ast::VecBuilder<ast::Stmt> stmts;
+  ShortList<ast::Stmt, 8> stmts;
   bool directives = allow_directives;
   for (;;) {
     const Token* c = cur_token();
@@ -343,10 +343,12 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
 }
 
 PResult<ast::Stmt> Parser::parse_expr_stmt(BytePos start, BoxExpr expr) {
-  ast::ExprStmt s;
+  // Built in its arena cell: no copy of the node through the stack.
+  ast::Stmt stmt;
+  ast::ExprStmt& s = stmt.emplace<ast::ExprStmt>();
   s.span = span_from(start);
   s.expr = std::move(expr);
-  return ast::Stmt(std::move(s));
+  return stmt;
 }
 
 PResult<ast::Stmt> Parser::parse_break_continue(bool is_break) {
@@ -448,12 +450,14 @@ PResult<ast::Stmt> Parser::parse_if_stmt() {
       alt = std::move(last);
     }
   }
-  ast::IfStmt s;
+  // Built in its arena cell, once its parts are read.
+  ast::Stmt stmt;
+  ast::IfStmt& s = stmt.emplace<ast::IfStmt>();
   s.span = span_from(start);
   s.test = std::move(test);
   s.cons = ast::Box<ast::Stmt>(std::move(cons));
   s.alt = std::move(alt);
-  return ast::Stmt(std::move(s));
+  return stmt;
 }
 
 // ---- blocks and simple statements
@@ -472,14 +476,18 @@ PResult<ast::Stmt> Parser::parse_return_stmt() {
   BytePos start = cur_pos();
   QUARN_TRY(bump_required());
   auto body = [&]() -> PResult<ast::Stmt> {
-    ast::ReturnStmt r;
+    ast::Option<BoxExpr> arg;
     if (!is_semi()) {
       CtxGuard g(this, ctx_with_allow_in(true));
-      r.arg = QUARN_TRY(parse_expr());
+      arg = QUARN_TRY(parse_expr());
     }
     QUARN_TRY(expect_semi());
+    // Built in its arena cell, once its argument is read.
+    ast::Stmt stmt;
+    ast::ReturnStmt& r = stmt.emplace<ast::ReturnStmt>();
+    r.arg = std::move(arg);
     r.span = span_from(start);
-    return ast::Stmt(std::move(r));
+    return stmt;
   };
   auto result = body();
   if (!ctx().in_function && !syntax().allow_return_outside_function())
