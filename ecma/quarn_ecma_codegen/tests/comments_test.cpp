@@ -251,5 +251,33 @@ TEST(CommentsKept, StatementsMovedBackAfterASkip) {
   EXPECT_EQ(print(cm, p, false), "a;\nc;\nx = /* c */ b;\n");
 }
 
+// Two skips: each moved statement prints its comment when it comes, whichever
+// skip passed it, and a statement between the two has none to print.
+TEST(CommentsKept, StatementsMovedBackAfterTwoSkips) {
+  struct Order {
+    std::vector<size_t> order;
+    const char* expected;
+  };
+  const Order orders[] = {
+      {{0, 2, 1, 4, 3}, "a;\nc;\nx = /* c1 */ b;\ne;\ny = /* c2 */ d;\n"},
+      {{0, 2, 4, 3, 1}, "a;\nc;\ne;\ny = /* c2 */ d;\nx = /* c1 */ b;\n"},
+      {{0, 4, 1, 2, 3}, "a;\ne;\nx = /* c1 */ b;\nc;\ny = /* c2 */ d;\n"},
+  };
+  for (const Order& o : orders) {
+    ast::Arena arena;
+    ast::ArenaScope scope(arena);
+    SourceMap cm;
+    Parsed p;
+    parse(cm, ts(), "a;\nx = /* c1 */ b;\nc;\ny = /* c2 */ d;\ne;", p);
+    ASSERT_TRUE(p.program) << p.error;
+    auto& body = p.program->as_script().body;
+    ASSERT_EQ(body.size(), 5u);
+    ast::Vec<ast::Stmt> moved;
+    for (size_t i : o.order) moved.push_back(std::move(body[i]));
+    body = std::move(moved);
+    EXPECT_EQ(print(cm, p, false), o.expected) << o.expected;
+  }
+}
+
 }  // namespace
 }  // namespace quarn::codegen

@@ -96,8 +96,15 @@ void Emitter::trailing_slow(BytePos pos, bool prefix_space) {
 void Emitter::skip_slow(uint32_t prev_hi, uint32_t next_lo) {
   flush_below(prev_hi + 1);
   if (next_key_ < keys_.size() && keys_[next_key_] < next_lo) {
-    skipped_ = true;
-    set_next_key(std::lower_bound(keys_.begin() + next_key_, keys_.end(), next_lo) - keys_.begin());
+    size_t end = std::lower_bound(keys_.begin() + next_key_, keys_.end(), next_lo) - keys_.begin();
+    uint32_t lo = keys_[next_key_], hi = keys_[end - 1];
+    if (skipped_size_ != 0) {
+      lo = std::min(lo, skipped_lo_);
+      hi = std::max(hi, skipped_lo_ + skipped_size_ - 1);
+    }
+    skipped_lo_ = lo;
+    skipped_size_ = hi - lo + 1;
+    set_next_key(end);
   }
 }
 
