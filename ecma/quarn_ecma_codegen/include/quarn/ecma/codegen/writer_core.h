@@ -263,7 +263,11 @@ class WriterCore {
   void write_line() {
     has_pending_ = false;
     if (special_ & kAtLineStart) return;
-    sink_.append(newline_.data(), newline_.size());
+    // The usual one-byte line break is one store, not a copy of any length.
+    if (newline_.size() == 1) [[likely]]
+      sink_.append(newline_.data(), 1);
+    else
+      sink_.append(newline_.data(), newline_.size());
     if (entries_) {
       ++lines_written_;
       column_ = 0;
@@ -295,6 +299,8 @@ class WriterCore {
 
  private:
   void write_at_line_start(Span span, std::string_view text);
+  [[gnu::noinline]] void write_at_line_start_tracked(Span span, std::string_view text,
+                                                     uint32_t indent);
   [[gnu::noinline]] void write_at_line_start_slow(Span span, std::string_view text,
                                                   uint32_t indent);
   [[gnu::always_inline]] void write_tracked(Span span, std::string_view text) {
