@@ -280,7 +280,7 @@ void WriterCore<Sink>::track_output_position(std::string_view text) {
 }
 
 template <class Sink>
-void WriterCore<Sink>::write_at_line_start(Span span, std::string_view text) {
+void WriterCore<Sink>::write_at_line_start(Span span, std::string_view text, bool plain) {
   if (text.empty()) return;
   // Indentation stops growing past a depth no hand-written code reaches: the
   // lines of a deeply nested literal would otherwise cost space quadratic in
@@ -295,7 +295,7 @@ void WriterCore<Sink>::write_at_line_start(Span span, std::string_view text) {
       sink_.append_short_in_room(text.data(), text.size());
       return;
     }
-    if (entries_) return write_at_line_start_tracked(span, text, indent);
+    if (entries_) return write_at_line_start_tracked(span, text, indent, plain);
   }
   write_at_line_start_slow(span, text, indent);
 }
@@ -304,10 +304,10 @@ void WriterCore<Sink>::write_at_line_start(Span span, std::string_view text) {
 // with the entries of the line's held mark and of the token's ends.
 template <class Sink>
 void WriterCore<Sink>::write_at_line_start_tracked(Span span, std::string_view text,
-                                                   uint32_t indent) {
+                                                   uint32_t indent, bool plain) {
   if constexpr (std::is_same_v<Sink, BufferSink>) {
     if (indent <= 64 && text.size() <= 16 && sink_.room() >= 64 + 16 &&
-        plain_short(text.data(), text.size())) [[likely]] {
+        (plain || plain_short(text.data(), text.size()))) [[likely]] {
       sink_.append_prefix_of_64(kSpaces.data(), indent);
       special_ &= ~kAtLineStart;
       column_ += indent;
