@@ -165,9 +165,11 @@ class Emitter {
   // The text of `span` in its file, when the source map is this system's
   // own and the span lies within one file on character boundaries.
   std::optional<std::string_view> source_view(Span span) const;
+  // Inline, each use with its own lambdas: the caller's constant format
+  // folds away the tests of the flags it does not hold.
   template <class Items, class EmitItem, class ItemEnd>
-  void emit_list(Span parent, const Items* items, uint32_t format, EmitItem&& emit_item,
-                 ItemEnd&& item_end);
+  [[gnu::always_inline]] void emit_list(Span parent, const Items* items, uint32_t format,
+                                        EmitItem&& emit_item, ItemEnd&& item_end);
 
   // ---- programs and module declarations
   void emit_module(const Module& m);
@@ -485,8 +487,8 @@ class Emitter {
 };
 
 template <class Items, class EmitItem, class ItemEnd>
-void Emitter::emit_list(Span parent, const Items* items, uint32_t format, EmitItem&& emit_item,
-                        ItemEnd&& item_end) {
+inline void Emitter::emit_list(Span parent, const Items* items, uint32_t format,
+                               EmitItem&& emit_item, ItemEnd&& item_end) {
   uint32_t seps = format & (lf::BarSeparated | lf::AmpersandSeparated | lf::CommaSeparated);
   if (seps & (seps - 1)) internal_error("internal error: entered unreachable code");
   if (!items && (format & lf::SkipIfAbsent)) return;
