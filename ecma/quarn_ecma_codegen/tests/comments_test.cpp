@@ -164,6 +164,10 @@ const Group kGroups[] = {
       {"class B // c3\nextends C {}"},
       {"function f /* c4 */ () {}"},
       {"function f() {\n return ( // c\n a);\n}"},
+      // Block comments that break the line, by each line terminator.
+      {"function f() {\n return ( /* c\r */ a);\n}"},
+      {"function f() {\n return ( /* c\xE2\x80\xA8 */ a);\n}"},
+      {"function f() {\n return ( /* c\xE2\x80\xA9 */ a + b);\n}"},
       {"x = import(/* webpackChunkName: \"x\" */ \"./x\");"}}},
     {"inside heads and modifiers",
      {{"for (let i = 0 /* c */; i < n; i++) {}"},
@@ -233,6 +237,25 @@ TEST(CommentsKept, JavaScriptPositions) {
 TEST(CommentsKept, TypeScriptPositions) {
   for (const Group& g : kTsGroups)
     for (const Case& c : g.cases) EXPECT_EQ(check(c.src, ts()), "") << g.name << ": " << c.src;
+}
+
+// A block comment before a returned value that breaks the line, by any line
+// terminator, keeps the value on the line of the return: in parentheses.
+TEST(CommentsKept, LineBreakingCommentBeforeAReturnedValue) {
+  for (std::string_view brk : {"\n", "\r", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    ast::Arena arena;
+    ast::ArenaScope scope(arena);
+    SourceMap cm;
+    Parsed p;
+    std::string comment = "/* c" + std::string(brk) + " */";
+    parse(cm, es(), "function f() {\n return ( " + comment + " a + b);\n}", p);
+    ASSERT_TRUE(p.program) << p.error;
+    // Without the parentheses of the source, as a pass leaves the value.
+    auto& ret = p.program->as_script().body[0].as_decl().as_fn().function->body->stmts[0];
+    auto& arg = *ret.as_return().arg;
+    arg = std::move(arg->as_paren().expr);
+    EXPECT_EQ(print(cm, p, false), "function f() {\n    return(" + comment + " a + b);\n}\n");
+  }
 }
 
 // A pass may print a statement after one that followed it in the source.

@@ -185,10 +185,16 @@ void Emitter::emit_trailing_comments_at(BytePos pos, bool prefix_space) {
 namespace {
 bool breaks_line(const Comment& c) {
   if (c.kind == CommentKind::Line) return true;
+  // One pass for LF, CR and the two separators (E2 80 A8, E2 80 A9).
   std::string_view t = c.text.str();
-  return t.find_first_of("\n\r") != std::string_view::npos ||
-         t.find("\xE2\x80\xA8") != std::string_view::npos ||
-         t.find("\xE2\x80\xA9") != std::string_view::npos;
+  for (size_t i = 0; i < t.size(); ++i) {
+    char ch = t[i];
+    if (ch == '\n' || ch == '\r') return true;
+    if (ch == '\xE2' && i + 2 < t.size() && t[i + 1] == '\x80' &&
+        (t[i + 2] == '\xA8' || t[i + 2] == '\xA9'))
+      return true;
+  }
+  return false;
 }
 }  // namespace
 
