@@ -126,6 +126,7 @@ const Group kGroups[] = {
       {"f(a, // arg\n b);"},
       {"import { p, // q\n r } from \"m\";"},
       {"let a = 1, // a\n b = 2;"}}},
+    {"after call arguments", {{"f(a /* c */, ...b /* d */);"}, {"new C(a /* c */, b // d\n);"}}},
     {"after an opening bracket",
      {{"if (a) { // c1\n b();\n}"},
       {"f( // c2\n a\n);"},
