@@ -101,13 +101,13 @@ class Emitter {
   // Every comment keyed before a position the emitter reaches is printed
   // there, so a comment keyed at a token the tree does not record (a
   // punctuator, a keyword) is printed before the next one it does record.
-  // Below next_pos_ no comment is left (for this system's store) unless
-  // some were skipped, so most calls end at one comparison.
+  // Below next_pos_ no comment is left (for this system's store) outside
+  // the range of the skipped ones, so most calls end at one comparison.
   [[gnu::always_inline]] void emit_leading_comments(BytePos pos, bool is_hi) {
     BytePos at = is_hi ? pos - 1 : pos;
     if (at.value >= next_pos_) [[unlikely]] {
       if (pos.value != 0) leading_slow(at);
-    } else if (skipped_ && pos.value != 0) [[unlikely]] {
+    } else if (in_skipped_range(at)) [[unlikely]] {
       // Below the next key only comments left by a skip remain, which an
       // exact filter knows without a call.
       if (leading_filter_.maybe_inline(at)) emit_leading_comments_at(at);
@@ -124,7 +124,7 @@ class Emitter {
   [[gnu::always_inline]] void emit_trailing_comments(BytePos pos, bool prefix_space) {
     if (pos.value >= next_pos_) [[unlikely]] {
       if (pos.value != 0) trailing_slow(pos, prefix_space);
-    } else if (skipped_ && pos.value != 0) [[unlikely]] {
+    } else if (in_skipped_range(pos)) [[unlikely]] {
       if (trailing_filter_.maybe_inline(pos)) emit_trailing_comments_at(pos, prefix_space);
     }
   }
@@ -165,9 +165,11 @@ class Emitter {
   // The text of `span` in its file, when the source map is this system's
   // own and the span lies within one file on character boundaries.
   std::optional<std::string_view> source_view(Span span) const;
+  // Inline, each use with its own lambdas: the caller's constant format
+  // folds away the tests of the flags it does not hold.
   template <class Items, class EmitItem, class ItemEnd>
-  void emit_list(Span parent, const Items* items, uint32_t format, EmitItem&& emit_item,
-                 ItemEnd&& item_end);
+  [[gnu::always_inline]] void emit_list(Span parent, const Items* items, uint32_t format,
+                                        EmitItem&& emit_item, ItemEnd&& item_end);
 
   // ---- programs and module declarations
   void emit_module(const Module& m);
@@ -417,8 +419,12 @@ class Emitter {
   // keys_[next_key_], kGeneratedPos past the last; 0 for other stores, whose
   // positions are all asked.
   uint32_t next_pos_ = 0;
-  // Set once comments were skipped: they stay in the store for their nodes.
-  bool skipped_ = false;
+  // The range of the keys skipped so far (empty at first, never holding 0):
+  // their comments stay in the store for their nodes, and below next_pos_
+  // they are the only ones left.
+  uint32_t skipped_lo_ = 0;
+  uint32_t skipped_size_ = 0;
+  bool in_skipped_range(BytePos p) const { return p.value - skipped_lo_ < skipped_size_; }
   void set_next_key(size_t i) {
     next_key_ = i;
     next_pos_ = i < keys_.size() ? keys_[i] : kGeneratedPos;
@@ -481,8 +487,8 @@ class Emitter {
 };
 
 template <class Items, class EmitItem, class ItemEnd>
-void Emitter::emit_list(Span parent, const Items* items, uint32_t format, EmitItem&& emit_item,
-                        ItemEnd&& item_end) {
+inline void Emitter::emit_list(Span parent, const Items* items, uint32_t format,
+                               EmitItem&& emit_item, ItemEnd&& item_end) {
   uint32_t seps = format & (lf::BarSeparated | lf::AmpersandSeparated | lf::CommaSeparated);
   if (seps & (seps - 1)) internal_error("internal error: entered unreachable code");
   if (!items && (format & lf::SkipIfAbsent)) return;

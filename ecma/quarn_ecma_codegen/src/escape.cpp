@@ -1,5 +1,6 @@
 #include "quarn/ecma/codegen/escape.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -7,6 +8,10 @@
 #include "quarn/common/internal_error.h"
 #include "quarn/common/number_format.h"
 #include "quarn/common/utf8.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quarn::codegen {
 
@@ -99,8 +104,37 @@ bool has_surrogate_escape_text(std::string_view value) {
 // only the quotes are counted and the chosen one escaped.
 static bool quote_plain_ascii(std::string_view value, std::string& out) {
   size_t dq = 0, sq = 0;
-  for (char ch : value) {
-    auto c = static_cast<unsigned char>(ch);
+  const char* p = value.data();
+  size_t n = value.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    // Sixteen bytes a step; the last step reads the final sixteen again and
+    // counts only the bytes the steps before it left.
+    const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F),
+                  backslash = _mm_set1_epi8('\\'), dquote = _mm_set1_epi8('"'),
+                  squote = _mm_set1_epi8('\'');
+    auto step = [&](const char* at, uint32_t lanes) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      // Signed: bytes from 0x80 are below the space too.
+      __m128i bad =
+          _mm_or_si128(_mm_cmplt_epi8(v, space),
+                       _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, backslash)));
+      if (static_cast<uint32_t>(_mm_movemask_epi8(bad)) & lanes) return false;
+      dq += std::popcount(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dquote))) &
+                          lanes);
+      sq += std::popcount(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, squote))) &
+                          lanes);
+      return true;
+    };
+    for (; i + 16 <= n; i += 16)
+      if (!step(p + i, 0xFFFF)) return false;
+    if (i < n && !step(p + n - 16, (0xFFFFu << (16 - (n - i))) & 0xFFFF)) return false;
+    i = n;
+  }
+#endif
+  for (; i < n; ++i) {
+    auto c = static_cast<unsigned char>(p[i]);
     if (c < 0x20 || c >= 0x7F || c == '\\') return false;
     dq += c == '"';
     sq += c == '\'';

@@ -126,6 +126,7 @@ const Group kGroups[] = {
       {"f(a, // arg\n b);"},
       {"import { p, // q\n r } from \"m\";"},
       {"let a = 1, // a\n b = 2;"}}},
+    {"after call arguments", {{"f(a /* c */, ...b /* d */);"}, {"new C(a /* c */, b // d\n);"}}},
     {"after an opening bracket",
      {{"if (a) { // c1\n b();\n}"},
       {"f( // c2\n a\n);"},
@@ -164,6 +165,10 @@ const Group kGroups[] = {
       {"class B // c3\nextends C {}"},
       {"function f /* c4 */ () {}"},
       {"function f() {\n return ( // c\n a);\n}"},
+      // Block comments that break the line, by each line terminator.
+      {"function f() {\n return ( /* c\r */ a);\n}"},
+      {"function f() {\n return ( /* c\xE2\x80\xA8 */ a);\n}"},
+      {"function f() {\n return ( /* c\xE2\x80\xA9 */ a + b);\n}"},
       {"x = import(/* webpackChunkName: \"x\" */ \"./x\");"}}},
     {"inside heads and modifiers",
      {{"for (let i = 0 /* c */; i < n; i++) {}"},
@@ -235,6 +240,25 @@ TEST(CommentsKept, TypeScriptPositions) {
     for (const Case& c : g.cases) EXPECT_EQ(check(c.src, ts()), "") << g.name << ": " << c.src;
 }
 
+// A block comment before a returned value that breaks the line, by any line
+// terminator, keeps the value on the line of the return: in parentheses.
+TEST(CommentsKept, LineBreakingCommentBeforeAReturnedValue) {
+  for (std::string_view brk : {"\n", "\r", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    ast::Arena arena;
+    ast::ArenaScope scope(arena);
+    SourceMap cm;
+    Parsed p;
+    std::string comment = "/* c" + std::string(brk) + " */";
+    parse(cm, es(), "function f() {\n return ( " + comment + " a + b);\n}", p);
+    ASSERT_TRUE(p.program) << p.error;
+    // Without the parentheses of the source, as a pass leaves the value.
+    auto& ret = p.program->as_script().body[0].as_decl().as_fn().function->body->stmts[0];
+    auto& arg = *ret.as_return().arg;
+    arg = std::move(arg->as_paren().expr);
+    EXPECT_EQ(print(cm, p, false), "function f() {\n    return(" + comment + " a + b);\n}\n");
+  }
+}
+
 // A pass may print a statement after one that followed it in the source.
 // The comments on the way are skipped for their nodes, which print them when
 // they come: a name after the skip with no comment of its own, and one with.
@@ -249,6 +273,34 @@ TEST(CommentsKept, StatementsMovedBackAfterASkip) {
   ASSERT_EQ(body.size(), 3u);
   std::swap(body[1], body[2]);
   EXPECT_EQ(print(cm, p, false), "a;\nc;\nx = /* c */ b;\n");
+}
+
+// Two skips: each moved statement prints its comment when it comes, whichever
+// skip passed it, and a statement between the two has none to print.
+TEST(CommentsKept, StatementsMovedBackAfterTwoSkips) {
+  struct Order {
+    std::vector<size_t> order;
+    const char* expected;
+  };
+  const Order orders[] = {
+      {{0, 2, 1, 4, 3}, "a;\nc;\nx = /* c1 */ b;\ne;\ny = /* c2 */ d;\n"},
+      {{0, 2, 4, 3, 1}, "a;\nc;\ne;\ny = /* c2 */ d;\nx = /* c1 */ b;\n"},
+      {{0, 4, 1, 2, 3}, "a;\ne;\nx = /* c1 */ b;\nc;\ny = /* c2 */ d;\n"},
+  };
+  for (const Order& o : orders) {
+    ast::Arena arena;
+    ast::ArenaScope scope(arena);
+    SourceMap cm;
+    Parsed p;
+    parse(cm, ts(), "a;\nx = /* c1 */ b;\nc;\ny = /* c2 */ d;\ne;", p);
+    ASSERT_TRUE(p.program) << p.error;
+    auto& body = p.program->as_script().body;
+    ASSERT_EQ(body.size(), 5u);
+    ast::Vec<ast::Stmt> moved;
+    for (size_t i : o.order) moved.push_back(std::move(body[i]));
+    body = std::move(moved);
+    EXPECT_EQ(print(cm, p, false), o.expected) << o.expected;
+  }
 }
 
 }  // namespace

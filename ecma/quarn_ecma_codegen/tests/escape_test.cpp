@@ -45,6 +45,38 @@ TEST(Escape, QuoteStrValue) {
     EXPECT_EQ(quote_str_value(c.value, c.ascii, c.target), c.want) << c.value;
 }
 
+// Strings of sixteen bytes and more are read sixteen at a time, the last
+// sixteen once more: one byte of every kind at every place of every length
+// up to three steps, and a pair of quotes, each counted once.
+TEST(Escape, QuoteStrValueLongStrings) {
+  struct Kind {
+    std::string_view byte;
+    bool ascii;
+    std::string_view printed;  // in double quotes
+  } kinds[] = {
+      {"\\", false, "\\\\"},    {"\x7f", false, "\x7f"},         {"\n", false, "\\n"},
+      {"\x1f", false, "\\x1f"}, {"\xC3\xA9", false, "\xC3\xA9"}, {"\xC3\xA9", true, "\\xe9"}};
+  for (size_t length = 16; length <= 48; ++length)
+    for (size_t at = 0; at < length; ++at) {
+      std::string head(at, 'a'), tail(length - at - 1, 'b');
+      std::string dq = head + "\"" + tail, sq = head + "'" + tail;
+      EXPECT_EQ(quote_str_value(dq, false, EsVersion::EsNext), "'" + dq + "'");
+      EXPECT_EQ(quote_str_value(sq, false, EsVersion::EsNext), "\"" + sq + "\"");
+      for (const Kind& k : kinds) {
+        std::string value = head + std::string(k.byte) + tail;
+        EXPECT_EQ(quote_str_value(value, k.ascii, EsVersion::EsNext),
+                  "\"" + head + std::string(k.printed) + tail + "\"")
+            << length << " " << at;
+      }
+      // One of each quote: the double one is escaped.
+      std::string both = head + "\"" + tail;
+      both[(at + 1) % length] = '\'';
+      std::string want = both;
+      want.replace(at, 1, "\\\"");
+      EXPECT_EQ(quote_str_value(both, false, EsVersion::EsNext), "\"" + want + "\"") << both;
+    }
+}
+
 TEST(Escape, ScriptCloseTags) {
   struct Case {
     std::string_view in, want;

@@ -359,6 +359,9 @@ TEST(ParsePrint, BufferedAndInterfaceWritersAgree) {
       "// lead\nfunction f(a, b) {\n  return `x\n${a}\u00e9` + 'é' + \"\\\n\";\n}\n/* tail */",
       "for (;;) { break; }\nx = { a: 1, b: [2, 3], ...c };\nclass K { m() {} static #p = 1; }",
       "label: for (const [k, v] of m) if (k) continue label; else ;\n;;\nx++\n+y",
+      // Lines that begin deeper than the inline indentation reaches, and
+      // with held marks before a keyword, a punctuator and a string.
+      "{{{{{{{{{{{{{{{{{{if (a) b;\n'c';\n[d];\n}}}}}}}}}}}}}}}}}}\nreturn_;\n'e';\n[f];",
       // A comment inside an expression: spaced by what precedes it, which
       // only the buffered writer can see.
       "u = typeof O !== 'undefined'\n  // c\n  && (new O(1)) !== null;\n",

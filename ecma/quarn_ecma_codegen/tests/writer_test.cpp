@@ -19,6 +19,18 @@ TEST(BasicTextWriter, LinesAndIndentation) {
   w.write_line();
   w.write_str("c");
   EXPECT_EQ(out, "a\n     b\nc");
+  // A two-byte line break, with entries: one line each.
+  std::string crlf;
+  std::vector<SrcmapEntry> entries;
+  BasicTextWriter w2("\r\n", crlf, &entries);
+  w2.write_keyword({}, "a");
+  w2.write_line();
+  w2.write_line();
+  w2.write_punct(Span(3, 4), "b");
+  w2.write_line();
+  EXPECT_EQ(crlf, "a\r\nb\r\n");
+  EXPECT_EQ(w2.lines_written(), 2u);
+  EXPECT_EQ(entries, (std::vector<SrcmapEntry>{{BytePos(3), 1, 0}, {BytePos(4), 1, 1}}));
 }
 
 TEST(BasicTextWriter, EntriesCountUtf16Columns) {

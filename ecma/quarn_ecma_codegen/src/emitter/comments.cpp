@@ -96,8 +96,15 @@ void Emitter::trailing_slow(BytePos pos, bool prefix_space) {
 void Emitter::skip_slow(uint32_t prev_hi, uint32_t next_lo) {
   flush_below(prev_hi + 1);
   if (next_key_ < keys_.size() && keys_[next_key_] < next_lo) {
-    skipped_ = true;
-    set_next_key(std::lower_bound(keys_.begin() + next_key_, keys_.end(), next_lo) - keys_.begin());
+    size_t end = std::lower_bound(keys_.begin() + next_key_, keys_.end(), next_lo) - keys_.begin();
+    uint32_t lo = keys_[next_key_], hi = keys_[end - 1];
+    if (skipped_size_ != 0) {
+      lo = std::min(lo, skipped_lo_);
+      hi = std::max(hi, skipped_lo_ + skipped_size_ - 1);
+    }
+    skipped_lo_ = lo;
+    skipped_size_ = hi - lo + 1;
+    set_next_key(end);
   }
 }
 
@@ -178,10 +185,16 @@ void Emitter::emit_trailing_comments_at(BytePos pos, bool prefix_space) {
 namespace {
 bool breaks_line(const Comment& c) {
   if (c.kind == CommentKind::Line) return true;
+  // One pass for LF, CR and the two separators (E2 80 A8, E2 80 A9).
   std::string_view t = c.text.str();
-  return t.find_first_of("\n\r") != std::string_view::npos ||
-         t.find("\xE2\x80\xA8") != std::string_view::npos ||
-         t.find("\xE2\x80\xA9") != std::string_view::npos;
+  for (size_t i = 0; i < t.size(); ++i) {
+    char ch = t[i];
+    if (ch == '\n' || ch == '\r') return true;
+    if (ch == '\xE2' && i + 2 < t.size() && t[i + 1] == '\x80' &&
+        (t[i + 2] == '\xA8' || t[i + 2] == '\xA9'))
+      return true;
+  }
+  return false;
 }
 }  // namespace
 

@@ -361,9 +361,18 @@ void Emitter::emit_new_expr(const NewExpr& n, bool drop_empty_args) {
 }
 
 void Emitter::emit_call_args(const Vec<ExprOrSpread>* args, uint32_t format) {
-  emit_list(
-      Span(), args, format, [&](const ExprOrSpread& a) { emit_expr_or_spread(a); },
-      [](const ExprOrSpread& a) { return span_of(*a.expr).hi; });
+  // No comments after an item: its expression, printed last, took those at
+  // its end, where the list would look.
+  auto list = [&](uint32_t f) __attribute__((always_inline)) {
+    emit_list(
+        Span(), args, f | lf::NoItemComments,
+        [&](const ExprOrSpread& a) { emit_expr_or_spread(a); },
+        [](const ExprOrSpread&) { return BytePos(); });
+  };
+  // A call's format, constant in its own copy of the list.
+  if (format == (lf::CommaSeparated | lf::SpaceBetweenItems))
+    return list(lf::CommaSeparated | lf::SpaceBetweenItems);
+  list(format);
 }
 
 void Emitter::emit_expr_or_spread(const ExprOrSpread& e) {

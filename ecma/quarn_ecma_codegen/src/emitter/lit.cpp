@@ -294,11 +294,12 @@ void Emitter::emit_ident_text_full(BytePos start, Atom sym, bool optional) {
 }
 
 // The usual name (no comment due before it, nothing to escape, written by a
-// plain append) takes no stack frame: the rest is a tail call. After a skip,
-// the exact filter tells inline that no comment it left is due here.
+// plain append) takes no stack frame: the rest is a tail call. Within the
+// range of a skip, the exact filter tells inline that no comment it left is
+// due here.
 void Emitter::emit_ident_text(BytePos start, Atom sym, bool optional) {
   if (plain_idents_ && start.value < next_pos_ && !optional && !sym.has_backslash() &&
-      (!skipped_ || start.value == 0 || leading_filter_.known_clear(start))) [[likely]] {
+      (!in_skipped_range(start) || leading_filter_.known_clear(start))) [[likely]] {
     if (wr.try_write_symbol(sym.str())) [[likely]]
       return;
     return emit_ident_text_plain(start, sym, optional);
@@ -318,7 +319,7 @@ void Emitter::emit_ident_text_plain(BytePos start, Atom sym, bool optional) {
 // With a map the same, with the entry of the name's start.
 void Emitter::emit_ident_text_tracked(BytePos start, Atom sym, bool optional) {
   if (start.value < next_pos_ && !optional && !sym.has_backslash() &&
-      (!skipped_ || start.value == 0 || leading_filter_.known_clear(start)) &&
+      (!in_skipped_range(start) || leading_filter_.known_clear(start)) &&
       wr.try_write_name_at(start, sym.str())) [[likely]]
     return;
   emit_ident_text_full(start, sym, optional);

@@ -12,18 +12,25 @@ void Emitter::emit_object_lit(const ObjectLit& o) {
   uint32_t compact =
       lf::CommaSeparated | lf::SpaceInsideBrackets | lf::SpaceBetweenItems | lf::NoSpaceWhenEmpty;
   bool multi = !cfg.minify && (!o.props.empty() || has_comment_before_close(o.span));
-  uint32_t format = multi ? compact | lf::BreakLines | lf::IndentItems : compact;
-  if (multi) wr.write_line();
-  emit_list(
-      o.span, &o.props, format,
-      [&](const PropOrSpread& p) {
-        if (p.is_spread())
-          emit_spread_element(p.as_spread());
-        else
-          emit_prop(*p.as_prop());
-      },
-      [](const PropOrSpread& p) { return span_of(p).hi; });
-  if (multi) wr.write_line();
+  auto list = [&](uint32_t format) __attribute__((always_inline)) {
+    emit_list(
+        o.span, &o.props, format,
+        [&](const PropOrSpread& p) {
+          if (p.is_spread())
+            emit_spread_element(p.as_spread());
+          else
+            emit_prop(*p.as_prop());
+        },
+        [](const PropOrSpread& p) { return span_of(p).hi; });
+  };
+  // Each format constant in its own copy of the list.
+  if (multi) {
+    wr.write_line();
+    list(compact | lf::BreakLines | lf::IndentItems);
+    wr.write_line();
+  } else {
+    list(compact);
+  }
   flush_inside(o.span);
   mark_hi_minus_one(o.span);
   punct("}");

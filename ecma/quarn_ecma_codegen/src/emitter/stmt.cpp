@@ -27,18 +27,23 @@ void Emitter::emit_list_stmt(const Stmt& s, bool& past_prologue, const Span* spa
 }
 
 void Emitter::emit_stmt_list(Span parent, const Vec<Stmt>& stmts, uint32_t format) {
-  bool past_prologue = false;
-  BytePos prev;
-  emit_list(
-      parent, &stmts, format,
-      [&](const Stmt& s) {
-        Span span = span_of(s);
-        skip_between(prev, span.lo);
-        emit_list_stmt(s, past_prologue, &span);
-        prev = span.hi;
-      },
-      // Asked right after the statement is printed: its end.
-      [&](const Stmt&) { return prev; });
+  auto list = [&](uint32_t f) __attribute__((always_inline)) {
+    bool past_prologue = false;
+    BytePos prev;
+    emit_list(
+        parent, &stmts, f,
+        [&](const Stmt& s) {
+          Span span = span_of(s);
+          skip_between(prev, span.lo);
+          emit_list_stmt(s, past_prologue, &span);
+          prev = span.hi;
+        },
+        // Asked right after the statement is printed: its end.
+        [&](const Stmt&) { return prev; });
+  };
+  // A block's usual format, constant in its own copy of the list.
+  if (format == (lf::BreakLines | lf::IndentItems)) return list(lf::BreakLines | lf::IndentItems);
+  list(format);
 }
 
 void Emitter::emit_return_arg(const Expr& arg) {

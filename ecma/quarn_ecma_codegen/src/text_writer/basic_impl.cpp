@@ -280,7 +280,7 @@ void WriterCore<Sink>::track_output_position(std::string_view text) {
 }
 
 template <class Sink>
-void WriterCore<Sink>::write_at_line_start(Span span, std::string_view text) {
+void WriterCore<Sink>::write_at_line_start(Span span, std::string_view text, bool plain) {
   if (text.empty()) return;
   // Indentation stops growing past a depth no hand-written code reaches: the
   // lines of a deeply nested literal would otherwise cost space quadratic in
@@ -293,6 +293,32 @@ void WriterCore<Sink>::write_at_line_start(Span span, std::string_view text) {
       sink_.append_prefix_of_64(kSpaces.data(), indent);
       special_ &= ~kAtLineStart;
       sink_.append_short_in_room(text.data(), text.size());
+      return;
+    }
+    if (entries_) return write_at_line_start_tracked(span, text, indent, plain);
+  }
+  write_at_line_start_slow(span, text, indent);
+}
+
+// With a map, the usual line: a token whose length is its UTF-16 length,
+// with the entries of the line's held mark and of the token's ends.
+template <class Sink>
+void WriterCore<Sink>::write_at_line_start_tracked(Span span, std::string_view text,
+                                                   uint32_t indent, bool plain) {
+  if constexpr (std::is_same_v<Sink, BufferSink>) {
+    if (indent <= 64 && text.size() <= 16 && sink_.room() >= 64 + 16 &&
+        (plain || plain_short(text.data(), text.size()))) [[likely]] {
+      sink_.append_prefix_of_64(kSpaces.data(), indent);
+      special_ &= ~kAtLineStart;
+      column_ += indent;
+      if (has_pending_) {
+        has_pending_ = false;
+        record_position(pending_position_);
+      }
+      record_position(span.lo);
+      sink_.append_short_in_room(text.data(), text.size());
+      column_ += static_cast<uint32_t>(text.size());
+      record_position(span.hi);
       return;
     }
   }

@@ -216,7 +216,7 @@ class WriterCore {
       sink_.append(text.data(), text.size());
       return;
     }
-    if (special_ & kAtLineStart) return write_at_line_start(span, text);
+    if (special_ & kAtLineStart) return write_at_line_start(span, text, false);
     write_tracked(span, text);
   }
   // write() when it is a plain append with room for the text; false, with
@@ -246,7 +246,7 @@ class WriterCore {
       sink_.append(text.data(), text.size());
       return;
     }
-    if (special_ & kAtLineStart) return write_at_line_start(span, text);
+    if (special_ & kAtLineStart) return write_at_line_start(span, text, true);
     if (text.empty()) return;
     record_position(span.lo);
     sink_.append(text.data(), text.size());
@@ -263,7 +263,11 @@ class WriterCore {
   void write_line() {
     has_pending_ = false;
     if (special_ & kAtLineStart) return;
-    sink_.append(newline_.data(), newline_.size());
+    // The usual one-byte line break is one store, not a copy of any length.
+    if (newline_.size() == 1) [[likely]]
+      sink_.append(newline_.data(), 1);
+    else
+      sink_.append(newline_.data(), newline_.size());
     if (entries_) {
       ++lines_written_;
       column_ = 0;
@@ -294,7 +298,10 @@ class WriterCore {
   uint32_t column() const { return column_; }
 
  private:
-  void write_at_line_start(Span span, std::string_view text);
+  // `plain`: the text is known to be ASCII without line breaks.
+  void write_at_line_start(Span span, std::string_view text, bool plain);
+  [[gnu::noinline]] void write_at_line_start_tracked(Span span, std::string_view text,
+                                                     uint32_t indent, bool plain);
   [[gnu::noinline]] void write_at_line_start_slow(Span span, std::string_view text,
                                                   uint32_t indent);
   [[gnu::always_inline]] void write_tracked(Span span, std::string_view text) {
