@@ -99,8 +99,8 @@ inline Compiled compile_once(std::string_view code, std::string_view react_json,
         else
           (void)ecma::parse_file_as_script(*file, c.syntax, EsVersion::EsNext, nullptr, errors,
                                            &facts);
+        starts->assign(facts.jsx_starts.begin(), facts.jsx_starts.end());
       }
-      *starts = std::move(facts.jsx_starts);
       group.set_jsx_starts(*starts, [] { return true; });
     }
     return ast::BoxedPass(std::make_unique<ast::testing::RunAsFold<ReactGroup>>(std::move(group)));

@@ -16,9 +16,9 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "quarn/common/comments.h"
 #include "quarn/common/handler.h"
@@ -255,7 +255,7 @@ struct ChainSettings {
   // slot is left empty.
   bool may_hold_using = true;
   // From the parse: where the JSX expressions start (`ParseFacts::jsx_starts`).
-  std::optional<std::vector<uint32_t>> jsx_starts;
+  std::optional<std::span<const uint32_t>> jsx_starts;
   // The chain's output goes straight to the printer: no pass after the chain.
   bool printed_after_chain = false;
   ChainSwitches switches;
