@@ -59,8 +59,11 @@ bool member_may_follow(const char* p, const char* end, std::span<const std::stri
 }
 
 bool text_at(const char* begin, const char* end, const char* start, std::string_view text) {
-  return start >= begin && static_cast<size_t>(end - start) >= text.size() &&
-         std::memcmp(start, text.data(), text.size()) == 0;
+  if (start < begin || static_cast<size_t>(end - start) < text.size()) return false;
+  // Short texts: a loop costs less than the call.
+  for (size_t i = 0; i < text.size(); ++i)
+    if (start[i] != text[i]) return false;
+  return true;
 }
 
 // Where a byte may start a hit: a backslash, the `C` of `eClass` in `createClass` or of `tClass`
@@ -82,7 +85,9 @@ bool may_start(const char* begin, const char* p, const char* end,
 #if defined(QUARN_CALL_MARKS_X86)
 // The first 32-byte block from `p` on that starts before `limit` and where a hit may start, with
 // the bits of those bytes in `mask`; else the first block at or after `limit`, `mask` 0. A block
-// reads one byte before it and up to a root's length past it. Two roots: most files have one.
+// reads one byte before it and up to a root's length past it. One root or two: most files have
+// one.
+template <bool kTwoRoots>
 [[gnu::target("avx2")]] const char* find_block_wide(const char* p, const char* limit,
                                                     const CallFinder::RootPairs& pairs,
                                                     uint32_t& mask) {
@@ -94,10 +99,10 @@ bool may_start(const char* begin, const char* p, const char* end,
   // An unused root is a NUL byte with itself: a hit there is then taken back.
   const __m256i first0 = _mm256_set1_epi8(pairs.n > 0 ? pairs.first[0] : 0);
   const __m256i last0 = _mm256_set1_epi8(pairs.n > 0 ? pairs.last[0] : 0);
-  const __m256i first1 = _mm256_set1_epi8(pairs.n > 1 ? pairs.first[1] : 0);
-  const __m256i last1 = _mm256_set1_epi8(pairs.n > 1 ? pairs.last[1] : 0);
+  [[maybe_unused]] const __m256i first1 = _mm256_set1_epi8(pairs.n > 1 ? pairs.first[1] : 0);
+  [[maybe_unused]] const __m256i last1 = _mm256_set1_epi8(pairs.n > 1 ? pairs.last[1] : 0);
   const ptrdiff_t off0 = pairs.n > 0 ? pairs.last_offset[0] : 0;
-  const ptrdiff_t off1 = pairs.n > 1 ? pairs.last_offset[1] : 0;
+  [[maybe_unused]] const ptrdiff_t off1 = pairs.n > 1 ? pairs.last_offset[1] : 0;
   for (; p < limit; p += 32) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
@@ -108,11 +113,13 @@ bool may_start(const char* begin, const char* p, const char* end,
             _mm256_and_si256(_mm256_cmpeq_epi8(v, big_c), _mm256_cmpeq_epi8(after, l)),
             _mm256_or_si256(_mm256_cmpeq_epi8(before, e), _mm256_cmpeq_epi8(before, t))));
     __m256i end0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + off0));
-    __m256i end1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + off1));
     hit = _mm256_or_si256(
         hit, _mm256_and_si256(_mm256_cmpeq_epi8(v, first0), _mm256_cmpeq_epi8(end0, last0)));
-    hit = _mm256_or_si256(
-        hit, _mm256_and_si256(_mm256_cmpeq_epi8(v, first1), _mm256_cmpeq_epi8(end1, last1)));
+    if constexpr (kTwoRoots) {
+      __m256i end1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + off1));
+      hit = _mm256_or_si256(
+          hit, _mm256_and_si256(_mm256_cmpeq_epi8(v, first1), _mm256_cmpeq_epi8(end1, last1)));
+    }
     if (uint32_t m = static_cast<uint32_t>(_mm256_movemask_epi8(hit))) {
       mask = m;
       return p;
@@ -200,7 +207,8 @@ bool CallFinder::may_hold(uint32_t lo_pos, uint32_t hi_pos) {
     }
     while (p < limit) {
       uint32_t mask = 0;
-      const char* block = find_block_wide(p, limit, pairs_, mask);
+      const char* block = pairs_.n > 1 ? find_block_wide<true>(p, limit, pairs_, mask)
+                                       : find_block_wide<false>(p, limit, pairs_, mask);
       p = block;
       if (mask == 0) break;
       p = block + 32;
