@@ -141,6 +141,8 @@ Status<Error> build_compile_input_into(
                                                 comments ? &*comments : nullptr, &*program_facts)));
   }
   s.may_hold_using = !program_facts || program_facts->has_using_decl;
+  s.jsx_starts.reset();
+  if (program_facts) s.jsx_starts = program_facts->jsx_starts;
   s.printed_after_chain = printed_after_chain;
 
   if (c.jsc.transform) s.transform = *c.jsc.transform;

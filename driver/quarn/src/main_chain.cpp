@@ -515,6 +515,24 @@ void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
   chain.hygiene.member->names_kept = true;
 }
 
+// The JSX walk may pass over what the parser's facts show holds nothing it
+// changes when no pass before it moves code: the import-attribute stripper
+// and the TypeScript pass, when it only stripped (asked at run time), take
+// nodes out and move none.
+void let_jsx_read_the_parse(MainPassChain& chain, const ChainBuild& b) {
+  static_assert(std::is_same_v<BuiltinMember<Slot::lint_rules>::type, AbsentMember> &&
+                    std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember>,
+                "a pass before the React group may move code");
+  if (!chain.react.on() || !b.settings.jsx_starts) return;
+  if (chain.decorators.on() || chain.explicit_resource_management.on()) return;
+  if (chain.extensions.on() && chain.extensions.member->pass) return;
+  const transforms::typescript::TypeScript* typescript =
+      chain.typescript.on() ? &*chain.typescript.member : nullptr;
+  chain.react.member->set_jsx_starts(*b.settings.jsx_starts, [typescript] {
+    return typescript == nullptr || typescript->stripped_only();
+  });
+}
+
 }  // namespace
 
 namespace {
@@ -542,6 +560,7 @@ std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const Chain
   leave_remover_walk_to_fixer(*chain, b);
   leave_reserved_words_to_hygiene(*chain);
   let_hygiene_trust_the_resolver(*chain, b);
+  let_jsx_read_the_parse(*chain, b);
   return chain;
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "parser/parser.h"
 #include "ts_show.h"
 
@@ -283,6 +286,31 @@ TEST(TsExprTest, ReservedJsxLikeSyntax) {
       {"<T>a;", "!ReservedTypeAssertion@0..1"},
   };
   run(std::begin(cases), std::end(cases), ts_syntax(false, true));
+}
+
+// Where each JSX expression starts, for the passes that look only where JSX is: every element
+// read as an expression, once and ascending, also where attempts read the text again.
+TEST(TsExprTest, JsxStartsInTheFacts) {
+  struct Case {
+    const char* src;
+    std::vector<uint32_t> starts;  // offsets
+  } cases[] = {
+      {"a = 1 < 2;", {}},
+      {"<a b={<c/>}>{x.map(y => <d>{y}</d>)}<e/></a>;", {0, 6, 24}},
+      {"f(<T,>(x: T) => <a/>, (<b/>));", {16, 23}},
+      {"g((x) => <a>{(y) => <b/>}</a>); <></>;", {9, 20, 32}},
+  };
+  for (const Case& c : cases) {
+    ast::Arena arena;
+    ast::ArenaScope scope(arena);
+    SourceFile file = source(c.src);
+    std::vector<ParseError> errors;
+    ParseFacts facts;
+    (void)parse_file_as_program(file, ts_syntax(true), EsVersion::EsNext, nullptr, errors, &facts);
+    std::vector<uint32_t> starts;
+    for (uint32_t s : facts.jsx_starts) starts.push_back(s - file.start_pos().value);
+    EXPECT_EQ(starts, c.starts) << c.src;
+  }
 }
 
 TEST(TsExprTest, AssignmentTargets) {

@@ -4,6 +4,11 @@
 // computed. The JSX and pure-annotation walks look only at expressions and
 // meet every node of a program, most of them such leaves, so they build on it.
 
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "jsx/call_marks.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/visit/leaves.h"
 
@@ -180,6 +185,7 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   }
   void visit_mut_class_expr(ast::ClassExpr& n) final { visit_mut_class(*n.class_); }
   void visit_mut_class_member(ast::ClassMember& n) final {
+    if (marks_.on() && !marks_.held_by(ast::span_of(n))) return;
     switch (n.kind()) {
       case ast::ClassMember::Kind::Method: {
         ast::ClassMethod& m = n.as_method();
@@ -207,6 +213,7 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   }
 
   void visit_mut_module_item(ast::ModuleItem& n) final {
+    if (marks_.on() && !marks_.held_by(ast::span_of(n))) return;
     if (n.kind() == ast::ModuleItem::Kind::Stmt)
       visit_mut_stmt(n.as_stmt());
     else
@@ -225,6 +232,7 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     }
   }
   void visit_mut_stmt(ast::Stmt& n) final {
+    if (marks_.on() && !marks_.held_by(ast::span_of(n))) return;
     ast::deep([&] {
       switch (n.kind()) {
         case ast::Stmt::Kind::Expr:
@@ -272,6 +280,35 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   }
 
  protected:
+  // Where the walk may have work: the ascending starts of the JSX expressions, and the text for
+  // the calls it acts on. Set, a module item, statement or class member whose span holds neither
+  // is passed over; one without a span of its own is entered. The spans must nest as parsed.
+  class Marks {
+   public:
+    Marks() = default;
+    Marks(std::span<const uint32_t> jsx, CallFinder& calls)
+        : begin_(jsx.data()), end_(jsx.data() + jsx.size()), at_(begin_), calls_(&calls) {}
+    bool on() const { return calls_ != nullptr; }
+    bool held_by(Span s) {
+      if (s.lo.value == 0 || s.hi.value <= s.lo.value) return true;
+      // The walk goes mostly forward: the first start at or after `lo` is found from the last.
+      if (at_ != begin_ && at_[-1] >= s.lo.value)
+        at_ = std::lower_bound(begin_, at_, s.lo.value);
+      else
+        while (at_ != end_ && *at_ < s.lo.value) ++at_;
+      if (at_ != end_ && *at_ < s.hi.value) return true;
+      // A short one costs less to walk than to read.
+      return s.hi.value - s.lo.value < kShortest || calls_->may_hold(s.lo.value, s.hi.value);
+    }
+
+   private:
+    static constexpr uint32_t kShortest = 64;
+    const uint32_t* begin_ = nullptr;
+    const uint32_t* end_ = nullptr;
+    const uint32_t* at_ = nullptr;
+    CallFinder* calls_ = nullptr;
+  };
+  Marks marks_;
   // A child expression: the leaves, most of them, are not worth a call.
   void walk_expr(ast::Expr& n) {
     if (!is_leaf_expr(n)) visit_mut_expr(n);

@@ -4,11 +4,15 @@
 
 #include <memory>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <absl/container/flat_hash_map.h>
 
 #include "expr_walk.h"
+#include "jsx/call_marks.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/source_map.h"
 #include "quarn/ecma/ast/ast.h"
@@ -74,6 +78,8 @@ class PureAnnotations final : public ExprWalk {
   template <class T, class Visit>
   void walk_list(ast::Vec<T>& list, const Visit& visit);
   void end_module(bool imports_inserted);
+  // After `begin_module`: the local names the calls this annotates start with.
+  void add_callee_roots(std::vector<CalleeRoot>& out) const;
 
  private:
   bool is_pure_call(const ast::CallExpr& n) const;
@@ -123,5 +129,7 @@ void PureAnnotations::walk_list(ast::Vec<T>& list, const Visit& visit) {
 }
 
 bool is_pure_react_callee(std::string_view module, std::string_view name);
+// The members of a default or namespace import of `module` whose calls get the annotation.
+std::span<const std::string_view> pure_react_members(std::string_view module);
 
 }  // namespace quarn::transforms::react

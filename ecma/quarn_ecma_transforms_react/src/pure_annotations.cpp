@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <span>
+#include <string_view>
 #include <type_traits>
 
 #include "passes.h"
@@ -14,13 +17,25 @@ const Atom kStar("*");
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kReactPure[] = {
+    "memo",          "lazy",          "createRef",     "forwardRef",     "cloneElement",
+    "createContext", "createElement", "createFactory", "isValidElement",
+};
+constexpr std::string_view kReactDomPure[] = {"createPortal"};
+
+}  // namespace
+
+std::span<const std::string_view> pure_react_members(std::string_view module) {
+  if (module == "react") return kReactPure;
+  if (module == "react-dom") return kReactDomPure;
+  return {};
+}
+
 bool is_pure_react_callee(std::string_view module, std::string_view name) {
-  if (module == "react")
-    return name == "memo" || name == "lazy" || name == "createRef" || name == "forwardRef" ||
-           name == "cloneElement" || name == "createContext" || name == "createElement" ||
-           name == "createFactory" || name == "isValidElement";
-  if (module == "react-dom") return name == "createPortal";
-  return false;
+  std::span<const std::string_view> members = pure_react_members(module);
+  return std::find(members.begin(), members.end(), name) != members.end();
 }
 
 bool PureAnnotations::begin_module(const ast::Module& n) {
@@ -52,6 +67,17 @@ bool PureAnnotations::begin_module(const ast::Module& n) {
     }
   }
   return !imports_.empty();
+}
+
+void PureAnnotations::add_callee_roots(std::vector<CalleeRoot>& out) const {
+  for (const auto& [local, from] : imports_) {
+    if (from.second == kDefault || from.second == kStar) {
+      std::span<const std::string_view> members = pure_react_members(from.first.str());
+      if (!members.empty()) out.push_back({local.sym.str(), members});
+    } else if (is_pure_react_callee(from.first.str(), from.second.str())) {
+      out.push_back({local.sym.str(), {}});
+    }
+  }
 }
 
 void PureAnnotations::end_module(bool imports_inserted) {

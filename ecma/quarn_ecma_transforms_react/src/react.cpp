@@ -50,13 +50,24 @@ ReactGroup::ReactGroup(ReactGroup&&) noexcept = default;
 ReactGroup& ReactGroup::operator=(ReactGroup&&) noexcept = default;
 ReactGroup::~ReactGroup() = default;
 
+void ReactGroup::set_jsx_starts(std::span<const uint32_t> starts,
+                                std::function<bool()> spans_nest) {
+  jsx_starts_ = starts;
+  spans_nest_ = std::move(spans_nest);
+}
+
 void ReactGroup::run(ast::Program& program) {
-  if (DevPasses* dev = passes_->dev.get()) {
+  DevPasses* dev = passes_->dev.get();
+  if (dev) {
     dev->src.visit_mut_program(program);
     dev->self.visit_mut_program(program);
     if (dev->refresh) dev->refresh->visit_mut_program(program);
   }
+  // Fast refresh moves code; the attributes of development go into elements.
+  bool nest = spans_nest_ && !(dev && dev->refresh) && spans_nest_();
+  if (nest) passes_->jsx.read_jsx_starts(jsx_starts_);
   passes_->jsx.visit_mut_program(program);
+  passes_->jsx.read_jsx_starts(std::nullopt);
   // The JSX walk has added the pure annotations: display names add no calls.
   if (passes_->jsx.saw_class_factory_call()) passes_->display_name.visit_mut_program(program);
 }

@@ -238,6 +238,59 @@ TEST(JsxAutomatic, ScriptsRequireTheRuntime) {
       kAuto, Kind::Script);
 }
 
+// Statements longer than the walk reads through: those that hold no JSX and no call the group
+// changes are passed over when the parser's JSX starts are known (`compile` checks that the
+// output is the same as walking all).
+TEST(JsxWalk, PassesOverWhatHoldsNothing) {
+  const char* sources[] = {
+      "import * as React from 'react';\n"
+      "export function plain(a, b) { const sum = a + b; if (sum > 10) { return sum * 2; } return "
+      "sum; }\n"
+      "export function nested(items) { const list = items.map(function (item) { const label = "
+      "item.name; return <li key={item.id}>{label}</li>; }); return list; }\n"
+      "export const Memo = React.memo(function Inner(props) { return props.children.length + "
+      "props.count * 2; });\n"
+      "export const Ref = React /* a note */ . forwardRef(function Inner(props, ref) { return "
+      "props.value; });\n"
+      "export class Box { size() { const w = this.width, h = this.height; return w * h + 1000; "
+      "}\n render() { return <div className=\"box\">{this.size()}</div>; } }\n",
+      "import { memo as m } from 'react';\n"
+      "function f(a) { const inner = () => { const big = a * 1000000 + 12345678; return big; }; "
+      "return m(inner); }\n"
+      "const Created = createReactClass({ render: function () { return 12345678 + 87654321 + "
+      "1; } });\n"
+      "var Old = React.createClass({ render: function () { return 12345678 + 87654321 + 1; } "
+      "});\n",
+      "import * as R from 'react';\n"
+      "function g() { const big = 1234567890 + 987654321; return \\u0052.memo(function Inner() "
+      "{ return big; }); }\n",
+  };
+  const char* configs[] = {
+      "{}",
+      R"({"runtime": "automatic"})",
+      R"({"runtime": "automatic", "development": true})",
+      R"({"pragma": "h", "pragmaFrag": "F"})",
+  };
+  for (const char* config : configs)
+    for (const char* source : sources) {
+      Compiled c = compile(source, config);
+      EXPECT_EQ(c.failure, "") << source;
+      EXPECT_EQ(c.code.find("<"), std::string::npos) << c.code;
+    }
+  std::string code = compile_ok(sources[0], R"({"runtime": "automatic"})");
+  EXPECT_NE(code.find("/*#__PURE__*/React.memo("), std::string::npos) << code;
+  EXPECT_NE(code.find("/*#__PURE__*/React/* a note */.forwardRef("), std::string::npos) << code;
+  code = compile_ok(sources[1]);
+  EXPECT_NE(code.find("/*#__PURE__*/m(inner)"), std::string::npos) << code;
+  EXPECT_NE(code.find("displayName:\"Created\""), std::string::npos) << code;
+  EXPECT_NE(code.find("displayName:\"Old\""), std::string::npos) << code;
+  code = compile_ok(sources[2]);
+  EXPECT_NE(code.find("/*#__PURE__*/"), std::string::npos) << code;
+  Compiled script =
+      compile(sources[1] + std::string_view(sources[1]).find('\n') + 1, "{}", Kind::Script);
+  EXPECT_NE(script.code.find("displayName: \"Created\""), std::string::npos) << script.code;
+}
+
 TEST(JsxDirectives, Table) {
   struct Case {
     const char* in;

@@ -6,10 +6,12 @@
 // printer (with its comments), keeping the diagnostics and a failure that
 // stopped the compilation.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -59,9 +61,11 @@ struct Compiled {
   std::string failure;  // the message that stopped the compilation
 };
 
-inline Compiled compile(std::string_view code, std::string_view react_json = "{}",
-                        Kind kind = Kind::Module, std::string_view file_name = "input.jsx",
-                        bool minify = false, bool read_back = true) {
+// One run; with `starts` the group reads the JSX starts of a second parse of the input, as the
+// driver hands them on, and passes over what holds nothing for it.
+inline Compiled compile_once(std::string_view code, std::string_view react_json, Kind kind,
+                             std::string_view file_name, bool minify, bool read_back,
+                             std::vector<uint32_t>* starts) {
   Compiled out;
   auto options = options::from_text<options::ReactOptions>(react_json);
   if (!options.is_ok()) {
@@ -80,8 +84,26 @@ inline Compiled compile(std::string_view code, std::string_view react_json = "{}
   const ReactConfig react = driver::react_config(options.value());
   auto make = [&] {
     const ast::testing::RowContext& c = ast::testing::row_context();
-    return ast::BoxedPass(std::make_unique<ast::testing::RunAsFold<ReactGroup>>(
-        ReactGroup(c.cm, *c.comments, react, c.top_level_mark, c.unresolved_mark)));
+    // Read first: building the group adds the pragmas' files.
+    const SourceFilePtr file = c.cm->files().back();
+    ReactGroup group(c.cm, *c.comments, react, c.top_level_mark, c.unresolved_mark);
+    if (starts) {
+      ecma::ParseFacts facts;
+      std::vector<ecma::ParseError> errors;
+      {
+        ast::Arena arena;
+        ast::ArenaScope scope(arena);
+        if (kind == Kind::Module)
+          (void)ecma::parse_file_as_module(*file, c.syntax, EsVersion::EsNext, nullptr, errors,
+                                           &facts);
+        else
+          (void)ecma::parse_file_as_script(*file, c.syntax, EsVersion::EsNext, nullptr, errors,
+                                           &facts);
+        starts->assign(facts.jsx_starts.begin(), facts.jsx_starts.end());
+      }
+      group.set_jsx_starts(*starts, [] { return true; });
+    }
+    return ast::BoxedPass(std::make_unique<ast::testing::RunAsFold<ReactGroup>>(std::move(group)));
   };
   ast::testing::RowRun run =
       ast::testing::run_row(h, make, code, minify, [&](const std::shared_ptr<SourceMap>& cm) {
@@ -90,6 +112,19 @@ inline Compiled compile(std::string_view code, std::string_view react_json = "{}
   out.code = std::move(run.printed);
   out.failure = !run.failure.empty() ? run.failure : run.mismatch;
   return out;
+}
+
+// Also checks that the group given the parser's JSX starts gives the same.
+inline Compiled compile(std::string_view code, std::string_view react_json = "{}",
+                        Kind kind = Kind::Module, std::string_view file_name = "input.jsx",
+                        bool minify = false, bool read_back = true) {
+  Compiled all = compile_once(code, react_json, kind, file_name, minify, read_back, nullptr);
+  std::vector<uint32_t> starts;
+  Compiled skipping = compile_once(code, react_json, kind, file_name, minify, read_back, &starts);
+  EXPECT_EQ(skipping.code, all.code) << code;
+  EXPECT_EQ(skipping.diagnostics, all.diagnostics) << code;
+  EXPECT_EQ(skipping.failure, all.failure) << code;
+  return all;
 }
 
 // The printed code of a compilation that must succeed without diagnostics.

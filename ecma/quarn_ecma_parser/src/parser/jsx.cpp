@@ -182,7 +182,12 @@ PResult<BoxExpr> Parser::parse_jsx_element_expr() {
   cc.in_forced_jsx = forced;
   cc.no_split_angle_brackets = false;
   CtxGuard g(this, cc);
-  return parse_jsx_element_at(start, forced);
+  PResult<BoxExpr> r = parse_jsx_element_at(start, forced);
+  if (r) {
+    if (jsx_starts.empty()) jsx_starts.reserve(64);
+    jsx_starts.push_back(start.value);
+  }
+  return r;
 }
 
 PResult<BoxExpr> Parser::parse_jsx_element_at(BytePos start, bool forced) {

@@ -1,8 +1,10 @@
 // Parser state, the token buffer, error recording, speculation and the entry
 // points.
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <functional>
 
 #include "parser/parser.h"
 #include "quarn/common/string_input.h"
@@ -295,7 +297,23 @@ Result<T, ParseError> run_parse(const SourceFile& file, Syntax syntax, EsVersion
   p.input().flush_comments();
   ErrorList recorded = p.input().take_errors();
   for (auto& e : recorded) errors.push_back(std::move(e));
-  if (facts) facts->has_using_decl = p.met_using_decl;
+  if (facts) {
+    facts->has_using_decl = p.met_using_decl;
+    std::vector<uint32_t>& starts = p.jsx_starts;
+    if (!starts.empty()) {
+      // Attempts read again from a point before elements they had read.
+      if (std::adjacent_find(starts.begin(), starts.end(), std::greater_equal<>()) !=
+          starts.end()) {
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+      }
+      uint32_t* kept = ast::current_arena().allocate_array<uint32_t>(starts.size());
+      std::copy(starts.begin(), starts.end(), kept);
+      facts->jsx_starts = std::span<const uint32_t>(kept, starts.size());
+    } else {
+      facts->jsx_starts = {};
+    }
+  }
   return r;
 }
 

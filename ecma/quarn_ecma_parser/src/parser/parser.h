@@ -846,6 +846,9 @@ class Parser {
   // Set when a `using` or `await using` declaration was built, also in an
   // attempt later taken back (a false "yes" only costs a walk).
   bool met_using_decl = false;
+  // Where each JSX element or fragment read as an expression starts, also in attempts later
+  // taken back (a position too many only costs a walk); ascending but for repeated attempts.
+  std::vector<uint32_t> jsx_starts;
   // Off, every reader of type arguments reads them itself, none takes an attempt's read: the
   // reference the reuse is tested against.
   bool reuse_read_type_args = true;

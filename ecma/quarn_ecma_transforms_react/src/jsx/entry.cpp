@@ -149,11 +149,25 @@ ast::Expr lower(JsxPass& pass, ast::Expr& e) {
 
 }  // namespace
 
+void JsxLowering::start_marks(Span span) {
+  marks_ = Marks();
+  if (!jsx_starts_) return;
+  auto file = pass_.cm->find_source_file(span.lo);
+  if (!file.is_ok()) return;
+  callee_roots_.clear();
+  if (pure_on_) pure_->add_callee_roots(callee_roots_);
+  const SourceFile& f = *file.value();
+  calls_.reset(f.text(), f.start_pos().value, callee_roots_);
+  marks_ = Marks(*jsx_starts_, calls_);
+}
+
 void JsxLowering::visit_mut_module(ast::Module& n) {
   pass_.program_start = n.span.lo;
   apply_directives(pass_, n.span, n.body);
   pure_on_ = pure_ && pure_->begin_module(n);
+  start_marks(n.span);
   ast::visit_mut_children_with(n, *this);
+  marks_ = Marks();
   bool inserted =
       add_runtime_imports(pass_, n.body, [](std::vector<RuntimeSpecifier> s, Atom path) {
         return runtime_import(std::move(s), path);
@@ -165,7 +179,9 @@ void JsxLowering::visit_mut_module(ast::Module& n) {
 void JsxLowering::visit_mut_script(ast::Script& n) {
   pass_.program_start = n.span.lo;
   apply_directives(pass_, n.span, n.body);
+  start_marks(n.span);
   ast::visit_mut_children_with(n, *this);
+  marks_ = Marks();
   Mark unresolved = pass_.unresolved_mark;
   add_runtime_imports(pass_, n.body, [unresolved](std::vector<RuntimeSpecifier> s, Atom path) {
     return build_runtime_require(std::move(s), path, unresolved);

@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "expr_walk.h"
 #include "passes.h"
@@ -77,6 +79,10 @@ class JsxLowering final : public ExprWalk {
   // Pure annotations are added as this walk meets the calls of its result, as `pure` would add
   // them walking the program after it.
   void annotate_pure_calls(PureAnnotations& pure) { pure_ = &pure; }
+  // The starts of the JSX expressions of the next program as parsed, ascending, its spans
+  // nesting as parsed: the walk then passes over statements that hold none and no call it acts
+  // on. None: it walks all.
+  void read_jsx_starts(std::optional<std::span<const uint32_t>> starts) { jsx_starts_ = starts; }
 
   void visit_mut_module(ast::Module& n) override;
   void visit_mut_script(ast::Script& n) override;
@@ -90,6 +96,11 @@ class JsxLowering final : public ExprWalk {
   bool saw_class_factory_call_ = false;
   PureAnnotations* pure_ = nullptr;
   bool pure_on_ = false;
+  std::optional<std::span<const uint32_t>> jsx_starts_;
+  std::vector<CalleeRoot> callee_roots_;
+  CallFinder calls_;
+  // Sets `marks_` for the program spanning `span`, where its text can tell.
+  void start_marks(Span span);
 };
 
 }  // namespace quarn::transforms::react

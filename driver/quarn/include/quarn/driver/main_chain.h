@@ -12,9 +12,11 @@
 // writing its builder, `build(SlotTag<Slot::name>, const ChainBuild&)`, in
 // src/main_chain.cpp; its switch is already in `chain_switches`.
 
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -252,6 +254,8 @@ struct ChainSettings {
   // member runs before the resource-management slot and builds none, so the
   // slot is left empty.
   bool may_hold_using = true;
+  // From the parse: where the JSX expressions start (`ParseFacts::jsx_starts`).
+  std::optional<std::span<const uint32_t>> jsx_starts;
   // The chain's output goes straight to the printer: no pass after the chain.
   bool printed_after_chain = false;
   ChainSwitches switches;

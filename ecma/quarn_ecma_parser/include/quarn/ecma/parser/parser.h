@@ -4,6 +4,8 @@
 // returns the tree or one fatal error, and appends the recoverable errors it
 // recorded to `errors` in both cases.
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "quarn/common/comments.h"
@@ -19,6 +21,9 @@ namespace quarn::ecma {
 struct ParseFacts {
   // A `using` or `await using` declaration (possibly in an attempt taken back).
   bool has_using_decl = false;
+  // The start of each JSX element or fragment read as an expression, ascending, each once, in
+  // the tree's arena; some may belong to no node of the tree.
+  std::span<const uint32_t> jsx_starts;
 };
 
 Result<ast::Module, ParseError> parse_file_as_module(const SourceFile& file, Syntax syntax,

@@ -5,8 +5,10 @@
 // fast refresh act only when `development` is set.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "quarn/common/comments.h"
@@ -57,9 +59,19 @@ class ReactGroup {
   // Needs the compilation's HANDLER for the errors the passes report.
   void run(ast::Program& program);
 
+  // Where the program's JSX elements and fragments read as expressions start, as the parser
+  // found them (ascending; kept by the caller for the group's runs), and a test asked at each
+  // run: whether the passes before the group left every node within the spans of the nodes
+  // around it as parsed (they took nodes out but moved none). Both holding, the JSX walk passes
+  // over statements that hold no JSX and, read off the text, no call it changes. Unset: it walks
+  // all.
+  void set_jsx_starts(std::span<const uint32_t> starts, std::function<bool()> spans_nest);
+
  private:
   struct Passes;
   std::unique_ptr<Passes> passes_;
+  std::span<const uint32_t> jsx_starts_;
+  std::function<bool()> spans_nest_;
 };
 
 }  // namespace quarn::transforms::react
