@@ -129,40 +129,49 @@ Hash128 SourceFile::text_digest() const {
 
 namespace {
 
-// Bytes that are not printable ASCII, a bit each, for 64-byte blocks: controls,
-// DEL and bytes from 0x80. Adding one turns DEL into 0x80, so one signed
-// compare below 0x21 finds them all.
+// The bytes that can take an entry, a bit each, for 64-byte blocks: line
+// feeds, carriage returns and bytes from 0x80 (their sign bits); other
+// controls take none. Returns whether only line feeds were marked, as in most
+// code: such a run needs no look at the bytes.
 #if defined(QUARN_WIDE_ASCII)
-[[gnu::target("avx2")]] void unprintable_masks_wide(const unsigned char* s, std::size_t blocks,
-                                                    uint64_t* masks) {
-  const __m256i one = _mm256_set1_epi8(1);
-  const __m256i bound = _mm256_set1_epi8(0x21);
+[[gnu::target("avx2")]] bool break_masks_wide(const unsigned char* s, std::size_t blocks,
+                                              uint64_t* masks) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  __m256i others = _mm256_setzero_si256();
   for (std::size_t b = 0; b < blocks; ++b, s += 64) {
     __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
     __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
+    __m256i o_lo = _mm256_or_si256(lo, _mm256_cmpeq_epi8(lo, cr));
+    __m256i o_hi = _mm256_or_si256(hi, _mm256_cmpeq_epi8(hi, cr));
+    others = _mm256_or_si256(others, _mm256_or_si256(o_lo, o_hi));
     auto m_lo = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpgt_epi8(bound, _mm256_add_epi8(lo, one))));
+        _mm256_movemask_epi8(_mm256_or_si256(o_lo, _mm256_cmpeq_epi8(lo, lf))));
     auto m_hi = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpgt_epi8(bound, _mm256_add_epi8(hi, one))));
+        _mm256_movemask_epi8(_mm256_or_si256(o_hi, _mm256_cmpeq_epi8(hi, lf))));
     masks[b] = uint64_t{m_lo} | uint64_t{m_hi} << 32;
   }
+  return _mm256_movemask_epi8(others) == 0;
 }
 #endif
 
 #if defined(__SSE2__)
-void unprintable_masks(const unsigned char* s, std::size_t blocks, uint64_t* masks) {
-  const __m128i one = _mm_set1_epi8(1);
-  const __m128i bound = _mm_set1_epi8(0x21);
+bool break_masks(const unsigned char* s, std::size_t blocks, uint64_t* masks) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  __m128i others = _mm_setzero_si128();
   for (std::size_t b = 0; b < blocks; ++b, s += 64) {
     uint64_t m = 0;
     for (int k = 0; k < 4; ++k) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
-      auto bits =
-          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(v, one), bound)));
+      __m128i o = _mm_or_si128(v, _mm_cmpeq_epi8(v, cr));
+      others = _mm_or_si128(others, o);
+      auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(o, _mm_cmpeq_epi8(v, lf))));
       m |= uint64_t{bits} << (16 * k);
     }
     masks[b] = m;
   }
+  return _mm_movemask_epi8(others) == 0;
 }
 #endif
 
@@ -224,12 +233,30 @@ void SourceFile::analyse() const {
 #endif
   while (i + 64 <= n) {
     std::size_t blocks = std::min(kBlocks, (n - i) / 64);
+    bool only_feeds;
 #if defined(QUARN_WIDE_ASCII)
     if (wide)
-      unprintable_masks_wide(s + i, blocks, masks);
+      only_feeds = break_masks_wide(s + i, blocks, masks);
     else
 #endif
-      unprintable_masks(s + i, blocks, masks);
+      only_feeds = break_masks(s + i, blocks, masks);
+    if (only_feeds) {
+      // Each marked byte starts a line: written straight from the masks
+      // while the room holds a whole block.
+      for (std::size_t b = 0; b < blocks; ++b) {
+        const uint32_t after = start + static_cast<uint32_t>(i + 64 * b) + 1;
+        uint64_t mask = masks[b];
+        if (room_end - out >= 64) [[likely]] {
+          for (; mask != 0; mask &= mask - 1)
+            *out++ = BytePos(after + static_cast<uint32_t>(__builtin_ctzll(mask)));
+        } else {
+          for (; mask != 0; mask &= mask - 1)
+            add_line(BytePos(after + static_cast<uint32_t>(__builtin_ctzll(mask))));
+        }
+      }
+      i += 64 * blocks;
+      continue;
+    }
     std::size_t next = i;
     for (std::size_t b = 0; b < blocks; ++b) {
       const std::size_t base = i + 64 * b;

@@ -133,6 +133,50 @@ TEST(SourceFile, CharactersAcrossBlockBoundaries) {
   });
 }
 
+TEST(SourceFile, RunsOfOnlyLineFeedsMatchAByteByByteScan) {
+  // Runs of blocks marked by line feeds alone are written without a look at
+  // the bytes; whatever a run holds, the tables must be those of a plain scan.
+  auto plain_scan = [](const std::string& t) {
+    std::pair<std::vector<uint32_t>, std::vector<MultiByteEntry>> out;
+    out.first.push_back(0);
+    for (std::size_t j = 0; j < t.size();) {
+      auto b = static_cast<unsigned char>(t[j]);
+      std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      if (b == '\r' && j + 1 < t.size() && t[j + 1] == '\n') len = 2;
+      if (len > 1 && b >= 0x80)
+        out.second.push_back({BytePos(kStart + uint32_t(j)), static_cast<uint8_t>(len)});
+      j += len;
+      if (b == '\n' || b == '\r') out.first.push_back(uint32_t(j));
+    }
+    if (out.first.back() == t.size()) out.first.pop_back();
+    return out;
+  };
+  std::vector<std::string> texts;
+  texts.push_back(std::string(9000, '\n'));  // more lines than the room made ahead
+  std::string spaced;
+  for (int i = 0; i < 700; ++i) spaced += i % 7 == 0 ? "\tx\x7F\n" : "abc\n";
+  texts.push_back(spaced);  // tabs and DEL take no entry: still runs of line feeds
+  for (std::size_t edge : {4095u, 4094u, 4093u}) {
+    // A character or CRLF ending past a run's edge, then a run of line feeds.
+    std::string t(9000, 'y');
+    for (std::size_t j = 5; j < t.size(); j += 37) t[j] = '\n';
+    t.replace(edge, 4, "\xF0\x9F\x98\x80");
+    texts.push_back(t);
+    t.replace(edge, 4, "ab\r\n");
+    texts.push_back(t);
+    t.replace(edge + 2, 1, "\xC3\xA9");
+    texts.push_back(t);
+  }
+  on_every_path([&] {
+    for (const std::string& t : texts) {
+      SourceFile f = make(t);
+      auto [starts, multibyte] = plain_scan(t);
+      EXPECT_EQ(offsets(f.line_starts()), starts);
+      EXPECT_EQ(f.multibyte_table(), multibyte);
+    }
+  });
+}
+
 TEST(SourceFile, WidthsMeasuredOnTheirOwn) {
   // Display widths are measured in a pass of their own; the line pass skips
   // controls and DEL inside its blocks. Both orders of asking agree.
