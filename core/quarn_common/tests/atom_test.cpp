@@ -43,10 +43,12 @@ TEST(Atom, HashIsAFixedFunctionOfTheText) {
       {12, 0x56d1d4aef2b39e2bull}, {15, 0x6f9d90f2ec720326ull}, {16, 0xde09f069ea36d2f3ull},
       {17, 0x919d33fcead43894ull}, {23, 0x60ced35599188300ull}, {24, 0x6474429b2a943fccull},
       {31, 0xf0d1930547a58422ull}, {32, 0x5cdc2b5d1e509602ull}, {33, 0x76b84820160d9623ull},
-      {46, 0x233e93ce6494a2faull},
+      {46, 0x233e93ce6494a2faull}, {48, 0xa0115c9cc32ce7baull}, {63, 0x07d06fdd77202062ull},
+      {64, 0xe44ff3d72b3a7d3cull}, {80, 0x079effd8a7e7cf85ull}, {92, 0x965509b273b4ba95ull},
   };
+  const std::string twice = text + text;
   for (const Case& c : cases) {
-    std::string_view t = std::string_view(text).substr(0, c.len);
+    std::string_view t = std::string_view(twice).substr(0, c.len);
     EXPECT_EQ(atom_hash(t), c.hash) << t;
     EXPECT_EQ(Atom(t).hash(), c.hash) << t;
   }

@@ -172,6 +172,40 @@ TEST(LexerTest, NamesKeepTheirAtomsInLongTexts) {
   }
 }
 
+// A thread keeps its names table from one lexer to the next: a later lexer,
+// in a later atom session, must not see the names of an earlier one, and a
+// lexer made while another is in use must leave the other's names right.
+TEST(LexerTest, KeptNamesTablesHoldNoStaleNames) {
+  auto text = [](const char* prefix) {
+    std::string src;
+    for (int i = 0; i < 400; ++i) src += prefix + std::to_string(i % 200) + " ";
+    return src;
+  };
+  auto names_of = [](Lexer& lexer, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+      auto t = lexer.next_token();
+      if (!t) break;
+      EXPECT_EQ(t->token.word().other, Atom(t->token.word().other.str()));
+      out += std::string(t->token.word().other.str()) + " ";
+    }
+    return out;
+  };
+  const std::string a = text("v"), b = text("w");
+  for (int round = 0; round < 2; ++round) {
+    AtomSession session;
+    AtomSession::Scope scope(session);
+    Lexer outer(testing::es(), EsVersion::EsNext, a, BytePos(1));
+    std::string seen = names_of(outer, 300);
+    {
+      Lexer inner(testing::es(), EsVersion::EsNext, b, BytePos(1));
+      EXPECT_EQ(names_of(inner, 1000), b);
+    }
+    seen += names_of(outer, 1000);
+    EXPECT_EQ(seen, a);
+  }
+}
+
 TEST(LexerTest, UnicodeEscapesInIdentifiers) {
   ParseContext strict;
   strict.strict = true;

@@ -104,6 +104,27 @@ struct LexerStores {
 constexpr size_t kNameTableMinText = 256;
 constexpr int kNameTableMinBits = 6, kNameTableMaxBits = 9;
 
+// The thread's names table of the largest size, kept from one lexer to the
+// next: a lexer takes it only while no other holds it, and empties the part
+// it uses (a slot of `lo` 0 matches no name, so the stale atoms there, maybe
+// of an ended session, are never read).
+thread_local std::shared_ptr<NameSlot[]> tls_names;
+
+std::shared_ptr<NameSlot[]> take_names_table(int bits) {
+  if (tls_names == nullptr)
+    tls_names = std::make_shared<NameSlot[]>(size_t{1} << kNameTableMaxBits);
+  else if (tls_names.use_count() != 1)
+    return std::make_shared<NameSlot[]>(size_t{1} << bits);
+  NameSlot* slots = tls_names.get();
+  for (size_t i = 0, n = size_t{1} << bits; i < n; i += 4) {
+    slots[i].lo = 0;
+    slots[i + 1].lo = 0;
+    slots[i + 2].lo = 0;
+    slots[i + 3].lo = 0;
+  }
+  return tls_names;
+}
+
 bool keyword_lets_expr_follow(Keyword k) {
   return TokenClass{TokenClass::Keyword, static_cast<uint8_t>(k)}.expr_may_follow();
 }
@@ -133,7 +154,7 @@ Lexer::Lexer(Syntax syntax, EsVersion target, std::string_view text, BytePos sta
   if (text.size() >= kNameTableMinText) {
     int bits = std::clamp(static_cast<int>(std::bit_width(text.size() / 32)) - 1, kNameTableMinBits,
                           kNameTableMaxBits);
-    names_ = std::make_shared<NameSlot[]>(size_t{1} << bits);
+    names_ = take_names_table(bits);
     name_shift_ = static_cast<uint8_t>(64 - bits);
   } else {
     names_ = std::shared_ptr<NameSlot[]>(stores, stores->short_names);

@@ -99,7 +99,14 @@ inline uint64_t atom_hash(std::string_view text) {
   const char* p = text.data();
   std::size_t n = n0;
   uint64_t seed = kP0 ^ (n * kP1);
-  while (n >= 16) {
+  // Two blocks a turn for long texts (comments); the same chain of mixes.
+  while (n >= 32) {
+    seed = atom_mix(atom_load64(p) ^ kP1, atom_load64(p + 8) ^ seed);
+    seed = atom_mix(atom_load64(p + 16) ^ kP1, atom_load64(p + 24) ^ seed);
+    p += 32;
+    n -= 32;
+  }
+  if (n >= 16) {
     seed = atom_mix(atom_load64(p) ^ kP1, atom_load64(p + 8) ^ seed);
     p += 16;
     n -= 16;
