@@ -376,10 +376,8 @@ TokenClass Lexer::lex_listed_word(bool matchable, const char* end, Token& token)
   return other_class(false, true);
 }
 
-// The end of a token read in place: where it ends, and what it was.
-inline void Lexer::finish_plain_token(SpannedToken& out, BytePos start, bool line_break,
-                                      uint16_t cls) {
-  state_.prev_class = std::bit_cast<TokenClass>(cls);
+// Where a token ends, in the lexer's state and in the token handed out.
+inline void Lexer::store_token_end(SpannedToken& out, BytePos start, bool line_break) {
   BytePos end = cur_pos();
   state_.prev_token_end = end;
   state_.prev_had_line_break = line_break;
@@ -388,6 +386,13 @@ inline void Lexer::finish_plain_token(SpannedToken& out, BytePos start, bool lin
   span.hi = end;
   out.span = span;
   out.had_line_break = line_break;
+}
+
+// The end of a token read in place: where it ends, and what it was.
+inline void Lexer::finish_plain_token(SpannedToken& out, BytePos start, bool line_break,
+                                      uint16_t cls) {
+  state_.prev_class = std::bit_cast<TokenClass>(cls);
+  store_token_end(out, start, line_break);
 }
 
 // The token driver. Parser-driven plain code takes this path: plain white
@@ -677,15 +682,8 @@ void Lexer::next_token_rest(std::optional<SpannedToken>& slot, bool line_break) 
   } else {
     state_.prev_class = std::bit_cast<TokenClass>(cls);
   }
-  BytePos end = cur_pos();
-  state_.prev_token_end = end;
-  state_.prev_had_line_break = line_break;
   // The cursor only moves on: the ends need no ordering.
-  Span span;
-  span.lo = start;
-  span.hi = end;
-  out.span = span;
-  out.had_line_break = line_break;
+  store_token_end(out, start, line_break);
 }
 
 namespace {

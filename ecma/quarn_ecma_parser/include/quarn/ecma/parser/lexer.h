@@ -405,6 +405,8 @@ class Lexer {
   [[gnu::noinline]] void lex_long_word(SpannedToken& out, const char* end, bool matchable);
   [[gnu::noinline]] void finish_other_token(std::optional<SpannedToken>& slot, uint8_t handler);
   void end_started_token(SpannedToken& out, uint16_t cls);
+  [[gnu::always_inline]] inline void store_token_end(SpannedToken& out, BytePos start,
+                                                     bool line_break);
   [[gnu::always_inline]] inline void finish_plain_token(SpannedToken& out, BytePos start,
                                                         bool line_break, uint16_t cls);
   // The driver for every case the fast path of next_token_into leaves out.
