@@ -157,3 +157,13 @@ function(quarn_package name)
     endif()
   endif()
 endfunction()
+
+# Sources generated into the build directory sit at another path in the
+# instrumented build, and GCC keys the counts of a file-local function by its
+# file's path: it finds none and says so with a warning no option silences.
+# The tsan build compiles the same files with every warning.
+function(quarn_generated_sources)
+  if(QUARN_PGO STREQUAL "use")
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -w)
+  endif()
+endfunction()
