@@ -77,79 +77,6 @@ Result<std::string, Error> strip_json_extensions(std::string_view text) {
   return out;
 }
 
-template <class T>
-void fill(std::optional<T>& a, std::optional<T>& b) {
-  if (!a && b) a = std::move(b);
-}
-void fill(std::string& a, std::string& b) {
-  if (a.empty()) a = std::move(b);
-}
-template <class V>
-void fill(options::TextMap<V>& a, options::TextMap<V>& b) {
-  if (a.entries.empty()) a = std::move(b);
-}
-// Records that are not optional count as unset while they hold their defaults.
-template <class R>
-void fill_record(R& a, R& b) {
-  if (a == R{}) a = std::move(b);
-}
-
-void merge_react(options::ReactOptions& a, options::ReactOptions& b) {
-  fill(a.runtime, b.runtime);
-  fill(a.import_source, b.import_source);
-  fill(a.pragma, b.pragma);
-  fill(a.pragma_frag, b.pragma_frag);
-  fill(a.throw_if_namespace, b.throw_if_namespace);
-  fill(a.development, b.development);
-  fill(a.use_builtins, b.use_builtins);
-  fill(a.use_spread, b.use_spread);
-  if (!a.refresh.on) a.refresh = std::move(b.refresh);
-}
-
-void merge_transform(options::TransformConfig& a, options::TransformConfig& b) {
-  merge_react(a.react, b.react);
-  fill(a.const_modules, b.const_modules);
-  fill(a.optimizer, b.optimizer);
-  fill(a.legacy_decorator, b.legacy_decorator);
-  fill(a.decorator_metadata, b.decorator_metadata);
-  fill_record(a.hidden, b.hidden);
-  fill_record(a.regenerator, b.regenerator);
-  fill(a.treat_const_enum_as_enum, b.treat_const_enum_as_enum);
-  fill(a.use_define_for_class_fields, b.use_define_for_class_fields);
-  fill(a.verbatim_module_syntax, b.verbatim_module_syntax);
-  fill(a.decorator_version, b.decorator_version);
-}
-
-void merge_experimental(options::JscExperimental& a, options::JscExperimental& b) {
-  fill(a.plugins, b.plugins);
-  fill(a.keep_import_attributes, b.keep_import_attributes);
-  fill(a.emit_assert_for_import_attributes, b.emit_assert_for_import_attributes);
-  fill(a.cache_root, b.cache_root);
-  fill(a.disable_builtin_transforms_for_internal_testing,
-       b.disable_builtin_transforms_for_internal_testing);
-  fill(a.emit_isolated_dts, b.emit_isolated_dts);
-}
-
-void merge_jsc(options::JscConfig& a, options::JscConfig& b) {
-  fill(a.assumptions, b.assumptions);
-  fill(a.parser, b.parser);
-  if (b.transform) {
-    if (!a.transform) a.transform.emplace();
-    merge_transform(*a.transform, *b.transform);
-  }
-  fill(a.external_helpers, b.external_helpers);
-  fill(a.target, b.target);
-  fill(a.loose, b.loose);
-  fill(a.keep_class_names, b.keep_class_names);
-  fill(a.base_url, b.base_url);
-  fill(a.paths, b.paths);
-  fill(a.minify, b.minify);
-  merge_experimental(a.experimental, b.experimental);
-  fill_record(a.lints, b.lints);
-  fill(a.preserve_all_comments, b.preserve_all_comments);
-  fill_record(a.output, b.output);
-}
-
 FileMatcher pattern(std::string_view text) {
   FileMatcher m;
   m.kind = FileMatcher::Kind::Pattern;
@@ -285,19 +212,7 @@ void merge_from(Config& a, Config b) {
 }
 
 void fill_from(Config& a, Config& b) {
-  fill(a.env, b.env);
-  fill(a.test, b.test);
-  fill(a.exclude, b.exclude);
-  merge_jsc(a.jsc, b.jsc);
-  fill(a.module, b.module);
-  fill(a.minify, b.minify);
-  fill(a.input_source_map, b.input_source_map);
-  fill(a.source_maps, b.source_maps);
-  fill(a.inline_sources_content, b.inline_sources_content);
-  fill(a.emit_source_map_columns, b.emit_source_map_columns);
-  fill_record(a.error, b.error);
-  fill(a.is_module, b.is_module);
-  fill(a.schema, b.schema);
+  options::merge_config(a, b);
 }
 
 const Rc& builtin_quarnrc() {

@@ -371,4 +371,8 @@ Node object_of(const Node& whole, const std::vector<const Member*>& members) {
   return n;
 }
 
+void merge_record(const RecordSpec& spec, void* into, void* from) {
+  for (const FieldSpec& f : spec.fields) f.merge(into, from);
+}
+
 }  // namespace quarn::options

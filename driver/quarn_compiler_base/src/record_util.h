@@ -29,6 +29,13 @@ St read_value(Reader& r, const Node& n, std::string& out, PathForm);
 // The process's working directory; empty when the system cannot tell.
 std::string current_dir();
 
+// The specs of the records merged member by member (the others are taken
+// whole), for the fields that hold them.
+const RecordSpec& react_spec();
+const RecordSpec& transform_spec();
+const RecordSpec& jsc_experimental_spec();
+const RecordSpec& jsc_spec();
+
 // The reader of a record type that its spec describes whole.
 #define QUARN_SPEC_READER(T, spec)                  \
   St read_value(Reader& r, const Node& n, T& out) { \

@@ -14,7 +14,7 @@ namespace {
 constexpr FieldSpec kJscFields[] = {
     QUARN_FIELD(JscConfig, "assumptions", "", Default, assumptions),
     QUARN_FIELD(JscConfig, "parser", "", Default, parser),
-    QUARN_FIELD(JscConfig, "transform", "", Default, transform),
+    QUARN_FIELD_MEMBERS(JscConfig, "transform", transform, transform_spec),
     QUARN_FIELD(JscConfig, "externalHelpers", "", Default, external_helpers),
     QUARN_FIELD(JscConfig, "target", "", Default, target),
     QUARN_FIELD(JscConfig, "loose", "", Default, loose),
@@ -22,7 +22,7 @@ constexpr FieldSpec kJscFields[] = {
     QUARN_FIELD(JscConfig, "baseUrl", "", Default, base_url, PathForm{}),
     QUARN_FIELD(JscConfig, "paths", "", Default, paths),
     QUARN_FIELD(JscConfig, "minify", "", Default, minify),
-    QUARN_FIELD(JscConfig, "experimental", "", Default, experimental),
+    QUARN_FIELD_MEMBERS(JscConfig, "experimental", experimental, jsc_experimental_spec),
     QUARN_FIELD(JscConfig, "lints", "", Default, lints),
     QUARN_FIELD(JscConfig, "preserveAllComments", "", Default, preserve_all_comments),
     QUARN_FIELD(JscConfig, "output", "", Default, output),
@@ -38,7 +38,7 @@ constexpr FieldSpec kConfigFields[] = {
     QUARN_FIELD(Config, "env", "", Default, env),
     QUARN_FIELD(Config, "test", "", Default, test),
     QUARN_FIELD(Config, "exclude", "", Default, exclude),
-    QUARN_FIELD(Config, "jsc", "", Default, jsc),
+    QUARN_FIELD_MEMBERS(Config, "jsc", jsc, jsc_spec),
     QUARN_FIELD(Config, "module", "", Default, module),
     QUARN_FIELD(Config, "minify", "", Default, minify),
     QUARN_FIELD(Config, "inputSourceMap", "", Default, input_source_map),
@@ -119,6 +119,16 @@ St read_bool_or_string(Reader& r, const Node& n, T& out, std::string_view name) 
 }
 
 }  // namespace
+
+const RecordSpec& jsc_spec() {
+  return kJsc;
+}
+const RecordSpec& config_spec() {
+  return kConfig;
+}
+void merge_config(Config& into, Config& from) {
+  merge_record(kConfig, &into, &from);
+}
 
 QUARN_SPEC_READER(JscConfig, kJsc)
 

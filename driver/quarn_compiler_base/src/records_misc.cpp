@@ -120,6 +120,10 @@ St read_value(Reader& r, const Node& n, LintRuleLevel& out) {
   });
 }
 
+const RecordSpec& jsc_experimental_spec() {
+  return kExperimental;
+}
+
 QUARN_SPEC_READER(RuleConfig, kRule)
 QUARN_SPEC_READER(LintConfig, kLint)
 QUARN_SPEC_READER(PluginConfig, kPlugin)

@@ -96,7 +96,7 @@ constexpr RecordSpec kRegenerator{"Config", Unknown::Ignore, false, false, kRege
 constexpr std::array<std::string_view, 3> kDecoratorVersions = {"2021-12", "2022-03", "2023-11"};
 
 constexpr FieldSpec kTransformFields[] = {
-    QUARN_FIELD(TransformConfig, "react", "", Default, react),
+    QUARN_FIELD_MEMBERS(TransformConfig, "react", react, react_spec),
     QUARN_FIELD(TransformConfig, "constModules", "", Default, const_modules),
     QUARN_FIELD(TransformConfig, "optimizer", "", Default, optimizer),
     QUARN_FIELD(TransformConfig, "legacyDecorator", "", Default, legacy_decorator),
@@ -112,6 +112,13 @@ constexpr FieldSpec kTransformFields[] = {
 constexpr RecordSpec kTransform{"TransformConfig", Unknown::Reject, false, false, kTransformFields};
 
 }  // namespace
+
+const RecordSpec& react_spec() {
+  return kReact;
+}
+const RecordSpec& transform_spec() {
+  return kTransform;
+}
 
 QUARN_SPEC_READER(EsSyntax, kEsSyntax)
 QUARN_SPEC_READER(TsSyntax, kTsSyntax)

@@ -152,6 +152,13 @@ struct Rc {
 // record's message as its cause.
 Result<Rc, Error> read_rc(std::string_view text);
 
+// The fields of `Config`, for tools and tests that walk every option.
+const RecordSpec& config_spec();
+// Fills every field that `into` leaves unset from `from` (whose fields may be
+// moved from). `jsc`, `jsc.transform`, `jsc.transform.react` and
+// `jsc.experimental` merge member by member; other records are taken whole.
+void merge_config(Config& into, Config& from);
+
 // The configuration of `rc` that applies to `file_name`; nullopt when a single
 // configuration does not apply; an error when no item of a list does.
 Result<std::optional<Config>, Error> select_config_for_file(

@@ -224,12 +224,18 @@ enum class Def : uint8_t {
   Required,  // "missing field"; a short array form fails
 };
 
+struct RecordSpec;
+
 struct FieldSpec {
   std::string_view key;
   std::string_view alias;  // empty: none
   Def def;
   St (*read)(Reader&, const Node&, void*);
   void (*fill)(void*) = nullptr;  // a default computed when the field is absent
+  // Moves the field of `from` into `into` when `into` leaves it unset.
+  void (*merge)(void* into, void* from) = nullptr;
+  // Set for a record merged member by member instead of taken whole.
+  const RecordSpec& (*members)() = nullptr;
 };
 
 enum class Unknown : uint8_t { Reject, Ignore, Collect };
@@ -322,6 +328,47 @@ St read_value(Reader& r, const Node& n, TextMap<V>& out, A&&... a) {
                   [&](Reader& rr, const Node& nn, V& v) { return read_value(rr, nn, v, a...); });
 }
 
+// ---- merging: one record fills what another leaves unset ------------------
+
+// Unset means an absent optional value, an empty text or map, or a record
+// (or scalar) that still holds its default.
+template <class T>
+bool is_unset(const std::optional<T>& v) {
+  return !v.has_value();
+}
+inline bool is_unset(const std::string& v) {
+  return v.empty();
+}
+template <class V>
+bool is_unset(const TextMap<V>& v) {
+  return v.entries.empty();
+}
+template <class T>
+requires std::equality_comparable<T> && std::is_default_constructible_v<T>
+bool is_unset(const T& v) {
+  return v == T{};
+}
+
+template <class T>
+void merge_value(T& into, T& from) {
+  if (is_unset(into)) into = std::move(from);
+}
+
+// Merges `from` into `into` field by field, as each field's spec says.
+void merge_record(const RecordSpec& spec, void* into, void* from);
+
+template <class T>
+void merge_members(const RecordSpec& spec, T& into, T& from) {
+  merge_record(spec, &into, &from);
+}
+// An optional record that only `from` has starts with every member unset.
+template <class T>
+void merge_members(const RecordSpec& spec, std::optional<T>& into, std::optional<T>& from) {
+  if (!from) return;
+  if (!into) into.emplace();
+  merge_record(spec, &*into, &*from);
+}
+
 }  // namespace quarn::options
 
 // A field of record type R: its key, alias ("" for none), default rule (a
@@ -332,15 +379,35 @@ St read_value(Reader& r, const Node& n, TextMap<V>& out, A&&... a) {
         [](::quarn::options::Reader& r, const ::quarn::options::Node& n,                  \
            void* p) -> ::quarn::options::St {                                             \
           return read_value(r, n, static_cast<R*>(p)->member __VA_OPT__(, ) __VA_ARGS__); \
-        }                                                                                 \
+        },                                                                                \
+        nullptr, QUARN_FIELD_MERGE_(R, member)                                            \
+  }
+// A record-valued field merged member by member; `spec_fn` gives its spec.
+#define QUARN_FIELD_MEMBERS(R, key, member, spec_fn)                             \
+  ::quarn::options::FieldSpec {                                                  \
+    key, "", ::quarn::options::Def::Default,                                     \
+        [](::quarn::options::Reader& r, const ::quarn::options::Node& n,         \
+           void* p) -> ::quarn::options::St {                                    \
+          return read_value(r, n, static_cast<R*>(p)->member);                   \
+        },                                                                       \
+        nullptr,                                                                 \
+        [](void* a, void* b) {                                                   \
+          ::quarn::options::merge_members(spec_fn(), static_cast<R*>(a)->member, \
+                                          static_cast<R*>(b)->member);           \
+        },                                                                       \
+        &spec_fn                                                                 \
+  }
+#define QUARN_FIELD_MERGE_(R, member)                                                      \
+  [](void* a, void* b) {                                                                   \
+    ::quarn::options::merge_value(static_cast<R*>(a)->member, static_cast<R*>(b)->member); \
   }
 // The same with a default computed when the key is absent.
-#define QUARN_FIELD_FILL(R, key, def, member, fill_expr)                 \
-  ::quarn::options::FieldSpec {                                          \
-    key, "", ::quarn::options::Def::def,                                 \
-        [](::quarn::options::Reader& r, const ::quarn::options::Node& n, \
-           void* p) -> ::quarn::options::St {                            \
-          return read_value(r, n, static_cast<R*>(p)->member);           \
-        },                                                               \
-        [](void* p) { static_cast<R*>(p)->member = fill_expr; }          \
+#define QUARN_FIELD_FILL(R, key, def, member, fill_expr)                                       \
+  ::quarn::options::FieldSpec {                                                                \
+    key, "", ::quarn::options::Def::def,                                                       \
+        [](::quarn::options::Reader& r, const ::quarn::options::Node& n,                       \
+           void* p) -> ::quarn::options::St {                                                  \
+          return read_value(r, n, static_cast<R*>(p)->member);                                 \
+        },                                                                                     \
+        [](void* p) { static_cast<R*>(p)->member = fill_expr; }, QUARN_FIELD_MERGE_(R, member) \
   }
