@@ -95,6 +95,11 @@ test('targets that do not resolve fail the file', () => {
   assert.throws(() => compile('a;', { targets: { esmodules: true } }), /failed to parse targets/);
   assert.throws(() => compile('a;', { targets: 'ie 11', mode: 'usage', coreJs: '4.0' }),
     /not implemented: corejs version other than 2 \/ 3/);
+  // Long targets in every form fail as short ones do, without taking the process down.
+  const long = 'x'.repeat(100000);
+  for (const targets of [long, [long], { chrome: '9'.repeat(100000) }, 'ie 11, '.repeat(20000) + long])
+    assert.throws(() => compile('a;', { targets }), /failed to parse targets/);
+  assert.equal(compile('a;', { targets: 'chrome ' + '9'.repeat(100000) }), compile('a;', { targets: 'chrome 99999' }));
 });
 
 const programs = {
