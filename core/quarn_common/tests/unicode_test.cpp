@@ -26,6 +26,10 @@ TEST(Unicode, Properties) {
       {0x00B7, false, true, false},    {0x2118, true, true, false},  // Other_ID_Start
       {0x1F600, false, false, false},  {0x20000, true, true, false},
       {0x2EBF0, true, true, false},  // CJK extension I, new in 15.1
+      {0x1C89, true, true, false},   {0xA7CB, true, true, false},  // new in 16.0
+      {0x0897, false, true, false},  {0x16EA0, true, true, false},
+      {0x088F, true, true, false},   {0x0CDC, true, true, false},  // new in 17.0
+      {0x18D80, true, true, false},
       {0x10FFFF, false, false, false}, {0xD800, false, false, false},
   };
   for (const auto& t : cases) {
