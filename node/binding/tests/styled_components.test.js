@@ -188,6 +188,20 @@ describe('styledComponents options through the add-on', () => {
     assert.doesNotMatch(quarn('src/A.js', text + '// other\n'), /sc-32fba49e-/);
   });
 
+  test('escapes that only a tagged template allows keep their text in the plain templates', () => {
+    // A CSS escape (\\2192) and others with no cooked value, next to escapes that have one.
+    const code = head + 'export const A = styled.a`&::after { content: " \\2192 \\01 \\x4 \\u{110000} \\u004 \\x41 \\u{41} \\0 \\\\ \\`"; }`;';
+    const text = ' \\2192 \\01 \\x4 \\u{110000} \\u004 A A \0 \\ `';
+    for (const target of ['esnext', 'es5'])
+      for (const [options, css] of [['{}', `&::after{content:"${text}";}`], ['{"minify":false}', `&::after { content: "${text}"; }`]]) {
+        const out = quarn('src/A.js', code, options, { target });
+        const calls = [];
+        const styled = { a: { withConfig: () => (strings) => calls.push(strings) } };
+        new Function('styled', out.replace(/^import .*\n/, '').replace(/export /, ''))(styled);
+        assert.deepEqual(calls, [[css]], `${target} ${options}`);
+      }
+  });
+
   test('the exact error texts', () => {
     for (const bad of ['', '{"x":1}', '{"ssr":1}', '{"ssr":true,"ssr":false}', '{"namespace":null}'])
       assert.throws(() => quarn('a.js', '', bad), (e) => e.message === 'invalid styled components options' && e.code === 'InvalidArg', bad);
