@@ -14,19 +14,23 @@ struct PropCase {
 
 TEST(Unicode, Properties) {
   const PropCase cases[] = {
-      {U'a', true, true, false},       {U'Z', true, true, false},
-      {U'0', false, true, false},      {U'_', false, true, false},
-      {U'$', false, false, false},     {U' ', false, false, true},
-      {U'\t', false, false, true},     {U'\n', false, false, true},
-      {0xA0, false, false, true},      {0x1680, false, false, true},
-      {0x2028, false, false, true},    {0x3000, false, false, true},
-      {0xFEFF, false, false, false},   {0x200C, false, true, false},
-      {0x200D, false, true, false},    {0xE9, true, true, false},
-      {0x4E00, true, true, false},     {0x0300, false, true, false},
-      {0x00B7, false, true, false},    {0x2118, true, true, false},  // Other_ID_Start
-      {0x1F600, false, false, false},  {0x20000, true, true, false},
-      {0x2EBF0, true, true, false},  // CJK extension I, new in 15.1
-      {0x10FFFF, false, false, false}, {0xD800, false, false, false},
+      {U'a', true, true, false},      {U'Z', true, true, false},
+      {U'0', false, true, false},     {U'_', false, true, false},
+      {U'$', false, false, false},    {U' ', false, false, true},
+      {U'\t', false, false, true},    {U'\n', false, false, true},
+      {0xA0, false, false, true},     {0x1680, false, false, true},
+      {0x2028, false, false, true},   {0x3000, false, false, true},
+      {0xFEFF, false, false, false},  {0x200C, false, true, false},
+      {0x200D, false, true, false},   {0xE9, true, true, false},
+      {0x4E00, true, true, false},    {0x0300, false, true, false},
+      {0x00B7, false, true, false},   {0x2118, true, true, false},  // Other_ID_Start
+      {0x1F600, false, false, false}, {0x20000, true, true, false},
+      {0x2EBF0, true, true, false},                                 // CJK extension I, new in 15.1
+      {0x1C89, true, true, false},    {0xA7CB, true, true, false},  // new in 16.0
+      {0x0897, false, true, false},   {0x16EA0, true, true, false},
+      {0x088F, true, true, false},    {0x0CDC, true, true, false},  // new in 17.0
+      {0x18D80, true, true, false},   {0x10FFFF, false, false, false},
+      {0xD800, false, false, false},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(static_cast<uint32_t>(t.c));

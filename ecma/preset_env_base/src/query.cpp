@@ -3,24 +3,18 @@
 // "ie 11", "node >= 14" ...), answered with mobile browsers taken from their
 // desktop data and unknown versions giving nothing.
 
-// GCC 12 reports the function objects inside <regex> as maybe uninitialized
-// when it compiles this file without full optimisation; they are not.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
 
+#include "quarn/cached/regex.h"
 #include "quarn/preset_env_base/lib.h"
 
 namespace quarn::preset_env_base {
@@ -133,6 +127,53 @@ double parse_int(std::string_view s) {
   return parse_float(s.substr(0, dot));
 }
 
+// One query matched as a whole, case-insensitively. Patterns are written with
+// ECMAScript's syntax; \d and \w mean ASCII here, as they do there, and the
+// query text is valid UTF-8 (it comes from a JavaScript string).
+class Match {
+ public:
+  struct Group {
+    std::optional<std::string_view> text;
+    bool matched = false;
+    std::string str() const { return text ? std::string(*text) : std::string(); }
+  };
+
+  bool match(const std::string& subject, std::string_view pattern) {
+    std::string translated = "(?i)";
+    bool in_class = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+      char c = pattern[i];
+      if (c == '\\' && i + 1 < pattern.size()) {
+        char e = pattern[++i];
+        const char* ascii = e == 'd' ? "0-9" : e == 'w' ? "A-Za-z0-9_" : nullptr;
+        if (!ascii)
+          (translated += '\\') += e;
+        else if (in_class)
+          translated += ascii;
+        else
+          ((translated += '[') += ascii) += ']';
+      } else if (c == '[' || c == ']') {
+        in_class = c == '[';
+        translated += c;
+      } else if (c == '$' && i + 1 == pattern.size()) {
+        translated += "\\z";
+      } else {
+        translated += c;
+      }
+    }
+    captures_ = cached_regex(translated)->captures(subject);
+    return captures_.has_value();
+  }
+
+  Group operator[](int i) const {
+    auto t = captures_->get(static_cast<size_t>(i));
+    return Group{t, t.has_value()};
+  }
+
+ private:
+  std::optional<Captures> captures_;
+};
+
 class Resolver {
  public:
   explicit Resolver(double now_ms) : now_ms_(now_ms) {}
@@ -180,24 +221,30 @@ class Resolver {
   }
 
  private:
-  // Splits at "," and " or " (either) and " and " (both), left to right.
+  // Splits at "," and " or " (either) and " and " (both), left to right. The
+  // engine matches without recursing per character, so a long query is fine.
   static void split(const std::string& text, std::vector<std::pair<bool, std::string>>& parts) {
-    static const std::regex sep(R"((\s*,\s*)|(\s+or\s+)|(\s+and\s+))", std::regex::icase);
+    static const auto sep = cached_regex(R"((?i)(\s*,\s*)|(\s+or\s+)|(\s+and\s+))");
     bool next_and = false;
-    auto begin = std::sregex_iterator(text.begin(), text.end(), sep);
     size_t last = 0;
-    auto trim = [](std::string s) {
+    auto trim = [](std::string_view s) {
       size_t a = 0, b = s.size();
       while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
       while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-      return s.substr(a, b - a);
+      return std::string(s.substr(a, b - a));
     };
-    for (auto it = begin; it != std::sregex_iterator(); ++it) {
-      parts.emplace_back(next_and, trim(text.substr(last, it->position() - last)));
-      next_and = (*it)[3].matched;
-      last = it->position() + it->length();
+    std::string_view all(text);
+    for (size_t at = 0; at <= all.size();) {
+      auto m = sep->captures(all, at);
+      if (!m) break;
+      auto [begin, end] = *m->range(0);
+      parts.emplace_back(next_and, trim(all.substr(last, begin - last)));
+      next_and = m->range(3).has_value();
+      last = end;
+      // An empty match cannot happen: every alternative takes a character.
+      at = end > begin ? end : end + 1;
     }
-    parts.emplace_back(next_and, trim(text.substr(last)));
+    parts.emplace_back(next_and, trim(all.substr(last)));
   }
 
   // The data of a browser, mobile browsers answered from their desktop data.
@@ -225,12 +272,12 @@ class Resolver {
     Data cloned;
     if (name == "android") {
       cloned = *raw_agent("android");
-      static const std::regex old_android(R"(^(?:[2-4]\.|[34]$))");
+      static const auto old_android = cached_regex(R"(^(?:[2-4]\.|[34]\z))");
       auto normalize = [&](const std::vector<std::string>& own,
                            const std::vector<std::string>& chrome) {
         std::vector<std::string> out;
         for (const std::string& v : own)
-          if (std::regex_search(v, old_android)) out.push_back(v);
+          if (old_android->is_match(v)) out.push_back(v);
         double last = parse_float(chrome.back());
         for (const std::string& v : chrome)
           if (parse_float(v) >= 37 && parse_float(v) <= last) out.push_back(v);
@@ -386,11 +433,8 @@ class Resolver {
   }
 
   Out select(const std::string& q) {
-    using std::regex;
-    std::smatch m;
-    auto is = [&](const char* pattern) {
-      return std::regex_match(q, m, regex(pattern, regex::icase | regex::ECMAScript));
-    };
+    Match m;
+    auto is = [&](const char* pattern) { return m.match(q, pattern); };
     auto num = [&](int i) { return static_cast<size_t>(std::stoul(m[i].str())); };
     if (is(R"(^last\s+(\d+)\s+major\s+versions?$)")) {
       size_t n = num(1);

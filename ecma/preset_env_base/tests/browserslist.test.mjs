@@ -95,6 +95,18 @@ test("named queries agree with browserslist", { skip }, () => {
   assert.deepEqual(compare(NAMED), []);
 });
 
+// Long queries: the matching must not recurse once per character.
+test("long queries agree with browserslist", { skip }, () => {
+  const long = [
+    "x".repeat(100000),
+    "chrome " + "9".repeat(100000),
+    "ie 11, ".repeat(15000) + "chrome 100",
+    "ie 11 or ".repeat(10000) + "x".repeat(50000),
+    "last 2 versions and " + " ".repeat(100000) + "ie 11",
+  ];
+  assert.deepEqual(compare(long), []);
+});
+
 // A small deterministic generator.
 function rng(seed) {
   let s = seed >>> 0;

@@ -564,7 +564,8 @@ inline void Emitter::emit_list(Span parent, const Items* items, uint32_t format,
       ((format & lf::BreakLinesNonEmpty) && !(format & lf::BreakLines)))
     line();
   else if (format & lf::SpaceInsideBrackets)
-    soft_space();
+    // After a line comment the closing bracket starts its line.
+    space_unless_line_start();
 }
 
 }  // namespace quarn::codegen

@@ -259,6 +259,7 @@ struct Collector {
     } else if (ast::ExportDecl* d = md->get_export_decl()) {
       out.had_module_decl = true;
       decl_exports(d->decl);
+      start_at_export(d->decl, d->span.lo);
       out.body.push_back(b::stmt_decl(std::move(d->decl)));
     } else if (ast::NamedExport* d = md->get_export_named()) {
       named_export(*d);
@@ -290,6 +291,23 @@ struct Collector {
       out.export_assign = ast::take(d->expr);
     } else {
       out.had_module_decl = true;
+    }
+  }
+
+  // The declaration stands for the whole export: the comments written before
+  // `export` (its JSDoc) stay in front of it.
+  static void start_at_export(ast::Decl& d, BytePos lo) {
+    auto extend = [&](Span& s) {
+      if (!s.is_dummy() && lo.value < s.lo.value) s.lo = lo;
+    };
+    if (ast::ClassDecl* c = d.get_class()) {
+      extend(c->class_->span);
+    } else if (ast::FnDecl* f = d.get_fn()) {
+      extend(f->function->span);
+    } else if (Box<ast::VarDecl>* v = d.get_var()) {
+      extend((*v)->span);
+    } else if (Box<ast::UsingDecl>* u = d.get_using()) {
+      extend((*u)->span);
     }
   }
 
@@ -518,12 +536,21 @@ ast::PropName export_prop_name(Atom name) {
   return b::prop_name_str(name);
 }
 
+// A getter's value is a copy of the exported name: with the name's position
+// it would take the comments written before the declaration (its JSDoc, the
+// pure annotation of its initialiser).
+class DropSpans final : public ast::VisitMut {
+ public:
+  void visit_mut_span(Span& s) override { s = Span(); }
+};
+
 }  // namespace
 
 void emit_export_getters(Vec<ast::Stmt>& out, ast::Ident exports, std::vector<ExportBinding>& list,
                          Mark unresolved) {
   if (list.empty()) return;
   auto getter = [&](Box<Expr> value) {
+    DropSpans().visit_mut_expr(*value);
     return tmpl_expr("function () { return $v; }", Fill().with("$v", std::move(value)), unresolved);
   };
   if (list.size() == 1) {

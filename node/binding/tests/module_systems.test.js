@@ -281,6 +281,22 @@ test('lodash-es compiled file by file to CommonJS answers like the original', { 
   assert.deepEqual(chunk([1, 2, 3], 2), [[1, 2], [3]]);
 });
 
+test('the comments of exported declarations stay with them, not with the export getters', () => {
+  const src = 'let z = 1;\n/** Doc a */\nexport const a = /* @__PURE__ */ f();\n' +
+    '/** Doc b */\nexport const b = /*#__PURE__*/ g(), c = 1;\n/** Doc d */\nexport function d() {}\n';
+  for (const type of ['commonjs', 'amd', 'umd'])
+    for (const minify of [false, true]) {
+      const out = compile({ module: { type }, minify, jsc: { target: 'esnext' } }, '/src/m.js', src);
+      const where = `${type}${minify ? ' minified' : ''}`;
+      for (const pure of [/\/\* @__PURE__ \*\/ ?f\(\)/g, /\/\*#__PURE__\*\/ ?g\(\)/g])
+        assert.equal(out.match(pure)?.length, 1, `${where}: ${pure}\n${out}`);
+      assert.doesNotMatch(out, /return ?\/\*/, where);
+      if (!minify)
+        for (const [doc, decl] of [['a', 'const a'], ['b', 'const b'], ['d', 'function d']])
+          assert.match(out, new RegExp(`/\\*\\* Doc ${doc} \\*/\\s*${decl}\\b`), `${where}\n${out}`);
+    }
+});
+
 test('a UMD global that is not an expression fails the compilation; one expression is read', () => {
   assert.throws(() => compile({ module: { type: 'umd', globals: { react: '1 +' } } }, '/src/w.js', 'import r from "react"; r();'),
     (e) => e.message.includes('<umd-config-1 +.js>'));

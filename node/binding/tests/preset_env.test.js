@@ -95,6 +95,11 @@ test('targets that do not resolve fail the file', () => {
   assert.throws(() => compile('a;', { targets: { esmodules: true } }), /failed to parse targets/);
   assert.throws(() => compile('a;', { targets: 'ie 11', mode: 'usage', coreJs: '4.0' }),
     /not implemented: corejs version other than 2 \/ 3/);
+  // Long targets in every form fail as short ones do, without taking the process down.
+  const long = 'x'.repeat(100000);
+  for (const targets of [long, [long], { chrome: '9'.repeat(100000) }, 'ie 11, '.repeat(20000) + long])
+    assert.throws(() => compile('a;', { targets }), /failed to parse targets/);
+  assert.equal(compile('a;', { targets: 'chrome ' + '9'.repeat(100000) }), compile('a;', { targets: 'chrome 99999' }));
 });
 
 const programs = {
@@ -103,6 +108,13 @@ const programs = {
   fromEntries: 'export const o = Object.fromEntries([["a", 1]]);',
   replaceAll: 'export const s = "a-b-c".replaceAll("-", "+");',
   destructured: 'const { from } = Array; const { entries } = Object; export const x = from("ab"), y = entries({ a: 1 });',
+  // Built-ins that became stable in core-js 3.34-3.38.
+  groupBy: 'export const g = [Object.groupBy([1, 2], (x) => x % 2), Map.groupBy([1], (x) => x)];',
+  withResolvers: 'export const r = Promise.withResolvers();',
+  setMethods: 'export const u = new Set([1]).union(new Set([2]));',
+  arrayBuffer: 'export const b = new ArrayBuffer(8).transfer(4);',
+  aggregateError: 'export const e = new AggregateError([new Error("x")], "m");',
+  domForEach: 'export const f = (list) => list.forEach((x) => x);',
 };
 // Lowered for old targets, this one gets helpers whose own built-ins the peer
 // polyfills as well; here the helpers arrive after the polyfill step, so ours
@@ -215,6 +227,19 @@ function runCode(code) {
   fs.rmSync(dir, { recursive: true, force: true });
   return (r.stdout + r.stderr).trim();
 }
+
+test('built-ins new in core-js 3.34-3.38 run at ie 11 through their polyfills', { skip: corejsRoot ? false : 'no core-js' }, () => {
+  const src = 'var g = Object.groupBy([1, 2, 3], function (x) { return x % 2 ? "odd" : "even"; });\n' +
+    'var m = Map.groupBy([1, 2], function (x) { return x > 1; });\n' +
+    'var r = Promise.withResolvers(); r.resolve(5);\n' +
+    'var u = new Set([1, 2]).union(new Set([3]));\n' +
+    'var b = new ArrayBuffer(8).transfer(4);\n' +
+    'r.promise.then(function (v) { log(g.odd.join(), m.get(true).join(), v, u.size, b.byteLength); });';
+  const code = compile(src, { targets: 'ie 11', mode: 'usage', coreJs: '3.38' }, { isModule: false });
+  for (const m of ['es.object.group-by', 'es.map.group-by', 'es.promise.with-resolvers', 'es.set.union.v2', 'es.array-buffer.transfer'])
+    assert.match(code, new RegExp(`"core-js/modules/${m}\\.js"`), m);
+  assert.equal(runCode(code), '1,3 2 5 3 4');
+});
 
 test('ie 11 usage output runs with core-js', { skip: corejsRoot ? false : 'no core-js' }, async () => {
   for (const [name, src] of Object.entries(runs)) {

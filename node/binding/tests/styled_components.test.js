@@ -167,6 +167,9 @@ describe('styledComponents options through the add-on', () => {
     ['pure on a generated css-prop component', 'src/Header.js', '{"pure":true,"ssr":false,"displayName":false}',
       'import React from "react"; export const X = () => <div css="a: b;" />;',
       /^import _styled from"styled-components";import React from"react";export const X=\(\)=>\/\*#__PURE__\*\/React\.createElement\(_StyledDiv,null\);var _StyledDiv=\/\*#__PURE__\*\/_styled\("div"\)\(\[`a:b;`\]\);$/],
+    ['css prop on a top-level component: the element calls keep their annotations', 'src/Header.js', '{"ssr":false,"displayName":false}',
+      'const Button = x; export const App = () => <p><Button css="a:b"/><Button css={`a:${b}`}/><Button css={{a: b}}/></p>;',
+      /^import _styled from"styled-components";const Button=x;var _StyledButton3=_styled\(Button\)\(p=>\(\{a:p\.\$_css2\}\)\);var _StyledButton2=_styled\(Button\)\(\[`a:`,``\],p=>p\.\$_css\);var _StyledButton=_styled\(Button\)\(\[`a:b`\]\);export const App=\(\)=>\/\*#__PURE__\*\/React\.createElement\("p",null,\/\*#__PURE__\*\/React\.createElement\(_StyledButton,null\),\/\*#__PURE__\*\/React\.createElement\(_StyledButton2,\{\$_css:b\}\),\/\*#__PURE__\*\/React\.createElement\(_StyledButton3,\{\$_css2:b\}\)\);$/],
     ['cssProp false', 'src/Header.js', '{"cssProp":false}', plain('export const X = <div css="a: b;" />;'),
       /^export const X=\/\*#__PURE__\*\/React\.createElement\("div",\{css:"a: b;"\}\);$/],
   ];
@@ -186,6 +189,20 @@ describe('styledComponents options through the add-on', () => {
     assert.equal(quarn('src/A.js', text), out);
     assert.match(quarn('src/B.js', text), /componentId: "sc-32fba49e-0"/);
     assert.doesNotMatch(quarn('src/A.js', text + '// other\n'), /sc-32fba49e-/);
+  });
+
+  test('escapes that only a tagged template allows keep their text in the plain templates', () => {
+    // A CSS escape (\\2192) and others with no cooked value, next to escapes that have one.
+    const code = head + 'export const A = styled.a`&::after { content: " \\2192 \\01 \\x4 \\u{110000} \\u004 \\x41 \\u{41} \\0 \\\\ \\`"; }`;';
+    const text = ' \\2192 \\01 \\x4 \\u{110000} \\u004 A A \0 \\ `';
+    for (const target of ['esnext', 'es5'])
+      for (const [options, css] of [['{}', `&::after{content:"${text}";}`], ['{"minify":false}', `&::after { content: "${text}"; }`]]) {
+        const out = quarn('src/A.js', code, options, { target });
+        const calls = [];
+        const styled = { a: { withConfig: () => (strings) => calls.push(strings) } };
+        new Function('styled', out.replace(/^import .*\n/, '').replace(/export /, ''))(styled);
+        assert.deepEqual(calls, [[css]], `${target} ${options}`);
+      }
   });
 
   test('the exact error texts', () => {

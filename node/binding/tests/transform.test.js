@@ -160,6 +160,25 @@ test('texts and file names cross to the compiler and back whole, whatever charac
   c.release();
 });
 
+test('identifiers take every character the running Node.js takes', () => {
+  // Node.js's own Unicode data is as new as the tables, or newer: then this
+  // finds what a regeneration would add.
+  const start = [], part = [];
+  for (let c = 0x80; c <= 0x10ffff; c++) {
+    if (c >= 0xd800 && c <= 0xdfff) continue;
+    const ch = String.fromCodePoint(c);
+    if (/\p{ID_Start}/u.test(ch)) start.push(ch);
+    else if (/\p{ID_Continue}/u.test(ch)) part.push('$' + ch);
+  }
+  const lines = (names) => names.map((n, i) => `var ${n} = ${i};`).join('\n');
+  const escaped = (n) => [...n].map((c) => `\\u{${c.codePointAt(0).toString(16)}}`).join('');
+  const sources = [lines(start), lines(part), lines(start.concat(part).map(escaped))];
+  for (const src of sources) {
+    const out = make({ jsc: { target: 'esnext' } }).transformSync('/src/u.js', src).code;
+    new Function(out);
+  }
+});
+
 test('a syntax error throws the rendered diagnostics without colour', async () => {
   const c = make({});
   const check = (e, name) => {

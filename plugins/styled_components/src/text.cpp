@@ -72,3 +72,133 @@ std::string replace_all(const Regex& re, std::string_view s, std::string_view wi
 }
 
 }  // namespace quarn::styled_components::text
+
+namespace quarn::styled_components {
+
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+ast::Option<Atom> cooked_of_plain(std::string_view raw) {
+  if (raw.find_first_of("\\\r") == std::string_view::npos) return Atom(raw);
+  std::string out;
+  auto hex = [&](size_t from, size_t count) -> int64_t {
+    int64_t v = 0;
+    for (size_t k = 0; k < count; ++k) {
+      int d = from + k < raw.size() ? hex_digit(raw[from + k]) : -1;
+      if (d < 0) return -1;
+      v = v * 16 + d;
+    }
+    return v;
+  };
+  for (size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (c == '\r') {  // raw text normally has these as \n already
+      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+      out += '\n';
+      continue;
+    }
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i == raw.size()) return ast::None;
+    char n = raw[i];
+    int64_t cp = -1;
+    switch (n) {
+      case 'b':
+        out += '\b';
+        continue;
+      case 'f':
+        out += '\f';
+        continue;
+      case 'n':
+        out += '\n';
+        continue;
+      case 'r':
+        out += '\r';
+        continue;
+      case 't':
+        out += '\t';
+        continue;
+      case 'v':
+        out += '\v';
+        continue;
+      case '\r':
+        if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+        continue;
+      case '\n':
+        continue;
+      case '0':
+        if (i + 1 < raw.size() && raw[i + 1] >= '0' && raw[i + 1] <= '9') return ast::None;
+        out += '\0';
+        continue;
+      case 'x':
+        cp = hex(i + 1, 2);
+        i += 2;
+        break;
+      case 'u':
+        if (i + 1 < raw.size() && raw[i + 1] == '{') {
+          size_t j = i + 2;
+          cp = 0;
+          for (; j < raw.size() && hex_digit(raw[j]) >= 0 && cp <= 0x10FFFF; ++j)
+            cp = cp * 16 + hex_digit(raw[j]);
+          if (j == i + 2 || j >= raw.size() || raw[j] != '}' || cp > 0x10FFFF) return ast::None;
+          i = j;
+        } else {
+          cp = hex(i + 1, 4);
+          i += 4;
+          // A surrogate pair written as two escapes.
+          if (cp >= 0xD800 && cp <= 0xDBFF && i + 2 < raw.size() && raw[i + 1] == '\\' &&
+              raw[i + 2] == 'u') {
+            int64_t lo = hex(i + 3, 4);
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+              cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+              i += 6;
+            }
+          }
+        }
+        break;
+      default:
+        if (n >= '1' && n <= '9') return ast::None;
+        // Any other character stands for itself; U+2028 and U+2029 are
+        // continuations, as \n is.
+        if (raw.substr(i).starts_with("\u2028") || raw.substr(i).starts_with("\u2029")) {
+          i += 2;
+          continue;
+        }
+        out += n;
+        continue;
+    }
+    if (cp < 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return ast::None;
+    append_utf8(out, static_cast<char32_t>(cp));
+  }
+  return Atom(out);
+}
+
+}  // namespace quarn::styled_components

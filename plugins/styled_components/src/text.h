@@ -28,12 +28,9 @@ std::string replace_all(const Regex& re, std::string_view s, std::string_view wi
 
 namespace quarn::styled_components {
 
-// The cooked text of a quasi made from raw text: the same text when it holds
-// no escape or line break to decode, else none. Later passes that lower
-// templates read the cooked text.
-inline ast::Option<Atom> cooked_of_plain(std::string_view raw) {
-  if (raw.find_first_of("\\\r") != std::string_view::npos) return ast::None;
-  return Atom(raw);
-}
+// The cooked text of a quasi made from raw text (escapes decoded, line
+// continuations dropped), or none when an escape has no cooked value or
+// stands for a lone surrogate. Later passes that lower templates read it.
+ast::Option<Atom> cooked_of_plain(std::string_view raw);
 
 }  // namespace quarn::styled_components

@@ -34,6 +34,11 @@ Box<Expr> jsx_object_expr(const ast::JSXObject& o) {
   return boxed(b::expr_member(std::move(obj), b::member_prop_ident(m.prop.sym)));
 }
 
+class DropSpans final : public ast::VisitMut {
+ public:
+  void visit_mut_span(Span& s) override { s = Span(); }
+};
+
 // p.N
 Box<Expr> props_member(const ast::Ident& p, Atom name, Span span) {
   return boxed(
@@ -398,6 +403,10 @@ void CssPropRewriter::visit_mut_jsx_element(ast::JSXElement& el) {
         b::var_declarator(b::pat_ident(ast::clone(component)), {.init = std::move(init)}));
     ast::Stmt decl = b::stmt_decl(b::decl_var(
         Box<ast::VarDecl>::make(b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(decls)}))));
+    // The declaration stands apart from the element: with the positions of
+    // the element's parts it would take the comments written before them
+    // (the pure annotations of the element calls).
+    DropSpans().visit_mut_stmt(decl);
     if (!dom_tag && el.opening.name.is_ident() && binds_at_top_level(name))
       decls_by_binding_[ast::to_id(name)].push_back(std::move(decl));
     else

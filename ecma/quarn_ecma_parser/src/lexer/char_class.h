@@ -29,12 +29,12 @@ inline bool is_ascii_ident_part(unsigned char b) {
 
 inline bool is_ident_start(char32_t c) {
   if (c < 128) return kAsciiIdentStart[c];
-  return c < 0x32400 && quarn::is_id_start(c);
+  return quarn::is_id_start(c);
 }
 inline bool is_ident_part(char32_t c) {
   if (c < 128) return kAsciiIdentPart[c];
   if (c == 0x200C || c == 0x200D) return true;
-  return c < 0xE0200 && quarn::is_id_continue(c);
+  return quarn::is_id_continue(c);
 }
 
 inline bool is_line_terminator(char32_t c) {

@@ -40,7 +40,6 @@ struct ClassState {
   std::vector<ast::Expr> class_decorator_args;
   std::optional<ast::Ident> super_alias;
   uint32_t private_storage_counter = 0;
-  bool proto_init_placed = false;
 };
 
 ast::Expr this_expr() {
@@ -269,7 +268,7 @@ class Decorators2203 : public ast::VisitMut {
     for (ast::Decorator& d : c.decorators) visit_mut_expr(*d.expr);
     visit_mut_class_members(c.body);
     if (c.super_class) visit_mut_expr(**c.super_class);
-    if (!state_.proto_init_placed && state_.init_proto && !init_proto_in_first_field(c, pending)) {
+    if (state_.init_proto && !init_proto_in_first_field(c, pending)) {
       ast::Constructor& ctor = constructor_of(c);
       ast::Vec<ast::Box<ast::Expr>> calls;
       calls.push_back(boxed(call(ast::Expr(*state_.init_proto), exprs(this_expr()))));
@@ -281,7 +280,6 @@ class Decorators2203 : public ast::VisitMut {
       state_.class_static_stmts.clear();
     }
     state_.init_proto.reset();
-    state_.proto_init_placed = false;
   }
 
   void visit_mut_class_members(ast::Vec<ast::ClassMember>& members) override {
@@ -554,17 +552,12 @@ class Decorators2203 : public ast::VisitMut {
     ast::Box<ast::Function> getter = function({}, std::move(getter_body));
     ast::Box<ast::Function> setter = function(setter_params(), std::move(setter_body));
     if (!a.decorators.empty()) {
-      std::optional<ast::Expr> proto_call;
-      if (!state_.proto_init_placed && !a.is_static) {
-        state_.proto_init_placed = true;
-        ensure_init(false);
-        proto_call = call(ast::Expr(*state_.init_proto), exprs(this_expr()));
-      }
+      // The prototype initialisers run before the first instance field in
+      // class order, which may stand before this accessor: the class's end
+      // places that call.
       std::vector<ast::Expr> args = exprs(this_expr());
       if (value) args.push_back(std::move(**value));
-      ast::Expr init_call = call(ast::Expr(init), std::move(args));
-      value = boxed(proto_call ? seq(exprs(std::move(*proto_call), std::move(init_call)))
-                               : std::move(init_call));
+      value = boxed(call(ast::Expr(init), std::move(args)));
       ast::Expr dec = merged_decorators(a.decorators);
       hoisted_vars_.push_back(declarator(init));
       double kind = a.is_static ? 6 : 1;

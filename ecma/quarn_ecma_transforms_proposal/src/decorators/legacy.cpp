@@ -43,9 +43,16 @@ class ParamDecoratorMover : public ast::VisitMut {
   void visit_mut_class_method(ast::ClassMethod& m) override {
     ast::VisitMut::visit_mut_class_method(m);
     ast::Function& f = *m.function;
+    // A `this` parameter is no argument: the indexes count from the one after
+    // it, and decorators written on it have nothing to describe.
+    std::size_t first = 0;
+    if (!f.params.empty())
+      if (const ast::BindingIdent* id = f.params[0].pat.get_ident(); id && id->id.sym == "this")
+        first = 1;
     for (std::size_t i = 0; i < f.params.size(); ++i) {
-      for (ast::Decorator& d : f.params[i].decorators)
-        f.decorators.push_back(ts_param_decorator(i, std::move(*d.expr)));
+      if (i >= first)
+        for (ast::Decorator& d : f.params[i].decorators)
+          f.decorators.push_back(ts_param_decorator(i - first, std::move(*d.expr)));
       f.params[i].decorators = {};
     }
   }

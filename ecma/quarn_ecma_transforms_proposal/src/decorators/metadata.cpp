@@ -260,7 +260,13 @@ class MetadataStep {
     ast::Function& f = *m.function;
     if (f.decorators.empty()) return;
     std::vector<ast::Expr> params;
-    for (const ast::Param& p : f.params) params.push_back(param_type(s_, p.pat));
+    // A `this` parameter only types `this`: the function has no such argument.
+    size_t first = 0;
+    if (!f.params.empty())
+      if (const ast::BindingIdent* id = f.params[0].pat.get_ident(); id && id->id.sym == "this")
+        first = 1;
+    for (size_t i = first; i < f.params.size(); ++i)
+      params.push_back(param_type(s_, f.params[i].pat));
     switch (m.kind) {
       case ast::MethodKind::Method: {
         ast::Expr ret = f.is_async ? named("Promise") : enum_or_type(f.return_type);
@@ -275,7 +281,7 @@ class MetadataStep {
         break;
       case ast::MethodKind::Setter: {
         // A setter without a parameter describes nothing.
-        ast::Expr t = f.params.empty() ? void_zero() : param_type(s_, f.params[0].pat);
+        ast::Expr t = f.params.size() <= first ? void_zero() : param_type(s_, f.params[first].pat);
         f.decorators.push_back(ts_metadata("design:type", std::move(t)));
         f.decorators.push_back(ts_metadata("design:paramtypes", array(std::move(params))));
         break;

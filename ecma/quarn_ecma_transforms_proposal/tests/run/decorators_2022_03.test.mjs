@@ -178,6 +178,18 @@ const programs = {
     };
     log(H.me() === H);
   `,
+  'method and accessor initialisers run before the fields, whatever the order of the members': `
+    function value(tag) {
+      return function (v, c) {
+        if (c.addInitializer) c.addInitializer(function () { log('init ' + tag); });
+        if (c.kind === 'field') return (x) => { log('field ' + tag); return x; };
+      };
+    }
+    class K { @value('x') x = 1; @value('m') m() {} @value('a') accessor a = 1; @value('y') y = 2; }
+    class L { @value('a') accessor a = 1; @value('x') x = 1; @value('m') m() {} }
+    class M { x = log('plain field'); @value('m') m() {} @value('a') accessor a = 1; }
+    new K(); new L(); new M();
+  `,
   'undecorated auto-accessors': `
     class I {
       accessor a = 1;

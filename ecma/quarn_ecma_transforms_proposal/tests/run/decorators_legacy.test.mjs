@@ -209,6 +209,13 @@ const programs = {
     }
     new P(1);
   `,
+  'a this parameter is not one of the parameter types': `
+    class T {
+      @member('instance') i(this: T, a: number, @param('b') b: string): void {}
+      @member('only this') o(@param('this') this: T) {}
+      @member('static') static m(this: void, @param('a') a: string) {}
+    }
+  `,
   'instance members, then static ones; getters and setters': `
     class R {
       @member('i1') a() {}
