@@ -696,7 +696,8 @@ void Emitter::emit_color(const Color& n) {
 void Emitter::emit_calc_value(const CalcValue& v) {
   switch (v.kind) {
     case CalcValue::Kind::Number:
-      emit_number(v.number());
+      // The sign of a zero counts here: 1px/-0 is minus infinity.
+      emit_number(v.number(), true);
       break;
     case CalcValue::Kind::Dimension:
       emit_dimension(v.dimension());

@@ -47,7 +47,9 @@ TEST(CssCodegen, MinifiedForms) {
       {"a { --x: ; }", "a{--x: }"},
       {"a { --x:  1  2 ; }", "a{--x:1  2}"},
       {"a { COLOR: red !IMPORTANT }", "a{color:red!important}"},
-      {"A > B + C ~ D E, F {}", "a>b+c~d e,f{}"},
+      // Element names as written: SVG's camel-case names match by case.
+      {"A > B + C ~ D E, F {}", "A>B+C~D E,F{}"},
+      {"foreignObject, textPath {}", "foreignObject,textPath{}"},
       {"a::BEFORE:HOVER {}", "a::before:hover{}"},
       {"[a = \"b\" i], [a=b i] {}", "[a=\"b\"i],[a=b i]{}"},
       {":nth-child(2n + 1), :nth-child(-n+3), :nth-child( 2n+0 ), :nth-child(5), :nth-child(odd) "

@@ -66,6 +66,10 @@ TEST(CssMinifier, RuleLists) {
       {"a{--x:1;--X:1}", "a{--x:1;--X:1}"},
       {"@keyframes k{50%{} to{top:0}}", "@keyframes k{to{top:0}}"},
       {"a{color:red}b{color:red}a{color:blue}", "a,b{color:red}a{color:#00f}"},
+      // Element names match by case outside HTML: rules of two spellings
+      // stay apart (their selectors may still join).
+      {"A{color:red} a{color:blue}", "A{color:red}a{color:#00f}"},
+      {"A{color:red} a{color:red}", "A,a{color:red}"},
   });
 }
 
@@ -195,10 +199,26 @@ TEST(CssMinifier, Declarations) {
       {"a{z-index:initial}", "a{z-index:auto}"},
       {"a{color:initial}", "a{color:initial}"},
       {"a{opacity:initial!important}", "a{opacity:1!important}"},
+      {"a{width: initial }", "a{width:auto}"},
       {"a{background-position:initial}", "a{background-position:0%0%}"},
       {"a{opacity:50%}", "a{opacity:.5}"},
       {"a{opacity:55%}", "a{opacity:55%}"},
       {"a{width:50%}", "a{width:50%}"},
+  });
+}
+
+// A CSS-wide keyword beside other items makes a declaration that the browser
+// drops: no rewrite may make it valid.
+TEST(CssMinifier, InvalidDeclarationsWithWideKeywordsStay) {
+  check({
+      {"a{width:10px;width:initial white}", "a{width:10px;width:initial white}"},
+      {"a{overflow:inherit inherit}", "a{overflow:inherit inherit}"},
+      {"a{margin-block:initial initial}", "a{margin-block:initial initial}"},
+      {"a{display:inherit block flow}", "a{display:inherit block flow}"},
+      {"a{font-weight:bold unset}", "a{font-weight:bold unset}"},
+      {"a{background-repeat:revert revert}", "a{background-repeat:revert revert}"},
+      // Not a CSS-wide keyword.
+      {"a{cursor:default;overflow:default default}", "a{cursor:default;overflow:default}"},
   });
 }
 
@@ -225,7 +245,10 @@ TEST(CssMinifier, AnimationNames) {
 
 TEST(CssMinifier, Selectors) {
   check({
-      {"DIV.Foo > SPAN{top:0}", "div.Foo>span{top:0}"},
+      // Only HTML elements of HTML documents match whatever the case.
+      {"DIV.Foo > SPAN{top:0}", "DIV.Foo>SPAN{top:0}"},
+      {"foreignObject{color:red} linearGradient stop{color:red} textPath{fill:red}",
+       "foreignObject,linearGradient stop{color:red}textPath{fill:red}"},
       {"*.a{top:0}", ".a{top:0}"},
       {"*|*.a{top:0}", "*|*.a{top:0}"},
       {"*{top:0}", "*{top:0}"},
@@ -259,6 +282,9 @@ TEST(CssMinifier, CalcSums) {
       {"a{width:calc(10px)}", "a{width:10px}"},
       {"a{width:calc(var(--x))}", "a{width:var(--x)}"},
       {"a{width:calc(1px / 0)}", "a{width:calc(1px/0)}"},
+      // Minus infinity.
+      {"a{width:calc(1px / -0)}", "a{width:calc(1px/-0)}"},
+      {"a{width:calc(1px / (-0))}", "a{width:calc(1px/-0)}"},
       {"@supports(width:calc(1px + 2px)){a{top:0}}", "@supports(width:calc(1px + 2px)){a{top:0}}"},
   });
 }

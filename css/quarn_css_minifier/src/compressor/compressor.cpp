@@ -525,8 +525,9 @@ void CompressorWalk::visit_mut_forgiving_relative_selector_list(ForgivingRelativ
 }
 
 void CompressorWalk::visit_mut_compound_selector(CompoundSelector& n) {
-  if (n.type_selector && n.type_selector->is_tag_name())
-    lower_ident(n.type_selector->tag_name().name.value);
+  // Element names keep their case: only HTML elements in HTML documents
+  // match whatever the case, SVG's `foreignObject` or `linearGradient` and
+  // every element of an XML document match as written.
   ensure_sufficient_stack([&] { VisitMut::visit_mut_compound_selector(n); });
   remove_universal_selector(c, n);
 }

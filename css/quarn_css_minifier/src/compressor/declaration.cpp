@@ -23,6 +23,17 @@ const Percentage* percentage_of(const ComponentValue& v) {
   return nullptr;
 }
 
+bool is_white_space(const ComponentValue& v) {
+  return v.is_preserved_token() && v.preserved_token().token.kind == TokenKind::WhiteSpace;
+}
+
+// The keywords that every property takes, alone. (`default` is only
+// reserved: `cursor: default` is a plain keyword.)
+bool is_wide_keyword(std::string_view t) {
+  return eq_ascii_ci(t, "initial") || eq_ascii_ci(t, "inherit") || eq_ascii_ci(t, "unset") ||
+         eq_ascii_ci(t, "revert") || eq_ascii_ci(t, "revert-layer");
+}
+
 enum class Test { Box, Pair, NumberOrLength, Ident };
 
 bool same(Test t, const ComponentValue* a, const ComponentValue* b) {
@@ -396,6 +407,17 @@ PropertyFacts compress_declaration(Compressor&, Declaration& decl) {
   name_id.value = lower_atom(name_id.value);
   const Property* property = find_property(name_id.value);
   auto& v = decl.value;
+  // A CSS-wide keyword beside anything else makes the declaration invalid,
+  // and a browser drops it: none of the rewrites below may turn it into a
+  // valid one (`overflow: inherit inherit`, `width: initial white`).
+  uint32_t items = 0;
+  bool wide = false;
+  for (const auto& item : v) {
+    if (is_white_space(item)) continue;
+    ++items;
+    if (item.is_ident() && is_wide_keyword(item.ident().value.str())) wide = true;
+  }
+  if (wide && items > 1) return property ? property->facts : PropertyFacts{};
   switch (property ? property->rewrite : Rewrite::None) {
     case Rewrite::None:
       break;
@@ -453,8 +475,18 @@ PropertyFacts compress_declaration(Compressor&, Declaration& decl) {
         animation_name_item(v[0]);
       break;
   }
-  if (!v.empty() && v[0].is_ident() && eq_ascii_ci(v[0].ident().value.str(), "initial"))
-    replace_initial_value(decl, v[0].ident().span);
+  // Only a lone `initial` stands for the initial value.
+  const ComponentValue* only = nullptr;
+  for (const auto& item : v)
+    if (!is_white_space(item)) {
+      if (only) {
+        only = nullptr;
+        break;
+      }
+      only = &item;
+    }
+  if (only && only->is_ident() && eq_ascii_ci(only->ident().value.str(), "initial"))
+    replace_initial_value(decl, only->ident().span);
   return property ? property->facts : PropertyFacts{};
 }
 
