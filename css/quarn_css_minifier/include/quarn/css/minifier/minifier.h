@@ -92,8 +92,8 @@ void compress_media_feature(MediaFeature& feature);
 void compress_media_feature_value(MediaFeatureValue& value);
 std::optional<ComponentValue> calc_value_to_component_value(const CalcValue& value);
 
-// calc().
-CalcSum simplify_calc_sum(const CalcSum& sum);
+// calc(): the simplified sum; the terms are taken out of `sum`.
+CalcSum simplify_calc_sum(CalcSum& sum);
 unsigned decimal_places(double value);
 
 }  // namespace quarn::css
