@@ -1027,7 +1027,10 @@ void Emitter::emit_list_of_component_values(const Vec<ComponentValue>& values) {
           if (!b_comma) optional_space();
           continue;
         }
-        break;
+        // A named or hexadecimal colour ends as an identifier or a hash
+        // does: spaced as the identifier `red` is, so the print of a colour
+        // and that of the identifier it reads back as are one.
+        [[fallthrough]];
       case K::Ident:
       case K::DashedIdent: {
         if (b.is_delimiter()) continue;

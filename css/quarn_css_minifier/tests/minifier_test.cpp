@@ -293,8 +293,13 @@ TEST(CssMinifier, ComponentValues) {
   check({
       {"a{transition-timing-function:cubic-bezier(0.25, 0.1, 0.25, 1)}",
        "a{transition-timing-function:ease}"},
+      // 1.0 prints as 1: the rewrite must not wait for a second run.
       {"a{transition-timing-function:cubic-bezier(.25,.1,.25,1.0)}",
-       "a{transition-timing-function:cubic-bezier(.25,.1,.25,1)}"},
+       "a{transition-timing-function:ease}"},
+      {"a{transition-timing-function:cubic-bezier(0.0,0.0,1.0,1.0)}",
+       "a{transition-timing-function:linear}"},
+      {"a{transition-timing-function:cubic-bezier(0,0.58,1,1)}",
+       "a{transition-timing-function:cubic-bezier(0,.58,1,1)}"},
       {"a{animation-timing-function:steps(1, end)}", "a{animation-timing-function:step-end}"},
       {"a{animation-timing-function:steps(4, end)}", "a{animation-timing-function:steps(4)}"},
       {"a{transform:translate(0, 10px)}", "a{transform:translatey(10px)}"},

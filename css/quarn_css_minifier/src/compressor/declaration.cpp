@@ -418,6 +418,19 @@ PropertyFacts compress_declaration(Compressor&, Declaration& decl) {
     if (item.is_ident() && is_wide_keyword(item.ident().value.str())) wide = true;
   }
   if (wide && items > 1) return property ? property->facts : PropertyFacts{};
+  // Only a lone `initial` stands for the initial value; the property's own
+  // rewrite then applies to that value too (font-weight: initial is 400).
+  const ComponentValue* only = nullptr;
+  for (const auto& item : v)
+    if (!is_white_space(item)) {
+      if (only) {
+        only = nullptr;
+        break;
+      }
+      only = &item;
+    }
+  if (only && only->is_ident() && eq_ascii_ci(only->ident().value.str(), "initial"))
+    replace_initial_value(decl, only->ident().span);
   switch (property ? property->rewrite : Rewrite::None) {
     case Rewrite::None:
       break;
@@ -475,18 +488,6 @@ PropertyFacts compress_declaration(Compressor&, Declaration& decl) {
         animation_name_item(v[0]);
       break;
   }
-  // Only a lone `initial` stands for the initial value.
-  const ComponentValue* only = nullptr;
-  for (const auto& item : v)
-    if (!is_white_space(item)) {
-      if (only) {
-        only = nullptr;
-        break;
-      }
-      only = &item;
-    }
-  if (only && only->is_ident() && eq_ascii_ci(only->ident().value.str(), "initial"))
-    replace_initial_value(decl, only->ident().span);
   return property ? property->facts : PropertyFacts{};
 }
 
