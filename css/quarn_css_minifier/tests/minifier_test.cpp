@@ -161,7 +161,10 @@ TEST(CssMinifier, Lengths) {
       {"a{width:144pt}", "a{width:2in}"},
       {"a{width:30mm}", "a{width:3cm}"},
       {"a{width:10PX}", "a{width:10px}"},
-      {"a{margin:0px 0em}", "a{margin:0 0}"},
+      // Zero lengths print as 0: they are one value for the box rewrite.
+      {"a{margin:0px 0em}", "a{margin:0}"},
+      {"a{margin:0px 0 0 0Q}", "a{margin:0}"},
+      {"a{border-spacing:0 0PX}", "a{border-spacing:0}"},
       {"a{width:calc(10px + var(--x, 0px))}", "a{width:calc(10px + var(--x,0px))}"},
   });
 }
@@ -379,6 +382,31 @@ TEST(CssMinifier, Charset) {
       {"@charset \"utf-8\";a{--\xc3\xa9:1}", "@charset \"utf-8\";a{--\xc3\xa9:1}"},
       {"@charset \"utf-8\";a{width:1\xc3\xa9m}", "@charset \"utf-8\";a{width:1\xc3\xa9m}"},
   });
+}
+
+// What a second run would still change is done in the first: each print is
+// its own minified form.
+TEST(CssMinifier, OneRunIsFinal) {
+  const Case cases[] = {
+      {"a{x:1e3Hz}", "a{x:1khz}"},
+      {"a{x:150MS;y:.05S}", "a{x:.15s;y:50ms}"},
+      {"a{x:calc(.5in + 0kHz)}", "a{x:calc(0hz + .5in)}"},
+      {"a{x:max(-1cm,1px);y:-.1cm}", "a{x:max(-1cm,1px);y:-1mm}"},
+      {"a{x:calc(50ms + 50ms)}", "a{x:.1s}"},
+      {"a{x:calc(1346 / 25.4 / 101.6 * 299x)}", "a{x:155.95123690247382x}"},
+      // Rounded digits are no shorter.
+      {"a{x:.00371s}", "a{x:.00371s}"},
+      {"@media PRINT,print{a{top:0}}@media print{b{top:0}}", "@media print{a,b{top:0}}"},
+      {"a{transform:translate(1px, 0.0)}", "a{transform:translate(1px)}"},
+      {"a{font-weight:initial}", "a{font-weight:400}"},
+      {"a{border-style:cubic-bezier(.25,.1,.25,1) ease}", "a{border-style:ease}"},
+      {"a{x:rgb(255,0,0) \"a\";y:rgb(255,0,0) .5s}", "a{x:red\"a\";y:red.5s}"},
+  };
+  for (const Case& c : cases) {
+    std::string once = minified(c.in);
+    EXPECT_EQ(once, c.out) << c.in;
+    EXPECT_EQ(minified(once), once) << c.in;
+  }
 }
 
 // The frameworks the CSS tests read: every minified print parses without

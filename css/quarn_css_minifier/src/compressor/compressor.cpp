@@ -276,6 +276,10 @@ void CompressorWalk::visit_mut_declaration(Declaration& n) {
   }
   VisitMut::visit_mut_declaration(n);
   squeeze_white_space(n.value, c.in_custom_property);
+  // The values' own rewrites can make items equal that were not before
+  // (a cubic-bezier() that is `ease`, a zero length that is 0): the value
+  // list is rewritten again, as a second run would.
+  if (facts.rewrites_value) compress_declaration(c, n);
 }
 
 void CompressorWalk::visit_mut_component_value(ComponentValue& n) {

@@ -36,8 +36,17 @@ bool is_wide_keyword(std::string_view t) {
 
 enum class Test { Box, Pair, NumberOrLength, Ident };
 
+// The integer 0 or a zero length: the value rewrites that follow write
+// every zero length as 0, so two of them are the same item already.
+bool is_zero(const ComponentValue& v) {
+  if (v.is_integer()) return v.integer().value == 0;
+  const Length* l = length_of(v);
+  return l && l->value.value == 0;
+}
+
 bool same(Test t, const ComponentValue* a, const ComponentValue* b) {
   if (!a || !b) return false;
+  if (t != Test::Ident && is_zero(*a) && is_zero(*b)) return true;
   if (a->is_integer() && b->is_integer())
     return t != Test::Ident && a->integer().value == 0 && b->integer().value == 0;
   if (a->is_number() && b->is_number())
@@ -401,6 +410,17 @@ void replace_initial_value(Declaration& decl, Span span) {
   decl.value = std::move(out);
 }
 
+namespace {
+
+PropertyFacts facts_of(const Property* property) {
+  if (!property) return PropertyFacts{};
+  PropertyFacts f = property->facts;
+  f.rewrites_value = property->rewrite != Rewrite::None;
+  return f;
+}
+
+}  // namespace
+
 PropertyFacts compress_declaration(Compressor&, Declaration& decl) {
   if (!decl.name.is_ident()) return PropertyFacts{};
   Ident& name_id = decl.name.ident();
@@ -417,7 +437,7 @@ PropertyFacts compress_declaration(Compressor&, Declaration& decl) {
     ++items;
     if (item.is_ident() && is_wide_keyword(item.ident().value.str())) wide = true;
   }
-  if (wide && items > 1) return property ? property->facts : PropertyFacts{};
+  if (wide && items > 1) return facts_of(property);
   // Only a lone `initial` stands for the initial value; the property's own
   // rewrite then applies to that value too (font-weight: initial is 400).
   const ComponentValue* only = nullptr;
@@ -488,7 +508,7 @@ PropertyFacts compress_declaration(Compressor&, Declaration& decl) {
         animation_name_item(v[0]);
       break;
   }
-  return property ? property->facts : PropertyFacts{};
+  return facts_of(property);
 }
 
 }  // namespace quarn::css

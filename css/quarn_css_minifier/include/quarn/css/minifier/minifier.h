@@ -68,6 +68,7 @@ struct PropertyFacts {
   bool color = false;  // identifiers that name colours are colours
   bool keeps_alpha_percentage = true;
   bool keeps_zero_lengths = false;
+  bool rewrites_value = false;  // the name selects a rewrite of the value list
 };
 // Lower-cases the name and rewrites the value; the facts of the property.
 PropertyFacts compress_declaration(Compressor& c, Declaration& decl);
