@@ -756,10 +756,36 @@ void Emitter::emit_calc_sum(const CalcSum& n) {
   });
 }
 
+namespace {
+
+// A string the file ended in has no closing quote in its source text: it
+// gets one, or what follows it when printed (a `)` closing the function
+// around it) would read back as part of the string. A backslash that ended
+// the file escapes nothing and goes.
+std::string_view closed_string(std::string_view raw, std::string& storage) {
+  if (raw.empty() || (raw[0] != '"' && raw[0] != '\'')) return raw;
+  size_t slashes = 0;
+  for (size_t i = raw.size(); i > 1 && raw[i - 1] == '\\'; --i) ++slashes;
+  if (raw.size() >= 2 && raw.back() == raw[0] && slashes == 0) {
+    size_t before = 0;
+    for (size_t i = raw.size() - 1; i > 1 && raw[i - 1] == '\\'; --i) ++before;
+    if (before % 2 == 0) return raw;
+  }
+  storage.assign(raw.substr(0, raw.size() - (slashes % 2)));
+  storage.push_back(raw[0]);
+  return storage;
+}
+
+}  // namespace
+
 void Emitter::emit_token(const TokenAndSpan& t) {
   const Token& k = t.token;
   switch (k.kind) {
-    case TokenKind::String:
+    case TokenKind::String: {
+      std::string storage;
+      w_.write_multiline_text(t.span, closed_string(k.raw.str(), storage));
+      return;
+    }
     case TokenKind::BadString:
     case TokenKind::BadUrl:
       w_.write_multiline_text(t.span, k.raw.str());

@@ -108,6 +108,13 @@ TEST(CssCodegen, PrintsWhatWasRead) {
       {"a { --y: attr(w type(<number>)) }", "a{--y:attr(w type(<number>))}"},
       {"@supports (width: attr(w type(<number>))) { a { b: c } }",
        "@supports(width:attr(w type(<number>))){a{b:c}}"},
+      // A string the file ends in is closed: what follows it in the print
+      // (the parenthesis that closes the function) stays out of it.
+      {"b('){}", "b('){}') | Unterminated string"},
+      {"a{--x:f('y\\", "a{--x:f('y')} | Unterminated string"},
+      {"a{--x:f('y\\'", "a{--x:f('y\\'')} | Unterminated string"},
+      // Colours are spaced as the identifiers and hashes they print as.
+      {"a { b: #f00 'x' #f00 .5s red .5s }", "a{b:#f00\"x\"#f00.5s red.5s}"},
   };
   for (const auto& c : cases) {
     std::string once = print(c.input);
