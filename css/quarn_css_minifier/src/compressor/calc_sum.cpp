@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quarn/common/hygiene.h"
+#include "quarn/common/internal_error.h"
 #include "quarn/common/stack_guard.h"
 #include "util.h"
 
@@ -749,7 +750,11 @@ CalcSum simplify_calc_sum(CalcSum& sum) {
   CalcNode simple = simplify(sum_to_node(sum));
   // A tree with no written form keeps the sum as it was.
   if (!sum_writable(simple)) return std::move(sum);
-  return std::move(*to_sum(simple));
+  auto out = to_sum(simple);
+  if (!out)
+    internal_error(
+        "internal error: entered unreachable code: Cannot transform sum children into CalcProduct");
+  return std::move(*out);
 }
 
 }  // namespace quarn::css
