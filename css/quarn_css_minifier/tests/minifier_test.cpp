@@ -409,6 +409,19 @@ TEST(CssMinifier, OneRunIsFinal) {
   }
 }
 
+// A deep sum is simplified in rounds: the rounds reuse the spans the first
+// one made (a compilation has 65,536 of them), so what one rebuild fits in
+// still minifies.
+TEST(CssMinifier, DeepCalcRoundsFitTheSpans) {
+  std::string deep = "a{width:calc(";
+  for (int i = 0; i < 16000; ++i) deep += "1px - (var(--a) * 2 + ";
+  deep += "1px";
+  deep += std::string(16000, ')');
+  deep += ")}";
+  std::string once = minified(deep);
+  EXPECT_EQ(once.rfind("a{width:calc(1px - 2*var(--a) + 2*var(--a)", 0), 0u) << once.substr(0, 80);
+}
+
 // The frameworks the CSS tests read: every minified print parses without
 // errors and prints back to itself, and minifying it again changes nothing.
 TEST(CssMinifier, RealStylesheetsAreIdempotent) {

@@ -631,9 +631,46 @@ bool product_writable(const CalcNode& n) {
   return true;
 }
 
+// The spans of a sum that an earlier rebuild made (reserved positions):
+// the rebuild of that sum takes them again before it asks for new ones, so a
+// sum simplified round after round uses about as many as one rebuild (a
+// compilation has a bounded number of them).
+thread_local std::vector<Span>* t_reusable_spans = nullptr;
+
+Span fresh_span() {
+  if (t_reusable_spans && !t_reusable_spans->empty()) {
+    Span s = t_reusable_spans->back();
+    t_reusable_spans->pop_back();
+    return s;
+  }
+  return dummy_with_cmt();
+}
+
+void collect_made_spans(const CalcSum& sum, std::vector<Span>& out) {
+  auto take = [&](Span s) {
+    if (s.lo.is_reserved()) out.push_back(s);
+  };
+  take(sum.span);
+  for (const auto& item : sum.expressions) {
+    if (item.is_operator()) {
+      take(item.operator_().span);
+      continue;
+    }
+    const CalcProduct& p = item.product();
+    take(p.span);
+    for (const auto& pi : p.expressions) {
+      if (pi.is_operator()) {
+        take(pi.operator_().span);
+      } else if (pi.value().is_sum()) {
+        ensure_sufficient_stack([&] { collect_made_spans(pi.value().sum(), out); });
+      }
+    }
+  }
+}
+
 CalcOperator make_operator(CalcOperatorKind k) {
   CalcOperator o;
-  o.span = dummy_with_cmt();
+  o.span = fresh_span();
   o.value = k;
   return o;
 }
@@ -652,7 +689,7 @@ std::optional<CalcValue> to_value(const CalcNode& n) {
 
 std::optional<CalcProduct> to_product(const CalcNode& n) {
   CalcProduct p;
-  p.span = dummy_with_cmt();
+  p.span = fresh_span();
   if (n.kind == K::Negate || n.kind == K::Invert) return std::nullopt;
   if (n.kind != K::Product) {
     auto v = to_value(n);
@@ -677,7 +714,7 @@ std::optional<CalcProduct> to_product(const CalcNode& n) {
     if (written->kind == K::Product) {
       // A parenthesised product.
       CalcSum s;
-      s.span = dummy_with_cmt();
+      s.span = fresh_span();
       auto inner = to_product(*written);
       if (!inner) return std::nullopt;
       s.expressions.push_back(CalcSumItem(std::move(*inner)));
@@ -697,7 +734,7 @@ std::optional<CalcSum> to_sum(const CalcNode& n) {
 }
 std::optional<CalcSum> to_sum_impl(const CalcNode& n) {
   CalcSum s;
-  s.span = dummy_with_cmt();
+  s.span = fresh_span();
   if (n.kind != K::Sum) {
     auto p = to_product(n);
     if (!p) return std::nullopt;
@@ -750,6 +787,12 @@ CalcSum simplify_calc_sum(CalcSum& sum) {
   CalcNode simple = simplify(sum_to_node(sum));
   // A tree with no written form keeps the sum as it was.
   if (!sum_writable(simple)) return std::move(sum);
+  std::vector<Span> spans;
+  collect_made_spans(sum, spans);
+  t_reusable_spans = &spans;
+  struct Reset {
+    ~Reset() { t_reusable_spans = nullptr; }
+  } reset;
   auto out = to_sum(simple);
   if (!out)
     internal_error(
