@@ -696,7 +696,8 @@ void Emitter::emit_color(const Color& n) {
 void Emitter::emit_calc_value(const CalcValue& v) {
   switch (v.kind) {
     case CalcValue::Kind::Number:
-      emit_number(v.number());
+      // The sign of a zero counts here: 1px/-0 is minus infinity.
+      emit_number(v.number(), true);
       break;
     case CalcValue::Kind::Dimension:
       emit_dimension(v.dimension());
@@ -755,10 +756,36 @@ void Emitter::emit_calc_sum(const CalcSum& n) {
   });
 }
 
+namespace {
+
+// A string the file ended in has no closing quote in its source text: it
+// gets one, or what follows it when printed (a `)` closing the function
+// around it) would read back as part of the string. A backslash that ended
+// the file escapes nothing and goes.
+std::string_view closed_string(std::string_view raw, std::string& storage) {
+  if (raw.empty() || (raw[0] != '"' && raw[0] != '\'')) return raw;
+  size_t slashes = 0;
+  for (size_t i = raw.size(); i > 1 && raw[i - 1] == '\\'; --i) ++slashes;
+  if (raw.size() >= 2 && raw.back() == raw[0] && slashes == 0) {
+    size_t before = 0;
+    for (size_t i = raw.size() - 1; i > 1 && raw[i - 1] == '\\'; --i) ++before;
+    if (before % 2 == 0) return raw;
+  }
+  storage.assign(raw.substr(0, raw.size() - (slashes % 2)));
+  storage.push_back(raw[0]);
+  return storage;
+}
+
+}  // namespace
+
 void Emitter::emit_token(const TokenAndSpan& t) {
   const Token& k = t.token;
   switch (k.kind) {
-    case TokenKind::String:
+    case TokenKind::String: {
+      std::string storage;
+      w_.write_multiline_text(t.span, closed_string(k.raw.str(), storage));
+      return;
+    }
     case TokenKind::BadString:
     case TokenKind::BadUrl:
       w_.write_multiline_text(t.span, k.raw.str());
@@ -1026,7 +1053,10 @@ void Emitter::emit_list_of_component_values(const Vec<ComponentValue>& values) {
           if (!b_comma) optional_space();
           continue;
         }
-        break;
+        // A named or hexadecimal colour ends as an identifier or a hash
+        // does: spaced as the identifier `red` is, so the print of a colour
+        // and that of the identifier it reads back as are one.
+        [[fallthrough]];
       case K::Ident:
       case K::DashedIdent: {
         if (b.is_delimiter()) continue;

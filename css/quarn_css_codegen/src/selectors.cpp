@@ -104,8 +104,8 @@ void Emitter::emit_compound_selector(const CompoundSelector& n) {
     if (n.type_selector) {
       const TypeSelector& t = *n.type_selector;
       if (t.is_tag_name()) {
-        ScopedAssign s(ctx_);
-        ctx_.lowercase_idents = true;
+        // As written: foreign elements (SVG's `foreignObject`) and those of
+        // XML documents match their names case-sensitively.
         emit_wq_name(t.tag_name().name);
       } else {
         if (t.universal().prefix) emit_namespace_prefix(*t.universal().prefix);

@@ -47,7 +47,9 @@ TEST(CssCodegen, MinifiedForms) {
       {"a { --x: ; }", "a{--x: }"},
       {"a { --x:  1  2 ; }", "a{--x:1  2}"},
       {"a { COLOR: red !IMPORTANT }", "a{color:red!important}"},
-      {"A > B + C ~ D E, F {}", "a>b+c~d e,f{}"},
+      // Element names as written: SVG's camel-case names match by case.
+      {"A > B + C ~ D E, F {}", "A>B+C~D E,F{}"},
+      {"foreignObject, textPath {}", "foreignObject,textPath{}"},
       {"a::BEFORE:HOVER {}", "a::before:hover{}"},
       {"[a = \"b\" i], [a=b i] {}", "[a=\"b\"i],[a=b i]{}"},
       {":nth-child(2n + 1), :nth-child(-n+3), :nth-child( 2n+0 ), :nth-child(5), :nth-child(odd) "
@@ -106,6 +108,13 @@ TEST(CssCodegen, PrintsWhatWasRead) {
       {"a { --y: attr(w type(<number>)) }", "a{--y:attr(w type(<number>))}"},
       {"@supports (width: attr(w type(<number>))) { a { b: c } }",
        "@supports(width:attr(w type(<number>))){a{b:c}}"},
+      // A string the file ends in is closed: what follows it in the print
+      // (the parenthesis that closes the function) stays out of it.
+      {"b('){}", "b('){}') | Unterminated string"},
+      {"a{--x:f('y\\", "a{--x:f('y')} | Unterminated string"},
+      {"a{--x:f('y\\'", "a{--x:f('y\\'')} | Unterminated string"},
+      // Colours are spaced as the identifiers and hashes they print as.
+      {"a { b: #f00 'x' #f00 .5s red .5s }", "a{b:#f00\"x\"#f00.5s red.5s}"},
   };
   for (const auto& c : cases) {
     std::string once = print(c.input);

@@ -66,6 +66,10 @@ TEST(CssMinifier, RuleLists) {
       {"a{--x:1;--X:1}", "a{--x:1;--X:1}"},
       {"@keyframes k{50%{} to{top:0}}", "@keyframes k{to{top:0}}"},
       {"a{color:red}b{color:red}a{color:blue}", "a,b{color:red}a{color:#00f}"},
+      // Element names match by case outside HTML: rules of two spellings
+      // stay apart (their selectors may still join).
+      {"A{color:red} a{color:blue}", "A{color:red}a{color:#00f}"},
+      {"A{color:red} a{color:red}", "A,a{color:red}"},
   });
 }
 
@@ -157,7 +161,10 @@ TEST(CssMinifier, Lengths) {
       {"a{width:144pt}", "a{width:2in}"},
       {"a{width:30mm}", "a{width:3cm}"},
       {"a{width:10PX}", "a{width:10px}"},
-      {"a{margin:0px 0em}", "a{margin:0 0}"},
+      // Zero lengths print as 0: they are one value for the box rewrite.
+      {"a{margin:0px 0em}", "a{margin:0}"},
+      {"a{margin:0px 0 0 0Q}", "a{margin:0}"},
+      {"a{border-spacing:0 0PX}", "a{border-spacing:0}"},
       {"a{width:calc(10px + var(--x, 0px))}", "a{width:calc(10px + var(--x,0px))}"},
   });
 }
@@ -195,10 +202,26 @@ TEST(CssMinifier, Declarations) {
       {"a{z-index:initial}", "a{z-index:auto}"},
       {"a{color:initial}", "a{color:initial}"},
       {"a{opacity:initial!important}", "a{opacity:1!important}"},
+      {"a{width: initial }", "a{width:auto}"},
       {"a{background-position:initial}", "a{background-position:0%0%}"},
       {"a{opacity:50%}", "a{opacity:.5}"},
       {"a{opacity:55%}", "a{opacity:55%}"},
       {"a{width:50%}", "a{width:50%}"},
+  });
+}
+
+// A CSS-wide keyword beside other items makes a declaration that the browser
+// drops: no rewrite may make it valid.
+TEST(CssMinifier, InvalidDeclarationsWithWideKeywordsStay) {
+  check({
+      {"a{width:10px;width:initial white}", "a{width:10px;width:initial white}"},
+      {"a{overflow:inherit inherit}", "a{overflow:inherit inherit}"},
+      {"a{margin-block:initial initial}", "a{margin-block:initial initial}"},
+      {"a{display:inherit block flow}", "a{display:inherit block flow}"},
+      {"a{font-weight:bold unset}", "a{font-weight:bold unset}"},
+      {"a{background-repeat:revert revert}", "a{background-repeat:revert revert}"},
+      // Not a CSS-wide keyword.
+      {"a{cursor:default;overflow:default default}", "a{cursor:default;overflow:default}"},
   });
 }
 
@@ -225,7 +248,10 @@ TEST(CssMinifier, AnimationNames) {
 
 TEST(CssMinifier, Selectors) {
   check({
-      {"DIV.Foo > SPAN{top:0}", "div.Foo>span{top:0}"},
+      // Only HTML elements of HTML documents match whatever the case.
+      {"DIV.Foo > SPAN{top:0}", "DIV.Foo>SPAN{top:0}"},
+      {"foreignObject{color:red} linearGradient stop{color:red} textPath{fill:red}",
+       "foreignObject,linearGradient stop{color:red}textPath{fill:red}"},
       {"*.a{top:0}", ".a{top:0}"},
       {"*|*.a{top:0}", "*|*.a{top:0}"},
       {"*{top:0}", "*{top:0}"},
@@ -259,6 +285,9 @@ TEST(CssMinifier, CalcSums) {
       {"a{width:calc(10px)}", "a{width:10px}"},
       {"a{width:calc(var(--x))}", "a{width:var(--x)}"},
       {"a{width:calc(1px / 0)}", "a{width:calc(1px/0)}"},
+      // Minus infinity.
+      {"a{width:calc(1px / -0)}", "a{width:calc(1px/-0)}"},
+      {"a{width:calc(1px / (-0))}", "a{width:calc(1px/-0)}"},
       {"@supports(width:calc(1px + 2px)){a{top:0}}", "@supports(width:calc(1px + 2px)){a{top:0}}"},
   });
 }
@@ -267,8 +296,13 @@ TEST(CssMinifier, ComponentValues) {
   check({
       {"a{transition-timing-function:cubic-bezier(0.25, 0.1, 0.25, 1)}",
        "a{transition-timing-function:ease}"},
+      // 1.0 prints as 1: the rewrite must not wait for a second run.
       {"a{transition-timing-function:cubic-bezier(.25,.1,.25,1.0)}",
-       "a{transition-timing-function:cubic-bezier(.25,.1,.25,1)}"},
+       "a{transition-timing-function:ease}"},
+      {"a{transition-timing-function:cubic-bezier(0.0,0.0,1.0,1.0)}",
+       "a{transition-timing-function:linear}"},
+      {"a{transition-timing-function:cubic-bezier(0,0.58,1,1)}",
+       "a{transition-timing-function:cubic-bezier(0,.58,1,1)}"},
       {"a{animation-timing-function:steps(1, end)}", "a{animation-timing-function:step-end}"},
       {"a{animation-timing-function:steps(4, end)}", "a{animation-timing-function:steps(4)}"},
       {"a{transform:translate(0, 10px)}", "a{transform:translatey(10px)}"},
@@ -348,6 +382,44 @@ TEST(CssMinifier, Charset) {
       {"@charset \"utf-8\";a{--\xc3\xa9:1}", "@charset \"utf-8\";a{--\xc3\xa9:1}"},
       {"@charset \"utf-8\";a{width:1\xc3\xa9m}", "@charset \"utf-8\";a{width:1\xc3\xa9m}"},
   });
+}
+
+// What a second run would still change is done in the first: each print is
+// its own minified form.
+TEST(CssMinifier, OneRunIsFinal) {
+  const Case cases[] = {
+      {"a{x:1e3Hz}", "a{x:1khz}"},
+      {"a{x:150MS;y:.05S}", "a{x:.15s;y:50ms}"},
+      {"a{x:calc(.5in + 0kHz)}", "a{x:calc(0hz + .5in)}"},
+      {"a{x:max(-1cm,1px);y:-.1cm}", "a{x:max(-1cm,1px);y:-1mm}"},
+      {"a{x:calc(50ms + 50ms)}", "a{x:.1s}"},
+      {"a{x:calc(1346 / 25.4 / 101.6 * 299x)}", "a{x:155.95123690247382x}"},
+      // Rounded digits are no shorter.
+      {"a{x:.00371s}", "a{x:.00371s}"},
+      {"@media PRINT,print{a{top:0}}@media print{b{top:0}}", "@media print{a,b{top:0}}"},
+      {"a{transform:translate(1px, 0.0)}", "a{transform:translate(1px)}"},
+      {"a{font-weight:initial}", "a{font-weight:400}"},
+      {"a{border-style:cubic-bezier(.25,.1,.25,1) ease}", "a{border-style:ease}"},
+      {"a{x:rgb(255,0,0) \"a\";y:rgb(255,0,0) .5s}", "a{x:red\"a\";y:red.5s}"},
+  };
+  for (const Case& c : cases) {
+    std::string once = minified(c.in);
+    EXPECT_EQ(once, c.out) << c.in;
+    EXPECT_EQ(minified(once), once) << c.in;
+  }
+}
+
+// A deep sum is simplified in rounds: the rounds reuse the spans the first
+// one made (a compilation has 65,536 of them), so what one rebuild fits in
+// still minifies.
+TEST(CssMinifier, DeepCalcRoundsFitTheSpans) {
+  std::string deep = "a{width:calc(";
+  for (int i = 0; i < 16000; ++i) deep += "1px - (var(--a) * 2 + ";
+  deep += "1px";
+  deep += std::string(16000, ')');
+  deep += ")}";
+  std::string once = minified(deep);
+  EXPECT_EQ(once.rfind("a{width:calc(1px - 2*var(--a) + 2*var(--a)", 0), 0u) << once.substr(0, 80);
 }
 
 // The frameworks the CSS tests read: every minified print parses without

@@ -27,11 +27,15 @@ const own = {
 .c3{transition:opacity 0.05s cubic-bezier(0.25,0.1,0.25,1);font-weight:bold;opacity:50%}
 .m{margin:initial;padding:0px 0em}
 li:nth-child(1){color:green}li:nth-child(2n+1){background:red}[data-x='value']{top:1px}
-*.st{position:relative}.st::before{content:"x";display:block}`,
+*.st{position:relative}.st::before{content:"x";display:block}
+.iv{width:10px;width:initial white;overflow:hidden;overflow:inherit inherit}
+.ng{margin-left:calc(1px / -0);transition-duration:calc(50ms + 50ms);transform:translate(1px, 0.0)}
+.ng2{margin:0px 0em;font-weight:initial;margin-left:max(-1cm,-40px)}`,
   body: '<p class="imp">a</p><p class="imp2">b</p><div class="fx"><span>s</span><i>i</i></div>' +
     '<div class="cv">c</div><p class="ly">l</p><p class="an">n</p><div class="bi">b</div>' +
     '<p class="c1">c</p><div class="c2">c</div><p class="c3">c</p><div class="m">m</div>' +
-    '<ul><li>1</li><li>2</li><li>3</li></ul><p data-x="value">v</p><p class="st">s</p>',
+    '<ul><li>1</li><li>2</li><li>3</li></ul><p data-x="value">v</p><p class="st">s</p>' +
+    '<div class="iv">i</div><p class="ng">n</p><p class="ng2">n</p>',
 };
 
 const chromiumPaths = ['/usr/bin/chromium', '/usr/bin/chromium-browser'];

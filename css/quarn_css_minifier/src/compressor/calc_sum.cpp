@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quarn/common/hygiene.h"
+#include "quarn/common/internal_error.h"
 #include "quarn/common/stack_guard.h"
 #include "util.h"
 
@@ -29,10 +30,10 @@ struct CalcNode {
     Invert
   };
   Kind kind = Kind::Number;
-  // The value kinds, constants and functions: the value as written, shared
-  // by the copies of the node and never changed; the rebuilt sum clones it
-  // with what the folds changed. Only what is written out is cloned.
-  const CalcValue* leaf = nullptr;
+  // The value kinds, constants and functions: the value as written, in the
+  // sum the tree was read from; the rebuilt sum moves it out once, with what
+  // the folds changed.
+  CalcValue* leaf = nullptr;
   double number = 0;    // the value kinds: the (folded) number
   bool folded = false;  // `number` was set by a fold: the raw text goes
   bool unit_x = false;  // a dppx dimension written as x
@@ -108,9 +109,10 @@ std::string unit_key(const CalcNode& n) {
   return ascii_lower(dim_unit(n.leaf->dimension()).value.str());
 }
 
-// The written value of a leaf, with the folds applied.
+// The written value of a leaf, with the folds applied; taken from the sum
+// the tree was read from.
 CalcValue written_leaf(const CalcNode& n) {
-  CalcValue v = clone(*n.leaf);
+  CalcValue v = std::move(*n.leaf);
   if (n.folded) {
     Number& num = n.kind == K::Number      ? v.number()
                   : n.kind == K::Dimension ? dim_number(v.dimension())
@@ -123,22 +125,6 @@ CalcValue written_leaf(const CalcNode& n) {
     unit = make_ident(unit.span, "x");
   }
   return v;
-}
-
-CalcNode dup_impl(const CalcNode& n);
-CalcNode dup(const CalcNode& n) {
-  return ensure_sufficient_stack([&] { return dup_impl(n); });
-}
-CalcNode dup_impl(const CalcNode& n) {
-  CalcNode out;
-  out.kind = n.kind;
-  out.leaf = n.leaf;
-  out.number = n.number;
-  out.folded = n.folded;
-  out.unit_x = n.unit_x;
-  out.children.reserve(n.children.size());
-  for (const auto& c : n.children) out.children.push_back(dup(c));
-  return out;
 }
 
 CalcNode op(K kind, std::vector<CalcNode> children) {
@@ -158,9 +144,9 @@ bool negative(double v) {
   return std::signbit(v);
 }
 
-CalcNode sum_to_node(const CalcSum& sum);
+CalcNode sum_to_node(CalcSum& sum);
 
-CalcNode value_to_node(const CalcValue& v) {
+CalcNode value_to_node(CalcValue& v) {
   CalcNode n;
   switch (v.kind) {
     case CalcValue::Kind::Number:
@@ -178,7 +164,7 @@ CalcNode value_to_node(const CalcValue& v) {
     case CalcValue::Kind::Sum:
       return sum_to_node(v.sum());
     case CalcValue::Kind::Function: {
-      const Function& f = v.function();
+      Function& f = v.function();
       if (f.name.is_ident() && is_calc_name(f.name.ident().value.str()) && f.value.size() == 1 &&
           f.value[0].is_calc_sum())
         return sum_to_node(f.value[0].calc_sum());
@@ -193,10 +179,10 @@ CalcNode value_to_node(const CalcValue& v) {
   return n;
 }
 
-CalcNode product_to_node(const CalcProduct& p) {
+CalcNode product_to_node(CalcProduct& p) {
   std::vector<CalcNode> nodes;
   bool invert = false;
-  for (const auto& item : p.expressions) {
+  for (auto& item : p.expressions) {
     if (item.is_operator()) {
       CalcOperatorKind k = item.operator_().value;
       if (k == CalcOperatorKind::Multiply) invert = false;
@@ -210,14 +196,14 @@ CalcNode product_to_node(const CalcProduct& p) {
   return op(K::Product, std::move(nodes));
 }
 
-CalcNode sum_to_node_impl(const CalcSum& sum);
-CalcNode sum_to_node(const CalcSum& sum) {
+CalcNode sum_to_node_impl(CalcSum& sum);
+CalcNode sum_to_node(CalcSum& sum) {
   return ensure_sufficient_stack([&] { return sum_to_node_impl(sum); });
 }
-CalcNode sum_to_node_impl(const CalcSum& sum) {
+CalcNode sum_to_node_impl(CalcSum& sum) {
   std::vector<CalcNode> nodes;
   bool negate = false;
-  for (const auto& item : sum.expressions) {
+  for (auto& item : sum.expressions) {
     if (item.is_operator()) {
       CalcOperatorKind k = item.operator_().value;
       if (k == CalcOperatorKind::Plus) negate = false;
@@ -233,11 +219,12 @@ CalcNode sum_to_node_impl(const CalcSum& sum) {
 
 // ---- guards
 
+// An overflow to infinity is a rounding too.
 bool product_ok(double a, double b, double r) {
-  return decimal_places(r) <= decimal_places(a) + decimal_places(b);
+  return std::isfinite(r) && decimal_places(r) <= decimal_places(a) + decimal_places(b);
 }
 bool sum_ok(double a, double b, double r) {
-  return decimal_places(r) <= std::max(decimal_places(a), decimal_places(b));
+  return std::isfinite(r) && decimal_places(r) <= std::max(decimal_places(a), decimal_places(b));
 }
 // A quotient that is not finite would print as no CSS number at all.
 bool quotient_ok(double q) {
@@ -245,50 +232,85 @@ bool quotient_ok(double q) {
 }
 
 // ---- simplification
+//
+// Nodes are moved, never copied: a leaf points at its value in the sum it
+// was read from, and the rebuilt sum takes it from there once.
 
-CalcNode simplify(const CalcNode& n);
+CalcNode simplify(CalcNode n);
 
-std::optional<CalcNode> negate_nodes_impl(const std::vector<CalcNode>& list);
-std::optional<CalcNode> negate_nodes(const std::vector<CalcNode>& list) {
+std::optional<CalcNode> negate_nodes_impl(std::vector<CalcNode>& list);
+std::optional<CalcNode> negate_nodes(std::vector<CalcNode>& list) {
   return ensure_sufficient_stack([&] { return negate_nodes_impl(list); });
 }
-std::optional<CalcNode> negate_nodes_impl(const std::vector<CalcNode>& list) {
-  std::vector<CalcNode> out;
+// Only when every element can be negated; the list is left as it was
+// otherwise.
+bool negatable(const std::vector<CalcNode>& list) {
   for (const auto& e : list) {
+    if (e.kind == K::Product || e.kind == K::Invert) return false;
+    if (e.kind == K::Sum && !ensure_sufficient_stack([&] { return negatable(e.children); }))
+      return false;
+  }
+  return true;
+}
+std::optional<CalcNode> negate_nodes_impl(std::vector<CalcNode>& list) {
+  if (!negatable(list)) return std::nullopt;
+  std::vector<CalcNode> out;
+  out.reserve(list.size());
+  for (auto& e : list) {
     if (e.is_value()) {
-      CalcNode c = dup(e);
-      set_node_value(c, -node_value(e));
-      out.push_back(std::move(c));
+      set_node_value(e, -node_value(e));
+      out.push_back(std::move(e));
     } else if (e.kind == K::Sum) {
-      auto inner = negate_nodes(e.children);
-      if (!inner) return std::nullopt;
-      out.push_back(std::move(*inner));
+      out.push_back(std::move(*negate_nodes(e.children)));
     } else if (e.kind == K::Negate) {
-      out.push_back(dup(e.children[0]));
-    } else if (e.kind == K::Product || e.kind == K::Invert) {
-      return std::nullopt;
+      out.push_back(std::move(e.children[0]));
     } else {
-      out.push_back(op1(K::Negate, dup(e)));
+      out.push_back(op1(K::Negate, std::move(e)));
     }
   }
   if (out.size() == 1) return std::move(out[0]);
   return op(K::Sum, std::move(out));
 }
 
-std::vector<CalcNode> flatten(const std::vector<CalcNode>& children, K kind) {
+// The terms of a sum (or the factors of a product), nested ones of the same
+// kind taken in place, each simplified once. A nested sum's terms join the
+// outer list before anything is simplified, so deep nesting is folded in one
+// pass over all terms (a subtraction of a sum negates its terms as they
+// come); a term that simplifies into a sum of its own is spliced as it is.
+std::vector<CalcNode> flatten(std::vector<CalcNode> children, K kind) {
   std::vector<CalcNode> list;
-  for (const auto& c : children) list.push_back(dup(c));
-  for (size_t i = 0; i < list.size();) {
-    CalcNode s = simplify(list[i]);
-    if (s.kind == kind) {
-      // Its children take its place; the same position is looked at again.
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-      for (size_t k = 0; k < s.children.size(); ++k)
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(i + k), std::move(s.children[k]));
+  list.reserve(children.size());
+  // The terms still to look at, the next one last.
+  std::vector<CalcNode> pending;
+  pending.reserve(children.size());
+  for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(std::move(*it));
+  children.clear();
+  while (!pending.empty()) {
+    CalcNode n = std::move(pending.back());
+    pending.pop_back();
+    if (n.kind == kind) {
+      for (auto it = n.children.rbegin(); it != n.children.rend(); ++it)
+        pending.push_back(std::move(*it));
       continue;
     }
-    list[i] = std::move(s);
-    ++i;
+    if (kind == K::Sum && n.kind == K::Negate) {
+      CalcNode& inner = n.children[0];
+      if (inner.kind == K::Negate) {
+        pending.push_back(std::move(inner.children[0]));
+        continue;
+      }
+      if (inner.kind == K::Sum) {
+        for (auto it = inner.children.rbegin(); it != inner.children.rend(); ++it)
+          pending.push_back(op1(K::Negate, std::move(*it)));
+        continue;
+      }
+    }
+    CalcNode s = simplify(std::move(n));
+    if (s.kind == kind) {
+      for (auto& c : s.children) list.push_back(std::move(c));
+      continue;
+    }
+    list.push_back(std::move(s));
   }
   return list;
 }
@@ -297,8 +319,8 @@ bool is_inverted_number(const CalcNode& n) {
   return n.kind == K::Invert && n.children[0].kind == K::Number;
 }
 
-CalcNode simplify_product(const std::vector<CalcNode>& children) {
-  std::vector<CalcNode> list = flatten(children, K::Product);
+CalcNode simplify_product(std::vector<CalcNode> children) {
+  std::vector<CalcNode> list = flatten(std::move(children), K::Product);
   // Numbers into the first number.
   {
     int acc = -1;
@@ -327,18 +349,13 @@ CalcNode simplify_product(const std::vector<CalcNode>& children) {
     int num = list[0].kind == K::Number ? 0 : list[1].kind == K::Number ? 1 : -1;
     if (num >= 0 && list[1 - num].kind == K::Sum) {
       double n = node_value(list[num]);
-      const CalcNode& s = list[1 - num];
+      CalcNode& s = list[1 - num];
       bool all = !s.children.empty();
       for (const auto& c : s.children)
         if (!c.is_value() || !product_ok(node_value(c), n, node_value(c) * n)) all = false;
       if (all) {
-        std::vector<CalcNode> out;
-        for (const auto& c : s.children) {
-          CalcNode d = dup(c);
-          set_node_value(d, node_value(c) * n);
-          out.push_back(std::move(d));
-        }
-        return op(K::Sum, std::move(out));
+        for (auto& c : s.children) set_node_value(c, node_value(c) * n);
+        return std::move(s);
       }
     }
   }
@@ -356,43 +373,41 @@ CalcNode simplify_product(const std::vector<CalcNode>& children) {
     for (size_t h = b + 1; h < list.size(); ++h) {
       CalcNode& x = kept[b];
       CalcNode& y = list[h];
-      std::optional<CalcNode> combined;
+      bool combined = false;
       if (x.kind == K::Number && y.is_value()) {
         double r = node_value(x) * node_value(y);
         if (product_ok(node_value(x), node_value(y), r)) {
-          combined = dup(y);
-          set_node_value(*combined, r);
+          set_node_value(y, r);
+          x = std::move(y);
+          combined = true;
         }
       } else if ((x.kind == K::Dimension || x.kind == K::Percentage) && y.kind == K::Number) {
         double r = node_value(x) * node_value(y);
         if (product_ok(node_value(x), node_value(y), r)) {
-          combined = dup(x);
-          set_node_value(*combined, r);
+          set_node_value(x, r);
+          combined = true;
         }
       } else if (x.is_value() && is_inverted_number(y)) {
         double q = node_value(x) / node_value(y.children[0]);
         if (quotient_ok(q)) {
-          combined = dup(x);
-          set_node_value(*combined, q);
+          set_node_value(x, q);
+          combined = true;
         }
       } else if (is_inverted_number(x) && y.is_value()) {
         double q = node_value(y) / node_value(x.children[0]);
         if (quotient_ok(q)) {
-          combined = dup(y);
-          set_node_value(*combined, q);
+          set_node_value(y, q);
+          x = std::move(y);
+          combined = true;
         }
       } else if (is_inverted_number(x) && is_inverted_number(y)) {
         double n = node_value(x.children[0]), m = node_value(y.children[0]), r = n * m;
         if (product_ok(n, m, r)) {
-          CalcNode c = dup(x.children[0]);
-          set_node_value(c, r);
-          combined = op1(K::Invert, std::move(c));
+          set_node_value(x.children[0], r);
+          combined = true;
         }
       }
-      if (combined)
-        kept[b] = std::move(*combined);
-      else
-        kept.push_back(std::move(y));
+      if (!combined) kept.push_back(std::move(y));
     }
     list = std::move(kept);
   }
@@ -459,8 +474,8 @@ void merge_units(std::vector<UnitEntry>& table, std::vector<CalcNode>& list) {
   }
 }
 
-CalcNode simplify_sum(const std::vector<CalcNode>& children) {
-  std::vector<CalcNode> list = flatten(children, K::Sum);
+CalcNode simplify_sum(std::vector<CalcNode> children) {
+  std::vector<CalcNode> list = flatten(std::move(children), K::Sum);
   std::vector<UnitEntry> table;
   int num = -1, pct = -1;
   // Folded terms are dropped as the list is rebuilt, so a long sum folds in
@@ -503,25 +518,24 @@ CalcNode simplify_sum(const std::vector<CalcNode>& children) {
   return op(K::Sum, std::move(list));
 }
 
-CalcNode simplify_impl(const CalcNode& n);
-CalcNode simplify(const CalcNode& n) {
-  return ensure_sufficient_stack([&] { return simplify_impl(n); });
+CalcNode simplify_impl(CalcNode n);
+CalcNode simplify(CalcNode n) {
+  return ensure_sufficient_stack([&] { return simplify_impl(std::move(n)); });
 }
-CalcNode simplify_impl(const CalcNode& n) {
+CalcNode simplify_impl(CalcNode n) {
   switch (n.kind) {
     case K::Sum:
-      return simplify_sum(n.children);
+      return simplify_sum(std::move(n.children));
     case K::Product:
-      return simplify_product(n.children);
+      return simplify_product(std::move(n.children));
     case K::Negate: {
-      CalcNode c = simplify(n.children[0]);
       std::vector<CalcNode> one;
-      one.push_back(dup(c));
+      one.push_back(simplify(std::move(n.children[0])));
       if (auto neg = negate_nodes(one)) return std::move(*neg);
-      return op1(K::Negate, std::move(c));
+      return op1(K::Negate, std::move(one[0]));
     }
     case K::Invert: {
-      CalcNode c = simplify(n.children[0]);
+      CalcNode c = simplify(std::move(n.children[0]));
       if (c.kind == K::Number) {
         double x = 1 / node_value(c);
         if (quotient_ok(x)) {
@@ -533,15 +547,15 @@ CalcNode simplify_impl(const CalcNode& n) {
       if (c.kind == K::Product && c.children.size() == 2 && !c.children[0].is_operator() &&
           c.children[1].kind == K::Invert) {
         std::vector<CalcNode> out;
-        out.push_back(dup(c.children[1].children[0]));
-        out.push_back(op1(K::Invert, dup(c.children[0])));
+        out.push_back(std::move(c.children[1].children[0]));
+        out.push_back(op1(K::Invert, std::move(c.children[0])));
         return op(K::Product, std::move(out));
       }
-      if (c.kind == K::Invert) return dup(c.children[0]);
+      if (c.kind == K::Invert) return std::move(c.children[0]);
       return op1(K::Invert, std::move(c));
     }
     default:
-      return dup(n);
+      return n;
   }
 }
 
@@ -574,9 +588,89 @@ std::vector<const CalcNode*> term_order(const std::vector<CalcNode>& list) {
   return out;
 }
 
+// Whether the rebuilding below succeeds: it is only run then, since it takes
+// the leaves out of the sum they were read from.
+bool product_writable(const CalcNode& n);
+bool value_writable(const CalcNode& n);
+bool sum_writable_impl(const CalcNode& n) {
+  if (n.kind != K::Sum) return product_writable(n);
+  auto order = term_order(n.children);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const CalcNode& c = *order[i];
+    if (c.kind == K::Sum || c.kind == K::Invert) return false;
+    if (c.kind == K::Negate) {
+      if (i == 0 || !product_writable(c.children[0])) return false;
+    } else if (!product_writable(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+bool sum_writable(const CalcNode& n) {
+  return ensure_sufficient_stack([&] { return sum_writable_impl(n); });
+}
+bool value_writable(const CalcNode& n) {
+  if (!n.is_operator()) return true;
+  return n.kind == K::Sum && sum_writable(n);
+}
+bool product_writable(const CalcNode& n) {
+  if (n.kind == K::Negate || n.kind == K::Invert) return false;
+  if (n.kind != K::Product) return value_writable(n);
+  auto order = term_order(n.children);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const CalcNode* c = order[i];
+    if (c->kind == K::Negate) return false;
+    if (c->kind == K::Invert) {
+      if (i == 0) return false;
+      c = &c->children[0];
+    }
+    bool ok = c->kind == K::Product ? ensure_sufficient_stack([&] { return product_writable(*c); })
+                                    : value_writable(*c);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The spans of a sum that an earlier rebuild made (reserved positions):
+// the rebuild of that sum takes them again before it asks for new ones, so a
+// sum simplified round after round uses about as many as one rebuild (a
+// compilation has a bounded number of them).
+thread_local std::vector<Span>* t_reusable_spans = nullptr;
+
+Span fresh_span() {
+  if (t_reusable_spans && !t_reusable_spans->empty()) {
+    Span s = t_reusable_spans->back();
+    t_reusable_spans->pop_back();
+    return s;
+  }
+  return dummy_with_cmt();
+}
+
+void collect_made_spans(const CalcSum& sum, std::vector<Span>& out) {
+  auto take = [&](Span s) {
+    if (s.lo.is_reserved()) out.push_back(s);
+  };
+  take(sum.span);
+  for (const auto& item : sum.expressions) {
+    if (item.is_operator()) {
+      take(item.operator_().span);
+      continue;
+    }
+    const CalcProduct& p = item.product();
+    take(p.span);
+    for (const auto& pi : p.expressions) {
+      if (pi.is_operator()) {
+        take(pi.operator_().span);
+      } else if (pi.value().is_sum()) {
+        ensure_sufficient_stack([&] { collect_made_spans(pi.value().sum(), out); });
+      }
+    }
+  }
+}
+
 CalcOperator make_operator(CalcOperatorKind k) {
   CalcOperator o;
-  o.span = dummy_with_cmt();
+  o.span = fresh_span();
   o.value = k;
   return o;
 }
@@ -595,7 +689,7 @@ std::optional<CalcValue> to_value(const CalcNode& n) {
 
 std::optional<CalcProduct> to_product(const CalcNode& n) {
   CalcProduct p;
-  p.span = dummy_with_cmt();
+  p.span = fresh_span();
   if (n.kind == K::Negate || n.kind == K::Invert) return std::nullopt;
   if (n.kind != K::Product) {
     auto v = to_value(n);
@@ -620,7 +714,7 @@ std::optional<CalcProduct> to_product(const CalcNode& n) {
     if (written->kind == K::Product) {
       // A parenthesised product.
       CalcSum s;
-      s.span = dummy_with_cmt();
+      s.span = fresh_span();
       auto inner = to_product(*written);
       if (!inner) return std::nullopt;
       s.expressions.push_back(CalcSumItem(std::move(*inner)));
@@ -640,7 +734,7 @@ std::optional<CalcSum> to_sum(const CalcNode& n) {
 }
 std::optional<CalcSum> to_sum_impl(const CalcNode& n) {
   CalcSum s;
-  s.span = dummy_with_cmt();
+  s.span = fresh_span();
   if (n.kind != K::Sum) {
     auto p = to_product(n);
     if (!p) return std::nullopt;
@@ -656,7 +750,12 @@ std::optional<CalcSum> to_sum_impl(const CalcNode& n) {
       if (c.kind == K::Negate) return std::nullopt;
       p = to_product(c);
     } else if (c.is_value() && negative(node_value(c))) {
-      CalcNode flipped = dup(c);
+      CalcNode flipped;
+      flipped.kind = c.kind;
+      flipped.leaf = c.leaf;
+      flipped.number = c.number;
+      flipped.folded = c.folded;
+      flipped.unit_x = c.unit_x;
       set_node_value(flipped, -node_value(c));
       s.expressions.push_back(CalcSumItem(make_operator(CalcOperatorKind::Minus)));
       p = to_product(flipped);
@@ -684,12 +783,21 @@ unsigned decimal_places(double v) {
   return dot == std::string_view::npos ? 0 : static_cast<unsigned>(s.size() - dot - 1);
 }
 
-CalcSum simplify_calc_sum(const CalcSum& sum) {
-  CalcNode tree = sum_to_node(sum);
-  CalcNode simple = simplify(tree);
-  if (auto out = to_sum(simple)) return std::move(*out);
+CalcSum simplify_calc_sum(CalcSum& sum) {
+  CalcNode simple = simplify(sum_to_node(sum));
   // A tree with no written form keeps the sum as it was.
-  return clone(sum);
+  if (!sum_writable(simple)) return std::move(sum);
+  std::vector<Span> spans;
+  collect_made_spans(sum, spans);
+  t_reusable_spans = &spans;
+  struct Reset {
+    ~Reset() { t_reusable_spans = nullptr; }
+  } reset;
+  auto out = to_sum(simple);
+  if (!out)
+    internal_error(
+        "internal error: entered unreachable code: Cannot transform sum children into CalcProduct");
+  return std::move(*out);
 }
 
 }  // namespace quarn::css

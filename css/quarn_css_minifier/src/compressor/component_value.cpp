@@ -1,6 +1,7 @@
 // Rewrites of one component value: calc() unwrapping, alpha percentages,
 // zero lengths, easing functions, transform functions and zero angles.
 #include <cmath>
+#include <optional>
 
 #include "util.h"
 
@@ -10,6 +11,22 @@ namespace {
 
 bool is_integer(const ComponentValue& v, int64_t want) {
   return v.is_integer() && v.integer().value == want;
+}
+
+// An integer, or a number with a whole value: `0.0` prints as 0 and reads
+// back as the integer, so the transform rewrites take both at once.
+std::optional<int64_t> whole_value(const ComponentValue& v) {
+  if (v.is_integer()) return v.integer().value;
+  if (v.is_number()) {
+    double x = v.number().value;
+    if (x == std::trunc(x) && std::fabs(x) < 1e15) return static_cast<int64_t>(x);
+  }
+  return std::nullopt;
+}
+
+bool is_whole(const ComponentValue& v, int64_t want) {
+  auto x = whole_value(v);
+  return x && *x == want;
 }
 
 bool is_number(const ComponentValue& v, double want) {
@@ -49,28 +66,23 @@ void easing_function(ComponentValue& v) {
   auto& a = f.value;
   if (name == "cubic-bezier" && a.size() == 7) {
     struct Row {
-      bool i1;
-      double x1;
-      bool i2;
-      double y1;
-      bool i3;
-      double x2;
+      double x1, y1, x2;
       const char* ident;
     };
-    // y2 is always the Integer 1.
+    // y2 is always 1.
     static const Row rows[] = {
-        {true, 0, true, 0, true, 1, "linear"},
-        {true, 0, true, 0, false, 0.58, "ease-out"},
-        {false, 0.25, false, 0.1, false, 0.25, "ease"},
-        {false, 0.42, true, 0, true, 1, "ease-in"},
-        {false, 0.42, true, 0, false, 0.58, "ease-in-out"},
+        {0, 0, 1, "linear"},     {0, 0, 0.58, "ease-out"},       {0.25, 0.1, 0.25, "ease"},
+        {0.42, 0, 1, "ease-in"}, {0.42, 0, 0.58, "ease-in-out"},
     };
-    auto match = [](const ComponentValue& x, bool integer, double want) {
-      return integer ? is_integer(x, static_cast<int64_t>(want)) : is_number(x, want);
+    // By value, whether written as an integer or not: `1.0` prints as 1, so
+    // telling them apart would leave the rewrite to a second run.
+    auto match = [](const ComponentValue& x, double want) {
+      return is_number(x, want) ||
+             (want == std::trunc(want) && is_integer(x, static_cast<int64_t>(want)));
     };
-    if (!is_integer(a[6], 1)) return;
+    if (!match(a[6], 1)) return;
     for (const Row& r : rows)
-      if (match(a[0], r.i1, r.x1) && match(a[2], r.i2, r.y1) && match(a[4], r.i3, r.x2)) {
+      if (match(a[0], r.x1) && match(a[2], r.y1) && match(a[4], r.x2)) {
         v = ComponentValue(make_ident(f.span, r.ident));
         return;
       }
@@ -109,44 +121,46 @@ void transform_function(ComponentValue& v) {
   auto& a = f.value;
   uint32_t n = a.size();
   if (name == "translate" && n == 3) {
-    if (is_integer(a[2], 0))
+    if (is_whole(a[2], 0))
       keep_items(f, "translate", {0});
-    else if (is_integer(a[0], 0))
+    else if (is_whole(a[0], 0))
       keep_items(f, "translatey", {2});
   } else if (name == "translate3d" && n == 5) {
-    if (is_integer(a[0], 0) && is_integer(a[2], 0)) keep_items(f, "translatez", {4});
+    if (is_whole(a[0], 0) && is_whole(a[2], 0)) keep_items(f, "translatez", {4});
   } else if (name == "scale" && n == 3) {
-    bool ai = a[0].is_integer(), bi = a[2].is_integer();
+    auto wa = whole_value(a[0]), wb = whole_value(a[2]);
+    bool ai = wa.has_value(), bi = wb.has_value();
     if (ai && bi) {
-      int64_t x = a[0].integer().value, y = a[2].integer().value;
+      int64_t x = *wa, y = *wb;
       if (x == y)
         keep_items(f, "scale", {0});
       else if (y == 1)
         keep_items(f, "scalex", {0});
       else if (x == 1)
         keep_items(f, "scaley", {2});
-    } else if (!ai && is_integer(a[2], 1)) {
+    } else if (!ai && is_whole(a[2], 1)) {
       keep_items(f, "scalex", {0});
-    } else if (ai && !bi && a[0].integer().value == 1) {
+    } else if (ai && !bi && *wa == 1) {
       keep_items(f, "scaley", {2});
     }
   } else if (name == "scale3d" && n == 5) {
-    if (is_integer(a[2], 1) && is_integer(a[4], 1))
+    if (is_whole(a[2], 1) && is_whole(a[4], 1))
       keep_items(f, "scalex", {0});
-    else if (is_integer(a[0], 1) && is_integer(a[4], 1))
+    else if (is_whole(a[0], 1) && is_whole(a[4], 1))
       keep_items(f, "scaley", {2});
-    else if (is_integer(a[0], 1) && is_integer(a[2], 1))
+    else if (is_whole(a[0], 1) && is_whole(a[2], 1))
       keep_items(f, "scalez", {4});
   } else if (name == "matrix3d" && n == 31) {
     // Argument k (1-based) sits at item 2 * (k - 1).
     auto arg = [&](int k) -> const ComponentValue& { return a[2 * (k - 1)]; };
     for (int k : {3, 4, 7, 8, 9, 10, 12, 15})
-      if (!is_integer(arg(k), 0)) return;
-    if (!is_integer(arg(11), 1) || !is_integer(arg(16), 1)) return;
+      if (!is_whole(arg(k), 0)) return;
+    if (!is_whole(arg(11), 1) || !is_whole(arg(16), 1)) return;
     keep_items(f, "matrix", {0, 1, 2, 3, 8, 9, 10, 11, 24, 25, 26});
   } else if (name == "rotate3d" && n == 7) {
-    if (!a[0].is_integer() || !a[2].is_integer() || !a[4].is_integer()) return;
-    int64_t x = a[0].integer().value, y = a[2].integer().value, z = a[4].integer().value;
+    auto wx = whole_value(a[0]), wy = whole_value(a[2]), wz = whole_value(a[4]);
+    if (!wx || !wy || !wz) return;
+    int64_t x = *wx, y = *wy, z = *wz;
     if (x == 1 && y == 0 && z == 0)
       keep_items(f, "rotatex", {6});
     else if (x == 0 && y == 1 && z == 0)
@@ -156,9 +170,9 @@ void transform_function(ComponentValue& v) {
   } else if (name == "rotatez" && n == 1) {
     keep_items(f, "rotate", {0});
   } else if (name == "skew" && n == 3) {
-    if (is_integer(a[2], 0))
+    if (is_whole(a[2], 0))
       keep_items(f, "skewx", {0});
-    else if (is_integer(a[0], 0))
+    else if (is_whole(a[0], 0))
       keep_items(f, "skewy", {2});
   }
 }

@@ -1,5 +1,8 @@
 // The compressor's walk: the visiting order, the context flags and the text
 // test; the rewrites themselves live in the other files of this folder.
+#include <cstring>
+#include <string>
+
 #include "fingerprint.h"
 #include "quarn/common/stack_guard.h"
 #include "quarn/css/utils/utils.h"
@@ -273,6 +276,10 @@ void CompressorWalk::visit_mut_declaration(Declaration& n) {
   }
   VisitMut::visit_mut_declaration(n);
   squeeze_white_space(n.value, c.in_custom_property);
+  // The values' own rewrites can make items equal that were not before
+  // (a cubic-bezier() that is `ease`, a zero length that is 0): the value
+  // list is rewritten again, as a second run would.
+  if (facts.rewrites_value) compress_declaration(c, n);
 }
 
 void CompressorWalk::visit_mut_component_value(ComponentValue& n) {
@@ -309,7 +316,41 @@ void CompressorWalk::visit_mut_calc_sum(CalcSum& n) {
     ensure_sufficient_stack([&] { VisitMut::visit_mut_calc_sum(n); });
   }
   nested_sum_ = nested;
-  if (!nested && !c.in_supports_condition) n = simplify_calc_sum(n);
+  if (nested || c.in_supports_condition) return;
+  n = simplify_calc_sum(n);
+  // A second run would read the rebuilt sum: its folded values through the
+  // unit rewrites, its new order through the simplifier. That run is made
+  // here, until the sum stays as it is (a handful of rounds at most; each
+  // leaves the arguments of functions alone, they are final already).
+  std::string print = calc_print(n);
+  for (int round = 0; round < 8; ++round) {
+    rewrite_calc_units(n);
+    n = simplify_calc_sum(n);
+    std::string next = calc_print(n);
+    if (next == print) break;
+    print = std::move(next);
+  }
+}
+
+void CompressorWalk::rewrite_calc_units(CalcSum& n) {
+  ensure_sufficient_stack([&] {
+    for (auto& item : n.expressions) {
+      if (!item.is_product()) continue;
+      for (auto& pi : item.product().expressions) {
+        if (pi.is_operator()) continue;
+        CalcValue& v = pi.value();
+        if (v.is_dimension()) {
+          visit_mut_dimension(v.dimension());
+        } else if (v.is_sum()) {
+          rewrite_calc_units(v.sum());
+        } else if (v.is_function()) {
+          Function& f = v.function();
+          if (is_calc_name(function_name(f)) && f.value.size() == 1 && f.value[0].is_calc_sum())
+            rewrite_calc_units(f.value[0].calc_sum());
+        }
+      }
+    }
+  });
 }
 
 void CompressorWalk::visit_mut_calc_value(CalcValue& n) {
@@ -330,6 +371,93 @@ void CompressorWalk::visit_mut_calc_value(CalcValue& n) {
   nested_sum_ = true;
   visit_mut_calc_sum(*inner);
   nested_sum_ = saved;
+}
+
+namespace {
+
+template <class F>
+void dimension_print(std::string& out, const Dimension& d, F&& number) {
+  auto put = [&](const auto& x) {
+    number(x.value.value);
+    out += x.unit.value.str();
+  };
+  switch (d.kind) {
+    case Dimension::Kind::Length:
+      return put(d.length());
+    case Dimension::Kind::Angle:
+      return put(d.angle());
+    case Dimension::Kind::Time:
+      return put(d.time());
+    case Dimension::Kind::Frequency:
+      return put(d.frequency());
+    case Dimension::Kind::Resolution:
+      return put(d.resolution());
+    case Dimension::Kind::Flex:
+      return put(d.flex());
+    case Dimension::Kind::UnknownDimension:
+      return put(d.unknown_dimension());
+  }
+}
+
+// What a sum prints as, for telling whether a round changed it: operators,
+// values with their numbers' bits and units, constants; a function by its
+// name and its arguments' storage, which the rounds move but never change.
+void append_calc_print(std::string& out, const CalcSum& n) {
+  auto number = [&](double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    out += std::to_string(bits);
+  };
+  for (const auto& item : n.expressions) {
+    if (item.is_operator()) {
+      out += "+-*/"[static_cast<int>(item.operator_().value)];
+      continue;
+    }
+    for (const auto& pi : item.product().expressions) {
+      if (pi.is_operator()) {
+        out += "+-*/"[static_cast<int>(pi.operator_().value)];
+        continue;
+      }
+      const CalcValue& v = pi.value();
+      switch (v.kind) {
+        case CalcValue::Kind::Number:
+          out += 'n';
+          number(v.number().value);
+          break;
+        case CalcValue::Kind::Percentage:
+          out += 'p';
+          number(v.percentage().value.value);
+          break;
+        case CalcValue::Kind::Dimension:
+          out += 'd';
+          dimension_print(out, v.dimension(), number);
+          break;
+        case CalcValue::Kind::Constant:
+          out += 'c';
+          out += v.constant().value.str();
+          break;
+        case CalcValue::Kind::Sum:
+          out += '(';
+          ensure_sufficient_stack([&] { append_calc_print(out, v.sum()); });
+          out += ')';
+          break;
+        case CalcValue::Kind::Function:
+          out += 'f';
+          out += function_name(v.function());
+          out += std::to_string(reinterpret_cast<uintptr_t>(v.function().value.begin()));
+          break;
+      }
+      out += ' ';
+    }
+  }
+}
+
+}  // namespace
+
+std::string calc_print(const CalcSum& n) {
+  std::string out;
+  append_calc_print(out, n);
+  return out;
 }
 
 void CompressorWalk::visit_mut_length(Length& n) {
@@ -444,6 +572,12 @@ void CompressorWalk::visit_mut_token_and_span(TokenAndSpan& n) {
 
 void CompressorWalk::visit_mut_media_query_list(MediaQueryList& n) {
   VisitMut::visit_mut_media_query_list(n);
+  // Media types and modifiers print lower-cased: compared so too, `PRINT`
+  // and `print` are one query, and equal preludes merge their rules now.
+  for (auto& q : n.queries) {
+    if (q.modifier) lower_ident(*q.modifier);
+    if (q.media_type) lower_ident(q.media_type->ident());
+  }
   dedupe_media_query_list(n);
 }
 
@@ -525,8 +659,9 @@ void CompressorWalk::visit_mut_forgiving_relative_selector_list(ForgivingRelativ
 }
 
 void CompressorWalk::visit_mut_compound_selector(CompoundSelector& n) {
-  if (n.type_selector && n.type_selector->is_tag_name())
-    lower_ident(n.type_selector->tag_name().name.value);
+  // Element names keep their case: only HTML elements in HTML documents
+  // match whatever the case, SVG's `foreignObject` or `linearGradient` and
+  // every element of an XML document match as written.
   ensure_sufficient_stack([&] { VisitMut::visit_mut_compound_selector(n); });
   remove_universal_selector(c, n);
 }

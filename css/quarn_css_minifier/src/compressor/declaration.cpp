@@ -23,10 +23,30 @@ const Percentage* percentage_of(const ComponentValue& v) {
   return nullptr;
 }
 
+bool is_white_space(const ComponentValue& v) {
+  return v.is_preserved_token() && v.preserved_token().token.kind == TokenKind::WhiteSpace;
+}
+
+// The keywords that every property takes, alone. (`default` is only
+// reserved: `cursor: default` is a plain keyword.)
+bool is_wide_keyword(std::string_view t) {
+  return eq_ascii_ci(t, "initial") || eq_ascii_ci(t, "inherit") || eq_ascii_ci(t, "unset") ||
+         eq_ascii_ci(t, "revert") || eq_ascii_ci(t, "revert-layer");
+}
+
 enum class Test { Box, Pair, NumberOrLength, Ident };
+
+// The integer 0 or a zero length: the value rewrites that follow write
+// every zero length as 0, so two of them are the same item already.
+bool is_zero(const ComponentValue& v) {
+  if (v.is_integer()) return v.integer().value == 0;
+  const Length* l = length_of(v);
+  return l && l->value.value == 0;
+}
 
 bool same(Test t, const ComponentValue* a, const ComponentValue* b) {
   if (!a || !b) return false;
+  if (t != Test::Ident && is_zero(*a) && is_zero(*b)) return true;
   if (a->is_integer() && b->is_integer())
     return t != Test::Ident && a->integer().value == 0 && b->integer().value == 0;
   if (a->is_number() && b->is_number())
@@ -390,12 +410,47 @@ void replace_initial_value(Declaration& decl, Span span) {
   decl.value = std::move(out);
 }
 
+namespace {
+
+PropertyFacts facts_of(const Property* property) {
+  if (!property) return PropertyFacts{};
+  PropertyFacts f = property->facts;
+  f.rewrites_value = property->rewrite != Rewrite::None;
+  return f;
+}
+
+}  // namespace
+
 PropertyFacts compress_declaration(Compressor&, Declaration& decl) {
   if (!decl.name.is_ident()) return PropertyFacts{};
   Ident& name_id = decl.name.ident();
   name_id.value = lower_atom(name_id.value);
   const Property* property = find_property(name_id.value);
   auto& v = decl.value;
+  // A CSS-wide keyword beside anything else makes the declaration invalid,
+  // and a browser drops it: none of the rewrites below may turn it into a
+  // valid one (`overflow: inherit inherit`, `width: initial white`).
+  uint32_t items = 0;
+  bool wide = false;
+  for (const auto& item : v) {
+    if (is_white_space(item)) continue;
+    ++items;
+    if (item.is_ident() && is_wide_keyword(item.ident().value.str())) wide = true;
+  }
+  if (wide && items > 1) return facts_of(property);
+  // Only a lone `initial` stands for the initial value; the property's own
+  // rewrite then applies to that value too (font-weight: initial is 400).
+  const ComponentValue* only = nullptr;
+  for (const auto& item : v)
+    if (!is_white_space(item)) {
+      if (only) {
+        only = nullptr;
+        break;
+      }
+      only = &item;
+    }
+  if (only && only->is_ident() && eq_ascii_ci(only->ident().value.str(), "initial"))
+    replace_initial_value(decl, only->ident().span);
   switch (property ? property->rewrite : Rewrite::None) {
     case Rewrite::None:
       break;
@@ -453,9 +508,7 @@ PropertyFacts compress_declaration(Compressor&, Declaration& decl) {
         animation_name_item(v[0]);
       break;
   }
-  if (!v.empty() && v[0].is_ident() && eq_ascii_ci(v[0].ident().value.str(), "initial"))
-    replace_initial_value(decl, v[0].ident().span);
-  return property ? property->facts : PropertyFacts{};
+  return facts_of(property);
 }
 
 }  // namespace quarn::css

@@ -36,17 +36,15 @@ double convert_length(double v, std::string_view from, std::string_view to) {
   internal_error("internal error: entered unreachable code");
 }
 
-void compress_length(Compressor& c, Length& n) {
-  n.unit.value = lower_atom(n.unit.value);
-  n.unit.raw.reset();
-  std::string_view u = n.unit.value.str();
-  c.test_text(u);
-  double v = n.value.value;
+// The unit a length is better written in, or none.
+const char* better_length_unit(double v, std::string_view u) {
   const char* to = nullptr;
   if (u == "cm") {
+    // Only small magnitudes get shorter in millimetres (-3cm is shorter than
+    // -30mm, which would go back to -3cm).
     if (multiple_of(v, 2.54))
       to = "in";
-    else if (v <= 0.1)
+    else if (std::fabs(v) <= 0.1)
       to = "mm";
   } else if (u == "mm") {
     if (multiple_of(v, 25.4))
@@ -68,9 +66,22 @@ void compress_length(Compressor& c, Length& n) {
     else if (multiple_of(v, 0.75))
       to = "px";
   }
-  if (!to) return;
-  std::string from(u);
-  set_value_and_unit(n, convert_length(v, from, to), to);
+  return to;
+}
+
+void compress_length(Compressor& c, Length& n) {
+  n.unit.value = lower_atom(n.unit.value);
+  n.unit.raw.reset();
+  c.test_text(n.unit.value.str());
+  // A converted value may convert again (a rounded quotient can be a
+  // multiple of the next ratio): the result is final, as a second run would
+  // find it. Each unit converts only towards fewer units, so this ends.
+  for (int step = 0; step < 4; ++step) {
+    std::string from(n.unit.value.str());
+    const char* to = better_length_unit(n.value.value, from);
+    if (!to) return;
+    set_value_and_unit(n, convert_length(n.value.value, from, to), to);
+  }
 }
 
 void compress_angle(Compressor& c, Angle& n) {
@@ -82,23 +93,41 @@ void compress_angle(Compressor& c, Angle& n) {
   n.unit = make_ident(n.unit.span, "deg");
 }
 
+// Units are matched lower-cased, as they print: `1e3Hz` must not wait for a
+// second run to become 1khz.
+template <class Dim>
+void lower_unit(Dim& n) {
+  Atom lower = lower_atom(n.unit.value);
+  if (lower == n.unit.value) return;
+  n.unit.value = lower;
+  n.unit.raw.reset();
+}
+
+// A unit change whose value would come out rounded (.00371s is not exactly
+// 3.71ms in binary) writes more digits, not fewer: it is not made.
+bool exact_scale(double v, double r) {
+  return decimal_places(r) <= decimal_places(v);
+}
+
 void compress_time(Compressor& c, Time& n) {
+  lower_unit(n);
   std::string_view u = n.unit.value.str();
   c.test_text(u);
   double v = n.value.value;
-  if (u == "s" && v > 0 && v < 0.1)
+  if (u == "s" && v > 0 && v < 0.1 && exact_scale(v, v * 1000))
     set_value_and_unit(n, v * 1000, "ms");
-  else if (u == "ms" && (v == 0 || v >= 100))
+  else if (u == "ms" && (v == 0 || v >= 100) && decimal_places(v / 1000) <= decimal_places(v) + 3)
     set_value_and_unit(n, v / 1000, "s");
 }
 
 void compress_frequency(Compressor& c, Frequency& n) {
+  lower_unit(n);
   std::string_view u = n.unit.value.str();
   c.test_text(u);
   double v = n.value.value;
   if (u == "hz" && v > 0 && multiple_of(v, 1000))
     set_value_and_unit(n, v / 1000, "khz");
-  else if (u == "khz" && (v == 0 || (v > 0 && v < 0.1)))
+  else if (u == "khz" && (v == 0 || (v > 0 && v < 0.1)) && exact_scale(v, v * 1000))
     set_value_and_unit(n, v * 1000, "hz");
 }
 

@@ -4,6 +4,7 @@
 // the default walk of the node's children.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "quarn/css/ast/visit.h"
@@ -33,6 +34,9 @@ class CompressorWalk : public VisitMut {
   // as part of the outermost one, which inlines it: simplifying each level
   // again would take quadratic time on deep nesting.
   bool nested_sum_ = false;
+  // The unit rewrites of the dimensions of a rebuilt sum, nested sums
+  // included (not inside other functions).
+  void rewrite_calc_units(CalcSum& n);
 
  public:
   void visit_mut_stylesheet(Stylesheet& n) override;
@@ -86,6 +90,10 @@ class CompressorWalk : public VisitMut {
   void visit_mut_pseudo_element_selector(PseudoElementSelector& n) override;
   void visit_mut_an_plus_b(AnPlusB& n) override;
 };
+
+// What a calc sum prints as, enough to tell two rounds of its
+// simplification apart.
+std::string calc_print(const CalcSum& n);
 
 // Whether a prelude's selectors (pseudo-classes and -elements, attribute
 // modifiers) keep it from joining another rule's selectors.

@@ -68,6 +68,7 @@ struct PropertyFacts {
   bool color = false;  // identifiers that name colours are colours
   bool keeps_alpha_percentage = true;
   bool keeps_zero_lengths = false;
+  bool rewrites_value = false;  // the name selects a rewrite of the value list
 };
 // Lower-cases the name and rewrites the value; the facts of the property.
 PropertyFacts compress_declaration(Compressor& c, Declaration& decl);
@@ -92,8 +93,8 @@ void compress_media_feature(MediaFeature& feature);
 void compress_media_feature_value(MediaFeatureValue& value);
 std::optional<ComponentValue> calc_value_to_component_value(const CalcValue& value);
 
-// calc().
-CalcSum simplify_calc_sum(const CalcSum& sum);
+// calc(): the simplified sum; the terms are taken out of `sum`.
+CalcSum simplify_calc_sum(CalcSum& sum);
 unsigned decimal_places(double value);
 
 }  // namespace quarn::css
