@@ -128,6 +128,13 @@ SupportsConditionType or_part(Declaration decl) {
   return SupportsConditionType(std::move(alt));
 }
 
+// An "or" part the author wrote carries its keyword; ours has none.
+bool same_alternative(const SupportsConditionType& a, const SupportsConditionType& b) {
+  if (a.kind == SupportsConditionType::Kind::Or && b.kind == SupportsConditionType::Kind::Or)
+    return eq_ignore_span(a.or_().condition, b.or_().condition);
+  return eq_ignore_span(a, b);
+}
+
 }  // namespace
 
 void PrefixWalk::prefix_supports_condition(SupportsCondition& condition) {
@@ -164,7 +171,7 @@ void PrefixWalk::prefix_supports_in_parens(SupportsInParens& node) {
     SupportsConditionType alt = or_part(std::move(decl));
     bool written = false;
     for (const auto& existing : p.enclosing_supports->conditions)
-      if (eq_ignore_span(existing, alt)) {
+      if (same_alternative(existing, alt)) {
         written = true;
         break;
       }
