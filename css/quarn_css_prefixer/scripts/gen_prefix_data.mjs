@@ -480,6 +480,15 @@ FIXED["place-self"] = [
   { chrome: "58", edge: "78", firefox: "44", safari: "10.1", opera: "45", ie: "11", ios: "10.3", samsung: "6.4", android: "58" },
 ];
 
+// Browsers whose bounds caniuse gets wrong for a key, put over the derived
+// row: IE 10 and 11 know the placeholder only as :-ms-input-placeholder (the
+// caniuse feature lists them as lacking it), and Safari before 15.4 needs
+// -webkit-backface-visibility after its 3D transforms went unprefixed.
+const PATCH = {
+  ":-ms-input-placeholder": [{ ie: "10" }, {}],
+  "-webkit-backface-visibility": [{}, { safari: "15.3", ios: "15.3" }],
+};
+
 // Key to caniuse feature; a key not listed here or in FIXED maps by its
 // unprefixed name through BY_NAME.
 const BY_KEY = {
@@ -686,7 +695,10 @@ function boundsOf(key) {
 }
 
 const out = {};
-for (const key of KEYS) out[key] = key in FIXED ? FIXED[key] : boundsOf(key);
+for (const key of KEYS) {
+  out[key] = key in FIXED ? FIXED[key] : boundsOf(key);
+  if (key in PATCH) out[key] = out[key].map((side, i) => ({ ...side, ...PATCH[key][i] }));
+}
 if (Object.keys(out).length !== 345) throw new Error("the table must hold 345 features");
 
 // One member per line keeps the diff of a caniuse bump readable.
