@@ -455,3 +455,35 @@ TEST(PrefixerValueLists, CloneNonNumericAndAppendDeclarations) {
 
 }  // namespace
 }  // namespace quarn::css
+
+namespace quarn::css {
+namespace {
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(Prefixer, DeepInputStaysLinear) {
+  // A nested calc collapses level by level without copying the rest.
+  const int n = 3000;
+  std::string calc = "a{width:" + repeat("calc(1px + ", n) + "1px" + repeat(")", n) + "}";
+  std::string out = prefix("chrome 20", calc);
+  EXPECT_GT(out.size(), calc.size());
+  // Style rules nested deeper than four get no selector copies: each copy
+  // would carry the rules inside it, copied again.
+  std::string nested = repeat(":fullscreen{", 40) + "color:red" + repeat("}", 40);
+  out = prefix("firefox 20", nested);
+  std::size_t copies = 0;
+  for (std::size_t at = out.find(":-moz-full-screen"); at != std::string::npos;
+       at = out.find(":-moz-full-screen", at + 1))
+    ++copies;
+  EXPECT_EQ(copies, 15u);  // 1 + 2 + 4 + 8 renamed selectors in the four outer levels
+  EXPECT_EQ(prefix("firefox 20", ":fullscreen{:fullscreen{color:red}}"),
+            ":-moz-full-screen{:-moz-full-screen{color:red}:fullscreen{color:red}}"
+            ":fullscreen{:-moz-full-screen{color:red}:fullscreen{color:red}}");
+}
+
+}  // namespace
+}  // namespace quarn::css

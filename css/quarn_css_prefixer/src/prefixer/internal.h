@@ -16,6 +16,12 @@ class PrefixWalk : public VisitMut {
  public:
   explicit PrefixWalk(VendorPrefixer& p) : p(p) {}
   VendorPrefixer& p;
+  // How many style rules enclose the node being visited. A style rule nested
+  // deeper than kMaxCopiedRuleDepth gets no selector copies: each copy
+  // carries the rules nested in it, which are copied again, so copies of
+  // deeply nested rules grow exponentially with the depth.
+  static constexpr uint32_t kMaxCopiedRuleDepth = 4;
+  uint32_t style_rule_depth = 0;
 
   bool needs(std::string_view feature, bool fallback) const {
     return needs_prefix(feature, p.targets, fallback);

@@ -62,9 +62,25 @@ void PrefixWalk::visit_mut_keyframe_block(KeyframeBlock& n) {
   p.inside_keyframe_block = saved;
 }
 
+namespace {
+
+// The copy of a block the declaration rules search: they read only the
+// declarations standing directly in it, and copying nested rules as well
+// would cost the square of the nesting depth.
+SimpleBlock declarations_of(const SimpleBlock& block) {
+  SimpleBlock out;
+  out.span = block.span;
+  out.name = block.name;
+  for (const auto& v : block.value)
+    if (v.kind == ComponentValue::Kind::Declaration) out.value.push_back(clone(v));
+  return out;
+}
+
+}  // namespace
+
 void PrefixWalk::prefix_simple_block(SimpleBlock& block) {
   Option<SimpleBlock> saved_block = std::move(p.enclosing_block);
-  p.enclosing_block.emplace(clone(block));
+  p.enclosing_block.emplace(declarations_of(block));
   Vec<ComponentValue> values = std::move(block.value);
   Vec<ComponentValue> out;
   out.reserve(values.size());
@@ -91,7 +107,9 @@ void PrefixWalk::prefix_simple_block(SimpleBlock& block) {
         auto saved = p.context_prefix;
         p.context_prefix = prefix;
         VisitMut::visit_mut_qualified_rule_prelude(rule.prelude);
+        ++style_rule_depth;
         prefix_simple_block(rule.block);
+        --style_rule_depth;
         out.push_back(ComponentValue(std::move(rule)));
         p.context_prefix = saved;
       }
@@ -135,11 +153,24 @@ bool same_alternative(const SupportsConditionType& a, const SupportsConditionTyp
   return eq_ignore_span(a, b);
 }
 
+// The copy of a condition that the alternatives are checked against: only
+// its "or" parts holding a feature can equal one, and copying the nested
+// conditions too would cost the square of the nesting depth.
+SupportsCondition alternatives_of(const SupportsCondition& condition) {
+  SupportsCondition out;
+  out.span = condition.span;
+  for (const auto& part : condition.conditions)
+    if (part.kind == SupportsConditionType::Kind::Or &&
+        part.or_().condition.kind == SupportsInParens::Kind::Feature)
+      out.conditions.push_back(clone(part));
+  return out;
+}
+
 }  // namespace
 
 void PrefixWalk::prefix_supports_condition(SupportsCondition& condition) {
   Option<SupportsCondition> saved = std::move(p.enclosing_supports);
-  p.enclosing_supports.emplace(clone(condition));
+  p.enclosing_supports.emplace(alternatives_of(condition));
   for (auto& part : condition.conditions) prefix_supports_in_parens(in_parens_of(part));
   p.enclosing_supports = std::move(saved);
 }
@@ -223,11 +254,15 @@ void PrefixWalk::add_qualified_rule(VendorPrefix prefix, QualifiedRule rule) {
 // ---- at-rules ------------------------------------------------------------------
 
 void PrefixWalk::prefix_at_rule(AtRule& rule) {
+  // Only keyframes and viewport rules are copied, so only theirs need the
+  // block as written.
+  bool copied = rule.name.is_ident() && (rule.name.ident().value.str() == "keyframes" ||
+                                         rule.name.ident().value.str() == "viewport");
   Option<SimpleBlock> block_copy;
-  if (rule.block) block_copy.emplace(clone(*rule.block));
+  if (copied && rule.block) block_copy.emplace(clone(*rule.block));
   if (rule.prelude) VisitMut::visit_mut_at_rule_prelude(*rule.prelude);
   if (rule.block) prefix_simple_block(*rule.block);
-  if (!rule.name.is_ident()) return;
+  if (!copied) return;
   struct Row {
     std::string_view at_rule, feature, name;
     VendorPrefix prefix;
@@ -386,15 +421,46 @@ void apply_selector_row(QualifiedRulePrelude& prelude, const SelectorRow& row) {
 
 }  // namespace
 
+namespace {
+
+// Whether a selector of the prelude has a pseudo-class or pseudo-element
+// that some row renames; visiting the prelude changes no selector name.
+struct PseudoFinder : VisitMut {
+  bool found = false;
+  void note(Atom name) {
+    for (const auto& row : kSelectorRows)
+      if (name.str() == row.from) found = true;
+  }
+  void visit_mut_pseudo_class_selector(PseudoClassSelector& n) override {
+    note(n.name.value);
+    VisitMut::visit_mut_pseudo_class_selector(n);
+  }
+  void visit_mut_pseudo_element_selector(PseudoElementSelector& n) override {
+    note(n.name.value);
+    VisitMut::visit_mut_pseudo_element_selector(n);
+  }
+};
+
+}  // namespace
+
 void PrefixWalk::prefix_qualified_rule(QualifiedRule& rule) {
-  SimpleBlock block_copy = clone(rule.block);
+  // The block as written goes into the copies; rules whose selectors have
+  // nothing to rename are never copied, and copying each nested rule's block
+  // would cost the square of the nesting depth.
+  PseudoFinder finder;
+  if (style_rule_depth < kMaxCopiedRuleDepth) finder.visit_mut_qualified_rule_prelude(rule.prelude);
+  Option<SimpleBlock> block_copy;
+  if (finder.found) block_copy.emplace(clone(rule.block));
   VisitMut::visit_mut_qualified_rule_prelude(rule.prelude);
+  ++style_rule_depth;
   prefix_simple_block(rule.block);
+  --style_rule_depth;
+  if (!finder.found) return;
   auto queue = [&](VendorPrefix prefix, QualifiedRulePrelude prelude) {
     QualifiedRule copy;
     copy.span = rule.span;
     copy.prelude = std::move(prelude);
-    copy.block = clone(block_copy);
+    copy.block = clone(*block_copy);
     add_qualified_rule(prefix, std::move(copy));
   };
   for (VendorPrefix group : {VendorPrefix::Webkit, VendorPrefix::Moz, VendorPrefix::Ms}) {

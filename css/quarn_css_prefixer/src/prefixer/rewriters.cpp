@@ -245,11 +245,13 @@ struct CalcRewriter : VisitMut {
   void visit_mut_calc_value(CalcValue& n) override {
     VisitMut::visit_mut_calc_value(n);
     if (!in_calc || !n.is_function()) return;
-    const Function& f = n.function();
+    Function& f = n.function();
     if (!is_calc_like(function_name_text(f)) || f.value.empty() ||
         f.value[0].kind != ComponentValue::Kind::CalcSum)
       return;
-    CalcSum sum = clone(f.value[0].calc_sum());
+    // The function is dropped, so its sum moves: a copy at every level of a
+    // deep nest would cost its square.
+    CalcSum sum = std::move(f.value[0].calc_sum());
     n = CalcValue(std::move(sum));
   }
 };
