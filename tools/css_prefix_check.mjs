@@ -13,6 +13,7 @@ import { tmpdir } from "node:os";
 import { join, basename } from "node:path";
 import { missingInput } from "./missing_input.mjs";
 import { cssCorpusFiles } from "./css_corpus.mjs";
+import { VENDOR, stripVendor } from "./css_vendor_strip.mjs";
 
 const require = createRequire(import.meta.url);
 let postcss, autoprefixer;
@@ -36,29 +37,6 @@ const RECORD = new Set(["chrome", "edge", "firefox", "safari", "opera", "ie", "i
   "and_ff", "op_mob", "samsung"]);
 const browserslist = require("browserslist");
 const recordBrowsers = (query) => browserslist(query).filter((b) => RECORD.has(b.split(" ")[0]));
-
-const VENDOR = /(^|[^a-z0-9_])-(webkit|moz|ms|o)-|--moz-/i;
-
-// The sheet without its vendor forms: prefixed declarations and values,
-// rules with prefixed selectors, vendor at-rules and media queries.
-function stripVendor(css) {
-  const root = postcss.parse(css);
-  root.walkAtRules((a) => {
-    if (/^-(webkit|moz|ms|o)-/i.test(a.name)) return void a.remove();
-    if (a.name.toLowerCase() === "media" && VENDOR.test(a.params)) {
-      const kept = postcss.list.comma(a.params).filter((q) => !VENDOR.test(q));
-      if (kept.length) a.params = kept.join(", ");
-      else a.remove();
-    }
-  });
-  root.walkRules((r) => {
-    if (VENDOR.test(r.selector)) r.remove();
-  });
-  root.walkDecls((d) => {
-    if (VENDOR.test(d.prop) || VENDOR.test(d.value) || /^\s*progid:/i.test(d.value)) d.remove();
-  });
-  return root.toString();
-}
 
 const norm = (s) =>
   s.replace(/\/\*[\s\S]*?\*\//g, "").replace(/\s+/g, " ").replace(/\s*([,()\/>+~:;{}])\s*/g, "$1")
