@@ -471,6 +471,10 @@ TEST(Prefixer, DeepInputStaysLinear) {
   std::string calc = "a{width:" + repeat("calc(1px + ", n) + "1px" + repeat(")", n) + "}";
   std::string out = prefix("chrome 20", calc);
   EXPECT_GT(out.size(), calc.size());
+  // Supports conditions nest through the stack guard.
+  std::string supports =
+      "@supports " + repeat("(", 20000) + "display:flex" + repeat(")", 20000) + "{a{color:red}}";
+  EXPECT_NE(prefix("", supports).find("display:-ms-flexbox"), std::string::npos);
   // Style rules nested deeper than four get no selector copies: each copy
   // would carry the rules inside it, copied again.
   std::string nested = repeat(":fullscreen{", 40) + "color:red" + repeat("}", 40);

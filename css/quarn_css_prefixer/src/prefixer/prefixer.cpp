@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "internal.h"
+#include "quarn/common/stack_guard.h"
 #include "quarn/css/utils/utils.h"
 #include "quarn/preset_env_base/lib.h"
 
@@ -169,10 +170,12 @@ SupportsCondition alternatives_of(const SupportsCondition& condition) {
 }  // namespace
 
 void PrefixWalk::prefix_supports_condition(SupportsCondition& condition) {
-  Option<SupportsCondition> saved = std::move(p.enclosing_supports);
-  p.enclosing_supports.emplace(alternatives_of(condition));
-  for (auto& part : condition.conditions) prefix_supports_in_parens(in_parens_of(part));
-  p.enclosing_supports = std::move(saved);
+  ensure_sufficient_stack([&] {
+    Option<SupportsCondition> saved = std::move(p.enclosing_supports);
+    p.enclosing_supports.emplace(alternatives_of(condition));
+    for (auto& part : condition.conditions) prefix_supports_in_parens(in_parens_of(part));
+    p.enclosing_supports = std::move(saved);
+  });
 }
 
 void PrefixWalk::prefix_supports_in_parens(SupportsInParens& node) {
