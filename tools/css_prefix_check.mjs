@@ -6,6 +6,21 @@
 // compared. Prints the agreement and the differences by class; fails when the
 // agreement falls below the floor given.
 //   node tools/css_prefix_check.mjs PATH/TO/quarn_css_prefix PATH/TO/quarn_css_roundtrip FLOOR [FILE...]
+// The differences that remain, by design of either side:
+// - browsers a target record has no field for (BlackBerry, KaiOS, UC, QQ,
+//   Baidu, Opera Mini, IE Mobile) get nothing from quarn; the floor applies
+//   to the second comparison, in which the peer is given only the others;
+// - quarn copies a whole selector list once per vendor (the peer splits the
+//   prefixed selector off) and uses ::-ms-browse for IE and EdgeHTML, where
+//   the peer writes ::-webkit-file-upload-button;
+// - quarn adds calc() with its nested calc() written as parentheses for
+//   browsers without nested calc, which the peer leaves alone;
+// - quarn's rules: animation-direction with a var() first value, and
+//   text-size-adjust other than none, get no vendor forms; print-color-adjust
+//   gets -webkit-print-color-adjust; touch-action gets a second -ms- form
+//   with the -ms- keywords;
+// - rules inside an at-rule the parser does not know (Tailwind's @theme)
+//   stay tokens, so their keyframes get no copies.
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync, existsSync, mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
