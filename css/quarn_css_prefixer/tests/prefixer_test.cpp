@@ -1,8 +1,10 @@
 // The prefixer's feature table and its rules, through parse, prefix, print.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quarn/css/codegen/codegen.h"
@@ -27,6 +29,25 @@ BrowserVersions versions_of(const Texts& texts) {
     EXPECT_TRUE(found) << browser;
   }
   return out;
+}
+
+// Each test runs in a process of its own, so these threads are the table's
+// first users: they all wait for the one build and see the same table.
+TEST(PrefixData, ConcurrentFirstUseBuildsOneTable) {
+  std::atomic<bool> go{false};
+  std::vector<const PrefixBounds*> seen(8, nullptr);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    threads.emplace_back([&, i] {
+      while (!go.load()) std::this_thread::yield();
+      seen[i] = find_prefix_bounds("-webkit-hyphens");
+    });
+  go = true;
+  for (auto& t : threads) t.join();
+  for (const auto* b : seen) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b, seen[0]);
+  }
 }
 
 TEST(PrefixData, HoldsTheFeatureKeysAndTheTellingRowsExactly) {
