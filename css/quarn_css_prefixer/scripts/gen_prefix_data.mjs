@@ -484,9 +484,17 @@ FIXED["place-self"] = [
 // row: IE 10 and 11 know the placeholder only as :-ms-input-placeholder (the
 // caniuse feature lists them as lacking it), and Safari before 15.4 needs
 // -webkit-backface-visibility after its 3D transforms went unprefixed.
+// EdgeHTML (12 to 18) took the -webkit- forms of appearance, text clipping
+// and backdrop filters, which caniuse files under its -ms- prefix; Firefox 4
+// to 18 had the placeholder pseudo-class, and Firefox to 93 -moz-fit-content.
 const PATCH = {
   ":-ms-input-placeholder": [{ ie: "10" }, {}],
   "-webkit-backface-visibility": [{}, { safari: "15.3", ios: "15.3" }],
+  ":-moz-placeholder": [{ firefox: "4" }, { firefox: "18" }],
+  "-webkit-appearance": [{ edge: "12" }, {}],
+  "-webkit-background-clip": [{ edge: "12" }, {}],
+  "-webkit-backdrop-filter": [{ edge: "17" }, { edge: "18" }],
+  "-moz-fit-content": [{}, { firefox: "93" }],
 };
 
 // Key to caniuse feature; a key not listed here or in FIXED maps by its
@@ -634,7 +642,13 @@ function vendorOf(key) {
   return best;
 }
 
+// caniuse's note 1 of flexbox marks the versions that had only the 2009
+// syntax (display: box and the box-* properties); the -webkit- forms of the
+// current syntax belong to the prefixed versions without it.
+const OLD_FLEXBOX = /^-(webkit|moz)-(box|inline-box|box-(flex|orient|direction|pack|align|ordinal-group))$/;
+
 function caniuseFeature(key) {
+  if (key in BY_KEY && BY_KEY[key] === "flexbox") return { id: "flexbox", mode: "prefixed", note: flexboxNote(key) };
   if (key in BY_KEY) {
     const m = BY_KEY[key];
     return Array.isArray(m) ? { id: m[0], mode: m[1] } : { id: m, mode: "prefixed" };
@@ -642,8 +656,14 @@ function caniuseFeature(key) {
   const v = vendorOf(key);
   if (!v) throw new Error(`no caniuse feature for ${key}`);
   const name = key.slice(v.at + v.text.length).replace(/[:()]+$/, "");
-  for (const [re, id] of BY_NAME) if (re.test(name)) return { id, mode: "prefixed" };
+  for (const [re, id] of BY_NAME)
+    if (re.test(name)) return { id, mode: "prefixed", note: id === "flexbox" ? flexboxNote(key) : undefined };
   throw new Error(`no caniuse feature for ${key}`);
+}
+
+function flexboxNote(key) {
+  if (OLD_FLEXBOX.test(key)) return "#1";
+  return key.startsWith("-ms-") ? undefined : "!#1";
 }
 
 const agents = lite.agents;
@@ -662,16 +682,18 @@ function prefixAt(agent, version) {
   return (agent.prefix_exceptions && agent.prefix_exceptions[version]) || agent.prefix;
 }
 
-function needed(key, mode, agent, version, stat) {
+function needed(key, mode, agent, version, stat, note) {
   if (!stat) return false;
   const flags = stat.split(" ");
+  if (note === "#1" && !flags.includes("#1")) return false;
+  if (note === "!#1" && flags.includes("#1")) return false;
   if (mode === "missing") return flags[0] === "n" || flags[0] === "p";
   if (!flags.includes("x") || !(flags[0] === "y" || flags[0] === "a")) return false;
   return prefixAt(agent, version) === vendorOf(key).vendor;
 }
 
 function boundsOf(key) {
-  const { id, mode } = caniuseFeature(key);
+  const { id, mode, note } = caniuseFeature(key);
   const data = feature(id);
   const lower = {}, upper = {};
   for (const [ciu, ours] of BROWSERS) {
@@ -680,7 +702,7 @@ function boundsOf(key) {
     const versions = agent.versions.filter((v) => v && v !== "TP");
     let first = null, last = null;
     versions.forEach((v, i) => {
-      if (!needed(key, mode, agent, v, stats[v])) return;
+      if (!needed(key, mode, agent, v, stats[v], note)) return;
       if (first === null) first = v;
       last = i;
     });
