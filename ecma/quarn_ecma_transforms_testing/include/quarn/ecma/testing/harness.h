@@ -10,7 +10,7 @@
 // mistake.
 //
 //   const PassRow<> rows[] = {
-//       {.input = "debugger; a();", .readable = "a();\n", .minified = "a()"},
+//       {.input = "debugger; a();", .readable = "a();\n", .minified = "a();"},
 //   };
 //   run_pass_table(Harness{}, rows, [](const NoOptions&) { return RemoveDebugger(); });
 
