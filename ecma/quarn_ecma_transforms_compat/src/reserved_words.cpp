@@ -68,7 +68,7 @@ bool has_use_strict(const ast::Vec<ast::Stmt>& stmts) {
 
 // Most names fail the first test, with no call.
 void ReservedWords::visit_mut_ident(ast::Ident& i) {
-  if (may_be_word(i.sym.str())) utils::ReservedWordRenamer::visit_mut_ident(i);
+  if (may_be_word(i.sym.str()) && !seen_outside(i)) utils::ReservedWordRenamer::visit_mut_ident(i);
 }
 
 // The common kinds walk straight to the expressions in them: the generic walk
@@ -147,12 +147,14 @@ bool ReservedWords::renamed(std::string_view name) const {
 
 void ReservedWords::visit_mut_module(ast::Module& m) {
   ScopedAssign guard(strict_);
+  ScopedAssign kind(in_module_, true);
   strict_ = true;
   utils::ReservedWordRenamer::visit_mut_module(m);
 }
 
 void ReservedWords::visit_mut_script(ast::Script& s) {
   ScopedAssign guard(strict_);
+  ScopedAssign kind(in_module_, false);
   strict_ = has_use_strict(s.body);
   utils::ReservedWordRenamer::visit_mut_script(s);
 }
@@ -180,8 +182,8 @@ bool is_renamed_reserved_word(std::string_view name) {
   return in_words(name);
 }
 
-ReservedWords reserved_words() {
-  return ReservedWords();
+ReservedWords reserved_words(Mark unresolved_mark, Mark top_level_mark) {
+  return ReservedWords(unresolved_mark, top_level_mark);
 }
 
 void ReservedWords::visit_mut_named_export(ast::NamedExport& e) {

@@ -2,7 +2,8 @@
 // forms they use: temporaries of one call that a re-entrant or recursive call
 // must not share, the order in which properties are read and copied, how
 // often a key is converted, `arguments` of functions with non-simple
-// parameter lists, and home objects of object-literal methods.
+// parameter lists, home objects of object-literal methods, and names that
+// code outside the lowering's view (the global object, eval, with) reads.
 import assert from 'node:assert/strict';
 import test from 'node:test';
 
@@ -81,6 +82,22 @@ const programs = {
     function g(a, b = 2) { a = 9; return arguments[0] + b; }
     function h(a, { c } = {}) { arguments[0] = 'x'; return a + arguments.length; }
     log(f(3), g(3), h(5));`,
+  // In a sloppy script these words are plain names; the global object and
+  // other scripts see the top-level ones by name.
+  'globals and top-level bindings spelled like strict-mode words keep their names': `
+    globalThis.public = 7; log(public);
+    var package = 1, yield = 2, await = 3; log(globalThis.package, globalThis.yield, globalThis.await);
+    function interface() { return 'i'; } log(globalThis.interface());
+    let implements = 4; log(implements);
+    function f(private) { var protected = private + 1; return protected; } log(f(1));`,
+  'bindings a direct eval or a with body sees keep their names': `
+    try { value; } catch (e) {}
+    function f() { { var value = 'set'; } return eval('value'); }
+    log(f());
+    function g(o) { with (o) { var value = 'w'; } return [o.value, typeof value]; }
+    log(g({ value: 1 }).join());
+    function h() { { let value = 'block'; log(eval('value')); } }
+    h();`,
 };
 
 test('lowered programs behave as natively', () => {

@@ -19,7 +19,13 @@ bool is_renamed_reserved_word(std::string_view name);
 // Shorthand properties keep their key: `{ yield }` becomes `{ yield: _yield }`.
 class ReservedWords final : public utils::ReservedWordRenamer {
  public:
-  ReservedWords() : ReservedWordRenamer(KeyStyle::Ident) {}
+  // Globals (`unresolved_mark`) and the top-level bindings of a script
+  // (`top_level_mark`), which other scripts and the global object see by
+  // name, keep their names.
+  ReservedWords(Mark unresolved_mark, Mark top_level_mark)
+      : ReservedWordRenamer(KeyStyle::Ident),
+        unresolved_(SyntaxContext::empty().apply_mark(unresolved_mark)),
+        top_level_(SyntaxContext::empty().apply_mark(top_level_mark)) {}
 
   void visit_mut_expr(ast::Expr& e) override;
   void visit_mut_ident(ast::Ident& i) override;
@@ -47,11 +53,18 @@ class ReservedWords final : public utils::ReservedWordRenamer {
 
  private:
   bool renamed(std::string_view name) const override;
+  // Whether the binding or reference is seen by its name outside the file.
+  bool seen_outside(const ast::Ident& i) const {
+    return i.ctxt == unresolved_ || (!in_module_ && i.ctxt == top_level_);
+  }
+  SyntaxContext unresolved_;
+  SyntaxContext top_level_;
+  bool in_module_ = false;
   bool strict_ = false;
   bool watch_ = false;
   bool seen_ = false;
 };
 
-ReservedWords reserved_words();
+ReservedWords reserved_words(Mark unresolved_mark, Mark top_level_mark);
 
 }  // namespace quarn::transforms::compat
