@@ -3,10 +3,12 @@
 #include "quarn/ecma/compat/es2015/object_super.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helper_expr.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/utils/call_temporaries.h"
 
 namespace quarn::compat::es2015 {
 
@@ -32,11 +34,15 @@ bool is_directive(const ast::Stmt& s) {
   return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
 }
 
-ast::Stmt var_of(ast::Vec<ast::Ident> ids) {
+ast::Vec<ast::VarDeclarator> declarators(ast::Vec<ast::Ident> ids) {
   ast::Vec<ast::VarDeclarator> decls;
   for (ast::Ident& id : ids) decls.push_back(b::var_declarator(b::pat_ident(id)));
+  return decls;
+}
+
+ast::Stmt var_of(ast::Vec<ast::Ident> ids, ast::VarDeclKind kind = ast::VarDeclKind::Var) {
   return b::stmt_decl(b::decl_var(
-      ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(decls)}))));
+      ast::Box<ast::VarDecl>(b::var_decl(kind, {.decls = declarators(std::move(ids))}))));
 }
 
 void insert_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt s) {
@@ -258,11 +264,87 @@ void ObjectSuperPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
 }
 
 void ObjectSuperPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  ScopedAssign body(in_params_, false);
   ast::Vec<ast::Ident> saved = std::move(obj_temps_);
   obj_temps_ = {};
   ast::VisitMut::visit_mut_stmts(stmts);
   if (!obj_temps_.empty()) insert_after_directives(stmts, var_of(std::move(obj_temps_)));
   obj_temps_ = std::move(saved);
+}
+
+void ObjectSuperPass::visit_mut_arrow_expr(ast::ArrowExpr& a) {
+  {
+    ScopedAssign params(in_params_, true);
+    for (ast::Pat& p : a.params) visit_mut_pat(p);
+  }
+  ScopedAssign body(in_params_, false);
+  ScopedAssign taken(obj_temps_, {});
+  visit_mut_block_stmt_or_expr(*a.body);
+  utils::declare_in_arrow_body(a, declarators(ast::take(obj_temps_)));
+}
+
+void ObjectSuperPass::visit_mut_param(ast::Param& p) {
+  ScopedAssign params(in_params_, true);
+  ast::VisitMut::visit_mut_param(p);
+}
+
+void ObjectSuperPass::visit_mut_assign_pat(ast::AssignPat& p) {
+  if (!in_params_) return ast::VisitMut::visit_mut_assign_pat(p);
+  visit_mut_pat(*p.left);
+  ScopedAssign taken(obj_temps_, {});
+  visit_mut_expr(*p.right);
+  p.right = utils::call_with_own_vars(ast::take(p.right), declarators(ast::take(obj_temps_)));
+}
+
+void ObjectSuperPass::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
+  if (!in_params_ || !p.value) return ast::VisitMut::visit_mut_assign_pat_prop(p);
+  ScopedAssign taken(obj_temps_, {});
+  visit_mut_expr(**p.value);
+  *p.value = utils::call_with_own_vars(ast::take(*p.value), declarators(ast::take(obj_temps_)));
+}
+
+void ObjectSuperPass::loop_body(ast::Stmt& body) {
+  ScopedAssign taken(obj_temps_, {});
+  if (ast::BlockStmt* block = body.get_block())
+    ast::VisitMut::visit_mut_stmts(block->stmts);
+  else
+    visit_mut_stmt(body);
+  if (obj_temps_.empty()) return;
+  if (!body.is_block()) {
+    Span span = ast::span_of(body);
+    body = b::stmt_block({.span = span, .stmts = b::list<ast::Stmt>(std::move(body))});
+  }
+  insert_after_directives(body.as_block().stmts,
+                          var_of(ast::take(obj_temps_), ast::VarDeclKind::Let));
+}
+
+void ObjectSuperPass::visit_mut_for_stmt(ast::ForStmt& s) {
+  if (s.init) visit_mut_var_decl_or_expr(*s.init);
+  if (s.test) visit_mut_expr(**s.test);
+  if (s.update) visit_mut_expr(**s.update);
+  loop_body(*s.body);
+}
+
+void ObjectSuperPass::visit_mut_for_in_stmt(ast::ForInStmt& s) {
+  visit_mut_for_head(s.left);
+  visit_mut_expr(*s.right);
+  loop_body(*s.body);
+}
+
+void ObjectSuperPass::visit_mut_for_of_stmt(ast::ForOfStmt& s) {
+  visit_mut_for_head(s.left);
+  visit_mut_expr(*s.right);
+  loop_body(*s.body);
+}
+
+void ObjectSuperPass::visit_mut_while_stmt(ast::WhileStmt& s) {
+  visit_mut_expr(*s.test);
+  loop_body(*s.body);
+}
+
+void ObjectSuperPass::visit_mut_do_while_stmt(ast::DoWhileStmt& s) {
+  loop_body(*s.body);
+  visit_mut_expr(*s.test);
 }
 
 void ObjectSuperPass::visit_mut_expr(ast::Expr& e) {

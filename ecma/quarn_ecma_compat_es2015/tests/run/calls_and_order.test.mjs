@@ -82,6 +82,24 @@ const programs = {
     function g(a, b = 2) { a = 9; return arguments[0] + b; }
     function h(a, { c } = {}) { arguments[0] = 'x'; return a + arguments.length; }
     log(f(3), g(3), h(5));`,
+  // Each literal made is the home object of its own methods' super.
+  'object literals with super made by one arrow, loop or default are apart': `
+    const base = { m() { return 'base' + this.n; } };
+    const other = { m() { return 'other'; } };
+    const mk = (n) => ({ __proto__: base, n, m() { return 'o' + super.m(); } });
+    const a = mk(1), b = mk(2); Object.setPrototypeOf(b, other);
+    log(a.m(), b.m());
+    const list = [];
+    for (let i = 0; i < 2; i++) list.push({ __proto__: base, n: i, m() { return 'l' + super.m(); } });
+    Object.setPrototypeOf(list[1], other);
+    log(list[0].m(), list[1].m());
+    const made = [];
+    while (made.length < 2) { made.push({ __proto__: base, n: made.length, get g() { return super.m(); } }); }
+    Object.setPrototypeOf(made[1], other);
+    log(made[0].g, made[1].g);
+    function byDefault(o = { __proto__: base, n: 'd', m() { return 'p' + super.m(); } }) { return o; }
+    const d1 = byDefault(), d2 = byDefault(); Object.setPrototypeOf(d2, other);
+    log(d1.m(), d2.m());`,
   // In a sloppy script these words are plain names; the global object and
   // other scripts see the top-level ones by name.
   'globals and top-level bindings spelled like strict-mode words keep their names': `
