@@ -64,7 +64,17 @@ const programs = {
     const key = { valueOf() { n++; return 1; }, toString: null };
     const o = { [key]: 2 };
     const p = { a: 1, [key]: 3, get g() { return 4; } };
-    log(n, JSON.stringify(o), JSON.stringify(p));`,
+    log(n, JSON.stringify(o), JSON.stringify(p));
+    n = 0;
+    const q = { get [key]() { return 5; }, set [key](v) {} };
+    log(n, Object.keys(q).join(), q[1]);`,
+  // The accessors of one literal are gathered per evaluation.
+  'computed accessors of a literal made twice': `
+    const keys = ['a', 'b'], made = [];
+    for (let i = 0; i < 2; i++) made.push({ get [keys[i]]() { return i; } });
+    const mk = (k, f) => ({ [k]: f(), [k + 2]: 1 });
+    const outer = mk('x', () => Object.keys(mk('y', () => 0)).join());
+    log(Object.keys(made[0]).join(), Object.keys(made[1]).join(), JSON.stringify(outer));`,
   'object spread takes keys once and skips keys without a descriptor': `
     const s = Symbol('s');
     const order = [];
