@@ -277,8 +277,11 @@ void ParametersPass::visit_mut_function(ast::Function& f) {
   bool strict = strict_;
   strict_ = strict_ || has_use_strict(f.body->stmts);
   ast::NoTypesVisitMut::visit_mut_function(f);
-  if (!evaluates_body_later(f))
-    visit_mut_fn_like(f.params, *f.body, false, !strict_ && reads_arguments(f));
+  if (!evaluates_body_later(f)) {
+    bool plain = true;
+    for (const ast::Param& p : f.params) plain = plain && p.pat.is_ident();
+    visit_mut_fn_like(f.params, *f.body, false, !plain && !strict_ && reads_arguments(f));
+  }
   strict_ = strict;
   in_derived_class_ = derived;
   in_instance_field_ = field;
