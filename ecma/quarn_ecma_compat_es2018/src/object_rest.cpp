@@ -282,6 +282,34 @@ ast::Pat ObjectRest::fold_rest(size_t& index, ast::Pat pat, const ast::Expr& sou
           }
           m = computed(ast::clone(*c.expr), c.span);
         }
+        // A nested object pattern with a rest reads the property once, into
+        // a temporary that its own split reads after the outer pattern.
+        ast::Pat* nested = &*kv->value;
+        if (ast::AssignPat* d = nested->get_assign()) nested = &*d->left;
+        if (nested->is_object() && contains_rest(*nested)) {
+          ast::Ident alias = private_ident("_ref");
+          ast::Pat inner_pat = std::move(*nested);
+          *nested = pat_of(alias);
+          ast::Expr alias_expr(alias);
+          if (as_assign) {
+            mutable_vars_.push_back(declarator(pat_of(alias)));
+            size_t at = rests_.size();
+            size_t keys = index;
+            ast::Pat rem = fold_rest(keys, std::move(inner_pat), alias_expr, true);
+            if (!is_empty_object_pat(rem)) {
+              auto back = ast::assign_target_from_pat(std::move(rem));
+              if (back.is_ok())
+                rests_.insert(static_cast<uint32_t>(at),
+                              boxed(b::expr_assign(ast::AssignOp::Assign, std::move(back).value(),
+                                                   boxed(ast::Expr(alias)))));
+            }
+          } else {
+            size_t at = vars_.size();
+            ast::Pat rem = fold_rest(at, std::move(inner_pat), alias_expr, false);
+            insert_var(at, declarator(std::move(rem), ast::Expr(alias)));
+          }
+          continue;
+        }
         ast::Expr inner = member_of(source, std::move(m));
         *kv->value = fold_rest(index, std::move(*kv->value), inner, as_assign);
       } else if (ast::RestPat* r = prop.get_rest()) {

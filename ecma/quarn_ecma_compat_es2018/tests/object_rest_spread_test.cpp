@@ -46,10 +46,10 @@ TEST(ObjectRest, Shapes) {
            "const _f = f(), { a } = _f, rest = _object_without_properties(_f, [\n    \"a\"\n]);\n",
        .minified = "const _f=f(),{a}=_f,rest=_object_without_properties(_f,[\"a\"]);"},
       {.input = "var { a: { b, ...c }, ...d } = o;",
-       .readable = "var { a: { b } } = o, c = _object_without_properties(o.a, [\n    \"b\"\n]), d "
-                   "= _object_without_properties(o, [\n    \"a\"\n]);\n",
-       .minified = "var{a:{b}}=o,c=_object_without_properties(o.a,[\"b\"]),d=_object_without_"
-                   "properties(o,[\"a\"]);"},
+       .readable = "var { a: _ref } = o, { b } = _ref, c = _object_without_properties(_ref, [\n    "
+                   "\"b\"\n]), d = _object_without_properties(o, [\n    \"a\"\n]);\n",
+       .minified = "var{a:_ref}=o,{b}=_ref,c=_object_without_properties(_ref,[\"b\"]),d=_object_"
+                   "without_properties(o,[\"a\"]);"},
       {.input = "var { ...r } = e();",
        .readable = "var r = _extends({}, _object_destructuring_empty(e()));\n",
        .minified = "var r=_extends({},_object_destructuring_empty(e()));"},
@@ -86,10 +86,10 @@ TEST(ObjectRest, Shapes) {
                    "\"a\",\n    \"2\"\n]);\n",
        .minified = "var{[\"a\"]:v,[2]:w}=T,r=_object_without_properties(T,[\"a\",\"2\"]);"},
       {.input = "var { a: { b, ...c } = {}, ...d } = T;",
-       .readable = "var { a: { b } = {} } = T, c = _object_without_properties(T.a, [\n    "
-                   "\"b\"\n]), d = _object_without_properties(T, [\n    \"a\"\n]);\n",
-       .minified = "var{a:{b}={}}=T,c=_object_without_properties(T.a,[\"b\"]),d=_object_without_"
-                   "properties(T,[\"a\"]);"},
+       .readable = "var { a: _ref = {} } = T, { b } = _ref, c = _object_without_properties(_ref, "
+                   "[\n    \"b\"\n]), d = _object_without_properties(T, [\n    \"a\"\n]);\n",
+       .minified = "var{a:_ref={}}=T,{b}=_ref,c=_object_without_properties(_ref,[\"b\"]),d=_object_"
+                   "without_properties(T,[\"a\"]);"},
       {.input = "var [, { ...y }] = T;",
        .readable = "var y = _extends({}, _object_destructuring_empty(T[1]));\n",
        .minified = "var y=_extends({},_object_destructuring_empty(T[1]));"},

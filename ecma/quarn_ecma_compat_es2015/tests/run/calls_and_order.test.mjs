@@ -58,7 +58,16 @@ const programs = {
     ({ a: x, ...rest } = src);
     log(x, JSON.stringify(rest));
     const { a: y, ...rest2 } = { get a() { delete this.b; return 1; }, b: 2 };
-    log(y, JSON.stringify(rest2));`,
+    log(y, JSON.stringify(rest2));
+    // A nested pattern with a rest reads its property once.
+    let reads = 0;
+    const nested = { get a() { reads++; return { b: { c: 1, e: 5 }, f: 2 }; }, d: 3 };
+    const { a: { b: { c, ...r3 }, ...r1 }, ...r2 } = nested;
+    let s1, s2, s3;
+    ({ a: { b: { c: x, ...s3 }, ...s1 }, ...s2 } = nested);
+    const g = ({ a: { f, ...ra } = {} }) => f + JSON.stringify(ra);
+    const { q: { b: qb, ...rq } = { b: 9, z: 1 } } = {};
+    log(reads, c, x, JSON.stringify([r3, r1, r2, s3, s1, s2]), g(nested), reads, qb, JSON.stringify(rq));`,
   'a computed key is converted once': `
     let n = 0;
     const key = { valueOf() { n++; return 1; }, toString: null };
