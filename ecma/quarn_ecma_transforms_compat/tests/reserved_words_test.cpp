@@ -65,6 +65,16 @@ TEST(ReservedWords, ScriptTable) {
        .readable = "function f() {\n    'use strict';\n    var public;\n}\nfunction g() {\n    var "
                    "_public;\n}\n",
        .minified = "function f(){\"use strict\";var public}function g(){var _public}"},
+      // A direct eval or a `with` body reads names as written: a script that
+      // has one keeps them all.
+      {.input = "function f() { var public = 1; return eval('public'); }",
+       .readable = "function f() {\n    var public = 1;\n    return eval('public');\n}\n",
+       .minified = "function f(){var public=1;return eval(\"public\")}"},
+      {.input = "function g(o) { var yield = 1, x = { yield }; with (o) { ({ yield = 2 } = x); } }",
+       .readable =
+           "function g(o) {\n    var yield = 1, x = {\n        yield: yield\n    };\n    with "
+           "(o){\n        ({ yield: yield = 2 } = x);\n    }\n}\n",
+       .minified = "function g(o){var yield=1,x={yield:yield};with(o){({yield:yield=2}=x)}}"},
   };
   Harness h;
   h.module = false;

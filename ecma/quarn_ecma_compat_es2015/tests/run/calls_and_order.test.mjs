@@ -134,7 +134,10 @@ const programs = {
     function g(o) { with (o) { var value = 'w'; } return [o.value, typeof value]; }
     log(g({ value: 1 }).join());
     function h() { { let value = 'block'; log(eval('value')); } }
-    h();`,
+    h();
+    function words() { var public = 'p'; return eval('public'); }
+    function within(o) { with (o) { var yield = 1; } return [o.yield, typeof yield].join(); }
+    log(words(), within({ yield: 0 }));`,
 };
 
 test('lowered programs behave as natively', () => {

@@ -9,6 +9,8 @@
 // would turn an invalid program into a valid one.
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "quarn/ecma/utils/reserved_word_renamer.h"
 
@@ -38,6 +40,9 @@ class ReservedWords final : public utils::ReservedWordRenamer {
   void visit_mut_seq_expr(ast::SeqExpr& n) override;
   void visit_mut_if_stmt(ast::IfStmt& n) override;
   void visit_mut_call_expr(ast::CallExpr& c) override;
+  void visit_mut_with_stmt(ast::WithStmt& w) override;
+  void visit_mut_prop(ast::Prop& p) override;
+  void visit_mut_object_pat_prop(ast::ObjectPatProp& p) override;
   void visit_mut_simple_assign_target(ast::SimpleAssignTarget& n) override;
   void visit_mut_pat(ast::Pat& n) override;
 
@@ -59,6 +64,11 @@ class ReservedWords final : public utils::ReservedWordRenamer {
   }
   SyntaxContext unresolved_;
   SyntaxContext top_level_;
+  // The identifiers renamed in the script being walked, with their names:
+  // a direct eval or a `with` body reads names as written, so a script that
+  // has one gets them back.
+  std::vector<std::pair<ast::Ident*, Atom>> renamed_in_script_;
+  bool names_read_at_run_time_ = false;
   bool in_module_ = false;
   bool strict_ = false;
   bool watch_ = false;
