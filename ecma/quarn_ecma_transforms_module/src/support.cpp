@@ -148,6 +148,7 @@ struct Collector {
   Collected out;
   ast::VarDeclKind kind;
   Mark unresolved;
+  bool name_functions;
 
   SourceEntry& source(const ast::Str& src) {
     out.had_module_decl = true;
@@ -252,7 +253,8 @@ struct Collector {
       export_local(Atom("default"), id, d.span);
       out.body.push_back(b::stmt_decl(ast::Decl(ast::FnDecl(id, false, ast::take(f->function)))));
       // The declaration stays for its hoisting; natively its name is "default".
-      if (anonymous)
+      // (An ES5 engine's function names may not be configurable.)
+      if (anonymous && name_functions)
         for (ast::Stmt& s :
              tmpl_stmts("Object.defineProperty($f, \"name\", { value: \"default\" });",
                         Fill().with("$f", ident_expr(id)), unresolved))
@@ -327,8 +329,9 @@ struct Collector {
 
 }  // namespace
 
-Collected collect_module_decls(Vec<ast::ModuleItem> items, ast::VarDeclKind kind, Mark unresolved) {
-  Collector c{{}, kind, unresolved};
+Collected collect_module_decls(Vec<ast::ModuleItem> items, ast::VarDeclKind kind, Mark unresolved,
+                               bool name_functions) {
+  Collector c{{}, kind, unresolved, name_functions};
   for (ast::ModuleItem& item : items) c.item(item);
   return std::move(c.out);
 }

@@ -140,7 +140,10 @@ struct Collected {
 };
 
 // Removes the import and export declarations of `items` and records them.
-Collected collect_module_decls(Vec<ast::ModuleItem> items, ast::VarDeclKind kind, Mark unresolved);
+// `name_functions`: the output's engines let a function's name be set (it
+// names an anonymous default-exported function "default").
+Collected collect_module_decls(Vec<ast::ModuleItem> items, ast::VarDeclKind kind, Mark unresolved,
+                               bool name_functions);
 
 // The namespace binding's name for a source: its last segment, an identifier
 // with a leading underscore.
