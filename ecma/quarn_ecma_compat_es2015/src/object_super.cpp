@@ -40,9 +40,9 @@ ast::Vec<ast::VarDeclarator> declarators(ast::Vec<ast::Ident> ids) {
   return decls;
 }
 
-ast::Stmt var_of(ast::Vec<ast::Ident> ids, ast::VarDeclKind kind = ast::VarDeclKind::Var) {
-  return b::stmt_decl(b::decl_var(
-      ast::Box<ast::VarDecl>(b::var_decl(kind, {.decls = declarators(std::move(ids))}))));
+ast::Stmt var_of(ast::Vec<ast::Ident> ids) {
+  return b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
+      b::var_decl(ast::VarDeclKind::Var, {.decls = declarators(std::move(ids))}))));
 }
 
 void insert_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt s) {
@@ -249,6 +249,20 @@ class ObjectSuperRewriter : public ast::NoTypesVisitMut {
   }
 };
 
+// A `yield` or `await` of the function itself, which an arrow around the
+// literal could not hold.
+bool suspends(const ast::Expr& e) {
+  struct Finder : ast::NoTypesVisit {
+    bool found = false;
+    void visit_yield_expr(const ast::YieldExpr&) override { found = true; }
+    void visit_await_expr(const ast::AwaitExpr&) override { found = true; }
+    void visit_function(const ast::Function&) override {}
+    void visit_arrow_expr(const ast::ArrowExpr&) override {}
+  } finder;
+  ast::visit_with(e, finder);
+  return finder.found;
+}
+
 }  // namespace
 
 ObjectSuperPass object_super() {
@@ -278,6 +292,7 @@ void ObjectSuperPass::visit_mut_arrow_expr(ast::ArrowExpr& a) {
     for (ast::Pat& p : a.params) visit_mut_pat(p);
   }
   ScopedAssign body(in_params_, false);
+  ScopedAssign loop(in_loop_, false);
   ScopedAssign taken(obj_temps_, {});
   visit_mut_block_stmt_or_expr(*a.body);
   utils::declare_in_arrow_body(a, declarators(ast::take(obj_temps_)));
@@ -304,18 +319,13 @@ void ObjectSuperPass::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
 }
 
 void ObjectSuperPass::loop_body(ast::Stmt& body) {
-  ScopedAssign taken(obj_temps_, {});
-  if (ast::BlockStmt* block = body.get_block())
-    ast::VisitMut::visit_mut_stmts(block->stmts);
-  else
-    visit_mut_stmt(body);
-  if (obj_temps_.empty()) return;
-  if (!body.is_block()) {
-    Span span = ast::span_of(body);
-    body = b::stmt_block({.span = span, .stmts = b::list<ast::Stmt>(std::move(body))});
-  }
-  insert_after_directives(body.as_block().stmts,
-                          var_of(ast::take(obj_temps_), ast::VarDeclKind::Let));
+  ScopedAssign loop(in_loop_, true);
+  visit_mut_stmt(body);
+}
+
+void ObjectSuperPass::visit_mut_function(ast::Function& f) {
+  ScopedAssign loop(in_loop_, false);
+  ast::VisitMut::visit_mut_function(f);
 }
 
 void ObjectSuperPass::visit_mut_for_stmt(ast::ForStmt& s) {
@@ -374,6 +384,15 @@ void ObjectSuperPass::visit_mut_expr(ast::Expr& e) {
     }
   }
   if (!r.home_object) return;
+  if (in_loop_ && !suspends(e)) {
+    // `(_obj => _obj = {...})()`: the home object of this iteration.
+    ast::Expr made = assign_to(*r.home_object, std::move(e));
+    ast::Expr arrow = b::expr_arrow(
+        ast::Box<ast::BlockStmtOrExpr>(b::block_stmt_or_expr_expr(boxed(std::move(made)))),
+        {.params = b::list<ast::Pat>(b::pat_ident(*r.home_object))});
+    e = b::expr_call(b::callee_expr(boxed(std::move(arrow))));
+    return;
+  }
   obj_temps_.push_back(*r.home_object);
   e = assign_to(*r.home_object, std::move(e));
 }

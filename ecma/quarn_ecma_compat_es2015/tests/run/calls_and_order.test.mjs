@@ -116,6 +116,10 @@ const programs = {
     while (made.length < 2) { made.push({ __proto__: base, n: made.length, get g() { return super.m(); } }); }
     Object.setPrototypeOf(made[1], other);
     log(made[0].g, made[1].g);
+    for (var j = 0; j < 2; j++) { var last = { __proto__: base, n: j, m() { return 'v' + super.m(); } }; }
+    function* gen() { for (let i = 0; i < 2; i++) yield { __proto__: base, n: i, m() { return 'y' + super.m(); } }; }
+    const yielded = [...gen()]; Object.setPrototypeOf(yielded[1], other);
+    log(last.m(), yielded[0].m(), yielded[1].m());
     function byDefault(o = { __proto__: base, n: 'd', m() { return 'p' + super.m(); } }) { return o; }
     const d1 = byDefault(), d2 = byDefault(); Object.setPrototypeOf(d2, other);
     log(d1.m(), d2.m());`,

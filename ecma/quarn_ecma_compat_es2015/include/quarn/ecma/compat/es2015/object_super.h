@@ -22,15 +22,18 @@ class ObjectSuperPass : public ast::NoTypesVisitMut {
   void visit_mut_for_of_stmt(ast::ForOfStmt& s) override;
   void visit_mut_while_stmt(ast::WhileStmt& s) override;
   void visit_mut_do_while_stmt(ast::DoWhileStmt& s) override;
+  void visit_mut_function(ast::Function& f) override;
 
  private:
-  // A loop body makes a literal once per iteration: its home objects are
-  // bindings of the iteration.
+  // A loop body makes a literal once per iteration: each gets a home object
+  // of its own.
   void loop_body(ast::Stmt& body);
   // Home objects of the literals of the list being walked.
   ast::Vec<ast::Ident> obj_temps_;
   // Walking a parameter list, whose defaults need home objects of their own.
   bool in_params_ = false;
+  // Walking a loop body of the current function.
+  bool in_loop_ = false;
 };
 
 ObjectSuperPass object_super();
