@@ -51,8 +51,9 @@ ImportAttributesMember build(SlotTag<Slot::import_attributes>, const ChainBuild&
   return {transforms::proposal::import_attribute_stripper()};
 }
 
-ReservedWordsMember build(SlotTag<Slot::reserved_words>, const ChainBuild&) {
-  return {transforms::compat::reserved_words()};
+ReservedWordsMember build(SlotTag<Slot::reserved_words>, const ChainBuild& b) {
+  return {
+      transforms::compat::reserved_words(b.settings.unresolved_mark, b.settings.top_level_mark)};
 }
 
 TestMockHoistingMember build(SlotTag<Slot::jest>, const ChainBuild&) {

@@ -262,12 +262,13 @@ TEST(Road, ReservedWordsAsInTheirSlotWhenLeftToHygiene) {
     const char* mappings;
     bool whole = true;
   } cases[] = {
-      // Words that are names in sloppy scripts.
-      {"var yield = 1, await = 2;\nfunction f(public) { return { yield, public }; }\n", "esnext",
-       "var _yield = 1, _await = 2;\nfunction f(_public) {\n    return {\n        yield: _yield,\n "
-       "       public: _public\n    };\n}\n",
-       "AAAA,IAAIA,SAAQ,GAAGC,SAAQ;AACvB,SAASC,EAAEC,OAAM;IAAI,OAAO;QAAEH,OAAAA;QAAOG,QAAAA;IAAO;"
-       "AAAG"},
+      // Words that are names in sloppy scripts (the script's own top level
+      // keeps them: other scripts see those by name).
+      {"function k() {\nvar yield = 1, await = 2;\nfunction f(public) { return { yield, public }; }\n}\n", "esnext",
+       "function k() {\n    var _yield = 1, _await = 2;\n    function f(_public) {\n        return {\n"
+       "            yield: _yield,\n            public: _public\n        };\n    }\n}\n",
+       "AAAA,SAASA;IACT,IAAIC,SAAQ,GAAGC,SAAQ;IACvB,SAASC,EAAEC,OAAM;QAAI,OAAO;YAAEH,OAAAA;"
+       "YAAOG,QAAAA;QAAO;IAAG;AAC/C"},
       // Names made by the function-name lowering, one clashing with a user name.
       {"export const o = { if: function () {}, await: function () { return _await; } };\n"
        "let _await = 1;\n",
@@ -277,12 +278,11 @@ TEST(Road, ReservedWordsAsInTheirSlotWhenLeftToHygiene) {
        "AAAA,OAAO,IAAMA,IAAI;IAAEC,IAAI,SAAJA,OAAiB;IAAGC,OAAO,SAAPA;QAAqB,OAAOC;IAAQ;AAAE,EAAE;"
        "AAC/E,IAAIA,SAAS"},
       // Helpers follow: the walk stays in its slot.
-      {"var await = (0, f)();\nclass A { m() { return (g)(await); } }\n", "es5",
-       "value: function m() {\n                return g(_await);\n            }\n        }\n    "
-       "]);\n"
-       "    return A;\n}();\n",
-       ";;;;;;;;;;;;;;;;;AAAA,IAAIA,SAAQ,AAAC,CAAA,GAAGC,CAAAA;AAChB,IAAA,AAAMC,kBAAN;;aAAMA;;;;;"
-       "iBAAIC;mBAAAA,SAAAA;gBAAM,OAAO,AAACC,EAAGJ;YAAQ",
+      {"function k() {\nvar await = (0, f)();\nclass A { m() { return (g)(await); } }\n}\n", "es5",
+       "value: function m() {\n                    return g(_await);\n                }\n       "
+       "     }\n        ]);\n        return A;\n    }();\n}\n",
+       ";;;;;;;;;;;;;;;;;AAAA,SAASA;IACT,IAAIC,SAAQ,AAAC,CAAA,GAAGC,CAAAA;IAChB,IAAA,AAAMC,kBAAN;;iBAAMA;;;;;"
+       "qBAAIC;uBAAAA,SAAAA;oBAAM,OAAO,AAACC,EAAGJ;gBAAQ;;;;;AACnC",
        false},
       // The remover's work met by the analysis, no word.
       {"export const f = (a) => (0, g)(a);\n(h)(f);\n", "esnext",

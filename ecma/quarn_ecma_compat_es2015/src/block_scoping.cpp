@@ -98,6 +98,8 @@ struct VarScope {
   absl::flat_hash_map<ast::Id, uint32_t> declared_index;
   std::vector<ast::Id> usages;
   std::vector<std::unique_ptr<VarScope>> children;
+  // A direct eval in the scope itself (it sees every binding around it).
+  bool has_eval = false;
 
   void declare(const ast::Id& id, ast::VarDeclKind k) {
     auto [it, fresh] = declared_index.try_emplace(id, static_cast<uint32_t>(declared.size()));
@@ -118,6 +120,8 @@ struct ParentChain {
 };
 
 using DeclRenameMap = absl::flat_hash_map<ast::Id, ast::Id>;
+// Bindings a direct eval or a `with` body may reach by their name: they keep it.
+using KeptNames = absl::flat_hash_set<ast::Id>;
 
 // Every identifier of a renamed binding takes its new name and context;
 // shorthands keep their property names.
@@ -164,9 +168,10 @@ class ApplyRenames : public ast::NoTypesVisitMut {
 
 class ScopedVarRenamer : public ast::NoTypesVisitMut {
  public:
-  explicit ScopedVarRenamer(VarScope* scope) : scope_(scope) {}
+  ScopedVarRenamer(VarScope* scope, KeptNames* kept) : scope_(scope), kept_(kept) {}
 
   void visit_mut_binding_ident(ast::BindingIdent& n) override {
+    if (in_with_) kept_->insert(ast::to_id(n));
     if (decl_kind_)
       scope_->declare(ast::to_id(n), *decl_kind_);
     else if (!in_param_)
@@ -177,7 +182,18 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
     decl_kind_.reset();
     ast::VisitMut::visit_mut_expr(e);
     if (e.is_ident()) add_usage(ast::to_id(e.as_ident()));
+    if (const ast::CallExpr* c = e.get_call();
+        c && c->callee.is_expr() &&
+        ast::is_ident_ref_to(ast::unwrap_parens(*c->callee.as_expr()), "eval"))
+      scope_->has_eval = true;
     decl_kind_ = saved;
+  }
+  void visit_mut_with_stmt(ast::WithStmt& w) override {
+    visit_mut_expr(*w.obj);
+    bool saved = in_with_;
+    in_with_ = true;
+    visit_mut_stmt(*w.body);
+    in_with_ = saved;
   }
   void visit_mut_prop(ast::Prop& p) override {
     ast::VisitMut::visit_mut_prop(p);
@@ -270,6 +286,7 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
       walk(*this);
   }
   void add_usage(const ast::Id& id) {
+    if (in_with_) kept_->insert(id);
     for (const ast::Id& u : scope_->usages)
       if (u == id) return;
     scope_->usages.push_back(id);
@@ -278,8 +295,9 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   void with_scope(ScopeKind kind, F&& visit) {
     auto child = std::make_unique<VarScope>();
     child->kind = kind;
-    ScopedVarRenamer inner(child.get());
+    ScopedVarRenamer inner(child.get(), kept_);
     inner.in_param_ = in_param_;
+    inner.in_with_ = in_with_;
     inner.decl_kind_ = decl_kind_;
     visit(inner);
     // A `var` in a block belongs to the scope around it as well.
@@ -290,7 +308,9 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   }
 
   VarScope* scope_;
+  KeptNames* kept_;
   bool in_param_ = false;
+  bool in_with_ = false;
   std::optional<ast::VarDeclKind> decl_kind_;
 };
 
@@ -327,25 +347,37 @@ void collect_candidates(VarScope& scope, const ParentChain* parent, std::vector<
   for (auto& child : scope.children) collect_candidates(*child, &link, names);
 }
 
-void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclRenameMap& map) {
+void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclRenameMap& map,
+                  const KeptNames& kept) {
   for (const auto& [id, kind] : scope.declared) {
     bool named = false;
     for (const Atom& n : names) named |= n == id.sym;
-    if (!named || map.contains(id)) continue;
+    if (!named || map.contains(id) || kept.contains(id)) continue;
     map.emplace(id, ast::Id{Atom("_$" + std::string(id.sym.str())),
                             SyntaxContext::empty().apply_mark(Mark::make())});
   }
   // Scopes nest as deep as the input.
-  for (const auto& child : scope.children) ast::deep([&] { rename_decls(*child, names, map); });
+  for (const auto& child : scope.children)
+    ast::deep([&] { rename_decls(*child, names, map, kept); });
 }
 
-void rename(VarScope& scope, const ParentChain* parent, DeclRenameMap& map) {
+void rename(VarScope& scope, const ParentChain* parent, DeclRenameMap& map, const KeptNames& kept) {
   ParentChain link{&scope, parent};
-  for (auto& child : scope.children) rename(*child, &link, map);
+  for (auto& child : scope.children) rename(*child, &link, map, kept);
   if (scope.kind == ScopeKind::Block) return;
   std::vector<Atom> names;
   collect_candidates(scope, parent, names);
-  rename_decls(scope, names, map);
+  rename_decls(scope, names, map, kept);
+}
+
+// The bindings of every scope that holds a direct eval, itself or deeper.
+bool keep_names_seen_by_eval(const VarScope& scope, KeptNames& kept) {
+  bool eval = scope.has_eval;
+  for (const auto& child : scope.children)
+    ast::deep([&] { eval |= keep_names_seen_by_eval(*child, kept); });
+  if (eval)
+    for (const auto& [id, kind] : scope.declared) kept.insert(id);
+  return eval;
 }
 
 // ---- loop-body exits and copy-back
@@ -884,13 +916,15 @@ BlockScoping block_scoping(Mark unresolved_mark) {
 
 void BlockScoping::visit_mut_program(ast::Program& p) {
   VarScope root;
-  ScopedVarRenamer collect(&root);
+  KeptNames kept;
+  ScopedVarRenamer collect(&root, &kept);
   if (p.is_module())
     collect.visit_mut_module_items(p.as_module().body);
   else
     collect.visit_mut_stmts(p.as_script().body);
+  keep_names_seen_by_eval(root, kept);
   DeclRenameMap map;
-  rename(root, nullptr, map);
+  rename(root, nullptr, map, kept);
   if (!map.empty()) {
     ApplyRenames apply(map);
     apply.visit_mut_program(p);

@@ -6,8 +6,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
+#include "quarn/ecma/utils/call_temporaries.h"
 
 namespace quarn::compat::es2015 {
 
@@ -91,7 +93,41 @@ void ComputedPropsPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items)
   visit_mut_stmt_like(items);
 }
 void ComputedPropsPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  ScopedAssign body(in_params_, false);
   visit_mut_stmt_like(stmts);
+}
+
+void ComputedPropsPass::visit_mut_arrow_expr(ast::ArrowExpr& a) {
+  // The parameters' own temporaries stay outside: the body's declarations
+  // are not visible to the parameter list.
+  {
+    ScopedAssign params(in_params_, true);
+    for (ast::Pat& p : a.params) visit_mut_pat(p);
+  }
+  ScopedAssign body(in_params_, false);
+  ScopedAssign taken(vars_, {});
+  visit_mut_block_stmt_or_expr(*a.body);
+  utils::declare_in_arrow_body(a, ast::take(vars_));
+}
+
+void ComputedPropsPass::visit_mut_param(ast::Param& p) {
+  ScopedAssign params(in_params_, true);
+  ast::NoTypesVisitMut::visit_mut_param(p);
+}
+
+void ComputedPropsPass::visit_mut_assign_pat(ast::AssignPat& p) {
+  if (!in_params_) return ast::NoTypesVisitMut::visit_mut_assign_pat(p);
+  visit_mut_pat(*p.left);
+  ScopedAssign taken(vars_, {});
+  visit_mut_expr(*p.right);
+  p.right = utils::call_with_own_vars(ast::take(p.right), ast::take(vars_));
+}
+
+void ComputedPropsPass::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
+  if (!in_params_ || !p.value) return ast::NoTypesVisitMut::visit_mut_assign_pat_prop(p);
+  ScopedAssign taken(vars_, {});
+  visit_mut_expr(**p.value);
+  *p.value = utils::call_with_own_vars(ast::take(*p.value), ast::take(vars_));
 }
 
 template <class T>
@@ -172,6 +208,8 @@ ast::Expr ComputedPropsPass::rewrite(ast::ObjectLit& lit, uint32_t first) {
 
   ast::Vec<ast::Box<ast::Expr>> steps;
   steps.push_back(boxed(assign(ast::Expr(obj), std::move(initial_lit), Span())));
+  // Each evaluation of the literal starts with a map of its own.
+  if (has_accessors) steps.push_back(boxed(assign(ast::Expr(map), b::expr_object(), Span())));
   // The accessors gathered so far are defined before the next plain
   // property, so that keys keep their order; the map starts afresh, so that
   // a later value of the same key is not overwritten by an accessor again.
@@ -214,11 +252,16 @@ ast::Expr ComputedPropsPass::rewrite(ast::ObjectLit& lit, uint32_t first) {
       ast::PropName& k = getter ? p.as_getter().key : p.as_setter().key;
       auto slot = [&] { return member_of(map, copy_key(k), false); };
       ast::Expr first_slot = slot();
-      // A key with effects is evaluated once, into a temporary the other
-      // two reads use.
-      if (k.is_computed() && !k.as_computed().expr->is_lit() && !k.as_computed().expr->is_ident()) {
+      // A key that is not a literal is evaluated and converted to a property
+      // key once, into a temporary the other two reads use.
+      if (k.is_computed() && !k.as_computed().expr->is_lit()) {
         ast::Ident key = ast::ident_new_private(Atom("_key"), Span());
-        ast::Expr computed = std::move(*k.as_computed().expr);
+        helpers::request_helper_to_property_key();
+        ast::Vec<ast::ExprOrSpread> args;
+        args.push_back(b::expr_or_spread(boxed(std::move(*k.as_computed().expr))));
+        ast::Expr computed = b::expr_call(
+            b::callee_expr(boxed(ast::Expr(helpers::helper_ident("to_property_key", Span())))),
+            {.args = std::move(args)});
         first_slot = b::expr_member(
             boxed(ast::Expr(map)),
             b::member_prop_computed(boxed(assign(ast::Expr(key), std::move(computed), Span()))));
@@ -256,8 +299,7 @@ ast::Expr ComputedPropsPass::rewrite(ast::ObjectLit& lit, uint32_t first) {
   if (pending) flush(false);
   steps.push_back(boxed(ast::Expr(obj)));
   vars_.push_back(b::var_declarator(b::pat_ident(obj), {.span = span}));
-  if (has_accessors)
-    vars_.push_back(b::var_declarator(b::pat_ident(map), {.init = boxed(b::expr_object())}));
+  if (has_accessors) vars_.push_back(b::var_declarator(b::pat_ident(map)));
   return b::expr_seq({.exprs = std::move(steps)});
 }
 

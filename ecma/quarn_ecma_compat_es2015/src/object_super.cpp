@@ -3,10 +3,12 @@
 #include "quarn/ecma/compat/es2015/object_super.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helper_expr.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/utils/call_temporaries.h"
 
 namespace quarn::compat::es2015 {
 
@@ -32,11 +34,15 @@ bool is_directive(const ast::Stmt& s) {
   return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
 }
 
-ast::Stmt var_of(ast::Vec<ast::Ident> ids) {
+ast::Vec<ast::VarDeclarator> declarators(ast::Vec<ast::Ident> ids) {
   ast::Vec<ast::VarDeclarator> decls;
   for (ast::Ident& id : ids) decls.push_back(b::var_declarator(b::pat_ident(id)));
-  return b::stmt_decl(b::decl_var(
-      ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(decls)}))));
+  return decls;
+}
+
+ast::Stmt var_of(ast::Vec<ast::Ident> ids) {
+  return b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
+      b::var_decl(ast::VarDeclKind::Var, {.decls = declarators(std::move(ids))}))));
 }
 
 void insert_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt s) {
@@ -243,6 +249,20 @@ class ObjectSuperRewriter : public ast::NoTypesVisitMut {
   }
 };
 
+// A `yield` or `await` of the function itself, which an arrow around the
+// literal could not hold.
+bool suspends(const ast::Expr& e) {
+  struct Finder : ast::NoTypesVisit {
+    bool found = false;
+    void visit_yield_expr(const ast::YieldExpr&) override { found = true; }
+    void visit_await_expr(const ast::AwaitExpr&) override { found = true; }
+    void visit_function(const ast::Function&) override {}
+    void visit_arrow_expr(const ast::ArrowExpr&) override {}
+  } finder;
+  ast::visit_with(e, finder);
+  return finder.found;
+}
+
 }  // namespace
 
 ObjectSuperPass object_super() {
@@ -258,11 +278,83 @@ void ObjectSuperPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
 }
 
 void ObjectSuperPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  ScopedAssign body(in_params_, false);
   ast::Vec<ast::Ident> saved = std::move(obj_temps_);
   obj_temps_ = {};
   ast::VisitMut::visit_mut_stmts(stmts);
   if (!obj_temps_.empty()) insert_after_directives(stmts, var_of(std::move(obj_temps_)));
   obj_temps_ = std::move(saved);
+}
+
+void ObjectSuperPass::visit_mut_arrow_expr(ast::ArrowExpr& a) {
+  {
+    ScopedAssign params(in_params_, true);
+    for (ast::Pat& p : a.params) visit_mut_pat(p);
+  }
+  ScopedAssign body(in_params_, false);
+  ScopedAssign loop(in_loop_, false);
+  ScopedAssign taken(obj_temps_, {});
+  visit_mut_block_stmt_or_expr(*a.body);
+  utils::declare_in_arrow_body(a, declarators(ast::take(obj_temps_)));
+}
+
+void ObjectSuperPass::visit_mut_param(ast::Param& p) {
+  ScopedAssign params(in_params_, true);
+  ast::VisitMut::visit_mut_param(p);
+}
+
+void ObjectSuperPass::visit_mut_assign_pat(ast::AssignPat& p) {
+  if (!in_params_) return ast::VisitMut::visit_mut_assign_pat(p);
+  visit_mut_pat(*p.left);
+  ScopedAssign taken(obj_temps_, {});
+  visit_mut_expr(*p.right);
+  p.right = utils::call_with_own_vars(ast::take(p.right), declarators(ast::take(obj_temps_)));
+}
+
+void ObjectSuperPass::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
+  if (!in_params_ || !p.value) return ast::VisitMut::visit_mut_assign_pat_prop(p);
+  ScopedAssign taken(obj_temps_, {});
+  visit_mut_expr(**p.value);
+  *p.value = utils::call_with_own_vars(ast::take(*p.value), declarators(ast::take(obj_temps_)));
+}
+
+void ObjectSuperPass::loop_body(ast::Stmt& body) {
+  ScopedAssign loop(in_loop_, true);
+  visit_mut_stmt(body);
+}
+
+void ObjectSuperPass::visit_mut_function(ast::Function& f) {
+  ScopedAssign loop(in_loop_, false);
+  ast::VisitMut::visit_mut_function(f);
+}
+
+void ObjectSuperPass::visit_mut_for_stmt(ast::ForStmt& s) {
+  if (s.init) visit_mut_var_decl_or_expr(*s.init);
+  if (s.test) visit_mut_expr(**s.test);
+  if (s.update) visit_mut_expr(**s.update);
+  loop_body(*s.body);
+}
+
+void ObjectSuperPass::visit_mut_for_in_stmt(ast::ForInStmt& s) {
+  visit_mut_for_head(s.left);
+  visit_mut_expr(*s.right);
+  loop_body(*s.body);
+}
+
+void ObjectSuperPass::visit_mut_for_of_stmt(ast::ForOfStmt& s) {
+  visit_mut_for_head(s.left);
+  visit_mut_expr(*s.right);
+  loop_body(*s.body);
+}
+
+void ObjectSuperPass::visit_mut_while_stmt(ast::WhileStmt& s) {
+  visit_mut_expr(*s.test);
+  loop_body(*s.body);
+}
+
+void ObjectSuperPass::visit_mut_do_while_stmt(ast::DoWhileStmt& s) {
+  loop_body(*s.body);
+  visit_mut_expr(*s.test);
 }
 
 void ObjectSuperPass::visit_mut_expr(ast::Expr& e) {
@@ -292,6 +384,15 @@ void ObjectSuperPass::visit_mut_expr(ast::Expr& e) {
     }
   }
   if (!r.home_object) return;
+  if (in_loop_ && !suspends(e)) {
+    // `(_obj => _obj = {...})()`: the home object of this iteration.
+    ast::Expr made = assign_to(*r.home_object, std::move(e));
+    ast::Expr arrow = b::expr_arrow(
+        ast::Box<ast::BlockStmtOrExpr>(b::block_stmt_or_expr_expr(boxed(std::move(made)))),
+        {.params = b::list<ast::Pat>(b::pat_ident(*r.home_object))});
+    e = b::expr_call(b::callee_expr(boxed(std::move(arrow))));
+    return;
+  }
   obj_temps_.push_back(*r.home_object);
   e = assign_to(*r.home_object, std::move(e));
 }

@@ -10,6 +10,7 @@
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/compat/es2015/arrow.h"
+#include "quarn/ecma/utils/finders.h"
 
 namespace quarn::compat::es2015 {
 
@@ -91,7 +92,7 @@ ParametersPass parameters_pass(bool loose_parameters, Mark unresolved_mark) {
 }
 
 void ParametersPass::visit_mut_fn_like(ast::Vec<ast::Param>& params, ast::BlockStmt& body,
-                                       bool for_setter) {
+                                       bool for_setter, bool copy_kept) {
   bool plain = true;
   for (const ast::Param& p : params)
     if (!p.pat.is_ident()) plain = false;
@@ -114,6 +115,15 @@ void ParametersPass::visit_mut_fn_like(ast::Vec<ast::Param>& params, ast::BlockS
       if (past_default) {
         decls.push_back(declarator(std::move(pat), argument_or_undefined(i)));
         any_decls = true;
+      } else if (copy_kept) {
+        // The list is simple once lowered, which maps `arguments` onto the
+        // parameters in sloppy code: the body gets a copy that is not mapped.
+        ast::Ident& own = pat.as_ident().id;
+        ast::Ident id = ast::ident_new_private(own.sym, Span());
+        decls.push_back(declarator(std::move(pat), ast::Expr(id)));
+        any_decls = true;
+        kept.push_back(b::param(b::pat_ident(id),
+                                {.span = param.span, .decorators = std::move(param.decorators)}));
       } else {
         kept.push_back(std::move(param));
       }
@@ -229,14 +239,50 @@ namespace {
 bool evaluates_body_later(const ast::Function& f) {
   return f.is_async || f.is_generator;
 }
+
+bool has_use_strict(const ast::Vec<ast::Stmt>& stmts) {
+  for (const ast::Stmt& s : stmts) {
+    const ast::ExprStmt* e = s.get_expr();
+    if (!e || !e->expr->is_lit() || !e->expr->as_lit().is_str()) return false;
+    if (e->expr->as_lit().as_str().value == "use strict") return true;
+  }
+  return false;
+}
+
+// A direct eval sees `arguments` too.
+bool reads_arguments(const ast::Function& f) {
+  for (const ast::Param& p : f.params)
+    if (utils::contains_arguments(p)) return true;
+  utils::ArgumentsFinder args;
+  ast::visit_with(*f.body, args);
+  if (args.found) return true;
+  struct EvalFinder : ast::NoTypesVisit {
+    bool found = false;
+    void visit_expr(const ast::Expr& n) override {
+      if (ast::is_ident_ref_to(n, "eval")) found = true;
+      ast::visit_children_with(n, *this);
+    }
+    void visit_fn_expr(const ast::FnExpr&) override {}
+    void visit_fn_decl(const ast::FnDecl&) override {}
+  } eval;
+  ast::visit_with(*f.body, eval);
+  return eval.found;
+}
 }  // namespace
 
 void ParametersPass::visit_mut_function(ast::Function& f) {
   if (!f.body) return;
   bool derived = in_derived_class_, field = in_instance_field_;
   in_derived_class_ = in_instance_field_ = false;
+  bool strict = strict_;
+  strict_ = strict_ || has_use_strict(f.body->stmts);
   ast::NoTypesVisitMut::visit_mut_function(f);
-  if (!evaluates_body_later(f)) visit_mut_fn_like(f.params, *f.body, false);
+  if (!evaluates_body_later(f)) {
+    bool plain = true;
+    for (const ast::Param& p : f.params) plain = plain && p.pat.is_ident();
+    visit_mut_fn_like(f.params, *f.body, false, !plain && !strict_ && reads_arguments(f));
+  }
+  strict_ = strict;
   in_derived_class_ = derived;
   in_instance_field_ = field;
 }
@@ -254,12 +300,15 @@ void ParametersPass::visit_setter_function(ast::Function& f) {
 }
 
 void ParametersPass::visit_mut_class(ast::Class& c) {
+  bool strict = strict_;
+  strict_ = true;
   bool derived = in_derived_class_, field = in_instance_field_;
   in_derived_class_ = c.super_class.has_value();
   in_instance_field_ = false;
   ast::NoTypesVisitMut::visit_mut_class(c);
   in_derived_class_ = derived;
   in_instance_field_ = field;
+  strict_ = strict;
 }
 
 void ParametersPass::visit_mut_class_method(ast::ClassMethod& m) {
@@ -338,11 +387,18 @@ void ParametersPass::visit_mut_catch_clause(ast::CatchClause& c) {
 }
 
 void ParametersPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  // The first list is the body of a script.
+  if (!seen_body_) {
+    seen_body_ = true;
+    strict_ = has_use_strict(stmts);
+  }
   hoisting_scope(
       env_hoister_, [&] { ast::NoTypesVisitMut::visit_mut_stmts(stmts); }, stmts);
 }
 
 void ParametersPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
+  seen_body_ = true;
+  strict_ = true;
   ast::NoTypesVisitMut::visit_mut_module_items(items);
   ast::Option<ast::Stmt> decl = env_hoister_.take().into_stmt();
   if (!decl) return;

@@ -6,9 +6,11 @@
 #include <optional>
 #include <utility>
 
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/utils/call_temporaries.h"
 
 namespace quarn::compat::es2015 {
 
@@ -254,6 +256,39 @@ bool is_directive(const ast::Stmt& s) {
 
 }  // namespace
 
+void SpreadPass::visit_mut_arrow_expr(ast::ArrowExpr& a) {
+  // The parameters' own temporaries stay outside: the body's declarations
+  // are not visible to the parameter list.
+  {
+    ScopedAssign params(in_params_, true);
+    for (ast::Pat& p : a.params) visit_mut_pat(p);
+  }
+  ScopedAssign body(in_params_, false);
+  ScopedAssign taken(vars_, {});
+  visit_mut_block_stmt_or_expr(*a.body);
+  utils::declare_in_arrow_body(a, utils::declarators_of(vars_));
+}
+
+void SpreadPass::visit_mut_param(ast::Param& p) {
+  ScopedAssign params(in_params_, true);
+  ast::NoTypesVisitMut::visit_mut_param(p);
+}
+
+void SpreadPass::visit_mut_assign_pat(ast::AssignPat& p) {
+  if (!in_params_) return ast::NoTypesVisitMut::visit_mut_assign_pat(p);
+  visit_mut_pat(*p.left);
+  ScopedAssign taken(vars_, {});
+  visit_mut_expr(*p.right);
+  p.right = utils::call_with_own_vars(ast::take(p.right), utils::declarators_of(vars_));
+}
+
+void SpreadPass::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
+  if (!in_params_ || !p.value) return ast::NoTypesVisitMut::visit_mut_assign_pat_prop(p);
+  ScopedAssign taken(vars_, {});
+  visit_mut_expr(**p.value);
+  *p.value = utils::call_with_own_vars(ast::take(*p.value), utils::declarators_of(vars_));
+}
+
 void SpreadPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
   if (!has_spread(items)) return;
   std::vector<ast::Ident> saved = std::move(vars_);
@@ -269,6 +304,7 @@ void SpreadPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
 
 void SpreadPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
   if (!has_spread(stmts)) return;
+  ScopedAssign body(in_params_, false);
   std::vector<ast::Ident> saved = std::move(vars_);
   vars_.clear();
   for (ast::Stmt& s : stmts) visit_mut_stmt(s);

@@ -137,13 +137,13 @@ TEST(ComputedProps, Table) {
            "var _obj;var "
            "o=(_obj={a:1},_define_property(_obj,k,2),_define_property(_obj,\"b\",b),_obj);"},
       {.input = "var o = {[k]: 1, get g() { return 2; }};",
-       .readable =
-           "var _obj, _mutatorMap = {};\nvar o = (_obj = {}, _define_property(_obj, k, 1), "
-           "_mutatorMap[\"g\"] = _mutatorMap[\"g\"] || {}, _mutatorMap[\"g\"].get = function() {\n "
-           "   return 2;\n}, _define_enumerable_properties(_obj, _mutatorMap), _obj);\n",
-       .minified = "var _obj,_mutatorMap={};var "
-                   "o=(_obj={},_define_property(_obj,k,1),_mutatorMap[\"g\"]=_mutatorMap[\"g\"]||{}"
-                   ",_mutatorMap[\"g\"].get=function(){return "
+       .readable = "var _obj, _mutatorMap;\nvar o = (_obj = {}, _mutatorMap = {}, "
+                   "_define_property(_obj, k, 1), _mutatorMap[\"g\"] = _mutatorMap[\"g\"] || {}, "
+                   "_mutatorMap[\"g\"].get = function() {\n    return 2;\n}, "
+                   "_define_enumerable_properties(_obj, _mutatorMap), _obj);\n",
+       .minified = "var _obj,_mutatorMap;var "
+                   "o=(_obj={},_mutatorMap={},_define_property(_obj,k,1),_mutatorMap[\"g\"]=_"
+                   "mutatorMap[\"g\"]||{},_mutatorMap[\"g\"].get=function(){return "
                    "2},_define_enumerable_properties(_obj,_mutatorMap),_obj);"},
       {.input = "var o = {[k]: 1, b: 2, 3: 4};",
        .options = {.loose = true},
@@ -157,21 +157,25 @@ TEST(ComputedProps, Table) {
            "var o = _define_property({}, \"a\", function() {\n    var { [k]: v } = o;\n});\n",
        .minified = "var o=_define_property({},\"a\",function(){var{[k]:v}=o});"},
       {.input = "var o = {get [k]() {}};",
-       .readable = "var _obj, _mutatorMap = {};\nvar o = (_obj = {}, _mutatorMap[k] = "
-                   "_mutatorMap[k] || {}, _mutatorMap[k].get = function() {}, "
-                   "_define_enumerable_properties(_obj, _mutatorMap), _obj);\n",
-       .minified = "var _obj,_mutatorMap={};var "
-                   "o=(_obj={},_mutatorMap[k]=_mutatorMap[k]||{},_mutatorMap[k].get=function(){},_"
-                   "define_enumerable_properties(_obj,_mutatorMap),_obj);"},
+       .readable =
+           "var _key, _obj, _mutatorMap;\nvar o = (_obj = {}, _mutatorMap = {}, _mutatorMap[_key = "
+           "_to_property_key(k)] = _mutatorMap[_key] || {}, _mutatorMap[_key].get = function() {}, "
+           "_define_enumerable_properties(_obj, _mutatorMap), _obj);\n",
+       .minified = "var _key,_obj,_mutatorMap;var "
+                   "o=(_obj={},_mutatorMap={},_mutatorMap[_key=_to_property_key(k)]=_mutatorMap[_"
+                   "key]||{},_mutatorMap[_key].get=function(){},_define_enumerable_properties(_obj,"
+                   "_mutatorMap),_obj);"},
       {.input = "var o = {get [f()]() {}, set [f()](v) {}};",
-       .readable = "var _key, _key1, _obj, _mutatorMap = {};\nvar o = (_obj = {}, _mutatorMap[_key "
-                   "= f()] = _mutatorMap[_key] || {}, _mutatorMap[_key].get = function() {}, "
-                   "_mutatorMap[_key1 = f()] = _mutatorMap[_key1] || {}, _mutatorMap[_key1].set = "
+       .readable = "var _key, _key1, _obj, _mutatorMap;\nvar o = (_obj = {}, _mutatorMap = {}, "
+                   "_mutatorMap[_key = _to_property_key(f())] = _mutatorMap[_key] || {}, "
+                   "_mutatorMap[_key].get = function() {}, _mutatorMap[_key1 = "
+                   "_to_property_key(f())] = _mutatorMap[_key1] || {}, _mutatorMap[_key1].set = "
                    "function(v) {}, _define_enumerable_properties(_obj, _mutatorMap), _obj);\n",
-       .minified = "var _key,_key1,_obj,_mutatorMap={};var "
-                   "o=(_obj={},_mutatorMap[_key=f()]=_mutatorMap[_key]||{},_mutatorMap[_key].get="
-                   "function(){},_mutatorMap[_key1=f()]=_mutatorMap[_key1]||{},_mutatorMap[_key1]."
-                   "set=function(v){},_define_enumerable_properties(_obj,_mutatorMap),_obj);"},
+       .minified = "var _key,_key1,_obj,_mutatorMap;var "
+                   "o=(_obj={},_mutatorMap={},_mutatorMap[_key=_to_property_key(f())]=_mutatorMap[_"
+                   "key]||{},_mutatorMap[_key].get=function(){},_mutatorMap[_key1=_to_property_key("
+                   "f())]=_mutatorMap[_key1]||{},_mutatorMap[_key1].set=function(v){},_define_"
+                   "enumerable_properties(_obj,_mutatorMap),_obj);"},
       {.input = "var o = {[a]: {[b]: 1, c: 2}, d: 3};",
        .readable = "var _obj, _obj1;\nvar o = (_obj1 = {}, _define_property(_obj1, a, (_obj = {}, "
                    "_define_property(_obj, b, 1), _define_property(_obj, \"c\", 2), _obj)), "
@@ -196,20 +200,21 @@ TEST(ComputedProps, Table) {
        .readable = "var o = {\n    a: 1\n};\n",
        .minified = "var o={a:1};"},
       {.input = "var o = {[k]: 1, get g() {}, set g(v) {}, c: 3, get g2() {}};",
-       .readable = "var _obj, _mutatorMap = {};\nvar o = (_obj = {}, _define_property(_obj, k, 1), "
-                   "_mutatorMap[\"g\"] = _mutatorMap[\"g\"] || {}, _mutatorMap[\"g\"].get = "
-                   "function() {}, _mutatorMap[\"g\"] = _mutatorMap[\"g\"] || {}, "
-                   "_mutatorMap[\"g\"].set = function(v) {}, _define_enumerable_properties(_obj, "
-                   "_mutatorMap), _mutatorMap = {}, _define_property(_obj, \"c\", 3), "
-                   "_mutatorMap[\"g2\"] = _mutatorMap[\"g2\"] || {}, _mutatorMap[\"g2\"].get = "
-                   "function() {}, _define_enumerable_properties(_obj, _mutatorMap), _obj);\n",
-       .minified = "var _obj,_mutatorMap={};var "
-                   "o=(_obj={},_define_property(_obj,k,1),_mutatorMap[\"g\"]=_mutatorMap[\"g\"]||{}"
-                   ",_mutatorMap[\"g\"].get=function(){},_mutatorMap[\"g\"]=_mutatorMap[\"g\"]||{},"
-                   "_mutatorMap[\"g\"].set=function(v){},_define_enumerable_properties(_obj,_"
-                   "mutatorMap),_mutatorMap={},_define_property(_obj,\"c\",3),_mutatorMap[\"g2\"]=_"
-                   "mutatorMap[\"g2\"]||{},_mutatorMap[\"g2\"].get=function(){},_define_enumerable_"
-                   "properties(_obj,_mutatorMap),_obj);"},
+       .readable =
+           "var _obj, _mutatorMap;\nvar o = (_obj = {}, _mutatorMap = {}, _define_property(_obj, "
+           "k, 1), _mutatorMap[\"g\"] = _mutatorMap[\"g\"] || {}, _mutatorMap[\"g\"].get = "
+           "function() {}, _mutatorMap[\"g\"] = _mutatorMap[\"g\"] || {}, _mutatorMap[\"g\"].set = "
+           "function(v) {}, _define_enumerable_properties(_obj, _mutatorMap), _mutatorMap = {}, "
+           "_define_property(_obj, \"c\", 3), _mutatorMap[\"g2\"] = _mutatorMap[\"g2\"] || {}, "
+           "_mutatorMap[\"g2\"].get = function() {}, _define_enumerable_properties(_obj, "
+           "_mutatorMap), _obj);\n",
+       .minified = "var _obj,_mutatorMap;var "
+                   "o=(_obj={},_mutatorMap={},_define_property(_obj,k,1),_mutatorMap[\"g\"]=_"
+                   "mutatorMap[\"g\"]||{},_mutatorMap[\"g\"].get=function(){},_mutatorMap[\"g\"]=_"
+                   "mutatorMap[\"g\"]||{},_mutatorMap[\"g\"].set=function(v){},_define_enumerable_"
+                   "properties(_obj,_mutatorMap),_mutatorMap={},_define_property(_obj,\"c\",3),_"
+                   "mutatorMap[\"g2\"]=_mutatorMap[\"g2\"]||{},_mutatorMap[\"g2\"].get=function(){}"
+                   ",_define_enumerable_properties(_obj,_mutatorMap),_obj);"},
   };
   Harness h{};
   h.external_helpers = true;

@@ -3,7 +3,9 @@
 #include "quarn/ecma/compat/es2016/exponentiation.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/utils/call_temporaries.h"
 
 namespace quarn::compat::es2016 {
 
@@ -120,7 +122,41 @@ void Exponentiation::visit_mut_expr(ast::Expr& e) {
   e = b::expr_seq({.exprs = std::move(steps)});
 }
 
+void Exponentiation::visit_mut_arrow_expr(ast::ArrowExpr& a) {
+  // The parameters' own temporaries stay outside: the body's declarations
+  // are not visible to the parameter list.
+  {
+    ScopedAssign params(in_params_, true);
+    for (ast::Pat& p : a.params) visit_mut_pat(p);
+  }
+  ScopedAssign body(in_params_, false);
+  ScopedAssign taken(vars_, {});
+  visit_mut_block_stmt_or_expr(*a.body);
+  utils::declare_in_arrow_body(a, ast::take(vars_));
+}
+
+void Exponentiation::visit_mut_param(ast::Param& p) {
+  ScopedAssign params(in_params_, true);
+  ast::VisitMut::visit_mut_param(p);
+}
+
+void Exponentiation::visit_mut_assign_pat(ast::AssignPat& p) {
+  if (!in_params_) return ast::VisitMut::visit_mut_assign_pat(p);
+  visit_mut_pat(*p.left);
+  ScopedAssign taken(vars_, {});
+  visit_mut_expr(*p.right);
+  p.right = utils::call_with_own_vars(ast::take(p.right), ast::take(vars_));
+}
+
+void Exponentiation::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
+  if (!in_params_ || !p.value) return ast::VisitMut::visit_mut_assign_pat_prop(p);
+  ScopedAssign taken(vars_, {});
+  visit_mut_expr(**p.value);
+  *p.value = utils::call_with_own_vars(ast::take(*p.value), ast::take(vars_));
+}
+
 void Exponentiation::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  ScopedAssign body(in_params_, false);
   ast::Vec<ast::Stmt> old = ast::take(stmts);
   ast::Vec<ast::Stmt> out;
   out.reserve(old.size());

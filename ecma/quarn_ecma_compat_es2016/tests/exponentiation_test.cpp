@@ -51,8 +51,9 @@ TEST(Exponentiation, Shapes) {
        .readable = "var ref;\nfor(;;)ref = o, ref.p = Math.pow(ref.p, 2);\n",
        .minified = "var ref;for(;;)ref=o,ref.p=Math.pow(ref.p,2);"},
       {.input = "const f = () => o.p **= 2;",
-       .readable = "var ref;\nconst f = ()=>(ref = o, ref.p = Math.pow(ref.p, 2));\n",
-       .minified = "var ref;const f=()=>(ref=o,ref.p=Math.pow(ref.p,2));"},
+       .readable =
+           "const f = ()=>{\n    var ref;\n    return ref = o, ref.p = Math.pow(ref.p, 2);\n};\n",
+       .minified = "const f=()=>{var ref;return ref=o,ref.p=Math.pow(ref.p,2)};"},
       {.input = "export const v = o.p **= 2;",
        .readable = "var ref;\nexport const v = (ref = o, ref.p = Math.pow(ref.p, 2));\n",
        .minified = "var ref;export const v=(ref=o,ref.p=Math.pow(ref.p,2));"},

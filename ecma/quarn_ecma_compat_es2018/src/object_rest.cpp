@@ -2,12 +2,14 @@
 // element, and the rest target bound to a copy of the source without the
 // keys the pattern named.
 
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/compat/es2018/object_rest_spread.h"
 #include "quarn/ecma/transforms/base/helpers/helper_expr.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/utils/call_temporaries.h"
 #include "quarn/ecma/utils/js_number.h"
 #include "quarn/ecma/utils/pat_ids.h"
 
@@ -280,6 +282,34 @@ ast::Pat ObjectRest::fold_rest(size_t& index, ast::Pat pat, const ast::Expr& sou
           }
           m = computed(ast::clone(*c.expr), c.span);
         }
+        // A nested object pattern with a rest reads the property once, into
+        // a temporary that its own split reads after the outer pattern.
+        ast::Pat* nested = &*kv->value;
+        if (ast::AssignPat* d = nested->get_assign()) nested = &*d->left;
+        if (nested->is_object() && contains_rest(*nested)) {
+          ast::Ident alias = private_ident("_ref");
+          ast::Pat inner_pat = std::move(*nested);
+          *nested = pat_of(alias);
+          ast::Expr alias_expr(alias);
+          if (as_assign) {
+            mutable_vars_.push_back(declarator(pat_of(alias)));
+            size_t at = rests_.size();
+            size_t keys = index;
+            ast::Pat rem = fold_rest(keys, std::move(inner_pat), alias_expr, true);
+            if (!is_empty_object_pat(rem)) {
+              auto back = ast::assign_target_from_pat(std::move(rem));
+              if (back.is_ok())
+                rests_.insert(static_cast<uint32_t>(at),
+                              boxed(b::expr_assign(ast::AssignOp::Assign, std::move(back).value(),
+                                                   boxed(ast::Expr(alias)))));
+            }
+          } else {
+            size_t at = vars_.size();
+            ast::Pat rem = fold_rest(at, std::move(inner_pat), alias_expr, false);
+            insert_var(at, declarator(std::move(rem), ast::Expr(alias)));
+          }
+          continue;
+        }
         ast::Expr inner = member_of(source, std::move(m));
         *kv->value = fold_rest(index, std::move(*kv->value), inner, as_assign);
       } else if (ast::RestPat* r = prop.get_rest()) {
@@ -297,7 +327,7 @@ ast::Pat ObjectRest::fold_rest(size_t& index, ast::Pat pat, const ast::Expr& sou
     if (as_assign) {
       auto t = ast::assign_target_from_boxed_pat(std::move(target));
       if (t.is_ok())
-        exprs_.push_back(boxed(b::expr_assign(ast::AssignOp::Assign, std::move(t).value(),
+        rests_.push_back(boxed(b::expr_assign(ast::AssignOp::Assign, std::move(t).value(),
                                               boxed(std::move(rest_call)))));
     } else {
       push_var(declarator(std::move(*target), std::move(rest_call)));
@@ -458,6 +488,7 @@ void ObjectRest::visit_mut_expr(ast::Expr& e) {
   t.ctxt = t.ctxt.apply_mark(Mark::make());
   mutable_vars_.push_back(declarator(pat_of(t)));
   ast::Vec<ast::Box<ast::Expr>> saved = ast::take(exprs_);
+  ScopedAssign saved_rests(rests_, {});
   Span span = a->span;
   exprs_.push_back(boxed(b::expr_assign(ast::AssignOp::Assign,
                                         b::assign_target_simple(b::simple_assign_target_ident(t)),
@@ -472,6 +503,7 @@ void ObjectRest::visit_mut_expr(ast::Expr& e) {
       exprs_.push_back(boxed(b::expr_assign(ast::AssignOp::Assign, std::move(back).value(),
                                             boxed(ast::Expr(t)), {.span = span})));
   }
+  for (ast::Box<ast::Expr>& r : rests_) exprs_.push_back(std::move(r));
   exprs_.push_back(boxed(ast::Expr(t)));
   e = b::expr_seq({.exprs = ast::take(exprs_)});
   exprs_ = std::move(saved);
@@ -574,7 +606,18 @@ void ObjectRest::visit_mut_function(ast::Function& f) {
 
 void ObjectRest::visit_mut_arrow_expr(ast::ArrowExpr& a) {
   if (!contains_rest(a)) return;
-  ast::VisitMut::visit_mut_arrow_expr(a);
+  {
+    ScopedAssign params(in_params_, true);
+    for (ast::Pat& p : a.params) visit_mut_pat(p);
+  }
+  {
+    // An expression body gets its own temporaries, a block body declares
+    // them itself.
+    ScopedAssign body(in_params_, false);
+    ScopedAssign taken(mutable_vars_, {});
+    visit_mut_block_stmt_or_expr(*a.body);
+    utils::declare_in_arrow_body(a, ast::take(mutable_vars_));
+  }
   bool rest_in_params = false;
   for (const ast::Pat& p : a.params) rest_in_params |= contains_rest(p);
   if (!rest_in_params) return;
@@ -595,6 +638,26 @@ void ObjectRest::visit_mut_arrow_expr(ast::ArrowExpr& a) {
     ast::Box<ast::Expr> value = ast::take(*blk.stmts[0].as_return().arg);
     *a.body = b::block_stmt_or_expr_expr(std::move(value));
   }
+}
+
+void ObjectRest::visit_mut_param(ast::Param& p) {
+  ScopedAssign params(in_params_, true);
+  ast::VisitMut::visit_mut_param(p);
+}
+
+void ObjectRest::visit_mut_assign_pat(ast::AssignPat& p) {
+  if (!in_params_) return ast::VisitMut::visit_mut_assign_pat(p);
+  visit_mut_pat(*p.left);
+  ScopedAssign taken(mutable_vars_, {});
+  visit_mut_expr(*p.right);
+  p.right = utils::call_with_own_vars(ast::take(p.right), ast::take(mutable_vars_));
+}
+
+void ObjectRest::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
+  if (!in_params_ || !p.value) return ast::VisitMut::visit_mut_assign_pat_prop(p);
+  ScopedAssign taken(mutable_vars_, {});
+  visit_mut_expr(**p.value);
+  *p.value = utils::call_with_own_vars(ast::take(*p.value), ast::take(mutable_vars_));
 }
 
 void ObjectRest::visit_mut_getter_prop(ast::GetterProp& p) {

@@ -46,10 +46,10 @@ TEST(ObjectRest, Shapes) {
            "const _f = f(), { a } = _f, rest = _object_without_properties(_f, [\n    \"a\"\n]);\n",
        .minified = "const _f=f(),{a}=_f,rest=_object_without_properties(_f,[\"a\"]);"},
       {.input = "var { a: { b, ...c }, ...d } = o;",
-       .readable = "var { a: { b } } = o, c = _object_without_properties(o.a, [\n    \"b\"\n]), d "
-                   "= _object_without_properties(o, [\n    \"a\"\n]);\n",
-       .minified = "var{a:{b}}=o,c=_object_without_properties(o.a,[\"b\"]),d=_object_without_"
-                   "properties(o,[\"a\"]);"},
+       .readable = "var { a: _ref } = o, { b } = _ref, c = _object_without_properties(_ref, [\n    "
+                   "\"b\"\n]), d = _object_without_properties(o, [\n    \"a\"\n]);\n",
+       .minified = "var{a:_ref}=o,{b}=_ref,c=_object_without_properties(_ref,[\"b\"]),d=_object_"
+                   "without_properties(o,[\"a\"]);"},
       {.input = "var { ...r } = e();",
        .readable = "var r = _extends({}, _object_destructuring_empty(e()));\n",
        .minified = "var r=_extends({},_object_destructuring_empty(e()));"},
@@ -86,10 +86,10 @@ TEST(ObjectRest, Shapes) {
                    "\"a\",\n    \"2\"\n]);\n",
        .minified = "var{[\"a\"]:v,[2]:w}=T,r=_object_without_properties(T,[\"a\",\"2\"]);"},
       {.input = "var { a: { b, ...c } = {}, ...d } = T;",
-       .readable = "var { a: { b } = {} } = T, c = _object_without_properties(T.a, [\n    "
-                   "\"b\"\n]), d = _object_without_properties(T, [\n    \"a\"\n]);\n",
-       .minified = "var{a:{b}={}}=T,c=_object_without_properties(T.a,[\"b\"]),d=_object_without_"
-                   "properties(T,[\"a\"]);"},
+       .readable = "var { a: _ref = {} } = T, { b } = _ref, c = _object_without_properties(_ref, "
+                   "[\n    \"b\"\n]), d = _object_without_properties(T, [\n    \"a\"\n]);\n",
+       .minified = "var{a:_ref={}}=T,{b}=_ref,c=_object_without_properties(_ref,[\"b\"]),d=_object_"
+                   "without_properties(T,[\"a\"]);"},
       {.input = "var [, { ...y }] = T;",
        .readable = "var y = _extends({}, _object_destructuring_empty(T[1]));\n",
        .minified = "var y=_extends({},_object_destructuring_empty(T[1]));"},
@@ -124,36 +124,37 @@ TEST(ObjectRest, Shapes) {
            "const g=_param=>{var{a}=_param,b=_object_without_properties(_param,[\"a\"]);return "
            "b};"},
       {.input = "const g = (x) => ({ a, ...b } = x);",
-       .readable = "var _x;\nconst g = (x)=>(_x = x, b = _object_without_properties(_x, [\n        "
-                   "\"a\"\n    ]), { a } = _x, _x);\n",
-       .minified = "var _x;const g=x=>(_x=x,b=_object_without_properties(_x,[\"a\"]),{a}=_x,_x);"},
+       .readable = "const g = (x)=>{\n    var _x;\n    return _x = x, { a } = _x, b = "
+                   "_object_without_properties(_x, [\n        \"a\"\n    ]), _x;\n};\n",
+       .minified =
+           "const g=x=>{var _x;return _x=x,{a}=_x,b=_object_without_properties(_x,[\"a\"]),_x};"},
       {.input = "try {} catch ({ a, ...b }) {}",
        .readable = "try {} catch (_param) {\n    var { a } = _param, b = "
                    "_object_without_properties(_param, [\n        \"a\"\n    ]);\n}\n",
        .minified =
            "try{}catch(_param){var{a}=_param,b=_object_without_properties(_param,[\"a\"])}"},
       {.input = "({ a, ...rest } = obj);",
-       .readable = "var _obj;\n_obj = obj, rest = _object_without_properties(_obj, [\n    "
-                   "\"a\"\n]), ({ a } = _obj), _obj;\n",
+       .readable = "var _obj;\n_obj = obj, ({ a } = _obj), rest = _object_without_properties(_obj, "
+                   "[\n    \"a\"\n]), _obj;\n",
        .minified =
-           "var _obj;_obj=obj,rest=_object_without_properties(_obj,[\"a\"]),({a}=_obj),_obj;"},
+           "var _obj;_obj=obj,({a}=_obj),rest=_object_without_properties(_obj,[\"a\"]),_obj;"},
       {.input = "var x = ({ a, ...rest } = obj);",
-       .readable = "var _obj;\nvar x = (_obj = obj, rest = _object_without_properties(_obj, [\n    "
-                   "\"a\"\n]), { a } = _obj, _obj);\n",
+       .readable = "var _obj;\nvar x = (_obj = obj, { a } = _obj, rest = "
+                   "_object_without_properties(_obj, [\n    \"a\"\n]), _obj);\n",
        .minified = "var _obj;var "
-                   "x=(_obj=obj,rest=_object_without_properties(_obj,[\"a\"]),{a}=_obj,_obj);"},
+                   "x=(_obj=obj,{a}=_obj,rest=_object_without_properties(_obj,[\"a\"]),_obj);"},
       {.input = "for (const { a, ...b } of list) f(a, b);",
        .readable = "for (const _ref of list){\n    let { a } = _ref, b = "
                    "_object_without_properties(_ref, [\n        \"a\"\n    ]);\n    f(a, b);\n}\n",
        .minified = "for(const _ref of "
                    "list){let{a}=_ref,b=_object_without_properties(_ref,[\"a\"]);f(a,b)}"},
       {.input = "for ({ a, ...b } of list) {}",
-       .readable = "for (var _ref of list){\n    var _ref1;\n    _ref1 = _ref, b = "
-                   "_object_without_properties(_ref1, [\n        \"a\"\n    ]), ({ a } = _ref1), "
-                   "_ref1;\n}\n",
+       .readable =
+           "for (var _ref of list){\n    var _ref1;\n    _ref1 = _ref, ({ a } = _ref1), b = "
+           "_object_without_properties(_ref1, [\n        \"a\"\n    ]), _ref1;\n}\n",
        .minified =
            "for(var _ref of list){var "
-           "_ref1;_ref1=_ref,b=_object_without_properties(_ref1,[\"a\"]),({a}=_ref1),_ref1}"},
+           "_ref1;_ref1=_ref,({a}=_ref1),b=_object_without_properties(_ref1,[\"a\"]),_ref1}"},
       {.input = "for (x of list) { const { a, ...b } = x; }",
        .readable = "for (var _ref of list){\n    x = _ref;\n    const { a } = x, b = "
                    "_object_without_properties(x, [\n        \"a\"\n    ]);\n}\n",

@@ -5,9 +5,11 @@
 
 #include <utility>
 
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/utils/call_temporaries.h"
 
 namespace quarn::compat::es2021 {
 
@@ -38,6 +40,7 @@ LogicalAssignments logical_assignments() {
 
 template <class T>
 void LogicalAssignments::visit_list(ast::Vec<T>& list) {
+  ScopedAssign body(in_params_, false);
   ast::Vec<ast::VarDeclarator> saved = take(vars_);
   for (T& item : list) {
     if constexpr (std::is_same_v<T, ast::Stmt>)
@@ -64,6 +67,39 @@ void LogicalAssignments::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items
 
 void LogicalAssignments::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
   visit_list(stmts);
+}
+
+void LogicalAssignments::visit_mut_arrow_expr(ast::ArrowExpr& a) {
+  // The parameters' own temporaries stay outside: the body's declarations
+  // are not visible to the parameter list.
+  {
+    ScopedAssign params(in_params_, true);
+    for (ast::Pat& p : a.params) visit_mut_pat(p);
+  }
+  ScopedAssign body(in_params_, false);
+  ScopedAssign taken(vars_, {});
+  visit_mut_block_stmt_or_expr(*a.body);
+  utils::declare_in_arrow_body(a, take(vars_));
+}
+
+void LogicalAssignments::visit_mut_param(ast::Param& p) {
+  ScopedAssign params(in_params_, true);
+  ast::NoTypesVisitMut::visit_mut_param(p);
+}
+
+void LogicalAssignments::visit_mut_assign_pat(ast::AssignPat& p) {
+  if (!in_params_) return ast::NoTypesVisitMut::visit_mut_assign_pat(p);
+  visit_mut_pat(*p.left);
+  ScopedAssign taken(vars_, {});
+  visit_mut_expr(*p.right);
+  p.right = utils::call_with_own_vars(take(p.right), take(vars_));
+}
+
+void LogicalAssignments::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
+  if (!in_params_ || !p.value) return ast::NoTypesVisitMut::visit_mut_assign_pat_prop(p);
+  ScopedAssign taken(vars_, {});
+  visit_mut_expr(**p.value);
+  *p.value = utils::call_with_own_vars(take(*p.value), take(vars_));
 }
 
 void LogicalAssignments::visit_mut_expr(ast::Expr& e) {

@@ -68,7 +68,10 @@ bool has_use_strict(const ast::Vec<ast::Stmt>& stmts) {
 
 // Most names fail the first test, with no call.
 void ReservedWords::visit_mut_ident(ast::Ident& i) {
-  if (may_be_word(i.sym.str())) utils::ReservedWordRenamer::visit_mut_ident(i);
+  if (!may_be_word(i.sym.str()) || seen_outside(i)) return;
+  Atom before = i.sym;
+  utils::ReservedWordRenamer::visit_mut_ident(i);
+  if (!in_module_ && i.sym != before) renamed_in_script_.emplace_back(&i, before);
 }
 
 // The common kinds walk straight to the expressions in them: the generic walk
@@ -147,14 +150,21 @@ bool ReservedWords::renamed(std::string_view name) const {
 
 void ReservedWords::visit_mut_module(ast::Module& m) {
   ScopedAssign guard(strict_);
+  ScopedAssign kind(in_module_, true);
   strict_ = true;
   utils::ReservedWordRenamer::visit_mut_module(m);
 }
 
 void ReservedWords::visit_mut_script(ast::Script& s) {
   ScopedAssign guard(strict_);
+  ScopedAssign kind(in_module_, false);
   strict_ = has_use_strict(s.body);
+  renamed_in_script_.clear();
+  names_read_at_run_time_ = false;
   utils::ReservedWordRenamer::visit_mut_script(s);
+  if (names_read_at_run_time_)
+    for (auto& [ident, name] : renamed_in_script_) ident->sym = name;
+  renamed_in_script_.clear();
 }
 
 void ReservedWords::visit_mut_function(ast::Function& f) {
@@ -180,8 +190,8 @@ bool is_renamed_reserved_word(std::string_view name) {
   return in_words(name);
 }
 
-ReservedWords reserved_words() {
-  return ReservedWords();
+ReservedWords reserved_words(Mark unresolved_mark, Mark top_level_mark) {
+  return ReservedWords(unresolved_mark, top_level_mark);
 }
 
 void ReservedWords::visit_mut_named_export(ast::NamedExport& e) {
@@ -198,7 +208,37 @@ void ReservedWords::visit_mut_if_stmt(ast::IfStmt& n) {
   utils::ReservedWordRenamer::visit_mut_if_stmt(n);
 }
 
+void ReservedWords::visit_mut_with_stmt(ast::WithStmt& w) {
+  names_read_at_run_time_ = true;
+  utils::ReservedWordRenamer::visit_mut_with_stmt(w);
+}
+
+// A shorthand is rebuilt around a copy of its identifier: the log follows
+// the copy into the new property.
+void ReservedWords::visit_mut_prop(ast::Prop& p) {
+  bool shorthand = p.is_shorthand();
+  size_t logged = renamed_in_script_.size();
+  utils::ReservedWordRenamer::visit_mut_prop(p);
+  if (shorthand && renamed_in_script_.size() > logged && p.is_key_value())
+    renamed_in_script_.back().first = &p.as_key_value().value->as_ident();
+}
+
+void ReservedWords::visit_mut_object_pat_prop(ast::ObjectPatProp& p) {
+  if (!p.is_assign()) return utils::ReservedWordRenamer::visit_mut_object_pat_prop(p);
+  Atom name = p.as_assign().key.id.sym;
+  size_t logged = renamed_in_script_.size();
+  utils::ReservedWordRenamer::visit_mut_object_pat_prop(p);
+  if (renamed_in_script_.size() == logged || !p.is_key_value()) return;
+  ast::Pat* value = &*p.as_key_value().value;
+  if (ast::AssignPat* d = value->get_assign()) value = &*d->left;
+  // A renamed key is logged first, before the names of its default value.
+  if (value->is_ident() && value->as_ident().id.sym != name)
+    renamed_in_script_[logged].first = &value->as_ident().id;
+}
+
 void ReservedWords::visit_mut_call_expr(ast::CallExpr& c) {
+  if (c.callee.is_expr() && ast::is_ident_ref_to(ast::unwrap_parens(*c.callee.as_expr()), "eval"))
+    names_read_at_run_time_ = true;
   if (watch_ && c.callee.is_expr() && c.callee.as_expr()->is_paren()) seen_ = true;
   utils::ReservedWordRenamer::visit_mut_call_expr(c);
 }

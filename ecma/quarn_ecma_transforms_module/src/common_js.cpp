@@ -165,7 +165,8 @@ void common_js_module(ast::Module& module, const PassContext& ctx) {
   ImportBindingMap map;
   bool had_import_equals = false;
   lower_import_equals_cjs(items, ctx, map, had_import_equals);
-  Collected col = collect_module_decls(std::move(items), ctx.kind());
+  Collected col = collect_module_decls(std::move(items), ctx.kind(), ctx.config.unresolved_mark,
+                                       ctx.config.arrows);
   if (!c.allow_top_level_this) {
     replace_top_level_this(col.body);
     if (col.export_assign) {

@@ -51,7 +51,8 @@ Factory build_factory(ast::Module& module, const PassContext& ctx, bool amd) {
                        ast::ImportPhase::Evaluation)));
   }
 
-  Collected col = collect_module_decls(std::move(items), ctx.kind());
+  Collected col = collect_module_decls(std::move(items), ctx.kind(), ctx.config.unresolved_mark,
+                                       ctx.config.arrows);
   if (!c.allow_top_level_this) replace_top_level_this(col.body);
   bool dynamic = amd && !c.ignore_dynamic && has_dynamic_import(col.body);
   add_interop_helpers(col, interop, dynamic);

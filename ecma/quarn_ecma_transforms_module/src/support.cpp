@@ -126,6 +126,15 @@ Box<Expr> tmpl_expr(std::string_view text, Fill&& fill, Mark unresolved) {
   return e;
 }
 
+Box<Expr> named_default(Box<Expr> anonymous) {
+  Vec<ast::PropOrSpread> props;
+  props.push_back(b::prop_or_spread_prop(
+      Box<ast::Prop>(b::prop_key_value(b::prop_name_str(Atom("default")), std::move(anonymous)))));
+  Expr object = b::expr_object({.props = std::move(props)});
+  return Box<Expr>(
+      b::expr_member(Box<Expr>(std::move(object)), b::member_prop_computed(str_expr("default"))));
+}
+
 // ---- collection ---------------------------------------------------------------
 
 namespace {
@@ -138,6 +147,8 @@ Atom export_name_text(const ast::ModuleExportName& n) {
 struct Collector {
   Collected out;
   ast::VarDeclKind kind;
+  Mark unresolved;
+  bool name_functions;
 
   SourceEntry& source(const ast::Str& src) {
     out.had_module_decl = true;
@@ -237,13 +248,29 @@ struct Collector {
   void default_decl(ast::ExportDefaultDecl& d) {
     out.had_module_decl = true;
     if (ast::FnExpr* f = d.decl.get_fn()) {
+      bool anonymous = !f->ident;
       ast::Ident id = f->ident ? *f->ident : private_ident("_default");
       export_local(Atom("default"), id, d.span);
       out.body.push_back(b::stmt_decl(ast::Decl(ast::FnDecl(id, false, ast::take(f->function)))));
+      // The declaration stays for its hoisting; natively its name is "default".
+      // (An ES5 engine's function names may not be configurable.)
+      if (anonymous && name_functions)
+        for (ast::Stmt& s :
+             tmpl_stmts("Object.defineProperty($f, \"name\", { value: \"default\" });",
+                        Fill().with("$f", ident_expr(id)), unresolved))
+          out.body.push_back(std::move(s));
     } else if (ast::ClassExpr* c = d.decl.get_class()) {
-      ast::Ident id = c->ident ? *c->ident : private_ident("_default");
-      export_local(Atom("default"), id, d.span);
-      out.body.push_back(b::stmt_decl(ast::Decl(ast::ClassDecl(id, false, ast::take(c->class_)))));
+      if (c->ident) {
+        ast::Ident id = *c->ident;
+        export_local(Atom("default"), id, d.span);
+        out.body.push_back(
+            b::stmt_decl(ast::Decl(ast::ClassDecl(id, false, ast::take(c->class_)))));
+      } else {
+        ast::Ident id = private_ident("_default");
+        export_local(Atom("default"), id, d.span);
+        out.body.push_back(
+            var_stmt(kind, id, named_default(Box<Expr>(Expr(std::move(*c)))), d.span));
+      }
     }
   }
 
@@ -320,8 +347,9 @@ struct Collector {
 
 }  // namespace
 
-Collected collect_module_decls(Vec<ast::ModuleItem> items, ast::VarDeclKind kind) {
-  Collector c{{}, kind};
+Collected collect_module_decls(Vec<ast::ModuleItem> items, ast::VarDeclKind kind, Mark unresolved,
+                               bool name_functions) {
+  Collector c{{}, kind, unresolved, name_functions};
   for (ast::ModuleItem& item : items) c.item(item);
   return std::move(c.out);
 }

@@ -65,6 +65,11 @@ struct Fill {
 Vec<ast::Stmt> tmpl_stmts(std::string_view text, Fill&& fill, Mark unresolved);
 Box<Expr> tmpl_expr(std::string_view text, Fill&& fill, Mark unresolved);
 
+// `{ "default": <anonymous> }["default"]`: an anonymous function or class
+// defined there is named "default", as `export default` names it, before
+// its static members run.
+Box<Expr> named_default(Box<Expr> anonymous);
+
 // The sources of imports, re-exports, import-equals and literal dynamic
 // imports replaced by the slot's answers (nothing without a resolver).
 void resolve_module_sources(Vec<ast::ModuleItem>& items, const ModuleSourceResolver& slot);
@@ -135,7 +140,10 @@ struct Collected {
 };
 
 // Removes the import and export declarations of `items` and records them.
-Collected collect_module_decls(Vec<ast::ModuleItem> items, ast::VarDeclKind kind);
+// `name_functions`: the output's engines let a function's name be set (it
+// names an anonymous default-exported function "default").
+Collected collect_module_decls(Vec<ast::ModuleItem> items, ast::VarDeclKind kind, Mark unresolved,
+                               bool name_functions);
 
 // The namespace binding's name for a source: its last segment, an identifier
 // with a leading underscore.

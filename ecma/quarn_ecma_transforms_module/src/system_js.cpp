@@ -479,7 +479,7 @@ void SystemJs::item(ast::ModuleItem& item, Vec<ast::Stmt>& before, Vec<ast::Stmt
         add_export(id, Atom("default"));
         execute.push_back(class_assign(id, ast::take(c->class_)));
       } else {
-        module_export(Atom("default"), Box<Expr>(Expr(std::move(*c))));
+        module_export(Atom("default"), named_default(Box<Expr>(Expr(std::move(*c)))));
       }
     } else if (ast::FnExpr* f = d->decl.get_fn()) {
       if (f->ident) {
@@ -488,7 +488,7 @@ void SystemJs::item(ast::ModuleItem& item, Vec<ast::Stmt>& before, Vec<ast::Stmt
         add_export(id, Atom("default"));
         before.push_back(b::stmt_decl(ast::Decl(ast::FnDecl(id, false, ast::take(f->function)))));
       } else {
-        module_export(Atom("default"), Box<Expr>(Expr(std::move(*f))));
+        module_export(Atom("default"), named_default(Box<Expr>(Expr(std::move(*f)))));
       }
     }
     return;

@@ -304,9 +304,12 @@ Object.defineProperty(exports, "default", {
     }
 });
 function _default() {}
+Object.defineProperty(_default, "name", {
+    value: "default"
+});
 )",
                  .minified =
-                     R"("use strict";Object.defineProperty(exports,"__esModule",{value:true});Object.defineProperty(exports,"default",{enumerable:true,get:function(){return _default}});function _default(){})"},
+                     R"("use strict";Object.defineProperty(exports,"__esModule",{value:true});Object.defineProperty(exports,"default",{enumerable:true,get:function(){return _default}});function _default(){}Object.defineProperty(_default,"name",{value:"default"});)"},
                 {.input = "export default function named() {} named();",
                  .readable = R"("use strict";
 Object.defineProperty(exports, "__esModule", {
@@ -334,11 +337,13 @@ Object.defineProperty(exports, "default", {
         return _default;
     }
 });
-class _default {
-}
+const _default = {
+    "default": class {
+    }
+}["default"];
 )",
                  .minified =
-                     R"("use strict";Object.defineProperty(exports,"__esModule",{value:true});Object.defineProperty(exports,"default",{enumerable:true,get:function(){return _default}});class _default{})"},
+                     R"("use strict";Object.defineProperty(exports,"__esModule",{value:true});Object.defineProperty(exports,"default",{enumerable:true,get:function(){return _default}});const _default={"default":class{}}["default"];)"},
                 {.input = "export default 1 + 2;",
                  .readable = R"("use strict";
 Object.defineProperty(exports, "__esModule", {

@@ -336,9 +336,11 @@ const PassRow<Opts> kWrapper[] = {
     {.input = R"(export default function () { return 1; })",
      .readable = R"(System.register([], function(_export, _context) {
     "use strict";
-    _export("default", function() {
-        return 1;
-    });
+    _export("default", {
+        "default": function() {
+            return 1;
+        }
+    }["default"]);
     return {
         setters: [],
         execute: function() {}
@@ -346,12 +348,14 @@ const PassRow<Opts> kWrapper[] = {
 });
 )",
      .minified =
-         R"(System.register([],function(_export,_context){"use strict";_export("default",function(){return 1});return{setters:[],execute:function(){}}});)"},
+         R"(System.register([],function(_export,_context){"use strict";_export("default",{"default":function(){return 1}}["default"]);return{setters:[],execute:function(){}}});)"},
     {.input = R"(export default class {})",
      .readable = R"(System.register([], function(_export, _context) {
     "use strict";
-    _export("default", class {
-    });
+    _export("default", {
+        "default": class {
+        }
+    }["default"]);
     return {
         setters: [],
         execute: function() {}
@@ -359,7 +363,7 @@ const PassRow<Opts> kWrapper[] = {
 });
 )",
      .minified =
-         R"(System.register([],function(_export,_context){"use strict";_export("default",class{});return{setters:[],execute:function(){}}});)"},
+         R"(System.register([],function(_export,_context){"use strict";_export("default",{"default":class{}}["default"]);return{setters:[],execute:function(){}}});)"},
     {.input = R"(export default function named() {} named = 1;)",
      .readable = R"(System.register([], function(_export, _context) {
     "use strict";
@@ -607,9 +611,11 @@ const PassRow<Opts> kWrapper[] = {
     {.input = R"(export default function () { return this; })",
      .readable = R"(System.register([], function(_export, _context) {
     "use strict";
-    _export("default", function() {
-        return this;
-    });
+    _export("default", {
+        "default": function() {
+            return this;
+        }
+    }["default"]);
     return {
         setters: [],
         execute: function() {}
@@ -617,7 +623,7 @@ const PassRow<Opts> kWrapper[] = {
 });
 )",
      .minified =
-         R"(System.register([],function(_export,_context){"use strict";_export("default",function(){return this});return{setters:[],execute:function(){}}});)"},
+         R"(System.register([],function(_export,_context){"use strict";_export("default",{"default":function(){return this}}["default"]);return{setters:[],execute:function(){}}});)"},
     {.input =
          R"(import _m from "m"; import { key, exportObj } from "n"; export * from "n"; f(_m, key, exportObj);)",
      .readable = R"(System.register([

@@ -39,8 +39,10 @@ class ParametersPass : public ast::NoTypesVisitMut {
   void visit_mut_setter_prop(ast::SetterProp& p) override;
   void visit_mut_catch_clause(ast::CatchClause& c) override;
 
-  // Lowers one parameter list into `body`.
-  void visit_mut_fn_like(ast::Vec<ast::Param>& params, ast::BlockStmt& body, bool for_setter);
+  // Lowers one parameter list into `body`; `copy_kept` gives the parameters
+  // that stay in the list a copy in the body.
+  void visit_mut_fn_like(ast::Vec<ast::Param>& params, ast::BlockStmt& body, bool for_setter,
+                         bool copy_kept = false);
 
  private:
   void visit_setter_function(ast::Function& f);
@@ -48,6 +50,9 @@ class ParametersPass : public ast::NoTypesVisitMut {
   utils::FnEnvHoister env_hoister_;
   bool in_derived_class_ = false;
   bool in_instance_field_ = false;
+  // Code whose `arguments` is never mapped to the parameters.
+  bool strict_ = false;
+  bool seen_body_ = false;
   bool loose_parameters_;
 };
 

@@ -25,6 +25,10 @@ class SpreadPass : public ast::NoTypesVisitMut {
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;
   void visit_mut_expr(ast::Expr& e) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& a) override;
+  void visit_mut_param(ast::Param& p) override;
+  void visit_mut_assign_pat(ast::AssignPat& p) override;
+  void visit_mut_assign_pat_prop(ast::AssignPatProp& p) override;
 
   using Elems = std::vector<ast::Option<ast::ExprOrSpread>>;
   // The expression that builds the array of `elems`.
@@ -35,6 +39,8 @@ class SpreadPass : public ast::NoTypesVisitMut {
   SpreadConfig config_;
   // Aliases of call receivers, declared at the top of the list being walked.
   std::vector<ast::Ident> vars_;
+  // Walking a parameter list, whose defaults need temporaries of their own.
+  bool in_params_ = false;
 };
 
 SpreadPass spread(SpreadConfig config);

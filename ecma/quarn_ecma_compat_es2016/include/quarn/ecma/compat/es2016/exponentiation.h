@@ -18,10 +18,16 @@ class Exponentiation : public ast::NoTypesVisitMut {
   void visit_mut_expr(ast::Expr& e) override;
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& a) override;
+  void visit_mut_param(ast::Param& p) override;
+  void visit_mut_assign_pat(ast::AssignPat& p) override;
+  void visit_mut_assign_pat_prop(ast::AssignPatProp& p) override;
 
  private:
   // Temporaries of the statement being walked, waiting for their `var`.
   ast::Vec<ast::VarDeclarator> vars_;
+  // Walking a parameter list, whose defaults need temporaries of their own.
+  bool in_params_ = false;
 };
 
 Exponentiation exponentiation();

@@ -54,9 +54,12 @@ class ObjectRest : public ast::NoTypesVisitMut {
   void visit_mut_setter_prop(ast::SetterProp& p) override;
   void visit_mut_constructor(ast::Constructor& c) override;
   void visit_mut_catch_clause(ast::CatchClause& c) override;
+  void visit_mut_param(ast::Param& p) override;
+  void visit_mut_assign_pat(ast::AssignPat& p) override;
+  void visit_mut_assign_pat_prop(ast::AssignPatProp& p) override;
 
   // Splits `pat` against `source`: rest targets are bound (declarators in
-  // vars_, or assignments in exprs_ with `as_assign`); computed keys with
+  // vars_, or assignments in rests_ with `as_assign`); computed keys with
   // effects get aliases inserted at `index`, which advances past them.
   ast::Pat fold_rest(size_t& index, ast::Pat pat, const ast::Expr& source, bool as_assign);
 
@@ -72,6 +75,11 @@ class ObjectRest : public ast::NoTypesVisitMut {
   ast::Vec<ast::VarDeclarator> vars_;
   ast::Vec<ast::VarDeclarator> mutable_vars_;
   ast::Vec<ast::Box<ast::Expr>> exprs_;
+  // The rest assignments of the pattern being split, which run after the
+  // properties it names are read.
+  ast::Vec<ast::Box<ast::Expr>> rests_;
+  // Walking a parameter list, whose defaults need temporaries of their own.
+  bool in_params_ = false;
   ObjectRestSpreadConfig config_;
 };
 
