@@ -13,8 +13,6 @@
 
 #include "quarn/common/handler.h"
 #include "quarn/common/scoped_assign.h"
-#include "quarn/ecma/visit/leaves.h"
-#include "quarn/ecma/visit/no_types.h"
 #include "rules.h"
 
 namespace quarn::lints {
@@ -23,13 +21,14 @@ namespace {
 
 using ast::Id;
 using IdSet = absl::flat_hash_set<Id>;
-using Walk = ast::LeafSkippingVisit<ast::NoTypesVisit>;
 
 struct BindingInfo {
   Span span;
   SyntaxContext ctxt;
   bool unique = false;
   bool is_function = false;
+  // Recorded by an import: no binding at all when a type name stands for it.
+  bool imported = false;
 };
 
 // Every identifier used as a type name, by the leftmost identifier of a
@@ -37,6 +36,10 @@ struct BindingInfo {
 class TypeNameCollector final : public ast::LeafSkippingVisit<ast::Visit> {
  public:
   explicit TypeNameCollector(IdSet& type_bindings) : type_bindings_(type_bindings) {}
+
+  void visit_ident(const ast::Ident&) override {}
+  void visit_span(const Span&) override {}
+  void visit_syntax_context(const SyntaxContext&) override {}
 
   void visit_ts_entity_name(const ast::TsEntityName& n) override {
     const ast::TsEntityName* name = &n;
@@ -81,7 +84,7 @@ const ast::Ident* function_name(const ast::ModuleItem& item) {
   return nullptr;
 }
 
-class DuplicateBindings final : public Walk {
+class DuplicateBindings final : public RuleWalk {
  public:
   std::string debug_text() const {
     auto info = [](const BindingInfo& b) {
@@ -97,14 +100,12 @@ class DuplicateBindings final : public Walk {
   }
 
   void visit_module(const ast::Module& n) override {
-    TypeNameCollector types(type_bindings_);
-    types.visit_module(n);
+    program_module_ = &n;
     lexical_function_ = true;
     check_function_names(n.body);
   }
   void visit_script(const ast::Script& n) override {
-    TypeNameCollector types(type_bindings_);
-    types.visit_script(n);
+    program_script_ = &n;
     for (const ast::Stmt& s : n.body) visit_stmt(s);
   }
 
@@ -112,7 +113,7 @@ class DuplicateBindings final : public Walk {
 
   void visit_expr(const ast::Expr& n) override {
     ScopedAssign neutral(mode_, Mode{});
-    Walk::visit_expr(n);
+    RuleWalk::visit_expr(n);
   }
 
   // Its own name belongs to no scope of the walk.
@@ -139,7 +140,7 @@ class DuplicateBindings final : public Walk {
   }
 
   void visit_pat(const ast::Pat& n) override {
-    Walk::visit_pat(n);
+    RuleWalk::visit_pat(n);
     if (n.is_ident() && mode_.is_pat_decl) record(n.as_ident().id, lexical_kind(), false);
   }
 
@@ -231,7 +232,7 @@ class DuplicateBindings final : public Walk {
       visit_pat(**pat);
       return;
     }
-    Walk::visit_for_head(n);
+    RuleWalk::visit_for_head(n);
   }
 
   // ---- module items
@@ -248,14 +249,13 @@ class DuplicateBindings final : public Walk {
       } else {
         local = &s.as_namespace().local;
       }
-      if (!used_as_type(*local)) record(*local, true, false);
+      record_import(*local);
     }
     visit_opt_object_lit(n.with);
   }
 
   void visit_ts_import_equals_decl(const ast::TsImportEqualsDecl& n) override {
-    if (n.is_type_only || used_as_type(n.id)) return;
-    record(n.id, true, false);
+    if (!n.is_type_only) record_import(n.id);
   }
 
   void visit_export_default_decl(const ast::ExportDefaultDecl& n) override {
@@ -281,11 +281,19 @@ class DuplicateBindings final : public Walk {
     return mode_.kind == ast::VarDeclKind::Let || mode_.kind == ast::VarDeclKind::Const;
   }
 
-  // The resolver leaves names inside types as parsed (the empty context) when
-  // nothing reads them before they are stripped: such a name stands for any
-  // binding of its text.
-  bool used_as_type(const ast::Ident& id) const {
-    return type_bindings_.contains(ast::to_id(id)) ||
+  // Whether a type name stands for the binding. The type names are collected
+  // the first time an import meets another declaration of its name: most
+  // imports never do. The resolver leaves names inside types as parsed (the
+  // empty context) when nothing reads them before they are stripped: such a
+  // name stands for any binding of its text.
+  bool used_as_type(const Id& id) {
+    if (!type_names_collected_) {
+      type_names_collected_ = true;
+      TypeNameCollector collect(type_bindings_);
+      if (program_module_ != nullptr) collect.visit_module(*program_module_);
+      if (program_script_ != nullptr) collect.visit_script(*program_script_);
+    }
+    return type_bindings_.contains(id) ||
            type_bindings_.contains(Id{id.sym, SyntaxContext::empty()});
   }
 
@@ -297,11 +305,21 @@ class DuplicateBindings final : public Walk {
   void record(const ast::Ident& id, bool unique, bool is_function) {
     add_binding(id.sym, BindingInfo{id.span, id.ctxt, unique, is_function});
   }
+  void record_import(const ast::Ident& id) {
+    add_binding(id.sym, BindingInfo{id.span, id.ctxt, true, false, true});
+  }
 
   void add_binding(Atom name, const BindingInfo& info) {
-    auto [it, inserted] = bindings_.try_emplace(Id{name, info.ctxt}, info);
+    Id key{name, info.ctxt};
+    auto [it, inserted] = bindings_.try_emplace(key, info);
     if (inserted) return;
     BindingInfo& previous = it->second;
+    // An import a type name stands for declares nothing: as if never recorded.
+    if ((info.imported || previous.imported) && used_as_type(key)) {
+      if (info.imported) return;
+      previous = info;
+      return;
+    }
     if (!(info.is_function && previous.is_function) && (info.unique || previous.unique))
       report_duplicate_binding(name, info.span, previous.span);
     if (info.unique || !previous.unique) previous = info;
@@ -328,6 +346,9 @@ class DuplicateBindings final : public Walk {
 
   absl::flat_hash_map<Id, BindingInfo> bindings_;
   IdSet type_bindings_;
+  bool type_names_collected_ = false;
+  const ast::Module* program_module_ = nullptr;
+  const ast::Script* program_script_ = nullptr;
   Mode mode_;
   bool lexical_function_ = false;
 };

@@ -1,6 +1,7 @@
 // Names a module exports twice, a TypeScript `export =` given more than once,
 // and an `export =` beside other exports. Export names belong to the module,
-// not to a scope: they are compared by their text alone.
+// not to a scope: they are compared by their text alone. Exports stand only
+// among the items of a module or of a namespace, so the walk goes no deeper.
 
 #include <optional>
 #include <string>
@@ -8,21 +9,17 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/common/handler.h"
-#include "quarn/ecma/visit/leaves.h"
-#include "quarn/ecma/visit/no_types.h"
 #include "rules.h"
 
 namespace quarn::lints {
 
 namespace {
 
-using Walk = ast::LeafSkippingVisit<ast::NoTypesVisit>;
-
 const ast::Ident* ident_of(const ast::ModuleExportName& n) {
   return n.get_ident();
 }
 
-class DuplicateExports final : public Walk {
+class DuplicateExports final : public RuleWalk {
  public:
   std::string debug_text() const {
     auto name = [](const Atom& a) { return a.to_string(); };
@@ -31,6 +28,14 @@ class DuplicateExports final : public Walk {
            ", export_assign: " + (export_assign_ ? export_assign_->to_debug_string() : "None") +
            " }";
   }
+
+  void visit_stmt(const ast::Stmt& n) override {
+    if (const ast::Decl* d = n.get_decl(); d != nullptr && d->is_ts_module()) visit_decl(*d);
+  }
+  void visit_export_decl(const ast::ExportDecl& n) override {
+    if (n.decl.is_ts_module()) visit_decl(n.decl);
+  }
+  void visit_import_decl(const ast::ImportDecl&) override {}
 
   void visit_export_named_specifier(const ast::ExportNamedSpecifier& n) override {
     const ast::Ident* orig = ident_of(n.orig);
@@ -54,13 +59,11 @@ class DuplicateExports final : public Walk {
   void visit_export_default_decl(const ast::ExportDefaultDecl& n) override {
     if (n.decl.is_ts_interface_decl()) return;
     if (const ast::FnExpr* f = n.decl.get_fn(); f != nullptr && !f->function->body) return;
-    Walk::visit_export_default_decl(n);
     add_export(kDefault, n.span);
   }
 
   void visit_export_default_expr(const ast::ExportDefaultExpr& n) override {
     if (const ast::FnExpr* f = n.expr->get_fn(); f != nullptr && !f->function->body) return;
-    Walk::visit_export_default_expr(n);
     add_export(kDefault, n.span);
   }
 

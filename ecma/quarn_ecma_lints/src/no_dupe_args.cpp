@@ -14,15 +14,11 @@
 #include "quarn/common/handler.h"
 #include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/deep.h"
-#include "quarn/ecma/visit/leaves.h"
-#include "quarn/ecma/visit/no_types.h"
 #include "rules.h"
 
 namespace quarn::lints {
 
 namespace {
-
-using Walk = ast::LeafSkippingVisit<ast::NoTypesVisit>;
 
 // The binding identifiers of a pattern, depth first from the left. Default
 // values, computed keys and expressions bind nothing.
@@ -141,17 +137,17 @@ bool simple_params(const ast::Vec<ast::Param>& params) {
                      [](const ast::Param& p) { return p.pat.is_ident(); });
 }
 
-class NoDupeArgs final : public Walk {
+class NoDupeArgs final : public RuleWalk {
  public:
   std::string debug_text() const { return "NoDupeArgs"; }
 
   void visit_module(const ast::Module& n) override {
     ScopedAssign strict(strict_, true);
-    Walk::visit_module(n);
+    RuleWalk::visit_module(n);
   }
   void visit_script(const ast::Script& n) override {
     ScopedAssign strict(strict_, has_use_strict(n.body));
-    Walk::visit_script(n);
+    RuleWalk::visit_script(n);
   }
 
   // Declarations and expressions of plain functions; every other function
@@ -170,24 +166,24 @@ class NoDupeArgs final : public Walk {
     bool plain = std::exchange(plain_next_, false);
     ScopedAssign strict(strict_, strict_ || (n.body && has_use_strict(n.body->stmts)));
     if (strict_ || !plain || !simple_params(n.params)) check_param_bindings(n.params);
-    Walk::visit_function(n);
+    RuleWalk::visit_function(n);
   }
 
   void visit_arrow_expr(const ast::ArrowExpr& n) override {
     const ast::BlockStmt* body = n.body->get_block_stmt();
     ScopedAssign strict(strict_, strict_ || (body && has_use_strict(body->stmts)));
     check_param_bindings(n.params);
-    Walk::visit_arrow_expr(n);
+    RuleWalk::visit_arrow_expr(n);
   }
 
   void visit_constructor(const ast::Constructor& n) override {
     check_param_bindings(n.params);
-    Walk::visit_constructor(n);
+    RuleWalk::visit_constructor(n);
   }
 
   void visit_class(const ast::Class& n) override {
     ScopedAssign strict(strict_, true);
-    Walk::visit_class(n);
+    RuleWalk::visit_class(n);
   }
 
  private:

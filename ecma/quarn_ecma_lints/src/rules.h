@@ -10,6 +10,8 @@
 #include "quarn/common/pos.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/lints/rule.h"
+#include "quarn/ecma/visit/leaves.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::lints {
 
@@ -17,6 +19,24 @@ std::unique_ptr<LintRule> const_assign_rule();
 std::unique_ptr<LintRule> duplicate_bindings_rule();
 std::unique_ptr<LintRule> duplicate_exports_rule();
 std::unique_ptr<LintRule> no_dupe_args_rule();
+
+// The rules' walks: no types, no literals, and none of the leaves the rules
+// never read (each rule reads the identifiers it needs where they stand).
+class RuleWalk : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
+ public:
+  void visit_ident(const ast::Ident&) override {}
+  void visit_binding_ident(const ast::BindingIdent&) override {}
+  void visit_span(const Span&) override {}
+  void visit_syntax_context(const SyntaxContext&) override {}
+  void visit_atom(const Atom&) override {}
+  void visit_var_decl_kind(const ast::VarDeclKind&) override {}
+  void visit_binary_op(const ast::BinaryOp&) override {}
+  void visit_assign_op(const ast::AssignOp&) override {}
+  void visit_update_op(const ast::UpdateOp&) override {}
+  void visit_unary_op(const ast::UnaryOp&) override {}
+  void visit_method_kind(const ast::MethodKind&) override {}
+  void visit_opt_accessibility(const ast::Option<ast::Accessibility>&) override {}
+};
 
 namespace debug {
 
