@@ -60,28 +60,35 @@ void report_duplicate_binding(Atom name, Span span, Span previous) {
       .emit();
 }
 
-// The name of a function declaration with a body that `item` is (also the
-// exported and the default-exported forms of a module item).
-const ast::Ident* function_name(const ast::Stmt& s) {
-  const ast::Decl* d = s.get_decl();
-  if (d == nullptr || !d->is_fn()) return nullptr;
-  const ast::FnDecl& f = d->as_fn();
-  return f.function->body ? &f.ident : nullptr;
+// A function declaration with a body that an item is (also the exported and
+// the default-exported forms of a module item): its name, and whether it is
+// a plain function (no generator, not async).
+struct FunctionName {
+  const ast::Ident* name = nullptr;
+  bool plain = false;
+};
+FunctionName function_name(const ast::Ident& id, const ast::Function& f) {
+  if (!f.body) return {};
+  return {&id, !f.is_generator && !f.is_async};
 }
-const ast::Ident* function_name(const ast::ModuleItem& item) {
+FunctionName function_name(const ast::Stmt& s) {
+  const ast::Decl* d = s.get_decl();
+  if (d == nullptr || !d->is_fn()) return {};
+  return function_name(d->as_fn().ident, *d->as_fn().function);
+}
+FunctionName function_name(const ast::ModuleItem& item) {
   if (const ast::Stmt* s = item.get_stmt()) return function_name(*s);
   const ast::ModuleDecl& m = item.as_module_decl();
   if (const ast::ExportDecl* e = m.get_export_decl()) {
-    if (!e->decl.is_fn()) return nullptr;
-    const ast::FnDecl& f = e->decl.as_fn();
-    return f.function->body ? &f.ident : nullptr;
+    if (!e->decl.is_fn()) return {};
+    return function_name(e->decl.as_fn().ident, *e->decl.as_fn().function);
   }
   if (const ast::ExportDefaultDecl* e = m.get_export_default_decl()) {
     const ast::FnExpr* f = e->decl.get_fn();
-    if (f == nullptr || !f->ident || !f->function->body) return nullptr;
-    return &*f->ident;
+    if (f == nullptr || !f->ident) return {};
+    return function_name(*f->ident, *f->function);
   }
-  return nullptr;
+  return {};
 }
 
 class DuplicateBindings final : public RuleWalk {
@@ -101,11 +108,13 @@ class DuplicateBindings final : public RuleWalk {
 
   void visit_module(const ast::Module& n) override {
     program_module_ = &n;
+    strict_ = true;
     lexical_function_ = true;
     check_function_names(n.body);
   }
   void visit_script(const ast::Script& n) override {
     program_script_ = &n;
+    strict_ = has_use_strict(n.body);
     for (const ast::Stmt& s : n.body) visit_stmt(s);
   }
 
@@ -123,9 +132,16 @@ class DuplicateBindings final : public RuleWalk {
   // Arrow parameters are patterns in the current (neutral) mode, so they are
   // never recorded; an expression body is not visited.
   void visit_arrow_expr(const ast::ArrowExpr& n) override {
+    const ast::BlockStmt* body = n.body->get_block_stmt();
+    ScopedAssign strict(strict_, strict_ || (body && has_use_strict(body->stmts)));
     for (const ast::Pat& p : n.params) visit_pat(p);
-    if (const ast::BlockStmt* body = n.body->get_block_stmt())
-      visit_stmts_non_lexically(body->stmts);
+    if (body) visit_stmts_non_lexically(body->stmts);
+  }
+
+  // Class bodies are strict code.
+  void visit_class(const ast::Class& n) override {
+    ScopedAssign strict(strict_, true);
+    RuleWalk::visit_class(n);
   }
 
   void visit_getter_prop(const ast::GetterProp& n) override {
@@ -158,6 +174,7 @@ class DuplicateBindings final : public RuleWalk {
   }
 
   void visit_function(const ast::Function& n) override {
+    ScopedAssign strict(strict_, strict_ || (n.body && has_use_strict(n.body->stmts)));
     for (const ast::Param& p : n.params) {
       ScopedAssign declaring(mode_, Mode{ast::VarDeclKind::Var, true});
       visit_param_parts(p);
@@ -325,13 +342,16 @@ class DuplicateBindings final : public RuleWalk {
     if (info.unique || !previous.unique) previous = info;
   }
 
+  // Sloppy-mode code may declare a plain function twice in one block (the
+  // web's old semantics, which every engine keeps).
   template <class Item>
   void check_function_names(const ast::Vec<Item>& items) {
-    absl::flat_hash_map<Atom, Span> seen;
+    absl::flat_hash_map<Atom, FunctionName> seen;
     for (const Item& item : items) {
-      if (const ast::Ident* name = function_name(item)) {
-        auto [it, inserted] = seen.try_emplace(name->sym, name->span);
-        if (!inserted) report_duplicate_binding(name->sym, name->span, it->second);
+      if (FunctionName f = function_name(item); f.name != nullptr) {
+        auto [it, inserted] = seen.try_emplace(f.name->sym, f);
+        if (!inserted && (strict_ || !f.plain || !it->second.plain))
+          report_duplicate_binding(f.name->sym, f.name->span, it->second.name->span);
       }
       visit_item(item);
     }
@@ -351,6 +371,7 @@ class DuplicateBindings final : public RuleWalk {
   const ast::Script* program_script_ = nullptr;
   Mode mode_;
   bool lexical_function_ = false;
+  bool strict_ = false;
 };
 
 }  // namespace

@@ -122,16 +122,6 @@ void check_param_bindings(const List& params) {
   });
 }
 
-// Whether a statement list opens with a "use strict" directive.
-bool has_use_strict(const ast::Vec<ast::Stmt>& stmts) {
-  for (const ast::Stmt& s : stmts) {
-    const ast::ExprStmt* e = s.get_expr();
-    if (e == nullptr || !e->expr->is_lit() || !e->expr->as_lit().is_str()) return false;
-    if (ast::is_use_strict(s)) return true;
-  }
-  return false;
-}
-
 bool simple_params(const ast::Vec<ast::Param>& params) {
   return std::all_of(params.begin(), params.end(),
                      [](const ast::Param& p) { return p.pat.is_ident(); });

@@ -38,6 +38,16 @@ class RuleWalk : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
   void visit_opt_accessibility(const ast::Option<ast::Accessibility>&) override {}
 };
 
+// Whether a statement list opens with a "use strict" directive.
+inline bool has_use_strict(const ast::Vec<ast::Stmt>& stmts) {
+  for (const ast::Stmt& s : stmts) {
+    const ast::ExprStmt* e = s.get_expr();
+    if (e == nullptr || !e->expr->is_lit() || !e->expr->as_lit().is_str()) return false;
+    if (ast::is_use_strict(s)) return true;
+  }
+  return false;
+}
+
 namespace debug {
 
 inline std::string id(const ast::Id& i) {

@@ -37,8 +37,16 @@ TEST(DuplicateBindings, Functions) {
       {"var f; function f() {}", {dup("16-17", "4-5", "f")}},
       {"export default function f() {} function f() {}", {dup("40-41", "24-25", "f")}},
       {"export function f() {} function f() {}", {dup("32-33", "16-17", "f")}},
-      // In a block, even in a script.
-      {"{ function f() {} function f() {} }", {dup("27-28", "11-12", "f")}, kScript},
+      // In a block, in strict code; sloppy code may repeat a plain function
+      // there, as engines let it.
+      {"{ function f() {} function f() {} }", {dup("27-28", "11-12", "f")}},
+      {"'use strict'; { function f() {} function f() {} }", {dup("41-42", "25-26", "f")}, kScript},
+      {"{ function f() {} function f() {} }", {}, kScript},
+      {"{ function* f() {} function f() {} }", {dup("28-29", "12-13", "f")}, kScript},
+      {"{ async function f() {} function f() {} }", {dup("33-34", "17-18", "f")}, kScript},
+      {"class A { m() { { function f() {} function f() {} } } }",
+       {dup("43-44", "27-28", "f")},
+       kScript},
       {"function f() {} function f() {} var f;", {}, kScript},
       {"function g() { function f() {} function f() {} var h; function h() {} }", {}},
       {"switch (x) { case 1: function f() {} break; default: function f() {} }", {}},

@@ -83,12 +83,13 @@ test('TypeScript declaration merging reports nothing', () => {
   }
 });
 
-test('sloppy scripts may repeat a plain function\'s parameters', () => {
-  const code = 'function f(a, a) { return a; } var g = function (b, b) { return b; }; [f(1, 2), g(3, 4)];';
-  const out = compile({ isModule: false }, 'a.js', code);
+test('sloppy scripts may repeat a plain function\'s parameters, and a plain function in a block', () => {
+  const code = 'function f(a, a) { return a; } var g = function (b, b) { return b; };' +
+               ' var h; { function k() { return 5; } function k() { return 6; } h = k; } [f(1, 2), g(3, 4), h()];';
+  const out = compile({ isModule: false, jsc: { target: 'esnext' } }, 'a.js', code);
   assert.equal(out.error, undefined);
-  assert.deepEqual([...vm.runInNewContext(out.code)], [2, 4]);
-  assert.deepEqual([...vm.runInNewContext(code)], [2, 4]);
+  assert.deepEqual([...vm.runInNewContext(out.code)], [2, 4, 6]);
+  assert.deepEqual([...vm.runInNewContext(code)], [2, 4, 6]);
 });
 
 test('no lint runs when the built-in transforms are off', () => {
