@@ -83,6 +83,16 @@ transforms::typescript::TypeScript build(SlotTag<Slot::typescript>, const ChainB
                         s.top_level_mark);
 }
 
+LintMember build(SlotTag<Slot::lint_rules>, const ChainBuild& b) {
+  const ChainSettings& s = b.settings;
+  return {lints::build_lint_rules({.program = &b.program,
+                                   .config = &b.config.jsc.lints,
+                                   .top_level_ctxt = s.top_level_ctxt,
+                                   .unresolved_ctxt = s.unresolved_ctxt,
+                                   .target = s.target,
+                                   .cm = b.cm})};
+}
+
 BoxedFoldMember build(SlotTag<Slot::extensions>, const ChainBuild& b) {
   return {b.before_pass ? b.before_pass(b.program) : nullptr};
 }
@@ -495,8 +505,8 @@ bool jsx_adds_only_runtime_imports(const ChainBuild& b) {
 }
 
 void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
-  static_assert(std::is_same_v<BuiltinMember<Slot::lint_rules>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember> &&
+  // The lint rules only read the tree.
+  static_assert(std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::const_modules>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::global_inlining>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::simplifier>::type, AbsentMember> &&
@@ -521,8 +531,8 @@ void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
 // and the TypeScript pass, when it only stripped (asked at run time), take
 // nodes out and move none.
 void let_jsx_read_the_parse(MainPassChain& chain, const ChainBuild& b) {
-  static_assert(std::is_same_v<BuiltinMember<Slot::lint_rules>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember>,
+  // The lint rules only read the tree.
+  static_assert(std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember>,
                 "a pass before the React group may move code");
   if (!chain.react.on() || !b.settings.jsx_starts) return;
   if (chain.decorators.on() || chain.explicit_resource_management.on()) return;

@@ -84,7 +84,8 @@ test('10,000 sequential calls keep memory flat', async (t) => {
     quarn: JSON.stringify({ sourceMaps: true, jsc: { parser: { syntax: 'typescript' } } }),
     extensions: {},
   });
-  const code = 'export function add(a: number, b: number): number { return a + b; }\n'.repeat(20);
+  const code = Array.from({ length: 20 }, (_, i) =>
+    `export function add${i}(a: number, b: number): number { return a + b; }\n`).join('');
   const call = async (i) => {
     const name = `/src/file${i}.ts`;
     const out = i % 2 ? compiler.transformSync(name, code) : await compiler.transform(name, code);

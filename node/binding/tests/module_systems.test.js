@@ -208,7 +208,7 @@ test('lazy, strictMode, allowTopLevelThis and dynamic import in CommonJS', async
 
 test('TypeScript import = require and export = under CommonJS, AMD and UMD', async () => {
   const ts = { jsc: { parser: { syntax: 'typescript' } } };
-  const code = 'import fs = require("./dep"); export import again = require("./dep"); export = { v: fs.v, w: again.v };';
+  const code = 'import fs = require("./dep"); import again = require("./dep"); export = { v: fs.v, w: again.v };';
   const dep = { v: 'dep' };
   const cjs = compile({ ...ts, module: { type: 'commonjs' } }, '/m.ts', code);
   const module = { exports: {} };

@@ -29,6 +29,7 @@
 #include "quarn/compiler_base/config.h"
 #include "quarn/driver/comment_refiling.h"
 #include "quarn/driver/compiler.h"
+#include "quarn/ecma/lints/rule.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
@@ -139,6 +140,12 @@ struct HelperInjectionMember {
   }
 };
 
+// The lint rules: they read the program and report through HANDLER.
+struct LintMember {
+  lints::LintRules rules;
+  void run(ast::Program& program) { lints::run_lint_rules(rules, program); }
+};
+
 using BoxedFoldMember = FoldMember<std::unique_ptr<ast::Fold>>;
 using ResourceManagementMember = VisitMutMember<transforms::proposal::ExplicitResourceManagement>;
 using ImportAttributesMember = VisitMutMember<transforms::proposal::ImportAttributeStripper>;
@@ -152,7 +159,7 @@ enum class SlotRole { Option, Tail };
 
 // The chain, in its order: X(slot name, member type, role).
 #define QUARN_MAIN_CHAIN(X)                                         \
-  X(lint_rules, AbsentMember, Option)                               \
+  X(lint_rules, LintMember, Option)                                 \
   X(decorators, transforms::proposal::DecoratorPass, Option)        \
   X(explicit_resource_management, ResourceManagementMember, Option) \
   X(import_attributes, ImportAttributesMember, Option)              \

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace quarn::lints::testing {
+namespace {
+
+std::string dup(const std::string& at, const std::string& previous, const std::string& name) {
+  return at + " the name `" + name + "` is defined multiple times | " + previous +
+         " previous definition of `" + name + "` here | " + at + " `" + name + "` redefined here";
+}
+
+constexpr Lint kScript{.module = false};
+constexpr Lint kTs{.typescript = true};
+
+TEST(DuplicateBindings, Lexical) {
+  check_cases({
+      {"let a; let a;", {dup("11-12", "4-5", "a")}},
+      {"const a = 1; var a;", {dup("17-18", "6-7", "a")}},
+      {"var a; let a;", {dup("11-12", "4-5", "a")}},
+      {"class A {} let A;", {dup("15-16", "6-7", "A")}},
+      {"let { a } = o; const [a] = p;", {dup("22-23", "6-7", "a")}},
+      {"import a from 'm'; let a;", {dup("23-24", "7-8", "a")}},
+      // The unique binding stays recorded against later `var`s.
+      {"let a; var a; var a;", {dup("11-12", "4-5", "a"), dup("18-19", "4-5", "a")}},
+      {"try {} catch (e) { let e; }", {dup("23-24", "14-15", "e")}},
+      {"function f(a) { if (a) { let a; } }", {}},
+      {"var a; var a; try {} catch (e) { var e; }", {}},
+      {"{ let a; } let a; for (let i = 0; ; ) { let i; }", {}},
+      {"function f(a) { var a; } (a) => { var a; };", {}},
+  });
+}
+
+TEST(DuplicateBindings, Functions) {
+  check_cases({
+      {"function f() {} function f() {}", {dup("25-26", "9-10", "f")}},
+      {"var f; function f() {}", {dup("16-17", "4-5", "f")}},
+      {"export default function f() {} function f() {}", {dup("40-41", "24-25", "f")}},
+      {"export function f() {} function f() {}", {dup("32-33", "16-17", "f")}},
+      // In a block, in strict code; sloppy code may repeat a plain function
+      // there, as engines let it.
+      {"{ function f() {} function f() {} }", {dup("27-28", "11-12", "f")}},
+      {"'use strict'; { function f() {} function f() {} }", {dup("41-42", "25-26", "f")}, kScript},
+      {"{ function f() {} function f() {} }", {}, kScript},
+      {"{ function* f() {} function f() {} }", {dup("28-29", "12-13", "f")}, kScript},
+      {"{ async function f() {} function f() {} }", {dup("33-34", "17-18", "f")}, kScript},
+      {"class A { m() { { function f() {} function f() {} } } }",
+       {dup("43-44", "27-28", "f")},
+       kScript},
+      {"function f() {} function f() {} var f;", {}, kScript},
+      {"function g() { function f() {} function f() {} var h; function h() {} }", {}},
+      {"switch (x) { case 1: function f() {} break; default: function f() {} }", {}},
+  });
+}
+
+// A pattern in a loop head assigns: it declares nothing, in a catch body too.
+TEST(DuplicateBindings, LoopHeadsAssign) {
+  check_cases({
+      {"let x; try {} catch (e) { for (x of list) {} for (x in o) {} }", {}},
+      {"let x; for (x of list) {}", {}},
+  });
+}
+
+TEST(DuplicateBindings, TypeScript) {
+  check_cases({
+      {"function f(): void; function f(x) {}", {}, kTs},
+      {"declare class A {} class A {}", {}, kTs},
+      {"import type { A } from 'm'; const A = 1;", {}, kTs},
+      {"import { type A } from 'm'; const A = 1;", {}, kTs},
+      {"import { A } from 'm'; let x: A; const A = 1;", {}, kTs},
+      {"import { A } from 'm'; const A = 1;", {dup("29-30", "9-10", "A")}, kTs},
+  });
+}
+
+// Declaration merging is never a duplicate.
+TEST(DuplicateBindings, DeclarationMerging) {
+  check_cases({
+      {"function f(a: string): void; function f(a: number): void; function f(a: any) {}", {}, kTs},
+      {"export function f(): void; export function f(a?: number) {}", {}, kTs},
+      {"class C {} namespace C { export const x = 1; }", {}, kTs},
+      {"function g() {} namespace g { export const y = 2; }", {}, kTs},
+      {"interface I { a: 1 } interface I { b: 2 }", {}, kTs},
+      {"enum E { A } enum E { B = 2 } namespace E { export const c = 3; }", {}, kTs},
+      {"namespace N { export const x = 1; } namespace N { export const y = 2; }", {}, kTs},
+      {"class K { m(): void; m(a?) {} constructor(); constructor(a?) {} }", {}, kTs},
+      {"interface P {} class P {} declare function h(): void; function h() {}", {}, kTs},
+  });
+}
+
+}  // namespace
+}  // namespace quarn::lints::testing

@@ -1,0 +1,99 @@
+// The lint rules through the add-on: what transformSync's error text shows of
+// each rule, in rule order; `jsc.lints` changes none of it; TypeScript's
+// declaration merging and sloppy-mode repeated parameters compile and run.
+import assert from 'node:assert/strict';
+import test from 'node:test';
+import vm from 'node:vm';
+
+import { compiler } from '../../../quarn_ecma_transforms_testing/node/run.mjs';
+
+const ts = { jsc: { parser: { syntax: 'typescript' } } };
+
+function compile(config, file, code) {
+  const c = compiler({ quarnrc: false, ...config });
+  try {
+    return { code: c.transformSync(file, code).code };
+  } catch (e) {
+    return { error: e.message };
+  } finally {
+    c.release();
+  }
+}
+
+// The texts must appear in the error text in this order.
+function assertInOrder(text, parts, label) {
+  let at = 0;
+  for (const part of parts) {
+    const found = text.indexOf(part, at);
+    assert.ok(found >= 0, `${label}: missing ${JSON.stringify(part)} after ${at} in\n${text}`);
+    at = found + part.length;
+  }
+}
+
+test('each rule shows its message and labels', () => {
+  const cases = [
+    [{}, 'a.mjs', 'const a = 1; a = 2;',
+     ['cannot reassign to a variable declared with `const`', 'cannot reassign', 'const variable was declared here']],
+    [{}, 'a.mjs', 'import b from "m"; b++;', ['cannot reassign to an imported binding', 'imported binding']],
+    [{}, 'a.js', 'let a; let a;',
+     ['the name `a` is defined multiple times', '`a` redefined here', 'previous definition of `a` here']],
+    [{}, 'a.mjs', 'export { a }; export { a as a };',
+     ['the name `a` is exported multiple times', 'exported more than once', 'previous exported here',
+      'Exported identifiers must be unique']],
+    [ts, 'a.ts', 'export = a; export = b;', ['multiple `export =` found', 'previous `export =` declared here']],
+    [ts, 'a.ts', 'export { a }; export = x;',
+     ['An export assignment cannot be used in a module with other exported elements.']],
+    [{}, 'a.js', 'function f(a, a) { "use strict" }',
+     ['the name `a` is bound more than once in this parameter list', 'used as parameter more than once',
+      'previous definition here']],
+  ];
+  for (const [config, file, code, parts] of cases) {
+    const { error } = compile(config, file, code);
+    assert.ok(error, `${code} compiled`);
+    assertInOrder(error, parts, code);
+  }
+});
+
+test('the findings come in the rules\' order, whatever the options of jsc.lints', () => {
+  const code = 'function f(g, g) {} export { e }; export { e }; let d; let d; const c = 1; c = 2;';
+  const { error } = compile({}, 'a.mjs', code);
+  assertInOrder(error, ['cannot reassign', '`d` is defined multiple times', '`e` is exported multiple times',
+                        '`g` is bound more than once'], code);
+  for (const level of ['off', 'warning', 'error']) {
+    const again = compile({ jsc: { lints: { 'no-new-object': [level] } } }, 'a.mjs', code);
+    assert.equal(again.error, error, level);
+  }
+});
+
+test('TypeScript declaration merging reports nothing', () => {
+  const programs = [
+    'export function f(a: string): string; export function f(a: number): number; export function f(a: any) { return a; }',
+    'export class C { static a = 1; } export namespace C { export const b = 2; }',
+    'export interface I { a: number } export interface I { b: string } export const i: I = { a: 1, b: "" };',
+    'export enum E { A } export enum E { B = 2 } export namespace E { export const c = 3; }',
+    'export function g() { return 1; } export namespace g { export const h = 2; }',
+    'import { A } from "./a"; let x: A; export const A = 1; export { x };',
+    'import type { T } from "./t"; export const T = 1;',
+    'export declare function d(): void; declare class K {} export class K {}',
+    'declare module "a" { export = X; } declare module "b" { export = Y; } export {};',
+  ];
+  for (const code of programs) {
+    const out = compile(ts, 'a.ts', code);
+    assert.equal(out.error, undefined, code);
+  }
+});
+
+test('sloppy scripts may repeat a plain function\'s parameters, and a plain function in a block', () => {
+  const code = 'function f(a, a) { return a; } var g = function (b, b) { return b; };' +
+               ' var h; { function k() { return 5; } function k() { return 6; } h = k; } [f(1, 2), g(3, 4), h()];';
+  const out = compile({ isModule: false, jsc: { target: 'esnext' } }, 'a.js', code);
+  assert.equal(out.error, undefined);
+  assert.deepEqual([...vm.runInNewContext(out.code)], [2, 4, 6]);
+  assert.deepEqual([...vm.runInNewContext(code)], [2, 4, 6]);
+});
+
+test('no lint runs when the built-in transforms are off', () => {
+  const out = compile({ jsc: { experimental: { disableBuiltinTransformsForInternalTesting: true } } },
+                      'a.js', 'let a; let a;');
+  assert.equal(out.error, undefined);
+});
