@@ -52,13 +52,33 @@ class PrivateNameRenamer final : public ast::VisitMut {
   ShortTexts names_;
 };
 
+// A direct `eval` reads private names from its text, which the renamer cannot
+// see: such a program keeps them.
+class DirectEvalFinder final : public ast::Visit {
+ public:
+  bool found = false;
+  void visit_call_expr(const ast::CallExpr& n) override {
+    if (n.callee.is_expr() && n.callee.as_expr()->is_ident() &&
+        n.callee.as_expr()->as_ident().sym == "eval")
+      found = true;
+    if (!found) ast::Visit::visit_call_expr(n);
+  }
+};
+
+bool has_direct_eval(const ast::Program& program) {
+  DirectEvalFinder finder;
+  finder.visit_program(program);
+  return finder.found;
+}
+
 }  // namespace
 
 void run_name_mangling(ast::Program& program, const options::MangleOptions& options,
                        const transforms::IdSet& preserved, const std::string& alphabet,
                        Mark top_level_mark, const MangleNameCache& cache) {
   LabelRenamer(alphabet).visit_mut_program(program);
-  if (!options.keep_private_props) PrivateNameRenamer(alphabet).visit_mut_program(program);
+  if (!options.keep_private_props && !has_direct_eval(program))
+    PrivateNameRenamer(alphabet).visit_mut_program(program);
   transforms::MangleRenamer renamer;
   renamer.alphabet = alphabet;
   renamer.preserved = preserved;

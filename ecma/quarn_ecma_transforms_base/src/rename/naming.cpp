@@ -3,6 +3,7 @@
 #include "rename/naming.h"
 
 #include <bit>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/inlined_vector.h>
 
+#include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/parallel.h"
@@ -18,15 +20,24 @@ namespace quarn::transforms {
 
 Atom encode_base54_name(std::string_view alphabet, std::size_t& counter) {
   for (;;) {
-    std::size_t v = counter++;
-    std::string name;
-    name += alphabet[v % 54];
-    v /= 54;
-    while (v > 0) {
-      --v;
-      name += alphabet[v % 64];
-      v /= 64;
+    // Names of one length come in order of their first character, then of
+    // the next: 54 one-character names, then 54 * 64 of two characters ...
+    std::size_t n = counter++;
+    std::size_t base = 54;
+    while (n >= base) {
+      n -= base;
+      if (base > SIZE_MAX / 64) internal_error("base54 name counter out of range");
+      base *= 64;
     }
+    std::size_t d = base / 54;
+    std::string name;
+    name += alphabet[n / d];
+    while (d > 1) {
+      n %= d;
+      d /= 64;
+      name += alphabet[n / d];
+    }
+    if (name.size() > 10) internal_error("base54 name counter out of range");
     if (ast::is_reserved_word(name) || ast::is_strict_reserved_word(name) ||
         ast::is_eval_or_arguments(name) || name == "await")
       continue;
