@@ -5,6 +5,7 @@
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/minifier/compressor.h"
+#include "quarn/ecma/minifier/global_defs.h"
 #include "quarn/ecma/minifier/mangle.h"
 #include "quarn/ecma/utils/cpu_count.h"
 #include "quarn/ecma/visit/visit.h"
@@ -100,6 +101,10 @@ ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/,
                             const MinifyOptions& options, const ExtraOptions& extra) {
   TraceSpan span(TraceLevel::Debug, "quarn_ecma_minifier", "minify");
   const CompressOptions* compress = options.compress ? &*options.compress : nullptr;
+  SyntaxContext unresolved = SyntaxContext::empty().apply_mark(extra.unresolved_mark);
+  SyntaxContext top_level = SyntaxContext::empty().apply_mark(extra.top_level_mark);
+  if (compress && !compress->global_defs.empty())
+    replace_global_defs(program, *compress, unresolved, top_level);
   if (timings) timings->section("compress");
   if (timings) timings->section("compress");
   if (compress) {
@@ -124,7 +129,6 @@ ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/,
     TraceSpan mangle_span(TraceLevel::Debug, "quarn_ecma_minifier", "mangle names");
     transforms::IdSet preserved =
         idents_to_preserve(program, *options.mangle, extra.top_level_mark);
-    SyntaxContext unresolved = SyntaxContext::empty().apply_mark(extra.unresolved_mark);
     std::string alphabet = CharFreq::compute(program, preserved, unresolved).alphabet();
     run_name_mangling(program, *options.mangle, preserved, alphabet, extra.top_level_mark,
                       extra.mangle_name_cache);

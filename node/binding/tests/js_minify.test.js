@@ -152,6 +152,18 @@ test('export merging and const to let', () => {
   for (const [o, code, expected] of rows) assert.equal(minifySync(opts(o), 'a.js', code).code, expected, code);
 });
 
+test('global definitions', () => {
+  const defs = { compress: { global_defs: { DEBUG: false, '@process.env.NODE_ENV': '"production"' } }, mangle: false };
+  const rows = [
+    ['if (DEBUG) f();', 'if(false)f();'],
+    ['function g(DEBUG) { return DEBUG; }', 'function g(DEBUG){return DEBUG}'],
+    ['DEBUG = 1; obj[DEBUG] = 1; DEBUG++; x = DEBUG;', 'DEBUG=1;obj[DEBUG]=1;DEBUG++;x=false;'],
+    ['a(process.env.NODE_ENV, process?.env?.NODE_ENV, process.env["NODE_ENV"]);', 'a("production","production",process.env["NODE_ENV"]);'],
+    ['var DEBUG = true; log(DEBUG);', 'var DEBUG=true;log(false);'],
+  ];
+  for (const [code, expected] of rows) assert.equal(minifySync(opts(defs), 'a.js', code).code, expected, code);
+});
+
 test('jsc.minify.mangle in transform: the mangler takes hygiene\'s place and the output runs', async () => {
   const { helperPackage } = await import('../../../ecma/quarn_ecma_transforms_base/tests/helpers_node/helpers.mjs');
   const { createRequire } = require('node:module');
