@@ -341,17 +341,20 @@ struct Mangler {
             if (tree.keys[key].max_occ > s) live.push_back(key);
           if (!live.empty()) around.emplace(name, std::move(live));
         }
-        struct Tasks {
-          Tasks worker_copy() const { return {}; }
-          void merge_worker(Tasks&&) {}
-        } tasks;
-        std::vector<uint32_t> order(children.size());
-        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-        utils::visit_nodes_maybe_parallel(tasks, 2, order, [&](Tasks&, uint32_t i) {
-          Base54 own(mangle.alphabet);
-          Active copy = around;
-          name_scope(children[i], maps[i], &map, copy, true, own, spawns + 1);
-        });
+        // One copy of the names around per piece of children, not per
+        // child: a child takes its own names out of the copy again when it
+        // ends, and the holders it drops have left every later scope too
+        // (scopes come in pre-order), so the next child of the piece finds
+        // the copy as the first one did.
+        utils::detail::run_pieces(children.size(), utils::detail::piece_count(children.size()),
+                                  [&](std::size_t, std::size_t begin, std::size_t end) {
+                                    Active copy = around;
+                                    for (std::size_t i = begin; i < end; ++i) {
+                                      Base54 own(mangle.alphabet);
+                                      name_scope(children[i], maps[i], &map, copy, true, own,
+                                                 spawns + 1);
+                                    }
+                                  });
       } else {
         for (size_t i = 0; i < children.size(); ++i)
           ast::deep([&] { name_scope(children[i], maps[i], &map, active, true, base54, spawns); });
