@@ -152,6 +152,32 @@ test('export merging and const to let', () => {
   for (const [o, code, expected] of rows) assert.equal(minifySync(opts(o), 'a.js', code).code, expected, code);
 });
 
+test('declaration hoisting', () => {
+  const vars = { hoist_vars: true };
+  const rows = [
+    // [compress options, code, output]
+    [vars, 'f(); var a = 1; g(a);', 'var a;f();a=1;g(a);'],
+    [vars, 'var a; var b;', 'var a,b;'],
+    [vars, 'var a = 1; var b = 2;', 'var a=1;var b=2;'],
+    [{ hoist_funs: true }, 'f(); function g() {}', 'function g(){}f();'],
+    [vars, 'f(); function g() {} var x = 1; log(x);', 'var x;f();function g(){}x=1;log(x);'],
+    [vars, 'function h(a) { g(); var a; }', 'function h(a){g()}'],
+    [vars, 'function k() { g(); var a = 1; var a = 2; return a; }', 'function k(){var a;g();a=1;a=2;return a}'],
+    [vars, 'function k() { g(); var {x, y} = o; return x + y; }', 'function k(){var x,y;g();({x,y}=o);return x+y}'],
+    [vars, 'function k() { var a = f(); var [b] = c; g(); var d = 1; }', 'function k(){var a=f(),[b]=c,d;g();d=1}'],
+    [vars, 'function k() { var a; throw e; var b; }', 'function k(){var a;var b;throw e}'],
+    // Read before its declaration: left where it is.
+    [vars, 'log(a); var a = 1;', 'log(a);var a=1;'],
+  ];
+  for (const [c, code, expected] of rows)
+    assert.equal(minifySync(opts({ compress: { ...c, const_to_let: false }, mangle: false }), 'a.js', code).code, expected, code);
+  const program = 'function run(n) { var out = []; for (var i = 0; i < n; i++) { out.push(twice(i)); var last = i; } function twice(x) { return x * 2; } var { length } = out; switch (n) { case 3: log("three"); var seen = true; } log(out, last, length, seen); } run(3); run(0);';
+  for (const c of [vars, { hoist_funs: true }, { hoist_vars: true, hoist_funs: true }]) {
+    const out = minifySync(opts({ compress: c, mangle: true }), 'a.js', program).code;
+    assert.equal(runScript(out), runScript(program), out);
+  }
+});
+
 test('global definitions', () => {
   const defs = { compress: { global_defs: { DEBUG: false, '@process.env.NODE_ENV': '"production"' } }, mangle: false };
   const rows = [

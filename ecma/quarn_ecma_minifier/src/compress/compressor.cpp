@@ -7,6 +7,7 @@
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
+#include "quarn/ecma/usage_analyzer/analyzer.h"
 
 namespace quarn::minifier {
 
@@ -39,9 +40,12 @@ std::string infinite_loop_message(std::size_t pass, const std::vector<std::strin
 }
 
 void Compressor::compress_unit_repeatedly(ast::Program& unit) {
-  // Hoisting runs once, before the first pass, with a usage analysis of its
-  // own: it has no plug-in point of its own yet and changes nothing here.
   passes_run_ = 0;
+  // Hoisting runs once, before the first pass, on a usage analysis of its own.
+  if (options_.hoist_vars || options_.hoist_funs) {
+    auto data = usage_analyzer::analyze_usage(unit, SyntaxContext::empty().apply_mark(unresolved_));
+    changed_ |= hoist_decls(unit, data, options_.hoist_funs, options_.hoist_vars);
+  }
   do {
     changed_ = false;
     run_one_pass(unit);

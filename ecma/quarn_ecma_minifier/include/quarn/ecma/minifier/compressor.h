@@ -11,6 +11,7 @@
 
 #include "quarn/ecma/ast/nodes.h"
 #include "quarn/ecma/minifier/options.h"
+#include "quarn/ecma/usage_analyzer/program_data.h"
 
 namespace quarn::minifier {
 
@@ -85,6 +86,12 @@ class Compressor {
   std::size_t passes_run_ = 0;
   bool changed_ = false;
 };
+
+// Moves function declarations to the front of their lists (`hoist_fns`) and
+// gathers `var` declarations into one near the front (`hoist_vars`), where a
+// list is out of that order; returns whether a list was rewritten.
+bool hoist_decls(ast::Program& unit, const usage_analyzer::ProgramData& data, bool hoist_fns,
+                 bool hoist_vars);
 
 // The unit printed readably (four-space indentation), or the empty text when
 // not forced.
