@@ -159,7 +159,7 @@ class Analyzer final : public ast::Visit {
  private:
   ScopeData& scope() { return data.scopes[scope_ctxt_]; }
 
-  void visit_for_head(const ast::ForHead& head) {
+  void visit_for_head(const ast::ForHead& head) override {
     if (head.is_var_decl()) {
       for (const ast::VarDeclarator& d : head.as_var_decl()->decls) {
         ScopedAssign for_head(in_for_head_, true);
