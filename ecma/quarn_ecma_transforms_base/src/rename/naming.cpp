@@ -293,8 +293,11 @@ struct Mangler {
 
   // `map` is the map being filled; `previous` holds keys named elsewhere
   // (the unit's earlier names at the root, the parent's map in a task).
-  // Nested sections of the pool at most this deep; deeper tasks run inline.
-  static constexpr int kSpawnDepth = 8;
+  // Only the children of the first scope that fans out go to the pool;
+  // deeper tasks run inline. Each section copies the names around for every
+  // piece, which deeper sections paid for again and again (typescript.js
+  // mangled in less than half the time with one level than with eight).
+  static constexpr int kSpawnDepth = 1;
 
   void name_scope(uint32_t s, TaskMap& map, const TaskMap* previous, Active& active, bool parallel,
                   Base54& base54, int spawns) {
