@@ -83,6 +83,17 @@ test('source maps: the fourth argument turns them on, the anonymous file is <ano
   assert.ok(JSON.parse(preamble.map).mappings.startsWith(';'));
 });
 
+test('calls on several workers at once each map to their own file', async () => {
+  const outs = await Promise.all(Array.from({ length: 64 }, (_, i) =>
+    minify(mangleOnly, `dir/file${i}.js`, `function f(value${i}) { return value${i} * ${i}; }`, '{}')));
+  outs.forEach((out, i) => {
+    const map = JSON.parse(out.map);
+    assert.deepEqual(map.sources, [`dir/file${i}.js`]);
+    assert.ok(map.names.includes(`value${i}`));
+    assert.match(out.code, new RegExp(`\\*${i}}$`));
+  });
+});
+
 test('which bindings keep their names', () => {
   // [options, code, names that must stay, names that must go]
   const rows = [
