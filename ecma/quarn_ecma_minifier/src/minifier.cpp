@@ -4,6 +4,7 @@
 #include "quarn/common/scoped_assign.h"
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/minifier/annotations.h"
 #include "quarn/ecma/minifier/compressor.h"
 #include "quarn/ecma/minifier/global_defs.h"
 #include "quarn/ecma/minifier/mangle.h"
@@ -96,15 +97,19 @@ class Postcompress final : public ast::VisitMut {
 
 }  // namespace
 
-ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/,
-                            const Comments* /*comments*/, Timings* timings,
-                            const MinifyOptions& options, const ExtraOptions& extra) {
+ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/, const Comments* comments,
+                            Timings* timings, const MinifyOptions& options,
+                            const ExtraOptions& extra) {
   TraceSpan span(TraceLevel::Debug, "quarn_ecma_minifier", "minify");
   const CompressOptions* compress = options.compress ? &*options.compress : nullptr;
   SyntaxContext unresolved = SyntaxContext::empty().apply_mark(extra.unresolved_mark);
   SyntaxContext top_level = SyntaxContext::empty().apply_mark(extra.top_level_mark);
+  usage_analyzer::Marks marks = usage_analyzer::Marks::make();
+  marks.top_level_ctxt = top_level;
+  marks.unresolved = extra.unresolved_mark;
   if (compress && !compress->global_defs.empty())
     replace_global_defs(program, *compress, unresolved, top_level);
+  if (compress) mark_annotations(program, *compress, comments, marks);
   if (timings) timings->section("compress");
   if (timings) timings->section("compress");
   if (compress) {
