@@ -150,3 +150,13 @@ export interface MinifyCssOptions {
 export function minifyCss(filename: string, code: string, options: MinifyCssOptions): Promise<Output>;
 /** Parses, minifies and prints one stylesheet on the calling thread. */
 export function minifyCssSync(filename: string, code: string, options: MinifyCssOptions): Output;
+
+/**
+ * Minifies one JavaScript file on a worker thread: `options` is the JSON text
+ * of the minifier options (`compress`, `mangle`, `format`, `ecma`, `module`,
+ * `sourceMap` ...), `sourceMap`, when given, the JSON text of the source-map
+ * options (it turns maps on). Errors carry the rendered diagnostics.
+ */
+export function minify(options: string, filename: string, code: string, sourceMap?: string | null): Promise<Output>;
+/** `minify` on the calling thread. */
+export function minifySync(options: string, filename: string, code: string, sourceMap?: string | null): Output;

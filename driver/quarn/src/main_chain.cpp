@@ -275,6 +275,15 @@ BoxedFoldMember build(SlotTag<Slot::module_pass>, const ChainBuild& b) {
   return {m::module_pass(std::move(config), b.comments)};
 }
 
+bool slot_runs(SlotTag<Slot::minification>, const ChainBuild& b) {
+  const auto& m = b.settings.minify_options;
+  return m && (m->compress.record() || m->mangle.record());
+}
+
+MinificationMember build(SlotTag<Slot::minification>, const ChainBuild& b) {
+  return {*b.settings.minify_options, b.cm, b.comments, b.settings.top_level_mark};
+}
+
 HygieneMember build(SlotTag<Slot::hygiene>, const ChainBuild& b) {
   const ChainSettings& s = b.settings;
   // Of the members after hygiene only the mock hoisting (and the minifier)
@@ -427,8 +436,7 @@ ChainSwitches chain_switches(const Config& merged, const Syntax& syntax,
   on.helper_injection = !opts.no_helper_injection;
   on.module_pass = true;
   on.minification = merged.jsc.minify.has_value();
-  // The minifier renames in hygiene's place when it mangles; until it exists,
-  // hygiene stays on so that generated names never clash.
+  // The minifier renames in hygiene's place when it mangles.
   on.hygiene = !opts.no_hygiene && !(s.mangles && kSlots[int(Slot::minification)].built);
   on.fixer = !opts.no_fixer;
   on.jest = flag(t.hidden.jest, false);
@@ -443,11 +451,10 @@ namespace {
 // read no parentheses, and the reserved-words member runs the remover where
 // the tree holds anything else the remover would change.
 void leave_remover_walk_to_fixer(MainPassChain& chain, const ChainBuild& b) {
-  static_assert(std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
+  static_assert(std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember>,
                 "a pass between the remover and the fixer may need the remover's walk");
   if (!chain.paren_remover.on() || !chain.fixer.on() || !chain.reserved_words.on() ||
-      chain.compat.on() || !b.program.is_module())
+      chain.compat.on() || chain.minification.on() || !b.program.is_module())
     return;
   if (chain.module_pass.on() && chain.module_pass.member->pass) return;
   chain.paren_remover.member->deferred = true;
@@ -459,9 +466,8 @@ void leave_remover_walk_to_fixer(MainPassChain& chain, const ChainBuild& b) {
 // The reserved-words walk is left to hygiene's analysis when only helper
 // injection runs between the two (the module slot holds no pass).
 void leave_reserved_words_to_hygiene(MainPassChain& chain) {
-  static_assert(std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
-                "a pass between reserved words and hygiene may change the tree");
-  if (!chain.reserved_words.on() || !chain.hygiene.on()) return;
+  // The minifier, between the two, changes the tree.
+  if (!chain.reserved_words.on() || !chain.hygiene.on() || chain.minification.on()) return;
   if (chain.module_pass.on() && chain.module_pass.member->pass) return;
   ReservedWordsMember& words = *chain.reserved_words.member;
   words.hygiene = &*chain.hygiene.member;
@@ -511,10 +517,10 @@ void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
                     std::is_same_v<BuiltinMember<Slot::global_inlining>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::simplifier>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::json_parse>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
+                    std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember>,
                 "a pass before hygiene may make names or move code");
-  if (!chain.hygiene.on()) return;
+  // The minifier resolves the program again and moves code.
+  if (!chain.hygiene.on() || chain.minification.on()) return;
   const transforms::RenameConfig& config = chain.hygiene.member->pass.config();
   if (!config.contexts_unread || config.keep_class_names) return;
   if (chain.decorators.on() || chain.explicit_resource_management.on() ||

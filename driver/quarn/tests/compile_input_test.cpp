@@ -150,8 +150,9 @@ TEST(EffectiveOptions, MinifyOptionsAndHygiene) {
     EXPECT_EQ(m->mangle.record()->top_level, true);
     EXPECT_EQ(m->toplevel, true);
     EXPECT_TRUE(b.chain().mangles);
-    // No minifier renames yet, so hygiene keeps generated names apart.
-    EXPECT_TRUE(b.chain().switches.hygiene);
+    // The mangler renames in hygiene's place.
+    EXPECT_FALSE(b.chain().switches.hygiene);
+    EXPECT_TRUE(b.chain().switches.minification);
   }
   {
     // A CommonJS module leaves the compressor's `module` as given; set values stay.
@@ -268,7 +269,10 @@ TEST(EffectiveOptions, ChainSwitches) {
       {R"({"jsc": {"transform": {"optimizer": {"simplify": {}}}}})", "/w/a.js",
        [](ChainSwitches& s) { s.simplifier = true; }},
       {R"({"module": {"type": "amd"}, "jsc": {"minify": {"mangle": {}}}})", "/w/a.js",
-       [](ChainSwitches& s) { s.import_analysis = s.minification = true; }},
+       [](ChainSwitches& s) {
+         s.import_analysis = s.minification = true;
+         s.hygiene = false;  // the mangler renames
+       }},
       {R"({"jsc": {"experimental": {"disableBuiltinTransformsForInternalTesting": true}}})",
        "/w/a.ts",
        [](ChainSwitches& s) {

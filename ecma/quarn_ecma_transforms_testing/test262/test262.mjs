@@ -148,6 +148,9 @@ export const selections = {
   },
 };
 
+// Every test of the language folders (the minifier keeps what runs natively).
+selections.language = { folders: [], features: [], all: true };
+
 // Generator functions, methods of objects and classes, yield and yield*.
 selections['es2015-generators'] = {
   folders: ['statements/generators/', 'expressions/generators/', 'expressions/yield/'],
@@ -219,7 +222,7 @@ export function selectTests(name) {
     const rel = path.relative(base, file).split(path.sep).join('/');
     const src = fs.readFileSync(file, 'utf8');
     const meta = parseMeta(src);
-    let group = sel.folders.find((f) => rel.startsWith(f));
+    let group = sel.all ? rel.slice(0, rel.indexOf('/') + 1) : sel.folders.find((f) => rel.startsWith(f));
     if (!group && sel.objectSuper && rel.startsWith('expressions/object/') && /\bsuper\b/.test(src))
       group = 'expressions/object/ (super)';
     if (!group && meta.features.some((f) => sel.features.includes(f))) group = 'features elsewhere';
@@ -263,6 +266,20 @@ export function quarnCompiler(options) {
     key: `quarn-${sha(fs.readFileSync(addonFile))}-${sha(JSON.stringify(options))}`,
     compile(file, code, isModule) {
       return compilerFor(isModule).transformSync(file, code).code;
+    },
+  };
+}
+
+// The minify road (`minifySync`) with the given minifier options; a module
+// test is minified as a module.
+export function minifyCompiler(options) {
+  const addonFile = process.env.QUARN_ADDON || path.join(projectRoot, 'build', 'release', 'quarn.node');
+  const addon = require(addonFile);
+  const texts = { true: JSON.stringify({ ...options, module: true }), false: JSON.stringify({ ...options, module: false }) };
+  return {
+    key: `quarn-${sha(fs.readFileSync(addonFile))}-${sha(`minify ${JSON.stringify(options)}`)}`,
+    compile(file, code, isModule) {
+      return addon.minifySync(texts[isModule], file, code).code;
     },
   };
 }
@@ -576,6 +593,7 @@ function parseArgs(argv) {
     if (k === '--select') a.select = v();
     else if (k === '--options') a.options = JSON.parse(v());
     else if (k === '--babel') a.babel = true;
+    else if (k === '--minify') a.minify = true;
     else if (k === '--babel-targets') a.babelTargets = v();
     else if (k === '--es5') a.es5 = true;
     else if (k === '--report') a.report = true;
@@ -592,6 +610,8 @@ function parseArgs(argv) {
   }
   return a;
 }
+
+const compilerOf = (args) => (args.minify ? minifyCompiler : quarnCompiler)(args.options);
 
 function pct(n, d) {
   return d ? `${((100 * n) / d).toFixed(1)}%` : '-';
@@ -617,6 +637,7 @@ async function main() {
       const h = /^#\s*(select|options):\s*(.+)$/.exec(l);
       if (h && h[1] === 'options') args.options = JSON.parse(h[2]);
       if (h && h[1] === 'select') args.select = h[2];
+      if (/^#\s*road:\s*minify$/.test(l)) args.minify = true;
     }
     tests = selectTests(args.select);
     runs = expandRuns(tests);
@@ -624,7 +645,7 @@ async function main() {
     runs = runs.filter((r) => pinned.has(`${r.test.rel} ${r.mode}`));
     const found = new Set(runs.map((r) => `${r.test.rel} ${r.mode}`));
     const missing = [...pinned].filter((p) => !found.has(p));
-    const res = await runAll(runs, { quarn: quarnCompiler(args.options) }, args);
+    const res = await runAll(runs, { quarn: compilerOf(args) }, args);
     const failed = Object.entries(res.quarn).filter(([, r]) => !r.pass);
     for (const [id, r] of failed) console.log(`FAIL ${id}: ${r.why}`);
     for (const id of missing) console.log(`MISSING ${id}`);
@@ -633,7 +654,7 @@ async function main() {
     process.exit(failed.length || missing.length || ran !== pinned.size ? 1 : 0);
   }
   if (args.limit) runs = runs.slice(0, args.limit);
-  const variants = { native: null, quarn: quarnCompiler(args.options) };
+  const variants = { native: null, quarn: compilerOf(args) };
   if (args.babel) variants.babel = babelCompiler(args.babelTargets);
   const t0 = Date.now();
   const res = await runAll(runs, variants, { ...args, wantEs5: args.es5 });
@@ -688,7 +709,7 @@ async function main() {
     const header =
       `# The test262 runs of ${args.select} that pass compiled (and natively). Every one must keep\n` +
       `# passing; regenerate with --write-pinned.\n# select: ${args.select}\n` +
-      `# options: ${JSON.stringify(args.options)}\n`;
+      `# options: ${JSON.stringify(args.options)}\n` + (args.minify ? '# road: minify\n' : '');
     fs.writeFileSync(args.writePinned, header + pass.sort().join('\n') + '\n');
   }
 }

@@ -8,6 +8,7 @@
 #include "config.h"
 #include "convert.h"
 #include "css_minify.h"
+#include "js_minify.h"
 #include "napi_util.h"
 #include "quarn/binding/module.h"
 #include "quarn/plugins_core/registry.h"
@@ -198,6 +199,7 @@ napi_value register_exports(napi_env env, napi_value exports) {
     if (s == napi_ok) s = napi_set_named_property(env, exports, "Compiler", cls);
     if (s != napi_ok) return fail(s, "Failed to register class `Compiler`");
     QUARN_TRY(register_css_minify(env, exports));
+    QUARN_TRY(register_js_minify(env, exports));
     return exports;
   });
 }

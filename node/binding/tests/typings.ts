@@ -1,8 +1,10 @@
 // Type-checked against index.d.ts (never run): the exports as a build tool uses them.
 import {
   Compiler,
+  minify,
   minifyCss,
   minifyCssSync,
+  minifySync,
   type Output,
   type PluginImportNameFn,
   type QuarnError,
@@ -45,3 +47,10 @@ void css;
 void cssLater;
 // @ts-expect-error: the options object is required
 minifyCssSync('a.css', 'a{}');
+
+const js: Output = minifySync('{"mangle":true}', 'a.js', 'var a = 1;');
+const jsLater: Promise<Output> = minify('{}', 'a.js', 'var a;', '{}');
+void js;
+void jsLater;
+// @ts-expect-error: the options are JSON text
+minifySync({ mangle: true }, 'a.js', 'var a;');

@@ -3,6 +3,7 @@
 #include "rename/naming.h"
 
 #include <bit>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/inlined_vector.h>
 
+#include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/parallel.h"
@@ -18,15 +20,24 @@ namespace quarn::transforms {
 
 Atom encode_base54_name(std::string_view alphabet, std::size_t& counter) {
   for (;;) {
-    std::size_t v = counter++;
-    std::string name;
-    name += alphabet[v % 54];
-    v /= 54;
-    while (v > 0) {
-      --v;
-      name += alphabet[v % 64];
-      v /= 64;
+    // Names of one length come in order of their first character, then of
+    // the next: 54 one-character names, then 54 * 64 of two characters ...
+    std::size_t n = counter++;
+    std::size_t base = 54;
+    while (n >= base) {
+      n -= base;
+      if (base > SIZE_MAX / 64) internal_error("base54 name counter out of range");
+      base *= 64;
     }
+    std::size_t d = base / 54;
+    std::string name;
+    name += alphabet[n / d];
+    while (d > 1) {
+      n %= d;
+      d /= 64;
+      name += alphabet[n / d];
+    }
+    if (name.size() > 10) internal_error("base54 name counter out of range");
     if (ast::is_reserved_word(name) || ast::is_strict_reserved_word(name) ||
         ast::is_eval_or_arguments(name) || name == "await")
       continue;
@@ -282,8 +293,11 @@ struct Mangler {
 
   // `map` is the map being filled; `previous` holds keys named elsewhere
   // (the unit's earlier names at the root, the parent's map in a task).
-  // Nested sections of the pool at most this deep; deeper tasks run inline.
-  static constexpr int kSpawnDepth = 8;
+  // Only the children of the first scope that fans out go to the pool;
+  // deeper tasks run inline. Each section copies the names around for every
+  // piece, which deeper sections paid for again and again (typescript.js
+  // mangled in less than half the time with one level than with eight).
+  static constexpr int kSpawnDepth = 1;
 
   void name_scope(uint32_t s, TaskMap& map, const TaskMap* previous, Active& active, bool parallel,
                   Base54& base54, int spawns) {
@@ -330,17 +344,20 @@ struct Mangler {
             if (tree.keys[key].max_occ > s) live.push_back(key);
           if (!live.empty()) around.emplace(name, std::move(live));
         }
-        struct Tasks {
-          Tasks worker_copy() const { return {}; }
-          void merge_worker(Tasks&&) {}
-        } tasks;
-        std::vector<uint32_t> order(children.size());
-        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-        utils::visit_nodes_maybe_parallel(tasks, 2, order, [&](Tasks&, uint32_t i) {
-          Base54 own(mangle.alphabet);
-          Active copy = around;
-          name_scope(children[i], maps[i], &map, copy, true, own, spawns + 1);
-        });
+        // One copy of the names around per piece of children, not per
+        // child: a child takes its own names out of the copy again when it
+        // ends, and the holders it drops have left every later scope too
+        // (scopes come in pre-order), so the next child of the piece finds
+        // the copy as the first one did.
+        utils::detail::run_pieces(children.size(), utils::detail::piece_count(children.size()),
+                                  [&](std::size_t, std::size_t begin, std::size_t end) {
+                                    Active copy = around;
+                                    for (std::size_t i = begin; i < end; ++i) {
+                                      Base54 own(mangle.alphabet);
+                                      name_scope(children[i], maps[i], &map, copy, true, own,
+                                                 spawns + 1);
+                                    }
+                                  });
       } else {
         for (size_t i = 0; i < children.size(); ++i)
           ast::deep([&] { name_scope(children[i], maps[i], &map, active, true, base54, spawns); });

@@ -146,6 +146,18 @@ struct LintMember {
   void run(ast::Program& program) { lints::run_lint_rules(rules, program); }
 };
 
+// The minifier over the compiled program, when `jsc.minify` asks for
+// compression or mangling: hygiene first, then a fresh resolve, then the
+// minifier. Built only when one of the two groups is on.
+struct MinificationMember {
+  // `jsc.minify` as completed for the file (compress and mangle records or false).
+  options::JsMinifyOptions options;
+  std::shared_ptr<SourceMap> cm;
+  std::optional<SingleThreadedComments> comments;
+  Mark top_level_mark;
+  void run(ast::Program& program);
+};
+
 using BoxedFoldMember = FoldMember<std::unique_ptr<ast::Fold>>;
 using ResourceManagementMember = VisitMutMember<transforms::proposal::ExplicitResourceManagement>;
 using ImportAttributesMember = VisitMutMember<transforms::proposal::ImportAttributeStripper>;
@@ -178,7 +190,7 @@ enum class SlotRole { Option, Tail };
   X(reserved_words, ReservedWordsMember, Option)                    \
   X(helper_injection, HelperInjectionMember, Tail)                  \
   X(module_pass, BoxedFoldMember, Option)                           \
-  X(minification, AbsentMember, Option)                             \
+  X(minification, MinificationMember, Option)                       \
   X(hygiene, HygieneMember, Tail)                                   \
   X(fixer, FixerMember, Tail)                                       \
   X(jest, TestMockHoistingMember, Option)                           \

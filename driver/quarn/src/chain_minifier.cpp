@@ -1,0 +1,42 @@
+// The minifier as a member of the main chain.
+#include "quarn/common/handler.h"
+#include "quarn/driver/main_chain.h"
+#include "quarn/ecma/minifier/minifier.h"
+#include "quarn/ecma/transforms/base/hygiene.h"
+
+namespace quarn::driver {
+
+void MinificationMember::run(ast::Program& program) {
+  std::optional<minifier::CompressOptions> compress;
+  if (const options::TerserCompressorOptions* given = options.compress.record()) {
+    options::TerserCompressorOptions record = *given;
+    if (!record.toplevel) record.toplevel = options::TerserTopLevelOptions{true, true, {}};
+    if (!record.const_to_let) record.const_to_let = true;
+    auto converted = minifier::to_compress_options(record, *cm);
+    if (!converted) {
+      // The chain has no error result: the call fails with the message.
+      HANDLER.get().err(converted.error().message);
+      return;
+    }
+    compress = std::move(converted).value();
+  }
+  std::optional<options::MangleOptions> mangle;
+  if (const options::MangleOptions* given = options.mangle.record()) mangle = *given;
+  if (!compress && !mangle) return;
+
+  // Every name distinct and free of contexts, then resolved afresh: the
+  // minifier reads the scopes the resolver gives.
+  transforms::RenameConfig config;
+  config.top_level_mark = top_level_mark;
+  transforms::hygiene_pass_with_config(config).visit_mut_program(program);
+  Mark unresolved = Mark::make();
+  Mark top_level = Mark::make();
+  resolve_program(program, unresolved, top_level, false);
+
+  minifier::MinifyOptions minify_options{std::move(compress), std::move(mangle)};
+  minifier::ExtraOptions extra{nullptr, unresolved, top_level};
+  program = minifier::minify_program(std::move(program), *cm, comments ? &*comments : nullptr,
+                                     nullptr, minify_options, extra);
+}
+
+}  // namespace quarn::driver

@@ -1,0 +1,45 @@
+#pragma once
+// Name mangling: the bindings that keep their names, the character
+// frequencies of the printed program and the alphabet ordered by them, and the
+// mangle phase that renames labels, private names and bindings.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "quarn/common/syntax_context.h"
+#include "quarn/compiler_base/minify.h"
+#include "quarn/ecma/ast/nodes.h"
+#include "quarn/ecma/minifier/options.h"
+#include "quarn/ecma/transforms/base/rename.h"
+
+namespace quarn::minifier {
+
+// Bindings that keep their names: those the options keep (top-level names,
+// function and class names, reserved names, exported declarations, catch
+// parameters under ie8), limited to the reserved names and to the bindings
+// of the top-level context and below.
+transforms::IdSet idents_to_preserve(const ast::Program& program,
+                                     const options::MangleOptions& options, Mark top_level_mark);
+
+// Counters of the 64 identifier characters, in the default order "a"-"z",
+// "A"-"Z", "0"-"9", "$", "_".
+struct CharFreq {
+  std::array<int32_t, 64> counts{};
+
+  // Counts the program printed minified, then takes off the characters of
+  // every name that is about to be replaced.
+  static CharFreq compute(const ast::Program& program, const transforms::IdSet& preserved,
+                          SyntaxContext unresolved);
+  void scan(std::string_view text, int32_t delta);
+  // Most frequent first (ties in the default order), the 54 non-digits
+  // before the 10 digits.
+  std::string alphabet() const;
+};
+
+// The mangle phase over the whole program.
+void run_name_mangling(ast::Program& program, const options::MangleOptions& options,
+                       const transforms::IdSet& preserved, const std::string& alphabet,
+                       Mark top_level_mark, const MangleNameCache& cache);
+
+}  // namespace quarn::minifier

@@ -1,0 +1,78 @@
+// The compressor's pass loop.
+#include "quarn/ecma/minifier/compressor.h"
+
+#include <algorithm>
+
+#include "quarn/common/internal_error.h"
+#include "quarn/common/trace.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/codegen/codegen.h"
+#include "quarn/ecma/usage_analyzer/analyzer.h"
+
+namespace quarn::minifier {
+
+bool is_use_asm_body(const ast::Vec<ast::Stmt>& stmts) {
+  if (stmts.empty() || !stmts[0].is_expr()) return false;
+  const ast::Expr& e = *stmts[0].as_expr().expr;
+  return e.is_lit() && e.as_lit().is_str() && e.as_lit().as_str().value == Atom("use asm");
+}
+
+std::string dump_unit(const ast::Program& unit, bool forced) {
+  if (!forced) return {};
+  // Printed from the tree as it stands; equal trees print equal text.
+  std::string out;
+  codegen::CodegenConfig cfg;
+  cfg.target = EsVersion::EsNext;
+  if (auto r = codegen::print_program(cfg, nullptr, nullptr, unit, out); !r.is_ok())
+    internal_error("cannot print the unit for the endless-loop check: " + r.error().message);
+  return out;
+}
+
+std::string infinite_loop_message(std::size_t pass, const std::vector<std::string>& dumps) {
+  std::string msg = "Infinite loop detected (current pass = " + std::to_string(pass) + ")\n";
+  for (std::size_t i = 0; i < dumps.size(); ++i) {
+    msg += "Code " + std::to_string(i) + ":";
+    msg.append(10, '\n');
+    msg += dumps[i];
+    msg += '\n';
+  }
+  return msg;
+}
+
+void Compressor::compress_unit_repeatedly(ast::Program& unit) {
+  passes_run_ = 0;
+  // Hoisting runs once, before the first pass, on a usage analysis of its own.
+  if (options_.hoist_vars || options_.hoist_funs) {
+    auto data = usage_analyzer::analyze_usage(unit, SyntaxContext::empty().apply_mark(unresolved_));
+    changed_ |= hoist_decls(unit, data, options_.hoist_funs, options_.hoist_vars);
+  }
+  do {
+    changed_ = false;
+    run_one_pass(unit);
+    ++pass_;
+  } while (changed_);
+  pass_ = 1;
+}
+
+void Compressor::run_one_pass(ast::Program& unit) {
+  TraceSpan span(TraceLevel::Debug, "quarn_ecma_minifier::compress", "optimize");
+  if (options_.passes != 0 && options_.passes < pass_) return;
+  if (pass_ > 200) {
+    std::string dump = dump_unit(unit, true);
+    if (std::find(dump_for_infinite_loop_.begin(), dump_for_infinite_loop_.end(), dump) !=
+        dump_for_infinite_loop_.end())
+      internal_error(infinite_loop_message(pass_, dump_for_infinite_loop_));
+    dump_for_infinite_loop_.push_back(std::move(dump));
+  }
+  ++passes_run_;
+  PassContext cx{
+      options_, mangle_, mode_, unresolved_, top_level_, pass_, !dump_for_infinite_loop_.empty()};
+  changed_ |= run_expr_simplifier(unit, cx);
+  // A script led by "use asm" keeps its local shapes.
+  if (!(unit.is_script() && is_use_asm_body(unit.as_script().body)))
+    changed_ |= run_pure_optimizer(unit, cx, pass_ > 1);
+  changed_ |= run_full_optimizer(unit, cx);
+  if (options_.conditionals || options_.dead_code) changed_ |= run_dead_branch_remover(unit, cx);
+}
+
+}  // namespace quarn::minifier

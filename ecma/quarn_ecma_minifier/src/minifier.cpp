@@ -1,0 +1,149 @@
+// The minify driver: the phases in their fixed order.
+#include "quarn/ecma/minifier/minifier.h"
+
+#include "quarn/common/scoped_assign.h"
+#include "quarn/common/trace.h"
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/minifier/annotations.h"
+#include "quarn/ecma/minifier/compressor.h"
+#include "quarn/ecma/minifier/global_defs.h"
+#include "quarn/ecma/minifier/mangle.h"
+#include "quarn/ecma/utils/cpu_count.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::minifier {
+
+void Timings::section(std::string name) {
+  end_section();
+  open_.emplace(std::move(name), std::chrono::steady_clock::now());
+}
+
+void Timings::end_section() {
+  if (!open_) return;
+  done_.emplace_back(std::move(open_->first), std::chrono::steady_clock::now() - open_->second);
+  open_.reset();
+}
+
+std::size_t light_task_parallel_threshold() {
+  static const std::size_t threshold = 100 * utils::cached_cpu_count();
+  return threshold;
+}
+
+namespace {
+
+bool any_module_decl(const ast::Module& m) {
+  for (const ast::ModuleItem& item : m.body)
+    if (item.is_module_decl()) return true;
+  return false;
+}
+
+// `export { ... }` without a source, merged into one at the end; a module
+// keeps at least one module declaration.
+void merge_exports(ast::Module& m) {
+  if (!any_module_decl(m)) return;
+  ast::Vec<ast::ExportSpecifier> specifiers;
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < m.body.size(); ++i) {
+    ast::ModuleItem& item = m.body[i];
+    if (item.is_module_decl() && item.as_module_decl().is_export_named()) {
+      ast::NamedExport& named = item.as_module_decl().as_export_named();
+      if (!named.src) {
+        for (ast::ExportSpecifier& s : named.specifiers) specifiers.push_back(std::move(s));
+        continue;
+      }
+    }
+    if (kept != i) m.body[kept] = std::move(item);
+    ++kept;
+  }
+  m.body.truncate(kept);
+  if (!specifiers.empty() || !any_module_decl(m))
+    m.body.push_back(ast::build::module_item_module_decl(
+        ast::build::module_decl_export_named({.specifiers = std::move(specifiers)})));
+}
+
+// `const` becomes `let` where that saves bytes and keeps meaning.
+class Postcompress final : public ast::VisitMut {
+ public:
+  explicit Postcompress(const CompressOptions& o) : options_(o) {}
+
+  void run(ast::Program& p) {
+    if (ast::Module* m = p.get_module()) {
+      in_module_code_ = any_module_decl(*m);
+      in_top_level_list_ = true;
+      for (ast::ModuleItem& item : m->body) visit_mut_module_item(item);
+    } else {
+      for (ast::Stmt& s : p.as_script().body) visit_mut_stmt(s);
+    }
+  }
+
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
+    ScopedAssign top(in_top_level_list_, false);
+    ScopedAssign module(in_module_code_);
+    ast::VisitMut::visit_mut_stmts(stmts);
+  }
+
+  void visit_mut_var_decl(ast::VarDecl& n) override {
+    ast::VisitMut::visit_mut_var_decl(n);
+    if (options_.const_to_let && n.kind == ast::VarDeclKind::Const &&
+        (in_module_code_ || !in_top_level_list_))
+      n.kind = ast::VarDeclKind::Let;
+  }
+
+ private:
+  const CompressOptions& options_;
+  bool in_module_code_ = false;
+  bool in_top_level_list_ = false;
+};
+
+}  // namespace
+
+ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/, const Comments* comments,
+                            Timings* timings, const MinifyOptions& options,
+                            const ExtraOptions& extra) {
+  TraceSpan span(TraceLevel::Debug, "quarn_ecma_minifier", "minify");
+  const CompressOptions* compress = options.compress ? &*options.compress : nullptr;
+  SyntaxContext unresolved = SyntaxContext::empty().apply_mark(extra.unresolved_mark);
+  SyntaxContext top_level = SyntaxContext::empty().apply_mark(extra.top_level_mark);
+  usage_analyzer::Marks marks = usage_analyzer::Marks::make();
+  marks.top_level_ctxt = top_level;
+  marks.unresolved = extra.unresolved_mark;
+  if (compress && !compress->global_defs.empty())
+    replace_global_defs(program, *compress, unresolved, top_level);
+  if (compress) mark_annotations(program, *compress, comments, marks);
+  if (timings) timings->section("compress");
+  if (timings) timings->section("compress");
+  if (compress) {
+    Minification mode;
+    Compressor compressor(*compress, options.mangle ? &*options.mangle : nullptr, mode,
+                          extra.unresolved_mark, extra.top_level_mark);
+    compressor.compress_unit_repeatedly(program);
+    Postcompress(*compress).run(program);
+    // The final pure loop: at least once, at most `passes` times.
+    Minification final_mode;
+    PassContext cx{*compress, nullptr, final_mode, extra.unresolved_mark, extra.top_level_mark,
+                   1,         false};
+    bool use_asm = program.is_script() && is_use_asm_body(program.as_script().body);
+    for (std::size_t pass = 1;; ++pass) {
+      cx.pass = pass;
+      bool changed = !use_asm && run_pure_optimizer(program, cx, true);
+      if (!changed || compress->passes <= pass) break;
+    }
+  }
+  if (timings) timings->section("mangle");
+  if (options.mangle) {
+    TraceSpan mangle_span(TraceLevel::Debug, "quarn_ecma_minifier", "mangle names");
+    transforms::IdSet preserved =
+        idents_to_preserve(program, *options.mangle, extra.top_level_mark);
+    std::string alphabet = CharFreq::compute(program, preserved, unresolved).alphabet();
+    run_name_mangling(program, *options.mangle, preserved, alphabet, extra.top_level_mark,
+                      extra.mangle_name_cache);
+  }
+  if (ast::Module* m = program.get_module()) merge_exports(*m);
+  if (timings) {
+    timings->section("hygiene");
+    timings->end_section();
+  }
+  return program;
+}
+
+}  // namespace quarn::minifier

@@ -1,0 +1,144 @@
+// The bindings the mangler must leave alone.
+#include <algorithm>
+
+#include "quarn/common/scoped_assign.h"
+#include "quarn/ecma/minifier/mangle.h"
+#include "quarn/ecma/utils/pat_ids.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::minifier {
+namespace {
+
+class Preserver final : public ast::Visit {
+ public:
+  explicit Preserver(const options::MangleOptions& o) : options_(o) {
+    top_level_mangled_ = o.top_level.value_or(false);
+  }
+
+  transforms::IdSet take() { return std::move(preserved_); }
+
+  void walk_top(const ast::Program& program) {
+    if (const ast::Module* m = program.get_module()) {
+      for (const ast::ModuleItem& item : m->body) {
+        in_top_level_ = true;
+        visit_module_item(item);
+      }
+    } else {
+      for (const ast::Stmt& stmt : program.as_script().body) {
+        in_top_level_ = true;
+        visit_stmt(stmt);
+      }
+    }
+  }
+
+  void visit_ident(const ast::Ident& id) override { check(id); }
+
+  void visit_fn_decl(const ast::FnDecl& n) override {
+    visit_function(*n.function);
+    if ((in_top_level_ && !top_level_mangled_) || options_.keep_fn_names || reserved(n.ident.sym))
+      add(n.ident);
+  }
+
+  void visit_class_decl(const ast::ClassDecl& n) override {
+    visit_class(*n.class_);
+    if ((in_top_level_ && !top_level_mangled_) || options_.keep_class_names ||
+        reserved(n.ident.sym))
+      add(n.ident);
+  }
+
+  void visit_var_declarator(const ast::VarDeclarator& n) override {
+    visit_pat(n.name);
+    if (n.init) visit_expr(**n.init);
+    bool keep = in_top_level_ && !top_level_mangled_;
+    if (!keep && options_.keep_fn_names && n.init)
+      keep = (*n.init)->is_fn() || (*n.init)->is_arrow();
+    if (keep) {
+      ScopedAssign guard(should_preserve_, true);
+      visit_pat(n.name);
+    }
+  }
+
+  void visit_fn_expr(const ast::FnExpr& n) override {
+    visit_function(*n.function);
+    if (options_.keep_fn_names && n.ident) add(*n.ident);
+  }
+
+  void visit_class_expr(const ast::ClassExpr& n) override {
+    visit_class(*n.class_);
+    if (options_.keep_class_names && n.ident) add(*n.ident);
+  }
+
+  void visit_export_decl(const ast::ExportDecl& n) override {
+    ast::Visit::visit_export_decl(n);
+    const ast::Decl& d = n.decl;
+    if (d.is_fn()) {
+      add(d.as_fn().ident);
+    } else if (d.is_class()) {
+      add(d.as_class().ident);
+    } else if (d.is_var()) {
+      for (const ast::VarDeclarator& v : d.as_var()->decls)
+        utils::for_each_pat_binding_ident(v.name, [&](const ast::Ident& id) { add(id); });
+    } else if (d.is_using()) {
+      for (const ast::VarDeclarator& v : d.as_using()->decls)
+        utils::for_each_pat_binding_ident(v.name, [&](const ast::Ident& id) { add(id); });
+    }
+  }
+
+  void visit_catch_clause(const ast::CatchClause& n) override {
+    if (options_.ie8 && !top_level_mangled_ && n.param) {
+      ScopedAssign guard(should_preserve_, true);
+      visit_pat(*n.param);
+    }
+    visit_block_stmt(n.body);
+  }
+
+  void visit_block_stmt(const ast::BlockStmt& n) override {
+    ScopedAssign guard(in_top_level_, false);
+    ast::Visit::visit_block_stmt(n);
+  }
+
+  void visit_import_decl(const ast::ImportDecl& n) override {
+    if (n.with) visit_object_lit(**n.with);
+  }
+  void visit_named_export(const ast::NamedExport& n) override {
+    if (n.with) visit_object_lit(**n.with);
+  }
+  void visit_export_all(const ast::ExportAll& n) override {
+    if (n.with) visit_object_lit(**n.with);
+  }
+
+ private:
+  bool reserved(const Atom& sym) const {
+    return std::find(options_.reserved.begin(), options_.reserved.end(), sym.str()) !=
+           options_.reserved.end();
+  }
+  void check(const ast::Ident& id) {
+    if (should_preserve_ || reserved(id.sym)) add(id);
+  }
+  void add(const ast::Ident& id) { preserved_.insert(ast::to_id(id)); }
+
+  const options::MangleOptions& options_;
+  transforms::IdSet preserved_;
+  bool top_level_mangled_ = false;
+  bool should_preserve_ = false;
+  bool in_top_level_ = false;
+};
+
+}  // namespace
+
+transforms::IdSet idents_to_preserve(const ast::Program& program,
+                                     const options::MangleOptions& options, Mark top_level_mark) {
+  Preserver p(options);
+  p.walk_top(program);
+  transforms::IdSet found = p.take();
+  Mark top = SyntaxContext::empty().apply_mark(top_level_mark).outer();
+  transforms::IdSet out;
+  for (const ast::Id& id : found) {
+    bool is_reserved = std::find(options.reserved.begin(), options.reserved.end(), id.sym.str()) !=
+                       options.reserved.end();
+    if (is_reserved || id.ctxt.outer().is_descendant_of(top)) out.insert(id);
+  }
+  return out;
+}
+
+}  // namespace quarn::minifier

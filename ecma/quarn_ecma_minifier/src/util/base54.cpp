@@ -1,0 +1,85 @@
+// Character frequencies of the output and the mangler's alphabet.
+#include <algorithm>
+#include <numeric>
+
+#include "quarn/common/internal_error.h"
+#include "quarn/ecma/codegen/codegen.h"
+#include "quarn/ecma/minifier/mangle.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::minifier {
+namespace {
+
+constexpr std::string_view kDefaultOrder =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$_";
+
+constexpr std::array<int8_t, 256> make_index() {
+  std::array<int8_t, 256> t{};
+  for (auto& v : t) v = -1;
+  for (size_t i = 0; i < kDefaultOrder.size(); ++i)
+    t[static_cast<unsigned char>(kDefaultOrder[i])] = static_cast<int8_t>(i);
+  return t;
+}
+constexpr std::array<int8_t, 256> kIndex = make_index();
+
+// Takes off the characters of the names the mangler replaces. Property names
+// are not variables and are not entered.
+class Uncounter final : public ast::Visit {
+ public:
+  Uncounter(CharFreq& freq, const transforms::IdSet& preserved, SyntaxContext unresolved)
+      : freq_(freq), preserved_(preserved), unresolved_(unresolved) {}
+
+  void visit_ident(const ast::Ident& id) override {
+    if (id.ctxt == unresolved_ && id.sym != "arguments") return;
+    if (preserved_.contains(ast::to_id(id))) return;
+    freq_.scan(id.sym.str(), -1);
+  }
+
+ private:
+  CharFreq& freq_;
+  const transforms::IdSet& preserved_;
+  SyntaxContext unresolved_;
+};
+
+}  // namespace
+
+void CharFreq::scan(std::string_view text, int32_t delta) {
+  for (char c : text) {
+    int8_t i = kIndex[static_cast<unsigned char>(c)];
+    if (i >= 0) counts[static_cast<size_t>(i)] += delta;
+  }
+}
+
+CharFreq CharFreq::compute(const ast::Program& program, const transforms::IdSet& preserved,
+                           SyntaxContext unresolved) {
+  CharFreq freq;
+  const ast::Option<Atom>& shebang =
+      program.is_module() ? program.as_module().shebang : program.as_script().shebang;
+  if (shebang) freq.scan(shebang->str(), 1);
+  std::string text;
+  codegen::CodegenConfig cfg;
+  cfg.minify = true;
+  cfg.target = EsVersion::EsNext;
+  if (auto r = codegen::print_program(cfg, nullptr, nullptr, program, text); !r.is_ok())
+    internal_error("cannot print the program into the character counter: " + r.error().message);
+  freq.scan(text, 1);
+  Uncounter(freq, preserved, unresolved).visit_program(program);
+  return freq;
+}
+
+std::string CharFreq::alphabet() const {
+  std::array<size_t, 64> order;
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return counts[a] > counts[b]; });
+  std::string out;
+  out.reserve(64);
+  for (size_t i : order)
+    if (kDefaultOrder[i] < '0' || kDefaultOrder[i] > '9') out.push_back(kDefaultOrder[i]);
+  for (size_t i : order)
+    if (kDefaultOrder[i] >= '0' && kDefaultOrder[i] <= '9') out.push_back(kDefaultOrder[i]);
+  if (out.size() != 64) internal_error("the mangler's alphabet must have 64 characters");
+  return out;
+}
+
+}  // namespace quarn::minifier
