@@ -82,6 +82,10 @@ transforms::typescript::TypeScript build(SlotTag<Slot::typescript>, const ChainB
                         s.top_level_mark);
 }
 
+transforms::optimization::Simplifier build(SlotTag<Slot::simplifier>, const ChainBuild& b) {
+  return transforms::optimization::simplifier(b.settings.unresolved_mark);
+}
+
 BoxedFoldMember build(SlotTag<Slot::extensions>, const ChainBuild& b) {
   return {b.before_pass ? b.before_pass(b.program) : nullptr};
 }
@@ -498,7 +502,6 @@ void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
                     std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::const_modules>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::global_inlining>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::simplifier>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::json_parse>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
@@ -509,6 +512,8 @@ void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
   if (chain.decorators.on() || chain.explicit_resource_management.on() ||
       chain.export_default_from.on() || chain.compat.on())
     return;
+  // The optimisation passes move code and insert expressions.
+  if (chain.simplifier.on()) return;
   if (chain.react.on() && !jsx_adds_only_runtime_imports(b)) return;
   if (chain.extensions.on() && chain.extensions.member->pass) return;
   if (chain.module_pass.on() && chain.module_pass.member->pass) return;

@@ -35,6 +35,7 @@
 #include "quarn/ecma/transforms/compat/compat.h"
 #include "quarn/ecma/transforms/compat/reserved_words.h"
 #include "quarn/ecma/transforms/module/path.h"
+#include "quarn/ecma/transforms/optimization/simplifier.h"
 #include "quarn/ecma/transforms/proposal/decorators.h"
 #include "quarn/ecma/transforms/proposal/explicit_resource_management.h"
 #include "quarn/ecma/transforms/proposal/export_default_from.h"
@@ -163,7 +164,7 @@ enum class SlotRole { Option, Tail };
   X(const_modules, AbsentMember, Option)                            \
   X(global_inlining, AbsentMember, Option)                          \
   X(export_default_from, ExportDefaultFromMember, Option)           \
-  X(simplifier, AbsentMember, Option)                               \
+  X(simplifier, transforms::optimization::Simplifier, Option)       \
   X(json_parse, AbsentMember, Option)                               \
   X(paren_remover, FixerMember, Tail)                               \
   X(compat, transforms::compat::CompatChain, Option)                \

@@ -166,8 +166,8 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
           if (known && bin.op == ast::BinaryOp::LogicalOr) return ign(std::move(bin.right));
           Option<Box<Expr>> r = ign(std::move(bin.right));
           if (!r) return ign(std::move(bin.left));
-          return one(Box<Expr>(
-              b::expr_bin(bin.op, std::move(bin.left), std::move(*r), {.span = span})));
+          return one(
+              Box<Expr>(b::expr_bin(bin.op, std::move(bin.left), std::move(*r), {.span = span})));
         }
         Option<Box<Expr>> l = ign(std::move(bin.left));
         Option<Box<Expr>> r = ign(std::move(bin.right));
@@ -182,8 +182,8 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
       }
       case Expr::Kind::Assign: {
         ast::AssignExpr& a = e->as_assign();
-        if (a.op == ast::AssignOp::Assign && a.left.is_simple() &&
-            a.left.as_simple().is_ident() && a.right->is_ident() &&
+        if (a.op == ast::AssignOp::Assign && a.left.is_simple() && a.left.as_simple().is_ident() &&
+            a.right->is_ident() &&
             ast::to_id(a.left.as_simple().as_ident()) == ast::to_id(a.right->as_ident()))
           return ast::None;
         return one(std::move(e));
@@ -327,8 +327,7 @@ void DeadBranchRemover::list_step(Vec<Item>& items) {
       }
       continue;
     }
-    if (s.is_expr() && nested && s.as_expr().expr->is_lit() &&
-        !s.as_expr().expr->as_lit().is_str())
+    if (s.is_expr() && nested && s.as_expr().expr->is_lit() && !s.as_expr().expr->as_lit().is_str())
       continue;
     if (s.is_if()) {
       ast::IfStmt& f = s.as_if();
@@ -406,8 +405,7 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
                       "Dropping an empty label statement: `" + ast::to_display(l.label) + "`");
         return b::stmt_empty({.span = l.span});
       }
-      if (body.is_break() && body.as_break().label &&
-          body.as_break().label->sym == l.label.sym) {
+      if (body.is_break() && body.as_break().label && body.as_break().label->sym == l.label.sym) {
         if (trace_enabled(TraceLevel::Debug))
           trace_event(
               TraceLevel::Debug, kTarget, {},
@@ -480,8 +478,9 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
       utils::PureValue<bool> v = utils::expr_cast_to_bool(*w.test, ctx_);
       if (!v.value) return s;
       if (*v.value) {
-        if (v.pure) w.test = Box<Expr>(b::expr_lit(b::lit_bool({.span = ast::span_of(*w.test),
-                                                                 .value = true})));
+        if (v.pure)
+          w.test =
+              Box<Expr>(b::expr_lit(b::lit_bool({.span = ast::span_of(*w.test), .value = true})));
         return s;
       }
       Option<Stmt> decl = var_redeclaration(hoisted_names(*w.body));
@@ -698,8 +697,8 @@ void DeadBranchRemover::visit_mut_for_stmt(ast::ForStmt& s) {
       if (*v.value)
         s.test = ast::None;
       else
-        s.test = Box<Expr>(
-            b::expr_lit(b::lit_bool({.span = ast::span_of(**s.test), .value = false})));
+        s.test =
+            Box<Expr>(b::expr_lit(b::lit_bool({.span = ast::span_of(**s.test), .value = false})));
     }
   }
 }
