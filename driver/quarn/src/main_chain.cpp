@@ -82,6 +82,18 @@ transforms::typescript::TypeScript build(SlotTag<Slot::typescript>, const ChainB
                         s.top_level_mark);
 }
 
+GlobalInliningMember build(SlotTag<Slot::global_inlining>, const ChainBuild& b) {
+  const options::GlobalPassOption& g = *b.settings.transform.optimizer->globals;
+  transforms::optimization::InlineGlobalsOptions o;
+  o.vars = g.vars.entries;
+  o.envs_is_map = g.envs.is_map;
+  o.env_names = g.envs.list;
+  o.env_map = g.envs.map.entries;
+  o.typeofs = g.typeofs.entries;
+  return {transforms::optimization::inline_globals(
+      transforms::optimization::build_inline_globals_maps(o, *b.cm, b.handler))};
+}
+
 transforms::optimization::Simplifier build(SlotTag<Slot::simplifier>, const ChainBuild& b) {
   return transforms::optimization::simplifier(b.settings.unresolved_mark);
 }
@@ -501,7 +513,6 @@ void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
   static_assert(std::is_same_v<BuiltinMember<Slot::lint_rules>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::const_modules>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::global_inlining>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::json_parse>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
@@ -513,7 +524,7 @@ void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
       chain.export_default_from.on() || chain.compat.on())
     return;
   // The optimisation passes move code and insert expressions.
-  if (chain.simplifier.on()) return;
+  if (chain.global_inlining.on() || chain.simplifier.on()) return;
   if (chain.react.on() && !jsx_adds_only_runtime_imports(b)) return;
   if (chain.extensions.on() && chain.extensions.member->pass) return;
   if (chain.module_pass.on() && chain.module_pass.member->pass) return;

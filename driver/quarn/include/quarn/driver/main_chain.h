@@ -35,6 +35,7 @@
 #include "quarn/ecma/transforms/compat/compat.h"
 #include "quarn/ecma/transforms/compat/reserved_words.h"
 #include "quarn/ecma/transforms/module/path.h"
+#include "quarn/ecma/transforms/optimization/inline_globals.h"
 #include "quarn/ecma/transforms/optimization/simplifier.h"
 #include "quarn/ecma/transforms/proposal/decorators.h"
 #include "quarn/ecma/transforms/proposal/explicit_resource_management.h"
@@ -145,6 +146,7 @@ using ResourceManagementMember = VisitMutMember<transforms::proposal::ExplicitRe
 using ImportAttributesMember = VisitMutMember<transforms::proposal::ImportAttributeStripper>;
 using ExportDefaultFromMember = VisitMutMember<transforms::proposal::ExportDefaultFrom>;
 using TestMockHoistingMember = VisitMutMember<transforms::TestMockHoisting>;
+using GlobalInliningMember = VisitMutMember<transforms::optimization::InlineGlobals>;
 
 // Whether the pass-test harness runs the member after the pass under test:
 // `Tail` members are what every pass's output goes through on its way to the
@@ -162,7 +164,7 @@ enum class SlotRole { Option, Tail };
   X(extensions, BoxedFoldMember, Option)                            \
   X(react, transforms::react::ReactGroup, Option)                   \
   X(const_modules, AbsentMember, Option)                            \
-  X(global_inlining, AbsentMember, Option)                          \
+  X(global_inlining, GlobalInliningMember, Option)                  \
   X(export_default_from, ExportDefaultFromMember, Option)           \
   X(simplifier, transforms::optimization::Simplifier, Option)       \
   X(json_parse, AbsentMember, Option)                               \

@@ -1,0 +1,19 @@
+#pragma once
+// The keys of every binding a program declares, anywhere: variables and
+// parameters of every kind, function and class names, catch parameters and
+// imported names.
+
+#include <absl/container/flat_hash_set.h>
+
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/ident_visitors.h"
+
+namespace quarn::transforms::optimization {
+
+using IdSet = absl::flat_hash_set<ast::Id, utils::IdHash>;
+
+IdSet collect_declared_ids(const ast::Program& program);
+IdSet collect_declared_ids(const ast::Vec<ast::ModuleItem>& items);
+IdSet collect_declared_ids(const ast::Vec<ast::Stmt>& stmts);
+
+}  // namespace quarn::transforms::optimization
