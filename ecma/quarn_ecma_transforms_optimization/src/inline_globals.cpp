@@ -80,7 +80,11 @@ const SharedExpr& parse_or_stop(SourceMap& cm, Handler& handler, const std::stri
 bool valid_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    std::size_t len = c < 0x80         ? 1
+                      : (c >> 5) == 6  ? 2
+                      : (c >> 4) == 14 ? 3
+                      : (c >> 3) == 30 ? 4
+                                       : 0;
     if (len == 0 || i + len > s.size()) return false;
     for (std::size_t k = 1; k < len; ++k)
       if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
@@ -120,8 +124,7 @@ InlineGlobalsMaps build_inline_globals_maps(const InlineGlobalsOptions& o, Sourc
     maps.envs = env_map_cache().find(key);
     if (!maps.envs) {
       auto envs = std::make_shared<GlobalValueMap>();
-      for (const auto& [name, text] : o.env_map)
-        (*envs)[name] = &parse_or_stop(cm, handler, text);
+      for (const auto& [name, text] : o.env_map) (*envs)[name] = &parse_or_stop(cm, handler, text);
       maps.envs = envs;
       env_map_cache().insert(key, envs);
     }
@@ -204,8 +207,8 @@ std::optional<std::string_view> env_read(const Expr& e) {
   const ast::MemberExpr& m = e.as_member();
   if (!m.obj->is_member()) return std::nullopt;
   const ast::MemberExpr& env = m.obj->as_member();
-  if (!env.obj->is_ident() || env.obj->as_ident().sym.str() != "process" ||
-      !env.prop.is_ident() || env.prop.as_ident().sym.str() != "env")
+  if (!env.obj->is_ident() || env.obj->as_ident().sym.str() != "process" || !env.prop.is_ident() ||
+      env.prop.as_ident().sym.str() != "env")
     return std::nullopt;
   if (m.prop.is_ident()) return m.prop.as_ident().sym.str();
   if (m.prop.is_computed() && m.prop.as_computed().expr->is_lit() &&

@@ -51,7 +51,8 @@ const SharedExpr* parse_shared_expr(SourceMap& cm, Handler* handler, std::string
   std::vector<ecma::ParseError> recovered;
   auto parsed = ecma::parse_file_as_expr(*file, Syntax{}, EsVersion::EsNext, nullptr, recovered);
   if (handler)
-    for (ecma::ParseError& e : recovered) ecma::error_into_diagnostic(std::move(e), *handler).emit();
+    for (ecma::ParseError& e : recovered)
+      ecma::error_into_diagnostic(std::move(e), *handler).emit();
   if (!parsed) {
     if (handler) ecma::error_into_diagnostic(std::move(parsed).error(), *handler).emit();
     return nullptr;
