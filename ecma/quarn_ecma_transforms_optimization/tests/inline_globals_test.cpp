@@ -34,14 +34,14 @@ TEST(InlineGlobals, Table) {
   InlineGlobalsMaps maps = maps_for(o);
   const PassRow<> rows[] = {
       {.input = "x = [process.env.NODE_ENV, process.env['NODE_ENV'], process.env.OTHER];",
-       .readable = "",
-       .minified = ""},
+       .readable = "x = [\n    \"production\",\n    \"production\",\n    process.env.OTHER\n];\n",
+       .minified = "x=[\"production\",\"production\",process.env.OTHER];"},
       {.input = "function f(API) { return API; } g(API);",
        .readable = "function f(API) {\n    return API;\n}\ng(\"https://x\");\n",
        .minified = "function f(API){return API}g(\"https://x\");"},
       {.input = "t = typeof window; function h(window) { return typeof window; }",
-       .readable = "",
-       .minified = ""},
+       .readable = "t = \"undefined\";\nfunction h(window) {\n    return typeof window;\n}\n",
+       .minified = "t=\"undefined\";function h(window){return typeof window}"},
       {.input = "let window; t = typeof window;",
        .readable = "let window;\nt = typeof window;\n",
        .minified = "let window;t=typeof window;"},
