@@ -82,6 +82,16 @@ transforms::typescript::TypeScript build(SlotTag<Slot::typescript>, const ChainB
                         s.top_level_mark);
 }
 
+ConstModulesMember build(SlotTag<Slot::const_modules>, const ChainBuild& b) {
+  transforms::optimization::ConstModuleTexts texts;
+  for (const auto& [module, exports] : b.settings.transform.const_modules->globals.entries)
+    texts.emplace_back(module, exports.entries);
+  // A value that does not parse reports through the handler first.
+  return HANDLER.set(b.handler, [&] {
+    return ConstModulesMember{transforms::optimization::const_modules(*b.cm, texts)};
+  });
+}
+
 GlobalInliningMember build(SlotTag<Slot::global_inlining>, const ChainBuild& b) {
   const options::GlobalPassOption& g = *b.settings.transform.optimizer->globals;
   transforms::optimization::InlineGlobalsOptions o;
@@ -512,7 +522,6 @@ bool jsx_adds_only_runtime_imports(const ChainBuild& b) {
 void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
   static_assert(std::is_same_v<BuiltinMember<Slot::lint_rules>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::const_modules>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::json_parse>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
@@ -524,7 +533,7 @@ void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
       chain.export_default_from.on() || chain.compat.on())
     return;
   // The optimisation passes move code and insert expressions.
-  if (chain.global_inlining.on() || chain.simplifier.on()) return;
+  if (chain.const_modules.on() || chain.global_inlining.on() || chain.simplifier.on()) return;
   if (chain.react.on() && !jsx_adds_only_runtime_imports(b)) return;
   if (chain.extensions.on() && chain.extensions.member->pass) return;
   if (chain.module_pass.on() && chain.module_pass.member->pass) return;

@@ -35,6 +35,7 @@
 #include "quarn/ecma/transforms/compat/compat.h"
 #include "quarn/ecma/transforms/compat/reserved_words.h"
 #include "quarn/ecma/transforms/module/path.h"
+#include "quarn/ecma/transforms/optimization/const_modules.h"
 #include "quarn/ecma/transforms/optimization/inline_globals.h"
 #include "quarn/ecma/transforms/optimization/simplifier.h"
 #include "quarn/ecma/transforms/proposal/decorators.h"
@@ -147,6 +148,7 @@ using ImportAttributesMember = VisitMutMember<transforms::proposal::ImportAttrib
 using ExportDefaultFromMember = VisitMutMember<transforms::proposal::ExportDefaultFrom>;
 using TestMockHoistingMember = VisitMutMember<transforms::TestMockHoisting>;
 using GlobalInliningMember = VisitMutMember<transforms::optimization::InlineGlobals>;
+using ConstModulesMember = VisitMutMember<transforms::optimization::ConstModules>;
 
 // Whether the pass-test harness runs the member after the pass under test:
 // `Tail` members are what every pass's output goes through on its way to the
@@ -163,7 +165,7 @@ enum class SlotRole { Option, Tail };
   X(plugins, AbsentMember, Option)                                  \
   X(extensions, BoxedFoldMember, Option)                            \
   X(react, transforms::react::ReactGroup, Option)                   \
-  X(const_modules, AbsentMember, Option)                            \
+  X(const_modules, ConstModulesMember, Option)                      \
   X(global_inlining, GlobalInliningMember, Option)                  \
   X(export_default_from, ExportDefaultFromMember, Option)           \
   X(simplifier, transforms::optimization::Simplifier, Option)       \
