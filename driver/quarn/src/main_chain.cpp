@@ -1,5 +1,6 @@
 #include "quarn/driver/main_chain.h"
 
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <tuple>
@@ -106,6 +107,13 @@ GlobalInliningMember build(SlotTag<Slot::global_inlining>, const ChainBuild& b) 
 
 transforms::optimization::Simplifier build(SlotTag<Slot::simplifier>, const ChainBuild& b) {
   return transforms::optimization::simplifier(b.settings.unresolved_mark);
+}
+
+JsonParseMember build(SlotTag<Slot::json_parse>, const ChainBuild& b) {
+  uint64_t min_cost = b.settings.transform.optimizer->jsonify->min_cost;
+  return {transforms::optimization::json_parse(min_cost > std::numeric_limits<std::size_t>::max()
+                                                   ? std::numeric_limits<std::size_t>::max()
+                                                   : static_cast<std::size_t>(min_cost))};
 }
 
 BoxedFoldMember build(SlotTag<Slot::extensions>, const ChainBuild& b) {
@@ -522,7 +530,6 @@ bool jsx_adds_only_runtime_imports(const ChainBuild& b) {
 void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
   static_assert(std::is_same_v<BuiltinMember<Slot::lint_rules>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::json_parse>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
                 "a pass before hygiene may make names or move code");
@@ -533,7 +540,9 @@ void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
       chain.export_default_from.on() || chain.compat.on())
     return;
   // The optimisation passes move code and insert expressions.
-  if (chain.const_modules.on() || chain.global_inlining.on() || chain.simplifier.on()) return;
+  if (chain.const_modules.on() || chain.global_inlining.on() || chain.simplifier.on() ||
+      chain.json_parse.on())
+    return;
   if (chain.react.on() && !jsx_adds_only_runtime_imports(b)) return;
   if (chain.extensions.on() && chain.extensions.member->pass) return;
   if (chain.module_pass.on() && chain.module_pass.member->pass) return;

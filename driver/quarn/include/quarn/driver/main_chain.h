@@ -37,6 +37,7 @@
 #include "quarn/ecma/transforms/module/path.h"
 #include "quarn/ecma/transforms/optimization/const_modules.h"
 #include "quarn/ecma/transforms/optimization/inline_globals.h"
+#include "quarn/ecma/transforms/optimization/json_parse.h"
 #include "quarn/ecma/transforms/optimization/simplifier.h"
 #include "quarn/ecma/transforms/proposal/decorators.h"
 #include "quarn/ecma/transforms/proposal/explicit_resource_management.h"
@@ -149,6 +150,7 @@ using ExportDefaultFromMember = VisitMutMember<transforms::proposal::ExportDefau
 using TestMockHoistingMember = VisitMutMember<transforms::TestMockHoisting>;
 using GlobalInliningMember = VisitMutMember<transforms::optimization::InlineGlobals>;
 using ConstModulesMember = VisitMutMember<transforms::optimization::ConstModules>;
+using JsonParseMember = VisitMutMember<transforms::optimization::JsonParse>;
 
 // Whether the pass-test harness runs the member after the pass under test:
 // `Tail` members are what every pass's output goes through on its way to the
@@ -169,7 +171,7 @@ enum class SlotRole { Option, Tail };
   X(global_inlining, GlobalInliningMember, Option)                  \
   X(export_default_from, ExportDefaultFromMember, Option)           \
   X(simplifier, transforms::optimization::Simplifier, Option)       \
-  X(json_parse, AbsentMember, Option)                               \
+  X(json_parse, JsonParseMember, Option)                            \
   X(paren_remover, FixerMember, Tail)                               \
   X(compat, transforms::compat::CompatChain, Option)                \
   X(import_analysis, AbsentMember, Option)                          \
