@@ -106,7 +106,11 @@ GlobalInliningMember build(SlotTag<Slot::global_inlining>, const ChainBuild& b) 
 }
 
 transforms::optimization::Simplifier build(SlotTag<Slot::simplifier>, const ChainBuild& b) {
-  return transforms::optimization::simplifier(b.settings.unresolved_mark);
+  const options::SimplifyOption& o = *b.settings.transform.optimizer->simplify;
+  transforms::optimization::TreeShakerConfig shaker;
+  shaker.drop_top_level = true;
+  shaker.keep_side_effect_imports = o.is_bool || o.record.preserve_imports_with_side_effects;
+  return transforms::optimization::simplifier(b.settings.unresolved_mark, std::move(shaker));
 }
 
 JsonParseMember build(SlotTag<Slot::json_parse>, const ChainBuild& b) {

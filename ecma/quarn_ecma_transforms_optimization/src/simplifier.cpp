@@ -2,8 +2,8 @@
 
 namespace quarn::transforms::optimization {
 
-Simplifier simplifier(Mark unresolved_mark) {
-  return Simplifier(unresolved_mark);
+Simplifier simplifier(Mark unresolved_mark, TreeShakerConfig shaker) {
+  return Simplifier(unresolved_mark, std::move(shaker));
 }
 
 void Simplifier::run(ast::Program& program) {
@@ -12,6 +12,7 @@ void Simplifier::run(ast::Program& program) {
     ++rounds_;
     expr_.changed = false;
     branch_.changed = false;
+    shaker_.reset();
     if (program.is_module()) {
       simplify_exprs_in_module(expr_, program.as_module().body);
       remove_dead_branches_in_module(branch_, program.as_module().body);
@@ -19,7 +20,8 @@ void Simplifier::run(ast::Program& program) {
       simplify_exprs_in_script(expr_, program.as_script().body);
       remove_dead_branches_in_script(branch_, program.as_script().body);
     }
-    if (!expr_.changed && !branch_.changed) return;
+    shaker_.visit_mut_program(program);
+    if (!expr_.changed && !branch_.changed && !shaker_.changed) return;
   }
 }
 
