@@ -101,16 +101,16 @@ GlobalInliningMember build(SlotTag<Slot::global_inlining>, const ChainBuild& b) 
   o.env_names = g.envs.list;
   o.env_map = g.envs.map.entries;
   o.typeofs = g.typeofs.entries;
-  return {transforms::optimization::inline_globals(
-      transforms::optimization::build_inline_globals_maps(o, *b.cm, b.handler))};
+  return {{transforms::optimization::inline_globals(
+      transforms::optimization::build_inline_globals_maps(o, *b.cm, b.handler))}};
 }
 
-transforms::optimization::Simplifier build(SlotTag<Slot::simplifier>, const ChainBuild& b) {
+SimplifierMember build(SlotTag<Slot::simplifier>, const ChainBuild& b) {
   const options::SimplifyOption& o = *b.settings.transform.optimizer->simplify;
   transforms::optimization::TreeShakerConfig shaker;
   shaker.drop_top_level = true;
   shaker.keep_side_effect_imports = o.is_bool || o.record.preserve_imports_with_side_effects;
-  return transforms::optimization::simplifier(b.settings.unresolved_mark, std::move(shaker));
+  return {transforms::optimization::simplifier(b.settings.unresolved_mark, std::move(shaker))};
 }
 
 JsonParseMember build(SlotTag<Slot::json_parse>, const ChainBuild& b) {

@@ -1,6 +1,7 @@
 #include "quarn/ecma/transforms/optimization/parallel.h"
 
 #include <atomic>
+#include <cstdint>
 
 #include "quarn/ecma/utils/parallel.h"
 
@@ -11,6 +12,8 @@ std::atomic<std::size_t> forced{0};
 }
 
 std::size_t parallel_threshold() {
+  // Jobs build nodes: only where the compilation gave them arenas.
+  if (!utils::WORKER_ARENAS.is_set()) return SIZE_MAX;
   std::size_t f = forced.load(std::memory_order_relaxed);
   return f != 0 ? f : utils::parallel_threshold();
 }

@@ -8,6 +8,7 @@
 
 #include "quarn/ecma/transforms/optimization/branch.h"
 #include "quarn/ecma/transforms/optimization/parallel.h"
+#include "quarn/ecma/utils/parallel.h"
 
 namespace quarn::transforms::optimization {
 namespace {
@@ -159,6 +160,9 @@ class Probe : public ast::VisitMut {
 };
 
 std::pair<std::string, bool> run_once(std::string_view input) {
+  // Pool jobs build nodes in arenas that outlive the print.
+  utils::WorkerArenas arenas;
+  auto guard = utils::WORKER_ARENAS.enter(arenas);
   bool changed = false;
   auto run = ast::testing::run_row(
       Harness{}, [&] { return ast::BoxedPass::make(Probe(&changed)); }, input, true);

@@ -46,6 +46,7 @@
 #include "quarn/ecma/transforms/react/react.h"
 #include "quarn/ecma/transforms/test_mock_hoisting.h"
 #include "quarn/ecma/transforms/typescript/typescript.h"
+#include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::driver {
@@ -148,7 +149,21 @@ using ResourceManagementMember = VisitMutMember<transforms::proposal::ExplicitRe
 using ImportAttributesMember = VisitMutMember<transforms::proposal::ImportAttributeStripper>;
 using ExportDefaultFromMember = VisitMutMember<transforms::proposal::ExportDefaultFrom>;
 using TestMockHoistingMember = VisitMutMember<transforms::TestMockHoisting>;
-using GlobalInliningMember = VisitMutMember<transforms::optimization::InlineGlobals>;
+// A member whose parallel list walks build nodes: the arenas the pool jobs
+// build them in are the member's, and the member lives until the print.
+template <class M>
+struct PoolArenasMember {
+  M member;
+  std::unique_ptr<utils::WorkerArenas> arenas = std::make_unique<utils::WorkerArenas>();
+  void run(ast::Program& program) {
+    auto guard = utils::WORKER_ARENAS.enter(*arenas);
+    member.run(program);
+  }
+};
+
+using GlobalInliningMember =
+    PoolArenasMember<VisitMutMember<transforms::optimization::InlineGlobals>>;
+using SimplifierMember = PoolArenasMember<transforms::optimization::Simplifier>;
 using ConstModulesMember = VisitMutMember<transforms::optimization::ConstModules>;
 using JsonParseMember = VisitMutMember<transforms::optimization::JsonParse>;
 
@@ -170,7 +185,7 @@ enum class SlotRole { Option, Tail };
   X(const_modules, ConstModulesMember, Option)                      \
   X(global_inlining, GlobalInliningMember, Option)                  \
   X(export_default_from, ExportDefaultFromMember, Option)           \
-  X(simplifier, transforms::optimization::Simplifier, Option)       \
+  X(simplifier, SimplifierMember, Option)                           \
   X(json_parse, JsonParseMember, Option)                            \
   X(paren_remover, FixerMember, Tail)                               \
   X(compat, transforms::compat::CompatChain, Option)                \

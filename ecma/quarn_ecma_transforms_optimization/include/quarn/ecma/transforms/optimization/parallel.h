@@ -1,6 +1,8 @@
 #pragma once
 // The length from which the optimisation passes walk a list on the pool: 8
-// per configured processor, or what a test forces.
+// per configured processor, or what a test forces. Their jobs build nodes, so
+// lists stay on the calling thread unless the compilation set
+// `utils::WORKER_ARENAS`, whose arenas must outlive the tree.
 
 #include <cstddef>
 
