@@ -141,6 +141,15 @@ TEST(DeadBranchRemover, Statements) {
       {.input = "switch (1) { case 1: f(); break; case 2: if (c) { var y = 1; } }",
        .readable = "f();\nvar y;\n",
        .minified = "f();var y;"},
+      // A jump nested below the loop's or the switch's own statements keeps them.
+      {.input = "do { let x = 1; { let y = 2; continue; } } while (false);",
+       .readable = "do {\n    let x = 1;\n    {\n        let y = 2;\n        continue;\n    "
+                   "}\n}while (false);\n",
+       .minified = "do{let x=1;{let y=2;continue}}while(false);"},
+      {.input = "switch (1) { case 1: { let z; f(z); break; } g(); }",
+       .readable = "switch(1){\n    case 1:\n        {\n            let z;\n            f(z);\n    "
+                   "        break;\n        }\n        g();\n}\n",
+       .minified = "switch(1){case 1:{let z;f(z);break}g()}"},
   };
   ast::testing::run_pass_table(Harness{}, rows, remover);
 }

@@ -23,6 +23,14 @@ const require = createRequire(path.join(projectRoot, 'package.json'));
 
 // ---- selections: folders under test/language, and features anywhere in it.
 export const selections = {
+  // The whole shared suite: the optimizer options must keep every run that
+  // passes natively.
+  language: {
+    folders: fs.existsSync(path.join(suiteRoot, 'test', 'language'))
+      ? fs.readdirSync(path.join(suiteRoot, 'test', 'language')).map((d) => `${d}/`)
+      : [],
+    features: [],
+  },
   'es2015-classes': {
     folders: [
       'statements/class/',

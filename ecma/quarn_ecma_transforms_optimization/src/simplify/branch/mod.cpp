@@ -502,17 +502,30 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
         body = std::move(d.body->as_block().stmts);
       else
         body.push_back(std::move(*d.body));
-      Vec<Stmt> kept;
-      for (Stmt& st : body) {
+      uint32_t cut = body.size();
+      bool keep_stopper = false;
+      for (uint32_t i = 0; i < body.size(); ++i) {
+        const Stmt& st = body[i];
         if (st.is_return() || st.is_throw()) {
-          kept.push_back(std::move(st));
+          cut = i;
+          keep_stopper = true;
           break;
         }
         if ((st.is_break() && !st.as_break().label) ||
-            (st.is_continue() && !st.as_continue().label))
+            (st.is_continue() && !st.as_continue().label)) {
+          cut = i;
           break;
-        kept.push_back(std::move(st));
+        }
       }
+      Vec<Stmt> kept;
+      for (uint32_t i = 0; i < cut; ++i) kept.push_back(std::move(body[i]));
+      // A jump nested in what runs would lose its loop: the loop stays.
+      if (has_loop_jump(kept)) {
+        for (uint32_t i = cut; i < body.size(); ++i) kept.push_back(std::move(body[i]));
+        d.body = Box<Stmt>(block_of(std::move(kept), body_span));
+        return s;
+      }
+      if (keep_stopper) kept.push_back(std::move(body[cut]));
       Stmt prepared = block_of(std::move(kept), body_span);
       visit_mut_stmt(prepared);
       Option<Box<Expr>> rest = ignore_result(ctx_, std::move(d.test), true);

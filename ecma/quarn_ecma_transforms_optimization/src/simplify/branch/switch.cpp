@@ -95,6 +95,11 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
   for (const ast::SwitchCase& c : cases)
     if (c.test && (*c.test)->is_update()) return s;
   if (sw.discriminant->is_update() && cases.size() != 1) return s;
+  // A `break` below a case's own statements would lose its switch where the
+  // rewrites below take the statements out of it.
+  for (const ast::SwitchCase& c : cases)
+    for (const Stmt& st : c.cons)
+      if (!st.is_break() && has_loop_jump(st, false)) return s;
 
   if (cases.empty()) {
     if (Option<Box<Expr>> rest = ignore_result(ctx_, std::move(sw.discriminant), true))

@@ -3,6 +3,8 @@
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/pat_ids.h"
 
+#include <functional>
+
 namespace quarn::transforms::optimization::branch {
 
 namespace b = ast::build;
@@ -191,6 +193,75 @@ struct StopperFinder {
 };
 
 }  // namespace
+
+bool has_loop_jump(const ast::Vec<Stmt>& stmts, bool continues) {
+  for (const Stmt& s : stmts)
+    if (has_loop_jump(s, continues)) return true;
+  return false;
+}
+
+bool has_loop_jump(const Stmt& top, bool continues) {
+  bool found = false;
+  std::function<void(const Stmt&)> walk;
+  walk = [&](const Stmt& s) {
+    if (found) return;
+    ast::deep([&] {
+      switch (s.kind()) {
+        case Stmt::Kind::Continue:
+          if (continues) found = true;
+          break;
+        case Stmt::Kind::Break:
+          if (!s.as_break().label) found = true;
+          break;
+        case Stmt::Kind::Block:
+          for (const Stmt& t : s.as_block().stmts) walk(t);
+          break;
+        case Stmt::Kind::Labeled:
+          walk(*s.as_labeled().body);
+          break;
+        case Stmt::Kind::With:
+          walk(*s.as_with().body);
+          break;
+        case Stmt::Kind::If:
+          walk(*s.as_if().cons);
+          if (s.as_if().alt) walk(**s.as_if().alt);
+          break;
+        case Stmt::Kind::Switch:
+          for (const ast::SwitchCase& c : s.as_switch().cases)
+            for (const Stmt& t : c.cons) walk(t);
+          break;
+        case Stmt::Kind::Try: {
+          const ast::TryStmt& t = *s.as_try();
+          for (const Stmt& u : t.block.stmts) walk(u);
+          if (t.handler)
+            for (const Stmt& u : t.handler->body.stmts) walk(u);
+          if (t.finalizer)
+            for (const Stmt& u : t.finalizer->stmts) walk(u);
+          break;
+        }
+        case Stmt::Kind::While:
+          walk(*s.as_while().body);
+          break;
+        case Stmt::Kind::DoWhile:
+          walk(*s.as_do_while().body);
+          break;
+        case Stmt::Kind::For:
+          walk(*s.as_for().body);
+          break;
+        case Stmt::Kind::ForIn:
+          walk(*s.as_for_in().body);
+          break;
+        case Stmt::Kind::ForOf:
+          walk(*s.as_for_of().body);
+          break;
+        default:
+          break;
+      }
+    });
+  };
+  walk(top);
+  return found;
+}
 
 bool has_conditional_stopper(const ast::Vec<Stmt>& stmts) {
   StopperFinder f{false};

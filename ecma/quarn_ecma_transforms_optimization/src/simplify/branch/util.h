@@ -26,6 +26,12 @@ bool has_conditional_stopper(const ast::Vec<ast::Stmt>& stmts);
 bool has_conditional_stopper(const ast::Stmt& s);
 bool has_unconditional_stopper(const ast::Vec<ast::Stmt>& stmts);
 
+// A `break` without label (and with `continues`, any `continue`) anywhere in
+// the statements, functions aside: what would lose its target if the loop or
+// switch went.
+bool has_loop_jump(const ast::Vec<ast::Stmt>& stmts, bool continues = true);
+bool has_loop_jump(const ast::Stmt& s, bool continues);
+
 // Inserts after the leading directives.
 void prepend_stmt(ast::Vec<ast::Stmt>& stmts, ast::Stmt s);
 
