@@ -143,6 +143,12 @@ TEST(ExprSimplifier, Table) {
       {.input = "x = [x in y, a ?? b];",
        .readable = "x = [\n    x in y,\n    a ?? b\n];\n",
        .minified = "x=[x in y,a??b];"},
+      // An anonymous function alone would take the binding's name.
+      {.input = "x = (0, function () {}); y = (1, class {}); z = true ? () => 1 : 0; w = true && "
+                "function () {};",
+       .readable = "x = (0, function() {});\ny = (0, class {\n});\nz = (0, ()=>1);\nw = (0, "
+                   "function() {});\n",
+       .minified = "x=(0,function(){});y=(0,class{});z=(0,()=>1);w=(0,function(){});"},
   };
   ast::testing::run_pass_table(Harness{}, rows, simplifier_pass);
 }

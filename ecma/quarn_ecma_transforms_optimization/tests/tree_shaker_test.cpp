@@ -83,6 +83,10 @@ TEST(TreeShaker, Sweep) {
       {.input = "function g() { var hidden = 1; return eval('hidden'); } use(g);",
        .readable = "function g() {\n    var hidden = 1;\n    return eval('hidden');\n}\nuse(g);\n",
        .minified = "function g(){var hidden=1;return eval(\"hidden\")}use(g);"},
+      // A direct eval may read any outermost name.
+      {.input = "var secret = 1; function f() { return eval('secret'); } use(f);",
+       .readable = "var secret = 1;\nfunction f() {\n    return eval('secret');\n}\nuse(f);\n",
+       .minified = "var secret=1;function f(){return eval(\"secret\")}use(f);"},
       {.input = "for (var i = 0; i < 1; i++); delete unused.p; { } ;",
        .readable = "for(var i = 0; i < 1; i++);\ndelete unused.p;\n",
        .minified = "for(var i=0;i<1;i++);delete unused.p;"},
@@ -90,8 +94,15 @@ TEST(TreeShaker, Sweep) {
   ast::testing::run_pass_table(Harness{}, rows, shaker);
 }
 
-TEST(TreeShaker, UseAsmIsLeftAlone) {
+TEST(TreeShaker, Scripts) {
   const PassRow<Config> rows[] = {
+      // The outermost names of a script are globals; blocks and functions still shake.
+      {.input = "var g = 1; function h() { var local = 2; } let l; { let inner; }",
+       .readable = "var g = 1;\nfunction h() {}\nlet l;\n",
+       .minified = "var g=1;function h(){}let l;"},
+      {.input = "function s() { var x; 'use strict'; return this; } use(s);",
+       .readable = "function s() {\n    return this;\n}\nuse(s);\n",
+       .minified = "function s(){return this}use(s);"},
       {.input = "function m() { 'use asm'; function f() {} return {}; } use(m);",
        .readable =
            "function m() {\n    'use asm';\n    function f() {}\n    return {};\n}\nuse(m);\n",

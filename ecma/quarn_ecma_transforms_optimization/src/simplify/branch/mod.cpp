@@ -11,6 +11,7 @@
 #include "quarn/ecma/utils/literal.h"
 #include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/utils/side_effects.h"
+#include "directives.h"
 #include "simplify/branch/util.h"
 
 namespace quarn::transforms::optimization {
@@ -51,6 +52,19 @@ Option<Box<Expr>> effects_residue(const utils::EvalContext& ctx, Vec<Box<Expr>> 
   if (out.empty()) return ast::None;
   if (out.size() == 1) return std::move(out[0]);
   return Box<Expr>(b::expr_seq({.span = span, .exprs = std::move(out)}));
+}
+
+// A value known to be neither null nor undefined.
+bool converts_quietly_not_nullish(const Expr& e) {
+  utils::Evaluated<utils::JsType> t = utils::expr_value_type(e);
+  return t && *t != utils::JsType::Undefined && *t != utils::JsType::Null;
+}
+
+// A value whose conversion to a primitive, a number or a string runs no code
+// and cannot throw: a known undefined, null, boolean, number or string.
+bool converts_quietly(const Expr& e) {
+  utils::Evaluated<utils::JsType> t = utils::expr_value_type(e);
+  return t && *t != utils::JsType::Obj && *t != utils::JsType::Symbol;
 }
 
 Option<Box<Expr>> one(Box<Expr> e) {
@@ -135,10 +149,13 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
       case Expr::Kind::Unary: {
         ast::UnaryExpr& u = e->as_unary();
         switch (u.op) {
+          case ast::UnaryOp::Void:
+            return ign(std::move(u.arg));
           case ast::UnaryOp::Minus:
           case ast::UnaryOp::Plus:
           case ast::UnaryOp::Tilde:
-          case ast::UnaryOp::Void:
+            // The conversion of an object or a symbol may call code or throw.
+            if (!converts_quietly(*u.arg)) return one(std::move(e));
             return ign(std::move(u.arg));
           case ast::UnaryOp::Bang:
             if (u.arg->is_call() && u.arg->as_call().callee.is_expr() &&
@@ -169,6 +186,13 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
           return one(
               Box<Expr>(b::expr_bin(bin.op, std::move(bin.left), std::move(*r), {.span = span})));
         }
+        // Operators convert their operands (calling code of objects, throwing
+        // on symbols and on BigInts mixed with numbers), and `in` and
+        // `instanceof` throw on a right side that is no object.
+        if (bin.op == ast::BinaryOp::In || bin.op == ast::BinaryOp::InstanceOf) return one(std::move(e));
+        if (bin.op != ast::BinaryOp::EqEqEq && bin.op != ast::BinaryOp::NotEqEq &&
+            (!converts_quietly(*bin.left) || !converts_quietly(*bin.right)))
+          return one(std::move(e));
         Option<Box<Expr>> l = ign(std::move(bin.left));
         Option<Box<Expr>> r = ign(std::move(bin.right));
         if (l && r) {
@@ -227,10 +251,14 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
         return one(std::move(e));
       }
       case Expr::Kind::Tpl:
+        for (const Box<Expr>& x : e->as_tpl().exprs)
+          if (!converts_quietly(*x)) return one(std::move(e));
         return effects_residue(ctx, std::move(e->as_tpl().exprs), span);
       case Expr::Kind::TaggedTpl: {
         ast::TaggedTpl& t = e->as_tagged_tpl();
         if (!utils::is_pure_callee(*t.tag, ctx)) return one(std::move(e));
+        for (const Box<Expr>& x : t.tpl->exprs)
+          if (!converts_quietly(*x)) return one(std::move(e));
         return effects_residue(ctx, std::move(t.tpl->exprs), span);
       }
       case Expr::Kind::Array: {
@@ -292,6 +320,13 @@ void DeadBranchRemover::visit_mut_module_items(Vec<ast::ModuleItem>& items) {
 
 template <class Item>
 void DeadBranchRemover::list_step(Vec<Item>& items) {
+  const std::vector<const void*> directives = directives_of(items);
+  list_step_inner(items);
+  keep_directives(items, directives);
+}
+
+template <class Item>
+void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
   const bool nested = normal_block;
   normal_block = false;
   visit_list(*this, items, [](DeadBranchRemover& r, Item& item) {
@@ -554,9 +589,14 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
       Vec<ast::VarDeclarator> kept;
       uint32_t before = v.decls.size();
       for (ast::VarDeclarator& decl : v.decls) {
-        bool empty_pat = (decl.name.is_object() && decl.name.as_object().props.empty()) ||
-                         (decl.name.is_array() && decl.name.as_array().elems.empty());
-        if (empty_pat && (!decl.init || utils::node_is_literal(*decl.init))) continue;
+        // `var [] = v` iterates v and `var {} = v` throws on null and
+        // undefined: only literals that do neither go.
+        bool empty_obj = decl.name.is_object() && decl.name.as_object().props.empty();
+        bool empty_arr = decl.name.is_array() && decl.name.as_array().elems.empty();
+        if (decl.init && utils::node_is_literal(*decl.init) &&
+            ((empty_obj && converts_quietly_not_nullish(**decl.init)) ||
+             (empty_arr && (*decl.init)->is_array())))
+          continue;
         kept.push_back(std::move(decl));
       }
       if (kept.empty() && before > 0) return b::stmt_empty({.span = v.span});
@@ -597,18 +637,12 @@ void DeadBranchRemover::visit_mut_expr(Expr& e) {
           e = std::move(*a.right);
           break;
         }
-        if (a.left.is_pat()) {
-          const ast::AssignTargetPat& p = a.left.as_pat();
-          bool empty = false;
-          if (p.is_array()) {
-            empty = true;
-            for (const auto& el : p.as_array().elems)
-              if (el) empty = false;
-          } else if (p.is_object()) {
-            empty = p.as_object().props.empty();
-          }
-          if (empty) e = std::move(*a.right);
-        }
+        // An empty array pattern still iterates its value, and an empty
+        // object pattern throws on null and undefined: only an object
+        // pattern over a value known to be something else goes.
+        if (a.left.is_pat() && a.left.as_pat().is_object() &&
+            a.left.as_pat().as_object().props.empty() && converts_quietly_not_nullish(*a.right))
+          e = std::move(*a.right);
         break;
       }
       case Expr::Kind::Cond: {
@@ -643,6 +677,12 @@ void DeadBranchRemover::visit_mut_expr(Expr& e) {
 
 namespace {
 
+// A function or class that would take the name of what it is assigned to
+// when it stood alone.
+bool is_anonymous_function(const Expr& e) {
+  return (e.is_fn() && !e.as_fn().ident) || e.is_arrow() || (e.is_class() && !e.as_class().ident);
+}
+
 bool undefined_default(const Expr& d, const utils::EvalContext& ctx) {
   return is_global_undefined(d, ctx) || (d.is_unary() && d.as_unary().op == ast::UnaryOp::Void &&
                                          utils::node_is_literal(*d.as_unary().arg));
@@ -656,23 +696,6 @@ void DeadBranchRemover::visit_mut_pat(ast::Pat& p) {
     if (p.is_assign() && undefined_default(*p.as_assign().right, ctx_))
       p = std::move(*p.as_assign().left);
   });
-}
-
-void DeadBranchRemover::visit_mut_object_pat(ast::ObjectPat& p) {
-  ast::VisitMut::visit_mut_object_pat(p);
-  for (const ast::ObjectPatProp& prop : p.props)
-    if (prop.is_rest()) return;
-  Vec<ast::ObjectPatProp> kept;
-  for (ast::ObjectPatProp& prop : p.props) {
-    if (prop.is_key_value() && !prop.as_key_value().key.is_computed()) {
-      const ast::Pat& v = *prop.as_key_value().value;
-      if ((v.is_object() && v.as_object().props.empty()) ||
-          (v.is_array() && v.as_array().elems.empty()))
-        continue;
-    }
-    kept.push_back(std::move(prop));
-  }
-  p.props = std::move(kept);
 }
 
 void DeadBranchRemover::visit_mut_object_pat_prop(ast::ObjectPatProp& p) {
@@ -720,7 +743,7 @@ void DeadBranchRemover::visit_mut_seq_expr(ast::SeqExpr& s) {
   visit_mut_exprs(s.exprs);
   if (s.exprs.empty()) return;
   Box<Expr> last = s.exprs.pop_back();
-  const bool keep_first = ast::is_member_or_eval(*last);
+  const bool keep_first = ast::is_member_or_eval(*last) || is_anonymous_function(*last);
   Vec<Box<Expr>> out;
   for (uint32_t i = 0; i < s.exprs.size(); ++i) {
     if (keep_first && i == 0) {

@@ -235,6 +235,8 @@ class ShakeAnalyzer final : public ast::NoTypesVisit {
 
   void visit_import_decl(const ast::ImportDecl&) override {}
 
+  bool eval_seen() const { return root_.eval_seen; }
+
   void visit_jsx_element_name(const ast::JSXElementName& n) override {
     if (n.is_ident())
       record(n.as_ident(), false);
@@ -363,6 +365,7 @@ UsageGraph analyze_usage(const ast::Program& program) {
     analyzer.visit_module_items(program.as_module().body);
   else
     analyzer.visit_stmts(program.as_script().body);
+  graph.eval_seen = analyzer.eval_seen();
   subtract_closed_cycles(graph);
   return graph;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "declared.h"
+#include "directives.h"
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/deep.h"
@@ -95,7 +96,7 @@ bool TreeShaker::retained(Atom name) const {
 }
 
 bool TreeShaker::can_drop_name(const ast::Id& id, bool var_like) const {
-  if (!config_->drop_top_level && !(var_like ? in_function_ : in_block_)) return false;
+  if (!drops_top_level() && !(var_like ? in_function_ : in_block_)) return false;
   if (retained(id.sym)) return false;
   const UseCount* c = usage_->uses(id);
   return c == nullptr || (c->reads == 0 && c->writes == 0);
@@ -107,6 +108,9 @@ void TreeShaker::sweep(ast::Program& program) {
   TraceSpan span(TraceLevel::Error, kTarget, "tree-shaker");
   if (declared_->empty()) declared_ = std::make_shared<const IdSet>(collect_declared_ids(program));
   usage_ = std::make_shared<const UsageGraph>(analyze_usage(program));
+  // The outermost names of a script are the global object's, which other
+  // scripts and indirect evals read; a direct eval reads those of a module.
+  keep_top_level_ = program.is_script() || usage_->eval_seen;
   in_function_ = false;
   in_block_ = false;
   declarator_kind_.reset();
@@ -138,6 +142,7 @@ void TreeShaker::visit_list(Vec<Item>& items) {
       first = items[0].get_stmt();
     if (first != nullptr && is_use_asm(*first)) return;
   }
+  const std::vector<const void*> directives = directives_of(items);
   utils::visit_nodes_maybe_parallel(*this, parallel_threshold(), items,
                                     [](TreeShaker& t, Item& item) {
                                       if constexpr (std::is_same_v<Item, Stmt>) {
@@ -163,6 +168,7 @@ void TreeShaker::visit_list(Vec<Item>& items) {
     }
   }
   items.truncate(kept);
+  keep_directives(items, directives);
 }
 
 void TreeShaker::visit_mut_stmts(Vec<Stmt>& n) {
@@ -386,7 +392,7 @@ void TreeShaker::visit_mut_expr(Expr& e) {
     if (!a.left.is_simple() || !a.left.as_simple().is_ident()) return;
     const ast::Ident& x = a.left.as_simple().as_ident().id;
     ast::Id id = ast::to_id(x);
-    if (!config_->drop_top_level) {
+    if (!drops_top_level()) {
       if (!in_block_) return;
       auto node = usage_->node_numbers.find(id);
       if (node != usage_->node_numbers.end() && usage_->root_nodes.contains(node->second)) return;

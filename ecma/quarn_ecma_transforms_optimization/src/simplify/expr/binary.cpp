@@ -47,6 +47,11 @@ Expr bool_with_effects(const utils::EvalContext& ctx, Span span, bool value,
                             std::move(sources));
 }
 
+bool needs_zero_guard(const Expr& e) {
+  return ast::is_member_or_eval(e) || (e.is_fn() && !e.as_fn().ident) || e.is_arrow() ||
+         (e.is_class() && !e.as_class().ident);
+}
+
 std::string plain_decimal(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
@@ -376,7 +381,7 @@ void ExprSimplifier::fold_binary(Expr& e) {
         if (e.as_seq().exprs.size() == 1) e = std::move(*e.as_seq().exprs[0]);
         return;
       }
-      if (ast::is_member_or_eval(r)) {
+      if (needs_zero_guard(r)) {
         Span rspan = ast::span_of(r);
         e = b::expr_seq({.span = rspan,
                          .exprs = two(b::boxed(b::expr_lit(b::lit_num(0))), std::move(bin.right))});

@@ -205,18 +205,21 @@ void ExprSimplifier::visit_mut_seq_expr(ast::SeqExpr& e) {
   }
   const uint32_t n = exprs.size();
   Box<Expr> last = exprs.pop_back();
+  // A lone anonymous function would take the name of its binding: a first
+  // zero stays, as in callee position.
+  const bool callee_like = callee || (needs_zero_guard(*last) && !ast::is_member_or_eval(*last));
   Vec<Box<Expr>> out;
   for (Box<Expr>& el : exprs) {
     const bool zero = el->is_lit() && el->as_lit().is_num() && el->as_lit().as_num().value == 0 &&
                       !std::signbit(el->as_lit().as_num().value);
-    if (callee && zero) {
+    if (callee_like && zero) {
       if (out.empty()) {
         out.push_back(b::boxed(b::expr_lit(b::lit_num(0))));
         trace_event(TraceLevel::Trace, kTarget, {}, "expr_simplifier: Preserving first zero");
       }
       continue;
     }
-    if (callee &&
+    if (callee_like &&
         (el->is_lit() || (el->is_ident() && !utils::expr_may_have_side_effects(*el, ctx_)))) {
       if (out.empty()) {
         changed = true;
@@ -225,7 +228,7 @@ void ExprSimplifier::visit_mut_seq_expr(ast::SeqExpr& e) {
       }
       continue;
     }
-    if (!callee && el->is_lit()) continue;
+    if (!callee_like && el->is_lit()) continue;
     if (el->is_array()) {
       bool spread = false;
       for (const auto& a : el->as_array().elems)
@@ -435,7 +438,7 @@ void ExprSimplifier::fold_cond(Expr& e) {
   Box<Expr> chosen = *v.value ? std::move(c.cons) : std::move(c.alt);
   Vec<Box<Expr>> exprs;
   if (v.pure) {
-    if (!ast::is_member_or_eval(*chosen)) {
+    if (!needs_zero_guard(*chosen)) {
       e = std::move(*chosen);
       return;
     }

@@ -18,6 +18,11 @@ ast::Expr bool_with_effects(const utils::EvalContext& ctx, Span span, bool value
 ast::Expr value_with_effects(const utils::EvalContext& ctx, Span span, ast::Expr value,
                              ast::Vec<ast::Box<ast::Expr>> sources);
 
+// A member read, `eval`, or an anonymous function or class: what a leading
+// `0,` keeps from taking a `this`, a direct eval, or the name of the binding
+// it is assigned to.
+bool needs_zero_guard(const ast::Expr& e);
+
 // The shortest digits that read back to `v`, never in exponent form.
 std::string plain_decimal(double v);
 

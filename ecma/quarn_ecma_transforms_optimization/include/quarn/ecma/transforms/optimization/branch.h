@@ -35,7 +35,6 @@ class DeadBranchRemover : public ast::VisitMut {
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
   void visit_mut_expr(ast::Expr& e) override;
   void visit_mut_pat(ast::Pat& p) override;
-  void visit_mut_object_pat(ast::ObjectPat& p) override;
   void visit_mut_object_pat_prop(ast::ObjectPatProp& p) override;
   void visit_mut_for_stmt(ast::ForStmt& s) override;
   void visit_mut_seq_expr(ast::SeqExpr& s) override;
@@ -52,6 +51,8 @@ class DeadBranchRemover : public ast::VisitMut {
  private:
   template <class Item>
   void list_step(ast::Vec<Item>& items);
+  template <class Item>
+  void list_step_inner(ast::Vec<Item>& items);
   ast::Stmt rewrite_stmt(ast::Stmt s);
   ast::Stmt rewrite_switch(ast::Stmt s);
 

@@ -47,6 +47,8 @@ struct UsageGraph {
   // (from << 32 | to) -> uses made inside the declaration `from` of `to`.
   absl::flat_hash_map<uint64_t, UseCount> edges;
   absl::flat_hash_set<uint32_t> root_nodes;
+  // A direct eval was met anywhere.
+  bool eval_seen = false;
 
   uint32_t node(const ast::Id& id);
   const UseCount* uses(const ast::Id& id) const;
@@ -96,6 +98,7 @@ class TreeShaker : public ast::VisitMut {
 
  private:
   bool can_drop_name(const ast::Id& id, bool var_like) const;
+  bool drops_top_level() const { return config_->drop_top_level && !keep_top_level_; }
   bool retained(Atom name) const;
   template <class Item>
   void visit_list(ast::Vec<Item>& items);
@@ -108,6 +111,7 @@ class TreeShaker : public ast::VisitMut {
   std::optional<ast::VarDeclKind> declarator_kind_;
   // The import just walked lost all its specifiers and goes.
   bool import_dropped_ = false;
+  bool keep_top_level_ = false;
   std::shared_ptr<const UsageGraph> usage_;
   std::shared_ptr<const absl::flat_hash_set<ast::Id, utils::IdHash>> declared_;
 };
