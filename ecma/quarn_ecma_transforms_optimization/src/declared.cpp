@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::transforms::optimization {
@@ -60,7 +61,46 @@ class DeclaredCollector final : public ast::NoTypesVisit {
   bool in_assign_target_ = false;
 };
 
+class VarLikeCollector final : public ast::NoTypesVisit {
+ public:
+  IdSet ids;
+  utils::IdMap<uint32_t> let_ends;
+  void visit_var_decl(const ast::VarDecl& n) override {
+    for (const ast::VarDeclarator& d : n.decls)
+      utils::for_each_pat_binding_ident(d.name, [&](const ast::Ident& i) {
+        if (n.kind == ast::VarDeclKind::Var)
+          ids.insert(ast::to_id(i));
+        else if (n.kind == ast::VarDeclKind::Let && !i.span.is_dummy())
+          let_ends[ast::to_id(i)] = i.span.hi.value;
+      });
+    ast::NoTypesVisit::visit_var_decl(n);
+  }
+  void visit_fn_decl(const ast::FnDecl& n) override {
+    ids.insert(ast::to_id(n.ident));
+    ast::NoTypesVisit::visit_fn_decl(n);
+  }
+  void visit_param(const ast::Param& n) override {
+    utils::for_each_pat_binding_ident(n.pat,
+                                      [&](const ast::Ident& i) { ids.insert(ast::to_id(i)); });
+    ast::NoTypesVisit::visit_param(n);
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& n) override {
+    for (const ast::Pat& p : n.params)
+      utils::for_each_pat_binding_ident(p, [&](const ast::Ident& i) { ids.insert(ast::to_id(i)); });
+    ast::NoTypesVisit::visit_arrow_expr(n);
+  }
+};
+
 }  // namespace
+
+VarLikeIds collect_var_like_ids(const ast::Program& program) {
+  VarLikeCollector c;
+  if (program.is_module())
+    c.visit_module_items(program.as_module().body);
+  else
+    c.visit_stmts(program.as_script().body);
+  return {std::move(c.ids), std::move(c.let_ends)};
+}
 
 IdSet collect_declared_ids(const ast::Program& program) {
   return program.is_module() ? collect_declared_ids(program.as_module().body)

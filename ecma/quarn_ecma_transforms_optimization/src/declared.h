@@ -16,4 +16,15 @@ IdSet collect_declared_ids(const ast::Program& program);
 IdSet collect_declared_ids(const ast::Vec<ast::ModuleItem>& items);
 IdSet collect_declared_ids(const ast::Vec<ast::Stmt>& stmts);
 
+// Of those, the bindings of `var` declarations, function declarations and
+// parameters: the ones a write before their declaration does not throw on.
+// `let` bindings go beside them with the end of their declared name: a write
+// after that place, outside any function declaration (which may run first),
+// finds the binding initialised.
+struct VarLikeIds {
+  IdSet var_like;
+  utils::IdMap<uint32_t> let_ends;
+};
+VarLikeIds collect_var_like_ids(const ast::Program& program);
+
 }  // namespace quarn::transforms::optimization

@@ -133,10 +133,11 @@ TEST(ExprSimplifier, Table) {
        .readable = "x = [\n    x,\n    (0, a.b),\n    0,\n    f() || x,\n    (f(), x)\n];\n",
        .minified = "x=[x,(0,a.b),0,f()||x,(f(),x)];"},
       {.input = "x = [1 instanceof Foo, !x instanceof Foo, !undefined instanceof Foo, [] "
-                "instanceof Object, f() instanceof Object];",
-       .readable = "x = [\n    (Foo, false),\n    !x instanceof Foo,\n    (Foo, false),\n    "
-                   "true,\n    f() instanceof Object\n];\n",
-       .minified = "x=[(Foo,false),!x instanceof Foo,(Foo,false),true,f() instanceof Object];"},
+                "instanceof Object, f() instanceof Object, 1 instanceof function () {}];",
+       .readable = "x = [\n    1 instanceof Foo,\n    !x instanceof Foo,\n    true instanceof "
+                   "Foo,\n    true,\n    f() instanceof Object,\n    false\n];\n",
+       .minified = "x=[1 instanceof Foo,!x instanceof Foo,true instanceof Foo,true,f() instanceof "
+                   "Object,false];"},
       {.input = "function f(Object) { return [] instanceof Object; }",
        .readable = "function f(Object) {\n    return [] instanceof Object;\n}\n",
        .minified = "function f(Object){return[]instanceof Object}"},

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "directives.h"
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/deep.h"
@@ -11,7 +12,6 @@
 #include "quarn/ecma/utils/literal.h"
 #include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/utils/side_effects.h"
-#include "directives.h"
 #include "simplify/branch/util.h"
 
 namespace quarn::transforms::optimization {
@@ -62,9 +62,31 @@ bool converts_quietly_not_nullish(const Expr& e) {
 
 // A value whose conversion to a primitive, a number or a string runs no code
 // and cannot throw: a known undefined, null, boolean, number or string.
+// BigInts throw where they meet numbers and in `>>>`.
+bool mentions_bigint(const Expr& e) {
+  switch (e.kind()) {
+    case Expr::Kind::Lit:
+      return e.as_lit().is_big_int();
+    case Expr::Kind::Unary:
+      return mentions_bigint(*e.as_unary().arg);
+    case Expr::Kind::Update:
+      return true;
+    case Expr::Kind::Bin:
+      return mentions_bigint(*e.as_bin().left) || mentions_bigint(*e.as_bin().right);
+    case Expr::Kind::Paren:
+      return mentions_bigint(*e.as_paren().expr);
+    case Expr::Kind::Cond:
+      return mentions_bigint(*e.as_cond().cons) || mentions_bigint(*e.as_cond().alt);
+    case Expr::Kind::Seq:
+      return !e.as_seq().exprs.empty() && mentions_bigint(*e.as_seq().exprs.back());
+    default:
+      return false;
+  }
+}
+
 bool converts_quietly(const Expr& e) {
   utils::Evaluated<utils::JsType> t = utils::expr_value_type(e);
-  return t && *t != utils::JsType::Obj && *t != utils::JsType::Symbol;
+  return t && *t != utils::JsType::Obj && *t != utils::JsType::Symbol && !mentions_bigint(e);
 }
 
 Option<Box<Expr>> one(Box<Expr> e) {
@@ -189,7 +211,8 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
         // Operators convert their operands (calling code of objects, throwing
         // on symbols and on BigInts mixed with numbers), and `in` and
         // `instanceof` throw on a right side that is no object.
-        if (bin.op == ast::BinaryOp::In || bin.op == ast::BinaryOp::InstanceOf) return one(std::move(e));
+        if (bin.op == ast::BinaryOp::In || bin.op == ast::BinaryOp::InstanceOf)
+          return one(std::move(e));
         if (bin.op != ast::BinaryOp::EqEqEq && bin.op != ast::BinaryOp::NotEqEq &&
             (!converts_quietly(*bin.left) || !converts_quietly(*bin.right)))
           return one(std::move(e));

@@ -197,6 +197,38 @@ class ShakeAnalyzer final : public ast::NoTypesVisit {
                 });
   }
 
+  // A getter's or setter's body is a function's: a direct eval in it reads
+  // its own bindings.
+  void visit_getter_prop(const ast::GetterProp& g) override {
+    visit_prop_name(g.key);
+    if (!g.body) return;
+    child_scope(/*is_function=*/true, [&] { visit_stmts(g.body->stmts); },
+                [&](std::vector<ast::Id>& eval_ids, std::vector<ast::Id>&) {
+                  IdSet ids = collect_declared_ids(g.body->stmts);
+                  eval_ids.assign(ids.begin(), ids.end());
+                });
+  }
+  void visit_setter_prop(const ast::SetterProp& s) override {
+    visit_prop_name(s.key);
+    child_scope(/*is_function=*/true,
+                [&] {
+                  visit_pat(*s.param);
+                  if (s.body) visit_stmts(s.body->stmts);
+                },
+                [&](std::vector<ast::Id>& eval_ids, std::vector<ast::Id>& arg_ids) {
+                  IdSet ids;
+                  utils::for_each_pat_binding_ident(*s.param, [&](const ast::Ident& i) {
+                    ids.insert(ast::to_id(i));
+                    arg_ids.push_back(ast::to_id(i));
+                  });
+                  if (s.body) {
+                    IdSet body = collect_declared_ids(s.body->stmts);
+                    ids.insert(body.begin(), body.end());
+                  }
+                  eval_ids.assign(ids.begin(), ids.end());
+                });
+  }
+
   void visit_arrow_expr(const ast::ArrowExpr& a) override {
     child_scope(/*is_function=*/false,
                 [&] {

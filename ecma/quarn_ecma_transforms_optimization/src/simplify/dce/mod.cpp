@@ -52,7 +52,9 @@ TreeShaker::TreeShaker(TreeShakerConfig config, Mark unresolved_mark)
     : config_(std::make_shared<const TreeShakerConfig>(std::move(config))),
       ctx_{SyntaxContext::empty().apply_mark(unresolved_mark), false},
       usage_(std::make_shared<const UsageGraph>()),
-      declared_(std::make_shared<const IdSet>()) {}
+      declared_(std::make_shared<const IdSet>()),
+      var_like_(std::make_shared<const IdSet>()),
+      let_ends_(std::make_shared<const utils::IdMap<uint32_t>>()) {}
 
 TreeShaker tree_shaker(TreeShakerConfig config, Mark unresolved_mark) {
   return TreeShaker(std::move(config), unresolved_mark);
@@ -89,6 +91,23 @@ bool TreeShaker::keep_import_specifier(const ast::ImportSpecifier& s) {
   return false;
 }
 
+bool TreeShaker::value_may_have_effects(const Expr& e) const {
+  if (utils::expr_may_have_side_effects(e, ctx_)) return true;
+  // Defining a class converts its computed keys and reads its parent's
+  // prototype.
+  if (e.is_class()) {
+    const ast::Class& c = *e.as_class().class_;
+    if (c.super_class) return true;
+    for (const ast::ClassMember& m : c.body) {
+      const ast::PropName* key = m.is_method()       ? &m.as_method().key
+                                 : m.is_class_prop() ? &m.as_class_prop().key
+                                                     : nullptr;
+      if (key && key->is_computed() && !key->as_computed().expr->is_lit()) return true;
+    }
+  }
+  return false;
+}
+
 bool TreeShaker::retained(Atom name) const {
   for (const std::string& r : config_->retained_names)
     if (name.str() == r) return true;
@@ -106,7 +125,12 @@ bool TreeShaker::can_drop_name(const ast::Id& id, bool var_like) const {
 
 void TreeShaker::sweep(ast::Program& program) {
   TraceSpan span(TraceLevel::Error, kTarget, "tree-shaker");
-  if (declared_->empty()) declared_ = std::make_shared<const IdSet>(collect_declared_ids(program));
+  if (declared_->empty()) {
+    declared_ = std::make_shared<const IdSet>(collect_declared_ids(program));
+    VarLikeIds ids = collect_var_like_ids(program);
+    var_like_ = std::make_shared<const IdSet>(std::move(ids.var_like));
+    let_ends_ = std::make_shared<const utils::IdMap<uint32_t>>(std::move(ids.let_ends));
+  }
   usage_ = std::make_shared<const UsageGraph>(analyze_usage(program));
   // The outermost names of a script are the global object's, which other
   // scripts and indirect evals read; a direct eval reads those of a module.
@@ -187,6 +211,12 @@ void TreeShaker::visit_mut_block_stmt(ast::BlockStmt& b) {
 void TreeShaker::visit_mut_function(ast::Function& f) {
   FlagGuard g(in_function_, true);
   ast::VisitMut::visit_mut_function(f);
+}
+
+void TreeShaker::visit_mut_fn_decl(ast::FnDecl& f) {
+  ++fn_decl_depth_;
+  ast::VisitMut::visit_mut_fn_decl(f);
+  --fn_decl_depth_;
 }
 
 void TreeShaker::visit_mut_with_stmt(ast::WithStmt& s) {
@@ -335,8 +365,7 @@ void TreeShaker::visit_mut_var_declarators(Vec<ast::VarDeclarator>& n) {
   uint32_t kept = 0;
   for (uint32_t i = 0; i < n.size(); ++i) {
     ast::VarDeclarator& d = n[i];
-    bool drop = d.name.is_ident() &&
-                (!d.init || !utils::expr_may_have_side_effects(**d.init, ctx_)) &&
+    bool drop = d.name.is_ident() && (!d.init || !value_may_have_effects(**d.init)) &&
                 can_drop_name(ast::to_id(d.name.as_ident()), var_like);
     if (drop) {
       if (trace_enabled(TraceLevel::Debug))
@@ -398,9 +427,17 @@ void TreeShaker::visit_mut_expr(Expr& e) {
       if (node != usage_->node_numbers.end() && usage_->root_nodes.contains(node->second)) return;
     }
     if (retained(x.sym) || !declared_->contains(id)) return;
+    // A `const` throws when written, a `let` when written before its
+    // declaration: only writes that cannot throw go.
+    if (!var_like_->contains(id)) {
+      auto end = let_ends_->find(id);
+      if (end == let_ends_->end() || fn_decl_depth_ > 0 || a.span.is_dummy() ||
+          a.span.lo.value <= end->second)
+        return;
+    }
     const UseCount* c = usage_->uses(id);
     if (c == nullptr || c->reads != 0) return;
-    if (utils::expr_may_have_side_effects(*a.right, ctx_)) return;
+    if (value_may_have_effects(*a.right)) return;
     if (trace_enabled(TraceLevel::Debug))
       debug("Dropping an assignment to `" + ast::to_display(x) + "` because it's not used");
     changed = true;

@@ -172,6 +172,13 @@ bool has_vertical_tab(std::string_view s) {
   return s.find('\v') != std::string_view::npos;
 }
 
+// Strings compare by UTF-16 units, which order like the bytes only in ASCII.
+bool is_ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 Evaluated<bool> compare_less_than(const utils::EvalContext& ctx, const Expr& l, const Expr& r,
                                   bool negating) {
   if (same_typeof_binding(l, r)) return false;
@@ -185,6 +192,7 @@ Evaluated<bool> compare_less_than(const utils::EvalContext& ctx, const Expr& l, 
     auto rs = utils::expr_as_pure_string(r, ctx);
     if (ls && rs) {
       if (has_vertical_tab(ls->str()) || has_vertical_tab(rs->str())) return std::nullopt;
+      if (!is_ascii(ls->str()) || !is_ascii(rs->str())) return std::nullopt;
       return ls->str() < rs->str();
     }
   }
@@ -400,7 +408,9 @@ void ExprSimplifier::fold_binary(Expr& e) {
                        ast::is_ident_ref_to(*x, "Infinity") || ast::is_ident_ref_to(*x, "NaN") ||
                        (x->is_lit() && (x->as_lit().is_str() || x->as_lit().is_bool() ||
                                         x->as_lit().is_null() || x->as_lit().is_num()));
-      if (primitive) {
+      // Only a function written here answers through the default
+      // `Symbol.hasInstance` (another right side may run code or throw).
+      if (primitive && (r.is_fn() || r.is_class() || r.is_arrow())) {
         changed = true;
         Vec<Box<Expr>> sources;
         sources.push_back(std::move(bin.right));

@@ -76,6 +76,7 @@ class TreeShaker : public ast::VisitMut {
   void visit_mut_stmt(ast::Stmt& s) override;
   void visit_mut_expr(ast::Expr& e) override;
   void visit_mut_function(ast::Function& f) override;
+  void visit_mut_fn_decl(ast::FnDecl& f) override;
   void visit_mut_block_stmt(ast::BlockStmt& b) override;
   void visit_mut_var_decl(ast::VarDecl& d) override;
   void visit_mut_var_declarators(ast::Vec<ast::VarDeclarator>& n) override;
@@ -100,6 +101,7 @@ class TreeShaker : public ast::VisitMut {
   bool can_drop_name(const ast::Id& id, bool var_like) const;
   bool drops_top_level() const { return config_->drop_top_level && !keep_top_level_; }
   bool retained(Atom name) const;
+  bool value_may_have_effects(const ast::Expr& e) const;
   template <class Item>
   void visit_list(ast::Vec<Item>& items);
   void sweep(ast::Program& program);
@@ -114,6 +116,11 @@ class TreeShaker : public ast::VisitMut {
   bool keep_top_level_ = false;
   std::shared_ptr<const UsageGraph> usage_;
   std::shared_ptr<const absl::flat_hash_set<ast::Id, utils::IdHash>> declared_;
+  // Bound by `var`, function declarations and parameters; `let` bindings
+  // with the end of their name.
+  std::shared_ptr<const absl::flat_hash_set<ast::Id, utils::IdHash>> var_like_;
+  std::shared_ptr<const utils::IdMap<uint32_t>> let_ends_;
+  int fn_decl_depth_ = 0;
 };
 
 TreeShaker tree_shaker(TreeShakerConfig config, Mark unresolved_mark);
