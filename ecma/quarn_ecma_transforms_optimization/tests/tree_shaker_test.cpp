@@ -83,6 +83,16 @@ TEST(TreeShaker, Sweep) {
       {.input = "function g() { var hidden = 1; return eval('hidden'); } use(g);",
        .readable = "function g() {\n    var hidden = 1;\n    return eval('hidden');\n}\nuse(g);\n",
        .minified = "function g(){var hidden=1;return eval(\"hidden\")}use(g);"},
+      // Defining a subclass reads the parent's prototype.
+      {.input = "export function f() { class C extends B {} class D {} let n = 1; n = 2; }",
+       .readable =
+           "export function f() {\n    class C extends B {\n    }\n    let n = 1;\n    2;\n}\n",
+       .minified = "export function f(){class C extends B{}let n=1;2}"},
+      // A write to a `let` that may come before its declaration, or to a `const`, stays.
+      {.input = "export function g() { h(); let x; function h() { x = 1; } const c = 1; c = 2; }",
+       .readable = "export function g() {\n    h();\n    let x;\n    function h() {\n        x = "
+                   "1;\n    }\n    const c = 1;\n    c = 2;\n}\n",
+       .minified = "export function g(){h();let x;function h(){x=1}const c=1;c=2}"},
       // A direct eval may read any outermost name.
       {.input = "var secret = 1; function f() { return eval('secret'); } use(f);",
        .readable = "var secret = 1;\nfunction f() {\n    return eval('secret');\n}\nuse(f);\n",

@@ -316,9 +316,9 @@ void TreeShaker::visit_mut_stmt(Stmt& s) {
             break;
         }
       }
-      // The heritage is evaluated when the class is defined.
-      if (c.class_->super_class && utils::expr_may_have_side_effects(**c.class_->super_class, ctx_))
-        return;
+      // Defining a subclass reads its parent's prototype (a getter may run,
+      // a non-constructor throws).
+      if (c.class_->super_class) return;
       if (trace_enabled(TraceLevel::Debug))
         debug("Dropping class `" + ast::to_display(c.ident) + "` as it's not used");
       changed = true;
