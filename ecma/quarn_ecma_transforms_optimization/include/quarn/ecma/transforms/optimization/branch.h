@@ -19,7 +19,6 @@ namespace quarn::transforms::optimization {
 class DeadBranchRemover : public ast::VisitMut {
  public:
   explicit DeadBranchRemover(Mark unresolved_mark);
-  DeadBranchRemover(const DeadBranchRemover&) = default;
 
   // Raised by a branch with a known test, a list cut after a jump, and an
   // `if` with an empty consequent; never cleared by the pass.

@@ -17,7 +17,6 @@ namespace quarn::transforms::optimization {
 class ExprSimplifier : public ast::VisitMut {
  public:
   explicit ExprSimplifier(Mark unresolved_mark);
-  ExprSimplifier(const ExprSimplifier&) = default;
 
   bool changed = false;
   // The expression being visited is written to / is what a call invokes.

@@ -61,7 +61,6 @@ UsageGraph analyze_usage(const ast::Program& program);
 class TreeShaker : public ast::VisitMut {
  public:
   TreeShaker(TreeShakerConfig config, Mark unresolved_mark);
-  TreeShaker(const TreeShaker&) = default;
 
   bool changed = false;
   uint16_t sweep_number = 0;
