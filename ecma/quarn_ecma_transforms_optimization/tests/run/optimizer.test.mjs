@@ -68,6 +68,32 @@ test('small programs log what they log natively', () => {
   }
 });
 
+test('constModules and jsonify through the add-on', async () => {
+  const c = compiler({
+    jsc: {
+      target: 'es2022',
+      transform: {
+        constModules: { globals: { flags: { DEBUG: 'false', LEVEL: '3' } } },
+        optimizer: { simplify: true, jsonify: { minCost: 10 } },
+      },
+    },
+    isModule: true,
+  });
+  const src = `import { DEBUG, LEVEL as L } from 'flags';
+    function f(DEBUG) { return DEBUG; }
+    if (DEBUG) log('debug');
+    log(L * 2, f('own'), JSON.stringify({ table: [1, 2, 3, { k: 'v' }] }));`;
+  const out = c.transformSync('m.js', src).code;
+  assert.doesNotMatch(out, /from 'flags'|debug/);
+  assert.match(out, /JSON\.parse\(/);
+  const lines = [];
+  const context = vm.createContext({ log: (...a) => lines.push(a.join(' ')) });
+  const m = new vm.SourceTextModule(out, { context });
+  await m.link(() => { throw new Error('no imports left'); });
+  await m.evaluate();
+  assert.deepEqual(lines, ['6 own {"table":[1,2,3,{"k":"v"}]}']);
+});
+
 // A CommonJS loader that compiles every file of the packages it loads.
 function cjsLoader(compile, env) {
   const cache = new Map();
