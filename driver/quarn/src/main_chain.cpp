@@ -1,5 +1,6 @@
 #include "quarn/driver/main_chain.h"
 
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <tuple>
@@ -91,6 +92,43 @@ LintMember build(SlotTag<Slot::lint_rules>, const ChainBuild& b) {
                                    .unresolved_ctxt = s.unresolved_ctxt,
                                    .target = s.target,
                                    .cm = b.cm})};
+}
+
+ConstModulesMember build(SlotTag<Slot::const_modules>, const ChainBuild& b) {
+  transforms::optimization::ConstModuleTexts texts;
+  for (const auto& [module, exports] : b.settings.transform.const_modules->globals.entries)
+    texts.emplace_back(module, exports.entries);
+  // A value that does not parse reports through the handler first.
+  return HANDLER.set(b.handler, [&] {
+    return ConstModulesMember{transforms::optimization::const_modules(*b.cm, texts)};
+  });
+}
+
+GlobalInliningMember build(SlotTag<Slot::global_inlining>, const ChainBuild& b) {
+  const options::GlobalPassOption& g = *b.settings.transform.optimizer->globals;
+  transforms::optimization::InlineGlobalsOptions o;
+  o.vars = g.vars.entries;
+  o.envs_is_map = g.envs.is_map;
+  o.env_names = g.envs.list;
+  o.env_map = g.envs.map.entries;
+  o.typeofs = g.typeofs.entries;
+  return {{transforms::optimization::inline_globals(
+      transforms::optimization::build_inline_globals_maps(o, *b.cm, b.handler))}};
+}
+
+SimplifierMember build(SlotTag<Slot::simplifier>, const ChainBuild& b) {
+  const options::SimplifyOption& o = *b.settings.transform.optimizer->simplify;
+  transforms::optimization::TreeShakerConfig shaker;
+  shaker.drop_top_level = true;
+  shaker.keep_side_effect_imports = o.is_bool || o.record.preserve_imports_with_side_effects;
+  return {transforms::optimization::simplifier(b.settings.unresolved_mark, std::move(shaker))};
+}
+
+JsonParseMember build(SlotTag<Slot::json_parse>, const ChainBuild& b) {
+  uint64_t min_cost = b.settings.transform.optimizer->jsonify->min_cost;
+  return {transforms::optimization::json_parse(min_cost > std::numeric_limits<std::size_t>::max()
+                                                   ? std::numeric_limits<std::size_t>::max()
+                                                   : static_cast<std::size_t>(min_cost))};
 }
 
 BoxedFoldMember build(SlotTag<Slot::extensions>, const ChainBuild& b) {
@@ -513,10 +551,6 @@ bool jsx_adds_only_runtime_imports(const ChainBuild& b) {
 void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
   // The lint rules only read the tree.
   static_assert(std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::const_modules>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::global_inlining>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::simplifier>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::json_parse>::type, AbsentMember> &&
                     std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember>,
                 "a pass before hygiene may make names or move code");
   // The minifier resolves the program again and moves code.
@@ -525,6 +559,10 @@ void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
   if (!config.contexts_unread || config.keep_class_names) return;
   if (chain.decorators.on() || chain.explicit_resource_management.on() ||
       chain.export_default_from.on() || chain.compat.on())
+    return;
+  // The optimisation passes move code and insert expressions.
+  if (chain.const_modules.on() || chain.global_inlining.on() || chain.simplifier.on() ||
+      chain.json_parse.on())
     return;
   if (chain.react.on() && !jsx_adds_only_runtime_imports(b)) return;
   if (chain.extensions.on() && chain.extensions.member->pass) return;

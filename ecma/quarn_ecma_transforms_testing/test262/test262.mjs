@@ -23,6 +23,35 @@ const require = createRequire(path.join(projectRoot, 'package.json'));
 
 // ---- selections: folders under test/language, and features anywhere in it.
 export const selections = {
+  // What the optimizer's simplifier folds, removes and shakes: operators,
+  // branches, loops, switches, declarations, directives and eval.
+  optimizer: {
+    folders: [
+      'expressions/addition/', 'expressions/subtraction/', 'expressions/multiplication/',
+      'expressions/division/', 'expressions/modulus/', 'expressions/exponentiation/',
+      'expressions/bitwise-', 'expressions/left-shift/', 'expressions/right-shift/',
+      'expressions/unsigned-right-shift/', 'expressions/less-than', 'expressions/greater-than',
+      'expressions/equals/', 'expressions/does-not-equals/', 'expressions/strict-',
+      'expressions/logical-', 'expressions/coalesce/', 'expressions/conditional/',
+      'expressions/comma/', 'expressions/typeof/', 'expressions/void/', 'expressions/unary-',
+      'expressions/instanceof/', 'expressions/in/', 'expressions/template-literal/',
+      'expressions/array/', 'statements/if/', 'statements/switch/', 'statements/while/',
+      'statements/do-while/', 'statements/for/', 'statements/labeled/', 'statements/try/',
+      'statements/block/', 'statements/variable/', 'statements/let/', 'statements/const/',
+      'statements/break/', 'statements/continue/', 'statements/return/',
+      'statements/class/definition/', 'statements/class/subclass/', 'eval-code/',
+      'directive-prologue/', 'block-scope/',
+    ],
+    features: [],
+  },
+  // The whole shared suite: the optimizer options must keep every run that
+  // passes natively.
+  language: {
+    folders: fs.existsSync(path.join(suiteRoot, 'test', 'language'))
+      ? fs.readdirSync(path.join(suiteRoot, 'test', 'language')).map((d) => `${d}/`)
+      : [],
+    features: [],
+  },
   'es2015-classes': {
     folders: [
       'statements/class/',

@@ -36,6 +36,10 @@
 #include "quarn/ecma/transforms/compat/compat.h"
 #include "quarn/ecma/transforms/compat/reserved_words.h"
 #include "quarn/ecma/transforms/module/path.h"
+#include "quarn/ecma/transforms/optimization/const_modules.h"
+#include "quarn/ecma/transforms/optimization/inline_globals.h"
+#include "quarn/ecma/transforms/optimization/json_parse.h"
+#include "quarn/ecma/transforms/optimization/simplifier.h"
 #include "quarn/ecma/transforms/proposal/decorators.h"
 #include "quarn/ecma/transforms/proposal/explicit_resource_management.h"
 #include "quarn/ecma/transforms/proposal/export_default_from.h"
@@ -43,6 +47,7 @@
 #include "quarn/ecma/transforms/react/react.h"
 #include "quarn/ecma/transforms/test_mock_hoisting.h"
 #include "quarn/ecma/transforms/typescript/typescript.h"
+#include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::driver {
@@ -163,6 +168,23 @@ using ResourceManagementMember = VisitMutMember<transforms::proposal::ExplicitRe
 using ImportAttributesMember = VisitMutMember<transforms::proposal::ImportAttributeStripper>;
 using ExportDefaultFromMember = VisitMutMember<transforms::proposal::ExportDefaultFrom>;
 using TestMockHoistingMember = VisitMutMember<transforms::TestMockHoisting>;
+// A member whose parallel list walks build nodes: the arenas the pool jobs
+// build them in are the member's, and the member lives until the print.
+template <class M>
+struct PoolArenasMember {
+  M member;
+  std::unique_ptr<utils::WorkerArenas> arenas = std::make_unique<utils::WorkerArenas>();
+  void run(ast::Program& program) {
+    auto guard = utils::WORKER_ARENAS.enter(*arenas);
+    member.run(program);
+  }
+};
+
+using GlobalInliningMember =
+    PoolArenasMember<VisitMutMember<transforms::optimization::InlineGlobals>>;
+using SimplifierMember = PoolArenasMember<transforms::optimization::Simplifier>;
+using ConstModulesMember = VisitMutMember<transforms::optimization::ConstModules>;
+using JsonParseMember = VisitMutMember<transforms::optimization::JsonParse>;
 
 // Whether the pass-test harness runs the member after the pass under test:
 // `Tail` members are what every pass's output goes through on its way to the
@@ -179,11 +201,11 @@ enum class SlotRole { Option, Tail };
   X(plugins, AbsentMember, Option)                                  \
   X(extensions, BoxedFoldMember, Option)                            \
   X(react, transforms::react::ReactGroup, Option)                   \
-  X(const_modules, AbsentMember, Option)                            \
-  X(global_inlining, AbsentMember, Option)                          \
+  X(const_modules, ConstModulesMember, Option)                      \
+  X(global_inlining, GlobalInliningMember, Option)                  \
   X(export_default_from, ExportDefaultFromMember, Option)           \
-  X(simplifier, AbsentMember, Option)                               \
-  X(json_parse, AbsentMember, Option)                               \
+  X(simplifier, SimplifierMember, Option)                           \
+  X(json_parse, JsonParseMember, Option)                            \
   X(paren_remover, FixerMember, Tail)                               \
   X(compat, transforms::compat::CompatChain, Option)                \
   X(import_analysis, AbsentMember, Option)                          \

@@ -1,0 +1,122 @@
+#include "declared.h"
+
+#include <utility>
+
+#include "quarn/ecma/utils/pat_ids.h"
+#include "quarn/ecma/visit/no_types.h"
+
+namespace quarn::transforms::optimization {
+
+namespace {
+
+class DeclaredCollector final : public ast::NoTypesVisit {
+ public:
+  IdSet ids;
+  void visit_binding_ident(const ast::BindingIdent& n) override {
+    if (!in_assign_target_) ids.insert(ast::to_id(n));
+  }
+  // An assignment's target declares nothing, but a function inside it may.
+  void visit_assign_target(const ast::AssignTarget& n) override {
+    bool saved = std::exchange(in_assign_target_, true);
+    ast::NoTypesVisit::visit_assign_target(n);
+    in_assign_target_ = saved;
+  }
+  void visit_function(const ast::Function& n) override {
+    bool saved = std::exchange(in_assign_target_, false);
+    ast::NoTypesVisit::visit_function(n);
+    in_assign_target_ = saved;
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& n) override {
+    bool saved = std::exchange(in_assign_target_, false);
+    ast::NoTypesVisit::visit_arrow_expr(n);
+    in_assign_target_ = saved;
+  }
+  void visit_fn_decl(const ast::FnDecl& n) override {
+    ids.insert(ast::to_id(n.ident));
+    ast::NoTypesVisit::visit_fn_decl(n);
+  }
+  void visit_class_decl(const ast::ClassDecl& n) override {
+    ids.insert(ast::to_id(n.ident));
+    ast::NoTypesVisit::visit_class_decl(n);
+  }
+  void visit_fn_expr(const ast::FnExpr& n) override {
+    if (n.ident) ids.insert(ast::to_id(*n.ident));
+    ast::NoTypesVisit::visit_fn_expr(n);
+  }
+  void visit_class_expr(const ast::ClassExpr& n) override {
+    if (n.ident) ids.insert(ast::to_id(*n.ident));
+    ast::NoTypesVisit::visit_class_expr(n);
+  }
+  void visit_import_named_specifier(const ast::ImportNamedSpecifier& n) override {
+    ids.insert(ast::to_id(n.local));
+  }
+  void visit_import_default_specifier(const ast::ImportDefaultSpecifier& n) override {
+    ids.insert(ast::to_id(n.local));
+  }
+  void visit_import_star_as_specifier(const ast::ImportStarAsSpecifier& n) override {
+    ids.insert(ast::to_id(n.local));
+  }
+
+ private:
+  bool in_assign_target_ = false;
+};
+
+class VarLikeCollector final : public ast::NoTypesVisit {
+ public:
+  IdSet ids;
+  utils::IdMap<uint32_t> let_ends;
+  void visit_var_decl(const ast::VarDecl& n) override {
+    for (const ast::VarDeclarator& d : n.decls)
+      utils::for_each_pat_binding_ident(d.name, [&](const ast::Ident& i) {
+        if (n.kind == ast::VarDeclKind::Var)
+          ids.insert(ast::to_id(i));
+        else if (n.kind == ast::VarDeclKind::Let && !i.span.is_dummy())
+          let_ends[ast::to_id(i)] = i.span.hi.value;
+      });
+    ast::NoTypesVisit::visit_var_decl(n);
+  }
+  void visit_fn_decl(const ast::FnDecl& n) override {
+    ids.insert(ast::to_id(n.ident));
+    ast::NoTypesVisit::visit_fn_decl(n);
+  }
+  void visit_param(const ast::Param& n) override {
+    utils::for_each_pat_binding_ident(n.pat,
+                                      [&](const ast::Ident& i) { ids.insert(ast::to_id(i)); });
+    ast::NoTypesVisit::visit_param(n);
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& n) override {
+    for (const ast::Pat& p : n.params)
+      utils::for_each_pat_binding_ident(p, [&](const ast::Ident& i) { ids.insert(ast::to_id(i)); });
+    ast::NoTypesVisit::visit_arrow_expr(n);
+  }
+};
+
+}  // namespace
+
+VarLikeIds collect_var_like_ids(const ast::Program& program) {
+  VarLikeCollector c;
+  if (program.is_module())
+    c.visit_module_items(program.as_module().body);
+  else
+    c.visit_stmts(program.as_script().body);
+  return {std::move(c.ids), std::move(c.let_ends)};
+}
+
+IdSet collect_declared_ids(const ast::Program& program) {
+  return program.is_module() ? collect_declared_ids(program.as_module().body)
+                             : collect_declared_ids(program.as_script().body);
+}
+
+IdSet collect_declared_ids(const ast::Vec<ast::ModuleItem>& items) {
+  DeclaredCollector c;
+  c.visit_module_items(items);
+  return std::move(c.ids);
+}
+
+IdSet collect_declared_ids(const ast::Vec<ast::Stmt>& stmts) {
+  DeclaredCollector c;
+  c.visit_stmts(stmts);
+  return std::move(c.ids);
+}
+
+}  // namespace quarn::transforms::optimization

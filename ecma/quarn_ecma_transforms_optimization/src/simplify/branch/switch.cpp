@@ -1,0 +1,250 @@
+// The dead-branch remover's `switch` rewrite: a constant discriminant picks
+// the cases that run; otherwise cases that never run go, and a switch whose
+// only effective case is a trailing `default` becomes a block.
+
+#include <cmath>
+#include <optional>
+
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/transforms/optimization/branch.h"
+#include "simplify/branch/util.h"
+
+namespace quarn::transforms::optimization {
+
+namespace b = ast::build;
+using ast::Box;
+using ast::Expr;
+using ast::Option;
+using ast::Stmt;
+using ast::Vec;
+using namespace branch;
+
+namespace {
+
+bool is_str_null_num(const Expr& e) {
+  return e.is_lit() && (e.as_lit().is_str() || e.as_lit().is_null() || e.as_lit().is_num());
+}
+
+bool is_constant(const Expr& e, const utils::EvalContext& ctx) {
+  return is_str_null_num(e) || ast::is_ident_ref_to(e, "NaN") ||
+         utils::expr_is_global_ref_to(e, ctx, "undefined");
+}
+
+enum class Match { Yes, No, NonConstant };
+
+Match match_case(const Expr& test, const Expr& disc, const utils::EvalContext& ctx) {
+  if (test.is_lit() && disc.is_lit() && test.as_lit().kind() == disc.as_lit().kind()) {
+    const ast::Lit& t = test.as_lit();
+    const ast::Lit& d = disc.as_lit();
+    switch (t.kind()) {
+      case ast::Lit::Kind::Str:
+        return t.as_str().value == d.as_str().value ? Match::Yes : Match::No;
+      case ast::Lit::Kind::Bool:
+        return t.as_bool().value == d.as_bool().value ? Match::Yes : Match::No;
+      case ast::Lit::Kind::Null:
+        return Match::Yes;
+      case ast::Lit::Kind::Num:
+        return std::fabs(t.as_num().value - d.as_num().value) < 1e-10 ? Match::Yes : Match::No;
+      default:
+        return Match::NonConstant;
+    }
+  }
+  if (ast::is_ident_ref_to(test, "NaN")) return Match::No;
+  if (utils::expr_is_global_ref_to(test, ctx, "undefined"))
+    return utils::expr_is_global_ref_to(disc, ctx, "undefined") ? Match::Yes : Match::No;
+  return Match::NonConstant;
+}
+
+// The statements up to the first jump out of the switch; after it only the
+// names declared there stay, re-declared without their values.
+Vec<Stmt> remove_break(Vec<Stmt> stmts) {
+  Vec<Stmt> out;
+  uint32_t i = 0;
+  for (; i < stmts.size(); ++i) {
+    Stmt& s = stmts[i];
+    if (s.is_return() || s.is_throw()) {
+      out.push_back(std::move(s));
+      ++i;
+      break;
+    }
+    if (s.is_break() && !s.as_break().label) {
+      ++i;
+      break;
+    }
+    out.push_back(std::move(s));
+  }
+  // Names declared anywhere in the rest, not only by its own `var`
+  // statements: a `var` nested in an `if` after the cut is still a binding.
+  std::vector<ast::Ident> names;
+  for (; i < stmts.size(); ++i) hoisted_names_into(stmts[i], names);
+  if (auto decl = var_redeclaration(names)) out.push_back(std::move(*decl));
+  return out;
+}
+
+Box<Expr> effects_expr(Vec<Box<Expr>> effects) {
+  if (effects.size() == 1) return std::move(effects[0]);
+  return Box<Expr>(b::expr_seq({.exprs = std::move(effects)}));
+}
+
+}  // namespace
+
+Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
+  ast::SwitchStmt& sw = s.as_switch();
+  const Span span = sw.span;
+  Vec<ast::SwitchCase>& cases = sw.cases;
+  for (const ast::SwitchCase& c : cases)
+    if (c.test && (*c.test)->is_update()) return s;
+  if (sw.discriminant->is_update() && cases.size() != 1) return s;
+  // A `break` below a case's own statements would lose its switch where the
+  // rewrites below take the statements out of it.
+  for (const ast::SwitchCase& c : cases)
+    for (const Stmt& st : c.cons)
+      if (!st.is_break() && has_loop_jump(st, false)) return s;
+
+  if (cases.empty()) {
+    if (Option<Box<Expr>> rest = ignore_result(ctx_, std::move(sw.discriminant), true))
+      return b::stmt_expr(std::move(*rest), {.span = span});
+    return b::stmt_empty({.span = span});
+  }
+
+  auto finish_block = [&](Vec<Stmt> stmts) {
+    Stmt block = b::stmt_block({.span = span, .stmts = std::move(stmts)});
+    visit_mut_stmt(block);
+    return block;
+  };
+
+  if (cases.size() == 1 && !cases[0].test && !has_conditional_stopper(cases[0].cons)) {
+    Vec<Stmt> stmts = remove_break(std::move(cases[0].cons));
+    if (Option<Box<Expr>> rest = ignore_result(ctx_, std::move(sw.discriminant), true))
+      prepend_stmt(stmts, b::stmt_expr(std::move(*rest)));
+    return finish_block(std::move(stmts));
+  }
+
+  const Expr& disc = *sw.discriminant;
+  std::optional<uint32_t> matched;
+  std::optional<uint32_t> non_constant;
+  for (uint32_t i = 0; i < cases.size(); ++i) {
+    if (!cases[i].test) continue;
+    Match m = match_case(**cases[i].test, disc, ctx_);
+    if (m == Match::Yes) {
+      matched = i;
+      break;
+    }
+    if (m == Match::NonConstant) {
+      non_constant = i;
+      break;
+    }
+  }
+
+  bool all_literal = true;
+  for (const ast::SwitchCase& c : cases)
+    if (c.test && !(*c.test)->is_lit()) all_literal = false;
+
+  // The matched path: the chosen case and the fall-through after it.
+  auto matched_path = [&](uint32_t chosen, bool from_default) -> std::optional<Stmt> {
+    if (has_conditional_stopper(cases[chosen].cons)) return std::nullopt;
+    Vec<Box<Expr>> effects;
+    if (!from_default)
+      if (Option<Box<Expr>> rest = ignore_result(ctx_, std::move(sw.discriminant), true))
+        effects.push_back(std::move(*rest));
+    Vec<Stmt> stmts = std::move(cases[chosen].cons);
+    uint32_t last = chosen;
+    for (uint32_t j = chosen + 1; j < cases.size(); ++j) {
+      last = j;
+      bool stops = has_unconditional_stopper(cases[j].cons);
+      for (Stmt& st : cases[j].cons) stmts.push_back(std::move(st));
+      if (stops) break;
+    }
+    stmts = remove_break(std::move(stmts));
+    std::vector<ast::Ident> names;
+    for (uint32_t j = 0; j < cases.size(); ++j)
+      if (j < chosen || j > last)
+        for (const Stmt& st : cases[j].cons) hoisted_names_into(st, names);
+    if (auto decl = var_redeclaration(names)) prepend_stmt(stmts, std::move(*decl));
+    if (!effects.empty()) prepend_stmt(stmts, b::stmt_expr(effects_expr(std::move(effects))));
+    return finish_block(std::move(stmts));
+  };
+
+  if (matched) {
+    if (auto r = matched_path(*matched, false)) return std::move(*r);
+  } else if (all_literal && disc.is_lit()) {
+    for (uint32_t i = 0; i < cases.size(); ++i) {
+      if (cases[i].test) continue;
+      if (auto r = matched_path(i, true)) return std::move(*r);
+      break;
+    }
+  }
+
+  // The general path.
+  std::vector<ast::Ident> removed_names;
+  const bool constant = is_constant(*sw.discriminant, ctx_);
+  if (constant) {
+    Vec<ast::SwitchCase> kept;
+    bool done = false;
+    for (uint32_t i = 0; i < cases.size(); ++i) {
+      ast::SwitchCase& c = cases[i];
+      bool keep;
+      if (non_constant && i >= *non_constant) {
+        keep = true;
+      } else if (matched && i >= *matched) {
+        keep = !done;
+        if (keep) done = has_unconditional_stopper(c.cons);
+      } else {
+        keep = !(c.test && is_str_null_num(**c.test));
+      }
+      if (keep)
+        kept.push_back(std::move(c));
+      else
+        for (const Stmt& st : c.cons) hoisted_names_into(st, removed_names);
+    }
+    cases = std::move(kept);
+  }
+
+  if (!cases.empty()) {
+    bool reducible = !cases.back().test && !has_conditional_stopper(cases.back().cons);
+    for (const ast::SwitchCase& c : cases) {
+      if (!reducible) break;
+      if (c.test && !c.cons.empty()) reducible = false;
+      if (c.test && !(*c.test)->is_ident() && utils::expr_may_have_side_effects(**c.test, ctx_))
+        reducible = false;
+    }
+    if (reducible) {
+      Vec<Box<Expr>> effects;
+      if (Option<Box<Expr>> rest = ignore_result(ctx_, std::move(sw.discriminant), true))
+        effects.push_back(std::move(*rest));
+      for (ast::SwitchCase& c : cases)
+        if (c.test)
+          if (Option<Box<Expr>> rest = ignore_result(ctx_, std::move(*c.test), true))
+            effects.push_back(std::move(*rest));
+      Vec<Stmt> stmts = remove_break(std::move(cases.back().cons));
+      if (auto decl = var_redeclaration(removed_names)) prepend_stmt(stmts, std::move(*decl));
+      if (!effects.empty()) prepend_stmt(stmts, b::stmt_expr(effects_expr(std::move(effects))));
+      return finish_block(std::move(stmts));
+    }
+  }
+
+  if (constant) {
+    bool all_const_tests = true;
+    for (const ast::SwitchCase& c : cases) {
+      if (!c.test || !is_str_null_num(**c.test)) all_const_tests = false;
+      if (has_conditional_stopper(c.cons)) all_const_tests = false;
+    }
+    if (all_const_tests) {
+      for (const ast::SwitchCase& c : cases)
+        for (const Stmt& st : c.cons) hoisted_names_into(st, removed_names);
+      if (auto decl = var_redeclaration(removed_names)) return std::move(*decl);
+      return b::stmt_empty({.span = span});
+    }
+  }
+
+  // The names of removed cases stay declared next to the switch.
+  if (auto decl = var_redeclaration(removed_names)) {
+    Vec<Stmt> both;
+    both.push_back(std::move(*decl));
+    both.push_back(std::move(s));
+    return b::stmt_block({.stmts = std::move(both)});
+  }
+  return s;
+}
+
+}  // namespace quarn::transforms::optimization

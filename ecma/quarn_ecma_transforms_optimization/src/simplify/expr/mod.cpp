@@ -1,0 +1,453 @@
+// The expression simplifier: its walk, position flags, calls and sequences,
+// and the per-expression folding rules (binary operators in binary.cpp).
+
+#include <cmath>
+#include <string>
+
+#include "quarn/common/trace.h"
+#include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/transforms/optimization/expr_simplifier.h"
+#include "quarn/ecma/transforms/optimization/parallel.h"
+#include "quarn/ecma/utils/parallel.h"
+#include "quarn/ecma/utils/side_effects.h"
+#include "simplify/expr/util.h"
+
+namespace quarn::transforms::optimization {
+
+namespace b = ast::build;
+using ast::Box;
+using ast::Expr;
+using ast::Option;
+using ast::Vec;
+using namespace expr_rules;
+
+namespace {
+
+constexpr std::string_view kTarget = "quarn_ecma_transforms_optimization::simplify::expr";
+
+// Saves a flag and restores it on every exit.
+class FlagGuard {
+ public:
+  FlagGuard(bool& flag, bool value) : flag_(flag), saved_(flag) { flag = value; }
+  ~FlagGuard() { flag_ = saved_; }
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+template <class List, class Op>
+void visit_list(ExprSimplifier& s, List& list, Op&& op) {
+  utils::visit_nodes_maybe_parallel(s, parallel_threshold(), list, op);
+}
+
+bool is_this_sensitive(const Expr& e) {
+  return ast::is_member_or_eval(e) || e.is_seq();
+}
+
+}  // namespace
+
+ExprSimplifier::ExprSimplifier(Mark unresolved_mark)
+    : ctx_{SyntaxContext::empty().apply_mark(unresolved_mark), false} {}
+
+ExprSimplifier expr_simplifier(Mark unresolved_mark) {
+  return ExprSimplifier(unresolved_mark);
+}
+
+void simplify_exprs_in_module(ExprSimplifier& s, Vec<ast::ModuleItem>& items) {
+  s.visit_mut_module_items(items);
+}
+
+void simplify_exprs_in_script(ExprSimplifier& s, Vec<ast::Stmt>& stmts) {
+  s.visit_mut_stmts(stmts);
+}
+
+// ---- statements and positions
+
+template <class Item>
+void ExprSimplifier::visit_list_as_child(Vec<Item>& items) {
+  ExprSimplifier child = *this;
+  child.changed = false;
+  child.in_write_position = false;
+  child.in_callee_position = false;
+  visit_list(child, items, [](ExprSimplifier& c, Item& item) {
+    if constexpr (std::is_same_v<Item, ast::Stmt>)
+      c.visit_mut_stmt(item);
+    else
+      c.visit_mut_module_item(item);
+  });
+  changed = changed || child.changed;
+}
+
+void ExprSimplifier::visit_mut_stmts(Vec<ast::Stmt>& n) {
+  visit_list_as_child(n);
+}
+
+void ExprSimplifier::visit_mut_module_items(Vec<ast::ModuleItem>& n) {
+  visit_list_as_child(n);
+}
+
+void ExprSimplifier::visit_mut_stmt(ast::Stmt& s) {
+  FlagGuard g(in_write_position, false);
+  ast::deep([&] { ast::VisitMut::visit_mut_stmt(s); });
+}
+
+void ExprSimplifier::visit_mut_with_stmt(ast::WithStmt& s) {
+  simplify_expr(*s.obj);
+}
+
+void ExprSimplifier::visit_mut_for_head(ast::ForHead& h) {
+  FlagGuard g(in_write_position, true);
+  ast::VisitMut::visit_mut_for_head(h);
+}
+
+void ExprSimplifier::visit_mut_opt_var_decl_or_expr(Option<ast::VarDeclOrExpr>& n) {
+  if (!n) return;
+  if (n->is_expr()) {
+    Expr& e = *n->as_expr();
+    if (e.is_seq() && e.as_seq().exprs.empty()) {
+      n = ast::None;
+      return;
+    }
+    simplify_expr(e);
+    return;
+  }
+  ast::VisitMut::visit_mut_opt_var_decl_or_expr(n);
+}
+
+void ExprSimplifier::visit_mut_pat(ast::Pat& p) {
+  {
+    FlagGuard g(in_callee_position, false);
+    ast::deep([&] { ast::VisitMut::visit_mut_pat(p); });
+  }
+  if (!p.is_assign()) return;
+  const Expr& d = *p.as_assign().right;
+  bool undefined_default = utils::expr_is_global_ref_to(d, ctx_, "undefined") ||
+                           (d.is_unary() && d.as_unary().op == ast::UnaryOp::Void &&
+                            !utils::expr_may_have_side_effects(*d.as_unary().arg, ctx_));
+  if (undefined_default) {
+    changed = true;
+    p = std::move(*p.as_assign().left);
+  }
+}
+
+void ExprSimplifier::visit_mut_update_expr(ast::UpdateExpr& e) {
+  FlagGuard g(in_write_position, true);
+  simplify_expr(*e.arg);
+}
+
+void ExprSimplifier::visit_mut_assign_expr(ast::AssignExpr& e) {
+  FlagGuard g(in_write_position, true);
+  visit_mut_assign_target(e.left);
+  in_write_position = false;
+  simplify_expr(*e.right);
+}
+
+void ExprSimplifier::visit_mut_tagged_tpl(ast::TaggedTpl& e) {
+  FlagGuard g(in_callee_position, true);
+  simplify_expr(*e.tag);
+  in_callee_position = false;
+  visit_mut_exprs(e.tpl->exprs);
+}
+
+void ExprSimplifier::visit_mut_call_expr(ast::CallExpr& e) {
+  FlagGuard g(in_callee_position, true);
+  if (e.callee.is_expr()) {
+    Box<Expr>& callee = e.callee.as_expr();
+    const bool was_sensitive = is_this_sensitive(*callee);
+    if (callee->is_seq()) {
+      ast::SeqExpr& seq = callee->as_seq();
+      if (seq.exprs.size() == 1) {
+        Box<Expr> only = std::move(seq.exprs[0]);
+        simplify_expr(*only);
+        callee = std::move(only);
+      } else if (!seq.exprs.empty() && ast::is_member_or_eval(*seq.exprs.back())) {
+        const Expr& first = *seq.exprs[0];
+        if (!first.is_lit() && !first.is_ident()) {
+          trace_event(TraceLevel::Debug, kTarget, {},
+                      "Injecting `0` to preserve `this = undefined`");
+          seq.exprs.insert(0, b::boxed(b::expr_lit(b::lit_num(0))));
+        }
+        visit_mut_seq_expr(seq);
+      }
+    } else {
+      simplify_expr(*callee);
+      if (!was_sensitive && is_this_sensitive(*callee)) {
+        if (callee->is_seq()) {
+          callee->as_seq().exprs.insert(0, b::boxed(b::expr_lit(b::lit_num(0))));
+        } else {
+          Vec<Box<Expr>> exprs;
+          exprs.push_back(b::boxed(b::expr_lit(b::lit_num(0))));
+          exprs.push_back(std::move(callee));
+          callee = b::boxed(b::expr_seq({.exprs = std::move(exprs)}));
+        }
+      }
+    }
+  }
+  in_callee_position = false;
+  visit_mut_expr_or_spreads(e.args);
+}
+
+void ExprSimplifier::visit_mut_seq_expr(ast::SeqExpr& e) {
+  Vec<Box<Expr>>& exprs = e.exprs;
+  if (exprs.empty()) return;
+  const bool callee = in_callee_position;
+  {
+    FlagGuard g(in_callee_position, false);
+    for (uint32_t i = 0; i < exprs.size(); ++i) {
+      in_callee_position = i + 1 == exprs.size() ? callee : false;
+      simplify_expr(*exprs[i]);
+    }
+  }
+  const uint32_t n = exprs.size();
+  Box<Expr> last = exprs.pop_back();
+  // A lone anonymous function would take the name of its binding: a first
+  // zero stays, as in callee position.
+  const bool callee_like = callee || (needs_zero_guard(*last) && !ast::is_member_or_eval(*last));
+  Vec<Box<Expr>> out;
+  for (Box<Expr>& el : exprs) {
+    const bool zero = el->is_lit() && el->as_lit().is_num() && el->as_lit().as_num().value == 0 &&
+                      !std::signbit(el->as_lit().as_num().value);
+    if (callee_like && zero) {
+      if (out.empty()) {
+        out.push_back(b::boxed(b::expr_lit(b::lit_num(0))));
+        trace_event(TraceLevel::Trace, kTarget, {}, "expr_simplifier: Preserving first zero");
+      }
+      continue;
+    }
+    if (callee_like &&
+        (el->is_lit() || (el->is_ident() && !utils::expr_may_have_side_effects(*el, ctx_)))) {
+      if (out.empty()) {
+        changed = true;
+        out.push_back(b::boxed(b::expr_lit(b::lit_num(0))));
+        trace_event(TraceLevel::Debug, kTarget, {}, "expr_simplifier: Injected first zero");
+      }
+      continue;
+    }
+    if (!callee_like && el->is_lit()) continue;
+    if (el->is_array()) {
+      bool spread = false;
+      for (const auto& a : el->as_array().elems)
+        if (a && a->spread) spread = true;
+      if (!spread) {
+        for (Option<ast::ExprOrSpread>& a : el->as_array().elems)
+          if (a) out.push_back(std::move(a->expr));
+        continue;
+      }
+    }
+    out.push_back(std::move(el));
+  }
+  out.push_back(std::move(last));
+  if (out.size() != n) changed = true;
+  exprs = std::move(out);
+}
+
+void ExprSimplifier::visit_mut_opt_vec_expr_or_spreads(Vec<Option<ast::ExprOrSpread>>& n) {
+  visit_list(*this, n, [](ExprSimplifier& s, Option<ast::ExprOrSpread>& el) {
+    if (el) s.simplify_expr(*el->expr);
+  });
+}
+
+void ExprSimplifier::visit_mut_prop_or_spreads(Vec<ast::PropOrSpread>& n) {
+  visit_list(*this, n,
+             [](ExprSimplifier& s, ast::PropOrSpread& p) { s.visit_mut_prop_or_spread(p); });
+}
+
+void ExprSimplifier::visit_mut_expr_or_spreads(Vec<ast::ExprOrSpread>& n) {
+  visit_list(*this, n, [](ExprSimplifier& s, ast::ExprOrSpread& a) { s.simplify_expr(*a.expr); });
+}
+
+void ExprSimplifier::visit_mut_exprs(Vec<Box<Expr>>& n) {
+  visit_list(*this, n, [](ExprSimplifier& s, Box<Expr>& e) { s.simplify_expr(*e); });
+}
+
+// ---- expressions
+
+void ExprSimplifier::simplify_expr(Expr& e) {
+  if (e.is_unary() && e.as_unary().op == ast::UnaryOp::Delete) return;
+  ast::deep([&] {
+    ast::VisitMut::visit_mut_expr(e);
+    switch (e.kind()) {
+      case Expr::Kind::Array: {
+        Vec<Option<ast::ExprOrSpread>>& elems = e.as_array().elems;
+        bool any = false;
+        for (const auto& el : elems)
+          if (el && el->spread && el->expr->is_array()) any = true;
+        if (!any) break;
+        Vec<Option<ast::ExprOrSpread>> out;
+        for (Option<ast::ExprOrSpread>& el : elems) {
+          if (el && el->spread && el->expr->is_array()) {
+            changed = true;
+            for (Option<ast::ExprOrSpread>& inner : el->expr->as_array().elems) {
+              if (inner)
+                out.push_back(std::move(inner));
+              else
+                out.push_back(b::expr_or_spread(b::boxed(b::void_zero())));
+            }
+            continue;
+          }
+          out.push_back(std::move(el));
+        }
+        elems = std::move(out);
+        break;
+      }
+      case Expr::Kind::Object: {
+        Vec<ast::PropOrSpread>& props = e.as_object().props;
+        bool any = false;
+        for (const ast::PropOrSpread& p : props)
+          if (p.is_spread()) any = true;
+        if (!any) break;
+        Vec<ast::PropOrSpread> out;
+        for (ast::PropOrSpread& p : props) {
+          if (p.is_spread() && p.as_spread().expr->is_object()) {
+            ast::ObjectLit& inner = p.as_spread().expr->as_object();
+            bool plain = true;
+            for (const ast::PropOrSpread& ip : inner.props)
+              if (!ip.is_prop() || !(ip.as_prop()->is_shorthand() || ip.as_prop()->is_key_value() ||
+                                     ip.as_prop()->is_method()))
+                plain = false;
+            if (plain) {
+              changed = true;
+              for (ast::PropOrSpread& ip : inner.props) out.push_back(std::move(ip));
+              continue;
+            }
+          }
+          out.push_back(std::move(p));
+        }
+        props = std::move(out);
+        break;
+      }
+      case Expr::Kind::Unary:
+        fold_unary(e);
+        break;
+      case Expr::Kind::Bin:
+        fold_binary(e);
+        break;
+      case Expr::Kind::Member:
+        if (!in_write_position) fold_member(e);
+        break;
+      case Expr::Kind::Cond:
+        fold_cond(e);
+        break;
+      case Expr::Kind::Seq:
+        if (e.as_seq().exprs.size() == 1) e = std::move(*e.as_seq().exprs[0]);
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+void ExprSimplifier::fold_unary(Expr& e) {
+  ast::UnaryExpr& u = e.as_unary();
+  const Span span = u.span;
+  const Expr& arg = *u.arg;
+  const bool arg_effects = utils::expr_may_have_side_effects(arg, ctx_);
+  switch (u.op) {
+    case ast::UnaryOp::Minus:
+      if (ast::is_ident_ref_to(arg, "NaN")) {
+        changed = true;
+        e = std::move(*u.arg);
+      } else if (arg.is_lit() && arg.as_lit().is_num()) {
+        changed = true;
+        e = b::expr_lit(b::lit_num(-arg.as_lit().as_num().value, {.span = span}));
+      }
+      return;
+    case ast::UnaryOp::Plus: {
+      utils::PureValue<double> v = utils::expr_cast_to_number(arg, ctx_);
+      if (!v.pure || !v.value) return;
+      changed = true;
+      e = number_expr(*v.value, span, ctx_);
+      return;
+    }
+    case ast::UnaryOp::Bang: {
+      if (arg.is_lit() && arg.as_lit().is_num()) return;
+      if (arg.is_call() && arg.as_call().callee.is_expr() &&
+          arg.as_call().callee.as_expr()->is_fn())
+        return;
+      utils::PureValue<bool> v = utils::expr_cast_to_bool(arg, ctx_);
+      if (!v.value) return;
+      changed = true;
+      Vec<Box<Expr>> sources;
+      sources.push_back(std::move(u.arg));
+      e = bool_with_effects(ctx_, span, !*v.value, std::move(sources));
+      return;
+    }
+    case ast::UnaryOp::Tilde: {
+      utils::PureValue<double> v = utils::expr_cast_to_number(arg, ctx_);
+      if (!v.pure || !v.value || !std::isfinite(*v.value) || std::trunc(*v.value) != *v.value)
+        return;
+      changed = true;
+      e = b::expr_lit(
+          b::lit_num(static_cast<double>(~utils::js_to_int32(*v.value)), {.span = span}));
+      return;
+    }
+    case ast::UnaryOp::TypeOf: {
+      if (arg_effects) return;
+      std::string_view name;
+      switch (arg.kind()) {
+        case Expr::Kind::Array:
+        case Expr::Kind::Object:
+          name = "object";
+          break;
+        case Expr::Kind::Fn:
+          name = "function";
+          break;
+        case Expr::Kind::Unary:
+          if (arg.as_unary().op == ast::UnaryOp::Void) name = "undefined";
+          break;
+        case Expr::Kind::Ident:
+          if (arg.as_ident().sym == "undefined") name = "undefined";
+          break;
+        case Expr::Kind::Lit: {
+          const ast::Lit& l = arg.as_lit();
+          if (l.is_str()) name = "string";
+          if (l.is_bool()) name = "boolean";
+          if (l.is_null()) name = "object";
+          if (l.is_num()) name = "number";
+          break;
+        }
+        default:
+          break;
+      }
+      if (name.empty()) return;
+      changed = true;
+      e = b::expr_lit(b::lit_str(Atom(name), {.span = span}));
+      return;
+    }
+    case ast::UnaryOp::Void:
+      if (arg_effects) return;
+      if (arg.is_lit() && arg.as_lit().is_num() && arg.as_lit().as_num().value == 0) return;
+      changed = true;
+      u.arg = b::boxed(b::expr_lit(b::lit_num(0, {.span = ast::span_of(arg)})));
+      return;
+    default:
+      return;
+  }
+}
+
+void ExprSimplifier::fold_cond(Expr& e) {
+  ast::CondExpr& c = e.as_cond();
+  utils::PureValue<bool> v = utils::expr_cast_to_bool(*c.test, ctx_);
+  if (!v.value) return;
+  changed = true;
+  Box<Expr> chosen = *v.value ? std::move(c.cons) : std::move(c.alt);
+  Vec<Box<Expr>> exprs;
+  if (v.pure) {
+    if (!needs_zero_guard(*chosen)) {
+      e = std::move(*chosen);
+      return;
+    }
+    exprs.push_back(b::boxed(b::expr_lit(b::lit_num(0))));
+  } else {
+    exprs.push_back(std::move(c.test));
+  }
+  exprs.push_back(std::move(chosen));
+  e = b::expr_seq({.span = c.span, .exprs = std::move(exprs)});
+}
+
+}  // namespace quarn::transforms::optimization
