@@ -31,6 +31,7 @@
 #include "quarn/ecma/compat/es2019/optional_catch_binding.h"
 #include "quarn/ecma/compat/es2020/export_namespace_from.h"
 #include "quarn/ecma/compat/es2020/nullish_coalescing.h"
+#include "quarn/ecma/compat/es2020/optional_chaining.h"
 #include "quarn/ecma/compat/es2021/logical_assignments.h"
 #include "quarn/ecma/compat/es2022/class_properties.h"
 #include "quarn/ecma/compat/es3/member_expr_lits.h"
@@ -184,6 +185,10 @@ CompatChain build_compat_chain(CompatConfig config) {
   fill("logical_assignments", over_lists(quarn::compat::es2021::logical_assignments()));
   fill("nullish_coalescing",
        over_lists(quarn::compat::es2020::nullish_coalescing(a.get("noDocumentAll"))));
+  fill("optional_chaining",
+       over_lists(quarn::compat::es2020::optional_chaining(
+           {.no_document_all = a.get("noDocumentAll"), .pure_getters = a.get("pureGetters")},
+           config.unresolved_mark)));
   fill("export_namespace_from", over_lists(quarn::compat::es2020::export_namespace_from()));
   fill("optional_catch_binding", over_items(quarn::compat::es2019::optional_catch_binding()));
   fill("regexp_lowering_es2018",
@@ -224,8 +229,11 @@ CompatChain build_compat_chain(CompatConfig config) {
                              es2015::block_scoping(config.unresolved_mark))](ast::Program& p) {
     held->visit_mut_program(p);
   });
+  std::optional<es2015::DestructuringConfig> generator_patterns;
+  if (members[index_of("destructuring")].on) generator_patterns = {.loose = config.loose};
   fill("generator", over_items(es2015::generator(config.unresolved_mark,
-                                                 config.loose || a.get("ignoreFunctionLength"))));
+                                                 config.loose || a.get("ignoreFunctionLength"),
+                                                 generator_patterns)));
   fill("prop_lits", over_items(quarn::compat::es3::prop_lits()));
   fill("member_expr_lits", over_items(quarn::compat::es3::member_expr_lits()));
   fill("reserved_word", over_lists(quarn::compat::es3::reserved_words_pass(true)));

@@ -1,4 +1,4 @@
-#include "optional_chain.h"
+#include "quarn/ecma/compat/es2020/optional_chain.h"
 
 #include <optional>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/alias.h"
 
-namespace quarn::compat::es2022 {
+namespace quarn::compat::es2020 {
 
 namespace b = ast::build;
 
@@ -213,4 +213,4 @@ void lower_optional_chain(ast::Expr& e, const OptionalChainSettings& settings,
   e = l.lower(std::move(chain), false);
 }
 
-}  // namespace quarn::compat::es2022
+}  // namespace quarn::compat::es2020

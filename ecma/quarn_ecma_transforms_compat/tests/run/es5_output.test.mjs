@@ -1,0 +1,84 @@
+// Programs compiled for es5 (by `jsc.target` and by `env.targets` "ie 11")
+// must parse as ES5 and log what they log natively: features whose lowering
+// is composed from several members of the chain, where one member's output
+// is another's input.
+import assert from 'node:assert/strict';
+import test from 'node:test';
+import vm from 'node:vm';
+import { compiler, require } from '../../../quarn_ecma_transforms_testing/node/run.mjs';
+
+const acorn = require('acorn');
+
+const configs = {
+  'jsc.target es5': { jsc: { target: 'es5' } },
+  'env ie 11': { env: { targets: 'ie 11' } },
+};
+
+function compile(config, src) {
+  const c = compiler({ ...config, isModule: false });
+  try {
+    return c.transformSync('p.js', src).code;
+  } finally {
+    c.release();
+  }
+}
+
+// A fresh context run until its microtasks settle; `log` lines and a thrown
+// or unhandled error make the result.
+async function run(code) {
+  const lines = [];
+  const show = (v) => (typeof v === 'object' && v !== null ? JSON.stringify(v) : String(v));
+  const ctx = vm.createContext({ log: (...a) => lines.push(a.map(show).join(' ')), Promise });
+  try {
+    vm.runInContext(code, ctx, { timeout: 5000 });
+  } catch (e) {
+    lines.push(`threw ${e && e.constructor ? e.constructor.name : typeof e}`);
+  }
+  await new Promise((r) => setTimeout(r, 20));
+  return lines.join('\n');
+}
+
+export const programs = {
+  'async and generator functions with pattern and default parameters': `
+    async function f([a, b = 2], { c } = { c: 3 }) { return a + b + c; }
+    const g = async ({ id }, ...rest) => id + rest.length;
+    function* gen([x, y] = [1, 2], { z }) { yield x; yield y + z; }
+    async function* ag([p], q = p + 1) { yield p; yield q; }
+    const o = { async m([x]) { return x * 2; }, *n({ k }) { yield k; } };
+    class C { async m({ v } = { v: 7 }) { return v; } static *s([w]) { yield w; } }
+    f([1]).then((v) => log('f', v));
+    g({ id: 5 }, 1, 2).then((v) => log('g', v));
+    log('gen', [...gen(undefined, { z: 10 })]);
+    (async () => { const it = ag([4]); log('ag', (await it.next()).value, (await it.next()).value); })();
+    o.m([21]).then((v) => log('m', v)); log('n', o.n({ k: 'k' }).next().value);
+    new C().m().then((v) => log('C.m', v)); log('C.s', C.s([8]).next().value);
+    try { gen(undefined, null); log('no throw'); } catch (e) { log('at call', e.constructor.name); }
+    f(null).catch((e) => log('rejected', e.constructor.name));`,
+  'optional chains: members, calls, receivers, delete, short-circuit': `
+    const o = { a: { b: { c: 1 } }, f() { return this === o; }, n: null, arr: [10] };
+    let calls = 0; const get = () => (calls++, o);
+    log(o?.a.b.c, o.n?.x, o.n?.x.y.z, o.missing?.(), o.f?.(), get()?.a?.b?.c, calls);
+    log(o.arr?.[0], o?.['a']?.b, (o.n?.b), typeof o.n?.b);
+    const k = { m() { return this.v; }, v: 3 }; log(k.m?.(), k?.m(), k?.["m"]?.());
+    const d = { p: 1 }; log(delete d?.p, 'p' in d, delete o.n?.p);
+    let u; log(u?.a.b, u?.[calls++], calls);
+    const arrow = (x) => x?.a?.b; log(arrow(o), arrow(null));
+    function def(p = o.n?.q ?? 'dflt') { return p; } log(def());
+    class B { m() { return 'B'; } } class D extends B { m() { return super.m?.() + '!'; } }
+    log(new D().m());
+    switch (o?.a.b.c) { case 1: log('case', o.a?.b.c); }`,
+  'class expression name in its extends clause': `
+    var f; var cls = class C extends (f = () => C, Object) {}; log(f() === cls);`,
+};
+
+test('es5 outputs parse as ES5 and log what the input logs natively', async () => {
+  for (const [name, src] of Object.entries(programs)) {
+    const native = await run(src);
+    assert.doesNotMatch(native, /^threw/m, `${name} natively: ${native}`);
+    for (const [label, config] of Object.entries(configs)) {
+      const out = compile(config, src);
+      assert.doesNotThrow(() => acorn.parse(out, { ecmaVersion: 5 }), `${name} (${label}) is not ES5:\n${out}`);
+      assert.equal(await run(out), native, `${name} (${label})\n--- output ---\n${out}`);
+    }
+  }
+});
