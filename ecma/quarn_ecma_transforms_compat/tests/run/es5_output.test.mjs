@@ -82,3 +82,77 @@ test('es5 outputs parse as ES5 and log what the input logs natively', async () =
     }
   }
 });
+
+test('object-literal super in TypeScript input is lowered at es5', async () => {
+  const src = `const p = { m(): number { return 1; } };
+    const o = { __proto__: p, m(): number { return super.m() + 1; } };
+    log(o.m());`;
+  const c = compiler({ jsc: { target: 'es5', parser: { syntax: 'typescript' } }, isModule: false });
+  let out;
+  try {
+    out = c.transformSync('p.ts', src).code;
+  } finally {
+    c.release();
+  }
+  assert.doesNotThrow(() => acorn.parse(out, { ecmaVersion: 5 }), `not ES5:\n${out}`);
+  assert.equal(await run(out), '2', out);
+});
+
+// Node types of an output (parsed at the latest edition).
+function nodeTypes(code) {
+  const found = new Set();
+  const stack = [acorn.parse(code, { ecmaVersion: 'latest', sourceType: 'script' })];
+  while (stack.length) {
+    const n = stack.pop();
+    if (!n || typeof n !== 'object') continue;
+    if (Array.isArray(n)) stack.push(...n);
+    else {
+      if (typeof n.type === 'string') {
+        found.add(n.type);
+        if (n.type === 'BinaryExpression' && n.left.type === 'PrivateIdentifier') found.add('#x in');
+        if (n.type === 'MethodDefinition' && n.key.type === 'PrivateIdentifier') found.add('private method');
+      }
+      for (const k of Object.keys(n)) if (typeof n[k] === 'object') stack.push(n[k]);
+    }
+  }
+  return found;
+}
+
+test('browser targets: what a target lacks is lowered, what it has is kept', async () => {
+  const rows = [
+    // Static blocks alone (chrome 84-93 have fields and private methods).
+    { env: { targets: 'chrome 90' }, absent: ['StaticBlock'], present: ['PropertyDefinition'],
+      src: 'class A { static x = 1; static #_ = 0; static { this.y = this.x + 1; } static { var z = 2; A.w = z + A.#_; } } log(A.y, A.w);' },
+    // chrome 80 lacks private methods too, which this program has none of.
+    { env: { targets: 'chrome 80' }, absent: ['StaticBlock'], present: ['PropertyDefinition'],
+      src: 'class A { x = 1; static { this.y = 2; } } log(new A().x, A.y);' },
+    { env: { targets: 'chrome 88' }, absent: ['#x in'],
+      src: 'class A { #x = 1; static has(o) { return #x in o; } } log(A.has(new A()), A.has({}));' },
+    // Private methods and accessors (chrome 84).
+    { env: { targets: 'chrome 78' }, absent: ['private method'],
+      src: 'class A { #m() { return 1; } get #g() { return 2; } run() { return this.#m() + this.#g; } } log(new A().run());' },
+    // Nothing to lower: loose keeps fields as fields.
+    { env: { targets: 'chrome 100', loose: true }, present: ['PropertyDefinition', 'StaticBlock'],
+      src: 'class A { x = 1; static { A.s = 2; } } log(new A().x, A.s, Object.keys(new A()));' },
+  ];
+  for (const row of rows) {
+    const out = compile({ env: row.env }, row.src);
+    const types = nodeTypes(out);
+    for (const t of row.absent || []) assert.ok(!types.has(t), `${JSON.stringify(row.env)} keeps ${t}:\n${out}`);
+    for (const t of row.present || []) assert.ok(types.has(t), `${JSON.stringify(row.env)} lowers ${t}:\n${out}`);
+    assert.equal(await run(out), await run(row.src), `${JSON.stringify(row.env)}\n${out}`);
+  }
+});
+
+test('assumptions: an explicit record holds against loose; iterableIsArray reaches for-of', async () => {
+  const tpl = 'const b = { valueOf() { return 1; }, toString() { return "s"; } }; log(`a${b}`);';
+  const out = compile({ jsc: { target: 'es5', loose: true, assumptions: {} } }, tpl);
+  assert.equal(await run(out), await run(tpl), out);
+  const loop = 'const seen = []; for (const x of [1, 2]) seen.push(x); log(seen);';
+  for (const config of [{ jsc: { target: 'es5', assumptions: { iterableIsArray: true } } },
+                        { env: { targets: 'ie 11', loose: true } }]) {
+    const lowered = compile(config, loop);
+    assert.doesNotMatch(lowered, /Symbol\.iterator|_create_for_of_iterator_helper/, lowered);
+    assert.equal(await run(lowered), await run(loop), lowered);
+  }
+});
