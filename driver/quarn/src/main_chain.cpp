@@ -207,6 +207,17 @@ bool mc_is_es(const ModuleConfig& mc) {
 
 // CommonJS, AMD, UMD and SystemJS output; ES modules (and no module option)
 // only have their sources rewritten, when `jsc.baseUrl` or `jsc.paths` asks.
+ImportAnalysisMember build(SlotTag<Slot::import_analysis>, const ChainBuild& b) {
+  using K = ModuleConfig::Kind;
+  const ModuleConfig& mc = *b.config.module;
+  const options::ModuleCommonConfig& c = mc.kind == K::Umd   ? mc.umd.config
+                                         : mc.kind == K::Amd ? mc.amd.config
+                                                             : mc.common;
+  // Only the CommonJS and AMD forms wrap dynamic imports.
+  return {
+      transforms::module::import_analysis(c.interop_mode(), c.ignore_dynamic || mc.kind == K::Umd)};
+}
+
 BoxedFoldMember build(SlotTag<Slot::module_pass>, const ChainBuild& b) {
   namespace m = transforms::module;
   using K = ModuleConfig::Kind;
@@ -432,7 +443,7 @@ namespace {
 // read no parentheses, and the reserved-words member runs the remover where
 // the tree holds anything else the remover would change.
 void leave_remover_walk_to_fixer(MainPassChain& chain, const ChainBuild& b) {
-  static_assert(std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember> &&
+  static_assert(std::is_same_v<BuiltinMember<Slot::import_analysis>::type, ImportAnalysisMember> &&
                     std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
                 "a pass between the remover and the fixer may need the remover's walk");
   if (!chain.paren_remover.on() || !chain.fixer.on() || !chain.reserved_words.on() ||
@@ -494,15 +505,16 @@ bool jsx_adds_only_runtime_imports(const ChainBuild& b) {
 }
 
 void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
-  static_assert(std::is_same_v<BuiltinMember<Slot::lint_rules>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::const_modules>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::global_inlining>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::simplifier>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::json_parse>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
-                "a pass before hygiene may make names or move code");
+  static_assert(
+      std::is_same_v<BuiltinMember<Slot::lint_rules>::type, AbsentMember> &&
+          std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember> &&
+          std::is_same_v<BuiltinMember<Slot::const_modules>::type, AbsentMember> &&
+          std::is_same_v<BuiltinMember<Slot::global_inlining>::type, AbsentMember> &&
+          std::is_same_v<BuiltinMember<Slot::simplifier>::type, AbsentMember> &&
+          std::is_same_v<BuiltinMember<Slot::json_parse>::type, AbsentMember> &&
+          std::is_same_v<BuiltinMember<Slot::import_analysis>::type, ImportAnalysisMember> &&
+          std::is_same_v<BuiltinMember<Slot::minification>::type, AbsentMember>,
+      "a pass before hygiene may make names or move code");
   if (!chain.hygiene.on()) return;
   const transforms::RenameConfig& config = chain.hygiene.member->pass.config();
   if (!config.contexts_unread || config.keep_class_names) return;

@@ -418,7 +418,8 @@ export function parseFailure(code, edition, isModule) {
     acorn().parse(code, { ecmaVersion: edition, sourceType: isModule ? 'module' : 'script' });
     return null;
   } catch (e) {
-    return `output does not parse at ${edition === 5 ? 'ES5' : `ES${2009 + edition}`}: ${e.message}`;
+    const at = typeof e.pos === 'number' ? ` at \`${code.slice(e.pos, e.pos + 40).replace(/\s+/g, ' ')}\`` : '';
+    return `output does not parse at ${edition === 5 ? 'ES5' : `ES${2009 + edition}`}: ${e.message}${at}`;
   }
 }
 

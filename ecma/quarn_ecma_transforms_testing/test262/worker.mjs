@@ -84,7 +84,8 @@ function parseFailure(job) {
     try {
       acorn.parse(code, { ecmaVersion: job.parseEdition, sourceType: isModule ? 'module' : 'script' });
     } catch (e) {
-      return `output does not parse at ES${job.parseEdition === 5 ? 5 : 2009 + job.parseEdition}: ${e.message}`;
+      const at = typeof e.pos === 'number' ? ` at \`${code.slice(e.pos, e.pos + 40).replace(/\s+/g, ' ')}\`` : '';
+      return `output does not parse at ES${job.parseEdition === 5 ? 5 : 2009 + job.parseEdition}: ${e.message}${at}`;
     }
   }
   return null;

@@ -34,6 +34,7 @@
 #include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/compat/compat.h"
 #include "quarn/ecma/transforms/compat/reserved_words.h"
+#include "quarn/ecma/transforms/module/import_analysis.h"
 #include "quarn/ecma/transforms/module/path.h"
 #include "quarn/ecma/transforms/proposal/decorators.h"
 #include "quarn/ecma/transforms/proposal/explicit_resource_management.h"
@@ -144,6 +145,9 @@ using ResourceManagementMember = VisitMutMember<transforms::proposal::ExplicitRe
 using ImportAttributesMember = VisitMutMember<transforms::proposal::ImportAttributeStripper>;
 using ExportDefaultFromMember = VisitMutMember<transforms::proposal::ExportDefaultFrom>;
 using TestMockHoistingMember = VisitMutMember<transforms::TestMockHoisting>;
+// Reads the module and requests helpers only: no names, no moved code, no
+// parentheses read.
+using ImportAnalysisMember = VisitMutMember<transforms::module::ImportAnalysis>;
 
 // Whether the pass-test harness runs the member after the pass under test:
 // `Tail` members are what every pass's output goes through on its way to the
@@ -167,7 +171,7 @@ enum class SlotRole { Option, Tail };
   X(json_parse, AbsentMember, Option)                               \
   X(paren_remover, FixerMember, Tail)                               \
   X(compat, transforms::compat::CompatChain, Option)                \
-  X(import_analysis, AbsentMember, Option)                          \
+  X(import_analysis, ImportAnalysisMember, Option)                  \
   X(reserved_words, ReservedWordsMember, Option)                    \
   X(helper_injection, HelperInjectionMember, Tail)                  \
   X(module_pass, BoxedFoldMember, Option)                           \
