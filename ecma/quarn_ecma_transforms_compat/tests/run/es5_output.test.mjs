@@ -67,6 +67,12 @@ export const programs = {
     class B { m() { return 'B'; } } class D extends B { m() { return super.m?.() + '!'; } }
     log(new D().m());
     switch (o?.a.b.c) { case 1: log('case', o.a?.b.c); }`,
+  'string escapes newer than ES5 in literals and keys': `
+    var s = '\\u{61}\\u{1F600}\u2029'; var o = { 'def\\u{61}ult': 1, get 'g\\u{65}t'() { return 2; } };
+    log(s.length, s.charCodeAt(0), o.default, o.get);`,
+  'deep patterns': `
+    var x = [[[[[[1, { a: { b: { c: [2] } } }]]]]]];
+    var [[[[[[one, { a: { b: { c: [two] } } }]]]]]] = x; log(one, two);`,
   'class expression name in its extends clause': `
     var f; var cls = class C extends (f = () => C, Object) {}; log(f() === cls);`,
 };
