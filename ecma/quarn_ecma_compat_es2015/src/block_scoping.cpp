@@ -294,13 +294,12 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   std::optional<ast::VarDeclKind> decl_kind_;
 };
 
-bool can_access(const VarScope& scope, const ast::Id& id, const ParentChain* parent, bool deep) {
+// A `var` of a nested block is declared in the scopes around it too (up to
+// its function), so the scope's own declarations answer for its blocks.
+bool can_access(const VarScope& scope, const ast::Id& id, const ParentChain* parent) {
   for (const ParentChain* p = parent; p; p = p->outer)
     if (p->scope && p->scope->find(id)) return true;
-  if (const ast::VarDeclKind* k = scope.find(id)) return !deep || *k == ast::VarDeclKind::Var;
-  for (const auto& child : scope.children)
-    if (child->kind == ScopeKind::Block && can_access(*child, id, parent, true)) return true;
-  return false;
+  return scope.find(id) != nullptr;
 }
 
 void remove_usage(VarScope& scope, const ast::Id& id) {
@@ -314,7 +313,7 @@ void remove_usage(VarScope& scope, const ast::Id& id) {
 
 void collect_candidates(VarScope& scope, const ParentChain* parent, std::vector<Atom>& names) {
   for (const ast::Id& id : scope.usages) {
-    if (!can_access(scope, id, parent, false)) {
+    if (!can_access(scope, id, parent)) {
       bool have = false;
       for (const Atom& n : names) have |= n == id.sym;
       if (!have) names.push_back(id.sym);
