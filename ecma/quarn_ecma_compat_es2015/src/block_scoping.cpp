@@ -5,6 +5,7 @@
 #include "quarn/ecma/compat/es2015/block_scoping.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -98,6 +99,9 @@ struct VarScope {
   absl::flat_hash_map<ast::Id, uint32_t> declared_index;
   std::vector<ast::Id> usages;
   std::vector<std::unique_ptr<VarScope>> children;
+  // A function whose uses were resolved already (its uses are cleared): the
+  // functions around it need not walk it again.
+  bool resolved = false;
 
   void declare(const ast::Id& id, ast::VarDeclKind k) {
     auto [it, fresh] = declared_index.try_emplace(id, static_cast<uint32_t>(declared.size()));
@@ -323,28 +327,66 @@ void collect_candidates(VarScope& scope, const ParentChain* parent, std::vector<
   }
   scope.usages.clear();
   ParentChain link{&scope, parent};
-  for (auto& child : scope.children) collect_candidates(*child, &link, names);
+  for (auto& child : scope.children)
+    if (!child->resolved) collect_candidates(*child, &link, names);
 }
 
-void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclRenameMap& map) {
-  for (const auto& [id, kind] : scope.declared) {
-    bool named = false;
-    for (const Atom& n : names) named |= n == id.sym;
-    if (!named || map.contains(id)) continue;
+// Where each name is declared, over the scope tree in pre-order: a scope's
+// subtree is the range [pre, end) of the numbering.
+struct DeclIndex {
+  struct Entry {
+    uint32_t pre;
+    uint32_t index;  // in the scope's `declared`
+    const VarScope* scope;
+  };
+  absl::flat_hash_map<Atom, std::vector<Entry>> by_name;
+  absl::flat_hash_map<const VarScope*, std::pair<uint32_t, uint32_t>> range;
+  uint32_t next = 0;
+
+  void add(const VarScope& scope) {
+    uint32_t pre = next++;
+    for (uint32_t i = 0; i < scope.declared.size(); ++i)
+      by_name[scope.declared[i].first.sym].push_back({pre, i, &scope});
+    // Scopes nest as deep as the input.
+    for (const auto& child : scope.children) ast::deep([&] { add(*child); });
+    range[&scope] = {pre, next};
+  }
+};
+
+// The declarations of the scope and the scopes in it that bear one of the
+// names, renamed in pre-order and declaration order.
+void rename_decls(const VarScope& scope, const std::vector<Atom>& names, const DeclIndex& index,
+                  DeclRenameMap& map) {
+  auto [lo, hi] = index.range.at(&scope);
+  std::vector<DeclIndex::Entry> found;
+  for (const Atom& n : names) {
+    auto it = index.by_name.find(n);
+    if (it == index.by_name.end()) continue;
+    const std::vector<DeclIndex::Entry>& list = it->second;
+    auto first = std::lower_bound(list.begin(), list.end(), lo,
+                                  [](const DeclIndex::Entry& e, uint32_t v) { return e.pre < v; });
+    for (; first != list.end() && first->pre < hi; ++first) found.push_back(*first);
+  }
+  std::sort(found.begin(), found.end(), [](const DeclIndex::Entry& a, const DeclIndex::Entry& b) {
+    return a.pre != b.pre ? a.pre < b.pre : a.index < b.index;
+  });
+  for (const DeclIndex::Entry& e : found) {
+    const ast::Id& id = e.scope->declared[e.index].first;
+    if (map.contains(id)) continue;
     map.emplace(id, ast::Id{Atom("_$" + std::string(id.sym.str())),
                             SyntaxContext::empty().apply_mark(Mark::make())});
   }
-  // Scopes nest as deep as the input.
-  for (const auto& child : scope.children) ast::deep([&] { rename_decls(*child, names, map); });
 }
 
-void rename(VarScope& scope, const ParentChain* parent, DeclRenameMap& map) {
+void rename(VarScope& scope, const ParentChain* parent, const DeclIndex& index,
+            DeclRenameMap& map) {
   ParentChain link{&scope, parent};
-  for (auto& child : scope.children) rename(*child, &link, map);
+  for (auto& child : scope.children) rename(*child, &link, index, map);
   if (scope.kind == ScopeKind::Block) return;
   std::vector<Atom> names;
   collect_candidates(scope, parent, names);
-  rename_decls(scope, names, map);
+  if (!names.empty()) rename_decls(scope, names, index, map);
+  scope.resolved = true;
 }
 
 // ---- loop-body exits and copy-back
@@ -889,7 +931,9 @@ void BlockScoping::visit_mut_program(ast::Program& p) {
   else
     collect.visit_mut_stmts(p.as_script().body);
   DeclRenameMap map;
-  rename(root, nullptr, map);
+  DeclIndex index;
+  index.add(root);
+  rename(root, nullptr, index, map);
   if (!map.empty()) {
     ApplyRenames apply(map);
     apply.visit_mut_program(p);
