@@ -64,6 +64,15 @@ class Lowering {
       return g;
     }
     g.temp = utils::alias_ident_for_expr(e, "_this");
+    // A name derived from a long chain grows with it (`_a_b_c_d...`): past a
+    // few characters it is cut (hygiene numbers the names that then meet).
+    constexpr std::size_t kLongName = 24;
+    std::string_view name = g.temp->sym.str();
+    if (name.size() > kLongName) {
+      std::size_t cut = kLongName;
+      while (cut > 1 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+      g.temp->sym = Atom(name.substr(0, cut));
+    }
     temps_.push_back(b::var_declarator(b::pat_ident(*g.temp), {}));
     return g;
   }

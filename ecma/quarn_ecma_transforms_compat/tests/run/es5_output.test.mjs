@@ -162,3 +162,15 @@ test('assumptions: an explicit record holds against loose; iterableIsArray reach
     assert.equal(await run(lowered), await run(loop), lowered);
   }
 });
+
+test('temporaries of long chains and deep patterns keep short names', () => {
+  const n = 2000;
+  const shapes = {
+    'optional chain': 'x = a' + '?.b'.repeat(n) + ';',
+    'array pattern': 'var ' + '['.repeat(n) + 'a' + ']'.repeat(n) + ' = x;',
+  };
+  for (const [name, src] of Object.entries(shapes)) {
+    const out = compile(configs['jsc.target es5'], src);
+    assert.ok(out.length < 250 * n, `${name}: ${out.length} characters`);
+  }
+});
