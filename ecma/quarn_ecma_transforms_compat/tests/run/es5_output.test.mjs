@@ -174,3 +174,16 @@ test('temporaries of long chains and deep patterns keep short names', () => {
     assert.ok(out.length < 250 * n, `${name}: ${out.length} characters`);
   }
 });
+
+test('CommonJS output declares its interop helpers ahead of the requires', () => {
+  const c = compiler({ jsc: { target: 'es5' }, module: { type: 'commonjs' } });
+  try {
+    const out = c.transformSync('m.js', 'import a from "a"; import * as b from "b"; export * from "c"; log(a, b);').code;
+    for (const helper of ['_interop_require_default', '_interop_require_wildcard', '_export_star'])
+      assert.ok(out.indexOf(`function ${helper}(`) >= 0 && out.indexOf(`function ${helper}(`) < out.indexOf('require("a")'),
+                `${helper}:\n${out}`);
+    assert.doesNotThrow(() => acorn.parse(out, { ecmaVersion: 5 }), out);
+  } finally {
+    c.release();
+  }
+});

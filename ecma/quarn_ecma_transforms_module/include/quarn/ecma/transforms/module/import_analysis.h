@@ -7,14 +7,15 @@
 
 #include "quarn/compiler_base/records.h"
 #include "quarn/ecma/ast/ast.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::transforms::module {
 
-class ImportAnalysis {
+class ImportAnalysis : public ast::NoTypesVisitMut {
  public:
   ImportAnalysis(options::ImportInterop interop, bool ignore_dynamic)
       : interop_(interop), ignore_dynamic_(ignore_dynamic) {}
-  void visit_mut_program(ast::Program& program);
+  void visit_mut_program(ast::Program& program) override;
 
  private:
   options::ImportInterop interop_;
