@@ -256,6 +256,17 @@ bool mc_is_es(const ModuleConfig& mc) {
 
 // CommonJS, AMD, UMD and SystemJS output; ES modules (and no module option)
 // only have their sources rewritten, when `jsc.baseUrl` or `jsc.paths` asks.
+ImportAnalysisMember build(SlotTag<Slot::import_analysis>, const ChainBuild& b) {
+  using K = ModuleConfig::Kind;
+  const ModuleConfig& mc = *b.config.module;
+  const options::ModuleCommonConfig& c = mc.kind == K::Umd   ? mc.umd.config
+                                         : mc.kind == K::Amd ? mc.amd.config
+                                                             : mc.common;
+  // Only the CommonJS and AMD forms wrap dynamic imports.
+  return {
+      transforms::module::import_analysis(c.interop_mode(), c.ignore_dynamic || mc.kind == K::Umd)};
+}
+
 BoxedFoldMember build(SlotTag<Slot::module_pass>, const ChainBuild& b) {
   namespace m = transforms::module;
   using K = ModuleConfig::Kind;
@@ -489,7 +500,7 @@ namespace {
 // read no parentheses, and the reserved-words member runs the remover where
 // the tree holds anything else the remover would change.
 void leave_remover_walk_to_fixer(MainPassChain& chain, const ChainBuild& b) {
-  static_assert(std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember>,
+  static_assert(std::is_same_v<BuiltinMember<Slot::import_analysis>::type, ImportAnalysisMember>,
                 "a pass between the remover and the fixer may need the remover's walk");
   if (!chain.paren_remover.on() || !chain.fixer.on() || !chain.reserved_words.on() ||
       chain.compat.on() || chain.minification.on() || !b.program.is_module())
@@ -551,7 +562,7 @@ bool jsx_adds_only_runtime_imports(const ChainBuild& b) {
 void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
   // The lint rules only read the tree.
   static_assert(std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::import_analysis>::type, AbsentMember>,
+                    std::is_same_v<BuiltinMember<Slot::import_analysis>::type, ImportAnalysisMember>,
                 "a pass before hygiene may make names or move code");
   // The minifier resolves the program again and moves code.
   if (!chain.hygiene.on() || chain.minification.on()) return;

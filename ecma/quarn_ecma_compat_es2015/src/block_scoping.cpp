@@ -5,6 +5,7 @@
 #include "quarn/ecma/compat/es2015/block_scoping.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -100,6 +101,9 @@ struct VarScope {
   std::vector<std::unique_ptr<VarScope>> children;
   // A direct eval in the scope itself (it sees every binding around it).
   bool has_eval = false;
+  // A function whose uses were resolved already (its uses are cleared): the
+  // functions around it need not walk it again.
+  bool resolved = false;
 
   void declare(const ast::Id& id, ast::VarDeclKind k) {
     auto [it, fresh] = declared_index.try_emplace(id, static_cast<uint32_t>(declared.size()));
@@ -314,13 +318,12 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   std::optional<ast::VarDeclKind> decl_kind_;
 };
 
-bool can_access(const VarScope& scope, const ast::Id& id, const ParentChain* parent, bool deep) {
+// A `var` of a nested block is declared in the scopes around it too (up to
+// its function), so the scope's own declarations answer for its blocks.
+bool can_access(const VarScope& scope, const ast::Id& id, const ParentChain* parent) {
   for (const ParentChain* p = parent; p; p = p->outer)
     if (p->scope && p->scope->find(id)) return true;
-  if (const ast::VarDeclKind* k = scope.find(id)) return !deep || *k == ast::VarDeclKind::Var;
-  for (const auto& child : scope.children)
-    if (child->kind == ScopeKind::Block && can_access(*child, id, parent, true)) return true;
-  return false;
+  return scope.find(id) != nullptr;
 }
 
 void remove_usage(VarScope& scope, const ast::Id& id) {
@@ -334,7 +337,7 @@ void remove_usage(VarScope& scope, const ast::Id& id) {
 
 void collect_candidates(VarScope& scope, const ParentChain* parent, std::vector<Atom>& names) {
   for (const ast::Id& id : scope.usages) {
-    if (!can_access(scope, id, parent, false)) {
+    if (!can_access(scope, id, parent)) {
       bool have = false;
       for (const Atom& n : names) have |= n == id.sym;
       if (!have) names.push_back(id.sym);
@@ -344,30 +347,66 @@ void collect_candidates(VarScope& scope, const ParentChain* parent, std::vector<
   }
   scope.usages.clear();
   ParentChain link{&scope, parent};
-  for (auto& child : scope.children) collect_candidates(*child, &link, names);
+  for (auto& child : scope.children)
+    if (!child->resolved) collect_candidates(*child, &link, names);
 }
 
-void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclRenameMap& map,
-                  const KeptNames& kept) {
-  for (const auto& [id, kind] : scope.declared) {
-    bool named = false;
-    for (const Atom& n : names) named |= n == id.sym;
-    if (!named || map.contains(id) || kept.contains(id)) continue;
+// Where each name is declared, over the scope tree in pre-order: a scope's
+// subtree is the range [pre, end) of the numbering.
+struct DeclIndex {
+  struct Entry {
+    uint32_t pre;
+    uint32_t index;  // in the scope's `declared`
+    const VarScope* scope;
+  };
+  absl::flat_hash_map<Atom, std::vector<Entry>> by_name;
+  absl::flat_hash_map<const VarScope*, std::pair<uint32_t, uint32_t>> range;
+  uint32_t next = 0;
+
+  void add(const VarScope& scope) {
+    uint32_t pre = next++;
+    for (uint32_t i = 0; i < scope.declared.size(); ++i)
+      by_name[scope.declared[i].first.sym].push_back({pre, i, &scope});
+    // Scopes nest as deep as the input.
+    for (const auto& child : scope.children) ast::deep([&] { add(*child); });
+    range[&scope] = {pre, next};
+  }
+};
+
+// The declarations of the scope and the scopes in it that bear one of the
+// names, renamed in pre-order and declaration order.
+void rename_decls(const VarScope& scope, const std::vector<Atom>& names, const DeclIndex& index,
+                  DeclRenameMap& map, const KeptNames& kept) {
+  auto [lo, hi] = index.range.at(&scope);
+  std::vector<DeclIndex::Entry> found;
+  for (const Atom& n : names) {
+    auto it = index.by_name.find(n);
+    if (it == index.by_name.end()) continue;
+    const std::vector<DeclIndex::Entry>& list = it->second;
+    auto first = std::lower_bound(list.begin(), list.end(), lo,
+                                  [](const DeclIndex::Entry& e, uint32_t v) { return e.pre < v; });
+    for (; first != list.end() && first->pre < hi; ++first) found.push_back(*first);
+  }
+  std::sort(found.begin(), found.end(), [](const DeclIndex::Entry& a, const DeclIndex::Entry& b) {
+    return a.pre != b.pre ? a.pre < b.pre : a.index < b.index;
+  });
+  for (const DeclIndex::Entry& e : found) {
+    const ast::Id& id = e.scope->declared[e.index].first;
+    if (map.contains(id) || kept.contains(id)) continue;
     map.emplace(id, ast::Id{Atom("_$" + std::string(id.sym.str())),
                             SyntaxContext::empty().apply_mark(Mark::make())});
   }
-  // Scopes nest as deep as the input.
-  for (const auto& child : scope.children)
-    ast::deep([&] { rename_decls(*child, names, map, kept); });
 }
 
-void rename(VarScope& scope, const ParentChain* parent, DeclRenameMap& map, const KeptNames& kept) {
+void rename(VarScope& scope, const ParentChain* parent, const DeclIndex& index,
+            DeclRenameMap& map, const KeptNames& kept) {
   ParentChain link{&scope, parent};
-  for (auto& child : scope.children) rename(*child, &link, map, kept);
+  for (auto& child : scope.children) rename(*child, &link, index, map, kept);
   if (scope.kind == ScopeKind::Block) return;
   std::vector<Atom> names;
   collect_candidates(scope, parent, names);
-  rename_decls(scope, names, map, kept);
+  if (!names.empty()) rename_decls(scope, names, index, map, kept);
+  scope.resolved = true;
 }
 
 // The bindings of every scope that holds a direct eval, itself or deeper.
@@ -924,7 +963,9 @@ void BlockScoping::visit_mut_program(ast::Program& p) {
     collect.visit_mut_stmts(p.as_script().body);
   keep_names_seen_by_eval(root, kept);
   DeclRenameMap map;
-  rename(root, nullptr, map, kept);
+  DeclIndex index;
+  index.add(root);
+  rename(root, nullptr, index, map, kept);
   if (!map.empty()) {
     ApplyRenames apply(map);
     apply.visit_mut_program(p);

@@ -11,6 +11,7 @@
 
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/transforms/base/helpers/helper_expr.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
@@ -176,6 +177,18 @@ bool has_object_rest(const Node& n) {
   return f.object_rest;
 }
 
+// A temporary named after `init`. A name derived from a member read of an
+// earlier temporary grows with each level of nesting (`_x`, `_x_`, `_x__`):
+// past a few characters it takes the object's name instead, which hygiene
+// numbers, so that names stay short however deep the patterns nest.
+ast::Ident alias_for(const ast::Expr& init) {
+  constexpr std::size_t kLongName = 24;
+  ast::Ident id = utils::alias_ident_for_expr(init, "ref");
+  if (id.sym.str().size() > kLongName && init.is_member() && init.as_member().obj->is_ident())
+    id = utils::alias_ident_for_expr(*init.as_member().obj, "ref");
+  return id;
+}
+
 // The identifier that holds `init` for reading; see make_ref below.
 ast::Ident make_ref_ident_for_array(bool loose, ast::Vec<ast::VarDeclarator>& decls,
                                     ast::Option<ast::Box<ast::Expr>> init,
@@ -185,12 +198,10 @@ ast::Ident make_ref_ident_for_array(bool loose, ast::Vec<ast::VarDeclarator>& de
   ast::Ident id{};
   if (!init) {
     id = ast::ident_new_private(Atom("ref"), Span());
-  } else if (!loose) {
-    id = utils::alias_ident_for_expr(**init, "ref");
+  } else if (!loose || !(*init)->is_ident()) {
+    id = alias_for(**init);
   } else {
-    auto [alias, is_alias] = utils::ident_or_alias_for_expr(**init, "ref");
-    if (!is_alias) return alias;
-    id = alias;
+    return (*init)->as_ident();
   }
   ast::Option<ast::Box<ast::Expr>> value;
   if (init) {
@@ -298,11 +309,17 @@ class StmtDestructurer : public ast::NoTypesVisitMut {
   }
 
   void lower_declarator(ast::Vec<ast::VarDeclarator>& out, ast::VarDeclarator decl);
+  // The parts of a pattern being lowered: the walk of the whole pattern and
+  // the object-rest test were done for the declarator it came from, and are
+  // not repeated at every level. Nested patterns recurse here, through the
+  // shared stack guard.
   void lower_through_list(ast::Vec<ast::VarDeclarator>& out, ast::VarDeclarator decl) {
-    ast::Vec<ast::VarDeclarator> one;
-    one.push_back(std::move(decl));
-    visit_mut_var_declarators(one);
-    for (ast::VarDeclarator& d : one) out.push_back(std::move(d));
+    ast::deep([&] {
+      bool saved = nested_;
+      nested_ = true;
+      lower_declarator(out, std::move(decl));
+      nested_ = saved;
+    });
   }
 
   ast::Expr lower_array_assign(ast::AssignExpr& a, bool unused);
@@ -323,12 +340,13 @@ class StmtDestructurer : public ast::NoTypesVisitMut {
   bool loose_;
   bool in_export_ = false;
   bool value_unused_ = false;
+  bool nested_ = false;
 };
 
 void StmtDestructurer::lower_declarator(ast::Vec<ast::VarDeclarator>& out,
                                         ast::VarDeclarator decl) {
   ast::Pat& name = decl.name;
-  if (name.is_ident() || has_object_rest(name)) {
+  if (name.is_ident() || (!nested_ && has_object_rest(name))) {
     out.push_back(std::move(decl));
     return;
   }

@@ -1,9 +1,11 @@
-// Nullish coalescing and namespace re-exports, each lowered alone.
+// Nullish coalescing, optional chains and namespace re-exports, each lowered
+// alone.
 
 #include <gtest/gtest.h>
 
 #include "quarn/ecma/compat/es2020/export_namespace_from.h"
 #include "quarn/ecma/compat/es2020/nullish_coalescing.h"
+#include "quarn/ecma/compat/es2020/optional_chaining.h"
 #include "quarn/ecma/testing/harness.h"
 
 namespace quarn::compat::es2020 {
@@ -62,6 +64,86 @@ TEST(NullishCoalescing, Table) {
   };
   ast::testing::run_pass_table(
       Harness{}, rows, [](const Nullish& o) { return nullish_coalescing(o.no_document_all); });
+}
+
+TEST(OptionalChaining, Table) {
+  const PassRow<OptionalChainingConfig> rows[] = {
+      {.input = "let x; a?.b; x?.b; a?.[k]; a?.b.c(); x.b?.();",
+       .readable =
+           "var _a, _a1, _a2, _x_b;\nlet x;\n(_a = a) === null || _a === void 0 ? void 0 : "
+           "_a.b;\nx === null || x === void 0 ? void 0 : x.b;\n(_a1 = a) === null || _a1 === void "
+           "0 ? void 0 : _a1[k];\n(_a2 = a) === null || _a2 === void 0 ? void 0 : "
+           "_a2.b.c();\n(_x_b = x.b) === null || _x_b === void 0 ? void 0 : _x_b.call(x);\n",
+       .minified =
+           "var _a,_a1,_a2,_x_b;let x;(_a=a)===null||_a===void 0?void 0:_a.b;x===null||x===void "
+           "0?void 0:x.b;(_a1=a)===null||_a1===void 0?void 0:_a1[k];(_a2=a)===null||_a2===void "
+           "0?void 0:_a2.b.c();(_x_b=x.b)===null||_x_b===void 0?void 0:_x_b.call(x);"},
+      {.input = "a?.b?.c; a?.(); a.b?.(); a?.b?.();",
+       .readable =
+           "var _a_b, _a, _a1, _a_b1, _a2, _a_b2, _a3;\n(_a = a) === null || _a === void 0 ? void "
+           "0 : (_a_b = _a.b) === null || _a_b === void 0 ? void 0 : _a_b.c;\n(_a1 = a) === null "
+           "|| _a1 === void 0 ? void 0 : _a1();\n(_a_b1 = (_a2 = a).b) === null || _a_b1 === void "
+           "0 ? void 0 : _a_b1.call(_a2);\n(_a3 = a) === null || _a3 === void 0 ? void 0 : (_a_b2 "
+           "= _a3.b) === null || _a_b2 === void 0 ? void 0 : _a_b2.call(_a3);\n",
+       .minified = "var _a_b,_a,_a1,_a_b1,_a2,_a_b2,_a3;(_a=a)===null||_a===void 0?void "
+                   "0:(_a_b=_a.b)===null||_a_b===void 0?void 0:_a_b.c;(_a1=a)===null||_a1===void "
+                   "0?void 0:_a1();(_a_b1=(_a2=a).b)===null||_a_b1===void 0?void "
+                   "0:_a_b1.call(_a2);(_a3=a)===null||_a3===void 0?void "
+                   "0:(_a_b2=_a3.b)===null||_a_b2===void 0?void 0:_a_b2.call(_a3);"},
+      {.input = "delete a?.b; (a?.b).c; delete x.y;",
+       .readable = "var _a, _a1;\n(_a = a) === null || _a === void 0 ? true : delete _a.b;\n((_a1 "
+                   "= a) === null || _a1 === void 0 ? void 0 : _a1.b).c;\ndelete x.y;\n",
+       .minified = "var _a,_a1;(_a=a)===null||_a===void 0?true:delete "
+                   "_a.b;((_a1=a)===null||_a1===void 0?void 0:_a1.b).c;delete x.y;"},
+      {.input = "a?.b;",
+       .options = {.no_document_all = true},
+       .readable = "var _a;\n(_a = a) == null ? void 0 : _a.b;\n",
+       .minified = "var _a;(_a=a)==null?void 0:_a.b;"},
+      {.input = "this.m?.(); a.b.c?.();",
+       .options = {.pure_getters = true},
+       .readable = "this.m === null || this.m === void 0 ? void 0 : this.m.call(this);\na.b.c === "
+                   "null || a.b.c === void 0 ? void 0 : a.b.c.call(a.b);\n",
+       .minified = "this.m===null||this.m===void 0?void "
+                   "0:this.m.call(this);a.b.c===null||a.b.c===void 0?void 0:a.b.c.call(a.b);"},
+      {.input = "class C extends D { m() { return super.m?.(); } }",
+       .readable =
+           "class C extends D {\n    m() {\n        var _super_m;\n        return (_super_m = "
+           "super.m) === null || _super_m === void 0 ? void 0 : _super_m.call(this);\n    }\n}\n",
+       .minified =
+           "class C extends D{m(){var _super_m;return(_super_m=super.m)===null||_super_m===void "
+           "0?void 0:_super_m.call(this)}}"},
+      {.input = "\"use strict\"; f(a?.b);",
+       .readable =
+           "\"use strict\";\nvar _a;\nf((_a = a) === null || _a === void 0 ? void 0 : _a.b);\n",
+       .minified = "\"use strict\";var _a;f((_a=a)===null||_a===void 0?void 0:_a.b);"},
+      {.input = "let x; const g = () => a?.b; const h = () => x?.b;",
+       .readable =
+           "let x;\nconst g = ()=>{\n    var _a;\n    return (_a = a) === null || _a === void 0 ? "
+           "void 0 : _a.b;\n};\nconst h = ()=>x === null || x === void 0 ? void 0 : x.b;\n",
+       .minified = "let x;const g=()=>{var _a;return(_a=a)===null||_a===void 0?void 0:_a.b};const "
+                   "h=()=>x===null||x===void 0?void 0:x.b;"},
+      {.input = "function f(p = a?.b) { return p; }",
+       .readable = "function f(p = (()=>{\n    var _a;\n    return (_a = a) === null || _a === "
+                   "void 0 ? void 0 : _a.b;\n})()) {\n    return p;\n}\n",
+       .minified =
+           "function f(p=(()=>{var _a;return(_a=a)===null||_a===void 0?void 0:_a.b})()){return p}"},
+      {.input = "{ a?.b; } switch (k) { case 1: a?.c; }",
+       .readable = "{\n    var _a;\n    (_a = a) === null || _a === void 0 ? void 0 : "
+                   "_a.b;\n}switch(k){\n    case 1:\n        var _a1;\n        (_a1 = a) === null "
+                   "|| _a1 === void 0 ? void 0 : _a1.c;\n}\n",
+       .minified = "{var _a;(_a=a)===null||_a===void 0?void 0:_a.b}switch(k){case 1:var "
+                   "_a1;(_a1=a)===null||_a1===void 0?void 0:_a1.c}"},
+      {.input = "a?.b(c?.d, x?.[e?.f]);",
+       .readable = "var _a, _c, _x, _e;\n(_a = a) === null || _a === void 0 ? void 0 : _a.b((_c = "
+                   "c) === null || _c === void 0 ? void 0 : _c.d, (_x = x) === null || _x === void "
+                   "0 ? void 0 : _x[(_e = e) === null || _e === void 0 ? void 0 : _e.f]);\n",
+       .minified =
+           "var _a,_c,_x,_e;(_a=a)===null||_a===void 0?void 0:_a.b((_c=c)===null||_c===void 0?void "
+           "0:_c.d,(_x=x)===null||_x===void 0?void 0:_x[(_e=e)===null||_e===void 0?void 0:_e.f]);"},
+  };
+  ast::testing::run_pass_table(Harness{}, rows, [](const OptionalChainingConfig& o) {
+    return optional_chaining(o, ast::testing::row_context().unresolved_mark);
+  });
 }
 
 TEST(ExportNamespaceFrom, Table) {

@@ -3,8 +3,8 @@
 #include "quarn/ecma/compat/es2022/class_properties.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
-#include "optional_chain.h"
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/compat/es2020/optional_chain.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/classes/super_field.h"
 #include "quarn/ecma/utils/alias.h"
@@ -230,11 +230,11 @@ class PrivateAccess : public ast::NoTypesVisitMut {
     // short-circuits), then its private accesses as plain ones.
     if ((e.is_opt_chain() || (e.is_unary() && e.as_unary().op == ast::UnaryOp::Delete &&
                               e.as_unary().arg->is_opt_chain())) &&
-        chain_reaches_private(e)) {
-      OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, {}};
+        es2020::chain_reaches_private(e)) {
+      es2020::OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, {}};
       if (config_.unresolved_mark != Mark())
         settings.unresolved_ctxt = SyntaxContext::empty().apply_mark(config_.unresolved_mark);
-      lower_optional_chain(e, settings, temps_);
+      es2020::lower_optional_chain(e, settings, temps_);
       visit_mut_expr(e);
       return;
     }

@@ -122,6 +122,8 @@ Result<Selection, Error> select_features(const options::PresetEnvConfig& config,
     if (!on) s.kept_feature_mask |= uint64_t{1} << c.bit;
     if (config.debug) debug += std::string(c.name) + ": " + (on ? "true" : "false") + "\n";
   }
+  // Switches no member of its own; the class-properties member runs for it.
+  s.enabled[*feature_from_str("transform-private-methods")] = decide("transform-private-methods");
   if (config.debug) {
     debug += "Targets: " + preset_env_base::debug_text(versions) + "\n";
     std::fwrite(debug.data(), 1, debug.size(), stdout);

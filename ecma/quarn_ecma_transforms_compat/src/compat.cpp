@@ -31,8 +31,10 @@
 #include "quarn/ecma/compat/es2019/optional_catch_binding.h"
 #include "quarn/ecma/compat/es2020/export_namespace_from.h"
 #include "quarn/ecma/compat/es2020/nullish_coalescing.h"
+#include "quarn/ecma/compat/es2020/optional_chaining.h"
 #include "quarn/ecma/compat/es2021/logical_assignments.h"
 #include "quarn/ecma/compat/es2022/class_properties.h"
+#include "quarn/ecma/compat/es2022/static_blocks.h"
 #include "quarn/ecma/compat/es3/member_expr_lits.h"
 #include "quarn/ecma/compat/es3/prop_lits.h"
 #include "quarn/ecma/compat/es3/reserved_word.h"
@@ -109,14 +111,54 @@ std::function<void(ast::Program&)> over_program(P pass) {
   return [held](ast::Program& p) { held->visit_mut_program(p); };
 }
 
+// Whether a program holds a brand check (`#x in o`), a private method or
+// accessor.
+class PrivateInFinder : public ast::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_bin_expr(const ast::BinExpr& e) override {
+    if (e.op == ast::BinaryOp::In && e.left->is_private_name()) found = true;
+    if (!found) ast::NoTypesVisit::visit_bin_expr(e);
+  }
+};
+
+class PrivateMethodFinder : public ast::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_private_method(const ast::PrivateMethod&) override { found = true; }
+  void visit_class(const ast::Class& c) override {
+    if (!found) ast::NoTypesVisit::visit_class(c);
+  }
+};
+
+bool has_private_method(const ast::Program& p) {
+  PrivateMethodFinder f;
+  ast::visit_with(p, f);
+  return f.found;
+}
+
+bool has_private_in(const ast::Program& p) {
+  PrivateInFinder f;
+  ast::visit_with(p, f);
+  return f.found;
+}
+
 // A member of the target-driven chain runs when the selection lowers its
 // feature; the first regular-expression member lowers every selected
 // regular-expression feature, the other two stay off.
 bool preset_env_member_on(const CompatConfig& config, std::string_view name) {
   if (!config.preset_env_selection) return false;
   const preset_env::Selection& sel = *config.preset_env_selection;
-  if (name == "class_fields_use_set") return config.assumptions.get("setPublicClassFields");
+  // Fields become assignments only where the target needs them lowered.
+  if (name == "class_fields_use_set")
+    return config.assumptions.get("setPublicClassFields") &&
+           sel.enabled[*preset_env::feature_from_str("transform-class-properties")];
   if (name == "regexp_lowering_es2022") return sel.regexp.on;
+  // Private methods and accessors have no member of their own: a target
+  // without them has the classes lowered whole.
+  if (name == "class_properties")
+    return sel.enabled[*preset_env::feature_from_str("transform-class-properties")] ||
+           sel.enabled[*preset_env::feature_from_str("transform-private-methods")];
   if (name == "regexp_lowering_es2018" || name == "regexp_lowering_es2015") return false;
   for (const auto& [member, feature] : kPresetEnvChainMembers)
     if (member == name && !feature.empty())
@@ -138,7 +180,6 @@ CompatChain build_compat_chain(CompatConfig config) {
   }
   for (const auto& [name, feature] : kBugfixMembers)
     members.push_back({name, config.preset_env && preset_env_member_on(config, name), {}});
-  members[index_of("object_super")].on &= !config.typescript;
 
   auto fill = [&](std::string_view name, std::function<void(ast::Program&)> pass) {
     CompatChain::Member& m = members[index_of(name)];
@@ -162,28 +203,53 @@ CompatChain build_compat_chain(CompatConfig config) {
                                                     .named_groups = true,
                                                     .property_escapes = true})));
   }
-  fill("class_properties", over_lists(quarn::compat::es2022::class_properties(
-                               {.set_public_class_fields = a.get("setPublicClassFields"),
-                                .constant_super = a.get("constantSuper"),
-                                .private_fields_as_properties = a.get("privateFieldsAsProperties"),
-                                .no_document_all = a.get("noDocumentAll"),
-                                .pure_getters = a.get("pureGetters"),
-                                .unresolved_mark = config.unresolved_mark})));
+  const quarn::compat::es2022::ClassPropertiesConfig class_properties_config{
+      .set_public_class_fields = a.get("setPublicClassFields"),
+      .constant_super = a.get("constantSuper"),
+      .private_fields_as_properties = a.get("privateFieldsAsProperties"),
+      .no_document_all = a.get("noDocumentAll"),
+      .pure_getters = a.get("pureGetters"),
+      .unresolved_mark = config.unresolved_mark};
+  // A target that has class fields but no private methods has the classes
+  // lowered whole when the program holds a private method or accessor.
+  bool for_private_methods_only =
+      config.preset_env_selection &&
+      !config.preset_env_selection
+           ->enabled[*preset_env::feature_from_str("transform-class-properties")];
+  fill("class_properties",
+       [lower = over_lists(quarn::compat::es2022::class_properties(class_properties_config)),
+        for_private_methods_only](ast::Program& p) {
+         if (!for_private_methods_only || has_private_method(p)) lower(p);
+       });
+  // The class-properties lowering takes static blocks and `#x in` apart with
+  // the rest of the class; without it (browser targets that have class
+  // fields) they have members of their own. A brand check is lowered with
+  // the whole class.
+  if (!members[index_of("class_properties")].on || for_private_methods_only) {
+    fill("static_blocks", over_items(quarn::compat::es2022::static_blocks()));
+    fill("private_in_object", [lower = over_lists(quarn::compat::es2022::class_properties(
+                                   class_properties_config))](ast::Program& p) {
+      if (has_private_in(p)) lower(p);
+    });
+  }
   const quarn::compat::es2018::ObjectRestSpreadConfig rest_spread{
-      .no_symbol = config.loose || a.get("objectRestNoSymbols"),
-      .set_property = config.loose || a.get("setSpreadProperties"),
-      .pure_getters = config.loose || a.get("pureGetters")};
+      .no_symbol = a.get("objectRestNoSymbols"),
+      .set_property = a.get("setSpreadProperties"),
+      .pure_getters = a.get("pureGetters")};
   fill("object_rest", over_lists(quarn::compat::es2018::object_rest(rest_spread)));
   fill("object_spread", over_lists(quarn::compat::es2018::object_spread(rest_spread)));
-  fill("async_to_generator",
-       over_lists(quarn::compat::es2017::async_to_generator(
-           {.ignore_function_name = config.loose || a.get("ignoreFunctionName"),
-            .ignore_function_length = config.loose || a.get("ignoreFunctionLength")},
-           config.comments, config.unresolved_mark)));
+  fill("async_to_generator", over_lists(quarn::compat::es2017::async_to_generator(
+                                 {.ignore_function_name = a.get("ignoreFunctionName"),
+                                  .ignore_function_length = a.get("ignoreFunctionLength")},
+                                 config.comments, config.unresolved_mark)));
   fill("exponentiation", over_lists(quarn::compat::es2016::exponentiation()));
   fill("logical_assignments", over_lists(quarn::compat::es2021::logical_assignments()));
   fill("nullish_coalescing",
        over_lists(quarn::compat::es2020::nullish_coalescing(a.get("noDocumentAll"))));
+  fill("optional_chaining",
+       over_lists(quarn::compat::es2020::optional_chaining(
+           {.no_document_all = a.get("noDocumentAll"), .pure_getters = a.get("pureGetters")},
+           config.unresolved_mark)));
   fill("export_namespace_from", over_lists(quarn::compat::es2020::export_namespace_from()));
   fill("optional_catch_binding", over_items(quarn::compat::es2019::optional_catch_binding()));
   fill("regexp_lowering_es2018",
@@ -200,22 +266,23 @@ CompatChain build_compat_chain(CompatConfig config) {
                        .set_class_methods = a.get("setClassMethods"),
                        .super_is_callable_constructor = a.get("superIsCallableConstructor")},
                       SyntaxContext::empty().apply_mark(config.unresolved_mark))));
-  fill("template_literal",
-       over_program(es2015::template_literal(
-           {.ignore_to_primitive_hint = config.loose || a.get("ignoreToPrimitiveHint"),
-            .mutable_template_object = config.loose || a.get("mutableTemplateObject")})));
+  fill("template_literal", over_program(es2015::template_literal(
+                               {.ignore_to_primitive_hint = a.get("ignoreToPrimitiveHint"),
+                                .mutable_template_object = a.get("mutableTemplateObject")})));
   fill("new_target", over_items(es2015::new_target()));
   fill("spread", over_lists(es2015::spread({.loose = config.loose})));
   fill("object_super", over_lists(es2015::object_super()));
   fill("shorthand_property", over_items(es2015::shorthand_property()));
-  fill("parameters", over_lists(es2015::parameters_pass(
-                         config.loose || a.get("ignoreFunctionLength"), config.unresolved_mark)));
+  fill("parameters",
+       over_lists(es2015::parameters_pass(a.get("ignoreFunctionLength"), config.unresolved_mark)));
   fill("arrow", over_program(es2015::arrow_pass(config.unresolved_mark)));
   fill("duplicate_keys", over_items(es2015::duplicate_keys()));
   fill("sticky_regex", over_items(es2015::sticky_regex()));
   fill("instanceof", over_items(es2015::instance_of()));
   fill("typeof_symbol", over_items(es2015::typeof_symbol()));
-  fill("for_of", over_lists(es2015::for_of({.loose = config.loose, .assume_array = false})));
+  fill("for_of",
+       over_lists(es2015::for_of(
+           {.loose = config.loose, .assume_array = config.loose || a.get("iterableIsArray")})));
   fill("block_scoped_fn", over_items(es2015::block_scoped_fn()));
   fill("function_name", over_items(es2015::function_name()));
   fill("computed_props", over_lists(es2015::computed_props({.loose = config.loose})));
@@ -224,8 +291,11 @@ CompatChain build_compat_chain(CompatConfig config) {
                              es2015::block_scoping(config.unresolved_mark))](ast::Program& p) {
     held->visit_mut_program(p);
   });
-  fill("generator", over_items(es2015::generator(config.unresolved_mark,
-                                                 config.loose || a.get("ignoreFunctionLength"))));
+  std::optional<es2015::DestructuringConfig> generator_patterns;
+  if (members[index_of("destructuring")].on) generator_patterns = {.loose = config.loose};
+  fill("generator",
+       over_items(es2015::generator(config.unresolved_mark, a.get("ignoreFunctionLength"),
+                                    generator_patterns)));
   fill("prop_lits", over_items(quarn::compat::es3::prop_lits()));
   fill("member_expr_lits", over_items(quarn::compat::es3::member_expr_lits()));
   fill("reserved_word", over_lists(quarn::compat::es3::reserved_words_pass(true)));

@@ -91,10 +91,8 @@ TEST(CompatChain, RunningPassesAndSwitches) {
             (V{"class_properties", "object_rest", "object_spread"}));
   EXPECT_EQ(running_among(chain_for(EsVersion::Es2018), es5), V{"class_properties"});
   EXPECT_EQ(running_among(chain_for(EsVersion::Es2022), es5), V{});
-  // TypeScript input keeps object super to its own pass; browser targets run nothing yet.
-  V es5_ts = es5;
-  std::erase(es5_ts, "object_super");
-  EXPECT_EQ(running_among(chain_for(EsVersion::Es5, true), es5), es5_ts);
+  // TypeScript input runs the same members; browser targets run nothing yet.
+  EXPECT_EQ(running_among(chain_for(EsVersion::Es5, true), es5), es5);
   EXPECT_EQ(chain_for(EsVersion::Es5, false, true).running(), V{});
   // The assumption alone switches the first member.
   Globals globals;

@@ -248,9 +248,20 @@ void common_js_module(ast::Module& module, const PassContext& ctx) {
   if (star_chain.get() != nullptr)
     out.push_back(
         expr_stmt(b::expr_bin(ast::BinaryOp::LogicalAnd, num_expr(0), std::move(star_chain))));
+  // The helpers injected ahead of the module's own code (the import
+  // analysis asked for them) stay ahead of the requires that call them.
+  std::size_t first_own = 0;
+  SyntaxContext helper_ctxt =
+      helpers::HELPERS.is_set() ? helpers::HELPERS.get().context() : SyntaxContext::empty();
+  for (; helpers::HELPERS.is_set() && first_own < col.body.size(); ++first_own) {
+    const ast::Stmt& s = col.body[first_own];
+    if (!s.is_decl() || !s.as_decl().is_fn() || s.as_decl().as_fn().ident.ctxt != helper_ctxt)
+      break;
+    out.push_back(std::move(col.body[first_own]));
+  }
   for (ast::Stmt& s : require_stmts) out.push_back(std::move(s));
-  for (ast::Stmt& s : col.body)
-    if (!s.is_empty()) out.push_back(std::move(s));
+  for (std::size_t i = first_own; i < col.body.size(); ++i)
+    if (!col.body[i].is_empty()) out.push_back(std::move(col.body[i]));
   if (col.export_assign) {
     out.push_back(expr_stmt(b::expr_assign(
         ast::AssignOp::Assign,

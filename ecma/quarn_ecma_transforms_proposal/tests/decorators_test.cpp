@@ -343,16 +343,17 @@ TEST(Decorators202203, Forms) {
            "1}],[d,4,\"s\",function({a}){}]],[]))}constructor(){_initProto(this)}get #m(){return "
            "_call_m}get #g(){return _call_g(this)}set #s(_v){return _call_s(this,_v)}}"},
       {.input = "const B = @d class {}; const C = @d.e() class N { n() { return N; } };",
+       // The anonymous class takes the name it is bound to.
        .readable =
-           "var _initClass, _class, _initClass1, _N, _dec;\nconst B = (class {\n    static{\n      "
-           "  ({ c: [_class, _initClass] } = _apply_decs_2203_r(this, [], [\n            d\n       "
-           " ]));\n    }\n    static{\n        _initClass();\n    }\n}, _class);\n_dec = "
-           "d.e();\nconst C = (class N {\n    static{\n        ({ c: [_N, _initClass1] } = "
+           "var _initClass, _B, _initClass1, _N, _dec;\nconst B = (class B {\n    static{\n        "
+           "({ c: [_B, _initClass] } = _apply_decs_2203_r(this, [], [\n            d\n        "
+           "]));\n    }\n    static{\n        _initClass();\n    }\n}, _B);\n_dec = d.e();\nconst "
+           "C = (class N {\n    static{\n        ({ c: [_N, _initClass1] } = "
            "_apply_decs_2203_r(this, [], [\n            _dec\n        ]));\n    }\n    n() {\n     "
            "   return _N;\n    }\n    static{\n        _initClass1();\n    }\n}, _N);\n",
-       .minified = "var _initClass,_class,_initClass1,_N,_dec;const "
-                   "B=(class{static{({c:[_class,_initClass]}=_apply_decs_2203_r(this,[],[d]))}"
-                   "static{_initClass()}},_class);_dec=d.e();const C=(class "
+       .minified = "var _initClass,_B,_initClass1,_N,_dec;const B=(class "
+                   "B{static{({c:[_B,_initClass]}=_apply_decs_2203_r(this,[],[d]))}static{_"
+                   "initClass()}},_B);_dec=d.e();const C=(class "
                    "N{static{({c:[_N,_initClass1]}=_apply_decs_2203_r(this,[],[_dec]))}n(){return "
                    "_N}static{_initClass1()}},_N);"},
       {.input = "class A { 'a'() {} 1 = 2; [k]() {} [f()]() {} }",

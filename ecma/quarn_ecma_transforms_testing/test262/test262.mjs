@@ -193,6 +193,50 @@ selections['es2015-generators'] = {
     (what === 'object method/shorthand/computed' && n.method && n.value.generator && !n.value.async && !n.computed),
 };
 
+// Every test of the suite, for the check that every output for an old target
+// parses at that target's edition and runs; what cannot be lowered at an
+// edition is left out by `unlowerable` below.
+selections.all = { folders: [], features: [], all: true };
+
+// What no lowering can bring to an edition (5: ES5, 6: ES2015), each with its
+// reason; the one place these exclusions are made. `editions` absent: both.
+export const unlowerable = [
+  { features: ['BigInt'], reason: 'BigInt literals and operators have no older form' },
+  { features: ['import.meta'], reason: 'import.meta has no form without a module type' },
+  { features: ['dynamic-import'],
+    reason: 'import() stays as written without a module type (none is configured), and no ES5 or ES2015 parser takes it' },
+  { features: ['top-level-await'], reason: 'top-level await cannot be lowered: it suspends module evaluation' },
+  { features: ['hashbang'], reason: 'a hashbang line is ES2023 syntax the lowering does not take' },
+  { features: ['import-attributes', 'json-modules'],
+    reason: 'import attributes and JSON modules have no ES2015 module form' },
+  { features: ['decorators', 'explicit-resource-management', 'source-phase-imports',
+               'source-phase-imports-module-source', 'import-defer', 'import-text', 'import-bytes',
+               'immutable-arraybuffer', 'nonextensible-applies-to-private'],
+    reason: 'proposals, not yet part of the language' },
+  { module: true, editions: [5],
+    reason: 'ES5 has no modules: a module test needs a module type, and the runner runs modules as modules' },
+];
+
+// Why a test is left out at `edition`, or null.
+export function unlowerableReason(test, edition) {
+  for (const u of unlowerable) {
+    if (u.editions && !u.editions.includes(edition)) continue;
+    if (u.module && test.meta.flags.includes('module')) return u.reason;
+    if (u.features && test.meta.features.some((f) => u.features.includes(f))) return u.reason;
+  }
+  return null;
+}
+
+// The edition an output must parse at (acorn's ecmaVersion) for options that
+// lower: jsc.target es5 or es2015, or env targets (ie 11 only here).
+export function editionOf(options) {
+  const target = options.jsc && options.jsc.target;
+  if (target === 'es5' || target === 'es3') return 5;
+  if (target === 'es2015') return 6;
+  if (options.env && /^ie /.test(String(options.env.targets))) return 5;
+  return null;
+}
+
 // ---- metadata
 export function parseMeta(src) {
   const m = /\/\*---([\s\S]*?)---\*\//.exec(src);
@@ -251,7 +295,8 @@ export function selectTests(name) {
     const rel = path.relative(base, file).split(path.sep).join('/');
     const src = fs.readFileSync(file, 'utf8');
     const meta = parseMeta(src);
-    let group = sel.all ? rel.slice(0, rel.indexOf('/') + 1) : sel.folders.find((f) => rel.startsWith(f));
+    let group = sel.all ? rel.split('/').slice(0, -1).slice(0, 2).join('/')
+                        : sel.folders.find((f) => rel.startsWith(f));
     if (!group && sel.objectSuper && rel.startsWith('expressions/object/') && /\bsuper\b/.test(src))
       group = 'expressions/object/ (super)';
     if (!group && meta.features.some((f) => sel.features.includes(f))) group = 'features elsewhere';
@@ -280,7 +325,7 @@ function includesOf(meta, mode) {
 const sha = (text) => crypto.createHash('sha1').update(text).digest('hex');
 
 // ---- compilers: each returns the code to run, or throws.
-export function quarnCompiler(options) {
+export function quarnCompiler(options, edition = null) {
   const addonFile = process.env.QUARN_ADDON || path.join(projectRoot, 'build', 'release', 'quarn.node');
   const addon = require(addonFile);
   const cache = new Map();
@@ -292,7 +337,8 @@ export function quarnCompiler(options) {
     return cache.get(isModule);
   };
   return {
-    key: `quarn-${sha(fs.readFileSync(addonFile))}-${sha(JSON.stringify(options))}`,
+    key: `quarn-${sha(fs.readFileSync(addonFile))}-${sha(JSON.stringify(options) + (edition ? `@${edition}` : ''))}`,
+    edition,
     compile(file, code, isModule) {
       return compilerFor(isModule).transformSync(file, code).code;
     },
@@ -313,13 +359,14 @@ export function minifyCompiler(options) {
   };
 }
 
-export function babelCompiler(targets = 'ie 11') {
+export function babelCompiler(targets = 'ie 11', edition = null) {
   const babel = require('@babel/core');
   const presetEnv = require.resolve('@babel/preset-env');
   const version = require('@babel/core/package.json').version;
   const envVersion = require('@babel/preset-env/package.json').version;
   return {
-    key: `babel-${version}-${envVersion}-${sha(targets)}`,
+    key: `babel-${version}-${envVersion}-${sha(targets + (edition ? `@${edition}` : ''))}`,
+    edition,
     // Babel is slow: the workers compile, in parallel.
     inWorker: { kind: 'babel', targets, root: projectRoot },
     compile(file, code, isModule) {
@@ -411,6 +458,17 @@ export function onlyClassSyntax(src, isModule, allowed) {
   return found.size === 0;
 }
 
+// Null when `code` parses at `edition` (acorn's ecmaVersion), else why not.
+export function parseFailure(code, edition, isModule) {
+  try {
+    acorn().parse(code, { ecmaVersion: edition, sourceType: isModule ? 'module' : 'script' });
+    return null;
+  } catch (e) {
+    const at = typeof e.pos === 'number' ? ` at \`${code.slice(e.pos, e.pos + 40).replace(/\s+/g, ' ')}\`` : '';
+    return `output does not parse at ${edition === 5 ? 'ES5' : `ES${2009 + edition}`}: ${e.message}${at}`;
+  }
+}
+
 export function es5Status(code) {
   try {
     acorn().parse(code, { ecmaVersion: 5, sourceType: 'script' });
@@ -465,7 +523,7 @@ class Pool {
         resolve(result);
       };
       const onMessage = (m) => {
-        if (m.id === id) finish({ pass: m.pass, why: m.why }, true);
+        if (m.id === id) finish({ pass: m.pass, why: m.why, ...(m.unparsed ? { unparsed: true } : {}) }, true);
       };
       const onExit = () => finish({ pass: false, why: 'worker died' }, false);
       const timer = setTimeout(() => finish({ pass: false, why: 'timeout' }, false),
@@ -524,6 +582,7 @@ async function runOne(pool, test, mode, compiler, wantEs5) {
       module: isModule,
       files,
       compile: compiler.inWorker,
+      parseEdition: compiler.edition,
       negativeParse: !!(test.meta.negative && test.meta.negative.phase === 'parse'),
       includes: includesOf(test.meta, mode),
       harnessDir: path.join(suiteRoot, 'harness'),
@@ -542,6 +601,13 @@ async function runOne(pool, test, mode, compiler, wantEs5) {
       return { pass: !!negativeParse, why: `compile: ${String(e.message).slice(0, 300)}` };
     }
     if (wantEs5 && !isModule) es5 = es5Status(code);
+    // An output that does not parse at its target fails, whatever it does
+    // when run by a newer engine.
+    if (compiler.edition) {
+      let why = parseFailure(code, compiler.edition, isModule);
+      for (const f of Object.keys(files)) why = why || parseFailure(files[f], compiler.edition, true);
+      if (why) return { pass: false, why, unparsed: true };
+    }
   }
   const result = await pool.run({
     file: test.file,
@@ -635,12 +701,14 @@ function parseArgs(argv) {
     else if (k === '--timeout') a.timeoutMs = Number(v()) * 1000;
     else if (k === '--budget') a.budgetMs = Number(v()) * 1000;
     else if (k === '--jobs') a.jobs = Number(v());
+    else if (k === '--edition') a.edition = Number(v());
     else throw new Error(`unknown argument ${k}`);
   }
   return a;
 }
 
-const compilerOf = (args) => (args.minify ? minifyCompiler : quarnCompiler)(args.options);
+const compilerOf = (args) =>
+  args.minify ? minifyCompiler(args.options) : quarnCompiler(args.options, args.edition || null);
 
 function pct(n, d) {
   return d ? `${((100 * n) / d).toFixed(1)}%` : '-';
@@ -652,7 +720,16 @@ async function main() {
     console.error(`test262 not found at ${suiteRoot}`);
     process.exit(1);
   }
+  if (args.select === 'all' && !args.edition) args.edition = editionOf(args.options);
   let tests = selectTests(args.select);
+  const excluded = new Map();
+  if (selections[args.select].all && args.edition) {
+    tests = tests.filter((t) => {
+      const why = unlowerableReason(t, args.edition);
+      if (why) excluded.set(why, (excluded.get(why) || 0) + 1);
+      return !why;
+    });
+  }
   if (args.filter) tests = tests.filter((t) => args.filter.test(t.rel));
   // Leaves out the tests of features other passes lower.
   if (args.without) tests = tests.filter((t) => !t.meta.features.some((f) => args.without.test(f)));
@@ -663,10 +740,11 @@ async function main() {
     // "# options: JSON".
     const lines = fs.readFileSync(args.check, 'utf8').split('\n').map((l) => l.trim());
     for (const l of lines) {
-      const h = /^#\s*(select|options):\s*(.+)$/.exec(l);
+      const h = /^#\s*(select|options|edition):\s*(.+)$/.exec(l);
       if (h && h[1] === 'options') args.options = JSON.parse(h[2]);
       if (h && h[1] === 'select') args.select = h[2];
       if (/^#\s*road:\s*minify$/.test(l)) args.minify = true;
+      if (h && h[1] === 'edition') args.edition = Number(h[2]);
     }
     tests = selectTests(args.select);
     runs = expandRuns(tests);
@@ -684,7 +762,7 @@ async function main() {
   }
   if (args.limit) runs = runs.slice(0, args.limit);
   const variants = { native: null, quarn: compilerOf(args) };
-  if (args.babel) variants.babel = babelCompiler(args.babelTargets);
+  if (args.babel) variants.babel = babelCompiler(args.babelTargets, args.edition || null);
   const t0 = Date.now();
   const res = await runAll(runs, variants, { ...args, wantEs5: args.es5 });
   const seconds = ((Date.now() - t0) / 1000).toFixed(1);
@@ -694,7 +772,9 @@ async function main() {
   const nativeJudges = selections[args.select].native !== false;
   const rows = new Map();
   const row = (k) => {
-    if (!rows.has(k)) rows.set(k, { native: 0, quarn: 0, babel: 0, es5Eligible: 0, es5: 0, letOnly: 0 });
+    if (!rows.has(k))
+      rows.set(k, { native: 0, quarn: 0, babel: 0, es5Eligible: 0, es5: 0, letOnly: 0, quarnUnparsed: 0,
+                    babelUnparsed: 0 });
     return rows.get(k);
   };
   const failures = [];
@@ -711,6 +791,8 @@ async function main() {
       r.native++;
       if (q && q.pass) r.quarn++;
       if (b && b.pass) r.babel++;
+      if (q && q.unparsed) r.quarnUnparsed++;
+      if (b && b.unparsed) r.babelUnparsed++;
       if (eligible && q) {
         r.es5Eligible++;
         if (q.es5 === 'es5') r.es5++;
@@ -721,12 +803,21 @@ async function main() {
   }
   if (args.report) {
     const sorted = [...rows.entries()].sort((x, y) => y[1].native - x[1].native);
-    console.log(`| feature | native | quarn | babel | es5 eligible | es5 | es5 but let |`);
-    console.log(`|---|---|---|---|---|---|---|`);
-    for (const [k, r] of sorted)
-      console.log(`| ${k} | ${r.native} | ${r.quarn} (${pct(r.quarn, r.native)}) | ` +
-                  `${args.babel ? `${r.babel} (${pct(r.babel, r.native)})` : '-'} | ${r.es5Eligible} | ` +
-                  `${r.es5} | ${r.letOnly} |`);
+    if (args.edition) {
+      console.log(`| feature | native | quarn | quarn: does not parse | babel | babel: does not parse |`);
+      console.log(`|---|---|---|---|---|---|`);
+      for (const [k, r] of sorted)
+        console.log(`| ${k} | ${r.native} | ${r.quarn} (${pct(r.quarn, r.native)}) | ${r.quarnUnparsed} | ` +
+                    `${args.babel ? `${r.babel} (${pct(r.babel, r.native)}) | ${r.babelUnparsed}` : '- | -'} |`);
+      for (const [why, n] of excluded) console.log(`left out: ${n} tests: ${why}`);
+    } else {
+      console.log(`| feature | native | quarn | babel | es5 eligible | es5 | es5 but let |`);
+      console.log(`|---|---|---|---|---|---|---|`);
+      for (const [k, r] of sorted)
+        console.log(`| ${k} | ${r.native} | ${r.quarn} (${pct(r.quarn, r.native)}) | ` +
+                    `${args.babel ? `${r.babel} (${pct(r.babel, r.native)})` : '-'} | ${r.es5Eligible} | ` +
+                    `${r.es5} | ${r.letOnly} |`);
+    }
     console.log(`${runs.length} runs of ${tests.length} tests in ${seconds} s`);
   }
   if (args.failures) fs.writeFileSync(args.failures, failures.sort().join('\n') + '\n');
@@ -738,7 +829,8 @@ async function main() {
     const header =
       `# The test262 runs of ${args.select} that pass compiled (and natively). Every one must keep\n` +
       `# passing; regenerate with --write-pinned.\n# select: ${args.select}\n` +
-      `# options: ${JSON.stringify(args.options)}\n` + (args.minify ? '# road: minify\n' : '');
+      `# options: ${JSON.stringify(args.options)}\n` + (args.minify ? '# road: minify\n' : '') +
+      (args.edition ? `# edition: ${args.edition}\n` : '');
     fs.writeFileSync(args.writePinned, header + pass.sort().join('\n') + '\n');
   }
 }

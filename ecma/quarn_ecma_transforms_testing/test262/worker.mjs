@@ -56,6 +56,7 @@ function makeContext(output) {
 }
 
 let babel = null;
+let acorn = null;
 function compileIn(job) {
   if (job.compile.kind !== 'babel') throw new Error(`unknown compiler ${job.compile.kind}`);
   if (!babel) {
@@ -74,6 +75,22 @@ function compileIn(job) {
   for (const f of Object.keys(job.files)) job.files[f] = one(f, job.files[f], true);
 }
 
+// Null when the compiled code parses at the job's edition, else why not.
+function parseFailure(job) {
+  if (!job.parseEdition) return null;
+  if (!acorn) acorn = createRequire(path.join(job.compile.root, 'package.json'))('acorn');
+  const sources = [[job.code, job.module], ...Object.values(job.files).map((t) => [t, true])];
+  for (const [code, isModule] of sources) {
+    try {
+      acorn.parse(code, { ecmaVersion: job.parseEdition, sourceType: isModule ? 'module' : 'script' });
+    } catch (e) {
+      const at = typeof e.pos === 'number' ? ` at \`${code.slice(e.pos, e.pos + 40).replace(/\s+/g, ' ')}\`` : '';
+      return `output does not parse at ES${job.parseEdition === 5 ? 5 : 2009 + job.parseEdition}: ${e.message}${at}`;
+    }
+  }
+  return null;
+}
+
 async function runJob(job) {
   if (job.compile) {
     try {
@@ -81,6 +98,8 @@ async function runJob(job) {
     } catch (e) {
       return { pass: job.negativeParse, why: `compile: ${String(e.message).slice(0, 300)}` };
     }
+    const why = parseFailure(job);
+    if (why) return { pass: false, why, unparsed: true };
   }
   const output = [];
   const { ctx } = makeContext(output);

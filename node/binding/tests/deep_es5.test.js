@@ -44,6 +44,8 @@ test('deep input at es5 on a worker thread', async () => {
       'conditional chain': 'x = ' + 'a ? b : '.repeat(n) + 'c',
       'assignment chain': 'x = ' + 'a = '.repeat(n) + 'a',
       'new chain': 'x = ' + 'new '.repeat(n) + 'a',
+      'array patterns': 'var ' + w('[', '...a', ']') + ' = x;',
+      'object patterns': 'var ' + w('{a:', 'b', '}') + ' = x;',
     };
     const c = new quarn.Compiler({ quarn: JSON.stringify({ jsc: { target: 'es5', parser: { syntax: 'ecmascript' } } }), extensions: {} });
     const out = {};
@@ -64,4 +66,7 @@ test('deep input at es5 on a worker thread', async () => {
   });
   for (const [k, v] of Object.entries(out)) assert.equal(typeof v, 'string', `${k}: ${JSON.stringify(v)}`);
   assert.ok(!out.arrows.includes('=>') && !out['parenthesised arrows'].includes('=>'));
+  // Temporaries keep names of bounded length: the output grows with the input.
+  for (const k of ['array patterns', 'object patterns'])
+    assert.ok(out[k].length < 100 * n, `${k}: ${out[k].length} characters`);
 });

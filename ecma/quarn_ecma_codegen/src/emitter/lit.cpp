@@ -16,6 +16,16 @@ bool contains(std::string_view s, char c) {
   return s.find(c) != std::string_view::npos;
 }
 
+// Whether a string literal's raw text is valid at the target: `\u{...}`
+// escapes are ES2015, line and paragraph separators in strings ES2019.
+bool raw_fits_target(std::string_view raw, EsVersion target) {
+  if (target < EsVersion::Es2015 && raw.find("\\u{") != std::string_view::npos) return false;
+  if (target < EsVersion::Es2019 && (raw.find("\xE2\x80\xA8") != std::string_view::npos ||
+                                     raw.find("\xE2\x80\xA9") != std::string_view::npos))
+    return false;
+  return true;
+}
+
 // Whether the "&" at i would be read back as the start of a character
 // reference ("&name;" or "&#...;").
 bool starts_jsx_reference(std::string_view s, std::size_t i) {
@@ -136,6 +146,7 @@ void Emitter::emit_str_lit(const Str& s) {
         }
         // The raw text is the only sure form where the value may hold surrogate escapes.
         if (s.raw && (!cfg.ascii_only || is_ascii(s.raw->str())) &&
+            raw_fits_target(s.raw->str(), cfg.target) &&
             (!cfg.minify || (has_surrogate_escape_text(s.value.str()) && !cfg.inline_script))) {
           wr.write_str_lit({}, s.raw->str());
           return;

@@ -11,6 +11,7 @@
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/utils/finders.h"
 
 namespace quarn::compat::es2015 {
 
@@ -93,6 +94,35 @@ void insert_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt s) {
   while (i < stmts.size() && is_directive(stmts[i])) ++i;
   stmts.insert(i, std::move(s));
 }
+
+// A read of the class's name while its `extends` clause runs (outside the
+// functions it creates) is a read before initialisation: it throws.
+class ThrowOnDirectRead : public ast::NoTypesVisitMut {
+ public:
+  explicit ThrowOnDirectRead(ast::Id name) : name_(name) {}
+  void visit_mut_expr(ast::Expr& e) override {
+    if (e.is_ident() && e.as_ident().sym == name_.sym && e.as_ident().ctxt == name_.ctxt) {
+      std::string message =
+          "Cannot access '" + std::string(name_.sym.str()) + "' before initialization";
+      ast::Expr message_lit = b::expr_lit(b::lit_str(Atom(message)));
+      ast::Expr error = b::expr_new(
+          boxed(ast::Expr(b::ident("ReferenceError"))),
+          {.args = b::list<ast::ExprOrSpread>(b::expr_or_spread(boxed(std::move(message_lit))))});
+      ast::Box<ast::Function> thrower(b::function(
+          {.body = b::block_stmt(
+               {.stmts = b::list<ast::Stmt>(b::stmt_throw(boxed(std::move(error))))})}));
+      e = b::expr_call(b::callee_expr(boxed(b::expr_fn(std::move(thrower)))));
+      return;
+    }
+    ast::NoTypesVisitMut::visit_mut_expr(e);
+  }
+  void visit_mut_function(ast::Function&) override {}
+  void visit_mut_arrow_expr(ast::ArrowExpr&) override {}
+  void visit_mut_class(ast::Class&) override {}
+
+ private:
+  ast::Id name_;
+};
 
 // References to the declared name inside the class bind to the inner name.
 class ReplaceIdent : public ast::NoTypesVisitMut {
@@ -211,8 +241,34 @@ void ClassLowering::visit_mut_expr(ast::Expr& e) {
     ast::ClassExpr& ce = e.as_class();
     std::optional<ast::Ident> name;
     if (ce.ident) name = *ce.ident;
-    ast::Expr lowered = fold_class(std::move(name), ast::take(ce.class_));
+    // The class's own name is in scope in its `extends` clause, which the
+    // lowering moves out of the function that declares the name: it gets a
+    // binding of its own, assigned the class (`() => { var C; return C =
+    // ...; }` keeps `this` and `arguments`).
+    bool name_in_extends = name && ce.class_->super_class &&
+                           utils::contains_ident_ref(**ce.class_->super_class, ast::to_id(*name));
+    if (name_in_extends) {
+      ThrowOnDirectRead direct(ast::to_id(*name));
+      direct.visit_mut_expr(**ce.class_->super_class);
+      name_in_extends = utils::contains_ident_ref(**ce.class_->super_class, ast::to_id(*name));
+    }
+    ast::Expr lowered = fold_class(name, ast::take(ce.class_));
     if (lowered.is_call()) add_pure_comments(lowered.as_call().span.lo);
+    if (name_in_extends) {
+      ast::Ident outer = *name;
+      outer.span = Span();
+      ast::Expr assign = b::expr_assign(
+          ast::AssignOp::Assign, b::assign_target_simple(b::simple_assign_target_ident(outer)),
+          boxed(std::move(lowered)));
+      ast::BlockStmtOrExpr body = b::block_stmt_or_expr_block_stmt(
+          {.stmts = b::list<ast::Stmt>(
+               b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(b::var_decl(
+                   ast::VarDeclKind::Var, {.decls = b::list<ast::VarDeclarator>(
+                                               b::var_declarator(b::pat_ident(outer)))})))),
+               b::stmt_return({.arg = boxed(std::move(assign))}))});
+      lowered = b::expr_call(
+          b::callee_expr(boxed(b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(std::move(body))))));
+    }
     e = std::move(lowered);
   }
   ast::VisitMut::visit_mut_expr(e);

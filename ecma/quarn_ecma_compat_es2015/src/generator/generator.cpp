@@ -13,8 +13,9 @@ namespace quarn::compat::es2015 {
 namespace b = ast::build;
 using generator_impl::GeneratorLowering;
 
-GeneratorPass generator(Mark unresolved_mark, bool loose_parameters) {
-  return GeneratorPass(unresolved_mark, loose_parameters);
+GeneratorPass generator(Mark unresolved_mark, bool loose_parameters,
+                        std::optional<DestructuringConfig> patterns) {
+  return GeneratorPass(unresolved_mark, loose_parameters, patterns);
 }
 
 namespace {
@@ -149,14 +150,26 @@ void GeneratorPass::visit_mut_function(ast::Function& f) {
   body.push_back(b::stmt_return({.arg = ast::Box<ast::Expr>(std::move(call))}));
   f.body->stmts = std::move(body);
   // Now an ordinary function: its defaults and patterns go ahead of the
-  // state machine, still evaluated at the call.
+  // state machine, still evaluated at the call. The parameters pass sees the
+  // parameters alone (the body is lowered already and is not walked again).
   if (!simple_params(f)) {
+    ast::Vec<ast::Stmt> machine_body = std::move(f.body->stmts);
+    f.body->stmts = ast::Vec<ast::Stmt>();
     ParametersPass params = parameters_pass(loose_parameters_, unresolved_mark_);
     params.visit_mut_function(f);
+    ast::Vec<ast::Stmt> prologue = std::move(f.body->stmts);
     // Block scoping ran before this pass: the bindings it declares at the
     // top of the function are plain variables.
-    for (ast::Stmt& s : f.body->stmts)
+    for (ast::Stmt& s : prologue)
       if (s.is_decl() && s.as_decl().is_var()) s.as_decl().as_var()->kind = ast::VarDeclKind::Var;
+    if (patterns_) destructuring(*patterns_).visit_mut_stmts(prologue);
+    ast::Vec<ast::Stmt> joined;
+    joined.reserve(static_cast<uint32_t>(machine_body.size() + prologue.size()));
+    uint32_t i = 0;
+    for (; i < first && i < machine_body.size(); ++i) joined.push_back(std::move(machine_body[i]));
+    for (ast::Stmt& s : prologue) joined.push_back(std::move(s));
+    for (; i < machine_body.size(); ++i) joined.push_back(std::move(machine_body[i]));
+    f.body->stmts = std::move(joined);
   }
 }
 

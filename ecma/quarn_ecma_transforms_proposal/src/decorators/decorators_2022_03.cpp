@@ -243,7 +243,23 @@ class Decorators2203 : public ast::VisitMut {
     ast::VisitMut::visit_mut_stmt(s);
   }
 
+  // An anonymous decorated class bound to a name is named by it (what its
+  // decorators' context reports), as `const A = class {}` names the class;
+  // an assignment to a name does the same (visit_mut_expr).
+  void visit_mut_var_declarator(ast::VarDeclarator& d) override {
+    if (d.name.is_ident() && d.init)
+      if (ast::ClassExpr* c = (*d.init)->get_class();
+          c && !c->ident && !c->class_->decorators.empty())
+        c->ident = private_ident(d.name.as_ident().id.sym.str());
+    ast::VisitMut::visit_mut_var_declarator(d);
+  }
+
   void visit_mut_expr(ast::Expr& e) override {
+    if (e.is_assign() && e.as_assign().op == ast::AssignOp::Assign &&
+        e.as_assign().left.is_simple() && e.as_assign().left.as_simple().is_ident())
+      if (ast::ClassExpr* c = e.as_assign().right->get_class();
+          c && !c->ident && !c->class_->decorators.empty())
+        c->ident = private_ident(e.as_assign().left.as_simple().as_ident().id.sym.str());
     if (ast::ClassExpr* c = e.get_class(); c && !c->class_->decorators.empty()) {
       rewrite_decorated_class_expr(e);
       return;

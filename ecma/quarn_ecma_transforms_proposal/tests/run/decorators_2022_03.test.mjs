@@ -99,6 +99,10 @@ const programs = {
     access['#f'].set.call(b, 'field set');
     log(b.run());
   `,
+  'anonymous class expressions take the name they are bound to': `
+    const anon = @logged('anon') class {};
+    let later; later = @logged('assigned') class { static s = 1; };
+    log(anon.name, typeof later);`,
   'field initialisers replaced by decorators, in order': `
     function double(value, c) { log('dec', c.name); return (v) => { log('init', c.name, v); return v * 2; }; }
     function plus(n) { return (value, c) => (v) => v + n; }

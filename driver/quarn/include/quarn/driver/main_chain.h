@@ -35,6 +35,7 @@
 #include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/compat/compat.h"
 #include "quarn/ecma/transforms/compat/reserved_words.h"
+#include "quarn/ecma/transforms/module/import_analysis.h"
 #include "quarn/ecma/transforms/module/path.h"
 #include "quarn/ecma/transforms/optimization/const_modules.h"
 #include "quarn/ecma/transforms/optimization/inline_globals.h"
@@ -186,6 +187,10 @@ using SimplifierMember = PoolArenasMember<transforms::optimization::Simplifier>;
 using ConstModulesMember = VisitMutMember<transforms::optimization::ConstModules>;
 using JsonParseMember = VisitMutMember<transforms::optimization::JsonParse>;
 
+// Reads the module and requests helpers only: no names, no moved code, no
+// parentheses read.
+using ImportAnalysisMember = VisitMutMember<transforms::module::ImportAnalysis>;
+
 // Whether the pass-test harness runs the member after the pass under test:
 // `Tail` members are what every pass's output goes through on its way to the
 // printer, whatever the options.
@@ -208,7 +213,7 @@ enum class SlotRole { Option, Tail };
   X(json_parse, JsonParseMember, Option)                            \
   X(paren_remover, FixerMember, Tail)                               \
   X(compat, transforms::compat::CompatChain, Option)                \
-  X(import_analysis, AbsentMember, Option)                          \
+  X(import_analysis, ImportAnalysisMember, Option)                  \
   X(reserved_words, ReservedWordsMember, Option)                    \
   X(helper_injection, HelperInjectionMember, Tail)                  \
   X(module_pass, BoxedFoldMember, Option)                           \

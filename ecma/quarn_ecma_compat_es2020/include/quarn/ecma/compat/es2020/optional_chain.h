@@ -1,15 +1,15 @@
 #pragma once
-// Optional chains lowered to conditionals, as the class lowering needs it
-// for chains that reach private members (`o?.#x`, `o.#m?.()`): every link
-// written with `?.` tests its object or callee, and the whole chain
-// short-circuits to `void 0` (`true` under `delete`).
+// One optional chain lowered to conditionals, for the optional-chaining pass
+// and for the class lowering (chains that reach private members, `o?.#x`,
+// `o.#m?.()`): every link written with `?.` tests its object or callee, and
+// the whole chain short-circuits to `void 0` (`true` under `delete`).
 
 #include <optional>
 
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/ast.h"
 
-namespace quarn::compat::es2022 {
+namespace quarn::compat::es2020 {
 
 struct OptionalChainSettings {
   // One loose `== null` test instead of `=== null || === void 0`.
@@ -31,4 +31,4 @@ bool chain_reaches_private(const ast::Expr& e);
 void lower_optional_chain(ast::Expr& e, const OptionalChainSettings& settings,
                           ast::Vec<ast::VarDeclarator>& temps);
 
-}  // namespace quarn::compat::es2022
+}  // namespace quarn::compat::es2020

@@ -1,4 +1,4 @@
-#include "optional_chain.h"
+#include "quarn/ecma/compat/es2020/optional_chain.h"
 
 #include <optional>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/alias.h"
 
-namespace quarn::compat::es2022 {
+namespace quarn::compat::es2020 {
 
 namespace b = ast::build;
 
@@ -64,6 +64,15 @@ class Lowering {
       return g;
     }
     g.temp = utils::alias_ident_for_expr(e, "_this");
+    // A name derived from a long chain grows with it (`_a_b_c_d...`): past a
+    // few characters it is cut (hygiene numbers the names that then meet).
+    constexpr std::size_t kLongName = 24;
+    std::string_view name = g.temp->sym.str();
+    if (name.size() > kLongName) {
+      std::size_t cut = kLongName;
+      while (cut > 1 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+      g.temp->sym = Atom(name.substr(0, cut));
+    }
     temps_.push_back(b::var_declarator(b::pat_ident(*g.temp), {}));
     return g;
   }
@@ -213,4 +222,4 @@ void lower_optional_chain(ast::Expr& e, const OptionalChainSettings& settings,
   e = l.lower(std::move(chain), false);
 }
 
-}  // namespace quarn::compat::es2022
+}  // namespace quarn::compat::es2020
