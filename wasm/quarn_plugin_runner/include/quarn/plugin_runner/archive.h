@@ -1,0 +1,52 @@
+#pragma once
+// The archive form of values at the plugin boundary: the syntax tree (a
+// Program) and the small values the host functions exchange. An archive is
+// one little-endian image whose root record ends the buffer; everything else
+// is reached by relative offsets. Plugins read and write the same bytes.
+//
+// Reading takes bytes a plugin wrote: every offset, length and tag is checked
+// and nothing outside the buffer is read; a malformed archive is an error
+// value, never a crash or an invalid node.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quarn/common/comments.h"
+#include "quarn/common/file_name.h"
+#include "quarn/common/result.h"
+#include "quarn/ecma/ast/ast.h"
+#include "quarn/plugin_runner/serialized.h"
+
+namespace quarn::plugin_runner {
+
+// The message of a program archive that cannot be read back.
+inline constexpr std::string_view kProgramDeserializeError =
+    "failed to deserialize `quarn_ecma_ast::module::Program`";
+
+// Archives `program`; fails only when the archive would pass 2 GiB.
+Result<PluginSerializedBytes, std::string> serialize_program(const ast::Program& program);
+
+// Rebuilds the program archived in `bytes` in the current arena.
+Result<ast::Program, std::string> deserialize_program(std::span<const uint8_t> bytes);
+
+// ---- small values
+
+// {guest address, length} of a value the host placed in plugin memory.
+struct AllocatedBytesRef {
+  uint32_t ptr = 0;
+  uint32_t len = 0;
+};
+
+PluginSerializedBytes serialize_text(std::string_view text);
+PluginSerializedBytes serialize_comments(std::span<const Comment> comments);
+PluginSerializedBytes serialize_file_name(const FileName& name);
+PluginSerializedBytes serialize_allocated_bytes_ref(AllocatedBytesRef ref);
+
+Result<std::string, std::string> deserialize_text(std::span<const uint8_t> bytes);
+Result<std::vector<Comment>, std::string> deserialize_comments(std::span<const uint8_t> bytes);
+
+}  // namespace quarn::plugin_runner

@@ -1,0 +1,145 @@
+// The small archived values of the host functions: texts, comment lists,
+// file names and the {address, length} record.
+
+#include "archive_program.h"
+#include "quarn/plugin_runner/archive.h"
+
+namespace quarn::plugin_runner {
+
+namespace {
+
+// A text's bytes (8 or more) before the record; returns their position.
+uint32_t text_bytes(detail::ArchiveBuffer& w, std::string_view s) {
+  return s.size() >= 8 ? w.append_bytes(s) : 0;
+}
+
+constexpr std::string_view kTextType = "failed to deserialize `String`";
+constexpr std::string_view kCommentsType =
+    "failed to deserialize `Vec<quarn_common::comments::Comment>`";
+
+}  // namespace
+
+PluginSerializedBytes serialize_text(std::string_view text) {
+  detail::ArchiveBuffer w;
+  uint32_t bytes = text_bytes(w, text);
+  uint32_t at = w.reserve(4, 8);
+  w.put_text(at, text, bytes);
+  return std::move(w.out);
+}
+
+PluginSerializedBytes serialize_comments(std::span<const Comment> comments) {
+  detail::ArchiveBuffer w;
+  std::vector<uint32_t> bytes;
+  bytes.reserve(comments.size());
+  for (const Comment& c : comments) bytes.push_back(text_bytes(w, c.text.str()));
+  uint32_t first = w.reserve(4, uint64_t{20} * comments.size());
+  for (size_t i = 0; i < comments.size(); ++i) {
+    uint32_t at = first + static_cast<uint32_t>(20 * i);
+    w.put_u8(at, static_cast<uint8_t>(comments[i].kind));
+    w.put_span(at + 4, comments[i].span);
+    w.put_text(at + 12, comments[i].text.str(), bytes[i]);
+  }
+  uint32_t root = w.reserve(4, 8);
+  w.put_rel(root, first);
+  w.put_u32(root + 4, static_cast<uint32_t>(comments.size()));
+  return std::move(w.out);
+}
+
+PluginSerializedBytes serialize_file_name(const FileName& name) {
+  detail::ArchiveBuffer w;
+  bool has_text = false;
+  switch (name.kind()) {
+    case FileName::Kind::Real:
+    case FileName::Kind::Macros:
+    case FileName::Kind::Url:
+    case FileName::Kind::Internal:
+    case FileName::Kind::Custom:
+      has_text = true;
+      break;
+    default:
+      break;
+  }
+  uint32_t bytes = has_text ? text_bytes(w, name.payload()) : 0;
+  uint32_t at = w.reserve(4, 12);
+  w.put_u32(at, static_cast<uint32_t>(name.kind()));
+  if (has_text) w.put_text(at + 4, name.payload(), bytes);
+  return std::move(w.out);
+}
+
+PluginSerializedBytes serialize_allocated_bytes_ref(AllocatedBytesRef ref) {
+  detail::ArchiveBuffer w;
+  uint32_t at = w.reserve(4, 8);
+  w.put_u32(at, ref.ptr);
+  w.put_u32(at + 4, ref.len);
+  return std::move(w.out);
+}
+
+namespace {
+
+// The small values' texts are UTF-8 by contract: checked here.
+bool valid_utf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    uint32_t cp = n == 1 ? c : c & (0x7f >> n);
+    for (size_t k = 1; k < n; ++k) {
+      auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xc0) != 0x80) return false;
+      cp = cp << 6 | (d & 0x3f);
+    }
+    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
+        cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string_view checked_text(detail::ByteReader& r, uint32_t at) {
+  std::string_view s = r.get_text(at);
+  if (!valid_utf8(s)) detail::ByteReader::unreadable();
+  return s;
+}
+
+}  // namespace
+
+Result<std::string, std::string> deserialize_text(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 8 || bytes.size() > detail::ArchiveBuffer::kMaxArchive)
+    return Err(std::string(kTextType));
+  try {
+    detail::ByteReader r(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return std::string(checked_text(r, r.size() - 8));
+  } catch (const detail::Unreadable&) {
+    return Err(std::string(kTextType));
+  }
+}
+
+Result<std::vector<Comment>, std::string> deserialize_comments(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 8 || bytes.size() > detail::ArchiveBuffer::kMaxArchive)
+    return Err(std::string(kCommentsType));
+  try {
+    detail::ByteReader r(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    uint32_t root = r.size() - 8;
+    uint32_t n = r.get_u32(root + 4);
+    std::vector<Comment> out;
+    if (n == 0) return out;
+    uint32_t at = r.follow_array(root, 20, n);
+    out.reserve(n);
+    for (uint32_t i = 0; i < n; ++i, at += 20) {
+      uint8_t kind = r.get_u8(at);
+      if (kind > 1) detail::ByteReader::unreadable();
+      Comment c;
+      c.kind = static_cast<CommentKind>(kind);
+      c.span = r.read_span(at + 4);
+      c.text = Atom::unshared(checked_text(r, at + 12));
+      out.push_back(std::move(c));
+    }
+    return out;
+  } catch (const detail::Unreadable&) {
+    return Err(std::string(kCommentsType));
+  }
+}
+
+}  // namespace quarn::plugin_runner
