@@ -3,6 +3,7 @@
 // are generated from the schema (gen_archive.py); the primitives are here.
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -64,7 +65,9 @@ class ArchiveBuffer {
       out.data()[at + 7] = static_cast<uint8_t>(s.size());
     } else {
       put_u32(at, static_cast<uint32_t>(s.size()));
-      put_rel(at + 4, bytes_at);
+      // Counted from the string's first byte, not from this field.
+      put_u32(at + 4,
+              static_cast<uint32_t>(static_cast<int32_t>(int64_t{bytes_at} - int64_t{at})));
     }
   }
 
@@ -147,7 +150,10 @@ class ByteReader {
   uint32_t follow_array(uint32_t at, uint32_t elem, uint32_t count) {
     return follow_from(at, at, uint64_t{elem} * count);
   }
-  [[noreturn]] static void unreadable() { throw Unreadable{}; }
+  [[noreturn]] static void unreadable() {
+    if (std::getenv("QUARN_ARCHIVE_DEBUG")) __builtin_trap();
+    throw Unreadable{};
+  }
 
  private:
   uint32_t follow_from(uint32_t base, uint32_t field, uint64_t size) {

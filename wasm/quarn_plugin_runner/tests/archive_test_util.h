@@ -28,13 +28,13 @@ inline std::unique_ptr<Parsed> parse_program(const std::string& text, Syntax syn
   ast::ArenaScope scope(out->arena);
   auto name = std::make_shared<const FileName>(FileName::real("t.js"));
   SourceFile file(name, false, name, std::make_shared<const std::string>(text), BytePos(1));
-  std::vector<ParseError> errors;
+  std::vector<ecma::ParseError> errors;
   if (module) {
-    auto r = parse_file_as_module(file, syntax, EsVersion::EsNext, nullptr, errors);
+    auto r = ecma::parse_file_as_module(file, syntax, EsVersion::EsNext, nullptr, errors);
     out->ok = r.is_ok() && errors.empty();
     if (r.is_ok()) out->program = ast::Program(std::move(r).value());
   } else {
-    auto r = parse_file_as_program(file, syntax, EsVersion::EsNext, nullptr, errors);
+    auto r = ecma::parse_file_as_program(file, syntax, EsVersion::EsNext, nullptr, errors);
     out->ok = r.is_ok() && errors.empty();
     if (r.is_ok()) out->program = std::move(r).value();
   }
