@@ -140,7 +140,8 @@ class Gen:
             return
         if t.kind == "box":
             sz, al = self.layout(t.inner)
-            w(p + "{")
+            # Deep trees continue on a fresh stack segment.
+            w(p + "ensure_sufficient_stack([&] {")
             w(p + "  size_t mark = kids_.size();")
             self.pre(t.inner, "(*%s)" % v, w, ind + 2)
             w(p + "  uint32_t pos = reserve(%d, %d);" % (al, sz))
@@ -150,7 +151,7 @@ class Gen:
             w(p + "  cur_ = saved;")
             w(p + "  kids_.resize(mark);")
             w(p + "  kids_.push_back(pos);")
-            w(p + "}")
+            w(p + "});")
             return
         if t.kind == "vec":
             sz, al = self.layout(t.inner)

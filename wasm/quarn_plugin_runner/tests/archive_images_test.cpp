@@ -1,36 +1,205 @@
-// Known byte images of archived programs and nodes.
+// Known byte images of archived programs, nodes and small values.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "quarn/ecma/ast/arena.h"
-#include "quarn/plugin_runner/archive.h"
+#include "archive_test_util.h"
+#include "quarn/plugin_runner/text_map.h"
 
 namespace quarn::plugin_runner {
 namespace {
 
-std::string hex(std::span<const uint8_t> b) {
-  static const char* d = "0123456789abcdef";
-  std::string s;
-  for (size_t i = 0; i < b.size(); ++i) {
-    if (i != 0) s += (i % 4 == 0) ? " " : "";
-    s += d[b[i] >> 4];
-    s += d[b[i] & 15];
-  }
-  return s;
+using detail::ProgramWriter;
+using testing::archive_node;
+using testing::hex;
+using testing::i32_at;
+using testing::u32_at;
+using testing::zeros;
+
+ast::Ident ident(const char* name) {
+  ast::Ident id;
+  id.sym = Atom(name);
+  return id;
 }
 
-TEST(ArchiveImages, EmptyScript) {
+TEST(ArchiveImages, Programs) {
   ast::Arena arena;
   ast::ArenaScope scope(arena);
-  ast::Script s;
-  ast::Program p(std::move(s));
-  auto r = serialize_program(p);
-  ASSERT_TRUE(r.is_ok());
-  EXPECT_EQ(hex(r.value().bytes()),
+  auto image = [](ast::Program p) {
+    auto r = serialize_program(p);
+    EXPECT_TRUE(r.is_ok());
+    return hex(r.value().bytes());
+  };
+  // The empty body's target is position 0, where the root itself starts.
+  EXPECT_EQ(image(ast::Program(ast::Script())),
             "01000000 00000000 00000000 f4ffffff 00000000 00000000 00000000 00000000");
+  EXPECT_EQ(image(ast::Program(ast::Module())),
+            "00000000 00000000 00000000 f4ffffff 00000000 00000000 00000000 00000000");
+  ast::Module m;
+  m.shebang = Atom("/usr/bin/env nodejs");  // 19 bytes
+  EXPECT_EQ(image(ast::Program(std::move(m))),
+            "2f757372 2f62696e 2f656e76 206e6f64 656a7300 "  // text, one zero byte
+            "00000000 00000000 00000000 e0ffffff 00000000 01000000 13000000 d4ffffff");
+}
+
+TEST(ArchiveImages, Statements) {
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  // A break without a label: the span, then 28 zero bytes.
+  ast::BreakStmt brk;
+  brk.span = Span(5, 11);
+  auto b = archive_node(brk, &ProgramWriter::pre_break_stmt, &ProgramWriter::put_break_stmt,
+                        "BreakStmt");
+  EXPECT_EQ(hex(b.bytes()),
+            "05000000 0b000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000");
+
+  // try {} finally {}: no handler (tag 0 at 28, zeros to 99), the finalizer
+  // present (tag 1 at 100) with its block at 104.
+  ast::TryStmt t;
+  t.span = Span(1, 17);
+  t.block.span = Span(5, 7);
+  ast::BlockStmt fin;
+  fin.span = Span(15, 17);
+  t.finalizer = std::move(fin);
+  auto tb =
+      archive_node(t, &ProgramWriter::pre_try_stmt, &ProgramWriter::put_try_stmt, "TryStmt");
+  auto bytes = tb.bytes();
+  ASSERT_EQ(bytes.size(), testing::layout_of("TryStmt").size);
+  EXPECT_EQ(u32_at(bytes, 8), 5u);
+  EXPECT_EQ(bytes[28], 0);
+  EXPECT_TRUE(zeros(bytes, 29, 100));
+  EXPECT_EQ(bytes[100], 1);
+  EXPECT_EQ(u32_at(bytes, 104), 15u);
+  EXPECT_EQ(u32_at(bytes, 108), 17u);
+}
+
+TEST(ArchiveImages, TypesAndExpressions) {
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  // keyof T: tag 14, the operator 0 at 12, the operand's offset at 16 to
+  // its own 8-aligned record, written first.
+  ast::TsTypeRef ref;
+  ref.type_name = ast::TsEntityName(ident("T"));
+  ast::TsTypeOperator op;
+  op.op = ast::TsTypeOperatorOp::KeyOf;
+  op.type_ann = ast::Box<ast::TsType>(ast::TsType(std::move(ref)));
+  ast::TsType keyof(std::move(op));
+  auto k = archive_node(keyof, &ProgramWriter::pre_ts_type, &ProgramWriter::put_ts_type, "TsType");
+  auto kb = k.bytes();
+  uint32_t size = testing::layout_of("TsType").size;
+  ASSERT_EQ(kb.size(), 2 * size);
+  EXPECT_EQ(u32_at(kb, size), 14u);
+  EXPECT_EQ(u32_at(kb, size + 12), 0u);
+  EXPECT_EQ(i32_at(kb, size + 16), -static_cast<int32_t>(size + 16));
+  EXPECT_TRUE(zeros(kb, size + 20, 2 * size));
+
+  // The literal type 1: tag 17, the literal's tag 0 at 16, the f64 at 32.
+  ast::Number one;
+  one.value = 1;
+  one.raw = Atom("1");
+  ast::TsLitType lit;
+  lit.lit = ast::TsLit(std::move(one));
+  ast::TsType lt(std::move(lit));
+  auto l = archive_node(lt, &ProgramWriter::pre_ts_type, &ProgramWriter::put_ts_type, "TsType");
+  auto lb = l.bytes();
+  ASSERT_EQ(lb.size(), size);
+  EXPECT_EQ(u32_at(lb, 0), 17u);
+  EXPECT_EQ(u32_at(lb, 16), 0u);
+  double d;
+  std::memcpy(&d, lb.data() + 32, 8);
+  EXPECT_EQ(d, 1.0);
+  EXPECT_EQ(lb[40], 1);     // raw present
+  EXPECT_EQ(lb[44], '1');   // inline text
+  EXPECT_EQ(lb[51], 1);     // its length
+
+  // new X: tag 12, no argument list (tag 0 at 20, zeros to 31).
+  ast::NewExpr ne;
+  ne.span = Span(1, 6);
+  ne.callee = ast::Box<ast::Expr>(ast::Expr(ident("X")));
+  ast::Expr e(std::move(ne));
+  auto n = archive_node(e, &ProgramWriter::pre_expr, &ProgramWriter::put_expr, "Expr");
+  auto nb = n.bytes();
+  ASSERT_EQ(nb.size(), 128u);  // the callee's record, then this one
+  EXPECT_EQ(u32_at(nb, 64), 12u);
+  EXPECT_EQ(i32_at(nb, 64 + 16), -(64 + 16));
+  EXPECT_EQ(nb[64 + 20], 0);
+  EXPECT_TRUE(zeros(nb, 64 + 21, 64 + 32));
+  EXPECT_EQ(nb[64 + 32], 0);
+}
+
+TEST(ArchiveImages, SmallValues) {
+  EXPECT_EQ(hex(serialize_text("").bytes()), "00000000 00000000");
+  EXPECT_EQ(hex(serialize_text("seven!!").bytes()), "73657665 6e212107");
+  EXPECT_EQ(hex(serialize_text("eight!!!").bytes()),
+            "65696768 74212121 08000000 f8ffffff");
+  EXPECT_EQ(hex(serialize_comments({}).bytes()), "00000000 00000000");
+  Comment c;
+  c.kind = CommentKind::Block;
+  c.span = Span(2, 9);
+  c.text = Atom("abc");
+  EXPECT_EQ(hex(serialize_comments(std::span<const Comment>(&c, 1)).bytes()),
+            "01000000 02000000 09000000 61626300 00000003 ecffffff 01000000");
+  EXPECT_EQ(hex(serialize_file_name(FileName::anon()).bytes()), "03000000 00000000 00000000");
+  EXPECT_EQ(hex(serialize_file_name(FileName::real("/src/main.ts")).bytes()),
+            "2f737263 2f6d6169 6e2e7473 00000000 0c000000 f0ffffff");
+  EXPECT_EQ(hex(serialize_allocated_bytes_ref({0x10, 1}).bytes()), "10000000 01000000");
+}
+
+TEST(ArchiveImages, SmallValuesReadBack) {
+  auto t = deserialize_text(serialize_text("a text of some length").bytes());
+  ASSERT_TRUE(t.is_ok());
+  EXPECT_EQ(t.value(), "a text of some length");
+  std::vector<Comment> cs(2);
+  cs[0].text = Atom("short");
+  cs[1].kind = CommentKind::Block;
+  cs[1].span = Span(3, 40);
+  cs[1].text = Atom("a block comment's longer text");
+  auto back = deserialize_comments(serialize_comments(cs).bytes());
+  ASSERT_TRUE(back.is_ok());
+  EXPECT_EQ(back.value(), cs);
+  // Not UTF-8, a comment kind past Block, a text past the buffer.
+  const uint8_t bad_text[] = {0xff, 0xfe, 0, 0, 0, 0, 0, 2};
+  EXPECT_FALSE(deserialize_text(bad_text).is_ok());
+  auto bytes = serialize_comments(cs);
+  std::vector<uint8_t> bad(bytes.bytes().begin(), bytes.bytes().end());
+  bad[bad.size() - 8 - 40] = 2;
+  EXPECT_FALSE(deserialize_comments(bad).is_ok());
+  const uint8_t far[] = {0x40, 0, 0, 0, 0xf8, 0xff, 0xff, 0xff};
+  EXPECT_FALSE(deserialize_text(far).is_ok());
+}
+
+TEST(ArchiveImages, TextMap) {
+  EXPECT_EQ(hex(serialize_text_map({}).bytes()), "00000000 fcffffff f8ffffff");
+  std::vector<std::pair<std::string, std::string>> one = {{"env", "prod"}};
+  auto m = serialize_text_map(one);
+  EXPECT_EQ(hex(m.bytes()),
+            "00000000 656e7600 00000003 70726f64 00000004 01000000 e8ffffff e8ffffff");
+  EXPECT_EQ(text_map_lookup(m.bytes(), "env"), "prod");
+  EXPECT_EQ(text_map_lookup(m.bytes(), "other"), std::nullopt);
+  EXPECT_EQ(text_map_lookup(serialize_text_map({}).bytes(), "env"), std::nullopt);
+}
+
+TEST(ArchiveImages, TextMapFindsEveryKey) {
+  // Enough keys that buckets of two and more are placed by seeds.
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < 200; ++i)
+    entries.emplace_back("key number " + std::to_string(i), i % 3 ? "v" : "a longer value text");
+  auto m = serialize_text_map(entries);
+  size_t seeded = 0;
+  for (uint32_t i = 0; i < 200; ++i) seeded += u32_at(m.bytes(), 4 * i) >= 0x80000000u;
+  EXPECT_GT(seeded, 0u);
+  for (const auto& [k, v] : entries) EXPECT_EQ(text_map_lookup(m.bytes(), k), v) << k;
+  EXPECT_EQ(text_map_lookup(m.bytes(), "key number 200"), std::nullopt);
+}
+
+TEST(ArchiveImages, SeaHashPublishedVector) {
+  std::string_view text = "to be or not to be";
+  EXPECT_EQ(sea_hash({reinterpret_cast<const uint8_t*>(text.data()), text.size()}),
+            1988685042348123509ULL);
 }
 
 }  // namespace
