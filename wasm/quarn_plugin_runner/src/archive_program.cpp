@@ -27,7 +27,8 @@ ast::Box<ast::BigIntValue> ProgramReader::read_big_int_value(uint32_t at) {
     negative = true;
     text.remove_prefix(1);
   }
-  if (!text.empty() && text[0] == '+' && !(text.size() > 1 && text[1] == '+')) text.remove_prefix(1);
+  if (!text.empty() && text[0] == '+' && !(text.size() > 1 && text[1] == '+'))
+    text.remove_prefix(1);
   if (text.empty() || text[0] == '_') unreadable();
   std::string digits;
   if (negative) digits += '-';

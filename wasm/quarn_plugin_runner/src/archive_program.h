@@ -3,7 +3,6 @@
 // are generated from the schema (gen_archive.py); the primitives are here.
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -66,8 +65,7 @@ class ArchiveBuffer {
     } else {
       put_u32(at, static_cast<uint32_t>(s.size()));
       // Counted from the string's first byte, not from this field.
-      put_u32(at + 4,
-              static_cast<uint32_t>(static_cast<int32_t>(int64_t{bytes_at} - int64_t{at})));
+      put_u32(at + 4, static_cast<uint32_t>(static_cast<int32_t>(int64_t{bytes_at} - int64_t{at})));
     }
   }
 
@@ -87,8 +85,12 @@ class ProgramWriter : public ArchiveBuffer {
   void put_text(uint32_t at, std::string_view s) {
     ArchiveBuffer::put_text(at, s, s.size() >= 8 ? next_kid() : 0);
   }
-  uint32_t next_kid() { return kids_[cur_++]; }
-  [[noreturn]] static void unwritable() { throw Unwritable{}; }
+  uint32_t next_kid() {
+    return kids_[cur_++];
+  }
+  [[noreturn]] static void unwritable() {
+    throw Unwritable{};
+  }
 
   // Positions of out-of-line data, in the order the first pass met them;
   // the second pass reads them from `cur_` on.
@@ -150,9 +152,7 @@ class ByteReader {
   uint32_t follow_array(uint32_t at, uint32_t elem, uint32_t count) {
     return follow_from(at, at, uint64_t{elem} * count);
   }
-  [[noreturn]] static void unreadable() {
-    if (std::getenv("QUARN_ARCHIVE_DEBUG")) __builtin_trap();
-    throw Unreadable{};
+  [[noreturn]] static void unreadable() { throw Unreadable{}; }
   }
 
  private:
@@ -178,7 +178,9 @@ class ProgramReader : public ByteReader {
 #undef QUARN_ARCHIVE_READER_MEMBERS
 
  private:
-  Atom read_atom(uint32_t at) { return Atom(get_text(at)); }
+  Atom read_atom(uint32_t at) {
+    return Atom(get_text(at));
+  }
   ast::Option<Span> read_opt_span(uint32_t at);
   ast::Box<ast::BigIntValue> read_big_int_value(uint32_t at);
   template <class F>

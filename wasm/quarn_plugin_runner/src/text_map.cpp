@@ -92,8 +92,8 @@ PluginSerializedBytes serialize_text_map(
           bool ok = true;
           for (uint32_t j = 0; j < len && ok; ++j) {
             uint32_t idx = static_cast<uint32_t>(key_hash(entries[order[at + j]].first, &seed) % n);
-            ok = !taken[idx] && std::find(picked.begin(), picked.begin() + j, idx) ==
-                                    picked.begin() + j;
+            ok = !taken[idx] &&
+                 std::find(picked.begin(), picked.begin() + j, idx) == picked.begin() + j;
             picked[j] = idx;
           }
           if (!ok) continue;
@@ -133,8 +133,7 @@ PluginSerializedBytes serialize_text_map(
   return std::move(w.out);
 }
 
-std::optional<std::string> text_map_lookup(std::span<const uint8_t> archive,
-                                           std::string_view key) {
+std::optional<std::string> text_map_lookup(std::span<const uint8_t> archive, std::string_view key) {
   if (archive.size() < 12 || archive.size() > detail::ArchiveBuffer::kMaxArchive)
     return std::nullopt;
   try {

@@ -65,8 +65,7 @@ TEST(ArchiveImages, Statements) {
   ast::BlockStmt fin;
   fin.span = Span(15, 17);
   t.finalizer = std::move(fin);
-  auto tb =
-      archive_node(t, &ProgramWriter::pre_try_stmt, &ProgramWriter::put_try_stmt, "TryStmt");
+  auto tb = archive_node(t, &ProgramWriter::pre_try_stmt, &ProgramWriter::put_try_stmt, "TryStmt");
   auto bytes = tb.bytes();
   ASSERT_EQ(bytes.size(), testing::layout_of("TryStmt").size);
   EXPECT_EQ(u32_at(bytes, 8), 5u);
@@ -112,9 +111,9 @@ TEST(ArchiveImages, TypesAndExpressions) {
   double d;
   std::memcpy(&d, lb.data() + 32, 8);
   EXPECT_EQ(d, 1.0);
-  EXPECT_EQ(lb[40], 1);     // raw present
-  EXPECT_EQ(lb[44], '1');   // inline text
-  EXPECT_EQ(lb[51], 1);     // its length
+  EXPECT_EQ(lb[40], 1);    // raw present
+  EXPECT_EQ(lb[44], '1');  // inline text
+  EXPECT_EQ(lb[51], 1);    // its length
 
   // new X: tag 12, no argument list (tag 0 at 20, zeros to 31).
   ast::NewExpr ne;
@@ -134,8 +133,7 @@ TEST(ArchiveImages, TypesAndExpressions) {
 TEST(ArchiveImages, SmallValues) {
   EXPECT_EQ(hex(serialize_text("").bytes()), "00000000 00000000");
   EXPECT_EQ(hex(serialize_text("seven!!").bytes()), "73657665 6e212107");
-  EXPECT_EQ(hex(serialize_text("eight!!!").bytes()),
-            "65696768 74212121 08000000 f8ffffff");
+  EXPECT_EQ(hex(serialize_text("eight!!!").bytes()), "65696768 74212121 08000000 f8ffffff");
   EXPECT_EQ(hex(serialize_comments({}).bytes()), "00000000 00000000");
   Comment c;
   c.kind = CommentKind::Block;

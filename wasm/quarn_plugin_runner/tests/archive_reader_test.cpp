@@ -75,8 +75,8 @@ BoolScript bool_script() {
   s.root = static_cast<uint32_t>(s.bytes.size() - 32);
   s.stmt = s.root + 12 + i32_at(s.bytes, s.root + 12);
   s.expr = s.stmt + 12 + i32_at(s.bytes, s.stmt + 12);
-  EXPECT_EQ(u32_at(s.bytes, s.stmt), 18u);  // Stmt::Expr
-  EXPECT_EQ(u32_at(s.bytes, s.expr), 15u);  // Expr::Lit
+  EXPECT_EQ(u32_at(s.bytes, s.stmt), 18u);     // Stmt::Expr
+  EXPECT_EQ(u32_at(s.bytes, s.expr), 15u);     // Expr::Lit
   EXPECT_EQ(u32_at(s.bytes, s.expr + 8), 1u);  // Lit::Bool
   return s;
 }
@@ -142,10 +142,10 @@ TEST(ArchiveReader, KindsAndTexts) {
     bool ok;
     const char* value;
   };
-  const Case cases[] = {{"-0", true, "0"},   {"0", true, "0"},     {"-12", true, "-12"},
-                        {"+5", true, "5"},   {"1_000", true, "1000"}, {"", false, ""},
-                        {"-", false, ""},    {"-+1", false, ""},   {"_1", false, ""},
-                        {"1a", false, ""},   {"++1", false, ""}};
+  const Case cases[] = {{"-0", true, "0"}, {"0", true, "0"},        {"-12", true, "-12"},
+                        {"+5", true, "5"}, {"1_000", true, "1000"}, {"", false, ""},
+                        {"-", false, ""},  {"-+1", false, ""},      {"_1", false, ""},
+                        {"1a", false, ""}, {"++1", false, ""}};
   for (const Case& c : cases) {
     std::vector<uint8_t> b = good;
     std::memset(b.data() + digits, 0, 8);

@@ -47,7 +47,8 @@ TEST(ArchiveRoundTrip, Snippets) {
     bool jsx;
   };
   const Case cases[] = {
-      {"#!/usr/bin/env node\nlet a = 1, b = -0, c = 1n, d = 123456789012345678901234567890n;", false, false},
+      {"#!/usr/bin/env node\nlet a = 1, b = -0, c = 1n, d = 123456789012345678901234567890n;",
+       false, false},
       {"label: for (const [x, , ...y] of z) { if (x) break label; else continue; }", false, false},
       {"class A extends B { #p = 1; static { this.x = 2; } get [k]() { return super.k?.(); } "
        "set v(w) {} accessor q; static async *m() { yield* await new.target; } }",
@@ -57,10 +58,10 @@ TEST(ArchiveRoundTrip, Snippets) {
       {"var a, c; import d, * as ns from 'm' with { type: 'json' }; export * from 'n'; "
        "export { a as b, c as 'string name' }; export default function () {}",
        false, false},
-      {"try { t() } catch ({ message }) { } finally { f() } switch (v) { case 1: default: }",
-       false, false},
-      {"/ab+c/giu.test('stringliteral longer than seven'); `\\u{1F600} raw`; 0x1F; 1e400;",
-       false, false},
+      {"try { t() } catch ({ message }) { } finally { f() } switch (v) { case 1: default: }", false,
+       false},
+      {"/ab+c/giu.test('stringliteral longer than seven'); `\\u{1F600} raw`; 0x1F; 1e400;", false,
+       false},
       {"const el = <A.B x=\"1\" {...p} y={<c:d />}>text {v} <>frag</></A.B>;", false, true},
       {"type T<U extends keyof V = 1> = { readonly [K in U]?: V[K] } | [a?: string, ...b: 1[]];"
        "enum E { A = 1, 'b' } declare module 'm' { export = x; } namespace N.M { }"
@@ -93,9 +94,8 @@ TEST(ArchiveRoundTrip, Snippets) {
 
 // Number values keep their bits: NaN payloads, infinities and negative zero.
 TEST(ArchiveRoundTrip, NumberBitsSurvive) {
-  const uint64_t patterns[] = {0x7ff8000000000001ULL, 0xfff4000000dead00ULL,
-                               0x8000000000000000ULL, 0x7ff0000000000000ULL,
-                               0x0000000000000001ULL};
+  const uint64_t patterns[] = {0x7ff8000000000001ULL, 0xfff4000000dead00ULL, 0x8000000000000000ULL,
+                               0x7ff0000000000000ULL, 0x0000000000000001ULL};
   for (uint64_t bits : patterns) {
     ast::Arena arena;
     ast::ArenaScope scope(arena);
