@@ -153,7 +153,6 @@ class ByteReader {
     return follow_from(at, at, uint64_t{elem} * count);
   }
   [[noreturn]] static void unreadable() { throw Unreadable{}; }
-  }
 
  private:
   uint32_t follow_from(uint32_t base, uint32_t field, uint64_t size) {
@@ -169,6 +168,9 @@ class ByteReader {
   uint64_t record_budget_;
   uint64_t text_budget_;
 };
+
+// The small values' texts are UTF-8 by contract.
+bool valid_utf8(std::string_view s);
 
 class ProgramReader : public ByteReader {
  public:

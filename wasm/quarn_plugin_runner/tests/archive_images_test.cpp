@@ -170,6 +170,41 @@ TEST(ArchiveImages, SmallValuesReadBack) {
   EXPECT_FALSE(deserialize_text(far).is_ok());
 }
 
+TEST(ArchiveImages, Diagnostics) {
+  // Nothing but a level: the 60-byte root alone.
+  Diagnostic empty;
+  empty.level = Level::Warning;
+  auto e = serialize_diagnostic(empty);
+  ASSERT_EQ(e.size(), 60u);
+  EXPECT_EQ(u32_at(e.bytes(), 0), 4u);
+  EXPECT_TRUE(zeros(e.bytes(), 12, 16));
+  for (uint32_t seq : {4u, 28u, 36u, 44u, 52u}) EXPECT_EQ(u32_at(e.bytes(), seq + 4), 0u);
+
+  Diagnostic d(Level::Error, DiagnosticId{DiagnosticId::Kind::Lint, "no-unused-vars"},
+               "an unused variable here");
+  d.message.push_back({"x", Style{Style::Kind::Level, Level::Help}});
+  d.span = MultiSpan::from_span(Span(3, 9));
+  d.span.push_span_label(Span(3, 4), "declared here, long label");
+  d.add_child(Level::Note, "a note", MultiSpan::from_span(Span(1, 2)), MultiSpan());
+  d.add_code_suggestion(Span(3, 9), "remove it", "");
+  auto bytes = serialize_diagnostic(d);
+  auto back = deserialize_diagnostic(bytes.bytes());
+  ASSERT_TRUE(back.is_ok()) << back.error();
+  EXPECT_EQ(back.value(), d);
+  // Damaged copies fail or read; never read outside the buffer.
+  for (size_t bit = 0; bit < bytes.size() * 8; ++bit) {
+    std::vector<uint8_t> b(bytes.bytes().begin(), bytes.bytes().end());
+    b[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+    auto r = deserialize_diagnostic(b);
+    if (!r.is_ok()) {
+      EXPECT_EQ(r.error(), "failed to deserialize `quarn_common::errors::diagnostic::Diagnostic`");
+    }
+  }
+  std::vector<uint8_t> bad_level(bytes.bytes().begin(), bytes.bytes().end());
+  bad_level[bad_level.size() - 60] = 9;
+  EXPECT_FALSE(deserialize_diagnostic(bad_level).is_ok());
+}
+
 TEST(ArchiveImages, TextMap) {
   EXPECT_EQ(hex(serialize_text_map({}).bytes()), "00000000 fcffffff f8ffffff");
   std::vector<std::pair<std::string, std::string>> one = {{"env", "prod"}};

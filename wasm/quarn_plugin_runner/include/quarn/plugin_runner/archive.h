@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "quarn/common/comments.h"
+#include "quarn/common/diagnostic.h"
 #include "quarn/common/file_name.h"
 #include "quarn/common/result.h"
 #include "quarn/ecma/ast/ast.h"
@@ -45,6 +46,10 @@ PluginSerializedBytes serialize_text(std::string_view text);
 PluginSerializedBytes serialize_comments(std::span<const Comment> comments);
 PluginSerializedBytes serialize_file_name(const FileName& name);
 PluginSerializedBytes serialize_allocated_bytes_ref(AllocatedBytesRef ref);
+
+// A diagnostic as a plugin emits it.
+PluginSerializedBytes serialize_diagnostic(const Diagnostic& diagnostic);
+Result<Diagnostic, std::string> deserialize_diagnostic(std::span<const uint8_t> bytes);
 
 Result<std::string, std::string> deserialize_text(std::span<const uint8_t> bytes);
 Result<std::vector<Comment>, std::string> deserialize_comments(std::span<const uint8_t> bytes);
