@@ -189,7 +189,7 @@ PluginSerializedBytes serialize_diagnostic(const Diagnostic& d) {
 
 Result<Diagnostic, std::string> deserialize_diagnostic(std::span<const uint8_t> bytes) {
   if (bytes.size() < 60 || bytes.size() > ArchiveBuffer::kMaxArchive)
-    return Err(std::string(kDiagnosticError));
+    return Err{std::string(kDiagnosticError)};
   try {
     ByteReader r(bytes.data(), static_cast<uint32_t>(bytes.size()));
     uint32_t root = r.size() - 60;
@@ -225,7 +225,7 @@ Result<Diagnostic, std::string> deserialize_diagnostic(std::span<const uint8_t> 
     });
     return d;
   } catch (const detail::Unreadable&) {
-    return Err(std::string(kDiagnosticError));
+    return Err{std::string(kDiagnosticError)};
   }
 }
 

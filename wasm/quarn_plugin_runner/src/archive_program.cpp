@@ -55,18 +55,18 @@ Result<PluginSerializedBytes, std::string> serialize_program(const ast::Program&
     w.put_program(program, at);
     return std::move(w.out);
   } catch (const detail::Unwritable&) {
-    return Err(std::string("the program's archive does not fit 32-bit offsets"));
+    return Err{std::string("the program's archive does not fit 32-bit offsets")};
   }
 }
 
 Result<ast::Program, std::string> deserialize_program(std::span<const uint8_t> bytes) {
   if (bytes.size() < 32 || bytes.size() > detail::ArchiveBuffer::kMaxArchive)
-    return Err(std::string(kProgramDeserializeError));
+    return Err{std::string(kProgramDeserializeError)};
   try {
     detail::ProgramReader r(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return r.get_program(static_cast<uint32_t>(bytes.size() - 32));
   } catch (const detail::Unreadable&) {
-    return Err(std::string(kProgramDeserializeError));
+    return Err{std::string(kProgramDeserializeError)};
   }
 }
 

@@ -110,18 +110,18 @@ std::string_view checked_text(detail::ByteReader& r, uint32_t at) {
 
 Result<std::string, std::string> deserialize_text(std::span<const uint8_t> bytes) {
   if (bytes.size() < 8 || bytes.size() > detail::ArchiveBuffer::kMaxArchive)
-    return Err(std::string(kTextType));
+    return Err{std::string(kTextType)};
   try {
     detail::ByteReader r(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return std::string(checked_text(r, r.size() - 8));
   } catch (const detail::Unreadable&) {
-    return Err(std::string(kTextType));
+    return Err{std::string(kTextType)};
   }
 }
 
 Result<std::vector<Comment>, std::string> deserialize_comments(std::span<const uint8_t> bytes) {
   if (bytes.size() < 8 || bytes.size() > detail::ArchiveBuffer::kMaxArchive)
-    return Err(std::string(kCommentsType));
+    return Err{std::string(kCommentsType)};
   try {
     detail::ByteReader r(bytes.data(), static_cast<uint32_t>(bytes.size()));
     uint32_t root = r.size() - 8;
@@ -141,8 +141,83 @@ Result<std::vector<Comment>, std::string> deserialize_comments(std::span<const u
     }
     return out;
   } catch (const detail::Unreadable&) {
-    return Err(std::string(kCommentsType));
+    return Err{std::string(kCommentsType)};
   }
+}
+
+PluginSerializedBytes serialize_mark_context_record(MarkContextRecord r) {
+  detail::ArchiveBuffer w;
+  uint32_t at = w.reserve(4, 12);
+  w.put_u32(at, r.a);
+  w.put_u32(at + 4, r.b);
+  w.put_u32(at + 8, r.c);
+  return std::move(w.out);
+}
+
+PluginSerializedBytes serialize_core_package_diagnostics(const CorePackageDiagnostics& d) {
+  detail::ArchiveBuffer w;
+  uint32_t bytes[3];
+  for (int i = 0; i < 3; ++i) bytes[i] = text_bytes(w, d.texts[i]);
+  uint32_t at = w.reserve(4, 28);
+  for (uint32_t i = 0; i < 3; ++i) w.put_text(at + 8 * i, d.texts[i], bytes[i]);
+  w.put_u32(at + 24, d.ast_schema_version);
+  return std::move(w.out);
+}
+
+PluginSerializedBytes serialize_plugin_error(const PluginError& e) {
+  detail::ArchiveBuffer w;
+  uint32_t bytes = text_bytes(w, e.message);
+  uint32_t at = w.reserve(4, 12);
+  w.put_u32(at, e.tag);
+  w.put_text(at + 4, e.message, bytes);
+  return std::move(w.out);
+}
+
+namespace {
+
+// Reads the root of `size` bytes at the end of `bytes` with `read`; any
+// fault is the error naming `type`.
+template <class T, class F>
+Result<T, std::string> read_root(std::span<const uint8_t> bytes, uint32_t size,
+                                 std::string_view type, F&& read) {
+  std::string error = "failed to deserialize `" + std::string(type) + "`";
+  if (bytes.size() < size || bytes.size() > detail::ArchiveBuffer::kMaxArchive) return Err{error};
+  try {
+    detail::ByteReader r(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return read(r, r.size() - size);
+  } catch (const detail::Unreadable&) {
+    return Err{error};
+  }
+}
+
+}  // namespace
+
+Result<MarkContextRecord, std::string> deserialize_mark_context_record(
+    std::span<const uint8_t> bytes) {
+  return read_root<MarkContextRecord>(
+      bytes, 12, "MutableMarkContext", [](detail::ByteReader& r, uint32_t at) {
+        return MarkContextRecord{r.get_u32(at), r.get_u32(at + 4), r.get_u32(at + 8)};
+      });
+}
+
+Result<CorePackageDiagnostics, std::string> deserialize_core_package_diagnostics(
+    std::span<const uint8_t> bytes) {
+  return read_root<CorePackageDiagnostics>(
+      bytes, 28, "PluginCorePkgDiagnostics", [](detail::ByteReader& r, uint32_t at) {
+        CorePackageDiagnostics d;
+        for (uint32_t i = 0; i < 3; ++i) d.texts[i] = std::string(checked_text(r, at + 8 * i));
+        d.ast_schema_version = r.get_u32(at + 24);
+        return d;
+      });
+}
+
+Result<PluginError, std::string> deserialize_plugin_error(std::span<const uint8_t> bytes) {
+  return read_root<PluginError>(bytes, 12, "PluginError", [](detail::ByteReader& r, uint32_t at) {
+    PluginError e;
+    e.tag = r.get_u32(at);
+    e.message = std::string(checked_text(r, at + 4));
+    return e;
+  });
 }
 
 }  // namespace quarn::plugin_runner

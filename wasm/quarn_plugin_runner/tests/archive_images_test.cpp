@@ -205,6 +205,27 @@ TEST(ArchiveImages, Diagnostics) {
   EXPECT_FALSE(deserialize_diagnostic(bad_level).is_ok());
 }
 
+TEST(ArchiveImages, SetupValues) {
+  EXPECT_EQ(hex(serialize_mark_context_record({1, 2, 3}).bytes()), "01000000 02000000 03000000");
+  CorePackageDiagnostics d;
+  d.texts = {"1.2.3", "a longer second text", ""};
+  d.ast_schema_version = 7;
+  auto db = serialize_core_package_diagnostics(d);
+  EXPECT_EQ(db.size(), 20u + 28u);
+  auto dback = deserialize_core_package_diagnostics(db.bytes());
+  ASSERT_TRUE(dback.is_ok());
+  EXPECT_EQ(dback.value().texts, d.texts);
+  EXPECT_EQ(dback.value().ast_schema_version, 7u);
+  auto eb = serialize_plugin_error({2, "the plugin failed"});
+  auto eback = deserialize_plugin_error(eb.bytes());
+  ASSERT_TRUE(eback.is_ok());
+  EXPECT_EQ(eback.value().tag, 2u);
+  EXPECT_EQ(eback.value().message, "the plugin failed");
+  const uint8_t short_bytes[] = {1, 0, 0};
+  EXPECT_FALSE(deserialize_plugin_error(short_bytes).is_ok());
+  EXPECT_FALSE(deserialize_mark_context_record(short_bytes).is_ok());
+}
+
 TEST(ArchiveImages, TextMap) {
   EXPECT_EQ(hex(serialize_text_map({}).bytes()), "00000000 fcffffff f8ffffff");
   std::vector<std::pair<std::string, std::string>> one = {{"env", "prod"}};

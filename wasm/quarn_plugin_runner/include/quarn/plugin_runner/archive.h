@@ -8,6 +8,7 @@
 // and nothing outside the buffer is read; a malformed archive is an error
 // value, never a crash or an invalid node.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -46,6 +47,34 @@ PluginSerializedBytes serialize_text(std::string_view text);
 PluginSerializedBytes serialize_comments(std::span<const Comment> comments);
 PluginSerializedBytes serialize_file_name(const FileName& name);
 PluginSerializedBytes serialize_allocated_bytes_ref(AllocatedBytesRef ref);
+
+// Three u32 values, the answer of the hygiene host functions.
+struct MarkContextRecord {
+  uint32_t a = 0, b = 0, c = 0;
+};
+
+// What a plugin reports of itself at setup: three texts the host keeps
+// uninterpreted, and the schema version it was built against.
+struct CorePackageDiagnostics {
+  std::array<std::string, 3> texts;
+  uint32_t ast_schema_version = 0;
+};
+
+// A failed transform: tag 0 a pointer-size failure, any other the plugin's
+// own message.
+struct PluginError {
+  uint32_t tag = 0;
+  std::string message;
+};
+
+PluginSerializedBytes serialize_mark_context_record(MarkContextRecord r);
+PluginSerializedBytes serialize_core_package_diagnostics(const CorePackageDiagnostics& d);
+PluginSerializedBytes serialize_plugin_error(const PluginError& e);
+Result<MarkContextRecord, std::string> deserialize_mark_context_record(
+    std::span<const uint8_t> bytes);
+Result<CorePackageDiagnostics, std::string> deserialize_core_package_diagnostics(
+    std::span<const uint8_t> bytes);
+Result<PluginError, std::string> deserialize_plugin_error(std::span<const uint8_t> bytes);
 
 // A diagnostic as a plugin emits it.
 PluginSerializedBytes serialize_diagnostic(const Diagnostic& diagnostic);
