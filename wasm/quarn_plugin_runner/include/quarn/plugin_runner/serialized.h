@@ -45,6 +45,7 @@ class PluginSerializedBytes {
 
   // Appends `n` zero bytes; the buffer grows by doubling.
   void append_zeros(size_t n) {
+    if (n == 0) return;
     reserve(size_ + n);
     std::memset(data_ + size_, 0, n);
     size_ += n;
