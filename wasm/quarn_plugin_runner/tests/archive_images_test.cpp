@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive_test_util.h"
+#include "quarn/plugin_runner/source_map_replies.h"
 #include "quarn/plugin_runner/text_map.h"
 
 namespace quarn::plugin_runner {
@@ -224,6 +225,45 @@ TEST(ArchiveImages, SetupValues) {
   const uint8_t short_bytes[] = {1, 0, 0};
   EXPECT_FALSE(deserialize_plugin_error(short_bytes).is_ok());
   EXPECT_FALSE(deserialize_mark_context_record(short_bytes).is_ok());
+}
+
+TEST(ArchiveImages, SourceMapReplies) {
+  LocationReply none;
+  none.line = 3;
+  none.col = 4;
+  none.col_display = 5;
+  EXPECT_EQ(hex(serialize_location_reply(none).bytes()),
+            "00000000 00000000 03000000 04000000 05000000");
+
+  // One shared name for both names of the file: written once. The text is
+  // 7 bytes, so inline at 20 of the file's 16-aligned record.
+  auto name = std::make_shared<const FileName>(FileName::anon());
+  auto file = std::make_shared<const SourceFile>(
+      name, false, name, std::make_shared<const std::string>("let x=1"), BytePos(40));
+  LocationReply with{file, 1, 2, 2};
+  auto b = serialize_location_reply(with);
+  auto bytes = b.bytes();
+  ASSERT_EQ(bytes.size(), 132u);
+  EXPECT_EQ(hex(bytes.first(12)), "03000000 00000000 00000000");  // the name
+  EXPECT_EQ(u32_at(bytes, 12), 40u);                              // the one line start
+  const uint32_t f = 16;
+  EXPECT_EQ(i32_at(bytes, f), -16);
+  EXPECT_EQ(bytes[f + 8], 1);
+  EXPECT_EQ(i32_at(bytes, f + 12), -28);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + f + 20), 7), "let x=1");
+  EXPECT_EQ(bytes[f + 27], 7);
+  EXPECT_EQ(u32_at(bytes, f + 48), 40u);
+  EXPECT_EQ(u32_at(bytes, f + 52), 47u);
+  EXPECT_EQ(i32_at(bytes, f + 56), 12 - static_cast<int32_t>(f + 56));
+  EXPECT_EQ(u32_at(bytes, f + 60), 1u);
+  EXPECT_EQ(bytes[112], 1);
+  EXPECT_EQ(i32_at(bytes, 116), 16 - 116);
+  EXPECT_EQ(u32_at(bytes, 120), 1u);
+
+  auto off = serialize_byte_offset_reply({file, 5});
+  EXPECT_EQ(off.size(), 120u);
+  EXPECT_EQ(i32_at(off.bytes(), 112), 16 - 112);
+  EXPECT_EQ(u32_at(off.bytes(), 116), 5u);
 }
 
 TEST(ArchiveImages, TextMap) {

@@ -1,0 +1,31 @@
+#pragma once
+// The archived answers of the source-map host functions that carry a source
+// file: the file's 96-byte, 16-aligned record (its names shared within one
+// archive) under a location or a byte-offset reply.
+
+#include <cstdint>
+
+#include "quarn/common/source_file.h"
+#include "quarn/plugin_runner/serialized.h"
+
+namespace quarn::plugin_runner {
+
+// Where a position lies: the file (included when the plugin asked for it),
+// the line counted from 1, the UTF-16 column and the display column.
+struct LocationReply {
+  SourceFilePtr file;
+  uint32_t line = 0;
+  uint32_t col = 0;
+  uint32_t col_display = 0;
+};
+
+// The file that holds a position and the position relative to its start.
+struct ByteOffsetReply {
+  SourceFilePtr file;
+  uint32_t pos = 0;
+};
+
+PluginSerializedBytes serialize_location_reply(const LocationReply& reply);
+PluginSerializedBytes serialize_byte_offset_reply(const ByteOffsetReply& reply);
+
+}  // namespace quarn::plugin_runner
