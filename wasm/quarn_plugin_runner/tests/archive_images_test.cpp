@@ -266,6 +266,44 @@ TEST(ArchiveImages, SourceMapReplies) {
   EXPECT_EQ(u32_at(off.bytes(), 116), 5u);
 }
 
+TEST(ArchiveImages, SourceMapErrorReplies) {
+  auto a = std::make_shared<const FileName>(FileName::real("/a/first.js"));
+  auto b = std::make_shared<const FileName>(FileName::anon());
+  // The name (its text first), then the 4-byte root.
+  EXPECT_EQ(hex(serialize_file_name_reply(*a).bytes()),
+            "2f612f66 69727374 2e6a7300 00000000 0b000000 f0ffffff f4ffffff");
+
+  SpanLines lines;
+  lines.lines = {{0, 2, 5}, {1, 0, 3}};
+  auto ok = serialize_lines_reply(lines, false);
+  EXPECT_EQ(hex(ok.bytes()),
+            "00000000 02000000 05000000 01000000 00000000 03000000 "
+            "00000000 00000000 00000000 dcffffff 02000000");
+  LinesError distinct{DifferentFiles{{a, BytePos(1)}, {b, BytePos(30)}}};
+  auto bad = serialize_lines_reply(Result<SpanLines, LinesError>(Err{distinct}), true);
+  auto bb = bad.bytes();
+  // name a (text, record), name b, the error record at 36, the root at 56.
+  ASSERT_EQ(bb.size(), 76u);
+  EXPECT_EQ(u32_at(bb, 36), 1u);
+  EXPECT_EQ(i32_at(bb, 40), 12 - 40);
+  EXPECT_EQ(u32_at(bb, 44), 1u);
+  EXPECT_EQ(i32_at(bb, 48), 24 - 48);
+  EXPECT_EQ(u32_at(bb, 52), 30u);
+  EXPECT_EQ(bb[56], 1);
+  EXPECT_EQ(i32_at(bb, 60), 36 - 60);
+
+  EXPECT_EQ(hex(serialize_source_text_reply(std::string("x = 1")).bytes()),
+            "00000000 78203d20 31000005");
+  SourceTextError unavailable{SourceTextError::SourceUnavailable{b}};
+  EXPECT_EQ(hex(serialize_source_text_reply(Result<std::string, SourceTextError>(Err{unavailable}))
+                    .bytes()),
+            "04000000 03000000 00000000 00000000 00000000 01000000 e8ffffff 00000000");
+  SourceTextError lookup{PositionLookupError{BytePos(77)}};
+  EXPECT_EQ(
+      hex(serialize_source_text_reply(Result<std::string, SourceTextError>(Err{lookup})).bytes()),
+      "05000000 00000000 4d000000 00000000 00000000 01000000 e8ffffff 00000000");
+}
+
 TEST(ArchiveImages, TextMap) {
   EXPECT_EQ(hex(serialize_text_map({}).bytes()), "00000000 fcffffff f8ffffff");
   std::vector<std::pair<std::string, std::string>> one = {{"env", "prod"}};

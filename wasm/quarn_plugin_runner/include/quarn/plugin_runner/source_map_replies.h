@@ -4,8 +4,11 @@
 // archive) under a location or a byte-offset reply.
 
 #include <cstdint>
+#include <string>
 
+#include "quarn/common/result.h"
 #include "quarn/common/source_file.h"
+#include "quarn/common/source_map.h"
 #include "quarn/plugin_runner/serialized.h"
 
 namespace quarn::plugin_runner {
@@ -26,6 +29,14 @@ struct ByteOffsetReply {
 };
 
 PluginSerializedBytes serialize_location_reply(const LocationReply& reply);
+// The file name, then a 4-byte root pointing at it.
+PluginSerializedBytes serialize_file_name_reply(const FileName& name);
+// The lines of a span (the file included when `with_file`), or why not.
+PluginSerializedBytes serialize_lines_reply(const Result<SpanLines, LinesError>& reply,
+                                            bool with_file);
+// The source text of a span, or why not.
+PluginSerializedBytes serialize_source_text_reply(
+    const Result<std::string, SourceTextError>& reply);
 PluginSerializedBytes serialize_byte_offset_reply(const ByteOffsetReply& reply);
 
 }  // namespace quarn::plugin_runner
