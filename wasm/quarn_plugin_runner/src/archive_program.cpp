@@ -54,8 +54,8 @@ Result<PluginSerializedBytes, std::string> serialize_program(const ast::Program&
     uint32_t at = w.reserve(4, 32);
     w.put_program(program, at);
     return std::move(w.out);
-  } catch (const detail::Unwritable&) {
-    return Err{std::string("the program's archive does not fit 32-bit offsets")};
+  } catch (const detail::Unwritable& e) {
+    return Err{std::string(e.why)};
   }
 }
 

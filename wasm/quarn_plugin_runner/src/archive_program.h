@@ -14,7 +14,9 @@
 namespace quarn::plugin_runner::detail {
 
 // The archive would not fit 32-bit offsets, or the tree holds an empty handle.
-struct Unwritable {};
+struct Unwritable {
+  const char* why;
+};
 // The bytes are not an archive of the expected type.
 struct Unreadable {};
 
@@ -26,13 +28,14 @@ class ArchiveBuffer {
   // Pads to `align`, appends `size` zero bytes and returns their position.
   uint32_t reserve(uint32_t align, uint64_t size) {
     uint64_t at = (out.size() + align - 1) / align * align;
-    if (at + size > kMaxArchive) throw Unwritable{};
+    if (at + size > kMaxArchive) throw Unwritable{"the archive does not fit 32-bit offsets"};
     out.append_zeros(static_cast<size_t>(at + size - out.size()));
     return static_cast<uint32_t>(at);
   }
   // Appends the bytes of an out-of-line text where they are.
   uint32_t append_bytes(std::string_view s) {
-    if (out.size() + s.size() > kMaxArchive) throw Unwritable{};
+    if (out.size() + s.size() > kMaxArchive)
+      throw Unwritable{"the archive does not fit 32-bit offsets"};
     uint32_t at = size();
     out.append(s.data(), s.size());
     return at;
@@ -88,8 +91,9 @@ class ProgramWriter : public ArchiveBuffer {
   uint32_t next_kid() {
     return kids_[cur_++];
   }
+  // A union without a variant: a tree no parser or pass leaves behind.
   [[noreturn]] static void unwritable() {
-    throw Unwritable{};
+    throw Unwritable{"the tree holds an empty node"};
   }
 
   // Positions of out-of-line data, in the order the first pass met them;

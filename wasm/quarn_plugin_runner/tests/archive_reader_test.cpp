@@ -166,6 +166,17 @@ TEST(ArchiveReader, KindsAndTexts) {
   }
 }
 
+// A tree with an empty node (a union holding no variant) is refused.
+TEST(ArchiveReader, EmptyNodeIsNotArchived) {
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  ast::Script script;
+  script.body.push_back(ast::Stmt());
+  auto r = serialize_program(ast::Program(std::move(script)));
+  ASSERT_FALSE(r.is_ok());
+  EXPECT_EQ(r.error(), "the tree holds an empty node");
+}
+
 // A tree nested far deeper than a worker thread's stack would allow
 // without the stack guard, archived and read back there.
 TEST(ArchiveReader, DeepNestingOnSmallStack) {

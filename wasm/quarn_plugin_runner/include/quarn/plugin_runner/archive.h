@@ -29,7 +29,8 @@ namespace quarn::plugin_runner {
 inline constexpr std::string_view kProgramDeserializeError =
     "failed to deserialize `quarn_ecma_ast::module::Program`";
 
-// Archives `program`; fails only when the archive would pass 2 GiB.
+// Archives `program`; fails when the archive would pass 2 GiB or the tree
+// holds an empty node.
 Result<PluginSerializedBytes, std::string> serialize_program(const ast::Program& program);
 
 // Rebuilds the program archived in `bytes` in the current arena.
