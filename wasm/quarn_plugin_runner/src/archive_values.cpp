@@ -195,7 +195,7 @@ Result<T, std::string> read_root(std::span<const uint8_t> bytes, uint32_t size,
 Result<MarkContextRecord, std::string> deserialize_mark_context_record(
     std::span<const uint8_t> bytes) {
   return read_root<MarkContextRecord>(
-      bytes, 12, "MutableMarkContext", [](detail::ByteReader& r, uint32_t at) {
+      bytes, 12, "MarkContextRecord", [](detail::ByteReader& r, uint32_t at) {
         return MarkContextRecord{r.get_u32(at), r.get_u32(at + 4), r.get_u32(at + 8)};
       });
 }
@@ -203,7 +203,7 @@ Result<MarkContextRecord, std::string> deserialize_mark_context_record(
 Result<CorePackageDiagnostics, std::string> deserialize_core_package_diagnostics(
     std::span<const uint8_t> bytes) {
   return read_root<CorePackageDiagnostics>(
-      bytes, 28, "PluginCorePkgDiagnostics", [](detail::ByteReader& r, uint32_t at) {
+      bytes, 28, "CorePackageDiagnostics", [](detail::ByteReader& r, uint32_t at) {
         CorePackageDiagnostics d;
         for (uint32_t i = 0; i < 3; ++i) d.texts[i] = std::string(checked_text(r, at + 8 * i));
         d.ast_schema_version = r.get_u32(at + 24);
