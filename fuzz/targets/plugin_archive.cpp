@@ -1,0 +1,91 @@
+// The plugin archive reader on bytes a plugin could hand back: the input
+// itself read as an archive, and the archive of the input parsed as a
+// program, read back whole, cut short and with one bit flipped. A read
+// either fails with the error or gives a tree that archives again to bytes
+// that read back to the same bytes; the whole archive of a parsed program
+// reads back equal to it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "quarn/common/source_file.h"
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/parser/parser.h"
+#include "quarn/plugin_runner/archive.h"
+
+namespace quarn::plugin_runner::fuzzing {
+
+[[noreturn]] inline void broken(const char* what) {
+  std::fprintf(stderr, "plugin_archive: %s\n", what);
+  std::abort();
+}
+
+inline bool same(const PluginSerializedBytes& a, const PluginSerializedBytes& b) {
+  return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+// Whatever the bytes, reading fails cleanly or gives a tree that archives.
+inline void read_soundly(std::span<const uint8_t> bytes) {
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  auto tree = deserialize_program(bytes);
+  if (!tree.is_ok()) {
+    if (tree.error() != kProgramDeserializeError) broken("unexpected error text");
+    return;
+  }
+  auto again = serialize_program(tree.value());
+  if (!again.is_ok()) broken("a tree read back does not archive");
+  auto second = deserialize_program(again.value().bytes());
+  if (!second.is_ok()) broken("an archive the host wrote does not read back");
+  auto third = serialize_program(second.value());
+  if (!third.is_ok() || !same(again.value(), third.value())) broken("archives differ");
+}
+
+inline void round_trip_text(std::span<const uint8_t> data, Syntax syntax) {
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  std::string text(reinterpret_cast<const char*>(data.data()), data.size());
+  auto name = std::make_shared<const FileName>(FileName::anon());
+  SourceFile file(name, false, name, std::make_shared<const std::string>(std::move(text)),
+                  BytePos(1));
+  std::vector<ecma::ParseError> errors;
+  auto parsed = ecma::parse_file_as_program(file, syntax, EsVersion::EsNext, nullptr, errors);
+  if (!parsed.is_ok()) return;
+  auto bytes = serialize_program(parsed.value());
+  if (!bytes.is_ok()) broken("a parsed program does not archive");
+  {
+    ast::Arena copy_arena;
+    ast::ArenaScope copy_scope(copy_arena);
+    auto back = deserialize_program(bytes.value().bytes());
+    if (!back.is_ok()) broken("a program's archive does not read back");
+    if (!ast::eq_ignore_span(back.value(), parsed.value())) broken("the tree read back differs");
+    auto again = serialize_program(back.value());
+    if (!again.is_ok() || !same(bytes.value(), again.value())) broken("archives differ");
+  }
+  std::span<const uint8_t> whole = bytes.value().bytes();
+  read_soundly(whole.first(data.size() % whole.size()));
+  std::vector<uint8_t> flipped(whole.begin(), whole.end());
+  size_t bit = (data.size() * 2654435761u) % (flipped.size() * 8);
+  flipped[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+  read_soundly(flipped);
+}
+
+}  // namespace quarn::plugin_runner::fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace quarn;
+  std::span<const uint8_t> bytes(data, size);
+  plugin_runner::fuzzing::read_soundly(bytes);
+  EsSyntax es;
+  es.jsx = true;
+  plugin_runner::fuzzing::round_trip_text(bytes, Syntax::make_es(es));
+  plugin_runner::fuzzing::round_trip_text(bytes, Syntax::make_ts({}));
+  return 0;
+}

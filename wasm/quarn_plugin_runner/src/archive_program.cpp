@@ -1,0 +1,73 @@
+#include "archive_program.h"
+
+#include <string>
+
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/plugin_runner/archive.h"
+
+namespace quarn::plugin_runner {
+
+namespace detail {
+
+ast::Option<Span> ProgramReader::read_opt_span(uint32_t at) {
+  if (get_u8(at) == 0) return ast::None;
+  Span s = read_span(at + 4);
+  // The in-memory option keeps absence in one span value: a plugin cannot
+  // hand that value over as present.
+  if (s.lo.value == 0xFFFFFFFFu && s.hi.value == 0) unreadable();
+  return s;
+}
+
+// The decimal text of a BigInt literal's value: an optional "-" (or a
+// single "+"), then digits, where "_" separators are skipped.
+ast::Box<ast::BigIntValue> ProgramReader::read_big_int_value(uint32_t at) {
+  std::string_view text = get_text(at);
+  bool negative = false;
+  if (!text.empty() && text[0] == '-' && !(text.size() > 1 && text[1] == '+')) {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  if (!text.empty() && text[0] == '+' && !(text.size() > 1 && text[1] == '+'))
+    text.remove_prefix(1);
+  if (text.empty() || text[0] == '_') unreadable();
+  std::string digits;
+  if (negative) digits += '-';
+  bool any = false;
+  for (char c : text) {
+    if (c == '_') continue;
+    if (c < '0' || c > '9') unreadable();
+    digits += c;
+    any = true;
+  }
+  if (!any) unreadable();
+  ast::BigIntValue v;
+  if (!ast::BigIntValue::parse(digits, 10, ast::current_arena(), v)) unreadable();
+  return ast::Box<ast::BigIntValue>(std::move(v));
+}
+
+}  // namespace detail
+
+Result<PluginSerializedBytes, std::string> serialize_program(const ast::Program& program) {
+  try {
+    detail::ProgramWriter w;
+    w.pre_program(program);
+    uint32_t at = w.reserve(4, 32);
+    w.put_program(program, at);
+    return std::move(w.out);
+  } catch (const detail::Unwritable& e) {
+    return Err{std::string(e.why)};
+  }
+}
+
+Result<ast::Program, std::string> deserialize_program(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 32 || bytes.size() > detail::ArchiveBuffer::kMaxArchive)
+    return Err{std::string(kProgramDeserializeError)};
+  try {
+    detail::ProgramReader r(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return r.get_program(static_cast<uint32_t>(bytes.size() - 32));
+  } catch (const detail::Unreadable&) {
+    return Err{std::string(kProgramDeserializeError)};
+  }
+}
+
+}  // namespace quarn::plugin_runner
