@@ -1,0 +1,824 @@
+// Declaration prefixing: the per-vendor value copies and their value-function
+// rewrites, the property rules, the same-name declarations of changed copies
+// and the nested-calc fallback.
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "internal.h"
+#include "quarn/css/utils/utils.h"
+
+namespace quarn::css {
+
+struct PrefixWalk::Copies {
+  Vec<ComponentValue> webkit, moz, o, ms;
+  Vec<ComponentValue>& of(VendorPrefix v) {
+    switch (v) {
+      case VendorPrefix::Webkit:
+        return webkit;
+      case VendorPrefix::Moz:
+        return moz;
+      case VendorPrefix::O:
+        return o;
+      case VendorPrefix::Ms:
+        return ms;
+    }
+    QUARN_UNREACHABLE();
+  }
+};
+
+namespace {
+
+constexpr VendorPrefix W = VendorPrefix::Webkit, M = VendorPrefix::Moz, O = VendorPrefix::O,
+                       Ms = VendorPrefix::Ms;
+
+std::string_view decl_name(const Declaration& d) {
+  return d.name.is_ident() ? d.name.ident().value.str() : d.name.dashed_ident().value.str();
+}
+
+Option<ImportantFlag> clone_important(const Option<ImportantFlag>& f) {
+  if (!f) return None;
+  return clone(*f);
+}
+
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (auto& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return out;
+}
+
+// The first value's identifier text in lower case; empty when it is none.
+std::string first_ident_lowered(const Declaration& d) {
+  if (d.value.empty() || d.value[0].kind != ComponentValue::Kind::Ident) return {};
+  return lowered(d.value[0].ident().value.str());
+}
+
+bool first_is_ident(const Declaration& d) {
+  return !d.value.empty() && d.value[0].kind == ComponentValue::Kind::Ident;
+}
+
+struct Addition {
+  std::string_view name;
+  VendorPrefix prefix;
+};
+struct SimpleRule {
+  std::string_view property;
+  std::initializer_list<Addition> adds;
+};
+
+// Properties whose rule only adds vendor names, each with its vendor's copy.
+const SimpleRule kSimpleRules[] = {
+    {"mask", {{"-webkit-mask", W}}},
+    {"columns", {{"-webkit-columns", W}, {"-moz-columns", M}}},
+    {"hyphens", {{"-webkit-hyphens", W}, {"-moz-hyphens", M}, {"-ms-hyphens", Ms}}},
+    {"flex-grow",
+     {{"-webkit-box-flex", W},
+      {"-webkit-flex-grow", W},
+      {"-moz-box-flex", M},
+      {"-ms-flex-positive", Ms}}},
+    {"flex-shrink", {{"-webkit-flex-shrink", W}, {"-ms-flex-negative", Ms}}},
+    {"flex-basis", {{"-webkit-flex-basis", W}, {"-ms-flex-preferred-size", Ms}}},
+    {"flex-wrap", {{"-webkit-flex-wrap", W}, {"-ms-flex-wrap", Ms}}},
+    {"animation-name",
+     {{"-webkit-animation-name", W}, {"-moz-animation-name", M}, {"-o-animation-name", O}}},
+    {"animation-duration",
+     {{"-webkit-animation-duration", W},
+      {"-moz-animation-duration", M},
+      {"-o-animation-duration", O}}},
+    {"animation-delay",
+     {{"-webkit-animation-delay", W}, {"-moz-animation-delay", M}, {"-o-animation-delay", O}}},
+    {"animation-fill-mode",
+     {{"-webkit-animation-fill-mode", W},
+      {"-moz-animation-fill-mode", M},
+      {"-o-animation-fill-mode", O}}},
+    {"animation-iteration-count",
+     {{"-webkit-animation-iteration-count", W},
+      {"-moz-animation-iteration-count", M},
+      {"-o-animation-iteration-count", O}}},
+    {"animation-play-state",
+     {{"-webkit-animation-play-state", W},
+      {"-moz-animation-play-state", M},
+      {"-o-animation-play-state", O}}},
+    {"animation-timing-function",
+     {{"-webkit-animation-timing-function", W},
+      {"-moz-animation-timing-function", M},
+      {"-o-animation-timing-function", O}}},
+    {"transition-delay",
+     {{"-webkit-transition-delay", W}, {"-moz-transition-delay", M}, {"-o-transition-delay", O}}},
+    {"transition-duration",
+     {{"-webkit-transition-duration", W},
+      {"-moz-transition-duration", M},
+      {"-o-transition-duration", O}}},
+    {"transition-timing-function",
+     {{"-webkit-transition-timing-function", W},
+      {"-moz-transition-timing-function", M},
+      {"-o-transition-timing-function", O}}},
+    {"transform-style", {{"-webkit-transform-style", W}, {"-moz-transform-style", M}}},
+    {"perspective", {{"-webkit-perspective", W}, {"-moz-perspective", M}}},
+    {"perspective-origin", {{"-webkit-perspective-origin", W}, {"-moz-perspective-origin", M}}},
+    {"backface-visibility", {{"-webkit-backface-visibility", W}, {"-moz-backface-visibility", M}}},
+    {"column-gap", {{"-webkit-column-gap", W}, {"-moz-column-gap", M}}},
+    {"column-rule", {{"-webkit-column-rule", W}, {"-moz-column-rule", M}}},
+    {"column-span", {{"-webkit-column-span", W}, {"-moz-column-span", M}}},
+    {"column-fill", {{"-webkit-column-fill", W}, {"-moz-column-fill", M}}},
+    {"column-width", {{"-webkit-column-width", W}, {"-moz-column-width", M}}},
+    {"column-count", {{"-webkit-column-count", W}, {"-moz-column-count", M}}},
+    {"column-rule-color", {{"-webkit-column-rule-color", W}, {"-moz-column-rule-color", M}}},
+    {"column-rule-width", {{"-webkit-column-rule-width", W}, {"-moz-column-rule-width", M}}},
+    {"column-rule-style", {{"-webkit-column-rule-style", W}, {"-moz-column-rule-style", M}}},
+    {"flow-into", {{"-webkit-flow-into", W}, {"-ms-flow-into", Ms}}},
+    {"flow-from", {{"-webkit-flow-from", W}, {"-ms-flow-from", Ms}}},
+    {"region-fragment", {{"-webkit-region-fragment", W}, {"-ms-region-fragment", Ms}}},
+    {"scroll-snap-type", {{"-webkit-scroll-snap-type", W}, {"-ms-scroll-snap-type", Ms}}},
+    {"scroll-snap-points-x",
+     {{"-webkit-scroll-snap-points-x", W}, {"-ms-scroll-snap-points-x", Ms}}},
+    {"scroll-snap-points-y",
+     {{"-webkit-scroll-snap-points-y", W}, {"-ms-scroll-snap-points-y", Ms}}},
+    {"scroll-snap-coordinate",
+     {{"-webkit-scroll-snap-coordinate", W}, {"-ms-scroll-snap-coordinate", Ms}}},
+    {"scroll-snap-destination",
+     {{"-webkit-scroll-snap-destination", W}, {"-ms-scroll-snap-destination", Ms}}},
+    {"mask-clip", {{"-webkit-mask-clip", W}}},
+    {"mask-size", {{"-webkit-mask-size", W}}},
+    {"mask-image", {{"-webkit-mask-image", W}}},
+    {"mask-origin", {{"-webkit-mask-origin", W}}},
+    {"mask-repeat", {{"-webkit-mask-repeat", W}}},
+    {"mask-position", {{"-webkit-mask-position", W}}},
+    {"mask-composite", {{"-webkit-mask-composite", W}}},
+    {"mask-border", {{"-webkit-mask-box-image", W}}},
+    {"mask-border-width", {{"-webkit-mask-box-image-width", W}}},
+    {"mask-border-slice", {{"-webkit-mask-box-image-slice", W}}},
+    {"mask-border-outset", {{"-webkit-mask-box-image-outset", W}}},
+    {"mask-border-repeat", {{"-webkit-mask-border-repeat", W}}},
+    {"mask-border-source", {{"-webkit-mask-border-source", W}}},
+    {"clip-path", {{"-webkit-clip-path", W}}},
+    {"border-image",
+     {{"-webkit-border-image", W}, {"-moz-border-image", M}, {"-o-border-image", O}}},
+    {"border-radius", {{"-webkit-border-radius", W}, {"-moz-border-radius", M}}},
+    {"border-top-left-radius",
+     {{"-webkit-border-top-left-radius", W}, {"-moz-border-radius-topleft", M}}},
+    {"border-top-right-radius",
+     {{"-webkit-border-top-right-radius", W}, {"-moz-border-radius-topright", M}}},
+    {"border-bottom-left-radius",
+     {{"-webkit-border-bottom-left-radius", W}, {"-moz-border-radius-bottomleft", M}}},
+    {"border-bottom-right-radius",
+     {{"-webkit-border-bottom-right-radius", W}, {"-moz-border-radius-bottomright", M}}},
+    {"box-shadow", {{"-webkit-box-shadow", W}, {"-moz-box-shadow", M}}},
+    {"box-decoration-break", {{"-webkit-box-decoration-break", W}}},
+    {"background-size",
+     {{"-webkit-background-size", W}, {"-moz-background-size", M}, {"-o-background-size", O}}},
+    {"background-origin",
+     {{"-webkit-background-origin", W},
+      {"-moz-background-origin", M},
+      {"-o-background-origin", O}}},
+    {"backdrop-filter", {{"-webkit-backdrop-filter", W}}},
+    {"shape-margin", {{"-webkit-shape-margin", W}}},
+    {"shape-outside", {{"-webkit-shape-outside", W}}},
+    {"shape-image-threshold", {{"-webkit-shape-image-threshold", W}}},
+    {"margin-block-start", {{"-webkit-margin-before", W}}},
+    {"margin-block-end", {{"-webkit-margin-after", W}}},
+    {"margin-inline-start", {{"-webkit-margin-start", W}, {"-moz-margin-start", M}}},
+    {"margin-inline-end", {{"-webkit-margin-end", W}, {"-moz-margin-end", M}}},
+    {"border-block-start", {{"-webkit-border-before", W}}},
+    {"border-block-end", {{"-webkit-border-after", W}}},
+    {"border-inline-start", {{"-webkit-border-start", W}, {"-moz-border-start", M}}},
+    {"border-inline-end", {{"-webkit-border-end", W}, {"-moz-border-end", M}}},
+    {"padding-block-start", {{"-webkit-padding-before", W}}},
+    {"padding-block-end", {{"-webkit-padding-after", W}}},
+    {"padding-inline-start", {{"-webkit-padding-start", W}, {"-moz-padding-start", M}}},
+    {"padding-inline-end", {{"-webkit-padding-end", W}, {"-moz-padding-end", M}}},
+    {"tab-size", {{"-moz-tab-size", M}, {"-o-tab-size", O}}},
+    {"text-spacing", {{"-ms-text-spacing", Ms}}},
+    {"text-overflow", {{"-o-text-overflow", O}}},
+    {"text-align-last", {{"-moz-text-align-last", M}}},
+    {"text-orientation", {{"-webkit-text-orientation", W}}},
+    {"text-emphasis", {{"-webkit-text-emphasis", W}}},
+    {"text-emphasis-style", {{"-webkit-text-emphasis-style", W}}},
+    {"text-emphasis-color", {{"-webkit-text-emphasis-color", W}}},
+    {"text-emphasis-position", {{"-webkit-text-emphasis-position", W}}},
+    {"text-decoration-line",
+     {{"-webkit-text-decoration-line", W}, {"-moz-text-decoration-line", M}}},
+    {"text-decoration-style",
+     {{"-webkit-text-decoration-style", W}, {"-moz-text-decoration-style", M}}},
+    {"text-decoration-color",
+     {{"-webkit-text-decoration-color", W}, {"-moz-text-decoration-color", M}}},
+    {"text-decoration-skip", {{"-webkit-text-decoration-skip", W}}},
+    {"font-kerning", {{"-webkit-font-kerning", W}}},
+    {"font-feature-settings",
+     {{"-webkit-font-feature-settings", W}, {"-moz-font-feature-settings", M}}},
+    {"font-variant-ligatures",
+     {{"-webkit-font-variant-ligatures", W}, {"-moz-font-variant-ligatures", M}}},
+    {"font-language-override",
+     {{"-webkit-font-language-override", W}, {"-moz-font-language-override", M}}},
+    {"appearance", {{"-webkit-appearance", W}, {"-moz-appearance", M}, {"-ms-appearance", Ms}}},
+    {"box-sizing", {{"-webkit-box-sizing", W}, {"-moz-box-sizing", M}}},
+    {"object-fit", {{"-o-object-fit", O}}},
+    {"object-position", {{"-o-object-position", O}}},
+    {"color-adjust", {{"-webkit-print-color-adjust", W}}},
+    {"print-color-adjust", {{"color-adjust", M}, {"-webkit-print-color-adjust", W}}},
+    {"forced-color-adjust", {{"-ms-high-contrast-adjust", Ms}}},
+};
+
+constexpr std::string_view kSizingProperties[] = {"width",
+                                                  "height",
+                                                  "min-width",
+                                                  "max-width",
+                                                  "min-height",
+                                                  "max-height",
+                                                  "block-size",
+                                                  "inline-size",
+                                                  "min-block-size",
+                                                  "max-block-size",
+                                                  "min-inline-size",
+                                                  "max-inline-size",
+                                                  "grid",
+                                                  "grid-template",
+                                                  "grid-auto-rows",
+                                                  "grid-auto-columns",
+                                                  "grid-template-rows",
+                                                  "grid-template-columns"};
+constexpr std::string_view kGridProperties[] = {"grid",
+                                                "grid-template",
+                                                "grid-auto-rows",
+                                                "grid-auto-columns",
+                                                "grid-template-rows",
+                                                "grid-template-columns"};
+
+template <std::size_t N>
+bool among(std::string_view name, const std::string_view (&list)[N]) {
+  for (auto x : list)
+    if (x == name) return true;
+  return false;
+}
+
+}  // namespace
+
+void PrefixWalk::add_vendor_declaration(const Declaration& given, VendorPrefix prefix,
+                                        std::string_view name, const Producer& value) {
+  if (!needs(name, true) || !context_allows(prefix)) return;
+  if (p.enclosing_block)
+    for (const auto& v : p.enclosing_block->value)
+      if (v.kind == ComponentValue::Kind::Declaration && decl_name(v.declaration()) == name) return;
+  Declaration d;
+  d.span = given.span;
+  d.name = DeclarationName(make_ident(name));
+  d.value = value();
+  d.important = clone_important(given.important);
+  p.pending_declarations.push_back(std::move(d));
+}
+
+void PrefixWalk::add_alternative_declaration(const Declaration& given, std::string_view name,
+                                             const Producer* value) {
+  if (!needs(name, true)) return;
+  if (p.enclosing_block)
+    for (const auto& v : p.enclosing_block->value)
+      if (v.kind == ComponentValue::Kind::Declaration && decl_name(v.declaration()) == name) return;
+  Declaration d;
+  d.span = given.span;
+  d.name = DeclarationName(make_ident(name));
+  d.value = value ? (*value)() : clone_values(given.value);
+  d.important = clone_important(given.important);
+  prefix_declaration(d);
+  p.pending_declarations.push_back(std::move(d));
+}
+
+void PrefixWalk::append_same_name(const Declaration& given, Vec<ComponentValue> value) {
+  Declaration d;
+  d.span = given.span;
+  d.name = clone(given.name);
+  d.value = std::move(value);
+  d.important = clone_important(given.important);
+  p.pending_declarations.push_back(std::move(d));
+}
+
+void PrefixWalk::prefix_declaration(Declaration& decl) {
+  if (decl.value.empty()) return;
+  for (auto& v : decl.value) visit_mut_component_value(v);
+  if (decl.value.empty() || decl.name.is_dashed_ident()) return;
+
+  Copies c;
+  c.webkit = clone_values(decl.value);
+  if (context_allows(W)) {
+    if (needs("-webkit-filter()", false)) rename_function_in(c.webkit, "filter", "-webkit-filter");
+    if (needs("-webkit-image-set()", false))
+      rewrite_image_set(c.webkit, "image-set", "-webkit-image-set");
+    if (needs("-webkit-calc()", false)) rewrite_calc(c.webkit, "-webkit-calc");
+    if (needs("-webkit-cross-fade()", false))
+      rewrite_cross_fade(c.webkit, "cross-fade", "-webkit-cross-fade");
+    if (needs("-webkit-linear-gradient()", false))
+      rewrite_gradients(c.webkit, "linear-gradient", "-webkit-linear-gradient");
+    if (needs("-webkit-repeating-linear-gradient()", false))
+      rewrite_gradients(c.webkit, "repeating-linear-gradient", "-webkit-repeating-linear-gradient");
+    if (needs("-webkit-radial-gradient()", false))
+      rewrite_gradients(c.webkit, "radial-gradient", "-webkit-radial-gradient");
+    if (needs("-webkit-repeating-radial-gradient()", false))
+      rewrite_gradients(c.webkit, "repeating-radial-gradient", "-webkit-repeating-radial-gradient");
+    if (needs("clamp()", true)) rewrite_clamp(c.webkit);
+  }
+  c.moz = clone_values(decl.value);
+  if (context_allows(M)) {
+    if (needs("-moz-element()", false)) rename_function_in(c.moz, "element", "-moz-element");
+    if (needs("-moz-calc()", false)) rewrite_calc(c.moz, "-moz-calc");
+    if (needs("-moz-linear-gradient()", false))
+      rewrite_gradients(c.moz, "linear-gradient", "-moz-linear-gradient");
+    if (needs("-moz-repeating-linear-gradient()", false))
+      rewrite_gradients(c.moz, "repeating-linear-gradient", "-moz-repeating-linear-gradient");
+    if (needs("-moz-radial-gradient()", false))
+      rewrite_gradients(c.moz, "radial-gradient", "-moz-radial-gradient");
+    if (needs("-moz-repeating-radial-gradient()", false))
+      rewrite_gradients(c.moz, "repeating-radial-gradient", "-moz-repeating-radial-gradient");
+  }
+  c.o = clone_values(decl.value);
+  if (context_allows(O)) {
+    if (needs("-o-linear-gradient()", false))
+      rewrite_gradients(c.o, "linear-gradient", "-o-linear-gradient");
+    if (needs("-o-repeating-linear-gradient()", false))
+      rewrite_gradients(c.o, "repeating-linear-gradient", "-o-repeating-linear-gradient");
+    if (needs("-o-radial-gradient()", false))
+      rewrite_gradients(c.o, "radial-gradient", "-o-radial-gradient");
+    if (needs("-o-repeating-radial-gradient()", false))
+      rewrite_gradients(c.o, "repeating-radial-gradient", "-o-repeating-radial-gradient");
+  }
+  c.ms = clone_values(decl.value);
+
+  run_property_rule(decl, c);
+
+  for (Vec<ComponentValue>* copy : {&c.webkit, &c.moz, &c.o, &c.ms})
+    if (!values_equal_ignoring_spans(*copy, decl.value)) append_same_name(decl, std::move(*copy));
+
+  if (needs("calc-nested", false)) {
+    Vec<ComponentValue> flat = clone_values(decl.value);
+    rewrite_calc(flat, std::nullopt);
+    if (!values_equal_ignoring_spans(flat, decl.value)) append_same_name(decl, std::move(flat));
+  }
+}
+
+void PrefixWalk::run_property_rule(Declaration& given, Copies& c) {
+  const std::string_view name = given.name.ident().value.str();
+  const auto& value = given.value;
+  auto copy_of = [&](VendorPrefix v) -> Producer {
+    Vec<ComponentValue>* src = &c.of(v);
+    return [src] { return clone_values(*src); };
+  };
+  auto add = [&](std::string_view new_name, VendorPrefix v) {
+    add_vendor_declaration(given, v, new_name, copy_of(v));
+  };
+  auto add_with = [&](std::string_view new_name, VendorPrefix v, const Producer& producer) {
+    add_vendor_declaration(given, v, new_name, producer);
+  };
+  auto ident_producer = [](std::string_view text) -> Producer {
+    return [text] { return single_ident_value(text); };
+  };
+  auto mapped = [&](VendorPrefix v,
+                    Vec<ComponentValue> (*map)(const Vec<ComponentValue>&)) -> Producer {
+    Vec<ComponentValue>* src = &c.of(v);
+    return [src, map] { return map(*src); };
+  };
+  auto rewrite = [&](VendorPrefix v, std::string_view feature, std::string_view from,
+                     std::string_view to) {
+    if (context_allows(v) && needs(feature, false)) replace_ident_in(c.of(v), from, to);
+  };
+
+  for (const auto& rule : kSimpleRules)
+    if (rule.property == name) {
+      for (const auto& a : rule.adds) add(a.name, a.prefix);
+      return;
+    }
+
+  if (name == "flex") {
+    const ComponentValue& first = value[0];
+    ComponentValue s;
+    if (first.kind == ComponentValue::Kind::Ident && ascii_ieq(first.ident().value.str(), "none"))
+      s = ComponentValue(Integer{first.ident().span, 0, None});
+    else if (first.kind == ComponentValue::Kind::Ident &&
+             ascii_ieq(first.ident().value.str(), "auto"))
+      s = ComponentValue(Integer{first.ident().span, 1, None});
+    else
+      s = clone(first);
+    const ComponentValue* sp = &s;
+    Producer single = [sp] { return single_component_value(*sp); };
+    add_with("-webkit-box-flex", W, single);
+    add("-webkit-flex", W);
+    add_with("-moz-box-flex", M, single);
+    if (value.size() == 3)
+      add_with("-ms-flex", Ms, mapped(Ms, zero_basis_to_px));
+    else
+      add("-ms-flex", Ms);
+    return;
+  }
+  if (name == "order") {
+    bool single = value.size() == 1 && value[0].kind == ComponentValue::Kind::Integer;
+    int64_t next =
+        single ? static_cast<int64_t>(static_cast<uint64_t>(value[0].integer().value) + 1) : 0;
+    Producer plus_one = [next] { return single_integer_value(next); };
+    add_with("-webkit-box-ordinal-group", W, single ? plus_one : copy_of(W));
+    add("-webkit-order", W);
+    add_with("-moz-box-ordinal-group", M, single ? plus_one : copy_of(M));
+    add("-ms-flex-order", Ms);
+    return;
+  }
+  if (name == "display") {
+    if (value.size() == 1) {
+      if (context_allows(W)) {
+        Vec<ComponentValue> t = clone_values(c.webkit);
+        if (needs("-webkit-box", false)) replace_ident_in(t, "flex", "-webkit-box");
+        if (needs("-webkit-inline-box", false))
+          replace_ident_in(t, "inline-flex", "-webkit-inline-box");
+        if (!values_equal_ignoring_spans(t, value)) append_same_name(given, std::move(t));
+        if (needs("-webkit-flex:display", false))
+          replace_ident_in(c.webkit, "flex", "-webkit-flex");
+        if (needs("-webkit-inline-flex", false))
+          replace_ident_in(c.webkit, "inline-flex", "-webkit-inline-flex");
+      }
+      rewrite(M, "-moz-box", "flex", "-moz-box");
+      rewrite(M, "-moz-inline-box", "inline-flex", "-moz-inline-box");
+      rewrite(Ms, "-ms-flexbox", "flex", "-ms-flexbox");
+      rewrite(Ms, "-ms-inline-flexbox", "inline-flex", "-ms-inline-flexbox");
+      return;
+    }
+    if ((value.size() != 2 && value.size() != 3) || !needs("display:multi-keyword-values", false))
+      return;
+    std::vector<std::string_view> words;
+    for (const auto& v : value) {
+      if (v.kind != ComponentValue::Kind::Ident) return;
+      words.push_back(v.ident().value.str());
+    }
+    auto has = [&](std::string_view w) {
+      for (auto x : words)
+        if (x == w) return true;
+      return false;
+    };
+    Vec<ComponentValue> legacy;
+    if (words.size() == 2) {
+      static constexpr std::string_view kPairs[][3] = {
+          {"block", "flow", "block"},           {"block", "flow-root", "flow-root"},
+          {"inline", "flow", "inline"},         {"inline", "flow-root", "inline-block"},
+          {"run-in", "flow", "run-in"},         {"block", "flex", "flex"},
+          {"inline", "flex", "inline-flex"},    {"block", "grid", "grid"},
+          {"inline", "grid", "inline-grid"},    {"inline", "ruby", "ruby"},
+          {"block", "table", "table"},          {"inline", "table", "inline-table"},
+          {"table-cell", "flow", "table-cell"}, {"table-caption", "flow", "table-caption"},
+          {"ruby-base", "flow", "ruby-base"},   {"ruby-text", "flow", "ruby-text"}};
+      for (const auto& row : kPairs)
+        if ((words[0] == row[0] && words[1] == row[1]) ||
+            (words[0] == row[1] && words[1] == row[0])) {
+          legacy.push_back(ident_value(row[2]));
+          break;
+        }
+    } else if (has("list-item") && has("flow") && words[0] != words[1] && words[1] != words[2] &&
+               words[0] != words[2]) {
+      if (has("block")) {
+        legacy.push_back(ident_value("list-item"));
+      } else if (has("inline")) {
+        legacy.push_back(ident_value("inline"));
+        legacy.push_back(ident_value("list-item"));
+      }
+    }
+    if (!legacy.empty()) append_same_name(given, std::move(legacy));
+    return;
+  }
+  if (name == "filter") {
+    const ComponentValue& first = value[0];
+    bool legacy = first.kind == ComponentValue::Kind::PreservedToken ||
+                  (first.kind == ComponentValue::Kind::Function &&
+                   function_name_text(first.function()) == "alpha");
+    if (!legacy) add("-webkit-filter", W);
+    return;
+  }
+  if (name == "src") {
+    if (!needs("font-face-format-ident", false)) return;
+    Declaration copy = clone(given);
+    if (rewrite_font_formats(copy.value)) p.pending_declarations.push_back(std::move(copy));
+    return;
+  }
+  if (name == "opacity") {
+    if (!needs("opacity", true) || value[0].kind != ComponentValue::Kind::Percentage) return;
+    double pct = value[0].percentage().value.value;
+    double r = std::round(pct * 1000) / 100000;
+    Vec<ComponentValue> v;
+    v.push_back(ComponentValue(Number{Span(), r, None}));
+    append_same_name(given, std::move(v));
+    return;
+  }
+  if (name == "cursor") {
+    rewrite(W, "-webkit-zoom-in", "zoom-in", "-webkit-zoom-in");
+    rewrite(W, "-webkit-zoom-out", "zoom-out", "-webkit-zoom-out");
+    rewrite(W, "-webkit-grab", "grab", "-webkit-grab");
+    rewrite(W, "-webkit-grabbing", "grabbing", "-webkit-grabbing");
+    rewrite(M, "-moz-zoom-in", "zoom-in", "-moz-zoom-in");
+    rewrite(M, "-moz-zoom-out", "zoom-out", "-moz-zoom-out");
+    rewrite(M, "-moz-grab", "grab", "-moz-grab");
+    rewrite(M, "-moz-grabbing", "grabbing", "-moz-grabbing");
+    return;
+  }
+  if (among(name, kSizingProperties)) {
+    rewrite(W, "-webkit-fit-content", "fit-content", "-webkit-fit-content");
+    rewrite(W, "-webkit-max-content", "max-content", "-webkit-max-content");
+    rewrite(W, "-webkit-min-content", "min-content", "-webkit-min-content");
+    for (auto kw : {"fill-available", "fill", "stretch"})
+      rewrite(W, "-webkit-fill-available", kw, "-webkit-fill-available");
+    if (!among(name, kGridProperties)) {
+      rewrite(M, "-moz-fit-content", "fit-content", "-moz-fit-content");
+      rewrite(M, "-moz-max-content", "max-content", "-moz-max-content");
+      rewrite(M, "-moz-min-content", "min-content", "-moz-min-content");
+      for (auto kw : {"fill-available", "fill", "stretch"})
+        rewrite(M, "-moz-available", kw, "-moz-available");
+    }
+    return;
+  }
+  if (name == "align-self") {
+    add("-webkit-align-self", W);
+    add_with("-ms-flex-item-align", Ms, mapped(Ms, box_align_values));
+    return;
+  }
+  if (name == "align-items") {
+    add_with("-webkit-box-align", W, mapped(W, box_align_values));
+    add("-webkit-align-items", W);
+    add_with("-moz-box-align", M, mapped(M, box_align_values));
+    add_with("-ms-flex-align", Ms, mapped(Ms, box_align_values));
+    return;
+  }
+  if (name == "align-content") {
+    add("-webkit-align-content", W);
+    add_with("-ms-flex-line-pack", Ms, mapped(Ms, flex_line_pack_values));
+    return;
+  }
+  if (name == "justify-content") {
+    bool box = !(value[0].kind == ComponentValue::Kind::Ident &&
+                 ascii_ieq(value[0].ident().value.str(), "space-around"));
+    if (box) add_with("-webkit-box-pack", W, mapped(W, box_pack_values));
+    add("-webkit-justify-content", W);
+    if (box) add_with("-moz-box-pack", M, mapped(M, box_pack_values));
+    add_with("-ms-flex-pack", Ms, mapped(Ms, flex_pack_values));
+    return;
+  }
+  if (name == "flex-direction" || name == "flex-flow") {
+    std::optional<std::pair<std::string_view, std::string_view>> pair;
+    if (name == "flex-direction") {
+      pair = flex_direction_to_box_orient(value, 0);
+    } else {
+      std::string only = value.size() == 1 ? first_ident_lowered(given) : std::string();
+      if (only != "wrap" && only != "nowrap" && only != "wrap-reverse") {
+        pair = flex_direction_to_box_orient(value, 0);
+        if (!pair) pair = flex_direction_to_box_orient(value, 1);
+      }
+    }
+    if (pair) {
+      add_with("-webkit-box-orient", W, ident_producer(pair->first));
+      add_with("-webkit-box-direction", W, ident_producer(pair->second));
+    }
+    add(name == "flex-direction" ? "-webkit-flex-direction" : "-webkit-flex-flow", W);
+    if (pair) {
+      add_with("-moz-box-orient", M, ident_producer(pair->first));
+      add_with("-moz-box-direction", M, ident_producer(pair->second));
+    }
+    add(name == "flex-direction" ? "-ms-flex-direction" : "-ms-flex-flow", Ms);
+    return;
+  }
+  if (name == "place-self" || name == "place-items" || name == "place-content") {
+    if (!needs(name, false)) return;
+    std::string_view stem = name.substr(6);
+    std::string first_name = "align-" + std::string(stem),
+                second_name = "justify-" + std::string(stem);
+    const ComponentValue* a = &value[0];
+    const ComponentValue* b = value.size() >= 2 ? &value[1] : &value[0];
+    Producer pa = [a] { return single_component_value(*a); };
+    Producer pb = [b] { return single_component_value(*b); };
+    add_alternative_declaration(given, first_name, &pa);
+    add_alternative_declaration(given, second_name, &pb);
+    return;
+  }
+  if (name == "animation") {
+    for (const auto& v : value)
+      if (v.kind == ComponentValue::Kind::Ident) {
+        std::string l = lowered(v.ident().value.str());
+        if (l == "reverse" || l == "alternate-reverse") return;
+      }
+    add("-webkit-animation", W);
+    add("-moz-animation", M);
+    add("-o-animation", O);
+    return;
+  }
+  if (name == "animation-direction") {
+    if (!first_is_ident(given)) return;
+    std::string l = first_ident_lowered(given);
+    if (l == "reverse" || l == "alternate-reverse") return;
+    add("-webkit-animation-direction", W);
+    add("-moz-animation-direction", M);
+    add("-o-animation-direction", O);
+    return;
+  }
+  if (name == "transition" || name == "transition-property") {
+    auto rewrite_webkit = [&] {
+      rewrite(W, "-webkit-transform", "transform", "-webkit-transform");
+      rewrite(W, "-webkit-filter", "filter", "-webkit-filter");
+    };
+    if (name == "transition") {
+      rewrite_webkit();
+      add("-webkit-transition", W);
+      rewrite(M, "-moz-transform", "transform", "-moz-transform");
+      add("-moz-transition", M);
+      rewrite(O, "-o-transform", "transform", "-o-transform");
+      add("-o-transition", O);
+    } else {
+      rewrite_webkit();
+      rewrite(M, "-moz-transform", "transform", "-moz-transform");
+      rewrite(O, "-o-transform", "transform", "-o-transform");
+      add("-webkit-transition-property", W);
+      add("-moz-transition-property", M);
+      add("-o-transition-property", O);
+    }
+    return;
+  }
+  if (name == "transform") {
+    add("-webkit-transform", W);
+    add("-moz-transform", M);
+    static constexpr std::string_view k3d[] = {"matrix3d", "translate3d", "translatez", "scale3d",
+                                               "scalez",   "rotate3d",    "rotatex",    "rotatey",
+                                               "rotatez",  "perspective"};
+    for (const auto& v : value)
+      if (v.kind == ComponentValue::Kind::Function && among(function_name_text(v.function()), k3d))
+        return;
+    if (!p.inside_keyframe_block) add("-ms-transform", Ms);
+    add("-o-transform", O);
+    return;
+  }
+  if (name == "transform-origin") {
+    add("-webkit-transform-origin", W);
+    add("-moz-transform-origin", M);
+    if (!p.inside_keyframe_block) add("-ms-transform-origin", Ms);
+    add("-o-transform-origin", O);
+    return;
+  }
+  if (name == "break-before" || name == "break-after" || name == "break-inside") {
+    std::string kw = first_ident_lowered(given);
+    std::string_view stem = name.substr(6);
+    std::string column = "-webkit-column-break-" + std::string(stem),
+                page = "page-break-" + std::string(stem);
+    bool common = kw == "auto" || kw == "avoid" || kw == "revert" || kw == "initial" ||
+                  kw == "inherit" || kw == "revert-layer";
+    if (common) {
+      add(column, W);
+      add_alternative_declaration(given, page, nullptr);
+    } else if (name == "break-inside") {
+    } else if (kw == "left" || kw == "right") {
+      add_alternative_declaration(given, page, nullptr);
+    } else if (kw == "page") {
+      Producer always = ident_producer("always");
+      add_alternative_declaration(given, page, &always);
+    } else if (kw == "column") {
+      add_with(column, W, ident_producer("always"));
+    }
+    return;
+  }
+  if (name == "overscroll-behavior") {
+    std::string kw = first_ident_lowered(given);
+    if (kw == "contain" || kw == "none")
+      add_with("-ms-scroll-chaining", Ms, ident_producer("none"));
+    else if (kw == "auto")
+      add_with("-ms-scroll-chaining", Ms, ident_producer("chained"));
+    else
+      add("-ms-scroll-chaining", Ms);
+    return;
+  }
+  if (name == "background-clip") {
+    if (first_is_ident(given) && ascii_ieq(value[0].ident().value.str(), "text"))
+      add("-webkit-background-clip", W);
+    return;
+  }
+  if (name == "overflow-wrap") {
+    add_alternative_declaration(given, "word-wrap", nullptr);
+    return;
+  }
+  if (name == "text-decoration") {
+    if (value.size() == 1 && first_is_ident(given)) {
+      static constexpr std::string_view kPlain[] = {"none",     "blink",     "unset",
+                                                    "revert",   "inherit",   "initial",
+                                                    "overline", "underline", "line-through"};
+      if (among(first_ident_lowered(given), kPlain)) return;
+    }
+    add("-webkit-text-decoration", W);
+    add("-moz-text-decoration", M);
+    return;
+  }
+  if (name == "text-size-adjust") {
+    if (value.size() == 1 && first_is_ident(given) &&
+        ascii_ieq(value[0].ident().value.str(), "none")) {
+      add("-webkit-text-size-adjust", W);
+      add("-moz-text-size-adjust", M);
+      add("-ms-text-size-adjust", Ms);
+    }
+    return;
+  }
+  if (name == "text-decoration-skip-ink") {
+    if (!first_is_ident(given)) return;
+    if (first_ident_lowered(given) == "auto")
+      add_with("-webkit-text-decoration-skip", W, ident_producer("ink"));
+    else
+      add("-webkit-text-decoration-skip-ink", W);
+    return;
+  }
+  if (name == "writing-mode") {
+    if (value.size() != 1 || !p.enclosing_block) return;
+    bool rtl = false;
+    const auto& block = p.enclosing_block->value;
+    for (uint32_t i = block.size(); i-- > 0;) {
+      if (block[i].kind != ComponentValue::Kind::Declaration) continue;
+      const Declaration& d = block[i].declaration();
+      if (!d.name.is_ident() || !ascii_ieq(d.name.ident().value.str(), "direction")) continue;
+      rtl = !d.value.empty() && d.value[0].kind == ComponentValue::Kind::Ident &&
+            ascii_ieq(d.value[0].ident().value.str(), "rtl");
+      break;
+    }
+    if (!first_is_ident(given)) return;
+    std::string kw = first_ident_lowered(given);
+    add("-webkit-writing-mode", W);
+    if (kw == "horizontal-tb")
+      add_with("-ms-writing-mode", Ms, ident_producer(rtl ? "rl-tb" : "lr-tb"));
+    else if (kw == "vertical-lr")
+      add_with("-ms-writing-mode", Ms, ident_producer(rtl ? "bt-lr" : "tb-lr"));
+    else if (kw == "vertical-rl")
+      add_with("-ms-writing-mode", Ms, ident_producer(rtl ? "bt-rl" : "tb-rl"));
+    else if (kw != "sideways-rl" && kw != "sideways-lr")
+      add("-ms-writing-mode", Ms);
+    return;
+  }
+  if (name == "unicode-bidi") {
+    if (!context_allows(W)) return;
+    auto step = [&](Vec<ComponentValue>& copy, std::string_view feature, std::string_view from,
+                    std::string_view to) {
+      if (needs(feature, false)) replace_ident_in(copy, from, to);
+    };
+    step(c.moz, "-moz-isolate", "isolate", "-moz-isolate");
+    step(c.moz, "-moz-isolate-override", "isolate-override", "-moz-isolate-override");
+    step(c.moz, "-moz-plaintext", "plaintext", "-moz-plaintext");
+    step(c.webkit, "-webkit-isolate", "isolate", "-webkit-isolate");
+    step(c.webkit, "-webpack-isolate-override", "isolate-override", "-webkit-isolate-override");
+    step(c.webkit, "-webpack-plaintext", "plaintext", "-webkit-plaintext");
+    return;
+  }
+  if (name == "user-select") {
+    add("-webkit-user-select", W);
+    add("-moz-user-select", M);
+    if (!first_is_ident(given)) return;
+    std::string kw = first_ident_lowered(given);
+    if (kw == "all") return;
+    if (kw == "contain")
+      add_with("-ms-user-select", Ms, ident_producer("element"));
+    else
+      add("-ms-user-select", Ms);
+    return;
+  }
+  if (name == "touch-action") {
+    Vec<ComponentValue>* ms = &c.ms;
+    const BrowserVersions* targets = &p.targets;
+    add_with("-ms-touch-action", Ms,
+             [ms, targets] { return ms_touch_action_values(*ms, *targets); });
+    add("-ms-touch-action", Ms);
+    return;
+  }
+  if (name == "image-rendering") {
+    rewrite(W, "-webkit-optimize-contrast:fallback", "pixelated", "-webkit-optimize-contrast");
+    rewrite(W, "-webkit-optimize-contrast", "crisp-edges", "-webkit-optimize-contrast");
+    if (context_allows(M) && needs("-moz-crisp-edges", false)) {
+      replace_ident_in(c.moz, "pixelated", "-moz-crisp-edges");
+      replace_ident_in(c.moz, "crisp-edges", "-moz-crisp-edges");
+    }
+    rewrite(O, "-o-pixelated", "pixelated", "-o-pixelated");
+    if (context_allows(Ms) && needs("nearest-neighbor", false)) {
+      Vec<ComponentValue> t = clone_values(c.ms);
+      replace_ident_in(t, "pixelated", "nearest-neighbor");
+      if (!values_equal_ignoring_spans(t, c.ms)) {
+        const Vec<ComponentValue>* tp = &t;
+        add_with("-ms-interpolation-mode", Ms, [tp] { return clone_values(*tp); });
+      }
+    }
+    return;
+  }
+  if (name == "overflow") {
+    if (!needs("overflow", false) || value.size() != 2 ||
+        value[0].kind != ComponentValue::Kind::Ident ||
+        value[1].kind != ComponentValue::Kind::Ident)
+      return;
+    if (ascii_ieq(value[0].ident().value.str(), value[1].ident().value.str())) {
+      append_same_name(given, single_component_value(value[0]));
+      return;
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+      Declaration d;
+      d.span = given.span;
+      d.name = DeclarationName(make_ident(i == 0 ? "overflow-x" : "overflow-y"));
+      d.value = single_component_value(value[i]);
+      d.important = clone_important(given.important);
+      p.pending_declarations.push_back(std::move(d));
+    }
+    return;
+  }
+  if (name == "position") {
+    if (value.size() == 1) rewrite(W, "-webkit-sticky", "sticky", "-webkit-sticky");
+    return;
+  }
+}
+
+}  // namespace quarn::css
