@@ -1,6 +1,8 @@
 // The style hash and the class-name and style-element builders, printed.
 #include "quarn/styled_jsx/utils.h"
 
+#include "quarn/styled_jsx/transform_css.h"
+
 #include <gtest/gtest.h>
 
 #include "quarn/common/hygiene.h"
@@ -117,6 +119,43 @@ TEST(StyledJsxBuilders, StyleElement) {
   EXPECT_EQ(
       element(inline_style("d", true, {"a"}), cls),
       "<_JSXStyle id={\"" + hash_to_hex("d" + cls) + "\"} dynamic={[a]}>{\"p{}\"}</_JSXStyle>;");
+}
+
+}  // namespace
+}  // namespace quarn::styled_jsx
+
+namespace quarn::styled_jsx {
+namespace {
+
+TEST(StyledJsxText, StripLineComments) {
+  const struct {
+    std::string_view in, out;
+  } rows[] = {
+      {"a{color:red} // note", "a{color:red} "},
+      {"a{background:url(//cdn/x.png)}", "a{background:url(//cdn/x.png)}"},
+      {"content:'//'", "content:'//'"},
+      {"content:\"//\" // c", "content:\"//\" "},
+      {"src: a://b", "src: a://b"},
+      {"a{color:red;}\r\n// all of this line\r\nb{}", "a{color:red;}b{}"},
+      {"// only\n\n\n", ""},
+      {"p {\n  margin: 0\n}", "p {  margin: 0}"},
+      {"a('//') // c", "a('//') "},
+      {"", ""},
+  };
+  for (const auto& r : rows) EXPECT_EQ(strip_line_comments(r.in), r.out) << r.in;
+}
+
+TEST(StyledJsxText, PlaceholderNumbers) {
+  std::vector<bool> slots(13, false);
+  using P = std::optional<std::pair<size_t, size_t>>;
+  EXPECT_EQ(read_placeholder_number("3__;color:red", slots), P({1, 3}));
+  slots[3] = slots[12] = true;
+  EXPECT_EQ(read_placeholder_number("3__;color:red", slots), P({3, 3}));
+  EXPECT_EQ(read_placeholder_number("12__:0;", slots), P({4, 12}));
+  EXPECT_EQ(read_placeholder_number("007__", slots), P({3, 7}));
+  // Imitations in the author's CSS.
+  for (std::string_view rest : {"", "12", "x__", "13__", "99999999999999999999999__"})
+    EXPECT_EQ(read_placeholder_number(rest, slots), std::nullopt) << rest;
 }
 
 }  // namespace
