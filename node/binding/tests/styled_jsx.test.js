@@ -44,6 +44,13 @@ test('style elements: scoped CSS, class names and the import', () => {
       ['"div", { className: "jsx-H0" }', '"body{margin:0}"']],
     ['line comments and nesting', 'export default () => <div><style jsx>{`a { // note\n .b { c: d } }`}</style></div>;',
       ['"a.jsx-H0{}a.jsx-H0 .b.jsx-H0{c:d}"']],
+    ['one-off global selectors',
+      'export default () => <div><style jsx>{".a :global(.b){} :global(.b) .a{} .a :global(> .b){} div:global(.x).y{} ' +
+        ':global(.a .b):hover{} :GLOBAL(.x){} div:global{} :not(:global(.a)){}"}</style></div>;',
+      ['".a.jsx-H0 .b{}.b .a.jsx-H0{}.a.jsx-H0>.b{}.x.y{}.a:hover .b:hover{}.jsx-H0:global(.x){}div.jsx-H0:global{}' +
+        '.jsx-H0:not(:global(.a)){}"']],
+    ['global style still unwraps :global()', 'export default () => <p><style jsx global>{".a:hover :global(.x){}"}</style></p>;',
+      ['".a:hover .x{}"']],
     ['prefixes without targets', 'export default () => <i><style jsx>{"a{display:flex}"}</style></i>;',
       ['display:-webkit-box;display:-webkit-flex;display:-moz-box;display:-ms-flexbox;display:flex']],
     ['className string, expression and spreads',
@@ -95,6 +102,7 @@ test('style elements: diagnostics', () => {
     ['<div><style jsx>{42}</style></div>', 'Expected a template literal, string or identifier inside the JSXExpressionContainer.', children],
     ['<div><style jsx>{(`a{}`)}</style></div>', 'Expected a template literal, string or identifier inside the JSXExpressionContainer.', children],
     ['<div><style jsx>{"a{}"}</style><span><style jsx>{"b{}"}</style></span></div>', nested, 'nested-styled-jsx-tags'],
+    ['<div><style jsx>{":global() a{}"}</style></div>', 'Failed to transform one off global selector', ':global()'],
     ['<div><style jsx>{"a{}"}</style>{c && <style jsx>{"b{}"}</style>}</div>', nested, 'nested-styled-jsx-tags'],
   ];
   for (const [jsx, message, more] of rows) {
