@@ -117,8 +117,8 @@ test('style elements: diagnostics', () => {
   // A script cannot import the style component: a clear error.
   const script = new Compiler({ quarn: JSON.stringify({ ...options, isModule: false }), extensions: { styledJsx: true } });
   try {
-    assert.throws(() => script.transformSync('/s.js', 'f(<div><style jsx>{"a{}"}</style></div>);'),
-      /A styled-jsx style element needs a module/);
+    for (const code of ['f(<div><p/><style jsx>{"a{}"}</style></div>);', 'f(<style jsx>{"a{}"}</style>);', 'f(<><style jsx>{"a{}"}</style></>);'])
+      assert.throws(() => script.transformSync('/s.js', code), /A styled-jsx style element needs a module/, code);
   } finally {
     script.release();
   }

@@ -131,9 +131,10 @@ class StyledJsxTransformer final : public ast::Fold {
   }
 
   ast::Vec<ast::ModuleItem> fold_module_items(ast::Vec<ast::ModuleItem> n) override {
+    // Also the items of a namespace block: the import goes only into the module's.
+    ++item_lists_;
     n = ast::Fold::fold_module_items(std::move(n));
-    if (!file_has_styled_jsx_ || inserted_import_) return n;
-    inserted_import_ = true;
+    if (--item_lists_ != 0 || !file_has_styled_jsx_) return n;
     ast::Vec<ast::ImportSpecifier> specifiers;
     specifiers.push_back(b::import_specifier_default(b::ident(Atom(*style_import_name_))));
     ast::ModuleItem import = b::module_item_module_decl(
@@ -198,14 +199,6 @@ class StyledJsxTransformer final : public ast::Fold {
     }
     if (in_nested_element_) {
       report_nested_style(n.span);
-      return n;
-    }
-    if (!style_import_name_) {
-      // A script cannot import the component that would replace the element.
-      file_has_styled_jsx_ = true;
-      report(n.span,
-             "A styled-jsx style element needs a module: a script cannot import `_JSXStyle` "
-             "from \"styled-jsx/style\".");
       return n;
     }
     const bool opened = !has_styled_jsx_;
@@ -357,6 +350,13 @@ class StyledJsxTransformer final : public ast::Fold {
   }
 
   bool read_style_element(std::vector<StyleBlock>& list, ast::JSXElement& el) {
+    if (!style_import_name_) {
+      // A script cannot import the component that would replace the element.
+      report(el.span,
+             "A styled-jsx style element needs a module: a script cannot import `_JSXStyle` "
+             "from \"styled-jsx/style\".");
+      return false;
+    }
     file_has_styled_jsx_ = true;
     has_styled_jsx_ = true;
     const std::string children_docs =
@@ -455,7 +455,7 @@ class StyledJsxTransformer final : public ast::Fold {
   bool file_has_styled_jsx_ = false;
   bool has_styled_jsx_ = false;
   bool in_nested_element_ = false;
-  bool inserted_import_ = false;
+  uint32_t item_lists_ = 0;
 };
 
 }  // namespace
