@@ -10,6 +10,7 @@
 #include "quarn/plugins/route_component.h"
 #include "quarn/plugins/ssr_loader_id.h"
 #include "quarn/styled_components/styled_components.h"
+#include "quarn/styled_jsx/styled_jsx.h"
 
 namespace quarn::plugins {
 
@@ -183,6 +184,14 @@ Result<std::unique_ptr<ExtensionPasses>, Error> build_extension_passes(
     add(std::move(emotion).value());
   }
   // ---- end of emotion
+
+  // ---- styled-jsx: styledJsx, after emotion and before styled-components
+  if (extensions.styled_jsx.value_or(false)) {
+    std::optional<std::string> path;
+    if (context->fm->name()->is_real()) path = std::string(context->fm->name()->payload());
+    add(styled_jsx::styled_jsx_new(std::move(path)));
+  }
+  // ---- end of styled-jsx
 
   // styled-components: the file's name, its full content hash, a copy of the
   // configuration and the comments store.

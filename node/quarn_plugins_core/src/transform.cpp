@@ -206,11 +206,11 @@ class CallReport final : public DiagnosticEmitter {
 
 namespace {
 
-// Whether any option builds a pass (styledJsx builds none here).
+// Whether any option builds a pass.
 bool any_extension(const ExtensionOptions& e) {
   return e.modularize_imports || e.plugin_import || e.react_utils || e.lock_corejs_version ||
          e.emotion || e.styled_components || e.lodash || e.ssr_loader_id || e.config_routes ||
-         e.loadable_components.value_or(false);
+         e.loadable_components.value_or(false) || e.styled_jsx.value_or(false);
 }
 
 }  // namespace

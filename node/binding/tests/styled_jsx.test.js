@@ -1,0 +1,125 @@
+'use strict';
+// The styled-jsx extension through the add-on: style elements scoped to their
+// element's subtree, class names merged with what an element already has,
+// the `_JSXStyle` import, and the style-element diagnostics.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { Compiler } = require('./load.js');
+
+const options = {
+  jsc: { parser: { syntax: 'ecmascript', jsx: true }, target: 'esnext', transform: { react: { runtime: 'classic' } } },
+  isModule: true,
+};
+function compile(code, file = '/src/a.js') {
+  const c = new Compiler({ quarn: JSON.stringify(options), extensions: { styledJsx: true } });
+  try {
+    return c.transformSync(file, code).code;
+  } finally {
+    c.release();
+  }
+}
+// The code with every "jsx-<hex>" and id hash named by order of appearance.
+function normalise(code) {
+  const names = new Map();
+  const name = (h) => {
+    if (!names.has(h)) names.set(h, `H${names.size}`);
+    return names.get(h);
+  };
+  return code
+    .replace(/jsx-([0-9a-f]+)/g, (_, h) => `jsx-${name(h)}`)
+    .replace(/id: "([0-9a-f]+)"/g, (_, h) => `id: "${name(h)}"`)
+    .replace(/\s+/g, ' ');
+}
+
+test('style elements: scoped CSS, class names and the import', () => {
+  // [name, code, fragments the normalised output holds, in order]
+  const rows = [
+    ['scope root and children', 'export default () => <div><p>hi</p><style jsx>{`p { color: red; }`}</style></div>;',
+      ['import _JSXStyle from "styled-jsx/style";', '"div", { className: "jsx-H0" }', '"p", { className: "jsx-H0" }',
+        'React.createElement(_JSXStyle, { id: "H0" }, "p.jsx-H0{color:red}")']],
+    ['string literal, pseudo selectors and combinators',
+      'export default () => <div><style jsx>{".x:hover::before{a:b} div > span{c:d} a, b{e:f}"}</style></div>;',
+      ['".x.jsx-H0:hover::before{a:b}div.jsx-H0>span.jsx-H0{c:d}a.jsx-H0,b.jsx-H0{e:f}"']],
+    ['global style: no class in selectors', 'export default () => <div><style jsx global>{"body{margin:0}"}</style></div>;',
+      ['"div", { className: "jsx-H0" }', '"body{margin:0}"']],
+    ['line comments and nesting', 'export default () => <div><style jsx>{`a { // note\n .b { c: d } }`}</style></div>;',
+      ['"a.jsx-H0{}a.jsx-H0 .b.jsx-H0{c:d}"']],
+    ['one-off global selectors',
+      'export default () => <div><style jsx>{".a :global(.b){} :global(.b) .a{} .a :global(> .b){} div:global(.x).y{} ' +
+        ':global(.a .b):hover{} :GLOBAL(.x){} div:global{} :not(:global(.a)){}"}</style></div>;',
+      ['".a.jsx-H0 .b{}.b .a.jsx-H0{}.a.jsx-H0>.b{}.x.y{}.a:hover .b:hover{}.jsx-H0:global(.x){}div.jsx-H0:global{}' +
+        '.jsx-H0:not(:global(.a)){}"']],
+    ['global style still unwraps :global()', 'export default () => <p><style jsx global>{".a:hover :global(.x){}"}</style></p>;',
+      ['".a:hover .x{}"']],
+    ['prefixes without targets', 'export default () => <i><style jsx>{"a{display:flex}"}</style></i>;',
+      ['display:-webkit-box;display:-webkit-flex;display:-moz-box;display:-ms-flexbox;display:flex']],
+    ['className string, expression and spreads',
+      'export default (p) => <div><a className="x"/><b className={c}/><i className="y" {...p}/><u {...p} className="z"/>' +
+        '<s {...{className: "w"}}/><q {...{className: "v", id: 1}}/><style jsx>{"a{}"}</style></div>;',
+      ['"a", { className: "jsx-H0" + " " + "x" }', '"b", { className: "jsx-H0" + " " + (c || "") }',
+        '"i", { ...p, className: "jsx-H0" + " " + (p && p.className != null && p.className || "y") }',
+        '"u", { ...p, className: "jsx-H0" + " " + "z" }', '"s", { className: "jsx-H0" + " " + "w" }',
+        '"q", { className: "v", id: 1, className: "jsx-H0" + " " + "v" }']],
+    ['components get the class only when declared in the function',
+      'import Ext from "x"; export default function C() { function Own() {} return <div><Own/><Ext/><style jsx>{"a{}"}</style></div>; }',
+      ['React.createElement(Own, { className: "jsx-H0" })', 'React.createElement(Ext, null)']],
+    ['referenced style', 'import s from "./s"; export default () => <div><style jsx>{s}</style></div>;',
+      ['className: `jsx-${s.__hash}`', 'React.createElement(_JSXStyle, { id: s.__hash }, s)']],
+    ['lone style element', 'export default () => <style jsx>{"p{}"}</style>;',
+      ['React.createElement(_JSXStyle, { id: "H0" }, "p.jsx-H0{}")']],
+    ['import after directives', '"use client"; "x"; export default () => <div><style jsx>{"p{}"}</style></div>;',
+      ['"use client"; "x"; import _JSXStyle from "styled-jsx/style";']],
+  ];
+  for (const [name, code, fragments] of rows) {
+    const out = normalise(compile(code));
+    let at = 0;
+    for (const f of fragments) {
+      const found = out.indexOf(f, at);
+      assert.ok(found >= 0, `${name}: ${f}\nin ${out}`);
+      at = found + f.length;
+    }
+  }
+  // Two styles in one scope: one class from both hashes, each element its own CSS.
+  const two = compile('export default () => <div><style jsx>{"a{}"}</style><style jsx>{"b{}"}</style></div>;');
+  const cls = two.match(/className: "(jsx-[0-9a-f]+)"/)[1];
+  assert.ok(two.includes(`"a.${cls}{}"`) && two.includes(`"b.${cls}{}"`), two);
+  // The same CSS text gives the same class in any file and on any line.
+  const hash = (code, file) => compile(code, file).match(/jsx-[0-9a-f]+/)[0];
+  assert.equal(hash('export default () => <p><style jsx>{"a{}"}</style></p>;', '/x.js'),
+    hash('\n\nexport const B = () => <b><style jsx>{"a{}"}</style></b>;', '/y.js'));
+  // No style element, no import.
+  assert.ok(!compile('export default () => <div className="a"/>;').includes('styled-jsx'));
+});
+
+test('style elements: diagnostics', () => {
+  const children = 'Read more: https://quarn.dev/docs/messages/invalid-styled-jsx-children';
+  const nested = 'Detected nested styled-jsx tag.';
+  const rows = [
+    ['<div><style jsx>   </style></div>', 'Expected one child under JSX style tag, but got 0.', children],
+    ['<div><style jsx /></div>', 'Expected one child under JSX style tag, but got 0.', children],
+    ['<div><style jsx>{a}{b}</style></div>', 'Expected one child under JSX style tag, but got 2.', children],
+    ['<div><style jsx>{}</style></div>', 'Expected a single child of type JSXExpressionContainer under JSX Style tag.', children],
+    ['<div><style jsx>{42}</style></div>', 'Expected a template literal, string or identifier inside the JSXExpressionContainer.', children],
+    ['<div><style jsx>{(`a{}`)}</style></div>', 'Expected a template literal, string or identifier inside the JSXExpressionContainer.', children],
+    ['<div><style jsx>{"a{}"}</style><span><style jsx>{"b{}"}</style></span></div>', nested, 'nested-styled-jsx-tags'],
+    ['<div><style jsx>{":global() a{}"}</style></div>', 'Failed to transform one off global selector', ':global()'],
+    ['<div><style jsx>{"a{}"}</style>{c && <style jsx>{"b{}"}</style>}</div>', nested, 'nested-styled-jsx-tags'],
+  ];
+  for (const [jsx, message, more] of rows) {
+    assert.throws(() => compile(`export default () => ${jsx};`), (e) => {
+      assert.ok(e.message.includes(message) && e.message.includes(more), `${jsx}\n${e.message}`);
+      return true;
+    });
+  }
+  // Not style elements: <Style jsx> and a style without jsx.
+  for (const jsx of ['<div><Style jsx>{1}</Style></div>', '<div><style>{1}</style></div>'])
+    assert.ok(!compile(`export default () => ${jsx};`).includes('_JSXStyle'), jsx);
+  // A script cannot import the style component: a clear error.
+  const script = new Compiler({ quarn: JSON.stringify({ ...options, isModule: false }), extensions: { styledJsx: true } });
+  try {
+    for (const code of ['f(<div><p/><style jsx>{"a{}"}</style></div>);', 'f(<style jsx>{"a{}"}</style>);', 'f(<><style jsx>{"a{}"}</style></>);'])
+      assert.throws(() => script.transformSync('/s.js', code), /A styled-jsx style element needs a module/, code);
+  } finally {
+    script.release();
+  }
+});

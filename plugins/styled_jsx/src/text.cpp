@@ -1,0 +1,61 @@
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "quarn/styled_jsx/transform_css.h"
+
+namespace quarn::styled_jsx {
+namespace {
+
+std::string strip_line_comment(std::string_view line) {
+  std::string out;
+  size_t at = line.find("//");
+  out.append(line.substr(0, at));
+  while (at != std::string_view::npos) {
+    size_t next = line.find("//", at + 2);
+    std::string_view piece =
+        line.substr(at + 2, next == std::string_view::npos ? next : next - at - 2);
+    size_t apos = 0, quot = 0, open = 0, close = 0;
+    for (char c : out) {
+      apos += c == '\'';
+      quot += c == '"';
+      open += c == '(';
+      close += c == ')';
+    }
+    const bool after_colon = !out.empty() && out.back() == ':';
+    if (!after_colon && apos % 2 == 0 && quot % 2 == 0 && open == close) break;
+    out += "//";
+    out.append(piece);
+    at = next;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string strip_line_comments(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    out += strip_line_comment(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return out;
+}
+
+std::optional<std::pair<size_t, size_t>> read_placeholder_number(
+    std::string_view rest, const std::vector<bool>& declaration_slots) {
+  size_t i = 0;
+  while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i;
+  if (i == 0 || i == rest.size()) return std::nullopt;
+  size_t index = 0;
+  auto [end, ec] = std::from_chars(rest.data(), rest.data() + i, index);
+  if (ec != std::errc() || end != rest.data() + i || index >= declaration_slots.size())
+    return std::nullopt;
+  return std::pair(declaration_slots[index] ? i + 2 : i, index);
+}
+
+}  // namespace quarn::styled_jsx
