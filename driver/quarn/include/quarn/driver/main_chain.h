@@ -1,5 +1,5 @@
 #pragma once
-// The main pass chain of one file: 24 members in a fixed order, each with a
+// The main pass chain of one file: its members in a fixed order, each with a
 // switch set when the chain is built. The chain is written once, in
 // QUARN_MAIN_CHAIN below; the slot fields, the switches, the order of the run,
 // the building of the members and the tests' lists all expand from it.
