@@ -24,6 +24,12 @@ using ast::BinaryOp;
 using ast::Expr;
 using ast::UnaryOp;
 
+// Texts with a backslash may hold the escape form of a lone surrogate, which
+// would not survive being cut or joined.
+bool escape_free(std::string_view s) {
+  return s.find('\\') == std::string_view::npos;
+}
+
 struct PureCtx {
   bool in_delete_arg = false;
   bool in_update_arg = false;
@@ -157,7 +163,7 @@ class PureOptimizer final : public ast::VisitMut {
   }
   std::optional<std::string> pure_string(const Expr& e) const {
     auto s = utils::expr_as_pure_string(e, eval_);
-    if (!s) return std::nullopt;
+    if (!s || !escape_free(s->str())) return std::nullopt;
     return std::string(s->str());
   }
   bool call_evaluation_allowed() const {
@@ -226,7 +232,7 @@ bool PureOptimizer::fold_join(Expr& e) {
       sep = ",";
     else if (s.is_lit() && s.as_lit().is_null())
       sep = "null";
-    else if (is_str_lit(s))
+    else if (is_str_lit(s) && escape_free(s.as_lit().as_str().value.str()))
       sep = std::string(s.as_lit().as_str().value.str());
     else
       return false;
@@ -237,7 +243,7 @@ bool PureOptimizer::fold_join(Expr& e) {
     if (!arr.elems[i]) continue;
     const Expr& x = *arr.elems[i]->expr;
     if (is_nullish_value(x)) continue;
-    if (is_str_lit(x))
+    if (is_str_lit(x) && escape_free(x.as_lit().as_str().value.str()))
       out += x.as_lit().as_str().value.str();
     else if (is_num_lit(x))
       utils::append_js_number(out, x.as_lit().as_num().value);
@@ -332,6 +338,7 @@ bool PureOptimizer::fold_string_method(Expr& e) {
   for (const auto& a : mc.call->args)
     if (a.spread || !pure(*a.expr)) return false;
   std::string_view s = mc.recv->as_lit().as_str().value.str();
+  if (!escape_free(s)) return false;
   Span span = mc.call->span;
   if (mc.name == "charCodeAt" || mc.name == "codePointAt") {
     if (mc.call->args.size() != 1 || !is_num_lit(*mc.call->args[0].expr)) return false;
@@ -462,8 +469,9 @@ void PureOptimizer::expr_step(Expr& e) {
     const ast::TplElement& first = t.quasis[0];
     const Expr& sub = *t.exprs[0];
     bool escaped_raw = !first.cooked && first.raw.str().find('\\') != std::string_view::npos;
-    if (!escaped_raw && t.quasis[1].raw.str().empty() && (options_.unsafe || sub.is_lit())) {
-      Atom head = first.cooked ? *first.cooked : first.raw;
+    Atom head = first.cooked ? *first.cooked : first.raw;
+    if (!escaped_raw && escape_free(head.str()) && t.quasis[1].raw.str().empty() &&
+        (options_.unsafe || sub.is_lit())) {
       e = b::expr_bin(BinaryOp::Add, b::boxed(str_expr(head.str(), {})), std::move(t.exprs[0]),
                       {.span = t.span});
       changed_ = true;
