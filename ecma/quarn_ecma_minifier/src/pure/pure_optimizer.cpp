@@ -166,11 +166,19 @@ class PureOptimizer final : public ast::VisitMut {
     if (!s || !escape_free(s->str())) return std::nullopt;
     return std::string(s->str());
   }
+  // The boolean a boolean-typed expression free of effects always has.
+  std::optional<bool> known_bool(const Expr& e) const {
+    if (!is_bool_typed(e)) return std::nullopt;
+    auto t = utils::expr_cast_to_bool(e, eval_);
+    if (!t.pure || !t.value) return std::nullopt;
+    return *t.value;
+  }
   bool call_evaluation_allowed() const {
     return !ctx_.in_delete_arg && !ctx_.in_update_arg && !ctx_.is_assign_target;
   }
 
   void expr_step(Expr& e);
+  void delete_step(Expr& e);
   bool fold_join(Expr& e);
   bool fold_number_method(Expr& e);
   bool fold_array_method(Expr& e);
@@ -214,6 +222,44 @@ bool is_str_lit(const Expr& e) {
 }
 bool is_num_lit(const Expr& e) {
   return e.is_lit() && e.as_lit().is_num();
+}
+
+Expr bang(Expr x, Span span) {
+  return b::expr_unary(UnaryOp::Bang, b::boxed(std::move(x)), {.span = span});
+}
+
+// `delete x` of a value that is no reference is true (a name is one: the
+// global `undefined` cannot be deleted). Reading a global that does not
+// exist throws, so names count as effects here.
+void PureOptimizer::delete_step(Expr& e) {
+  Expr& x = *e.as_unary().arg;
+  if (!pure(x)) return;
+  Span span = ast::span_of(x);
+  bool to_true = false;
+  if (ast::BinExpr* bin = x.get_bin()) {
+    if (bin->op == BinaryOp::LogicalOr || bin->op == BinaryOp::LogicalAnd) {
+      to_true = true;
+    } else if (bin->op == BinaryOp::Div) {
+      auto d = utils::expr_as_pure_number(*bin->right, eval_);
+      if (d && *d != 0) {
+        to_true = true;
+      } else {
+        ast::Vec<ast::Box<Expr>> exprs;
+        exprs.push_back(b::boxed(std::move(x)));
+        exprs.push_back(b::boxed(bang(num_expr(0, {}), span)));
+        e = b::expr_seq({.span = span, .exprs = std::move(exprs)});
+        changed_ = true;
+        return;
+      }
+    }
+  } else if (x.is_cond() || x.is_seq()) {
+    to_true = true;
+  } else if (x.is_unary() && x.as_unary().op == UnaryOp::Void) {
+    to_true = true;
+  }
+  if (!to_true) return;
+  e = bang(num_expr(0, {}), span);
+  changed_ = true;
 }
 
 bool PureOptimizer::fold_join(Expr& e) {
@@ -605,6 +651,17 @@ void PureOptimizer::expr_step(Expr& e) {
     }
   }
 
+  // a || b of booleans with a free of effects and b true: true.
+  if (ast::BinExpr* bin = e.get_bin();
+      options_.conditionals && bin && bin->op == BinaryOp::LogicalOr && is_bool_typed(*bin->left) &&
+      pure(*bin->left) && known_bool(*bin->right) == true) {
+    Span span = bin->span;
+    e = bang(num_expr(0, {}), span);
+    changed_ = true;
+  }
+
+  if (options_.booleans && e.is_unary() && e.as_unary().op == UnaryOp::Delete) delete_step(e);
+
   // Booleans: a || false and a && true are a.
   if (ast::BinExpr* bin = e.get_bin();
       options_.booleans && bin &&
@@ -638,6 +695,35 @@ void PureOptimizer::expr_step(Expr& e) {
     if (fold_array_method(e) || fold_function_method(e) || fold_string_method(e)) changed_ = true;
   }
 
+  // t ? true : a is !!t || a, and the three other constant arms alike.
+  if (ast::CondExpr* c = e.get_cond()) {
+    Span span = c->span;
+    if (auto cons = known_bool(*c->cons)) {
+      Expr test = *cons ? bang(bang(std::move(*c->test), {}), {}) : bang(std::move(*c->test), {});
+      e = b::expr_bin(*cons ? BinaryOp::LogicalOr : BinaryOp::LogicalAnd, b::boxed(std::move(test)),
+                      std::move(c->alt), {.span = span});
+      changed_ = true;
+    } else if (auto alt = known_bool(*c->alt)) {
+      Expr test = *alt ? bang(std::move(*c->test), {}) : bang(bang(std::move(*c->test), {}), {});
+      e = b::expr_bin(*alt ? BinaryOp::LogicalOr : BinaryOp::LogicalAnd, b::boxed(std::move(test)),
+                      std::move(c->cons), {.span = span});
+      changed_ = true;
+    }
+  }
+
+  // t ? (x || y) : y is (t && x) || y.
+  if (ast::CondExpr* c = e.get_cond(); options_.conditionals && c && c->cons->is_bin() &&
+                                       c->cons->as_bin().op == BinaryOp::LogicalOr &&
+                                       ast::eq_ignore_span(c->cons->as_bin().right, c->alt)) {
+    ast::BinExpr& inner = c->cons->as_bin();
+    Span span = c->span;
+    Expr both = b::expr_bin(BinaryOp::LogicalAnd, std::move(c->test), std::move(inner.left),
+                            {.span = inner.span});
+    e = b::expr_bin(BinaryOp::LogicalOr, b::boxed(std::move(both)), std::move(inner.right),
+                    {.span = span});
+    changed_ = true;
+  }
+
   // (a, b) op c: the operator moves into the sequence's last element.
   if (ast::BinExpr* bin = e.get_bin();
       bin && bin->left->is_seq() && !bin->left->as_seq().exprs.empty()) {
@@ -648,6 +734,24 @@ void PureOptimizer::expr_step(Expr& e) {
     seq.exprs.push_back(
         b::boxed(b::expr_bin(bin->op, std::move(last), std::move(bin->right), {.span = seq_span})));
     ast::Vec<ast::Box<Expr>> exprs = std::move(seq.exprs);
+    e = b::expr_seq({.span = span, .exprs = std::move(exprs)});
+    changed_ = true;
+  }
+
+  // x = (a, t) ? c : d is (a, x = t ? c : d). A name only: a member target
+  // is evaluated before the test.
+  if (ast::AssignExpr* as = e.get_assign();
+      options_.sequences != 0 && as && as->op == ast::AssignOp::Assign && as->left.is_simple() &&
+      as->left.as_simple().is_ident() && as->right->is_cond() &&
+      as->right->as_cond().test->is_seq() &&
+      as->right->as_cond().test->as_seq().exprs.size() >= 2) {
+    ast::SeqExpr& seq = as->right->as_cond().test->as_seq();
+    ast::Box<Expr> last = seq.exprs.pop_back();
+    as->right->as_cond().test = std::move(last);
+    ast::Vec<ast::Box<Expr>> exprs = std::move(seq.exprs);
+    Span span = as->span;
+    Expr assign = std::move(e);
+    exprs.push_back(b::boxed(std::move(assign)));
     e = b::expr_seq({.span = span, .exprs = std::move(exprs)});
     changed_ = true;
   }
@@ -667,6 +771,17 @@ void PureOptimizer::expr_step(Expr& e) {
       Span span = u->span;
       BinaryOp op = bin.op == BinaryOp::EqEq ? BinaryOp::NotEq : BinaryOp::NotEqEq;
       e = b::expr_bin(op, std::move(bin.left), std::move(bin.right), {.span = span});
+    }
+  }
+
+  // t ? false : true is !t, t ? true : false is !!t.
+  if (ast::CondExpr* c = e.get_cond()) {
+    auto cons = known_bool(*c->cons);
+    auto alt = known_bool(*c->alt);
+    if (cons && alt && *cons != *alt) {
+      Span span = c->span;
+      Expr test = std::move(*c->test);
+      e = *cons ? bang(bang(std::move(test), {}), span) : bang(std::move(test), span);
     }
   }
 
