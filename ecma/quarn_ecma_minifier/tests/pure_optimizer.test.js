@@ -67,6 +67,15 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{}, 'log(x ? true : y, x ? false : y, x ? y : false, x ? y : true, y ? 1 : 2);', 'log(!!x||y,!x&&y,!!x&&y,!x||y,y?1:2);'],
     [{ sequences: 3 }, 'var a = 1, c = 0, o = {}; x = (a, c) ? 1 : 2; o.p = (a, c) ? 1 : 2; log(x, o.p);',
       'var a=1,c=0,o={};a,x=c?1:2;o.p=(a,c)?1:2;log(x,o.p);'],
+    [{}, 'function f() { return void 0; } function g() { return undefined; } function h() { return void x; } log(f(), g(), h());',
+      'function f(){return}function g(){return}function h(){return void x}log(f(),g(),h());'],
+    [{}, 'log(-"5", +"  12 ", -"", +"0x10", +"abc", -"1e400", +"1_0");', 'log(-5,+12,-0,+16,+"abc",-"1e400",+"1_0");'],
+    [{}, 'var n = 0; for (var i = 0; i < 9; i++) if (i > 3) break; for (;;) if (n++ > 2) break; L: break L; log(i, n);',
+      'var n=0;for(var i=0;i<9&&!(i>3);i++);for(;!(n++>2););log(i,n);'],
+    [{ loops: true }, 'var n = 0; while (n < 3) n++; do n++; while (0); do { if (n++ > 6) break; } while (1); log(n);',
+      'var n=0;for(;n<3;)n++;do n++;while(0);for(;1;){if(n++>6)break}log(n);'],
+    [{ drop_debugger: true }, 'debugger; log(1);', 'log(1);'],
+    [{}, 'debugger; log(1);', 'debugger;log(1);'],
     [{ drop_console: true }, 'console.log(a); console.a.b(c); console["log"](d);', 'void 0;void 0;console["log"](d);'],
     [{ pristine_globals: true }, 'log(Boolean(), Boolean(x), Number(), String(), Object(), Array(), Array(3), Array("a"), Array(1, 2), new Error("e").message);',
       'log(false,!!x,0,"",{},[],[,,,],["a"],[1,2],Error("e").message);'],
@@ -123,7 +132,7 @@ test('constant folds evaluate as the engine does (seeded, 4,000 expressions)', (
   const elems = ['', '1', '-0', '"a"', 'null', 'void 0', 'undefined', '"\\ud83d\\ude00"', '1e21', '0.1', 'NaN'];
   const seps = ['', '""', '"-"', 'null', 'void 0', 'undefined', '"\\ud83d\\ude00"', '","'];
   const gen = () => {
-    switch (Math.floor(rand() * 7)) {
+    switch (Math.floor(rand() * 8)) {
       case 0: return `(${pick(receivers)}).toFixed(${pick(digitArgs)})`;
       case 1: return `(${pick(receivers)}).toString(${pick(radixArgs)})`;
       case 2: return `${pick(strings)}.${pick(['charCodeAt', 'codePointAt'])}(${pick(indices)})`;
@@ -141,6 +150,8 @@ test('constant folds evaluate as the engine does (seeded, 4,000 expressions)', (
         const args = Array.from({ length: Math.floor(rand() * 3) }, () => pick(['0', '1', '2', '-0', '3.7', '10', '"1"']));
         return `[${xs.join(',')}${trailing}].slice(${args.join(',')})`;
       }
+      case 6:
+        return `${pick(['+', '-'])}${pick(['""', '" 12 "', '"0x1F"', '"0b101"', '"0o17"', '"1e3"', '".5"', '"5."', '"-0"', '"\\u00a012\\u2028"', '"\\ufeff7"', '"Infinity"', '"-Infinity"', '"1e400"', '"12px"', '"\\t\\n3"', '"00012"', '"1_000"', '"0x"', '"+0x10"', '"9007199254740993"'])}`;
       default:
         return `\`${pick(['', 'a', '\\u00e9', '\\ud83d\\ude00'])}\${${pick(['1', '-0', '"x"', 'null', '1e21', '0.1'])}}\` + ${pick(['""', '"b"'])}`;
     }

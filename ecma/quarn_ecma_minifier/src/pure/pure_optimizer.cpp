@@ -30,6 +30,24 @@ bool escape_free(std::string_view s) {
   return s.find('\\') == std::string_view::npos;
 }
 
+Expr bang(Expr x, Span span) {
+  return b::expr_unary(UnaryOp::Bang, b::boxed(std::move(x)), {.span = span});
+}
+
+Expr str_expr(std::string_view s, Span span) {
+  return b::expr_lit(b::lit_str(Atom(s), {.span = span}));
+}
+Expr num_expr(double v, Span span) {
+  return b::expr_lit(b::lit_num(v, {.span = span}));
+}
+
+bool is_str_lit(const Expr& e) {
+  return e.is_lit() && e.as_lit().is_str();
+}
+bool is_num_lit(const Expr& e) {
+  return e.is_lit() && e.as_lit().is_num();
+}
+
 struct PureCtx {
   bool in_delete_arg = false;
   bool in_update_arg = false;
@@ -53,6 +71,13 @@ class PureOptimizer final : public ast::VisitMut {
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
     if (is_use_asm_body(stmts)) return;
     ast::VisitMut::visit_mut_stmts(stmts);
+    remove_empty(stmts, [](const ast::Stmt& s) { return s.is_empty(); });
+  }
+
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override {
+    ast::VisitMut::visit_mut_module_items(items);
+    remove_empty(items,
+                 [](const ast::ModuleItem& i) { return i.is_stmt() && i.as_stmt().is_empty(); });
   }
 
   void visit_mut_stmt(ast::Stmt& s) override {
@@ -61,6 +86,33 @@ class PureOptimizer final : public ast::VisitMut {
     ctx_.stmt_level = true;
     ast::VisitMut::visit_mut_stmt(s);
     ctx_ = saved;
+    stmt_step(s);
+  }
+
+  void visit_mut_return_stmt(ast::ReturnStmt& n) override {
+    ast::VisitMut::visit_mut_return_stmt(n);
+    if (n.arg && is_undefined_value(**n.arg)) {
+      n.arg = {};
+      changed_ = true;
+    }
+  }
+
+  void visit_mut_for_stmt(ast::ForStmt& n) override {
+    ast::VisitMut::visit_mut_for_stmt(n);
+    // for (;t;) if (x) break;  is  for (;t && !x;) ;
+    ast::Stmt& body = *n.body;
+    if (!body.is_if() || body.as_if().alt) return;
+    ast::IfStmt& s = body.as_if();
+    if (!s.cons->is_break() || s.cons->as_break().label) return;
+    Span span = s.span;
+    Expr neg = bang(std::move(*s.test), {});
+    if (n.test)
+      n.test = b::boxed(b::expr_bin(BinaryOp::LogicalAnd, std::move(*n.test),
+                                    b::boxed(std::move(neg)), {.span = span}));
+    else
+      n.test = b::boxed(std::move(neg));
+    *n.body = b::stmt_empty({.span = span});
+    changed_ = true;
   }
 
   void visit_mut_function(ast::Function& f) override {
@@ -81,6 +133,16 @@ class PureOptimizer final : public ast::VisitMut {
     ctx_.in_delete_arg = n.op == UnaryOp::Delete;
     ast::VisitMut::visit_mut_unary_expr(n);
     ctx_ = saved;
+    // -"5" is -5: the text read as the engine reads it, when finite.
+    if ((n.op == UnaryOp::Minus || n.op == UnaryOp::Plus) && is_str_lit(*n.arg)) {
+      const ast::Str& str = n.arg->as_lit().as_str();
+      auto v = str.value.str().empty() ? utils::Evaluated<double>(0)
+                                       : utils::js_string_to_number(str.value.str());
+      if (v && std::isfinite(*v)) {
+        *n.arg = num_expr(*v, str.span);
+        changed_ = true;
+      }
+    }
   }
 
   void visit_mut_assign_expr(ast::AssignExpr& n) override {
@@ -177,7 +239,24 @@ class PureOptimizer final : public ast::VisitMut {
     return !ctx_.in_delete_arg && !ctx_.in_update_arg && !ctx_.is_assign_target;
   }
 
+  // Empty statements go from lists; a clean-up, so no change is reported.
+  template <class T, class Empty>
+  static void remove_empty(ast::Vec<T>& list, Empty empty) {
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      if (empty(list[i])) continue;
+      if (out != i) list[out] = std::move(list[i]);
+      ++out;
+    }
+    list.truncate(out);
+  }
+
   void expr_step(Expr& e);
+  void stmt_step(ast::Stmt& s);
+  bool is_undefined_value(const Expr& e) const {
+    return is_unresolved(e, "undefined") ||
+           (e.is_unary() && e.as_unary().op == UnaryOp::Void && pure(*e.as_unary().arg));
+  }
   void delete_step(Expr& e);
   bool fold_join(Expr& e);
   bool fold_number_method(Expr& e);
@@ -208,24 +287,6 @@ MethodCall method_call(Expr& e) {
   ast::MemberExpr* m = callee.get_member();
   if (!m || !m->prop.is_ident()) return {};
   return {call, &*m->obj, m->prop.as_ident().sym.str()};
-}
-
-Expr str_expr(std::string_view s, Span span) {
-  return b::expr_lit(b::lit_str(Atom(s), {.span = span}));
-}
-Expr num_expr(double v, Span span) {
-  return b::expr_lit(b::lit_num(v, {.span = span}));
-}
-
-bool is_str_lit(const Expr& e) {
-  return e.is_lit() && e.as_lit().is_str();
-}
-bool is_num_lit(const Expr& e) {
-  return e.is_lit() && e.as_lit().is_num();
-}
-
-Expr bang(Expr x, Span span) {
-  return b::expr_unary(UnaryOp::Bang, b::boxed(std::move(x)), {.span = span});
 }
 
 // `delete x` of a value that is no reference is true (a name is one: the
@@ -498,6 +559,38 @@ bool PureOptimizer::fold_global_constructor(Expr& e) {
     }
   }
   return false;
+}
+
+void PureOptimizer::stmt_step(ast::Stmt& s) {
+  if (s.is_expr() && s.as_expr().expr->is_invalid()) {
+    s = b::stmt_empty({.span = s.as_expr().span});
+    return;
+  }
+  if (s.is_debugger() && options_.drop_debugger) {
+    s = b::stmt_empty({.span = s.as_debugger().span});
+    changed_ = true;
+    return;
+  }
+  if (options_.loops && s.is_while()) {
+    ast::WhileStmt& w = s.as_while();
+    s = b::stmt_for(std::move(w.body), {.span = w.span, .test = std::move(w.test)});
+    changed_ = true;
+  } else if (options_.loops && s.is_do_while()) {
+    ast::DoWhileStmt& d = s.as_do_while();
+    auto t = utils::expr_cast_to_bool(*d.test, eval_);
+    if (t.pure && t.value == true) {
+      s = b::stmt_for(std::move(d.body), {.span = d.span, .test = std::move(d.test)});
+      changed_ = true;
+    }
+  }
+  // L: break L;  does nothing.
+  if (s.is_labeled() && s.as_labeled().body->is_break()) {
+    const ast::BreakStmt& brk = s.as_labeled().body->as_break();
+    if (brk.label && brk.label->sym == s.as_labeled().label.sym) {
+      s = b::stmt_empty({.span = s.as_labeled().span});
+      changed_ = true;
+    }
+  }
 }
 
 void PureOptimizer::expr_step(Expr& e) {
