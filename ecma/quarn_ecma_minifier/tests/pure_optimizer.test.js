@@ -69,6 +69,8 @@ test('each rewrite alone behind its option, and what runs the same', () => {
       'var a=1,c=0,o={};a,x=c?1:2;o.p=(a,c)?1:2;log(x,o.p);'],
     [{}, 'function f() { return void 0; } function g() { return undefined; } function h() { return void x; } log(f(), g(), h());',
       'function f(){return}function g(){return}function h(){return void x}log(f(),g(),h());'],
+    [{}, 'async function* f() { return void 0; } async function* g() { yield (() => { return void 0; })(); } log(typeof f, typeof g);',
+      'async function*f(){return void 0}async function*g(){yield(()=>{return})()}log(typeof f,typeof g);'],
     [{}, 'log(-"5", +"  12 ", -"", +"0x10", +"abc", -"1e400", +"1_0");', 'log(-5,+12,-0,+16,+"abc",-"1e400",+"1_0");'],
     [{}, 'var n = 0; for (var i = 0; i < 9; i++) if (i > 3) break; for (;;) if (n++ > 2) break; L: break L; log(i, n);',
       'var n=0;for(var i=0;i<9&&!(i>3);i++);for(;!(n++>2););log(i,n);'],

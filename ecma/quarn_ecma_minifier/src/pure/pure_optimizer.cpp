@@ -91,7 +91,8 @@ class PureOptimizer final : public ast::VisitMut {
 
   void visit_mut_return_stmt(ast::ReturnStmt& n) override {
     ast::VisitMut::visit_mut_return_stmt(n);
-    if (n.arg && is_undefined_value(**n.arg)) {
+    // An async generator awaits a returned value, which takes a tick.
+    if (n.arg && !in_async_generator_ && is_undefined_value(**n.arg)) {
       n.arg = {};
       changed_ = true;
     }
@@ -117,8 +118,18 @@ class PureOptimizer final : public ast::VisitMut {
 
   void visit_mut_function(ast::Function& f) override {
     PureCtx saved = ctx_;
+    bool saved_async_gen = in_async_generator_;
+    in_async_generator_ = f.is_async && f.is_generator;
     ast::VisitMut::visit_mut_function(f);
+    in_async_generator_ = saved_async_gen;
     ctx_ = saved;
+  }
+
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
+    bool saved_async_gen = in_async_generator_;
+    in_async_generator_ = false;
+    ast::VisitMut::visit_mut_arrow_expr(n);
+    in_async_generator_ = saved_async_gen;
   }
 
   void visit_mut_update_expr(ast::UpdateExpr& n) override {
@@ -270,6 +281,7 @@ class PureOptimizer final : public ast::VisitMut {
   [[maybe_unused]] bool enable_join_vars_;
   bool tpl_to_str_with_newlines_;
   PureCtx ctx_;
+  bool in_async_generator_ = false;
   bool changed_ = false;
 };
 
