@@ -48,6 +48,22 @@ bool is_num_lit(const Expr& e) {
   return e.is_lit() && e.as_lit().is_num();
 }
 
+// The method call `recv.name(args)` with a plain name: the receiver, the name
+// and the call; null when `e` is no such call.
+struct MethodCall {
+  ast::CallExpr* call = nullptr;
+  Expr* recv = nullptr;
+  std::string_view name;
+};
+MethodCall method_call(Expr& e) {
+  ast::CallExpr* call = e.get_call();
+  if (!call || !call->callee.is_expr()) return {};
+  Expr& callee = *call->callee.as_expr();
+  ast::MemberExpr* m = callee.get_member();
+  if (!m || !m->prop.is_ident()) return {};
+  return {call, &*m->obj, m->prop.as_ident().sym.str()};
+}
+
 struct PureCtx {
   bool in_delete_arg = false;
   bool in_update_arg = false;
@@ -206,6 +222,17 @@ class PureOptimizer final : public ast::VisitMut {
     n.props.truncate(out);
   }
 
+  void visit_mut_seq_expr(ast::SeqExpr& n) override {
+    ast::VisitMut::visit_mut_seq_expr(n);
+    flatten_nested(n);
+    uint32_t before = n.exprs.size();
+    remove_empty(n.exprs, [](const ast::Box<Expr>& x) { return x->is_invalid(); });
+    if (n.exprs.size() != before) changed_ = true;
+    if (n.exprs.size() >= 2) propagate_literals(n);
+    if (options_.sequences != 0) assignments_into_calls(n);
+    remove_empty(n.exprs, [](const ast::Box<Expr>& x) { return x->is_invalid(); });
+  }
+
   void visit_mut_expr(Expr& e) override {
     PureCtx saved = ctx_;
     ctx_.stmt_level = false;
@@ -262,6 +289,75 @@ class PureOptimizer final : public ast::VisitMut {
     list.truncate(out);
   }
 
+  // (a, (b, c)) is (a, b, c); the same tree printed, so no change.
+  static void flatten_nested(ast::SeqExpr& n) {
+    bool nested = false;
+    for (const auto& x : n.exprs) nested |= x->is_seq();
+    if (!nested) return;
+    ast::Vec<ast::Box<Expr>> flat;
+    for (auto& x : n.exprs) {
+      if (x->is_seq())
+        for (auto& y : x->as_seq().exprs) flat.push_back(std::move(y));
+      else
+        flat.push_back(std::move(x));
+    }
+    n.exprs = std::move(flat);
+  }
+
+  // `name = lit` of a declared binding, with a primitive literal (a new
+  // regular expression would be another object).
+  const ast::Lit* assigned_literal(const Expr& x, const ast::Ident& name) const {
+    const ast::AssignExpr* as = x.get_assign();
+    if (!as || as->op != ast::AssignOp::Assign || !as->left.is_simple() ||
+        !as->left.as_simple().is_ident() || !as->right->is_lit())
+      return nullptr;
+    const ast::Ident& target = as->left.as_simple().as_ident().id;
+    if (target.sym != name.sym || target.ctxt != name.ctxt) return nullptr;
+    const ast::Lit& lit = as->right->as_lit();
+    if (!(lit.is_str() || lit.is_num() || lit.is_bool() || lit.is_null() || lit.is_big_int()))
+      return nullptr;
+    return &lit;
+  }
+
+  // (x = 1, x) is (x = 1, 1). Only reads of names and literals may stand
+  // between: anything else might assign x.
+  void propagate_literals(ast::SeqExpr& n) {
+    for (uint32_t i = 1; i < n.exprs.size(); ++i) {
+      Expr& cur = *n.exprs[i];
+      if (cur.is_lit()) continue;
+      if (!cur.is_ident()) return;
+      if (cur.as_ident().ctxt == eval_.unresolved_ctxt) continue;
+      for (uint32_t j = i; j-- > 0;) {
+        const Expr& prev = *n.exprs[j];
+        if (const ast::Lit* lit = assigned_literal(prev, cur.as_ident())) {
+          cur = b::expr_lit(ast::clone(*lit));
+          changed_ = true;
+          break;
+        }
+        if (!prev.is_ident() && !prev.is_lit()) break;
+      }
+    }
+  }
+
+  // (x = v, x.call(a)) is (x = v).call(a).
+  void assignments_into_calls(ast::SeqExpr& n) {
+    for (uint32_t i = 1; i < n.exprs.size(); ++i) {
+      Expr& prev = *n.exprs[i - 1];
+      ast::AssignExpr* as = prev.get_assign();
+      if (!as || as->op != ast::AssignOp::Assign || !as->left.is_simple() ||
+          !as->left.as_simple().is_ident())
+        continue;
+      MethodCall mc = method_call(*n.exprs[i]);
+      if (!mc.call || (mc.name != "call" && mc.name != "apply") || !mc.recv->is_ident()) continue;
+      const ast::Ident& target = as->left.as_simple().as_ident().id;
+      const ast::Ident& obj = mc.recv->as_ident();
+      if (obj.sym != target.sym || obj.ctxt != target.ctxt) continue;
+      *mc.recv = std::move(prev);
+      prev = ast::placeholder<Expr>();
+      changed_ = true;
+    }
+  }
+
   void expr_step(Expr& e);
   void stmt_step(ast::Stmt& s);
   bool is_undefined_value(const Expr& e) const {
@@ -284,22 +380,6 @@ class PureOptimizer final : public ast::VisitMut {
   bool in_async_generator_ = false;
   bool changed_ = false;
 };
-
-// The method call `recv.name(args)` with a plain name: the receiver, the name
-// and the call; null when `e` is no such call.
-struct MethodCall {
-  ast::CallExpr* call = nullptr;
-  Expr* recv = nullptr;
-  std::string_view name;
-};
-MethodCall method_call(Expr& e) {
-  ast::CallExpr* call = e.get_call();
-  if (!call || !call->callee.is_expr()) return {};
-  Expr& callee = *call->callee.as_expr();
-  ast::MemberExpr* m = callee.get_member();
-  if (!m || !m->prop.is_ident()) return {};
-  return {call, &*m->obj, m->prop.as_ident().sym.str()};
-}
 
 // `delete x` of a value that is no reference is true (a name is one: the
 // global `undefined` cannot be deleted). Reading a global that does not
