@@ -358,6 +358,40 @@ class PureOptimizer final : public ast::VisitMut {
     }
   }
 
+  // Whether `l op r` may become `r op' l` so that the simpler operand leads:
+  // only where no evaluation the swap reorders can see the other.
+  bool can_swap_operands(const Expr& l, const Expr& r, bool for_relational) const {
+    if (l.is_member() && for_relational) return false;
+    if (r.is_lit()) {
+      if (l.is_member() || l.is_call() || l.is_unary() || l.is_tpl()) return true;
+      if (l.is_update() || l.is_assign() || l.is_ident()) return !for_relational;
+      if (const ast::BinExpr* lb = l.get_bin())
+        return lb->op == BinaryOp::LogicalOr || lb->op == BinaryOp::LogicalAnd;
+      return false;
+    }
+    auto is_void_pure = [&](const Expr& x) {
+      return x.is_unary() && x.as_unary().op == UnaryOp::Void && pure(*x.as_unary().arg);
+    };
+    if (r.is_unary() && r.as_unary().op == UnaryOp::Bang) {
+      // A getter or a call on the left could change what the right reads.
+      const Expr& x = *r.as_unary().arg;
+      if (x.is_lit()) return l.is_ident() || l.is_member() || l.is_assign() || l.is_call();
+      return l.is_ident() && x.is_ident();
+    }
+    if (r.is_ident()) {
+      if (l.is_assign() || l.is_member() || l.is_call()) return is_unresolved(r, "undefined");
+      if (l.is_ident()) {
+        if (r.as_ident().sym == Atom("undefined")) return true;
+        return for_relational && options_.unsafe_comps &&
+               l.as_ident().sym.str() < r.as_ident().sym.str();
+      }
+      return false;
+    }
+    if (l.is_member() || l.is_assign() || l.is_call() || l.is_ident() || l.is_this())
+      return is_void_pure(r);
+    return false;
+  }
+
   void expr_step(Expr& e);
   void stmt_step(ast::Stmt& s);
   bool is_undefined_value(const Expr& e) const {
@@ -790,6 +824,25 @@ void PureOptimizer::expr_step(Expr& e) {
   }
 
   if (options_.evaluate && call_evaluation_allowed() && fold_number_method(e)) changed_ = true;
+
+  // 1 == a rather than a == 1: the simple operand first.
+  if (ast::BinExpr* bin = e.get_bin()) {
+    BinaryOp op = bin->op;
+    if (op == BinaryOp::Lt || op == BinaryOp::LtEq) {
+      if (options_.comparisons && can_swap_operands(*bin->left, *bin->right, true)) {
+        std::swap(bin->left, bin->right);
+        bin->op = op == BinaryOp::Lt ? BinaryOp::Gt : BinaryOp::GtEq;
+        changed_ = true;
+      }
+    } else if (op == BinaryOp::EqEq || op == BinaryOp::NotEq || op == BinaryOp::EqEqEq ||
+               op == BinaryOp::NotEqEq || op == BinaryOp::Mul || op == BinaryOp::BitOr ||
+               op == BinaryOp::BitXor || op == BinaryOp::BitAnd) {
+      if (can_swap_operands(*bin->left, *bin->right, false)) {
+        std::swap(bin->left, bin->right);
+        changed_ = true;
+      }
+    }
+  }
 
   // l * -v is -(l * v): the sign comes out of the product or quotient.
   if (ast::BinExpr* bin = e.get_bin();
