@@ -114,8 +114,19 @@ class PureOptimizer final : public ast::VisitMut {
     }
   }
 
+  void visit_mut_if_stmt(ast::IfStmt& n) override {
+    ast::VisitMut::visit_mut_if_stmt(n);
+    optimize_in_bool_ctx(*n.test, false);
+  }
+
+  void visit_mut_while_stmt(ast::WhileStmt& n) override {
+    ast::VisitMut::visit_mut_while_stmt(n);
+    optimize_in_bool_ctx(*n.test, false);
+  }
+
   void visit_mut_for_stmt(ast::ForStmt& n) override {
     ast::VisitMut::visit_mut_for_stmt(n);
+    if (n.test) optimize_in_bool_ctx(**n.test, false);
     // for (;t;) if (x) break;  is  for (;t && !x;) ;
     ast::Stmt& body = *n.body;
     if (!body.is_if() || body.as_if().alt) return;
@@ -160,6 +171,7 @@ class PureOptimizer final : public ast::VisitMut {
     ctx_.in_delete_arg = n.op == UnaryOp::Delete;
     ast::VisitMut::visit_mut_unary_expr(n);
     ctx_ = saved;
+    if (n.op == UnaryOp::Bang) optimize_in_bool_ctx(*n.arg, false);
     // -"5" is -5: the text read as the engine reads it, when finite.
     if ((n.op == UnaryOp::Minus || n.op == UnaryOp::Plus) && is_str_lit(*n.arg)) {
       const ast::Str& str = n.arg->as_lit().as_str();
@@ -390,6 +402,93 @@ class PureOptimizer final : public ast::VisitMut {
     if (l.is_member() || l.is_assign() || l.is_call() || l.is_ident() || l.is_this())
       return is_void_pure(r);
     return false;
+  }
+
+  // An expression whose value only counts for its truthiness.
+  void optimize_in_bool_ctx(Expr& e0, bool value_ignored) {
+    Expr* e = &e0;
+    while (e->is_bin() &&
+           (e->as_bin().op == BinaryOp::LogicalOr || e->as_bin().op == BinaryOp::LogicalAnd)) {
+      ast::BinExpr& bin = e->as_bin();
+      const bool is_or = bin.op == BinaryOp::LogicalOr;
+      auto rb = utils::expr_cast_to_bool(*bin.right, eval_);
+      auto lb = utils::expr_cast_to_bool(*bin.left, eval_);
+      if (rb.pure && rb.value) {
+        changed_ = true;
+        if (*rb.value == is_or) {
+          ast::Vec<ast::Box<Expr>> exprs;
+          exprs.push_back(std::move(bin.left));
+          exprs.push_back(std::move(bin.right));
+          *e = b::expr_seq({.span = bin.span, .exprs = std::move(exprs)});
+        } else {
+          Expr l = std::move(*bin.left);
+          *e = std::move(l);
+        }
+        continue;
+      }
+      if (lb.pure && lb.value && *lb.value != is_or) {
+        changed_ = true;
+        Expr r = std::move(*bin.right);
+        *e = std::move(r);
+        continue;
+      }
+      optimize_in_bool_ctx(*bin.left, value_ignored);
+      e = &*bin.right;
+    }
+    if (e->is_seq() && !e->as_seq().exprs.empty()) {
+      optimize_in_bool_ctx(*e->as_seq().exprs.back(), value_ignored);
+      return;
+    }
+    if (!options_.booleans) return;
+    Span span = ast::span_of(*e);
+    if (ast::UnaryExpr* u = e->get_unary(); u && u->op == UnaryOp::Bang) {
+      if (is_num_lit(*u->arg)) {
+        double v = u->arg->as_lit().as_num().value;
+        *e = num_expr(v == 0 || std::isnan(v) ? 1 : 0, span);
+        changed_ = true;
+      } else if (u->arg->is_unary() && u->arg->as_unary().op == UnaryOp::Bang) {
+        Expr y = std::move(*u->arg->as_unary().arg);
+        *e = std::move(y);
+        changed_ = true;
+      }
+      return;
+    }
+    if (ast::UnaryExpr* u = e->get_unary(); u && u->op == UnaryOp::TypeOf) {
+      if (u->arg->is_ident()) {
+        *e = num_expr(1, span);
+      } else {
+        ast::Vec<ast::Box<Expr>> exprs;
+        exprs.push_back(std::move(u->arg));
+        exprs.push_back(b::boxed(num_expr(1, {})));
+        *e = b::expr_seq({.span = span, .exprs = std::move(exprs)});
+      }
+      changed_ = true;
+      return;
+    }
+    if (ast::BinExpr* bin = e->get_bin(); bin && bin->op == BinaryOp::NullishCoalescing) {
+      auto rb = utils::expr_cast_to_bool(*bin->right, eval_);
+      if (rb.pure && rb.value == false) {
+        Expr l = std::move(*bin->left);
+        *e = std::move(l);
+        changed_ = true;
+      }
+      return;
+    }
+    if (is_str_lit(*e)) {
+      if (value_ignored) return;
+      *e = num_expr(e->as_lit().as_str().value.str().empty() ? 0 : 1, span);
+      changed_ = true;
+      return;
+    }
+    if (is_num_lit(*e)) {
+      double v = e->as_lit().as_num().value;
+      if (v == 0 || v == 1) return;
+      *e = num_expr(std::isnan(v) ? 0 : 1, span);
+      changed_ = true;
+      return;
+    }
+    auto known = utils::expr_cast_to_bool(*e, eval_);
+    if (known.pure && known.value) *e = bang(num_expr(*known.value ? 0 : 1, {}), span);
   }
 
   void expr_step(Expr& e);
