@@ -186,3 +186,40 @@ test('constant folds evaluate as the engine does (seeded, 4,000 expressions)', (
   // The check is worth something only when most calls fold.
   assert.ok(folded > 1200, `folded ${folded}`);
 });
+
+test('random expressions run the same after the rewrites, getters and calls included (seeded)', () => {
+  const rand = rng(0xb001);
+  const pick = (xs) => xs[Math.floor(rand() * xs.length)];
+  const leaves = ['a', 'b', 'o.p', 'f()', '0', '1', '-0', '"x"', '""', 'null', 'void 0', 'undefined', 'true', 'false', 'NaN', '[1,,2]', '"5"', '`t`'];
+  const gen = (d) => {
+    if (d <= 0 || rand() < 0.25) return pick(leaves);
+    const x = () => gen(d - 1);
+    switch (Math.floor(rand() * 12)) {
+      case 0: return `(${x()} ${pick(['==', '!=', '===', '!==', '<', '<=', '>', '*', '|', '&', '^', '/', '+', '-'])} ${x()})`;
+      case 1: return `(${x()} ${pick(['&&', '||', '??'])} ${x()})`;
+      case 2: return `(!${x()})`;
+      case 3: return `(${x()} ? ${x()} : ${x()})`;
+      case 4: return `(${x()}, ${x()})`;
+      case 5: return `(typeof ${x()})`;
+      case 6: return `\`a\${${x()}}\``;
+      case 7: return `(- ${x()})`;
+      case 8: return `(a = ${x()})`;
+      case 9: return `(${x()})?.length`;
+      case 10: return `(delete ${x()})`;
+      default: return `(${x()} ? true : false)`;
+    }
+  };
+  const o = { booleans: true, comparisons: true, conditionals: true, evaluate: true, sequences: 3, loops: true, pristine_globals: true };
+  // The getter and the function log when they run, so a dropped or
+  // reordered read shows.
+  const args = ['1, "2", {p: 3}, () => 4',
+    'null, 0, {get p() { log("get"); return 0; }}, () => { log("call"); return ""; }',
+    '{valueOf() { return 2; }}, {toString() { return "s"; }}, {p: null}, () => null'];
+  for (let batch = 0; batch < 80; batch++) {
+    const exprs = Array.from({ length: 20 }, () => gen(4));
+    const body = exprs.map((e) => `try { log(${e}); } catch (e) { log("threw " + e.constructor.name); } if (${e}) log("T"); else log("F");`).join('\n');
+    const src = `function run(a, b, o, f) {\n${body}\n}`;
+    const out = min(o, src);
+    for (const a of args) assert.deepEqual(run(`${out}\nrun(${a});`), run(`${src}\nrun(${a});`), `${a}\n${src}`);
+  }
+});
