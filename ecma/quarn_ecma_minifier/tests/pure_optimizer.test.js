@@ -90,6 +90,8 @@ test('each rewrite alone behind its option, and what runs the same', () => {
       'var x=1,y=0,f=()=>0;if(f(),true)log(1);if(f(),false)log(2);if(x)log(3);if(y)log(4);if(true||y)log(5);if(false&&y)log(6);'],
     [{ booleans: true }, 'var x = 0, f = () => 0; if (!5) log(1); if (!!x) log(2); if (typeof f()) log(3); if ("") log(4); if (7) log(5); if (null) log(6); if ([]) log(7); if (x ?? false) log(8); for (; !!x;) x--; while (typeof z) break; log(!!!x, !"");',
       'var x=0,f=()=>0;if(0)log(1);if(x)log(2);if(f(),1)log(3);if(0)log(4);if(1)log(5);if(0)log(6);if(1)log(7);if(x)log(8);for(;x;)x--;while(1)break;log(!x,!0);'],
+    [{}, 'var x = 1, y = 0, f = () => 0; log(!x ? 1 : 2, (f() || true) ? 3 : 4, (x && true) ? 5 : 6);', 'var x=1,y=0,f=()=>0;log(x?2:1,(f(),true)?3:4,x?5:6);'],
+    [{ booleans: true }, 'var x = 1; log("s" ? 1 : 2, !!x ? 3 : 4, !!!x ? 5 : 6);', 'var x=1;log(1?1:2,x?3:4,x?6:5);'],
     [{ drop_console: true }, 'console.log(a); console.a.b(c); console["log"](d);', 'void 0;void 0;console["log"](d);'],
     [{ pristine_globals: true }, 'log(Boolean(), Boolean(x), Number(), String(), Object(), Array(), Array(3), Array("a"), Array(1, 2), new Error("e").message);',
       'log(false,!!x,0,"",{},[],[,,,],["a"],[1,2],Error("e").message);'],

@@ -114,6 +114,18 @@ class PureOptimizer final : public ast::VisitMut {
     }
   }
 
+  void visit_mut_cond_expr(ast::CondExpr& n) override {
+    ast::VisitMut::visit_mut_cond_expr(n);
+    optimize_in_bool_ctx(*n.test, false);
+    // !t ? a : b is t ? b : a, a character less; the same tree otherwise, so
+    // no change is reported.
+    if (n.test->is_unary() && n.test->as_unary().op == UnaryOp::Bang) {
+      Expr t = std::move(*n.test->as_unary().arg);
+      *n.test = std::move(t);
+      std::swap(n.cons, n.alt);
+    }
+  }
+
   void visit_mut_if_stmt(ast::IfStmt& n) override {
     ast::VisitMut::visit_mut_if_stmt(n);
     optimize_in_bool_ctx(*n.test, false);
