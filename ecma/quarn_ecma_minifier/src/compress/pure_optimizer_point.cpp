@@ -1,11 +1,13 @@
 // Plug-in point: the pure optimizer (local rewrites of one node and its close
-// neighbours); until it exists the step changes nothing.
+// neighbours).
+#include "../pure/pure_optimizer.h"
 #include "quarn/ecma/minifier/compressor.h"
 
 namespace quarn::minifier {
 
-bool run_pure_optimizer(ast::Program&, const PassContext&, bool) {
-  return false;
+bool run_pure_optimizer(ast::Program& unit, const PassContext& cx, bool enable_join_vars) {
+  return pure::optimize(unit, cx.options, cx.unresolved_mark, enable_join_vars,
+                        cx.mode.tpl_to_str_with_newlines());
 }
 
 }  // namespace quarn::minifier

@@ -1,0 +1,1173 @@
+// The pure optimizer's walk: children first, then the expression step on the
+// node itself. Its context flags tell the rewrites where the node stands (an
+// operand of `delete` or `++`, a callee, an assignment target, an expression
+// a statement holds directly).
+#include "pure_optimizer.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/eval.h"
+#include "quarn/ecma/visit/visit.h"
+#include "values.h"
+
+namespace quarn::minifier::pure {
+
+namespace {
+
+namespace b = ast::build;
+using ast::BinaryOp;
+using ast::Expr;
+using ast::UnaryOp;
+
+// Texts with a backslash may hold the escape form of a lone surrogate, which
+// would not survive being cut or joined.
+bool escape_free(std::string_view s) {
+  return s.find('\\') == std::string_view::npos;
+}
+
+Expr bang(Expr x, Span span) {
+  return b::expr_unary(UnaryOp::Bang, b::boxed(std::move(x)), {.span = span});
+}
+
+Expr str_expr(std::string_view s, Span span) {
+  return b::expr_lit(b::lit_str(Atom(s), {.span = span}));
+}
+Expr num_expr(double v, Span span) {
+  return b::expr_lit(b::lit_num(v, {.span = span}));
+}
+
+bool is_str_lit(const Expr& e) {
+  return e.is_lit() && e.as_lit().is_str();
+}
+bool is_num_lit(const Expr& e) {
+  return e.is_lit() && e.as_lit().is_num();
+}
+
+// The method call `recv.name(args)` with a plain name: the receiver, the name
+// and the call; null when `e` is no such call.
+struct MethodCall {
+  ast::CallExpr* call = nullptr;
+  Expr* recv = nullptr;
+  std::string_view name;
+};
+MethodCall method_call(Expr& e) {
+  ast::CallExpr* call = e.get_call();
+  if (!call || !call->callee.is_expr()) return {};
+  Expr& callee = *call->callee.as_expr();
+  ast::MemberExpr* m = callee.get_member();
+  if (!m || !m->prop.is_ident()) return {};
+  return {call, &*m->obj, m->prop.as_ident().sym.str()};
+}
+
+struct PureCtx {
+  bool in_delete_arg = false;
+  bool in_update_arg = false;
+  bool is_callee = false;
+  bool is_assign_target = false;
+  bool stmt_level = false;
+};
+
+class PureOptimizer final : public ast::VisitMut {
+ public:
+  PureOptimizer(const CompressOptions& options, SyntaxContext unresolved, bool enable_join_vars,
+                bool tpl_to_str_with_newlines)
+      : options_(options),
+        eval_{unresolved, false},
+        enable_join_vars_(enable_join_vars),
+        tpl_to_str_with_newlines_(tpl_to_str_with_newlines) {}
+
+  bool changed() const { return changed_; }
+
+  // Bodies led by "use asm" keep their shapes.
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
+    if (is_use_asm_body(stmts)) return;
+    ast::VisitMut::visit_mut_stmts(stmts);
+    remove_empty(stmts, [](const ast::Stmt& s) { return s.is_empty(); });
+  }
+
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override {
+    ast::VisitMut::visit_mut_module_items(items);
+    remove_empty(items,
+                 [](const ast::ModuleItem& i) { return i.is_stmt() && i.as_stmt().is_empty(); });
+  }
+
+  void visit_mut_stmt(ast::Stmt& s) override {
+    PureCtx saved = ctx_;
+    ctx_.in_delete_arg = ctx_.in_update_arg = ctx_.is_callee = false;
+    ctx_.stmt_level = true;
+    ast::VisitMut::visit_mut_stmt(s);
+    ctx_ = saved;
+    stmt_step(s);
+  }
+
+  void visit_mut_return_stmt(ast::ReturnStmt& n) override {
+    ast::VisitMut::visit_mut_return_stmt(n);
+    // An async generator awaits a returned value, which takes a tick.
+    if (n.arg && !in_async_generator_ && is_undefined_value(**n.arg)) {
+      n.arg = {};
+      changed_ = true;
+    }
+  }
+
+  void visit_mut_cond_expr(ast::CondExpr& n) override {
+    ast::VisitMut::visit_mut_cond_expr(n);
+    optimize_in_bool_ctx(*n.test, false);
+    // !t ? a : b is t ? b : a, a character less; the same tree otherwise, so
+    // no change is reported.
+    if (n.test->is_unary() && n.test->as_unary().op == UnaryOp::Bang) {
+      Expr t = std::move(*n.test->as_unary().arg);
+      *n.test = std::move(t);
+      std::swap(n.cons, n.alt);
+    }
+  }
+
+  void visit_mut_if_stmt(ast::IfStmt& n) override {
+    ast::VisitMut::visit_mut_if_stmt(n);
+    optimize_in_bool_ctx(*n.test, false);
+  }
+
+  void visit_mut_while_stmt(ast::WhileStmt& n) override {
+    ast::VisitMut::visit_mut_while_stmt(n);
+    optimize_in_bool_ctx(*n.test, false);
+  }
+
+  void visit_mut_for_stmt(ast::ForStmt& n) override {
+    ast::VisitMut::visit_mut_for_stmt(n);
+    if (n.test) optimize_in_bool_ctx(**n.test, false);
+    // for (;t;) if (x) break;  is  for (;t && !x;) ;
+    ast::Stmt& body = *n.body;
+    if (!body.is_if() || body.as_if().alt) return;
+    ast::IfStmt& s = body.as_if();
+    if (!s.cons->is_break() || s.cons->as_break().label) return;
+    Span span = s.span;
+    Expr neg = bang(std::move(*s.test), {});
+    if (n.test)
+      n.test = b::boxed(b::expr_bin(BinaryOp::LogicalAnd, std::move(*n.test),
+                                    b::boxed(std::move(neg)), {.span = span}));
+    else
+      n.test = b::boxed(std::move(neg));
+    *n.body = b::stmt_empty({.span = span});
+    changed_ = true;
+  }
+
+  void visit_mut_function(ast::Function& f) override {
+    PureCtx saved = ctx_;
+    bool saved_async_gen = in_async_generator_;
+    in_async_generator_ = f.is_async && f.is_generator;
+    ast::VisitMut::visit_mut_function(f);
+    in_async_generator_ = saved_async_gen;
+    ctx_ = saved;
+  }
+
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
+    bool saved_async_gen = in_async_generator_;
+    in_async_generator_ = false;
+    ast::VisitMut::visit_mut_arrow_expr(n);
+    in_async_generator_ = saved_async_gen;
+  }
+
+  void visit_mut_update_expr(ast::UpdateExpr& n) override {
+    PureCtx saved = ctx_;
+    ctx_.in_update_arg = true;
+    ast::VisitMut::visit_mut_update_expr(n);
+    ctx_ = saved;
+  }
+
+  void visit_mut_unary_expr(ast::UnaryExpr& n) override {
+    PureCtx saved = ctx_;
+    ctx_.in_delete_arg = n.op == UnaryOp::Delete;
+    ast::VisitMut::visit_mut_unary_expr(n);
+    ctx_ = saved;
+    if (n.op == UnaryOp::Bang) optimize_in_bool_ctx(*n.arg, false);
+    // -"5" is -5: the text read as the engine reads it, when finite.
+    if ((n.op == UnaryOp::Minus || n.op == UnaryOp::Plus) && is_str_lit(*n.arg)) {
+      const ast::Str& str = n.arg->as_lit().as_str();
+      auto v = str.value.str().empty() ? utils::Evaluated<double>(0)
+                                       : utils::js_string_to_number(str.value.str());
+      if (v && std::isfinite(*v)) {
+        *n.arg = num_expr(*v, str.span);
+        changed_ = true;
+      }
+    }
+  }
+
+  void visit_mut_assign_expr(ast::AssignExpr& n) override {
+    PureCtx saved = ctx_;
+    ctx_.is_assign_target = true;
+    visit_mut_assign_target(n.left);
+    ctx_.is_assign_target = false;
+    visit_mut_expr(*n.right);
+    ctx_ = saved;
+  }
+
+  void visit_mut_call_expr(ast::CallExpr& n) override {
+    PureCtx saved = ctx_;
+    ctx_.is_callee = true;
+    visit_mut_callee(n.callee);
+    ctx_.is_callee = false;
+    visit_mut_expr_or_spreads(n.args);
+    ctx_ = saved;
+  }
+
+  void visit_mut_new_expr(ast::NewExpr& n) override {
+    PureCtx saved = ctx_;
+    ctx_.is_callee = true;
+    visit_mut_expr(*n.callee);
+    ctx_.is_callee = false;
+    if (n.args) visit_mut_expr_or_spreads(*n.args);
+    ctx_ = saved;
+  }
+
+  void visit_mut_opt_call(ast::OptCall& n) override {
+    PureCtx saved = ctx_;
+    ctx_.is_callee = true;
+    visit_mut_expr(*n.callee);
+    ctx_.is_callee = false;
+    visit_mut_expr_or_spreads(n.args);
+    ctx_ = saved;
+  }
+
+  // Spreads of nothing go; they never change what the object holds, so no
+  // change is reported.
+  void visit_mut_object_lit(ast::ObjectLit& n) override {
+    ast::VisitMut::visit_mut_object_lit(n);
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < n.props.size(); ++i) {
+      ast::PropOrSpread& p = n.props[i];
+      if (p.is_spread() && spreads_nothing(*p.as_spread().expr)) continue;
+      if (out != i) n.props[out] = std::move(p);
+      ++out;
+    }
+    n.props.truncate(out);
+  }
+
+  void visit_mut_seq_expr(ast::SeqExpr& n) override {
+    ast::VisitMut::visit_mut_seq_expr(n);
+    flatten_nested(n);
+    uint32_t before = n.exprs.size();
+    remove_empty(n.exprs, [](const ast::Box<Expr>& x) { return x->is_invalid(); });
+    if (n.exprs.size() != before) changed_ = true;
+    if (n.exprs.size() >= 2) propagate_literals(n);
+    if (options_.sequences != 0) assignments_into_calls(n);
+    remove_empty(n.exprs, [](const ast::Box<Expr>& x) { return x->is_invalid(); });
+  }
+
+  void visit_mut_expr(Expr& e) override {
+    PureCtx saved = ctx_;
+    ctx_.stmt_level = false;
+    ast::VisitMut::visit_mut_expr(e);
+    ctx_ = saved;
+    expr_step(e);
+  }
+
+ private:
+  bool is_unresolved(const Expr& e, std::string_view name) const {
+    return utils::expr_is_global_ref_to(e, eval_, name);
+  }
+  bool pure(const Expr& e) const { return !utils::expr_may_have_side_effects(e, eval_); }
+  // `null`, the global `undefined`, or `void x` with `x` free of effects.
+  bool is_nullish_value(const Expr& e) const {
+    if (e.is_lit() && e.as_lit().is_null()) return true;
+    if (is_unresolved(e, "undefined")) return true;
+    return e.is_unary() && e.as_unary().op == UnaryOp::Void && pure(*e.as_unary().arg);
+  }
+  bool spreads_nothing(const Expr& e) const { return is_nullish_value(e); }
+  bool is_str_typed(const Expr& e) const {
+    auto t = utils::expr_value_type(e);
+    return t && *t == utils::JsType::Str;
+  }
+  bool is_bool_typed(const Expr& e) const {
+    auto t = utils::expr_value_type(e);
+    return t && *t == utils::JsType::Bool;
+  }
+  std::optional<std::string> pure_string(const Expr& e) const {
+    auto s = utils::expr_as_pure_string(e, eval_);
+    if (!s || !escape_free(s->str())) return std::nullopt;
+    return std::string(s->str());
+  }
+  // The boolean a boolean-typed expression free of effects always has.
+  std::optional<bool> known_bool(const Expr& e) const {
+    if (!is_bool_typed(e)) return std::nullopt;
+    auto t = utils::expr_cast_to_bool(e, eval_);
+    if (!t.pure || !t.value) return std::nullopt;
+    return *t.value;
+  }
+  bool call_evaluation_allowed() const {
+    return !ctx_.in_delete_arg && !ctx_.in_update_arg && !ctx_.is_assign_target;
+  }
+
+  // Empty statements go from lists; a clean-up, so no change is reported.
+  template <class T, class Empty>
+  static void remove_empty(ast::Vec<T>& list, Empty empty) {
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      if (empty(list[i])) continue;
+      if (out != i) list[out] = std::move(list[i]);
+      ++out;
+    }
+    list.truncate(out);
+  }
+
+  // (a, (b, c)) is (a, b, c); the same tree printed, so no change.
+  static void flatten_nested(ast::SeqExpr& n) {
+    bool nested = false;
+    for (const auto& x : n.exprs) nested |= x->is_seq();
+    if (!nested) return;
+    ast::Vec<ast::Box<Expr>> flat;
+    for (auto& x : n.exprs) {
+      if (x->is_seq())
+        for (auto& y : x->as_seq().exprs) flat.push_back(std::move(y));
+      else
+        flat.push_back(std::move(x));
+    }
+    n.exprs = std::move(flat);
+  }
+
+  // `name = lit` of a declared binding, with a primitive literal (a new
+  // regular expression would be another object).
+  const ast::Lit* assigned_literal(const Expr& x, const ast::Ident& name) const {
+    const ast::AssignExpr* as = x.get_assign();
+    if (!as || as->op != ast::AssignOp::Assign || !as->left.is_simple() ||
+        !as->left.as_simple().is_ident() || !as->right->is_lit())
+      return nullptr;
+    const ast::Ident& target = as->left.as_simple().as_ident().id;
+    if (target.sym != name.sym || target.ctxt != name.ctxt) return nullptr;
+    const ast::Lit& lit = as->right->as_lit();
+    if (!(lit.is_str() || lit.is_num() || lit.is_bool() || lit.is_null() || lit.is_big_int()))
+      return nullptr;
+    return &lit;
+  }
+
+  // (x = 1, x) is (x = 1, 1). Only reads of names and literals may stand
+  // between: anything else might assign x.
+  void propagate_literals(ast::SeqExpr& n) {
+    for (uint32_t i = 1; i < n.exprs.size(); ++i) {
+      Expr& cur = *n.exprs[i];
+      if (cur.is_lit()) continue;
+      if (!cur.is_ident()) return;
+      if (cur.as_ident().ctxt == eval_.unresolved_ctxt) continue;
+      for (uint32_t j = i; j-- > 0;) {
+        const Expr& prev = *n.exprs[j];
+        if (const ast::Lit* lit = assigned_literal(prev, cur.as_ident())) {
+          cur = b::expr_lit(ast::clone(*lit));
+          changed_ = true;
+          break;
+        }
+        if (!prev.is_ident() && !prev.is_lit()) break;
+      }
+    }
+  }
+
+  // (x = v, x.call(a)) is (x = v).call(a).
+  void assignments_into_calls(ast::SeqExpr& n) {
+    for (uint32_t i = 1; i < n.exprs.size(); ++i) {
+      Expr& prev = *n.exprs[i - 1];
+      ast::AssignExpr* as = prev.get_assign();
+      if (!as || as->op != ast::AssignOp::Assign || !as->left.is_simple() ||
+          !as->left.as_simple().is_ident())
+        continue;
+      MethodCall mc = method_call(*n.exprs[i]);
+      if (!mc.call || (mc.name != "call" && mc.name != "apply") || !mc.recv->is_ident()) continue;
+      const ast::Ident& target = as->left.as_simple().as_ident().id;
+      const ast::Ident& obj = mc.recv->as_ident();
+      if (obj.sym != target.sym || obj.ctxt != target.ctxt) continue;
+      *mc.recv = std::move(prev);
+      prev = ast::placeholder<Expr>();
+      changed_ = true;
+    }
+  }
+
+  // Whether `l op r` may become `r op' l` so that the simpler operand leads:
+  // only where no evaluation the swap reorders can see the other.
+  bool can_swap_operands(const Expr& l, const Expr& r, bool for_relational) const {
+    if (l.is_member() && for_relational) return false;
+    if (r.is_lit()) {
+      if (l.is_member() || l.is_call() || l.is_unary() || l.is_tpl()) return true;
+      if (l.is_update() || l.is_assign() || l.is_ident()) return !for_relational;
+      if (const ast::BinExpr* lb = l.get_bin())
+        return lb->op == BinaryOp::LogicalOr || lb->op == BinaryOp::LogicalAnd;
+      return false;
+    }
+    auto is_void_pure = [&](const Expr& x) {
+      return x.is_unary() && x.as_unary().op == UnaryOp::Void && pure(*x.as_unary().arg);
+    };
+    if (r.is_unary() && r.as_unary().op == UnaryOp::Bang) {
+      // A getter or a call on the left could change what the right reads.
+      const Expr& x = *r.as_unary().arg;
+      if (x.is_lit()) return l.is_ident() || l.is_member() || l.is_assign() || l.is_call();
+      return l.is_ident() && x.is_ident();
+    }
+    if (r.is_ident()) {
+      if (l.is_assign() || l.is_member() || l.is_call()) return is_unresolved(r, "undefined");
+      if (l.is_ident()) {
+        if (r.as_ident().sym == Atom("undefined")) return true;
+        return for_relational && options_.unsafe_comps &&
+               l.as_ident().sym.str() < r.as_ident().sym.str();
+      }
+      return false;
+    }
+    if (l.is_member() || l.is_assign() || l.is_call() || l.is_ident() || l.is_this())
+      return is_void_pure(r);
+    return false;
+  }
+
+  // An expression whose value only counts for its truthiness.
+  void optimize_in_bool_ctx(Expr& e0, bool value_ignored) {
+    Expr* e = &e0;
+    while (e->is_bin() &&
+           (e->as_bin().op == BinaryOp::LogicalOr || e->as_bin().op == BinaryOp::LogicalAnd)) {
+      ast::BinExpr& bin = e->as_bin();
+      const bool is_or = bin.op == BinaryOp::LogicalOr;
+      auto rb = utils::expr_cast_to_bool(*bin.right, eval_);
+      auto lb = utils::expr_cast_to_bool(*bin.left, eval_);
+      if (rb.pure && rb.value) {
+        changed_ = true;
+        if (*rb.value == is_or) {
+          ast::Vec<ast::Box<Expr>> exprs;
+          exprs.push_back(std::move(bin.left));
+          exprs.push_back(std::move(bin.right));
+          *e = b::expr_seq({.span = bin.span, .exprs = std::move(exprs)});
+        } else {
+          Expr l = std::move(*bin.left);
+          *e = std::move(l);
+        }
+        continue;
+      }
+      if (lb.pure && lb.value && *lb.value != is_or) {
+        changed_ = true;
+        Expr r = std::move(*bin.right);
+        *e = std::move(r);
+        continue;
+      }
+      optimize_in_bool_ctx(*bin.left, value_ignored);
+      e = &*bin.right;
+    }
+    if (e->is_seq() && !e->as_seq().exprs.empty()) {
+      optimize_in_bool_ctx(*e->as_seq().exprs.back(), value_ignored);
+      return;
+    }
+    if (!options_.booleans) return;
+    Span span = ast::span_of(*e);
+    if (ast::UnaryExpr* u = e->get_unary(); u && u->op == UnaryOp::Bang) {
+      if (is_num_lit(*u->arg)) {
+        double v = u->arg->as_lit().as_num().value;
+        *e = num_expr(v == 0 || std::isnan(v) ? 1 : 0, span);
+        changed_ = true;
+      } else if (u->arg->is_unary() && u->arg->as_unary().op == UnaryOp::Bang) {
+        Expr y = std::move(*u->arg->as_unary().arg);
+        *e = std::move(y);
+        changed_ = true;
+      }
+      return;
+    }
+    if (ast::UnaryExpr* u = e->get_unary(); u && u->op == UnaryOp::TypeOf) {
+      if (u->arg->is_ident()) {
+        *e = num_expr(1, span);
+      } else {
+        ast::Vec<ast::Box<Expr>> exprs;
+        exprs.push_back(std::move(u->arg));
+        exprs.push_back(b::boxed(num_expr(1, {})));
+        *e = b::expr_seq({.span = span, .exprs = std::move(exprs)});
+      }
+      changed_ = true;
+      return;
+    }
+    if (ast::BinExpr* bin = e->get_bin(); bin && bin->op == BinaryOp::NullishCoalescing) {
+      auto rb = utils::expr_cast_to_bool(*bin->right, eval_);
+      if (rb.pure && rb.value == false) {
+        Expr l = std::move(*bin->left);
+        *e = std::move(l);
+        changed_ = true;
+      }
+      return;
+    }
+    if (is_str_lit(*e)) {
+      if (value_ignored) return;
+      *e = num_expr(e->as_lit().as_str().value.str().empty() ? 0 : 1, span);
+      changed_ = true;
+      return;
+    }
+    if (is_num_lit(*e)) {
+      double v = e->as_lit().as_num().value;
+      if (v == 0 || v == 1) return;
+      *e = num_expr(std::isnan(v) ? 0 : 1, span);
+      changed_ = true;
+      return;
+    }
+    auto known = utils::expr_cast_to_bool(*e, eval_);
+    if (known.pure && known.value) *e = bang(num_expr(*known.value ? 0 : 1, {}), span);
+  }
+
+  void expr_step(Expr& e);
+  void stmt_step(ast::Stmt& s);
+  bool is_undefined_value(const Expr& e) const {
+    return is_unresolved(e, "undefined") ||
+           (e.is_unary() && e.as_unary().op == UnaryOp::Void && pure(*e.as_unary().arg));
+  }
+  void delete_step(Expr& e);
+  bool fold_join(Expr& e);
+  bool fold_number_method(Expr& e);
+  bool fold_array_method(Expr& e);
+  bool fold_function_method(Expr& e);
+  bool fold_string_method(Expr& e);
+  bool fold_global_constructor(Expr& e);
+
+  const CompressOptions& options_;
+  utils::EvalContext eval_;
+  [[maybe_unused]] bool enable_join_vars_;
+  bool tpl_to_str_with_newlines_;
+  PureCtx ctx_;
+  bool in_async_generator_ = false;
+  bool changed_ = false;
+};
+
+// `delete x` of a value that is no reference is true (a name is one: the
+// global `undefined` cannot be deleted). Reading a global that does not
+// exist throws, so names count as effects here.
+void PureOptimizer::delete_step(Expr& e) {
+  Expr& x = *e.as_unary().arg;
+  if (!pure(x)) return;
+  Span span = ast::span_of(x);
+  bool to_true = false;
+  if (ast::BinExpr* bin = x.get_bin()) {
+    if (bin->op == BinaryOp::LogicalOr || bin->op == BinaryOp::LogicalAnd) {
+      to_true = true;
+    } else if (bin->op == BinaryOp::Div) {
+      auto d = utils::expr_as_pure_number(*bin->right, eval_);
+      if (d && *d != 0) {
+        to_true = true;
+      } else {
+        ast::Vec<ast::Box<Expr>> exprs;
+        exprs.push_back(b::boxed(std::move(x)));
+        exprs.push_back(b::boxed(bang(num_expr(0, {}), span)));
+        e = b::expr_seq({.span = span, .exprs = std::move(exprs)});
+        changed_ = true;
+        return;
+      }
+    }
+  } else if (x.is_cond() || x.is_seq()) {
+    to_true = true;
+  } else if (x.is_unary() && x.as_unary().op == UnaryOp::Void) {
+    to_true = true;
+  }
+  if (!to_true) return;
+  e = bang(num_expr(0, {}), span);
+  changed_ = true;
+}
+
+bool PureOptimizer::fold_join(Expr& e) {
+  MethodCall mc = method_call(e);
+  if (!mc.call || mc.name != "join" || !mc.recv->is_array()) return false;
+  const ast::ArrayLit& arr = mc.recv->as_array();
+  for (const auto& el : arr.elems)
+    if (el && el->spread) return false;
+  std::string sep = ",";
+  if (mc.call->args.size() > 1) return false;
+  if (mc.call->args.size() == 1) {
+    const ast::ExprOrSpread& a = mc.call->args[0];
+    if (a.spread) return false;
+    const Expr& s = *a.expr;
+    if (is_nullish_value(s) && !(s.is_lit() && s.as_lit().is_null()))
+      sep = ",";
+    else if (s.is_lit() && s.as_lit().is_null())
+      sep = "null";
+    else if (is_str_lit(s) && escape_free(s.as_lit().as_str().value.str()))
+      sep = std::string(s.as_lit().as_str().value.str());
+    else
+      return false;
+  }
+  std::string out;
+  for (uint32_t i = 0; i < arr.elems.size(); ++i) {
+    if (i) out += sep;
+    if (!arr.elems[i]) continue;
+    const Expr& x = *arr.elems[i]->expr;
+    if (is_nullish_value(x)) continue;
+    if (is_str_lit(x) && escape_free(x.as_lit().as_str().value.str()))
+      out += x.as_lit().as_str().value.str();
+    else if (is_num_lit(x))
+      utils::append_js_number(out, x.as_lit().as_num().value);
+    else
+      return false;
+  }
+  e = str_expr(out, mc.call->span);
+  return true;
+}
+
+bool PureOptimizer::fold_number_method(Expr& e) {
+  MethodCall mc = method_call(e);
+  if (!mc.call || !is_num_lit(*mc.recv)) return false;
+  for (const auto& a : mc.call->args)
+    if (a.spread || !pure(*a.expr)) return false;
+  double n = mc.recv->as_lit().as_num().value;
+  std::optional<double> arg;
+  if (!mc.call->args.empty()) {
+    arg = utils::expr_as_pure_number(*mc.call->args[0].expr, eval_);
+    if (!arg) return false;
+  }
+  std::optional<std::string> text;
+  if (mc.name == "toFixed") {
+    text = number_to_fixed(n, arg);
+  } else if (mc.name == "toString") {
+    text = number_to_radix_string(n, arg);
+  } else if (mc.name == "toPrecision" && !arg) {
+    text = utils::js_number_to_string(n);
+  }
+  if (!text) return false;
+  e = str_expr(*text, mc.call->span);
+  return true;
+}
+
+bool PureOptimizer::fold_array_method(Expr& e) {
+  MethodCall mc = method_call(e);
+  if (!mc.call || !mc.recv->is_array() || !pure(*mc.recv)) return false;
+  for (const auto& a : mc.call->args)
+    if (!pure(*a.expr)) return false;
+  ast::ArrayLit& arr = mc.recv->as_array();
+  Span member_span = ast::span_of(*mc.call->callee.as_expr());
+  if (mc.name == "slice") {
+    for (const auto& a : mc.call->args)
+      if (a.spread) return false;
+    for (const auto& el : arr.elems)
+      if (el && el->spread) return false;
+    const double count = arr.elems.size();
+    double start = 0;
+    double end = count;
+    if (!mc.call->args.empty()) {
+      auto s = utils::expr_as_pure_number(*mc.call->args[0].expr, eval_);
+      if (!s || std::isnan(*s) || std::signbit(*s)) return false;
+      start = std::trunc(*s);
+    }
+    if (mc.call->args.size() >= 2) {
+      auto t = utils::expr_as_pure_number(*mc.call->args[1].expr, eval_);
+      if (!t || std::isnan(*t) || std::signbit(*t)) return false;
+      end = std::min(std::trunc(*t), count);
+      if (end <= start) return false;
+    }
+    ast::Vec<ast::Option<ast::ExprOrSpread>> elems;
+    for (uint32_t i = 0; i < arr.elems.size(); ++i)
+      if (i >= start && i < end) elems.push_back(ast::take(arr.elems[i]));
+    e = b::expr_array({.span = member_span, .elems = std::move(elems)});
+    return true;
+  }
+  if (mc.name == "toString" && options_.unsafe && arr.elems.size() == 1 && arr.elems[0] &&
+      !arr.elems[0]->spread) {
+    Expr inner = std::move(*arr.elems[0]->expr);
+    *mc.recv = std::move(inner);
+    return true;
+  }
+  return false;
+}
+
+bool PureOptimizer::fold_function_method(Expr& e) {
+  MethodCall mc = method_call(e);
+  if (!mc.call || !mc.recv->is_fn() || !pure(*mc.recv)) return false;
+  for (const auto& a : mc.call->args)
+    if (a.spread || !pure(*a.expr)) return false;
+  if (mc.name == "valueOf") {
+    Expr f = std::move(*mc.recv);
+    e = std::move(f);
+    return true;
+  }
+  return false;
+}
+
+bool PureOptimizer::fold_string_method(Expr& e) {
+  MethodCall mc = method_call(e);
+  if (!mc.call || !is_str_lit(*mc.recv)) return false;
+  for (const auto& a : mc.call->args)
+    if (a.spread || !pure(*a.expr)) return false;
+  std::string_view s = mc.recv->as_lit().as_str().value.str();
+  if (!escape_free(s)) return false;
+  Span span = mc.call->span;
+  if (mc.name == "charCodeAt" || mc.name == "codePointAt") {
+    if (mc.call->args.size() != 1 || !is_num_lit(*mc.call->args[0].expr)) return false;
+    double i = mc.call->args[0].expr->as_lit().as_num().value;
+    if (i != std::trunc(i) || std::isinf(i)) return false;
+    auto unit = bmp_code_unit_at(s, i);
+    // Out of range the engine answers NaN or undefined: left to run.
+    if (!unit) return false;
+    e = num_expr(*unit, span);
+    return true;
+  }
+  if ((mc.name == "toLowerCase" || mc.name == "toUpperCase") && mc.call->args.empty()) {
+    auto mapped = ascii_case_map(s, mc.name == "toUpperCase");
+    if (!mapped) return false;
+    e = str_expr(*mapped, span);
+    return true;
+  }
+  return false;
+}
+
+bool PureOptimizer::fold_global_constructor(Expr& e) {
+  Span span = ast::span_of(e);
+  ast::Vec<ast::ExprOrSpread>* args = nullptr;
+  Expr* callee = nullptr;
+  bool is_new = false;
+  if (ast::CallExpr* c = e.get_call()) {
+    if (!c->callee.is_expr()) return false;
+    callee = &*c->callee.as_expr();
+    args = &c->args;
+  } else if (ast::NewExpr* n = e.get_new()) {
+    if (!n->args) return false;
+    callee = &*n->callee;
+    args = &*n->args;
+    is_new = true;
+  } else {
+    return false;
+  }
+  if (!callee->is_ident() || callee->as_ident().ctxt != eval_.unresolved_ctxt) return false;
+  std::string_view name = callee->as_ident().sym.str();
+  const uint32_t argc = args->size();
+  const bool one_plain = argc == 1 && !(*args)[0].spread;
+  if (!is_new) {
+    if (name == "Boolean" && argc == 0) {
+      e = b::expr_lit(b::lit_bool({.span = span, .value = false}));
+      return true;
+    }
+    if (name == "Boolean" && one_plain) {
+      e = b::expr_unary(
+          UnaryOp::Bang,
+          b::boxed(b::expr_unary(UnaryOp::Bang, std::move((*args)[0].expr), {.span = span})),
+          {.span = span});
+      return true;
+    }
+    if (name == "Number" && argc == 0) {
+      e = num_expr(0, span);
+      return true;
+    }
+    if (name == "Number" && one_plain && options_.unsafe_math) {
+      e = b::expr_unary(UnaryOp::Plus, std::move((*args)[0].expr), {.span = span});
+      return true;
+    }
+    if (name == "String" && argc == 0) {
+      e = str_expr("", span);
+      return true;
+    }
+    if (name == "String" && one_plain && options_.unsafe) {
+      e = b::expr_bin(BinaryOp::Add, std::move((*args)[0].expr), b::boxed(str_expr("", {})),
+                      {.span = span});
+      return true;
+    }
+  }
+  if (name == "Object" && argc == 0) {
+    e = b::expr_object({.span = span});
+    return true;
+  }
+  if (name == "Array") {
+    bool any_spread = false;
+    for (const auto& a : *args) any_spread |= a.spread.has_value();
+    // A spread may stand for one number, which makes a length.
+    if (!any_spread) {
+      ast::Vec<ast::Option<ast::ExprOrSpread>> elems;
+      if (argc == 1) {
+        const Expr& v = *std::move((*args)[0].expr);
+        if (is_num_lit(v)) {
+          double n = v.as_lit().as_num().value;
+          if (n != std::trunc(n) || n < 0 || n > 5) return false;
+          for (int i = 0; i < static_cast<int>(n); ++i)
+            elems.push_back(ast::Option<ast::ExprOrSpread>());
+        } else if (v.is_lit()) {
+          elems.push_back(ast::Option<ast::ExprOrSpread>(std::move((*args)[0])));
+        } else {
+          return false;
+        }
+      } else {
+        for (auto& a : *args) elems.push_back(ast::Option<ast::ExprOrSpread>(std::move(a)));
+      }
+      e = b::expr_array({.span = span, .elems = std::move(elems)});
+      return true;
+    }
+  }
+  if (is_new) {
+    static constexpr std::string_view kCallable[] = {
+        "Object",     "Array",          "Function",    "Error",     "AggregateError", "EvalError",
+        "RangeError", "ReferenceError", "SyntaxError", "TypeError", "URIError"};
+    for (std::string_view k : kCallable) {
+      if (k != name) continue;
+      ast::NewExpr& n = e.as_new();
+      e = b::expr_call(b::callee_expr(std::move(n.callee)),
+                       {.span = n.span, .args = std::move(*n.args)});
+      return true;
+    }
+  }
+  return false;
+}
+
+void PureOptimizer::stmt_step(ast::Stmt& s) {
+  if (s.is_expr() && s.as_expr().expr->is_invalid()) {
+    s = b::stmt_empty({.span = s.as_expr().span});
+    return;
+  }
+  if (s.is_debugger() && options_.drop_debugger) {
+    s = b::stmt_empty({.span = s.as_debugger().span});
+    changed_ = true;
+    return;
+  }
+  if (options_.loops && s.is_while()) {
+    ast::WhileStmt& w = s.as_while();
+    s = b::stmt_for(std::move(w.body), {.span = w.span, .test = std::move(w.test)});
+    changed_ = true;
+  } else if (options_.loops && s.is_do_while()) {
+    ast::DoWhileStmt& d = s.as_do_while();
+    auto t = utils::expr_cast_to_bool(*d.test, eval_);
+    if (t.pure && t.value == true) {
+      s = b::stmt_for(std::move(d.body), {.span = d.span, .test = std::move(d.test)});
+      changed_ = true;
+    }
+  }
+  // L: break L;  does nothing.
+  if (s.is_labeled() && s.as_labeled().body->is_break()) {
+    const ast::BreakStmt& brk = s.as_labeled().body->as_break();
+    if (brk.label && brk.label->sym == s.as_labeled().label.sym) {
+      s = b::stmt_empty({.span = s.as_labeled().span});
+      changed_ = true;
+    }
+  }
+}
+
+void PureOptimizer::expr_step(Expr& e) {
+  // A sequence of one left by an earlier rewrite is its element.
+  if (e.is_seq() && e.as_seq().exprs.size() == 1) {
+    Expr only = std::move(*e.as_seq().exprs[0]);
+    e = std::move(only);
+  }
+  if (e.is_lit() || e.is_invalid()) return;
+
+  // `a${x}` is "a" + x: the same text only when x converts the same both
+  // ways, which a literal does.
+  if (options_.evaluate && e.is_tpl() && e.as_tpl().quasis.size() == 2) {
+    ast::Tpl& t = e.as_tpl();
+    const ast::TplElement& first = t.quasis[0];
+    const Expr& sub = *t.exprs[0];
+    bool escaped_raw = !first.cooked && first.raw.str().find('\\') != std::string_view::npos;
+    Atom head = first.cooked ? *first.cooked : first.raw;
+    if (!escaped_raw && escape_free(head.str()) && t.quasis[1].raw.str().empty() &&
+        (options_.unsafe || sub.is_lit())) {
+      e = b::expr_bin(BinaryOp::Add, b::boxed(str_expr(head.str(), {})), std::move(t.exprs[0]),
+                      {.span = t.span});
+      changed_ = true;
+    }
+  }
+
+  // a + (b + c) with known strings a and b: "ab" + c.
+  if (ast::BinExpr* bin = e.get_bin(); bin && bin->op == BinaryOp::Add && bin->right->is_bin() &&
+                                       bin->right->as_bin().op == BinaryOp::Add) {
+    ast::BinExpr& inner = bin->right->as_bin();
+    if (is_str_typed(*bin->left) && is_str_typed(*inner.left)) {
+      auto a = pure_string(*bin->left);
+      auto bs = pure_string(*inner.left);
+      if (a && bs) {
+        bin->left = b::boxed(str_expr(*a + *bs, {}));
+        bin->right = std::move(inner.right);
+        changed_ = true;
+      }
+    }
+  }
+
+  if (options_.drop_console && e.is_call() && e.as_call().callee.is_expr()) {
+    const Expr* c = &*e.as_call().callee.as_expr();
+    bool plain = c->is_member();
+    while (plain && c->is_member()) {
+      plain = c->as_member().prop.is_ident();
+      c = &*c->as_member().obj;
+    }
+    if (plain && c->is_ident() && c->as_ident().sym == Atom("console")) {
+      Span span = e.as_call().span;
+      e = b::expr_unary(UnaryOp::Void, b::boxed(num_expr(0, span)), {.span = span});
+      changed_ = true;
+      return;
+    }
+  }
+
+  if (e.is_seq()) {
+    ast::SeqExpr& seq = e.as_seq();
+    if (seq.exprs.empty()) {
+      e = ast::placeholder<Expr>();
+      return;
+    }
+    if (seq.exprs.size() == 1) {
+      Expr only = std::move(*seq.exprs[0]);
+      e = std::move(only);
+      changed_ = true;
+    }
+  }
+
+  if (call_evaluation_allowed() && fold_join(e)) changed_ = true;
+
+  // `null?.x`, `undefined?.()`: nothing is read or called.
+  if (ast::OptChainExpr* oc = e.get_opt_chain()) {
+    ast::OptChainBase& base = *oc->base;
+    if (base.is_member() && is_nullish_value(*base.as_member().obj)) {
+      Span span = base.as_member().span;
+      e = b::expr_unary(UnaryOp::Void, b::boxed(num_expr(0, {})), {.span = span});
+      changed_ = true;
+    } else if (base.is_call() && is_nullish_value(*base.as_call().callee)) {
+      Span span = base.as_call().span;
+      e = b::expr_unary(UnaryOp::Void, b::boxed(num_expr(0, {})), {.span = span});
+      changed_ = true;
+    }
+  }
+
+  if (options_.unsafe && options_.unsafe_math && e.is_call() && e.as_call().callee.is_expr()) {
+    ast::CallExpr& c = e.as_call();
+    const Expr& callee = *c.callee.as_expr();
+    if (callee.is_ident() && callee.as_ident().sym == Atom("Number") && c.args.size() == 1 &&
+        !c.args[0].spread) {
+      e = b::expr_unary(UnaryOp::Plus, std::move(c.args[0].expr), {.span = c.span});
+      changed_ = true;
+    }
+  }
+
+  // arguments["1"] reads the same slot as arguments[1].
+  if (ast::MemberExpr* m = e.get_member(); m && m->obj->is_ident() &&
+                                           m->obj->as_ident().sym == Atom("arguments") &&
+                                           m->prop.is_computed()) {
+    Expr& key = *m->prop.as_computed().expr;
+    if (is_str_lit(key)) {
+      if (auto index = canonical_array_index(key.as_lit().as_str().value.str()))
+        key = num_expr(static_cast<double>(*index), key.as_lit().as_str().span);
+    }
+  }
+
+  if (options_.evaluate && call_evaluation_allowed() && fold_number_method(e)) changed_ = true;
+
+  // 1 == a rather than a == 1: the simple operand first.
+  if (ast::BinExpr* bin = e.get_bin()) {
+    BinaryOp op = bin->op;
+    if (op == BinaryOp::Lt || op == BinaryOp::LtEq) {
+      if (options_.comparisons && can_swap_operands(*bin->left, *bin->right, true)) {
+        std::swap(bin->left, bin->right);
+        bin->op = op == BinaryOp::Lt ? BinaryOp::Gt : BinaryOp::GtEq;
+        changed_ = true;
+      }
+    } else if (op == BinaryOp::EqEq || op == BinaryOp::NotEq || op == BinaryOp::EqEqEq ||
+               op == BinaryOp::NotEqEq || op == BinaryOp::Mul || op == BinaryOp::BitOr ||
+               op == BinaryOp::BitXor || op == BinaryOp::BitAnd) {
+      if (can_swap_operands(*bin->left, *bin->right, false)) {
+        std::swap(bin->left, bin->right);
+        changed_ = true;
+      }
+    }
+  }
+
+  // l * -v is -(l * v): the sign comes out of the product or quotient.
+  if (ast::BinExpr* bin = e.get_bin();
+      options_.evaluate && bin && (bin->op == BinaryOp::Mul || bin->op == BinaryOp::Div)) {
+    Expr& r = *bin->right;
+    if (is_num_lit(r) && std::signbit(r.as_lit().as_num().value)) {
+      ast::Number& n = r.as_lit().as_num();
+      n.value = -n.value;
+      n.raw = {};
+      Span span = bin->span;
+      Expr product = std::move(e);
+      e = b::expr_unary(UnaryOp::Minus, b::boxed(std::move(product)), {.span = span});
+      changed_ = true;
+    } else if (r.is_unary() && r.as_unary().op == UnaryOp::Minus) {
+      // The operands convert in another order afterwards: only when one of
+      // them converts without running code.
+      auto lt = utils::expr_value_type(*bin->left);
+      auto xt = utils::expr_value_type(*r.as_unary().arg);
+      bool primitive = (lt && *lt != utils::JsType::Obj) || (xt && *xt != utils::JsType::Obj);
+      if (primitive) {
+        Span span = bin->span;
+        bin->right = std::move(r.as_unary().arg);
+        Expr product = std::move(e);
+        e = b::expr_unary(UnaryOp::Minus, b::boxed(std::move(product)), {.span = span});
+        changed_ = true;
+      }
+    }
+  }
+
+  // "" + b and a + "" of strings are the other operand.
+  if (ast::BinExpr* bin = e.get_bin();
+      bin && bin->op == BinaryOp::Add && is_str_typed(*bin->left) && is_str_typed(*bin->right)) {
+    auto empty = [](const Expr& x) {
+      return is_str_lit(x) && x.as_lit().as_str().value.str().empty();
+    };
+    if (empty(*bin->left)) {
+      Expr r = std::move(*bin->right);
+      e = std::move(r);
+      changed_ = true;
+    } else if (empty(*bin->right)) {
+      Expr l = std::move(*bin->left);
+      e = std::move(l);
+      changed_ = true;
+    }
+  }
+
+  // a || b of booleans with a free of effects and b true: true.
+  if (ast::BinExpr* bin = e.get_bin();
+      options_.conditionals && bin && bin->op == BinaryOp::LogicalOr && is_bool_typed(*bin->left) &&
+      pure(*bin->left) && known_bool(*bin->right) == true) {
+    Span span = bin->span;
+    e = bang(num_expr(0, {}), span);
+    changed_ = true;
+  }
+
+  if (options_.booleans && e.is_unary() && e.as_unary().op == UnaryOp::Delete) delete_step(e);
+
+  // Booleans: a || false and a && true are a.
+  if (ast::BinExpr* bin = e.get_bin();
+      options_.booleans && bin &&
+      (bin->op == BinaryOp::LogicalOr || bin->op == BinaryOp::LogicalAnd) &&
+      is_bool_typed(*bin->left) && is_bool_typed(*bin->right)) {
+    auto t = utils::expr_cast_to_bool(*bin->right, eval_);
+    if (t.pure && t.value && *t.value == (bin->op == BinaryOp::LogicalAnd)) {
+      Expr l = std::move(*bin->left);
+      e = std::move(l);
+      changed_ = true;
+    }
+  }
+
+  // (a + "b") + "c" with known strings: a + "bc".
+  if (ast::BinExpr* bin = e.get_bin(); bin && bin->op == BinaryOp::Add && bin->left->is_bin() &&
+                                       bin->left->as_bin().op == BinaryOp::Add) {
+    ast::BinExpr& inner = bin->left->as_bin();
+    if (is_str_typed(*inner.right) && is_str_typed(*bin->right)) {
+      auto bs = pure_string(*inner.right);
+      auto cs = pure_string(*bin->right);
+      if (bs && cs) {
+        Span inner_span = inner.span;
+        bin->left = std::move(inner.left);
+        bin->right = b::boxed(str_expr(*bs + *cs, inner_span));
+        changed_ = true;
+      }
+    }
+  }
+
+  if (options_.evaluate && call_evaluation_allowed()) {
+    if (fold_array_method(e) || fold_function_method(e) || fold_string_method(e)) changed_ = true;
+  }
+
+  // t ? true : a is !!t || a, and the three other constant arms alike.
+  if (ast::CondExpr* c = e.get_cond()) {
+    Span span = c->span;
+    if (auto cons = known_bool(*c->cons)) {
+      Expr test = *cons ? bang(bang(std::move(*c->test), {}), {}) : bang(std::move(*c->test), {});
+      e = b::expr_bin(*cons ? BinaryOp::LogicalOr : BinaryOp::LogicalAnd, b::boxed(std::move(test)),
+                      std::move(c->alt), {.span = span});
+      changed_ = true;
+    } else if (auto alt = known_bool(*c->alt)) {
+      Expr test = *alt ? bang(std::move(*c->test), {}) : bang(bang(std::move(*c->test), {}), {});
+      e = b::expr_bin(*alt ? BinaryOp::LogicalOr : BinaryOp::LogicalAnd, b::boxed(std::move(test)),
+                      std::move(c->cons), {.span = span});
+      changed_ = true;
+    }
+  }
+
+  // t ? (x || y) : y is (t && x) || y.
+  if (ast::CondExpr* c = e.get_cond(); options_.conditionals && c && c->cons->is_bin() &&
+                                       c->cons->as_bin().op == BinaryOp::LogicalOr &&
+                                       ast::eq_ignore_span(c->cons->as_bin().right, c->alt)) {
+    ast::BinExpr& inner = c->cons->as_bin();
+    Span span = c->span;
+    Expr both = b::expr_bin(BinaryOp::LogicalAnd, std::move(c->test), std::move(inner.left),
+                            {.span = inner.span});
+    e = b::expr_bin(BinaryOp::LogicalOr, b::boxed(std::move(both)), std::move(inner.right),
+                    {.span = span});
+    changed_ = true;
+  }
+
+  // (a, b) op c: the operator moves into the sequence's last element.
+  if (ast::BinExpr* bin = e.get_bin();
+      bin && bin->left->is_seq() && !bin->left->as_seq().exprs.empty()) {
+    ast::SeqExpr& seq = bin->left->as_seq();
+    Span seq_span = seq.span;
+    Span span = bin->span;
+    ast::Box<Expr> last = seq.exprs.pop_back();
+    seq.exprs.push_back(
+        b::boxed(b::expr_bin(bin->op, std::move(last), std::move(bin->right), {.span = seq_span})));
+    ast::Vec<ast::Box<Expr>> exprs = std::move(seq.exprs);
+    e = b::expr_seq({.span = span, .exprs = std::move(exprs)});
+    changed_ = true;
+  }
+
+  // x = (a, t) ? c : d is (a, x = t ? c : d). A name only: a member target
+  // is evaluated before the test.
+  if (ast::AssignExpr* as = e.get_assign();
+      options_.sequences != 0 && as && as->op == ast::AssignOp::Assign && as->left.is_simple() &&
+      as->left.as_simple().is_ident() && as->right->is_cond() &&
+      as->right->as_cond().test->is_seq() &&
+      as->right->as_cond().test->as_seq().exprs.size() >= 2) {
+    ast::SeqExpr& seq = as->right->as_cond().test->as_seq();
+    ast::Box<Expr> last = seq.exprs.pop_back();
+    as->right->as_cond().test = std::move(last);
+    ast::Vec<ast::Box<Expr>> exprs = std::move(seq.exprs);
+    Span span = as->span;
+    Expr assign = std::move(e);
+    exprs.push_back(b::boxed(std::move(assign)));
+    e = b::expr_seq({.span = span, .exprs = std::move(exprs)});
+    changed_ = true;
+  }
+
+  // null ?? r is r; any other literal stands.
+  if (ast::BinExpr* bin = e.get_bin(); bin && bin->op == BinaryOp::NullishCoalescing &&
+                                       bin->left->is_lit() && !bin->left->as_lit().is_jsx_text()) {
+    Expr out = bin->left->as_lit().is_null() ? std::move(*bin->right) : std::move(*bin->left);
+    e = std::move(out);
+    changed_ = true;
+  }
+
+  // !(a == b) is a != b.
+  if (ast::UnaryExpr* u = e.get_unary(); u && u->op == UnaryOp::Bang && u->arg->is_bin()) {
+    ast::BinExpr& bin = u->arg->as_bin();
+    if (bin.op == BinaryOp::EqEq || bin.op == BinaryOp::EqEqEq) {
+      Span span = u->span;
+      BinaryOp op = bin.op == BinaryOp::EqEq ? BinaryOp::NotEq : BinaryOp::NotEqEq;
+      e = b::expr_bin(op, std::move(bin.left), std::move(bin.right), {.span = span});
+    }
+  }
+
+  // t ? false : true is !t, t ? true : false is !!t.
+  if (ast::CondExpr* c = e.get_cond()) {
+    auto cons = known_bool(*c->cons);
+    auto alt = known_bool(*c->alt);
+    if (cons && alt && *cons != *alt) {
+      Span span = c->span;
+      Expr test = std::move(*c->test);
+      e = *cons ? bang(bang(std::move(test), {}), span) : bang(std::move(test), span);
+    }
+  }
+
+  if (options_.pristine_globals && fold_global_constructor(e)) changed_ = true;
+
+  // [1]?.x can never short-circuit.
+  if (ast::OptChainExpr* oc = e.get_opt_chain(); oc && oc->base->is_member()) {
+    const Expr& obj = *oc->base->as_member().obj;
+    if (obj.is_array() || obj.is_object() || (obj.is_lit() && !obj.as_lit().is_null())) {
+      ast::MemberExpr& m = oc->base->as_member();
+      e = b::expr_member(std::move(m.obj), std::move(m.prop), {.span = oc->span});
+      changed_ = true;
+    }
+  }
+
+  // A template without substitutions whose text needs no escapes is a string.
+  if (ast::Tpl* t = e.get_tpl();
+      t && t->exprs.empty() && t->quasis.size() == 1 && t->quasis[0].cooked) {
+    std::string_view v = t->quasis[0].cooked->str();
+    if (plain_template_text(v, tpl_to_str_with_newlines_)) e = str_expr(v, t->span);
+  }
+}
+
+}  // namespace
+
+bool optimize(ast::Program& unit, const CompressOptions& options, Mark unresolved_mark,
+              bool enable_join_vars, bool tpl_to_str_with_newlines) {
+  PureOptimizer opt(options, SyntaxContext::empty().apply_mark(unresolved_mark), enable_join_vars,
+                    tpl_to_str_with_newlines);
+  if (ast::Module* m = unit.get_module()) {
+    opt.visit_mut_module_items(m->body);
+  } else {
+    ast::Vec<ast::Stmt>& body = unit.as_script().body;
+    if (is_use_asm_body(body)) return false;
+    opt.visit_mut_stmts(body);
+  }
+  return opt.changed();
+}
+
+}  // namespace quarn::minifier::pure

@@ -1,0 +1,121 @@
+'use strict';
+// Real packages minified with compression on (and names mangled) run as the
+// originals do: the same calls give the same results.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const vm = require('node:vm');
+const { minifySync } = require(path.resolve(process.env.QUARN_ADDON || 'build/release/quarn.node'));
+
+const nodeModules = path.join(__dirname, '..', '..', '..', 'node_modules');
+const compressed = { compress: {}, mangle: true };
+
+function source(rel) {
+  const file = path.join(nodeModules, rel);
+  if (fs.existsSync(file)) return fs.readFileSync(file, 'utf8');
+  if (process.env.CI) throw new Error(`${rel} is not installed`);
+  return null;
+}
+
+// Loads CommonJS text as a module of its own; `deps` answers its requires.
+function load(code, file, deps = {}) {
+  const module = { exports: {} };
+  const fn = vm.runInThisContext(`(function (exports, require, module, __filename, __dirname) {${code}\n})`, { filename: file });
+  const req = (name) => {
+    if (name in deps) return deps[name];
+    return require(name);
+  };
+  fn.call(module.exports, module.exports, req, module, file, path.dirname(file));
+  return module.exports;
+}
+
+// The calls of the table on the original and on the minified package give
+// the same results, written as JSON.
+function agree(rel, calls, { deps = () => ({}), options = compressed } = {}) {
+  return (t) => {
+    const code = source(rel);
+    if (code === null) return t.skip(`${rel} is not installed`);
+    const out = minifySync(JSON.stringify(options), rel, code).code;
+    assert.ok(out.length < code.length, `${rel} gets smaller`);
+    const original = load(code, rel, deps());
+    const minified = load(out, rel, deps());
+    for (const [label, call] of Object.entries(calls)) {
+      const run = (lib) => {
+        try {
+          return JSON.stringify(call(lib));
+        } catch (e) {
+          return `threw ${e && e.constructor && e.constructor.name}: ${e && e.message}`;
+        }
+      };
+      assert.equal(run(minified), run(original), `${rel}: ${label}`);
+    }
+  };
+}
+
+test('lodash', agree('lodash/lodash.js', {
+  chunk: (_) => _.chunk([1, 2, 3, 4, 5], 2),
+  merge: (_) => _.merge({ a: [{ b: 2 }] }, { a: [{ c: 3 }] }),
+  sortBy: (_) => _.sortBy([{ n: 'b', a: 2 }, { n: 'a', a: 1 }], ['a', 'n']),
+  template: (_) => _.template('hello <%= user %>!')({ user: 'fred' }),
+  chain: (_) => _.chain([1, 2, 3]).map((x) => x * 2).filter((x) => x > 2).value(),
+  camelCase: (_) => [_.camelCase('Foo Bar'), _.kebabCase('fooBar'), _.words('fred, barney')],
+  cloneDeep: (_) => _.cloneDeep({ d: new Date(0), r: /x/g, m: [1, { a: 2 }] }),
+  memoize: (_) => { const f = _.memoize((x) => x * 3); return [f(2), f(2), f.cache.size]; },
+  isEqual: (_) => [_.isEqual({ a: [1, { b: 2 }] }, { a: [1, { b: 2 }] }), _.isEqual([1], [2])],
+  groupBy: (_) => _.groupBy([6.1, 4.2, 6.3], Math.floor),
+  throws: (_) => _.template('<%= a.b.c %>')({}),
+}));
+
+test('three', agree('three/build/three.cjs', {
+  vector: (T) => new T.Vector3(1, 2, 3).applyMatrix4(new T.Matrix4().makeRotationY(Math.PI / 3)).toArray(),
+  quaternion: (T) => new T.Quaternion().setFromEuler(new T.Euler(0.1, 0.2, 0.3)).toArray(),
+  box: (T) => new T.Box3().setFromPoints([new T.Vector3(1, 5, 2), new T.Vector3(-1, 0, 9)]).getSize(new T.Vector3()).toArray(),
+  geometry: (T) => { const g = new T.BoxGeometry(1, 2, 3, 2, 2, 2); g.computeBoundingSphere(); return [g.attributes.position.count, g.boundingSphere.radius, g.index.count]; },
+  color: (T) => [new T.Color('hotpink').getHexString(), new T.Color(0.2, 0.4, 0.6).getStyle()],
+  curve: (T) => new T.CatmullRomCurve3([new T.Vector3(0, 0, 0), new T.Vector3(1, 2, 0), new T.Vector3(3, 1, 1)]).getPoints(4).map((p) => p.toArray()),
+  scene: (T) => { const s = new T.Scene(); const m = new T.Mesh(new T.SphereGeometry(1), new T.MeshBasicMaterial()); m.position.set(1, 2, 3); s.add(m); s.updateMatrixWorld(); return m.matrixWorld.elements; },
+}));
+
+test('d3', agree('d3/dist/d3.js', {
+  scale: (d3) => { const s = d3.scaleLinear().domain([0, 10]).range([0, 100]).nice(); return [s(2.5), s.invert(50), s.ticks(5)]; },
+  format: (d3) => [d3.format('.2f')(3.14159), d3.format(',')(1234567), d3.format('.1%')(0.123)],
+  arrays: (d3) => [d3.extent([3, 1, 7]), d3.mean([1, 2, 3, 4]), d3.bisect([1, 2, 3, 4], 2.5), d3.range(0, 1, 0.25)],
+  group: (d3) => [...d3.rollup([{ k: 'a', v: 1 }, { k: 'b', v: 2 }, { k: 'a', v: 3 }], (v) => d3.sum(v, (d) => d.v), (d) => d.k)],
+  shape: (d3) => d3.line()([[0, 0], [1, 1], [2, 0]]),
+  color: (d3) => [d3.rgb('steelblue').toString(), d3.interpolateRgb('red', 'blue')(0.5), d3.hsl('#abc').toString()],
+  time: (d3) => d3.timeFormat('%Y-%m-%d')(new Date(Date.UTC(2020, 1, 29, 12))),
+  hierarchy: (d3) => d3.hierarchy({ c: [{ c: [{}, {}] }, {}] }, (d) => d.c).leaves().length,
+}));
+
+test('react-dom server rendering', agree('react-dom/cjs/react-dom-server-legacy.browser.development.js', {
+  render: (R) => {
+    const React = require(path.join(nodeModules, 'react'));
+    const h = React.createElement;
+    function List({ items }) {
+      const [state] = React.useState(items.length);
+      return h('ul', { className: 'list', 'data-n': state }, items.map((x) => h('li', { key: x }, x, h('b', null, ' & <', x))));
+    }
+    return R.renderToString(h('div', { style: { marginTop: 2 } }, h(List, { items: ['a', 'b'] }), h(React.Fragment, null, 'tail')));
+  },
+  static: (R) => R.renderToStaticMarkup(require(path.join(nodeModules, 'react')).createElement('input', { defaultValue: 'x', disabled: true })),
+}));
+
+test('typescript.js', agree('typescript/lib/typescript.js', {
+  transpile: (ts) => ts.transpileModule('enum E { A = 1, B } export const f = (x: number): E => x as E; class C<T> { constructor(private t: T) {} }', { compilerOptions: { target: ts.ScriptTarget.ES5, module: ts.ModuleKind.CommonJS } }).outputText,
+  diagnostics: (ts) => {
+    const host = ts.createCompilerHost({});
+    const files = { 'a.ts': 'const x: number = "no"; export {}' };
+    host.getSourceFile = (name, v) => (files[name] !== undefined ? ts.createSourceFile(name, files[name], v) : undefined);
+    host.fileExists = (n) => n in files;
+    host.readFile = (n) => files[n];
+    const program = ts.createProgram(['a.ts'], { noLib: true, types: [] }, host);
+    return ts.getPreEmitDiagnostics(program).map((d) => ts.flattenDiagnosticMessageText(d.messageText, '\n'));
+  },
+  printer: (ts) => ts.createPrinter().printFile(ts.createSourceFile('b.ts', 'let  a=1;function  f(){return a}', ts.ScriptTarget.Latest)),
+}));
+
+test('lodash with top-level names mangled as a module would be', agree('lodash/lodash.js', {
+  chunk: (_) => _.chunk([1, 2, 3, 4, 5], 2),
+  debounceExists: (_) => typeof _.debounce,
+}, { options: { compress: {}, mangle: { topLevel: true } } }));
