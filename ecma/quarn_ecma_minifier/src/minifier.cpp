@@ -8,7 +8,9 @@
 #include "quarn/ecma/minifier/compressor.h"
 #include "quarn/ecma/minifier/global_defs.h"
 #include "quarn/ecma/minifier/mangle.h"
+#include "quarn/ecma/usage_analyzer/analyzer.h"
 #include "quarn/ecma/utils/cpu_count.h"
+#include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::minifier {
@@ -61,12 +63,16 @@ void merge_exports(ast::Module& m) {
         ast::build::module_decl_export_named({.specifiers = std::move(specifiers)})));
 }
 
-// `const` becomes `let` where that saves bytes and keeps meaning.
+// `const` becomes `let` where that saves bytes and keeps meaning: a binding
+// the program writes again stays `const`, so the write still throws.
 class Postcompress final : public ast::VisitMut {
  public:
-  explicit Postcompress(const CompressOptions& o) : options_(o) {}
+  Postcompress(const CompressOptions& o, SyntaxContext unresolved)
+      : options_(o), unresolved_(unresolved) {}
 
   void run(ast::Program& p) {
+    if (!options_.const_to_let) return;
+    usage_ = usage_analyzer::analyze_usage(p, unresolved_);
     if (ast::Module* m = p.get_module()) {
       in_module_code_ = any_module_decl(*m);
       in_top_level_list_ = true;
@@ -85,12 +91,23 @@ class Postcompress final : public ast::VisitMut {
   void visit_mut_var_decl(ast::VarDecl& n) override {
     ast::VisitMut::visit_mut_var_decl(n);
     if (options_.const_to_let && n.kind == ast::VarDeclKind::Const &&
-        (in_module_code_ || !in_top_level_list_))
+        (in_module_code_ || !in_top_level_list_) && !written_again(n))
       n.kind = ast::VarDeclKind::Let;
   }
 
  private:
+  bool written_again(const ast::VarDecl& n) const {
+    for (const ast::VarDeclarator& d : n.decls)
+      for (const ast::Id& id : utils::collect_pat_binding_ids(d.name)) {
+        const usage_analyzer::VarUsage* u = usage_.find(id);
+        if (!u || u->reassigned || u->assignment_count > u->declaration_count) return true;
+      }
+    return false;
+  }
+
   const CompressOptions& options_;
+  SyntaxContext unresolved_;
+  usage_analyzer::ProgramData usage_;
   bool in_module_code_ = false;
   bool in_top_level_list_ = false;
 };
@@ -117,7 +134,7 @@ ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/, const
     Compressor compressor(*compress, options.mangle ? &*options.mangle : nullptr, mode,
                           extra.unresolved_mark, extra.top_level_mark);
     compressor.compress_unit_repeatedly(program);
-    Postcompress(*compress).run(program);
+    Postcompress(*compress, unresolved).run(program);
     // The final pure loop: at least once, at most `passes` times.
     Minification final_mode;
     PassContext cx{*compress, nullptr, final_mode, extra.unresolved_mark, extra.top_level_mark,

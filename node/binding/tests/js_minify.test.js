@@ -163,6 +163,22 @@ test('export merging and const to let', () => {
   for (const [o, code, expected] of rows) assert.equal(minifySync(opts(o), 'a.js', code).code, expected, code);
 });
 
+test('a const written again stays const, so the write still throws', () => {
+  const programs = [
+    'function f() { const a = 1; try { a = 2; } catch (e) { return "threw"; } return a; } log(f());',
+    'function f() { for (const x of [1, 2]) { try { x++; } catch (e) { log("t"); } } } f();',
+    'function f() { const { a } = { a: 1 }; try { [a] = [3]; } catch (e) { return "threw"; } return a; } log(f());',
+    'function f() { const a = 1; const g = () => { a += 1; }; try { g(); } catch (e) { return "threw"; } return a; } log(f());',
+  ];
+  for (const code of programs) {
+    const out = minifySync(opts({ compress: {}, mangle: false }), 'a.js', code).code;
+    assert.equal(runScript(out), runScript(code), out);
+  }
+  // Never written: still shortened.
+  assert.equal(minifySync(opts({ compress: {}, mangle: false }), 'a.js', 'function f() { const y = 2; return y; }').code,
+    'function f(){let y=2;return y}');
+});
+
 test('declaration hoisting', () => {
   const vars = { hoist_vars: true };
   const rows = [
