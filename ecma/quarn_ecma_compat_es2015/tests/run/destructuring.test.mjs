@@ -138,6 +138,27 @@ test('es2015 keeps destructuring, computed keys and block functions', () => {
   assert.match(out, /function f\(\)/);
 });
 
+// A rest holding a pattern is later syntax than the other binding forms:
+// es2015 output lowers it, wherever the binding sits, and leaves assignments.
+test('es2015 lowers binding rests that hold a pattern', () => {
+  const rows = {
+    declaration: 'var [...[p, q]] = [7, 8]; let [x, ...[y, ...[z]]] = "abc"; const [...{ length }] = [1, 2]; log(p, q, x, y, z, length);',
+    'iterator read once': 'var n = 0; var it = { [Symbol.iterator]() { return { next() { n++; return { done: n > 3, value: n }; } }; } }; var [...[a, b]] = it; log(a, b, n);',
+    parameters: 'function f(a, [...[b, c = a]], d = b) { return [a, b, c, d].join(); } const h = ([...[u = 5]]) => u; log(f(1, [2]), h([]));',
+    'loop heads and catch': 'for (const [x, ...[y]] of [[1, 2], [3, 4]]) log(x, y); try { throw [1, 2]; } catch ([...[e, g]]) { log(e, g); }',
+    'nested in functions and generators': 'function* g() { const [...[v]] = [yield 1]; return v; } const it = g(); it.next(); log(it.next(9).value);',
+  };
+  const es2015 = compiler({ target: 'es2015' });
+  for (const [name, src] of Object.entries(rows)) {
+    const out = es2015.transformSync('p.js', src).code;
+    assert.doesNotThrow(() => acorn.parse(out, { ecmaVersion: 6 }), `${name} is not ES2015:\n${out}`);
+    assert.equal(run(out), run(src), `${name}\n${out}`);
+  }
+  const kept = es2015.transformSync('p.js', 'let a, b; [...[a, b]] = [5, 6]; var [c, ...d] = a;').code;
+  assert.match(kept, /\[\.\.\.\[a, b\]\] = \[/);
+  assert.match(kept, /var \[c, \.\.\.d\] = a/);
+});
+
 // ---- real code
 
 function missing(what) {
