@@ -3,7 +3,8 @@
 // is later syntax than the rest of the destructuring forms: for targets that
 // keep destructuring, a program holding one in a binding has its patterns
 // lowered by the destructuring pass. Assignment patterns are left alone
-// (their nested rest is older syntax).
+// (their nested rest is older syntax). Generator parameters move into the
+// body only where that cannot be told apart.
 //
 //   NestedRest pass = nested_rest({});
 //   pass.visit_mut_program(program);
