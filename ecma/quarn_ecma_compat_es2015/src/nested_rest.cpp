@@ -4,6 +4,7 @@
 #include "quarn/ecma/compat/es2015/nested_rest.h"
 
 #include <utility>
+#include <vector>
 
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/utils/pat_ids.h"
@@ -46,6 +47,15 @@ bool plain_rest_arg(const ast::Pat& p) {
   }
   return false;
 }
+
+class NameFinder : public ast::NoTypesVisit {
+ public:
+  std::vector<Atom> syms;
+  bool found = false;
+  void visit_ident(const ast::Ident& i) override {
+    for (const Atom& s : syms) found = found || s == i.sym;
+  }
+};
 
 class DefaultFinder : public ast::NoTypesVisit {
  public:
@@ -101,7 +111,17 @@ class GeneratorParams : public ast::NoTypesVisitMut {
         idents_after = idents_after &&
                        (f.params[j].pat.is_ident() ||
                         (f.params[j].pat.is_rest() && f.params[j].pat.as_rest().arg->is_ident()));
-      if (defaults.found || !rest_plain || !idents_after) continue;
+      // A default naming the pattern's own bindings reads them before they
+      // are bound: kept as written, so that it still throws.
+      bool default_names_own = false;
+      if (pat.is_assign()) {
+        NameFinder names;
+        utils::for_each_pat_binding_ident(
+            std::as_const(bare), [&](const ast::Ident& id) { names.syms.push_back(id.sym); });
+        ast::visit_with(*pat.as_assign().right, names);
+        default_names_own = names.found;
+      }
+      if (defaults.found || !rest_plain || !idents_after || default_names_own) continue;
       take_nested(bare, moved);
     }
     if (moved.empty()) return;

@@ -169,7 +169,7 @@ test('es2015 lowers binding rests that hold a pattern', async () => {
     assert.notEqual(want, '', name);
     assert.equal(await runSettled(out), want, `${name}\n${out}`);
   }
-  for (const src of ['function* h([...[x = 1]]) {}', 'function* k([...[x]], y = x) {}'])
+  for (const src of ['function* h([...[x = 1]]) {}', 'function* k([...[x]], y = x) {}', 'function* t([...[x]] = [x]) {}'])
     assert.match(es2015.transformSync('p.js', src).code, /\(\[\.\.\.\[x/, src);
   const kept = es2015.transformSync('p.js', 'let a, b; [...[a, b]] = [5, 6]; var [c, ...d] = a;').code;
   assert.match(kept, /\[\.\.\.\[a, b\]\] = \[/);
