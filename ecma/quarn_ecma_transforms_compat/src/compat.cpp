@@ -17,6 +17,7 @@
 #include "quarn/ecma/compat/es2015/function_name.h"
 #include "quarn/ecma/compat/es2015/generator.h"
 #include "quarn/ecma/compat/es2015/instanceof.h"
+#include "quarn/ecma/compat/es2015/nested_rest.h"
 #include "quarn/ecma/compat/es2015/new_target.h"
 #include "quarn/ecma/compat/es2015/object_super.h"
 #include "quarn/ecma/compat/es2015/parameters.h"
@@ -242,7 +243,14 @@ CompatChain build_compat_chain(CompatConfig config) {
                                  {.ignore_function_name = a.get("ignoreFunctionName"),
                                   .ignore_function_length = a.get("ignoreFunctionLength")},
                                  config.comments, config.unresolved_mark)));
-  fill("exponentiation", over_lists(quarn::compat::es2016::exponentiation()));
+  // The edition's other syntax: a binding rest holding a pattern, which
+  // targets that keep the rest of destructuring reject.
+  fill("exponentiation", [power = over_lists(quarn::compat::es2016::exponentiation()),
+                          nested = std::make_shared<es2015::NestedRest>(
+                              es2015::nested_rest({.loose = config.loose}))](ast::Program& p) {
+    power(p);
+    nested->visit_mut_program(p);
+  });
   fill("logical_assignments", over_lists(quarn::compat::es2021::logical_assignments()));
   fill("nullish_coalescing",
        over_lists(quarn::compat::es2020::nullish_coalescing(a.get("noDocumentAll"))));

@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import test from 'node:test';
+import vm from 'node:vm';
 
 import {
   compiler as compilerFor,
@@ -136,6 +137,43 @@ test('es2015 keeps destructuring, computed keys and block functions', () => {
   assert.match(out, /\[a\]/);
   assert.match(out, /\[k\]: 1/);
   assert.match(out, /function f\(\)/);
+});
+
+// A rest holding a pattern is later syntax than the other binding forms:
+// es2015 output lowers it, wherever the binding sits, and leaves assignments.
+// Logs of a program whose logs come from promise jobs as well.
+async function runSettled(code) {
+  const lines = [];
+  vm.runInContext(code, vm.createContext({ log: (...a) => lines.push(a.join(' ')) }));
+  await new Promise((resolve) => setTimeout(resolve, 20));
+  return lines.join('\n');
+}
+
+test('es2015 lowers binding rests that hold a pattern', async () => {
+  const rows = {
+    declaration: 'var [...[p, q]] = [7, 8]; let [x, ...[y, ...[z]]] = "abc"; const [...{ length }] = [1, 2]; log(p, q, x, y, z, length);',
+    'iterator read once': 'var n = 0; var it = { [Symbol.iterator]() { return { next() { n++; return { done: n > 3, value: n }; } }; } }; var [...[a, b]] = it; log(a, b, n);',
+    parameters: 'function f(a, [...[b, c = a]], d = b) { return [a, b, c, d].join(); } const h = ([...[u = 5]]) => u; log(f(1, [2]), h([]));',
+    'loop heads and catch': 'for (const [x, ...[y]] of [[1, 2], [3, 4]]) log(x, y); try { throw [1, 2]; } catch ([...[e, g]]) { log(e, g); }',
+    'nested in functions and generators': 'function* g() { const [...[v]] = [yield 1]; return v; } const it = g(); it.next(); log(it.next(9).value);',
+    // Generator parameters are bound at the call: a pattern that can neither
+    // throw nor run code moves into the body, any other stays.
+    'generator parameters': 'function* g([...[x, y]], z) { yield x + y + z; } var o = { *m([a, ...{ length }] = [5, 6, 7]) { yield a + length; } }; log(g([1, 2], 3).next().value, g.length, o.m().next().value);',
+    'async and async generator parameters': 'class C { static async *n([...[y, ...[w]]]) { yield y + w; } } async function f([...[x]]) { return x; } const a = async ([...[x]]) => x; Promise.all([C.n([1, 2]).next(), f([3]), a([4])]).then((r) => log(r[0].value, r[1], r[2]));',
+  };
+  const es2015 = compiler({ target: 'es2015' });
+  for (const [name, src] of Object.entries(rows)) {
+    const out = es2015.transformSync('p.js', src).code;
+    assert.doesNotThrow(() => acorn.parse(out, { ecmaVersion: 6 }), `${name} is not ES2015:\n${out}`);
+    const want = await runSettled(src);
+    assert.notEqual(want, '', name);
+    assert.equal(await runSettled(out), want, `${name}\n${out}`);
+  }
+  for (const src of ['function* h([...[x = 1]]) {}', 'function* k([...[x]], y = x) {}', 'function* t([...[x]] = [x]) {}'])
+    assert.match(es2015.transformSync('p.js', src).code, /\(\[\.\.\.\[x/, src);
+  const kept = es2015.transformSync('p.js', 'let a, b; [...[a, b]] = [5, 6]; var [c, ...d] = a;').code;
+  assert.match(kept, /\[\.\.\.\[a, b\]\] = \[/);
+  assert.match(kept, /var \[c, \.\.\.d\] = a/);
 });
 
 // ---- real code
