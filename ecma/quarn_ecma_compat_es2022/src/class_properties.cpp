@@ -9,6 +9,7 @@
 #include "quarn/ecma/transforms/classes/super_field.h"
 #include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/utils/constructor.h"
+#include "quarn/ecma/utils/default_class_name.h"
 #include "quarn/ecma/utils/literal.h"
 
 namespace quarn::compat::es2022 {
@@ -532,32 +533,6 @@ ast::Expr loose_key(const ast::Ident& storage) {
                      b::list<ast::ExprOrSpread>(arg(str(storage.sym.str()))));
 }
 
-// The declaration of an anonymous `export default class` needs a binding
-// name, which also becomes the class's `name`: natively that is "default".
-// Set back before the static initializers read it, unless a static method
-// defines `name` itself.
-bool defines_static_name(const ast::Class& c) {
-  auto is_name = [](const ast::PropName& k) {
-    return (k.is_ident() && k.as_ident().sym == Atom("name")) ||
-           (k.is_str() && k.as_str().value == Atom("name"));
-  };
-  for (const ast::ClassMember& m : c.body) {
-    if (m.is_method() && m.as_method().is_static &&
-        (is_name(m.as_method().key) || m.as_method().key.is_computed()))
-      return true;
-    if (m.is_class_prop() && m.as_class_prop().is_static && is_name(m.as_class_prop().key))
-      return true;
-  }
-  return false;
-}
-
-ast::Expr name_default(const ast::Ident& cls) {
-  return call(
-      member(b::expr_ident(Atom("Object")), "defineProperty"),
-      b::list<ast::ExprOrSpread>(arg(id_expr(cls)), arg(str("name")),
-                                 arg(object(b::list<ast::Prop>(kv("value", str("default")))))));
-}
-
 // Object.defineProperty(target, key, { ... }): a non-enumerable property.
 ast::Expr define_own(ast::Expr target, const ast::Ident& key, ast::Vec<ast::Prop> desc, Span span) {
   return call(member(b::expr_ident(Atom("Object")), "defineProperty"),
@@ -945,10 +920,10 @@ void ClassProperties::visit_mut_stmt_like(ast::Vec<Item>& items) {
               *item.as_module_decl().as_export_default_decl().decl.as_class().class_)) {
         ast::ClassExpr& ce = item.as_module_decl().as_export_default_decl().decl.as_class();
         ast::Ident ident = ce.ident ? *ce.ident : marked("_class", Mark::make());
-        bool rename = !ce.ident && !defines_static_name(*ce.class_);
+        bool rename = !ce.ident && !utils::defines_static_name(*ce.class_);
         SideOutput side;
         if (lower_class(ident, *ce.class_, side)) {
-          if (rename) side.trailing.insert(0, boxed(name_default(ident)));
+          if (rename) side.trailing.insert(0, boxed(utils::name_class_default(ident)));
           place(side, item_of<Item>(b::stmt_decl(b::decl_class(ident, std::move(ce.class_)))));
           ast::ModuleExportName local = ast::ModuleExportName(ident);
           ast::ModuleExportName exported = ast::ModuleExportName(marked("default", Mark::make()));

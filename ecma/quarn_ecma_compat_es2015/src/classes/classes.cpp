@@ -11,6 +11,7 @@
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/utils/default_class_name.h"
 #include "quarn/ecma/utils/finders.h"
 
 namespace quarn::compat::es2015 {
@@ -48,34 +49,6 @@ bool lowerable(const ast::Class& c) {
     if (!m.is_constructor() && !m.is_method() && !m.is_ts_index_signature() && !m.is_empty())
       return false;
   return true;
-}
-
-// An anonymous `export default class` is named "default" natively; the
-// constructor function gets the name of its binding, so it is set back,
-// unless a static method defines `name` itself.
-bool defines_static_name(const ast::Class& c) {
-  for (const ast::ClassMember& m : c.body) {
-    if (!m.is_method() || !m.as_method().is_static) continue;
-    const ast::PropName& k = m.as_method().key;
-    if (k.is_computed() || (k.is_ident() && k.as_ident().sym == Atom("name")) ||
-        (k.is_str() && k.as_str().value == Atom("name")))
-      return true;
-  }
-  return false;
-}
-
-ast::Stmt name_default(const ast::Ident& ctor) {
-  ast::Vec<ast::PropOrSpread> desc;
-  desc.push_back(b::prop_or_spread_prop(ast::Box<ast::Prop>(b::prop_key_value(
-      b::prop_name_ident(Atom("value")), boxed(b::expr_lit(b::lit_str(Atom("default"))))))));
-  ast::Vec<ast::ExprOrSpread> args;
-  args.push_back(b::expr_or_spread(boxed(ast::Expr(ctor))));
-  args.push_back(b::expr_or_spread(boxed(b::expr_lit(b::lit_str(Atom("name"))))));
-  args.push_back(b::expr_or_spread(boxed(b::expr_object({.props = std::move(desc)}))));
-  ast::Expr define = b::expr_member(boxed(b::expr_ident(Atom("Object"))),
-                                    b::member_prop_ident(Atom("defineProperty")));
-  return b::stmt_expr(
-      boxed(b::expr_call(b::callee_expr(boxed(std::move(define))), {.args = std::move(args)})));
 }
 
 bool has_class_items(const ast::Vec<ast::ModuleItem>& items) {
@@ -224,12 +197,13 @@ void ClassLowering::visit_mut_stmt_like(ast::Vec<Item>& items) {
           lowerable(*md.as_export_default_decl().decl.as_class().class_)) {
         ast::ClassExpr& ce = md.as_export_default_decl().decl.as_class();
         ast::Ident name = ce.ident ? *ce.ident : b::ident("_default");
-        bool rename = !ce.ident && !defines_static_name(*ce.class_);
+        bool rename = !ce.ident && !utils::defines_static_name(*ce.class_);
         ast::VarDecl var = fold_class_as_var_decl(name, ast::take(ce.class_));
         for (ast::VarDeclarator& d : var.decls) visit_mut_var_declarator(d);
         out.push_back(
             b::module_item_stmt(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(std::move(var))))));
-        if (rename) out.push_back(b::module_item_stmt(name_default(name)));
+        if (rename)
+          out.push_back(b::module_item_stmt(b::stmt_expr(boxed(utils::name_class_default(name)))));
         ast::ModuleExportName local = ast::ModuleExportName(name);
         ast::ModuleExportName exported = ast::ModuleExportName(b::ident("default"));
         out.push_back(b::module_item_module_decl(b::module_decl_export_named(
