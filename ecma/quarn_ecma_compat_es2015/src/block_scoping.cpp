@@ -398,8 +398,8 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, const D
   }
 }
 
-void rename(VarScope& scope, const ParentChain* parent, const DeclIndex& index,
-            DeclRenameMap& map, const KeptNames& kept) {
+void rename(VarScope& scope, const ParentChain* parent, const DeclIndex& index, DeclRenameMap& map,
+            const KeptNames& kept) {
   ParentChain link{&scope, parent};
   for (auto& child : scope.children) rename(*child, &link, index, map, kept);
   if (scope.kind == ScopeKind::Block) return;
@@ -656,6 +656,117 @@ class MutatedVarRenamer : public ast::NoTypesVisitMut {
   bool nested_ = false;
 };
 
+// The body's own `var`s belong to the function around the loop: once the
+// body moves into `_loop` they are declared there (`declared`) and become
+// assignments inside.
+class BodyVarHoister : public ast::NoTypesVisitMut {
+ public:
+  explicit BodyVarHoister(const std::vector<ast::Id>& vars) : vars_(vars) {}
+
+  std::vector<ast::Id> declared;
+
+  void visit_mut_stmt(ast::Stmt& s) override {
+    if (ast::Decl* d = s.get_decl()) {
+      if (ast::Box<ast::VarDecl>* v = d->get_var()) {
+        std::optional<ast::Expr> e;
+        if (hoist(**v, e)) s = e ? b::stmt_expr(boxed(std::move(*e))) : b::stmt_empty();
+        return;
+      }
+    }
+    if (ast::ForStmt* f = s.get_for()) {
+      if (f->init) {
+        if (ast::Box<ast::VarDecl>* v = f->init->get_var_decl()) {
+          std::optional<ast::Expr> e;
+          if (hoist(**v, e)) {
+            if (e)
+              f->init = b::var_decl_or_expr_expr(boxed(std::move(*e)));
+            else
+              f->init.reset();
+          }
+        }
+      }
+    } else if (ast::ForInStmt* f = s.get_for_in()) {
+      hoist_head(f->left);
+    } else if (ast::ForOfStmt* f = s.get_for_of()) {
+      hoist_head(f->left);
+    }
+    ast::VisitMut::visit_mut_stmt(s);
+  }
+  // Their `var`s are their own.
+  void visit_mut_function(ast::Function&) override {}
+  void visit_mut_arrow_expr(ast::ArrowExpr&) override {}
+  void visit_mut_getter_prop(ast::GetterProp&) override {}
+  void visit_mut_setter_prop(ast::SetterProp&) override {}
+  void visit_mut_constructor(ast::Constructor&) override {}
+  void visit_mut_class(ast::Class&) override {}
+
+ private:
+  bool is_body_var(const ast::Pat& p) const {
+    std::vector<ast::Id> ids;
+    pat_ids(p, ids);
+    for (const ast::Id& id : ids)
+      if (std::find(vars_.begin(), vars_.end(), id) == vars_.end()) return false;
+    return true;
+  }
+  void declare(const ast::Pat& p) {
+    std::vector<ast::Id> ids;
+    pat_ids(p, ids);
+    for (const ast::Id& id : ids)
+      if (std::find(declared.begin(), declared.end(), id) == declared.end()) declared.push_back(id);
+  }
+
+  // True when `v` declares body vars; `out` then holds the assignments that
+  // replace it (none when no declarator has a value). A declaration that
+  // also holds other names (the generated `var _loop = ..., x;` of an inner
+  // loop) only loses its body vars without value.
+  bool hoist(ast::VarDecl& v, std::optional<ast::Expr>& out) {
+    if (v.kind != ast::VarDeclKind::Var) return false;
+    bool all = true, any = false;
+    for (const ast::VarDeclarator& d : v.decls) {
+      bool mine = is_body_var(d.name);
+      any = any || mine;
+      all = all && mine;
+    }
+    if (!any) return false;
+    if (!all) {
+      ast::Vec<ast::VarDeclarator> kept;
+      for (ast::VarDeclarator& d : v.decls) {
+        if (!d.init && is_body_var(d.name))
+          declare(d.name);
+        else
+          kept.push_back(std::move(d));
+      }
+      v.decls = std::move(kept);
+      return false;
+    }
+    ast::Vec<ast::Box<ast::Expr>> assigns;
+    for (ast::VarDeclarator& d : v.decls) {
+      declare(d.name);
+      if (!d.init) continue;
+      Result<ast::AssignTarget, ast::Pat> target = ast::assign_target_from_pat(std::move(d.name));
+      QUARN_ASSERT(target.is_ok());
+      assigns.push_back(boxed(
+          b::expr_assign(ast::AssignOp::Assign, std::move(target).value(), ast::take(*d.init))));
+    }
+    if (assigns.size() == 1)
+      out = std::move(*assigns[0]);
+    else if (!assigns.empty())
+      out = b::expr_seq({.exprs = std::move(assigns)});
+    return true;
+  }
+  void hoist_head(ast::ForHead& head) {
+    ast::Box<ast::VarDecl>* v = head.get_var_decl();
+    if (v == nullptr || (*v)->kind != ast::VarDeclKind::Var || (*v)->decls.size() != 1) return;
+    ast::VarDeclarator& d = (*v)->decls[0];
+    if (d.init || !is_body_var(d.name)) return;
+    declare(d.name);
+    ast::Box<ast::Pat> pat = ast::Box<ast::Pat>(std::move(d.name));
+    head = b::for_head_pat(std::move(pat));
+  }
+
+  const std::vector<ast::Id>& vars_;
+};
+
 // ---- the conversion
 
 enum class FrameKind { Function, Block, Loop };
@@ -665,6 +776,8 @@ struct Frame {
   std::vector<ast::Id> block_bindings;
   std::vector<ast::Id> loop_args;
   bool captured = false;
+  // The `var`s declared in the body, inner loops' bodies included.
+  std::vector<ast::Id> body_vars;
 };
 
 class BlockScopingVisitor : public ast::NoTypesVisitMut {
@@ -700,6 +813,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   void visit_mut_var_decl(ast::VarDecl& v) override {
     ast::VarDeclKind saved = decl_kind_;
     decl_kind_ = v.kind;
+    if (v.kind == ast::VarDeclKind::Var) note_body_vars(v);
     if (!frames_.empty() && frames_.back().kind == FrameKind::Loop) {
       std::vector<ast::Id> ids = lexical_binding_ids(v);
       Frame& f = frames_.back();
@@ -754,7 +868,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
 
   void visit_mut_for_stmt(ast::ForStmt& f) override {
     bool wrapped = wrap_body_in_block(f.body);
-    Frame frame{FrameKind::Loop, {}, {}, false};
+    Frame frame{FrameKind::Loop, {}, {}, false, {}};
     if (f.init && f.init->is_var_decl()) {
       frame.loop_args = lexical_binding_ids(*f.init->as_var_decl());
       frame.block_bindings = frame.loop_args;
@@ -772,13 +886,13 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   void visit_mut_for_in_stmt(ast::ForInStmt& f) override { for_in_of(f.left, f.right, f.body); }
   void visit_mut_for_of_stmt(ast::ForOfStmt& f) override { for_in_of(f.left, f.right, f.body); }
   void visit_mut_while_stmt(ast::WhileStmt& w) override {
-    frames_.push_back(Frame{FrameKind::Loop, {}, {}, false});
+    frames_.push_back(Frame{FrameKind::Loop, {}, {}, false, {}});
     visit_mut_stmt(*w.body);
     visit_mut_expr(*w.test);
     extract_loop_body(w.body);
   }
   void visit_mut_do_while_stmt(ast::DoWhileStmt& w) override {
-    frames_.push_back(Frame{FrameKind::Loop, {}, {}, false});
+    frames_.push_back(Frame{FrameKind::Loop, {}, {}, false, {}});
     visit_mut_stmt(*w.body);
     visit_mut_expr(*w.test);
     extract_loop_body(w.body);
@@ -787,14 +901,14 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
  private:
   template <class F>
   void in_frame(FrameKind kind, F&& visit) {
-    frames_.push_back(Frame{kind, {}, {}, false});
+    frames_.push_back(Frame{kind, {}, {}, false, {}});
     visit();
     frames_.pop_back();
   }
 
   void for_in_of(ast::ForHead& left, ast::Box<ast::Expr>& right, ast::Box<ast::Stmt>& body) {
     bool wrapped = wrap_body_in_block(body);
-    Frame frame{FrameKind::Loop, {}, {}, false};
+    Frame frame{FrameKind::Loop, {}, {}, false, {}};
     if (left.is_var_decl()) {
       frame.loop_args = lexical_binding_ids(*left.as_var_decl());
       frame.block_bindings = frame.loop_args;
@@ -805,6 +919,15 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     visit_mut_stmt(*body);
     extract_loop_body(body);
     unwrap_single_statement_block(body, wrapped);
+  }
+
+  void note_body_vars(const ast::VarDecl& v) {
+    std::vector<ast::Id> ids;
+    for (const ast::VarDeclarator& d : v.decls) pat_ids(d.name, ids);
+    for (size_t i = frames_.size(); i > 0 && frames_[i - 1].kind != FrameKind::Function; --i) {
+      Frame& f = frames_[i - 1];
+      if (f.kind == FrameKind::Loop) f.body_vars.insert(f.body_vars.end(), ids.begin(), ids.end());
+    }
   }
 
   // A closure sees the per-iteration binding only when a function (or a
@@ -848,6 +971,12 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     // around the loop, not to `_loop`.
     utils::FnEnvHoister hoister(SyntaxContext::empty().apply_mark(unresolved_mark_));
     hoister.visit_mut_stmt(*body);
+    if (!frame.body_vars.empty()) {
+      BodyVarHoister vars(frame.body_vars);
+      vars.visit_mut_stmt(*body);
+      for (const ast::Id& id : vars.declared)
+        pending_.push_back(b::var_declarator(b::pat_ident(ident_of(id))));
+    }
     ast::Vec<ast::Box<ast::Expr>> initial;
     for (ast::VarDeclarator& d : std::move(hoister).into_decls()) {
       if (d.init) {

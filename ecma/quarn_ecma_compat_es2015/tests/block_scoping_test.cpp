@@ -105,6 +105,16 @@ TEST(BlockScoping, Table) {
       {.input = "var b; { let a = 1; o = { a }; } use(a);",
        .readable = "var b;\n{\n    var _$a = 1;\n    o = {\n        a: _$a\n    };\n}use(a);\n",
        .minified = "var b;{var _$a=1;o={a:_$a}}use(a);"},
+      // The body's vars stay declared around `_loop`, also from an inner loop.
+      {.input = "for (let i = 0; i < 2; i++) { var o = i, u; var { a, b: [c] } = g(); "
+                "for (var k in o) f(() => i); while (c) { let j; var w = j; f(() => j); } }",
+       .readable = "var w, o, u, a, c, k, _loop = function(i) {\n    var _loop = function() {\n  "
+                   "      var j = void 0;\n        w = j;\n        f(()=>j);\n    };\n    o = i;\n "
+                   "   ({ a, b: [c] } = g());\n    for(k in o)f(()=>i);\n    while(c)_loop();\n};\n"
+                   "for(var i = 0; i < 2; i++)_loop(i);\n",
+       .minified = "var w,o,u,a,c,k,_loop=function(i){var _loop=function(){var j=void "
+                   "0;w=j;f(()=>j)};o=i;({a,b:[c]}=g());for(k in o)f(()=>i);while(c)_loop()};for("
+                   "var i=0;i<2;i++)_loop(i);"},
   };
   // `_loop`'s parameters keep the context of the bindings they shadow.
   Harness h;

@@ -80,9 +80,14 @@ TEST(Classes, Declarations) {
        .minified = "export let A=function A(){\"use strict\";_class_call_check(this,A)};"},
       {.input = "export default class {}",
        .readable = "let _default = function _default() {\n    \"use strict\";\n    "
-                   "_class_call_check(this, _default);\n};\nexport { _default as default };\n",
+                   "_class_call_check(this, _default);\n};\n"
+                   "(Object.getOwnPropertyDescriptor(_default, \"name\") || {}).configurable !== "
+                   "false && Object.defineProperty(_default, \"name\", {\n    value: "
+                   "\"default\"\n});\nexport { _default as default };\n",
        .minified = "let _default=function _default(){\"use "
-                   "strict\";_class_call_check(this,_default)};export{_default as default};"},
+                   "strict\";_class_call_check(this,_default)};(Object.getOwnPropertyDescriptor("
+                   "_default,\"name\")||{}).configurable!==false&&Object.defineProperty(_default,"
+                   "\"name\",{value:\"default\"});export{_default as default};"},
       {.input = "export default class B { m() { return B; } }",
        .readable =
            "let B = function() {\n    \"use strict\";\n    function B() {\n        "

@@ -9,6 +9,7 @@
 #include "quarn/ecma/transforms/classes/super_field.h"
 #include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/utils/constructor.h"
+#include "quarn/ecma/utils/default_class_name.h"
 #include "quarn/ecma/utils/literal.h"
 
 namespace quarn::compat::es2022 {
@@ -919,8 +920,10 @@ void ClassProperties::visit_mut_stmt_like(ast::Vec<Item>& items) {
               *item.as_module_decl().as_export_default_decl().decl.as_class().class_)) {
         ast::ClassExpr& ce = item.as_module_decl().as_export_default_decl().decl.as_class();
         ast::Ident ident = ce.ident ? *ce.ident : marked("_class", Mark::make());
+        bool rename = !ce.ident && !utils::defines_static_name(*ce.class_);
         SideOutput side;
         if (lower_class(ident, *ce.class_, side)) {
+          if (rename) side.trailing.insert(0, boxed(utils::name_class_default(ident)));
           place(side, item_of<Item>(b::stmt_decl(b::decl_class(ident, std::move(ce.class_)))));
           ast::ModuleExportName local = ast::ModuleExportName(ident);
           ast::ModuleExportName exported = ast::ModuleExportName(marked("default", Mark::make()));

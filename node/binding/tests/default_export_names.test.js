@@ -53,13 +53,15 @@ const load = {
 };
 
 const modules = [
-  ['export default class {}', 'default', ['es2015', 'esnext']],
+  ['export default class {}', 'default', ['es5', 'es2015', 'es2020', 'esnext']],
+  ['export default class extends Array { m() {} }', 'default', ['es5', 'es2020']],
   ['export default function* () {}', 'default', ['es2015', 'esnext']],
   ['export default function () {}', 'default', ['es2015', 'esnext']],
   ['export default async function () {}', 'default', ['es2017', 'esnext']],
-  ['export default class Named {}', 'Named', ['es2015', 'esnext']],
-  ['export default class { static n = this.name; }', 'default', ['esnext']],
-  ['export default class { static name() {} }', 'function', ['es2015', 'esnext']],
+  ['export default class Named {}', 'Named', ['es5', 'es2015', 'esnext']],
+  // Lowered static fields read the name while the class is defined.
+  ['export default class { static n = this.name; }', 'default', ['es5', 'es2015', 'es2020', 'esnext']],
+  ['export default class { static name() {} }', 'function', ['es5', 'es2015', 'es2020', 'esnext']],
 ];
 
 test('anonymous default exports are named "default"', () => {

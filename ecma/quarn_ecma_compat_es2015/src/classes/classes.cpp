@@ -11,6 +11,7 @@
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/utils/default_class_name.h"
 #include "quarn/ecma/utils/finders.h"
 
 namespace quarn::compat::es2015 {
@@ -196,10 +197,13 @@ void ClassLowering::visit_mut_stmt_like(ast::Vec<Item>& items) {
           lowerable(*md.as_export_default_decl().decl.as_class().class_)) {
         ast::ClassExpr& ce = md.as_export_default_decl().decl.as_class();
         ast::Ident name = ce.ident ? *ce.ident : b::ident("_default");
+        bool rename = !ce.ident && !utils::defines_static_name(*ce.class_);
         ast::VarDecl var = fold_class_as_var_decl(name, ast::take(ce.class_));
         for (ast::VarDeclarator& d : var.decls) visit_mut_var_declarator(d);
         out.push_back(
             b::module_item_stmt(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(std::move(var))))));
+        if (rename)
+          out.push_back(b::module_item_stmt(b::stmt_expr(boxed(utils::name_class_default(name)))));
         ast::ModuleExportName local = ast::ModuleExportName(name);
         ast::ModuleExportName exported = ast::ModuleExportName(b::ident("default"));
         out.push_back(b::module_item_module_decl(b::module_decl_export_named(

@@ -117,6 +117,38 @@ const programs = {
     log(out.map(function (f) { return typeof f === 'function' ? f() : f; }).join());`,
   'shorthand of a renamed binding': `
     var a = 0; { let a = 5; var o = { a }; log(JSON.stringify(o)); } log(a);`,
+  // The body moves into a function; its own vars must not.
+  'vars of an extracted body stay in the enclosing function': `
+    var fs = [];
+    function f() {
+      for (let i = 0; i < 3; i++) {
+        var plain = i, none;
+        if (i) { { var nested = 'n' + i; } }
+        var [a, { b }] = [i, { b: -i }];
+        for (var k in { p: 1 }) fs.push(function () { return k + i; });
+        fs.push(function () { return i + plain; });
+      }
+      return [plain, none, nested, a, b, k].join();
+    }
+    log(f(), typeof plain, fs.map(function (g) { return g(); }).join());
+    var seen = 'before';
+    for (let j = 0; j < 2; j++) { var seen = seen + j; fs.push(function () { return j; }); }
+    log(seen);`,
+  'vars of extracted bodies with labelled exits': `
+    var out = [];
+    outer: for (let i = 0; i < 3; i++) {
+      var last = i;
+      inner: for (let j = 0; j < 3; j++) {
+        var pair = i + ':' + j;
+        out.push(function () { return i + '' + j; });
+        if (j === 1) continue outer;
+        if (i === 2) break outer;
+        if (j === 5) continue inner;
+      }
+    }
+    log(last, pair, out.map(function (f) { return f(); }).join());
+    function g() { while (true) { let x = 1; var w = function () { return x; }; break; } return w(); }
+    log(g());`,
 };
 
 test('closure-in-loop programs log what they log natively', () => {
