@@ -52,6 +52,8 @@ inline void round_trip_text(std::span<const uint8_t> data, Syntax syntax) {
   ast::Arena arena;
   ast::ArenaScope scope(arena);
   std::string text(reinterpret_cast<const char*>(data.data()), data.size());
+  // Source text is UTF-8 by the time it reaches a parser.
+  if (!is_valid_utf8(text)) return;
   auto name = std::make_shared<const FileName>(FileName::anon());
   SourceFile file(name, false, name, std::make_shared<const std::string>(std::move(text)),
                   BytePos(1));
