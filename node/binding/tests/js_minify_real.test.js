@@ -1,7 +1,7 @@
 'use strict';
-// Real packages minified with names mangled (no compression) run as the
-// originals do on a table of calls each. A package that is not installed is
-// skipped (under CI it must be there).
+// Real packages minified with names mangled, without and with compression,
+// run as the originals do on a table of calls each. A package that is not
+// installed is skipped (under CI it must be there).
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -32,23 +32,25 @@ function load(code, file, deps = {}) {
 
 // The calls of the table on the original and on the minified package give
 // the same results, written as JSON.
-function agree(rel, calls, { deps = () => ({}), options = { compress: false, mangle: true } } = {}) {
+function agree(rel, calls, { deps = () => ({}), mangle = true } = {}) {
   return (t) => {
     const code = source(rel);
     if (code === null) return t.skip(`${rel} is not installed`);
-    const out = minifySync(JSON.stringify(options), rel, code).code;
-    assert.ok(out.length < code.length, `${rel} gets smaller`);
     const original = load(code, rel, deps());
-    const minified = load(out, rel, deps());
-    for (const [label, call] of Object.entries(calls)) {
-      const run = (lib) => {
-        try {
-          return JSON.stringify(call(lib));
-        } catch (e) {
-          return `threw ${e && e.constructor && e.constructor.name}: ${e && e.message}`;
-        }
-      };
-      assert.equal(run(minified), run(original), `${rel}: ${label}`);
+    const run = (lib, call) => {
+      try {
+        return JSON.stringify(call(lib));
+      } catch (e) {
+        return `threw ${e && e.constructor && e.constructor.name}: ${e && e.message}`;
+      }
+    };
+    for (const compress of [false, {}]) {
+      const how = compress ? 'compressed' : 'mangled only';
+      const out = minifySync(JSON.stringify({ compress, mangle }), rel, code).code;
+      assert.ok(out.length < code.length, `${rel} gets smaller (${how})`);
+      const minified = load(out, rel, deps());
+      for (const [label, call] of Object.entries(calls))
+        assert.equal(run(minified, call), run(original, call), `${rel} (${how}): ${label}`);
     }
   };
 }
@@ -118,4 +120,4 @@ test('typescript.js', agree('typescript/lib/typescript.js', {
 test('lodash with top-level names mangled as a module would be', agree('lodash/lodash.js', {
   chunk: (_) => _.chunk([1, 2, 3, 4, 5], 2),
   debounceExists: (_) => typeof _.debounce,
-}, { options: { compress: false, mangle: { topLevel: true } } }));
+}, { mangle: { topLevel: true } }));
