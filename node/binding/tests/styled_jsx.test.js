@@ -1,7 +1,7 @@
 'use strict';
 // The styled-jsx extension through the add-on: style elements scoped to their
 // element's subtree, class names merged with what an element already has,
-// the `_JSXStyle` import, and the style-element diagnostics.
+// the `_JSXStyle` import, dynamic styles, and the style-element diagnostics.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { Compiler } = require('./load.js');
@@ -27,8 +27,8 @@ function normalise(code) {
   };
   return code
     .replace(/jsx-([0-9a-f]+)/g, (_, h) => `jsx-${name(h)}`)
-    .replace(/id: "([0-9a-f]+)"/g, (_, h) => `id: "${name(h)}"`)
-    .replace(/\s+/g, ' ');
+    .replace(/\s+/g, ' ')
+    .replace(/(id: |\[ )"([0-9a-f]+)"/g, (_, before, h) => `${before}"${name(h)}"`);
 }
 
 test('style elements: scoped CSS, class names and the import', () => {
@@ -89,6 +89,45 @@ test('style elements: scoped CSS, class names and the import', () => {
     hash('\n\nexport const B = () => <b><style jsx>{"a{}"}</style></b>;', '/y.js'));
   // No style element, no import.
   assert.ok(!compile('export default () => <div className="a"/>;').includes('styled-jsx'));
+});
+
+test('dynamic styles: placeholders, the dynamic class and the tree hash', () => {
+  // [name, code, fragments the normalised output holds, in order]
+  const rows = [
+    ['a prop in a value', 'export default ({ c }) => <div><p/><style jsx>{`p { color: ${c}; }`}</style></div>;',
+      ['"div", { className: _JSXStyle.dynamic([ [ "H0", [ c ] ] ]) }', '"p", { className: _JSXStyle.dynamic([ [ "H0", [ c ] ] ]) }',
+        'React.createElement(_JSXStyle, { id: "H0", dynamic: [ c ] }, `p.__jsx-style-dynamic-selector{color:${c}}`)']],
+    ['whole declarations, and a unit after the value',
+      'export default ({ d, w }) => <div><style jsx>{`div { ${d} } p { a: b; ${d}; width: ${w}px }`}</style></div>;',
+      ['`div.__jsx-style-dynamic-selector{${d}}p.__jsx-style-dynamic-selector{a:b;${d};width:${w}px}`']],
+    ['module level: never dynamic', 'const c = f(); export const X = <div><style jsx>{`p { color: ${c}; }`}</style></div>;',
+      ['"div", { className: "jsx-H0" }', 'React.createElement(_JSXStyle, { id: "H0" }, `p.jsx-H0{color:${c}}`)']],
+    ['values known at compile time are static',
+      'const k = "red"; export default () => <div><style jsx>{`p { color: ${k}; width: ${1 + 2}px; }`}</style></div>;',
+      ['"div", { className: "jsx-H0" }', '`p.jsx-H0{color:${k};width:${1 + 2}px}`']],
+    ['a static and a dynamic style',
+      'export default ({ c }) => <div><style jsx>{"a{}"}</style><style jsx>{`b { color: ${c} }`}</style></div>;',
+      ['className: "jsx-H0 " + _JSXStyle.dynamic([ [ "H1", [ c ] ] ])', '{ id: "H0" }, "a.jsx-H0{}"',
+        '{ id: "H1", dynamic: [ c ] }, `b.__jsx-style-dynamic-selector{color:${c}}`']],
+    ['prefixed copies repeat the expression', 'export default ({ v }) => <div><style jsx>{`a { user-select: ${v} }`}</style></div>;',
+      ['{-webkit-user-select:${v};-moz-user-select:${v};', 'user-select:${v}}']],
+  ];
+  for (const [name, code, fragments] of rows) {
+    const out = normalise(compile(code));
+    let at = 0;
+    for (const f of fragments) {
+      const found = out.indexOf(f, at);
+      assert.ok(found >= 0, `${name}: ${f}\nin ${out}`);
+      at = found + f.length;
+    }
+  }
+  // The hash follows the tree, not its place: the same template moved keeps
+  // it; one naming another binding gets another.
+  const id = (code) => compile(code).match(/id: "([0-9a-f]+)"/)[1];
+  const style = '<div><style jsx>{`p { color: ${c}; }`}</style></div>';
+  const here = id(`export default ({ c }) => ${style};`);
+  assert.equal(here, id(`\n\n  export default ({ c }) =>\n ${style};`));
+  assert.notEqual(here, id(`export default ({ c }) => { { let c = 1; return ${style}; } };`));
 });
 
 test('style elements: diagnostics', () => {

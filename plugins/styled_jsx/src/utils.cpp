@@ -7,17 +7,45 @@
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/ast/struct_hash.h"
+#include "quarn/ecma/visit/visit.h"
 
 namespace quarn::styled_jsx {
 
 namespace b = ast::build;
 
-std::string hash_to_hex(std::string_view text) {
-  BasicSipHasher<1, 3> hasher(0, 0, false);
-  hasher.write(text);
+namespace {
+
+class ResetSpans final : public ast::VisitMut {
+ public:
+  void visit_mut_span(Span& n) override { n = Span{}; }
+};
+
+void reset_spans(ast::Expr& e) {
+  ResetSpans reset;
+  reset.visit_mut_expr(e);
+}
+
+}  // namespace
+
+std::string hex_u64(uint64_t v) {
   char buf[17];
-  std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(hasher.finish64()));
+  std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(v));
   return buf;
+}
+
+std::string hash_to_hex(std::string_view text) {
+  SipHasher13 hasher;
+  hasher.write(text);
+  return hex_u64(hasher.finish());
+}
+
+std::string hash_expr_ignoring_spans(const ast::Expr& expr) {
+  ast::Expr copy = ast::clone(expr);
+  reset_spans(copy);
+  SipHasher13 hasher;
+  ast::hash_node(copy, hasher.bytes());
+  return hex_u64(hasher.finish());
 }
 
 ast::Expr make_string_literal(std::string_view text) {
@@ -44,9 +72,15 @@ ast::Expr add(ast::Expr left, ast::Expr right) {
   return make_binary(ast::BinaryOp::Add, std::move(left), std::move(right));
 }
 
-ast::Expr array_of(const ast::Vec<ast::Box<ast::Expr>>& exprs) {
+// without_spans: for copies printed ahead of where the expressions stand, so
+// the printer does not hand them the comments of the code in between.
+ast::Expr array_of(const ast::Vec<ast::Box<ast::Expr>>& exprs, bool without_spans) {
   ast::Vec<ast::Option<ast::ExprOrSpread>> elems;
-  for (const ast::Box<ast::Expr>& e : exprs) elems.push_back(b::arg(ast::clone(e)));
+  for (const ast::Box<ast::Expr>& e : exprs) {
+    ast::Box<ast::Expr> copy = ast::clone(e);
+    if (without_spans) reset_spans(*copy);
+    elems.push_back(b::arg(std::move(copy)));
+  }
   return b::expr_array({.elems = std::move(elems)});
 }
 
@@ -91,7 +125,7 @@ ClassNames build_class_names(std::span<const StyleBlock> styles,
       ast::Vec<ast::Option<ast::ExprOrSpread>> pair;
       pair.push_back(b::arg(
           b::boxed(make_string_literal(hash_to_hex(s->hash + out.static_class.value_or(""))))));
-      pair.push_back(b::arg(b::boxed(array_of(s->expressions))));
+      pair.push_back(b::arg(b::boxed(array_of(s->expressions, true))));
       pairs.push_back(b::arg(b::boxed(b::expr_array({.elems = std::move(pair)}))));
     }
     ast::Vec<ast::ExprOrSpread> args;
@@ -132,7 +166,7 @@ ast::JSXElement build_style_element(const InlineStyle& style, ast::Expr css,
     attrs.push_back(b::jsx_attr_or_spread_jsx_attr(
         b::jsx_attr_name_ident("dynamic"),
         {.value = b::jsx_attr_value_jsx_expr_container(
-             b::jsx_expr_expr(b::boxed(array_of(style.expressions))))}));
+             b::jsx_expr_expr(b::boxed(array_of(style.expressions, false))))}));
   const Atom name(style_import_name);
   ast::Vec<ast::JSXElementChild> children;
   children.push_back(

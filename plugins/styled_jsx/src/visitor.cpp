@@ -8,6 +8,7 @@
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/eval.h"
 #include "quarn/styled_jsx/styled_jsx.h"
 #include "quarn/styled_jsx/transform_css.h"
 #include "quarn/styled_jsx/utils.h"
@@ -19,39 +20,46 @@ namespace b = ast::build;
 
 constexpr std::string_view kDocs = "https://quarn.dev/docs/messages/";
 
-// The Unicode White_Space set, over UTF-8.
+// The byte length of the Unicode White_Space character at s[i], 0 for none.
+size_t white_space_at(std::string_view s, size_t i) {
+  unsigned char c = s[i];
+  if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ') return 1;
+  auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+  if (c == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) return 2;
+  if (c == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;  // U+1680
+  if (c == 0xE2 && at(1) == 0x80 &&
+      ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF))
+    return 3;
+  if (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;  // U+205F
+  if (c == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;  // U+3000
+  return 0;
+}
+
 bool only_white_space(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
-    unsigned char c = s[i];
-    if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ') {
-      ++i;
-      continue;
-    }
-    auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
-    if (c == 0xC2 && (at(1) == 0x85 || at(1) == 0xA0)) {
-      i += 2;
-      continue;
-    }
-    if (c == 0xE1 && at(1) == 0x9A && at(2) == 0x80) {  // U+1680
-      i += 3;
-      continue;
-    }
-    if (c == 0xE2 && at(1) == 0x80 &&
-        ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF)) {
-      i += 3;
-      continue;
-    }
-    if (c == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) {  // U+205F
-      i += 3;
-      continue;
-    }
-    if (c == 0xE3 && at(1) == 0x80 && at(2) == 0x80) {  // U+3000
-      i += 3;
-      continue;
-    }
-    return false;
+    size_t n = white_space_at(s, i);
+    if (n == 0) return false;
+    i += n;
   }
   return true;
+}
+
+std::string_view trim_white_space(std::string_view s) {
+  while (!s.empty()) {
+    size_t n = white_space_at(s, 0);
+    if (n == 0) break;
+    s.remove_prefix(n);
+  }
+  for (bool trimmed = true; trimmed && !s.empty();) {
+    trimmed = false;
+    for (size_t k = 1; k <= 3 && k <= s.size(); ++k)
+      if (white_space_at(s, s.size() - k) == k) {
+        s.remove_suffix(k);
+        trimmed = true;
+        break;
+      }
+  }
+  return s;
 }
 
 bool has_attr(const ast::JSXOpeningElement& el, std::string_view name) {
@@ -87,6 +95,51 @@ using IdKey = std::pair<Atom, uint32_t>;
 IdKey key_of(const ast::Ident& id) {
   return {id.sym, id.ctxt.value};
 }
+
+// What the module's constants make known at compile time: a template with
+// expressions is static when each of them is a literal value, a computation
+// over literals, or a module-level `const` bound to one.
+class ConstEvaluator {
+ public:
+  explicit ConstEvaluator(const ast::Module& m) {
+    for (const ast::ModuleItem& item : m.body) {
+      const ast::Decl* decl = nullptr;
+      if (const ast::Stmt* s = item.get_stmt())
+        decl = s->get_decl();
+      else if (const ast::ExportDecl* e = item.get_module_decl()->get_export_decl())
+        decl = &e->decl;
+      const ast::Box<ast::VarDecl>* var = decl ? decl->get_var() : nullptr;
+      if (!var || (*var)->kind != ast::VarDeclKind::Const) continue;
+      for (const ast::VarDeclarator& d : (*var)->decls) {
+        const ast::BindingIdent* id = d.name.get_ident();
+        if (id && d.init && known(**d.init)) consts_.insert(key_of(id->id));
+      }
+    }
+  }
+
+  bool known(const ast::Expr& e) const {
+    if (const ast::Ident* id = e.get_ident(); id && consts_.contains(key_of(*id))) return true;
+    if (const ast::Tpl* tpl = e.get_tpl()) {
+      for (const ast::Box<ast::Expr>& x : tpl->exprs)
+        if (!known(*x)) return false;
+      return true;
+    }
+    // An operator over known primitives has a known result.
+    if (const ast::BinExpr* bin = e.get_bin();
+        bin && bin->op != ast::BinaryOp::In && bin->op != ast::BinaryOp::InstanceOf)
+      return known(*bin->left) && known(*bin->right);
+    if (const ast::UnaryExpr* u = e.get_unary();
+        u && u->op != ast::UnaryOp::Delete && u->op != ast::UnaryOp::Void)
+      return known(*u->arg);
+    if (const ast::ParenExpr* p = e.get_paren()) return known(*p->expr);
+    const utils::EvalContext ctx;
+    return utils::expr_as_pure_string(e, ctx) || utils::expr_as_pure_number(e, ctx) ||
+           utils::expr_as_pure_bool(e, ctx);
+  }
+
+ private:
+  absl::flat_hash_set<IdKey> consts_;
+};
 
 // Every identifier a function declares, nested functions and classes included.
 class BindingCollector final : public ast::Visit {
@@ -125,6 +178,7 @@ class StyledJsxTransformer final : public ast::Fold {
       : file_name_(std::move(file_name)) {}
 
   ast::Module fold_module(ast::Module n) override {
+    evaluator_.emplace(n);
     style_import_name_ = "_JSXStyle";
     n.body = fold_module_items(std::move(n.body));
     return n;
@@ -389,15 +443,8 @@ class StyledJsxTransformer final : public ast::Fold {
       style.css = std::string(s->value.str());
       style.css_span = s->span;
       list.insert(list.begin(), std::move(style));
-    } else if (const ast::Tpl* tpl = e.get_tpl()) {
-      // Templates with expressions hash their tree, which this pass does not
-      // do yet: such a scope is left as written.
-      if (!tpl->exprs.empty()) return false;
-      InlineStyle style;
-      style.hash = hash_to_hex(tpl->quasis[0].raw.str());
-      style.css = std::string(tpl->quasis[0].raw.str());
-      style.css_span = tpl->span;
-      list.insert(list.begin(), std::move(style));
+    } else if (e.get_tpl()) {
+      list.insert(list.begin(), make_template_style(e));
     } else if (const ast::Ident* id = e.get_ident()) {
       list.insert(
           list.begin(),
@@ -413,6 +460,39 @@ class StyledJsxTransformer final : public ast::Fold {
       return false;
     }
     return true;
+  }
+
+  // Expressions stand in the CSS as placeholders; one that follows ";" or "{"
+  // and is not followed by ":" stands for whole declarations.
+  InlineStyle make_template_style(const ast::Expr& e) {
+    const ast::Tpl& tpl = *e.get_tpl();
+    InlineStyle style;
+    style.css_span = tpl.span;
+    if (tpl.exprs.empty()) {
+      style.hash = hash_to_hex(tpl.quasis[0].raw.str());
+      style.css = std::string(tpl.quasis[0].raw.str());
+      return style;
+    }
+    style.hash = hash_expr_ignoring_spans(e);
+    for (size_t i = 0; i < tpl.quasis.size(); ++i) {
+      std::string_view raw = tpl.quasis[i].raw.str();
+      style.css.append(raw);
+      if (i + 1 == tpl.quasis.size()) {
+        style.declaration_slots.push_back(false);
+        break;
+      }
+      std::string_view here = trim_white_space(raw);
+      std::string_view next = trim_white_space(tpl.quasis[i + 1].raw.str());
+      const bool declaration = !here.empty() && (here.back() == ';' || here.back() == '{') &&
+                               (next.empty() || next.front() != ':');
+      style.css += "--styled-jsx-placeholder-" + std::to_string(i) + (declaration ? "__: 0" : "__");
+      style.declaration_slots.push_back(declaration);
+    }
+    for (const ast::Box<ast::Expr>& x : tpl.exprs) style.expressions.push_back(ast::clone(x));
+    // A script has no evaluator: there every template in a function counts as
+    // dynamic.
+    style.is_dynamic = function_depth_ != 0 && !(evaluator_ && evaluator_->known(e));
+    return style;
   }
 
   ast::JSXElement replace_style_element(ast::JSXElement n) {
@@ -446,6 +526,7 @@ class StyledJsxTransformer final : public ast::Fold {
   }
 
   std::optional<std::string> file_name_;
+  std::optional<ConstEvaluator> evaluator_;
   std::vector<StyleBlock> styles_;
   std::optional<std::string> static_class_name_;
   std::optional<ast::Expr> class_name_expr_;

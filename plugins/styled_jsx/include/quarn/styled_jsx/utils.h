@@ -6,6 +6,7 @@
 //   ClassNames names = build_class_names(styles, "_JSXStyle");
 //   // names.static_class: "jsx-1a2b..."; names.expr: what every element gets
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "quarn/common/siphash.h"
 #include "quarn/ecma/ast/ast.h"
 
 namespace quarn::styled_jsx {
@@ -37,9 +39,28 @@ struct ReferencedStyle {
 
 using StyleBlock = std::variant<InlineStyle, ReferencedStyle>;
 
+// SipHash-1-3 under the all-zero key: every style hash is made with it.
+class SipHasher13 {
+ public:
+  SipHasher13() : h_(0, 0, false) {}
+  void write(std::string_view bytes) { h_.write(bytes); }
+  uint64_t finish() const { return h_.finish64(); }
+  BasicSipHasher<1, 3>& bytes() { return h_; }
+
+ private:
+  BasicSipHasher<1, 3> h_;
+};
+
+// Lower-case hexadecimal without leading zeros ("0" for zero).
+std::string hex_u64(uint64_t v);
+
 // SipHash-1-3 under the zero key of exactly the bytes of `text`, in lower-case
 // hexadecimal without leading zeros.
 std::string hash_to_hex(std::string_view text);
+
+// The structural hash of a tree whose spans are reset first, so the hash
+// follows the tree and the bindings it names, not where it stands.
+std::string hash_expr_ignoring_spans(const ast::Expr& expr);
 
 // A string literal of `text` with each backslash-backtick pair read as a
 // backtick (the pair a template's raw text holds for one).
