@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -181,14 +182,36 @@ class StyledJsxTransformer final : public ast::Fold {
     evaluator_.emplace(n);
     style_import_name_ = "_JSXStyle";
     n.body = fold_module_items(std::move(n.body));
+    if (uses_css_resolve_ && file_name_ && file_name_->ends_with(".ts") && HANDLER.is_set())
+      HANDLER.get()
+          .struct_err(*file_name_ +
+                      " uses `css.resolve`, but ends with `.ts`. The file extension needs to be "
+                      "`.tsx` so that the jsx injected by `css.resolve` will be transformed.")
+          .emit();
     return n;
   }
 
-  ast::Vec<ast::ModuleItem> fold_module_items(ast::Vec<ast::ModuleItem> n) override {
+  ast::Vec<ast::ModuleItem> fold_module_items(ast::Vec<ast::ModuleItem> items) override {
     // Also the items of a namespace block: the import goes only into the module's.
     ++item_lists_;
-    n = ast::Fold::fold_module_items(std::move(n));
-    if (--item_lists_ != 0 || !file_has_styled_jsx_) return n;
+    std::vector<PendingHash> outer = std::exchange(pending_hashes_, {});
+    ast::Vec<ast::ModuleItem> n;
+    for (ast::ModuleItem& item : items) {
+      ast::ModuleItem folded = fold_module_item(std::move(item));
+      if (pending_default_export_) {
+        auto [key, expr] = std::move(*pending_default_export_);
+        pending_default_export_.reset();
+        ast::Vec<ast::VarDeclarator> decls;
+        decls.push_back(
+            b::var_declarator(b::pat_ident(ident_of(key)), {.init = b::boxed(std::move(expr))}));
+        n.push_back(b::module_item_stmt(b::var_stmt(ast::VarDeclKind::Const, std::move(decls))));
+        place_hashes([&](ast::Stmt s) { n.push_back(b::module_item_stmt(std::move(s))); });
+      }
+      if (!is_css_import(folded)) n.push_back(std::move(folded));
+      place_hashes([&](ast::Stmt s) { n.push_back(b::module_item_stmt(std::move(s))); });
+    }
+    pending_hashes_ = std::move(outer);
+    if (--item_lists_ != 0 || !(file_has_styled_jsx_ || uses_css_resolve_)) return n;
     ast::Vec<ast::ImportSpecifier> specifiers;
     specifiers.push_back(b::import_specifier_default(b::ident(Atom(*style_import_name_))));
     ast::ModuleItem import = b::module_item_module_decl(
@@ -209,6 +232,64 @@ class StyledJsxTransformer final : public ast::Fold {
     }
     if (at == n.size()) out.push_back(std::move(import));
     return out;
+  }
+
+  ast::ImportDecl fold_import_decl(ast::ImportDecl n) override {
+    if (n.src->value != "styled-jsx/css") return n;
+    for (const ast::ImportSpecifier& spec : n.specifiers) {
+      if (const ast::ImportDefaultSpecifier* d = spec.get_default())
+        css_imports_.push_back(key_of(d->local));
+      else if (const ast::ImportNamedSpecifier* named = spec.get_named())
+        css_imports_.push_back(key_of(named->local));
+    }
+    return n;
+  }
+
+  ast::Expr fold_expr(ast::Expr n) override {
+    n = ast::Fold::fold_expr(std::move(n));
+    ast::TaggedTpl* tagged = n.get_tagged_tpl();
+    if (!tagged || !is_css_tag(*tagged->tag)) return n;
+    std::optional<ast::Expr> out = process_css_template(*tagged->tag, *tagged->tpl);
+    return out ? std::move(*out) : std::move(n);
+  }
+
+  // The hash a css template leaves goes to the binding its initialiser gives
+  // a value: only a hash made inside this initialiser, and one per declarator.
+  ast::VarDeclarator fold_var_declarator(ast::VarDeclarator n) override {
+    n.name = fold_pat(std::move(n.name));
+    std::optional<std::string> outer = std::exchange(last_css_hash_, std::nullopt);
+    if (n.init) **n.init = fold_expr(std::move(**n.init));
+    std::optional<std::string> hash = std::exchange(last_css_hash_, std::move(outer));
+    if (const ast::BindingIdent* id = n.name.get_ident(); hash && id)
+      pending_hashes_.push_back({key_of(id->id), std::move(*hash)});
+    return n;
+  }
+
+  ast::ExportDefaultExpr fold_export_default_expr(ast::ExportDefaultExpr n) override {
+    std::optional<std::string> outer = std::exchange(last_css_hash_, std::nullopt);
+    *n.expr = fold_expr(std::move(*n.expr));
+    std::optional<std::string> hash = std::exchange(last_css_hash_, std::move(outer));
+    if (!hash) return n;
+    // Hygiene keeps the name apart from anything the author wrote.
+    const IdKey key{Atom("_defaultExport"), SyntaxContext::empty().apply_mark(Mark::make()).value};
+    pending_hashes_.push_back({key, std::move(*hash)});
+    pending_default_export_.emplace(key, std::move(*n.expr));
+    *n.expr = b::expr_ident(key.first, {.ctxt = SyntaxContext(key.second)});
+    return n;
+  }
+
+  ast::BlockStmt fold_block_stmt(ast::BlockStmt n) override {
+    // A hash assignment goes after the statement that declared the binding,
+    // in the block that holds it.
+    std::vector<PendingHash> outer = std::exchange(pending_hashes_, {});
+    ast::Vec<ast::Stmt> stmts;
+    for (ast::Stmt& stmt : n.stmts) {
+      stmts.push_back(fold_stmt(std::move(stmt)));
+      place_hashes([&](ast::Stmt s) { stmts.push_back(std::move(s)); });
+    }
+    n.stmts = std::move(stmts);
+    pending_hashes_ = std::move(outer);
+    return n;
   }
 
   ast::Function fold_function(ast::Function n) override {
@@ -282,6 +363,92 @@ class StyledJsxTransformer final : public ast::Fold {
   }
 
  private:
+  struct PendingHash {
+    IdKey key;
+    std::string hash;
+  };
+
+  static ast::Ident ident_of(const IdKey& key) {
+    return b::ident(key.first, {.ctxt = SyntaxContext(key.second)});
+  }
+
+  // <binding>.__hash = "<hash>";
+  static ast::Stmt hash_assignment_stmt(const IdKey& key, std::string_view hash) {
+    return b::stmt_expr(b::boxed(
+        b::expr_assign(ast::AssignOp::Assign,
+                       b::assign_target_simple(b::simple_assign_target_member(
+                           b::boxed(b::expr_ident(key.first, {.ctxt = SyntaxContext(key.second)})),
+                           b::member_prop_ident(Atom("__hash")))),
+                       b::boxed(make_string_literal(hash)))));
+  }
+
+  template <class Place>
+  void place_hashes(Place&& place) {
+    for (PendingHash& p : pending_hashes_) place(hash_assignment_stmt(p.key, p.hash));
+    pending_hashes_.clear();
+  }
+
+  static bool is_css_import(const ast::ModuleItem& item) {
+    const ast::ModuleDecl* decl = item.get_module_decl();
+    const ast::ImportDecl* import = decl ? decl->get_import() : nullptr;
+    return import && import->src->value == "styled-jsx/css";
+  }
+
+  bool is_css_import_name(const ast::Expr& e) const {
+    const ast::Ident* id = e.get_ident();
+    return id &&
+           std::find(css_imports_.begin(), css_imports_.end(), key_of(*id)) != css_imports_.end();
+  }
+
+  bool is_css_tag(const ast::Expr& tag) const {
+    if (const ast::MemberExpr* m = tag.get_member()) return is_css_import_name(*m->obj);
+    return is_css_import_name(tag);
+  }
+
+  // A css template as the expression of its processed CSS: `new String(css)`,
+  // or for `resolve` an object of the style element and the class name.
+  std::optional<ast::Expr> process_css_template(const ast::Expr& tag, const ast::Tpl& tpl) {
+    if (!style_import_name_) return std::nullopt;
+    InlineStyle style = make_template_style(tpl);
+    std::vector<StyleBlock> one;
+    one.emplace_back(std::move(style));
+    ClassNames names = build_class_names(one, *style_import_name_);
+    const InlineStyle& block = std::get<InlineStyle>(one[0]);
+    std::string_view tag_name = "not_styled_jsx_tag";
+    if (const ast::MemberExpr* m = tag.get_member()) {
+      if (const ast::IdentName* prop = m->prop.get_ident()) tag_name = prop->sym.str();
+    } else if (const ast::Ident* id = tag.get_ident()) {
+      tag_name = id->sym.str();
+    }
+    const bool resolve = tag_name == "resolve";
+    if (!resolve) last_css_hash_ = hash_to_hex(block.hash);
+    std::optional<std::string_view> cls;
+    if (names.static_class) cls = *names.static_class;
+    auto css = transform_css(block, tag_name == "global", cls);
+    if (!css) return std::nullopt;
+    if (resolve) {
+      uses_css_resolve_ = true;
+      std::optional<std::string_view> scope_class;
+      if (static_class_name_) scope_class = *static_class_name_;
+      ast::Vec<ast::PropOrSpread> props;
+      props.push_back(b::prop_or_spread_prop(ast::Box<ast::Prop>::make(b::prop_key_value(
+          b::prop_name_ident(Atom("styles")),
+          b::boxed(b::expr_jsx_element(ast::Box<ast::JSXElement>::make(build_style_element(
+              block, std::move(css).value(), *style_import_name_, scope_class))))))));
+      props.push_back(b::prop_or_spread_prop(ast::Box<ast::Prop>::make(b::prop_key_value(
+          b::prop_name_ident(Atom("className")), b::boxed(std::move(*names.expr))))));
+      return b::expr_object({.props = std::move(props)});
+    }
+    ast::Vec<ast::ExprOrSpread> args;
+    args.push_back(b::arg(b::boxed(std::move(css).value())));
+    return b::expr_new(b::boxed(b::expr_ident(Atom("String"))), {.args = std::move(args)});
+  }
+
+  Result<ast::Expr, std::string> transform_css(const InlineStyle& style, bool is_global,
+                                               std::optional<std::string_view> class_name) {
+    return styled_jsx_transform_css(style, is_global, class_name);
+  }
+
   bool receives_class(const ast::JSXOpeningElement& n) const {
     const ast::Ident* name = n.name.get_ident();
     if (!name || name->sym == "style" || name->sym == *style_import_name_) return false;
@@ -443,8 +610,8 @@ class StyledJsxTransformer final : public ast::Fold {
       style.css = std::string(s->value.str());
       style.css_span = s->span;
       list.insert(list.begin(), std::move(style));
-    } else if (e.get_tpl()) {
-      list.insert(list.begin(), make_template_style(e));
+    } else if (const ast::Tpl* tpl = e.get_tpl()) {
+      list.insert(list.begin(), make_template_style(*tpl));
     } else if (const ast::Ident* id = e.get_ident()) {
       list.insert(
           list.begin(),
@@ -464,8 +631,7 @@ class StyledJsxTransformer final : public ast::Fold {
 
   // Expressions stand in the CSS as placeholders; one that follows ";" or "{"
   // and is not followed by ":" stands for whole declarations.
-  InlineStyle make_template_style(const ast::Expr& e) {
-    const ast::Tpl& tpl = *e.get_tpl();
+  InlineStyle make_template_style(const ast::Tpl& tpl) {
     InlineStyle style;
     style.css_span = tpl.span;
     if (tpl.exprs.empty()) {
@@ -473,6 +639,7 @@ class StyledJsxTransformer final : public ast::Fold {
       style.css = std::string(tpl.quasis[0].raw.str());
       return style;
     }
+    const ast::Expr e(ast::clone(tpl));
     style.hash = hash_expr_ignoring_spans(e);
     for (size_t i = 0; i < tpl.quasis.size(); ++i) {
       std::string_view raw = tpl.quasis[i].raw.str();
@@ -520,13 +687,18 @@ class StyledJsxTransformer final : public ast::Fold {
     const InlineStyle& style = std::get<InlineStyle>(block);
     std::optional<std::string_view> cls;
     if (static_class_name_) cls = *static_class_name_;
-    auto css = styled_jsx_transform_css(style, has_attr(n.opening, "global"), cls);
+    auto css = transform_css(style, has_attr(n.opening, "global"), cls);
     if (!css) return n;
     return build_style_element(style, std::move(css).value(), *style_import_name_, cls);
   }
 
   std::optional<std::string> file_name_;
   std::optional<ConstEvaluator> evaluator_;
+  std::vector<IdKey> css_imports_;
+  std::optional<std::string> last_css_hash_;
+  std::vector<PendingHash> pending_hashes_;
+  std::optional<std::pair<IdKey, ast::Expr>> pending_default_export_;
+  bool uses_css_resolve_ = false;
   std::vector<StyleBlock> styles_;
   std::optional<std::string> static_class_name_;
   std::optional<ast::Expr> class_name_expr_;
