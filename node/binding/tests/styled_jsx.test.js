@@ -39,20 +39,24 @@ test('style elements: scoped CSS, class names and the import', () => {
         'React.createElement(_JSXStyle, { id: "H0" }, "p.jsx-H0{color:red}")']],
     ['string literal, pseudo selectors and combinators',
       'export default () => <div><style jsx>{".x:hover::before{a:b} div > span{c:d} a, b{e:f}"}</style></div>;',
-      ['".x.jsx-H0:hover::before{a:b}div.jsx-H0>span.jsx-H0{c:d}a.jsx-H0,b.jsx-H0{e:f}"']],
+      ['".x.jsx-H0:hover:before{a:b}div.jsx-H0>span.jsx-H0{c:d}a.jsx-H0,b.jsx-H0{e:f}"']],
     ['global style: no class in selectors', 'export default () => <div><style jsx global>{"body{margin:0}"}</style></div>;',
       ['"div", { className: "jsx-H0" }', '"body{margin:0}"']],
-    ['line comments and nesting', 'export default () => <div><style jsx>{`a { // note\n .b { c: d } }`}</style></div>;',
-      ['"a.jsx-H0{}a.jsx-H0 .b.jsx-H0{c:d}"']],
+    ['line comments; nested rules stay nested', 'export default () => <div><style jsx>{`a { // note\n .b { c: d } &:hover { e: f } }`}</style></div>;',
+      ['"a.jsx-H0{.b.jsx-H0{c:d}&.jsx-H0:hover{e:f}}"']],
     ['one-off global selectors',
-      'export default () => <div><style jsx>{".a :global(.b){} :global(.b) .a{} .a :global(> .b){} div:global(.x).y{} ' +
-        ':global(.a .b):hover{} :GLOBAL(.x){} div:global{} :not(:global(.a)){}"}</style></div>;',
-      ['".a.jsx-H0 .b{}.b .a.jsx-H0{}.a.jsx-H0>.b{}.x.y{}.a:hover .b:hover{}.jsx-H0:global(.x){}div.jsx-H0:global{}' +
-        '.jsx-H0:not(:global(.a)){}"']],
-    ['global style still unwraps :global()', 'export default () => <p><style jsx global>{".a:hover :global(.x){}"}</style></p>;',
-      ['".a:hover .x{}"']],
-    ['prefixes without targets', 'export default () => <i><style jsx>{"a{display:flex}"}</style></i>;',
-      ['display:-webkit-box;display:-webkit-flex;display:-moz-box;display:-ms-flexbox;display:flex']],
+      'export default () => <div><style jsx>{".a :global(.b){a:1} :global(.b) .a{a:2} .a :global(> .b){a:3} div:global(.x).y{a:4} ' +
+        ':global(.a .b):hover{a:5} :GLOBAL(.x){a:6} div:global{a:7} :not(:global(.a)){a:8} ::before{a:9} a::before:hover{a:10} ' +
+        ':global() a{a:11} .c:global(.a:not(.b)), .d{a:12}"}</style></div>;',
+      ['".a.jsx-H0 .b{a:1}.b .a.jsx-H0{a:2}.a.jsx-H0>.b{a:3}.x.y{a:4}.a .b:hover{a:5}.jsx-H0:global(.x){a:6}div.jsx-H0:global{a:7}' +
+        '.jsx-H0:not(:global(.a)){a:8}:before{a:9}a.jsx-H0.jsx-H0:before:hover{a:10}:global() a.jsx-H0{a:11}' +
+        '.c:global(.a:not(.b)),.d.jsx-H0{a:12}"']],
+    ['rules in at-rules; keyframe selectors stay', 'export default () => <div><style jsx>{"@media (max-width: 10px){ a {x:y} } ' +
+        '@keyframes k { from {x:y} }"}</style></div>;', ['"@media(max-width:10px){a.jsx-H0{x:y}}@keyframes k{0%{x:y}}"']],
+    ['global style still unwraps :global()', 'export default () => <p><style jsx global>{".a:hover :global(.x){x:y}"}</style></p>;',
+      ['".a:hover .x{x:y}"']],
+    ['no prefixes without targets', 'export default () => <i><style jsx>{"a{display:flex}"}</style></i>;',
+      ['"a.jsx-H0{display:flex}"']],
     ['className string, expression and spreads',
       'export default (p) => <div><a className="x"/><b className={c}/><i className="y" {...p}/><u {...p} className="z"/>' +
         '<s {...{className: "w"}}/><q {...{className: "v", id: 1}}/><style jsx>{"a{}"}</style></div>;',
@@ -65,8 +69,8 @@ test('style elements: scoped CSS, class names and the import', () => {
       ['React.createElement(Own, { className: "jsx-H0" })', 'React.createElement(Ext, null)']],
     ['referenced style', 'import s from "./s"; export default () => <div><style jsx>{s}</style></div>;',
       ['className: `jsx-${s.__hash}`', 'React.createElement(_JSXStyle, { id: s.__hash }, s)']],
-    ['lone style element', 'export default () => <style jsx>{"p{}"}</style>;',
-      ['React.createElement(_JSXStyle, { id: "H0" }, "p.jsx-H0{}")']],
+    ['lone style element', 'export default () => <style jsx>{"p{x:y}"}</style>;',
+      ['React.createElement(_JSXStyle, { id: "H0" }, "p.jsx-H0{x:y}")']],
     ['import after directives', '"use client"; "x"; export default () => <div><style jsx>{"p{}"}</style></div>;',
       ['"use client"; "x"; import _JSXStyle from "styled-jsx/style";']],
   ];
@@ -80,13 +84,22 @@ test('style elements: scoped CSS, class names and the import', () => {
     }
   }
   // Two styles in one scope: one class from both hashes, each element its own CSS.
-  const two = compile('export default () => <div><style jsx>{"a{}"}</style><style jsx>{"b{}"}</style></div>;');
+  const two = compile('export default () => <div><style jsx>{"a{x:y}"}</style><style jsx>{"b{x:y}"}</style></div>;');
   const cls = two.match(/className: "(jsx-[0-9a-f]+)"/)[1];
-  assert.ok(two.includes(`"a.${cls}{}"`) && two.includes(`"b.${cls}{}"`), two);
+  assert.ok(two.includes(`"a.${cls}{x:y}"`) && two.includes(`"b.${cls}{x:y}"`), two);
   // The same CSS text gives the same class in any file and on any line.
   const hash = (code, file) => compile(code, file).match(/jsx-[0-9a-f]+/)[0];
   assert.equal(hash('export default () => <p><style jsx>{"a{}"}</style></p>;', '/x.js'),
     hash('\n\nexport const B = () => <b><style jsx>{"a{}"}</style></b>;', '/y.js'));
+  // The compiler's own targets do not reach the style back end: no prefixes.
+  const targeted = new Compiler({ quarn: JSON.stringify({ ...options, jsc: { ...options.jsc, target: undefined }, env: { targets: { chrome: '20' } } }),
+    extensions: { styledJsx: true } });
+  try {
+    const out = targeted.transformSync('/t.js', 'export default () => <i><style jsx>{"a{display:flex}"}</style></i>;').code;
+    assert.match(out, /\{display:flex\}/);
+  } finally {
+    targeted.release();
+  }
   // No style element, no import.
   assert.ok(!compile('export default () => <div className="a"/>;').includes('styled-jsx'));
 });
@@ -106,11 +119,9 @@ test('dynamic styles: placeholders, the dynamic class and the tree hash', () => 
       'const k = "red"; export default () => <div><style jsx>{`p { color: ${k}; width: ${1 + 2}px; }`}</style></div>;',
       ['"div", { className: "jsx-H0" }', '`p.jsx-H0{color:${k};width:${1 + 2}px}`']],
     ['a static and a dynamic style',
-      'export default ({ c }) => <div><style jsx>{"a{}"}</style><style jsx>{`b { color: ${c} }`}</style></div>;',
-      ['className: "jsx-H0 " + _JSXStyle.dynamic([ [ "H1", [ c ] ] ])', '{ id: "H0" }, "a.jsx-H0{}"',
+      'export default ({ c }) => <div><style jsx>{"a{x:y}"}</style><style jsx>{`b { color: ${c} }`}</style></div>;',
+      ['className: "jsx-H0 " + _JSXStyle.dynamic([ [ "H1", [ c ] ] ])', '{ id: "H0" }, "a.jsx-H0{x:y}"',
         '{ id: "H1", dynamic: [ c ] }, `b.__jsx-style-dynamic-selector{color:${c}}`']],
-    ['prefixed copies repeat the expression', 'export default ({ v }) => <div><style jsx>{`a { user-select: ${v} }`}</style></div>;',
-      ['{-webkit-user-select:${v};-moz-user-select:${v};', 'user-select:${v}}']],
   ];
   for (const [name, code, fragments] of rows) {
     const out = normalise(compile(code));
@@ -141,7 +152,6 @@ test('style elements: diagnostics', () => {
     ['<div><style jsx>{42}</style></div>', 'Expected a template literal, string or identifier inside the JSXExpressionContainer.', children],
     ['<div><style jsx>{(`a{}`)}</style></div>', 'Expected a template literal, string or identifier inside the JSXExpressionContainer.', children],
     ['<div><style jsx>{"a{}"}</style><span><style jsx>{"b{}"}</style></span></div>', nested, 'nested-styled-jsx-tags'],
-    ['<div><style jsx>{":global() a{}"}</style></div>', 'Failed to transform one off global selector', ':global()'],
     ['<div><style jsx>{"a{}"}</style>{c && <style jsx>{"b{}"}</style>}</div>', nested, 'nested-styled-jsx-tags'],
   ];
   for (const [jsx, message, more] of rows) {

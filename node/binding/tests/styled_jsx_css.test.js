@@ -46,29 +46,29 @@ test('css templates: rewrites, hashes and their placement', () => {
       'export const button = css`button { color: red; }`; f();',
       ['export const button = new String("button.jsx-H0{color:red}"); button.__hash = "H0"; f();']],
     ['css.global and a named global: no class in the CSS',
-      'const a = css.global`body { margin: 0 }`; const b = global`html{}`;',
-      ['const a = new String("body{margin:0}"); a.__hash = "H0";', 'const b = new String("html{}"); b.__hash = "H1";']],
+      'const a = css.global`body { margin: 0 }`; const b = global`html{x:y}`;',
+      ['const a = new String("body{margin:0}"); a.__hash = "H0";', 'const b = new String("html{x:y}"); b.__hash = "H1";']],
     ['css.resolve: the style element and the class name, no hash',
-      'const s = css.resolve`a { color: blue; }`;',
+      'const s = css.resolve`a { color: #00f; }`;',
       ['import _JSXStyle from "styled-jsx/style";',
-        'const s = { styles: /*#__PURE__*/ React.createElement(_JSXStyle, { id: "H0" }, "a.jsx-H0{color:blue}"), className: "jsx-H0" };']],
-    ['a named resolve is a plain template by its local name', 'const s = r`a{}`;',
-      ['const s = new String("a.jsx-H0{}"); s.__hash = "H0";']],
-    ['a computed member tag is a plain template', 'const s = css["global"]`a{}`;', ['new String("a.jsx-H0{}")']],
-    ['default export through _defaultExport', 'export default css`div{}`;',
-      ['const _defaultExport = new String("div.jsx-H0{}"); _defaultExport.__hash = "H0"; export default _defaultExport;']],
-    ['default export of resolve: the object itself', 'export default css.resolve`a{}`;',
+        'const s = { styles: /*#__PURE__*/ React.createElement(_JSXStyle, { id: "H0" }, "a.jsx-H0{color:#00f}"), className: "jsx-H0" };']],
+    ['a named resolve is a plain template by its local name', 'const s = r`a{x:y}`;',
+      ['const s = new String("a.jsx-H0{x:y}"); s.__hash = "H0";']],
+    ['a computed member tag is a plain template', 'const s = css["global"]`a{x:y}`;', ['new String("a.jsx-H0{x:y}")']],
+    ['default export through _defaultExport', 'export default css`div{x:y}`;',
+      ['const _defaultExport = new String("div.jsx-H0{x:y}"); _defaultExport.__hash = "H0"; export default _defaultExport;']],
+    ['default export of resolve: the object itself', 'export default css.resolve`a{x:y}`;',
       ['export default { styles: /*#__PURE__*/ React.createElement(_JSXStyle']],
-    ['every declarator its own hash', 'const a = css`a{}`, b = 1, c = css`c{}`; g();',
-      ['const a = new String("a.jsx-H0{}"), b = 1, c = new String("c.jsx-H1{}"); a.__hash = "H0"; c.__hash = "H1"; g();']],
-    ['a hash from elsewhere is not a later binding\'s', 'f(css`a{}`); const k = 1; export default 2;',
-      ['f(new String("a.jsx-H0{}")); const k = 1; export default 2;']],
+    ['every declarator its own hash', 'const a = css`a{x:y}`, b = 1, c = css`c{x:y}`; g();',
+      ['const a = new String("a.jsx-H0{x:y}"), b = 1, c = new String("c.jsx-H1{x:y}"); a.__hash = "H0"; c.__hash = "H1"; g();']],
+    ['a hash from elsewhere is not a later binding\'s', 'f(css`a{x:y}`); const k = 1; export default 2;',
+      ['f(new String("a.jsx-H0{x:y}")); const k = 1; export default 2;']],
     ['inside a function, the hash follows its statement', 'function f(p) { const d = css`a { color: ${p}; }`; return d; }',
       ['const d = new String(`a.__jsx-style-dynamic-selector{color:${p}}`); d.__hash = "H0"; return d;']],
     ['an arrow in a later declarator does not take an earlier one\'s hash',
-      'const a = css`a{}`, f = () => { return 1; };',
+      'const a = css`a{x:y}`, f = () => { return 1; };',
       ['f = ()=>{ return 1; }; a.__hash = "H0";']],
-    ['a destructured binding gets no hash', 'const { x } = css`i{}`; g();', ['const { x } = new String("i.jsx-H0{}"); g();']],
+    ['a destructured binding gets no hash', 'const { x } = css`i{x:y}`; g();', ['const { x } = new String("i.jsx-H0{x:y}"); g();']],
   ];
   for (const [name, code, fragments] of rows) {
     const out = normalise(compile(css + code));
@@ -89,21 +89,21 @@ test('css templates: rewrites, hashes and their placement', () => {
 
 test('css templates: which tags count', () => {
   const untouched = [
-    ['a namespace import', 'import * as ns from "styled-jsx/css"; const a = ns.default`a{}`;'],
-    ['a shadowing parameter', 'import css from "styled-jsx/css"; function f(css) { return css`a{}`; }'],
-    ['a template before the import', 'const a = css`a{}`; import css from "styled-jsx/css";'],
-    ['another module', 'import css from "other"; const a = css`a{}`;'],
+    ['a namespace import', 'import * as ns from "styled-jsx/css"; const a = ns.default`a{x:y}`;'],
+    ['a shadowing parameter', 'import css from "styled-jsx/css"; function f(css) { return css`a{x:y}`; }'],
+    ['a template before the import', 'const a = css`a{x:y}`; import css from "styled-jsx/css";'],
+    ['another module', 'import css from "other"; const a = css`a{x:y}`;'],
   ];
-  for (const [name, code] of untouched) assert.ok(compile(code).includes('`a{}`'), name);
+  for (const [name, code] of untouched) assert.ok(compile(code).includes('`a{x:y}`'), name);
   // The class of a resolve template joins the scope's elements through its expression.
   const out = compile('import css from "styled-jsx/css"; const { className, styles } = css.resolve`a { color: red }`;\n' +
-    'export default () => <div><a className={className}/>{styles}<style jsx>{"p{}"}</style></div>;');
+    'export default () => <div><a className={className}/>{styles}<style jsx>{"p{x:y}"}</style></div>;');
   const cls = hash(out.slice(out.indexOf('export default')));
   assert.ok(out.includes(`className: "jsx-${cls}" + " " + (className || "")`), out);
 });
 
 test('css.resolve in a .ts file is an error; in .tsx it is not', () => {
-  const code = 'import css from "styled-jsx/css"; export const s = css.resolve`a{}`;';
+  const code = 'import css from "styled-jsx/css"; export const s = css.resolve`a{x:y}`;';
   const ts = { syntax: 'typescript', tsx: false };
   assert.throws(() => compile(code, '/src/a.ts', ts), (e) => {
     assert.ok(e.message.includes('/src/a.ts uses `css.resolve`, but ends with `.ts`. The file extension needs to be ' +

@@ -189,7 +189,8 @@ Result<std::unique_ptr<ExtensionPasses>, Error> build_extension_passes(
   if (extensions.styled_jsx.value_or(false)) {
     std::optional<std::string> path;
     if (context->fm->name()->is_real()) path = std::string(context->fm->name()->payload());
-    add(styled_jsx::styled_jsx_new(std::move(path)));
+    // No browser targets, the CSS toolkit back end, no post-processor.
+    add(styled_jsx::styled_jsx_new(std::move(path), {.use_outside_css_toolkit = true}));
   }
   // ---- end of styled-jsx
 

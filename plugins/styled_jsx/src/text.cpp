@@ -2,6 +2,10 @@
 #include <string>
 #include <string_view>
 
+#include "quarn/common/handler.h"
+#include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/node_ops.h"
 #include "quarn/styled_jsx/transform_css.h"
 
 namespace quarn::styled_jsx {
@@ -56,6 +60,47 @@ std::optional<std::pair<size_t, size_t>> read_placeholder_number(
   if (ec != std::errc() || end != rest.data() + i || index >= declaration_slots.size())
     return std::nullopt;
   return std::pair(declaration_slots[index] ? i + 2 : i, index);
+}
+
+constexpr std::string_view kPlaceholder = "--styled-jsx-placeholder-";
+
+// The printed CSS with each placeholder replaced by a copy of its expression.
+Result<ast::Expr, std::string> restore_placeholders(std::string_view css,
+                                                    const InlineStyle& style) {
+  namespace b = ast::build;
+  ast::Vec<ast::TplElement> quasis;
+  ast::Vec<ast::Box<ast::Expr>> exprs;
+  auto element = [&](std::string_view part) {
+    std::string raw;
+    for (char c : part) {
+      if (c == '`') raw.push_back('\\');
+      raw.push_back(c);
+    }
+    quasis.push_back(b::tpl_element(Atom(raw)));
+  };
+  size_t at = css.find(kPlaceholder);
+  element(css.substr(0, at));
+  while (at != std::string_view::npos) {
+    size_t start = at + kPlaceholder.size();
+    size_t next = css.find(kPlaceholder, start);
+    std::string_view part = css.substr(start, next == std::string_view::npos ? next : next - start);
+    auto number = read_placeholder_number(part, style.declaration_slots);
+    if (!number || number->second >= style.expressions.size() || part.size() < number->first + 2)
+      return Err{std::string("Failed to restore the expressions of a styled-jsx style")};
+    exprs.push_back(ast::clone(style.expressions[number->second]));
+    element(part.substr(number->first + 2));
+    at = next;
+  }
+  return b::expr_tpl({.exprs = std::move(exprs), .quasis = std::move(quasis)});
+}
+
+std::string post_process_css(const CssPostProcessor* post_processor, std::string text, Span span) {
+  if (!post_processor || !*post_processor) return text;
+  Result<std::string, std::string> out = (*post_processor)(text);
+  if (out) return std::move(out).value();
+  if (HANDLER.is_set())
+    HANDLER.get().struct_span_err(span, "Error while processing css: " + out.error() + ".").emit();
+  return text;
 }
 
 }  // namespace quarn::styled_jsx

@@ -21,7 +21,6 @@
 namespace quarn::styled_jsx {
 namespace {
 
-constexpr std::string_view kPlaceholder = "--styled-jsx-placeholder-";
 constexpr std::string_view kDynamicSelector = "__jsx-style-dynamic-selector";
 
 // Gives every compound of a selector the scope class, in front of its first
@@ -132,40 +131,11 @@ class SelectorScoper final : public css::VisitMut {
   std::optional<css::Combinator> pending_;
 };
 
-// The printed CSS with each placeholder replaced by a copy of its expression.
-Result<ast::Expr, std::string> restore_placeholders(std::string_view css,
-                                                    const InlineStyle& style) {
-  namespace b = ast::build;
-  ast::Vec<ast::TplElement> quasis;
-  ast::Vec<ast::Box<ast::Expr>> exprs;
-  auto element = [&](std::string_view part) {
-    std::string raw;
-    for (char c : part) {
-      if (c == '`') raw.push_back('\\');
-      raw.push_back(c);
-    }
-    quasis.push_back(b::tpl_element(Atom(raw)));
-  };
-  size_t at = css.find(kPlaceholder);
-  element(css.substr(0, at));
-  while (at != std::string_view::npos) {
-    size_t start = at + kPlaceholder.size();
-    size_t next = css.find(kPlaceholder, start);
-    std::string_view part = css.substr(start, next == std::string_view::npos ? next : next - start);
-    auto number = read_placeholder_number(part, style.declaration_slots);
-    if (!number || number->second >= style.expressions.size() || part.size() < number->first + 2)
-      return Err{std::string("Failed to restore the expressions of a styled-jsx style")};
-    exprs.push_back(ast::clone(style.expressions[number->second]));
-    element(part.substr(number->first + 2));
-    at = next;
-  }
-  return b::expr_tpl({.exprs = std::move(exprs), .quasis = std::move(quasis)});
-}
-
 }  // namespace
 
 Result<ast::Expr, std::string> styled_jsx_transform_css(
-    const InlineStyle& style, bool is_global, std::optional<std::string_view> static_class_name) {
+    const InlineStyle& style, bool is_global, std::optional<std::string_view> static_class_name,
+    const CssPostProcessor* post_processor) {
   const std::string text = strip_line_comments(style.css);
   std::string printed;
   {
@@ -197,8 +167,9 @@ Result<ast::Expr, std::string> styled_jsx_transform_css(
     css::compile_compat(compat, sheet->rules);
     printed = css::print_stylesheet(*sheet, true);
   }
-  if (style.expressions.empty()) return make_string_literal(printed);
-  return restore_placeholders(printed, style);
+  std::string css = post_process_css(post_processor, std::move(printed), style.css_span);
+  if (style.expressions.empty()) return make_string_literal(css);
+  return restore_placeholders(css, style);
 }
 
 }  // namespace quarn::styled_jsx

@@ -175,8 +175,11 @@ ast::Expr logical(ast::BinaryOp op, ast::Expr l, ast::Expr r) {
 
 class StyledJsxTransformer final : public ast::Fold {
  public:
-  explicit StyledJsxTransformer(std::optional<std::string> file_name)
-      : file_name_(std::move(file_name)) {}
+  StyledJsxTransformer(std::optional<std::string> file_name, StyledJsxConfig config,
+                       CssPostProcessor css_post_processor)
+      : file_name_(std::move(file_name)),
+        config_(std::move(config)),
+        css_post_processor_(std::move(css_post_processor)) {}
 
   ast::Module fold_module(ast::Module n) override {
     evaluator_.emplace(n);
@@ -446,7 +449,10 @@ class StyledJsxTransformer final : public ast::Fold {
 
   Result<ast::Expr, std::string> transform_css(const InlineStyle& style, bool is_global,
                                                std::optional<std::string_view> class_name) {
-    return styled_jsx_transform_css(style, is_global, class_name);
+    const CssPostProcessor* post = css_post_processor_ ? &css_post_processor_ : nullptr;
+    if (config_.use_outside_css_toolkit)
+      return transform_css_with_toolkit(style, is_global, class_name, config_.browsers, post);
+    return styled_jsx_transform_css(style, is_global, class_name, post);
   }
 
   bool receives_class(const ast::JSXOpeningElement& n) const {
@@ -693,6 +699,8 @@ class StyledJsxTransformer final : public ast::Fold {
   }
 
   std::optional<std::string> file_name_;
+  StyledJsxConfig config_;
+  CssPostProcessor css_post_processor_;
   std::optional<ConstEvaluator> evaluator_;
   std::vector<IdKey> css_imports_;
   std::optional<std::string> last_css_hash_;
@@ -713,8 +721,11 @@ class StyledJsxTransformer final : public ast::Fold {
 
 }  // namespace
 
-std::unique_ptr<ast::Fold> styled_jsx_new(std::optional<std::string> file_name) {
-  return std::make_unique<StyledJsxTransformer>(std::move(file_name));
+std::unique_ptr<ast::Fold> styled_jsx_new(std::optional<std::string> file_name,
+                                          StyledJsxConfig config,
+                                          CssPostProcessor css_post_processor) {
+  return std::make_unique<StyledJsxTransformer>(std::move(file_name), std::move(config),
+                                                std::move(css_post_processor));
 }
 
 }  // namespace quarn::styled_jsx
