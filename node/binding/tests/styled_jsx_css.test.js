@@ -68,6 +68,10 @@ test('css templates: rewrites, hashes and their placement', () => {
     ['an arrow in a later declarator does not take an earlier one\'s hash',
       'const a = css`a{x:y}`, f = () => { return 1; };',
       ['f = ()=>{ return 1; }; a.__hash = "H0";']],
+    ['in a switch case, the hash stays in the case', 'switch (k) { case 1: const a = css`a{x:y}`; f(a); }',
+      ['case 1: const a = new String("a.jsx-H0{x:y}"); a.__hash = "H0"; f(a); }']],
+    ['a binding of a for head gets none', 'for (let a = css`a{x:y}`; a; a = null) f(); g();',
+      ['for(let a = new String("a.jsx-H0{x:y}"); a; a = null)f(); g();']],
     ['a destructured binding gets no hash', 'const { x } = css`i{x:y}`; g();', ['const { x } = new String("i.jsx-H0{x:y}"); g();']],
   ];
   for (const [name, code, fragments] of rows) {
@@ -93,8 +97,11 @@ test('css templates: which tags count', () => {
     ['a shadowing parameter', 'import css from "styled-jsx/css"; function f(css) { return css`a{x:y}`; }'],
     ['a template before the import', 'const a = css`a{x:y}`; import css from "styled-jsx/css";'],
     ['another module', 'import css from "other"; const a = css`a{x:y}`;'],
+    ['the default of a shorthand pattern property', 'import css from "styled-jsx/css"; function f({ s = css`a{x:y}` }) { return s; }'],
   ];
   for (const [name, code] of untouched) assert.ok(compile(code).includes('`a{x:y}`'), name);
+  // The default of a plain parameter is walked.
+  assert.ok(compile('import css from "styled-jsx/css"; function f(s = css`a{x:y}`) { return s; }').includes('new String('));
   // The class of a resolve template joins the scope's elements through its expression.
   const out = compile('import css from "styled-jsx/css"; const { className, styles } = css.resolve`a { color: red }`;\n' +
     'export default () => <div><a className={className}/>{styles}<style jsx>{"p{x:y}"}</style></div>;');

@@ -8,6 +8,7 @@
 #include "quarn/common/handler.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/eval.h"
 #include "quarn/styled_jsx/styled_jsx.h"
@@ -119,6 +120,11 @@ class ConstEvaluator {
   }
 
   bool known(const ast::Expr& e) const {
+    return ast::deep([&] { return known_inner(e); });
+  }
+
+ private:
+  bool known_inner(const ast::Expr& e) const {
     if (const ast::Ident* id = e.get_ident(); id && consts_.contains(key_of(*id))) return true;
     if (const ast::Tpl* tpl = e.get_tpl()) {
       for (const ast::Box<ast::Expr>& x : tpl->exprs)
@@ -138,7 +144,6 @@ class ConstEvaluator {
            utils::expr_as_pure_bool(e, ctx);
   }
 
- private:
   absl::flat_hash_set<IdKey> consts_;
 };
 
@@ -294,6 +299,36 @@ class StyledJsxTransformer final : public ast::Fold {
     pending_hashes_ = std::move(outer);
     return n;
   }
+
+  // The statements of a case are a list of their own: a binding declared
+  // there is out of scope after the switch.
+  ast::SwitchCase fold_switch_case(ast::SwitchCase n) override {
+    if (n.test) **n.test = fold_expr(std::move(**n.test));
+    std::vector<PendingHash> outer = std::exchange(pending_hashes_, {});
+    ast::Vec<ast::Stmt> stmts;
+    for (ast::Stmt& stmt : n.cons) {
+      stmts.push_back(fold_stmt(std::move(stmt)));
+      place_hashes([&](ast::Stmt s) { stmts.push_back(std::move(s)); });
+    }
+    n.cons = std::move(stmts);
+    pending_hashes_ = std::move(outer);
+    return n;
+  }
+
+  // A binding of a for head is out of scope after the loop, where the
+  // assignment would go: it gets none.
+  ast::ForStmt fold_for_stmt(ast::ForStmt n) override {
+    const size_t before = pending_hashes_.size();
+    if (n.init) *n.init = fold_var_decl_or_expr(std::move(*n.init));
+    pending_hashes_.resize(before);
+    if (n.test) **n.test = fold_expr(std::move(**n.test));
+    if (n.update) **n.update = fold_expr(std::move(**n.update));
+    *n.body = fold_stmt(std::move(*n.body));
+    return n;
+  }
+
+  // A shorthand pattern property is left as written, its default value too.
+  ast::AssignPatProp fold_assign_pat_prop(ast::AssignPatProp n) override { return n; }
 
   ast::Function fold_function(ast::Function n) override {
     ++function_depth_;
@@ -712,7 +747,7 @@ class StyledJsxTransformer final : public ast::Fold {
   std::optional<ast::Expr> class_name_expr_;
   std::optional<std::string> style_import_name_;
   absl::flat_hash_set<IdKey> scope_bindings_;
-  uint8_t function_depth_ = 0;
+  uint32_t function_depth_ = 0;
   bool file_has_styled_jsx_ = false;
   bool has_styled_jsx_ = false;
   bool in_nested_element_ = false;
