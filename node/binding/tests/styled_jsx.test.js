@@ -153,6 +153,8 @@ test('style elements: diagnostics', () => {
     ['<div><style jsx>{(`a{}`)}</style></div>', 'Expected a template literal, string or identifier inside the JSXExpressionContainer.', children],
     ['<div><style jsx>{"a{}"}</style><span><style jsx>{"b{}"}</style></span></div>', nested, 'nested-styled-jsx-tags'],
     ['<div><style jsx>{"a{}"}</style>{c && <style jsx>{"b{}"}</style>}</div>', nested, 'nested-styled-jsx-tags'],
+    ['<div><style jsx>{`a{color:${c}} b{--styled-jsx-placeholder-7__: 0}`}</style></div>',
+      'The CSS of a styled-jsx style holds text that reads as an expression placeholder', '--styled-jsx-placeholder-'],
   ];
   for (const [jsx, message, more] of rows) {
     assert.throws(() => compile(`export default () => ${jsx};`), (e) => {

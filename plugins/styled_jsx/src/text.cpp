@@ -85,8 +85,15 @@ Result<ast::Expr, std::string> restore_placeholders(std::string_view css,
     size_t next = css.find(kPlaceholder, start);
     std::string_view part = css.substr(start, next == std::string_view::npos ? next : next - start);
     auto number = read_placeholder_number(part, style.declaration_slots);
-    if (!number || number->second >= style.expressions.size() || part.size() < number->first + 2)
-      return Err{std::string("Failed to restore the expressions of a styled-jsx style")};
+    if (!number || number->second >= style.expressions.size() || part.size() < number->first + 2) {
+      // Only the author's own CSS can hold such text: say so, or the style
+      // would stay as written without a word.
+      const std::string message =
+          "The CSS of a styled-jsx style holds text that reads as an expression placeholder (\"" +
+          std::string(kPlaceholder) + "\"), so its expressions cannot be put back";
+      if (HANDLER.is_set()) HANDLER.get().struct_span_err(style.css_span, message).emit();
+      return Err{message};
+    }
     exprs.push_back(ast::clone(style.expressions[number->second]));
     element(part.substr(number->first + 2));
     at = next;
