@@ -208,7 +208,7 @@ test('declaration hoisting', () => {
 test('global definitions', () => {
   const defs = { compress: { global_defs: { DEBUG: false, '@process.env.NODE_ENV': '"production"' } }, mangle: false };
   const rows = [
-    ['if (DEBUG) f();', 'if(0)f();'],
+    ['if (DEBUG) f(); g();', 'g();'],
     ['function g(DEBUG) { return DEBUG; }', 'function g(DEBUG){return DEBUG}'],
     ['DEBUG = 1; obj[DEBUG] = 1; DEBUG++; x = DEBUG;', 'DEBUG=1;obj[DEBUG]=1;DEBUG++;x=false;'],
     ['a(process.env.NODE_ENV, process?.env?.NODE_ENV, process.env["NODE_ENV"]);', 'a("production","production",process.env["NODE_ENV"]);'],
