@@ -1,7 +1,7 @@
 // The JavaScript minifier against its peers, in one Node process: gzip size
 // of name-mangling-only output (quarn `compress: false`, terser
 // `compress: false`, esbuild `minifyIdentifiers` with whitespace removal),
-// and the time of a whole minify call of each tool (quarn `minifySync` with
+// gzip size of each tool's whole minify call with its defaults, and the time of a whole minify call of each tool (quarn `minifySync` with
 // its defaults, terser `minify_sync`, esbuild `transformSync({minify:true})`,
 // oxc-minify `minifySync`) over real packages.
 //
@@ -59,6 +59,19 @@ for (const f of files) {
   console.log(`| ${f.rel} | ${gz(f.code)} | ${s.quarn} | ${s.terser} | ${s.esbuild} | ${(s.quarn / s.terser).toFixed(3)} | ${(s.quarn / s.esbuild).toFixed(3)} |`);
 }
 console.log(`| all | ${total.in} | ${total.quarn} | ${total.terser} | ${total.esbuild} | ${(total.quarn / total.terser).toFixed(3)} | ${(total.quarn / total.esbuild).toFixed(3)} |`);
+
+// Compressed and mangled: each tool's whole minify call with its defaults.
+console.log('\n| file | quarn gzip | terser gzip | esbuild gzip | oxc-minify gzip | quarn / terser | quarn / esbuild | quarn / oxc |');
+console.log('|---|---|---|---|---|---|---|---|');
+const wholeTotal = Object.fromEntries(Object.keys(whole).map((k) => [k, 0]));
+const ratios = (s) => [s.terser, s.esbuild, s['oxc-minify']].map((v) => (s.quarn / v).toFixed(3)).join(' | ');
+for (const f of files) {
+  const s = Object.fromEntries(Object.entries(whole).map(([k, fn]) => [k, gz(fn(f))]));
+  for (const k of Object.keys(s)) wholeTotal[k] += s[k];
+  console.log(`| ${f.rel} | ${s.quarn} | ${s.terser} | ${s.esbuild} | ${s['oxc-minify']} | ${ratios(s)} |`);
+}
+const w = wholeTotal;
+console.log(`| all | ${w.quarn} | ${w.terser} | ${w.esbuild} | ${w['oxc-minify']} | ${ratios(w)} |`);
 if (sizesOnly) process.exit(0);
 
 // Rounds interleave the tools and turn their order; the median round counts.

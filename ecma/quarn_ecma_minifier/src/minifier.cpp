@@ -154,6 +154,7 @@ ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/, const
     std::string alphabet = CharFreq::compute(program, preserved, unresolved).alphabet();
     run_name_mangling(program, *options.mangle, preserved, alphabet, extra.top_level_mark,
                       extra.mangle_name_cache);
+    if (options.mangle->props) mangle_properties(program, *options.mangle->props, alphabet);
   }
   if (ast::Module* m = program.get_module()) merge_exports(*m);
   if (timings) {

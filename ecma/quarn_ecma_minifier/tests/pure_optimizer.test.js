@@ -1,6 +1,7 @@
 'use strict';
 // The pure optimizer through minifySync: each rewrite alone behind its
-// option (every other compress option off), what stays, use-asm bodies, and
+// option (every other compress option off; the expression simplifier always
+// runs), what stays, use-asm bodies, and
 // a seeded check that constant folds print what the engine prints.
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -45,13 +46,13 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{}, 'var a = 1, b = 2, c = 3; log((a, b) + c);', 'var a=1,b=2,c=3;log((a,b+c));'],
     [{}, 'var a = 1, b = 2; log(!(a == b), !(a === b));', 'var a=1,b=2;log(a!=b,a!==b);'],
     [{}, 'log([1,,3].join("-"), [null, void 0, "x", 1.5].join(), [1, 2].join(null));', 'log("1--3",",,x,1.5","1null2");'],
-    [{}, 'log([1]?.length, "ab"?.length, null?.x, (void 0)?.x.y, undefined?.());', 'log([1].length,"ab".length,void 0,void 0,void 0);'],
+    [{}, 'log([1]?.length, "ab"?.length, null?.x, (void 0)?.x.y, undefined?.());', 'log(1,2,void 0,void 0,void 0);'],
     [{}, 'log({...null, a: 1, ...undefined, ...void 0});', 'log({a:1});'],
     [{}, 'function f() { return arguments["1"] + arguments["01"] + arguments["4294967296"]; } log(f(1, 2));',
       'function f(){return arguments[1]+arguments["01"]+arguments["4294967296"]}log(f(1,2));'],
-    [{ evaluate: true }, 'log(`a${1}`, `a${x}`, `a${1}b`);', 'log("a"+1,`a${x}`,`a${1}b`);'],
+    [{ evaluate: true }, 'log(`a${1}`, `a${x}`, `a${1}b`);', 'log("a1",`a${x}`,`a${1}b`);'],
     [{ evaluate: true, unsafe: true }, 'log(`a${x}`);', 'log("a"+x);'],
-    [{ evaluate: true }, 'var a = 3; log(a * -5, a / -2);', 'var a=3;log(-(5*a),-(a/2));'],
+    [{ evaluate: true }, 'var a = 3; log(a * -5, a / -2);', 'var a=3;log(-5*a,-(a/2));'],
     [{ evaluate: true }, 'log((1.005).toFixed(2), (255).toString(16), (255).toString(), (1e21).toFixed(2), (2.5).toString(2));',
       'log("1.00","ff","255","1e+21",2.5.toString(2));'],
     [{ evaluate: true }, 'log([1, 2, 3].slice(1), [1, 2, 3].slice(0, 2), [1, 2].slice(5), [1, ,3].slice(1));',
@@ -71,7 +72,7 @@ test('each rewrite alone behind its option, and what runs the same', () => {
       'function f(){return}function g(){return}function h(){return void x}log(f(),g(),h());'],
     [{}, 'async function* f() { return void 0; } async function* g() { yield (() => { return void 0; })(); } log(typeof f, typeof g);',
       'async function*f(){return void 0}async function*g(){yield(()=>{return})()}log(typeof f,typeof g);'],
-    [{}, 'log(-"5", +"  12 ", -"", +"0x10", +"abc", -"1e400", +"1_0");', 'log(-5,+12,-0,+16,+"abc",-"1e400",+"1_0");'],
+    [{}, 'log(-"5", +"  12 ", -"", +"0x10", +"abc", -"1e400", +"1_0");', 'log(-5,12,-0,16,NaN,-"1e400",NaN);'],
     [{}, 'var n = 0; for (var i = 0; i < 9; i++) if (i > 3) break; for (;;) if (n++ > 2) break; L: break L; log(i, n);',
       'var n=0;for(var i=0;i<9&&!(i>3);i++);for(;!(n++>2););log(i,n);'],
     [{ loops: true }, 'var n = 0; while (n < 3) n++; do n++; while (0); do { if (n++ > 6) break; } while (1); log(n);',
@@ -87,11 +88,11 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{ comparisons: true }, 'var a = 1, b = 2, o = { b: 2 }, f = () => 3; log(f() < 1, a < 1, o.b <= 2, a < b);', 'var a=1,b=2,o={b:2},f=()=>3;log(1>f(),a<1,o.b<=2,a<b);'],
     [{ comparisons: true, unsafe_comps: true }, 'var a = 1, b = 2; log(a < b, b < a);', 'var a=1,b=2;log(b>a,b<a);'],
     [{}, 'var x = 1, y = 0, f = () => 0; if (f() || true) log(1); if (f() && false) log(2); if (x && true) log(3); if (false || y) log(4); if (true || y) log(5); if (false && y) log(6);',
-      'var x=1,y=0,f=()=>0;if(f(),true)log(1);if(f(),false)log(2);if(x)log(3);if(y)log(4);if(true||y)log(5);if(false&&y)log(6);'],
+      'var x=1,y=0,f=()=>0;if(f(),true)log(1);if(f(),false)log(2);if(x)log(3);if(y)log(4);if(true)log(5);if(false)log(6);'],
     [{ booleans: true }, 'var x = 0, f = () => 0; if (!5) log(1); if (!!x) log(2); if (typeof f()) log(3); if ("") log(4); if (7) log(5); if (null) log(6); if ([]) log(7); if (x ?? false) log(8); for (; !!x;) x--; while (typeof z) break; log(!!!x, !"");',
-      'var x=0,f=()=>0;if(0)log(1);if(x)log(2);if(f(),1)log(3);if(0)log(4);if(1)log(5);if(0)log(6);if(1)log(7);if(x)log(8);for(;x;)x--;while(1)break;log(!x,!0);'],
-    [{}, 'var x = 1, y = 0, f = () => 0; log(!x ? 1 : 2, (f() || true) ? 3 : 4, (x && true) ? 5 : 6);', 'var x=1,y=0,f=()=>0;log(x?2:1,(f(),true)?3:4,x?5:6);'],
-    [{ booleans: true }, 'var x = 1; log("s" ? 1 : 2, !!x ? 3 : 4, !!!x ? 5 : 6);', 'var x=1;log(1?1:2,x?3:4,x?6:5);'],
+      'var x=0,f=()=>0;if(0)log(1);if(x)log(2);if(f(),1)log(3);if(0)log(4);if(1)log(5);if(0)log(6);if(1)log(7);if(x)log(8);for(;x;)x--;while(1)break;log(!x,true);'],
+    [{}, 'var x = 1, y = 0, f = () => 0; log(!x ? 1 : 2, (f() || true) ? 3 : 4, (x && true) ? 5 : 6);', 'var x=1,y=0,f=()=>0;log(x?2:1,(f()||true,3),x?5:6);'],
+    [{ booleans: true }, 'var x = 1; log("s" ? 1 : 2, !!x ? 3 : 4, !!!x ? 5 : 6);', 'var x=1;log(1,x?3:4,x?6:5);'],
     [{ drop_console: true }, 'console.log(a); console.a.b(c); console["log"](d);', 'void 0;void 0;console["log"](d);'],
     [{ pristine_globals: true }, 'log(Boolean(), Boolean(x), Number(), String(), Object(), Array(), Array(3), Array("a"), Array(1, 2), new Error("e").message);',
       'log(false,!!x,0,"",{},[],[,,,],["a"],[1,2],Error("e").message);'],

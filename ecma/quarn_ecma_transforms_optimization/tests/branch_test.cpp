@@ -161,6 +161,10 @@ TEST(DeadBranchRemover, Statements) {
       {.input = "x = (0, function () {}); y = (1, 2, () => {});",
        .readable = "x = (0, function() {});\ny = (1, ()=>{});\n",
        .minified = "x=(0,function(){});y=(1,()=>{});"},
+      // `delete` of a value deletes nothing; of a reference it does.
+      {.input = "log(delete (a = a), delete (0, a), delete (0, o.p), delete (1, 2));",
+       .readable = "log(delete (0, a), delete (0, a), delete (0, o.p), delete 2);\n",
+       .minified = "log(delete(0,a),delete(0,a),delete(0,o.p),delete 2);"},
       {.input = "var {} = null; var [] = 1; var {} = 1; var [] = [];",
        .readable = "var {} = null;\nvar [] = 1;\n",
        .minified = "var{}=null;var[]=1;"},

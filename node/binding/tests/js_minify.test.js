@@ -208,7 +208,7 @@ test('declaration hoisting', () => {
 test('global definitions', () => {
   const defs = { compress: { global_defs: { DEBUG: false, '@process.env.NODE_ENV': '"production"' } }, mangle: false };
   const rows = [
-    ['if (DEBUG) f();', 'if(0)f();'],
+    ['if (DEBUG) f(); g();', 'g();'],
     ['function g(DEBUG) { return DEBUG; }', 'function g(DEBUG){return DEBUG}'],
     ['DEBUG = 1; obj[DEBUG] = 1; DEBUG++; x = DEBUG;', 'DEBUG=1;obj[DEBUG]=1;DEBUG++;x=false;'],
     ['a(process.env.NODE_ENV, process?.env?.NODE_ENV, process.env["NODE_ENV"]);', 'a("production","production",process.env["NODE_ENV"]);'],
@@ -271,4 +271,33 @@ test('100,000 minify calls keep native memory flat', () => {
   // A process-wide source map holding every file would keep each call's
   // text, name and file record: some 30 MB here.
   if (!sanitized) assert.ok(grown < 10, `grew ${grown.toFixed(1)} MB`);
+});
+
+test('property names: one short name per text, reserved and builtin names kept, runs the same', () => {
+  const rows = [
+    // [props options, input, expected output]
+    [{}, 'const o = { foo: 1 }; o.foo; log(o.foo);', 'const o={o:1};o.o;log(o.o);'],
+    // Undeclared roots are not collected, but renamed once the text is.
+    [{}, 'window.foo = 1;', 'window.foo=1;'],
+    [{}, 'var w = {}; w.foo = 1; var x = { foo: 2 }; log(w.foo, x.foo);', 'var w={};w.o=1;var x={o:2};log(w.o,x.o);'],
+    [{ reserved: ['foo'] }, 'const o = { foo: 1, bar: 2 }; log(o.foo, o.bar, o.innerHTML, o.length, o.zIndex, o.at);',
+      'const o={foo:1,o:2};log(o.foo,o.o,o.innerHTML,o.length,o.zIndex,o.at);'],
+    // Unanchored; a new name never takes the text of one that stays.
+    [{ regex: '_' }, 'const o = { _a: 1, x_: 2, a: 3 }; log(o._a, o.x_, o.a);', 'const o={o:1,_:2,a:3};log(o.o,o._,o.a);'],
+    [{}, 'const o = {}; Object.defineProperty(o, "foo", { value: 1 }); Object.defineProperty(o, k, {}); log(o.foo);',
+      'const o={};Object.defineProperty(o,"o",{value:1});Object.defineProperty(o,k,{});log(o.o);'],
+    [{}, 'const v = 1; const o = { v, w: 2 }; log(o.v, o.w);', 'const v=1;const o={o:v,w:2};log(o.o,o.w);'],
+    // A quoted member keeps its text (so this one no longer runs the same).
+    [{}, 'const o = { foo: 1, 1: 2 }; log(o["foo"], o.foo, o[1]);', 'const o={o:1,1:2};log(o["foo"],o.o,o[1]);'],
+    [{}, 'class A { foo() { return 1 } #p = 1; get bar() { return this.#p } } class B extends A { foo() { return super.foo() + 1 } } const b = new B(); log(b.foo(), b.bar);',
+      'class A{o(){return 1}#o=1;get l(){return this.#o}}class B extends A{o(){return super.o()+1}}const b=new B;log(b.o(),b.l);'],
+    // Destructuring shorthands keep their bindings.
+    [{}, 'const o = { foo: 1, bar: 2 }; const { foo, bar: z = 3 } = o; log(foo, z); ({ foo = 5 } = {}); log(foo);',
+      'const o={o:1,l:2};const{o:foo,l:z=3}=o;log(foo,z);({o:foo=5}={});log(foo);'],
+  ];
+  for (const [props, input, expected] of rows) {
+    const out = minifySync(opts({ compress: false, mangle: { props } }), 'a.js', input).code;
+    assert.equal(out, expected, input);
+    if (!/window|\["/.test(input)) assert.equal(runScript(out), runScript(input), input);
+  }
 });

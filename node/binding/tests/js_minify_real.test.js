@@ -31,8 +31,10 @@ function load(code, file, deps = {}) {
 }
 
 // The calls of the table on the original and on the minified package give
-// the same results, written as JSON.
-function agree(rel, calls, { deps = () => ({}), mangle = true } = {}) {
+// the same results, written as JSON. With `props`, a third run compresses
+// and mangles property names too (the package's own convention for internal
+// names as the `regex`).
+function agree(rel, calls, { deps = () => ({}), mangle = true, props } = {}) {
   return (t) => {
     const code = source(rel);
     if (code === null) return t.skip(`${rel} is not installed`);
@@ -44,9 +46,11 @@ function agree(rel, calls, { deps = () => ({}), mangle = true } = {}) {
         return `threw ${e && e.constructor && e.constructor.name}: ${e && e.message}`;
       }
     };
-    for (const compress of [false, {}]) {
-      const how = compress ? 'compressed' : 'mangled only';
-      const out = minifySync(JSON.stringify({ compress, mangle }), rel, code).code;
+    const runs = [[false, mangle], [{}, mangle]];
+    if (props) runs.push([{}, { ...(mangle === true ? {} : mangle), props }]);
+    for (const [compress, how_mangle] of runs) {
+      const how = how_mangle.props ? `properties mangled (${JSON.stringify(props)})` : compress ? 'compressed' : 'mangled only';
+      const out = minifySync(JSON.stringify({ compress, mangle: how_mangle }), rel, code).code;
       assert.ok(out.length < code.length, `${rel} gets smaller (${how})`);
       const minified = load(out, rel, deps());
       for (const [label, call] of Object.entries(calls))
@@ -67,7 +71,7 @@ test('lodash', agree('lodash/lodash.js', {
   isEqual: (_) => [_.isEqual({ a: [1, { b: 2 }] }, { a: [1, { b: 2 }] }), _.isEqual([1], [2])],
   groupBy: (_) => _.groupBy([6.1, 4.2, 6.3], Math.floor),
   throws: (_) => _.template('<%= a.b.c %>')({}),
-}));
+}, { props: { regex: '^_' } }));
 
 test('three', agree('three/build/three.cjs', {
   vector: (T) => new T.Vector3(1, 2, 3).applyMatrix4(new T.Matrix4().makeRotationY(Math.PI / 3)).toArray(),
@@ -77,7 +81,7 @@ test('three', agree('three/build/three.cjs', {
   color: (T) => [new T.Color('hotpink').getHexString(), new T.Color(0.2, 0.4, 0.6).getStyle()],
   curve: (T) => new T.CatmullRomCurve3([new T.Vector3(0, 0, 0), new T.Vector3(1, 2, 0), new T.Vector3(3, 1, 1)]).getPoints(4).map((p) => p.toArray()),
   scene: (T) => { const s = new T.Scene(); const m = new T.Mesh(new T.SphereGeometry(1), new T.MeshBasicMaterial()); m.position.set(1, 2, 3); s.add(m); s.updateMatrixWorld(); return m.matrixWorld.elements; },
-}));
+}, { props: { regex: '^_' } }));
 
 test('d3', agree('d3/dist/d3.js', {
   scale: (d3) => { const s = d3.scaleLinear().domain([0, 10]).range([0, 100]).nice(); return [s(2.5), s.invert(50), s.ticks(5)]; },
@@ -88,7 +92,13 @@ test('d3', agree('d3/dist/d3.js', {
   color: (d3) => [d3.rgb('steelblue').toString(), d3.interpolateRgb('red', 'blue')(0.5), d3.hsl('#abc').toString()],
   time: (d3) => d3.timeFormat('%Y-%m-%d')(new Date(Date.UTC(2020, 1, 29, 12))),
   hierarchy: (d3) => d3.hierarchy({ c: [{ c: [{}, {}] }, {}] }, (d) => d.c).leaves().length,
-}));
+}, { props: { regex: '^_' } }));
+
+// The internal names react-dom shares with the react package keep their text.
+function reactShared() {
+  const code = source('react/cjs/react.development.js') || '';
+  return [...new Set(code.match(/(?<=\.)_[\w$]+/g))];
+}
 
 test('react-dom server rendering', agree('react-dom/cjs/react-dom-server-legacy.browser.development.js', {
   render: (R) => {
@@ -101,7 +111,7 @@ test('react-dom server rendering', agree('react-dom/cjs/react-dom-server-legacy.
     return R.renderToString(h('div', { style: { marginTop: 2 } }, h(List, { items: ['a', 'b'] }), h(React.Fragment, null, 'tail')));
   },
   static: (R) => R.renderToStaticMarkup(require(path.join(nodeModules, 'react')).createElement('input', { defaultValue: 'x', disabled: true })),
-}));
+}, { props: { regex: '^_', reserved: reactShared() } }));
 
 test('typescript.js', agree('typescript/lib/typescript.js', {
   transpile: (ts) => ts.transpileModule('enum E { A = 1, B } export const f = (x: number): E => x as E; class C<T> { constructor(private t: T) {} }', { compilerOptions: { target: ts.ScriptTarget.ES5, module: ts.ModuleKind.CommonJS } }).outputText,
@@ -115,7 +125,7 @@ test('typescript.js', agree('typescript/lib/typescript.js', {
     return ts.getPreEmitDiagnostics(program).map((d) => ts.flattenDiagnosticMessageText(d.messageText, '\n'));
   },
   printer: (ts) => ts.createPrinter().printFile(ts.createSourceFile('b.ts', 'let  a=1;function  f(){return a}', ts.ScriptTarget.Latest)),
-}));
+}, { props: { regex: '^_' } }));
 
 test('lodash with top-level names mangled as a module would be', agree('lodash/lodash.js', {
   chunk: (_) => _.chunk([1, 2, 3, 4, 5], 2),

@@ -2,12 +2,15 @@
 #include "quarn/ecma/minifier/compressor.h"
 
 #include <algorithm>
+#include <chrono>
+#include <string_view>
 
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/usage_analyzer/analyzer.h"
+#include "quarn/timer/timer.h"
 
 namespace quarn::minifier {
 
@@ -54,10 +57,28 @@ void Compressor::compress_unit_repeatedly(ast::Program& unit) {
   pass_ = 1;
 }
 
+namespace {
+
+constexpr std::string_view kTarget = "quarn_ecma_minifier::compress";
+
+uint64_t nanos_since(std::chrono::steady_clock::time_point start) {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+          .count());
+}
+
+}  // namespace
+
 void Compressor::run_one_pass(ast::Program& unit) {
-  TraceSpan span(TraceLevel::Debug, "quarn_ecma_minifier::compress", "optimize");
-  if (options_.passes != 0 && options_.passes < pass_) return;
+  std::string pass_text = std::to_string(pass_);
+  TraceSpan span(TraceLevel::Debug, kTarget, "optimize");
+  if (options_.passes != 0 && options_.passes < pass_) {
+    trace_event(TraceLevel::Debug, kTarget, {}, "===== Done =====\n");
+    return;
+  }
   if (pass_ > 200) {
+    if (dump_for_infinite_loop_.empty())
+      trace_event(TraceLevel::Error, kTarget, {}, "Seems like there's an infinite loop");
     std::string dump = dump_unit(unit, true);
     if (std::find(dump_for_infinite_loop_.begin(), dump_for_infinite_loop_.end(), dump) !=
         dump_for_infinite_loop_.end())
@@ -67,12 +88,39 @@ void Compressor::run_one_pass(ast::Program& unit) {
   ++passes_run_;
   PassContext cx{
       options_, mangle_, mode_, unresolved_, top_level_, pass_, !dump_for_infinite_loop_.empty()};
-  changed_ |= run_expr_simplifier(unit, cx);
-  // A script led by "use asm" keeps its local shapes.
-  if (!(unit.is_script() && is_use_asm_body(unit.as_script().body)))
-    changed_ |= run_pure_optimizer(unit, cx, pass_ > 1);
-  changed_ |= run_full_optimizer(unit, cx);
-  if (options_.conditionals || options_.dead_code) changed_ |= run_dead_branch_remover(unit, cx);
+  bool tracing = trace_enabled(TraceLevel::Info);
+  {
+    if (tracing)
+      trace_event(TraceLevel::Info, kTarget, {},
+                  "compress: Running expression simplifier (pass = " + pass_text + ")");
+    auto start = std::chrono::steady_clock::now();
+    bool simplified = run_expr_simplifier(unit, cx);
+    changed_ |= simplified;
+    if (simplified)
+      trace_event(TraceLevel::Debug, kTarget, {}, "compressor: Simplified expressions");
+    if (tracing)
+      trace_event(TraceLevel::Info, kTarget, {},
+                  "compress: expr_simplifier took " + format_duration(nanos_since(start)) +
+                      " (pass = " + pass_text + ")");
+  }
+  {
+    TraceSpan pure_span(TraceLevel::Debug, kTarget, "apply pure optimizer");
+    // A script led by "use asm" keeps its local shapes.
+    if (!(unit.is_script() && is_use_asm_body(unit.as_script().body)))
+      changed_ |= run_pure_optimizer(unit, cx, pass_ > 1);
+  }
+  {
+    TraceSpan full_span(TraceLevel::Debug, kTarget, "apply full optimizer");
+    changed_ |= run_full_optimizer(unit, cx);
+  }
+  if (options_.conditionals || options_.dead_code) {
+    auto start = std::chrono::steady_clock::now();
+    changed_ |= run_dead_branch_remover(unit, cx);
+    if (tracing)
+      trace_event(TraceLevel::Info, kTarget, {},
+                  "compress: dead_branch_remover took " + format_duration(nanos_since(start)) +
+                      " (pass = " + pass_text + ")");
+  }
 }
 
 }  // namespace quarn::minifier

@@ -82,13 +82,19 @@ void run_name_mangling(ast::Program& program, const options::MangleOptions& opti
   transforms::MangleRenamer renamer;
   renamer.alphabet = alphabet;
   renamer.preserved = preserved;
-  if (cache) renamer.cache = *cache;
+  if (cache) {
+    // Later entries for the same key replace earlier ones.
+    renamer.cache.emplace();
+    cache->read_var_names([&](const transforms::RenameMap& stored) {
+      for (const auto& [id, name] : stored) (*renamer.cache)[id] = name;
+    });
+  }
   transforms::RenameConfig config;
   config.top_level_mark = top_level_mark;
   config.keep_class_names = options.keep_class_names;
   config.ignore_eval = options.eval;
   auto names = transforms::run_mangle_rename_pass(program, config, renamer);
-  if (cache && names) *cache = std::move(*names);
+  if (cache && names) cache->update_var_names(*names);
 }
 
 }  // namespace quarn::minifier

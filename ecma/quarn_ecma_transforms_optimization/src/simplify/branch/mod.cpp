@@ -5,6 +5,7 @@
 
 #include "directives.h"
 #include "quarn/common/trace.h"
+#include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/transforms/optimization/branch.h"
@@ -760,6 +761,22 @@ void DeadBranchRemover::visit_mut_for_stmt(ast::ForStmt& s) {
             Box<Expr>(b::expr_lit(b::lit_bool({.span = ast::span_of(**s.test), .value = false})));
     }
   }
+}
+
+// `delete (0, a)` and `delete (a = a)` delete nothing: an operand that
+// becomes a reference only by simplification keeps a cover.
+void DeadBranchRemover::visit_mut_unary_expr(ast::UnaryExpr& e) {
+  auto is_reference = [](const Expr& x) {
+    const Expr& arg = ast::unwrap_parens(x);
+    return arg.is_ident() || ast::is_member_or_eval(arg) || arg.is_opt_chain();
+  };
+  const bool was_reference = is_reference(*e.arg);
+  ast::VisitMut::visit_mut_unary_expr(e);
+  if (e.op != ast::UnaryOp::Delete || was_reference || !is_reference(*e.arg)) return;
+  Vec<Box<Expr>> exprs;
+  exprs.push_back(b::boxed(b::expr_lit(b::lit_num(0))));
+  exprs.push_back(std::move(e.arg));
+  e.arg = b::boxed(b::expr_seq({.exprs = std::move(exprs)}));
 }
 
 void DeadBranchRemover::visit_mut_seq_expr(ast::SeqExpr& s) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "quarn/common/syntax_context.h"
 #include "quarn/compiler_base/minify.h"
@@ -41,5 +42,16 @@ struct CharFreq {
 void run_name_mangling(ast::Program& program, const options::MangleOptions& options,
                        const transforms::IdSet& preserved, const std::string& alphabet,
                        Mark top_level_mark, const MangleNameCache& cache);
+
+// Property names: every name the program's own objects use (keys of object
+// literals and classes, members of declared bindings, `Object.defineProperty`
+// names) gets one short name from `alphabet` wherever it is written as a
+// name; names reserved by the options or by the DOM and built-in lists keep
+// theirs, and with `regex` only matching names change.
+void mangle_properties(ast::Program& program, const options::ManglePropertiesOptions& options,
+                       const std::string& alphabet);
+
+// Whether property mangling keeps `name` whatever the options say.
+bool is_builtin_reserved_property(std::string_view name);
 
 }  // namespace quarn::minifier

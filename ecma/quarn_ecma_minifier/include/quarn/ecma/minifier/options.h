@@ -4,6 +4,7 @@
 // option schema), the pair of option groups and the marks given beside them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,8 +101,29 @@ struct MinifyOptions {
   std::optional<options::MangleOptions> mangle;
 };
 
-// Names given by an earlier run of the mangler, read and updated by the next.
-using MangleNameCache = std::shared_ptr<transforms::RenameMap>;
+// Names given by an earlier run of the mangler, shared with the caller: the
+// mangler reads the stored names once before it renames and stores the
+// names it gave once after.
+class NameCache {
+ public:
+  virtual ~NameCache() = default;
+  // Calls `f` once with the stored variable names.
+  virtual void read_var_names(const std::function<void(const transforms::RenameMap&)>& f) const = 0;
+  virtual void update_var_names(const transforms::RenameMap& names) = 0;
+};
+using MangleNameCache = std::shared_ptr<NameCache>;
+
+// A cache held in memory, for callers that keep one across calls.
+class SimpleNameCache final : public NameCache {
+ public:
+  void read_var_names(const std::function<void(const transforms::RenameMap&)>& f) const override {
+    f(vars_);
+  }
+  void update_var_names(const transforms::RenameMap& names) override { vars_ = names; }
+
+ private:
+  transforms::RenameMap vars_;
+};
 
 struct ExtraOptions {
   MangleNameCache mangle_name_cache;

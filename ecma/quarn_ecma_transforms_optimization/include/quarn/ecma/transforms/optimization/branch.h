@@ -37,6 +37,7 @@ class DeadBranchRemover : public ast::VisitMut {
   void visit_mut_object_pat_prop(ast::ObjectPatProp& p) override;
   void visit_mut_for_stmt(ast::ForStmt& s) override;
   void visit_mut_seq_expr(ast::SeqExpr& s) override;
+  void visit_mut_unary_expr(ast::UnaryExpr& e) override;
   void visit_mut_opt_vec_expr_or_spreads(ast::Vec<ast::Option<ast::ExprOrSpread>>& n) override;
   void visit_mut_prop_or_spreads(ast::Vec<ast::PropOrSpread>& n) override;
   void visit_mut_expr_or_spreads(ast::Vec<ast::ExprOrSpread>& n) override;

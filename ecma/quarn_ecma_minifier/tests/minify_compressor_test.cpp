@@ -1,0 +1,98 @@
+// The compressor's passes as its trace shows them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quarn/common/file_name.h"
+#include "quarn/common/hygiene.h"
+#include "quarn/common/source_map.h"
+#include "quarn/common/trace.h"
+#include "quarn/compiler_base/roads.h"
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/minifier/compressor.h"
+#include "quarn/ecma/minifier/options.h"
+#include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/transforms/base/fixer.h"
+#include "quarn/ecma/transforms/base/resolver.h"
+
+namespace quarn::minifier {
+namespace {
+
+// Events and spans of the compressor, timings cut off.
+class Recorder final : public TraceSubscriber {
+ public:
+  std::vector<std::string> lines;
+  void event(const TraceEvent& e) override {
+    if (e.target != "quarn_ecma_minifier::compress") return;
+    std::string m(e.message);
+    if (auto at = m.find(" took "); at != std::string::npos)
+      m = m.substr(0, at + 6) + "…" + m.substr(m.find(" (pass"));
+    lines.push_back(std::string(e.level == TraceLevel::Error  ? "E "
+                                : e.level == TraceLevel::Info ? "I "
+                                                              : "D ") +
+                    m);
+  }
+  void enter_span(std::string_view name, std::string_view target) override {
+    if (target == "quarn_ecma_minifier::compress") lines.push_back("[" + std::string(name));
+  }
+};
+
+std::vector<std::string> compress_traced(const std::string& code, const std::string& compress) {
+  Globals globals;
+  auto guard = GLOBALS.enter(globals);
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  SourceMap cm;
+  SourceFilePtr fm = cm.new_source_file_named(FileName::anon(), code);
+  std::vector<ecma::ParseError> errors;
+  auto parsed =
+      ecma::parse_file_as_program(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
+  EXPECT_TRUE(parsed.is_ok());
+  ast::Program program = std::move(parsed).value();
+  transforms::fix_program(program, nullptr, true, false);
+  Mark unresolved = Mark::make(), top = Mark::make();
+  transforms::resolver(unresolved, top, false).visit_mut_program(program);
+  auto record = options::from_text<options::TerserCompressorOptions>(compress);
+  EXPECT_TRUE(record.is_ok());
+  auto options = to_compress_options(record.value(), cm);
+  EXPECT_TRUE(options.is_ok());
+  Minification mode;
+  Compressor compressor(options.value(), nullptr, mode, unresolved, top);
+  Recorder recorder;
+  set_trace_subscriber(&recorder, TraceLevel::Trace);
+  compressor.compress_unit_repeatedly(program);
+  set_trace_subscriber(nullptr, TraceLevel::Off);
+  return recorder.lines;
+}
+
+TEST(Compressor, PassesInTheirOrderAndTheLimit) {
+  // One pass allowed: the second ends at the limit, though the first changed
+  // the program.
+  std::vector<std::string> want = {
+      "[optimize",
+      "I compress: Running expression simplifier (pass = 1)",
+      "D compressor: Simplified expressions",
+      "I compress: expr_simplifier took … (pass = 1)",
+      "[apply pure optimizer",
+      "[apply full optimizer",
+      "I compress: dead_branch_remover took … (pass = 1)",
+      "[optimize",
+      "D ===== Done =====\n",
+  };
+  EXPECT_EQ(compress_traced("if (1 + 1 === 2) f();", R"({"passes":1})"), want);
+  // Without conditionals and dead code the remover does not run; with
+  // nothing to change one pass is all.
+  std::vector<std::string> quiet = {
+      "[optimize",
+      "I compress: Running expression simplifier (pass = 1)",
+      "I compress: expr_simplifier took … (pass = 1)",
+      "[apply pure optimizer",
+      "[apply full optimizer",
+  };
+  EXPECT_EQ(compress_traced("f();", R"({"conditionals":false,"dead_code":false,"passes":0})"),
+            quiet);
+}
+
+}  // namespace
+}  // namespace quarn::minifier

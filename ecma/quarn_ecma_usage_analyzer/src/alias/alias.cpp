@@ -1,0 +1,167 @@
+// Alias collection: the variables a value may reference.
+#include "quarn/ecma/usage_analyzer/alias.h"
+#include "quarn/common/scoped_assign.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::usage_analyzer {
+namespace {
+
+// What the node itself binds: pattern names, function and class names,
+// wherever they stand inside it. Assignment targets bind nothing.
+class BoundIds final : public ast::Visit {
+ public:
+  absl::flat_hash_set<ast::Id> ids;
+  void visit_binding_ident(const ast::BindingIdent& n) override { ids.insert(ast::to_id(n.id)); }
+  void visit_fn_decl(const ast::FnDecl& n) override {
+    ids.insert(ast::to_id(n.ident));
+    ast::Visit::visit_fn_decl(n);
+  }
+  void visit_class_decl(const ast::ClassDecl& n) override {
+    ids.insert(ast::to_id(n.ident));
+    ast::Visit::visit_class_decl(n);
+  }
+  void visit_fn_expr(const ast::FnExpr& n) override {
+    if (n.ident) ids.insert(ast::to_id(*n.ident));
+    ast::Visit::visit_fn_expr(n);
+  }
+  void visit_class_expr(const ast::ClassExpr& n) override {
+    if (n.ident) ids.insert(ast::to_id(*n.ident));
+    ast::Visit::visit_class_expr(n);
+  }
+  void visit_assign_target(const ast::AssignTarget&) override {}
+};
+
+class AliasCollector final : public ast::Visit {
+ public:
+  AliasCollector(const AliasConfig& config, absl::flat_hash_set<ast::Id> excluded)
+      : config_(config), excluded_(std::move(excluded)) {
+    if (config.marks) unresolved_ = SyntaxContext::empty().apply_mark(config.marks->unresolved);
+  }
+
+  AliasSet result;
+
+  void visit_ident(const ast::Ident& id) override { add(id); }
+
+  void visit_expr(const ast::Expr& e) override {
+    switch (e.kind()) {
+      case ast::Expr::Kind::Ident:
+        if (tracking_) add(e.as_ident());
+        return;
+      // These set the flags of their operands themselves.
+      case ast::Expr::Kind::Bin:
+      case ast::Expr::Kind::Cond:
+      case ast::Expr::Kind::Unary:
+      case ast::Expr::Kind::Update:
+      case ast::Expr::Kind::Member:
+      case ast::Expr::Kind::SuperProp:
+      case ast::Expr::Kind::Call:
+      case ast::Expr::Kind::OptChain:
+        ast::Visit::visit_expr(e);
+        return;
+      default: {
+        ScopedAssign tracking(tracking_, true);
+        ast::Visit::visit_expr(e);
+      }
+    }
+  }
+
+  void visit_bin_expr(const ast::BinExpr& n) override {
+    const bool passes = n.op == ast::BinaryOp::LogicalOr || n.op == ast::BinaryOp::LogicalAnd ||
+                        n.op == ast::BinaryOp::Exp || n.op == ast::BinaryOp::NullishCoalescing;
+    ScopedAssign tracking(tracking_, passes);
+    ScopedAssign callee(in_callee_, false);
+    visit_expr(*n.left);
+    visit_expr(*n.right);
+  }
+
+  void visit_cond_expr(const ast::CondExpr& n) override {
+    {
+      ScopedAssign tracking(tracking_, false);
+      ScopedAssign callee(in_callee_, false);
+      visit_expr(*n.test);
+    }
+    ScopedAssign tracking(tracking_, true);
+    visit_expr(*n.cons);
+    visit_expr(*n.alt);
+  }
+
+  void visit_unary_expr(const ast::UnaryExpr& n) override {
+    ScopedAssign tracking(tracking_, n.op == ast::UnaryOp::Delete);
+    ScopedAssign callee(in_callee_, false);
+    visit_expr(*n.arg);
+  }
+
+  void visit_update_expr(const ast::UpdateExpr& n) override {
+    ScopedAssign tracking(tracking_, false);
+    ScopedAssign callee(in_callee_, false);
+    visit_expr(*n.arg);
+  }
+
+  void visit_member_expr(const ast::MemberExpr& n) override {
+    ScopedAssign tracking(tracking_, config_.track_member_objects);
+    visit_expr(*n.obj);
+    if (n.prop.is_computed()) {
+      ScopedAssign callee(in_callee_, false);
+      visit_expr(*n.prop.as_computed().expr);
+    }
+  }
+
+  void visit_super_prop_expr(const ast::SuperPropExpr& n) override {
+    if (!n.prop.is_computed()) return;
+    ScopedAssign callee(in_callee_, false);
+    visit_expr(*n.prop.as_computed().expr);
+  }
+
+  void visit_call_expr(const ast::CallExpr& n) override {
+    {
+      ScopedAssign callee(in_callee_, true);
+      visit_callee(n.callee);
+    }
+    visit_expr_or_spreads(n.args);
+  }
+
+  void visit_computed_prop_name(const ast::ComputedPropName& n) override {
+    ScopedAssign callee(in_callee_, false);
+    ast::Visit::visit_computed_prop_name(n);
+  }
+
+  // Labels name no variable.
+  void visit_labeled_stmt(const ast::LabeledStmt& n) override { visit_stmt(*n.body); }
+  void visit_break_stmt(const ast::BreakStmt&) override {}
+  void visit_continue_stmt(const ast::ContinueStmt&) override {}
+
+ private:
+  void add(const ast::Ident& id) {
+    ast::Id key = ast::to_id(id);
+    if (excluded_.contains(key)) return;
+    if (unresolved_ && id.ctxt == *unresolved_ && is_pure_member_global(id.sym.str())) return;
+    result.insert({std::move(key), in_callee_ ? AliasKind::Call : AliasKind::Reference});
+  }
+
+  const AliasConfig& config_;
+  absl::flat_hash_set<ast::Id> excluded_;
+  std::optional<SyntaxContext> unresolved_;
+  bool tracking_ = true;
+  bool in_callee_ = false;
+};
+
+}  // namespace
+
+AliasSet collect_alias_accesses(const ast::Function& fn, const AliasConfig& config) {
+  BoundIds bound;
+  bound.visit_function(fn);
+  AliasCollector c(config, std::move(bound.ids));
+  c.visit_function(fn);
+  return std::move(c.result);
+}
+
+AliasSet collect_alias_accesses_of_expr(const ast::Expr& e, const AliasConfig& config) {
+  if (config.skip_fn_exprs && (e.is_fn() || e.is_arrow())) return {};
+  BoundIds bound;
+  bound.visit_expr(e);
+  AliasCollector c(config, std::move(bound.ids));
+  c.visit_expr(e);
+  return std::move(c.result);
+}
+
+}  // namespace quarn::usage_analyzer
