@@ -240,6 +240,8 @@ Status<Error> build_compile_input_into(
     s.import_resolver = std::move(resolver).value();
   }
 
+  QUARN_TRY(load_configured_plugins(c.jsc.experimental));
+  s.env_name = opts.env_name;
   s.builtin_transforms_disabled =
       flag(c.jsc.experimental.disable_builtin_transforms_for_internal_testing, false);
   s.switches = chain_switches(c, syntax, opts, s);
