@@ -150,3 +150,31 @@ test('a plugin reads and writes files under "/cwd" and cannot leave it', () => {
     process.chdir(before);
   }
 });
+
+test('the host functions answer a plugin as the compilation holds it', () => {
+  const c = compiler({ envName: 'production', jsc: { experimental: { plugins: [[plugin('probe.wasm'), {}]] } } });
+  let report;
+  try {
+    c.transformSync('a.js', 'let foo = 1;\n');
+  } catch (e) {
+    report = e.message.match(/probe\[(.*)\]/s)?.[1];
+  }
+  assert.ok(report, 'the probe reports');
+  // The rendered span holds ": " between its ends.
+  const got = Object.fromEntries(report.trim().replace(/: /g, ':_').split(' ').map((kv) => kv.split('=')));
+  const want = {
+    comments: '1', ctx1: '1', file: 'a.js', env: 'production',
+    // No experimental entries: no reply for a key, the empty map's 12 bytes.
+    experimental: '0', raw: '12:fffffffc',
+    // Marks continue the compilation's numbering; the root is its own parent.
+    fresh_after_unresolved: '1', parent: '1', root_parent: '0',
+    desc: '1,0,1', desc_root: '0,0,0', least: '1,1,1',
+    apply_again: '1', outer: '1', remove: '0,0,1', remove_empty: '0,0,0', dummy_next: '1',
+    // A comment added, read, taken; "#__PURE__" added twice is there once.
+    has_before: '0', has: '1', get: '1', get_len: '28', take: '1', has_after: '0', take_missing: '0',
+    pure_list_len: '40',
+    source_ok: '0', source: 'let', line: '1', col: '4', len: '20', string: 'a.js:1:1:_1:4',
+    merge: '1:1-4', merge_back: '0', doctest: '5',
+  };
+  assert.deepEqual(got, want);
+});
