@@ -177,6 +177,7 @@ napi_value transform(napi_env env, napi_callback_info info) {
 napi_value register_exports(napi_env env, napi_value exports) {
   return guard_entry(env, [&]() -> JsResult<napi_value> {
     QUARN_TRY(init_async(env));
+    offer_wasm_engine_loading(env);
     constexpr auto kMethod =
         static_cast<napi_property_attributes>(napi_writable | napi_enumerable | napi_configurable);
     constexpr auto kAccessor =

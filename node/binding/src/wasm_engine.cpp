@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "quarn/plugin_runner/engine.h"
 #include "quarn/plugin_runner/plugin_host.h"
@@ -15,6 +16,9 @@ namespace engine = plugin_runner::engine;
 
 std::mutex g_mutex;
 const engine::EngineEntry* g_entry = nullptr;
+// The environment that may load the engine late, and its thread.
+napi_env g_loading_env = nullptr;
+std::thread::id g_loading_thread;
 
 // The compiled modules go before the engine that made them; then every
 // isolate is disposed, or the process would not end.
@@ -39,7 +43,36 @@ std::string engine_path() {
          "quarn_wasm_engine.so";
 }
 
+engine::Engine* load_late(std::string& error) {
+  napi_env env = nullptr;
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_loading_env != nullptr && std::this_thread::get_id() == g_loading_thread)
+      env = g_loading_env;
+  }
+  if (env == nullptr) {
+    error =
+        "the WebAssembly plugin engine is not loaded: name the plugins in the options given to "
+        "`Compiler`, or compile with `transformSync` first";
+    return nullptr;
+  }
+  auto loaded = ensure_wasm_engine(env);
+  if (!loaded) {
+    error = loaded.error().message;
+    return nullptr;
+  }
+  return engine::current_engine();
+}
+
 }  // namespace
+
+void offer_wasm_engine_loading(napi_env env) {
+  std::lock_guard lock(g_mutex);
+  if (g_loading_env != nullptr) return;
+  g_loading_env = env;
+  g_loading_thread = std::this_thread::get_id();
+  engine::set_engine_loader(&load_late);
+}
 
 JsStatus ensure_wasm_engine(napi_env env) {
   std::lock_guard lock(g_mutex);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -17,7 +18,8 @@ extern char** environ;
 namespace quarn::plugin_runner {
 namespace {
 
-engine::Engine* g_engine = nullptr;
+std::atomic<engine::Engine*> g_engine = nullptr;
+std::atomic<engine::EngineLoader> g_loader = nullptr;
 
 Result<std::vector<uint8_t>, std::string> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -58,9 +60,9 @@ Result<Prepared, Error> prepare(std::span<const uint8_t> bytes) {
 
 Result<std::shared_ptr<const engine::Module>, Error> compile_binary(
     std::span<const uint8_t> bytes) {
-  engine::Engine* engine = engine::current_engine();
-  if (engine == nullptr) return Err{Error("the WebAssembly plugin engine is not loaded")};
   std::string error;
+  engine::Engine* engine = engine::engine_or_load(error);
+  if (engine == nullptr) return Err{Error(error)};
   std::shared_ptr<const engine::Module> module = engine->compile(bytes, error);
   if (!module) return Err{Error(error)};
   return module;
@@ -70,10 +72,22 @@ Result<std::shared_ptr<const engine::Module>, Error> compile_binary(
 
 namespace engine {
 Engine* current_engine() {
-  return g_engine;
+  return g_engine.load();
 }
 void set_current_engine(Engine* engine) {
-  g_engine = engine;
+  g_engine.store(engine);
+}
+void set_engine_loader(EngineLoader loader) {
+  g_loader.store(loader);
+}
+Engine* engine_or_load(std::string& error) {
+  if (Engine* e = g_engine.load()) return e;
+  EngineLoader loader = g_loader.load();
+  if (loader == nullptr) {
+    error = "the WebAssembly plugin engine is not loaded";
+    return nullptr;
+  }
+  return loader(error);
 }
 }  // namespace engine
 

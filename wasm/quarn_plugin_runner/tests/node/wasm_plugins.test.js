@@ -178,3 +178,25 @@ test('the host functions answer a plugin as the compilation holds it', () => {
   };
   assert.deepEqual(got, want);
 });
+
+test('plugins named in a configuration file load the engine on the JavaScript thread', () => {
+  // A fresh process: the engine is not loaded yet.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-rc-'));
+  fs.writeFileSync(path.join(dir, '.quarnrc'), JSON.stringify({
+    jsc: { experimental: { plugins: [[plugin('rename.wasm'), { from: 'foo', to: 'bar' }]] } },
+  }));
+  const script = `
+    const { Compiler } = require(${JSON.stringify(path.resolve(process.env.QUARN_ADDON))});
+    const c = new Compiler({ quarn: '{}', extensions: {} });
+    const file = ${JSON.stringify(path.join(dir, 'a.js'))};
+    (async () => {
+      const out = [];
+      await c.transform(file, 'let foo;').then((o) => out.push(o.code), (e) => out.push(e.message));
+      out.push(c.transformSync(file, 'let foo;').code);
+      out.push((await c.transform(file, 'let foo;')).code);
+      console.log(JSON.stringify(out));
+    })();`;
+  const out = JSON.parse(require('node:child_process').execFileSync(process.execPath, ['-e', script], { cwd: dir, encoding: 'utf8' }));
+  assert.match(out[0], /the WebAssembly plugin engine is not loaded/);
+  assert.deepEqual(out.slice(1), ['var bar;\n', 'var bar;\n']);
+});

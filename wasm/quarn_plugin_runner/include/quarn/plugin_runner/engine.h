@@ -103,5 +103,12 @@ using EngineEntryFunction = const EngineEntry* (*)();
 // The process's engine once the add-on loaded it; null before.
 Engine* current_engine();
 void set_current_engine(Engine* engine);
+// What loads the engine when a plugin is met before it was loaded (named in
+// a configuration file, not in the options): null, with `error` set, where
+// it cannot be loaded from the calling thread.
+using EngineLoader = Engine* (*)(std::string& error);
+void set_engine_loader(EngineLoader loader);
+// The engine, loaded on first use where the loader can.
+Engine* engine_or_load(std::string& error);
 
 }  // namespace quarn::plugin_runner::engine
