@@ -247,8 +247,9 @@ Status<Error> build_compile_input_into(
   s.switches = chain_switches(c, syntax, opts, s);
 
   if (s.builtin_transforms_disabled) {
-    // The chain is the plugin pass alone, and the plugin host is not built yet.
-    in.pass = std::make_unique<ast::NoopPass>();
+    // The chain is the plugin pass alone.
+    in.pass = plugins_only_pass(make_plugin_pass(c.jsc.experimental, *fm->name(), s.env_name,
+                                                 comments, cm, s.unresolved_mark));
   } else {
     if (s.transform.decorator_version == options::DecoratorVersion::V202311)
       return Err{Error("not yet implemented: 2023-11 decorator")};

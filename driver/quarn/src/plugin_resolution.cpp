@@ -48,4 +48,24 @@ std::unique_ptr<plugin_runner::PluginPass> make_plugin_pass(
       std::move(entries), std::move(metadata), std::move(comments), std::move(cm), unresolved_mark);
 }
 
+namespace {
+
+class PluginsOnly final : public ast::NoopPass {
+ public:
+  explicit PluginsOnly(std::unique_ptr<plugin_runner::PluginPass> pass) : pass_(std::move(pass)) {}
+  ast::Program fold_program(ast::Program n) override {
+    if (pass_) pass_->run(n);
+    return n;
+  }
+
+ private:
+  std::unique_ptr<plugin_runner::PluginPass> pass_;
+};
+
+}  // namespace
+
+std::unique_ptr<ast::Fold> plugins_only_pass(std::unique_ptr<plugin_runner::PluginPass> pass) {
+  return std::make_unique<PluginsOnly>(std::move(pass));
+}
+
 }  // namespace quarn::driver

@@ -57,6 +57,10 @@ test('plugins chain: each gets its predecessor output; the configuration reaches
   assert.match(out, /const baz = 1;|var baz = 1;/);
   assert.match(out, /return x \+ baz;/);
   assert.doesNotMatch(out, /foo|bar/);
+  // Without the built-in transforms the plugins are the whole chain.
+  const alone = withPlugins([rename('foo', 'bar')], { experimental: { disableBuiltinTransformsForInternalTesting: true } })
+    .transformSync('a.js', code).code;
+  assert.match(alone, /^const bar = 1;/);
 });
 
 test('a diagnostic a plugin emits is one of the compilation', () => {

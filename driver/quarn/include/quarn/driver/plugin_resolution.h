@@ -14,6 +14,7 @@
 #include "quarn/common/source_map.h"
 #include "quarn/common/syntax_context.h"
 #include "quarn/compiler_base/config.h"
+#include "quarn/ecma/visit/pass.h"
 #include "quarn/plugin_runner/plugin_host.h"
 
 namespace quarn::driver {
@@ -27,5 +28,8 @@ std::unique_ptr<plugin_runner::PluginPass> make_plugin_pass(
     const options::JscExperimental& experimental, const FileName& file_name, std::string env_name,
     std::optional<SingleThreadedComments> comments, std::shared_ptr<SourceMap> cm,
     Mark unresolved_mark);
+
+// The whole chain when the built-in transforms are off: the plugins alone.
+std::unique_ptr<ast::Fold> plugins_only_pass(std::unique_ptr<plugin_runner::PluginPass> pass);
 
 }  // namespace quarn::driver
