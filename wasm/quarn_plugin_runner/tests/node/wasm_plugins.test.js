@@ -73,6 +73,11 @@ const failures = [
   ['traps', textModule(replaceTransform('unreachable')), [
     "failed to invoke plugin: failed to invoke plugin on 'Some(\"a.js\")'",
     'as js transform plugin at', 'failed to run Wasm plugin transform', 'unreachable']],
+  ['loads outside its memory', textModule(replaceTransform('(drop (i32.load (i32.const -4))) (i32.const 0)')),
+    ['failed to run Wasm plugin transform', 'memory access out of bounds']],
+  ['recurses without end', textModule((w) => replaceTransform('(call $deep) (i32.const 0)')(
+    w.replace('(func (export "__free")', '(func $deep (call $deep))\n  (func (export "__free")'))),
+  ['failed to run Wasm plugin transform', 'Maximum call stack size exceeded']],
   ['lacks __free', textModule((w) => w.replace('(func (export "__free")', '(func')), ['Missing export `__free`']],
   ['has an __alloc of another type', textModule((w) => w.replace('(param $n i32) (result i32)', '(param $n i64) (result i32)')
     .replace(/\(local\.get \$n\)\)\)\n/, '(i32.wrap_i64 (local.get $n))))\n')), ['Incompatible export type for `__alloc`']],
@@ -108,7 +113,7 @@ test('every failure of a plugin is an Error naming it', async () => {
     await assert.rejects(c().transform('a.js', code), (e) => e.message === message, what);
   }
   // The schema check comes before anything is copied, without the context.
-  assert.throws(() => withPlugins([[failures[4][1], {}]]).transformSync('a.js', code),
+  assert.throws(() => withPlugins([[failures.find(([w]) => w === 'reports schema version 2')[1], {}]]).transformSync('a.js', code),
     (e) => !e.message.includes('failed to run Wasm plugin transform'));
   // A file without a name.
   assert.throws(() => withPlugins([[failures[0][1], {}]]).transformSync('', code),
