@@ -78,6 +78,10 @@ const failures = [
   ['recurses without end', textModule((w) => replaceTransform('(call $deep) (i32.const 0)')(
     w.replace('(func (export "__free")', '(func $deep (call $deep))\n  (func (export "__free")'))),
   ['failed to run Wasm plugin transform', 'Maximum call stack size exceeded']],
+  ['reports nothing about itself', textModule((w) => w.replace('(call $set_diag (i32.const 16) (i32.const 28))', '(nop)')),
+    ['failed to deserialize']],
+  ['cannot allocate', textModule((w) => w.replace('(local.set $p (i32.and', 'unreachable (local.set $p (i32.and')),
+    ['Should able to allocate memory for the size of ']],
   ['lacks __free', textModule((w) => w.replace('(func (export "__free")', '(func')), ['Missing export `__free`']],
   ['has an __alloc of another type', textModule((w) => w.replace('(param $n i32) (result i32)', '(param $n i64) (result i32)')
     .replace(/\(local\.get \$n\)\)\)\n/, '(i32.wrap_i64 (local.get $n))))\n')), ['Incompatible export type for `__alloc`']],
