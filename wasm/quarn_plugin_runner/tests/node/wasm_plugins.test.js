@@ -137,6 +137,17 @@ test('real code from node_modules is unchanged through the plugin, sync and asyn
     assert.equal(echo.transformSync(f, text).code, want, f);
     assert.equal((await echo.transform(f, text)).code, want, f);
   }
+  // TypeScript: the plugins run after the types are stripped.
+  const ts = { parser: { syntax: 'typescript' }, target: 'es2015' };
+  const plainTs = compiler({ jsc: ts });
+  const echoTs = withPlugins([[plugin('echo.wasm'), {}], [plugin('echo_wat.wasm'), {}]], ts);
+  const rxjs = path.join(repo, 'node_modules', 'rxjs', 'src', 'internal', 'operators');
+  const tsFiles = fs.readdirSync(rxjs).filter((n) => n.endsWith('.ts')).sort().map((n) => path.join(rxjs, n));
+  assert.ok(tsFiles.length > 50);
+  for (const f of tsFiles) {
+    const text = fs.readFileSync(f, 'utf8');
+    assert.equal(echoTs.transformSync(f, text).code, plainTs.transformSync(f, text).code, f);
+  }
 });
 
 test('a plugin reads and writes files under "/cwd" and cannot leave it', () => {
