@@ -240,13 +240,16 @@ Status<Error> build_compile_input_into(
     s.import_resolver = std::move(resolver).value();
   }
 
+  QUARN_TRY(load_configured_plugins(c.jsc.experimental));
+  s.env_name = opts.env_name;
   s.builtin_transforms_disabled =
       flag(c.jsc.experimental.disable_builtin_transforms_for_internal_testing, false);
   s.switches = chain_switches(c, syntax, opts, s);
 
   if (s.builtin_transforms_disabled) {
-    // The chain is the plugin pass alone, and the plugin host is not built yet.
-    in.pass = std::make_unique<ast::NoopPass>();
+    // The chain is the plugin pass alone.
+    in.pass = plugins_only_pass(make_plugin_pass(c.jsc.experimental, *fm->name(), s.env_name,
+                                                 comments, cm, s.unresolved_mark));
   } else {
     if (s.transform.decorator_version == options::DecoratorVersion::V202311)
       return Err{Error("not yet implemented: 2023-11 decorator")};

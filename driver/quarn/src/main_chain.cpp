@@ -131,6 +131,14 @@ JsonParseMember build(SlotTag<Slot::json_parse>, const ChainBuild& b) {
                                                    : static_cast<std::size_t>(min_cost))};
 }
 
+PluginMember build(SlotTag<Slot::plugins>, const ChainBuild& b) {
+  FileName name = FileName::anon();
+  if (auto file = b.cm->find_source_file(ast::span_of(b.program).lo); file.is_ok())
+    name = *file.value()->name();
+  return {make_plugin_pass(b.config.jsc.experimental, name, b.settings.env_name, b.comments, b.cm,
+                           b.settings.unresolved_mark)};
+}
+
 BoxedFoldMember build(SlotTag<Slot::extensions>, const ChainBuild& b) {
   return {b.before_pass ? b.before_pass(b.program) : nullptr};
 }
@@ -561,11 +569,12 @@ bool jsx_adds_only_runtime_imports(const ChainBuild& b) {
 
 void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
   // The lint rules only read the tree.
-  static_assert(std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember> &&
-                    std::is_same_v<BuiltinMember<Slot::import_analysis>::type, ImportAnalysisMember>,
+  static_assert(std::is_same_v<BuiltinMember<Slot::import_analysis>::type, ImportAnalysisMember>,
                 "a pass before hygiene may make names or move code");
   // The minifier resolves the program again and moves code.
   if (!chain.hygiene.on() || chain.minification.on()) return;
+  // Plugins may make names and move code.
+  if (chain.plugins.on() && chain.plugins.member->pass) return;
   const transforms::RenameConfig& config = chain.hygiene.member->pass.config();
   if (!config.contexts_unread || config.keep_class_names) return;
   if (chain.decorators.on() || chain.explicit_resource_management.on() ||
@@ -586,10 +595,9 @@ void let_hygiene_trust_the_resolver(MainPassChain& chain, const ChainBuild& b) {
 // and the TypeScript pass, when it only stripped (asked at run time), take
 // nodes out and move none.
 void let_jsx_read_the_parse(MainPassChain& chain, const ChainBuild& b) {
-  // The lint rules only read the tree.
-  static_assert(std::is_same_v<BuiltinMember<Slot::plugins>::type, AbsentMember>,
-                "a pass before the React group may move code");
+  // The lint rules only read the tree; plugins may move code.
   if (!chain.react.on() || !b.settings.jsx_starts) return;
+  if (chain.plugins.on() && chain.plugins.member->pass) return;
   if (chain.decorators.on() || chain.explicit_resource_management.on()) return;
   if (chain.extensions.on() && chain.extensions.member->pass) return;
   const transforms::typescript::TypeScript* typescript =

@@ -10,6 +10,7 @@
 #include "css_minify.h"
 #include "js_minify.h"
 #include "napi_util.h"
+#include "wasm_engine.h"
 #include "quarn/binding/module.h"
 #include "quarn/plugins_core/registry.h"
 #include "quarn/plugins_core/transform.h"
@@ -76,6 +77,8 @@ napi_value construct(napi_env env, napi_callback_info info) {
     // Taken before the conversion, so a failed construction uses up its id.
     uint32_t id = plugins::take_compiler_id();
     auto [options, extensions] = QUARN_TRY(binding_config_to_options(env, std::move(config)));
+    if (const auto& plugins = options.config.jsc.experimental.plugins; plugins && !plugins->empty())
+      QUARN_TRY(ensure_wasm_engine(env));
     plugins::register_compiler(id, std::move(options), std::move(extensions));
     napi_value key = nullptr, value = nullptr;
     napi_property_descriptor field = {nullptr, nullptr, nullptr,       nullptr,
@@ -174,6 +177,7 @@ napi_value transform(napi_env env, napi_callback_info info) {
 napi_value register_exports(napi_env env, napi_value exports) {
   return guard_entry(env, [&]() -> JsResult<napi_value> {
     QUARN_TRY(init_async(env));
+    offer_wasm_engine_loading(env);
     constexpr auto kMethod =
         static_cast<napi_property_attributes>(napi_writable | napi_enumerable | napi_configurable);
     constexpr auto kAccessor =

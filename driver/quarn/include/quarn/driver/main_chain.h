@@ -29,6 +29,7 @@
 #include "quarn/compiler_base/config.h"
 #include "quarn/driver/comment_refiling.h"
 #include "quarn/driver/compiler.h"
+#include "quarn/driver/plugin_resolution.h"
 #include "quarn/ecma/lints/rule.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
@@ -165,6 +166,14 @@ struct MinificationMember {
 };
 
 using BoxedFoldMember = FoldMember<std::unique_ptr<ast::Fold>>;
+
+// The WebAssembly plugins of `jsc.experimental.plugins` (none: runs nothing).
+struct PluginMember {
+  std::unique_ptr<plugin_runner::PluginPass> pass;
+  void run(ast::Program& program) {
+    if (pass) pass->run(program);
+  }
+};
 using ResourceManagementMember = VisitMutMember<transforms::proposal::ExplicitResourceManagement>;
 using ImportAttributesMember = VisitMutMember<transforms::proposal::ImportAttributeStripper>;
 using ExportDefaultFromMember = VisitMutMember<transforms::proposal::ExportDefaultFrom>;
@@ -203,7 +212,7 @@ enum class SlotRole { Option, Tail };
   X(explicit_resource_management, ResourceManagementMember, Option) \
   X(import_attributes, ImportAttributesMember, Option)              \
   X(typescript, transforms::typescript::TypeScript, Option)         \
-  X(plugins, AbsentMember, Option)                                  \
+  X(plugins, PluginMember, Option)                                  \
   X(extensions, BoxedFoldMember, Option)                            \
   X(react, transforms::react::ReactGroup, Option)                   \
   X(const_modules, ConstModulesMember, Option)                      \
@@ -294,6 +303,8 @@ struct ChainSettings {
   bool ignore_dynamic = true;
   // Only the plugin pass runs.
   bool builtin_transforms_disabled = false;
+  // `envName`, as the plugins read it.
+  std::string env_name;
   // Rewrites import sources when `jsc.baseUrl` or `jsc.paths` is given.
   std::shared_ptr<const transforms::module::ImportPathResolver> import_resolver;
   // False when the parser met no `using` declaration: only the decorators

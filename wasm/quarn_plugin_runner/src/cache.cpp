@@ -1,0 +1,204 @@
+// The process's plugin modules: read once, compiled once, shared by every
+// thread's instances.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "quarn/plugin_runner/plugin_host.h"
+
+extern char** environ;
+
+namespace quarn::plugin_runner {
+namespace {
+
+std::atomic<engine::Engine*> g_engine = nullptr;
+std::atomic<engine::EngineLoader> g_loader = nullptr;
+
+Result<std::vector<uint8_t>, std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Err{std::string("No such file or directory (os error 2)")};
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  if (in.bad()) return Err{std::string("read error")};
+  return bytes;
+}
+
+bool write_file(const std::string& path, std::span<const uint8_t> bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// Binary bytes and what the host reads of them; text modules converted first.
+struct Prepared {
+  std::shared_ptr<const std::vector<uint8_t>> binary;
+  std::shared_ptr<const ModuleInfo> info;
+};
+
+Result<Prepared, Error> prepare(std::span<const uint8_t> bytes) {
+  std::vector<uint8_t> binary;
+  if (looks_like_text_module(bytes)) {
+    auto converted = wat_to_wasm(bytes);
+    if (!converted) return Err{Error("Error when converting wat: " + converted.error())};
+    binary = std::move(*converted);
+  } else {
+    binary.assign(bytes.begin(), bytes.end());
+  }
+  auto info = read_module_info(binary);
+  if (!info) return Err{Error(info.error())};
+  return Prepared{std::make_shared<const std::vector<uint8_t>>(std::move(binary)),
+                  std::make_shared<const ModuleInfo>(std::move(*info))};
+}
+
+Result<std::shared_ptr<const engine::Module>, Error> compile_binary(
+    std::span<const uint8_t> bytes) {
+  std::string error;
+  engine::Engine* engine = engine::engine_or_load(error);
+  if (engine == nullptr) return Err{Error(error)};
+  std::shared_ptr<const engine::Module> module = engine->compile(bytes, error);
+  if (!module) return Err{Error(error)};
+  return module;
+}
+
+}  // namespace
+
+namespace engine {
+Engine* current_engine() {
+  return g_engine.load();
+}
+void set_current_engine(Engine* engine) {
+  g_engine.store(engine);
+}
+void set_engine_loader(EngineLoader loader) {
+  g_loader.store(loader);
+}
+Engine* engine_or_load(std::string& error) {
+  if (Engine* e = g_engine.load()) return e;
+  EngineLoader loader = g_loader.load();
+  if (loader == nullptr) {
+    error = "the WebAssembly plugin engine is not loaded";
+    return nullptr;
+  }
+  return loader(error);
+}
+}  // namespace engine
+
+bool looks_like_text_module(std::span<const uint8_t> bytes) {
+  return !(bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 'a' && bytes[2] == 's' &&
+           bytes[3] == 'm');
+}
+
+Result<std::vector<uint8_t>, std::string> wat_to_wasm(std::span<const uint8_t> text) {
+  char dir_template[] = "/tmp/quarn-wat-XXXXXX";
+  if (mkdtemp(dir_template) == nullptr)
+    return Err{std::string("cannot make a temporary directory")};
+  std::string dir = dir_template;
+  std::string in = dir + "/module.wat", out = dir + "/module.wasm", err = dir + "/errors";
+  auto cleanup = [&] {
+    unlink(in.c_str());
+    unlink(out.c_str());
+    unlink(err.c_str());
+    rmdir(dir.c_str());
+  };
+  if (!write_file(in, text)) {
+    cleanup();
+    return Err{std::string("cannot write the text module")};
+  }
+  // Run directly, no shell: the converter reads one file and writes another.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string tool = "wat2wasm";
+  std::vector<char*> argv = {tool.data(), in.data(), const_cast<char*>("-o"), out.data(), nullptr};
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, "wat2wasm", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    cleanup();
+    return Err{std::string("cannot run wat2wasm (install wabt)")};
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    auto message = read_file(err);
+    std::string text_out = message ? std::string(message->begin(), message->end()) : "";
+    while (!text_out.empty() && text_out.back() == '\n') text_out.pop_back();
+    // The converter names its input by the temporary path: keep the file name.
+    for (size_t at; (at = text_out.find(dir + "/")) != std::string::npos;)
+      text_out.erase(at, dir.size() + 1);
+    cleanup();
+    return Err{text_out.empty() ? std::string("wat2wasm failed") : text_out};
+  }
+  auto binary = read_file(out);
+  cleanup();
+  if (!binary) return Err{std::string("wat2wasm wrote no module")};
+  return std::move(*binary);
+}
+
+Result<std::shared_ptr<const engine::Module>, Error> PluginModuleSource::compile() const {
+  if (compiled) return compiled;
+  return compile_binary(*bytes);
+}
+
+PluginCache::PluginCache(std::optional<std::string> cache_root)
+    : cache_root_(std::move(cache_root)) {}
+
+bool PluginCache::contains(const std::string& name) const {
+  return raw_modules_.contains(name) || compiled_modules_.contains(name);
+}
+
+Status<Error> PluginCache::load_module(const std::string& path, const std::string& name) {
+  auto bytes = read_file(path);
+  if (!bytes) return Err{Error(bytes.error()).context("Cannot read plugin from specified path")};
+  auto prepared = prepare(*bytes);
+  if (!prepared) return Err{std::move(prepared).error().context("Cannot compile plugin binary")};
+  auto module = compile_binary(*prepared->binary);
+  if (!module) return Err{std::move(module).error().context("Cannot compile plugin binary")};
+  compiled_modules_[name] = {prepared->binary, prepared->info, std::move(*module)};
+  raw_modules_[name] = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
+  return ok();
+}
+
+std::optional<PluginModuleSource> PluginCache::get(const std::string& name) const {
+  auto c = compiled_modules_.find(name);
+  if (c == compiled_modules_.end()) return std::nullopt;
+  return PluginModuleSource{name, c->second.bytes, c->second.info, c->second.module};
+}
+
+void PluginCache::drop_compiled() {
+  for (auto& [name, c] : compiled_modules_) c.module.reset();
+}
+
+namespace {
+std::mutex& cache_mutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+// Never destroyed: compiled modules must not outlive the engine, which the
+// add-on's cleanup hook shuts down after dropping them.
+PluginCache* g_cache = nullptr;
+}  // namespace
+
+void init_plugin_cache_once(bool, std::optional<std::string> cache_root) {
+  std::lock_guard lock(cache_mutex());
+  if (g_cache == nullptr) g_cache = new PluginCache(std::move(cache_root));
+}
+
+std::mutex& plugin_cache_mutex() {
+  return cache_mutex();
+}
+PluginCache* plugin_cache() {
+  return g_cache;
+}
+
+}  // namespace quarn::plugin_runner

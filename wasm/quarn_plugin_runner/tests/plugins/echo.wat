@@ -1,0 +1,26 @@
+;; Hands the program back unchanged: the smallest complete plugin.
+(module
+  (import "env" "__set_transform_result" (func $set_result (param i32 i32)))
+  (import "env" "__set_transform_plugin_core_pkg_diagnostics" (func $set_diag (param i32 i32)))
+  (memory (export "memory") 2)
+  (global $heap (mut i32) (i32.const 1024))
+  ;; Three empty texts and schema version 1.
+  (data (i32.const 16) "\00\00\00\00\00\00\00\00\00\00\00\00\00\00\00\00\00\00\00\00\00\00\00\00\01\00\00\00")
+  (func (export "__alloc") (param $n i32) (result i32)
+    (local $p i32) (local $end i32) (local $have i32)
+    (local.set $p (i32.and (i32.add (global.get $heap) (i32.const 15)) (i32.const -16)))
+    (local.set $end (i32.add (local.get $p) (local.get $n)))
+    (local.set $have (i32.mul (memory.size) (i32.const 65536)))
+    (if (i32.gt_u (local.get $end) (local.get $have))
+      (then (drop (memory.grow
+        (i32.add (i32.shr_u (i32.sub (local.get $end) (local.get $have)) (i32.const 16))
+                 (i32.const 1))))))
+    (global.set $heap (local.get $end))
+    (local.get $p))
+  (func (export "__free") (param i32 i32) (result i32) (i32.const 0))
+  (func (export "__get_transform_plugin_core_pkg_diag")
+    (call $set_diag (i32.const 16) (i32.const 28)))
+  (func (export "__transform_plugin_process_impl")
+    (param $ptr i32) (param $len i32) (param $mark i32) (param $comments i32) (result i32)
+    (call $set_result (local.get $ptr) (local.get $len))
+    (i32.const 0)))
