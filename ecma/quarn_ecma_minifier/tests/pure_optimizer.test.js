@@ -42,7 +42,7 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{}, 'log(`abc`);', 'log("abc");'],
     [{}, 'log(`a\\u0062c`, `a\nb`);', 'log("abc",`a\nb`);'],
     [{}, 'log(null ?? 1, 0 ?? 2, `t` ?? 3, `${x}` ?? 4);', 'log(1,0,"t",`${x}`??4);'],
-    [{}, 'var a = 1, b = 2, c = 3; log((a, b) + c);', 'var a=1,b=2,c=3;log((a,b+c));'],
+    [{}, 'var a = 1, b = 2, c = 3; log((a, b) + c);', 'var a=1,b=2,c=3;log(b+c);'],
     [{}, 'var a = 1, b = 2; log(!(a == b), !(a === b));', 'var a=1,b=2;log(a!=b,a!==b);'],
     [{}, 'log([1,,3].join("-"), [null, void 0, "x", 1.5].join(), [1, 2].join(null));', 'log("1--3",",,x,1.5","1null2");'],
     [{}, 'log([1]?.length, "ab"?.length, null?.x, (void 0)?.x.y, undefined?.());', 'log([1].length,"ab".length,void 0,void 0,void 0);'],
@@ -65,8 +65,8 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{ booleans: true }, 'var a = 1, b = 2; log(delete (a, b), delete (1 / a), delete (1 / 2), delete (1 / 0 / 0), delete void 0, delete undefined, delete NaN, delete (1 / x));',
       'var a=1,b=2;log(!0,(1/a,!0),!0,(1/0/0,!0),!0,delete undefined,delete NaN,delete(1/x));'],
     [{}, 'log(x ? true : y, x ? false : y, x ? y : false, x ? y : true, y ? 1 : 2);', 'log(!!x||y,!x&&y,!!x&&y,!x||y,y?1:2);'],
-    [{ sequences: 3 }, 'var a = 1, c = 0, o = {}; x = (a, c) ? 1 : 2; o.p = (a, c) ? 1 : 2; log(x, o.p);',
-      'var a=1,c=0,o={};a,x=c?1:2;o.p=(a,c)?1:2;log(x,o.p);'],
+    [{ sequences: 3 }, 'var c = 0, o = {}, f = () => 0; x = (f(), c) ? 1 : 2; o.p = (f(), c) ? 1 : 2; log(x, o.p);',
+      'var c=0,o={},f=()=>0;f(),x=c?1:2;o.p=(f(),c)?1:2;log(x,o.p);'],
     [{}, 'function f() { return void 0; } function g() { return undefined; } function h() { return void x; } log(f(), g(), h());',
       'function f(){return}function g(){return}function h(){return void x}log(f(),g(),h());'],
     [{}, 'async function* f() { return void 0; } async function* g() { yield (() => { return void 0; })(); } log(typeof f, typeof g);',
@@ -97,6 +97,41 @@ test('each rewrite alone behind its option, and what runs the same', () => {
       'log(false,!!x,0,"",{},[],[,,,],["a"],[1,2],Error("e").message);'],
     [{ pristine_globals: true }, 'log(Array(...[3]), Array(7), Number(x), String(x));', 'log(Array(...[3]),Array(7),Number(x),String(x));'],
     [{ pristine_globals: true, unsafe: true, unsafe_math: true }, 'log(Number(x), String(x));', 'log(+x,x+"");'],
+  ];
+  for (const [o, input, expected] of rows) {
+    const label = `${JSON.stringify(o)} ${input}`;
+    const out = min(o, input);
+    assert.equal(out, expected, label);
+    const globals = { x: 7, y: 0 };
+    assert.deepEqual(run(out, globals), run(input, globals), label);
+  }
+});
+
+test('unused values shrink to their effects, and what must stay stays', () => {
+  const rows = [
+    [{ unused: true }, 'var a = 1; 1; 0; 1e-320; 1e400; a; Math; "use strict"; "abc"; "@quarn/helpers x"; log(a);',
+      'var a=1;1e-320;1e400;"use strict";"abc";log(a);'],
+    [{ unused: true }, 'var a = 1; a = a; true, null, 1n; void log(1); log(void a, void 2);', 'var a=1;void log(1);log(void 0,void 2);'],
+    // Reads that may throw (a lexical binding before its declaration ran)
+    // and code that may hold an early error stay.
+    [{ unused: true, side_effects: true }, 'let b = 1; b; typeof b; class C {} C; (function () {}); 0, function () {}; /x/; log(b);',
+      'let b=1;b;typeof b;class C{}C;(function(){});0,function(){};/x/;log(b);'],
+    [{ side_effects: true }, 'var a = 1; Math; foo; arguments.length; !a; void a; a || log(1); a && log(2); log(a);',
+      'var a=1;foo;a||log(1);a&&log(2);log(a);'],
+    [{ side_effects: true }, 'function g() { arguments.length; arguments.callee; return 1; } log(g());',
+      'function g(){arguments.callee;return 1}log(g());'],
+    [{ side_effects: true }, 'var a = 1; ` ${a}`; `${log(1)}${2}`; +a; log(a);', 'var a=1;` ${a}`;`${log(1)}${2}`;+a;log(a);'],
+    [{ unused: true, side_effects: true }, 'var a = 1, i = 0, f = () => 3; a + f(); 1 + 2; a === f(); i++ + 1; log(a, i);',
+      'var a=1,i=0,f=()=>3;a+f();f();i++;log(a,i);'],
+    [{ side_effects: true, pristine_globals: true, unused: true },
+      'var f = () => (log("f"), 1), b = [2]; [f(), ...b, 1]; [f(), 1]; ({a: f(), ["k"]: 1}); ({get x() {}}); new Map(); new Set(b); Array.isArray; Array(1, f()); Array(-1); Number(f()); new String("a"); ({a: 1})["a" + f()];',
+      'var f=()=>(log("f"),1),b=[2];[f(),...b];f();f();({get x(){}});new Set(b);f();Array(-1);Number(f());"a"+f();'],
+    [{ side_effects: true, unused: true }, '(function () { if (x) return log(1); return 2; })(); (function f() { f; return 1; })(); (() => 1)(); (async () => 1)();',
+      '(function(){if(x)log(1)})();(function f(){return})();(()=>0)();(async()=>1)();'],
+    [{ collapse_vars: true }, 'var a; (a = log(1), a); log(a);', 'var a;a=log(1);log(a);'],
+    // A callee or a delete operand keeps its sequence form.
+    [{}, 'var a = 1, o = { f() { return this; } }; log((a, o.f)() === o, delete (a, a));', 'var a=1,o={f(){return this}};log((0,o.f)()===o,delete(0,a));'],
+    [{ unused: true }, 'var o = { x: 1 }; with (o) { x; } log(1);', 'var o={x:1};with(o){x}log(1);'],
   ];
   for (const [o, input, expected] of rows) {
     const label = `${JSON.stringify(o)} ${input}`;
