@@ -68,7 +68,7 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{ sequences: 3 }, 'var c = 0, o = {}, f = () => 0; x = (f(), c) ? 1 : 2; o.p = (f(), c) ? 1 : 2; log(x, o.p);',
       'var c=0,o={},f=()=>0;f(),x=c?1:2;o.p=(f(),c)?1:2;log(x,o.p);'],
     [{}, 'function f() { return void 0; } function g() { return undefined; } function h() { return void x; } log(f(), g(), h());',
-      'function f(){return}function g(){return}function h(){return void x}log(f(),g(),h());'],
+      'function f(){return}function g(){return}function h(){x}log(f(),g(),h());'],
     [{}, 'async function* f() { return void 0; } async function* g() { yield (() => { return void 0; })(); } log(typeof f, typeof g);',
       'async function*f(){return void 0}async function*g(){yield(()=>{return})()}log(typeof f,typeof g);'],
     [{}, 'log(-"5", +"  12 ", -"", +"0x10", +"abc", -"1e400", +"1_0");', 'log(-5,+12,-0,+16,+"abc",-"1e400",+"1_0");'],
@@ -132,6 +132,41 @@ test('unused values shrink to their effects, and what must stay stays', () => {
     // A callee or a delete operand keeps its sequence form.
     [{}, 'var a = 1, o = { f() { return this; } }; log((a, o.f)() === o, delete (a, a));', 'var a=1,o={f(){return this}};log((0,o.f)()===o,delete(0,a));'],
     [{ unused: true }, 'var o = { x: 1 }; with (o) { x; } log(1);', 'var o={x:1};with(o){x}log(1);'],
+  ];
+  for (const [o, input, expected] of rows) {
+    const label = `${JSON.stringify(o)} ${input}`;
+    const out = min(o, input);
+    assert.equal(out, expected, label);
+    const globals = { x: 7, y: 0 };
+    assert.deepEqual(run(out, globals), run(input, globals), label);
+  }
+});
+
+test('statement lists: dead branches, unreachable code, blocks, joined declarations, early exits', () => {
+  const rows = [
+    [{ unused: true }, 'if (1) log(1); else { var a; log(2); } if (0) { var b = log(3); } if (x) log(4); if (0) { function q() {} } log(a, b);',
+      'var a;log(1);var b;if(x)log(4);if(0){function q(){}}log(a,b);'],
+    [{ dead_code: true }, 'function f() { log(1); return 2; log(3); var c = 1; function d() {} } log(f());',
+      'function f(){log(1);var c;return 2;function d(){}}log(f());'],
+    [{ dead_code: true }, 'function f() { return 1; let z = 2; } function g() { if (x) { log(1); return; } return; } log(f(), g());',
+      'function f(){return 1;let z=2}function g(){if(x){log(1)}}log(f(),g());'],
+    [{ dead_code: true }, 'function f(a) { for (var v of a) { if (v) return; } return; } function g() { switch (x) { case 7: return; } return; } log(f([0, 1]), g());',
+      'function f(a){for(var v of a){if(v)break}}function g(){switch(x){case 7:break}}log(f([0,1]),g());'],
+    // A finally block's exit overrides the try block's and stops a throw.
+    [{ dead_code: true }, 'function f() { try { return log(1); } catch (e) {} return log(1); } function g() { try { throw 1; } finally { return; } return; } log(f(), g());',
+      'function f(){try{return log(1)}catch(e){}return log(1)}function g(){try{throw 1}finally{return}}log(f(),g());'],
+    [{}, '{ var a = 1; log(a); } { let b = 2; log(b); } { class A {} } { function g() {} } { "use strict"; }',
+      'var a=1;log(a);{let b=2;log(b)}{class A{}}{function g(){}}{"use strict"}'],
+    [{}, 'var n = 0; for (; n < 3;) { n++; continue; } L: for (; n < 5;) { n++; continue L; } M: for (;;) { if (n++ > 7) break M; continue M; } log(n);',
+      'var n=0;for(;n<3;){n++}for(;n<5;){n++}M:for(;;){if(n++>7)break M}log(n);'],
+    [{}, 'var n = 0; for (var i = 0; i < 5; i++) { if (i % 2) continue; n += i; log(n); } log(n);',
+      'var n=0;for(var i=0;i<5;i++){if(!(i%2)){n+=i;log(n)}}log(n);'],
+    [{ join_vars: true }, 'var a = 1; var b = 2; "use strict"; var c = 3; for (var i = 0; i < 1; i++) {} let d; let e; const f = 1; log(a, b, c, d, e, f);',
+      'var a=1,b=2;"use strict";for(var c=3,i=0;i<1;i++){}let d,e;const f=1;log(a,b,c,d,e,f);'],
+    [{ if_return: true, booleans: true }, 'function f() { log(1); if (x) return; log(2); log(3); } function g() { if (x) return; function h() {} log(h); } function k() { if (x) return; let y = 1; log(y); } f(); g(); k();',
+      'function f(){log(1);if(!x){log(2);log(3)}}function g(){if(!x)log(h);function h(){}}function k(){if(x)return;let y=1;log(y)}f();g();k();'],
+    [{ dead_code: true }, 'function f() { log(1); return; } function g() { return void log(2); } var h = () => { return x + 1; }; f(); g(); log(h());',
+      'function f(){log(1)}function g(){log(2)}var h=()=>x+1;f();g();log(h());'],
   ];
   for (const [o, input, expected] of rows) {
     const label = `${JSON.stringify(o)} ${input}`;

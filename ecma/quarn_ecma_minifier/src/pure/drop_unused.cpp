@@ -58,9 +58,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
   // that must still surface when the program is loaded.
   if (e.is_fn() || e.is_arrow() || e.is_class() || (e.is_lit() && e.as_lit().is_regex())) return;
   optimize_in_bool_ctx(e, true);
-  auto become = [&](std::optional<Expr> x) {
-    e = x ? std::move(*x) : ast::placeholder<Expr>();
-  };
+  auto become = [&](std::optional<Expr> x) { e = x ? std::move(*x) : ast::placeholder<Expr>(); };
 
   if (ast::SeqExpr* seq = e.get_seq()) {
     if (seq->exprs.empty()) {
@@ -76,7 +74,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
   // Calls of callees known to be pure: only the arguments remain. A spread
   // would also run an iterator, so those stay.
   if (ast::CallExpr* c = e.get_call(); c && c->callee.is_expr() && !any_spread(c->args) &&
-                                      utils::is_pure_callee(*c->callee.as_expr(), eval_)) {
+                                       utils::is_pure_callee(*c->callee.as_expr(), eval_)) {
     changed_ = true;
     become(combine_side_effects(c->span, take_args(c->args)));
     return;
@@ -108,10 +106,10 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
 
   if (options_.side_effects) {
     if (ast::UnaryExpr* u = e.get_unary()) {
-      bool quiet = u->op == UnaryOp::Bang || u->op == UnaryOp::Void ||
-                   ((u->op == UnaryOp::Minus || u->op == UnaryOp::Plus ||
-                     u->op == UnaryOp::Tilde) &&
-                    converts_quietly(*u->arg));
+      bool quiet =
+          u->op == UnaryOp::Bang || u->op == UnaryOp::Void ||
+          ((u->op == UnaryOp::Minus || u->op == UnaryOp::Plus || u->op == UnaryOp::Tilde) &&
+           converts_quietly(*u->arg));
       if (quiet) {
         drop_unused_value(*u->arg, kDropAll);
         if (u->arg->is_invalid()) {
@@ -129,9 +127,8 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
         return;
       }
     }
-    if (ast::MemberExpr* m = e.get_member();
-        m && m->prop.is_ident() && m->obj->is_ident() &&
-        m->obj->as_ident().sym == Atom("arguments")) {
+    if (ast::MemberExpr* m = e.get_member(); m && m->prop.is_ident() && m->obj->is_ident() &&
+                                             m->obj->as_ident().sym == Atom("arguments")) {
       if (m->prop.as_ident().sym != Atom("callee")) e = ast::placeholder<Expr>();
       return;
     }
@@ -269,8 +266,8 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
           for (auto& s : arrow->body->as_block_stmt().stmts) drop_return_args(s, f);
         }
       } else if (ast::FnExpr* fn = callee.get_fn(); fn && fn->function->body &&
-                                                   !fn->function->is_async &&
-                                                   !fn->function->is_generator) {
+                                                    !fn->function->is_async &&
+                                                    !fn->function->is_generator) {
         if (fn->ident && utils::contains_ident_ref(*fn->function->body, ast::to_id(*fn->ident)))
           return;
         for (auto& s : fn->function->body->stmts) drop_return_args(s, f);
@@ -325,9 +322,9 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
         for (auto& p : obj->props) {
           ast::Prop& prop = *p.as_prop();
           if (prop.is_shorthand()) {
-            parts.push_back(b::boxed(b::expr_ident(prop.as_shorthand().sym,
-                                                   {.span = prop.as_shorthand().span,
-                                                    .ctxt = prop.as_shorthand().ctxt})));
+            parts.push_back(b::boxed(b::expr_ident(
+                prop.as_shorthand().sym,
+                {.span = prop.as_shorthand().span, .ctxt = prop.as_shorthand().ctxt})));
           } else if (prop.is_key_value()) {
             ast::KeyValueProp& kv = prop.as_key_value();
             if (kv.key.is_computed()) parts.push_back(std::move(kv.key.as_computed().expr));
@@ -339,9 +336,9 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
         return;
       }
     }
-    if (ast::MemberExpr* m = e.get_member();
-        m && m->prop.is_computed() && (m->obj->is_array() || m->obj->is_object()) &&
-        converts_quietly(*m->prop.as_computed().expr)) {
+    if (ast::MemberExpr* m = e.get_member(); m && m->prop.is_computed() &&
+                                             (m->obj->is_array() || m->obj->is_object()) &&
+                                             converts_quietly(*m->prop.as_computed().expr)) {
       drop_unused_value(*m->obj, f);
       if (!m->obj->is_object()) {
         ast::Vec<ast::Box<Expr>> parts;

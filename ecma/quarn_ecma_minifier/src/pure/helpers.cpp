@@ -131,8 +131,8 @@ bool negate_expr(const utils::EvalContext& ctx, Expr& e0, bool bool_ctx, bool va
     if (ast::UnaryExpr* u = e->get_unary(); u && u->op == UnaryOp::Bang) {
       Expr& x = *u->arg;
       bool unwrap = (x.is_unary() && x.as_unary().op == UnaryOp::Bang) ||
-                    (x.is_bin() && (x.as_bin().op == BinaryOp::In ||
-                                    x.as_bin().op == BinaryOp::InstanceOf)) ||
+                    (x.is_bin() &&
+                     (x.as_bin().op == BinaryOp::In || x.as_bin().op == BinaryOp::InstanceOf)) ||
                     bool_ctx || value_ignored;
       if (unwrap) {
         Expr inner = std::move(x);
@@ -150,8 +150,7 @@ bool negate_expr(const utils::EvalContext& ctx, Expr& e0, bool bool_ctx, bool va
   });
 }
 
-int negation_cost(const utils::EvalContext& ctx, const Expr& e, bool bool_ctx,
-                  bool value_ignored) {
+int negation_cost(const utils::EvalContext& ctx, const Expr& e, bool bool_ctx, bool value_ignored) {
   return ast::deep([&]() -> int {
     const int fallback = value_ignored ? 0 : 1;
     switch (e.kind()) {
@@ -207,17 +206,52 @@ int negation_cost(const utils::EvalContext& ctx, const Expr& e, bool bool_ctx,
 }
 
 bool is_pure_member_global(std::string_view name) {
-  static constexpr std::string_view kNames[] = {
-      "Set",          "Map",           "NaN",           "JSON",          "Date",
-      "Math",         "btoa",          "eval",          "atob",          "Array",
-      "Error",        "isNaN",         "String",        "Object",        "Number",
-      "BigInt",       "escape",        "RegExp",        "Symbol",        "Boolean",
-      "Reflect",      "console",       "Promise",       "WeakRef",       "Function",
-      "isFinite",     "parseInt",      "unescape",      "URIError",      "decodeURI",
-      "encodeURI",    "EvalError",     "TypeError",     "setTimeout",    "parseFloat",
-      "RangeError",   "globalThis",    "setInterval",   "SyntaxError",   "ArrayBuffer",
-      "clearTimeout", "setImmediate",  "clearInterval", "ReferenceError", "decodeURIComponent",
-      "encodeURIComponent"};
+  static constexpr std::string_view kNames[] = {"Set",
+                                                "Map",
+                                                "NaN",
+                                                "JSON",
+                                                "Date",
+                                                "Math",
+                                                "btoa",
+                                                "eval",
+                                                "atob",
+                                                "Array",
+                                                "Error",
+                                                "isNaN",
+                                                "String",
+                                                "Object",
+                                                "Number",
+                                                "BigInt",
+                                                "escape",
+                                                "RegExp",
+                                                "Symbol",
+                                                "Boolean",
+                                                "Reflect",
+                                                "console",
+                                                "Promise",
+                                                "WeakRef",
+                                                "Function",
+                                                "isFinite",
+                                                "parseInt",
+                                                "unescape",
+                                                "URIError",
+                                                "decodeURI",
+                                                "encodeURI",
+                                                "EvalError",
+                                                "TypeError",
+                                                "setTimeout",
+                                                "parseFloat",
+                                                "RangeError",
+                                                "globalThis",
+                                                "setInterval",
+                                                "SyntaxError",
+                                                "ArrayBuffer",
+                                                "clearTimeout",
+                                                "setImmediate",
+                                                "clearInterval",
+                                                "ReferenceError",
+                                                "decodeURIComponent",
+                                                "encodeURIComponent"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
@@ -228,13 +262,23 @@ bool is_side_effect_free_global_member(std::string_view obj, const ast::MemberPr
     std::string_view obj;
     std::string_view prop;
   };
-  static constexpr Entry kMembers[] = {
-      {"Array", "isArray"},      {"ArrayBuffer", "isView"},     {"Boolean", "toSource"},
-      {"Date", "parse"},         {"Date", "UTC"},               {"Date", "now"},
-      {"Error", "captureStackTrace"}, {"Error", "stackTraceLimit"}, {"Error", "name"},
-      {"Function", "bind"},      {"Function", "call"},          {"Function", "length"},
-      {"console", "log"},        {"Math", "random"},            {"Number", "isNaN"},
-      {"Object", "defineProperty"}, {"String", "fromCharCode"}};
+  static constexpr Entry kMembers[] = {{"Array", "isArray"},
+                                       {"ArrayBuffer", "isView"},
+                                       {"Boolean", "toSource"},
+                                       {"Date", "parse"},
+                                       {"Date", "UTC"},
+                                       {"Date", "now"},
+                                       {"Error", "captureStackTrace"},
+                                       {"Error", "stackTraceLimit"},
+                                       {"Error", "name"},
+                                       {"Function", "bind"},
+                                       {"Function", "call"},
+                                       {"Function", "length"},
+                                       {"console", "log"},
+                                       {"Math", "random"},
+                                       {"Number", "isNaN"},
+                                       {"Object", "defineProperty"},
+                                       {"String", "fromCharCode"}};
   for (const Entry& m : kMembers)
     if (m.obj == obj && m.prop == p) return true;
   return false;

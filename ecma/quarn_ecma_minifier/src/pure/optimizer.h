@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "helpers.h"
+#include "lexical.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/minifier/compressor.h"
 #include "quarn/ecma/utils/eval.h"
 #include "quarn/ecma/visit/visit.h"
-#include "helpers.h"
-#include "lexical.h"
 #include "values.h"
 
 namespace quarn::minifier::pure {
@@ -88,11 +88,13 @@ class PureOptimizer final : public ast::VisitMut {
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
     if (is_use_asm_body(stmts)) return;
     ast::VisitMut::visit_mut_stmts(stmts);
+    optimize_list(stmts);
     remove_empty(stmts, [](const ast::Stmt& s) { return s.is_empty(); });
   }
 
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override {
     ast::VisitMut::visit_mut_module_items(items);
+    optimize_list(items);
     remove_empty(items,
                  [](const ast::ModuleItem& i) { return i.is_stmt() && i.as_stmt().is_empty(); });
   }
@@ -156,6 +158,7 @@ class PureOptimizer final : public ast::VisitMut {
       if (n.init->as_expr()->is_invalid()) n.init = {};
     }
     if (n.test) optimize_in_bool_ctx(**n.test, false);
+    if (n.body->is_block()) negate_if_terminate(n.body->as_block().stmts, false, true);
     // for (;t;) if (x) break;  is  for (;t && !x;) ;
     ast::Stmt& body = *n.body;
     if (!body.is_if() || body.as_if().alt) return;
@@ -172,6 +175,16 @@ class PureOptimizer final : public ast::VisitMut {
     changed_ = true;
   }
 
+  void visit_mut_for_in_stmt(ast::ForInStmt& n) override {
+    ast::VisitMut::visit_mut_for_in_stmt(n);
+    if (n.body->is_block()) negate_if_terminate(n.body->as_block().stmts, false, true);
+  }
+
+  void visit_mut_for_of_stmt(ast::ForOfStmt& n) override {
+    ast::VisitMut::visit_mut_for_of_stmt(n);
+    if (n.body->is_block()) negate_if_terminate(n.body->as_block().stmts, false, true);
+  }
+
   void visit_mut_function(ast::Function& f) override {
     PureCtx saved = ctx_;
     bool saved_async_gen = in_async_generator_;
@@ -179,6 +192,7 @@ class PureOptimizer final : public ast::VisitMut {
     ast::VisitMut::visit_mut_function(f);
     in_async_generator_ = saved_async_gen;
     ctx_ = saved;
+    if (f.body) function_body_step(f.body->stmts, f.is_async && f.is_generator);
   }
 
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
@@ -186,6 +200,25 @@ class PureOptimizer final : public ast::VisitMut {
     in_async_generator_ = false;
     ast::VisitMut::visit_mut_arrow_expr(n);
     in_async_generator_ = saved_async_gen;
+    if (n.body->is_block_stmt()) {
+      auto& stmts = n.body->as_block_stmt().stmts;
+      function_body_step(stmts);
+      // () => { return x; } is () => x: the same function, so no change.
+      if (stmts.size() == 1 && stmts[0].is_return() && stmts[0].as_return().arg) {
+        ast::Box<Expr> x = std::move(*stmts[0].as_return().arg);
+        *n.body = b::block_stmt_or_expr_expr(std::move(x));
+      }
+    }
+  }
+
+  void visit_mut_getter_prop(ast::GetterProp& n) override {
+    ast::VisitMut::visit_mut_getter_prop(n);
+    if (n.body) function_body_step(n.body->stmts);
+  }
+
+  void visit_mut_setter_prop(ast::SetterProp& n) override {
+    ast::VisitMut::visit_mut_setter_prop(n);
+    if (n.body) function_body_step(n.body->stmts);
   }
 
   void visit_mut_update_expr(ast::UpdateExpr& n) override {
@@ -573,6 +606,20 @@ class PureOptimizer final : public ast::VisitMut {
   void drop_return_args(ast::Stmt& s, UnusedFlags f);
   void drop_seq_tail_reread(ast::SeqExpr& s);
   void drop_unused_step(Expr& e, UnusedFlags f);
+
+  // Statement lists as a whole (statements or module items).
+  template <class Item>
+  void optimize_list(ast::Vec<Item>& list);
+  template <class Item>
+  void join_var_declarations(ast::Vec<Item>& list);
+  // Removes copies of the list's exit `t` found where control reaches `t`
+  // anyway (inside loops and switches they become `break`).
+  bool drop_duplicate_terminator(ast::Stmt& s, const ast::Stmt& t, bool need_break);
+  // A loop body's final `continue` goes; the loop when its label went too.
+  std::optional<ast::Stmt> drop_loop_tail_continue(const ast::Ident* label, ast::Stmt& s);
+  // `if (a) return; rest` is `if (!a) { rest }`.
+  void negate_if_terminate(ast::Vec<ast::Stmt>& list, bool handle_return, bool handle_continue);
+  void function_body_step(ast::Vec<ast::Stmt>& list, bool async_generator = false);
   // The value of `e` is a primitive whose conversions run no code.
   bool converts_quietly(const Expr& e) const {
     auto t = utils::expr_value_type(e);

@@ -302,6 +302,15 @@ void PureOptimizer::stmt_step(ast::Stmt& s) {
       changed_ = true;
     }
   }
+  if (s.is_labeled()) {
+    ast::LabeledStmt& l = s.as_labeled();
+    if (auto loop = drop_loop_tail_continue(&l.label, *l.body)) {
+      s = std::move(*loop);
+      return;
+    }
+  } else {
+    drop_loop_tail_continue(nullptr, s);
+  }
   // L: break L;  does nothing.
   if (s.is_labeled() && s.as_labeled().body->is_break()) {
     const ast::BreakStmt& brk = s.as_labeled().body->as_break();
@@ -641,7 +650,6 @@ void PureOptimizer::expr_step(Expr& e) {
     if (plain_template_text(v, tpl_to_str_with_newlines_)) e = str_expr(v, t->span);
   }
 }
-
 
 bool optimize(ast::Program& unit, const CompressOptions& options, Mark unresolved_mark,
               bool enable_join_vars, bool tpl_to_str_with_newlines) {
