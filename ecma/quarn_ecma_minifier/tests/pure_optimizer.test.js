@@ -177,6 +177,30 @@ test('statement lists: dead branches, unreachable code, blocks, joined declarati
   }
 });
 
+test('property names and templates in their shortest forms', () => {
+  const rows = [
+    [{ properties: true }, "var a = { if: 1, _x: 2, $a1: 3, 'b-c': 4, 1: 5 }; log(a['if'], a['_x'], a['$a1'], a['b-c'], a['1'], 'x'['length'], [1]['length']);",
+      'var a={if:1,_x:2,$a1:3,"b-c":4,1:5};log(a.if,a._x,a.$a1,a["b-c"],a["1"],"x"["length"],[1]["length"]);'],
+    [{ properties: true, evaluate: true }, "var a = { ab1: 1 }; log('x'['length'], a['ab1']);", 'var a={ab1:1};log("x".length,a.ab1);'],
+    [{ computed_props: true }, "log({['1']: 1, [1.5]: 2, [-1]: 3, ['constructor']: 4, ['a b']: 5, ['if']: 6, ['__proto__']: 7});",
+      'log({1:1,1.5:2,[-1]:3,["constructor"]:4,"a b":5,if:6,["__proto__"]:7});'],
+    [{}, "var o = {'a b': 1, '007': 2, '0': 3, '4294967296': 4, 'à': 5, 'if': 6, '__proto__': null}; var {'a b': q, '0': r} = o; log(o, q, r, Object.getPrototypeOf(o));",
+      'var o={"a b":1,"007":2,0:3,"4294967296":4,à:5,if:6,__proto__:null};var{"a b":q,0:r}=o;log(o,q,r,Object.getPrototypeOf(o));'],
+    [{}, 'log(`a${"b"}c`, `a${"`$"}c${x}`, "ab" + `c${x}`, `${x}a` + "b", `a${x}b` + `c${y}d`, `a${`b${x}d`}e`, "a\\101" + `${x}`, `a${"${x}"}b`, "${" + `${x}`);',
+      'log("abc",`a\\`$c${x}`,`abc${x}`,`${x}ab`,`a${x}bc${y}d`,`ab${x}de`,`aA${x}`,"a${x}b",`\\${${x}`);'],
+    [{}, 'log(typeof x === "number", x === y, typeof x !== typeof y);', 'log("number"==typeof x,x===y,typeof x!==typeof y);'],
+    [{ comparisons: true }, 'var a = [1], b = [2]; log(a.length === b.length, !a === !b, typeof a === typeof b);',
+      'var a=[1],b=[2];log(a.length===b.length,!a==!b,typeof a==typeof b);'],
+  ];
+  for (const [o, input, expected] of rows) {
+    const label = `${JSON.stringify(o)} ${input}`;
+    const out = min(o, input);
+    assert.equal(out, expected, label);
+    const globals = { x: 7, y: 0 };
+    assert.deepEqual(run(out, globals), run(input, globals), label);
+  }
+});
+
 test('nothing changes with every option off, and use-asm bodies keep their shape', () => {
   const code = 'function f(){"use asm";return`abc`??1}log(`abc`);';
   assert.equal(min({}, code), 'function f(){"use asm";return`abc`??1}log("abc");');

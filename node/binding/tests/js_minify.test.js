@@ -211,7 +211,7 @@ test('global definitions', () => {
     ['if (DEBUG) f();', ''],
     ['function g(DEBUG) { return DEBUG; }', 'function g(DEBUG){return DEBUG}'],
     ['DEBUG = 1; obj[DEBUG] = 1; DEBUG++; x = DEBUG;', 'DEBUG=1;obj[DEBUG]=1;DEBUG++;x=false;'],
-    ['a(process.env.NODE_ENV, process?.env?.NODE_ENV, process.env["NODE_ENV"]);', 'a("production","production",process.env["NODE_ENV"]);'],
+    ['a(process.env.NODE_ENV, process?.env?.NODE_ENV, process.env["NODE_ENV"]);', 'a("production","production",process.env.NODE_ENV);'],
     ['var DEBUG = true; log(DEBUG);', 'var DEBUG=true;log(false);'],
   ];
   for (const [code, expected] of rows) assert.equal(minifySync(opts(defs), 'a.js', code).code, expected, code);

@@ -108,6 +108,47 @@ class PureOptimizer final : public ast::VisitMut {
     stmt_step(s);
   }
 
+  void visit_mut_tpl(ast::Tpl& n) override {
+    ast::VisitMut::visit_mut_tpl(n);
+    merge_tpl_substitutions(n);
+  }
+
+  void visit_mut_bin_expr(ast::BinExpr& n) override {
+    ast::VisitMut::visit_mut_bin_expr(n);
+    loosen_equality(n);
+  }
+
+  void visit_mut_member_expr(ast::MemberExpr& n) override {
+    ast::VisitMut::visit_mut_member_expr(n);
+    computed_member_key(n.prop, &*n.obj);
+  }
+
+  void visit_mut_super_prop_expr(ast::SuperPropExpr& n) override {
+    ast::VisitMut::visit_mut_super_prop_expr(n);
+    if (!n.prop.is_computed()) return;
+    const Expr& key = *n.prop.as_computed().expr;
+    auto name = member_key_to_ident(nullptr, key);
+    if (!name) name = member_key_to_ident_simple(key);
+    if (name) n.prop = ast::SuperProp(std::move(*name));
+  }
+
+  void visit_mut_prop(ast::Prop& n) override {
+    ast::VisitMut::visit_mut_prop(n);
+    if (n.is_key_value())
+      plain_prop_name(n.as_key_value().key);
+    else if (n.is_getter())
+      plain_prop_name(n.as_getter().key);
+    else if (n.is_setter())
+      plain_prop_name(n.as_setter().key);
+    else if (n.is_method())
+      plain_prop_name(n.as_method().key);
+  }
+
+  void visit_mut_key_value_pat_prop(ast::KeyValuePatProp& n) override {
+    ast::VisitMut::visit_mut_key_value_pat_prop(n);
+    plain_prop_name(n.key);
+  }
+
   void visit_mut_with_stmt(ast::WithStmt& n) override {
     visit_mut_expr(*n.obj);
     ++with_depth_;
@@ -620,6 +661,18 @@ class PureOptimizer final : public ast::VisitMut {
   // `if (a) return; rest` is `if (!a) { rest }`.
   void negate_if_terminate(ast::Vec<ast::Stmt>& list, bool handle_return, bool handle_continue);
   void function_body_step(ast::Vec<ast::Stmt>& list, bool async_generator = false);
+
+  // Property names.
+  std::optional<ast::IdentName> member_key_to_ident(const Expr* obj, const Expr& key);
+  std::optional<ast::IdentName> member_key_to_ident_simple(const Expr& key);
+  void computed_member_key(ast::MemberProp& prop, const Expr* obj);
+  void plain_prop_name(ast::PropName& key);
+
+  // Strings and templates.
+  void merge_tpl_substitutions(ast::Tpl& t);
+  bool flatten_nested_templates(Expr& e);
+  bool concat_templates(Expr& e);
+  void loosen_equality(ast::BinExpr& n);
   // The value of `e` is a primitive whose conversions run no code.
   bool converts_quietly(const Expr& e) const {
     auto t = utils::expr_value_type(e);

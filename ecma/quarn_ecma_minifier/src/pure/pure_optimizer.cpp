@@ -335,6 +335,8 @@ void PureOptimizer::expr_step(Expr& e) {
     if (u->arg->is_invalid()) *u->arg = num_expr(0, u->span);
   }
 
+  flatten_nested_templates(e);
+
   // `a${x}` is "a" + x: the same text only when x converts the same both
   // ways, which a literal does.
   if (options_.evaluate && e.is_tpl() && e.as_tpl().quasis.size() == 2) {
@@ -365,6 +367,8 @@ void PureOptimizer::expr_step(Expr& e) {
       }
     }
   }
+
+  concat_templates(e);
 
   if (options_.drop_console && e.is_call() && e.as_call().callee.is_expr()) {
     const Expr* c = &*e.as_call().callee.as_expr();
