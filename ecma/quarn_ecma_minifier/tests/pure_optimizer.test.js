@@ -54,6 +54,8 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{ evaluate: true }, 'var a = 3; log(a * -5, a / -2);', 'var a=3;log(-(5*a),-(a/2));'],
     [{ evaluate: true }, 'log((1.005).toFixed(2), (255).toString(16), (255).toString(), (1e21).toFixed(2), (2.5).toString(2));',
       'log("1.00","ff","255","1e+21",2.5.toString(2));'],
+    [{ evaluate: true }, 'log((0).toPrecision(3), (123.456).toPrecision(2), (0.000001234).toPrecision(2), (999.9).toPrecision(3), (1).toExponential(), (1500).toExponential(void 0), (0.00015).toExponential(1), (1).toPrecision(101));',
+      'log("0.00","1.2e+2","0.0000012","1.00e+3","1e+0","1.5e+3","1.5e-4",1..toPrecision(101));'],
     [{ evaluate: true }, 'log([1, 2, 3].slice(1), [1, 2, 3].slice(0, 2), [1, 2].slice(5), [1, ,3].slice(1));',
       'log([2,3],[1,2],[],[,3]);'],
     [{ evaluate: true }, 'log("abc".charCodeAt(1), "abc".codePointAt(0), "abc".charCodeAt(5), "Abc".toUpperCase(), "\u00c9".toLowerCase());',
@@ -242,8 +244,9 @@ test('constant folds evaluate as the engine does (seeded, 4,000 expressions)', (
   const elems = ['', '1', '-0', '"a"', 'null', 'void 0', 'undefined', '"\\ud83d\\ude00"', '1e21', '0.1', 'NaN'];
   const seps = ['', '""', '"-"', 'null', 'void 0', 'undefined', '"\\ud83d\\ude00"', '","'];
   const gen = () => {
-    switch (Math.floor(rand() * 8)) {
+    switch (Math.floor(rand() * 9)) {
       case 0: return `(${pick(receivers)}).toFixed(${pick(digitArgs)})`;
+      case 7: return `(${pick(receivers)}).${pick(['toPrecision', 'toExponential'])}(${pick(digitArgs)})`;
       case 1: return `(${pick(receivers)}).toString(${pick(radixArgs)})`;
       case 2: return `${pick(strings)}.${pick(['charCodeAt', 'codePointAt'])}(${pick(indices)})`;
       case 3: return `${pick(strings)}.${pick(['toUpperCase', 'toLowerCase'])}()`;
@@ -276,8 +279,8 @@ test('constant folds evaluate as the engine does (seeded, 4,000 expressions)', (
     const got = run(out);
     assert.equal(got.length, want.length);
     for (let i = 0; i < want.length; i++) assert.equal(got[i], want[i], exprs[i]);
-    folded += (src.match(/\.(toFixed|toString|join|slice|charCodeAt|codePointAt|toUpperCase|toLowerCase)\(/g) || []).length -
-      (out.match(/\.(toFixed|toString|join|slice|charCodeAt|codePointAt|toUpperCase|toLowerCase)\(/g) || []).length;
+    const calls = /\.(toFixed|toPrecision|toExponential|toString|join|slice|charCodeAt|codePointAt|toUpperCase|toLowerCase)\(/g;
+    folded += (src.match(calls) || []).length - (out.match(calls) || []).length;
   }
   // The check is worth something only when most calls fold.
   assert.ok(folded > 1200, `folded ${folded}`);

@@ -87,7 +87,8 @@ bool PureOptimizer::fold_number_method(Expr& e) {
     if (a.spread || !pure(*a.expr)) return false;
   double n = mc.recv->as_lit().as_num().value;
   std::optional<double> arg;
-  if (!mc.call->args.empty()) {
+  // An undefined argument is an absent one.
+  if (!mc.call->args.empty() && !is_undefined_value(*mc.call->args[0].expr)) {
     arg = utils::expr_as_pure_number(*mc.call->args[0].expr, eval_);
     if (!arg) return false;
   }
@@ -96,8 +97,10 @@ bool PureOptimizer::fold_number_method(Expr& e) {
     text = number_to_fixed(n, arg);
   } else if (mc.name == "toString") {
     text = number_to_radix_string(n, arg);
-  } else if (mc.name == "toPrecision" && !arg) {
-    text = utils::js_number_to_string(n);
+  } else if (mc.name == "toPrecision") {
+    text = number_to_precision(n, arg);
+  } else if (mc.name == "toExponential") {
+    text = number_to_exponential(n, arg);
   }
   if (!text) return false;
   e = str_expr(*text, mc.call->span);
