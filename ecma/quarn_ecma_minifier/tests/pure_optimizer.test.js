@@ -134,6 +134,7 @@ test('unused values shrink to their effects, and what must stay stays', () => {
     // A callee or a delete operand keeps its sequence form.
     [{}, 'var a = 1, o = { f() { return this; } }; log((a, o.f)() === o, delete (a, a));', 'var a=1,o={f(){return this}};log((0,o.f)()===o,delete(0,a));'],
     [{ unused: true }, 'var o = { x: 1 }; with (o) { x; } log(1);', 'var o={x:1};with(o){x}log(1);'],
+    [{}, 'var a, b, a, c = 1, c, {d} = {}, d; log(a, b, c, d);', 'var a,b,c=1,c,{d}={},d;log(a,b,c,d);'],
   ];
   for (const [o, input, expected] of rows) {
     const label = `${JSON.stringify(o)} ${input}`;
@@ -209,6 +210,26 @@ test('nothing changes with every option off, and use-asm bodies keep their shape
   assert.equal(min({}, `"use asm";log(\`abc\`);`), '"use asm";log(`abc`);');
   const plain = 'var a=1;function g(b){return b*a}log(g(2));';
   assert.equal(min({}, plain), plain);
+});
+
+test('long lists visited on the pool print what one thread prints', (t) => {
+  const { execFileSync } = require('node:child_process');
+  const fs = require('node:fs');
+  if (!fs.existsSync('/usr/bin/taskset')) return t.skip('no taskset');
+  // Through a compilation that gives pool jobs arenas: lists of 3,000
+  // statements, arguments and sequence elements, each with rewrites.
+  const script = `
+    const quarn = require(${JSON.stringify(path.resolve(process.env.QUARN_ADDON || 'build/release/quarn.node'))});
+    const n = 3000, parts = [];
+    for (let i = 0; i < n; i++) parts.push(\`if (\${i % 3}) log(\\\`a\\\${"\${i}"}\\\`, x["k\${i}"], [\${i}, , 2].join("-"), (\${i}.5).toFixed(1)); var v\${i}, v\${i}; { var w\${i} = \${i}; }\`);
+    const args = Array.from({ length: n }, (_, i) => \`"\${i}" + \\\`t\\\`\`).join(', ');
+    const src = \`function f(x) { \${parts.join('\\n')} return void log(1); }\\nlog(f({}), (\${args}), \${args});\`;
+    const compiler = new quarn.Compiler({ quarn: JSON.stringify({ jsc: { minify: { compress: {}, mangle: false } } }), extensions: {} });
+    process.stdout.write(compiler.transformSync('/src/a.js', src).code);`;
+  const one = execFileSync('/usr/bin/taskset', ['-c', '0', process.execPath, '-e', script], { maxBuffer: 1 << 26 }).toString();
+  const many = execFileSync(process.execPath, ['-e', script], { maxBuffer: 1 << 26 }).toString();
+  assert.ok(one.includes('log("a1",x.k1,"1--2","1.5")') || one.includes('log("a1", x.k1, "1--2", "1.5")'), one.slice(0, 300));
+  assert.equal(many, one);
 });
 
 test('async calls on the workers print what the sync call prints', async () => {

@@ -85,7 +85,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
     return;
   }
 
-  if (options_.unused && is_num_lit(e) && is_normal_number(e.as_lit().as_num().value)) {
+  if (options_->unused && is_num_lit(e) && is_normal_number(e.as_lit().as_num().value)) {
     e = ast::placeholder<Expr>();
     changed_ = true;
     return;
@@ -97,14 +97,14 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
       e = ast::placeholder<Expr>();
       return;
     }
-    if ((options_.side_effects || (options_.unused && f.drop_global_reads)) &&
+    if ((options_->side_effects || (options_->unused && f.drop_global_reads)) &&
         is_pure_member_global(id.sym.str())) {
       e = ast::placeholder<Expr>();
       return;
     }
   }
 
-  if (options_.side_effects) {
+  if (options_->side_effects) {
     if (ast::UnaryExpr* u = e.get_unary()) {
       bool quiet =
           u->op == UnaryOp::Bang || u->op == UnaryOp::Void ||
@@ -156,7 +156,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
     }
   }
 
-  if (options_.unused || options_.side_effects) {
+  if (options_->unused || options_->side_effects) {
     if (ast::BinExpr* bin = e.get_bin()) {
       BinaryOp op = bin->op;
       bool excluded = op == BinaryOp::Div || op == BinaryOp::LogicalOr ||
@@ -218,7 +218,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
   }
 
   // A function called at once for its effects: what it returns is unused.
-  if (ast::CallExpr* c = e.get_call(); options_.side_effects && c && c->callee.is_expr()) {
+  if (ast::CallExpr* c = e.get_call(); options_->side_effects && c && c->callee.is_expr()) {
     Expr& callee = *c->callee.as_expr();
     if (ast::FnExpr* fn = callee.get_fn(); fn && !fn->ident && fn->function->body &&
                                            !fn->function->is_async && !fn->function->is_generator)
@@ -243,7 +243,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
   if (is_str_lit(e)) {
     std::string_view v = e.as_lit().as_str().value.str();
     bool directive = v == "use asm" || v == "use strict";
-    if ((options_.directives && !directive) || f.drop_string_literal ||
+    if ((options_->directives && !directive) || f.drop_string_literal ||
         v.starts_with("@quarn/helpers") || v.starts_with("@babel/helpers")) {
       e = ast::placeholder<Expr>();
       changed_ = true;
@@ -251,7 +251,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
     }
   }
 
-  if (options_.side_effects) {
+  if (options_->side_effects) {
     if (ast::CallExpr* c = e.get_call(); c && c->callee.is_expr()) {
       Expr& callee = *c->callee.as_expr();
       if (ast::ArrowExpr* arrow = callee.get_arrow(); arrow && !arrow->is_async) {
@@ -275,7 +275,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
     }
   }
 
-  if (options_.side_effects && options_.pristine_globals) {
+  if (options_->side_effects && options_->pristine_globals) {
     if (ast::ArrayLit* arr = e.get_array()) {
       bool spread = false;
       for (const auto& el : arr->elems) spread |= el && el->spread.has_value();
@@ -396,7 +396,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
   }
 
   if (ast::MemberExpr* m = e.get_member();
-      options_.pristine_globals && m && m->obj->is_ident() &&
+      options_->pristine_globals && m && m->obj->is_ident() &&
       m->obj->as_ident().ctxt == eval_.unresolved_ctxt &&
       is_side_effect_free_global_member(m->obj->as_ident().sym.str(), m->prop)) {
     e = ast::placeholder<Expr>();
@@ -468,7 +468,7 @@ void PureOptimizer::drop_return_args(ast::Stmt& s, UnusedFlags f) {
 }
 
 void PureOptimizer::drop_seq_tail_reread(ast::SeqExpr& s) {
-  if (!options_.collapse_vars || s.exprs.size() < 2) return;
+  if (!options_->collapse_vars || s.exprs.size() < 2) return;
   const Expr& prev = *s.exprs[s.exprs.size() - 2];
   const Expr& last = *s.exprs.back();
   const ast::AssignExpr* as = prev.get_assign();

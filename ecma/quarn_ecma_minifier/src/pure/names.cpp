@@ -45,7 +45,7 @@ std::optional<double> uint32_key(std::string_view s) {
 }  // namespace
 
 std::optional<ast::IdentName> PureOptimizer::member_key_to_ident(const Expr* obj, const Expr& key) {
-  if (!options_.properties || !is_str_lit(key)) return std::nullopt;
+  if (!options_->properties || !is_str_lit(key)) return std::nullopt;
   if (obj && (obj->is_array() || obj->is_lit() || obj->is_yield() || obj->is_await()))
     return std::nullopt;
   const ast::Str& s = key.as_lit().as_str();
@@ -55,7 +55,7 @@ std::optional<ast::IdentName> PureOptimizer::member_key_to_ident(const Expr* obj
 }
 
 std::optional<ast::IdentName> PureOptimizer::member_key_to_ident_simple(const Expr& key) {
-  if (!options_.properties || !options_.evaluate || !is_str_lit(key)) return std::nullopt;
+  if (!options_->properties || !options_->evaluate || !is_str_lit(key)) return std::nullopt;
   const ast::Str& s = key.as_lit().as_str();
   std::string_view v = s.value.str();
   if (v.empty() || (v[0] >= '0' && v[0] <= '9')) return std::nullopt;
@@ -77,7 +77,7 @@ void PureOptimizer::computed_member_key(ast::MemberProp& prop, const Expr* obj) 
 }
 
 void PureOptimizer::plain_prop_name(ast::PropName& key) {
-  if (options_.computed_props && key.is_computed() && key.as_computed().expr->is_lit()) {
+  if (options_->computed_props && key.is_computed() && key.as_computed().expr->is_lit()) {
     const ast::Lit& lit = key.as_computed().expr->as_lit();
     if (lit.is_num() && !std::signbit(lit.as_num().value)) {
       key = ast::PropName(ast::clone(lit.as_num()));

@@ -14,6 +14,7 @@
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/minifier/compressor.h"
 #include "quarn/ecma/utils/eval.h"
+#include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/visit/visit.h"
 #include "values.h"
 
@@ -76,7 +77,7 @@ class PureOptimizer final : public ast::VisitMut {
  public:
   PureOptimizer(const CompressOptions& options, SyntaxContext unresolved, bool enable_join_vars,
                 bool tpl_to_str_with_newlines, const LexicalIds& lexical)
-      : options_(options),
+      : options_(&options),
         eval_{unresolved, false},
         enable_join_vars_(enable_join_vars),
         tpl_to_str_with_newlines_(tpl_to_str_with_newlines),
@@ -84,16 +85,39 @@ class PureOptimizer final : public ast::VisitMut {
 
   bool changed() const { return changed_; }
 
+  // Long lists run on the pool, an item per copy of the optimizer; only the
+  // change flags come back.
+  PureOptimizer worker_copy() const {
+    PureOptimizer copy(*this);
+    copy.changed_ = false;
+    return copy;
+  }
+  void merge_worker(PureOptimizer&& w) { changed_ = changed_ || w.changed_; }
+
+  template <class List, class Op>
+  void visit_list(List& list, Op op) {
+    // Pool jobs build nodes: only where the compilation gave them arenas.
+    const std::size_t threshold =
+        utils::WORKER_ARENAS.is_set() ? utils::parallel_threshold() : SIZE_MAX;
+    utils::visit_nodes_maybe_parallel(*this, threshold, list, op);
+  }
+  void visit_args(ast::Vec<ast::ExprOrSpread>& args) {
+    visit_list(args, [](PureOptimizer& v, ast::ExprOrSpread& a) { v.visit_mut_expr(*a.expr); });
+  }
+  void visit_exprs(ast::Vec<ast::Box<Expr>>& exprs) {
+    visit_list(exprs, [](PureOptimizer& v, ast::Box<Expr>& x) { v.visit_mut_expr(*x); });
+  }
+
   // Bodies led by "use asm" keep their shapes.
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
     if (is_use_asm_body(stmts)) return;
-    ast::VisitMut::visit_mut_stmts(stmts);
+    visit_list(stmts, [](PureOptimizer& v, ast::Stmt& s) { v.visit_mut_stmt(s); });
     optimize_list(stmts);
     remove_empty(stmts, [](const ast::Stmt& s) { return s.is_empty(); });
   }
 
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override {
-    ast::VisitMut::visit_mut_module_items(items);
+    visit_list(items, [](PureOptimizer& v, ast::ModuleItem& i) { v.visit_mut_module_item(i); });
     optimize_list(items);
     remove_empty(items,
                  [](const ast::ModuleItem& i) { return i.is_stmt() && i.as_stmt().is_empty(); });
@@ -108,8 +132,19 @@ class PureOptimizer final : public ast::VisitMut {
     stmt_step(s);
   }
 
+  // `var a, b, a;` declares a once; no change reported.
+  void visit_mut_var_decl(ast::VarDecl& n) override {
+    ast::VisitMut::visit_mut_var_decl(n);
+    if (n.kind != ast::VarDeclKind::Var || n.decls.size() < 2) return;
+    absl::flat_hash_set<ast::Id> seen;
+    remove_empty(n.decls, [&](const ast::VarDeclarator& d) {
+      if (d.init || !d.name.is_ident()) return false;
+      return !seen.insert(ast::to_id(d.name.as_ident().id)).second;
+    });
+  }
+
   void visit_mut_tpl(ast::Tpl& n) override {
-    ast::VisitMut::visit_mut_tpl(n);
+    visit_exprs(n.exprs);
     merge_tpl_substitutions(n);
   }
 
@@ -194,7 +229,7 @@ class PureOptimizer final : public ast::VisitMut {
 
   void visit_mut_for_stmt(ast::ForStmt& n) override {
     ast::VisitMut::visit_mut_for_stmt(n);
-    if (options_.side_effects && n.init && n.init->is_expr()) {
+    if (options_->side_effects && n.init && n.init->is_expr()) {
       drop_unused_value(*n.init->as_expr(), kDropAll);
       if (n.init->as_expr()->is_invalid()) n.init = {};
     }
@@ -301,7 +336,7 @@ class PureOptimizer final : public ast::VisitMut {
     ctx_.is_callee = true;
     visit_mut_callee(n.callee);
     ctx_.is_callee = false;
-    visit_mut_expr_or_spreads(n.args);
+    visit_args(n.args);
     ctx_ = saved;
   }
 
@@ -310,7 +345,7 @@ class PureOptimizer final : public ast::VisitMut {
     ctx_.is_callee = true;
     visit_mut_expr(*n.callee);
     ctx_.is_callee = false;
-    if (n.args) visit_mut_expr_or_spreads(*n.args);
+    if (n.args) visit_args(*n.args);
     ctx_ = saved;
   }
 
@@ -319,7 +354,7 @@ class PureOptimizer final : public ast::VisitMut {
     ctx_.is_callee = true;
     visit_mut_expr(*n.callee);
     ctx_.is_callee = false;
-    visit_mut_expr_or_spreads(n.args);
+    visit_args(n.args);
     ctx_ = saved;
   }
 
@@ -338,13 +373,13 @@ class PureOptimizer final : public ast::VisitMut {
   }
 
   void visit_mut_seq_expr(ast::SeqExpr& n) override {
-    ast::VisitMut::visit_mut_seq_expr(n);
+    visit_exprs(n.exprs);
     flatten_nested(n);
     uint32_t before = n.exprs.size();
     remove_empty(n.exprs, [](const ast::Box<Expr>& x) { return x->is_invalid(); });
     if (n.exprs.size() != before) changed_ = true;
     if (n.exprs.size() >= 2) propagate_literals(n);
-    if (options_.sequences != 0) assignments_into_calls(n);
+    if (options_->sequences != 0) assignments_into_calls(n);
     if (!n.exprs.empty()) {
       const bool last_is_arrow = n.exprs.back()->is_arrow();
       for (uint32_t i = 0; i + 1 < n.exprs.size(); ++i)
@@ -525,7 +560,7 @@ class PureOptimizer final : public ast::VisitMut {
       if (l.is_assign() || l.is_member() || l.is_call()) return is_unresolved(r, "undefined");
       if (l.is_ident()) {
         if (r.as_ident().sym == Atom("undefined")) return true;
-        return for_relational && options_.unsafe_comps &&
+        return for_relational && options_->unsafe_comps &&
                l.as_ident().sym.str() < r.as_ident().sym.str();
       }
       return false;
@@ -570,7 +605,7 @@ class PureOptimizer final : public ast::VisitMut {
       optimize_in_bool_ctx(*e->as_seq().exprs.back(), value_ignored);
       return;
     }
-    if (!options_.booleans) return;
+    if (!options_->booleans) return;
     Span span = ast::span_of(*e);
     if (ast::UnaryExpr* u = e->get_unary(); u && u->op == UnaryOp::Bang) {
       if (is_num_lit(*u->arg)) {
@@ -690,7 +725,7 @@ class PureOptimizer final : public ast::VisitMut {
   bool fold_string_method(Expr& e);
   bool fold_global_constructor(Expr& e);
 
-  const CompressOptions& options_;
+  const CompressOptions* options_;
   utils::EvalContext eval_;
   [[maybe_unused]] bool enable_join_vars_;
   bool tpl_to_str_with_newlines_;

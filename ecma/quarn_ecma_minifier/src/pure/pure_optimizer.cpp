@@ -139,7 +139,7 @@ bool PureOptimizer::fold_array_method(Expr& e) {
     e = b::expr_array({.span = member_span, .elems = std::move(elems)});
     return true;
   }
-  if (mc.name == "toString" && options_.unsafe && arr.elems.size() == 1 && arr.elems[0] &&
+  if (mc.name == "toString" && options_->unsafe && arr.elems.size() == 1 && arr.elems[0] &&
       !arr.elems[0]->spread) {
     Expr inner = std::move(*arr.elems[0]->expr);
     *mc.recv = std::move(inner);
@@ -225,7 +225,7 @@ bool PureOptimizer::fold_global_constructor(Expr& e) {
       e = num_expr(0, span);
       return true;
     }
-    if (name == "Number" && one_plain && options_.unsafe_math) {
+    if (name == "Number" && one_plain && options_->unsafe_math) {
       e = b::expr_unary(UnaryOp::Plus, std::move((*args)[0].expr), {.span = span});
       return true;
     }
@@ -233,7 +233,7 @@ bool PureOptimizer::fold_global_constructor(Expr& e) {
       e = str_expr("", span);
       return true;
     }
-    if (name == "String" && one_plain && options_.unsafe) {
+    if (name == "String" && one_plain && options_->unsafe) {
       e = b::expr_bin(BinaryOp::Add, std::move((*args)[0].expr), b::boxed(str_expr("", {})),
                       {.span = span});
       return true;
@@ -288,16 +288,16 @@ void PureOptimizer::stmt_step(ast::Stmt& s) {
     s = b::stmt_empty({.span = s.as_expr().span});
     return;
   }
-  if (s.is_debugger() && options_.drop_debugger) {
+  if (s.is_debugger() && options_->drop_debugger) {
     s = b::stmt_empty({.span = s.as_debugger().span});
     changed_ = true;
     return;
   }
-  if (options_.loops && s.is_while()) {
+  if (options_->loops && s.is_while()) {
     ast::WhileStmt& w = s.as_while();
     s = b::stmt_for(std::move(w.body), {.span = w.span, .test = std::move(w.test)});
     changed_ = true;
-  } else if (options_.loops && s.is_do_while()) {
+  } else if (options_->loops && s.is_do_while()) {
     ast::DoWhileStmt& d = s.as_do_while();
     auto t = utils::expr_cast_to_bool(*d.test, eval_);
     if (t.pure && t.value == true) {
@@ -333,7 +333,7 @@ void PureOptimizer::expr_step(Expr& e) {
   if (e.is_lit() || e.is_invalid()) return;
 
   if (ast::UnaryExpr* u = e.get_unary();
-      options_.unused && u && u->op == UnaryOp::Void && !u->arg->is_lit()) {
+      options_->unused && u && u->op == UnaryOp::Void && !u->arg->is_lit()) {
     drop_unused_value(*u->arg, kDropAll);
     if (u->arg->is_invalid()) *u->arg = num_expr(0, u->span);
   }
@@ -342,14 +342,14 @@ void PureOptimizer::expr_step(Expr& e) {
 
   // `a${x}` is "a" + x: the same text only when x converts the same both
   // ways, which a literal does.
-  if (options_.evaluate && e.is_tpl() && e.as_tpl().quasis.size() == 2) {
+  if (options_->evaluate && e.is_tpl() && e.as_tpl().quasis.size() == 2) {
     ast::Tpl& t = e.as_tpl();
     const ast::TplElement& first = t.quasis[0];
     const Expr& sub = *t.exprs[0];
     bool escaped_raw = !first.cooked && first.raw.str().find('\\') != std::string_view::npos;
     Atom head = first.cooked ? *first.cooked : first.raw;
     if (!escaped_raw && escape_free(head.str()) && t.quasis[1].raw.str().empty() &&
-        (options_.unsafe || sub.is_lit())) {
+        (options_->unsafe || sub.is_lit())) {
       e = b::expr_bin(BinaryOp::Add, b::boxed(str_expr(head.str(), {})), std::move(t.exprs[0]),
                       {.span = t.span});
       changed_ = true;
@@ -373,7 +373,7 @@ void PureOptimizer::expr_step(Expr& e) {
 
   concat_templates(e);
 
-  if (options_.drop_console && e.is_call() && e.as_call().callee.is_expr()) {
+  if (options_->drop_console && e.is_call() && e.as_call().callee.is_expr()) {
     const Expr* c = &*e.as_call().callee.as_expr();
     bool plain = c->is_member();
     while (plain && c->is_member()) {
@@ -417,7 +417,7 @@ void PureOptimizer::expr_step(Expr& e) {
     }
   }
 
-  if (options_.unsafe && options_.unsafe_math && e.is_call() && e.as_call().callee.is_expr()) {
+  if (options_->unsafe && options_->unsafe_math && e.is_call() && e.as_call().callee.is_expr()) {
     ast::CallExpr& c = e.as_call();
     const Expr& callee = *c.callee.as_expr();
     if (callee.is_ident() && callee.as_ident().sym == Atom("Number") && c.args.size() == 1 &&
@@ -438,13 +438,13 @@ void PureOptimizer::expr_step(Expr& e) {
     }
   }
 
-  if (options_.evaluate && call_evaluation_allowed() && fold_number_method(e)) changed_ = true;
+  if (options_->evaluate && call_evaluation_allowed() && fold_number_method(e)) changed_ = true;
 
   // 1 == a rather than a == 1: the simple operand first.
   if (ast::BinExpr* bin = e.get_bin()) {
     BinaryOp op = bin->op;
     if (op == BinaryOp::Lt || op == BinaryOp::LtEq) {
-      if (options_.comparisons && can_swap_operands(*bin->left, *bin->right, true)) {
+      if (options_->comparisons && can_swap_operands(*bin->left, *bin->right, true)) {
         std::swap(bin->left, bin->right);
         bin->op = op == BinaryOp::Lt ? BinaryOp::Gt : BinaryOp::GtEq;
         changed_ = true;
@@ -461,7 +461,7 @@ void PureOptimizer::expr_step(Expr& e) {
 
   // l * -v is -(l * v): the sign comes out of the product or quotient.
   if (ast::BinExpr* bin = e.get_bin();
-      options_.evaluate && bin && (bin->op == BinaryOp::Mul || bin->op == BinaryOp::Div)) {
+      options_->evaluate && bin && (bin->op == BinaryOp::Mul || bin->op == BinaryOp::Div)) {
     Expr& r = *bin->right;
     if (is_num_lit(r) && std::signbit(r.as_lit().as_num().value)) {
       ast::Number& n = r.as_lit().as_num();
@@ -506,18 +506,18 @@ void PureOptimizer::expr_step(Expr& e) {
 
   // a || b of booleans with a free of effects and b true: true.
   if (ast::BinExpr* bin = e.get_bin();
-      options_.conditionals && bin && bin->op == BinaryOp::LogicalOr && is_bool_typed(*bin->left) &&
-      pure(*bin->left) && known_bool(*bin->right) == true) {
+      options_->conditionals && bin && bin->op == BinaryOp::LogicalOr &&
+      is_bool_typed(*bin->left) && pure(*bin->left) && known_bool(*bin->right) == true) {
     Span span = bin->span;
     e = bang(num_expr(0, {}), span);
     changed_ = true;
   }
 
-  if (options_.booleans && e.is_unary() && e.as_unary().op == UnaryOp::Delete) delete_step(e);
+  if (options_->booleans && e.is_unary() && e.as_unary().op == UnaryOp::Delete) delete_step(e);
 
   // Booleans: a || false and a && true are a.
   if (ast::BinExpr* bin = e.get_bin();
-      options_.booleans && bin &&
+      options_->booleans && bin &&
       (bin->op == BinaryOp::LogicalOr || bin->op == BinaryOp::LogicalAnd) &&
       is_bool_typed(*bin->left) && is_bool_typed(*bin->right)) {
     auto t = utils::expr_cast_to_bool(*bin->right, eval_);
@@ -544,7 +544,7 @@ void PureOptimizer::expr_step(Expr& e) {
     }
   }
 
-  if (options_.evaluate && call_evaluation_allowed()) {
+  if (options_->evaluate && call_evaluation_allowed()) {
     if (fold_array_method(e) || fold_function_method(e) || fold_string_method(e)) changed_ = true;
   }
 
@@ -565,7 +565,7 @@ void PureOptimizer::expr_step(Expr& e) {
   }
 
   // t ? (x || y) : y is (t && x) || y.
-  if (ast::CondExpr* c = e.get_cond(); options_.conditionals && c && c->cons->is_bin() &&
+  if (ast::CondExpr* c = e.get_cond(); options_->conditionals && c && c->cons->is_bin() &&
                                        c->cons->as_bin().op == BinaryOp::LogicalOr &&
                                        ast::eq_ignore_span(c->cons->as_bin().right, c->alt)) {
     ast::BinExpr& inner = c->cons->as_bin();
@@ -594,7 +594,7 @@ void PureOptimizer::expr_step(Expr& e) {
   // x = (a, t) ? c : d is (a, x = t ? c : d). A name only: a member target
   // is evaluated before the test.
   if (ast::AssignExpr* as = e.get_assign();
-      options_.sequences != 0 && as && as->op == ast::AssignOp::Assign && as->left.is_simple() &&
+      options_->sequences != 0 && as && as->op == ast::AssignOp::Assign && as->left.is_simple() &&
       as->left.as_simple().is_ident() && as->right->is_cond() &&
       as->right->as_cond().test->is_seq() &&
       as->right->as_cond().test->as_seq().exprs.size() >= 2) {
@@ -638,7 +638,7 @@ void PureOptimizer::expr_step(Expr& e) {
     }
   }
 
-  if (options_.pristine_globals && fold_global_constructor(e)) changed_ = true;
+  if (options_->pristine_globals && fold_global_constructor(e)) changed_ = true;
 
   // [1]?.x can never short-circuit.
   if (ast::OptChainExpr* oc = e.get_opt_chain(); oc && oc->base->is_member()) {

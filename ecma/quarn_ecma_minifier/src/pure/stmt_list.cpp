@@ -106,7 +106,7 @@ template <class Item>
 void PureOptimizer::optimize_list(ast::Vec<Item>& list) {
   // Dead `if` branches: the test stays for its effects, the names the
   // dropped branch declares stay declared.
-  if (options_.unused) {
+  if (options_->unused) {
     auto known_if = [&](Item& item) -> ast::IfStmt* {
       ast::Stmt* s = stmt_of(item);
       if (!s || !s->is_if()) return nullptr;
@@ -146,7 +146,7 @@ void PureOptimizer::optimize_list(ast::Vec<Item>& list) {
 
   // Code after a statement that always leaves never runs; its `var` names
   // and function declarations stay.
-  if ((options_.dead_code || options_.if_return) && !list.empty()) {
+  if ((options_->dead_code || options_->if_return) && !list.empty()) {
     uint32_t t = 0;
     for (; t < list.size(); ++t) {
       ast::Stmt* s = stmt_of(list[t]);
@@ -219,7 +219,7 @@ void PureOptimizer::optimize_list(ast::Vec<Item>& list) {
     }
   }
 
-  if (enable_join_vars_ && options_.join_vars && list.size() >= 2) join_var_declarations(list);
+  if (enable_join_vars_ && options_->join_vars && list.size() >= 2) join_var_declarations(list);
 
   remove_empty(list, [](const Item& item) {
     const ast::Stmt* s = stmt_of(const_cast<Item&>(item));
@@ -389,7 +389,7 @@ std::optional<ast::Stmt> PureOptimizer::drop_loop_tail_continue(const ast::Ident
 void PureOptimizer::negate_if_terminate(ast::Vec<ast::Stmt>& list, bool handle_return,
                                         bool handle_continue) {
   if (handle_return) {
-    if (!options_.if_return || !options_.booleans) return;
+    if (!options_->if_return || !options_->booleans) return;
     if (list.size() == 1 && list[0].is_if() && list[0].as_if().cons->is_block())
       negate_if_terminate(list[0].as_if().cons->as_block().stmts, true, false);
   }
@@ -432,7 +432,7 @@ void PureOptimizer::negate_if_terminate(ast::Vec<ast::Stmt>& list, bool handle_r
 
 void PureOptimizer::function_body_step(ast::Vec<ast::Stmt>& list, bool async_generator) {
   if (is_use_asm_body(list)) return;
-  if (options_.dead_code && !list.empty() && list[list.size() - 1].is_return() &&
+  if (options_->dead_code && !list.empty() && list[list.size() - 1].is_return() &&
       !list[list.size() - 1].as_return().arg) {
     list.pop_back();
     changed_ = true;

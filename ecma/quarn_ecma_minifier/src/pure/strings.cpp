@@ -181,7 +181,7 @@ void PureOptimizer::loosen_equality(ast::BinExpr& n) {
     return a.is_unary() && a.as_unary().op == UnaryOp::TypeOf && c.is_lit();
   };
   bool loose = typeof_lit(*n.left, *n.right) || typeof_lit(*n.right, *n.left);
-  if (!loose && options_.comparisons) {
+  if (!loose && options_->comparisons) {
     auto lt = utils::expr_value_type(*n.left);
     auto rt = utils::expr_value_type(*n.right);
     loose = lt && rt && *lt == *rt;
