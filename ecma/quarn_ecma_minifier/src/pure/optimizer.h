@@ -169,6 +169,7 @@ class PureOptimizer final : public ast::VisitMut {
 
   void visit_mut_prop(ast::Prop& n) override {
     ast::VisitMut::visit_mut_prop(n);
+    method_to_arrow(n);
     if (n.is_key_value())
       plain_prop_name(n.as_key_value().key);
     else if (n.is_getter())
@@ -234,6 +235,7 @@ class PureOptimizer final : public ast::VisitMut {
       if (n.init->as_expr()->is_invalid()) n.init = {};
     }
     if (n.test) optimize_in_bool_ctx(**n.test, false);
+    if (options_->loops) break_into_test(n);
     if (n.body->is_block()) negate_if_terminate(n.body->as_block().stmts, false, true);
     // for (;t;) if (x) break;  is  for (;t && !x;) ;
     ast::Stmt& body = *n.body;
@@ -338,6 +340,21 @@ class PureOptimizer final : public ast::VisitMut {
     ctx_.is_callee = false;
     visit_args(n.args);
     ctx_ = saved;
+    // import(...) takes no spreads: such a call stays as it is.
+    if (n.callee.is_expr()) inline_spread_array_args(n.args);
+    // Symbol ignores arguments after the first, and the description goes
+    // by the option; one that runs code stays, and no later argument may
+    // move into its place.
+    if (options_->unsafe_symbols && n.callee.is_expr() && n.callee.as_expr()->is_ident() &&
+        n.callee.as_expr()->as_ident().sym == Atom("Symbol") && !n.args.empty()) {
+      bool first = true;
+      remove_empty(n.args, [&](const ast::ExprOrSpread& a) {
+        bool drop = !first && !a.spread && pure(*a.expr);
+        first = false;
+        return drop;
+      });
+      if (n.args.size() == 1 && !n.args[0].spread && pure(*n.args[0].expr)) n.args.pop_back();
+    }
   }
 
   void visit_mut_new_expr(ast::NewExpr& n) override {
@@ -356,6 +373,7 @@ class PureOptimizer final : public ast::VisitMut {
     ctx_.is_callee = false;
     visit_args(n.args);
     ctx_ = saved;
+    inline_spread_array_args(n.args);
   }
 
   // Spreads of nothing go; they never change what the object holds, so no
@@ -696,6 +714,14 @@ class PureOptimizer final : public ast::VisitMut {
   // `if (a) return; rest` is `if (!a) { rest }`.
   void negate_if_terminate(ast::Vec<ast::Stmt>& list, bool handle_return, bool handle_continue);
   void function_body_step(ast::Vec<ast::Stmt>& list, bool async_generator = false);
+  // for (;t;) { if (x) break; rest }  is  for (;t && !x;) { rest }.
+  void break_into_test(ast::ForStmt& n);
+  // L: { if (t) break L; rest }  is  L: if (!t) { rest }.
+  bool labeled_block_exit(ast::LabeledStmt& l);
+  // f(...[a, b]) is f(a, b).
+  void inline_spread_array_args(ast::Vec<ast::ExprOrSpread>& args);
+  // { f() { return x; } } is { f: () => x }.
+  void method_to_arrow(ast::Prop& p);
 
   // Property names.
   std::optional<ast::IdentName> member_key_to_ident(const Expr* obj, const Expr& key);

@@ -305,6 +305,7 @@ void PureOptimizer::stmt_step(ast::Stmt& s) {
       changed_ = true;
     }
   }
+  if (s.is_labeled() && options_->dead_code && labeled_block_exit(s.as_labeled())) changed_ = true;
   if (s.is_labeled()) {
     ast::LabeledStmt& l = s.as_labeled();
     if (auto loop = drop_loop_tail_continue(&l.label, *l.body)) {
@@ -501,6 +502,30 @@ void PureOptimizer::expr_step(Expr& e) {
       Expr l = std::move(*bin->left);
       e = std::move(l);
       changed_ = true;
+    }
+  }
+
+  // !(a && b) at statement level is !a || !b when both negate for less.
+  if (ast::UnaryExpr* u = e.get_unary();
+      options_->booleans && ctx_.stmt_level && u && u->op == UnaryOp::Bang) {
+    Expr& x = *u->arg;
+    if (x.is_bin() && x.as_bin().op == BinaryOp::LogicalAnd &&
+        negation_cost(eval_, *x.as_bin().left, false, false) < 0 &&
+        negation_cost(eval_, *x.as_bin().right, false, false) < 0) {
+      negate_expr(eval_, x, false, false);
+      Expr inner = std::move(x);
+      e = std::move(inner);
+      return;
+    }
+    if (x.is_unary() && x.as_unary().op == UnaryOp::Bang && x.as_unary().arg->is_bin() &&
+        x.as_unary().arg->as_bin().op == BinaryOp::LogicalOr &&
+        negation_cost(eval_, *x.as_unary().arg->as_bin().left, false, false) <= 0 &&
+        negation_cost(eval_, *x.as_unary().arg->as_bin().right, false, false) <= 0) {
+      Expr& inner_or = *x.as_unary().arg;
+      negate_expr(eval_, inner_or, false, false);
+      Expr inner = std::move(inner_or);
+      e = std::move(inner);
+      return;
     }
   }
 
