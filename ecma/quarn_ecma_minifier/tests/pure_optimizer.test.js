@@ -176,6 +176,9 @@ test('statement lists: dead branches, unreachable code, blocks, joined declarati
       'log(typeof Symbol(),Symbol("y",log(2)).toString(),Symbol(log(3)).toString());'],
     [{ arrows: true }, 'var o = { f() { return 1; }, g() { return this.x; }, h() { return arguments[0]; }, *j() { return 1; }, k() { log(1); return 2; }, async l(a = 1) { return a; }, x: 3 }; log(o.f(), o.g(), o.h(4), o.j().next().value, o.k(), typeof o.l);',
       'var o={f:()=>1,g(){return this.x},h(){return arguments[0]},*j(){return 1},k(){log(1);return 2},l:async(a=1)=>a,x:3};log(o.f(),o.g(),o.h(4),o.j().next().value,o.k(),typeof o.l);'],
+    // Bare var names gather in one declaration; let ones keep their dead zones.
+    [{ collapse_vars: true }, '"use strict"; var a = 1; log(a); var b; if (x) { var c; } let d; log(b, c); let e; log(d, e);',
+      '"use strict";var b,c,a=1;log(a);if(x){}let d;log(b,c);let e;log(d,e);'],
     [{ if_return: true, booleans: true }, 'function f() { log(1); if (x) return; log(2); log(3); } function g() { if (x) return; function h() {} log(h); } function k() { if (x) return; let y = 1; log(y); } f(); g(); k();',
       'function f(){log(1);if(!x){log(2);log(3)}}function g(){if(!x)log(h);function h(){}}function k(){if(x)return;let y=1;log(y)}f();g();k();'],
     [{ dead_code: true }, 'function f() { log(1); return; } function g() { return void log(2); } var h = () => { return x + 1; }; f(); g(); log(h());',

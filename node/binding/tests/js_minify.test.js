@@ -191,7 +191,7 @@ test('declaration hoisting', () => {
     [vars, 'function h(a) { g(); var a; }', 'function h(a){g()}'],
     [vars, 'function k() { g(); var a = 1; var a = 2; return a; }', 'function k(){var a;g();a=1;a=2;return a}'],
     [vars, 'function k() { g(); var {x, y} = o; return x + y; }', 'function k(){var x,y;g();({x,y}=o);return x+y}'],
-    [vars, 'function k() { var a = f(); var [b] = c; g(); var d = 1; }', 'function k(){var a=f(),[b]=c,d;g();d=1}'],
+    [vars, 'function k() { var a = f(); var [b] = c; g(); var d = 1; }', 'function k(){var d,a=f(),[b]=c;g();d=1}'],
     [vars, 'function k() { var a; throw e; var b; }', 'function k(){var a,b;throw e}'],
     // Read before its declaration: left where it is.
     [vars, 'log(a); var a = 1;', 'log(a);var a=1;'],

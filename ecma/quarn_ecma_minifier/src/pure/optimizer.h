@@ -706,6 +706,8 @@ class PureOptimizer final : public ast::VisitMut {
   void optimize_list(ast::Vec<Item>& list);
   template <class Item>
   void join_var_declarations(ast::Vec<Item>& list);
+  template <class Item>
+  void gather_uninitialised_vars(ast::Vec<Item>& list);
   // Removes copies of the list's exit `t` found where control reaches `t`
   // anyway (inside loops and switches they become `break`).
   bool drop_duplicate_terminator(ast::Stmt& s, const ast::Stmt& t, bool need_break);

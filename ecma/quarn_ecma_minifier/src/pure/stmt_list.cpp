@@ -219,6 +219,8 @@ void PureOptimizer::optimize_list(ast::Vec<Item>& list) {
     }
   }
 
+  gather_uninitialised_vars(list);
+
   if (enable_join_vars_ && options_->join_vars && list.size() >= 2) join_var_declarations(list);
 
   remove_empty(list, [](const Item& item) {
