@@ -209,11 +209,10 @@ class PureOptimizer final : public ast::VisitMut {
   void visit_mut_cond_expr(ast::CondExpr& n) override {
     ast::VisitMut::visit_mut_cond_expr(n);
     optimize_in_bool_ctx(*n.test, false);
-    // !t ? a : b is t ? b : a, a character less; the same tree otherwise, so
-    // no change is reported.
-    if (n.test->is_unary() && n.test->as_unary().op == UnaryOp::Bang) {
-      Expr t = std::move(*n.test->as_unary().arg);
-      *n.test = std::move(t);
+    // !t ? a : b is t ? b : a, shorter; the same tree otherwise, so no
+    // change is reported.
+    if (negation_cost(eval_, *n.test, true, false) < 0) {
+      negate_expr(eval_, *n.test, true, false);
       std::swap(n.cons, n.alt);
     }
   }
@@ -360,7 +359,9 @@ class PureOptimizer final : public ast::VisitMut {
   void visit_mut_new_expr(ast::NewExpr& n) override {
     PureCtx saved = ctx_;
     ctx_.is_callee = true;
+    ++new_callee_depth_;
     visit_mut_expr(*n.callee);
+    --new_callee_depth_;
     ctx_.is_callee = false;
     if (n.args) visit_args(*n.args);
     ctx_ = saved;
@@ -724,6 +725,8 @@ class PureOptimizer final : public ast::VisitMut {
   void inline_spread_array_args(ast::Vec<ast::ExprOrSpread>& args);
   // { f() { return x; } } is { f: () => x }.
   void method_to_arrow(ast::Prop& p);
+  // function () {} is () => {} (unsafe_arrows).
+  bool function_to_arrow(Expr& e);
 
   // Property names.
   std::optional<ast::IdentName> member_key_to_ident(const Expr* obj, const Expr& key);
@@ -762,6 +765,8 @@ class PureOptimizer final : public ast::VisitMut {
   const LexicalIds* lexical_;
   // Inside a `with` body a name may resolve through the object's getters.
   int with_depth_ = 0;
+  // Inside the callee of `new`: a function there may be a constructor.
+  int new_callee_depth_ = 0;
   bool changed_ = false;
 };
 

@@ -404,6 +404,8 @@ void PureOptimizer::expr_step(Expr& e) {
 
   if (call_evaluation_allowed() && fold_join(e)) changed_ = true;
 
+  function_to_arrow(e);
+
   // `null?.x`, `undefined?.()`: nothing is read or called.
   if (ast::OptChainExpr* oc = e.get_opt_chain()) {
     ast::OptChainBase& base = *oc->base;

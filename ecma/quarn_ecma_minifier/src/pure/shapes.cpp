@@ -134,4 +134,33 @@ void PureOptimizer::method_to_arrow(ast::Prop& p) {
   changed_ = true;
 }
 
+bool PureOptimizer::function_to_arrow(Expr& e) {
+  if (!options_->unsafe_arrows || options_->ecma < EsVersion::Es2015 || new_callee_depth_ > 0)
+    return false;
+  ast::FnExpr* fn = e.get_fn();
+  if (!fn || fn->ident || fn->function->is_generator || !fn->function->body) return false;
+  ast::Function& f = *fn->function;
+  // An arrow sees the enclosing function's this, arguments, super and
+  // new.target.
+  if (utils::contains_this_expr(*f.body) || utils::contains_arguments(*f.body)) return false;
+  SuperOrNewTarget sup;
+  sup.visit_block_stmt(*f.body);
+  for (const auto& param : f.params) {
+    if (utils::contains_this_expr(param) || utils::contains_arguments(param) ||
+        !param.decorators.empty())
+      return false;
+    sup.visit_param(param);
+  }
+  if (sup.found) return false;
+  ast::Vec<ast::Pat> params;
+  for (auto& param : f.params) params.push_back(std::move(param.pat));
+  Span span = f.span;
+  bool is_async = f.is_async;
+  ast::BlockStmt body = std::move(*f.body);
+  e = b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(ast::BlockStmtOrExpr(std::move(body))),
+                    {.span = span, .params = std::move(params), .is_async = is_async});
+  changed_ = true;
+  return true;
+}
+
 }  // namespace quarn::minifier::pure
