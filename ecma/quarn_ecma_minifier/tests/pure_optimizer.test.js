@@ -248,6 +248,20 @@ test('long lists visited on the pool print what one thread prints', (t) => {
   assert.equal(many, one);
 });
 
+test('deep input goes through the stack guard', () => {
+  const n = 2000;
+  const shapes = [
+    'void ' + '(a || '.repeat(n) + 'b' + ')'.repeat(n) + ';',
+    '(a, '.repeat(n) + 'b' + ')'.repeat(n) + ';',
+    '!'.repeat(10 * n) + 'a;',
+    '`${'.repeat(n) + 'a' + '}`'.repeat(n) + ';',
+    '(function () { '.repeat(n) + 'f();' + '})();'.repeat(n),
+    'if (a) '.repeat(n) + 'f();',
+  ];
+  for (const s of shapes) assert.ok(quarn.minifySync(only({ unused: true, side_effects: true, booleans: true }), 'a.js', s).code.length > 0);
+  assert.equal(min({}, '{'.repeat(n) + 'var q; f();' + '}'.repeat(n)), 'var q;f();');
+});
+
 test('async calls on the workers print what the sync call prints', async () => {
   const sources = Array.from({ length: 64 }, (_, i) =>
     `log([${i},,${i + 1}].join("-"), (${i}.5).toFixed(1), \`t${i}\`, null ?? ${i});`);

@@ -48,7 +48,15 @@ std::optional<Expr> PureOptimizer::combine_side_effects(Span span, ast::Vec<ast:
 }
 
 void PureOptimizer::drop_unused_value(Expr& e, UnusedFlags f) {
-  ast::deep([&] { drop_unused_step(e, f); });
+  ast::deep([&] {
+    // The truthiness step walks the whole operand chain itself: once, at
+    // the top, keeps deep chains linear.
+    if (drop_depth_ == 0 && !e.is_invalid() && !e.is_fn() && !e.is_arrow() && !e.is_class())
+      optimize_in_bool_ctx(e, true);
+    ++drop_depth_;
+    drop_unused_step(e, f);
+    --drop_depth_;
+  });
 }
 
 void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
@@ -57,7 +65,6 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
   // a class may convert computed keys, and each may hold an early error
   // that must still surface when the program is loaded.
   if (e.is_fn() || e.is_arrow() || e.is_class() || (e.is_lit() && e.as_lit().is_regex())) return;
-  optimize_in_bool_ctx(e, true);
   auto become = [&](std::optional<Expr> x) { e = x ? std::move(*x) : ast::placeholder<Expr>(); };
 
   if (ast::SeqExpr* seq = e.get_seq()) {

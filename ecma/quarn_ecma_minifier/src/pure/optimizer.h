@@ -767,6 +767,8 @@ class PureOptimizer final : public ast::VisitMut {
   int with_depth_ = 0;
   // Inside the callee of `new`: a function there may be a constructor.
   int new_callee_depth_ = 0;
+  // Nesting of the unused-value rewrite.
+  int drop_depth_ = 0;
   bool changed_ = false;
 };
 
