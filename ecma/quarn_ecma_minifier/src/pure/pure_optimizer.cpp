@@ -1,7 +1,8 @@
-// The pure optimizer's walk: children first, then the expression step on the
-// node itself. Its context flags tell the rewrites where the node stands (an
-// operand of `delete` or `++`, a callee, an assignment target, an expression
-// a statement holds directly).
+// The pure optimizer's expression and statement steps, the call folds, and
+// the entry. The walk (optimizer.h) visits children first, then runs the
+// step on the node itself; its context flags tell the rewrites where the
+// node stands (an operand of `delete` or `++`, a callee, an assignment
+// target, an expression a statement holds directly).
 #include "pure_optimizer.h"
 
 #include "optimizer.h"
