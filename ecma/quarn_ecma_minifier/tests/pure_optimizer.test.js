@@ -43,7 +43,7 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{}, 'log(`abc`);', 'log("abc");'],
     [{}, 'log(`a\\u0062c`, `a\nb`);', 'log("abc",`a\nb`);'],
     [{}, 'log(null ?? 1, 0 ?? 2, `t` ?? 3, `${x}` ?? 4);', 'log(1,0,"t",`${x}`??4);'],
-    [{}, 'var a = 1, b = 2, c = 3; log((a, b) + c);', 'var a=1,b=2,c=3;log((a,b+c));'],
+    [{}, 'var a = 1, b = 2, c = 3; log((a, b) + c);', 'var a=1,b=2,c=3;log(b+c);'],
     [{}, 'var a = 1, b = 2; log(!(a == b), !(a === b));', 'var a=1,b=2;log(a!=b,a!==b);'],
     [{}, 'log([1,,3].join("-"), [null, void 0, "x", 1.5].join(), [1, 2].join(null));', 'log("1--3",",,x,1.5","1null2");'],
     [{}, 'log([1]?.length, "ab"?.length, null?.x, (void 0)?.x.y, undefined?.());', 'log(1,2,void 0,void 0,void 0);'],
@@ -55,6 +55,8 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{ evaluate: true }, 'var a = 3; log(a * -5, a / -2);', 'var a=3;log(-5*a,-(a/2));'],
     [{ evaluate: true }, 'log((1.005).toFixed(2), (255).toString(16), (255).toString(), (1e21).toFixed(2), (2.5).toString(2));',
       'log("1.00","ff","255","1e+21",2.5.toString(2));'],
+    [{ evaluate: true }, 'log((0).toPrecision(3), (123.456).toPrecision(2), (0.000001234).toPrecision(2), (999.9).toPrecision(3), (1).toExponential(), (1500).toExponential(void 0), (0.00015).toExponential(1), (1).toPrecision(101));',
+      'log("0.00","1.2e+2","0.0000012","1.00e+3","1e+0","1.5e+3","1.5e-4",1..toPrecision(101));'],
     [{ evaluate: true }, 'log([1, 2, 3].slice(1), [1, 2, 3].slice(0, 2), [1, 2].slice(5), [1, ,3].slice(1));',
       'log([2,3],[1,2],[],[,3]);'],
     [{ evaluate: true }, 'log("abc".charCodeAt(1), "abc".codePointAt(0), "abc".charCodeAt(5), "Abc".toUpperCase(), "\u00c9".toLowerCase());',
@@ -66,17 +68,17 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{ booleans: true }, 'var a = 1, b = 2; log(delete (a, b), delete (1 / a), delete (1 / 2), delete (1 / 0 / 0), delete void 0, delete undefined, delete NaN, delete (1 / x));',
       'var a=1,b=2;log(!0,(1/a,!0),!0,(1/0/0,!0),!0,delete undefined,delete NaN,delete(1/x));'],
     [{}, 'log(x ? true : y, x ? false : y, x ? y : false, x ? y : true, y ? 1 : 2);', 'log(!!x||y,!x&&y,!!x&&y,!x||y,y?1:2);'],
-    [{ sequences: 3 }, 'var a = 1, c = 0, o = {}; x = (a, c) ? 1 : 2; o.p = (a, c) ? 1 : 2; log(x, o.p);',
-      'var a=1,c=0,o={};a,x=c?1:2;o.p=(a,c)?1:2;log(x,o.p);'],
+    [{ sequences: 3 }, 'var c = 0, o = {}, f = () => 0; x = (f(), c) ? 1 : 2; o.p = (f(), c) ? 1 : 2; log(x, o.p);',
+      'var c=0,o={},f=()=>0;f(),x=c?1:2;o.p=(f(),c)?1:2;log(x,o.p);'],
     [{}, 'function f() { return void 0; } function g() { return undefined; } function h() { return void x; } log(f(), g(), h());',
-      'function f(){return}function g(){return}function h(){return void x}log(f(),g(),h());'],
+      'function f(){return}function g(){return}function h(){x}log(f(),g(),h());'],
     [{}, 'async function* f() { return void 0; } async function* g() { yield (() => { return void 0; })(); } log(typeof f, typeof g);',
       'async function*f(){return void 0}async function*g(){yield(()=>{return})()}log(typeof f,typeof g);'],
     [{}, 'log(-"5", +"  12 ", -"", +"0x10", +"abc", -"1e400", +"1_0");', 'log(-5,12,-0,16,NaN,-"1e400",NaN);'],
     [{}, 'var n = 0; for (var i = 0; i < 9; i++) if (i > 3) break; for (;;) if (n++ > 2) break; L: break L; log(i, n);',
       'var n=0;for(var i=0;i<9&&!(i>3);i++);for(;!(n++>2););log(i,n);'],
     [{ loops: true }, 'var n = 0; while (n < 3) n++; do n++; while (0); do { if (n++ > 6) break; } while (1); log(n);',
-      'var n=0;for(;n<3;)n++;do n++;while(0);for(;1;){if(n++>6)break}log(n);'],
+      'var n=0;for(;n<3;)n++;do n++;while(0);for(;!(n++>6);){}log(n);'],
     [{ drop_debugger: true }, 'debugger; log(1);', 'log(1);'],
     [{}, 'debugger; log(1);', 'debugger;log(1);'],
     [{}, 'var a, r, f = () => a; log((a = 1, a), (a = 2, f(), a), (r = /x/g, r), (a = 3, 0, a, a));',
@@ -96,8 +98,119 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{ drop_console: true }, 'console.log(a); console.a.b(c); console["log"](d);', 'void 0;void 0;console["log"](d);'],
     [{ pristine_globals: true }, 'log(Boolean(), Boolean(x), Number(), String(), Object(), Array(), Array(3), Array("a"), Array(1, 2), new Error("e").message);',
       'log(false,!!x,0,"",{},[],[,,,],["a"],[1,2],Error("e").message);'],
-    [{ pristine_globals: true }, 'log(Array(...[3]), Array(7), Number(x), String(x));', 'log(Array(...[3]),Array(7),Number(x),String(x));'],
+    [{ pristine_globals: true }, 'log(Array(...[3]), Array(7), Number(x), String(x));', 'log([,,,],Array(7),Number(x),String(x));'],
     [{ pristine_globals: true, unsafe: true, unsafe_math: true }, 'log(Number(x), String(x));', 'log(+x,x+"");'],
+  ];
+  for (const [o, input, expected] of rows) {
+    const label = `${JSON.stringify(o)} ${input}`;
+    const out = min(o, input);
+    assert.equal(out, expected, label);
+    const globals = { x: 7, y: 0 };
+    assert.deepEqual(run(out, globals), run(input, globals), label);
+  }
+});
+
+test('unused values shrink to their effects, and what must stay stays', () => {
+  const rows = [
+    [{ unused: true }, 'var a = 1; 1; 0; 1e-320; 1e400; a; Math; "use strict"; "abc"; "@quarn/helpers x"; log(a);',
+      'var a=1;1e-320;1e400;"use strict";"abc";log(a);'],
+    [{ unused: true }, 'var a = 1; a = a; true, null, 1n; void log(1); log(void a, void 2);', 'var a=1;void log(1);log(void 0,void 2);'],
+    // Reads that may throw (a lexical binding before its declaration ran)
+    // and code that may hold an early error stay.
+    [{ unused: true, side_effects: true }, 'let b = 1; b; typeof b; class C {} C; (function () {}); 0, function () {}; /x/; log(b);',
+      'let b=1;b;typeof b;class C{}C;(function(){});0,function(){};/x/;log(b);'],
+    [{ side_effects: true }, 'var a = 1; Math; foo; arguments.length; !a; void a; a || log(1); a && log(2); log(a);',
+      'var a=1;foo;a||log(1);a&&log(2);log(a);'],
+    [{ side_effects: true }, 'function g() { arguments.length; arguments.callee; return 1; } log(g());',
+      'function g(){arguments.callee;return 1}log(g());'],
+    [{ side_effects: true }, 'var a = 1; ` ${a}`; `${log(1)}${2}`; +a; log(a);', 'var a=1;` ${a}`;`${log(1)}${2}`;+a;log(a);'],
+    [{ unused: true, side_effects: true }, 'var a = 1, i = 0, f = () => 3; a + f(); 1 + 2; a === f(); i++ + 1; log(a, i);',
+      'var a=1,i=0,f=()=>3;a+f();f();i++;log(a,i);'],
+    [{ side_effects: true, pristine_globals: true, unused: true },
+      'var f = () => (log("f"), 1), b = [2]; [f(), ...b, 1]; [f(), 1]; ({a: f(), ["k"]: 1}); ({get x() {}}); new Map(); new Set(b); Array.isArray; Array(1, f()); Array(-1); Number(f()); new String("a"); ({a: 1})["a" + f()];',
+      'var f=()=>(log("f"),1),b=[2];[f(),...b];f();f();({get x(){}});new Set(b);f();Array(-1);Number(f());"a"+f();'],
+    [{ side_effects: true, unused: true }, '(function () { if (x) return log(1); return 2; })(); (function f() { f; return 1; })(); (() => 1)(); (async () => 1)();',
+      '(function(){if(x)log(1)})();(function f(){return})();(()=>0)();(async()=>1)();'],
+    [{ collapse_vars: true }, 'var a; (a = log(1), a); log(a);', 'var a;a=log(1);log(a);'],
+    // A callee or a delete operand keeps its sequence form.
+    [{}, 'var a = 1, o = { f() { return this; } }; log((a, o.f)() === o, delete (a, a));', 'var a=1,o={f(){return this}};log((0,o.f)()===o,delete(0,a));'],
+    [{ unused: true }, 'var o = { x: 1 }; with (o) { x; } log(1);', 'var o={x:1};with(o){x}log(1);'],
+    [{}, 'var a, b, a, c = 1, c, {d} = {}, d; log(a, b, c, d);', 'var a,b,c=1,c,{d}={},d;log(a,b,c,d);'],
+  ];
+  for (const [o, input, expected] of rows) {
+    const label = `${JSON.stringify(o)} ${input}`;
+    const out = min(o, input);
+    assert.equal(out, expected, label);
+    const globals = { x: 7, y: 0 };
+    assert.deepEqual(run(out, globals), run(input, globals), label);
+  }
+});
+
+test('statement lists: dead branches, unreachable code, blocks, joined declarations, early exits', () => {
+  const rows = [
+    [{ unused: true }, 'if (1) log(1); else { var a; log(2); } if (0) { var b = log(3); } if (x) log(4); if (0) { function q() {} } log(a, b);',
+      'var a;log(1);var b;if(x)log(4);if(0){function q(){}}log(a,b);'],
+    [{ dead_code: true }, 'function f() { log(1); return 2; log(3); var c = 1; function d() {} } log(f());',
+      'function f(){log(1);var c;return 2;function d(){}}log(f());'],
+    [{ dead_code: true }, 'function f() { return 1; let z = 2; } function g() { if (x) { log(1); return; } return; } log(f(), g());',
+      'function f(){return 1;let z=2}function g(){if(x){log(1)}}log(f(),g());'],
+    [{ dead_code: true }, 'function f(a) { for (var v of a) { if (v) return; } return; } function g() { switch (x) { case 7: return; } return; } log(f([0, 1]), g());',
+      'function f(a){for(var v of a){if(v)break}}function g(){switch(x){case 7:break}}log(f([0,1]),g());'],
+    // A finally block's exit overrides the try block's and stops a throw.
+    [{ dead_code: true }, 'function f() { try { return log(1); } catch (e) {} return log(1); } function g() { try { throw 1; } finally { return; } return; } log(f(), g());',
+      'function f(){try{return log(1)}catch(e){}return log(1)}function g(){try{throw 1}finally{return}}log(f(),g());'],
+    [{}, '{ var a = 1; log(a); } { let b = 2; log(b); } { class A {} } { function g() {} } { "use strict"; }',
+      'var a=1;log(a);{let b=2;log(b)}{class A{}}{function g(){}}{"use strict"}'],
+    [{}, 'var n = 0; for (; n < 3;) { n++; continue; } L: for (; n < 5;) { n++; continue L; } M: for (;;) { if (n++ > 7) break M; continue M; } log(n);',
+      'var n=0;for(;n<3;){n++}for(;n<5;){n++}M:for(;;){if(n++>7)break M}log(n);'],
+    [{}, 'var n = 0; for (var i = 0; i < 5; i++) { if (i % 2) continue; n += i; log(n); } log(n);',
+      'var n=0;for(var i=0;i<5;i++){if(!(i%2)){n+=i;log(n)}}log(n);'],
+    [{ join_vars: true }, 'var a = 1; var b = 2; "use strict"; var c = 3; for (var i = 0; i < 1; i++) {} let d; let e; const f = 1; log(a, b, c, d, e, f);',
+      'var a=1,b=2;"use strict";for(var c=3,i=0;i<1;i++){}let d,e;const f=1;log(a,b,c,d,e,f);'],
+    [{ loops: true }, 'var n = 0; for (;;) { if (n > 2) break; n++; } for (; n < 9;) { if (n % 2) n++; else break; n += 3; } log(n);',
+      'var n=0;for(;!(n>2);){n++}for(;n<9&&n%2;){n++;n+=3}log(n);'],
+    [{ dead_code: true }, 'var n = 0; L: { if (x) break L; n++; } M: { if (y) n--; else break M; n += 5; } log(n);',
+      'var n=0;L:if(!x){n++}M:if(y){n--;n+=5}log(n);'],
+    [{ booleans: true }, 'var a = 1, b = 0; !(a && b) || log(1); !(!(!a || !b)) || log(2);', 'var a=1,b=0;!(a&&b)||log(1);!a||!b||log(2);'],
+    [{}, 'function f() { return [...arguments].join(); } log(f(...[1, , 2], ...[x]), f(...[...[3]]));', 'function f(){return[...arguments].join()}log(f(1,void 0,2,x),f(3));'],
+    [{ unsafe_arrows: true, ecma: 2015 }, 'var f = function (a) { return a + 1; }, g = function () { return this; }, h = function () { return arguments.length; }, C = new (function () { this.a = 1; })(), k = function k() { return 2; }; log(f(1), typeof g(), h(1, 2), C.a, k());',
+      'var f=a=>a+1,g=function(){return this},h=function(){return arguments.length},C=new function(){this.a=1},k=function k(){return 2};log(f(1),typeof g(),h(1,2),C.a,k());'],
+    [{}, 'var a = 1, b = 0; log(!a ? 1 : 2, !(a && b) ? 3 : 4, a != 1 ? 5 : 6);', 'var a=1,b=0;log(a?2:1,a&&b?4:3,1!=a?5:6);'],
+    [{ unsafe_symbols: true }, "log(typeof Symbol('x', 1), Symbol('y', log(2)).toString(), Symbol(log(3), 4).toString());",
+      'log(typeof Symbol(),Symbol("y",log(2)).toString(),Symbol(log(3)).toString());'],
+    [{ arrows: true }, 'var o = { f() { return 1; }, g() { return this.x; }, h() { return arguments[0]; }, *j() { return 1; }, k() { log(1); return 2; }, async l(a = 1) { return a; }, x: 3 }; log(o.f(), o.g(), o.h(4), o.j().next().value, o.k(), typeof o.l);',
+      'var o={f:()=>1,g(){return this.x},h(){return arguments[0]},*j(){return 1},k(){log(1);return 2},l:async(a=1)=>a,x:3};log(o.f(),o.g(),o.h(4),o.j().next().value,o.k(),typeof o.l);'],
+    // Bare var names gather in one declaration; let ones keep their dead zones.
+    [{ collapse_vars: true }, '"use strict"; var a = 1; log(a); var b; if (x) { var c; } let d; log(b, c); let e; log(d, e);',
+      '"use strict";var b,c,a=1;log(a);if(x){}let d;log(b,c);let e;log(d,e);'],
+    [{ if_return: true, booleans: true }, 'function f() { log(1); if (x) return; log(2); log(3); } function g() { if (x) return; function h() {} log(h); } function k() { if (x) return; let y = 1; log(y); } f(); g(); k();',
+      'function f(){log(1);if(!x){log(2);log(3)}}function g(){if(!x)log(h);function h(){}}function k(){if(x)return;let y=1;log(y)}f();g();k();'],
+    [{ dead_code: true }, 'function f() { log(1); return; } function g() { return void log(2); } var h = () => { return x + 1; }; f(); g(); log(h());',
+      'function f(){log(1)}function g(){log(2)}var h=()=>x+1;f();g();log(h());'],
+  ];
+  for (const [o, input, expected] of rows) {
+    const label = `${JSON.stringify(o)} ${input}`;
+    const out = min(o, input);
+    assert.equal(out, expected, label);
+    const globals = { x: 7, y: 0 };
+    assert.deepEqual(run(out, globals), run(input, globals), label);
+  }
+});
+
+test('property names and templates in their shortest forms', () => {
+  const rows = [
+    [{ properties: true }, "var a = { if: 1, _x: 2, $a1: 3, 'b-c': 4, 1: 5 }; log(a['if'], a['_x'], a['$a1'], a['b-c'], a['1'], 'x'['length'], [1]['length']);",
+      'var a={if:1,_x:2,$a1:3,"b-c":4,1:5};log(a.if,a._x,a.$a1,a["b-c"],a["1"],"x"["length"],[1]["length"]);'],
+    [{ properties: true, evaluate: true }, "var a = { ab1: 1 }; log('x'['length'], a['ab1']);", 'var a={ab1:1};log("x".length,a.ab1);'],
+    [{ computed_props: true }, "log({['1']: 1, [1.5]: 2, [-1]: 3, ['constructor']: 4, ['a b']: 5, ['if']: 6, ['__proto__']: 7});",
+      'log({1:1,1.5:2,[-1]:3,["constructor"]:4,"a b":5,if:6,["__proto__"]:7});'],
+    [{}, "var o = {'a b': 1, '007': 2, '0': 3, '4294967296': 4, 'à': 5, 'if': 6, '__proto__': null}; var {'a b': q, '0': r} = o; log(o, q, r, Object.getPrototypeOf(o));",
+      'var o={"a b":1,"007":2,0:3,"4294967296":4,à:5,if:6,__proto__:null};var{"a b":q,0:r}=o;log(o,q,r,Object.getPrototypeOf(o));'],
+    [{}, 'log(`a${"b"}c`, `a${"`$"}c${x}`, "ab" + `c${x}`, `${x}a` + "b", `a${x}b` + `c${y}d`, `a${`b${x}d`}e`, "a\\101" + `${x}`, `a${"${x}"}b`, "${" + `${x}`);',
+      'log("abc",`a\\`$c${x}`,`abc${x}`,`${x}ab`,`a${x}bc${y}d`,`ab${x}de`,`aA${x}`,"a${x}b",`\\${${x}`);'],
+    [{}, 'log(typeof x === "number", x === y, typeof x !== typeof y);', 'log("number"==typeof x,x===y,typeof x!==typeof y);'],
+    [{ comparisons: true }, 'var a = [1], b = [2]; log(a.length === b.length, !a === !b, typeof a === typeof b);',
+      'var a=[1],b=[2];log(a.length===b.length,!a==!b,typeof a==typeof b);'],
   ];
   for (const [o, input, expected] of rows) {
     const label = `${JSON.stringify(o)} ${input}`;
@@ -114,6 +227,40 @@ test('nothing changes with every option off, and use-asm bodies keep their shape
   assert.equal(min({}, `"use asm";log(\`abc\`);`), '"use asm";log(`abc`);');
   const plain = 'var a=1;function g(b){return b*a}log(g(2));';
   assert.equal(min({}, plain), plain);
+});
+
+test('long lists visited on the pool print what one thread prints', (t) => {
+  const { execFileSync } = require('node:child_process');
+  const fs = require('node:fs');
+  if (!fs.existsSync('/usr/bin/taskset')) return t.skip('no taskset');
+  // Through a compilation that gives pool jobs arenas: lists of 3,000
+  // statements, arguments and sequence elements, each with rewrites.
+  const script = `
+    const quarn = require(${JSON.stringify(path.resolve(process.env.QUARN_ADDON || 'build/release/quarn.node'))});
+    const n = 3000, parts = [];
+    for (let i = 0; i < n; i++) parts.push(\`if (\${i % 3}) log(\\\`a\\\${"\${i}"}\\\`, x["k\${i}"], [\${i}, , 2].join("-"), (\${i}.5).toFixed(1)); var v\${i}, v\${i}; { var w\${i} = \${i}; }\`);
+    const args = Array.from({ length: n }, (_, i) => \`"\${i}" + \\\`t\\\`\`).join(', ');
+    const src = \`function f(x) { \${parts.join('\\n')} return void log(1); }\\nlog(f({}), (\${args}), \${args});\`;
+    const compiler = new quarn.Compiler({ quarn: JSON.stringify({ jsc: { minify: { compress: {}, mangle: false } } }), extensions: {} });
+    process.stdout.write(compiler.transformSync('/src/a.js', src).code);`;
+  const one = execFileSync('/usr/bin/taskset', ['-c', '0', process.execPath, '-e', script], { maxBuffer: 1 << 26 }).toString();
+  const many = execFileSync(process.execPath, ['-e', script], { maxBuffer: 1 << 26 }).toString();
+  assert.ok(one.includes('log("a1",x.k1,"1--2","1.5")') || one.includes('log("a1", x.k1, "1--2", "1.5")'), one.slice(0, 300));
+  assert.equal(many, one);
+});
+
+test('deep input goes through the stack guard', () => {
+  const n = 2000;
+  const shapes = [
+    'void ' + '(a || '.repeat(n) + 'b' + ')'.repeat(n) + ';',
+    '(a, '.repeat(n) + 'b' + ')'.repeat(n) + ';',
+    '!'.repeat(10 * n) + 'a;',
+    '`${'.repeat(n) + 'a' + '}`'.repeat(n) + ';',
+    '(function () { '.repeat(n) + 'f();' + '})();'.repeat(n),
+    'if (a) '.repeat(n) + 'f();',
+  ];
+  for (const s of shapes) assert.ok(quarn.minifySync(only({ unused: true, side_effects: true, booleans: true }), 'a.js', s).code.length > 0);
+  assert.equal(min({}, '{'.repeat(n) + 'var q; f();' + '}'.repeat(n)), 'var q;f();');
 });
 
 test('async calls on the workers print what the sync call prints', async () => {
@@ -149,8 +296,9 @@ test('constant folds evaluate as the engine does (seeded, 4,000 expressions)', (
   const elems = ['', '1', '-0', '"a"', 'null', 'void 0', 'undefined', '"\\ud83d\\ude00"', '1e21', '0.1', 'NaN'];
   const seps = ['', '""', '"-"', 'null', 'void 0', 'undefined', '"\\ud83d\\ude00"', '","'];
   const gen = () => {
-    switch (Math.floor(rand() * 8)) {
+    switch (Math.floor(rand() * 9)) {
       case 0: return `(${pick(receivers)}).toFixed(${pick(digitArgs)})`;
+      case 7: return `(${pick(receivers)}).${pick(['toPrecision', 'toExponential'])}(${pick(digitArgs)})`;
       case 1: return `(${pick(receivers)}).toString(${pick(radixArgs)})`;
       case 2: return `${pick(strings)}.${pick(['charCodeAt', 'codePointAt'])}(${pick(indices)})`;
       case 3: return `${pick(strings)}.${pick(['toUpperCase', 'toLowerCase'])}()`;
@@ -183,8 +331,8 @@ test('constant folds evaluate as the engine does (seeded, 4,000 expressions)', (
     const got = run(out);
     assert.equal(got.length, want.length);
     for (let i = 0; i < want.length; i++) assert.equal(got[i], want[i], exprs[i]);
-    folded += (src.match(/\.(toFixed|toString|join|slice|charCodeAt|codePointAt|toUpperCase|toLowerCase)\(/g) || []).length -
-      (out.match(/\.(toFixed|toString|join|slice|charCodeAt|codePointAt|toUpperCase|toLowerCase)\(/g) || []).length;
+    const calls = /\.(toFixed|toPrecision|toExponential|toString|join|slice|charCodeAt|codePointAt|toUpperCase|toLowerCase)\(/g;
+    folded += (src.match(calls) || []).length - (out.match(calls) || []).length;
   }
   // The check is worth something only when most calls fold.
   assert.ok(folded > 1200, `folded ${folded}`);

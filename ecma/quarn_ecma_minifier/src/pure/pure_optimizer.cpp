@@ -1,530 +1,13 @@
-// The pure optimizer's walk: children first, then the expression step on the
-// node itself. Its context flags tell the rewrites where the node stands (an
-// operand of `delete` or `++`, a callee, an assignment target, an expression
-// a statement holds directly).
+// The pure optimizer's expression and statement steps, the call folds, and
+// the entry. The walk (optimizer.h) visits children first, then runs the
+// step on the node itself; its context flags tell the rewrites where the
+// node stands (an operand of `delete` or `++`, a callee, an assignment
+// target, an expression a statement holds directly).
 #include "pure_optimizer.h"
 
-#include <cmath>
-#include <cstdint>
-#include <string>
-#include <string_view>
-
-#include "quarn/ecma/ast/build_shorthands.h"
-#include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/eval.h"
-#include "quarn/ecma/visit/visit.h"
-#include "values.h"
+#include "optimizer.h"
 
 namespace quarn::minifier::pure {
-
-namespace {
-
-namespace b = ast::build;
-using ast::BinaryOp;
-using ast::Expr;
-using ast::UnaryOp;
-
-// Texts with a backslash may hold the escape form of a lone surrogate, which
-// would not survive being cut or joined.
-bool escape_free(std::string_view s) {
-  return s.find('\\') == std::string_view::npos;
-}
-
-Expr bang(Expr x, Span span) {
-  return b::expr_unary(UnaryOp::Bang, b::boxed(std::move(x)), {.span = span});
-}
-
-Expr str_expr(std::string_view s, Span span) {
-  return b::expr_lit(b::lit_str(Atom(s), {.span = span}));
-}
-Expr num_expr(double v, Span span) {
-  return b::expr_lit(b::lit_num(v, {.span = span}));
-}
-
-bool is_str_lit(const Expr& e) {
-  return e.is_lit() && e.as_lit().is_str();
-}
-bool is_num_lit(const Expr& e) {
-  return e.is_lit() && e.as_lit().is_num();
-}
-
-// The method call `recv.name(args)` with a plain name: the receiver, the name
-// and the call; null when `e` is no such call.
-struct MethodCall {
-  ast::CallExpr* call = nullptr;
-  Expr* recv = nullptr;
-  std::string_view name;
-};
-MethodCall method_call(Expr& e) {
-  ast::CallExpr* call = e.get_call();
-  if (!call || !call->callee.is_expr()) return {};
-  Expr& callee = *call->callee.as_expr();
-  ast::MemberExpr* m = callee.get_member();
-  if (!m || !m->prop.is_ident()) return {};
-  return {call, &*m->obj, m->prop.as_ident().sym.str()};
-}
-
-struct PureCtx {
-  bool in_delete_arg = false;
-  bool in_update_arg = false;
-  bool is_callee = false;
-  bool is_assign_target = false;
-  bool stmt_level = false;
-};
-
-class PureOptimizer final : public ast::VisitMut {
- public:
-  PureOptimizer(const CompressOptions& options, SyntaxContext unresolved, bool enable_join_vars,
-                bool tpl_to_str_with_newlines)
-      : options_(options),
-        eval_{unresolved, false},
-        enable_join_vars_(enable_join_vars),
-        tpl_to_str_with_newlines_(tpl_to_str_with_newlines) {}
-
-  bool changed() const { return changed_; }
-
-  // Bodies led by "use asm" keep their shapes.
-  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
-    if (is_use_asm_body(stmts)) return;
-    ast::VisitMut::visit_mut_stmts(stmts);
-    remove_empty(stmts, [](const ast::Stmt& s) { return s.is_empty(); });
-  }
-
-  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override {
-    ast::VisitMut::visit_mut_module_items(items);
-    remove_empty(items,
-                 [](const ast::ModuleItem& i) { return i.is_stmt() && i.as_stmt().is_empty(); });
-  }
-
-  void visit_mut_stmt(ast::Stmt& s) override {
-    PureCtx saved = ctx_;
-    ctx_.in_delete_arg = ctx_.in_update_arg = ctx_.is_callee = false;
-    ctx_.stmt_level = true;
-    ast::VisitMut::visit_mut_stmt(s);
-    ctx_ = saved;
-    stmt_step(s);
-  }
-
-  void visit_mut_return_stmt(ast::ReturnStmt& n) override {
-    ast::VisitMut::visit_mut_return_stmt(n);
-    // An async generator awaits a returned value, which takes a tick.
-    if (n.arg && !in_async_generator_ && is_undefined_value(**n.arg)) {
-      n.arg = {};
-      changed_ = true;
-    }
-  }
-
-  void visit_mut_cond_expr(ast::CondExpr& n) override {
-    ast::VisitMut::visit_mut_cond_expr(n);
-    optimize_in_bool_ctx(*n.test, false);
-    // !t ? a : b is t ? b : a, a character less; the same tree otherwise, so
-    // no change is reported.
-    if (n.test->is_unary() && n.test->as_unary().op == UnaryOp::Bang) {
-      Expr t = std::move(*n.test->as_unary().arg);
-      *n.test = std::move(t);
-      std::swap(n.cons, n.alt);
-    }
-  }
-
-  void visit_mut_if_stmt(ast::IfStmt& n) override {
-    ast::VisitMut::visit_mut_if_stmt(n);
-    optimize_in_bool_ctx(*n.test, false);
-  }
-
-  void visit_mut_while_stmt(ast::WhileStmt& n) override {
-    ast::VisitMut::visit_mut_while_stmt(n);
-    optimize_in_bool_ctx(*n.test, false);
-  }
-
-  void visit_mut_for_stmt(ast::ForStmt& n) override {
-    ast::VisitMut::visit_mut_for_stmt(n);
-    if (n.test) optimize_in_bool_ctx(**n.test, false);
-    // for (;t;) if (x) break;  is  for (;t && !x;) ;
-    ast::Stmt& body = *n.body;
-    if (!body.is_if() || body.as_if().alt) return;
-    ast::IfStmt& s = body.as_if();
-    if (!s.cons->is_break() || s.cons->as_break().label) return;
-    Span span = s.span;
-    Expr neg = bang(std::move(*s.test), {});
-    if (n.test)
-      n.test = b::boxed(b::expr_bin(BinaryOp::LogicalAnd, std::move(*n.test),
-                                    b::boxed(std::move(neg)), {.span = span}));
-    else
-      n.test = b::boxed(std::move(neg));
-    *n.body = b::stmt_empty({.span = span});
-    changed_ = true;
-  }
-
-  void visit_mut_function(ast::Function& f) override {
-    PureCtx saved = ctx_;
-    bool saved_async_gen = in_async_generator_;
-    in_async_generator_ = f.is_async && f.is_generator;
-    ast::VisitMut::visit_mut_function(f);
-    in_async_generator_ = saved_async_gen;
-    ctx_ = saved;
-  }
-
-  void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
-    bool saved_async_gen = in_async_generator_;
-    in_async_generator_ = false;
-    ast::VisitMut::visit_mut_arrow_expr(n);
-    in_async_generator_ = saved_async_gen;
-  }
-
-  void visit_mut_update_expr(ast::UpdateExpr& n) override {
-    PureCtx saved = ctx_;
-    ctx_.in_update_arg = true;
-    ast::VisitMut::visit_mut_update_expr(n);
-    ctx_ = saved;
-  }
-
-  void visit_mut_unary_expr(ast::UnaryExpr& n) override {
-    PureCtx saved = ctx_;
-    ctx_.in_delete_arg = n.op == UnaryOp::Delete;
-    ast::VisitMut::visit_mut_unary_expr(n);
-    ctx_ = saved;
-    if (n.op == UnaryOp::Bang) optimize_in_bool_ctx(*n.arg, false);
-    // -"5" is -5: the text read as the engine reads it, when finite.
-    if ((n.op == UnaryOp::Minus || n.op == UnaryOp::Plus) && is_str_lit(*n.arg)) {
-      const ast::Str& str = n.arg->as_lit().as_str();
-      auto v = str.value.str().empty() ? utils::Evaluated<double>(0)
-                                       : utils::js_string_to_number(str.value.str());
-      if (v && std::isfinite(*v)) {
-        *n.arg = num_expr(*v, str.span);
-        changed_ = true;
-      }
-    }
-  }
-
-  void visit_mut_assign_expr(ast::AssignExpr& n) override {
-    PureCtx saved = ctx_;
-    ctx_.is_assign_target = true;
-    visit_mut_assign_target(n.left);
-    ctx_.is_assign_target = false;
-    visit_mut_expr(*n.right);
-    ctx_ = saved;
-  }
-
-  void visit_mut_call_expr(ast::CallExpr& n) override {
-    PureCtx saved = ctx_;
-    ctx_.is_callee = true;
-    visit_mut_callee(n.callee);
-    ctx_.is_callee = false;
-    visit_mut_expr_or_spreads(n.args);
-    ctx_ = saved;
-  }
-
-  void visit_mut_new_expr(ast::NewExpr& n) override {
-    PureCtx saved = ctx_;
-    ctx_.is_callee = true;
-    visit_mut_expr(*n.callee);
-    ctx_.is_callee = false;
-    if (n.args) visit_mut_expr_or_spreads(*n.args);
-    ctx_ = saved;
-  }
-
-  void visit_mut_opt_call(ast::OptCall& n) override {
-    PureCtx saved = ctx_;
-    ctx_.is_callee = true;
-    visit_mut_expr(*n.callee);
-    ctx_.is_callee = false;
-    visit_mut_expr_or_spreads(n.args);
-    ctx_ = saved;
-  }
-
-  // Spreads of nothing go; they never change what the object holds, so no
-  // change is reported.
-  void visit_mut_object_lit(ast::ObjectLit& n) override {
-    ast::VisitMut::visit_mut_object_lit(n);
-    uint32_t out = 0;
-    for (uint32_t i = 0; i < n.props.size(); ++i) {
-      ast::PropOrSpread& p = n.props[i];
-      if (p.is_spread() && spreads_nothing(*p.as_spread().expr)) continue;
-      if (out != i) n.props[out] = std::move(p);
-      ++out;
-    }
-    n.props.truncate(out);
-  }
-
-  void visit_mut_seq_expr(ast::SeqExpr& n) override {
-    ast::VisitMut::visit_mut_seq_expr(n);
-    flatten_nested(n);
-    uint32_t before = n.exprs.size();
-    remove_empty(n.exprs, [](const ast::Box<Expr>& x) { return x->is_invalid(); });
-    if (n.exprs.size() != before) changed_ = true;
-    if (n.exprs.size() >= 2) propagate_literals(n);
-    if (options_.sequences != 0) assignments_into_calls(n);
-    remove_empty(n.exprs, [](const ast::Box<Expr>& x) { return x->is_invalid(); });
-  }
-
-  void visit_mut_expr(Expr& e) override {
-    PureCtx saved = ctx_;
-    ctx_.stmt_level = false;
-    ast::VisitMut::visit_mut_expr(e);
-    ctx_ = saved;
-    expr_step(e);
-  }
-
- private:
-  bool is_unresolved(const Expr& e, std::string_view name) const {
-    return utils::expr_is_global_ref_to(e, eval_, name);
-  }
-  bool pure(const Expr& e) const { return !utils::expr_may_have_side_effects(e, eval_); }
-  // `null`, the global `undefined`, or `void x` with `x` free of effects.
-  bool is_nullish_value(const Expr& e) const {
-    if (e.is_lit() && e.as_lit().is_null()) return true;
-    if (is_unresolved(e, "undefined")) return true;
-    return e.is_unary() && e.as_unary().op == UnaryOp::Void && pure(*e.as_unary().arg);
-  }
-  bool spreads_nothing(const Expr& e) const { return is_nullish_value(e); }
-  bool is_str_typed(const Expr& e) const {
-    auto t = utils::expr_value_type(e);
-    return t && *t == utils::JsType::Str;
-  }
-  bool is_bool_typed(const Expr& e) const {
-    auto t = utils::expr_value_type(e);
-    return t && *t == utils::JsType::Bool;
-  }
-  std::optional<std::string> pure_string(const Expr& e) const {
-    auto s = utils::expr_as_pure_string(e, eval_);
-    if (!s || !escape_free(s->str())) return std::nullopt;
-    return std::string(s->str());
-  }
-  // The boolean a boolean-typed expression free of effects always has.
-  std::optional<bool> known_bool(const Expr& e) const {
-    if (!is_bool_typed(e)) return std::nullopt;
-    auto t = utils::expr_cast_to_bool(e, eval_);
-    if (!t.pure || !t.value) return std::nullopt;
-    return *t.value;
-  }
-  bool call_evaluation_allowed() const {
-    return !ctx_.in_delete_arg && !ctx_.in_update_arg && !ctx_.is_assign_target;
-  }
-
-  // Empty statements go from lists; a clean-up, so no change is reported.
-  template <class T, class Empty>
-  static void remove_empty(ast::Vec<T>& list, Empty empty) {
-    uint32_t out = 0;
-    for (uint32_t i = 0; i < list.size(); ++i) {
-      if (empty(list[i])) continue;
-      if (out != i) list[out] = std::move(list[i]);
-      ++out;
-    }
-    list.truncate(out);
-  }
-
-  // (a, (b, c)) is (a, b, c); the same tree printed, so no change.
-  static void flatten_nested(ast::SeqExpr& n) {
-    bool nested = false;
-    for (const auto& x : n.exprs) nested |= x->is_seq();
-    if (!nested) return;
-    ast::Vec<ast::Box<Expr>> flat;
-    for (auto& x : n.exprs) {
-      if (x->is_seq())
-        for (auto& y : x->as_seq().exprs) flat.push_back(std::move(y));
-      else
-        flat.push_back(std::move(x));
-    }
-    n.exprs = std::move(flat);
-  }
-
-  // `name = lit` of a declared binding, with a primitive literal (a new
-  // regular expression would be another object).
-  const ast::Lit* assigned_literal(const Expr& x, const ast::Ident& name) const {
-    const ast::AssignExpr* as = x.get_assign();
-    if (!as || as->op != ast::AssignOp::Assign || !as->left.is_simple() ||
-        !as->left.as_simple().is_ident() || !as->right->is_lit())
-      return nullptr;
-    const ast::Ident& target = as->left.as_simple().as_ident().id;
-    if (target.sym != name.sym || target.ctxt != name.ctxt) return nullptr;
-    const ast::Lit& lit = as->right->as_lit();
-    if (!(lit.is_str() || lit.is_num() || lit.is_bool() || lit.is_null() || lit.is_big_int()))
-      return nullptr;
-    return &lit;
-  }
-
-  // (x = 1, x) is (x = 1, 1). Only reads of names and literals may stand
-  // between: anything else might assign x.
-  void propagate_literals(ast::SeqExpr& n) {
-    for (uint32_t i = 1; i < n.exprs.size(); ++i) {
-      Expr& cur = *n.exprs[i];
-      if (cur.is_lit()) continue;
-      if (!cur.is_ident()) return;
-      if (cur.as_ident().ctxt == eval_.unresolved_ctxt) continue;
-      for (uint32_t j = i; j-- > 0;) {
-        const Expr& prev = *n.exprs[j];
-        if (const ast::Lit* lit = assigned_literal(prev, cur.as_ident())) {
-          cur = b::expr_lit(ast::clone(*lit));
-          changed_ = true;
-          break;
-        }
-        if (!prev.is_ident() && !prev.is_lit()) break;
-      }
-    }
-  }
-
-  // (x = v, x.call(a)) is (x = v).call(a).
-  void assignments_into_calls(ast::SeqExpr& n) {
-    for (uint32_t i = 1; i < n.exprs.size(); ++i) {
-      Expr& prev = *n.exprs[i - 1];
-      ast::AssignExpr* as = prev.get_assign();
-      if (!as || as->op != ast::AssignOp::Assign || !as->left.is_simple() ||
-          !as->left.as_simple().is_ident())
-        continue;
-      MethodCall mc = method_call(*n.exprs[i]);
-      if (!mc.call || (mc.name != "call" && mc.name != "apply") || !mc.recv->is_ident()) continue;
-      const ast::Ident& target = as->left.as_simple().as_ident().id;
-      const ast::Ident& obj = mc.recv->as_ident();
-      if (obj.sym != target.sym || obj.ctxt != target.ctxt) continue;
-      *mc.recv = std::move(prev);
-      prev = ast::placeholder<Expr>();
-      changed_ = true;
-    }
-  }
-
-  // Whether `l op r` may become `r op' l` so that the simpler operand leads:
-  // only where no evaluation the swap reorders can see the other.
-  bool can_swap_operands(const Expr& l, const Expr& r, bool for_relational) const {
-    if (l.is_member() && for_relational) return false;
-    if (r.is_lit()) {
-      if (l.is_member() || l.is_call() || l.is_unary() || l.is_tpl()) return true;
-      if (l.is_update() || l.is_assign() || l.is_ident()) return !for_relational;
-      if (const ast::BinExpr* lb = l.get_bin())
-        return lb->op == BinaryOp::LogicalOr || lb->op == BinaryOp::LogicalAnd;
-      return false;
-    }
-    auto is_void_pure = [&](const Expr& x) {
-      return x.is_unary() && x.as_unary().op == UnaryOp::Void && pure(*x.as_unary().arg);
-    };
-    if (r.is_unary() && r.as_unary().op == UnaryOp::Bang) {
-      // A getter or a call on the left could change what the right reads.
-      const Expr& x = *r.as_unary().arg;
-      if (x.is_lit()) return l.is_ident() || l.is_member() || l.is_assign() || l.is_call();
-      return l.is_ident() && x.is_ident();
-    }
-    if (r.is_ident()) {
-      if (l.is_assign() || l.is_member() || l.is_call()) return is_unresolved(r, "undefined");
-      if (l.is_ident()) {
-        if (r.as_ident().sym == Atom("undefined")) return true;
-        return for_relational && options_.unsafe_comps &&
-               l.as_ident().sym.str() < r.as_ident().sym.str();
-      }
-      return false;
-    }
-    if (l.is_member() || l.is_assign() || l.is_call() || l.is_ident() || l.is_this())
-      return is_void_pure(r);
-    return false;
-  }
-
-  // An expression whose value only counts for its truthiness.
-  void optimize_in_bool_ctx(Expr& e0, bool value_ignored) {
-    Expr* e = &e0;
-    while (e->is_bin() &&
-           (e->as_bin().op == BinaryOp::LogicalOr || e->as_bin().op == BinaryOp::LogicalAnd)) {
-      ast::BinExpr& bin = e->as_bin();
-      const bool is_or = bin.op == BinaryOp::LogicalOr;
-      auto rb = utils::expr_cast_to_bool(*bin.right, eval_);
-      auto lb = utils::expr_cast_to_bool(*bin.left, eval_);
-      if (rb.pure && rb.value) {
-        changed_ = true;
-        if (*rb.value == is_or) {
-          ast::Vec<ast::Box<Expr>> exprs;
-          exprs.push_back(std::move(bin.left));
-          exprs.push_back(std::move(bin.right));
-          *e = b::expr_seq({.span = bin.span, .exprs = std::move(exprs)});
-        } else {
-          Expr l = std::move(*bin.left);
-          *e = std::move(l);
-        }
-        continue;
-      }
-      if (lb.pure && lb.value && *lb.value != is_or) {
-        changed_ = true;
-        Expr r = std::move(*bin.right);
-        *e = std::move(r);
-        continue;
-      }
-      optimize_in_bool_ctx(*bin.left, value_ignored);
-      e = &*bin.right;
-    }
-    if (e->is_seq() && !e->as_seq().exprs.empty()) {
-      optimize_in_bool_ctx(*e->as_seq().exprs.back(), value_ignored);
-      return;
-    }
-    if (!options_.booleans) return;
-    Span span = ast::span_of(*e);
-    if (ast::UnaryExpr* u = e->get_unary(); u && u->op == UnaryOp::Bang) {
-      if (is_num_lit(*u->arg)) {
-        double v = u->arg->as_lit().as_num().value;
-        *e = num_expr(v == 0 || std::isnan(v) ? 1 : 0, span);
-        changed_ = true;
-      } else if (u->arg->is_unary() && u->arg->as_unary().op == UnaryOp::Bang) {
-        Expr y = std::move(*u->arg->as_unary().arg);
-        *e = std::move(y);
-        changed_ = true;
-      }
-      return;
-    }
-    if (ast::UnaryExpr* u = e->get_unary(); u && u->op == UnaryOp::TypeOf) {
-      if (u->arg->is_ident()) {
-        *e = num_expr(1, span);
-      } else {
-        ast::Vec<ast::Box<Expr>> exprs;
-        exprs.push_back(std::move(u->arg));
-        exprs.push_back(b::boxed(num_expr(1, {})));
-        *e = b::expr_seq({.span = span, .exprs = std::move(exprs)});
-      }
-      changed_ = true;
-      return;
-    }
-    if (ast::BinExpr* bin = e->get_bin(); bin && bin->op == BinaryOp::NullishCoalescing) {
-      auto rb = utils::expr_cast_to_bool(*bin->right, eval_);
-      if (rb.pure && rb.value == false) {
-        Expr l = std::move(*bin->left);
-        *e = std::move(l);
-        changed_ = true;
-      }
-      return;
-    }
-    if (is_str_lit(*e)) {
-      if (value_ignored) return;
-      *e = num_expr(e->as_lit().as_str().value.str().empty() ? 0 : 1, span);
-      changed_ = true;
-      return;
-    }
-    if (is_num_lit(*e)) {
-      double v = e->as_lit().as_num().value;
-      if (v == 0 || v == 1) return;
-      *e = num_expr(std::isnan(v) ? 0 : 1, span);
-      changed_ = true;
-      return;
-    }
-    auto known = utils::expr_cast_to_bool(*e, eval_);
-    if (known.pure && known.value) *e = bang(num_expr(*known.value ? 0 : 1, {}), span);
-  }
-
-  void expr_step(Expr& e);
-  void stmt_step(ast::Stmt& s);
-  bool is_undefined_value(const Expr& e) const {
-    return is_unresolved(e, "undefined") ||
-           (e.is_unary() && e.as_unary().op == UnaryOp::Void && pure(*e.as_unary().arg));
-  }
-  void delete_step(Expr& e);
-  bool fold_join(Expr& e);
-  bool fold_number_method(Expr& e);
-  bool fold_array_method(Expr& e);
-  bool fold_function_method(Expr& e);
-  bool fold_string_method(Expr& e);
-  bool fold_global_constructor(Expr& e);
-
-  const CompressOptions& options_;
-  utils::EvalContext eval_;
-  [[maybe_unused]] bool enable_join_vars_;
-  bool tpl_to_str_with_newlines_;
-  PureCtx ctx_;
-  bool in_async_generator_ = false;
-  bool changed_ = false;
-};
 
 // `delete x` of a value that is no reference is true (a name is one: the
 // global `undefined` cannot be deleted). Reading a global that does not
@@ -605,7 +88,8 @@ bool PureOptimizer::fold_number_method(Expr& e) {
     if (a.spread || !pure(*a.expr)) return false;
   double n = mc.recv->as_lit().as_num().value;
   std::optional<double> arg;
-  if (!mc.call->args.empty()) {
+  // An undefined argument is an absent one.
+  if (!mc.call->args.empty() && !is_undefined_value(*mc.call->args[0].expr)) {
     arg = utils::expr_as_pure_number(*mc.call->args[0].expr, eval_);
     if (!arg) return false;
   }
@@ -614,8 +98,10 @@ bool PureOptimizer::fold_number_method(Expr& e) {
     text = number_to_fixed(n, arg);
   } else if (mc.name == "toString") {
     text = number_to_radix_string(n, arg);
-  } else if (mc.name == "toPrecision" && !arg) {
-    text = utils::js_number_to_string(n);
+  } else if (mc.name == "toPrecision") {
+    text = number_to_precision(n, arg);
+  } else if (mc.name == "toExponential") {
+    text = number_to_exponential(n, arg);
   }
   if (!text) return false;
   e = str_expr(*text, mc.call->span);
@@ -654,7 +140,7 @@ bool PureOptimizer::fold_array_method(Expr& e) {
     e = b::expr_array({.span = member_span, .elems = std::move(elems)});
     return true;
   }
-  if (mc.name == "toString" && options_.unsafe && arr.elems.size() == 1 && arr.elems[0] &&
+  if (mc.name == "toString" && options_->unsafe && arr.elems.size() == 1 && arr.elems[0] &&
       !arr.elems[0]->spread) {
     Expr inner = std::move(*arr.elems[0]->expr);
     *mc.recv = std::move(inner);
@@ -740,7 +226,7 @@ bool PureOptimizer::fold_global_constructor(Expr& e) {
       e = num_expr(0, span);
       return true;
     }
-    if (name == "Number" && one_plain && options_.unsafe_math) {
+    if (name == "Number" && one_plain && options_->unsafe_math) {
       e = b::expr_unary(UnaryOp::Plus, std::move((*args)[0].expr), {.span = span});
       return true;
     }
@@ -748,7 +234,7 @@ bool PureOptimizer::fold_global_constructor(Expr& e) {
       e = str_expr("", span);
       return true;
     }
-    if (name == "String" && one_plain && options_.unsafe) {
+    if (name == "String" && one_plain && options_->unsafe) {
       e = b::expr_bin(BinaryOp::Add, std::move((*args)[0].expr), b::boxed(str_expr("", {})),
                       {.span = span});
       return true;
@@ -803,22 +289,32 @@ void PureOptimizer::stmt_step(ast::Stmt& s) {
     s = b::stmt_empty({.span = s.as_expr().span});
     return;
   }
-  if (s.is_debugger() && options_.drop_debugger) {
+  if (s.is_debugger() && options_->drop_debugger) {
     s = b::stmt_empty({.span = s.as_debugger().span});
     changed_ = true;
     return;
   }
-  if (options_.loops && s.is_while()) {
+  if (options_->loops && s.is_while()) {
     ast::WhileStmt& w = s.as_while();
     s = b::stmt_for(std::move(w.body), {.span = w.span, .test = std::move(w.test)});
     changed_ = true;
-  } else if (options_.loops && s.is_do_while()) {
+  } else if (options_->loops && s.is_do_while()) {
     ast::DoWhileStmt& d = s.as_do_while();
     auto t = utils::expr_cast_to_bool(*d.test, eval_);
     if (t.pure && t.value == true) {
       s = b::stmt_for(std::move(d.body), {.span = d.span, .test = std::move(d.test)});
       changed_ = true;
     }
+  }
+  if (s.is_labeled() && options_->dead_code && labeled_block_exit(s.as_labeled())) changed_ = true;
+  if (s.is_labeled()) {
+    ast::LabeledStmt& l = s.as_labeled();
+    if (auto loop = drop_loop_tail_continue(&l.label, *l.body)) {
+      s = std::move(*loop);
+      return;
+    }
+  } else {
+    drop_loop_tail_continue(nullptr, s);
   }
   // L: break L;  does nothing.
   if (s.is_labeled() && s.as_labeled().body->is_break()) {
@@ -838,16 +334,24 @@ void PureOptimizer::expr_step(Expr& e) {
   }
   if (e.is_lit() || e.is_invalid()) return;
 
+  if (ast::UnaryExpr* u = e.get_unary();
+      options_->unused && u && u->op == UnaryOp::Void && !u->arg->is_lit()) {
+    drop_unused_value(*u->arg, kDropAll);
+    if (u->arg->is_invalid()) *u->arg = num_expr(0, u->span);
+  }
+
+  flatten_nested_templates(e);
+
   // `a${x}` is "a" + x: the same text only when x converts the same both
   // ways, which a literal does.
-  if (options_.evaluate && e.is_tpl() && e.as_tpl().quasis.size() == 2) {
+  if (options_->evaluate && e.is_tpl() && e.as_tpl().quasis.size() == 2) {
     ast::Tpl& t = e.as_tpl();
     const ast::TplElement& first = t.quasis[0];
     const Expr& sub = *t.exprs[0];
     bool escaped_raw = !first.cooked && first.raw.str().find('\\') != std::string_view::npos;
     Atom head = first.cooked ? *first.cooked : first.raw;
     if (!escaped_raw && escape_free(head.str()) && t.quasis[1].raw.str().empty() &&
-        (options_.unsafe || sub.is_lit())) {
+        (options_->unsafe || sub.is_lit())) {
       e = b::expr_bin(BinaryOp::Add, b::boxed(str_expr(head.str(), {})), std::move(t.exprs[0]),
                       {.span = t.span});
       changed_ = true;
@@ -869,7 +373,9 @@ void PureOptimizer::expr_step(Expr& e) {
     }
   }
 
-  if (options_.drop_console && e.is_call() && e.as_call().callee.is_expr()) {
+  concat_templates(e);
+
+  if (options_->drop_console && e.is_call() && e.as_call().callee.is_expr()) {
     const Expr* c = &*e.as_call().callee.as_expr();
     bool plain = c->is_member();
     while (plain && c->is_member()) {
@@ -899,6 +405,8 @@ void PureOptimizer::expr_step(Expr& e) {
 
   if (call_evaluation_allowed() && fold_join(e)) changed_ = true;
 
+  function_to_arrow(e);
+
   // `null?.x`, `undefined?.()`: nothing is read or called.
   if (ast::OptChainExpr* oc = e.get_opt_chain()) {
     ast::OptChainBase& base = *oc->base;
@@ -913,7 +421,7 @@ void PureOptimizer::expr_step(Expr& e) {
     }
   }
 
-  if (options_.unsafe && options_.unsafe_math && e.is_call() && e.as_call().callee.is_expr()) {
+  if (options_->unsafe && options_->unsafe_math && e.is_call() && e.as_call().callee.is_expr()) {
     ast::CallExpr& c = e.as_call();
     const Expr& callee = *c.callee.as_expr();
     if (callee.is_ident() && callee.as_ident().sym == Atom("Number") && c.args.size() == 1 &&
@@ -934,13 +442,13 @@ void PureOptimizer::expr_step(Expr& e) {
     }
   }
 
-  if (options_.evaluate && call_evaluation_allowed() && fold_number_method(e)) changed_ = true;
+  if (options_->evaluate && call_evaluation_allowed() && fold_number_method(e)) changed_ = true;
 
   // 1 == a rather than a == 1: the simple operand first.
   if (ast::BinExpr* bin = e.get_bin()) {
     BinaryOp op = bin->op;
     if (op == BinaryOp::Lt || op == BinaryOp::LtEq) {
-      if (options_.comparisons && can_swap_operands(*bin->left, *bin->right, true)) {
+      if (options_->comparisons && can_swap_operands(*bin->left, *bin->right, true)) {
         std::swap(bin->left, bin->right);
         bin->op = op == BinaryOp::Lt ? BinaryOp::Gt : BinaryOp::GtEq;
         changed_ = true;
@@ -957,7 +465,7 @@ void PureOptimizer::expr_step(Expr& e) {
 
   // l * -v is -(l * v): the sign comes out of the product or quotient.
   if (ast::BinExpr* bin = e.get_bin();
-      options_.evaluate && bin && (bin->op == BinaryOp::Mul || bin->op == BinaryOp::Div)) {
+      options_->evaluate && bin && (bin->op == BinaryOp::Mul || bin->op == BinaryOp::Div)) {
     Expr& r = *bin->right;
     if (is_num_lit(r) && std::signbit(r.as_lit().as_num().value)) {
       ast::Number& n = r.as_lit().as_num();
@@ -1000,20 +508,44 @@ void PureOptimizer::expr_step(Expr& e) {
     }
   }
 
+  // !(a && b) at statement level is !a || !b when both negate for less.
+  if (ast::UnaryExpr* u = e.get_unary();
+      options_->booleans && ctx_.stmt_level && u && u->op == UnaryOp::Bang) {
+    Expr& x = *u->arg;
+    if (x.is_bin() && x.as_bin().op == BinaryOp::LogicalAnd &&
+        negation_cost(eval_, *x.as_bin().left, false, false) < 0 &&
+        negation_cost(eval_, *x.as_bin().right, false, false) < 0) {
+      negate_expr(eval_, x, false, false);
+      Expr inner = std::move(x);
+      e = std::move(inner);
+      return;
+    }
+    if (x.is_unary() && x.as_unary().op == UnaryOp::Bang && x.as_unary().arg->is_bin() &&
+        x.as_unary().arg->as_bin().op == BinaryOp::LogicalOr &&
+        negation_cost(eval_, *x.as_unary().arg->as_bin().left, false, false) <= 0 &&
+        negation_cost(eval_, *x.as_unary().arg->as_bin().right, false, false) <= 0) {
+      Expr& inner_or = *x.as_unary().arg;
+      negate_expr(eval_, inner_or, false, false);
+      Expr inner = std::move(inner_or);
+      e = std::move(inner);
+      return;
+    }
+  }
+
   // a || b of booleans with a free of effects and b true: true.
   if (ast::BinExpr* bin = e.get_bin();
-      options_.conditionals && bin && bin->op == BinaryOp::LogicalOr && is_bool_typed(*bin->left) &&
-      pure(*bin->left) && known_bool(*bin->right) == true) {
+      options_->conditionals && bin && bin->op == BinaryOp::LogicalOr &&
+      is_bool_typed(*bin->left) && pure(*bin->left) && known_bool(*bin->right) == true) {
     Span span = bin->span;
     e = bang(num_expr(0, {}), span);
     changed_ = true;
   }
 
-  if (options_.booleans && e.is_unary() && e.as_unary().op == UnaryOp::Delete) delete_step(e);
+  if (options_->booleans && e.is_unary() && e.as_unary().op == UnaryOp::Delete) delete_step(e);
 
   // Booleans: a || false and a && true are a.
   if (ast::BinExpr* bin = e.get_bin();
-      options_.booleans && bin &&
+      options_->booleans && bin &&
       (bin->op == BinaryOp::LogicalOr || bin->op == BinaryOp::LogicalAnd) &&
       is_bool_typed(*bin->left) && is_bool_typed(*bin->right)) {
     auto t = utils::expr_cast_to_bool(*bin->right, eval_);
@@ -1040,7 +572,7 @@ void PureOptimizer::expr_step(Expr& e) {
     }
   }
 
-  if (options_.evaluate && call_evaluation_allowed()) {
+  if (options_->evaluate && call_evaluation_allowed()) {
     if (fold_array_method(e) || fold_function_method(e) || fold_string_method(e)) changed_ = true;
   }
 
@@ -1061,7 +593,7 @@ void PureOptimizer::expr_step(Expr& e) {
   }
 
   // t ? (x || y) : y is (t && x) || y.
-  if (ast::CondExpr* c = e.get_cond(); options_.conditionals && c && c->cons->is_bin() &&
+  if (ast::CondExpr* c = e.get_cond(); options_->conditionals && c && c->cons->is_bin() &&
                                        c->cons->as_bin().op == BinaryOp::LogicalOr &&
                                        ast::eq_ignore_span(c->cons->as_bin().right, c->alt)) {
     ast::BinExpr& inner = c->cons->as_bin();
@@ -1090,7 +622,7 @@ void PureOptimizer::expr_step(Expr& e) {
   // x = (a, t) ? c : d is (a, x = t ? c : d). A name only: a member target
   // is evaluated before the test.
   if (ast::AssignExpr* as = e.get_assign();
-      options_.sequences != 0 && as && as->op == ast::AssignOp::Assign && as->left.is_simple() &&
+      options_->sequences != 0 && as && as->op == ast::AssignOp::Assign && as->left.is_simple() &&
       as->left.as_simple().is_ident() && as->right->is_cond() &&
       as->right->as_cond().test->is_seq() &&
       as->right->as_cond().test->as_seq().exprs.size() >= 2) {
@@ -1134,7 +666,7 @@ void PureOptimizer::expr_step(Expr& e) {
     }
   }
 
-  if (options_.pristine_globals && fold_global_constructor(e)) changed_ = true;
+  if (options_->pristine_globals && fold_global_constructor(e)) changed_ = true;
 
   // [1]?.x can never short-circuit.
   if (ast::OptChainExpr* oc = e.get_opt_chain(); oc && oc->base->is_member()) {
@@ -1154,12 +686,11 @@ void PureOptimizer::expr_step(Expr& e) {
   }
 }
 
-}  // namespace
-
 bool optimize(ast::Program& unit, const CompressOptions& options, Mark unresolved_mark,
               bool enable_join_vars, bool tpl_to_str_with_newlines) {
+  LexicalIds lexical = collect_lexical_ids(unit);
   PureOptimizer opt(options, SyntaxContext::empty().apply_mark(unresolved_mark), enable_join_vars,
-                    tpl_to_str_with_newlines);
+                    tpl_to_str_with_newlines, lexical);
   if (ast::Module* m = unit.get_module()) {
     opt.visit_mut_module_items(m->body);
   } else {

@@ -1,5 +1,7 @@
 #include "values.h"
 
+#include <double-conversion/double-conversion.h>
+
 #include <cmath>
 
 #include "quarn/ecma/utils/js_number.h"
@@ -14,6 +16,48 @@ std::optional<std::string> number_to_fixed(double n, std::optional<double> digit
   if (std::isinf(n)) return n < 0 ? "-Infinity" : "Infinity";
   if (std::fabs(n) >= 1e21) return utils::js_number_to_string(n);
   return utils::js_number_to_fixed(n, static_cast<uint8_t>(d));
+}
+
+namespace {
+
+// Texts of values that are not finite, as all three methods print them.
+std::optional<std::string> non_finite_text(double n) {
+  if (std::isnan(n)) return "NaN";
+  if (std::isinf(n)) return n < 0 ? "-Infinity" : "Infinity";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> number_to_precision(double n, std::optional<double> precision) {
+  if (!precision) return utils::js_number_to_string(n);
+  double p = std::isnan(*precision) ? 0 : std::trunc(*precision);
+  if (auto t = non_finite_text(n)) return t;
+  if (!(p >= 1 && p <= 21)) return std::nullopt;
+  // The engine's own digit generation: exact, ties away from zero, the
+  // exponential form below 1e-6 and from 10^p on.
+  char buf[128];
+  double_conversion::StringBuilder builder(buf, sizeof buf);
+  if (!double_conversion::DoubleToStringConverter::EcmaScriptConverter().ToPrecision(
+          n == 0 ? 0.0 : n, static_cast<int>(p), &builder))
+    return std::nullopt;
+  return std::string(builder.Finalize());
+}
+
+std::optional<std::string> number_to_exponential(double n, std::optional<double> digits) {
+  if (auto t = non_finite_text(n)) return t;
+  int d = -1;
+  if (digits) {
+    double f = std::isnan(*digits) ? 0 : std::trunc(*digits);
+    if (!(f >= 0 && f <= 20)) return std::nullopt;
+    d = static_cast<int>(f);
+  }
+  char buf[128];
+  double_conversion::StringBuilder builder(buf, sizeof buf);
+  if (!double_conversion::DoubleToStringConverter::EcmaScriptConverter().ToExponential(
+          n == 0 ? 0.0 : n, d, &builder))
+    return std::nullopt;
+  return std::string(builder.Finalize());
 }
 
 std::optional<std::string> number_to_radix_string(double n, std::optional<double> radix) {

@@ -11,6 +11,10 @@ namespace quarn::minifier::pure {
 
 // n.toFixed(digits) for a digit count argument (absent: 0).
 std::optional<std::string> number_to_fixed(double n, std::optional<double> digits);
+// n.toPrecision(p) (absent: the plain text) and n.toExponential(d)
+// (absent: the shortest digits that read back as n).
+std::optional<std::string> number_to_precision(double n, std::optional<double> precision);
+std::optional<std::string> number_to_exponential(double n, std::optional<double> digits);
 // n.toString(radix) (absent radix: 10).
 std::optional<std::string> number_to_radix_string(double n, std::optional<double> radix);
 // The UTF-16 code unit at `index` of a text without characters above

@@ -1,0 +1,491 @@
+// Values nobody reads: an expression statement, the operand of `void`, the
+// leading elements of a sequence. Each shrinks to what must still run.
+//
+// Conversions run code (valueOf, toString, iterators, property keys), so a
+// part whose value was converted is dropped only when it is a primitive
+// that converts without running any.
+#include <cmath>
+
+#include "helpers.h"
+#include "optimizer.h"
+#include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/utils/finders.h"
+
+namespace quarn::minifier::pure {
+
+namespace {
+
+bool is_normal_number(double v) {
+  return std::fpclassify(v) == FP_NORMAL;
+}
+
+ast::Vec<ast::Box<Expr>> take_args(ast::Vec<ast::ExprOrSpread>& args) {
+  ast::Vec<ast::Box<Expr>> out;
+  for (auto& a : args) out.push_back(std::move(a.expr));
+  return out;
+}
+
+bool any_spread(const ast::Vec<ast::ExprOrSpread>& args) {
+  for (const auto& a : args)
+    if (a.spread) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<Expr> PureOptimizer::combine_side_effects(Span span, ast::Vec<ast::Box<Expr>> list) {
+  ast::Vec<ast::Box<Expr>> kept;
+  for (auto& x : list) {
+    drop_unused_value(*x, kDropAll);
+    if (!x->is_invalid()) kept.push_back(std::move(x));
+  }
+  if (kept.empty()) return std::nullopt;
+  if (kept.size() == 1) {
+    (void)span;
+    return std::move(*kept[0]);
+  }
+  return b::expr_seq({.exprs = std::move(kept)});
+}
+
+void PureOptimizer::drop_unused_value(Expr& e, UnusedFlags f) {
+  ast::deep([&] {
+    // The truthiness step walks the whole operand chain itself: once, at
+    // the top, keeps deep chains linear.
+    if (drop_depth_ == 0 && !e.is_invalid() && !e.is_fn() && !e.is_arrow() && !e.is_class())
+      optimize_in_bool_ctx(e, true);
+    ++drop_depth_;
+    drop_unused_step(e, f);
+    --drop_depth_;
+  });
+}
+
+void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
+  if (e.is_invalid()) return;
+  // Functions, classes and regular expressions run nothing, but they stay:
+  // a class may convert computed keys, and each may hold an early error
+  // that must still surface when the program is loaded.
+  if (e.is_fn() || e.is_arrow() || e.is_class() || (e.is_lit() && e.as_lit().is_regex())) return;
+  auto become = [&](std::optional<Expr> x) { e = x ? std::move(*x) : ast::placeholder<Expr>(); };
+
+  if (ast::SeqExpr* seq = e.get_seq()) {
+    if (seq->exprs.empty()) {
+      e = ast::placeholder<Expr>();
+      return;
+    }
+    if (seq->exprs.size() == 1) {
+      Expr only = std::move(*seq->exprs[0]);
+      e = std::move(only);
+    }
+  }
+
+  // Calls of callees known to be pure: only the arguments remain. A spread
+  // would also run an iterator, so those stay.
+  if (ast::CallExpr* c = e.get_call(); c && c->callee.is_expr() && !any_spread(c->args) &&
+                                       utils::is_pure_callee(*c->callee.as_expr(), eval_)) {
+    changed_ = true;
+    become(combine_side_effects(c->span, take_args(c->args)));
+    return;
+  }
+  if (ast::TaggedTpl* t = e.get_tagged_tpl(); t && utils::is_pure_callee(*t->tag, eval_)) {
+    changed_ = true;
+    become(combine_side_effects(t->span, std::move(t->tpl->exprs)));
+    return;
+  }
+
+  if (options_->unused && is_num_lit(e) && is_normal_number(e.as_lit().as_num().value)) {
+    e = ast::placeholder<Expr>();
+    changed_ = true;
+    return;
+  }
+
+  if (e.is_ident() && with_depth_ == 0) {
+    const ast::Ident& id = e.as_ident();
+    if (id.ctxt != eval_.unresolved_ctxt && !is_lexical(id)) {
+      e = ast::placeholder<Expr>();
+      return;
+    }
+    if ((options_->side_effects || (options_->unused && f.drop_global_reads)) &&
+        is_pure_member_global(id.sym.str())) {
+      e = ast::placeholder<Expr>();
+      return;
+    }
+  }
+
+  if (options_->side_effects) {
+    if (ast::UnaryExpr* u = e.get_unary()) {
+      bool quiet =
+          u->op == UnaryOp::Bang || u->op == UnaryOp::Void ||
+          ((u->op == UnaryOp::Minus || u->op == UnaryOp::Plus || u->op == UnaryOp::Tilde) &&
+           converts_quietly(*u->arg));
+      if (quiet) {
+        drop_unused_value(*u->arg, kDropAll);
+        if (u->arg->is_invalid()) {
+          e = ast::placeholder<Expr>();
+          return;
+        }
+      }
+    }
+    if (ast::BinExpr* bin = e.get_bin();
+        bin && (bin->op == BinaryOp::LogicalOr || bin->op == BinaryOp::LogicalAnd)) {
+      drop_unused_value(*bin->right, f);
+      if (bin->right->is_invalid()) {
+        Expr l = std::move(*bin->left);
+        e = std::move(l);
+        return;
+      }
+    }
+    if (ast::MemberExpr* m = e.get_member(); m && m->prop.is_ident() && m->obj->is_ident() &&
+                                             m->obj->as_ident().sym == Atom("arguments")) {
+      if (m->prop.as_ident().sym != Atom("callee")) e = ast::placeholder<Expr>();
+      return;
+    }
+    if (ast::Tpl* t = e.get_tpl()) {
+      bool quiet = true;
+      for (const auto& x : t->exprs) quiet = quiet && converts_quietly(*x);
+      if (quiet) {
+        changed_ = true;
+        ast::Vec<ast::Box<Expr>> kept;
+        for (auto& x : t->exprs) {
+          drop_unused_value(*x, f);
+          if (!x->is_invalid()) kept.push_back(std::move(x));
+        }
+        if (kept.empty()) {
+          e = ast::placeholder<Expr>();
+        } else if (kept.size() == 1) {
+          Expr only = std::move(*kept[0]);
+          e = std::move(only);
+        } else {
+          Span span = t->span;
+          e = b::expr_seq({.span = span, .exprs = std::move(kept)});
+        }
+        return;
+      }
+    }
+  }
+
+  if (options_->unused || options_->side_effects) {
+    if (ast::BinExpr* bin = e.get_bin()) {
+      BinaryOp op = bin->op;
+      bool excluded = op == BinaryOp::Div || op == BinaryOp::LogicalOr ||
+                      op == BinaryOp::LogicalAnd || op == BinaryOp::In ||
+                      op == BinaryOp::InstanceOf || op == BinaryOp::NullishCoalescing;
+      // Strict equality converts nothing; every other operator converts
+      // both operands, which must then be quiet primitives.
+      bool quiet = op == BinaryOp::EqEqEq || op == BinaryOp::NotEqEq ||
+                   (converts_quietly(*bin->left) && converts_quietly(*bin->right));
+      if (!excluded && quiet) {
+        drop_unused_value(*bin->left, kDropAll);
+        drop_unused_value(*bin->right, kDropAll);
+        if (bin->left->is_invalid() && bin->right->is_invalid()) {
+          e = ast::placeholder<Expr>();
+          return;
+        }
+        if (bin->right->is_invalid()) {
+          Expr l = std::move(*bin->left);
+          e = std::move(l);
+          return;
+        }
+        if (bin->left->is_invalid()) {
+          Expr r = std::move(*bin->right);
+          e = std::move(r);
+          return;
+        }
+        if (bin->left->is_update() || bin->left->is_await()) {
+          Span span = bin->span;
+          ast::Vec<ast::Box<Expr>> exprs;
+          exprs.push_back(std::move(bin->left));
+          exprs.push_back(std::move(bin->right));
+          e = b::expr_seq({.span = span, .exprs = std::move(exprs)});
+          changed_ = true;
+          return;
+        }
+      }
+    }
+    if (ast::AssignExpr* as = e.get_assign();
+        as && as->op == ast::AssignOp::Assign && as->left.is_simple() &&
+        as->left.as_simple().is_ident() && as->right->is_ident()) {
+      const ast::Ident& target = as->left.as_simple().as_ident().id;
+      const ast::Ident& value = as->right->as_ident();
+      if (target.sym == value.sym && target.ctxt == value.ctxt &&
+          target.ctxt != eval_.unresolved_ctxt) {
+        Expr r = std::move(*as->right);
+        e = std::move(r);
+        changed_ = true;
+      }
+    }
+    if (e.is_lit()) {
+      const ast::Lit& lit = e.as_lit();
+      if (lit.is_bool() || lit.is_null() || lit.is_big_int() ||
+          (f.drop_zero_literal && lit.is_num() && lit.as_num().value == 0)) {
+        e = ast::placeholder<Expr>();
+        changed_ = true;
+        return;
+      }
+    }
+  }
+
+  // A function called at once for its effects: what it returns is unused.
+  if (ast::CallExpr* c = e.get_call(); options_->side_effects && c && c->callee.is_expr()) {
+    Expr& callee = *c->callee.as_expr();
+    if (ast::FnExpr* fn = callee.get_fn(); fn && !fn->ident && fn->function->body &&
+                                           !fn->function->is_async && !fn->function->is_generator)
+      if (drop_returned_values(fn->function->body->stmts)) changed_ = true;
+  }
+
+  if (ast::SeqExpr* seq = e.get_seq()) {
+    drop_seq_tail_reread(*seq);
+    uint32_t before = seq->exprs.size();
+    if (!seq->exprs.empty()) drop_unused_value(*seq->exprs.back(), f);
+    remove_empty(seq->exprs, [](const ast::Box<Expr>& x) { return x->is_invalid(); });
+    if (seq->exprs.size() != before) changed_ = true;
+    if (seq->exprs.size() == 1) {
+      Expr only = std::move(*seq->exprs[0]);
+      e = std::move(only);
+    } else if (seq->exprs.empty()) {
+      e = ast::placeholder<Expr>();
+    }
+    return;
+  }
+
+  if (is_str_lit(e)) {
+    std::string_view v = e.as_lit().as_str().value.str();
+    bool directive = v == "use asm" || v == "use strict";
+    if ((options_->directives && !directive) || f.drop_string_literal ||
+        v.starts_with("@quarn/helpers") || v.starts_with("@babel/helpers")) {
+      e = ast::placeholder<Expr>();
+      changed_ = true;
+      return;
+    }
+  }
+
+  if (options_->side_effects) {
+    if (ast::CallExpr* c = e.get_call(); c && c->callee.is_expr()) {
+      Expr& callee = *c->callee.as_expr();
+      if (ast::ArrowExpr* arrow = callee.get_arrow(); arrow && !arrow->is_async) {
+        if (arrow->body->is_expr()) {
+          Expr& body = *arrow->body->as_expr();
+          drop_unused_value(body, f);
+          if (body.is_invalid()) {
+            body = num_expr(0, {});
+            return;
+          }
+        } else {
+          for (auto& s : arrow->body->as_block_stmt().stmts) drop_return_args(s, f);
+        }
+      } else if (ast::FnExpr* fn = callee.get_fn(); fn && fn->function->body &&
+                                                    !fn->function->is_async &&
+                                                    !fn->function->is_generator) {
+        if (fn->ident && utils::contains_ident_ref(*fn->function->body, ast::to_id(*fn->ident)))
+          return;
+        for (auto& s : fn->function->body->stmts) drop_return_args(s, f);
+      }
+    }
+  }
+
+  if (options_->side_effects && options_->pristine_globals) {
+    if (ast::ArrayLit* arr = e.get_array()) {
+      bool spread = false;
+      for (const auto& el : arr->elems) spread |= el && el->spread.has_value();
+      if (spread) {
+        // The spreads keep the iterations they run.
+        ast::Vec<ast::Option<ast::ExprOrSpread>> kept;
+        for (auto& el : arr->elems) {
+          if (!el) continue;
+          if (!el->spread) {
+            drop_unused_value(*el->expr, kDropAll);
+            if (el->expr->is_invalid()) continue;
+          }
+          kept.push_back(std::move(el));
+        }
+        arr->elems = std::move(kept);
+        return;
+      }
+      ast::Vec<ast::Box<Expr>> parts;
+      for (auto& el : arr->elems)
+        if (el) parts.push_back(std::move(el->expr));
+      changed_ = true;
+      become(combine_side_effects(arr->span, std::move(parts)));
+      return;
+    }
+    if (ast::ObjectLit* obj = e.get_object()) {
+      bool plain = true;
+      for (const auto& p : obj->props) {
+        if (!p.is_prop()) {
+          plain = false;
+          break;
+        }
+        const ast::Prop& prop = *p.as_prop();
+        const ast::PropName* key = nullptr;
+        // A method's function stays: it may hold an early error.
+        if (prop.is_key_value())
+          key = &prop.as_key_value().key;
+        else if (!prop.is_shorthand())
+          plain = false;
+        // A computed key is converted to a property key.
+        if (key && key->is_computed() && !converts_quietly(*key->as_computed().expr)) plain = false;
+      }
+      if (plain) {
+        ast::Vec<ast::Box<Expr>> parts;
+        for (auto& p : obj->props) {
+          ast::Prop& prop = *p.as_prop();
+          if (prop.is_shorthand()) {
+            parts.push_back(b::boxed(b::expr_ident(
+                prop.as_shorthand().sym,
+                {.span = prop.as_shorthand().span, .ctxt = prop.as_shorthand().ctxt})));
+          } else if (prop.is_key_value()) {
+            ast::KeyValueProp& kv = prop.as_key_value();
+            if (kv.key.is_computed()) parts.push_back(std::move(kv.key.as_computed().expr));
+            parts.push_back(std::move(kv.value));
+          }
+        }
+        changed_ = true;
+        become(combine_side_effects(obj->span, std::move(parts)));
+        return;
+      }
+    }
+    if (ast::MemberExpr* m = e.get_member(); m && m->prop.is_computed() &&
+                                             (m->obj->is_array() || m->obj->is_object()) &&
+                                             converts_quietly(*m->prop.as_computed().expr)) {
+      drop_unused_value(*m->obj, f);
+      if (!m->obj->is_object()) {
+        ast::Vec<ast::Box<Expr>> parts;
+        parts.push_back(std::move(m->obj));
+        parts.push_back(std::move(m->prop.as_computed().expr));
+        become(combine_side_effects(m->span, std::move(parts)));
+        return;
+      }
+    }
+    if (ast::CallExpr* c = e.get_call(); c && c->callee.is_expr() && !any_spread(c->args)) {
+      const Expr& callee = *c->callee.as_expr();
+      bool known = false;
+      if (is_unresolved(callee, "Object") || is_unresolved(callee, "Boolean")) {
+        known = true;
+      } else if (is_unresolved(callee, "Number")) {
+        known = c->args.empty() || converts_quietly(*c->args[0].expr);
+      } else if (is_unresolved(callee, "Array")) {
+        // Array(n) throws for a length that is no array index.
+        known = c->args.size() != 1 ||
+                (!is_num_lit(*c->args[0].expr) && converts_quietly(*c->args[0].expr) &&
+                 utils::expr_value_type(*c->args[0].expr) != utils::JsType::Num);
+      }
+      if (known) {
+        changed_ = true;
+        become(combine_side_effects(c->span, take_args(c->args)));
+        return;
+      }
+    }
+    if (ast::NewExpr* n = e.get_new()) {
+      const Expr& callee = *n->callee;
+      bool no_args = !n->args || n->args->empty();
+      bool spread = n->args && any_spread(*n->args);
+      bool known = false;
+      if (spread) {
+      } else if (is_unresolved(callee, "Map") || is_unresolved(callee, "Set")) {
+        // An argument would be iterated.
+        known = no_args;
+      } else if (is_unresolved(callee, "Object") || is_unresolved(callee, "Boolean")) {
+        known = true;
+      } else if (is_unresolved(callee, "Number") || is_unresolved(callee, "String")) {
+        known = no_args || converts_quietly(*(*n->args)[0].expr);
+      } else if (is_unresolved(callee, "Array")) {
+        known = !n->args || n->args->size() != 1 ||
+                (converts_quietly(*(*n->args)[0].expr) &&
+                 utils::expr_value_type(*(*n->args)[0].expr) != utils::JsType::Num);
+      }
+      if (known) {
+        changed_ = true;
+        ast::Vec<ast::Box<Expr>> parts;
+        if (n->args) parts = take_args(*n->args);
+        become(combine_side_effects(n->span, std::move(parts)));
+        return;
+      }
+    }
+  }
+
+  if (ast::MemberExpr* m = e.get_member();
+      options_->pristine_globals && m && m->obj->is_ident() &&
+      m->obj->as_ident().ctxt == eval_.unresolved_ctxt &&
+      is_side_effect_free_global_member(m->obj->as_ident().sym.str(), m->prop)) {
+    e = ast::placeholder<Expr>();
+    changed_ = true;
+  }
+}
+
+bool PureOptimizer::drop_returned_values(ast::Vec<ast::Stmt>& list) {
+  for (auto& s : list) {
+    if (!s.is_return() || !s.as_return().arg) continue;
+    ast::ReturnStmt& r = s.as_return();
+    drop_unused_value(**r.arg, kDropAll);
+    if ((*r.arg)->is_invalid()) {
+      r.arg = {};
+      changed_ = true;
+    }
+  }
+  if (list.empty()) return false;
+  return drop_tail_return(list[list.size() - 1]);
+}
+
+bool PureOptimizer::drop_tail_return(ast::Stmt& s0) {
+  return ast::deep([&]() -> bool {
+    ast::Stmt* s = &s0;
+    while (s->is_labeled()) s = &*s->as_labeled().body;
+    if (s->is_block()) return drop_returned_values(s->as_block().stmts);
+    if (s->is_return()) {
+      ast::ReturnStmt& r = s->as_return();
+      Span span = r.span;
+      if (r.arg)
+        *s = b::stmt_expr(std::move(*r.arg), {.span = span});
+      else
+        *s = b::stmt_empty({.span = span});
+      changed_ = true;
+      return true;
+    }
+    if (s->is_if()) {
+      ast::IfStmt& i = s->as_if();
+      bool a = drop_tail_return(*i.cons);
+      bool c = i.alt && drop_tail_return(**i.alt);
+      return a || c;
+    }
+    if (s->is_try()) {
+      // A `return` in a finally block also stops a throw: it stays.
+      ast::TryStmt& t = *s->as_try();
+      if (t.finalizer) return false;
+      return drop_returned_values(t.block.stmts);
+    }
+    return false;
+  });
+}
+
+void PureOptimizer::drop_return_args(ast::Stmt& s, UnusedFlags f) {
+  ast::deep([&] {
+    if (s.is_if()) {
+      drop_return_args(*s.as_if().cons, f);
+      if (s.as_if().alt) drop_return_args(**s.as_if().alt, f);
+    } else if (s.is_block()) {
+      for (auto& x : s.as_block().stmts) drop_return_args(x, f);
+    } else if (s.is_switch()) {
+      for (auto& c : s.as_switch().cases)
+        for (auto& x : c.cons) drop_return_args(x, f);
+    } else if (s.is_return() && s.as_return().arg) {
+      ast::ReturnStmt& r = s.as_return();
+      drop_unused_value(**r.arg, f);
+      if ((*r.arg)->is_invalid()) r.arg = {};
+    }
+  });
+}
+
+void PureOptimizer::drop_seq_tail_reread(ast::SeqExpr& s) {
+  if (!options_->collapse_vars || s.exprs.size() < 2) return;
+  const Expr& prev = *s.exprs[s.exprs.size() - 2];
+  const Expr& last = *s.exprs.back();
+  const ast::AssignExpr* as = prev.get_assign();
+  if (!as || as->op != ast::AssignOp::Assign || !as->left.is_simple() ||
+      !as->left.as_simple().is_ident() || !last.is_ident())
+    return;
+  const ast::Ident& target = as->left.as_simple().as_ident().id;
+  if (target.sym != last.as_ident().sym || target.ctxt != last.as_ident().ctxt) return;
+  s.exprs.pop_back();
+  changed_ = true;
+}
+
+}  // namespace quarn::minifier::pure

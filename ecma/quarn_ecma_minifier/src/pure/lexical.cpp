@@ -1,0 +1,85 @@
+#include "lexical.h"
+
+#include <type_traits>
+
+#include "quarn/ecma/utils/pat_ids.h"
+#include "quarn/ecma/visit/no_types.h"
+
+namespace quarn::minifier::pure {
+
+namespace {
+
+class Collector final : public ast::NoTypesVisit {
+ public:
+  LexicalIds ids;
+
+  void visit_var_decl(const ast::VarDecl& n) override {
+    if (n.kind != ast::VarDeclKind::Var)
+      for (const auto& d : n.decls) add_pat(d.name);
+    ast::NoTypesVisit::visit_var_decl(n);
+  }
+  void visit_using_decl(const ast::UsingDecl& n) override {
+    for (const auto& d : n.decls) add_pat(d.name);
+    ast::NoTypesVisit::visit_using_decl(n);
+  }
+  void visit_class_decl(const ast::ClassDecl& n) override {
+    ids.insert(ast::to_id(n.ident));
+    ast::NoTypesVisit::visit_class_decl(n);
+  }
+  void visit_class_expr(const ast::ClassExpr& n) override {
+    if (n.ident) ids.insert(ast::to_id(*n.ident));
+    ast::NoTypesVisit::visit_class_expr(n);
+  }
+  void visit_fn_decl(const ast::FnDecl& n) override {
+    if (nested_ > 0) ids.insert(ast::to_id(n.ident));
+    ast::NoTypesVisit::visit_fn_decl(n);
+  }
+  // A function's own body is its top level again.
+  void visit_function(const ast::Function& n) override {
+    int saved = nested_;
+    nested_ = 0;
+    for (const auto& p : n.params) visit_param(p);
+    if (n.body)
+      for (const auto& s : n.body->stmts) visit_stmt(s);
+    nested_ = saved;
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& n) override {
+    int saved = nested_;
+    nested_ = 0;
+    for (const auto& p : n.params) visit_pat(p);
+    if (n.body->is_block_stmt())
+      for (const auto& s : n.body->as_block_stmt().stmts) visit_stmt(s);
+    else
+      visit_expr(*n.body->as_expr());
+    nested_ = saved;
+  }
+  void visit_block_stmt(const ast::BlockStmt& n) override { nested(n); }
+  void visit_switch_case(const ast::SwitchCase& n) override { nested(n); }
+  void visit_if_stmt(const ast::IfStmt& n) override { nested(n); }
+  void visit_static_block(const ast::StaticBlock& n) override { nested(n); }
+
+ private:
+  template <class N>
+  void nested(const N& n) {
+    ++nested_;
+    if constexpr (std::is_same_v<N, ast::BlockStmt>) ast::NoTypesVisit::visit_block_stmt(n);
+    if constexpr (std::is_same_v<N, ast::SwitchCase>) ast::NoTypesVisit::visit_switch_case(n);
+    if constexpr (std::is_same_v<N, ast::IfStmt>) ast::NoTypesVisit::visit_if_stmt(n);
+    if constexpr (std::is_same_v<N, ast::StaticBlock>) ast::NoTypesVisit::visit_static_block(n);
+    --nested_;
+  }
+  void add_pat(const ast::Pat& p) {
+    utils::for_each_pat_binding_ident(p, [&](const ast::Ident& id) { ids.insert(ast::to_id(id)); });
+  }
+  int nested_ = 0;
+};
+
+}  // namespace
+
+LexicalIds collect_lexical_ids(const ast::Program& unit) {
+  Collector c;
+  ast::visit_with(unit, c);
+  return std::move(c.ids);
+}
+
+}  // namespace quarn::minifier::pure

@@ -1,0 +1,775 @@
+#pragma once
+// The pure optimizer's state and walk, shared by the files of its rewrite
+// families. Internal to the minifier.
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "helpers.h"
+#include "lexical.h"
+#include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/minifier/compressor.h"
+#include "quarn/ecma/utils/eval.h"
+#include "quarn/ecma/utils/parallel.h"
+#include "quarn/ecma/visit/visit.h"
+#include "values.h"
+
+namespace quarn::minifier::pure {
+
+namespace b = ast::build;
+using ast::BinaryOp;
+using ast::Expr;
+using ast::UnaryOp;
+
+// Texts with a backslash may hold the escape form of a lone surrogate, which
+// would not survive being cut or joined.
+inline bool escape_free(std::string_view s) {
+  return s.find('\\') == std::string_view::npos;
+}
+
+inline Expr bang(Expr x, Span span) {
+  return b::expr_unary(UnaryOp::Bang, b::boxed(std::move(x)), {.span = span});
+}
+
+inline Expr str_expr(std::string_view s, Span span) {
+  return b::expr_lit(b::lit_str(Atom(s), {.span = span}));
+}
+inline Expr num_expr(double v, Span span) {
+  return b::expr_lit(b::lit_num(v, {.span = span}));
+}
+
+inline bool is_str_lit(const Expr& e) {
+  return e.is_lit() && e.as_lit().is_str();
+}
+inline bool is_num_lit(const Expr& e) {
+  return e.is_lit() && e.as_lit().is_num();
+}
+
+// The method call `recv.name(args)` with a plain name: the receiver, the name
+// and the call; null when `e` is no such call.
+struct MethodCall {
+  ast::CallExpr* call = nullptr;
+  Expr* recv = nullptr;
+  std::string_view name;
+};
+inline MethodCall method_call(Expr& e) {
+  ast::CallExpr* call = e.get_call();
+  if (!call || !call->callee.is_expr()) return {};
+  Expr& callee = *call->callee.as_expr();
+  ast::MemberExpr* m = callee.get_member();
+  if (!m || !m->prop.is_ident()) return {};
+  return {call, &*m->obj, m->prop.as_ident().sym.str()};
+}
+
+struct PureCtx {
+  bool in_delete_arg = false;
+  bool in_update_arg = false;
+  bool is_callee = false;
+  bool is_assign_target = false;
+  bool stmt_level = false;
+};
+
+class PureOptimizer final : public ast::VisitMut {
+ public:
+  PureOptimizer(const CompressOptions& options, SyntaxContext unresolved, bool enable_join_vars,
+                bool tpl_to_str_with_newlines, const LexicalIds& lexical)
+      : options_(&options),
+        eval_{unresolved, false},
+        enable_join_vars_(enable_join_vars),
+        tpl_to_str_with_newlines_(tpl_to_str_with_newlines),
+        lexical_(&lexical) {}
+
+  bool changed() const { return changed_; }
+
+  // Long lists run on the pool, an item per copy of the optimizer; only the
+  // change flags come back.
+  PureOptimizer worker_copy() const {
+    PureOptimizer copy(*this);
+    copy.changed_ = false;
+    return copy;
+  }
+  void merge_worker(PureOptimizer&& w) { changed_ = changed_ || w.changed_; }
+
+  template <class List, class Op>
+  void visit_list(List& list, Op op) {
+    // Pool jobs build nodes: only where the compilation gave them arenas.
+    const std::size_t threshold =
+        utils::WORKER_ARENAS.is_set() ? utils::parallel_threshold() : SIZE_MAX;
+    utils::visit_nodes_maybe_parallel(*this, threshold, list, op);
+  }
+  void visit_args(ast::Vec<ast::ExprOrSpread>& args) {
+    visit_list(args, [](PureOptimizer& v, ast::ExprOrSpread& a) { v.visit_mut_expr(*a.expr); });
+  }
+  void visit_exprs(ast::Vec<ast::Box<Expr>>& exprs) {
+    visit_list(exprs, [](PureOptimizer& v, ast::Box<Expr>& x) { v.visit_mut_expr(*x); });
+  }
+
+  // Bodies led by "use asm" keep their shapes.
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
+    if (is_use_asm_body(stmts)) return;
+    visit_list(stmts, [](PureOptimizer& v, ast::Stmt& s) { v.visit_mut_stmt(s); });
+    optimize_list(stmts);
+    remove_empty(stmts, [](const ast::Stmt& s) { return s.is_empty(); });
+  }
+
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override {
+    visit_list(items, [](PureOptimizer& v, ast::ModuleItem& i) { v.visit_mut_module_item(i); });
+    optimize_list(items);
+    remove_empty(items,
+                 [](const ast::ModuleItem& i) { return i.is_stmt() && i.as_stmt().is_empty(); });
+  }
+
+  void visit_mut_stmt(ast::Stmt& s) override {
+    PureCtx saved = ctx_;
+    ctx_.in_delete_arg = ctx_.in_update_arg = ctx_.is_callee = false;
+    ctx_.stmt_level = true;
+    ast::VisitMut::visit_mut_stmt(s);
+    ctx_ = saved;
+    stmt_step(s);
+  }
+
+  // `var a, b, a;` declares a once; no change reported.
+  void visit_mut_var_decl(ast::VarDecl& n) override {
+    ast::VisitMut::visit_mut_var_decl(n);
+    if (n.kind != ast::VarDeclKind::Var || n.decls.size() < 2) return;
+    absl::flat_hash_set<ast::Id> seen;
+    remove_empty(n.decls, [&](const ast::VarDeclarator& d) {
+      if (d.init || !d.name.is_ident()) return false;
+      return !seen.insert(ast::to_id(d.name.as_ident().id)).second;
+    });
+  }
+
+  void visit_mut_tpl(ast::Tpl& n) override {
+    visit_exprs(n.exprs);
+    merge_tpl_substitutions(n);
+  }
+
+  void visit_mut_bin_expr(ast::BinExpr& n) override {
+    ast::VisitMut::visit_mut_bin_expr(n);
+    loosen_equality(n);
+  }
+
+  void visit_mut_member_expr(ast::MemberExpr& n) override {
+    ast::VisitMut::visit_mut_member_expr(n);
+    computed_member_key(n.prop, &*n.obj);
+  }
+
+  void visit_mut_super_prop_expr(ast::SuperPropExpr& n) override {
+    ast::VisitMut::visit_mut_super_prop_expr(n);
+    if (!n.prop.is_computed()) return;
+    const Expr& key = *n.prop.as_computed().expr;
+    auto name = member_key_to_ident(nullptr, key);
+    if (!name) name = member_key_to_ident_simple(key);
+    if (name) n.prop = ast::SuperProp(std::move(*name));
+  }
+
+  void visit_mut_prop(ast::Prop& n) override {
+    ast::VisitMut::visit_mut_prop(n);
+    method_to_arrow(n);
+    if (n.is_key_value())
+      plain_prop_name(n.as_key_value().key);
+    else if (n.is_getter())
+      plain_prop_name(n.as_getter().key);
+    else if (n.is_setter())
+      plain_prop_name(n.as_setter().key);
+    else if (n.is_method())
+      plain_prop_name(n.as_method().key);
+  }
+
+  void visit_mut_key_value_pat_prop(ast::KeyValuePatProp& n) override {
+    ast::VisitMut::visit_mut_key_value_pat_prop(n);
+    plain_prop_name(n.key);
+  }
+
+  void visit_mut_with_stmt(ast::WithStmt& n) override {
+    visit_mut_expr(*n.obj);
+    ++with_depth_;
+    visit_mut_stmt(*n.body);
+    --with_depth_;
+  }
+
+  void visit_mut_expr_stmt(ast::ExprStmt& n) override {
+    ast::VisitMut::visit_mut_expr_stmt(n);
+    drop_unused_value(*n.expr, {true, true, false});
+  }
+
+  void visit_mut_return_stmt(ast::ReturnStmt& n) override {
+    ast::VisitMut::visit_mut_return_stmt(n);
+    // An async generator awaits a returned value, which takes a tick.
+    if (n.arg && !in_async_generator_ && is_undefined_value(**n.arg)) {
+      n.arg = {};
+      changed_ = true;
+    }
+  }
+
+  void visit_mut_cond_expr(ast::CondExpr& n) override {
+    ast::VisitMut::visit_mut_cond_expr(n);
+    optimize_in_bool_ctx(*n.test, false);
+    // !t ? a : b is t ? b : a, shorter; the same tree otherwise, so no
+    // change is reported.
+    if (negation_cost(eval_, *n.test, true, false) < 0) {
+      negate_expr(eval_, *n.test, true, false);
+      std::swap(n.cons, n.alt);
+    }
+  }
+
+  void visit_mut_if_stmt(ast::IfStmt& n) override {
+    ast::VisitMut::visit_mut_if_stmt(n);
+    optimize_in_bool_ctx(*n.test, false);
+  }
+
+  void visit_mut_while_stmt(ast::WhileStmt& n) override {
+    ast::VisitMut::visit_mut_while_stmt(n);
+    optimize_in_bool_ctx(*n.test, false);
+  }
+
+  void visit_mut_for_stmt(ast::ForStmt& n) override {
+    ast::VisitMut::visit_mut_for_stmt(n);
+    if (options_->side_effects && n.init && n.init->is_expr()) {
+      drop_unused_value(*n.init->as_expr(), kDropAll);
+      if (n.init->as_expr()->is_invalid()) n.init = {};
+    }
+    if (n.test) optimize_in_bool_ctx(**n.test, false);
+    if (options_->loops) break_into_test(n);
+    if (n.body->is_block()) negate_if_terminate(n.body->as_block().stmts, false, true);
+    // for (;t;) if (x) break;  is  for (;t && !x;) ;
+    ast::Stmt& body = *n.body;
+    if (!body.is_if() || body.as_if().alt) return;
+    ast::IfStmt& s = body.as_if();
+    if (!s.cons->is_break() || s.cons->as_break().label) return;
+    Span span = s.span;
+    Expr neg = bang(std::move(*s.test), {});
+    if (n.test)
+      n.test = b::boxed(b::expr_bin(BinaryOp::LogicalAnd, std::move(*n.test),
+                                    b::boxed(std::move(neg)), {.span = span}));
+    else
+      n.test = b::boxed(std::move(neg));
+    *n.body = b::stmt_empty({.span = span});
+    changed_ = true;
+  }
+
+  void visit_mut_for_in_stmt(ast::ForInStmt& n) override {
+    ast::VisitMut::visit_mut_for_in_stmt(n);
+    if (n.body->is_block()) negate_if_terminate(n.body->as_block().stmts, false, true);
+  }
+
+  void visit_mut_for_of_stmt(ast::ForOfStmt& n) override {
+    ast::VisitMut::visit_mut_for_of_stmt(n);
+    if (n.body->is_block()) negate_if_terminate(n.body->as_block().stmts, false, true);
+  }
+
+  void visit_mut_function(ast::Function& f) override {
+    PureCtx saved = ctx_;
+    bool saved_async_gen = in_async_generator_;
+    in_async_generator_ = f.is_async && f.is_generator;
+    ast::VisitMut::visit_mut_function(f);
+    in_async_generator_ = saved_async_gen;
+    ctx_ = saved;
+    if (f.body) function_body_step(f.body->stmts, f.is_async && f.is_generator);
+  }
+
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
+    bool saved_async_gen = in_async_generator_;
+    in_async_generator_ = false;
+    ast::VisitMut::visit_mut_arrow_expr(n);
+    in_async_generator_ = saved_async_gen;
+    if (n.body->is_block_stmt()) {
+      auto& stmts = n.body->as_block_stmt().stmts;
+      function_body_step(stmts);
+      // () => { return x; } is () => x: the same function, so no change.
+      if (stmts.size() == 1 && stmts[0].is_return() && stmts[0].as_return().arg) {
+        ast::Box<Expr> x = std::move(*stmts[0].as_return().arg);
+        *n.body = b::block_stmt_or_expr_expr(std::move(x));
+      }
+    }
+  }
+
+  void visit_mut_getter_prop(ast::GetterProp& n) override {
+    ast::VisitMut::visit_mut_getter_prop(n);
+    if (n.body) function_body_step(n.body->stmts);
+  }
+
+  void visit_mut_setter_prop(ast::SetterProp& n) override {
+    ast::VisitMut::visit_mut_setter_prop(n);
+    if (n.body) function_body_step(n.body->stmts);
+  }
+
+  void visit_mut_update_expr(ast::UpdateExpr& n) override {
+    PureCtx saved = ctx_;
+    ctx_.in_update_arg = true;
+    ast::VisitMut::visit_mut_update_expr(n);
+    ctx_ = saved;
+  }
+
+  void visit_mut_unary_expr(ast::UnaryExpr& n) override {
+    PureCtx saved = ctx_;
+    ctx_.in_delete_arg = n.op == UnaryOp::Delete;
+    ast::VisitMut::visit_mut_unary_expr(n);
+    ctx_ = saved;
+    if (n.op == UnaryOp::Bang) optimize_in_bool_ctx(*n.arg, false);
+    // -"5" is -5: the text read as the engine reads it, when finite.
+    if ((n.op == UnaryOp::Minus || n.op == UnaryOp::Plus) && is_str_lit(*n.arg)) {
+      const ast::Str& str = n.arg->as_lit().as_str();
+      auto v = str.value.str().empty() ? utils::Evaluated<double>(0)
+                                       : utils::js_string_to_number(str.value.str());
+      if (v && std::isfinite(*v)) {
+        *n.arg = num_expr(*v, str.span);
+        changed_ = true;
+      }
+    }
+  }
+
+  void visit_mut_assign_expr(ast::AssignExpr& n) override {
+    PureCtx saved = ctx_;
+    ctx_.is_assign_target = true;
+    visit_mut_assign_target(n.left);
+    ctx_.is_assign_target = false;
+    visit_mut_expr(*n.right);
+    ctx_ = saved;
+  }
+
+  void visit_mut_call_expr(ast::CallExpr& n) override {
+    PureCtx saved = ctx_;
+    ctx_.is_callee = true;
+    visit_mut_callee(n.callee);
+    ctx_.is_callee = false;
+    visit_args(n.args);
+    ctx_ = saved;
+    // import(...) takes no spreads: such a call stays as it is.
+    if (n.callee.is_expr()) inline_spread_array_args(n.args);
+    // Symbol ignores arguments after the first, and the description goes
+    // by the option; one that runs code stays, and no later argument may
+    // move into its place.
+    if (options_->unsafe_symbols && n.callee.is_expr() && n.callee.as_expr()->is_ident() &&
+        n.callee.as_expr()->as_ident().sym == Atom("Symbol") && !n.args.empty()) {
+      bool first = true;
+      remove_empty(n.args, [&](const ast::ExprOrSpread& a) {
+        bool drop = !first && !a.spread && pure(*a.expr);
+        first = false;
+        return drop;
+      });
+      if (n.args.size() == 1 && !n.args[0].spread && pure(*n.args[0].expr)) n.args.pop_back();
+    }
+  }
+
+  void visit_mut_new_expr(ast::NewExpr& n) override {
+    PureCtx saved = ctx_;
+    ctx_.is_callee = true;
+    ++new_callee_depth_;
+    visit_mut_expr(*n.callee);
+    --new_callee_depth_;
+    ctx_.is_callee = false;
+    if (n.args) visit_args(*n.args);
+    ctx_ = saved;
+  }
+
+  void visit_mut_opt_call(ast::OptCall& n) override {
+    PureCtx saved = ctx_;
+    ctx_.is_callee = true;
+    visit_mut_expr(*n.callee);
+    ctx_.is_callee = false;
+    visit_args(n.args);
+    ctx_ = saved;
+    inline_spread_array_args(n.args);
+  }
+
+  // Spreads of nothing go; they never change what the object holds, so no
+  // change is reported.
+  void visit_mut_object_lit(ast::ObjectLit& n) override {
+    ast::VisitMut::visit_mut_object_lit(n);
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < n.props.size(); ++i) {
+      ast::PropOrSpread& p = n.props[i];
+      if (p.is_spread() && spreads_nothing(*p.as_spread().expr)) continue;
+      if (out != i) n.props[out] = std::move(p);
+      ++out;
+    }
+    n.props.truncate(out);
+  }
+
+  void visit_mut_seq_expr(ast::SeqExpr& n) override {
+    visit_exprs(n.exprs);
+    flatten_nested(n);
+    uint32_t before = n.exprs.size();
+    remove_empty(n.exprs, [](const ast::Box<Expr>& x) { return x->is_invalid(); });
+    if (n.exprs.size() != before) changed_ = true;
+    if (n.exprs.size() >= 2) propagate_literals(n);
+    if (options_->sequences != 0) assignments_into_calls(n);
+    if (!n.exprs.empty()) {
+      const bool last_is_arrow = n.exprs.back()->is_arrow();
+      for (uint32_t i = 0; i + 1 < n.exprs.size(); ++i)
+        drop_unused_value(*n.exprs[i], {false, last_is_arrow, true});
+    }
+    const uint32_t kept_before = n.exprs.size();
+    remove_empty(n.exprs, [](const ast::Box<Expr>& x) { return x->is_invalid(); });
+    // A callee or a delete operand alone would be a reference again:
+    // `(0, o.f)()` calls f without `this`, `delete (0, x)` deletes nothing.
+    if (kept_before >= 2 && n.exprs.size() == 1 && (ctx_.is_callee || ctx_.in_delete_arg)) {
+      const Expr& last = *n.exprs[0];
+      if (last.is_member() || last.is_ident() || last.is_opt_chain() || last.is_super_prop() ||
+          last.is_paren()) {
+        ast::Vec<ast::Box<Expr>> exprs;
+        exprs.push_back(b::boxed(num_expr(0, {})));
+        exprs.push_back(std::move(n.exprs[0]));
+        n.exprs = std::move(exprs);
+      }
+    }
+  }
+
+  // A tag is called like a callee: `this` depends on its form.
+  void visit_mut_tagged_tpl(ast::TaggedTpl& n) override {
+    PureCtx saved = ctx_;
+    ctx_.is_callee = true;
+    visit_mut_expr(*n.tag);
+    ctx_ = saved;
+    for (auto& x : n.tpl->exprs) visit_mut_expr(*x);
+  }
+
+  void visit_mut_expr(Expr& e) override {
+    PureCtx saved = ctx_;
+    ctx_.stmt_level = false;
+    ast::VisitMut::visit_mut_expr(e);
+    ctx_ = saved;
+    expr_step(e);
+  }
+
+ private:
+  bool is_unresolved(const Expr& e, std::string_view name) const {
+    return utils::expr_is_global_ref_to(e, eval_, name);
+  }
+  bool pure(const Expr& e) const { return !utils::expr_may_have_side_effects(e, eval_); }
+  // `null`, the global `undefined`, or `void x` with `x` free of effects.
+  bool is_nullish_value(const Expr& e) const {
+    if (e.is_lit() && e.as_lit().is_null()) return true;
+    if (is_unresolved(e, "undefined")) return true;
+    return e.is_unary() && e.as_unary().op == UnaryOp::Void && pure(*e.as_unary().arg);
+  }
+  bool spreads_nothing(const Expr& e) const { return is_nullish_value(e); }
+  bool is_str_typed(const Expr& e) const {
+    auto t = utils::expr_value_type(e);
+    return t && *t == utils::JsType::Str;
+  }
+  bool is_bool_typed(const Expr& e) const {
+    auto t = utils::expr_value_type(e);
+    return t && *t == utils::JsType::Bool;
+  }
+  std::optional<std::string> pure_string(const Expr& e) const {
+    auto s = utils::expr_as_pure_string(e, eval_);
+    if (!s || !escape_free(s->str())) return std::nullopt;
+    return std::string(s->str());
+  }
+  // The boolean a boolean-typed expression free of effects always has.
+  std::optional<bool> known_bool(const Expr& e) const {
+    if (!is_bool_typed(e)) return std::nullopt;
+    auto t = utils::expr_cast_to_bool(e, eval_);
+    if (!t.pure || !t.value) return std::nullopt;
+    return *t.value;
+  }
+  bool is_lexical(const ast::Ident& id) const { return lexical_->contains(ast::to_id(id)); }
+  bool call_evaluation_allowed() const {
+    return !ctx_.in_delete_arg && !ctx_.in_update_arg && !ctx_.is_assign_target;
+  }
+
+  // Empty statements go from lists; a clean-up, so no change is reported.
+  template <class T, class Empty>
+  static void remove_empty(ast::Vec<T>& list, Empty empty) {
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      if (empty(list[i])) continue;
+      if (out != i) list[out] = std::move(list[i]);
+      ++out;
+    }
+    list.truncate(out);
+  }
+
+  // (a, (b, c)) is (a, b, c); the same tree printed, so no change.
+  static void flatten_nested(ast::SeqExpr& n) {
+    bool nested = false;
+    for (const auto& x : n.exprs) nested |= x->is_seq();
+    if (!nested) return;
+    ast::Vec<ast::Box<Expr>> flat;
+    for (auto& x : n.exprs) {
+      if (x->is_seq())
+        for (auto& y : x->as_seq().exprs) flat.push_back(std::move(y));
+      else
+        flat.push_back(std::move(x));
+    }
+    n.exprs = std::move(flat);
+  }
+
+  // `name = lit` of a declared binding, with a primitive literal (a new
+  // regular expression would be another object).
+  const ast::Lit* assigned_literal(const Expr& x, const ast::Ident& name) const {
+    const ast::AssignExpr* as = x.get_assign();
+    if (!as || as->op != ast::AssignOp::Assign || !as->left.is_simple() ||
+        !as->left.as_simple().is_ident() || !as->right->is_lit())
+      return nullptr;
+    const ast::Ident& target = as->left.as_simple().as_ident().id;
+    if (target.sym != name.sym || target.ctxt != name.ctxt) return nullptr;
+    const ast::Lit& lit = as->right->as_lit();
+    if (!(lit.is_str() || lit.is_num() || lit.is_bool() || lit.is_null() || lit.is_big_int()))
+      return nullptr;
+    return &lit;
+  }
+
+  // (x = 1, x) is (x = 1, 1). Only reads of names and literals may stand
+  // between: anything else might assign x.
+  void propagate_literals(ast::SeqExpr& n) {
+    for (uint32_t i = 1; i < n.exprs.size(); ++i) {
+      Expr& cur = *n.exprs[i];
+      if (cur.is_lit()) continue;
+      if (!cur.is_ident()) return;
+      if (cur.as_ident().ctxt == eval_.unresolved_ctxt) continue;
+      for (uint32_t j = i; j-- > 0;) {
+        const Expr& prev = *n.exprs[j];
+        if (const ast::Lit* lit = assigned_literal(prev, cur.as_ident())) {
+          cur = b::expr_lit(ast::clone(*lit));
+          changed_ = true;
+          break;
+        }
+        if (!prev.is_ident() && !prev.is_lit()) break;
+      }
+    }
+  }
+
+  // (x = v, x.call(a)) is (x = v).call(a).
+  void assignments_into_calls(ast::SeqExpr& n) {
+    for (uint32_t i = 1; i < n.exprs.size(); ++i) {
+      Expr& prev = *n.exprs[i - 1];
+      ast::AssignExpr* as = prev.get_assign();
+      if (!as || as->op != ast::AssignOp::Assign || !as->left.is_simple() ||
+          !as->left.as_simple().is_ident())
+        continue;
+      MethodCall mc = method_call(*n.exprs[i]);
+      if (!mc.call || (mc.name != "call" && mc.name != "apply") || !mc.recv->is_ident()) continue;
+      const ast::Ident& target = as->left.as_simple().as_ident().id;
+      const ast::Ident& obj = mc.recv->as_ident();
+      if (obj.sym != target.sym || obj.ctxt != target.ctxt) continue;
+      *mc.recv = std::move(prev);
+      prev = ast::placeholder<Expr>();
+      changed_ = true;
+    }
+  }
+
+  // Whether `l op r` may become `r op' l` so that the simpler operand leads:
+  // only where no evaluation the swap reorders can see the other.
+  bool can_swap_operands(const Expr& l, const Expr& r, bool for_relational) const {
+    if (l.is_member() && for_relational) return false;
+    if (r.is_lit()) {
+      if (l.is_member() || l.is_call() || l.is_unary() || l.is_tpl()) return true;
+      if (l.is_update() || l.is_assign() || l.is_ident()) return !for_relational;
+      if (const ast::BinExpr* lb = l.get_bin())
+        return lb->op == BinaryOp::LogicalOr || lb->op == BinaryOp::LogicalAnd;
+      return false;
+    }
+    auto is_void_pure = [&](const Expr& x) {
+      return x.is_unary() && x.as_unary().op == UnaryOp::Void && pure(*x.as_unary().arg);
+    };
+    if (r.is_unary() && r.as_unary().op == UnaryOp::Bang) {
+      // A getter or a call on the left could change what the right reads.
+      const Expr& x = *r.as_unary().arg;
+      if (x.is_lit()) return l.is_ident() || l.is_member() || l.is_assign() || l.is_call();
+      return l.is_ident() && x.is_ident();
+    }
+    if (r.is_ident()) {
+      if (l.is_assign() || l.is_member() || l.is_call()) return is_unresolved(r, "undefined");
+      if (l.is_ident()) {
+        if (r.as_ident().sym == Atom("undefined")) return true;
+        return for_relational && options_->unsafe_comps &&
+               l.as_ident().sym.str() < r.as_ident().sym.str();
+      }
+      return false;
+    }
+    if (l.is_member() || l.is_assign() || l.is_call() || l.is_ident() || l.is_this())
+      return is_void_pure(r);
+    return false;
+  }
+
+  // An expression whose value only counts for its truthiness.
+  void optimize_in_bool_ctx(Expr& e0, bool value_ignored) {
+    Expr* e = &e0;
+    while (e->is_bin() &&
+           (e->as_bin().op == BinaryOp::LogicalOr || e->as_bin().op == BinaryOp::LogicalAnd)) {
+      ast::BinExpr& bin = e->as_bin();
+      const bool is_or = bin.op == BinaryOp::LogicalOr;
+      auto rb = utils::expr_cast_to_bool(*bin.right, eval_);
+      auto lb = utils::expr_cast_to_bool(*bin.left, eval_);
+      if (rb.pure && rb.value) {
+        changed_ = true;
+        if (*rb.value == is_or) {
+          ast::Vec<ast::Box<Expr>> exprs;
+          exprs.push_back(std::move(bin.left));
+          exprs.push_back(std::move(bin.right));
+          *e = b::expr_seq({.span = bin.span, .exprs = std::move(exprs)});
+        } else {
+          Expr l = std::move(*bin.left);
+          *e = std::move(l);
+        }
+        continue;
+      }
+      if (lb.pure && lb.value && *lb.value != is_or) {
+        changed_ = true;
+        Expr r = std::move(*bin.right);
+        *e = std::move(r);
+        continue;
+      }
+      optimize_in_bool_ctx(*bin.left, value_ignored);
+      e = &*bin.right;
+    }
+    if (e->is_seq() && !e->as_seq().exprs.empty()) {
+      optimize_in_bool_ctx(*e->as_seq().exprs.back(), value_ignored);
+      return;
+    }
+    if (!options_->booleans) return;
+    Span span = ast::span_of(*e);
+    if (ast::UnaryExpr* u = e->get_unary(); u && u->op == UnaryOp::Bang) {
+      if (is_num_lit(*u->arg)) {
+        double v = u->arg->as_lit().as_num().value;
+        *e = num_expr(v == 0 || std::isnan(v) ? 1 : 0, span);
+        changed_ = true;
+      } else if (u->arg->is_unary() && u->arg->as_unary().op == UnaryOp::Bang) {
+        Expr y = std::move(*u->arg->as_unary().arg);
+        *e = std::move(y);
+        changed_ = true;
+      }
+      return;
+    }
+    if (ast::UnaryExpr* u = e->get_unary(); u && u->op == UnaryOp::TypeOf) {
+      // `typeof x` throws while a lexical x is uninitialised.
+      if (u->arg->is_ident() && (with_depth_ > 0 || is_lexical(u->arg->as_ident()))) return;
+      if (u->arg->is_ident()) {
+        *e = num_expr(1, span);
+      } else {
+        ast::Vec<ast::Box<Expr>> exprs;
+        exprs.push_back(std::move(u->arg));
+        exprs.push_back(b::boxed(num_expr(1, {})));
+        *e = b::expr_seq({.span = span, .exprs = std::move(exprs)});
+      }
+      changed_ = true;
+      return;
+    }
+    if (ast::BinExpr* bin = e->get_bin(); bin && bin->op == BinaryOp::NullishCoalescing) {
+      auto rb = utils::expr_cast_to_bool(*bin->right, eval_);
+      if (rb.pure && rb.value == false) {
+        Expr l = std::move(*bin->left);
+        *e = std::move(l);
+        changed_ = true;
+      }
+      return;
+    }
+    if (is_str_lit(*e)) {
+      if (value_ignored) return;
+      *e = num_expr(e->as_lit().as_str().value.str().empty() ? 0 : 1, span);
+      changed_ = true;
+      return;
+    }
+    if (is_num_lit(*e)) {
+      double v = e->as_lit().as_num().value;
+      if (v == 0 || v == 1) return;
+      *e = num_expr(std::isnan(v) ? 0 : 1, span);
+      changed_ = true;
+      return;
+    }
+    if (value_ignored && holds_code(*e)) return;
+    auto known = utils::expr_cast_to_bool(*e, eval_);
+    if (known.pure && known.value) *e = bang(num_expr(*known.value ? 0 : 1, {}), span);
+  }
+
+  void expr_step(Expr& e);
+  void stmt_step(ast::Stmt& s);
+
+ public:
+  // Which values the unused-value rewrite may drop outright.
+  struct UnusedFlags {
+    bool drop_global_reads;
+    bool drop_zero_literal;
+    bool drop_string_literal;
+  };
+  static constexpr UnusedFlags kDropAll{true, true, true};
+  // `e`'s value is not used: it shrinks to its side effects, or becomes
+  // invalid when it has none.
+  void drop_unused_value(Expr& e, UnusedFlags f);
+
+ private:
+  std::optional<Expr> combine_side_effects(Span span, ast::Vec<ast::Box<Expr>> list);
+  bool drop_returned_values(ast::Vec<ast::Stmt>& list);
+  bool drop_tail_return(ast::Stmt& s);
+  void drop_return_args(ast::Stmt& s, UnusedFlags f);
+  void drop_seq_tail_reread(ast::SeqExpr& s);
+  void drop_unused_step(Expr& e, UnusedFlags f);
+
+  // Statement lists as a whole (statements or module items).
+  template <class Item>
+  void optimize_list(ast::Vec<Item>& list);
+  template <class Item>
+  void join_var_declarations(ast::Vec<Item>& list);
+  template <class Item>
+  void gather_uninitialised_vars(ast::Vec<Item>& list);
+  // Removes copies of the list's exit `t` found where control reaches `t`
+  // anyway (inside loops and switches they become `break`).
+  bool drop_duplicate_terminator(ast::Stmt& s, const ast::Stmt& t, bool need_break);
+  // A loop body's final `continue` goes; the loop when its label went too.
+  std::optional<ast::Stmt> drop_loop_tail_continue(const ast::Ident* label, ast::Stmt& s);
+  // `if (a) return; rest` is `if (!a) { rest }`.
+  void negate_if_terminate(ast::Vec<ast::Stmt>& list, bool handle_return, bool handle_continue);
+  void function_body_step(ast::Vec<ast::Stmt>& list, bool async_generator = false);
+  // for (;t;) { if (x) break; rest }  is  for (;t && !x;) { rest }.
+  void break_into_test(ast::ForStmt& n);
+  // L: { if (t) break L; rest }  is  L: if (!t) { rest }.
+  bool labeled_block_exit(ast::LabeledStmt& l);
+  // f(...[a, b]) is f(a, b).
+  void inline_spread_array_args(ast::Vec<ast::ExprOrSpread>& args);
+  // { f() { return x; } } is { f: () => x }.
+  void method_to_arrow(ast::Prop& p);
+  // function () {} is () => {} (unsafe_arrows).
+  bool function_to_arrow(Expr& e);
+
+  // Property names.
+  std::optional<ast::IdentName> member_key_to_ident(const Expr* obj, const Expr& key);
+  std::optional<ast::IdentName> member_key_to_ident_simple(const Expr& key);
+  void computed_member_key(ast::MemberProp& prop, const Expr* obj);
+  void plain_prop_name(ast::PropName& key);
+
+  // Strings and templates.
+  void merge_tpl_substitutions(ast::Tpl& t);
+  bool flatten_nested_templates(Expr& e);
+  bool concat_templates(Expr& e);
+  void loosen_equality(ast::BinExpr& n);
+  // The value of `e` is a primitive whose conversions run no code.
+  bool converts_quietly(const Expr& e) const {
+    auto t = utils::expr_value_type(e);
+    return t && *t != utils::JsType::Obj && *t != utils::JsType::Symbol;
+  }
+  bool is_undefined_value(const Expr& e) const {
+    return is_unresolved(e, "undefined") ||
+           (e.is_unary() && e.as_unary().op == UnaryOp::Void && pure(*e.as_unary().arg));
+  }
+  void delete_step(Expr& e);
+  bool fold_join(Expr& e);
+  bool fold_number_method(Expr& e);
+  bool fold_array_method(Expr& e);
+  bool fold_function_method(Expr& e);
+  bool fold_string_method(Expr& e);
+  bool fold_global_constructor(Expr& e);
+
+  const CompressOptions* options_;
+  utils::EvalContext eval_;
+  [[maybe_unused]] bool enable_join_vars_;
+  bool tpl_to_str_with_newlines_;
+  PureCtx ctx_;
+  bool in_async_generator_ = false;
+  const LexicalIds* lexical_;
+  // Inside a `with` body a name may resolve through the object's getters.
+  int with_depth_ = 0;
+  // Inside the callee of `new`: a function there may be a constructor.
+  int new_callee_depth_ = 0;
+  // Nesting of the unused-value rewrite.
+  int drop_depth_ = 0;
+  bool changed_ = false;
+};
+
+}  // namespace quarn::minifier::pure

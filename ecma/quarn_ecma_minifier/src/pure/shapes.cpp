@@ -1,0 +1,166 @@
+// Shorter shapes of loops, labeled blocks, call arguments and methods.
+#include "helpers.h"
+#include "optimizer.h"
+#include "quarn/ecma/utils/finders.h"
+#include "quarn/ecma/visit/no_types.h"
+
+namespace quarn::minifier::pure {
+
+namespace {
+
+bool is_plain_break(const ast::Stmt& s) {
+  return s.is_break() && !s.as_break().label;
+}
+
+// `super` or `new.target`: both mean something else inside an arrow.
+class SuperOrNewTarget final : public ast::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_expr(const Expr& e) override {
+    if (e.is_super_prop() ||
+        (e.is_meta_prop() && e.as_meta_prop().kind == ast::MetaPropKind::NewTarget)) {
+      found = true;
+      return;
+    }
+    if (e.is_call() && e.as_call().callee.is_super()) {
+      found = true;
+      return;
+    }
+    ast::NoTypesVisit::visit_expr(e);
+  }
+  void visit_function(const ast::Function&) override {}
+};
+
+}  // namespace
+
+void PureOptimizer::break_into_test(ast::ForStmt& n) {
+  if (!n.body->is_block() || n.body->as_block().stmts.empty()) return;
+  ast::Stmt& s1 = n.body->as_block().stmts[0];
+  if (!s1.is_if()) return;
+  ast::IfStmt& i = s1.as_if();
+  Span span = i.span;
+  ast::Box<Expr> cond;
+  std::optional<ast::Stmt> keep;
+  if (!i.alt && is_plain_break(*i.cons)) {
+    negate_expr(eval_, *i.test, false, false);
+    cond = std::move(i.test);
+  } else if (i.alt && is_plain_break(**i.alt)) {
+    cond = std::move(i.test);
+    keep = std::move(*i.cons);
+  } else {
+    return;
+  }
+  if (n.test)
+    n.test = b::boxed(
+        b::expr_bin(BinaryOp::LogicalAnd, std::move(*n.test), std::move(cond), {.span = span}));
+  else
+    n.test = std::move(cond);
+  s1 = keep ? std::move(*keep) : b::stmt_empty({.span = span});
+}
+
+bool PureOptimizer::labeled_block_exit(ast::LabeledStmt& l) {
+  if (!l.body->is_block() || l.body->as_block().stmts.empty()) return false;
+  auto& stmts = l.body->as_block().stmts;
+  if (!stmts[0].is_if()) return false;
+  ast::IfStmt& i = stmts[0].as_if();
+  auto breaks_label = [&](const ast::Stmt& s) {
+    return s.is_break() && s.as_break().label && s.as_break().label->sym == l.label.sym;
+  };
+  ast::Vec<ast::Stmt> rest;
+  Span span = i.span;
+  ast::Box<Expr> test;
+  if (!i.alt && breaks_label(*i.cons)) {
+    negate_expr(eval_, *i.test, true, false);
+    test = std::move(i.test);
+  } else if (i.alt && breaks_label(**i.alt)) {
+    test = std::move(i.test);
+    rest.push_back(std::move(*i.cons));
+  } else {
+    return false;
+  }
+  for (uint32_t k = 1; k < stmts.size(); ++k) rest.push_back(std::move(stmts[k]));
+  *l.body =
+      b::stmt_if(std::move(test), ast::Box<ast::Stmt>(b::stmt_block({.stmts = std::move(rest)})),
+                 {.span = span});
+  return true;
+}
+
+void PureOptimizer::inline_spread_array_args(ast::Vec<ast::ExprOrSpread>& args) {
+  bool any = false;
+  for (const auto& a : args) any = any || (a.spread && a.expr->is_array());
+  if (!any) return;
+  ast::Vec<ast::ExprOrSpread> out;
+  for (auto& a : args) {
+    if (!(a.spread && a.expr->is_array())) {
+      out.push_back(std::move(a));
+      continue;
+    }
+    for (auto& el : a.expr->as_array().elems) {
+      if (el)
+        out.push_back(std::move(*el));
+      else
+        out.push_back(b::arg(b::boxed(b::void_zero())));
+    }
+  }
+  args = std::move(out);
+  changed_ = true;
+}
+
+void PureOptimizer::method_to_arrow(ast::Prop& p) {
+  if (!options_->unsafe_methods && !options_->arrows) return;
+  if (!p.is_method()) return;
+  ast::Function& f = *p.as_method().function;
+  if (f.is_generator || !f.body || f.body->stmts.size() != 1) return;
+  const ast::Stmt& ret = f.body->stmts[0];
+  if (!ret.is_return() || !ret.as_return().arg) return;
+  if (utils::contains_arguments(*f.body) || utils::contains_this_expr(ret)) return;
+  SuperOrNewTarget sup;
+  sup.visit_block_stmt(*f.body);
+  for (const auto& param : f.params) {
+    if (sup.found || utils::contains_this_expr(param) || utils::contains_arguments(param)) return;
+    sup.visit_param(param);
+  }
+  if (sup.found) return;
+  ast::Vec<ast::Pat> params;
+  for (auto& param : f.params) params.push_back(std::move(param.pat));
+  Span span = f.span;
+  bool is_async = f.is_async;
+  ast::Box<Expr> body = std::move(*f.body->stmts[0].as_return().arg);
+  ast::PropName key = std::move(p.as_method().key);
+  Expr arrow =
+      b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(b::block_stmt_or_expr_expr(std::move(body))),
+                    {.span = span, .params = std::move(params), .is_async = is_async});
+  p = b::prop_key_value(std::move(key), b::boxed(std::move(arrow)));
+  changed_ = true;
+}
+
+bool PureOptimizer::function_to_arrow(Expr& e) {
+  if (!options_->unsafe_arrows || options_->ecma < EsVersion::Es2015 || new_callee_depth_ > 0)
+    return false;
+  ast::FnExpr* fn = e.get_fn();
+  if (!fn || fn->ident || fn->function->is_generator || !fn->function->body) return false;
+  ast::Function& f = *fn->function;
+  // An arrow sees the enclosing function's this, arguments, super and
+  // new.target.
+  if (utils::contains_this_expr(*f.body) || utils::contains_arguments(*f.body)) return false;
+  SuperOrNewTarget sup;
+  sup.visit_block_stmt(*f.body);
+  for (const auto& param : f.params) {
+    if (utils::contains_this_expr(param) || utils::contains_arguments(param) ||
+        !param.decorators.empty())
+      return false;
+    sup.visit_param(param);
+  }
+  if (sup.found) return false;
+  ast::Vec<ast::Pat> params;
+  for (auto& param : f.params) params.push_back(std::move(param.pat));
+  Span span = f.span;
+  bool is_async = f.is_async;
+  ast::BlockStmt body = std::move(*f.body);
+  e = b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(ast::BlockStmtOrExpr(std::move(body))),
+                    {.span = span, .params = std::move(params), .is_async = is_async});
+  changed_ = true;
+  return true;
+}
+
+}  // namespace quarn::minifier::pure

@@ -1,0 +1,194 @@
+// Strings and templates merged into fewer, longer templates, and strict
+// equality loosened where both sides have one type.
+//
+// Raw template text is always made from a string's value: a string's own
+// escapes (legacy octal ones) need not be valid in a template. Values
+// holding the escape form of a lone surrogate stay out.
+#include <string>
+
+#include "optimizer.h"
+
+namespace quarn::minifier::pure {
+
+namespace {
+
+std::string escape_for_tpl_raw(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '`':
+        out += "\\`";
+        break;
+      case '$':
+        out += "\\$";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+bool mergeable_str(const Expr& e) {
+  return is_str_lit(e) && escape_free(e.as_lit().as_str().value.str());
+}
+
+bool all_cooked(const ast::Tpl& t) {
+  for (const auto& q : t.quasis)
+    if (!q.cooked) return false;
+  return !t.quasis.empty();
+}
+
+// Fills quasis and expressions from pieces of text and kept expressions.
+struct TplBuilder {
+  std::string raw;
+  std::string cooked;
+  ast::Vec<ast::TplElement> quasis;
+  ast::Vec<ast::Box<Expr>> exprs;
+  void text(std::string_view r, std::string_view c) {
+    raw += r;
+    cooked += c;
+  }
+  void expr(ast::Box<Expr> e) {
+    close();
+    exprs.push_back(std::move(e));
+  }
+  void close() {
+    quasis.push_back(b::tpl_element(Atom(raw), {.cooked = Atom(cooked)}));
+    raw.clear();
+    cooked.clear();
+  }
+  Expr finish(Span span) {
+    close();
+    return b::expr_tpl({.span = span, .exprs = std::move(exprs), .quasis = std::move(quasis)});
+  }
+};
+
+}  // namespace
+
+// `a${"b"}c` is `abc`; the same string, so no change is reported.
+void PureOptimizer::merge_tpl_substitutions(ast::Tpl& t) {
+  bool any = false;
+  for (const auto& x : t.exprs) any = any || mergeable_str(*x);
+  if (!any || !all_cooked(t)) return;
+  TplBuilder out;
+  for (uint32_t i = 0; i < t.quasis.size(); ++i) {
+    out.text(t.quasis[i].raw.str(), t.quasis[i].cooked->str());
+    if (i >= t.exprs.size()) break;
+    if (mergeable_str(*t.exprs[i])) {
+      std::string_view v = t.exprs[i]->as_lit().as_str().value.str();
+      out.text(escape_for_tpl_raw(v), v);
+    } else {
+      out.expr(std::move(t.exprs[i]));
+    }
+  }
+  Expr merged = out.finish(t.span);
+  t.quasis = std::move(merged.as_tpl().quasis);
+  t.exprs = std::move(merged.as_tpl().exprs);
+}
+
+// `a${`b${c}d`}e` is `ab${c}de`.
+bool PureOptimizer::flatten_nested_templates(Expr& e) {
+  ast::Tpl* t = e.get_tpl();
+  if (!t || t->exprs.empty() || !all_cooked(*t)) return false;
+  auto flat = [](const Expr& x) {
+    if (!x.is_tpl() || !all_cooked(x.as_tpl())) return false;
+    for (const auto& q : x.as_tpl().quasis)
+      if (q.raw.str().find('\\') != std::string_view::npos) return false;
+    return true;
+  };
+  bool any = false;
+  for (const auto& x : t->exprs) any = any || flat(*x);
+  if (!any) return false;
+  TplBuilder out;
+  for (uint32_t i = 0; i < t->quasis.size(); ++i) {
+    out.text(t->quasis[i].raw.str(), t->quasis[i].cooked->str());
+    if (i >= t->exprs.size()) break;
+    if (flat(*t->exprs[i])) {
+      flatten_nested_templates(*t->exprs[i]);
+      ast::Tpl& inner = t->exprs[i]->as_tpl();
+      for (uint32_t j = 0; j < inner.quasis.size(); ++j) {
+        out.text(inner.quasis[j].raw.str(), inner.quasis[j].cooked->str());
+        if (j < inner.exprs.size()) out.expr(std::move(inner.exprs[j]));
+      }
+    } else {
+      out.expr(std::move(t->exprs[i]));
+    }
+  }
+  e = out.finish(t->span);
+  changed_ = true;
+  return true;
+}
+
+// "a" + `b${x}`, `${x}a` + "b" and `a${x}` + `${y}b` are one template.
+bool PureOptimizer::concat_templates(Expr& e) {
+  ast::BinExpr* bin = e.get_bin();
+  if (!bin || bin->op != BinaryOp::Add) return false;
+  Expr& l = *bin->left;
+  Expr& r = *bin->right;
+  auto nonempty_str = [](const Expr& x) {
+    return mergeable_str(x) && !x.as_lit().as_str().value.str().empty();
+  };
+  if (nonempty_str(l) && r.is_tpl() && all_cooked(r.as_tpl())) {
+    std::string_view v = l.as_lit().as_str().value.str();
+    ast::TplElement& first = r.as_tpl().quasis[0];
+    first.raw = Atom(escape_for_tpl_raw(v) + std::string(first.raw.str()));
+    first.cooked = Atom(std::string(v) + std::string(first.cooked->str()));
+  } else if (l.is_tpl() && all_cooked(l.as_tpl()) && nonempty_str(r)) {
+    std::string_view v = r.as_lit().as_str().value.str();
+    ast::Tpl& t = l.as_tpl();
+    ast::TplElement& last = t.quasis[t.quasis.size() - 1];
+    last.raw = Atom(std::string(last.raw.str()) + escape_for_tpl_raw(v));
+    last.cooked = Atom(std::string(last.cooked->str()) + std::string(v));
+  } else if (l.is_tpl() && r.is_tpl() && all_cooked(l.as_tpl()) && all_cooked(r.as_tpl())) {
+    ast::Tpl& a = l.as_tpl();
+    ast::Tpl& c = r.as_tpl();
+    TplBuilder out;
+    for (uint32_t i = 0; i < a.quasis.size(); ++i) {
+      out.text(a.quasis[i].raw.str(), a.quasis[i].cooked->str());
+      if (i < a.exprs.size()) out.expr(std::move(a.exprs[i]));
+    }
+    for (uint32_t i = 0; i < c.quasis.size(); ++i) {
+      out.text(c.quasis[i].raw.str(), c.quasis[i].cooked->str());
+      if (i < c.exprs.size()) out.expr(std::move(c.exprs[i]));
+    }
+    Span span = a.span;
+    e = out.finish(span);
+    changed_ = true;
+    return true;
+  } else {
+    return false;
+  }
+  Expr tpl = std::move(l.is_tpl() ? l : r);
+  e = std::move(tpl);
+  changed_ = true;
+  return true;
+}
+
+// typeof x === "s" and strict comparisons of one known type are loose.
+void PureOptimizer::loosen_equality(ast::BinExpr& n) {
+  if (n.op != BinaryOp::EqEqEq && n.op != BinaryOp::NotEqEq) return;
+  auto typeof_lit = [](const Expr& a, const Expr& c) {
+    return a.is_unary() && a.as_unary().op == UnaryOp::TypeOf && c.is_lit();
+  };
+  bool loose = typeof_lit(*n.left, *n.right) || typeof_lit(*n.right, *n.left);
+  if (!loose && options_->comparisons) {
+    auto lt = utils::expr_value_type(*n.left);
+    auto rt = utils::expr_value_type(*n.right);
+    loose = lt && rt && *lt == *rt;
+  }
+  if (!loose) return;
+  n.op = n.op == BinaryOp::EqEqEq ? BinaryOp::EqEq : BinaryOp::NotEq;
+  changed_ = true;
+}
+
+}  // namespace quarn::minifier::pure
