@@ -194,7 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
                  ""},
         StmtCase{Mode::Program, "'use strict'; var await; class A { m() { return await; } }", ""},
         StmtCase{Mode::Script, "function f(eval) { 'use\\x20strict' }", ""},
-        StmtCase{Mode::Script, "function f(eval) { g(); 'use strict' }", ""}));
+        StmtCase{Mode::Script, "function f(eval) { g(); 'use strict' }", ""},
+        // An async function is a declaration, not a statement.
+        StmtCase{Mode::Script, "if (a) async function f() {}", "DeclNotAllowed@7..12"},
+        StmtCase{Mode::Script, "a: async function f() {}", "DeclNotAllowed@3..8"},
+        StmtCase{Mode::Script, "if (a) async\nfunction f() {}", ""}));
 
 // Private names: declared once by the class (a getter and setter of one placement pair up),
 // used in a class only where a class around declares them (a class's heritage is outside
@@ -241,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StmtCase{Mode::Script,
                  "class A extends B { constructor(a = super()) { super(); (() => super())(); "
-                 "class C extends super() {} } }",
+                 "class C extends super() {} new class { [super()]() {} [super()] = 1 }; } }",
                  ""},
         StmtCase{Mode::Script, "class A { constructor() { super(); } }", "InvalidSuperCall@26..31"},
         StmtCase{Mode::Script, "class A extends B { m() { super(); } }", "InvalidSuperCall@26..31"},

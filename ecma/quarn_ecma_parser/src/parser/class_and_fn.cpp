@@ -583,7 +583,6 @@ PResult<ast::Vec<ast::ClassMember>> Parser::parse_class_body() {
     {
       ParseContext c = ctx();
       c.super_property_allowed = true;
-      c.super_call_allowed = false;
       CtxGuard g(this, c);
       m = QUARN_TRY(parse_class_member());
     }
@@ -784,6 +783,8 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       ParseContext c = ctx();
       c.allow_in = true;
       c.in_class_field = true;
+      // A computed key reads the `super()` of the code around the class; a value does not.
+      c.super_call_allowed = false;
       CtxGuard g(this, c);
       if (eat_assign_eq()) value = QUARN_TRY(parse_assignment_expr());
     }
@@ -870,6 +871,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     ParseContext c = ctx();
     c.in_static_block = true;
     c.in_class_field = true;
+    c.super_call_allowed = false;
     c.in_function = false;
     c.continue_allowed = c.break_allowed = false;
     c.in_async = c.in_generator = false;

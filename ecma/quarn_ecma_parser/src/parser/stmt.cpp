@@ -298,6 +298,7 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
 
     if (w == ContextualWord::Async && peek_is_kw(Keyword::Function) &&
         !has_line_break_before_peeked()) {
+      if (!include_decl) emit_err(cur_span(), K::DeclNotAllowed);
       advance();
       return decl_stmt(QUARN_TRY(parse_fn_decl(start, true, std::move(decorators))));
     }
