@@ -167,6 +167,180 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{Mode::Module, "<a b={} />", "!EmptyJSXAttr@5..7"},
         StmtCase{Mode::Module, "<a:b.c />", "!Unexpected@4..5"}));
 
+// Strict-mode rules hold in a "use strict" script and class bodies, not only in modules; a
+// strict function body makes its own name and parameters strict. Sloppy code keeps them.
+INSTANTIATE_TEST_SUITE_P(
+    StrictCode, StmtTest,
+    ::testing::Values(
+        StmtCase{Mode::Script, "var eval, arguments; function f(eval, a, a) { with (a) {} }", ""},
+        StmtCase{Mode::Script, "var public, static, yield, let, implements, interface;", ""},
+        StmtCase{Mode::Script, "'use strict'; var eval;", "EvalAndArgumentsInStrict@18..22"},
+        StmtCase{Mode::Script, "'use strict'; with (a) b;", "WithInStrict@14..18"},
+        StmtCase{Mode::Script, "'use strict'; var public;", "InvalidIdentInStrict@18..24"},
+        StmtCase{Mode::Script, "'use strict'; x = static;",
+                 "InvalidIdentInStrict@18..24 InvalidIdentInStrict@18..24"},
+        StmtCase{Mode::Script, "'use strict'; delete x;", "TS1102@21..22"},
+        StmtCase{Mode::Script, "'use strict'; (eval) => 1;", "EvalAndArgumentsInStrict@15..19"},
+        StmtCase{Mode::Script, "class A { m(arguments) {} }", "EvalAndArgumentsInStrict@12..21"},
+        StmtCase{Mode::Script, "class A { m() { var yield; } }", "InvalidIdentInStrict@20..25"},
+        StmtCase{Mode::Script, "function f(eval) { 'use strict' }",
+                 "EvalAndArgumentsInStrict@11..15"},
+        StmtCase{Mode::Script, "(function eval() { 'use strict' });",
+                 "EvalAndArgumentsInStrict@10..14"},
+        StmtCase{Mode::Script, "function eval() { 'use strict' }",
+                 "EvalAndArgumentsInStrict@9..13"},
+        // Names that only modules reserve, and property names, stay allowed.
+        StmtCase{Mode::Script, "'use strict'; var await; o.eval = { arguments() {}, static: 1 };",
+                 ""},
+        StmtCase{Mode::Program, "'use strict'; var await; class A { m() { return await; } }", ""},
+        StmtCase{Mode::Script, "function f(eval) { 'use\\x20strict' }", ""},
+        StmtCase{Mode::Script, "function f(eval) { g(); 'use strict' }", ""},
+        // An async function is a declaration, not a statement.
+        StmtCase{Mode::Script, "if (a) async function f() {}", "DeclNotAllowed@7..12"},
+        StmtCase{Mode::Script, "a: async function f() {}", "DeclNotAllowed@3..8"},
+        StmtCase{Mode::Script, "if (a) async\nfunction f() {}", ""}));
+
+// Private names: declared once by the class (a getter and setter of one placement pair up),
+// used in a class only where a class around declares them (a class's heritage is outside
+// it), never deleted.
+INSTANTIATE_TEST_SUITE_P(
+    PrivateNames, StmtTest,
+    ::testing::Values(
+        StmtCase{Mode::Script,
+                 "class A { m() { return this.#z + (#z in o) } #z = 1; static get #g() {} "
+                 "static set #g(v) {} get #h() {} set #h(v) {} accessor #i; static #j() {} }",
+                 ""},
+        StmtCase{Mode::Script,
+                 "class A { #x; m() { f(a => this.#x); class B { g() { return this.#x } } "
+                 "return { m() { return this.#x } } } }",
+                 ""},
+        StmtCase{Mode::Script, "class A { #x; m() { return this.x().#x?.y } }", ""},
+        StmtCase{Mode::Script, "class A { static { A.#t; } static #t = 1; }", ""},
+        StmtCase{Mode::Script, "class A { static { A.#u; } }", "UndeclaredPrivateName@21..23"},
+        StmtCase{Mode::Script, "class A { m() { this.#y } }", "UndeclaredPrivateName@21..23"},
+        StmtCase{Mode::Script, "class A { m() { class B { #y; } this.#y } }",
+                 "UndeclaredPrivateName@37..39"},
+        StmtCase{Mode::Script, "class A { m() { class B extends (o.#b) { #b; } } }",
+                 "UndeclaredPrivateName@35..37"},
+        StmtCase{Mode::Script, "class A { #a; [this.#a] = 1 }", ""},
+        // Outside every class: a snippet that may be meant for a class body.
+        StmtCase{Mode::Script, "this.#x; #x in o;", ""},
+        StmtCase{Mode::Script, "class A { #a; #a() {} }", "DuplicatePrivateName@14..16"},
+        StmtCase{Mode::Script, "class A { get #a() {} get #a() {} }",
+                 "DuplicatePrivateName@26..28"},
+        StmtCase{Mode::Script, "class A { get #a() {} set #a(v) {} set #a(v) {} }",
+                 "DuplicatePrivateName@39..41"},
+        StmtCase{Mode::Script, "class A { static get #a() {} set #a(v) {} }",
+                 "DuplicatePrivateName@33..35"},
+        StmtCase{Mode::Script, "class A { #x; m() { delete this.#x } }",
+                 "DeletePrivateName@27..34"},
+        StmtCase{Mode::Script, "class A { #x; m() { delete ((this?.#x)) } }",
+                 "DeletePrivateName@27..39"},
+        StmtCase{Mode::Script, "class A { #x; m() { delete this.#x.y } }", ""}));
+
+// `super()` only in a derived class's constructor (and arrows in it); a static member
+// is never named "prototype".
+INSTANTIATE_TEST_SUITE_P(
+    SuperCallsAndStaticNames, StmtTest,
+    ::testing::Values(
+        StmtCase{Mode::Script,
+                 "class A extends B { constructor(a = super()) { super(); (() => super())(); "
+                 "class C extends super() {} new class { [super()]() {} [super()] = 1 }; } }",
+                 ""},
+        StmtCase{Mode::Script, "class A { constructor() { super(); } }", "InvalidSuperCall@26..31"},
+        StmtCase{Mode::Script, "class A extends B { m() { super(); } }", "InvalidSuperCall@26..31"},
+        StmtCase{Mode::Script, "class A extends B { x = super(); }", "InvalidSuperCall@24..29"},
+        StmtCase{Mode::Script, "class A extends B { static { super(); } }",
+                 "InvalidSuperCall@29..34"},
+        StmtCase{Mode::Script,
+                 "class A extends B { constructor() { class C { constructor() { super(); } } } }",
+                 "InvalidSuperCall@62..67"},
+        StmtCase{Mode::Script,
+                 "class A extends B { constructor() { ({ m() { super(); } }); function f() { "
+                 "super(); } } }",
+                 "InvalidSuperCall@45..50 InvalidSuperCall@75..80"},
+        StmtCase{Mode::Script, "function f() { super(); }", "InvalidSuperCall@15..20"},
+        StmtCase{
+            Mode::Script,
+            "class A { prototype() {} get prototype() {} prototype = 1; static ['prototype']() "
+            "{} static constructor() {} }",
+            ""},
+        StmtCase{Mode::Script, "class A { static prototype() {} }",
+                 "StaticPropertyNamedPrototype@17..26"},
+        StmtCase{Mode::Script, "class A { static 'prototype' = 1 }",
+                 "StaticPropertyNamedPrototype@17..28"},
+        StmtCase{Mode::Script, "class A { static set prototype(v) {} }",
+                 "StaticPropertyNamedPrototype@21..30"}));
+
+// Regular-expression patterns: what only evaluation would report, reported at the literal.
+TEST(RegExpPatterns, EarlyErrorsAtTheLiteral) {
+  const char* valid[] = {
+      "/(?<a>x)|(?<a>y)/",
+      "/(?<a>.)\\k<a>/",
+      "/\\k/",
+      "/a{2,1/",
+      "/{/",
+      "/}/",
+      "/]/",
+      "/(?i:a)(?-m:b)(?s-i:c)/",
+      "/\\1(a)/",
+      "/\\8/",
+      "/[\\d-a]/",
+      "/(?=a)*/",
+      "/\\c/",
+      "/\\u{110000}/",
+      "/\\p{L}/u",
+      "/[\\-]/u",
+      "/\\u{10FFFF}/u",
+      "/(?<$a1>)\\k<$a1>/u",
+      "/x{2,}?/",
+      "/[^]/",
+      "/[]/",
+      "/\\0/u",
+      "/(a)\\1/u",
+      "/[\\b]/u",
+      "/\\//u",
+      "/(?<a>(?<b>x)|(?<b>y))|(?<a>z)/",
+      "/[\\p{L}--\\p{N}]/v",
+      "/\\cJ/u",
+      "/\\x4/",
+  };
+  for (const char* v : valid) EXPECT_EQ(parse(Mode::Script, full(), v)->errors, "") << v;
+  const char* invalid[] = {
+      "/(?<a>x)(?<a>y)/",
+      "/(?<a>x)|((?<a>y)(?<a>z))/",
+      "/(?<a>x)\\k<b>/",
+      "/(?<a>x)\\k/",
+      "/a{2,1}/",
+      "/(?m-m:a)/",
+      "/(?-:a)/",
+      "/(?x:a)/",
+      "/(?ii:a)/",
+      "/{1}/",
+      "/(?<=a)*/",
+      "/\\1/u",
+      "/(?=a)*/u",
+      "/[\\d-a]/u",
+      "/\\u{110000}/u",
+      "/\\c/u",
+      "/{/u",
+      "/]/u",
+      "/\\-/u",
+      "/(?<1a>x)/",
+      "/(?<>x)/",
+      "/(?<a/",
+      "/\\00/u",
+      "/\\k<a>/u",
+      "/a**/",
+      "/(/",
+      "/)/",
+  };
+  for (const char* v : invalid) {
+    std::string at = "InvalidRegExpPattern@0.." + std::to_string(std::string_view(v).size());
+    EXPECT_EQ(parse(Mode::Script, full(), v)->errors, at) << v;
+  }
+}
+
 struct KindCase {
   const char* input;
   bool is_module;

@@ -56,15 +56,16 @@ TEST(ReservedWords, ScriptTable) {
        .readable =
            "function f(_protected, _private) {\n    return a[_protected] + this.private;\n}\n",
        .minified = "function f(_protected,_private){return a[_protected]+this.private}"},
-      // Strict code keeps the words reserved only there: it is invalid as
-      // written, and stays so.
-      {.input = "'use strict'; function f() { var yield = 1, await = 2; }",
-       .readable = "'use strict';\nfunction f() {\n    var yield = 1, _await = 2;\n}\n",
-       .minified = "\"use strict\";function f(){var yield=1,_await=2}"},
-      {.input = "function f() { 'use strict'; var public; } function g() { var public; }",
-       .readable = "function f() {\n    'use strict';\n    var public;\n}\nfunction g() {\n    var "
+      // Strict code cannot bind the words reserved only there (the parser
+      // rejects it); a name reserved only in modules is renamed in a strict
+      // script, and a strict function leaves the sloppy one beside it alone.
+      {.input = "'use strict'; function f() { var await = 2; }",
+       .readable = "'use strict';\nfunction f() {\n    var _await = 2;\n}\n",
+       .minified = "\"use strict\";function f(){var _await=2}"},
+      {.input = "function f() { 'use strict'; } function g() { var public; }",
+       .readable = "function f() {\n    'use strict';\n}\nfunction g() {\n    var "
                    "_public;\n}\n",
-       .minified = "function f(){\"use strict\";var public}function g(){var _public}"},
+       .minified = "function f(){\"use strict\"}function g(){var _public}"},
       // A direct eval or a `with` body reads names as written: a script that
       // has one keeps them all.
       {.input = "function f() { var public = 1; return eval('public'); }",

@@ -44,8 +44,13 @@ PResult<ast::Decorator> Parser::parse_decorator() {
     ast::Ident id = QUARN_TRY(parse_checked_ident(!ctx().in_generator, !ctx().in_async));
     expr = box_expr(ast::Expr(std::move(id)));
     while (eat(TokenType::Dot)) {
-      ast::MemberProp prop = is(TokenType::Hash) ? ast::MemberProp(QUARN_TRY(parse_private_name()))
-                                                 : ast::MemberProp(QUARN_TRY(parse_ident_name()));
+      ast::MemberProp prop;
+      if (is(TokenType::Hash)) {
+        prop = ast::MemberProp(QUARN_TRY(parse_private_name()));
+        note_private_name_use(prop.as_private_name());
+      } else {
+        prop = ast::MemberProp(QUARN_TRY(parse_ident_name()));
+      }
       ast::MemberExpr m;
       m.span = span_from(es);
       m.obj = std::move(expr);
@@ -89,6 +94,12 @@ ParseContext fn_name_ctx(ParseContext c) {
 
 }  // namespace
 
+// A "use strict" body makes the function's own name strict too.
+void Parser::check_fn_name_in_strict_body(const ast::Ident& name, const ast::Function& fn) {
+  if (ctx().strict || !fn.body || !is_eval_or_arguments(name.sym)) return;
+  if (has_use_strict_directive(*fn.body)) emit_err(name.span, K::EvalAndArgumentsInStrict);
+}
+
 PResult<ast::Decl> Parser::parse_fn_decl(BytePos start, bool is_async,
                                          ast::Vec<ast::Decorator> decorators) {
   QUARN_TRY(bump_required());
@@ -107,6 +118,7 @@ PResult<ast::Decl> Parser::parse_fn_decl(BytePos start, bool is_async,
   CtxGuard g(this, c);
   auto fn = QUARN_TRY(parse_fn_signature_and_body(std::move(decorators), start, ParamsKind::Formal,
                                                   is_async, is_generator, Span()));
+  check_fn_name_in_strict_body(name.id, *fn);
   ast::FnDecl d;
   d.ident = std::move(name.id);
   d.function = std::move(fn);
@@ -137,6 +149,7 @@ PResult<BoxExpr> Parser::parse_fn_expr(BytePos start, bool is_async,
   auto fn = QUARN_TRY(parse_fn_signature_and_body(std::move(decorators), start, ParamsKind::Formal,
                                                   is_async, is_generator, Span()));
   if (!fn->body && !(ts() && default_export)) return unexpected("{");
+  if (name) check_fn_name_in_strict_body(*name, *fn);
   ast::FnExpr e;
   e.ident = std::move(name);
   e.function = std::move(fn);
@@ -167,6 +180,7 @@ PResult<ast::Box<ast::Function>> Parser::parse_fn_signature_and_body(
   c.in_generator = is_generator;
   // A function's parameters, like its body, are outside an enclosing static block.
   c.in_static_block = false;
+  c.super_call_allowed = false;
   CtxGuard g(this, c);
   ast::Function fn;
   fn.type_params = QUARN_TRY(ts_try_parse_type_params(false, true));
@@ -184,6 +198,13 @@ PResult<ast::Box<ast::Function>> Parser::parse_fn_signature_and_body(
   for (auto& p : fn.params) simple = simple && p.pat.is_ident();
   fn.body = QUARN_TRY(parse_fn_block_body(is_async, is_generator, false, simple, !ts()));
   check_params(fn.params, !simple, fn.body ? &*fn.body : nullptr);
+  // A "use strict" body makes its own parameter names strict.
+  if (!ctx().strict && fn.body && has_use_strict_directive(*fn.body)) {
+    ParseContext sc = ctx();
+    sc.strict = true;
+    CtxGuard gs(this, sc);
+    for (auto& p : fn.params) check_param_names_in_strict(p.pat);
+  }
   fn.decorators = std::move(decorators);
   fn.is_async = is_async;
   fn.is_generator = is_generator;
@@ -318,6 +339,20 @@ void check_names(Parser& parser, const NameList& names, bool unique, const ast::
       parser.emit_err(l->span, SyntaxError::with_atom(K::ParamRedeclared, l->sym));
 }
 
+}  // namespace
+
+bool has_use_strict_directive(const ast::BlockStmt& body) {
+  for (auto& s : body.stmts) {
+    if (!s.is_expr()) return false;
+    const ast::Expr& e = *s.as_expr().expr;
+    if (!e.is_lit() || !e.as_lit().is_str()) return false;
+    if (ast::is_use_strict(s)) return true;
+  }
+  return false;
+}
+
+namespace {
+
 void check_use_strict_after_non_simple(Parser& p, const ast::BlockStmt& body, bool simple) {
   if (simple) return;
   for (auto& s : body.stmts) {
@@ -449,7 +484,12 @@ PResult<ast::Box<ast::Class>> Parser::parse_class_body_and_heritage(
     ParseContext c = ctx();
     c.has_super_class = cls.super_class.has_value();
     CtxGuard g(this, c);
-    cls.body = QUARN_TRY(parse_class_body());
+    // The heritage is outside the class's private names, the body inside.
+    begin_private_names();
+    auto body = parse_class_body();
+    end_private_names(body.is_ok());
+    if (body.is_err()) return Err{std::move(body).error()};
+    cls.body = std::move(body).value();
   }
   if (!cur_token()) {
     emit_err(cur_span(), SyntaxError::expected_token(static_token(TokenType::RBrace), "<eof>"));
@@ -509,6 +549,26 @@ PResult<BoxExpr> Parser::parse_class_expr(BytePos start, ast::Vec<ast::Decorator
   return box_expr(ast::Expr(std::move(e)));
 }
 
+namespace {
+
+// The written (not computed) name of a static member, if it has one.
+const ast::PropName* static_member_key(const ast::ClassMember& m) {
+  if (m.is_method() && m.as_method().is_static) return &m.as_method().key;
+  if (m.is_class_prop() && m.as_class_prop().is_static) return &m.as_class_prop().key;
+  if (m.is_auto_accessor() && m.as_auto_accessor().is_static &&
+      !m.as_auto_accessor().key.is_private())
+    return &m.as_auto_accessor().key.as_public();
+  return nullptr;
+}
+
+bool prop_name_is(const ast::PropName& k, std::string_view text) {
+  if (k.is_ident()) return k.as_ident().sym == text;
+  if (k.is_str()) return k.as_str().value == text;
+  return false;
+}
+
+}  // namespace
+
 PResult<ast::Vec<ast::ClassMember>> Parser::parse_class_body() {
   ast::VecBuilder<ast::ClassMember> members;
   bool has_ctor_body = false;
@@ -526,12 +586,82 @@ PResult<ast::Vec<ast::ClassMember>> Parser::parse_class_body() {
       CtxGuard g(this, c);
       m = QUARN_TRY(parse_class_member());
     }
+    declare_private_name(m);
+    if (const ast::PropName* key = static_member_key(m); key && prop_name_is(*key, "prototype"))
+      emit_err(ast::span_of(*key), K::StaticPropertyNamedPrototype);
     if (!ctx().in_declare && m.is_constructor() && m.as_constructor().body) {
       if (has_ctor_body) emit_err(m.as_constructor().span, K::DuplicateConstructor);
       has_ctor_body = true;
     }
     members.push_back(std::move(m));
   }
+}
+
+void Parser::begin_private_names() {
+  PrivateNames& p = state_.private_names;
+  p.classes.push_back(PrivateNames::Class{{}, p.uses.size()});
+}
+
+void Parser::end_private_names(bool finished) {
+  PrivateNames& p = state_.private_names;
+  PrivateNames::Class cls = std::move(p.classes.back());
+  p.classes.pop_back();
+  if (!finished) {
+    p.uses.resize(cls.uses_start);
+    return;
+  }
+  // What this class leaves undeclared goes to the class around it, or is an error.
+  size_t kept = cls.uses_start;
+  for (size_t i = cls.uses_start; i < p.uses.size(); ++i) {
+    bool declared = false;
+    for (const auto& d : cls.declared) declared = declared || d.name == p.uses[i].name;
+    if (declared) continue;
+    if (p.classes.empty())
+      emit_err(p.uses[i].span, SyntaxError::with_atom(K::UndeclaredPrivateName, p.uses[i].name));
+    else
+      p.uses[kept++] = p.uses[i];
+  }
+  p.uses.resize(kept);
+}
+
+void Parser::note_private_name_use(const ast::PrivateName& n) {
+  // Outside every class the name is left alone: a lone expression or snippet (`o.#x`) may be
+  // meant for a class body it is later put in.
+  PrivateNames& p = state_.private_names;
+  if (!p.classes.empty()) p.uses.push_back(PrivateNames::Use{n.name, n.span});
+}
+
+void Parser::declare_private_name(const ast::ClassMember& m) {
+  const ast::PrivateName* key = nullptr;
+  bool is_static = false, getter = false, setter = false;
+  if (m.is_private_method()) {
+    const auto& pm = m.as_private_method();
+    key = &pm.key;
+    is_static = pm.is_static;
+    getter = pm.kind == ast::MethodKind::Getter;
+    setter = pm.kind == ast::MethodKind::Setter;
+  } else if (m.is_private_prop()) {
+    key = &m.as_private_prop().key;
+    is_static = m.as_private_prop().is_static;
+  } else if (m.is_auto_accessor() && m.as_auto_accessor().key.is_private()) {
+    key = &m.as_auto_accessor().key.as_private();
+    is_static = m.as_auto_accessor().is_static;
+  }
+  if (!key || state_.private_names.classes.empty()) return;
+  auto& declared = state_.private_names.classes.back().declared;
+  for (auto& d : declared) {
+    if (d.name != key->name) continue;
+    // A getter and a setter of the same placement make one accessor pair.
+    if (d.is_static == is_static &&
+        ((getter && d.setter && !d.getter) || (setter && d.getter && !d.setter))) {
+      d.getter = d.getter || getter;
+      d.setter = d.setter || setter;
+    } else {
+      emit_err(key->span, SyntaxError::with_atom(K::DuplicatePrivateName, key->name));
+    }
+    return;
+  }
+  declared.push_back(PrivateNames::Declared{key->name, is_static, getter, setter});
 }
 
 namespace {
@@ -653,6 +783,8 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       ParseContext c = ctx();
       c.allow_in = true;
       c.in_class_field = true;
+      // A computed key reads the `super()` of the code around the class; a value does not.
+      c.super_call_allowed = false;
       CtxGuard g(this, c);
       if (eat_assign_eq()) value = QUARN_TRY(parse_assignment_expr());
     }
@@ -739,12 +871,16 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     ParseContext c = ctx();
     c.in_static_block = true;
     c.in_class_field = true;
+    c.super_call_allowed = false;
     c.in_function = false;
     c.continue_allowed = c.break_allowed = false;
     c.in_async = c.in_generator = false;
     CtxGuard g(this, c);
     ParserState saved = std::exchange(state_, ParserState{});
+    // The block is inside the class's private names.
+    state_.private_names = std::move(saved.private_names);
     auto body = parse_block(false);
+    saved.private_names = std::move(state_.private_names);
     state_ = std::move(saved);
     if (body.is_err()) return Err{std::move(body).error()};
     ast::StaticBlock sb;
@@ -878,6 +1014,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
         pc.in_parameters = true;
         pc.in_async = pc.in_generator = false;
         pc.in_static_block = false;
+        pc.super_call_allowed = pc.has_super_class;
         CtxGuard g(this, pc);
         params = QUARN_TRY(parse_constructor_params());
       }
@@ -890,6 +1027,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       for (auto& p : params) simple = simple && p.is_param() && p.as_param().pat.is_ident();
       ParseContext c = ctx();
       c.in_class_field = false;
+      c.super_call_allowed = c.has_super_class;
       CtxGuard g(this, c);
       auto body = QUARN_TRY(parse_fn_block_body(false, false, false, simple, !ts()));
       check_params(params, !simple, body ? &*body : nullptr);

@@ -574,7 +574,15 @@ PResult<BoxExpr> Parser::parse_unary_expr() {
       arg = std::move(arg_r).value();
     }
     if (*uop == ast::UnaryOp::Delete) {
-      if (arg->is_ident()) emit_strict_mode_err(ast::span_of(*arg), K::TS1102);
+      if (arg->is_ident()) emit_strict_err(ast::span_of(*arg), K::TS1102);
+      {
+        const ast::Expr& inner = ast::unwrap_parens(*arg);
+        const ast::MemberExpr* m = inner.is_member() ? &inner.as_member()
+                                   : inner.is_opt_chain() && inner.as_opt_chain().base->is_member()
+                                       ? &inner.as_opt_chain().base->as_member()
+                                       : nullptr;
+        if (m && m->prop.is_private_name()) emit_err(ast::span_of(*arg), K::DeletePrivateName);
+      }
       if (ts()) {
         const ast::Expr& inner = ast::unwrap_parens(*arg);
         bool member =
@@ -1128,6 +1136,11 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
           }
           if (unknown) emit_err(span, K::UnknownRegExpFlags);
           if (dup) emit_err(span, SyntaxError::duplicated_regexp_flags(*dup));
+          if (!unknown && !dup) {
+            const bool u = seen & (1u << kFlags.find('u')), v = seen & (1u << kFlags.find('v'));
+            if (auto why = regexp_pattern_error(t.token.pattern().str(), u, v))
+              emit_err(span, SyntaxError::with_atom(K::InvalidRegExpPattern, Atom(*why)));
+          }
           ast::Regex re;
           re.span = span;
           re.exp = t.token.pattern();
@@ -1155,10 +1168,12 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
     ast::Ident id = QUARN_TRY(parse_checked_ident(!ctx().in_generator, !ctx().in_async));
     Atom name = id.sym;
     std::string_view n = other_word ? std::string_view() : name.str();
-    if ((ctx().module_code && !ctx().in_declare && n == "await") || n == "implements" ||
-        n == "interface" || n == "let" || n == "package" || n == "private" || n == "protected" ||
-        n == "public" || n == "static" || n == "yield")
+    // `await` is reserved by modules only, the others by strict code.
+    if (ctx().module_code && !ctx().in_declare && n == "await")
       emit_strict_mode_err(id.span, SyntaxError::with_atom(K::InvalidIdentInStrict, name));
+    else if (n == "implements" || n == "interface" || n == "let" || n == "package" ||
+             n == "private" || n == "protected" || n == "public" || n == "static" || n == "yield")
+      emit_strict_err(id.span, SyntaxError::with_atom(K::InvalidIdentInStrict, name));
     if (can_be_arrow && n == "async" && !escaped && !had_line_break_before_cur() &&
         is_ident_ref()) {
       if (ctx().in_for_init && is_cw(ContextualWord::Of) && !peek_is(TokenType::Arrow)) {
@@ -1192,7 +1207,9 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
   if (is(TokenType::Hash)) {
     advance();
     auto name = QUARN_TRY(parse_ident_name());
-    return box_expr(ast::Expr(ast::PrivateName(span_from(start), name.sym)));
+    ast::PrivateName n(span_from(start), name.sym);
+    note_private_name_use(n);
+    return box_expr(ast::Expr(std::move(n)));
   }
   return fail(cur_span(), K::TS1109);
 }
@@ -1288,7 +1305,7 @@ PResult<BoxExpr> Parser::parse_bracketed_lhs_expr(BytePos start) {
 PResult<BoxExpr> Parser::parse_ident_arrow(BytePos start, ast::Ident id) {
   advance();
   if (ctx().strict && is_eval_or_arguments(id.sym))
-    emit_strict_mode_err(id.span, K::EvalAndArgumentsInStrict);
+    emit_strict_err(id.span, K::EvalAndArgumentsInStrict);
   auto body = QUARN_TRY(parse_arrow_fn_body(false, true));
   ast::ArrowExpr arrow;
   arrow.span = span_from(start);
@@ -1595,6 +1612,9 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
     call = true;
   }
   if (call) {
+    if (obj.kind() == CK::Super && !ctx().super_call_allowed &&
+        !syntax().allow_super_outside_method())
+      emit_err(obj.as_super().span, K::InvalidSuperCall);
     auto args = QUARN_TRY(parse_args(obj.kind() == CK::Import));
     bool chain = optional || (obj.kind() == CK::Expr && is_opt_chain_deep(*obj.as_expr()));
     if (chain) {
@@ -1652,6 +1672,7 @@ PResult<BoxExpr> Parser::finish_member(BytePos start, ast::Callee& obj, bool opt
   bool private_name = is(TokenType::Hash);
   if (private_name) {
     prop = ast::MemberProp(QUARN_TRY(parse_private_name()));
+    note_private_name_use(prop.as_private_name());
   } else {
     prop = ast::MemberProp(QUARN_TRY(parse_ident_name()));
   }

@@ -178,6 +178,13 @@ void Parser::emit_strict_mode_err(Span span, SyntaxError kind) {
   input_.push_module_error(new_parse_error(span, std::move(kind)));
 }
 
+void Parser::emit_strict_err(Span span, SyntaxError kind) {
+  if (ctx().strict && !ctx().module_code)
+    emit_err(span, std::move(kind));
+  else
+    emit_strict_mode_err(span, std::move(kind));
+}
+
 ParseError Parser::syntax_error(Span span, SyntaxError kind) {
   if (cur_ && cur_->token.type() == TokenType::Error) {
     SpannedToken t = bump();
@@ -197,7 +204,8 @@ Parser::Checkpoint Parser::checkpoint() {
                     state_.labels.size(),
                     state_.potential_arrow_start,
                     state_.trailing_commas.mark(),
-                    state_.found_module_item};
+                    state_.found_module_item,
+                    state_.private_names.uses.size()};
 }
 
 void Parser::restore(Checkpoint&& cp) {
@@ -212,6 +220,9 @@ void Parser::restore(Checkpoint&& cp) {
   state_.potential_arrow_start = cp.potential_arrow_start;
   state_.trailing_commas.rollback(cp.trailing_commas_mark);
   state_.found_module_item = cp.found_module_item;
+  // Classes begun in the attempt ended with it; what it used goes with it.
+  if (state_.private_names.uses.size() > cp.private_uses_len)
+    state_.private_names.uses.resize(cp.private_uses_len);
 }
 
 // ---- entry points
@@ -422,7 +433,7 @@ PResult<ast::Ident> Parser::parse_checked_ident(bool yield_allowed, bool await_a
   Span span = prev_span_;
   WordKind k = w.kind;
   auto strict_word = [&](Atom text) {
-    emit_strict_mode_err(span, SyntaxError::with_atom(K::InvalidIdentInStrict, text));
+    emit_strict_err(span, SyntaxError::with_atom(K::InvalidIdentInStrict, text));
   };
   if (k.is_known()) {
     switch (k.as_known()) {
@@ -469,7 +480,7 @@ PResult<ast::Ident> Parser::parse_checked_ident(bool yield_allowed, bool await_a
   // A name await decides a text that may be a module: it is a script, or
   // the name is an error.
   if (sym == cached_await_atom() && ctx().may_be_module && !ctx().module_code && !ctx().in_declare)
-    strict_word(sym);
+    emit_strict_mode_err(span, SyntaxError::with_atom(K::InvalidIdentInStrict, sym));
   return make_ident(span_from(start), sym);
 }
 

@@ -97,11 +97,33 @@ class LabelSet {
   absl::flat_hash_map<Atom, uint32_t> counts_;
 };
 
+// The private names of the classes around the parse position: what each declares, and the
+// names used (`o.#x`, `#x in o`) that are not yet known to be declared by an enclosing class.
+struct PrivateNames {
+  struct Use {
+    Atom name;
+    Span span;
+  };
+  struct Declared {
+    Atom name;
+    bool is_static;
+    bool getter;
+    bool setter;
+  };
+  struct Class {
+    std::vector<Declared> declared;
+    size_t uses_start;
+  };
+  std::vector<Use> uses;
+  std::vector<Class> classes;
+};
+
 struct ParserState {
   LabelSet labels;
   std::optional<BytePos> potential_arrow_start;
   TrailingCommas trailing_commas;
   bool found_module_item = false;
+  PrivateNames private_names;
 };
 
 // A list builder that keeps its first N elements in place (on the stack of
@@ -317,6 +339,10 @@ class Parser {
   void emit_error(ParseError e);
   void emit_strict_mode_err(Span span, SyntaxError kind);
   void emit_strict_mode_err(Span span, K kind) { emit_strict_mode_err(span, SyntaxError(kind)); }
+  // A strict-mode rule: an error at once in strict code (a "use strict" script, a class
+  // body), else deferred like a module-only error.
+  void emit_strict_err(Span span, SyntaxError kind);
+  void emit_strict_err(Span span, K kind) { emit_strict_err(span, SyntaxError(kind)); }
   ParseError syntax_error(Span span, SyntaxError kind);
   ParseError syntax_error(Span span, K kind) { return syntax_error(span, SyntaxError(kind)); }
   Err<ParseError> fail(Span span, SyntaxError kind) { return Err{syntax_error(span, kind)}; }
@@ -375,6 +401,7 @@ class Parser {
     std::optional<BytePos> potential_arrow_start;
     size_t trailing_commas_mark;
     bool found_module_item;
+    size_t private_uses_len;
   };
   Checkpoint checkpoint();
   void restore(Checkpoint&& cp);
@@ -604,6 +631,13 @@ class Parser {
   PResult<ast::Vec<ast::Pat>> convert_paren_items_to_params(ParenItems items,
                                                             std::optional<Span> trailing_comma);
   void check_param_names_in_strict(const ast::Pat& p);
+  void check_fn_name_in_strict_body(const ast::Ident& name, const ast::Function& fn);
+  // A private name used in a class is an error when the classes around it end without
+  // declaring it.
+  void note_private_name_use(const ast::PrivateName& n);
+  void declare_private_name(const ast::ClassMember& m);
+  void begin_private_names();
+  void end_private_names(bool finished);
 
   // ---- statements
   PResult<ast::Vec<ast::ModuleItem>> parse_module_items(bool top_level,
@@ -856,6 +890,11 @@ class Parser {
 
 bool is_reserved_name(std::string_view text);
 bool is_valid_simple_assignment_target(const ast::Expr& e, bool strict);
+// Why a regular-expression pattern (as written, with its u or v flag) is invalid, if it is.
+std::optional<std::string_view> regexp_pattern_error(std::string_view pattern, bool unicode,
+                                                     bool unicode_sets);
+// Whether a function body's directive prologue holds "use strict".
+bool has_use_strict_directive(const ast::BlockStmt& body);
 const Token* static_token(TokenType t);
 const Token* static_kw_token(Keyword k);
 

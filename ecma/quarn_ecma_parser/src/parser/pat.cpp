@@ -20,7 +20,7 @@ Status<ParseError> Parser::check_binding_name_of_length(Span span, Atom sym, boo
                 SyntaxError::unexpected("let", "let is reserved in const, let, class declaration"));
   // Ambient declarations may name `eval` and `arguments` (the standard library does).
   if (is_eval_or_arguments(sym) && !syntax().dts() && !ctx().in_declare)
-    emit_strict_mode_err(span, K::EvalAndArgumentsInStrict);
+    emit_strict_err(span, K::EvalAndArgumentsInStrict);
   if ((ctx().in_async || ctx().in_static_block) && sym == cached_await_atom())
     emit_err(span, K::ExpectedIdent);
   if (ctx().in_generator && sym == cached_yield_atom()) emit_err(span, K::ExpectedIdent);
@@ -624,7 +624,7 @@ void Parser::check_param_names_in_strict(const ast::Pat& p) {
   switch (p.kind()) {
     case ast::Pat::Kind::Ident:
       if (is_eval_or_arguments(p.as_ident().id.sym))
-        emit_strict_mode_err(p.as_ident().id.span, K::EvalAndArgumentsInStrict);
+        emit_strict_err(p.as_ident().id.span, K::EvalAndArgumentsInStrict);
       break;
     case ast::Pat::Kind::Array:
       for (auto& el : p.as_array().elems)
@@ -635,7 +635,7 @@ void Parser::check_param_names_in_strict(const ast::Pat& p) {
         if (m.is_key_value()) check_param_names_in_strict(*m.as_key_value().value);
         if (m.is_rest()) check_param_names_in_strict(*m.as_rest().arg);
         if (m.is_assign() && is_eval_or_arguments(m.as_assign().key.id.sym))
-          emit_strict_mode_err(m.as_assign().key.id.span, K::EvalAndArgumentsInStrict);
+          emit_strict_err(m.as_assign().key.id.span, K::EvalAndArgumentsInStrict);
       }
       break;
     case ast::Pat::Kind::Rest:

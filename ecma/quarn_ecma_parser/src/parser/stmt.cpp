@@ -298,6 +298,7 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
 
     if (w == ContextualWord::Async && peek_is_kw(Keyword::Function) &&
         !has_line_break_before_peeked()) {
+      if (!include_decl) emit_err(cur_span(), K::DeclNotAllowed);
       advance();
       return decl_stmt(QUARN_TRY(parse_fn_decl(start, true, std::move(decorators))));
     }
@@ -323,14 +324,12 @@ PResult<ast::Stmt> Parser::parse_stmt_internal(BytePos start, bool include_decl,
   if (e->is_ident()) {
     Atom name = e->as_ident().sym;
     if (name == std::string_view("interface") && had_line_break_before_cur()) {
-      emit_strict_mode_err(e->as_ident().span,
-                           SyntaxError::with_atom(K::InvalidIdentInStrict, name));
+      emit_strict_err(e->as_ident().span, SyntaxError::with_atom(K::InvalidIdentInStrict, name));
       eat_semi();
       return parse_expr_stmt(start, std::move(e));
     }
     if (name == std::string_view("interface") || name == std::string_view("enum"))
-      emit_strict_mode_err(e->as_ident().span,
-                           SyntaxError::with_atom(K::InvalidIdentInStrict, name));
+      emit_strict_err(e->as_ident().span, SyntaxError::with_atom(K::InvalidIdentInStrict, name));
   }
   if (eat(TokenType::Semi) || is_semi()) return parse_expr_stmt(start, std::move(e));
   if (is(TokenType::BinOp)) {
@@ -513,7 +512,7 @@ PResult<ast::Stmt> Parser::parse_throw_stmt() {
 
 PResult<ast::Stmt> Parser::parse_with_stmt() {
   if (ts()) emit_err(cur_span(), K::TS2410);
-  emit_strict_mode_err(cur_span(), K::WithInStrict);
+  emit_strict_err(cur_span(), K::WithInStrict);
   BytePos start = cur_pos();
   QUARN_TRY(bump_required());
   QUARN_TRY(expect(TokenType::LParen));

@@ -61,8 +61,10 @@ struct ParseContext {
   bool ignore_else_clause : 1 = false;
   bool no_conditional_types : 1 = false;
   bool using_allowed : 1 = false;
+  // In a derived class's constructor (arrows included): `super()` may be called.
+  bool super_call_allowed : 1 = false;
   // Zero, so that every bit of the word is set: contexts are compared as words.
-  unsigned char unused_ : 3 = 0;
+  unsigned char unused_ : 2 = 0;
 
   bool operator==(const ParseContext&) const = default;
 };
