@@ -53,15 +53,16 @@ TEST(CompatChain, MembersByTarget) {
   } cases[] = {
       {EsVersion::EsNext, 0, nullptr, nullptr},
       {EsVersion::Es2022, 0, nullptr, nullptr},
-      {EsVersion::Es2021, 4, "regexp_lowering_es2022", "private_in_object"},
-      {EsVersion::Es2020, 5, "regexp_lowering_es2022", "logical_assignments"},
-      {EsVersion::Es2019, 8, "regexp_lowering_es2022", "export_namespace_from"},
-      {EsVersion::Es2018, 9, "regexp_lowering_es2022", "optional_catch_binding"},
-      {EsVersion::Es2017, 12, "regexp_lowering_es2022", "object_spread"},
-      {EsVersion::Es2016, 13, "regexp_lowering_es2022", "async_to_generator"},
-      {EsVersion::Es2015, 14, "regexp_lowering_es2022", "exponentiation"},
-      {EsVersion::Es5, 34, "regexp_lowering_es2022", "generator"},
-      {EsVersion::Es3, 37, "regexp_lowering_es2022", "reserved_word"},
+      // Static blocks and brand checks go with the class-properties member.
+      {EsVersion::Es2021, 2, "regexp_lowering_es2022", "class_properties"},
+      {EsVersion::Es2020, 3, "regexp_lowering_es2022", "logical_assignments"},
+      {EsVersion::Es2019, 6, "regexp_lowering_es2022", "export_namespace_from"},
+      {EsVersion::Es2018, 7, "regexp_lowering_es2022", "optional_catch_binding"},
+      {EsVersion::Es2017, 10, "regexp_lowering_es2022", "object_spread"},
+      {EsVersion::Es2016, 11, "regexp_lowering_es2022", "async_to_generator"},
+      {EsVersion::Es2015, 12, "regexp_lowering_es2022", "exponentiation"},
+      {EsVersion::Es5, 32, "regexp_lowering_es2022", "generator"},
+      {EsVersion::Es3, 35, "regexp_lowering_es2022", "reserved_word"},
   };
   for (const Case& c : cases) {
     std::vector<std::string_view> on = switched_on(chain_for(c.target));
