@@ -185,7 +185,8 @@ transforms::compat::CompatChain build(SlotTag<Slot::compat>, const ChainBuild& b
                                                  .comments = b.comments,
                                                  .typescript = b.syntax.typescript(),
                                                  .preset_env = b.config.env.has_value(),
-                                                 .preset_env_selection = s.preset_env});
+                                                 .preset_env_selection = s.preset_env,
+                                                 .census = s.census});
 }
 
 // Whether the compatibility chain of these settings runs any member: most
@@ -201,7 +202,8 @@ bool compat_chain_runs(const ChainBuild& b) {
                                                 .comments = std::nullopt,
                                                 .typescript = b.syntax.typescript(),
                                                 .preset_env = false,
-                                                .preset_env_selection = std::nullopt});
+                                                .preset_env_selection = std::nullopt,
+                                                .census = s.census});
 }
 
 // A switched-on slot whose member would run nothing is left empty.

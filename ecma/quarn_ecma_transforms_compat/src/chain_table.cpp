@@ -402,80 +402,107 @@ MemberPass build_safari_id_collision(const CompatConfig&) {
 
 constexpr uint8_t kNo = kNoEnvRank;
 using V = EsVersion;
+using F = ecma::SyntaxFeature;
+template <class... T>
+constexpr ecma::SyntaxCensus C(T... f) {
+  return ecma::census_of(f...);
+}
+constexpr ecma::SyntaxCensus A = ecma::kEveryFeature;
+// What a rewriting member's output may hold for the members after it.
+constexpr ecma::SyntaxCensus kLowered =
+    C(F::Function, F::LetConst, F::Spread, F::Pattern, F::DefaultValue, F::Shorthand, F::Typeof,
+      F::Instanceof, F::Arrow);
 
 // `Es3` as the edition: no `jsc.target` runs the member.
 constexpr ChainRow kTable[] = {
-    {"class_fields_use_set", V::EsNext, "", 0, select_fields_use_set, build_fields_use_set},
-    {"regexp_lowering_es2022", V::Es2022, "", 1, select_regexp_es2022, build_regexp_es2022},
+    {"class_fields_use_set", V::EsNext, "", 0, select_fields_use_set, build_fields_use_set,
+     C(F::Class), A},
+    {"regexp_lowering_es2022", V::Es2022, "", 1, select_regexp_es2022, build_regexp_es2022,
+     C(F::RegExp), 0},
     {"static_blocks", V::Es2022, "transform-class-static-block", 2, select_with_class_parts,
-     build_static_blocks},
-    {"class_properties", V::Es2022, "", 3, select_class_properties, build_class_properties},
+     build_static_blocks, C(F::StaticBlock), A},
+    {"class_properties", V::Es2022, "", 3, select_class_properties, build_class_properties,
+     C(F::Class), A},
     {"private_in_object", V::Es2022, "transform-private-property-in-object", 4,
-     select_with_class_parts, build_private_in_object},
+     select_with_class_parts, build_private_in_object, C(F::PrivateName), A},
     {"logical_assignments", V::Es2021, "transform-logical-assignment-operators", 5, nullptr,
-     build_logical_assignments},
+     build_logical_assignments, C(F::LogicalAssign), C(F::Nullish)},
     {"nullish_coalescing", V::Es2020, "transform-nullish-coalescing-operator", 7, nullptr,
-     build_nullish_coalescing},
+     build_nullish_coalescing, C(F::Nullish), 0},
     {"optional_chaining", V::Es2020, "transform-optional-chaining", 8, nullptr,
-     build_optional_chaining},
+     build_optional_chaining, C(F::OptionalChain), 0},
     {"export_namespace_from", V::Es2020, "transform-export-namespace-from", 6, nullptr,
-     build_export_namespace_from},
+     build_export_namespace_from, C(F::ExportNamespaceFrom), 0},
     {"optional_catch_binding", V::Es2019, "transform-optional-catch-binding", 9, nullptr,
-     build_optional_catch_binding},
-    {"regexp_lowering_es2018", V::Es2018, "", kNo, nullptr, build_regexp_es2018},
-    {"object_rest", V::Es2018, "transform-object-rest-spread", 10, nullptr, build_object_rest},
-    {"object_spread", V::Es2018, "transform-object-rest-spread", 11, nullptr, build_object_spread},
+     build_optional_catch_binding, C(F::OptionalCatch), 0},
+    {"regexp_lowering_es2018", V::Es2018, "", kNo, nullptr, build_regexp_es2018, C(F::RegExp), 0},
+    {"object_rest", V::Es2018, "transform-object-rest-spread", 10, nullptr, build_object_rest,
+     C(F::Spread), A},
+    {"object_spread", V::Es2018, "transform-object-rest-spread", 11, nullptr, build_object_spread,
+     C(F::Spread), kLowered},
     {"async_to_generator", V::Es2017, "transform-async-to-generator", 12, nullptr,
-     build_async_to_generator},
+     build_async_to_generator, C(F::Async), A},
     {"exponentiation", V::Es2016, "transform-exponentiation-operator", 13, nullptr,
-     build_exponentiation},
-    {"regexp_lowering_es2015", V::Es2015, "", kNo, nullptr, build_regexp_es2015},
+     build_exponentiation, C(F::Exponent, F::Spread), C(F::Pattern)},
+    {"regexp_lowering_es2015", V::Es2015, "", kNo, nullptr, build_regexp_es2015, C(F::RegExp), 0},
     {"block_scoped_fn", V::Es2015, "transform-block-scoped-functions", 14, nullptr,
-     build_block_scoped_fn},
+     build_block_scoped_fn, C(F::Function), C(F::LetConst)},
     {"template_literal", V::Es2015, "transform-template-literals", 15, nullptr,
-     build_template_literal},
-    {"classes", V::Es2015, "transform-classes", 16, nullptr, build_classes},
-    {"new_target", V::Es2015, "transform-new-target", 31, nullptr, build_new_target},
-    {"spread", V::Es2015, "transform-spread", 17, nullptr, build_spread},
-    {"object_super", V::Es2015, "transform-object-super", 18, nullptr, build_object_super},
+     build_template_literal, C(F::Template), kLowered},
+    {"classes", V::Es2015, "transform-classes", 16, nullptr, build_classes, C(F::Class), kLowered},
+    {"new_target", V::Es2015, "transform-new-target", 31, nullptr, build_new_target,
+     C(F::NewTarget), kLowered},
+    {"spread", V::Es2015, "transform-spread", 17, nullptr, build_spread, C(F::Spread), kLowered},
+    {"object_super", V::Es2015, "transform-object-super", 18, nullptr, build_object_super,
+     C(F::Super), kLowered},
     {"shorthand_property", V::Es2015, "transform-shorthand-properties", 20, nullptr,
-     build_shorthand_property},
-    {"function_name", V::Es2015, "transform-function-name", 19, nullptr, build_function_name},
-    {"for_of", V::Es2015, "transform-for-of", 26, nullptr, build_for_of},
-    {"parameters", V::Es2015, "transform-parameters", 21, nullptr, build_parameters},
-    {"arrow", V::Es2015, "transform-arrow-functions", 22, nullptr, build_arrow},
-    {"duplicate_keys", V::Es2015, "transform-duplicate-keys", 23, nullptr, build_duplicate_keys},
-    {"sticky_regex", V::Es2015, "transform-sticky-regex", 24, nullptr, build_sticky_regex},
-    {"instanceof", V::Es2015, "", kNo, nullptr, build_instanceof},
-    {"typeof_symbol", V::Es2015, "transform-typeof-symbol", 25, nullptr, build_typeof_symbol},
+     build_shorthand_property, C(F::Shorthand, F::Method), C(F::Function)},
+    {"function_name", V::Es2015, "transform-function-name", 19, nullptr, build_function_name,
+     C(F::Function), 0},
+    {"for_of", V::Es2015, "transform-for-of", 26, nullptr, build_for_of, C(F::ForOf), kLowered},
+    {"parameters", V::Es2015, "transform-parameters", 21, nullptr, build_parameters,
+     C(F::DefaultValue, F::Spread, F::Pattern), kLowered},
+    {"arrow", V::Es2015, "transform-arrow-functions", 22, nullptr, build_arrow, C(F::Arrow),
+     kLowered},
+    {"duplicate_keys", V::Es2015, "transform-duplicate-keys", 23, nullptr, build_duplicate_keys, A,
+     0},
+    {"sticky_regex", V::Es2015, "transform-sticky-regex", 24, nullptr, build_sticky_regex,
+     C(F::RegExp), 0},
+    {"instanceof", V::Es2015, "", kNo, nullptr, build_instanceof, C(F::Instanceof), 0},
+    {"typeof_symbol", V::Es2015, "transform-typeof-symbol", 25, nullptr, build_typeof_symbol,
+     C(F::Typeof), 0},
     {"computed_props", V::Es2015, "transform-computed-properties", 27, nullptr,
-     build_computed_props},
-    {"destructuring", V::Es2015, "transform-destructuring", 28, nullptr, build_destructuring},
-    {"block_scoping", V::Es2015, "transform-block-scoping", 29, nullptr, build_block_scoping},
-    {"generator", V::Es2015, "transform-regenerator", 30, nullptr, build_generator},
-    {"prop_lits", V::Es5, "transform-property-literals", 32, nullptr, build_prop_lits},
+     build_computed_props, A, kLowered},
+    {"destructuring", V::Es2015, "transform-destructuring", 28, nullptr, build_destructuring,
+     C(F::Pattern), kLowered},
+    {"block_scoping", V::Es2015, "transform-block-scoping", 29, nullptr, build_block_scoping, A,
+     kLowered},
+    {"generator", V::Es2015, "transform-regenerator", 30, nullptr, build_generator, C(F::Generator),
+     kLowered},
+    {"prop_lits", V::Es5, "transform-property-literals", 32, nullptr, build_prop_lits, A, 0},
     {"member_expr_lits", V::Es5, "transform-member-expression-literals", 33, nullptr,
-     build_member_expr_lits},
-    {"reserved_word", V::Es5, "transform-reserved-words", 34, nullptr, build_reserved_word},
+     build_member_expr_lits, A, 0},
+    {"reserved_word", V::Es5, "transform-reserved-words", 34, nullptr, build_reserved_word, A, 0},
     {"edge_default_param", V::Es3, "bugfix/transform-edge-default-parameters", 35, nullptr,
-     build_edge_default_param},
+     build_edge_default_param, A, 0},
     {"async_arrows_in_class", V::Es3, "bugfix/transform-async-arrows-in-class", 36, nullptr,
-     build_async_arrows_in_class},
+     build_async_arrows_in_class, A, 0},
     {"template_literal_caching", V::Es3, "bugfix/transform-tagged-template-caching", 37, nullptr,
-     build_template_literal_caching},
+     build_template_literal_caching, A, 0},
     {"safari_id_destructuring_collision_in_function_expression", V::Es3,
      "bugfix/transform-safari-id-destructuring-collision-in-function-expression", 38, nullptr,
-     build_safari_id_collision},
+     build_safari_id_collision, A, 0},
 };
 
-// Every row has a pass; the browser-target ranks are a permutation; a row the
-// browser targets run by the default rule names its feature.
+// Every row has a pass and a trigger; the browser-target ranks are a
+// permutation; a row the browser targets run by the default rule names its
+// feature.
 constexpr bool table_is_whole() {
   size_t ranked = 0;
   for (const ChainRow& r : kTable) ranked += r.env_rank != kNoEnvRank;
   std::array<bool, std::size(kTable)> seen{};
   for (const ChainRow& r : kTable) {
-    if (r.build == nullptr) return false;
+    if (r.build == nullptr || r.trigger == 0) return false;
     if (r.env_rank == kNoEnvRank) continue;
     if (r.env_rank >= ranked || seen[r.env_rank]) return false;
     seen[r.env_rank] = true;
@@ -503,8 +530,22 @@ bool member_on(const ChainRow& row, const CompatConfig& c) {
   return row.env_rank != kNoEnvRank && c.preset_env_selection && feature_on(c, row.feature);
 }
 
+std::vector<const ChainRow*> run_order(const CompatConfig& c) {
+  std::vector<const ChainRow*> order;
+  order.reserve(std::size(kTable));
+  bool env = c.preset_env && c.preset_env_selection;
+  for (const ChainRow& r : kTable)
+    if (!env || r.env_rank != kNoEnvRank) order.push_back(&r);
+  if (env) std::ranges::sort(order, {}, &ChainRow::env_rank);
+  return order;
+}
+
 bool compat_chain_runs(const CompatConfig& c) {
-  return std::ranges::any_of(kTable, [&](const ChainRow& r) { return member_on(r, c); });
+  // The first member that runs is enough: what it adds matters only to
+  // members after it.
+  for (const ChainRow* r : run_order(c))
+    if (member_on(*r, c) && member_needed(*r, c.census)) return true;
+  return false;
 }
 
 }  // namespace quarn::transforms::compat

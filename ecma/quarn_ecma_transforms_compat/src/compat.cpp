@@ -16,19 +16,24 @@ CompatChain build_compat_chain(CompatConfig config) {
   std::span<const ChainRow> table = chain_table();
   std::vector<CompatChain::Member> members;
   members.reserve(table.size());
-  for (const ChainRow& row : table) {
-    bool on = member_on(row, config);
-    members.push_back({row.name, on, on ? row.build(config) : MemberPass()});
+  for (const ChainRow& row : table) members.push_back({row.name, false, {}});
+  // In run order: what a member adds is seen by the members after it.
+  std::vector<const ChainRow*> order = run_order(config);
+  ecma::SyntaxCensus census = config.census;
+  for (const ChainRow* row : order) {
+    if (!member_on(*row, config) || !member_needed(*row, census)) continue;
+    CompatChain::Member& m = members[row - table.data()];
+    m.on = true;
+    m.pass = row->build(config);
+    census = census_after(*row, census);
   }
   CompatChain chain(std::move(members));
   chain.set_unresolved_mark(config.unresolved_mark);
   chain.set_comments(config.comments);
   if (config.preset_env && config.preset_env_selection) {
-    std::vector<size_t> order;
-    for (size_t i = 0; i < table.size(); ++i)
-      if (table[i].env_rank != kNoEnvRank) order.push_back(i);
-    std::ranges::sort(order, {}, [&](size_t i) { return table[i].env_rank; });
-    chain.set_order(std::move(order));
+    std::vector<size_t> indices;
+    for (const ChainRow* row : order) indices.push_back(row - table.data());
+    chain.set_order(std::move(indices));
     chain.set_polyfills(config.preset_env_selection->polyfills);
   }
   return chain;

@@ -34,9 +34,10 @@ void Parser::load_cur() {
     cur_ = std::move(peeked_);
     peeked_.reset();
     before_peek_.reset();
-    return;
+  } else {
+    input_.next_token_into(cur_);
   }
-  input_.next_token_into(cur_);
+  if (cur_) census |= token_census(cur_->token);
 }
 
 void Parser::bump_past_end() {
@@ -299,6 +300,7 @@ Result<T, ParseError> run_parse(const SourceFile& file, Syntax syntax, EsVersion
   for (auto& e : recorded) errors.push_back(std::move(e));
   if (facts) {
     facts->has_using_decl = p.met_using_decl;
+    facts->census = p.census;
     std::vector<uint32_t>& starts = p.jsx_starts;
     if (!starts.empty()) {
       // Attempts read again from a point before elements they had read.

@@ -19,6 +19,7 @@
 #include "quarn/common/stack_guard.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/ast/nodes.h"
+#include "quarn/ecma/parser/census.h"
 #include "quarn/ecma/parser/lexer.h"
 
 namespace quarn::ecma {
@@ -172,6 +173,73 @@ enum class PatternRole : uint8_t {
 
 // Which parameter-list parser a function-like production uses.
 enum class ParamsKind : uint8_t { Formal, Getter, Setter };
+
+// The census bits a token shows by itself; the rest are recorded where the
+// parser builds the node.
+inline SyntaxCensus token_census(const Token& t) {
+  using F = SyntaxFeature;
+  switch (t.type()) {
+    case TokenType::Arrow:
+      return census_bit(F::Arrow);
+    case TokenType::Hash:
+      return census_bit(F::PrivateName);
+    case TokenType::At:
+      return census_bit(F::Decorator);
+    case TokenType::DotDotDot:
+      return census_bit(F::Spread);
+    case TokenType::BackQuote:
+      return census_bit(F::Template);
+    case TokenType::Regex:
+      return census_bit(F::RegExp);
+    case TokenType::BinOp:
+      switch (t.bin_op()) {
+        case BinOpToken::Exp:
+          return census_bit(F::Exponent);
+        case BinOpToken::NullishCoalescing:
+          return census_bit(F::Nullish);
+        default:
+          return 0;
+      }
+    case TokenType::AssignOp:
+      switch (t.assign_op()) {
+        case AssignOp::ExpAssign:
+          return census_bit(F::Exponent);
+        case AssignOp::AndAssign:
+        case AssignOp::OrAssign:
+        case AssignOp::NullishAssign:
+          return census_bit(F::LogicalAssign);
+        default:
+          return 0;
+      }
+    case TokenType::Word: {
+      WordKind w = t.word_kind();
+      if (w.is_keyword()) {
+        switch (w.as_keyword()) {
+          case Keyword::Class:
+            return census_bit(F::Class);
+          case Keyword::Super:
+            return census_bit(F::Super);
+          case Keyword::Let:
+          case Keyword::Const:
+            return census_bit(F::LetConst);
+          case Keyword::Function:
+            return census_bit(F::Function);
+          case Keyword::TypeOf:
+            return census_bit(F::Typeof);
+          case Keyword::InstanceOf:
+            return census_bit(F::Instanceof);
+          default:
+            return 0;
+        }
+      }
+      if (w.is_known(ContextualWord::Async)) return census_bit(F::Async);
+      if (w.is_known(ContextualWord::Of)) return census_bit(F::ForOf);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
 
 class Parser {
  public:
@@ -846,6 +914,9 @@ class Parser {
   // Set when a `using` or `await using` declaration was built, also in an
   // attempt later taken back (a false "yes" only costs a walk).
   bool met_using_decl = false;
+  // The features met, for the passes that skip a file without them.
+  SyntaxCensus census = 0;
+  void met(SyntaxFeature f) { census |= census_bit(f); }
   // Where each JSX element or fragment read as an expression starts, also in attempts later
   // taken back (a position too many only costs a walk); ascending but for repeated attempts.
   std::vector<uint32_t> jsx_starts;

@@ -5,16 +5,18 @@
 // built. The chain, its selection and the question whether anything runs all
 // read this one table.
 //
-//   for (const ChainRow& row : chain_table())
-//     if (member_on(row, config)) pass = row.build(config);
+//   for (const ChainRow* row : run_order(config))
+//     if (member_on(*row, config) && member_needed(*row, census)) ...
 
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "quarn/common/syntax.h"
 #include "quarn/ecma/ast/nodes.h"
+#include "quarn/ecma/parser/census.h"
 
 namespace quarn::transforms::compat {
 
@@ -37,6 +39,11 @@ struct ChainRow {
   // for `jsc.target`, feature for browser targets) does not decide it.
   bool (*select)(const ChainRow&, const CompatConfig&);
   MemberPass (*build)(const CompatConfig&);
+  // The census features any of which the member needs in a file to change
+  // it (`kEveryFeature`: run whatever the file holds), and those its output
+  // may add for the members after it.
+  ecma::SyntaxCensus trigger;
+  ecma::SyntaxCensus emits;
 };
 
 inline constexpr uint8_t kNoEnvRank = 0xFF;
@@ -48,8 +55,21 @@ const ChainRow* chain_row(std::string_view name);
 
 // Whether the member runs for the configuration.
 bool member_on(const ChainRow& row, const CompatConfig& config);
-// Whether any member runs: a target-driven chain with nothing to lower is
-// left out of the main chain.
+// Whether a switched-on member has anything to do in a file whose census
+// (with what the members before it added) is `census`.
+inline bool member_needed(const ChainRow& row, ecma::SyntaxCensus census) {
+  return row.trigger == ecma::kEveryFeature || (row.trigger & census) != 0;
+}
+// The census the members after a running member see.
+inline ecma::SyntaxCensus census_after(const ChainRow& row, ecma::SyntaxCensus census) {
+  return census | row.emits;
+}
+
+// The rows in run order: the table's, or the browser-target order with `env`.
+std::vector<const ChainRow*> run_order(const CompatConfig& config);
+
+// Whether any member runs for the configuration and the file's census: a
+// chain with nothing to lower is left out of the main chain.
 bool compat_chain_runs(const CompatConfig& config);
 
 }  // namespace quarn::transforms::compat

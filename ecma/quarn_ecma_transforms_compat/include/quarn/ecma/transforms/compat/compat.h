@@ -34,6 +34,9 @@ struct CompatConfig {
   // and the polyfill step ends the chain. Without a selection nothing runs.
   bool preset_env = false;
   std::optional<preset_env::Selection> preset_env_selection;
+  // The features of the file as the chain receives it: a member whose
+  // trigger it lacks is not built.
+  ecma::SyntaxCensus census = ecma::kEveryFeature;
 };
 
 class CompatChain {
