@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 #include "quarn/ecma/compat/bugfixes/bugfixes.h"
 #include "quarn/ecma/compat/es2015/arrow.h"
@@ -461,7 +463,7 @@ constexpr ChainRow kTable[] = {
      C(F::Function), 0},
     {"for_of", V::Es2015, "transform-for-of", 26, nullptr, build_for_of, C(F::ForOf), kLowered},
     {"parameters", V::Es2015, "transform-parameters", 21, nullptr, build_parameters,
-     C(F::DefaultValue, F::Spread, F::Pattern), kLowered},
+     C(F::DefaultValue, F::Spread, F::Pattern, F::Arrow), kLowered},
     {"arrow", V::Es2015, "transform-arrow-functions", 22, nullptr, build_arrow, C(F::Arrow),
      kLowered},
     {"duplicate_keys", V::Es2015, "transform-duplicate-keys", 23, nullptr, build_duplicate_keys, A,
@@ -541,11 +543,19 @@ std::vector<const ChainRow*> run_order(const CompatConfig& c) {
 }
 
 bool compat_chain_runs(const CompatConfig& c) {
-  // The first member that runs is enough: what it adds matters only to
-  // members after it.
-  for (const ChainRow* r : run_order(c))
-    if (member_on(*r, c) && member_needed(*r, c.census)) return true;
-  return false;
+  // In any order: what a member adds matters only once one runs.
+  auto runs = [&] {
+    return std::ranges::any_of(
+        kTable, [&](const ChainRow& r) { return member_needed(r, c.census) && member_on(r, c); });
+  };
+  if (c.preset_env) return runs();
+  // Without browser targets the answer depends on these alone, and a
+  // thread's calls mostly ask what they asked last.
+  using Key = std::tuple<EsVersion, decltype(c.assumptions.flags), ecma::SyntaxCensus>;
+  thread_local std::optional<std::pair<Key, bool>> last;
+  Key key{c.target, c.assumptions.flags, c.census};
+  if (!last || last->first != key) last.emplace(key, runs());
+  return last->second;
 }
 
 }  // namespace quarn::transforms::compat

@@ -45,8 +45,9 @@ std::optional<ecma::SyntaxCensus> census_of_text(const std::string& text) {
   auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::custom("input")), text);
   std::vector<ecma::ParseError> errors;
   ecma::ParseFacts facts;
-  auto r = ecma::parse_file_as_program(*file, Syntax::make_es(EsSyntax{}), EsVersion::EsNext,
-                                       nullptr, errors, &facts);
+  // Counted for a target that lowers.
+  auto r = ecma::parse_file_as_program(*file, Syntax::make_es(EsSyntax{}), EsVersion::Es5, nullptr,
+                                       errors, &facts);
   if (!r.is_ok() || !errors.empty()) return std::nullopt;
   return facts.census;
 }
