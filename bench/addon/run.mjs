@@ -1,6 +1,7 @@
 // transformSync of every TypeScript source of rxjs through the add-on, against
 // oxc-transform's and esbuild's transformSync, in one Node process and run.
-//   node bench/addon/run.mjs [--rounds N] [--maps] [--tsx] [--package NAME|DIR]
+//   node bench/addon/run.mjs [--rounds N] [--maps] [--tsx] [--package NAME|DIR] [--target es5|es2015|...]
+// --target lowers to that edition in every tool (default esnext).
 // --tsx takes the .tsx files instead, with the automatic JSX runtime.
 // Every tool's outputs must parse as JavaScript (acorn), so all of them did
 // the same work: types stripped, TypeScript-only constructs lowered.
@@ -19,6 +20,8 @@ const maps = args.includes('--maps');
 const pkgAt = args.indexOf('--package');
 const pkg = pkgAt >= 0 ? args[pkgAt + 1] : 'rxjs';
 const tsx = args.includes('--tsx');
+const targetAt = args.indexOf('--target');
+const target = targetAt >= 0 ? args[targetAt + 1] : 'esnext';
 
 // QUARN_ADDON may name several builds, comma-separated: each is timed in this
 // run (as quarn, quarn#2, ...), so a change is compared side by side.
@@ -43,12 +46,12 @@ const bytes = files.reduce((n, f) => n + Buffer.byteLength(f.code), 0);
 const compilers = addons.map((addon) => new (require(addon).Compiler)({
   quarn: JSON.stringify({
     sourceMaps: maps,
-    jsc: { parser: { syntax: 'typescript', tsx }, target: 'esnext', ...(tsx && { transform: { react: { runtime: 'automatic' } } }) },
+    jsc: { parser: { syntax: 'typescript', tsx }, target, ...(tsx && { transform: { react: { runtime: 'automatic' } } }) },
   }),
   extensions: {},
 }));
-const oxcOptions = { sourcemap: maps, typescript: {}, ...(tsx && { jsx: { runtime: 'automatic' } }) };
-const esbuildOptions = { loader: tsx ? 'tsx' : 'ts', sourcemap: maps ? 'external' : false, target: 'esnext', ...(tsx && { jsx: 'automatic' }) };
+const oxcOptions = { sourcemap: maps, typescript: {}, ...(target !== 'esnext' && { target }), ...(tsx && { jsx: { runtime: 'automatic' } }) };
+const esbuildOptions = { loader: tsx ? 'tsx' : 'ts', sourcemap: maps ? 'external' : false, target, ...(tsx && { jsx: 'automatic' }) };
 
 const tools = {
   ...Object.fromEntries(compilers.map((c, i) => [i ? `quarn#${i + 1}` : 'quarn', (f) => c.transformSync(f.path, f.code).code])),

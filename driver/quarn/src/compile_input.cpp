@@ -64,6 +64,33 @@ options::CommentsOption kept_comments(const Config& c) {
   return {K::All, false};
 }
 
+// The census the compatibility chain receives: the parser's, with what the
+// members before the chain may write. Members that insert code of their own
+// choosing (decorators, resource management, custom passes, inlined globals
+// and modules, the simplifier, React's refresh and development forms) leave
+// every feature counted.
+ecma::SyntaxCensus chain_census(const std::optional<ecma::ParseFacts>& facts,
+                                const ChainSettings& s, bool custom_pass) {
+  using F = ecma::SyntaxFeature;
+  if (!facts) return ecma::kEveryFeature;
+  ecma::SyntaxCensus c = facts->census;
+  const ChainSwitches& on = s.switches;
+  if ((on.decorators && ecma::census_has(c, F::Decorator)) ||
+      (on.explicit_resource_management && s.may_hold_using) || custom_pass || on.const_modules ||
+      on.global_inlining || on.simplifier)
+    return ecma::kEveryFeature;
+  if (on.react && (s.transform.react.refresh.on || flag(s.transform.react.development, false)))
+    return ecma::kEveryFeature;
+  if (on.typescript) {
+    // Enums and namespaces become functions over `var` and `let`,
+    // `import x = require()` a `const`; fields moved into a constructor may
+    // bring one that passes its arguments on.
+    c |= ecma::census_of(F::Function, F::LetConst);
+    if (ecma::census_has(c, F::ClassField)) c |= ecma::census_of(F::Spread);
+  }
+  return c;
+}
+
 }  // namespace
 
 Result<CompileInput, Error> build_compile_input(
@@ -245,6 +272,7 @@ Status<Error> build_compile_input_into(
   s.builtin_transforms_disabled =
       flag(c.jsc.experimental.disable_builtin_transforms_for_internal_testing, false);
   s.switches = chain_switches(c, syntax, opts, s);
+  s.census = chain_census(program_facts, s, static_cast<bool>(before_pass));
 
   if (s.builtin_transforms_disabled) {
     // The chain is the plugin pass alone.

@@ -193,47 +193,25 @@ transforms::compat::CompatChain build(SlotTag<Slot::compat>, const ChainBuild& b
                                                  .comments = b.comments,
                                                  .typescript = b.syntax.typescript(),
                                                  .preset_env = b.config.env.has_value(),
-                                                 .preset_env_selection = s.preset_env});
+                                                 .preset_env_selection = s.preset_env,
+                                                 .census = s.census});
 }
 
-// Whether the compatibility chain of these settings runs any member. Without
-// browser targets that depends only on the target, the assumptions, `loose`
-// and the syntax, so it is found out once per combination: most
-// configurations (a recent target) run nothing, and building the chain's
-// members only to drop them is a good part of a small file's time.
+// Whether the compatibility chain of these settings runs any member: most
+// configurations (a recent target) run nothing. Browser targets always end
+// with the polyfill step.
 bool compat_chain_runs(const ChainBuild& b) {
   const ChainSettings& s = b.settings;
   if (b.config.env.has_value()) return true;
-  using Key = std::tuple<EsVersion, decltype(s.assumptions.flags), bool, bool>;
-  Key key{s.target, s.assumptions.flags, s.loose, b.syntax.typescript()};
-  // A thread's calls mostly ask for the combination they asked for last.
-  thread_local std::optional<std::pair<Key, bool>> last;
-  if (last && last->first == key) return last->second;
-  static std::mutex lock;
-  static std::vector<std::pair<Key, bool>> known;
-  {
-    std::lock_guard guard(lock);
-    for (const auto& [k, runs] : known)
-      if (k == key) {
-        last.emplace(key, runs);
-        return runs;
-      }
-  }
-  bool runs = !transforms::compat::build_compat_chain({.target = s.target,
-                                                       .assumptions = s.assumptions,
-                                                       .loose = s.loose,
-                                                       .unresolved_mark = s.unresolved_mark,
-                                                       .comments = std::nullopt,
-                                                       .typescript = b.syntax.typescript(),
-                                                       .preset_env = false,
-                                                       .preset_env_selection = std::nullopt})
-                   .running()
-                   .empty();
-  last.emplace(key, runs);
-  std::lock_guard guard(lock);
-  // Bounded: a process sees a handful of combinations.
-  if (known.size() < 64) known.emplace_back(key, runs);
-  return runs;
+  return transforms::compat::compat_chain_runs({.target = s.target,
+                                                .assumptions = s.assumptions,
+                                                .loose = s.loose,
+                                                .unresolved_mark = s.unresolved_mark,
+                                                .comments = std::nullopt,
+                                                .typescript = b.syntax.typescript(),
+                                                .preset_env = false,
+                                                .preset_env_selection = std::nullopt,
+                                                .census = s.census});
 }
 
 // A switched-on slot whose member would run nothing is left empty.
@@ -326,8 +304,8 @@ BoxedFoldMember build(SlotTag<Slot::module_pass>, const ChainBuild& b) {
   config.arrows = config.block_scoping;
   if (const auto& env = b.settings.preset_env) {
     // What the browser targets keep unlowered, the module output may use.
-    config.block_scoping = (env->kept_feature_mask >> 17) & 1;
-    config.arrows = (env->kept_feature_mask >> 3) & 1;
+    config.block_scoping = env->keeps("transform-block-scoping");
+    config.arrows = env->keeps("transform-arrow-functions");
   }
   return {m::module_pass(std::move(config), b.comments)};
 }

@@ -2,6 +2,7 @@
 // and the passes the road runs around it.
 #include "quarn/driver/main_chain.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "quarn/ecma/ast/arena.h"
@@ -73,18 +74,94 @@ TEST_F(MainChain, SwitchedOffMembersAreSkipped) {
   }
 }
 
-// The switches, the slots and the table are one list.
-TEST(MainChainList, SwitchesSlotsAndTableAgree) {
-  ChainSwitches on;
-  int n = 0;
+// Each slot's option switches its pass on: with the row's options the output
+// shows the pass's work (`needle`; a leading "!" for what the pass takes
+// away), with `without` (when the input parses there) it does not. A slot
+// switched on by an option must have a row.
+TEST(MainChainList, EachSlotsOptionSwitchesItsPass) {
+  struct Row {
+    Slot slot;
+    const char* with;
+    const char* without;  // nullptr: the input does not parse without the option
+    const char* input;
+    const char* needle;
+    const char* file = "in.js";
+  };
+  const Row rows[] = {
+      {Slot::decorators, R"({"jsc":{"parser":{"syntax":"ecmascript","decorators":true}}})", nullptr,
+       "@d class A {}", "_decorate("},
+      {Slot::explicit_resource_management,
+       R"({"jsc":{"parser":{"syntax":"ecmascript","explicitResourceManagement":true}}})", nullptr,
+       "{ using x = f(); }", "_using_ctx("},
+      {Slot::import_attributes,
+       R"({"jsc":{"target":"esnext","parser":{"syntax":"ecmascript","importAttributes":true}}})",
+       R"({"jsc":{"target":"esnext","parser":{"syntax":"ecmascript","importAttributes":true},
+           "experimental":{"keepImportAttributes":true}}})",
+       R"(import a from "a" with { type: "json" }; a;)", "!type"},
+      {Slot::typescript, R"({"jsc":{"target":"esnext","parser":{"syntax":"typescript"}}})", nullptr,
+       "let a: number = 1;", "!number", "in.ts"},
+      {Slot::react, R"({"jsc":{"parser":{"syntax":"ecmascript","jsx":true}}})", nullptr, "<a />;",
+       "createElement"},
+      {Slot::const_modules,
+       R"({"jsc":{"target":"esnext","transform":{"constModules":{"globals":{"@flags":{"on":"true"}}}}}})",
+       R"({"jsc":{"target":"esnext"}})", R"(import { on } from "@flags"; if (on) f();)",
+       "if (true)"},
+      {Slot::global_inlining,
+       R"({"jsc":{"target":"esnext","transform":{"optimizer":{"globals":{"vars":{"__X":"1"}}}}}})",
+       R"({"jsc":{"target":"esnext"}})", "f(__X);", "f(1)"},
+      {Slot::export_default_from,
+       R"({"jsc":{"target":"esnext","parser":{"syntax":"ecmascript","exportDefaultFrom":true}}})",
+       nullptr, R"(export v from "m";)", "default as v"},
+      {Slot::simplifier,
+       R"({"jsc":{"target":"esnext","transform":{"optimizer":{"simplify":true}}}})",
+       R"({"jsc":{"target":"esnext"}})", "if (false) a(); else b();", "!a()"},
+      {Slot::json_parse,
+       R"({"jsc":{"target":"esnext","transform":{"optimizer":{"jsonify":{"minCost":0}}}}})",
+       R"({"jsc":{"target":"esnext"}})", "f({a: 1, b: [1, 2]});", "JSON.parse"},
+      {Slot::compat, R"({"jsc":{"target":"es2015"}})", R"({"jsc":{"target":"esnext"}})",
+       "f(a ** b);", "Math.pow"},
+      {Slot::import_analysis, R"({"jsc":{"target":"esnext"},"module":{"type":"commonjs"}})",
+       R"({"jsc":{"target":"esnext"}})", R"(import * as a from "a"; f(a);)",
+       "_interop_require_wildcard"},
+      {Slot::reserved_words, R"({"jsc":{"target":"es3"}})", R"({"jsc":{"target":"es5"}})",
+       "function f() { var int = 1; return int; }", "_int"},
+      {Slot::module_pass, R"({"jsc":{"target":"esnext"},"module":{"type":"commonjs"}})",
+       R"({"jsc":{"target":"esnext"}})", R"(import a from "a"; f(a);)", "require("},
+      {Slot::minification, R"({"jsc":{"target":"esnext","minify":{"mangle":true}}})",
+       R"({"jsc":{"target":"esnext"}})", "function f(long) { return long; } f(1);", "!long"},
+      {Slot::jest, R"({"jsc":{"target":"esnext","transform":{"hidden":{"jest":true}}}})",
+       R"({"jsc":{"target":"esnext"}})", R"(f(); jest.mock("a");)", "jest.mock(\"a\");\nf();"},
+      {Slot::comment_refiling,
+       R"({"jsc":{"target":"esnext","parser":{"syntax":"typescript"},"preserveAllComments":true}})",
+       R"({"jsc":{"target":"esnext","parser":{"syntax":"typescript"}}})",
+       "type T = /* kept */ string;\nf();", "kept", "in.ts"},
+  };
+  // Slots no option of their own switches: they run for every file (the
+  // lints by their own settings, the custom pass when the caller gives one).
+  const Slot no_option[] = {Slot::lint_rules, Slot::plugins, Slot::extensions};
   for (const SlotInfo& info : kSlots) {
-    EXPECT_EQ(static_cast<int>(info.slot), n++) << info.name;
-    on.at(info.slot) = true;
+    if (info.role == SlotRole::Tail || !info.built) continue;
+    bool listed = std::ranges::any_of(rows, [&](const Row& r) { return r.slot == info.slot; }) ||
+                  std::ranges::find(no_option, info.slot) != std::end(no_option);
+    EXPECT_TRUE(listed) << "slot " << info.name << " has no row";
   }
-  EXPECT_EQ(
-      on, (ChainSwitches{true, true, true, true, true, true, true, true, true, true, true, true,
-                         true, true, true, true, true, true, true, true, true, true, true, true}));
-  EXPECT_STREQ(kSlots[static_cast<int>(Slot::compat)].name, "compat");
+  for (const Row& r : rows) {
+    std::string_view needle = r.needle;
+    bool removes = needle.starts_with('!');
+    if (removes) needle.remove_prefix(1);
+    auto shows = [&](const char* options) -> std::optional<bool> {
+      testing::Compiled c = testing::compile(r.input, r.file, options);
+      if (!c.output) return std::nullopt;
+      bool has = c.output->code.find(needle) != std::string::npos;
+      return removes ? !has : has;
+    };
+    const char* name = kSlots[static_cast<int>(r.slot)].name;
+    EXPECT_EQ(shows(r.with), true)
+        << name << ": " << testing::compile(r.input, r.file, r.with).error;
+    if (r.without) {
+      EXPECT_EQ(shows(r.without), false) << name;
+    }
+  }
   // The members every pass's output goes through before printing.
   std::vector<std::string> tail;
   for (const SlotInfo& info : kSlots)

@@ -4,6 +4,7 @@
 
 #include "helpers.h"
 #include "quarn/common/trace.h"
+#include "quarn/compiler_base/config.h"
 
 namespace quarn::options {
 namespace {
@@ -93,18 +94,40 @@ TEST(Transform, FormsAndRejections) {
       {R"({"constModules": {"globals": null}})", "invalid type: null, expected a map"},
       {R"({"constModules": {"x": 1}})", "unknown field `x`, expected `globals`"},
       {R"([null])", "invalid type: null, expected struct Options"},
-      {R"([{}, null, null, null, null, {}, {}, null, null, null, null, null])",
-       "invalid length 12, expected 11 elements in sequence", kBuffered},
-      {R"([{}, null, null, null, null, {}, {}, null, null, null, null, null])",
-       "invalid length 12, expected fewer elements in array", kTree},
-      {R"([{}, null, null, null, null, {}, {}, null, null, null, null, null])",
-       "trailing characters", kText},
-      {R"({"React": {}})",
-       "unknown field `React`, expected one of `react`, `constModules`, `optimizer`, "
-       "`legacyDecorator`, `decoratorMetadata`, `hidden`, `regenerator`, `treatConstEnumAsEnum`, "
-       "`useDefineForClassFields`, `verbatimModuleSyntax`, `decoratorVersion`",
-       kAll},
   });
+  // The array form takes at most one element per field, and an unknown key's
+  // message names every field: both follow the field table, so a new field
+  // needs no change here.
+  const RecordSpec* spec = &config_spec();
+  for (std::string_view key : {"jsc", "transform"})
+    for (const FieldSpec& f : spec->fields)
+      if (f.key == key) {
+        spec = &f.members();
+        break;
+      }
+  ASSERT_EQ(spec->name, "TransformConfig");
+  size_t n = spec->fields.size();
+  // Each element a value its field takes (the records that refuse null get
+  // an empty one), then one more.
+  std::string fitting = "[";
+  for (const FieldSpec& f : spec->fields) {
+    bool record = f.key == "react" || f.key == "hidden" || f.key == "regenerator";
+    fitting += std::string(fitting.size() > 1 ? ", " : "") + (record ? "{}" : "null");
+  }
+  std::string too_long = fitting + ", null]";
+  fitting += "]";
+  std::string length = "invalid length " + std::to_string(n + 1) + ", expected ";
+  EXPECT_EQ(outcome<TransformConfig>(too_long, Road::Buffered),
+            length + std::to_string(n) + " elements in sequence");
+  EXPECT_EQ(outcome<TransformConfig>(too_long, Road::Tree), length + "fewer elements in array");
+  EXPECT_EQ(outcome<TransformConfig>(too_long, Road::Text).substr(0, 19), "trailing characters");
+  EXPECT_EQ(outcome<TransformConfig>(fitting, Road::Buffered), "ok");
+  for (Road road : {Road::Text, Road::Buffered, Road::Tree}) {
+    std::string unknown = outcome<TransformConfig>(R"({"React": {}})", road);
+    EXPECT_EQ(unknown.substr(0, 37), "unknown field `React`, expected one o");
+    for (const FieldSpec& f : spec->fields)
+      EXPECT_NE(unknown.find("`" + std::string(f.key) + "`"), std::string::npos) << f.key;
+  }
   TransformConfig def = read_ok<TransformConfig>("{}");
   EXPECT_EQ(def, TransformConfig{});
   EXPECT_FALSE(def.legacy_decorator.has_value());

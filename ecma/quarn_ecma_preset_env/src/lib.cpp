@@ -5,6 +5,8 @@
 
 #include "quarn/ecma/preset_env/preset_env.h"
 
+#include "quarn/common/internal_error.h"
+
 namespace quarn::preset_env {
 
 namespace {
@@ -69,6 +71,13 @@ void add_unique(std::vector<std::string>& list, const std::string& name) {
 }
 
 }  // namespace
+
+bool Selection::keeps(std::string_view feature) const {
+  std::optional<uint8_t> f = feature_from_str(feature);
+  int bit = f ? mask_bit(*f) : -1;
+  QUARN_ASSERT(bit >= 0);
+  return (kept_feature_mask >> bit) & 1;
+}
 
 int mask_bit(uint8_t feature) {
   for (const ChainFeature& c : kChain)

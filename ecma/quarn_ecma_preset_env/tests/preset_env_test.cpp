@@ -80,7 +80,7 @@ TEST(Selection, MaskAndPolyfills) {
   auto modern = select_features(env("chrome 100"), mark);
   ASSERT_TRUE(modern.is_ok());
   EXPECT_FALSE(modern.value().enabled[f("transform-classes")]);
-  EXPECT_TRUE(modern.value().kept_feature_mask >> 5 & 1);
+  EXPECT_TRUE(modern.value().keeps("transform-classes"));
   EXPECT_FALSE(modern.value().regexp.on);
   // The bugfix members are off without bugfixes and set bits 42 to 45.
   EXPECT_EQ(modern.value().kept_feature_mask >> 42 & 0xF, 0xFu);
@@ -89,7 +89,8 @@ TEST(Selection, MaskAndPolyfills) {
   ASSERT_TRUE(old.is_ok());
   EXPECT_TRUE(old.value().enabled[f("transform-arrow-functions")]);
   EXPECT_FALSE(old.value().enabled[f("transform-block-scoped-functions")]);
-  EXPECT_EQ(old.value().kept_feature_mask & (uint64_t{1} << 3), 0u);
+  EXPECT_FALSE(old.value().keeps("transform-arrow-functions"));
+  EXPECT_TRUE(old.value().keeps("transform-block-scoped-functions"));
   EXPECT_TRUE(old.value().regexp.on);
   EXPECT_EQ(old.value().polyfills.core_js_version, (Version{3, 0, 0}));
   EXPECT_TRUE(old.value().polyfills.regenerator);
@@ -103,6 +104,8 @@ TEST(Selection, MaskAndPolyfills) {
   auto any = select_features(all, mark);
   ASSERT_TRUE(any.is_ok());
   EXPECT_EQ(any.value().kept_feature_mask, uint64_t{1} << 20);
+  EXPECT_TRUE(any.value().keeps("transform-regenerator"));
+  EXPECT_FALSE(any.value().keeps("transform-block-scoping"));
   EXPECT_FALSE(any.value().polyfills.regenerator);
   EXPECT_EQ(any.value().polyfills.include_modules, std::vector<std::string>{"es.array.at"});
 

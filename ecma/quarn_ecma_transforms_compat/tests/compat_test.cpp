@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "quarn/common/hygiene.h"
+#include "quarn/ecma/testing/harness.h"
 
 namespace quarn::transforms::compat {
 namespace {
@@ -53,15 +54,16 @@ TEST(CompatChain, MembersByTarget) {
   } cases[] = {
       {EsVersion::EsNext, 0, nullptr, nullptr},
       {EsVersion::Es2022, 0, nullptr, nullptr},
-      {EsVersion::Es2021, 4, "regexp_lowering_es2022", "private_in_object"},
-      {EsVersion::Es2020, 5, "regexp_lowering_es2022", "logical_assignments"},
-      {EsVersion::Es2019, 8, "regexp_lowering_es2022", "export_namespace_from"},
-      {EsVersion::Es2018, 9, "regexp_lowering_es2022", "optional_catch_binding"},
-      {EsVersion::Es2017, 12, "regexp_lowering_es2022", "object_spread"},
-      {EsVersion::Es2016, 13, "regexp_lowering_es2022", "async_to_generator"},
-      {EsVersion::Es2015, 14, "regexp_lowering_es2022", "exponentiation"},
-      {EsVersion::Es5, 34, "regexp_lowering_es2022", "generator"},
-      {EsVersion::Es3, 37, "regexp_lowering_es2022", "reserved_word"},
+      // Static blocks and brand checks go with the class-properties member.
+      {EsVersion::Es2021, 2, "regexp_lowering_es2022", "class_properties"},
+      {EsVersion::Es2020, 3, "regexp_lowering_es2022", "logical_assignments"},
+      {EsVersion::Es2019, 6, "regexp_lowering_es2022", "export_namespace_from"},
+      {EsVersion::Es2018, 7, "regexp_lowering_es2022", "optional_catch_binding"},
+      {EsVersion::Es2017, 10, "regexp_lowering_es2022", "object_spread"},
+      {EsVersion::Es2016, 11, "regexp_lowering_es2022", "async_to_generator"},
+      {EsVersion::Es2015, 12, "regexp_lowering_es2022", "exponentiation"},
+      {EsVersion::Es5, 32, "regexp_lowering_es2022", "generator"},
+      {EsVersion::Es3, 35, "regexp_lowering_es2022", "reserved_word"},
   };
   for (const Case& c : cases) {
     std::vector<std::string_view> on = switched_on(chain_for(c.target));
@@ -108,46 +110,91 @@ TEST(CompatChain, RunningPassesAndSwitches) {
   EXPECT_EQ(switched_on(c), V{"class_fields_use_set"});
 }
 
-// The lowering of catch bindings, nullish coalescing, namespace re-exports,
-// logical assignment, regular expressions and the ES3 names, per target.
-TEST(CompatChain, FurtherPassesByTarget) {
-  using V = std::vector<std::string_view>;
-  const std::vector<std::string_view> kMine = {
-      "class_fields_use_set",   "regexp_lowering_es2022", "logical_assignments",
-      "nullish_coalescing",     "export_namespace_from",  "optional_catch_binding",
-      "regexp_lowering_es2018", "regexp_lowering_es2015", "prop_lits",
-      "member_expr_lits",       "reserved_word"};
-  const V es2018 = {"regexp_lowering_es2022", "logical_assignments", "nullish_coalescing",
-                    "export_namespace_from", "optional_catch_binding"};
-  V es2017 = es2018;
-  es2017.push_back("regexp_lowering_es2018");
-  V es5 = es2017;
-  es5.push_back("regexp_lowering_es2015");
-  V es3 = es5;
-  for (std::string_view m : {"prop_lits", "member_expr_lits", "reserved_word"}) es3.push_back(m);
-  struct Case {
-    EsVersion target;
-    V running;
-  } cases[] = {
-      {EsVersion::EsNext, {}},
-      {EsVersion::Es2022, {}},
-      {EsVersion::Es2021, {"regexp_lowering_es2022"}},
-      {EsVersion::Es2020, {"regexp_lowering_es2022", "logical_assignments"}},
-      {EsVersion::Es2019,
-       {"regexp_lowering_es2022", "logical_assignments", "nullish_coalescing",
-        "export_namespace_from"}},
-      {EsVersion::Es2018, es2018},
-      {EsVersion::Es2017, es2017},
-      {EsVersion::Es2016, es2017},
-      {EsVersion::Es2015, es2017},
-      {EsVersion::Es5, es5},
-      {EsVersion::Es3, es3},
+// Each member lowers its syntax for a target older than the edition that
+// brought it, and the edition itself keeps it: a row without a pass, or with
+// the wrong edition, fails here.
+TEST(CompatChain, EachMemberLowersBelowItsEdition) {
+  struct Row {
+    const char* member;
+    const char* input;
+    EsVersion edition;  // the first that has the syntax
+    bool kept = true;   // whether the edition itself prints it unchanged
+  } rows[] = {
+      {"regexp_lowering_es2022", "/a/d;", EsVersion::Es2022},
+      {"class_properties", "class A { x = 1; }", EsVersion::Es2022},
+      {"class_properties", "class A { static {} }", EsVersion::Es2022},
+      {"class_properties", "class A { #x; m(o) { return #x in o; } }", EsVersion::Es2022},
+      {"logical_assignments", "a ||= b;", EsVersion::Es2021},
+      {"nullish_coalescing", "a ?? b;", EsVersion::Es2020},
+      {"optional_chaining", "a?.b;", EsVersion::Es2020},
+      {"export_namespace_from", "export * as ns from 'm';", EsVersion::Es2020},
+      {"optional_catch_binding", "try {} catch {}", EsVersion::Es2019},
+      // The es2022 member takes named groups apart for every target before
+      // es2022, es2018 included.
+      {"regexp_lowering_es2018", "/(?<n>a)/;", EsVersion::Es2018, false},
+      {"object_rest", "const { a, ...r } = o;", EsVersion::Es2018},
+      {"object_spread", "({ ...o });", EsVersion::Es2018},
+      {"async_to_generator", "async function f() {}", EsVersion::Es2017},
+      {"exponentiation", "a ** b;", EsVersion::Es2016},
+      {"regexp_lowering_es2015", "/a/u;", EsVersion::Es2015},
+      {"block_scoped_fn", "{ function f() {} }", EsVersion::Es2015},
+      {"template_literal", "`a${b}`;", EsVersion::Es2015},
+      {"classes", "class A {}", EsVersion::Es2015},
+      {"new_target", "function F() { new.target; }", EsVersion::Es2015},
+      {"spread", "f(...a);", EsVersion::Es2015},
+      {"object_super", "({ m() { return super.m(); } });", EsVersion::Es2015},
+      {"shorthand_property", "({ a });", EsVersion::Es2015},
+      {"function_name", "var f = function () {};", EsVersion::Es2015},
+      {"for_of", "for (const x of y);", EsVersion::Es2015},
+      {"parameters", "function f(a = 1) {}", EsVersion::Es2015},
+      {"arrow", "() => 1;", EsVersion::Es2015},
+      {"duplicate_keys", "({ a: 1, a: 2 });", EsVersion::Es2015},
+      {"sticky_regex", "/a/y;", EsVersion::Es2015},
+      {"instanceof", "a instanceof B;", EsVersion::Es2015},
+      {"typeof_symbol", "typeof a;", EsVersion::Es2015},
+      {"computed_props", "({ [a]: 1 });", EsVersion::Es2015},
+      {"destructuring", "var { a } = o;", EsVersion::Es2015},
+      {"block_scoping", "let a = 1;", EsVersion::Es2015},
+      {"generator", "function* g() {}", EsVersion::Es2015},
+      {"prop_lits", "({ class: 1 });", EsVersion::Es5},
+      {"member_expr_lits", "a.class;", EsVersion::Es5},
+      {"reserved_word", "var int = 1;", EsVersion::Es5},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(running_among(chain_for(c.target), kMine), c.running)
-        << "target " << static_cast<int>(c.target);
-  // Browser targets choose their own passes.
-  EXPECT_EQ(running_among(chain_for(EsVersion::Es5, false, true), kMine), V{});
+  ast::testing::Harness h;
+  auto print = [&](const char* input, EsVersion target) {
+    auto make = [&] {
+      CompatConfig config;
+      config.target = target;
+      config.unresolved_mark = ast::testing::row_context().unresolved_mark;
+      return ast::BoxedPass::make(
+          ast::testing::RunAsFold<CompatChain>(build_compat_chain(std::move(config))));
+    };
+    ast::testing::RowRun run = ast::testing::run_row(h, make, input, false);
+    EXPECT_EQ(run.failure, "") << input;
+    return run.printed;
+  };
+  for (const Row& r : rows) {
+    std::string kept = print(r.input, EsVersion::EsNext);
+    if (r.kept) {
+      EXPECT_EQ(print(r.input, r.edition), kept) << r.input;
+    }
+    EsVersion older = static_cast<EsVersion>(static_cast<int>(r.edition) - 1);
+    EXPECT_NE(print(r.input, older), kept) << r.member << ": " << r.input;
+  }
+  // Every member a target runs has a row; the others are chosen by an
+  // assumption or by browser targets only.
+  const std::set<std::string_view> not_by_target = {
+      "class_fields_use_set",
+      "static_blocks",
+      "private_in_object",
+      "edge_default_param",
+      "async_arrows_in_class",
+      "template_literal_caching",
+      "safari_id_destructuring_collision_in_function_expression"};
+  for (const ChainRow& row : chain_table()) {
+    bool has_row = std::ranges::any_of(rows, [&](const Row& r) { return r.member == row.name; });
+    EXPECT_EQ(has_row, !not_by_target.contains(row.name)) << row.name;
+  }
 }
 
 // Browser targets: the selection switches the members, in the target-driven

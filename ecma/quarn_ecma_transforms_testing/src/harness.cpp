@@ -250,7 +250,9 @@ std::string check_pass_row(const Harness& h, const PassFactory& make, std::strin
     if (run.failure.starts_with("the input does not parse")) return run.failure;
     if (!run.failure.empty()) return std::string(mode) + ": " + run.failure;
     if (!run.mismatch.empty()) failures += std::string(mode) + ": " + run.mismatch + "\n";
-    if (run.printed != expected) {
+    // A row that leaves the minified form out has it read back, not compared.
+    bool compared = !minify || !expected.empty() || readable.empty();
+    if (compared && run.printed != expected) {
       failures += std::string(mode) + " output differs:\n    expected: " + std::string(expected) +
                   "\n    printed:  " + run.printed + "\n";
     }

@@ -78,6 +78,11 @@ TEST(Harness, CatchesWhatTheExpectedTextWouldLetThrough) {
        "the printed text does not parse"},
       {"the expected text is checked", factory<AddsParentheses>(), false, false, "a;", "a;\n", "a;",
        "readable output differs"},
+      // Left out, the minified form is not compared but still read back.
+      {"no minified form", factory<AddsParentheses>(), false, false, "f(a);", "(f)((a));\n", "",
+       ""},
+      {"no minified form, read back", factory<ForgetsParentheses>(), false, false, "a * b;",
+       "a * c + d;\n", "", "minified: "},
   };
   for (const Case& c : cases) {
     Harness h;  // the resolver runs before the pass by default, hygiene after it

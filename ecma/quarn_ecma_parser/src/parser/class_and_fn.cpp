@@ -107,6 +107,7 @@ PResult<ast::Decl> Parser::parse_fn_decl(BytePos start, bool is_async,
   if (is_bin(BinOpToken::Mul)) {
     advance();
     is_generator = true;
+    met(SyntaxFeature::Generator);
   }
   ast::BindingIdent name;
   {
@@ -132,6 +133,7 @@ PResult<BoxExpr> Parser::parse_fn_expr(BytePos start, bool is_async,
   if (is_bin(BinOpToken::Mul)) {
     advance();
     is_generator = true;
+    met(SyntaxFeature::Generator);
   }
   ast::Option<ast::Ident> name;
   {
@@ -808,6 +810,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     }
     if (key.is_private) {
       if (accessibility) emit_err(Span(start, key.private_name.span.hi), K::TS18010);
+      met(SyntaxFeature::ClassField);
       ast::PrivateProp p;
       p.span = span;
       p.key = key.private_name;
@@ -822,6 +825,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       p.definite = definite;
       return ast::ClassMember(std::move(p));
     }
+    met(SyntaxFeature::ClassField);
     ast::ClassProp p;
     p.span = span;
     p.key = std::move(key.name);
@@ -883,6 +887,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     saved.private_names = std::move(state_.private_names);
     state_ = std::move(saved);
     if (body.is_err()) return Err{std::move(body).error()};
+    met(SyntaxFeature::StaticBlock);
     ast::StaticBlock sb;
     sb.span = span_from(start);
     sb.body = std::move(body).value();
@@ -974,6 +979,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
   }
   // Generator method.
   if (is_bin(BinOpToken::Mul)) {
+    met(SyntaxFeature::Generator);
     advance();
     MemberKey key = QUARN_TRY(parse_key());
     if (is_ctor(key)) emit_err(span_from(start), K::GeneratorConstructor);
@@ -1071,6 +1077,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     if (is_bin(BinOpToken::Mul)) {
       advance();
       is_generator = true;
+      met(SyntaxFeature::Generator);
     }
     MemberKey real = QUARN_TRY(parse_key());
     if (is_ctor(real)) return fail(key_span_of(real), K::AsyncConstructor);

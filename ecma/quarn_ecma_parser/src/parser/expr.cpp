@@ -840,6 +840,7 @@ PResult<std::pair<ParenItems, std::optional<Span>>> Parser::parse_args_or_pats()
       if (is(TokenType::Colon)) ts_set_pat_type_ann(pat, QUARN_TRY(ts_parse_type_ann()));
       if (eat_assign_eq()) {
         BoxExpr right = QUARN_TRY(parse_assignment_expr());
+        met(SyntaxFeature::DefaultValue);
         ast::AssignPat a;
         a.span = span_from(pat_start);
         a.left = ast::Box<ast::Pat>(std::move(pat));
@@ -1411,6 +1412,7 @@ PResult<BoxExpr> Parser::parse_new_or_member_expr() {
         ast::MetaPropExpr mp;
         mp.span = span;
         mp.kind = ast::MetaPropKind::NewTarget;
+        met(SyntaxFeature::NewTarget);
         if (!ctx().inside_non_arrow_function && !ctx().in_parameters && !ctx().in_class)
           emit_err(span, K::InvalidNewTarget);
         return parse_subscripts(ast::Callee(box_expr(ast::Expr(std::move(mp)))), true, false);
@@ -1551,6 +1553,7 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
   if (is(TokenType::QuestionMark) && peek_is(TokenType::Dot)) {
     advance();
     optional = true;
+    met(SyntaxFeature::OptionalChain);
   }
   auto super_allowed = [&] {
     return ctx().super_property_allowed || syntax().allow_super_outside_method();

@@ -29,6 +29,8 @@ Parser::Parser(Lexer lexer) : input_(std::move(lexer)) {
 }
 
 void Parser::load_cur() {
+  if (counts_census) [[unlikely]]
+    return load_cur_counting();
   // A peek that met the end leaves `peeked_` empty but still stands.
   if (before_peek_) {
     cur_ = std::move(peeked_);
@@ -37,6 +39,18 @@ void Parser::load_cur() {
     return;
   }
   input_.next_token_into(cur_);
+}
+
+// Apart, so that the path without the census keeps its shape.
+void Parser::load_cur_counting() {
+  if (before_peek_) {
+    cur_ = std::move(peeked_);
+    peeked_.reset();
+    before_peek_.reset();
+  } else {
+    input_.next_token_into(cur_);
+  }
+  if (cur_) census |= token_census(cur_->token);
 }
 
 void Parser::bump_past_end() {
@@ -302,6 +316,8 @@ Result<T, ParseError> run_parse(const SourceFile& file, Syntax syntax, EsVersion
                                 ParseFacts* facts, F&& f) {
   StringInput input(file.text(), file.start_pos(), file.end_pos());
   Parser p(new_lexer(syntax, target, input, comments));
+  // Nothing lowers for the newest edition but what an assumption asks for.
+  p.counts_census = facts && target < EsVersion::EsNext;
   Result<T, ParseError> r = f(p);
   // Only now: the parser may read to the end of the input in an attempt it
   // then takes back, and what went to the store could not be taken back.
@@ -310,6 +326,7 @@ Result<T, ParseError> run_parse(const SourceFile& file, Syntax syntax, EsVersion
   for (auto& e : recorded) errors.push_back(std::move(e));
   if (facts) {
     facts->has_using_decl = p.met_using_decl;
+    facts->census = p.counts_census ? p.census : kEveryFeature;
     std::vector<uint32_t>& starts = p.jsx_starts;
     if (!starts.empty()) {
       // Attempts read again from a point before elements they had read.

@@ -244,6 +244,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
     advance();
     if (eat_cw(ContextualWord::As)) {
       ast::ModuleExportName name = QUARN_TRY(parse_module_export_name());
+      met(SyntaxFeature::ExportNamespaceFrom);
       ast::ExportNamespaceSpecifier ns;
       ns.span = span_from(star);
       ns.name = std::move(name);
@@ -385,6 +386,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
           BytePos star = cur_pos();
           advance();
           if (!eat_cw(ContextualWord::As)) return Err{expected_error(&as_token)};
+          met(SyntaxFeature::ExportNamespaceFrom);
           ast::ExportNamespaceSpecifier ns;
           ns.name = QUARN_TRY(parse_module_export_name());
           ns.span = span_from(star);

@@ -110,12 +110,14 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
   }
   auto boxed = [](ast::Prop p) { return ast::PropOrSpread(ast::Box<ast::Prop>(std::move(p))); };
   if (is_bin(BinOpToken::Mul)) {
+    met(SyntaxFeature::Generator);
     advance();
     ast::PropName key = QUARN_TRY(parse_prop_name());
     Span ks = ast::span_of(key);
     CtxGuard g(this, method_ctx(ctx()));
     auto fn =
         QUARN_TRY(parse_fn_signature_and_body({}, start, ParamsKind::Formal, false, true, ks));
+    met(SyntaxFeature::Method);
     ast::MethodProp m;
     m.key = std::move(key);
     m.function = std::move(fn);
@@ -178,6 +180,7 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
     CtxGuard g(this, method_ctx(ctx()));
     auto fn =
         QUARN_TRY(parse_fn_signature_and_body({}, start, ParamsKind::Formal, false, false, ks));
+    met(SyntaxFeature::Method);
     ast::MethodProp m;
     m.key = std::move(key);
     m.function = std::move(fn);
@@ -194,14 +197,17 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
   if (eat_assign_eq()) {
     CtxGuard g(this, ctx_with_allow_in(true));
     BoxExpr value = QUARN_TRY(parse_assignment_expr());
+    met(SyntaxFeature::DefaultValue);
     ast::AssignProp a;
     a.span = span_from(start);
     a.key = ast::ident_from_ident_name(name);
     a.value = std::move(value);
     return boxed(ast::Prop(std::move(a)));
   }
-  if (is(TokenType::Comma) || is(TokenType::RBrace))
+  if (is(TokenType::Comma) || is(TokenType::RBrace)) {
+    met(SyntaxFeature::Shorthand);
     return boxed(ast::Prop(ast::ident_from_ident_name(name)));
+  }
   std::string_view text = name.sym.str();
   if (!escaped_key && (text == "get" || text == "set" || text == "async")) {
     if (modifier) emit_err(modifier_span, K::TS1042);
@@ -209,6 +215,7 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
     if (text == "async" && is_bin(BinOpToken::Mul)) {
       advance();
       is_generator = true;
+      met(SyntaxFeature::Generator);
     }
     ast::PropName real = QUARN_TRY(parse_prop_name());
     Span ks = ast::span_of(real);
@@ -244,6 +251,7 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
     }
     auto fn = QUARN_TRY(
         parse_fn_signature_and_body({}, start, ParamsKind::Formal, true, is_generator, ks));
+    met(SyntaxFeature::Method);
     ast::MethodProp m;
     m.key = std::move(real);
     m.function = std::move(fn);

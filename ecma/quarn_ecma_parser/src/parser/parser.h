@@ -7,6 +7,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
+#include <array>
 #include <bit>
 #include <initializer_list>
 #include <new>
@@ -19,6 +20,7 @@
 #include "quarn/common/stack_guard.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/ast/nodes.h"
+#include "quarn/ecma/parser/census.h"
 #include "quarn/ecma/parser/lexer.h"
 
 namespace quarn::ecma {
@@ -194,6 +196,56 @@ enum class PatternRole : uint8_t {
 
 // Which parameter-list parser a function-like production uses.
 enum class ParamsKind : uint8_t { Formal, Getter, Setter };
+
+// The census bits a token shows by itself; the rest are recorded where the
+// parser builds the node. Read for every token, so two table reads: the
+// type's bits, and for words and operators those of its kind (the type's
+// entry names the kind table in its top bits).
+struct TokenCensusTables {
+  static constexpr uint32_t kWords = 1u << 30, kBinOps = 2u << 30, kAssignOps = 3u << 30;
+  std::array<uint32_t, kTokenTypeCount> by_type{};
+  std::array<std::array<uint32_t, 256>, 4> by_kind{};  // [0] is all clear
+
+  constexpr TokenCensusTables() {
+    using F = SyntaxFeature;
+    auto bit = [](F f) { return static_cast<uint32_t>(census_bit(f)); };
+    static_assert(static_cast<int>(F::Count) <= 30);
+    by_type[static_cast<int>(TokenType::Arrow)] = bit(F::Arrow);
+    by_type[static_cast<int>(TokenType::Hash)] = bit(F::PrivateName);
+    by_type[static_cast<int>(TokenType::At)] = bit(F::Decorator);
+    by_type[static_cast<int>(TokenType::DotDotDot)] = bit(F::Spread);
+    by_type[static_cast<int>(TokenType::BackQuote)] = bit(F::Template);
+    by_type[static_cast<int>(TokenType::Regex)] = bit(F::RegExp);
+    by_type[static_cast<int>(TokenType::Word)] = kWords;
+    by_type[static_cast<int>(TokenType::BinOp)] = kBinOps;
+    by_type[static_cast<int>(TokenType::AssignOp)] = kAssignOps;
+    auto& words = by_kind[kWords >> 30];
+    words[WordKind::keyword(Keyword::Class).code()] = bit(F::Class);
+    words[WordKind::keyword(Keyword::Super).code()] = bit(F::Super);
+    words[WordKind::keyword(Keyword::Let).code()] = bit(F::LetConst);
+    words[WordKind::keyword(Keyword::Const).code()] = bit(F::LetConst);
+    words[WordKind::keyword(Keyword::Function).code()] = bit(F::Function);
+    words[WordKind::keyword(Keyword::TypeOf).code()] = bit(F::Typeof);
+    words[WordKind::keyword(Keyword::InstanceOf).code()] = bit(F::Instanceof);
+    words[WordKind::known(ContextualWord::Async).code()] = bit(F::Async);
+    words[WordKind::known(ContextualWord::Of).code()] = bit(F::ForOf);
+    auto& bins = by_kind[kBinOps >> 30];
+    bins[static_cast<int>(BinOpToken::Exp)] = bit(F::Exponent);
+    bins[static_cast<int>(BinOpToken::NullishCoalescing)] = bit(F::Nullish);
+    auto& assigns = by_kind[kAssignOps >> 30];
+    assigns[static_cast<int>(AssignOp::ExpAssign)] = bit(F::Exponent);
+    assigns[static_cast<int>(AssignOp::AndAssign)] = bit(F::LogicalAssign);
+    assigns[static_cast<int>(AssignOp::OrAssign)] = bit(F::LogicalAssign);
+    assigns[static_cast<int>(AssignOp::NullishAssign)] = bit(F::LogicalAssign);
+  }
+};
+inline constexpr TokenCensusTables kTokenCensus;
+
+inline SyntaxCensus token_census(const Token& t) {
+  uint32_t v = kTokenCensus.by_type[static_cast<int>(t.type())];
+  // The kind is read only for the types that have one.
+  return (v & ~(3u << 30)) | kTokenCensus.by_kind[v >> 30][t.kind().sub];
+}
 
 class Parser {
  public:
@@ -857,6 +909,7 @@ class Parser {
 
  private:
   void load_cur();
+  [[gnu::noinline]] void load_cur_counting();
   [[noreturn, gnu::cold]] static void bump_past_end();
   absl::flat_hash_set<AttemptKey> failed_attempts_;
   // TypeScript: assignment expressions that failed inside an attempt, with their error. Attempts
@@ -880,6 +933,11 @@ class Parser {
   // Set when a `using` or `await using` declaration was built, also in an
   // attempt later taken back (a false "yes" only costs a walk).
   bool met_using_decl = false;
+  // The features met, for the passes that skip a file without them; the
+  // tokens are counted only when `counts_census` (for a target that lowers).
+  SyntaxCensus census = 0;
+  bool counts_census = false;
+  void met(SyntaxFeature f) { census |= census_bit(f); }
   // Where each JSX element or fragment read as an expression starts, also in attempts later
   // taken back (a position too many only costs a walk); ascending but for repeated attempts.
   std::vector<uint32_t> jsx_starts;

@@ -65,6 +65,7 @@ PResult<ast::Pat> Parser::parse_binding_pat_or_ident(bool disallow_let) {
 PResult<ast::Pat> Parser::parse_array_binding_pat() {
   BytePos start = cur_pos();
   advance();
+  met(SyntaxFeature::Pattern);
   ast::ArrayPat arr;
   ast::VecBuilder<ast::Option<ast::Pat>> elems;
   uint32_t holes = 0;
@@ -109,6 +110,7 @@ PResult<ast::Pat> Parser::parse_array_binding_pat() {
 PResult<ast::Pat> Parser::parse_object_pat() {
   BytePos start = cur_pos();
   advance();
+  met(SyntaxFeature::Pattern);
   ast::ObjectPat obj;
   ast::VecBuilder<ast::ObjectPatProp> props;
   std::optional<Span> trailing;
@@ -137,6 +139,7 @@ PResult<ast::Pat> Parser::parse_object_pat() {
         if (reserved_key) return fail(ast::span_of(key), *reserved_key);
         ast::Option<BoxExpr> value;
         if (eat_assign_eq()) {
+          met(SyntaxFeature::DefaultValue);
           CtxGuard g(this, ctx_with_allow_in(true));
           value = QUARN_TRY(parse_assignment_expr());
         }
@@ -180,6 +183,7 @@ PResult<ast::Pat> Parser::parse_binding_element() {
     right = QUARN_TRY(parse_assignment_expr());
   }
   if (ctx().in_declare) emit_err(span_from(start), K::TS2371);
+  met(SyntaxFeature::DefaultValue);
   ast::AssignPat a;
   a.span = span_from(start);
   a.left = ast::Box<ast::Pat>(std::move(pat));
@@ -230,6 +234,7 @@ PResult<ast::Pat> Parser::parse_param_pattern() {
   if (eat_assign_eq()) {
     BoxExpr right = QUARN_TRY(parse_assignment_expr());
     if (ctx().in_declare) emit_err(span_from(start), K::TS2371);
+    met(SyntaxFeature::DefaultValue);
     ast::AssignPat a;
     a.span = span_from(start);
     a.left = ast::Box<ast::Pat>(std::move(pat));
@@ -263,6 +268,7 @@ Status<ParseError> Parser::parse_formal_params_into(ShortList<ast::Param, 4>& pa
       if (eat_assign_eq()) {
         BoxExpr def = QUARN_TRY(parse_assignment_expr());
         emit_err(ast::span_of(arg), K::TS1048);
+        met(SyntaxFeature::DefaultValue);
         ast::AssignPat a;
         a.span = span_from(pat_start);
         a.left = ast::Box<ast::Pat>(std::move(arg));
@@ -435,6 +441,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
   switch (e->kind()) {
     case EK::Array: {
       ast::ArrayLit& arr = e->as_array();
+      met(SyntaxFeature::Pattern);
       ast::ArrayPat pat;
       pat.span = arr.span;
       uint32_t n = arr.elems.size();
@@ -479,6 +486,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
     }
     case EK::Object: {
       ast::ObjectLit& obj = e->as_object();
+      met(SyntaxFeature::Pattern);
       ast::ObjectPat pat;
       pat.span = obj.span;
       uint32_t n = obj.props.size();
@@ -518,6 +526,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
         Span ps = ast::span_of(prop);
         switch (prop.kind()) {
           case ast::Prop::Kind::Shorthand: {
+            met(SyntaxFeature::DefaultValue);
             ast::AssignPatProp ap;
             ap.span = prop.as_shorthand().span;
             ap.key = ast::binding_ident_from(std::move(prop.as_shorthand()));
@@ -533,6 +542,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
             break;
           }
           case ast::Prop::Kind::Assign: {
+            met(SyntaxFeature::DefaultValue);
             ast::AssignPatProp ap;
             ap.span = prop.as_assign().span;
             ap.key = ast::binding_ident_from(std::move(prop.as_assign().key));
@@ -559,6 +569,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
       } else {
         left = std::move(*ast::pat_from_assign_target_pat(std::move(a.left.as_pat())));
       }
+      met(SyntaxFeature::DefaultValue);
       ast::AssignPat ap;
       ap.span = span;
       ap.left = ast::Box<ast::Pat>(std::move(left));

@@ -615,6 +615,7 @@ PResult<ast::Stmt> Parser::parse_labelled_stmt(ast::Ident label) {
   state_.labels.pop(label.sym);
   if (body_r.is_err()) return Err{std::move(body_r).error()};
   if (dup) emit_error(std::move(*dup));
+  met(SyntaxFeature::Label);
   ast::LabeledStmt ls;
   ls.span = Span(label.span.lo, prev_span_.hi);
   ls.label = std::move(label);
@@ -849,6 +850,8 @@ PResult<ast::Stmt> Parser::parse_try_stmt() {
       if (ts() && is(TokenType::Colon)) ts_set_pat_type_ann(p, QUARN_TRY(ts_parse_type_ann()));
       QUARN_TRY(expect(TokenType::RParen));
       cc.param = std::move(p);
+    } else {
+      met(SyntaxFeature::OptionalCatch);
     }
     cc.body = QUARN_TRY(parse_block(false));
     cc.span = span_from(cs);

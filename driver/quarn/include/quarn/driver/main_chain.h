@@ -311,6 +311,9 @@ struct ChainSettings {
   // member runs before the resource-management slot and builds none, so the
   // slot is left empty.
   bool may_hold_using = true;
+  // The lowerable features of the file as the compatibility chain receives
+  // it: the parser's census with what the members before the chain may add.
+  ecma::SyntaxCensus census = ecma::kEveryFeature;
   // From the parse: where the JSX expressions start (`ParseFacts::jsx_starts`).
   std::optional<std::span<const uint32_t>> jsx_starts;
   // The chain's output goes straight to the printer: no pass after the chain.

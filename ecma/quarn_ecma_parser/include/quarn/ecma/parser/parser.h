@@ -13,6 +13,7 @@
 #include "quarn/common/source_file.h"
 #include "quarn/common/syntax.h"
 #include "quarn/ecma/ast/nodes.h"
+#include "quarn/ecma/parser/census.h"
 #include "quarn/ecma/parser/syntax_error.h"
 
 namespace quarn::ecma {
@@ -21,6 +22,8 @@ namespace quarn::ecma {
 struct ParseFacts {
   // A `using` or `await using` declaration (possibly in an attempt taken back).
   bool has_using_decl = false;
+  // The lowerable features met (see census.h); every one when not counted.
+  SyntaxCensus census = kEveryFeature;
   // The start of each JSX element or fragment read as an expression, ascending, each once, in
   // the tree's arena; some may belong to no node of the tree.
   std::span<const uint32_t> jsx_starts;

@@ -67,6 +67,8 @@ struct Selection {
   std::array<bool, kFeatureCount> enabled{};
   // A bit for each chain feature left unlowered.
   uint64_t kept_feature_mask = 0;
+  // Whether the targets keep a chain feature unlowered, by its name.
+  bool keeps(std::string_view feature) const;
   RegExpFeatures regexp;
   PolyfillInjector polyfills;
 };

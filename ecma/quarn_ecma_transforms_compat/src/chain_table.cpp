@@ -1,0 +1,561 @@
+// The compatibility chain's table: each member's selection and how its pass
+// is applied to a whole program.
+
+#include "quarn/ecma/transforms/compat/chain_table.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <tuple>
+
+#include "quarn/ecma/compat/bugfixes/bugfixes.h"
+#include "quarn/ecma/compat/es2015/arrow.h"
+#include "quarn/ecma/compat/es2015/block_scoped_fn.h"
+#include "quarn/ecma/compat/es2015/block_scoping.h"
+#include "quarn/ecma/compat/es2015/classes.h"
+#include "quarn/ecma/compat/es2015/computed_props.h"
+#include "quarn/ecma/compat/es2015/destructuring.h"
+#include "quarn/ecma/compat/es2015/duplicate_keys.h"
+#include "quarn/ecma/compat/es2015/for_of.h"
+#include "quarn/ecma/compat/es2015/function_name.h"
+#include "quarn/ecma/compat/es2015/generator.h"
+#include "quarn/ecma/compat/es2015/instanceof.h"
+#include "quarn/ecma/compat/es2015/nested_rest.h"
+#include "quarn/ecma/compat/es2015/new_target.h"
+#include "quarn/ecma/compat/es2015/object_super.h"
+#include "quarn/ecma/compat/es2015/parameters.h"
+#include "quarn/ecma/compat/es2015/shorthand_property.h"
+#include "quarn/ecma/compat/es2015/spread.h"
+#include "quarn/ecma/compat/es2015/sticky_regex.h"
+#include "quarn/ecma/compat/es2015/template_literal.h"
+#include "quarn/ecma/compat/es2015/typeof_symbol.h"
+#include "quarn/ecma/compat/es2016/exponentiation.h"
+#include "quarn/ecma/compat/es2017/async_to_generator.h"
+#include "quarn/ecma/compat/es2018/object_rest_spread.h"
+#include "quarn/ecma/compat/es2019/optional_catch_binding.h"
+#include "quarn/ecma/compat/es2020/export_namespace_from.h"
+#include "quarn/ecma/compat/es2020/nullish_coalescing.h"
+#include "quarn/ecma/compat/es2020/optional_chaining.h"
+#include "quarn/ecma/compat/es2021/logical_assignments.h"
+#include "quarn/ecma/compat/es2022/class_properties.h"
+#include "quarn/ecma/compat/es2022/static_blocks.h"
+#include "quarn/ecma/compat/es3/member_expr_lits.h"
+#include "quarn/ecma/compat/es3/prop_lits.h"
+#include "quarn/ecma/compat/es3/reserved_word.h"
+#include "quarn/ecma/compat/regexp_lowering.h"
+#include "quarn/ecma/transforms/compat/class_fields_use_set.h"
+#include "quarn/ecma/transforms/compat/compat.h"
+
+namespace quarn::transforms::compat {
+
+namespace {
+
+namespace es2015 = quarn::compat::es2015;
+
+// A pass with statement-list entries, over the module's items or the
+// script's statements.
+template <class P>
+MemberPass over_lists(P pass) {
+  auto held = std::make_shared<P>(std::move(pass));
+  return [held](ast::Program& p) {
+    if (p.is_module())
+      held->visit_mut_module_items(p.as_module().body);
+    else
+      held->visit_mut_stmts(p.as_script().body);
+  };
+}
+
+// A single-node pass, item by item.
+template <class P>
+MemberPass over_items(P pass) {
+  auto held = std::make_shared<P>(std::move(pass));
+  return [held](ast::Program& p) {
+    if (p.is_module()) {
+      for (ast::ModuleItem& item : p.as_module().body) held->visit_mut_module_item(item);
+    } else {
+      for (ast::Stmt& s : p.as_script().body) held->visit_mut_stmt(s);
+    }
+  };
+}
+
+// A pass with its own module and script entries (declarations it adds at the
+// top of the program).
+template <class P>
+MemberPass over_program(P pass) {
+  auto held = std::make_shared<P>(std::move(pass));
+  return [held](ast::Program& p) { held->visit_mut_program(p); };
+}
+
+// Whether a program holds a brand check (`#x in o`), a private method or
+// accessor.
+class PrivateInFinder : public ast::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_bin_expr(const ast::BinExpr& e) override {
+    if (e.op == ast::BinaryOp::In && e.left->is_private_name()) found = true;
+    if (!found) ast::NoTypesVisit::visit_bin_expr(e);
+  }
+};
+
+class PrivateMethodFinder : public ast::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_private_method(const ast::PrivateMethod&) override { found = true; }
+  void visit_class(const ast::Class& c) override {
+    if (!found) ast::NoTypesVisit::visit_class(c);
+  }
+};
+
+bool has_private_method(const ast::Program& p) {
+  PrivateMethodFinder f;
+  ast::visit_with(p, f);
+  return f.found;
+}
+
+bool has_private_in(const ast::Program& p) {
+  PrivateInFinder f;
+  ast::visit_with(p, f);
+  return f.found;
+}
+
+bool feature_on(const CompatConfig& c, std::string_view feature) {
+  return c.preset_env_selection->enabled[*preset_env::feature_from_str(feature)];
+}
+
+// ---- selections that the edition or the feature alone do not decide --------
+
+// Fields become assignments by the assumption; for browser targets only where
+// the targets need the fields lowered.
+bool select_fields_use_set(const ChainRow&, const CompatConfig& c) {
+  if (!c.assumptions.get("setPublicClassFields")) return false;
+  if (!c.preset_env) return true;
+  return c.preset_env_selection && feature_on(c, "transform-class-properties");
+}
+
+// For browser targets the first regular-expression member lowers every
+// selected regular-expression feature; the other two stay off.
+bool select_regexp_es2022(const ChainRow& row, const CompatConfig& c) {
+  if (!c.preset_env) return c.target < row.edition;
+  return c.preset_env_selection && c.preset_env_selection->regexp.on;
+}
+
+// Private methods and accessors have no member of their own: a target
+// without them has the classes lowered whole.
+bool select_class_properties(const ChainRow& row, const CompatConfig& c) {
+  if (!c.preset_env) return c.target < row.edition;
+  return c.preset_env_selection && (feature_on(c, "transform-class-properties") ||
+                                    feature_on(c, "transform-private-methods"));
+}
+
+// A browser target that has class fields but no private methods has the
+// classes lowered whole when the program holds a private method or accessor.
+bool for_private_methods_only(const CompatConfig& c) {
+  return c.preset_env_selection && !feature_on(c, "transform-class-properties");
+}
+
+// The class-properties lowering takes static blocks and `#x in` apart with
+// the rest of the class; without it (browser targets that have class fields)
+// they have members of their own.
+bool select_with_class_parts(const ChainRow& row, const CompatConfig& c) {
+  bool on =
+      c.preset_env ? c.preset_env_selection && feature_on(c, row.feature) : c.target < row.edition;
+  return on && (!member_on(*chain_row("class_properties"), c) || for_private_methods_only(c));
+}
+
+// ---- builders ----------------------------------------------------------------
+
+quarn::compat::es2022::ClassPropertiesConfig class_properties_config(const CompatConfig& c) {
+  const options::Assumptions& a = c.assumptions;
+  return {.set_public_class_fields = a.get("setPublicClassFields"),
+          .constant_super = a.get("constantSuper"),
+          .private_fields_as_properties = a.get("privateFieldsAsProperties"),
+          .no_document_all = a.get("noDocumentAll"),
+          .pure_getters = a.get("pureGetters"),
+          .unresolved_mark = c.unresolved_mark};
+}
+
+quarn::compat::es2018::ObjectRestSpreadConfig rest_spread_config(const CompatConfig& c) {
+  const options::Assumptions& a = c.assumptions;
+  return {.no_symbol = a.get("objectRestNoSymbols"),
+          .set_property = a.get("setSpreadProperties"),
+          .pure_getters = a.get("pureGetters")};
+}
+
+MemberPass build_fields_use_set(const CompatConfig& c) {
+  return over_lists(class_fields_use_set(c.assumptions.get("pureGetters")));
+}
+
+MemberPass build_regexp_es2022(const CompatConfig& c) {
+  if (c.preset_env_selection) {
+    const preset_env::RegExpFeatures& r = c.preset_env_selection->regexp;
+    return over_items(quarn::compat::regexp_lowering({.dot_all_flag = r.dot_all,
+                                                      .named_groups = r.named_groups,
+                                                      .sticky_flag = r.sticky,
+                                                      .property_escapes = r.property_escapes,
+                                                      .unicode_flag = r.unicode,
+                                                      .unicode_sets_flag = r.unicode_sets}));
+  }
+  return over_items(quarn::compat::regexp_lowering({.dot_all_flag = true,
+                                                    .indices_flag = true,
+                                                    .lookbehind = true,
+                                                    .named_groups = true,
+                                                    .property_escapes = true}));
+}
+
+MemberPass build_static_blocks(const CompatConfig&) {
+  return over_items(quarn::compat::es2022::static_blocks());
+}
+
+MemberPass build_class_properties(const CompatConfig& c) {
+  return [lower = over_lists(quarn::compat::es2022::class_properties(class_properties_config(c))),
+          only = for_private_methods_only(c)](ast::Program& p) {
+    if (!only || has_private_method(p)) lower(p);
+  };
+}
+
+// A brand check is lowered with the whole class.
+MemberPass build_private_in_object(const CompatConfig& c) {
+  return [lower = over_lists(quarn::compat::es2022::class_properties(class_properties_config(c)))](
+             ast::Program& p) {
+    if (has_private_in(p)) lower(p);
+  };
+}
+
+MemberPass build_logical_assignments(const CompatConfig&) {
+  return over_lists(quarn::compat::es2021::logical_assignments());
+}
+
+MemberPass build_nullish_coalescing(const CompatConfig& c) {
+  return over_lists(quarn::compat::es2020::nullish_coalescing(c.assumptions.get("noDocumentAll")));
+}
+
+MemberPass build_optional_chaining(const CompatConfig& c) {
+  return over_lists(quarn::compat::es2020::optional_chaining(
+      {.no_document_all = c.assumptions.get("noDocumentAll"),
+       .pure_getters = c.assumptions.get("pureGetters")},
+      c.unresolved_mark));
+}
+
+MemberPass build_export_namespace_from(const CompatConfig&) {
+  return over_lists(quarn::compat::es2020::export_namespace_from());
+}
+
+MemberPass build_optional_catch_binding(const CompatConfig&) {
+  return over_items(quarn::compat::es2019::optional_catch_binding());
+}
+
+MemberPass build_regexp_es2018(const CompatConfig&) {
+  return over_items(quarn::compat::regexp_lowering(
+      {.dot_all_flag = true, .lookbehind = true, .named_groups = true, .property_escapes = true}));
+}
+
+MemberPass build_object_rest(const CompatConfig& c) {
+  return over_lists(quarn::compat::es2018::object_rest(rest_spread_config(c)));
+}
+
+MemberPass build_object_spread(const CompatConfig& c) {
+  return over_lists(quarn::compat::es2018::object_spread(rest_spread_config(c)));
+}
+
+MemberPass build_async_to_generator(const CompatConfig& c) {
+  return over_lists(quarn::compat::es2017::async_to_generator(
+      {.ignore_function_name = c.assumptions.get("ignoreFunctionName"),
+       .ignore_function_length = c.assumptions.get("ignoreFunctionLength")},
+      c.comments, c.unresolved_mark));
+}
+
+// The edition's other syntax: a binding rest holding a pattern, which
+// targets that keep the rest of destructuring reject.
+MemberPass build_exponentiation(const CompatConfig& c) {
+  return [power = over_lists(quarn::compat::es2016::exponentiation()),
+          nested = std::make_shared<es2015::NestedRest>(es2015::nested_rest({.loose = c.loose}))](
+             ast::Program& p) {
+    power(p);
+    nested->visit_mut_program(p);
+  };
+}
+
+MemberPass build_regexp_es2015(const CompatConfig&) {
+  return over_items(quarn::compat::regexp_lowering({.sticky_flag = true, .unicode_flag = true}));
+}
+
+MemberPass build_block_scoped_fn(const CompatConfig&) {
+  return over_items(es2015::block_scoped_fn());
+}
+
+MemberPass build_template_literal(const CompatConfig& c) {
+  return over_program(es2015::template_literal(
+      {.ignore_to_primitive_hint = c.assumptions.get("ignoreToPrimitiveHint"),
+       .mutable_template_object = c.assumptions.get("mutableTemplateObject")}));
+}
+
+MemberPass build_classes(const CompatConfig& c) {
+  const options::Assumptions& a = c.assumptions;
+  return over_lists(
+      es2015::classes(c.comments,
+                      {.constant_super = a.get("constantSuper"),
+                       .no_class_calls = a.get("noClassCalls"),
+                       .set_class_methods = a.get("setClassMethods"),
+                       .super_is_callable_constructor = a.get("superIsCallableConstructor")},
+                      SyntaxContext::empty().apply_mark(c.unresolved_mark)));
+}
+
+MemberPass build_new_target(const CompatConfig&) {
+  return over_items(es2015::new_target());
+}
+
+MemberPass build_spread(const CompatConfig& c) {
+  return over_lists(es2015::spread({.loose = c.loose}));
+}
+
+MemberPass build_object_super(const CompatConfig&) {
+  return over_lists(es2015::object_super());
+}
+
+MemberPass build_shorthand_property(const CompatConfig&) {
+  return over_items(es2015::shorthand_property());
+}
+
+MemberPass build_function_name(const CompatConfig&) {
+  return over_items(es2015::function_name());
+}
+
+MemberPass build_for_of(const CompatConfig& c) {
+  return over_lists(es2015::for_of(
+      {.loose = c.loose, .assume_array = c.loose || c.assumptions.get("iterableIsArray")}));
+}
+
+MemberPass build_parameters(const CompatConfig& c) {
+  return over_lists(
+      es2015::parameters_pass(c.assumptions.get("ignoreFunctionLength"), c.unresolved_mark));
+}
+
+MemberPass build_arrow(const CompatConfig& c) {
+  return over_program(es2015::arrow_pass(c.unresolved_mark));
+}
+
+MemberPass build_duplicate_keys(const CompatConfig&) {
+  return over_items(es2015::duplicate_keys());
+}
+
+MemberPass build_sticky_regex(const CompatConfig&) {
+  return over_items(es2015::sticky_regex());
+}
+
+MemberPass build_instanceof(const CompatConfig&) {
+  return over_items(es2015::instance_of());
+}
+
+MemberPass build_typeof_symbol(const CompatConfig&) {
+  return over_items(es2015::typeof_symbol());
+}
+
+MemberPass build_computed_props(const CompatConfig& c) {
+  return over_lists(es2015::computed_props({.loose = c.loose}));
+}
+
+MemberPass build_destructuring(const CompatConfig& c) {
+  return over_lists(es2015::destructuring({.loose = c.loose}));
+}
+
+MemberPass build_block_scoping(const CompatConfig& c) {
+  return [held = std::make_shared<es2015::BlockScoping>(es2015::block_scoping(c.unresolved_mark))](
+             ast::Program& p) { held->visit_mut_program(p); };
+}
+
+// Patterns in generator functions are taken apart with the generator when
+// the destructuring member runs.
+MemberPass build_generator(const CompatConfig& c) {
+  std::optional<es2015::DestructuringConfig> patterns;
+  if (member_on(*chain_row("destructuring"), c)) patterns = {.loose = c.loose};
+  return over_items(
+      es2015::generator(c.unresolved_mark, c.assumptions.get("ignoreFunctionLength"), patterns));
+}
+
+MemberPass build_prop_lits(const CompatConfig&) {
+  return over_items(quarn::compat::es3::prop_lits());
+}
+
+MemberPass build_member_expr_lits(const CompatConfig&) {
+  return over_items(quarn::compat::es3::member_expr_lits());
+}
+
+MemberPass build_reserved_word(const CompatConfig&) {
+  return over_lists(quarn::compat::es3::reserved_words_pass(true));
+}
+
+MemberPass build_edge_default_param(const CompatConfig&) {
+  return over_items(quarn::compat::bugfixes::edge_default_param());
+}
+
+MemberPass build_async_arrows_in_class(const CompatConfig& c) {
+  return over_lists(quarn::compat::bugfixes::async_arrows_in_class(c.unresolved_mark));
+}
+
+MemberPass build_template_literal_caching(const CompatConfig&) {
+  return over_program(quarn::compat::bugfixes::template_literal_caching());
+}
+
+MemberPass build_safari_id_collision(const CompatConfig&) {
+  return over_items(
+      quarn::compat::bugfixes::safari_id_destructuring_collision_in_function_expression());
+}
+
+constexpr uint8_t kNo = kNoEnvRank;
+using V = EsVersion;
+using F = ecma::SyntaxFeature;
+template <class... T>
+constexpr ecma::SyntaxCensus C(T... f) {
+  return ecma::census_of(f...);
+}
+constexpr ecma::SyntaxCensus A = ecma::kEveryFeature;
+// What a rewriting member's output may hold for the members after it.
+constexpr ecma::SyntaxCensus kLowered =
+    C(F::Function, F::LetConst, F::Spread, F::Pattern, F::DefaultValue, F::Shorthand, F::Typeof,
+      F::Instanceof, F::Arrow);
+
+// `Es3` as the edition: no `jsc.target` runs the member.
+constexpr ChainRow kTable[] = {
+    {"class_fields_use_set", V::EsNext, "", 0, select_fields_use_set, build_fields_use_set,
+     C(F::Class), A},
+    {"regexp_lowering_es2022", V::Es2022, "", 1, select_regexp_es2022, build_regexp_es2022,
+     C(F::RegExp), 0},
+    {"static_blocks", V::Es2022, "transform-class-static-block", 2, select_with_class_parts,
+     build_static_blocks, C(F::StaticBlock), A},
+    {"class_properties", V::Es2022, "", 3, select_class_properties, build_class_properties,
+     C(F::Class), A},
+    {"private_in_object", V::Es2022, "transform-private-property-in-object", 4,
+     select_with_class_parts, build_private_in_object, C(F::PrivateName), A},
+    {"logical_assignments", V::Es2021, "transform-logical-assignment-operators", 5, nullptr,
+     build_logical_assignments, C(F::LogicalAssign), C(F::Nullish)},
+    {"nullish_coalescing", V::Es2020, "transform-nullish-coalescing-operator", 7, nullptr,
+     build_nullish_coalescing, C(F::Nullish), 0},
+    {"optional_chaining", V::Es2020, "transform-optional-chaining", 8, nullptr,
+     build_optional_chaining, C(F::OptionalChain), 0},
+    {"export_namespace_from", V::Es2020, "transform-export-namespace-from", 6, nullptr,
+     build_export_namespace_from, C(F::ExportNamespaceFrom), 0},
+    {"optional_catch_binding", V::Es2019, "transform-optional-catch-binding", 9, nullptr,
+     build_optional_catch_binding, C(F::OptionalCatch), 0},
+    {"regexp_lowering_es2018", V::Es2018, "", kNo, nullptr, build_regexp_es2018, C(F::RegExp), 0},
+    {"object_rest", V::Es2018, "transform-object-rest-spread", 10, nullptr, build_object_rest,
+     C(F::Spread), A},
+    {"object_spread", V::Es2018, "transform-object-rest-spread", 11, nullptr, build_object_spread,
+     C(F::Spread), kLowered},
+    {"async_to_generator", V::Es2017, "transform-async-to-generator", 12, nullptr,
+     build_async_to_generator, C(F::Async), A},
+    {"exponentiation", V::Es2016, "transform-exponentiation-operator", 13, nullptr,
+     build_exponentiation, C(F::Exponent, F::Spread), C(F::Pattern)},
+    {"regexp_lowering_es2015", V::Es2015, "", kNo, nullptr, build_regexp_es2015, C(F::RegExp), 0},
+    {"block_scoped_fn", V::Es2015, "transform-block-scoped-functions", 14, nullptr,
+     build_block_scoped_fn, C(F::Function), C(F::LetConst)},
+    {"template_literal", V::Es2015, "transform-template-literals", 15, nullptr,
+     build_template_literal, C(F::Template), kLowered},
+    {"classes", V::Es2015, "transform-classes", 16, nullptr, build_classes, C(F::Class), kLowered},
+    {"new_target", V::Es2015, "transform-new-target", 31, nullptr, build_new_target,
+     C(F::NewTarget), kLowered},
+    {"spread", V::Es2015, "transform-spread", 17, nullptr, build_spread, C(F::Spread), kLowered},
+    {"object_super", V::Es2015, "transform-object-super", 18, nullptr, build_object_super,
+     C(F::Super), kLowered},
+    {"shorthand_property", V::Es2015, "transform-shorthand-properties", 20, nullptr,
+     build_shorthand_property, C(F::Shorthand, F::Method), C(F::Function)},
+    {"function_name", V::Es2015, "transform-function-name", 19, nullptr, build_function_name,
+     C(F::Function), 0},
+    {"for_of", V::Es2015, "transform-for-of", 26, nullptr, build_for_of, C(F::ForOf), kLowered},
+    {"parameters", V::Es2015, "transform-parameters", 21, nullptr, build_parameters,
+     C(F::DefaultValue, F::Spread, F::Pattern, F::Arrow), kLowered},
+    {"arrow", V::Es2015, "transform-arrow-functions", 22, nullptr, build_arrow, C(F::Arrow),
+     kLowered},
+    {"duplicate_keys", V::Es2015, "transform-duplicate-keys", 23, nullptr, build_duplicate_keys, A,
+     0},
+    {"sticky_regex", V::Es2015, "transform-sticky-regex", 24, nullptr, build_sticky_regex,
+     C(F::RegExp), 0},
+    {"instanceof", V::Es2015, "", kNo, nullptr, build_instanceof, C(F::Instanceof), 0},
+    {"typeof_symbol", V::Es2015, "transform-typeof-symbol", 25, nullptr, build_typeof_symbol,
+     C(F::Typeof), 0},
+    {"computed_props", V::Es2015, "transform-computed-properties", 27, nullptr,
+     build_computed_props, A, kLowered},
+    {"destructuring", V::Es2015, "transform-destructuring", 28, nullptr, build_destructuring,
+     C(F::Pattern), kLowered},
+    {"block_scoping", V::Es2015, "transform-block-scoping", 29, nullptr, build_block_scoping, A,
+     kLowered},
+    {"generator", V::Es2015, "transform-regenerator", 30, nullptr, build_generator, C(F::Generator),
+     kLowered},
+    {"prop_lits", V::Es5, "transform-property-literals", 32, nullptr, build_prop_lits, A, 0},
+    {"member_expr_lits", V::Es5, "transform-member-expression-literals", 33, nullptr,
+     build_member_expr_lits, A, 0},
+    {"reserved_word", V::Es5, "transform-reserved-words", 34, nullptr, build_reserved_word, A, 0},
+    {"edge_default_param", V::Es3, "bugfix/transform-edge-default-parameters", 35, nullptr,
+     build_edge_default_param, A, 0},
+    {"async_arrows_in_class", V::Es3, "bugfix/transform-async-arrows-in-class", 36, nullptr,
+     build_async_arrows_in_class, A, 0},
+    {"template_literal_caching", V::Es3, "bugfix/transform-tagged-template-caching", 37, nullptr,
+     build_template_literal_caching, A, 0},
+    {"safari_id_destructuring_collision_in_function_expression", V::Es3,
+     "bugfix/transform-safari-id-destructuring-collision-in-function-expression", 38, nullptr,
+     build_safari_id_collision, A, 0},
+};
+
+// Every row has a pass and a trigger; the browser-target ranks are a
+// permutation; a row the browser targets run by the default rule names its
+// feature.
+constexpr bool table_is_whole() {
+  size_t ranked = 0;
+  for (const ChainRow& r : kTable) ranked += r.env_rank != kNoEnvRank;
+  std::array<bool, std::size(kTable)> seen{};
+  for (const ChainRow& r : kTable) {
+    if (r.build == nullptr || r.trigger == 0) return false;
+    if (r.env_rank == kNoEnvRank) continue;
+    if (r.env_rank >= ranked || seen[r.env_rank]) return false;
+    seen[r.env_rank] = true;
+    if (r.select == nullptr && r.feature.empty()) return false;
+  }
+  return true;
+}
+static_assert(table_is_whole(), "a compatibility member without a pass or a browser-target place");
+
+}  // namespace
+
+std::span<const ChainRow> chain_table() {
+  return kTable;
+}
+
+const ChainRow* chain_row(std::string_view name) {
+  for (const ChainRow& r : kTable)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+bool member_on(const ChainRow& row, const CompatConfig& c) {
+  if (row.select) return row.select(row, c);
+  if (!c.preset_env) return c.target < row.edition;
+  return row.env_rank != kNoEnvRank && c.preset_env_selection && feature_on(c, row.feature);
+}
+
+std::vector<const ChainRow*> run_order(const CompatConfig& c) {
+  std::vector<const ChainRow*> order;
+  order.reserve(std::size(kTable));
+  bool env = c.preset_env && c.preset_env_selection;
+  for (const ChainRow& r : kTable)
+    if (!env || r.env_rank != kNoEnvRank) order.push_back(&r);
+  if (env) std::ranges::sort(order, {}, &ChainRow::env_rank);
+  return order;
+}
+
+bool compat_chain_runs(const CompatConfig& c) {
+  // In any order: what a member adds matters only once one runs.
+  auto runs = [&] {
+    return std::ranges::any_of(
+        kTable, [&](const ChainRow& r) { return member_needed(r, c.census) && member_on(r, c); });
+  };
+  if (c.preset_env) return runs();
+  // Without browser targets the answer depends on these alone, and a
+  // thread's calls mostly ask what they asked last.
+  using Key = std::tuple<EsVersion, decltype(c.assumptions.flags), ecma::SyntaxCensus>;
+  thread_local std::optional<std::pair<Key, bool>> last;
+  Key key{c.target, c.assumptions.flags, c.census};
+  if (!last || last->first != key) last.emplace(key, runs());
+  return last->second;
+}
+
+}  // namespace quarn::transforms::compat

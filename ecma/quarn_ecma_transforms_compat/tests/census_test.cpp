@@ -1,0 +1,146 @@
+// The syntax census decides which members of the chain a file is spared: a
+// member the census leaves out must have had nothing to change. Each file of
+// a bounded sample of the shared test262 half is compiled with its census and
+// with every feature counted, at es5 and es2015, and both prints must agree.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "quarn/common/arena.h"
+#include "quarn/common/hygiene.h"
+#include "quarn/common/source_map.h"
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/testing/harness.h"
+#include "quarn/ecma/transforms/compat/compat.h"
+
+namespace quarn::transforms::compat {
+namespace {
+
+namespace fs = std::filesystem;
+using ast::testing::Harness;
+using ast::testing::row_context;
+using ast::testing::RunAsFold;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The census the parser counts for a script.
+std::optional<ecma::SyntaxCensus> census_of_text(const std::string& text) {
+  Arena arena;
+  ast::ArenaScope scope(arena);
+  Globals globals;
+  auto in_globals = GLOBALS.enter(globals);
+  SourceMap cm;
+  auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::custom("input")), text);
+  std::vector<ecma::ParseError> errors;
+  ecma::ParseFacts facts;
+  // Counted for a target that lowers.
+  auto r = ecma::parse_file_as_program(*file, Syntax::make_es(EsSyntax{}), EsVersion::Es5, nullptr,
+                                       errors, &facts);
+  if (!r.is_ok() || !errors.empty()) return std::nullopt;
+  return facts.census;
+}
+
+std::string compiled(const Harness& h, const std::string& text, EsVersion target,
+                     ecma::SyntaxCensus census) {
+  auto make = [&] {
+    CompatConfig config;
+    config.target = target;
+    config.unresolved_mark = row_context().unresolved_mark;
+    config.census = census;
+    return ast::BoxedPass::make(RunAsFold<CompatChain>(build_compat_chain(std::move(config))));
+  };
+  ast::testing::RowRun run = ast::testing::run_row(h, make, text, false);
+  return run.failure.empty() ? run.printed : "failed: " + run.failure;
+}
+
+// The members a census spares at a target, for the report of a failure.
+std::string spared(EsVersion target, ecma::SyntaxCensus census) {
+  CompatConfig config;
+  config.target = target;
+  std::string out;
+  for (const ChainRow* row : run_order(config))
+    if (member_on(*row, config) && !member_needed(*row, census)) {
+      out += out.empty() ? "" : ", ";
+      out += row->name;
+    }
+  return out;
+}
+
+TEST(CompatCensus, SparedMembersHadNothingToChange) {
+  const char* root = std::getenv("QUARN_SOURCE_DIR");
+  if (!root) GTEST_SKIP() << "QUARN_SOURCE_DIR not set";
+  fs::path suite = fs::path(root) / ".." / "shared" / "test262" / "test" / "language";
+  fs::path pinned = fs::path(root) / "ecma/quarn_ecma_transforms_testing/test262/pinned";
+  if (!fs::exists(suite)) GTEST_SKIP() << "no test262 suite at " << suite;
+  std::vector<std::string> files;
+  for (const char* list : {"all-es5.txt", "all-es2015.txt"}) {
+    std::ifstream in(pinned / list);
+    std::string line, last;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::string name = line.substr(0, line.find(' '));
+      if (name != last) files.push_back(name);
+      last = name;
+    }
+  }
+  ASSERT_FALSE(files.empty());
+  // Bounded: every 16th file, a spread over every folder of the suite.
+  Harness h;
+  h.module = false;
+  size_t compared = 0, spared_some = 0;
+  for (size_t i = 0; i < files.size(); i += 16) {
+    std::string text = read_file(suite / files[i]);
+    std::optional<ecma::SyntaxCensus> census = census_of_text(text);
+    if (!census) continue;
+    for (EsVersion target : {EsVersion::Es5, EsVersion::Es2015}) {
+      if (spared(target, *census).empty()) continue;
+      ++spared_some;
+      std::string all = compiled(h, text, target, ecma::kEveryFeature);
+      if (all.starts_with("failed: ")) continue;
+      EXPECT_EQ(compiled(h, text, target, *census), all)
+          << files[i] << " at " << (target == EsVersion::Es5 ? "es5" : "es2015") << ", sparing "
+          << spared(target, *census);
+      ++compared;
+    }
+  }
+  // The sample must exercise the skipping.
+  EXPECT_GT(compared, 200u) << spared_some;
+}
+
+// Snippets whose lowering comes from a member before the one that lowers the
+// syntax it wrote: the later member must still run.
+TEST(CompatCensus, WrittenSyntaxIsLoweredToo) {
+  Harness h;
+  h.module = false;
+  const char* inputs[] = {
+      "a ?\?= b;",                     // logical assignment writes `??`
+      "class A extends B { x = 1; }",  // fields bring a constructor
+      "async function f() { for await (const x of y); }",
+      "var o = { m() { return 1; } };",            // a method becomes a function
+      "var o = { get 0() { return 1; }, 0: 2 };",  // a duplicate key becomes computed
+      "function f(...[a, b]) { return a ** b; }",
+  };
+  for (const char* input : inputs) {
+    std::optional<ecma::SyntaxCensus> census = census_of_text(input);
+    ASSERT_TRUE(census) << input;
+    for (EsVersion target : {EsVersion::Es5, EsVersion::Es2015})
+      EXPECT_EQ(compiled(h, input, target, *census),
+                compiled(h, input, target, ecma::kEveryFeature))
+          << input;
+  }
+}
+
+}  // namespace
+}  // namespace quarn::transforms::compat
