@@ -183,15 +183,15 @@ test('declaration hoisting', () => {
   const vars = { hoist_vars: true };
   const rows = [
     // [compress options, code, output]
-    [vars, 'f(); var a = 1; g(a);', 'var a;f();a=1;g(a);'],
+    [vars, 'f(); var a = 1; g(a);', 'var a;f(),a=1,g(a);'],
     [vars, 'var a; var b;', 'var a,b;'],
     [vars, 'var a = 1; var b = 2;', 'var a=1;var b=2;'],
     [{ hoist_funs: true }, 'f(); function g() {}', 'function g(){}f();'],
-    [vars, 'f(); function g() {} var x = 1; log(x);', 'var x;f();function g(){}x=1;log(x);'],
+    [vars, 'f(); function g() {} var x = 1; log(x);', 'var x;function g(){}f(),x=1,log(x);'],
     [vars, 'function h(a) { g(); var a; }', 'function h(a){g()}'],
-    [vars, 'function k() { g(); var a = 1; var a = 2; return a; }', 'function k(){var a;g();a=1;a=2;return a}'],
-    [vars, 'function k() { g(); var {x, y} = o; return x + y; }', 'function k(){var x,y;g();({x,y}=o);return x+y}'],
-    [vars, 'function k() { var a = f(); var [b] = c; g(); var d = 1; }', 'function k(){var a=f(),[b]=c,d;g();d=1}'],
+    [vars, 'function k() { g(); var a = 1; var a = 2; return a; }', 'function k(){var a;return g(),a=1,a=2,a}'],
+    [vars, 'function k() { g(); var {x, y} = o; return x + y; }', 'function k(){var x,y;return g(),{x,y}=o,x+y}'],
+    [vars, 'function k() { var a = f(); var [b] = c; g(); var d = 1; }', 'function k(){var a=f(),[b]=c,d;g(),d=1}'],
     [vars, 'function k() { var a; throw e; var b; }', 'function k(){var a;var b;throw e}'],
     // Read before its declaration: left where it is.
     [vars, 'log(a); var a = 1;', 'log(a);var a=1;'],
@@ -208,9 +208,9 @@ test('declaration hoisting', () => {
 test('global definitions', () => {
   const defs = { compress: { global_defs: { DEBUG: false, '@process.env.NODE_ENV': '"production"' } }, mangle: false };
   const rows = [
-    ['if (DEBUG) f();', 'if(0)f();'],
+    ['if (DEBUG) f();', '!1&&f();'],
     ['function g(DEBUG) { return DEBUG; }', 'function g(DEBUG){return DEBUG}'],
-    ['DEBUG = 1; obj[DEBUG] = 1; DEBUG++; x = DEBUG;', 'DEBUG=1;obj[DEBUG]=1;DEBUG++;x=false;'],
+    ['DEBUG = 1; obj[DEBUG] = 1; DEBUG++; x = DEBUG;', 'DEBUG=1,obj[DEBUG]=1,DEBUG++,x=false;'],
     ['a(process.env.NODE_ENV, process?.env?.NODE_ENV, process.env["NODE_ENV"]);', 'a("production","production",process.env["NODE_ENV"]);'],
     ['var DEBUG = true; log(DEBUG);', 'var DEBUG=true;log(false);'],
   ];
