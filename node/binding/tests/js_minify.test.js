@@ -210,9 +210,9 @@ test('global definitions', () => {
   const rows = [
     ['if (DEBUG) f();', '!1&&f();'],
     ['function g(DEBUG) { return DEBUG; }', 'function g(DEBUG){return DEBUG}'],
-    ['DEBUG = 1; obj[DEBUG] = 1; DEBUG++; x = DEBUG;', 'DEBUG=1,obj[DEBUG]=1,DEBUG++,x=false;'],
+    ['DEBUG = 1; obj[DEBUG] = 1; DEBUG++; x = DEBUG;', 'DEBUG=1,obj[DEBUG]=1,DEBUG++,x=!1;'],
     ['a(process.env.NODE_ENV, process?.env?.NODE_ENV, process.env["NODE_ENV"]);', 'a("production","production",process.env["NODE_ENV"]);'],
-    ['var DEBUG = true; log(DEBUG);', 'var DEBUG=true;log(false);'],
+    ['var DEBUG = true; log(DEBUG);', 'var DEBUG=!0;log(!1);'],
   ];
   for (const [code, expected] of rows) assert.equal(minifySync(opts(defs), 'a.js', code).code, expected, code);
 });

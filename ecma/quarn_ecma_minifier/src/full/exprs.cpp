@@ -1,6 +1,11 @@
 // The full optimizer's expressions: the children visited with the context
 // set for each kind, then the rewrite steps on the slot, in a fixed order.
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include "optimizer.h"
+
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/deep.h"
 
@@ -11,13 +16,16 @@ using ast::BinaryOp;
 using ast::Expr;
 
 void FullOptimizer::visit_mut_expr(Expr& e) {
+  bool minus_operand = std::exchange(minus_operand_, false);
   {
     ContextScope scope(*this);
     ctx_.callee_position = false;
     ctx_.exported = false;
     ast::VisitMut::visit_mut_expr(e);
   }
+  minus_operand_ = minus_operand;
   expr_steps(e);
+  minus_operand_ = false;
 }
 
 void FullOptimizer::visit_mut_update_expr(ast::UpdateExpr& n) {
@@ -30,6 +38,7 @@ void FullOptimizer::visit_mut_unary_expr(ast::UnaryExpr& n) {
   ContextScope scope(*this);
   ctx_.delete_operand = n.op == ast::UnaryOp::Delete;
   ctx_.not_operand = n.op == ast::UnaryOp::Bang;
+  minus_operand_ = n.op == ast::UnaryOp::Minus;
   visit_mut_expr(*n.arg);
 }
 
@@ -223,13 +232,209 @@ void FullOptimizer::expr_steps(Expr& e) {
   }
   // 2.
   if (e.is_bin()) remove_invalid_operands(e);
-  // 9, 12, 13, 18: the inlining, similar-branch and invocation steps.
-  if (e.is_ident()) substitute_recorded_value(e);
-  if (e.is_cond() && options_.conditionals) compress_similar_branches(e);
+  if (options_.arguments) dot_access_for_string_key(e);
+  if (options_.booleans_as_integers || options_.booleans) compress_bool_literal(e);
+  if (options_.typeofs) fold_typeof_of_known_kind(e);
+  if (e.is_ident() || e.is_member()) substitute_recorded_value(e);
+  fold_literal_equality(e);
+  if (e.is_cond() && options_.conditionals && !compress_similar_branches(e)) {
+    // x ? x : y  is  x || y (a declared name reads the same twice).
+    ast::CondExpr& c = e.as_cond();
+    if (c.test->is_ident() && c.test->as_ident().ctxt != eval_.unresolved_ctxt &&
+        !ctx_.inside_with && ast::eq_ignore_span(*c.test, *c.cons)) {
+      Span span = c.span;
+      e = b::expr_bin(BinaryOp::LogicalOr, std::move(c.test), std::move(c.alt), {.span = span});
+      changed_ = true;
+    }
+  }
   if (e.is_cond() && options_.negate_iife) negate_iife_in_condition(e);
+  bool outside_writes = !ctx_.delete_operand && !ctx_.update_operand && !ctx_.assign_lhs;
+  if (!options_.ie8 && outside_writes && !ctx_.inside_with) shorten_global_constant(e);
+  if (options_.evaluate && outside_writes) evaluate_numeric_expr(e);
   if (e.is_call()) invoke_iife(e);
+  drop_double_negation_of_bool(e);
   // 20.
   if (ast::SeqExpr* s = e.get_seq(); s && s->exprs.empty()) e = b::expr_invalid({.span = s->span});
+}
+
+// ---- literals and known values
+
+void FullOptimizer::dot_access_for_string_key(Expr& e) {
+  ast::ComputedPropName* key = nullptr;
+  if (ast::MemberExpr* m = e.get_member(); m && m->prop.is_computed())
+    key = &m->prop.as_computed();
+  else if (ast::SuperPropExpr* sp = e.get_super_prop(); sp && sp->prop.is_computed())
+    key = &sp->prop.as_computed();
+  if (!key || !key->expr->is_lit() || !key->expr->as_lit().is_str()) return;
+  const ast::Str& str = key->expr->as_lit().as_str();
+  std::string_view v = str.value.str();
+  if (v.empty() || !((v[0] >= 'a' && v[0] <= 'z') || (v[0] >= 'A' && v[0] <= 'Z'))) return;
+  for (char c : v)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == '$'))
+      return;
+  Atom name = str.value;
+  Span span = str.span;
+  if (ast::MemberExpr* m = e.get_member())
+    m->prop = b::member_prop_ident(name, {.span = span});
+  else
+    e.as_super_prop().prop = b::super_prop_ident(name, {.span = span});
+  changed_ = true;
+}
+
+void FullOptimizer::compress_bool_literal(Expr& e) {
+  if (!e.is_lit() || !e.as_lit().is_bool()) return;
+  const ast::Bool& v = e.as_lit().as_bool();
+  Span span = v.span;
+  e = b::expr_unary(ast::UnaryOp::Bang,
+                    b::boxed(b::expr_lit(b::lit_num(v.value ? 0 : 1, {.span = span}))),
+                    {.span = span});
+  changed_ = true;
+}
+
+void FullOptimizer::fold_typeof_of_known_kind(Expr& e) {
+  ast::UnaryExpr* u = e.get_unary();
+  if (!u || u->op != ast::UnaryOp::TypeOf) return;
+  const Expr& arg = *u->arg;
+  const char* kind = nullptr;
+  // Only operands that make nothing happen when they are built.
+  if ((arg.is_array() || arg.is_object()) && pure(arg))
+    kind = "object";
+  else if (arg.is_fn() || arg.is_arrow())
+    kind = "function";
+  if (!kind) return;
+  Span span = u->span;
+  e = b::expr_lit(b::lit_str(Atom(kind), {.span = span}));
+  changed_ = true;
+}
+
+void FullOptimizer::fold_literal_equality(Expr& e) {
+  ast::BinExpr* n = e.get_bin();
+  if (!n || (n->op != BinaryOp::EqEq && n->op != BinaryOp::NotEq)) return;
+  auto lt = utils::expr_value_type(*n->left);
+  auto rt = utils::expr_value_type(*n->right);
+  if (!lt || !rt || *lt != *rt) return;
+  std::optional<bool> equal;
+  switch (*lt) {
+    case utils::JsType::Str: {
+      auto l = utils::expr_as_pure_string(*n->left, eval_);
+      auto r = utils::expr_as_pure_string(*n->right, eval_);
+      if (l && r) equal = l->str() == r->str();
+      break;
+    }
+    case utils::JsType::Num: {
+      auto l = utils::expr_as_pure_number(*n->left, eval_);
+      auto r = utils::expr_as_pure_number(*n->right, eval_);
+      if (l && r) equal = *l == *r;
+      break;
+    }
+    case utils::JsType::Undefined:
+    case utils::JsType::Null:
+    case utils::JsType::Bool: {
+      // Two symbols are never equal however true both are: not folded.
+      auto l = utils::expr_as_pure_bool(*n->left, eval_);
+      auto r = utils::expr_as_pure_bool(*n->right, eval_);
+      if (l && r) equal = *l == *r;
+      break;
+    }
+    default:
+      break;
+  }
+  if (!equal) return;
+  Span span = n->span;
+  bool value = n->op == BinaryOp::EqEq ? *equal : !*equal;
+  e = b::expr_lit(b::lit_bool({.span = span, .value = value}));
+  changed_ = true;
+}
+
+void FullOptimizer::shorten_global_constant(Expr& e) {
+  if (!e.is_ident() || e.as_ident().ctxt != eval_.unresolved_ctxt) return;
+  const ast::Ident& id = e.as_ident();
+  Span span = id.span;
+  if (id.sym == "undefined") {
+    Expr v = b::void_zero();
+    v.as_unary().span = span;
+    e = std::move(v);
+    changed_ = true;
+  } else if (id.sym == "Infinity" && !options_.keep_infinity && !minus_operand_) {
+    // -(1/0) prints as -1/0, which reads otherwise after `typeof` or `%`.
+    e = b::expr_bin(BinaryOp::Div, b::boxed(b::expr_lit(b::lit_num(1))),
+                    b::boxed(b::expr_lit(b::lit_num(0))), {.span = span});
+    changed_ = true;
+  }
+}
+
+void FullOptimizer::evaluate_numeric_expr(Expr& e) {
+  ast::BinExpr* n = e.get_bin();
+  if (!n || (n->op != BinaryOp::Exp && n->op != BinaryOp::Div)) return;
+  auto l = utils::expr_as_pure_number(*n->left, eval_);
+  auto r = utils::expr_as_pure_number(*n->right, eval_);
+  if (!l || !r) return;
+  Span span = n->span;
+  if (n->op == BinaryOp::Exp) {
+    // Only exact results: engines round other powers in their own ways.
+    // x ** 0 is 1 for every x, NaN included.
+    if (*r == 0) {
+      e = b::expr_lit(b::lit_num(1, {.span = span}));
+      changed_ = true;
+      return;
+    }
+    if (std::isnan(*l) || std::isnan(*r)) {
+      e = b::expr_ident(Atom("NaN"), {.span = span, .ctxt = eval_.unresolved_ctxt});
+      changed_ = true;
+      return;
+    }
+    if (*l != std::trunc(*l) || *r != std::trunc(*r) || *r < 0 || *r > 64) return;
+    double v = std::pow(*l, *r);
+    if (!std::isfinite(v) || std::fabs(v) > 9007199254740992.0) return;
+    e = b::expr_lit(b::lit_num(v, {.span = span}));
+    changed_ = true;
+    return;
+  }
+  double a = *l, d = *r;
+  if (std::isnan(a) || std::isinf(a) || d != 0) return;
+  if ((a == 0 || a == 1) && d == 0) return;
+  if (a != 0 && std::fabs(a) < 2.2250738585072014e-308) return;
+  if (a == 0) return;
+  bool negative = std::signbit(a) != std::signbit(d);
+  Expr inf = b::expr_ident(Atom("Infinity"), {.span = span});
+  if (negative)
+    e = b::expr_unary(ast::UnaryOp::Minus, b::boxed(std::move(inf)), {.span = span});
+  else
+    e = std::move(inf);
+  changed_ = true;
+}
+
+void FullOptimizer::drop_double_negation_of_bool(Expr& e) {
+  ast::UnaryExpr* outer = e.get_unary();
+  if (!outer || outer->op != ast::UnaryOp::Bang || !outer->arg->is_unary()) return;
+  ast::UnaryExpr& inner = outer->arg->as_unary();
+  if (inner.op != ast::UnaryOp::Bang) return;
+  Expr& x = *inner.arg;
+  bool shape = x.is_unary() && x.as_unary().op == ast::UnaryOp::Bang;
+  if (ast::BinExpr* bx = x.get_bin()) {
+    switch (bx->op) {
+      case BinaryOp::EqEq:
+      case BinaryOp::NotEq:
+      case BinaryOp::EqEqEq:
+      case BinaryOp::NotEqEq:
+      case BinaryOp::Lt:
+      case BinaryOp::LtEq:
+      case BinaryOp::Gt:
+      case BinaryOp::GtEq:
+      case BinaryOp::In:
+      case BinaryOp::InstanceOf:
+        shape = true;
+        break;
+      default:
+        break;
+    }
+  }
+  auto t = utils::expr_value_type(x);
+  if (!shape || !t || *t != utils::JsType::Bool) return;
+  Expr moved = std::move(x);
+  e = std::move(moved);
+  changed_ = true;
 }
 
 // ---- binary expressions

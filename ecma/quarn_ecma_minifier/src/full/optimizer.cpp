@@ -274,6 +274,11 @@ void FullOptimizer::visit_mut_try_stmt(ast::TryStmt& n) {
   if (n.finalizer) visit_mut_block_stmt(*n.finalizer);
 }
 
+void FullOptimizer::visit_mut_labeled_stmt(ast::LabeledStmt& n) {
+  label_body_ = true;
+  visit_mut_stmt(*n.body);
+}
+
 void FullOptimizer::visit_mut_export_decl(ast::ExportDecl& n) {
   ContextScope scope(*this);
   ctx_.exported = true;

@@ -73,6 +73,7 @@ class FullOptimizer final : public ast::VisitMut {
   void visit_mut_with_stmt(ast::WithStmt& n) override;
   void visit_mut_try_stmt(ast::TryStmt& n) override;
   void visit_mut_export_decl(ast::ExportDecl& n) override;
+  void visit_mut_labeled_stmt(ast::LabeledStmt& n) override;
 
   // Functions and classes.
   void visit_mut_function(ast::Function& f) override;
@@ -117,6 +118,7 @@ class FullOptimizer final : public ast::VisitMut {
   void optimize_loop_with_constant_test(ast::Stmt& s);
   void drop_useless_expr_stmt(ast::Stmt& s);
   bool preserve_vars(ast::Stmt& s);
+  bool reducible(const ast::Stmt& s) const;
   void if_to_expr(ast::Stmt& s);
   template <class Item>
   void join_ifs_with_equal_bodies(ast::Vec<Item>& items);
@@ -129,6 +131,13 @@ class FullOptimizer final : public ast::VisitMut {
   void expr_steps(ast::Expr& e);
   void bin_steps(ast::BinExpr& n);
   void remove_invalid_operands(ast::Expr& e);
+  void dot_access_for_string_key(ast::Expr& e);
+  void compress_bool_literal(ast::Expr& e);
+  void fold_typeof_of_known_kind(ast::Expr& e);
+  void fold_literal_equality(ast::Expr& e);
+  void shorten_global_constant(ast::Expr& e);
+  void evaluate_numeric_expr(ast::Expr& e);
+  void drop_double_negation_of_bool(ast::Expr& e);
 
   // ---- entry points of the inlining, invocation, merging, replacing and
   // unused-binding rewrites; they change nothing yet.
@@ -159,6 +168,10 @@ class FullOptimizer final : public ast::VisitMut {
   VisitContext ctx_;
   ast::Vec<ast::Stmt> stmts_before_;
   ast::Vec<ast::Stmt> stmts_after_;
+  // The statement being visited is the body of a label.
+  bool label_body_ = false;
+  // The expression being visited is the operand of a unary minus.
+  bool minus_operand_ = false;
   bool changed_ = false;
 };
 

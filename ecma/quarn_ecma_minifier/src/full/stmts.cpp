@@ -2,8 +2,10 @@
 // the statements its visit queued spliced around it, then the list rewrites
 // (equal if bodies joined, expression statements joined into sequences,
 // `else` after a branch that always ends split off).
+#include <utility>
 #include "optimizer.h"
 #include "quarn/common/hygiene.h"
+
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/utils/pat_ids.h"
@@ -117,7 +119,9 @@ void FullOptimizer::optimize_stmt_list(ast::Vec<Stmt>& stmts, bool ends_function
   if (has_use_asm(stmts)) return;
   optimize_item_list(stmts, ends_function);
   remove_empty_stmts_and_var_decls(stmts);
-  if (stmts.size() == 1) {
+  // A function's own "use strict" makes it strict, which shows (its `caller`
+  // throws, its parameters are checked): only other lists lose it.
+  if (stmts.size() == 1 && !ends_function) {
     const ast::Str* d = directive_str(stmts[0]);
     if (d && d->value == "use strict") stmts.clear();
   }
@@ -183,6 +187,7 @@ void FullOptimizer::optimize_item_list(ast::Vec<Item>& items, bool ends_function
 // ---- one statement
 
 void FullOptimizer::visit_mut_stmt(Stmt& s) {
+  bool label_body = std::exchange(label_body_, false);
   ast::Vec<Stmt> saved_before = ast::take(stmts_before_);
   ast::Vec<Stmt> saved_after = ast::take(stmts_after_);
   auto restore_queues = [&] {
@@ -220,9 +225,11 @@ void FullOptimizer::visit_mut_stmt(Stmt& s) {
     }
   }
 
+  label_body_ = label_body;
   simplify_block_stmt(s, false, false);
   if (options_.loops) optimize_loop_with_constant_test(s);
   simplify_block_stmt(s, false, false);
+  label_body_ = false;
 
   if (!stmts_before_.empty() || !stmts_after_.empty()) {
     ast::Vec<Stmt> stmts;
@@ -303,14 +310,12 @@ bool FullOptimizer::droppable(const Expr& e) const {
           if (elem && !droppable(*elem->expr)) return false;
         return true;
       case Expr::Kind::Lit:
-      case Expr::Kind::Ident:
-      case Expr::Kind::This:
-      case Expr::Kind::Fn:
-      case Expr::Kind::Arrow:
-        return true;
+        // A regular expression the engine rejects must still reach it.
+        return !e.as_lit().is_regex();
       default:
-        // Objects, classes, members and calls the oracle clears stay: their
-        // keys and getters are its business, not ours to second-guess here.
+        // Names stay (a read before `let` runs throws, and so does `this`
+        // before `super()`), and so do functions, whose early errors the
+        // engine reports; objects, classes, members and calls stay too.
         return false;
     }
   });
@@ -390,9 +395,9 @@ void FullOptimizer::optimize_loop_with_constant_test(Stmt& s) {
     utils::PureValue<bool> t = utils::expr_cast_to_bool(*w->test, eval_);
     if (t.value && !*t.value) {
       // The whole loop goes when its test is free of effects, else only the body.
-      if (t.pure && droppable(*w->test)) {
+      if (t.pure && droppable(*w->test) && reducible(s)) {
         if (preserve_vars(s)) changed_ = true;
-      } else if (preserve_vars(*w->body)) {
+      } else if (reducible(*w->body) && preserve_vars(*w->body)) {
         changed_ = true;
       }
     }
@@ -402,7 +407,7 @@ void FullOptimizer::optimize_loop_with_constant_test(Stmt& s) {
   if (!f) return;
   if (f->test) {
     utils::PureValue<bool> t = utils::expr_cast_to_bool(**f->test, eval_);
-    if (t.value && !*t.value) {
+    if (t.value && !*t.value && reducible(*f->body)) {
       if (preserve_vars(*f->body) || f->init || f->update) changed_ = true;
       if (f->init) {
         ast::VarDeclOrExpr& init = *f->init;
@@ -435,6 +440,14 @@ void FullOptimizer::optimize_loop_with_constant_test(Stmt& s) {
   }
 }
 
+// Whether the names a statement declares can all be kept as `var`s: a
+// function declared in a block is a `var` only outside strict code.
+bool FullOptimizer::reducible(const Stmt& s) const {
+  VarNames names;
+  names.visit_stmt(s);
+  return !names.functions;
+}
+
 // A statement that never runs keeps only the `var` names it declares.
 bool FullOptimizer::preserve_vars(Stmt& s) {
   if (s.is_empty()) return false;
@@ -453,7 +466,6 @@ bool FullOptimizer::preserve_vars(Stmt& s) {
   }
   VarNames names;
   names.visit_stmt(s);
-  // A function declared in a block is a `var` only outside strict code.
   if (names.functions) return false;
   ast::Vec<ast::VarDeclarator> decls;
   for (const ast::Ident& id : names.ids)
@@ -543,10 +555,16 @@ void FullOptimizer::simplify_block_stmt(Stmt& s, bool nested, bool allow_functio
     const Stmt& only = blk.stmts[0];
     bool scoped = false;
     if (only.is_decl()) {
+      // Function declarations stay too: in strict code the block scopes them,
+      // and outside it they are not bound before the block runs.
       const ast::Decl& d = only.as_decl();
       scoped = (d.is_var() && d.as_var()->kind != ast::VarDeclKind::Var) || d.is_class() ||
-               d.is_using() || (d.is_fn() && d.as_fn().ident.sym == "undefined");
+               d.is_using() || d.is_fn();
     }
+    // A label on the block would become a loop label, which `continue` may name.
+    if (label_body_ && (only.is_for() || only.is_for_in() || only.is_for_of() || only.is_while() ||
+                        only.is_do_while()))
+      scoped = true;
     if (!scoped) {
       Stmt moved = std::move(blk.stmts[0]);
       s = std::move(moved);
@@ -683,6 +701,8 @@ void FullOptimizer::join_statements_into_sequences(ast::Vec<Item>& items) {
     }
     if (s->is_expr()) {
       if (directive_like(*s)) {
+        // Moved in front, it could become a directive of the body.
+        flush();
         out.push_back(std::move(item));
       } else {
         buffer.push_back(std::move(s->as_expr().expr));
