@@ -1,5 +1,6 @@
 // The JavaScript minifier against its peers, in one Node process: gzip size
-// of name-mangling-only output (quarn `compress: false`, terser
+// of name-mangling-only output and of each tool's defaults (compress and
+// mangle), the time of long and deep inputs at n, 2n and 4n, (quarn `compress: false`, terser
 // `compress: false`, esbuild `minifyIdentifiers` with whitespace removal),
 // and the time of a whole minify call of each tool (quarn `minifySync` with
 // its defaults, terser `minify_sync`, esbuild `transformSync({minify:true})`,
@@ -59,6 +60,36 @@ for (const f of files) {
   console.log(`| ${f.rel} | ${gz(f.code)} | ${s.quarn} | ${s.terser} | ${s.esbuild} | ${(s.quarn / s.terser).toFixed(3)} | ${(s.quarn / s.esbuild).toFixed(3)} |`);
 }
 console.log(`| all | ${total.in} | ${total.quarn} | ${total.terser} | ${total.esbuild} | ${(total.quarn / total.terser).toFixed(3)} | ${(total.quarn / total.esbuild).toFixed(3)} |`);
+
+// The same files compressed and mangled, each tool with its defaults.
+console.log('\n| file (defaults) | quarn gzip | terser gzip | esbuild gzip | oxc-minify gzip | quarn / terser | quarn / esbuild |');
+console.log('|---|---|---|---|---|---|---|');
+const totalWhole = { quarn: 0, terser: 0, esbuild: 0, 'oxc-minify': 0 };
+for (const f of files) {
+  const s = Object.fromEntries(Object.entries(whole).map(([k, fn]) => [k, gz(fn(f))]));
+  for (const k of Object.keys(s)) totalWhole[k] += s[k];
+  console.log(`| ${f.rel} | ${s.quarn} | ${s.terser} | ${s.esbuild} | ${s['oxc-minify']} | ${(s.quarn / s.terser).toFixed(3)} | ${(s.quarn / s.esbuild).toFixed(3)} |`);
+}
+const tw = totalWhole;
+console.log(`| all | ${tw.quarn} | ${tw.terser} | ${tw.esbuild} | ${tw['oxc-minify']} | ${(tw.quarn / tw.terser).toFixed(3)} | ${(tw.quarn / tw.esbuild).toFixed(3)} |`);
+
+// Deep and long input at n, 2n and 4n: the time grows about linearly.
+console.log('\n| shape | n | 2n | 4n | (ms, minifySync with defaults) |');
+console.log('|---|---|---|---|---|');
+const shapes = {
+  'a + b + ... (left-deep)': (n) => `var a=1,b=2;log(${Array.from({ length: n }, (_, i) => (i % 2 ? 'a' : 'b')).join('+')});`,
+  'a, b, ... (sequence)': (n) => `var a=1,b=2;log((${Array.from({ length: n }, (_, i) => (i % 2 ? 'a' : 'b')).join(',')}));`,
+  'statements': (n) => `var a=1;${'a++;if(a)log(a);'.repeat(n / 2)}`,
+};
+for (const [name, make] of Object.entries(shapes)) {
+  const row = [10000, 20000, 40000].map((n) => {
+    const code = make(n);
+    const t0 = process.hrtime.bigint();
+    quarn.minifySync('{}', 'deep.js', code);
+    return (Number(process.hrtime.bigint() - t0) / 1e6).toFixed(0);
+  });
+  console.log(`| ${name} | ${row.join(' | ')} | |`);
+}
 if (sizesOnly) process.exit(0);
 
 // Rounds interleave the tools and turn their order; the median round counts.

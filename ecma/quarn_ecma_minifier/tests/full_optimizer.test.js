@@ -72,6 +72,36 @@ test('each rewrite with only its option on, and the output runs as the input', (
       'function f(){"use strict";function g(){return this}return g()}log(typeof f());'],
     [{ conditionals: true }, 'var a = 1; { { log(1); log(2); } } { var v = 3; } { let w = 4; log(w); } {} log(v);',
       'var a=1;{log(1);log(2)}var v=3;{let w=4;log(w)}log(v);'],
+    // Switches.
+    ...[
+      ['switch (x) { }', 'x'],
+      ['switch (x) { case 1: log(1); break; }', 'if(1===x)log(1)'],
+      ['switch (x) { default: log(0); break; case 1: log(1); }', 'if(1===x)log(1);else log(0)'],
+      ['switch (x) { case 1: log(1); default: log(0); }', '{if(1===x)log(1);log(0)}'],
+      ['switch (x) { default: log(0); case 1: log(1); }', '{if(1!==x)log(0);log(1)}'],
+      ['switch (x) { case 1: log(1); break; case 2: log(2); break; case 3: case 4: }', 'switch(x){case 1:log(1);break;case 2:log(2)}'],
+      ['switch (x) { default: log(0); break; case 3: }', '{if(3!==x)log(0)}'],
+      ['switch (x) { case 1: log(1); break; case g(): }', 'switch(x){case 1:log(1);case g():}'],
+      ['switch (x) { case 1: if (x) break; log(1); }', 'switch(x){case 1:if(x)break;log(1)}'],
+      ['switch (x) { case 1: { log(1); break; } log(2); }', 'switch(x){case 1:{log(1);break}log(2)}'],
+      ['switch (x) { case 1: log(1); break; default: for (;;) break; log(0); }', 'if(1===x)log(1);else{for(;;)break;log(0)}'],
+      ['switch (x) { case 1: let y = 1; log(y); break; default: log(0); }', 'switch(x){case 1:let y=1;log(y);break;default:log(0)}'],
+    ].map(([sw, out]) => [{ switches: true, dead_code: true },
+      `function g() { log("g"); return 9; } function s(x) { ${sw} } [0, 1, 2, 3, 9].forEach(s);`,
+      `function g(){log("g");return 9}function s(x){${out}}[0,1,2,3,9].forEach(s);`]),
+    // Values nobody reads keep only their effects.
+    [{ side_effects: true }, 'var a = 1, o = {m() { return this === o; }}; function f() { log("f"); return 1; } a ? f() : 0; a ? 0 : f(); [f(), 1, f()]; [...[f()], 1]; !function () { log("i"); }(); (function () {})(); (() => {})(); f() === f(); a && 1; log((0, o.m)(), (1, 2, o.m)(), (f(), 3));',
+      'var a=1,o={m(){return this===o}};function f(){log("f");return 1}a&&f();a||f();f(),f();[...[f()],1];!function(){log("i")}();f(),f();a;log((0,o.m)(),(1,o.m)(),(f(),3));'],
+    [{ side_effects: true, unused: true }, 'function f() { log("f"); } void f(); (f(), void 0); log(typeof (0, q));', 'function f(){log("f")}f();f();log(typeof(0,q));'],
+    [{ side_effects: true }, 'var x = (0, function () {}), y = (0, () => 1), o = {m() { return this; }}; log(x.name, y.name, (0, o.m)() === o);',
+      'var x=(0,function(){}),y=(0,()=>1),o={m(){return this}};log(x.name,y.name,(0,o.m)()===o);'],
+    // If statements, for initialisers, labels.
+    [{}, 'var a = 0, b = 1; if (!a) log(1); else log(2); if (!a) { if (b) log(3); } else log(4); if (a) log(5); else ;',
+      'var a=0,b=1;if(a)log(2);else log(1);if(a)log(4);else if(b)log(3);if(a)log(5);'],
+    [{ conditionals: true }, 'var a = 1, b = 1; if (a) if (b) log(1);', 'var a=1,b=1;a&&b&&log(1);'],
+    [{ side_effects: true }, 'var i; for (1, i = 0; i < 2; i++) log(i); for (0; i < 3; i++) log(i);', 'var i;for(i=0;i<2;i++)log(i);for(;i<3;i++)log(i);'],
+    [{ dead_code: true }, 'a: for (var i = 0; i < 2; i++) { b: for (;;) { log(i); continue a; } } c: log(2);',
+      'a:for(var i=0;i<2;i++){for(;;){log(i);continue a}}log(2);'],
     // Literals and known values.
     [{ booleans: true }, 'var x = 1; log(true, false, x === true);', 'var x=1;log(!0,!1,!0===x);'],
     [{ typeofs: true }, 'var n = 0; log(typeof [], typeof {a: 1}, typeof [n++], typeof function () {}, typeof (() => 1), typeof class {}, n);',
@@ -116,6 +146,8 @@ test('what stays: conversions that may run code, globals, with and use-asm bodie
     'function p() { typeof x; } try { p(); } catch (e) { log(e.name); } let x;',
     'class C extends null { constructor() { (() => { this; })(); } } try { new C(); } catch (e) { log(e.name); }',
     'L: { for (;;) { log(1); break L; } } log(2);',
+    // BigInts throw when mixed or under unary plus.
+    'try { 1n + 1; } catch (e) { log(e.name); } try { +1n; } catch (e) { log(e.name); } try { 1n / 0n; } catch (e) { log(e.name); }',
   ];
   for (const code of same) {
     const out = min(all, code);

@@ -230,6 +230,7 @@ void FullOptimizer::expr_steps(Expr& e) {
     Expr only = std::move(*s->exprs[0]);
     e = std::move(only);
   }
+  if (e.is_seq() && options_.side_effects) drop_unused_seq_elements(e.as_seq());
   // 2.
   if (e.is_bin()) remove_invalid_operands(e);
   if (options_.arguments) dot_access_for_string_key(e);
@@ -255,6 +256,37 @@ void FullOptimizer::expr_steps(Expr& e) {
   drop_double_negation_of_bool(e);
   // 20.
   if (ast::SeqExpr* s = e.get_seq(); s && s->exprs.empty()) e = b::expr_invalid({.span = s->span});
+}
+
+// Elements before the last one give no value: only their effects stay.
+void FullOptimizer::drop_unused_seq_elements(ast::SeqExpr& s) {
+  if (s.exprs.size() < 2) return;
+  uint32_t left = 1;
+  for (uint32_t i = 0; i + 1 < s.exprs.size(); ++i)
+    if (!droppable(*s.exprs[i])) ++left;
+  // (0, o.f)() calls without `this`, (0, eval)(s) is not a direct eval,
+  // delete (0, x) and typeof (0, x) differ from delete x and typeof x.
+  const Expr& last = *s.exprs.back();
+  // x = (0, function () {}) gives the function no name.
+  bool needs_seq = last.is_member() || last.is_opt_chain() || last.is_super_prop() ||
+                   last.is_ident() || last.is_arrow() || (last.is_fn() && !last.as_fn().ident) ||
+                   (last.is_class() && !last.as_class().ident);
+  if (left < 2 && needs_seq) return;
+  ast::Vec<ast::Box<Expr>> kept;
+  for (uint32_t i = 0; i + 1 < s.exprs.size(); ++i) {
+    drop_unused_value(*s.exprs[i]);
+    if (!s.exprs[i]->is_invalid()) kept.push_back(std::move(s.exprs[i]));
+  }
+  if (kept.size() + 1 == left && kept.size() + 1 == s.exprs.size()) {
+    kept.push_back(std::move(s.exprs.back()));
+    s.exprs = std::move(kept);
+    return;
+  }
+  // Reduced elements that went entirely leave at least the guard above true.
+  if (kept.empty() && needs_seq) kept.push_back(b::boxed(b::expr_lit(b::lit_num(0))));
+  kept.push_back(std::move(s.exprs.back()));
+  s.exprs = std::move(kept);
+  changed_ = true;
 }
 
 // ---- literals and known values
@@ -524,10 +556,8 @@ void FullOptimizer::bin_steps(ast::BinExpr& n) {
     }
   }
 
-  if (n.op == BinaryOp::Add) {
-    if (utils::expr_always_string(*n.left)) optimize_in_string_context(*n.right);
-    if (utils::expr_always_string(*n.right)) optimize_in_string_context(*n.left);
-  }
+  // The operands of a concatenation in string context: not built yet (and
+  // asking whether a long chain is a string costs its length at every link).
 }
 
 namespace {

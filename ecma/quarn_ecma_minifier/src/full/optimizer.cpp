@@ -182,10 +182,38 @@ void FullOptimizer::visit_mut_class(ast::Class& n) {
 
 void FullOptimizer::visit_mut_if_stmt(ast::IfStmt& n) {
   visit_mut_expr(*n.test);
-  ContextScope scope(*this);
-  ctx_.conditional = true;
-  visit_mut_stmt(*n.cons);
-  if (n.alt) visit_mut_stmt(**n.alt);
+  {
+    ContextScope scope(*this);
+    ctx_.conditional = true;
+    visit_mut_stmt(*n.cons);
+    if (n.alt) visit_mut_stmt(**n.alt);
+  }
+  if (n.alt && (*n.alt)->is_empty()) n.alt = {};
+  // if (!a) b; else c;  is  if (a) c; else b;
+  // Not when the new consequent could end with an `if` that would take the else.
+  auto closed = [](const ast::Stmt& st) {
+    return st.is_expr() || st.is_block() || st.is_return() || st.is_throw() || st.is_break() ||
+           st.is_continue() || st.is_decl() || st.is_empty();
+  };
+  if (n.alt && n.test->is_unary() && n.test->as_unary().op == ast::UnaryOp::Bang &&
+      closed(**n.alt) && !n.cons->is_return() &&
+      !(n.cons->is_continue() && !n.cons->as_continue().label)) {
+    ast::Box<ast::Expr> inner = std::move(n.test->as_unary().arg);
+    n.test = std::move(inner);
+    std::swap(n.cons, *n.alt);
+  }
+  // if (a) if (b) s;  is  if (a && b) s;
+  if (!n.alt && (options_.conditionals || options_.booleans) && n.cons->is_if() &&
+      !n.cons->as_if().alt) {
+    Span span = ast::span_of(*n.test);
+    ast::IfStmt& inner = n.cons->as_if();
+    ast::Box<ast::Expr> test = b::boxed(b::expr_bin(ast::BinaryOp::LogicalAnd, std::move(n.test),
+                                                    std::move(inner.test), {.span = span}));
+    ast::Box<ast::Stmt> body = std::move(inner.cons);
+    n.test = std::move(test);
+    n.cons = std::move(body);
+    changed_ = true;
+  }
 }
 
 void FullOptimizer::visit_mut_while_stmt(ast::WhileStmt& n) {
@@ -204,11 +232,22 @@ void FullOptimizer::visit_mut_do_while_stmt(ast::DoWhileStmt& n) {
 
 void FullOptimizer::visit_mut_for_stmt(ast::ForStmt& n) {
   if (n.init) visit_mut_var_decl_or_expr(*n.init);
-  ContextScope scope(*this);
-  ctx_.inside_loop = true;
-  if (n.test) visit_mut_expr(**n.test);
-  if (n.update) visit_mut_expr(**n.update);
-  visit_mut_stmt(*n.body);
+  {
+    ContextScope scope(*this);
+    ctx_.inside_loop = true;
+    if (n.test) visit_mut_expr(**n.test);
+    if (n.update) visit_mut_expr(**n.update);
+    visit_mut_stmt(*n.body);
+  }
+  // The initialiser's value is not read.
+  if (options_.side_effects && n.init && n.init->is_expr()) {
+    ast::Expr& init = *n.init->as_expr();
+    drop_unused_value(init);
+    if (init.is_invalid()) {
+      n.init = {};
+      changed_ = true;
+    }
+  }
 }
 
 namespace {
@@ -274,9 +313,42 @@ void FullOptimizer::visit_mut_try_stmt(ast::TryStmt& n) {
   if (n.finalizer) visit_mut_block_stmt(*n.finalizer);
 }
 
+namespace {
+// Whether a `break` or `continue` names the label (labels do not reach into
+// nested functions).
+struct LabelUse final : ast::Visit {
+  Atom label;
+  bool used = false;
+  void visit_break_stmt(const ast::BreakStmt& n) override {
+    used |= n.label && n.label->sym == label;
+  }
+  void visit_continue_stmt(const ast::ContinueStmt& n) override {
+    used |= n.label && n.label->sym == label;
+  }
+  void visit_function(const ast::Function&) override {}
+  void visit_arrow_expr(const ast::ArrowExpr&) override {}
+  void visit_class(const ast::Class&) override {}
+};
+}  // namespace
+
 void FullOptimizer::visit_mut_labeled_stmt(ast::LabeledStmt& n) {
   label_body_ = true;
   visit_mut_stmt(*n.body);
+  label_body_ = false;
+  if (!options_.dead_code) return;
+  // A labelled declaration keeps its label: where the engine rejects one, it
+  // must still see it.
+  const ast::Stmt* body = &*n.body;
+  while (body->is_labeled()) body = &*body->as_labeled().body;
+  if (body->is_decl()) return;
+  LabelUse use;
+  use.label = n.label.sym;
+  use.visit_stmt(*n.body);
+  // A label nothing names goes (the statement visit then keeps the body).
+  if (!use.used) {
+    n.label.sym = Atom("");
+    changed_ = true;
+  }
 }
 
 void FullOptimizer::visit_mut_export_decl(ast::ExportDecl& n) {

@@ -74,6 +74,7 @@ class FullOptimizer final : public ast::VisitMut {
   void visit_mut_try_stmt(ast::TryStmt& n) override;
   void visit_mut_export_decl(ast::ExportDecl& n) override;
   void visit_mut_labeled_stmt(ast::LabeledStmt& n) override;
+  void visit_mut_switch_stmt(ast::SwitchStmt& n) override;
 
   // Functions and classes.
   void visit_mut_function(ast::Function& f) override;
@@ -120,6 +121,8 @@ class FullOptimizer final : public ast::VisitMut {
   bool preserve_vars(ast::Stmt& s);
   bool reducible(const ast::Stmt& s) const;
   void if_to_expr(ast::Stmt& s);
+  void tidy_switch_cases(ast::Vec<ast::SwitchCase>& cases);
+  void unwrap_small_switch(ast::Stmt& s);
   template <class Item>
   void join_ifs_with_equal_bodies(ast::Vec<Item>& items);
   template <class Item>
@@ -131,6 +134,8 @@ class FullOptimizer final : public ast::VisitMut {
   void expr_steps(ast::Expr& e);
   void bin_steps(ast::BinExpr& n);
   void remove_invalid_operands(ast::Expr& e);
+  void drop_unused_value(ast::Expr& e);
+  void drop_unused_seq_elements(ast::SeqExpr& s);
   void dot_access_for_string_key(ast::Expr& e);
   void compress_bool_literal(ast::Expr& e);
   void fold_typeof_of_known_kind(ast::Expr& e);

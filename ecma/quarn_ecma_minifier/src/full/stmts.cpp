@@ -255,14 +255,22 @@ void FullOptimizer::visit_mut_stmt(Stmt& s) {
     return;
   }
   if (s.is_if()) if_to_expr(s);
+  if (s.is_switch() && options_.switches && options_.dead_code) unwrap_small_switch(s);
 }
 
-// Evaluating the expression for nothing has no effect at all: the oracle's
-// answer, and no operator that may call `valueOf`, `toString` or a
-// `Symbol.hasInstance` of an operand whose type is unknown.
+namespace {
+// A literal whose conversions cannot throw (BigInts do when mixed, or under `+`).
+bool plain_lit(const Expr& e) {
+  return e.is_lit() && !e.as_lit().is_regex() && !e.as_lit().is_big_int();
+}
+}  // namespace
+
+// Evaluating the expression for nothing has no effect at all. Stricter than
+// the shared purity oracle: no operator that may call `valueOf`, `toString`
+// or a `Symbol.hasInstance` (only literal operands), no name read. One walk,
+// so long chains cost their length.
 bool FullOptimizer::droppable(const Expr& e) const {
   return ast::deep([&] {
-    if (!pure(e)) return false;
     switch (e.kind()) {
       case Expr::Kind::Bin: {
         const ast::BinExpr& n = e.as_bin();
@@ -276,22 +284,23 @@ bool FullOptimizer::droppable(const Expr& e) const {
           case ast::BinaryOp::In:
           case ast::BinaryOp::InstanceOf:
             return false;
-          default: {
-            auto l = utils::expr_value_type(*n.left);
-            auto r = utils::expr_value_type(*n.right);
-            if (!l || !r || *l == utils::JsType::Obj || *r == utils::JsType::Obj ||
-                *l == utils::JsType::Symbol || *r == utils::JsType::Symbol)
-              return false;
-          }
+          default:
+            if (!plain_lit(*n.left) || !plain_lit(*n.right)) return false;
         }
         return droppable(*n.left) && droppable(*n.right);
       }
       case Expr::Kind::Unary: {
         const ast::UnaryExpr& n = e.as_unary();
-        if (n.op == ast::UnaryOp::Minus || n.op == ast::UnaryOp::Plus ||
-            n.op == ast::UnaryOp::Tilde) {
-          auto t = utils::expr_value_type(*n.arg);
-          if (!t || *t == utils::JsType::Obj || *t == utils::JsType::Symbol) return false;
+        switch (n.op) {
+          case ast::UnaryOp::Delete:
+            return false;
+          case ast::UnaryOp::Minus:
+          case ast::UnaryOp::Plus:
+          case ast::UnaryOp::Tilde:
+            if (!plain_lit(*n.arg)) return false;
+            break;
+          default:
+            break;
         }
         return droppable(*n.arg);
       }
@@ -307,7 +316,7 @@ bool FullOptimizer::droppable(const Expr& e) const {
         return droppable(*e.as_paren().expr);
       case Expr::Kind::Array:
         for (const auto& elem : e.as_array().elems)
-          if (elem && !droppable(*elem->expr)) return false;
+          if (elem && (elem->spread || !droppable(*elem->expr))) return false;
         return true;
       case Expr::Kind::Lit:
         // A regular expression the engine rejects must still reach it.
@@ -322,8 +331,19 @@ bool FullOptimizer::droppable(const Expr& e) const {
 }
 
 void FullOptimizer::drop_useless_expr_stmt(Stmt& s) {
-  const Expr& e = *s.as_expr().expr;
   Span span = s.as_expr().span;
+  {
+    Expr& value = *s.as_expr().expr;
+    bool directive = value.is_lit() && value.as_lit().is_str();
+    if (options_.side_effects && !directive && !value.is_ident()) {
+      drop_unused_value(value);
+      if (value.is_invalid()) {
+        s = b::stmt_empty({.span = span});
+        return;
+      }
+    }
+  }
+  const Expr& e = *s.as_expr().expr;
   if ((e.is_unary() && e.as_unary().op == ast::UnaryOp::Void && droppable(*e.as_unary().arg)) ||
       is_global_undefined(e)) {
     s = b::stmt_empty({.span = span});
