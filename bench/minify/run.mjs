@@ -82,7 +82,7 @@ const shapes = {
   'statements': (n) => `var a=1;${'a++;if(a)log(a);'.repeat(n / 2)}`,
 };
 for (const [name, make] of Object.entries(shapes)) {
-  const row = [10000, 20000, 40000].map((n) => {
+  const row = [2500, 5000, 10000].map((n) => {
     const code = make(n);
     const t0 = process.hrtime.bigint();
     quarn.minifySync('{}', 'deep.js', code);

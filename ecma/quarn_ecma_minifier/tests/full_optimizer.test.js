@@ -95,6 +95,8 @@ test('each rewrite with only its option on, and the output runs as the input', (
     [{ side_effects: true, unused: true }, 'function f() { log("f"); } void f(); (f(), void 0); log(typeof (0, q));', 'function f(){log("f")}f();f();log(typeof(0,q));'],
     [{ side_effects: true }, 'var x = (0, function () {}), y = (0, () => 1), o = {m() { return this; }}; log(x.name, y.name, (0, o.m)() === o);',
       'var x=(0,function(){}),y=(0,()=>1),o={m(){return this}};log(x.name,y.name,(0,o.m)()===o);'],
+    [{ side_effects: true }, 'function f() { log("f"); return 2; } var x; let a = void 0, b = undefined, c = 1; log(void (f(), 1), (f(), x = f(), x), (f(), f(), void 0), a, b, c);',
+      'function f(){log("f");return 2}var x;let a,b,c=1;log(void f(),(f(),x=f()),(f(),void f()),a,b,c);'],
     // If statements, for initialisers, labels.
     [{}, 'var a = 0, b = 1; if (!a) log(1); else log(2); if (!a) { if (b) log(3); } else log(4); if (a) log(5); else ;',
       'var a=0,b=1;if(a)log(2);else log(1);if(a)log(4);else if(b)log(3);if(a)log(5);'],
@@ -146,6 +148,9 @@ test('what stays: conversions that may run code, globals, with and use-asm bodie
     'function p() { typeof x; } try { p(); } catch (e) { log(e.name); } let x;',
     'class C extends null { constructor() { (() => { this; })(); } } try { new C(); } catch (e) { log(e.name); }',
     'L: { for (;;) { log(1); break L; } } log(2);',
+    // A function expression's own name ignores assignments; destructuring
+    // undefined throws.
+    'var f = function g() { return (g = [], g); }; log(typeof f()); try { let {} = void 0; } catch (e) { log(e.name); }',
     // BigInts throw when mixed or under unary plus.
     'try { 1n + 1; } catch (e) { log(e.name); } try { +1n; } catch (e) { log(e.name); } try { 1n / 0n; } catch (e) { log(e.name); }',
   ];

@@ -79,7 +79,7 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{ drop_debugger: true }, 'debugger; log(1);', 'log(1);'],
     [{}, 'debugger; log(1);', 'debugger;log(1);'],
     [{}, 'var a, r, f = () => a; log((a = 1, a), (a = 2, f(), a), (r = /x/g, r), (a = 3, 0, a, a));',
-      'var a,r,f=()=>a;log((a=1,1),(a=2,f(),a),(r=/x/g,r),(a=3,3));'],
+      'var a,r,f=()=>a;log((a=1,1),(a=2,f(),a),r=/x/g,(a=3,3));'],
     [{ sequences: 3 }, 'var g; log((g = function () { return this; }, g.call(7)), (g = Math.max, g.apply(0, [1, 2])));',
       'var g;log((g=function(){return this}).call(7),(g=Math.max).apply(0,[1,2]));'],
     [{}, 'var a = 1, b = 0, o = { b: 2 }, f = () => 3, g = () => { a = 5; }; log(a == 1, o.b === 2, a * 3, f() | 1, a == !b, o.b == !1, a == void 0, o.b == void g(), a == undefined, a < 1);',

@@ -189,7 +189,7 @@ test('declaration hoisting', () => {
     [{ hoist_funs: true }, 'f(); function g() {}', 'function g(){}f();'],
     [vars, 'f(); function g() {} var x = 1; log(x);', 'var x;function g(){}f(),x=1,log(x);'],
     [vars, 'function h(a) { g(); var a; }', 'function h(a){g()}'],
-    [vars, 'function k() { g(); var a = 1; var a = 2; return a; }', 'function k(){var a;return g(),a=1,a=2,a}'],
+    [vars, 'function k() { g(); var a = 1; var a = 2; return a; }', 'function k(){var a;return g(),a=1,a=2}'],
     [vars, 'function k() { g(); var {x, y} = o; return x + y; }', 'function k(){var x,y;return g(),{x,y}=o,x+y}'],
     [vars, 'function k() { var a = f(); var [b] = c; g(); var d = 1; }', 'function k(){var a=f(),[b]=c,d;g(),d=1}'],
     [vars, 'function k() { var a; throw e; var b; }', 'function k(){var a;var b;throw e}'],

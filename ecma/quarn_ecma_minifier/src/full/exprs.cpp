@@ -40,6 +40,12 @@ void FullOptimizer::visit_mut_unary_expr(ast::UnaryExpr& n) {
   ctx_.not_operand = n.op == ast::UnaryOp::Bang;
   minus_operand_ = n.op == ast::UnaryOp::Minus;
   visit_mut_expr(*n.arg);
+  // void (f(), 1)  is  void f(): only the operand's effects count.
+  if (n.op == ast::UnaryOp::Void && options_.side_effects &&
+      !(n.arg->is_lit() && n.arg->as_lit().is_num())) {
+    drop_unused_value(*n.arg);
+    if (n.arg->is_invalid()) *n.arg = b::expr_lit(b::lit_num(0));
+  }
 }
 
 void FullOptimizer::visit_mut_member_expr(ast::MemberExpr& n) {
@@ -231,6 +237,7 @@ void FullOptimizer::expr_steps(Expr& e) {
     e = std::move(only);
   }
   if (e.is_seq() && options_.side_effects) drop_unused_seq_elements(e.as_seq());
+  if (e.is_seq()) tidy_seq_tail(e.as_seq());
   // 2.
   if (e.is_bin()) remove_invalid_operands(e);
   if (options_.arguments) dot_access_for_string_key(e);
@@ -286,6 +293,31 @@ void FullOptimizer::drop_unused_seq_elements(ast::SeqExpr& s) {
   if (kept.empty() && needs_seq) kept.push_back(b::boxed(b::expr_lit(b::lit_num(0))));
   kept.push_back(std::move(s.exprs.back()));
   s.exprs = std::move(kept);
+  changed_ = true;
+}
+
+void FullOptimizer::tidy_seq_tail(ast::SeqExpr& s) {
+  if (s.exprs.size() < 2) return;
+  // (a(), b(), void 0)  is  (a(), void b())
+  Expr& before = *s.exprs[s.exprs.size() - 2];
+  if (is_undefined_value(*s.exprs.back()) &&
+      !(before.is_unary() && before.as_unary().op == ast::UnaryOp::Void)) {
+    s.exprs.pop_back();
+    ast::Box<Expr>& last = s.exprs.back();
+    Span span = ast::span_of(*last);
+    last = b::boxed(b::expr_unary(ast::UnaryOp::Void, std::move(last), {.span = span}));
+    changed_ = true;
+  }
+  // (x = f(), x)  is  x = f() for a binding the program declares.
+  if (s.exprs.size() < 2 || !s.exprs.back()->is_ident() || ctx_.inside_with) return;
+  const ast::Ident& x = s.exprs.back()->as_ident();
+  const ast::AssignExpr* a = s.exprs[s.exprs.size() - 2]->get_assign();
+  if (!a || a->op != ast::AssignOp::Assign || x.ctxt == eval_.unresolved_ctxt) return;
+  const ast::Ident* target = plain_target(*a);
+  if (!target || target->sym != x.sym || target->ctxt != x.ctxt) return;
+  for (const ast::Id& name : fn_expr_names_)
+    if (name == ast::to_id(x)) return;
+  s.exprs.pop_back();
   changed_ = true;
 }
 

@@ -351,6 +351,31 @@ void FullOptimizer::visit_mut_labeled_stmt(ast::LabeledStmt& n) {
   }
 }
 
+void FullOptimizer::visit_mut_var_decl(ast::VarDecl& n) {
+  {
+    ContextScope scope(*this);
+    ctx_.decl_kind = static_cast<uint8_t>(n.kind);
+    ctx_.update_operand = false;
+    ast::VisitMut::visit_mut_var_decl(n);
+  }
+  // let a = void 0  is  let a.
+  if (n.kind != ast::VarDeclKind::Let) return;
+  for (ast::VarDeclarator& d : n.decls) {
+    // A pattern keeps it: destructuring undefined throws.
+    if (d.init && d.name.is_ident() && is_undefined_value(**d.init)) {
+      d.init = {};
+      changed_ = true;
+    }
+  }
+}
+
+void FullOptimizer::visit_mut_fn_expr(ast::FnExpr& n) {
+  // Its own name is a binding that assignments leave alone (outside strict code).
+  if (n.ident) fn_expr_names_.push_back(ast::to_id(*n.ident));
+  visit_mut_function(*n.function);
+  if (n.ident) fn_expr_names_.pop_back();
+}
+
 void FullOptimizer::visit_mut_export_decl(ast::ExportDecl& n) {
   ContextScope scope(*this);
   ctx_.exported = true;

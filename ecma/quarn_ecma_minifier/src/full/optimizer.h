@@ -5,6 +5,7 @@
 // the node's own rewrites run, so a flag never outlives the visit that set it.
 
 #include <cstdint>
+#include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/minifier/compressor.h"
@@ -98,6 +99,8 @@ class FullOptimizer final : public ast::VisitMut {
   void visit_mut_new_expr(ast::NewExpr& n) override;
   void visit_mut_cond_expr(ast::CondExpr& n) override;
   void visit_mut_tpl(ast::Tpl& n) override;
+  void visit_mut_var_decl(ast::VarDecl& n) override;
+  void visit_mut_fn_expr(ast::FnExpr& n) override;
 
  private:
   // Restores the whole context on every exit.
@@ -136,6 +139,7 @@ class FullOptimizer final : public ast::VisitMut {
   void remove_invalid_operands(ast::Expr& e);
   void drop_unused_value(ast::Expr& e);
   void drop_unused_seq_elements(ast::SeqExpr& s);
+  void tidy_seq_tail(ast::SeqExpr& s);
   void dot_access_for_string_key(ast::Expr& e);
   void compress_bool_literal(ast::Expr& e);
   void fold_typeof_of_known_kind(ast::Expr& e);
@@ -177,6 +181,8 @@ class FullOptimizer final : public ast::VisitMut {
   bool label_body_ = false;
   // The expression being visited is the operand of a unary minus.
   bool minus_operand_ = false;
+  // The names of the function expressions around the node.
+  std::vector<ast::Id> fn_expr_names_;
   bool changed_ = false;
 };
 
