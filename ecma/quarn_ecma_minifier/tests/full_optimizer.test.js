@@ -173,7 +173,9 @@ test('a second run over its own output changes nothing', () => {
 
 test('deep input: long chains and long lists, on a worker thread', async () => {
   const { Worker } = require('node:worker_threads');
-  const n = 20000;
+  // Deep enough for a 1 MiB worker stack; longer + chains cost the pure
+  // optimizer quadratic time.
+  const n = 6000;
   const plus = `log(${Array.from({ length: n }, (_, i) => `a${i % 7}`).join(' + ')});`;
   const comma = `log((${Array.from({ length: n }, (_, i) => `a${i % 7}`).join(', ')}));`;
   const stmts = Array.from({ length: 100000 }, (_, i) => `a${i % 7}++;`).join('');
@@ -182,7 +184,7 @@ test('deep input: long chains and long lists, on a worker thread', async () => {
     const { parentPort, workerData } = require('node:worker_threads');
     const quarn = require(workerData.addon);
     parentPort.postMessage(workerData.codes.map((c) => quarn.minifySync(workerData.options, 'a.js', c).code));`,
-  { eval: true, workerData: { addon: path.resolve(process.env.QUARN_ADDON || 'build/release/quarn.node'), options: JSON.stringify({ compress: {}, mangle: true }), codes: [decls + plus, decls + comma, decls + stmts + 'log(a0);'] } });
+  { eval: true, resourceLimits: { stackSizeMb: 1 }, workerData: { addon: path.resolve(process.env.QUARN_ADDON || 'build/release/quarn.node'), options: JSON.stringify({ compress: {}, mangle: true }), codes: [decls + plus, decls + comma, decls + stmts + 'log(a0);'] } });
   const outs = await new Promise((resolve, reject) => { worker.on('message', resolve); worker.on('error', reject); });
   assert.deepEqual(run(outs[0]), run(decls + plus));
   assert.deepEqual(run(outs[1]), run(decls + comma));
