@@ -86,6 +86,8 @@ test('each rewrite with only its option on, and the output runs as the input', (
       ['switch (x) { case 1: { log(1); break; } log(2); }', 'switch(x){case 1:{log(1);break}log(2)}'],
       ['switch (x) { case 1: log(1); break; default: for (;;) break; log(0); }', 'if(1===x)log(1);else{for(;;)break;log(0)}'],
       ['switch (x) { case 1: let y = 1; log(y); break; default: log(0); }', 'switch(x){case 1:let y=1;log(y);break;default:log(0)}'],
+      ['switch (x) { case 1: log(1); break; case 2: log(1); break; case 3: log(3); return; case g(): case 9: log(3); return; case 0: log(0); default: log(0); }',
+        'switch(x){case 1:case 2:log(1);break;case 3:case g():case 9:log(3);return;case 0:log(0);default:log(0)}'],
     ].map(([sw, out]) => [{ switches: true, dead_code: true },
       `function g() { log("g"); return 9; } function s(x) { ${sw} } [0, 1, 2, 3, 9].forEach(s);`,
       `function g(){log("g");return 9}function s(x){${out}}[0,1,2,3,9].forEach(s);`]),

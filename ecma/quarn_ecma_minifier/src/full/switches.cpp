@@ -87,6 +87,21 @@ void FullOptimizer::visit_mut_switch_stmt(ast::SwitchStmt& n) {
 
 void FullOptimizer::tidy_switch_cases(ast::Vec<ast::SwitchCase>& cases) {
   if (cases.empty()) return;
+  // case 1: f(); return; case 2: f(); return;  is  case 1: case 2: f(); return;
+  // A body that always ends may give way to an equal one that follows (past
+  // empty cases): its values fall through to the same statements.
+  for (uint32_t i = 0; i < cases.size(); ++i) {
+    if (cases[i].cons.empty() || !utils::stmts_always_terminate(cases[i].cons)) continue;
+    uint32_t j = i + 1;
+    while (j < cases.size() && cases[j].cons.empty()) ++j;
+    if (j == cases.size() || cases[j].cons.size() != cases[i].cons.size()) continue;
+    bool equal = true;
+    for (uint32_t k = 0; k < cases[i].cons.size() && equal; ++k)
+      equal = ast::eq_ignore_span(cases[i].cons[k], cases[j].cons[k]);
+    if (!equal) continue;
+    cases[i].cons.clear();
+    changed_ = true;
+  }
   // Breaks that end the last bodies leave the switch where it ends anyway.
   uint32_t last = 0;
   for (uint32_t i = cases.size(); i-- > 0;) {
