@@ -103,6 +103,8 @@ test('each rewrite with only its option on, and the output runs as the input', (
     [{}, 'var a = 0, b = 1; if (!a) log(1); else log(2); if (!a) { if (b) log(3); } else log(4); if (a) log(5); else ;',
       'var a=0,b=1;if(a)log(2);else log(1);if(a)log(4);else if(b)log(3);if(a)log(5);'],
     [{ conditionals: true }, 'var a = 1, b = 1; if (a) if (b) log(1);', 'var a=1,b=1;a&&b&&log(1);'],
+    [{}, 'function f(a) { if (a) log(1); else return; log(2); } function g(n) { for (var i = 0; i < n; i++) { if (i % 2) log(i); else continue; log(-i); } } f(0); f(1); g(4);',
+      'function f(a){if(!a)return;log(1);log(2)}function g(n){for(var i=0;i<n;i++){if(!(i%2))continue;log(i);log(-i)}}f(0);f(1);g(4);'],
     [{ side_effects: true }, 'var i; for (1, i = 0; i < 2; i++) log(i); for (0; i < 3; i++) log(i);', 'var i;for(i=0;i<2;i++)log(i);for(;i<3;i++)log(i);'],
     [{ dead_code: true }, 'a: for (var i = 0; i < 2; i++) { b: for (;;) { log(i); continue a; } } c: log(2);',
       'a:for(var i=0;i<2;i++){for(;;){log(i);continue a}}log(2);'],

@@ -202,6 +202,21 @@ void FullOptimizer::visit_mut_if_stmt(ast::IfStmt& n) {
     n.test = std::move(inner);
     std::swap(n.cons, *n.alt);
   }
+  // if (a) b; else return;  is  if (!a) return; else b; (the else then goes).
+  auto exits = [](const ast::Stmt& st) {
+    return st.is_return() || (st.is_continue() && !st.as_continue().label);
+  };
+  if (n.alt && exits(**n.alt) && !exits(*n.cons) && closed(**n.alt)) {
+    if (n.test->is_unary() && n.test->as_unary().op == ast::UnaryOp::Bang) {
+      ast::Box<ast::Expr> inner = std::move(n.test->as_unary().arg);
+      n.test = std::move(inner);
+    } else {
+      Span span = ast::span_of(*n.test);
+      n.test = b::boxed(b::expr_unary(ast::UnaryOp::Bang, std::move(n.test), {.span = span}));
+    }
+    std::swap(n.cons, *n.alt);
+    changed_ = true;
+  }
   // if (a) if (b) s;  is  if (a && b) s;
   if (!n.alt && (options_.conditionals || options_.booleans) && n.cons->is_if() &&
       !n.cons->as_if().alt) {
