@@ -1,7 +1,9 @@
 // The JavaScript minifier against its peers, in one Node process: gzip size
 // of name-mangling-only output (quarn `compress: false`, terser
 // `compress: false`, esbuild `minifyIdentifiers` with whitespace removal),
-// gzip size of each tool's whole minify call with its defaults, and the time of a whole minify call of each tool (quarn `minifySync` with
+// gzip size of each tool's whole minify call with its defaults, the time of
+// long and deep inputs at n, 2n and 4n, and the time of a whole minify call
+// of each tool (quarn `minifySync` with
 // its defaults, terser `minify_sync`, esbuild `transformSync({minify:true})`,
 // oxc-minify `minifySync`) over real packages.
 //
@@ -72,6 +74,24 @@ for (const f of files) {
 }
 const w = wholeTotal;
 console.log(`| all | ${w.quarn} | ${w.terser} | ${w.esbuild} | ${w['oxc-minify']} | ${ratios(w)} |`);
+
+// Deep and long input at n, 2n and 4n: the time grows about linearly.
+console.log('\n| shape | n | 2n | 4n | (ms, minifySync with defaults) |');
+console.log('|---|---|---|---|---|');
+const shapes = {
+  'a + b + ... (left-deep)': (n) => `var a=1,b=2;log(${Array.from({ length: n }, (_, i) => (i % 2 ? 'a' : 'b')).join('+')});`,
+  'a, b, ... (sequence)': (n) => `var a=1,b=2;log((${Array.from({ length: n }, (_, i) => (i % 2 ? 'a' : 'b')).join(',')}));`,
+  'statements': (n) => `var a=1;${'a++;if(a)log(a);'.repeat(n / 2)}`,
+};
+for (const [name, make] of Object.entries(shapes)) {
+  const row = [2500, 5000, 10000].map((n) => {
+    const code = make(n);
+    const t0 = process.hrtime.bigint();
+    quarn.minifySync('{}', 'deep.js', code);
+    return (Number(process.hrtime.bigint() - t0) / 1e6).toFixed(0);
+  });
+  console.log(`| ${name} | ${row.join(' | ')} | |`);
+}
 if (sizesOnly) process.exit(0);
 
 // Rounds interleave the tools and turn their order; the median round counts.

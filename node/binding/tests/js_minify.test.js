@@ -183,11 +183,11 @@ test('declaration hoisting', () => {
   const vars = { hoist_vars: true };
   const rows = [
     // [compress options, code, output]
-    [vars, 'f(); var a = 1; g(a);', 'var a;f();a=1;g(a);'],
+    [vars, 'f(); var a = 1; g(a);', 'var a;f(),a=1,g(a);'],
     [vars, 'var a; var b;', 'var a,b;'],
     [vars, 'var a = 1; var b = 2;', 'var a=1,b=2;'],
     [{ hoist_funs: true }, 'f(); function g() {}', 'function g(){}f();'],
-    [vars, 'f(); function g() {} var x = 1; log(x);', 'var x;f();function g(){}x=1;log(x);'],
+    [vars, 'f(); function g() {} var x = 1; log(x);', 'var x;function g(){}f(),x=1,log(x);'],
     [vars, 'function h(a) { g(); var a; }', 'function h(a){g()}'],
     [vars, 'function k() { g(); var a = 1; var a = 2; return a; }', 'function k(){var a;g();a=1;a=2;return a}'],
     [vars, 'function k() { g(); var {x, y} = o; return x + y; }', 'function k(){var x,y;g();({x,y}=o);return x+y}'],

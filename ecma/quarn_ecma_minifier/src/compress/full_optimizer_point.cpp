@@ -1,12 +1,21 @@
-// Plug-in point: a fresh usage analysis and the full optimizer that reads it;
-// until the optimizer exists the step changes nothing (and analyses nothing,
-// since nothing would read the data).
+// Plug-in point: the full optimizer, built afresh for every pass and run once
+// over the whole unit.
+#include "../full/optimizer.h"
+#include "quarn/common/trace.h"
 #include "quarn/ecma/minifier/compressor.h"
 
 namespace quarn::minifier {
 
-bool run_full_optimizer(ast::Program&, const PassContext&) {
-  return false;
+bool run_full_optimizer(ast::Program& unit, const PassContext& cx) {
+  TraceSpan span(TraceLevel::Debug, "quarn_ecma_minifier::compress", "apply full optimizer");
+  // Blocks that stand for several statements are dissolved within the pass
+  // that made them.
+  full::FullOptimizer opt(cx, Mark::make());
+  if (ast::Module* m = unit.get_module())
+    opt.optimize_module(*m);
+  else
+    opt.optimize_script(unit.as_script());
+  return opt.changed();
 }
 
 }  // namespace quarn::minifier

@@ -1,0 +1,400 @@
+// The full optimizer's frame: construction, the context kept around every
+// visit, the statement queues, and the visits of functions, classes and the
+// statements that only adjust the context for their children.
+#include "optimizer.h"
+
+#include "quarn/common/internal_error.h"
+#include "quarn/ecma/ast/build_shorthands.h"
+
+namespace quarn::minifier::full {
+
+namespace b = ast::build;
+
+FullOptimizer::FullOptimizer(const PassContext& cx, Mark fake_block)
+    : options_(cx.options),
+      eval_{SyntaxContext::empty().apply_mark(cx.unresolved_mark), false},
+      fake_block_(fake_block) {
+  for (const Atom& name : options_.top_retain)
+    if (name.str().empty()) internal_error("top_retain should not contain empty string");
+  ctx_.strict_code = options_.module_;
+}
+
+bool FullOptimizer::is_global_undefined(const ast::Expr& e) const {
+  return e.is_ident() && e.as_ident().sym == "undefined" &&
+         e.as_ident().ctxt == eval_.unresolved_ctxt;
+}
+
+bool FullOptimizer::is_undefined_value(const ast::Expr& e) const {
+  if (is_global_undefined(e)) return true;
+  return e.is_unary() && e.as_unary().op == ast::UnaryOp::Void && pure(*e.as_unary().arg);
+}
+
+void FullOptimizer::optimize_module(ast::Module& m) {
+  ContextScope scope(*this);
+  ctx_.at_top_level = true;
+  visit_mut_module_items(m.body);
+}
+
+void FullOptimizer::optimize_script(ast::Script& s) {
+  ContextScope scope(*this);
+  ctx_.at_top_level = true;
+  visit_mut_stmts(s.body);
+}
+
+// ---- scopes
+
+void FullOptimizer::visit_mut_block_stmt(ast::BlockStmt& n) {
+  ContextScope scope(*this);
+  ctx_.scope = n.ctxt.value;
+  ctx_.at_top_level = false;
+  ctx_.nested_scope = true;
+  ctx_.param_position = false;
+  visit_mut_stmts(n.stmts);
+}
+
+void FullOptimizer::visit_mut_function(ast::Function& f) {
+  ContextScope scope(*this);
+  ctx_.scope = f.ctxt.value;
+  ctx_.at_top_level = false;
+  ctx_.inside_function = true;
+  ctx_.inside_loop = false;
+  ctx_.inside_try = false;
+  ctx_.conditional = false;
+  visit_mut_decorators(f.decorators);
+  {
+    ContextScope params(*this);
+    ctx_.param_position = true;
+    ctx_.decl_kind = 3;
+    visit_mut_params(f.params);
+  }
+  if (f.body) {
+    ctx_.param_position = false;
+    optimize_stmt_list(f.body->stmts, true);
+    merge_if_returns(f.body->stmts, false);
+  }
+  rewrite_indexed_arguments(f);
+}
+
+void FullOptimizer::visit_mut_param(ast::Param& n) {
+  ContextScope scope(*this);
+  ctx_.param_position = true;
+  ast::VisitMut::visit_mut_param(n);
+}
+
+void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
+  ContextScope scope(*this);
+  ast::Vec<ast::Stmt> saved_before = ast::take(stmts_before_);
+  ctx_.scope = n.ctxt.value;
+  ctx_.at_top_level = false;
+  ctx_.inside_function = true;
+  ctx_.inside_loop = false;
+  ctx_.inside_try = false;
+  ctx_.conditional = false;
+  {
+    ContextScope params(*this);
+    ctx_.param_position = true;
+    ctx_.decl_kind = 3;
+    for (ast::Pat& p : n.params) visit_mut_pat(p);
+  }
+  ast::BlockStmtOrExpr& body = *n.body;
+  if (body.is_expr()) {
+    visit_mut_expr(*body.as_expr());
+  } else {
+    ast::BlockStmt& block = body.as_block_stmt();
+    ContextScope inner(*this);
+    ctx_.scope = block.ctxt.value;
+    ctx_.nested_scope = true;
+    visit_mut_stmts(block.stmts);
+    merge_if_returns(block.stmts, false);
+  }
+  if (!stmts_before_.empty()) internal_error("We should not drop synthesized stmts");
+  stmts_before_ = std::move(saved_before);
+}
+
+void FullOptimizer::visit_mut_constructor(ast::Constructor& n) {
+  ContextScope scope(*this);
+  ctx_.scope = n.ctxt.value;
+  ctx_.at_top_level = false;
+  ctx_.inside_function = true;
+  ctx_.inside_loop = false;
+  ctx_.inside_try = false;
+  ctx_.conditional = false;
+  visit_mut_prop_name(n.key);
+  {
+    ContextScope params(*this);
+    ctx_.param_position = true;
+    visit_mut_param_or_ts_param_props(n.params);
+  }
+  if (n.body) optimize_stmt_list(n.body->stmts, true);
+}
+
+void FullOptimizer::visit_mut_getter_prop(ast::GetterProp& n) {
+  ContextScope scope(*this);
+  visit_mut_prop_name(n.key);
+  ctx_.at_top_level = false;
+  ctx_.inside_function = true;
+  ctx_.inside_loop = false;
+  ctx_.inside_try = false;
+  ctx_.conditional = false;
+  if (n.body) {
+    ctx_.scope = n.body->ctxt.value;
+    ctx_.nested_scope = true;
+    optimize_stmt_list(n.body->stmts, true);
+  }
+}
+
+void FullOptimizer::visit_mut_setter_prop(ast::SetterProp& n) {
+  ContextScope scope(*this);
+  visit_mut_prop_name(n.key);
+  ctx_.at_top_level = false;
+  ctx_.inside_function = true;
+  ctx_.inside_loop = false;
+  ctx_.inside_try = false;
+  ctx_.conditional = false;
+  {
+    ContextScope params(*this);
+    ctx_.param_position = true;
+    if (n.this_param) visit_mut_pat(*n.this_param);
+    visit_mut_pat(*n.param);
+  }
+  if (n.body) {
+    ctx_.scope = n.body->ctxt.value;
+    ctx_.nested_scope = true;
+    optimize_stmt_list(n.body->stmts, true);
+  }
+}
+
+void FullOptimizer::visit_mut_class(ast::Class& n) {
+  ContextScope scope(*this);
+  visit_mut_decorators(n.decorators);
+  if (n.super_class) {
+    ContextScope super(*this);
+    ctx_.in_super_class = true;
+    visit_mut_expr(**n.super_class);
+  }
+  // Class bodies are strict code.
+  ctx_.strict_code = true;
+  ctx_.at_top_level = false;
+  visit_mut_class_members(n.body);
+}
+
+// ---- statements that only set the context of their children
+
+void FullOptimizer::visit_mut_if_stmt(ast::IfStmt& n) {
+  visit_mut_expr(*n.test);
+  {
+    ContextScope scope(*this);
+    ctx_.conditional = true;
+    visit_mut_stmt(*n.cons);
+    if (n.alt) visit_mut_stmt(**n.alt);
+  }
+  if (n.alt && (*n.alt)->is_empty()) n.alt = {};
+  // if (!a) b; else c;  is  if (a) c; else b;
+  // Not when the new consequent could end with an `if` that would take the else.
+  auto closed = [](const ast::Stmt& st) {
+    return st.is_expr() || st.is_block() || st.is_return() || st.is_throw() || st.is_break() ||
+           st.is_continue() || st.is_decl() || st.is_empty();
+  };
+  if (n.alt && n.test->is_unary() && n.test->as_unary().op == ast::UnaryOp::Bang &&
+      closed(**n.alt) && !n.cons->is_return() &&
+      !(n.cons->is_continue() && !n.cons->as_continue().label)) {
+    ast::Box<ast::Expr> inner = std::move(n.test->as_unary().arg);
+    n.test = std::move(inner);
+    std::swap(n.cons, *n.alt);
+  }
+  // if (a) b; else return;  is  if (!a) return; else b; (the else then goes).
+  auto exits = [](const ast::Stmt& st) {
+    return st.is_return() || (st.is_continue() && !st.as_continue().label);
+  };
+  if (n.alt && exits(**n.alt) && !exits(*n.cons) && closed(**n.alt)) {
+    if (n.test->is_unary() && n.test->as_unary().op == ast::UnaryOp::Bang) {
+      ast::Box<ast::Expr> inner = std::move(n.test->as_unary().arg);
+      n.test = std::move(inner);
+    } else {
+      Span span = ast::span_of(*n.test);
+      n.test = b::boxed(b::expr_unary(ast::UnaryOp::Bang, std::move(n.test), {.span = span}));
+    }
+    std::swap(n.cons, *n.alt);
+    changed_ = true;
+  }
+  // if (a) if (b) s;  is  if (a && b) s;
+  if (!n.alt && (options_.conditionals || options_.booleans) && n.cons->is_if() &&
+      !n.cons->as_if().alt) {
+    Span span = ast::span_of(*n.test);
+    ast::IfStmt& inner = n.cons->as_if();
+    ast::Box<ast::Expr> test = b::boxed(b::expr_bin(ast::BinaryOp::LogicalAnd, std::move(n.test),
+                                                    std::move(inner.test), {.span = span}));
+    ast::Box<ast::Stmt> body = std::move(inner.cons);
+    n.test = std::move(test);
+    n.cons = std::move(body);
+    changed_ = true;
+  }
+}
+
+void FullOptimizer::visit_mut_while_stmt(ast::WhileStmt& n) {
+  ContextScope scope(*this);
+  ctx_.inside_loop = true;
+  visit_mut_expr(*n.test);
+  visit_mut_stmt(*n.body);
+}
+
+void FullOptimizer::visit_mut_do_while_stmt(ast::DoWhileStmt& n) {
+  ContextScope scope(*this);
+  ctx_.inside_loop = true;
+  visit_mut_stmt(*n.body);
+  visit_mut_expr(*n.test);
+}
+
+void FullOptimizer::visit_mut_for_stmt(ast::ForStmt& n) {
+  if (n.init) visit_mut_var_decl_or_expr(*n.init);
+  {
+    ContextScope scope(*this);
+    ctx_.inside_loop = true;
+    if (n.test) visit_mut_expr(**n.test);
+    if (n.update) visit_mut_expr(**n.update);
+    visit_mut_stmt(*n.body);
+  }
+  // The initialiser's value is not read.
+  if (options_.side_effects && n.init && n.init->is_expr()) {
+    ast::Expr& init = *n.init->as_expr();
+    drop_unused_value(init);
+    if (init.is_invalid()) {
+      n.init = {};
+      changed_ = true;
+    }
+  }
+}
+
+namespace {
+// Statements that visits inside a loop head make go in front of the loop.
+template <class Visit>
+void with_statement_queues_isolated(ast::Vec<ast::Stmt>& before, ast::Vec<ast::Stmt>& after,
+                                    Visit visit) {
+  ast::Vec<ast::Stmt> saved_before = ast::take(before);
+  ast::Vec<ast::Stmt> saved_after = ast::take(after);
+  visit();
+  ast::Vec<ast::Stmt> head_before = ast::take(before);
+  ast::Vec<ast::Stmt> head_after = ast::take(after);
+  saved_before.append(std::move(head_before));
+  saved_before.append(std::move(head_after));
+  before = std::move(saved_before);
+  after = std::move(saved_after);
+}
+}  // namespace
+
+void FullOptimizer::visit_mut_for_in_stmt(ast::ForInStmt& n) {
+  visit_mut_expr(*n.right);
+  with_statement_queues_isolated(stmts_before_, stmts_after_, [&] {
+    ContextScope scope(*this);
+    ctx_.for_in_of_head = true;
+    ctx_.assign_target = n.left.is_pat();
+    visit_mut_for_head(n.left);
+  });
+  ContextScope scope(*this);
+  ctx_.inside_loop = true;
+  visit_mut_stmt(*n.body);
+}
+
+void FullOptimizer::visit_mut_for_of_stmt(ast::ForOfStmt& n) {
+  visit_mut_expr(*n.right);
+  with_statement_queues_isolated(stmts_before_, stmts_after_, [&] {
+    ContextScope scope(*this);
+    ctx_.for_in_of_head = true;
+    ctx_.assign_target = n.left.is_pat();
+    visit_mut_for_head(n.left);
+  });
+  ContextScope scope(*this);
+  ctx_.inside_loop = true;
+  visit_mut_stmt(*n.body);
+}
+
+void FullOptimizer::visit_mut_with_stmt(ast::WithStmt& n) {
+  visit_mut_expr(*n.obj);
+  ContextScope scope(*this);
+  ctx_.inside_with = true;
+  visit_mut_stmt(*n.body);
+}
+
+void FullOptimizer::visit_mut_try_stmt(ast::TryStmt& n) {
+  {
+    ContextScope scope(*this);
+    ctx_.inside_try = true;
+    visit_mut_block_stmt(n.block);
+  }
+  if (n.handler) {
+    if (n.handler->param) visit_mut_pat(*n.handler->param);
+    visit_mut_block_stmt(n.handler->body);
+  }
+  if (n.finalizer) visit_mut_block_stmt(*n.finalizer);
+}
+
+namespace {
+// Whether a `break` or `continue` names the label (labels do not reach into
+// nested functions).
+struct LabelUse final : ast::Visit {
+  Atom label;
+  bool used = false;
+  void visit_break_stmt(const ast::BreakStmt& n) override {
+    used |= n.label && n.label->sym == label;
+  }
+  void visit_continue_stmt(const ast::ContinueStmt& n) override {
+    used |= n.label && n.label->sym == label;
+  }
+  void visit_function(const ast::Function&) override {}
+  void visit_arrow_expr(const ast::ArrowExpr&) override {}
+  void visit_class(const ast::Class&) override {}
+};
+}  // namespace
+
+void FullOptimizer::visit_mut_labeled_stmt(ast::LabeledStmt& n) {
+  label_body_ = true;
+  visit_mut_stmt(*n.body);
+  label_body_ = false;
+  if (!options_.dead_code) return;
+  // A labelled declaration keeps its label: where the engine rejects one, it
+  // must still see it.
+  const ast::Stmt* body = &*n.body;
+  while (body->is_labeled()) body = &*body->as_labeled().body;
+  if (body->is_decl()) return;
+  LabelUse use;
+  use.label = n.label.sym;
+  use.visit_stmt(*n.body);
+  // A label nothing names goes (the statement visit then keeps the body).
+  if (!use.used) {
+    n.label.sym = Atom("");
+    changed_ = true;
+  }
+}
+
+void FullOptimizer::visit_mut_var_decl(ast::VarDecl& n) {
+  {
+    ContextScope scope(*this);
+    ctx_.decl_kind = static_cast<uint8_t>(n.kind);
+    ctx_.update_operand = false;
+    ast::VisitMut::visit_mut_var_decl(n);
+  }
+  // let a = void 0  is  let a.
+  if (n.kind != ast::VarDeclKind::Let) return;
+  for (ast::VarDeclarator& d : n.decls) {
+    // A pattern keeps it: destructuring undefined throws.
+    if (d.init && d.name.is_ident() && is_undefined_value(**d.init)) {
+      d.init = {};
+      changed_ = true;
+    }
+  }
+}
+
+void FullOptimizer::visit_mut_fn_expr(ast::FnExpr& n) {
+  // Its own name is a binding that assignments leave alone (outside strict code).
+  if (n.ident) fn_expr_names_.push_back(ast::to_id(*n.ident));
+  visit_mut_function(*n.function);
+  if (n.ident) fn_expr_names_.pop_back();
+}
+
+void FullOptimizer::visit_mut_export_decl(ast::ExportDecl& n) {
+  ContextScope scope(*this);
+  ctx_.exported = true;
+  ast::VisitMut::visit_mut_export_decl(n);
+}
+
+}  // namespace quarn::minifier::full

@@ -1,0 +1,194 @@
+#pragma once
+// The full optimizer: one mutating walk over the whole unit per compressor
+// pass, children first, then the rewrites of the node in its slot. Every visit
+// saves the whole context, adjusts it for the children and restores it before
+// the node's own rewrites run, so a flag never outlives the visit that set it.
+
+#include <cstdint>
+#include <vector>
+
+#include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/minifier/compressor.h"
+#include "quarn/ecma/utils/eval.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::minifier::full {
+
+// Where the node being visited stands.
+struct VisitContext {
+  uint32_t scope = 0;
+  // 0 var, 1 let, 2 const, 3 none.
+  uint8_t decl_kind = 3;
+  bool decl_marked = false;
+  bool label_continued = false;
+  bool bool_only = false;
+  bool asm_code = false;
+  bool callee_position = false;
+  bool strict_code = false;
+  bool inside_try = false;
+  bool conditional = false;
+  bool delete_operand = false;
+  bool update_operand = false;
+  bool assign_lhs = false;
+  bool assign_target = false;
+  bool inside_loop = false;
+  bool not_operand = false;
+  bool for_in_of_head = false;
+  bool seq_tail = false;
+  bool exported = false;
+  bool at_top_level = false;
+  bool inside_function = false;
+  bool nested_scope = false;
+  bool member_object = false;
+  bool template_part = false;
+  bool this_sensitive_callee = false;
+  bool in_super_class = false;
+  bool inside_with = false;
+  bool param_position = false;
+};
+
+class FullOptimizer final : public ast::VisitMut {
+ public:
+  FullOptimizer(const PassContext& cx, Mark fake_block);
+
+  bool changed() const { return changed_; }
+
+  // The unit entries.
+  void optimize_module(ast::Module& m);
+  void optimize_script(ast::Script& s);
+
+  // Lists.
+  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;
+  void optimize_stmt_list(ast::Vec<ast::Stmt>& stmts, bool ends_function);
+
+  // Statements.
+  void visit_mut_stmt(ast::Stmt& s) override;
+  void visit_mut_block_stmt(ast::BlockStmt& n) override;
+  void visit_mut_if_stmt(ast::IfStmt& n) override;
+  void visit_mut_while_stmt(ast::WhileStmt& n) override;
+  void visit_mut_do_while_stmt(ast::DoWhileStmt& n) override;
+  void visit_mut_for_stmt(ast::ForStmt& n) override;
+  void visit_mut_for_in_stmt(ast::ForInStmt& n) override;
+  void visit_mut_for_of_stmt(ast::ForOfStmt& n) override;
+  void visit_mut_with_stmt(ast::WithStmt& n) override;
+  void visit_mut_try_stmt(ast::TryStmt& n) override;
+  void visit_mut_export_decl(ast::ExportDecl& n) override;
+  void visit_mut_labeled_stmt(ast::LabeledStmt& n) override;
+  void visit_mut_switch_stmt(ast::SwitchStmt& n) override;
+
+  // Functions and classes.
+  void visit_mut_function(ast::Function& f) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  void visit_mut_constructor(ast::Constructor& n) override;
+  void visit_mut_getter_prop(ast::GetterProp& n) override;
+  void visit_mut_setter_prop(ast::SetterProp& n) override;
+  void visit_mut_class(ast::Class& n) override;
+  void visit_mut_param(ast::Param& n) override;
+
+  // Expressions.
+  void visit_mut_expr(ast::Expr& e) override;
+  void visit_mut_bin_expr(ast::BinExpr& n) override;
+  void visit_mut_assign_expr(ast::AssignExpr& n) override;
+  void visit_mut_yield_expr(ast::YieldExpr& n) override;
+  void visit_mut_assign_pat_prop(ast::AssignPatProp& n) override;
+  void visit_mut_update_expr(ast::UpdateExpr& n) override;
+  void visit_mut_unary_expr(ast::UnaryExpr& n) override;
+  void visit_mut_member_expr(ast::MemberExpr& n) override;
+  void visit_mut_call_expr(ast::CallExpr& n) override;
+  void visit_mut_new_expr(ast::NewExpr& n) override;
+  void visit_mut_cond_expr(ast::CondExpr& n) override;
+  void visit_mut_tpl(ast::Tpl& n) override;
+  void visit_mut_var_decl(ast::VarDecl& n) override;
+  void visit_mut_fn_expr(ast::FnExpr& n) override;
+
+ private:
+  // Restores the whole context on every exit.
+  struct ContextScope {
+    FullOptimizer& o;
+    VisitContext saved;
+    explicit ContextScope(FullOptimizer& opt) : o(opt), saved(opt.ctx_) {}
+    ~ContextScope() { o.ctx_ = saved; }
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+  };
+
+  // ---- the list routine over either kind of item
+  template <class Item>
+  void optimize_item_list(ast::Vec<Item>& items, bool ends_function);
+
+  // ---- statement rewrites
+  void simplify_block_stmt(ast::Stmt& s, bool nested, bool allow_function);
+  void optimize_loop_with_constant_test(ast::Stmt& s);
+  void drop_useless_expr_stmt(ast::Stmt& s);
+  bool preserve_vars(ast::Stmt& s);
+  bool reducible(const ast::Stmt& s) const;
+  void if_to_expr(ast::Stmt& s);
+  void tidy_switch_cases(ast::Vec<ast::SwitchCase>& cases);
+  void unwrap_small_switch(ast::Stmt& s);
+  template <class Item>
+  void join_ifs_with_equal_bodies(ast::Vec<Item>& items);
+  template <class Item>
+  void join_statements_into_sequences(ast::Vec<Item>& items);
+  template <class Item>
+  void split_else_after_terminating_branch(ast::Vec<Item>& items);
+
+  // ---- expression rewrites
+  void expr_steps(ast::Expr& e);
+  void bin_steps(ast::BinExpr& n);
+  void remove_invalid_operands(ast::Expr& e);
+  void drop_unused_value(ast::Expr& e);
+  void drop_unused_seq_elements(ast::SeqExpr& s);
+  void tidy_seq_tail(ast::SeqExpr& s);
+  void dot_access_for_string_key(ast::Expr& e);
+  void compress_bool_literal(ast::Expr& e);
+  void fold_typeof_of_known_kind(ast::Expr& e);
+  void fold_literal_equality(ast::Expr& e);
+  void shorten_global_constant(ast::Expr& e);
+  void evaluate_numeric_expr(ast::Expr& e);
+  void drop_double_negation_of_bool(ast::Expr& e);
+
+  // ---- entry points of the inlining, invocation, merging, replacing and
+  // unused-binding rewrites; they change nothing yet.
+  void record_var_for_inlining(ast::Ident&, ast::Box<ast::Expr>&) {}
+  void substitute_recorded_value(ast::Expr&) {}
+  void invoke_iife(ast::Expr&) {}
+  void negate_iife_in_condition(ast::Expr&) {}
+  bool compress_similar_branches(ast::Expr&) { return false; }
+  void merge_if_returns(ast::Vec<ast::Stmt>&, bool) {}
+  template <class Item>
+  void merge_runs_across_statements(ast::Vec<Item>&, bool) {}
+  void apply_collected_to_unit(ast::Program&) {}
+  void drop_unused_params(ast::Vec<ast::Param>&) {}
+  void drop_unused_class_expr_name(ast::ClassExpr&) {}
+  void rewrite_indexed_arguments(ast::Function&) {}
+  void optimize_in_string_context(ast::Expr&) {}
+  void simplify_logical(ast::Expr&) {}
+  void rewrite_exit_value(ast::Box<ast::Expr>&) {}
+
+  bool pure(const ast::Expr& e) const { return !utils::expr_may_have_side_effects(e, eval_); }
+  bool is_undefined_value(const ast::Expr& e) const;
+  bool droppable(const ast::Expr& e) const;
+  bool is_global_undefined(const ast::Expr& e) const;
+
+  const CompressOptions& options_;
+  utils::EvalContext eval_;
+  Mark fake_block_;
+  VisitContext ctx_;
+  ast::Vec<ast::Stmt> stmts_before_;
+  ast::Vec<ast::Stmt> stmts_after_;
+  // The statement being visited is the body of a label.
+  bool label_body_ = false;
+  // The expression being visited is the operand of a unary minus.
+  bool minus_operand_ = false;
+  // The names of the function expressions around the node.
+  std::vector<ast::Id> fn_expr_names_;
+  bool changed_ = false;
+};
+
+// Removes empty statements and variable declarations without declarators,
+// keeping the order of the rest.
+void remove_empty_stmts_and_var_decls(ast::Vec<ast::Stmt>& stmts);
+void remove_empty_stmts_and_var_decls(ast::Vec<ast::ModuleItem>& items);
+
+}  // namespace quarn::minifier::full

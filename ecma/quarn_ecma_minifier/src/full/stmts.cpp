@@ -1,0 +1,795 @@
+// The full optimizer's statement lists and statements: each item visited,
+// the statements its visit queued spliced around it, then the list rewrites
+// (equal if bodies joined, expression statements joined into sequences,
+// `else` after a branch that always ends split off).
+#include <utility>
+#include "optimizer.h"
+#include "quarn/common/hygiene.h"
+
+#include "quarn/common/internal_error.h"
+#include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/utils/pat_ids.h"
+#include "quarn/ecma/utils/terminates.h"
+
+namespace quarn::minifier::full {
+
+namespace b = ast::build;
+using ast::Expr;
+using ast::Stmt;
+
+namespace {
+
+const Stmt* stmt_of(const Stmt& s) {
+  return &s;
+}
+const Stmt* stmt_of(const ast::ModuleItem& i) {
+  return i.get_stmt();
+}
+Stmt* stmt_of(Stmt& s) {
+  return &s;
+}
+Stmt* stmt_of(ast::ModuleItem& i) {
+  return i.get_stmt();
+}
+
+const ast::Str* directive_str(const Stmt& s) {
+  if (!s.is_expr()) return nullptr;
+  const Expr& e = *s.as_expr().expr;
+  if (!e.is_lit() || !e.as_lit().is_str()) return nullptr;
+  return &e.as_lit().as_str();
+}
+
+bool raw_is(const ast::Str& s, std::string_view word) {
+  if (!s.raw) return false;
+  std::string_view raw = s.raw->str();
+  return raw.size() == word.size() + 2 && (raw.front() == '"' || raw.front() == '\'') &&
+         raw.back() == raw.front() && raw.substr(1, word.size()) == word;
+}
+
+bool is_var_decl_without_decls(const Stmt& s) {
+  if (!s.is_decl() || !s.as_decl().is_var()) return false;
+  return s.as_decl().as_var()->decls.empty();
+}
+
+bool has_use_asm(const ast::Vec<Stmt>& stmts) {
+  for (const Stmt& s : stmts)
+    if (const ast::Str* d = directive_str(s); d && raw_is(*d, "use asm")) return true;
+  return false;
+}
+
+// A statement that declares a binding at the top of its block.
+bool is_declaration(const Stmt& s) {
+  return s.is_decl() && (s.as_decl().is_var() || s.as_decl().is_fn() || s.as_decl().is_class() ||
+                         s.as_decl().is_using());
+}
+
+// The names `var` declarations bind, outside nested functions.
+struct VarNames final : ast::Visit {
+  std::vector<ast::Ident> ids;
+  bool functions = false;
+  void visit_var_decl(const ast::VarDecl& n) override {
+    if (n.kind == ast::VarDeclKind::Var)
+      for (const ast::VarDeclarator& d : n.decls)
+        utils::for_each_pat_binding_ident(d.name, [&](const ast::Ident& id) { ids.push_back(id); });
+    ast::Visit::visit_var_decl(n);
+  }
+  void visit_fn_decl(const ast::FnDecl&) override { functions = true; }
+  void visit_function(const ast::Function&) override {}
+  void visit_arrow_expr(const ast::ArrowExpr&) override {}
+  void visit_class(const ast::Class&) override {}
+};
+
+}  // namespace
+
+void remove_empty_stmts_and_var_decls(ast::Vec<Stmt>& stmts) {
+  uint32_t w = 0;
+  for (uint32_t r = 0; r < stmts.size(); ++r) {
+    if (stmts[r].is_empty() || is_var_decl_without_decls(stmts[r])) continue;
+    if (w != r) stmts[w] = std::move(stmts[r]);
+    ++w;
+  }
+  stmts.truncate(w);
+}
+
+void remove_empty_stmts_and_var_decls(ast::Vec<ast::ModuleItem>& items) {
+  uint32_t w = 0;
+  for (uint32_t r = 0; r < items.size(); ++r) {
+    if (const Stmt* s = items[r].get_stmt(); s && (s->is_empty() || is_var_decl_without_decls(*s)))
+      continue;
+    if (w != r) items[w] = std::move(items[r]);
+    ++w;
+  }
+  items.truncate(w);
+}
+
+// ---- lists
+
+void FullOptimizer::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
+  ContextScope scope(*this);
+  ctx_.at_top_level = true;
+  optimize_item_list(items, true);
+}
+
+void FullOptimizer::visit_mut_stmts(ast::Vec<Stmt>& stmts) {
+  optimize_stmt_list(stmts, false);
+}
+
+void FullOptimizer::optimize_stmt_list(ast::Vec<Stmt>& stmts, bool ends_function) {
+  // Bodies holding "use asm" keep their shapes, nested code included.
+  if (has_use_asm(stmts)) return;
+  optimize_item_list(stmts, ends_function);
+  remove_empty_stmts_and_var_decls(stmts);
+  // A function's own "use strict" makes it strict, which shows (its `caller`
+  // throws, its parameters are checked): only other lists lose it.
+  if (stmts.size() == 1 && !ends_function) {
+    const ast::Str* d = directive_str(stmts[0]);
+    if (d && d->value == "use strict") stmts.clear();
+  }
+}
+
+template <class Item>
+void FullOptimizer::optimize_item_list(ast::Vec<Item>& items, bool ends_function) {
+  ContextScope scope(*this);
+  ast::Vec<Stmt> saved_before = ast::take(stmts_before_);
+  ast::Vec<Stmt> saved_after = ast::take(stmts_after_);
+
+  uint32_t directives = 0;
+  VisitContext child = ctx_;
+  if (!items.empty()) {
+    if (const Stmt* s = stmt_of(items[0])) {
+      if (const ast::Str* d = directive_str(*s)) {
+        directives = 1;
+        if (raw_is(*d, "use strict")) child.strict_code = true;
+        if (raw_is(*d, "use asm")) child.asm_code = ctx_.asm_code = true;
+      }
+    }
+  }
+
+  ast::Vec<Item> out;
+  out.reserve(items.size() + items.size() / 10);
+  for (uint32_t i = 0; i < items.size(); ++i) {
+    Item item = std::move(items[i]);
+    {
+      VisitContext outer = ctx_;
+      if (i >= directives) ctx_ = child;
+      if constexpr (std::is_same_v<Item, Stmt>)
+        visit_mut_stmt(item);
+      else
+        visit_mut_module_item(item);
+      ctx_ = outer;
+    }
+    for (Stmt& q : stmts_before_) out.push_back(Item(std::move(q)));
+    stmts_before_.clear();
+    Stmt* s = stmt_of(item);
+    if (s && s->is_block() && s->as_block().ctxt.has_mark(fake_block_)) {
+      for (Stmt& inner : s->as_block().stmts) out.push_back(Item(std::move(inner)));
+    } else {
+      out.push_back(std::move(item));
+    }
+    for (Stmt& q : stmts_after_) out.push_back(Item(std::move(q)));
+    stmts_after_.clear();
+  }
+  items = std::move(out);
+
+  merge_runs_across_statements(items, ends_function);
+  if (options_.conditionals && items.size() >= 2) join_ifs_with_equal_bodies(items);
+  if (options_.sequences != 0 && !ctx_.asm_code && items.size() >= 2)
+    join_statements_into_sequences(items);
+  split_else_after_terminating_branch(items);
+  remove_empty_stmts_and_var_decls(items);
+
+  if (!stmts_before_.empty() || !stmts_after_.empty())
+    internal_error("We should not drop synthesized stmts");
+  stmts_before_ = std::move(saved_before);
+  stmts_after_ = std::move(saved_after);
+}
+
+// ---- one statement
+
+void FullOptimizer::visit_mut_stmt(Stmt& s) {
+  bool label_body = std::exchange(label_body_, false);
+  ast::Vec<Stmt> saved_before = ast::take(stmts_before_);
+  ast::Vec<Stmt> saved_after = ast::take(stmts_after_);
+  auto restore_queues = [&] {
+    if (!stmts_before_.empty() || !stmts_after_.empty())
+      internal_error("We should not drop synthesized stmts");
+    stmts_before_ = std::move(saved_before);
+    stmts_after_ = std::move(saved_after);
+  };
+  {
+    ContextScope scope(*this);
+    ctx_.callee_position = ctx_.delete_operand = ctx_.update_operand = false;
+    ctx_.assign_lhs = ctx_.not_operand = ctx_.exported = ctx_.member_object = false;
+    ast::VisitMut::visit_mut_stmt(s);
+    if (ast::ReturnStmt* r = s.get_return(); r && r->arg) rewrite_exit_value(*r->arg);
+    if (ast::ThrowStmt* t = s.get_throw()) rewrite_exit_value(t->arg);
+  }
+  bool queued = !stmts_before_.empty() || !stmts_after_.empty();
+
+  if (!queued && !s.is_labeled()) {
+    if (is_var_decl_without_decls(s) || (s.is_expr() && s.as_expr().expr->is_invalid())) {
+      s = b::stmt_empty({.span = ast::span_of(s)});
+      restore_queues();
+      return;
+    }
+  }
+  if (s.is_labeled() && s.as_labeled().label.sym.str().empty()) {
+    Stmt body = std::move(*s.as_labeled().body);
+    s = std::move(body);
+  }
+  if (is_var_decl_without_decls(s)) {
+    s = b::stmt_empty({.span = ast::span_of(s)});
+    if (!queued) {
+      restore_queues();
+      return;
+    }
+  }
+
+  label_body_ = label_body;
+  simplify_block_stmt(s, false, false);
+  if (options_.loops) optimize_loop_with_constant_test(s);
+  simplify_block_stmt(s, false, false);
+  label_body_ = false;
+
+  if (!stmts_before_.empty() || !stmts_after_.empty()) {
+    ast::Vec<Stmt> stmts;
+    for (Stmt& q : stmts_before_) stmts.push_back(std::move(q));
+    stmts_before_.clear();
+    Span span = ast::span_of(s);
+    stmts.push_back(std::move(s));
+    for (Stmt& q : stmts_after_) stmts.push_back(std::move(q));
+    stmts_after_.clear();
+    remove_empty_stmts_and_var_decls(stmts);
+    s = b::stmt_block({.span = span,
+                       .ctxt = SyntaxContext::empty().apply_mark(fake_block_),
+                       .stmts = std::move(stmts)});
+  }
+  restore_queues();
+
+  if (s.is_expr()) {
+    drop_useless_expr_stmt(s);
+    return;
+  }
+  if (is_var_decl_without_decls(s)) {
+    s = b::stmt_empty({.span = ast::span_of(s)});
+    return;
+  }
+  if (s.is_if()) if_to_expr(s);
+  if (s.is_switch() && options_.switches && options_.dead_code) unwrap_small_switch(s);
+}
+
+namespace {
+// A literal whose conversions cannot throw (BigInts do when mixed, or under `+`).
+bool plain_lit(const Expr& e) {
+  return e.is_lit() && !e.as_lit().is_regex() && !e.as_lit().is_big_int();
+}
+}  // namespace
+
+// Evaluating the expression for nothing has no effect at all. Stricter than
+// the shared purity oracle: no operator that may call `valueOf`, `toString`
+// or a `Symbol.hasInstance` (only literal operands), no name read. One walk,
+// so long chains cost their length.
+bool FullOptimizer::droppable(const Expr& e) const {
+  return ast::deep([&] {
+    switch (e.kind()) {
+      case Expr::Kind::Bin: {
+        const ast::BinExpr& n = e.as_bin();
+        switch (n.op) {
+          case ast::BinaryOp::EqEqEq:
+          case ast::BinaryOp::NotEqEq:
+          case ast::BinaryOp::LogicalAnd:
+          case ast::BinaryOp::LogicalOr:
+          case ast::BinaryOp::NullishCoalescing:
+            break;
+          case ast::BinaryOp::In:
+          case ast::BinaryOp::InstanceOf:
+            return false;
+          default:
+            if (!plain_lit(*n.left) || !plain_lit(*n.right)) return false;
+        }
+        return droppable(*n.left) && droppable(*n.right);
+      }
+      case Expr::Kind::Unary: {
+        const ast::UnaryExpr& n = e.as_unary();
+        switch (n.op) {
+          case ast::UnaryOp::Delete:
+            return false;
+          case ast::UnaryOp::Minus:
+          case ast::UnaryOp::Plus:
+          case ast::UnaryOp::Tilde:
+            if (!plain_lit(*n.arg)) return false;
+            break;
+          default:
+            break;
+        }
+        return droppable(*n.arg);
+      }
+      case Expr::Kind::Cond: {
+        const ast::CondExpr& n = e.as_cond();
+        return droppable(*n.test) && droppable(*n.cons) && droppable(*n.alt);
+      }
+      case Expr::Kind::Seq:
+        for (const auto& x : e.as_seq().exprs)
+          if (!droppable(*x)) return false;
+        return true;
+      case Expr::Kind::Paren:
+        return droppable(*e.as_paren().expr);
+      case Expr::Kind::Array:
+        for (const auto& elem : e.as_array().elems)
+          if (elem && (elem->spread || !droppable(*elem->expr))) return false;
+        return true;
+      case Expr::Kind::Lit:
+        // A regular expression the engine rejects must still reach it.
+        return !e.as_lit().is_regex();
+      default:
+        // Names stay (a read before `let` runs throws, and so does `this`
+        // before `super()`), and so do functions, whose early errors the
+        // engine reports; objects, classes, members and calls stay too.
+        return false;
+    }
+  });
+}
+
+void FullOptimizer::drop_useless_expr_stmt(Stmt& s) {
+  Span span = s.as_expr().span;
+  {
+    Expr& value = *s.as_expr().expr;
+    bool directive = value.is_lit() && value.as_lit().is_str();
+    if (options_.side_effects && !directive && !value.is_ident()) {
+      drop_unused_value(value);
+      if (value.is_invalid()) {
+        s = b::stmt_empty({.span = span});
+        return;
+      }
+    }
+  }
+  const Expr& e = *s.as_expr().expr;
+  if ((e.is_unary() && e.as_unary().op == ast::UnaryOp::Void && droppable(*e.as_unary().arg)) ||
+      is_global_undefined(e)) {
+    s = b::stmt_empty({.span = span});
+    return;
+  }
+  if (e.is_lit() && e.as_lit().is_str()) {
+    if (options_.directives && ctx_.strict_code && e.as_lit().as_str().value == "use strict")
+      s = b::stmt_empty({.span = span});
+    return;
+  }
+  if (options_.unused && !e.is_ident() && droppable(e)) {
+    s = b::stmt_empty({.span = span});
+    changed_ = true;
+  }
+}
+
+void FullOptimizer::if_to_expr(Stmt& s) {
+  ast::IfStmt& n = s.as_if();
+  Span span = n.span;
+  // if (a) b();  is  a && b();
+  if (options_.conditionals && !n.alt && n.cons->is_expr()) {
+    Expr e = b::expr_bin(ast::BinaryOp::LogicalAnd, std::move(n.test),
+                         std::move(n.cons->as_expr().expr));
+    s = b::stmt_expr(b::boxed(std::move(e)), {.span = span});
+    changed_ = true;
+    return;
+  }
+  if (n.cons->is_empty() && !n.alt) {
+    if (options_.conditionals || options_.unused) {
+      s = b::stmt_expr(std::move(n.test), {.span = span});
+      changed_ = true;
+    }
+    return;
+  }
+  if (n.cons->is_empty() && n.alt && (*n.alt)->is_expr()) {
+    ast::Box<Expr> alt = std::move((*n.alt)->as_expr().expr);
+    Expr e;
+    if (n.test->is_unary() && n.test->as_unary().op == ast::UnaryOp::Bang)
+      e = b::expr_bin(ast::BinaryOp::LogicalAnd, std::move(n.test->as_unary().arg), std::move(alt));
+    else
+      e = b::expr_bin(ast::BinaryOp::LogicalOr, std::move(n.test), std::move(alt));
+    simplify_logical(e);
+    s = b::stmt_expr(b::boxed(std::move(e)), {.span = span});
+    changed_ = true;
+    return;
+  }
+  if (n.alt && n.cons->is_expr() && (*n.alt)->is_expr()) {
+    if (!options_.conditionals && !options_.booleans) return;
+    Expr e = b::expr_cond(std::move(n.test), std::move(n.cons->as_expr().expr),
+                          std::move((*n.alt)->as_expr().expr));
+    compress_similar_branches(e);
+    s = b::stmt_expr(b::boxed(std::move(e)), {.span = span});
+    changed_ = true;
+    return;
+  }
+  if (options_.booleans && !n.alt && n.cons->is_expr()) {
+    Span test_span = ast::span_of(*n.test);
+    Expr e = b::expr_bin(ast::BinaryOp::LogicalAnd, std::move(n.test),
+                         std::move(n.cons->as_expr().expr), {.span = test_span});
+    s = b::stmt_expr(b::boxed(std::move(e)), {.span = span});
+    changed_ = true;
+  }
+}
+
+// ---- loops whose test is known
+
+void FullOptimizer::optimize_loop_with_constant_test(Stmt& s) {
+  if (ast::WhileStmt* w = s.get_while()) {
+    utils::PureValue<bool> t = utils::expr_cast_to_bool(*w->test, eval_);
+    if (t.value && !*t.value) {
+      // The whole loop goes when its test is free of effects, else only the body.
+      if (t.pure && droppable(*w->test) && reducible(s)) {
+        if (preserve_vars(s)) changed_ = true;
+      } else if (reducible(*w->body) && preserve_vars(*w->body)) {
+        changed_ = true;
+      }
+    }
+    return;
+  }
+  ast::ForStmt* f = s.get_for();
+  if (!f) return;
+  if (f->test) {
+    utils::PureValue<bool> t = utils::expr_cast_to_bool(**f->test, eval_);
+    if (t.value && !*t.value && reducible(*f->body)) {
+      if (preserve_vars(*f->body) || f->init || f->update) changed_ = true;
+      if (f->init) {
+        ast::VarDeclOrExpr& init = *f->init;
+        if (init.is_var_decl())
+          stmts_before_.push_back(b::stmt_decl(ast::Decl(std::move(init.as_var_decl()))));
+        else
+          stmts_before_.push_back(b::stmt_expr(std::move(init.as_expr())));
+      }
+      stmts_before_.push_back(b::stmt_expr(std::move(*f->test)));
+      Stmt body = std::move(*f->body);
+      s = std::move(body);
+      return;
+    }
+    if (t.value && *t.value && t.pure && droppable(**f->test)) {
+      f->test = {};
+      changed_ = true;
+    }
+  }
+  if (f->body->is_break() && !f->body->as_break().label) {
+    changed_ = true;
+    if (f->init) {
+      ast::VarDeclOrExpr& init = *f->init;
+      if (init.is_var_decl())
+        stmts_before_.push_back(b::stmt_decl(ast::Decl(std::move(init.as_var_decl()))));
+      else
+        stmts_before_.push_back(b::stmt_expr(std::move(init.as_expr())));
+    }
+    if (f->test) stmts_before_.push_back(b::stmt_expr(std::move(*f->test)));
+    s = b::stmt_empty({.span = f->span});
+  }
+}
+
+// Whether the names a statement declares can all be kept as `var`s: a
+// function declared in a block is a `var` only outside strict code.
+bool FullOptimizer::reducible(const Stmt& s) const {
+  VarNames names;
+  names.visit_stmt(s);
+  return !names.functions;
+}
+
+// A statement that never runs keeps only the `var` names it declares.
+bool FullOptimizer::preserve_vars(Stmt& s) {
+  if (s.is_empty()) return false;
+  if (s.is_decl() && s.as_decl().is_var() && s.as_decl().as_var()->kind == ast::VarDeclKind::Var) {
+    bool removed = false;
+    for (ast::VarDeclarator& d : s.as_decl().as_var()->decls) {
+      if (d.init) {
+        d.init = {};
+        removed = true;
+      }
+    }
+    // A pattern binding without an initialiser is not valid: keep the names.
+    bool patterns = false;
+    for (const ast::VarDeclarator& d : s.as_decl().as_var()->decls) patterns |= !d.name.is_ident();
+    if (!patterns) return removed;
+  }
+  VarNames names;
+  names.visit_stmt(s);
+  if (names.functions) return false;
+  ast::Vec<ast::VarDeclarator> decls;
+  for (const ast::Ident& id : names.ids)
+    decls.push_back(ast::VarDeclarator(id.span, ast::Pat(ast::binding_ident_from(id)), {}, false));
+  Span span = ast::span_of(s);
+  if (decls.empty())
+    s = b::stmt_empty({.span = span});
+  else
+    s = b::var_stmt(ast::VarDeclKind::Var, std::move(decls));
+  return true;
+}
+
+// ---- blocks
+
+void FullOptimizer::simplify_block_stmt(Stmt& s, bool nested, bool allow_function) {
+  if (ast::BlockStmt* blk = s.get_block()) {
+    ast::Vec<Stmt>& stmts = blk->stmts;
+    if (stmts.empty()) {
+      s = b::stmt_empty({});
+      changed_ = true;
+      return;
+    }
+    if (stmts.size() == 1 && blk->ctxt.has_mark(fake_block_)) {
+      Stmt only = std::move(stmts[0]);
+      s = std::move(only);
+      return;
+    }
+    if (stmts.size() == 1 && stmts[0].is_block()) {
+      bool declares = false;
+      for (const Stmt& inner : stmts[0].as_block().stmts) declares |= is_declaration(inner);
+      if (!declares) {
+        ast::Vec<Stmt> inner = std::move(stmts[0].as_block().stmts);
+        stmts = std::move(inner);
+        changed_ = true;
+      }
+    }
+    if (stmts.size() == 1 && stmts[0].is_decl() && stmts[0].as_decl().is_var() &&
+        stmts[0].as_decl().as_var()->kind == ast::VarDeclKind::Var) {
+      Stmt only = std::move(stmts[0]);
+      s = std::move(only);
+      changed_ = true;
+      return;
+    }
+    for (Stmt& inner : stmts) {
+      if (inner.is_block() && inner.as_block().stmts.empty()) {
+        inner = b::stmt_empty({});
+        changed_ = true;
+        return;
+      }
+    }
+    if (stmts.size() == 1 && nested) {
+      Stmt& only = stmts[0];
+      bool fn = only.is_decl() && only.as_decl().is_fn();
+      if (only.is_if() || only.is_expr() || (fn && allow_function && !ctx_.strict_code)) {
+        Stmt moved = std::move(only);
+        s = std::move(moved);
+        changed_ = true;
+        return;
+      }
+    }
+  } else if (ast::IfStmt* n = s.get_if()) {
+    simplify_block_stmt(*n->cons, true, true);
+    const Stmt& c = *n->cons;
+    bool cons_ok =
+        c.is_if() || c.is_expr() ||
+        (c.is_block() && c.as_block().stmts.size() == 1 && c.as_block().stmts[0].is_for());
+    if (cons_ok && n->alt) simplify_block_stmt(**n->alt, true, false);
+    return;
+  } else if (ast::ForStmt* f = s.get_for()) {
+    simplify_block_stmt(*f->body, true, false);
+    return;
+  } else if (ast::ForInStmt* f = s.get_for_in()) {
+    simplify_block_stmt(*f->body, true, false);
+    return;
+  } else if (ast::ForOfStmt* f = s.get_for_of()) {
+    simplify_block_stmt(*f->body, true, false);
+    return;
+  } else {
+    return;
+  }
+
+  // Still a block.
+  if (!options_.conditionals && options_.sequences == 0 && !options_.join_vars && !options_.unused)
+    return;
+  ast::BlockStmt& blk = s.as_block();
+  if (blk.stmts.size() == 1) {
+    const Stmt& only = blk.stmts[0];
+    bool scoped = false;
+    if (only.is_decl()) {
+      // Function declarations stay too: in strict code the block scopes them,
+      // and outside it they are not bound before the block runs.
+      const ast::Decl& d = only.as_decl();
+      scoped = (d.is_var() && d.as_var()->kind != ast::VarDeclKind::Var) || d.is_class() ||
+               d.is_using() || d.is_fn();
+    }
+    // A label on the block would become a loop label, which `continue` may name.
+    if (label_body_ && (only.is_for() || only.is_for_in() || only.is_for_of() || only.is_while() ||
+                        only.is_do_while()))
+      scoped = true;
+    if (!scoped) {
+      Stmt moved = std::move(blk.stmts[0]);
+      s = std::move(moved);
+    }
+  } else if (blk.stmts.empty()) {
+    s = b::stmt_empty({.span = blk.span});
+  }
+}
+
+// ---- list rewrites
+
+template <class Item>
+void FullOptimizer::join_ifs_with_equal_bodies(ast::Vec<Item>& items) {
+  auto plain_if = [](const Item& item) -> const ast::IfStmt* {
+    const Stmt* s = stmt_of(item);
+    return s && s->is_if() && !s->as_if().alt ? &s->as_if() : nullptr;
+  };
+  auto same_body = [](const ast::IfStmt& a, const ast::IfStmt& c) {
+    return IGNORE_CTXT_EQ_FLAG.set(kIgnoreCtxtEq,
+                                   [&] { return ast::eq_ignore_span(*a.cons, *c.cons); });
+  };
+  bool any = false;
+  for (uint32_t i = 0; i + 1 < items.size() && !any; ++i) {
+    const ast::IfStmt* a = plain_if(items[i]);
+    const ast::IfStmt* c = plain_if(items[i + 1]);
+    any = a && c && same_body(*a, *c);
+  }
+  if (!any) return;
+  changed_ = true;
+  ast::Vec<Item> out;
+  out.reserve(items.size());
+  // The index in `out` of the `if` later equal ones join.
+  int64_t pending = -1;
+  for (Item& item : items) {
+    if (plain_if(item)) {
+      if (pending >= 0 && same_body(stmt_of(out[pending])->as_if(), stmt_of(item)->as_if())) {
+        ast::IfStmt& p = stmt_of(out[pending])->as_if();
+        p.test = b::boxed(b::expr_bin(ast::BinaryOp::LogicalOr, std::move(p.test),
+                                      std::move(stmt_of(item)->as_if().test)));
+        continue;
+      }
+      pending = out.size();
+      out.push_back(std::move(item));
+      continue;
+    }
+    pending = -1;
+    out.push_back(std::move(item));
+  }
+  items = std::move(out);
+}
+
+namespace {
+
+bool directive_like(const Stmt& s) {
+  const ast::Str* d = directive_str(s);
+  if (!d) return false;
+  std::string_view v = d->value.str();
+  return v.size() > 3 && v.substr(0, 4) == "use ";
+}
+
+bool var_without_inits(const Stmt& s) {
+  if (!s.is_decl() || !s.as_decl().is_var()) return false;
+  const ast::VarDecl& v = *s.as_decl().as_var();
+  if (v.kind != ast::VarDeclKind::Var) return false;
+  for (const ast::VarDeclarator& d : v.decls)
+    if (d.init) return false;
+  return true;
+}
+
+// `e` preceded by the buffered expressions.
+void prepend_to_sequence(ast::Box<Expr>& e, ast::Vec<ast::Box<Expr>>& buffer) {
+  if (buffer.empty()) return;
+  if (e->is_seq()) {
+    ast::Vec<ast::Box<Expr>> exprs = std::move(buffer);
+    exprs.append(std::move(e->as_seq().exprs));
+    e->as_seq().exprs = std::move(exprs);
+  } else {
+    Span span = ast::span_of(*e);
+    ast::Vec<ast::Box<Expr>> exprs = std::move(buffer);
+    exprs.push_back(std::move(e));
+    e = b::boxed(b::expr_seq({.span = span, .exprs = std::move(exprs)}));
+  }
+  buffer = {};
+}
+
+ast::Box<Expr> sequence_of(ast::Vec<ast::Box<Expr>>& buffer) {
+  if (buffer.size() == 1) {
+    ast::Box<Expr> only = std::move(buffer[0]);
+    buffer = {};
+    return only;
+  }
+  ast::Box<Expr> seq = b::boxed(b::expr_seq({.exprs = std::move(buffer)}));
+  buffer = {};
+  return seq;
+}
+
+}  // namespace
+
+template <class Item>
+void FullOptimizer::join_statements_into_sequences(ast::Vec<Item>& items) {
+  auto qualifies = [](const Stmt* l, const Stmt* r) {
+    if (!l || !r || !l->is_expr() || directive_like(*l)) return false;
+    if (r->is_expr()) return !directive_like(*r);
+    if (r->is_if() || r->is_switch() || r->is_with() || r->is_throw() || r->is_for_in() ||
+        r->is_for_of())
+      return true;
+    if (r->is_return()) return r->as_return().arg.has_value();
+    if (r->is_for()) return !r->as_for().init || r->as_for().init->is_expr();
+    if (r->is_decl() && r->as_decl().is_fn()) return true;
+    return var_without_inits(*r);
+  };
+  bool any = false;
+  for (uint32_t i = 0; i + 1 < items.size() && !any; ++i)
+    any = qualifies(stmt_of(items[i]), stmt_of(items[i + 1]));
+  if (!any) return;
+  if (items.size() == 2) {
+    const Stmt* r = stmt_of(items[1]);
+    if ((r->is_decl() && r->as_decl().is_fn()) || var_without_inits(*r)) return;
+  }
+  changed_ = true;
+  ast::Vec<Item> out;
+  out.reserve(items.size());
+  ast::Vec<ast::Box<Expr>> buffer;
+  auto flush = [&] {
+    if (buffer.empty()) return;
+    out.push_back(Item(b::stmt_expr(sequence_of(buffer))));
+  };
+  for (Item& item : items) {
+    Stmt* s = stmt_of(item);
+    if (!s) {
+      flush();
+      out.push_back(std::move(item));
+      continue;
+    }
+    if (s->is_expr()) {
+      if (directive_like(*s)) {
+        // Moved in front, it could become a directive of the body.
+        flush();
+        out.push_back(std::move(item));
+      } else {
+        buffer.push_back(std::move(s->as_expr().expr));
+      }
+      continue;
+    }
+    if (ast::IfStmt* n = s->get_if()) {
+      prepend_to_sequence(n->test, buffer);
+    } else if (ast::SwitchStmt* n = s->get_switch()) {
+      prepend_to_sequence(n->discriminant, buffer);
+    } else if (ast::WithStmt* n = s->get_with()) {
+      prepend_to_sequence(n->obj, buffer);
+    } else if (ast::ThrowStmt* n = s->get_throw()) {
+      prepend_to_sequence(n->arg, buffer);
+    } else if (ast::ForInStmt* n = s->get_for_in()) {
+      prepend_to_sequence(n->right, buffer);
+    } else if (ast::ForOfStmt* n = s->get_for_of()) {
+      prepend_to_sequence(n->right, buffer);
+    } else if (ast::ReturnStmt* n = s->get_return(); n && n->arg) {
+      prepend_to_sequence(*n->arg, buffer);
+    } else if (ast::ForStmt* n = s->get_for(); n && !n->init) {
+      if (!buffer.empty()) n->init = ast::VarDeclOrExpr(sequence_of(buffer));
+    } else if (ast::ForStmt* n = s->get_for(); n && n->init->is_expr()) {
+      prepend_to_sequence(n->init->as_expr(), buffer);
+    } else if ((s->is_decl() && s->as_decl().is_fn()) || var_without_inits(*s)) {
+      // Declarations are hoisted: the buffered expressions run after them.
+    } else {
+      flush();
+    }
+    out.push_back(std::move(item));
+  }
+  flush();
+  items = std::move(out);
+}
+
+template <class Item>
+void FullOptimizer::split_else_after_terminating_branch(ast::Vec<Item>& items) {
+  bool any = false;
+  for (const Item& item : items) {
+    const Stmt* s = stmt_of(item);
+    // A declaration in the else branch would change scope once it stands alone.
+    if (s && s->is_if() && s->as_if().alt && !(*s->as_if().alt)->is_decl() &&
+        utils::stmt_always_terminates(*s->as_if().cons)) {
+      any = true;
+      break;
+    }
+  }
+  if (!any) return;
+  changed_ = true;
+  ast::Vec<Item> out;
+  out.reserve(items.size() + 4);
+  for (Item& item : items) {
+    Stmt* s = stmt_of(item);
+    if (s && s->is_if() && s->as_if().alt && !(*s->as_if().alt)->is_decl() &&
+        utils::stmt_always_terminates(*s->as_if().cons)) {
+      Stmt alt = std::move(**s->as_if().alt);
+      s->as_if().alt = {};
+      out.push_back(std::move(item));
+      out.push_back(Item(std::move(alt)));
+      continue;
+    }
+    out.push_back(std::move(item));
+  }
+  items = std::move(out);
+}
+
+template void FullOptimizer::optimize_item_list(ast::Vec<Stmt>&, bool);
+template void FullOptimizer::optimize_item_list(ast::Vec<ast::ModuleItem>&, bool);
+
+}  // namespace quarn::minifier::full
