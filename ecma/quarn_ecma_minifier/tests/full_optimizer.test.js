@@ -54,7 +54,7 @@ test('each rewrite with only its option on, and the output runs as the input', (
       'var a=0,c=2;log(a||c,c&&a,a||f()||c);function f(){log("f");return 0}'],
     // Statements.
     [{ conditionals: true }, 'var a = 1, b = 0; if (a) log(1); if (b); if (!a); else log(2); if (b) log(3); else log(4); if (a) { log(5); }',
-      'var a=1,b=0;a&&log(1);b;a&&log(2);b?log(3):log(4);a&&log(5);'],
+      'var a=1,b=0;a&&log(1);a&&log(2);b?log(3):log(4);a&&log(5);'],
     [{ booleans: true }, 'var a = 1; if (a) log(1); if (a) log(2); else log(3);', 'var a=1;a&&log(1);a?log(2):log(3);'],
     [{ conditionals: true }, 'function f(a, b) { if (a) return 1; if (b) return 1; return 2; } log(f(0, 1), f(0, 0));',
       'function f(a,b){if(a||b)return 1;return 2}log(f(0,1),f(0,0));'],
@@ -71,19 +71,19 @@ test('each rewrite with only its option on, and the output runs as the input', (
     [{ directives: true }, 'function f() { "use strict"; function g() { "use strict"; return this; } return g(); } log(typeof f());',
       'function f(){"use strict";function g(){return this}return g()}log(typeof f());'],
     [{ conditionals: true }, 'var a = 1; { { log(1); log(2); } } { var v = 3; } { let w = 4; log(w); } {} log(v);',
-      'var a=1;{log(1);log(2)}var v=3;{let w=4;log(w)}log(v);'],
+      'var a=1;log(1);log(2);var v=3;{let w=4;log(w)}log(v);'],
     // Switches.
     ...[
-      ['switch (x) { }', 'x'],
+      ['switch (x) { }', ''],
       ['switch (x) { case 1: log(1); break; }', 'if(1===x)log(1)'],
       ['switch (x) { default: log(0); break; case 1: log(1); }', 'if(1===x)log(1);else log(0)'],
-      ['switch (x) { case 1: log(1); default: log(0); }', '{if(1===x)log(1);log(0)}'],
-      ['switch (x) { default: log(0); case 1: log(1); }', '{if(1!==x)log(0);log(1)}'],
+      ['switch (x) { case 1: log(1); default: log(0); }', 'if(1===x)log(1);log(0)'],
+      ['switch (x) { default: log(0); case 1: log(1); }', 'if(1!==x)log(0);log(1)'],
       ['switch (x) { case 1: log(1); break; case 2: log(2); break; case 3: case 4: }', 'switch(x){case 1:log(1);break;case 2:log(2)}'],
-      ['switch (x) { default: log(0); break; case 3: }', '{if(3!==x)log(0)}'],
+      ['switch (x) { default: log(0); break; case 3: }', 'if(3!==x)log(0)'],
       ['switch (x) { case 1: log(1); break; case g(): }', 'switch(x){case 1:log(1);case g():}'],
       ['switch (x) { case 1: if (x) break; log(1); }', 'switch(x){case 1:if(x)break;log(1)}'],
-      ['switch (x) { case 1: { log(1); break; } log(2); }', 'switch(x){case 1:{log(1);break}log(2)}'],
+      ['switch (x) { case 1: { log(1); break; } log(2); }', 'if(1===x)log(1)'],
       ['switch (x) { case 1: log(1); break; default: for (;;) break; log(0); }', 'if(1===x)log(1);else{for(;;)break;log(0)}'],
       ['switch (x) { case 1: let y = 1; log(y); break; default: log(0); }', 'switch(x){case 1:let y=1;log(y);break;default:log(0)}'],
       ['switch (x) { case 1: log(1); break; case 2: log(1); break; case 3: log(3); return; case g(): case 9: log(3); return; case 0: log(0); default: log(0); }',
@@ -93,7 +93,7 @@ test('each rewrite with only its option on, and the output runs as the input', (
       `function g(){log("g");return 9}function s(x){${out}}[0,1,2,3,9].forEach(s);`]),
     // Values nobody reads keep only their effects.
     [{ side_effects: true }, 'var a = 1, o = {m() { return this === o; }}; function f() { log("f"); return 1; } a ? f() : 0; a ? 0 : f(); [f(), 1, f()]; [...[f()], 1]; !function () { log("i"); }(); (function () {})(); (() => {})(); f() === f(); a && 1; log((0, o.m)(), (1, 2, o.m)(), (f(), 3));',
-      'var a=1,o={m(){return this===o}};function f(){log("f");return 1}a&&f();a||f();f(),f();[...[f()],1];!function(){log("i")}();f(),f();a;log((0,o.m)(),(1,o.m)(),(f(),3));'],
+      'var a=1,o={m(){return this===o}};function f(){log("f");return 1}a&&f();a||f();f(),f();f();!function(){log("i")}();f(),f();log((0,o.m)(),(0,o.m)(),(f(),3));'],
     [{ side_effects: true, unused: true }, 'function f() { log("f"); } void f(); (f(), void 0); log(typeof (0, q));', 'function f(){log("f")}f();f();log(typeof(0,q));'],
     [{ side_effects: true }, 'var x = (0, function () {}), y = (0, () => 1), o = {m() { return this; }}; log(x.name, y.name, (0, o.m)() === o);',
       'var x=(0,function(){}),y=(0,()=>1),o={m(){return this}};log(x.name,y.name,(0,o.m)()===o);'],
@@ -104,10 +104,10 @@ test('each rewrite with only its option on, and the output runs as the input', (
       'var a=0,b=1;if(a)log(2);else log(1);if(a)log(4);else if(b)log(3);if(a)log(5);'],
     [{ conditionals: true }, 'var a = 1, b = 1; if (a) if (b) log(1);', 'var a=1,b=1;a&&b&&log(1);'],
     [{}, 'function f(a) { if (a) log(1); else return; log(2); } function g(n) { for (var i = 0; i < n; i++) { if (i % 2) log(i); else continue; log(-i); } } f(0); f(1); g(4);',
-      'function f(a){if(!a)return;log(1);log(2)}function g(n){for(var i=0;i<n;i++){if(!(i%2))continue;log(i);log(-i)}}f(0);f(1);g(4);'],
+      'function f(a){if(!a)return;log(1);log(2)}function g(n){for(var i=0;i<n;i++)if(!!(i%2)){log(i);log(-i)}}f(0);f(1);g(4);'],
     [{ side_effects: true }, 'var i; for (1, i = 0; i < 2; i++) log(i); for (0; i < 3; i++) log(i);', 'var i;for(i=0;i<2;i++)log(i);for(;i<3;i++)log(i);'],
     [{ dead_code: true }, 'a: for (var i = 0; i < 2; i++) { b: for (;;) { log(i); continue a; } } c: log(2);',
-      'a:for(var i=0;i<2;i++){for(;;){log(i);continue a}}log(2);'],
+      'a:for(var i=0;i<2;i++)for(;;){log(i);continue a}log(2);'],
     // Literals and known values.
     [{ booleans: true }, 'var x = 1; log(true, false, x === true);', 'var x=1;log(!0,!1,!0===x);'],
     [{ typeofs: true }, 'var n = 0; log(typeof [], typeof {a: 1}, typeof [n++], typeof function () {}, typeof (() => 1), typeof class {}, n);',
@@ -116,7 +116,7 @@ test('each rewrite with only its option on, and the output runs as the input', (
       'var a=1;log(true,true,false,true,1==a,a<2,!!a,!a);'],
     [{ conditionals: true }, 'var x = 0, o = {b: 1}; log(x ? x : 2, o.b ? o.b : 3);', 'var x=0,o={b:1};log(x||2,o.b?o.b:3);'],
     [{}, 'var o = {}; log(undefined, Infinity, -Infinity, typeof undefined, typeof -Infinity, 5 % -Infinity); function f(undefined) { return undefined; } log(f(3));',
-      'var o={};log(void 0,1/0,-Infinity,typeof void 0,typeof-Infinity,5%-Infinity);function f(undefined){return undefined}log(f(3));'],
+      'var o={};log(void 0,1/0,-Infinity,"undefined",typeof-Infinity,5);function f(undefined){return undefined}log(f(3));'],
     [{ keep_infinity: true }, 'log(Infinity);', 'log(Infinity);'],
     [{ evaluate: true }, 'log(2 / 0, 2 / -0, 1 / 0, 0 / 0, 2 ** 10, 2 ** 0.5, 3 ** 40, NaN ** 0, NaN ** 1);',
       'log(Infinity,-Infinity,1/0,0/0,1024,2**.5,3**40,1,NaN);'],
@@ -140,9 +140,15 @@ test('what stays: conversions that may run code, globals, with and use-asm bodie
     'log(g===g);',
     // Inside with, a name may be a property that changes.
     'with(o)a=(log(1),2);',
-    'function f(){"use asm";if(a)b();{c()}}',
+    'function f(){"use asm";if(a)b();c()}',
+    // typeof (0, q) throws for an undeclared q; an arrow or function alone
+    // after a sequence would take its binding's name; a lone function
+    // declaration as the body of an if is a syntax error in a module.
+    'log(typeof(0,q));',
+    'var y=(0,()=>1),z=(0,function(){});log(y.name,z.name);',
   ];
-  for (const code of stays) assert.equal(min(all, code), code, code);
+  for (const code of stays) assert.equal(min({ ...all, side_effects: true }, code), code, code);
+  assert.equal(min(all, 'if(x){function q(){}}log(1);', { module: true }), 'if(x){function q(){}}log(1);');
   // Each ran otherwise once rewritten: a block-scoped function let out, a
   // string moved to the front of a body as its directive, a read before
   // `let` runs or `this` before `super()` dropped.

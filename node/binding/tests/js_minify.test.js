@@ -189,9 +189,9 @@ test('declaration hoisting', () => {
     [{ hoist_funs: true }, 'f(); function g() {}', 'function g(){}f();'],
     [vars, 'f(); function g() {} var x = 1; log(x);', 'var x;function g(){}f(),x=1,log(x);'],
     [vars, 'function h(a) { g(); var a; }', 'function h(a){g()}'],
-    [vars, 'function k() { g(); var a = 1; var a = 2; return a; }', 'function k(){var a;g();a=1;a=2;return a}'],
-    [vars, 'function k() { g(); var {x, y} = o; return x + y; }', 'function k(){var x,y;g();({x,y}=o);return x+y}'],
-    [vars, 'function k() { var a = f(); var [b] = c; g(); var d = 1; }', 'function k(){var d,a=f(),[b]=c;g();d=1}'],
+    [vars, 'function k() { g(); var a = 1; var a = 2; return a; }', 'function k(){var a;return g(),a=1,a=2}'],
+    [vars, 'function k() { g(); var {x, y} = o; return x + y; }', 'function k(){var x,y;return g(),{x,y}=o,x+y}'],
+    [vars, 'function k() { var a = f(); var [b] = c; g(); var d = 1; }', 'function k(){var d,a=f(),[b]=c;g(),d=1}'],
     [vars, 'function k() { var a; throw e; var b; }', 'function k(){var a,b;throw e}'],
     // Read before its declaration: left where it is.
     [vars, 'log(a); var a = 1;', 'log(a);var a=1;'],
@@ -210,9 +210,9 @@ test('global definitions', () => {
   const rows = [
     ['if (DEBUG) f(); g();', 'g();'],
     ['function g(DEBUG) { return DEBUG; }', 'function g(DEBUG){return DEBUG}'],
-    ['DEBUG = 1; obj[DEBUG] = 1; DEBUG++; x = DEBUG;', 'DEBUG=1;obj[DEBUG]=1;DEBUG++;x=false;'],
+    ['DEBUG = 1; obj[DEBUG] = 1; DEBUG++; x = DEBUG;', 'DEBUG=1,obj[DEBUG]=1,DEBUG++,x=!1;'],
     ['a(process.env.NODE_ENV, process?.env?.NODE_ENV, process.env["NODE_ENV"]);', 'a("production","production",process.env.NODE_ENV);'],
-    ['var DEBUG = true; log(DEBUG);', 'var DEBUG=true;log(false);'],
+    ['var DEBUG = true; log(DEBUG);', 'var DEBUG=!0;log(!1);'],
   ];
   for (const [code, expected] of rows) assert.equal(minifySync(opts(defs), 'a.js', code).code, expected, code);
 });

@@ -118,7 +118,7 @@ class FullOptimizer final : public ast::VisitMut {
   void optimize_item_list(ast::Vec<Item>& items, bool ends_function);
 
   // ---- statement rewrites
-  void simplify_block_stmt(ast::Stmt& s, bool nested, bool allow_function);
+  void simplify_block_stmt(ast::Stmt& s, bool nested);
   void optimize_loop_with_constant_test(ast::Stmt& s);
   void drop_useless_expr_stmt(ast::Stmt& s);
   bool preserve_vars(ast::Stmt& s);

@@ -226,9 +226,9 @@ void FullOptimizer::visit_mut_stmt(Stmt& s) {
   }
 
   label_body_ = label_body;
-  simplify_block_stmt(s, false, false);
+  simplify_block_stmt(s, false);
   if (options_.loops) optimize_loop_with_constant_test(s);
-  simplify_block_stmt(s, false, false);
+  simplify_block_stmt(s, false);
   label_body_ = false;
 
   if (!stmts_before_.empty() || !stmts_after_.empty()) {
@@ -500,7 +500,7 @@ bool FullOptimizer::preserve_vars(Stmt& s) {
 
 // ---- blocks
 
-void FullOptimizer::simplify_block_stmt(Stmt& s, bool nested, bool allow_function) {
+void FullOptimizer::simplify_block_stmt(Stmt& s, bool nested) {
   if (ast::BlockStmt* blk = s.get_block()) {
     ast::Vec<Stmt>& stmts = blk->stmts;
     if (stmts.empty()) {
@@ -537,9 +537,10 @@ void FullOptimizer::simplify_block_stmt(Stmt& s, bool nested, bool allow_functio
       }
     }
     if (stmts.size() == 1 && nested) {
+      // A function declaration stays in its block: as the body of an `if` it
+      // is a syntax error in strict code, and modules are strict.
       Stmt& only = stmts[0];
-      bool fn = only.is_decl() && only.as_decl().is_fn();
-      if (only.is_if() || only.is_expr() || (fn && allow_function && !ctx_.strict_code)) {
+      if (only.is_if() || only.is_expr()) {
         Stmt moved = std::move(only);
         s = std::move(moved);
         changed_ = true;
@@ -547,21 +548,21 @@ void FullOptimizer::simplify_block_stmt(Stmt& s, bool nested, bool allow_functio
       }
     }
   } else if (ast::IfStmt* n = s.get_if()) {
-    simplify_block_stmt(*n->cons, true, true);
+    simplify_block_stmt(*n->cons, true);
     const Stmt& c = *n->cons;
     bool cons_ok =
         c.is_if() || c.is_expr() ||
         (c.is_block() && c.as_block().stmts.size() == 1 && c.as_block().stmts[0].is_for());
-    if (cons_ok && n->alt) simplify_block_stmt(**n->alt, true, false);
+    if (cons_ok && n->alt) simplify_block_stmt(**n->alt, true);
     return;
   } else if (ast::ForStmt* f = s.get_for()) {
-    simplify_block_stmt(*f->body, true, false);
+    simplify_block_stmt(*f->body, true);
     return;
   } else if (ast::ForInStmt* f = s.get_for_in()) {
-    simplify_block_stmt(*f->body, true, false);
+    simplify_block_stmt(*f->body, true);
     return;
   } else if (ast::ForOfStmt* f = s.get_for_of()) {
-    simplify_block_stmt(*f->body, true, false);
+    simplify_block_stmt(*f->body, true);
     return;
   } else {
     return;

@@ -408,10 +408,14 @@ class PureOptimizer final : public ast::VisitMut {
     remove_empty(n.exprs, [](const ast::Box<Expr>& x) { return x->is_invalid(); });
     // A callee or a delete operand alone would be a reference again:
     // `(0, o.f)()` calls f without `this`, `delete (0, x)` deletes nothing.
-    if (kept_before >= 2 && n.exprs.size() == 1 && (ctx_.is_callee || ctx_.in_delete_arg)) {
+    // An anonymous function alone would take the name of its binding.
+    if (kept_before >= 2 && n.exprs.size() == 1) {
       const Expr& last = *n.exprs[0];
-      if (last.is_member() || last.is_ident() || last.is_opt_chain() || last.is_super_prop() ||
-          last.is_paren()) {
+      const bool reference = last.is_member() || last.is_ident() || last.is_opt_chain() ||
+                             last.is_super_prop() || last.is_paren();
+      const bool anonymous = last.is_arrow() || (last.is_fn() && !last.as_fn().ident) ||
+                             (last.is_class() && !last.as_class().ident);
+      if ((reference && (ctx_.is_callee || ctx_.in_delete_arg)) || anonymous) {
         ast::Vec<ast::Box<Expr>> exprs;
         exprs.push_back(b::boxed(num_expr(0, {})));
         exprs.push_back(std::move(n.exprs[0]));

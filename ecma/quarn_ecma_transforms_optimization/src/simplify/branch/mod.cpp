@@ -771,8 +771,13 @@ void DeadBranchRemover::visit_mut_unary_expr(ast::UnaryExpr& e) {
     return arg.is_ident() || ast::is_member_or_eval(arg) || arg.is_opt_chain();
   };
   const bool was_reference = is_reference(*e.arg);
+  const bool was_ident = ast::unwrap_parens(*e.arg).is_ident();
   ast::VisitMut::visit_mut_unary_expr(e);
-  if (e.op != ast::UnaryOp::Delete || was_reference || !is_reference(*e.arg)) return;
+  // `typeof (0, x)` throws for an undeclared `x`, `typeof x` does not.
+  const bool cover = e.op == ast::UnaryOp::TypeOf
+                         ? !was_ident && ast::unwrap_parens(*e.arg).is_ident()
+                         : e.op == ast::UnaryOp::Delete && !was_reference && is_reference(*e.arg);
+  if (!cover) return;
   Vec<Box<Expr>> exprs;
   exprs.push_back(b::boxed(b::expr_lit(b::lit_num(0))));
   exprs.push_back(std::move(e.arg));

@@ -269,6 +269,12 @@ void ExprSimplifier::visit_mut_exprs(Vec<Box<Expr>>& n) {
 
 void ExprSimplifier::simplify_expr(Expr& e) {
   if (e.is_unary() && e.as_unary().op == ast::UnaryOp::Delete) return;
+  // `typeof (0, x)` throws for an undeclared `x`, `typeof x` does not.
+  if (e.is_unary() && e.as_unary().op == ast::UnaryOp::TypeOf) {
+    const Expr& arg = ast::unwrap_parens(*e.as_unary().arg);
+    if (arg.is_seq() && !arg.as_seq().exprs.empty() && arg.as_seq().exprs.back()->is_ident())
+      return;
+  }
   ast::deep([&] {
     ast::VisitMut::visit_mut_expr(e);
     switch (e.kind()) {
