@@ -1,13 +1,11 @@
 // Plug-in point: the full optimizer, built afresh for every pass and run once
 // over the whole unit.
 #include "../full/optimizer.h"
-#include "quarn/common/trace.h"
 #include "quarn/ecma/minifier/compressor.h"
 
 namespace quarn::minifier {
 
 bool run_full_optimizer(ast::Program& unit, const PassContext& cx) {
-  TraceSpan span(TraceLevel::Debug, "quarn_ecma_minifier::compress", "apply full optimizer");
   // Blocks that stand for several statements are dissolved within the pass
   // that made them.
   full::FullOptimizer opt(cx, Mark::make());
