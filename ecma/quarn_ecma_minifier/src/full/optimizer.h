@@ -161,7 +161,7 @@ class FullOptimizer final : public ast::VisitMut {
   void apply_collected_to_unit(ast::Program&) {}
   void drop_unused_params(ast::Vec<ast::Param>&) {}
   void drop_unused_class_expr_name(ast::ClassExpr&) {}
-  void rewrite_indexed_arguments(ast::Function&) {}
+  void rewrite_indexed_arguments(ast::Function& f);
   void optimize_in_string_context(ast::Expr&) {}
   void simplify_logical(ast::Expr&) {}
   void rewrite_exit_value(ast::Box<ast::Expr>&) {}

@@ -1,0 +1,87 @@
+'use strict';
+// The full optimizer's indexed-arguments, string-context, logical, branch and
+// returning-if rewrites through minifySync: each with only its options on,
+// printed exactly, and run in Node.js (sloppy and strict) beside the input.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const vm = require('node:vm');
+
+const quarn = require(path.resolve(process.env.QUARN_ADDON || 'build/release/quarn.node'));
+
+const only = (o) => JSON.stringify({ compress: { defaults: false, ...o }, mangle: false });
+const min = (o, code) => quarn.minifySync(only(o), 'a.js', code).code;
+
+function show(v) {
+  if (typeof v === 'number') return Object.is(v, -0) ? '-0' : String(v);
+  if (typeof v === 'string') return JSON.stringify(v);
+  if (Array.isArray(v)) return `[${v.map(show).join(',')}]`;
+  return `${typeof v}:${String(v)}`;
+}
+function run(code) {
+  const lines = [];
+  const context = vm.createContext({ log: (...a) => lines.push(a.map(show).join(' ')) });
+  try {
+    vm.runInContext(code, context, { timeout: 5000 });
+  } catch (e) {
+    lines.push(`threw ${e && e.constructor && e.constructor.name}`);
+  }
+  return lines;
+}
+
+// Each row: [options, input, expected output or null]; `calls` (printed as
+// it is written) follows both. Each runs with and without "use strict".
+function check(rows, calls = '') {
+  for (const [o, body, expected] of rows) {
+    const input = body + calls;
+    const out = min(o, input);
+    const label = `${JSON.stringify(o)} ${input}`;
+    if (expected !== null) assert.equal(out, expected + calls, label);
+    for (const prefix of ['', '"use strict";'])
+      assert.deepEqual(run(prefix + out), run(prefix + input), `${label}\n=> ${out}\n${prefix}`);
+  }
+}
+
+test('indexed arguments become parameters', () => {
+  const on = { arguments: true, keep_fargs: false };
+  const keep = { arguments: true };
+  check([
+    [on, 'function f(a, b) { return [arguments[1], arguments["0"]]; }', 'function f(a,b){return[b,a]}'],
+    [on, 'function f(a) { return arguments[2]; }', 'function f(a,argument_1,argument_2){return argument_2}'],
+    [keep, 'function f(a) { return [arguments[2], arguments[0]]; }', 'function f(a){return[arguments[2],a]}'],
+    [on, 'function f(a) { return [arguments[0.5], arguments["01"], arguments["+1"], arguments["x"], arguments.length]; }',
+      'function f(a){return[arguments[.5],arguments["01"],arguments["+1"],arguments.x,arguments.length]}'],
+    [on, 'function f(a) { return arguments[1e9]; }', 'function f(a){return arguments[1e9]}'],
+    [on, 'function f({ a }) { return arguments[0]; }', 'function f({a}){return arguments[0]}'],
+    [on, 'function f(a) { var arguments; return arguments; }', 'function f(a){var arguments;return arguments}'],
+    // The value is read before the write stops the run.
+    [on, 'function f(a, b) { arguments[0] = arguments[1]; return arguments[0]; }',
+      'function f(a,b){arguments[0]=b;return arguments[0]}'],
+    // Nested functions have their own arguments; arrows share them.
+    [on, 'function f(a) { function g() { return arguments[0]; } return [g(5), (() => arguments[0])()]; }',
+      'function f(a){function g(argument_0){return argument_0}return[g(5),(()=>arguments[0])()]}'],
+    [on, 'function f(a) { class C { constructor() { this.v = arguments[0]; } } return new C(7).v; }',
+      'function f(a){class C{constructor(){this.v=arguments[0]}}return new C(7).v}'],
+    // A fresh parameter never captures a name of the body.
+    [on, 'function f(a) { var argument_1 = 5; return arguments[1] + argument_1; }', null],
+    // Writes that make the two differ in strict code or when the argument
+    // was not passed: the function stays as it is.
+    [on, 'function f(a) { a = 9; return arguments[0]; }', 'function f(a){a=9;return arguments[0]}'],
+    [on, 'function f(a) { (() => { a = 9; })(); return arguments[0]; }', null],
+    [on, 'function f(a) { var h = () => { arguments[0] = 9; }; h(); return arguments[0]; }', null],
+    [on, 'function f(a) { for (var i = 0; i < 2; i++) { log(arguments[0]); arguments[0] = 9; } }', null],
+    [on, 'function f(a) { arguments[0]++; return [arguments[0], a]; }', null],
+    [on, 'function f(a) { delete arguments[0]; return arguments[0]; }', null],
+    [on, 'function f(a) { g(arguments); return arguments[0]; } function g(x) { x[0] = 9; }', null],
+    [on, 'function f(a) { return arguments[0](); }', null],
+    [on, 'function f(a, a) { return arguments[0]; }', null],
+    [on, 'function f(a) { function a() {} return typeof arguments[0]; }', null],
+  ], 'log(f(1,2),f(),f(function(){return this}));');
+  // Writes stay unreplaced where a read would not see them.
+  for (const code of [
+    'function f(a) { (() => { a = 9; })(); return arguments[0]; }',
+    'function f(a) { var h = () => { arguments[0] = 9; }; h(); return arguments[0]; }',
+    'function f(a) { arguments[0]++; return [arguments[0], a]; }',
+    'function f(a) { g(arguments); return arguments[0]; } function g(x) { x[0] = 9; }',
+  ]) assert.equal(min(on, code), min({}, code), code);
+});
