@@ -85,3 +85,15 @@ test('indexed arguments become parameters', () => {
     'function f(a) { g(arguments); return arguments[0]; } function g(x) { x[0] = 9; }',
   ]) assert.equal(min(on, code), min({}, code), code);
 });
+
+
+test('a boolean side that decides nothing goes', () => {
+  const fn = 'var a = 0, b = 1, c = 2, n = 1; function f() { log("f"); return true; } ';
+  check([
+    [{ conditionals: true }, `${fn}log(!a && true, b < c || false, !a && false, !a && f(), n && true, (!a && b > c) && true, !(f() && true), !a && (!b || false));`,
+      'var a=0,b=1,c=2,n=1;function f(){log("f");return true}log(!a,b<c,!a&&false,!a&&f(),n&&true,!!(!a&&b>c),!f(),!a&&!b);'],
+    [{ reduce_vars: true }, `${fn}if (!f() && true) log(1); var v = (f(), !b) || false; log(v);`,
+      'var a=0,b=1,c=2,n=1;function f(){log("f");return true}if(!f())log(1);var v=(f(),!b);log(v);'],
+    [{}, `${fn}log(!a && true);`, 'var a=0,b=1,c=2,n=1;function f(){log("f");return true}log(!a&&true);'],
+  ]);
+});

@@ -163,7 +163,7 @@ class FullOptimizer final : public ast::VisitMut {
   void drop_unused_class_expr_name(ast::ClassExpr&) {}
   void rewrite_indexed_arguments(ast::Function& f);
   void optimize_in_string_context(ast::Expr&) {}
-  void simplify_logical(ast::Expr&) {}
+  void simplify_logical(ast::Expr& e);
   void rewrite_exit_value(ast::Box<ast::Expr>&) {}
 
   bool pure(const ast::Expr& e) const { return !utils::expr_may_have_side_effects(e, eval_); }
