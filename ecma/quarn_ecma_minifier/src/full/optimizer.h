@@ -154,7 +154,7 @@ class FullOptimizer final : public ast::VisitMut {
   void substitute_recorded_value(ast::Expr&) {}
   void invoke_iife(ast::Expr&) {}
   void negate_iife_in_condition(ast::Expr&) {}
-  bool compress_similar_branches(ast::Expr&) { return false; }
+  bool compress_similar_branches(ast::Expr& e);
   void merge_if_returns(ast::Vec<ast::Stmt>&, bool) {}
   template <class Item>
   void merge_runs_across_statements(ast::Vec<Item>&, bool) {}
