@@ -155,7 +155,7 @@ class FullOptimizer final : public ast::VisitMut {
   void invoke_iife(ast::Expr&) {}
   void negate_iife_in_condition(ast::Expr&) {}
   bool compress_similar_branches(ast::Expr& e);
-  void merge_if_returns(ast::Vec<ast::Stmt>&, bool) {}
+  void merge_if_returns(ast::Vec<ast::Stmt>& stmts, bool can_work);
   template <class Item>
   void merge_runs_across_statements(ast::Vec<Item>&, bool) {}
   void apply_collected_to_unit(ast::Program&) {}
