@@ -243,6 +243,7 @@ void FullOptimizer::expr_steps(Expr& e) {
   if (options_.arguments) dot_access_for_string_key(e);
   if (options_.booleans_as_integers || options_.booleans) compress_bool_literal(e);
   if (options_.typeofs) fold_typeof_of_known_kind(e);
+  if (e.is_bin()) simplify_logical(e);
   if (e.is_ident() || e.is_member()) substitute_recorded_value(e);
   fold_literal_equality(e);
   if (e.is_cond() && options_.conditionals && !compress_similar_branches(e)) {

@@ -154,16 +154,16 @@ class FullOptimizer final : public ast::VisitMut {
   void substitute_recorded_value(ast::Expr&) {}
   void invoke_iife(ast::Expr&) {}
   void negate_iife_in_condition(ast::Expr&) {}
-  bool compress_similar_branches(ast::Expr&) { return false; }
-  void merge_if_returns(ast::Vec<ast::Stmt>&, bool) {}
+  bool compress_similar_branches(ast::Expr& e);
+  void merge_if_returns(ast::Vec<ast::Stmt>& stmts, bool can_work);
   template <class Item>
   void merge_runs_across_statements(ast::Vec<Item>&, bool) {}
   void apply_collected_to_unit(ast::Program&) {}
   void drop_unused_params(ast::Vec<ast::Param>&) {}
   void drop_unused_class_expr_name(ast::ClassExpr&) {}
-  void rewrite_indexed_arguments(ast::Function&) {}
+  void rewrite_indexed_arguments(ast::Function& f);
   void optimize_in_string_context(ast::Expr&) {}
-  void simplify_logical(ast::Expr&) {}
+  void simplify_logical(ast::Expr& e);
   void rewrite_exit_value(ast::Box<ast::Expr>&) {}
 
   bool pure(const ast::Expr& e) const { return !utils::expr_may_have_side_effects(e, eval_); }
