@@ -52,14 +52,19 @@ void FullOptimizer::visit_mut_block_stmt(ast::BlockStmt& n) {
   visit_mut_stmts(n.stmts);
 }
 
-void FullOptimizer::visit_mut_function(ast::Function& f) {
-  ContextScope scope(*this);
-  ctx_.scope = f.ctxt.value;
+// What a function body resets of the context around it.
+void FullOptimizer::enter_function_body() {
   ctx_.at_top_level = false;
   ctx_.inside_function = true;
   ctx_.inside_loop = false;
   ctx_.inside_try = false;
   ctx_.conditional = false;
+}
+
+void FullOptimizer::visit_mut_function(ast::Function& f) {
+  ContextScope scope(*this);
+  ctx_.scope = f.ctxt.value;
+  enter_function_body();
   visit_mut_decorators(f.decorators);
   {
     ContextScope params(*this);
@@ -85,11 +90,7 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
   ContextScope scope(*this);
   ast::Vec<ast::Stmt> saved_before = ast::take(stmts_before_);
   ctx_.scope = n.ctxt.value;
-  ctx_.at_top_level = false;
-  ctx_.inside_function = true;
-  ctx_.inside_loop = false;
-  ctx_.inside_try = false;
-  ctx_.conditional = false;
+  enter_function_body();
   {
     ContextScope params(*this);
     ctx_.param_position = true;
@@ -114,11 +115,7 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
 void FullOptimizer::visit_mut_constructor(ast::Constructor& n) {
   ContextScope scope(*this);
   ctx_.scope = n.ctxt.value;
-  ctx_.at_top_level = false;
-  ctx_.inside_function = true;
-  ctx_.inside_loop = false;
-  ctx_.inside_try = false;
-  ctx_.conditional = false;
+  enter_function_body();
   visit_mut_prop_name(n.key);
   {
     ContextScope params(*this);
@@ -131,11 +128,7 @@ void FullOptimizer::visit_mut_constructor(ast::Constructor& n) {
 void FullOptimizer::visit_mut_getter_prop(ast::GetterProp& n) {
   ContextScope scope(*this);
   visit_mut_prop_name(n.key);
-  ctx_.at_top_level = false;
-  ctx_.inside_function = true;
-  ctx_.inside_loop = false;
-  ctx_.inside_try = false;
-  ctx_.conditional = false;
+  enter_function_body();
   if (n.body) {
     ctx_.scope = n.body->ctxt.value;
     ctx_.nested_scope = true;
@@ -146,11 +139,7 @@ void FullOptimizer::visit_mut_getter_prop(ast::GetterProp& n) {
 void FullOptimizer::visit_mut_setter_prop(ast::SetterProp& n) {
   ContextScope scope(*this);
   visit_mut_prop_name(n.key);
-  ctx_.at_top_level = false;
-  ctx_.inside_function = true;
-  ctx_.inside_loop = false;
-  ctx_.inside_try = false;
-  ctx_.conditional = false;
+  enter_function_body();
   {
     ContextScope params(*this);
     ctx_.param_position = true;
@@ -282,7 +271,8 @@ void with_statement_queues_isolated(ast::Vec<ast::Stmt>& before, ast::Vec<ast::S
 }
 }  // namespace
 
-void FullOptimizer::visit_mut_for_in_stmt(ast::ForInStmt& n) {
+template <class Loop>
+void FullOptimizer::visit_for_in_of(Loop& n) {
   visit_mut_expr(*n.right);
   with_statement_queues_isolated(stmts_before_, stmts_after_, [&] {
     ContextScope scope(*this);
@@ -295,17 +285,12 @@ void FullOptimizer::visit_mut_for_in_stmt(ast::ForInStmt& n) {
   visit_mut_stmt(*n.body);
 }
 
+void FullOptimizer::visit_mut_for_in_stmt(ast::ForInStmt& n) {
+  visit_for_in_of(n);
+}
+
 void FullOptimizer::visit_mut_for_of_stmt(ast::ForOfStmt& n) {
-  visit_mut_expr(*n.right);
-  with_statement_queues_isolated(stmts_before_, stmts_after_, [&] {
-    ContextScope scope(*this);
-    ctx_.for_in_of_head = true;
-    ctx_.assign_target = n.left.is_pat();
-    visit_mut_for_head(n.left);
-  });
-  ContextScope scope(*this);
-  ctx_.inside_loop = true;
-  visit_mut_stmt(*n.body);
+  visit_for_in_of(n);
 }
 
 void FullOptimizer::visit_mut_with_stmt(ast::WithStmt& n) {

@@ -103,6 +103,10 @@ class FullOptimizer final : public ast::VisitMut {
   void visit_mut_fn_expr(ast::FnExpr& n) override;
 
  private:
+  void enter_function_body();
+  template <class Loop>
+  void visit_for_in_of(Loop& n);
+
   // Restores the whole context on every exit.
   struct ContextScope {
     FullOptimizer& o;
