@@ -22,6 +22,15 @@ inline const ast::Stmt* string_stmt(const ast::ModuleItem& i) {
   return s ? string_stmt(*s) : nullptr;
 }
 
+// A "use strict" among the leading string statements.
+inline bool has_use_strict_directive(const ast::Vec<ast::Stmt>& stmts) {
+  for (const ast::Stmt& s : stmts) {
+    if (string_stmt(s) == nullptr) return false;
+    if (ast::is_use_strict(s)) return true;
+  }
+  return false;
+}
+
 // The leading string statements, by node.
 template <class Item>
 std::vector<const void*> directives_of(const ast::Vec<Item>& items) {

@@ -24,9 +24,10 @@ DeadBranchRemover remover(const NoOptions&) {
 
 TEST(DeadBranchRemover, Statements) {
   const PassRow<> rows[] = {
+      // Module code is strict: the block's function binds nothing outside it.
       {.input = "if (false) { var x = f(); function g() {} } else h();",
-       .readable = "var x, g;\nh();\n",
-       .minified = "var x,g;h();"},
+       .readable = "var x;\nh();\n",
+       .minified = "var x;h();"},
       {.input = "if (a()) ; else {}", .readable = "a();\n", .minified = "a();"},
       {.input = "if (1) ;", .readable = "", .minified = ""},
       {.input = "if (x) if (y) a(); else b();",
@@ -198,6 +199,27 @@ std::pair<std::string, bool> run_once(std::string_view input) {
 }
 
 // The flag is raised only by the rewrites that may enable another round.
+// Code that a function declared in a block or a case may be called from
+// keeps it; a removed block keeps only the binding sloppy code makes for it
+// (these rows are modules, strict; scripts are run in the add-on's tests).
+TEST(DeadBranchRemover, BlockFunctions) {
+  const PassRow<> rows[] = {
+      {.input = "if (false) { function c() {} }",
+       .readable = "",
+       .minified = ""},
+      {.input = "switch (1) { case 1: g(); break; function g() {} }",
+       .readable = "{\n    g();\n    function g() {}\n}",
+       .minified = "{g();function g(){}}"},
+      {.input = "switch (2) { case 1: function g() {} case 2: g(); }",
+       .readable = "{\n    g();\n    function g() {}\n}",
+       .minified = "{g();function g(){}}"},
+      {.input = "switch (0) { case 1: function g() {} break; default: g(); }",
+       .readable = "{\n    g();\n    function g() {}\n}",
+       .minified = "{g();function g(){}}"},
+  };
+  ast::testing::run_pass_table(Harness{}, rows, remover);
+}
+
 TEST(DeadBranchRemover, ChangedFlag) {
   const std::pair<std::string_view, bool> rows[] = {
       {"if (false) a(); else b();", true},

@@ -558,12 +558,23 @@ function saveCache(cache) {
       fs.rmSync(path.join(dir, name), { force: true });
 }
 
-// The fixture files a module test imports, by absolute path.
+// The fixture files a module test imports, by absolute path: those its text
+// names, and those they name in turn. The others are never loaded, and some
+// are invalid on purpose, so they are neither compiled nor checked.
 function fixturesOf(test) {
   const dir = path.dirname(test.file);
+  const names = fs.readdirSync(dir).filter((name) => name.includes('_FIXTURE'));
   const out = {};
-  for (const name of fs.readdirSync(dir))
-    if (name.includes('_FIXTURE')) out[path.join(dir, name)] = fs.readFileSync(path.join(dir, name), 'utf8');
+  const texts = [test.src];
+  while (texts.length) {
+    const text = texts.pop();
+    for (const name of names) {
+      const file = path.join(dir, name);
+      if (file in out || !text.includes(name)) continue;
+      out[file] = fs.readFileSync(file, 'utf8');
+      texts.push(out[file]);
+    }
+  }
   return out;
 }
 

@@ -148,6 +148,27 @@ test('mangled programs run as the input does', () => {
   }
 });
 
+test('functions declared in blocks and cases of removed code', () => {
+  // Sloppy code binds a block function in the enclosing function too,
+  // strict code does not; a case's function is bound in the whole switch,
+  // before any case runs.
+  const programs = [
+    'var q = 1; (function () { if (false) { function q() {} } log(typeof q); })();',
+    '"use strict"; var q = 1; (function () { if (false) { function q() {} } log(typeof q); })();',
+    'var q = 1; (function () { "use strict"; if (false) { function q() {} } log(typeof q); })();',
+    'var q = 1; class A { static m() { if (false) { function q() {} } return typeof q; } } log(A.m());',
+    'switch (1) { case 1: g(); break; function g() { log("g"); } }',
+    'switch (1) { case 1: g(); break; case 2: function g() { log("g"); } }',
+    'switch (2) { case 1: function g() { log("g1"); } case 2: g(); }',
+    'switch (0) { case 1: function g() { log("g1"); } break; default: g(); }',
+    'var x = 1; switch (x) { case 1: g(); break; case 2: function g() { log("g2"); } }',
+  ];
+  for (const code of programs) {
+    const out = minifySync(opts({ compress: {}, mangle: true }), 'p.js', code).code;
+    assert.equal(runScript(out), runScript(code), `${code}\n=> ${out}`);
+  }
+});
+
 test('export merging and const to let', () => {
   const rows = [
     // [options, code, output]

@@ -445,7 +445,7 @@ PResult<ast::ModuleDecl> Parser::parse_export(ast::Vec<ast::Decorator> decorator
   } else {
     if (has_default_or_ns) return Err{expected_error(&from_token)};
     for (auto& [span, kind] : need_from) emit_err(span, std::move(kind));
-    eat_semi();
+    QUARN_TRY(expect_semi());
   }
   ne.span = span_from(start);
   return ast::ModuleDecl(std::move(ne));

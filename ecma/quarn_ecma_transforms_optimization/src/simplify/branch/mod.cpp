@@ -33,11 +33,43 @@ DeadBranchRemover dead_branch_remover(Mark unresolved_mark) {
 }
 
 void remove_dead_branches_in_module(DeadBranchRemover& r, Vec<ast::ModuleItem>& items) {
+  r.strict = true;
   r.visit_mut_module_items(items);
 }
 
 void remove_dead_branches_in_script(DeadBranchRemover& r, Vec<Stmt>& stmts) {
+  r.strict = has_use_strict_directive(stmts);
   r.visit_mut_stmts(stmts);
+}
+
+void DeadBranchRemover::visit_mut_module(ast::Module& n) {
+  remove_dead_branches_in_module(*this, n.body);
+}
+
+void DeadBranchRemover::visit_mut_script(ast::Script& n) {
+  remove_dead_branches_in_script(*this, n.body);
+}
+
+void DeadBranchRemover::visit_mut_function(ast::Function& n) {
+  const bool outer = strict;
+  if (n.body) strict = strict || has_use_strict_directive(n.body->stmts);
+  ast::VisitMut::visit_mut_function(n);
+  strict = outer;
+}
+
+void DeadBranchRemover::visit_mut_arrow_expr(ast::ArrowExpr& n) {
+  const bool outer = strict;
+  if (n.body->is_block_stmt())
+    strict = strict || has_use_strict_directive(n.body->as_block_stmt().stmts);
+  ast::VisitMut::visit_mut_arrow_expr(n);
+  strict = outer;
+}
+
+void DeadBranchRemover::visit_mut_class(ast::Class& n) {
+  const bool outer = strict;
+  strict = true;
+  ast::VisitMut::visit_mut_class(n);
+  strict = outer;
 }
 
 namespace {
@@ -401,11 +433,11 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
           out.push_back(wrap<Item>(expr_stmt_of(std::move(*rest), f.span)));
       if (*v.value) {
         if (f.alt)
-          if (auto decl = var_redeclaration(hoisted_names(**f.alt)))
+          if (auto decl = var_redeclaration(hoisted_names(**f.alt, !strict)))
             out.push_back(wrap<Item>(std::move(*decl)));
         out.push_back(wrap<Item>(std::move(*f.cons)));
       } else {
-        if (auto decl = var_redeclaration(hoisted_names(*f.cons)))
+        if (auto decl = var_redeclaration(hoisted_names(*f.cons, !strict)))
           out.push_back(wrap<Item>(std::move(*decl)));
         if (f.alt) out.push_back(wrap<Item>(std::move(**f.alt)));
       }
@@ -426,7 +458,7 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
           fns.push_back(std::move(*later));
           continue;
         }
-        hoisted_names_into(*later, names);
+        hoisted_names_into(*later, names, !strict);
       }
       // Module declarations after the jump keep their place before it.
       for (Item& d : decls_after) out.push_back(std::move(d));
@@ -498,11 +530,11 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
           collected.push_back(expr_stmt_of(std::move(*rest), f.span));
       if (*v.value) {
         if (f.alt)
-          if (auto decl = var_redeclaration(hoisted_names(**f.alt)))
+          if (auto decl = var_redeclaration(hoisted_names(**f.alt, !strict)))
             collected.push_back(std::move(*decl));
         collected.push_back(std::move(*f.cons));
       } else {
-        if (auto decl = var_redeclaration(hoisted_names(*f.cons)))
+        if (auto decl = var_redeclaration(hoisted_names(*f.cons, !strict)))
           collected.push_back(std::move(*decl));
         if (f.alt) collected.push_back(std::move(**f.alt));
       }
@@ -518,7 +550,7 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
       ast::TryStmt& t = *s.as_try();
       if (t.block.stmts.empty()) {
         std::vector<ast::Ident> names;
-        if (t.handler) names = hoisted_names(t.handler->body.stmts);
+        if (t.handler) names = hoisted_names(t.handler->body.stmts, !strict);
         Option<Stmt> decl = var_redeclaration(names);
         if (!t.finalizer) {
           if (decl) return std::move(*decl);
@@ -542,7 +574,7 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
               Box<Expr>(b::expr_lit(b::lit_bool({.span = ast::span_of(*w.test), .value = true})));
         return s;
       }
-      Option<Stmt> decl = var_redeclaration(hoisted_names(*w.body));
+      Option<Stmt> decl = var_redeclaration(hoisted_names(*w.body, !strict));
       Stmt replacement = decl ? std::move(*decl) : b::stmt_empty({.span = w.span});
       if (v.pure) return replacement;
       w.body = Box<Stmt>(std::move(replacement));
@@ -599,7 +631,7 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
       if (!f.test || !(*f.test)->is_lit() || !(*f.test)->as_lit().is_bool() ||
           (*f.test)->as_lit().as_bool().value)
         return s;
-      Option<Stmt> decl = var_redeclaration(hoisted_names(*f.body));
+      Option<Stmt> decl = var_redeclaration(hoisted_names(*f.body, !strict));
       Stmt replacement = decl ? std::move(*decl) : b::stmt_empty({.span = f.span});
       if (!f.init) return replacement;
       f.update = ast::None;

@@ -55,9 +55,16 @@ Match match_case(const Expr& test, const Expr& disc, const utils::EvalContext& c
   return Match::NonConstant;
 }
 
+// A function declared directly in a case is bound in the whole switch block,
+// before any case runs: it stays wherever the code that may call it stays.
+bool is_case_function(const Stmt& s) {
+  return s.is_decl() && s.as_decl().is_fn();
+}
+
 // The statements up to the first jump out of the switch; after it only the
-// names declared there stay, re-declared without their values.
-Vec<Stmt> remove_break(Vec<Stmt> stmts) {
+// names declared there stay, re-declared without their values, and the
+// functions declared directly there.
+Vec<Stmt> remove_break(Vec<Stmt> stmts, bool block_functions) {
   Vec<Stmt> out;
   uint32_t i = 0;
   for (; i < stmts.size(); ++i) {
@@ -76,9 +83,28 @@ Vec<Stmt> remove_break(Vec<Stmt> stmts) {
   // Names declared anywhere in the rest, not only by its own `var`
   // statements: a `var` nested in an `if` after the cut is still a binding.
   std::vector<ast::Ident> names;
-  for (; i < stmts.size(); ++i) hoisted_names_into(stmts[i], names);
+  Vec<Stmt> functions;
+  for (; i < stmts.size(); ++i) {
+    if (is_case_function(stmts[i]))
+      functions.push_back(std::move(stmts[i]));
+    else
+      hoisted_names_into(stmts[i], names, block_functions);
+  }
   if (auto decl = var_redeclaration(names)) out.push_back(std::move(*decl));
+  for (Stmt& f : functions) out.push_back(std::move(f));
   return out;
+}
+
+// Takes a removed case's statements: its functions go to `functions`, the
+// names the rest declares to `names`.
+void remove_case(Vec<Stmt>& cons, Vec<Stmt>& functions, std::vector<ast::Ident>& names,
+                 bool block_functions) {
+  for (Stmt& st : cons) {
+    if (is_case_function(st))
+      functions.push_back(std::move(st));
+    else
+      hoisted_names_into(st, names, block_functions);
+  }
 }
 
 Box<Expr> effects_expr(Vec<Box<Expr>> effects) {
@@ -114,7 +140,7 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
   };
 
   if (cases.size() == 1 && !cases[0].test && !has_conditional_stopper(cases[0].cons)) {
-    Vec<Stmt> stmts = remove_break(std::move(cases[0].cons));
+    Vec<Stmt> stmts = remove_break(std::move(cases[0].cons), !strict);
     if (Option<Box<Expr>> rest = ignore_result(ctx_, std::move(sw.discriminant), true))
       prepend_stmt(stmts, b::stmt_expr(std::move(*rest)));
     return finish_block(std::move(stmts));
@@ -155,12 +181,13 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
       for (Stmt& st : cases[j].cons) stmts.push_back(std::move(st));
       if (stops) break;
     }
-    stmts = remove_break(std::move(stmts));
+    stmts = remove_break(std::move(stmts), !strict);
     std::vector<ast::Ident> names;
+    Vec<Stmt> functions;
     for (uint32_t j = 0; j < cases.size(); ++j)
-      if (j < chosen || j > last)
-        for (const Stmt& st : cases[j].cons) hoisted_names_into(st, names);
+      if (j < chosen || j > last) remove_case(cases[j].cons, functions, names, !strict);
     if (auto decl = var_redeclaration(names)) prepend_stmt(stmts, std::move(*decl));
+    for (Stmt& f : functions) stmts.push_back(std::move(f));
     if (!effects.empty()) prepend_stmt(stmts, b::stmt_expr(effects_expr(std::move(effects))));
     return finish_block(std::move(stmts));
   };
@@ -177,6 +204,7 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
 
   // The general path.
   std::vector<ast::Ident> removed_names;
+  Vec<Stmt> removed_functions;
   const bool constant = is_constant(*sw.discriminant, ctx_);
   if (constant) {
     Vec<ast::SwitchCase> kept;
@@ -195,7 +223,7 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
       if (keep)
         kept.push_back(std::move(c));
       else
-        for (const Stmt& st : c.cons) hoisted_names_into(st, removed_names);
+        remove_case(c.cons, removed_functions, removed_names, !strict);
     }
     cases = std::move(kept);
   }
@@ -216,8 +244,9 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
         if (c.test)
           if (Option<Box<Expr>> rest = ignore_result(ctx_, std::move(*c.test), true))
             effects.push_back(std::move(*rest));
-      Vec<Stmt> stmts = remove_break(std::move(cases.back().cons));
+      Vec<Stmt> stmts = remove_break(std::move(cases.back().cons), !strict);
       if (auto decl = var_redeclaration(removed_names)) prepend_stmt(stmts, std::move(*decl));
+      for (Stmt& f : removed_functions) stmts.push_back(std::move(f));
       if (!effects.empty()) prepend_stmt(stmts, b::stmt_expr(effects_expr(std::move(effects))));
       return finish_block(std::move(stmts));
     }
@@ -230,13 +259,21 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
       if (has_conditional_stopper(c.cons)) all_const_tests = false;
     }
     if (all_const_tests) {
+      // No case runs: the functions are never called, only their names stay.
+      for (const Stmt& f : removed_functions) hoisted_names_into(f, removed_names, !strict);
       for (const ast::SwitchCase& c : cases)
-        for (const Stmt& st : c.cons) hoisted_names_into(st, removed_names);
+        for (const Stmt& st : c.cons) hoisted_names_into(st, removed_names, !strict);
       if (auto decl = var_redeclaration(removed_names)) return std::move(*decl);
       return b::stmt_empty({.span = span});
     }
   }
 
+  for (Stmt& f : removed_functions) {
+    if (cases.empty())
+      hoisted_names_into(f, removed_names, !strict);
+    else
+      cases.back().cons.push_back(std::move(f));
+  }
   // The names of removed cases stay declared next to the switch.
   if (auto decl = var_redeclaration(removed_names)) {
     Vec<Stmt> both;

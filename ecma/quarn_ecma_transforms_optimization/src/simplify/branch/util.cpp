@@ -18,8 +18,8 @@ void var_names(const ast::VarDecl& d, std::vector<ast::Ident>& out) {
     utils::for_each_pat_binding_ident(v.name, [&](const ast::Ident& i) { out.push_back(i); });
 }
 
-void list_names(const ast::Vec<Stmt>& stmts, std::vector<ast::Ident>& out) {
-  for (const Stmt& s : stmts) hoisted_names_into(s, out);
+void list_names(const ast::Vec<Stmt>& stmts, std::vector<ast::Ident>& out, bool block_functions) {
+  for (const Stmt& s : stmts) hoisted_names_into(s, out, block_functions);
 }
 
 void head_names(const ast::ForHead& h, std::vector<ast::Ident>& out) {
@@ -28,56 +28,57 @@ void head_names(const ast::ForHead& h, std::vector<ast::Ident>& out) {
 
 }  // namespace
 
-void hoisted_names_into(const Stmt& s, std::vector<ast::Ident>& out) {
+void hoisted_names_into(const Stmt& s, std::vector<ast::Ident>& out, bool block_functions) {
   ast::deep([&] {
     switch (s.kind()) {
       case Stmt::Kind::Block:
-        list_names(s.as_block().stmts, out);
+        list_names(s.as_block().stmts, out, block_functions);
         break;
       case Stmt::Kind::With:
-        hoisted_names_into(*s.as_with().body, out);
+        hoisted_names_into(*s.as_with().body, out, block_functions);
         break;
       case Stmt::Kind::Labeled:
-        hoisted_names_into(*s.as_labeled().body, out);
+        hoisted_names_into(*s.as_labeled().body, out, block_functions);
         break;
       case Stmt::Kind::If:
-        hoisted_names_into(*s.as_if().cons, out);
-        if (s.as_if().alt) hoisted_names_into(**s.as_if().alt, out);
+        hoisted_names_into(*s.as_if().cons, out, block_functions);
+        if (s.as_if().alt) hoisted_names_into(**s.as_if().alt, out, block_functions);
         break;
       case Stmt::Kind::Switch:
-        for (const ast::SwitchCase& c : s.as_switch().cases) list_names(c.cons, out);
+        for (const ast::SwitchCase& c : s.as_switch().cases)
+          list_names(c.cons, out, block_functions);
         break;
       case Stmt::Kind::Try: {
         const ast::TryStmt& t = *s.as_try();
-        list_names(t.block.stmts, out);
-        if (t.handler) list_names(t.handler->body.stmts, out);
-        if (t.finalizer) list_names(t.finalizer->stmts, out);
+        list_names(t.block.stmts, out, block_functions);
+        if (t.handler) list_names(t.handler->body.stmts, out, block_functions);
+        if (t.finalizer) list_names(t.finalizer->stmts, out, block_functions);
         break;
       }
       case Stmt::Kind::While:
-        hoisted_names_into(*s.as_while().body, out);
+        hoisted_names_into(*s.as_while().body, out, block_functions);
         break;
       case Stmt::Kind::DoWhile:
-        hoisted_names_into(*s.as_do_while().body, out);
+        hoisted_names_into(*s.as_do_while().body, out, block_functions);
         break;
       case Stmt::Kind::For: {
         const ast::ForStmt& f = s.as_for();
         if (f.init && f.init->is_var_decl()) var_names(*f.init->as_var_decl(), out);
-        hoisted_names_into(*f.body, out);
+        hoisted_names_into(*f.body, out, block_functions);
         break;
       }
       case Stmt::Kind::ForIn:
         head_names(s.as_for_in().left, out);
-        hoisted_names_into(*s.as_for_in().body, out);
+        hoisted_names_into(*s.as_for_in().body, out, block_functions);
         break;
       case Stmt::Kind::ForOf:
         head_names(s.as_for_of().left, out);
-        hoisted_names_into(*s.as_for_of().body, out);
+        hoisted_names_into(*s.as_for_of().body, out, block_functions);
         break;
       case Stmt::Kind::Decl: {
         const ast::Decl& d = s.as_decl();
         if (d.is_var()) var_names(*d.as_var(), out);
-        if (d.is_fn() && !d.as_fn().declare) out.push_back(d.as_fn().ident);
+        if (d.is_fn() && block_functions && !d.as_fn().declare) out.push_back(d.as_fn().ident);
         break;
       }
       default:
@@ -86,15 +87,15 @@ void hoisted_names_into(const Stmt& s, std::vector<ast::Ident>& out) {
   });
 }
 
-std::vector<ast::Ident> hoisted_names(const Stmt& s) {
+std::vector<ast::Ident> hoisted_names(const Stmt& s, bool block_functions) {
   std::vector<ast::Ident> out;
-  hoisted_names_into(s, out);
+  hoisted_names_into(s, out, block_functions);
   return out;
 }
 
-std::vector<ast::Ident> hoisted_names(const ast::Vec<Stmt>& stmts) {
+std::vector<ast::Ident> hoisted_names(const ast::Vec<Stmt>& stmts, bool block_functions) {
   std::vector<ast::Ident> out;
-  list_names(stmts, out);
+  list_names(stmts, out, block_functions);
   return out;
 }
 

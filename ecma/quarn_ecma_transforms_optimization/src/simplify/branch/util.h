@@ -11,11 +11,13 @@ namespace quarn::transforms::optimization::branch {
 
 inline constexpr std::string_view kTarget = "quarn_ecma_transforms_optimization::simplify::branch";
 
-// Names bound by `var` (loop heads included) and function declarations, at
-// any depth of statements, without entering functions or classes.
-void hoisted_names_into(const ast::Stmt& s, std::vector<ast::Ident>& out);
-std::vector<ast::Ident> hoisted_names(const ast::Stmt& s);
-std::vector<ast::Ident> hoisted_names(const ast::Vec<ast::Stmt>& stmts);
+// Names bound by `var` (loop heads included) at any depth of statements,
+// without entering functions or classes, and with `block_functions` the
+// function declarations nested in blocks: sloppy code also binds those in the
+// enclosing function, strict code does not.
+void hoisted_names_into(const ast::Stmt& s, std::vector<ast::Ident>& out, bool block_functions);
+std::vector<ast::Ident> hoisted_names(const ast::Stmt& s, bool block_functions);
+std::vector<ast::Ident> hoisted_names(const ast::Vec<ast::Stmt>& stmts, bool block_functions);
 
 // `var a, b;` for the names; none for an empty list.
 ast::Option<ast::Stmt> var_redeclaration(const std::vector<ast::Ident>& names);

@@ -26,6 +26,9 @@ class DeadBranchRemover : public ast::VisitMut {
   // Set while an item of an enclosing list is visited: tells a nested list
   // from the outermost one.
   bool normal_block = false;
+  // Set in strict code, which binds the name of a function declared in a
+  // block only inside that block.
+  bool strict = false;
 
   const utils::EvalContext& context() const { return ctx_; }
 
@@ -43,6 +46,11 @@ class DeadBranchRemover : public ast::VisitMut {
   void visit_mut_expr_or_spreads(ast::Vec<ast::ExprOrSpread>& n) override;
   void visit_mut_exprs(ast::Vec<ast::Box<ast::Expr>>& n) override;
   void visit_mut_var_declarators(ast::Vec<ast::VarDeclarator>& n) override;
+  void visit_mut_module(ast::Module& n) override;
+  void visit_mut_script(ast::Script& n) override;
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  void visit_mut_class(ast::Class& n) override;
 
   // Pool jobs: a copy each, their flags merged back.
   DeadBranchRemover worker_copy() const { return *this; }
