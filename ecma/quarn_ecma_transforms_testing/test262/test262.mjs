@@ -323,6 +323,9 @@ function includesOf(meta, mode) {
 }
 
 const sha = (text) => crypto.createHash('sha1').update(text).digest('hex');
+// Cached results hold for the runner that made them.
+const runnerHash = sha(['test262.mjs', 'worker.mjs'].map((f) => fs.readFileSync(path.join(here, f), 'utf8')).join('\0'))
+  .slice(0, 12);
 
 // ---- compilers: each returns the code to run, or throws.
 export function quarnCompiler(options, edition = null) {
@@ -539,7 +542,7 @@ class Pool {
 }
 
 function loadCache(key) {
-  const file = path.join(projectRoot, 'build', 'test262-cache', `${key}.json`);
+  const file = path.join(projectRoot, 'build', 'test262-cache', `${key}-${runnerHash}.json`);
   try {
     return { file, data: JSON.parse(fs.readFileSync(file, 'utf8')) };
   } catch {
@@ -551,7 +554,7 @@ function saveCache(cache) {
   fs.mkdirSync(dir, { recursive: true });
   fs.writeFileSync(cache.file, JSON.stringify(cache.data));
   // Results of earlier builds of the add-on with the same options are stale.
-  const m = /^quarn-[0-9a-f]+-([0-9a-f]+)\.json$/.exec(path.basename(cache.file));
+  const m = /^quarn-[0-9a-f]+-([0-9a-f]+-[0-9a-f]+)\.json$/.exec(path.basename(cache.file));
   if (!m) return;
   for (const name of fs.readdirSync(dir))
     if (name !== path.basename(cache.file) && name.startsWith('quarn-') && name.endsWith(`-${m[1]}.json`))
@@ -577,6 +580,9 @@ function fixturesOf(test) {
   }
   return out;
 }
+
+// JSON modules are data: they are loaded as they are.
+const isScriptFile = (file) => file.endsWith('.js');
 
 // One run of one test with one compiler (none: native).
 async function runOne(pool, test, mode, compiler, wantEs5) {
@@ -606,7 +612,7 @@ async function runOne(pool, test, mode, compiler, wantEs5) {
   if (compiler) {
     try {
       code = compiler.compile(test.file, source, isModule);
-      for (const f of Object.keys(files)) files[f] = compiler.compile(f, files[f], true);
+      for (const f of Object.keys(files)) if (isScriptFile(f)) files[f] = compiler.compile(f, files[f], true);
     } catch (e) {
       const negativeParse = test.meta.negative && test.meta.negative.phase === 'parse';
       return { pass: !!negativeParse, why: `compile: ${String(e.message).slice(0, 300)}` };
@@ -616,7 +622,8 @@ async function runOne(pool, test, mode, compiler, wantEs5) {
     // when run by a newer engine.
     if (compiler.edition) {
       let why = parseFailure(code, compiler.edition, isModule);
-      for (const f of Object.keys(files)) why = why || parseFailure(files[f], compiler.edition, true);
+      for (const f of Object.keys(files))
+        if (isScriptFile(f)) why = why || parseFailure(files[f], compiler.edition, true);
       if (why) return { pass: false, why, unparsed: true };
     }
   }

@@ -72,14 +72,15 @@ function compileIn(job) {
       presets: [[babel.env, { targets: job.compile.targets, modules: false }]],
     }).code;
   job.code = one(job.file, job.code, job.module);
-  for (const f of Object.keys(job.files)) job.files[f] = one(f, job.files[f], true);
+  for (const f of Object.keys(job.files)) if (f.endsWith('.js')) job.files[f] = one(f, job.files[f], true);
 }
 
 // Null when the compiled code parses at the job's edition, else why not.
 function parseFailure(job) {
   if (!job.parseEdition) return null;
   if (!acorn) acorn = createRequire(path.join(job.compile.root, 'package.json'))('acorn');
-  const sources = [[job.code, job.module], ...Object.values(job.files).map((t) => [t, true])];
+  const modules = Object.entries(job.files).filter(([f]) => f.endsWith('.js'));
+  const sources = [[job.code, job.module], ...modules.map(([, t]) => [t, true])];
   for (const [code, isModule] of sources) {
     try {
       acorn.parse(code, { ecmaVersion: job.parseEdition, sourceType: isModule ? 'module' : 'script' });
