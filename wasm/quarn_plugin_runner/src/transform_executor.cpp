@@ -123,8 +123,11 @@ TransformExecutor::TransformExecutor(PluginModuleSource module,
 Result<PluginSerializedBytes, Error> TransformExecutor::transform(
     const PluginSerializedBytes& program, bool with_comments) {
   TraceSpan span(TraceLevel::Info, kTarget, "transform");
-  engine::Engine* engine = engine::current_engine();
-  if (engine == nullptr) return Err{Error("the WebAssembly plugin engine is not loaded")};
+  std::string load_error;
+  // Loaded here too: a module stays in the cache when every user of the
+  // engine has gone, and the next user may start from a configuration file.
+  engine::Engine* engine = engine::engine_or_load(load_error);
+  if (engine == nullptr) return Err{Error(load_error)};
   // Instance setup.
   std::shared_ptr<const engine::Module> compiled = QUARN_TRY(module_.compile());
   const ModuleInfo& info = *module_.info;
