@@ -1,5 +1,6 @@
 #include "quarn/driver/plugin_resolution.h"
 
+#include "quarn/common/trace.h"
 #include "quarn/compiler_base/json.h"
 #include "quarn/ecma/loader/resolve.h"
 
@@ -26,6 +27,8 @@ Status<Error> load_configured_plugins(const options::JscExperimental& experiment
     // The compilation's error shows one message: the chain goes into it.
     auto loaded = cache->load_module(resolved->file_name.payload(), p.name);
     if (!loaded) return Err{Error(plugin_runner::error_chain(loaded.error()))};
+    if (trace_enabled(TraceLevel::Debug))
+      trace_event(TraceLevel::Debug, "quarn", {}, "Initialized WASM plugin " + p.name);
   }
   return ok();
 }

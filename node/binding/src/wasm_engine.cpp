@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "quarn/plugin_runner/engine.h"
 #include "quarn/plugin_runner/plugin_host.h"
@@ -14,23 +16,34 @@ namespace {
 
 namespace engine = plugin_runner::engine;
 
+// Taken after the plugin cache's lock where both are held: a plugin met
+// while the cache loads its modules loads the engine.
 std::mutex g_mutex;
 const engine::EngineEntry* g_entry = nullptr;
-// The environment that may load the engine late, and its thread.
-napi_env g_loading_env = nullptr;
-std::thread::id g_loading_thread;
+// The environments that use the engine: the last one to go shuts it down.
+std::vector<napi_env> g_users;
+// The environments that may load the engine late, with their threads.
+struct Loader {
+  napi_env env;
+  std::thread::id thread;
+};
+std::vector<Loader> g_loaders;
 
 // The compiled modules go before the engine that made them; then every
 // isolate is disposed, or the process would not end.
-void shut_down(void*) {
-  {
-    std::lock_guard lock(plugin_runner::plugin_cache_mutex());
-    if (plugin_runner::PluginCache* cache = plugin_runner::plugin_cache()) cache->drop_compiled();
-  }
+void user_gone(void* data) {
+  std::lock_guard cache_lock(plugin_runner::plugin_cache_mutex());
   std::lock_guard lock(g_mutex);
-  if (g_entry == nullptr) return;
+  std::erase(g_users, static_cast<napi_env>(data));
+  if (!g_users.empty() || g_entry == nullptr || engine::current_engine() == nullptr) return;
+  if (plugin_runner::PluginCache* cache = plugin_runner::plugin_cache()) cache->drop_compiled();
   g_entry->shut_down();
   engine::set_current_engine(nullptr);
+}
+
+void loader_gone(void* data) {
+  std::lock_guard lock(g_mutex);
+  std::erase_if(g_loaders, [&](const Loader& l) { return l.env == static_cast<napi_env>(data); });
 }
 
 std::string engine_path() {
@@ -47,8 +60,8 @@ engine::Engine* load_late(std::string& error) {
   napi_env env = nullptr;
   {
     std::lock_guard lock(g_mutex);
-    if (g_loading_env != nullptr && std::this_thread::get_id() == g_loading_thread)
-      env = g_loading_env;
+    for (const Loader& l : g_loaders)
+      if (l.thread == std::this_thread::get_id()) env = l.env;
   }
   if (env == nullptr) {
     error =
@@ -68,19 +81,16 @@ engine::Engine* load_late(std::string& error) {
 
 void offer_wasm_engine_loading(napi_env env) {
   std::lock_guard lock(g_mutex);
-  if (g_loading_env != nullptr) return;
-  g_loading_env = env;
-  g_loading_thread = std::this_thread::get_id();
+  for (const Loader& l : g_loaders)
+    if (l.env == env) return;
+  if (napi_add_env_cleanup_hook(env, loader_gone, env) != napi_ok) return;
+  g_loaders.push_back({env, std::this_thread::get_id()});
   engine::set_engine_loader(&load_late);
 }
 
-JsStatus ensure_wasm_engine(napi_env env) {
-  std::lock_guard lock(g_mutex);
-  if (g_entry != nullptr) {
-    if (engine::current_engine() == nullptr)
-      return fail(napi_generic_failure, "the WebAssembly plugin engine has been shut down");
-    return ok();
-  }
+namespace {
+
+JsStatus open_engine(napi_env env) {
   const napi_node_version* version = nullptr;
   if (napi_get_node_version(env, &version) != napi_ok)
     return fail(napi_generic_failure, "cannot read the version of Node.js");
@@ -108,14 +118,28 @@ JsStatus ensure_wasm_engine(napi_env env) {
                                           std::to_string(version->major) +
                                           ": rebuild quarn for this Node.js to use plugins");
   }
-  std::string error;
-  engine::Engine* started = entry->start(&error);
-  if (started == nullptr)
-    return fail(napi_generic_failure, "cannot start the WebAssembly plugin engine: " + error);
-  if (napi_add_env_cleanup_hook(env, shut_down, nullptr) != napi_ok)
-    return fail(napi_generic_failure, "cannot register the WebAssembly plugin engine's teardown");
   g_entry = entry;
-  engine::set_current_engine(started);
+  return ok();
+}
+
+}  // namespace
+
+JsStatus ensure_wasm_engine(napi_env env) {
+  std::lock_guard lock(g_mutex);
+  if (g_entry == nullptr) QUARN_TRY(open_engine(env));
+  if (std::find(g_users.begin(), g_users.end(), env) == g_users.end()) {
+    if (napi_add_env_cleanup_hook(env, user_gone, env) != napi_ok)
+      return fail(napi_generic_failure, "cannot register the WebAssembly plugin engine's teardown");
+    g_users.push_back(env);
+  }
+  // Started anew when every earlier user has gone.
+  if (engine::current_engine() == nullptr) {
+    std::string error;
+    engine::Engine* started = g_entry->start(&error);
+    if (started == nullptr)
+      return fail(napi_generic_failure, "cannot start the WebAssembly plugin engine: " + error);
+    engine::set_current_engine(started);
+  }
   return ok();
 }
 

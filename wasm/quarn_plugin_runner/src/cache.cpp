@@ -169,9 +169,14 @@ Status<Error> PluginCache::load_module(const std::string& path, const std::strin
   return ok();
 }
 
-std::optional<PluginModuleSource> PluginCache::get(const std::string& name) const {
+std::optional<PluginModuleSource> PluginCache::get(const std::string& name) {
   auto c = compiled_modules_.find(name);
   if (c == compiled_modules_.end()) return std::nullopt;
+  // Dropped when the engine was shut down: compiled again once it is back.
+  // A failure is the run's, when it compiles the bytes itself.
+  if (!c->second.module) {
+    if (auto module = compile_binary(*c->second.bytes)) c->second.module = std::move(*module);
+  }
   return PluginModuleSource{name, c->second.bytes, c->second.info, c->second.module};
 }
 
@@ -185,7 +190,7 @@ std::mutex& cache_mutex() {
   return *m;
 }
 // Never destroyed: compiled modules must not outlive the engine, which the
-// add-on's cleanup hook shuts down after dropping them.
+// cleanup hook of its last user shuts down after dropping them.
 PluginCache* g_cache = nullptr;
 }  // namespace
 

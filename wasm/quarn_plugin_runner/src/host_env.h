@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quarn/common/plugin_metadata.h"
@@ -19,6 +20,14 @@
 namespace quarn::plugin_runner {
 
 class Wasi;
+struct HostEnv;
+
+// What an imported function is bound to: its environment and its span.
+struct HostBinding {
+  HostEnv* env;
+  std::string_view span_target;
+  std::string_view span_name;
+};
 
 struct HostEnv {
   engine::Instance* instance = nullptr;
@@ -42,9 +51,13 @@ struct HostEnv {
   std::mutex core_diagnostics_mutex;
   std::vector<uint8_t> core_diagnostics_buffer;
 
+  std::vector<HostBinding> bindings;
+
   // Why a host function ended the guest's call (a stop, or a trap it asked for).
   std::string stop_message;
 };
+
+inline constexpr std::string_view kMemoryInterop = "quarn_plugin_runner::memory_interop";
 
 // The stop messages of the transfers.
 void require_memory(const HostEnv& env);

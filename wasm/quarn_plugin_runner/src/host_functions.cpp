@@ -8,11 +8,13 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 
 #include "host_env.h"
 #include "quarn/common/handler.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/internal_error.h"
+#include "quarn/common/trace.h"
 #include "quarn/plugin_runner/archive.h"
 #include "quarn/plugin_runner/plugin_host.h"
 #include "quarn/plugin_runner/source_map_replies.h"
@@ -31,6 +33,7 @@ void require_alloc(const HostEnv& env) {
 }
 
 std::vector<uint8_t> copy_bytes_into_host(HostEnv& env, uint32_t ptr, uint32_t len) {
+  TraceSpan span(TraceLevel::Info, kMemoryInterop, "copy_bytes_into_host");
   std::vector<uint8_t> out;
   if (len == 0) return out;
   std::span<uint8_t> memory = env.instance->memory();
@@ -41,6 +44,7 @@ std::vector<uint8_t> copy_bytes_into_host(HostEnv& env, uint32_t ptr, uint32_t l
 }
 
 void write_into_memory_view(HostEnv& env, uint32_t ptr, std::span<const uint8_t> bytes) {
+  TraceSpan span(TraceLevel::Info, kMemoryInterop, "write_into_memory_view");
   std::span<uint8_t> memory = env.instance->memory();
   if (uint64_t{ptr} + bytes.size() > memory.size())
     internal_error(std::string("Should able to write into memory view"));
@@ -48,6 +52,7 @@ void write_into_memory_view(HostEnv& env, uint32_t ptr, std::span<const uint8_t>
 }
 
 void allocate_return_values_into_guest(HostEnv& env, uint32_t ret, const PluginSerializedBytes& v) {
+  TraceSpan span(TraceLevel::Info, kMemoryInterop, "allocate_return_values_into_guest");
   if (v.size() > std::numeric_limits<uint32_t>::max())
     internal_error(std::string("Should be able to convert size"));
   uint32_t len = static_cast<uint32_t>(v.size());
@@ -432,8 +437,12 @@ using Body = uint32_t (*)(HostEnv&, Args);
 
 template <Body F>
 engine::HostReply call_body(void* data, engine::Instance&, const uint64_t* args) noexcept {
-  auto& env = *static_cast<HostEnv*>(data);
+  const auto& binding = *static_cast<const HostBinding*>(data);
+  HostEnv& env = *binding.env;
   try {
+    std::optional<TraceSpan> span;
+    if (!binding.span_name.empty())
+      span.emplace(TraceLevel::Info, binding.span_target, binding.span_name);
     return {F(env, args), engine::Outcome::Ok};
   } catch (const std::exception& e) {
     env.stop_message = e.what();
@@ -448,49 +457,95 @@ struct Row {
   uint8_t params;
   bool result;
   engine::HostFunction function;
+  std::string_view span_target;
+  std::string_view span_name;  // empty: the function opens no span
 };
 
+constexpr std::string_view kImportedDiagnostics = "quarn_plugin_runner::imported_fn::diagnostics";
+constexpr std::string_view kImportedMetadataContext =
+    "quarn_plugin_runner::imported_fn::metadata_context";
+constexpr std::string_view kImportedSetTransformResult =
+    "quarn_plugin_runner::imported_fn::set_transform_result";
+constexpr std::string_view kImportedHandler = "quarn_plugin_runner::imported_fn::handler";
+constexpr std::string_view kImportedHygiene = "quarn_plugin_runner::imported_fn::hygiene";
+constexpr std::string_view kImportedComments = "quarn_plugin_runner::imported_fn::comments";
+constexpr std::string_view kImportedSourceMap = "quarn_plugin_runner::imported_fn::source_map";
+
 constexpr std::array<Row, 38> kTable = {{
-    {"__set_transform_plugin_core_pkg_diagnostics", 2, false, call_body<set_core_pkg_diagnostics>},
-    {"__copy_context_key_to_host_env", 2, false, call_body<copy_context_key_to_host_env>},
-    {"__get_transform_plugin_config", 1, true, call_body<get_transform_plugin_config>},
-    {"__get_transform_context", 2, true, call_body<get_transform_context>},
-    {"__get_experimental_transform_context", 1, true,
-     call_body<get_experimental_transform_context>},
+    {"__set_transform_plugin_core_pkg_diagnostics", 2, false, call_body<set_core_pkg_diagnostics>,
+     kImportedDiagnostics, "set_plugin_core_pkg_diagnostics"},
+    {"__copy_context_key_to_host_env", 2, false, call_body<copy_context_key_to_host_env>,
+     kImportedMetadataContext, "copy_context_key_to_host_env"},
+    {"__get_transform_plugin_config", 1, true, call_body<get_transform_plugin_config>,
+     kImportedMetadataContext, "get_transform_plugin_config"},
+    {"__get_transform_context", 2, true, call_body<get_transform_context>, kImportedMetadataContext,
+     "get_transform_context"},
+    {"__get_experimental_transform_context", 1, true, call_body<get_experimental_transform_context>,
+     kImportedMetadataContext, "get_experimental_transform_context"},
     {"__get_raw_experiemtal_transform_context", 1, true,
-     call_body<get_raw_experimental_transform_context>},
-    {"__set_transform_result", 2, false, call_body<set_transform_result>},
-    {"__emit_diagnostics", 2, false, call_body<emit_diagnostics>},
-    {"__mark_fresh_proxy", 1, true, call_body<mark_fresh>},
-    {"__mark_parent_proxy", 1, true, call_body<mark_parent>},
-    {"__mark_is_descendant_of_proxy", 3, false, call_body<mark_is_descendant_of>},
-    {"__mark_least_ancestor", 3, false, call_body<mark_least_ancestor>},
-    {"__syntax_context_apply_mark_proxy", 2, true, call_body<syntax_context_apply_mark>},
-    {"__syntax_context_remove_mark_proxy", 2, false, call_body<syntax_context_remove_mark>},
-    {"__syntax_context_outer_proxy", 1, true, call_body<syntax_context_outer>},
-    {"__span_dummy_with_cmt_proxy", 0, true, call_body<span_dummy_with_cmt>},
-    {"__copy_comment_to_host_env", 2, false, call_body<copy_comment_to_host_env>},
-    {"__add_leading_comment_proxy", 1, false, call_body<add_comments<true, false>>},
-    {"__add_leading_comments_proxy", 1, false, call_body<add_comments<true, true>>},
-    {"__has_leading_comments_proxy", 1, true, call_body<has_comments<true>>},
-    {"__move_leading_comments_proxy", 2, false, call_body<move_comments<true>>},
-    {"__take_leading_comments_proxy", 2, true, call_body<hand_comments<true, true>>},
-    {"__get_leading_comments_proxy", 2, true, call_body<hand_comments<true, false>>},
-    {"__add_trailing_comment_proxy", 1, false, call_body<add_comments<false, false>>},
-    {"__add_trailing_comments_proxy", 1, false, call_body<add_comments<false, true>>},
-    {"__has_trailing_comments_proxy", 1, true, call_body<has_comments<false>>},
-    {"__move_trailing_comments_proxy", 2, false, call_body<move_comments<false>>},
-    {"__take_trailing_comments_proxy", 2, true, call_body<hand_comments<false, true>>},
-    {"__get_trailing_comments_proxy", 2, true, call_body<hand_comments<false, false>>},
-    {"__add_pure_comment_proxy", 1, false, call_body<add_pure_comment>},
-    {"__lookup_char_pos_source_map_proxy", 3, true, call_body<lookup_char_pos>},
-    {"__doctest_offset_line_proxy", 1, true, call_body<doctest_offset_line>},
-    {"__merge_spans_proxy", 5, true, call_body<merge_spans>},
-    {"__span_to_string_proxy", 3, true, call_body<span_to_string>},
-    {"__span_to_filename_proxy", 3, true, call_body<span_to_filename>},
-    {"__span_to_source_proxy", 3, true, call_body<span_to_source>},
-    {"__span_to_lines_proxy", 4, true, call_body<span_to_lines>},
-    {"__lookup_byte_offset_proxy", 2, true, call_body<lookup_byte_offset>},
+     call_body<get_raw_experimental_transform_context>, kImportedMetadataContext,
+     "get_raw_experiemtal_transform_context"},
+    {"__set_transform_result", 2, false, call_body<set_transform_result>,
+     kImportedSetTransformResult, "set_transform_result"},
+    {"__emit_diagnostics", 2, false, call_body<emit_diagnostics>, kImportedHandler,
+     "emit_diagnostics"},
+    {"__mark_fresh_proxy", 1, true, call_body<mark_fresh>, kImportedHygiene, ""},
+    {"__mark_parent_proxy", 1, true, call_body<mark_parent>, kImportedHygiene, ""},
+    {"__mark_is_descendant_of_proxy", 3, false, call_body<mark_is_descendant_of>, kImportedHygiene,
+     "mark_is_descendant_of_proxy"},
+    {"__mark_least_ancestor", 3, false, call_body<mark_least_ancestor>, kImportedHygiene,
+     "mark_least_ancestor_proxy"},
+    {"__syntax_context_apply_mark_proxy", 2, true, call_body<syntax_context_apply_mark>,
+     kImportedHygiene, "syntax_context_apply_mark_proxy"},
+    {"__syntax_context_remove_mark_proxy", 2, false, call_body<syntax_context_remove_mark>,
+     kImportedHygiene, "syntax_context_remove_mark_proxy"},
+    {"__syntax_context_outer_proxy", 1, true, call_body<syntax_context_outer>, kImportedHygiene,
+     "syntax_context_outer_proxy"},
+    {"__span_dummy_with_cmt_proxy", 0, true, call_body<span_dummy_with_cmt>, kImportedHygiene, ""},
+    {"__copy_comment_to_host_env", 2, false, call_body<copy_comment_to_host_env>, kImportedComments,
+     "copy_comment_to_host_env"},
+    {"__add_leading_comment_proxy", 1, false, call_body<add_comments<true, false>>,
+     kImportedComments, ""},
+    {"__add_leading_comments_proxy", 1, false, call_body<add_comments<true, true>>,
+     kImportedComments, "add_leading_comments_proxy"},
+    {"__has_leading_comments_proxy", 1, true, call_body<has_comments<true>>, kImportedComments,
+     "has_leading_comments_proxy"},
+    {"__move_leading_comments_proxy", 2, false, call_body<move_comments<true>>, kImportedComments,
+     "move_leading_comments_proxy"},
+    {"__take_leading_comments_proxy", 2, true, call_body<hand_comments<true, true>>,
+     kImportedComments, "take_leading_comments_proxy"},
+    {"__get_leading_comments_proxy", 2, true, call_body<hand_comments<true, false>>,
+     kImportedComments, "get_leading_comments_proxy"},
+    {"__add_trailing_comment_proxy", 1, false, call_body<add_comments<false, false>>,
+     kImportedComments, "add_trailing_comment_proxy"},
+    {"__add_trailing_comments_proxy", 1, false, call_body<add_comments<false, true>>,
+     kImportedComments, "add_trailing_comments_proxy"},
+    {"__has_trailing_comments_proxy", 1, true, call_body<has_comments<false>>, kImportedComments,
+     "has_trailing_comments_proxy"},
+    {"__move_trailing_comments_proxy", 2, false, call_body<move_comments<false>>, kImportedComments,
+     "move_trailing_comments_proxy"},
+    {"__take_trailing_comments_proxy", 2, true, call_body<hand_comments<false, true>>,
+     kImportedComments, "take_trailing_comments_proxy"},
+    {"__get_trailing_comments_proxy", 2, true, call_body<hand_comments<false, false>>,
+     kImportedComments, "get_trailing_comments_proxy"},
+    {"__add_pure_comment_proxy", 1, false, call_body<add_pure_comment>, kImportedComments,
+     "add_pure_comment_proxy"},
+    {"__lookup_char_pos_source_map_proxy", 3, true, call_body<lookup_char_pos>, kImportedSourceMap,
+     "lookup_char_pos_proxy"},
+    {"__doctest_offset_line_proxy", 1, true, call_body<doctest_offset_line>, kImportedSourceMap,
+     "doctest_offset_line_proxy"},
+    {"__merge_spans_proxy", 5, true, call_body<merge_spans>, kImportedSourceMap,
+     "merge_spans_proxy"},
+    {"__span_to_string_proxy", 3, true, call_body<span_to_string>, kImportedSourceMap,
+     "span_to_string_proxy"},
+    {"__span_to_filename_proxy", 3, true, call_body<span_to_filename>, kImportedSourceMap,
+     "span_to_filename_proxy"},
+    {"__span_to_source_proxy", 3, true, call_body<span_to_source>, kImportedSourceMap,
+     "span_to_source_proxy"},
+    {"__span_to_lines_proxy", 4, true, call_body<span_to_lines>, kImportedSourceMap,
+     "span_to_lines_proxy"},
+    {"__lookup_byte_offset_proxy", 2, true, call_body<lookup_byte_offset>, kImportedSourceMap,
+     "lookup_byte_offset_proxy"},
 }};
 
 }  // namespace
@@ -498,7 +553,12 @@ constexpr std::array<Row, 38> kTable = {{
 std::vector<engine::HostImport> make_import_table(HostEnv& env) {
   std::vector<engine::HostImport> out;
   out.reserve(kTable.size());
-  for (const Row& r : kTable) out.push_back({"env", r.name, r.params, r.result, r.function, &env});
+  env.bindings.clear();
+  env.bindings.reserve(kTable.size());  // the imports point into it
+  for (const Row& r : kTable) {
+    env.bindings.push_back({&env, r.span_target, r.span_name});
+    out.push_back({"env", r.name, r.params, r.result, r.function, &env.bindings.back()});
+  }
   return out;
 }
 

@@ -3,11 +3,14 @@
 // back once.
 
 #include "quarn/common/internal_error.h"
+#include "quarn/common/trace.h"
 #include "quarn/plugin_runner/archive.h"
 #include "quarn/plugin_runner/plugin_host.h"
 
 namespace quarn::plugin_runner {
 namespace {
+
+constexpr std::string_view kTarget = "quarn::plugin";
 
 thread_local PluginCommentStorage* t_plugin_comments = nullptr;
 
@@ -86,6 +89,7 @@ Result<ast::Program, Error> PluginPass::apply(ast::Program program) {
   if (!has_plugins()) return program;
   std::vector<PluginEntry> entries = std::move(*plugins_);
   plugins_->clear();
+  TraceSpan span(TraceLevel::Info, kTarget, "apply_plugins");
   bool with_comments = comments_.has_value();
   PluginCommentStorage storage{comments_};
   CommentsScope comments_scope(&storage);
@@ -93,9 +97,13 @@ Result<ast::Program, Error> PluginPass::apply(ast::Program program) {
     return Err{std::move(e).context("failed to invoke plugin on '" +
                                     debug_optional(metadata_->file_name) + "'")};
   };
-  auto archived = serialize_program(program);
-  if (!archived) return fail(Error(archived.error()));
-  PluginSerializedBytes bytes = std::move(*archived);
+  PluginSerializedBytes bytes;
+  {
+    TraceSpan serialize_span(TraceLevel::Info, kTarget, "serialize_program");
+    auto archived = serialize_program(program);
+    if (!archived) return fail(Error(archived.error()));
+    bytes = std::move(*archived);
+  }
   for (PluginEntry& entry : entries) {
     std::optional<PluginModuleSource> module;
     {
@@ -106,12 +114,14 @@ Result<ast::Program, Error> PluginPass::apply(ast::Program program) {
     std::string module_name = module->module_name();
     TransformExecutor executor(std::move(*module), source_map_, metadata_, entry.config_json,
                                unresolved_mark_);
+    TraceSpan runner_span(TraceLevel::Info, kTarget, "execute_plugin_runner");
     auto out = executor.transform(bytes, with_comments);
     if (!out)
       return fail(std::move(out).error().context("failed to invoke `" + entry.name +
                                                  "` as js transform plugin at " + module_name));
     bytes = std::move(*out);
   }
+  TraceSpan deserialize_span(TraceLevel::Info, kTarget, "deserialize");
   auto read = deserialize_program(bytes.bytes());
   if (!read) return fail(Error(std::string(kProgramDeserializeError)));
   return std::move(*read);

@@ -7,12 +7,15 @@
 
 #include "host_env.h"
 #include "quarn/common/internal_error.h"
+#include "quarn/common/trace.h"
 #include "quarn/plugin_runner/archive.h"
 #include "quarn/plugin_runner/plugin_host.h"
 #include "wasi.h"
 
 namespace quarn::plugin_runner {
 namespace {
+
+constexpr std::string_view kTarget = "quarn_plugin_runner::transform_executor";
 
 // The context every failure of a plugin's run is wrapped in.
 std::string run_failure_context() {
@@ -113,12 +116,18 @@ TransformExecutor::TransformExecutor(PluginModuleSource module,
       source_map_(std::move(source_map)),
       metadata_(std::move(metadata)),
       plugin_config_json_(std::move(plugin_config_json)),
-      unresolved_mark_(unresolved_mark) {}
+      unresolved_mark_(unresolved_mark) {
+  TraceSpan span(TraceLevel::Info, kTarget, "new");
+}
 
 Result<PluginSerializedBytes, Error> TransformExecutor::transform(
     const PluginSerializedBytes& program, bool with_comments) {
-  engine::Engine* engine = engine::current_engine();
-  if (engine == nullptr) return Err{Error("the WebAssembly plugin engine is not loaded")};
+  TraceSpan span(TraceLevel::Info, kTarget, "transform");
+  std::string load_error;
+  // Loaded here too: a module stays in the cache when every user of the
+  // engine has gone, and the next user may start from a configuration file.
+  engine::Engine* engine = engine::engine_or_load(load_error);
+  if (engine == nullptr) return Err{Error(load_error)};
   // Instance setup.
   std::shared_ptr<const engine::Module> compiled = QUARN_TRY(module_.compile());
   const ModuleInfo& info = *module_.info;
@@ -178,12 +187,14 @@ Result<PluginSerializedBytes, Error> TransformExecutor::transform(
   if (program.size() > std::numeric_limits<uint32_t>::max())
     internal_error(std::string("Should able to convert size"));
   uint32_t len = static_cast<uint32_t>(program.size());
-  engine::CallResult alloc = instance->call("__alloc", std::span<const uint32_t>(&len, 1));
-  rethrow_stop(alloc, env);
-  if (alloc.outcome != engine::Outcome::Ok)
-    internal_error("Should able to allocate memory for the size of " + std::to_string(len));
-  uint32_t ptr = alloc.value;
+  uint32_t ptr = 0;
   {
+    TraceSpan write_span(TraceLevel::Info, kMemoryInterop, "write_into_memory_view");
+    engine::CallResult alloc = instance->call("__alloc", std::span<const uint32_t>(&len, 1));
+    rethrow_stop(alloc, env);
+    if (alloc.outcome != engine::Outcome::Ok)
+      internal_error("Should able to allocate memory for the size of " + std::to_string(len));
+    ptr = alloc.value;
     std::span<uint8_t> mem = instance->memory();
     if (uint64_t{ptr} + len > mem.size())
       internal_error(std::string("Should able to write into memory view"));

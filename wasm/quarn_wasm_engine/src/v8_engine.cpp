@@ -2,14 +2,15 @@
 // interface of the Node.js that loads us. Each thread that runs plugins gets
 // an isolate of its own (registered with Node.js's platform through a task
 // runner of ours), each instance a fresh context, and a compiled module is
-// shared by all isolates. Every isolate is disposed when the environment
-// that loaded the engine is torn down.
+// shared by all isolates. Every isolate is disposed when the last
+// environment that uses the engine is torn down; a later user starts it again.
 
 #include <node.h>
 #include <node_version.h>
 #include <v8.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -75,7 +76,7 @@ struct ThreadIsolate {
   // the teardown takes it to wait for a run.
   std::recursive_mutex busy;
   int depth = 0;
-  bool disposed = false;
+  std::atomic<bool> disposed = false;
 };
 
 struct Process {
@@ -118,16 +119,18 @@ thread_local ThreadSlot thread_slot;
 
 // The calling thread's isolate, made on first use; null after the teardown.
 ThreadIsolate* thread_isolate(std::string& error) {
-  if (thread_slot.isolate != nullptr) {
-    if (!thread_slot.isolate->disposed) return thread_slot.isolate;
-    error = "the WebAssembly engine has been shut down";
-    return nullptr;
-  }
+  if (thread_slot.isolate != nullptr && !thread_slot.isolate->disposed) return thread_slot.isolate;
   Process& p = process();
   std::lock_guard lock(p.mutex);
   if (p.shut_down || p.platform == nullptr) {
     error = "the WebAssembly engine has been shut down";
     return nullptr;
+  }
+  // The engine was shut down and started again since this thread's isolate
+  // was made; no instance of that isolate is alive between two runs.
+  if (ThreadIsolate* old = std::exchange(thread_slot.isolate, nullptr)) {
+    std::erase(p.isolates, old);
+    delete old;
   }
   auto t = std::make_unique<ThreadIsolate>();
   t->allocator.reset(v8::ArrayBuffer::Allocator::NewDefaultAllocator());
@@ -401,6 +404,7 @@ Engine* start(std::string* error) {
   Process& p = process();
   std::lock_guard lock(p.mutex);
   p.platform = platform;
+  p.shut_down = false;
   static V8Engine engine;
   return &engine;
 }

@@ -101,20 +101,27 @@ const failures = [
   ['reads outside its memory', textModule(replaceTransform('(call $set_result (i32.const -16) (i32.const 64)) (i32.const 0)')),
     ['Should able to read memory from given ptr']],
   ['is not a module', textModule(() => '(module (func'), ['Cannot compile plugin binary', 'Error when converting wat: ']],
+  // The root record's tag, the last 32 bytes' first word, set to Script.
+  ['returns a script for a module', textModule(replaceTransform(
+    '(i32.store (i32.sub (i32.add (local.get $ptr) (local.get $len)) (i32.const 32)) (i32.const 1)) ' +
+    '(call $set_result (local.get $ptr) (local.get $len)) (i32.const 0)')),
+  ['called expect on Script(..)'], { isModule: true, code: 'x;' }],
+  ['is resolved to something other than a file', 'node:fs', ['Failed to resolve plugin path: Resolution { filename: node:fs, slug: None }']],
 ];
 
 test('every failure of a plugin is an Error naming it', async () => {
-  for (const [what, file, texts] of failures) {
-    const c = () => withPlugins([[file, {}]]);
+  // A row may give its own input: the code and top-level options.
+  for (const [what, file, texts, { code: source = code, ...top } = {}] of failures) {
+    const c = () => compiler({ ...top, jsc: { experimental: { plugins: [[file, {}]] } } });
     let message;
     try {
-      c().transformSync('a.js', code);
+      c().transformSync('a.js', source);
     } catch (e) {
       message = e.message;
     }
     assert.ok(message !== undefined, `a plugin that ${what} must fail`);
     for (const t of texts) assert.ok(message.includes(t), `a plugin that ${what}: ${JSON.stringify(t)} in ${message}`);
-    await assert.rejects(c().transform('a.js', code), (e) => e.message === message, what);
+    await assert.rejects(c().transform('a.js', source), (e) => e.message === message, what);
   }
   // The schema check comes before anything is copied, without the context.
   assert.throws(() => withPlugins([[failures.find(([w]) => w === 'reports schema version 2')[1], {}]]).transformSync('a.js', code),
@@ -173,6 +180,22 @@ test('a plugin reads and writes files under "/cwd" and cannot leave it', () => {
   } finally {
     process.chdir(before);
   }
+});
+
+test('without a working directory a plugin of the system interface runs, with no "/cwd"', () => {
+  // A fresh process whose working directory was removed; the options name
+  // one, which the compilation itself needs.
+  const gone = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-gone-'));
+  const script = `
+    process.chdir(${JSON.stringify(gone)});
+    require('node:fs').rmdirSync(${JSON.stringify(gone)});
+    const { Compiler } = require(${JSON.stringify(path.resolve(process.env.QUARN_ADDON))});
+    const c = new Compiler({ quarn: JSON.stringify({ cwd: ${JSON.stringify(os.tmpdir())},
+      jsc: { experimental: { plugins: [[${JSON.stringify(plugin('files.wasm'))}, { in: 'in.txt', out: 'out.txt' }]] } } }), extensions: {} });
+    try { c.transformSync('a.js', 'x;'); console.log('ran'); } catch (e) { console.log(e.message); }`;
+  const out = require('node:child_process').execFileSync(process.execPath, ['-e', script], { encoding: 'utf8' });
+  // Set up and called: the plugin's own error, as it finds no "/cwd/in.txt".
+  assert.match(out, /failed to run Wasm plugin transform[\s\S]*: cannot read the input file\n$/);
 });
 
 test('the host functions answer a plugin as the compilation holds it', () => {

@@ -89,11 +89,12 @@ class Engine {
 struct EngineEntry {
   uint32_t interface_version;
   uint32_t node_major;  // the Node.js major the object was built against
-  // Called once on the JavaScript thread of the process's main environment.
-  // Returns the engine, or null with `error` set.
+  // Called on a JavaScript thread, again after a shutdown when a new
+  // environment wants the engine. Returns the engine, or null with `error`
+  // set.
   Engine* (*start)(std::string* error);
-  // Disposes every isolate and compiled module; the engine fails every call
-  // after it.
+  // Disposes every isolate; the engine fails every call after it until it
+  // is started again. Compiled modules must be gone before.
   void (*shut_down)();
 };
 

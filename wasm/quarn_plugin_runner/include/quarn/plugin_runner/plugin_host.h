@@ -53,7 +53,7 @@ class PluginCache {
 
   bool contains(const std::string& name) const;
   Status<Error> load_module(const std::string& path, const std::string& name);
-  std::optional<PluginModuleSource> get(const std::string& name) const;
+  std::optional<PluginModuleSource> get(const std::string& name);
   const std::optional<std::string>& root() const { return cache_root_; }
   // Drops every compiled module (the engine is about to go).
   void drop_compiled();
