@@ -1,6 +1,11 @@
 // Lowers class fields, private members and static blocks out of classes.
 
 #include "quarn/ecma/compat/es2022/class_properties.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
 #include "quarn/ecma/ast/builder.h"
@@ -223,8 +228,20 @@ class ClassNameTdz : public ast::NoTypesVisitMut {
 class PrivateAccess : public ast::NoTypesVisitMut {
  public:
   PrivateAccess(const std::vector<ClassPrivateNames>& stack, ast::Vec<ast::VarDeclarator>& temps,
-                const ClassPropertiesConfig& config)
-      : stack_(stack), temps_(temps), config_(config) {}
+                const ClassPropertiesConfig& config,
+                const std::unordered_set<const ast::Class*>& lowered)
+      : stack_(stack), temps_(temps), config_(config), lowered_(lowered) {}
+
+  // A class lowered inside the one being lowered had its body rewritten
+  // with every name in scope: only its decorators and heritage are left.
+  void visit_mut_class(ast::Class& c) override {
+    if (!lowered_.contains(&c)) {
+      ast::NoTypesVisitMut::visit_mut_class(c);
+      return;
+    }
+    visit_mut_decorators(c.decorators);
+    if (c.super_class) visit_mut_expr(**c.super_class);
+  }
 
   void visit_mut_expr(ast::Expr& e) override {
     // A chain reaching a private member is lowered whole (so that it still
@@ -525,6 +542,7 @@ class PrivateAccess : public ast::NoTypesVisitMut {
   const std::vector<ClassPrivateNames>& stack_;
   ast::Vec<ast::VarDeclarator>& temps_;
   const ClassPropertiesConfig& config_;
+  const std::unordered_set<const ast::Class*>& lowered_;
 };
 
 // The generated key of a private name held as a property.
@@ -564,7 +582,7 @@ ClassProperties class_properties(ClassPropertiesConfig config) {
 }
 
 bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, SideOutput& out) {
-  {
+  if (!checked_) {
     Unsupported u;
     u.visit_class(c);
     if (u.found) {
@@ -612,12 +630,20 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
   private_names_.push_back(std::move(names));
 
   // 2. Inner code first.
-  for (ast::ClassMember& m : c.body) visit_mut_class_member(m);
-  if (c.super_class) visit_mut_expr(**c.super_class);
+  {
+    ScopedAssign guard(checked_, true);
+    for (ast::ClassMember& m : c.body) visit_mut_class_member(m);
+    if (c.super_class) visit_mut_expr(**c.super_class);
+  }
 
   const ClassPrivateNames& self = private_names_.back();
+  // Without a private name in scope there is nothing to rewrite: the nested
+  // classes' own accesses were rewritten when they were lowered.
+  const bool any_private = std::ranges::any_of(
+      private_names_, [](const ClassPrivateNames& n) { return !n.names.empty(); });
   auto rewrite = [&](auto& node) {
-    PrivateAccess r(private_names_, out.var_declarators, config_);
+    if (!any_private) return;
+    PrivateAccess r(private_names_, out.var_declarators, config_, lowered_);
     r.visit_mut_expr(node);
   };
 
@@ -812,8 +838,8 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
     kept.push_back(ast::ClassMember(std::move(*ctor)));
   }
   // 8. Private access in what stays.
-  {
-    PrivateAccess r(private_names_, out.var_declarators, config_);
+  if (any_private) {
+    PrivateAccess r(private_names_, out.var_declarators, config_, lowered_);
     for (ast::FnDecl& f : out.functions) r.visit_mut_function(*f.function);
     for (ast::ClassMember& m : kept) r.visit_mut_class_member(m);
   }
@@ -823,6 +849,11 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
   out.trailing = std::move(static_methods);
   c.body = std::move(kept);
   private_names_.pop_back();
+  // Kept for the classes around this one only.
+  if (private_names_.empty())
+    lowered_.clear();
+  else
+    lowered_.insert(&c);
   return true;
 }
 
