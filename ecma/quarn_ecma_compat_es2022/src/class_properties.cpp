@@ -187,6 +187,18 @@ class StaticThisRewriter : public ast::NoTypesVisitMut {
   void visit_mut_constructor(ast::Constructor&) override {}
   void visit_mut_getter_prop(ast::GetterProp& p) override { visit_mut_prop_name(p.key); }
   void visit_mut_setter_prop(ast::SetterProp& p) override { visit_mut_prop_name(p.key); }
+  // A nested class's members have their own `this`; its decorators,
+  // heritage and computed keys are evaluated where it stands.
+  void visit_mut_class(ast::Class& c) override {
+    visit_mut_decorators(c.decorators);
+    for (ast::ClassMember& m : c.body) {
+      if (m.is_method() && m.as_method().key.is_computed())
+        visit_mut_expr(*m.as_method().key.as_computed().expr);
+      else if (m.is_class_prop() && m.as_class_prop().key.is_computed())
+        visit_mut_expr(*m.as_class_prop().key.as_computed().expr);
+    }
+    if (c.super_class) visit_mut_expr(**c.super_class);
+  }
 
  private:
   ast::Ident class_ident_;
@@ -629,6 +641,39 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
   }
   private_names_.push_back(std::move(names));
 
+  std::optional<ast::Ident> super_alias;
+  bool alias_made = false;
+  if (c.super_class)
+    std::tie(super_alias, alias_made) = utils::ident_or_alias_for_expr(**c.super_class, "_ref");
+  auto static_super = [&](auto& node, bool is_static) {
+    transforms::classes::SuperAccessRewriter sr;
+    sr.class_name = class_ident;
+    sr.super_class = super_alias;
+    sr.is_static = is_static;
+    sr.constant_super = config_.constant_super;
+    sr.visit_mut_expr(node);
+  };
+  // `this` and `super` of the static initialisers, as written: the classes
+  // nested in them are lowered next, and their output is not walked again.
+  auto static_this_super = [&](ast::Expr& value) {
+    static_super(value, true);
+    StaticThisRewriter st(class_ident);
+    st.visit_mut_expr(value);
+  };
+  for (ast::ClassMember& m : c.body) {
+    if (m.is_class_prop() && m.as_class_prop().is_static && m.as_class_prop().value) {
+      static_this_super(**m.as_class_prop().value);
+    } else if (m.is_private_prop() && m.as_private_prop().is_static && m.as_private_prop().value) {
+      static_this_super(**m.as_private_prop().value);
+    } else if (m.is_static_block()) {
+      ast::BlockStmt& block = m.as_static_block().body;
+      ast::Expr body = b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(
+          b::block_stmt_or_expr_block_stmt({.span = block.span, .stmts = std::move(block.stmts)})));
+      static_this_super(body);
+      block.stmts = std::move(body.as_arrow().body->as_block_stmt().stmts);
+    }
+  }
+
   // 2. Inner code first.
   {
     ScopedAssign guard(checked_, true);
@@ -647,24 +692,11 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
     r.visit_mut_expr(node);
   };
 
-  std::optional<ast::Ident> super_alias;
-  if (c.super_class) {
-    auto [alias, made] = utils::ident_or_alias_for_expr(**c.super_class, "_ref");
-    if (made) {
-      out.var_declarators.push_back(declarator(alias));
-      ast::Expr heritage = std::move(**c.super_class);
-      **c.super_class = assign(alias, std::move(heritage));
-    }
-    super_alias = alias;
+  if (alias_made) {
+    out.var_declarators.push_back(declarator(*super_alias));
+    ast::Expr heritage = std::move(**c.super_class);
+    **c.super_class = assign(*super_alias, std::move(heritage));
   }
-  auto static_super = [&](auto& node, bool is_static) {
-    transforms::classes::SuperAccessRewriter sr;
-    sr.class_name = class_ident;
-    sr.super_class = super_alias;
-    sr.is_static = is_static;
-    sr.constant_super = config_.constant_super;
-    sr.visit_mut_expr(node);
-  };
 
   ast::Vec<ast::Box<ast::Expr>> instance_methods, instance_fields;
   ast::Vec<ast::Box<ast::Expr>> static_methods, static_inits;
@@ -703,11 +735,6 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
       ast::Expr value = p.value ? std::move(**p.value) : void0(p.span);
       NewTargetInField nt;
       nt.visit_mut_expr(value);
-      if (p.is_static) {
-        static_super(value, true);
-        StaticThisRewriter st(class_ident);
-        st.visit_mut_expr(value);
-      }
       rewrite(value);
       ast::Expr target = p.is_static ? id_expr(class_ident) : b::expr_this();
       ast::Expr init;
@@ -732,12 +759,7 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
       ast::Expr value = p.value ? std::move(**p.value) : void0(p.span);
       NewTargetInField nt;
       nt.visit_mut_expr(value);
-      if (p.is_static) static_super(value, true);
       rewrite(value);
-      if (p.is_static) {
-        StaticThisRewriter st(class_ident);
-        st.visit_mut_expr(value);
-      }
       if (as_properties) {
         out.var_declarators.push_back(declarator(e.storage, loose_key(e.storage)));
         (p.is_static ? static_inits : instance_fields)
@@ -819,9 +841,6 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
           b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(b::block_stmt_or_expr_block_stmt(
                             {.span = sb.body.span, .stmts = std::move(sb.body.stmts)})),
                         {});
-      static_super(body, true);
-      StaticThisRewriter st(class_ident);
-      st.visit_mut_expr(body);
       rewrite(body);
       static_inits.push_back(boxed(call(std::move(body), {})));
     } else {

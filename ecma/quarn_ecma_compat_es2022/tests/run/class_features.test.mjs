@@ -66,6 +66,15 @@ const programs = {
     const make = () => class { #v = 1; static has(o) { return #v in o; } get() { return this.#v; } };
     const A = make(), B = make();
     log(A.has(new A()), A.has(new B()), new A().get());`,
+  // Static initialisers give `this` and `super` to what nested classes
+  // evaluate where they stand, not to their members.
+  'this and super of static initialisers around nested classes': `
+    class P { static n = 'P'; static who() { return 'P.who'; } }
+    class A extends P { static n = 'A';
+      static x = class { static n = 'X'; static y = this.n; [this.n] = 1; static s = super.constructor.name; };
+      static { this.z = class { static w = this.n; }; this.k = class extends (this.base = class {}, Object) {};
+               this.v = class { [super.who()] = 2; }; } }
+    log(A.x.y, new A.x().A, A.x.s, A.z.w, typeof A.base, new A.v()['P.who']);`,
   // The inner classes are lowered first; the outer names they read, in
   // their heritage and every kind of member, are still rewritten.
   'nested classes read the private names around them': `
