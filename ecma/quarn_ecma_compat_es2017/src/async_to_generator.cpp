@@ -33,28 +33,34 @@ ast::ExprOrSpread arg(ast::Expr e) {
   return b::expr_or_spread(boxed(std::move(e)));
 }
 
+// With `generators_only` only async generators are converted: async
+// functions stay native and are searched through.
 class AsyncFinder : public ast::NoTypesVisit {
  public:
+  explicit AsyncFinder(bool generators_only) : generators_only_(generators_only) {}
   bool found = false;
   void visit_function(const ast::Function& f) override {
-    if (f.is_async) {
+    if (f.is_async && (f.is_generator || !generators_only_)) {
       found = true;
       return;
     }
     if (!found) ast::Visit::visit_function(f);
   }
   void visit_arrow_expr(const ast::ArrowExpr& a) override {
-    if (a.is_async) {
+    if (a.is_async && !generators_only_) {
       found = true;
       return;
     }
     if (!found) ast::Visit::visit_arrow_expr(a);
   }
+
+ private:
+  bool generators_only_;
 };
 
 template <class N>
-bool has_async(const N& n) {
-  AsyncFinder f;
+bool has_async(const N& n, bool generators_only) {
+  AsyncFinder f(generators_only);
   ast::visit_with(n, f);
   return f.found;
 }
@@ -198,12 +204,13 @@ void insert_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt s) {
 class AsyncFunctionRewriter : public ast::NoTypesVisitMut {
  public:
   AsyncFunctionRewriter(AsyncToGeneratorConfig config, SingleThreadedComments* comments,
-                        SyntaxContext unresolved_ctxt, bool in_subclass)
+                        SyntaxContext unresolved_ctxt, bool in_subclass, bool generators_only)
       : hoister(unresolved_ctxt),
         config_(config),
         comments_(comments),
         unresolved_ctxt_(unresolved_ctxt),
-        in_subclass_(in_subclass) {}
+        in_subclass_(in_subclass),
+        generators_only_(generators_only) {}
 
   utils::FnEnvHoister hoister;
   ast::Vec<ast::Stmt> extra_stmts;
@@ -283,7 +290,7 @@ class AsyncFunctionRewriter : public ast::NoTypesVisitMut {
     if (!has_async(item)) return;
     if (ast::ModuleDecl* md = item.get_module_decl()) {
       if (ast::ExportDefaultDecl* ed = md->get_export_default_decl()) {
-        if (ast::FnExpr* fe = ed->decl.get_fn(); fe && fe->function->is_async) {
+        if (ast::FnExpr* fe = ed->decl.get_fn(); fe && converts(*fe->function)) {
           visit_mut_function(*fe->function);
           utils::FunctionWrapper w = utils::FunctionWrapper::from_fn_expr(std::move(*fe));
           w.may_lose_name = config_.ignore_function_name;
@@ -302,7 +309,7 @@ class AsyncFunctionRewriter : public ast::NoTypesVisitMut {
   void visit_mut_fn_decl(ast::FnDecl& d) override {
     if (!has_async(d)) return;
     visit_mut_function(*d.function);
-    if (!d.function->is_async) return;
+    if (!converts(*d.function)) return;
     utils::FunctionWrapper w = utils::FunctionWrapper::from_fn_decl(std::move(d));
     w.may_lose_name = config_.ignore_function_name;
     w.may_lose_length = config_.ignore_function_length;
@@ -317,7 +324,8 @@ class AsyncFunctionRewriter : public ast::NoTypesVisitMut {
     if (d.name.is_ident() && d.init) {
       ast::Expr& init = **d.init;
       bool named_form = false;
-      if (const ast::ArrowExpr* a = init.get_arrow()) named_form = a->is_async || a->is_generator;
+      if (const ast::ArrowExpr* a = init.get_arrow())
+        named_form = (a->is_async && !generators_only_) || a->is_generator;
       if (const ast::FnExpr* f = init.get_fn())
         named_form = !f->ident && (f->function->is_async || f->function->is_generator);
       if (named_form) {
@@ -345,7 +353,7 @@ class AsyncFunctionRewriter : public ast::NoTypesVisitMut {
     if (!m.function->body) return;
     visit_mut_prop_name(m.key);
     visit_mut_function(*m.function);
-    if (m.kind != ast::MethodKind::Method || !m.function->is_async) return;
+    if (m.kind != ast::MethodKind::Method || !converts(*m.function)) return;
     method_with_hoister(m.function);
   }
 
@@ -354,7 +362,7 @@ class AsyncFunctionRewriter : public ast::NoTypesVisitMut {
     visit_mut_prop_name(p.key);
     visit_mut_function(*p.function);
     ast::Function& f = *p.function;
-    if (!f.is_async || !f.body) return;
+    if (!converts(f) || !f.body) return;
     SuperFinder sf;
     for (const ast::Stmt& s : f.body->stmts) sf.visit_stmt(s);
     if (sf.found || !simple_params(f)) {
@@ -434,7 +442,7 @@ class AsyncFunctionRewriter : public ast::NoTypesVisitMut {
   void with_binding(ast::Expr& e, std::optional<ast::Ident> binding, bool in_iife) {
     ast::VisitMut::visit_mut_expr(e);
     bool converted = false;
-    if (ast::FnExpr* fe = e.get_fn(); fe && fe->function->is_async) {
+    if (ast::FnExpr* fe = e.get_fn(); fe && converts(*fe->function)) {
       utils::FunctionWrapper w = utils::FunctionWrapper::from_fn_expr(std::move(*fe));
       w.outer_name = binding;
       w.may_lose_name = config_.ignore_function_name;
@@ -442,7 +450,7 @@ class AsyncFunctionRewriter : public ast::NoTypesVisitMut {
       w.function = boxed(make_fn_ref(std::move(w.function->as_fn())));
       e = std::move(w).into_expr();
       converted = true;
-    } else if (ast::ArrowExpr* a = e.get_arrow(); a && a->is_async) {
+    } else if (ast::ArrowExpr* a = e.get_arrow(); a && a->is_async && !generators_only_) {
       // In a parameter list the function body's declarations are out of
       // reach: the captured `this` and `arguments` are declared in an arrow
       // called right there instead.
@@ -479,16 +487,46 @@ class AsyncFunctionRewriter : public ast::NoTypesVisitMut {
   SingleThreadedComments* comments_;
   SyntaxContext unresolved_ctxt_;
   bool in_subclass_;
+  bool generators_only_;
   bool in_params_ = false;
+
+  template <class N>
+  bool has_async(const N& n) const {
+    return es2017::has_async(n, generators_only_);
+  }
+  bool converts(const ast::Function& f) const {
+    return f.is_async && (f.is_generator || !generators_only_);
+  }
+};
+
+// The for-await loops left once the async generators are converted: each
+// sits in an async function that stays native (or at a module's top level).
+class NativeForAwait : public ast::NoTypesVisitMut {
+ public:
+  void visit_mut_stmt(ast::Stmt& s) override {
+    if (ast::LabeledStmt* l = s.get_labeled()) {
+      if (ast::ForOfStmt* loop = l->body->get_for_of(); loop && loop->is_await) {
+        ast::VisitMut::visit_mut_stmt(*l->body);
+        if (loop->left.is_using_decl()) return;
+        ast::Stmt inner = std::move(*l->body);
+        lower_for_await(inner, false, ast::Option<ast::Ident>(l->label), true);
+        s = std::move(inner);
+        return;
+      }
+    }
+    ast::VisitMut::visit_mut_stmt(s);
+    ast::ForOfStmt* loop = s.get_for_of();
+    if (loop && loop->is_await && !loop->left.is_using_decl()) lower_for_await(s, false, {}, true);
+  }
 };
 
 }  // namespace
 
 bool contains_async(const ast::Stmt& s) {
-  return has_async(s);
+  return has_async(s, false);
 }
 bool contains_async(const ast::Expr& e) {
-  return has_async(e);
+  return has_async(e, false);
 }
 
 AsyncToGenerator async_to_generator(AsyncToGeneratorConfig config,
@@ -498,11 +536,38 @@ AsyncToGenerator async_to_generator(AsyncToGeneratorConfig config,
                           SyntaxContext::empty().apply_mark(unresolved_mark));
 }
 
+AsyncToGenerator async_generator_functions(AsyncToGeneratorConfig config,
+                                           std::optional<SingleThreadedComments> comments,
+                                           Mark unresolved_mark) {
+  return AsyncToGenerator(config, std::move(comments),
+                          SyntaxContext::empty().apply_mark(unresolved_mark), true);
+}
+
+template <class T>
+void AsyncToGenerator::visit_top_list(ast::Vec<T>& list) {
+  if (nested_) {
+    visit_stmt_like(list);
+    return;
+  }
+  {
+    ScopedAssign guard(nested_, true);
+    visit_stmt_like(list);
+  }
+  if (!generators_only_) return;
+  NativeForAwait loops;
+  for (T& item : list) {
+    if constexpr (std::is_same_v<T, ast::ModuleItem>)
+      loops.visit_mut_module_item(item);
+    else
+      loops.visit_mut_stmt(item);
+  }
+}
+
 template <class T>
 void AsyncToGenerator::visit_stmt_like(ast::Vec<T>& list) {
   constexpr bool kModule = std::is_same_v<T, ast::ModuleItem>;
   bool any = false;
-  for (const T& item : list) any = any || has_async(item);
+  for (const T& item : list) any = any || has_async(item, generators_only_);
   if (!any) return;
   auto wrap = [](ast::Stmt s) {
     if constexpr (kModule)
@@ -515,11 +580,11 @@ void AsyncToGenerator::visit_stmt_like(ast::Vec<T>& list) {
   out.reserve(old.size());
   SingleThreadedComments* comments = comments_ ? &*comments_ : nullptr;
   for (T& item : old) {
-    if (!has_async(item)) {
+    if (!has_async(item, generators_only_)) {
       out.push_back(std::move(item));
       continue;
     }
-    AsyncFunctionRewriter r(config_, comments, unresolved_ctxt_, in_subclass_);
+    AsyncFunctionRewriter r(config_, comments, unresolved_ctxt_, in_subclass_, generators_only_);
     if constexpr (kModule)
       r.visit_mut_module_item(item);
     else
@@ -530,7 +595,7 @@ void AsyncToGenerator::visit_stmt_like(ast::Vec<T>& list) {
     for (ast::Stmt& s : r.extra_stmts) out.push_back(wrap(std::move(s)));
   }
   for (T& item : out) {
-    if (!has_async(item)) continue;
+    if (!has_async(item, generators_only_)) continue;
     if constexpr (kModule)
       ast::VisitMut::visit_mut_module_item(item);
     else
@@ -540,15 +605,15 @@ void AsyncToGenerator::visit_stmt_like(ast::Vec<T>& list) {
 }
 
 void AsyncToGenerator::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
-  visit_stmt_like(items);
+  visit_top_list(items);
 }
 
 void AsyncToGenerator::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
-  visit_stmt_like(stmts);
+  visit_top_list(stmts);
 }
 
 void AsyncToGenerator::visit_mut_class(ast::Class& c) {
-  if (!has_async(c)) return;
+  if (!has_async(c, generators_only_)) return;
   // Restored, not cleared: a class nested in a derived class's method leaves
   // the outer constructor derived.
   bool saved = in_subclass_;
@@ -558,12 +623,12 @@ void AsyncToGenerator::visit_mut_class(ast::Class& c) {
 }
 
 void AsyncToGenerator::visit_mut_stmt(ast::Stmt& s) {
-  if (!has_async(s)) return;
+  if (!has_async(s, generators_only_)) return;
   ast::VisitMut::visit_mut_stmt(s);
 }
 
 void AsyncToGenerator::visit_mut_expr(ast::Expr& e) {
-  if (!has_async(e)) return;
+  if (!has_async(e, generators_only_)) return;
   ast::VisitMut::visit_mut_expr(e);
 }
 

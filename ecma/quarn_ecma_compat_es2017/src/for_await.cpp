@@ -89,7 +89,11 @@ bool declares_lexically(const ast::Vec<ast::Stmt>& stmts) {
 
 }  // namespace
 
-void lower_for_await(ast::Stmt& stmt, bool is_async_generator, ast::Option<ast::Ident> label) {
+void lower_for_await(ast::Stmt& stmt, bool is_async_generator, ast::Option<ast::Ident> label,
+                     bool keep_await) {
+  auto step_of = [keep_await](ast::Expr e) {
+    return keep_await ? b::expr_await(boxed(std::move(e))) : yield_of(std::move(e));
+  };
   ast::ForOfStmt& loop = stmt.as_for_of();
   Span span = loop.span;
   ast::Ident value = temp("_value");
@@ -141,7 +145,7 @@ void lower_for_await(ast::Stmt& stmt, bool is_async_generator, ast::Option<ast::
       abrupt,
       b::expr_unary(
           ast::UnaryOp::Bang,
-          boxed(member(b::expr_paren(boxed(assign(step, yield_of(std::move(next))))), "done"))));
+          boxed(member(b::expr_paren(boxed(assign(step, step_of(std::move(next))))), "done"))));
   ast::Stmt for_stmt = b::stmt_for(
       boxed(b::stmt_block({.span = body_span, .stmts = std::move(inner)})),
       {.span = span,
@@ -158,7 +162,7 @@ void lower_for_await(ast::Stmt& stmt, bool is_async_generator, ast::Option<ast::
   if (is_async_generator)
     ret = call1(helpers::helper_expr(HelperId::AwaitAsyncGenerator), std::move(ret));
   ast::Vec<ast::Stmt> close;
-  close.push_back(expr_stmt(yield_of(std::move(ret))));
+  close.push_back(expr_stmt(step_of(std::move(ret))));
   ast::Expr can_close =
       b::expr_bin(ast::BinaryOp::LogicalAnd, boxed(id(abrupt)),
                   boxed(b::expr_bin(ast::BinaryOp::NotEq, boxed(member(id(iterator), "return")),

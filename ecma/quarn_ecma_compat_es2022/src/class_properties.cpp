@@ -1,6 +1,11 @@
 // Lowers class fields, private members and static blocks out of classes.
 
 #include "quarn/ecma/compat/es2022/class_properties.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
 #include "quarn/ecma/ast/builder.h"
@@ -182,6 +187,18 @@ class StaticThisRewriter : public ast::NoTypesVisitMut {
   void visit_mut_constructor(ast::Constructor&) override {}
   void visit_mut_getter_prop(ast::GetterProp& p) override { visit_mut_prop_name(p.key); }
   void visit_mut_setter_prop(ast::SetterProp& p) override { visit_mut_prop_name(p.key); }
+  // A nested class's members have their own `this`; its decorators,
+  // heritage and computed keys are evaluated where it stands.
+  void visit_mut_class(ast::Class& c) override {
+    visit_mut_decorators(c.decorators);
+    for (ast::ClassMember& m : c.body) {
+      if (m.is_method() && m.as_method().key.is_computed())
+        visit_mut_expr(*m.as_method().key.as_computed().expr);
+      else if (m.is_class_prop() && m.as_class_prop().key.is_computed())
+        visit_mut_expr(*m.as_class_prop().key.as_computed().expr);
+    }
+    if (c.super_class) visit_mut_expr(**c.super_class);
+  }
 
  private:
   ast::Ident class_ident_;
@@ -223,8 +240,20 @@ class ClassNameTdz : public ast::NoTypesVisitMut {
 class PrivateAccess : public ast::NoTypesVisitMut {
  public:
   PrivateAccess(const std::vector<ClassPrivateNames>& stack, ast::Vec<ast::VarDeclarator>& temps,
-                const ClassPropertiesConfig& config)
-      : stack_(stack), temps_(temps), config_(config) {}
+                const ClassPropertiesConfig& config,
+                const std::unordered_set<const ast::Class*>& lowered)
+      : stack_(stack), temps_(temps), config_(config), lowered_(lowered) {}
+
+  // A class lowered inside the one being lowered had its body rewritten
+  // with every name in scope: only its decorators and heritage are left.
+  void visit_mut_class(ast::Class& c) override {
+    if (!lowered_.contains(&c)) {
+      ast::NoTypesVisitMut::visit_mut_class(c);
+      return;
+    }
+    visit_mut_decorators(c.decorators);
+    if (c.super_class) visit_mut_expr(**c.super_class);
+  }
 
   void visit_mut_expr(ast::Expr& e) override {
     // A chain reaching a private member is lowered whole (so that it still
@@ -525,6 +554,7 @@ class PrivateAccess : public ast::NoTypesVisitMut {
   const std::vector<ClassPrivateNames>& stack_;
   ast::Vec<ast::VarDeclarator>& temps_;
   const ClassPropertiesConfig& config_;
+  const std::unordered_set<const ast::Class*>& lowered_;
 };
 
 // The generated key of a private name held as a property.
@@ -564,7 +594,7 @@ ClassProperties class_properties(ClassPropertiesConfig config) {
 }
 
 bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, SideOutput& out) {
-  {
+  if (!checked_) {
     Unsupported u;
     u.visit_class(c);
     if (u.found) {
@@ -611,26 +641,10 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
   }
   private_names_.push_back(std::move(names));
 
-  // 2. Inner code first.
-  for (ast::ClassMember& m : c.body) visit_mut_class_member(m);
-  if (c.super_class) visit_mut_expr(**c.super_class);
-
-  const ClassPrivateNames& self = private_names_.back();
-  auto rewrite = [&](auto& node) {
-    PrivateAccess r(private_names_, out.var_declarators, config_);
-    r.visit_mut_expr(node);
-  };
-
   std::optional<ast::Ident> super_alias;
-  if (c.super_class) {
-    auto [alias, made] = utils::ident_or_alias_for_expr(**c.super_class, "_ref");
-    if (made) {
-      out.var_declarators.push_back(declarator(alias));
-      ast::Expr heritage = std::move(**c.super_class);
-      **c.super_class = assign(alias, std::move(heritage));
-    }
-    super_alias = alias;
-  }
+  bool alias_made = false;
+  if (c.super_class)
+    std::tie(super_alias, alias_made) = utils::ident_or_alias_for_expr(**c.super_class, "_ref");
   auto static_super = [&](auto& node, bool is_static) {
     transforms::classes::SuperAccessRewriter sr;
     sr.class_name = class_ident;
@@ -639,6 +653,50 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
     sr.constant_super = config_.constant_super;
     sr.visit_mut_expr(node);
   };
+  // `this` and `super` of the static initialisers, as written: the classes
+  // nested in them are lowered next, and their output is not walked again.
+  auto static_this_super = [&](ast::Expr& value) {
+    static_super(value, true);
+    StaticThisRewriter st(class_ident);
+    st.visit_mut_expr(value);
+  };
+  for (ast::ClassMember& m : c.body) {
+    if (m.is_class_prop() && m.as_class_prop().is_static && m.as_class_prop().value) {
+      static_this_super(**m.as_class_prop().value);
+    } else if (m.is_private_prop() && m.as_private_prop().is_static && m.as_private_prop().value) {
+      static_this_super(**m.as_private_prop().value);
+    } else if (m.is_static_block()) {
+      ast::BlockStmt& block = m.as_static_block().body;
+      ast::Expr body = b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(
+          b::block_stmt_or_expr_block_stmt({.span = block.span, .stmts = std::move(block.stmts)})));
+      static_this_super(body);
+      block.stmts = std::move(body.as_arrow().body->as_block_stmt().stmts);
+    }
+  }
+
+  // 2. Inner code first.
+  {
+    ScopedAssign guard(checked_, true);
+    for (ast::ClassMember& m : c.body) visit_mut_class_member(m);
+    if (c.super_class) visit_mut_expr(**c.super_class);
+  }
+
+  const ClassPrivateNames& self = private_names_.back();
+  // Without a private name in scope there is nothing to rewrite: the nested
+  // classes' own accesses were rewritten when they were lowered.
+  const bool any_private = std::ranges::any_of(
+      private_names_, [](const ClassPrivateNames& n) { return !n.names.empty(); });
+  auto rewrite = [&](auto& node) {
+    if (!any_private) return;
+    PrivateAccess r(private_names_, out.var_declarators, config_, lowered_);
+    r.visit_mut_expr(node);
+  };
+
+  if (alias_made) {
+    out.var_declarators.push_back(declarator(*super_alias));
+    ast::Expr heritage = std::move(**c.super_class);
+    **c.super_class = assign(*super_alias, std::move(heritage));
+  }
 
   ast::Vec<ast::Box<ast::Expr>> instance_methods, instance_fields;
   ast::Vec<ast::Box<ast::Expr>> static_methods, static_inits;
@@ -677,11 +735,6 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
       ast::Expr value = p.value ? std::move(**p.value) : void0(p.span);
       NewTargetInField nt;
       nt.visit_mut_expr(value);
-      if (p.is_static) {
-        static_super(value, true);
-        StaticThisRewriter st(class_ident);
-        st.visit_mut_expr(value);
-      }
       rewrite(value);
       ast::Expr target = p.is_static ? id_expr(class_ident) : b::expr_this();
       ast::Expr init;
@@ -706,12 +759,7 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
       ast::Expr value = p.value ? std::move(**p.value) : void0(p.span);
       NewTargetInField nt;
       nt.visit_mut_expr(value);
-      if (p.is_static) static_super(value, true);
       rewrite(value);
-      if (p.is_static) {
-        StaticThisRewriter st(class_ident);
-        st.visit_mut_expr(value);
-      }
       if (as_properties) {
         out.var_declarators.push_back(declarator(e.storage, loose_key(e.storage)));
         (p.is_static ? static_inits : instance_fields)
@@ -793,9 +841,6 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
           b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(b::block_stmt_or_expr_block_stmt(
                             {.span = sb.body.span, .stmts = std::move(sb.body.stmts)})),
                         {});
-      static_super(body, true);
-      StaticThisRewriter st(class_ident);
-      st.visit_mut_expr(body);
       rewrite(body);
       static_inits.push_back(boxed(call(std::move(body), {})));
     } else {
@@ -812,8 +857,8 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
     kept.push_back(ast::ClassMember(std::move(*ctor)));
   }
   // 8. Private access in what stays.
-  {
-    PrivateAccess r(private_names_, out.var_declarators, config_);
+  if (any_private) {
+    PrivateAccess r(private_names_, out.var_declarators, config_, lowered_);
     for (ast::FnDecl& f : out.functions) r.visit_mut_function(*f.function);
     for (ast::ClassMember& m : kept) r.visit_mut_class_member(m);
   }
@@ -823,6 +868,11 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
   out.trailing = std::move(static_methods);
   c.body = std::move(kept);
   private_names_.pop_back();
+  // Kept for the classes around this one only.
+  if (private_names_.empty())
+    lowered_.clear();
+  else
+    lowered_.insert(&c);
   return true;
 }
 

@@ -28,6 +28,7 @@ constexpr ChainFeature kChain[] = {
     {"transform-optional-chaining", 35},
     {"transform-optional-catch-binding", 27},
     {"transform-object-rest-spread", 24},
+    {"transform-async-generator-functions", 23},
     {"transform-async-to-generator", 22},
     {"transform-exponentiation-operator", 21},
     {"transform-block-scoped-functions", 4},

@@ -258,6 +258,21 @@ MemberPass build_object_spread(const CompatConfig& c) {
   return over_lists(quarn::compat::es2018::object_spread(rest_spread_config(c)));
 }
 
+// Async generators alone, for targets with async functions; the
+// async-to-generator member converts them itself when it runs.
+bool select_async_generators(const ChainRow& row, const CompatConfig& c) {
+  bool on =
+      c.preset_env ? c.preset_env_selection && feature_on(c, row.feature) : c.target < row.edition;
+  return on && !member_on(*chain_row("async_to_generator"), c);
+}
+
+MemberPass build_async_generator_functions(const CompatConfig& c) {
+  return over_lists(quarn::compat::es2017::async_generator_functions(
+      {.ignore_function_name = c.assumptions.get("ignoreFunctionName"),
+       .ignore_function_length = c.assumptions.get("ignoreFunctionLength")},
+      c.comments, c.unresolved_mark));
+}
+
 MemberPass build_async_to_generator(const CompatConfig& c) {
   return over_lists(quarn::compat::es2017::async_to_generator(
       {.ignore_function_name = c.assumptions.get("ignoreFunctionName"),
@@ -442,6 +457,8 @@ constexpr ChainRow kTable[] = {
      C(F::Spread), A},
     {"object_spread", V::Es2018, "transform-object-rest-spread", 11, nullptr, build_object_spread,
      C(F::Spread), kLowered},
+    {"async_generator_functions", V::Es2018, "transform-async-generator-functions", 39,
+     select_async_generators, build_async_generator_functions, C(F::Async), A},
     {"async_to_generator", V::Es2017, "transform-async-to-generator", 12, nullptr,
      build_async_to_generator, C(F::Async), A},
     {"exponentiation", V::Es2016, "transform-exponentiation-operator", 13, nullptr,

@@ -59,7 +59,7 @@ TEST(CompatChain, MembersByTarget) {
       {EsVersion::Es2020, 3, "regexp_lowering_es2022", "logical_assignments"},
       {EsVersion::Es2019, 6, "regexp_lowering_es2022", "export_namespace_from"},
       {EsVersion::Es2018, 7, "regexp_lowering_es2022", "optional_catch_binding"},
-      {EsVersion::Es2017, 10, "regexp_lowering_es2022", "object_spread"},
+      {EsVersion::Es2017, 11, "regexp_lowering_es2022", "async_generator_functions"},
       {EsVersion::Es2016, 11, "regexp_lowering_es2022", "async_to_generator"},
       {EsVersion::Es2015, 12, "regexp_lowering_es2022", "exponentiation"},
       {EsVersion::Es5, 32, "regexp_lowering_es2022", "generator"},
@@ -134,6 +134,9 @@ TEST(CompatChain, EachMemberLowersBelowItsEdition) {
       {"regexp_lowering_es2018", "/(?<n>a)/;", EsVersion::Es2018, false},
       {"object_rest", "const { a, ...r } = o;", EsVersion::Es2018},
       {"object_spread", "({ ...o });", EsVersion::Es2018},
+      {"async_generator_functions", "async function* g() { await a; }", EsVersion::Es2018},
+      {"async_generator_functions", "async function f() { for await (x of y); }",
+       EsVersion::Es2018},
       {"async_to_generator", "async function f() {}", EsVersion::Es2017},
       {"exponentiation", "a ** b;", EsVersion::Es2016},
       {"regexp_lowering_es2015", "/a/u;", EsVersion::Es2015},
@@ -235,6 +238,9 @@ TEST(CompatChain, PresetEnvSelection) {
   V mid = chain_for_targets("chrome 60").running();
   EXPECT_EQ(std::count(mid.begin(), mid.end(), "classes"), 0);
   EXPECT_EQ(std::count(mid.begin(), mid.end(), "class_properties"), 1);
+  // It has async functions but not async generators.
+  EXPECT_EQ(std::count(mid.begin(), mid.end(), "async_generator_functions"), 1);
+  EXPECT_EQ(std::count(mid.begin(), mid.end(), "async_to_generator"), 0);
   // The browser bugfix members close the chain when their features are on.
   V all = chain_for_targets("chrome 100", true).running();
   ASSERT_GE(all.size(), 4u);
@@ -243,6 +249,9 @@ TEST(CompatChain, PresetEnvSelection) {
                "safari_id_destructuring_collision_in_function_expression"}));
   for (const V& chain : {ie, mid})
     EXPECT_EQ(std::count(chain.begin(), chain.end(), "edge_default_param"), 0);
+  // Where async functions are lowered, their member converts async generators.
+  for (const V& chain : {ie, all})
+    EXPECT_EQ(std::count(chain.begin(), chain.end(), "async_generator_functions"), 0);
 }
 
 }  // namespace

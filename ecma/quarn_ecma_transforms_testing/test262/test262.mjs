@@ -198,13 +198,14 @@ selections['es2015-generators'] = {
 // edition is left out by `unlowerable` below.
 selections.all = { folders: [], features: [], all: true };
 
-// What no lowering can bring to an edition (5: ES5, 6: ES2015), each with its
-// reason; the one place these exclusions are made. `editions` absent: both.
+// What no lowering can bring to an edition (5: ES5, 6: ES2015, 8: ES2017), each
+// with its reason; the one place these exclusions are made. `editions` absent:
+// every edition.
 export const unlowerable = [
   { features: ['BigInt'], reason: 'BigInt literals and operators have no older form' },
   { features: ['import.meta'], reason: 'import.meta has no form without a module type' },
   { features: ['dynamic-import'],
-    reason: 'import() stays as written without a module type (none is configured), and no ES5 or ES2015 parser takes it' },
+    reason: 'import() stays as written without a module type (none is configured), and no parser of an edition before ES2020 takes it' },
   { features: ['top-level-await'], reason: 'top-level await cannot be lowered: it suspends module evaluation' },
   { features: ['hashbang'], reason: 'a hashbang line is ES2023 syntax the lowering does not take' },
   { features: ['import-attributes', 'json-modules'],
@@ -228,11 +229,13 @@ export function unlowerableReason(test, edition) {
 }
 
 // The edition an output must parse at (acorn's ecmaVersion) for options that
-// lower: jsc.target es5 or es2015, or env targets (ie 11 only here).
+// lower: jsc.target es5 to es2017, or env targets (ie 11 only here).
 export function editionOf(options) {
   const target = options.jsc && options.jsc.target;
   if (target === 'es5' || target === 'es3') return 5;
   if (target === 'es2015') return 6;
+  if (target === 'es2016') return 7;
+  if (target === 'es2017') return 8;
   if (options.env && /^ie /.test(String(options.env.targets))) return 5;
   return null;
 }

@@ -188,8 +188,5 @@ test('each query: output parses at its edition and runs', async () => {
       if (got !== expected) failures.push(`${q} ${name}: ran to ${JSON.stringify(got)}, want ${JSON.stringify(expected)}`);
     }
   }
-  // Async generators and for-await are lowered only with async functions: a
-  // target that has async functions but not async iteration keeps them.
-  const knownGaps = ['chrome 60 async: keeps async iteration (es2017)'];
-  assert.deepEqual(failures, knownGaps);
+  assert.deepEqual(failures, []);
 });

@@ -294,6 +294,7 @@ test('debug prints the decisions', () => {
   assert.equal(out[0], 'transform-class-static-block: true');
   assert.ok(out.includes('transform-optional-chaining: true'));
   assert.ok(out.includes('transform-classes: false'));
-  assert.equal(out.filter((l) => /^[\w/-]+: (true|false)$/.test(l)).length, 36);
-  assert.match(out[36], /^Targets: BrowserData \{ chrome: Some\(Version \{ major: 79, minor: 0, patch: 0 \}\), /);
+  assert.ok(out.includes('transform-async-generator-functions: false'));
+  assert.equal(out.filter((l) => /^[\w/-]+: (true|false)$/.test(l)).length, 37);
+  assert.match(out[37], /^Targets: BrowserData \{ chrome: Some\(Version \{ major: 79, minor: 0, patch: 0 \}\), /);
 });

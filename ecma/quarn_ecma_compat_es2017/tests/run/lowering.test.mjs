@@ -124,6 +124,41 @@ test('loose settings still behave as natively on plain data', async () => {
     .replace(/log\(add\.name[^;]*;/, ''), { loose: true });
 });
 
+// Targets with async functions but not async generators: the generators and
+// for-await loops are lowered to what es2017 parses, the async functions
+// stay, and the programs behave as natively.
+test('async generators lowered for es2017 and chrome 60 keep async functions', async () => {
+  const acorn = require('acorn');
+  const names = ['async generators and for-await: values, return, early exit, errors',
+                 'async functions: values, errors, this, arguments, names and lengths'];
+  const more = `
+    class B { async *items() { yield this.k; } get k() { return 'bk'; } }
+    class D extends B { async *items() { yield* super.items(); yield arguments.length; } }
+    const o = { async *m(a, { b } = { b: 2 }) { yield a + b; }, async run() {
+      const seen = []; for await (const v of new D().items(1, 2)) seen.push(v);
+      const nested = async () => { for await (const v of o.m(1)) seen.push(v); }; await nested();
+      log(seen, o.m.length); } };
+    o.run();`;
+  for (const [label, opts] of [['es2017', { jsc: { target: 'es2017' } }],
+                               ['chrome 60', { env: { targets: 'chrome 60' } }]]) {
+    const c = compiler({ ...opts, isModule: false });
+    try {
+      for (const [name, src] of [...names.map((n) => [n, programs[n]]), ['methods and super', more]]) {
+        const out = c.transformSync('p.js', src).code;
+        const where = `${label}, ${name}\n--- output ---\n${out}`;
+        assert.doesNotThrow(() => acorn.parse(out, { ecmaVersion: 2017 }), where);
+        assert.match(out, /\basync\s+(function|\(|\w+\s*\(|\(\)\s*=>)/, where);
+        assert.doesNotMatch(out, /\basync\s*(function\s*)?\*|for\s+await/, where);
+        const native = await run(src);
+        assert.notEqual(native, '', `${name}: logs nothing`);
+        assert.equal(await run(out), native, where);
+      }
+    } finally {
+      c.release();
+    }
+  }
+});
+
 // Programs of awaits, thens, async returns and iteration that interleave:
 // the log is the order in which the microtasks ran.
 const orders = {

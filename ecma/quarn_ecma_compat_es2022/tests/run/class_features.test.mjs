@@ -66,6 +66,24 @@ const programs = {
     const make = () => class { #v = 1; static has(o) { return #v in o; } get() { return this.#v; } };
     const A = make(), B = make();
     log(A.has(new A()), A.has(new B()), new A().get());`,
+  // Static initialisers give `this` and `super` to what nested classes
+  // evaluate where they stand, not to their members.
+  'this and super of static initialisers around nested classes': `
+    class P { static n = 'P'; static who() { return 'P.who'; } }
+    class A extends P { static n = 'A';
+      static x = class { static n = 'X'; static y = this.n; [this.n] = 1; static s = super.constructor.name; };
+      static { this.z = class { static w = this.n; }; this.k = class extends (this.base = class {}, Object) {};
+               this.v = class { [super.who()] = 2; }; } }
+    log(A.x.y, new A.x().A, A.x.s, A.z.w, typeof A.base, new A.v()['P.who']);`,
+  // The inner classes are lowered first; the outer names they read, in
+  // their heritage and every kind of member, are still rewritten.
+  'nested classes read the private names around them': `
+    class O { #x = 1; static #s = 'S'; static f(o) {
+      return class extends (o.#x, Object) { #y = o.#x + 1; [o.#x] = O.#s;
+        g() { return [this.#y, o.#x, #x in o, class { h = o.#x + 2; }]; } static { this.s = O.#s + o.#x; } }; } }
+    const C = O.f(new O()); const r = new C().g(); log(r.slice(0, 3), new r[3]().h, new C()[1], C.s);
+    const deep = class { #a = 1; v = class { #b = 2; v = class { w = (o) => [o.#a]; }; }; };
+    const d = new deep(); log(new new d.v().v().w(d));`,
   'super in static initialisers and private methods': `
     class B { static who() { return 'B'; } m() { return 'm'; } }
     class D extends B { static w = super.who(); #p() { return super.m(); } run() { return this.#p(); } }

@@ -4,6 +4,9 @@
 // _wrap_async_generator), `await x` becomes `yield x`, and for-await loops
 // drive _async_iterator with a yield per step. A small forward function keeps
 // the name, `length`, `this` and `arguments` each form needs.
+// `async_generator_functions` converts async generators alone, for targets
+// that have async functions: for-await loops in those become loops that
+// await each step.
 //
 //   AsyncToGenerator pass = async_to_generator({}, comments, unresolved_mark);
 //   pass.visit_mut_module_items(module.body);
@@ -25,8 +28,11 @@ struct AsyncToGeneratorConfig {
 class AsyncToGenerator : public ast::NoTypesVisitMut {
  public:
   AsyncToGenerator(AsyncToGeneratorConfig config, std::optional<SingleThreadedComments> comments,
-                   SyntaxContext unresolved_ctxt)
-      : config_(config), comments_(std::move(comments)), unresolved_ctxt_(unresolved_ctxt) {}
+                   SyntaxContext unresolved_ctxt, bool generators_only = false)
+      : config_(config),
+        comments_(std::move(comments)),
+        unresolved_ctxt_(unresolved_ctxt),
+        generators_only_(generators_only) {}
 
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;
@@ -37,16 +43,23 @@ class AsyncToGenerator : public ast::NoTypesVisitMut {
  private:
   template <class T>
   void visit_stmt_like(ast::Vec<T>& list);
+  template <class T>
+  void visit_top_list(ast::Vec<T>& list);
 
   AsyncToGeneratorConfig config_;
   std::optional<SingleThreadedComments> comments_;
   SyntaxContext unresolved_ctxt_;
   bool in_subclass_ = false;
+  bool generators_only_;
+  bool nested_ = false;
 };
 
 AsyncToGenerator async_to_generator(AsyncToGeneratorConfig config,
                                     std::optional<SingleThreadedComments> comments,
                                     Mark unresolved_mark);
+AsyncToGenerator async_generator_functions(AsyncToGeneratorConfig config,
+                                           std::optional<SingleThreadedComments> comments,
+                                           Mark unresolved_mark);
 
 // Any async function or arrow in the node (not entering them).
 bool contains_async(const ast::Stmt& s);
@@ -56,7 +69,10 @@ bool contains_async(const ast::Expr& e);
 // awaits already yields), by the loop over _async_iterator.
 void handle_await_for(ast::Stmt& stmt, bool is_async_generator);
 // The loop of a for-await statement; `label`, when given, goes on the
-// generated `for` so that `continue label` still names a loop.
-void lower_for_await(ast::Stmt& for_await, bool is_async_generator, ast::Option<ast::Ident> label);
+// generated `for` so that `continue label` still names a loop. With
+// `keep_await` each step is awaited (the loop stays in an async function)
+// instead of yielded.
+void lower_for_await(ast::Stmt& for_await, bool is_async_generator, ast::Option<ast::Ident> label,
+                     bool keep_await = false);
 
 }  // namespace quarn::compat::es2017

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "quarn/common/syntax_context.h"
@@ -78,6 +79,11 @@ class ClassProperties : public ast::NoTypesVisitMut {
 
   ClassPropertiesConfig config_;
   std::vector<ClassPrivateNames> private_names_;
+  // Inside a class whose whole text passed the check for what the lowering
+  // leaves alone: the classes nested in it pass it too.
+  bool checked_ = false;
+  // The classes lowered inside the classes being lowered.
+  std::unordered_set<const ast::Class*> lowered_;
   // Declarators of class expressions met in the current statement.
   ast::Vec<ast::VarDeclarator> pending_;
 };
