@@ -2,9 +2,10 @@
 // oxc-transform's and esbuild's transformSync, in one Node process and run.
 //   node bench/addon/run.mjs [--rounds N] [--maps] [--tsx] [--package NAME|DIR] [--target es5|es2015|...]
 // --target lowers to that edition in every tool (default esnext).
-//   node bench/addon/run.mjs --first-call [--target T] [--package ...]
-// times, for each tool in a fresh process, its first call (a new compiler's
-// first file after loading) and the same file again.
+//   node bench/addon/run.mjs --first-call [--first-file F] [--target T] [--package ...]
+// times, for each tool in a fresh process, its set-up (loading the add-on and
+// making a compiler), its first call (the package's first file, or F) and the
+// same file again.
 //   node bench/addon/run.mjs --memory FILE [--target T]
 // compiles FILE (JavaScript, e.g. node_modules/typescript/lib/typescript.js)
 // once per tool, each in a fresh process, and prints the peak resident set
@@ -89,7 +90,9 @@ function makeTool(name) {
 }
 if (childAt >= 0) {
   const [name, kind] = [args[childAt + 1], args[childAt + 2]];
-  const f = memoryFile ? { path: memoryFile, code: fs.readFileSync(memoryFile, 'utf8') } : files[0];
+  const firstAt = args.indexOf('--first-file');
+  const one = memoryFile || (firstAt >= 0 && path.resolve(args[firstAt + 1]));
+  const f = one ? { path: one, code: fs.readFileSync(one, 'utf8') } : files[0];
   const rss0 = process.resourceUsage().maxRSS;
   const t0 = process.hrtime.bigint();
   const fn = makeTool(name);
@@ -118,7 +121,7 @@ if (args.includes('--first-call') || memoryFile) {
         if (memoryFile)
           console.log(`${name.padEnd(14)} peak RSS ${(m.rss0 / 1024).toFixed(1)} MiB before, ${(m.rss1 / 1024).toFixed(1)} MiB after one call (${(m.first).toFixed(1)} ms)`);
         else
-          console.log(`${name.padEnd(14)} set-up ${m.setup.toFixed(2)} ms  first call ${m.first.toFixed(2)} ms  second ${m.second.toFixed(2)} ms  (${path.basename(files[0].path)})`);
+          console.log(`${name.padEnd(14)} set-up ${m.setup.toFixed(2)} ms  first call ${m.first.toFixed(2)} ms  second ${m.second.toFixed(2)} ms  (${path.basename(args.includes('--first-file') ? args[args.indexOf('--first-file') + 1] : files[0].path)})`);
       } catch {
         console.log(`${name}: ${out.stderr.trim().split('\n').pop()}`);
       }
