@@ -184,34 +184,107 @@ transforms::react::ReactGroup build(SlotTag<Slot::react>, const ChainBuild& b) {
   });
 }
 
-transforms::compat::CompatChain build(SlotTag<Slot::compat>, const ChainBuild& b) {
+constexpr size_t assumption(std::string_view name) {
+  for (size_t i = 0; i < options::kAssumptionNames.size(); ++i)
+    if (options::kAssumptionNames[i] == name) return i;
+  QUARN_UNREACHABLE();
+}
+
+// The assumptions of `jsc.assumptions` that the compatibility passes read
+// (by index: every file asks).
+transforms::compat::CompatAssumptions compat_assumptions(const options::Assumptions& a) {
+#define QUARN_A(name) a.flags[std::integral_constant<size_t, assumption(name)>::value]
+  return {.constant_super = QUARN_A("constantSuper"),
+          .ignore_function_length = QUARN_A("ignoreFunctionLength"),
+          .ignore_function_name = QUARN_A("ignoreFunctionName"),
+          .ignore_to_primitive_hint = QUARN_A("ignoreToPrimitiveHint"),
+          .iterable_is_array = QUARN_A("iterableIsArray"),
+          .mutable_template_object = QUARN_A("mutableTemplateObject"),
+          .no_class_calls = QUARN_A("noClassCalls"),
+          .no_document_all = QUARN_A("noDocumentAll"),
+          .object_rest_no_symbols = QUARN_A("objectRestNoSymbols"),
+          .private_fields_as_properties = QUARN_A("privateFieldsAsProperties"),
+          .pure_getters = QUARN_A("pureGetters"),
+          .set_class_methods = QUARN_A("setClassMethods"),
+          .set_public_class_fields = QUARN_A("setPublicClassFields"),
+          .set_spread_properties = QUARN_A("setSpreadProperties"),
+          .super_is_callable_constructor = QUARN_A("superIsCallableConstructor")};
+#undef QUARN_A
+}
+
+transforms::compat::CompatConfig compat_config(const ChainBuild& b) {
   const ChainSettings& s = b.settings;
-  return transforms::compat::build_compat_chain({.target = s.target,
-                                                 .assumptions = s.assumptions,
-                                                 .loose = s.loose,
-                                                 .unresolved_mark = s.unresolved_mark,
-                                                 .comments = b.comments,
-                                                 .typescript = b.syntax.typescript(),
-                                                 .preset_env = b.config.env.has_value(),
-                                                 .preset_env_selection = s.preset_env,
-                                                 .census = s.census});
+  return {.target = s.target,
+          .assumptions = compat_assumptions(s.assumptions),
+          .loose = s.loose,
+          .unresolved_mark = s.unresolved_mark,
+          .comments = std::nullopt,
+          .typescript = b.syntax.typescript(),
+          .preset_env = b.config.env.has_value(),
+          .preset_env_selection = std::nullopt,
+          .census = s.census};
+}
+
+// The chains a thread keeps, by configuration: a handful, for the few
+// configurations (a compiler's, those of its `.quarnrc` files) its files
+// take. Only the thread touches its store; a chain taken out is the
+// running file's alone.
+struct KeptCompatChains {
+  static constexpr size_t kMax = 8;
+  std::vector<std::pair<CompatMember::Key, std::unique_ptr<transforms::compat::CompatChain>>>
+      entries;
+
+  std::unique_ptr<transforms::compat::CompatChain> take(const CompatMember::Key& key) {
+    for (auto& [k, chain] : entries)
+      if (chain && k == key) return std::move(chain);
+    return nullptr;
+  }
+  void give_back(const CompatMember::Key& key,
+                 std::unique_ptr<transforms::compat::CompatChain> chain) {
+    for (auto& [k, kept] : entries)
+      if (!kept && k == key) {
+        kept = std::move(chain);
+        return;
+      }
+    for (auto& [k, kept] : entries)
+      if (k == key) return;  // one of the configuration is kept already
+    if (entries.size() == kMax) entries.erase(entries.begin());
+    entries.emplace_back(key, std::move(chain));
+  }
+};
+
+KeptCompatChains& kept_compat_chains() {
+  thread_local KeptCompatChains kept;
+  return kept;
+}
+
+CompatMember build(SlotTag<Slot::compat>, const ChainBuild& b) {
+  const ChainSettings& s = b.settings;
+  transforms::compat::ChainCall call{s.unresolved_mark, b.comments, s.census};
+  transforms::compat::CompatConfig config = compat_config(b);
+  if (config.preset_env) {
+    // Browser targets: the selection is the file's own.
+    config.preset_env_selection = s.preset_env;
+    auto chain = std::make_unique<transforms::compat::CompatChain>(
+        transforms::compat::build_compat_chain(std::move(config)));
+    chain->set_call(std::move(call));
+    return {std::move(chain), std::nullopt};
+  }
+  CompatMember::Key key{config.target, config.assumptions, config.loose};
+  auto chain = kept_compat_chains().take(key);
+  if (!chain)
+    chain = std::make_unique<transforms::compat::CompatChain>(
+        transforms::compat::build_compat_chain(std::move(config)));
+  chain->set_call(std::move(call));
+  return {std::move(chain), key};
 }
 
 // Whether the compatibility chain of these settings runs any member: most
 // configurations (a recent target) run nothing. Browser targets always end
 // with the polyfill step.
 bool compat_chain_runs(const ChainBuild& b) {
-  const ChainSettings& s = b.settings;
   if (b.config.env.has_value()) return true;
-  return transforms::compat::compat_chain_runs({.target = s.target,
-                                                .assumptions = s.assumptions,
-                                                .loose = s.loose,
-                                                .unresolved_mark = s.unresolved_mark,
-                                                .comments = std::nullopt,
-                                                .typescript = b.syntax.typescript(),
-                                                .preset_env = false,
-                                                .preset_env_selection = std::nullopt,
-                                                .census = s.census});
+  return transforms::compat::compat_chain_runs(compat_config(b));
 }
 
 // A switched-on slot whose member would run nothing is left empty.
@@ -340,6 +413,20 @@ CommentRefiling build(SlotTag<Slot::comment_refiling>, const ChainBuild& b) {
 }
 
 }  // namespace
+
+CompatMember::~CompatMember() {
+  if (chain && key && finished) {
+    // The file's comments and marks are not kept with the chain.
+    chain->set_call({});
+    kept_compat_chains().give_back(*key, std::move(chain));
+  }
+}
+
+void CompatMember::run(ast::Program& program) {
+  finished = false;
+  chain->run(program);
+  finished = true;
+}
 
 void FixerMember::run(ast::Program& program) {
   if (!deferred) walk(program);

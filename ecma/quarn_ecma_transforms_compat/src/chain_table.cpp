@@ -53,39 +53,46 @@ namespace {
 
 namespace es2015 = quarn::compat::es2015;
 
+// Each member's pass is made afresh on the stack for every file from what
+// the configuration fixed when the chain was built (`make`, given the file's
+// marks and comments): its per-file state (marks, comments, temporaries)
+// starts empty, and nothing of one file reaches the next.
+
 // A pass with statement-list entries, over the module's items or the
 // script's statements.
-template <class P>
-MemberPass over_lists(P pass) {
-  auto held = std::make_shared<P>(std::move(pass));
-  return [held](ast::Program& p) {
+template <class Make>
+MemberPass over_lists(Make make) {
+  return [make](ast::Program& p, const ChainCall& call) {
+    auto pass = make(call);
     if (p.is_module())
-      held->visit_mut_module_items(p.as_module().body);
+      pass.visit_mut_module_items(p.as_module().body);
     else
-      held->visit_mut_stmts(p.as_script().body);
+      pass.visit_mut_stmts(p.as_script().body);
   };
 }
 
 // A single-node pass, item by item.
-template <class P>
-MemberPass over_items(P pass) {
-  auto held = std::make_shared<P>(std::move(pass));
-  return [held](ast::Program& p) {
+template <class Make>
+MemberPass over_items(Make make) {
+  return [make](ast::Program& p, const ChainCall& call) {
+    auto pass = make(call);
     if (p.is_module()) {
-      for (ast::ModuleItem& item : p.as_module().body) held->visit_mut_module_item(item);
+      for (ast::ModuleItem& item : p.as_module().body) pass.visit_mut_module_item(item);
     } else {
-      for (ast::Stmt& s : p.as_script().body) held->visit_mut_stmt(s);
+      for (ast::Stmt& s : p.as_script().body) pass.visit_mut_stmt(s);
     }
   };
 }
 
 // A pass with its own module and script entries (declarations it adds at the
 // top of the program).
-template <class P>
-MemberPass over_program(P pass) {
-  auto held = std::make_shared<P>(std::move(pass));
-  return [held](ast::Program& p) { held->visit_mut_program(p); };
+template <class Make>
+MemberPass over_program(Make make) {
+  return [make](ast::Program& p, const ChainCall& call) { make(call).visit_mut_program(p); };
 }
+
+// A pass that takes nothing from the file.
+#define QUARN_MAKE(...) [=](const ChainCall&) { return __VA_ARGS__; }
 
 // Whether a program holds a brand check (`#x in o`), a private method or
 // accessor.
@@ -128,7 +135,7 @@ bool feature_on(const CompatConfig& c, std::string_view feature) {
 // Fields become assignments by the assumption; for browser targets only where
 // the targets need the fields lowered.
 bool select_fields_use_set(const ChainRow&, const CompatConfig& c) {
-  if (!c.assumptions.get("setPublicClassFields")) return false;
+  if (!c.assumptions.set_public_class_fields) return false;
   if (!c.preset_env) return true;
   return c.preset_env_selection && feature_on(c, "transform-class-properties");
 }
@@ -166,96 +173,110 @@ bool select_with_class_parts(const ChainRow& row, const CompatConfig& c) {
 // ---- builders ----------------------------------------------------------------
 
 quarn::compat::es2022::ClassPropertiesConfig class_properties_config(const CompatConfig& c) {
-  const options::Assumptions& a = c.assumptions;
-  return {.set_public_class_fields = a.get("setPublicClassFields"),
-          .constant_super = a.get("constantSuper"),
-          .private_fields_as_properties = a.get("privateFieldsAsProperties"),
-          .no_document_all = a.get("noDocumentAll"),
-          .pure_getters = a.get("pureGetters"),
+  const CompatAssumptions& a = c.assumptions;
+  return {.set_public_class_fields = a.set_public_class_fields,
+          .constant_super = a.constant_super,
+          .private_fields_as_properties = a.private_fields_as_properties,
+          .no_document_all = a.no_document_all,
+          .pure_getters = a.pure_getters,
           .unresolved_mark = c.unresolved_mark};
 }
 
 quarn::compat::es2018::ObjectRestSpreadConfig rest_spread_config(const CompatConfig& c) {
-  const options::Assumptions& a = c.assumptions;
-  return {.no_symbol = a.get("objectRestNoSymbols"),
-          .set_property = a.get("setSpreadProperties"),
-          .pure_getters = a.get("pureGetters")};
+  const CompatAssumptions& a = c.assumptions;
+  return {.no_symbol = a.object_rest_no_symbols,
+          .set_property = a.set_spread_properties,
+          .pure_getters = a.pure_getters};
 }
 
 MemberPass build_fields_use_set(const CompatConfig& c) {
-  return over_lists(class_fields_use_set(c.assumptions.get("pureGetters")));
+  bool pure_getters = c.assumptions.pure_getters;
+  return over_lists(QUARN_MAKE(class_fields_use_set(pure_getters)));
 }
 
 MemberPass build_regexp_es2022(const CompatConfig& c) {
+  quarn::compat::RegExpLoweringConfig config{.dot_all_flag = true,
+                                             .indices_flag = true,
+                                             .lookbehind = true,
+                                             .named_groups = true,
+                                             .property_escapes = true};
   if (c.preset_env_selection) {
     const preset_env::RegExpFeatures& r = c.preset_env_selection->regexp;
-    return over_items(quarn::compat::regexp_lowering({.dot_all_flag = r.dot_all,
-                                                      .named_groups = r.named_groups,
-                                                      .sticky_flag = r.sticky,
-                                                      .property_escapes = r.property_escapes,
-                                                      .unicode_flag = r.unicode,
-                                                      .unicode_sets_flag = r.unicode_sets}));
+    config = {.dot_all_flag = r.dot_all,
+              .named_groups = r.named_groups,
+              .sticky_flag = r.sticky,
+              .property_escapes = r.property_escapes,
+              .unicode_flag = r.unicode,
+              .unicode_sets_flag = r.unicode_sets};
   }
-  return over_items(quarn::compat::regexp_lowering({.dot_all_flag = true,
-                                                    .indices_flag = true,
-                                                    .lookbehind = true,
-                                                    .named_groups = true,
-                                                    .property_escapes = true}));
+  return over_items(QUARN_MAKE(quarn::compat::regexp_lowering(config)));
 }
 
 MemberPass build_static_blocks(const CompatConfig&) {
-  return over_items(quarn::compat::es2022::static_blocks());
+  return over_items(QUARN_MAKE(quarn::compat::es2022::static_blocks()));
+}
+
+// The file's unresolved mark in a class-properties configuration.
+auto class_properties_maker(const CompatConfig& c) {
+  return [config = class_properties_config(c)](const ChainCall& call) {
+    quarn::compat::es2022::ClassPropertiesConfig for_file = config;
+    for_file.unresolved_mark = call.unresolved_mark;
+    return quarn::compat::es2022::class_properties(for_file);
+  };
 }
 
 MemberPass build_class_properties(const CompatConfig& c) {
-  return [lower = over_lists(quarn::compat::es2022::class_properties(class_properties_config(c))),
-          only = for_private_methods_only(c)](ast::Program& p) {
-    if (!only || has_private_method(p)) lower(p);
+  return [lower = over_lists(class_properties_maker(c)), only = for_private_methods_only(c)](
+             ast::Program& p, const ChainCall& call) {
+    if (!only || has_private_method(p)) lower(p, call);
   };
 }
 
 // A brand check is lowered with the whole class.
 MemberPass build_private_in_object(const CompatConfig& c) {
-  return [lower = over_lists(quarn::compat::es2022::class_properties(class_properties_config(c)))](
-             ast::Program& p) {
-    if (has_private_in(p)) lower(p);
+  return [lower = over_lists(class_properties_maker(c))](ast::Program& p, const ChainCall& call) {
+    if (has_private_in(p)) lower(p, call);
   };
 }
 
 MemberPass build_logical_assignments(const CompatConfig&) {
-  return over_lists(quarn::compat::es2021::logical_assignments());
+  return over_lists(QUARN_MAKE(quarn::compat::es2021::logical_assignments()));
 }
 
 MemberPass build_nullish_coalescing(const CompatConfig& c) {
-  return over_lists(quarn::compat::es2020::nullish_coalescing(c.assumptions.get("noDocumentAll")));
+  bool no_document_all = c.assumptions.no_document_all;
+  return over_lists(QUARN_MAKE(quarn::compat::es2020::nullish_coalescing(no_document_all)));
 }
 
 MemberPass build_optional_chaining(const CompatConfig& c) {
-  return over_lists(quarn::compat::es2020::optional_chaining(
-      {.no_document_all = c.assumptions.get("noDocumentAll"),
-       .pure_getters = c.assumptions.get("pureGetters")},
-      c.unresolved_mark));
+  quarn::compat::es2020::OptionalChainingConfig config{
+      .no_document_all = c.assumptions.no_document_all, .pure_getters = c.assumptions.pure_getters};
+  return over_lists([config](const ChainCall& call) {
+    return quarn::compat::es2020::optional_chaining(config, call.unresolved_mark);
+  });
 }
 
 MemberPass build_export_namespace_from(const CompatConfig&) {
-  return over_lists(quarn::compat::es2020::export_namespace_from());
+  return over_lists(QUARN_MAKE(quarn::compat::es2020::export_namespace_from()));
 }
 
 MemberPass build_optional_catch_binding(const CompatConfig&) {
-  return over_items(quarn::compat::es2019::optional_catch_binding());
+  return over_items(QUARN_MAKE(quarn::compat::es2019::optional_catch_binding()));
 }
 
 MemberPass build_regexp_es2018(const CompatConfig&) {
-  return over_items(quarn::compat::regexp_lowering(
-      {.dot_all_flag = true, .lookbehind = true, .named_groups = true, .property_escapes = true}));
+  return over_items(QUARN_MAKE(quarn::compat::regexp_lowering(
+      {.dot_all_flag = true, .lookbehind = true, .named_groups = true, .property_escapes = true})));
 }
 
 MemberPass build_object_rest(const CompatConfig& c) {
-  return over_lists(quarn::compat::es2018::object_rest(rest_spread_config(c)));
+  auto config = rest_spread_config(c);
+  return over_lists(QUARN_MAKE(quarn::compat::es2018::object_rest(config)));
 }
 
 MemberPass build_object_spread(const CompatConfig& c) {
-  return over_lists(quarn::compat::es2018::object_spread(rest_spread_config(c)));
+  auto config = rest_spread_config(c);
+  return over_lists(QUARN_MAKE(quarn::compat::es2018::object_spread(config)));
 }
 
 // Async generators alone, for targets with async functions; the
@@ -267,116 +288,131 @@ bool select_async_generators(const ChainRow& row, const CompatConfig& c) {
 }
 
 MemberPass build_async_generator_functions(const CompatConfig& c) {
-  return over_lists(quarn::compat::es2017::async_generator_functions(
-      {.ignore_function_name = c.assumptions.get("ignoreFunctionName"),
-       .ignore_function_length = c.assumptions.get("ignoreFunctionLength")},
-      c.comments, c.unresolved_mark));
+  quarn::compat::es2017::AsyncToGeneratorConfig config{
+      .ignore_function_name = c.assumptions.ignore_function_name,
+      .ignore_function_length = c.assumptions.ignore_function_length};
+  return over_lists([config](const ChainCall& call) {
+    return quarn::compat::es2017::async_generator_functions(config, call.comments,
+                                                            call.unresolved_mark);
+  });
 }
 
 MemberPass build_async_to_generator(const CompatConfig& c) {
-  return over_lists(quarn::compat::es2017::async_to_generator(
-      {.ignore_function_name = c.assumptions.get("ignoreFunctionName"),
-       .ignore_function_length = c.assumptions.get("ignoreFunctionLength")},
-      c.comments, c.unresolved_mark));
+  quarn::compat::es2017::AsyncToGeneratorConfig config{
+      .ignore_function_name = c.assumptions.ignore_function_name,
+      .ignore_function_length = c.assumptions.ignore_function_length};
+  return over_lists([config](const ChainCall& call) {
+    return quarn::compat::es2017::async_to_generator(config, call.comments, call.unresolved_mark);
+  });
 }
 
 // The edition's other syntax: a binding rest holding a pattern, which
 // targets that keep the rest of destructuring reject.
 MemberPass build_exponentiation(const CompatConfig& c) {
-  return [power = over_lists(quarn::compat::es2016::exponentiation()),
-          nested = std::make_shared<es2015::NestedRest>(es2015::nested_rest({.loose = c.loose}))](
-             ast::Program& p) {
-    power(p);
-    nested->visit_mut_program(p);
+  return [power = over_lists(QUARN_MAKE(quarn::compat::es2016::exponentiation())), loose = c.loose](
+             ast::Program& p, const ChainCall& call) {
+    power(p, call);
+    es2015::nested_rest({.loose = loose}).visit_mut_program(p);
   };
 }
 
 MemberPass build_regexp_es2015(const CompatConfig&) {
-  return over_items(quarn::compat::regexp_lowering({.sticky_flag = true, .unicode_flag = true}));
+  return over_items(
+      QUARN_MAKE(quarn::compat::regexp_lowering({.sticky_flag = true, .unicode_flag = true})));
 }
 
 MemberPass build_block_scoped_fn(const CompatConfig&) {
-  return over_items(es2015::block_scoped_fn());
+  return over_items(QUARN_MAKE(es2015::block_scoped_fn()));
 }
 
 MemberPass build_template_literal(const CompatConfig& c) {
-  return over_program(es2015::template_literal(
-      {.ignore_to_primitive_hint = c.assumptions.get("ignoreToPrimitiveHint"),
-       .mutable_template_object = c.assumptions.get("mutableTemplateObject")}));
+  es2015::TemplateLiteralOptions o{
+      .ignore_to_primitive_hint = c.assumptions.ignore_to_primitive_hint,
+      .mutable_template_object = c.assumptions.mutable_template_object};
+  return over_program(QUARN_MAKE(es2015::template_literal(o)));
 }
 
 MemberPass build_classes(const CompatConfig& c) {
-  const options::Assumptions& a = c.assumptions;
-  return over_lists(
-      es2015::classes(c.comments,
-                      {.constant_super = a.get("constantSuper"),
-                       .no_class_calls = a.get("noClassCalls"),
-                       .set_class_methods = a.get("setClassMethods"),
-                       .super_is_callable_constructor = a.get("superIsCallableConstructor")},
-                      SyntaxContext::empty().apply_mark(c.unresolved_mark)));
+  const CompatAssumptions& a = c.assumptions;
+  es2015::ClassLoweringFlags config{
+      .constant_super = a.constant_super,
+      .no_class_calls = a.no_class_calls,
+      .set_class_methods = a.set_class_methods,
+      .super_is_callable_constructor = a.super_is_callable_constructor};
+  return over_lists([config](const ChainCall& call) {
+    return es2015::classes(call.comments, config,
+                           SyntaxContext::empty().apply_mark(call.unresolved_mark));
+  });
 }
 
 MemberPass build_new_target(const CompatConfig&) {
-  return over_items(es2015::new_target());
+  return over_items(QUARN_MAKE(es2015::new_target()));
 }
 
 MemberPass build_spread(const CompatConfig& c) {
-  return over_lists(es2015::spread({.loose = c.loose}));
+  bool loose = c.loose;
+  return over_lists(QUARN_MAKE(es2015::spread({.loose = loose})));
 }
 
 MemberPass build_object_super(const CompatConfig&) {
-  return over_lists(es2015::object_super());
+  return over_lists(QUARN_MAKE(es2015::object_super()));
 }
 
 MemberPass build_shorthand_property(const CompatConfig&) {
-  return over_items(es2015::shorthand_property());
+  return over_items(QUARN_MAKE(es2015::shorthand_property()));
 }
 
 MemberPass build_function_name(const CompatConfig&) {
-  return over_items(es2015::function_name());
+  return over_items(QUARN_MAKE(es2015::function_name()));
 }
 
 MemberPass build_for_of(const CompatConfig& c) {
-  return over_lists(es2015::for_of(
-      {.loose = c.loose, .assume_array = c.loose || c.assumptions.get("iterableIsArray")}));
+  es2015::ForOfConfig config{.loose = c.loose,
+                             .assume_array = c.loose || c.assumptions.iterable_is_array};
+  return over_lists(QUARN_MAKE(es2015::for_of(config)));
 }
 
 MemberPass build_parameters(const CompatConfig& c) {
-  return over_lists(
-      es2015::parameters_pass(c.assumptions.get("ignoreFunctionLength"), c.unresolved_mark));
+  bool ignore_length = c.assumptions.ignore_function_length;
+  return over_lists([ignore_length](const ChainCall& call) {
+    return es2015::parameters_pass(ignore_length, call.unresolved_mark);
+  });
 }
 
-MemberPass build_arrow(const CompatConfig& c) {
-  return over_program(es2015::arrow_pass(c.unresolved_mark));
+MemberPass build_arrow(const CompatConfig&) {
+  return over_program(
+      [](const ChainCall& call) { return es2015::arrow_pass(call.unresolved_mark); });
 }
 
 MemberPass build_duplicate_keys(const CompatConfig&) {
-  return over_items(es2015::duplicate_keys());
+  return over_items(QUARN_MAKE(es2015::duplicate_keys()));
 }
 
 MemberPass build_sticky_regex(const CompatConfig&) {
-  return over_items(es2015::sticky_regex());
+  return over_items(QUARN_MAKE(es2015::sticky_regex()));
 }
 
 MemberPass build_instanceof(const CompatConfig&) {
-  return over_items(es2015::instance_of());
+  return over_items(QUARN_MAKE(es2015::instance_of()));
 }
 
 MemberPass build_typeof_symbol(const CompatConfig&) {
-  return over_items(es2015::typeof_symbol());
+  return over_items(QUARN_MAKE(es2015::typeof_symbol()));
 }
 
 MemberPass build_computed_props(const CompatConfig& c) {
-  return over_lists(es2015::computed_props({.loose = c.loose}));
+  bool loose = c.loose;
+  return over_lists(QUARN_MAKE(es2015::computed_props({.loose = loose})));
 }
 
 MemberPass build_destructuring(const CompatConfig& c) {
-  return over_lists(es2015::destructuring({.loose = c.loose}));
+  bool loose = c.loose;
+  return over_lists(QUARN_MAKE(es2015::destructuring({.loose = loose})));
 }
 
-MemberPass build_block_scoping(const CompatConfig& c) {
-  return [held = std::make_shared<es2015::BlockScoping>(es2015::block_scoping(c.unresolved_mark))](
-             ast::Program& p) { held->visit_mut_program(p); };
+MemberPass build_block_scoping(const CompatConfig&) {
+  return over_program(
+      [](const ChainCall& call) { return es2015::block_scoping(call.unresolved_mark); });
 }
 
 // Patterns in generator functions are taken apart with the generator when
@@ -384,38 +420,44 @@ MemberPass build_block_scoping(const CompatConfig& c) {
 MemberPass build_generator(const CompatConfig& c) {
   std::optional<es2015::DestructuringConfig> patterns;
   if (member_on(*chain_row("destructuring"), c)) patterns = {.loose = c.loose};
-  return over_items(
-      es2015::generator(c.unresolved_mark, c.assumptions.get("ignoreFunctionLength"), patterns));
+  bool ignore_length = c.assumptions.ignore_function_length;
+  return over_items([patterns, ignore_length](const ChainCall& call) {
+    return es2015::generator(call.unresolved_mark, ignore_length, patterns);
+  });
 }
 
 MemberPass build_prop_lits(const CompatConfig&) {
-  return over_items(quarn::compat::es3::prop_lits());
+  return over_items(QUARN_MAKE(quarn::compat::es3::prop_lits()));
 }
 
 MemberPass build_member_expr_lits(const CompatConfig&) {
-  return over_items(quarn::compat::es3::member_expr_lits());
+  return over_items(QUARN_MAKE(quarn::compat::es3::member_expr_lits()));
 }
 
 MemberPass build_reserved_word(const CompatConfig&) {
-  return over_lists(quarn::compat::es3::reserved_words_pass(true));
+  return over_lists(QUARN_MAKE(quarn::compat::es3::reserved_words_pass(true)));
 }
 
 MemberPass build_edge_default_param(const CompatConfig&) {
-  return over_items(quarn::compat::bugfixes::edge_default_param());
+  return over_items(QUARN_MAKE(quarn::compat::bugfixes::edge_default_param()));
 }
 
-MemberPass build_async_arrows_in_class(const CompatConfig& c) {
-  return over_lists(quarn::compat::bugfixes::async_arrows_in_class(c.unresolved_mark));
+MemberPass build_async_arrows_in_class(const CompatConfig&) {
+  return over_lists([](const ChainCall& call) {
+    return quarn::compat::bugfixes::async_arrows_in_class(call.unresolved_mark);
+  });
 }
 
 MemberPass build_template_literal_caching(const CompatConfig&) {
-  return over_program(quarn::compat::bugfixes::template_literal_caching());
+  return over_program(QUARN_MAKE(quarn::compat::bugfixes::template_literal_caching()));
 }
 
 MemberPass build_safari_id_collision(const CompatConfig&) {
-  return over_items(
-      quarn::compat::bugfixes::safari_id_destructuring_collision_in_function_expression());
+  return over_items(QUARN_MAKE(
+      quarn::compat::bugfixes::safari_id_destructuring_collision_in_function_expression()));
 }
+
+#undef QUARN_MAKE
 
 constexpr uint8_t kNo = kNoEnvRank;
 using V = EsVersion;
@@ -568,9 +610,9 @@ bool compat_chain_runs(const CompatConfig& c) {
   if (c.preset_env) return runs();
   // Without browser targets the answer depends on these alone, and a
   // thread's calls mostly ask what they asked last.
-  using Key = std::tuple<EsVersion, decltype(c.assumptions.flags), ecma::SyntaxCensus>;
+  using Key = std::tuple<EsVersion, CompatAssumptions, ecma::SyntaxCensus>;
   thread_local std::optional<std::pair<Key, bool>> last;
-  Key key{c.target, c.assumptions.flags, c.census};
+  Key key{c.target, c.assumptions, c.census};
   if (!last || last->first != key) last.emplace(key, runs());
   return last->second;
 }

@@ -16,20 +16,18 @@ CompatChain build_compat_chain(CompatConfig config) {
   std::span<const ChainRow> table = chain_table();
   std::vector<CompatChain::Member> members;
   members.reserve(table.size());
-  for (const ChainRow& row : table) members.push_back({row.name, false, {}});
-  // In run order: what a member adds is seen by the members after it.
+  for (const ChainRow& row : table) members.push_back({row.name, false, {}, &row});
+  // Every member the configuration switches on: which of them a file needs
+  // is the census's question, asked at each run.
   std::vector<const ChainRow*> order = run_order(config);
-  ecma::SyntaxCensus census = config.census;
   for (const ChainRow* row : order) {
-    if (!member_on(*row, config) || !member_needed(*row, census)) continue;
+    if (!member_on(*row, config)) continue;
     CompatChain::Member& m = members[row - table.data()];
     m.on = true;
     m.pass = row->build(config);
-    census = census_after(*row, census);
   }
   CompatChain chain(std::move(members));
-  chain.set_unresolved_mark(config.unresolved_mark);
-  chain.set_comments(config.comments);
+  chain.set_call({config.unresolved_mark, std::move(config.comments), config.census});
   if (config.preset_env && config.preset_env_selection) {
     std::vector<size_t> indices;
     for (const ChainRow* row : order) indices.push_back(row - table.data());
@@ -39,29 +37,34 @@ CompatChain build_compat_chain(CompatConfig config) {
   return chain;
 }
 
-std::vector<std::string_view> CompatChain::running() const {
-  std::vector<std::string_view> out;
-  auto add = [&](const Member& m) {
-    if (m.on && m.pass) out.push_back(m.name);
+std::vector<CompatChain::Member*> CompatChain::sequence() {
+  std::vector<Member*> out;
+  out.reserve(members_.size());
+  // In run order: what a member adds is seen by the members after it.
+  ecma::SyntaxCensus census = call_.census;
+  auto add = [&](Member& m) {
+    if (!m.on || !m.pass || !member_needed(*m.row, census)) return;
+    out.push_back(&m);
+    census = census_after(*m.row, census);
   };
   if (order_.empty()) {
-    for (const Member& m : members_) add(m);
+    for (Member& m : members_) add(m);
   } else {
     for (size_t i : order_) add(members_[i]);
   }
   return out;
 }
 
+std::vector<std::string_view> CompatChain::running() const {
+  std::vector<std::string_view> out;
+  for (Member* m : const_cast<CompatChain*>(this)->sequence()) out.push_back(m->name);
+  return out;
+}
+
 void CompatChain::run(ast::Program& program) {
-  std::vector<Member*> sequence;
-  if (order_.empty()) {
-    for (Member& m : members_) sequence.push_back(&m);
-  } else {
-    for (size_t i : order_) sequence.push_back(&members_[i]);
-  }
+  std::vector<Member*> sequence = this->sequence();
   auto run_members = [&] {
-    for (Member* m : sequence)
-      if (m->on && m->pass) m->pass(program);
+    for (Member* m : sequence) m->pass(program, call_);
   };
   // The selection refused the one configuration the polyfill step fails on.
   auto polyfills = [&] {
@@ -77,18 +80,14 @@ void CompatChain::run(ast::Program& program) {
   // and the lowered code gets the parentheses it needs, so that it still
   // runs.
   helpers::Helpers record = helpers::new_helpers(false);
-  bool changed = false;
+  bool changed = !sequence.empty();
   helpers::HELPERS.set(record, [&] {
-    for (Member* m : sequence) {
-      if (!m->on || !m->pass) continue;
-      m->pass(program);
-      changed = true;
-    }
+    run_members();
     if (!helpers::any_helper_used()) return;
-    helpers::InjectHelpers inject = helpers::inject_helpers(unresolved_mark_);
+    helpers::InjectHelpers inject = helpers::inject_helpers(call_.unresolved_mark);
     inject.visit_mut_program(program);
   });
-  if (changed) fixer(comments_ ? &*comments_ : nullptr).visit_mut_program(program);
+  if (changed) fixer(call_.comments ? &*call_.comments : nullptr).visit_mut_program(program);
   polyfills();
 }
 

@@ -78,12 +78,30 @@ std::string spared(EsVersion target, ecma::SyntaxCensus census) {
   return out;
 }
 
-TEST(CompatCensus, SparedMembersHadNothingToChange) {
+// A chain kept between files: each run gets the file's mark and census.
+struct KeptRun {
+  CompatChain* chain;
+  void run(ast::Program& p) { chain->run(p); }
+};
+
+std::string compiled_by(const Harness& h, const std::string& text, CompatChain& kept,
+                        ecma::SyntaxCensus census) {
+  auto make = [&] {
+    kept.set_call({row_context().unresolved_mark, std::nullopt, census});
+    return ast::BoxedPass::make(RunAsFold<KeptRun>(KeptRun{&kept}));
+  };
+  ast::testing::RowRun run = ast::testing::run_row(h, make, text, false);
+  return run.failure.empty() ? run.printed : "failed: " + run.failure;
+}
+
+// The pinned test262 files (those that pass compiled at es5 and es2015),
+// relative to `suite`; empty when the suite is not there.
+std::vector<std::string> pinned_files(fs::path& suite) {
   const char* root = std::getenv("QUARN_SOURCE_DIR");
-  if (!root) GTEST_SKIP() << "QUARN_SOURCE_DIR not set";
-  fs::path suite = fs::path(root) / ".." / "shared" / "test262" / "test" / "language";
+  if (!root) return {};
+  suite = fs::path(root) / ".." / "shared" / "test262" / "test" / "language";
   fs::path pinned = fs::path(root) / "ecma/quarn_ecma_transforms_testing/test262/pinned";
-  if (!fs::exists(suite)) GTEST_SKIP() << "no test262 suite at " << suite;
+  if (!fs::exists(suite)) return {};
   std::vector<std::string> files;
   for (const char* list : {"all-es5.txt", "all-es2015.txt"}) {
     std::ifstream in(pinned / list);
@@ -95,7 +113,13 @@ TEST(CompatCensus, SparedMembersHadNothingToChange) {
       last = name;
     }
   }
-  ASSERT_FALSE(files.empty());
+  return files;
+}
+
+TEST(CompatCensus, SparedMembersHadNothingToChange) {
+  fs::path suite;
+  std::vector<std::string> files = pinned_files(suite);
+  if (files.empty()) GTEST_SKIP() << "no test262 suite or QUARN_SOURCE_DIR";
   // Bounded: every 16th file, a spread over every folder of the suite.
   Harness h;
   h.module = false;
@@ -117,6 +141,33 @@ TEST(CompatCensus, SparedMembersHadNothingToChange) {
   }
   // The sample must exercise the skipping.
   EXPECT_GT(compared, 200u) << spared_some;
+}
+
+// One chain per target runs file after file, each with its own census, and
+// prints what a chain built for the file alone prints: nothing of one file
+// stays in the chain for the next.
+TEST(CompatChain, KeptChainRunsEachFileAsAFreshOne) {
+  fs::path suite;
+  std::vector<std::string> files = pinned_files(suite);
+  if (files.empty()) GTEST_SKIP() << "no test262 suite or QUARN_SOURCE_DIR";
+  Harness h;
+  h.module = false;
+  for (EsVersion target : {EsVersion::Es5, EsVersion::Es2015}) {
+    CompatConfig config;
+    config.target = target;
+    CompatChain kept = build_compat_chain(std::move(config));
+    size_t compared = 0;
+    for (size_t i = 5; i < files.size(); i += 16) {
+      std::string text = read_file(suite / files[i]);
+      std::optional<ecma::SyntaxCensus> census = census_of_text(text);
+      if (!census) continue;
+      std::string fresh = compiled(h, text, target, *census);
+      EXPECT_EQ(compiled_by(h, text, kept, *census), fresh)
+          << files[i] << " at " << (target == EsVersion::Es5 ? "es5" : "es2015");
+      ++compared;
+    }
+    EXPECT_GT(compared, 200u);
+  }
 }
 
 // Snippets whose lowering comes from a member before the one that lowers the

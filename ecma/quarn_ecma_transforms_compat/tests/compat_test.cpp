@@ -99,12 +99,9 @@ TEST(CompatChain, RunningPassesAndSwitches) {
   // The assumption alone switches the first member.
   Globals globals;
   auto in_globals = GLOBALS.enter(globals);
-  options::Assumptions a;
-  for (size_t i = 0; i < options::kAssumptionNames.size(); ++i)
-    if (options::kAssumptionNames[i] == "setPublicClassFields") a.flags[i] = true;
   CompatConfig config;
   config.target = EsVersion::EsNext;
-  config.assumptions = a;
+  config.assumptions.set_public_class_fields = true;
   config.unresolved_mark = Mark::make();
   CompatChain c = build_compat_chain(std::move(config));
   EXPECT_EQ(switched_on(c), V{"class_fields_use_set"});

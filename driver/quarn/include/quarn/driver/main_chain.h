@@ -167,6 +167,32 @@ struct MinificationMember {
 
 using BoxedFoldMember = FoldMember<std::unique_ptr<ast::Fold>>;
 
+// The compatibility chain of the file's configuration. Without browser
+// targets a chain is kept for its configuration by the thread that ran it
+// and taken again by the next file of that configuration on that thread: only
+// the file's marks, comments and census are set per file. A chain whose run
+// did not finish is not kept.
+struct CompatMember {
+  struct Key {
+    EsVersion target;
+    transforms::compat::CompatAssumptions assumptions;
+    bool loose;
+    bool operator==(const Key&) const = default;
+  };
+  std::unique_ptr<transforms::compat::CompatChain> chain;
+  // Set for a chain that goes back to the thread's store when done.
+  std::optional<Key> key;
+  bool finished = true;
+
+  CompatMember(std::unique_ptr<transforms::compat::CompatChain> c, std::optional<Key> k)
+      : chain(std::move(c)), key(k) {}
+  CompatMember(CompatMember&&) = default;
+  CompatMember& operator=(CompatMember&&) = delete;
+  ~CompatMember();
+  void run(ast::Program& program);
+  std::vector<std::string_view> running() const { return chain->running(); }
+};
+
 // The WebAssembly plugins of `jsc.experimental.plugins` (none: runs nothing).
 struct PluginMember {
   std::unique_ptr<plugin_runner::PluginPass> pass;
@@ -221,7 +247,7 @@ enum class SlotRole { Option, Tail };
   X(simplifier, SimplifierMember, Option)                           \
   X(json_parse, JsonParseMember, Option)                            \
   X(paren_remover, FixerMember, Tail)                               \
-  X(compat, transforms::compat::CompatChain, Option)                \
+  X(compat, CompatMember, Option)                                   \
   X(import_analysis, ImportAnalysisMember, Option)                  \
   X(reserved_words, ReservedWordsMember, Option)                    \
   X(helper_injection, HelperInjectionMember, Tail)                  \

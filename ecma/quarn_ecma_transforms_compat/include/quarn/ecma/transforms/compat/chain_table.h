@@ -21,8 +21,11 @@
 namespace quarn::transforms::compat {
 
 struct CompatConfig;
+struct ChainCall;
 
-using MemberPass = std::function<void(ast::Program&)>;
+// A member's pass: built once for its configuration, run with each file's
+// marks and comments.
+using MemberPass = std::function<void(ast::Program&, const ChainCall&)>;
 
 struct ChainRow {
   std::string_view name;
