@@ -7,7 +7,9 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <tuple>
+#include <utility>
 
 #include "quarn/ecma/compat/bugfixes/bugfixes.h"
 #include "quarn/ecma/compat/es2015/arrow.h"
@@ -46,6 +48,7 @@
 #include "quarn/ecma/compat/regexp_lowering.h"
 #include "quarn/ecma/transforms/compat/class_fields_use_set.h"
 #include "quarn/ecma/transforms/compat/compat.h"
+#include "quarn/ecma/visit/traversal.h"
 
 namespace quarn::transforms::compat {
 
@@ -402,6 +405,32 @@ MemberPass build_safari_id_collision(const CompatConfig&) {
       quarn::compat::bugfixes::safari_id_destructuring_collision_in_function_expression());
 }
 
+// ---- members that share one walk ---------------------------------------------
+
+// Hook members next to each other in both orders: where two or more of a
+// group run one after the other, the first runs the group's walk with those
+// members switched on and the others run nothing.
+template <class Chain>
+MemberPass build_hook_group(std::span<const bool> on) {
+  ast::TraversalVisitMut<Chain> walk;
+  for (size_t i = 0; i < Chain::kSize; ++i) walk.hooks().set_active(i, on[i]);
+  return over_items(std::move(walk));
+}
+
+struct HookGroup {
+  std::array<std::string_view, 4> members;  // in the chain's order; empty ends
+  MemberPass (*build)(std::span<const bool> on);
+};
+
+const HookGroup kHookGroups[] = {
+    {{"duplicate_keys", "sticky_regex", "instanceof", "typeof_symbol"},
+     build_hook_group<ast::HookChain<es2015::DuplicateKeysHooks, es2015::StickyRegexHooks,
+                                     es2015::InstanceOfHooks, es2015::TypeOfSymbolHooks>>},
+    {{"prop_lits", "member_expr_lits"},
+     build_hook_group<ast::HookChain<quarn::compat::es3::PropLitsHooks,
+                                     quarn::compat::es3::MemberExprLitsHooks>>},
+};
+
 constexpr uint8_t kNo = kNoEnvRank;
 using V = EsVersion;
 using F = ecma::SyntaxFeature;
@@ -540,6 +569,32 @@ std::vector<const ChainRow*> run_order(const CompatConfig& c) {
     if (!env || r.env_rank != kNoEnvRank) order.push_back(&r);
   if (env) std::ranges::sort(order, {}, &ChainRow::env_rank);
   return order;
+}
+
+void share_walks(std::span<CompatChain::Member*> sequence) {
+  // The running members in run order.
+  std::vector<CompatChain::Member*> running;
+  for (CompatChain::Member* m : sequence)
+    if (m->on && m->pass) running.push_back(m);
+  for (const HookGroup& g : kHookGroups) {
+    auto place = [&](std::string_view name) {
+      auto it = std::ranges::find(g.members, name);
+      return name.empty() || it == g.members.end() ? -1 : static_cast<int>(it - g.members.begin());
+    };
+    for (size_t i = 0; i < running.size();) {
+      // The longest run of the group's members in the group's order.
+      size_t j = i;
+      int last = -1;
+      while (j < running.size() && place(running[j]->name) > last) last = place(running[j++]->name);
+      if (j - i >= 2) {
+        std::array<bool, 4> on{};
+        for (size_t k = i; k < j; ++k) on[place(running[k]->name)] = true;
+        running[i]->pass = g.build(on);
+        for (size_t k = i + 1; k < j; ++k) running[k]->pass = [](ast::Program&) {};
+      }
+      i = j > i ? j : i + 1;
+    }
+  }
 }
 
 bool compat_chain_runs(const CompatConfig& c) {

@@ -4,14 +4,16 @@
 // `new RegExp("a+", "y")`.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/hooks_pass.h"
 
 namespace quarn::compat::es2015 {
 
-class StickyRegexPass : public ast::NoTypesVisitMut {
+class StickyRegexHooks : public ast::HookMember {
  public:
-  void visit_mut_expr(ast::Expr& e) override;
+  void exit_expr(ast::Expr& e);
 };
+
+using StickyRegexPass = ast::HooksPass<StickyRegexHooks>;
 
 StickyRegexPass sticky_regex();
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,10 @@ class CompatChain {
   std::vector<size_t> order_;
   std::optional<preset_env::PolyfillInjector> polyfills_;
 };
+
+// Gives hook members that run one after the other (in `sequence`, the run
+// order) one shared walk: the first runs it for all, the others run nothing.
+void share_walks(std::span<CompatChain::Member*> sequence);
 
 // The chain of a configuration: the members of `chain_table()` it switches on.
 CompatChain build_compat_chain(CompatConfig config);
