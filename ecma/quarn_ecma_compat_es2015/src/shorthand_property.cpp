@@ -14,8 +14,7 @@ ShorthandPropertyPass shorthand_property() {
   return ShorthandPropertyPass();
 }
 
-void ShorthandPropertyPass::visit_mut_prop(ast::Prop& p) {
-  ast::NoTypesVisitMut::visit_mut_prop(p);
+void ShorthandPropertyHooks::exit_prop(ast::Prop& p) {
   if (p.is_shorthand()) {
     ast::Ident id = p.as_shorthand();
     ast::PropName key =

@@ -426,6 +426,8 @@ const HookGroup kHookGroups[] = {
     {{"duplicate_keys", "sticky_regex", "instanceof", "typeof_symbol"},
      build_hook_group<ast::HookChain<es2015::DuplicateKeysHooks, es2015::StickyRegexHooks,
                                      es2015::InstanceOfHooks, es2015::TypeOfSymbolHooks>>},
+    {{"shorthand_property", "function_name"},
+     build_hook_group<ast::HookChain<es2015::ShorthandPropertyHooks, es2015::FunctionNameHooks>>},
     {{"prop_lits", "member_expr_lits"},
      build_hook_group<ast::HookChain<quarn::compat::es3::PropLitsHooks,
                                      quarn::compat::es3::MemberExprLitsHooks>>},
@@ -571,30 +573,59 @@ std::vector<const ChainRow*> run_order(const CompatConfig& c) {
   return order;
 }
 
-void share_walks(std::span<CompatChain::Member*> sequence) {
-  // The running members in run order.
-  std::vector<CompatChain::Member*> running;
-  for (CompatChain::Member* m : sequence)
-    if (m->on && m->pass) running.push_back(m);
-  for (const HookGroup& g : kHookGroups) {
-    auto place = [&](std::string_view name) {
-      auto it = std::ranges::find(g.members, name);
-      return name.empty() || it == g.members.end() ? -1 : static_cast<int>(it - g.members.begin());
-    };
-    for (size_t i = 0; i < running.size();) {
-      // The longest run of the group's members in the group's order.
-      size_t j = i;
-      int last = -1;
-      while (j < running.size() && place(running[j]->name) > last) last = place(running[j++]->name);
-      if (j - i >= 2) {
-        std::array<bool, 4> on{};
-        for (size_t k = i; k < j; ++k) on[place(running[k]->name)] = true;
-        running[i]->pass = g.build(on);
-        for (size_t k = i + 1; k < j; ++k) running[k]->pass = [](ast::Program&) {};
-      }
-      i = j > i ? j : i + 1;
+namespace {
+
+// Each row's group and place in it, or -1.
+struct GroupPlace {
+  int8_t group = -1;
+  int8_t at = -1;
+};
+
+const std::array<GroupPlace, std::size(kTable)>& group_places() {
+  static const std::array<GroupPlace, std::size(kTable)> places = [] {
+    std::array<GroupPlace, std::size(kTable)> out{};
+    for (size_t r = 0; r < std::size(kTable); ++r)
+      for (size_t g = 0; g < std::size(kHookGroups); ++g)
+        for (size_t at = 0; at < kHookGroups[g].members.size(); ++at)
+          if (!kHookGroups[g].members[at].empty() && kHookGroups[g].members[at] == kTable[r].name)
+            out[r] = {static_cast<int8_t>(g), static_cast<int8_t>(at)};
+    return out;
+  }();
+  return places;
+}
+
+}  // namespace
+
+void share_walks(std::vector<CompatChain::Member>& members,
+                 std::span<const ChainRow* const> order) {
+  const std::array<GroupPlace, std::size(kTable)>& places = group_places();
+  // The current run of one group's running members, in the group's order.
+  std::array<CompatChain::Member*, 4> run{};
+  std::array<bool, 4> on{};
+  size_t count = 0;
+  int group = -1, last = -1;
+  auto flush = [&] {
+    if (count >= 2) {
+      run[0]->pass = kHookGroups[group].build(on);
+      for (size_t k = 1; k < count; ++k) run[k]->pass = [](ast::Program&) {};
     }
+    count = 0;
+    group = last = -1;
+    on = {};
+  };
+  for (const ChainRow* row : order) {
+    size_t r = static_cast<size_t>(row - kTable);
+    CompatChain::Member& m = members[r];
+    if (!m.on || !m.pass) continue;
+    GroupPlace p = places[r];
+    if (p.group < 0 || p.group != group || p.at <= last) flush();
+    if (p.group < 0) continue;
+    group = p.group;
+    last = p.at;
+    on[p.at] = true;
+    run[count++] = &m;
   }
+  flush();
 }
 
 bool compat_chain_runs(const CompatConfig& c) {

@@ -27,9 +27,7 @@ CompatChain build_compat_chain(CompatConfig config) {
     m.pass = row->build(config);
     census = census_after(*row, census);
   }
-  std::vector<CompatChain::Member*> sequence;
-  for (const ChainRow* row : order) sequence.push_back(&members[row - table.data()]);
-  share_walks(sequence);
+  share_walks(members, order);
   CompatChain chain(std::move(members));
   chain.set_unresolved_mark(config.unresolved_mark);
   chain.set_comments(config.comments);

@@ -71,9 +71,10 @@ class CompatChain {
   std::optional<preset_env::PolyfillInjector> polyfills_;
 };
 
-// Gives hook members that run one after the other (in `sequence`, the run
-// order) one shared walk: the first runs it for all, the others run nothing.
-void share_walks(std::span<CompatChain::Member*> sequence);
+// Gives hook members that run one after the other in `order` one shared walk:
+// the first runs it for all, the others run nothing. `members` are those of
+// `chain_table()`, row by row.
+void share_walks(std::vector<CompatChain::Member>& members, std::span<const ChainRow* const> order);
 
 // The chain of a configuration: the members of `chain_table()` it switches on.
 CompatChain build_compat_chain(CompatConfig config);
