@@ -37,10 +37,6 @@ void key_step(ast::PropName& key, KeySet& set) {
 
 }  // namespace
 
-DuplicateKeysPass duplicate_keys() {
-  return DuplicateKeysPass();
-}
-
 void DuplicateKeysHooks::exit_expr(ast::Expr& e) {
   if (!e.is_object()) return;
   KeySet read_keys;

@@ -92,10 +92,6 @@ class FunctionNameAssigner : public ast::NoTypesVisitMut {
 
 }  // namespace
 
-FunctionNamePass function_name() {
-  return FunctionNamePass();
-}
-
 void FunctionNameHooks::exit_assign_expr(ast::AssignExpr& e) {
   if (e.op != ast::AssignOp::Assign || !e.left.is_simple() || !e.left.as_simple().is_ident())
     return;

@@ -12,10 +12,6 @@ namespace quarn::compat::es2015 {
 
 namespace b = ast::build;
 
-InstanceOfPass instance_of() {
-  return InstanceOfPass();
-}
-
 void InstanceOfHooks::exit_expr(ast::Expr& e) {
   if (!e.is_bin() || e.as_bin().op != ast::BinaryOp::InstanceOf) return;
   ast::BinExpr& bin = e.as_bin();

@@ -10,10 +10,6 @@ namespace quarn::compat::es2015 {
 
 namespace b = ast::build;
 
-ShorthandPropertyPass shorthand_property() {
-  return ShorthandPropertyPass();
-}
-
 void ShorthandPropertyHooks::exit_prop(ast::Prop& p) {
   if (p.is_shorthand()) {
     ast::Ident id = p.as_shorthand();

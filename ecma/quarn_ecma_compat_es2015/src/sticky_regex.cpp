@@ -10,10 +10,6 @@ namespace quarn::compat::es2015 {
 
 namespace b = ast::build;
 
-StickyRegexPass sticky_regex() {
-  return StickyRegexPass();
-}
-
 void StickyRegexHooks::exit_expr(ast::Expr& e) {
   if (!e.is_lit() || !e.as_lit().is_regex()) return;
   const ast::Regex& re = e.as_lit().as_regex();

@@ -38,10 +38,6 @@ bool is_helper_body(const ast::Function& f) {
 
 }  // namespace
 
-TypeOfSymbolPass typeof_symbol() {
-  return TypeOfSymbolPass();
-}
-
 // The helper itself keeps the native operator.
 void TypeOfSymbolHooks::enter_fn_decl(ast::FnDecl& f) {
   if (f.ident.sym == "_type_of") skip_subtree();

@@ -11,10 +11,6 @@ namespace quarn::compat::es3 {
 
 namespace b = ast::build;
 
-MemberExprLits member_expr_lits() {
-  return MemberExprLits();
-}
-
 void MemberExprLitsHooks::exit_member_expr(ast::MemberExpr& m) {
   if (!m.prop.is_ident()) return;
   ast::IdentName& n = m.prop.as_ident();

@@ -22,10 +22,6 @@ bool needs_quotes(std::string_view s) {
 
 }  // namespace
 
-PropLits prop_lits() {
-  return PropLits();
-}
-
 void PropLitsHooks::exit_prop_name(ast::PropName& key) {
   if (key.is_ident()) {
     ast::IdentName& n = key.as_ident();

@@ -166,6 +166,42 @@ bool select_with_class_parts(const ChainRow& row, const CompatConfig& c) {
   return on && (!member_on(*chain_row("class_properties"), c) || for_private_methods_only(c));
 }
 
+// ---- members that share one walk ---------------------------------------------
+
+// Groups of hook members that may share a walk, each in the chain's order:
+// where two or more of a group run one after the other, the first runs the
+// group's walk with those members switched on and the others run nothing.
+template <class Chain>
+MemberPass build_hook_group(std::span<const bool> on) {
+  ast::TraversalVisitMut<Chain> walk;
+  for (size_t i = 0; i < Chain::kSize; ++i) walk.hooks().set_active(i, on[i]);
+  return over_items(std::move(walk));
+}
+
+struct HookGroup {
+  std::array<std::string_view, 4> members;  // in the chain's order; empty ends
+  MemberPass (*build)(std::span<const bool> on);
+};
+
+constexpr HookGroup kHookGroups[] = {
+    {{"duplicate_keys", "sticky_regex", "instanceof", "typeof_symbol"},
+     build_hook_group<ast::HookChain<es2015::DuplicateKeysHooks, es2015::StickyRegexHooks,
+                                     es2015::InstanceOfHooks, es2015::TypeOfSymbolHooks>>},
+    {{"shorthand_property", "function_name"},
+     build_hook_group<ast::HookChain<es2015::ShorthandPropertyHooks, es2015::FunctionNameHooks>>},
+    {{"prop_lits", "member_expr_lits"},
+     build_hook_group<ast::HookChain<quarn::compat::es3::PropLitsHooks,
+                                     quarn::compat::es3::MemberExprLitsHooks>>},
+};
+
+// A hook member runs in its group's walk, alone until `share_walks` finds its
+// running neighbours, so that no walk of one member alone is built.
+MemberPass alone(size_t group, size_t at) {
+  std::array<bool, 4> on{};
+  on[at] = true;
+  return kHookGroups[group].build(on);
+}
+
 // ---- builders ----------------------------------------------------------------
 
 quarn::compat::es2022::ClassPropertiesConfig class_properties_config(const CompatConfig& c) {
@@ -317,11 +353,11 @@ MemberPass build_object_super(const CompatConfig&) {
 }
 
 MemberPass build_shorthand_property(const CompatConfig&) {
-  return over_items(es2015::shorthand_property());
+  return alone(1, 0);
 }
 
 MemberPass build_function_name(const CompatConfig&) {
-  return over_items(es2015::function_name());
+  return alone(1, 1);
 }
 
 MemberPass build_for_of(const CompatConfig& c) {
@@ -339,19 +375,19 @@ MemberPass build_arrow(const CompatConfig& c) {
 }
 
 MemberPass build_duplicate_keys(const CompatConfig&) {
-  return over_items(es2015::duplicate_keys());
+  return alone(0, 0);
 }
 
 MemberPass build_sticky_regex(const CompatConfig&) {
-  return over_items(es2015::sticky_regex());
+  return alone(0, 1);
 }
 
 MemberPass build_instanceof(const CompatConfig&) {
-  return over_items(es2015::instance_of());
+  return alone(0, 2);
 }
 
 MemberPass build_typeof_symbol(const CompatConfig&) {
-  return over_items(es2015::typeof_symbol());
+  return alone(0, 3);
 }
 
 MemberPass build_computed_props(const CompatConfig& c) {
@@ -377,11 +413,11 @@ MemberPass build_generator(const CompatConfig& c) {
 }
 
 MemberPass build_prop_lits(const CompatConfig&) {
-  return over_items(quarn::compat::es3::prop_lits());
+  return alone(2, 0);
 }
 
 MemberPass build_member_expr_lits(const CompatConfig&) {
-  return over_items(quarn::compat::es3::member_expr_lits());
+  return alone(2, 1);
 }
 
 MemberPass build_reserved_word(const CompatConfig&) {
@@ -404,34 +440,6 @@ MemberPass build_safari_id_collision(const CompatConfig&) {
   return over_items(
       quarn::compat::bugfixes::safari_id_destructuring_collision_in_function_expression());
 }
-
-// ---- members that share one walk ---------------------------------------------
-
-// Hook members next to each other in both orders: where two or more of a
-// group run one after the other, the first runs the group's walk with those
-// members switched on and the others run nothing.
-template <class Chain>
-MemberPass build_hook_group(std::span<const bool> on) {
-  ast::TraversalVisitMut<Chain> walk;
-  for (size_t i = 0; i < Chain::kSize; ++i) walk.hooks().set_active(i, on[i]);
-  return over_items(std::move(walk));
-}
-
-struct HookGroup {
-  std::array<std::string_view, 4> members;  // in the chain's order; empty ends
-  MemberPass (*build)(std::span<const bool> on);
-};
-
-const HookGroup kHookGroups[] = {
-    {{"duplicate_keys", "sticky_regex", "instanceof", "typeof_symbol"},
-     build_hook_group<ast::HookChain<es2015::DuplicateKeysHooks, es2015::StickyRegexHooks,
-                                     es2015::InstanceOfHooks, es2015::TypeOfSymbolHooks>>},
-    {{"shorthand_property", "function_name"},
-     build_hook_group<ast::HookChain<es2015::ShorthandPropertyHooks, es2015::FunctionNameHooks>>},
-    {{"prop_lits", "member_expr_lits"},
-     build_hook_group<ast::HookChain<quarn::compat::es3::PropLitsHooks,
-                                     quarn::compat::es3::MemberExprLitsHooks>>},
-};
 
 constexpr uint8_t kNo = kNoEnvRank;
 using V = EsVersion;

@@ -16,6 +16,10 @@ class DuplicateKeysHooks : public ast::HookMember {
 
 using DuplicateKeysPass = ast::HooksPass<DuplicateKeysHooks>;
 
-DuplicateKeysPass duplicate_keys();
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline DuplicateKeysPass duplicate_keys() {
+  return DuplicateKeysPass();
+}
 
 }  // namespace quarn::compat::es2015

@@ -27,6 +27,10 @@ class FunctionNameHooks : public ast::HookMember {
 
 using FunctionNamePass = ast::HooksPass<FunctionNameHooks>;
 
-FunctionNamePass function_name();
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline FunctionNamePass function_name() {
+  return FunctionNamePass();
+}
 
 }  // namespace quarn::compat::es2015

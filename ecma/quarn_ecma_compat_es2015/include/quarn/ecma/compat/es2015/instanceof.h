@@ -13,6 +13,10 @@ class InstanceOfHooks : public ast::HookMember {
 
 using InstanceOfPass = ast::HooksPass<InstanceOfHooks>;
 
-InstanceOfPass instance_of();
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline InstanceOfPass instance_of() {
+  return InstanceOfPass();
+}
 
 }  // namespace quarn::compat::es2015

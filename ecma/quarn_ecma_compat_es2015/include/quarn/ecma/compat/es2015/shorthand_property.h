@@ -14,6 +14,10 @@ class ShorthandPropertyHooks : public ast::HookMember {
 
 using ShorthandPropertyPass = ast::HooksPass<ShorthandPropertyHooks>;
 
-ShorthandPropertyPass shorthand_property();
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline ShorthandPropertyPass shorthand_property() {
+  return ShorthandPropertyPass();
+}
 
 }  // namespace quarn::compat::es2015

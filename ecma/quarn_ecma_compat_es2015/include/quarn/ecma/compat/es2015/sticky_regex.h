@@ -15,6 +15,10 @@ class StickyRegexHooks : public ast::HookMember {
 
 using StickyRegexPass = ast::HooksPass<StickyRegexHooks>;
 
-StickyRegexPass sticky_regex();
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline StickyRegexPass sticky_regex() {
+  return StickyRegexPass();
+}
 
 }  // namespace quarn::compat::es2015

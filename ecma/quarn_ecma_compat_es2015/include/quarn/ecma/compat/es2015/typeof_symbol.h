@@ -18,6 +18,10 @@ class TypeOfSymbolHooks : public ast::HookMember {
 
 using TypeOfSymbolPass = ast::HooksPass<TypeOfSymbolHooks>;
 
-TypeOfSymbolPass typeof_symbol();
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline TypeOfSymbolPass typeof_symbol() {
+  return TypeOfSymbolPass();
+}
 
 }  // namespace quarn::compat::es2015

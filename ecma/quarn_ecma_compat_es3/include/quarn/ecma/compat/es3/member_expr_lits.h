@@ -13,6 +13,10 @@ class MemberExprLitsHooks : public ast::HookMember {
 
 using MemberExprLits = ast::HooksPass<MemberExprLitsHooks>;
 
-MemberExprLits member_expr_lits();
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline MemberExprLits member_expr_lits() {
+  return MemberExprLits();
+}
 
 }  // namespace quarn::compat::es3

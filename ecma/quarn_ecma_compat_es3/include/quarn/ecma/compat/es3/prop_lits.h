@@ -14,6 +14,10 @@ class PropLitsHooks : public ast::HookMember {
 
 using PropLits = ast::HooksPass<PropLitsHooks>;
 
-PropLits prop_lits();
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline PropLits prop_lits() {
+  return PropLits();
+}
 
 }  // namespace quarn::compat::es3
