@@ -163,7 +163,8 @@ class Traversal:
         w("}  // namespace traversal")
         w("")
         w("// The walk behind the VisitMut interface: every operation walks from its")
-        w("// entry with the held hooks; type-only entries return at once.")
+        w("// entry with the held hooks, from a clean state; type-only entries return")
+        w("// at once.")
         w("template <class H>")
         w("class TraversalVisitMut : public VisitMut {")
         w(" public:")
@@ -173,8 +174,10 @@ class Traversal:
         w("  const H& hooks() const { return hooks_; }")
         for e, _ in self.g.entries:
             if e in self.walked_names:
-                w("  void visit_mut_%s(%s& n) override { traversal::walk_%s(n, hooks_); }"
-                  % (e, self.cpp(e), e))
+                w("  void visit_mut_%s(%s& n) override {" % (e, self.cpp(e)))
+                w("    hooks_.reset();")
+                w("    traversal::walk_%s(n, hooks_);" % e)
+                w("  }")
             else:
                 w("  void visit_mut_%s(%s&) override {}" % (e, self.cpp(e)))
         w("")

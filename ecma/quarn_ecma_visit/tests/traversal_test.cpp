@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "quarn/common/internal_error.h"
+#include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/testing/harness.h"
 #include "quarn/ecma/visit/hooks_pass.h"
@@ -62,6 +64,28 @@ TEST(Traversal, MembersRunInChainOrderAndSkipAlone) {
     walk.hooks().member<0>().set_active(false);
     return walk;
   });
+}
+
+// Stops the compilation at `boom`.
+struct Boom : HookMember {
+  void enter_ident(Ident& id) {
+    if (id.sym == "boom") internal_error("boom");
+  }
+};
+
+// A walk stopped half way leaves nothing to the next one: the member that
+// was skipping the function walks the next tree.
+TEST(Traversal, AStoppedWalkLeavesNoState) {
+  TraversalVisitMut<HookChain<RenameOutsideFunctions, Boom>> walk;
+  Arena arena;
+  ArenaScope scope(arena);
+  Ident inside = b::ident("boom");
+  Stmt boom = b::stmt_expr(Box<Expr>(Expr(std::move(inside))));
+  Function f = b::function({.body = b::block_stmt({.stmts = b::list<Stmt>(std::move(boom))})});
+  EXPECT_THROW(walk.visit_mut_function(f), InternalError);
+  Expr x = b::expr_ident("x");
+  walk.visit_mut_expr(x);
+  EXPECT_EQ(x.as_ident().sym, "y");
 }
 
 // Wraps every call of `mark` in calls of `before` and `after`, and renames q

@@ -47,6 +47,7 @@ class StmtInjector {
   void insert_before(Stmt s);
   void insert_after(Stmt s);
   bool pending() const { return top_ != 0 && frames_[top_ - 1].any; }
+  void reset() { top_ = 0; }
   // Splices the statements inserted around element `i`; returns the index of
   // the last element that now stands for it.
   uint32_t splice(Vec<Stmt>& list, uint32_t i);
@@ -146,6 +147,15 @@ class HookChain {
     each([&]<size_t I>() {
       if (I == i) std::get<I>(members_).set_active(on);
     });
+  }
+
+  // A walk from a root starts clean, whatever an interrupted one (an internal
+  // error thrown from a hook) left behind.
+  void reset() {
+    depth_ = 0;
+    suspended_ = {};
+    ancestors_.clear();
+    injector_.reset();
   }
 
   template <class E>
