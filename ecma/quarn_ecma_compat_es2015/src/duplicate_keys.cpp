@@ -37,12 +37,7 @@ void key_step(ast::PropName& key, KeySet& set) {
 
 }  // namespace
 
-DuplicateKeysPass duplicate_keys() {
-  return DuplicateKeysPass();
-}
-
-void DuplicateKeysPass::visit_mut_expr(ast::Expr& e) {
-  ast::NoTypesVisitMut::visit_mut_expr(e);
+void DuplicateKeysHooks::exit_expr(ast::Expr& e) {
   if (!e.is_object()) return;
   KeySet read_keys;
   KeySet write_keys;

@@ -92,12 +92,7 @@ class FunctionNameAssigner : public ast::NoTypesVisitMut {
 
 }  // namespace
 
-FunctionNamePass function_name() {
-  return FunctionNamePass();
-}
-
-void FunctionNamePass::visit_mut_assign_expr(ast::AssignExpr& e) {
-  ast::visit_mut_children_with(e, *this);
+void FunctionNameHooks::exit_assign_expr(ast::AssignExpr& e) {
   if (e.op != ast::AssignOp::Assign || !e.left.is_simple() || !e.left.as_simple().is_ident())
     return;
   if (e.left.as_simple().as_ident().id.span.is_dummy()) return;
@@ -105,15 +100,15 @@ void FunctionNamePass::visit_mut_assign_expr(ast::AssignExpr& e) {
   assigner.visit_mut_expr(*e.right);
 }
 
-void FunctionNamePass::visit_mut_var_declarator(ast::VarDeclarator& d) {
-  ast::visit_mut_children_with(d, *this);
+void FunctionNameHooks::exit_var_declarator(ast::VarDeclarator& d) {
   if (!d.name.is_ident() || !d.init || d.name.as_ident().id.span.is_dummy()) return;
   FunctionNameAssigner assigner(function_name_ident(d.name.as_ident().id));
   assigner.visit_mut_expr(**d.init);
 }
 
-void FunctionNamePass::visit_mut_key_value_prop(ast::KeyValueProp& p) {
-  ast::visit_mut_children_with(p, *this);
+void FunctionNameHooks::exit_prop(ast::Prop& prop) {
+  if (!prop.is_key_value()) return;
+  ast::KeyValueProp& p = prop.as_key_value();
   if (!p.key.is_ident() || !p.value->is_fn() || p.value->as_fn().ident) return;
   const ast::IdentName& key = p.key.as_ident();
   // Properties other passes built (class descriptors) are not named.

@@ -12,12 +12,7 @@ namespace quarn::compat::es2015 {
 
 namespace b = ast::build;
 
-InstanceOfPass instance_of() {
-  return InstanceOfPass();
-}
-
-void InstanceOfPass::visit_mut_expr(ast::Expr& e) {
-  ast::NoTypesVisitMut::visit_mut_expr(e);
+void InstanceOfHooks::exit_expr(ast::Expr& e) {
   if (!e.is_bin() || e.as_bin().op != ast::BinaryOp::InstanceOf) return;
   ast::BinExpr& bin = e.as_bin();
   helpers::request_helper_instanceof();

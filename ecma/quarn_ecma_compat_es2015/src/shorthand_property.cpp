@@ -10,12 +10,7 @@ namespace quarn::compat::es2015 {
 
 namespace b = ast::build;
 
-ShorthandPropertyPass shorthand_property() {
-  return ShorthandPropertyPass();
-}
-
-void ShorthandPropertyPass::visit_mut_prop(ast::Prop& p) {
-  ast::NoTypesVisitMut::visit_mut_prop(p);
+void ShorthandPropertyHooks::exit_prop(ast::Prop& p) {
   if (p.is_shorthand()) {
     ast::Ident id = p.as_shorthand();
     ast::PropName key =

@@ -10,12 +10,7 @@ namespace quarn::compat::es2015 {
 
 namespace b = ast::build;
 
-StickyRegexPass sticky_regex() {
-  return StickyRegexPass();
-}
-
-void StickyRegexPass::visit_mut_expr(ast::Expr& e) {
-  ast::NoTypesVisitMut::visit_mut_expr(e);
+void StickyRegexHooks::exit_expr(ast::Expr& e) {
   if (!e.is_lit() || !e.as_lit().is_regex()) return;
   const ast::Regex& re = e.as_lit().as_regex();
   if (re.flags.str().find('y') == std::string_view::npos) return;

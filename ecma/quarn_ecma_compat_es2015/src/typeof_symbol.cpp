@@ -38,38 +38,31 @@ bool is_helper_body(const ast::Function& f) {
 
 }  // namespace
 
-TypeOfSymbolPass typeof_symbol() {
-  return TypeOfSymbolPass();
+// The helper itself keeps the native operator.
+void TypeOfSymbolHooks::enter_fn_decl(ast::FnDecl& f) {
+  if (f.ident.sym == "_type_of") skip_subtree();
 }
 
-void TypeOfSymbolPass::visit_mut_fn_decl(ast::FnDecl& f) {
-  if (f.ident.sym == "_type_of") return;
-  visit_mut_function(*f.function);
+void TypeOfSymbolHooks::enter_function(ast::Function& f) {
+  if (is_helper_body(f)) skip_subtree();
 }
 
-void TypeOfSymbolPass::visit_mut_function(ast::Function& f) {
-  if (is_helper_body(f)) return;
-  ast::NoTypesVisitMut::visit_mut_function(f);
-}
-
-void TypeOfSymbolPass::visit_mut_bin_expr(ast::BinExpr& bin) {
+void TypeOfSymbolHooks::enter_bin_expr(ast::BinExpr& bin) {
   switch (bin.op) {
     case ast::BinaryOp::EqEq:
     case ast::BinaryOp::NotEq:
     case ast::BinaryOp::EqEqEq:
     case ast::BinaryOp::NotEqEq:
-      if (is_typeof(*bin.left) && is_non_symbol_literal(*bin.right)) return;
-      if (is_typeof(*bin.right) && is_non_symbol_literal(*bin.left)) return;
+      if ((is_typeof(*bin.left) && is_non_symbol_literal(*bin.right)) ||
+          (is_typeof(*bin.right) && is_non_symbol_literal(*bin.left)))
+        skip_subtree();
       break;
     default:
       break;
   }
-  visit_mut_expr(*bin.left);
-  visit_mut_expr(*bin.right);
 }
 
-void TypeOfSymbolPass::visit_mut_expr(ast::Expr& e) {
-  ast::NoTypesVisitMut::visit_mut_expr(e);
+void TypeOfSymbolHooks::exit_expr(ast::Expr& e) {
   if (!is_typeof(e)) return;
   ast::UnaryExpr& u = e.as_unary();
   Span span = u.span;

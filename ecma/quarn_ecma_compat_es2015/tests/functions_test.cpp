@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "program_support.h"
 #include "quarn/ecma/compat/es2015/arrow.h"
+#include "quarn/ecma/compat/es2015/function_name.h"
 #include "quarn/ecma/compat/es2015/parameters.h"
 #include "quarn/ecma/compat/es2015/shorthand_property.h"
 #include "quarn/ecma/compat/es2015/template_literal.h"
 #include "quarn/ecma/testing/harness.h"
+#include "quarn/ecma/visit/traversal.h"
 #include "support.h"
 
 namespace quarn::compat::es2015 {
@@ -102,6 +106,37 @@ TEST(ShorthandProperty, Table) {
   ast::testing::run_pass_table(Harness{}, rows, [](const NoOptions&) {
     return InHelperRecord<ShorthandPropertyPass, true>(shorthand_property());
   });
+}
+
+// Shorthand properties and function names in one walk print what their two
+// walks in turn print: the methods the first makes functions get names.
+TEST(ShorthandAndNameHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
+  struct InTurn : ast::VisitMut {
+    void visit_mut_module(ast::Module& m) override {
+      shorthand.visit_mut_module(m);
+      names.visit_mut_module(m);
+    }
+    ShorthandPropertyPass shorthand;
+    FunctionNamePass names;
+  };
+  const char* inputs[] = {
+      "var o = { m() { return m; }, a, f: function () {}, class() {} };",
+      "x = { m() { var g = function () {}; return { n() {}, g }; } }; y = function () {};",
+      "var o = { __proto__() {}, 'k'() {}, [k]() {}, get a() {}, async *g() {} };",
+  };
+  Harness h;
+  for (const char* input : inputs) {
+    auto print = [&](auto pass) {
+      ast::testing::RowRun run = ast::testing::run_row(
+          h, [&] { return ast::BoxedPass::make(pass); }, input, false);
+      EXPECT_EQ(run.failure, "") << input;
+      return run.printed;
+    };
+    std::string shared =
+        print(ast::TraversalVisitMut<ast::HookChain<ShorthandPropertyHooks, FunctionNameHooks>>());
+    EXPECT_EQ(shared, print(InTurn())) << input;
+    EXPECT_NE(shared, print(InHelperRecord<ShorthandPropertyPass>(shorthand_property()))) << input;
+  }
 }
 
 struct TplOptions {

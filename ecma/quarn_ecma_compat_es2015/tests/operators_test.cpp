@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "quarn/ecma/compat/es2015/duplicate_keys.h"
 #include "quarn/ecma/compat/es2015/instanceof.h"
 #include "quarn/ecma/compat/es2015/spread.h"
 #include "quarn/ecma/compat/es2015/sticky_regex.h"
 #include "quarn/ecma/compat/es2015/typeof_symbol.h"
 #include "quarn/ecma/testing/harness.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
+#include "quarn/ecma/visit/traversal.h"
 #include "support.h"
 
 namespace quarn::compat::es2015 {
@@ -111,6 +115,63 @@ TEST(StickyRegex, Table) {
   ast::testing::run_pass_table(Harness{}, rows, [](const NoOptions&) {
     return InHelperRecord<StickyRegexPass, true>(sticky_regex());
   });
+}
+
+// The four members in one walk print what their four walks in turn print,
+// where one member rewrites what another wraps or reads.
+template <bool Shared>
+class Operators : public ast::VisitMut {
+ public:
+  void visit_mut_program(ast::Program& p) override {
+    helpers::Helpers record = helpers::new_helpers(false);
+    helpers::HELPERS.set(record, [&] {
+      if constexpr (Shared) {
+        each(p, shared_);
+      } else {
+        each(p, keys_);
+        each(p, sticky_);
+        each(p, instance_);
+        each(p, type_);
+      }
+    });
+  }
+
+ private:
+  template <class P>
+  static void each(ast::Program& p, P& pass) {
+    for (ast::ModuleItem& item : p.as_module().body) pass.visit_mut_module_item(item);
+  }
+  ast::TraversalVisitMut<
+      ast::HookChain<DuplicateKeysHooks, StickyRegexHooks, InstanceOfHooks, TypeOfSymbolHooks>>
+      shared_;
+  DuplicateKeysPass keys_;
+  StickyRegexPass sticky_;
+  InstanceOfPass instance_;
+  TypeOfSymbolPass type_;
+};
+
+TEST(OperatorHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
+  const char* inputs[] = {
+      "x = { a: 1, a: /b/y, c: d instanceof E, e: typeof f, e: 2 };",
+      "x = typeof (a instanceof B); y = typeof /a/y === \"object\"; z = /a/y instanceof RegExp;",
+      "x = { [typeof a]: 1, a: 2, a: 3, [\"a\"]: 4 }; y = typeof { a, a } === \"string\";",
+      "x = typeof a instanceof B; y = (a instanceof B) instanceof C; z = typeof typeof a;",
+      "function _type_of(o) { return typeof o + (o instanceof B) + { a, a }.a + /x/y; }",
+      "var t = function (o) { \"@quarn/helpers - typeof\"; return typeof o + (o instanceof A); };",
+      "x = typeof (o instanceof B) === \"boolean\"; y = \"number\" != typeof /a/gy;",
+  };
+  Harness h;
+  for (const char* input : inputs) {
+    auto print = [&](auto pass) {
+      ast::testing::RowRun run = ast::testing::run_row(
+          h, [&] { return ast::BoxedPass::make(pass); }, input, false);
+      EXPECT_EQ(run.failure, "") << input;
+      return run.printed;
+    };
+    std::string shared = print(Operators<true>());
+    EXPECT_EQ(shared, print(Operators<false>())) << input;
+    EXPECT_NE(shared, print(ast::NoopPass())) << input;
+  }
 }
 
 struct SpreadOptions {

@@ -11,12 +11,7 @@ namespace quarn::compat::es3 {
 
 namespace b = ast::build;
 
-MemberExprLits member_expr_lits() {
-  return MemberExprLits();
-}
-
-void MemberExprLits::visit_mut_member_expr(ast::MemberExpr& m) {
-  ast::NoTypesVisitMut::visit_mut_member_expr(m);
+void MemberExprLitsHooks::exit_member_expr(ast::MemberExpr& m) {
   if (!m.prop.is_ident()) return;
   ast::IdentName& n = m.prop.as_ident();
   std::string_view s = n.sym.str();

@@ -22,12 +22,7 @@ bool needs_quotes(std::string_view s) {
 
 }  // namespace
 
-PropLits prop_lits() {
-  return PropLits();
-}
-
-void PropLits::visit_mut_prop_name(ast::PropName& key) {
-  ast::NoTypesVisitMut::visit_mut_prop_name(key);
+void PropLitsHooks::exit_prop_name(ast::PropName& key) {
   if (key.is_ident()) {
     ast::IdentName& n = key.as_ident();
     std::string_view s = n.sym.str();

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "quarn/ecma/compat/es3/member_expr_lits.h"
 #include "quarn/ecma/compat/es3/prop_lits.h"
 #include "quarn/ecma/compat/es3/reserved_word.h"
 #include "quarn/ecma/testing/harness.h"
+#include "quarn/ecma/visit/traversal.h"
 
 namespace quarn::compat::es3 {
 namespace {
@@ -13,6 +16,36 @@ namespace {
 using ast::testing::Harness;
 using ast::testing::NoOptions;
 using ast::testing::PassRow;
+
+// Both members in one walk print what their walks in turn print.
+TEST(Es3Hooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
+  struct InTurn : ast::VisitMut {
+    void visit_mut_module(ast::Module& m) override {
+      props.visit_mut_module(m);
+      members.visit_mut_module(m);
+    }
+    PropLits props;
+    MemberExprLits members;
+  };
+  const char* inputs[] = {
+      "x = { class: a.class, 'b': a['b'], c: { if: a.if.default } }; y.int = { int: 1 };",
+      "x = { [a.for]: 1, get class() { return this.class; }, 'in': { 'x-y': a.in } };",
+      "class A { class() { return super.class; } 'b'() {} static if = a.if; }",
+  };
+  Harness h;
+  for (const char* input : inputs) {
+    auto print = [&](auto pass) {
+      ast::testing::RowRun run = ast::testing::run_row(
+          h, [&] { return ast::BoxedPass::make(pass); }, input, false);
+      EXPECT_EQ(run.failure, "") << input;
+      return run.printed;
+    };
+    std::string shared =
+        print(ast::TraversalVisitMut<ast::HookChain<PropLitsHooks, MemberExprLitsHooks>>());
+    EXPECT_EQ(shared, print(InTurn())) << input;
+    EXPECT_NE(shared, print(ast::NoopPass())) << input;
+  }
+}
 
 TEST(MemberExprLits, Table) {
   const PassRow<> rows[] = {

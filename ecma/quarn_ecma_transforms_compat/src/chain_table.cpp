@@ -7,7 +7,9 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <tuple>
+#include <utility>
 
 #include "quarn/ecma/compat/bugfixes/bugfixes.h"
 #include "quarn/ecma/compat/es2015/arrow.h"
@@ -46,6 +48,7 @@
 #include "quarn/ecma/compat/regexp_lowering.h"
 #include "quarn/ecma/transforms/compat/class_fields_use_set.h"
 #include "quarn/ecma/transforms/compat/compat.h"
+#include "quarn/ecma/visit/traversal.h"
 
 namespace quarn::transforms::compat {
 
@@ -168,6 +171,46 @@ bool select_with_class_parts(const ChainRow& row, const CompatConfig& c) {
   bool on =
       c.preset_env ? c.preset_env_selection && feature_on(c, row.feature) : c.target < row.edition;
   return on && (!member_on(*chain_row("class_properties"), c) || for_private_methods_only(c));
+}
+
+// ---- members that share one walk ---------------------------------------------
+
+// Groups of hook members that may share a walk, each in the chain's order:
+// where two or more of a group run one after the other, the first runs the
+// group's walk with those members switched on and the others run nothing.
+template <class Chain>
+MemberPass build_hook_group(std::span<const bool> on) {
+  std::array<bool, Chain::kSize> active{};
+  std::copy_n(on.begin(), Chain::kSize, active.begin());
+  return over_items([active](const ChainCall&) {
+    ast::TraversalVisitMut<Chain> walk;
+    for (size_t i = 0; i < Chain::kSize; ++i) walk.hooks().set_active(i, active[i]);
+    return walk;
+  });
+}
+
+struct HookGroup {
+  std::array<std::string_view, 4> members;  // in the chain's order; empty ends
+  MemberPass (*build)(std::span<const bool> on);
+};
+
+constexpr HookGroup kHookGroups[] = {
+    {{"duplicate_keys", "sticky_regex", "instanceof", "typeof_symbol"},
+     build_hook_group<ast::HookChain<es2015::DuplicateKeysHooks, es2015::StickyRegexHooks,
+                                     es2015::InstanceOfHooks, es2015::TypeOfSymbolHooks>>},
+    {{"shorthand_property", "function_name"},
+     build_hook_group<ast::HookChain<es2015::ShorthandPropertyHooks, es2015::FunctionNameHooks>>},
+    {{"prop_lits", "member_expr_lits"},
+     build_hook_group<ast::HookChain<quarn::compat::es3::PropLitsHooks,
+                                     quarn::compat::es3::MemberExprLitsHooks>>},
+};
+
+// A hook member runs in its group's walk, alone until `run_sequence` finds its
+// running neighbours, so that no walk of one member alone is built.
+MemberPass alone(size_t group, size_t at) {
+  std::array<bool, 4> on{};
+  on[at] = true;
+  return kHookGroups[group].build(on);
 }
 
 // ---- builders ----------------------------------------------------------------
@@ -359,11 +402,11 @@ MemberPass build_object_super(const CompatConfig&) {
 }
 
 MemberPass build_shorthand_property(const CompatConfig&) {
-  return over_items(QUARN_MAKE(es2015::shorthand_property()));
+  return alone(1, 0);
 }
 
 MemberPass build_function_name(const CompatConfig&) {
-  return over_items(QUARN_MAKE(es2015::function_name()));
+  return alone(1, 1);
 }
 
 MemberPass build_for_of(const CompatConfig& c) {
@@ -385,19 +428,19 @@ MemberPass build_arrow(const CompatConfig&) {
 }
 
 MemberPass build_duplicate_keys(const CompatConfig&) {
-  return over_items(QUARN_MAKE(es2015::duplicate_keys()));
+  return alone(0, 0);
 }
 
 MemberPass build_sticky_regex(const CompatConfig&) {
-  return over_items(QUARN_MAKE(es2015::sticky_regex()));
+  return alone(0, 1);
 }
 
 MemberPass build_instanceof(const CompatConfig&) {
-  return over_items(QUARN_MAKE(es2015::instance_of()));
+  return alone(0, 2);
 }
 
 MemberPass build_typeof_symbol(const CompatConfig&) {
-  return over_items(QUARN_MAKE(es2015::typeof_symbol()));
+  return alone(0, 3);
 }
 
 MemberPass build_computed_props(const CompatConfig& c) {
@@ -427,11 +470,11 @@ MemberPass build_generator(const CompatConfig& c) {
 }
 
 MemberPass build_prop_lits(const CompatConfig&) {
-  return over_items(QUARN_MAKE(quarn::compat::es3::prop_lits()));
+  return alone(2, 0);
 }
 
 MemberPass build_member_expr_lits(const CompatConfig&) {
-  return over_items(QUARN_MAKE(quarn::compat::es3::member_expr_lits()));
+  return alone(2, 1);
 }
 
 MemberPass build_reserved_word(const CompatConfig&) {
@@ -599,6 +642,54 @@ std::vector<const ChainRow*> run_order(const CompatConfig& c) {
     if (!env || r.env_rank != kNoEnvRank) order.push_back(&r);
   if (env) std::ranges::sort(order, {}, &ChainRow::env_rank);
   return order;
+}
+
+namespace {
+
+// Each row's group and place in it, or -1.
+struct GroupPlace {
+  int8_t group = -1;
+  int8_t at = -1;
+};
+
+const std::array<GroupPlace, std::size(kTable)>& group_places() {
+  static const std::array<GroupPlace, std::size(kTable)> places = [] {
+    std::array<GroupPlace, std::size(kTable)> out{};
+    for (size_t r = 0; r < std::size(kTable); ++r)
+      for (size_t g = 0; g < std::size(kHookGroups); ++g)
+        for (size_t at = 0; at < kHookGroups[g].members.size(); ++at)
+          if (!kHookGroups[g].members[at].empty() && kHookGroups[g].members[at] == kTable[r].name)
+            out[r] = {static_cast<int8_t>(g), static_cast<int8_t>(at)};
+    return out;
+  }();
+  return places;
+}
+
+}  // namespace
+
+void run_sequence(std::span<CompatChain::Member* const> sequence, ast::Program& program,
+                  const ChainCall& call) {
+  const std::array<GroupPlace, std::size(kTable)>& places = group_places();
+  size_t i = 0;
+  while (i < sequence.size()) {
+    GroupPlace p = places[static_cast<size_t>(sequence[i]->row - kTable)];
+    size_t j = i + 1;
+    std::array<bool, 4> on{};
+    if (p.group >= 0) {
+      on[p.at] = true;
+      for (int last = p.at; j < sequence.size(); ++j) {
+        GroupPlace q = places[static_cast<size_t>(sequence[j]->row - kTable)];
+        if (q.group != p.group || q.at <= last) break;
+        on[q.at] = true;
+        last = q.at;
+      }
+    }
+    if (j - i >= 2)
+      kHookGroups[p.group].build(on)(program, call);
+    else
+      sequence[i]->pass(program, call);
+    i = j;
+  }
 }
 
 bool compat_chain_runs(const CompatConfig& c) {

@@ -64,7 +64,7 @@ std::vector<std::string_view> CompatChain::running() const {
 void CompatChain::run(ast::Program& program) {
   std::vector<Member*> sequence = this->sequence();
   auto run_members = [&] {
-    for (Member* m : sequence) m->pass(program, call_);
+    run_sequence(sequence, program, call_);
   };
   // The selection refused the one configuration the polyfill step fails on.
   auto polyfills = [&] {

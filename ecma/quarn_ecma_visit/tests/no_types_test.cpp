@@ -18,6 +18,7 @@
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/parser/parser.h"
 #include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/traversal.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::ast {
@@ -29,6 +30,13 @@ class NameLog : public Base {
   std::vector<std::string> names;
   void visit_ident(const Ident& n) override { names.push_back(n.sym.to_string()); }
   void visit_ident_name(const IdentName& n) override { names.push_back(n.sym.to_string()); }
+};
+
+// The hook traversal walks what the type-pruning visitors walk.
+struct NameHooks : HookMember {
+  std::vector<std::string> names;
+  void enter_ident(Ident& n) { names.push_back(n.sym.to_string()); }
+  void enter_ident_name(IdentName& n) { names.push_back(n.sym.to_string()); }
 };
 
 template <class Base>
@@ -130,6 +138,10 @@ TEST(NoTypes, WalksRuntimeCodeAndNoTypePosition) {
     NameLogMut<NoTypesVisitMut> pruned_mut;
     visit_mut_with(m, pruned_mut);
     EXPECT_EQ(only(pruned_mut.names, "Tv"), only(full.names, "v"));
+
+    HookChain<NameHooks> hooks;
+    traversal::walk_module(m, hooks);
+    EXPECT_EQ(hooks.member<0>().names, pruned_mut.names);
   }
 }
 

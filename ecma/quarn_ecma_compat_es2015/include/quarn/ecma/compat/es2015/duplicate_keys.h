@@ -5,15 +5,21 @@
 // getter and a setter of one name are a pair, not a repetition.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/hooks_pass.h"
 
 namespace quarn::compat::es2015 {
 
-class DuplicateKeysPass : public ast::NoTypesVisitMut {
+class DuplicateKeysHooks : public ast::HookMember {
  public:
-  void visit_mut_expr(ast::Expr& e) override;
+  void exit_expr(ast::Expr& e);
 };
 
-DuplicateKeysPass duplicate_keys();
+using DuplicateKeysPass = ast::HooksPass<DuplicateKeysHooks>;
+
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline DuplicateKeysPass duplicate_keys() {
+  return DuplicateKeysPass();
+}
 
 }  // namespace quarn::compat::es2015

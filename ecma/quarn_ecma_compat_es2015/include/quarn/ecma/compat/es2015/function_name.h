@@ -12,17 +12,25 @@
 // anonymous; reserved words get an underscore (`default` as `_default`).
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/hooks_pass.h"
 
 namespace quarn::compat::es2015 {
 
-class FunctionNamePass : public ast::NoTypesVisitMut {
+class FunctionNameHooks : public ast::HookMember {
  public:
-  void visit_mut_assign_expr(ast::AssignExpr& e) override;
-  void visit_mut_var_declarator(ast::VarDeclarator& d) override;
-  void visit_mut_key_value_prop(ast::KeyValueProp& p) override;
+  void exit_assign_expr(ast::AssignExpr& e);
+  void exit_var_declarator(ast::VarDeclarator& d);
+  // Key-value properties, taken at the property so that those an earlier
+  // member of a shared walk made of methods are named too.
+  void exit_prop(ast::Prop& p);
 };
 
-FunctionNamePass function_name();
+using FunctionNamePass = ast::HooksPass<FunctionNameHooks>;
+
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline FunctionNamePass function_name() {
+  return FunctionNamePass();
+}
 
 }  // namespace quarn::compat::es2015

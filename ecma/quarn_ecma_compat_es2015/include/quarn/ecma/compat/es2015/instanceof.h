@@ -2,15 +2,21 @@
 // `a instanceof B` as `_instanceof(a, B)`, which honours Symbol.hasInstance.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/hooks_pass.h"
 
 namespace quarn::compat::es2015 {
 
-class InstanceOfPass : public ast::NoTypesVisitMut {
+class InstanceOfHooks : public ast::HookMember {
  public:
-  void visit_mut_expr(ast::Expr& e) override;
+  void exit_expr(ast::Expr& e);
 };
 
-InstanceOfPass instance_of();
+using InstanceOfPass = ast::HooksPass<InstanceOfHooks>;
+
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline InstanceOfPass instance_of() {
+  return InstanceOfPass();
+}
 
 }  // namespace quarn::compat::es2015

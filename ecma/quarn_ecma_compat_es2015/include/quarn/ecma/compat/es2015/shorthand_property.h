@@ -3,15 +3,21 @@
 // key becomes computed so that it still defines an own property.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/hooks_pass.h"
 
 namespace quarn::compat::es2015 {
 
-class ShorthandPropertyPass : public ast::NoTypesVisitMut {
+class ShorthandPropertyHooks : public ast::HookMember {
  public:
-  void visit_mut_prop(ast::Prop& p) override;
+  void exit_prop(ast::Prop& p);
 };
 
-ShorthandPropertyPass shorthand_property();
+using ShorthandPropertyPass = ast::HooksPass<ShorthandPropertyHooks>;
+
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline ShorthandPropertyPass shorthand_property() {
+  return ShorthandPropertyPass();
+}
 
 }  // namespace quarn::compat::es2015

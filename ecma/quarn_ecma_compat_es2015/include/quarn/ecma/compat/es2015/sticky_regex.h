@@ -4,15 +4,21 @@
 // `new RegExp("a+", "y")`.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/hooks_pass.h"
 
 namespace quarn::compat::es2015 {
 
-class StickyRegexPass : public ast::NoTypesVisitMut {
+class StickyRegexHooks : public ast::HookMember {
  public:
-  void visit_mut_expr(ast::Expr& e) override;
+  void exit_expr(ast::Expr& e);
 };
 
-StickyRegexPass sticky_regex();
+using StickyRegexPass = ast::HooksPass<StickyRegexHooks>;
+
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline StickyRegexPass sticky_regex() {
+  return StickyRegexPass();
+}
 
 }  // namespace quarn::compat::es2015

@@ -4,18 +4,24 @@
 // Comparisons with a type name that is never "symbol" stay native.
 
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/hooks_pass.h"
 
 namespace quarn::compat::es2015 {
 
-class TypeOfSymbolPass : public ast::NoTypesVisitMut {
+class TypeOfSymbolHooks : public ast::HookMember {
  public:
-  void visit_mut_fn_decl(ast::FnDecl& f) override;
-  void visit_mut_function(ast::Function& f) override;
-  void visit_mut_bin_expr(ast::BinExpr& b) override;
-  void visit_mut_expr(ast::Expr& e) override;
+  void enter_fn_decl(ast::FnDecl& f);
+  void enter_function(ast::Function& f);
+  void enter_bin_expr(ast::BinExpr& b);
+  void exit_expr(ast::Expr& e);
 };
 
-TypeOfSymbolPass typeof_symbol();
+using TypeOfSymbolPass = ast::HooksPass<TypeOfSymbolHooks>;
+
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline TypeOfSymbolPass typeof_symbol() {
+  return TypeOfSymbolPass();
+}
 
 }  // namespace quarn::compat::es2015

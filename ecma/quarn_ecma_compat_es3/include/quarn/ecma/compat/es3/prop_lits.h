@@ -3,15 +3,21 @@
 // (also for the words ES3 reserved for future use, `{ int: 1 }`), and a
 // quoted key that is a plain identifier loses its quotes.
 
-#include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/hooks_pass.h"
 
 namespace quarn::compat::es3 {
 
-class PropLits : public ast::NoTypesVisitMut {
+class PropLitsHooks : public ast::HookMember {
  public:
-  void visit_mut_prop_name(ast::PropName& key) override;
+  void exit_prop_name(ast::PropName& key);
 };
 
-PropLits prop_lits();
+using PropLits = ast::HooksPass<PropLitsHooks>;
+
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline PropLits prop_lits() {
+  return PropLits();
+}
 
 }  // namespace quarn::compat::es3

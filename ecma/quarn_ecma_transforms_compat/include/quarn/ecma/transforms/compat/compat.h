@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -102,6 +103,11 @@ class CompatChain {
   std::vector<size_t> order_;
   std::optional<preset_env::PolyfillInjector> polyfills_;
 };
+
+// Runs a file's members in turn, giving hook members that run one after the
+// other (which the file's census decides) one shared walk.
+void run_sequence(std::span<CompatChain::Member* const> sequence, ast::Program& program,
+                  const ChainCall& call);
 
 // The chain of a configuration: the members of `chain_table()` it switches on.
 CompatChain build_compat_chain(CompatConfig config);
