@@ -1,4 +1,5 @@
 #include "quarn/common/json.h"
+#include "quarn/common/utf8.h"
 
 #include <bit>
 #include <cmath>
@@ -172,24 +173,6 @@ struct Reader {
 
 namespace {
 
-void put_utf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Four hex digits from `pos`.
 StringFault hex4(std::string_view text, size_t& pos, uint32_t& out) {
   out = 0;
@@ -274,7 +257,7 @@ StringRead read_string_body(std::string_view text, size_t& pos, std::string& out
           }
         }
         if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;
-        put_utf8(out, cp);
+        append_utf8(out, cp);
         break;
       }
       default:
