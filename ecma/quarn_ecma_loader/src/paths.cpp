@@ -13,6 +13,20 @@
 
 namespace quarn::loader {
 
+std::vector<std::string_view> path_components(std::string_view path) {
+  std::vector<std::string_view> out;
+  if (!path.empty() && path.front() == '/') out.push_back("/");
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string_view seg = path.substr(i, j - i);
+    i = j + 1;
+    if (!seg.empty() && seg != ".") out.push_back(seg);
+  }
+  return out;
+}
+
 std::string clean_path(std::string_view path) {
   if (path.empty()) return ".";
   if (path == "." || path == ".." || path == "/") return std::string(path);
