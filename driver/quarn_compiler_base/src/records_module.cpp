@@ -253,22 +253,6 @@ St read_value(Reader& r, const Node& n, std::shared_ptr<const Regex>& out) {
   return ok();
 }
 
-bool Lazy::matches(std::string_view source) const {
-  switch (kind) {
-    case Kind::Bool:
-      return flag && (source.empty() || source[0] != '.');
-    case Kind::List:
-      for (const std::string& s : list)
-        if (s == source) return true;
-      return false;
-    case Kind::Patterns:
-      for (const auto& re : patterns)
-        if (re->is_match(source)) return true;
-      return false;
-  }
-  return false;
-}
-
 QUARN_SPEC_READER(LazyObjectConfig, kLazyObject)
 
 St read_value(Reader& r, const Node& n, Lazy& out) {

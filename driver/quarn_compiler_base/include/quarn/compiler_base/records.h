@@ -14,6 +14,7 @@
 #include "quarn/cached/regex.h"
 #include "quarn/common/syntax.h"
 #include "quarn/compiler_base/read.h"
+#include "quarn/ecma/transforms/module/config.h"
 
 namespace quarn::options {
 
@@ -146,47 +147,14 @@ St read_value(Reader& r, const Node& n, TransformConfig& out);
 
 // ---- modules ------------------------------------------------------------------
 
-enum class ImportInterop : uint8_t { Quarn, Node, None };
-
-struct Lazy {
-  enum class Kind : uint8_t { Bool, List, Patterns };
-  Kind kind = Kind::Bool;
-  bool flag = false;
-  std::vector<std::string> list;
-  std::vector<std::shared_ptr<const Regex>> patterns;  // compiled through the cache
-
-  // Whether an import of `source` is lazy.
-  bool matches(std::string_view source) const;
-  bool operator==(const Lazy&) const = default;
-};
+// The module passes' own records.
+using transforms::module::ImportInterop;
+using transforms::module::Lazy;
+using transforms::module::ModuleCommonConfig;
 
 struct LazyObjectConfig {
   std::vector<std::shared_ptr<const Regex>> patterns;
   bool operator==(const LazyObjectConfig&) const = default;
-};
-
-struct ModuleCommonConfig {
-  bool allow_top_level_this = false;
-  bool strict = false;
-  bool strict_mode = true;
-  Lazy lazy;
-  std::optional<ImportInterop> import_interop;
-  std::optional<bool> export_interop_annotation;
-  bool no_interop = false;
-  bool ignore_dynamic = false;
-  bool preserve_import_meta = false;
-  bool resolve_fully = false;
-
-  // The interop mode and export annotation that the module passes derive.
-  ImportInterop interop_mode() const {
-    if (import_interop) return *import_interop;
-    return no_interop ? ImportInterop::None : ImportInterop::Quarn;
-  }
-  bool export_annotation() const {
-    if (export_interop_annotation) return *export_interop_annotation;
-    return import_interop == ImportInterop::Node;
-  }
-  bool operator==(const ModuleCommonConfig&) const = default;
 };
 
 struct AmdConfig {
