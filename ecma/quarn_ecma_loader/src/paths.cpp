@@ -32,13 +32,8 @@ std::string clean_path(std::string_view path) {
   if (path == "." || path == ".." || path == "/") return std::string(path);
   bool rooted = path.front() == '/';
   std::vector<std::string_view> kept;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string_view::npos) j = path.size();
-    std::string_view seg = path.substr(i, j - i);
-    i = j + 1;
-    if (seg.empty() || seg == ".") continue;
+  for (std::string_view seg : path_components(path)) {
+    if (seg == "/") continue;
     if (seg == "..") {
       if (!kept.empty() && kept.back() != "..") {
         kept.pop_back();

@@ -79,26 +79,7 @@ Result<std::string, Error> absolutize(const std::optional<std::string>& base_dir
     if (!cwd) return Err{std::move(cwd).error()};
     joined = loader::path_join(*cwd, path);
   }
-  // "." dropped, ".." removes the preceding normal component.
-  std::vector<std::string_view> kept;
-  bool rooted = is_abs(joined);
-  for (std::string_view seg : loader::path_components(joined)) {
-    if (seg == "/") continue;
-    if (seg == "..") {
-      if (!kept.empty() && kept.back() != "..") {
-        kept.pop_back();
-        continue;
-      }
-      if (rooted && kept.empty()) continue;
-    }
-    kept.push_back(seg);
-  }
-  std::string out = rooted ? "/" : "";
-  for (size_t k = 0; k < kept.size(); ++k) {
-    if (k > 0) out += '/';
-    out += kept[k];
-  }
-  return out.empty() ? std::string(".") : out;
+  return loader::clean_path(joined);
 }
 
 std::string_view file_stem(std::string_view name) {
