@@ -14,7 +14,9 @@
 #include "quarn/cached/regex.h"
 #include "quarn/common/syntax.h"
 #include "quarn/compiler_base/read.h"
+#include "quarn/ecma/preset_env/config.h"
 #include "quarn/ecma/transforms/module/config.h"
+#include "quarn/preset_env_base/targets.h"
 
 namespace quarn::options {
 
@@ -203,157 +205,23 @@ St read_value(Reader& r, const Node& n, ModuleConfig& out);
 
 // ---- preset-env and browser targets ----------------------------------------
 
-struct Version {
-  uint32_t major = 0, minor = 0, patch = 0;
-  auto operator<=>(const Version&) const = default;
-};
+// Browser targets, the preset-env packages' own records.
+using preset_env_base::BrowserData;
+using preset_env_base::kBrowserNames;
+using preset_env_base::Query;
+using preset_env_base::QueryOrVersion;
+using preset_env_base::Targets;
+using preset_env_base::Version;
 
 // A version text; nullopt, after a warning on the trace, when it is not one.
 std::optional<Version> parse_version(std::string_view text);
 
-struct Query {
-  bool multiple = false;
-  std::string single;
-  std::vector<std::string> list;
-  bool operator==(const Query&) const = default;
-};
-
-struct QueryOrVersion {
-  bool is_query = true;
-  Query query;
-  Version version;
-  bool operator==(const QueryOrVersion&) const = default;
-};
-
-inline constexpr std::array<std::string_view, 26> kBrowserNames = {"chrome",
-                                                                   "chrome-android",
-                                                                   "firefox-android",
-                                                                   "opera-android",
-                                                                   "quest",
-                                                                   "react-native",
-                                                                   "and_chr",
-                                                                   "and_ff",
-                                                                   "op_mob",
-                                                                   "ie",
-                                                                   "edge",
-                                                                   "firefox",
-                                                                   "safari",
-                                                                   "node",
-                                                                   "ios",
-                                                                   "samsung",
-                                                                   "opera",
-                                                                   "android",
-                                                                   "electron",
-                                                                   "phantom",
-                                                                   "opera_mobile",
-                                                                   "rhino",
-                                                                   "deno",
-                                                                   "hermes",
-                                                                   "oculus",
-                                                                   "bun"};
-
-struct BrowserData {
-  std::array<std::optional<Version>, 26> versions;  // in the order of kBrowserNames
-  bool operator==(const BrowserData&) const = default;
-};
-
-struct Targets {
-  enum class Kind : uint8_t { Query, EsModules, Versions, HashMap };
-  Kind kind = Kind::Query;
-  Query query;
-  bool esmodules = false;
-  BrowserData versions;
-  TextMap<QueryOrVersion> map;
-  bool operator==(const Targets&) const = default;
-};
-
-// The features the preset can enable, in value order.
-inline constexpr std::array<std::string_view, 55> kFeatureNames = {
-    "transform-template-literals",
-    "transform-literals",
-    "transform-function-name",
-    "transform-arrow-functions",
-    "transform-block-scoped-functions",
-    "transform-classes",
-    "transform-object-super",
-    "transform-shorthand-properties",
-    "transform-duplicate-keys",
-    "transform-computed-properties",
-    "transform-for-of",
-    "transform-sticky-regex",
-    "transform-dotall-regex",
-    "transform-unicode-regex",
-    "transform-spread",
-    "transform-parameters",
-    "transform-destructuring",
-    "transform-block-scoping",
-    "transform-typeof-symbol",
-    "transform-new-target",
-    "transform-regenerator",
-    "transform-exponentiation-operator",
-    "transform-async-to-generator",
-    "transform-async-generator-functions",
-    "transform-object-rest-spread",
-    "transform-unicode-property-regex",
-    "transform-json-strings",
-    "transform-optional-catch-binding",
-    "transform-named-capturing-groups-regex",
-    "transform-member-expression-literals",
-    "transform-property-literals",
-    "transform-reserved-words",
-    "transform-export-namespace-from",
-    "transform-nullish-coalescing-operator",
-    "transform-logical-assignment-operators",
-    "transform-optional-chaining",
-    "transform-class-properties",
-    "transform-numeric-separator",
-    "transform-private-methods",
-    "transform-class-static-block",
-    "transform-private-property-in-object",
-    "transform-unicode-escapes",
-    "transform-unicode-sets-regex",
-    "transform-duplicate-named-capturing-groups-regex",
-    "bugfix/transform-async-arrows-in-class",
-    "bugfix/transform-edge-default-parameters",
-    "bugfix/transform-tagged-template-caching",
-    "bugfix/transform-safari-id-destructuring-collision-in-function-expression",
-    "bugfix/transform-edge-function-name",
-    "bugfix/transform-safari-block-shadowing",
-    "bugfix/transform-safari-for-shadowing",
-    "bugfix/transform-v8-spread-parameters-in-optional-chaining",
-    "bugfix/transform-v8-static-class-fields-redefine-readonly",
-    "bugfix/transform-firefox-class-in-computed-class-key",
-    "bugfix/transform-safari-class-field-initializer-scope",
-};
-
-// The feature index of a name (the "proposal-" names included), or nullopt.
-std::optional<uint8_t> feature_from_name(std::string_view name);
-
-struct FeatureOrModule {
-  bool is_feature = false;
-  uint8_t feature = 0;  // index into kFeatureNames
-  std::string module;
-  bool operator==(const FeatureOrModule&) const = default;
-};
-
-enum class PolyfillMode : uint8_t { Usage, Entry };
-
-struct PresetEnvConfig {
-  std::optional<PolyfillMode> mode;
-  bool debug = false;
-  bool dynamic_import = false;
-  bool loose = false;
-  std::vector<std::string> skip;
-  std::vector<FeatureOrModule> include;
-  std::vector<FeatureOrModule> exclude;
-  std::optional<Version> core_js;
-  std::optional<Targets> targets;
-  std::string path;  // the working directory when absent
-  bool shipped_proposals = false;
-  bool force_all_transforms = false;
-  bool bugfixes = false;
-  bool operator==(const PresetEnvConfig&) const = default;
-};
+// Preset-env's own records.
+using preset_env::feature_from_name;
+using preset_env::FeatureOrModule;
+using preset_env::kFeatureNames;
+using preset_env::PolyfillMode;
+using preset_env::PresetEnvConfig;
 
 St read_value(Reader& r, const Node& n, Version& out);
 St read_value(Reader& r, const Node& n, Query& out);
