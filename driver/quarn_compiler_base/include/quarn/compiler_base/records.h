@@ -14,9 +14,12 @@
 #include "quarn/cached/regex.h"
 #include "quarn/common/syntax.h"
 #include "quarn/compiler_base/read.h"
+#include "quarn/ecma/lints/config.h"
 #include "quarn/ecma/preset_env/config.h"
 #include "quarn/ecma/transforms/module/config.h"
+#include "quarn/emotion/config.h"
 #include "quarn/preset_env_base/targets.h"
+#include "quarn/styled_components/config.h"
 
 namespace quarn::options {
 
@@ -234,25 +237,11 @@ St read_value(Reader& r, const Node& n, PresetEnvConfig& out);
 
 // ---- lints --------------------------------------------------------------------
 
-enum class LintRuleReaction : uint8_t { Off, Warning, Error };
-
-struct LintRuleLevel {
-  enum class Kind : uint8_t { Reaction, Numeric, Unspecified };
-  Kind kind = Kind::Unspecified;
-  LintRuleReaction reaction = LintRuleReaction::Off;
-  uint8_t numeric = 0;
-  bool operator==(const LintRuleLevel&) const = default;
-};
-
-struct RuleConfig {
-  LintRuleLevel level;
-  bool operator==(const RuleConfig&) const = default;
-};
-
-struct LintConfig {
-  RuleConfig no_new_object;
-  bool operator==(const LintConfig&) const = default;
-};
+// The lint rules' own records.
+using lints::LintConfig;
+using lints::LintRuleLevel;
+using lints::LintRuleReaction;
+using lints::RuleConfig;
 
 St read_value(Reader& r, const Node& n, LintRuleReaction& out);
 St read_value(Reader& r, const Node& n, LintRuleLevel& out);
@@ -328,39 +317,11 @@ St read_value(Reader& r, const Node& n, Assumptions& out);
 
 // ---- CSS-in-JS extensions ---------------------------------------------------
 
-struct ImportItem {
-  std::string package;
-  std::string export_name;
-  bool operator==(const ImportItem&) const = default;
-};
-
-struct ImportMapConfig {
-  ImportItem canonical_import;
-  bool operator==(const ImportMapConfig&) const = default;
-};
-
-struct EmotionOptions {
-  std::optional<bool> enabled;
-  std::optional<bool> sourcemap;
-  std::optional<bool> auto_label;
-  std::optional<std::string> label_format;
-  std::optional<TextMap<TextMap<ImportMapConfig>>> import_map;
-  bool operator==(const EmotionOptions&) const = default;
-};
-
-struct StyledComponentsConfig {
-  bool display_name = true;
-  bool ssr = true;
-  bool file_name = true;
-  std::vector<std::string> meaningless_file_names = {"index"};
-  std::string namespace_;  // `namespace` (a C++ keyword)
-  std::vector<std::string> top_level_import_paths;
-  bool transpile_template_literals = true;
-  bool minify = true;
-  bool pure = false;
-  bool css_prop = true;
-  bool operator==(const StyledComponentsConfig&) const = default;
-};
+// The plugins' own records.
+using emotion::EmotionOptions;
+using emotion::ImportItem;
+using emotion::ImportMapConfig;
+using styled_components::StyledComponentsConfig;
 
 St read_value(Reader& r, const Node& n, ImportItem& out);
 St read_value(Reader& r, const Node& n, ImportMapConfig& out);
