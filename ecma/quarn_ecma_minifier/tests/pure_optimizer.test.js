@@ -197,6 +197,34 @@ test('statement lists: dead branches, unreachable code, blocks, joined declarati
   }
 });
 
+test('calls annotated pure, and calls of functions declared free of effects, go when unused', () => {
+  // Each annotation on a line of its own: on the line of an earlier
+  // statement it is that statement's trailing comment. The printer keeps
+  // comments where they stood, so the rows compare the code without them.
+  const rows = [
+    // [options on, input, expected output, what it logs]
+    [{}, 'var a = 1;\n/*#__PURE__*/ f(a, g());\nlog(1);', 'var a=1;g();log(1);', ['g', '1']],
+    [{}, '/*#__PURE__*/ new F(g(), ...[h()]);\nlog(1);', 'g(),[h()];log(1);', ['g', 'h', '1']],
+    [{}, '/*#__PURE__*/ f(...s);\nlog(1);', '[...s];log(1);', ['s', '1']],
+    [{}, '/*#__PURE__*/ t`a${g()}b`;\nlog(1);', 'g();log(1);', ['g', '1']],
+    [{}, 'var x = /*#__PURE__*/ f(g()), y = (/*#__PURE__*/ f(), 2);\nlog(x, y);', 'var x=f(g()),y=2;log(x,y);', ['g', 'f', '1 2']],
+    [{}, '/*#__NO_SIDE_EFFECTS__*/ function k(v) { log("k"); return v; }\nk(g());\nlog(k(1));',
+      'function k(v){log("k");return v}g();log(k(1));', ['g', 'k', '1']],
+    [{ side_effects: true, unused: true }, 'for (/*#__PURE__*/ f(g()); 0;);\nvoid /*#__PURE__*/ f(h());', 'for(g();0;);h();', ['g', 'h']],
+  ];
+  for (const [o, input, expected, logs] of rows) {
+    const out = min(o, input).replace(/\/\*#__PURE__\*\/\s*/g, '');
+    assert.equal(out, expected, input);
+    const lines = [];
+    const log = (...a) => lines.push(a.join(' '));
+    const named = (name, v) => (...a) => { log(name); return v ?? a.length; };
+    const s = { *[Symbol.iterator]() { log('s'); } };
+    const context = vm.createContext({ log, s, f: named('f'), g: named('g'), h: named('h'), t: named('t'), F: function () { log('F'); } });
+    vm.runInContext(out, context);
+    assert.deepEqual(lines, logs, out);
+  }
+});
+
 test('property names and templates in their shortest forms', () => {
   const rows = [
     [{ properties: true }, "var a = { if: 1, _x: 2, $a1: 3, 'b-c': 4, 1: 5 }; log(a['if'], a['_x'], a['$a1'], a['b-c'], a['1'], 'x'['length'], [1]['length']);",

@@ -76,12 +76,13 @@ struct PureCtx {
 class PureOptimizer final : public ast::VisitMut {
  public:
   PureOptimizer(const CompressOptions& options, SyntaxContext unresolved, bool enable_join_vars,
-                bool tpl_to_str_with_newlines, const LexicalIds& lexical)
+                bool tpl_to_str_with_newlines, const LexicalIds& lexical, Mark pure_mark = Mark())
       : options_(&options),
         eval_{unresolved, false},
         enable_join_vars_(enable_join_vars),
         tpl_to_str_with_newlines_(tpl_to_str_with_newlines),
-        lexical_(&lexical) {}
+        lexical_(&lexical),
+        pure_mark_(pure_mark) {}
 
   bool changed() const { return changed_; }
 
@@ -149,7 +150,12 @@ class PureOptimizer final : public ast::VisitMut {
   }
 
   void visit_mut_bin_expr(ast::BinExpr& n) override {
-    ast::VisitMut::visit_mut_bin_expr(n);
+    visit_mut_expr(*n.left);
+    // Taken as soon as the left operand's step ends: the right operand's
+    // visit cannot reach the left one.
+    TypeHint left = last_bin_type_;
+    visit_mut_expr(*n.right);
+    left_type_ = left.expr == &*n.left ? left : TypeHint{};
     loosen_equality(n);
   }
 
@@ -453,12 +459,33 @@ class PureOptimizer final : public ast::VisitMut {
     return e.is_unary() && e.as_unary().op == UnaryOp::Void && pure(*e.as_unary().arg);
   }
   bool spreads_nothing(const Expr& e) const { return is_nullish_value(e); }
+  // The value type, from the step of a left operand that just ended where
+  // it is one: a left-deep chain then costs one look per link.
+  utils::Evaluated<utils::JsType> value_type(const Expr& e) const {
+    if (type_hint_.expr) {
+      if (&e == type_hint_.expr) return type_hint_.type;
+      if (const ast::BinExpr* bin = e.get_bin(); bin && &*bin->left == type_hint_.expr) {
+        if (bin->op == BinaryOp::LogicalOr || bin->op == BinaryOp::LogicalAnd)
+          return utils::value_type_common(type_hint_.type, utils::expr_value_type(*bin->right));
+        if (bin->op == BinaryOp::Add) {
+          auto rt = utils::expr_value_type(*bin->right);
+          auto lt = type_hint_.type;
+          using utils::JsType;
+          if (rt == JsType::Str || lt == JsType::Str) return JsType::Str;
+          if (lt == JsType::Obj || rt == JsType::Obj) return std::nullopt;
+          if (!lt || lt == JsType::Symbol || !rt || rt == JsType::Symbol) return std::nullopt;
+          return JsType::Num;
+        }
+      }
+    }
+    return utils::expr_value_type(e);
+  }
   bool is_str_typed(const Expr& e) const {
-    auto t = utils::expr_value_type(e);
+    auto t = value_type(e);
     return t && *t == utils::JsType::Str;
   }
   bool is_bool_typed(const Expr& e) const {
-    auto t = utils::expr_value_type(e);
+    auto t = value_type(e);
     return t && *t == utils::JsType::Bool;
   }
   std::optional<std::string> pure_string(const Expr& e) const {
@@ -474,6 +501,9 @@ class PureOptimizer final : public ast::VisitMut {
     return *t.value;
   }
   bool is_lexical(const ast::Ident& id) const { return lexical_->contains(ast::to_id(id)); }
+  bool marked_pure(SyntaxContext c) const {
+    return pure_mark_ != Mark::root() && c.has_mark(pure_mark_);
+  }
   bool call_evaluation_allowed() const {
     return !ctx_.in_delete_arg && !ctx_.in_update_arg && !ctx_.is_assign_target;
   }
@@ -684,6 +714,7 @@ class PureOptimizer final : public ast::VisitMut {
   }
 
   void expr_step(Expr& e);
+  void expr_steps(Expr& e);
   void stmt_step(ast::Stmt& s);
 
  public:
@@ -745,7 +776,7 @@ class PureOptimizer final : public ast::VisitMut {
   void loosen_equality(ast::BinExpr& n);
   // The value of `e` is a primitive whose conversions run no code.
   bool converts_quietly(const Expr& e) const {
-    auto t = utils::expr_value_type(e);
+    auto t = value_type(e);
     return t && *t != utils::JsType::Obj && *t != utils::JsType::Symbol;
   }
   bool is_undefined_value(const Expr& e) const {
@@ -767,10 +798,22 @@ class PureOptimizer final : public ast::VisitMut {
   PureCtx ctx_;
   bool in_async_generator_ = false;
   const LexicalIds* lexical_;
+  // Annotated calls, `new` and tagged templates; root when nothing marks them.
+  Mark pure_mark_;
   // Inside a `with` body a name may resolve through the object's getters.
   int with_depth_ = 0;
   // Inside the callee of `new`: a function there may be a constructor.
   int new_callee_depth_ = 0;
+  // The value type of the binary expression whose step ended last, that of
+  // the left operand of the binary expression whose step comes next, and
+  // the one a step reads while it runs (its node's left operand only).
+  struct TypeHint {
+    const Expr* expr = nullptr;
+    utils::Evaluated<utils::JsType> type;
+  };
+  TypeHint last_bin_type_;
+  TypeHint left_type_;
+  TypeHint type_hint_;
   // Nesting of the unused-value rewrite.
   int drop_depth_ = 0;
   bool changed_ = false;

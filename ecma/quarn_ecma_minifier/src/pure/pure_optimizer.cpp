@@ -327,6 +327,15 @@ void PureOptimizer::stmt_step(ast::Stmt& s) {
 }
 
 void PureOptimizer::expr_step(Expr& e) {
+  TypeHint left = left_type_;
+  left_type_ = {};
+  type_hint_ = e.is_bin() && left.expr == &*e.as_bin().left ? left : TypeHint{};
+  expr_steps(e);
+  last_bin_type_ = e.is_bin() ? TypeHint{&e, value_type(e)} : TypeHint{};
+  type_hint_ = {};
+}
+
+void PureOptimizer::expr_steps(Expr& e) {
   // A sequence of one left by an earlier rewrite is its element.
   if (e.is_seq() && e.as_seq().exprs.size() == 1) {
     Expr only = std::move(*e.as_seq().exprs[0]);
@@ -478,7 +487,7 @@ void PureOptimizer::expr_step(Expr& e) {
     } else if (r.is_unary() && r.as_unary().op == UnaryOp::Minus) {
       // The operands convert in another order afterwards: only when one of
       // them converts without running code.
-      auto lt = utils::expr_value_type(*bin->left);
+      auto lt = value_type(*bin->left);
       auto xt = utils::expr_value_type(*r.as_unary().arg);
       bool primitive = (lt && *lt != utils::JsType::Obj) || (xt && *xt != utils::JsType::Obj);
       if (primitive) {
@@ -687,10 +696,10 @@ void PureOptimizer::expr_step(Expr& e) {
 }
 
 bool optimize(ast::Program& unit, const CompressOptions& options, Mark unresolved_mark,
-              bool enable_join_vars, bool tpl_to_str_with_newlines) {
+              bool enable_join_vars, bool tpl_to_str_with_newlines, Mark pure_mark) {
   LexicalIds lexical = collect_lexical_ids(unit);
   PureOptimizer opt(options, SyntaxContext::empty().apply_mark(unresolved_mark), enable_join_vars,
-                    tpl_to_str_with_newlines, lexical);
+                    tpl_to_str_with_newlines, lexical, pure_mark);
   if (ast::Module* m = unit.get_module()) {
     opt.visit_mut_module_items(m->body);
   } else {

@@ -182,8 +182,8 @@ void PureOptimizer::loosen_equality(ast::BinExpr& n) {
   };
   bool loose = typeof_lit(*n.left, *n.right) || typeof_lit(*n.right, *n.left);
   if (!loose && options_->comparisons) {
-    auto lt = utils::expr_value_type(*n.left);
-    auto rt = utils::expr_value_type(*n.right);
+    auto lt = value_type(*n.left);
+    auto rt = value_type(*n.right);
     loose = lt && rt && *lt == *rt;
   }
   if (!loose) return;
