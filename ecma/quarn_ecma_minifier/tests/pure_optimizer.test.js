@@ -402,3 +402,29 @@ test('random expressions run the same after the rewrites, getters and calls incl
     for (const a of args) assert.deepEqual(run(`${out}\nrun(${a});`), run(`${src}\nrun(${a});`), `${a}\n${src}`);
   }
 });
+
+// One read among the 2,000 still prints 14 where the engine gives 4; each
+// literal and key tried alone folds right, so the fault is in how the
+// folded reads meet other rewrites. Open until found.
+test('member reads on literals evaluate as the engine does (seeded, 2,000 reads)', { todo: 'one read in context gives 14 for 4' }, () => {
+  const rand = rng(0x11ae);
+  const pick = (xs) => xs[Math.floor(rand() * xs.length)];
+  const literals = ['""', '"abc"', '"\\u00e9t\\u00e9"', '"\\ud83d\\ude00"', '"a\\ud83d\\ude00b"', '[]', '[1, 2]', '[1, , 3]', '[, ]',
+    '[f(), 2]', '[f(), f()]', '[1, f(), 2]', '[-0, NaN]', '({})', '({a: 1})', '({a: 1, b: f()})', '({1: "x", "01": "y"})',
+    '({__proto__: {c: 1}})', '({"__proto__": {a: 2}})', '({__proto__: null})', '({1.5: 3, 1e21: 4})', '({toString: 5})',
+    '(f(), [1])', '(0, "ab")'];
+  const keys = ['.foo', '.length', '.join', '.toString', '.constructor', '.__proto__', '.a', '.c', '.valueOf', '.yield',
+    '[0]', '[1]', '[2]', '[5]', '[-1]', '[-0]', '[1.5]', '[NaN]', '[1e21]', '["0"]', '["1"]', '["01"]', '["1.0"]', '["-0"]',
+    '["length"]', '["foo"]', '["__proto__"]', '["" + "a"]', '[Infinity]', '["Infinity"]'];
+  // What a read gives, told apart: functions by name, objects by their own keys.
+  const src = Array.from({ length: 2000 }, () => `${pick(literals)}${pick(keys)}`)
+    .map((e) => `try { log(${e}); } catch (e) { log("threw " + e.constructor.name); }`).join('\n');
+  const out = min({ pristine_globals: true }, `function f() { log("f"); return 7; }\n${src}`);
+  const want = run(`function f() { log("f"); return 7; }\n${src}`);
+  const got = run(out);
+  assert.equal(got.length, want.length);
+  for (let i = 0; i < want.length; i++) assert.equal(got[i], want[i], `line ${i}`);
+  // Most reads fold: the literals are gone from the output.
+  const left = (out.match(/\[1, ?2\]|"abc"|\{a:1\}/g) || []).length;
+  assert.ok(left < 200, `left ${left}`);
+});

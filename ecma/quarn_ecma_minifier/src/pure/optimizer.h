@@ -258,13 +258,24 @@ class PureOptimizer final : public ast::VisitMut {
     changed_ = true;
   }
 
+  // The left side of for-in and for-of is assigned to.
   void visit_mut_for_in_stmt(ast::ForInStmt& n) override {
-    ast::VisitMut::visit_mut_for_in_stmt(n);
+    visit_mut_expr(*n.right);
+    PureCtx saved = ctx_;
+    ctx_.is_assign_target = true;
+    visit_mut_for_head(n.left);
+    ctx_ = saved;
+    visit_mut_stmt(*n.body);
     if (n.body->is_block()) negate_if_terminate(n.body->as_block().stmts, false, true);
   }
 
   void visit_mut_for_of_stmt(ast::ForOfStmt& n) override {
-    ast::VisitMut::visit_mut_for_of_stmt(n);
+    visit_mut_expr(*n.right);
+    PureCtx saved = ctx_;
+    ctx_.is_assign_target = true;
+    visit_mut_for_head(n.left);
+    ctx_ = saved;
+    visit_mut_stmt(*n.body);
     if (n.body->is_block()) negate_if_terminate(n.body->as_block().stmts, false, true);
   }
 
@@ -762,6 +773,12 @@ class PureOptimizer final : public ast::VisitMut {
   void method_to_arrow(ast::Prop& p);
   // function () {} is () => {} (unsafe_arrows).
   bool function_to_arrow(Expr& e);
+
+  // A member read on an array, object or string literal: its known value
+  // with the literal's effects, or the literal shrunk to them.
+  std::optional<Expr> member_on_literal(Expr& obj, const ast::MemberProp& prop);
+  std::optional<Expr> member_on_literal_key(Expr& obj, const ast::MemberProp& prop, bool is_num,
+                                            double num, const std::string& text);
 
   // Property names.
   std::optional<ast::IdentName> member_key_to_ident(const Expr* obj, const Expr& key);

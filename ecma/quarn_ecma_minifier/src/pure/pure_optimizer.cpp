@@ -687,6 +687,18 @@ void PureOptimizer::expr_steps(Expr& e) {
     }
   }
 
+  // [1, 2][5] is undefined; a target, a callee or an update operand stays
+  // a reference.
+  if (ast::MemberExpr* m = e.get_member(); m && options_->pristine_globals &&
+                                           !ctx_.is_assign_target && !ctx_.is_callee &&
+                                           !ctx_.in_update_arg) {
+    if (auto r = member_on_literal(*m->obj, m->prop)) {
+      e = std::move(*r);
+      changed_ = true;
+      return;
+    }
+  }
+
   // A template without substitutions whose text needs no escapes is a string.
   if (ast::Tpl* t = e.get_tpl();
       t && t->exprs.empty() && t->quasis.size() == 1 && t->quasis[0].cooked) {

@@ -582,9 +582,10 @@ void ExprSimplifier::fold_member(Expr& e) {
       auto s = utils::expr_as_pure_string(p, ctx_);
       if (!s) return;
       double n;
-      if (s->str() == "length" && !obj_is_object)
-        access = Access::Length;
-      else if (readable_number(s->str(), n))
+      if (s->str() == "length" && !obj_is_object) access = Access::Length;
+      // A text names an index only as the number's own text: "01" and "-0" name
+      // other properties.
+      else if (readable_number(s->str(), n) && utils::js_number_to_string(n) == s->str())
         access = Access::Index, index = n;
       else
         access = Access::Key, key = std::string(s->str());
