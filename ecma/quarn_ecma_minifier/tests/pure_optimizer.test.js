@@ -100,6 +100,24 @@ test('each rewrite alone behind its option, and what runs the same', () => {
       'log(false,!!x,0,"",{},[],[,,,],["a"],[1,2],Error("e").message);'],
     [{ pristine_globals: true }, 'log(Array(...[3]), Array(7), Number(x), String(x));', 'log([,,,],Array(7),Number(x),String(x));'],
     [{ pristine_globals: true, unsafe: true, unsafe_math: true }, 'log(Number(x), String(x));', 'log(+x,x+"");'],
+    // Patterns that are valid with any flags only: RegExp("(") throws when
+    // run, /(/ is an early error of the whole script.
+    [{ pristine_globals: true }, 'var s = String(x); log("" + RegExp("ab"), "" + RegExp("a_1", "gi"), "" + RegExp("a", "gg"), "" + RegExp("", "g"), "" + RegExp("a", "s"), "" + RegExp("a+"), "" + new RegExp("a", "g"), "" + new RegExp(s), "" + new RegExp(s + ""));',
+      'var s=String(x);log(""+/ab/,""+/a_1/gi,""+RegExp("a","gg"),""+RegExp("","g"),""+RegExp("a","s"),""+RegExp("a+"),""+/a/g,""+new RegExp(s),""+RegExp(s+""));'],
+    [{ pristine_globals: true, ecma: 2018 }, 'log("" + RegExp("a", "s"), "" + RegExp("a", "yusmig"));', 'log(""+/a/s,""+/a/gimsuy);'],
+    // An else-if that only exits moves into the else block, unless the
+    // block's own lexical names would then be in its scope.
+    [{}, 'function f(a, b) { if (a) log(1); else if (b) return; else log(2); log(3); } function g(a, b) { if (a) log(1); else if (b) return b; else { let b = 2; log(b); } } for (var i of [1, 2, 3]) { if (i > 2) log(0); else if (i == 1) continue; else log(i); } f(0, 0); f(0, 1); f(1, 0); g(0, 1);',
+      'function f(a,b){if(a)log(1);else{if(b)return;log(2)}log(3)}function g(a,b){if(a)log(1);else if(b)return b;else{let b=2;log(b)}}for(var i of[1,2,3])if(i>2)log(0);else{if(1==i)continue;log(i)}f(0,0);f(0,1);f(1,0);g(0,1);'],
+    // An arrow property as a method only where it reads no this,
+    // arguments, super or new.target of its own.
+    [{ unsafe_methods: true }, 'function m() { return { f: () => { log(1); return 1; }, g: () => { return this; }, h: () => { return arguments.length; }, k: async (a, b = 1) => { await a; } }; } var o = m.call({ t: 1 }, 5); log(o.f(), o.g(), o.h(), typeof o.k);',
+      'function m(){return{f(){log(1);return 1},g:()=>this,h:()=>arguments.length,async k(a,b=1){await a}}}var o=m.call({t:1},5);log(o.f(),o.g(),o.h(),typeof o.k);'],
+    [{ evaluate: true }, 'log([`a${x}`, "b", , "c`$"].join("-"), [`${x}`].join(), [x, "a"].join("-"), [`${x}`, "b"].join(null));',
+      'log(`a${x}-b--c\\`$`,`${x}`,[x,"a"].join("-"),`${x}nullb`);'],
+    [{ pristine_globals: true }, 'function f() { log("f"); return 2; } log("abc".foo, "abc".length, "abc"[5], "abc"[-1], [1, 2][5], [f(), 2][5], [1, 2].length, [1, f(), 2].join === [].join, [f()].join === [].join, ({a: 1, b: f()}).c, ({a: 1}).toString === Object.prototype.toString, ({__proto__: {c: 1}}).c, ({"01": 5})["01"], [5, 6]["01"]);',
+      'function f(){log("f");return 2}log(void 0,3,void 0,void 0,void 0,void f(),2,[f()].join===[].join,[f()].join===[].join,void f(),{}.toString===Object.prototype.toString,1,5,void 0);'],
+    [{ pristine_globals: true }, 'var o = {}; [1][5] = 2; for ([1][0] in o); log([1][5]++, typeof [1][5]);', 'var o={};[1][5]=2;for([1][0]in o);log([1][5]++,"undefined");'],
   ];
   for (const [o, input, expected] of rows) {
     const label = `${JSON.stringify(o)} ${input}`;
@@ -403,10 +421,7 @@ test('random expressions run the same after the rewrites, getters and calls incl
   }
 });
 
-// One read among the 2,000 still prints 14 where the engine gives 4; each
-// literal and key tried alone folds right, so the fault is in how the
-// folded reads meet other rewrites. Open until found.
-test('member reads on literals evaluate as the engine does (seeded, 2,000 reads)', { todo: 'one read in context gives 14 for 4' }, () => {
+test('member reads on literals evaluate as the engine does (seeded, 2,000 reads)', () => {
   const rand = rng(0x11ae);
   const pick = (xs) => xs[Math.floor(rand() * xs.length)];
   const literals = ['""', '"abc"', '"\\u00e9t\\u00e9"', '"\\ud83d\\ude00"', '"a\\ud83d\\ude00b"', '[]', '[1, 2]', '[1, , 3]', '[, ]',

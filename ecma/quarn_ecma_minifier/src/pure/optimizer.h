@@ -105,6 +105,16 @@ class PureOptimizer final : public ast::VisitMut {
   void visit_args(ast::Vec<ast::ExprOrSpread>& args) {
     visit_list(args, [](PureOptimizer& v, ast::ExprOrSpread& a) { v.visit_mut_expr(*a.expr); });
   }
+  // Array elements and object properties of long literals on the pool too.
+  void visit_mut_opt_vec_expr_or_spreads(ast::Vec<ast::Option<ast::ExprOrSpread>>& elems) override {
+    visit_list(elems, [](PureOptimizer& v, ast::Option<ast::ExprOrSpread>& el) {
+      if (el) v.visit_mut_expr_or_spread(*el);
+    });
+  }
+  void visit_mut_prop_or_spreads(ast::Vec<ast::PropOrSpread>& props) override {
+    visit_list(props,
+               [](PureOptimizer& v, ast::PropOrSpread& p) { v.visit_mut_prop_or_spread(p); });
+  }
   void visit_exprs(ast::Vec<ast::Box<Expr>>& exprs) {
     visit_list(exprs, [](PureOptimizer& v, ast::Box<Expr>& x) { v.visit_mut_expr(*x); });
   }
@@ -226,6 +236,7 @@ class PureOptimizer final : public ast::VisitMut {
   void visit_mut_if_stmt(ast::IfStmt& n) override {
     ast::VisitMut::visit_mut_if_stmt(n);
     optimize_in_bool_ctx(*n.test, false);
+    else_if_exit_into_block(n);
   }
 
   void visit_mut_while_stmt(ast::WhileStmt& n) override {
@@ -763,6 +774,8 @@ class PureOptimizer final : public ast::VisitMut {
   // `if (a) return; rest` is `if (!a) { rest }`.
   void negate_if_terminate(ast::Vec<ast::Stmt>& list, bool handle_return, bool handle_continue);
   void function_body_step(ast::Vec<ast::Stmt>& list, bool async_generator = false);
+  // if (a) X else if (b) return; else Z  is  if (a) X else { if (b) return; Z }.
+  void else_if_exit_into_block(ast::IfStmt& n);
   // for (;t;) { if (x) break; rest }  is  for (;t && !x;) { rest }.
   void break_into_test(ast::ForStmt& n);
   // L: { if (t) break L; rest }  is  L: if (!t) { rest }.
@@ -802,6 +815,7 @@ class PureOptimizer final : public ast::VisitMut {
   }
   void delete_step(Expr& e);
   bool fold_join(Expr& e);
+  std::optional<Expr> join_as_template(Span span, ast::ArrayLit& arr, std::string_view sep);
   bool fold_number_method(Expr& e);
   bool fold_array_method(Expr& e);
   bool fold_function_method(Expr& e);
