@@ -115,8 +115,10 @@ test('each rewrite alone behind its option, and what runs the same', () => {
       'function m(){return{f(){log(1);return 1},g:()=>this,h:()=>arguments.length,async k(a,b=1){await a}}}var o=m.call({t:1},5);log(o.f(),o.g(),o.h(),typeof o.k);'],
     [{ evaluate: true }, 'log([`a${x}`, "b", , "c`$"].join("-"), [`${x}`].join(), [x, "a"].join("-"), [`${x}`, "b"].join(null));',
       'log(`a${x}-b--c\\`$`,`${x}`,[x,"a"].join("-"),`${x}nullb`);'],
+    // Past the end of a literal an index reads undefined; a name may have
+    // been added to a prototype (String.prototype.x = 1), so it stays.
     [{ pristine_globals: true }, 'function f() { log("f"); return 2; } log("abc".foo, "abc".length, "abc"[5], "abc"[-1], [1, 2][5], [f(), 2][5], [1, 2].length, [1, f(), 2].join === [].join, [f()].join === [].join, ({a: 1, b: f()}).c, ({a: 1}).toString === Object.prototype.toString, ({__proto__: {c: 1}}).c, ({"01": 5})["01"], [5, 6]["01"]);',
-      'function f(){log("f");return 2}log(void 0,3,void 0,void 0,void 0,void f(),2,[f()].join===[].join,[f()].join===[].join,void f(),{}.toString===Object.prototype.toString,1,5,void 0);'],
+      'function f(){log("f");return 2}log("abc".foo,3,void 0,void 0,void 0,void f(),2,[f()].join===[].join,[f()].join===[].join,{a:1,b:f()}.c,{}.toString===Object.prototype.toString,1,5,[5,6]["01"]);'],
     [{ pristine_globals: true }, 'var o = {}; [1][5] = 2; for ([1][0] in o); log([1][5]++, typeof [1][5]);', 'var o={};[1][5]=2;for([1][0]in o);log([1][5]++,"undefined");'],
   ];
   for (const [o, input, expected] of rows) {

@@ -1,6 +1,6 @@
-// Member reads on literals whose answer the literal alone gives: a property
-// that cannot exist reads as undefined, and a prototype member does not
-// depend on the elements. Only with pristine built-in prototypes.
+// Member reads on literals whose answer the literal alone gives: an index
+// past the end reads as undefined, and a prototype member does not depend
+// on the elements. Only with pristine built-in prototypes.
 #include <algorithm>
 #include <cmath>
 
@@ -20,56 +20,6 @@ constexpr std::string_view kArrayMembers[] = {
     "reduce",   "reduceRight", "reverse",        "shift",      "slice",    "some",
     "sort",     "splice",      "toLocaleString", "toReversed", "toSorted", "toSpliced",
     "toString", "unshift",     "values",         "with"};
-constexpr std::string_view kStringMembers[] = {"anchor",
-                                               "at",
-                                               "big",
-                                               "blink",
-                                               "bold",
-                                               "charAt",
-                                               "charCodeAt",
-                                               "codePointAt",
-                                               "concat",
-                                               "constructor",
-                                               "endsWith",
-                                               "fixed",
-                                               "fontcolor",
-                                               "fontsize",
-                                               "includes",
-                                               "indexOf",
-                                               "isWellFormed",
-                                               "italics",
-                                               "lastIndexOf",
-                                               "length",
-                                               "link",
-                                               "localeCompare",
-                                               "match",
-                                               "matchAll",
-                                               "normalize",
-                                               "padEnd",
-                                               "padStart",
-                                               "repeat",
-                                               "replace",
-                                               "replaceAll",
-                                               "search",
-                                               "slice",
-                                               "small",
-                                               "split",
-                                               "startsWith",
-                                               "strike",
-                                               "sub",
-                                               "substr",
-                                               "substring",
-                                               "sup",
-                                               "toLocaleLowerCase",
-                                               "toLocaleUpperCase",
-                                               "toLowerCase",
-                                               "toString",
-                                               "toUpperCase",
-                                               "toWellFormed",
-                                               "trim",
-                                               "trimEnd",
-                                               "trimStart",
-                                               "valueOf"};
 constexpr std::string_view kObjectMembers[] = {"__defineGetter__",
                                                "__defineSetter__",
                                                "__lookupGetter__",
@@ -84,8 +34,8 @@ constexpr std::string_view kObjectMembers[] = {"__defineGetter__",
                                                "unwatch",
                                                "valueOf",
                                                "watch"};
-// Where the engine adds members of its own (Symbol keys aside), the name is
-// in the lists above or unknown to us: an unknown name reads as undefined.
+// A name in no list is not known to be absent: programs and polyfills add
+// prototype members (String.prototype.x = ...). Indices they do not add.
 
 template <std::size_t N>
 bool in(const std::string_view (&set)[N], std::string_view s) {
@@ -93,9 +43,6 @@ bool in(const std::string_view (&set)[N], std::string_view s) {
 }
 bool is_array_member(std::string_view s) {
   return in(kArrayMembers, s) || in(kObjectMembers, s);
-}
-bool is_string_member(std::string_view s) {
-  return in(kStringMembers, s) || in(kObjectMembers, s);
 }
 
 // UTF-16 length of a text free of escaped lone surrogates.
@@ -114,6 +61,7 @@ struct Key {
   bool is_num = false;
   double num = 0;
   std::string text;
+  bool is_index() const { return is_num || canonical_array_index(text).has_value(); }
 };
 
 // Whether the key names an index below `count`, or "length".
@@ -212,7 +160,7 @@ std::optional<Expr> PureOptimizer::member_on_literal_key(Expr& obj, const ast::M
     const ast::Str& s = obj.as_lit().as_str();
     if (!escape_free(s.value.str())) return std::nullopt;
     if (names_index_or_length(key, utf16_length(s.value.str()))) return std::nullopt;
-    if (!key.is_num && is_string_member(key.text)) return std::nullopt;
+    if (!key.is_index()) return std::nullopt;
     return void_zero(s.span);
   }
   // The effects of the parts, in order, then `tail`.
@@ -243,6 +191,7 @@ std::optional<Expr> PureOptimizer::member_on_literal_key(Expr& obj, const ast::M
       Expr shrunk = b::expr_array({.span = span, .elems = std::move(elems)});
       return b::expr_member(b::boxed(std::move(shrunk)), ast::clone(prop), {.span = span});
     }
+    if (!key.is_index()) return std::nullopt;
     ast::Vec<ast::Box<Expr>> parts;
     for (auto& el : arr->elems)
       if (el) parts.push_back(std::move(el->expr));
@@ -259,6 +208,7 @@ std::optional<Expr> PureOptimizer::member_on_literal_key(Expr& obj, const ast::M
     if (object_key_presence(name, o->props) != Presence::Absent) return std::nullopt;
     Span span = o->span;
     const bool proto_member = in(kObjectMembers, name);
+    if (!proto_member && !key.is_index()) return std::nullopt;
     if (proto_member) {
       bool all_effects = true;
       for (const auto& p : o->props)
