@@ -289,11 +289,16 @@ test('long lists visited on the pool print what one thread prints', (t) => {
     for (let i = 0; i < n; i++) parts.push(\`if (\${i % 3}) log(\\\`a\\\${"\${i}"}\\\`, x["k\${i}"], [\${i}, , 2].join("-"), (\${i}.5).toFixed(1)); var v\${i}, v\${i}; { var w\${i} = \${i}; }\`);
     const args = Array.from({ length: n }, (_, i) => \`"\${i}" + \\\`t\\\`\`).join(', ');
     const src = \`function f(x) { \${parts.join('\\n')} return void log(1); }\\nlog(f({}), (\${args}), \${args});\`;
+    // Long array and object literals too.
+    const elems = Array.from({ length: n }, (_, i) => '"' + i + '" + "t"').join(', ');
+    const props = Array.from({ length: n }, (_, i) => 'k' + i + ': [' + i + ', , 2].join("-")').join(', ');
+    const all = src + '\\nlog([' + elems + '], {' + props + '});';
     const compiler = new quarn.Compiler({ quarn: JSON.stringify({ jsc: { minify: { compress: {}, mangle: false } } }), extensions: {} });
-    process.stdout.write(compiler.transformSync('/src/a.js', src).code);`;
+    process.stdout.write(compiler.transformSync('/src/a.js', all).code);`;
   const one = execFileSync('/usr/bin/taskset', ['-c', '0', process.execPath, '-e', script], { maxBuffer: 1 << 26 }).toString();
   const many = execFileSync(process.execPath, ['-e', script], { maxBuffer: 1 << 26 }).toString();
   assert.ok(one.includes('log("a1",x.k1,"1--2","1.5")') || one.includes('log("a1", x.k1, "1--2", "1.5")'), one.slice(0, 300));
+  assert.ok(one.includes('"1t"') && /k1: ?"1--2"/.test(one), one.slice(-300));
   assert.equal(many, one);
 });
 
