@@ -210,7 +210,14 @@ class PureOptimizer final : public ast::VisitMut {
 
   void visit_mut_expr_stmt(ast::ExprStmt& n) override {
     ast::VisitMut::visit_mut_expr_stmt(n);
+    const Expr& x = *n.expr;
+    const bool annotated = (x.is_call() && marked_pure(x.as_call().ctxt)) ||
+                           (x.is_new() && marked_pure(x.as_new().ctxt)) ||
+                           (x.is_tagged_tpl() && marked_pure(x.as_tagged_tpl().ctxt));
     drop_unused_value(*n.expr, {true, true, false});
+    // The annotation stays where the call began: a statement still starting
+    // there would print it before the arguments kept, marking them pure.
+    if (annotated && !n.expr->is_invalid()) n.span = ast::span_of(*n.expr);
   }
 
   void visit_mut_return_stmt(ast::ReturnStmt& n) override {
