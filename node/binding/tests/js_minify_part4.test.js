@@ -144,3 +144,50 @@ test('returning ifs at the end of a body become one return', () => {
     [on, 'function f(a, b, c) { "use strict"; if (a) return this; return 2; }', 'function f(a,b,c){"use strict";return a?this:(0,2)}'],
   ], calls);
 });
+
+test('bindings nobody reads go, what their values run stays', () => {
+  const on = { unused: true };
+  const fargs = { unused: true, keep_fargs: false };
+  check([
+    [on, 'function f() { var a = g(1), b = 1, c = 2; return c; }', 'function f(){var c=(g(1),2);return c}'],
+    [on, 'function f() { let a = g(1), b; const c = g(2); return b; }', 'function f(){let a=g(1),b;g(2);return b}'],
+    [on, 'function f() { var a = g(1), b; return b; }', 'function f(){var b;g(1);return b}'],
+    [on, 'function f() { var a; var b = 2; return b; }', 'function f(){var b=2;return b}'],
+    [on, 'function f() { if (g(0)) var a = g(1); return a; }', 'function f(){if(g(0))var a=g(1);return a}'],
+    [on, 'function f() { if (g(0)) var a = g(1); return 1; }', 'function f(){if(g(0))g(1);return 1}'],
+    [on, 'function f() { function inner() { return 1; } return 2; }', 'function f(){return 2}'],
+    [on, 'function f() { function g2() {} return typeof g2; }', 'function f(){function g2(){}return typeof g2}'],
+    // A string the removal brings to the front would become a directive.
+    [on, 'function f() { var x; "use strict"; return this === undefined; }', 'function f(){return void 0===this}'],
+    [on, 'function f() { function x() {} "use strict"; return this === undefined; }', 'function f(){return void 0===this}'],
+    // Written, never read: the binding and its writes stay.
+    [on, 'function f() { var a = 1; a = 2; return 3; }', 'function f(){var a=1;a=2;return 3}'],
+    // A `var` naming a parameter writes it, which `arguments` shows outside strict code.
+    [on, 'function f(a) { var a = 2; return arguments[0]; }', 'function f(a){var a=2;return arguments[0]}'],
+    [on, 'function f() { var a = async function () {}; return 1; }', 'function f(){var a=async function(){};return 1}'],
+    // eval may read any name.
+    [on, 'function f() { var a = 1; return eval("a"); }', 'function f(){var a=1;return eval("a")}'],
+    // Top-level bindings are the global object's in a script.
+    [on, 'var top = 1; function unused() {}', 'var top=1;function unused(){}'],
+    [{ ...on, toplevel: true }, 'var top = g(1), kept = 2; function unused() {} log(kept);', 'var kept=(g(1),2);log(kept);'],
+    [{ ...on, toplevel: true, top_retain: ['top'] }, 'var top = 1, other = 2; log(g(3));', 'var top=1;log(g(3));'],
+    // The name of a function called where it is written, when nothing
+    // refers to it; elsewhere `name` shows it.
+    [on, 'log((function g2() { return 1; })(), (function g3() { return typeof g3; })());',
+      'log(function(){return 1}(),function g3(){return typeof g3}());'],
+    [on, 'log((function g2() { return arguments.callee.name; })());', 'log(function g2(){return arguments.callee.name}());'],
+    [on, 'var h = function g2() {}; log(h.name, (class K {}).name, [function g3() {}][0].name);',
+      'var h=function g2(){};log(h.name,(class K{}).name,(function g3(){}).name);'],
+    [{ ...on, keep_fnames: true }, 'log((function g2() { return 1; })());', 'log(function g2(){return 1}());'],
+    // A name declared twice stays, for the engine to reject where it must.
+    [on, 'function f() { switch (0) { case 1: function d() {} default: let d; } return 3; }',
+      'function f(){switch(0){case 1:function d(){}default:let d}return 3}'],
+    // Trailing parameters nobody reads go without keep_fargs; positions stay.
+    [fargs, 'function f(a, b, c) { return a; }', 'function f(a){return a}'],
+    [fargs, 'function f(a, b, c) { return b; }', 'function f(a,b){return b}'],
+    [on, 'function f(a, b, c) { return a; }', 'function f(a,b,c){return a}'],
+    [fargs, 'function f(a, b) { return arguments.length + (() => arguments[1])(); }', null],
+    [fargs, 'var h = (a, b) => a; log(h(1, 2));', 'var h=a=>a;log(h(1,2));'],
+    [fargs, 'function f(a, { b }) { return a; }', 'function f(a,{b}){return a}'],
+  ], 'log(f(1,2,3));function g(v){log("g",v);return v}');
+});

@@ -13,7 +13,8 @@ namespace b = ast::build;
 FullOptimizer::FullOptimizer(const PassContext& cx, Mark fake_block)
     : options_(cx.options),
       eval_{SyntaxContext::empty().apply_mark(cx.unresolved_mark), false},
-      fake_block_(fake_block) {
+      fake_block_(fake_block),
+      top_level_ctxt_(SyntaxContext::empty().apply_mark(cx.top_level_mark)) {
   for (const Atom& name : options_.top_retain)
     if (name.str().empty()) internal_error("top_retain should not contain empty string");
   ctx_.strict_code = options_.module_;
@@ -33,12 +34,14 @@ void FullOptimizer::optimize_module(ast::Module& m) {
   ContextScope scope(*this);
   ctx_.at_top_level = true;
   visit_mut_module_items(m.body);
+  drop_unused_fn_decls(m.body);
 }
 
 void FullOptimizer::optimize_script(ast::Script& s) {
   ContextScope scope(*this);
   ctx_.at_top_level = true;
   visit_mut_stmts(s.body);
+  drop_unused_fn_decls(s.body);
 }
 
 // ---- scopes
@@ -65,6 +68,7 @@ void FullOptimizer::visit_mut_function(ast::Function& f) {
   ContextScope scope(*this);
   ctx_.scope = f.ctxt.value;
   enter_function_body();
+  drop_unused_params(f);
   visit_mut_decorators(f.decorators);
   {
     ContextScope params(*this);
@@ -75,6 +79,7 @@ void FullOptimizer::visit_mut_function(ast::Function& f) {
   if (f.body) {
     ctx_.param_position = false;
     optimize_stmt_list(f.body->stmts, true);
+    drop_unused_fn_decls(f.body->stmts);
     merge_if_returns(f.body->stmts, false);
   }
   rewrite_indexed_arguments(f);
@@ -91,6 +96,7 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
   ast::Vec<ast::Stmt> saved_before = ast::take(stmts_before_);
   ctx_.scope = n.ctxt.value;
   enter_function_body();
+  drop_unused_arrow_params(n);
   {
     ContextScope params(*this);
     ctx_.param_position = true;
@@ -106,6 +112,7 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
     ctx_.scope = block.ctxt.value;
     ctx_.nested_scope = true;
     visit_mut_stmts(block.stmts);
+    drop_unused_fn_decls(block.stmts);
     merge_if_returns(block.stmts, false);
   }
   if (!stmts_before_.empty()) internal_error("We should not drop synthesized stmts");
@@ -380,6 +387,13 @@ void FullOptimizer::visit_mut_export_decl(ast::ExportDecl& n) {
   ContextScope scope(*this);
   ctx_.exported = true;
   ast::VisitMut::visit_mut_export_decl(n);
+}
+
+// The default export's name stays: it is its binding in the module.
+void FullOptimizer::visit_mut_export_default_decl(ast::ExportDefaultDecl& n) {
+  ContextScope scope(*this);
+  ctx_.exported = true;
+  ast::VisitMut::visit_mut_export_default_decl(n);
 }
 
 }  // namespace quarn::minifier::full

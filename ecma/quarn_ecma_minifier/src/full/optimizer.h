@@ -9,6 +9,7 @@
 
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/minifier/compressor.h"
+#include "quarn/ecma/usage_analyzer/analyzer.h"
 #include "quarn/ecma/utils/eval.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -53,6 +54,10 @@ class FullOptimizer final : public ast::VisitMut {
 
   bool changed() const { return changed_; }
 
+  // Counts the unit's references for the removal of unused bindings; called
+  // before the unit entries.
+  void analyze_unit(const ast::Program& unit);
+
   // The unit entries.
   void optimize_module(ast::Module& m);
   void optimize_script(ast::Script& s);
@@ -74,6 +79,7 @@ class FullOptimizer final : public ast::VisitMut {
   void visit_mut_with_stmt(ast::WithStmt& n) override;
   void visit_mut_try_stmt(ast::TryStmt& n) override;
   void visit_mut_export_decl(ast::ExportDecl& n) override;
+  void visit_mut_export_default_decl(ast::ExportDefaultDecl& n) override;
   void visit_mut_labeled_stmt(ast::LabeledStmt& n) override;
   void visit_mut_switch_stmt(ast::SwitchStmt& n) override;
 
@@ -163,8 +169,13 @@ class FullOptimizer final : public ast::VisitMut {
   template <class Item>
   void merge_runs_across_statements(ast::Vec<Item>&, bool) {}
   void apply_collected_to_unit(ast::Program&) {}
-  void drop_unused_params(ast::Vec<ast::Param>&) {}
-  void drop_unused_class_expr_name(ast::ClassExpr&) {}
+  bool binding_unused(const ast::Ident& id) const;
+  void drop_unused_declarators(ast::Stmt& s);
+  template <class Item>
+  void drop_unused_fn_decls(ast::Vec<Item>& items);
+  void drop_unused_params(ast::Function& f);
+  void drop_unused_arrow_params(ast::ArrowExpr& n);
+  void drop_unused_callee_name(ast::CallExpr& n);
   void rewrite_indexed_arguments(ast::Function& f);
   void optimize_in_string_context(ast::Expr&) {}
   void simplify_logical(ast::Expr& e);
@@ -178,6 +189,8 @@ class FullOptimizer final : public ast::VisitMut {
   const CompressOptions& options_;
   utils::EvalContext eval_;
   Mark fake_block_;
+  SyntaxContext top_level_ctxt_;
+  usage_analyzer::ProgramData data_;
   VisitContext ctx_;
   ast::Vec<ast::Stmt> stmts_before_;
   ast::Vec<ast::Stmt> stmts_after_;
@@ -194,5 +207,12 @@ class FullOptimizer final : public ast::VisitMut {
 // keeping the order of the rest.
 void remove_empty_stmts_and_var_decls(ast::Vec<ast::Stmt>& stmts);
 void remove_empty_stmts_and_var_decls(ast::Vec<ast::ModuleItem>& items);
+
+// The spans of the leading statements that are only a string: the directives.
+std::vector<Span> directive_spans(const ast::Vec<ast::Stmt>& stmts);
+// Drops the strings that removals in front of them moved into the
+// directives; they did nothing where they stood.
+bool drop_strings_moved_into_directives(ast::Vec<ast::Stmt>& stmts,
+                                        const std::vector<Span>& directives);
 
 }  // namespace quarn::minifier::full
