@@ -33,6 +33,7 @@ bool FullOptimizer::is_undefined_value(const ast::Expr& e) const {
 void FullOptimizer::optimize_module(ast::Module& m) {
   ContextScope scope(*this);
   ctx_.at_top_level = true;
+  record_constant_values(m.body);
   visit_mut_module_items(m.body);
   drop_unused_fn_decls(m.body);
 }
@@ -40,6 +41,7 @@ void FullOptimizer::optimize_module(ast::Module& m) {
 void FullOptimizer::optimize_script(ast::Script& s) {
   ContextScope scope(*this);
   ctx_.at_top_level = true;
+  record_constant_values(s.body);
   visit_mut_stmts(s.body);
   drop_unused_fn_decls(s.body);
 }
@@ -78,6 +80,7 @@ void FullOptimizer::visit_mut_function(ast::Function& f) {
   }
   if (f.body) {
     ctx_.param_position = false;
+    record_constant_values(f.body->stmts);
     optimize_stmt_list(f.body->stmts, true);
     drop_unused_fn_decls(f.body->stmts);
     merge_if_returns(f.body->stmts, false);
@@ -111,6 +114,7 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
     ContextScope inner(*this);
     ctx_.scope = block.ctxt.value;
     ctx_.nested_scope = true;
+    record_constant_values(block.stmts);
     visit_mut_stmts(block.stmts);
     drop_unused_fn_decls(block.stmts);
     merge_if_returns(block.stmts, false);

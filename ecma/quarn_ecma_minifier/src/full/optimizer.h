@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/minifier/compressor.h"
 #include "quarn/ecma/usage_analyzer/analyzer.h"
@@ -161,7 +163,9 @@ class FullOptimizer final : public ast::VisitMut {
   // ---- entry points of the inlining, invocation, merging, replacing and
   // unused-binding rewrites; they change nothing yet.
   void record_var_for_inlining(ast::Ident&, ast::Box<ast::Expr>&) {}
-  void substitute_recorded_value(ast::Expr&) {}
+  void substitute_recorded_value(ast::Expr& e);
+  template <class Item>
+  void record_constant_values(ast::Vec<Item>& items);
   void invoke_iife(ast::Expr&) {}
   void negate_iife_in_condition(ast::Expr&) {}
   bool compress_similar_branches(ast::Expr& e);
@@ -191,6 +195,8 @@ class FullOptimizer final : public ast::VisitMut {
   Mark fake_block_;
   SyntaxContext top_level_ctxt_;
   usage_analyzer::ProgramData data_;
+  // Literals that reads of the name take.
+  absl::flat_hash_map<ast::Id, ast::Expr> inline_values_;
   VisitContext ctx_;
   ast::Vec<ast::Stmt> stmts_before_;
   ast::Vec<ast::Stmt> stmts_after_;

@@ -79,7 +79,7 @@ bool drop_strings_moved_into_directives(ast::Vec<Stmt>& stmts,
 }
 
 void FullOptimizer::analyze_unit(const ast::Program& unit) {
-  if (!options_.unused) return;
+  if (!options_.unused && !options_.reduce_vars && options_.inline_ == 0) return;
   data_ = usage_analyzer::analyze_usage(unit, eval_.unresolved_ctxt);
 }
 
