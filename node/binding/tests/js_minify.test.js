@@ -155,8 +155,8 @@ test('export merging and const to let', () => {
     [{ compress: false, mangle: false, module: true }, 'export {}; var a = 1;', 'var a=1;export{};'],
     [{ compress: false, mangle: false, module: true }, 'export * from "x"; export { y } from "y";', 'export*from"x";export{y}from"y";'],
     [{ compress: false, mangle: false }, 'var x = 1; const y = 2;', 'var x=1;const y=2;'],
-    [{ compress: {}, mangle: false }, 'const x = 1; function f() { const y = g(); return y; }', 'let x=1;function f(){let y=g();return y}'],
-    [{ compress: { unused: false }, mangle: false, module: true }, 'const x = 1; function f() { const y = g(); return y; }', 'const x=1;function f(){let y=g();return y}'],
+    [{ compress: {}, mangle: false }, 'const x = 1; function f() { const y = g(); return [y, y]; }', 'let x=1;function f(){let y=g();return[y,y]}'],
+    [{ compress: { unused: false }, mangle: false, module: true }, 'const x = 1; function f() { const y = g(); return [y, y]; }', 'const x=1;function f(){let y=g();return[y,y]}'],
     [{ compress: {}, mangle: false, module: true }, 'export const x = 1;', 'export let x=1;'],
     [{ compress: { const_to_let: false }, mangle: false }, 'const x = 1;', 'const x=1;'],
   ];
@@ -175,8 +175,8 @@ test('a const written again stays const, so the write still throws', () => {
     assert.equal(runScript(out), runScript(code), out);
   }
   // Never written: still shortened.
-  assert.equal(minifySync(opts({ compress: {}, mangle: false }), 'a.js', 'function f() { const y = g(); return y; }').code,
-    'function f(){let y=g();return y}');
+  assert.equal(minifySync(opts({ compress: {}, mangle: false }), 'a.js', 'function f() { const y = g(); return [y, y]; }').code,
+    'function f(){let y=g();return[y,y]}');
 });
 
 test('declaration hoisting', () => {

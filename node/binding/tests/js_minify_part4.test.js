@@ -216,3 +216,29 @@ test('constants given once at the top of a body are copied into later reads', ()
     [{ ...on, toplevel: true, top_retain: ['top'] }, 'var top = 1; log(top);', 'var top=1;log(top);'],
   ], 'log(f(1));');
 });
+
+test('a value read once, next, moves into its read', () => {
+  const on = { collapse_vars: true };
+  check([
+    [on, 'function f(b) { var a = g(1); return a; }', 'function f(b){return g(1)}'],
+    [on, 'function f(b) { var a = g(1), c = g(2); return [b, a, c]; }', 'function f(b){return[b,g(1),g(2)]}'],
+    [on, 'function f(b) { let a = g(1); if (a) return b; }', 'function f(b){if(g(1))return b}'],
+    [on, 'function f(b) { const a = g(1); b = a; return b; }', 'function f(b){b=g(1);return b}'],
+    [on, 'function f(b) { var a = g(1); var c = b === a; return c; }', 'function f(b){return b===g(1)}'],
+    // Conversions, member reads, branches and calls run before the read.
+    [on, 'function f(b) { var a = g(1); return b + a; }', 'function f(b){return b+g(1)}'],
+    [on, 'function f(b) { var a = g(1); return [-b, a]; }', 'function f(b){var a=g(1);return[-b,a]}'],
+    [on, 'function f(b) { var a = g(1); return b.x === a; }', 'function f(b){var a=g(1);return b.x===a}'],
+    [on, 'function f(b) { var a = g(1); return b && a; }', 'function f(b){var a=g(1);return b&&a}'],
+    [on, 'function f(b) { var a = g(1); return [g(2), a]; }', 'function f(b){var a=g(1);return[g(2),a]}'],
+    [on, 'function f(b) { var a = g(1); while (a) return b; }', 'function f(b){var a=g(1);while(a)return b}'],
+    // Names the value or a closure may write, and parameters `arguments` aliases.
+    [on, 'function f(b) { var a = (b = 5); return [b, a]; }', 'function f(b){var a=b=5;return[b,a]}'],
+    [on, 'function f(b) { var h = () => { b = 7; }, a = (h(), 1); return [b, a]; }', null],
+    [on, 'function f(b) { var a = g(arguments); return [b, a]; }', 'function f(b){var a=g(arguments);return[b,a]}'],
+    // A method keeps its `this` only where it is called.
+    [on, 'function f(b) { var o = { m() { return this === o; } }; var a = o.m; return a(); }', null],
+    [on, 'function f(b) { var a = g(1); return [a, a]; }', 'function f(b){var a=g(1);return[a,a]}'],
+    [on, 'function f(b) { var a = function () {}; return a.name; }', 'function f(b){var a=function(){};return a.name}'],
+  ], 'log(f(1));function g(v){log("g",v);return"object"==typeof v?(v[0]=9,v[0]):v}');
+});

@@ -68,6 +68,7 @@ void FullOptimizer::enter_function_body() {
 
 void FullOptimizer::visit_mut_function(ast::Function& f) {
   ContextScope scope(*this);
+  bool aliased = std::exchange(parameters_aliased_, names_arguments(f));
   ctx_.scope = f.ctxt.value;
   enter_function_body();
   drop_unused_params(f);
@@ -86,6 +87,7 @@ void FullOptimizer::visit_mut_function(ast::Function& f) {
     merge_if_returns(f.body->stmts, false);
   }
   rewrite_indexed_arguments(f);
+  parameters_aliased_ = aliased;
 }
 
 void FullOptimizer::visit_mut_param(ast::Param& n) {
@@ -125,6 +127,7 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
 
 void FullOptimizer::visit_mut_constructor(ast::Constructor& n) {
   ContextScope scope(*this);
+  bool aliased = std::exchange(parameters_aliased_, true);
   ctx_.scope = n.ctxt.value;
   enter_function_body();
   visit_mut_prop_name(n.key);
@@ -134,6 +137,7 @@ void FullOptimizer::visit_mut_constructor(ast::Constructor& n) {
     visit_mut_param_or_ts_param_props(n.params);
   }
   if (n.body) optimize_stmt_list(n.body->stmts, true);
+  parameters_aliased_ = aliased;
 }
 
 void FullOptimizer::visit_mut_getter_prop(ast::GetterProp& n) {
@@ -149,6 +153,7 @@ void FullOptimizer::visit_mut_getter_prop(ast::GetterProp& n) {
 
 void FullOptimizer::visit_mut_setter_prop(ast::SetterProp& n) {
   ContextScope scope(*this);
+  bool aliased = std::exchange(parameters_aliased_, true);
   visit_mut_prop_name(n.key);
   enter_function_body();
   {
@@ -162,6 +167,7 @@ void FullOptimizer::visit_mut_setter_prop(ast::SetterProp& n) {
     ctx_.nested_scope = true;
     optimize_stmt_list(n.body->stmts, true);
   }
+  parameters_aliased_ = aliased;
 }
 
 void FullOptimizer::visit_mut_class(ast::Class& n) {

@@ -171,9 +171,10 @@ class FullOptimizer final : public ast::VisitMut {
   bool compress_similar_branches(ast::Expr& e);
   void merge_if_returns(ast::Vec<ast::Stmt>& stmts, bool can_work);
   template <class Item>
-  void merge_runs_across_statements(ast::Vec<Item>&, bool) {}
+  void merge_runs_across_statements(ast::Vec<Item>& items, bool ends_function);
   void apply_collected_to_unit(ast::Program&) {}
   bool binding_unused(const ast::Ident& id) const;
+  static bool names_arguments(const ast::Function& f);
   void drop_unused_declarators(ast::Stmt& s);
   template <class Item>
   void drop_unused_fn_decls(ast::Vec<Item>& items);
@@ -195,6 +196,9 @@ class FullOptimizer final : public ast::VisitMut {
   Mark fake_block_;
   SyntaxContext top_level_ctxt_;
   usage_analyzer::ProgramData data_;
+  // The function being visited may name `arguments`, which aliases its
+  // parameters outside strict code.
+  bool parameters_aliased_ = true;
   // Literals that reads of the name take.
   absl::flat_hash_map<ast::Id, ast::Expr> inline_values_;
   VisitContext ctx_;

@@ -79,7 +79,8 @@ bool drop_strings_moved_into_directives(ast::Vec<Stmt>& stmts,
 }
 
 void FullOptimizer::analyze_unit(const ast::Program& unit) {
-  if (!options_.unused && !options_.reduce_vars && options_.inline_ == 0) return;
+  if (!options_.unused && !options_.reduce_vars && !options_.collapse_vars && options_.inline_ == 0)
+    return;
   data_ = usage_analyzer::analyze_usage(unit, eval_.unresolved_ctxt);
 }
 
@@ -178,12 +179,16 @@ void FullOptimizer::drop_unused_fn_decls(ast::Vec<Item>& items) {
 template void FullOptimizer::drop_unused_fn_decls(ast::Vec<Stmt>&);
 template void FullOptimizer::drop_unused_fn_decls(ast::Vec<ast::ModuleItem>&);
 
-void FullOptimizer::drop_unused_params(ast::Function& f) {
-  if (options_.keep_fargs || !options_.unused || !f.body) return;
+bool FullOptimizer::names_arguments(const ast::Function& f) {
+  if (!f.body) return false;
   ArgumentsUse args;
   args.visit_block_stmt(*f.body);
   for (const ast::Param& p : f.params) args.visit_param(p);
-  if (args.used) return;
+  return args.used;
+}
+
+void FullOptimizer::drop_unused_params(ast::Function& f) {
+  if (options_.keep_fargs || !options_.unused || !f.body || parameters_aliased_) return;
   uint32_t n = f.params.size();
   while (n > 0) {
     const ast::Param& p = f.params[n - 1];
