@@ -199,6 +199,9 @@ test('constants given once at the top of a body are copied into later reads', ()
     [on, 'function f(x) { var a = 1, s = "ab", t = "long"; const n = -2, b = !0, u = void 0; return [a + x, s, s, t, t, n, b, u, typeof a]; }',
       'function f(x){var a=1,s="ab",t="long";const n=-2,b=!0,u=void 0;return[1+x,"ab","ab",t,t,-2,!0,void 0,"number"]}'],
     [both, 'function f(x) { var a = 1, t = "long"; return [a + x, t]; }', 'function f(x){return[1+x,"long"]}'],
+    // A long number read often prints shorter as a name.
+    [on, 'function f(x) { var a = 1.2345, b = 12; return [a, a, a, b, b, b, b]; }',
+      'function f(x){var a=1.2345,b=12;return[a,a,a,12,12,12,12]}'],
     // Read from a hoisted function, which may run first.
     [on, 'function f() { var r = h(); var a = 1; function h() { return a; } return [r, a]; }',
       'function f(){var r=h();var a=1;function h(){return a}return[r,a]}'],

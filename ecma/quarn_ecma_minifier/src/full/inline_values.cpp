@@ -6,6 +6,8 @@
 // run after it: the list is the body itself, so no loop or branch holds the
 // declaration. Reads from nested functions (which may run earlier, when
 // hoisted) and reads placed before it keep the name.
+#include <charconv>
+
 #include "optimizer.h"
 
 namespace quarn::minifier::full {
@@ -39,6 +41,25 @@ bool is_copyable_value(const Expr& e) {
   return false;
 }
 
+// About how long the value prints.
+size_t printed_length(const Expr& e) {
+  if (e.is_unary())
+    return 1 + printed_length(*e.as_unary().arg) + (e.as_unary().op == ast::UnaryOp::Void ? 4 : 0);
+  const ast::Lit& l = e.as_lit();
+  if (l.is_str()) return l.as_str().value.str().size() + 2;
+  if (l.is_bool()) return 2;
+  if (l.is_null()) return 4;
+  if (l.is_num()) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, l.as_num().value);
+    size_t n = static_cast<size_t>(r.ptr - buf);
+    // "0.5" prints ".5".
+    if (n > 1 && buf[0] == '0' && buf[1] == '.') --n;
+    return n;
+  }
+  return 8;
+}
+
 }  // namespace
 
 template <class Item>
@@ -70,6 +91,11 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
       if (v.is_lit() && v.as_lit().is_str() && v.as_lit().as_str().value.str().size() > 3 &&
           u->reference_count > 1)
         continue;
+      // Copies that print longer than the declaration and the reads they
+      // replace (a mangled name is about two characters).
+      size_t len = printed_length(v);
+      size_t reads = u->reference_count;
+      if (reads > 1 && (reads - 1) * len > 3 + 2 * reads) continue;
       inline_values_.insert_or_assign(ast::to_id(id), ast::clone(v));
     }
   }
