@@ -228,6 +228,10 @@ test('a value read once, next, moves into its read', () => {
     [on, 'function f(b) { let a = g(1); if (a) return b; }', 'function f(b){if(g(1))return b}'],
     [on, 'function f(b) { const a = g(1); b = a; return b; }', 'function f(b){b=g(1);return b}'],
     [on, 'function f(b) { var a = g(1); var c = b === a; return c; }', 'function f(b){return b===g(1)}'],
+    // Past declarations that only read local names.
+    [on, 'function f(b) { var a = g(1); var c = b, d = 2; return [c, d, a]; }', 'function f(b){return[b,2,g(1)]}'],
+    // Not past the binding of a name the value reads.
+    [on, 'function f(b) { var a = typeof c; var c = 1, d = a; return [c, d]; }', null],
     // Conversions, member reads, branches and calls run before the read.
     [on, 'function f(b) { var a = g(1); return b + a; }', 'function f(b){return b+g(1)}'],
     [on, 'function f(b) { var a = g(1); return [-b, a]; }', 'function f(b){var a=g(1);return[-b,a]}'],

@@ -1,6 +1,7 @@
 // The full optimizer's moving of a value into its only read when that read
 // is the next thing of interest to run: `var a = f(); return g(a)` becomes
-// `return g(f())` when `g` is a local name.
+// `return g(f())` when `g` is a local name; declarations and expressions
+// that only read such names may stand between.
 //
 // What runs between the declaration and the read must neither see nor be
 // seen by the value: only reads of local names that no other function and
@@ -68,7 +69,12 @@ class NextUse {
           if (w != Walk::Go) return w;
         }
         if (!d.name.is_ident()) return Walk::Stop;
+        // The value would run after this binding is written: one it may
+        // read (it comes first) stops the search.
+        const usage_analyzer::VarUsage* u = data_.find(ast::to_id(d.name.as_ident().id));
+        if (!u || u->used_before_declaration) return Walk::Stop;
       }
+      return Walk::Go;
     }
     return Walk::Stop;
   }
@@ -225,12 +231,20 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     Writes writes;
     writes.visit_expr(value);
     if (writes.found) continue;
+    // Past declarations and expressions that only read safe names, to the
+    // statement holding the read.
+    NextUse use(data_, ast::to_id(id), eval_.unresolved_ctxt, parameters_aliased_);
+    Walk walk = Walk::Go;
+    for (uint32_t j = i + 1; j < items.size() && walk == Walk::Go; ++j) {
+      next = stmt_of(items[j]);
+      if (!next) break;
+      walk = use.stmt(*next);
+    }
+    if (walk != Walk::Found) continue;
     Count count;
     count.id = ast::to_id(id);
     count.visit_stmt(*next);
     if (count.n != 1) continue;
-    NextUse use(data_, ast::to_id(id), eval_.unresolved_ctxt, parameters_aliased_);
-    if (use.stmt(*next) != Walk::Found) continue;
     // A method read keeps its `this` only where it is called.
     if (use.callee && !(value.is_ident() || value.is_call() || value.is_lit())) continue;
     *use.slot = std::move(value);
