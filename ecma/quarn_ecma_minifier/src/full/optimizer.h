@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/minifier/compressor.h"
@@ -196,6 +197,11 @@ class FullOptimizer final : public ast::VisitMut {
   Mark fake_block_;
   SyntaxContext top_level_ctxt_;
   usage_analyzer::ProgramData data_;
+  // The names `var` declares, and those declared lexically (let, const,
+  // classes, functions): a `var` meeting a lexical name of an enclosing
+  // block is an error the engine reports, so neither side is removed.
+  absl::flat_hash_set<Atom> var_names_;
+  absl::flat_hash_set<Atom> lexical_names_;
   // The function being visited may name `arguments`, which aliases its
   // parameters outside strict code.
   bool parameters_aliased_ = true;

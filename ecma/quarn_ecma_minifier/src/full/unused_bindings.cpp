@@ -11,6 +11,7 @@
 
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/utils/pat_ids.h"
 
 namespace quarn::minifier::full {
 
@@ -44,6 +45,27 @@ bool is_string_stmt(const Stmt& s) {
   while (e->is_paren()) e = &*e->as_paren().expr;
   return e->is_lit() && e->as_lit().is_str();
 }
+
+struct DeclaredNames final : ast::Visit {
+  absl::flat_hash_set<Atom>& vars;
+  absl::flat_hash_set<Atom>& lexical;
+  DeclaredNames(absl::flat_hash_set<Atom>& v, absl::flat_hash_set<Atom>& l) : vars(v), lexical(l) {}
+  void visit_var_decl(const ast::VarDecl& n) override {
+    auto& names = n.kind == ast::VarDeclKind::Var ? vars : lexical;
+    for (const ast::VarDeclarator& d : n.decls)
+      utils::for_each_pat_binding_ident(d.name,
+                                        [&](const ast::Ident& id) { names.insert(id.sym); });
+    ast::Visit::visit_var_decl(n);
+  }
+  void visit_fn_decl(const ast::FnDecl& n) override {
+    lexical.insert(n.ident.sym);
+    ast::Visit::visit_fn_decl(n);
+  }
+  void visit_class_decl(const ast::ClassDecl& n) override {
+    lexical.insert(n.ident.sym);
+    ast::Visit::visit_class_decl(n);
+  }
+};
 
 }  // namespace
 
@@ -82,6 +104,11 @@ void FullOptimizer::analyze_unit(const ast::Program& unit) {
   if (!options_.unused && !options_.reduce_vars && !options_.collapse_vars && options_.inline_ == 0)
     return;
   data_ = usage_analyzer::analyze_usage(unit, eval_.unresolved_ctxt);
+  DeclaredNames names(var_names_, lexical_names_);
+  if (const ast::Module* m = unit.get_module())
+    names.visit_module(*m);
+  else
+    names.visit_script(unit.as_script());
 }
 
 bool FullOptimizer::binding_unused(const ast::Ident& id) const {
@@ -94,6 +121,7 @@ bool FullOptimizer::binding_unused(const ast::Ident& id) const {
     return false;
   // Declared twice: a redeclaration the engine may reject must stay to be seen.
   if (u->declaration_count != 1) return false;
+  if (var_names_.contains(id.sym) && lexical_names_.contains(id.sym)) return false;
   if (id.ctxt == top_level_ctxt_) {
     if (!options_.module_ && !options_.top_level() && options_.top_retain.empty()) return false;
     for (const Atom& name : options_.top_retain)
