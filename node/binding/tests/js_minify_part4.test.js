@@ -243,6 +243,8 @@ test('a value read once, next, moves into its read', () => {
     [on, 'function f(b) { var a = (b = 5); return [b, a]; }', 'function f(b){var a=b=5;return[b,a]}'],
     [on, 'function f(b) { var h = () => { b = 7; }, a = (h(), 1); return [b, a]; }', null],
     [on, 'function f(b) { var a = g(arguments); return [b, a]; }', 'function f(b){var a=g(arguments);return[b,a]}'],
+    // A case may read a name of an earlier case before its declaration ran.
+    [on, 'function f(b) { switch (b) { case 0: let c = 1; case 1: var a = g(1); return [c, a]; } }', null],
     // A method keeps its `this` only where it is called.
     [on, 'function f(b) { var o = { m() { return this === o; } }; var a = o.m; return a(); }', null],
     [on, 'function f(b) { var a = g(1); return [a, a]; }', 'function f(b){var a=g(1);return[a,a]}'],

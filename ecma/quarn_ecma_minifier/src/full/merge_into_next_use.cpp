@@ -46,9 +46,10 @@ struct Count final : ast::Visit {
 
 class NextUse {
  public:
-  NextUse(const usage_analyzer::ProgramData& data, ast::Id id, SyntaxContext unresolved,
-          bool parameters_aliased)
+  NextUse(const usage_analyzer::ProgramData& data, const absl::flat_hash_set<ast::Id>& in_cases,
+          ast::Id id, SyntaxContext unresolved, bool parameters_aliased)
       : data_(data),
+        in_cases_(in_cases),
         id_(std::move(id)),
         unresolved_(unresolved),
         parameters_aliased_(parameters_aliased) {}
@@ -83,7 +84,7 @@ class NextUse {
   static Walk stop_unless_found(Walk w) { return w == Walk::Found ? w : Walk::Stop; }
 
   bool safe_name(const ast::Ident& i) const {
-    if (i.ctxt == unresolved_) return false;
+    if (i.ctxt == unresolved_ || in_cases_.contains(ast::to_id(i))) return false;
     const usage_analyzer::VarUsage* u = data_.find(ast::to_id(i));
     return u && u->declared && !u->used_in_other_function && !u->used_before_declaration &&
            !(u->is_parameter && parameters_aliased_);
@@ -193,6 +194,7 @@ class NextUse {
   }
 
   const usage_analyzer::ProgramData& data_;
+  const absl::flat_hash_set<ast::Id>& in_cases_;
   ast::Id id_;
   SyntaxContext unresolved_;
   bool parameters_aliased_;
@@ -233,7 +235,8 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     if (writes.found) continue;
     // Past declarations and expressions that only read safe names, to the
     // statement holding the read.
-    NextUse use(data_, ast::to_id(id), eval_.unresolved_ctxt, parameters_aliased_);
+    NextUse use(data_, case_lexical_names_, ast::to_id(id), eval_.unresolved_ctxt,
+                parameters_aliased_);
     Walk walk = Walk::Go;
     for (uint32_t j = i + 1; j < items.size() && walk == Walk::Go; ++j) {
       next = stmt_of(items[j]);

@@ -202,6 +202,9 @@ class FullOptimizer final : public ast::VisitMut {
   // block is an error the engine reports, so neither side is removed.
   absl::flat_hash_set<Atom> var_names_;
   absl::flat_hash_set<Atom> lexical_names_;
+  // Lexical names declared right in a switch case: a later case may read
+  // them before their declaration runs (and throw).
+  absl::flat_hash_set<ast::Id> case_lexical_names_;
   // The function being visited may name `arguments`, which aliases its
   // parameters outside strict code.
   bool parameters_aliased_ = true;

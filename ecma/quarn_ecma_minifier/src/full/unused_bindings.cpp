@@ -49,7 +49,23 @@ bool is_string_stmt(const Stmt& s) {
 struct DeclaredNames final : ast::Visit {
   absl::flat_hash_set<Atom>& vars;
   absl::flat_hash_set<Atom>& lexical;
-  DeclaredNames(absl::flat_hash_set<Atom>& v, absl::flat_hash_set<Atom>& l) : vars(v), lexical(l) {}
+  absl::flat_hash_set<ast::Id>& in_cases;
+  DeclaredNames(absl::flat_hash_set<Atom>& v, absl::flat_hash_set<Atom>& l,
+                absl::flat_hash_set<ast::Id>& c)
+      : vars(v), lexical(l), in_cases(c) {}
+  void visit_switch_stmt(const ast::SwitchStmt& n) override {
+    for (const ast::SwitchCase& c : n.cases)
+      for (const Stmt& s : c.cons) {
+        if (!s.is_decl()) continue;
+        const ast::Decl& d = s.as_decl();
+        if (d.is_class()) in_cases.insert(ast::to_id(d.as_class().ident));
+        if (d.is_var() && d.as_var()->kind != ast::VarDeclKind::Var)
+          for (const ast::VarDeclarator& v : d.as_var()->decls)
+            utils::for_each_pat_binding_ident(
+                v.name, [&](const ast::Ident& id) { in_cases.insert(ast::to_id(id)); });
+      }
+    ast::Visit::visit_switch_stmt(n);
+  }
   void visit_var_decl(const ast::VarDecl& n) override {
     auto& names = n.kind == ast::VarDeclKind::Var ? vars : lexical;
     for (const ast::VarDeclarator& d : n.decls)
@@ -104,7 +120,7 @@ void FullOptimizer::analyze_unit(const ast::Program& unit) {
   if (!options_.unused && !options_.reduce_vars && !options_.collapse_vars && options_.inline_ == 0)
     return;
   data_ = usage_analyzer::analyze_usage(unit, eval_.unresolved_ctxt);
-  DeclaredNames names(var_names_, lexical_names_);
+  DeclaredNames names(var_names_, lexical_names_, case_lexical_names_);
   if (const ast::Module* m = unit.get_module())
     names.visit_module(*m);
   else
