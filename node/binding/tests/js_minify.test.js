@@ -139,6 +139,9 @@ test('mangled programs run as the input does', () => {
     'function args() { return arguments.length; } function params(first) { var arguments2 = first; return arguments2 + arguments[0]; } log(args(1, 2), params(3));',
     'function tdz() { try { use(); let late = 1; function use() { return late; } } catch (e) { return e.constructor.name; } } log(tdz());',
     'var o = { shorthand: 1 }; function sh() { var shorthand = 2, other = 3; return { shorthand, other, o }; } log(JSON.stringify(sh()));',
+    // Parameters with defaults give the body a scope of its own, which still may not redeclare them.
+    'function w(fn, ctx = 1, unused) { const r = () => typeof r; return r() + ctx + fn; } log(w(0));',
+    'var g = (a, b = 1, c) => { let z = a + b; return z; }; log(g(1));',
   ];
   for (const code of programs) {
     for (const topLevel of [false, true]) {
