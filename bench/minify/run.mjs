@@ -32,6 +32,8 @@ const files = [
   'lodash/lodash.js',
   'three/build/three.cjs',
   'd3/dist/d3.js',
+  'vue/dist/vue.global.js',
+  'moment/moment.js',
   'typescript/lib/typescript.js',
 ]
   .map((rel) => [rel, path.join(root, 'node_modules', rel)])

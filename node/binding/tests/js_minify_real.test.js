@@ -138,6 +138,13 @@ test("vue's global build", agree('vue/dist/vue.global.js', {
   },
 }, { global: 'Vue' }));
 
+test('moment', agree('moment/moment.js', {
+  format: (m) => m.utc('2020-02-29T12:34:56Z').add(1, 'year').format('YYYY-MM-DD HH:mm:ss dddd'),
+  diff: (m) => [m.utc('2021-03-01').diff(m.utc('2020-01-15'), 'days'), m.duration(3725, 'seconds').humanize()],
+  parse: (m) => [m.utc('12/25/2019', 'MM/DD/YYYY').toISOString(), m.utc('not a date', 'YYYY-MM-DD', true).isValid()],
+  locale: (m) => m.utc('2020-06-01').startOf('week').format('LLLL'),
+}));
+
 test('typescript.js', agree('typescript/lib/typescript.js', {
   transpile: (ts) => ts.transpileModule('enum E { A = 1, B } export const f = (x: number): E => x as E; class C<T> { constructor(private t: T) {} }', { compilerOptions: { target: ts.ScriptTarget.ES5, module: ts.ModuleKind.CommonJS } }).outputText,
   diagnostics: (ts) => {
