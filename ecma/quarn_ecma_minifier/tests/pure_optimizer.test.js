@@ -59,8 +59,12 @@ test('each rewrite alone behind its option, and what runs the same', () => {
       'log("0.00","1.2e+2","0.0000012","1.00e+3","1e+0","1.5e+3","1.5e-4",1..toPrecision(101));'],
     [{ evaluate: true }, 'log([1, 2, 3].slice(1), [1, 2, 3].slice(0, 2), [1, 2].slice(5), [1, ,3].slice(1));',
       'log([2,3],[1,2],[],[,3]);'],
-    [{ evaluate: true }, 'log("abc".charCodeAt(1), "abc".codePointAt(0), "abc".charCodeAt(5), "Abc".toUpperCase(), "\u00c9".toLowerCase());',
-      'log(98,97,"abc".charCodeAt(5),"ABC","\\xc9".toLowerCase());'],
+    [{ evaluate: true }, 'log("abc".charCodeAt(1), "abc".codePointAt(0), "abc".charCodeAt(5), "abc".codePointAt(5), "Abc".toUpperCase(), "\u00c9".toLowerCase());',
+      'log(98,97,NaN,"abc".codePointAt(5),"ABC","\\xc9".toLowerCase());'],
+    // Past the end is the global NaN, also where a scope has its own; an
+    // astral character leaves the positions to the engine.
+    [{ evaluate: true }, 'function f(NaN) { return ["a\u00e9b".charCodeAt(3), "".charCodeAt(0), "a\ud83d\ude00".charCodeAt(9)]; } log(f(1));',
+      'function f(NaN1){return[NaN,NaN,"a\\uD83D\\uDE00".charCodeAt(9)]}log(f(1));'],
     [{ evaluate: true }, 'log((function(){}).valueOf().length);', 'log((function(){}).length);'],
     [{ booleans: true }, 'log(!x || false, !y && true, !x || true, x || false);', 'log(!x,!y,!x||!0,x||!1);'],
     [{ conditionals: true }, 'var a = 1, b = 0; log(!a || true, !x || true, x ? (a || b) : b, x ? (a || b) : a);',
@@ -292,13 +296,17 @@ test('long lists visited on the pool print what one thread prints', (t) => {
     // Long array and object literals too.
     const elems = Array.from({ length: n }, (_, i) => '"' + i + '" + "t"').join(', ');
     const props = Array.from({ length: n }, (_, i) => 'k' + i + ': [' + i + ', , 2].join("-")').join(', ');
-    const all = src + '\\nlog([' + elems + '], {' + props + '});';
+    // A long sequence with nested ones, and a long block spliced into its list.
+    const nested = Array.from({ length: n }, (_, i) => i % 2 ? \`(a\${i}(), b\${i})\` : \`c\${i}()\`).join(', ');
+    const block = Array.from({ length: n }, (_, i) => \`log("\${i}" + "u"); var u\${i};\`).join(' ');
+    const all = src + '\\nlog([' + elems + '], {' + props + '});\\n(' + nested + ');\\n{' + block + '} if (0) log(0);';
     const compiler = new quarn.Compiler({ quarn: JSON.stringify({ jsc: { minify: { compress: {}, mangle: false } } }), extensions: {} });
     process.stdout.write(compiler.transformSync('/src/a.js', all).code);`;
   const one = execFileSync('/usr/bin/taskset', ['-c', '0', process.execPath, '-e', script], { maxBuffer: 1 << 26 }).toString();
   const many = execFileSync(process.execPath, ['-e', script], { maxBuffer: 1 << 26 }).toString();
   assert.ok(one.includes('log("a1",x.k1,"1--2","1.5")') || one.includes('log("a1", x.k1, "1--2", "1.5")'), one.slice(0, 300));
   assert.ok(one.includes('"1t"') && /k1: ?"1--2"/.test(one), one.slice(-300));
+  assert.ok(/c0\(\), ?a1\(\), ?b1, ?c2\(\)/.test(one) && /log\("1u"\)/.test(one) && !/\{ *log\("0u"\)/.test(one), one.slice(-300));
   assert.equal(many, one);
 });
 

@@ -2,17 +2,21 @@
 // The pure optimizer's state and walk, shared by the files of its rewrite
 // families. Internal to the minifier.
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "helpers.h"
 #include "lexical.h"
+#include "quarn/common/hygiene.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/minifier/compressor.h"
+#include "quarn/ecma/utils/cpu_count.h"
 #include "quarn/ecma/utils/eval.h"
 #include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/visit/visit.h"
@@ -47,6 +51,61 @@ inline bool is_str_lit(const Expr& e) {
 }
 inline bool is_num_lit(const Expr& e) {
   return e.is_lit() && e.as_lit().is_num();
+}
+
+// 100 per configured processor: the length from which a search over a whole
+// list, or its rebuild, runs on the pool.
+inline std::size_t list_threshold() {
+  static const std::size_t threshold = 100 * utils::cached_cpu_count();
+  return threshold;
+}
+
+// Whether `pred` holds for some item. Long lists are searched on the pool;
+// `pred` only reads, so the answer is the sequential walk's.
+template <class List, class Pred>
+bool any_item(List& list, Pred pred) {
+  const std::size_t n = list.size();
+  if (n < list_threshold() || !GLOBALS.is_set()) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (pred(list.data()[i])) return true;
+    return false;
+  }
+  std::atomic<bool> found{false};
+  utils::detail::run_pieces(n, utils::detail::piece_count(n),
+                            [&](std::size_t, std::size_t begin, std::size_t end) {
+                              for (std::size_t i = begin; i < end; ++i) {
+                                if (found.load(std::memory_order_relaxed)) return;
+                                if (pred(list.data()[i])) found.store(true);
+                              }
+                            });
+  return found.load();
+}
+
+// The items of `list` rebuilt in order, each item giving its replacements
+// through `splice(item, out)`. Long lists are rebuilt in pieces on the pool
+// (moving items builds no nodes) and the pieces joined in list order.
+template <class Item, class Splice>
+ast::Vec<Item> splice_items(ast::Vec<Item>& list, Splice splice) {
+  const std::size_t n = list.size();
+  ast::Vec<Item> out;
+  if (n < list_threshold() || !GLOBALS.is_set()) {
+    out.reserve(2 * list.size());
+    for (auto& item : list) splice(item, [&](Item&& x) { out.push_back(std::move(x)); });
+    return out;
+  }
+  const std::size_t pieces = utils::detail::piece_count(n);
+  std::vector<std::vector<Item>> parts(pieces);
+  utils::detail::run_pieces(n, pieces, [&](std::size_t piece, std::size_t begin, std::size_t end) {
+    std::vector<Item>& part = parts[piece];
+    for (std::size_t i = begin; i < end; ++i)
+      splice(list.data()[i], [&](Item&& x) { part.push_back(std::move(x)); });
+  });
+  std::size_t total = 0;
+  for (const auto& part : parts) total += part.size();
+  out.reserve(static_cast<uint32_t>(total));
+  for (auto& part : parts)
+    for (auto& x : part) out.push_back(std::move(x));
+  return out;
 }
 
 // The method call `recv.name(args)` with a plain name: the receiver, the name
@@ -551,9 +610,7 @@ class PureOptimizer final : public ast::VisitMut {
 
   // (a, (b, c)) is (a, b, c); the same tree printed, so no change.
   static void flatten_nested(ast::SeqExpr& n) {
-    bool nested = false;
-    for (const auto& x : n.exprs) nested |= x->is_seq();
-    if (!nested) return;
+    if (!any_item(n.exprs, [](const ast::Box<Expr>& x) { return x->is_seq(); })) return;
     ast::Vec<ast::Box<Expr>> flat;
     for (auto& x : n.exprs) {
       if (x->is_seq())

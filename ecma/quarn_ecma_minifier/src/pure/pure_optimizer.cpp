@@ -186,8 +186,19 @@ bool PureOptimizer::fold_string_method(Expr& e) {
     double i = mc.call->args[0].expr->as_lit().as_num().value;
     if (i != std::trunc(i) || std::isinf(i)) return false;
     auto unit = bmp_code_unit_at(s, i);
-    // Out of range the engine answers NaN or undefined: left to run.
-    if (!unit) return false;
+    if (!unit) {
+      // Past the end of a text without astral characters `charCodeAt`
+      // answers NaN (the global one, whatever a scope calls NaN);
+      // `codePointAt` answers undefined and is left to run.
+      if (mc.name != "charCodeAt") return false;
+      for (char c : s)
+        if ((static_cast<unsigned char>(c) & 0xF8) == 0xF0) return false;
+      double units = 0;
+      for (char c : s) units += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      if (i >= 0 && i < units) return false;
+      e = b::expr_ident(Atom("NaN"), {.span = span, .ctxt = eval_.unresolved_ctxt});
+      return true;
+    }
     e = num_expr(*unit, span);
     return true;
   }

@@ -77,12 +77,10 @@ bool is_directive(const ast::Stmt& s) {
 // declarations, no functions (they are scoped to the block in strict code
 // and initialised when the block runs otherwise), no strings that could
 // become directives.
-bool block_is_flattenable(const ast::BlockStmt& block) {
-  for (const auto& s : block.stmts) {
-    if (s.is_decl() && !is_plain_var(s)) return false;
-    if (is_directive(s)) return false;
-  }
-  return true;
+bool block_is_flattenable(ast::BlockStmt& block) {
+  return !any_item(block.stmts, [](const ast::Stmt& s) {
+    return (s.is_decl() && !is_plain_var(s)) || is_directive(s);
+  });
 }
 
 class LabelUse final : public ast::NoTypesVisit {
@@ -114,9 +112,7 @@ void PureOptimizer::optimize_list(ast::Vec<Item>& list) {
       if (!utils::expr_cast_to_bool(*i.test, eval_).value) return nullptr;
       return &i;
     };
-    bool any = false;
-    for (auto& item : list) any = any || known_if(item);
-    if (any) {
+    if (any_item(list, known_if)) {
       ast::Vec<Item> out;
       for (auto& item : list) {
         ast::IfStmt* i = known_if(item);
@@ -199,23 +195,16 @@ void PureOptimizer::optimize_list(ast::Vec<Item>& list) {
 
   // Plain blocks are spliced into the list.
   {
-    bool any = false;
-    for (auto& item : list) {
+    auto flattenable = [](Item& item) {
       ast::Stmt* s = stmt_of(item);
-      any = any || (s && s->is_block() && block_is_flattenable(s->as_block()));
-    }
-    if (any) {
+      return s && s->is_block() && block_is_flattenable(s->as_block());
+    };
+    if (any_item(list, flattenable)) {
       changed_ = true;
-      ast::Vec<Item> out;
-      for (auto& item : list) {
-        ast::Stmt* s = stmt_of(item);
-        if (s && s->is_block() && block_is_flattenable(s->as_block())) {
-          for (auto& inner : s->as_block().stmts) out.push_back(std::move(inner));
-        } else {
-          out.push_back(std::move(item));
-        }
-      }
-      list = std::move(out);
+      list = splice_items(list, [&](Item& item, auto emit) {
+        if (!flattenable(item)) return emit(std::move(item));
+        for (auto& inner : stmt_of(item)->as_block().stmts) emit(Item(std::move(inner)));
+      });
     }
   }
 
