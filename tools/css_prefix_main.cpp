@@ -51,8 +51,8 @@ int run(int argc, char** argv) {
   }
   css::PrefixerOptions options;
   if (query) {
-    options::Targets targets;
-    targets.kind = options::Targets::Kind::Query;
+    preset_env_base::Targets targets;
+    targets.kind = preset_env_base::Targets::Kind::Query;
     targets.query.single = *query;
     options.targets = std::move(targets);
   }

@@ -1,4 +1,5 @@
 #include "quarn/common/json.h"
+#include "quarn/common/utf8.h"
 
 #include <bit>
 #include <cmath>
@@ -42,106 +43,18 @@ struct Reader {
     return true;
   }
 
-  static void put_utf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-
-  bool hex4(uint32_t& out) {
-    if (pos + 4 > text.size()) return fail("invalid escape");
-    out = 0;
-    for (int i = 0; i < 4; ++i) {
-      char c = text[pos++];
-      out <<= 4;
-      if (c >= '0' && c <= '9')
-        out |= c - '0';
-      else if (c >= 'a' && c <= 'f')
-        out |= c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F')
-        out |= c - 'A' + 10;
-      else
-        return fail("invalid escape");
-    }
-    return true;
-  }
-
   bool string(std::string& out) {
     ++pos;  // opening quote
-    while (true) {
-      if (pos >= text.size()) return fail("EOF while parsing a string");
-      char c = text[pos];
-      if (c == '"') {
-        ++pos;
-        return true;
-      }
-      if (static_cast<unsigned char>(c) < 0x20) return fail("control character in string");
-      if (c != '\\') {
-        out += c;
-        ++pos;
-        continue;
-      }
-      if (++pos >= text.size()) return fail("EOF while parsing a string");
-      char e = text[pos++];
-      switch (e) {
-        case '"':
-          out += '"';
-          break;
-        case '\\':
-          out += '\\';
-          break;
-        case '/':
-          out += '/';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          uint32_t cp;
-          if (!hex4(cp)) return false;
-          if (cp >= 0xD800 && cp < 0xDC00 && text.substr(pos, 2) == "\\u") {
-            size_t save = pos;
-            pos += 2;
-            uint32_t low;
-            if (!hex4(low)) return false;
-            if (low >= 0xDC00 && low < 0xE000)
-              cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-            else
-              pos = save;
-          }
-          // A lone surrogate has no UTF-8 form.
-          if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;
-          put_utf8(out, cp);
-          break;
-        }
-        default:
-          --pos;
-          return fail("invalid escape");
-      }
+    StringRead r = read_string_body(text, pos, out, true);
+    if (r.fault == StringFault::None) return true;
+    pos = r.at;
+    switch (r.fault) {
+      case StringFault::Eof:
+        return fail("EOF while parsing a string");
+      case StringFault::Control:
+        return fail("control character in string");
+      default:
+        return fail("invalid escape");
     }
   }
 
@@ -257,6 +170,101 @@ struct Reader {
 };
 
 }  // namespace
+
+namespace {
+
+// Four hex digits from `pos`.
+StringFault hex4(std::string_view text, size_t& pos, uint32_t& out) {
+  out = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (pos >= text.size()) return StringFault::Eof;
+    char c = text[pos];
+    uint32_t d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return StringFault::BadEscape;
+    out = out * 16 + d;
+    ++pos;
+  }
+  return StringFault::None;
+}
+
+}  // namespace
+
+StringRead read_string_body(std::string_view text, size_t& pos, std::string& out,
+                            bool replace_lone_surrogates) {
+  auto fault = [&](StringFault f, size_t at) { return StringRead{f, at}; };
+  while (true) {
+    if (pos >= text.size()) return fault(StringFault::Eof, pos);
+    char c = text[pos];
+    if (c == '"') {
+      ++pos;
+      return {};
+    }
+    if (static_cast<unsigned char>(c) < 0x20) return fault(StringFault::Control, pos);
+    if (c != '\\') {
+      out += c;
+      ++pos;
+      continue;
+    }
+    if (++pos >= text.size()) return fault(StringFault::Eof, pos);
+    char e = text[pos++];
+    switch (e) {
+      case '"':
+      case '\\':
+      case '/':
+        out += e;
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'u': {
+        uint32_t cp;
+        if (StringFault f = hex4(text, pos, cp); f != StringFault::None) return fault(f, pos);
+        bool lead = cp >= 0xD800 && cp < 0xDC00;
+        if (!replace_lone_surrogates) {
+          if (cp >= 0xDC00 && cp < 0xE000) return fault(StringFault::LoneSurrogate, pos - 1);
+          if (lead && text.substr(pos, 2) != "\\u") return fault(StringFault::UnpairedLead, pos);
+        }
+        if (lead && text.substr(pos, 2) == "\\u") {
+          size_t save = pos;
+          pos += 2;
+          uint32_t low;
+          if (StringFault f = hex4(text, pos, low); f != StringFault::None) return fault(f, pos);
+          if (low >= 0xDC00 && low < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          } else if (!replace_lone_surrogates) {
+            return fault(StringFault::LoneSurrogate, pos - 1);
+          } else {
+            pos = save;  // the second escape is read on its own
+          }
+        }
+        if (cp >= 0xD800 && cp < 0xE000) cp = 0xFFFD;
+        append_utf8(out, cp);
+        break;
+      }
+      default:
+        return fault(StringFault::BadEscape, pos - 1);
+    }
+  }
+}
 
 const Value* Value::find(std::string_view key) const {
   if (!is_object()) return nullptr;

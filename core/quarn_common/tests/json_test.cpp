@@ -53,6 +53,28 @@ TEST(Json, WrittenStringsReadBack) {
   EXPECT_EQ(out, "\"a\\u0002\\\"\"");
 }
 
+TEST(Json, SurrogatesDecode) {
+  // A pair is one character; a lone half reads as U+FFFD, and an escape after
+  // a leading half that is no trailing one is read on its own.
+  struct Case {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {R"("\ud83d\ude00")", "\xf0\x9f\x98\x80"},
+      {R"("\ud83d")", "\xef\xbf\xbd"},
+      {R"("\ude00x")", "\xef\xbf\xbdx"},
+      {R"("\ud83d\u0041")",
+       "\xef\xbf\xbd"
+       "A"},
+      {R"("\ud83d\ud83d\ude00")", "\xef\xbf\xbd\xf0\x9f\x98\x80"},
+  };
+  for (auto& c : cases) {
+    auto v = json::parse(c.text);
+    ASSERT_TRUE(v.is_ok()) << c.text;
+    EXPECT_EQ(v->as_string(), c.value) << c.text;
+  }
+}
+
 TEST(Json, Errors) {
   struct Case {
     std::string text;
@@ -65,6 +87,9 @@ TEST(Json, Errors) {
       {"01", "trailing characters at line 1 column 2"},
       {"-", "invalid number at line 1 column 2"},
       {"\"\\q\"", "invalid escape at line 1 column 3"},
+      {"\"\\u12g4\"", "invalid escape at line 1 column 6"},
+      {"\"\\u12", "EOF while parsing a string at line 1 column 6"},
+      {"\"a\nb\"", "control character in string at line 1 column 3"},
       {"{1:2}", "key must be a string at line 1 column 2"},
       {std::string(100000, '['), "recursion limit exceeded at line 1 column 514"},
   };

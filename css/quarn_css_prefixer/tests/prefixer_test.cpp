@@ -21,8 +21,8 @@ BrowserVersions versions_of(const Texts& texts) {
   BrowserVersions out;
   for (const auto& [browser, text] : texts) {
     bool found = false;
-    for (std::size_t i = 0; i < options::kBrowserNames.size(); ++i)
-      if (options::kBrowserNames[i] == browser) {
+    for (std::size_t i = 0; i < preset_env_base::kBrowserNames.size(); ++i)
+      if (preset_env_base::kBrowserNames[i] == browser) {
         out.versions[i] = preset_env_base::version_from_str(text);
         found = true;
       }
@@ -224,7 +224,7 @@ std::string prefix(const std::string& query, const std::string& css) {
   if (!sheet.is_ok()) return {};
   PrefixerOptions options;
   if (!query.empty()) {
-    options::Targets t;
+    preset_env_base::Targets t;
     t.query.single = query;
     options.targets = t;
   }
@@ -441,7 +441,7 @@ TEST(Prefixer, TargetsSelectTheForms) {
     EXPECT_EQ(prefix(c.query, c.input), c.output) << c.query << " " << c.input;
 
   PrefixerOptions bad;
-  options::Targets t;
+  preset_env_base::Targets t;
   t.query.single = "no such browser 4";
   bad.targets = t;
   auto p = prefixer(bad);

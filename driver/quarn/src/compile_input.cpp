@@ -93,29 +93,23 @@ ecma::SyntaxCensus chain_census(const std::optional<ecma::ParseFacts>& facts,
 
 }  // namespace
 
-Result<CompileInput, Error> build_compile_input(
-    const options::Options& opts, const std::shared_ptr<SourceMap>& cm, const SourceFilePtr& fm,
-    std::optional<ast::Program> program, std::optional<std::string> output_path,
-    std::optional<std::string> source_root, std::optional<std::string> source_file_name,
-    Handler& handler, std::optional<Config> file_config,
-    std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass,
-    std::optional<ecma::ParseFacts> program_facts, bool printed_after_chain) {
+Result<CompileInput, Error> build_compile_input(CompileRequest req) {
   CompileInput in;
-  QUARN_TRY(build_compile_input_into(
-      in, opts, cm, fm, std::move(program), std::move(output_path), std::move(source_root),
-      std::move(source_file_name), handler, file_config ? &*file_config : nullptr,
-      std::move(comments), before_pass, std::move(program_facts), printed_after_chain, nullptr));
+  QUARN_TRY(build_compile_input_into(in, std::move(req)));
   return in;
 }
 
-Status<Error> build_compile_input_into(
-    CompileInput& in, const options::Options& opts, const std::shared_ptr<SourceMap>& cm,
-    const SourceFilePtr& fm, std::optional<ast::Program> program,
-    std::optional<std::string> output_path, std::optional<std::string> source_root,
-    std::optional<std::string> source_file_name, Handler& handler, Config* file_config,
-    std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass,
-    std::optional<ecma::ParseFacts> program_facts, bool printed_after_chain,
-    const Syntax* builtin_parser) {
+Status<Error> build_compile_input_into(CompileInput& in, CompileRequest req) {
+  const options::Options& opts = req.opts;
+  const std::shared_ptr<SourceMap>& cm = req.cm;
+  const SourceFilePtr& fm = req.fm;
+  Handler& handler = req.handler;
+  Config* file_config = req.file_config;
+  std::optional<ast::Program>& program = req.program;
+  std::optional<ecma::ParseFacts>& program_facts = req.program_facts;
+  std::optional<SingleThreadedComments>& comments = req.comments;
+  static const BeforePassFactory kNoBeforePass;
+  const BeforePassFactory& before_pass = req.before_pass ? *req.before_pass : kNoBeforePass;
   // Configuration: the call's own values win; the file's fill the rest (a
   // default configuration fills nothing, a built-in entry only the parser,
   // so the call's configuration is read as it is).
@@ -127,7 +121,7 @@ Status<Error> build_compile_input_into(
   }
   const Config& c = merged ? *merged : opts.config;
   std::optional<Syntax> parser = c.jsc.parser;
-  if (!parser && builtin_parser) parser = *builtin_parser;
+  if (!parser && req.builtin_parser) parser = *req.builtin_parser;
   const FileName& file_name = *fm->name();
   if (file_name.is_real()) adjust_syntax_to_file(parser, file_name.payload());
 
@@ -170,7 +164,7 @@ Status<Error> build_compile_input_into(
   s.may_hold_using = !program_facts || program_facts->has_using_decl;
   s.jsx_starts.reset();
   if (program_facts) s.jsx_starts = program_facts->jsx_starts;
-  s.printed_after_chain = printed_after_chain;
+  s.printed_after_chain = req.printed_after_chain;
 
   if (c.jsc.transform) s.transform = *c.jsc.transform;
   auto index_of = [](std::string_view name) {
@@ -293,9 +287,9 @@ Status<Error> build_compile_input_into(
   in.source_maps = source_maps;
   in.input_source_map = c.input_source_map.value_or(options::InputSourceMap{{true, true, {}}});
   in.is_module = is_module;
-  in.output_path = std::move(output_path);
-  in.source_root = std::move(source_root);
-  in.source_file_name = std::move(source_file_name);
+  in.output_path = std::move(req.output_path);
+  in.source_root = std::move(req.source_root);
+  in.source_file_name = std::move(req.source_file_name);
   in.comments = std::move(comments);
   in.inline_sources_content = flag(c.inline_sources_content, true);
   in.emit_source_map_columns = flag(c.emit_source_map_columns, true);

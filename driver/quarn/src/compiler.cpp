@@ -56,10 +56,20 @@ Status<Error> prepare(CompileInput& in, const std::shared_ptr<SourceMap>& cm,
   const Syntax* builtin_parser = nullptr;
   if (!QUARN_TRY(read_config_or_builtin(opts, name, &quarnrc, file_config, builtin_parser)))
     return Err{Error(kIgnored)};
-  return build_compile_input_into(in, opts, cm, fm, std::move(program), opts.output_path,
-                                  opts.source_root, opts.source_file_name, handler,
-                                  file_config.get(), comments, before_pass, program_facts,
-                                  printed_after_chain, builtin_parser);
+  return build_compile_input_into(in, {.opts = opts,
+                                       .cm = cm,
+                                       .fm = fm,
+                                       .handler = handler,
+                                       .file_config = file_config.get(),
+                                       .builtin_parser = builtin_parser,
+                                       .program = std::move(program),
+                                       .program_facts = std::move(program_facts),
+                                       .output_path = opts.output_path,
+                                       .source_root = opts.source_root,
+                                       .source_file_name = opts.source_file_name,
+                                       .comments = comments,
+                                       .before_pass = &before_pass,
+                                       .printed_after_chain = printed_after_chain});
 }
 
 // The declaration text of a TypeScript module, from a copy of it as parsed;

@@ -27,9 +27,12 @@ class Build {
       config = parse_quarnrc(file_config).value().single;
     else
       config = select_for_file(builtin_quarnrc(), file).value();
-    result_.emplace(build_compile_input(opts, cm_, fm_, std::nullopt, std::nullopt, std::nullopt,
-                                        std::nullopt, *handler_, std::move(config),
-                                        SingleThreadedComments(), nullptr));
+    result_.emplace(build_compile_input({.opts = opts,
+                                         .cm = cm_,
+                                         .fm = fm_,
+                                         .handler = *handler_,
+                                         .file_config = config ? &*config : nullptr,
+                                         .comments = SingleThreadedComments()}));
   }
   bool ok() const { return result_->is_ok(); }
   std::string error() const { return ok() ? "" : result_->error().message; }
@@ -357,8 +360,7 @@ TEST(EffectiveOptions, FixedMarksAreUsed) {
   Handler handler(true, false, nullptr);
   ast::Arena arena;
   ast::ArenaScope scope(arena);
-  auto in = build_compile_input(opts, cm, fm, std::nullopt, std::nullopt, std::nullopt,
-                                std::nullopt, handler, std::nullopt, std::nullopt, nullptr);
+  auto in = build_compile_input({.opts = opts, .cm = cm, .fm = fm, .handler = handler});
   ASSERT_TRUE(in.is_ok()) << in.error().message;
   EXPECT_EQ(in->chain.unresolved_mark, *opts.unresolved_mark);
   EXPECT_EQ(in->chain.top_level_mark, *opts.top_level_mark);

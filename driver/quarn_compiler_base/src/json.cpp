@@ -3,6 +3,7 @@
 
 #include <double-conversion/double-to-string.h>
 
+#include "quarn/common/internal_error.h"
 #include "quarn/common/json.h"
 
 #include <charconv>
@@ -184,111 +185,26 @@ class Parser {
     return true;
   }
 
-  static void put_utf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
-  bool hex4(uint32_t& out, Node& n) {
-    out = 0;
-    for (int j = 0; j < 4; ++j) {
-      if (p_ >= t_.size()) return fail(n, "EOF while parsing a string", p_);
-      char c = t_[p_];
-      uint32_t d;
-      if (c >= '0' && c <= '9')
-        d = c - '0';
-      else if (c >= 'a' && c <= 'f')
-        d = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F')
-        d = c - 'A' + 10;
-      else
-        return fail(n, "invalid escape", p_);
-      out = out * 16 + d;
-      ++p_;
-    }
-    return true;
-  }
-
   // Reads a string starting at the opening quote; `n` takes the error.
   bool string(std::string& out, Node& n) {
+    using F = quarn::json::StringFault;
     ++p_;
-    for (;;) {
-      if (p_ >= t_.size()) return fail(n, "EOF while parsing a string", p_);
-      unsigned char c = static_cast<unsigned char>(t_[p_]);
-      if (c == '"') {
-        ++p_;
+    quarn::json::StringRead r = quarn::json::read_string_body(t_, p_, out, false);
+    switch (r.fault) {
+      case F::None:
         return true;
-      }
-      if (c < 0x20)
-        return fail(n, "control character (\\u0000-\\u001F) found while parsing a string", p_);
-      if (c != '\\') {
-        out += static_cast<char>(c);
-        ++p_;
-        continue;
-      }
-      ++p_;
-      if (p_ >= t_.size()) return fail(n, "EOF while parsing a string", p_);
-      char e = t_[p_++];
-      switch (e) {
-        case '"':
-          out += '"';
-          break;
-        case '\\':
-          out += '\\';
-          break;
-        case '/':
-          out += '/';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          uint32_t cp;
-          if (!hex4(cp, n)) return false;
-          if (cp >= 0xDC00 && cp <= 0xDFFF)
-            return fail(n, "lone leading surrogate in hex escape", p_ - 1);
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (p_ + 1 >= t_.size() || t_[p_] != '\\' || t_[p_ + 1] != 'u')
-              return fail(n, "unexpected end of hex escape", p_);
-            p_ += 2;
-            uint32_t lo;
-            if (!hex4(lo, n)) return false;
-            if (lo < 0xDC00 || lo > 0xDFFF)
-              return fail(n, "lone leading surrogate in hex escape", p_ - 1);
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-          }
-          put_utf8(out, cp);
-          break;
-        }
-        default:
-          return fail(n, "invalid escape", p_ - 1);
-      }
+      case F::Eof:
+        return fail(n, "EOF while parsing a string", r.at);
+      case F::Control:
+        return fail(n, "control character (\\u0000-\\u001F) found while parsing a string", r.at);
+      case F::BadEscape:
+        return fail(n, "invalid escape", r.at);
+      case F::LoneSurrogate:
+        return fail(n, "lone leading surrogate in hex escape", r.at);
+      case F::UnpairedLead:
+        return fail(n, "unexpected end of hex escape", r.at);
     }
+    QUARN_UNREACHABLE();
   }
 
   bool array(Node& n, int depth) {

@@ -12,10 +12,6 @@
 
 namespace quarn::preset_env_base {
 
-std::optional<Version> version_from_str(std::string_view text) {
-  return options::parse_version(text);
-}
-
 bool is_any_target(const Versions& v) {
   for (const auto& slot : v.versions)
     if (slot) return false;
@@ -83,12 +79,12 @@ std::string debug_text(const Query& q) {
 
 namespace {
 
-std::string entry_text(const options::QueryOrVersion& v) {
+std::string entry_text(const QueryOrVersion& v) {
   return v.is_query ? "Query(" + debug_text(v.query) + ")"
                     : "Version(" + debug_text(v.version) + ")";
 }
 
-std::string map_text(const options::TextMap<options::QueryOrVersion>& m) {
+std::string map_text(const TextMap<QueryOrVersion>& m) {
   std::string out = "{";
   for (size_t i = 0; i < m.entries.size(); ++i)
     out += (i ? ", " : "") + quoted(m.entries[i].first) + ": " + entry_text(m.entries[i].second);
@@ -229,9 +225,9 @@ Result<Versions, Error> targets_to_versions(std::optional<Targets> targets) {
     case Targets::Kind::HashMap:
       break;
   }
-  options::TextMap<options::QueryOrVersion> rest;
-  const options::QueryOrVersion* browsers = nullptr;
-  const options::QueryOrVersion* node = nullptr;
+  TextMap<QueryOrVersion> rest;
+  const QueryOrVersion* browsers = nullptr;
+  const QueryOrVersion* node = nullptr;
   for (const auto& [key, value] : targets->map.entries) {
     if (key == "browsers")
       browsers = &value;

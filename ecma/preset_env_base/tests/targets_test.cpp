@@ -125,10 +125,10 @@ TEST(Targets, ToVersions) {
   // browsers and node: the query's versions with node replaced.
   Targets map;
   map.kind = Targets::Kind::HashMap;
-  options::QueryOrVersion browsers;
+  QueryOrVersion browsers;
   browsers.query.single = "chrome 60, node 10";
   map.map.set("browsers", browsers);
-  options::QueryOrVersion node;
+  QueryOrVersion node;
   node.is_query = false;
   node.version = v(14);
   map.map.set("node", node);
@@ -139,7 +139,7 @@ TEST(Targets, ToVersions) {
 
   Targets other;
   other.kind = Targets::Kind::HashMap;
-  options::QueryOrVersion last2;
+  QueryOrVersion last2;
   last2.query.single = "last 2 versions";
   other.map.set("chrome", last2);
   auto rejected = targets_to_versions(other);

@@ -13,18 +13,27 @@
 
 namespace quarn::loader {
 
-std::string clean_path(std::string_view path) {
-  if (path.empty()) return ".";
-  if (path == "." || path == ".." || path == "/") return std::string(path);
-  bool rooted = path.front() == '/';
-  std::vector<std::string_view> kept;
+std::vector<std::string_view> path_components(std::string_view path) {
+  std::vector<std::string_view> out;
+  if (!path.empty() && path.front() == '/') out.push_back("/");
   size_t i = 0;
   while (i <= path.size()) {
     size_t j = path.find('/', i);
     if (j == std::string_view::npos) j = path.size();
     std::string_view seg = path.substr(i, j - i);
     i = j + 1;
-    if (seg.empty() || seg == ".") continue;
+    if (!seg.empty() && seg != ".") out.push_back(seg);
+  }
+  return out;
+}
+
+std::string clean_path(std::string_view path) {
+  if (path.empty()) return ".";
+  if (path == "." || path == ".." || path == "/") return std::string(path);
+  bool rooted = path.front() == '/';
+  std::vector<std::string_view> kept;
+  for (std::string_view seg : path_components(path)) {
+    if (seg == "/") continue;
     if (seg == "..") {
       if (!kept.empty() && kept.back() != "..") {
         kept.pop_back();

@@ -117,7 +117,7 @@ uint32_t prologue_end(const ast::Vec<Item>& body) {
 // The loads carry no position: at the program's own start they would take
 // over the comments of the code that begins there.
 Result<Unit, Error> inject_polyfills(const PolyfillInjector& p, ast::Program& program) {
-  using Mode = options::PolyfillMode;
+  using Mode = PolyfillMode;
   std::vector<std::string_view> collected;
   ModuleList entry;
   if (p.mode) {

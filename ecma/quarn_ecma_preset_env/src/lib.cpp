@@ -86,8 +86,7 @@ int mask_bit(uint8_t feature) {
   return -1;
 }
 
-Result<Selection, Error> select_features(const options::PresetEnvConfig& config,
-                                         Mark unresolved_mark) {
+Result<Selection, Error> select_features(const PresetEnvConfig& config, Mark unresolved_mark) {
   auto resolved = preset_env_base::targets_to_versions(config.targets);
   if (!resolved.is_ok()) return Err{std::move(resolved).error().context("failed to parse targets")};
   Selection s;
@@ -96,13 +95,13 @@ Result<Selection, Error> select_features(const options::PresetEnvConfig& config,
 
   std::array<bool, kFeatureCount> included{}, excluded{};
   std::vector<std::string> include_modules, exclude_modules;
-  for (const options::FeatureOrModule& e : config.include) {
+  for (const FeatureOrModule& e : config.include) {
     if (e.is_feature)
       included[e.feature] = true;
     else
       add_unique(include_modules, e.module);
   }
-  for (const options::FeatureOrModule& e : config.exclude) {
+  for (const FeatureOrModule& e : config.exclude) {
     if (e.is_feature)
       excluded[e.feature] = true;
     else

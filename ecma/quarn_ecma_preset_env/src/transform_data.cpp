@@ -59,11 +59,11 @@ const Table& bugfix_table() {
 }  // namespace
 
 std::optional<uint8_t> feature_from_str(std::string_view name) {
-  return options::feature_from_name(name);
+  return feature_from_name(name);
 }
 
 std::string_view feature_name(uint8_t feature) {
-  return options::kFeatureNames[feature];
+  return kFeatureNames[feature];
 }
 
 const Versions* support_row(uint8_t feature, bool bugfixes) {

@@ -65,9 +65,9 @@ TEST(Features, Needed) {
         << c.feature << " " << c.browser;
 }
 
-options::PresetEnvConfig env(std::string query) {
-  options::PresetEnvConfig c;
-  options::Targets t;
+PresetEnvConfig env(std::string query) {
+  PresetEnvConfig c;
+  Targets t;
   t.query.single = std::move(query);
   c.targets = t;
   return c;
@@ -96,11 +96,11 @@ TEST(Selection, MaskAndPolyfills) {
   EXPECT_TRUE(old.value().polyfills.regenerator);
 
   // No targets: everything on except what is excluded.
-  options::PresetEnvConfig all;
-  options::FeatureOrModule regen{true, f("transform-regenerator"), ""};
-  options::FeatureOrModule at{false, 0, "es.array.at"};
+  PresetEnvConfig all;
+  FeatureOrModule regen{true, f("transform-regenerator"), ""};
+  FeatureOrModule at{false, 0, "es.array.at"};
   all.exclude = {regen, at};
-  all.include = {options::FeatureOrModule{false, 0, "es.array.at"}};
+  all.include = {FeatureOrModule{false, 0, "es.array.at"}};
   auto any = select_features(all, mark);
   ASSERT_TRUE(any.is_ok());
   EXPECT_EQ(any.value().kept_feature_mask, uint64_t{1} << 20);

@@ -8,7 +8,6 @@
 
 namespace quarn::transforms::module {
 
-using options::ImportInterop;
 
 namespace {
 
@@ -18,7 +17,7 @@ class AmdExprs final : public ast::VisitMut {
 
   void visit_mut_expr(Expr& n) override {
     ast::VisitMut::visit_mut_expr(n);
-    const options::ModuleCommonConfig& c = ctx_.config.common;
+    const ModuleCommonConfig& c = ctx_.config.common;
     Mark unresolved = ctx_.config.unresolved_mark;
     if (ast::CallExpr* call_expr = n.get_call(); call_expr != nullptr && !c.ignore_dynamic) {
       ast::Import* imp = call_expr->callee.get_import();

@@ -7,7 +7,6 @@
 
 namespace quarn::transforms::module {
 
-using options::ImportInterop;
 
 Vec<ast::Stmt> take_directives(Vec<ast::ModuleItem>& items) {
   Vec<ast::Stmt> out;
@@ -64,7 +63,7 @@ class CjsExprs final : public ast::VisitMut {
 
   void visit_mut_expr(Expr& n) override {
     ast::VisitMut::visit_mut_expr(n);
-    const options::ModuleCommonConfig& c = ctx_.config.common;
+    const ModuleCommonConfig& c = ctx_.config.common;
     Mark unresolved = ctx_.config.unresolved_mark;
     if (ast::CallExpr* call_expr = n.get_call(); call_expr != nullptr && !c.ignore_dynamic) {
       ast::Import* imp = call_expr->callee.get_import();
@@ -152,7 +151,7 @@ void lower_import_equals_cjs(Vec<ast::ModuleItem>& items, const PassContext& ctx
 }
 
 void common_js_module(ast::Module& module, const PassContext& ctx) {
-  const options::ModuleCommonConfig& c = ctx.config.common;
+  const ModuleCommonConfig& c = ctx.config.common;
   Mark unresolved = ctx.config.unresolved_mark;
   ImportInterop interop = ctx.interop();
   Vec<ast::ModuleItem> items = ast::take(module.body);

@@ -6,7 +6,6 @@
 
 namespace quarn::transforms::module {
 
-using options::ImportInterop;
 
 namespace {
 
@@ -18,7 +17,7 @@ Box<Expr> helper_call(helpers::HelperId id, Vec<Box<Expr>> args, Span span) {
 }  // namespace
 
 Factory build_factory(ast::Module& module, const PassContext& ctx, bool amd) {
-  const options::ModuleCommonConfig& c = ctx.config.common;
+  const ModuleCommonConfig& c = ctx.config.common;
   Mark unresolved = ctx.config.unresolved_mark;
   ImportInterop interop = ctx.interop();
   Factory f;

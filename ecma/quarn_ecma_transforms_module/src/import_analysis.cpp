@@ -31,7 +31,7 @@ class DynamicImportFinder final : public ast::Visit {
 
 }  // namespace
 
-ImportAnalysis import_analysis(options::ImportInterop interop, bool ignore_dynamic) {
+ImportAnalysis import_analysis(ImportInterop interop, bool ignore_dynamic) {
   return ImportAnalysis(interop, ignore_dynamic);
 }
 
@@ -71,7 +71,6 @@ void ImportAnalysis::visit_mut_program(ast::Program& program) {
     }
   }
   using helpers::HelperId;
-  using options::ImportInterop;
   helpers::Helpers& record = helpers::HELPERS.get();
   bool wildcard = false;
   for (const auto& [src, f] : sources) {

@@ -12,7 +12,7 @@ struct PassContext {
   ast::VarDeclKind kind() const {
     return config.block_scoping ? ast::VarDeclKind::Const : ast::VarDeclKind::Var;
   }
-  options::ImportInterop interop() const { return config.common.interop_mode(); }
+  ImportInterop interop() const { return config.common.interop_mode(); }
 };
 
 // Leading string statements of the items, moved out (their places emptied).

@@ -18,20 +18,6 @@ namespace {
 
 constexpr std::string_view kTarget = "quarn_ecma_transforms_module::path";
 
-std::vector<std::string_view> parts(std::string_view path) {
-  std::vector<std::string_view> out;
-  if (!path.empty() && path.front() == '/') out.push_back("/");
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string_view::npos) j = path.size();
-    std::string_view seg = path.substr(i, j - i);
-    i = j + 1;
-    if (!seg.empty() && seg != ".") out.push_back(seg);
-  }
-  return out;
-}
-
 bool is_abs(std::string_view p) {
   return !p.empty() && p.front() == '/';
 }
@@ -42,7 +28,8 @@ std::optional<std::string> relative_path(std::string_view target, std::string_vi
     if (is_abs(target)) return std::string(target);
     return std::nullopt;
   }
-  std::vector<std::string_view> t = parts(target), bp = parts(base);
+  std::vector<std::string_view> t = loader::path_components(target),
+                                bp = loader::path_components(base);
   std::vector<std::string> out;
   size_t i = 0, j = 0;
   while (true) {
@@ -92,26 +79,7 @@ Result<std::string, Error> absolutize(const std::optional<std::string>& base_dir
     if (!cwd) return Err{std::move(cwd).error()};
     joined = loader::path_join(*cwd, path);
   }
-  // "." dropped, ".." removes the preceding normal component.
-  std::vector<std::string_view> kept;
-  bool rooted = is_abs(joined);
-  for (std::string_view seg : parts(joined)) {
-    if (seg == "/") continue;
-    if (seg == "..") {
-      if (!kept.empty() && kept.back() != "..") {
-        kept.pop_back();
-        continue;
-      }
-      if (rooted && kept.empty()) continue;
-    }
-    kept.push_back(seg);
-  }
-  std::string out = rooted ? "/" : "";
-  for (size_t k = 0; k < kept.size(); ++k) {
-    if (k > 0) out += '/';
-    out += kept[k];
-  }
-  return out.empty() ? std::string(".") : out;
+  return loader::clean_path(joined);
 }
 
 std::string_view file_stem(std::string_view name) {
@@ -186,7 +154,7 @@ class NodePathProvider final : public ImportPathResolver {
     }
     std::optional<std::string> rel = relative_path(target_path, base_dir);
     if (!rel) return specifier_from_path(resolve_fully_, target_path, slug);
-    for (std::string_view p : parts(*rel))
+    for (std::string_view p : loader::path_components(*rel))
       if (p == "node_modules") return Atom(specifier);
     std::string text = *rel;
     if (!(text.starts_with(".") || text.starts_with("/"))) text = "./" + text;

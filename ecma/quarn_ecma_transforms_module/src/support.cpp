@@ -614,8 +614,8 @@ void emit_export_getters(Vec<ast::Stmt>& out, ast::Ident exports, std::vector<Ex
   }())));
 }
 
-Span pure_span(Comments* comments, options::ImportInterop interop) {
-  if (comments == nullptr || interop == options::ImportInterop::None) return Span();
+Span pure_span(Comments* comments, ImportInterop interop) {
+  if (comments == nullptr || interop == ImportInterop::None) return Span();
   Span s = dummy_with_cmt();
   comments->add_pure_comment(s.lo);
   return s;
@@ -642,9 +642,8 @@ bool has_dynamic_import(const Vec<ast::Stmt>& body) {
   return f.found;
 }
 
-void add_interop_helpers(Collected& c, options::ImportInterop interop, bool dynamic_imports) {
+void add_interop_helpers(Collected& c, ImportInterop interop, bool dynamic_imports) {
   using helpers::HelperId;
-  using options::ImportInterop;
   std::vector<HelperId> wanted;
   for (const SourceEntry& e : c.sources) {
     uint8_t flags = e.flags;

@@ -13,7 +13,7 @@
 
 #include "quarn/common/comments.h"
 #include "quarn/common/syntax_context.h"
-#include "quarn/compiler_base/records.h"
+#include "quarn/ecma/transforms/module/config.h"
 #include "quarn/ecma/ast/ast.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/module/path.h"
@@ -171,12 +171,12 @@ void sort_exports(std::vector<ExportBinding>& list);
 
 // The span of an interop call: one with a pure annotation when there is a
 // comments store and interop is on.
-Span pure_span(Comments* comments, options::ImportInterop interop);
+Span pure_span(Comments* comments, ImportInterop interop);
 
 // The interop helpers a module needs: requested in the record, and the ones
 // the record did not hold before are added to the module (as sources to
 // require or as inline copies in `body`).
-void add_interop_helpers(Collected& c, options::ImportInterop interop, bool dynamic_imports);
+void add_interop_helpers(Collected& c, ImportInterop interop, bool dynamic_imports);
 
 // Whether the statements contain a dynamic `import(...)` call.
 bool has_dynamic_import(const Vec<ast::Stmt>& body);

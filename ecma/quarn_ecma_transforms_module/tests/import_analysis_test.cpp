@@ -13,12 +13,12 @@ namespace {
 using ast::testing::PassRow;
 
 struct Opts {
-  options::ImportInterop interop = options::ImportInterop::Quarn;
+  ImportInterop interop = ImportInterop::Quarn;
   bool ignore_dynamic = false;
 };
 
 TEST(ImportAnalysis, Table) {
-  using I = options::ImportInterop;
+  using I = ImportInterop;
   const PassRow<Opts> rows[] = {
       {.input = "import a from 'm';",
        .readable = "import { _ as _interop_require_default } from "

@@ -16,7 +16,7 @@ using ast::testing::PassRow;
 
 struct Opts {
   ModuleKind kind = ModuleKind::CommonJs;
-  options::ImportInterop interop = options::ImportInterop::Quarn;
+  ImportInterop interop = ImportInterop::Quarn;
   bool interop_given = false;
   bool no_interop = false;
   bool lazy = false;
@@ -84,7 +84,7 @@ void run(std::span<const PassRow<Opts>> rows) {
 }
 
 using K = ModuleKind;
-using I = options::ImportInterop;
+using I = ImportInterop;
 
 const PassRow<Opts>
     kCommonJs

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "quarn/cached/regex.h"
-#include "quarn/compiler_base/records.h"
+#include "quarn/ecma/transforms/module/config.h"
 #include "quarn/ecma/loader/resolve.h"
 #include "quarn/ecma/transforms/module/path.h"
 
@@ -219,20 +219,20 @@ TEST(ImportPathProvider, RelativeTextsAndSharing) {
 }
 
 TEST(LazyMatcher, Forms) {
-  options::Lazy on;
+  Lazy on;
   on.flag = true;
   for (const char* s : {"react", "@scope/pkg", "/a/b", ""}) EXPECT_TRUE(on.matches(s)) << s;
   for (const char* s : {"./a", "../a", ".hidden"}) EXPECT_FALSE(on.matches(s)) << s;
-  options::Lazy off;
+  Lazy off;
   EXPECT_FALSE(off.matches("react"));
-  options::Lazy list;
-  list.kind = options::Lazy::Kind::List;
+  Lazy list;
+  list.kind = Lazy::Kind::List;
   list.list = {"react"};
   EXPECT_TRUE(list.matches("react"));
   EXPECT_FALSE(list.matches("react-dom"));
   EXPECT_FALSE(list.matches("React"));
-  options::Lazy patterns;
-  patterns.kind = options::Lazy::Kind::Patterns;
+  Lazy patterns;
+  patterns.kind = Lazy::Kind::Patterns;
   EXPECT_FALSE(patterns.matches("react"));
   patterns.patterns = {get_or_compile_regex("^react").value()};
   EXPECT_TRUE(patterns.matches("react"));

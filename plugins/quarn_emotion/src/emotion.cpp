@@ -59,7 +59,7 @@ std::string base36(uint32_t v) {
 }  // namespace
 
 Result<std::unique_ptr<EmotionPass>, std::string> EmotionPass::make(
-    const options::EmotionOptions& options, std::string file_path, uint32_t source_hash,
+    const EmotionOptions& options, std::string file_path, uint32_t source_hash,
     std::shared_ptr<const SourceMap> cm, std::optional<SingleThreadedComments> comments) {
   TraceSpan span(TraceLevel::Trace, kTarget, "new");
   auto table = emotion_expand_import_map(options.import_map, builtin_packages());

@@ -5,6 +5,7 @@
 #include "quarn/common/base64.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_map.h"
+#include "quarn/compiler_base/records.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/testing/harness.h"
@@ -26,7 +27,7 @@ struct Opts {
 };
 
 EmotionPass make_pass(const Opts& o) {
-  options::EmotionOptions options;
+  EmotionOptions options;
   if (o.auto_label) options.auto_label = true;
   if (o.format) options.label_format = o.format;
   if (o.import_map) {

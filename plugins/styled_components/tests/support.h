@@ -9,6 +9,7 @@
 #include <string>
 
 #include "quarn/common/file_name.h"
+#include "quarn/compiler_base/records.h"
 #include "quarn/ecma/testing/harness.h"
 #include "quarn/styled_components/styled_components.h"
 

@@ -334,17 +334,17 @@ constexpr std::pair<std::string_view, std::optional<uint32_t> Browsers::*> kNine
 };
 
 size_t browser_index(std::string_view name) {
-  return static_cast<size_t>(
-      std::find(options::kBrowserNames.begin(), options::kBrowserNames.end(), name) -
-      options::kBrowserNames.begin());
+  return static_cast<size_t>(std::find(preset_env_base::kBrowserNames.begin(),
+                                       preset_env_base::kBrowserNames.end(), name) -
+                             preset_env_base::kBrowserNames.begin());
 }
 
 }  // namespace
 
-Browsers browsers_from(const options::BrowserData& versions) {
+Browsers browsers_from(const preset_env_base::BrowserData& versions) {
   Browsers out;
   for (const auto& [name, field] : kNine)
-    if (const std::optional<options::Version>& v = versions.versions[browser_index(name)])
+    if (const std::optional<preset_env_base::Version>& v = versions.versions[browser_index(name)])
       out.*field = (v->major << 16) | (v->minor << 8) | v->patch;
   return out;
 }
@@ -354,12 +354,12 @@ bool minify(css::Stylesheet& sheet, const Targets& targets,
   (void)unused_symbols;  // the styled-jsx back end removes no names
   css::minify(sheet);
   if (!targets.browsers.any()) return true;
-  options::Targets t;
-  t.kind = options::Targets::Kind::Versions;
+  preset_env_base::Targets t;
+  t.kind = preset_env_base::Targets::Kind::Versions;
   for (const auto& [name, field] : kNine)
     if (const std::optional<uint32_t>& v = targets.browsers.*field)
       t.versions.versions[browser_index(name)] =
-          options::Version{*v >> 16, (*v >> 8) & 0xff, *v & 0xff};
+          preset_env_base::Version{*v >> 16, (*v >> 8) & 0xff, *v & 0xff};
   auto prefixer = css::prefixer(css::PrefixerOptions{std::move(t)});
   if (!prefixer) return false;
   css::prefix_stylesheet(*prefixer, sheet);

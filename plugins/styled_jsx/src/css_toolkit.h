@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "quarn/compiler_base/records.h"
 #include "quarn/css/ast/ast.h"
+#include "quarn/preset_env_base/targets.h"
 
 namespace quarn::styled_jsx::toolkit {
 
@@ -145,7 +145,7 @@ struct Targets {
 };
 
 // The toolkit's browsers from the per-browser record.
-Browsers browsers_from(const options::BrowserData& versions);
+Browsers browsers_from(const preset_env_base::BrowserData& versions);
 
 // Simplifies the sheet and adds the vendor prefixes the targets need (none
 // without targets). Fails only for custom media rules it is asked to compile.

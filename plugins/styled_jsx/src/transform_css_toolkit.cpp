@@ -158,7 +158,7 @@ class ToolkitSelectorScoper final : public toolkit::SelectorVisitor {
 
 Result<ast::Expr, std::string> transform_css_with_toolkit(
     const InlineStyle& style, bool is_global, std::optional<std::string_view> class_name,
-    const options::BrowserData& browsers, const CssPostProcessor* post_processor) {
+    const preset_env_base::BrowserData& browsers, const CssPostProcessor* post_processor) {
   const std::string text = strip_line_comments(style.css);
   if (trace_enabled(TraceLevel::Debug)) trace(TraceLevel::Debug, "CSS: \n" + text);
   std::string printed;

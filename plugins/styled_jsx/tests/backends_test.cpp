@@ -74,25 +74,25 @@ TEST(StyledJsxOwnStack, PrefixesScopesAndFlattens) {
 }
 
 TEST(StyledJsxToolkit, BrowserTargets) {
-  options::BrowserData versions;
-  auto at = [&](std::string_view name) -> std::optional<options::Version>& {
-    for (size_t i = 0; i < options::kBrowserNames.size(); ++i)
-      if (options::kBrowserNames[i] == name) return versions.versions[i];
+  preset_env_base::BrowserData versions;
+  auto at = [&](std::string_view name) -> std::optional<preset_env_base::Version>& {
+    for (size_t i = 0; i < preset_env_base::kBrowserNames.size(); ++i)
+      if (preset_env_base::kBrowserNames[i] == name) return versions.versions[i];
     std::abort();
   };
-  at("chrome") = options::Version{109, 0, 0};
-  at("safari") = options::Version{15, 4, 0};
-  at("node") = options::Version{18, 0, 0};
-  at("and_chr") = options::Version{100, 0, 0};
+  at("chrome") = preset_env_base::Version{109, 0, 0};
+  at("safari") = preset_env_base::Version{15, 4, 0};
+  at("node") = preset_env_base::Version{18, 0, 0};
+  at("and_chr") = preset_env_base::Version{100, 0, 0};
   toolkit::Browsers b = toolkit::browsers_from(versions);
   EXPECT_EQ(b.chrome, 7143424u);
   EXPECT_EQ(b.safari, 984064u);
   EXPECT_FALSE(b.android || b.edge || b.firefox || b.ie || b.ios_saf || b.opera || b.samsung);
-  EXPECT_FALSE(toolkit::browsers_from(options::BrowserData{}).any());
+  EXPECT_FALSE(toolkit::browsers_from(preset_env_base::BrowserData{}).any());
 
   // Old targets get the vendor forms they need; none get none.
   StyledJsxConfig old{.use_outside_css_toolkit = true};
-  old.browsers.versions[0] = options::Version{20, 0, 0};  // chrome
+  old.browsers.versions[0] = preset_env_base::Version{20, 0, 0};  // chrome
   Output prefixed = run(style(R"("a{display:flex}")"), old);
   EXPECT_NE(prefixed.printed.find("{display:-webkit-box;display:flex}"), std::string::npos)
       << prefixed.printed;

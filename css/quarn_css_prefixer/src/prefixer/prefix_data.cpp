@@ -25,7 +25,7 @@ constexpr std::string_view kPrefixDataText =
 
 std::string accepted_keys() {
   std::string out;
-  for (auto name : options::kBrowserNames) {
+  for (auto name : preset_env_base::kBrowserNames) {
     if (!out.empty()) out += ", ";
     out += "`";
     out += name;
@@ -34,20 +34,20 @@ std::string accepted_keys() {
   return out;
 }
 
-Result<std::optional<options::Version>, std::string> read_bound(const json::Value& v) {
-  if (v.is_null()) return std::optional<options::Version>();
+Result<std::optional<preset_env_base::Version>, std::string> read_bound(const json::Value& v) {
+  if (v.is_null()) return std::optional<preset_env_base::Version>();
   if (v.is_number()) {
     double d = v.as_number();
     if (!(d >= 0) || d > 4294967295.0)
       return Err{std::string("invalid value: expected a browser version")};
-    return std::optional<options::Version>(
-        options::Version{static_cast<uint32_t>(std::floor(d)), 0, 0});
+    return std::optional<preset_env_base::Version>(
+        preset_env_base::Version{static_cast<uint32_t>(std::floor(d)), 0, 0});
   }
   if (v.is_string()) {
     auto parsed = preset_env_base::version_from_str(v.as_string());
     if (!parsed)
       return Err{"invalid value: string \"" + v.as_string() + "\", expected a browser version"};
-    return std::optional<options::Version>(*parsed);
+    return std::optional<preset_env_base::Version>(*parsed);
   }
   return Err{std::string("invalid type: expected a browser version")};
 }
@@ -68,10 +68,10 @@ Result<BrowserVersions, std::string> read_bounds(const json::Value& v) {
   if (!v.is_object()) return Err{std::string("invalid type: expected struct BrowserData")};
   std::array<bool, 26> seen{};
   for (const auto& [key, value] : v.as_object()) {
-    std::size_t index = options::kBrowserNames.size();
-    for (std::size_t i = 0; i < options::kBrowserNames.size(); ++i)
-      if (options::kBrowserNames[i] == key) index = i;
-    if (index == options::kBrowserNames.size())
+    std::size_t index = preset_env_base::kBrowserNames.size();
+    for (std::size_t i = 0; i < preset_env_base::kBrowserNames.size(); ++i)
+      if (preset_env_base::kBrowserNames[i] == key) index = i;
+    if (index == preset_env_base::kBrowserNames.size())
       return Err{"unknown field `" + key + "`, expected one of " + accepted_keys()};
     if (seen[index]) return Err{"duplicate field `" + key + "`"};
     seen[index] = true;

@@ -252,20 +252,6 @@ Result<std::string, Error> absolute_clean_path(std::string_view path) {
   return clean_path(path_join(*cwd, path));
 }
 
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> out;
-  if (!path.empty() && path.front() == '/') out.push_back("/");
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string_view::npos) j = path.size();
-    std::string_view seg = path.substr(i, j - i);
-    i = j + 1;
-    if (!seg.empty() && seg != ".") out.push_back(seg);
-  }
-  return out;
-}
-
 bool first_component_is_dot(std::string_view spec) {
   std::string_view first = spec.substr(0, spec.find('/'));
   return first == "." || first == "..";
@@ -388,8 +374,8 @@ class NodeStyleResolver final : public SpecifierResolver {
     Result<std::string, Error> cwd = current_dir();
     if (!cwd) return Err{std::move(cwd).error()};
     if (!found) return Err{Error("failed to get the node_modules path")};
-    std::vector<std::string_view> f = components(*found);
-    std::vector<std::string_view> w = components(*cwd);
+    std::vector<std::string_view> f = path_components(*found);
+    std::vector<std::string_view> w = path_components(*cwd);
     size_t shared = 0;
     while (shared < f.size() && shared < w.size() && f[shared] == w[shared]) ++shared;
     std::string rel;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "quarn/common/utf8.h"
+
 namespace quarn::ecma::detail {
 
 #if defined(__SSE2__)
@@ -23,23 +25,7 @@ inline uint32_t special_bytes(const char* p, char a, char b, char c, char d) {
 
 #endif
 
-inline void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
+using quarn::append_utf8;
 
 // Decodes one UTF-8 character at p (p < end). Invalid bytes decode as
 // U+FFFD with length 1, so that the lexer always moves forward.

@@ -3,6 +3,7 @@
 // like). Object members keep their order; numbers are doubles.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,26 @@ class Value {
 
 // Errors read "<what> at line L column C" (1-based, columns in bytes).
 Result<Value, Error> parse(std::string_view text);
+
+// The body of a string, from just past its opening quote to just past its
+// closing one, escapes decoded into `out`; both JSON readers use it. Where it
+// stops short, `at` is the offending byte (the end of the text for an early
+// end). Lone surrogates have no UTF-8 form: with `replace_lone_surrogates`
+// they read as U+FFFD, else they are faults.
+enum class StringFault : uint8_t {
+  None,
+  Eof,
+  Control,        // a raw byte below 0x20
+  BadEscape,      // an unknown escape letter or a non-hex digit
+  LoneSurrogate,  // a trailing surrogate without a leading one
+  UnpairedLead,   // a leading surrogate not followed by `\u`
+};
+struct StringRead {
+  StringFault fault = StringFault::None;
+  size_t at = 0;
+};
+StringRead read_string_body(std::string_view text, size_t& pos, std::string& out,
+                            bool replace_lone_surrogates);
 
 // Compact output; strings escape '"', '\\' and control characters only.
 std::string write(const Value& value);

@@ -1,5 +1,5 @@
 #pragma once
-// UTF-8 decoding for code that walks text that may be malformed.
+// UTF-8 encoding, and decoding for code that walks text that may be malformed.
 
 #include <cstddef>
 #include <string>
@@ -11,6 +11,25 @@ namespace quarn {
 // malformed sequence (bad lead or continuation, overlong form, surrogate,
 // truncated) decodes as U+FFFD with `len` 0; callers step one byte then.
 char32_t decode_utf8(std::string_view s, std::size_t i, std::size_t& len);
+
+// Appends the UTF-8 form of a scalar value.
+inline void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
 
 // Replaces every malformed byte by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);

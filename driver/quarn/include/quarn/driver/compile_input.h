@@ -47,28 +47,33 @@ struct CompileInput {
   ChainSettings chain;
 };
 
-// Builds the effective input of one file. `program`, when given, is used
-// unchanged instead of parsing `fm`; `program_facts`, when given, is what its
-// parse met (without them a given program is taken to hold anything).
-// `file_config` absent stands for the default configuration.
-// `printed_after_chain`: the chain's output goes straight to the printer.
-Result<CompileInput, Error> build_compile_input(
-    const options::Options& opts, const std::shared_ptr<SourceMap>& cm, const SourceFilePtr& fm,
-    std::optional<ast::Program> program, std::optional<std::string> output_path,
-    std::optional<std::string> source_root, std::optional<std::string> source_file_name,
-    Handler& handler, std::optional<options::Config> file_config,
-    std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass,
-    std::optional<ecma::ParseFacts> program_facts = std::nullopt, bool printed_after_chain = false);
-// The same, built into `in` (a default input) and reading (and taking members
-// out of) `file_config` in place; null stands for the default configuration,
-// or with `builtin_parser` for a built-in entry with that parser.
-Status<Error> build_compile_input_into(
-    CompileInput& in, const options::Options& opts, const std::shared_ptr<SourceMap>& cm,
-    const SourceFilePtr& fm, std::optional<ast::Program> program,
-    std::optional<std::string> output_path, std::optional<std::string> source_root,
-    std::optional<std::string> source_file_name, Handler& handler, options::Config* file_config,
-    std::optional<SingleThreadedComments> comments, const BeforePassFactory& before_pass,
-    std::optional<ecma::ParseFacts> program_facts, bool printed_after_chain,
-    const Syntax* builtin_parser = nullptr);
+// What one file is compiled from.
+struct CompileRequest {
+  const options::Options& opts;
+  const std::shared_ptr<SourceMap>& cm;
+  const SourceFilePtr& fm;
+  Handler& handler;
+  // Read, and members taken out of it, in place; null stands for the default
+  // configuration, or with `builtin_parser` for a built-in entry with that
+  // parser.
+  options::Config* file_config = nullptr;
+  const Syntax* builtin_parser = nullptr;
+  // Used unchanged instead of parsing `fm` when given; `program_facts` is what
+  // its parse met (without them a given program is taken to hold anything).
+  std::optional<ast::Program> program = std::nullopt;
+  std::optional<ecma::ParseFacts> program_facts = std::nullopt;
+  std::optional<std::string> output_path = std::nullopt;
+  std::optional<std::string> source_root = std::nullopt;
+  std::optional<std::string> source_file_name = std::nullopt;
+  std::optional<SingleThreadedComments> comments = std::nullopt;
+  const BeforePassFactory* before_pass = nullptr;
+  // The chain's output goes straight to the printer.
+  bool printed_after_chain = false;
+};
+
+// Builds the effective input of one file.
+Result<CompileInput, Error> build_compile_input(CompileRequest req);
+// The same, built into `in` (a default input).
+Status<Error> build_compile_input_into(CompileInput& in, CompileRequest req);
 
 }  // namespace quarn::driver

@@ -14,6 +14,12 @@
 #include "quarn/cached/regex.h"
 #include "quarn/common/syntax.h"
 #include "quarn/compiler_base/read.h"
+#include "quarn/ecma/lints/config.h"
+#include "quarn/ecma/preset_env/config.h"
+#include "quarn/ecma/transforms/module/config.h"
+#include "quarn/emotion/config.h"
+#include "quarn/preset_env_base/targets.h"
+#include "quarn/styled_components/config.h"
 
 namespace quarn::options {
 
@@ -146,47 +152,14 @@ St read_value(Reader& r, const Node& n, TransformConfig& out);
 
 // ---- modules ------------------------------------------------------------------
 
-enum class ImportInterop : uint8_t { Quarn, Node, None };
-
-struct Lazy {
-  enum class Kind : uint8_t { Bool, List, Patterns };
-  Kind kind = Kind::Bool;
-  bool flag = false;
-  std::vector<std::string> list;
-  std::vector<std::shared_ptr<const Regex>> patterns;  // compiled through the cache
-
-  // Whether an import of `source` is lazy.
-  bool matches(std::string_view source) const;
-  bool operator==(const Lazy&) const = default;
-};
+// The module passes' own records.
+using transforms::module::ImportInterop;
+using transforms::module::Lazy;
+using transforms::module::ModuleCommonConfig;
 
 struct LazyObjectConfig {
   std::vector<std::shared_ptr<const Regex>> patterns;
   bool operator==(const LazyObjectConfig&) const = default;
-};
-
-struct ModuleCommonConfig {
-  bool allow_top_level_this = false;
-  bool strict = false;
-  bool strict_mode = true;
-  Lazy lazy;
-  std::optional<ImportInterop> import_interop;
-  std::optional<bool> export_interop_annotation;
-  bool no_interop = false;
-  bool ignore_dynamic = false;
-  bool preserve_import_meta = false;
-  bool resolve_fully = false;
-
-  // The interop mode and export annotation that the module passes derive.
-  ImportInterop interop_mode() const {
-    if (import_interop) return *import_interop;
-    return no_interop ? ImportInterop::None : ImportInterop::Quarn;
-  }
-  bool export_annotation() const {
-    if (export_interop_annotation) return *export_interop_annotation;
-    return import_interop == ImportInterop::Node;
-  }
-  bool operator==(const ModuleCommonConfig&) const = default;
 };
 
 struct AmdConfig {
@@ -235,157 +208,23 @@ St read_value(Reader& r, const Node& n, ModuleConfig& out);
 
 // ---- preset-env and browser targets ----------------------------------------
 
-struct Version {
-  uint32_t major = 0, minor = 0, patch = 0;
-  auto operator<=>(const Version&) const = default;
-};
+// Browser targets, the preset-env packages' own records.
+using preset_env_base::BrowserData;
+using preset_env_base::kBrowserNames;
+using preset_env_base::Query;
+using preset_env_base::QueryOrVersion;
+using preset_env_base::Targets;
+using preset_env_base::Version;
 
 // A version text; nullopt, after a warning on the trace, when it is not one.
 std::optional<Version> parse_version(std::string_view text);
 
-struct Query {
-  bool multiple = false;
-  std::string single;
-  std::vector<std::string> list;
-  bool operator==(const Query&) const = default;
-};
-
-struct QueryOrVersion {
-  bool is_query = true;
-  Query query;
-  Version version;
-  bool operator==(const QueryOrVersion&) const = default;
-};
-
-inline constexpr std::array<std::string_view, 26> kBrowserNames = {"chrome",
-                                                                   "chrome-android",
-                                                                   "firefox-android",
-                                                                   "opera-android",
-                                                                   "quest",
-                                                                   "react-native",
-                                                                   "and_chr",
-                                                                   "and_ff",
-                                                                   "op_mob",
-                                                                   "ie",
-                                                                   "edge",
-                                                                   "firefox",
-                                                                   "safari",
-                                                                   "node",
-                                                                   "ios",
-                                                                   "samsung",
-                                                                   "opera",
-                                                                   "android",
-                                                                   "electron",
-                                                                   "phantom",
-                                                                   "opera_mobile",
-                                                                   "rhino",
-                                                                   "deno",
-                                                                   "hermes",
-                                                                   "oculus",
-                                                                   "bun"};
-
-struct BrowserData {
-  std::array<std::optional<Version>, 26> versions;  // in the order of kBrowserNames
-  bool operator==(const BrowserData&) const = default;
-};
-
-struct Targets {
-  enum class Kind : uint8_t { Query, EsModules, Versions, HashMap };
-  Kind kind = Kind::Query;
-  Query query;
-  bool esmodules = false;
-  BrowserData versions;
-  TextMap<QueryOrVersion> map;
-  bool operator==(const Targets&) const = default;
-};
-
-// The features the preset can enable, in value order.
-inline constexpr std::array<std::string_view, 55> kFeatureNames = {
-    "transform-template-literals",
-    "transform-literals",
-    "transform-function-name",
-    "transform-arrow-functions",
-    "transform-block-scoped-functions",
-    "transform-classes",
-    "transform-object-super",
-    "transform-shorthand-properties",
-    "transform-duplicate-keys",
-    "transform-computed-properties",
-    "transform-for-of",
-    "transform-sticky-regex",
-    "transform-dotall-regex",
-    "transform-unicode-regex",
-    "transform-spread",
-    "transform-parameters",
-    "transform-destructuring",
-    "transform-block-scoping",
-    "transform-typeof-symbol",
-    "transform-new-target",
-    "transform-regenerator",
-    "transform-exponentiation-operator",
-    "transform-async-to-generator",
-    "transform-async-generator-functions",
-    "transform-object-rest-spread",
-    "transform-unicode-property-regex",
-    "transform-json-strings",
-    "transform-optional-catch-binding",
-    "transform-named-capturing-groups-regex",
-    "transform-member-expression-literals",
-    "transform-property-literals",
-    "transform-reserved-words",
-    "transform-export-namespace-from",
-    "transform-nullish-coalescing-operator",
-    "transform-logical-assignment-operators",
-    "transform-optional-chaining",
-    "transform-class-properties",
-    "transform-numeric-separator",
-    "transform-private-methods",
-    "transform-class-static-block",
-    "transform-private-property-in-object",
-    "transform-unicode-escapes",
-    "transform-unicode-sets-regex",
-    "transform-duplicate-named-capturing-groups-regex",
-    "bugfix/transform-async-arrows-in-class",
-    "bugfix/transform-edge-default-parameters",
-    "bugfix/transform-tagged-template-caching",
-    "bugfix/transform-safari-id-destructuring-collision-in-function-expression",
-    "bugfix/transform-edge-function-name",
-    "bugfix/transform-safari-block-shadowing",
-    "bugfix/transform-safari-for-shadowing",
-    "bugfix/transform-v8-spread-parameters-in-optional-chaining",
-    "bugfix/transform-v8-static-class-fields-redefine-readonly",
-    "bugfix/transform-firefox-class-in-computed-class-key",
-    "bugfix/transform-safari-class-field-initializer-scope",
-};
-
-// The feature index of a name (the "proposal-" names included), or nullopt.
-std::optional<uint8_t> feature_from_name(std::string_view name);
-
-struct FeatureOrModule {
-  bool is_feature = false;
-  uint8_t feature = 0;  // index into kFeatureNames
-  std::string module;
-  bool operator==(const FeatureOrModule&) const = default;
-};
-
-enum class PolyfillMode : uint8_t { Usage, Entry };
-
-struct PresetEnvConfig {
-  std::optional<PolyfillMode> mode;
-  bool debug = false;
-  bool dynamic_import = false;
-  bool loose = false;
-  std::vector<std::string> skip;
-  std::vector<FeatureOrModule> include;
-  std::vector<FeatureOrModule> exclude;
-  std::optional<Version> core_js;
-  std::optional<Targets> targets;
-  std::string path;  // the working directory when absent
-  bool shipped_proposals = false;
-  bool force_all_transforms = false;
-  bool bugfixes = false;
-  bool operator==(const PresetEnvConfig&) const = default;
-};
+// Preset-env's own records.
+using preset_env::feature_from_name;
+using preset_env::FeatureOrModule;
+using preset_env::kFeatureNames;
+using preset_env::PolyfillMode;
+using preset_env::PresetEnvConfig;
 
 St read_value(Reader& r, const Node& n, Version& out);
 St read_value(Reader& r, const Node& n, Query& out);
@@ -398,25 +237,11 @@ St read_value(Reader& r, const Node& n, PresetEnvConfig& out);
 
 // ---- lints --------------------------------------------------------------------
 
-enum class LintRuleReaction : uint8_t { Off, Warning, Error };
-
-struct LintRuleLevel {
-  enum class Kind : uint8_t { Reaction, Numeric, Unspecified };
-  Kind kind = Kind::Unspecified;
-  LintRuleReaction reaction = LintRuleReaction::Off;
-  uint8_t numeric = 0;
-  bool operator==(const LintRuleLevel&) const = default;
-};
-
-struct RuleConfig {
-  LintRuleLevel level;
-  bool operator==(const RuleConfig&) const = default;
-};
-
-struct LintConfig {
-  RuleConfig no_new_object;
-  bool operator==(const LintConfig&) const = default;
-};
+// The lint rules' own records.
+using lints::LintConfig;
+using lints::LintRuleLevel;
+using lints::LintRuleReaction;
+using lints::RuleConfig;
 
 St read_value(Reader& r, const Node& n, LintRuleReaction& out);
 St read_value(Reader& r, const Node& n, LintRuleLevel& out);
@@ -492,39 +317,11 @@ St read_value(Reader& r, const Node& n, Assumptions& out);
 
 // ---- CSS-in-JS extensions ---------------------------------------------------
 
-struct ImportItem {
-  std::string package;
-  std::string export_name;
-  bool operator==(const ImportItem&) const = default;
-};
-
-struct ImportMapConfig {
-  ImportItem canonical_import;
-  bool operator==(const ImportMapConfig&) const = default;
-};
-
-struct EmotionOptions {
-  std::optional<bool> enabled;
-  std::optional<bool> sourcemap;
-  std::optional<bool> auto_label;
-  std::optional<std::string> label_format;
-  std::optional<TextMap<TextMap<ImportMapConfig>>> import_map;
-  bool operator==(const EmotionOptions&) const = default;
-};
-
-struct StyledComponentsConfig {
-  bool display_name = true;
-  bool ssr = true;
-  bool file_name = true;
-  std::vector<std::string> meaningless_file_names = {"index"};
-  std::string namespace_;  // `namespace` (a C++ keyword)
-  std::vector<std::string> top_level_import_paths;
-  bool transpile_template_literals = true;
-  bool minify = true;
-  bool pure = false;
-  bool css_prop = true;
-  bool operator==(const StyledComponentsConfig&) const = default;
-};
+// The plugins' own records.
+using emotion::EmotionOptions;
+using emotion::ImportItem;
+using emotion::ImportMapConfig;
+using styled_components::StyledComponentsConfig;
 
 St read_value(Reader& r, const Node& n, ImportItem& out);
 St read_value(Reader& r, const Node& n, ImportMapConfig& out);

@@ -15,50 +15,15 @@
 
 #include "quarn/common/error.h"
 #include "quarn/common/result.h"
-#include "quarn/compiler_base/records.h"
+#include "quarn/preset_env_base/targets.h"
 
 namespace quarn::preset_env_base {
 
-using Version = options::Version;
-using Versions = options::BrowserData;
-using Query = options::Query;
-using Targets = options::Targets;
+using Versions = BrowserData;
 
-// The field names of the record, in field order (the JSON keys differ in four
-// places; index 2 keeps its historical spelling).
-inline constexpr std::array<std::string_view, 26> kFieldNames = {"chrome",
-                                                                 "chrome_android",
-                                                                 "firerfox_android",
-                                                                 "opera_android",
-                                                                 "quest",
-                                                                 "react_native",
-                                                                 "and_chr",
-                                                                 "and_ff",
-                                                                 "op_mob",
-                                                                 "ie",
-                                                                 "edge",
-                                                                 "firefox",
-                                                                 "safari",
-                                                                 "node",
-                                                                 "ios",
-                                                                 "samsung",
-                                                                 "opera",
-                                                                 "android",
-                                                                 "electron",
-                                                                 "phantom",
-                                                                 "opera_mobile",
-                                                                 "rhino",
-                                                                 "deno",
-                                                                 "hermes",
-                                                                 "oculus",
-                                                                 "bun"};
 inline constexpr size_t kAndroid = 17;
 inline constexpr size_t kChrome = 0;
 inline constexpr size_t kNode = 13;
-
-// A version text: "79", "15.4", "1.2.3-beta"; nullopt (after a trace event)
-// when it is none.
-std::optional<Version> version_from_str(std::string_view text);
 
 // True when no browser has a version.
 bool is_any_target(const Versions& v);

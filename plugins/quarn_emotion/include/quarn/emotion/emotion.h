@@ -17,9 +17,9 @@
 #include "quarn/common/comments.h"
 #include "quarn/common/result.h"
 #include "quarn/common/source_map.h"
-#include "quarn/compiler_base/records.h"
 #include "quarn/ecma/ast/ast.h"
 #include "quarn/ecma/visit/visit.h"
+#include "quarn/emotion/config.h"
 #include "quarn/emotion/import_map.h"
 
 namespace quarn::emotion {
@@ -51,7 +51,7 @@ class EmotionPass final : public ast::Fold {
   // the compilation's maps) receives the pure annotations; without one there
   // are none.
   static Result<std::unique_ptr<EmotionPass>, std::string> make(
-      const options::EmotionOptions& options, std::string file_path, uint32_t source_hash,
+      const EmotionOptions& options, std::string file_path, uint32_t source_hash,
       std::shared_ptr<const SourceMap> cm, std::optional<SingleThreadedComments> comments);
 
   ast::ModuleDecl fold_module_decl(ast::ModuleDecl n) override;
@@ -97,7 +97,7 @@ class EmotionPass final : public ast::Fold {
   static void apply_options_rule(ast::Vec<ast::ExprOrSpread>& args,
                                  ast::Vec<ast::PropOrSpread> props);
 
-  options::EmotionOptions options_;
+  EmotionOptions options_;
   PackageTable packages_;
   absl::flat_hash_map<ast::Id, BindingInfo> bindings_;
   std::string file_path_;

@@ -8,7 +8,7 @@
 
 #include "quarn/common/atom.h"
 #include "quarn/common/result.h"
-#include "quarn/compiler_base/records.h"
+#include "quarn/emotion/config.h"
 
 namespace quarn::emotion {
 
@@ -35,7 +35,7 @@ using PackageTable = std::vector<PackageEntry>;
 // The emotion packages themselves, built once per process.
 const PackageTable& builtin_packages();
 
-using ImportMap = options::TextMap<options::TextMap<options::ImportMapConfig>>;
+using ImportMap = TextMap<TextMap<ImportMapConfig>>;
 
 // Appends one entry per mapped export; the message names the canonical import
 // that no table entry provides.

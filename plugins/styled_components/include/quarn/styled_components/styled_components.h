@@ -11,12 +11,12 @@
 #include "quarn/common/comments.h"
 #include "quarn/common/file_name.h"
 #include "quarn/common/siphash.h"
-#include "quarn/compiler_base/records.h"
 #include "quarn/ecma/visit/visit.h"
+#include "quarn/styled_components/config.h"
 
 namespace quarn::styled_components {
 
-using Config = options::StyledComponentsConfig;
+using Config = StyledComponentsConfig;
 
 // The 32 bits of a component id: the exclusive-or of the four 32-bit words of
 // the source text's 128-bit content hash.

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "quarn/compiler_base/records.h"
 #include "quarn/ecma/visit/visit.h"
+#include "quarn/preset_env_base/targets.h"
 #include "quarn/styled_jsx/transform_css.h"
 
 namespace quarn::styled_jsx {
@@ -21,7 +21,7 @@ namespace quarn::styled_jsx {
 struct StyledJsxConfig {
   // Targets of the CSS toolkit's vendor prefixes; the own stack adds every
   // vendor form whatever they say.
-  options::BrowserData browsers{};
+  preset_env_base::BrowserData browsers{};
   // The CSS toolkit back end, else the own CSS stack.
   bool use_outside_css_toolkit = false;
 };

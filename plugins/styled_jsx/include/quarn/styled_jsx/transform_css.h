@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "quarn/common/result.h"
-#include "quarn/compiler_base/records.h"
 #include "quarn/ecma/ast/ast.h"
+#include "quarn/preset_env_base/targets.h"
 #include "quarn/styled_jsx/utils.h"
 
 namespace quarn::styled_jsx {
@@ -49,6 +49,6 @@ Result<ast::Expr, std::string> styled_jsx_transform_css(
 // print css".
 Result<ast::Expr, std::string> transform_css_with_toolkit(
     const InlineStyle& style, bool is_global, std::optional<std::string_view> class_name,
-    const options::BrowserData& browsers, const CssPostProcessor* post_processor = nullptr);
+    const preset_env_base::BrowserData& browsers, const CssPostProcessor* post_processor = nullptr);
 
 }  // namespace quarn::styled_jsx

@@ -16,16 +16,16 @@
 
 #include "quarn/common/error.h"
 #include "quarn/common/result.h"
-#include "quarn/compiler_base/records.h"
 #include "quarn/css/ast/ast.h"
+#include "quarn/preset_env_base/targets.h"
 
 namespace quarn::css {
 
 // Wherever forms for several vendors are added, they come in this order.
 enum class VendorPrefix : uint8_t { Webkit, Moz, O, Ms };
 
-// A version per browser, in the order of options::kBrowserNames.
-using BrowserVersions = options::BrowserData;
+// A version per browser, in the order of preset_env_base::kBrowserNames.
+using BrowserVersions = preset_env_base::BrowserData;
 
 // ---- the feature table -------------------------------------------------------
 
@@ -52,7 +52,7 @@ bool needs_prefix(std::string_view feature, const BrowserVersions& targets, bool
 // ---- the prefixer ------------------------------------------------------------
 
 struct PrefixerOptions {
-  std::optional<options::Targets> targets;  // absent: every vendor form
+  std::optional<preset_env_base::Targets> targets;  // absent: every vendor form
 };
 
 // One run's state; built by `prefixer`, used for one stylesheet.

@@ -15,8 +15,8 @@
 #include "quarn/common/handler.h"
 #include "quarn/common/source_map.h"
 #include "quarn/common/syntax_context.h"
-#include "quarn/compiler_base/records.h"
 #include "quarn/ecma/ast/nodes.h"
+#include "quarn/ecma/lints/config.h"
 
 namespace quarn::lints {
 
@@ -51,7 +51,7 @@ using LintRules = std::vector<std::unique_ptr<LintRule>>;
 // rule: the four always run, at Error level.
 struct LintInputs {
   const ast::Program* program = nullptr;
-  const options::LintConfig* config = nullptr;
+  const LintConfig* config = nullptr;
   SyntaxContext top_level_ctxt;
   SyntaxContext unresolved_ctxt;
   EsVersion target = EsVersion::Es5;

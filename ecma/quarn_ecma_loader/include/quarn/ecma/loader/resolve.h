@@ -100,6 +100,9 @@ Result<PackageJson, Error> read_package_json(std::string_view text);
 // ---- paths (lexical, "/"-separated) ----
 
 std::string clean_path(std::string_view path);
+// The non-empty components other than ".", after a leading "/" of a rooted
+// path.
+std::vector<std::string_view> path_components(std::string_view path);
 // The text after the last "." of the final name, when that "." is not its
 // first character.
 std::optional<std::string_view> path_extension(std::string_view path);

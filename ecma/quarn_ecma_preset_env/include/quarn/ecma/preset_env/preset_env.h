@@ -18,8 +18,8 @@
 #include "quarn/common/error.h"
 #include "quarn/common/result.h"
 #include "quarn/common/syntax_context.h"
-#include "quarn/compiler_base/records.h"
 #include "quarn/ecma/ast/ast.h"
+#include "quarn/ecma/preset_env/config.h"
 #include "quarn/preset_env_base/lib.h"
 
 namespace quarn::preset_env {
@@ -29,7 +29,7 @@ using preset_env_base::Versions;
 
 // ---- features -----------------------------------------------------------------
 
-inline constexpr size_t kFeatureCount = options::kFeatureNames.size();
+inline constexpr size_t kFeatureCount = kFeatureNames.size();
 
 // The feature of a canonical or older name; nullopt for any other text.
 std::optional<uint8_t> feature_from_str(std::string_view name);
@@ -54,7 +54,7 @@ struct PolyfillInjector {
   Mark unresolved_mark;
   bool shipped_proposals = false;
   bool regenerator = false;
-  std::optional<options::PolyfillMode> mode;
+  std::optional<PolyfillMode> mode;
 };
 
 struct RegExpFeatures {
@@ -75,8 +75,7 @@ struct Selection {
 
 // The decisions for one file's preset-env record; prints them with `debug`.
 // Fails with "failed to parse targets" when the targets do not resolve.
-Result<Selection, Error> select_features(const options::PresetEnvConfig& config,
-                                         Mark unresolved_mark);
+Result<Selection, Error> select_features(const PresetEnvConfig& config, Mark unresolved_mark);
 
 // The mask bit of a chain feature (its catalogue number; the four bugfix
 // members use 42 to 45), or -1 for a feature no member lowers.

@@ -5,7 +5,7 @@
 // the output with the other helpers, ahead of the `require`s that use them.
 // The tree is not changed; scripts are left alone.
 
-#include "quarn/compiler_base/records.h"
+#include "quarn/ecma/transforms/module/config.h"
 #include "quarn/ecma/ast/ast.h"
 #include "quarn/ecma/visit/no_types.h"
 
@@ -13,15 +13,15 @@ namespace quarn::transforms::module {
 
 class ImportAnalysis : public ast::NoTypesVisitMut {
  public:
-  ImportAnalysis(options::ImportInterop interop, bool ignore_dynamic)
+  ImportAnalysis(ImportInterop interop, bool ignore_dynamic)
       : interop_(interop), ignore_dynamic_(ignore_dynamic) {}
   void visit_mut_program(ast::Program& program) override;
 
  private:
-  options::ImportInterop interop_;
+  ImportInterop interop_;
   bool ignore_dynamic_;
 };
 
-ImportAnalysis import_analysis(options::ImportInterop interop, bool ignore_dynamic);
+ImportAnalysis import_analysis(ImportInterop interop, bool ignore_dynamic);
 
 }  // namespace quarn::transforms::module

@@ -12,7 +12,7 @@
 
 #include "quarn/common/comments.h"
 #include "quarn/common/syntax_context.h"
-#include "quarn/compiler_base/records.h"
+#include "quarn/ecma/transforms/module/config.h"
 #include "quarn/ecma/transforms/module/path.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -22,7 +22,7 @@ enum class ModuleKind : uint8_t { CommonJs, Amd, Umd };
 
 struct ModulePassConfig {
   ModuleKind kind = ModuleKind::CommonJs;
-  options::ModuleCommonConfig common;
+  ModuleCommonConfig common;
   std::optional<std::string> amd_module_id;
   // UMD: source (or file stem) to the global that stands for it in a browser.
   std::vector<std::pair<std::string, std::string>> umd_globals;
