@@ -132,13 +132,13 @@ ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/, const
   if (compress) {
     Minification mode;
     Compressor compressor(*compress, options.mangle ? &*options.mangle : nullptr, mode,
-                          extra.unresolved_mark, extra.top_level_mark);
+                          extra.unresolved_mark, extra.top_level_mark, marks.pure);
     compressor.compress_unit_repeatedly(program);
     Postcompress(*compress, unresolved).run(program);
     // The final pure loop: at least once, at most `passes` times.
     Minification final_mode;
     PassContext cx{*compress, nullptr, final_mode, extra.unresolved_mark, extra.top_level_mark,
-                   1,         false};
+                   1,         false,   marks.pure};
     bool use_asm = program.is_script() && is_use_asm_body(program.as_script().body);
     for (std::size_t pass = 1;; ++pass) {
       cx.pass = pass;

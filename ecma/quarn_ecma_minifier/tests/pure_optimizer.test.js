@@ -100,6 +100,26 @@ test('each rewrite alone behind its option, and what runs the same', () => {
       'log(false,!!x,0,"",{},[],[,,,],["a"],[1,2],Error("e").message);'],
     [{ pristine_globals: true }, 'log(Array(...[3]), Array(7), Number(x), String(x));', 'log([,,,],Array(7),Number(x),String(x));'],
     [{ pristine_globals: true, unsafe: true, unsafe_math: true }, 'log(Number(x), String(x));', 'log(+x,x+"");'],
+    // Patterns that are valid with any flags only: RegExp("(") throws when
+    // run, /(/ is an early error of the whole script.
+    [{ pristine_globals: true }, 'var s = String(x); log("" + RegExp("ab"), "" + RegExp("a_1", "gi"), "" + RegExp("a", "gg"), "" + RegExp("", "g"), "" + RegExp("a", "s"), "" + RegExp("a+"), "" + new RegExp("a", "g"), "" + new RegExp(s), "" + new RegExp(s + ""));',
+      'var s=String(x);log(""+/ab/,""+/a_1/gi,""+RegExp("a","gg"),""+RegExp("","g"),""+RegExp("a","s"),""+RegExp("a+"),""+/a/g,""+new RegExp(s),""+RegExp(s+""));'],
+    [{ pristine_globals: true, ecma: 2018 }, 'log("" + RegExp("a", "s"), "" + RegExp("a", "yusmig"));', 'log(""+/a/s,""+/a/gimsuy);'],
+    // An else-if that only exits moves into the else block, unless the
+    // block's own lexical names would then be in its scope.
+    [{}, 'function f(a, b) { if (a) log(1); else if (b) return; else log(2); log(3); } function g(a, b) { if (a) log(1); else if (b) return b; else { let b = 2; log(b); } } for (var i of [1, 2, 3]) { if (i > 2) log(0); else if (i == 1) continue; else log(i); } f(0, 0); f(0, 1); f(1, 0); g(0, 1);',
+      'function f(a,b){if(a)log(1);else{if(b)return;log(2)}log(3)}function g(a,b){if(a)log(1);else if(b)return b;else{let b=2;log(b)}}for(var i of[1,2,3])if(i>2)log(0);else{if(1==i)continue;log(i)}f(0,0);f(0,1);f(1,0);g(0,1);'],
+    // An arrow property as a method only where it reads no this,
+    // arguments, super or new.target of its own.
+    [{ unsafe_methods: true }, 'function m() { return { f: () => { log(1); return 1; }, g: () => { return this; }, h: () => { return arguments.length; }, k: async (a, b = 1) => { await a; } }; } var o = m.call({ t: 1 }, 5); log(o.f(), o.g(), o.h(), typeof o.k);',
+      'function m(){return{f(){log(1);return 1},g:()=>this,h:()=>arguments.length,async k(a,b=1){await a}}}var o=m.call({t:1},5);log(o.f(),o.g(),o.h(),typeof o.k);'],
+    [{ evaluate: true }, 'log([`a${x}`, "b", , "c`$"].join("-"), [`${x}`].join(), [x, "a"].join("-"), [`${x}`, "b"].join(null));',
+      'log(`a${x}-b--c\\`$`,`${x}`,[x,"a"].join("-"),`${x}nullb`);'],
+    // Past the end of a literal an index reads undefined; a name may have
+    // been added to a prototype (String.prototype.x = 1), so it stays.
+    [{ pristine_globals: true }, 'function f() { log("f"); return 2; } log("abc".foo, "abc".length, "abc"[5], "abc"[-1], [1, 2][5], [f(), 2][5], [1, 2].length, [1, f(), 2].join === [].join, [f()].join === [].join, ({a: 1, b: f()}).c, ({a: 1}).toString === Object.prototype.toString, ({__proto__: {c: 1}}).c, ({"01": 5})["01"], [5, 6]["01"]);',
+      'function f(){log("f");return 2}log("abc".foo,3,void 0,void 0,void 0,void f(),2,[f()].join===[].join,[f()].join===[].join,{a:1,b:f()}.c,{}.toString===Object.prototype.toString,1,5,[5,6]["01"]);'],
+    [{ pristine_globals: true }, 'var o = {}; [1][5] = 2; for ([1][0] in o); log([1][5]++, typeof [1][5]);', 'var o={};[1][5]=2;for([1][0]in o);log([1][5]++,"undefined");'],
   ];
   for (const [o, input, expected] of rows) {
     const label = `${JSON.stringify(o)} ${input}`;
@@ -197,6 +217,34 @@ test('statement lists: dead branches, unreachable code, blocks, joined declarati
   }
 });
 
+test('calls annotated pure, and calls of functions declared free of effects, go when unused', () => {
+  // Each annotation on a line of its own: on the line of an earlier
+  // statement it is that statement's trailing comment. The printer keeps
+  // comments where they stood, so the rows compare the code without them.
+  const rows = [
+    // [options on, input, expected output, what it logs]
+    [{}, 'var a = 1;\n/*#__PURE__*/ f(a, g());\nlog(1);', 'var a=1;g();log(1);', ['g', '1']],
+    [{}, '/*#__PURE__*/ new F(g(), ...[h()]);\nlog(1);', 'g(),[h()];log(1);', ['g', 'h', '1']],
+    [{}, '/*#__PURE__*/ f(...s);\nlog(1);', '[...s];log(1);', ['s', '1']],
+    [{}, '/*#__PURE__*/ t`a${g()}b`;\nlog(1);', 'g();log(1);', ['g', '1']],
+    [{}, 'var x = /*#__PURE__*/ f(g()), y = (/*#__PURE__*/ f(), 2);\nlog(x, y);', 'var x=f(g()),y=2;log(x,y);', ['g', 'f', '1 2']],
+    [{}, '/*#__NO_SIDE_EFFECTS__*/ function k(v) { log("k"); return v; }\nk(g());\nlog(k(1));',
+      'function k(v){log("k");return v}g();log(k(1));', ['g', 'k', '1']],
+    [{ side_effects: true, unused: true }, 'for (/*#__PURE__*/ f(g()); 0;);\nvoid /*#__PURE__*/ f(h());', 'for(g();0;);h();', ['g', 'h']],
+  ];
+  for (const [o, input, expected, logs] of rows) {
+    const out = min(o, input).replace(/\/\*#__PURE__\*\/\s*/g, '');
+    assert.equal(out, expected, input);
+    const lines = [];
+    const log = (...a) => lines.push(a.join(' '));
+    const named = (name, v) => (...a) => { log(name); return v ?? a.length; };
+    const s = { *[Symbol.iterator]() { log('s'); } };
+    const context = vm.createContext({ log, s, f: named('f'), g: named('g'), h: named('h'), t: named('t'), F: function () { log('F'); } });
+    vm.runInContext(out, context);
+    assert.deepEqual(lines, logs, out);
+  }
+});
+
 test('property names and templates in their shortest forms', () => {
   const rows = [
     [{ properties: true }, "var a = { if: 1, _x: 2, $a1: 3, 'b-c': 4, 1: 5 }; log(a['if'], a['_x'], a['$a1'], a['b-c'], a['1'], 'x'['length'], [1]['length']);",
@@ -241,11 +289,16 @@ test('long lists visited on the pool print what one thread prints', (t) => {
     for (let i = 0; i < n; i++) parts.push(\`if (\${i % 3}) log(\\\`a\\\${"\${i}"}\\\`, x["k\${i}"], [\${i}, , 2].join("-"), (\${i}.5).toFixed(1)); var v\${i}, v\${i}; { var w\${i} = \${i}; }\`);
     const args = Array.from({ length: n }, (_, i) => \`"\${i}" + \\\`t\\\`\`).join(', ');
     const src = \`function f(x) { \${parts.join('\\n')} return void log(1); }\\nlog(f({}), (\${args}), \${args});\`;
+    // Long array and object literals too.
+    const elems = Array.from({ length: n }, (_, i) => '"' + i + '" + "t"').join(', ');
+    const props = Array.from({ length: n }, (_, i) => 'k' + i + ': [' + i + ', , 2].join("-")').join(', ');
+    const all = src + '\\nlog([' + elems + '], {' + props + '});';
     const compiler = new quarn.Compiler({ quarn: JSON.stringify({ jsc: { minify: { compress: {}, mangle: false } } }), extensions: {} });
-    process.stdout.write(compiler.transformSync('/src/a.js', src).code);`;
+    process.stdout.write(compiler.transformSync('/src/a.js', all).code);`;
   const one = execFileSync('/usr/bin/taskset', ['-c', '0', process.execPath, '-e', script], { maxBuffer: 1 << 26 }).toString();
   const many = execFileSync(process.execPath, ['-e', script], { maxBuffer: 1 << 26 }).toString();
   assert.ok(one.includes('log("a1",x.k1,"1--2","1.5")') || one.includes('log("a1", x.k1, "1--2", "1.5")'), one.slice(0, 300));
+  assert.ok(one.includes('"1t"') && /k1: ?"1--2"/.test(one), one.slice(-300));
   assert.equal(many, one);
 });
 
@@ -373,4 +426,27 @@ test('random expressions run the same after the rewrites, getters and calls incl
     const out = min(o, src);
     for (const a of args) assert.deepEqual(run(`${out}\nrun(${a});`), run(`${src}\nrun(${a});`), `${a}\n${src}`);
   }
+});
+
+test('member reads on literals evaluate as the engine does (seeded, 2,000 reads)', () => {
+  const rand = rng(0x11ae);
+  const pick = (xs) => xs[Math.floor(rand() * xs.length)];
+  const literals = ['""', '"abc"', '"\\u00e9t\\u00e9"', '"\\ud83d\\ude00"', '"a\\ud83d\\ude00b"', '[]', '[1, 2]', '[1, , 3]', '[, ]',
+    '[f(), 2]', '[f(), f()]', '[1, f(), 2]', '[-0, NaN]', '({})', '({a: 1})', '({a: 1, b: f()})', '({1: "x", "01": "y"})',
+    '({__proto__: {c: 1}})', '({"__proto__": {a: 2}})', '({__proto__: null})', '({1.5: 3, 1e21: 4})', '({toString: 5})',
+    '(f(), [1])', '(0, "ab")'];
+  const keys = ['.foo', '.length', '.join', '.toString', '.constructor', '.__proto__', '.a', '.c', '.valueOf', '.yield',
+    '[0]', '[1]', '[2]', '[5]', '[-1]', '[-0]', '[1.5]', '[NaN]', '[1e21]', '["0"]', '["1"]', '["01"]', '["1.0"]', '["-0"]',
+    '["length"]', '["foo"]', '["__proto__"]', '["" + "a"]', '[Infinity]', '["Infinity"]'];
+  // What a read gives, told apart: functions by name, objects by their own keys.
+  const src = Array.from({ length: 2000 }, () => `${pick(literals)}${pick(keys)}`)
+    .map((e) => `try { log(${e}); } catch (e) { log("threw " + e.constructor.name); }`).join('\n');
+  const out = min({ pristine_globals: true }, `function f() { log("f"); return 7; }\n${src}`);
+  const want = run(`function f() { log("f"); return 7; }\n${src}`);
+  const got = run(out);
+  assert.equal(got.length, want.length);
+  for (let i = 0; i < want.length; i++) assert.equal(got[i], want[i], `line ${i}`);
+  // Most reads fold: the literals are gone from the output.
+  const left = (out.match(/\[1, ?2\]|"abc"|\{a:1\}/g) || []).length;
+  assert.ok(left < 200, `left ${left}`);
 });

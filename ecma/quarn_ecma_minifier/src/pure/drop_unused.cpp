@@ -25,6 +25,23 @@ ast::Vec<ast::Box<Expr>> take_args(ast::Vec<ast::ExprOrSpread>& args) {
   return out;
 }
 
+// The arguments of an annotated call: a spread still iterates, so it stays
+// as the spread of an array.
+ast::Vec<ast::Box<Expr>> take_args_keeping_spreads(ast::Vec<ast::ExprOrSpread>& args) {
+  ast::Vec<ast::Box<Expr>> out;
+  for (auto& a : args) {
+    if (!a.spread) {
+      out.push_back(std::move(a.expr));
+      continue;
+    }
+    Span span = ast::span_of(*a.expr);
+    ast::Vec<ast::Option<ast::ExprOrSpread>> elems;
+    elems.push_back(ast::Option<ast::ExprOrSpread>(std::move(a)));
+    out.push_back(b::boxed(b::expr_array({.span = span, .elems = std::move(elems)})));
+  }
+  return out;
+}
+
 bool any_spread(const ast::Vec<ast::ExprOrSpread>& args) {
   for (const auto& a : args)
     if (a.spread) return true;
@@ -76,6 +93,26 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
       Expr only = std::move(*seq->exprs[0]);
       e = std::move(only);
     }
+  }
+
+  // Calls annotated pure, or of functions declared free of effects: only
+  // the arguments remain.
+  if (ast::CallExpr* c = e.get_call(); c && marked_pure(c->ctxt)) {
+    changed_ = true;
+    become(combine_side_effects(c->span, take_args_keeping_spreads(c->args)));
+    return;
+  }
+  if (ast::NewExpr* n = e.get_new(); n && marked_pure(n->ctxt)) {
+    changed_ = true;
+    ast::Vec<ast::Box<Expr>> parts;
+    if (n->args) parts = take_args_keeping_spreads(*n->args);
+    become(combine_side_effects(n->span, std::move(parts)));
+    return;
+  }
+  if (ast::TaggedTpl* t = e.get_tagged_tpl(); t && marked_pure(t->ctxt)) {
+    changed_ = true;
+    become(combine_side_effects(t->span, std::move(t->tpl->exprs)));
+    return;
   }
 
   // Calls of callees known to be pure: only the arguments remain. A spread

@@ -76,12 +76,13 @@ struct PureCtx {
 class PureOptimizer final : public ast::VisitMut {
  public:
   PureOptimizer(const CompressOptions& options, SyntaxContext unresolved, bool enable_join_vars,
-                bool tpl_to_str_with_newlines, const LexicalIds& lexical)
+                bool tpl_to_str_with_newlines, const LexicalIds& lexical, Mark pure_mark = Mark())
       : options_(&options),
         eval_{unresolved, false},
         enable_join_vars_(enable_join_vars),
         tpl_to_str_with_newlines_(tpl_to_str_with_newlines),
-        lexical_(&lexical) {}
+        lexical_(&lexical),
+        pure_mark_(pure_mark) {}
 
   bool changed() const { return changed_; }
 
@@ -103,6 +104,16 @@ class PureOptimizer final : public ast::VisitMut {
   }
   void visit_args(ast::Vec<ast::ExprOrSpread>& args) {
     visit_list(args, [](PureOptimizer& v, ast::ExprOrSpread& a) { v.visit_mut_expr(*a.expr); });
+  }
+  // Array elements and object properties of long literals on the pool too.
+  void visit_mut_opt_vec_expr_or_spreads(ast::Vec<ast::Option<ast::ExprOrSpread>>& elems) override {
+    visit_list(elems, [](PureOptimizer& v, ast::Option<ast::ExprOrSpread>& el) {
+      if (el) v.visit_mut_expr_or_spread(*el);
+    });
+  }
+  void visit_mut_prop_or_spreads(ast::Vec<ast::PropOrSpread>& props) override {
+    visit_list(props,
+               [](PureOptimizer& v, ast::PropOrSpread& p) { v.visit_mut_prop_or_spread(p); });
   }
   void visit_exprs(ast::Vec<ast::Box<Expr>>& exprs) {
     visit_list(exprs, [](PureOptimizer& v, ast::Box<Expr>& x) { v.visit_mut_expr(*x); });
@@ -149,7 +160,12 @@ class PureOptimizer final : public ast::VisitMut {
   }
 
   void visit_mut_bin_expr(ast::BinExpr& n) override {
-    ast::VisitMut::visit_mut_bin_expr(n);
+    visit_mut_expr(*n.left);
+    // Taken as soon as the left operand's step ends: the right operand's
+    // visit cannot reach the left one.
+    TypeHint left = last_bin_type_;
+    visit_mut_expr(*n.right);
+    left_type_ = left.expr == &*n.left ? left : TypeHint{};
     loosen_equality(n);
   }
 
@@ -194,7 +210,14 @@ class PureOptimizer final : public ast::VisitMut {
 
   void visit_mut_expr_stmt(ast::ExprStmt& n) override {
     ast::VisitMut::visit_mut_expr_stmt(n);
+    const Expr& x = *n.expr;
+    const bool annotated = (x.is_call() && marked_pure(x.as_call().ctxt)) ||
+                           (x.is_new() && marked_pure(x.as_new().ctxt)) ||
+                           (x.is_tagged_tpl() && marked_pure(x.as_tagged_tpl().ctxt));
     drop_unused_value(*n.expr, {true, true, false});
+    // The annotation stays where the call began: a statement still starting
+    // there would print it before the arguments kept, marking them pure.
+    if (annotated && !n.expr->is_invalid()) n.span = ast::span_of(*n.expr);
   }
 
   void visit_mut_return_stmt(ast::ReturnStmt& n) override {
@@ -220,6 +243,7 @@ class PureOptimizer final : public ast::VisitMut {
   void visit_mut_if_stmt(ast::IfStmt& n) override {
     ast::VisitMut::visit_mut_if_stmt(n);
     optimize_in_bool_ctx(*n.test, false);
+    else_if_exit_into_block(n);
   }
 
   void visit_mut_while_stmt(ast::WhileStmt& n) override {
@@ -252,13 +276,24 @@ class PureOptimizer final : public ast::VisitMut {
     changed_ = true;
   }
 
+  // The left side of for-in and for-of is assigned to.
   void visit_mut_for_in_stmt(ast::ForInStmt& n) override {
-    ast::VisitMut::visit_mut_for_in_stmt(n);
+    visit_mut_expr(*n.right);
+    PureCtx saved = ctx_;
+    ctx_.is_assign_target = true;
+    visit_mut_for_head(n.left);
+    ctx_ = saved;
+    visit_mut_stmt(*n.body);
     if (n.body->is_block()) negate_if_terminate(n.body->as_block().stmts, false, true);
   }
 
   void visit_mut_for_of_stmt(ast::ForOfStmt& n) override {
-    ast::VisitMut::visit_mut_for_of_stmt(n);
+    visit_mut_expr(*n.right);
+    PureCtx saved = ctx_;
+    ctx_.is_assign_target = true;
+    visit_mut_for_head(n.left);
+    ctx_ = saved;
+    visit_mut_stmt(*n.body);
     if (n.body->is_block()) negate_if_terminate(n.body->as_block().stmts, false, true);
   }
 
@@ -453,12 +488,33 @@ class PureOptimizer final : public ast::VisitMut {
     return e.is_unary() && e.as_unary().op == UnaryOp::Void && pure(*e.as_unary().arg);
   }
   bool spreads_nothing(const Expr& e) const { return is_nullish_value(e); }
+  // The value type, from the step of a left operand that just ended where
+  // it is one: a left-deep chain then costs one look per link.
+  utils::Evaluated<utils::JsType> value_type(const Expr& e) const {
+    if (type_hint_.expr) {
+      if (&e == type_hint_.expr) return type_hint_.type;
+      if (const ast::BinExpr* bin = e.get_bin(); bin && &*bin->left == type_hint_.expr) {
+        if (bin->op == BinaryOp::LogicalOr || bin->op == BinaryOp::LogicalAnd)
+          return utils::value_type_common(type_hint_.type, utils::expr_value_type(*bin->right));
+        if (bin->op == BinaryOp::Add) {
+          auto rt = utils::expr_value_type(*bin->right);
+          auto lt = type_hint_.type;
+          using utils::JsType;
+          if (rt == JsType::Str || lt == JsType::Str) return JsType::Str;
+          if (lt == JsType::Obj || rt == JsType::Obj) return std::nullopt;
+          if (!lt || lt == JsType::Symbol || !rt || rt == JsType::Symbol) return std::nullopt;
+          return JsType::Num;
+        }
+      }
+    }
+    return utils::expr_value_type(e);
+  }
   bool is_str_typed(const Expr& e) const {
-    auto t = utils::expr_value_type(e);
+    auto t = value_type(e);
     return t && *t == utils::JsType::Str;
   }
   bool is_bool_typed(const Expr& e) const {
-    auto t = utils::expr_value_type(e);
+    auto t = value_type(e);
     return t && *t == utils::JsType::Bool;
   }
   std::optional<std::string> pure_string(const Expr& e) const {
@@ -474,6 +530,9 @@ class PureOptimizer final : public ast::VisitMut {
     return *t.value;
   }
   bool is_lexical(const ast::Ident& id) const { return lexical_->contains(ast::to_id(id)); }
+  bool marked_pure(SyntaxContext c) const {
+    return pure_mark_ != Mark::root() && c.has_mark(pure_mark_);
+  }
   bool call_evaluation_allowed() const {
     return !ctx_.in_delete_arg && !ctx_.in_update_arg && !ctx_.is_assign_target;
   }
@@ -684,6 +743,7 @@ class PureOptimizer final : public ast::VisitMut {
   }
 
   void expr_step(Expr& e);
+  void expr_steps(Expr& e);
   void stmt_step(ast::Stmt& s);
 
  public:
@@ -721,6 +781,8 @@ class PureOptimizer final : public ast::VisitMut {
   // `if (a) return; rest` is `if (!a) { rest }`.
   void negate_if_terminate(ast::Vec<ast::Stmt>& list, bool handle_return, bool handle_continue);
   void function_body_step(ast::Vec<ast::Stmt>& list, bool async_generator = false);
+  // if (a) X else if (b) return; else Z  is  if (a) X else { if (b) return; Z }.
+  void else_if_exit_into_block(ast::IfStmt& n);
   // for (;t;) { if (x) break; rest }  is  for (;t && !x;) { rest }.
   void break_into_test(ast::ForStmt& n);
   // L: { if (t) break L; rest }  is  L: if (!t) { rest }.
@@ -731,6 +793,12 @@ class PureOptimizer final : public ast::VisitMut {
   void method_to_arrow(ast::Prop& p);
   // function () {} is () => {} (unsafe_arrows).
   bool function_to_arrow(Expr& e);
+
+  // A member read on an array, object or string literal: its known value
+  // with the literal's effects, or the literal shrunk to them.
+  std::optional<Expr> member_on_literal(Expr& obj, const ast::MemberProp& prop);
+  std::optional<Expr> member_on_literal_key(Expr& obj, const ast::MemberProp& prop, bool is_num,
+                                            double num, const std::string& text);
 
   // Property names.
   std::optional<ast::IdentName> member_key_to_ident(const Expr* obj, const Expr& key);
@@ -745,7 +813,7 @@ class PureOptimizer final : public ast::VisitMut {
   void loosen_equality(ast::BinExpr& n);
   // The value of `e` is a primitive whose conversions run no code.
   bool converts_quietly(const Expr& e) const {
-    auto t = utils::expr_value_type(e);
+    auto t = value_type(e);
     return t && *t != utils::JsType::Obj && *t != utils::JsType::Symbol;
   }
   bool is_undefined_value(const Expr& e) const {
@@ -754,6 +822,7 @@ class PureOptimizer final : public ast::VisitMut {
   }
   void delete_step(Expr& e);
   bool fold_join(Expr& e);
+  std::optional<Expr> join_as_template(Span span, ast::ArrayLit& arr, std::string_view sep);
   bool fold_number_method(Expr& e);
   bool fold_array_method(Expr& e);
   bool fold_function_method(Expr& e);
@@ -767,10 +836,22 @@ class PureOptimizer final : public ast::VisitMut {
   PureCtx ctx_;
   bool in_async_generator_ = false;
   const LexicalIds* lexical_;
+  // Annotated calls, `new` and tagged templates; root when nothing marks them.
+  Mark pure_mark_;
   // Inside a `with` body a name may resolve through the object's getters.
   int with_depth_ = 0;
   // Inside the callee of `new`: a function there may be a constructor.
   int new_callee_depth_ = 0;
+  // The value type of the binary expression whose step ended last, that of
+  // the left operand of the binary expression whose step comes next, and
+  // the one a step reads while it runs (its node's left operand only).
+  struct TypeHint {
+    const Expr* expr = nullptr;
+    utils::Evaluated<utils::JsType> type;
+  };
+  TypeHint last_bin_type_;
+  TypeHint left_type_;
+  TypeHint type_hint_;
   // Nesting of the unused-value rewrite.
   int drop_depth_ = 0;
   bool changed_ = false;

@@ -5,6 +5,9 @@
 // target, an expression a statement holds directly).
 #include "pure_optimizer.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "optimizer.h"
 
 namespace quarn::minifier::pure {
@@ -65,7 +68,8 @@ bool PureOptimizer::fold_join(Expr& e) {
       return false;
   }
   std::string out;
-  for (uint32_t i = 0; i < arr.elems.size(); ++i) {
+  bool constant = true;
+  for (uint32_t i = 0; constant && i < arr.elems.size(); ++i) {
     if (i) out += sep;
     if (!arr.elems[i]) continue;
     const Expr& x = *arr.elems[i]->expr;
@@ -75,10 +79,17 @@ bool PureOptimizer::fold_join(Expr& e) {
     else if (is_num_lit(x))
       utils::append_js_number(out, x.as_lit().as_num().value);
     else
-      return false;
+      constant = false;
   }
-  e = str_expr(out, mc.call->span);
-  return true;
+  if (constant) {
+    e = str_expr(out, mc.call->span);
+    return true;
+  }
+  if (auto t = join_as_template(arr.span, mc.recv->as_array(), sep)) {
+    e = std::move(*t);
+    return true;
+  }
+  return false;
 }
 
 bool PureOptimizer::fold_number_method(Expr& e) {
@@ -269,7 +280,55 @@ bool PureOptimizer::fold_global_constructor(Expr& e) {
       return true;
     }
   }
+  if (name == "RegExp" && (argc == 1 || argc == 2)) {
+    // Only texts that are valid patterns with any flags: a literal with a
+    // bad pattern is an early error, where RegExp("(") throws when run.
+    auto pattern = [](const Expr& x) -> std::optional<std::string_view> {
+      if (!is_str_lit(x)) return std::nullopt;
+      std::string_view v = x.as_lit().as_str().value.str();
+      if (v.empty()) return std::nullopt;
+      for (char c : v)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '$' || c == '_' || c == '-'))
+          return std::nullopt;
+      return v;
+    };
+    bool spread = false;
+    for (const auto& a : *args) spread |= a.spread.has_value();
+    std::optional<std::string_view> p;
+    if (!spread) p = pattern(*(*args)[0].expr);
+    std::optional<std::string> flags;
+    if (p && argc == 1) flags = "";
+    if (p && argc == 2 && is_str_lit(*(*args)[1].expr)) {
+      std::string f(((*args)[1].expr->as_lit().as_str().value.str()));
+      const bool es2015 = options_->ecma >= EsVersion::Es2015;
+      const bool es2018 = options_->ecma >= EsVersion::Es2018;
+      bool ok = true;
+      for (char c : f)
+        ok = ok && (c == 'g' || c == 'i' || c == 'm' || ((c == 'u' || c == 'y') && es2015) ||
+                    (c == 's' && es2018));
+      std::sort(f.begin(), f.end());
+      for (std::size_t i = 1; ok && i < f.size(); ++i) ok = f[i] != f[i - 1];
+      if (ok) flags = f;
+    }
+    if (flags) {
+      e = b::expr_lit(b::lit_regex(Atom(*p), Atom(*flags), {.span = span}));
+      return true;
+    }
+  }
   if (is_new) {
+    // new RegExp(s) of a string is RegExp(s); of a RegExp object RegExp
+    // would return the object itself.
+    if (name == "RegExp") {
+      auto text = [&](uint32_t i) {
+        return i < argc && !(*args)[i].spread && utils::expr_always_string(*(*args)[i].expr);
+      };
+      if (argc == 0 || text(0) || (argc >= 2 && text(1))) {
+        ast::NewExpr& n = e.as_new();
+        e = b::expr_call(b::callee_expr(std::move(n.callee)),
+                         {.span = n.span, .args = std::move(*n.args)});
+        return true;
+      }
+    }
     static constexpr std::string_view kCallable[] = {
         "Object",     "Array",          "Function",    "Error",     "AggregateError", "EvalError",
         "RangeError", "ReferenceError", "SyntaxError", "TypeError", "URIError"};
@@ -327,6 +386,15 @@ void PureOptimizer::stmt_step(ast::Stmt& s) {
 }
 
 void PureOptimizer::expr_step(Expr& e) {
+  TypeHint left = left_type_;
+  left_type_ = {};
+  type_hint_ = e.is_bin() && left.expr == &*e.as_bin().left ? left : TypeHint{};
+  expr_steps(e);
+  last_bin_type_ = e.is_bin() ? TypeHint{&e, value_type(e)} : TypeHint{};
+  type_hint_ = {};
+}
+
+void PureOptimizer::expr_steps(Expr& e) {
   // A sequence of one left by an earlier rewrite is its element.
   if (e.is_seq() && e.as_seq().exprs.size() == 1) {
     Expr only = std::move(*e.as_seq().exprs[0]);
@@ -478,7 +546,7 @@ void PureOptimizer::expr_step(Expr& e) {
     } else if (r.is_unary() && r.as_unary().op == UnaryOp::Minus) {
       // The operands convert in another order afterwards: only when one of
       // them converts without running code.
-      auto lt = utils::expr_value_type(*bin->left);
+      auto lt = value_type(*bin->left);
       auto xt = utils::expr_value_type(*r.as_unary().arg);
       bool primitive = (lt && *lt != utils::JsType::Obj) || (xt && *xt != utils::JsType::Obj);
       if (primitive) {
@@ -678,6 +746,18 @@ void PureOptimizer::expr_step(Expr& e) {
     }
   }
 
+  // [1, 2][5] is undefined; a target, a callee or an update operand stays
+  // a reference.
+  if (ast::MemberExpr* m = e.get_member(); m && options_->pristine_globals &&
+                                           !ctx_.is_assign_target && !ctx_.is_callee &&
+                                           !ctx_.in_update_arg) {
+    if (auto r = member_on_literal(*m->obj, m->prop)) {
+      e = std::move(*r);
+      changed_ = true;
+      return;
+    }
+  }
+
   // A template without substitutions whose text needs no escapes is a string.
   if (ast::Tpl* t = e.get_tpl();
       t && t->exprs.empty() && t->quasis.size() == 1 && t->quasis[0].cooked) {
@@ -687,10 +767,10 @@ void PureOptimizer::expr_step(Expr& e) {
 }
 
 bool optimize(ast::Program& unit, const CompressOptions& options, Mark unresolved_mark,
-              bool enable_join_vars, bool tpl_to_str_with_newlines) {
+              bool enable_join_vars, bool tpl_to_str_with_newlines, Mark pure_mark) {
   LexicalIds lexical = collect_lexical_ids(unit);
   PureOptimizer opt(options, SyntaxContext::empty().apply_mark(unresolved_mark), enable_join_vars,
-                    tpl_to_str_with_newlines, lexical);
+                    tpl_to_str_with_newlines, lexical, pure_mark);
   if (ast::Module* m = unit.get_module()) {
     opt.visit_mut_module_items(m->body);
   } else {

@@ -33,6 +33,36 @@ class SuperOrNewTarget final : public ast::NoTypesVisit {
 
 }  // namespace
 
+void PureOptimizer::else_if_exit_into_block(ast::IfStmt& n) {
+  if (!n.alt || !(*n.alt)->is_if()) return;
+  ast::IfStmt& inner = (*n.alt)->as_if();
+  const ast::Stmt& exit = *inner.cons;
+  if (!((exit.is_continue() && !exit.as_continue().label) || exit.is_return())) return;
+  if (!inner.alt || !((*inner.alt)->is_block() || (*inner.alt)->is_expr())) return;
+  ast::Stmt& z = **inner.alt;
+  // Inside the block the exit would see the block's own lexical names.
+  if (z.is_block())
+    for (const ast::Stmt& st : z.as_block().stmts)
+      if (st.is_decl() &&
+          !(st.as_decl().is_var() && st.as_decl().as_var()->kind == ast::VarDeclKind::Var))
+        return;
+  ast::Vec<ast::Stmt> stmts;
+  Span span = ast::span_of(z);
+  SyntaxContext ctxt;
+  if (z.is_block()) {
+    ctxt = z.as_block().ctxt;
+    stmts = std::move(z.as_block().stmts);
+  } else {
+    stmts.push_back(std::move(z));
+  }
+  uint32_t at = 0;
+  while (at < stmts.size() && stmts[at].is_expr() && is_str_lit(*stmts[at].as_expr().expr)) ++at;
+  stmts.insert(at, b::stmt_if(std::move(inner.test), std::move(inner.cons), {.span = inner.span}));
+  *n.alt =
+      ast::Box<ast::Stmt>(b::stmt_block({.span = span, .ctxt = ctxt, .stmts = std::move(stmts)}));
+  changed_ = true;
+}
+
 void PureOptimizer::break_into_test(ast::ForStmt& n) {
   if (!n.body->is_block() || n.body->as_block().stmts.empty()) return;
   ast::Stmt& s1 = n.body->as_block().stmts[0];
@@ -108,6 +138,32 @@ void PureOptimizer::inline_spread_array_args(ast::Vec<ast::ExprOrSpread>& args) 
 
 void PureOptimizer::method_to_arrow(ast::Prop& p) {
   if (!options_->unsafe_methods && !options_->arrows) return;
+  // f: () => { ... } as f() { ... }: a method has its own this, arguments,
+  // super and new.target, so only an arrow that reads none of them.
+  if (options_->unsafe_methods && p.is_key_value() && p.as_key_value().value->is_arrow()) {
+    ast::ArrowExpr& a = p.as_key_value().value->as_arrow();
+    if (!a.body->is_block_stmt() || utils::contains_this_expr(*a.body) ||
+        utils::contains_arguments(*a.body))
+      return;
+    SuperOrNewTarget sup;
+    sup.visit_block_stmt(a.body->as_block_stmt());
+    for (const auto& pat : a.params) {
+      if (sup.found || utils::contains_this_expr(pat) || utils::contains_arguments(pat)) return;
+      sup.visit_pat(pat);
+    }
+    if (sup.found) return;
+    ast::Vec<ast::Param> params;
+    for (auto& pat : a.params) params.push_back(b::param(std::move(pat)));
+    ast::Function f = b::function({.params = std::move(params),
+                                   .span = a.span,
+                                   .ctxt = a.ctxt,
+                                   .body = std::move(a.body->as_block_stmt()),
+                                   .is_generator = a.is_generator,
+                                   .is_async = a.is_async});
+    ast::PropName key = std::move(p.as_key_value().key);
+    p = b::prop_method(std::move(key), ast::Box<ast::Function>(std::move(f)));
+    return;
+  }
   if (!p.is_method()) return;
   ast::Function& f = *p.as_method().function;
   if (f.is_generator || !f.body || f.body->stmts.size() != 1) return;

@@ -129,6 +129,41 @@ bool PureOptimizer::flatten_nested_templates(Expr& e) {
   return true;
 }
 
+// [`a${x}`, "b"].join("-") is `a${x}-b`: every element is a string, so
+// join converts nothing and the substitutions run in the same order.
+std::optional<Expr> PureOptimizer::join_as_template(Span span, ast::ArrayLit& arr,
+                                                    std::string_view sep) {
+  if (!options_->evaluate || !escape_free(sep)) return std::nullopt;
+  bool any_tpl = false;
+  for (const auto& el : arr.elems) {
+    if (!el) continue;
+    const Expr& x = *el->expr;
+    if (x.is_tpl() && all_cooked(x.as_tpl()))
+      any_tpl = true;
+    else if (!mergeable_str(x))
+      return std::nullopt;
+  }
+  if (!any_tpl) return std::nullopt;
+  TplBuilder out;
+  const std::string sep_raw = escape_for_tpl_raw(sep);
+  for (uint32_t i = 0; i < arr.elems.size(); ++i) {
+    if (i) out.text(sep_raw, sep);
+    if (!arr.elems[i]) continue;
+    Expr& x = *arr.elems[i]->expr;
+    if (is_str_lit(x)) {
+      std::string_view v = x.as_lit().as_str().value.str();
+      out.text(escape_for_tpl_raw(v), v);
+      continue;
+    }
+    ast::Tpl& t = x.as_tpl();
+    for (uint32_t q = 0; q < t.quasis.size(); ++q) {
+      out.text(t.quasis[q].raw.str(), t.quasis[q].cooked->str());
+      if (q < t.exprs.size()) out.expr(std::move(t.exprs[q]));
+    }
+  }
+  return out.finish(span);
+}
+
 // "a" + `b${x}`, `${x}a` + "b" and `a${x}` + `${y}b` are one template.
 bool PureOptimizer::concat_templates(Expr& e) {
   ast::BinExpr* bin = e.get_bin();
@@ -182,8 +217,8 @@ void PureOptimizer::loosen_equality(ast::BinExpr& n) {
   };
   bool loose = typeof_lit(*n.left, *n.right) || typeof_lit(*n.right, *n.left);
   if (!loose && options_->comparisons) {
-    auto lt = utils::expr_value_type(*n.left);
-    auto rt = utils::expr_value_type(*n.right);
+    auto lt = value_type(*n.left);
+    auto rt = value_type(*n.right);
     loose = lt && rt && *lt == *rt;
   }
   if (!loose) return;

@@ -522,6 +522,10 @@ Option<Box<Expr>> object_literal_lookup(std::string_view key, Vec<ast::PropOrSpr
     ast::KeyValueProp& kv = prop.as_key_value();
     if (key == "__proto__") {
       if (prop_key_is(kv.key, "__proto__")) {
+        // A plain `__proto__: v` sets the prototype: read back only when v is
+        // an object (null leaves no `__proto__` to read, a primitive is
+        // ignored).
+        if (!kv.key.is_computed() && !kv.value->is_object()) return ast::None;
         Box<Expr> v = std::move(kv.value);
         props.remove(n);
         return v;
@@ -582,9 +586,10 @@ void ExprSimplifier::fold_member(Expr& e) {
       auto s = utils::expr_as_pure_string(p, ctx_);
       if (!s) return;
       double n;
-      if (s->str() == "length" && !obj_is_object)
-        access = Access::Length;
-      else if (readable_number(s->str(), n))
+      if (s->str() == "length" && !obj_is_object) access = Access::Length;
+      // A text names an index only as the number's own text: "01" and "-0" name
+      // other properties.
+      else if (readable_number(s->str(), n) && utils::js_number_to_string(n) == s->str())
         access = Access::Index, index = n;
       else
         access = Access::Key, key = std::string(s->str());
@@ -596,6 +601,9 @@ void ExprSimplifier::fold_member(Expr& e) {
   Expr& obj = *m.obj;
   if (obj.is_lit() && obj.as_lit().is_str()) {
     const ast::Str& str = obj.as_lit().as_str();
+    // A backslash may start the escape form of a surrogate, which counts
+    // as one unit, not six.
+    if (str.value.str().find('\\') != std::string_view::npos) return;
     if (access == Access::Length) {
       changed = true;
       e = b::expr_lit(

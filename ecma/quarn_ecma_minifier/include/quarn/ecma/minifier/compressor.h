@@ -44,6 +44,8 @@ struct PassContext {
   std::size_t pass;
   // The passes have started to repeat a printed state.
   bool in_infinite_loop;
+  // Calls, `new` and tagged templates whose unused result may go.
+  Mark pure_mark;
 };
 
 // ---- plug-in points, one per step of a pass, in pass order
@@ -59,12 +61,14 @@ bool run_dead_branch_remover(ast::Program& unit, const PassContext& cx);
 class Compressor {
  public:
   Compressor(const CompressOptions& options, const options::MangleOptions* mangle,
-             const MinifyMode& mode, Mark unresolved_mark, Mark top_level_mark)
+             const MinifyMode& mode, Mark unresolved_mark, Mark top_level_mark,
+             Mark pure_mark = Mark())
       : options_(options),
         mangle_(mangle),
         mode_(mode),
         unresolved_(unresolved_mark),
-        top_level_(top_level_mark) {}
+        top_level_(top_level_mark),
+        pure_(pure_mark) {}
 
   // Runs passes over the unit until one changes nothing (or the pass limit).
   // Stops the compilation when the passes start repeating after pass 200.
@@ -81,6 +85,7 @@ class Compressor {
   const MinifyMode& mode_;
   Mark unresolved_;
   Mark top_level_;
+  Mark pure_;
   std::vector<std::string> dump_for_infinite_loop_;
   std::size_t pass_ = 1;
   std::size_t passes_run_ = 0;
