@@ -150,7 +150,7 @@ test('unused values shrink to their effects, and what must stay stays', () => {
       'var f = () => (log("f"), 1), b = [2]; [f(), ...b, 1]; [f(), 1]; ({a: f(), ["k"]: 1}); ({get x() {}}); new Map(); new Set(b); Array.isArray; Array(1, f()); Array(-1); Number(f()); new String("a"); ({a: 1})["a" + f()];',
       'var f=()=>(log("f"),1),b=[2];[f(),...b];f();f();({get x(){}});new Set(b);f();Array(-1);Number(f());"a"+f();'],
     [{ side_effects: true, unused: true }, '(function () { if (x) return log(1); return 2; })(); (function f() { f; return 1; })(); (() => 1)(); (async () => 1)();',
-      '(function(){if(x)log(1)})();(function f(){return})();(()=>0)();(async()=>1)();'],
+      '(function(){if(x)log(1)})();(()=>0)();(async()=>1)();'],
     [{ collapse_vars: true }, 'var a; (a = log(1), a); log(a);', 'var a;a=log(1);log(a);'],
     // A callee or a delete operand keeps its sequence form.
     [{}, 'var a = 1, o = { f() { return this; } }; log((a, o.f)() === o, delete (a, a));', 'var a=1,o={f(){return this}};log((0,o.f)()===o,delete(0,a));'],

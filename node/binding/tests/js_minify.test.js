@@ -176,8 +176,8 @@ test('export merging and const to let', () => {
     [{ compress: false, mangle: false, module: true }, 'export {}; var a = 1;', 'var a=1;export{};'],
     [{ compress: false, mangle: false, module: true }, 'export * from "x"; export { y } from "y";', 'export*from"x";export{y}from"y";'],
     [{ compress: false, mangle: false }, 'var x = 1; const y = 2;', 'var x=1;const y=2;'],
-    [{ compress: {}, mangle: false }, 'const x = 1; function f() { const y = 2; return y; }', 'let x=1;function f(){let y=2;return y}'],
-    [{ compress: {}, mangle: false, module: true }, 'const x = 1; function f() { const y = 2; return y; }', 'const x=1;function f(){let y=2;return y}'],
+    [{ compress: {}, mangle: false }, 'const x = 1; function f() { const y = g(); return [y, y]; }', 'let x=1;function f(){let y=g();return[y,y]}'],
+    [{ compress: { unused: false }, mangle: false, module: true }, 'const x = 1; function f() { const y = g(); return [y, y]; }', 'const x=1;function f(){let y=g();return[y,y]}'],
     [{ compress: {}, mangle: false, module: true }, 'export const x = 1;', 'export let x=1;'],
     [{ compress: { const_to_let: false }, mangle: false }, 'const x = 1;', 'const x=1;'],
   ];
@@ -196,8 +196,8 @@ test('a const written again stays const, so the write still throws', () => {
     assert.equal(runScript(out), runScript(code), out);
   }
   // Never written: still shortened.
-  assert.equal(minifySync(opts({ compress: {}, mangle: false }), 'a.js', 'function f() { const y = 2; return y; }').code,
-    'function f(){let y=2;return y}');
+  assert.equal(minifySync(opts({ compress: {}, mangle: false }), 'a.js', 'function f() { const y = g(); return [y, y]; }').code,
+    'function f(){let y=g();return[y,y]}');
 });
 
 test('declaration hoisting', () => {
@@ -212,8 +212,8 @@ test('declaration hoisting', () => {
     [vars, 'function h(a) { g(); var a; }', 'function h(a){g()}'],
     [vars, 'function k() { g(); var a = 1; var a = 2; return a; }', 'function k(){var a;return g(),a=1,a=2}'],
     [vars, 'function k() { g(); var {x, y} = o; return x + y; }', 'function k(){var x,y;return g(),{x,y}=o,x+y}'],
-    [vars, 'function k() { var a = f(); var [b] = c; g(); var d = 1; }', 'function k(){var d,a=f(),[b]=c;g(),d=1}'],
-    [vars, 'function k() { var a; throw e; var b; }', 'function k(){var a,b;throw e}'],
+    [{ ...vars, unused: false }, 'function k() { var a = f(); var [b] = c; g(); var d = 1; }', 'function k(){var d,a=f(),[b]=c;g(),d=1}'],
+    [{ ...vars, unused: false }, 'function k() { var a; throw e; var b; }', 'function k(){var a,b;throw e}'],
     // Read before its declaration: left where it is.
     [vars, 'log(a); var a = 1;', 'log(a);var a=1;'],
   ];

@@ -144,3 +144,110 @@ test('returning ifs at the end of a body become one return', () => {
     [on, 'function f(a, b, c) { "use strict"; if (a) return this; return 2; }', 'function f(a,b,c){"use strict";return a?this:(0,2)}'],
   ], calls);
 });
+
+test('bindings nobody reads go, what their values run stays', () => {
+  const on = { unused: true };
+  const fargs = { unused: true, keep_fargs: false };
+  check([
+    [on, 'function f() { var a = g(1), b = 1, c = 2; return c; }', 'function f(){var c=(g(1),2);return c}'],
+    [on, 'function f() { let a = g(1), b; const c = g(2); return b; }', 'function f(){let a=g(1),b;g(2);return b}'],
+    [on, 'function f() { var a = g(1), b; return b; }', 'function f(){var b;g(1);return b}'],
+    [on, 'function f() { var a; var b = 2; return b; }', 'function f(){var b=2;return b}'],
+    [on, 'function f() { if (g(0)) var a = g(1); return a; }', 'function f(){if(g(0))var a=g(1);return a}'],
+    [on, 'function f() { if (g(0)) var a = g(1); return 1; }', 'function f(){if(g(0))g(1);return 1}'],
+    [on, 'function f() { function inner() { return 1; } return 2; }', 'function f(){return 2}'],
+    [on, 'function f() { function g2() {} return typeof g2; }', 'function f(){function g2(){}return typeof g2}'],
+    // A string the removal brings to the front would become a directive.
+    [on, 'function f() { var x; "use strict"; return this === undefined; }', 'function f(){return void 0===this}'],
+    [on, 'function f() { function x() {} "use strict"; return this === undefined; }', 'function f(){return void 0===this}'],
+    // Written, never read: the binding and its writes stay.
+    [on, 'function f() { var a = 1; a = 2; return 3; }', 'function f(){var a=1;a=2;return 3}'],
+    // A `var` naming a parameter writes it, which `arguments` shows outside strict code.
+    [on, 'function f(a) { var a = 2; return arguments[0]; }', 'function f(a){var a=2;return arguments[0]}'],
+    [on, 'function f() { var a = async function () {}; return 1; }', 'function f(){var a=async function(){};return 1}'],
+    // eval may read any name.
+    [on, 'function f() { var a = 1; return eval("a"); }', 'function f(){var a=1;return eval("a")}'],
+    // Top-level bindings are the global object's in a script.
+    [on, 'var top = 1; function unused() {}', 'var top=1;function unused(){}'],
+    [{ ...on, toplevel: true }, 'var top = g(1), kept = 2; function unused() {} log(kept);', 'var kept=(g(1),2);log(kept);'],
+    [{ ...on, toplevel: true, top_retain: ['top'] }, 'var top = 1, other = 2; log(g(3));', 'var top=1;log(g(3));'],
+    // The name of a function called where it is written, when nothing
+    // refers to it; elsewhere `name` shows it.
+    [on, 'log((function g2() { return 1; })(), (function g3() { return typeof g3; })());',
+      'log(function(){return 1}(),function g3(){return typeof g3}());'],
+    [on, 'log((function g2() { return arguments.callee.name; })());', 'log(function g2(){return arguments.callee.name}());'],
+    [on, 'var h = function g2() {}; log(h.name, (class K {}).name, [function g3() {}][0].name);',
+      'var h=function g2(){};log(h.name,(class K{}).name,(function g3(){}).name);'],
+    [{ ...on, keep_fnames: true }, 'log((function g2() { return 1; })());', 'log(function g2(){return 1}());'],
+    // A name declared twice stays, for the engine to reject where it must.
+    [on, 'function f() { switch (0) { case 1: function d() {} default: let d; } return 3; }',
+      'function f(){switch(0){case 1:function d(){}default:let d}return 3}'],
+    // Trailing parameters nobody reads go without keep_fargs; positions stay.
+    [fargs, 'function f(a, b, c) { return a; }', 'function f(a){return a}'],
+    [fargs, 'function f(a, b, c) { return b; }', 'function f(a,b){return b}'],
+    [on, 'function f(a, b, c) { return a; }', 'function f(a,b,c){return a}'],
+    [fargs, 'function f(a, b) { return arguments.length + (() => arguments[1])(); }', null],
+    [fargs, 'var h = (a, b) => a; log(h(1, 2));', 'var h=a=>a;log(h(1,2));'],
+    [fargs, 'function f(a, { b }) { return a; }', 'function f(a,{b}){return a}'],
+  ], 'log(f(1,2,3));function g(v){log("g",v);return v}');
+});
+
+test('constants given once at the top of a body are copied into later reads', () => {
+  const on = { reduce_vars: true };
+  const both = { reduce_vars: true, unused: true };
+  check([
+    [on, 'function f(x) { var a = 1, s = "ab", t = "long"; const n = -2, b = !0, u = void 0; return [a + x, s, s, t, t, n, b, u, typeof a]; }',
+      'function f(x){var a=1,s="ab",t="long";const n=-2,b=!0,u=void 0;return[1+x,"ab","ab",t,t,-2,!0,void 0,"number"]}'],
+    [both, 'function f(x) { var a = 1, t = "long"; return [a + x, t]; }', 'function f(x){return[1+x,"long"]}'],
+    // A long number read often prints shorter as a name.
+    [on, 'function f(x) { var a = 1.2345, b = 12; return [a, a, a, b, b, b, b]; }',
+      'function f(x){var a=1.2345,b=12;return[a,a,a,12,12,12,12]}'],
+    // Read from a hoisted function, which may run first.
+    [on, 'function f() { var r = h(); var a = 1; function h() { return a; } return [r, a]; }',
+      'function f(){var r=h();var a=1;function h(){return a}return[r,a]}'],
+    // A declaration under a branch, a name read before it, written again or
+    // deleted: each keeps its name.
+    [on, 'function f(x) { if (x) { var a = 1; } return a; }', 'function f(x){if(x)var a=1;return a}'],
+    [on, 'function f() { var r = typeof a; var a = 1; return [r, a]; }', 'function f(){var r=typeof a;var a=1;return[r,a]}'],
+    [on, 'function f() { var a = 1; a++; return a; }', 'function f(){var a=1;a++;return a}'],
+    [on, 'function f() { let a = 1; [a] = [2]; return a; }', 'function f(){let a=1;[a]=[2];return a}'],
+    [on, 'function f() { var a = 1; return [delete a, a]; }', 'function f(){var a=1;return[delete a,1]}'],
+    [on, 'function f() { var a = 1; return eval("a"); }', 'function f(){var a=1;return eval("a")}'],
+    // A script's top-level names belong to the global object.
+    [on, 'var top = 1; log(top);', 'var top=1;log(top);'],
+    [{ ...on, toplevel: true }, 'var top = 1; log(top);', 'var top=1;log(1);'],
+    [{ ...on, toplevel: true, top_retain: ['top'] }, 'var top = 1; log(top);', 'var top=1;log(top);'],
+  ], 'log(f(1));');
+});
+
+test('a value read once, next, moves into its read', () => {
+  const on = { collapse_vars: true };
+  check([
+    [on, 'function f(b) { var a = g(1); return a; }', 'function f(b){return g(1)}'],
+    [on, 'function f(b) { var a = g(1), c = g(2); return [b, a, c]; }', 'function f(b){return[b,g(1),g(2)]}'],
+    [on, 'function f(b) { let a = g(1); if (a) return b; }', 'function f(b){if(g(1))return b}'],
+    [on, 'function f(b) { const a = g(1); b = a; return b; }', 'function f(b){b=g(1);return b}'],
+    [on, 'function f(b) { var a = g(1); var c = b === a; return c; }', 'function f(b){return b===g(1)}'],
+    // Past declarations that only read local names.
+    [on, 'function f(b) { var a = g(1); var c = b, d = 2; return [c, d, a]; }', 'function f(b){return[b,2,g(1)]}'],
+    // Not past the binding of a name the value reads.
+    [on, 'function f(b) { var a = typeof c; var c = 1, d = a; return [c, d]; }', null],
+    // Conversions, member reads, branches and calls run before the read.
+    [on, 'function f(b) { var a = g(1); return b + a; }', 'function f(b){return b+g(1)}'],
+    [on, 'function f(b) { var a = g(1); return [-b, a]; }', 'function f(b){var a=g(1);return[-b,a]}'],
+    [on, 'function f(b) { var a = g(1); return b.x === a; }', 'function f(b){var a=g(1);return b.x===a}'],
+    [on, 'function f(b) { var a = g(1); return b && a; }', 'function f(b){var a=g(1);return b&&a}'],
+    [on, 'function f(b) { var a = g(1); return [g(2), a]; }', 'function f(b){var a=g(1);return[g(2),a]}'],
+    [on, 'function f(b) { var a = g(1); while (a) return b; }', 'function f(b){var a=g(1);while(a)return b}'],
+    // Names the value or a closure may write, and parameters `arguments` aliases.
+    [on, 'function f(b) { var a = (b = 5); return [b, a]; }', 'function f(b){var a=b=5;return[b,a]}'],
+    [on, 'function f(b) { var h = () => { b = 7; }, a = (h(), 1); return [b, a]; }', null],
+    [on, 'function f(b) { var a = g(arguments); return [b, a]; }', 'function f(b){var a=g(arguments);return[b,a]}'],
+    // A case may read a name of an earlier case before its declaration ran.
+    [on, 'function f(b) { switch (b) { case 0: let c = 1; case 1: var a = g(1); return [c, a]; } }', null],
+    // A method keeps its `this` only where it is called.
+    [on, 'function f(b) { var o = { m() { return this === o; } }; var a = o.m; return a(); }', null],
+    [on, 'function f(b) { var a = g(1); return [a, a]; }', 'function f(b){var a=g(1);return[a,a]}'],
+    [on, 'function f(b) { var a = function () {}; return a.name; }', 'function f(b){var a=function(){};return a.name}'],
+  ], 'log(f(1));function g(v){log("g",v);return"object"==typeof v?(v[0]=9,v[0]):v}');
+});

@@ -9,6 +9,7 @@ bool run_full_optimizer(ast::Program& unit, const PassContext& cx) {
   // Blocks that stand for several statements are dissolved within the pass
   // that made them.
   full::FullOptimizer opt(cx, Mark::make());
+  opt.analyze_unit(unit);
   if (ast::Module* m = unit.get_module())
     opt.optimize_module(*m);
   else

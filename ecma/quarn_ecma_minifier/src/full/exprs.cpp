@@ -77,6 +77,7 @@ void FullOptimizer::visit_mut_call_expr(ast::CallExpr& n) {
   ContextScope scope(*this);
   ctx_.this_sensitive_callee = false;
   visit_mut_expr_or_spreads(n.args);
+  drop_unused_callee_name(n);
 }
 
 void FullOptimizer::visit_mut_new_expr(ast::NewExpr& n) {

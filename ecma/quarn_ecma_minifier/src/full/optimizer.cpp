@@ -13,7 +13,8 @@ namespace b = ast::build;
 FullOptimizer::FullOptimizer(const PassContext& cx, Mark fake_block)
     : options_(cx.options),
       eval_{SyntaxContext::empty().apply_mark(cx.unresolved_mark), false},
-      fake_block_(fake_block) {
+      fake_block_(fake_block),
+      top_level_ctxt_(SyntaxContext::empty().apply_mark(cx.top_level_mark)) {
   for (const Atom& name : options_.top_retain)
     if (name.str().empty()) internal_error("top_retain should not contain empty string");
   ctx_.strict_code = options_.module_;
@@ -32,13 +33,17 @@ bool FullOptimizer::is_undefined_value(const ast::Expr& e) const {
 void FullOptimizer::optimize_module(ast::Module& m) {
   ContextScope scope(*this);
   ctx_.at_top_level = true;
+  record_constant_values(m.body);
   visit_mut_module_items(m.body);
+  drop_unused_fn_decls(m.body);
 }
 
 void FullOptimizer::optimize_script(ast::Script& s) {
   ContextScope scope(*this);
   ctx_.at_top_level = true;
+  record_constant_values(s.body);
   visit_mut_stmts(s.body);
+  drop_unused_fn_decls(s.body);
 }
 
 // ---- scopes
@@ -63,8 +68,10 @@ void FullOptimizer::enter_function_body() {
 
 void FullOptimizer::visit_mut_function(ast::Function& f) {
   ContextScope scope(*this);
+  bool aliased = std::exchange(parameters_aliased_, names_arguments(f));
   ctx_.scope = f.ctxt.value;
   enter_function_body();
+  drop_unused_params(f);
   visit_mut_decorators(f.decorators);
   {
     ContextScope params(*this);
@@ -74,10 +81,13 @@ void FullOptimizer::visit_mut_function(ast::Function& f) {
   }
   if (f.body) {
     ctx_.param_position = false;
+    record_constant_values(f.body->stmts);
     optimize_stmt_list(f.body->stmts, true);
+    drop_unused_fn_decls(f.body->stmts);
     merge_if_returns(f.body->stmts, false);
   }
   rewrite_indexed_arguments(f);
+  parameters_aliased_ = aliased;
 }
 
 void FullOptimizer::visit_mut_param(ast::Param& n) {
@@ -91,6 +101,7 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
   ast::Vec<ast::Stmt> saved_before = ast::take(stmts_before_);
   ctx_.scope = n.ctxt.value;
   enter_function_body();
+  drop_unused_arrow_params(n);
   {
     ContextScope params(*this);
     ctx_.param_position = true;
@@ -105,7 +116,9 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
     ContextScope inner(*this);
     ctx_.scope = block.ctxt.value;
     ctx_.nested_scope = true;
+    record_constant_values(block.stmts);
     visit_mut_stmts(block.stmts);
+    drop_unused_fn_decls(block.stmts);
     merge_if_returns(block.stmts, false);
   }
   if (!stmts_before_.empty()) internal_error("We should not drop synthesized stmts");
@@ -114,6 +127,7 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
 
 void FullOptimizer::visit_mut_constructor(ast::Constructor& n) {
   ContextScope scope(*this);
+  bool aliased = std::exchange(parameters_aliased_, true);
   ctx_.scope = n.ctxt.value;
   enter_function_body();
   visit_mut_prop_name(n.key);
@@ -123,6 +137,7 @@ void FullOptimizer::visit_mut_constructor(ast::Constructor& n) {
     visit_mut_param_or_ts_param_props(n.params);
   }
   if (n.body) optimize_stmt_list(n.body->stmts, true);
+  parameters_aliased_ = aliased;
 }
 
 void FullOptimizer::visit_mut_getter_prop(ast::GetterProp& n) {
@@ -138,6 +153,7 @@ void FullOptimizer::visit_mut_getter_prop(ast::GetterProp& n) {
 
 void FullOptimizer::visit_mut_setter_prop(ast::SetterProp& n) {
   ContextScope scope(*this);
+  bool aliased = std::exchange(parameters_aliased_, true);
   visit_mut_prop_name(n.key);
   enter_function_body();
   {
@@ -151,6 +167,7 @@ void FullOptimizer::visit_mut_setter_prop(ast::SetterProp& n) {
     ctx_.nested_scope = true;
     optimize_stmt_list(n.body->stmts, true);
   }
+  parameters_aliased_ = aliased;
 }
 
 void FullOptimizer::visit_mut_class(ast::Class& n) {
@@ -380,6 +397,13 @@ void FullOptimizer::visit_mut_export_decl(ast::ExportDecl& n) {
   ContextScope scope(*this);
   ctx_.exported = true;
   ast::VisitMut::visit_mut_export_decl(n);
+}
+
+// The default export's name stays: it is its binding in the module.
+void FullOptimizer::visit_mut_export_default_decl(ast::ExportDefaultDecl& n) {
+  ContextScope scope(*this);
+  ctx_.exported = true;
+  ast::VisitMut::visit_mut_export_default_decl(n);
 }
 
 }  // namespace quarn::minifier::full

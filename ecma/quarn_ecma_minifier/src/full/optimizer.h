@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/minifier/compressor.h"
+#include "quarn/ecma/usage_analyzer/analyzer.h"
 #include "quarn/ecma/utils/eval.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -53,6 +57,10 @@ class FullOptimizer final : public ast::VisitMut {
 
   bool changed() const { return changed_; }
 
+  // Counts the unit's references for the removal of unused bindings; called
+  // before the unit entries.
+  void analyze_unit(const ast::Program& unit);
+
   // The unit entries.
   void optimize_module(ast::Module& m);
   void optimize_script(ast::Script& s);
@@ -74,6 +82,7 @@ class FullOptimizer final : public ast::VisitMut {
   void visit_mut_with_stmt(ast::WithStmt& n) override;
   void visit_mut_try_stmt(ast::TryStmt& n) override;
   void visit_mut_export_decl(ast::ExportDecl& n) override;
+  void visit_mut_export_default_decl(ast::ExportDefaultDecl& n) override;
   void visit_mut_labeled_stmt(ast::LabeledStmt& n) override;
   void visit_mut_switch_stmt(ast::SwitchStmt& n) override;
 
@@ -155,16 +164,24 @@ class FullOptimizer final : public ast::VisitMut {
   // ---- entry points of the inlining, invocation, merging, replacing and
   // unused-binding rewrites; they change nothing yet.
   void record_var_for_inlining(ast::Ident&, ast::Box<ast::Expr>&) {}
-  void substitute_recorded_value(ast::Expr&) {}
+  void substitute_recorded_value(ast::Expr& e);
+  template <class Item>
+  void record_constant_values(ast::Vec<Item>& items);
   void invoke_iife(ast::Expr&) {}
   void negate_iife_in_condition(ast::Expr&) {}
   bool compress_similar_branches(ast::Expr& e);
   void merge_if_returns(ast::Vec<ast::Stmt>& stmts, bool can_work);
   template <class Item>
-  void merge_runs_across_statements(ast::Vec<Item>&, bool) {}
+  void merge_runs_across_statements(ast::Vec<Item>& items, bool ends_function);
   void apply_collected_to_unit(ast::Program&) {}
-  void drop_unused_params(ast::Vec<ast::Param>&) {}
-  void drop_unused_class_expr_name(ast::ClassExpr&) {}
+  bool binding_unused(const ast::Ident& id) const;
+  static bool names_arguments(const ast::Function& f);
+  void drop_unused_declarators(ast::Stmt& s);
+  template <class Item>
+  void drop_unused_fn_decls(ast::Vec<Item>& items);
+  void drop_unused_params(ast::Function& f);
+  void drop_unused_arrow_params(ast::ArrowExpr& n);
+  void drop_unused_callee_name(ast::CallExpr& n);
   void rewrite_indexed_arguments(ast::Function& f);
   void optimize_in_string_context(ast::Expr&) {}
   void simplify_logical(ast::Expr& e);
@@ -178,6 +195,21 @@ class FullOptimizer final : public ast::VisitMut {
   const CompressOptions& options_;
   utils::EvalContext eval_;
   Mark fake_block_;
+  SyntaxContext top_level_ctxt_;
+  usage_analyzer::ProgramData data_;
+  // The names `var` declares, and those declared lexically (let, const,
+  // classes, functions): a `var` meeting a lexical name of an enclosing
+  // block is an error the engine reports, so neither side is removed.
+  absl::flat_hash_set<Atom> var_names_;
+  absl::flat_hash_set<Atom> lexical_names_;
+  // Lexical names declared right in a switch case: a later case may read
+  // them before their declaration runs (and throw).
+  absl::flat_hash_set<ast::Id> case_lexical_names_;
+  // The function being visited may name `arguments`, which aliases its
+  // parameters outside strict code.
+  bool parameters_aliased_ = true;
+  // Literals that reads of the name take.
+  absl::flat_hash_map<ast::Id, ast::Expr> inline_values_;
   VisitContext ctx_;
   ast::Vec<ast::Stmt> stmts_before_;
   ast::Vec<ast::Stmt> stmts_after_;
@@ -194,5 +226,12 @@ class FullOptimizer final : public ast::VisitMut {
 // keeping the order of the rest.
 void remove_empty_stmts_and_var_decls(ast::Vec<ast::Stmt>& stmts);
 void remove_empty_stmts_and_var_decls(ast::Vec<ast::ModuleItem>& items);
+
+// The spans of the leading statements that are only a string: the directives.
+std::vector<Span> directive_spans(const ast::Vec<ast::Stmt>& stmts);
+// Drops the strings that removals in front of them moved into the
+// directives; they did nothing where they stood.
+bool drop_strings_moved_into_directives(ast::Vec<ast::Stmt>& stmts,
+                                        const std::vector<Span>& directives);
 
 }  // namespace quarn::minifier::full

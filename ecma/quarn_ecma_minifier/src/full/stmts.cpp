@@ -117,8 +117,10 @@ void FullOptimizer::visit_mut_stmts(ast::Vec<Stmt>& stmts) {
 void FullOptimizer::optimize_stmt_list(ast::Vec<Stmt>& stmts, bool ends_function) {
   // Bodies holding "use asm" keep their shapes, nested code included.
   if (has_use_asm(stmts)) return;
+  std::vector<Span> directives = directive_spans(stmts);
   optimize_item_list(stmts, ends_function);
   remove_empty_stmts_and_var_decls(stmts);
+  changed_ |= drop_strings_moved_into_directives(stmts, directives);
   // A function's own "use strict" makes it strict, which shows (its `caller`
   // throws, its parameters are checked): only other lists lose it.
   if (stmts.size() == 1 && !ends_function) {
@@ -201,6 +203,7 @@ void FullOptimizer::visit_mut_stmt(Stmt& s) {
     ctx_.callee_position = ctx_.delete_operand = ctx_.update_operand = false;
     ctx_.assign_lhs = ctx_.not_operand = ctx_.exported = ctx_.member_object = false;
     ast::VisitMut::visit_mut_stmt(s);
+    drop_unused_declarators(s);
     if (ast::ReturnStmt* r = s.get_return(); r && r->arg) rewrite_exit_value(*r->arg);
     if (ast::ThrowStmt* t = s.get_throw()) rewrite_exit_value(t->arg);
   }

@@ -1,0 +1,116 @@
+// The full optimizer's copying of constant values into their reads: a name
+// given a literal once, at the top of a function body (or of the unit), and
+// read only after that in the same function, reads that literal everywhere.
+//
+// Reads that come after the declaration in the code of the same function
+// run after it: the list is the body itself, so no loop or branch holds the
+// declaration. Reads from nested functions (which may run earlier, when
+// hoisted) and reads placed before it keep the name.
+#include <charconv>
+
+#include "optimizer.h"
+
+namespace quarn::minifier::full {
+
+using ast::Expr;
+using ast::Stmt;
+
+namespace {
+
+Stmt* stmt_of(Stmt& s) {
+  return &s;
+}
+Stmt* stmt_of(ast::ModuleItem& i) {
+  return i.get_stmt();
+}
+
+bool is_plain_lit(const Expr& e) {
+  if (!e.is_lit()) return false;
+  const ast::Lit& l = e.as_lit();
+  return l.is_str() || l.is_bool() || l.is_null() || l.is_num() || l.is_big_int();
+}
+
+// Literals, `!`, `-` and `void` of one: what costs about a name to print.
+bool is_copyable_value(const Expr& e) {
+  if (is_plain_lit(e)) return true;
+  if (!e.is_unary()) return false;
+  const ast::UnaryExpr& u = e.as_unary();
+  if (u.op == ast::UnaryOp::Void) return u.arg->is_lit() && u.arg->as_lit().is_num();
+  if (u.op == ast::UnaryOp::Bang) return is_plain_lit(*u.arg);
+  if (u.op == ast::UnaryOp::Minus) return u.arg->is_lit() && u.arg->as_lit().is_num();
+  return false;
+}
+
+// About how long the value prints.
+size_t printed_length(const Expr& e) {
+  if (e.is_unary())
+    return 1 + printed_length(*e.as_unary().arg) + (e.as_unary().op == ast::UnaryOp::Void ? 4 : 0);
+  const ast::Lit& l = e.as_lit();
+  if (l.is_str()) return l.as_str().value.str().size() + 2;
+  if (l.is_bool()) return 2;
+  if (l.is_null()) return 4;
+  if (l.is_num()) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, l.as_num().value);
+    size_t n = static_cast<size_t>(r.ptr - buf);
+    // "0.5" prints ".5".
+    if (n > 1 && buf[0] == '0' && buf[1] == '.') --n;
+    return n;
+  }
+  return 8;
+}
+
+}  // namespace
+
+template <class Item>
+void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
+  if (!options_.reduce_vars && options_.inline_ == 0) return;
+  if (data_.top.has_eval_call || data_.top.has_with_stmt) return;
+  for (Item& item : items) {
+    Stmt* s = stmt_of(item);
+    if (!s || !s->is_decl() || !s->as_decl().is_var()) continue;
+    for (const ast::VarDeclarator& d : s->as_decl().as_var()->decls) {
+      if (!d.name.is_ident() || !d.init || !is_copyable_value(**d.init)) continue;
+      const ast::Ident& id = d.name.as_ident().id;
+      if (id.sym == "arguments") continue;
+      const usage_analyzer::VarUsage* u = data_.find(ast::to_id(id));
+      if (!u || !u->declared || u->declaration_count != 1 || u->assignment_count != 1 ||
+          u->reassigned || u->used_before_declaration || u->used_in_other_function || u->exported ||
+          u->is_parameter || u->is_catch_parameter || u->is_for_head_declaration)
+        continue;
+      if (id.ctxt == top_level_ctxt_) {
+        // A script's top-level names are the global object's, which other
+        // scripts may write.
+        if (!options_.module_ && !options_.top_level() && options_.top_retain.empty()) continue;
+        bool retained = false;
+        for (const Atom& name : options_.top_retain) retained |= name == id.sym;
+        if (retained) continue;
+      }
+      // A long string read many times stays one name.
+      const Expr& v = **d.init;
+      if (v.is_lit() && v.as_lit().is_str() && v.as_lit().as_str().value.str().size() > 3 &&
+          u->reference_count > 1)
+        continue;
+      // Copies that print longer than the declaration and the reads they
+      // replace (a mangled name is about two characters).
+      size_t len = printed_length(v);
+      size_t reads = u->reference_count;
+      if (reads > 1 && (reads - 1) * len > 3 + 2 * reads) continue;
+      inline_values_.insert_or_assign(ast::to_id(id), ast::clone(v));
+    }
+  }
+}
+
+template void FullOptimizer::record_constant_values(ast::Vec<Stmt>&);
+template void FullOptimizer::record_constant_values(ast::Vec<ast::ModuleItem>&);
+
+void FullOptimizer::substitute_recorded_value(Expr& e) {
+  if (inline_values_.empty() || !e.is_ident()) return;
+  if (ctx_.delete_operand || ctx_.update_operand || ctx_.assign_lhs || ctx_.inside_with) return;
+  auto it = inline_values_.find(ast::to_id(e.as_ident()));
+  if (it == inline_values_.end()) return;
+  e = ast::clone(it->second);
+  changed_ = true;
+}
+
+}  // namespace quarn::minifier::full

@@ -1,0 +1,263 @@
+// The full optimizer's moving of a value into its only read when that read
+// is the next thing of interest to run: `var a = f(); return g(a)` becomes
+// `return g(f())` when `g` is a local name; declarations and expressions
+// that only read such names may stand between.
+//
+// What runs between the declaration and the read must neither see nor be
+// seen by the value: only reads of local names that no other function and
+// no assignment of the value can change, literals, and operators that run
+// no user code before the read. Branches, member reads and calls stop the
+// search, as does anything the value assigns.
+#include "optimizer.h"
+#include "quarn/ecma/ast/build_shorthands.h"
+
+namespace quarn::minifier::full {
+
+using ast::Expr;
+using ast::Stmt;
+
+namespace {
+
+Stmt* stmt_of(Stmt& s) {
+  return &s;
+}
+Stmt* stmt_of(ast::ModuleItem& i) {
+  return i.get_stmt();
+}
+
+enum class Walk : uint8_t { Go, Found, Stop };
+
+// Whether an expression writes a name (outside nested functions, whose
+// writes make the names they write unsafe to read past anyway).
+struct Writes final : ast::Visit {
+  bool found = false;
+  void visit_assign_expr(const ast::AssignExpr&) override { found = true; }
+  void visit_update_expr(const ast::UpdateExpr&) override { found = true; }
+  void visit_function(const ast::Function&) override {}
+  void visit_arrow_expr(const ast::ArrowExpr&) override {}
+  void visit_class(const ast::Class&) override {}
+};
+
+struct Count final : ast::Visit {
+  ast::Id id;
+  uint32_t n = 0;
+  void visit_ident(const ast::Ident& i) override { n += i.sym == id.sym && i.ctxt == id.ctxt; }
+};
+
+class NextUse {
+ public:
+  NextUse(const usage_analyzer::ProgramData& data, const absl::flat_hash_set<ast::Id>& in_cases,
+          ast::Id id, SyntaxContext unresolved, bool parameters_aliased)
+      : data_(data),
+        in_cases_(in_cases),
+        id_(std::move(id)),
+        unresolved_(unresolved),
+        parameters_aliased_(parameters_aliased) {}
+
+  Expr* slot = nullptr;
+  bool callee = false;
+
+  Walk stmt(Stmt& s) {
+    if (ast::ExprStmt* e = s.get_expr()) return expr(*e->expr);
+    if (ast::ReturnStmt* r = s.get_return()) return r->arg ? expr(**r->arg) : Walk::Stop;
+    if (ast::ThrowStmt* t = s.get_throw()) return expr(*t->arg);
+    if (ast::IfStmt* i = s.get_if()) return stop_unless_found(expr(*i->test));
+    if (ast::SwitchStmt* w = s.get_switch()) return stop_unless_found(expr(*w->discriminant));
+    if (s.is_decl() && s.as_decl().is_var()) {
+      for (ast::VarDeclarator& d : s.as_decl().as_var()->decls) {
+        if (d.init) {
+          Walk w = expr(**d.init);
+          if (w != Walk::Go) return w;
+        }
+        if (!d.name.is_ident()) return Walk::Stop;
+        // The value would run after this binding is written: one it may
+        // read (it comes first) stops the search.
+        const usage_analyzer::VarUsage* u = data_.find(ast::to_id(d.name.as_ident().id));
+        if (!u || u->used_before_declaration) return Walk::Stop;
+      }
+      return Walk::Go;
+    }
+    return Walk::Stop;
+  }
+
+ private:
+  static Walk stop_unless_found(Walk w) { return w == Walk::Found ? w : Walk::Stop; }
+
+  bool safe_name(const ast::Ident& i) const {
+    if (i.ctxt == unresolved_ || in_cases_.contains(ast::to_id(i))) return false;
+    const usage_analyzer::VarUsage* u = data_.find(ast::to_id(i));
+    return u && u->declared && !u->used_in_other_function && !u->used_before_declaration &&
+           !(u->is_parameter && parameters_aliased_);
+  }
+
+  Walk expr(Expr& e) {
+    switch (e.kind()) {
+      case Expr::Kind::Ident: {
+        const ast::Ident& i = e.as_ident();
+        if (i.sym == id_.sym && i.ctxt == id_.ctxt) {
+          slot = &e;
+          return Walk::Found;
+        }
+        return safe_name(i) ? Walk::Go : Walk::Stop;
+      }
+      case Expr::Kind::Lit:
+      case Expr::Kind::This:
+        return Walk::Go;
+      case Expr::Kind::Paren:
+        return expr(*e.as_paren().expr);
+      case Expr::Kind::Unary: {
+        ast::UnaryExpr& u = e.as_unary();
+        if (u.op == ast::UnaryOp::Delete) return Walk::Stop;
+        Walk w = expr(*u.arg);
+        if (w != Walk::Go) return w;
+        // The conversions of the others may run user code.
+        bool plain = u.op == ast::UnaryOp::Bang || u.op == ast::UnaryOp::TypeOf ||
+                     u.op == ast::UnaryOp::Void;
+        return plain ? Walk::Go : Walk::Stop;
+      }
+      case Expr::Kind::Bin: {
+        ast::BinExpr& b = e.as_bin();
+        Walk w = expr(*b.left);
+        if (w != Walk::Go) return w;
+        if (b.op == ast::BinaryOp::LogicalAnd || b.op == ast::BinaryOp::LogicalOr ||
+            b.op == ast::BinaryOp::NullishCoalescing)
+          return Walk::Stop;
+        w = expr(*b.right);
+        if (w != Walk::Go) return w;
+        return b.op == ast::BinaryOp::EqEqEq || b.op == ast::BinaryOp::NotEqEq ? Walk::Go
+                                                                               : Walk::Stop;
+      }
+      case Expr::Kind::Assign: {
+        ast::AssignExpr& a = e.as_assign();
+        if (a.op != ast::AssignOp::Assign || !a.left.is_simple()) return Walk::Stop;
+        ast::SimpleAssignTarget& t = a.left.as_simple();
+        if (t.is_ident()) {
+          if (!safe_name(t.as_ident().id)) return Walk::Stop;
+        } else if (t.is_member()) {
+          ast::MemberExpr& m = t.as_member();
+          if (!m.obj->is_ident() || !safe_name(m.obj->as_ident()) || m.prop.is_computed())
+            return Walk::Stop;
+        } else {
+          return Walk::Stop;
+        }
+        return stop_unless_found(expr(*a.right));
+      }
+      case Expr::Kind::Member:
+        return stop_unless_found(expr(*e.as_member().obj));
+      case Expr::Kind::Call: {
+        ast::CallExpr& c = e.as_call();
+        if (!c.callee.is_expr()) return Walk::Stop;
+        Expr& callee_expr = *c.callee.as_expr();
+        Walk w = expr(callee_expr);
+        if (w == Walk::Found && slot == &callee_expr) callee = true;
+        if (w != Walk::Go || !callee_expr.is_ident()) return stop_unless_found(w);
+        return stop_unless_found(args(c.args));
+      }
+      case Expr::Kind::New: {
+        ast::NewExpr& n = e.as_new();
+        Walk w = expr(*n.callee);
+        if (w != Walk::Go || !n.callee->is_ident() || !n.args) return stop_unless_found(w);
+        return stop_unless_found(args(*n.args));
+      }
+      case Expr::Kind::Array: {
+        for (auto& elem : e.as_array().elems) {
+          if (!elem) continue;
+          if (elem->spread) return Walk::Stop;
+          Walk w = expr(*elem->expr);
+          if (w != Walk::Go) return w;
+        }
+        return Walk::Go;
+      }
+      case Expr::Kind::Cond:
+        return stop_unless_found(expr(*e.as_cond().test));
+      case Expr::Kind::Seq: {
+        for (auto& x : e.as_seq().exprs) {
+          Walk w = expr(*x);
+          if (w != Walk::Go) return w;
+        }
+        return Walk::Go;
+      }
+      case Expr::Kind::Await:
+        return stop_unless_found(expr(*e.as_await().arg));
+      default:
+        return Walk::Stop;
+    }
+  }
+
+  Walk args(ast::Vec<ast::ExprOrSpread>& list) {
+    for (ast::ExprOrSpread& a : list) {
+      if (a.spread) return Walk::Stop;
+      Walk w = expr(*a.expr);
+      if (w != Walk::Go) return w;
+    }
+    return Walk::Go;
+  }
+
+  const usage_analyzer::ProgramData& data_;
+  const absl::flat_hash_set<ast::Id>& in_cases_;
+  ast::Id id_;
+  SyntaxContext unresolved_;
+  bool parameters_aliased_;
+};
+
+}  // namespace
+
+template <class Item>
+void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
+  if (!options_.collapse_vars || ctx_.asm_code) return;
+  if (data_.top.has_eval_call || data_.top.has_with_stmt) return;
+  for (uint32_t i = 0; i + 1 < items.size(); ++i) {
+    Stmt* s = stmt_of(items[i]);
+    Stmt* next = stmt_of(items[i + 1]);
+    if (!s || !next || !s->is_decl() || !s->as_decl().is_var()) continue;
+    ast::VarDecl& decl = *s->as_decl().as_var();
+    if (decl.decls.empty()) continue;
+    ast::VarDeclarator& d = decl.decls.back();
+    if (!d.name.is_ident() || !d.init) continue;
+    const ast::Ident& id = d.name.as_ident().id;
+    const usage_analyzer::VarUsage* u = data_.find(ast::to_id(id));
+    if (!u || u->declaration_count != 1 || u->assignment_count != 1 || u->reference_count != 1 ||
+        u->reassigned || u->used_in_other_function || u->used_before_declaration ||
+        u->is_parameter || u->is_catch_parameter || u->is_for_head_declaration || u->exported)
+      continue;
+    if (id.sym == "arguments") continue;
+    if (id.ctxt == top_level_ctxt_) {
+      if (!options_.module_ && !options_.top_level() && options_.top_retain.empty()) continue;
+      bool retained = false;
+      for (const Atom& name : options_.top_retain) retained |= name == id.sym;
+      if (retained) continue;
+    }
+    Expr& value = **d.init;
+    // A function or class takes its name from the binding.
+    if (value.is_fn() || value.is_arrow() || value.is_class()) continue;
+    Writes writes;
+    writes.visit_expr(value);
+    if (writes.found) continue;
+    // Past declarations and expressions that only read safe names, to the
+    // statement holding the read.
+    NextUse use(data_, case_lexical_names_, ast::to_id(id), eval_.unresolved_ctxt,
+                parameters_aliased_);
+    Walk walk = Walk::Go;
+    for (uint32_t j = i + 1; j < items.size() && walk == Walk::Go; ++j) {
+      next = stmt_of(items[j]);
+      if (!next) break;
+      walk = use.stmt(*next);
+    }
+    if (walk != Walk::Found) continue;
+    Count count;
+    count.id = ast::to_id(id);
+    count.visit_stmt(*next);
+    if (count.n != 1) continue;
+    // A method read keeps its `this` only where it is called.
+    if (use.callee && !(value.is_ident() || value.is_call() || value.is_lit())) continue;
+    *use.slot = std::move(value);
+    decl.decls.pop_back();
+    if (decl.decls.empty()) *s = ast::build::stmt_empty({.span = decl.span});
+    changed_ = true;
+  }
+}
+
+template void FullOptimizer::merge_runs_across_statements(ast::Vec<Stmt>&, bool);
+template void FullOptimizer::merge_runs_across_statements(ast::Vec<ast::ModuleItem>&, bool);
+
+}  // namespace quarn::minifier::full

@@ -1,0 +1,271 @@
+// The full optimizer's removal of bindings nobody reads: variable declarators,
+// function declarations, trailing parameters and the names of functions
+// called where they are written. The counts come from the usage analysis made at the start
+// of the pass; a rewrite of the same pass only ever removes references, so a
+// binding counted unused stays unused.
+//
+// What runs of a removed declarator's initialiser stays, in order.
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+#include "optimizer.h"
+#include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/utils/pat_ids.h"
+
+namespace quarn::minifier::full {
+
+namespace b = ast::build;
+using ast::Expr;
+using ast::Stmt;
+
+namespace {
+
+Stmt* stmt_of(Stmt& s) {
+  return &s;
+}
+Stmt* stmt_of(ast::ModuleItem& i) {
+  return i.get_stmt();
+}
+
+// Whether `arguments` is named in a function body, arrows included (they
+// share it), other functions not.
+struct ArgumentsUse final : ast::Visit {
+  bool used = false;
+  void visit_ident(const ast::Ident& id) override { used |= id.sym == "arguments"; }
+  void visit_function(const ast::Function&) override {}
+  void visit_constructor(const ast::Constructor&) override {}
+  void visit_getter_prop(const ast::GetterProp&) override {}
+  void visit_setter_prop(const ast::SetterProp&) override {}
+};
+
+bool is_string_stmt(const Stmt& s) {
+  if (!s.is_expr()) return false;
+  const Expr* e = &*s.as_expr().expr;
+  while (e->is_paren()) e = &*e->as_paren().expr;
+  return e->is_lit() && e->as_lit().is_str();
+}
+
+struct DeclaredNames final : ast::Visit {
+  absl::flat_hash_set<Atom>& vars;
+  absl::flat_hash_set<Atom>& lexical;
+  absl::flat_hash_set<ast::Id>& in_cases;
+  DeclaredNames(absl::flat_hash_set<Atom>& v, absl::flat_hash_set<Atom>& l,
+                absl::flat_hash_set<ast::Id>& c)
+      : vars(v), lexical(l), in_cases(c) {}
+  void visit_switch_stmt(const ast::SwitchStmt& n) override {
+    for (const ast::SwitchCase& c : n.cases)
+      for (const Stmt& s : c.cons) {
+        if (!s.is_decl()) continue;
+        const ast::Decl& d = s.as_decl();
+        if (d.is_class()) in_cases.insert(ast::to_id(d.as_class().ident));
+        if (d.is_var() && d.as_var()->kind != ast::VarDeclKind::Var)
+          for (const ast::VarDeclarator& v : d.as_var()->decls)
+            utils::for_each_pat_binding_ident(
+                v.name, [&](const ast::Ident& id) { in_cases.insert(ast::to_id(id)); });
+      }
+    ast::Visit::visit_switch_stmt(n);
+  }
+  void visit_var_decl(const ast::VarDecl& n) override {
+    auto& names = n.kind == ast::VarDeclKind::Var ? vars : lexical;
+    for (const ast::VarDeclarator& d : n.decls)
+      utils::for_each_pat_binding_ident(d.name,
+                                        [&](const ast::Ident& id) { names.insert(id.sym); });
+    ast::Visit::visit_var_decl(n);
+  }
+  void visit_fn_decl(const ast::FnDecl& n) override {
+    lexical.insert(n.ident.sym);
+    ast::Visit::visit_fn_decl(n);
+  }
+  void visit_class_decl(const ast::ClassDecl& n) override {
+    lexical.insert(n.ident.sym);
+    ast::Visit::visit_class_decl(n);
+  }
+};
+
+}  // namespace
+
+std::vector<Span> directive_spans(const ast::Vec<Stmt>& stmts) {
+  std::vector<Span> spans;
+  for (const Stmt& s : stmts) {
+    if (!is_string_stmt(s)) break;
+    spans.push_back(ast::span_of(s));
+  }
+  return spans;
+}
+
+bool drop_strings_moved_into_directives(ast::Vec<Stmt>& stmts,
+                                        const std::vector<Span>& directives) {
+  uint32_t lead = 0;
+  bool moved = false;
+  while (lead < stmts.size() && is_string_stmt(stmts[lead])) {
+    Span span = ast::span_of(stmts[lead]);
+    moved |= std::find(directives.begin(), directives.end(), span) == directives.end();
+    ++lead;
+  }
+  if (!moved) return false;
+  uint32_t w = 0;
+  for (uint32_t r = 0; r < stmts.size(); ++r) {
+    if (r < lead &&
+        std::find(directives.begin(), directives.end(), ast::span_of(stmts[r])) == directives.end())
+      continue;
+    if (w != r) stmts[w] = std::move(stmts[r]);
+    ++w;
+  }
+  stmts.truncate(w);
+  return true;
+}
+
+void FullOptimizer::analyze_unit(const ast::Program& unit) {
+  if (!options_.unused && !options_.reduce_vars && !options_.collapse_vars && options_.inline_ == 0)
+    return;
+  data_ = usage_analyzer::analyze_usage(unit, eval_.unresolved_ctxt);
+  DeclaredNames names(var_names_, lexical_names_, case_lexical_names_);
+  if (const ast::Module* m = unit.get_module())
+    names.visit_module(*m);
+  else
+    names.visit_script(unit.as_script());
+}
+
+bool FullOptimizer::binding_unused(const ast::Ident& id) const {
+  if (!options_.unused || ctx_.exported || ctx_.asm_code) return false;
+  // Names reached by eval or through a with object are not all counted.
+  if (data_.top.has_eval_call || data_.top.has_with_stmt) return false;
+  if (id.sym == "arguments") return false;
+  const usage_analyzer::VarUsage* u = data_.find(ast::to_id(id));
+  if (!u || !u->declared || u->exported || u->is_catch_parameter || u->reference_count != 0)
+    return false;
+  // Declared twice: a redeclaration the engine may reject must stay to be seen.
+  if (u->declaration_count != 1) return false;
+  if (var_names_.contains(id.sym) && lexical_names_.contains(id.sym)) return false;
+  if (id.ctxt == top_level_ctxt_) {
+    if (!options_.module_ && !options_.top_level() && options_.top_retain.empty()) return false;
+    for (const Atom& name : options_.top_retain)
+      if (name == id.sym) return false;
+  }
+  return true;
+}
+
+void FullOptimizer::drop_unused_declarators(Stmt& s) {
+  if (!s.is_decl() || !s.as_decl().is_var()) return;
+  ast::VarDecl& decl = *s.as_decl().as_var();
+  uint32_t n = decl.decls.size();
+  // From the last: whether the effects of a dropped initialiser have a place
+  // after i (the next initialiser kept, or after the statement).
+  std::vector<bool> drop(n, false);
+  bool sink = true;
+  bool any = false;
+  for (uint32_t i = n; i-- > 0;) {
+    ast::VarDeclarator& d = decl.decls[i];
+    bool unused = false;
+    if (d.name.is_ident()) {
+      const ast::Ident& id = d.name.as_ident().id;
+      // A `var` that names a parameter writes it, and `arguments` may show it.
+      const usage_analyzer::VarUsage* u = data_.find(ast::to_id(id));
+      unused = u && !u->is_parameter && binding_unused(id) &&
+               !(d.init && (*d.init)->is_fn() && (*d.init)->as_fn().function->is_async);
+    }
+    bool effects = d.init && !pure(**d.init);
+    drop[i] = unused && (!effects || sink);
+    // `var a` without a value does nothing when it runs: effects pass it.
+    bool transparent = !d.init && decl.kind == ast::VarDeclKind::Var && d.name.is_ident();
+    if (!drop[i] && !transparent) sink = d.init.has_value();
+    any |= drop[i];
+  }
+  if (!any) return;
+  changed_ = true;
+  ast::Vec<ast::Box<Expr>> effects;
+  ast::Vec<ast::VarDeclarator> kept;
+  for (uint32_t i = 0; i < n; ++i) {
+    ast::VarDeclarator& d = decl.decls[i];
+    if (drop[i]) {
+      if (d.init) {
+        drop_unused_value(**d.init);
+        if (!(*d.init)->is_invalid()) effects.push_back(std::move(*d.init));
+      }
+      continue;
+    }
+    if (!effects.empty() && d.init) {
+      // What ran before this declarator runs before its initialiser.
+      effects.push_back(std::move(*d.init));
+      d.init = b::boxed(b::expr_seq({.span = d.span, .exprs = std::move(effects)}));
+      effects = {};
+    }
+    kept.push_back(std::move(d));
+  }
+  decl.decls = std::move(kept);
+  if (effects.empty()) return;
+  Expr rest = effects.size() == 1 ? std::move(*effects[0])
+                                  : b::expr_seq({.span = decl.span, .exprs = std::move(effects)});
+  stmts_after_.push_back(b::stmt_expr(b::boxed(std::move(rest)), {.span = decl.span}));
+}
+
+template <class Item>
+void FullOptimizer::drop_unused_fn_decls(ast::Vec<Item>& items) {
+  if (!options_.unused) return;
+  std::vector<Span> directives;
+  if constexpr (std::is_same_v<Item, Stmt>) directives = directive_spans(items);
+  uint32_t w = 0;
+  for (uint32_t r = 0; r < items.size(); ++r) {
+    Stmt* s = stmt_of(items[r]);
+    if (s && s->is_decl() && s->as_decl().is_fn() && !s->as_decl().as_fn().declare &&
+        binding_unused(s->as_decl().as_fn().ident)) {
+      changed_ = true;
+      continue;
+    }
+    if (w != r) items[w] = std::move(items[r]);
+    ++w;
+  }
+  items.truncate(w);
+  if constexpr (std::is_same_v<Item, Stmt>) drop_strings_moved_into_directives(items, directives);
+}
+
+template void FullOptimizer::drop_unused_fn_decls(ast::Vec<Stmt>&);
+template void FullOptimizer::drop_unused_fn_decls(ast::Vec<ast::ModuleItem>&);
+
+bool FullOptimizer::names_arguments(const ast::Function& f) {
+  if (!f.body) return false;
+  ArgumentsUse args;
+  args.visit_block_stmt(*f.body);
+  for (const ast::Param& p : f.params) args.visit_param(p);
+  return args.used;
+}
+
+void FullOptimizer::drop_unused_params(ast::Function& f) {
+  if (options_.keep_fargs || !options_.unused || !f.body || parameters_aliased_) return;
+  uint32_t n = f.params.size();
+  while (n > 0) {
+    const ast::Param& p = f.params[n - 1];
+    if (!p.decorators.empty() || !p.pat.is_ident() || !binding_unused(p.pat.as_ident().id)) break;
+    --n;
+  }
+  if (n == f.params.size()) return;
+  f.params.truncate(n);
+  changed_ = true;
+}
+
+// Arrows have no `arguments` of their own.
+void FullOptimizer::drop_unused_arrow_params(ast::ArrowExpr& n) {
+  if (options_.keep_fargs || !options_.unused) return;
+  uint32_t k = n.params.size();
+  while (k > 0 && n.params[k - 1].is_ident() && binding_unused(n.params[k - 1].as_ident().id)) --k;
+  if (k == n.params.size()) return;
+  n.params.truncate(k);
+  changed_ = true;
+}
+
+// A function called where it is written is reached, once running, only
+// through `arguments.callee`: its name, which `name` shows, goes only there.
+void FullOptimizer::drop_unused_callee_name(ast::CallExpr& n) {
+  if (options_.keep_fnames || !n.callee.is_expr() || !n.callee.as_expr()->is_fn()) return;
+  ast::FnExpr& f = n.callee.as_expr()->as_fn();
+  if (!f.ident || !f.function->body || !binding_unused(*f.ident)) return;
+  ArgumentsUse args;
+  args.visit_block_stmt(*f.function->body);
+  for (const ast::Param& p : f.function->params) args.visit_param(p);
+  if (args.used) return;
+  f.ident = {};
+  changed_ = true;
+}
+
+}  // namespace quarn::minifier::full
