@@ -389,6 +389,9 @@ class Analyzer final : public ast::Visit {
       ctx_.inline_blocked |= named_arguments;
       visit_pat(d.name);
     }
+    // Declaring does not read the blocking flag; a variable named `arguments`
+    // is never inlined.
+    if (named_arguments) data.var(ast::to_id(d.name.as_ident().id)).inline_blocked = true;
     if (!d.init) return;
     Saved saved(*this);
     ctx_.in_var_pattern = false;

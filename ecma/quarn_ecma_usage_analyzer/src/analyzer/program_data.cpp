@@ -1,6 +1,8 @@
 // The record operations of one usage analysis, and the fold of a child scope.
 #include "quarn/ecma/usage_analyzer/program_data.h"
 
+#include "quarn/ecma/ast/deep.h"
+
 namespace quarn::usage_analyzer {
 
 void ProgramData::insert_initialized(const ast::Id& id) {
@@ -161,6 +163,118 @@ void ProgramData::merge(ScopeKind kind, ProgramData&& child) {
       p.function_local = false;
     }
   }
+}
+
+}  // namespace quarn::usage_analyzer
+
+namespace quarn::usage_analyzer {
+namespace {
+
+class UndeclaredRefs {
+ public:
+  explicit UndeclaredRefs(const ProgramData& data) : data_(data) {}
+
+  bool ident(const ast::Ident& id) const {
+    if (is_pure_member_global(id.sym.str()) || id.sym == "window" || id.sym == "global" ||
+        id.sym == "arguments")
+      return false;
+    return !declared(id);
+  }
+
+  bool any(const ast::Vec<ast::ExprOrSpread>& args) const {
+    for (const ast::ExprOrSpread& a : args)
+      if (expr(*a.expr)) return true;
+    return false;
+  }
+
+  bool expr(const ast::Expr& e) const {
+    return ast::deep([&] { return walk(e); });
+  }
+
+ private:
+  bool declared(const ast::Ident& id) const {
+    const VarUsage* v = data_.find(ast::to_id(id));
+    return v != nullptr && v->declared;
+  }
+
+  bool walk(const ast::Expr& e) const {
+    if (e.is_ident()) return ident(e.as_ident());
+    if (e.is_array()) {
+      for (const auto& elem : e.as_array().elems)
+        if (elem && expr(*elem->expr)) return true;
+      return false;
+    }
+    if (e.is_unary()) return expr(*e.as_unary().arg);
+    if (e.is_await()) return expr(*e.as_await().arg);
+    if (e.is_paren()) return expr(*e.as_paren().expr);
+    if (e.is_update()) return expr(*e.as_update().arg);
+    if (e.is_bin()) return expr(*e.as_bin().left) || expr(*e.as_bin().right);
+    if (e.is_cond())
+      return expr(*e.as_cond().test) || expr(*e.as_cond().cons) || expr(*e.as_cond().alt);
+    if (e.is_seq() || e.is_tpl()) {
+      for (const auto& x : e.is_seq() ? e.as_seq().exprs : e.as_tpl().exprs)
+        if (expr(*x)) return true;
+      return false;
+    }
+    if (e.is_yield()) return e.as_yield().arg && expr(**e.as_yield().arg);
+    if (e.is_member()) return member(e.as_member());
+    if (e.is_opt_chain()) {
+      const ast::OptChainBase& base = *e.as_opt_chain().base;
+      if (base.is_member()) return member(base.as_member());
+      return expr(*base.as_call().callee) || any(base.as_call().args);
+    }
+    if (e.is_call()) {
+      const ast::CallExpr& c = e.as_call();
+      if (!c.callee.is_expr()) return false;
+      return expr(*c.callee.as_expr()) || any(c.args);
+    }
+    // `new` is examined like a call.
+    if (e.is_new()) {
+      const ast::NewExpr& n = e.as_new();
+      return expr(*n.callee) || (n.args && any(*n.args));
+    }
+    if (e.is_assign()) return assign(e.as_assign());
+    return false;
+  }
+
+  bool member(const ast::MemberExpr& m) const {
+    if (expr(*m.obj)) return true;
+    return m.prop.is_computed() && expr(*m.prop.as_computed().expr);
+  }
+
+  bool assign(const ast::AssignExpr& a) const {
+    if (a.left.is_simple()) {
+      const ast::SimpleAssignTarget& t = a.left.as_simple();
+      if (t.is_ident()) {
+        const ast::Ident& id = t.as_ident().id;
+        if (!is_pure_member_global(id.sym.str()) && !declared(id)) return true;
+      } else if (t.is_member()) {
+        if (member(t.as_member())) return true;
+      } else if (t.is_paren()) {
+        if (expr(*t.as_paren().expr)) return true;
+      } else if (t.is_super_prop()) {
+        if (t.as_super_prop().prop.is_computed() &&
+            expr(*t.as_super_prop().prop.as_computed().expr))
+          return true;
+      } else if (t.is_opt_chain()) {
+        const ast::OptChainBase& base = *t.as_opt_chain().base;
+        if (base.is_member() ? member(base.as_member())
+                             : expr(*base.as_call().callee) || any(base.as_call().args))
+          return true;
+      } else if (t.is_invalid()) {
+        return true;
+      }
+    }
+    return expr(*a.right);
+  }
+
+  const ProgramData& data_;
+};
+
+}  // namespace
+
+bool ProgramData::expr_may_reference_undeclared(const ast::Expr& e) const {
+  return UndeclaredRefs(*this).expr(e);
 }
 
 }  // namespace quarn::usage_analyzer
