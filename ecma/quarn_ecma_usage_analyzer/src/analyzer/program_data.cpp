@@ -102,67 +102,98 @@ void ProgramData::mark_property_write(const ast::Id& id) {
   for (const ast::Id& r : refs) ++var(r).property_write_count;
 }
 
+namespace {
+
+// A record the parent did not have.
+void merge_new(ScopeKind kind, VarUsage& c) {
+  if (kind == ScopeKind::Function && !c.recursive_use) c.used_in_other_function = true;
+}
+
+// Folds the child's record `c` into the parent's `p`; `inited`: the parent
+// has initialized the variable on the path walked so far.
+void merge_record(ScopeKind kind, VarUsage& p, VarUsage& c, bool inited) {
+  p.inline_blocked |= c.inline_blocked;
+  bool assigned_here = c.assignment_count > 0 || (c.initialized && !p.initialized);
+  if (c.assignment_count > 0 && p.initialized_in_any_way()) p.reassigned = true;
+  if (c.initialized) {
+    if (p.initialized || p.reference_count > 0)
+      p.reassigned = true;
+    else
+      p.initialized = true;
+  } else if (!inited && p.initialized && c.reference_count > 0) {
+    p.initialized = false;
+    p.reassigned = true;
+  }
+  p.reassigned |= c.reassigned;
+  p.has_property_access |= c.has_property_access;
+  p.exported |= c.exported;
+  p.declared |= c.declared;
+  p.is_parameter |= c.is_parameter;
+  p.is_function_declaration |= c.is_function_declaration;
+  p.is_function_expression_name |= c.is_function_expression_name;
+  p.is_catch_parameter |= c.is_catch_parameter;
+  p.used_in_loop |= c.used_in_loop;
+  p.used_in_condition |= c.used_in_condition;
+  p.used_as_reference |= c.used_as_reference;
+  p.used_as_argument |= c.used_as_argument;
+  p.dynamic_key_access |= c.dynamic_key_access;
+  p.empty_function |= c.empty_function;
+  p.recursive_use |= c.recursive_use;
+  p.used_in_other_function |= c.used_in_other_function;
+  p.reference_count += c.reference_count;
+  p.declaration_count += c.declaration_count;
+  p.assignment_count += c.assignment_count;
+  p.use_count += c.use_count;
+  p.property_write_count += c.property_write_count;
+  p.callee_count += c.callee_count;
+  p.aliases.insert(p.aliases.end(), c.aliases.begin(), c.aliases.end());
+  for (const auto& [name, n] : c.property_reads) p.property_reads[name] += n;
+  p.safe_property_access &= c.safe_property_access;
+  p.function_local &= c.function_local;
+  p.assigned_locally &= c.assigned_locally;
+  if (kind == ScopeKind::Function) {
+    p.function_local = false;
+    if (!c.recursive_use) p.used_in_other_function = true;
+    if (assigned_here) p.assigned_locally = false;
+  } else if (p.used_in_other_function) {
+    p.function_local = false;
+  }
+}
+
+}  // namespace
+
 void ProgramData::merge(ScopeKind kind, ProgramData&& child) {
   for (const auto& [ctxt, flags] : child.scopes) {
     top.merge(flags);
     scope(ctxt).merge(flags);
   }
-  for (auto& [id, c] : child.vars) {
-    bool inited = is_initialized_id(id);
-    auto found = vars.find(id);
-    if (found == vars.end()) {
-      if (kind == ScopeKind::Function && !c.recursive_use) c.used_in_other_function = true;
-      vars.emplace(id, std::move(c));
+  if (child.vars.size() <= vars.size()) {
+    for (auto& [id, c] : child.vars) {
+      auto found = vars.find(id);
+      if (found == vars.end()) {
+        merge_new(kind, c);
+        vars.emplace(id, std::move(c));
+      } else {
+        merge_record(kind, found->second, c, is_initialized_id(id));
+      }
+    }
+    return;
+  }
+  // The same fold with the larger map kept: the parent's records move into
+  // the child's map rather than the other way round.
+  for (auto& [id, c] : child.vars)
+    if (!vars.contains(id)) merge_new(kind, c);
+  for (auto& [id, p] : vars) {
+    auto found = child.vars.find(id);
+    if (found == child.vars.end()) {
+      child.vars.emplace(id, std::move(p));
       continue;
     }
-    VarUsage& p = found->second;
-    p.inline_blocked |= c.inline_blocked;
-    bool assigned_here = c.assignment_count > 0 || (c.initialized && !p.initialized);
-    if (c.assignment_count > 0 && p.initialized_in_any_way()) p.reassigned = true;
-    if (c.initialized) {
-      if (p.initialized || p.reference_count > 0)
-        p.reassigned = true;
-      else
-        p.initialized = true;
-    } else if (!inited && p.initialized && c.reference_count > 0) {
-      p.initialized = false;
-      p.reassigned = true;
-    }
-    p.reassigned |= c.reassigned;
-    p.has_property_access |= c.has_property_access;
-    p.exported |= c.exported;
-    p.declared |= c.declared;
-    p.is_parameter |= c.is_parameter;
-    p.is_function_declaration |= c.is_function_declaration;
-    p.is_function_expression_name |= c.is_function_expression_name;
-    p.is_catch_parameter |= c.is_catch_parameter;
-    p.used_in_loop |= c.used_in_loop;
-    p.used_in_condition |= c.used_in_condition;
-    p.used_as_reference |= c.used_as_reference;
-    p.used_as_argument |= c.used_as_argument;
-    p.dynamic_key_access |= c.dynamic_key_access;
-    p.empty_function |= c.empty_function;
-    p.recursive_use |= c.recursive_use;
-    p.used_in_other_function |= c.used_in_other_function;
-    p.reference_count += c.reference_count;
-    p.declaration_count += c.declaration_count;
-    p.assignment_count += c.assignment_count;
-    p.use_count += c.use_count;
-    p.property_write_count += c.property_write_count;
-    p.callee_count += c.callee_count;
-    p.aliases.insert(p.aliases.end(), c.aliases.begin(), c.aliases.end());
-    for (const auto& [name, n] : c.property_reads) p.property_reads[name] += n;
-    p.safe_property_access &= c.safe_property_access;
-    p.function_local &= c.function_local;
-    p.assigned_locally &= c.assigned_locally;
-    if (kind == ScopeKind::Function) {
-      p.function_local = false;
-      if (!c.recursive_use) p.used_in_other_function = true;
-      if (assigned_here) p.assigned_locally = false;
-    } else if (p.used_in_other_function) {
-      p.function_local = false;
-    }
+    VarUsage c = std::move(found->second);
+    found->second = std::move(p);
+    merge_record(kind, found->second, c, is_initialized_id(id));
   }
+  vars.swap(child.vars);
 }
 
 }  // namespace quarn::usage_analyzer
