@@ -1,6 +1,7 @@
 // The minifier as a member of the main chain.
 #include "quarn/common/handler.h"
 #include "quarn/driver/main_chain.h"
+#include "quarn/ecma/minifier/annotations.h"
 #include "quarn/ecma/minifier/minifier.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
 
@@ -35,8 +36,10 @@ void MinificationMember::run(ast::Program& program) {
 
   minifier::MinifyOptions minify_options{std::move(compress), std::move(mangle)};
   minifier::ExtraOptions extra{nullptr, unresolved, top_level};
+  const bool compressed = minify_options.compress.has_value();
   program = minifier::minify_program(std::move(program), *cm, comments ? &*comments : nullptr,
                                      nullptr, minify_options, extra);
+  if (compressed && comments) minifier::drop_stray_annotations(program, *comments);
 }
 
 }  // namespace quarn::driver

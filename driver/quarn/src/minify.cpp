@@ -10,6 +10,7 @@
 #include "quarn/driver/parse.h"
 #include "quarn/driver/source_map_names.h"
 #include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/minifier/annotations.h"
 #include "quarn/ecma/minifier/minifier.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
@@ -114,8 +115,10 @@ Result<TransformOutput, Error> minify_js(const std::shared_ptr<SourceMap>& cm,
       resolve_program(program, unresolved, top_level, false);
       minifier::MinifyOptions minify_options{std::move(compress), std::move(mangle)};
       minifier::ExtraOptions extra{name_cache, unresolved, top_level};
+      const bool compressed = minify_options.compress.has_value();
       program = minifier::minify_program(std::move(program), *cm, &comments, nullptr,
                                          minify_options, extra);
+      if (compressed) minifier::drop_stray_annotations(program, comments);
       if (!mangles) {
         transforms::RenameConfig config;
         config.top_level_mark = top_level;

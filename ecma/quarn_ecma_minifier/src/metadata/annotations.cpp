@@ -143,4 +143,38 @@ void insert_stmt_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt stmt) {
   stmts.insert(at, std::move(stmt));
 }
 
+namespace {
+
+// Where the calls, `new`s and tagged templates of a program start.
+class CallStarts final : public ast::Visit {
+ public:
+  absl::flat_hash_set<BytePos, BytePosHash> at;
+
+  void visit_call_expr(const ast::CallExpr& n) override {
+    at.insert(n.span.lo);
+    ast::Visit::visit_call_expr(n);
+  }
+  void visit_new_expr(const ast::NewExpr& n) override {
+    at.insert(n.span.lo);
+    ast::Visit::visit_new_expr(n);
+  }
+  void visit_tagged_tpl(const ast::TaggedTpl& n) override {
+    at.insert(n.span.lo);
+    ast::Visit::visit_tagged_tpl(n);
+  }
+};
+
+}  // namespace
+
+void drop_stray_annotations(const ast::Program& program, SingleThreadedComments& comments) {
+  CallStarts starts;
+  starts.visit_program(program);
+  auto [leading, trailing] = comments.borrow_all_mut();
+  for (auto& [pos, list] : *leading) {
+    if (starts.at.contains(pos)) continue;
+    std::erase_if(list, [](const Comment& c) { return comment_has_flag(c, "PURE"); });
+  }
+  absl::erase_if(*leading, [](const auto& entry) { return entry.second.empty(); });
+}
+
 }  // namespace quarn::minifier

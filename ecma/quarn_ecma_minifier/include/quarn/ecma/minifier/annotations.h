@@ -19,6 +19,11 @@ bool has_const_annotation(const Comments* comments, BytePos pos);
 void mark_annotations(ast::Program& program, const CompressOptions& options,
                       const Comments* comments, const usage_analyzer::Marks& marks);
 
+// After compression: a pure annotation whose call, `new` or tagged template
+// has gone would be printed before whatever starts there now, and a later
+// tool would take that for pure. Those go.
+void drop_stray_annotations(const ast::Program& program, SingleThreadedComments& comments);
+
 // Inserts `stmt` after the leading directive prologue of `stmts`.
 void insert_stmt_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt stmt);
 
