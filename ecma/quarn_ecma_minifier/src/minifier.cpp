@@ -139,8 +139,9 @@ ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/, const
     Postcompress(*compress, unresolved).run(program);
     // The final pure loop: at least once, at most `passes` times.
     Minification final_mode;
-    PassContext cx{*compress, nullptr, final_mode, extra.unresolved_mark, extra.top_level_mark,
-                   1,         false,   marks.pure, &marks, nullptr};
+    PassContext cx{
+        *compress,  nullptr, final_mode, extra.unresolved_mark, extra.top_level_mark, 1, false,
+        marks.pure, &marks,  nullptr};
     bool use_asm = program.is_script() && is_use_asm_body(program.as_script().body);
     for (std::size_t pass = 1;; ++pass) {
       cx.pass = pass;

@@ -169,6 +169,17 @@ test('functions declared in blocks and cases of removed code', () => {
   }
 });
 
+test('an annotation whose call is dropped is not printed before the code after it', () => {
+  // A later tool would take the next statement for a pure call and drop it.
+  const rows = [
+    ['/*#__PURE__*/ f();\nlog(1)', 'log(1);'],
+    ['var a = /*#__PURE__*/ f(); log(2)', 'log(2);'],
+    ['var b = /*#__PURE__*/ g(); log(b)', 'var b=/*#__PURE__*/g();log(b);'],
+  ];
+  for (const [code, expected] of rows)
+    assert.equal(minifySync(opts({ compress: { toplevel: true }, mangle: false }), 'p.js', code).code, expected, code);
+});
+
 test('export merging and const to let', () => {
   const rows = [
     // [options, code, output]

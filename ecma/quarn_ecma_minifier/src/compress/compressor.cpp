@@ -92,8 +92,8 @@ void Compressor::run_one_pass(ast::Program& unit) {
   }
   ++passes_run_;
   PassContext cx{
-      options_, mangle_, mode_, unresolved_, top_level_, pass_, !dump_for_infinite_loop_.empty(),
-      pure_,    marks_,   nullptr};
+      options_, mangle_, mode_,  unresolved_, top_level_, pass_, !dump_for_infinite_loop_.empty(),
+      pure_,    marks_,  nullptr};
   bool tracing = trace_enabled(TraceLevel::Info);
   {
     if (tracing)

@@ -85,7 +85,7 @@ void Evaluator::run() {
   Eval mode(store_);
   ast::Program unit(std::move(module_));
   Compressor compressor(options, nullptr, mode, marks_.unresolved, marks_.top_level_ctxt.outer(),
-                        &marks_);
+                        marks_.pure, &marks_);
   compressor.compress_unit_repeatedly(unit);
   auto simplifier = transforms::optimization::expr_simplifier(marks_.unresolved);
   transforms::optimization::simplify_exprs_in_module(simplifier, unit.get_module()->body);
