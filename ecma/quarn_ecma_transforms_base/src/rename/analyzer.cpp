@@ -416,6 +416,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   void visit_arrow_expr(const ArrowExpr& n) override {
     Unit u(*this, &n);
     ScopeGuard s(*this, ScopeKind::Fn);
+    size_t params_from = queued_.size();
     {
       Flags f(*this);
       pattern_declares_ = true;
@@ -427,7 +428,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     if (n.body->is_block_stmt()) {
       bool defaults = false;
       for (const Pat& p : n.params) defaults = defaults || has_default(p);
-      body_stmts(n.body->as_block_stmt().stmts, defaults);
+      body_stmts(n.body->as_block_stmt().stmts, defaults, params_from);
     } else {
       visit_expr(*n.body->as_expr());
     }
@@ -491,6 +492,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     Unit u(*this, &n);
     ScopeGuard s(*this, ScopeKind::Fn);
     visit_prop_name(n.key);
+    size_t params_from = queued_.size();
     bool defaults = false;
     for (const ParamOrTsParamProp& p : n.params) {
       if (p.is_param()) {
@@ -510,7 +512,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     }
     Flags f(*this);
     pattern_declares_ = false;
-    if (n.body) body_stmts(n.body->stmts, defaults);
+    if (n.body) body_stmts(n.body->stmts, defaults, params_from);
   }
 
   // Every function is reached through its owner's rule; this is a safety net.
@@ -661,6 +663,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     Unit u(*this, &n);
     visit_prop_name(n.key);
     ScopeGuard s(*this, ScopeKind::Fn);
+    size_t params_from = queued_.size();
     {
       Flags f(*this);
       pattern_declares_ = true;
@@ -670,7 +673,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     }
     Flags f(*this);
     pattern_declares_ = false;
-    if (n.body) body_stmts(n.body->stmts, has_default(*n.param));
+    if (n.body) body_stmts(n.body->stmts, has_default(*n.param), params_from);
   }
 
   void visit_method_prop(const MethodProp& n) override {
@@ -955,23 +958,30 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     Flags f(*this);
     pattern_declares_ = false;
     if (!fn.decorators.empty()) visit_decorators(fn.decorators);
+    size_t params_from = queued_.size();
     bool defaults = false;
     for (const Param& p : fn.params) {
       visit_param(p);
       defaults = defaults || has_default(p.pat);
     }
     pattern_declares_ = false;
-    if (fn.body) body_stmts(fn.body->stmts, defaults);
+    if (fn.body) body_stmts(fn.body->stmts, defaults, params_from);
   }
 
   // Defaults in the parameters are evaluated in a scope of their own: they
-  // see the enclosing bindings that the body may declare again.
-  void body_stmts(const Vec<Stmt>& stmts, bool own_scope) {
+  // see the enclosing bindings that the body may declare again. The body may
+  // not declare a parameter's name lexically, so the parameters, queued from
+  // `params_from` on, count as used in it and no body binding takes their
+  // names.
+  void body_stmts(const Vec<Stmt>& stmts, bool own_scope, size_t params_from) {
     if (!own_scope) {
       visit_stmts(stmts);
       return;
     }
+    uint32_t params = current();
     ScopeGuard body(*this, ScopeKind::Fn);
+    for (size_t i = params_from; i < queued_.size(); ++i)
+      if (queued_[i].first == params) occur(queued_[i].second, current());
     visit_stmts(stmts);
   }
 
