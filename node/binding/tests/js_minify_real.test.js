@@ -33,12 +33,13 @@ function load(code, file, deps = {}) {
 // The calls of the table on the original and on the minified package give
 // the same results, written as JSON. With `props`, a third run compresses
 // and mangles property names too (the package's own convention for internal
-// names as the `regex`).
-function agree(rel, calls, { deps = () => ({}), mangle = true, props } = {}) {
+// names as the `regex`). A global build names its `global`, read after it runs.
+function agree(rel, calls, { deps = () => ({}), mangle = true, props, global } = {}) {
   return (t) => {
     const code = source(rel);
     if (code === null) return t.skip(`${rel} is not installed`);
-    const original = load(code, rel, deps());
+    const exported = (text) => (global ? `${text}\nmodule.exports = ${global};` : text);
+    const original = load(exported(code), rel, deps());
     const run = (lib, call) => {
       try {
         return JSON.stringify(call(lib));
@@ -52,7 +53,7 @@ function agree(rel, calls, { deps = () => ({}), mangle = true, props } = {}) {
       const how = how_mangle.props ? `properties mangled (${JSON.stringify(props)})` : compress ? 'compressed' : 'mangled only';
       const out = minifySync(JSON.stringify({ compress, mangle: how_mangle }), rel, code).code;
       assert.ok(out.length < code.length, `${rel} gets smaller (${how})`);
-      const minified = load(out, rel, deps());
+      const minified = load(exported(out), rel, deps());
       for (const [label, call] of Object.entries(calls))
         assert.equal(run(minified, call), run(original, call), `${rel} (${how}): ${label}`);
     }
@@ -112,6 +113,30 @@ test('react-dom server rendering', agree('react-dom/cjs/react-dom-server-legacy.
   },
   static: (R) => R.renderToStaticMarkup(require(path.join(nodeModules, 'react')).createElement('input', { defaultValue: 'x', disabled: true })),
 }, { props: { regex: '^_', reserved: reactShared() } }));
+
+test("vue's global build", agree('vue/dist/vue.global.js', {
+  computed: (V) => {
+    const r = V.reactive({ a: 1, list: [1, 2] });
+    const c = V.computed(() => r.a * 2 + r.list.length);
+    r.a = 5;
+    r.list.push(3);
+    return c.value;
+  },
+  watch: (V) => {
+    const x = V.ref(1);
+    const seen = [];
+    V.watchEffect(() => seen.push(x.value), { flush: 'sync' });
+    x.value = 2;
+    x.value = 3;
+    return seen;
+  },
+  compile: (V) => V.compile('<div :id="a" @click="b">{{ c }}<span v-for="i in 3" :key="i">{{ i }}</span><p v-if="d">x</p></div>').toString(),
+  helpers: (V) => [V.normalizeClass(['a', { b: true, c: false }]), V.normalizeStyle([{ color: 'red' }, 'font-size: 2px']), V.toDisplayString({ a: [1] })],
+  vnode: (V) => {
+    const n = V.h('div', { id: 'x', class: ['a', { b: true }] }, [V.h('span', 'hi')]);
+    return [n.type, n.props, n.children.length, n.shapeFlag];
+  },
+}, { global: 'Vue' }));
 
 test('typescript.js', agree('typescript/lib/typescript.js', {
   transpile: (ts) => ts.transpileModule('enum E { A = 1, B } export const f = (x: number): E => x as E; class C<T> { constructor(private t: T) {} }', { compilerOptions: { target: ts.ScriptTarget.ES5, module: ts.ModuleKind.CommonJS } }).outputText,
