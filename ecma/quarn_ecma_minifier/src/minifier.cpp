@@ -100,7 +100,9 @@ class Postcompress final : public ast::VisitMut {
     for (const ast::VarDeclarator& d : n.decls)
       for (const ast::Id& id : utils::collect_pat_binding_ids(d.name)) {
         const usage_analyzer::VarUsage* u = usage_.find(id);
-        if (!u || u->reassigned || u->assignment_count > u->declaration_count) return true;
+        // A loop head declares without a value of its own.
+        uint32_t by_declarations = u ? (u->is_for_head_declaration ? 0 : u->declaration_count) : 0;
+        if (!u || u->reassigned || u->assignment_count > by_declarations) return true;
       }
     return false;
   }
@@ -132,13 +134,14 @@ ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/, const
   if (compress) {
     Minification mode;
     Compressor compressor(*compress, options.mangle ? &*options.mangle : nullptr, mode,
-                          extra.unresolved_mark, extra.top_level_mark, marks.pure);
+                          extra.unresolved_mark, extra.top_level_mark, marks.pure, &marks);
     compressor.compress_unit_repeatedly(program);
     Postcompress(*compress, unresolved).run(program);
     // The final pure loop: at least once, at most `passes` times.
     Minification final_mode;
-    PassContext cx{*compress, nullptr, final_mode, extra.unresolved_mark, extra.top_level_mark,
-                   1,         false,   marks.pure};
+    PassContext cx{
+        *compress,  nullptr, final_mode, extra.unresolved_mark, extra.top_level_mark, 1, false,
+        marks.pure, &marks,  nullptr};
     bool use_asm = program.is_script() && is_use_asm_body(program.as_script().body);
     for (std::size_t pass = 1;; ++pass) {
       cx.pass = pass;

@@ -1,7 +1,9 @@
 // What the usage analysis records of each variable and scope.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "quarn/common/file_name.h"
 #include "quarn/common/hygiene.h"
@@ -28,19 +30,39 @@ struct Analysed {
   }
 };
 
-void analyse(const std::string& code, Analysed& out) {
+using Inspect = std::function<void(const ast::Program&, const ProgramData&)>;
+
+// With `marks`, the analysis gets the minifier's marks (recursion tracking).
+void analyse(const std::string& code, Analysed& out, bool marks = false, bool module = false,
+             const Inspect& inspect = {}) {
   auto guard = GLOBALS.enter(out.globals);
   ast::ArenaScope scope(out.arena);
   SourceMap cm;
   SourceFilePtr fm = cm.new_source_file_named(FileName::anon(), code);
   std::vector<ecma::ParseError> errors;
-  auto parsed =
-      ecma::parse_file_as_program(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
-  ASSERT_TRUE(parsed.is_ok());
-  ast::Program program = std::move(parsed).value();
+  ast::Program program;
+  if (module) {
+    auto parsed =
+        ecma::parse_file_as_module(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
+    ASSERT_TRUE(parsed.is_ok()) << code;
+    program = ast::Program(std::move(parsed).value());
+  } else {
+    auto parsed =
+        ecma::parse_file_as_program(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
+    ASSERT_TRUE(parsed.is_ok()) << code;
+    program = std::move(parsed).value();
+  }
   Mark unresolved = Mark::make(), top = Mark::make();
   transforms::resolver(unresolved, top, false).visit_mut_program(program);
-  out.data = analyze_usage(program, SyntaxContext::empty().apply_mark(unresolved));
+  if (marks) {
+    Marks m = Marks::make();
+    m.unresolved = unresolved;
+    m.top_level_ctxt = SyntaxContext::empty().apply_mark(top);
+    out.data = analyze_usage(program, m);
+  } else {
+    out.data = analyze_usage(program, SyntaxContext::empty().apply_mark(unresolved));
+  }
+  if (inspect) inspect(program, out.data);
 }
 
 TEST(UsageAnalyzer, Variables) {
@@ -78,6 +100,168 @@ TEST(UsageAnalyzer, Hazards) {
   Analysed b;
   analyse("function h(s) { return eval(s); }", b);
   EXPECT_TRUE(b.data.top.has_eval_call);
+}
+
+// One fact of one variable after analysing a snippet.
+struct Fact {
+  const char* code;
+  const char* name;
+  // A boolean field, or a counter compared with `count`.
+  bool VarUsage::*flag = nullptr;
+  bool expected = true;
+  uint32_t VarUsage::*counter = nullptr;
+  uint32_t count = 0;
+  bool marks = false;
+  bool module = false;
+};
+
+void check(const std::vector<Fact>& facts) {
+  for (const Fact& f : facts) {
+    Analysed a;
+    analyse(f.code, a, f.marks, f.module);
+    const VarUsage* v = a.var(f.name);
+    ASSERT_TRUE(v != nullptr) << f.code << " / " << f.name;
+    if (f.flag != nullptr) {
+      EXPECT_EQ(v->*f.flag, f.expected) << f.code << " / " << f.name;
+    }
+    if (f.counter != nullptr) {
+      EXPECT_EQ(v->*f.counter, f.count) << f.code << " / " << f.name;
+    }
+  }
+}
+
+using V = VarUsage;
+
+TEST(UsageAnalyzer, AssignmentsAndInitialization) {
+  check({
+      {"var a = 1; log(a);", "a", &V::initialized},
+      {"var a = 1; log(a);", "a", &V::reassigned, false},
+      {"var a = 1; log(a);", "a", nullptr, true, &V::use_count, 1},
+      {"var a = 1; log(a);", "a", nullptr, true, &V::assignment_count, 1},
+      {"log(a); var a = 1;", "a", &V::used_before_declaration},
+      {"log(a); var a = 1;", "a", &V::initialized},
+      {"log(a); var a = 1;", "a", &V::reassigned, false},
+      {"let a; a = 1; a = 2;", "a", &V::reassigned},
+      {"let a; a = 1; a = 2;", "a", nullptr, true, &V::use_count, 0},
+      {"let a; a = 1;", "a", &V::initialized},
+      {"const c = 1; c = 2;", "c", &V::reassigned},
+      // A compound assignment keeps the read of its target.
+      {"var a = 0; a += 1;", "a", nullptr, true, &V::use_count, 1},
+      {"var a = 0; a += 1;", "a", nullptr, true, &V::assignment_count, 2},
+      // An initialization under a condition is not definite afterwards.
+      {"var a; if (c) { a = 1; } log(a);", "a", &V::initialized, false},
+      {"var a; if (c) { a = 1; } log(a);", "a", &V::reassigned},
+      {"var a; a = 1; log(a);", "a", &V::initialized},
+  });
+}
+
+TEST(UsageAnalyzer, AliasesAndPropertyWrites) {
+  check({
+      {"var b = {}; var a = b; a.x = 1;", "a", nullptr, true, &V::property_write_count, 1},
+      {"var b = {}; var a = b; a.x = 1;", "b", nullptr, true, &V::property_write_count, 1},
+      {"function f() { var t = {}; { t.x = 1; } t.y = 2; }", "t", nullptr, true,
+       &V::property_write_count, 2},
+      {"var a = {}; a.b;", "a", &V::has_property_access},
+      {"var a = {}; a['1'];", "a", &V::dynamic_key_access},
+      {"var a = {}; a[k];", "a", &V::dynamic_key_access},
+      {"var a = {}; a.b;", "a", &V::dynamic_key_access, false},
+      {"var a = {}; a.b = 1;", "a", nullptr, true, &V::property_write_count, 1},
+      {"var o = {}; 'x' in o;", "o", &V::used_as_reference},
+      {"var o = {}; k in o;", "o", &V::dynamic_key_access},
+      {"var a, b; f(a, ...b);", "a", &V::used_as_argument},
+      {"var a, b; f(a, ...b);", "b", &V::dynamic_key_access},
+      {"var a, b; f(a, ...b);", "f", nullptr, true, &V::callee_count, 1},
+      {"var a, b; f(a, ...b);", "a", nullptr, true, &V::property_write_count, 1},
+      {"var a = {}; JSON.stringify(a);", "a", nullptr, true, &V::property_write_count, 0},
+      {"var a = {}; Object.assign(a, {});", "a", nullptr, true, &V::property_write_count, 1},
+      {"var a = {}; delete a.x;", "a", nullptr, true, &V::property_write_count, 1},
+      {"(function (p) {})([1]);", "p", &V::safe_property_access},
+      {"(function (q) {})(...xs);", "q", &V::safe_property_access, false},
+      {"var a = [1]; log(a.length);", "a", &V::safe_property_access},
+      {"var a = f(); log(a.length);", "a", &V::safe_property_access, false},
+  });
+  // What a variable's value may reference.
+  Analysed a;
+  analyse("var b, c, x; var a1 = b; var a2; a2 = b || c; var a3; a3 += b; var a4 = x ? b : c;", a);
+  auto has_alias = [&](std::string_view var, std::string_view alias) {
+    for (const AliasAccess& acc : a.var(var)->aliases)
+      if (acc.id.sym == alias) return true;
+    return false;
+  };
+  EXPECT_TRUE(has_alias("a1", "b"));
+  EXPECT_TRUE(has_alias("a2", "b") && has_alias("a2", "c"));
+  EXPECT_TRUE(a.var("a3")->aliases.empty());
+  EXPECT_TRUE(has_alias("a4", "b") && !has_alias("a4", "x"));
+}
+
+TEST(UsageAnalyzer, WhereCodeRuns) {
+  check({
+      {"function f(x) { if (x) return; log(y); }", "y", &V::used_in_condition},
+      {"function f(x) { if (x) { return; } log(y); }", "y", &V::used_in_condition, false},
+      {"function f(x) { throw x; log(y); }", "y", &V::used_in_condition, false},
+      {"for (var k in o) { log(k); }", "k", &V::is_for_head_declaration},
+      {"for (var k in o) { log(k); }", "k", &V::used_in_loop},
+      {"for (var k in o) { log(k); }", "k", &V::used_in_condition},
+      {"var i = 0; while (c) log(i);", "i", &V::used_in_loop},
+      {"var i = 0; log(i);", "i", &V::used_in_loop, false},
+      {"var a = 1; c && log(a);", "a", &V::used_in_condition},
+      {"var a = 1; log(a);", "a", &V::at_top_level, true, nullptr, 0, false, true},
+      {"var arguments = 1; log(arguments);", "arguments", &V::inline_blocked},
+      {"{ var b = 1; } log(b);", "b", &V::at_top_level, false},
+      {"var a = 1; function f() { return a; }", "a", &V::used_in_other_function},
+      {"var a = 1; function f() { return a; }", "a", &V::function_local, false},
+      {"var a = 1; log(a);", "a", &V::function_local},
+      {"var a; function f() { a = 1; }", "a", &V::assigned_locally, false},
+      {"var a; a = 1;", "a", &V::assigned_locally},
+  });
+}
+
+TEST(UsageAnalyzer, RecursionExportsAndBlocking) {
+  check({
+      {"function f() { return f; }", "f", &V::recursive_use, true, nullptr, 0, true},
+      {"function f() { return f; }", "f", nullptr, true, &V::reference_count, 0, true},
+      {"var x = g(x);", "x", &V::recursive_use, true, nullptr, 0, true},
+      {"var x = g(x);", "x", &V::used_before_declaration, true, nullptr, 0, true},
+      {"var x = g(x);", "x", nullptr, true, &V::reference_count, 1, true},
+      // Without marks no recursion is tracked for variables.
+      {"var x = g(x);", "x", &V::recursive_use, false},
+      {"(function f() { f(); });", "f", &V::recursive_use, true, nullptr, 0, true},
+      {"(function f() { f(); });", "f", &V::is_function_expression_name, true, nullptr, 0, true},
+      {"(function f() { f(); });", "f", &V::declared, false, nullptr, 0, true},
+      {"var arguments = 1;", "arguments", &V::inline_blocked},
+      {"export function g() {}", "g", &V::inline_blocked, true, nullptr, 0, false, true},
+      {"export var v = 1;", "v", &V::exported, true, nullptr, 0, false, true},
+      {"var w = 2; export { w };", "w", &V::inline_blocked, true, nullptr, 0, false, true},
+      {"var w = 2; export { w };", "w", &V::used_as_reference, true, nullptr, 0, false, true},
+      {"var w = 2; export { w };", "w", nullptr, true, &V::reference_count, 1, false, true},
+      {"var y; ((x = y) => x);", "y", &V::inline_blocked},
+      {"var y; ((x = y) => x);", "x", &V::inline_blocked, false},
+      {"function e() {}", "e", &V::empty_function},
+      {"function e() { log(); }", "e", &V::empty_function, false},
+  });
+}
+
+TEST(UsageAnalyzer, ScopeHazards) {
+  Analysed a;
+  analyse("function f() { function g(o) { with (o) {} } } function h(s) { eval(s); }", a);
+  EXPECT_TRUE(a.data.top.has_with_stmt);
+  EXPECT_TRUE(a.data.top.has_eval_call);
+  uint32_t with_scopes = 0;
+  for (const auto& [ctxt, scope] : a.data.scopes) with_scopes += scope.has_with_stmt;
+  // g, f and the program.
+  EXPECT_GE(with_scopes, 3u);
+}
+
+TEST(UsageAnalyzer, UndeclaredReferences) {
+  Analysed a;
+  std::vector<bool> answers;
+  analyse("var a; Math.max(a); foo(); window.x; a.b; (a, undeclared); c = 1;", a, false, false,
+          [&](const ast::Program& p, const ProgramData& data) {
+            for (const ast::Stmt& s : p.as_script().body)
+              if (s.is_expr())
+                answers.push_back(data.expr_may_reference_undeclared(*s.as_expr().expr));
+          });
+  EXPECT_EQ(answers, (std::vector<bool>{false, true, false, false, true, true}));
 }
 
 }  // namespace

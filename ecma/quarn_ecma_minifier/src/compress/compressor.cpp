@@ -42,11 +42,16 @@ std::string infinite_loop_message(std::size_t pass, const std::vector<std::strin
   return msg;
 }
 
+usage_analyzer::ProgramData Compressor::analyze(const ast::Program& unit) const {
+  if (marks_ != nullptr) return usage_analyzer::analyze_usage(unit, *marks_);
+  return usage_analyzer::analyze_usage(unit, SyntaxContext::empty().apply_mark(unresolved_));
+}
+
 void Compressor::compress_unit_repeatedly(ast::Program& unit) {
   passes_run_ = 0;
   // Hoisting runs once, before the first pass, on a usage analysis of its own.
   if (options_.hoist_vars || options_.hoist_funs) {
-    auto data = usage_analyzer::analyze_usage(unit, SyntaxContext::empty().apply_mark(unresolved_));
+    auto data = analyze(unit);
     changed_ |= hoist_decls(unit, data, options_.hoist_funs, options_.hoist_vars);
   }
   do {
@@ -87,8 +92,8 @@ void Compressor::run_one_pass(ast::Program& unit) {
   }
   ++passes_run_;
   PassContext cx{
-      options_, mangle_, mode_, unresolved_, top_level_, pass_, !dump_for_infinite_loop_.empty(),
-      pure_};
+      options_, mangle_, mode_,  unresolved_, top_level_, pass_, !dump_for_infinite_loop_.empty(),
+      pure_,    marks_,  nullptr};
   bool tracing = trace_enabled(TraceLevel::Info);
   {
     if (tracing)
@@ -112,7 +117,11 @@ void Compressor::run_one_pass(ast::Program& unit) {
   }
   {
     TraceSpan full_span(TraceLevel::Debug, kTarget, "apply full optimizer");
-    changed_ |= run_full_optimizer(unit, cx);
+    // Fresh for this pass: the pure optimizer has just rewritten the unit.
+    usage_analyzer::ProgramData usage = analyze(unit);
+    PassContext full_cx = cx;
+    full_cx.usage = &usage;
+    changed_ |= run_full_optimizer(unit, full_cx);
   }
   if (options_.conditionals || options_.dead_code) {
     auto start = std::chrono::steady_clock::now();

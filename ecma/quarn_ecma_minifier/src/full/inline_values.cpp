@@ -65,7 +65,7 @@ size_t printed_length(const Expr& e) {
 template <class Item>
 void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
   if (!options_.reduce_vars && options_.inline_ == 0) return;
-  if (data_.top.has_eval_call || data_.top.has_with_stmt) return;
+  if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
   for (Item& item : items) {
     Stmt* s = stmt_of(item);
     if (!s || !s->is_decl() || !s->as_decl().is_var()) continue;
@@ -73,7 +73,7 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
       if (!d.name.is_ident() || !d.init || !is_copyable_value(**d.init)) continue;
       const ast::Ident& id = d.name.as_ident().id;
       if (id.sym == "arguments") continue;
-      const usage_analyzer::VarUsage* u = data_.find(ast::to_id(id));
+      const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
       if (!u || !u->declared || u->declaration_count != 1 || u->assignment_count != 1 ||
           u->reassigned || u->used_before_declaration || u->used_in_other_function || u->exported ||
           u->is_parameter || u->is_catch_parameter || u->is_for_head_declaration)

@@ -205,7 +205,7 @@ class NextUse {
 template <class Item>
 void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
   if (!options_.collapse_vars || ctx_.asm_code) return;
-  if (data_.top.has_eval_call || data_.top.has_with_stmt) return;
+  if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
   for (uint32_t i = 0; i + 1 < items.size(); ++i) {
     Stmt* s = stmt_of(items[i]);
     Stmt* next = stmt_of(items[i + 1]);
@@ -215,7 +215,7 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     ast::VarDeclarator& d = decl.decls.back();
     if (!d.name.is_ident() || !d.init) continue;
     const ast::Ident& id = d.name.as_ident().id;
-    const usage_analyzer::VarUsage* u = data_.find(ast::to_id(id));
+    const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
     if (!u || u->declaration_count != 1 || u->assignment_count != 1 || u->reference_count != 1 ||
         u->reassigned || u->used_in_other_function || u->used_before_declaration ||
         u->is_parameter || u->is_catch_parameter || u->is_for_head_declaration || u->exported)
@@ -235,7 +235,7 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     if (writes.found) continue;
     // Past declarations and expressions that only read safe names, to the
     // statement holding the read.
-    NextUse use(data_, case_lexical_names_, ast::to_id(id), eval_.unresolved_ctxt,
+    NextUse use(*data_, case_lexical_names_, ast::to_id(id), eval_.unresolved_ctxt,
                 parameters_aliased_);
     Walk walk = Walk::Go;
     for (uint32_t j = i + 1; j < items.size() && walk == Walk::Go; ++j) {

@@ -14,7 +14,8 @@ FullOptimizer::FullOptimizer(const PassContext& cx, Mark fake_block)
     : options_(cx.options),
       eval_{SyntaxContext::empty().apply_mark(cx.unresolved_mark), false},
       fake_block_(fake_block),
-      top_level_ctxt_(SyntaxContext::empty().apply_mark(cx.top_level_mark)) {
+      top_level_ctxt_(SyntaxContext::empty().apply_mark(cx.top_level_mark)),
+      given_usage_(cx.usage) {
   for (const Atom& name : options_.top_retain)
     if (name.str().empty()) internal_error("top_retain should not contain empty string");
   ctx_.strict_code = options_.module_;

@@ -196,7 +196,10 @@ class FullOptimizer final : public ast::VisitMut {
   utils::EvalContext eval_;
   Mark fake_block_;
   SyntaxContext top_level_ctxt_;
-  usage_analyzer::ProgramData data_;
+  // The compressor's analysis of the unit for this pass, or one of its own.
+  const usage_analyzer::ProgramData* given_usage_;
+  usage_analyzer::ProgramData own_usage_;
+  const usage_analyzer::ProgramData* data_ = &own_usage_;
   // The names `var` declares, and those declared lexically (let, const,
   // classes, functions): a `var` meeting a lexical name of an enclosing
   // block is an error the engine reports, so neither side is removed.

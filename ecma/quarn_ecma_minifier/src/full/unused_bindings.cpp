@@ -119,7 +119,12 @@ bool drop_strings_moved_into_directives(ast::Vec<Stmt>& stmts,
 void FullOptimizer::analyze_unit(const ast::Program& unit) {
   if (!options_.unused && !options_.reduce_vars && !options_.collapse_vars && options_.inline_ == 0)
     return;
-  data_ = usage_analyzer::analyze_usage(unit, eval_.unresolved_ctxt);
+  if (given_usage_) {
+    data_ = given_usage_;
+  } else {
+    own_usage_ = usage_analyzer::analyze_usage(unit, eval_.unresolved_ctxt);
+    data_ = &own_usage_;
+  }
   DeclaredNames names(var_names_, lexical_names_, case_lexical_names_);
   if (const ast::Module* m = unit.get_module())
     names.visit_module(*m);
@@ -130,9 +135,9 @@ void FullOptimizer::analyze_unit(const ast::Program& unit) {
 bool FullOptimizer::binding_unused(const ast::Ident& id) const {
   if (!options_.unused || ctx_.exported || ctx_.asm_code) return false;
   // Names reached by eval or through a with object are not all counted.
-  if (data_.top.has_eval_call || data_.top.has_with_stmt) return false;
+  if (data_->top.has_eval_call || data_->top.has_with_stmt) return false;
   if (id.sym == "arguments") return false;
-  const usage_analyzer::VarUsage* u = data_.find(ast::to_id(id));
+  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
   if (!u || !u->declared || u->exported || u->is_catch_parameter || u->reference_count != 0)
     return false;
   // Declared twice: a redeclaration the engine may reject must stay to be seen.
@@ -161,7 +166,7 @@ void FullOptimizer::drop_unused_declarators(Stmt& s) {
     if (d.name.is_ident()) {
       const ast::Ident& id = d.name.as_ident().id;
       // A `var` that names a parameter writes it, and `arguments` may show it.
-      const usage_analyzer::VarUsage* u = data_.find(ast::to_id(id));
+      const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
       unused = u && !u->is_parameter && binding_unused(id) &&
                !(d.init && (*d.init)->is_fn() && (*d.init)->as_fn().function->is_async);
     }

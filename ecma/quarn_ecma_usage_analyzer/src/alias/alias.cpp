@@ -6,39 +6,46 @@
 namespace quarn::usage_analyzer {
 namespace {
 
-// What the node itself binds: pattern names, function and class names,
-// wherever they stand inside it. Assignment targets bind nothing.
-class BoundIds final : public ast::Visit {
- public:
-  absl::flat_hash_set<ast::Id> ids;
-  void visit_binding_ident(const ast::BindingIdent& n) override { ids.insert(ast::to_id(n.id)); }
-  void visit_fn_decl(const ast::FnDecl& n) override {
-    ids.insert(ast::to_id(n.ident));
-    ast::Visit::visit_fn_decl(n);
-  }
-  void visit_class_decl(const ast::ClassDecl& n) override {
-    ids.insert(ast::to_id(n.ident));
-    ast::Visit::visit_class_decl(n);
-  }
-  void visit_fn_expr(const ast::FnExpr& n) override {
-    if (n.ident) ids.insert(ast::to_id(*n.ident));
-    ast::Visit::visit_fn_expr(n);
-  }
-  void visit_class_expr(const ast::ClassExpr& n) override {
-    if (n.ident) ids.insert(ast::to_id(*n.ident));
-    ast::Visit::visit_class_expr(n);
-  }
-  void visit_assign_target(const ast::AssignTarget&) override {}
-};
-
 class AliasCollector final : public ast::Visit {
  public:
-  AliasCollector(const AliasConfig& config, absl::flat_hash_set<ast::Id> excluded)
-      : config_(config), excluded_(std::move(excluded)) {
+  explicit AliasCollector(const AliasConfig& config) : config_(config) {
     if (config.marks) unresolved_ = SyntaxContext::empty().apply_mark(config.marks->unresolved);
   }
 
-  AliasSet result;
+  // What the node binds is known only at the end of the one walk, so the
+  // names it binds are dropped from the result then.
+  AliasSet take_result() {
+    if (!bound_.empty())
+      absl::erase_if(result_, [&](const AliasAccess& a) { return bound_.contains(a.id); });
+    return std::move(result_);
+  }
+
+  // Binding names (pattern names, function and class names) wherever they
+  // stand; assignment targets bind nothing.
+  void visit_binding_ident(const ast::BindingIdent& n) override {
+    if (!in_assign_target_) bound_.insert(ast::to_id(n.id));
+    ast::Visit::visit_binding_ident(n);
+  }
+  void visit_fn_decl(const ast::FnDecl& n) override {
+    if (!in_assign_target_) bound_.insert(ast::to_id(n.ident));
+    ast::Visit::visit_fn_decl(n);
+  }
+  void visit_class_decl(const ast::ClassDecl& n) override {
+    if (!in_assign_target_) bound_.insert(ast::to_id(n.ident));
+    ast::Visit::visit_class_decl(n);
+  }
+  void visit_fn_expr(const ast::FnExpr& n) override {
+    if (n.ident && !in_assign_target_) bound_.insert(ast::to_id(*n.ident));
+    ast::Visit::visit_fn_expr(n);
+  }
+  void visit_class_expr(const ast::ClassExpr& n) override {
+    if (n.ident && !in_assign_target_) bound_.insert(ast::to_id(*n.ident));
+    ast::Visit::visit_class_expr(n);
+  }
+  void visit_assign_target(const ast::AssignTarget& n) override {
+    ScopedAssign target(in_assign_target_, true);
+    ast::Visit::visit_assign_target(n);
+  }
 
   void visit_ident(const ast::Ident& id) override { add(id); }
 
@@ -132,14 +139,14 @@ class AliasCollector final : public ast::Visit {
 
  private:
   void add(const ast::Ident& id) {
-    ast::Id key = ast::to_id(id);
-    if (excluded_.contains(key)) return;
     if (unresolved_ && id.ctxt == *unresolved_ && is_pure_member_global(id.sym.str())) return;
-    result.insert({std::move(key), in_callee_ ? AliasKind::Call : AliasKind::Reference});
+    result_.insert({ast::to_id(id), in_callee_ ? AliasKind::Call : AliasKind::Reference});
   }
 
   const AliasConfig& config_;
-  absl::flat_hash_set<ast::Id> excluded_;
+  AliasSet result_;
+  absl::flat_hash_set<ast::Id> bound_;
+  bool in_assign_target_ = false;
   std::optional<SyntaxContext> unresolved_;
   bool tracking_ = true;
   bool in_callee_ = false;
@@ -148,20 +155,16 @@ class AliasCollector final : public ast::Visit {
 }  // namespace
 
 AliasSet collect_alias_accesses(const ast::Function& fn, const AliasConfig& config) {
-  BoundIds bound;
-  bound.visit_function(fn);
-  AliasCollector c(config, std::move(bound.ids));
+  AliasCollector c(config);
   c.visit_function(fn);
-  return std::move(c.result);
+  return c.take_result();
 }
 
 AliasSet collect_alias_accesses_of_expr(const ast::Expr& e, const AliasConfig& config) {
   if (config.skip_fn_exprs && (e.is_fn() || e.is_arrow())) return {};
-  BoundIds bound;
-  bound.visit_expr(e);
-  AliasCollector c(config, std::move(bound.ids));
+  AliasCollector c(config);
   c.visit_expr(e);
-  return std::move(c.result);
+  return c.take_result();
 }
 
 }  // namespace quarn::usage_analyzer

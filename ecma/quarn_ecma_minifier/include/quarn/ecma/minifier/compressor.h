@@ -11,6 +11,7 @@
 
 #include "quarn/ecma/ast/nodes.h"
 #include "quarn/ecma/minifier/options.h"
+#include "quarn/ecma/usage_analyzer/marks.h"
 #include "quarn/ecma/usage_analyzer/program_data.h"
 
 namespace quarn::minifier {
@@ -46,6 +47,11 @@ struct PassContext {
   bool in_infinite_loop;
   // Calls, `new` and tagged templates whose unused result may go.
   Mark pure_mark;
+  // The minifier's marks, when the caller has them.
+  const usage_analyzer::Marks* marks;
+  // The usage analysis of the unit as the full optimizer gets it: made after
+  // the pure optimizer of this pass; null for the other steps.
+  const usage_analyzer::ProgramData* usage;
 };
 
 // ---- plug-in points, one per step of a pass, in pass order
@@ -60,15 +66,17 @@ bool run_dead_branch_remover(ast::Program& unit, const PassContext& cx);
 
 class Compressor {
  public:
+  // Without `marks` the analysis tracks no recursion and sees no `noinline`.
   Compressor(const CompressOptions& options, const options::MangleOptions* mangle,
              const MinifyMode& mode, Mark unresolved_mark, Mark top_level_mark,
-             Mark pure_mark = Mark())
+             Mark pure_mark = Mark(), const usage_analyzer::Marks* marks = nullptr)
       : options_(options),
         mangle_(mangle),
         mode_(mode),
         unresolved_(unresolved_mark),
         top_level_(top_level_mark),
-        pure_(pure_mark) {}
+        pure_(pure_mark),
+        marks_(marks) {}
 
   // Runs passes over the unit until one changes nothing (or the pass limit).
   // Stops the compilation when the passes start repeating after pass 200.
@@ -79,6 +87,7 @@ class Compressor {
 
  private:
   void run_one_pass(ast::Program& unit);
+  usage_analyzer::ProgramData analyze(const ast::Program& unit) const;
 
   const CompressOptions& options_;
   const options::MangleOptions* mangle_;
@@ -86,6 +95,7 @@ class Compressor {
   Mark unresolved_;
   Mark top_level_;
   Mark pure_;
+  const usage_analyzer::Marks* marks_;
   std::vector<std::string> dump_for_infinite_loop_;
   std::size_t pass_ = 1;
   std::size_t passes_run_ = 0;

@@ -1,0 +1,99 @@
+// The constant evaluator on expressions whose values Node.js gives as
+// `JSON.stringify(eval(code))` (the expected column was taken from Node).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quarn/common/file_name.h"
+#include "quarn/common/hygiene.h"
+#include "quarn/common/source_map.h"
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/minifier/evaluator.h"
+#include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/transforms/base/resolver.h"
+#include "quarn/ecma/utils/js_number.h"
+
+namespace quarn::minifier {
+namespace {
+
+std::string show(const std::optional<EvalResult>& r) {
+  if (!r) return "none";
+  if (r->is_undefined()) return "undefined";
+  const ast::Lit& l = *r->lit;
+  if (l.is_bool()) return l.as_bool().value ? "true" : "false";
+  if (l.is_null()) return "null";
+  if (l.is_num()) return utils::js_number_to_string(l.as_num().value);
+  if (!l.is_str()) return "other";
+  std::string out = "\"";
+  for (char c : l.as_str().value.str()) {
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\\' || c == '"')
+      out += std::string("\\") + c;
+    else
+      out += c;
+  }
+  return out + "\"";
+}
+
+TEST(Evaluator, AgreesWithNode) {
+  struct Row {
+    const char* code;
+    const char* value;
+  };
+  const std::vector<Row> rows = {
+      {"!0", "true"},
+      {"!''", "true"},
+      {"!'a'", "false"},
+      {"void f()", "undefined"},
+      {"(a, b, 3)", "3"},
+      {"1 ? 'x' : 'y'", "\"x\""},
+      {"0 ? 1 : '' ? 2 : 3", "3"},
+      {"!(0, 1)", "false"},
+      {"`a${1}b${true}${null}`", "\"a1btruenull\""},
+      {"`${0.1}${1e21}`", "\"0.11e+21\""},
+      {"`${void 0}`", "\"undefined\""},
+      {"`a\\nb`", "\"a\\nb\""},
+      // The raw text, escapes kept.
+      {"String.raw`a\\nb${2}`", "\"a\\\\nb2\""},
+      // Not known: an unknown test, an unknown part, a value never recorded.
+      {"a ? 1 : 2", "none"},
+      {"`${x}px`", "none"},
+      {"x", "none"},
+      {"x.y", "none"},
+  };
+  Globals globals;
+  auto guard = GLOBALS.enter(globals);
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  SourceMap cm;
+  std::string code;
+  for (const Row& r : rows) code += std::string("(") + r.code + ");\n";
+  SourceFilePtr fm = cm.new_source_file_named(FileName::anon(), code);
+  std::vector<ecma::ParseError> errors;
+  auto parsed =
+      ecma::parse_file_as_module(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
+  ASSERT_TRUE(parsed.is_ok());
+  ast::Module exprs = std::move(parsed).value();
+  usage_analyzer::Marks marks = usage_analyzer::Marks::make();
+  Mark top = Mark::make();
+  marks.top_level_ctxt = SyntaxContext::empty().apply_mark(top);
+  ast::Program program(std::move(exprs));
+  transforms::resolver(marks.unresolved, top, false).visit_mut_program(program);
+  SourceFilePtr fm2 = cm.new_source_file_named(FileName::anon(), "var A = 'x';");
+  auto module =
+      ecma::parse_file_as_module(*fm2, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
+  ASSERT_TRUE(module.is_ok());
+  Evaluator ev(std::move(module).value(), marks);
+  const ast::Vec<ast::ModuleItem>& items = program.get_module()->body;
+  ASSERT_EQ(items.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ast::Expr* e = &*items[i].as_stmt().as_expr().expr;
+    while (e->is_paren()) e = &*e->as_paren().expr;
+    EXPECT_EQ(show(ev.eval(*e)), rows[i].value) << rows[i].code;
+  }
+}
+
+}  // namespace
+}  // namespace quarn::minifier

@@ -1,0 +1,115 @@
+// The shared small routines: text tests, signed-zero folds, argument
+// comparison and list tidying.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "quarn/common/file_name.h"
+#include "quarn/common/hygiene.h"
+#include "quarn/common/source_map.h"
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/minifier/util.h"
+#include "quarn/ecma/parser/parser.h"
+
+namespace quarn::minifier {
+namespace {
+
+TEST(MinifierUtil, TextTests) {
+  struct Row {
+    const char* text;
+    bool letter, outside, nonzero;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"a_b", true, true, false},
+           {"a1$", true, false, true},
+           {"000", false, false, false},
+           {"100", false, false, true},
+           {"", false, false, false},
+           {"\xc3\xa9t\xc3\xa9", false, true, false},
+           {"Z z", true, true, false},
+       }) {
+    EXPECT_EQ(starts_with_ascii_letter(r.text), r.letter) << r.text;
+    EXPECT_EQ(contains_char_outside_alnum_dollar(r.text), r.outside) << r.text;
+    EXPECT_EQ(contains_nonzero_digit(r.text), r.nonzero) << r.text;
+  }
+  EXPECT_EQ(sanitize_identifier("a-b.c"), "a$b$c");
+  EXPECT_EQ(sanitize_identifier("a_b$c"), "a_b$c");
+  // A non-ASCII letter continues an identifier; a non-ASCII symbol is one "$".
+  EXPECT_EQ(sanitize_identifier("\xc3\xa9\xe2\x82\xac"), "\xc3\xa9$");
+}
+
+// As Math.max and Math.min order them: max(-0, 0) and max(0, -0) are +0.
+TEST(MinifierUtil, SignedZeroFolds) {
+  EXPECT_FALSE(std::signbit(*max_of_numbers({-0.0, 0.0})));
+  EXPECT_FALSE(std::signbit(*max_of_numbers({0.0, -0.0})));
+  EXPECT_TRUE(std::signbit(*min_of_numbers({-0.0, 0.0})));
+  EXPECT_TRUE(std::signbit(*min_of_numbers({0.0, -0.0})));
+  EXPECT_EQ(*max_of_numbers({1, 3, 2}), 3);
+  EXPECT_EQ(*min_of_numbers({1, -3, 2}), -3);
+  EXPECT_FALSE(max_of_numbers({}).has_value());
+  EXPECT_FALSE(min_of_numbers({}).has_value());
+}
+
+struct Parsed {
+  Globals globals;
+  ast::Arena arena;
+};
+
+TEST(MinifierUtil, ArgumentsAndLists) {
+  Parsed p;
+  auto guard = GLOBALS.enter(p.globals);
+  ast::ArenaScope scope(p.arena);
+  SourceMap cm;
+  SourceFilePtr fm = cm.new_source_file_named(
+      FileName::anon(),
+      "f(a, b); f(a, c); f(a); f(...a); f(a, b);"
+      "switch (x) { case 1: g(); break; default: var t = 1; case 2: h(); }");
+  std::vector<ecma::ParseError> errors;
+  auto parsed =
+      ecma::parse_file_as_script(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
+  ASSERT_TRUE(parsed.is_ok());
+  ast::Script script = std::move(parsed).value();
+  auto args = [&](std::size_t i) -> const ast::Vec<ast::ExprOrSpread>& {
+    return script.body[i].as_expr().expr->as_call().args;
+  };
+  EXPECT_EQ(first_differing_arg(args(0), args(1)), std::optional<std::size_t>(1));
+  EXPECT_EQ(first_differing_arg(args(2), args(3)), std::optional<std::size_t>(0));
+  EXPECT_EQ(first_differing_arg(args(0), args(4)), std::nullopt);
+  EXPECT_EQ(first_differing_arg(args(0), args(2)), std::nullopt);
+
+  ast::SwitchStmt& sw = script.body[5].as_switch();
+  std::vector<ast::Ident> declared;
+  remove_testless_cases(sw.cases, declared);
+  ASSERT_EQ(sw.cases.size(), 2u);
+  EXPECT_TRUE(sw.cases[0].test && sw.cases[1].test);
+  EXPECT_EQ(sw.cases[1].cons.size(), 1u);
+  ASSERT_EQ(declared.size(), 1u);
+  EXPECT_EQ(declared[0].sym, "t");
+}
+
+TEST(MinifierUtil, RetainedPropertyNames) {
+  Parsed p;
+  auto guard = GLOBALS.enter(p.globals);
+  ast::ArenaScope scope(p.arena);
+  SourceMap cm;
+  SourceFilePtr fm = cm.new_source_file_named(
+      FileName::anon(), "({ a: 1, 'b': 2, toString: 3, 1: 4, [c]: 5, d, get e() {}, f() {} });");
+  std::vector<ecma::ParseError> errors;
+  auto parsed =
+      ecma::parse_file_as_script(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
+  ASSERT_TRUE(parsed.is_ok());
+  ast::Script script = std::move(parsed).value();
+  const ast::Expr* e = &*script.body[0].as_expr().expr;
+  while (e->is_paren()) e = &*e->as_paren().expr;
+  absl::flat_hash_map<Atom, uint32_t> reads{{Atom("a"), 1}, {Atom("toString"), 1}, {Atom("1"), 1}};
+  absl::flat_hash_set<Atom> names{Atom("b"), Atom("d"), Atom("e"), Atom("f"), Atom("c")};
+  std::vector<bool> kept;
+  for (const ast::PropOrSpread& prop : e->as_object().props)
+    kept.push_back(is_retained_property_name(*prop.as_prop(), reads, names));
+  EXPECT_EQ(kept, (std::vector<bool>{true, true, false, false, false, true, true, true}));
+}
+
+}  // namespace
+}  // namespace quarn::minifier
