@@ -7,21 +7,13 @@
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/compat/bugfixes/bugfixes.h"
 #include "quarn/ecma/utils/function/fn_env_hoister.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::bugfixes {
 
 namespace b = ast::build;
 
-namespace {
-
-bool is_directive(const ast::Stmt& s) {
-  return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
-}
-bool is_directive(const ast::ModuleItem& i) {
-  return i.is_stmt() && is_directive(i.as_stmt());
-}
-
-}  // namespace
+namespace {}  // namespace
 
 AsyncArrowsInClass async_arrows_in_class(Mark unresolved_mark) {
   return AsyncArrowsInClass(unresolved_mark);
@@ -38,12 +30,7 @@ void AsyncArrowsInClass::place(ast::Vec<T>& list) {
   if (vars_.empty()) return;
   ast::Stmt decl = b::stmt_decl(b::decl_var(
       ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = take(vars_)}))));
-  uint32_t at = 0;
-  while (at < list.size() && is_directive(list[at])) ++at;
-  if constexpr (std::is_same_v<T, ast::Stmt>)
-    list.insert(at, std::move(decl));
-  else
-    list.insert(at, b::module_item_stmt(std::move(decl)));
+  utils::insert_after_directives(list, std::move(decl));
 }
 
 void AsyncArrowsInClass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {

@@ -6,6 +6,7 @@
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/compat/bugfixes/bugfixes.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::bugfixes {
 
@@ -19,23 +20,6 @@ ast::Ident private_ident(std::string_view name) {
 
 using ast::build::boxed;
 
-bool is_directive(const ast::Stmt& s) {
-  return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
-}
-bool is_directive(const ast::ModuleItem& i) {
-  return i.is_stmt() && is_directive(i.as_stmt());
-}
-
-template <class T>
-void insert_after_directives(ast::Vec<T>& list, ast::Stmt s) {
-  uint32_t at = 0;
-  while (at < list.size() && is_directive(list[at])) ++at;
-  if constexpr (std::is_same_v<T, ast::Stmt>)
-    list.insert(at, std::move(s));
-  else
-    list.insert(at, b::module_item_stmt(std::move(s)));
-}
-
 }  // namespace
 
 TemplateLiteralCaching template_literal_caching() {
@@ -48,9 +32,9 @@ void TemplateLiteralCaching::visit_mut_program(ast::Program& p) {
   ast::Stmt decl = b::stmt_decl(b::decl_var(
       ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Let, {.decls = take(decls_)}))));
   if (p.is_module())
-    insert_after_directives(p.as_module().body, std::move(decl));
+    utils::insert_after_directives(p.as_module().body, std::move(decl));
   else
-    insert_after_directives(p.as_script().body, std::move(decl));
+    utils::insert_after_directives(p.as_script().body, std::move(decl));
 }
 
 void TemplateLiteralCaching::visit_mut_expr(ast::Expr& e) {

@@ -10,6 +10,7 @@
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/call_temporaries.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2015 {
 
@@ -132,23 +133,14 @@ void ComputedPropsPass::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
 
 template <class T>
 void ComputedPropsPass::visit_mut_stmt_like(ast::Vec<T>& list) {
-  ast::Vec<T> old = ast::take(list);
-  list.reserve(old.size());
-  for (T& item : old) {
-    if (!has_computed_key(item)) {
-      list.push_back(std::move(item));
-      continue;
-    }
+  utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
+    if (!has_computed_key(item)) return;
     ComputedPropsPass inner(config_);
-    if constexpr (std::is_same_v<T, ast::Stmt>)
-      inner.visit_mut_stmt(item);
-    else
-      inner.visit_mut_module_item(item);
+    utils::visit_item(inner, item);
     if (!inner.vars_.empty())
-      list.push_back(T(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
-          b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(inner.vars_)}))))));
-    list.push_back(std::move(item));
-  }
+      inserts.before.push_back(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
+          b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(inner.vars_)})))));
+  });
 }
 
 void ComputedPropsPass::visit_mut_expr(ast::Expr& e) {

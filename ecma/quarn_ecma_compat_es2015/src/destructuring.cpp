@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/utils/literal.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2015 {
 
@@ -708,9 +710,7 @@ void Destructuring::visit_mut_stmt_like(ast::Vec<T>& list) {
     else
       visit_mut_module_item(list[i]);
   }
-  ast::Vec<T> old = ast::take(list);
-  list.reserve(old.size());
-  for (T& item : old) {
+  utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
     StmtDestructurer d(config_.loose);
     if constexpr (std::is_same_v<T, ast::Stmt>) {
       d.visit_mut_stmt(item);
@@ -720,9 +720,8 @@ void Destructuring::visit_mut_stmt_like(ast::Vec<T>& list) {
       d.visit_mut_module_decl(item.as_module_decl());
     }
     if (!d.hoisted_vars.empty())
-      list.push_back(T(var_stmt(ast::VarDeclKind::Var, std::move(d.hoisted_vars))));
-    list.push_back(std::move(item));
-  }
+      inserts.before.push_back(var_stmt(ast::VarDeclKind::Var, std::move(d.hoisted_vars)));
+  });
 }
 
 void Destructuring::visit_mut_fn_like(ast::Vec<ast::Param>& params, ast::BlockStmt& body) {

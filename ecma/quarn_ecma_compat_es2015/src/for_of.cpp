@@ -3,12 +3,14 @@
 #include "quarn/ecma/compat/es2015/for_of.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2015 {
 
@@ -108,33 +110,30 @@ ForOf for_of(ForOfConfig config) {
   return ForOf(config);
 }
 
-void ForOf::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
-  ast::Vec<ast::Stmt> old = ast::take(stmts);
-  stmts.reserve(old.size());
-  for (ast::Stmt& s : old) {
+template <class T>
+void ForOf::visit_list(ast::Vec<T>& list) {
+  utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
     ForOf inner(config_);
-    inner.visit_mut_stmt(s);
+    if constexpr (std::is_same_v<T, ast::ModuleItem>) {
+      if (item.is_stmt())
+        inner.visit_mut_stmt(item.as_stmt());
+      else
+        inner.visit_mut_module_item(item);
+    } else {
+      inner.visit_mut_stmt(item);
+    }
     if (!inner.top_level_vars_.empty())
-      stmts.push_back(b::stmt_decl(
+      inserts.before.push_back(b::stmt_decl(
           b::decl_var(var_decl(ast::VarDeclKind::Var, std::move(inner.top_level_vars_)))));
-    stmts.push_back(std::move(s));
-  }
+  });
+}
+
+void ForOf::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  visit_list(stmts);
 }
 
 void ForOf::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
-  ast::Vec<ast::ModuleItem> old = ast::take(items);
-  items.reserve(old.size());
-  for (ast::ModuleItem& item : old) {
-    ForOf inner(config_);
-    if (item.is_stmt())
-      inner.visit_mut_stmt(item.as_stmt());
-    else
-      inner.visit_mut_module_item(item);
-    if (!inner.top_level_vars_.empty())
-      items.push_back(b::module_item_stmt(b::stmt_decl(
-          b::decl_var(var_decl(ast::VarDeclKind::Var, std::move(inner.top_level_vars_))))));
-    items.push_back(std::move(item));
-  }
+  visit_list(items);
 }
 
 void ForOf::visit_mut_stmt(ast::Stmt& s) {

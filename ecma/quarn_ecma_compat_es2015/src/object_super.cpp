@@ -9,6 +9,7 @@
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/utils/call_temporaries.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2015 {
 
@@ -30,10 +31,6 @@ ast::Expr assign_to(const ast::Ident& id, ast::Expr value) {
                         boxed(std::move(value)));
 }
 
-bool is_directive(const ast::Stmt& s) {
-  return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
-}
-
 ast::Vec<ast::VarDeclarator> declarators(ast::Vec<ast::Ident> ids) {
   ast::Vec<ast::VarDeclarator> decls;
   for (ast::Ident& id : ids) decls.push_back(b::var_declarator(b::pat_ident(id)));
@@ -43,18 +40,6 @@ ast::Vec<ast::VarDeclarator> declarators(ast::Vec<ast::Ident> ids) {
 ast::Stmt var_of(ast::Vec<ast::Ident> ids) {
   return b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
       b::var_decl(ast::VarDeclKind::Var, {.decls = declarators(std::move(ids))}))));
-}
-
-void insert_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt s) {
-  uint32_t i = 0;
-  while (i < stmts.size() && is_directive(stmts[i])) ++i;
-  stmts.insert(i, std::move(s));
-}
-
-void insert_after_directives(ast::Vec<ast::ModuleItem>& items, ast::Stmt s) {
-  uint32_t i = 0;
-  while (i < items.size() && items[i].is_stmt() && is_directive(items[i].as_stmt())) ++i;
-  items.insert(i, b::module_item_stmt(std::move(s)));
 }
 
 ast::BinaryOp binary_of(ast::AssignOp op) {
@@ -273,7 +258,7 @@ void ObjectSuperPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
   ast::Vec<ast::Ident> saved = std::move(obj_temps_);
   obj_temps_ = {};
   ast::VisitMut::visit_mut_module_items(items);
-  if (!obj_temps_.empty()) insert_after_directives(items, var_of(std::move(obj_temps_)));
+  if (!obj_temps_.empty()) utils::insert_after_directives(items, var_of(std::move(obj_temps_)));
   obj_temps_ = std::move(saved);
 }
 
@@ -282,7 +267,7 @@ void ObjectSuperPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
   ast::Vec<ast::Ident> saved = std::move(obj_temps_);
   obj_temps_ = {};
   ast::VisitMut::visit_mut_stmts(stmts);
-  if (!obj_temps_.empty()) insert_after_directives(stmts, var_of(std::move(obj_temps_)));
+  if (!obj_temps_.empty()) utils::insert_after_directives(stmts, var_of(std::move(obj_temps_)));
   obj_temps_ = std::move(saved);
 }
 
@@ -379,7 +364,7 @@ void ObjectSuperPass::visit_mut_expr(ast::Expr& e) {
     if (!body) continue;
     r.visit_mut_stmts(body->stmts);
     if (!r.method_temps.empty()) {
-      insert_after_directives(body->stmts, var_of(std::move(r.method_temps)));
+      utils::insert_after_directives(body->stmts, var_of(std::move(r.method_temps)));
       r.method_temps = {};
     }
   }

@@ -11,6 +11,7 @@
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/compat/es2015/arrow.h"
 #include "quarn/ecma/utils/finders.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2015 {
 
@@ -402,12 +403,7 @@ void ParametersPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
   ast::NoTypesVisitMut::visit_mut_module_items(items);
   ast::Option<ast::Stmt> decl = env_hoister_.take().into_stmt();
   if (!decl) return;
-  uint32_t at = 0;
-  while (at < items.size() && items[at].is_stmt() && items[at].as_stmt().is_expr() &&
-         items[at].as_stmt().as_expr().expr->is_lit() &&
-         items[at].as_stmt().as_expr().expr->as_lit().is_str())
-    ++at;
-  items.insert(at, b::module_item_stmt(std::move(*decl)));
+  utils::insert_after_directives(items, std::move(*decl));
 }
 
 void ParametersPass::visit_mut_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {

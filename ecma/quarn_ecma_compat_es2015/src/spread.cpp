@@ -11,6 +11,7 @@
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/utils/call_temporaries.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2015 {
 
@@ -250,10 +251,6 @@ ast::Option<ast::Stmt> var_decl_of(std::vector<ast::Ident>& vars) {
       ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = decls.finish()}))));
 }
 
-bool is_directive(const ast::Stmt& s) {
-  return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
-}
-
 }  // namespace
 
 void SpreadPass::visit_mut_arrow_expr(ast::ArrowExpr& a) {
@@ -294,11 +291,8 @@ void SpreadPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
   std::vector<ast::Ident> saved = std::move(vars_);
   vars_.clear();
   for (ast::ModuleItem& item : items) visit_mut_module_item(item);
-  if (ast::Option<ast::Stmt> decl = var_decl_of(vars_)) {
-    uint32_t at = 0;
-    while (at < items.size() && items[at].is_stmt() && is_directive(items[at].as_stmt())) ++at;
-    items.insert(at, b::module_item_stmt(std::move(*decl)));
-  }
+  if (ast::Option<ast::Stmt> decl = var_decl_of(vars_))
+    utils::insert_after_directives(items, std::move(*decl));
   vars_ = std::move(saved);
 }
 
@@ -308,11 +302,8 @@ void SpreadPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
   std::vector<ast::Ident> saved = std::move(vars_);
   vars_.clear();
   for (ast::Stmt& s : stmts) visit_mut_stmt(s);
-  if (ast::Option<ast::Stmt> decl = var_decl_of(vars_)) {
-    uint32_t at = 0;
-    while (at < stmts.size() && is_directive(stmts[at])) ++at;
-    stmts.insert(at, std::move(*decl));
-  }
+  if (ast::Option<ast::Stmt> decl = var_decl_of(vars_))
+    utils::insert_after_directives(stmts, std::move(*decl));
   vars_ = std::move(saved);
 }
 

@@ -6,6 +6,7 @@
 #include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/utils/call_temporaries.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2016 {
 
@@ -155,37 +156,25 @@ void Exponentiation::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
   *p.value = utils::call_with_own_vars(ast::take(*p.value), ast::take(vars_));
 }
 
-void Exponentiation::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
-  ScopedAssign body(in_params_, false);
-  ast::Vec<ast::Stmt> old = ast::take(stmts);
-  ast::Vec<ast::Stmt> out;
-  out.reserve(old.size());
-  for (ast::Stmt& s : old) {
+template <class T>
+void Exponentiation::visit_list(ast::Vec<T>& list) {
+  utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
     ast::Vec<ast::VarDeclarator> saved = ast::take(vars_);
-    visit_mut_stmt(s);
+    utils::visit_item(*this, item);
     if (!vars_.empty())
-      out.push_back(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
+      inserts.before.push_back(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
           b::var_decl(ast::VarDeclKind::Var, {.decls = ast::take(vars_)})))));
     vars_ = std::move(saved);
-    out.push_back(std::move(s));
-  }
-  stmts = std::move(out);
+  });
+}
+
+void Exponentiation::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  ScopedAssign body(in_params_, false);
+  visit_list(stmts);
 }
 
 void Exponentiation::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
-  ast::Vec<ast::ModuleItem> old = ast::take(items);
-  ast::Vec<ast::ModuleItem> out;
-  out.reserve(old.size());
-  for (ast::ModuleItem& item : old) {
-    ast::Vec<ast::VarDeclarator> saved = ast::take(vars_);
-    visit_mut_module_item(item);
-    if (!vars_.empty())
-      out.push_back(b::module_item_stmt(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
-          b::var_decl(ast::VarDeclKind::Var, {.decls = ast::take(vars_)}))))));
-    vars_ = std::move(saved);
-    out.push_back(std::move(item));
-  }
-  items = std::move(out);
+  visit_list(items);
 }
 
 }  // namespace quarn::compat::es2016

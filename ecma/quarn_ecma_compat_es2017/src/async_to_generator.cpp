@@ -14,6 +14,7 @@
 #include "quarn/ecma/utils/function/fn_env_hoister.h"
 #include "quarn/ecma/utils/function/function_wrapper.h"
 #include "quarn/ecma/utils/pat_ids.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2017 {
 
@@ -569,39 +570,22 @@ void AsyncToGenerator::visit_stmt_like(ast::Vec<T>& list) {
   bool any = false;
   for (const T& item : list) any = any || has_async(item, generators_only_);
   if (!any) return;
-  auto wrap = [](ast::Stmt s) {
-    if constexpr (kModule)
-      return b::module_item_stmt(std::move(s));
-    else
-      return s;
-  };
-  ast::Vec<T> old = ast::take(list);
-  ast::Vec<T> out;
-  out.reserve(old.size());
   SingleThreadedComments* comments = comments_ ? &*comments_ : nullptr;
-  for (T& item : old) {
-    if (!has_async(item, generators_only_)) {
-      out.push_back(std::move(item));
-      continue;
-    }
+  utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
+    if (!has_async(item, generators_only_)) return;
     AsyncFunctionRewriter r(config_, comments, unresolved_ctxt_, in_subclass_, generators_only_);
-    if constexpr (kModule)
-      r.visit_mut_module_item(item);
-    else
-      r.visit_mut_stmt(item);
+    utils::visit_item(r, item);
     ast::Option<ast::Stmt> decl = std::move(r.hoister).into_stmt();
-    if (decl) out.push_back(wrap(std::move(*decl)));
-    out.push_back(std::move(item));
-    for (ast::Stmt& s : r.extra_stmts) out.push_back(wrap(std::move(s)));
-  }
-  for (T& item : out) {
+    if (decl) inserts.before.push_back(std::move(*decl));
+    for (ast::Stmt& s : r.extra_stmts) inserts.after.push_back(std::move(s));
+  });
+  for (T& item : list) {
     if (!has_async(item, generators_only_)) continue;
     if constexpr (kModule)
       ast::VisitMut::visit_mut_module_item(item);
     else
       ast::VisitMut::visit_mut_stmt(item);
   }
-  list = std::move(out);
 }
 
 void AsyncToGenerator::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {

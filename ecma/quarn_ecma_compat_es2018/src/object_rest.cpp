@@ -12,6 +12,7 @@
 #include "quarn/ecma/utils/call_temporaries.h"
 #include "quarn/ecma/utils/js_number.h"
 #include "quarn/ecma/utils/pat_ids.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2018 {
 
@@ -358,29 +359,15 @@ void ObjectRest::visit_stmt_like(ast::Vec<T>& list) {
   } else {
     if (!contains_rest_stmts(list)) return;
   }
-  auto wrap = [](ast::Stmt s) {
-    if constexpr (kModule)
-      return b::module_item_stmt(std::move(s));
-    else
-      return s;
-  };
-  ast::Vec<T> old = ast::take(list);
-  ast::Vec<T> out;
-  out.reserve(old.size());
-  for (T& item : old) {
+  utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
     ObjectRest fresh(config_);
-    if constexpr (kModule)
-      fresh.visit_mut_module_item(item);
-    else
-      fresh.visit_mut_stmt(item);
+    utils::visit_item(fresh, item);
     if (!fresh.mutable_vars_.empty())
-      out.push_back(wrap(var_stmt(ast::VarDeclKind::Var, std::move(fresh.mutable_vars_))));
+      inserts.before.push_back(var_stmt(ast::VarDeclKind::Var, std::move(fresh.mutable_vars_)));
     if (!fresh.vars_.empty())
-      out.push_back(wrap(var_stmt(ast::VarDeclKind::Var, std::move(fresh.vars_))));
-    out.push_back(std::move(item));
-    for (ast::Box<ast::Expr>& e : fresh.exprs_) out.push_back(wrap(b::stmt_expr(std::move(e))));
-  }
-  list = std::move(out);
+      inserts.before.push_back(var_stmt(ast::VarDeclKind::Var, std::move(fresh.vars_)));
+    for (ast::Box<ast::Expr>& e : fresh.exprs_) inserts.after.push_back(b::stmt_expr(std::move(e)));
+  });
 }
 
 void ObjectRest::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {

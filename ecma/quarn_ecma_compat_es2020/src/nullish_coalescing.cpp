@@ -8,6 +8,7 @@
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2020 {
 
@@ -26,14 +27,6 @@ ast::Expr assign_to(const ast::Ident& id, ast::Expr value) {
 ast::Stmt var_stmt(ast::Vec<ast::VarDeclarator> decls) {
   return b::stmt_decl(b::decl_var(
       ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(decls)}))));
-}
-
-template <class T>
-T item_of(ast::Stmt s) {
-  if constexpr (std::is_same_v<T, ast::Stmt>)
-    return s;
-  else
-    return b::module_item_stmt(std::move(s));
 }
 
 // alias !== null && alias !== void 0 ? alias : alt, with `first` in place of
@@ -64,17 +57,10 @@ NullishCoalescing nullish_coalescing(bool no_document_all) {
 
 template <class T>
 void NullishCoalescing::visit_mut_stmt_like(ast::Vec<T>& list) {
-  ast::Vec<T> out;
-  out.reserve(static_cast<uint32_t>(list.size() + 2));
-  for (T& item : list) {
-    if constexpr (std::is_same_v<T, ast::Stmt>)
-      visit_mut_stmt(item);
-    else
-      visit_mut_module_item(item);
-    if (!vars_.empty()) out.push_back(item_of<T>(var_stmt(take(vars_))));
-    out.push_back(std::move(item));
-  }
-  list = std::move(out);
+  utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
+    utils::visit_item(*this, item);
+    if (!vars_.empty()) inserts.before.push_back(var_stmt(take(vars_)));
+  });
 }
 
 void NullishCoalescing::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {

@@ -10,6 +10,7 @@
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/compat/es2020/optional_chain.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2020 {
 
@@ -22,14 +23,6 @@ using ast::build::boxed;
 ast::Stmt var_stmt(ast::Vec<ast::VarDeclarator> decls) {
   return b::stmt_decl(b::decl_var(
       ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(decls)}))));
-}
-
-bool is_directive(const ast::Stmt& s) {
-  return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
-}
-
-bool is_directive(const ast::ModuleItem& item) {
-  return item.is_stmt() && is_directive(item.as_stmt());
 }
 
 bool is_delete_of_chain(const ast::Expr& e) {
@@ -53,15 +46,7 @@ void OptionalChaining::visit_mut_list(ast::Vec<T>& list) {
     ast::NoTypesVisitMut::visit_mut_stmts(list);
   else
     ast::NoTypesVisitMut::visit_mut_module_items(list);
-  if (!pending_.empty()) {
-    uint32_t at = 0;
-    while (at < list.size() && is_directive(list[at])) ++at;
-    ast::Stmt decl = var_stmt(take(pending_));
-    if constexpr (std::is_same_v<T, ast::Stmt>)
-      list.insert(at, std::move(decl));
-    else
-      list.insert(at, b::module_item_stmt(std::move(decl)));
-  }
+  if (!pending_.empty()) utils::insert_after_directives(list, var_stmt(take(pending_)));
   pending_ = std::move(saved);
 }
 

@@ -10,6 +10,7 @@
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/utils/call_temporaries.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2021 {
 
@@ -23,13 +24,6 @@ ast::Expr assign_to(const ast::Ident& id, ast::Box<ast::Expr> value) {
   return b::expr_assign(ast::AssignOp::Assign,
                         b::assign_target_simple(b::simple_assign_target_ident(id)),
                         std::move(value));
-}
-
-bool is_directive(const ast::Stmt& s) {
-  return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
-}
-bool is_directive(const ast::ModuleItem& i) {
-  return i.is_stmt() && is_directive(i.as_stmt());
 }
 
 }  // namespace
@@ -53,12 +47,7 @@ void LogicalAssignments::visit_list(ast::Vec<T>& list) {
   if (made.empty()) return;
   ast::Stmt decl = b::stmt_decl(b::decl_var(
       ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(made)}))));
-  uint32_t at = 0;
-  while (at < list.size() && is_directive(list[at])) ++at;
-  if constexpr (std::is_same_v<T, ast::Stmt>)
-    list.insert(at, std::move(decl));
-  else
-    list.insert(at, b::module_item_stmt(std::move(decl)));
+  utils::insert_after_directives(list, std::move(decl));
 }
 
 void LogicalAssignments::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {

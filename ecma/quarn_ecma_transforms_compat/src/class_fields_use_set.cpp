@@ -9,6 +9,7 @@
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/utils/constructor.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::transforms::compat {
 
@@ -109,28 +110,13 @@ ClassFieldsUseSet class_fields_use_set(bool pure_getters) {
 template <class T>
 void ClassFieldsUseSet::visit_list(ast::Vec<T>& list) {
   ComputedKeyHoister hoister(pure_getters_);
-  ast::Vec<T> out;
-  out.reserve(list.size());
-  for (T& item : list) {
-    if constexpr (std::is_same_v<T, ast::Stmt>)
-      hoister.visit_mut_stmt(item);
-    else
-      hoister.visit_mut_module_item(item);
-    if (!hoister.declarators.empty()) {
-      ast::Stmt decl = b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
-          b::var_decl(ast::VarDeclKind::Let, {.decls = take(hoister.declarators)}))));
-      if constexpr (std::is_same_v<T, ast::Stmt>)
-        out.push_back(std::move(decl));
-      else
-        out.push_back(b::module_item_stmt(std::move(decl)));
-    }
-    if constexpr (std::is_same_v<T, ast::Stmt>)
-      visit_mut_stmt(item);
-    else
-      visit_mut_module_item(item);
-    out.push_back(std::move(item));
-  }
-  list = std::move(out);
+  utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
+    utils::visit_item(hoister, item);
+    if (!hoister.declarators.empty())
+      inserts.before.push_back(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
+          b::var_decl(ast::VarDeclKind::Let, {.decls = take(hoister.declarators)})))));
+    utils::visit_item(*this, item);
+  });
 }
 
 void ClassFieldsUseSet::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {

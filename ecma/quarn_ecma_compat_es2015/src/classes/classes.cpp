@@ -13,6 +13,7 @@
 #include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/utils/default_class_name.h"
 #include "quarn/ecma/utils/finders.h"
+#include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2015 {
 
@@ -90,12 +91,6 @@ ast::Stmt use_strict() {
 }
 
 // Before the first statement that is not a directive.
-void insert_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt s) {
-  uint32_t i = 0;
-  while (i < stmts.size() && is_directive(stmts[i])) ++i;
-  stmts.insert(i, std::move(s));
-}
-
 // A read of the class's name while its `extends` clause runs (outside the
 // functions it creates) is a read before initialisation: it throws.
 class ThrowOnDirectRead : public ast::NoTypesVisitMut {
@@ -427,7 +422,7 @@ ast::Expr ClassLowering::fold_class(std::optional<ast::Ident> name, ast::Box<ast
       ast::FnDecl& fn = last.as_decl().as_fn();
       if (!stmts.empty()) {
         ast::Stmt directive = stmts.pop_back();
-        insert_after_directives(fn.function->body->stmts, std::move(directive));
+        utils::insert_after_directives(fn.function->body->stmts, std::move(directive));
       }
       fn.function->span = class_span;
       return b::expr_fn(std::move(fn.function), {.ident = fn.ident});

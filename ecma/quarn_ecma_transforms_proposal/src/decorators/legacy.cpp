@@ -135,44 +135,34 @@ void LegacyDecorators::visit_mut_program(ast::Program& p) {
 }
 
 // Puts the pending declarations and statements around one visited item.
-template <class Item, class Wrap>
-void LegacyDecorators::emit_pending(std::vector<Item>& out, Item item, Wrap wrap) {
+void LegacyDecorators::take_pending(utils::StmtInserts& inserts) {
   if (!lists_.vars.empty()) {
     ast::Vec<ast::VarDeclarator> decls;
     for (ast::VarDeclarator& d : lists_.vars) decls.push_back(std::move(d));
     lists_.vars.clear();
-    out.push_back(wrap(var_stmt(ast::VarDeclKind::Var, std::move(decls))));
+    inserts.before.push_back(var_stmt(ast::VarDeclKind::Var, std::move(decls)));
   }
-  for (ast::Expr& e : lists_.prepended) out.push_back(wrap(expr_stmt(std::move(e))));
+  for (ast::Expr& e : lists_.prepended) inserts.before.push_back(expr_stmt(std::move(e)));
   lists_.prepended.clear();
-  out.push_back(std::move(item));
-  for (ast::Expr& e : lists_.appended) out.push_back(wrap(expr_stmt(std::move(e))));
+  for (ast::Expr& e : lists_.appended) inserts.after.push_back(expr_stmt(std::move(e)));
   lists_.appended.clear();
 }
 
-void LegacyDecorators::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
+template <class Item>
+void LegacyDecorators::visit_list(ast::Vec<Item>& list) {
   ScopedAssign saved(lists_, {});
-  std::vector<ast::ModuleItem> out;
-  for (ast::ModuleItem& item : items) {
-    visit_mut_module_item(item);
-    emit_pending(out, std::move(item),
-                 [](ast::Stmt s) { return b::module_item_stmt(std::move(s)); });
-  }
-  ast::Vec<ast::ModuleItem> list;
-  for (ast::ModuleItem& i : out) list.push_back(std::move(i));
-  items = std::move(list);
+  utils::visit_list_with_inserts(list, [&](Item& item, utils::StmtInserts& inserts) {
+    utils::visit_item(*this, item);
+    take_pending(inserts);
+  });
+}
+
+void LegacyDecorators::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
+  visit_list(items);
 }
 
 void LegacyDecorators::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
-  ScopedAssign saved(lists_, {});
-  std::vector<ast::Stmt> out;
-  for (ast::Stmt& s : stmts) {
-    visit_mut_stmt(s);
-    emit_pending(out, std::move(s), [](ast::Stmt st) { return st; });
-  }
-  ast::Vec<ast::Stmt> list;
-  for (ast::Stmt& s : out) list.push_back(std::move(s));
-  stmts = std::move(list);
+  visit_list(stmts);
 }
 
 // A default-exported class keeps its place; its calls follow the export.

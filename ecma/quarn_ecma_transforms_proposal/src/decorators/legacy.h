@@ -7,6 +7,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/stmt_list.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms::proposal::dec {
@@ -45,8 +46,9 @@ class LegacyDecorators : public ast::VisitMut {
     std::vector<ast::Expr> prepended;
     std::vector<ast::Expr> appended;
   };
-  template <class Item, class Wrap>
-  void emit_pending(std::vector<Item>& out, Item item, Wrap wrap);
+  template <class Item>
+  void visit_list(ast::Vec<Item>& list);
+  void take_pending(utils::StmtInserts& inserts);
   ast::Expr member_key_expr(ast::PropName& key);
   void decorate_member(ast::Vec<ast::Decorator>& decorators, ast::PropName& key, bool is_static,
                        ast::Expr descriptor);

@@ -21,6 +21,8 @@ class ForOf : public ast::NoTypesVisitMut {
   void visit_mut_stmt(ast::Stmt& s) override;
 
  private:
+  template <class T>
+  void visit_list(ast::Vec<T>& list);
   ast::Stmt fold_for_stmt(ast::Option<ast::Ident> label, ast::ForOfStmt loop);
   ForOfConfig config_;
   // The protocol form's flags, declared before the statement holding the loop.

@@ -24,6 +24,8 @@ class Exponentiation : public ast::NoTypesVisitMut {
   void visit_mut_assign_pat_prop(ast::AssignPatProp& p) override;
 
  private:
+  template <class T>
+  void visit_list(ast::Vec<T>& list);
   // Temporaries of the statement being walked, waiting for their `var`.
   ast::Vec<ast::VarDeclarator> vars_;
   // Walking a parameter list, whose defaults need temporaries of their own.
