@@ -109,9 +109,13 @@ struct VarNameCollector final : ast::Visit {
     for (const ast::VarDeclarator& d : n.decls)
       utils::for_each_pat_binding_ident(d.name, [&](const ast::Ident& id) { ids.push_back(id); });
   }
+  void visit_fn_decl(const ast::FnDecl&) override { has_fn_decl = true; }
   void visit_function(const ast::Function&) override {}
   void visit_arrow_expr(const ast::ArrowExpr&) override {}
   void visit_class(const ast::Class&) override {}
+  // A function declared in a nested block binds outside it in sloppy code
+  // and not in strict code: neither removing it nor declaring it is sound.
+  bool has_fn_decl = false;
 };
 
 // Cases whose bodies are compared against each other past the first; bounds
@@ -267,6 +271,10 @@ void FullOptimizer::fold_constant_switch(Stmt& s) {
   auto is_undefined = [&](const Expr& e) { return is_undefined_value(e); };
   std::optional<KnownValue> value = known_value(*tail, is_undefined);
   if (!value || cases.empty() || declares_lexically(cases)) return;
+  VarNameCollector fns;
+  for (const ast::SwitchCase& c : cases)
+    for (const Stmt& st : c.cons) fns.visit_stmt(st);
+  if (fns.has_fn_decl) return;
   // A test that is no plain value (or one whose sequence does something) may
   // match, or may need to run: the switch stays.
   int64_t exact = -1;
