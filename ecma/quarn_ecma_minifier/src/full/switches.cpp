@@ -118,8 +118,8 @@ struct VarNameCollector final : ast::Visit {
   bool has_fn_decl = false;
 };
 
-// Cases whose bodies are compared against each other past the first; bounds
-// the work on switches with thousands of distinct bodies.
+// Cases a body is compared with or moved past, from where it stands; bounds
+// the work on switches with thousands of cases.
 constexpr uint32_t kMergeScanLimit = 64;
 
 template <class IsUndefined>
@@ -172,8 +172,8 @@ void FullOptimizer::tidy_switch_cases(ast::Vec<ast::SwitchCase>& cases) {
     if (cases[i].cons.empty() || !utils::stmts_always_terminate(cases[i].cons)) continue;
     bool barrier = false;
     bool met_body = false;
-    uint32_t compared = 0;
-    for (uint32_t j = i + 1; j < cases.size() && compared < kMergeScanLimit; ++j) {
+    uint32_t scanned = 0;
+    for (uint32_t j = i + 1; j < cases.size() && scanned++ < kMergeScanLimit; ++j) {
       const ast::SwitchCase& c = cases[j];
       bool is_last = j + 1 == cases.size();
       if ((c.test && !known(c)) ||
@@ -181,7 +181,6 @@ void FullOptimizer::tidy_switch_cases(ast::Vec<ast::SwitchCase>& cases) {
         barrier = true;
       if (c.cons.empty()) continue;
       if (barrier && met_body) break;
-      ++compared;
       if (!same_body(cases[i].cons, c.cons, is_last)) {
         met_body = true;
         continue;
