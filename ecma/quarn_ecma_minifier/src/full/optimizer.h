@@ -138,6 +138,7 @@ class FullOptimizer final : public ast::VisitMut {
   bool reducible(const ast::Stmt& s) const;
   void if_to_expr(ast::Stmt& s);
   void tidy_switch_cases(ast::Vec<ast::SwitchCase>& cases);
+  void fold_constant_switch(ast::Stmt& s);
   void unwrap_small_switch(ast::Stmt& s);
   template <class Item>
   void join_ifs_with_equal_bodies(ast::Vec<Item>& items);

@@ -258,6 +258,7 @@ void FullOptimizer::visit_mut_stmt(Stmt& s) {
     return;
   }
   if (s.is_if()) if_to_expr(s);
+  if (s.is_switch() && options_.switches && options_.dead_code) fold_constant_switch(s);
   if (s.is_switch() && options_.switches && options_.dead_code) unwrap_small_switch(s);
 }
 

@@ -1,0 +1,101 @@
+'use strict';
+// The full optimizer's switch rewrites through minifySync with only the
+// switch options on, printed exactly, and run in Node.js (sloppy and strict)
+// beside the input for values matching each case and none.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const vm = require('node:vm');
+
+const quarn = require(path.resolve(process.env.QUARN_ADDON || 'build/release/quarn.node'));
+
+const on = JSON.stringify({ compress: { defaults: false, switches: true, dead_code: true }, mangle: false });
+const min = (code) => quarn.minifySync(on, 'a.js', code).code;
+
+function run(code) {
+  const lines = [];
+  const context = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
+  try {
+    vm.runInContext(code, context, { timeout: 5000 });
+  } catch (e) {
+    lines.push(`threw ${e && e.constructor && e.constructor.name}`);
+  }
+  return lines;
+}
+
+const calls = 'function a(){log("a")}function b(){log("b")}function c(){log("c")}' +
+  'for(var v of[0,1,2,3,"1",void 0,null])f(v);';
+
+// Each row: [input, expected output or null], run with `calls` after it.
+function check(rows) {
+  for (const [body, expected] of rows) {
+    const input = body + calls;
+    const out = min(input);
+    if (expected !== null) assert.equal(out, expected + calls, input);
+    for (const prefix of ['', '"use strict";'])
+      assert.deepEqual(run(prefix + out), run(prefix + input), `${input}\n=> ${out}\n${prefix}`);
+  }
+}
+
+test('equal bodies share one copy, past other cases when that is sound', () => {
+  check([
+    ['function f(x){switch(x){case 1:a();break;case 2:b();break;case 3:a();break}}',
+      'function f(x){switch(x){case 1:case 3:a();break;case 2:b()}}'],
+    ['function f(x){switch(x){case 1:a();break;default:b();break;case 3:a();break}}',
+      'function f(x){switch(x){case 1:case 3:a();break;default:b()}}'],
+    ['function f(x){switch(x){case 1:a();return;case 2:b();return;case 0:case 3:a();return}}',
+      'function f(x){switch(x){case 1:case 0:case 3:a();return;case 2:b();return}}'],
+    // A moved test would be tried before an equal one it passes.
+    ['function f(x){switch(x){case 1:a();break;case 2:b();break;case 2:a();break}}',
+      'function f(x){switch(x){case 1:a();break;case 2:b();break;case 2:a()}}'],
+    ['function f(x){switch(x){case 1:a();break;case 2:b();break;case 3:case 2:a();break}}', null],
+    ['function f(x){switch(x){case 1:a();break;case 2:b();break;case void 0:case undefined:a();break}}', null],
+    // A test that is no plain value, or a body that runs on into the moved case.
+    ['function f(x){switch(x){case 1:a();break;case 2:b();break;case y:a();break}}',
+      'function f(x){switch(x){case 1:a();break;case 2:b();break;case y:a()}}'],
+    ['function f(x){switch(x){case 1:a();break;case 2:b();case 3:a();break}}',
+      'function f(x){switch(x){case 1:a();break;case 2:b();case 3:a()}}'],
+  ]);
+});
+
+test('cases that only lead into the default body fold into it', () => {
+  check([
+    ['function f(x){switch(x){case 0:a();break;case 1:default:case 3:b()}}',
+      'function f(x){if(0===x)a();else b()}'],
+    ['function f(x){switch(x){case 1:case 2:default:case 3:b()}}', 'function f(x){b()}'],
+    ['function f(x){switch(x){case 0:a();break;case 1:c();break;default:case 3:b()}}',
+      'function f(x){switch(x){case 0:a();break;case 1:c();break;default:b()}}'],
+    // A test that may do something stays, and so do the cases after it.
+    ['function f(x){switch(x){case 0:a();break;default:case g():case 3:b()}}function g(){log("g");return 2}',
+      null],
+  ]);
+});
+
+test('a switch on a constant keeps what runs', () => {
+  check([
+    ['function f(x){switch(1){case 0:a();case 1:b();break;case 2:var w=c()}log(w)}',
+      'function f(x){var w;b();log(w)}'],
+    ['function f(x){switch(1.0){case 0:a();case 1:b();case 2:c();break;case 3:a()}}',
+      'function f(x){b();c()}'],
+    ['function f(x){switch(void 0){case null:a();break;case undefined:b();break;default:c()}}',
+      'function f(x){b()}'],
+    ['function f(x){switch(5){default:a();case 2:b();break;case 3:c()}}', 'function f(x){a();b()}'],
+    ['function f(x){switch(3){default:a();case 2:b();break;case 3:c();case 4:a()}}', 'function f(x){c();a()}'],
+    ['function f(x){switch(0){case 1:var k=1;for(var i in[1]);default:log(typeof k,typeof i)}}',
+      'function f(x){var k,i;log(typeof k,typeof i)}'],
+    ['function f(x){switch(5){case 2:b();break;case 3:var w;c()}log(typeof w)}',
+      'function f(x){var w;log(typeof w)}'],
+    ['function f(x){switch(c(),2){case 1:a();break;case 2:b()}}', 'function f(x){c();b()}'],
+    ['function f(x){switch("1"){case 1:a();break;case "1":b()}}', 'function f(x){b()}'],
+    // A bare string left at the top of the block would read as a directive.
+    ['function f(x){switch("use strict"){case "use strict":log(this===void 0)}}', 'function f(x){log(void 0===this)}'],
+    // A break inside the body still leaves the switch.
+    ['function f(x){switch(1){case 1:if(x)break;b()}}', 'function f(x){switch(1){case 1:if(x)break;b()}}'],
+    ['function f(x){switch(2){case 1:a();break;case 2:if(x)break;b();default:c()}}',
+      'function f(x){switch(2){case 2:if(x)break;b();c()}}'],
+    // A test that is no plain value may match first or do something.
+    ['function f(x){switch(1){case x:a();break;case 1:b()}}', null],
+    ['function f(x){switch(1){case (a(),1):b();break;case 1:c()}}', null],
+    ['function f(x){switch(1){case x:a();default:c();break;case 1:b()}}', null],
+  ]);
+});
