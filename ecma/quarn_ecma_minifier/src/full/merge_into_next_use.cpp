@@ -86,8 +86,8 @@ class NextUse {
   bool safe_name(const ast::Ident& i) const {
     if (i.ctxt == unresolved_ || in_cases_.contains(ast::to_id(i))) return false;
     const usage_analyzer::VarUsage* u = data_.find(ast::to_id(i));
-    return u && u->declared && !u->used_in_other_function && !u->used_before_declaration &&
-           !(u->is_parameter && parameters_aliased_);
+    return u && u->declared && !u->used_in_other_function && !u->recursive_use &&
+           !u->used_before_declaration && !(u->is_parameter && parameters_aliased_);
   }
 
   Walk expr(Expr& e) {
@@ -217,8 +217,9 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     const ast::Ident& id = d.name.as_ident().id;
     const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
     if (!u || u->declaration_count != 1 || u->assignment_count != 1 || u->reference_count != 1 ||
-        u->reassigned || u->used_in_other_function || u->used_before_declaration ||
-        u->is_parameter || u->is_catch_parameter || u->is_for_head_declaration || u->exported)
+        u->reassigned || u->used_in_other_function || u->recursive_use ||
+        u->used_before_declaration || u->is_parameter || u->is_catch_parameter ||
+        u->is_for_head_declaration || u->exported)
       continue;
     if (id.sym == "arguments") continue;
     if (id.ctxt == top_level_ctxt_) {

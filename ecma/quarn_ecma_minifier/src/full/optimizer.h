@@ -167,10 +167,12 @@ class FullOptimizer final : public ast::VisitMut {
   void substitute_recorded_value(ast::Expr& e);
   template <class Item>
   void record_constant_values(ast::Vec<Item>& items);
-  void invoke_iife(ast::Expr&) {}
+  void invoke_iife(ast::Expr& e);
   void negate_iife_in_condition(ast::Expr&) {}
   bool compress_similar_branches(ast::Expr& e);
   void merge_if_returns(ast::Vec<ast::Stmt>& stmts, bool can_work);
+  template <class Item>
+  void inline_single_use_functions(ast::Vec<Item>& items);
   template <class Item>
   void merge_runs_across_statements(ast::Vec<Item>& items, bool ends_function);
   void apply_collected_to_unit(ast::Program&) {}

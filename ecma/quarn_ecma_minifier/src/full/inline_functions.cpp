@@ -1,0 +1,174 @@
+// The full optimizer's moving of a function read once into that read:
+// `function f() {...} g(f)` becomes `g(function () {...})`, and
+// `var f = () => x; f()` becomes `(() => x)()`.
+//
+// Creating a function runs nothing and reads nothing, so only where and how
+// often it is created can change: the read must be in the same function as
+// the binding (so `this`, `arguments` and the names around stay the same,
+// hygiene keeping apart the names that only print alike) and outside loops
+// (each run would make a new function where there was one). Reads before a
+// `var`, `let` or `const` declaration see no function, so those keep theirs.
+#include "optimizer.h"
+#include "quarn/ecma/ast/build_shorthands.h"
+
+namespace quarn::minifier::full {
+
+using ast::Expr;
+using ast::Stmt;
+
+namespace {
+
+Stmt* stmt_of(Stmt& s) {
+  return &s;
+}
+Stmt* stmt_of(ast::ModuleItem& i) {
+  return i.get_stmt();
+}
+
+// The reads of one binding: the slot of a read as an expression, and every
+// other place the name stands.
+struct FindRead final : ast::VisitMut {
+  ast::Id id;
+  Expr* slot = nullptr;
+  uint32_t reads = 0;
+  uint32_t others = 0;
+  bool deleted = false;
+
+  bool is_it(const ast::Ident& i) const { return i.sym == id.sym && i.ctxt == id.ctxt; }
+  void visit_mut_expr(Expr& e) override {
+    if (e.is_ident() && is_it(e.as_ident())) {
+      slot = &e;
+      ++reads;
+      return;
+    }
+    ast::VisitMut::visit_mut_expr(e);
+  }
+  void visit_mut_unary_expr(ast::UnaryExpr& n) override {
+    // `delete f` answers whether a binding can go.
+    if (n.op == ast::UnaryOp::Delete && n.arg->is_ident() && is_it(n.arg->as_ident()))
+      deleted = true;
+    ast::VisitMut::visit_mut_unary_expr(n);
+  }
+  void visit_mut_ident(ast::Ident& i) override { others += is_it(i); }
+
+  // A read inside a nested function or a loop counts as one of the others.
+  template <class Walk>
+  void nested(Walk walk) {
+    uint32_t r = reads;
+    walk();
+    if (reads != r) {
+      others += reads - r;
+      reads = r;
+    }
+  }
+  void visit_mut_function(ast::Function& n) override {
+    nested([&] { VisitMut::visit_mut_function(n); });
+  }
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
+    nested([&] { VisitMut::visit_mut_arrow_expr(n); });
+  }
+  void visit_mut_class(ast::Class& n) override {
+    nested([&] { VisitMut::visit_mut_class(n); });
+  }
+  void visit_mut_getter_prop(ast::GetterProp& n) override {
+    nested([&] { VisitMut::visit_mut_getter_prop(n); });
+  }
+  void visit_mut_setter_prop(ast::SetterProp& n) override {
+    nested([&] { VisitMut::visit_mut_setter_prop(n); });
+  }
+  void visit_mut_for_stmt(ast::ForStmt& n) override {
+    nested([&] { VisitMut::visit_mut_for_stmt(n); });
+  }
+  void visit_mut_for_in_stmt(ast::ForInStmt& n) override {
+    nested([&] { VisitMut::visit_mut_for_in_stmt(n); });
+  }
+  void visit_mut_for_of_stmt(ast::ForOfStmt& n) override {
+    nested([&] { VisitMut::visit_mut_for_of_stmt(n); });
+  }
+  void visit_mut_while_stmt(ast::WhileStmt& n) override {
+    nested([&] { VisitMut::visit_mut_while_stmt(n); });
+  }
+  void visit_mut_do_while_stmt(ast::DoWhileStmt& n) override {
+    nested([&] { VisitMut::visit_mut_do_while_stmt(n); });
+  }
+};
+
+}  // namespace
+
+template <class Item>
+void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
+  if (!options_.reduce_funcs || !options_.reduce_vars || !options_.unused) return;
+  if (options_.keep_fnames || ctx_.asm_code) return;
+  if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
+  std::vector<Span> directives;
+  if constexpr (std::is_same_v<Item, Stmt>) directives = directive_spans(items);
+  bool removed = false;
+  for (uint32_t i = 0; i < items.size(); ++i) {
+    Stmt* s = stmt_of(items[i]);
+    if (!s || !s->is_decl()) continue;
+    ast::Decl& decl = s->as_decl();
+    const ast::Ident* id = nullptr;
+    ast::VarDeclarator* declarator = nullptr;
+    if (decl.is_fn()) {
+      if (decl.as_fn().declare || !decl.as_fn().function->body) continue;
+      id = &decl.as_fn().ident;
+    } else if (decl.is_var() && decl.as_var()->decls.size() >= 1) {
+      declarator = &decl.as_var()->decls.back();
+      if (!declarator->name.is_ident() || !declarator->init) continue;
+      const Expr& v = **declarator->init;
+      if (!v.is_fn() && !v.is_arrow()) continue;
+      id = &declarator->name.as_ident().id;
+    } else {
+      continue;
+    }
+    const usage_analyzer::VarUsage* u = data_->find(ast::to_id(*id));
+    if (!u || !u->declared || u->declaration_count != 1 || u->reference_count != 1 ||
+        u->reassigned || u->recursive_use || u->exported || u->is_parameter ||
+        u->is_catch_parameter || u->is_for_head_declaration || u->inline_blocked ||
+        (declarator && u->used_before_declaration))
+      continue;
+    if (declarator && u->assignment_count != 1) continue;
+    // The analysis counts reads across functions; where they stand is
+    // checked below.
+    if (id->sym == "arguments") continue;
+    if (id->ctxt == top_level_ctxt_) {
+      // A script's top-level names are the global object's, which other
+      // scripts may read.
+      if (!options_.module_ && !options_.top_level()) continue;
+      bool retained = false;
+      for (const Atom& name : options_.top_retain) retained |= name == id->sym;
+      if (retained) continue;
+    }
+    // The one read, in the statements after a declarator (before it the
+    // binding holds no function yet) or anywhere for a hoisted function.
+    FindRead find;
+    find.id = ast::to_id(*id);
+    for (uint32_t j = declarator ? i + 1 : 0; j < items.size(); ++j) {
+      if (j == i) continue;
+      if constexpr (std::is_same_v<Item, Stmt>)
+        find.visit_mut_stmt(items[j]);
+      else
+        find.visit_mut_module_item(items[j]);
+    }
+    if (find.reads != 1 || find.others != 0 || find.deleted) continue;
+    if (declarator) {
+      *find.slot = std::move(**declarator->init);
+      decl.as_var()->decls.pop_back();
+      if (decl.as_var()->decls.empty()) *s = ast::build::stmt_empty({.span = decl.as_var()->span});
+    } else {
+      ast::FnDecl& f = decl.as_fn();
+      *find.slot = ast::build::expr_fn(std::move(f.function));
+      *s = ast::build::stmt_empty({});
+    }
+    removed = true;
+    changed_ = true;
+  }
+  if (!removed) return;
+  remove_empty_stmts_and_var_decls(items);
+  if constexpr (std::is_same_v<Item, Stmt>) drop_strings_moved_into_directives(items, directives);
+}
+
+template void FullOptimizer::inline_single_use_functions(ast::Vec<Stmt>&);
+template void FullOptimizer::inline_single_use_functions(ast::Vec<ast::ModuleItem>&);
+
+}  // namespace quarn::minifier::full
