@@ -230,6 +230,18 @@ test('a value read once, next, moves into its read', () => {
     [on, 'function f(b) { var a = g(1); var c = b === a; return c; }', 'function f(b){return b===g(1)}'],
     // Past declarations that only read local names.
     [on, 'function f(b) { var a = g(1); var c = b, d = 2; return [c, d, a]; }', 'function f(b){return[b,2,g(1)]}'],
+    // Into object values, the first part of a template and the right of a
+    // compound assignment to a local name.
+    [on, 'function f(b) { var a = g(1); return { x: b, b, y: a }; }', 'function f(b){return{x:b,b,y:g(1)}}'],
+    [on, 'function f(b) { var a = g(1); return `${a}${b}`; }', 'function f(b){return`${g(1)}${b}`}'],
+    [on, 'function f(b) { var a = g(1); b += a; return b; }', 'function f(b){b+=g(1);return b}'],
+    // Not past a computed key, a spread, a part converted before it, a
+    // logical assignment or a property's compound write.
+    [on, 'function f(b) { var a = g(1); return { [g(2)]: 1, y: a }; }', 'function f(b){var a=g(1);return{[g(2)]:1,y:a}}'],
+    [on, 'function f(b) { var a = g([1]); return { ...b, y: a }; }', 'function f(b){var a=g([1]);return{...b,y:a}}'],
+    [on, 'function f(b) { var a = g(1); return `${{ toString() { log("s"); return ""; } }}${a}`; }', null],
+    [on, 'function f(b) { var a = g(1); b ||= a; return b; }', 'function f(b){var a=g(1);b||=a;return b}'],
+    [on, 'function f(b) { var o = { x: 1 }, a = g(1); o.x += a; return o.x; }', null],
     // Not past the binding of a name the value reads.
     [on, 'function f(b) { var a = typeof c; var c = 1, d = a; return [c, d]; }', null],
     // Conversions, member reads, branches and calls run before the read.

@@ -129,8 +129,14 @@ class NextUse {
       }
       case Expr::Kind::Assign: {
         ast::AssignExpr& a = e.as_assign();
-        if (a.op != ast::AssignOp::Assign || !a.left.is_simple()) return Walk::Stop;
+        if (!a.left.is_simple()) return Walk::Stop;
         ast::SimpleAssignTarget& t = a.left.as_simple();
+        // `x += v` reads x, then v, then runs the operator; the logical
+        // forms may not run v at all.
+        if (a.op == ast::AssignOp::AndAssign || a.op == ast::AssignOp::OrAssign ||
+            a.op == ast::AssignOp::NullishAssign)
+          return Walk::Stop;
+        if (a.op != ast::AssignOp::Assign && !t.is_ident()) return Walk::Stop;
         if (t.is_ident()) {
           if (!safe_name(t.as_ident().id)) return Walk::Stop;
         } else if (t.is_member()) {
@@ -167,6 +173,28 @@ class NextUse {
           if (w != Walk::Go) return w;
         }
         return Walk::Go;
+      }
+      case Expr::Kind::Object: {
+        // Values in order; a computed key converts, a spread reads
+        // properties, which may run user code.
+        for (ast::PropOrSpread& p : e.as_object().props) {
+          if (!p.is_prop()) return Walk::Stop;
+          ast::Prop& prop = *p.as_prop();
+          if (prop.is_shorthand()) {
+            const ast::Ident& i = prop.as_shorthand();
+            if ((i.sym == id_.sym && i.ctxt == id_.ctxt) || !safe_name(i)) return Walk::Stop;
+            continue;
+          }
+          if (!prop.is_key_value() || prop.as_key_value().key.is_computed()) return Walk::Stop;
+          Walk w = expr(*prop.as_key_value().value);
+          if (w != Walk::Go) return w;
+        }
+        return Walk::Go;
+      }
+      case Expr::Kind::Tpl: {
+        // Each part converts to a string before the next runs.
+        ast::Tpl& t = e.as_tpl();
+        return t.exprs.empty() ? Walk::Go : stop_unless_found(expr(*t.exprs[0]));
       }
       case Expr::Kind::Cond:
         return stop_unless_found(expr(*e.as_cond().test));
