@@ -233,6 +233,7 @@ test('a value read once, next, moves into its read', () => {
     // Into object values, the first part of a template and the right of a
     // compound assignment to a local name.
     [on, 'function f(b) { var a = g(1); return { x: b, b, y: a }; }', 'function f(b){return{x:b,b,y:g(1)}}'],
+    [on, 'function f(b) { var a = g(1); return { b, a }; }', 'function f(b){return{b,a:g(1)}}'],
     [on, 'function f(b) { var a = g(1); return `${a}${b}`; }', 'function f(b){return`${g(1)}${b}`}'],
     [on, 'function f(b) { var a = g(1); b += a; return b; }', 'function f(b){b+=g(1);return b}'],
     // Not past a computed key, a spread, a part converted before it, a

@@ -181,8 +181,18 @@ class NextUse {
           if (!p.is_prop()) return Walk::Stop;
           ast::Prop& prop = *p.as_prop();
           if (prop.is_shorthand()) {
-            const ast::Ident& i = prop.as_shorthand();
-            if ((i.sym == id_.sym && i.ctxt == id_.ctxt) || !safe_name(i)) return Walk::Stop;
+            ast::Ident& i = prop.as_shorthand();
+            if (i.sym == id_.sym && i.ctxt == id_.ctxt) {
+              // `{a}` is `{a: a}`, whose value takes the read.
+              Atom key = i.sym;
+              Span span = i.span;
+              ast::Box<Expr> read = ast::build::boxed(Expr(std::move(i)));
+              prop = ast::build::prop_key_value(ast::build::prop_name_ident(key, {.span = span}),
+                                                std::move(read));
+              slot = &*prop.as_key_value().value;
+              return Walk::Found;
+            }
+            if (!safe_name(i)) return Walk::Stop;
             continue;
           }
           if (!prop.is_key_value() || prop.as_key_value().key.is_computed()) return Walk::Stop;
