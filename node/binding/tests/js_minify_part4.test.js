@@ -282,16 +282,28 @@ test('a function read once moves into its read; one called in place with nothing
     [on, 'function f(x) { function h() { throw 1; } try { return h(); } catch (e) { return 2; } }',
       'function f(x){try{return function(){throw 1}()}catch(e){return 2}}'],
     [on, 'function f(x) { function h() {} "use strict"; return g(h) === undefined; }', 'function f(x){return void 0===g(function(){})}'],
-    // Made once, read in a loop or another function, read twice, by itself,
+    // Made once, read in a loop, read twice, by itself,
     // deleted, named with keep_fnames, or a script's global: it stays.
     [on, 'function f(x) { function h() {} var r = []; for (var i = 0; i < 2; i++) r.push(h); return r[0] === r[1]; }',
       'function f(x){function h(){}var r=[];for(var i=0;i<2;i++)r.push(h);return r[0]===r[1]}'],
-    [on, 'function f(x) { function h() { return 1; } return (() => h())(); }', 'function f(x){function h(){return 1}return(()=>h())()}'],
     [on, 'function f(x) { function h() { return 1; } return [h(), h()]; }', 'function f(x){function h(){return 1}return[h(),h()]}'],
     [on, 'function f(x) { function h(n) { return n ? h(n - 1) : 0; } return h(3); }', 'function f(x){function h(n){return n?h(n-1):0}return h(3)}'],
     [on, 'function f(x) { function h() {} return delete h; }', 'function f(x){function h(){}return delete h}'],
     [{ ...on, keep_fnames: true }, 'function f(x) { function h() { return x; } return h(); }', 'function f(x){function h(){return x}return h()}'],
     [on, 'function h() { return 1; } function f(x) { return h(); }', 'function h(){return 1}function f(x){return h()}'],
+    // A declared function called from a nested function is made there, in
+    // code as strict as its own; a value, a read that is not a call, or a
+    // call in a loop stays.
+    [on, 'function f(x) { function h() { return this; } function k() { return h(); } return k(); }',
+      'function f(x){return function(){return function(){return this}()}()}'],
+    [on, 'function f(x) { function h() { return this; } function k() { "use strict"; return h(); } return k(); }',
+      'function f(x){function h(){return this}return function(){"use strict";return h()}()}'],
+    [on, 'function f(x) { function h() { return this; } class K { m() { return h(); } } return new K().m(); }', null],
+    [on, 'function f(x) { function h() { return 1; } return (() => h())(); }', 'function f(x){return(()=>(function(){return 1})())()}'],
+    [on, 'function f(x) { function h() { return 1; } var k = () => g(h); return k(); }', 'function f(x){function h(){return 1}return(()=>g(h))()}'],
+    [on, 'function f(x) { function h() { return 1; } var k = () => { for (;;) return h(); }; return k(); }', null],
+    [on, 'function f(x) { var h = function () { return 1; }; function k() { return h(); } return k(); }',
+      'function f(x){var h=function(){return 1};return function(){return h()}()}'],
     // Called in place: only what a function binds itself tells it apart.
     [iife, 'function f(x) { return (function () { return x + 1; })(); }', 'function f(x){return x+1}'],
     [iife, 'function f(x) { return [(() => x * 2)(), (function () {})(), (function () { return; })(), (() => {})()]; }',

@@ -25,23 +25,54 @@ Stmt* stmt_of(ast::ModuleItem& i) {
   return i.get_stmt();
 }
 
+bool has_use_strict(const ast::Function& f) {
+  if (!f.body) return false;
+  for (const Stmt& s : f.body->stmts) {
+    const ast::ExprStmt* e = s.get_expr();
+    if (!e || !e->expr->is_lit() || !e->expr->as_lit().is_str()) return false;
+    if (e->expr->as_lit().as_str().value == "use strict") return true;
+  }
+  return false;
+}
+
 // The reads of one binding: the slot of a read as an expression, and every
-// other place the name stands.
+// other place the name stands. A read in a loop, or in a nested function
+// other than a plain call out of code as strict as the binding's, counts as
+// one of the others.
 struct FindRead final : ast::VisitMut {
   ast::Id id;
+  // Calls from nested functions may take the function.
+  bool nested_calls = false;
+  // The binding's code is strict already.
+  bool strict = false;
   Expr* slot = nullptr;
   uint32_t reads = 0;
   uint32_t others = 0;
   bool deleted = false;
 
+  uint32_t functions = 0;
+  uint32_t loops = 0;
+  uint32_t stricter = 0;
+  const Expr* callee = nullptr;
+
   bool is_it(const ast::Ident& i) const { return i.sym == id.sym && i.ctxt == id.ctxt; }
   void visit_mut_expr(Expr& e) override {
     if (e.is_ident() && is_it(e.as_ident())) {
-      slot = &e;
-      ++reads;
+      bool here = loops == 0 &&
+                  (functions == 0 || (nested_calls && (strict || stricter == 0) && &e == callee));
+      if (here) {
+        slot = &e;
+        ++reads;
+      } else {
+        ++others;
+      }
       return;
     }
     ast::VisitMut::visit_mut_expr(e);
+  }
+  void visit_mut_call_expr(ast::CallExpr& n) override {
+    if (n.callee.is_expr()) callee = &*n.callee.as_expr();
+    ast::VisitMut::visit_mut_call_expr(n);
   }
   void visit_mut_unary_expr(ast::UnaryExpr& n) override {
     // `delete f` answers whether a binding can go.
@@ -51,45 +82,47 @@ struct FindRead final : ast::VisitMut {
   }
   void visit_mut_ident(ast::Ident& i) override { others += is_it(i); }
 
-  // A read inside a nested function or a loop counts as one of the others.
   template <class Walk>
-  void nested(Walk walk) {
-    uint32_t r = reads;
+  void in(uint32_t& depth, Walk walk) {
+    ++depth;
     walk();
-    if (reads != r) {
-      others += reads - r;
-      reads = r;
-    }
+    --depth;
   }
   void visit_mut_function(ast::Function& n) override {
-    nested([&] { VisitMut::visit_mut_function(n); });
+    bool strict = has_use_strict(n);
+    stricter += strict;
+    in(functions, [&] { VisitMut::visit_mut_function(n); });
+    stricter -= strict;
   }
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
-    nested([&] { VisitMut::visit_mut_arrow_expr(n); });
+    in(functions, [&] { VisitMut::visit_mut_arrow_expr(n); });
   }
   void visit_mut_class(ast::Class& n) override {
-    nested([&] { VisitMut::visit_mut_class(n); });
+    // Class bodies are strict code.
+    ++stricter;
+    in(functions, [&] { VisitMut::visit_mut_class(n); });
+    --stricter;
   }
   void visit_mut_getter_prop(ast::GetterProp& n) override {
-    nested([&] { VisitMut::visit_mut_getter_prop(n); });
+    in(functions, [&] { VisitMut::visit_mut_getter_prop(n); });
   }
   void visit_mut_setter_prop(ast::SetterProp& n) override {
-    nested([&] { VisitMut::visit_mut_setter_prop(n); });
+    in(functions, [&] { VisitMut::visit_mut_setter_prop(n); });
   }
   void visit_mut_for_stmt(ast::ForStmt& n) override {
-    nested([&] { VisitMut::visit_mut_for_stmt(n); });
+    in(loops, [&] { VisitMut::visit_mut_for_stmt(n); });
   }
   void visit_mut_for_in_stmt(ast::ForInStmt& n) override {
-    nested([&] { VisitMut::visit_mut_for_in_stmt(n); });
+    in(loops, [&] { VisitMut::visit_mut_for_in_stmt(n); });
   }
   void visit_mut_for_of_stmt(ast::ForOfStmt& n) override {
-    nested([&] { VisitMut::visit_mut_for_of_stmt(n); });
+    in(loops, [&] { VisitMut::visit_mut_for_of_stmt(n); });
   }
   void visit_mut_while_stmt(ast::WhileStmt& n) override {
-    nested([&] { VisitMut::visit_mut_while_stmt(n); });
+    in(loops, [&] { VisitMut::visit_mut_while_stmt(n); });
   }
   void visit_mut_do_while_stmt(ast::DoWhileStmt& n) override {
-    nested([&] { VisitMut::visit_mut_do_while_stmt(n); });
+    in(loops, [&] { VisitMut::visit_mut_do_while_stmt(n); });
   }
 };
 
@@ -143,6 +176,11 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
     // binding holds no function yet) or anywhere for a hoisted function.
     FindRead find;
     find.id = ast::to_id(*id);
+    // A declared function is there before any code runs, has a `this` and
+    // `arguments` of its own, and only called shows no identity: a nested
+    // function may make it at its call, in code as strict.
+    find.nested_calls = !declarator;
+    find.strict = ctx_.strict_code || options_.module_;
     for (uint32_t j = declarator ? i + 1 : 0; j < items.size(); ++j) {
       if (j == i) continue;
       if constexpr (std::is_same_v<Item, Stmt>)
