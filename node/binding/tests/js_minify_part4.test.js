@@ -310,6 +310,14 @@ test('a function read once moves into its read; one called in place with nothing
       'function f(x){return[2*x,void 0,void 0,void 0]}'],
     [iife, 'function f(x) { return [(() => this)(), (() => { return x; })()]; }', 'function f(x){return[this,x]}'],
     [iife, 'function f(x) { return (function () { return function () { return typeof f; }; })()(); }', 'function f(x){return typeof f}'],
+    // Expression statements run as a sequence; a leading string is a
+    // directive; other statements stay.
+    [iife, 'function f(x) { return [(function () { g(x); g(2); return x; })(), (function () { g(3); return o.m; })()]; } var o = { m: 1 };',
+      'function f(x){return[(g(x),g(2),x),(g(3),o.m)]}var o={m:1};'],
+    [iife, 'function f(x) { return (() => { g(x); return this; })(); }', 'function f(x){return g(x),this}'],
+    [iife, 'function f(x) { return (function () { "use strict"; return this; })(); }', 'function f(x){return function(){"use strict";return this}()}'],
+    [iife, 'function f(x) { return (function () { g(this); })(); }', 'function f(x){return function(){g(this)}()}'],
+    [iife, 'function f(x) { return (function () { g(1); if (x) return 2; })(); }', 'function f(x){return function(){g(1);if(x)return 2}()}'],
     [iife, 'function f(x) { return (function () { return this; })(); }', 'function f(x){return function(){return this}()}'],
     [iife, 'function f(x) { return (function () { return arguments.length; })(); }', 'function f(x){return function(){return arguments.length}()}'],
     [iife, 'function f(x) { return (function () { return () => this; })()(); }', 'function f(x){return(function(){return()=>this})()()}'],

@@ -47,10 +47,6 @@ struct OwnBindings final : ast::Visit {
   }
 };
 
-bool empty_or_single_return(const ast::BlockStmt& body) {
-  return body.stmts.empty() || (body.stmts.size() == 1 && body.stmts[0].is_return());
-}
-
 }  // namespace
 
 void FullOptimizer::invoke_iife(Expr& e) {
@@ -82,32 +78,48 @@ void FullOptimizer::invoke_iife(Expr& e) {
   } else {
     return;
   }
+  // A body of expression statements, maybe ending in a return, runs as a
+  // sequence of them; a leading string is a directive, which may make the
+  // body strict.
+  std::vector<ast::Box<Expr>*> effects;
   if (body) {
-    if (!empty_or_single_return(*body)) return;
-    if (!body->stmts.empty() && body->stmts[0].as_return().arg)
-      value = &*body->stmts[0].as_return().arg;
+    for (uint32_t i = 0; i < body->stmts.size(); ++i) {
+      ast::Stmt& st = body->stmts[i];
+      if (ast::ExprStmt* x = st.get_expr()) {
+        if (i == 0 && x->expr->is_lit() && x->expr->as_lit().is_str()) return;
+        effects.push_back(&x->expr);
+      } else if (st.is_return() && i + 1 == body->stmts.size()) {
+        if (st.as_return().arg) value = &*st.as_return().arg;
+      } else {
+        return;
+      }
+    }
   }
+  // An arrow's `this` is the surrounding one; only the words matter.
+  if (!own.function_bindings) own.function_depth = 1;
+  for (ast::Box<Expr>* x : effects) own.visit_expr(**x);
+  if (value) own.visit_expr(**value);
+  if (own.found) return;
 
-  if (value) {
+  if (value && effects.empty()) {
     const Expr& v = **value;
     // A method read called there would lose its `this`; `eval` read there
     // would become a direct eval; a global read may throw where `typeof`
-    // stands around the call.
+    // stands around the call. After others in a sequence none of that holds.
     if (v.is_member() || v.is_super_prop() || v.is_opt_chain()) return;
     if (v.is_ident() && (v.as_ident().ctxt == eval_.unresolved_ctxt || v.as_ident().sym == "eval"))
       return;
-    if (own.function_bindings) {
-      own.visit_expr(v);
-    } else {
-      // An arrow's `this` is the surrounding one; only the words matter.
-      own.function_depth = 1;
-      own.visit_expr(v);
-    }
-    if (own.found) return;
-    Expr out = std::move(**value);
+  }
+  Span span = c.span;
+  ast::Box<Expr> last = value ? std::move(*value) : ast::build::boxed(ast::build::void_zero());
+  if (effects.empty()) {
+    Expr out = std::move(*last);
     e = std::move(out);
   } else {
-    e = ast::build::void_zero();
+    ast::Vec<ast::Box<Expr>> exprs;
+    for (ast::Box<Expr>* x : effects) exprs.push_back(std::move(*x));
+    exprs.push_back(std::move(last));
+    e = ast::build::expr_seq({.span = span, .exprs = std::move(exprs)});
   }
   changed_ = true;
 }
