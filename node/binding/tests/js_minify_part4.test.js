@@ -322,6 +322,10 @@ test('a function read once moves into its read; one called in place with nothing
     [iife, 'function f(x) { return (function () { return arguments.length; })(); }', 'function f(x){return function(){return arguments.length}()}'],
     [iife, 'function f(x) { return (function () { return () => this; })()(); }', 'function f(x){return(function(){return()=>this})()()}'],
     [iife, 'function f(x) { return (function h() { return typeof h; })(); }', 'function f(x){return function h(){return typeof h}()}'],
+    // Arguments without parameters only run, first; a spread iterates.
+    [iife, 'function f(x) { return [(function () { return x; })(g(1), g(2)), (() => x)(g(3))]; }', 'function f(x){return[(g(1),g(2),x),(g(3),x)]}'],
+    [iife, 'function f(x) { return (function () { return x; })(...g([1])); }', 'function f(x){return function(){return x}(...g([1]))}'],
+    [iife, 'function f(x) { return (function () { return arguments[0]; })(g(1)); }', 'function f(x){return function(){return arguments[0]}(g(1))}'],
     [iife, 'function f(x) { return (function (a) { return a; })(x); }', 'function f(x){return function(a){return a}(x)}'],
     [iife, 'function f(x) { return (function () { return new.target; })(); }', 'function f(x){return function(){return new.target}()}'],
     [iife, 'function f(x) { return (function () { var y = x; return y; })(); }', 'function f(x){return function(){var y=x;return y}()}'],

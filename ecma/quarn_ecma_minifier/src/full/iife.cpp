@@ -53,7 +53,10 @@ void FullOptimizer::invoke_iife(Expr& e) {
   if (options_.inline_ == 0 || ctx_.asm_code) return;
   if (ctx_.delete_operand || ctx_.update_operand || ctx_.assign_lhs) return;
   ast::CallExpr& c = e.as_call();
-  if (!c.args.empty() || c.type_args || !c.callee.is_expr()) return;
+  if (c.type_args || !c.callee.is_expr()) return;
+  // Arguments without parameters are only run (and `arguments` is kept out).
+  for (const ast::ExprOrSpread& a : c.args)
+    if (a.spread) return;
   Expr* callee = c.callee.as_expr().get();
   while (callee->is_paren()) callee = callee->as_paren().expr.get();
 
@@ -82,6 +85,8 @@ void FullOptimizer::invoke_iife(Expr& e) {
   // sequence of them; a leading string is a directive, which may make the
   // body strict.
   std::vector<ast::Box<Expr>*> effects;
+  for (ast::ExprOrSpread& a : c.args) effects.push_back(&a.expr);
+  uint32_t args = effects.size();
   if (body) {
     for (uint32_t i = 0; i < body->stmts.size(); ++i) {
       ast::Stmt& st = body->stmts[i];
@@ -97,7 +102,7 @@ void FullOptimizer::invoke_iife(Expr& e) {
   }
   // An arrow's `this` is the surrounding one; only the words matter.
   if (!own.function_bindings) own.function_depth = 1;
-  for (ast::Box<Expr>* x : effects) own.visit_expr(**x);
+  for (uint32_t i = args; i < effects.size(); ++i) own.visit_expr(**effects[i]);
   if (value) own.visit_expr(**value);
   if (own.found) return;
 
