@@ -162,7 +162,7 @@ class FullOptimizer final : public ast::VisitMut {
   void drop_double_negation_of_bool(ast::Expr& e);
 
   // ---- entry points of the inlining, invocation, merging, replacing and
-  // unused-binding rewrites; they change nothing yet.
+  // unused-binding rewrites; those with empty bodies change nothing yet.
   void record_var_for_inlining(ast::Ident&, ast::Box<ast::Expr>&) {}
   void substitute_recorded_value(ast::Expr& e);
   template <class Item>
