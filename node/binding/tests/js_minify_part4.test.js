@@ -335,6 +335,11 @@ test('a function read once moves into its read; one called in place with nothing
     [iife, 'function f(x) { var o = { m() { return this === o; } }; return (function () { return o.m; })()(); }', null],
     [iife, 'function f(x) { return typeof (function () { return nope; })(); }', 'function f(x){return typeof function(){return nope}()}'],
     [iife, 'function f(x) { return (function () { return eval; })()("typeof x"); }', 'function f(x){return(function(){return eval})()("typeof x")}'],
+    // A direct eval declares its `var`s in the function around it and may
+    // name its `arguments`.
+    [iife, 'function f(x) { (function () { eval("var e = 1"); })(); return typeof e; }', null],
+    [iife, 'function f(x) { (() => { eval("var e = 1"); })(); return typeof e; }', null],
+    [iife, 'function f(x) { return (function () { return () => eval("arguments.length"); })()(); }', null],
     // Together over two passes.
     [{ ...on, ...iife, passes: 2 }, 'function f(x) { var h = function () { return x; }; { let x = 3; return [x, h()]; } }',
       'function f(x){{let x1=3;return[x1,x]}}'],

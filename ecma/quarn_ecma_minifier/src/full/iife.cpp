@@ -21,6 +21,9 @@ struct OwnBindings final : ast::Visit {
   bool found = false;
   // Nested functions bind their own, but may still name the function.
   uint32_t function_depth = 0;
+  // Functions inside (not arrows, which share `this` and `arguments` that
+  // an eval may name).
+  uint32_t scopes = 0;
 
   void visit_this_expr(const ast::ThisExpr&) override { found |= function_depth == 0; }
   void visit_super(const ast::Super&) override { found = true; }
@@ -32,17 +35,24 @@ struct OwnBindings final : ast::Visit {
     if (function_depth == 0 && i.sym == "arguments") found = true;
     // Words that are keywords in some functions only.
     if (i.sym == "yield" || i.sym == "await") found = true;
+    // A direct eval declares its `var`s in the function around it and may
+    // name what that function binds.
+    if (scopes == 0 && i.sym == "eval") found = true;
   }
   void visit_function(const ast::Function& f) override {
     ++function_depth;
+    ++scopes;
     ast::Visit::visit_function(f);
+    --scopes;
     --function_depth;
   }
   void visit_class(const ast::Class& c) override {
     // Field initializers and static blocks have a `this` of their own but
     // read as plain expressions here.
     ++function_depth;
+    ++scopes;
     ast::Visit::visit_class(c);
+    --scopes;
     --function_depth;
   }
 };
