@@ -35,38 +35,51 @@ bool has_use_strict(const ast::Function& f) {
   return false;
 }
 
-// The reads of one binding: the slot of a read as an expression, and every
-// other place the name stands. A read in a loop, or in a nested function
-// other than a plain call out of code as strict as the binding's, counts as
-// one of the others.
-struct FindRead final : ast::VisitMut {
-  ast::Id id;
+// The reads of the candidate bindings, in one walk over the list: the slot
+// of a read as an expression and the item holding it, and every other place
+// the name stands. A read in a loop, or in a nested function other than a
+// plain call out of code as strict as the binding's, counts as one of the
+// others.
+struct Read {
+  const ast::Ident* decl = nullptr;
   // Calls from nested functions may take the function.
   bool nested_calls = false;
-  // The binding's code is strict already.
-  bool strict = false;
   Expr* slot = nullptr;
+  uint32_t item = 0;
   uint32_t reads = 0;
   uint32_t others = 0;
   bool deleted = false;
+};
+
+struct FindReads final : ast::VisitMut {
+  absl::flat_hash_map<ast::Id, Read> reads;
+  // The binding's code is strict already.
+  bool strict = false;
+  uint32_t item = 0;
 
   uint32_t functions = 0;
   uint32_t loops = 0;
   uint32_t stricter = 0;
   const Expr* callee = nullptr;
 
-  bool is_it(const ast::Ident& i) const { return i.sym == id.sym && i.ctxt == id.ctxt; }
+  Read* find(const ast::Ident& i) {
+    auto it = reads.find(ast::to_id(i));
+    return it == reads.end() ? nullptr : &it->second;
+  }
   void visit_mut_expr(Expr& e) override {
-    if (e.is_ident() && is_it(e.as_ident())) {
-      bool here = loops == 0 &&
-                  (functions == 0 || (nested_calls && (strict || stricter == 0) && &e == callee));
-      if (here) {
-        slot = &e;
-        ++reads;
-      } else {
-        ++others;
+    if (e.is_ident()) {
+      if (Read* r = find(e.as_ident())) {
+        bool here = loops == 0 && (functions == 0 ||
+                                   (r->nested_calls && (strict || stricter == 0) && &e == callee));
+        if (here) {
+          r->slot = &e;
+          r->item = item;
+          ++r->reads;
+        } else {
+          ++r->others;
+        }
+        return;
       }
-      return;
     }
     ast::VisitMut::visit_mut_expr(e);
   }
@@ -76,11 +89,13 @@ struct FindRead final : ast::VisitMut {
   }
   void visit_mut_unary_expr(ast::UnaryExpr& n) override {
     // `delete f` answers whether a binding can go.
-    if (n.op == ast::UnaryOp::Delete && n.arg->is_ident() && is_it(n.arg->as_ident()))
-      deleted = true;
+    if (n.op == ast::UnaryOp::Delete && n.arg->is_ident())
+      if (Read* r = find(n.arg->as_ident())) r->deleted = true;
     ast::VisitMut::visit_mut_unary_expr(n);
   }
-  void visit_mut_ident(ast::Ident& i) override { others += is_it(i); }
+  void visit_mut_ident(ast::Ident& i) override {
+    if (Read* r = find(i); r && r->decl != &i) ++r->others;
+  }
 
   template <class Walk>
   void in(uint32_t& depth, Walk walk) {
@@ -133,9 +148,15 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
   if (!options_.reduce_funcs || !options_.reduce_vars || !options_.unused) return;
   if (options_.keep_fnames || ctx_.asm_code) return;
   if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
-  std::vector<Span> directives;
-  if constexpr (std::is_same_v<Item, Stmt>) directives = directive_spans(items);
-  bool removed = false;
+  // The candidates: functions declared, or given to a `var`, `let` or
+  // `const`, that the analysis counts one read of.
+  struct Candidate {
+    uint32_t item;
+    ast::VarDeclarator* declarator;
+  };
+  std::vector<Candidate> candidates;
+  FindReads find;
+  find.strict = ctx_.strict_code || options_.module_;
   for (uint32_t i = 0; i < items.size(); ++i) {
     Stmt* s = stmt_of(items[i]);
     if (!s || !s->is_decl()) continue;
@@ -154,6 +175,8 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
     } else {
       continue;
     }
+    // The analysis counts reads across functions; where they stand is
+    // checked by the walk.
     const usage_analyzer::VarUsage* u = data_->find(ast::to_id(*id));
     if (!u || !u->declared || u->declaration_count != 1 || u->reference_count != 1 ||
         u->reassigned || u->recursive_use || u->exported || u->is_parameter ||
@@ -161,8 +184,6 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
         (declarator && u->used_before_declaration))
       continue;
     if (declarator && u->assignment_count != 1) continue;
-    // The analysis counts reads across functions; where they stand is
-    // checked below.
     if (id->sym == "arguments") continue;
     if (id->ctxt == top_level_ctxt_) {
       // A script's top-level names are the global object's, which other
@@ -172,30 +193,42 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
       for (const Atom& name : options_.top_retain) retained |= name == id->sym;
       if (retained) continue;
     }
-    // The one read, in the statements after a declarator (before it the
-    // binding holds no function yet) or anywhere for a hoisted function.
-    FindRead find;
-    find.id = ast::to_id(*id);
+    Read r;
+    r.decl = id;
     // A declared function is there before any code runs, has a `this` and
     // `arguments` of its own, and only called shows no identity: a nested
     // function may make it at its call, in code as strict.
-    find.nested_calls = !declarator;
-    find.strict = ctx_.strict_code || options_.module_;
-    for (uint32_t j = declarator ? i + 1 : 0; j < items.size(); ++j) {
-      if (j == i) continue;
-      if constexpr (std::is_same_v<Item, Stmt>)
-        find.visit_mut_stmt(items[j]);
-      else
-        find.visit_mut_module_item(items[j]);
-    }
-    if (find.reads != 1 || find.others != 0 || find.deleted) continue;
-    if (declarator) {
-      *find.slot = std::move(**declarator->init);
+    r.nested_calls = !declarator;
+    find.reads.insert_or_assign(ast::to_id(*id), r);
+    candidates.push_back({i, declarator});
+  }
+  if (candidates.empty()) return;
+  for (uint32_t j = 0; j < items.size(); ++j) {
+    find.item = j;
+    if constexpr (std::is_same_v<Item, Stmt>)
+      find.visit_mut_stmt(items[j]);
+    else
+      find.visit_mut_module_item(items[j]);
+  }
+
+  std::vector<Span> directives;
+  if constexpr (std::is_same_v<Item, Stmt>) directives = directive_spans(items);
+  bool removed = false;
+  for (const Candidate& c : candidates) {
+    Stmt* s = stmt_of(items[c.item]);
+    ast::Decl& decl = s->as_decl();
+    const ast::Ident& id = c.declarator ? c.declarator->name.as_ident().id : decl.as_fn().ident;
+    const Read& r = find.reads.at(ast::to_id(id));
+    if (r.reads != 1 || r.others != 0 || r.deleted || r.item == c.item) continue;
+    // Before a declarator the binding holds no function yet.
+    if (c.declarator && r.item < c.item) continue;
+    if (c.declarator) {
+      *r.slot = std::move(**c.declarator->init);
       decl.as_var()->decls.pop_back();
       if (decl.as_var()->decls.empty()) *s = ast::build::stmt_empty({.span = decl.as_var()->span});
     } else {
       ast::FnDecl& f = decl.as_fn();
-      *find.slot = ast::build::expr_fn(std::move(f.function));
+      *r.slot = ast::build::expr_fn(std::move(f.function));
       *s = ast::build::stmt_empty({});
     }
     removed = true;
