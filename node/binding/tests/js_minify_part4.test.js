@@ -230,6 +230,19 @@ test('a value read once, next, moves into its read', () => {
     [on, 'function f(b) { var a = g(1); var c = b === a; return c; }', 'function f(b){return b===g(1)}'],
     // Past declarations that only read local names.
     [on, 'function f(b) { var a = g(1); var c = b, d = 2; return [c, d, a]; }', 'function f(b){return[b,2,g(1)]}'],
+    // Into object values, the first part of a template and the right of a
+    // compound assignment to a local name.
+    [on, 'function f(b) { var a = g(1); return { x: b, b, y: a }; }', 'function f(b){return{x:b,b,y:g(1)}}'],
+    [on, 'function f(b) { var a = g(1); return { b, a }; }', 'function f(b){return{b,a:g(1)}}'],
+    [on, 'function f(b) { var a = g(1); return `${a}${b}`; }', 'function f(b){return`${g(1)}${b}`}'],
+    [on, 'function f(b) { var a = g(1); b += a; return b; }', 'function f(b){b+=g(1);return b}'],
+    // Not past a computed key, a spread, a part converted before it, a
+    // logical assignment or a property's compound write.
+    [on, 'function f(b) { var a = g(1); return { [g(2)]: 1, y: a }; }', 'function f(b){var a=g(1);return{[g(2)]:1,y:a}}'],
+    [on, 'function f(b) { var a = g([1]); return { ...b, y: a }; }', 'function f(b){var a=g([1]);return{...b,y:a}}'],
+    [on, 'function f(b) { var a = g(1); return `${{ toString() { log("s"); return ""; } }}${a}`; }', null],
+    [on, 'function f(b) { var a = g(1); b ||= a; return b; }', 'function f(b){var a=g(1);b||=a;return b}'],
+    [on, 'function f(b) { var o = { x: 1 }, a = g(1); o.x += a; return o.x; }', null],
     // Not past the binding of a name the value reads.
     [on, 'function f(b) { var a = typeof c; var c = 1, d = a; return [c, d]; }', null],
     // Conversions, member reads, branches and calls run before the read.
@@ -250,4 +263,85 @@ test('a value read once, next, moves into its read', () => {
     [on, 'function f(b) { var a = g(1); return [a, a]; }', 'function f(b){var a=g(1);return[a,a]}'],
     [on, 'function f(b) { var a = function () {}; return a.name; }', 'function f(b){var a=function(){};return a.name}'],
   ], 'log(f(1));function g(v){log("g",v);return"object"==typeof v?(v[0]=9,v[0]):v}');
+});
+
+test('a function read once moves into its read; one called in place with nothing to bind gives its value', () => {
+  const on = { reduce_funcs: true, reduce_vars: true, unused: true };
+  const iife = { inline: 3 };
+  check([
+    [on, 'function f(x) { function h() { return x + 1; } return h(); }', 'function f(x){return function(){return x+1}()}'],
+    [on, 'function f(x) { var h = function () { return x; }; return g(h); }', 'function f(x){return g(function(){return x})}'],
+    [on, 'function f(x) { const h = () => this; return h(); }', 'function f(x){return(()=>this)()}'],
+    // A hoisted function read before its declaration; a `var` read before
+    // it holds nothing yet.
+    [on, 'function f(x) { var r = h(); function h() { return 2; } return r; }', 'function f(x){var r=function(){return 2}();return r}'],
+    [on, 'function f(x) { var r = typeof h; var h = function () {}; return r; }', 'function f(x){var r=typeof h;var h=function(){};return r}'],
+    // Names the moved function reads stay its own where the read sees others.
+    [on, 'function f(x) { function h() { return x; } { let x = 5; return [x, h()]; } }',
+      'function f(x){{let x1=5;return[x1,function(){return x}()]}}'],
+    [on, 'function f(x) { function h() { throw 1; } try { return h(); } catch (e) { return 2; } }',
+      'function f(x){try{return function(){throw 1}()}catch(e){return 2}}'],
+    [on, 'function f(x) { function h() {} "use strict"; return g(h) === undefined; }', 'function f(x){return void 0===g(function(){})}'],
+    // Made once, read in a loop, read twice, by itself,
+    // deleted, named with keep_fnames, or a script's global: it stays.
+    [on, 'function f(x) { function h() {} var r = []; for (var i = 0; i < 2; i++) r.push(h); return r[0] === r[1]; }',
+      'function f(x){function h(){}var r=[];for(var i=0;i<2;i++)r.push(h);return r[0]===r[1]}'],
+    [on, 'function f(x) { function h() { return 1; } return [h(), h()]; }', 'function f(x){function h(){return 1}return[h(),h()]}'],
+    [on, 'function f(x) { function h(n) { return n ? h(n - 1) : 0; } return h(3); }', 'function f(x){function h(n){return n?h(n-1):0}return h(3)}'],
+    [on, 'function f(x) { function h() {} return delete h; }', 'function f(x){function h(){}return delete h}'],
+    [{ ...on, keep_fnames: true }, 'function f(x) { function h() { return x; } return h(); }', 'function f(x){function h(){return x}return h()}'],
+    [on, 'function h() { return 1; } function f(x) { return h(); }', 'function h(){return 1}function f(x){return h()}'],
+    // A declared function called from a nested function is made there, in
+    // code as strict as its own; a value, a read that is not a call, or a
+    // call in a loop stays.
+    [on, 'function f(x) { function h() { return this; } function k() { return h(); } return k(); }',
+      'function f(x){return function(){return function(){return this}()}()}'],
+    [on, 'function f(x) { function h() { return this; } function k() { "use strict"; return h(); } return k(); }',
+      'function f(x){function h(){return this}return function(){"use strict";return h()}()}'],
+    [on, 'function f(x) { function h() { return this; } class K { m() { return h(); } } return new K().m(); }', null],
+    [on, 'function f(x) { function h() { return 1; } return (() => h())(); }', 'function f(x){return(()=>(function(){return 1})())()}'],
+    [on, 'function f(x) { function h() { return 1; } var k = () => g(h); return k(); }', 'function f(x){function h(){return 1}return(()=>g(h))()}'],
+    [on, 'function f(x) { function h() { return 1; } var k = () => { for (;;) return h(); }; return k(); }', null],
+    [on, 'function f(x) { var h = function () { return 1; }; function k() { return h(); } return k(); }',
+      'function f(x){var h=function(){return 1};return function(){return h()}()}'],
+    // Called in place: only what a function binds itself tells it apart.
+    [iife, 'function f(x) { return (function () { return x + 1; })(); }', 'function f(x){return x+1}'],
+    [iife, 'function f(x) { return [(() => x * 2)(), (function () {})(), (function () { return; })(), (() => {})()]; }',
+      'function f(x){return[2*x,void 0,void 0,void 0]}'],
+    [iife, 'function f(x) { return [(() => this)(), (() => { return x; })()]; }', 'function f(x){return[this,x]}'],
+    [iife, 'function f(x) { return (function () { return function () { return typeof f; }; })()(); }', 'function f(x){return typeof f}'],
+    // Expression statements run as a sequence; a leading string is a
+    // directive; other statements stay.
+    [iife, 'function f(x) { return [(function () { g(x); g(2); return x; })(), (function () { g(3); return o.m; })()]; } var o = { m: 1 };',
+      'function f(x){return[(g(x),g(2),x),(g(3),o.m)]}var o={m:1};'],
+    [iife, 'function f(x) { return (() => { g(x); return this; })(); }', 'function f(x){return g(x),this}'],
+    [iife, 'function f(x) { return (function () { "use strict"; return this; })(); }', 'function f(x){return function(){"use strict";return this}()}'],
+    [iife, 'function f(x) { return (function () { g(this); })(); }', 'function f(x){return function(){g(this)}()}'],
+    [iife, 'function f(x) { return (function () { g(1); if (x) return 2; })(); }', 'function f(x){return function(){g(1);if(x)return 2}()}'],
+    [iife, 'function f(x) { return (function () { return this; })(); }', 'function f(x){return function(){return this}()}'],
+    [iife, 'function f(x) { return (function () { return arguments.length; })(); }', 'function f(x){return function(){return arguments.length}()}'],
+    [iife, 'function f(x) { return (function () { return () => this; })()(); }', 'function f(x){return(function(){return()=>this})()()}'],
+    [iife, 'function f(x) { return (function h() { return typeof h; })(); }', 'function f(x){return function h(){return typeof h}()}'],
+    // Arguments without parameters only run, first; a spread iterates.
+    [iife, 'function f(x) { return [(function () { return x; })(g(1), g(2)), (() => x)(g(3))]; }', 'function f(x){return[(g(1),g(2),x),(g(3),x)]}'],
+    [iife, 'function f(x) { return (function () { return x; })(...g([1])); }', 'function f(x){return function(){return x}(...g([1]))}'],
+    [iife, 'function f(x) { return (function () { return arguments[0]; })(g(1)); }', 'function f(x){return function(){return arguments[0]}(g(1))}'],
+    [iife, 'function f(x) { return (function (a) { return a; })(x); }', 'function f(x){return function(a){return a}(x)}'],
+    [iife, 'function f(x) { return (function () { return new.target; })(); }', 'function f(x){return function(){return new.target}()}'],
+    [iife, 'function f(x) { return (function () { var y = x; return y; })(); }', 'function f(x){return function(){var y=x;return y}()}'],
+    [iife, 'function f(x) { return [(async function () { return x; })() instanceof Promise, (function* () { return x; })().next().value]; }', null],
+    // A method read keeps its `this` only where it is called; `typeof` of a
+    // missing global does not throw; `eval` called there is a direct eval.
+    [iife, 'function f(x) { var o = { m() { return this === o; } }; return (function () { return o.m; })()(); }', null],
+    [iife, 'function f(x) { return typeof (function () { return nope; })(); }', 'function f(x){return typeof function(){return nope}()}'],
+    [iife, 'function f(x) { return (function () { return eval; })()("typeof x"); }', 'function f(x){return(function(){return eval})()("typeof x")}'],
+    // A direct eval declares its `var`s in the function around it and may
+    // name its `arguments`.
+    [iife, 'function f(x) { (function () { eval("var e = 1"); })(); return typeof e; }', null],
+    [iife, 'function f(x) { (() => { eval("var e = 1"); })(); return typeof e; }', null],
+    [iife, 'function f(x) { return (function () { return () => eval("arguments.length"); })()(); }', null],
+    // Together over two passes.
+    [{ ...on, ...iife, passes: 2 }, 'function f(x) { var h = function () { return x; }; { let x = 3; return [x, h()]; } }',
+      'function f(x){{let x1=3;return[x1,x]}}'],
+  ], 'log(f(1));function g(v){return"function"==typeof v?v():v}');
 });

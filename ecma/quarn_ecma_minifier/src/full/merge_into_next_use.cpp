@@ -86,8 +86,8 @@ class NextUse {
   bool safe_name(const ast::Ident& i) const {
     if (i.ctxt == unresolved_ || in_cases_.contains(ast::to_id(i))) return false;
     const usage_analyzer::VarUsage* u = data_.find(ast::to_id(i));
-    return u && u->declared && !u->used_in_other_function && !u->used_before_declaration &&
-           !(u->is_parameter && parameters_aliased_);
+    return u && u->declared && !u->used_in_other_function && !u->recursive_use &&
+           !u->used_before_declaration && !(u->is_parameter && parameters_aliased_);
   }
 
   Walk expr(Expr& e) {
@@ -129,8 +129,14 @@ class NextUse {
       }
       case Expr::Kind::Assign: {
         ast::AssignExpr& a = e.as_assign();
-        if (a.op != ast::AssignOp::Assign || !a.left.is_simple()) return Walk::Stop;
+        if (!a.left.is_simple()) return Walk::Stop;
         ast::SimpleAssignTarget& t = a.left.as_simple();
+        // `x += v` reads x, then v, then runs the operator; the logical
+        // forms may not run v at all.
+        if (a.op == ast::AssignOp::AndAssign || a.op == ast::AssignOp::OrAssign ||
+            a.op == ast::AssignOp::NullishAssign)
+          return Walk::Stop;
+        if (a.op != ast::AssignOp::Assign && !t.is_ident()) return Walk::Stop;
         if (t.is_ident()) {
           if (!safe_name(t.as_ident().id)) return Walk::Stop;
         } else if (t.is_member()) {
@@ -167,6 +173,38 @@ class NextUse {
           if (w != Walk::Go) return w;
         }
         return Walk::Go;
+      }
+      case Expr::Kind::Object: {
+        // Values in order; a computed key converts, a spread reads
+        // properties, which may run user code.
+        for (ast::PropOrSpread& p : e.as_object().props) {
+          if (!p.is_prop()) return Walk::Stop;
+          ast::Prop& prop = *p.as_prop();
+          if (prop.is_shorthand()) {
+            ast::Ident& i = prop.as_shorthand();
+            if (i.sym == id_.sym && i.ctxt == id_.ctxt) {
+              // `{a}` is `{a: a}`, whose value takes the read.
+              Atom key = i.sym;
+              Span span = i.span;
+              ast::Box<Expr> read = ast::build::boxed(Expr(std::move(i)));
+              prop = ast::build::prop_key_value(ast::build::prop_name_ident(key, {.span = span}),
+                                                std::move(read));
+              slot = &*prop.as_key_value().value;
+              return Walk::Found;
+            }
+            if (!safe_name(i)) return Walk::Stop;
+            continue;
+          }
+          if (!prop.is_key_value() || prop.as_key_value().key.is_computed()) return Walk::Stop;
+          Walk w = expr(*prop.as_key_value().value);
+          if (w != Walk::Go) return w;
+        }
+        return Walk::Go;
+      }
+      case Expr::Kind::Tpl: {
+        // Each part converts to a string before the next runs.
+        ast::Tpl& t = e.as_tpl();
+        return t.exprs.empty() ? Walk::Go : stop_unless_found(expr(*t.exprs[0]));
       }
       case Expr::Kind::Cond:
         return stop_unless_found(expr(*e.as_cond().test));
@@ -217,8 +255,9 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     const ast::Ident& id = d.name.as_ident().id;
     const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
     if (!u || u->declaration_count != 1 || u->assignment_count != 1 || u->reference_count != 1 ||
-        u->reassigned || u->used_in_other_function || u->used_before_declaration ||
-        u->is_parameter || u->is_catch_parameter || u->is_for_head_declaration || u->exported)
+        u->reassigned || u->used_in_other_function || u->recursive_use ||
+        u->used_before_declaration || u->is_parameter || u->is_catch_parameter ||
+        u->is_for_head_declaration || u->exported)
       continue;
     if (id.sym == "arguments") continue;
     if (id.ctxt == top_level_ctxt_) {

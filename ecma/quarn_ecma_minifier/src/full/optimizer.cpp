@@ -36,6 +36,7 @@ void FullOptimizer::optimize_module(ast::Module& m) {
   ctx_.at_top_level = true;
   record_constant_values(m.body);
   visit_mut_module_items(m.body);
+  inline_single_use_functions(m.body);
   drop_unused_fn_decls(m.body);
 }
 
@@ -44,6 +45,7 @@ void FullOptimizer::optimize_script(ast::Script& s) {
   ctx_.at_top_level = true;
   record_constant_values(s.body);
   visit_mut_stmts(s.body);
+  inline_single_use_functions(s.body);
   drop_unused_fn_decls(s.body);
 }
 
@@ -84,6 +86,7 @@ void FullOptimizer::visit_mut_function(ast::Function& f) {
     ctx_.param_position = false;
     record_constant_values(f.body->stmts);
     optimize_stmt_list(f.body->stmts, true);
+    inline_single_use_functions(f.body->stmts);
     drop_unused_fn_decls(f.body->stmts);
     merge_if_returns(f.body->stmts, false);
   }
@@ -119,6 +122,7 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
     ctx_.nested_scope = true;
     record_constant_values(block.stmts);
     visit_mut_stmts(block.stmts);
+    inline_single_use_functions(block.stmts);
     drop_unused_fn_decls(block.stmts);
     merge_if_returns(block.stmts, false);
   }

@@ -163,15 +163,17 @@ class FullOptimizer final : public ast::VisitMut {
   void drop_double_negation_of_bool(ast::Expr& e);
 
   // ---- entry points of the inlining, invocation, merging, replacing and
-  // unused-binding rewrites; they change nothing yet.
+  // unused-binding rewrites; those with empty bodies change nothing yet.
   void record_var_for_inlining(ast::Ident&, ast::Box<ast::Expr>&) {}
   void substitute_recorded_value(ast::Expr& e);
   template <class Item>
   void record_constant_values(ast::Vec<Item>& items);
-  void invoke_iife(ast::Expr&) {}
+  void invoke_iife(ast::Expr& e);
   void negate_iife_in_condition(ast::Expr&) {}
   bool compress_similar_branches(ast::Expr& e);
   void merge_if_returns(ast::Vec<ast::Stmt>& stmts, bool can_work);
+  template <class Item>
+  void inline_single_use_functions(ast::Vec<Item>& items);
   template <class Item>
   void merge_runs_across_statements(ast::Vec<Item>& items, bool ends_function);
   void apply_collected_to_unit(ast::Program&) {}

@@ -104,9 +104,11 @@ void ProgramData::mark_property_write(const ast::Id& id) {
 
 namespace {
 
-// A record the parent did not have.
+// A record the parent did not have. One the function declares is its own:
+// reads in functions nested in it were marked when those folded into it.
 void merge_new(ScopeKind kind, VarUsage& c) {
-  if (kind == ScopeKind::Function && !c.recursive_use) c.used_in_other_function = true;
+  if (kind == ScopeKind::Function && !c.recursive_use && !c.declared)
+    c.used_in_other_function = true;
 }
 
 // Folds the child's record `c` into the parent's `p`; `inited`: the parent

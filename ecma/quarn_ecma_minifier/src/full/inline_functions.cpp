@@ -1,0 +1,245 @@
+// The full optimizer's moving of a function read once into that read:
+// `function f() {...} g(f)` becomes `g(function () {...})`, and
+// `var f = () => x; f()` becomes `(() => x)()`.
+//
+// Creating a function runs nothing and reads nothing, so only where and how
+// often it is created can change: the read must be in the same function as
+// the binding (so `this`, `arguments` and the names around stay the same,
+// hygiene keeping apart the names that only print alike) and outside loops
+// (each run would make a new function where there was one). Reads before a
+// `var`, `let` or `const` declaration see no function, so those keep theirs.
+#include "optimizer.h"
+#include "quarn/ecma/ast/build_shorthands.h"
+
+namespace quarn::minifier::full {
+
+using ast::Expr;
+using ast::Stmt;
+
+namespace {
+
+Stmt* stmt_of(Stmt& s) {
+  return &s;
+}
+Stmt* stmt_of(ast::ModuleItem& i) {
+  return i.get_stmt();
+}
+
+bool has_use_strict(const ast::Function& f) {
+  if (!f.body) return false;
+  for (const Stmt& s : f.body->stmts) {
+    const ast::ExprStmt* e = s.get_expr();
+    if (!e || !e->expr->is_lit() || !e->expr->as_lit().is_str()) return false;
+    if (e->expr->as_lit().as_str().value == "use strict") return true;
+  }
+  return false;
+}
+
+// The reads of the candidate bindings, in one walk over the list: the slot
+// of a read as an expression and the item holding it, and every other place
+// the name stands. A read in a loop, or in a nested function other than a
+// plain call out of code as strict as the binding's, counts as one of the
+// others.
+struct Read {
+  const ast::Ident* decl = nullptr;
+  // Calls from nested functions may take the function.
+  bool nested_calls = false;
+  Expr* slot = nullptr;
+  uint32_t item = 0;
+  uint32_t reads = 0;
+  uint32_t others = 0;
+  bool deleted = false;
+};
+
+struct FindReads final : ast::VisitMut {
+  absl::flat_hash_map<ast::Id, Read> reads;
+  // The binding's code is strict already.
+  bool strict = false;
+  uint32_t item = 0;
+
+  uint32_t functions = 0;
+  uint32_t loops = 0;
+  uint32_t stricter = 0;
+  const Expr* callee = nullptr;
+
+  Read* find(const ast::Ident& i) {
+    auto it = reads.find(ast::to_id(i));
+    return it == reads.end() ? nullptr : &it->second;
+  }
+  void visit_mut_expr(Expr& e) override {
+    if (e.is_ident()) {
+      if (Read* r = find(e.as_ident())) {
+        bool here = loops == 0 && (functions == 0 ||
+                                   (r->nested_calls && (strict || stricter == 0) && &e == callee));
+        if (here) {
+          r->slot = &e;
+          r->item = item;
+          ++r->reads;
+        } else {
+          ++r->others;
+        }
+        return;
+      }
+    }
+    ast::VisitMut::visit_mut_expr(e);
+  }
+  void visit_mut_call_expr(ast::CallExpr& n) override {
+    if (n.callee.is_expr()) callee = &*n.callee.as_expr();
+    ast::VisitMut::visit_mut_call_expr(n);
+  }
+  void visit_mut_unary_expr(ast::UnaryExpr& n) override {
+    // `delete f` answers whether a binding can go.
+    if (n.op == ast::UnaryOp::Delete && n.arg->is_ident())
+      if (Read* r = find(n.arg->as_ident())) r->deleted = true;
+    ast::VisitMut::visit_mut_unary_expr(n);
+  }
+  void visit_mut_ident(ast::Ident& i) override {
+    if (Read* r = find(i); r && r->decl != &i) ++r->others;
+  }
+
+  template <class Walk>
+  void in(uint32_t& depth, Walk walk) {
+    ++depth;
+    walk();
+    --depth;
+  }
+  void visit_mut_function(ast::Function& n) override {
+    bool strict = has_use_strict(n);
+    stricter += strict;
+    in(functions, [&] { VisitMut::visit_mut_function(n); });
+    stricter -= strict;
+  }
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
+    in(functions, [&] { VisitMut::visit_mut_arrow_expr(n); });
+  }
+  void visit_mut_class(ast::Class& n) override {
+    // Class bodies are strict code.
+    ++stricter;
+    in(functions, [&] { VisitMut::visit_mut_class(n); });
+    --stricter;
+  }
+  void visit_mut_getter_prop(ast::GetterProp& n) override {
+    in(functions, [&] { VisitMut::visit_mut_getter_prop(n); });
+  }
+  void visit_mut_setter_prop(ast::SetterProp& n) override {
+    in(functions, [&] { VisitMut::visit_mut_setter_prop(n); });
+  }
+  void visit_mut_for_stmt(ast::ForStmt& n) override {
+    in(loops, [&] { VisitMut::visit_mut_for_stmt(n); });
+  }
+  void visit_mut_for_in_stmt(ast::ForInStmt& n) override {
+    in(loops, [&] { VisitMut::visit_mut_for_in_stmt(n); });
+  }
+  void visit_mut_for_of_stmt(ast::ForOfStmt& n) override {
+    in(loops, [&] { VisitMut::visit_mut_for_of_stmt(n); });
+  }
+  void visit_mut_while_stmt(ast::WhileStmt& n) override {
+    in(loops, [&] { VisitMut::visit_mut_while_stmt(n); });
+  }
+  void visit_mut_do_while_stmt(ast::DoWhileStmt& n) override {
+    in(loops, [&] { VisitMut::visit_mut_do_while_stmt(n); });
+  }
+};
+
+}  // namespace
+
+template <class Item>
+void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
+  if (!options_.reduce_funcs || !options_.reduce_vars || !options_.unused) return;
+  if (options_.keep_fnames || ctx_.asm_code) return;
+  if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
+  // The candidates: functions declared, or given to a `var`, `let` or
+  // `const`, that the analysis counts one read of.
+  struct Candidate {
+    uint32_t item;
+    ast::VarDeclarator* declarator;
+  };
+  std::vector<Candidate> candidates;
+  FindReads find;
+  find.strict = ctx_.strict_code || options_.module_;
+  for (uint32_t i = 0; i < items.size(); ++i) {
+    Stmt* s = stmt_of(items[i]);
+    if (!s || !s->is_decl()) continue;
+    ast::Decl& decl = s->as_decl();
+    const ast::Ident* id = nullptr;
+    ast::VarDeclarator* declarator = nullptr;
+    if (decl.is_fn()) {
+      if (decl.as_fn().declare || !decl.as_fn().function->body) continue;
+      id = &decl.as_fn().ident;
+    } else if (decl.is_var() && decl.as_var()->decls.size() >= 1) {
+      declarator = &decl.as_var()->decls.back();
+      if (!declarator->name.is_ident() || !declarator->init) continue;
+      const Expr& v = **declarator->init;
+      if (!v.is_fn() && !v.is_arrow()) continue;
+      id = &declarator->name.as_ident().id;
+    } else {
+      continue;
+    }
+    // The analysis counts reads across functions; where they stand is
+    // checked by the walk.
+    const usage_analyzer::VarUsage* u = data_->find(ast::to_id(*id));
+    if (!u || !u->declared || u->declaration_count != 1 || u->reference_count != 1 ||
+        u->reassigned || u->recursive_use || u->exported || u->is_parameter ||
+        u->is_catch_parameter || u->is_for_head_declaration || u->inline_blocked ||
+        (declarator && u->used_before_declaration))
+      continue;
+    if (declarator && u->assignment_count != 1) continue;
+    if (id->sym == "arguments") continue;
+    if (id->ctxt == top_level_ctxt_) {
+      // A script's top-level names are the global object's, which other
+      // scripts may read.
+      if (!options_.module_ && !options_.top_level()) continue;
+      bool retained = false;
+      for (const Atom& name : options_.top_retain) retained |= name == id->sym;
+      if (retained) continue;
+    }
+    Read r;
+    r.decl = id;
+    // A declared function is there before any code runs, has a `this` and
+    // `arguments` of its own, and only called shows no identity: a nested
+    // function may make it at its call, in code as strict.
+    r.nested_calls = !declarator;
+    find.reads.insert_or_assign(ast::to_id(*id), r);
+    candidates.push_back({i, declarator});
+  }
+  if (candidates.empty()) return;
+  for (uint32_t j = 0; j < items.size(); ++j) {
+    find.item = j;
+    if constexpr (std::is_same_v<Item, Stmt>)
+      find.visit_mut_stmt(items[j]);
+    else
+      find.visit_mut_module_item(items[j]);
+  }
+
+  std::vector<Span> directives;
+  if constexpr (std::is_same_v<Item, Stmt>) directives = directive_spans(items);
+  bool removed = false;
+  for (const Candidate& c : candidates) {
+    Stmt* s = stmt_of(items[c.item]);
+    ast::Decl& decl = s->as_decl();
+    const ast::Ident& id = c.declarator ? c.declarator->name.as_ident().id : decl.as_fn().ident;
+    const Read& r = find.reads.at(ast::to_id(id));
+    if (r.reads != 1 || r.others != 0 || r.deleted || r.item == c.item) continue;
+    // Before a declarator the binding holds no function yet.
+    if (c.declarator && r.item < c.item) continue;
+    if (c.declarator) {
+      *r.slot = std::move(**c.declarator->init);
+      decl.as_var()->decls.pop_back();
+      if (decl.as_var()->decls.empty()) *s = ast::build::stmt_empty({.span = decl.as_var()->span});
+    } else {
+      ast::FnDecl& f = decl.as_fn();
+      *r.slot = ast::build::expr_fn(std::move(f.function));
+      *s = ast::build::stmt_empty({});
+    }
+    removed = true;
+    changed_ = true;
+  }
+  if (!removed) return;
+  remove_empty_stmts_and_var_decls(items);
+  if constexpr (std::is_same_v<Item, Stmt>) drop_strings_moved_into_directives(items, directives);
+}
+
+template void FullOptimizer::inline_single_use_functions(ast::Vec<Stmt>&);
+template void FullOptimizer::inline_single_use_functions(ast::Vec<ast::ModuleItem>&);
+
+}  // namespace quarn::minifier::full
