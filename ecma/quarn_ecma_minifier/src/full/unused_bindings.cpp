@@ -138,10 +138,15 @@ bool FullOptimizer::binding_unused(const ast::Ident& id) const {
   if (data_->top.has_eval_call || data_->top.has_with_stmt) return false;
   if (id.sym == "arguments") return false;
   const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
-  if (!u || !u->declared || u->exported || u->is_catch_parameter || u->reference_count != 0)
+  // A function expression's name is bound by the function, not declared;
+  // the function's own reads of it count as recursion, not as references.
+  const bool expression_name =
+      u && u->is_function_expression_name && !u->declared && !u->recursive_use;
+  if (!u || !(u->declared || expression_name) || u->exported || u->is_catch_parameter ||
+      u->reference_count != 0)
     return false;
   // Declared twice: a redeclaration the engine may reject must stay to be seen.
-  if (u->declaration_count != 1) return false;
+  if (!expression_name && u->declaration_count != 1) return false;
   if (var_names_.contains(id.sym) && lexical_names_.contains(id.sym)) return false;
   if (id.ctxt == top_level_ctxt_) {
     if (!options_.module_ && !options_.top_level() && options_.top_retain.empty()) return false;
