@@ -101,6 +101,15 @@ double radix_integer(std::string_view digits, int bits_per_digit) {
   return std::ldexp(static_cast<double>(keep), drop + dropped_bits);
 }
 
+double read_decimal(std::string_view s) {
+  static const dc::StringToDoubleConverter conv(dc::StringToDoubleConverter::NO_FLAGS, 0.0, NAN,
+                                                nullptr, nullptr);
+  int processed = 0;
+  return conv.StringToDouble(s.data(), static_cast<int>(s.size()), &processed);
+}
+
+}  // namespace
+
 // StrUnsignedDecimalLiteral without "Infinity": digits, an optional point
 // and fraction (at least one digit in all), an optional exponent.
 bool is_decimal_literal(std::string_view s) {
@@ -121,15 +130,6 @@ bool is_decimal_literal(std::string_view s) {
   }
   return i == s.size();
 }
-
-double read_decimal(std::string_view s) {
-  static const dc::StringToDoubleConverter conv(dc::StringToDoubleConverter::NO_FLAGS, 0.0, NAN,
-                                                nullptr, nullptr);
-  int processed = 0;
-  return conv.StringToDouble(s.data(), static_cast<int>(s.size()), &processed);
-}
-
-}  // namespace
 
 Evaluated<double> js_string_to_number(std::string_view s) {
   if (s.find('\v') != std::string_view::npos) return std::nullopt;

@@ -10,6 +10,7 @@
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/minifier/compressor.h"
+#include "quarn/ecma/minifier/util.h"
 #include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -19,12 +20,6 @@ namespace {
 namespace b = ast::build;
 using usage_analyzer::ProgramData;
 
-const ast::Stmt* stmt_of(const ast::Stmt& s) {
-  return &s;
-}
-const ast::Stmt* stmt_of(const ast::ModuleItem& i) {
-  return i.is_stmt() ? &i.as_stmt() : nullptr;
-}
 ast::Stmt take_stmt(ast::Stmt& s) {
   return std::move(s);
 }

@@ -10,6 +10,7 @@
 // `var`, `let` or `const` declaration see no function, so those keep theirs.
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/minifier/util.h"
 
 namespace quarn::minifier::full {
 
@@ -17,13 +18,6 @@ using ast::Expr;
 using ast::Stmt;
 
 namespace {
-
-Stmt* stmt_of(Stmt& s) {
-  return &s;
-}
-Stmt* stmt_of(ast::ModuleItem& i) {
-  return i.get_stmt();
-}
 
 bool has_use_strict(const ast::Function& f) {
   if (!f.body) return false;

@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "optimizer.h"
+#include "quarn/ecma/minifier/util.h"
 
 namespace quarn::minifier::full {
 
@@ -16,13 +17,6 @@ using ast::Expr;
 using ast::Stmt;
 
 namespace {
-
-Stmt* stmt_of(Stmt& s) {
-  return &s;
-}
-Stmt* stmt_of(ast::ModuleItem& i) {
-  return i.get_stmt();
-}
 
 bool is_plain_lit(const Expr& e) {
   if (!e.is_lit()) return false;

@@ -10,6 +10,7 @@
 // search, as does anything the value assigns.
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/minifier/util.h"
 
 namespace quarn::minifier::full {
 
@@ -17,13 +18,6 @@ using ast::Expr;
 using ast::Stmt;
 
 namespace {
-
-Stmt* stmt_of(Stmt& s) {
-  return &s;
-}
-Stmt* stmt_of(ast::ModuleItem& i) {
-  return i.get_stmt();
-}
 
 enum class Walk : uint8_t { Go, Found, Stop };
 

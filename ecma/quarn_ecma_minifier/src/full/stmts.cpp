@@ -5,6 +5,7 @@
 #include <utility>
 #include "optimizer.h"
 #include "quarn/common/hygiene.h"
+#include "quarn/ecma/minifier/util.h"
 
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/build_shorthands.h"
@@ -18,19 +19,6 @@ using ast::Expr;
 using ast::Stmt;
 
 namespace {
-
-const Stmt* stmt_of(const Stmt& s) {
-  return &s;
-}
-const Stmt* stmt_of(const ast::ModuleItem& i) {
-  return i.get_stmt();
-}
-Stmt* stmt_of(Stmt& s) {
-  return &s;
-}
-Stmt* stmt_of(ast::ModuleItem& i) {
-  return i.get_stmt();
-}
 
 const ast::Str* directive_str(const Stmt& s) {
   if (!s.is_expr()) return nullptr;

@@ -11,6 +11,7 @@
 
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/minifier/util.h"
 #include "quarn/ecma/utils/pat_ids.h"
 
 namespace quarn::minifier::full {
@@ -20,13 +21,6 @@ using ast::Expr;
 using ast::Stmt;
 
 namespace {
-
-Stmt* stmt_of(Stmt& s) {
-  return &s;
-}
-Stmt* stmt_of(ast::ModuleItem& i) {
-  return i.get_stmt();
-}
 
 // Whether `arguments` is named in a function body, arrows included (they
 // share it), other functions not.

@@ -6,6 +6,7 @@
 
 #include "optimizer.h"
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/minifier/util.h"
 
 namespace quarn::minifier::pure {
 
@@ -71,13 +72,6 @@ void walk_vars(ast::Stmt& s, const VarFn& f) {
         break;
     }
   });
-}
-
-ast::Stmt* stmt_of(ast::Stmt& s) {
-  return &s;
-}
-ast::Stmt* stmt_of(ast::ModuleItem& i) {
-  return i.is_stmt() ? &i.as_stmt() : nullptr;
 }
 
 template <class Item>

@@ -7,6 +7,7 @@
 #include "helpers.h"
 #include "optimizer.h"
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/minifier/util.h"
 #include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/utils/terminates.h"
 #include "quarn/ecma/visit/no_types.h"
@@ -14,13 +15,6 @@
 namespace quarn::minifier::pure {
 
 namespace {
-
-ast::Stmt* stmt_of(ast::Stmt& s) {
-  return &s;
-}
-ast::Stmt* stmt_of(ast::ModuleItem& i) {
-  return i.is_stmt() ? &i.as_stmt() : nullptr;
-}
 
 // The names `var` declarations and function declarations bind, without
 // entering functions; whether a function declaration was met.

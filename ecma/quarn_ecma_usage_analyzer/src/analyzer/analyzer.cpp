@@ -2,6 +2,7 @@
 // functions and classes. Every nested function, class, block and loop head is
 // analyzed by a child analyzer whose data folds back into its parent's.
 #include "quarn/ecma/usage_analyzer/analyzer.h"
+#include "quarn/ecma/utils/js_number.h"
 
 #include <optional>
 #include <string_view>
@@ -55,22 +56,7 @@ bool parses_as_number(std::string_view s) {
       if ((s[i] | 0x20) != word[i]) return false;
     return true;
   };
-  if (lower_is("inf") || lower_is("infinity") || lower_is("nan")) return true;
-  std::size_t i = 0, digits = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t exp = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
-    if (exp == 0) return false;
-  }
-  return i == s.size();
+  return lower_is("inf") || lower_is("infinity") || lower_is("nan") || utils::is_decimal_literal(s);
 }
 
 bool is_named_key(Atom text) {
@@ -1001,7 +987,7 @@ class Analyzer final : public ast::Visit {
       decorators(f.decorators);
       child_scope(ScopeKind::Function, f.ctxt, [&](Analyzer& c) {
         if (m.is_method()) c.computed_key(m.as_method().key);
-        c.method_params(f.params);
+        c.params(f.params);
         c.function_rule(f);
       });
     } else if (m.is_class_prop()) {
@@ -1026,22 +1012,6 @@ class Analyzer final : public ast::Visit {
       decorators(n.decorators);
     } else if (m.is_static_block()) {
       block_scope(m.as_static_block().body.ctxt, m.as_static_block().body.stmts);
-    }
-  }
-
-  // Methods see their parameters once in the method's own scope as well.
-  void method_params(const ast::Vec<ast::Param>& list) {
-    for (const ast::Param& p : list) {
-      {
-        Saved saved(*this);
-        ctx_.in_param_pattern = false;
-        decorators(p.decorators);
-      }
-      Saved saved(*this);
-      ctx_.in_param_pattern = true;
-      ctx_.as_reference = true;
-      ctx_.declaration_kind = DeclKind::None;
-      visit_pat(p.pat);
     }
   }
 
@@ -1108,7 +1078,7 @@ class Analyzer final : public ast::Visit {
         decorators(m.function->decorators);
         child_scope(ScopeKind::Function, m.function->ctxt, [&](Analyzer& c) {
           c.computed_key(m.key);
-          c.method_params(m.function->params);
+          c.params(m.function->params);
           c.function_rule(*m.function);
         });
       }

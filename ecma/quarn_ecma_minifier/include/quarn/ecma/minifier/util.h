@@ -18,6 +18,20 @@
 
 namespace quarn::minifier {
 
+// ---- list items: the statement an item of a statement or module list holds
+inline ast::Stmt* stmt_of(ast::Stmt& s) {
+  return &s;
+}
+inline ast::Stmt* stmt_of(ast::ModuleItem& i) {
+  return i.get_stmt();
+}
+inline const ast::Stmt* stmt_of(const ast::Stmt& s) {
+  return &s;
+}
+inline const ast::Stmt* stmt_of(const ast::ModuleItem& i) {
+  return i.get_stmt();
+}
+
 // ---- text tests (UTF-8, characters decoded)
 bool starts_with_ascii_letter(std::string_view s);
 // Some character is not an ASCII letter, digit or "$".

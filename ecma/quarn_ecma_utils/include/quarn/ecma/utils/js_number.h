@@ -19,6 +19,10 @@ using Evaluated = std::optional<T>;
 Evaluated<double> js_string_to_number(std::string_view s);
 
 // Number::toString(x) in radix 10.
+// A StrUnsignedDecimalLiteral without "Infinity": digits, an optional point
+// and fraction (at least one digit in all), an optional exponent.
+bool is_decimal_literal(std::string_view s);
+
 std::string js_number_to_string(double x);
 void append_js_number(std::string& out, double x);
 
