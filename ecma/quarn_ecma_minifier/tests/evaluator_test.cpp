@@ -95,5 +95,58 @@ TEST(Evaluator, AgreesWithNode) {
   }
 }
 
+// Values the compressor settles on for the module's names, as the styled-jsx
+// transform uses them: the evaluator gets a copy of the resolved module and
+// marks of its own, and the expressions are read from the original.
+TEST(Evaluator, RecordedValues) {
+  struct Row {
+    const char* expr;
+    const char* value;
+  };
+  const std::vector<Row> rows = {
+      {"A", "\"x\""},
+      {"`${A}px`", "\"xpx\""},
+      // Folded before it is recorded; a template of a string folds in a
+      // later pass.
+      {"K", "16"},
+      {"`${K}px`", "\"16px\""},
+      {"T", "\"xpx\""},
+      {"N", "-1"},
+      {"E", "\"e\""},
+      // Read in a function: still one value.
+      {"U", "\"u\""},
+      // Written again, or known only at run time.
+      {"L", "none"},
+      {"C", "none"},
+      {"`${A}${C}`", "none"},
+  };
+  const std::string decls =
+      "var A = 'x'; const K = 2 * 8; const T = `${A}px`; const N = -1;\n"
+      "export const E = 'e'; const U = 'u'; function g() { return U; }\n"
+      "let L = 1; function set(v) { L = v; } const C = f();\n";
+  Globals globals;
+  auto guard = GLOBALS.enter(globals);
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  SourceMap cm;
+  std::string code = decls;
+  for (const Row& r : rows) code += std::string("(") + r.expr + ");\n";
+  SourceFilePtr fm = cm.new_source_file_named(FileName::anon(), code);
+  std::vector<ecma::ParseError> errors;
+  auto parsed =
+      ecma::parse_file_as_module(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
+  ASSERT_TRUE(parsed.is_ok());
+  ast::Program program(std::move(parsed).value());
+  transforms::resolver(Mark::make(), Mark::make(), false).visit_mut_program(program);
+  const ast::Module& module = *program.get_module();
+  Evaluator ev(ast::clone(module), usage_analyzer::Marks::make());
+  const std::size_t first = module.body.size() - rows.size();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ast::Expr* e = &*module.body[first + i].as_stmt().as_expr().expr;
+    while (e->is_paren()) e = &*e->as_paren().expr;
+    EXPECT_EQ(show(ev.eval(*e)), rows[i].value) << rows[i].expr;
+  }
+}
+
 }  // namespace
 }  // namespace quarn::minifier

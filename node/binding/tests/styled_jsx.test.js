@@ -132,6 +132,23 @@ test('dynamic styles: placeholders, the dynamic class and the tree hash', () => 
       at = found + f.length;
     }
   }
+  // Inside a function, what the module's values make known at compile time
+  // keeps a style static: [name, code before the component, expression].
+  const known = [
+    ['a const bound to a computed literal', 'const k = 2 * 8;', 'k', false],
+    ['a template over it', 'const k = 2 * 8;', '`${k}px`', false],
+    ['a const bound to a template of one', 'const k = "red"; const w = `${k}px`;', 'w', false],
+    ['an exported const', 'export const k = "red";', 'k', false],
+    ['a let never written again', 'let k = "red";', 'k', false],
+    ['a let written again', 'let k = "red"; export function set(v) { k = v; }', 'k', true],
+    ['a const bound to a call', 'const k = f();', 'k', true],
+    ['a call', '', 'f()', true],
+    ['a template with a call', 'const k = "red";', '`${k}${f()}`', true],
+  ];
+  for (const [name, before, expr, dynamic] of known) {
+    const out = compile(`${before} export default () => <div><style jsx>{\`p { color: \${${expr}}; }\`}</style></div>;`);
+    assert.equal(out.includes('_JSXStyle.dynamic'), dynamic, `${name}\n${out}`);
+  }
   // The hash follows the tree, not its place: the same template moved keeps
   // it; one naming another binding gets another.
   const id = (code) => compile(code).match(/id: "([0-9a-f]+)"/)[1];

@@ -8,9 +8,9 @@
 #include "quarn/common/handler.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
-#include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/eval.h"
+#include "quarn/ecma/minifier/evaluator.h"
+#include "quarn/ecma/usage_analyzer/marks.h"
 #include "quarn/styled_jsx/styled_jsx.h"
 #include "quarn/styled_jsx/transform_css.h"
 #include "quarn/styled_jsx/utils.h"
@@ -98,55 +98,6 @@ IdKey key_of(const ast::Ident& id) {
   return {id.sym, id.ctxt.value};
 }
 
-// What the module's constants make known at compile time: a template with
-// expressions is static when each of them is a literal value, a computation
-// over literals, or a module-level `const` bound to one.
-class ConstEvaluator {
- public:
-  explicit ConstEvaluator(const ast::Module& m) {
-    for (const ast::ModuleItem& item : m.body) {
-      const ast::Decl* decl = nullptr;
-      if (const ast::Stmt* s = item.get_stmt())
-        decl = s->get_decl();
-      else if (const ast::ExportDecl* e = item.get_module_decl()->get_export_decl())
-        decl = &e->decl;
-      const ast::Box<ast::VarDecl>* var = decl ? decl->get_var() : nullptr;
-      if (!var || (*var)->kind != ast::VarDeclKind::Const) continue;
-      for (const ast::VarDeclarator& d : (*var)->decls) {
-        const ast::BindingIdent* id = d.name.get_ident();
-        if (id && d.init && known(**d.init)) consts_.insert(key_of(id->id));
-      }
-    }
-  }
-
-  bool known(const ast::Expr& e) const {
-    return ast::deep([&] { return known_inner(e); });
-  }
-
- private:
-  bool known_inner(const ast::Expr& e) const {
-    if (const ast::Ident* id = e.get_ident(); id && consts_.contains(key_of(*id))) return true;
-    if (const ast::Tpl* tpl = e.get_tpl()) {
-      for (const ast::Box<ast::Expr>& x : tpl->exprs)
-        if (!known(*x)) return false;
-      return true;
-    }
-    // An operator over known primitives has a known result.
-    if (const ast::BinExpr* bin = e.get_bin();
-        bin && bin->op != ast::BinaryOp::In && bin->op != ast::BinaryOp::InstanceOf)
-      return known(*bin->left) && known(*bin->right);
-    if (const ast::UnaryExpr* u = e.get_unary();
-        u && u->op != ast::UnaryOp::Delete && u->op != ast::UnaryOp::Void)
-      return known(*u->arg);
-    if (const ast::ParenExpr* p = e.get_paren()) return known(*p->expr);
-    const utils::EvalContext ctx;
-    return utils::expr_as_pure_string(e, ctx) || utils::expr_as_pure_number(e, ctx) ||
-           utils::expr_as_pure_bool(e, ctx);
-  }
-
-  absl::flat_hash_set<IdKey> consts_;
-};
-
 // Every identifier a function declares, nested functions and classes included.
 class BindingCollector final : public ast::Visit {
  public:
@@ -187,7 +138,9 @@ class StyledJsxTransformer final : public ast::Fold {
         css_post_processor_(std::move(css_post_processor)) {}
 
   ast::Module fold_module(ast::Module n) override {
-    evaluator_.emplace(n);
+    // A copy taken before anything is rewritten; the evaluator compresses it on
+    // first need.
+    evaluator_.emplace(ast::clone(n), usage_analyzer::Marks::make());
     style_import_name_ = "_JSXStyle";
     n.body = fold_module_items(std::move(n.body));
     if (uses_css_resolve_ && file_name_ && file_name_->ends_with(".ts") && HANDLER.is_set())
@@ -699,7 +652,11 @@ class StyledJsxTransformer final : public ast::Fold {
     for (const ast::Box<ast::Expr>& x : tpl.exprs) style.expressions.push_back(ast::clone(x));
     // A script has no evaluator: there every template in a function counts as
     // dynamic.
-    style.is_dynamic = function_depth_ != 0 && !(evaluator_ && evaluator_->known(e));
+    if (function_depth_ != 0) {
+      std::optional<minifier::EvalResult> value;
+      if (evaluator_) value = evaluator_->eval(e);
+      style.is_dynamic = !value || value->is_undefined();
+    }
     return style;
   }
 
@@ -736,7 +693,7 @@ class StyledJsxTransformer final : public ast::Fold {
   std::optional<std::string> file_name_;
   StyledJsxConfig config_;
   CssPostProcessor css_post_processor_;
-  std::optional<ConstEvaluator> evaluator_;
+  std::optional<minifier::Evaluator> evaluator_;
   std::vector<IdKey> css_imports_;
   std::optional<std::string> last_css_hash_;
   std::vector<PendingHash> pending_hashes_;

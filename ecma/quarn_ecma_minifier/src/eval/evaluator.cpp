@@ -20,7 +20,7 @@ namespace {
 class Eval final : public MinifyMode {
  public:
   explicit Eval(std::shared_ptr<Evaluator::Store> store) : store_(std::move(store)) {}
-  void record_value(const ast::Id& id, const ast::Expr& value) override {
+  void record_value(const ast::Id& id, const ast::Expr& value) const override {
     ast::Box<ast::Expr> copy = ast::build::boxed(ast::clone(value));
     std::lock_guard lock(store_->mu);
     store_->values.insert_or_assign(id, std::move(copy));
@@ -146,7 +146,18 @@ std::optional<EvalResult> Evaluator::eval(const ast::Expr& e) {
       is_string_raw(*e.as_tagged_tpl().tag, SyntaxContext::empty().apply_mark(marks_.unresolved)))
     return eval_tpl(*e.as_tagged_tpl().tpl, true);
   std::optional<ast::Expr> value = eval_as_expr(e);
-  if (value && value->is_lit()) return EvalResult{ast::clone(value->as_lit())};
+  // Operators over literals, as in `1 + 2`: the simplifier folds a copy.
+  if (!value && !e.is_ident() && !e.is_member()) {
+    value = ast::clone(e);
+    auto simplifier = transforms::optimization::expr_simplifier(marks_.unresolved);
+    simplifier.simplify_expr(*value);
+  }
+  if (!value) return std::nullopt;
+  if (value->is_lit()) return EvalResult{ast::clone(value->as_lit())};
+  // A negative number prints as the minus of a literal.
+  if (value->is_unary() && value->as_unary().op == ast::UnaryOp::Minus &&
+      value->as_unary().arg->is_lit() && value->as_unary().arg->as_lit().is_num())
+    return EvalResult{ast::build::lit_num(-value->as_unary().arg->as_lit().as_num().value)};
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/minifier/util.h"
 
 namespace quarn::minifier::full {
 
@@ -64,12 +65,10 @@ void FullOptimizer::drop_unused_value(Expr& e) {
     switch (e.kind()) {
       case Expr::Kind::Seq: {
         ast::SeqExpr& s = e.as_seq();
-        ast::Vec<ast::Box<Expr>> kept;
-        for (ast::Box<Expr>& x : s.exprs) {
-          drop_unused_value(*x);
-          if (!x->is_invalid()) kept.push_back(std::move(x));
-        }
-        if (kept.size() != s.exprs.size()) changed_ = true;
+        const std::size_t before = s.exprs.size();
+        ast::Vec<ast::Box<Expr>> kept =
+            drop_unused_exprs(std::move(s.exprs), [&](Expr& x) { drop_unused_value(x); });
+        if (kept.size() != before) changed_ = true;
         e = join(std::move(kept), s.span);
         return;
       }

@@ -54,6 +54,16 @@ size_t printed_length(const Expr& e) {
   return 8;
 }
 
+// The variables a list item declares: a statement's, or an exported one's.
+const ast::VarDecl* var_decl_of(const Stmt& s) {
+  return s.is_decl() && s.as_decl().is_var() ? &*s.as_decl().as_var() : nullptr;
+}
+const ast::VarDecl* var_decl_of(const ast::ModuleItem& item) {
+  if (const Stmt* s = item.get_stmt()) return var_decl_of(*s);
+  const ast::ExportDecl* e = item.as_module_decl().get_export_decl();
+  return e && e->decl.is_var() ? &*e->decl.as_var() : nullptr;
+}
+
 }  // namespace
 
 template <class Item>
@@ -61,13 +71,21 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
   if (!options_.reduce_vars && options_.inline_ == 0) return;
   if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
   for (Item& item : items) {
-    Stmt* s = stmt_of(item);
-    if (!s || !s->is_decl() || !s->as_decl().is_var()) continue;
-    for (const ast::VarDeclarator& d : s->as_decl().as_var()->decls) {
+    const ast::VarDecl* var = var_decl_of(item);
+    if (!var) continue;
+    for (const ast::VarDeclarator& d : var->decls) {
       if (!d.name.is_ident() || !d.init || !is_copyable_value(**d.init)) continue;
       const ast::Ident& id = d.name.as_ident().id;
       if (id.sym == "arguments") continue;
       const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+      // The value the name holds wherever it is read, reads in other
+      // functions included: the constant evaluator's mode keeps it.
+      if (u && u->declared && u->declaration_count == 1 && u->assignment_count == 1 &&
+          !u->reassigned && !u->used_before_declaration && !u->is_parameter &&
+          !u->is_catch_parameter && !u->is_for_head_declaration)
+        mode_.record_value(ast::to_id(id), **d.init);
+      // Other modules read an exported name.
+      if (!stmt_of(item)) continue;
       if (!u || !u->declared || u->declaration_count != 1 || u->assignment_count != 1 ||
           u->reassigned || u->used_before_declaration || u->used_in_other_function || u->exported ||
           u->is_parameter || u->is_catch_parameter || u->is_for_head_declaration)

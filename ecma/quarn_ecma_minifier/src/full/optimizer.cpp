@@ -12,6 +12,7 @@ namespace b = ast::build;
 
 FullOptimizer::FullOptimizer(const PassContext& cx, Mark fake_block)
     : options_(cx.options),
+      mode_(cx.mode),
       eval_{SyntaxContext::empty().apply_mark(cx.unresolved_mark), false},
       fake_block_(fake_block),
       top_level_ctxt_(SyntaxContext::empty().apply_mark(cx.top_level_mark)),

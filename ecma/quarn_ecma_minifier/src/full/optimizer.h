@@ -196,6 +196,7 @@ class FullOptimizer final : public ast::VisitMut {
   bool is_global_undefined(const ast::Expr& e) const;
 
   const CompressOptions& options_;
+  const MinifyMode& mode_;
   utils::EvalContext eval_;
   Mark fake_block_;
   SyntaxContext top_level_ctxt_;

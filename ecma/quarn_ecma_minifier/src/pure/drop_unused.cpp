@@ -9,6 +9,7 @@
 #include "helpers.h"
 #include "optimizer.h"
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/minifier/util.h"
 #include "quarn/ecma/utils/finders.h"
 
 namespace quarn::minifier::pure {
@@ -51,11 +52,8 @@ bool any_spread(const ast::Vec<ast::ExprOrSpread>& args) {
 }  // namespace
 
 std::optional<Expr> PureOptimizer::combine_side_effects(Span span, ast::Vec<ast::Box<Expr>> list) {
-  ast::Vec<ast::Box<Expr>> kept;
-  for (auto& x : list) {
-    drop_unused_value(*x, kDropAll);
-    if (!x->is_invalid()) kept.push_back(std::move(x));
-  }
+  ast::Vec<ast::Box<Expr>> kept =
+      drop_unused_exprs(std::move(list), [&](Expr& x) { drop_unused_value(x, kDropAll); });
   if (kept.empty()) return std::nullopt;
   if (kept.size() == 1) {
     (void)span;
@@ -181,11 +179,8 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
       for (const auto& x : t->exprs) quiet = quiet && converts_quietly(*x);
       if (quiet) {
         changed_ = true;
-        ast::Vec<ast::Box<Expr>> kept;
-        for (auto& x : t->exprs) {
-          drop_unused_value(*x, f);
-          if (!x->is_invalid()) kept.push_back(std::move(x));
-        }
+        ast::Vec<ast::Box<Expr>> kept =
+            drop_unused_exprs(std::move(t->exprs), [&](Expr& x) { drop_unused_value(x, f); });
         if (kept.empty()) {
           e = ast::placeholder<Expr>();
         } else if (kept.size() == 1) {
@@ -325,16 +320,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
       for (const auto& el : arr->elems) spread |= el && el->spread.has_value();
       if (spread) {
         // The spreads keep the iterations they run.
-        ast::Vec<ast::Option<ast::ExprOrSpread>> kept;
-        for (auto& el : arr->elems) {
-          if (!el) continue;
-          if (!el->spread) {
-            drop_unused_value(*el->expr, kDropAll);
-            if (el->expr->is_invalid()) continue;
-          }
-          kept.push_back(std::move(el));
-        }
-        arr->elems = std::move(kept);
+        drop_unused_elements(arr->elems, [&](Expr& x) { drop_unused_value(x, kDropAll); });
         return;
       }
       ast::Vec<ast::Box<Expr>> parts;

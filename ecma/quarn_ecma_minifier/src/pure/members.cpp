@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "optimizer.h"
+#include "quarn/ecma/minifier/util.h"
 #include "quarn/ecma/utils/js_number.h"
 #include "quarn/ecma/utils/side_effects.h"
 
@@ -183,8 +184,7 @@ std::optional<Expr> PureOptimizer::member_on_literal_key(Expr& obj, const ast::M
       for (const auto& el : arr->elems) all_effects = all_effects && el && !pure(*el->expr);
       if (all_effects) return std::nullopt;
       ast::Vec<ast::Box<Expr>> out;
-      for (auto& el : arr->elems)
-        if (el) utils::extract_side_effects_into(eval_, out, std::move(el->expr));
+      extract_side_effects_of_chain(eval_, out, nullptr, arr->elems, 0, arr->elems.size(), nullptr);
       ast::Vec<ast::Option<ast::ExprOrSpread>> elems;
       for (auto& x : out)
         elems.push_back(ast::Option<ast::ExprOrSpread>(b::expr_or_spread(std::move(x))));

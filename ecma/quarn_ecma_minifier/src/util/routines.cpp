@@ -6,6 +6,7 @@
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/minifier/util.h"
 #include "quarn/ecma/utils/decl_ids.h"
+#include "quarn/ecma/utils/side_effects.h"
 
 namespace quarn::minifier {
 namespace {
@@ -204,6 +205,16 @@ bool is_retained_property_name(const ast::Prop& p, const absl::flat_hash_map<Ato
   }
   if (!name || *name == "toString") return false;
   return reads.contains(*name) || names.contains(*name);
+}
+
+void extract_side_effects_of_chain(const utils::EvalContext& ctx,
+                                   ast::Vec<ast::Box<ast::Expr>>& out, ast::Box<ast::Expr>* first,
+                                   ast::Vec<ast::Option<ast::ExprOrSpread>>& elems,
+                                   std::size_t begin, std::size_t end, ast::Box<ast::Expr>* last) {
+  if (first) utils::extract_side_effects_into(ctx, out, std::move(*first));
+  for (std::size_t i = begin; i < end && i < elems.size(); ++i)
+    if (elems[i]) utils::extract_side_effects_into(ctx, out, std::move(elems[i]->expr));
+  if (last) utils::extract_side_effects_into(ctx, out, std::move(*last));
 }
 
 ast::Vec<ast::Param> params_from_patterns(ast::Vec<ast::Pat> pats) {

@@ -20,7 +20,8 @@ namespace quarn::minifier {
 class MinifyMode {
  public:
   virtual ~MinifyMode() = default;
-  virtual void record_value(const ast::Id& id, const ast::Expr& value) = 0;
+  // A sink: the optimizer holds the mode read-only.
+  virtual void record_value(const ast::Id& id, const ast::Expr& value) const = 0;
   virtual bool keep_unused_variables() const = 0;
   virtual bool strict_correctness() const = 0;
   virtual bool tpl_to_str_with_newlines() const = 0;
@@ -29,7 +30,7 @@ class MinifyMode {
 // The minify driver's mode.
 class Minification final : public MinifyMode {
  public:
-  void record_value(const ast::Id&, const ast::Expr&) override {}
+  void record_value(const ast::Id&, const ast::Expr&) const override {}
   bool keep_unused_variables() const override { return false; }
   bool strict_correctness() const override { return true; }
   bool tpl_to_str_with_newlines() const override { return false; }

@@ -61,6 +61,42 @@ bool any_nonzero_count(const absl::flat_hash_map<ast::Id, uint32_t>& counts);
 // Replaces `target` with a copy of `source`.
 void replace_with_clone(ast::Expr& target, const ast::Expr& source);
 
+// ---- element steps of the optimizers' list rewrites: `drop` is an
+// optimizer's unused-value reduction, which leaves the invalid expression
+// where nothing remains
+// Each expression reduced; those that remain, in order.
+template <class Drop>
+ast::Vec<ast::Box<ast::Expr>> drop_unused_exprs(ast::Vec<ast::Box<ast::Expr>> exprs, Drop&& drop) {
+  ast::Vec<ast::Box<ast::Expr>> kept;
+  for (ast::Box<ast::Expr>& x : exprs) {
+    drop(*x);
+    if (!x->is_invalid()) kept.push_back(std::move(x));
+  }
+  return kept;
+}
+// Spreads stay as they are (they iterate); plain elements are reduced and
+// go when nothing remains; holes go.
+template <class Drop>
+void drop_unused_elements(ast::Vec<ast::Option<ast::ExprOrSpread>>& elems, Drop&& drop) {
+  ast::Vec<ast::Option<ast::ExprOrSpread>> kept;
+  for (ast::Option<ast::ExprOrSpread>& el : elems) {
+    if (!el) continue;
+    if (!el->spread) {
+      drop(*el->expr);
+      if (el->expr->is_invalid()) continue;
+    }
+    kept.push_back(std::move(el));
+  }
+  elems = std::move(kept);
+}
+// Appends the side effects of `first`, of the present elements of `elems`
+// from `begin` up to `end`, and of `last`, in that order. What it reads is
+// consumed; either end may be null.
+void extract_side_effects_of_chain(const utils::EvalContext& ctx,
+                                   ast::Vec<ast::Box<ast::Expr>>& out, ast::Box<ast::Expr>* first,
+                                   ast::Vec<ast::Option<ast::ExprOrSpread>>& elems,
+                                   std::size_t begin, std::size_t end, ast::Box<ast::Expr>* last);
+
 // ---- in-place removals, keeping the order of the rest
 void remove_empty_stmts(ast::Vec<ast::Stmt>& stmts);
 // Empty statements, and variable declarations (exported ones too) left
