@@ -94,6 +94,10 @@ TEST(Annotations, Marks) {
       {"const k = /*#__NO_SIDE_EFFECTS__*/ () => 1; k(); other();", "var:- call:p call:-"},
       {"/** @const */ var x = 1;\n/* @const */ var y = 2;\n/**   @constant */ let z;",
        "var:c var:- var:c"},
+      {"// @const\nvar x = 1;", "var:-"},
+      {"/*#__NOINLINE__*/ /*#__PURE__*/ f();", "call:pn"},
+      {"k(); export const k = /*#__NO_SIDE_EFFECTS__*/ () => {};", "call:p var:-"},
+      {"/*#__NO_SIDE_EFFECTS__*/ const k = function () {}; k();", "var:- call:p"},
   };
   for (const auto& [code, expected] : rows) EXPECT_EQ(marked(code), expected) << code;
 }
