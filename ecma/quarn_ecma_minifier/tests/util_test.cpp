@@ -1,5 +1,5 @@
 // The shared small routines: text tests, signed-zero folds, argument
-// comparison and list tidying.
+// comparison, element steps and list tidying.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_map.h"
 #include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/minifier/util.h"
 #include "quarn/ecma/parser/parser.h"
 
@@ -87,6 +88,47 @@ TEST(MinifierUtil, ArgumentsAndLists) {
   EXPECT_EQ(sw.cases[1].cons.size(), 1u);
   ASSERT_EQ(declared.size(), 1u);
   EXPECT_EQ(declared[0].sym, "t");
+}
+
+// The element steps: what each keeps, in which order.
+TEST(MinifierUtil, ElementSteps) {
+  Parsed p;
+  auto guard = GLOBALS.enter(p.globals);
+  ast::ArenaScope scope(p.arena);
+  SourceMap cm;
+  SourceFilePtr fm = cm.new_source_file_named(
+      FileName::anon(), "[f0(), , f2(), ...f3(), f4()]; x(); y(); [g1(), , ...g2(), h()];");
+  std::vector<ecma::ParseError> errors;
+  auto parsed =
+      ecma::parse_file_as_script(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
+  ASSERT_TRUE(parsed.is_ok());
+  ast::Script script = std::move(parsed).value();
+  auto callee = [](const ast::Expr& e) -> std::string {
+    return std::string(e.as_call().callee.as_expr()->as_ident().sym.str());
+  };
+  auto elems = [&](std::size_t i) -> ast::Vec<ast::Option<ast::ExprOrSpread>>& {
+    return script.body[i].as_expr().expr->as_array().elems;
+  };
+
+  // The first expression, the elements from 1 up to 4 (the hole skipped),
+  // then the last; the elements outside the range stay.
+  ast::Vec<ast::Box<ast::Expr>> out;
+  utils::EvalContext ctx;
+  extract_side_effects_of_chain(ctx, out, &script.body[1].as_expr().expr, elems(0), 1, 4,
+                                &script.body[2].as_expr().expr);
+  std::string order;
+  for (const auto& e : out) order += callee(*e) + " ";
+  EXPECT_EQ(order, "x f2 f3 y ");
+  EXPECT_EQ(callee(*elems(0)[0]->expr), "f0");
+  EXPECT_EQ(callee(*elems(0)[4]->expr), "f4");
+
+  // A spread stays even where its expression would go; holes go.
+  drop_unused_elements(elems(3), [&](ast::Expr& e) {
+    if (callee(e).starts_with("g")) e = ast::build::expr_invalid({});
+  });
+  ASSERT_EQ(elems(3).size(), 2u);
+  EXPECT_TRUE(elems(3)[0]->spread);
+  EXPECT_EQ(callee(*elems(3)[1]->expr), "h");
 }
 
 TEST(MinifierUtil, RetainedPropertyNames) {

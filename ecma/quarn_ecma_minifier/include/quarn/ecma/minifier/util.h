@@ -1,7 +1,7 @@
 #pragma once
 // Small routines the minifier's passes share from inside their list walks:
-// text tests, numeric folds, element-list tests and in-place list tidying.
-// None keeps state.
+// text tests, numeric folds, element-list tests, the optimizers' element
+// steps and in-place list tidying. None keeps state.
 
 #include <cstdint>
 #include <optional>
