@@ -122,6 +122,9 @@ TEST(Evaluator, RecordedValues) {
           {"`${K}px`", "\"16px\""},
           {"T", "\"xpx\""},
           {"N", "-1"},
+          {"K * 2 + N", "31"},
+          {"`${A + K}`", "\"x16\""},
+          {"A.length", "1"},
           {"E", "\"e\""},
           // Read in a function: still one value.
           {"U", "\"u\""},

@@ -137,6 +137,7 @@ test('dynamic styles: placeholders, the dynamic class and the tree hash', () => 
   const known = [
     ['a const bound to a computed literal', 'const k = 2 * 8;', 'k', false],
     ['a template over it', 'const k = 2 * 8;', '`${k}px`', false],
+    ['an operator over a const, a member read of one', 'const k = 2; const s = "ab";', 'k * s.length', false],
     ['a const bound to a template of one', 'const k = "red"; const w = `${k}px`;', 'w', false],
     ['an exported const', 'export const k = "red";', 'k', false],
     ['a let never written again', 'let k = "red";', 'k', false],

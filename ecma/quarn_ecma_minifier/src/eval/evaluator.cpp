@@ -12,6 +12,7 @@
 #include "quarn/ecma/minifier/options.h"
 #include "quarn/ecma/transforms/optimization/expr_simplifier.h"
 #include "quarn/ecma/utils/js_number.h"
+#include "quarn/ecma/visit/visit.h"
 
 namespace quarn::minifier {
 namespace {
@@ -31,6 +32,21 @@ class Eval final : public MinifyMode {
 
  private:
   std::shared_ptr<Evaluator::Store> store_;
+};
+
+// Reads of recorded names become their values, so operators over them fold.
+class SubstituteRecorded final : public ast::VisitMut {
+ public:
+  explicit SubstituteRecorded(Evaluator::Store& store) : store_(store) {}
+  void visit_mut_expr(ast::Expr& e) override {
+    if (!e.is_ident()) return ast::VisitMut::visit_mut_expr(e);
+    std::lock_guard lock(store_.mu);
+    auto it = store_.values.find(ast::to_id(e.as_ident()));
+    if (it != store_.values.end()) e = ast::clone(*it->second);
+  }
+
+ private:
+  Evaluator::Store& store_;
 };
 
 // 1 true, 0 false, -1 unknown.
@@ -146,9 +162,12 @@ std::optional<EvalResult> Evaluator::eval(const ast::Expr& e) {
       is_string_raw(*e.as_tagged_tpl().tag, SyntaxContext::empty().apply_mark(marks_.unresolved)))
     return eval_tpl(*e.as_tagged_tpl().tpl, true);
   std::optional<ast::Expr> value = eval_as_expr(e);
-  // Operators over literals, as in `1 + 2`: the simplifier folds a copy.
+  // Operators over literals and recorded names, as in `1 + 2` or `k * 2`:
+  // the simplifier folds a copy.
   if (!value && !e.is_ident() && !e.is_member()) {
+    run();
     value = ast::clone(e);
+    SubstituteRecorded(*store_).visit_mut_expr(*value);
     auto simplifier = transforms::optimization::expr_simplifier(marks_.unresolved);
     simplifier.simplify_expr(*value);
   }
