@@ -58,20 +58,24 @@ struct Parsed {
   ast::Arena arena;
 };
 
+ast::Script parse_script(SourceMap& cm, const char* code) {
+  SourceFilePtr fm = cm.new_source_file_named(FileName::anon(), code);
+  std::vector<ecma::ParseError> errors;
+  auto parsed =
+      ecma::parse_file_as_script(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
+  EXPECT_TRUE(parsed.is_ok()) << code;
+  return std::move(parsed).value();
+}
+
 TEST(MinifierUtil, ArgumentsAndLists) {
   Parsed p;
   auto guard = GLOBALS.enter(p.globals);
   ast::ArenaScope scope(p.arena);
   SourceMap cm;
-  SourceFilePtr fm = cm.new_source_file_named(
-      FileName::anon(),
-      "f(a, b); f(a, c); f(a); f(...a); f(a, b);"
-      "switch (x) { case 1: g(); break; default: var t = 1; case 2: h(); }");
-  std::vector<ecma::ParseError> errors;
-  auto parsed =
-      ecma::parse_file_as_script(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
-  ASSERT_TRUE(parsed.is_ok());
-  ast::Script script = std::move(parsed).value();
+  ast::Script script =
+      parse_script(cm,
+                   "f(a, b); f(a, c); f(a); f(...a); f(a, b);"
+                   "switch (x) { case 1: g(); break; default: var t = 1; case 2: h(); }");
   auto args = [&](std::size_t i) -> const ast::Vec<ast::ExprOrSpread>& {
     return script.body[i].as_expr().expr->as_call().args;
   };
@@ -96,13 +100,8 @@ TEST(MinifierUtil, ElementSteps) {
   auto guard = GLOBALS.enter(p.globals);
   ast::ArenaScope scope(p.arena);
   SourceMap cm;
-  SourceFilePtr fm = cm.new_source_file_named(
-      FileName::anon(), "[f0(), , f2(), ...f3(), f4()]; x(); y(); [g1(), , ...g2(), h()];");
-  std::vector<ecma::ParseError> errors;
-  auto parsed =
-      ecma::parse_file_as_script(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
-  ASSERT_TRUE(parsed.is_ok());
-  ast::Script script = std::move(parsed).value();
+  ast::Script script =
+      parse_script(cm, "[f0(), , f2(), ...f3(), f4()]; x(); y(); [g1(), , ...g2(), h()];");
   auto callee = [](const ast::Expr& e) -> std::string {
     return std::string(e.as_call().callee.as_expr()->as_ident().sym.str());
   };
@@ -136,13 +135,8 @@ TEST(MinifierUtil, RetainedPropertyNames) {
   auto guard = GLOBALS.enter(p.globals);
   ast::ArenaScope scope(p.arena);
   SourceMap cm;
-  SourceFilePtr fm = cm.new_source_file_named(
-      FileName::anon(), "({ a: 1, 'b': 2, toString: 3, 1: 4, [c]: 5, d, get e() {}, f() {} });");
-  std::vector<ecma::ParseError> errors;
-  auto parsed =
-      ecma::parse_file_as_script(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
-  ASSERT_TRUE(parsed.is_ok());
-  ast::Script script = std::move(parsed).value();
+  ast::Script script =
+      parse_script(cm, "({ a: 1, 'b': 2, toString: 3, 1: 4, [c]: 5, d, get e() {}, f() {} });");
   const ast::Expr* e = &*script.body[0].as_expr().expr;
   while (e->is_paren()) e = &*e->as_paren().expr;
   absl::flat_hash_map<Atom, uint32_t> reads{{Atom("a"), 1}, {Atom("toString"), 1}, {Atom("1"), 1}};
