@@ -4,6 +4,7 @@
 // and function `length`/`name` rewrites: each with only its options on,
 // printed exactly, and run in Node.js (sloppy and strict) beside the input.
 const test = require('node:test');
+const assert = require('node:assert/strict');
 const { checkRows } = require('./minify_rows.js');
 
 const unused = { unused: true };
@@ -112,4 +113,24 @@ test('with unsafe, length and name of a function declaration nothing writes', ()
     [on, 'function f(a,b){}function f(a){}log(f.length);', null],
     [on, 'function f(a,b){}Object.defineProperty(f,"length",{value:7});log(f.length);', null],
   ]);
+});
+
+test('a value nobody reads keeps only what it runs', () => {
+  const on = { side_effects: true };
+  checkRows([
+    [on, 'function f(b){({a:g(),b,c:1,m(){},get x(){return 1},[1]:g()});return 1}log(f(2));',
+      'function f(b){g(),g();return 1}log(f(2));'],
+    // A computed key is converted, a spread read; a shorthand's read may throw.
+    [on, 'function f(){({a:1,[g()]:2});({...g()});return 1}log(f());', 'function f(){({a:1,[g()]:2});({...g()});return 1}log(f());'],
+    [on, 'function f(){({b});let b=1;return 1}try{log(f())}catch(e){log(e.name)}',
+      'function f(){b;let b=1;return 1}try{log(f())}catch(e){log(e.name)}'],
+    [on, 'function f(x){x?g():[g(),1];x?[1,g()]:g();return 1}log(f(1),f(0));', 'function f(x){x?g():g();x?g():g();return 1}log(f(1),f(0));'],
+  ], g);
+});
+
+test('inside an exported function its own unused bindings go', () => {
+  const { quarn } = require('./minify_rows.js');
+  const o = JSON.stringify({ compress: { defaults: false, unused: true }, mangle: false, module: true });
+  const out = quarn.minifySync(o, 'a.mjs', 'export function f(a){function g(){}var x=1;return a}export class C{m(){function h(){}return 1}}').code;
+  assert.equal(out, 'export function f(a){return a}export class C{m(){return 1}}');
 });

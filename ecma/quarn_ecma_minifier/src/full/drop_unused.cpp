@@ -27,6 +27,11 @@ Expr join(ast::Vec<ast::Box<Expr>> parts, Span span) {
   return b::expr_seq({.span = span, .exprs = std::move(parts)});
 }
 
+// A computed key whose conversion to a property key runs nothing.
+bool plain_lit_key(const Expr& e) {
+  return e.is_lit() && (e.as_lit().is_str() || e.as_lit().is_num());
+}
+
 bool is_empty_iife(const ast::CallExpr& c) {
   if (!c.args.empty() || !c.callee.is_expr()) return false;
   const Expr& callee = *c.callee.as_expr();
@@ -124,6 +129,62 @@ void FullOptimizer::drop_unused_value(Expr& e) {
           if (!n.right->is_invalid()) kept.push_back(std::move(n.right));
           changed_ = true;
           e = join(std::move(kept), n.span);
+        }
+        return;
+      }
+      case Expr::Kind::Object: {
+        // ({a: f(), b}) runs f() and reads b; keys and methods make nothing
+        // run, unless a computed key is converted.
+        ast::ObjectLit& o = e.as_object();
+        for (const ast::PropOrSpread& p : o.props) {
+          if (p.is_spread()) return;
+          const ast::Prop& prop = *p.as_prop();
+          const ast::PropName* key = nullptr;
+          if (prop.is_key_value())
+            key = &prop.as_key_value().key;
+          else if (prop.is_getter())
+            key = &prop.as_getter().key;
+          else if (prop.is_setter())
+            key = &prop.as_setter().key;
+          else if (prop.is_method())
+            key = &prop.as_method().key;
+          else if (!prop.is_shorthand())
+            return;
+          if (key && key->is_computed() && !plain_lit_key(*key->as_computed().expr)) return;
+        }
+        ast::Vec<ast::Box<Expr>> kept;
+        for (ast::PropOrSpread& p : o.props) {
+          ast::Prop& prop = *p.as_prop();
+          if (prop.is_shorthand()) {
+            kept.push_back(b::boxed(Expr(std::move(prop.as_shorthand()))));
+          } else if (prop.is_key_value()) {
+            ast::Box<Expr>& v = prop.as_key_value().value;
+            // A function, class or regular expression stays as it is.
+            drop_unused_value(*v);
+            if (!v->is_invalid()) kept.push_back(std::move(v));
+          }
+        }
+        changed_ = true;
+        e = join(std::move(kept), o.span);
+        return;
+      }
+      case Expr::Kind::Tpl:
+        if (e.as_tpl().exprs.empty()) {
+          e = invalid();
+          changed_ = true;
+        }
+        return;
+      case Expr::Kind::Cond: {
+        // Both branches do something: each keeps only that.
+        ast::CondExpr& c = e.as_cond();
+        for (ast::Box<Expr>* branch : {&c.cons, &c.alt}) {
+          Span span = ast::span_of(**branch);
+          drop_unused_value(**branch);
+          if ((*branch)->is_invalid()) {
+            Expr v = b::void_zero();
+            v.as_unary().span = span;
+            **branch = std::move(v);
+          }
         }
         return;
       }

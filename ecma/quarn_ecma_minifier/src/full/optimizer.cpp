@@ -70,6 +70,8 @@ void FullOptimizer::visit_mut_block_stmt(ast::BlockStmt& n) {
 
 // What a function body resets of the context around it.
 void FullOptimizer::enter_function_body() {
+  // What an exported function binds inside is its own.
+  ctx_.exported = false;
   ctx_.at_top_level = false;
   ctx_.inside_function = true;
   ctx_.inside_loop = false;
