@@ -118,8 +118,8 @@ test('with unsafe, length and name of a function declaration nothing writes', ()
 test('a value nobody reads keeps only what it runs', () => {
   const on = { side_effects: true };
   checkRows([
-    [on, 'function f(b){({a:g(),b,c:1,m(){},get x(){return 1},[1]:g()});return 1}log(f(2));',
-      'function f(b){g(),g();return 1}log(f(2));'],
+    [on, 'function f(b){({a:g(),b,c:1,[1]:g()});return 1}log(f(2));', 'function f(b){g(),g();return 1}log(f(2));'],
+    [on, 'function f(){({a:g(),get x(){return 1}});return 1}log(f());', 'function f(){({a:g(),get x(){return 1}});return 1}log(f());'],
     // A computed key is converted, a spread read; a shorthand's read may throw.
     [on, 'function f(){({a:1,[g()]:2});({...g()});return 1}log(f());', 'function f(){({a:1,[g()]:2});({...g()});return 1}log(f());'],
     [on, 'function f(){({b});let b=1;return 1}try{log(f())}catch(e){log(e.name)}',

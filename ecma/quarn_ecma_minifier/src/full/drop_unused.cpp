@@ -133,24 +133,16 @@ void FullOptimizer::drop_unused_value(Expr& e) {
         return;
       }
       case Expr::Kind::Object: {
-        // ({a: f(), b}) runs f() and reads b; keys and methods make nothing
-        // run, unless a computed key is converted.
+        // ({a: f(), b}) runs f() and reads b. Objects with accessors or
+        // methods, spreads and computed keys other than literals stay whole.
         ast::ObjectLit& o = e.as_object();
         for (const ast::PropOrSpread& p : o.props) {
           if (p.is_spread()) return;
           const ast::Prop& prop = *p.as_prop();
-          const ast::PropName* key = nullptr;
-          if (prop.is_key_value())
-            key = &prop.as_key_value().key;
-          else if (prop.is_getter())
-            key = &prop.as_getter().key;
-          else if (prop.is_setter())
-            key = &prop.as_setter().key;
-          else if (prop.is_method())
-            key = &prop.as_method().key;
-          else if (!prop.is_shorthand())
-            return;
-          if (key && key->is_computed() && !plain_lit_key(*key->as_computed().expr)) return;
+          if (prop.is_shorthand()) continue;
+          if (!prop.is_key_value()) return;
+          const ast::PropName& key = prop.as_key_value().key;
+          if (key.is_computed() && !plain_lit_key(*key.as_computed().expr)) return;
         }
         ast::Vec<ast::Box<Expr>> kept;
         for (ast::PropOrSpread& p : o.props) {
