@@ -126,6 +126,17 @@ test('a value nobody reads keeps only what it runs', () => {
       'function f(){b;let b=1;return 1}try{log(f())}catch(e){log(e.name)}'],
     [on, 'function f(x){x?g():[g(),1];x?[1,g()]:g();return 1}log(f(1),f(0));', 'function f(x){x?g():g();x?g():g();return 1}log(f(1),f(0));'],
   ], g);
+  // A call of a declared function with an empty body and plain parameters
+  // runs only its arguments.
+  const calls = { side_effects: true, reduce_vars: true };
+  checkRows([
+    [calls, 'function noop(){}function f(){noop();noop(g(),1);return 1}log(f());', 'function noop(){}function f(){g();return 1}log(f());'],
+    [calls, 'function noop(a=g()){}function f(){noop();return 1}log(f());', 'function noop(a=g()){}function f(){noop();return 1}log(f());'],
+    [calls, 'function noop({a}){}function f(){noop();return 1}try{log(f())}catch(e){log(e.name)}', null],
+    [calls, 'function noop(){}noop=function(){log("x")};function f(){noop();return 1}log(f());', null],
+    [calls, 'function noop(){}function noop(){log("x")}function f(){noop();return 1}log(f());', null],
+    [calls, 'function f(){noop(...g());return 1}function noop(){}log(f());', null],
+  ], 'function g(){log("g");return[3]}');
 });
 
 test('inside an exported function its own unused bindings go', () => {

@@ -46,6 +46,17 @@ bool is_empty_iife(const ast::CallExpr& c) {
 
 }  // namespace
 
+bool FullOptimizer::calls_empty_fn(const ast::CallExpr& c) const {
+  if (!options_.reduce_vars || !options_.side_effects || !c.callee.is_expr()) return false;
+  const Expr& callee = *c.callee.as_expr();
+  if (!callee.is_ident() || !empty_fns_.contains(ast::to_id(callee.as_ident()))) return false;
+  for (const ast::ExprOrSpread& a : c.args)
+    if (a.spread) return false;
+  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(callee.as_ident()));
+  return u && u->is_function_declaration && !u->reassigned && u->declaration_count == 1 &&
+         !ctx_.inside_with && !data_->top.has_eval_call && !data_->top.has_with_stmt;
+}
+
 void FullOptimizer::drop_unused_value(Expr& e) {
   ast::deep([&] {
     // test ? a : b with one branch free of effects.
@@ -180,12 +191,24 @@ void FullOptimizer::drop_unused_value(Expr& e) {
         }
         return;
       }
-      case Expr::Kind::Call:
+      case Expr::Kind::Call: {
         if (is_empty_iife(e.as_call())) {
           e = invalid();
           changed_ = true;
+          return;
         }
+        // noop(a(), b)  is  a(), b: only the arguments run.
+        ast::CallExpr& c = e.as_call();
+        if (!calls_empty_fn(c)) return;
+        ast::Vec<ast::Box<Expr>> kept;
+        for (ast::ExprOrSpread& a : c.args) {
+          drop_unused_value(*a.expr);
+          if (!a.expr->is_invalid()) kept.push_back(std::move(a.expr));
+        }
+        changed_ = true;
+        e = join(std::move(kept), c.span);
         return;
+      }
       default:
         return;
     }

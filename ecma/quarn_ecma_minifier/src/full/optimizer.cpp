@@ -127,6 +127,13 @@ void FullOptimizer::visit_mut_fn_decl(ast::FnDecl& n) {
     ++count;
   }
   fn_param_counts_.try_emplace(ast::to_id(n.ident), count);
+  const ast::Function& f = *n.function;
+  if (f.body && f.body->stmts.empty() && f.decorators.empty() && !n.declare &&
+      all_plain_names(f.params, [](const ast::Param& p) -> const ast::Pat& { return p.pat; })) {
+    bool decorated = false;
+    for (const ast::Param& p : f.params) decorated |= !p.decorators.empty();
+    if (!decorated) empty_fns_.insert(ast::to_id(n.ident));
+  }
   ast::VisitMut::visit_mut_fn_decl(n);
 }
 

@@ -221,6 +221,10 @@ class FullOptimizer final : public ast::VisitMut {
   // Parameter counts of the function declarations visited, up to the first
   // default or rest.
   absl::flat_hash_map<ast::Id, uint32_t> fn_param_counts_;
+  // Function declarations visited whose body is empty and whose parameters
+  // are plain names: calling one runs only its arguments.
+  absl::flat_hash_set<ast::Id> empty_fns_;
+  bool calls_empty_fn(const ast::CallExpr& c) const;
   // The names a module's default export declares.
   absl::flat_hash_set<Atom> default_export_names_;
 
