@@ -160,8 +160,8 @@ test('bindings nobody reads go, what their values run stays', () => {
     // A string the removal brings to the front would become a directive.
     [on, 'function f() { var x; "use strict"; return this === undefined; }', 'function f(){return void 0===this}'],
     [on, 'function f() { function x() {} "use strict"; return this === undefined; }', 'function f(){return void 0===this}'],
-    // Written, never read: the binding and its writes stay.
-    [on, 'function f() { var a = 1; a = 2; return 3; }', 'function f(){var a=1;a=2;return 3}'],
+    // Written, never read: the writes go, then the binding.
+    [on, 'function f() { var a = 1; a = 2; return 3; }', 'function f(){return 3}'],
     // A `var` naming a parameter writes it, which `arguments` shows outside strict code.
     [on, 'function f(a) { var a = 2; return arguments[0]; }', 'function f(a){var a=2;return arguments[0]}'],
     [on, 'function f() { var a = async function () {}; return 1; }', 'function f(){var a=async function(){};return 1}'],

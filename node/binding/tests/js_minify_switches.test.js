@@ -3,39 +3,15 @@
 // switch options on, printed exactly, and run in Node.js (sloppy and strict)
 // beside the input for values matching each case and none.
 const test = require('node:test');
-const assert = require('node:assert/strict');
-const path = require('node:path');
-const vm = require('node:vm');
+const { checkRows } = require('./minify_rows.js');
 
-const quarn = require(path.resolve(process.env.QUARN_ADDON || 'build/release/quarn.node'));
-
-const on = JSON.stringify({ compress: { defaults: false, switches: true, dead_code: true }, mangle: false });
-const min = (code) => quarn.minifySync(on, 'a.js', code).code;
-
-function run(code) {
-  const lines = [];
-  const context = vm.createContext({ log: (...a) => lines.push(a.map(String).join(' ')) });
-  try {
-    vm.runInContext(code, context, { timeout: 5000 });
-  } catch (e) {
-    lines.push(`threw ${e && e.constructor && e.constructor.name}`);
-  }
-  return lines;
-}
+const on = { switches: true, dead_code: true };
 
 const calls = 'function a(){log("a")}function b(){log("b")}function c(){log("c")}' +
   'for(var v of[0,1,2,3,"1",void 0,null])f(v);';
 
 // Each row: [input, expected output or null], run with `calls` after it.
-function check(rows) {
-  for (const [body, expected] of rows) {
-    const input = body + calls;
-    const out = min(input);
-    if (expected !== null) assert.equal(out, expected + calls, input);
-    for (const prefix of ['', '"use strict";'])
-      assert.deepEqual(run(prefix + out), run(prefix + input), `${input}\n=> ${out}\n${prefix}`);
-  }
-}
+const check = (rows) => checkRows(rows.map(([input, expected]) => [on, input, expected]), calls);
 
 test('equal bodies share one copy, past other cases when that is sound', () => {
   check([
@@ -93,6 +69,13 @@ test('a switch on a constant keeps what runs', () => {
     ['function f(x){switch(1){case 1:if(x)break;b()}}', 'function f(x){switch(1){case 1:if(x)break;b()}}'],
     ['function f(x){switch(2){case 1:a();break;case 2:if(x)break;b();default:c()}}',
       'function f(x){switch(2){case 2:if(x)break;b();c()}}'],
+    // The cases share one scope: a `let` of a case that goes keeps its
+    // dead zone for the others, a lone case has no other reader.
+    ['function f(x){switch(1){case 0:let y=1;break;case 1:log(typeof y)}}',
+      'function f(x){switch(1){case 0:let y=1;break;case 1:log(typeof y)}}'],
+    ['function f(x){switch(2){case 0:class K{}break;case 1:log(typeof K);break;default:a()}}', null],
+    ['function f(x){switch(1){case 1:let y=1;log(y)}}', 'function f(x){{let y=1;log(y)}}'],
+    ['function f(x){switch(1){case y:let y=1;log(y)}}', 'function f(x){switch(1){case y:let y=1;log(y)}}'],
     // A test that is no plain value may match first or do something.
     ['function f(x){switch(1){case x:a();break;case 1:b()}}', null],
     ['function f(x){switch(1){case (a(),1):b();break;case 1:c()}}', null],

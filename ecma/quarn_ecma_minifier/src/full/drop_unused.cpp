@@ -28,6 +28,11 @@ Expr join(ast::Vec<ast::Box<Expr>> parts, Span span) {
   return b::expr_seq({.span = span, .exprs = std::move(parts)});
 }
 
+// A computed key whose conversion to a property key runs nothing.
+bool plain_lit_key(const Expr& e) {
+  return e.is_lit() && (e.as_lit().is_str() || e.as_lit().is_num());
+}
+
 bool is_empty_iife(const ast::CallExpr& c) {
   if (!c.args.empty() || !c.callee.is_expr()) return false;
   const Expr& callee = *c.callee.as_expr();
@@ -41,6 +46,17 @@ bool is_empty_iife(const ast::CallExpr& c) {
 }
 
 }  // namespace
+
+bool FullOptimizer::calls_empty_fn(const ast::CallExpr& c) const {
+  if (!options_.reduce_vars || !options_.side_effects || !c.callee.is_expr()) return false;
+  const Expr& callee = *c.callee.as_expr();
+  if (!callee.is_ident() || !empty_fns_.contains(ast::to_id(callee.as_ident()))) return false;
+  for (const ast::ExprOrSpread& a : c.args)
+    if (a.spread) return false;
+  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(callee.as_ident()));
+  return u && u->is_function_declaration && !u->reassigned && u->declaration_count == 1 &&
+         !ctx_.inside_with && !data_->top.has_eval_call && !data_->top.has_with_stmt;
+}
 
 void FullOptimizer::drop_unused_value(Expr& e) {
   ast::deep([&] {
@@ -126,12 +142,72 @@ void FullOptimizer::drop_unused_value(Expr& e) {
         }
         return;
       }
-      case Expr::Kind::Call:
-        if (is_empty_iife(e.as_call())) {
+      case Expr::Kind::Object: {
+        // ({a: f(), b}) runs f() and reads b. Objects with accessors or
+        // methods, spreads and computed keys other than literals stay whole.
+        ast::ObjectLit& o = e.as_object();
+        for (const ast::PropOrSpread& p : o.props) {
+          if (p.is_spread()) return;
+          const ast::Prop& prop = *p.as_prop();
+          if (prop.is_shorthand()) continue;
+          if (!prop.is_key_value()) return;
+          const ast::PropName& key = prop.as_key_value().key;
+          if (key.is_computed() && !plain_lit_key(*key.as_computed().expr)) return;
+        }
+        ast::Vec<ast::Box<Expr>> kept;
+        for (ast::PropOrSpread& p : o.props) {
+          ast::Prop& prop = *p.as_prop();
+          if (prop.is_shorthand()) {
+            kept.push_back(b::boxed(Expr(std::move(prop.as_shorthand()))));
+          } else if (prop.is_key_value()) {
+            ast::Box<Expr>& v = prop.as_key_value().value;
+            // A function, class or regular expression stays as it is.
+            drop_unused_value(*v);
+            if (!v->is_invalid()) kept.push_back(std::move(v));
+          }
+        }
+        changed_ = true;
+        e = join(std::move(kept), o.span);
+        return;
+      }
+      case Expr::Kind::Tpl:
+        if (e.as_tpl().exprs.empty()) {
           e = invalid();
           changed_ = true;
         }
         return;
+      case Expr::Kind::Cond: {
+        // Both branches do something: each keeps only that.
+        ast::CondExpr& c = e.as_cond();
+        for (ast::Box<Expr>* branch : {&c.cons, &c.alt}) {
+          Span span = ast::span_of(**branch);
+          drop_unused_value(**branch);
+          if ((*branch)->is_invalid()) {
+            Expr v = b::void_zero();
+            v.as_unary().span = span;
+            **branch = std::move(v);
+          }
+        }
+        return;
+      }
+      case Expr::Kind::Call: {
+        if (is_empty_iife(e.as_call())) {
+          e = invalid();
+          changed_ = true;
+          return;
+        }
+        // noop(a(), b)  is  a(), b: only the arguments run.
+        ast::CallExpr& c = e.as_call();
+        if (!calls_empty_fn(c)) return;
+        ast::Vec<ast::Box<Expr>> kept;
+        for (ast::ExprOrSpread& a : c.args) {
+          drop_unused_value(*a.expr);
+          if (!a.expr->is_invalid()) kept.push_back(std::move(a.expr));
+        }
+        changed_ = true;
+        e = join(std::move(kept), c.span);
+        return;
+      }
       default:
         return;
     }

@@ -95,6 +95,18 @@ void FullOptimizer::visit_mut_cond_expr(ast::CondExpr& n) {
   visit_mut_expr(*n.alt);
 }
 
+// The tag is called with the template's values, not their strings.
+void FullOptimizer::visit_mut_tagged_tpl(ast::TaggedTpl& n) {
+  {
+    ContextScope scope(*this);
+    ctx_.this_sensitive_callee = true;
+    visit_mut_expr(*n.tag);
+  }
+  ContextScope scope(*this);
+  ctx_.this_sensitive_callee = false;
+  for (auto& x : n.tpl->exprs) visit_mut_expr(*x);
+}
+
 void FullOptimizer::visit_mut_tpl(ast::Tpl& n) {
   {
     ContextScope scope(*this);
@@ -242,10 +254,14 @@ void FullOptimizer::expr_steps(Expr& e) {
   // 2.
   if (e.is_bin()) remove_invalid_operands(e);
   if (options_.arguments) dot_access_for_string_key(e);
+  if (options_.unused && e.is_assign()) drop_assignment_to_unused(e);
   if (options_.booleans_as_integers || options_.booleans) compress_bool_literal(e);
   if (options_.typeofs) fold_typeof_of_known_kind(e);
   if (e.is_bin()) simplify_logical(e);
   if (e.is_ident() || e.is_member()) substitute_recorded_value(e);
+  if (options_.properties && e.is_member() && !ctx_.update_operand && !ctx_.callee_position &&
+      !ctx_.assign_target)
+    read_literal_object_property(e);
   fold_literal_equality(e);
   if (e.is_cond() && options_.conditionals && !compress_similar_branches(e)) {
     // x ? x : y  is  x || y (a declared name reads the same twice).
@@ -260,7 +276,9 @@ void FullOptimizer::expr_steps(Expr& e) {
   if (e.is_cond() && options_.negate_iife) negate_iife_in_condition(e);
   bool outside_writes = !ctx_.delete_operand && !ctx_.update_operand && !ctx_.assign_lhs;
   if (!options_.ie8 && outside_writes && !ctx_.inside_with) shorten_global_constant(e);
+  if (options_.unsafe && outside_writes && e.is_member()) fold_function_name_and_length(e);
   if (options_.evaluate && outside_writes) evaluate_numeric_expr(e);
+  if (options_.evaluate && outside_writes && e.is_call()) evaluate_known_call(e);
   if (e.is_call()) invoke_iife(e);
   drop_double_negation_of_bool(e);
   // 20.

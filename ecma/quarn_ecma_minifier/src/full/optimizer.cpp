@@ -34,6 +34,14 @@ bool FullOptimizer::is_undefined_value(const ast::Expr& e) const {
 
 void FullOptimizer::optimize_module(ast::Module& m) {
   ContextScope scope(*this);
+  for (const ast::ModuleItem& item : m.body) {
+    const ast::ModuleDecl* d = item.get_module_decl();
+    if (!d || !d->is_export_default_decl()) continue;
+    const ast::DefaultDecl& dd = d->as_export_default_decl().decl;
+    if (dd.is_fn() && dd.as_fn().ident) default_export_names_.insert(dd.as_fn().ident->sym);
+    if (dd.is_class() && dd.as_class().ident)
+      default_export_names_.insert(dd.as_class().ident->sym);
+  }
   ctx_.at_top_level = true;
   record_constant_values(m.body);
   visit_mut_module_items(m.body);
@@ -63,6 +71,8 @@ void FullOptimizer::visit_mut_block_stmt(ast::BlockStmt& n) {
 
 // What a function body resets of the context around it.
 void FullOptimizer::enter_function_body() {
+  // What an exported function binds inside is its own.
+  ctx_.exported = false;
   ctx_.at_top_level = false;
   ctx_.inside_function = true;
   ctx_.inside_loop = false;
@@ -70,9 +80,23 @@ void FullOptimizer::enter_function_body() {
   ctx_.conditional = false;
 }
 
+namespace {
+// No defaults, rest or patterns: a `var` of a parameter's name in the body
+// then binds the parameter itself.
+template <class Params, class PatOf>
+bool all_plain_names(const Params& params, PatOf pat_of) {
+  for (const auto& p : params)
+    if (!pat_of(p).is_ident()) return false;
+  return true;
+}
+}  // namespace
+
 void FullOptimizer::visit_mut_function(ast::Function& f) {
   ContextScope scope(*this);
   bool aliased = std::exchange(parameters_aliased_, names_arguments(f));
+  bool simple = std::exchange(
+      simple_params_,
+      all_plain_names(f.params, [](const ast::Param& p) -> const ast::Pat& { return p.pat; }));
   ctx_.scope = f.ctxt.value;
   enter_function_body();
   drop_unused_params(f);
@@ -93,6 +117,25 @@ void FullOptimizer::visit_mut_function(ast::Function& f) {
   }
   rewrite_indexed_arguments(f);
   parameters_aliased_ = aliased;
+  simple_params_ = simple;
+}
+
+// f.length reads the parameters before the first default or rest.
+void FullOptimizer::visit_mut_fn_decl(ast::FnDecl& n) {
+  uint32_t count = 0;
+  for (const ast::Param& p : n.function->params) {
+    if (!(p.pat.is_ident() || p.pat.is_array() || p.pat.is_object())) break;
+    ++count;
+  }
+  fn_param_counts_.try_emplace(ast::to_id(n.ident), count);
+  const ast::Function& f = *n.function;
+  if (f.body && f.body->stmts.empty() && f.decorators.empty() && !n.declare &&
+      all_plain_names(f.params, [](const ast::Param& p) -> const ast::Pat& { return p.pat; })) {
+    bool decorated = false;
+    for (const ast::Param& p : f.params) decorated |= !p.decorators.empty();
+    if (!decorated) empty_fns_.insert(ast::to_id(n.ident));
+  }
+  ast::VisitMut::visit_mut_fn_decl(n);
 }
 
 void FullOptimizer::visit_mut_param(ast::Param& n) {
@@ -103,6 +146,9 @@ void FullOptimizer::visit_mut_param(ast::Param& n) {
 
 void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
   ContextScope scope(*this);
+  bool simple = std::exchange(
+      simple_params_,
+      all_plain_names(n.params, [](const ast::Pat& p) -> const ast::Pat& { return p; }));
   ast::Vec<ast::Stmt> saved_before = ast::take(stmts_before_);
   ctx_.scope = n.ctxt.value;
   enter_function_body();
@@ -129,10 +175,12 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
   }
   if (!stmts_before_.empty()) internal_error("We should not drop synthesized stmts");
   stmts_before_ = std::move(saved_before);
+  simple_params_ = simple;
 }
 
 void FullOptimizer::visit_mut_constructor(ast::Constructor& n) {
   ContextScope scope(*this);
+  SimpleParamsOff simple(*this);
   bool aliased = std::exchange(parameters_aliased_, true);
   ctx_.scope = n.ctxt.value;
   enter_function_body();
@@ -148,6 +196,7 @@ void FullOptimizer::visit_mut_constructor(ast::Constructor& n) {
 
 void FullOptimizer::visit_mut_getter_prop(ast::GetterProp& n) {
   ContextScope scope(*this);
+  SimpleParamsOff simple(*this);
   visit_mut_prop_name(n.key);
   enter_function_body();
   if (n.body) {
@@ -159,6 +208,7 @@ void FullOptimizer::visit_mut_getter_prop(ast::GetterProp& n) {
 
 void FullOptimizer::visit_mut_setter_prop(ast::SetterProp& n) {
   ContextScope scope(*this);
+  SimpleParamsOff simple(*this);
   bool aliased = std::exchange(parameters_aliased_, true);
   visit_mut_prop_name(n.key);
   enter_function_body();
@@ -178,6 +228,7 @@ void FullOptimizer::visit_mut_setter_prop(ast::SetterProp& n) {
 
 void FullOptimizer::visit_mut_class(ast::Class& n) {
   ContextScope scope(*this);
+  SimpleParamsOff simple(*this);
   visit_mut_decorators(n.decorators);
   if (n.super_class) {
     ContextScope super(*this);
@@ -354,11 +405,84 @@ struct LabelUse final : ast::Visit {
 };
 }  // namespace
 
+namespace {
+// Takes the label off the jumps to it that mean the same without it: a
+// `continue` outside nested loops, a `break` outside nested loops and
+// switches when the labelled statement is itself a loop or a switch.
+struct OwnLabelJumps final : ast::VisitMut {
+  Atom label;
+  bool breakable = false;
+  // The labelled loop or switch itself is not nested in itself.
+  bool at_body = true;
+  uint32_t loops = 0;
+  uint32_t switches = 0;
+  bool changed = false;
+  void visit_mut_break_stmt(ast::BreakStmt& n) override {
+    if (n.label && n.label->sym == label && breakable && loops == 0 && switches == 0) {
+      n.label = {};
+      changed = true;
+    }
+  }
+  void visit_mut_continue_stmt(ast::ContinueStmt& n) override {
+    if (n.label && n.label->sym == label && loops == 0) {
+      n.label = {};
+      changed = true;
+    }
+  }
+  template <class Walk>
+  void nested(uint32_t& depth, Walk walk) {
+    bool own = std::exchange(at_body, false);
+    if (!own) ++depth;
+    walk();
+    if (!own) --depth;
+  }
+  void visit_mut_for_stmt(ast::ForStmt& n) override {
+    nested(loops, [&] { ast::VisitMut::visit_mut_for_stmt(n); });
+  }
+  void visit_mut_for_in_stmt(ast::ForInStmt& n) override {
+    nested(loops, [&] { ast::VisitMut::visit_mut_for_in_stmt(n); });
+  }
+  void visit_mut_for_of_stmt(ast::ForOfStmt& n) override {
+    nested(loops, [&] { ast::VisitMut::visit_mut_for_of_stmt(n); });
+  }
+  void visit_mut_while_stmt(ast::WhileStmt& n) override {
+    nested(loops, [&] { ast::VisitMut::visit_mut_while_stmt(n); });
+  }
+  void visit_mut_do_while_stmt(ast::DoWhileStmt& n) override {
+    nested(loops, [&] { ast::VisitMut::visit_mut_do_while_stmt(n); });
+  }
+  void visit_mut_switch_stmt(ast::SwitchStmt& n) override {
+    nested(switches, [&] { ast::VisitMut::visit_mut_switch_stmt(n); });
+  }
+  void visit_mut_stmt(ast::Stmt& s) override {
+    // Only a loop or a switch standing right as the body is the body.
+    if (!(s.is_for() || s.is_for_in() || s.is_for_of() || s.is_while() || s.is_do_while() ||
+          s.is_switch()))
+      at_body = false;
+    ast::VisitMut::visit_mut_stmt(s);
+  }
+  void visit_mut_function(ast::Function&) override {}
+  void visit_mut_arrow_expr(ast::ArrowExpr&) override {}
+  void visit_mut_class(ast::Class&) override {}
+};
+}  // namespace
+
+void FullOptimizer::strip_own_labels(ast::LabeledStmt& n) {
+  const ast::Stmt& body = *n.body;
+  OwnLabelJumps jumps;
+  jumps.label = n.label.sym;
+  jumps.breakable = body.is_for() || body.is_for_in() || body.is_for_of() || body.is_while() ||
+                    body.is_do_while() || body.is_switch();
+  jumps.visit_mut_stmt(*n.body);
+  changed_ |= jumps.changed;
+}
+
 void FullOptimizer::visit_mut_labeled_stmt(ast::LabeledStmt& n) {
   label_body_ = true;
   visit_mut_stmt(*n.body);
   label_body_ = false;
   if (!options_.dead_code) return;
+  strip_own_labels(n);
   // A labelled declaration keeps its label: where the engine rejects one, it
   // must still see it.
   const ast::Stmt* body = &*n.body;

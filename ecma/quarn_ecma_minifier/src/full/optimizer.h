@@ -5,6 +5,7 @@
 // the node's own rewrites run, so a flag never outlives the visit that set it.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -88,6 +89,7 @@ class FullOptimizer final : public ast::VisitMut {
 
   // Functions and classes.
   void visit_mut_function(ast::Function& f) override;
+  void visit_mut_fn_decl(ast::FnDecl& n) override;
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
   void visit_mut_constructor(ast::Constructor& n) override;
   void visit_mut_getter_prop(ast::GetterProp& n) override;
@@ -110,6 +112,7 @@ class FullOptimizer final : public ast::VisitMut {
   void visit_mut_tpl(ast::Tpl& n) override;
   void visit_mut_var_decl(ast::VarDecl& n) override;
   void visit_mut_fn_expr(ast::FnExpr& n) override;
+  void visit_mut_tagged_tpl(ast::TaggedTpl& n) override;
 
  private:
   void enter_function_body();
@@ -194,6 +197,36 @@ class FullOptimizer final : public ast::VisitMut {
   bool is_undefined_value(const ast::Expr& e) const;
   bool droppable(const ast::Expr& e) const;
   bool is_global_undefined(const ast::Expr& e) const;
+
+  // ---- unused code, literal reads and known calls
+  void drop_assignment_to_unused(ast::Expr& e);
+  void drop_unused_class_decl(ast::Stmt& s);
+  void drop_var_redeclaring_param(ast::Stmt& s);
+  void strip_own_labels(ast::LabeledStmt& n);
+  void read_literal_object_property(ast::Expr& e);
+  void fold_function_name_and_length(ast::Expr& e);
+  void evaluate_known_call(ast::Expr& e);
+  // The parameters of the function being visited are all plain names: a
+  // `var` of one of them then binds nothing new.
+  bool simple_params_ = false;
+  struct SimpleParamsOff {
+    FullOptimizer& o;
+    bool saved;
+    explicit SimpleParamsOff(FullOptimizer& opt)
+        : o(opt), saved(std::exchange(opt.simple_params_, false)) {}
+    ~SimpleParamsOff() { o.simple_params_ = saved; }
+    SimpleParamsOff(const SimpleParamsOff&) = delete;
+    SimpleParamsOff& operator=(const SimpleParamsOff&) = delete;
+  };
+  // Parameter counts of the function declarations visited, up to the first
+  // default or rest.
+  absl::flat_hash_map<ast::Id, uint32_t> fn_param_counts_;
+  // Function declarations visited whose body is empty and whose parameters
+  // are plain names: calling one runs only its arguments.
+  absl::flat_hash_set<ast::Id> empty_fns_;
+  bool calls_empty_fn(const ast::CallExpr& c) const;
+  // The names a module's default export declares.
+  absl::flat_hash_set<Atom> default_export_names_;
 
   const CompressOptions& options_;
   const MinifyMode& mode_;

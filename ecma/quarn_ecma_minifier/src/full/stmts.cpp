@@ -191,6 +191,8 @@ void FullOptimizer::visit_mut_stmt(Stmt& s) {
     ctx_.callee_position = ctx_.delete_operand = ctx_.update_operand = false;
     ctx_.assign_lhs = ctx_.not_operand = ctx_.exported = ctx_.member_object = false;
     ast::VisitMut::visit_mut_stmt(s);
+    drop_var_redeclaring_param(s);
+    if (options_.unused) drop_unused_class_decl(s);
     drop_unused_declarators(s);
     if (ast::ReturnStmt* r = s.get_return(); r && r->arg) rewrite_exit_value(*r->arg);
     if (ast::ThrowStmt* t = s.get_throw()) rewrite_exit_value(t->arg);

@@ -146,6 +146,16 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
     return finish_block(std::move(stmts));
   }
 
+  // The cases share one scope: a lexical declaration of a case that goes
+  // would leave the other cases' reads of its name outside its dead zone. A
+  // lone case with a literal test has no other reader.
+  bool lone = cases.size() == 1 && (!cases[0].test || (*cases[0].test)->is_lit());
+  for (const ast::SwitchCase& c : cases)
+    for (const Stmt& st : c.cons)
+      if (!lone && st.is_decl() && !st.as_decl().is_fn() &&
+          !(st.as_decl().is_var() && st.as_decl().as_var()->kind == ast::VarDeclKind::Var))
+        return s;
+
   const Expr& disc = *sw.discriminant;
   std::optional<uint32_t> matched;
   std::optional<uint32_t> non_constant;
