@@ -212,6 +212,14 @@ test('bindings nobody reads go, what their values run stays', () => {
     // A string the removal brings to the front would become a directive.
     [on, 'function f() { var x; "use strict"; return this === undefined; }', 'function f(){return void 0===this}'],
     [on, 'function f() { function x() {} "use strict"; return this === undefined; }', 'function f(){return void 0===this}'],
+    // A class whose definition runs nothing goes; one that reads or checks
+    // a parent, runs a static block, computes a key or a static value stays.
+    [on, 'function f() { class D {} class I { static x = 1; ["m"]() {} #p = g(1); static #q = 2; get y() { return g(2); } } return 3; }', 'function f(){return 3}'],
+    [on, 'function f() { class E extends (g(1), Object) {} class G { static { g(2); } } class H { [g(3)]() {} } class F { static x = g(4); } class J { static [g(5)] = 1; } return 6; }',
+      'function f(){class E extends(g(1),Object){}class G{static{g(2)}}class H{[g(3)](){}}class F{static x=g(4)}class J{static [g(5)]=1}return 6}'],
+    [on, 'function f() { class E extends 5 {} return 1; }', null],
+    [on, 'function f() { class J { static x = this.y; static get y() { return g(7); } } return 1; }', null],
+    [on, 'function f() { class K { static m() { return K; } } return 1; }', 'function f(){class K{static m(){return K}}return 1}'],
     // Written, never read: the binding and its writes stay.
     [on, 'function f() { var a = 1; a = 2; return 3; }', 'function f(){var a=1;a=2;return 3}'],
     // A `var` naming a parameter writes it, which `arguments` shows outside strict code.

@@ -203,6 +203,7 @@ class FullOptimizer final : public ast::VisitMut {
   bool dead_after_exit(const ast::Ident& id) const;
   bool drop_assignment_before_exit(ast::Expr& e);
   void concat_operands_in_string_context(ast::BinExpr& n);
+  bool class_definition_inert(const ast::Class& c) const;
 
   bool pure(const ast::Expr& e) const { return !utils::expr_may_have_side_effects(e, eval_); }
   bool is_undefined_value(const ast::Expr& e) const;

@@ -1,5 +1,5 @@
 // The full optimizer's removal of bindings nobody reads: variable declarators,
-// function declarations, trailing parameters and the names of functions
+// function and class declarations, trailing parameters and the names of functions
 // called where they are written. The counts come from the usage analysis made at the start
 // of the pass; a rewrite of the same pass only ever removes references, so a
 // binding counted unused stays unused.
@@ -32,6 +32,73 @@ struct ArgumentsUse final : ast::Visit {
   void visit_getter_prop(const ast::GetterProp&) override {}
   void visit_setter_prop(const ast::SetterProp&) override {}
 };
+
+// A key computed from a literal converts without running code.
+bool plain_key(const ast::PropName& k) {
+  if (!k.is_computed()) return true;
+  const Expr& e = *k.as_computed().expr;
+  return e.is_lit() && (e.as_lit().is_str() || e.as_lit().is_num());
+}
+
+bool has_decorators(const ast::Function& f) {
+  if (!f.decorators.empty()) return true;
+  for (const ast::Param& p : f.params)
+    if (!p.decorators.empty()) return true;
+  return false;
+}
+
+}  // namespace
+
+// Defining the class runs nothing anybody could see: no `extends` (which
+// reads and checks the parent), no static block, no key computed from
+// anything but a literal, no static value but one that does nothing, no
+// decorator.
+bool FullOptimizer::class_definition_inert(const ast::Class& c) const {
+  if (c.super_class || !c.decorators.empty()) return false;
+  auto inert_value = [&](const ast::Option<ast::Box<Expr>>& v, bool is_static) {
+    return !is_static || !v || droppable(**v);
+  };
+  for (const ast::ClassMember& m : c.body) {
+    switch (m.kind()) {
+      case ast::ClassMember::Kind::Constructor:
+        for (const ast::ParamOrTsParamProp& p : m.as_constructor().params)
+          if (!p.is_param() || !p.as_param().decorators.empty()) return false;
+        break;
+      case ast::ClassMember::Kind::Method:
+        if (!plain_key(m.as_method().key) || has_decorators(*m.as_method().function)) return false;
+        break;
+      case ast::ClassMember::Kind::PrivateMethod:
+        if (has_decorators(*m.as_private_method().function)) return false;
+        break;
+      case ast::ClassMember::Kind::ClassProp: {
+        const ast::ClassProp& p = m.as_class_prop();
+        if (!plain_key(p.key) || !p.decorators.empty() || !inert_value(p.value, p.is_static))
+          return false;
+        break;
+      }
+      case ast::ClassMember::Kind::PrivateProp: {
+        const ast::PrivateProp& p = m.as_private_prop();
+        if (!p.decorators.empty() || !inert_value(p.value, p.is_static)) return false;
+        break;
+      }
+      case ast::ClassMember::Kind::AutoAccessor: {
+        const ast::AutoAccessor& p = m.as_auto_accessor();
+        if ((p.key.is_public() && !plain_key(p.key.as_public())) || !p.decorators.empty() ||
+            !inert_value(p.value, p.is_static))
+          return false;
+        break;
+      }
+      case ast::ClassMember::Kind::Empty:
+      case ast::ClassMember::Kind::TsIndexSignature:
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+namespace {
 
 bool is_string_stmt(const Stmt& s) {
   if (!s.is_expr()) return false;
@@ -214,6 +281,12 @@ void FullOptimizer::drop_unused_fn_decls(ast::Vec<Item>& items) {
     Stmt* s = stmt_of(items[r]);
     if (s && s->is_decl() && s->as_decl().is_fn() && !s->as_decl().as_fn().declare &&
         binding_unused(s->as_decl().as_fn().ident)) {
+      changed_ = true;
+      continue;
+    }
+    if (s && s->is_decl() && s->as_decl().is_class() && !s->as_decl().as_class().declare &&
+        binding_unused(s->as_decl().as_class().ident) &&
+        class_definition_inert(*s->as_decl().as_class().class_)) {
       changed_ = true;
       continue;
     }
