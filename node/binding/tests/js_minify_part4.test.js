@@ -218,6 +218,7 @@ test('bindings nobody reads go, what their values run stays', () => {
     [on, 'function f() { class E extends (g(1), Object) {} class G { static { g(2); } } class H { [g(3)]() {} } class F { static x = g(4); } class J { static [g(5)] = 1; } return 6; }',
       'function f(){class E extends(g(1),Object){}class G{static{g(2)}}class H{[g(3)](){}}class F{static x=g(4)}class J{static [g(5)]=1}return 6}'],
     [on, 'function f() { class E extends 5 {} return 1; }', null],
+    [on, 'function f() { class P { static ["prototype"]() {} } return 1; }', null],
     [on, 'function f() { class J { static x = this.y; static get y() { return g(7); } } return 1; }', null],
     [on, 'function f() { class K { static m() { return K; } } return 1; }', 'function f(){class K{static m(){return K}}return 1}'],
     // Written, never read: the binding and its writes stay.

@@ -33,11 +33,13 @@ struct ArgumentsUse final : ast::Visit {
   void visit_setter_prop(const ast::SetterProp&) override {}
 };
 
-// A key computed from a literal converts without running code.
+// A key computed from a literal converts without running code; a static
+// member named "prototype" (only a computed key can name it) throws.
 bool plain_key(const ast::PropName& k) {
   if (!k.is_computed()) return true;
   const Expr& e = *k.as_computed().expr;
-  return e.is_lit() && (e.as_lit().is_str() || e.as_lit().is_num());
+  if (e.is_lit() && e.as_lit().is_str()) return e.as_lit().as_str().value != "prototype";
+  return e.is_lit() && e.as_lit().is_num();
 }
 
 bool has_decorators(const ast::Function& f) {
@@ -276,16 +278,31 @@ void FullOptimizer::drop_unused_fn_decls(ast::Vec<Item>& items) {
   if (!options_.unused) return;
   std::vector<Span> directives;
   if constexpr (std::is_same_v<Item, Stmt>) directives = directive_spans(items);
+  // A name the default export declares too is a redeclaration the engine
+  // must still see.
+  absl::flat_hash_set<Atom> default_names;
+  if constexpr (std::is_same_v<Item, ast::ModuleItem>) {
+    for (const Item& item : items) {
+      const ast::ModuleDecl* m = item.get_module_decl();
+      if (!m || !m->is_export_default_decl()) continue;
+      const ast::DefaultDecl& d = m->as_export_default_decl().decl;
+      if (d.is_fn() && d.as_fn().ident) default_names.insert(d.as_fn().ident->sym);
+      if (d.is_class() && d.as_class().ident) default_names.insert(d.as_class().ident->sym);
+    }
+  }
+  auto unused = [&](const ast::Ident& id) {
+    return !default_names.contains(id.sym) && binding_unused(id);
+  };
   uint32_t w = 0;
   for (uint32_t r = 0; r < items.size(); ++r) {
     Stmt* s = stmt_of(items[r]);
     if (s && s->is_decl() && s->as_decl().is_fn() && !s->as_decl().as_fn().declare &&
-        binding_unused(s->as_decl().as_fn().ident)) {
+        unused(s->as_decl().as_fn().ident)) {
       changed_ = true;
       continue;
     }
     if (s && s->is_decl() && s->as_decl().is_class() && !s->as_decl().as_class().declare &&
-        binding_unused(s->as_decl().as_class().ident) &&
+        unused(s->as_decl().as_class().ident) &&
         class_definition_inert(*s->as_decl().as_class().class_)) {
       changed_ = true;
       continue;
