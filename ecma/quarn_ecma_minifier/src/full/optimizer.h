@@ -204,6 +204,9 @@ class FullOptimizer final : public ast::VisitMut {
   bool drop_assignment_before_exit(ast::Expr& e);
   void concat_operands_in_string_context(ast::BinExpr& n);
   bool class_definition_inert(const ast::Class& c) const;
+  bool unused_pattern_leaf(const ast::Pat& p) const;
+  bool unused_pattern_name(const ast::Ident& id) const;
+  bool drop_unused_pattern_parts(ast::Pat& pat, bool reads_free);
 
   bool pure(const ast::Expr& e) const { return !utils::expr_may_have_side_effects(e, eval_); }
   bool is_undefined_value(const ast::Expr& e) const;

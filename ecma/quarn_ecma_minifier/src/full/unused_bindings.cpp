@@ -219,6 +219,73 @@ bool FullOptimizer::binding_unused(const ast::Ident& id) const {
   return true;
 }
 
+// A name of a pattern that nobody reads, with a default (if any) that runs
+// nothing. A `var` naming a parameter writes it, which `arguments` may show.
+bool FullOptimizer::unused_pattern_leaf(const ast::Pat& p) const {
+  const ast::Pat* leaf = &p;
+  if (const ast::AssignPat* a = p.get_assign()) {
+    if (!droppable(*a->right)) return false;
+    leaf = &*a->left;
+  }
+  return leaf->is_ident() && unused_pattern_name(leaf->as_ident().id);
+}
+
+bool FullOptimizer::unused_pattern_name(const ast::Ident& id) const {
+  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+  return u && !u->is_parameter && binding_unused(id);
+}
+
+// The parts of a destructuring pattern that bind names nobody reads. An
+// array element becomes a hole, so the iteration takes the same steps; an
+// object property goes only where reading it is not seen (`reads_free`), and
+// never beside a rest, whose object would then hold it. The pattern itself
+// stays, so destructuring null or undefined still throws.
+bool FullOptimizer::drop_unused_pattern_parts(ast::Pat& pat, bool reads_free) {
+  bool any = false;
+  const bool nested_reads_free =
+      options_.pure_getters.kind == PureGetterOption::Kind::Bool && options_.pure_getters.flag;
+  if (ast::ArrayPat* a = pat.get_array()) {
+    for (ast::Option<ast::Pat>& el : a->elems) {
+      if (!el || el->is_rest()) continue;
+      if (unused_pattern_leaf(*el)) {
+        el.reset();
+        any = true;
+        continue;
+      }
+      any |= drop_unused_pattern_parts(*el, nested_reads_free);
+    }
+    return any;
+  }
+  ast::ObjectPat* o = pat.get_object();
+  if (!o) return false;
+  for (const ast::ObjectPatProp& p : o->props)
+    if (p.is_rest()) return false;
+  uint32_t w = 0;
+  for (uint32_t r = 0; r < o->props.size(); ++r) {
+    ast::ObjectPatProp& p = o->props[r];
+    bool drop = false;
+    if (ast::KeyValuePatProp* kv = p.get_key_value()) {
+      if (!kv->key.is_computed()) {
+        if (reads_free && unused_pattern_leaf(*kv->value))
+          drop = true;
+        else
+          any |= drop_unused_pattern_parts(*kv->value, nested_reads_free);
+      }
+    } else if (ast::AssignPatProp* ap = p.get_assign()) {
+      drop =
+          reads_free && (!ap->value || droppable(**ap->value)) && unused_pattern_name(ap->key.id);
+    }
+    if (drop) {
+      any = true;
+      continue;
+    }
+    if (w != r) o->props[w] = std::move(o->props[r]);
+    ++w;
+  }
+  o->props.truncate(w);
+  return any;
+}
+
 void FullOptimizer::drop_unused_declarators(Stmt& s) {
   if (!s.is_decl() || !s.as_decl().is_var()) return;
   ast::VarDecl& decl = *s.as_decl().as_var();
@@ -231,6 +298,12 @@ void FullOptimizer::drop_unused_declarators(Stmt& s) {
   for (uint32_t i = n; i-- > 0;) {
     ast::VarDeclarator& d = decl.decls[i];
     bool unused = false;
+    if (!d.name.is_ident() && d.init && options_.unused) {
+      bool reads_free = (options_.pure_getters.kind == PureGetterOption::Kind::Bool &&
+                         options_.pure_getters.flag) ||
+                        !must_keep_property_read(**d.init, false, false);
+      if (drop_unused_pattern_parts(d.name, reads_free)) changed_ = true;
+    }
     if (d.name.is_ident()) {
       const ast::Ident& id = d.name.as_ident().id;
       // A `var` that names a parameter writes it, and `arguments` may show it.
