@@ -156,9 +156,12 @@ test('typeof against "undefined", null checks in pairs, negated logicals whose v
     // member of an unknown object, a side that runs code, or two operands.
     [{}, `${fn}return [a === null || a === undefined, null !== a && void 0 !== a, o || a === null || a === void 0, a === null && a === void 0, a === null || o === void 0, o.p === null || o.p === void 0, u === null || u === void 0, a === null || a === void g()]; }`,
       'function t(a,o){var l=1;return[null==a,null!=a,o||null==a,null===a&&void 0===a,null===a||void 0===o,null===o.p||void 0===o.p,null===u||void 0===u,null===a||a===void g()]}'],
+    // A name `undefined` of the program's own, or of a with object.
+    [{}, 'function t(a) { var undefined = 5; return a === null || a === undefined; }', 'function t(a){var undefined=5;return null===a||undefined===a}'],
+    [{}, 'function t(a) { with ({ undefined: 5 }) return a === null || a === undefined; }', 'function t(a){with({undefined:5})return null===a||undefined===a}'],
     [{ side_effects: true }, `${fn}!a && !o && g(1); a(), !o && !a && g(2); }`, 'function t(a,o){var l=1;a||o||g(1);a(),o||a||g(2)}'],
     [{ side_effects: true }, `${fn}a && o && g(1); }`, 'function t(a,o){var l=1;a&&o&&g(1)}'],
-  ], 'globalThis.u=null;function g(v){log("g",v)}t();t(null,{p:null});t(0,{});t(1,function(){});');
+  ], 'globalThis.u=null;function g(v){log("g",v)}log(t(),t(null,{p:null}),t(0,{}),t(1,function(){}));');
 });
 
 test('assignments a return makes to locals nothing reads afterwards go', () => {

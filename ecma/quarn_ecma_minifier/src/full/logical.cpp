@@ -181,10 +181,14 @@ std::optional<NullishCheck> nullish_check(const ast::BinExpr& n, const utils::Ev
   for (int side = 0; side < 2; ++side) {
     const Expr& lit = side == 0 ? *n.left : *n.right;
     const Expr& other = side == 0 ? *n.right : *n.left;
-    auto t = utils::expr_value_type(lit);
-    if (!t || (*t != utils::JsType::Null && *t != utils::JsType::Undefined)) continue;
-    if (utils::expr_may_have_side_effects(lit, eval)) continue;
-    return NullishCheck{*t == utils::JsType::Null, &other};
+    // A program may declare a name `undefined` of its own.
+    bool is_null = lit.is_lit() && lit.as_lit().is_null();
+    bool is_undefined = (lit.is_ident() && lit.as_ident().sym == "undefined" &&
+                         lit.as_ident().ctxt == eval.unresolved_ctxt) ||
+                        (lit.is_unary() && lit.as_unary().op == ast::UnaryOp::Void &&
+                         !utils::expr_may_have_side_effects(*lit.as_unary().arg, eval));
+    if (!is_null && !is_undefined) continue;
+    return NullishCheck{is_null, &other};
   }
   return std::nullopt;
 }
@@ -197,7 +201,7 @@ std::optional<Expr> FullOptimizer::merge_null_undefined_pair(Span span, BinaryOp
                                                              Expr& right) {
   ast::BinExpr* l = left.get_bin();
   ast::BinExpr* r = right.get_bin();
-  if (!l || !r || l->op != r->op) return std::nullopt;
+  if (!l || !r || l->op != r->op || ctx_.inside_with) return std::nullopt;
   bool strict_eq = l->op == BinaryOp::EqEqEq;
   if (!(strict_eq && op == BinaryOp::LogicalOr) &&
       !(l->op == BinaryOp::NotEqEq && op == BinaryOp::LogicalAnd))
