@@ -224,11 +224,13 @@ test('bindings nobody reads go, what their values run stays', () => {
     [on, 'function f() { class P { static ["prototype"]() {} } return 1; }', null],
     [on, 'function f() { class J { static x = this.y; static get y() { return g(7); } } return 1; }', null],
     [on, 'function f() { class K { static m() { return K; } } return 1; }', 'function f(){class K{static m(){return K}}return 1}'],
-    // Names of a pattern nobody reads: an array element becomes a hole (the
-    // iteration steps stay); a property goes where its read is not seen and
-    // no rest collects it; the pattern stays, so null still throws.
+    // Names of a pattern nobody reads, where their reads are not seen: an
+    // array element becomes a hole (the iteration steps stay, the read of a
+    // step's value does not); a property goes where no rest collects it; the
+    // pattern stays, so null still throws.
     [on, 'function f() { var [a, b, c = 1, d = g(4)] = [g(1), g(2)]; return a; }', 'function f(){var[a,,,d=g(4)]=[g(1),g(2)];return a}'],
     [on, 'function f() { function* it() { g(1); yield 1; g(2); yield 2; g(3); } var [a, b] = it(); return a; }', null],
+    [on, 'function f() { var it = { [Symbol.iterator]() { return { next() { return { done: false, get value() { return g(1); } }; } }; } }; var [a, b] = it; return a; }', null],
     [on, 'function f() { var { s, t, u = 2, w = g(3), [g(4)]: v } = { s: 1, t: g(2) }; return s; }', 'function f(){var{s,w=g(3),[g(4)]:v}={s:1,t:g(2)};return s}'],
     [on, 'function f() { var o = { get y() { return g(1); }, x: 2 }; var { x, y } = o; return x; }', 'function f(){var o={get y(){return g(1)},x:2};var{x,y}=o;return x}'],
     [on, 'function f() { var { e, ...r } = { e: 1, k: 2 }; return r.k; }', 'function f(){var{e,...r}={e:1,k:2};return r.k}'],

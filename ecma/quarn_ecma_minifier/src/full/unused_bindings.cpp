@@ -235,11 +235,12 @@ bool FullOptimizer::unused_pattern_name(const ast::Ident& id) const {
   return u && !u->is_parameter && binding_unused(id);
 }
 
-// The parts of a destructuring pattern that bind names nobody reads. An
-// array element becomes a hole, so the iteration takes the same steps; an
-// object property goes only where reading it is not seen (`reads_free`), and
-// never beside a rest, whose object would then hold it. The pattern itself
-// stays, so destructuring null or undefined still throws.
+// The parts of a destructuring pattern that bind names nobody reads, only
+// where reading them is not seen (`reads_free`): an array element becomes a
+// hole, so the iteration takes the same steps (a hole skips only the read of
+// the step's `value`); an object property goes, but never beside a rest,
+// whose object would then hold it. The pattern itself stays, so
+// destructuring null or undefined still throws.
 bool FullOptimizer::drop_unused_pattern_parts(ast::Pat& pat, bool reads_free) {
   bool any = false;
   const bool nested_reads_free =
@@ -247,7 +248,7 @@ bool FullOptimizer::drop_unused_pattern_parts(ast::Pat& pat, bool reads_free) {
   if (ast::ArrayPat* a = pat.get_array()) {
     for (ast::Option<ast::Pat>& el : a->elems) {
       if (!el || el->is_rest()) continue;
-      if (unused_pattern_leaf(*el)) {
+      if (reads_free && unused_pattern_leaf(*el)) {
         el.reset();
         any = true;
         continue;
