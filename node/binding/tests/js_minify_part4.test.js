@@ -145,6 +145,61 @@ test('returning ifs at the end of a body become one return', () => {
   ], calls);
 });
 
+test('typeof against "undefined", null checks in pairs, negated logicals whose value nobody reads', () => {
+  const fn = 'function t(a, o) { var l = 1; ';
+  check([
+    // Reading the operand throws only for a name nothing declares.
+    [{ typeofs: true }, `${fn}return [typeof a == "undefined", "undefined" !== typeof o.p, typeof (a) === "undefined", typeof u == "undefined", typeof l != "undefined"]; }`,
+      'function t(a,o){var l=1;return[void 0===a,void 0!==o.p,void 0===a,"undefined"==typeof u,void 0!==l]}'],
+    [{}, `${fn}return typeof a == "undefined"; }`, 'function t(a,o){var l=1;return"undefined"==typeof a}'],
+    // One operand, one read; not a global (a getter may answer twice), a
+    // member of an unknown object, a side that runs code, or two operands.
+    [{}, `${fn}return [a === null || a === undefined, null !== a && void 0 !== a, o || a === null || a === void 0, a === null && a === void 0, a === null || o === void 0, o.p === null || o.p === void 0, u === null || u === void 0, a === null || a === void g()]; }`,
+      'function t(a,o){var l=1;return[null==a,null!=a,o||null==a,null===a&&void 0===a,null===a||void 0===o,null===o.p||void 0===o.p,null===u||void 0===u,null===a||a===void g()]}'],
+    // A name `undefined` of the program's own, or of a with object.
+    [{}, 'function t(a) { var undefined = 5; return a === null || a === undefined; }', 'function t(a){var undefined=5;return null===a||undefined===a}'],
+    [{}, 'function t(a) { with ({ undefined: 5 }) return a === null || a === undefined; }', 'function t(a){with({undefined:5})return null===a||undefined===a}'],
+    [{ side_effects: true }, `${fn}!a && !o && g(1); a(), !o && !a && g(2); }`, 'function t(a,o){var l=1;a||o||g(1);a(),o||a||g(2)}'],
+    [{ side_effects: true }, `${fn}a && o && g(1); }`, 'function t(a,o){var l=1;a&&o&&g(1)}'],
+  ], 'globalThis.u=null;function g(v){log("g",v)}log(t(),t(null,{p:null}),t(0,{}),t(1,function(){}));');
+});
+
+test('assignments a return makes to locals nothing reads afterwards go', () => {
+  const on = { dead_code: true, unused: true };
+  check([
+    [on, 'function f(p, q) { var a, b, c; if (p) return a = g(1); if (q) return b += 2; return c = a = 3; }',
+      'function f(p,q){var b;if(p)return g(1);if(q)return b+2;return 3}'],
+    [on, 'function f(p) { return p = p + 1; } function h(p) { throw p = new Error(p); } log(f(1)); try { h(2); } catch (e) { log(e.message); }',
+      'function f(p){return p+1}function h(p){throw new Error(p)}log(f(1));try{h(2)}catch(e){log(e.message)}'],
+    [{ dead_code: true }, 'function f(p) { var a; return a = p; }', 'function f(p){var a;return a=p}'],
+    // A closure, a `finally`, `arguments`, a constant, `**=` and `eval`
+    // see the variable (or the write) afterwards.
+    [on, 'function f(p) { var a = 0, r = () => a; try { return a = 1; } finally { log(r()); } }', null],
+    [on, 'function f(p) { var a = 0; try { throw 0; } catch (e) { return a = 2; } finally { log(a); } }', null],
+    [on, 'function f(p) { var a = 0; R = () => a; return a = 1; }', null],
+    [on, 'function f(p) { var c = () => p; return c(p = 5); }', 'function f(p){var c=()=>p;return c(p=5)}'],
+    [on, 'function f(p) { R = () => arguments[0]; return p = 5; }', null],
+    [on, 'function f(p) { R = () => p; return p = 5; }', null],
+    [on, 'function f(p) { return arguments[0] = 3, p = 4; }', 'function f(p){return arguments[0]=3,p=4}'],
+    [on, 'function f() { const c = 1; return c = 2; }', 'function f(){const c=1;return c=2}'],
+    [on, 'function f(p) { var a = 2; return a **= p; }', 'function f(p){var a=2;return a**=p}'],
+    [on, 'function f(p) { var a = 2; return eval("a = 7"), a = 3; }', null],
+    [on, 'var f = function h() { return h = 1; };', 'var f=function h(){return h=1};'],
+  ], 'var R;log(f(1),R&&R());function g(v){log("g",v);return v}');
+});
+
+test('parts of a template and operands of a concatenation as the strings they give', () => {
+  check([
+    [{}, 'function f(x) { return [`a${1}b${x}`, `${0/0}`, `${true}${null}${void 0}`, x + "a" + 1, x + "a" + (1), 1 + ("a" + x), "a" + x + 1, x + 1 + "a"]; }',
+      'function f(x){return[`a1b${x}`,"NaN","truenullundefined",x+"a1",x+"a1","1a"+x,"a"+x+1,x+1+"a"]}'],
+    // A tag receives the values themselves.
+    [{}, 'function f(x) { return ((s, ...v) => v.map((y) => typeof y))`${1}${true}${x}`; }', 'function f(x){return((s,...v)=>v.map(y=>typeof y))`${1}${true}${x}`}'],
+    // A regular expression prints as its flags come back only in their order.
+    [{ evaluate: true }, 'function f(x) { return [x + "" + /ab+c/gi, `${/a/ig}`]; }', 'function f(x){return[x+"/ab+c/gi",""+/a/ig]}'],
+    [{}, 'function f(x) { return "" + x + /a/g; }', 'function f(x){return""+x+/a/g}'],
+  ], 'log(f(1),f("s"));');
+});
+
 test('bindings nobody reads go, what their values run stays', () => {
   const on = { unused: true };
   const fargs = { unused: true, keep_fargs: false };
@@ -160,6 +215,28 @@ test('bindings nobody reads go, what their values run stays', () => {
     // A string the removal brings to the front would become a directive.
     [on, 'function f() { var x; "use strict"; return this === undefined; }', 'function f(){return void 0===this}'],
     [on, 'function f() { function x() {} "use strict"; return this === undefined; }', 'function f(){return void 0===this}'],
+    // A class whose definition runs nothing goes; one that reads or checks
+    // a parent, runs a static block, computes a key or a static value stays.
+    [on, 'function f() { class D {} class I { static x = 1; ["m"]() {} #p = g(1); static #q = 2; get y() { return g(2); } } return 3; }', 'function f(){return 3}'],
+    [on, 'function f() { class E extends (g(1), Object) {} class G { static { g(2); } } class H { [g(3)]() {} } class F { static x = g(4); } class J { static [g(5)] = 1; } return 6; }',
+      'function f(){class E extends(g(1),Object){}class G{static{g(2)}}class H{[g(3)](){}}class F{static x=g(4)}class J{static [g(5)]=1}return 6}'],
+    [on, 'function f() { class E extends 5 {} return 1; }', null],
+    [on, 'function f() { class P { static ["prototype"]() {} } return 1; }', null],
+    [on, 'function f() { class J { static x = this.y; static get y() { return g(7); } } return 1; }', null],
+    [on, 'function f() { class K { static m() { return K; } } return 1; }', 'function f(){class K{static m(){return K}}return 1}'],
+    // Names of a pattern nobody reads, where their reads are not seen: an
+    // array element becomes a hole (the iteration steps stay, the read of a
+    // step's value does not); a property goes where no rest collects it; the
+    // pattern stays, so null still throws.
+    [on, 'function f() { var [a, b, c = 1, d = g(4)] = [g(1), g(2)]; return a; }', 'function f(){var[a,,,d=g(4)]=[g(1),g(2)];return a}'],
+    [on, 'function f() { function* it() { g(1); yield 1; g(2); yield 2; g(3); } var [a, b] = it(); return a; }', null],
+    [on, 'function f() { var it = { [Symbol.iterator]() { return { next() { return { done: false, get value() { return g(1); } }; } }; } }; var [a, b] = it; return a; }', null],
+    [on, 'function f() { var { s, t, u = 2, w = g(3), [g(4)]: v } = { s: 1, t: g(2) }; return s; }', 'function f(){var{s,w=g(3),[g(4)]:v}={s:1,t:g(2)};return s}'],
+    [on, 'function f() { var o = { get y() { return g(1); }, x: 2 }; var { x, y } = o; return x; }', 'function f(){var o={get y(){return g(1)},x:2};var{x,y}=o;return x}'],
+    [on, 'function f() { var { e, ...r } = { e: 1, k: 2 }; return r.k; }', 'function f(){var{e,...r}={e:1,k:2};return r.k}'],
+    [on, 'function f() { const { u } = null; return 1; }', 'function f(){const{u}=null;return 1}'],
+    [{ ...on, pure_getters: true }, 'function f(o) { var { x, y, n: { p, q } } = { x: o, n: { p: 2 } }; return [x, p]; }', 'function f(o){var{x,n:{p}}={x:o,n:{p:2}};return[x,p]}'],
+    [on, 'function f(o) { var { x, n: { p, q } } = { x: o, n: { get q() { return g(5); } } }; return [x, p]; }', null],
     // Written, never read: the writes go, then the binding.
     [on, 'function f() { var a = 1; a = 2; return 3; }', 'function f(){return 3}'],
     // A `var` naming a parameter writes it, which `arguments` shows outside strict code.

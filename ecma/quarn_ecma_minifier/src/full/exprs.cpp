@@ -555,6 +555,7 @@ bool primitive_type(const Expr& e) {
 }  // namespace
 
 void FullOptimizer::bin_steps(ast::BinExpr& n) {
+  typeof_undefined_to_void(n);
   if (options_.comparisons && is_equality(n.op)) {
     // x === x is x == x: the same value on both sides has one type.
     // Not for members (a getter may give another type on the second read) nor
@@ -608,8 +609,8 @@ void FullOptimizer::bin_steps(ast::BinExpr& n) {
     }
   }
 
-  // The operands of a concatenation in string context: not built yet (and
-  // asking whether a long chain is a string costs its length at every link).
+  merge_null_undefined_checks(n);
+  concat_operands_in_string_context(n);
 }
 
 namespace {

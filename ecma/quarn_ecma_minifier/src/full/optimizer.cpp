@@ -381,6 +381,9 @@ void FullOptimizer::visit_mut_try_stmt(ast::TryStmt& n) {
     visit_mut_block_stmt(n.block);
   }
   if (n.handler) {
+    // A `finally` still runs after the handler leaves.
+    ContextScope scope(*this);
+    ctx_.inside_try = ctx_.inside_try || n.finalizer.has_value();
     if (n.handler->param) visit_mut_pat(*n.handler->param);
     visit_mut_block_stmt(n.handler->body);
   }

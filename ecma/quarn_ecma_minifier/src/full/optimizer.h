@@ -5,6 +5,7 @@
 // the node's own rewrites run, so a flag never outlives the visit that set it.
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -189,9 +190,25 @@ class FullOptimizer final : public ast::VisitMut {
   void drop_unused_arrow_params(ast::ArrowExpr& n);
   void drop_unused_callee_name(ast::CallExpr& n);
   void rewrite_indexed_arguments(ast::Function& f);
-  void optimize_in_string_context(ast::Expr&) {}
+  void optimize_in_string_context(ast::Expr& e);
   void simplify_logical(ast::Expr& e);
-  void rewrite_exit_value(ast::Box<ast::Expr>&) {}
+  void rewrite_exit_value(ast::Box<ast::Expr>& value);
+
+  // ---- boolean, comparison, exit-value and string-context rewrites
+  // (logical.cpp, string_context.cpp)
+  void negate_inside_logical(ast::Expr& e);
+  void typeof_undefined_to_void(ast::BinExpr& n);
+  void merge_null_undefined_checks(ast::BinExpr& n);
+  std::optional<ast::Expr> merge_null_undefined_pair(Span span, ast::BinaryOp op, ast::Expr& left,
+                                                     ast::Expr& right);
+  bool must_keep_property_read(const ast::Expr& e, bool allow_getter, bool only_ident) const;
+  bool dead_after_exit(const ast::Ident& id) const;
+  bool drop_assignment_before_exit(ast::Expr& e);
+  void concat_operands_in_string_context(ast::BinExpr& n);
+  bool class_definition_inert(const ast::Class& c) const;
+  bool unused_pattern_leaf(const ast::Pat& p) const;
+  bool unused_pattern_name(const ast::Ident& id) const;
+  bool drop_unused_pattern_parts(ast::Pat& pat, bool reads_free);
 
   bool pure(const ast::Expr& e) const { return !utils::expr_may_have_side_effects(e, eval_); }
   bool is_undefined_value(const ast::Expr& e) const;
@@ -259,6 +276,8 @@ class FullOptimizer final : public ast::VisitMut {
   bool minus_operand_ = false;
   // The names of the function expressions around the node.
   std::vector<ast::Id> fn_expr_names_;
+  // Inside the template of a tagged template: its parts are values.
+  bool tagged_template_ = false;
   bool changed_ = false;
 };
 

@@ -330,6 +330,7 @@ void FullOptimizer::drop_useless_expr_stmt(Stmt& s) {
     Expr& value = *s.as_expr().expr;
     bool directive = value.is_lit() && value.as_lit().is_str();
     if (options_.side_effects && !directive && !value.is_ident()) {
+      negate_inside_logical(value);
       drop_unused_value(value);
       if (value.is_invalid()) {
         s = b::stmt_empty({.span = span});

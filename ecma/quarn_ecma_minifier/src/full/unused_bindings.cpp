@@ -1,5 +1,5 @@
 // The full optimizer's removal of bindings nobody reads: variable declarators,
-// function declarations, trailing parameters and the names of functions
+// function and class declarations, trailing parameters and the names of functions
 // called where they are written. The counts come from the usage analysis made at the start
 // of the pass; a rewrite of the same pass only ever removes references, so a
 // binding counted unused stays unused.
@@ -32,6 +32,75 @@ struct ArgumentsUse final : ast::Visit {
   void visit_getter_prop(const ast::GetterProp&) override {}
   void visit_setter_prop(const ast::SetterProp&) override {}
 };
+
+// A key computed from a literal converts without running code; a static
+// member named "prototype" (only a computed key can name it) throws.
+bool plain_key(const ast::PropName& k) {
+  if (!k.is_computed()) return true;
+  const Expr& e = *k.as_computed().expr;
+  if (e.is_lit() && e.as_lit().is_str()) return e.as_lit().as_str().value != "prototype";
+  return e.is_lit() && e.as_lit().is_num();
+}
+
+bool has_decorators(const ast::Function& f) {
+  if (!f.decorators.empty()) return true;
+  for (const ast::Param& p : f.params)
+    if (!p.decorators.empty()) return true;
+  return false;
+}
+
+}  // namespace
+
+// Defining the class runs nothing anybody could see: no `extends` (which
+// reads and checks the parent), no static block, no key computed from
+// anything but a literal, no static value but one that does nothing, no
+// decorator.
+bool FullOptimizer::class_definition_inert(const ast::Class& c) const {
+  if (c.super_class || !c.decorators.empty()) return false;
+  auto inert_value = [&](const ast::Option<ast::Box<Expr>>& v, bool is_static) {
+    return !is_static || !v || droppable(**v);
+  };
+  for (const ast::ClassMember& m : c.body) {
+    switch (m.kind()) {
+      case ast::ClassMember::Kind::Constructor:
+        for (const ast::ParamOrTsParamProp& p : m.as_constructor().params)
+          if (!p.is_param() || !p.as_param().decorators.empty()) return false;
+        break;
+      case ast::ClassMember::Kind::Method:
+        if (!plain_key(m.as_method().key) || has_decorators(*m.as_method().function)) return false;
+        break;
+      case ast::ClassMember::Kind::PrivateMethod:
+        if (has_decorators(*m.as_private_method().function)) return false;
+        break;
+      case ast::ClassMember::Kind::ClassProp: {
+        const ast::ClassProp& p = m.as_class_prop();
+        if (!plain_key(p.key) || !p.decorators.empty() || !inert_value(p.value, p.is_static))
+          return false;
+        break;
+      }
+      case ast::ClassMember::Kind::PrivateProp: {
+        const ast::PrivateProp& p = m.as_private_prop();
+        if (!p.decorators.empty() || !inert_value(p.value, p.is_static)) return false;
+        break;
+      }
+      case ast::ClassMember::Kind::AutoAccessor: {
+        const ast::AutoAccessor& p = m.as_auto_accessor();
+        if ((p.key.is_public() && !plain_key(p.key.as_public())) || !p.decorators.empty() ||
+            !inert_value(p.value, p.is_static))
+          return false;
+        break;
+      }
+      case ast::ClassMember::Kind::Empty:
+      case ast::ClassMember::Kind::TsIndexSignature:
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+namespace {
 
 bool is_string_stmt(const Stmt& s) {
   if (!s.is_expr()) return false;
@@ -150,6 +219,74 @@ bool FullOptimizer::binding_unused(const ast::Ident& id) const {
   return true;
 }
 
+// A name of a pattern that nobody reads, with a default (if any) that runs
+// nothing. A `var` naming a parameter writes it, which `arguments` may show.
+bool FullOptimizer::unused_pattern_leaf(const ast::Pat& p) const {
+  const ast::Pat* leaf = &p;
+  if (const ast::AssignPat* a = p.get_assign()) {
+    if (!droppable(*a->right)) return false;
+    leaf = &*a->left;
+  }
+  return leaf->is_ident() && unused_pattern_name(leaf->as_ident().id);
+}
+
+bool FullOptimizer::unused_pattern_name(const ast::Ident& id) const {
+  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+  return u && !u->is_parameter && binding_unused(id);
+}
+
+// The parts of a destructuring pattern that bind names nobody reads, only
+// where reading them is not seen (`reads_free`): an array element becomes a
+// hole, so the iteration takes the same steps (a hole skips only the read of
+// the step's `value`); an object property goes, but never beside a rest,
+// whose object would then hold it. The pattern itself stays, so
+// destructuring null or undefined still throws.
+bool FullOptimizer::drop_unused_pattern_parts(ast::Pat& pat, bool reads_free) {
+  bool any = false;
+  const bool nested_reads_free =
+      options_.pure_getters.kind == PureGetterOption::Kind::Bool && options_.pure_getters.flag;
+  if (ast::ArrayPat* a = pat.get_array()) {
+    for (ast::Option<ast::Pat>& el : a->elems) {
+      if (!el || el->is_rest()) continue;
+      if (reads_free && unused_pattern_leaf(*el)) {
+        el.reset();
+        any = true;
+        continue;
+      }
+      any |= drop_unused_pattern_parts(*el, nested_reads_free);
+    }
+    return any;
+  }
+  ast::ObjectPat* o = pat.get_object();
+  if (!o) return false;
+  for (const ast::ObjectPatProp& p : o->props)
+    if (p.is_rest()) return false;
+  uint32_t w = 0;
+  for (uint32_t r = 0; r < o->props.size(); ++r) {
+    ast::ObjectPatProp& p = o->props[r];
+    bool drop = false;
+    if (ast::KeyValuePatProp* kv = p.get_key_value()) {
+      if (!kv->key.is_computed()) {
+        if (reads_free && unused_pattern_leaf(*kv->value))
+          drop = true;
+        else
+          any |= drop_unused_pattern_parts(*kv->value, nested_reads_free);
+      }
+    } else if (ast::AssignPatProp* ap = p.get_assign()) {
+      drop =
+          reads_free && (!ap->value || droppable(**ap->value)) && unused_pattern_name(ap->key.id);
+    }
+    if (drop) {
+      any = true;
+      continue;
+    }
+    if (w != r) o->props[w] = std::move(o->props[r]);
+    ++w;
+  }
+  o->props.truncate(w);
+  return any;
+}
+
 void FullOptimizer::drop_unused_declarators(Stmt& s) {
   if (!s.is_decl() || !s.as_decl().is_var()) return;
   ast::VarDecl& decl = *s.as_decl().as_var();
@@ -162,6 +299,12 @@ void FullOptimizer::drop_unused_declarators(Stmt& s) {
   for (uint32_t i = n; i-- > 0;) {
     ast::VarDeclarator& d = decl.decls[i];
     bool unused = false;
+    if (!d.name.is_ident() && d.init && options_.unused) {
+      bool reads_free = (options_.pure_getters.kind == PureGetterOption::Kind::Bool &&
+                         options_.pure_getters.flag) ||
+                        !must_keep_property_read(**d.init, false, false);
+      if (drop_unused_pattern_parts(d.name, reads_free)) changed_ = true;
+    }
     if (d.name.is_ident()) {
       const ast::Ident& id = d.name.as_ident().id;
       // A `var` that names a parameter writes it, and `arguments` may show it.
@@ -209,11 +352,32 @@ void FullOptimizer::drop_unused_fn_decls(ast::Vec<Item>& items) {
   if (!options_.unused) return;
   std::vector<Span> directives;
   if constexpr (std::is_same_v<Item, Stmt>) directives = directive_spans(items);
+  // A name the default export declares too is a redeclaration the engine
+  // must still see.
+  absl::flat_hash_set<Atom> default_names;
+  if constexpr (std::is_same_v<Item, ast::ModuleItem>) {
+    for (const Item& item : items) {
+      const ast::ModuleDecl* m = item.get_module_decl();
+      if (!m || !m->is_export_default_decl()) continue;
+      const ast::DefaultDecl& d = m->as_export_default_decl().decl;
+      if (d.is_fn() && d.as_fn().ident) default_names.insert(d.as_fn().ident->sym);
+      if (d.is_class() && d.as_class().ident) default_names.insert(d.as_class().ident->sym);
+    }
+  }
+  auto unused = [&](const ast::Ident& id) {
+    return !default_names.contains(id.sym) && binding_unused(id);
+  };
   uint32_t w = 0;
   for (uint32_t r = 0; r < items.size(); ++r) {
     Stmt* s = stmt_of(items[r]);
     if (s && s->is_decl() && s->as_decl().is_fn() && !s->as_decl().as_fn().declare &&
-        binding_unused(s->as_decl().as_fn().ident)) {
+        unused(s->as_decl().as_fn().ident)) {
+      changed_ = true;
+      continue;
+    }
+    if (s && s->is_decl() && s->as_decl().is_class() && !s->as_decl().as_class().declare &&
+        unused(s->as_decl().as_class().ident) &&
+        class_definition_inert(*s->as_decl().as_class().class_)) {
       changed_ = true;
       continue;
     }
