@@ -173,9 +173,9 @@ endfunction()
 
 # Packages below driver/ serve the driver, never the other way round: a
 # package under ecma/ or plugins/ may not reach one under driver/ through its
-# link dependencies (tests aside). `exceptions` are the packages that still
-# read the driver's option records; what reaches driver/ only through them is
-# not reported again.
+# link dependencies (tests aside). `exceptions` are the packages allowed to
+# (the test harnesses, which run the driver's chain); what reaches driver/
+# only through them is not reported.
 function(quarn_check_layers)
   set(exceptions ${ARGN})
   get_property(packages GLOBAL PROPERTY QUARN_PACKAGES)

@@ -1,6 +1,7 @@
 // The minifier as a member of the main chain.
 #include "quarn/common/handler.h"
 #include "quarn/driver/main_chain.h"
+#include "quarn/driver/minify_config.h"
 #include "quarn/ecma/minifier/annotations.h"
 #include "quarn/ecma/minifier/minifier.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
@@ -13,7 +14,7 @@ void MinificationMember::run(ast::Program& program) {
     options::TerserCompressorOptions record = *given;
     if (!record.toplevel) record.toplevel = options::TerserTopLevelOptions{true, true, {}};
     if (!record.const_to_let) record.const_to_let = true;
-    auto converted = minifier::to_compress_options(record, *cm);
+    auto converted = to_compress_options(record, *cm);
     if (!converted) {
       // The chain has no error result: the call fails with the message.
       HANDLER.get().err(converted.error().message);

@@ -7,6 +7,7 @@
 #include "quarn/common/trace.h"
 #include "quarn/driver/input_source_map.h"
 #include "quarn/driver/main_chain.h"
+#include "quarn/driver/minify_config.h"
 #include "quarn/driver/parse.h"
 #include "quarn/driver/source_map_names.h"
 #include "quarn/ecma/ast/arena.h"
@@ -57,7 +58,7 @@ Result<TransformOutput, Error> minify_js(const std::shared_ptr<SourceMap>& cm,
   std::optional<ast::ArenaScope> own_scope;
   if (!ast::has_current_arena()) own_scope.emplace(own_arena.emplace());
 
-  EsVersion target = QUARN_TRY(minifier::ecma_version_from_terser(options.ecma));
+  EsVersion target = QUARN_TRY(ecma_version_from_terser(options.ecma));
 
   bool maps = options.source_map.is_true() || options.source_map.record();
   std::optional<SourceMapDoc> input_map;
@@ -72,13 +73,13 @@ Result<TransformOutput, Error> minify_js(const std::shared_ptr<SourceMap>& cm,
   std::optional<minifier::CompressOptions> compress;
   if (!options.compress.is_false()) {
     const options::TerserCompressorOptions* given = options.compress.record();
-    compress = QUARN_TRY(minifier::to_compress_options(
-        given ? *given : minifier::default_terser_compressor_options(), *cm));
+    compress =
+        QUARN_TRY(to_compress_options(given ? *given : default_terser_compressor_options(), *cm));
   }
   std::optional<options::MangleOptions> mangle;
   if (!options.mangle.is_false()) {
     const options::MangleOptions* given = options.mangle.record();
-    mangle = given ? *given : minifier::default_mangle_options();
+    mangle = given ? *given : default_mangle_options();
   }
   if (options.keep_fnames) {
     if (compress) compress->keep_fnames = true;

@@ -7,11 +7,11 @@
 #include "quarn/common/comments.h"
 #include "quarn/common/file_name.h"
 #include "quarn/common/hygiene.h"
-#include "quarn/compiler_base/roads.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/minifier/annotations.h"
+#include "quarn/ecma/minifier/config.h"
 #include "quarn/ecma/parser/parser.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/resolver.h"
@@ -54,7 +54,7 @@ class MarkReader final : public ast::Visit {
   const usage_analyzer::Marks& m_;
 };
 
-std::string marked(const std::string& code, const std::string& compress = "{}") {
+std::string marked(const std::string& code, const std::vector<std::string>& pure_funcs = {}) {
   Globals globals;
   auto guard = GLOBALS.enter(globals);
   ast::Arena arena;
@@ -71,12 +71,15 @@ std::string marked(const std::string& code, const std::string& compress = "{}") 
   transforms::fix_program(program, &comments, true, false);
   Mark unresolved = Mark::make(), top = Mark::make();
   transforms::resolver(unresolved, top, false).visit_mut_program(program);
-  auto record = options::from_text<options::TerserCompressorOptions>(compress);
-  EXPECT_TRUE(record.is_ok());
-  auto options = to_compress_options(record.value(), cm);
-  EXPECT_TRUE(options.is_ok());
+  CompressOptions options = default_compress_options();
+  for (const std::string& text : pure_funcs) {
+    SourceFilePtr f = cm.new_source_file_named(FileName::anon(), text);
+    auto e = ecma::parse_file_as_expr(*f, Syntax::make_es({}), EsVersion::Es5, nullptr, errors);
+    EXPECT_TRUE(e.is_ok()) << text;
+    if (e) options.pure_funcs.push_back(std::move(e).value());
+  }
   usage_analyzer::Marks marks = usage_analyzer::Marks::make();
-  mark_annotations(program, options.value(), &comments, marks);
+  mark_annotations(program, options, &comments, marks);
   MarkReader reader(marks);
   reader.visit_program(program);
   return reader.out;
@@ -103,10 +106,10 @@ TEST(Annotations, Marks) {
 }
 
 TEST(Annotations, PureFuncs) {
-  EXPECT_EQ(marked("console.log(1); console.warn(2); Math.floor(3);",
-                   R"({"pure_funcs":["console.log","Math.floor"]})"),
-            "call:p call:- call:p");
-  EXPECT_EQ(marked("function f() {} f(); g();", R"({"pure_funcs":["f"]})"), "call:p call:-");
+  EXPECT_EQ(
+      marked("console.log(1); console.warn(2); Math.floor(3);", {"console.log", "Math.floor"}),
+      "call:p call:- call:p");
+  EXPECT_EQ(marked("function f() {} f(); g();", {"f"}), "call:p call:-");
 }
 
 TEST(Annotations, InsertAfterDirectives) {

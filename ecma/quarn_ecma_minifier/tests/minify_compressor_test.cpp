@@ -8,7 +8,6 @@
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_map.h"
 #include "quarn/common/trace.h"
-#include "quarn/compiler_base/roads.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/minifier/compressor.h"
 #include "quarn/ecma/minifier/options.h"
@@ -38,7 +37,7 @@ class Recorder final : public TraceSubscriber {
   }
 };
 
-std::vector<std::string> compress_traced(const std::string& code, const std::string& compress) {
+std::vector<std::string> compress_traced(const std::string& code, const CompressOptions& options) {
   Globals globals;
   auto guard = GLOBALS.enter(globals);
   ast::Arena arena;
@@ -53,12 +52,8 @@ std::vector<std::string> compress_traced(const std::string& code, const std::str
   transforms::fix_program(program, nullptr, true, false);
   Mark unresolved = Mark::make(), top = Mark::make();
   transforms::resolver(unresolved, top, false).visit_mut_program(program);
-  auto record = options::from_text<options::TerserCompressorOptions>(compress);
-  EXPECT_TRUE(record.is_ok());
-  auto options = to_compress_options(record.value(), cm);
-  EXPECT_TRUE(options.is_ok());
   Minification mode;
-  Compressor compressor(options.value(), nullptr, mode, unresolved, top);
+  Compressor compressor(options, nullptr, mode, unresolved, top);
   Recorder recorder;
   set_trace_subscriber(&recorder, TraceLevel::Trace);
   compressor.compress_unit_repeatedly(program);
@@ -80,7 +75,9 @@ TEST(Compressor, PassesInTheirOrderAndTheLimit) {
       "[optimize",
       "D ===== Done =====\n",
   };
-  EXPECT_EQ(compress_traced("if (1 + 1 === 2) f();", R"({"passes":1})"), want);
+  CompressOptions one_pass = default_compress_options();
+  one_pass.passes = 1;
+  EXPECT_EQ(compress_traced("if (1 + 1 === 2) f();", one_pass), want);
   // Without conditionals and dead code the remover does not run; with
   // nothing to change one pass is all.
   std::vector<std::string> quiet = {
@@ -90,8 +87,11 @@ TEST(Compressor, PassesInTheirOrderAndTheLimit) {
       "[apply pure optimizer",
       "[apply full optimizer",
   };
-  EXPECT_EQ(compress_traced("f();", R"({"conditionals":false,"dead_code":false,"passes":0})"),
-            quiet);
+  CompressOptions plain = default_compress_options();
+  plain.conditionals = false;
+  plain.dead_code = false;
+  plain.passes = 0;
+  EXPECT_EQ(compress_traced("f();", plain), quiet);
 }
 
 }  // namespace

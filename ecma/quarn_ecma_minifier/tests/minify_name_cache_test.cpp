@@ -10,7 +10,6 @@
 #include "quarn/common/file_name.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_map.h"
-#include "quarn/compiler_base/roads.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/minifier/minifier.h"
@@ -58,9 +57,9 @@ Mangled mangle(const std::string& code, const MangleNameCache& cache) {
   transforms::fix_program(program, nullptr, true, false);
   Mark unresolved = Mark::make(), top = Mark::make();
   transforms::resolver(unresolved, top, false).visit_mut_program(program);
-  auto mangle = options::from_text<options::MangleOptions>(R"({"topLevel":true})");
-  EXPECT_TRUE(mangle.is_ok());
-  MinifyOptions options{std::nullopt, mangle.value()};
+  MangleOptions mangle;
+  mangle.top_level = true;
+  MinifyOptions options{std::nullopt, mangle};
   ExtraOptions extra{cache, unresolved, top};
   program = minify_program(std::move(program), cm, nullptr, nullptr, options, extra);
   Mangled run;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
@@ -91,10 +90,7 @@ void Evaluator::run() {
   if (done_) return;
   done_ = true;
   TraceSpan span(TraceLevel::Debug, "quarn_ecma_minifier", "Evaluator::run");
-  SourceMap cm;
-  auto converted = to_compress_options(options::TerserCompressorOptions{}, cm);
-  if (!converted.is_ok()) internal_error("the evaluator's compress options do not convert");
-  CompressOptions options = std::move(converted).value();
+  CompressOptions options = default_compress_options();
   options.reduce_vars = false;
   options.unused = false;
   options.toplevel = true;

@@ -73,7 +73,7 @@ bool has_direct_eval(const ast::Program& program) {
 
 }  // namespace
 
-void run_name_mangling(ast::Program& program, const options::MangleOptions& options,
+void run_name_mangling(ast::Program& program, const MangleOptions& options,
                        const transforms::IdSet& preserved, const std::string& alphabet,
                        Mark top_level_mark, const MangleNameCache& cache) {
   LabelRenamer(alphabet).visit_mut_program(program);

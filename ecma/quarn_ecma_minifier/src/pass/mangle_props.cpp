@@ -55,8 +55,7 @@ const ReservedNames& builtin_reserved_properties() {
 
 class PropertyManglingState {
  public:
-  PropertyManglingState(const options::ManglePropertiesOptions& options,
-                        const std::string& alphabet)
+  PropertyManglingState(const ManglePropertiesOptions& options, const std::string& alphabet)
       : regex_(options.regex.get()), alphabet_(alphabet) {
     for (const std::string& r : options.reserved) reserved_.insert(r);
   }
@@ -260,7 +259,7 @@ bool is_builtin_reserved_property(std::string_view name) {
   return builtin_reserved_properties().set.contains(name);
 }
 
-void mangle_properties(ast::Program& program, const options::ManglePropertiesOptions& options,
+void mangle_properties(ast::Program& program, const ManglePropertiesOptions& options,
                        const std::string& alphabet) {
   PropertyManglingState state(options, alphabet);
   // Only declarations matter here: a fresh mark stands for the unresolved one.

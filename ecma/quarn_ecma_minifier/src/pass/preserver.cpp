@@ -11,7 +11,7 @@ namespace {
 
 class Preserver final : public ast::Visit {
  public:
-  explicit Preserver(const options::MangleOptions& o) : options_(o) {
+  explicit Preserver(const MangleOptions& o) : options_(o) {
     top_level_mangled_ = o.top_level.value_or(false);
   }
 
@@ -117,7 +117,7 @@ class Preserver final : public ast::Visit {
   }
   void add(const ast::Ident& id) { preserved_.insert(ast::to_id(id)); }
 
-  const options::MangleOptions& options_;
+  const MangleOptions& options_;
   transforms::IdSet preserved_;
   bool top_level_mangled_ = false;
   bool should_preserve_ = false;
@@ -126,8 +126,8 @@ class Preserver final : public ast::Visit {
 
 }  // namespace
 
-transforms::IdSet idents_to_preserve(const ast::Program& program,
-                                     const options::MangleOptions& options, Mark top_level_mark) {
+transforms::IdSet idents_to_preserve(const ast::Program& program, const MangleOptions& options,
+                                     Mark top_level_mark) {
   Preserver p(options);
   p.walk_top(program);
   transforms::IdSet found = p.take();

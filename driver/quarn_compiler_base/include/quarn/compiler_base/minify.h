@@ -1,6 +1,7 @@
 #pragma once
 // The minifier's option records: the options of one minification with their
-// parse, compress, mangle, format and source-map records.
+// parse, compress, format and source-map records (the mangle record is the
+// mangler's own).
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "quarn/cached/regex.h"
 #include "quarn/compiler_base/read.h"
+#include "quarn/ecma/minifier/config.h"
 
 namespace quarn::options {
 
@@ -70,25 +72,9 @@ struct JsMinifyFormatOptions {
   bool operator==(const JsMinifyFormatOptions&) const = default;
 };
 
-struct ManglePropertiesOptions {
-  std::vector<std::string> reserved;
-  std::optional<bool> undeclared;
-  std::shared_ptr<const Regex> regex;  // null when unset
-  bool operator==(const ManglePropertiesOptions&) const = default;
-};
-
-struct MangleOptions {
-  std::optional<ManglePropertiesOptions> props;
-  std::optional<bool> top_level;
-  bool keep_class_names = false;
-  bool keep_fn_names = false;
-  bool keep_private_props = false;
-  bool ie8 = false;
-  bool safari10 = false;
-  std::vector<std::string> reserved;
-  bool eval = false;
-  bool operator==(const MangleOptions&) const = default;
-};
+// The mangler's own records.
+using minifier::MangleOptions;
+using minifier::ManglePropertiesOptions;
 
 struct TerserEcmaVersion {
   bool is_text = false;

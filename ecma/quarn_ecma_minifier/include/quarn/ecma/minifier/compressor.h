@@ -39,7 +39,7 @@ class Minification final : public MinifyMode {
 // What every step of a pass reads.
 struct PassContext {
   const CompressOptions& options;
-  const options::MangleOptions* mangle_options;
+  const MangleOptions* mangle_options;
   const MinifyMode& mode;
   Mark unresolved_mark;
   Mark top_level_mark;
@@ -68,9 +68,9 @@ bool run_dead_branch_remover(ast::Program& unit, const PassContext& cx);
 class Compressor {
  public:
   // Without `marks` the analysis tracks no recursion and sees no `noinline`.
-  Compressor(const CompressOptions& options, const options::MangleOptions* mangle,
-             const MinifyMode& mode, Mark unresolved_mark, Mark top_level_mark,
-             Mark pure_mark = Mark(), const usage_analyzer::Marks* marks = nullptr)
+  Compressor(const CompressOptions& options, const MangleOptions* mangle, const MinifyMode& mode,
+             Mark unresolved_mark, Mark top_level_mark, Mark pure_mark = Mark(),
+             const usage_analyzer::Marks* marks = nullptr)
       : options_(options),
         mangle_(mangle),
         mode_(mode),
@@ -91,7 +91,7 @@ class Compressor {
   usage_analyzer::ProgramData analyze(const ast::Program& unit) const;
 
   const CompressOptions& options_;
-  const options::MangleOptions* mangle_;
+  const MangleOptions* mangle_;
   const MinifyMode& mode_;
   Mark unresolved_;
   Mark top_level_;

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "quarn/common/syntax_context.h"
-#include "quarn/compiler_base/minify.h"
 #include "quarn/ecma/ast/nodes.h"
+#include "quarn/ecma/minifier/config.h"
 #include "quarn/ecma/minifier/options.h"
 #include "quarn/ecma/transforms/base/rename.h"
 
@@ -20,8 +20,8 @@ namespace quarn::minifier {
 // function and class names, reserved names, exported declarations, catch
 // parameters under ie8), limited to the reserved names and to the bindings
 // of the top-level context and below.
-transforms::IdSet idents_to_preserve(const ast::Program& program,
-                                     const options::MangleOptions& options, Mark top_level_mark);
+transforms::IdSet idents_to_preserve(const ast::Program& program, const MangleOptions& options,
+                                     Mark top_level_mark);
 
 // Counters of the 64 identifier characters, in the default order "a"-"z",
 // "A"-"Z", "0"-"9", "$", "_".
@@ -39,7 +39,7 @@ struct CharFreq {
 };
 
 // The mangle phase over the whole program.
-void run_name_mangling(ast::Program& program, const options::MangleOptions& options,
+void run_name_mangling(ast::Program& program, const MangleOptions& options,
                        const transforms::IdSet& preserved, const std::string& alphabet,
                        Mark top_level_mark, const MangleNameCache& cache);
 
@@ -48,7 +48,7 @@ void run_name_mangling(ast::Program& program, const options::MangleOptions& opti
 // names) gets one short name from `alphabet` wherever it is written as a
 // name; names reserved by the options or by the DOM and built-in lists keep
 // theirs, and with `regex` only matching names change.
-void mangle_properties(ast::Program& program, const options::ManglePropertiesOptions& options,
+void mangle_properties(ast::Program& program, const ManglePropertiesOptions& options,
                        const std::string& alphabet);
 
 // Whether property mangling keeps `name` whatever the options say.

@@ -40,10 +40,10 @@ template <class Options = NoOptions>
 struct PassRow {
   std::string_view input;
   Options options{};
-  std::string_view readable;  // the expected readable print
+  std::string_view readable{};  // the expected readable print
   // The expected minified print; left out (empty, with a readable one) where
   // it adds nothing, the minified print is still read back but not compared.
-  std::string_view minified;
+  std::string_view minified{};
 };
 
 using PassFactory = std::function<BoxedPass()>;

@@ -1,4 +1,5 @@
-// The terser-style compress record converted into the minifier's options.
+#include "quarn/driver/minify_config.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -7,10 +8,13 @@
 #include "quarn/compiler_base/roads.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/minifier/options.h"
 #include "quarn/ecma/parser/parser.h"
 
-namespace quarn::minifier {
+namespace quarn::driver {
+
+using minifier::CompressOptions;
+using minifier::PureGetterOption;
+
 namespace {
 
 namespace b = ast::build;
@@ -264,4 +268,4 @@ options::MangleOptions default_mangle_options() {
   return read_empty_record<options::MangleOptions>();
 }
 
-}  // namespace quarn::minifier
+}  // namespace quarn::driver
