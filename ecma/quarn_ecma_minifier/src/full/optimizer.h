@@ -276,8 +276,6 @@ class FullOptimizer final : public ast::VisitMut {
   bool minus_operand_ = false;
   // The names of the function expressions around the node.
   std::vector<ast::Id> fn_expr_names_;
-  // Inside the template of a tagged template: its parts are values.
-  bool tagged_template_ = false;
   bool changed_ = false;
 };
 

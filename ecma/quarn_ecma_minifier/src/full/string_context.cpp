@@ -39,15 +39,8 @@ bool canonical_flags(std::string_view flags) {
 
 }  // namespace
 
-// A tag receives the values of its substitutions, not their strings.
-void FullOptimizer::visit_mut_tagged_tpl(ast::TaggedTpl& n) {
-  bool tagged = std::exchange(tagged_template_, true);
-  ast::VisitMut::visit_mut_tagged_tpl(n);
-  tagged_template_ = tagged;
-}
-
 void FullOptimizer::optimize_in_string_context(Expr& e) {
-  if (tagged_template_ || is_str(e)) return;
+  if (is_str(e)) return;
   if (ast::ParenExpr* p = e.get_paren()) {
     optimize_in_string_context(*p->expr);
     if (is_str(*p->expr)) {
