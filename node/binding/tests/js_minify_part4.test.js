@@ -326,7 +326,7 @@ test('a function read once moves into its read; one called in place with nothing
     [iife, 'function f(x) { return [(function () { return x; })(g(1), g(2)), (() => x)(g(3))]; }', 'function f(x){return[(g(1),g(2),x),(g(3),x)]}'],
     [iife, 'function f(x) { return (function () { return x; })(...g([1])); }', 'function f(x){return function(){return x}(...g([1]))}'],
     [iife, 'function f(x) { return (function () { return arguments[0]; })(g(1)); }', 'function f(x){return function(){return arguments[0]}(g(1))}'],
-    [iife, 'function f(x) { return (function (a) { return a; })(x); }', 'function f(x){return function(a){return a}(x)}'],
+    [iife, 'function f(x) { return (function (a) { return a; })(x); }', 'function f(x){return x}'],
     [iife, 'function f(x) { return (function () { return new.target; })(); }', 'function f(x){return function(){return new.target}()}'],
     [iife, 'function f(x) { return (function () { var y = x; return y; })(); }', 'function f(x){return function(){var y=x;return y}()}'],
     [iife, 'function f(x) { return [(async function () { return x; })() instanceof Promise, (function* () { return x; })().next().value]; }', null],

@@ -169,6 +169,9 @@ class FullOptimizer final : public ast::VisitMut {
   template <class Item>
   void record_constant_values(ast::Vec<Item>& items);
   void invoke_iife(ast::Expr& e);
+  // Calls of functions with parameters whose arguments can take their place.
+  bool invoke_iife_with_params(ast::Expr& e);
+  bool steady_name(const ast::Expr& e) const;
   void negate_iife_in_condition(ast::Expr&) {}
   bool compress_similar_branches(ast::Expr& e);
   void merge_if_returns(ast::Vec<ast::Stmt>& stmts, bool can_work);
