@@ -31,6 +31,8 @@ test('called functions whose arguments take the place of their parameters', () =
     [on, 'function f() { var r = []; for (var i = 0; i < 3; i++) { var k = i; r.push((function (a) { return () => a; })(k)); } return r.map((g) => g()); }',
       'function f(){var r=[];for(var i=0;i<3;i++){var k=i;r.push(function(a){return()=>a}(k))}return r.map(g=>g())}'],
     // Names the argument spells alike stay apart.
+    [on, 'function f(x) { return [(function (a) { return function (x) { return [a, x]; }; })(x)].map((h) => h(2))[0]; }',
+      'function f(x){return[function(x1){return[x,x1]}].map(h=>h(2))[0]}'],
     [on, 'function f(a) { var b = (function (a) { return a + 1; })(a); return [a, b]; }',
       'function f(a){var b=a+1;return[a,b]}'],
     // Left alone: a name written (in the body or by another function), an
@@ -87,4 +89,33 @@ test('values that run no code move past calls, property reads and branches', () 
     [on, 'function f(x) { var a = !x; x = 0; return a; }',
       'function f(x){var a=!x;x=0;return a}'],
   ], 'log(f(1,{p:{q:log}}),f({n:1,valueOf(){return this.n}},0),f());');
+});
+
+test('a name given another that keeps its value reads that one', () => {
+  const on = { reduce_vars: true, inline: 3, unused: true };
+  check([
+    [on, 'function f(x) { var a = x; return [a, a, typeof a]; }',
+      'function f(x){return[x,x,typeof x]}'],
+    [on, 'function f(x) { var b = 2 * x, a = b; return [a, a]; }',
+      'function f(x){var b=2*x;return[b,b]}'],
+    [on, 'function f(x) { var b = g(x); var a = b; return g(a) + g(a); } function g(v) { return v + 1; }',
+      'function f(x){var b=g(x);return g(b)+g(b)}function g(v){return v+1}'],
+    // Left alone: a target written later, read before its declaration, a
+    // block's name (which the `var` outlives), reads from another function.
+    [on, 'function f(x) { var a = x; x = 2; return [a, x]; }',
+      'function f(x){var a=x;x=2;return[a,x]}'],
+    [on, 'function f(x) { var a = b; var b = 3; return [a, a]; }',
+      'function f(x){var a=b;var b=3;return[a,a]}'],
+    [on, 'function f(x) { for (let i = 0; i < 2; i++) { var a = i; } return a; }',
+      'function f(x){for(let i=0;i<2;i++)var a=i;return a}'],
+    [on, 'function f(x) { try { throw x; } catch (e) { var a = e; } return [a, a]; }',
+      'function f(x){try{throw x}catch(e){var a=e}return[a,a]}'],
+    [on, 'function f(x) { var a = x; function k() { return a; } return [a, k()]; }',
+      'function f(x){var a=x;function k(){return a}return[a,k()]}'],
+    // Literals copied into every read leave no declaration behind.
+    [on, 'function f(x) { var a = 5; return [a, x, a]; }',
+      'function f(x){return[5,x,5]}'],
+    [on, 'function f(x) { var a = 5; return [a, { a }]; }',
+      'function f(x){var a=5;return[5,{a}]}'],
+  ], 'log(f(1),f());');
 });

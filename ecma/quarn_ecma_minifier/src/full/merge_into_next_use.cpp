@@ -331,6 +331,7 @@ class NextUse {
 
 template <class Item>
 void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
+  drop_copied_declarators(items);
   if (!options_.collapse_vars || ctx_.asm_code) return;
   if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
   for (uint32_t i = 0; i + 1 < items.size(); ++i) {
@@ -348,7 +349,7 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
         u->used_before_declaration || u->is_parameter || u->is_catch_parameter ||
         u->is_for_head_declaration || u->exported)
       continue;
-    if (id.sym == "arguments") continue;
+    if (id.sym == "arguments" || alias_targets_.contains(ast::to_id(id))) continue;
     if (id.ctxt == top_level_ctxt_) {
       if (!options_.module_ && !options_.top_level() && options_.top_retain.empty()) continue;
       bool retained = false;
