@@ -119,3 +119,25 @@ test('a name given another that keeps its value reads that one', () => {
       'function f(x){var a=5;return[5,{a}]}'],
   ], 'log(f(1),f());');
 });
+
+test('small functions called more than once: calls that can unwrap read a copy', () => {
+  const on = { inline: 3, reduce_vars: true };
+  check([
+    [on, 'function f(x, y) { function g(a, b) { return a | b; } return [g(x, y), g(y, 1), g(x)]; }',
+      'function f(x,y){function g(a,b){return a|b}return[x|y,1|y,(void 0)|x]}'],
+    // Each copy's parameters are its own: names alike in the body of the
+    // copy's place stay apart.
+    [on, 'function f(x, y) { function g(a) { return -a; } return [g(x), function (a) { return g(a) + a; }(y)]; }',
+      'function f(x,y){function g(a){return-a}return[-x,-y+y]}'],
+    // Left alone: arguments that cannot stand for their parameters, a body
+    // too long, a function written or reading `this`.
+    [on, 'function f(x) { function g(a) { return a * a; } return [g(x + 1), g(x)]; }',
+      'function f(x){function g(a){return a*a}return[g(x+1),x*x]}'],
+    [on, 'function f(x) { function g(a) { return log(a, a, a); } return [g(x), g(x)]; }',
+      'function f(x){function g(a){return log(a,a,a)}return[g(x),g(x)]}'],
+    [on, 'function f(x) { function g(a) { return a + 1; } var h = g; g = (a) => a; return [g(x), h(x), g(x)]; }',
+      'function f(x){function g(a){return a+1}var h=g;g=a=>a;return[g(x),h(x),g(x)]}'],
+    [on, 'function f(x) { function g(a) { return this; } return [typeof g(x), typeof g(x)]; }',
+      'function f(x){function g(a){return this}return[typeof g(x),typeof g(x)]}'],
+  ], 'log(f(1,2),f());');
+});

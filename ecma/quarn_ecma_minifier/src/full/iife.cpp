@@ -63,7 +63,7 @@ struct OwnBindings final : ast::Visit {
 void FullOptimizer::invoke_iife(Expr& e) {
   if (options_.inline_ == 0 || ctx_.asm_code) return;
   if (ctx_.delete_operand || ctx_.update_operand || ctx_.assign_lhs) return;
-  if (invoke_iife_with_params(e)) return;
+  if (copy_callee_value(e) || invoke_iife_with_params(e)) return;
   ast::CallExpr& c = e.as_call();
   if (c.type_args || !c.callee.is_expr()) return;
   // Arguments without parameters are only run (and `arguments` is kept out).

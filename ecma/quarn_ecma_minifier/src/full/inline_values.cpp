@@ -111,6 +111,7 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
       if (alias) alias_targets_.insert(ast::to_id(v.as_ident()));
     }
   }
+  record_callee_values(items);
 }
 
 template void FullOptimizer::record_constant_values(ast::Vec<Stmt>&);

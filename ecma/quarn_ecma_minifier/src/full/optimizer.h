@@ -180,6 +180,11 @@ class FullOptimizer final : public ast::VisitMut {
   absl::flat_hash_map<ast::Id, uint32_t> copied_reads_;
   template <class Item>
   void drop_copied_declarators(ast::Vec<Item>& items);
+  // Small functions whose calls may read a copy of their body.
+  absl::flat_hash_map<ast::Id, ast::Expr> callee_values_;
+  template <class Item>
+  void record_callee_values(ast::Vec<Item>& items);
+  bool copy_callee_value(ast::Expr& e);
   void negate_iife_in_condition(ast::Expr&) {}
   bool compress_similar_branches(ast::Expr& e);
   void merge_if_returns(ast::Vec<ast::Stmt>& stmts, bool can_work);
