@@ -65,6 +65,13 @@ test('called functions whose arguments take the place of their parameters', () =
     [on, 'function f(x) { arguments[0] = 5; return (function (a) { return a; })(x); }',
       'function f(x){arguments[0]=5;return function(a){return a}(x)}'],
   ], 'log(f(1,2),f(),f(function(){return this}));');
+  // A method read keeps an undefined `this` where it is called.
+  check([
+    [on, 'function f(o) { return [(function (a) { return a.m; })(o)(), (function (a) { return a.m; })(o)`x`]; }',
+      'function f(o){return[(0,o.m)(),(0,o.m)`x`]}'],
+    [on, 'function f(o) { return ((a) => a?.m)(o)?.(); }',
+      'function f(o){return(a=>a?.m)(o)?.()}'],
+  ], 'var o={m(){return this===o}};log(f(o));');
 });
 
 test('values that run no code move past calls, property reads and branches', () => {

@@ -262,6 +262,7 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
   while (callee->is_paren()) callee = callee->as_paren().expr.get();
 
   std::vector<const ast::Ident*> params;
+  bool method_read = false;
   ast::BlockStmt* body = nullptr;
   ast::Box<Expr>* value = nullptr;
   OwnBindings own;
@@ -318,11 +319,13 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
       if (params[j]->sym == params[i]->sym) return false;
   }
   if (value) {
-    // Moved out of the call the value could become a method read called, a
-    // direct eval or a global read under `typeof`, once what runs before
-    // it is dropped.
+    // Moved out of the call the value could become a direct eval or a
+    // global read under `typeof`, once what runs before it is dropped; a
+    // method read stays behind a `0, ` where it is called (an optional one
+    // would not: the sequence around it is dropped).
     const Expr& v = **value;
-    if (v.is_member() || v.is_super_prop() || v.is_opt_chain()) return false;
+    if (v.is_opt_chain()) return false;
+    method_read = v.is_member();
     if (v.is_ident() && (v.as_ident().ctxt == eval_.unresolved_ctxt || v.as_ident().sym == "eval"))
       return false;
   }
@@ -396,6 +399,8 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
       }
     }
   }
+  if (method_read && exprs.empty())
+    exprs.push_back(ast::build::boxed(ast::build::expr_lit(ast::build::lit_num(0))));
   exprs.push_back(value ? std::move(*value) : ast::build::boxed(ast::build::void_zero()));
   Span span = c.span;
   if (exprs.size() == 1) {
