@@ -62,6 +62,8 @@ test('called functions whose arguments take the place of their parameters', () =
       'function f(x){return function(a){"use strict";return a}(x)}'],
     [on, 'function f(x) { return (function (a, a) { return a; })(x, 2); }',
       'function f(x){return function(a,a){return a}(x,2)}'],
+    [on, 'function f(x) { var s = arguments; function h() { s[0] = 9; } function g() { return (function (a) { h(); return a; })(x); } return g(); }',
+      'function f(x){var s=arguments;function h(){s[0]=9}function g(){return function(a){h();return a}(x)}return g()}'],
     [on, 'function f(x) { arguments[0] = 5; return (function (a) { return a; })(x); }',
       'function f(x){arguments[0]=5;return function(a){return a}(x)}'],
   ], 'log(f(1,2),f(),f(function(){return this}));');

@@ -239,7 +239,10 @@ bool FullOptimizer::steady_name(const Expr& e) const {
   if (i.ctxt == eval_.unresolved_ctxt || i.sym == "arguments") return false;
   const usage_analyzer::VarUsage* u = data_->find(ast::to_id(i));
   return u && u->declared && !u->reassigned && u->assigned_locally && !u->used_before_declaration &&
-         u->declaration_count == 1 && !(u->is_parameter && parameters_aliased_) && !u->exported;
+         u->declaration_count == 1 && !(u->is_parameter && parameters_aliased_) && !u->exported &&
+         // Another function's parameter, which its `arguments` may write
+         // while code of this one waits.
+         !(u->is_parameter && u->used_in_other_function && names_arguments_around(i));
 }
 
 // `(function (a, b) { g(a); return a + b; })(x, 1)` runs as `(g(x), x + 1)`
@@ -251,6 +254,13 @@ bool FullOptimizer::steady_name(const Expr& e) const {
 // the call: the mangler could no longer give it a name other functions use.
 // In a loop, closures made by the body would see a name shared by all runs
 // where each had its own parameter, so those stay.
+// Whether code of the function binding the parameter (or nested in it)
+// names `arguments`.
+bool FullOptimizer::names_arguments_around(const ast::Ident& param) const {
+  auto it = data_->scopes.find(param.ctxt.value);
+  return it == data_->scopes.end() || it->second.used_arguments;
+}
+
 bool FullOptimizer::invoke_iife_with_params(Expr& e) {
   bool in_loop = ctx_.inside_loop;
   if (data_->top.has_eval_call || data_->top.has_with_stmt || ctx_.inside_with) return false;

@@ -172,6 +172,7 @@ class FullOptimizer final : public ast::VisitMut {
   // Calls of functions with parameters whose arguments can take their place.
   bool invoke_iife_with_params(ast::Expr& e);
   bool steady_name(const ast::Expr& e) const;
+  bool names_arguments_around(const ast::Ident& param) const;
   bool alias_target(const ast::Expr& v, const ast::Ident& id) const;
   // Names that reads of their aliases now read too: the analysis of the
   // pass counts fewer reads of them than there are.
