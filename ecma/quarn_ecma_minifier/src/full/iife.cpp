@@ -1,5 +1,6 @@
-// The full optimizer's unwrapping of functions called where they are written
-// with nothing to bind: `(function () { return x; })()` is `x`.
+// The full optimizer's unwrapping of functions called where they are written:
+// `(function () { return x; })()` is `x`, and `(function (a) { return a; })(y)`
+// is `y` when the argument can stand for the parameter.
 //
 // Without parameters, arguments or declarations the body's names resolve
 // to the same bindings outside it; only what the function gives its body of

@@ -1,6 +1,7 @@
 // The full optimizer's moving of a function read once into that read:
 // `function f() {...} g(f)` becomes `g(function () {...})`, and
-// `var f = () => x; f()` becomes `(() => x)()`.
+// `var f = () => x; f()` becomes `(() => x)()`; and its copying of small
+// functions into calls where the copy unwraps.
 //
 // Creating a function runs nothing and reads nothing, so only where and how
 // often it is created can change: the read must be in the same function as

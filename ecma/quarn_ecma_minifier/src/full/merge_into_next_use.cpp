@@ -7,7 +7,8 @@
 // seen by the value: only reads of local names that no other function and
 // no assignment of the value can change, literals, and operators that run
 // no user code before the read. Branches, member reads and calls stop the
-// search, as does anything the value assigns.
+// search, as does anything the value assigns, unless the value itself runs
+// no code and reads only such names.
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/minifier/util.h"
