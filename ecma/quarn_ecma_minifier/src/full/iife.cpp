@@ -208,15 +208,13 @@ struct NameUses final : ast::Visit {
 };
 
 // Puts a copy of the value in place of the reads of a name that are
-// expressions; returns how many it replaced.
+// expressions.
 struct ReplaceReads final : ast::VisitMut {
   ast::Id id;
   const Expr* value = nullptr;
-  uint32_t replaced = 0;
   void visit_mut_expr(Expr& e) override {
     if (e.is_ident() && e.as_ident().sym == id.sym && e.as_ident().ctxt == id.ctxt) {
       e = ast::clone(*value);
-      ++replaced;
       return;
     }
     ast::VisitMut::visit_mut_expr(e);
@@ -358,30 +356,21 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
       uses.visit_expr(**value);
     return uses;
   };
-  // Each parameter is unused (its argument only runs), takes the argument in
-  // place of its reads (a short literal read once, or a local name that
-  // keeps its value and the body does not write), or becomes a variable.
-  enum class Way : uint8_t { Unused, Replaced, Variable };
-  std::vector<Way> ways;
-  std::vector<uint32_t> named;
+  // Each parameter is unused (its argument only runs) or takes the argument
+  // in place of its reads; one that would need a variable keeps the call.
+  std::vector<bool> unused;
   for (uint32_t i = 0; i < params.size(); ++i) {
     NameUses uses = uses_in_body(*params[i]);
     bool has_arg = i < c.args.size();
-    named.push_back(uses.named);
-    Way way = Way::Variable;
-    if (uses.named == 0) {
-      way = Way::Unused;
-    } else if (!uses.written && uses.in_exprs == uses.named) {
-      // A missing argument is `undefined`.
-      if (!has_arg)
-        way = uses.named == 1 ? Way::Replaced : Way::Variable;
-      else if (const Expr& arg = *c.args[i].expr;
-               (uses.named == 1 && is_short_literal(arg)) ||
-               (steady_name(arg) && !uses_in_body(arg.as_ident()).written))
-        way = Way::Replaced;
-    }
-    if (way == Way::Variable) return false;
-    ways.push_back(way);
+    unused.push_back(uses.named == 0);
+    if (uses.named == 0) continue;
+    if (uses.written || uses.in_exprs != uses.named) return false;
+    // A missing argument is `undefined`.
+    bool replaced = !has_arg ? uses.named == 1
+                             : (uses.named == 1 && is_short_literal(*c.args[i].expr)) ||
+                                   (steady_name(*c.args[i].expr) &&
+                                    !uses_in_body(c.args[i].expr->as_ident()).written);
+    if (!replaced) return false;
   }
 
   ast::Vec<ast::Box<Expr>> exprs;
@@ -389,7 +378,7 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
   for (uint32_t i = 0; i < params.size(); ++i) {
     const ast::Ident& p = *params[i];
     bool has_arg = i < c.args.size();
-    if (ways[i] == Way::Unused) {
+    if (unused[i]) {
       if (has_arg) exprs.push_back(std::move(c.args[i].expr));
       continue;
     }
@@ -405,9 +394,7 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
     exprs.push_back(std::move(c.args[i].expr));
   if (body) {
     for (ast::Stmt& st : body->stmts) {
-      if (ast::ExprStmt* x = st.get_expr()) {
-        exprs.push_back(std::move(x->expr));
-      }
+      if (ast::ExprStmt* x = st.get_expr()) exprs.push_back(std::move(x->expr));
     }
   }
   if (method_read && exprs.empty())
