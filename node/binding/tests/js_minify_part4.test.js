@@ -4,43 +4,7 @@
 // printed exactly, and run in Node.js (sloppy and strict) beside the input.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const path = require('node:path');
-const vm = require('node:vm');
-
-const quarn = require(path.resolve(process.env.QUARN_ADDON || 'build/release/quarn.node'));
-
-const only = (o) => JSON.stringify({ compress: { defaults: false, ...o }, mangle: false });
-const min = (o, code) => quarn.minifySync(only(o), 'a.js', code).code;
-
-function show(v) {
-  if (typeof v === 'number') return Object.is(v, -0) ? '-0' : String(v);
-  if (typeof v === 'string') return JSON.stringify(v);
-  if (Array.isArray(v)) return `[${v.map(show).join(',')}]`;
-  return `${typeof v}:${String(v)}`;
-}
-function run(code) {
-  const lines = [];
-  const context = vm.createContext({ log: (...a) => lines.push(a.map(show).join(' ')) });
-  try {
-    vm.runInContext(code, context, { timeout: 5000 });
-  } catch (e) {
-    lines.push(`threw ${e && e.constructor && e.constructor.name}`);
-  }
-  return lines;
-}
-
-// Each row: [options, input, expected output or null]; `calls` (printed as
-// it is written) follows both. Each runs with and without "use strict".
-function check(rows, calls = '') {
-  for (const [o, body, expected] of rows) {
-    const input = body + calls;
-    const out = min(o, input);
-    const label = `${JSON.stringify(o)} ${input}`;
-    if (expected !== null) assert.equal(out, expected + calls, label);
-    for (const prefix of ['', '"use strict";'])
-      assert.deepEqual(run(prefix + out), run(prefix + input), `${label}\n=> ${out}\n${prefix}`);
-  }
-}
+const { minifyOnly: min, checkRows: check } = require('./minify_rows.js');
 
 test('indexed arguments become parameters', () => {
   const on = { arguments: true, keep_fargs: false };
@@ -403,7 +367,7 @@ test('a function read once moves into its read; one called in place with nothing
     [iife, 'function f(x) { return [(function () { return x; })(g(1), g(2)), (() => x)(g(3))]; }', 'function f(x){return[(g(1),g(2),x),(g(3),x)]}'],
     [iife, 'function f(x) { return (function () { return x; })(...g([1])); }', 'function f(x){return function(){return x}(...g([1]))}'],
     [iife, 'function f(x) { return (function () { return arguments[0]; })(g(1)); }', 'function f(x){return function(){return arguments[0]}(g(1))}'],
-    [iife, 'function f(x) { return (function (a) { return a; })(x); }', 'function f(x){return function(a){return a}(x)}'],
+    [iife, 'function f(x) { return (function (a) { return a; })(x); }', 'function f(x){return x}'],
     [iife, 'function f(x) { return (function () { return new.target; })(); }', 'function f(x){return function(){return new.target}()}'],
     [iife, 'function f(x) { return (function () { var y = x; return y; })(); }', 'function f(x){return function(){var y=x;return y}()}'],
     [iife, 'function f(x) { return [(async function () { return x; })() instanceof Promise, (function* () { return x; })().next().value]; }', null],

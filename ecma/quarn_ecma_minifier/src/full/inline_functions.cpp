@@ -1,6 +1,7 @@
 // The full optimizer's moving of a function read once into that read:
 // `function f() {...} g(f)` becomes `g(function () {...})`, and
-// `var f = () => x; f()` becomes `(() => x)()`.
+// `var f = () => x; f()` becomes `(() => x)()`; and its copying of small
+// functions into calls where the copy unwraps.
 //
 // Creating a function runs nothing and reads nothing, so only where and how
 // often it is created can change: the read must be in the same function as
@@ -235,5 +236,131 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
 
 template void FullOptimizer::inline_single_use_functions(ast::Vec<Stmt>&);
 template void FullOptimizer::inline_single_use_functions(ast::Vec<ast::ModuleItem>&);
+
+// ---- small functions copied into their calls
+
+namespace {
+
+// About how long the expression prints once names are mangled; a large
+// number for what a copy may not hold (code that binds, writes or depends
+// on the function it is in).
+size_t copy_size(const Expr& e, SyntaxContext unresolved) {
+  constexpr size_t kNo = 1000;
+  switch (e.kind()) {
+    case Expr::Kind::Ident: {
+      const ast::Ident& i = e.as_ident();
+      if (i.sym == "arguments" || i.sym == "eval") return kNo;
+      return i.ctxt == unresolved ? i.sym.str().size() : 1;
+    }
+    case Expr::Kind::Lit: {
+      const ast::Lit& l = e.as_lit();
+      if (l.is_str()) return l.as_str().value.str().size() + 2;
+      if (l.is_num()) return 2;
+      if (l.is_bool()) return 2;
+      if (l.is_null()) return 4;
+      return kNo;
+    }
+    case Expr::Kind::Paren:
+      return copy_size(*e.as_paren().expr, unresolved);
+    case Expr::Kind::Unary: {
+      const ast::UnaryExpr& u = e.as_unary();
+      if (u.op == ast::UnaryOp::Delete) return kNo;
+      size_t op = u.op == ast::UnaryOp::TypeOf ? 7 : u.op == ast::UnaryOp::Void ? 5 : 1;
+      return op + copy_size(*u.arg, unresolved);
+    }
+    case Expr::Kind::Bin: {
+      const ast::BinExpr& b = e.as_bin();
+      return 2 + copy_size(*b.left, unresolved) + copy_size(*b.right, unresolved);
+    }
+    case Expr::Kind::Cond: {
+      const ast::CondExpr& c = e.as_cond();
+      return 2 + copy_size(*c.test, unresolved) + copy_size(*c.cons, unresolved) +
+             copy_size(*c.alt, unresolved);
+    }
+    case Expr::Kind::Member: {
+      const ast::MemberExpr& m = e.as_member();
+      size_t obj = copy_size(*m.obj, unresolved);
+      if (m.prop.is_computed()) return obj + 2 + copy_size(*m.prop.as_computed().expr, unresolved);
+      if (m.prop.is_ident()) return obj + 1 + m.prop.as_ident().sym.str().size();
+      return kNo;
+    }
+    case Expr::Kind::Call: {
+      const ast::CallExpr& c = e.as_call();
+      if (!c.callee.is_expr()) return kNo;
+      size_t n = 2 + copy_size(*c.callee.as_expr(), unresolved);
+      for (const ast::ExprOrSpread& a : c.args) {
+        if (a.spread) return kNo;
+        n += 1 + copy_size(*a.expr, unresolved);
+      }
+      return n;
+    }
+    default:
+      return kNo;
+  }
+}
+
+// Gives every name the function binds (its parameters) a context of its
+// own, so that two copies, and the function, stay apart.
+struct Remap final : ast::VisitMut {
+  absl::flat_hash_set<ast::Id> bound;
+  Mark mark;
+  void visit_mut_ident(ast::Ident& i) override {
+    if (bound.contains(ast::to_id(i))) i.ctxt = i.ctxt.apply_mark(mark);
+  }
+};
+
+}  // namespace
+
+// `function f(a, b) { return a | b; }` with calls `f(x, 1)`: a call whose
+// arguments can stand for the parameters (see the unwrapping of called
+// functions) reads `x | 1`. Only a body that is one short `return` of
+// plain operations is copied, and only where the copy unwraps.
+template <class Item>
+void FullOptimizer::record_callee_values(ast::Vec<Item>& items) {
+  if (options_.inline_ < 2 || !options_.reduce_vars || options_.keep_fnames) return;
+  for (Item& item : items) {
+    Stmt* s = stmt_of(item);
+    if (!s || !s->is_decl() || !s->as_decl().is_fn()) continue;
+    const ast::FnDecl& d = s->as_decl().as_fn();
+    const ast::Function& f = *d.function;
+    if (d.declare || !f.body || f.is_async || f.is_generator || !f.decorators.empty()) continue;
+    if (f.body->stmts.size() != 1 || !f.body->stmts[0].is_return()) continue;
+    const ast::ReturnStmt& r = f.body->stmts[0].as_return();
+    if (!r.arg) continue;
+    bool plain = true;
+    for (const ast::Param& p : f.params) plain &= p.decorators.empty() && p.pat.is_ident();
+    if (!plain) continue;
+    const usage_analyzer::VarUsage* u = data_->find(ast::to_id(d.ident));
+    if (!u || u->declaration_count != 1 || u->reassigned || u->exported || u->recursive_use ||
+        u->inline_blocked || u->callee_count < 2)
+      continue;
+    if (d.ident.ctxt == top_level_ctxt_ && !options_.module_ && !options_.top_level()) continue;
+    if (copy_size(**r.arg, eval_.unresolved_ctxt) > 2 * f.params.size() + 3) continue;
+    callee_values_.insert_or_assign(ast::to_id(d.ident),
+                                    ast::build::expr_fn(ast::clone(d.function)));
+  }
+}
+
+template void FullOptimizer::record_callee_values(ast::Vec<Stmt>&);
+template void FullOptimizer::record_callee_values(ast::Vec<ast::ModuleItem>&);
+
+bool FullOptimizer::copy_callee_value(Expr& e) {
+  if (callee_values_.empty()) return false;
+  ast::CallExpr& c = e.as_call();
+  if (!c.callee.is_expr() || !c.callee.as_expr()->is_ident()) return false;
+  auto it = callee_values_.find(ast::to_id(c.callee.as_expr()->as_ident()));
+  if (it == callee_values_.end()) return false;
+  Expr copy = ast::clone(it->second);
+  Remap remap;
+  remap.mark = Mark::make();
+  for (const ast::Param& p : copy.as_fn().function->params)
+    remap.bound.insert(ast::to_id(p.pat.as_ident().id));
+  remap.visit_mut_expr(copy);
+  ast::Box<Expr> name = std::move(c.callee.as_expr());
+  c.callee.as_expr() = ast::build::boxed(std::move(copy));
+  if (invoke_iife_with_params(e)) return true;
+  c.callee.as_expr() = std::move(name);
+  return false;
+}
 
 }  // namespace quarn::minifier::full

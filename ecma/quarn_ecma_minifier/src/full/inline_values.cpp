@@ -66,6 +66,20 @@ const ast::VarDecl* var_decl_of(const ast::ModuleItem& item) {
 
 }  // namespace
 
+// Reads of `a` after `var a = b` may read `b` when `b` holds one value all
+// along and is in scope wherever `a` is: a `var` or a parameter (not a
+// name of a block, which a `var` outlives).
+bool FullOptimizer::alias_target(const Expr& v, const ast::Ident& id) const {
+  if (!v.is_ident() || !steady_name(v)) return false;
+  const ast::Ident& target = v.as_ident();
+  if (target.sym == id.sym && target.ctxt == id.ctxt) return false;
+  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(target));
+  if (!u || u->is_function_expression_name || u->is_function_declaration ||
+      u->is_for_head_declaration || u->is_catch_parameter)
+    return false;
+  return u->is_parameter || u->declaration_kind == usage_analyzer::DeclKind::Var;
+}
+
 template <class Item>
 void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
   if (!options_.reduce_vars && options_.inline_ == 0) return;
@@ -74,13 +88,16 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
     const ast::VarDecl* var = var_decl_of(item);
     if (!var) continue;
     for (const ast::VarDeclarator& d : var->decls) {
-      if (!d.name.is_ident() || !d.init || !is_copyable_value(**d.init)) continue;
+      if (!d.name.is_ident() || !d.init) continue;
       const ast::Ident& id = d.name.as_ident().id;
+      // An alias pays only when its declaration goes.
+      bool alias = options_.unused && alias_target(**d.init, id);
+      if (!alias && !is_copyable_value(**d.init)) continue;
       if (id.sym == "arguments") continue;
       const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
       // The value the name holds wherever it is read, reads in other
       // functions included: the constant evaluator's mode keeps it.
-      if (u && u->declared && u->declaration_count == 1 && u->assignment_count == 1 &&
+      if (!alias && u && u->declared && u->declaration_count == 1 && u->assignment_count == 1 &&
           !u->reassigned && !u->used_before_declaration && !u->is_parameter &&
           !u->is_catch_parameter && !u->is_for_head_declaration)
         mode_.record_value(ast::to_id(id), **d.init);
@@ -105,12 +122,14 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
         continue;
       // Copies that print longer than the declaration and the reads they
       // replace (a mangled name is about two characters).
-      size_t len = printed_length(v);
+      size_t len = alias ? 2 : printed_length(v);
       size_t reads = u->reference_count;
       if (reads > 1 && (reads - 1) * len > 3 + 2 * reads) continue;
       inline_values_.insert_or_assign(ast::to_id(id), ast::clone(v));
+      if (alias) alias_targets_.insert(ast::to_id(v.as_ident()));
     }
   }
+  record_callee_values(items);
 }
 
 template void FullOptimizer::record_constant_values(ast::Vec<Stmt>&);
@@ -122,7 +141,37 @@ void FullOptimizer::substitute_recorded_value(Expr& e) {
   auto it = inline_values_.find(ast::to_id(e.as_ident()));
   if (it == inline_values_.end()) return;
   e = ast::clone(it->second);
+  ++copied_reads_[it->first];
   changed_ = true;
 }
+
+// Declarators whose every read now reads the copied value go at once,
+// rather than in the next pass.
+template <class Item>
+void FullOptimizer::drop_copied_declarators(ast::Vec<Item>& items) {
+  if (copied_reads_.empty() || !options_.unused) return;
+  bool dropped = false;
+  for (Item& item : items) {
+    Stmt* s = stmt_of(item);
+    if (!s || !s->is_decl() || !s->as_decl().is_var()) continue;
+    ast::Vec<ast::VarDeclarator>& decls = s->as_decl().as_var()->decls;
+    for (uint32_t i = 0; i < decls.size(); ++i) {
+      const ast::VarDeclarator& d = decls[i];
+      if (!d.name.is_ident() || !d.init) continue;
+      ast::Id id = ast::to_id(d.name.as_ident().id);
+      auto it = copied_reads_.find(id);
+      if (it == copied_reads_.end()) continue;
+      const usage_analyzer::VarUsage* u = data_->find(id);
+      if (!u || it->second != u->reference_count || !pure(**d.init)) continue;
+      decls.remove(i--);
+      dropped = true;
+      changed_ = true;
+    }
+  }
+  if (dropped) remove_empty_stmts_and_var_decls(items);
+}
+
+template void FullOptimizer::drop_copied_declarators(ast::Vec<Stmt>&);
+template void FullOptimizer::drop_copied_declarators(ast::Vec<ast::ModuleItem>&);
 
 }  // namespace quarn::minifier::full

@@ -7,7 +7,8 @@
 // seen by the value: only reads of local names that no other function and
 // no assignment of the value can change, literals, and operators that run
 // no user code before the read. Branches, member reads and calls stop the
-// search, as does anything the value assigns.
+// search, as does anything the value assigns, unless the value itself runs
+// no code and reads only such names.
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/minifier/util.h"
@@ -32,6 +33,59 @@ struct Writes final : ast::Visit {
   void visit_class(const ast::Class&) override {}
 };
 
+// Whether an expression runs no code of the program's: no call, no
+// property read, no conversion of a value that may be an object (whose
+// `valueOf` a call between could change).
+bool runs_no_code(const Expr& e) {
+  switch (e.kind()) {
+    case Expr::Kind::Lit:
+    case Expr::Kind::Ident:
+    case Expr::Kind::This:
+      return true;
+    case Expr::Kind::Paren:
+      return runs_no_code(*e.as_paren().expr);
+    case Expr::Kind::Unary: {
+      const ast::UnaryExpr& u = e.as_unary();
+      if (u.op == ast::UnaryOp::Bang || u.op == ast::UnaryOp::TypeOf || u.op == ast::UnaryOp::Void)
+        return runs_no_code(*u.arg);
+      return u.op != ast::UnaryOp::Delete && u.arg->is_lit();
+    }
+    case Expr::Kind::Bin: {
+      const ast::BinExpr& b = e.as_bin();
+      bool plain = b.op == ast::BinaryOp::EqEqEq || b.op == ast::BinaryOp::NotEqEq ||
+                   b.op == ast::BinaryOp::LogicalAnd || b.op == ast::BinaryOp::LogicalOr ||
+                   b.op == ast::BinaryOp::NullishCoalescing;
+      if (plain) return runs_no_code(*b.left) && runs_no_code(*b.right);
+      return b.left->is_lit() && b.right->is_lit() && b.op != ast::BinaryOp::In &&
+             b.op != ast::BinaryOp::InstanceOf;
+    }
+    case Expr::Kind::Cond: {
+      const ast::CondExpr& c = e.as_cond();
+      return runs_no_code(*c.test) && runs_no_code(*c.cons) && runs_no_code(*c.alt);
+    }
+    case Expr::Kind::Seq:
+      for (const auto& x : e.as_seq().exprs)
+        if (!runs_no_code(*x)) return false;
+      return true;
+    case Expr::Kind::Array:
+      for (const auto& elem : e.as_array().elems)
+        if (elem && (elem->spread || !runs_no_code(*elem->expr))) return false;
+      return true;
+    case Expr::Kind::Object:
+      for (const ast::PropOrSpread& p : e.as_object().props) {
+        if (!p.is_prop()) return false;
+        const ast::Prop& prop = *p.as_prop();
+        if (prop.is_shorthand()) continue;
+        if (!prop.is_key_value() || prop.as_key_value().key.is_computed() ||
+            !runs_no_code(*prop.as_key_value().value))
+          return false;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 struct Count final : ast::Visit {
   ast::Id id;
   uint32_t n = 0;
@@ -50,6 +104,31 @@ class NextUse {
 
   Expr* slot = nullptr;
   bool callee = false;
+  // The value runs no code, changes nothing and reads only names that
+  // nothing between can write (assignments still stop the search, and no
+  // other function writes them): running it later or not at all shows the
+  // same, so it may pass member reads, calls and branches.
+  bool insensitive = false;
+
+  // The names the value reads.
+  absl::flat_hash_set<ast::Id> value_names;
+
+  bool value_insensitive(const Expr& v) {
+    struct Names final : ast::Visit {
+      NextUse* use;
+      bool ok = true;
+      void visit_ident(const ast::Ident& i) override {
+        ok &= use->safe_name(i);
+        use->value_names.insert(ast::to_id(i));
+      }
+      void visit_function(const ast::Function&) override { ok = false; }
+      void visit_arrow_expr(const ast::ArrowExpr&) override { ok = false; }
+      void visit_class(const ast::Class&) override { ok = false; }
+    } names;
+    names.use = this;
+    names.visit_expr(v);
+    return names.ok;
+  }
 
   Walk stmt(Stmt& s) {
     if (ast::ExprStmt* e = s.get_expr()) return expr(*e->expr);
@@ -64,6 +143,8 @@ class NextUse {
           if (w != Walk::Go) return w;
         }
         if (!d.name.is_ident()) return Walk::Stop;
+        // A name declared again is written here.
+        if (d.init && value_names.contains(ast::to_id(d.name.as_ident().id))) return Walk::Stop;
         // The value would run after this binding is written: one it may
         // read (it comes first) stops the search.
         const usage_analyzer::VarUsage* u = data_.find(ast::to_id(d.name.as_ident().id));
@@ -92,7 +173,7 @@ class NextUse {
           slot = &e;
           return Walk::Found;
         }
-        return safe_name(i) ? Walk::Go : Walk::Stop;
+        return insensitive || safe_name(i) ? Walk::Go : Walk::Stop;
       }
       case Expr::Kind::Lit:
       case Expr::Kind::This:
@@ -105,7 +186,7 @@ class NextUse {
         Walk w = expr(*u.arg);
         if (w != Walk::Go) return w;
         // The conversions of the others may run user code.
-        bool plain = u.op == ast::UnaryOp::Bang || u.op == ast::UnaryOp::TypeOf ||
+        bool plain = insensitive || u.op == ast::UnaryOp::Bang || u.op == ast::UnaryOp::TypeOf ||
                      u.op == ast::UnaryOp::Void;
         return plain ? Walk::Go : Walk::Stop;
       }
@@ -113,13 +194,15 @@ class NextUse {
         ast::BinExpr& b = e.as_bin();
         Walk w = expr(*b.left);
         if (w != Walk::Go) return w;
-        if (b.op == ast::BinaryOp::LogicalAnd || b.op == ast::BinaryOp::LogicalOr ||
-            b.op == ast::BinaryOp::NullishCoalescing)
+        if (!insensitive &&
+            (b.op == ast::BinaryOp::LogicalAnd || b.op == ast::BinaryOp::LogicalOr ||
+             b.op == ast::BinaryOp::NullishCoalescing))
           return Walk::Stop;
         w = expr(*b.right);
         if (w != Walk::Go) return w;
-        return b.op == ast::BinaryOp::EqEqEq || b.op == ast::BinaryOp::NotEqEq ? Walk::Go
-                                                                               : Walk::Stop;
+        return insensitive || b.op == ast::BinaryOp::EqEqEq || b.op == ast::BinaryOp::NotEqEq
+                   ? Walk::Go
+                   : Walk::Stop;
       }
       case Expr::Kind::Assign: {
         ast::AssignExpr& a = e.as_assign();
@@ -142,22 +225,30 @@ class NextUse {
         }
         return stop_unless_found(expr(*a.right));
       }
-      case Expr::Kind::Member:
-        return stop_unless_found(expr(*e.as_member().obj));
+      case Expr::Kind::Member: {
+        ast::MemberExpr& m = e.as_member();
+        Walk w = expr(*m.obj);
+        if (w != Walk::Go || !insensitive) return stop_unless_found(w);
+        if (m.prop.is_computed()) return expr(*m.prop.as_computed().expr);
+        return Walk::Go;
+      }
       case Expr::Kind::Call: {
         ast::CallExpr& c = e.as_call();
         if (!c.callee.is_expr()) return Walk::Stop;
         Expr& callee_expr = *c.callee.as_expr();
         Walk w = expr(callee_expr);
         if (w == Walk::Found && slot == &callee_expr) callee = true;
-        if (w != Walk::Go || !callee_expr.is_ident()) return stop_unless_found(w);
-        return stop_unless_found(args(c.args));
+        if (w != Walk::Go || !(callee_expr.is_ident() || insensitive)) return stop_unless_found(w);
+        w = args(c.args);
+        return insensitive ? w : stop_unless_found(w);
       }
       case Expr::Kind::New: {
         ast::NewExpr& n = e.as_new();
         Walk w = expr(*n.callee);
-        if (w != Walk::Go || !n.callee->is_ident() || !n.args) return stop_unless_found(w);
-        return stop_unless_found(args(*n.args));
+        if (w != Walk::Go || !(n.callee->is_ident() || insensitive) || !n.args)
+          return stop_unless_found(w);
+        w = args(*n.args);
+        return insensitive ? w : stop_unless_found(w);
       }
       case Expr::Kind::Array: {
         for (auto& elem : e.as_array().elems) {
@@ -200,8 +291,13 @@ class NextUse {
         ast::Tpl& t = e.as_tpl();
         return t.exprs.empty() ? Walk::Go : stop_unless_found(expr(*t.exprs[0]));
       }
-      case Expr::Kind::Cond:
-        return stop_unless_found(expr(*e.as_cond().test));
+      case Expr::Kind::Cond: {
+        ast::CondExpr& c = e.as_cond();
+        Walk w = expr(*c.test);
+        if (w != Walk::Go || !insensitive) return stop_unless_found(w);
+        w = expr(*c.cons);
+        return w == Walk::Go ? expr(*c.alt) : w;
+      }
       case Expr::Kind::Seq: {
         for (auto& x : e.as_seq().exprs) {
           Walk w = expr(*x);
@@ -236,6 +332,7 @@ class NextUse {
 
 template <class Item>
 void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
+  drop_copied_declarators(items);
   if (!options_.collapse_vars || ctx_.asm_code) return;
   if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
   for (uint32_t i = 0; i + 1 < items.size(); ++i) {
@@ -253,7 +350,7 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
         u->used_before_declaration || u->is_parameter || u->is_catch_parameter ||
         u->is_for_head_declaration || u->exported)
       continue;
-    if (id.sym == "arguments") continue;
+    if (id.sym == "arguments" || alias_targets_.contains(ast::to_id(id))) continue;
     if (id.ctxt == top_level_ctxt_) {
       if (!options_.module_ && !options_.top_level() && options_.top_retain.empty()) continue;
       bool retained = false;
@@ -270,6 +367,8 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     // statement holding the read.
     NextUse use(*data_, case_lexical_names_, ast::to_id(id), eval_.unresolved_ctxt,
                 parameters_aliased_);
+    bool names_safe = use.value_insensitive(value);
+    use.insensitive = names_safe && runs_no_code(value) && pure(value);
     Walk walk = Walk::Go;
     for (uint32_t j = i + 1; j < items.size() && walk == Walk::Go; ++j) {
       next = stmt_of(items[j]);

@@ -173,6 +173,23 @@ class FullOptimizer final : public ast::VisitMut {
   template <class Item>
   void record_constant_values(ast::Vec<Item>& items);
   void invoke_iife(ast::Expr& e);
+  // Calls of functions with parameters whose arguments can take their place.
+  bool invoke_iife_with_params(ast::Expr& e);
+  bool steady_name(const ast::Expr& e) const;
+  bool names_arguments_around(const ast::Ident& param) const;
+  bool alias_target(const ast::Expr& v, const ast::Ident& id) const;
+  // Names that reads of their aliases now read too: the analysis of the
+  // pass counts fewer reads of them than there are.
+  absl::flat_hash_set<ast::Id> alias_targets_;
+  // How many reads of each name took its copied value.
+  absl::flat_hash_map<ast::Id, uint32_t> copied_reads_;
+  template <class Item>
+  void drop_copied_declarators(ast::Vec<Item>& items);
+  // Small functions whose calls may read a copy of their body.
+  absl::flat_hash_map<ast::Id, ast::Expr> callee_values_;
+  template <class Item>
+  void record_callee_values(ast::Vec<Item>& items);
+  bool copy_callee_value(ast::Expr& e);
   void negate_iife_in_condition(ast::Expr&) {}
   bool compress_similar_branches(ast::Expr& e);
   void merge_if_returns(ast::Vec<ast::Stmt>& stmts, bool can_work);

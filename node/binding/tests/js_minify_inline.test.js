@@ -1,0 +1,152 @@
+'use strict';
+// The full optimizer's unwrapping of called functions whose arguments take
+// the place of their parameters, and the moving of values that run no code
+// into their next read past calls, property reads and branches: each row
+// with only its options on, printed exactly, and run in Node.js (sloppy and
+// strict) beside the input.
+const test = require('node:test');
+const { checkRows: check } = require('./minify_rows.js');
+
+test('called functions whose arguments take the place of their parameters', () => {
+  const on = { inline: 3 };
+  check([
+    [on, 'function f(x, y) { return (function (a, b) { return a * b + a; })(x, y); }',
+      'function f(x,y){return x*y+x}'],
+    [on, 'function f(x) { return ((a) => a + 1)(x); }',
+      'function f(x){return x+1}'],
+    [on, 'function f(x) { return (function (a) { log(a); return [a]; })(x); }',
+      'function f(x){return log(x),[x]}'],
+    // Short literals take the place of their only read; unused parameters
+    // leave their arguments to run first.
+    [on, 'function f(x) { return (function (a, b) { return a + b; })(1, x); }',
+      'function f(x){return 1+x}'],
+    [on, 'function f(x) { return (function (a, b) { return b; })(log("first"), x); }',
+      'function f(x){return log("first"),x}'],
+    // Missing arguments, and extra ones, which still run.
+    [on, 'function f(x) { return (function (a, b) { return [a, b]; })(x); }',
+      'function f(x){return[x,void 0]}'],
+    [on, 'function f(x) { return (function (a) { return a; })(x, log("extra")); }',
+      'function f(x){return log("extra"),x}'],
+    // Closures made in a loop keep their own parameter.
+    [on, 'function f() { var r = []; for (var i = 0; i < 3; i++) { var k = i; r.push((function (a) { return () => a; })(k)); } return r.map((g) => g()); }',
+      'function f(){var r=[];for(var i=0;i<3;i++){var k=i;r.push(function(a){return()=>a}(k))}return r.map(g=>g())}'],
+    // Names the argument spells alike stay apart.
+    [on, 'function f(x) { return [(function (a) { return function (x) { return [a, x]; }; })(x)].map((h) => h(2))[0]; }',
+      'function f(x){return[function(x1){return[x,x1]}].map(h=>h(2))[0]}'],
+    [on, 'function f(a) { var b = (function (a) { return a + 1; })(a); return [a, b]; }',
+      'function f(a){var b=a+1;return[a,b]}'],
+    // Left alone: a name written (in the body or by another function), an
+    // argument that is no steady name, a parameter read as a shorthand,
+    // own `this` and `arguments`, a name read inside, patterns, directives.
+    [on, 'function f(x) { return (function (a) { a = a + 1; return a; })(x); }',
+      'function f(x){return function(a){a+=1;return a}(x)}'],
+    [on, 'function f(x) { var y = x; return (function (a) { y = 0; return a; })(y); }',
+      'function f(x){var y=x;return function(a){y=0;return a}(y)}'],
+    [on, 'function f(x) { var y = x; function g() { y = 0; } return (function (a) { g(); return a; })(y); }',
+      'function f(x){var y=x;function g(){y=0}return function(a){g();return a}(y)}'],
+    [on, 'function f(x) { var y; (function (a) { y = 1; log(a); })(y); }',
+      'function f(x){var y;(function(a){y=1;log(a)})(y)}'],
+    [on, 'function f(x) { return (function (a) { return a * 2; })(x + 1); }',
+      'function f(x){return function(a){return 2*a}(x+1)}'],
+    [on, 'function f(x) { return (function (a) { return { a }; })(x); }',
+      'function f(x){return function(a){return{a}}(x)}'],
+    [on, 'function f(x) { return (function (a) { return arguments.length + a; })(x); }',
+      'function f(x){return function(a){return arguments.length+a}(x)}'],
+    [on, 'function f(x) { return (function (a) { return this === undefined ? a : 0; })(x); }',
+      'function f(x){return function(a){return void 0===this?a:0}(x)}'],
+    [on, 'function f(x) { return (function g(a) { return a > 3 ? a : g(a + 1); })(x); }',
+      'function f(x){return function g(a){return a>3?a:g(a+1)}(x)}'],
+    [on, 'function f(x) { return (function ([a]) { return a; })([x]); }',
+      'function f(x){return function([a]){return a}([x])}'],
+    [on, 'function f(x) { return (function (a) { "use strict"; return a; })(x); }',
+      'function f(x){return function(a){"use strict";return a}(x)}'],
+    [on, 'function f(x) { return (function (a, a) { return a; })(x, 2); }',
+      'function f(x){return function(a,a){return a}(x,2)}'],
+    [on, 'function f(x) { var s = arguments; function h() { s[0] = 9; } function g() { return (function (a) { h(); return a; })(x); } return g(); }',
+      'function f(x){var s=arguments;function h(){s[0]=9}function g(){return function(a){h();return a}(x)}return g()}'],
+    [on, 'function f(x) { arguments[0] = 5; return (function (a) { return a; })(x); }',
+      'function f(x){arguments[0]=5;return function(a){return a}(x)}'],
+  ], 'log(f(1,2),f(),f(function(){return this}));');
+  // A method read keeps an undefined `this` where it is called.
+  check([
+    [on, 'function f(o) { return [(function (a) { return a.m; })(o)(), (function (a) { return a.m; })(o)`x`]; }',
+      'function f(o){return[(0,o.m)(),(0,o.m)`x`]}'],
+    [on, 'function f(o) { return ((a) => a?.m)(o)?.(); }',
+      'function f(o){return(a=>a?.m)(o)?.()}'],
+  ], 'var o={m(){return this===o}};log(f(o));');
+});
+
+test('values that run no code move past calls, property reads and branches', () => {
+  const on = { collapse_vars: true };
+  check([
+    [on, 'function f(x, o) { var a = !x; log(o.p); return g(a); } function g(v) { return v; }',
+      'function f(x,o){log(o.p);return g(!x)}function g(v){return v}'],
+    [on, 'function f(x, o) { var a = [x, 1]; return o.p.q(a); }',
+      'function f(x,o){return o.p.q([x,1])}'],
+    [on, 'function f(x, o) { var a = x === 1; return o ? a : 0; }',
+      'function f(x,o){return o?1===x:0}'],
+    [on, 'function f(x, o) { var a = typeof x; return o && log(a); }',
+      'function f(x,o){return o&&log(typeof x)}'],
+    // A conversion may run a `valueOf` the call between changes; a name
+    // another function writes may change; a member read runs a getter.
+    [on, 'function f(x) { var a = x + 1; log(x.n = 5); return a; }',
+      'function f(x){var a=x+1;log(x.n=5);return a}'],
+    [on, 'function f(x) { var a = x; function h() { x = 0; } h(); return a; }',
+      'function f(x){var a=x;function h(){x=0}h();return a}'],
+    [on, 'function f(x) { var a = x.n; log(x.n = 5); return a; }',
+      'function f(x){var a=x.n;log(x.n=5);return a}'],
+    [on, 'function f(x) { var a = !x; x = 0; return a; }',
+      'function f(x){var a=!x;x=0;return a}'],
+  ], 'log(f(1,{p:{q:log}}),f({n:1,valueOf(){return this.n}},0),f());');
+});
+
+test('a name given another that keeps its value reads that one', () => {
+  const on = { reduce_vars: true, inline: 3, unused: true };
+  check([
+    [on, 'function f(x) { var a = x; return [a, a, typeof a]; }',
+      'function f(x){return[x,x,typeof x]}'],
+    [on, 'function f(x) { var b = 2 * x, a = b; return [a, a]; }',
+      'function f(x){var b=2*x;return[b,b]}'],
+    [on, 'function f(x) { var b = g(x); var a = b; return g(a) + g(a); } function g(v) { return v + 1; }',
+      'function f(x){var b=g(x);return g(b)+g(b)}function g(v){return v+1}'],
+    // Left alone: a target written later, read before its declaration, a
+    // block's name (which the `var` outlives), reads from another function.
+    [on, 'function f(x) { var a = x; x = 2; return [a, x]; }',
+      'function f(x){var a=x;x=2;return[a,x]}'],
+    [on, 'function f(x) { var a = b; var b = 3; return [a, a]; }',
+      'function f(x){var a=b;var b=3;return[a,a]}'],
+    [on, 'function f(x) { for (let i = 0; i < 2; i++) { var a = i; } return a; }',
+      'function f(x){for(let i=0;i<2;i++)var a=i;return a}'],
+    [on, 'function f(x) { try { throw x; } catch (e) { var a = e; } return [a, a]; }',
+      'function f(x){try{throw x}catch(e){var a=e}return[a,a]}'],
+    [on, 'function f(x) { var a = x; function k() { return a; } return [a, k()]; }',
+      'function f(x){var a=x;function k(){return a}return[a,k()]}'],
+    // Literals copied into every read leave no declaration behind.
+    [on, 'function f(x) { var a = 5; return [a, x, a]; }',
+      'function f(x){return[5,x,5]}'],
+    [on, 'function f(x) { var a = 5; return [a, { a }]; }',
+      'function f(x){var a=5;return[5,{a}]}'],
+  ], 'log(f(1),f());');
+});
+
+test('small functions called more than once: calls that can unwrap read a copy', () => {
+  const on = { inline: 3, reduce_vars: true };
+  check([
+    [on, 'function f(x, y) { function g(a, b) { return a | b; } return [g(x, y), g(y, 1), g(x)]; }',
+      'function f(x,y){function g(a,b){return a|b}return[x|y,1|y,(void 0)|x]}'],
+    // Each copy's parameters are its own: names alike in the body of the
+    // copy's place stay apart.
+    [on, 'function f(x, y) { function g(a) { return -a; } return [g(x), function (a) { return g(a) + a; }(y)]; }',
+      'function f(x,y){function g(a){return-a}return[-x,-y+y]}'],
+    // Left alone: arguments that cannot stand for their parameters, a body
+    // too long, a function written or reading `this`.
+    [on, 'function f(x) { function g(a) { return a * a; } return [g(x + 1), g(x)]; }',
+      'function f(x){function g(a){return a*a}return[g(x+1),x*x]}'],
+    [on, 'function f(x) { function g(a) { return log(a, a, a); } return [g(x), g(x)]; }',
+      'function f(x){function g(a){return log(a,a,a)}return[g(x),g(x)]}'],
+    [on, 'function f(x) { function g(a) { return a + 1; } var h = g; g = (a) => a; return [g(x), h(x), g(x)]; }',
+      'function f(x){function g(a){return a+1}var h=g;g=a=>a;return[g(x),h(x),g(x)]}'],
+    [on, 'function f(x) { function g(a) { return this; } return [typeof g(x), typeof g(x)]; }',
+      'function f(x){function g(a){return this}return[typeof g(x),typeof g(x)]}'],
+  ], 'log(f(1,2),f());');
+});
