@@ -439,7 +439,7 @@ class PureOptimizer final : public ast::VisitMut {
     // by the option; one that runs code stays, and no later argument may
     // move into its place.
     if (options_->unsafe_symbols && n.callee.is_expr() && n.callee.as_expr()->is_ident() &&
-        n.callee.as_expr()->as_ident().sym == Atom("Symbol") && !n.args.empty()) {
+        n.callee.as_expr()->as_ident().sym == "Symbol" && !n.args.empty()) {
       bool first = true;
       remove_empty(n.args, [&](const ast::ExprOrSpread& a) {
         bool drop = !first && !a.spread && pure(*a.expr);
@@ -695,7 +695,7 @@ class PureOptimizer final : public ast::VisitMut {
     if (r.is_ident()) {
       if (l.is_assign() || l.is_member() || l.is_call()) return is_unresolved(r, "undefined");
       if (l.is_ident()) {
-        if (r.as_ident().sym == Atom("undefined")) return true;
+        if (r.as_ident().sym == "undefined") return true;
         return for_relational && options_->unsafe_comps &&
                l.as_ident().sym.str() < r.as_ident().sym.str();
       }
