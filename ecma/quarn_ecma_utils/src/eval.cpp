@@ -360,8 +360,15 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
         case BinaryOp::Exp:
           return JsType::Num;
         case BinaryOp::LogicalOr:
-        case BinaryOp::LogicalAnd:
-          return value_type_common(expr_value_type(*b.left), expr_value_type(*b.right));
+        case BinaryOp::LogicalAnd: {
+          // Unknown on one side is unknown: the side that is not itself a
+          // binary node first, so that a chain is not read at every link.
+          const bool left_first = !b.left->is_bin();
+          Evaluated<JsType> first = expr_value_type(left_first ? *b.left : *b.right);
+          if (!first) return std::nullopt;
+          Evaluated<JsType> second = expr_value_type(left_first ? *b.right : *b.left);
+          return value_type_common(first, second);
+        }
         case BinaryOp::NullishCoalescing:
           return std::nullopt;
         case BinaryOp::Add: {
