@@ -13,6 +13,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
+import { deepRows } from './deep.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -78,22 +79,8 @@ const w = wholeTotal;
 console.log(`| all | ${w.quarn} | ${w.terser} | ${w.esbuild} | ${w['oxc-minify']} | ${ratios(w)} |`);
 
 // Deep and long input at n, 2n and 4n: the time grows about linearly.
-console.log('\n| shape | n | 2n | 4n | (ms, minifySync with defaults) |');
-console.log('|---|---|---|---|---|');
-const shapes = {
-  'a + b + ... (left-deep)': (n) => `var a=1,b=2;log(${Array.from({ length: n }, (_, i) => (i % 2 ? 'a' : 'b')).join('+')});`,
-  'a, b, ... (sequence)': (n) => `var a=1,b=2;log((${Array.from({ length: n }, (_, i) => (i % 2 ? 'a' : 'b')).join(',')}));`,
-  'statements': (n) => `var a=1;${'a++;if(a)log(a);'.repeat(n / 2)}`,
-};
-for (const [name, make] of Object.entries(shapes)) {
-  const row = [2500, 5000, 10000].map((n) => {
-    const code = make(n);
-    const t0 = process.hrtime.bigint();
-    quarn.minifySync('{}', 'deep.js', code);
-    return (Number(process.hrtime.bigint() - t0) / 1e6).toFixed(0);
-  });
-  console.log(`| ${name} | ${row.join(' | ')} | |`);
-}
+console.log('');
+deepRows((code) => quarn.minifySync('{}', 'deep.js', code));
 if (sizesOnly) process.exit(0);
 
 // Rounds interleave the tools and turn their order; the median round counts.

@@ -154,6 +154,32 @@ TEST(ExprSimplifier, Table) {
   ast::testing::run_pass_table(Harness{}, rows, simplifier_pass);
 }
 
+// Long chains: the facts of a link are kept for the next fold, also when a
+// fold below rewrote a link or its operands.
+TEST(ExprSimplifier, Chains) {
+  const PassRow<> rows[] = {
+      {.input = "x = \"a\" + \"b\" + c + d + \"e\" + \"f\";",
+       .readable = "x = \"ab\" + c + d + \"e\" + \"f\";\n",
+       .minified = "x=\"ab\"+c+d+\"e\"+\"f\";"},
+      {.input = "x = 1 + 2 + 3 + 4 + \"s\" + 5 + 6 + c;",
+       .readable = "x = \"10s56\" + c;\n",
+       .minified = "x=\"10s56\"+c;"},
+      {.input = "x = (a() || b || !0 || c || d) ? y : z;",
+       .readable = "x = (a() || b || !0, y);\n",
+       .minified = "x=(a()||b||!0,y);"},
+      {.input = "x = (p || q || r || s || 0 || \"\") ? y : z;",
+       .readable = "x = p || q || r || s || 0 || \"\" ? y : z;\n",
+       .minified = "x=p||q||r||s||0||\"\"?y:z;"},
+      {.input = "x = !(a && b && c && (0, d) && e);",
+       .readable = "x = !(a && b && c && d && e);\n",
+       .minified = "x=!(a&&b&&c&&d&&e);"},
+      {.input = "x = [a, b, c] + \"\" + 1 + 2 + [d][0] + 3;",
+       .readable = "x = [\n    a,\n    b,\n    c\n] + \"\" + 1 + 2 + (0, d) + 3;\n",
+       .minified = "x=[a,b,c]+\"\"+1+2+(0,d)+3;"},
+  };
+  ast::testing::run_pass_table(Harness{}, rows, simplifier_pass);
+}
+
 // A `with` body is left alone: its names may read the object's properties.
 TEST(ExprSimplifier, WithInScripts) {
   const PassRow<> rows[] = {

@@ -1,5 +1,6 @@
 #include "quarn/ecma/utils/eval.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "quarn/common/internal_error.h"
@@ -9,8 +10,34 @@ namespace quarn::utils {
 
 namespace {
 
+// The facts the running walk keeps for this thread, if any, and how many
+// threads keep some: a thread-local read costs a call in a shared object,
+// which every query would pay.
+thread_local BinFacts* t_facts = nullptr;
+std::atomic<int> g_facts_in_use{0};
+
+enum : uint8_t { kType = 1, kAlwaysString = 2, kEffects = 4, kTruthy = 8 };
+
+// Some thread keeps facts: a binary node's query may take the slow path.
+inline bool facts_kept() {
+  return g_facts_in_use.load(std::memory_order_relaxed) != 0;
+}
+
+// The entry for a binary node when the running walk keeps facts for `ctx`.
+BinFacts::Entry* facts_for(const ast::Expr& e, const EvalContext* ctx) {
+  if (t_facts == nullptr) return nullptr;
+  if (ctx != nullptr && (ctx->unresolved_ctxt != t_facts->ctx->unresolved_ctxt ||
+                         ctx->unresolved_refs_safe != t_facts->ctx->unresolved_refs_safe))
+    return nullptr;
+  return &t_facts->at(e);
+}
+
 using ast::BinaryOp;
 using ast::Expr;
+
+PureValue<bool> kept_cast_to_bool(const Expr& e, const EvalContext& ctx);
+Evaluated<JsType> kept_value_type(const Expr& e);
+bool kept_side_effects(const Expr& e, const EvalContext& ctx);
 using ast::UnaryOp;
 using Kind = ast::Expr::Kind;
 
@@ -43,7 +70,7 @@ Evaluated<bool> negate(Evaluated<bool> v) {
 
 PureValue<bool> cast_to_bool(const Expr& e, const EvalContext& ctx);
 
-PureValue<bool> cast_to_bool_inner(const Expr& e, const EvalContext& ctx) {
+PureValue<bool> cast_to_bool_inner(const Expr& e, const EvalContext& ctx, bool fresh) {
   auto purity = [&] { return !expr_may_have_side_effects(e, ctx); };
   // A local binding may be named NaN or undefined: only the globals are known.
   if (is_global_ident(e, ctx, "undefined") || is_global_ident(e, ctx, "NaN")) return {true, false};
@@ -73,6 +100,8 @@ PureValue<bool> cast_to_bool_inner(const Expr& e, const EvalContext& ctx) {
       }
     }
     case Kind::Bin: {
+      if (!fresh && facts_kept()) [[unlikely]]
+        return kept_cast_to_bool(e, ctx);
       const ast::BinExpr& b = e.as_bin();
       switch (b.op) {
         case BinaryOp::Add: {
@@ -157,8 +186,21 @@ PureValue<bool> cast_to_bool_inner(const Expr& e, const EvalContext& ctx) {
   }
 }
 
+[[gnu::noinline]] PureValue<bool> kept_cast_to_bool(const Expr& e, const EvalContext& ctx) {
+  BinFacts::Entry* f = facts_for(e, &ctx);
+  if (f && (f->known & kTruthy)) return f->truthy;
+  PureValue<bool> v = cast_to_bool_inner(e, ctx, true);
+  if (f) {
+    // The entry may have moved while the operands were read.
+    f = facts_for(e, &ctx);
+    f->truthy = v;
+    f->known |= kTruthy;
+  }
+  return v;
+}
+
 PureValue<bool> cast_to_bool(const Expr& e, const EvalContext& ctx) {
-  return ast::deep([&] { return cast_to_bool_inner(e, ctx); });
+  return ast::deep([&] { return cast_to_bool_inner(e, ctx, false); });
 }
 
 PureValue<double> cast_to_number_inner(const Expr& e, const EvalContext& ctx) {
@@ -265,7 +307,7 @@ Evaluated<EvalText> as_pure_string_inner(const Expr& e, const EvalContext& ctx) 
   }
 }
 
-Evaluated<JsType> value_type_inner(const Expr& e) {
+Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
   switch (e.kind()) {
     case Kind::Array:
     case Kind::Object:
@@ -290,6 +332,8 @@ Evaluated<JsType> value_type_inner(const Expr& e) {
     case Kind::Update:
       return JsType::Num;
     case Kind::Bin: {
+      if (!fresh && facts_kept()) [[unlikely]]
+        return kept_value_type(e);
       const ast::BinExpr& b = e.as_bin();
       switch (b.op) {
         case BinaryOp::EqEq:
@@ -316,8 +360,15 @@ Evaluated<JsType> value_type_inner(const Expr& e) {
         case BinaryOp::Exp:
           return JsType::Num;
         case BinaryOp::LogicalOr:
-        case BinaryOp::LogicalAnd:
-          return value_type_common(expr_value_type(*b.left), expr_value_type(*b.right));
+        case BinaryOp::LogicalAnd: {
+          // Unknown on one side is unknown: the side that is not itself a
+          // binary node first, so that a chain is not read at every link.
+          const bool left_first = !b.left->is_bin();
+          Evaluated<JsType> first = expr_value_type(left_first ? *b.left : *b.right);
+          if (!first) return std::nullopt;
+          Evaluated<JsType> second = expr_value_type(left_first ? *b.right : *b.left);
+          return value_type_common(first, second);
+        }
         case BinaryOp::NullishCoalescing:
           return std::nullopt;
         case BinaryOp::Add: {
@@ -436,7 +487,7 @@ bool member_has_effects(const ast::MemberExpr& m, const EvalContext& ctx) {
   return false;
 }
 
-bool may_have_side_effects_inner(const Expr& e, const EvalContext& ctx) {
+bool may_have_side_effects_inner(const Expr& e, const EvalContext& ctx, bool fresh) {
   if (is_pure_callee(e, ctx)) return false;
   switch (e.kind()) {
     case Kind::This:
@@ -473,6 +524,8 @@ bool may_have_side_effects_inner(const Expr& e, const EvalContext& ctx) {
       return expr_may_have_side_effects(*u.arg, ctx);
     }
     case Kind::Bin: {
+      if (!fresh && facts_kept()) [[unlikely]]
+        return kept_side_effects(e, ctx);
       const ast::BinExpr& b = e.as_bin();
       return expr_may_have_side_effects(*b.left, ctx) || expr_may_have_side_effects(*b.right, ctx);
     }
@@ -622,8 +675,36 @@ Evaluated<EvalText> expr_as_pure_string(const Expr& e, const EvalContext& ctx) {
   return ast::deep([&] { return as_pure_string_inner(e, ctx); });
 }
 
+namespace {
+
+[[gnu::noinline]] Evaluated<JsType> kept_value_type(const Expr& e) {
+  BinFacts::Entry* f = facts_for(e, nullptr);
+  if (f && (f->known & kType)) return f->type;
+  Evaluated<JsType> v = value_type_inner(e, true);
+  if (f) {
+    f = facts_for(e, nullptr);
+    f->type = v;
+    f->known |= kType;
+  }
+  return v;
+}
+
+[[gnu::noinline]] bool kept_side_effects(const Expr& e, const EvalContext& ctx) {
+  BinFacts::Entry* f = facts_for(e, &ctx);
+  if (f && (f->known & kEffects)) return f->effects;
+  bool v = may_have_side_effects_inner(e, ctx, true);
+  if (f) {
+    f = facts_for(e, &ctx);
+    f->effects = v;
+    f->known |= kEffects;
+  }
+  return v;
+}
+
+}  // namespace
+
 Evaluated<JsType> expr_value_type(const Expr& e) {
-  return ast::deep([&] { return value_type_inner(e); });
+  return ast::deep([&] { return value_type_inner(e, false); });
 }
 
 Evaluated<JsType> value_type_common(Evaluated<JsType> a, Evaluated<JsType> b) {
@@ -633,7 +714,7 @@ Evaluated<JsType> value_type_common(Evaluated<JsType> a, Evaluated<JsType> b) {
 }
 
 bool expr_may_have_side_effects(const Expr& e, const EvalContext& ctx) {
-  return ast::deep([&] { return may_have_side_effects_inner(e, ctx); });
+  return ast::deep([&] { return may_have_side_effects_inner(e, ctx, false); });
 }
 
 const Atom kPureStringMethods[] = {"trim",
@@ -695,7 +776,25 @@ bool expr_is_global_ref_to(const Expr& e, const EvalContext& ctx, std::string_vi
   return is_global_ident(e, ctx, name);
 }
 
+static bool always_string_inner(const Expr& e, bool fresh);
+
+[[gnu::noinline]] static bool kept_always_string(const Expr& e) {
+  BinFacts::Entry* f = facts_for(e, nullptr);
+  if (f && (f->known & kAlwaysString)) return f->always_string;
+  bool v = always_string_inner(e, true);
+  if (f) {
+    f = facts_for(e, nullptr);
+    f->always_string = v;
+    f->known |= kAlwaysString;
+  }
+  return v;
+}
+
 bool expr_always_string(const Expr& e) {
+  return always_string_inner(e, false);
+}
+
+static bool always_string_inner(const Expr& e, bool fresh) {
   return ast::deep([&] {
     switch (e.kind()) {
       case Kind::Lit:
@@ -705,6 +804,8 @@ bool expr_always_string(const Expr& e) {
       case Kind::Unary:
         return e.as_unary().op == UnaryOp::TypeOf;
       case Kind::Bin: {
+        if (!fresh && facts_kept()) [[unlikely]]
+          return kept_always_string(e);
         const ast::BinExpr& b = e.as_bin();
         return b.op == BinaryOp::Add &&
                (expr_always_string(*b.left) || expr_always_string(*b.right));
@@ -724,6 +825,29 @@ bool expr_always_string(const Expr& e) {
         return false;
     }
   });
+}
+
+BinFacts::Use::Use(BinFacts& facts, const EvalContext& ctx) : saved_(t_facts) {
+  facts.ctx = &ctx;
+  t_facts = &facts;
+  g_facts_in_use.fetch_add(1, std::memory_order_relaxed);
+}
+
+BinFacts::Use::~Use() {
+  g_facts_in_use.fetch_sub(1, std::memory_order_relaxed);
+  t_facts = saved_;
+}
+
+BinFacts::Entry& BinFacts::at(const ast::Expr& e) {
+  const ast::BinExpr& b = e.as_bin();
+  Entry& en = entries_[&e];
+  if (en.left != &*b.left || en.right != &*b.right || en.op != b.op) {
+    en = Entry{};
+    en.left = &*b.left;
+    en.right = &*b.right;
+    en.op = b.op;
+  }
+  return en;
 }
 
 ast::Id atom_into_id(Atom name) {

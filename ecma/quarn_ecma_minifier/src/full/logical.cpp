@@ -26,8 +26,12 @@ void FullOptimizer::simplify_logical(Expr& e) {
   if (n->op != BinaryOp::LogicalAnd && n->op != BinaryOp::LogicalOr) return;
   simplify_logical(*n->left);
   simplify_logical(*n->right);
-  if (utils::expr_value_type(*n->left) != utils::JsType::Bool ||
-      utils::expr_value_type(*n->right) != utils::JsType::Bool)
+  // A binary operand's type may read a whole chain below it: the other
+  // operand's first.
+  const Expr& first = n->left->is_bin() ? *n->right : *n->left;
+  const Expr& second = n->left->is_bin() ? *n->left : *n->right;
+  if (utils::expr_value_type(first) != utils::JsType::Bool ||
+      utils::expr_value_type(second) != utils::JsType::Bool)
     return;
   utils::PureValue<bool> right = utils::expr_cast_to_bool(*n->right, eval_);
   if (!right.pure || !right.value || *right.value != (n->op == BinaryOp::LogicalAnd)) return;

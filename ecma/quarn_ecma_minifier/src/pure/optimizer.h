@@ -439,7 +439,7 @@ class PureOptimizer final : public ast::VisitMut {
     // by the option; one that runs code stays, and no later argument may
     // move into its place.
     if (options_->unsafe_symbols && n.callee.is_expr() && n.callee.as_expr()->is_ident() &&
-        n.callee.as_expr()->as_ident().sym == Atom("Symbol") && !n.args.empty()) {
+        n.callee.as_expr()->as_ident().sym == "Symbol" && !n.args.empty()) {
       bool first = true;
       remove_empty(n.args, [&](const ast::ExprOrSpread& a) {
         bool drop = !first && !a.spread && pure(*a.expr);
@@ -638,20 +638,17 @@ class PureOptimizer final : public ast::VisitMut {
 
   // (x = 1, x) is (x = 1, 1). Only reads of names and literals may stand
   // between: anything else might assign x.
+  // Every element before `cur` but the first is then a name or a literal, so
+  // only the first can be the assignment: one look per element.
   void propagate_literals(ast::SeqExpr& n) {
     for (uint32_t i = 1; i < n.exprs.size(); ++i) {
       Expr& cur = *n.exprs[i];
       if (cur.is_lit()) continue;
       if (!cur.is_ident()) return;
       if (cur.as_ident().ctxt == eval_.unresolved_ctxt) continue;
-      for (uint32_t j = i; j-- > 0;) {
-        const Expr& prev = *n.exprs[j];
-        if (const ast::Lit* lit = assigned_literal(prev, cur.as_ident())) {
-          cur = b::expr_lit(ast::clone(*lit));
-          changed_ = true;
-          break;
-        }
-        if (!prev.is_ident() && !prev.is_lit()) break;
+      if (const ast::Lit* lit = assigned_literal(*n.exprs[0], cur.as_ident())) {
+        cur = b::expr_lit(ast::clone(*lit));
+        changed_ = true;
       }
     }
   }
@@ -698,7 +695,7 @@ class PureOptimizer final : public ast::VisitMut {
     if (r.is_ident()) {
       if (l.is_assign() || l.is_member() || l.is_call()) return is_unresolved(r, "undefined");
       if (l.is_ident()) {
-        if (r.as_ident().sym == Atom("undefined")) return true;
+        if (r.as_ident().sym == "undefined") return true;
         return for_relational && options_->unsafe_comps &&
                l.as_ident().sym.str() < r.as_ident().sym.str();
       }
@@ -709,8 +706,35 @@ class PureOptimizer final : public ast::VisitMut {
     return false;
   }
 
-  // An expression whose value only counts for its truthiness.
+  // An expression whose value only counts for its truthiness. Each link of
+  // a chain of `&&` and `||` asks for the truthiness of the rest: in a long
+  // chain the answers are kept for the whole step, which rewrites a link only
+  // after it asked about the links below it.
   void optimize_in_bool_ctx(Expr& e0, bool value_ignored) {
+    if (bool_facts_ || !long_logical_chain(e0)) return bool_ctx_step(e0, value_ignored);
+    utils::BinFacts facts;
+    utils::BinFacts::Use use(facts, eval_);
+    bool_facts_ = true;
+    bool_ctx_step(e0, value_ignored);
+    bool_facts_ = false;
+  }
+
+  static bool is_logical(const Expr& e) {
+    return e.is_bin() &&
+           (e.as_bin().op == BinaryOp::LogicalOr || e.as_bin().op == BinaryOp::LogicalAnd);
+  }
+
+  static bool long_logical_chain(const Expr& e) {
+    const Expr* x = &e;
+    for (int links = 0; is_logical(*x); ++links) {
+      if (links == 8) return true;
+      const ast::BinExpr& b = x->as_bin();
+      x = is_logical(*b.right) ? &*b.right : &*b.left;
+    }
+    return false;
+  }
+
+  void bool_ctx_step(Expr& e0, bool value_ignored) {
     Expr* e = &e0;
     while (e->is_bin() &&
            (e->as_bin().op == BinaryOp::LogicalOr || e->as_bin().op == BinaryOp::LogicalAnd)) {
@@ -897,6 +921,8 @@ class PureOptimizer final : public ast::VisitMut {
   Mark pure_mark_;
   // Inside a `with` body a name may resolve through the object's getters.
   int with_depth_ = 0;
+  // A truthiness step keeps facts of a long chain (see optimize_in_bool_ctx).
+  bool bool_facts_ = false;
   // Inside the callee of `new`: a function there may be a constructor.
   int new_callee_depth_ = 0;
   // The value type of the binary expression whose step ended last, that of

@@ -212,7 +212,6 @@ bool PureOptimizer::fold_string_method(Expr& e) {
 }
 
 bool PureOptimizer::fold_global_constructor(Expr& e) {
-  Span span = ast::span_of(e);
   ast::Vec<ast::ExprOrSpread>* args = nullptr;
   Expr* callee = nullptr;
   bool is_new = false;
@@ -229,6 +228,7 @@ bool PureOptimizer::fold_global_constructor(Expr& e) {
     return false;
   }
   if (!callee->is_ident() || callee->as_ident().ctxt != eval_.unresolved_ctxt) return false;
+  Span span = ast::span_of(e);
   std::string_view name = callee->as_ident().sym.str();
   const uint32_t argc = args->size();
   const bool one_plain = argc == 1 && !(*args)[0].spread;
@@ -461,7 +461,7 @@ void PureOptimizer::expr_steps(Expr& e) {
       plain = c->as_member().prop.is_ident();
       c = &*c->as_member().obj;
     }
-    if (plain && c->is_ident() && c->as_ident().sym == Atom("console")) {
+    if (plain && c->is_ident() && c->as_ident().sym == "console") {
       Span span = e.as_call().span;
       e = b::expr_unary(UnaryOp::Void, b::boxed(num_expr(0, span)), {.span = span});
       changed_ = true;
@@ -503,7 +503,7 @@ void PureOptimizer::expr_steps(Expr& e) {
   if (options_->unsafe && options_->unsafe_math && e.is_call() && e.as_call().callee.is_expr()) {
     ast::CallExpr& c = e.as_call();
     const Expr& callee = *c.callee.as_expr();
-    if (callee.is_ident() && callee.as_ident().sym == Atom("Number") && c.args.size() == 1 &&
+    if (callee.is_ident() && callee.as_ident().sym == "Number" && c.args.size() == 1 &&
         !c.args[0].spread) {
       e = b::expr_unary(UnaryOp::Plus, std::move(c.args[0].expr), {.span = c.span});
       changed_ = true;
@@ -511,9 +511,8 @@ void PureOptimizer::expr_steps(Expr& e) {
   }
 
   // arguments["1"] reads the same slot as arguments[1].
-  if (ast::MemberExpr* m = e.get_member(); m && m->obj->is_ident() &&
-                                           m->obj->as_ident().sym == Atom("arguments") &&
-                                           m->prop.is_computed()) {
+  if (ast::MemberExpr* m = e.get_member();
+      m && m->obj->is_ident() && m->obj->as_ident().sym == "arguments" && m->prop.is_computed()) {
     Expr& key = *m->prop.as_computed().expr;
     if (is_str_lit(key)) {
       if (auto index = canonical_array_index(key.as_lit().as_str().value.str()))

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "quarn/common/internal_error.h"
@@ -277,6 +278,14 @@ bool is_array_lit(const Expr& e) {
 }  // namespace
 
 void ExprSimplifier::fold_binary(Expr& e) {
+  // In a chain of binary nodes the facts of the operands are kept from one
+  // fold to the next: a long chain costs one step per link. Short ones are
+  // cheaper to read again.
+  auto deep_bin = [](const Expr& x) {
+    return x.is_bin() && (x.as_bin().left->is_bin() || x.as_bin().right->is_bin());
+  };
+  std::optional<utils::BinFacts::Use> use;
+  if (deep_bin(*e.as_bin().left) || deep_bin(*e.as_bin().right)) use.emplace(facts_, ctx_);
   ast::BinExpr& bin = e.as_bin();
   const Span span = bin.span;
   const BinaryOp op = bin.op;

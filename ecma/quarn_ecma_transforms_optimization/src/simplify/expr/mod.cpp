@@ -94,6 +94,8 @@ void ExprSimplifier::visit_mut_module_items(Vec<ast::ModuleItem>& n) {
 void ExprSimplifier::visit_mut_stmt(ast::Stmt& s) {
   FlagGuard g(in_write_position, false);
   ast::deep([&] { ast::VisitMut::visit_mut_stmt(s); });
+  // The facts served this statement's expressions.
+  facts_.clear();
 }
 
 void ExprSimplifier::visit_mut_with_stmt(ast::WithStmt& s) {
@@ -345,6 +347,9 @@ void ExprSimplifier::simplify_expr(Expr& e) {
       default:
         break;
     }
+    // A later fold may ask about `e` again; what was known of it may no
+    // longer hold (only binary nodes have facts kept).
+    if (e.is_bin()) facts_.forget(e);
   });
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "absl/container/flat_hash_map.h"
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/js_number.h"
@@ -68,5 +69,56 @@ bool class_has_side_effect(const EvalContext& ctx, const ast::Class& c);
 bool expr_is_global_ref_to(const ast::Expr& e, const EvalContext& ctx, std::string_view name);
 bool expr_always_string(const ast::Expr& e);
 ast::Id atom_into_id(Atom name);
+
+// What the queries above answered for binary nodes, kept by a walk that
+// knows which nodes it has not changed since: a left-deep chain of one
+// operator is then read once per link, not once per link below it. The
+// holder forgets a node whenever it may have changed it or anything under it;
+// an entry also stands only while the node keeps its operator and operands.
+// Copies start empty (each walker of a parallel walk keeps its own).
+class BinFacts {
+ public:
+  BinFacts() = default;
+  BinFacts(const BinFacts&) {}
+  BinFacts& operator=(const BinFacts&) {
+    entries_.clear();
+    return *this;
+  }
+  void forget(const ast::Expr& e) {
+    if (!entries_.empty()) entries_.erase(&e);
+  }
+  void clear() {
+    if (!entries_.empty()) entries_.clear();
+  }
+
+  // Answers this thread's queries with `ctx` while it lives.
+  class Use {
+   public:
+    Use(BinFacts& facts, const EvalContext& ctx);
+    ~Use();
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+   private:
+    BinFacts* saved_;
+  };
+
+  struct Entry {
+    const ast::Expr* left = nullptr;
+    const ast::Expr* right = nullptr;
+    ast::BinaryOp op{};
+    uint8_t known = 0;
+    Evaluated<JsType> type;
+    bool always_string = false;
+    bool effects = false;
+    PureValue<bool> truthy{false, std::nullopt};
+  };
+  // The entry of `e` (a binary node), emptied when it no longer describes it.
+  Entry& at(const ast::Expr& e);
+  const EvalContext* ctx = nullptr;
+
+ private:
+  absl::flat_hash_map<const ast::Expr*, Entry> entries_;
+};
 
 }  // namespace quarn::utils

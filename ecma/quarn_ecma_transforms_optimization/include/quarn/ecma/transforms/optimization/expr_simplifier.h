@@ -59,6 +59,8 @@ class ExprSimplifier : public ast::VisitMut {
   void fold_cond(ast::Expr& e);
 
   utils::EvalContext ctx_;
+  // Facts of the binary nodes this walk has finished and not changed since.
+  utils::BinFacts facts_;
 };
 
 ExprSimplifier expr_simplifier(Mark unresolved_mark);
