@@ -304,6 +304,10 @@ TEST(RegExpPatterns, EarlyErrorsAtTheLiteral) {
       "/[\\p{L}--\\p{N}]/v",
       "/\\cJ/u",
       "/\\x4/",
+      // Group names beyond ASCII, written or escaped (a pair of escapes is one character).
+      "/(?<\\u{1d4d1}>.)\\k<\\u{1d4d1}>/u",
+      "/(?<a\\uD835\\uDC9C>.)/",
+      "/(?<π>.)\\k<π>/",
   };
   for (const char* v : valid) EXPECT_EQ(parse(Mode::Script, full(), v)->errors, "") << v;
   const char* invalid[] = {
@@ -327,6 +331,10 @@ TEST(RegExpPatterns, EarlyErrorsAtTheLiteral) {
       "/]/u",
       "/\\-/u",
       "/(?<1a>x)/",
+      "/(?<a\\uD83D\\uDF12>.)/",
+      "/(?<𐒤>a)/u",
+      "/(?<a\\uD801>.)/",
+      "/(?<a>.)(?<\\u0061>.)/",
       "/(?<>x)/",
       "/(?<a/",
       "/\\00/u",

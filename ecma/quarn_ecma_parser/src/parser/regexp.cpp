@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lexer/char_class.h"
+#include "lexer/text_util.h"
 #include "parser.h"
 
 namespace quarn::ecma {
@@ -287,13 +289,56 @@ class PatternCheck {
     ++i_;
   }
 
-  static bool ascii_id_start(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_';
+  // Four hexadecimal digits at i_, consumed.
+  std::optional<char32_t> hex4() {
+    if (i_ + 4 > s_.size()) return std::nullopt;
+    char32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      if (!detail::is_hex_digit(s_[i_ + k])) return std::nullopt;
+      v = v * 16 + static_cast<char32_t>(detail::hex_value(s_[i_ + k]));
+    }
+    i_ += 4;
+    return v;
   }
-  static bool ascii_id_part(char c) { return ascii_id_start(c) || (c >= '0' && c <= '9'); }
 
-  // After `(?<` or `\k<`: a name up to `>`. Characters outside ASCII and escapes are taken as
-  // written: only the plain ASCII cases are judged.
+  // One code point of a group name: `\uXXXX` (a surrogate pair of two such escapes is one),
+  // `\u{...}`, or a character as written.
+  std::optional<char32_t> name_code_point() {
+    if (s_[i_] != '\\') {
+      int len = 1;
+      char32_t c = detail::decode_utf8(s_.data() + i_, s_.data() + s_.size(), &len);
+      i_ += static_cast<size_t>(len);
+      return c;
+    }
+    if (peek(1) != 'u') return std::nullopt;
+    i_ += 2;
+    if (peek() == '{') {
+      ++i_;
+      char32_t v = 0;
+      size_t digits = 0;
+      while (!at_end() && detail::is_hex_digit(peek()) && v <= 0x10FFFF) {
+        v = v * 16 + static_cast<char32_t>(detail::hex_value(peek()));
+        ++i_;
+        ++digits;
+      }
+      if (digits == 0 || v > 0x10FFFF || peek() != '}') return std::nullopt;
+      ++i_;
+      return v;
+    }
+    auto v = hex4();
+    if (!v) return std::nullopt;
+    if (*v >= 0xD800 && *v <= 0xDBFF && peek() == '\\' && peek(1) == 'u') {
+      size_t back = i_;
+      i_ += 2;
+      auto low = hex4();
+      if (low && *low >= 0xDC00 && *low <= 0xDFFF)
+        return 0x10000 + ((*v - 0xD800) << 10) + (*low - 0xDC00);
+      i_ = back;
+    }
+    return v;
+  }
+
+  // After `(?<` or `\k<`: a name up to `>`, an identifier once its escapes are read.
   std::optional<std::string> read_name() {
     std::string name;
     bool first = true;
@@ -302,27 +347,14 @@ class PatternCheck {
         fail("invalid capture group name");
         return std::nullopt;
       }
-      char c = peek();
-      if (c == '>') break;
-      if (c == '\\') {
-        // `\uXXXX` or `\u{...}` only.
-        if (peek(1) != 'u') {
-          fail("invalid capture group name");
-          return std::nullopt;
-        }
-        name += s_.substr(i_, 2);
-        i_ += 2;
-      } else if (static_cast<unsigned char>(c) < 0x80) {
-        if (first ? !ascii_id_start(c) : !ascii_id_part(c)) {
-          fail("invalid capture group name");
-          return std::nullopt;
-        }
-        name += c;
-        ++i_;
-      } else {
-        name += c;
-        ++i_;
+      if (peek() == '>') break;
+      auto c = name_code_point();
+      const bool surrogate = c && *c >= 0xD800 && *c <= 0xDFFF;
+      if (!c || surrogate || !(first ? detail::is_ident_start(*c) : detail::is_ident_part(*c))) {
+        fail("invalid capture group name");
+        return std::nullopt;
       }
+      detail::append_utf8(name, *c);
       first = false;
     }
     ++i_;
