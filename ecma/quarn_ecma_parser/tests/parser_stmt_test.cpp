@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{Mode::Script, "function f(a = 1) { 'use strict' }",
                  "IllegalLanguageModeDirective@20..32"},
         StmtCase{Mode::Script, "if (a) function f() {}", "DeclNotAllowed@7..15"},
+        // Strict code reserves the text of a word even when it is escaped.
+        StmtCase{Mode::Script, "var C = class st\\u0061tic {};", "InvalidIdentInStrict@14..25"},
+        StmtCase{Mode::Script, "var st\\u0061tic;", ""},
         // Parameter names: unique where the list is not simple and in arrows;
         // never redeclared by a lexical declaration of the body.
         StmtCase{Mode::Script, "function f(a, a) {}", ""},

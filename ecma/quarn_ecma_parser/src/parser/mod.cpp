@@ -471,6 +471,13 @@ PResult<ast::Ident> Parser::parse_checked_ident(bool yield_allowed, bool await_a
     }
   } else if (k.is_keyword(Keyword::Let) || k.is_keyword(Keyword::Yield)) {
     strict_word(word_as_atom(w));
+  } else if (k.is_other()) {
+    // An escaped word is never a keyword, but strict code reserves its text all the same.
+    static constexpr std::string_view kStrictReserved[] = {
+        "implements", "interface", "package", "private", "protected", "public", "static"};
+    const std::string_view text = w.other.str();
+    for (std::string_view r : kStrictReserved)
+      if (text == r) strict_word(w.other);
   }
   Atom sym;
   if (k.is_keyword(Keyword::Await) && ctx().in_declare) {
