@@ -145,3 +145,16 @@ test('inside an exported function its own unused bindings go', () => {
   const out = quarn.minifySync(o, 'a.mjs', 'export function f(a){function g(){}var x=1;return a}export class C{m(){function h(){}return 1}}').code;
   assert.equal(out, 'export function f(a){return a}export class C{m(){return 1}}');
 });
+
+test('the expression simplifier and the dead-branch remover keep what a name or a call sees', () => {
+  checkRows([
+    // `(0, o?.m)()` calls without `this`, as `(0, o.m)()` does.
+    [{ dead_code: true }, 'var o={m(){return this}};log((0,o?.m)()===o,(0,o?.m)?.()===o,(0,o.m)()===o);', null],
+    // A local `undefined` may hold anything.
+    [{}, 'function f(){var undefined=5;return typeof undefined}log(f(),typeof undefined);',
+      'function f(){var undefined=5;return typeof undefined}log(f(),"undefined");'],
+    // A `let` after a return is never initialised: a closure writing it throws.
+    [{ dead_code: true }, 'function f(){g();return;let x=h();function g(){x=1}}try{f();log("ran")}catch(e){log(e.name)}', null],
+    [{ dead_code: true }, 'function f(){return;let x=h();const y=1;class C{}}log(f());', 'function f(){return;let x=h();const y=1;class C{}}log(f());'],
+  ]);
+});

@@ -445,7 +445,7 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
     }
     if (is_control_stmt(s)) {
       std::vector<ast::Ident> names;
-      std::vector<Stmt> fns;
+      std::vector<Stmt> kept;
       Stmt control = std::move(s);
       Vec<Item> decls_after;
       for (uint32_t j = i + 1; j < old.size(); ++j) {
@@ -455,7 +455,13 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
           continue;
         }
         if (later->is_decl() && later->as_decl().is_fn()) {
-          fns.push_back(std::move(*later));
+          kept.push_back(std::move(*later));
+          continue;
+        }
+        // A lexical binding is never initialised here, so a function of the
+        // list that reads it throws: it stays, and with it its dead zone.
+        if (is_lexical_decl(*later)) {
+          kept.push_back(std::move(*later));
           continue;
         }
         hoisted_names_into(*later, names, !strict);
@@ -464,7 +470,7 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
       for (Item& d : decls_after) out.push_back(std::move(d));
       if (auto decl = var_redeclaration(names)) out.push_back(wrap<Item>(std::move(*decl)));
       out.push_back(wrap<Item>(std::move(control)));
-      for (Stmt& f : fns) out.push_back(wrap<Item>(std::move(f)));
+      for (Stmt& f : kept) out.push_back(wrap<Item>(std::move(f)));
       if (out.size() != old_len) changed = true;
       items = std::move(out);
       return;
@@ -820,7 +826,10 @@ void DeadBranchRemover::visit_mut_seq_expr(ast::SeqExpr& s) {
   visit_mut_exprs(s.exprs);
   if (s.exprs.empty()) return;
   Box<Expr> last = s.exprs.pop_back();
-  const bool keep_first = ast::is_member_or_eval(*last) || is_anonymous_function(*last);
+  // (0, o.m)() and (0, o?.m)() call without `this`.
+  const Expr& tail = ast::unwrap_parens(*last);
+  const bool keep_first = ast::is_member_or_eval(*last) || tail.is_opt_chain() ||
+                          tail.is_super_prop() || is_anonymous_function(*last);
   Vec<Box<Expr>> out;
   for (uint32_t i = 0; i < s.exprs.size(); ++i) {
     if (keep_first && i == 0) {

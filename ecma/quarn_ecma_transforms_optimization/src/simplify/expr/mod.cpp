@@ -412,7 +412,8 @@ void ExprSimplifier::fold_unary(Expr& e) {
           if (arg.as_unary().op == ast::UnaryOp::Void) name = "undefined";
           break;
         case Expr::Kind::Ident:
-          if (arg.as_ident().sym == "undefined") name = "undefined";
+          // Only the global: a local `undefined` may hold anything.
+          if (utils::expr_is_global_ref_to(arg, ctx_, "undefined")) name = "undefined";
           break;
         case Expr::Kind::Lit: {
           const ast::Lit& l = arg.as_lit();
