@@ -155,6 +155,8 @@ test('the expression simplifier and the dead-branch remover keep what a name or 
       'function f(){var undefined=5;return typeof undefined}log(f(),"undefined");'],
     // A `let` after a return is never initialised: a closure writing it throws.
     [{ dead_code: true }, 'function f(){g();return;let x=h();function g(){x=1}}try{f();log("ran")}catch(e){log(e.name)}', null],
-    [{ dead_code: true }, 'function f(){return;let x=h();const y=1;class C{}}log(f());', 'function f(){return;let x=h();const y=1;class C{}}log(f());'],
+    [{ dead_code: true }, 'function f(){g();return;class C{}function g(){log(typeof C)}}try{f()}catch(e){log(e.name)}', null],
+    // Nothing that runs names them: they go.
+    [{ dead_code: true }, 'function f(){return;let x=h();const y=1;class C{}}log(f());', 'function f(){}log(f());'],
   ]);
 });

@@ -1,6 +1,7 @@
 // The dead-branch remover: statements, statement lists, expressions and
 // patterns. The `switch` rewrite is in switch.cpp.
 
+#include <algorithm>
 #include <string>
 
 #include "directives.h"
@@ -10,8 +11,10 @@
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/transforms/optimization/branch.h"
 #include "quarn/ecma/transforms/optimization/parallel.h"
+#include "quarn/ecma/utils/ident_visitors.h"
 #include "quarn/ecma/utils/literal.h"
 #include "quarn/ecma/utils/parallel.h"
+#include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/utils/side_effects.h"
 #include "simplify/branch/util.h"
 
@@ -139,6 +142,16 @@ bool is_lexical_decl(const Stmt& s) {
   const ast::Decl& d = s.as_decl();
   if (d.is_var()) return d.as_var()->kind != ast::VarDeclKind::Var;
   return d.is_fn() || d.is_class() || d.is_using();
+}
+
+// The names a `let`, `const` or class declaration binds.
+template <class F>
+void for_each_lexical_name(const Stmt& s, F f) {
+  const ast::Decl& d = s.as_decl();
+  if (d.is_class()) f(d.as_class().ident);
+  if (!d.is_var()) return;
+  for (const ast::VarDeclarator& v : d.as_var()->decls)
+    utils::for_each_pat_binding_ident(v.name, f);
 }
 
 // A block whose statements may stand in the enclosing list.
@@ -446,6 +459,7 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
     if (is_control_stmt(s)) {
       std::vector<ast::Ident> names;
       std::vector<Stmt> kept;
+      std::vector<Stmt> lexicals;
       Stmt control = std::move(s);
       Vec<Item> decls_after;
       for (uint32_t j = i + 1; j < old.size(); ++j) {
@@ -458,13 +472,23 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
           kept.push_back(std::move(*later));
           continue;
         }
-        // A lexical binding is never initialised here, so a function of the
-        // list that reads it throws: it stays, and with it its dead zone.
         if (is_lexical_decl(*later)) {
-          kept.push_back(std::move(*later));
+          lexicals.push_back(std::move(*later));
           continue;
         }
         hoisted_names_into(*later, names, !strict);
+      }
+      // A lexical binding after the jump is never initialised: where the code
+      // that runs names it, the declaration stays, and that code still throws.
+      for (Stmt& l : lexicals) {
+        bool named = false;
+        for_each_lexical_name(l, [&](const ast::Ident& id) {
+          const ast::Id key = ast::to_id(id);
+          auto names_it = [&](const auto& node) { return utils::ident_is_used(node, key); };
+          named = named || names_it(control) || std::any_of(out.begin(), out.end(), names_it) ||
+                  std::any_of(kept.begin(), kept.end(), names_it);
+        });
+        if (named) kept.push_back(std::move(l));
       }
       // Module declarations after the jump keep their place before it.
       for (Item& d : decls_after) out.push_back(std::move(d));
