@@ -5,29 +5,13 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const vm = require('node:vm');
 
 const quarn = require(path.resolve(process.env.QUARN_ADDON || 'build/release/quarn.node'));
 
 const only = (o, extra = {}) => JSON.stringify({ compress: { defaults: false, ...o }, mangle: false, ...extra });
 const min = (o, code, extra) => quarn.minifySync(only(o, extra), 'a.js', code).code;
 
-function show(v) {
-  if (typeof v === 'number') return Object.is(v, -0) ? '-0' : String(v);
-  if (typeof v === 'string') return JSON.stringify(v);
-  if (Array.isArray(v)) return `[${v.map(show).join(',')}]`;
-  return `${typeof v}:${String(v)}`;
-}
-function run(code) {
-  const lines = [];
-  const context = vm.createContext({ log: (...a) => lines.push(a.map(show).join(' ')) });
-  try {
-    vm.runInContext(code, context, { timeout: 5000 });
-  } catch (e) {
-    lines.push(`threw ${e && e.constructor && e.constructor.name}`);
-  }
-  return lines;
-}
+const { run } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 // An object whose conversions are logged, so a reordered or dropped
 // `valueOf` shows.
