@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
+import { corpus } from './corpus.mjs';
 import { shapes } from './shapes.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -17,15 +18,6 @@ const quarn = require(path.resolve(process.env.QUARN_ADDON || path.join(root, 'b
 const args = process.argv.slice(2);
 const t262 = args.includes('--test262') ? args[args.indexOf('--test262') + 1] : null;
 
-const corpus = [
-  'react-dom/cjs/react-dom.development.js',
-  'lodash/lodash.js',
-  'three/build/three.cjs',
-  'd3/dist/d3.js',
-  'vue/dist/vue.global.js',
-  'moment/moment.js',
-  'typescript/lib/typescript.js',
-];
 const optionSets = [
   '{}',
   '{"compress":{},"mangle":false}',

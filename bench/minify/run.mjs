@@ -13,6 +13,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
+import { corpus } from './corpus.mjs';
 import { deepRows } from './deep.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -28,15 +29,7 @@ const args = process.argv.slice(2);
 const rounds = Number(args[args.indexOf('--rounds') + 1]) || 5;
 const sizesOnly = args.includes('--sizes-only');
 
-const files = [
-  'react-dom/cjs/react-dom.development.js',
-  'lodash/lodash.js',
-  'three/build/three.cjs',
-  'd3/dist/d3.js',
-  'vue/dist/vue.global.js',
-  'moment/moment.js',
-  'typescript/lib/typescript.js',
-]
+const files = corpus
   .map((rel) => [rel, path.join(root, 'node_modules', rel)])
   .filter(([, file]) => fs.existsSync(file))
   .map(([rel, file]) => ({ rel, code: fs.readFileSync(file, 'utf8') }));
