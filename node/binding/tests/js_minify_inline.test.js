@@ -126,6 +126,11 @@ test('a name given another that keeps its value reads that one', () => {
       'function f(x){return[5,x,5]}'],
     [on, 'function f(x) { var a = 5; return [a, { a }]; }',
       'function f(x){var a=5;return[5,{a}]}'],
+    // An alias of a name whose reads are replaced, or of an alias, waits: a
+    // copy is not copied again in the same pass.
+    [on, 'function f(x) { var a = 1, b = 2; var p = a, q = b; return 10 * p + q; }', null],
+    [on, 'function f(x) { var a = x, b = a, c = b; return [c, b, a]; }', null],
+    [on, 'function f(x) { function g() { var p = a; return p; } var a = 3; return g() + a; }', null],
   ], 'log(f(1),f());');
 });
 

@@ -115,8 +115,14 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
         for (const Atom& name : options_.top_retain) retained |= name == id.sym;
         if (retained) continue;
       }
-      // A long string read many times stays one name.
       const Expr& v = **d.init;
+      // A copy is read where it lands, not copied again: a name whose reads
+      // take another name's place keeps its declaration, and an alias of a
+      // name whose reads are replaced would read nothing.
+      if (alias_targets_.contains(ast::to_id(id)) ||
+          (alias && inline_values_.contains(ast::to_id(v.as_ident()))))
+        continue;
+      // A long string read many times stays one name.
       if (v.is_lit() && v.as_lit().is_str() && v.as_lit().as_str().value.str().size() > 3 &&
           u->reference_count > 1)
         continue;
