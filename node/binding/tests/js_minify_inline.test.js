@@ -79,6 +79,8 @@ test('called functions whose arguments take the place of their parameters', () =
 test('values that run no code move past calls, property reads and branches', () => {
   const on = { collapse_vars: true };
   check([
+    // `typeof` reads an undeclared name without throwing; `var c = x` throws.
+    [on, 'function f() { log(1); var c = x; return typeof c; }', 'function f(){log(1);var c=x;return typeof c}'],
     [on, 'function f(x, o) { var a = !x; log(o.p); return g(a); } function g(v) { return v; }',
       'function f(x,o){log(o.p);return g(!x)}function g(v){return v}'],
     [on, 'function f(x, o) { var a = [x, 1]; return o.p.q(a); }',

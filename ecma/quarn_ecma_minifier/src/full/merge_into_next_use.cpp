@@ -104,6 +104,9 @@ class NextUse {
 
   Expr* slot = nullptr;
   bool callee = false;
+  // The read found is the operand of `typeof`, which reads an undeclared
+  // name without throwing.
+  bool typeof_operand = false;
   // The value runs no code, changes nothing and reads only names that
   // nothing between can write (assignments still stop the search, and no
   // other function writes them): running it later or not at all shows the
@@ -184,6 +187,8 @@ class NextUse {
         ast::UnaryExpr& u = e.as_unary();
         if (u.op == ast::UnaryOp::Delete) return Walk::Stop;
         Walk w = expr(*u.arg);
+        if (w == Walk::Found && slot == &*u.arg && u.op == ast::UnaryOp::TypeOf)
+          typeof_operand = true;
         if (w != Walk::Go) return w;
         // The conversions of the others may run user code.
         bool plain = insensitive || u.op == ast::UnaryOp::Bang || u.op == ast::UnaryOp::TypeOf ||
@@ -382,6 +387,9 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     if (count.n != 1) continue;
     // A method read keeps its `this` only where it is called.
     if (use.callee && !(value.is_ident() || value.is_call() || value.is_lit())) continue;
+    // `var c = x; typeof c` throws for an undeclared `x`; `typeof x` does not.
+    if (use.typeof_operand && value.is_ident() && value.as_ident().ctxt == eval_.unresolved_ctxt)
+      continue;
     *use.slot = std::move(value);
     decl.decls.pop_back();
     if (decl.decls.empty()) *s = ast::build::stmt_empty({.span = decl.span});
