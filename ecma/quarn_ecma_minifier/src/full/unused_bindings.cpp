@@ -12,6 +12,7 @@
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/minifier/util.h"
+#include "quarn/ecma/utils/ident_visitors.h"
 #include "quarn/ecma/utils/pat_ids.h"
 
 namespace quarn::minifier::full {
@@ -309,8 +310,11 @@ void FullOptimizer::drop_unused_declarators(Stmt& s) {
       const ast::Ident& id = d.name.as_ident().id;
       // A `var` that names a parameter writes it, and `arguments` may show it.
       const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+      // A value that reads the name itself would read it undeclared once
+      // its effects are all that stays (`var a = a`).
       unused = u && !u->is_parameter && binding_unused(id) &&
-               !(d.init && (*d.init)->is_fn() && (*d.init)->as_fn().function->is_async);
+               !(d.init && (*d.init)->is_fn() && (*d.init)->as_fn().function->is_async) &&
+               !(d.init && utils::ident_is_used(**d.init, ast::to_id(id)));
     }
     bool effects = d.init && !pure(**d.init);
     drop[i] = unused && (!effects || sink);

@@ -4,6 +4,7 @@
 // `var` that only names a parameter again goes.
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/utils/ident_visitors.h"
 
 namespace quarn::minifier::full {
 
@@ -93,6 +94,8 @@ void FullOptimizer::drop_assignment_to_unused(Expr& e) {
   }
   Expr& value = *a->right;
   if (takes_name(value)) return;
+  // `a = a` keeps reading `a`, whose declaration may go as unused.
+  if (utils::ident_is_used(value, ast::to_id(id))) return;
   // `typeof x` of an undeclared x gives "undefined" where reading it throws.
   if (value.is_ident() && value.as_ident().ctxt == eval_.unresolved_ctxt) return;
   Span span = a->span;
