@@ -34,14 +34,13 @@ void FullOptimizer::simplify_logical(Expr& e, int levels) {
     });
   }
   // A binary operand's type may read a whole chain below it: the other
-  // operand's first.
+  // operand's first, and the right side's value before it.
   const Expr& first = n->left->is_bin() ? *n->right : *n->left;
   const Expr& second = n->left->is_bin() ? *n->left : *n->right;
-  if (utils::expr_value_type(first) != utils::JsType::Bool ||
-      utils::expr_value_type(second) != utils::JsType::Bool)
-    return;
+  if (utils::expr_value_type(first) != utils::JsType::Bool) return;
   utils::PureValue<bool> right = utils::expr_cast_to_bool(*n->right, eval_);
   if (!right.pure || !right.value || *right.value != (n->op == BinaryOp::LogicalAnd)) return;
+  if (utils::expr_value_type(second) != utils::JsType::Bool) return;
   changed_ = true;
   Expr left = std::move(*n->left);
   if (ctx_.bool_only) {
