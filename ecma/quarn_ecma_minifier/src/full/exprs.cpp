@@ -257,7 +257,7 @@ void FullOptimizer::expr_steps(Expr& e) {
   if (options_.unused && e.is_assign()) drop_assignment_to_unused(e);
   if (options_.booleans_as_integers || options_.booleans) compress_bool_literal(e);
   if (options_.typeofs) fold_typeof_of_known_kind(e);
-  if (e.is_bin()) simplify_logical(e);
+  if (e.is_bin()) simplify_logical(e, 2);
   if (e.is_ident() || e.is_member()) substitute_recorded_value(e);
   if (options_.properties && e.is_member() && !ctx_.update_operand && !ctx_.callee_position &&
       !ctx_.assign_target)
@@ -602,7 +602,12 @@ void FullOptimizer::bin_steps(ast::BinExpr& n) {
       !n.left->is_invalid() && !n.right->is_invalid() && n.left->is_bin() &&
       n.left->as_bin().op == n.op) {
     ast::Box<Expr>& mid = n.left->as_bin().right;
-    utils::PureValue<bool> v = utils::expr_cast_to_bool(*mid, eval_);
+    // A chain of the same operator never gives the value sought (`&&` is never
+    // true, `||` never false): reading it at every link is quadratic.
+    const Expr* m = &*mid;
+    while (m->is_paren()) m = &*m->as_paren().expr;
+    utils::PureValue<bool> v{false, std::nullopt};
+    if (!m->is_bin() || m->as_bin().op != n.op) v = utils::expr_cast_to_bool(*mid, eval_);
     if (v.value && v.pure && *v.value == (n.op == BinaryOp::LogicalAnd)) {
       *mid = b::expr_invalid({.span = ast::span_of(*mid)});
       changed_ = true;

@@ -19,22 +19,28 @@ using ast::Expr;
 
 // e && true and e || false over booleans: the right side decides nothing, so
 // the value is e itself (as a boolean outside a test).
-void FullOptimizer::simplify_logical(Expr& e) {
+// A node's own visit has looked at everything below it, so the call for each
+// node of a chain looks only as far down as the steps before it change
+// things (two levels); reading the whole chain at every link is quadratic.
+void FullOptimizer::simplify_logical(Expr& e, int levels) {
   if (!options_.conditionals && !options_.reduce_vars) return;
   ast::BinExpr* n = e.get_bin();
   if (!n) return;
   if (n->op != BinaryOp::LogicalAnd && n->op != BinaryOp::LogicalOr) return;
-  simplify_logical(*n->left);
-  simplify_logical(*n->right);
+  if (levels != 0) {
+    ast::deep([&] {
+      simplify_logical(*n->left, levels - 1);
+      simplify_logical(*n->right, levels - 1);
+    });
+  }
   // A binary operand's type may read a whole chain below it: the other
-  // operand's first.
+  // operand's first, and the right side's value before it.
   const Expr& first = n->left->is_bin() ? *n->right : *n->left;
   const Expr& second = n->left->is_bin() ? *n->left : *n->right;
-  if (utils::expr_value_type(first) != utils::JsType::Bool ||
-      utils::expr_value_type(second) != utils::JsType::Bool)
-    return;
+  if (utils::expr_value_type(first) != utils::JsType::Bool) return;
   utils::PureValue<bool> right = utils::expr_cast_to_bool(*n->right, eval_);
   if (!right.pure || !right.value || *right.value != (n->op == BinaryOp::LogicalAnd)) return;
+  if (utils::expr_value_type(second) != utils::JsType::Bool) return;
   changed_ = true;
   Expr left = std::move(*n->left);
   if (ctx_.bool_only) {

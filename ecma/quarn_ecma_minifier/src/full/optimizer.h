@@ -208,7 +208,8 @@ class FullOptimizer final : public ast::VisitMut {
   void drop_unused_callee_name(ast::CallExpr& n);
   void rewrite_indexed_arguments(ast::Function& f);
   void optimize_in_string_context(ast::Expr& e);
-  void simplify_logical(ast::Expr& e);
+  // `levels`: how far below `e` to look (-1: the whole chain).
+  void simplify_logical(ast::Expr& e, int levels = -1);
   void rewrite_exit_value(ast::Box<ast::Expr>& value);
 
   // ---- boolean, comparison, exit-value and string-context rewrites
