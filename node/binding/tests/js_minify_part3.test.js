@@ -160,3 +160,78 @@ test('the expression simplifier and the dead-branch remover keep what a name or 
     [{ dead_code: true }, 'function f(){return;let x=h();const y=1;class C{}}log(f());', 'function f(){}log(f());'],
   ]);
 });
+
+test('a value dropped unread: dead writes of a local number, typeof of a name, inert classes', () => {
+  const on = { unused: true, side_effects: true };
+  checkRows([
+    [on, 'function f(){var i=0;i++;return 1}function h(){var i;i+=2;return 1}function k(){var i=1;i-="3";return 1}log(f(),h(),k());',
+      'function f(){return 1}function h(){return 1}function k(){return 1}log(f(),h(),k());'],
+    // Conversions that call code or throw, a value from outside, a read elsewhere.
+    [on, 'function f(o){var i=o;i++;return 1}log(f({valueOf(){log("v");return 1}}));', 'function f(o){var i=o;i++;return 1}log(f({valueOf(){log("v");return 1}}));'],
+    [on, 'function f(){var i=0;i+={valueOf(){log("v")}};return 1}log(f());', null],
+    [on, 'function f(){var i=0;i+=1n;return 1}try{log(f())}catch(e){log(e.name)}', null],
+    [on, 'function f(){var i=Symbol();i++;return 1}try{log(f())}catch(e){log(e.name)}', null],
+    [on, 'function f(){var i=0;function h(){i++}h();return 1}log(f());', null],
+    [on, 'var i=0;i++;log(1);', 'var i=0;i++;log(1);'],
+  ]);
+  const effects = { side_effects: true };
+  checkRows([
+    [on, 'function f(p){typeof p;typeof nope;typeof p.x;return 1}log(f({get x(){log("get")}}));',
+      'function f(p){p.x;return 1}log(f({get x(){log("get")}}));'],
+    // A `let` read before its declaration throws, in `typeof` too.
+    [effects, 'function f(){typeof q;let q;return 1}try{log(f())}catch(e){log(e.name)}', 'function f(){typeof q;let q;return 1}try{log(f())}catch(e){log(e.name)}'],
+    [effects, 'function f(){(class{});(class A{m(){}static x=1});return 1}log(f());', 'function f(){return 1}log(f());'],
+    [effects, 'function f(){(class extends Object{});(class{static x=log("x")});(class{static{log("s")}});(class{[log("k")](){}});return 1}log(f());', null],
+    [effects, 'function f(){(class extends nope{});return 1}try{log(f())}catch(e){log(e.name)}', null],
+  ]);
+});
+
+test('an if with an else takes the test that is shorter negated', () => {
+  checkRows([
+    [{}, 'function f(a,b){if(!a||!b)log(1);else log(2)}f(0,1);f(1,1);', 'function f(a,b){if(a&&b)log(2);else log(1)}f(0,1);f(1,1);'],
+    [{}, 'function f(a,b){if(a<b)log(1);else log(2)}f(0,1);f(1,1);', 'function f(a,b){if(a<b)log(1);else log(2)}f(0,1);f(1,1);'],
+    // The new consequent would take the else of the old one.
+    [{}, 'function f(a,b){if(!a||!b)log(1);else if(b)log(2)}f(0,1);f(1,1);', 'function f(a,b){if(!a||!b)log(1);else if(b)log(2)}f(0,1);f(1,1);'],
+  ]);
+});
+
+test('buffered writes join a for initialiser after its first write when neither sees the other', () => {
+  const on = { sequences: true, reduce_vars: true };
+  checkRows([
+    [on, 'function f(n){var x,i;x=1;for(i=0;i<n;i++)log(i,x)}f(2);', 'function f(n){var x,i;for(i=0,x=1;i<n;i++)log(i,x)}f(2);'],
+    [on, 'function f(n){var i,j;i=1;for(j=i;j<n;j++)log(j)}f(3);', 'function f(n){var i,j;for(i=1,j=i;j<n;j++)log(j)}f(3);'],
+    [on, 'function f(n){var x,i=5;x=i;for(i=0;i<n;i++)log(i,x)}f(2);', 'function f(n){var x,i=5;for(x=i,i=0;i<n;i++)log(i,x)}f(2);'],
+    // A call may read the counter; a global's setter may read the value.
+    [on, 'var i=5;function g(){return i}function f(){var x;x=g();for(i=0;i<1;i++)log(x)}f();', 'var i=5;function g(){return i}function f(){var x;for(x=g(),i=0;i<1;i++)log(x)}f();'],
+    [on, 'var x;Object.defineProperty(this,"i",{set(v){log("i",x)},get(){return 1}});x=1;for(i=0;i<1;);',
+      'var x;for(Object.defineProperty(this,"i",{set(v){log("i",x)},get(){return 1}}),x=1,i=0;i<1;);'],
+  ]);
+});
+
+test('RegExp reads its pattern and flags as strings', () => {
+  const on = { evaluate: true, unsafe_regexp: true };
+  checkRows([
+    // Undefined is no pattern and no flags; a regular expression gives its source.
+    [on, 'log(RegExp(void 0).source,RegExp("a",void 0).flags,RegExp(/a/g).source,RegExp(1).source);',
+      'log(RegExp(void 0).source,RegExp("a",void 0).flags,RegExp(/a/g).source,RegExp(1).source);'],
+  ]);
+});
+
+test('a default export loses a class name nothing reads', async () => {
+  const { quarn } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+  const o = JSON.stringify({ compress: { defaults: false, unused: true }, mangle: false, module: true });
+  const rows = [
+    ['export default class A{static m(){return 1}}', 'export default class{static m(){return 1}}'],
+    ['export default class A{static m(){return A.name}}', 'export default class A{static m(){return A.name}}'],
+    ['export default class A{static m(){return 2}}export const b=A.m();', 'export default class A{static m(){return 2}}export const b=A.m();'],
+  ];
+  const load = (code) => import('data:text/javascript,' + encodeURIComponent(code));
+  for (const [input, expected] of rows) {
+    const out = quarn.minifySync(o, 'a.mjs', input).code;
+    assert.equal(out, expected);
+    const [a, b] = [await load(input), await load(out)];
+    assert.deepEqual([a.default.m(), a.b], [b.default.m(), b.b]);
+  }
+  const keep = JSON.stringify({ compress: { defaults: false, unused: true, keep_classnames: true }, mangle: false, module: true });
+  assert.equal(quarn.minifySync(keep, 'a.mjs', rows[0][0]).code, rows[0][0]);
+});

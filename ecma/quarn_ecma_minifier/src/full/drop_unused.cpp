@@ -47,6 +47,41 @@ bool is_empty_iife(const ast::CallExpr& c) {
 
 }  // namespace
 
+// A `var` of this function whose only read is the write being dropped, and
+// whose every value is a number or undefined: `++` and arithmetic on those
+// run no user code.
+bool FullOptimizer::dead_numeric_write(const ast::Ident& id) const {
+  if (!options_.unused || ctx_.delete_operand || ctx_.inside_with || ctx_.asm_code ||
+      data_->top.has_eval_call || data_->top.has_with_stmt || id.sym == "arguments")
+    return false;
+  auto init = numeric_vars_.find(ast::to_id(id));
+  if (init == numeric_vars_.end()) return false;
+  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+  if (!u || !u->declared || !u->function_local || u->use_count != 1 || u->exported ||
+      u->is_parameter || u->declaration_count != 1 ||
+      u->declaration_kind != usage_analyzer::DeclKind::Var ||
+      u->assignment_count != (init->second ? 2u : 1u))
+    return false;
+  // A top-level `var` of a script is a property of the global object.
+  if (id.ctxt == top_level_ctxt_) {
+    if (!options_.module_ && !options_.top_level() && options_.top_retain.empty()) return false;
+    for (const Atom& name : options_.top_retain)
+      if (name == id.sym) return false;
+  }
+  return true;
+}
+
+// `typeof` of the name reads it without throwing: a global, or a binding
+// that has no temporal dead zone.
+bool FullOptimizer::typeof_read_inert(const ast::Ident& id) const {
+  if (ctx_.inside_with || data_->top.has_with_stmt) return false;
+  if (id.ctxt == eval_.unresolved_ctxt) return true;
+  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+  return u && u->declared &&
+         (u->declaration_kind == usage_analyzer::DeclKind::Var || u->is_parameter ||
+          u->is_function_declaration || u->is_catch_parameter);
+}
+
 bool FullOptimizer::calls_empty_fn(const ast::CallExpr& c) const {
   if (!options_.reduce_vars || !options_.side_effects || !c.callee.is_expr()) return false;
   const Expr& callee = *c.callee.as_expr();
@@ -70,6 +105,26 @@ void FullOptimizer::drop_unused_value(Expr& e) {
         Span span = c->span;
         e = b::expr_bin(BinaryOp::LogicalAnd, std::move(c->test), std::move(c->cons),
                         {.span = span});
+        changed_ = true;
+      }
+    }
+    if (ast::UpdateExpr* u = e.get_update();
+        u && u->arg->is_ident() && dead_numeric_write(u->arg->as_ident())) {
+      e = invalid();
+      changed_ = true;
+      return;
+    }
+    if (ast::AssignExpr* a = e.get_assign();
+        a && a->op != ast::AssignOp::Assign && a->op != ast::AssignOp::AndAssign &&
+        a->op != ast::AssignOp::OrAssign && a->op != ast::AssignOp::NullishAssign &&
+        a->left.is_simple() && a->left.as_simple().is_ident()) {
+      // The value joins the old one, a number or undefined: a primitive
+      // that is no BigInt or symbol converts without calling code or throwing.
+      utils::Evaluated<utils::JsType> t = utils::expr_value_type(*a->right);
+      bool plain = t && *t != utils::JsType::Obj && *t != utils::JsType::Symbol;
+      if (plain && dead_numeric_write(a->left.as_simple().as_ident().id)) {
+        Expr right = std::move(*a->right);
+        e = std::move(right);
         changed_ = true;
       }
     }
@@ -108,6 +163,19 @@ void FullOptimizer::drop_unused_value(Expr& e) {
         // keeps the statement from starting with `function`.
         bool iife = u.arg->is_call() && u.arg->as_call().callee.is_expr() &&
                     u.arg->as_call().callee.as_expr()->is_fn();
+        if (u.op == ast::UnaryOp::TypeOf) {
+          // `typeof` converts nothing; only its operand's read stays.
+          if (u.arg->is_ident() && !typeof_read_inert(u.arg->as_ident())) return;
+          Expr arg = std::move(*u.arg);
+          e = std::move(arg);
+          changed_ = true;
+          if (e.is_ident()) {
+            e = invalid();
+            return;
+          }
+          drop_unused_value(e);
+          return;
+        }
         if ((u.op == ast::UnaryOp::Bang && !iife) ||
             (u.op == ast::UnaryOp::Void && options_.unused)) {
           Expr arg = std::move(*u.arg);
@@ -170,6 +238,12 @@ void FullOptimizer::drop_unused_value(Expr& e) {
         e = join(std::move(kept), o.span);
         return;
       }
+      case Expr::Kind::Class:
+        if (class_definition_inert(*e.as_class().class_)) {
+          e = invalid();
+          changed_ = true;
+        }
+        return;
       case Expr::Kind::Tpl:
         if (e.as_tpl().exprs.empty()) {
           e = invalid();

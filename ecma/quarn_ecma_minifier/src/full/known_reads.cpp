@@ -109,6 +109,20 @@ void FullOptimizer::fold_function_name_and_length(Expr& e) {
   changed_ = true;
 }
 
+// The pattern and the flags of RegExp(...) are read as strings: one that is
+// a string already takes its known text. Not undefined (no pattern, no
+// flags) nor an object (a regular expression gives its own source).
+void FullOptimizer::convert_regexp_args(ast::CallExpr& c) {
+  if (!options_.unsafe_regexp || c.args.empty()) return;
+  for (uint32_t i = 0; i < c.args.size() && i < 2; ++i) {
+    Expr& arg = *c.args[i].expr;
+    // Only strings: a number, boolean or null prints longer as one.
+    utils::Evaluated<utils::JsType> t = utils::expr_value_type(arg);
+    if (!t || *t != utils::JsType::Str || arg.is_lit()) continue;
+    optimize_in_string_context(arg);
+  }
+}
+
 // String.fromCharCode(65)  is  "A"; Object.keys({a: 1})  is  ["a"].
 void FullOptimizer::evaluate_known_call(Expr& e) {
   ast::CallExpr* c = e.get_call();
@@ -116,6 +130,10 @@ void FullOptimizer::evaluate_known_call(Expr& e) {
   for (const ast::ExprOrSpread& a : c->args)
     if (a.spread || !pure(*a.expr)) return;
   const Expr& callee = *c->callee.as_expr();
+  if (global_named(callee, eval_, "RegExp")) {
+    convert_regexp_args(*c);
+    return;
+  }
   const ast::MemberExpr* m = callee.get_member();
   if (!m || !m->prop.is_ident() || c->args.size() != 1) return;
   Atom method = m->prop.as_ident().sym;

@@ -260,6 +260,17 @@ class FullOptimizer final : public ast::VisitMut {
   // are plain names: calling one runs only its arguments.
   absl::flat_hash_set<ast::Id> empty_fns_;
   bool calls_empty_fn(const ast::CallExpr& c) const;
+  bool dead_numeric_write(const ast::Ident& id) const;
+  bool typeof_read_inert(const ast::Ident& id) const;
+  // Names declared once by a `var` statement without a value or with a
+  // number: whether it had one.
+  absl::flat_hash_map<ast::Id, bool> numeric_vars_;
+  void record_numeric_vars(const ast::Stmt& s);
+  void swap_if_branches_by_cost(ast::Stmt& s);
+  void drop_default_class_name(ast::Vec<ast::ModuleItem>& items);
+  bool for_init_insertable(const ast::Vec<ast::Box<ast::Expr>>& buffer,
+                           const ast::Expr& first) const;
+  void convert_regexp_args(ast::CallExpr& c);
   // The names a module's default export declares.
   absl::flat_hash_set<Atom> default_export_names_;
 

@@ -7,6 +7,7 @@
 #include "quarn/common/hygiene.h"
 #include "quarn/ecma/minifier/util.h"
 
+#include "../pure/helpers.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/utils/pat_ids.h"
@@ -161,6 +162,7 @@ void FullOptimizer::optimize_item_list(ast::Vec<Item>& items, bool ends_function
   }
   items = std::move(out);
 
+  if constexpr (std::is_same_v<Item, ast::ModuleItem>) drop_default_class_name(items);
   merge_runs_across_statements(items, ends_function);
   if (options_.conditionals && items.size() >= 2) join_ifs_with_equal_bodies(items);
   if (options_.sequences != 0 && !ctx_.asm_code && items.size() >= 2)
@@ -175,6 +177,58 @@ void FullOptimizer::optimize_item_list(ast::Vec<Item>& items, bool ends_function
 }
 
 // ---- one statement
+
+void FullOptimizer::record_numeric_vars(const Stmt& s) {
+  if (!options_.unused || !s.is_decl() || !s.as_decl().is_var()) return;
+  const ast::VarDecl& v = *s.as_decl().as_var();
+  if (v.kind != ast::VarDeclKind::Var) return;
+  for (const ast::VarDeclarator& d : v.decls) {
+    if (!d.name.is_ident()) continue;
+    if (d.init) {
+      utils::Evaluated<utils::JsType> t = utils::expr_value_type(**d.init);
+      if (!t || *t != utils::JsType::Num || !utils::expr_as_pure_number(**d.init, eval_)) continue;
+    }
+    numeric_vars_.emplace(ast::to_id(d.name.as_ident().id), d.init.has_value());
+  }
+}
+
+// if (a < b) x(); else y();  is  if (a >= b) y(); else x(); when the negated
+// test prints shorter. Not when the new consequent could end with an `if`
+// that would take the else, nor away from a consequent that only leaves.
+void FullOptimizer::swap_if_branches_by_cost(Stmt& s) {
+  ast::IfStmt& n = s.as_if();
+  if (!n.alt || n.cons->is_return() || (n.cons->is_continue() && !n.cons->as_continue().label))
+    return;
+  const Stmt& alt = **n.alt;
+  if (!(alt.is_expr() || alt.is_block() || alt.is_return() || alt.is_throw() || alt.is_break() ||
+        alt.is_continue() || alt.is_empty()))
+    return;
+  if (pure::negation_cost(eval_, *n.test, true, false) >= 0) return;
+  ContextScope scope(*this);
+  ctx_.bool_only = true;
+  pure::negate_expr(eval_, *n.test, true, false);
+  std::swap(n.cons, *n.alt);
+}
+
+// export default class A {}  is  export default class {} when nothing reads
+// A: the declaration binds the name only for the module's own code.
+void FullOptimizer::drop_default_class_name(ast::Vec<ast::ModuleItem>& items) {
+  if (options_.keep_classnames || !options_.unused || data_->top.has_eval_call ||
+      data_->top.has_with_stmt)
+    return;
+  for (ast::ModuleItem& item : items) {
+    ast::ModuleDecl* m = item.get_module_decl();
+    if (!m || !m->is_export_default_decl()) continue;
+    ast::DefaultDecl& d = m->as_export_default_decl().decl;
+    if (!d.is_class() || !d.as_class().ident) continue;
+    const ast::Ident& id = *d.as_class().ident;
+    const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+    if (u && !binding_unused(id)) continue;
+    if (u && u->declaration_count > 1) continue;
+    d.as_class().ident = {};
+    changed_ = true;
+  }
+}
 
 void FullOptimizer::visit_mut_stmt(Stmt& s) {
   bool label_body = std::exchange(label_body_, false);
@@ -191,6 +245,7 @@ void FullOptimizer::visit_mut_stmt(Stmt& s) {
     ctx_.callee_position = ctx_.delete_operand = ctx_.update_operand = false;
     ctx_.assign_lhs = ctx_.not_operand = ctx_.exported = ctx_.member_object = false;
     ast::VisitMut::visit_mut_stmt(s);
+    record_numeric_vars(s);
     drop_var_redeclaring_param(s);
     if (options_.unused) drop_unused_class_decl(s);
     drop_unused_declarators(s);
@@ -247,7 +302,10 @@ void FullOptimizer::visit_mut_stmt(Stmt& s) {
     s = b::stmt_empty({.span = ast::span_of(s)});
     return;
   }
-  if (s.is_if()) if_to_expr(s);
+  if (s.is_if()) {
+    swap_if_branches_by_cost(s);
+    if_to_expr(s);
+  }
   if (s.is_switch() && options_.switches && options_.dead_code) fold_constant_switch(s);
   if (s.is_switch() && options_.switches && options_.dead_code) unwrap_small_switch(s);
 }
@@ -677,7 +735,66 @@ ast::Box<Expr> sequence_of(ast::Vec<ast::Box<Expr>>& buffer) {
   return seq;
 }
 
+// The names an expression reads or writes, outside the functions in it.
+struct NamesUsed final : ast::Visit {
+  absl::flat_hash_set<ast::Id> ids;
+  void visit_ident(const ast::Ident& id) override { ids.insert(ast::to_id(id)); }
+  void visit_function(const ast::Function&) override {}
+  void visit_arrow_expr(const ast::ArrowExpr&) override {}
+  void visit_class(const ast::Class&) override {}
+  void visit_getter_prop(const ast::GetterProp&) override {}
+  void visit_setter_prop(const ast::SetterProp&) override {}
+};
+
+// The first expression of a sequence, through nested sequences.
+Expr& first_of(Expr& e) {
+  Expr* p = &e;
+  while (p->is_seq()) {
+    if (p->as_seq().exprs.empty())
+      internal_error("Sequence expressions should have at least one element");
+    p = &*p->as_seq().exprs[0];
+  }
+  return *p;
+}
+
+const ast::Ident* assigned_name(const Expr& e) {
+  const ast::AssignExpr* a = e.get_assign();
+  if (!a || a->op != ast::AssignOp::Assign || !a->left.is_simple() ||
+      !a->left.as_simple().is_ident())
+    return nullptr;
+  return &a->left.as_simple().as_ident().id;
+}
+
 }  // namespace
+
+// x = 1; for (i = 0; ...)  may run as for (i = 0, x = 1; ...) when neither
+// write can see the other: plain `var`s or parameters (no setter, no dead
+// zone), values that run nothing, and no name in common.
+bool FullOptimizer::for_init_insertable(const ast::Vec<ast::Box<Expr>>& buffer,
+                                        const Expr& first) const {
+  if (ctx_.inside_with || data_->top.has_with_stmt || data_->top.has_eval_call) return false;
+  auto plain_var = [&](const ast::Ident& id) {
+    if (id.ctxt == eval_.unresolved_ctxt) return false;
+    const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+    return u && u->declared &&
+           (u->declaration_kind == usage_analyzer::DeclKind::Var || u->is_parameter);
+  };
+  const ast::Ident* target = assigned_name(first);
+  if (!target || !plain_var(*target)) return false;
+  const Expr& lit = *first.as_assign().right;
+  if (!lit.is_lit() || lit.as_lit().is_regex()) return false;
+  NamesUsed before;
+  for (const ast::Box<Expr>& x : buffer) {
+    const ast::Ident* name = assigned_name(*x);
+    if (!name || !plain_var(*name) || !pure(*x->as_assign().right)) return false;
+    before.visit_expr(*x);
+  }
+  NamesUsed after;
+  after.visit_expr(first);
+  for (const ast::Id& id : after.ids)
+    if (before.ids.contains(id)) return false;
+  return true;
+}
 
 template <class Item>
 void FullOptimizer::join_statements_into_sequences(ast::Vec<Item>& items) {
@@ -742,7 +859,27 @@ void FullOptimizer::join_statements_into_sequences(ast::Vec<Item>& items) {
     } else if (ast::ForStmt* n = s->get_for(); n && !n->init) {
       if (!buffer.empty()) n->init = ast::VarDeclOrExpr(sequence_of(buffer));
     } else if (ast::ForStmt* n = s->get_for(); n && n->init->is_expr()) {
-      prepend_to_sequence(n->init->as_expr(), buffer);
+      ast::Box<Expr>& init = n->init->as_expr();
+      Expr& first = first_of(*init);
+      const Expr* head = init->is_seq() ? &*init->as_seq().exprs[0] : &*init;
+      if (!buffer.empty() && &first == head && for_init_insertable(buffer, first)) {
+        // The buffered writes go right after the first one.
+        if (!init->is_seq()) {
+          Span span = ast::span_of(*init);
+          ast::Vec<ast::Box<Expr>> one;
+          one.push_back(std::move(init));
+          init = b::boxed(b::expr_seq({.span = span, .exprs = std::move(one)}));
+        }
+        ast::Vec<ast::Box<Expr>>& exprs = init->as_seq().exprs;
+        ast::Vec<ast::Box<Expr>> joined;
+        joined.push_back(std::move(exprs[0]));
+        joined.append(std::move(buffer));
+        for (uint32_t k = 1; k < exprs.size(); ++k) joined.push_back(std::move(exprs[k]));
+        exprs = std::move(joined);
+        buffer = {};
+      } else {
+        prepend_to_sequence(init, buffer);
+      }
     } else if ((s->is_decl() && s->as_decl().is_fn()) || var_without_inits(*s)) {
       // Declarations are hoisted: the buffered expressions run after them.
     } else {
