@@ -180,6 +180,7 @@ test('a value dropped unread: dead writes of a local number, typeof of a name, i
       'function f(p){p.x;return 1}log(f({get x(){log("get")}}));'],
     // A `let` read before its declaration throws, in `typeof` too.
     [effects, 'function f(){typeof q;let q;return 1}try{log(f())}catch(e){log(e.name)}', 'function f(){typeof q;let q;return 1}try{log(f())}catch(e){log(e.name)}'],
+    [on, 'function f(a=(typeof b,1),b){return a}try{log(f())}catch(e){log(e.name)}', 'function f(a=(typeof b,1),b){return a}try{log(f())}catch(e){log(e.name)}'],
     [effects, 'function f(){(class{});(class A{m(){}static x=1});return 1}log(f());', 'function f(){return 1}log(f());'],
     [effects, 'function f(){(class extends Object{});(class{static x=log("x")});(class{static{log("s")}});(class{[log("k")](){}});return 1}log(f());', null],
     [effects, 'function f(){(class extends nope{});return 1}try{log(f())}catch(e){log(e.name)}', null],

@@ -77,9 +77,11 @@ bool FullOptimizer::typeof_read_inert(const ast::Ident& id) const {
   if (ctx_.inside_with || data_->top.has_with_stmt) return false;
   if (id.ctxt == eval_.unresolved_ctxt) return true;
   const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+  // A parameter read from a default before its own turn throws.
   return u && u->declared &&
-         (u->declaration_kind == usage_analyzer::DeclKind::Var || u->is_parameter ||
-          u->is_function_declaration || u->is_catch_parameter);
+         (u->declaration_kind == usage_analyzer::DeclKind::Var ||
+          (u->is_parameter && !ctx_.param_position) || u->is_function_declaration ||
+          u->is_catch_parameter);
 }
 
 bool FullOptimizer::calls_empty_fn(const ast::CallExpr& c) const {

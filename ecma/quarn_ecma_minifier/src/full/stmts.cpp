@@ -204,8 +204,6 @@ void FullOptimizer::swap_if_branches_by_cost(Stmt& s) {
         alt.is_continue() || alt.is_empty()))
     return;
   if (pure::negation_cost(eval_, *n.test, true, false) >= 0) return;
-  ContextScope scope(*this);
-  ctx_.bool_only = true;
   pure::negate_expr(eval_, *n.test, true, false);
   std::swap(n.cons, *n.alt);
 }
