@@ -187,6 +187,17 @@ test('a value dropped unread: dead writes of a local number, typeof of a name, i
   ]);
 });
 
+test('typeof of a function declaration nothing writes is known', () => {
+  const on = { typeofs: true, reduce_vars: true };
+  checkRows([
+    [on, 'function f(){log(typeof g);function g(){}}f();', 'function f(){log("function");function g(){}}f();'],
+    // Written, declared in a block (sloppy code may leave it undefined), or a class in its dead zone.
+    [on, 'function f(){log(typeof g);function g(){}g=1;log(typeof g)}f();', 'function f(){log(typeof g);function g(){}g=1;log(typeof g)}f();'],
+    [on, 'function f(){log(typeof k);{function k(){}}}f();', 'function f(){log(typeof k);{function k(){}}}f();'],
+    [on, 'function f(){log(typeof C);class C{}}try{f()}catch(e){log(e.name)}', 'function f(){log(typeof C);class C{}}try{f()}catch(e){log(e.name)}'],
+  ]);
+});
+
 test('an if with an else takes the test that is shorter negated', () => {
   checkRows([
     [{}, 'function f(a,b){if(!a||!b)log(1);else log(2)}f(0,1);f(1,1);', 'function f(a,b){if(a&&b)log(2);else log(1)}f(0,1);f(1,1);'],

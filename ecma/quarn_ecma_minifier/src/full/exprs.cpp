@@ -380,15 +380,19 @@ void FullOptimizer::fold_typeof_of_known_kind(Expr& e) {
   ast::UnaryExpr* u = e.get_unary();
   if (!u || u->op != ast::UnaryOp::TypeOf) return;
   const Expr& arg = *u->arg;
-  const char* kind = nullptr;
+  std::optional<Atom> kind;
   // Only operands that make nothing happen when they are built.
-  if ((arg.is_array() || arg.is_object()) && pure(arg))
-    kind = "object";
-  else if (arg.is_fn() || arg.is_arrow())
-    kind = "function";
+  if ((arg.is_array() || arg.is_object()) && pure(arg)) {
+    kind = Atom("object");
+  } else if (arg.is_fn() || arg.is_arrow()) {
+    kind = Atom("function");
+  } else if (arg.is_ident() && !ctx_.inside_with) {
+    auto it = typeof_values_.find(ast::to_id(arg.as_ident()));
+    if (it != typeof_values_.end()) kind = it->second;
+  }
   if (!kind) return;
   Span span = u->span;
-  e = b::expr_lit(b::lit_str(Atom(kind), {.span = span}));
+  e = b::expr_lit(b::lit_str(*kind, {.span = span}));
   changed_ = true;
 }
 

@@ -266,6 +266,11 @@ class FullOptimizer final : public ast::VisitMut {
   // number: whether it had one.
   absl::flat_hash_map<ast::Id, bool> numeric_vars_;
   void record_numeric_vars(const ast::Stmt& s);
+  // What `typeof` gives for a name whatever runs: function declarations of
+  // a body that nothing writes.
+  absl::flat_hash_map<ast::Id, Atom> typeof_values_;
+  template <class Item>
+  void record_typeof_values(const ast::Vec<Item>& items);
   void swap_if_branches_by_cost(ast::Stmt& s);
   void drop_default_class_name(ast::Vec<ast::ModuleItem>& items);
   bool for_init_insertable(const ast::Vec<ast::Box<ast::Expr>>& buffer,

@@ -118,8 +118,26 @@ void FullOptimizer::optimize_stmt_list(ast::Vec<Stmt>& stmts, bool ends_function
   }
 }
 
+// A function declaration of a function's body or of a module holds its
+// function from the body's start (a class would be in its dead zone).
+template <class Item>
+void FullOptimizer::record_typeof_values(const ast::Vec<Item>& items) {
+  if (!options_.typeofs || data_->top.has_eval_call || data_->top.has_with_stmt) return;
+  for (const Item& item : items) {
+    const Stmt* s = stmt_of(item);
+    if (!s || !s->is_decl() || !s->as_decl().is_fn() || s->as_decl().as_fn().declare) continue;
+    const ast::Ident& id = s->as_decl().as_fn().ident;
+    const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+    if (!u || !u->declared || u->reassigned || u->declaration_count != 1 || u->is_parameter ||
+        !u->is_function_declaration || id.sym == "arguments")
+      continue;
+    typeof_values_.emplace(ast::to_id(id), Atom("function"));
+  }
+}
+
 template <class Item>
 void FullOptimizer::optimize_item_list(ast::Vec<Item>& items, bool ends_function) {
+  if (ends_function) record_typeof_values(items);
   ContextScope scope(*this);
   ast::Vec<Stmt> saved_before = ast::take(stmts_before_);
   ast::Vec<Stmt> saved_after = ast::take(stmts_after_);
