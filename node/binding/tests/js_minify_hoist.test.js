@@ -40,6 +40,17 @@ test('a local object read only by its own fixed names becomes one variable per p
   ]);
 });
 
+test('top-level objects split only when the program owns its top level', () => {
+  const top = { hoist_props: true, toplevel: true };
+  check([
+    [top, 'var o={a:1,b:2};log(o.a+o.b);', 'var o_a=1,o_b=2;log(o_a+o_b);'],
+    [{ hoist_props: true, top_retain: ['o'] }, 'var o={a:1,b:2},p={c:3};log(o.a+o.b+p.c);',
+      'var o={a:1,b:2},p_c=3;log(o.a+o.b+p_c);'],
+    // A function declaration may be called before the declarator ran.
+    [top, 'var o={a:1};function g(){return o.a}log(g());', 'var o={a:1};function g(){return o.a}log(g());'],
+  ]);
+});
+
 test('an object that is seen as an object, or may be seen before its declaration, stays whole', () => {
   const kept = [
     // Read for a name it lacks, or one it inherits.

@@ -7,11 +7,13 @@
 // read of one of its own properties by a fixed name, after the declaration
 // ran. One walk of the body checks every candidate of the function at once.
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/minifier/util.h"
 
 namespace quarn::minifier::full {
 
@@ -304,17 +306,26 @@ class UseScan final : public ast::Visit {
 
 }  // namespace
 
-void FullOptimizer::hoist_object_properties(ast::Vec<ast::Stmt>& stmts,
+bool FullOptimizer::retained(const Atom& name) const {
+  for (const Atom& r : options_.top_retain)
+    if (r == name) return true;
+  return false;
+}
+
+template <class Item>
+bool FullOptimizer::hoist_object_properties(ast::Vec<Item>& stmts,
                                             const std::function<void(ast::Visit&)>& params) {
-  if (!options_.hoist_props || ctx_.exported || ctx_.asm_code) return;
+  if (!options_.hoist_props || ctx_.exported || ctx_.asm_code) return false;
   ValueRules rules{options_.keep_fnames, options_.keep_classnames};
   std::vector<Candidate> cands;
   for (uint32_t i = 0; i < stmts.size(); ++i) {
-    const ast::Stmt& s = stmts[i];
+    const ast::Stmt* item = stmt_of(stmts[i]);
+    if (!item) continue;
+    const ast::Stmt& s = *item;
     // asm.js code keeps its shape.
     if (s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str() &&
         s.as_expr().expr->as_lit().as_str().value == "use asm")
-      return;
+      return false;
     if (!s.is_decl() || !s.as_decl().is_var()) continue;
     const ast::VarDecl& decl = *s.as_decl().as_var();
     if (decl.declare) continue;
@@ -325,23 +336,27 @@ void FullOptimizer::hoist_object_properties(ast::Vec<ast::Stmt>& stmts,
       if (!props) continue;
       Candidate c;
       c.id = ast::to_id(vd.name.as_ident().id);
+      if (c.id.ctxt == top_level_ctxt_ && retained(c.id.sym)) continue;
       c.stmt = i;
       c.decl = d;
       c.props = std::move(*props);
       cands.push_back(std::move(c));
     }
   }
-  if (cands.empty()) return;
+  if (cands.empty()) return false;
 
   UseScan scan(cands);
   params(scan);
   size_t next = 0;
   for (uint32_t i = 0; i < stmts.size(); ++i) {
     if (next == cands.size() || cands[next].stmt != i) {
-      scan.visit_stmt(stmts[i]);
+      if constexpr (std::is_same_v<Item, ast::ModuleItem>)
+        scan.visit_module_item(stmts[i]);
+      else
+        scan.visit_stmt(stmts[i]);
       continue;
     }
-    const ast::VarDecl& decl = *stmts[i].as_decl().as_var();
+    const ast::VarDecl& decl = *stmt_of(stmts[i])->as_decl().as_var();
     for (uint32_t d = 0; d < decl.decls.size(); ++d) {
       if (next < cands.size() && cands[next].stmt == i && cands[next].decl == d) {
         // Its own value runs before it is declared.
@@ -353,14 +368,14 @@ void FullOptimizer::hoist_object_properties(ast::Vec<ast::Stmt>& stmts,
       }
     }
   }
-  if (scan.poisoned) return;
+  if (scan.poisoned) return false;
 
   // Back to front, so the indices of earlier candidates stay.
   bool split_any = false;
   for (size_t c = cands.size(); c-- > 0;) {
     const Candidate& k = cands[c];
     if (k.bad || k.reads == 0) continue;
-    ast::VarDecl& decl = *stmts[k.stmt].as_decl().as_var();
+    ast::VarDecl& decl = *stmt_of(stmts[k.stmt])->as_decl().as_var();
     ast::VarDeclarator& vd = decl.decls[k.decl];
     SyntaxContext fresh = SyntaxContext::empty().apply_mark(Mark::fresh(Mark::root()));
     ast::Vec<ast::VarDeclarator> split;
@@ -392,23 +407,41 @@ void FullOptimizer::hoist_object_properties(ast::Vec<ast::Stmt>& stmts,
     decl.decls = std::move(rebuilt);
     split_any = true;
   }
-  if (!split_any) return;
-  changed_ = true;
-  apply_collected_to_body(collected_, &stmts);
+  changed_ |= split_any;
+  return split_any;
 }
+
+template bool FullOptimizer::hoist_object_properties(ast::Vec<ast::Stmt>&,
+                                                     const std::function<void(ast::Visit&)>&);
+template bool FullOptimizer::hoist_object_properties(ast::Vec<ast::ModuleItem>&,
+                                                     const std::function<void(ast::Visit&)>&);
 
 void FullOptimizer::hoist_object_properties(ast::Function& f) {
   if (!f.body) return;
-  hoist_object_properties(f.body->stmts, [&](ast::Visit& v) {
+  bool split = hoist_object_properties(f.body->stmts, [&](ast::Visit& v) {
     for (const ast::Param& p : f.params) v.visit_param(p);
   });
+  // Before anything copies the function.
+  if (split) apply_collected_to_body(collected_, &f.body->stmts);
 }
 
 void FullOptimizer::hoist_object_properties(ast::ArrowExpr& n) {
   if (!n.body->is_block_stmt()) return;
-  hoist_object_properties(n.body->as_block_stmt().stmts, [&](ast::Visit& v) {
+  ast::Vec<ast::Stmt>& stmts = n.body->as_block_stmt().stmts;
+  bool split = hoist_object_properties(stmts, [&](ast::Visit& v) {
     for (const ast::Pat& p : n.params) v.visit_pat(p);
   });
+  if (split) apply_collected_to_body(collected_, &stmts);
 }
+
+// Top-level names are only the program's own under these options.
+template <class Item>
+void FullOptimizer::hoist_top_level_properties(ast::Vec<Item>& items) {
+  if (!options_.toplevel && !options_.module_ && options_.top_retain.empty()) return;
+  hoist_object_properties(items, [](ast::Visit&) {});
+}
+
+template void FullOptimizer::hoist_top_level_properties(ast::Vec<ast::Stmt>&);
+template void FullOptimizer::hoist_top_level_properties(ast::Vec<ast::ModuleItem>&);
 
 }  // namespace quarn::minifier::full

@@ -45,6 +45,7 @@ void FullOptimizer::optimize_module(ast::Module& m) {
   ctx_.at_top_level = true;
   record_constant_values(m.body);
   visit_mut_module_items(m.body);
+  hoist_top_level_properties(m.body);
   if (collected_.has_collected() || !collected_.use_once_values.empty()) {
     changed_ |= apply_collected_to_items(collected_, m.body);
     remove_empty_stmts_and_var_decls(m.body);
@@ -58,6 +59,7 @@ void FullOptimizer::optimize_script(ast::Script& s) {
   ctx_.at_top_level = true;
   record_constant_values(s.body);
   visit_mut_stmts(s.body);
+  hoist_top_level_properties(s.body);
   if (collected_.has_collected() || !collected_.use_once_values.empty()) {
     changed_ |= apply_collected_to_body(collected_, &s.body);
     remove_empty_stmts_and_var_decls(s.body);

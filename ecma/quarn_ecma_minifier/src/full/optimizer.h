@@ -212,8 +212,12 @@ class FullOptimizer final : public ast::VisitMut {
   // per property (hoist_props.cpp); `params` walks the parameters.
   void hoist_object_properties(ast::Function& f);
   void hoist_object_properties(ast::ArrowExpr& n);
-  void hoist_object_properties(ast::Vec<ast::Stmt>& stmts,
+  template <class Item>
+  bool hoist_object_properties(ast::Vec<Item>& items,
                                const std::function<void(ast::Visit&)>& params);
+  template <class Item>
+  void hoist_top_level_properties(ast::Vec<Item>& items);
+  bool retained(const Atom& name) const;
   // Queues a statement in front of the one being visited.
   void push_stmt_before(ast::Stmt s) { stmts_before_.push_back(std::move(s)); }
   // Values substituted by the replacers after the walk (replacers.cpp).
