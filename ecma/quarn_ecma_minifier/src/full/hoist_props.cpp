@@ -140,6 +140,10 @@ bool name_part(const Atom& key) {
   return true;
 }
 
+Atom alias_name(const Atom& var, const Atom& key) {
+  return Atom(std::string(var.str()) + "_" + std::string(key.str()));
+}
+
 struct Candidate {
   ast::Id id;
   uint32_t stmt = 0;
@@ -372,12 +376,19 @@ bool FullOptimizer::hoist_object_properties(ast::Vec<Item>& stmts,
 
   // Back to front, so the indices of earlier candidates stay.
   bool split_any = false;
+  // One mark for the run; a joined name met twice (`o` with `a_b` and `o_a`
+  // with `b`) takes one of its own.
+  SyntaxContext shared = SyntaxContext::empty().apply_mark(Mark::fresh(Mark::root()));
+  absl::flat_hash_set<Atom> joined;
   for (size_t c = cands.size(); c-- > 0;) {
     const Candidate& k = cands[c];
     if (k.bad || k.reads == 0) continue;
     ast::VarDecl& decl = *stmt_of(stmts[k.stmt])->as_decl().as_var();
     ast::VarDeclarator& vd = decl.decls[k.decl];
-    SyntaxContext fresh = SyntaxContext::empty().apply_mark(Mark::fresh(Mark::root()));
+    bool clash = false;
+    for (const PropUse& p : k.props) clash |= !joined.insert(alias_name(k.id.sym, p.name)).second;
+    SyntaxContext fresh =
+        clash ? SyntaxContext::empty().apply_mark(Mark::fresh(Mark::root())) : shared;
     ast::Vec<ast::VarDeclarator> split;
     for (ast::PropOrSpread& p : (*vd.init)->as_object().props) {
       ast::Prop& prop = *p.as_prop();
@@ -391,8 +402,7 @@ bool FullOptimizer::hoist_object_properties(ast::Vec<Item>& stmts,
         key = kv.key.is_ident() ? kv.key.as_ident().sym : kv.key.as_str().value;
         value = std::move(kv.value);
       }
-      ast::Ident alias = b::ident(Atom(std::string(k.id.sym.str()) + "_" + std::string(key.str())),
-                                  {.ctxt = fresh});
+      ast::Ident alias = b::ident(alias_name(k.id.sym, key), {.ctxt = fresh});
       collected_.prop_aliases.insert_or_assign(std::make_pair(k.id, key), alias);
       split.push_back(b::var_declarator(b::pat_ident(alias), {.init = std::move(value)}));
     }
