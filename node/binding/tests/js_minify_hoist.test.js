@@ -37,6 +37,9 @@ test('a local object read only by its own fixed names becomes one variable per p
     // A new name never takes one the code already uses.
     [on, 'function f(){var o_a=9;var o={a:1};return o.a+o_a}log(f());',
       'function f(){var o_a=9;var o_a1=1;return o_a1+o_a}log(f());'],
+    // Nor do two joined names that coincide share one variable.
+    [on, 'function f(){var o={a_b:1},o_a={b:2};return[o.a_b,o_a.b]}log(f());',
+      'function f(){var o_a_b=1,o_a_b1=2;return[o_a_b,o_a_b1]}log(f());'],
   ]);
 });
 
