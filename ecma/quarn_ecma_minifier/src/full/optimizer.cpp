@@ -45,6 +45,11 @@ void FullOptimizer::optimize_module(ast::Module& m) {
   ctx_.at_top_level = true;
   record_constant_values(m.body);
   visit_mut_module_items(m.body);
+  hoist_top_level_properties(m.body);
+  if (collected_.has_collected() || !collected_.use_once_values.empty()) {
+    changed_ |= apply_collected_to_items(collected_, m.body);
+    remove_empty_stmts_and_var_decls(m.body);
+  }
   inline_single_use_functions(m.body);
   drop_unused_fn_decls(m.body);
 }
@@ -54,6 +59,11 @@ void FullOptimizer::optimize_script(ast::Script& s) {
   ctx_.at_top_level = true;
   record_constant_values(s.body);
   visit_mut_stmts(s.body);
+  hoist_top_level_properties(s.body);
+  if (collected_.has_collected() || !collected_.use_once_values.empty()) {
+    changed_ |= apply_collected_to_body(collected_, &s.body);
+    remove_empty_stmts_and_var_decls(s.body);
+  }
   inline_single_use_functions(s.body);
   drop_unused_fn_decls(s.body);
 }
@@ -114,6 +124,7 @@ void FullOptimizer::visit_mut_function(ast::Function& f) {
     inline_single_use_functions(f.body->stmts);
     drop_unused_fn_decls(f.body->stmts);
     merge_if_returns(f.body->stmts, false);
+    hoist_object_properties(f);
   }
   rewrite_indexed_arguments(f);
   parameters_aliased_ = aliased;
@@ -172,6 +183,7 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
     inline_single_use_functions(block.stmts);
     drop_unused_fn_decls(block.stmts);
     merge_if_returns(block.stmts, false);
+    hoist_object_properties(n);
   }
   if (!stmts_before_.empty()) internal_error("We should not drop synthesized stmts");
   stmts_before_ = std::move(saved_before);

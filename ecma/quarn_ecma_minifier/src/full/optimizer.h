@@ -5,6 +5,7 @@
 // the node's own rewrites run, so a flag never outlives the visit that set it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "quarn/ecma/usage_analyzer/analyzer.h"
 #include "quarn/ecma/utils/eval.h"
 #include "quarn/ecma/visit/visit.h"
+#include "replacers.h"
 
 namespace quarn::minifier::full {
 
@@ -197,7 +199,6 @@ class FullOptimizer final : public ast::VisitMut {
   void inline_single_use_functions(ast::Vec<Item>& items);
   template <class Item>
   void merge_runs_across_statements(ast::Vec<Item>& items, bool ends_function);
-  void apply_collected_to_unit(ast::Program&) {}
   bool binding_unused(const ast::Ident& id) const;
   static bool names_arguments(const ast::Function& f);
   void drop_unused_declarators(ast::Stmt& s);
@@ -207,6 +208,20 @@ class FullOptimizer final : public ast::VisitMut {
   void drop_unused_arrow_params(ast::ArrowExpr& n);
   void drop_unused_callee_name(ast::CallExpr& n);
   void rewrite_indexed_arguments(ast::Function& f);
+  // Splits local object literals read only by fixed names into one variable
+  // per property (hoist_props.cpp); `params` walks the parameters.
+  void hoist_object_properties(ast::Function& f);
+  void hoist_object_properties(ast::ArrowExpr& n);
+  template <class Item>
+  bool hoist_object_properties(ast::Vec<Item>& items,
+                               const std::function<void(ast::Visit&)>& params);
+  template <class Item>
+  void hoist_top_level_properties(ast::Vec<Item>& items);
+  bool retained(const Atom& name) const;
+  // Queues a statement in front of the one being visited.
+  void push_stmt_before(ast::Stmt s) { stmts_before_.push_back(std::move(s)); }
+  // Values substituted by the replacers after the walk (replacers.cpp).
+  CollectedValues collected_;
   void optimize_in_string_context(ast::Expr& e);
   // `levels`: how far below `e` to look (-1: the whole chain).
   void simplify_logical(ast::Expr& e, int levels = -1);

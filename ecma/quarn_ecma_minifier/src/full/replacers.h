@@ -1,0 +1,48 @@
+#pragma once
+// Values the optimizer learns during a pass and substitutes afterwards, by
+// one walk over the tree instead of one per value (replacers.cpp).
+
+#include <optional>
+#include <utility>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include "quarn/ecma/ast/node_ops.h"
+
+namespace quarn::minifier::full {
+
+struct CollectedValues {
+  // Every read of the name becomes a copy of the value.
+  absl::flat_hash_map<ast::Id, ast::Expr> inline_values;
+  // `obj.prop` and `obj["prop"]` read the variable that now holds the property.
+  absl::flat_hash_map<std::pair<ast::Id, Atom>, ast::Ident> prop_aliases;
+  // The name beside a literal in an equality comparison.
+  absl::flat_hash_map<ast::Id, ast::Expr> cmp_values;
+  // The name indexed by a number.
+  absl::flat_hash_map<ast::Id, ast::Expr> index_values;
+  // The name called: the copy gets bindings of its own.
+  absl::flat_hash_map<ast::Id, ast::Expr> callee_values;
+  // Each value replaces one read only; the entry goes when used.
+  absl::flat_hash_map<ast::Id, ast::Expr> use_once_values;
+  // Names whose declarators without a value go.
+  absl::flat_hash_set<ast::Id> dropped_ids;
+
+  bool has_collected() const {
+    return !inline_values.empty() || !prop_aliases.empty() || !cmp_values.empty() ||
+           !index_values.empty() || !callee_values.empty() || !dropped_ids.empty();
+  }
+};
+
+// Both replacers over one expression; true when either replaced something.
+bool apply_collected_to_expr(CollectedValues& c, ast::Expr& e);
+// Over a statement list (the whole list, then each statement once).
+bool apply_collected_to_body(CollectedValues& c, ast::Vec<ast::Stmt>* stmts);
+bool apply_collected_to_items(CollectedValues& c, ast::Vec<ast::ModuleItem>& items);
+
+// Moves `value` into the one read of `target` inside `e`; gives it back when
+// there is none.
+std::optional<ast::Box<ast::Expr>> replace_single_use(ast::Expr& e, const ast::Id& target,
+                                                      ast::Box<ast::Expr> value);
+
+}  // namespace quarn::minifier::full
