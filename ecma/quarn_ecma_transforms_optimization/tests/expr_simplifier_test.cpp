@@ -55,6 +55,12 @@ TEST(ExprSimplifier, Table) {
       {.input = "x = [-NaN, -Infinity, -5];",
        .readable = "x = [\n    NaN,\n    -Infinity,\n    -5\n];\n",
        .minified = "x=[NaN,-Infinity,-5];"},
+      // Infinite results name the global, which a local binding may shadow.
+      {.input = "function f(Infinity) { return [+\"1e400\", -2e308, 1e308 * 10]; }",
+       .readable =
+           "function f(Infinity1) {\n    return [\n        Infinity,\n        -Infinity,\n        "
+           "Infinity\n    ];\n}\n",
+       .minified = "function f(Infinity1){return[Infinity,-Infinity,Infinity]}"},
       {.input = "x = [+\"12\", +\"x\", +f()];",
        .readable = "x = [\n    12,\n    NaN,\n    +f()\n];\n",
        .minified = "x=[12,NaN,+f()];"},

@@ -3,6 +3,9 @@
 
 #include <absl/container/flat_hash_set.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "quarn/common/hygiene.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/visit/visit.h"
@@ -145,34 +148,162 @@ void insert_stmt_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt stmt) {
 
 namespace {
 
-// Where the calls, `new`s and tagged templates of a program start.
-class CallStarts final : public ast::Visit {
+// Where the calls, `new`s and tagged templates of a program start, and
+// where the declarations a no-side-effects annotation may lead start.
+class AnnotationTargets final : public ast::Visit {
  public:
-  absl::flat_hash_set<BytePos, BytePosHash> at;
+  absl::flat_hash_set<BytePos, BytePosHash> calls;
+  absl::flat_hash_set<BytePos, BytePosHash> decls;
 
   void visit_call_expr(const ast::CallExpr& n) override {
-    at.insert(n.span.lo);
+    calls.insert(n.span.lo);
     ast::Visit::visit_call_expr(n);
   }
   void visit_new_expr(const ast::NewExpr& n) override {
-    at.insert(n.span.lo);
+    calls.insert(n.span.lo);
     ast::Visit::visit_new_expr(n);
   }
   void visit_tagged_tpl(const ast::TaggedTpl& n) override {
-    at.insert(n.span.lo);
+    calls.insert(n.span.lo);
     ast::Visit::visit_tagged_tpl(n);
   }
+  void visit_function(const ast::Function& n) override {
+    decls.insert(n.span.lo);
+    ast::Visit::visit_function(n);
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& n) override {
+    decls.insert(n.span.lo);
+    ast::Visit::visit_arrow_expr(n);
+  }
+  void visit_var_decl(const ast::VarDecl& n) override {
+    decls.insert(n.span.lo);
+    for (const ast::VarDeclarator& d : n.decls) decls.insert(d.span.lo);
+    ast::Visit::visit_var_decl(n);
+  }
+  void visit_export_decl(const ast::ExportDecl& n) override {
+    decls.insert(n.span.lo);
+    ast::Visit::visit_export_decl(n);
+  }
+  void visit_export_default_decl(const ast::ExportDefaultDecl& n) override {
+    decls.insert(n.span.lo);
+    ast::Visit::visit_export_default_decl(n);
+  }
 };
+
+// The printer puts a comment before the first node it reaches at or past the
+// comment's position (or before the close of the first node that ends past
+// it). A pass that moves code can bring another node there first, and the
+// annotation would then lead code it was never about: "/* @__PURE__ */" before
+// a call with side effects lets the next tool drop it. This walk follows the
+// printing order and finds, for each annotated position, the node that takes
+// the comment; only a node that starts exactly there keeps it.
+class AnnotationSweep final : public ast::Visit {
+ public:
+  // Positions at or above this one belong to generated nodes, which the
+  // printer serves by their own positions, not in order.
+  static constexpr uint32_t kGenerated = 0xFFFEFFFFu;
+
+  explicit AnnotationSweep(std::vector<uint32_t> keys) : keys_(std::move(keys)) {}
+  absl::flat_hash_set<uint32_t> reached_exactly;
+
+  void visit_expr(const ast::Expr& n) override {
+    around(ast::span_of(n), [&] { ast::Visit::visit_expr(n); });
+  }
+  void visit_stmt(const ast::Stmt& n) override {
+    around(ast::span_of(n), [&] { ast::Visit::visit_stmt(n); });
+  }
+  void visit_pat(const ast::Pat& n) override {
+    around(ast::span_of(n), [&] { ast::Visit::visit_pat(n); });
+  }
+  void visit_ident(const ast::Ident& n) override {
+    around(n.span, [&] { ast::Visit::visit_ident(n); });
+  }
+  void visit_var_declarator(const ast::VarDeclarator& n) override {
+    around(n.span, [&] { ast::Visit::visit_var_declarator(n); });
+  }
+  void visit_function(const ast::Function& n) override {
+    around(n.span, [&] { ast::Visit::visit_function(n); });
+  }
+  void visit_module(const ast::Module& n) override {
+    list_start_ = n.span.lo;
+    ast::Visit::visit_module(n);
+  }
+  void visit_script(const ast::Script& n) override {
+    list_start_ = n.span.lo;
+    ast::Visit::visit_script(n);
+  }
+  void visit_module_items(const ast::Vec<ast::ModuleItem>& n) override { list(n); }
+  void visit_stmts(const ast::Vec<ast::Stmt>& n) override { list(n); }
+  void visit_class_members(const ast::Vec<ast::ClassMember>& n) override { list(n); }
+
+ private:
+  template <class F>
+  void around(Span s, F&& walk) {
+    bool placed = s.lo.value != 0 && s.lo.value < kGenerated;
+    if (placed) {
+      while (next_ < keys_.size() && keys_[next_] <= s.lo.value) {
+        if (keys_[next_] == s.lo.value) reached_exactly.insert(keys_[next_]);
+        ++next_;
+      }
+    }
+    walk();
+    if (placed && s.hi.value < kGenerated)
+      while (next_ < keys_.size() && keys_[next_] < s.hi.value) ++next_;
+  }
+
+  // Between two items of a list the printer sets aside the comments of
+  // removed items; each is printed only at a node that starts exactly there.
+  template <class T>
+  void list(const ast::Vec<T>& items) {
+    BytePos prev = list_start_;
+    list_start_ = BytePos{0};
+    for (const T& item : items) {
+      Span s = ast::span_of(item);
+      if (prev.value != 0 && s.lo.value < kGenerated) {
+        while (next_ < keys_.size() && keys_[next_] <= prev.value) ++next_;
+        while (next_ < keys_.size() && keys_[next_] < s.lo.value)
+          reached_exactly.insert(keys_[next_++]);
+      }
+      ast::visit_with(item, *this);
+      prev = s.hi;
+    }
+  }
+
+  BytePos list_start_{0};
+  std::vector<uint32_t> keys_;
+  size_t next_ = 0;
+};
+
+bool is_annotation(const Comment& c) {
+  return comment_has_flag(c, "PURE") || comment_has_flag(c, "NO_SIDE_EFFECTS");
+}
 
 }  // namespace
 
 void drop_stray_annotations(const ast::Program& program, SingleThreadedComments& comments) {
-  CallStarts starts;
-  starts.visit_program(program);
+  AnnotationTargets targets;
+  targets.visit_program(program);
+  std::vector<uint32_t> keys;
+  {
+    auto [leading, trailing] = comments.borrow_all_mut();
+    for (const auto& [pos, list] : *leading)
+      if (pos.value != 0 && pos.value < AnnotationSweep::kGenerated &&
+          std::any_of(list.begin(), list.end(), is_annotation))
+        keys.push_back(pos.value);
+  }
+  std::sort(keys.begin(), keys.end());
+  AnnotationSweep sweep(std::move(keys));
+  sweep.visit_program(program);
   auto [leading, trailing] = comments.borrow_all_mut();
   for (auto& [pos, list] : *leading) {
-    if (starts.at.contains(pos)) continue;
-    std::erase_if(list, [](const Comment& c) { return comment_has_flag(c, "PURE"); });
+    bool in_order =
+        pos.value >= AnnotationSweep::kGenerated || sweep.reached_exactly.contains(pos.value);
+    bool call = in_order && targets.calls.contains(pos);
+    bool decl = in_order && targets.decls.contains(pos);
+    std::erase_if(list, [&](const Comment& c) {
+      return (comment_has_flag(c, "PURE") && !call) ||
+             (comment_has_flag(c, "NO_SIDE_EFFECTS") && !decl);
+    });
   }
   absl::erase_if(*leading, [](const auto& entry) { return entry.second.empty(); });
 }

@@ -30,6 +30,13 @@ namespace expr_rules {
 
 Expr number_expr(double v, Span span, const utils::EvalContext& ctx) {
   if (std::isnan(v)) return b::expr_ident("NaN", {.span = span, .ctxt = ctx.unresolved_ctxt});
+  // An infinite literal prints as the name Infinity, which a local binding
+  // may shadow: the global is named instead.
+  if (std::isinf(v)) {
+    Expr inf = b::expr_ident("Infinity", {.span = span, .ctxt = ctx.unresolved_ctxt});
+    if (v > 0) return inf;
+    return b::expr_unary(ast::UnaryOp::Minus, b::boxed(std::move(inf)), {.span = span});
+  }
   return b::expr_lit(b::lit_num(v, {.span = span}));
 }
 

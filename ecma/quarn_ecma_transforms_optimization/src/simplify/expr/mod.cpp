@@ -365,7 +365,7 @@ void ExprSimplifier::fold_unary(Expr& e) {
         e = std::move(*u.arg);
       } else if (arg.is_lit() && arg.as_lit().is_num()) {
         changed = true;
-        e = b::expr_lit(b::lit_num(-arg.as_lit().as_num().value, {.span = span}));
+        e = number_expr(-arg.as_lit().as_num().value, span, ctx_);
       }
       return;
     case ast::UnaryOp::Plus: {
