@@ -156,23 +156,31 @@ void FullOptimizer::substitute_recorded_value(Expr& e) {
 template <class Item>
 void FullOptimizer::drop_copied_declarators(ast::Vec<Item>& items) {
   if (copied_reads_.empty() || !options_.unused) return;
+  auto copied_away = [&](const ast::VarDeclarator& d) {
+    if (!d.name.is_ident() || !d.init) return false;
+    ast::Id id = ast::to_id(d.name.as_ident().id);
+    auto it = copied_reads_.find(id);
+    if (it == copied_reads_.end()) return false;
+    const usage_analyzer::VarUsage* u = data_->find(id);
+    return u && it->second == u->reference_count && pure(**d.init);
+  };
   bool dropped = false;
   for (Item& item : items) {
     Stmt* s = stmt_of(item);
     if (!s || !s->is_decl() || !s->as_decl().is_var()) continue;
     ast::Vec<ast::VarDeclarator>& decls = s->as_decl().as_var()->decls;
+    // Compacted in place: removing one at a time is quadratic in a long `var`.
+    uint32_t kept = 0;
     for (uint32_t i = 0; i < decls.size(); ++i) {
-      const ast::VarDeclarator& d = decls[i];
-      if (!d.name.is_ident() || !d.init) continue;
-      ast::Id id = ast::to_id(d.name.as_ident().id);
-      auto it = copied_reads_.find(id);
-      if (it == copied_reads_.end()) continue;
-      const usage_analyzer::VarUsage* u = data_->find(id);
-      if (!u || it->second != u->reference_count || !pure(**d.init)) continue;
-      decls.remove(i--);
-      dropped = true;
-      changed_ = true;
+      if (copied_away(decls[i])) {
+        dropped = true;
+        changed_ = true;
+        continue;
+      }
+      if (kept != i) decls[kept] = std::move(decls[i]);
+      ++kept;
     }
+    decls.truncate(kept);
   }
   if (dropped) remove_empty_stmts_and_var_decls(items);
 }
