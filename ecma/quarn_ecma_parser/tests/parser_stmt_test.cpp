@@ -72,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Strict code reserves the text of a word even when it is escaped.
         StmtCase{Mode::Script, "var C = class st\\u0061tic {};", "InvalidIdentInStrict@14..25"},
         StmtCase{Mode::Script, "var st\\u0061tic;", ""},
+        // Nor a labelled function as the body of an if, a loop or a with.
+        StmtCase{Mode::Script, "while (0) l: function f() {}", "DeclNotAllowed@13..28"},
+        StmtCase{Mode::Script, "if (a) ; else l: m: function f() {}", "DeclNotAllowed@20..35"},
+        StmtCase{Mode::Script, "l: m: function f() {}", ""},
         // Parameter names: unique where the list is not simple and in arrows;
         // never redeclared by a lexical declaration of the body.
         StmtCase{Mode::Script, "function f(a, a) {}", ""},

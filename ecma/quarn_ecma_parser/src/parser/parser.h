@@ -387,6 +387,8 @@ class Parser {
   void check_params(const ast::Vec<ast::Pat>& params, bool unique, const ast::BlockStmt* body);
   void check_params(const ast::Vec<ast::ParamOrTsParamProp>& params, bool unique,
                     const ast::BlockStmt* body);
+  // The body of an `if`, a loop or a `with` may not be a labelled function.
+  void check_not_labelled_function(const ast::Stmt& body);
   void emit_err(Span span, K kind) { emit_err(span, SyntaxError(kind)); }
   void emit_error(ParseError e);
   void emit_strict_mode_err(Span span, SyntaxError kind);
