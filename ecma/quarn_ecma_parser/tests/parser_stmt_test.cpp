@@ -76,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{Mode::Script, "while (0) l: function f() {}", "DeclNotAllowed@13..28"},
         StmtCase{Mode::Script, "if (a) ; else l: m: function f() {}", "DeclNotAllowed@20..35"},
         StmtCase{Mode::Script, "l: m: function f() {}", ""},
+        // An async arrow's parameters, first read as the arguments of a call, bind no `await`.
+        StmtCase{Mode::Script, "async (a, [await]) => 1;", "InvalidIdentInAsync@11..16"},
+        StmtCase{Mode::Script, "async (await);", ""},
         // Parameter names: unique where the list is not simple and in arrows;
         // never redeclared by a lexical declaration of the body.
         StmtCase{Mode::Script, "function f(a, a) {}", ""},

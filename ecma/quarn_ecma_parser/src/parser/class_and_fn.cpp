@@ -390,6 +390,13 @@ void Parser::check_params(const ast::Vec<ast::ParamOrTsParamProp>& params, bool 
   check_names(*this, names, unique, body);
 }
 
+void Parser::check_no_await_param(const ast::Vec<ast::Pat>& params) {
+  NameList names;
+  for (const auto& p : params) bound_names(p, names);
+  for (const ast::Ident* n : names)
+    if (n->sym == std::string_view("await")) emit_err(n->span, K::InvalidIdentInAsync);
+}
+
 PResult<ast::Option<ast::BlockStmt>> Parser::parse_fn_block_body(bool is_async, bool is_generator,
                                                                  bool is_arrow, bool simple,
                                                                  bool required) {

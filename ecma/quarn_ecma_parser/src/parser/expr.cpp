@@ -874,6 +874,7 @@ PResult<std::pair<ParenItems, std::optional<Span>>> Parser::parse_args_or_pats()
           copy.push_back(std::move(c));
         }
         auto params = QUARN_TRY(convert_paren_items_to_params(std::move(copy), std::nullopt));
+        if (is_async) check_no_await_param(params);
         bool simple = true;
         for (auto& p : params) simple = simple && p.is_ident();
         auto body = QUARN_TRY(parse_arrow_fn_body(false, simple));
@@ -922,6 +923,8 @@ PResult<BoxExpr> Parser::parse_paren_expr_or_arrow_fn(bool can_be_arrow,
     if (!can_be_arrow) return fail(span_from(expr_start), K::ArrowNotAllowed);
     QUARN_TRY(expect(TokenType::Arrow));
     auto params = QUARN_TRY(convert_paren_items_to_params(std::move(items), trailing));
+    // Read as the arguments of a call to `async`, where `await` was a name.
+    if (async_span) check_no_await_param(params);
     bool simple = true;
     for (auto& p : params) simple = simple && p.is_ident();
     auto body = QUARN_TRY(parse_arrow_fn_body(async_span.has_value(), simple));

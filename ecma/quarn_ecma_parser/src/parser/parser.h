@@ -389,6 +389,8 @@ class Parser {
                     const ast::BlockStmt* body);
   // The body of an `if`, a loop or a `with` may not be a labelled function.
   void check_not_labelled_function(const ast::Stmt& body);
+  // An async arrow's parameters may not bind `await`.
+  void check_no_await_param(const ast::Vec<ast::Pat>& params);
   void emit_err(Span span, K kind) { emit_err(span, SyntaxError(kind)); }
   void emit_error(ParseError e);
   void emit_strict_mode_err(Span span, SyntaxError kind);
