@@ -79,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         // An async arrow's parameters, first read as the arguments of a call, bind no `await`.
         StmtCase{Mode::Script, "async (a, [await]) => 1;", "InvalidIdentInAsync@11..16"},
         StmtCase{Mode::Script, "async (await);", ""},
+        StmtCase{
+            Mode::Script, "import(); import(...a); import(a, b, c);",
+            "InvalidImportCallArgs@0..8 InvalidImportCallArgs@10..22 InvalidImportCallArgs@24..39"},
+        StmtCase{Mode::Script, "import(a); import(a, { with: {} },);", ""},
         // Parameter names: unique where the list is not simple and in arrows;
         // never redeclared by a lexical declaration of the body.
         StmtCase{Mode::Script, "function f(a, a) {}", ""},

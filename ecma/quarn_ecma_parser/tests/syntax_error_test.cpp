@@ -277,6 +277,8 @@ TEST(SyntaxErrorTest, EveryKindHasItsMessage) {
       {SyntaxError(K::DuplicateParam), "Duplicate parameter name not allowed in this context"},
       {SyntaxError::with_atom(K::ParamRedeclared, Atom("a")),
        "Identifier 'a' has already been declared"},
+      {SyntaxError(K::InvalidImportCallArgs),
+       "`import()` takes one or two arguments, none of them spread"},
       {SyntaxError::with_atom(K::JSXExpectedClosingTag, Atom("div")),
        "Expected corresponding JSX closing tag for <div>"},
       {SyntaxError::with_atom(K::PrivateNameModifier, Atom("static")),

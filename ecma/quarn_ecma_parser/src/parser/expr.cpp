@@ -1622,6 +1622,12 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
         !syntax().allow_super_outside_method())
       emit_err(obj.as_super().span, K::InvalidSuperCall);
     auto args = QUARN_TRY(parse_args(obj.kind() == CK::Import));
+    if (obj.kind() == CK::Import) {
+      bool spread = false;
+      for (const auto& a : args) spread = spread || static_cast<bool>(a.spread);
+      if (args.empty() || args.size() > 2 || spread)
+        emit_err(span_from(start), K::InvalidImportCallArgs);
+    }
     bool chain = optional || (obj.kind() == CK::Expr && is_opt_chain_deep(*obj.as_expr()));
     if (chain) {
       if (obj.kind() != CK::Expr) return fail(cur_span(), K::SuperCallOptional);
