@@ -79,6 +79,22 @@ INSTANTIATE_TEST_SUITE_P(
         // An async arrow's parameters, first read as the arguments of a call, bind no `await`.
         StmtCase{Mode::Script, "async (a, [await]) => 1;", "InvalidIdentInAsync@11..16"},
         StmtCase{Mode::Script, "async (await);", ""},
+        // Nor do they read it: a name, a nested arrow's parameter, a shorthand, an await
+        // expression; functions, arrow bodies and field values inside them may.
+        StmtCase{
+            Mode::Script, "async (a = await, b = (await) => 1, c = { await }) => 1;",
+            "InvalidIdentInAsync@11..16 InvalidIdentInAsync@23..28 InvalidIdentInAsync@42..47"},
+        StmtCase{Mode::Module, "async (a = await x) => 1;", "AwaitParamInAsync@11..16"},
+        StmtCase{Mode::Script, "async (a = async(await)) => 1; async(b = await);",
+                 "InvalidIdentInAsync@17..22"},
+        StmtCase{Mode::Script,
+                 "async (a = function () { await }, b = () => await, c = class { x = await }, "
+                 "d = function await() {}, e = x.await) => 1;",
+                 ""},
+        // A class static block reserves `await` as an async function does.
+        StmtCase{Mode::Script, "class C { static { await 0; } }", "AwaitInStaticBlock@19..24"},
+        StmtCase{Mode::Script, "class C { static { await; } }", "ExpectedIdent@19..24"},
+        StmtCase{Mode::Script, "class C { static { () => await; } }", ""},
         StmtCase{
             Mode::Script, "import(); import(...a); import(a, b, c);",
             "InvalidImportCallArgs@0..8 InvalidImportCallArgs@10..22 InvalidImportCallArgs@24..39"},

@@ -219,7 +219,8 @@ Parser::Checkpoint Parser::checkpoint() {
                     state_.potential_arrow_start,
                     state_.trailing_commas.mark(),
                     state_.found_module_item,
-                    state_.private_names.uses.size()};
+                    state_.private_names.uses.size(),
+                    state_.head_awaits.size()};
 }
 
 void Parser::restore(Checkpoint&& cp) {
@@ -237,6 +238,7 @@ void Parser::restore(Checkpoint&& cp) {
   // Classes begun in the attempt ended with it; what it used goes with it.
   if (state_.private_names.uses.size() > cp.private_uses_len)
     state_.private_names.uses.resize(cp.private_uses_len);
+  if (state_.head_awaits.size() > cp.head_awaits_len) state_.head_awaits.resize(cp.head_awaits_len);
 }
 
 // ---- entry points
@@ -501,10 +503,13 @@ PResult<ast::Ident> Parser::parse_checked_ident(bool yield_allowed, bool await_a
   } else {
     return fail(span, K::ExpectedIdent);
   }
-  // A name await decides a text that may be a module: it is a script, or
-  // the name is an error.
-  if (sym == cached_await_atom() && ctx().may_be_module && !ctx().module_code && !ctx().in_declare)
-    emit_strict_mode_err(span, SyntaxError::with_atom(K::InvalidIdentInStrict, sym));
+  if (sym == cached_await_atom()) {
+    note_head_await(span, false);
+    // A name await decides a text that may be a module: it is a script, or
+    // the name is an error.
+    if (ctx().may_be_module && !ctx().module_code && !ctx().in_declare)
+      emit_strict_mode_err(span, SyntaxError::with_atom(K::InvalidIdentInStrict, sym));
+  }
   return make_ident(span_from(start), sym);
 }
 

@@ -126,6 +126,12 @@ struct ParserState {
   TrailingCommas trailing_commas;
   bool found_module_item = false;
   PrivateNames private_names;
+  // The `await`s (names, and expressions when `is_expr`) read in a possible async arrow head.
+  struct HeadAwait {
+    Span span;
+    bool is_expr;
+  };
+  std::vector<HeadAwait> head_awaits;
 };
 
 // A list builder that keeps its first N elements in place (on the stack of
@@ -390,7 +396,10 @@ class Parser {
   // The body of an `if`, a loop or a `with` may not be a labelled function.
   void check_not_labelled_function(const ast::Stmt& body);
   // An async arrow's parameters may not bind `await`.
-  void check_no_await_param(const ast::Vec<ast::Pat>& params);
+  void check_no_await_param(const ast::Vec<ast::Pat>& params, size_t head_awaits_start);
+  void note_head_await(Span span, bool is_expr) {
+    if (ctx().in_async_arrow_head) state_.head_awaits.push_back({span, is_expr});
+  }
   void emit_err(Span span, K kind) { emit_err(span, SyntaxError(kind)); }
   void emit_error(ParseError e);
   void emit_strict_mode_err(Span span, SyntaxError kind);
@@ -458,6 +467,7 @@ class Parser {
     size_t trailing_commas_mark;
     bool found_module_item;
     size_t private_uses_len;
+    size_t head_awaits_len;
   };
   Checkpoint checkpoint();
   void restore(Checkpoint&& cp);
