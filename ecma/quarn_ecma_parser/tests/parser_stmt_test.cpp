@@ -95,6 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{Mode::Script, "class C { static { await 0; } }", "AwaitInStaticBlock@19..24"},
         StmtCase{Mode::Script, "class C { static { await; } }", "ExpectedIdent@19..24"},
         StmtCase{Mode::Script, "class C { static { () => await; } }", ""},
+        // A shorthand target of an assignment pattern is not `eval` in strict code.
+        StmtCase{Mode::Script, "'use strict'; ({ eval } = a); for ({ arguments = 1 } in a);",
+                 "NotSimpleAssign@17..21 NotSimpleAssign@37..46"},
+        StmtCase{Mode::Script, "({ eval } = a); 'use strict'; ({ eval: b } = a);", ""},
         StmtCase{
             Mode::Script, "import(); import(...a); import(a, b, c);",
             "InvalidImportCallArgs@0..8 InvalidImportCallArgs@10..22 InvalidImportCallArgs@24..39"},

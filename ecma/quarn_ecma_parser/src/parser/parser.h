@@ -693,6 +693,9 @@ class Parser {
   // The parameters gathered into `out`, for a caller that converts them.
   Status<ParseError> parse_formal_params_into(ShortList<ast::Param, 4>& out);
   PResult<ast::Vec<ast::ParamOrTsParamProp>> parse_constructor_params();
+  // A shorthand member of an assignment pattern is a target: strict code keeps `eval` and
+  // `arguments` out.
+  void check_shorthand_target(PatternRole role, const ast::Ident& id);
   PResult<ast::Pat> reparse_expr_as_pat(PatternRole role, BoxExpr e);
   PResult<ast::Vec<ast::Pat>> convert_paren_items_to_params(ParenItems items,
                                                             std::optional<Span> trailing_comma);

@@ -398,6 +398,12 @@ bool is_binding_role(PatternRole r) {
 
 }  // namespace
 
+void Parser::check_shorthand_target(PatternRole role, const ast::Ident& id) {
+  // `({ eval } = o)` assigns to `eval` as `[eval] = o` does.
+  if (!is_binding_role(role) && ctx().strict && is_eval_or_arguments(id.sym))
+    emit_err(id.span, K::NotSimpleAssign);
+}
+
 PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
   // Nested array and object patterns recurse here once per level.
   if (remaining_stack() < kStackRedZone)
@@ -529,6 +535,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
             met(SyntaxFeature::DefaultValue);
             ast::AssignPatProp ap;
             ap.span = prop.as_shorthand().span;
+            check_shorthand_target(role, prop.as_shorthand());
             ap.key = ast::binding_ident_from(std::move(prop.as_shorthand()));
             pat.props.push_back(ast::ObjectPatProp(std::move(ap)));
             break;
@@ -545,6 +552,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
             met(SyntaxFeature::DefaultValue);
             ast::AssignPatProp ap;
             ap.span = prop.as_assign().span;
+            check_shorthand_target(role, prop.as_assign().key);
             ap.key = ast::binding_ident_from(std::move(prop.as_assign().key));
             ap.value = std::move(prop.as_assign().value);
             pat.props.push_back(ast::ObjectPatProp(std::move(ap)));
