@@ -95,6 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{Mode::Script, "class C { static { await 0; } }", "AwaitInStaticBlock@19..24"},
         StmtCase{Mode::Script, "class C { static { await; } }", "ExpectedIdent@19..24"},
         StmtCase{Mode::Script, "class C { static { () => await; } }", ""},
+        // A private name starts only `#x in o`, never the right operand of an operator.
+        StmtCase{Mode::Script,
+                 "class C { #f; m(o) { #f in #f in o; #f; (#f) in o; a < #f in o; } }",
+                 "PrivateNameNotBeforeIn@27..29 PrivateNameNotBeforeIn@36..38 "
+                 "PrivateNameNotBeforeIn@41..43 PrivateNameNotBeforeIn@55..57"},
+        StmtCase{Mode::Script,
+                 "class C { #f; m(o) { return [a && #f in o in p, !(#f in o), #f in o < 1]; } }",
+                 ""},
         // A shorthand target of an assignment pattern is not `eval` in strict code.
         StmtCase{Mode::Script, "'use strict'; ({ eval } = a); for ({ arguments = 1 } in a);",
                  "NotSimpleAssign@17..21 NotSimpleAssign@37..46"},

@@ -493,6 +493,7 @@ PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec
         return parse_bin_op_recursively(std::move(right), op == ast::BinaryOp::Exp ? 10 : prec);
       }));
     }
+    if (right->is_private_name()) emit_err(ast::span_of(*right), K::PrivateNameNotBeforeIn);
     if (op == ast::BinaryOp::NullishCoalescing) {
       if (is_logical_bin(*left)) emit_err(ast::span_of(*left), K::NullishCoalescingWithLogicalOp);
       if (is_logical_bin(*right)) emit_err(ast::span_of(*right), K::NullishCoalescingWithLogicalOp);
@@ -1228,6 +1229,8 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
     auto name = QUARN_TRY(parse_ident_name());
     ast::PrivateName n(span_from(start), name.sym);
     note_private_name_use(n);
+    // `#x in o` is the only expression a private name starts.
+    if (!is_kw(Keyword::In)) emit_err(n.span, K::PrivateNameNotBeforeIn);
     return box_expr(ast::Expr(std::move(n)));
   }
   return fail(cur_span(), K::TS1109);
