@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
             Mode::Script, "async (a = await, b = (await) => 1, c = { await }) => 1;",
             "InvalidIdentInAsync@11..16 InvalidIdentInAsync@23..28 InvalidIdentInAsync@42..47"},
         StmtCase{Mode::Module, "async (a = await x) => 1;", "AwaitParamInAsync@11..16"},
+        StmtCase{Mode::Script, "async (a = class await {}) => 1;", "InvalidIdentInAsync@17..22"},
         StmtCase{Mode::Script, "async (a = async(await)) => 1; async(b = await);",
                  "InvalidIdentInAsync@17..22"},
         StmtCase{Mode::Script,

@@ -23,6 +23,7 @@ Status<ParseError> Parser::check_binding_name_of_length(Span span, Atom sym, boo
     emit_strict_err(span, K::EvalAndArgumentsInStrict);
   if ((ctx().in_async || ctx().in_static_block) && sym == cached_await_atom())
     emit_err(span, K::ExpectedIdent);
+  if (sym == cached_await_atom()) note_head_await(span, false);
   if (ctx().in_generator && sym == cached_yield_atom()) emit_err(span, K::ExpectedIdent);
   return ok();
 }
