@@ -104,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{Mode::Script,
                  "class C { #f; m(o) { return [a && #f in o in p, !(#f in o), #f in o < 1]; } }",
                  ""},
+        // A module export name is well-formed text: escapes of surrogates come in pairs.
+        StmtCase{Mode::Module,
+                 "import { '\\uD83D' as a } from 'm'; export { b as '\\u0041\\uDE00' };",
+                 "ExportNameLoneSurrogate@9..17 ExportNameLoneSurrogate@49..63"},
+        StmtCase{Mode::Module,
+                 "export { b as '\\uD83D\\uDE00', c as '\\u{D83D}\\u{DE00}', d as '\\\\uD83D' };",
+                 ""},
         // A shorthand target of an assignment pattern is not `eval` in strict code.
         StmtCase{Mode::Script, "'use strict'; ({ eval } = a); for ({ arguments = 1 } in a);",
                  "NotSimpleAssign@17..21 NotSimpleAssign@37..46"},

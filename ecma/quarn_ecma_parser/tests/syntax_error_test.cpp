@@ -277,6 +277,8 @@ TEST(SyntaxErrorTest, EveryKindHasItsMessage) {
       {SyntaxError(K::DuplicateParam), "Duplicate parameter name not allowed in this context"},
       {SyntaxError::with_atom(K::ParamRedeclared, Atom("a")),
        "Identifier 'a' has already been declared"},
+      {SyntaxError(K::ExportNameLoneSurrogate),
+       "A module export name cannot contain a lone surrogate"},
       {SyntaxError(K::PrivateNameNotBeforeIn),
        "A private name can only be the left operand of `in`"},
       {SyntaxError(K::AwaitInStaticBlock), "await isn't allowed in a class static block"},

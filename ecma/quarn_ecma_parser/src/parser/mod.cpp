@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <functional>
 
 #include "parser/parser.h"
@@ -421,6 +422,54 @@ PResult<ast::IdentName> Parser::parse_ident_name() {
   return ast::IdentName(prev_span_, sym);
 }
 
+namespace {
+
+// Whether a string's source holds a `\u` escape of a surrogate that no escape of the other
+// half pairs up: the text keeps such an escape as written, so only the source tells.
+bool has_lone_surrogate_escape(std::string_view raw) {
+  auto read = [&](size_t& i) -> int64_t {
+    // At a backslash followed by `u`: the escaped code unit, or -1.
+    if (i + 1 >= raw.size() || raw[i] != '\\' || raw[i + 1] != 'u') return -1;
+    size_t j = i + 2;
+    const bool braced = j < raw.size() && raw[j] == '{';
+    if (braced) ++j;
+    int64_t v = 0;
+    size_t digits = 0;
+    while (j < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[j])) &&
+           (braced || digits < 4)) {
+      v = std::min<int64_t>(
+          v * 16 + (std::isdigit(static_cast<unsigned char>(raw[j])) ? raw[j] - '0'
+                                                                     : (raw[j] | 0x20) - 'a' + 10),
+          0x110000);
+      ++j;
+      ++digits;
+    }
+    if (braced) ++j;
+    i = j;
+    return v;
+  };
+  for (size_t i = 0; i < raw.size();) {
+    if (raw[i] != '\\') {
+      ++i;
+      continue;
+    }
+    if (i + 1 < raw.size() && raw[i + 1] != 'u') {
+      i += 2;
+      continue;
+    }
+    const int64_t v = read(i);
+    if (v < 0xD800 || v > 0xDFFF) continue;
+    if (v >= 0xDC00) return true;
+    size_t k = i;
+    const int64_t low = read(k);
+    if (low < 0xDC00 || low > 0xDFFF) return true;
+    i = k;
+  }
+  return false;
+}
+
+}  // namespace
+
 PResult<ast::ModuleExportName> Parser::parse_module_export_name() {
   const Token* c = cur_token();
   if (c && c->type() == TokenType::Word) {
@@ -429,6 +478,9 @@ PResult<ast::ModuleExportName> Parser::parse_module_export_name() {
   }
   if (c && c->type() == TokenType::Str) {
     auto lit = QUARN_TRY(parse_lit());
+    const ast::Str& s = lit.as_str();
+    if (s.raw && has_lone_surrogate_escape(s.raw->str()))
+      emit_err(s.span, K::ExportNameLoneSurrogate);
     return ast::ModuleExportName(std::move(lit.as_str()));
   }
   return unexpected("identifier or string");
