@@ -197,6 +197,10 @@ TEST(NumberTest, ValuesAndErrors) {
       {"00", 0, "LegacyOctal"},
       {"017", 15, "LegacyOctal"},
       {"0_17", 15, "LegacyOctal"},
+      // A leading zero makes no big integer.
+      {"07n", 0, "", "IdentAfterNum"},
+      {"08n", 0, "", "IdentAfterNum"},
+      {"00n", 0, "", "IdentAfterNum"},
       {"019", 19, "LegacyDecimal"},
       {"09.5", 9.5, "LegacyDecimal"},
       {"0x", 0, "", "ExpectedDigit"},
@@ -405,8 +409,7 @@ TEST(JsxTest, TextEntitiesAndErrors) {
 TEST(JsxTest, ContextStackAroundAnElement) {
   Lexer lexer(testing::es_jsx(), EsVersion::EsNext, "x = <div>a</div>", BytePos(1));
   std::vector<std::vector<LexContext>> stacks;
-  while (lexer.next_token())
-    stacks.emplace_back(lexer.context().begin(), lexer.context().end());
+  while (lexer.next_token()) stacks.emplace_back(lexer.context().begin(), lexer.context().end());
   using C = LexContext;
   std::vector<std::vector<LexContext>> expected = {
       {C::BraceStmt},

@@ -72,6 +72,53 @@ INSTANTIATE_TEST_SUITE_P(
         // Strict code reserves the text of a word even when it is escaped.
         StmtCase{Mode::Script, "var C = class st\\u0061tic {};", "InvalidIdentInStrict@14..25"},
         StmtCase{Mode::Script, "var st\\u0061tic;", ""},
+        // Nor a labelled function as the body of an if, a loop or a with.
+        StmtCase{Mode::Script, "while (0) l: function f() {}", "DeclNotAllowed@13..28"},
+        StmtCase{Mode::Script, "if (a) ; else l: m: function f() {}", "DeclNotAllowed@20..35"},
+        StmtCase{Mode::Script, "l: m: function f() {}", ""},
+        // An async arrow's parameters, first read as the arguments of a call, bind no `await`.
+        StmtCase{Mode::Script, "async (a, [await]) => 1;", "InvalidIdentInAsync@11..16"},
+        StmtCase{Mode::Script, "async (await);", ""},
+        // Nor do they read it: a name, a nested arrow's parameter, a shorthand, an await
+        // expression; functions, arrow bodies and field values inside them may.
+        StmtCase{
+            Mode::Script, "async (a = await, b = (await) => 1, c = { await }) => 1;",
+            "InvalidIdentInAsync@11..16 InvalidIdentInAsync@23..28 InvalidIdentInAsync@42..47"},
+        StmtCase{Mode::Module, "async (a = await x) => 1;", "AwaitParamInAsync@11..16"},
+        StmtCase{Mode::Script, "async (a = class await {}) => 1;", "InvalidIdentInAsync@17..22"},
+        StmtCase{Mode::Script, "async (a = async(await)) => 1; async(b = await);",
+                 "InvalidIdentInAsync@17..22"},
+        StmtCase{Mode::Script,
+                 "async (a = function () { await }, b = () => await, c = class { x = await }, "
+                 "d = function await() {}, e = x.await) => 1;",
+                 ""},
+        // A class static block reserves `await` as an async function does.
+        StmtCase{Mode::Script, "class C { static { await 0; } }", "AwaitInStaticBlock@19..24"},
+        StmtCase{Mode::Script, "class C { static { await; } }", "ExpectedIdent@19..24"},
+        StmtCase{Mode::Script, "class C { static { () => await; } }", ""},
+        // A private name starts only `#x in o`, never the right operand of an operator.
+        StmtCase{Mode::Script,
+                 "class C { #f; m(o) { #f in #f in o; #f; (#f) in o; a < #f in o; } }",
+                 "PrivateNameNotBeforeIn@27..29 PrivateNameNotBeforeIn@36..38 "
+                 "PrivateNameNotBeforeIn@41..43 PrivateNameNotBeforeIn@55..57"},
+        StmtCase{Mode::Script,
+                 "class C { #f; m(o) { return [a && #f in o in p, !(#f in o), #f in o < 1]; } }",
+                 ""},
+        // A module export name is well-formed text: escapes of surrogates come in pairs.
+        StmtCase{Mode::Module,
+                 "import { '\\uD83D' as a } from 'm'; export { b as '\\u0041\\uDE00' };",
+                 "ExportNameLoneSurrogate@9..17 ExportNameLoneSurrogate@49..63"},
+        StmtCase{Mode::Module,
+                 "export { b as '\\uD83D\\uDE00', c as '\\u{D83D}\\u{DE00}', d as '\\\\uD83D' };",
+                 ""},
+        // A shorthand target of an assignment pattern is not `eval` in strict code.
+        StmtCase{Mode::Script, "'use strict'; ({ eval } = a); for ({ arguments = 1 } in a);",
+                 "NotSimpleAssign@17..21 NotSimpleAssign@37..46"},
+        StmtCase{Mode::Script, "({ eval } = a); 'use strict'; ({ eval: b } = a);", ""},
+        StmtCase{
+            Mode::Script, "import(); import(...a); import(a, b, c);",
+            "InvalidImportCallArgs@0..8 InvalidImportCallArgs@10..22 InvalidImportCallArgs@24..39"},
+        StmtCase{Mode::Script, "import(a); import(a, { with: {} },);", ""},
         // Parameter names: unique where the list is not simple and in arrows;
         // never redeclared by a lexical declaration of the body.
         StmtCase{Mode::Script, "function f(a, a) {}", ""},

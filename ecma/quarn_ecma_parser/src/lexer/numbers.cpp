@@ -109,7 +109,10 @@ Lexer::Lexed Lexer::lex_number(bool starts_with_dot) {
     char first = *cur_;
     lex_digit_run(10, &has89, &has_sep);
     std::string_view digits = strip_separators(slice(start, cur_), has_sep, tmp);
-    if (peek() == 'n') {
+    // A literal with a leading zero (legacy octal, or decimal like 08) makes no big integer:
+    // the `n` is then a name right after a number.
+    const bool leading_zero = first == '0' && cur_ - start > 1;
+    if (peek() == 'n' && !leading_zero) {
       ++cur_;
       auto big = BigIntValue::from_digits(digits, 10);
       QUARN_TRY(check_no_ident_after_number());

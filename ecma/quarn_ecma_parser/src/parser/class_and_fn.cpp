@@ -141,6 +141,7 @@ PResult<BoxExpr> Parser::parse_fn_expr(BytePos start, bool is_async,
     c.in_async = is_async;
     c.in_generator = is_generator;
     c.in_static_block = false;
+    c.in_async_arrow_head = false;
     CtxGuard g(this, c);
     if ((is_word() && !is_reserved(*cur_token())) || (ts() && is_kw(Keyword::This)))
       name = QUARN_TRY(parse_binding_ident(false)).id;
@@ -182,6 +183,7 @@ PResult<ast::Box<ast::Function>> Parser::parse_fn_signature_and_body(
   c.in_generator = is_generator;
   // A function's parameters, like its body, are outside an enclosing static block.
   c.in_static_block = false;
+  c.in_async_arrow_head = false;
   c.super_call_allowed = false;
   CtxGuard g(this, c);
   ast::Function fn;
@@ -390,6 +392,24 @@ void Parser::check_params(const ast::Vec<ast::ParamOrTsParamProp>& params, bool 
   check_names(*this, names, unique, body);
 }
 
+void Parser::check_no_await_param(const ast::Vec<ast::Pat>& params, size_t head_awaits_start) {
+  // The names the parameters bind, and the `await`s read in the head (one error a place).
+  absl::InlinedVector<std::pair<Span, K>, 4> found;
+  NameList names;
+  for (const auto& p : params) bound_names(p, names);
+  for (const ast::Ident* n : names)
+    if (n->sym == cached_await_atom()) found.push_back({n->span, K::InvalidIdentInAsync});
+  auto& awaits = state_.head_awaits;
+  for (size_t i = head_awaits_start; i < awaits.size(); ++i)
+    found.push_back(
+        {awaits[i].span, awaits[i].is_expr ? K::AwaitParamInAsync : K::InvalidIdentInAsync});
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return a.first.lo < b.first.lo || (a.first.lo == b.first.lo && a.first.hi < b.first.hi);
+  });
+  for (size_t i = 0; i < found.size(); ++i)
+    if (i == 0 || found[i].first != found[i - 1].first) emit_err(found[i].first, found[i].second);
+}
+
 PResult<ast::Option<ast::BlockStmt>> Parser::parse_fn_block_body(bool is_async, bool is_generator,
                                                                  bool is_arrow, bool simple,
                                                                  bool required) {
@@ -399,6 +419,7 @@ PResult<ast::Option<ast::BlockStmt>> Parser::parse_fn_block_body(bool is_async, 
   c.in_async = is_async;
   c.in_generator = is_generator;
   c.in_static_block = false;
+  c.in_async_arrow_head = false;
   c.continue_allowed = c.break_allowed = false;
   c.in_function = true;
   c.inside_non_arrow_function = true;
@@ -425,6 +446,7 @@ PResult<ast::Box<ast::BlockStmtOrExpr>> Parser::parse_arrow_fn_body(bool is_asyn
   c.in_async = is_async;
   c.in_generator = false;
   c.in_static_block = false;
+  c.in_async_arrow_head = false;
   c.continue_allowed = c.break_allowed = false;
   c.in_function = true;
   // An arrow has no `arguments` of its own: inside a class field it still
@@ -785,6 +807,8 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       ParseContext c = ctx();
       c.allow_in = true;
       c.in_class_field = true;
+      // A field's value is read as its own function's: `await` there is a plain name.
+      c.in_async_arrow_head = false;
       // A computed key reads the `super()` of the code around the class; a value does not.
       c.super_call_allowed = false;
       CtxGuard g(this, c);
@@ -1020,6 +1044,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
         pc.in_parameters = true;
         pc.in_async = pc.in_generator = false;
         pc.in_static_block = false;
+        pc.in_async_arrow_head = false;
         pc.super_call_allowed = pc.has_super_class;
         CtxGuard g(this, pc);
         params = QUARN_TRY(parse_constructor_params());

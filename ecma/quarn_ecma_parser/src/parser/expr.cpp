@@ -493,6 +493,7 @@ PResult<BoxExpr> Parser::parse_bin_op_recursively(BoxExpr left, uint8_t min_prec
         return parse_bin_op_recursively(std::move(right), op == ast::BinaryOp::Exp ? 10 : prec);
       }));
     }
+    if (right->is_private_name()) emit_err(ast::span_of(*right), K::PrivateNameNotBeforeIn);
     if (op == ast::BinaryOp::NullishCoalescing) {
       if (is_logical_bin(*left)) emit_err(ast::span_of(*left), K::NullishCoalescingWithLogicalOp);
       if (is_logical_bin(*right)) emit_err(ast::span_of(*right), K::NullishCoalescingWithLogicalOp);
@@ -729,13 +730,19 @@ PResult<BoxExpr> Parser::parse_await_expr(std::optional<BytePos> start_opt) {
   if (!ctx().in_async && ends) {
     // Ambient code may name `await` as it may declare it, in modules too.
     if (module && !ctx().in_declare) emit_err(span, K::InvalidIdentInAsync);
+    // A static block reserves the word as an async function does.
+    if (ctx().in_static_block) emit_err(span, K::ExpectedIdent);
+    note_head_await(span, false);
     return ident_expr(make_ident(span, cached_await_atom()));
   }
+  note_head_await(span, true);
   if (ctx().in_function && !ctx().in_async) {
     emit_err(cur_span(), K::AwaitInFunction);
   } else if (ctx().in_parameters && !ctx().in_function) {
     emit_err(span, K::AwaitParamInAsync);
-  } else if (!ctx().in_async && !ctx().in_static_block) {
+  } else if (ctx().in_static_block) {
+    emit_err(span, K::AwaitInStaticBlock);
+  } else if (!ctx().in_async) {
     // A top-level await: module syntax.
     if (ctx().may_be_module)
       state_.found_module_item = true;
@@ -874,6 +881,7 @@ PResult<std::pair<ParenItems, std::optional<Span>>> Parser::parse_args_or_pats()
           copy.push_back(std::move(c));
         }
         auto params = QUARN_TRY(convert_paren_items_to_params(std::move(copy), std::nullopt));
+        if (is_async) check_no_await_param(params, state_.head_awaits.size());
         bool simple = true;
         for (auto& p : params) simple = simple && p.is_ident();
         auto body = QUARN_TRY(parse_arrow_fn_body(false, simple));
@@ -902,10 +910,14 @@ PResult<BoxExpr> Parser::parse_paren_expr_or_arrow_fn(bool can_be_arrow,
   BytePos expr_start = async_span ? async_span->lo : cur_pos();
   ParenItems items;
   std::optional<Span> trailing;
+  // The arguments of `async(...)` may turn out to be an async arrow's parameters.
+  const size_t head_awaits_start = state_.head_awaits.size();
+  const bool outer_head = ctx().in_async_arrow_head;
   {
     ParseContext c = ctx();
     c.will_expect_colon_for_cond = false;
     c.allow_in = true;
+    if (async_span) c.in_async_arrow_head = true;
     CtxGuard g(this, c);
     auto r = QUARN_TRY(parse_args_or_pats());
     items = std::move(r.first);
@@ -922,6 +934,11 @@ PResult<BoxExpr> Parser::parse_paren_expr_or_arrow_fn(bool can_be_arrow,
     if (!can_be_arrow) return fail(span_from(expr_start), K::ArrowNotAllowed);
     QUARN_TRY(expect(TokenType::Arrow));
     auto params = QUARN_TRY(convert_paren_items_to_params(std::move(items), trailing));
+    // Read as the arguments of a call to `async`, where `await` was a name.
+    if (async_span) {
+      check_no_await_param(params, head_awaits_start);
+      if (!outer_head) state_.head_awaits.resize(head_awaits_start);
+    }
     bool simple = true;
     for (auto& p : params) simple = simple && p.is_ident();
     auto body = QUARN_TRY(parse_arrow_fn_body(async_span.has_value(), simple));
@@ -948,6 +965,8 @@ PResult<BoxExpr> Parser::parse_paren_expr_or_arrow_fn(bool can_be_arrow,
         emit_err(ast::span_of(*p.as_prop()), K::AssignProperty);
   }
   if (async_span) {
+    // A plain call: its `await`s matter only to an async arrow head around it.
+    if (!outer_head) state_.head_awaits.resize(head_awaits_start);
     ast::CallExpr call;
     call.span = span_from(expr_start);
     call.callee = ast::Callee(
@@ -1210,6 +1229,8 @@ PResult<BoxExpr> Parser::parse_primary_expr() {
     auto name = QUARN_TRY(parse_ident_name());
     ast::PrivateName n(span_from(start), name.sym);
     note_private_name_use(n);
+    // `#x in o` is the only expression a private name starts.
+    if (!is_kw(Keyword::In)) emit_err(n.span, K::PrivateNameNotBeforeIn);
     return box_expr(ast::Expr(std::move(n)));
   }
   return fail(cur_span(), K::TS1109);
@@ -1619,6 +1640,12 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
         !syntax().allow_super_outside_method())
       emit_err(obj.as_super().span, K::InvalidSuperCall);
     auto args = QUARN_TRY(parse_args(obj.kind() == CK::Import));
+    if (obj.kind() == CK::Import) {
+      bool spread = false;
+      for (const auto& a : args) spread = spread || static_cast<bool>(a.spread);
+      if (args.empty() || args.size() > 2 || spread)
+        emit_err(span_from(start), K::InvalidImportCallArgs);
+    }
     bool chain = optional || (obj.kind() == CK::Expr && is_opt_chain_deep(*obj.as_expr()));
     if (chain) {
       if (obj.kind() != CK::Expr) return fail(cur_span(), K::SuperCallOptional);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <functional>
 
 #include "parser/parser.h"
@@ -219,7 +220,8 @@ Parser::Checkpoint Parser::checkpoint() {
                     state_.potential_arrow_start,
                     state_.trailing_commas.mark(),
                     state_.found_module_item,
-                    state_.private_names.uses.size()};
+                    state_.private_names.uses.size(),
+                    state_.head_awaits.size()};
 }
 
 void Parser::restore(Checkpoint&& cp) {
@@ -237,6 +239,7 @@ void Parser::restore(Checkpoint&& cp) {
   // Classes begun in the attempt ended with it; what it used goes with it.
   if (state_.private_names.uses.size() > cp.private_uses_len)
     state_.private_names.uses.resize(cp.private_uses_len);
+  if (state_.head_awaits.size() > cp.head_awaits_len) state_.head_awaits.resize(cp.head_awaits_len);
 }
 
 // ---- entry points
@@ -419,6 +422,54 @@ PResult<ast::IdentName> Parser::parse_ident_name() {
   return ast::IdentName(prev_span_, sym);
 }
 
+namespace {
+
+// Whether a string's source holds a `\u` escape of a surrogate that no escape of the other
+// half pairs up: the text keeps such an escape as written, so only the source tells.
+bool has_lone_surrogate_escape(std::string_view raw) {
+  auto read = [&](size_t& i) -> int64_t {
+    // At a backslash followed by `u`: the escaped code unit, or -1.
+    if (i + 1 >= raw.size() || raw[i] != '\\' || raw[i + 1] != 'u') return -1;
+    size_t j = i + 2;
+    const bool braced = j < raw.size() && raw[j] == '{';
+    if (braced) ++j;
+    int64_t v = 0;
+    size_t digits = 0;
+    while (j < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[j])) &&
+           (braced || digits < 4)) {
+      v = std::min<int64_t>(
+          v * 16 + (std::isdigit(static_cast<unsigned char>(raw[j])) ? raw[j] - '0'
+                                                                     : (raw[j] | 0x20) - 'a' + 10),
+          0x110000);
+      ++j;
+      ++digits;
+    }
+    if (braced) ++j;
+    i = j;
+    return v;
+  };
+  for (size_t i = 0; i < raw.size();) {
+    if (raw[i] != '\\') {
+      ++i;
+      continue;
+    }
+    if (i + 1 < raw.size() && raw[i + 1] != 'u') {
+      i += 2;
+      continue;
+    }
+    const int64_t v = read(i);
+    if (v < 0xD800 || v > 0xDFFF) continue;
+    if (v >= 0xDC00) return true;
+    size_t k = i;
+    const int64_t low = read(k);
+    if (low < 0xDC00 || low > 0xDFFF) return true;
+    i = k;
+  }
+  return false;
+}
+
+}  // namespace
+
 PResult<ast::ModuleExportName> Parser::parse_module_export_name() {
   const Token* c = cur_token();
   if (c && c->type() == TokenType::Word) {
@@ -427,6 +478,9 @@ PResult<ast::ModuleExportName> Parser::parse_module_export_name() {
   }
   if (c && c->type() == TokenType::Str) {
     auto lit = QUARN_TRY(parse_lit());
+    const ast::Str& s = lit.as_str();
+    if (s.raw && has_lone_surrogate_escape(s.raw->str()))
+      emit_err(s.span, K::ExportNameLoneSurrogate);
     return ast::ModuleExportName(std::move(lit.as_str()));
   }
   return unexpected("identifier or string");
@@ -501,10 +555,13 @@ PResult<ast::Ident> Parser::parse_checked_ident(bool yield_allowed, bool await_a
   } else {
     return fail(span, K::ExpectedIdent);
   }
-  // A name await decides a text that may be a module: it is a script, or
-  // the name is an error.
-  if (sym == cached_await_atom() && ctx().may_be_module && !ctx().module_code && !ctx().in_declare)
-    emit_strict_mode_err(span, SyntaxError::with_atom(K::InvalidIdentInStrict, sym));
+  if (sym == cached_await_atom()) {
+    note_head_await(span, false);
+    // A name await decides a text that may be a module: it is a script, or
+    // the name is an error.
+    if (ctx().may_be_module && !ctx().module_code && !ctx().in_declare)
+      emit_strict_mode_err(span, SyntaxError::with_atom(K::InvalidIdentInStrict, sym));
+  }
   return make_ident(span_from(start), sym);
 }
 

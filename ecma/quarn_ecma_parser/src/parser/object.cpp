@@ -192,8 +192,10 @@ PResult<ast::PropOrSpread> Parser::parse_object_prop() {
     advance();
     emit_err(prev_span(), K::TS1162);
   }
-  if (reserved_key && (is(TokenType::Comma) || is(TokenType::RBrace) || is_assign_eq()))
-    return fail(name.span, *reserved_key);
+  if (is(TokenType::Comma) || is(TokenType::RBrace) || is_assign_eq()) {
+    if (reserved_key) return fail(name.span, *reserved_key);
+    if (name.sym == cached_await_atom()) note_head_await(name.span, false);
+  }
   if (eat_assign_eq()) {
     CtxGuard g(this, ctx_with_allow_in(true));
     BoxExpr value = QUARN_TRY(parse_assignment_expr());

@@ -126,6 +126,12 @@ struct ParserState {
   TrailingCommas trailing_commas;
   bool found_module_item = false;
   PrivateNames private_names;
+  // The `await`s (names, and expressions when `is_expr`) read in a possible async arrow head.
+  struct HeadAwait {
+    Span span;
+    bool is_expr;
+  };
+  std::vector<HeadAwait> head_awaits;
 };
 
 // A list builder that keeps its first N elements in place (on the stack of
@@ -387,6 +393,13 @@ class Parser {
   void check_params(const ast::Vec<ast::Pat>& params, bool unique, const ast::BlockStmt* body);
   void check_params(const ast::Vec<ast::ParamOrTsParamProp>& params, bool unique,
                     const ast::BlockStmt* body);
+  // The body of an `if`, a loop or a `with` may not be a labelled function.
+  void check_not_labelled_function(const ast::Stmt& body);
+  // An async arrow's parameters may not bind `await`.
+  void check_no_await_param(const ast::Vec<ast::Pat>& params, size_t head_awaits_start);
+  void note_head_await(Span span, bool is_expr) {
+    if (ctx().in_async_arrow_head) state_.head_awaits.push_back({span, is_expr});
+  }
   void emit_err(Span span, K kind) { emit_err(span, SyntaxError(kind)); }
   void emit_error(ParseError e);
   void emit_strict_mode_err(Span span, SyntaxError kind);
@@ -454,6 +467,7 @@ class Parser {
     size_t trailing_commas_mark;
     bool found_module_item;
     size_t private_uses_len;
+    size_t head_awaits_len;
   };
   Checkpoint checkpoint();
   void restore(Checkpoint&& cp);
@@ -679,6 +693,9 @@ class Parser {
   // The parameters gathered into `out`, for a caller that converts them.
   Status<ParseError> parse_formal_params_into(ShortList<ast::Param, 4>& out);
   PResult<ast::Vec<ast::ParamOrTsParamProp>> parse_constructor_params();
+  // A shorthand member of an assignment pattern is a target: strict code keeps `eval` and
+  // `arguments` out.
+  void check_shorthand_target(PatternRole role, const ast::Ident& id);
   PResult<ast::Pat> reparse_expr_as_pat(PatternRole role, BoxExpr e);
   PResult<ast::Vec<ast::Pat>> convert_paren_items_to_params(ParenItems items,
                                                             std::optional<Span> trailing_comma);

@@ -23,6 +23,7 @@ Status<ParseError> Parser::check_binding_name_of_length(Span span, Atom sym, boo
     emit_strict_err(span, K::EvalAndArgumentsInStrict);
   if ((ctx().in_async || ctx().in_static_block) && sym == cached_await_atom())
     emit_err(span, K::ExpectedIdent);
+  if (sym == cached_await_atom()) note_head_await(span, false);
   if (ctx().in_generator && sym == cached_yield_atom()) emit_err(span, K::ExpectedIdent);
   return ok();
 }
@@ -398,6 +399,12 @@ bool is_binding_role(PatternRole r) {
 
 }  // namespace
 
+void Parser::check_shorthand_target(PatternRole role, const ast::Ident& id) {
+  // `({ eval } = o)` assigns to `eval` as `[eval] = o` does.
+  if (!is_binding_role(role) && ctx().strict && is_eval_or_arguments(id.sym))
+    emit_err(id.span, K::NotSimpleAssign);
+}
+
 PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
   // Nested array and object patterns recurse here once per level.
   if (remaining_stack() < kStackRedZone)
@@ -529,6 +536,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
             met(SyntaxFeature::DefaultValue);
             ast::AssignPatProp ap;
             ap.span = prop.as_shorthand().span;
+            check_shorthand_target(role, prop.as_shorthand());
             ap.key = ast::binding_ident_from(std::move(prop.as_shorthand()));
             pat.props.push_back(ast::ObjectPatProp(std::move(ap)));
             break;
@@ -545,6 +553,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
             met(SyntaxFeature::DefaultValue);
             ast::AssignPatProp ap;
             ap.span = prop.as_assign().span;
+            check_shorthand_target(role, prop.as_assign().key);
             ap.key = ast::binding_ident_from(std::move(prop.as_assign().key));
             ap.value = std::move(prop.as_assign().value);
             pat.props.push_back(ast::ObjectPatProp(std::move(ap)));

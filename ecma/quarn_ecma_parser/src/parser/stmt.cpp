@@ -21,6 +21,13 @@ ast::Stmt decl_stmt(ast::Decl d) {
 
 // ---- lists
 
+void Parser::check_not_labelled_function(const ast::Stmt& body) {
+  const ast::Stmt* s = &body;
+  while (s->is_labeled()) s = &*s->as_labeled().body;
+  if (s != &body && s->is_decl() && s->as_decl().is_fn())
+    emit_err(ast::span_of(s->as_decl().as_fn()), K::DeclNotAllowed);
+}
+
 PResult<ast::Vec<ast::ModuleItem>> Parser::parse_module_items(bool top_level,
                                                               std::optional<TokenType> end) {
   ParseContext entry = ctx();
@@ -406,6 +413,7 @@ PResult<ast::Stmt> Parser::parse_if_stmt() {
     CtxGuard g(this, c);
     return parse_stmt(false);
   }));
+  check_not_labelled_function(cons);
   ast::Option<ast::Box<ast::Stmt>> alt;
   if (!ctx().ignore_else_clause) {
     // An else-if chain is collected in a loop with a pointer to its last
@@ -419,6 +427,7 @@ PResult<ast::Stmt> Parser::parse_if_stmt() {
         c.ignore_else_clause = false;
         CtxGuard g(this, c);
         last = ast::Box<ast::Stmt>(QUARN_TRY(parse_stmt(false)));
+        check_not_labelled_function(**last);
         break;
       }
       ast::Box<ast::Stmt> nested;
@@ -529,6 +538,7 @@ PResult<ast::Stmt> Parser::parse_with_stmt() {
     CtxGuard g(this, c);
     body = QUARN_TRY(parse_stmt(false));
   }
+  check_not_labelled_function(body);
   ast::WithStmt w;
   w.span = span_from(start);
   w.obj = std::move(obj);
@@ -560,6 +570,7 @@ PResult<ast::Stmt> Parser::parse_while_stmt() {
     CtxGuard g(this, loop_ctx(ctx()));
     body = QUARN_TRY(parse_stmt(false));
   }
+  check_not_labelled_function(body);
   ast::WhileStmt w;
   w.span = span_from(start);
   w.test = std::move(test);
@@ -575,6 +586,7 @@ PResult<ast::Stmt> Parser::parse_do_stmt() {
     CtxGuard g(this, loop_ctx(ctx()));
     body = QUARN_TRY(parse_stmt(false));
   }
+  check_not_labelled_function(body);
   QUARN_TRY(expect_kw(Keyword::While));
   QUARN_TRY(expect(TokenType::LParen));
   BoxExpr test;
@@ -743,6 +755,7 @@ PResult<ast::Stmt> Parser::parse_for_stmt() {
     CtxGuard g(this, loop_ctx(ctx()));
     body = QUARN_TRY(parse_stmt(false));
   }
+  check_not_labelled_function(body);
   Span span = span_from(start);
   if (kind != HeadKind::Of && await_span) return fail(*await_span, K::AwaitForStmt);
   switch (kind) {

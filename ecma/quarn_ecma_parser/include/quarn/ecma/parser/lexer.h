@@ -63,8 +63,11 @@ struct ParseContext {
   bool using_allowed : 1 = false;
   // In a derived class's constructor (arrows included): `super()` may be called.
   bool super_call_allowed : 1 = false;
+  // In the arguments of a call to `async` that may be an async arrow's head (not in the
+  // functions and arrow bodies they hold): the `await`s met are noted.
+  bool in_async_arrow_head : 1 = false;
   // Zero, so that every bit of the word is set: contexts are compared as words.
-  unsigned char unused_ : 2 = 0;
+  unsigned char unused_ : 1 = 0;
 
   bool operator==(const ParseContext&) const = default;
 };
