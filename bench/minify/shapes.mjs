@@ -6,6 +6,8 @@ export const shapes = {
   'a, b, ... (sequence)': (n) => `var a=1,b=2;log((${pick(n).join(',')}));`,
   'a.p0 || b.p1 || ... (left-deep)': (n) => `log(${pick(n).map((x, i) => `${x}.p${i}`).join('||')});`,
   'a < 0 || a < 1 || ... (left-deep)': (n) => `var a=1;log(${Array.from({ length: n }, (_, i) => `a<${i}`).join('||')});`,
+  'a < 0 && a < 1 || ... (mixed, left-deep)': (n) =>
+    `var a=1;log(${Array.from({ length: n }, (_, i) => `a<${i}${i % 2 ? '&&' : '||'}`).join('')}1);`,
   'statements': (n) => `var a=1;${'a++;if(a)log(a);'.repeat(n / 2)}`,
   'nested blocks': (n) => `var a=0;${'if(log(a)){'.repeat(n)}a++${'}'.repeat(n)}`,
 };
@@ -14,6 +16,7 @@ export const sizes = {
   'a, b, ... (sequence)': 2500,
   'a.p0 || b.p1 || ... (left-deep)': 2500,
   'a < 0 || a < 1 || ... (left-deep)': 2500,
+  'a < 0 && a < 1 || ... (mixed, left-deep)': 2500,
   'statements': 25000,
   'nested blocks': 1000,
 };
