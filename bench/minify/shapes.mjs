@@ -8,6 +8,8 @@ export const shapes = {
   'a < 0 || a < 1 || ... (left-deep)': (n) => `var a=1;log(${Array.from({ length: n }, (_, i) => `a<${i}`).join('||')});`,
   'a < 0 && a < 1 || ... (mixed, left-deep)': (n) =>
     `var a=1;log(${Array.from({ length: n }, (_, i) => `a<${i}${i % 2 ? '&&' : '||'}`).join('')}1);`,
+  'a == 0 ? 0 : a == 1 ? 1 : ... (right-deep)': (n) =>
+    `var a=1;log(${Array.from({ length: n }, (_, i) => `a==${i}?${i}:`).join('')}-1);`,
   'statements': (n) => `var a=1;${'a++;if(a)log(a);'.repeat(n / 2)}`,
   'nested blocks': (n) => `var a=0;${'if(log(a)){'.repeat(n)}a++${'}'.repeat(n)}`,
 };
@@ -17,6 +19,7 @@ export const sizes = {
   'a.p0 || b.p1 || ... (left-deep)': 2500,
   'a < 0 || a < 1 || ... (left-deep)': 2500,
   'a < 0 && a < 1 || ... (mixed, left-deep)': 2500,
+  'a == 0 ? 0 : a == 1 ? 1 : ... (right-deep)': 2500,
   'statements': 25000,
   'nested blocks': 1000,
 };

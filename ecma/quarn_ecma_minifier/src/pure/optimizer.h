@@ -578,14 +578,21 @@ class PureOptimizer final : public ast::VisitMut {
     }
     return utils::expr_value_type(e);
   }
-  bool is_str_typed(const Expr& e) const {
-    auto t = value_type(e);
-    return t && *t == utils::JsType::Str;
+  // A conditional has a type only when both arms have it: the arms are read
+  // one at a time, the short one first, so a long `?:` chain whose first
+  // arm differs costs one look, not one per link.
+  bool typed_as(const Expr& e, utils::JsType want) const {
+    const Expr* x = &e;
+    while (x->is_cond() && x != type_hint_.expr) {
+      auto t = utils::expr_value_type(*x->as_cond().cons);
+      if (!t || *t != want) return false;
+      x = &*x->as_cond().alt;
+    }
+    auto t = x == &e ? value_type(e) : utils::expr_value_type(*x);
+    return t && *t == want;
   }
-  bool is_bool_typed(const Expr& e) const {
-    auto t = value_type(e);
-    return t && *t == utils::JsType::Bool;
-  }
+  bool is_str_typed(const Expr& e) const { return typed_as(e, utils::JsType::Str); }
+  bool is_bool_typed(const Expr& e) const { return typed_as(e, utils::JsType::Bool); }
   std::optional<std::string> pure_string(const Expr& e) const {
     auto s = utils::expr_as_pure_string(e, eval_);
     if (!s || !escape_free(s->str())) return std::nullopt;
