@@ -11,6 +11,7 @@ export const shapes = {
   'a == 0 ? 0 : a == 1 ? 1 : ... (right-deep)': (n) =>
     `var a=1;log(${Array.from({ length: n }, (_, i) => `a==${i}?${i}:`).join('')}-1);`,
   'statements': (n) => `var a=1;${'a++;if(a)log(a);'.repeat(n / 2)}`,
+  'if ... else if ... (chain)': (n) => `var a=0;${'if(log(a))log(1);else '.repeat(n)}a++`,
   'nested blocks': (n) => `var a=0;${'if(log(a)){'.repeat(n)}a++${'}'.repeat(n)}`,
 };
 export const sizes = {
@@ -21,5 +22,6 @@ export const sizes = {
   'a < 0 && a < 1 || ... (mixed, left-deep)': 2500,
   'a == 0 ? 0 : a == 1 ? 1 : ... (right-deep)': 2500,
   'statements': 25000,
+  'if ... else if ... (chain)': 1000,
   'nested blocks': 1000,
 };
