@@ -12,6 +12,8 @@ export const shapes = {
     `var a=1;log(${Array.from({ length: n }, (_, i) => `a==${i}?${i}:`).join('')}-1);`,
   'statements': (n) => `var a=1;${'a++;if(a)log(a);'.repeat(n / 2)}`,
   'if ... else if ... (chain)': (n) => `var a=0;${'if(log(a))log(1);else '.repeat(n)}a++`,
+  'if (a == 0) return 0; ... (returns)': (n) =>
+    `function g(a){${Array.from({ length: n }, (_, i) => `if(a==${i})return ${i};`).join('')}return -1}log(g(1));`,
   'nested blocks': (n) => `var a=0;${'if(log(a)){'.repeat(n)}a++${'}'.repeat(n)}`,
 };
 export const sizes = {
@@ -23,5 +25,6 @@ export const sizes = {
   'a == 0 ? 0 : a == 1 ? 1 : ... (right-deep)': 2500,
   'statements': 25000,
   'if ... else if ... (chain)': 1000,
+  'if (a == 0) return 0; ... (returns)': 2500,
   'nested blocks': 1000,
 };
