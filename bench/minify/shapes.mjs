@@ -6,7 +6,14 @@ export const shapes = {
   'a, b, ... (sequence)': (n) => `var a=1,b=2;log((${pick(n).join(',')}));`,
   'a.p0 || b.p1 || ... (left-deep)': (n) => `log(${pick(n).map((x, i) => `${x}.p${i}`).join('||')});`,
   'a < 0 || a < 1 || ... (left-deep)': (n) => `var a=1;log(${Array.from({ length: n }, (_, i) => `a<${i}`).join('||')});`,
+  'a < 0 && a < 1 || ... (mixed, left-deep)': (n) =>
+    `var a=1;log(${Array.from({ length: n }, (_, i) => `a<${i}${i % 2 ? '&&' : '||'}`).join('')}1);`,
+  'a == 0 ? 0 : a == 1 ? 1 : ... (right-deep)': (n) =>
+    `var a=1;log(${Array.from({ length: n }, (_, i) => `a==${i}?${i}:`).join('')}-1);`,
   'statements': (n) => `var a=1;${'a++;if(a)log(a);'.repeat(n / 2)}`,
+  'if ... else if ... (chain)': (n) => `var a=0;${'if(log(a))log(1);else '.repeat(n)}a++`,
+  'if (a == 0) return 0; ... (returns)': (n) =>
+    `function g(a){${Array.from({ length: n }, (_, i) => `if(a==${i})return ${i};`).join('')}return -1}log(g(1));`,
   'nested blocks': (n) => `var a=0;${'if(log(a)){'.repeat(n)}a++${'}'.repeat(n)}`,
 };
 export const sizes = {
@@ -14,6 +21,10 @@ export const sizes = {
   'a, b, ... (sequence)': 2500,
   'a.p0 || b.p1 || ... (left-deep)': 2500,
   'a < 0 || a < 1 || ... (left-deep)': 2500,
+  'a < 0 && a < 1 || ... (mixed, left-deep)': 2500,
+  'a == 0 ? 0 : a == 1 ? 1 : ... (right-deep)': 2500,
   'statements': 25000,
+  'if ... else if ... (chain)': 1000,
+  'if (a == 0) return 0; ... (returns)': 2500,
   'nested blocks': 1000,
 };

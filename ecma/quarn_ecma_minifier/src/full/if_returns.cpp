@@ -105,34 +105,33 @@ Expr merge_to(Stmt& stmt, ast::Vec<ast::Box<Expr>> exprs) {
 }
 
 // The innermost alternative of a chain of conditionals, as a sequence.
-ast::SeqExpr& innermost_alt(Expr& cur) {
-  Expr* p = &cur;
-  while (p->is_cond()) p = p->as_cond().alt.get();
-  if (!p->is_seq()) {
+// `tail` is a link of the chain at or above it: the walk goes on from there
+// and leaves it at the innermost one, so joining n returns costs n steps.
+ast::SeqExpr& innermost_alt(Expr*& tail) {
+  while (tail->is_cond()) tail = tail->as_cond().alt.get();
+  if (!tail->is_seq()) {
     ast::Vec<ast::Box<Expr>> one;
-    Expr inner = std::move(*p);
+    Expr inner = std::move(*tail);
     one.push_back(b::boxed(std::move(inner)));
-    *p = seq_of(std::move(one));
+    *tail = seq_of(std::move(one));
   }
-  return p->as_seq();
+  return tail->as_seq();
 }
 
-void fold_into(std::optional<Expr>& cur, Expr r) {
+void fold_into(std::optional<Expr>& cur, Expr*& tail, Expr r) {
   if (!cur) {
     cur = std::move(r);
+    tail = &*cur;
     return;
   }
   if (ast::SeqExpr* rs = r.get_seq()) {
-    ast::SeqExpr& target = cur->is_seq() ? cur->as_seq() : innermost_alt(*cur);
+    ast::SeqExpr& target = innermost_alt(tail);
     for (auto& x : rs->exprs) target.exprs.push_back(std::move(x));
     return;
   }
   ast::CondExpr& rc = r.as_cond();
-  Expr* slot = &*cur;
-  if (cur->is_cond()) {
-    innermost_alt(*cur);
-    while (slot->is_cond()) slot = slot->as_cond().alt.get();
-  }
+  innermost_alt(tail);
+  Expr* slot = tail;
   slot->as_seq().exprs.push_back(std::move(rc.test));
   Expr test = std::move(*slot);
   Span span = rc.span;
@@ -206,11 +205,12 @@ std::optional<Expr> join_returning_tail(ast::Vec<Stmt>& stmts, bool can_work, bo
   }
   changed = true;
   std::optional<Expr> cur;
+  Expr* tail = nullptr;
   for (uint32_t i = start; i < stmts.size(); ++i) {
     const Stmt& s = unwrap(stmts[i]);
     // Whatever follows a return, or an if that returns on both sides, never runs.
     bool ends = s.is_return() || (s.is_if() && s.as_if().alt && (*s.as_if().alt)->is_return());
-    fold_into(cur, merge_to(stmts[i], {}));
+    fold_into(cur, tail, merge_to(stmts[i], {}));
     if (ends) break;
   }
   stmts.truncate(start);

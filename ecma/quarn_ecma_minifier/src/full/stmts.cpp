@@ -355,6 +355,8 @@ bool FullOptimizer::droppable(const Expr& e) const {
           default:
             if (!plain_lit(*n.left) || !plain_lit(*n.right)) return false;
         }
+        // A chain's short side first: a long chain fails at its first link.
+        if (n.left->is_bin()) return droppable(*n.right) && droppable(*n.left);
         return droppable(*n.left) && droppable(*n.right);
       }
       case Expr::Kind::Unary: {

@@ -138,7 +138,8 @@ bool is_empty_var_decl(const ast::Stmt& s) {
 
 template <class Item>
 void PureOptimizer::gather_uninitialised_vars(ast::Vec<Item>& list) {
-  if (!options_->collapse_vars || !needs_gathering(list, options_->join_vars)) return;
+  if (!options_->collapse_vars || !list_holds_vars_ || !needs_gathering(list, options_->join_vars))
+    return;
   ast::Vec<ast::VarDeclarator> gathered;
   for (auto& item : list) {
     ast::Stmt* s = stmt_of(item);

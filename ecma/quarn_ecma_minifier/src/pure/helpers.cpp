@@ -150,6 +150,30 @@ bool negate_expr(const utils::EvalContext& ctx, Expr& e0, bool bool_ctx, bool va
   });
 }
 
+namespace {
+
+struct CostAndCan {
+  int cost;
+  bool can;
+};
+
+// `negation_cost(e, bool_ctx, false)` and `can_negate_logical_rhs(e)` in one
+// walk: down a right-deep chain of `&&` and `||` each asks the other about
+// the rest of the chain, which read separately is a walk per link.
+CostAndCan cost_and_can(const utils::EvalContext& ctx, const Expr& e, bool bool_ctx) {
+  return ast::deep([&]() -> CostAndCan {
+    if (!e.is_bin() || !is_logical(e.as_bin().op))
+      return {negation_cost(ctx, e, bool_ctx, false), can_negate_logical_rhs(ctx, e)};
+    const ast::BinExpr& bin = e.as_bin();
+    int cost = negation_cost(ctx, *bin.left, bool_ctx, false);
+    CostAndCan right = cost_and_can(ctx, *bin.right, bool_ctx);
+    return {cost + (right.can ? right.cost : 3),
+            right.can && can_negate_logical_rhs(ctx, *bin.left)};
+  });
+}
+
+}  // namespace
+
 int negation_cost(const utils::EvalContext& ctx, const Expr& e, bool bool_ctx, bool value_ignored) {
   return ast::deep([&]() -> int {
     const int fallback = value_ignored ? 0 : 1;
@@ -182,8 +206,9 @@ int negation_cost(const utils::EvalContext& ctx, const Expr& e, bool bool_ctx, b
           case BinaryOp::LogicalOr:
           case BinaryOp::LogicalAnd: {
             int cost = negation_cost(ctx, *bin.left, bool_ctx, false);
-            if (!value_ignored && !can_negate_logical_rhs(ctx, *bin.right)) return cost + 3;
-            return cost + negation_cost(ctx, *bin.right, bool_ctx, value_ignored);
+            if (value_ignored) return cost + negation_cost(ctx, *bin.right, bool_ctx, true);
+            CostAndCan right = cost_and_can(ctx, *bin.right, bool_ctx);
+            return cost + (right.can ? right.cost : 3);
           }
           default:
             return fallback;

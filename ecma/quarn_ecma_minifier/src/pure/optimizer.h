@@ -150,9 +150,13 @@ class PureOptimizer final : public ast::VisitMut {
   PureOptimizer worker_copy() const {
     PureOptimizer copy(*this);
     copy.changed_ = false;
+    copy.vars_seen_ = 0;
     return copy;
   }
-  void merge_worker(PureOptimizer&& w) { changed_ = changed_ || w.changed_; }
+  void merge_worker(PureOptimizer&& w) {
+    changed_ = changed_ || w.changed_;
+    vars_seen_ += w.vars_seen_;
+  }
 
   template <class List, class Op>
   void visit_list(List& list, Op op) {
@@ -181,13 +185,17 @@ class PureOptimizer final : public ast::VisitMut {
   // Bodies led by "use asm" keep their shapes.
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
     if (is_use_asm_body(stmts)) return;
+    const uint64_t seen = vars_seen_;
     visit_list(stmts, [](PureOptimizer& v, ast::Stmt& s) { v.visit_mut_stmt(s); });
+    list_holds_vars_ = vars_seen_ != seen;
     optimize_list(stmts);
     remove_empty(stmts, [](const ast::Stmt& s) { return s.is_empty(); });
   }
 
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override {
+    const uint64_t seen = vars_seen_;
     visit_list(items, [](PureOptimizer& v, ast::ModuleItem& i) { v.visit_mut_module_item(i); });
+    list_holds_vars_ = vars_seen_ != seen;
     optimize_list(items);
     remove_empty(items,
                  [](const ast::ModuleItem& i) { return i.is_stmt() && i.as_stmt().is_empty(); });
@@ -205,6 +213,7 @@ class PureOptimizer final : public ast::VisitMut {
   // `var a, b, a;` declares a once; no change reported.
   void visit_mut_var_decl(ast::VarDecl& n) override {
     ast::VisitMut::visit_mut_var_decl(n);
+    if (n.kind == ast::VarDeclKind::Var) ++vars_seen_;
     if (n.kind != ast::VarDeclKind::Var || n.decls.size() < 2) return;
     absl::flat_hash_set<ast::Id> seen;
     remove_empty(n.decls, [&](const ast::VarDeclarator& d) {
@@ -360,6 +369,7 @@ class PureOptimizer final : public ast::VisitMut {
     PureCtx saved = ctx_;
     bool saved_async_gen = in_async_generator_;
     in_async_generator_ = f.is_async && f.is_generator;
+    ++vars_seen_;
     ast::VisitMut::visit_mut_function(f);
     in_async_generator_ = saved_async_gen;
     ctx_ = saved;
@@ -568,14 +578,21 @@ class PureOptimizer final : public ast::VisitMut {
     }
     return utils::expr_value_type(e);
   }
-  bool is_str_typed(const Expr& e) const {
-    auto t = value_type(e);
-    return t && *t == utils::JsType::Str;
+  // A conditional has a type only when both arms have it: the arms are read
+  // one at a time, the short one first, so a long `?:` chain whose first
+  // arm differs costs one look, not one per link.
+  bool typed_as(const Expr& e, utils::JsType want) const {
+    const Expr* x = &e;
+    while (x->is_cond() && x != type_hint_.expr) {
+      auto t = utils::expr_value_type(*x->as_cond().cons);
+      if (!t || *t != want) return false;
+      x = &*x->as_cond().alt;
+    }
+    auto t = x == &e ? value_type(e) : utils::expr_value_type(*x);
+    return t && *t == want;
   }
-  bool is_bool_typed(const Expr& e) const {
-    auto t = value_type(e);
-    return t && *t == utils::JsType::Bool;
-  }
+  bool is_str_typed(const Expr& e) const { return typed_as(e, utils::JsType::Str); }
+  bool is_bool_typed(const Expr& e) const { return typed_as(e, utils::JsType::Bool); }
   std::optional<std::string> pure_string(const Expr& e) const {
     auto s = utils::expr_as_pure_string(e, eval_);
     if (!s || !escape_free(s->str())) return std::nullopt;
@@ -938,6 +955,11 @@ class PureOptimizer final : public ast::VisitMut {
   // Nesting of the unused-value rewrite.
   int drop_depth_ = 0;
   bool changed_ = false;
+  // `var` declarations and functions (whose names a dropped branch leaves
+  // as `var`s) visited so far, and whether the list being finished holds
+  // any: a list without them has nothing to gather.
+  uint64_t vars_seen_ = 0;
+  bool list_holds_vars_ = true;
 };
 
 }  // namespace quarn::minifier::pure

@@ -613,7 +613,7 @@ void PureOptimizer::expr_steps(Expr& e) {
   // a || b of booleans with a free of effects and b true: true.
   if (ast::BinExpr* bin = e.get_bin();
       options_->conditionals && bin && bin->op == BinaryOp::LogicalOr &&
-      is_bool_typed(*bin->left) && pure(*bin->left) && known_bool(*bin->right) == true) {
+      known_bool(*bin->right) == true && is_bool_typed(*bin->left) && pure(*bin->left)) {
     Span span = bin->span;
     e = bang(num_expr(0, {}), span);
     changed_ = true;

@@ -87,7 +87,7 @@ class Analyzer final : public ast::Visit {
       visit_stmt_list(p.as_script().body);
     }
     data.top.merge(flags_);
-    data.scope(SyntaxContext::empty().value).merge(flags_);
+    data.merge_scope(SyntaxContext::empty().value, flags_);
   }
 
   // ---- statements
@@ -149,7 +149,7 @@ class Analyzer final : public ast::Visit {
     child.ctx_ = ctx_;
     child.ctx_.at_top_level = false;
     body(child);
-    child.data.scope(ctxt.value).merge(child.flags_);
+    child.data.merge_scope(ctxt.value, child.flags_);
     flags_.merge(child.flags_);
     data.merge(kind, std::move(child.data));
   }

@@ -165,10 +165,12 @@ void merge_record(ScopeKind kind, VarUsage& p, VarUsage& c, bool inited) {
 }  // namespace
 
 void ProgramData::merge(ScopeKind kind, ProgramData&& child) {
-  for (const auto& [ctxt, flags] : child.scopes) {
-    top.merge(flags);
-    scope(ctxt).merge(flags);
-  }
+  // The smaller map folds into the larger: a deep nest of scopes moves each
+  // entry a logarithmic number of times, not once per level above it.
+  top.merge(child.scopes_any);
+  scopes_any.merge(child.scopes_any);
+  if (child.scopes.size() > scopes.size()) scopes.swap(child.scopes);
+  for (const auto& [ctxt, flags] : child.scopes) scopes[ctxt].merge(flags);
   if (child.vars.size() <= vars.size()) {
     for (auto& [id, c] : child.vars) {
       auto found = vars.find(id);

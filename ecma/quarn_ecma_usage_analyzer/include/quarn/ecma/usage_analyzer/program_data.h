@@ -132,14 +132,20 @@ struct ProgramData {
   // By the scope's syntax context (its value).
   absl::flat_hash_map<uint32_t, ScopeData> scopes;
   ScopeData top;
+  // Every flag set in some entry of `scopes`: a parent folds it into `top`
+  // without walking the child's entries.
+  ScopeData scopes_any;
 
   const VarUsage* find(const ast::Id& id) const {
     auto it = vars.find(id);
     return it == vars.end() ? nullptr : &it->second;
   }
 
-  // Created all-false / with the defaults when missing.
-  ScopeData& scope(uint32_t ctxt) { return scopes[ctxt]; }
+  // Created all-false when missing, then `flags` added.
+  void merge_scope(uint32_t ctxt, const ScopeData& flags) {
+    scopes[ctxt].merge(flags);
+    scopes_any.merge(flags);
+  }
   VarUsage& var(const ast::Id& id) { return vars[id]; }
 
   void report_usage(const UsageContext& ctx, const ast::Id& id);
