@@ -59,3 +59,18 @@ test('a second minify keeps the behaviour and changes nothing', () => {
     assert.equal(twice, once, input);
   }
 });
+
+// `passes: 0` runs the loop until nothing changes: two rewrites that undo
+// each other (an ignored `&&` negated into `||` and back) never settle.
+test('compress with passes 0 reaches a fixed point', () => {
+  const input = `function check(n, v) {
+      log(n);
+      if (typeof v === 'number') {
+        if (isNaN(v)) log("nan", n);
+        else if (!isFinite(v)) log("inf", n);
+      }
+    }
+    check(1, NaN); check(2, 1 / 0); check(3, 4); check(4, "x");`;
+  const out = quarn.minifySync('{"compress":{"passes":0},"mangle":true}', 'a.js', input).code;
+  assert.deepEqual(run(out), run(input), out);
+});

@@ -115,7 +115,7 @@ bool negate_expr(const utils::EvalContext& ctx, Expr& e0, bool bool_ctx, bool va
           default:
             break;
         }
-        if (is_logical(bin->op) && can_negate_logical_rhs(ctx, *bin->right)) {
+        if (is_logical(bin->op) && (value_ignored || can_negate_logical_rhs(ctx, *bin->right))) {
           negate_expr(ctx, *bin->left, bool_ctx, false);
           negate_expr(ctx, *bin->right, bool_ctx, value_ignored);
           bin->op = bin->op == BinaryOp::LogicalOr ? BinaryOp::LogicalAnd : BinaryOp::LogicalOr;
