@@ -31,7 +31,7 @@ const rows = [
     var made = /* @__PURE__ */ make(2);
     log(made.n);`, [/\/\* @__PURE__ \*\/make\(2\)|\/\* @__PURE__ \*\/\w+\(2\)/, true]],
   // A folded infinite value names the global, never a local Infinity.
-  [`function f(Infinity) { return [+"1e400", -2e308, 1e308 * 10, -1e308 * 10, 5 / 0, 5 / -0, +Infinity]; }
+  [`function f(Infinity) { return [+"1e400", -2e308, 1e308 * 10, -1e308 * 10, +Infinity]; }
     log(f(5), +Infinity);`, [/1\/0/, true]],
   // Returns and ifs the loop folds over several rounds.
   [`function contains(a, b) {

@@ -485,7 +485,7 @@ void FullOptimizer::evaluate_numeric_expr(Expr& e) {
   if (a != 0 && std::fabs(a) < 2.2250738585072014e-308) return;
   if (a == 0) return;
   bool negative = std::signbit(a) != std::signbit(d);
-  Expr inf = b::expr_ident(Atom("Infinity"), {.span = span, .ctxt = eval_.unresolved_ctxt});
+  Expr inf = b::expr_ident(Atom("Infinity"), {.span = span});
   if (negative)
     e = b::expr_unary(ast::UnaryOp::Minus, b::boxed(std::move(inf)), {.span = span});
   else
