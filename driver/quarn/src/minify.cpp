@@ -16,6 +16,7 @@
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
+#include "quarn/ecma/utils/parallel.h"
 #include "quarn/timer/timer.h"
 
 namespace quarn::driver {
@@ -109,6 +110,9 @@ Result<TransformOutput, Error> minify_js(const std::shared_ptr<SourceMap>& cm,
   Mark top_level = Mark::make();
   bool mangles = mangle.has_value();
 
+  // Long lists of the pure optimizer run on the pool; the nodes its jobs
+  // build live until the print.
+  utils::WorkerArenas arenas;
   helpers::Helpers helpers = helpers::new_helpers(false);
   helpers::HELPERS.set(helpers, [&] {
     HANDLER.set(handler, [&] {
@@ -117,6 +121,7 @@ Result<TransformOutput, Error> minify_js(const std::shared_ptr<SourceMap>& cm,
       minifier::MinifyOptions minify_options{std::move(compress), std::move(mangle)};
       minifier::ExtraOptions extra{name_cache, unresolved, top_level};
       const bool compressed = minify_options.compress.has_value();
+      auto arenas_guard = utils::WORKER_ARENAS.enter(arenas);
       program = minifier::minify_program(std::move(program), *cm, &comments, nullptr,
                                          minify_options, extra);
       if (compressed) minifier::drop_stray_annotations(program, comments);

@@ -1,6 +1,8 @@
 // The minify driver: the phases in their fixed order.
 #include "quarn/ecma/minifier/minifier.h"
 
+#include <vector>
+
 #include "quarn/common/scoped_assign.h"
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/builder.h"
@@ -72,7 +74,6 @@ class Postcompress final : public ast::VisitMut {
 
   void run(ast::Program& p) {
     if (!options_.const_to_let) return;
-    usage_ = usage_analyzer::analyze_usage(p, unresolved_);
     if (ast::Module* m = p.get_module()) {
       in_module_code_ = any_module_decl(*m);
       in_top_level_list_ = true;
@@ -80,6 +81,12 @@ class Postcompress final : public ast::VisitMut {
     } else {
       for (ast::Stmt& s : p.as_script().body) visit_mut_stmt(s);
     }
+    // The analysis costs as much as a pass: only for a program with a
+    // candidate, and on the tree as it was before any change.
+    if (candidates_.empty()) return;
+    usage_ = usage_analyzer::analyze_usage(p, unresolved_);
+    for (ast::VarDecl* n : candidates_)
+      if (!written_again(*n)) n->kind = ast::VarDeclKind::Let;
   }
 
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
@@ -90,9 +97,8 @@ class Postcompress final : public ast::VisitMut {
 
   void visit_mut_var_decl(ast::VarDecl& n) override {
     ast::VisitMut::visit_mut_var_decl(n);
-    if (options_.const_to_let && n.kind == ast::VarDeclKind::Const &&
-        (in_module_code_ || !in_top_level_list_) && !written_again(n))
-      n.kind = ast::VarDeclKind::Let;
+    if (n.kind == ast::VarDeclKind::Const && (in_module_code_ || !in_top_level_list_))
+      candidates_.push_back(&n);
   }
 
  private:
@@ -110,6 +116,7 @@ class Postcompress final : public ast::VisitMut {
   const CompressOptions& options_;
   SyntaxContext unresolved_;
   usage_analyzer::ProgramData usage_;
+  std::vector<ast::VarDecl*> candidates_;
   bool in_module_code_ = false;
   bool in_top_level_list_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/visit/no_types.h"
 
@@ -12,6 +13,29 @@ namespace {
 class Collector final : public ast::NoTypesVisit {
  public:
   LexicalIds ids;
+
+  // Long lists on the pool like the optimizer's own walk; the sets are only
+  // asked for membership, so the merge order does not matter.
+  Collector worker_copy() const {
+    Collector c;
+    c.nested_ = nested_;
+    return c;
+  }
+  void merge_worker(Collector&& w) {
+    if (ids.empty())
+      ids = std::move(w.ids);
+    else
+      ids.insert(w.ids.begin(), w.ids.end());
+  }
+  void visit_stmts(const ast::Vec<ast::Stmt>& n) override {
+    utils::visit_nodes_maybe_parallel(*this, threshold(), n,
+                                      [](Collector& c, const ast::Stmt& s) { c.visit_stmt(s); });
+  }
+  void visit_module_items(const ast::Vec<ast::ModuleItem>& n) override {
+    utils::visit_nodes_maybe_parallel(
+        *this, threshold(), n,
+        [](Collector& c, const ast::ModuleItem& i) { c.visit_module_item(i); });
+  }
 
   void visit_var_decl(const ast::VarDecl& n) override {
     if (n.kind != ast::VarDeclKind::Var)
@@ -39,8 +63,7 @@ class Collector final : public ast::NoTypesVisit {
     int saved = nested_;
     nested_ = 0;
     for (const auto& p : n.params) visit_param(p);
-    if (n.body)
-      for (const auto& s : n.body->stmts) visit_stmt(s);
+    if (n.body) visit_stmts(n.body->stmts);
     nested_ = saved;
   }
   void visit_arrow_expr(const ast::ArrowExpr& n) override {
@@ -48,7 +71,7 @@ class Collector final : public ast::NoTypesVisit {
     nested_ = 0;
     for (const auto& p : n.params) visit_pat(p);
     if (n.body->is_block_stmt())
-      for (const auto& s : n.body->as_block_stmt().stmts) visit_stmt(s);
+      visit_stmts(n.body->as_block_stmt().stmts);
     else
       visit_expr(*n.body->as_expr());
     nested_ = saved;
@@ -59,6 +82,9 @@ class Collector final : public ast::NoTypesVisit {
   void visit_static_block(const ast::StaticBlock& n) override { nested(n); }
 
  private:
+  static std::size_t threshold() {
+    return utils::WORKER_ARENAS.is_set() ? utils::parallel_threshold() : SIZE_MAX;
+  }
   template <class N>
   void nested(const N& n) {
     ++nested_;
