@@ -15,6 +15,9 @@ export const shapes = {
   'if (a == 0) return 0; ... (returns)': (n) =>
     `function g(a){${Array.from({ length: n }, (_, i) => `if(a==${i})return ${i};`).join('')}return -1}log(g(1));`,
   'nested blocks': (n) => `var a=0;${'if(log(a)){'.repeat(n)}a++${'}'.repeat(n)}`,
+  'a ? a ? ... 1 : 2 : 2 (nested in the consequent)': (n) => `var a=1;log(${'a?'.repeat(n)}1${':2'.repeat(n)});`,
+  'nested while': (n) => `var a=0;${'while(log(a)){'.repeat(n)}a++${'}'.repeat(n)}`,
+  'nested try/catch': (n) => `var a=0;${'try{'.repeat(n)}a++${'}catch(e){log(e)}'.repeat(n)}`,
 };
 export const sizes = {
   'a + b + ... (left-deep)': 2500,
@@ -27,4 +30,7 @@ export const sizes = {
   'if ... else if ... (chain)': 1000,
   'if (a == 0) return 0; ... (returns)': 2500,
   'nested blocks': 1000,
+  'a ? a ? ... 1 : 2 : 2 (nested in the consequent)': 1000,
+  'nested while': 1000,
+  'nested try/catch': 1000,
 };

@@ -618,6 +618,10 @@ void FullOptimizer::simplify_block_stmt(Stmt& s, bool nested) {
         return;
       }
     }
+  } else if (nested && (s.is_if() || s.is_for() || s.is_for_in() || s.is_for_of())) {
+    // Its own visit has done its body: going down again at every level of a
+    // nest of loops is quadratic.
+    return;
   } else if (ast::IfStmt* n = s.get_if()) {
     simplify_block_stmt(*n->cons, true);
     const Stmt& c = *n->cons;

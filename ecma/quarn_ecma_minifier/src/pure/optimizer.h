@@ -14,6 +14,7 @@
 #include "lexical.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/minifier/compressor.h"
 #include "quarn/ecma/utils/cpu_count.h"
@@ -584,12 +585,25 @@ class PureOptimizer final : public ast::VisitMut {
   bool typed_as(const Expr& e, utils::JsType want) const {
     const Expr* x = &e;
     while (x->is_cond() && x != type_hint_.expr) {
-      auto t = utils::expr_value_type(*x->as_cond().cons);
-      if (!t || *t != want) return false;
+      if (!arms_typed_as(*x->as_cond().cons, want)) return false;
       x = &*x->as_cond().alt;
     }
     auto t = x == &e ? value_type(e) : utils::expr_value_type(*x);
     return t && *t == want;
+  }
+  // The same for a `cons` arm, which may nest conditionals of its own: the
+  // arm that is not one is read first, so `a?a?…1:2:2` fails at once.
+  static bool arms_typed_as(const Expr& e, utils::JsType want) {
+    return ast::deep([&] {
+      if (!e.is_cond()) {
+        auto t = utils::expr_value_type(e);
+        return t && *t == want;
+      }
+      const ast::CondExpr& c = e.as_cond();
+      const bool cons_first = !c.cons->is_cond();
+      return arms_typed_as(cons_first ? *c.cons : *c.alt, want) &&
+             arms_typed_as(cons_first ? *c.alt : *c.cons, want);
+    });
   }
   bool is_str_typed(const Expr& e) const { return typed_as(e, utils::JsType::Str); }
   bool is_bool_typed(const Expr& e) const { return typed_as(e, utils::JsType::Bool); }
