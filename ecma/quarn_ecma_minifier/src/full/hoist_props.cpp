@@ -193,16 +193,6 @@ std::optional<std::vector<PropUse>> split_props(const ast::ObjectLit& o, const V
   return out;
 }
 
-// The fixed name of `o.p` or `o["p"]`.
-std::optional<Atom> fixed_name(const ast::MemberProp& p) {
-  if (p.is_ident()) return p.as_ident().sym;
-  if (p.is_computed()) {
-    const Expr& k = *p.as_computed().expr;
-    if (k.is_lit() && k.as_lit().is_str()) return k.as_lit().as_str().value;
-  }
-  return std::nullopt;
-}
-
 // One walk over the function: every use of a candidate that is not a
 // fixed-name read of one of its properties after its declarator ran sets
 // it apart.

@@ -79,16 +79,6 @@ bool is_equality(ast::BinaryOp op) {
          op == ast::BinaryOp::NotEqEq;
 }
 
-// The name of a fixed-name property read: `o.p` or `o["p"]`.
-std::optional<Atom> fixed_name(const ast::MemberProp& p) {
-  if (p.is_ident()) return p.as_ident().sym;
-  if (p.is_computed()) {
-    const Expr& k = *p.as_computed().expr;
-    if (k.is_lit() && k.as_lit().is_str()) return k.as_lit().as_str().value;
-  }
-  return std::nullopt;
-}
-
 class CollectedReplacer final : public ast::VisitMut {
  public:
   explicit CollectedReplacer(const CollectedValues& c)
@@ -372,6 +362,15 @@ std::optional<ast::Box<Expr>> replace_single_use(Expr& e, const ast::Id& target,
   SingleUseReplacer r(target, std::move(value));
   r.visit_mut_expr(e);
   return std::move(r.value);
+}
+
+std::optional<Atom> fixed_name(const ast::MemberProp& p) {
+  if (p.is_ident()) return p.as_ident().sym;
+  if (p.is_computed()) {
+    const ast::Expr& k = *p.as_computed().expr;
+    if (k.is_lit() && k.as_lit().is_str()) return k.as_lit().as_str().value;
+  }
+  return std::nullopt;
 }
 
 }  // namespace quarn::minifier::full

@@ -40,6 +40,9 @@ bool apply_collected_to_expr(CollectedValues& c, ast::Expr& e);
 bool apply_collected_to_body(CollectedValues& c, ast::Vec<ast::Stmt>* stmts);
 bool apply_collected_to_items(CollectedValues& c, ast::Vec<ast::ModuleItem>& items);
 
+// The name of a fixed-name property read: `o.p` or `o["p"]`.
+std::optional<Atom> fixed_name(const ast::MemberProp& p);
+
 // Moves `value` into the one read of `target` inside `e`; gives it back when
 // there is none.
 std::optional<ast::Box<ast::Expr>> replace_single_use(ast::Expr& e, const ast::Id& target,
