@@ -892,17 +892,17 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   }
 
   // Declares in the current scope, or, for `to_fn_scope`, in the nearest
-  // function scope; block scopes on the way see a usage.
+  // function scope; block scopes on the way see a usage. Only the innermost
+  // is recorded: the others hold it in their subtrees, which is all a run
+  // is asked about, and a deep nest would record a square.
   void add_decl(const Ident& id, bool to_fn_scope) {
     uint32_t key = key_of(id);
     if (!id.ctxt.is_empty()) tree_.keys[key].marked_use = true;
     if (id.sym == arguments_) return;
     size_t i = stack_.size() - 1;
     if (to_fn_scope) {
-      while (tree_.scopes[stack_[i]].kind == ScopeKind::Block) {
-        occur(key, stack_[i]);
-        --i;
-      }
+      if (tree_.scopes[stack_[i]].kind == ScopeKind::Block) occur(key, stack_[i]);
+      while (tree_.scopes[stack_[i]].kind == ScopeKind::Block) --i;
     }
     queue(key, stack_[i]);
   }
