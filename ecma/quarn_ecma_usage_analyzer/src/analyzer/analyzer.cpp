@@ -78,6 +78,11 @@ class Analyzer final : public ast::Visit {
   Analyzer(const Marks* marks, utils::EvalContext eval) : marks_(marks), eval_(eval) {
     data.alias_config = alias_config();
   }
+  Analyzer(const Marks* marks, utils::EvalContext eval,
+           absl::flat_hash_map<ast::Id, RecursionKind>& recursion)
+      : marks_(marks), eval_(eval), recursion_(recursion) {
+    data.alias_config = alias_config();
+  }
 
   ProgramData data;
 
@@ -146,8 +151,7 @@ class Analyzer final : public ast::Visit {
 
   template <class F>
   void child_scope(ScopeKind kind, SyntaxContext ctxt, F&& body) {
-    Analyzer child(marks_, eval_);
-    child.recursion_ = recursion_;
+    Analyzer child(marks_, eval_, recursion_);
     child.ctx_ = ctx_;
     child.ctx_.at_top_level = false;
     body(child);
@@ -1254,7 +1258,11 @@ class Analyzer final : public ast::Visit {
 
   const Marks* marks_;
   utils::EvalContext eval_;
-  absl::flat_hash_map<ast::Id, RecursionKind> recursion_;
+  // The names whose own value or body is being walked. Children share their
+  // parent's map: every entry is taken out again on the way back, and a copy
+  // per scope would cost the depth of the nest at every level.
+  absl::flat_hash_map<ast::Id, RecursionKind> own_recursion_;
+  absl::flat_hash_map<ast::Id, RecursionKind>& recursion_ = own_recursion_;
   ScopeData flags_;
   UsageContext ctx_;
 };

@@ -94,8 +94,8 @@ VarUsage& ProgramData::declare(const UsageContext& ctx, const ast::Id& id, bool 
   return v;
 }
 
-void ProgramData::settle_aliases(VarUsage& v) const {
-  if (v.pending_aliases.empty()) return;
+std::vector<AliasAccess> ProgramData::aliases_of(const VarUsage& v) const {
+  if (v.pending_aliases.empty()) return v.aliases;
   std::vector<AliasAccess> out;
   std::size_t from = 0;
   for (const PendingAliases& p : v.pending_aliases) {
@@ -107,7 +107,12 @@ void ProgramData::settle_aliases(VarUsage& v) const {
     out.insert(out.end(), set.begin(), set.end());
   }
   out.insert(out.end(), v.aliases.begin() + static_cast<std::ptrdiff_t>(from), v.aliases.end());
-  v.aliases = std::move(out);
+  return out;
+}
+
+void ProgramData::settle_aliases(VarUsage& v) const {
+  if (v.pending_aliases.empty()) return;
+  v.aliases = aliases_of(v);
   v.pending_aliases.clear();
 }
 
@@ -210,8 +215,10 @@ void ProgramData::merge(ScopeKind kind, ProgramData&& child) {
   }
   // The same fold with the larger map kept: the parent's records move into
   // the child's map rather than the other way round.
-  for (auto& [id, c] : child.vars)
-    if (!vars.contains(id)) merge_new(kind, c);
+  // Only a function's records change when new to the parent.
+  if (kind == ScopeKind::Function)
+    for (auto& [id, c] : child.vars)
+      if (!vars.contains(id)) merge_new(kind, c);
   for (auto& [id, p] : vars) {
     auto found = child.vars.find(id);
     if (found == child.vars.end()) {

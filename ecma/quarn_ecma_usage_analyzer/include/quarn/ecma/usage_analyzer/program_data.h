@@ -75,9 +75,10 @@ struct PendingAliases {
 
 struct VarUsage {
   // Variables this one's value may reference (initializer, plain `=`
-  // assignments, function body); duplicates allowed. Complete only after
-  // `ProgramData::settle_aliases`: they are collected when first read, as
-  // walking each value for them adds up to a square in deep nests.
+  // assignments, function body); duplicates allowed. Complete only with
+  // `pending_aliases` (see `ProgramData::aliases_of`): they are collected
+  // when first read, as walking each value for them adds up to a square in
+  // deep nests.
   std::vector<AliasAccess> aliases;
   std::vector<PendingAliases> pending_aliases;
   // Reads of each named property.
@@ -164,7 +165,9 @@ struct ProgramData {
   void report_assign(const UsageContext& ctx, const ast::Id& id, bool compound);
   VarUsage& declare(const UsageContext& ctx, const ast::Id& id, bool has_init, DeclKind kind);
   void mark_property_write(const ast::Id& id);
-  // Collects the pending aliases of `v` in place, in their order.
+  // All aliases of `v` in their order; the analysed code must be unchanged.
+  std::vector<AliasAccess> aliases_of(const VarUsage& v) const;
+  // Collects the pending aliases of `v` in place.
   void settle_aliases(VarUsage& v) const;
   // How pending aliases are collected.
   AliasConfig alias_config;
