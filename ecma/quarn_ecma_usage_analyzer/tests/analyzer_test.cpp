@@ -181,17 +181,20 @@ TEST(UsageAnalyzer, AliasesAndPropertyWrites) {
       {"var a = f(); log(a.length);", "a", &V::safe_property_access, false},
   });
   // What a variable's value may reference.
+  // Read while the code is there: they are collected when asked for.
   Analysed a;
-  analyse("var b, c, x; var a1 = b; var a2; a2 = b || c; var a3; a3 += b; var a4 = x ? b : c;", a);
-  auto has_alias = [&](std::string_view var, std::string_view alias) {
-    for (const AliasAccess& acc : a.var(var)->aliases)
-      if (acc.id.sym == alias) return true;
-    return false;
-  };
-  EXPECT_TRUE(has_alias("a1", "b"));
-  EXPECT_TRUE(has_alias("a2", "b") && has_alias("a2", "c"));
-  EXPECT_TRUE(a.var("a3")->aliases.empty());
-  EXPECT_TRUE(has_alias("a4", "b") && !has_alias("a4", "x"));
+  analyse("var b, c, x; var a1 = b; var a2; a2 = b || c; var a3; a3 += b; var a4 = x ? b : c;", a,
+          false, false, [&](const ast::Program&, const ProgramData& data) {
+            auto has_alias = [&](std::string_view var, std::string_view alias) {
+              for (const AliasAccess& acc : data.aliases_of(*a.var(var)))
+                if (acc.id.sym == alias) return true;
+              return false;
+            };
+            EXPECT_TRUE(has_alias("a1", "b"));
+            EXPECT_TRUE(has_alias("a2", "b") && has_alias("a2", "c"));
+            EXPECT_TRUE(data.aliases_of(*a.var("a3")).empty());
+            EXPECT_TRUE(has_alias("a4", "b") && !has_alias("a4", "x"));
+          });
 }
 
 TEST(UsageAnalyzer, WhereCodeRuns) {

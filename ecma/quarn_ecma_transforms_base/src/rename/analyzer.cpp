@@ -104,8 +104,10 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     queued_.reserve(keys);
     tree_.scopes.reserve(keys / 2 + 1);
     stack_.reserve(kStackReserve);
+    fn_at_.reserve(kStackReserve);
     tree_.scopes.emplace_back();  // the root, function-kind
     stack_.push_back(0);
+    fn_at_.push_back(0);
   }
 
   ScopeTree finish() {
@@ -755,12 +757,14 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
       uint32_t id = static_cast<uint32_t>(a.tree_.scopes.size());
       a.tree_.scopes.emplace_back().kind = kind;
       a.stack_.push_back(id);
+      a.fn_at_.push_back(kind == ScopeKind::Block ? a.fn_at_.back() : id);
       a.decls_to_fn_scope_ = false;
     }
     ~ScopeGuard() {
       uint32_t id = a_.stack_.back();
       a_.tree_.scopes[id].last = static_cast<uint32_t>(a_.tree_.scopes.size() - 1);
       a_.stack_.pop_back();
+      a_.fn_at_.pop_back();
     }
     ScopeGuard(const ScopeGuard&) = delete;
     ScopeGuard& operator=(const ScopeGuard&) = delete;
@@ -892,19 +896,19 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   }
 
   // Declares in the current scope, or, for `to_fn_scope`, in the nearest
-  // function scope; block scopes on the way see a usage.
+  // function scope; block scopes on the way see a usage. Only the innermost
+  // is recorded: the others hold it in their subtrees, which is all a run
+  // is asked about, and a deep nest would record a square.
   void add_decl(const Ident& id, bool to_fn_scope) {
     uint32_t key = key_of(id);
     if (!id.ctxt.is_empty()) tree_.keys[key].marked_use = true;
     if (id.sym == arguments_) return;
-    size_t i = stack_.size() - 1;
-    if (to_fn_scope) {
-      while (tree_.scopes[stack_[i]].kind == ScopeKind::Block) {
-        occur(key, stack_[i]);
-        --i;
-      }
+    uint32_t scope = current();
+    if (to_fn_scope && tree_.scopes[scope].kind == ScopeKind::Block) {
+      occur(key, scope);
+      scope = fn_at_.back();
     }
-    queue(key, stack_[i]);
+    queue(key, scope);
   }
 
   void declare_in(uint32_t scope, const Ident& id) {
@@ -1047,6 +1051,8 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   bool remover_watch_;
   ScopeTree tree_;
   std::vector<uint32_t> stack_;
+  // The nearest scope that is no block, for each entry of `stack_`.
+  std::vector<uint32_t> fn_at_;
   std::vector<const void*> units_;
   bool pattern_declares_ = false;
   bool decls_to_fn_scope_ = false;

@@ -75,7 +75,14 @@ struct PropertyWrite {
 
 class Analyzer final : public ast::Visit {
  public:
-  Analyzer(const Marks* marks, utils::EvalContext eval) : marks_(marks), eval_(eval) {}
+  Analyzer(const Marks* marks, utils::EvalContext eval) : marks_(marks), eval_(eval) {
+    data.alias_config = alias_config();
+  }
+  Analyzer(const Marks* marks, utils::EvalContext eval,
+           absl::flat_hash_map<ast::Id, RecursionKind>& recursion)
+      : marks_(marks), eval_(eval), recursion_(recursion) {
+    data.alias_config = alias_config();
+  }
 
   ProgramData data;
 
@@ -144,8 +151,7 @@ class Analyzer final : public ast::Visit {
 
   template <class F>
   void child_scope(ScopeKind kind, SyntaxContext ctxt, F&& body) {
-    Analyzer child(marks_, eval_);
-    child.recursion_ = recursion_;
+    Analyzer child(marks_, eval_, recursion_);
     child.ctx_ = ctx_;
     child.ctx_.at_top_level = false;
     body(child);
@@ -349,7 +355,7 @@ class Analyzer final : public ast::Visit {
     std::optional<RecursionKind> previous = enter_recursion(id, RecursionKind::FunctionOrClass);
     function_rule(*n.function);
     leave_recursion(id, previous);
-    add_aliases(id, collect_alias_accesses(*n.function, alias_config()));
+    defer_aliases(id, n.function.get(), nullptr);
   }
 
   void var_decl(const ast::VarDecl& n) {
@@ -361,8 +367,7 @@ class Analyzer final : public ast::Visit {
     }
     for (const ast::VarDeclarator& d : n.decls)
       if (d.init && d.name.is_ident())
-        add_aliases(ast::to_id(d.name.as_ident().id),
-                    collect_alias_accesses_of_expr(**d.init, alias_config()));
+        defer_aliases(ast::to_id(d.name.as_ident().id), nullptr, &**d.init);
   }
 
   void declarator(const ast::VarDeclarator& d) {
@@ -412,6 +417,18 @@ class Analyzer final : public ast::Visit {
     if (set.empty()) return;
     VarUsage& v = data.var(id);
     v.aliases.insert(v.aliases.end(), set.begin(), set.end());
+  }
+  // Collected when first read. Only onto a record that exists: an empty
+  // set must not make one.
+  void defer_aliases(const ast::Id& id, const ast::Function* fn, const ast::Expr* expr) {
+    auto it = data.vars.find(id);
+    if (it == data.vars.end()) {
+      add_aliases(id, fn != nullptr ? collect_alias_accesses(*fn, alias_config())
+                                    : collect_alias_accesses_of_expr(*expr, alias_config()));
+      return;
+    }
+    VarUsage& v = it->second;
+    v.pending_aliases.push_back({static_cast<uint32_t>(v.aliases.size()), fn, expr});
   }
 
   // ---- module declarations
@@ -775,7 +792,7 @@ class Analyzer final : public ast::Visit {
     } else if (left.as_simple().is_ident()) {
       ast::Id id = ast::to_id(left.as_simple().as_ident().id);
       data.report_assign(ctx_, id, compound);
-      if (!compound) add_aliases(id, collect_alias_accesses_of_expr(*n.right, alias_config()));
+      if (!compound) defer_aliases(id, nullptr, &*n.right);
     } else if (left.as_simple().is_member()) {
       for_each_value_ident(*left.as_simple().as_member().obj, property_write());
     }
@@ -932,7 +949,7 @@ class Analyzer final : public ast::Visit {
     data.var(id).is_function_expression_name = true;
     std::optional<RecursionKind> previous = enter_recursion(id, RecursionKind::FunctionOrClass);
     function_rule(*n.function);
-    add_aliases(id, collect_alias_accesses(*n.function, alias_config()));
+    defer_aliases(id, n.function.get(), nullptr);
     leave_recursion(id, previous);
   }
 
@@ -1241,7 +1258,11 @@ class Analyzer final : public ast::Visit {
 
   const Marks* marks_;
   utils::EvalContext eval_;
-  absl::flat_hash_map<ast::Id, RecursionKind> recursion_;
+  // The names whose own value or body is being walked. Children share their
+  // parent's map: every entry is taken out again on the way back, and a copy
+  // per scope would cost the depth of the nest at every level.
+  absl::flat_hash_map<ast::Id, RecursionKind> own_recursion_;
+  absl::flat_hash_map<ast::Id, RecursionKind>& recursion_ = own_recursion_;
   ScopeData flags_;
   UsageContext ctx_;
 };

@@ -56,12 +56,14 @@ void ProgramData::report_assign(const UsageContext& ctx, const ast::Id& id, bool
   // What this variable may hold is used where it is used; breadth first.
   std::vector<ast::Id> work;
   absl::flat_hash_set<ast::Id> seen;
+  settle_aliases(v);
   for (const AliasAccess& a : v.aliases)
     if (seen.insert(a.id).second) work.push_back(a.id);
   for (std::size_t i = 0; i < work.size(); ++i) {
     auto it = vars.find(work[i]);
     if (it == vars.end()) continue;
     VarUsage& alias = it->second;
+    settle_aliases(alias);
     alias.inline_blocked |= ctx.inline_blocked;
     alias.used_in_loop |= ctx.in_loop;
     alias.used_in_condition |= ctx.in_condition;
@@ -92,11 +94,34 @@ VarUsage& ProgramData::declare(const UsageContext& ctx, const ast::Id& id, bool 
   return v;
 }
 
+std::vector<AliasAccess> ProgramData::aliases_of(const VarUsage& v) const {
+  if (v.pending_aliases.empty()) return v.aliases;
+  std::vector<AliasAccess> out;
+  std::size_t from = 0;
+  for (const PendingAliases& p : v.pending_aliases) {
+    out.insert(out.end(), v.aliases.begin() + static_cast<std::ptrdiff_t>(from),
+               v.aliases.begin() + p.at);
+    from = p.at;
+    AliasSet set = p.fn != nullptr ? collect_alias_accesses(*p.fn, alias_config)
+                                   : collect_alias_accesses_of_expr(*p.expr, alias_config);
+    out.insert(out.end(), set.begin(), set.end());
+  }
+  out.insert(out.end(), v.aliases.begin() + static_cast<std::ptrdiff_t>(from), v.aliases.end());
+  return out;
+}
+
+void ProgramData::settle_aliases(VarUsage& v) const {
+  if (v.pending_aliases.empty()) return;
+  v.aliases = aliases_of(v);
+  v.pending_aliases.clear();
+}
+
 void ProgramData::mark_property_write(const ast::Id& id) {
   VarUsage& v = var(id);
   ++v.property_write_count;
   // Copied: creating a record may move the one read.
   std::vector<ast::Id> refs;
+  settle_aliases(v);
   for (const AliasAccess& a : v.aliases)
     if (a.kind == AliasKind::Reference) refs.push_back(a.id);
   for (const ast::Id& r : refs) ++var(r).property_write_count;
@@ -148,7 +173,12 @@ void merge_record(ScopeKind kind, VarUsage& p, VarUsage& c, bool inited) {
   p.use_count += c.use_count;
   p.property_write_count += c.property_write_count;
   p.callee_count += c.callee_count;
+  const auto shift = static_cast<uint32_t>(p.aliases.size());
   p.aliases.insert(p.aliases.end(), c.aliases.begin(), c.aliases.end());
+  for (PendingAliases& a : c.pending_aliases) {
+    a.at += shift;
+    p.pending_aliases.push_back(a);
+  }
   for (const auto& [name, n] : c.property_reads) p.property_reads[name] += n;
   p.safe_property_access &= c.safe_property_access;
   p.function_local &= c.function_local;
@@ -185,8 +215,10 @@ void ProgramData::merge(ScopeKind kind, ProgramData&& child) {
   }
   // The same fold with the larger map kept: the parent's records move into
   // the child's map rather than the other way round.
-  for (auto& [id, c] : child.vars)
-    if (!vars.contains(id)) merge_new(kind, c);
+  // Only a function's records change when new to the parent.
+  if (kind == ScopeKind::Function)
+    for (auto& [id, c] : child.vars)
+      if (!vars.contains(id)) merge_new(kind, c);
   for (auto& [id, p] : vars) {
     auto found = child.vars.find(id);
     if (found == child.vars.end()) {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/build_shorthands.h"
@@ -269,7 +271,34 @@ void ExprSimplifier::visit_mut_exprs(Vec<Box<Expr>>& n) {
 
 // ---- expressions
 
+namespace {
+
+bool is_str_lit(const Expr& e) {
+  return e.is_lit() && e.as_lit().is_str();
+}
+
+// `"a" + "b" + "c" ...` (left-deep, literals only) as one literal, built
+// once: folding it link by link copies the growing string at every link.
+bool join_string_run(Expr& e) {
+  std::vector<const Expr*> rights;
+  const Expr* x = &e;
+  while (x->is_bin() && x->as_bin().op == ast::BinaryOp::Add && is_str_lit(*x->as_bin().right)) {
+    rights.push_back(x->as_bin().right.get());
+    x = x->as_bin().left.get();
+  }
+  if (rights.size() < 2 || !is_str_lit(*x)) return false;
+  std::string joined(x->as_lit().as_str().value.str());
+  for (auto it = rights.rbegin(); it != rights.rend(); ++it)
+    joined += (*it)->as_lit().as_str().value.str();
+  const Span span = e.as_bin().span;
+  e = b::expr_lit(b::lit_str(Atom(joined), {.span = span}));
+  return true;
+}
+
+}  // namespace
+
 void ExprSimplifier::simplify_expr(Expr& e) {
+  unknown_bang_ = nullptr;
   if (e.is_unary() && e.as_unary().op == ast::UnaryOp::Delete) return;
   // `typeof (0, x)` throws for an undeclared `x`, `typeof x` does not.
   if (e.is_unary() && e.as_unary().op == ast::UnaryOp::TypeOf) {
@@ -277,8 +306,14 @@ void ExprSimplifier::simplify_expr(Expr& e) {
     if (arg.is_seq() && !arg.as_seq().exprs.empty() && arg.as_seq().exprs.back()->is_ident())
       return;
   }
+  if (e.is_bin() && join_string_run(e)) {
+    changed = true;
+    return;
+  }
   ast::deep([&] {
     ast::VisitMut::visit_mut_expr(e);
+    // Set by the child just finished, if any: read it before any other fold.
+    const Expr* unknown_bang = std::exchange(unknown_bang_, nullptr);
     switch (e.kind()) {
       case Expr::Kind::Array: {
         Vec<Option<ast::ExprOrSpread>>& elems = e.as_array().elems;
@@ -330,7 +365,7 @@ void ExprSimplifier::simplify_expr(Expr& e) {
         break;
       }
       case Expr::Kind::Unary:
-        fold_unary(e);
+        fold_unary(e, unknown_bang);
         break;
       case Expr::Kind::Bin:
         fold_binary(e);
@@ -353,11 +388,13 @@ void ExprSimplifier::simplify_expr(Expr& e) {
   });
 }
 
-void ExprSimplifier::fold_unary(Expr& e) {
+void ExprSimplifier::fold_unary(Expr& e, const Expr* unknown_bang) {
   ast::UnaryExpr& u = e.as_unary();
   const Span span = u.span;
   const Expr& arg = *u.arg;
-  const bool arg_effects = utils::expr_may_have_side_effects(arg, ctx_);
+  // Asked only where needed: walking the argument at every level of a
+  // nest of unary operators adds up to a square.
+  auto arg_effects = [&] { return utils::expr_may_have_side_effects(arg, ctx_); };
   switch (u.op) {
     case ast::UnaryOp::Minus:
       if (ast::is_ident_ref_to(arg, "NaN")) {
@@ -380,8 +417,17 @@ void ExprSimplifier::fold_unary(Expr& e) {
       if (arg.is_call() && arg.as_call().callee.is_expr() &&
           arg.as_call().callee.as_expr()->is_fn())
         return;
+      // `!x` whose `x` was just found to have no known truth value has none
+      // either: a nest of `!` is not walked again at each level.
+      if (&arg == unknown_bang) {
+        unknown_bang_ = &e;
+        return;
+      }
       utils::PureValue<bool> v = utils::expr_cast_to_bool(arg, ctx_);
-      if (!v.value) return;
+      if (!v.value) {
+        unknown_bang_ = &e;
+        return;
+      }
       changed = true;
       Vec<Box<Expr>> sources;
       sources.push_back(std::move(u.arg));
@@ -398,7 +444,7 @@ void ExprSimplifier::fold_unary(Expr& e) {
       return;
     }
     case ast::UnaryOp::TypeOf: {
-      if (arg_effects) return;
+      if (arg_effects()) return;
       std::string_view name;
       switch (arg.kind()) {
         case Expr::Kind::Array:
@@ -432,7 +478,7 @@ void ExprSimplifier::fold_unary(Expr& e) {
       return;
     }
     case ast::UnaryOp::Void:
-      if (arg_effects) return;
+      if (arg_effects()) return;
       if (arg.is_lit() && arg.as_lit().is_num() && arg.as_lit().as_num().value == 0) return;
       changed = true;
       u.arg = b::boxed(b::expr_lit(b::lit_num(0, {.span = ast::span_of(arg)})));

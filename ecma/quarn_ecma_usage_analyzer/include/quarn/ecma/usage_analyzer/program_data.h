@@ -65,10 +65,22 @@ struct UsageContext {
   DeclKind declaration_kind = DeclKind::None;
 };
 
+// Aliases not collected yet: those of `fn` or else `expr`, which belong
+// before `aliases[at]`.
+struct PendingAliases {
+  uint32_t at = 0;
+  const ast::Function* fn = nullptr;
+  const ast::Expr* expr = nullptr;
+};
+
 struct VarUsage {
   // Variables this one's value may reference (initializer, plain `=`
-  // assignments, function body); duplicates allowed.
+  // assignments, function body); duplicates allowed. Complete only with
+  // `pending_aliases` (see `ProgramData::aliases_of`): they are collected
+  // when first read, as walking each value for them adds up to a square in
+  // deep nests.
   std::vector<AliasAccess> aliases;
+  std::vector<PendingAliases> pending_aliases;
   // Reads of each named property.
   absl::flat_hash_map<Atom, uint32_t> property_reads;
   // Reads (an assignment target counts as a read too).
@@ -153,6 +165,12 @@ struct ProgramData {
   void report_assign(const UsageContext& ctx, const ast::Id& id, bool compound);
   VarUsage& declare(const UsageContext& ctx, const ast::Id& id, bool has_init, DeclKind kind);
   void mark_property_write(const ast::Id& id);
+  // All aliases of `v` in their order; the analysed code must be unchanged.
+  std::vector<AliasAccess> aliases_of(const VarUsage& v) const;
+  // Collects the pending aliases of `v` in place.
+  void settle_aliases(VarUsage& v) const;
+  // How pending aliases are collected.
+  AliasConfig alias_config;
 
   std::size_t initialized_len() const { return initialized_ids.size(); }
   void truncate_initialized(std::size_t len);

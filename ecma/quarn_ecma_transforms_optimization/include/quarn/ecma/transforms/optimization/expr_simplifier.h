@@ -53,7 +53,7 @@ class ExprSimplifier : public ast::VisitMut {
  private:
   template <class Item>
   void visit_list_as_child(ast::Vec<Item>& items);
-  void fold_unary(ast::Expr& e);
+  void fold_unary(ast::Expr& e, const ast::Expr* unknown_bang);
   void fold_member(ast::Expr& e);
   void fold_binary(ast::Expr& e);
   void fold_cond(ast::Expr& e);
@@ -61,6 +61,8 @@ class ExprSimplifier : public ast::VisitMut {
   utils::EvalContext ctx_;
   // Facts of the binary nodes this walk has finished and not changed since.
   utils::BinFacts facts_;
+  // The `!x` node whose fold just ended with no known truth value for `x`.
+  const ast::Expr* unknown_bang_ = nullptr;
 };
 
 ExprSimplifier expr_simplifier(Mark unresolved_mark);
