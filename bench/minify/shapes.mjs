@@ -1,5 +1,6 @@
 // Long and deep inputs for the minifier, each made at a given size n, and
 // the n each starts from in the benchmark (4n must stay fast on one thread).
+const seq = (n, f) => Array.from({ length: n }, (_, i) => f(i));
 const pick = (n) => Array.from({ length: n }, (_, i) => (i % 2 ? 'a' : 'b'));
 export const shapes = {
   'a + b + ... (left-deep)': (n) => `var a=1,b=2;log(${pick(n).join('+')});`,
@@ -18,6 +19,12 @@ export const shapes = {
   'a ? a ? ... 1 : 2 : 2 (nested in the consequent)': (n) => `var a=1;log(${'a?'.repeat(n)}1${':2'.repeat(n)});`,
   'nested while': (n) => `var a=0;${'while(log(a)){'.repeat(n)}a++${'}'.repeat(n)}`,
   'nested try/catch': (n) => `var a=0;${'try{'.repeat(n)}a++${'}catch(e){log(e)}'.repeat(n)}`,
+  '"s0" + "s1" + ... (string literals)': (n) => `log(${seq(n, (i) => `"s${i}"`).join('+')});`,
+  '!!!...a (nested not)': (n) => `var a=1;log(${'!'.repeat(n)}a);`,
+  '-(-(...a)) (nested minus)': (n) => `var a=1;log(${'-('.repeat(n)}a${')'.repeat(n)});`,
+  'v0 = v1 = ... = 1 (assignment chain)': (n) => `var ${seq(n, (i) => `v${i}`).join(',')};${seq(n, (i) => `v${i}=`).join('')}1;log(v0);`,
+  'nested named functions': (n) => `log(${seq(n, (i) => `function f${i}(a){return `).join('')}a${'}'.repeat(n)});`,
+  'nested for (var ...)': (n) => `${seq(n, (i) => `for(var i${i}=0;i${i}<1;i${i}++)`).join('')}log(1);`,
 };
 export const sizes = {
   'a + b + ... (left-deep)': 2500,
@@ -33,4 +40,10 @@ export const sizes = {
   'a ? a ? ... 1 : 2 : 2 (nested in the consequent)': 1000,
   'nested while': 1000,
   'nested try/catch': 1000,
+  '"s0" + "s1" + ... (string literals)': 2500,
+  '!!!...a (nested not)': 2500,
+  '-(-(...a)) (nested minus)': 2500,
+  'v0 = v1 = ... = 1 (assignment chain)': 2500,
+  'nested named functions': 500,
+  'nested for (var ...)': 1000,
 };
