@@ -281,6 +281,21 @@ class FullOptimizer final : public ast::VisitMut {
   // number: whether it had one.
   absl::flat_hash_map<ast::Id, bool> numeric_vars_;
   void record_numeric_vars(const ast::Stmt& s);
+  // A logical chain an expression statement's clean-up just left as it was,
+  // with its negation cost: the statement wrapping it next (`if (a) {...}`
+  // folded into `a && ...`) need not walk it again. It lives only until the
+  // next statement visit or any step that may change the chain in place.
+  struct SettledChain {
+    const ast::Expr* left = nullptr;
+    const ast::Expr* right = nullptr;
+    ast::BinaryOp op{};
+    int negation_cost = 0;
+    VisitContext ctx;
+    std::size_t numeric_vars = 0;
+    std::size_t empty_fns = 0;
+  };
+  std::optional<SettledChain> settled_;
+  bool settled_holds(const ast::Expr& e) const;
   // What `typeof` gives for a name whatever runs: function declarations of
   // a body that nothing writes.
   absl::flat_hash_map<ast::Id, Atom> typeof_values_;

@@ -179,6 +179,8 @@ void FullOptimizer::optimize_item_list(ast::Vec<Item>& items, bool ends_function
     stmts_after_.clear();
   }
   items = std::move(out);
+  // What follows may rewrite inside a statement of a longer list.
+  if (items.size() != 1) settled_.reset();
 
   if constexpr (std::is_same_v<Item, ast::ModuleItem>) drop_default_class_name(items);
   merge_runs_across_statements(items, ends_function);
@@ -247,6 +249,10 @@ void FullOptimizer::drop_default_class_name(ast::Vec<ast::ModuleItem>& items) {
 }
 
 void FullOptimizer::visit_mut_stmt(Stmt& s) {
+  settled_.reset();
+  // Only these kinds' own steps after the visit move a chain without
+  // changing it inside.
+  const bool keeps_settled = s.is_if() || s.is_block();
   bool label_body = std::exchange(label_body_, false);
   ast::Vec<Stmt> saved_before = ast::take(stmts_before_);
   ast::Vec<Stmt> saved_after = ast::take(stmts_after_);
@@ -261,6 +267,7 @@ void FullOptimizer::visit_mut_stmt(Stmt& s) {
     ctx_.callee_position = ctx_.delete_operand = ctx_.update_operand = false;
     ctx_.assign_lhs = ctx_.not_operand = ctx_.exported = ctx_.member_object = false;
     ast::VisitMut::visit_mut_stmt(s);
+    if (!keeps_settled) settled_.reset();
     record_numeric_vars(s);
     drop_var_redeclaring_param(s);
     if (options_.unused) drop_unused_class_decl(s);
@@ -400,14 +407,52 @@ bool FullOptimizer::droppable(const Expr& e) const {
   });
 }
 
+bool FullOptimizer::settled_holds(const Expr& e) const {
+  // Nodes live as long as the tree, so the operands' addresses name them;
+  // the node itself may have been moved to a new cell.
+  if (!settled_) return false;
+  const ast::BinExpr* n = e.get_bin();
+  return n && n->op == settled_->op && &*n->left == settled_->left &&
+         &*n->right == settled_->right &&
+         // The parts of the context the clean-up of a value reads.
+         ctx_.delete_operand == settled_->ctx.delete_operand &&
+         ctx_.inside_with == settled_->ctx.inside_with && ctx_.asm_code == settled_->ctx.asm_code &&
+         ctx_.param_position == settled_->ctx.param_position &&
+         numeric_vars_.size() == settled_->numeric_vars && empty_fns_.size() == settled_->empty_fns;
+}
+
 void FullOptimizer::drop_useless_expr_stmt(Stmt& s) {
   Span span = s.as_expr().span;
   {
     Expr& value = *s.as_expr().expr;
+    ast::BinExpr* n = value.get_bin();
+    const bool chain =
+        n && (n->op == ast::BinaryOp::LogicalAnd || n->op == ast::BinaryOp::LogicalOr);
+    // The right side may be the chain settled a moment ago: its cost is
+    // known, its clean-up changes nothing and it cannot be dropped, so
+    // neither can this link.
+    const bool reuse = chain && settled_holds(*n->right);
+    const int below_cost = reuse ? settled_->negation_cost : 0;
+    settled_.reset();
     bool directive = value.is_lit() && value.as_lit().is_str();
     if (options_.side_effects && !directive && !value.is_ident()) {
-      negate_inside_logical(value);
-      drop_unused_value(value);
+      const int cost = !chain  ? 0
+                       : reuse ? pure::negation_cost(eval_, *n->left, true, false) + below_cost
+                               : pure::negation_cost(eval_, value, true, true);
+      if (chain && cost >= 0) {
+        const bool was_changed = std::exchange(changed_, false);
+        if (!reuse) drop_unused_value(value);
+        const bool touched = changed_;
+        changed_ |= was_changed;
+        if (!touched) {
+          settled_ = SettledChain{
+              &*n->left, &*n->right, n->op, cost, ctx_, numeric_vars_.size(), empty_fns_.size()};
+          if (reuse) return;
+        }
+      } else {
+        negate_inside_logical(value);
+        drop_unused_value(value);
+      }
       if (value.is_invalid()) {
         s = b::stmt_empty({.span = span});
         return;
@@ -442,6 +487,8 @@ void FullOptimizer::if_to_expr(Stmt& s) {
     changed_ = true;
     return;
   }
+  // The other forms rewrite what they join.
+  settled_.reset();
   if (n.cons->is_empty() && !n.alt) {
     if (options_.conditionals || options_.unused) {
       s = b::stmt_expr(std::move(n.test), {.span = span});
