@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import { corpus } from './corpus.mjs';
+import { corpusFiles } from './corpus.mjs';
 import { shapes } from './shapes.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -33,12 +33,8 @@ const run = (opts, name, code) => {
     return 'error ' + digest(String(e && e.message));
   }
 };
-for (const rel of corpus) {
-  const file = path.join(root, 'node_modules', rel);
-  if (!fs.existsSync(file)) continue;
-  const code = fs.readFileSync(file, 'utf8');
+for (const { rel, code } of corpusFiles())
   for (const o of optionSets) console.log(`${rel} ${o} ${run(o, rel, code)}`);
-}
 for (const [name, make] of Object.entries(shapes))
   for (const n of [100, 1000]) console.log(`shape ${name} ${n} ${run('{}', 'deep.js', make(n))}`);
 if (t262) {

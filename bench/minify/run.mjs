@@ -8,12 +8,11 @@
 // oxc-minify `minifySync`) over real packages.
 //
 //   node bench/minify/run.mjs [--rounds N] [--sizes-only]
-import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import { corpus } from './corpus.mjs';
+import { corpusFiles } from './corpus.mjs';
 import { deepRows } from './deep.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -29,10 +28,7 @@ const args = process.argv.slice(2);
 const rounds = Number(args[args.indexOf('--rounds') + 1]) || 5;
 const sizesOnly = args.includes('--sizes-only');
 
-const files = corpus
-  .map((rel) => [rel, path.join(root, 'node_modules', rel)])
-  .filter(([, file]) => fs.existsSync(file))
-  .map(([rel, file]) => ({ rel, code: fs.readFileSync(file, 'utf8') }));
+const files = corpusFiles();
 
 const gz = (s) => zlib.gzipSync(s, { level: 9 }).length;
 const mangleOnly = {

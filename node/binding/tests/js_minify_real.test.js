@@ -8,6 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 const { minifySync } = require('./load.js');
+const { moduleBundle } = require('../../../ecma/quarn_ecma_transforms_testing/node/module_bundle.js');
 
 const nodeModules = path.join(__dirname, '..', '..', '..', 'node_modules');
 
@@ -31,12 +32,18 @@ function load(code, file, deps = {}) {
 }
 
 // The calls of the table on the original and on the minified package give
-// the same results, written as JSON. With `props`, a third run compresses
+// the same results, written as JSON. `rel` names a file under node_modules,
+// or is a function giving `{ rel, code }` (null when not installed). With `props`, a third run compresses
 // and mangles property names too (the package's own convention for internal
 // names as the `regex`). A global build names its `global`, read after it runs.
 function agree(rel, calls, { deps = () => ({}), mangle = true, props, global } = {}) {
   return (t) => {
-    const code = source(rel);
+    const built = typeof rel === 'function' ? rel() : null;
+    if (typeof rel === 'function') {
+      if (!built && process.env.CI) throw new Error('a package of the bundle is not installed');
+      rel = built ? built.rel : 'the bundle';
+    }
+    const code = built ? built.code : typeof rel === 'string' && !built ? source(rel) : null;
     if (code === null) return t.skip(`${rel} is not installed`);
     const exported = (text) => (global ? `${text}\nmodule.exports = ${global};` : text);
     const original = load(exported(code), rel, deps());
@@ -163,3 +170,38 @@ test('lodash with top-level names mangled as a module would be', agree('lodash/l
   chunk: (_) => _.chunk([1, 2, 3, 4, 5], 2),
   debounceExists: (_) => typeof _.debounce,
 }, { mangle: { topLevel: true } }));
+
+// A bundle of lodash's and date-fns's modules, one function each in a table.
+test('a bundle of modules', agree(moduleBundle, {
+  exports: (B) => Object.entries(B).map(([k, f]) => `${k}/${typeof f}/${f.length}`),
+  lodash: (B) => [
+    B['lodash.chunk']([1, 2, 3, 4, 5], 2),
+    B['lodash.merge']({ a: [{ b: 2 }] }, { a: [{ c: 3 }] }),
+    B['lodash.sortBy']([{ n: 'b', a: 2 }, { n: 'a', a: 1 }], ['a', 'n']),
+    B['lodash.groupBy']([6.1, 4.2, 6.3], Math.floor),
+    B['lodash.isEqual']({ a: [1, { b: 2 }], s: new Set([1]) }, { a: [1, { b: 2 }], s: new Set([1]) }),
+    B['lodash.cloneDeep']({ d: new Date(0), r: /x/g, m: new Map([[1, { a: 2 }]]) }),
+    [B['lodash.camelCase']('Foo Bar'), B['lodash.kebabCase']('fooBar'), B['lodash.words']('fred, barney'), B['lodash.escape']('<a&"')],
+  ],
+  functions: (B) => {
+    const f = B['lodash.memoize']((x) => x * 3);
+    const g = B['lodash.curry']((a, b, c) => a + b * c);
+    const h = B['lodash.flow']([B['lodash.add'].bind(null, 1), (x) => x * 2]);
+    return [f(2), f(2), f.cache.size, g(1)(2)(3), g(1, 2)(4), h(3), B['lodash.partial']((a, b) => a - b, 10)(3)];
+  },
+  template: (B) => B['lodash.template']('<% _.each(xs, function(x) { %><i><%- x %></i><% }); %>', { imports: { _: { each: B['lodash.each'], escape: B['lodash.escape'] } } })({ xs: ['a', '<b>'] }),
+  dates: (B) => {
+    const d = new Date(Date.UTC(2020, 1, 29, 12, 30));
+    return [
+      B['dateFns.format'](B['dateFns.addDays'](d, 3), "yyyy-MM-dd'T'HH:mm EEEE do"),
+      B['dateFns.differenceInCalendarDays'](new Date(2021, 2, 1), new Date(2020, 0, 15)),
+      B['dateFns.formatDistance'](new Date(2020, 0, 1), new Date(2020, 5, 1), { addSuffix: true }),
+      B['dateFns.eachDayOfInterval']({ start: new Date(2020, 0, 30), end: new Date(2020, 1, 2) }).map((x) => x.getDate()),
+      B['dateFns.intervalToDuration']({ start: new Date(2020, 0, 1), end: new Date(2021, 3, 5, 6) }),
+      B['dateFns.parse']('12/25/2019 10:05', 'MM/dd/yyyy HH:mm', new Date(0)).getTime() - new Date(2019, 11, 25, 10, 5).getTime(),
+      B['dateFns.isValid'](B['dateFns.parseISO']('2020-13-01')),
+      B['dateFns.formatDuration']({ years: 2, days: 5 }),
+    ];
+  },
+  throws: (B) => B['dateFns.format'](new Date(NaN), 'yyyy'),
+}, { props: { regex: '^_' } }));
