@@ -204,4 +204,26 @@ test('a bundle of modules', agree(moduleBundle, {
     ];
   },
   throws: (B) => B['dateFns.format'](new Date(NaN), 'yyyy'),
+  // Every function that does not read the clock, random numbers, timers or a counter,
+  // on a few arguments: most modules run, not only the ones called above.
+  // A lodash wrapper shows its value: its own keys are internal, mangled
+  // with the properties.
+  sweep: (B) => {
+    const unsteady = /now|today|tomorrow|yesterday|random|shuffle|sample|isPast|isFuture|isThis|defer|delay|debounce|throttle|uniqueId|mixin/i;
+    const lodashArgs = () => [[[3, 1, [2, 1]], 1], ['a-b cD', 2], [{ a: 1, b: [2, { c: 3 }] }, 'b[1].c'],
+      [[4, 2, 8, 6, 2], (x) => x > 3], [[[1, 'b'], [3]], 2, 3], [{ a: [1] }, { a: [2], b: 2 }], [7.25, 2]];
+    const d = () => new Date(Date.UTC(2020, 1, 29, 12, 30));
+    const dateArgs = () => [[d(), 3], [d(), new Date(Date.UTC(2021, 6, 4, 23))], [d(), { years: 1, days: 2 }],
+      [d(), "yyyy-MM-dd'T'HH:mm:ss EEE wo"], [new Date(Date.UTC(1999, 11, 31, 23, 59)), -40]];
+    const show = (v) => (v instanceof Date ? `date ${v.getTime()}` : typeof v === 'function' ? `function ${v.length}`
+      : v instanceof B['lodash.wrapperLodash'] ? { wrapped: v.value() } : v);
+    return Object.entries(B).filter(([k]) => !unsteady.test(k)).map(([k, f]) =>
+      (k.startsWith('lodash.') ? lodashArgs : dateArgs)().map((args) => {
+        try {
+          return JSON.stringify(show(f(...args)));
+        } catch (e) {
+          return `${k} threw ${e.constructor.name}`;
+        }
+      }));
+  },
 }, { props: { regex: '^_' } }));
