@@ -46,17 +46,17 @@ function requireSpecs(text, file) {
     if (i > 0 && tokens[i - 1].type.label === '.') continue;
     if (arg.type.label !== 'string' || close.type.label !== ')')
       throw new Error(`${file}: a require without one string literal`);
-    found.push({ start: arg.start, end: arg.end, spec: arg.value });
+    found.push({ start: arg.start, end: arg.end, request: arg.value });
   }
   return found;
 }
 
-function resolve(from, spec) {
-  if (!spec.startsWith('.')) throw new Error(`${from}: require of '${spec}' is not bundled`);
-  const base = path.resolve(path.dirname(from), spec);
+function resolve(from, request) {
+  if (!request.startsWith('.')) throw new Error(`${from}: require of '${request}' is not bundled`);
+  const base = path.resolve(path.dirname(from), request);
   for (const f of [base, `${base}.js`, `${base}.cjs`, path.join(base, 'index.js')])
     if (fs.existsSync(f) && fs.statSync(f).isFile()) return f;
-  throw new Error(`${from}: cannot resolve '${spec}'`);
+  throw new Error(`${from}: cannot resolve '${request}'`);
 }
 
 function available() {
@@ -74,11 +74,11 @@ function build() {
     const text = fs.readFileSync(file, 'utf8').replace(/^\/\/# sourceMappingURL=.*$/gm, '');
     const calls = requireSpecs(text, file);
     const targets = new Map();
-    for (const s of [...new Set(calls.map((c) => c.spec))].sort()) targets.set(s, add(resolve(file, s)));
+    for (const s of [...new Set(calls.map((c) => c.request))].sort()) targets.set(s, add(resolve(file, s)));
     let body = '';
     let at = 0;
     for (const c of calls) {
-      body += `${text.slice(at, c.start)}${targets.get(c.spec)}`;
+      body += `${text.slice(at, c.start)}${targets.get(c.request)}`;
       at = c.end;
     }
     body += text.slice(at);
