@@ -80,6 +80,23 @@ bool FullOptimizer::alias_target(const Expr& v, const ast::Ident& id) const {
   return u->is_parameter || u->declaration_kind == usage_analyzer::DeclKind::Var;
 }
 
+// `var o = {}` read after it in the same function holds an object there,
+// as long as nothing else is written to it.
+void FullOptimizer::record_typeof_value(const ast::Ident& id, const Expr& v,
+                                        const usage_analyzer::VarUsage* u) {
+  if (!options_.typeofs) return;
+  const char* kind = v.is_array() || v.is_object() ? "object"
+                     : v.is_fn() || v.is_arrow()   ? "function"
+                                                   : nullptr;
+  if (!kind || !u || !u->declared || u->declaration_count != 1 || u->assignment_count != 1 ||
+      u->reassigned || u->used_before_declaration || u->used_in_other_function || u->is_parameter ||
+      u->is_catch_parameter || u->is_for_head_declaration)
+    return;
+  // Other scripts may write a script's global.
+  if (id.ctxt == top_level_ctxt_ && !options_.module_ && !options_.top_level()) return;
+  typeof_values_.emplace(ast::to_id(id), Atom(kind));
+}
+
 template <class Item>
 void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
   if (!options_.reduce_vars && options_.inline_ == 0) return;
@@ -90,11 +107,12 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
     for (const ast::VarDeclarator& d : var->decls) {
       if (!d.name.is_ident() || !d.init) continue;
       const ast::Ident& id = d.name.as_ident().id;
+      if (id.sym == "arguments") continue;
+      const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+      record_typeof_value(id, **d.init, u);
       // An alias pays only when its declaration goes.
       bool alias = options_.unused && alias_target(**d.init, id);
       if (!alias && !is_copyable_value(**d.init)) continue;
-      if (id.sym == "arguments") continue;
-      const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
       // The value the name holds wherever it is read, reads in other
       // functions included: the constant evaluator's mode keeps it.
       if (!alias && u && u->declared && u->declaration_count == 1 && u->assignment_count == 1 &&
@@ -120,18 +138,21 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
       // take another name's place keeps its declaration, and an alias of a
       // name whose reads are replaced would read nothing.
       if (alias_targets_.contains(ast::to_id(id)) ||
-          (alias && inline_values_.contains(ast::to_id(v.as_ident()))))
+          (alias && collected_.inline_values.contains(ast::to_id(v.as_ident()))))
         continue;
-      // A long string read many times stays one name.
+      // A long string read many times stays one name, but a comparison
+      // with a literal folds once it reads the string.
       if (v.is_lit() && v.as_lit().is_str() && v.as_lit().as_str().value.str().size() > 3 &&
-          u->reference_count > 1)
+          u->reference_count > 1) {
+        collected_.cmp_values.insert_or_assign(ast::to_id(id), ast::clone(v));
         continue;
+      }
       // Copies that print longer than the declaration and the reads they
       // replace (a mangled name is about two characters).
       size_t len = alias ? 2 : printed_length(v);
       size_t reads = u->reference_count;
       if (reads > 1 && (reads - 1) * len > 3 + 2 * reads) continue;
-      inline_values_.insert_or_assign(ast::to_id(id), ast::clone(v));
+      collected_.inline_values.insert_or_assign(ast::to_id(id), ast::clone(v));
       if (alias) alias_targets_.insert(ast::to_id(v.as_ident()));
     }
   }
@@ -142,10 +163,11 @@ template void FullOptimizer::record_constant_values(ast::Vec<Stmt>&);
 template void FullOptimizer::record_constant_values(ast::Vec<ast::ModuleItem>&);
 
 void FullOptimizer::substitute_recorded_value(Expr& e) {
-  if (inline_values_.empty() || !e.is_ident()) return;
+  const absl::flat_hash_map<ast::Id, Expr>& values = collected_.inline_values;
+  if (values.empty() || !e.is_ident()) return;
   if (ctx_.delete_operand || ctx_.update_operand || ctx_.assign_lhs || ctx_.inside_with) return;
-  auto it = inline_values_.find(ast::to_id(e.as_ident()));
-  if (it == inline_values_.end()) return;
+  auto it = values.find(ast::to_id(e.as_ident()));
+  if (it == values.end()) return;
   e = ast::clone(it->second);
   ++copied_reads_[it->first];
   changed_ = true;
