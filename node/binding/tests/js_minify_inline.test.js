@@ -157,3 +157,37 @@ test('small functions called more than once: calls that can unwrap read a copy',
       'function f(x){function g(a){return this}return[typeof g(x),typeof g(x)]}'],
   ], 'log(f(1,2),f());');
 });
+
+test('what a local holds from its declaration on: its typeof, a comparison of its string', () => {
+  const on = { typeofs: true, reduce_vars: true };
+  check([
+    [on, 'function f(x) { var o = {}, a = [x], g = function () {}, h = () => 1; return [typeof o, typeof a, typeof g, typeof h, o.p, a, g(), h()]; }',
+      'function f(x){var o={},a=[x],g=function(){},h=()=>1;return["object","object","function","function",o.p,a,g(),h()]}'],
+    // Left alone: a name written later, read before its declaration, or
+    // read from another function.
+    [on, 'function f(x) { var o = {}; o = x; return typeof o; }',
+      'function f(x){var o={};o=x;return typeof o}'],
+    [on, 'function f(x) { var t = typeof o; var o = {}; return [t, typeof o]; }',
+      'function f(x){var t=typeof o;var o={};return[t,typeof o]}'],
+    [on, 'function f(x) { var o = {}; return [() => typeof o][0](); }',
+      'function f(x){var o={};return[()=>typeof o][0]()}'],
+    // A long string read many times stays one name, except beside a literal
+    // it is compared with.
+    [{ reduce_vars: true }, 'function f(x) { var s = "abcd"; return [s === "abcd", x === s, s, "abce" !== s]; }',
+      'function f(x){var s="abcd";return[true,x===s,s,true]}'],
+    // `delete a` answers false for a binding; `delete 1` true.
+    [{ reduce_vars: true, inline: 3, unused: true }, 'function f() { var a = 1; return [delete a, a]; }',
+      'function f(){var a=1;return[delete a,1]}'],
+  ], 'log(f(1),f());');
+});
+
+test('functions read once move into their read, one moved into another', () => {
+  const on = { reduce_funcs: true, reduce_vars: true, unused: true };
+  check([
+    [on, 'function f(x) { function g(a) { return a + 1; } var h = function (b) { return g(b) * 2; }; return [h][0](x); }',
+      'function f(x){return[function(b){return 2*function(a){return a+1}(b)}][0](x)}'],
+    // A shorthand keeps its name.
+    [on, 'function f(x) { var h = function (b) { return g(b) * 2; }; function g(a) { return a + 1; } return { h }.h(x); }',
+      'function f(x){var h=function(b){return 2*function(a){return a+1}(b)};return({h}).h(x)}'],
+  ], 'log(f(1),f());');
+});
