@@ -175,7 +175,19 @@ test('what a local holds from its declaration on: its typeof, a comparison of it
     // it is compared with.
     [{ reduce_vars: true }, 'function f(x) { var s = "abcd"; return [s === "abcd", x === s, s, "abce" !== s]; }',
       'function f(x){var s="abcd";return[true,x===s,s,true]}'],
-    // `delete a` answers false for a binding; `delete 1` true.
+    // An array of short literals read only by index: each read is its element.
+    [{ reduce_vars: true }, 'function f(x) { var a = [1, "b", null, true]; return [a[0], a[1], a[2], a[3], a[x]]; }',
+      'function f(x){var a=[1,"b",null,true];return[1,"b",null,true,a[x]]}'],
+    [{ reduce_vars: true }, 'function f(x) { var a = ["long string", 2]; return [a[0], a[1]]; }',
+      'function f(x){var a=["long string",2];return[a[0],a[1]]}'],
+    // Left alone: long elements, a read past the end (and the reads after
+    // it), writes to an element in any form, the array escaping.
+    ...[
+      '[a[0], a[2], a[1]]', '(a[0] = 5, a[0])', '(a[0]++, a[0])',
+      '(delete a[0], a[0])', '([a[0]] = [7], a[0])', '({ x: a[0] } = { x: 7 }, a[0])',
+      '((a)[0] = 4, a[0])', '(a.reverse(), a[0])', '(g(a), a[0])', '(x = a, x[0] = 4, a[0])',
+      '((x ? a : [])[0] = 4, a[0])',
+    ].map((r) => [{ reduce_vars: true }, `function f(x) { var a = [1, 2]; return ${r}; } function g(v) { v[0] = 3; }`, null]),
     [{ reduce_vars: true, inline: 3, unused: true }, 'function f() { var a = 1; return [delete a, a]; }',
       'function f(){var a=1;return[delete a,1]}'],
   ], 'log(f(1),f());');

@@ -182,6 +182,9 @@ class FullOptimizer final : public ast::VisitMut {
   bool alias_target(const ast::Expr& v, const ast::Ident& id) const;
   void record_typeof_value(const ast::Ident& id, const ast::Expr& v,
                            const usage_analyzer::VarUsage* u);
+  void record_index_value(const ast::Ident& id, const ast::Expr& v,
+                          const usage_analyzer::VarUsage* u);
+  void substitute_indexed_value(ast::Expr& e);
   // Names that reads of their aliases now read too: the analysis of the
   // pass counts fewer reads of them than there are.
   absl::flat_hash_set<ast::Id> alias_targets_;
