@@ -89,6 +89,9 @@ test('values that run no code move past calls, property reads and branches', () 
       'function f(x,o){return o?1===x:0}'],
     [on, 'function f(x, o) { var a = typeof x; return o && log(a); }',
       'function f(x,o){return o&&log(typeof x)}'],
+    // A call of `eval` read from a name stays indirect.
+    [on, 'function f(x) { var c = eval; return c("typeof x"); }',
+      'function f(x){return(0,eval)("typeof x")}'],
     // A conversion may run a `valueOf` the call between changes; a name
     // another function writes may change; a member read runs a getter.
     [on, 'function f(x) { var a = x + 1; log(x.n = 5); return a; }',
