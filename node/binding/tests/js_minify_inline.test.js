@@ -89,6 +89,9 @@ test('values that run no code move past calls, property reads and branches', () 
       'function f(x,o){return o?1===x:0}'],
     [on, 'function f(x, o) { var a = typeof x; return o && log(a); }',
       'function f(x,o){return o&&log(typeof x)}'],
+    // A call of `eval` read from a name stays indirect.
+    [on, 'function f(x) { var c = eval; return c("typeof x"); }',
+      'function f(x){return(0,eval)("typeof x")}'],
     // A conversion may run a `valueOf` the call between changes; a name
     // another function writes may change; a member read runs a getter.
     [on, 'function f(x) { var a = x + 1; log(x.n = 5); return a; }',
@@ -156,4 +159,50 @@ test('small functions called more than once: calls that can unwrap read a copy',
     [on, 'function f(x) { function g(a) { return this; } return [typeof g(x), typeof g(x)]; }',
       'function f(x){function g(a){return this}return[typeof g(x),typeof g(x)]}'],
   ], 'log(f(1,2),f());');
+});
+
+test('what a local holds from its declaration on: its typeof, a comparison of its string', () => {
+  const on = { typeofs: true, reduce_vars: true };
+  check([
+    [on, 'function f(x) { var o = {}, a = [x], g = function () {}, h = () => 1; return [typeof o, typeof a, typeof g, typeof h, o.p, a, g(), h()]; }',
+      'function f(x){var o={},a=[x],g=function(){},h=()=>1;return["object","object","function","function",o.p,a,g(),h()]}'],
+    // Left alone: a name written later, read before its declaration, or
+    // read from another function.
+    [on, 'function f(x) { var o = {}; o = x; return typeof o; }',
+      'function f(x){var o={};o=x;return typeof o}'],
+    [on, 'function f(x) { var t = typeof o; var o = {}; return [t, typeof o]; }',
+      'function f(x){var t=typeof o;var o={};return[t,typeof o]}'],
+    [on, 'function f(x) { var o = {}; return [() => typeof o][0](); }',
+      'function f(x){var o={};return[()=>typeof o][0]()}'],
+    // A long string read many times stays one name, except beside a literal
+    // it is compared with.
+    [{ reduce_vars: true }, 'function f(x) { var s = "abcd"; return [s === "abcd", x === s, s, "abce" !== s]; }',
+      'function f(x){var s="abcd";return[true,x===s,s,true]}'],
+    // An array of short literals read only by index: each read is its element.
+    [{ reduce_vars: true }, 'function f(x) { var a = [1, "b", null, true]; return [a[0], a[1], a[2], a[3], a[x]]; }',
+      'function f(x){var a=[1,"b",null,true];return[1,"b",null,true,a[x]]}'],
+    [{ reduce_vars: true }, 'function f(x) { var a = ["long string", 2]; return [a[0], a[1]]; }',
+      'function f(x){var a=["long string",2];return[a[0],a[1]]}'],
+    // Left alone: long elements, a read past the end (and the reads after
+    // it), writes to an element in any form, the array escaping.
+    ...[
+      '[a[0], a[2], a[1]]', '(a[0] = 5, a[0])', '(a[0]++, a[0])',
+      '(delete a[0], a[0])', '([a[0]] = [7], a[0])', '({ x: a[0] } = { x: 7 }, a[0])',
+      '((a)[0] = 4, a[0])', '(a.reverse(), a[0])', '(g(a), a[0])', '(x = a, x[0] = 4, a[0])',
+      '((x ? a : [])[0] = 4, a[0])',
+    ].map((r) => [{ reduce_vars: true }, `function f(x) { var a = [1, 2]; return ${r}; } function g(v) { v[0] = 3; }`, null]),
+    [{ reduce_vars: true, inline: 3, unused: true }, 'function f() { var a = 1; return [delete a, a]; }',
+      'function f(){var a=1;return[delete a,1]}'],
+  ], 'log(f(1),f());');
+});
+
+test('functions read once move into their read, one moved into another', () => {
+  const on = { reduce_funcs: true, reduce_vars: true, unused: true };
+  check([
+    [on, 'function f(x) { function g(a) { return a + 1; } var h = function (b) { return g(b) * 2; }; return [h][0](x); }',
+      'function f(x){return[function(b){return 2*function(a){return a+1}(b)}][0](x)}'],
+    // A shorthand keeps its name.
+    [on, 'function f(x) { var h = function (b) { return g(b) * 2; }; function g(a) { return a + 1; } return { h }.h(x); }',
+      'function f(x){var h=function(b){return 2*function(a){return a+1}(b)};return({h}).h(x)}'],
+  ], 'log(f(1),f());');
 });

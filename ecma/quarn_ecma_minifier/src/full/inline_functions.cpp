@@ -30,16 +30,14 @@ bool has_use_strict(const ast::Function& f) {
   return false;
 }
 
-// The reads of the candidate bindings, in one walk over the list: the slot
-// of a read as an expression and the item holding it, and every other place
-// the name stands. A read in a loop, or in a nested function other than a
-// plain call out of code as strict as the binding's, counts as one of the
-// others.
+// The reads of the candidate bindings, in one walk over the list: the item
+// holding a read as an expression, and every other place the name stands. A read in a loop, or in a
+// nested function other than a plain call out of code as strict as the binding's, counts as one of
+// the others.
 struct Read {
   const ast::Ident* decl = nullptr;
   // Calls from nested functions may take the function.
   bool nested_calls = false;
-  Expr* slot = nullptr;
   uint32_t item = 0;
   uint32_t reads = 0;
   uint32_t others = 0;
@@ -67,7 +65,6 @@ struct FindReads final : ast::VisitMut {
         bool here = loops == 0 && (functions == 0 ||
                                    (r->nested_calls && (strict || stricter == 0) && &e == callee));
         if (here) {
-          r->slot = &e;
           r->item = item;
           ++r->reads;
         } else {
@@ -217,19 +214,22 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
     if (r.reads != 1 || r.others != 0 || r.deleted || r.item == c.item) continue;
     // Before a declarator the binding holds no function yet.
     if (c.declarator && r.item < c.item) continue;
+    // The value waits in the table for its one read.
     if (c.declarator) {
-      *r.slot = std::move(**c.declarator->init);
+      collected_.use_once_values.insert_or_assign(ast::to_id(id), std::move(**c.declarator->init));
       decl.as_var()->decls.pop_back();
       if (decl.as_var()->decls.empty()) *s = ast::build::stmt_empty({.span = decl.as_var()->span});
     } else {
       ast::FnDecl& f = decl.as_fn();
-      *r.slot = ast::build::expr_fn(std::move(f.function));
+      collected_.use_once_values.insert_or_assign(ast::to_id(f.ident),
+                                                  ast::build::expr_fn(std::move(f.function)));
       *s = ast::build::stmt_empty({});
     }
     removed = true;
     changed_ = true;
   }
   if (!removed) return;
+  apply_use_once(collected_, items);
   remove_empty_stmts_and_var_decls(items);
   if constexpr (std::is_same_v<Item, Stmt>) drop_strings_moved_into_directives(items, directives);
 }
@@ -299,16 +299,6 @@ size_t copy_size(const Expr& e, SyntaxContext unresolved) {
   }
 }
 
-// Gives every name the function binds (its parameters) a context of its
-// own, so that two copies, and the function, stay apart.
-struct Remap final : ast::VisitMut {
-  absl::flat_hash_set<ast::Id> bound;
-  Mark mark;
-  void visit_mut_ident(ast::Ident& i) override {
-    if (bound.contains(ast::to_id(i))) i.ctxt = i.ctxt.apply_mark(mark);
-  }
-};
-
 }  // namespace
 
 // `function f(a, b) { return a | b; }` with calls `f(x, 1)`: a call whose
@@ -336,8 +326,8 @@ void FullOptimizer::record_callee_values(ast::Vec<Item>& items) {
       continue;
     if (d.ident.ctxt == top_level_ctxt_ && !options_.module_ && !options_.top_level()) continue;
     if (copy_size(**r.arg, eval_.unresolved_ctxt) > 2 * f.params.size() + 3) continue;
-    callee_values_.insert_or_assign(ast::to_id(d.ident),
-                                    ast::build::expr_fn(ast::clone(d.function)));
+    collected_.callee_values.insert_or_assign(ast::to_id(d.ident),
+                                              ast::build::expr_fn(ast::clone(d.function)));
   }
 }
 
@@ -345,17 +335,14 @@ template void FullOptimizer::record_callee_values(ast::Vec<Stmt>&);
 template void FullOptimizer::record_callee_values(ast::Vec<ast::ModuleItem>&);
 
 bool FullOptimizer::copy_callee_value(Expr& e) {
-  if (callee_values_.empty()) return false;
+  const absl::flat_hash_map<ast::Id, Expr>& values = collected_.callee_values;
+  if (values.empty()) return false;
   ast::CallExpr& c = e.as_call();
   if (!c.callee.is_expr() || !c.callee.as_expr()->is_ident()) return false;
-  auto it = callee_values_.find(ast::to_id(c.callee.as_expr()->as_ident()));
-  if (it == callee_values_.end()) return false;
+  auto it = values.find(ast::to_id(c.callee.as_expr()->as_ident()));
+  if (it == values.end()) return false;
   Expr copy = ast::clone(it->second);
-  Remap remap;
-  remap.mark = Mark::make();
-  for (const ast::Param& p : copy.as_fn().function->params)
-    remap.bound.insert(ast::to_id(p.pat.as_ident().id));
-  remap.visit_mut_expr(copy);
+  make_hygienic(copy);
   ast::Box<Expr> name = std::move(c.callee.as_expr());
   c.callee.as_expr() = ast::build::boxed(std::move(copy));
   if (invoke_iife_with_params(e)) return true;

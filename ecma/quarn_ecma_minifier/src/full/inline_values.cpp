@@ -64,6 +64,38 @@ const ast::VarDecl* var_decl_of(const ast::ModuleItem& item) {
   return e && e->decl.is_var() ? &*e->decl.as_var() : nullptr;
 }
 
+// Writes into the elements of arrays whose reads fold: a pattern or update
+// target, or a `delete` (the analysis counts no write for a member in a
+// destructuring pattern).
+struct WrittenElements final : ast::Visit {
+  absl::flat_hash_map<ast::Id, Expr>* values = nullptr;
+  void written(const ast::MemberExpr& m) {
+    if (m.obj->is_ident()) values->erase(ast::to_id(m.obj->as_ident()));
+  }
+  void written(const Expr& e) {
+    const Expr* t = &e;
+    while (t->is_paren()) t = t->as_paren().expr.get();
+    if (t->is_member()) written(t->as_member());
+  }
+  void visit_pat(const ast::Pat& n) override {
+    if (n.is_expr()) written(*n.as_expr());
+    ast::Visit::visit_pat(n);
+  }
+  void visit_simple_assign_target(const ast::SimpleAssignTarget& n) override {
+    if (n.is_member()) written(n.as_member());
+    if (n.is_paren()) written(*n.as_paren().expr);
+    ast::Visit::visit_simple_assign_target(n);
+  }
+  void visit_update_expr(const ast::UpdateExpr& n) override {
+    written(*n.arg);
+    ast::Visit::visit_update_expr(n);
+  }
+  void visit_unary_expr(const ast::UnaryExpr& n) override {
+    if (n.op == ast::UnaryOp::Delete) written(*n.arg);
+    ast::Visit::visit_unary_expr(n);
+  }
+};
+
 }  // namespace
 
 // Reads of `a` after `var a = b` may read `b` when `b` holds one value all
@@ -80,6 +112,45 @@ bool FullOptimizer::alias_target(const Expr& v, const ast::Ident& id) const {
   return u->is_parameter || u->declaration_kind == usage_analyzer::DeclKind::Var;
 }
 
+// `var o = {}` read after it in the same function holds an object there,
+// as long as nothing else is written to it.
+void FullOptimizer::record_typeof_value(const ast::Ident& id, const Expr& v,
+                                        const usage_analyzer::VarUsage* u) {
+  if (!options_.typeofs) return;
+  const char* kind = v.is_array() || v.is_object() ? "object"
+                     : v.is_fn() || v.is_arrow()   ? "function"
+                                                   : nullptr;
+  if (!kind || !u || !u->declared || u->declaration_count != 1 || u->assignment_count != 1 ||
+      u->reassigned || u->used_before_declaration || u->used_in_other_function || u->is_parameter ||
+      u->is_catch_parameter || u->is_for_head_declaration)
+    return;
+  // Other scripts may write a script's global.
+  if (id.ctxt == top_level_ctxt_ && !options_.module_ && !options_.top_level()) return;
+  typeof_values_.emplace(ast::to_id(id), Atom(kind));
+}
+
+// `var a = [1, 2]` read only as `a[0]`, `a[1]`: nothing can change the
+// elements, so each read is its element.
+void FullOptimizer::record_index_value(const ast::Ident& id, const Expr& v,
+                                       const usage_analyzer::VarUsage* u) {
+  if (!v.is_array() || v.as_array().elems.size() > 31) return;
+  for (const ast::Option<ast::ExprOrSpread>& el : v.as_array().elems)
+    // Longer elements would print longer than the reads they replace.
+    if (!el || el->spread || !is_plain_lit(*el->expr) || printed_length(*el->expr) > 4) return;
+  if (!u || !u->declared || u->declaration_count != 1 || u->assignment_count != 1 ||
+      u->reassigned || u->used_before_declaration || u->used_in_other_function || u->exported ||
+      u->is_parameter || u->is_catch_parameter || u->is_for_head_declaration ||
+      u->property_write_count != 0 || !u->property_reads.empty() || u->used_as_reference ||
+      u->used_as_argument)
+    return;
+  if (id.ctxt == top_level_ctxt_) {
+    if (!options_.module_ && !options_.top_level()) return;
+    for (const Atom& name : options_.top_retain)
+      if (name == id.sym) return;
+  }
+  collected_.index_values.insert_or_assign(ast::to_id(id), ast::clone(v));
+}
+
 template <class Item>
 void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
   if (!options_.reduce_vars && options_.inline_ == 0) return;
@@ -90,11 +161,13 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
     for (const ast::VarDeclarator& d : var->decls) {
       if (!d.name.is_ident() || !d.init) continue;
       const ast::Ident& id = d.name.as_ident().id;
+      if (id.sym == "arguments") continue;
+      const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+      record_typeof_value(id, **d.init, u);
+      if (stmt_of(item)) record_index_value(id, **d.init, u);
       // An alias pays only when its declaration goes.
       bool alias = options_.unused && alias_target(**d.init, id);
       if (!alias && !is_copyable_value(**d.init)) continue;
-      if (id.sym == "arguments") continue;
-      const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
       // The value the name holds wherever it is read, reads in other
       // functions included: the constant evaluator's mode keeps it.
       if (!alias && u && u->declared && u->declaration_count == 1 && u->assignment_count == 1 &&
@@ -120,19 +193,32 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
       // take another name's place keeps its declaration, and an alias of a
       // name whose reads are replaced would read nothing.
       if (alias_targets_.contains(ast::to_id(id)) ||
-          (alias && inline_values_.contains(ast::to_id(v.as_ident()))))
+          (alias && collected_.inline_values.contains(ast::to_id(v.as_ident()))))
         continue;
-      // A long string read many times stays one name.
+      // A long string read many times stays one name, but a comparison
+      // with a literal folds once it reads the string.
       if (v.is_lit() && v.as_lit().is_str() && v.as_lit().as_str().value.str().size() > 3 &&
-          u->reference_count > 1)
+          u->reference_count > 1) {
+        collected_.cmp_values.insert_or_assign(ast::to_id(id), ast::clone(v));
         continue;
+      }
       // Copies that print longer than the declaration and the reads they
       // replace (a mangled name is about two characters).
       size_t len = alias ? 2 : printed_length(v);
       size_t reads = u->reference_count;
       if (reads > 1 && (reads - 1) * len > 3 + 2 * reads) continue;
-      inline_values_.insert_or_assign(ast::to_id(id), ast::clone(v));
+      collected_.inline_values.insert_or_assign(ast::to_id(id), ast::clone(v));
       if (alias) alias_targets_.insert(ast::to_id(v.as_ident()));
+    }
+  }
+  if (!collected_.index_values.empty()) {
+    WrittenElements w;
+    w.values = &collected_.index_values;
+    for (const Item& item : items) {
+      if constexpr (std::is_same_v<Item, Stmt>)
+        w.visit_stmt(item);
+      else
+        w.visit_module_item(item);
     }
   }
   record_callee_values(items);
@@ -142,12 +228,37 @@ template void FullOptimizer::record_constant_values(ast::Vec<Stmt>&);
 template void FullOptimizer::record_constant_values(ast::Vec<ast::ModuleItem>&);
 
 void FullOptimizer::substitute_recorded_value(Expr& e) {
-  if (inline_values_.empty() || !e.is_ident()) return;
+  if (e.is_member()) {
+    substitute_indexed_value(e);
+    return;
+  }
+  const absl::flat_hash_map<ast::Id, Expr>& values = collected_.inline_values;
+  if (values.empty() || !e.is_ident()) return;
   if (ctx_.delete_operand || ctx_.update_operand || ctx_.assign_lhs || ctx_.inside_with) return;
-  auto it = inline_values_.find(ast::to_id(e.as_ident()));
-  if (it == inline_values_.end()) return;
+  auto it = values.find(ast::to_id(e.as_ident()));
+  if (it == values.end()) return;
   e = ast::clone(it->second);
   ++copied_reads_[it->first];
+  changed_ = true;
+}
+
+void FullOptimizer::substitute_indexed_value(Expr& e) {
+  absl::flat_hash_map<ast::Id, Expr>& values = collected_.index_values;
+  if (values.empty()) return;
+  if (ctx_.delete_operand || ctx_.update_operand || ctx_.assign_lhs || ctx_.inside_with) return;
+  const ast::MemberExpr& m = e.as_member();
+  if (!m.obj->is_ident() || !m.prop.is_computed()) return;
+  auto it = values.find(ast::to_id(m.obj->as_ident()));
+  if (it == values.end()) return;
+  const Expr& key = *m.prop.as_computed().expr;
+  const ast::Vec<ast::Option<ast::ExprOrSpread>>& elems = it->second.as_array().elems;
+  double n = key.is_lit() && key.as_lit().is_num() ? key.as_lit().as_num().value : -1;
+  if (!(n >= 0 && n < elems.size() && n == static_cast<double>(static_cast<uint32_t>(n)))) {
+    // A read that would not fold: copying the array there prints longer.
+    values.erase(it);
+    return;
+  }
+  e = ast::clone(*elems[static_cast<uint32_t>(n)]->expr);
   changed_ = true;
 }
 

@@ -390,7 +390,8 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     // `var c = x; typeof c` throws for an undeclared `x`; `typeof x` does not.
     if (use.typeof_operand && value.is_ident() && value.as_ident().ctxt == eval_.unresolved_ctxt)
       continue;
-    *use.slot = std::move(value);
+    // `var c = eval; c(x)` stays an indirect eval.
+    replace_single_use(*use.slot, ast::to_id(id), ast::build::boxed(std::move(value)));
     decl.decls.pop_back();
     if (decl.decls.empty()) *s = ast::build::stmt_empty({.span = decl.span});
     changed_ = true;

@@ -180,6 +180,11 @@ class FullOptimizer final : public ast::VisitMut {
   bool steady_name(const ast::Expr& e) const;
   bool names_arguments_around(const ast::Ident& param) const;
   bool alias_target(const ast::Expr& v, const ast::Ident& id) const;
+  void record_typeof_value(const ast::Ident& id, const ast::Expr& v,
+                           const usage_analyzer::VarUsage* u);
+  void record_index_value(const ast::Ident& id, const ast::Expr& v,
+                          const usage_analyzer::VarUsage* u);
+  void substitute_indexed_value(ast::Expr& e);
   // Names that reads of their aliases now read too: the analysis of the
   // pass counts fewer reads of them than there are.
   absl::flat_hash_set<ast::Id> alias_targets_;
@@ -187,8 +192,6 @@ class FullOptimizer final : public ast::VisitMut {
   absl::flat_hash_map<ast::Id, uint32_t> copied_reads_;
   template <class Item>
   void drop_copied_declarators(ast::Vec<Item>& items);
-  // Small functions whose calls may read a copy of their body.
-  absl::flat_hash_map<ast::Id, ast::Expr> callee_values_;
   template <class Item>
   void record_callee_values(ast::Vec<Item>& items);
   bool copy_callee_value(ast::Expr& e);
@@ -329,8 +332,6 @@ class FullOptimizer final : public ast::VisitMut {
   // The function being visited may name `arguments`, which aliases its
   // parameters outside strict code.
   bool parameters_aliased_ = true;
-  // Literals that reads of the name take.
-  absl::flat_hash_map<ast::Id, ast::Expr> inline_values_;
   VisitContext ctx_;
   ast::Vec<ast::Stmt> stmts_before_;
   ast::Vec<ast::Stmt> stmts_after_;

@@ -62,6 +62,8 @@ struct Rebind final : ast::VisitMut {
   }
 };
 
+}  // namespace
+
 void make_hygienic(Expr& copy) {
   Bindings names;
   names.visit_expr(copy);
@@ -73,6 +75,8 @@ void make_hygienic(Expr& copy) {
     rebind.mapped.try_emplace(id.ctxt.value, id.ctxt.apply_mark(mark));
   rebind.visit_mut_expr(copy);
 }
+
+namespace {
 
 bool is_equality(ast::BinaryOp op) {
   return op == ast::BinaryOp::EqEq || op == ast::BinaryOp::NotEq || op == ast::BinaryOp::EqEqEq ||
@@ -119,6 +123,12 @@ class CollectedReplacer final : public ast::VisitMut {
       }
     }
     ast::VisitMut::visit_mut_expr(e);
+  }
+
+  // `delete a` answers false for a binding; `delete 1` true.
+  void visit_mut_unary_expr(ast::UnaryExpr& n) override {
+    if (n.op == ast::UnaryOp::Delete && n.arg->is_ident()) return;
+    ast::VisitMut::visit_mut_unary_expr(n);
   }
 
   void visit_mut_call_expr(ast::CallExpr& n) override {
@@ -356,6 +366,23 @@ bool apply_collected_to_items(CollectedValues& c, ast::Vec<ast::ModuleItem>& ite
   }
   return changed;
 }
+
+template <class Item>
+bool apply_use_once(CollectedValues& c, ast::Vec<Item>& items) {
+  if (c.use_once_values.empty()) return false;
+  UseOnceReplacer r(c.use_once_values);
+  for (Item& i : items) {
+    if (c.use_once_values.empty()) break;
+    if constexpr (std::is_same_v<Item, ast::Stmt>)
+      r.visit_mut_stmt(i);
+    else
+      r.visit_mut_module_item(i);
+  }
+  return r.changed;
+}
+
+template bool apply_use_once(CollectedValues&, ast::Vec<ast::Stmt>&);
+template bool apply_use_once(CollectedValues&, ast::Vec<ast::ModuleItem>&);
 
 std::optional<ast::Box<Expr>> replace_single_use(Expr& e, const ast::Id& target,
                                                  ast::Box<Expr> value) {

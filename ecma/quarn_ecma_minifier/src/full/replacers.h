@@ -39,6 +39,13 @@ bool apply_collected_to_expr(CollectedValues& c, ast::Expr& e);
 // Over a statement list (the whole list, then each statement once).
 bool apply_collected_to_body(CollectedValues& c, ast::Vec<ast::Stmt>* stmts);
 bool apply_collected_to_items(CollectedValues& c, ast::Vec<ast::ModuleItem>& items);
+// The use-once replacer alone, over a list.
+template <class Item>
+bool apply_use_once(CollectedValues& c, ast::Vec<Item>& items);
+
+// Gives the names a copy of a function binds a fresh context, so that two
+// copies, and the original, never share their locals.
+void make_hygienic(ast::Expr& copy);
 
 // The name of a fixed-name property read: `o.p` or `o["p"]`.
 std::optional<Atom> fixed_name(const ast::MemberProp& p);
