@@ -494,12 +494,13 @@ void ExprSimplifier::fold_cond(Expr& e) {
   // A test that is a long chain (nested conditionals sharing a branch become
   // one `&&` chain) asks every link about the links below it: the answers
   // are kept for this one question.
-  const Expr& t = *c.test;
+  const Expr* t = &*c.test;
+  while (t->is_paren()) t = &*t->as_paren().expr;
   std::optional<utils::BinFacts> facts;
   std::optional<utils::BinFacts::Use> use;
-  if (t.is_bin() && (t.as_bin().left->is_bin() || t.as_bin().right->is_bin()))
+  if (t->is_bin() && (t->as_bin().left->is_bin() || t->as_bin().right->is_bin()))
     use.emplace(facts.emplace(), ctx_);
-  utils::PureValue<bool> v = utils::expr_cast_to_bool(t, ctx_);
+  utils::PureValue<bool> v = utils::expr_cast_to_bool(*c.test, ctx_);
   use.reset();
   if (!v.value) return;
   changed = true;
