@@ -1,6 +1,8 @@
 // The expression simplifier through the pass-test harness.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "quarn/ecma/testing/harness.h"
 #include "quarn/ecma/transforms/optimization/expr_simplifier.h"
 
@@ -182,6 +184,21 @@ TEST(ExprSimplifier, Chains) {
       {.input = "x = [a, b, c] + \"\" + 1 + 2 + [d][0] + 3;",
        .readable = "x = [\n    a,\n    b,\n    c\n] + \"\" + 1 + 2 + (0, d) + 3;\n",
        .minified = "x=[a,b,c]+\"\"+1+2+(0,d)+3;"},
+      {.input = "let a, b; x = (a && b && 0 && a) ? y : z; w = (a || b || 1 || b) ? y : z;",
+       .readable = "let a, b;\nx = z;\nw = y;\n",
+       .minified = "let a,b;x=z;w=y;"},
+  };
+  ast::testing::run_pass_table(Harness{}, rows, simplifier_pass);
+}
+
+// A conditional whose test is a long chain is decided in time linear in the
+// chain (nested conditionals sharing a branch become one).
+TEST(ExprSimplifier, LongChainTest) {
+  std::string input = "let a; x = (";
+  for (int i = 0; i < 50000; ++i) input += "a && ";
+  input += "0) ? y : z;";
+  const PassRow<> rows[] = {
+      {.input = input, .readable = "let a;\nx = z;\n", .minified = "let a;x=z;"},
   };
   ast::testing::run_pass_table(Harness{}, rows, simplifier_pass);
 }

@@ -323,7 +323,13 @@ class Hoister {
     leave_lists();
     in_nested_block_ = saved_nested;
     inside_catch_body_ = false;
-    if (c.param) hoist_pat(*c.param);
+    // A parameter is declared here only when the body binds its name, and
+    // such a body leaves its lists unsettled (below); one left alone stays
+    // so in every later walk and does not count as pending.
+    if (c.param)
+      utils::for_each_pat_binding_ident(*c.param, [&](Ident& id) {
+        if (binding_decision(id)) r_.declare_binding(id, kind_);
+      });
     while (added_params_.size() > added_from) {
       catch_param_names_.erase(added_params_.back());
       added_params_.pop_back();
@@ -345,6 +351,9 @@ class Hoister {
 
   bool binding_decision(const Ident& id) {
     if (inside_catch_body_) {
+      // What a binding of a catch parameter's name decides depends on the
+      // walk's scope: the lists around it are walked again each time.
+      if (catch_param_names_.contains(id.sym)) ++pending_;
       if (catch_param_names_.contains(id.sym) && r_.lookup(id.sym, true).found()) {
         // The `var` binds the parameter, which hygiene then declares in the
         // function's scope too.

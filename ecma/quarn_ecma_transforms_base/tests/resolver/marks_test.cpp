@@ -175,6 +175,7 @@ TEST(ResolverMarks, DeepNesting) {
       {"arrays", "let " + repeat("[", kDepth) + "a" + repeat("]", kDepth) + " = x;", Lang::Module},
       {"types", "let x: " + repeat("Array<", kDepth) + "T" + repeat(">", kDepth) + ";", Lang::Ts},
       {"try", repeat("try {", kDepth) + repeat("} finally {}", kDepth), Lang::Script},
+      {"try/catch", repeat("try {", kDepth) + repeat("} catch (e) { e; }", kDepth), Lang::Script},
       {"while", repeat("while (a) ", kDepth) + "var b;", Lang::Script},
       {"defaults", "let " + repeat("[", kDepth) + "a" + repeat(" = 1]", kDepth) + " = x;",
        Lang::Module},

@@ -108,6 +108,13 @@ TEST(Resolver, CatchParameters) {
        "function f#1(){try{}catch(e#2){}{var e#3}e#3}"},
       {"try {} catch ({ message }) { message; } message;",
        "try{}catch({message#1}){message#1}message#u"},
+      // Lists around a clause are walked again by each nested list's prepass.
+      {"function f(e) { { try { try {} catch (e) { { var e = 1; } } } finally {} } e; }",
+       "function f#1(e#2){{try{try{}catch(e#3){{var e#3=1}}}finally{}}e#2}"},
+      {"function f() { { try { try {} catch (e) { var e = 1; } } catch (x) { x; } } e; }",
+       "function f#1(){{try{try{}catch(e#2){var e#2=1}}catch(x#3){x#3}}e#2}"},
+      {"function f() { try { { try {} catch (e) {} } } catch (e) { { var e; } } e; }",
+       "function f#1(){try{{try{}catch(e#2){}}}catch(e#3){{var e#3}}e#3}"},
       // A block function named like the parameter stays in the clause.
       {"function g() {} try {} catch (g) { function g() {} } g;",
        "function g#1(){}try{}catch(g#2){function g#2(){}}g#1"},

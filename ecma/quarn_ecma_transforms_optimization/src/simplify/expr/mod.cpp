@@ -2,6 +2,7 @@
 // and the per-expression folding rules (binary operators in binary.cpp).
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -490,7 +491,17 @@ void ExprSimplifier::fold_unary(Expr& e, const Expr* unknown_bang) {
 
 void ExprSimplifier::fold_cond(Expr& e) {
   ast::CondExpr& c = e.as_cond();
+  // A test that is a long chain (nested conditionals sharing a branch become
+  // one `&&` chain) asks every link about the links below it: the answers
+  // are kept for this one question.
+  const Expr* t = &*c.test;
+  while (t->is_paren()) t = &*t->as_paren().expr;
+  std::optional<utils::BinFacts> facts;
+  std::optional<utils::BinFacts::Use> use;
+  if (t->is_bin() && (t->as_bin().left->is_bin() || t->as_bin().right->is_bin()))
+    use.emplace(facts.emplace(), ctx_);
   utils::PureValue<bool> v = utils::expr_cast_to_bool(*c.test, ctx_);
+  use.reset();
   if (!v.value) return;
   changed = true;
   Box<Expr> chosen = *v.value ? std::move(c.cons) : std::move(c.alt);
