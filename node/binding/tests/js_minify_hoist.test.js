@@ -63,7 +63,7 @@ test('an object that is seen as an object, or may be seen before its declaration
     'function f(){var o={a:1,b:2};g(o);return o.a}function g(p){p.a=5}log(f());',
     'function f(){var o={a:1,b:2};return"a"in o}log(f());',
     'function f(){var o={a:1};return o[k]}var k="a";log(f());',
-    'function f(){var o={a:1,b:2};return o===o}log(f());',
+    'function f(){var o={a:1,b:2};return o===o&&o.a+o.b}log(f());',
     'function f(){var o={a:1,b:2};return({...o}).a}log(f());',
     'function f(){var o={a:1};return o?.a}log(f());',
     'function f(){var o={a:1};return{o,v:o.a}}log(f().o.a);',

@@ -168,7 +168,7 @@ test('bindings nobody reads go, what their values run stays', () => {
   const on = { unused: true };
   const fargs = { unused: true, keep_fargs: false };
   check([
-    [on, 'function f() { var a = g(1), b = 1, c = 2; return c; }', 'function f(){var c=(g(1),2);return c}'],
+    [on, 'function f() { var a = g(1), b = 1, c = 2; return c; }', 'function f(){g(1);var c=2;return c}'],
     [on, 'function f() { let a = g(1), b; const c = g(2); return b; }', 'function f(){let a=g(1),b;g(2);return b}'],
     [on, 'function f() { var a = g(1), b; return b; }', 'function f(){var b;g(1);return b}'],
     [on, 'function f() { var a; var b = 2; return b; }', 'function f(){var b=2;return b}'],
