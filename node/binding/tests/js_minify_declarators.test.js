@@ -14,8 +14,8 @@ test('properties of a local object literal that nothing reads go', () => {
     // The write keeps the object whole, so it is not split.
     [props, 'function f(){var o={a:1,b:2,"c":[3]};o.a+=1;return o.a}log(f());',
       'function f(){var o={a:1};o.a+=1;return o.a}log(f());'],
-    [props, 'function f(x){var o={a:x,b:x,c:1};o.a=o["c"];return o.a}log(f(4));',
-      'function f(x){var o={a:x,c:1};o.a=o["c"];return o.a}log(f(4));'],
+    [props, 'function f(x){var o={a:[x],b:typeof x,c:1};o.a=o["c"];return o.a}log(f(4));',
+      'function f(x){var o={a:[x],c:1};o.a=o["c"];return o.a}log(f(4));'],
     // `this.b` in a nested function may read it: it stays.
     [props, 'function f(){var o={g:function(){return function(){return this.b}},b:2,c:3};o.g=o.g;return o.g().call({b:5})}log(f());',
       'function f(){var o={g:function(){return function(){return this.b}},b:2};o.g=o.g;return o.g().call({b:5})}log(f());'],
@@ -35,6 +35,10 @@ test('properties of a local object literal that nothing reads go', () => {
     'function f(){var o={a:()=>o,b:2};o.x=0;return o.a().b}log(f());',
     'function f(o){var o={a:1,b:2};o.a=0;return arguments[0].b}log(f());',
     'function f(){var o={a:1,b:2};o.a=0;return eval("o.b")}log(f());',
+    // A function from elsewhere, called as `o.a()`, reads `this.b`.
+    'function k(){return this.b}function f(){var o={a:k,b:2};o.a=o.a;return o.a()}log(f());',
+    'function k(){return this.b}function f(){var o={k,b:2};o.k=o.k;return o.k()}log(f());',
+    'function k(){return this.b}function f(x){var o={a:x||k,b:2};o.a=o.a;return o.a()}log(f());',
     // Conversions read these without naming them.
     'function f(){var o={a:1,toString:()=>"t"};o.a=0;return o.a+""+o}log(f());',
     'function f(){var o={a:1,valueOf:()=>5};o.a=0;return o.a+o}log(f());',

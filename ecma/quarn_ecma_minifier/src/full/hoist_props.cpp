@@ -324,6 +324,29 @@ struct ThisPropNames final : ast::Visit {
   }
 };
 
+// A value that is never a function defined elsewhere.
+bool built_here(const Expr& v) {
+  const Expr& e = unparen(v);
+  switch (e.kind()) {
+    case Expr::Kind::Lit:
+    case Expr::Kind::Tpl:
+    case Expr::Kind::Array:
+    case Expr::Kind::Object:
+    case Expr::Kind::Fn:
+    case Expr::Kind::Arrow:
+    case Expr::Kind::Class:
+    case Expr::Kind::Unary:
+      return true;
+    case Expr::Kind::Bin: {
+      ast::BinaryOp op = e.as_bin().op;
+      return op != ast::BinaryOp::LogicalAnd && op != ast::BinaryOp::LogicalOr &&
+             op != ast::BinaryOp::NullishCoalescing;
+    }
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 // `var o = {a: 1, b: 2}` read only as `o.a` loses `b`: the object is never
@@ -350,10 +373,10 @@ void FullOptimizer::prune_unread_properties(ast::VarDeclarator& d) {
     if (p.is_spread()) return;
     const ast::Prop& prop = *p.as_prop();
     Atom name;
+    // A name may hold a function that reads `this`, and `o.p()` passes the
+    // object: only values built here are known not to.
     if (prop.is_shorthand()) {
-      // Building the literal reads the name, which may throw.
-      if (!pure(Expr(ast::Ident(prop.as_shorthand())))) return;
-      name = prop.as_shorthand().sym;
+      return;
     } else if (prop.is_key_value()) {
       const ast::KeyValueProp& kv = prop.as_key_value();
       if (kv.key.is_ident())
@@ -362,7 +385,7 @@ void FullOptimizer::prune_unread_properties(ast::VarDeclarator& d) {
         name = kv.key.as_str().value;
       else
         return;
-      if (!pure(*kv.value)) return;
+      if (!pure(*kv.value) || !built_here(*kv.value)) return;
     } else {
       return;
     }
