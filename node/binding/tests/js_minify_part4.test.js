@@ -168,7 +168,7 @@ test('bindings nobody reads go, what their values run stays', () => {
   const on = { unused: true };
   const fargs = { unused: true, keep_fargs: false };
   check([
-    [on, 'function f() { var a = g(1), b = 1, c = 2; return c; }', 'function f(){var c=(g(1),2);return c}'],
+    [on, 'function f() { var a = g(1), b = 1, c = 2; return c; }', 'function f(){g(1);var c=2;return c}'],
     [on, 'function f() { let a = g(1), b; const c = g(2); return b; }', 'function f(){let a=g(1),b;g(2);return b}'],
     [on, 'function f() { var a = g(1), b; return b; }', 'function f(){var b;g(1);return b}'],
     [on, 'function f() { var a; var b = 2; return b; }', 'function f(){var b=2;return b}'],
@@ -210,7 +210,7 @@ test('bindings nobody reads go, what their values run stays', () => {
     [on, 'function f() { var a = 1; return eval("a"); }', 'function f(){var a=1;return eval("a")}'],
     // Top-level bindings are the global object's in a script.
     [on, 'var top = 1; function unused() {}', 'var top=1;function unused(){}'],
-    [{ ...on, toplevel: true }, 'var top = g(1), kept = 2; function unused() {} log(kept);', 'var kept=(g(1),2);log(kept);'],
+    [{ ...on, toplevel: true }, 'var top = g(1), kept = 2; function unused() {} log(kept);', 'g(1);var kept=2;log(kept);'],
     [{ ...on, toplevel: true, top_retain: ['top'] }, 'var top = 1, other = 2; log(g(3));', 'var top=1;log(g(3));'],
     // The name of a function called where it is written, when nothing
     // refers to it; elsewhere `name` shows it.

@@ -298,7 +298,132 @@ class UseScan final : public ast::Visit {
   const Expr* callee_ = nullptr;
 };
 
+// The names of `this.x` read anywhere inside (nested functions included: one
+// may be called with the object as its receiver); none when `this` is read
+// by a key that is not fixed or passed on.
+struct ThisPropNames final : ast::Visit {
+  absl::flat_hash_set<Atom> names;
+  bool failed = false;
+  void visit_member_expr(const ast::MemberExpr& n) override {
+    if (unparen(*n.obj).is_this()) {
+      if (n.prop.is_ident())
+        names.insert(n.prop.as_ident().sym);
+      else if (n.prop.is_computed())
+        failed = true;
+    }
+    ast::Visit::visit_member_expr(n);
+  }
+  void visit_call_expr(const ast::CallExpr& n) override {
+    if (n.callee.is_expr()) {
+      const Expr& c = unparen(*n.callee.as_expr());
+      if (c.is_this() || (c.is_member() && unparen(*c.as_member().obj).is_this())) failed = true;
+    }
+    for (const ast::ExprOrSpread& a : n.args)
+      if (unparen(*a.expr).is_this()) failed = true;
+    ast::Visit::visit_call_expr(n);
+  }
+};
+
+// A value that is never a function defined elsewhere.
+bool built_here(const Expr& v) {
+  const Expr& e = unparen(v);
+  switch (e.kind()) {
+    case Expr::Kind::Lit:
+    case Expr::Kind::Tpl:
+    case Expr::Kind::Array:
+    case Expr::Kind::Object:
+    case Expr::Kind::Fn:
+    case Expr::Kind::Arrow:
+    case Expr::Kind::Class:
+    case Expr::Kind::Unary:
+      return true;
+    case Expr::Kind::Bin: {
+      ast::BinaryOp op = e.as_bin().op;
+      return op != ast::BinaryOp::LogicalAnd && op != ast::BinaryOp::LogicalOr &&
+             op != ast::BinaryOp::NullishCoalescing;
+    }
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+// `var o = {a: 1, b: 2}` read only as `o.a` loses `b`: the object is never
+// seen whole, so a property nobody reads by name is never read.
+void FullOptimizer::prune_unread_properties(ast::VarDeclarator& d) {
+  if (!options_.hoist_props || ctx_.exported || ctx_.asm_code) return;
+  if (!d.name.is_ident() || !d.init || !(*d.init)->is_object()) return;
+  const ast::Ident& id = d.name.as_ident().id;
+  if (id.ctxt == top_level_ctxt_) {
+    if (!options_.module_ && !options_.top_level() && options_.top_retain.empty()) return;
+    if (retained(id.sym)) return;
+  }
+  // Names reached by eval or through a with object are not all counted.
+  if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
+  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+  // A parameter's object is seen through `arguments` too.
+  if (!u || !u->declared || u->is_parameter || u->exported || u->dynamic_key_access ||
+      u->used_as_reference || u->recursive_use)
+    return;
+  ast::ObjectLit& o = (*d.init)->as_object();
+  ThisPropNames this_names;
+  absl::flat_hash_set<Atom> defined;
+  for (const ast::PropOrSpread& p : o.props) {
+    if (p.is_spread()) return;
+    const ast::Prop& prop = *p.as_prop();
+    Atom name;
+    // A name may hold a function that reads `this`, and `o.p()` passes the
+    // object: only values built here are known not to.
+    if (prop.is_shorthand()) {
+      return;
+    } else if (prop.is_key_value()) {
+      const ast::KeyValueProp& kv = prop.as_key_value();
+      if (kv.key.is_ident())
+        name = kv.key.as_ident().sym;
+      else if (kv.key.is_str())
+        name = kv.key.as_str().value;
+      else
+        return;
+      if (!pure(*kv.value) || !built_here(*kv.value)) return;
+    } else {
+      return;
+    }
+    // Conversions and the prototype read these without naming the variable.
+    if (name == "toString" || name == "valueOf" || name == "__proto__") return;
+    ThisUse t;
+    this_names.visit_prop(prop);
+    t.visit_prop(prop);
+    if (t.found) return;
+    if (const ast::KeyValueProp* kv = prop.get_key_value()) {
+      const Expr& v = unparen(*kv->value);
+      if (v.is_fn() && v.as_fn().function->body) {
+        ThisUse body;
+        body.visit_block_stmt(*v.as_fn().function->body);
+        for (const ast::Param& param : v.as_fn().function->params) body.visit_param(param);
+        if (body.found) return;
+      }
+    }
+    defined.insert(name);
+  }
+  if (this_names.failed) return;
+  // A read of a property the literal lacks reaches the prototype.
+  for (const auto& [name, count] : u->property_reads)
+    if (count != 0 && !defined.contains(name)) return;
+  uint32_t w = 0;
+  for (uint32_t r = 0; r < o.props.size(); ++r) {
+    const ast::Prop& prop = *o.props[r].as_prop();
+    Atom name = prop.is_shorthand()                  ? prop.as_shorthand().sym
+                : prop.as_key_value().key.is_ident() ? prop.as_key_value().key.as_ident().sym
+                                                     : prop.as_key_value().key.as_str().value;
+    if (!u->property_reads.contains(name) && !this_names.names.contains(name)) continue;
+    if (w != r) o.props[w] = std::move(o.props[r]);
+    ++w;
+  }
+  if (w == o.props.size()) return;
+  o.props.truncate(w);
+  changed_ = true;
+}
 
 bool FullOptimizer::retained(const Atom& name) const {
   for (const Atom& r : options_.top_retain)

@@ -221,6 +221,9 @@ class FullOptimizer final : public ast::VisitMut {
   template <class Item>
   void hoist_top_level_properties(ast::Vec<Item>& items);
   bool retained(const Atom& name) const;
+  // Drops the properties of a local object literal that nothing reads.
+  void prune_unread_properties(ast::VarDeclarator& d);
+  void drop_needless_fn_expr_name(ast::VarDeclarator& d);
   // Queues a statement in front of the one being visited.
   void push_stmt_before(ast::Stmt s) { stmts_before_.push_back(std::move(s)); }
   // Values substituted by the replacers after the walk (replacers.cpp).

@@ -181,7 +181,8 @@ bool drop_strings_moved_into_directives(ast::Vec<Stmt>& stmts,
 }
 
 void FullOptimizer::analyze_unit(const ast::Program& unit) {
-  if (!options_.unused && !options_.reduce_vars && !options_.collapse_vars && options_.inline_ == 0)
+  if (!options_.unused && !options_.reduce_vars && !options_.collapse_vars &&
+      options_.inline_ == 0 && !options_.hoist_props)
     return;
   if (given_usage_) {
     data_ = given_usage_;
@@ -291,6 +292,10 @@ bool FullOptimizer::drop_unused_pattern_parts(ast::Pat& pat, bool reads_free) {
 void FullOptimizer::drop_unused_declarators(Stmt& s) {
   if (!s.is_decl() || !s.as_decl().is_var()) return;
   ast::VarDecl& decl = *s.as_decl().as_var();
+  for (ast::VarDeclarator& d : decl.decls) {
+    drop_needless_fn_expr_name(d);
+    prune_unread_properties(d);
+  }
   uint32_t n = decl.decls.size();
   // From the last: whether the effects of a dropped initialiser have a place
   // after i (the next initialiser kept, or after the statement).
@@ -327,6 +332,8 @@ void FullOptimizer::drop_unused_declarators(Stmt& s) {
   changed_ = true;
   ast::Vec<ast::Box<Expr>> effects;
   ast::Vec<ast::VarDeclarator> kept;
+  // Nothing kept so far runs anything: the effects may go before the statement.
+  bool first_live = true;
   for (uint32_t i = 0; i < n; ++i) {
     ast::VarDeclarator& d = decl.decls[i];
     if (drop[i]) {
@@ -336,6 +343,15 @@ void FullOptimizer::drop_unused_declarators(Stmt& s) {
       }
       continue;
     }
+    bool transparent = !d.init && decl.kind == ast::VarDeclKind::Var && d.name.is_ident();
+    if (!effects.empty() && d.init && first_live) {
+      Expr before = effects.size() == 1
+                        ? std::move(*effects[0])
+                        : b::expr_seq({.span = decl.span, .exprs = std::move(effects)});
+      stmts_before_.push_back(b::stmt_expr(b::boxed(std::move(before)), {.span = decl.span}));
+      effects = {};
+    }
+    first_live &= transparent;
     if (!effects.empty() && d.init) {
       // What ran before this declarator runs before its initialiser.
       effects.push_back(std::move(*d.init));
@@ -349,6 +365,17 @@ void FullOptimizer::drop_unused_declarators(Stmt& s) {
   Expr rest = effects.size() == 1 ? std::move(*effects[0])
                                   : b::expr_seq({.span = decl.span, .exprs = std::move(effects)});
   stmts_after_.push_back(b::stmt_expr(b::boxed(std::move(rest)), {.span = decl.span}));
+}
+
+// `var f = function f() {}` names the function `f` without its own name
+// too; a different name stays, as `name` shows it.
+void FullOptimizer::drop_needless_fn_expr_name(ast::VarDeclarator& d) {
+  if (!options_.unused || options_.hoist_props || options_.keep_fnames) return;
+  if (!d.name.is_ident() || !d.init || !(*d.init)->is_fn()) return;
+  ast::FnExpr& f = (*d.init)->as_fn();
+  if (!f.ident || f.ident->sym != d.name.as_ident().id.sym || !binding_unused(*f.ident)) return;
+  f.ident = {};
+  changed_ = true;
 }
 
 template <class Item>
