@@ -1,6 +1,7 @@
 // Character frequencies of the output and the mangler's alphabet.
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/codegen/codegen.h"
@@ -69,9 +70,30 @@ class Uncounter final : public ast::LeafSkippingVisit<ast::Visit> {
 }  // namespace
 
 void CharFreq::scan(std::string_view text, int32_t delta) {
-  for (char c : text) {
-    int8_t i = kIndex[static_cast<unsigned char>(c)];
-    if (i >= 0) counts[static_cast<size_t>(i)] += delta;
+  if (text.size() < 4096) {
+    for (char c : text) {
+      int8_t i = kIndex[static_cast<unsigned char>(c)];
+      if (i >= 0) counts[static_cast<size_t>(i)] += delta;
+    }
+    return;
+  }
+  // A whole printed program: four byte histograms, so that neighbouring
+  // equal bytes do not wait on one counter, and no branch per byte.
+  std::vector<uint32_t> hist(4 * 256, 0);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = text.size(), i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++hist[p[i]];
+    ++hist[256 + p[i + 1]];
+    ++hist[512 + p[i + 2]];
+    ++hist[768 + p[i + 3]];
+  }
+  for (; i < n; ++i) ++hist[p[i]];
+  for (std::size_t c = 0; c < 256; ++c) {
+    int8_t at = kIndex[c];
+    if (at < 0) continue;
+    uint32_t seen = hist[c] + hist[256 + c] + hist[512 + c] + hist[768 + c];
+    counts[static_cast<size_t>(at)] += delta * static_cast<int32_t>(seen);
   }
 }
 
