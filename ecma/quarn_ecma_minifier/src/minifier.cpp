@@ -159,11 +159,8 @@ ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/, const
   if (timings) timings->section("mangle");
   if (options.mangle) {
     TraceSpan mangle_span(TraceLevel::Debug, "quarn_ecma_minifier", "mangle names");
-    transforms::IdSet preserved =
-        idents_to_preserve(program, *options.mangle, extra.top_level_mark);
-    std::string alphabet = CharFreq::compute(program, preserved, unresolved).alphabet();
-    run_name_mangling(program, *options.mangle, preserved, alphabet, extra.top_level_mark,
-                      extra.mangle_name_cache);
+    std::string alphabet = mangle_names(program, *options.mangle, extra.top_level_mark,
+                                        unresolved, extra.mangle_name_cache);
     if (options.mangle->props) mangle_properties(program, *options.mangle->props, alphabet);
   }
   if (ast::Module* m = program.get_module()) merge_exports(*m);

@@ -47,6 +47,20 @@ TEST(CharFreq, Alphabet) {
   EXPECT_EQ(f.alphabet().size(), 64u);
 }
 
+TEST(CharFreq, LongTextCountsAsPieces) {
+  // A printed program is counted at once; its pieces one by one must agree.
+  std::string text;
+  for (int i = 0; text.size() < 10003; ++i)
+    text += "var a" + std::to_string(i) + "=$_[\"\xc3\xa9Zz\"];";
+  for (int32_t delta : {1, -1}) {
+    CharFreq whole, pieces;
+    whole.scan(text, delta);
+    for (size_t at = 0; at < text.size(); at += 97)
+      pieces.scan(std::string_view(text).substr(at, 97), delta);
+    EXPECT_EQ(whole.counts, pieces.counts);
+  }
+}
+
 TEST(Compressor, InfiniteLoopMessage) {
   EXPECT_EQ(infinite_loop_message(205, {"a;", "b;"}),
             "Infinite loop detected (current pass = 205)\nCode 0:" + std::string(10, '\n') +

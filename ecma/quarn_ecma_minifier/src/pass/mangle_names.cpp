@@ -3,7 +3,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
-#include "quarn/ecma/visit/visit.h"
+#include "quarn/ecma/utils/parallel.h"
 
 namespace quarn::minifier {
 namespace {
@@ -25,60 +25,32 @@ class ShortTexts {
   std::size_t counter_ = 0;
 };
 
-class LabelRenamer final : public ast::VisitMut {
- public:
-  explicit LabelRenamer(const std::string& alphabet) : names_(alphabet) {}
-  void visit_mut_labeled_stmt(ast::LabeledStmt& n) override {
-    n.label.sym = names_.rename(n.label.sym);
-    visit_mut_stmt(*n.body);
-  }
-  void visit_mut_break_stmt(ast::BreakStmt& n) override {
-    if (n.label) n.label->sym = names_.rename(n.label->sym);
-  }
-  void visit_mut_continue_stmt(ast::ContinueStmt& n) override {
-    if (n.label) n.label->sym = names_.rename(n.label->sym);
-  }
-
- private:
-  ShortTexts names_;
-};
-
-class PrivateNameRenamer final : public ast::VisitMut {
- public:
-  explicit PrivateNameRenamer(const std::string& alphabet) : names_(alphabet) {}
-  void visit_mut_private_name(ast::PrivateName& n) override { n.name = names_.rename(n.name); }
-
- private:
-  ShortTexts names_;
-};
-
-// A direct `eval` reads private names from its text, which the renamer cannot
-// see: such a program keeps them.
-class DirectEvalFinder final : public ast::Visit {
- public:
-  bool found = false;
-  void visit_call_expr(const ast::CallExpr& n) override {
-    if (n.callee.is_expr() && n.callee.as_expr()->is_ident() &&
-        n.callee.as_expr()->as_ident().sym == "eval")
-      found = true;
-    if (!found) ast::Visit::visit_call_expr(n);
-  }
-};
-
-bool has_direct_eval(const ast::Program& program) {
-  DirectEvalFinder finder;
-  finder.visit_program(program);
-  return finder.found;
+transforms::RenameConfig rename_config(const MangleOptions& options, Mark top_level_mark) {
+  transforms::RenameConfig config;
+  config.top_level_mark = top_level_mark;
+  config.keep_class_names = options.keep_class_names;
+  config.ignore_eval = options.eval;
+  return config;
 }
 
-}  // namespace
+void rename_sites(const MangleOptions& options, const std::string& alphabet,
+                  const MangleSites& sites) {
+  // The sites are nodes of the program, which the caller lets us change.
+  ShortTexts labels(alphabet);
+  for (const ast::Ident* label : sites.labels)
+    const_cast<ast::Ident*>(label)->sym = labels.rename(label->sym);
+  // A direct `eval` reads private names from its text, which the renamer
+  // cannot see: such a program keeps them.
+  if (!options.keep_private_props && !sites.direct_eval) {
+    ShortTexts names(alphabet);
+    for (const ast::PrivateName* name : sites.private_names)
+      const_cast<ast::PrivateName*>(name)->name = names.rename(name->name);
+  }
+}
 
-void run_name_mangling(ast::Program& program, const MangleOptions& options,
-                       const transforms::IdSet& preserved, const std::string& alphabet,
-                       Mark top_level_mark, const MangleNameCache& cache) {
-  LabelRenamer(alphabet).visit_mut_program(program);
-  if (!options.keep_private_props && !has_direct_eval(program))
-    PrivateNameRenamer(alphabet).visit_mut_program(program);
+void rename_bindings(ast::Program& program, const transforms::IdSet& preserved,
+                     const std::string& alphabet, const MangleNameCache& cache,
+                     transforms::MangleAnalysis& analysis) {
   transforms::MangleRenamer renamer;
   renamer.alphabet = alphabet;
   renamer.preserved = preserved;
@@ -89,12 +61,54 @@ void run_name_mangling(ast::Program& program, const MangleOptions& options,
       for (const auto& [id, name] : stored) (*renamer.cache)[id] = name;
     });
   }
-  transforms::RenameConfig config;
-  config.top_level_mark = top_level_mark;
-  config.keep_class_names = options.keep_class_names;
-  config.ignore_eval = options.eval;
-  auto names = transforms::run_mangle_rename_pass(program, config, renamer);
+  auto names = analysis.rename(program, renamer);
   if (cache && names) cache->update_var_names(*names);
+}
+
+}  // namespace
+
+void run_name_mangling(ast::Program& program, const MangleOptions& options,
+                       const transforms::IdSet& preserved, const std::string& alphabet,
+                       Mark top_level_mark, const MangleNameCache& cache,
+                       const MangleSites& sites) {
+  rename_sites(options, alphabet, sites);
+  transforms::MangleAnalysis analysis(rename_config(options, top_level_mark));
+  rename_bindings(program, preserved, alphabet, cache, analysis);
+}
+
+std::string mangle_names(ast::Program& program, const MangleOptions& options, Mark top_level_mark,
+                         SyntaxContext unresolved, const MangleNameCache& cache) {
+  // The printing for the counts, the walks that find what keeps its name and
+  // the renamer's analysis only read the program: they run side by side. The
+  // counts are sums, the same on any number of threads.
+  transforms::RenameConfig config = rename_config(options, top_level_mark);
+  transforms::MangleAnalysis analysis(config);
+  CharFreq printed;
+  CharFreq walked;
+  transforms::IdSet preserved;
+  MangleSites sites;
+  utils::detail::run_pieces(3, 3, [&](std::size_t piece, std::size_t, std::size_t) {
+    if (piece == 0) {
+      printed = CharFreq::count_printed(program);
+    } else if (piece == 1) {
+      preserved = idents_to_preserve(program, options, top_level_mark);
+      walked.uncount_names(program, preserved, unresolved, sites);
+    } else {
+      analysis.analyze(program);
+    }
+  });
+  for (std::size_t i = 0; i < printed.counts.size(); ++i) printed.counts[i] += walked.counts[i];
+  std::string alphabet = printed.alphabet();
+  rename_sites(options, alphabet, sites);
+  // The analysis reads a label only when it has a context; renaming such a
+  // label changes what it saw.
+  for (const ast::Ident* label : sites.labels)
+    if (!label->ctxt.is_empty()) {
+      analysis = transforms::MangleAnalysis(config);
+      break;
+    }
+  rename_bindings(program, preserved, alphabet, cache, analysis);
+  return alphabet;
 }
 
 }  // namespace quarn::minifier

@@ -4,12 +4,12 @@
 #include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/minifier/mangle.h"
 #include "quarn/ecma/utils/pat_ids.h"
-#include "quarn/ecma/visit/visit.h"
+#include "quarn/ecma/visit/leaves.h"
 
 namespace quarn::minifier {
 namespace {
 
-class Preserver final : public ast::Visit {
+class Preserver final : public ast::LeafSkippingVisit<ast::Visit> {
  public:
   explicit Preserver(const MangleOptions& o) : options_(o) {
     top_level_mangled_ = o.top_level.value_or(false);

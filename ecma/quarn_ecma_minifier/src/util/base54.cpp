@@ -1,11 +1,12 @@
 // Character frequencies of the output and the mangler's alphabet.
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/minifier/mangle.h"
-#include "quarn/ecma/visit/visit.h"
+#include "quarn/ecma/visit/leaves.h"
 
 namespace quarn::minifier {
 namespace {
@@ -24,34 +25,79 @@ constexpr std::array<int8_t, 256> kIndex = make_index();
 
 // Takes off the characters of the names the mangler replaces. Property names
 // are not variables and are not entered.
-class Uncounter final : public ast::Visit {
+class Uncounter final : public ast::LeafSkippingVisit<ast::Visit> {
  public:
-  Uncounter(CharFreq& freq, const transforms::IdSet& preserved, SyntaxContext unresolved)
-      : freq_(freq), preserved_(preserved), unresolved_(unresolved) {}
+  Uncounter(CharFreq& freq, const transforms::IdSet& preserved, SyntaxContext unresolved,
+            MangleSites& sites)
+      : freq_(freq), preserved_(preserved), unresolved_(unresolved), sites_(sites) {}
 
   void visit_ident(const ast::Ident& id) override {
     if (id.ctxt == unresolved_ && id.sym != "arguments") return;
-    if (preserved_.contains(ast::to_id(id))) return;
+    if (!preserved_.empty() && preserved_.contains(ast::to_id(id))) return;
     freq_.scan(id.sym.str(), -1);
+  }
+
+  void visit_labeled_stmt(const ast::LabeledStmt& n) override {
+    sites_.labels.push_back(&n.label);
+    ast::Visit::visit_labeled_stmt(n);
+  }
+  void visit_break_stmt(const ast::BreakStmt& n) override {
+    if (n.label) sites_.labels.push_back(&*n.label);
+    ast::Visit::visit_break_stmt(n);
+  }
+  void visit_continue_stmt(const ast::ContinueStmt& n) override {
+    if (n.label) sites_.labels.push_back(&*n.label);
+    ast::Visit::visit_continue_stmt(n);
+  }
+  void visit_private_name(const ast::PrivateName& n) override {
+    sites_.private_names.push_back(&n);
+    ast::Visit::visit_private_name(n);
+  }
+  void visit_call_expr(const ast::CallExpr& n) override {
+    if (!sites_.direct_eval && n.callee.is_expr() && n.callee.as_expr()->is_ident() &&
+        n.callee.as_expr()->as_ident().sym == "eval")
+      sites_.direct_eval = true;
+    ast::Visit::visit_call_expr(n);
   }
 
  private:
   CharFreq& freq_;
   const transforms::IdSet& preserved_;
   SyntaxContext unresolved_;
+  MangleSites& sites_;
 };
 
 }  // namespace
 
 void CharFreq::scan(std::string_view text, int32_t delta) {
-  for (char c : text) {
-    int8_t i = kIndex[static_cast<unsigned char>(c)];
-    if (i >= 0) counts[static_cast<size_t>(i)] += delta;
+  if (text.size() < 4096) {
+    for (char c : text) {
+      int8_t i = kIndex[static_cast<unsigned char>(c)];
+      if (i >= 0) counts[static_cast<size_t>(i)] += delta;
+    }
+    return;
+  }
+  // A whole printed program: four byte histograms, so that neighbouring
+  // equal bytes do not wait on one counter, and no branch per byte.
+  std::vector<uint32_t> hist(4 * 256, 0);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = text.size(), i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++hist[p[i]];
+    ++hist[256 + p[i + 1]];
+    ++hist[512 + p[i + 2]];
+    ++hist[768 + p[i + 3]];
+  }
+  for (; i < n; ++i) ++hist[p[i]];
+  for (std::size_t c = 0; c < 256; ++c) {
+    int8_t at = kIndex[c];
+    if (at < 0) continue;
+    uint32_t seen = hist[c] + hist[256 + c] + hist[512 + c] + hist[768 + c];
+    counts[static_cast<size_t>(at)] += delta * static_cast<int32_t>(seen);
   }
 }
 
-CharFreq CharFreq::compute(const ast::Program& program, const transforms::IdSet& preserved,
-                           SyntaxContext unresolved) {
+CharFreq CharFreq::count_printed(const ast::Program& program) {
   CharFreq freq;
   const ast::Option<Atom>& shebang =
       program.is_module() ? program.as_module().shebang : program.as_script().shebang;
@@ -63,8 +109,12 @@ CharFreq CharFreq::compute(const ast::Program& program, const transforms::IdSet&
   if (auto r = codegen::print_program(cfg, nullptr, nullptr, program, text); !r.is_ok())
     internal_error("cannot print the program into the character counter: " + r.error().message);
   freq.scan(text, 1);
-  Uncounter(freq, preserved, unresolved).visit_program(program);
   return freq;
+}
+
+void CharFreq::uncount_names(const ast::Program& program, const transforms::IdSet& preserved,
+                             SyntaxContext unresolved, MangleSites& sites) {
+  Uncounter(*this, preserved, unresolved, sites).visit_program(program);
 }
 
 std::string CharFreq::alphabet() const {

@@ -55,6 +55,7 @@ void ScopeTree::build_occurrences() {
     info.built = true;
   }
   occ.resize(out);
+  occurrences_built = true;
 }
 
 std::size_t ScopeTree::pending_count() const {

@@ -384,7 +384,7 @@ KeyNames assign_mangled_names(const NamingInput& in, const MangleInput& mangle) 
   ScopeTree& tree = *in.tree;
   // Nearly every key meets a rival for the short names, and the tasks only
   // read the tree.
-  tree.build_occurrences();
+  if (!tree.occurrences_built) tree.build_occurrences();
   Active active = base_layer(in);
   TaskMap map;
   Base54 base54(mangle.alphabet);

@@ -98,9 +98,7 @@ class Pass {
         total_map_.emplace();
       }
     }
-    AnalyzeOptions aopts{opts_.config.top_level_mark, opts_.config.ignore_eval, true, opts_.watch};
-    ScopeTree tree = program.is_module() ? analyze_module(program.as_module(), aopts)
-                                         : analyze_script(program.as_script(), aopts);
+    ScopeTree tree = opts_.analyzed ? std::move(*opts_.analyzed) : analyze_program(program, opts_);
     if (tree.watch_met || (tree.watch_kept_shape && tree.has_eval)) {
       *opts_.watch_met = true;
       return std::nullopt;
@@ -300,6 +298,12 @@ void UnitWalker::visit_mut_method_prop(MethodProp& n) {
 
 }  // namespace
 
+ScopeTree analyze_program(const Program& program, const PassOptions& opts) {
+  AnalyzeOptions aopts{opts.config.top_level_mark, opts.config.ignore_eval, true, opts.watch};
+  return program.is_module() ? analyze_module(program.as_module(), aopts)
+                             : analyze_script(program.as_script(), aopts);
+}
+
 std::optional<RenameMap> rename_program(Program& program, const PassOptions& opts) {
   TraceSpan span(TraceLevel::Trace, "quarn_ecma_transforms_base::rename", "rename_program");
   return Pass(opts).run(program);
@@ -311,6 +315,27 @@ std::optional<RenameMap> run_mangle_rename_pass(Program& program, const RenameCo
                                                 const MangleRenamer& renamer) {
   rename_detail::PassOptions opts{config, &renamer, false};
   return rename_detail::rename_program(program, opts);
+}
+
+MangleAnalysis::MangleAnalysis(const RenameConfig& config) : config_(config) {}
+MangleAnalysis::MangleAnalysis(MangleAnalysis&&) noexcept = default;
+MangleAnalysis& MangleAnalysis::operator=(MangleAnalysis&&) noexcept = default;
+MangleAnalysis::~MangleAnalysis() = default;
+
+void MangleAnalysis::analyze(const Program& program) {
+  rename_detail::PassOptions opts{config_, nullptr, false};
+  tree_ = std::make_unique<rename_detail::ScopeTree>(rename_detail::analyze_program(program, opts));
+  // Naming needs every key's run: made here, beside the caller's other
+  // readers, instead of on the naming's path.
+  tree_->build_occurrences();
+}
+
+std::optional<RenameMap> MangleAnalysis::rename(Program& program, const MangleRenamer& renamer) {
+  rename_detail::PassOptions opts{config_, &renamer, false};
+  opts.analyzed = tree_.get();
+  auto out = rename_detail::rename_program(program, opts);
+  tree_.reset();
+  return out;
 }
 
 }  // namespace quarn::transforms

@@ -10,6 +10,8 @@
 
 namespace quarn::transforms::rename_detail {
 
+struct ScopeTree;
+
 struct PassOptions {
   RenameConfig config;
   // Mangle mode when set, normal mode otherwise.
@@ -23,7 +25,13 @@ struct PassOptions {
   // Set with `*watch_met` when what was met cannot change what the run
   // decides and the run changed nothing: no run has to follow.
   bool* watch_settled = nullptr;
+  // The program's analysis when it was made beforehand (mangle mode); the
+  // pass takes it over.
+  ScopeTree* analyzed = nullptr;
 };
+
+// The analysis the pass starts with.
+ScopeTree analyze_program(const ast::Program& program, const PassOptions& opts);
 
 // Returns every name given when the mangler holds a cache.
 std::optional<RenameMap> rename_program(ast::Program& program, const PassOptions& opts);

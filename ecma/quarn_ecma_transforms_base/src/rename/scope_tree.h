@@ -76,6 +76,8 @@ struct ScopeTree {
   // remover only takes out parentheses or empty class members there), and
   // went on to the end.
   bool watch_kept_shape = false;
+  // Every key's run is made and no occurrence came after.
+  bool occurrences_built = false;
 
   // Whether `key` is declared or used in the subtree of `scope`. May make
   // the key's run: callers on several threads build every run first.
@@ -95,6 +97,7 @@ struct ScopeTree {
     chain.push_back({key, scope, k.chain});
     k.chain = static_cast<uint32_t>(chain.size() - 1);
     k.built = false;
+    occurrences_built = false;
   }
   // Makes every key's run at once.
   void build_occurrences();

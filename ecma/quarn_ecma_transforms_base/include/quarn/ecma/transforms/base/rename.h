@@ -26,7 +26,8 @@ namespace quarn::transforms {
 
 namespace rename_detail {
 struct OperatorBox;
-}
+struct ScopeTree;
+}  // namespace rename_detail
 
 // Identifier key to the name it is printed with. An entry that keeps the
 // key's own name is legal: the name still counts as taken.
@@ -88,6 +89,26 @@ struct MangleRenamer {
 // (the map to store for the next run).
 std::optional<RenameMap> run_mangle_rename_pass(ast::Program& program, const RenameConfig& config,
                                                 const MangleRenamer& renamer);
+
+// The same pass in two steps, so that its analysis, which only reads the
+// program, can run beside other readers while the renamer's alphabet is
+// still being counted. Between the steps the program may change only where
+// the analysis does not look: private names, and labels with the empty
+// context.
+class MangleAnalysis {
+ public:
+  explicit MangleAnalysis(const RenameConfig& config);
+  MangleAnalysis(MangleAnalysis&&) noexcept;
+  MangleAnalysis& operator=(MangleAnalysis&&) noexcept;
+  ~MangleAnalysis();
+  void analyze(const ast::Program& program);
+  // Analyzes first unless `analyze` ran; renames like `run_mangle_rename_pass`.
+  std::optional<RenameMap> rename(ast::Program& program, const MangleRenamer& renamer);
+
+ private:
+  RenameConfig config_;
+  std::unique_ptr<rename_detail::ScopeTree> tree_;
+};
 
 // Lists of at least this many items are visited in parallel: 8 times the
 // configured processors, unless a test forces another value.
