@@ -216,6 +216,12 @@ TEST(UsageAnalyzer, WhereCodeRuns) {
       {"function f() { var a = 1; return a; }", "a", &V::used_in_other_function, false},
       {"function f() { var a = 1; return () => a; }", "a", &V::used_in_other_function},
       {"function f() { g(); var a = 1; function g() { a; } }", "a", &V::used_in_other_function},
+      // Folded into a parent with fewer records than the nest below it.
+      {"function f(a, b, c, d) { { if (c) { x; } } }", "x", &V::used_in_other_function},
+      {"function f() { return function g() { return [x, y, z]; }; }", "x",
+       &V::used_in_other_function},
+      {"function f() { return function g() { var w; return [w, y, z]; }; }", "w",
+       &V::used_in_other_function, false},
       {"var a = 1; log(a);", "a", &V::function_local},
       {"var a; function f() { a = 1; }", "a", &V::assigned_locally, false},
       {"var a; a = 1;", "a", &V::assigned_locally},

@@ -20,7 +20,10 @@ void ProgramData::report_usage(const UsageContext& ctx, const ast::Id& id) {
   bool inited = is_initialized_id(id);
   auto [it, inserted] = vars.try_emplace(id);
   VarUsage& v = it->second;
-  if (inserted) v.used_before_declaration = true;
+  if (inserted) {
+    v.used_before_declaration = true;
+    unmarked.push_back(id);
+  }
   v.used_as_reference |= ctx.as_reference;
   ++v.reference_count;
   ++v.use_count;
@@ -201,6 +204,11 @@ void ProgramData::merge(ScopeKind kind, ProgramData&& child) {
   scopes_any.merge(child.scopes_any);
   if (child.scopes.size() > scopes.size()) scopes.swap(child.scopes);
   for (const auto& [ctxt, flags] : child.scopes) scopes[ctxt].merge(flags);
+  // A function's records new here are marked below; a block's stay listed.
+  if (kind == ScopeKind::Block) {
+    if (child.unmarked.size() > unmarked.size()) unmarked.swap(child.unmarked);
+    unmarked.insert(unmarked.end(), child.unmarked.begin(), child.unmarked.end());
+  }
   if (child.vars.size() <= vars.size()) {
     for (auto& [id, c] : child.vars) {
       auto found = vars.find(id);
@@ -217,8 +225,8 @@ void ProgramData::merge(ScopeKind kind, ProgramData&& child) {
   // the child's map rather than the other way round.
   // Only a function's records change when new to the parent.
   if (kind == ScopeKind::Function)
-    for (auto& [id, c] : child.vars)
-      if (!vars.contains(id)) merge_new(kind, c);
+    for (const ast::Id& id : child.unmarked)
+      if (!vars.contains(id)) merge_new(kind, child.vars.find(id)->second);
   for (auto& [id, p] : vars) {
     auto found = child.vars.find(id);
     if (found == child.vars.end()) {

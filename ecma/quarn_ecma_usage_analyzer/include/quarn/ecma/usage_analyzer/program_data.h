@@ -147,6 +147,11 @@ struct ProgramData {
   // Every flag set in some entry of `scopes`: a parent folds it into `top`
   // without walking the child's entries.
   ScopeData scopes_any;
+  // Records a function's fold may still mark as used in another function:
+  // every one that is not so marked, declared or recursive is listed
+  // (duplicates and stale entries allowed). A deep nest of functions folds
+  // by these instead of walking every record at every level.
+  std::vector<ast::Id> unmarked;
 
   const VarUsage* find(const ast::Id& id) const {
     auto it = vars.find(id);
@@ -158,7 +163,11 @@ struct ProgramData {
     scopes[ctxt].merge(flags);
     scopes_any.merge(flags);
   }
-  VarUsage& var(const ast::Id& id) { return vars[id]; }
+  VarUsage& var(const ast::Id& id) {
+    auto [it, inserted] = vars.try_emplace(id);
+    if (inserted) unmarked.push_back(id);
+    return it->second;
+  }
 
   void report_usage(const UsageContext& ctx, const ast::Id& id);
   // `compound`: every operator but plain `=`, updates, for-in/of heads.
