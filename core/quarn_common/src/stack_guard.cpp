@@ -24,7 +24,7 @@
 
 namespace quarn::detail {
 
-QUARN_HOT_TLS thread_local constinit std::uintptr_t t_stack_low = 0;
+QUARN_HOT_TLS thread_local constinit std::uintptr_t t_stack_limit = kStackUnknown;
 
 std::uintptr_t init_stack_low() {
   auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
@@ -45,7 +45,7 @@ std::uintptr_t init_stack_low() {
 #if QUARN_TSAN_FIBERS
   if (sp - low > kStackSegmentSize) low = sp - kStackSegmentSize;
 #endif
-  t_stack_low = low;
+  t_stack_limit = low + kStackRedZone;
   return low;
 }
 
@@ -179,9 +179,9 @@ void run_on_new_stack(std::size_t size, void (*call)(void*), void* data) {
     internal_error("cannot switch stack segment");
   }
 
-  std::uintptr_t saved_low = t_stack_low;
-  if (saved_low == 0) saved_low = init_stack_low();
-  t_stack_low = reinterpret_cast<std::uintptr_t>(seg.usable());
+  if (t_stack_limit == kStackUnknown) init_stack_low();
+  std::uintptr_t saved_limit = t_stack_limit;
+  t_stack_limit = reinterpret_cast<std::uintptr_t>(seg.usable()) + kStackRedZone;
   t_pending = &sw;
 #if QUARN_ASAN_FIBERS
   void* fake_stack = nullptr;
@@ -199,7 +199,7 @@ void run_on_new_stack(std::size_t size, void (*call)(void*), void* data) {
 #if QUARN_TSAN_FIBERS
   __tsan_destroy_fiber(fiber);
 #endif
-  t_stack_low = saved_low;
+  t_stack_limit = saved_limit;
   release_segment(seg);
   if (sw.error) std::rethrow_exception(sw.error);
 }

@@ -32,6 +32,21 @@ TEST(StackGuard, DeepRecursionOnSmallThreads) {
   }
 }
 
+// A segment smaller than the red zone: every guard inside it moves on to a
+// full segment, and the thread's own limit is back once it returns.
+TEST(StackGuard, SmallSegmentHandsOnAndRestoresTheLimit) {
+  int inside = -1;
+  int after = -1;
+  run_on_small_stack(
+      [&] {
+        inside = maybe_grow(std::size_t(1) << 40, 32 * 1024, [] { return depth(100000, -1); });
+        after = depth(100000, -1);
+      },
+      std::size_t(1) << 20);
+  EXPECT_EQ(inside, 100000);
+  EXPECT_EQ(after, 100000);
+}
+
 TEST(StackGuard, ExceptionCrossesSegments) {
   std::string message;
   int after = -1;

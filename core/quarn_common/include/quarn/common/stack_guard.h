@@ -3,7 +3,7 @@
 // printer, visitors, passes). When the stack of the current segment runs low,
 // the callback continues on a fresh, heap-mapped stack segment, so deep but
 // valid programs never overflow a thread's stack (a Node.js worker has about
-// 4 MiB). The check is a read of the stack pointer and of one thread-local.
+// 4 MiB). The check compares the stack pointer with one thread-local limit.
 //
 //   Expr* parse_unary() {
 //     return ensure_sufficient_stack([&] { return parse_unary_inner(); });
@@ -49,8 +49,11 @@ inline constexpr std::size_t kStackSegmentSize = 2 * 1024 * 1024;
 #endif
 
 namespace detail {
-// Lowest usable address of the current stack segment; 0 until first asked.
-extern thread_local constinit std::uintptr_t t_stack_low QUARN_HOT_TLS;
+// Lowest usable address of the current stack segment plus kStackRedZone, so
+// the guard of every node is one compare. All ones until first asked: the
+// first check fails and takes the path that measures the stack.
+inline constexpr std::uintptr_t kStackUnknown = ~std::uintptr_t{0};
+extern thread_local constinit std::uintptr_t t_stack_limit QUARN_HOT_TLS;
 std::uintptr_t init_stack_low();
 // Runs call(data) on a fresh stack segment of at least `size` bytes.
 void run_on_new_stack(std::size_t size, void (*call)(void*), void* data);
@@ -58,9 +61,9 @@ void run_on_new_stack(std::size_t size, void (*call)(void*), void* data);
 
 // Bytes left on the current stack segment below the caller's frame.
 inline std::size_t remaining_stack() {
-  std::uintptr_t low = detail::t_stack_low;
-  if (low == 0) [[unlikely]]
-    low = detail::init_stack_low();
+  std::uintptr_t limit = detail::t_stack_limit;
+  std::uintptr_t low =
+      limit == detail::kStackUnknown ? detail::init_stack_low() : limit - kStackRedZone;
   auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   return sp > low ? sp - low : 0;
 }
@@ -102,6 +105,9 @@ std::invoke_result_t<F&> maybe_grow(std::size_t red_zone, std::size_t new_segmen
 
 template <class F>
 std::invoke_result_t<F&> ensure_sufficient_stack(F&& fn) {
+  auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (sp > detail::t_stack_limit) [[likely]]
+    return fn();
   return maybe_grow(kStackRedZone, kStackSegmentSize, std::forward<F>(fn));
 }
 
