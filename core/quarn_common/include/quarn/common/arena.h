@@ -58,11 +58,9 @@ class Arena {
 
   // Memory comes in 2 MiB chunks (huge pages where the system allows them);
   // released chunks are kept for later arenas of the process, up to a bound.
-  // The bound holds the tree and worker arenas of a large file's minify, so a
-  // warm add-on does not fault and zero them again on every call.
   // Every address stays below 2^48 (the ECMAScript handles keep tags above).
   static constexpr std::size_t kChunkSize = std::size_t{2} << 20;
-  static constexpr std::size_t kPooledChunks = 64;
+  static constexpr std::size_t kPooledChunks = 16;
   // Chunks waiting in the process-wide pool.
   static std::size_t pooled_chunks();
 
