@@ -206,3 +206,37 @@ test('functions read once move into their read, one moved into another', () => {
       'function f(x){var h=function(b){return 2*function(a){return a+1}(b)};return({h}).h(x)}'],
   ], 'log(f(1),f());');
 });
+
+test('literals read by functions made after their declaration', () => {
+  const on = { reduce_vars: true, inline: 3, unused: true };
+  check([
+    [on, 'function f(x) { var a = 1, s = "ab"; return function (y) { return [x + a, y + s]; }; }',
+      'function f(x){return function(y){return[x+1,y+"ab"]}}'],
+    [on, 'function f(x) { var a = 2; return [(y) => y * a, function () { function k() { return a; } return k; }()]; }',
+      'function f(x){return[y=>2*y,function(){function k(){return 2}return k}()]}'],
+    // Left alone: a function declaration made before the declaration runs,
+    // a function made earlier, and one of a block.
+    [on, 'function f(x) { var r = g(); var a = 1; function g() { return [a, x]; } return () => [r, g()]; }',
+      'function f(x){var r=g();var a=1;function g(){return[a,x]}return()=>[r,g()]}'],
+    [on, 'function f(x) { var g = () => a; var r = g(); var a = 1; return () => [r, g()]; }',
+      'function f(x){var g=()=>a;var r=g();var a=1;return()=>[r,g()]}'],
+    [on, 'function f(x) { var a = 1; { function g() { return a; } } return g; }',
+      'function f(x){var a=1;{function g(){return a}}return g}'],
+  ], 'log(f(1)(2),f(3)(),f(0)[0](4),f()[1]());');
+});
+
+test('a value read once as the callee', () => {
+  const on = { collapse_vars: true };
+  check([
+    [on, 'function f(d, a, b) { var s = d ? a : b; return s(1); }',
+      'function f(d,a,b){return(d?a:b)(1)}'],
+    // The conditional's value is the method alone: `this` stays undefined.
+    [on, 'function f(d, o) { var s = d ? o.m : o.n; return s(2); }',
+      'function f(d,o){return(d?o.m:o.n)(2)}'],
+    [on, 'function f(d, o) { var s = d && o.m; return s(3); }',
+      'function f(d,o){return(d&&o.m)(3)}'],
+    // A member read called through its name has no `this` either.
+    [on, 'function f(d, o) { var s = o.m; return s(4); }',
+      'function f(d,o){var s=o.m;return s(4)}'],
+  ], 'var o={m(){return this===o},n(){return typeof this}};log(f(1,o),f(0,o),f(1,o.m,o.n));');
+});

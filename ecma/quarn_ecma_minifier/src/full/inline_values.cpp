@@ -96,6 +96,46 @@ struct WrittenElements final : ast::Visit {
   }
 };
 
+// The reads of a name in the items after its declaration that run after
+// it: a function made later can only run later, but a function declaration
+// of the list itself (or an exported default one) is made before anything
+// runs, and may be called before the declaration.
+struct LateReads final : ast::Visit {
+  ast::Id id;
+  uint32_t depth = 0;
+  uint32_t n = 0;
+  void visit_ident(const ast::Ident& i) override { n += i.sym == id.sym && i.ctxt == id.ctxt; }
+  void visit_fn_decl(const ast::FnDecl& d) override {
+    if (depth > 0) ast::Visit::visit_fn_decl(d);
+  }
+  void visit_export_default_decl(const ast::ExportDefaultDecl& d) override {
+    if (depth > 0) ast::Visit::visit_export_default_decl(d);
+  }
+  void visit_function(const ast::Function& f) override {
+    ++depth;
+    ast::Visit::visit_function(f);
+    --depth;
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& a) override {
+    ++depth;
+    ast::Visit::visit_arrow_expr(a);
+    --depth;
+  }
+};
+
+template <class Item>
+uint32_t late_reads(const ast::Vec<Item>& items, uint32_t from, const ast::Id& id) {
+  LateReads r;
+  r.id = id;
+  for (uint32_t j = from; j < items.size(); ++j) {
+    if constexpr (std::is_same_v<Item, Stmt>)
+      r.visit_stmt(items[j]);
+    else
+      r.visit_module_item(items[j]);
+  }
+  return r.n;
+}
+
 }  // namespace
 
 // Reads of `a` after `var a = b` may read `b` when `b` holds one value all
@@ -155,7 +195,8 @@ template <class Item>
 void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
   if (!options_.reduce_vars && options_.inline_ == 0) return;
   if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
-  for (Item& item : items) {
+  for (uint32_t index = 0; index < items.size(); ++index) {
+    Item& item = items[index];
     const ast::VarDecl* var = var_decl_of(item);
     if (!var) continue;
     for (const ast::VarDeclarator& d : var->decls) {
@@ -177,8 +218,13 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
       // Other modules read an exported name.
       if (!stmt_of(item)) continue;
       if (!u || !u->declared || u->declaration_count != 1 || u->assignment_count != 1 ||
-          u->reassigned || u->used_before_declaration || u->used_in_other_function || u->exported ||
-          u->is_parameter || u->is_catch_parameter || u->is_for_head_declaration)
+          u->reassigned || u->used_before_declaration || u->exported || u->is_parameter ||
+          u->is_catch_parameter || u->is_for_head_declaration)
+        continue;
+      // A literal read by functions nested in this one: each read runs
+      // after the declaration when all of them come later in the list.
+      if (u->used_in_other_function &&
+          (alias || late_reads(items, index + 1, ast::to_id(id)) != u->reference_count))
         continue;
       if (id.ctxt == top_level_ctxt_) {
         // A script's top-level names are the global object's, which other

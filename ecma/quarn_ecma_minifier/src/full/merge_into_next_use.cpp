@@ -386,7 +386,9 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     count.visit_stmt(*next);
     if (count.n != 1) continue;
     // A method read keeps its `this` only where it is called.
-    if (use.callee && !(value.is_ident() || value.is_call() || value.is_lit())) continue;
+    if (use.callee && !(value.is_ident() || value.is_call() || value.is_lit() || value.is_cond() ||
+                        value.is_seq() || value.is_bin() || value.is_unary()))
+      continue;
     // `var c = x; typeof c` throws for an undeclared `x`; `typeof x` does not.
     if (use.typeof_operand && value.is_ident() && value.as_ident().ctxt == eval_.unresolved_ctxt)
       continue;
