@@ -214,14 +214,20 @@ test('literals read by functions made after their declaration', () => {
       'function f(x){return function(y){return[x+1,y+"ab"]}}'],
     [on, 'function f(x) { var a = 2; return [(y) => y * a, function () { function k() { return a; } return k; }()]; }',
       'function f(x){return[y=>2*y,function(){function k(){return 2}return k}()]}'],
-    // Left alone: a function declaration made before the declaration runs,
-    // a function made earlier, and one of a block.
+    // Function declarations are made first, but none named up to the
+    // declaration runs before it.
+    [on, 'function f(x) { var a = 1; function g() { return [a, x]; } function h() { return g; } return h(); }',
+      'function f(x){function g(){return[1,x]}function h(){return g}return h()}'],
+    [on, 'function f(x) { var a = 1; { function g() { return a; } } return g; }',
+      'function f(x){{function g(){return 1}}return g}'],
+    // Left alone: a function declaration called before the declaration
+    // runs, itself or through another, and a function made earlier.
     [on, 'function f(x) { var r = g(); var a = 1; function g() { return [a, x]; } return () => [r, g()]; }',
       'function f(x){var r=g();var a=1;function g(){return[a,x]}return()=>[r,g()]}'],
+    [on, 'function f(x) { var r = k(); var a = 1; function g() { return a; } function k() { return g(); } return () => [r, g()]; }',
+      'function f(x){var r=k();var a=1;function g(){return a}function k(){return g()}return()=>[r,g()]}'],
     [on, 'function f(x) { var g = () => a; var r = g(); var a = 1; return () => [r, g()]; }',
       'function f(x){var g=()=>a;var r=g();var a=1;return()=>[r,g()]}'],
-    [on, 'function f(x) { var a = 1; { function g() { return a; } } return g; }',
-      'function f(x){var a=1;{function g(){return a}}return g}'],
   ], 'log(f(1)(2),f(3)(),f(0)[0](4),f()[1]());');
 });
 
