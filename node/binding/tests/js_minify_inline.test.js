@@ -92,6 +92,11 @@ test('values that run no code move past calls, property reads and branches', () 
     // A call of `eval` read from a name stays indirect.
     [on, 'function f(x) { var c = eval; return c("typeof x"); }',
       'function f(x){return(0,eval)("typeof x")}'],
+    // Each declarator of a list in turn, and past functions made between.
+    [on, 'function f(x, o) { var a = x ? 1 : 2, b = !o, c = [x]; log(0); return [a, b, c]; }',
+      'function f(x,o){log(0);return[x?1:2,!o,[x]]}'],
+    [on, 'function f(x, o) { var a = !x; var h = (v) => [v, o]; return h(a); }',
+      'function f(x,o){var h=v=>[v,o];return h(!x)}'],
     // A conversion may run a `valueOf` the call between changes; a name
     // another function writes may change; a member read runs a getter.
     [on, 'function f(x) { var a = x + 1; log(x.n = 5); return a; }',

@@ -181,6 +181,11 @@ class NextUse {
       case Expr::Kind::Lit:
       case Expr::Kind::This:
         return Walk::Go;
+      // Making a function runs none of it, and the name is read in no
+      // other function.
+      case Expr::Kind::Fn:
+      case Expr::Kind::Arrow:
+        return Walk::Go;
       case Expr::Kind::Paren:
         return expr(*e.as_paren().expr);
       case Expr::Kind::Unary: {
@@ -395,8 +400,13 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     // `var c = eval; c(x)` stays an indirect eval.
     replace_single_use(*use.slot, ast::to_id(id), ast::build::boxed(std::move(value)));
     decl.decls.pop_back();
-    if (decl.decls.empty()) *s = ast::build::stmt_empty({.span = decl.span});
     changed_ = true;
+    // The declarator before it is last now, and may move too.
+    if (!decl.decls.empty()) {
+      --i;
+      continue;
+    }
+    *s = ast::build::stmt_empty({.span = decl.span});
   }
 }
 
