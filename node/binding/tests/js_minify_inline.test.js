@@ -92,6 +92,11 @@ test('values that run no code move past calls, property reads and branches', () 
     // A call of `eval` read from a name stays indirect.
     [on, 'function f(x) { var c = eval; return c("typeof x"); }',
       'function f(x){return(0,eval)("typeof x")}'],
+    // Each declarator of a list in turn, and past functions made between.
+    [on, 'function f(x, o) { var a = x ? 1 : 2, b = !o, c = [x]; log(0); return [a, b, c]; }',
+      'function f(x,o){log(0);return[x?1:2,!o,[x]]}'],
+    [on, 'function f(x, o) { var a = !x; var h = (v) => [v, o]; return h(a); }',
+      'function f(x,o){var h=v=>[v,o];return h(!x)}'],
     // A conversion may run a `valueOf` the call between changes; a name
     // another function writes may change; a member read runs a getter.
     [on, 'function f(x) { var a = x + 1; log(x.n = 5); return a; }',
@@ -205,4 +210,44 @@ test('functions read once move into their read, one moved into another', () => {
     [on, 'function f(x) { var h = function (b) { return g(b) * 2; }; function g(a) { return a + 1; } return { h }.h(x); }',
       'function f(x){var h=function(b){return 2*function(a){return a+1}(b)};return({h}).h(x)}'],
   ], 'log(f(1),f());');
+});
+
+test('literals read by functions made after their declaration', () => {
+  const on = { reduce_vars: true, inline: 3, unused: true };
+  check([
+    [on, 'function f(x) { var a = 1, s = "ab"; return function (y) { return [x + a, y + s]; }; }',
+      'function f(x){return function(y){return[x+1,y+"ab"]}}'],
+    [on, 'function f(x) { var a = 2; return [(y) => y * a, function () { function k() { return a; } return k; }()]; }',
+      'function f(x){return[y=>2*y,function(){function k(){return 2}return k}()]}'],
+    // Function declarations are made first, but none named up to the
+    // declaration runs before it.
+    [on, 'function f(x) { var a = 1; function g() { return [a, x]; } function h() { return g; } return h(); }',
+      'function f(x){function g(){return[1,x]}function h(){return g}return h()}'],
+    [on, 'function f(x) { var a = 1; { function g() { return a; } } return g; }',
+      'function f(x){{function g(){return 1}}return g}'],
+    // Left alone: a function declaration called before the declaration
+    // runs, itself or through another, and a function made earlier.
+    [on, 'function f(x) { var r = g(); var a = 1; function g() { return [a, x]; } return () => [r, g()]; }',
+      'function f(x){var r=g();var a=1;function g(){return[a,x]}return()=>[r,g()]}'],
+    [on, 'function f(x) { var r = k(); var a = 1; function g() { return a; } function k() { return g(); } return () => [r, g()]; }',
+      'function f(x){var r=k();var a=1;function g(){return a}function k(){return g()}return()=>[r,g()]}'],
+    [on, 'function f(x) { var g = () => a; var r = g(); var a = 1; return () => [r, g()]; }',
+      'function f(x){var g=()=>a;var r=g();var a=1;return()=>[r,g()]}'],
+  ], 'log(f(1)(2),f(3)(),f(0)[0](4),f()[1]());');
+});
+
+test('a value read once as the callee', () => {
+  const on = { collapse_vars: true };
+  check([
+    [on, 'function f(d, a, b) { var s = d ? a : b; return s(1); }',
+      'function f(d,a,b){return(d?a:b)(1)}'],
+    // The conditional's value is the method alone: `this` stays undefined.
+    [on, 'function f(d, o) { var s = d ? o.m : o.n; return s(2); }',
+      'function f(d,o){return(d?o.m:o.n)(2)}'],
+    [on, 'function f(d, o) { var s = d && o.m; return s(3); }',
+      'function f(d,o){return(d&&o.m)(3)}'],
+    // A member read called through its name has no `this` either.
+    [on, 'function f(d, o) { var s = o.m; return s(4); }',
+      'function f(d,o){var s=o.m;return s(4)}'],
+  ], 'var o={m(){return this===o},n(){return typeof this}};log(f(1,o),f(0,o),f(1,o.m,o.n));');
 });

@@ -96,6 +96,95 @@ struct WrittenElements final : ast::Visit {
   }
 };
 
+// The reads of a name in the items after its declaration that run after
+// it. A function made later can only run later. A function declaration of
+// the list itself is made before anything runs: its reads count only when
+// no such declaration is named up to the declaration, so none can run
+// before it (another module may call an exported one at any time).
+struct LateReads final : ast::Visit {
+  ast::Id id;
+  bool module_items = false;
+  uint32_t depth = 0;
+  uint32_t n = 0;
+  bool in_hoisted = false;
+  bool hoisted_read = false;
+  void visit_ident(const ast::Ident& i) override {
+    if (i.sym != id.sym || i.ctxt != id.ctxt) return;
+    ++n;
+    hoisted_read |= in_hoisted;
+  }
+  void visit_fn_decl(const ast::FnDecl& d) override {
+    if (depth > 0) return ast::Visit::visit_fn_decl(d);
+    if (module_items) return;
+    bool outer = std::exchange(in_hoisted, true);
+    ast::Visit::visit_fn_decl(d);
+    in_hoisted = outer;
+  }
+  void visit_export_default_decl(const ast::ExportDefaultDecl& d) override {
+    if (depth > 0) ast::Visit::visit_export_default_decl(d);
+  }
+  void visit_function(const ast::Function& f) override {
+    ++depth;
+    ast::Visit::visit_function(f);
+    --depth;
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& a) override {
+    ++depth;
+    ast::Visit::visit_arrow_expr(a);
+    --depth;
+  }
+};
+
+// The names of the list's own function declarations, and whether code
+// reads one of them.
+struct HoistedNames final : ast::Visit {
+  absl::flat_hash_set<ast::Id> names;
+  bool collecting = true;
+  bool named = false;
+  uint32_t depth = 0;
+  void visit_ident(const ast::Ident& i) override {
+    if (!collecting) named |= names.contains(ast::to_id(i));
+  }
+  void visit_fn_decl(const ast::FnDecl& d) override {
+    if (depth == 0 && collecting) names.insert(ast::to_id(d.ident));
+    // Its own name is no read.
+    visit_function(*d.function);
+  }
+  void visit_function(const ast::Function& f) override {
+    ++depth;
+    ast::Visit::visit_function(f);
+    --depth;
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& a) override {
+    ++depth;
+    ast::Visit::visit_arrow_expr(a);
+    --depth;
+  }
+};
+
+template <class Item>
+void visit_item(ast::Visit& v, const Item& item) {
+  if constexpr (std::is_same_v<Item, Stmt>)
+    v.visit_stmt(item);
+  else
+    v.visit_module_item(item);
+}
+
+template <class Item>
+bool all_reads_late(const ast::Vec<Item>& items, uint32_t decl, const ast::Id& id, uint32_t reads) {
+  LateReads r;
+  r.id = id;
+  r.module_items = !std::is_same_v<Item, Stmt>;
+  for (uint32_t j = decl + 1; j < items.size(); ++j) visit_item(r, items[j]);
+  if (r.n != reads) return false;
+  if (!r.hoisted_read) return true;
+  HoistedNames h;
+  for (const Item& item : items) visit_item(h, item);
+  h.collecting = false;
+  for (uint32_t j = 0; j <= decl && !h.named; ++j) visit_item(h, items[j]);
+  return !h.named;
+}
+
 }  // namespace
 
 // Reads of `a` after `var a = b` may read `b` when `b` holds one value all
@@ -155,7 +244,8 @@ template <class Item>
 void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
   if (!options_.reduce_vars && options_.inline_ == 0) return;
   if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
-  for (Item& item : items) {
+  for (uint32_t index = 0; index < items.size(); ++index) {
+    Item& item = items[index];
     const ast::VarDecl* var = var_decl_of(item);
     if (!var) continue;
     for (const ast::VarDeclarator& d : var->decls) {
@@ -177,8 +267,13 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
       // Other modules read an exported name.
       if (!stmt_of(item)) continue;
       if (!u || !u->declared || u->declaration_count != 1 || u->assignment_count != 1 ||
-          u->reassigned || u->used_before_declaration || u->used_in_other_function || u->exported ||
-          u->is_parameter || u->is_catch_parameter || u->is_for_head_declaration)
+          u->reassigned || u->used_before_declaration || u->exported || u->is_parameter ||
+          u->is_catch_parameter || u->is_for_head_declaration)
+        continue;
+      // A literal read by functions nested in this one: each read runs
+      // after the declaration when all of them come later in the list.
+      if (u->used_in_other_function &&
+          (alias || !all_reads_late(items, index, ast::to_id(id), u->reference_count)))
         continue;
       if (id.ctxt == top_level_ctxt_) {
         // A script's top-level names are the global object's, which other

@@ -181,6 +181,11 @@ class NextUse {
       case Expr::Kind::Lit:
       case Expr::Kind::This:
         return Walk::Go;
+      // Making a function runs none of it, and the name is read in no
+      // other function.
+      case Expr::Kind::Fn:
+      case Expr::Kind::Arrow:
+        return Walk::Go;
       case Expr::Kind::Paren:
         return expr(*e.as_paren().expr);
       case Expr::Kind::Unary: {
@@ -386,15 +391,22 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     count.visit_stmt(*next);
     if (count.n != 1) continue;
     // A method read keeps its `this` only where it is called.
-    if (use.callee && !(value.is_ident() || value.is_call() || value.is_lit())) continue;
+    if (use.callee && !(value.is_ident() || value.is_call() || value.is_lit() || value.is_cond() ||
+                        value.is_seq() || value.is_bin() || value.is_unary()))
+      continue;
     // `var c = x; typeof c` throws for an undeclared `x`; `typeof x` does not.
     if (use.typeof_operand && value.is_ident() && value.as_ident().ctxt == eval_.unresolved_ctxt)
       continue;
     // `var c = eval; c(x)` stays an indirect eval.
     replace_single_use(*use.slot, ast::to_id(id), ast::build::boxed(std::move(value)));
     decl.decls.pop_back();
-    if (decl.decls.empty()) *s = ast::build::stmt_empty({.span = decl.span});
     changed_ = true;
+    // The declarator before it is last now, and may move too.
+    if (!decl.decls.empty()) {
+      --i;
+      continue;
+    }
+    *s = ast::build::stmt_empty({.span = decl.span});
   }
 }
 
