@@ -159,8 +159,8 @@ ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/, const
   if (timings) timings->section("mangle");
   if (options.mangle) {
     TraceSpan mangle_span(TraceLevel::Debug, "quarn_ecma_minifier", "mangle names");
-    std::string alphabet = mangle_names(program, *options.mangle, extra.top_level_mark,
-                                        unresolved, extra.mangle_name_cache);
+    std::string alphabet = mangle_names(program, *options.mangle, extra.top_level_mark, unresolved,
+                                        extra.mangle_name_cache);
     if (options.mangle->props) mangle_properties(program, *options.mangle->props, alphabet);
   }
   if (ast::Module* m = program.get_module()) merge_exports(*m);
