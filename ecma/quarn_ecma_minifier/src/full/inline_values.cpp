@@ -7,6 +7,7 @@
 // declaration. Reads from nested functions (which may run earlier, when
 // hoisted) and reads placed before it keep the name.
 #include <charconv>
+#include <optional>
 
 #include "optimizer.h"
 #include "quarn/ecma/minifier/util.h"
@@ -96,22 +97,28 @@ struct WrittenElements final : ast::Visit {
   }
 };
 
-// The reads of a name in the items after its declaration that run after
-// it. A function made later can only run later. A function declaration of
-// the list itself is made before anything runs: its reads count only when
-// no such declaration is named up to the declaration, so none can run
-// before it (another module may call an exported one at any time).
+// The reads of each name declared in the list that come after its
+// declaration and run after it. A function made later can only run later. A
+// function declaration of the list itself is made before anything runs: its
+// reads count only when no such declaration is named up to the declaration,
+// so none can run before it (another module may call an exported one at any
+// time). One walk answers for every name of the list.
 struct LateReads final : ast::Visit {
-  ast::Id id;
+  struct Entry {
+    uint32_t decl = 0;
+    uint32_t n = 0;
+    bool hoisted_read = false;
+  };
+  absl::flat_hash_map<ast::Id, Entry> entries;
+  uint32_t at = 0;
   bool module_items = false;
   uint32_t depth = 0;
-  uint32_t n = 0;
   bool in_hoisted = false;
-  bool hoisted_read = false;
   void visit_ident(const ast::Ident& i) override {
-    if (i.sym != id.sym || i.ctxt != id.ctxt) return;
-    ++n;
-    hoisted_read |= in_hoisted;
+    auto it = entries.find(ast::to_id(i));
+    if (it == entries.end() || at <= it->second.decl) return;
+    ++it->second.n;
+    it->second.hoisted_read |= in_hoisted;
   }
   void visit_fn_decl(const ast::FnDecl& d) override {
     if (depth > 0) return ast::Visit::visit_fn_decl(d);
@@ -170,20 +177,44 @@ void visit_item(ast::Visit& v, const Item& item) {
     v.visit_module_item(item);
 }
 
-template <class Item>
-bool all_reads_late(const ast::Vec<Item>& items, uint32_t decl, const ast::Id& id, uint32_t reads) {
-  LateReads r;
-  r.id = id;
-  r.module_items = !std::is_same_v<Item, Stmt>;
-  for (uint32_t j = decl + 1; j < items.size(); ++j) visit_item(r, items[j]);
-  if (r.n != reads) return false;
-  if (!r.hoisted_read) return true;
-  HoistedNames h;
-  for (const Item& item : items) visit_item(h, item);
-  h.collecting = false;
-  for (uint32_t j = 0; j <= decl && !h.named; ++j) visit_item(h, items[j]);
-  return !h.named;
-}
+// The late reads of the list's names, and the first item that names one of
+// its function declarations.
+struct LateReadCounts {
+  LateReads reads;
+  uint32_t first_named = 0;
+
+  template <class Item>
+  explicit LateReadCounts(const ast::Vec<Item>& items) {
+    reads.module_items = !std::is_same_v<Item, Stmt>;
+    for (uint32_t j = 0; j < items.size(); ++j)
+      if (const ast::VarDecl* var = var_decl_of(items[j]))
+        for (const ast::VarDeclarator& d : var->decls)
+          if (d.name.is_ident())
+            reads.entries.try_emplace(ast::to_id(d.name.as_ident().id),
+                                      LateReads::Entry{.decl = j});
+    for (uint32_t j = 0; j < items.size(); ++j) {
+      reads.at = j;
+      visit_item(reads, items[j]);
+    }
+    HoistedNames h;
+    for (const Item& item : items) visit_item(h, item);
+    h.collecting = false;
+    first_named = static_cast<uint32_t>(items.size());
+    for (uint32_t j = 0; j < items.size() && !h.names.empty(); ++j) {
+      visit_item(h, items[j]);
+      if (h.named) {
+        first_named = j;
+        break;
+      }
+    }
+  }
+
+  bool all_late(uint32_t decl, const ast::Id& id, uint32_t count) const {
+    auto it = reads.entries.find(id);
+    if (it == reads.entries.end() || it->second.decl != decl || it->second.n != count) return false;
+    return !it->second.hoisted_read || first_named > decl;
+  }
+};
 
 }  // namespace
 
@@ -244,6 +275,7 @@ template <class Item>
 void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
   if (!options_.reduce_vars && options_.inline_ == 0) return;
   if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
+  std::optional<LateReadCounts> late;
   for (uint32_t index = 0; index < items.size(); ++index) {
     Item& item = items[index];
     const ast::VarDecl* var = var_decl_of(item);
@@ -272,9 +304,11 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
         continue;
       // A literal read by functions nested in this one: each read runs
       // after the declaration when all of them come later in the list.
-      if (u->used_in_other_function &&
-          (alias || !all_reads_late(items, index, ast::to_id(id), u->reference_count)))
-        continue;
+      if (u->used_in_other_function && alias) continue;
+      if (u->used_in_other_function) {
+        if (!late) late.emplace(items);
+        if (!late->all_late(index, ast::to_id(id), u->reference_count)) continue;
+      }
       if (id.ctxt == top_level_ctxt_) {
         // A script's top-level names are the global object's, which other
         // scripts may write.
