@@ -25,6 +25,7 @@ export const shapes = {
   'v0 = v1 = ... = 1 (assignment chain)': (n) => `var ${seq(n, (i) => `v${i}`).join(',')};${seq(n, (i) => `v${i}=`).join('')}1;log(v0);`,
   'nested named functions': (n) => `log(${seq(n, (i) => `function f${i}(a){return `).join('')}a${'}'.repeat(n)});`,
   'nested for (var ...)': (n) => `${seq(n, (i) => `for(var i${i}=0;i${i}<1;i${i}++)`).join('')}log(1);`,
+  'constants read by a nested function': (n) => `(function(){${seq(n, (i) => `var c${i}=${i};`).join('')}log(function(){return ${seq(n, (i) => `c${i}`).join('+')}})})();`,
 };
 export const sizes = {
   'a + b + ... (left-deep)': 2500,
@@ -46,4 +47,5 @@ export const sizes = {
   'v0 = v1 = ... = 1 (assignment chain)': 2500,
   'nested named functions': 500,
   'nested for (var ...)': 1000,
+  'constants read by a nested function': 2500,
 };
