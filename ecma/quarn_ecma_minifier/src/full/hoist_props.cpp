@@ -162,6 +162,13 @@ struct Candidate {
 
 // The properties of a literal that may each move into a variable: plain,
 // fixed names, each once, no `__proto__`.
+// The name of a key written as a name or a string; none for other keys.
+std::optional<Atom> plain_key(const ast::PropName& k) {
+  if (k.is_ident()) return k.as_ident().sym;
+  if (k.is_str()) return k.as_str().value;
+  return std::nullopt;
+}
+
 std::optional<std::vector<PropUse>> split_props(const ast::ObjectLit& o, const ValueRules& rules) {
   std::vector<PropUse> out;
   for (const ast::PropOrSpread& p : o.props) {
@@ -173,12 +180,9 @@ std::optional<std::vector<PropUse>> split_props(const ast::ObjectLit& o, const V
       name = prop.as_shorthand().sym;
     } else if (prop.is_key_value()) {
       const ast::KeyValueProp& kv = prop.as_key_value();
-      if (kv.key.is_ident())
-        name = kv.key.as_ident().sym;
-      else if (kv.key.is_str())
-        name = kv.key.as_str().value;
-      else
-        return std::nullopt;
+      std::optional<Atom> key = plain_key(kv.key);
+      if (!key) return std::nullopt;
+      name = *key;
       if (!is_hoistable_value(*kv.value, rules)) return std::nullopt;
       value = &unparen(*kv.value);
     } else {
@@ -379,12 +383,9 @@ void FullOptimizer::prune_unread_properties(ast::VarDeclarator& d) {
       return;
     } else if (prop.is_key_value()) {
       const ast::KeyValueProp& kv = prop.as_key_value();
-      if (kv.key.is_ident())
-        name = kv.key.as_ident().sym;
-      else if (kv.key.is_str())
-        name = kv.key.as_str().value;
-      else
-        return;
+      std::optional<Atom> key = plain_key(kv.key);
+      if (!key) return;
+      name = *key;
       if (!pure(*kv.value) || !built_here(*kv.value)) return;
     } else {
       return;

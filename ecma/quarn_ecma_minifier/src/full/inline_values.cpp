@@ -97,13 +97,28 @@ struct WrittenElements final : ast::Visit {
   }
 };
 
+// Counts the functions and arrows the walk is inside.
+struct FunctionDepth : ast::Visit {
+  uint32_t depth = 0;
+  void visit_function(const ast::Function& f) override {
+    ++depth;
+    ast::Visit::visit_function(f);
+    --depth;
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& a) override {
+    ++depth;
+    ast::Visit::visit_arrow_expr(a);
+    --depth;
+  }
+};
+
 // The reads of each name declared in the list that come after its
 // declaration and run after it. A function made later can only run later. A
 // function declaration of the list itself is made before anything runs: its
 // reads count only when no such declaration is named up to the declaration,
 // so none can run before it (another module may call an exported one at any
 // time). One walk answers for every name of the list.
-struct LateReads final : ast::Visit {
+struct LateReads final : FunctionDepth {
   struct Entry {
     uint32_t decl = 0;
     uint32_t n = 0;
@@ -112,7 +127,6 @@ struct LateReads final : ast::Visit {
   absl::flat_hash_map<ast::Id, Entry> entries;
   uint32_t at = 0;
   bool module_items = false;
-  uint32_t depth = 0;
   bool in_hoisted = false;
   void visit_ident(const ast::Ident& i) override {
     auto it = entries.find(ast::to_id(i));
@@ -130,25 +144,14 @@ struct LateReads final : ast::Visit {
   void visit_export_default_decl(const ast::ExportDefaultDecl& d) override {
     if (depth > 0) ast::Visit::visit_export_default_decl(d);
   }
-  void visit_function(const ast::Function& f) override {
-    ++depth;
-    ast::Visit::visit_function(f);
-    --depth;
-  }
-  void visit_arrow_expr(const ast::ArrowExpr& a) override {
-    ++depth;
-    ast::Visit::visit_arrow_expr(a);
-    --depth;
-  }
 };
 
 // The names of the list's own function declarations, and whether code
 // reads one of them.
-struct HoistedNames final : ast::Visit {
+struct HoistedNames final : FunctionDepth {
   absl::flat_hash_set<ast::Id> names;
   bool collecting = true;
   bool named = false;
-  uint32_t depth = 0;
   void visit_ident(const ast::Ident& i) override {
     if (!collecting) named |= names.contains(ast::to_id(i));
   }
@@ -156,16 +159,6 @@ struct HoistedNames final : ast::Visit {
     if (depth == 0 && collecting) names.insert(ast::to_id(d.ident));
     // Its own name is no read.
     visit_function(*d.function);
-  }
-  void visit_function(const ast::Function& f) override {
-    ++depth;
-    ast::Visit::visit_function(f);
-    --depth;
-  }
-  void visit_arrow_expr(const ast::ArrowExpr& a) override {
-    ++depth;
-    ast::Visit::visit_arrow_expr(a);
-    --depth;
   }
 };
 
@@ -343,12 +336,7 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
   if (!collected_.index_values.empty()) {
     WrittenElements w;
     w.values = &collected_.index_values;
-    for (const Item& item : items) {
-      if constexpr (std::is_same_v<Item, Stmt>)
-        w.visit_stmt(item);
-      else
-        w.visit_module_item(item);
-    }
+    for (const Item& item : items) visit_item(w, item);
   }
   record_callee_values(items);
 }
