@@ -15,11 +15,11 @@
 #include "quarn/compiler_base/minify.h"
 #include "quarn/compiler_base/records.h"
 #include "quarn/compiler_base/roads.h"
-#include "quarn/config/source_map_content.h"
 #include "quarn/driver/config_files.h"
 #include "quarn/driver/input_source_map.h"
 #include "quarn/driver/print.h"
 #include "quarn/robustness/drive.h"
+#include "quarn/sourcemap/source_map_content.h"
 #include "quarn/sourcemap/sourcemap.h"
 
 namespace quarn::robustness {

@@ -1,4 +1,4 @@
-#include "quarn/timer/timer.h"
+#include "quarn/common/timer.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "quarn/timer/timer.h"
+#include "quarn/common/timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "quarn/config/source_map_content.h"
+#include "quarn/sourcemap/source_map_content.h"
 
 #include <gtest/gtest.h>
 

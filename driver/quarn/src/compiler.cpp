@@ -1,5 +1,6 @@
 #include "quarn/driver/compiler.h"
 
+#include "quarn/common/timer.h"
 #include "quarn/driver/compile_input.h"
 #include "quarn/driver/config_files.h"
 #include "quarn/driver/input_source_map.h"
@@ -10,7 +11,6 @@
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/visit/visit.h"
 #include "quarn/isolated_declarations/fast_dts.h"
-#include "quarn/timer/timer.h"
 #include "quarn/transform_common/output.h"
 
 namespace quarn::driver {

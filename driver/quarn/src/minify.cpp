@@ -4,6 +4,7 @@
 
 #include "quarn/common/comments.h"
 #include "quarn/common/json.h"
+#include "quarn/common/timer.h"
 #include "quarn/common/trace.h"
 #include "quarn/driver/input_source_map.h"
 #include "quarn/driver/main_chain.h"
@@ -17,7 +18,6 @@
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/utils/parallel.h"
-#include "quarn/timer/timer.h"
 
 namespace quarn::driver {
 namespace {

@@ -13,11 +13,11 @@
 
 #include "quarn/common/base64.h"
 #include "quarn/common/internal_error.h"
+#include "quarn/common/timer.h"
 #include "quarn/common/utf8.h"
 #include "quarn/driver/compiler.h"
 #include "quarn/ecma/codegen/text_writer.h"
 #include "quarn/sourcemap/mappings_writer.h"
-#include "quarn/timer/timer.h"
 
 namespace quarn::driver {
 

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "quarn/common/internal_error.h"
+#include "quarn/common/timer.h"
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/usage_analyzer/analyzer.h"
-#include "quarn/timer/timer.h"
 
 namespace quarn::minifier {
 
