@@ -110,7 +110,7 @@ function browserRow(record) {
   out.push("inline constexpr ElectronRelease kElectron[] = {");
   for (const [k, v] of Object.entries(electron)) out.push(`    {${q(k)}, ${q(v)}},`);
   out.push("};");
-  writeFileSync(join(root, "ecma/preset_env_base/src/browsers_data.inc"), out.join("\n") + "\n");
+  writeFileSync(join(root, "core/preset_env_base/src/browsers_data.inc"), out.join("\n") + "\n");
 }
 
 // ---- core-js 3 --------------------------------------------------------------
