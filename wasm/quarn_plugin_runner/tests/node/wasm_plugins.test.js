@@ -283,3 +283,38 @@ test('the process ends as it asks after a plugin ran, in every order', () => {
     assert.deepEqual([r.status, r.signal], [status, null], `${script}\n${r.stderr}`);
   }
 });
+
+test('a plugin path that names no module says which, quoting one line of it at most', () => {
+  const file = (name, content) => {
+    const f = path.join(scratch, name);
+    fs.writeFileSync(f, content);
+    return f;
+  };
+  const fifo = path.join(scratch, 'fifo');
+  require('node:child_process').execFileSync('mkfifo', [fifo]);
+  const missing = path.join(scratch, 'missing.wasm');
+  const noFile = (p) => `Failed to resolve plugin path: \`${p}\` names no file`;
+  // [path, what the message says]
+  const rows = [
+    [missing, noFile(missing)],
+    [scratch, noFile(scratch)],
+    [fifo, noFile(fifo)],
+    ['/dev/zero', noFile('/dev/zero')],
+    [file('notes.txt', 'hello\nsecond line\n' + 'x'.repeat(3000)),
+      `Cannot compile plugin binary: \`${path.join(scratch, 'notes.txt')}\` is not a WebAssembly module: its first line is \`hello\``],
+    [file('script.js', `const s = "${'y'.repeat(200)}";\nnext();\n`), 'is not a WebAssembly module: its first line is `const s = "yyy'],
+    [file('elf', Buffer.from([0x7f, 0x45, 0x4c, 0x46, 2, 1, 1, 0, ...Array(2000).fill(0x41)])),
+      `\`${path.join(scratch, 'elf')}\` is not a WebAssembly module (binary or text)`],
+    [file('broken.wat', ';; a text module cut short\n(module (func\n' + '(nop)\n'.repeat(300)), 'Error when converting wat: module.wat:'],
+  ];
+  for (const [p, says] of rows) {
+    let message;
+    try {
+      withPlugins([[p, {}]]).transformSync('a.js', code);
+    } catch (e) {
+      message = e.message;
+    }
+    assert.ok(message && message.includes(says), `${p}: ${message}`);
+    assert.ok(!message.includes('\n') && message.length < 200, `${p}: ${message}`);
+  }
+});
