@@ -127,6 +127,34 @@ double parse_int(std::string_view s) {
   return parse_float(s.substr(0, dot));
 }
 
+// A run of decimal digits as JavaScript's parseInt reads it, capped: any
+// value above `cap` gives `cap` + 1 (so a count that long takes everything).
+int64_t digits_value(std::string_view s, int64_t cap) {
+  int64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') break;
+    v = v * 10 + (c - '0');
+    if (v > cap) return cap + 1;
+  }
+  return v;
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+int64_t days_from_civil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t yoe = y - era * 400;
+  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+int64_t days_in_month(int64_t y, int64_t m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
 // One query matched as a whole, case-insensitively. Patterns are written with
 // ECMAScript's syntax; \d and \w mean ASCII here, as they do there, and the
 // query text is valid UTF-8 (it comes from a JavaScript string).
@@ -435,7 +463,8 @@ class Resolver {
   Out select(const std::string& q) {
     Match m;
     auto is = [&](const char* pattern) { return m.match(q, pattern); };
-    auto num = [&](int i) { return static_cast<size_t>(std::stoul(m[i].str())); };
+    // Counts past any list's length select the whole list.
+    auto num = [&](int i) { return static_cast<size_t>(digits_value(m[i].str(), 1'000'000'000)); };
     if (is(R"(^last\s+(\d+)\s+major\s+versions?$)")) {
       size_t n = num(1);
       return all_agents(
@@ -493,28 +522,34 @@ class Resolver {
       if (!d.is_ok()) return Err{std::move(d).error()};
       return named(*d.value(), unreleased(*d.value()));
     }
-    if (is(R"(^last\s+(\d*.?\d+)\s+years?$)")) {
+    if (is(R"(^last\s+((?:\d+\.)?\d+)\s+years?$)")) {
       constexpr double kYear = 365.259641 * 24 * 60 * 60 * 1000;
-      return since((now() - std::stod(m[1].str()) * kYear) / 1000);
+      return since((now() - parse_float(m[1].str()) * kYear) / 1000);
     }
     if (is(R"(^since (\d+)(?:-(\d+))?(?:-(\d+))?$)")) {
-      int year = std::stoi(m[1].str());
-      unsigned month = m[2].matched ? static_cast<unsigned>(std::stoi(m[2].str())) : 1;
-      unsigned day = m[3].matched ? static_cast<unsigned>(std::stoi(m[3].str())) : 1;
-      auto days = std::chrono::sys_days(std::chrono::year(year) / std::chrono::month(month) /
-                                        std::chrono::day(day));
-      return since(static_cast<double>(days.time_since_epoch().count()) * 86400);
+      // As a date of JavaScript: years 0 to 99 are 1900 to 1999, and a date
+      // must exist and lie within 100,000,000 days of 1970.
+      int64_t year = digits_value(m[1].str(), 1'000'000);
+      int64_t month = m[2].matched ? digits_value(m[2].str(), 12) : 1;
+      int64_t day = m[3].matched ? digits_value(m[3].str(), 31) : 1;
+      if (year <= 99) year += 1900;
+      int64_t days = month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month)
+                         ? days_from_civil(year, month, day)
+                         : INT64_MAX;
+      if (days > 100'000'000 || days < -100'000'000)
+        return Err{Error("Invalid date in Browserslist query `" + q + "`")};
+      return since(static_cast<double>(days) * 86400);
     }
     if (is(R"(^(>=?|<=?)\s*(\d+|\d+\.\d+|\.\d+)%$)")) {
       std::string sign = m[1].str();
-      double popularity = std::stod(m[2].str());
+      double popularity = parse_float(m[2].str());
       std::vector<std::string> out;
       for (const auto& [key, share] : tables().usage)
         if (filter(sign, popularity, share)) out.push_back(key);
       return out;
     }
     if (is(R"(^cover\s+(\d+|\d+\.\d+|\.\d+)%$)")) {
-      double coverage = std::stod(m[1].str());
+      double coverage = parse_float(m[1].str());
       std::vector<std::pair<std::string, double>> sorted = tables().usage;
       std::stable_sort(sorted.begin(), sorted.end(),
                        [](const auto& a, const auto& b) { return a.second > b.second; });

@@ -95,6 +95,37 @@ test("named queries agree with browserslist", { skip }, () => {
   assert.deepEqual(compare(NAMED), []);
 });
 
+// Numbers past what a double or a machine word holds, and dates that do not
+// exist, read as browserslist reads them: no query fails without naming itself.
+test("queries with extreme numbers agree with browserslist", { skip }, () => {
+  const queries = [
+    "> 0.0000000000000000000000000000000000000000000000000001%",
+    "> 0." + "0".repeat(400) + "1%",
+    "cover 0." + "0".repeat(400) + "1%",
+    ">= 99999999999999999999999999999999999999999999999999%",
+    "last 99999999999999999999 versions",
+    "last 18446744073709551617 chrome versions",
+    "last 99999999999999999999 major versions",
+    "last 0." + "0".repeat(400) + "1 years",
+    "last 1e400 years",
+    "last .5 years",
+    "last 99999999999999999999.5 years",
+    "since 99999999999",
+    "since 300000",
+    "since 275760",
+    "since 50",
+    "since 2020-99999999999",
+    "since 2020-02-30",
+    "since 2024-02-29",
+    "since 2023-02-29",
+    "since 2020-13",
+    "since 2020-00",
+    "since 1970-01-99999",
+    "since 0000002015-0003",
+  ];
+  assert.deepEqual(compare(queries), []);
+});
+
 // Long queries: the matching must not recurse once per character.
 test("long queries agree with browserslist", { skip }, () => {
   const long = [

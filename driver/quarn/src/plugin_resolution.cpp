@@ -19,7 +19,9 @@ Status<Error> load_configured_plugins(const options::JscExperimental& experiment
     // The name is its own base: a relative path resolves against the
     // working directory, a package name through node_modules.
     auto resolved = resolver.resolve(FileName::real(p.name), p.name);
-    if (!resolved) return Err{std::move(resolved).error()};
+    if (!resolved)
+      return Err{Error("Failed to resolve plugin path: `" + p.name + "` names no file (" +
+                       plugin_runner::error_chain(resolved.error()) + ")")};
     if (!resolved->file_name.is_real())
       return Err{Error("Failed to resolve plugin path: Resolution { filename: " +
                        resolved->file_name.to_string() + ", slug: " +

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "quarn/common/source_file.h"
 #include "quarn/plugin_runner/plugin_host.h"
 
 extern char** environ;
@@ -43,11 +44,56 @@ struct Prepared {
   std::shared_ptr<const ModuleInfo> info;
 };
 
-Result<Prepared, Error> prepare(std::span<const uint8_t> bytes) {
+// Whether the text opens as a module of the text format does: with "(",
+// after white space and comments.
+bool opens_like_text_module(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++i;
+    } else if (text.substr(i, 2) == ";;") {
+      size_t end = text.find('\n', i);
+      i = end == std::string_view::npos ? text.size() : end;
+    } else if (text.substr(i, 2) == "(;") {
+      size_t end = text.find(";)", i + 2);
+      if (end == std::string_view::npos) return false;
+      i = end + 2;
+    } else {
+      return c == '(';
+    }
+  }
+  return false;
+}
+
+// The file's first line as a message may quote it: printable text only,
+// at most 60 bytes.
+std::string first_line(std::string_view text) {
+  text = text.substr(0, text.find('\n'));
+  std::string out;
+  for (unsigned char c : text) {
+    if (out.size() == 60) return out + "...";
+    if (c < 0x20 || c == 0x7f) return out.empty() ? std::string() : out + "...";
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+Result<Prepared, Error> prepare(std::span<const uint8_t> bytes, const std::string& path) {
   std::vector<uint8_t> binary;
   if (looks_like_text_module(bytes)) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!is_valid_utf8(text) || !opens_like_text_module(text)) {
+      std::string line = is_valid_utf8(text) ? first_line(text) : std::string();
+      return Err{Error("`" + path + "` is not a WebAssembly module" +
+                       (line.empty() ? std::string(" (binary or text)")
+                                     : ": its first line is `" + line + "`"))};
+    }
     auto converted = wat_to_wasm(bytes);
-    if (!converted) return Err{Error("Error when converting wat: " + converted.error())};
+    // The converter quotes the lines it fails on: its first message is enough.
+    if (!converted)
+      return Err{Error("Error when converting wat: " +
+                       converted.error().substr(0, converted.error().find('\n')))};
     binary = std::move(*converted);
   } else {
     binary.assign(bytes.begin(), bytes.end());
@@ -160,7 +206,7 @@ bool PluginCache::contains(const std::string& name) const {
 Status<Error> PluginCache::load_module(const std::string& path, const std::string& name) {
   auto bytes = read_file(path);
   if (!bytes) return Err{Error(bytes.error()).context("Cannot read plugin from specified path")};
-  auto prepared = prepare(*bytes);
+  auto prepared = prepare(*bytes, path);
   if (!prepared) return Err{std::move(prepared).error().context("Cannot compile plugin binary")};
   auto module = compile_binary(*prepared->binary);
   if (!module) return Err{std::move(module).error().context("Cannot compile plugin binary")};

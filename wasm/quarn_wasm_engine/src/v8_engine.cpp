@@ -7,6 +7,8 @@
 
 #include <node.h>
 #include <node_version.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <v8.h>
 
 #include <algorithm>
@@ -100,6 +102,14 @@ void dispose(ThreadIsolate& t, node::MultiIsolatePlatform* platform) {
   t.isolate = nullptr;
 }
 
+// Whether this thread is the process's first: its thread-local objects are
+// destroyed only by `exit`, which Node.js calls after disposing of its
+// platform when the process ends without tearing its environments down
+// (`process.exit`, an uncaught exception).
+bool on_first_thread() {
+  return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
+}
+
 // Disposes the thread's isolate when the thread ends first.
 struct ThreadSlot {
   ThreadIsolate* isolate = nullptr;
@@ -107,6 +117,8 @@ struct ThreadSlot {
     if (isolate == nullptr) return;
     Process& p = process();
     std::lock_guard lock(p.mutex);
+    // The platform may be gone: the isolate goes with the process.
+    if (!p.shut_down && on_first_thread()) return;
     {
       std::lock_guard busy(isolate->busy);
       if (!p.shut_down) dispose(*isolate, p.platform);

@@ -247,3 +247,74 @@ test('plugins named in a configuration file load the engine on the JavaScript th
   assert.match(out[0], /the WebAssembly plugin engine is not loaded/);
   assert.deepEqual(out.slice(1), ['var bar;\n', 'var bar;\n']);
 });
+
+test('the process ends as it asks after a plugin ran, in every order', () => {
+  const { spawnSync } = require('node:child_process');
+  const head = `
+    const { Worker } = require('node:worker_threads');
+    const { Compiler } = require(${JSON.stringify(path.resolve(process.env.QUARN_ADDON))});
+    const options = JSON.stringify({ jsc: { experimental: { plugins: [[${JSON.stringify(plugin('echo.wasm'))}, {}]] } } });
+    const c = new Compiler({ quarn: options, extensions: {} });
+    const worker = (body) => new Worker(\`
+      const { Compiler } = require(\${JSON.stringify(${JSON.stringify(path.resolve(process.env.QUARN_ADDON))})});
+      const c = new Compiler({ quarn: \${JSON.stringify(options)}, extensions: {} });
+      \${body}\`, { eval: true });
+  `;
+  // [what the script does, its exit status]
+  const rows = [
+    ['c.transformSync("a.js", "x;"); process.exit(0);', 0],
+    ['c.transformSync("a.js", "x;"); c.release(); process.exit(0);', 0],
+    ['c.transformSync("a.js", "x;"); process.exit(3);', 3],
+    ['c.transform("a.js", "x;").then(() => process.exit(0));', 0],
+    ['c.transformSync("a.js", "x;"); c.transform("a.js", "x;").then(() => process.exit(0));', 0],
+    ['c.transform("a.js", "x;").then(() => { c.transformSync("a.js", "x;"); process.exit(0); });', 0],
+    ['c.transformSync("a.js", "x;"); process.exitCode = 4;', 4],
+    ['c.transformSync("a.js", "x;"); throw new Error("uncaught");', 1],
+    ['c.transformSync("a.js", "x;"); Promise.reject(new Error("unhandled"));', 1],
+    ['worker(\'c.transformSync("a.js", "x;"); process.exit(0);\').on("exit", () => process.exit(0));', 0],
+    ['worker(\'c.transformSync("a.js", "x;");\').on("exit", () => { c.transformSync("a.js", "x;"); process.exit(0); });', 0],
+    ['worker(\'c.transformSync("a.js", "x;"); require("node:worker_threads").parentPort.postMessage(1); ' +
+      'for (;;) c.transformSync("a.js", "x;");\').on("message", () => process.exit(0));', 0],
+    ['c.transformSync("a.js", "x;"); worker(\'c.transformSync("a.js", "x;"); require("node:worker_threads").parentPort.postMessage(1);\')' +
+      '.on("message", () => process.exit(0));', 0],
+  ];
+  for (const [script, status] of rows) {
+    const r = spawnSync(process.execPath, ['-e', head + script], { encoding: 'utf8' });
+    assert.deepEqual([r.status, r.signal], [status, null], `${script}\n${r.stderr}`);
+  }
+});
+
+test('a plugin path that names no module says which, quoting one line of it at most', () => {
+  const file = (name, content) => {
+    const f = path.join(scratch, name);
+    fs.writeFileSync(f, content);
+    return f;
+  };
+  const fifo = path.join(scratch, 'fifo');
+  require('node:child_process').execFileSync('mkfifo', [fifo]);
+  const missing = path.join(scratch, 'missing.wasm');
+  const noFile = (p) => `Failed to resolve plugin path: \`${p}\` names no file`;
+  // [path, what the message says]
+  const rows = [
+    [missing, noFile(missing)],
+    [scratch, noFile(scratch)],
+    [fifo, noFile(fifo)],
+    ['/dev/zero', noFile('/dev/zero')],
+    [file('notes.txt', 'hello\nsecond line\n' + 'x'.repeat(3000)),
+      `Cannot compile plugin binary: \`${path.join(scratch, 'notes.txt')}\` is not a WebAssembly module: its first line is \`hello\``],
+    [file('script.js', `const s = "${'y'.repeat(200)}";\nnext();\n`), 'is not a WebAssembly module: its first line is `const s = "yyy'],
+    [file('elf', Buffer.from([0x7f, 0x45, 0x4c, 0x46, 2, 1, 1, 0, ...Array(2000).fill(0x41)])),
+      `\`${path.join(scratch, 'elf')}\` is not a WebAssembly module (binary or text)`],
+    [file('broken.wat', ';; a text module cut short\n(module (func\n' + '(nop)\n'.repeat(300)), 'Error when converting wat: module.wat:'],
+  ];
+  for (const [p, says] of rows) {
+    let message;
+    try {
+      withPlugins([[p, {}]]).transformSync('a.js', code);
+    } catch (e) {
+      message = e.message;
+    }
+    assert.ok(message && message.includes(says), `${p}: ${message}`);
+    assert.ok(!message.includes('\n') && message.length < 200, `${p}: ${message}`);
+  }
+});
