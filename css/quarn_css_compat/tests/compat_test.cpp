@@ -58,6 +58,22 @@ TEST(CssCompat, Nesting) {
   for (const auto& c : cases) EXPECT_EQ(compile(c.input, f), c.output) << c.input;
 }
 
+// Declarations after a nested rule become a rule of their own after it, so
+// the flat rules keep the cascade order of the nested ones.
+TEST(CssCompat, NestingKeepsDeclarationsAfterNestedRulesInPlace) {
+  const uint64_t f = CompatFeatures::nesting;
+  const Case cases[] = {
+      {".a { color: red; & { color: blue } color: red }",
+       ".a{color:red}.a{color:blue}.a{color:red}"},
+      {".a, .b { x: 1; .c { x: 2 } x: 3; .d { x: 4 } }",
+       ".a,.b{x:1}.a .c,.b .c{x:2}.a,.b{x:3}.a .d,.b .d{x:4}"},
+      {".a { color: red; @media print { color: blue; .b { x: y } color: green } width: 1px }",
+       ".a{color:red}@media print{.a{color:blue}.a .b{x:y}.a{color:green}}.a{width:1px}"},
+      {".a { & { .c { x: y } z: w } v: u }", ".a{}.a{}.a .c{x:y}.a{z:w}.a{v:u}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(compile(c.input, f), c.output) << c.input;
+}
+
 // Conditional rules nested in style rules, many levels deep, on the stack of
 // a Node.js worker.
 TEST(CssCompat, DeepConditionalRulesInStyleRules) {

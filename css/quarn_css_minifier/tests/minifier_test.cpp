@@ -73,6 +73,19 @@ TEST(CssMinifier, RuleLists) {
   });
 }
 
+// Declarations after a nested rule stand after it in the cascade: they keep
+// their place, and nothing merges across the rule.
+TEST(CssMinifier, DeclarationsAfterNestedRulesKeepTheirPlace) {
+  check({
+      {"div{color:red;&{color:blue}color:red}", "div{color:red;&{color:#00f}color:red}"},
+      {"div{color:red;@media screen{color:blue}color:red}",
+       "div{color:red;@media screen{color:#00f}color:red}"},
+      {"a{color:red;&{x:y} color:red} a{color:red}", "a{color:red;&{x:y}color:red}"},
+      {"a{&{color:red}color:blue;&{color:red}}", "a{&{color:red}color:#00f;&{color:red}}"},
+      {"a{&{color:red}&{color:red}color:blue}", "a{&{color:red}color:#00f}"},
+  });
+}
+
 // A duplicate declaration never takes the cascade's winner away.
 // Neighbour rules meet by prints of their blocks that read a bounded part of
 // deep or long values: blocks that differ only past that part stay apart,

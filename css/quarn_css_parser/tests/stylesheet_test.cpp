@@ -70,12 +70,17 @@ TEST(CssStylesheet, RulesAndDeclarations) {
 }
 
 TEST(CssStylesheet, BlockContentsAndNesting) {
-  // Declarations first, nested rules after them.
-  std::string s = sheet(".a { color: red; &:hover { color: blue } width: 1px }");
-  auto first = s.find("Declaration name=(Ident value=\"color\")");
-  auto second = s.find("Declaration name=(Ident value=\"width\")");
-  auto nested = s.find("RelativeSelectorList");
-  EXPECT_TRUE(first < second && second < nested) << s;
+  // Declarations and nested rules in source order: a declaration after a
+  // nested rule follows it in the cascade.
+  for (const char* text : {".a { color: red; &:hover { color: blue } width: 1px }",
+                           ".a { color: red; @media print { color: blue } width: 1px }"}) {
+    std::string s = sheet(text);
+    auto first = s.find("Declaration name=(Ident value=\"color\")");
+    auto second = s.find("Declaration name=(Ident value=\"width\")");
+    auto nested = s.find(
+        s.find("RelativeSelectorList") != std::string::npos ? "RelativeSelectorList" : "AtRule");
+    EXPECT_TRUE(first < nested && nested < second) << s;
+  }
   EXPECT_TRUE(contains(sheet("a { b:hover { c: d } }"), "RelativeSelectorList"));
   EXPECT_EQ(errors_of("a { 1px; b: c }"), "Expected '{'; Unexpected token");
   // @media in a style block holds declarations; @layer holds rules.

@@ -38,6 +38,21 @@ li:nth-child(1){color:green}li:nth-child(2n+1){background:red}[data-x='value']{t
     '<div class="iv">i</div><p class="ng">n</p><p class="ng2">n</p>',
 };
 
+// Declarations after nested rules: they follow the nested rule in the cascade,
+// so they must neither move in front of it nor merge with the ones before it.
+const nesting = {
+  name: 'nesting',
+  css: `.n1{color:red;&{color:blue}color:red}
+.n2{color:red;@media screen{color:blue}color:red}
+.n3{color:red;@supports (display:grid){color:blue}color:red}
+.n4{&{color:red}color:blue;&{color:red}}
+.n5{margin:1px;&{margin:2px}margin:1px;&.x{margin:3px}margin:1px}
+.n6{color:red;& span{color:green}color:blue}.n6{color:red}
+.n7{color:red}.n7{&{color:blue}color:red}`,
+  body: '<p class="n1">a</p><p class="n2">b</p><p class="n3">c</p><p class="n4">d</p>' +
+    '<p class="n5">e</p><p class="n5 x">f</p><p class="n6">g<span>h</span></p><p class="n7">i</p>',
+};
+
 const chromiumPaths = ['/usr/bin/chromium', '/usr/bin/chromium-browser'];
 
 // Elements that match a sample of the sheet's class selectors, inside a few
@@ -125,7 +140,7 @@ test('Chromium computes the same styles for the original and the minified sheets
       const css = fs.readFileSync(path.join(nodeModules, name), 'utf8');
       return { name, css, body: fixture(css, 150) };
     });
-    pages.push(own);
+    pages.push(own, nesting);
     for (const { name, css, body } of pages) {
       const minified = quarn.minifyCssSync(name, css, { sourceMap: false }).code;
       const before = await computed(page, css, body);

@@ -103,16 +103,55 @@ void nest_selectors(const QualifiedRulePrelude& parent, QualifiedRule& nested) {
   nested.prelude = QualifiedRulePrelude(std::move(out));
 }
 
+namespace {
+
+// A style rule of the parent's selectors holding `values`: the declarations
+// that stood between nested rules keep their place in the cascade.
+QualifiedRule declaration_group(const QualifiedRule& parent, Vec<ComponentValue>&& values) {
+  QualifiedRule style;
+  style.prelude = clone(parent.prelude);
+  style.block.name = parent.block.name;
+  style.block.value = std::move(values);
+  return style;
+}
+
+void push_rule_value(Vec<ComponentValue>& to, Rule&& r) {
+  switch (r.kind) {
+    case Rule::Kind::QualifiedRule:
+      to.push_back(ComponentValue(std::move(r.qualified_rule())));
+      break;
+    case Rule::Kind::AtRule:
+      to.push_back(ComponentValue(std::move(r.at_rule())));
+      break;
+    case Rule::Kind::ListOfComponentValues:
+      to.push_back(ComponentValue(std::move(r.list_of_component_values())));
+      break;
+  }
+}
+
+}  // namespace
+
+// The parent keeps the declarations in front of its first nested rule; the
+// nested rules follow it in order, and the declarations after a nested rule
+// become a rule of their own after it.
 Vec<Rule> extract_nested_rules(CompatCompiler& compiler, QualifiedRule& parent) {
   Vec<Rule> out;
   Vec<ComponentValue> kept;
+  Vec<ComponentValue> group;  // declarations after the last nested rule
+  bool after_rule = false;
+  auto flush_group = [&] {
+    if (group.empty()) return;
+    out.push_back(Rule(declaration_group(parent, std::move(group))));
+  };
   for (auto& v : parent.block.value) {
     if (v.is_at_rule()) {
       AtRule& at = v.at_rule();
-      bool group = at.block && at.prelude &&
-                   (at.prelude->is_media_prelude() || at.prelude->is_supports_prelude() ||
-                    at.prelude->is_container_prelude() || at.prelude->is_document_prelude());
-      if (group) {
+      bool conditional = at.block && at.prelude &&
+                         (at.prelude->is_media_prelude() || at.prelude->is_supports_prelude() ||
+                          at.prelude->is_container_prelude() || at.prelude->is_document_prelude());
+      if (conditional) {
+        flush_group();
+        after_rule = true;
         AtRule copy;
         copy.span = at.span;
         copy.name = clone(at.name);
@@ -120,55 +159,43 @@ Vec<Rule> extract_nested_rules(CompatCompiler& compiler, QualifiedRule& parent) 
         SimpleBlock block;
         block.span = at.block->span;
         block.name = at.block->name;
-        Vec<ComponentValue> rules;
         Vec<ComponentValue> declarations;
+        auto flush_declarations = [&] {
+          if (declarations.empty()) return;
+          block.value.push_back(ComponentValue(declaration_group(parent, std::move(declarations))));
+        };
         for (auto& inner : at.block->value) {
-          if (inner.is_qualified_rule()) {
-            QualifiedRule& n = inner.qualified_rule();
-            nest_selectors(parent.prelude, n);
-            // Conditional rules nested in style rules recurse here, not
-            // through compile_compat.
-            Vec<Rule> deeper =
-                ensure_sufficient_stack([&] { return extract_nested_rules(compiler, n); });
-            rules.push_back(std::move(inner));
-            for (auto& d : deeper) {
-              switch (d.kind) {
-                case Rule::Kind::QualifiedRule:
-                  rules.push_back(ComponentValue(std::move(d.qualified_rule())));
-                  break;
-                case Rule::Kind::AtRule:
-                  rules.push_back(ComponentValue(std::move(d.at_rule())));
-                  break;
-                case Rule::Kind::ListOfComponentValues:
-                  rules.push_back(ComponentValue(std::move(d.list_of_component_values())));
-                  break;
-              }
-            }
-          } else {
+          if (!inner.is_qualified_rule()) {
             declarations.push_back(std::move(inner));
+            continue;
           }
+          flush_declarations();
+          QualifiedRule& n = inner.qualified_rule();
+          nest_selectors(parent.prelude, n);
+          // Conditional rules nested in style rules recurse here, not
+          // through compile_compat.
+          Vec<Rule> deeper =
+              ensure_sufficient_stack([&] { return extract_nested_rules(compiler, n); });
+          block.value.push_back(std::move(inner));
+          for (auto& d : deeper) push_rule_value(block.value, std::move(d));
         }
-        if (!declarations.empty()) {
-          QualifiedRule style;
-          style.prelude = clone(parent.prelude);
-          style.block.name = parent.block.name;
-          style.block.value = std::move(declarations);
-          block.value.push_back(ComponentValue(std::move(style)));
-        }
-        block.value.append(std::move(rules));
+        flush_declarations();
         copy.block = std::move(block);
         out.push_back(Rule(std::move(copy)));
         continue;
       }
     }
     if (v.is_qualified_rule()) {
+      flush_group();
+      after_rule = true;
       QualifiedRule& n = v.qualified_rule();
       nest_selectors(parent.prelude, n);
       out.push_back(Rule(std::move(n)));
       continue;
     }
-    kept.push_back(std::move(v));
+    (after_rule ? group : kept).push_back(std::move(v));
   }
+  flush_group();
   parent.block.value = std::move(kept);
   return out;
 }

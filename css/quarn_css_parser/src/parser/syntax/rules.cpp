@@ -712,30 +712,30 @@ PResult<Declaration> Parser::parse_declaration() {
 
 PResult<Vec<StyleBlock>> Parser::parse_style_block_contents() {
   // Gathered on the stack, copied once into the arena at the exact size.
-  StyleItems decls, rules;
-  QUARN_TRY(parse_style_block_into(decls, rules));
+  StyleItems items;
+  QUARN_TRY(parse_style_block_into(items));
   Vec<StyleBlock> out;
-  out.reserve(static_cast<uint32_t>(decls.size() + rules.size()));
-  for (auto& d : decls) out.push_back(std::move(d));
-  for (auto& r : rules) out.push_back(std::move(r));
+  out.reserve(static_cast<uint32_t>(items.size()));
+  for (auto& it : items) out.push_back(std::move(it));
   return out;
 }
 
 PResult<Vec<ComponentValue>> Parser::parse_style_block_values() {
-  StyleItems decls, rules;
-  QUARN_TRY(parse_style_block_into(decls, rules));
+  StyleItems items;
+  QUARN_TRY(parse_style_block_into(items));
   Vec<ComponentValue> out;
-  out.reserve(static_cast<uint32_t>(decls.size() + rules.size()));
-  for (auto& d : decls) out.push_back(style_item_to_value(std::move(d)));
-  for (auto& r : rules) out.push_back(style_item_to_value(std::move(r)));
+  out.reserve(static_cast<uint32_t>(items.size()));
+  for (auto& it : items) out.push_back(style_item_to_value(std::move(it)));
   return out;
 }
 
-PResult<Unit> Parser::parse_style_block_into(StyleItems& decls, StyleItems& rules) {
-  auto append_semi = [&](StyleItems& list) {
+// Declarations and nested rules stay in source order: a declaration after a
+// nested rule comes after it in the cascade too.
+PResult<Unit> Parser::parse_style_block_into(StyleItems& items) {
+  auto append_semi = [&] {
     TokenAndSpan semi = *bump();
-    if (!list.empty() && list.back().is_list_of_component_values()) {
-      auto& l = list.back().list_of_component_values();
+    if (!items.empty() && items.back().is_list_of_component_values()) {
+      auto& l = items.back().list_of_component_values();
       l.span = Span(l.span.lo, semi.span.hi);
       l.children.push_back(ComponentValue(semi));
     }
@@ -743,7 +743,7 @@ PResult<Unit> Parser::parse_style_block_into(StyleItems& decls, StyleItems& rule
   auto declaration_path = [&]() -> PResult<Unit> {
     BytePos start = cur()->span.lo;
     StyleBlock item = QUARN_TRY(declaration_item<StyleBlock>(start));
-    decls.push_back(std::move(item));
+    items.push_back(std::move(item));
     return ok();
   };
   for (;;) {
@@ -755,11 +755,11 @@ PResult<Unit> Parser::parse_style_block_into(StyleItems& decls, StyleItems& rule
       continue;
     }
     if (k == TokenKind::Semi) {
-      append_semi(decls);
+      append_semi();
       continue;
     }
     if (k == TokenKind::AtKeyword) {
-      rules.push_back(StyleBlock(QUARN_TRY(parse_at_rule())));
+      items.push_back(StyleBlock(QUARN_TRY(parse_at_rule())));
       continue;
     }
     if (k == TokenKind::Ident && config.ident_nested_rules) {
@@ -777,7 +777,7 @@ PResult<Unit> Parser::parse_style_block_into(StyleItems& decls, StyleItems& rule
           return parse_qualified_rule();
         }();
         if (qr) {
-          rules.push_back(StyleBlock(std::move(qr).value()));
+          items.push_back(StyleBlock(std::move(qr).value()));
           continue;
         }
         input_reset(snap);
@@ -795,7 +795,7 @@ PResult<Unit> Parser::parse_style_block_into(StyleItems& decls, StyleItems& rule
         return parse_qualified_rule();
       }();
       if (qr) {
-        rules.push_back(StyleBlock(std::move(qr).value()));
+        items.push_back(StyleBlock(std::move(qr).value()));
         continue;
       }
       record(std::move(qr).error());
@@ -805,7 +805,7 @@ PResult<Unit> Parser::parse_style_block_into(StyleItems& decls, StyleItems& rule
       while (cur() && !cur_is(TokenKind::Semi))
         l.children.push_back(QUARN_TRY(consume_component_value()));
       l.span = Span(start, last_pos());
-      decls.push_back(StyleBlock(std::move(l)));
+      items.push_back(StyleBlock(std::move(l)));
       continue;
     }
     QUARN_TRY(declaration_path());

@@ -226,7 +226,7 @@ class Parser {
   // The same, as the block's values.
   PResult<Vec<ComponentValue>> parse_style_block_values();
   using StyleItems = absl::InlinedVector<StyleBlock, 16>;
-  PResult<Unit> parse_style_block_into(StyleItems& decls, StyleItems& rules);
+  PResult<Unit> parse_style_block_into(StyleItems& items);
   PResult<Vec<DeclarationOrAtRule>> parse_declaration_list();
   PResult<Vec<ComponentValue>> parse_at_rule_block(std::string_view name);
   PResult<std::optional<AtRulePrelude>> parse_at_rule_prelude(std::string_view name);
