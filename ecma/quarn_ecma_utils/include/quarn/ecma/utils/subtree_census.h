@@ -34,6 +34,15 @@ class SubtreeCensus {
     read();
     answers_.emplace(node, found);
   }
+  // The same through a census that may be absent (then `read` always runs).
+  template <class Read>
+  static void read(SubtreeCensus* census, const void* node, bool& found, Read&& read) {
+    if (found) return;
+    if (census)
+      census->read_once(node, found, read);
+    else
+      read();
+  }
   // Drops the answer for `node`: the next question reads it again.
   void forget(const void* node) { answers_.erase(node); }
 
