@@ -1,7 +1,7 @@
 // transformSync time of deeply nested shapes lowered for a target, at depths
-// 1,000, 2,000 and 4,000: a ratio near 2 per doubling is linear, near 4
+// n, 2n and 4n (n per shape): a ratio near 2 per doubling is linear, near 4
 // quadratic.
-//   node bench/lowering_depth/run.mjs [--target es5] [--shape NAME]
+//   node bench/lowering_depth/run.mjs [--target es5] [--shape NAME] [--scale F]
 // Needs the release build (scripts/build release); QUARN_ADDON names another.
 import { createRequire } from 'node:module';
 import path from 'node:path';
@@ -13,29 +13,48 @@ const args = process.argv.slice(2);
 const opt = (name, dflt) => (args.includes(name) ? args[args.indexOf(name) + 1] : dflt);
 const target = opt('--target', 'es5');
 const only = opt('--shape', null);
-const addon = require(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node'));
+const scale = Number(opt('--scale', '1'));
+const addon = require(path.resolve(process.env.QUARN_ADDON || path.join(root, 'build', 'release', 'quarn.node')));
 
 const rep = (s, n) => s.repeat(n);
+// [n, make, file name]
 const shapes = {
   // Each field's value is a class with a field.
-  class_fields: (n) => `x = ${rep('class { x = ', n)}1${rep(' }', n)};`,
+  class_fields: [1000, (n) => `x = ${rep('class { x = ', n)}1${rep(' }', n)};`],
   // The same with a private field at every level.
-  private_fields: (n) => `x = ${rep('class { #p = 1; x = ', n)}1${rep(' }', n)};`,
-  static_blocks: (n) => rep('class A { static { ', n) + rep('} }', n),
-  async_try: (n) => `async function f() {${rep('try { await a; ', n)}${rep('} catch (e) {}', n)}}`,
+  private_fields: [1000, (n) => `x = ${rep('class { #p = 1; x = ', n)}1${rep(' }', n)};`],
+  static_blocks: [1000, (n) => rep('class A { static { ', n) + rep('} }', n)],
+  // One class with n static blocks.
+  many_static_blocks: [25000, (n) => `class A { ${rep('static { a(); } ', n)}}`],
+  async_try: [1000, (n) => `async function f() {${rep('try { await a; ', n)}${rep('} catch (e) {}', n)}}`],
+  // One async function at the bottom of n nested functions.
+  async_in_nested_fns: [250, (n) => `${rep('function f() { ', n)}async function g() { await 1; }${rep(' }', n)}`],
+  // One object rest at the bottom of n nested functions.
+  rest_in_nested_fns: [250, (n) => `${rep('function f() { ', n)}const { a, ...r } = o;${rep(' }', n)}`],
+  // The same with `a || b`: nothing to lower, the cost of the walks alone.
+  or_in_nested_fns: [250, (n) => `${rep('function f() { ', n)}a || b;${rep(' }', n)}`],
+  namespaces: [1000, (n) => `${rep('namespace N { export ', n)}const a = 1;${rep(' }', n)}`, 'deep.ts'],
+  for_let_of: [250, (n) => `${rep('for (let i of a) ', n)};`],
+  optional_chain: [1000, (n) => `a${rep('?.b', n)};`],
+  object_pattern_assign: [1000, (n) => `(${rep('{ a: ', n)}b${rep(' }', n)} = x);`],
+  async_arrows: [1000, (n) => `${rep('async () => ', n)}1;`],
+  switch_cases: [1000, (n) => `${rep('switch (a) { case 1: ', n)}${rep('}', n)}`],
+  ifs: [1000, (n) => `${rep('if (a) ', n)}b;`],
+  whiles: [1000, (n) => `${rep('while (a) ', n)}b;`],
 };
 
 const compiler = new addon.Compiler({ quarn: JSON.stringify({ jsc: { target } }), extensions: {} });
-for (const [name, make] of Object.entries(shapes)) {
-  if (only && name !== only) continue;
+for (const [name, [base, make, file = 'deep.js']] of Object.entries(shapes)) {
+  if (only && !only.split(',').includes(name)) continue;
   const times = [];
-  for (const n of [1000, 2000, 4000]) {
+  const n0 = Math.max(1, Math.round(base * scale));
+  for (const n of [n0, 2 * n0, 4 * n0]) {
     const src = make(n);
-    compiler.transformSync('warm.js', make(10));
+    compiler.transformSync(file, make(10));
     const t = process.hrtime.bigint();
-    compiler.transformSync('deep.js', src);
+    compiler.transformSync(file, src);
     times.push(Number(process.hrtime.bigint() - t) / 1e6);
   }
   const ratios = times.slice(1).map((t, i) => (t / times[i]).toFixed(1)).join(', ');
-  console.log(`${name.padEnd(16)} ${target}: ${times.map((t) => `${t.toFixed(0)} ms`).join(' / ')}  (x${ratios} per doubling)`);
+  console.log(`${name.padEnd(22)} ${target} n=${n0}: ${times.map((t) => `${t.toFixed(0)} ms`).join(' / ')}  (x${ratios} per doubling)`);
 }

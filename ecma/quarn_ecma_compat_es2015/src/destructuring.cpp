@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quarn/common/internal_error.h"
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/transforms/base/helpers/helper_expr.h"
@@ -18,6 +19,7 @@
 #include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/utils/literal.h"
 #include "quarn/ecma/utils/stmt_list.h"
+#include "quarn/ecma/utils/subtree_census.h"
 
 namespace quarn::compat::es2015 {
 
@@ -113,8 +115,10 @@ void name_default(const ast::Ident& target, ast::Expr& d) {
 }
 
 // Anything but a plain identifier as a pattern, or an assignment to one.
+// With a census, each function and class is read once until forgotten.
 class DestructuringFinder : public ast::NoTypesVisit {
  public:
+  explicit DestructuringFinder(utils::SubtreeCensus* census) : census_(census) {}
   bool found = false;
   void visit_pat(const ast::Pat& p) override {
     if (found) return;
@@ -138,11 +142,31 @@ class DestructuringFinder : public ast::NoTypesVisit {
   void visit_stmt(const ast::Stmt& s) override {
     if (!found) ast::visit_children_with(s, *this);
   }
+  void visit_function(const ast::Function& f) override {
+    read(&f, [&] { ast::visit_children_with(f, *this); });
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& a) override {
+    read(&a, [&] { ast::visit_children_with(a, *this); });
+  }
+  void visit_class(const ast::Class& c) override {
+    read(&c, [&] { ast::visit_children_with(c, *this); });
+  }
+
+ private:
+  template <class Read>
+  void read(const void* node, Read&& r) {
+    if (found) return;
+    if (census_)
+      census_->read_once(node, found, r);
+    else
+      r();
+  }
+  utils::SubtreeCensus* census_;
 };
 
 template <class Node>
-bool has_destructuring(const Node& n) {
-  DestructuringFinder f;
+bool has_destructuring(const Node& n, utils::SubtreeCensus* census = nullptr) {
+  DestructuringFinder f(census);
   ast::visit_with(n, f);
   return f.found;
 }
@@ -233,12 +257,12 @@ bool is_spread_free_array(const ast::Expr& e) {
 // The rewriter of one statement: declarators and assignment expressions.
 class StmtDestructurer : public ast::NoTypesVisitMut {
  public:
-  explicit StmtDestructurer(bool loose) : loose_(loose) {}
+  StmtDestructurer(bool loose, utils::SubtreeCensus* census) : loose_(loose), census_(census) {}
 
   ast::Vec<ast::VarDeclarator> hoisted_vars;
 
   void visit_mut_export_decl(ast::ExportDecl& n) override {
-    if (!has_destructuring(n)) return;
+    if (!has_destructuring(n, census_)) return;
     bool saved = in_export_;
     in_export_ = true;
     ast::visit_mut_children_with(n, *this);
@@ -253,7 +277,7 @@ class StmtDestructurer : public ast::NoTypesVisitMut {
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override { outside_export(n); }
 
   void visit_mut_stmt(ast::Stmt& s) override {
-    if (!has_destructuring(s)) return;
+    if (!has_destructuring(s, census_)) return;
     if (s.is_expr()) {
       value_unused_ = true;
       visit_mut_expr(*s.as_expr().expr);
@@ -264,7 +288,7 @@ class StmtDestructurer : public ast::NoTypesVisitMut {
   }
   void visit_mut_exprs(ast::Vec<ast::Box<ast::Expr>>& exprs) override {
     for (ast::Box<ast::Expr>& e : exprs)
-      if (has_destructuring(*e)) visit_mut_expr(*e);
+      if (has_destructuring(*e, census_)) visit_mut_expr(*e);
   }
   // The heads were rewritten by the pass: only the rest is walked.
   void visit_mut_for_in_stmt(ast::ForInStmt& s) override {
@@ -279,10 +303,10 @@ class StmtDestructurer : public ast::NoTypesVisitMut {
   void visit_mut_expr(ast::Expr& e) override;
 
   void visit_mut_var_declarators(ast::Vec<ast::VarDeclarator>& decls) override {
-    if (!has_destructuring(decls)) return;
+    if (!has_destructuring(decls, census_)) return;
     bool any_pattern = false;
     for (ast::VarDeclarator& d : decls) {
-      if (has_destructuring(d.name)) visit_mut_pat(d.name);
+      if (has_destructuring(d.name, census_)) visit_mut_pat(d.name);
       if (d.init) visit_mut_expr(**d.init);
       if (!d.name.is_ident()) any_pattern = true;
     }
@@ -294,7 +318,7 @@ class StmtDestructurer : public ast::NoTypesVisitMut {
     decls = std::move(out);
   }
   void visit_mut_var_decl(ast::VarDecl& d) override {
-    if (!has_destructuring(d)) return;
+    if (!has_destructuring(d, census_)) return;
     visit_mut_var_declarators(d.decls);
     if (d.kind == ast::VarDeclKind::Const)
       for (ast::VarDeclarator& one : d.decls)
@@ -340,6 +364,9 @@ class StmtDestructurer : public ast::NoTypesVisitMut {
   }
 
   bool loose_;
+  utils::SubtreeCensus* census_;
+  // Lowering the parts of a pattern that holds no object rest.
+  bool rest_free_ = false;
   bool in_export_ = false;
   bool value_unused_ = false;
   bool nested_ = false;
@@ -509,7 +536,10 @@ void StmtDestructurer::visit_mut_expr(ast::Expr& e) {
   if (a.op != ast::AssignOp::Assign || !a.left.is_pat()) return;
   ast::AssignTargetPat& p = a.left.as_pat();
   if (p.is_invalid()) internal_error("internal error: entered unreachable code");
-  if (has_object_rest(p)) return;
+  // The patterns built from a pattern without object rest have none either:
+  // asked once, not again at every level of nesting.
+  if (!rest_free_ && has_object_rest(p)) return;
+  ScopedAssign rest_free(rest_free_, true);
   if (p.is_array())
     e = lower_array_assign(a, unused);
   else
@@ -674,11 +704,11 @@ ast::Expr StmtDestructurer::lower_object_assign(ast::AssignExpr& a, bool unused)
   return seq_of(std::move(exprs));
 }
 
-bool item_has_destructuring(const ast::Stmt& s) {
-  return has_destructuring(s);
+bool item_has_destructuring(const ast::Stmt& s, utils::SubtreeCensus* census) {
+  return has_destructuring(s, census);
 }
-bool item_has_destructuring(const ast::ModuleItem& i) {
-  return has_destructuring(i);
+bool item_has_destructuring(const ast::ModuleItem& i, utils::SubtreeCensus* census) {
+  return has_destructuring(i, census);
 }
 
 }  // namespace
@@ -696,10 +726,13 @@ void Destructuring::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
 
 template <class T>
 void Destructuring::visit_mut_stmt_like(ast::Vec<T>& list) {
+  std::optional<utils::SubtreeCensus> own;
+  if (!census_) own.emplace();
+  ScopedAssign census(census_, census_ ? census_ : &*own);
   std::vector<bool> has(list.size());
   bool any = false;
   for (uint32_t i = 0; i < list.size(); ++i) {
-    has[i] = item_has_destructuring(list[i]);
+    has[i] = item_has_destructuring(list[i], census_);
     any = any || has[i];
   }
   if (!any) return;
@@ -711,12 +744,12 @@ void Destructuring::visit_mut_stmt_like(ast::Vec<T>& list) {
       visit_mut_module_item(list[i]);
   }
   utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
-    StmtDestructurer d(config_.loose);
+    StmtDestructurer d(config_.loose, census_);
     if constexpr (std::is_same_v<T, ast::Stmt>) {
       d.visit_mut_stmt(item);
     } else if (item.is_stmt()) {
       d.visit_mut_stmt(item.as_stmt());
-    } else if (has_destructuring(item)) {
+    } else if (has_destructuring(item, census_)) {
       d.visit_mut_module_decl(item.as_module_decl());
     }
     if (!d.hoisted_vars.empty())
@@ -750,6 +783,8 @@ void Destructuring::visit_mut_function(ast::Function& f) {
   }
   visit_mut_decorators(f.decorators);
   visit_mut_stmts(f.body->stmts);
+  // What the finder read below it before is stale now.
+  if (census_) census_->forget(&f);
   // The body of a generator or async function runs late: a pattern moved
   // into it would throw on the first resumption instead of at the call.
   if (f.is_generator || f.is_async) return;
@@ -763,6 +798,7 @@ void Destructuring::visit_mut_arrow_expr(ast::ArrowExpr& a) {
     visit_mut_expr(*a.body->as_expr());
   else
     visit_mut_stmts(a.body->as_block_stmt().stmts);
+  if (census_) census_->forget(&a);
   if (a.is_async || a.is_generator) return;
   bool any_pattern = false;
   for (const ast::Pat& p : a.params)

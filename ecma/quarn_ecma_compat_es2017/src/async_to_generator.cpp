@@ -15,6 +15,7 @@
 #include "quarn/ecma/utils/function/function_wrapper.h"
 #include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/utils/stmt_list.h"
+#include "quarn/ecma/utils/subtree_census.h"
 
 namespace quarn::compat::es2017 {
 
@@ -35,33 +36,57 @@ ast::ExprOrSpread arg(ast::Expr e) {
 }
 
 // With `generators_only` only async generators are converted: async
-// functions stay native and are searched through.
+// functions stay native and are searched through. With a census, each
+// function and class is read once per run.
 class AsyncFinder : public ast::NoTypesVisit {
  public:
-  explicit AsyncFinder(bool generators_only) : generators_only_(generators_only) {}
+  AsyncFinder(bool generators_only, utils::SubtreeCensus* census)
+      : generators_only_(generators_only), census_(census) {}
   bool found = false;
   void visit_function(const ast::Function& f) override {
-    if (f.is_async && (f.is_generator || !generators_only_)) {
-      found = true;
-      return;
-    }
-    if (!found) ast::Visit::visit_function(f);
+    read(&f, [&] {
+      if (f.is_async && (f.is_generator || !generators_only_)) {
+        found = true;
+        return;
+      }
+      ast::Visit::visit_function(f);
+    });
   }
   void visit_arrow_expr(const ast::ArrowExpr& a) override {
-    if (a.is_async && !generators_only_) {
-      found = true;
-      return;
-    }
-    if (!found) ast::Visit::visit_arrow_expr(a);
+    read(&a, [&] {
+      if (a.is_async && !generators_only_) {
+        found = true;
+        return;
+      }
+      ast::Visit::visit_arrow_expr(a);
+    });
+  }
+  void visit_class(const ast::Class& c) override {
+    read(&c, [&] { ast::Visit::visit_class(c); });
+  }
+  void visit_stmt(const ast::Stmt& s) override {
+    if (!found) ast::Visit::visit_stmt(s);
+  }
+  void visit_expr(const ast::Expr& e) override {
+    if (!found) ast::Visit::visit_expr(e);
   }
 
  private:
+  template <class Read>
+  void read(const void* node, Read&& r) {
+    if (found) return;
+    if (census_)
+      census_->read_once(node, found, r);
+    else
+      r();
+  }
   bool generators_only_;
+  utils::SubtreeCensus* census_;
 };
 
 template <class N>
-bool has_async(const N& n, bool generators_only) {
-  AsyncFinder f(generators_only);
+bool has_async(const N& n, bool generators_only, utils::SubtreeCensus* census = nullptr) {
+  AsyncFinder f(generators_only, census);
   ast::visit_with(n, f);
   return f.found;
 }
@@ -205,13 +230,15 @@ void insert_after_directives(ast::Vec<ast::Stmt>& stmts, ast::Stmt s) {
 class AsyncFunctionRewriter : public ast::NoTypesVisitMut {
  public:
   AsyncFunctionRewriter(AsyncToGeneratorConfig config, SingleThreadedComments* comments,
-                        SyntaxContext unresolved_ctxt, bool in_subclass, bool generators_only)
+                        SyntaxContext unresolved_ctxt, bool in_subclass, bool generators_only,
+                        utils::SubtreeCensus* census)
       : hoister(unresolved_ctxt),
         config_(config),
         comments_(comments),
         unresolved_ctxt_(unresolved_ctxt),
         in_subclass_(in_subclass),
-        generators_only_(generators_only) {}
+        generators_only_(generators_only),
+        census_(census) {}
 
   utils::FnEnvHoister hoister;
   ast::Vec<ast::Stmt> extra_stmts;
@@ -490,10 +517,11 @@ class AsyncFunctionRewriter : public ast::NoTypesVisitMut {
   bool in_subclass_;
   bool generators_only_;
   bool in_params_ = false;
+  utils::SubtreeCensus* census_;
 
   template <class N>
   bool has_async(const N& n) const {
-    return es2017::has_async(n, generators_only_);
+    return es2017::has_async(n, generators_only_, census_);
   }
   bool converts(const ast::Function& f) const {
     return f.is_async && (f.is_generator || !generators_only_);
@@ -552,6 +580,8 @@ void AsyncToGenerator::visit_top_list(ast::Vec<T>& list) {
   }
   {
     ScopedAssign guard(nested_, true);
+    utils::SubtreeCensus census;
+    ScopedAssign census_guard(census_, &census);
     visit_stmt_like(list);
   }
   if (!generators_only_) return;
@@ -568,19 +598,20 @@ template <class T>
 void AsyncToGenerator::visit_stmt_like(ast::Vec<T>& list) {
   constexpr bool kModule = std::is_same_v<T, ast::ModuleItem>;
   bool any = false;
-  for (const T& item : list) any = any || has_async(item, generators_only_);
+  for (const T& item : list) any = any || has_async(item, generators_only_, census_);
   if (!any) return;
   SingleThreadedComments* comments = comments_ ? &*comments_ : nullptr;
   utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
-    if (!has_async(item, generators_only_)) return;
-    AsyncFunctionRewriter r(config_, comments, unresolved_ctxt_, in_subclass_, generators_only_);
+    if (!has_async(item, generators_only_, census_)) return;
+    AsyncFunctionRewriter r(config_, comments, unresolved_ctxt_, in_subclass_, generators_only_,
+                            census_);
     utils::visit_item(r, item);
     ast::Option<ast::Stmt> decl = std::move(r.hoister).into_stmt();
     if (decl) inserts.before.push_back(std::move(*decl));
     for (ast::Stmt& s : r.extra_stmts) inserts.after.push_back(std::move(s));
   });
   for (T& item : list) {
-    if (!has_async(item, generators_only_)) continue;
+    if (!has_async(item, generators_only_, census_)) continue;
     if constexpr (kModule)
       ast::VisitMut::visit_mut_module_item(item);
     else
@@ -597,7 +628,7 @@ void AsyncToGenerator::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
 }
 
 void AsyncToGenerator::visit_mut_class(ast::Class& c) {
-  if (!has_async(c, generators_only_)) return;
+  if (!has_async(c, generators_only_, census_)) return;
   // Restored, not cleared: a class nested in a derived class's method leaves
   // the outer constructor derived.
   bool saved = in_subclass_;
@@ -607,12 +638,12 @@ void AsyncToGenerator::visit_mut_class(ast::Class& c) {
 }
 
 void AsyncToGenerator::visit_mut_stmt(ast::Stmt& s) {
-  if (!has_async(s, generators_only_)) return;
+  if (!has_async(s, generators_only_, census_)) return;
   ast::VisitMut::visit_mut_stmt(s);
 }
 
 void AsyncToGenerator::visit_mut_expr(ast::Expr& e) {
-  if (!has_async(e, generators_only_)) return;
+  if (!has_async(e, generators_only_, census_)) return;
   ast::VisitMut::visit_mut_expr(e);
 }
 

@@ -69,33 +69,61 @@ std::string number_key(double v) {
   return utils::js_number_to_string(v);
 }
 
+// With a census, each function and class is read once per run.
 class RestFinder : public ast::NoTypesVisit {
  public:
+  explicit RestFinder(utils::SubtreeCensus* census) : census_(census) {}
   bool found = false;
   void visit_object_pat_prop(const ast::ObjectPatProp& p) override {
     if (p.is_rest()) found = true;
     if (!found) ast::Visit::visit_object_pat_prop(p);
   }
+  void visit_function(const ast::Function& f) override {
+    read(&f, [&] { ast::Visit::visit_function(f); });
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& a) override {
+    read(&a, [&] { ast::Visit::visit_arrow_expr(a); });
+  }
+  void visit_class(const ast::Class& c) override {
+    read(&c, [&] { ast::Visit::visit_class(c); });
+  }
+  void visit_stmt(const ast::Stmt& s) override {
+    if (!found) ast::Visit::visit_stmt(s);
+  }
+  void visit_expr(const ast::Expr& e) override {
+    if (!found) ast::Visit::visit_expr(e);
+  }
+
+ private:
+  template <class Read>
+  void read(const void* node, Read&& r) {
+    if (found) return;
+    if (census_)
+      census_->read_once(node, found, r);
+    else
+      r();
+  }
+  utils::SubtreeCensus* census_;
 };
 
 template <class N>
-bool contains_rest(const N& n) {
-  RestFinder f;
+bool contains_rest(const N& n, utils::SubtreeCensus* census) {
+  RestFinder f(census);
   ast::visit_with(n, f);
   return f.found;
 }
-bool contains_rest_stmts(const ast::Vec<ast::Stmt>& n) {
-  RestFinder f;
+bool contains_rest_stmts(const ast::Vec<ast::Stmt>& n, utils::SubtreeCensus* census) {
+  RestFinder f(census);
   f.visit_stmts(n);
   return f.found;
 }
-bool contains_rest_items(const ast::Vec<ast::ModuleItem>& n) {
-  RestFinder f;
+bool contains_rest_items(const ast::Vec<ast::ModuleItem>& n, utils::SubtreeCensus* census) {
+  RestFinder f(census);
   f.visit_module_items(n);
   return f.found;
 }
-bool contains_rest_params(const ast::Vec<ast::Param>& n) {
-  RestFinder f;
+bool contains_rest_params(const ast::Vec<ast::Param>& n, utils::SubtreeCensus* census) {
+  RestFinder f(census);
   for (const ast::Param& p : n) f.visit_param(p);
   return f.found;
 }
@@ -287,7 +315,7 @@ ast::Pat ObjectRest::fold_rest(size_t& index, ast::Pat pat, const ast::Expr& sou
         // a temporary that its own split reads after the outer pattern.
         ast::Pat* nested = &*kv->value;
         if (ast::AssignPat* d = nested->get_assign()) nested = &*d->left;
-        if (nested->is_object() && contains_rest(*nested)) {
+        if (nested->is_object() && contains_rest(*nested, census_)) {
           ast::Ident alias = private_ident("_ref");
           ast::Pat inner_pat = std::move(*nested);
           *nested = pat_of(alias);
@@ -353,14 +381,18 @@ ast::Pat ObjectRest::fold_rest(size_t& index, ast::Pat pat, const ast::Expr& sou
 
 template <class T>
 void ObjectRest::visit_stmt_like(ast::Vec<T>& list) {
+  std::optional<utils::SubtreeCensus> own;
+  if (!census_) own.emplace();
+  ScopedAssign census(census_, census_ ? census_ : &*own);
   constexpr bool kModule = std::is_same_v<T, ast::ModuleItem>;
   if constexpr (kModule) {
-    if (!contains_rest_items(list)) return;
+    if (!contains_rest_items(list, census_)) return;
   } else {
-    if (!contains_rest_stmts(list)) return;
+    if (!contains_rest_stmts(list, census_)) return;
   }
   utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
     ObjectRest fresh(config_);
+    fresh.census_ = census_;
     utils::visit_item(fresh, item);
     if (!fresh.mutable_vars_.empty())
       inserts.before.push_back(var_stmt(ast::VarDeclKind::Var, std::move(fresh.mutable_vars_)));
@@ -379,18 +411,18 @@ void ObjectRest::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
 }
 
 void ObjectRest::visit_mut_stmt(ast::Stmt& s) {
-  if (!contains_rest(s)) return;
+  if (!contains_rest(s, census_)) return;
   ast::VisitMut::visit_mut_stmt(s);
 }
 
 void ObjectRest::visit_mut_module_item(ast::ModuleItem& item) {
-  if (!contains_rest(item)) return;
+  if (!contains_rest(item, census_)) return;
   if (lower_export(item)) return;
   ast::VisitMut::visit_mut_module_item(item);
 }
 
 void ObjectRest::visit_mut_pat(ast::Pat& p) {
-  if (!contains_rest(p)) return;
+  if (!contains_rest(p, census_)) return;
   ast::VisitMut::visit_mut_pat(p);
 }
 
@@ -419,12 +451,12 @@ bool ObjectRest::lower_export(ast::ModuleItem& item) {
 
 void ObjectRest::visit_mut_var_declarators(ast::Vec<ast::VarDeclarator>& decls) {
   bool any = false;
-  for (const ast::VarDeclarator& d : decls) any |= contains_rest(d);
+  for (const ast::VarDeclarator& d : decls) any |= contains_rest(d, census_);
   if (!any) return;
   ast::Vec<ast::VarDeclarator> saved = ast::take(vars_);
   ast::Vec<ast::VarDeclarator> old = ast::take(decls);
   for (ast::VarDeclarator& d : old) {
-    if (!contains_rest(d)) {
+    if (!contains_rest(d, census_)) {
       vars_.push_back(std::move(d));
       continue;
     }
@@ -467,7 +499,7 @@ void ObjectRest::visit_mut_var_declarators(ast::Vec<ast::VarDeclarator>& decls) 
 }
 
 void ObjectRest::visit_mut_expr(ast::Expr& e) {
-  if (!contains_rest(e)) return;
+  if (!contains_rest(e, census_)) return;
   ast::VisitMut::visit_mut_expr(e);
   ast::AssignExpr* a = e.get_assign();
   if (!a || a->op != ast::AssignOp::Assign || !a->left.is_pat()) return;
@@ -499,7 +531,9 @@ void ObjectRest::visit_mut_expr(ast::Expr& e) {
 void ObjectRest::for_head(ast::ForHead& left, ast::Box<ast::Expr>& right,
                           ast::Box<ast::Stmt>& body) {
   if (left.is_using_decl()) return;  // lowered by an earlier pass
-  if (!contains_rest(left) && !contains_rest(*right) && !contains_rest(*body)) return;
+  if (!contains_rest(left, census_) && !contains_rest(*right, census_) &&
+      !contains_rest(*body, census_))
+    return;
   std::optional<ast::Stmt> first;
   ast::Ident ref = private_ident("_ref");
   if (left.is_var_decl()) {
@@ -544,7 +578,7 @@ void ObjectRest::visit_mut_for_of_stmt(ast::ForOfStmt& s) {
 }
 
 void ObjectRest::fn_like(ast::Vec<ast::Param>& params, ast::BlockStmt& body) {
-  if (!contains_rest_params(params)) return;
+  if (!contains_rest_params(params, census_)) return;
   ast::Vec<ast::VarDeclarator> saved_vars = ast::take(vars_);
   ast::Vec<ast::VarDeclarator> saved_mutable = ast::take(mutable_vars_);
   ast::Vec<ast::Box<ast::Expr>> saved_exprs = ast::take(exprs_);
@@ -586,13 +620,13 @@ void ObjectRest::fn_like(ast::Vec<ast::Param>& params, ast::BlockStmt& body) {
 
 void ObjectRest::visit_mut_function(ast::Function& f) {
   if (!f.body) return;
-  if (!contains_rest(f)) return;
+  if (!contains_rest(f, census_)) return;
   ast::VisitMut::visit_mut_function(f);
   fn_like(f.params, *f.body);
 }
 
 void ObjectRest::visit_mut_arrow_expr(ast::ArrowExpr& a) {
-  if (!contains_rest(a)) return;
+  if (!contains_rest(a, census_)) return;
   {
     ScopedAssign params(in_params_, true);
     for (ast::Pat& p : a.params) visit_mut_pat(p);
@@ -606,7 +640,7 @@ void ObjectRest::visit_mut_arrow_expr(ast::ArrowExpr& a) {
     utils::declare_in_arrow_body(a, ast::take(mutable_vars_));
   }
   bool rest_in_params = false;
-  for (const ast::Pat& p : a.params) rest_in_params |= contains_rest(p);
+  for (const ast::Pat& p : a.params) rest_in_params |= contains_rest(p, census_);
   if (!rest_in_params) return;
   ast::Vec<ast::Param> params;
   for (ast::Pat& p : a.params) params.push_back(b::param(std::move(p)));
@@ -648,12 +682,12 @@ void ObjectRest::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
 }
 
 void ObjectRest::visit_mut_getter_prop(ast::GetterProp& p) {
-  if (!p.body || !contains_rest(p)) return;
+  if (!p.body || !contains_rest(p, census_)) return;
   ast::VisitMut::visit_mut_getter_prop(p);
 }
 
 void ObjectRest::visit_mut_setter_prop(ast::SetterProp& p) {
-  if (!p.body || !contains_rest(p)) return;
+  if (!p.body || !contains_rest(p, census_)) return;
   ast::VisitMut::visit_mut_setter_prop(p);
   ast::Vec<ast::Param> params;
   params.push_back(b::param(std::move(*p.param)));
@@ -662,7 +696,7 @@ void ObjectRest::visit_mut_setter_prop(ast::SetterProp& p) {
 }
 
 void ObjectRest::visit_mut_constructor(ast::Constructor& c) {
-  if (!c.body || !contains_rest(c)) return;
+  if (!c.body || !contains_rest(c, census_)) return;
   for (const ast::ParamOrTsParamProp& p : c.params)
     if (p.is_ts_param_prop()) return;  // removed by TypeScript stripping
   ast::VisitMut::visit_mut_constructor(c);
@@ -676,7 +710,7 @@ void ObjectRest::visit_mut_constructor(ast::Constructor& c) {
 }
 
 void ObjectRest::visit_mut_catch_clause(ast::CatchClause& c) {
-  if (!contains_rest(c)) return;
+  if (!contains_rest(c, census_)) return;
   ast::VisitMut::visit_mut_catch_clause(c);
   if (!c.param) return;
   ast::Vec<ast::Param> params;

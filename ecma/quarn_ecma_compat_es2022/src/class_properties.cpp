@@ -148,22 +148,34 @@ bool has_lowered_members(const ast::Class& c) {
 
 // Whether a subtree holds a class this pass takes members out of; code
 // without one is not walked.
+// With a census, each function and class is read once per run.
 class ClassMemberProbe : public ast::NoTypesVisit {
  public:
+  explicit ClassMemberProbe(utils::SubtreeCensus* census) : census_(census) {}
   bool found = false;
   void visit_class(const ast::Class& c) override {
-    if (found) return;
-    if (has_lowered_members(c)) {
-      found = true;
-      return;
-    }
-    ast::NoTypesVisit::visit_class(c);
+    utils::SubtreeCensus::read(census_, &c, found, [&] {
+      if (has_lowered_members(c)) {
+        found = true;
+        return;
+      }
+      ast::NoTypesVisit::visit_class(c);
+    });
   }
+  void visit_function(const ast::Function& f) override {
+    utils::SubtreeCensus::read(census_, &f, found, [&] { ast::NoTypesVisit::visit_function(f); });
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& a) override {
+    utils::SubtreeCensus::read(census_, &a, found, [&] { ast::NoTypesVisit::visit_arrow_expr(a); });
+  }
+
+ private:
+  utils::SubtreeCensus* census_;
 };
 
 template <class Item>
-bool holds_class_members(const ast::Vec<Item>& items) {
-  ClassMemberProbe p;
+bool holds_class_members(const ast::Vec<Item>& items, utils::SubtreeCensus* census) {
+  ClassMemberProbe p(census);
   for (const Item& item : items) {
     if constexpr (std::is_same_v<Item, ast::Stmt>)
       p.visit_stmt(item);
@@ -890,7 +902,10 @@ Item item_of(ast::Stmt s) {
 
 template <class Item>
 void ClassProperties::visit_mut_stmt_like(ast::Vec<Item>& items) {
-  if (!holds_class_members(items)) return;
+  std::optional<utils::SubtreeCensus> own;
+  if (!census_) own.emplace();
+  ScopedAssign census(census_, census_ ? census_ : &*own);
+  if (!holds_class_members(items, census_)) return;
   ast::Vec<ast::VarDeclarator> outer_pending = std::move(pending_);
   pending_ = {};
   ast::Vec<Item> out;

@@ -2,6 +2,7 @@
 // the statements and expression that replace it.
 
 #include "quarn/ecma/compat/es2015/classes.h"
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
 #include <type_traits>
@@ -24,21 +25,32 @@ namespace {
 using ast::build::boxed;
 
 // Stops at the first class; nothing below a class is of interest here.
+// With a census, each function is read once per run.
 class ClassFinder : public ast::NoTypesVisit {
  public:
+  explicit ClassFinder(utils::SubtreeCensus* census) : census_(census) {}
   bool found = false;
   void visit_class(const ast::Class&) override { found = true; }
+  void visit_function(const ast::Function& f) override {
+    utils::SubtreeCensus::read(census_, &f, found, [&] { ast::Visit::visit_function(f); });
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& a) override {
+    utils::SubtreeCensus::read(census_, &a, found, [&] { ast::Visit::visit_arrow_expr(a); });
+  }
   void visit_expr(const ast::Expr& e) override {
     if (!found) ast::Visit::visit_expr(e);
   }
   void visit_stmt(const ast::Stmt& s) override {
     if (!found) ast::Visit::visit_stmt(s);
   }
+
+ private:
+  utils::SubtreeCensus* census_;
 };
 
 template <class N>
-bool has_class(const N& n) {
-  ClassFinder f;
+bool has_class(const N& n, utils::SubtreeCensus* census) {
+  ClassFinder f(census);
   ast::visit_with(n, f);
   return f.found;
 }
@@ -52,13 +64,13 @@ bool lowerable(const ast::Class& c) {
   return true;
 }
 
-bool has_class_items(const ast::Vec<ast::ModuleItem>& items) {
-  ClassFinder f;
+bool has_class_items(const ast::Vec<ast::ModuleItem>& items, utils::SubtreeCensus* census) {
+  ClassFinder f(census);
   f.visit_module_items(items);
   return f.found;
 }
-bool has_class_stmts(const ast::Vec<ast::Stmt>& stmts) {
-  ClassFinder f;
+bool has_class_stmts(const ast::Vec<ast::Stmt>& stmts, utils::SubtreeCensus* census) {
+  ClassFinder f(census);
   f.visit_stmts(stmts);
   return f.found;
 }
@@ -215,17 +227,23 @@ void ClassLowering::visit_mut_stmt_like(ast::Vec<Item>& items) {
 }
 
 void ClassLowering::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
-  if (!has_class_items(items)) return;
+  std::optional<utils::SubtreeCensus> own;
+  if (!census_) own.emplace();
+  ScopedAssign census(census_, census_ ? census_ : &*own);
+  if (!has_class_items(items, census_)) return;
   visit_mut_stmt_like(items);
 }
 
 void ClassLowering::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
-  if (!has_class_stmts(stmts)) return;
+  std::optional<utils::SubtreeCensus> own;
+  if (!census_) own.emplace();
+  ScopedAssign census(census_, census_ ? census_ : &*own);
+  if (!has_class_stmts(stmts, census_)) return;
   visit_mut_stmt_like(stmts);
 }
 
 void ClassLowering::visit_mut_decl(ast::Decl& d) {
-  if (!has_class(d)) return;
+  if (!has_class(d, census_)) return;
   if (d.is_class() && lowerable(*d.as_class().class_)) {
     ast::ClassDecl& cd = d.as_class();
     ast::VarDecl var = fold_class_as_var_decl(cd.ident, ast::take(cd.class_));
@@ -235,7 +253,7 @@ void ClassLowering::visit_mut_decl(ast::Decl& d) {
 }
 
 void ClassLowering::visit_mut_expr(ast::Expr& e) {
-  if (!has_class(e)) return;
+  if (!has_class(e, census_)) return;
   if (e.is_class() && lowerable(*e.as_class().class_)) {
     ast::ClassExpr& ce = e.as_class();
     std::optional<ast::Ident> name;
@@ -274,7 +292,7 @@ void ClassLowering::visit_mut_expr(ast::Expr& e) {
 }
 
 void ClassLowering::visit_mut_var_declarator(ast::VarDeclarator& d) {
-  if (!has_class(d)) return;
+  if (!has_class(d, census_)) return;
   if (d.name.is_ident() && d.init && is_anonymous_class(**d.init)) {
     const ast::Ident& id = d.name.as_ident().id;
     name_class(**d.init, id.sym, id.span);
@@ -283,7 +301,7 @@ void ClassLowering::visit_mut_var_declarator(ast::VarDeclarator& d) {
 }
 
 void ClassLowering::visit_mut_assign_pat(ast::AssignPat& p) {
-  if (!has_class(p)) return;
+  if (!has_class(p, census_)) return;
   if (p.left->is_ident() && is_anonymous_class(*p.right)) {
     const ast::Ident& id = p.left->as_ident().id;
     name_class(*p.right, id.sym, id.span);
@@ -292,7 +310,7 @@ void ClassLowering::visit_mut_assign_pat(ast::AssignPat& p) {
 }
 
 void ClassLowering::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
-  if (!p.value || !has_class(**p.value)) return;
+  if (!p.value || !has_class(**p.value, census_)) return;
   if (is_anonymous_class(**p.value)) {
     const ast::Ident& id = p.key.id;
     name_class(**p.value, id.sym, id.span);
@@ -301,7 +319,7 @@ void ClassLowering::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
 }
 
 void ClassLowering::visit_mut_assign_expr(ast::AssignExpr& a) {
-  if (!has_class(a)) return;
+  if (!has_class(a, census_)) return;
   bool naming_op = a.op == ast::AssignOp::Assign || a.op == ast::AssignOp::OrAssign ||
                    a.op == ast::AssignOp::NullishAssign;
   if (naming_op && a.left.is_simple() && a.left.as_simple().is_ident() &&
@@ -313,7 +331,7 @@ void ClassLowering::visit_mut_assign_expr(ast::AssignExpr& a) {
 }
 
 void ClassLowering::visit_mut_key_value_prop(ast::KeyValueProp& p) {
-  if (!has_class(p)) return;
+  if (!has_class(p, census_)) return;
   if (is_anonymous_class(*p.value)) {
     if (p.key.is_ident()) {
       const ast::IdentName& k = p.key.as_ident();

@@ -9,6 +9,7 @@
 
 #include "quarn/common/comments.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/subtree_census.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
@@ -59,6 +60,8 @@ class ClassLowering : public ast::NoTypesVisitMut {
   ClassLoweringFlags flags_;
   SyntaxContext arguments_ctxt_;
   bool in_strict_ = false;
+  // What the class finder read, while the outermost list is lowered.
+  utils::SubtreeCensus* census_ = nullptr;
 };
 
 ClassLowering classes(std::optional<SingleThreadedComments> comments, ClassLoweringFlags flags,

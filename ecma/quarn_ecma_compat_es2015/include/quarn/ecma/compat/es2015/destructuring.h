@@ -12,6 +12,7 @@
 // object rest are left for the object-rest lowering that runs before.
 
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/subtree_census.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
@@ -44,6 +45,8 @@ class Destructuring : public ast::NoTypesVisitMut {
   void lower_for_head(ast::ForHead& left, ast::Box<ast::Stmt>& body);
 
   DestructuringConfig config_;
+  // What the destructuring finder read, while the outermost list is lowered.
+  utils::SubtreeCensus* census_ = nullptr;
 };
 
 Destructuring destructuring(DestructuringConfig config);

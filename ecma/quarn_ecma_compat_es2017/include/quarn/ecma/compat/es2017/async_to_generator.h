@@ -16,6 +16,7 @@
 #include "quarn/common/comments.h"
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/subtree_census.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2017 {
@@ -52,6 +53,8 @@ class AsyncToGenerator : public ast::NoTypesVisitMut {
   bool in_subclass_ = false;
   bool generators_only_;
   bool nested_ = false;
+  // What the async finder read, while a top-level list is converted.
+  utils::SubtreeCensus* census_ = nullptr;
 };
 
 AsyncToGenerator async_to_generator(AsyncToGeneratorConfig config,

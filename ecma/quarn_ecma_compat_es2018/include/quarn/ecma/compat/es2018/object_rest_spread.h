@@ -11,6 +11,7 @@
 //   spread.visit_mut_module_items(module.body);
 
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/subtree_census.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2018 {
@@ -81,6 +82,8 @@ class ObjectRest : public ast::NoTypesVisitMut {
   // Walking a parameter list, whose defaults need temporaries of their own.
   bool in_params_ = false;
   ObjectRestSpreadConfig config_;
+  // What the rest finder read, while the outermost list is lowered.
+  utils::SubtreeCensus* census_ = nullptr;
 };
 
 ObjectRest object_rest(ObjectRestSpreadConfig config);

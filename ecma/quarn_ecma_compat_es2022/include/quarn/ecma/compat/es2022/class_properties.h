@@ -19,6 +19,7 @@
 
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/subtree_census.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2022 {
@@ -86,6 +87,8 @@ class ClassProperties : public ast::NoTypesVisitMut {
   std::unordered_set<const ast::Class*> lowered_;
   // Declarators of class expressions met in the current statement.
   ast::Vec<ast::VarDeclarator> pending_;
+  // What the class probe read, while the outermost list is lowered.
+  utils::SubtreeCensus* census_ = nullptr;
 };
 
 ClassProperties class_properties(ClassPropertiesConfig config);

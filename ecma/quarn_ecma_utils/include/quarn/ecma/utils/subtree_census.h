@@ -1,0 +1,53 @@
+#pragma once
+// What a finder found below each function, class and statement list it has
+// read, kept for one run of a member. A member that asks its finder at every
+// level of nesting (each statement, each list, each function) would read the
+// subtree below again at every level: with the answers kept, each function
+// is read once and the cost follows the size of the tree, not its depth times
+// its size.
+//
+// The answers are those of the tree as the finder read it. A member may keep
+// using them while its own rewrites only take its construct away (an answer
+// "found" may then be stale, which costs a descent that finds nothing); a
+// member that moves its construct into a function already read must not use
+// them, or `forget` what it rewrote. Nodes live in the compilation's arena until it ends, so an
+// address is never reused within a run; nodes built after the reading have no answer and are read
+// when asked.
+
+#include <absl/container/flat_hash_map.h>
+
+namespace quarn::utils {
+
+class SubtreeCensus {
+ public:
+  // Sets `found` to the answer for `node`, reading it with `read` (which sets
+  // `found` for the subtree alone) the first time. A `found` already set
+  // stays set and reads nothing.
+  template <class Read>
+  void read_once(const void* node, bool& found, Read&& read) {
+    if (found) return;
+    auto it = answers_.find(node);
+    if (it != answers_.end()) {
+      found = it->second;
+      return;
+    }
+    read();
+    answers_.emplace(node, found);
+  }
+  // The same through a census that may be absent (then `read` always runs).
+  template <class Read>
+  static void read(SubtreeCensus* census, const void* node, bool& found, Read&& read) {
+    if (found) return;
+    if (census)
+      census->read_once(node, found, read);
+    else
+      read();
+  }
+  // Drops the answer for `node`: the next question reads it again.
+  void forget(const void* node) { answers_.erase(node); }
+
+ private:
+  absl::flat_hash_map<const void*, bool> answers_;
+};
+
+}  // namespace quarn::utils
