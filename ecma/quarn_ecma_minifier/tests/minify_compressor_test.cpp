@@ -61,6 +61,37 @@ std::vector<std::string> compress_traced(const std::string& code, const Compress
   return recorder.lines;
 }
 
+// Two states that differ only in positions and in contexts hygiene resolves
+// alike print the same for the repetition check; the unit stays as it was.
+TEST(Compressor, LoopCheckDumpNormalizes) {
+  Globals globals;
+  auto guard = GLOBALS.enter(globals);
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  SourceMap cm;
+  auto parse = [&](const std::string& code) {
+    SourceFilePtr fm = cm.new_source_file_named(FileName::anon(), code);
+    std::vector<ecma::ParseError> errors;
+    auto parsed =
+        ecma::parse_file_as_program(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
+    EXPECT_TRUE(parsed.is_ok());
+    ast::Program program = std::move(parsed).value();
+    Mark unresolved = Mark::make(), top = Mark::make();
+    transforms::resolver(unresolved, top, false).visit_mut_program(program);
+    return program;
+  };
+  ast::Program a = parse("let a = 1; { let a = (2); f(a); } f(a);");
+  ast::Program b = parse("let a = 1;\n\n  {  let a = 2; f(a); }\n f(a);");
+  std::string before = dump_unit(a, true);
+  std::string da = dump_for_loop_check(a);
+  EXPECT_EQ(da, dump_for_loop_check(b));
+  EXPECT_EQ(dump_unit(a, true), before);
+  const ast::Stmt& first = a.as_script().body[0];
+  const ast::Ident& name = first.as_decl().as_var()->decls[0].name.as_ident().id;
+  EXPECT_FALSE(name.span.is_dummy());
+  EXPECT_NE(name.ctxt, SyntaxContext::empty());
+}
+
 TEST(Compressor, PassesInTheirOrderAndTheLimit) {
   // One pass allowed: the second ends at the limit, though the first changed
   // the program.

@@ -22,7 +22,7 @@ test('an assignment to a variable nothing reads keeps only its value', () => {
     [unused, 'function f(){var a;return(a=function(){}).name}log(f());', null],
     // Writes that may throw: a `let` or `const`, a global read in `typeof`.
     [unused, 'function f(){let a;a=g();return 1}log(f());', 'function f(){let a;a=g();return 1}log(f());'],
-    [unused, 'function f(){const a=1;a=2;return 1}log(f());', 'function f(){const a=1;a=2;return 1}log(f());'],
+    [unused, 'function f(){const a=1;a=2;return 1}log(f());', 'function f(){const a=null;a=2;return 1}log(f());'],
     [unused, 'function f(){var a;return typeof(a=nope)}log(f());', 'function f(){var a;return typeof(a=nope)}log(f());'],
     // `arguments` mirrors a parameter outside strict code.
     [unused, 'function f(a){a=1;return arguments[0]}log(f(5));', 'function f(a){a=1;return arguments[0]}log(f(5));'],

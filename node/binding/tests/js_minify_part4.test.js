@@ -145,7 +145,7 @@ test('assignments a return makes to locals nothing reads afterwards go', () => {
     [on, 'function f(p) { R = () => arguments[0]; return p = 5; }', null],
     [on, 'function f(p) { R = () => p; return p = 5; }', null],
     [on, 'function f(p) { return arguments[0] = 3, p = 4; }', 'function f(p){return arguments[0]=3,p=4}'],
-    [on, 'function f() { const c = 1; return c = 2; }', 'function f(){const c=1;return c=2}'],
+    [on, 'function f() { const c = 1; return c = 2; }', 'function f(){const c=null;return c=2}'],
     [on, 'function f(p) { var a = 2; return a **= p; }', 'function f(p){var a=2;return a**=p}'],
     [on, 'function f(p) { var a = 2; return eval("a = 7"), a = 3; }', null],
     [on, 'var f = function h() { return h = 1; };', 'var f=function h(){return h=1};'],

@@ -10,6 +10,8 @@
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
+#include "quarn/ecma/transforms/base/fixer.h"
+#include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/usage_analyzer/analyzer.h"
 
 namespace quarn::minifier {
@@ -29,6 +31,25 @@ std::string dump_unit(const ast::Program& unit, bool forced) {
   if (auto r = codegen::print_program(cfg, nullptr, nullptr, unit, out); !r.is_ok())
     internal_error("cannot print the unit for the endless-loop check: " + r.error().message);
   return out;
+}
+
+namespace {
+
+// Positions and contexts say nothing about the code once hygiene has named
+// every binding apart.
+struct Normalize final : ast::VisitMut {
+  void visit_mut_span(Span& s) override { s = Span(); }
+  void visit_mut_syntax_context(SyntaxContext& c) override { c = SyntaxContext::empty(); }
+};
+
+}  // namespace
+
+std::string dump_for_loop_check(const ast::Program& unit) {
+  ast::Program copy = ast::clone(unit);
+  transforms::fix_program(copy, nullptr, false, false);
+  transforms::hygiene_pass().visit_mut_program(copy);
+  Normalize().visit_mut_program(copy);
+  return dump_unit(copy, true);
 }
 
 std::string infinite_loop_message(std::size_t pass, const std::vector<std::string>& dumps) {
@@ -84,7 +105,7 @@ void Compressor::run_one_pass(ast::Program& unit) {
   if (pass_ > 200) {
     if (dump_for_infinite_loop_.empty())
       trace_event(TraceLevel::Error, kTarget, {}, "Seems like there's an infinite loop");
-    std::string dump = dump_unit(unit, true);
+    std::string dump = dump_for_loop_check(unit);
     if (std::find(dump_for_infinite_loop_.begin(), dump_for_infinite_loop_.end(), dump) !=
         dump_for_infinite_loop_.end())
       internal_error(infinite_loop_message(pass_, dump_for_infinite_loop_));

@@ -8,6 +8,7 @@
 
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/utils/id_sets.h"
 
 namespace quarn::minifier::full {
 
@@ -369,10 +370,7 @@ void FullOptimizer::dot_access_for_string_key(Expr& e) {
 void FullOptimizer::compress_bool_literal(Expr& e) {
   if (!e.is_lit() || !e.as_lit().is_bool()) return;
   const ast::Bool& v = e.as_lit().as_bool();
-  Span span = v.span;
-  e = b::expr_unary(ast::UnaryOp::Bang,
-                    b::boxed(b::expr_lit(b::lit_num(v.value ? 0 : 1, {.span = span}))),
-                    {.span = span});
+  utils::make_bool_expr(e, v.span, v.value);
   changed_ = true;
 }
 
@@ -560,6 +558,17 @@ bool primitive_type(const Expr& e) {
 
 void FullOptimizer::bin_steps(ast::BinExpr& n) {
   typeof_undefined_to_void(n);
+  if (options_.comparisons && is_equality(n.op) && n.left->is_ident() && !ctx_.inside_with &&
+      ast::eq_ignore_span(*n.left, *n.right)) {
+    // A function or an object is never NaN: it always equals itself.
+    auto it = typeof_values_.find(ast::to_id(n.left->as_ident()));
+    if (it != typeof_values_.end() && (it->second == "function" || it->second == "object")) {
+      utils::make_bool_expr(*n.left, {}, n.op == BinaryOp::EqEq || n.op == BinaryOp::EqEqEq);
+      *n.right = b::expr_invalid({.span = ast::span_of(*n.right)});
+      changed_ = true;
+      return;
+    }
+  }
   if (options_.comparisons && is_equality(n.op)) {
     // x === x is x == x: the same value on both sides has one type.
     // Not for members (a getter may give another type on the second read) nor

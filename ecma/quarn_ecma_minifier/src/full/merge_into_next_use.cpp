@@ -12,6 +12,7 @@
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/minifier/util.h"
+#include "quarn/ecma/utils/ident_visitors.h"
 
 namespace quarn::minifier::full {
 
@@ -340,9 +341,87 @@ class NextUse {
 
 }  // namespace
 
+// `var a = 1; var a = 2;` declares `a` once and gives it 2 last: the first
+// value only runs, first, in the second declarator (`var a = (1, 2)`), and
+// `var a = f(); var a;` is `var a = f()`. Between the two, declarators of
+// other names may stand when they do not read `a` and nothing runs out of
+// order: the moved value and theirs run no code.
+template <class Item>
+void FullOptimizer::merge_same_name_declarators(ast::Vec<Item>& items) {
+  if (!options_.unused || options_.sequences == 0 || ctx_.asm_code) return;
+  std::vector<ast::VarDeclarator*> run;
+  auto merge_run = [&] {
+    for (uint32_t i = 0; i + 1 < run.size(); ++i) {
+      ast::VarDeclarator& a = *run[i];
+      if (!a.name.is_ident()) continue;
+      const ast::Id id = ast::to_id(a.name.as_ident().id);
+      if (id.sym == "arguments") continue;
+      const bool a_moves =
+          !a.init || (!ctx_.inside_try && runs_no_code(**a.init) && pure(**a.init));
+      for (uint32_t j = i + 1; j < run.size(); ++j) {
+        ast::VarDeclarator& d = *run[j];
+        if (d.name.is_invalid()) continue;
+        if (d.name.is_ident() && ast::to_id(d.name.as_ident().id) == id) {
+          if (d.init && utils::ident_is_used(**d.init, id)) break;
+          if (a.init) {
+            if (d.init) {
+              ast::Vec<ast::Box<Expr>> exprs;
+              exprs.push_back(std::move(*a.init));
+              if (ast::SeqExpr* seq = (*d.init)->get_seq()) {
+                for (ast::Box<Expr>& x : seq->exprs) exprs.push_back(std::move(x));
+                seq->exprs = std::move(exprs);
+              } else {
+                exprs.push_back(std::move(*d.init));
+                d.init = ast::build::boxed(ast::build::expr_seq({.exprs = std::move(exprs)}));
+              }
+            } else {
+              d.init = std::move(a.init);
+            }
+            a.init = {};
+          }
+          a.name = ast::build::pat_invalid({});
+          changed_ = true;
+          break;
+        }
+        // A declarator without a value runs nothing.
+        if (!d.init) continue;
+        if (!a_moves || !d.name.is_ident() || utils::ident_is_used(**d.init, id) ||
+            !runs_no_code(**d.init) || !pure(**d.init))
+          break;
+      }
+    }
+    run.clear();
+  };
+  for (Item& item : items) {
+    Stmt* s = stmt_of(item);
+    if (s && s->is_decl() && s->as_decl().is_var() &&
+        s->as_decl().as_var()->kind == ast::VarDeclKind::Var) {
+      for (ast::VarDeclarator& d : s->as_decl().as_var()->decls) run.push_back(&d);
+      continue;
+    }
+    merge_run();
+  }
+  merge_run();
+  for (Item& item : items) {
+    Stmt* s = stmt_of(item);
+    if (!s || !s->is_decl() || !s->as_decl().is_var()) continue;
+    ast::VarDecl& decl = *s->as_decl().as_var();
+    uint32_t w = 0;
+    for (uint32_t r = 0; r < decl.decls.size(); ++r) {
+      if (decl.decls[r].name.is_invalid()) continue;
+      if (w != r) decl.decls[w] = std::move(decl.decls[r]);
+      ++w;
+    }
+    if (w == decl.decls.size()) continue;
+    decl.decls.truncate(w);
+    if (w == 0) *s = ast::build::stmt_empty({.span = decl.span});
+  }
+}
+
 template <class Item>
 void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
   drop_copied_declarators(items);
+  merge_same_name_declarators(items);
   if (!options_.collapse_vars || ctx_.asm_code) return;
   if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
   for (uint32_t i = 0; i + 1 < items.size(); ++i) {

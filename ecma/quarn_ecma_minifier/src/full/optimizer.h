@@ -202,9 +202,13 @@ class FullOptimizer final : public ast::VisitMut {
   void inline_single_use_functions(ast::Vec<Item>& items);
   template <class Item>
   void merge_runs_across_statements(ast::Vec<Item>& items, bool ends_function);
+  template <class Item>
+  void merge_same_name_declarators(ast::Vec<Item>& items);
   bool binding_unused(const ast::Ident& id) const;
   static bool names_arguments(const ast::Function& f);
   void drop_unused_declarators(ast::Stmt& s);
+  bool binding_unread_but_written(const ast::Ident& id) const;
+  void drop_unread_initializer(ast::VarDeclarator& d, ast::VarDeclKind kind);
   template <class Item>
   void drop_unused_fn_decls(ast::Vec<Item>& items);
   void drop_unused_params(ast::Function& f);

@@ -321,6 +321,7 @@ void FullOptimizer::drop_unused_declarators(Stmt& s) {
                !(d.init && (*d.init)->is_fn() && (*d.init)->as_fn().function->is_async) &&
                !(d.init && utils::ident_is_used(**d.init, ast::to_id(id)));
     }
+    if (!unused && d.init && d.name.is_ident()) drop_unread_initializer(d, decl.kind);
     bool effects = d.init && !pure(**d.init);
     drop[i] = unused && (!effects || sink);
     // `var a` without a value does nothing when it runs: effects pass it.
@@ -365,6 +366,44 @@ void FullOptimizer::drop_unused_declarators(Stmt& s) {
   Expr rest = effects.size() == 1 ? std::move(*effects[0])
                                   : b::expr_seq({.span = decl.span, .exprs = std::move(effects)});
   stmts_after_.push_back(b::stmt_expr(b::boxed(std::move(rest)), {.span = decl.span}));
+}
+
+// A name written again but never read: its first value is never seen, so
+// only what running it does stays (`let c = 1; c = 2;` is `let c = null;
+// c = 2;`, `var a = f(); a = 2;` keeps `f()`).
+bool FullOptimizer::binding_unread_but_written(const ast::Ident& id) const {
+  if (!options_.unused || ctx_.exported || ctx_.asm_code) return false;
+  if (data_->top.has_eval_call || data_->top.has_with_stmt) return false;
+  if (id.sym == "arguments") return false;
+  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+  if (!u || !u->declared || u->exported || u->is_catch_parameter || u->is_parameter ||
+      u->declaration_count != 1 || u->use_count != 0 || u->reference_count == 0 ||
+      !(u->reassigned || u->property_write_count > 0))
+    return false;
+  if (var_names_.contains(id.sym) && lexical_names_.contains(id.sym)) return false;
+  if (id.ctxt == top_level_ctxt_) {
+    if (!options_.module_ && !options_.top_level() && options_.top_retain.empty()) return false;
+    for (const Atom& name : options_.top_retain)
+      if (name == id.sym) return false;
+  }
+  return true;
+}
+
+void FullOptimizer::drop_unread_initializer(ast::VarDeclarator& d, ast::VarDeclKind kind) {
+  const ast::Ident& id = d.name.as_ident().id;
+  Expr& init = **d.init;
+  const bool lexical = kind != ast::VarDeclKind::Var;
+  if (lexical && init.is_lit() && init.as_lit().is_null()) return;
+  if (init.is_fn() && init.as_fn().function->is_async) return;
+  if (utils::ident_is_used(init, ast::to_id(id)) || !binding_unread_but_written(id)) return;
+  Span span = ast::span_of(init);
+  drop_unused_value(init);
+  if (!init.is_invalid()) return;
+  if (lexical)
+    init = b::expr_lit(b::lit_null({.span = span}));
+  else
+    d.init = {};
+  changed_ = true;
 }
 
 // `var f = function f() {}` names the function `f` without its own name

@@ -19,6 +19,7 @@
 #include "quarn/ecma/minifier/compressor.h"
 #include "quarn/ecma/utils/cpu_count.h"
 #include "quarn/ecma/utils/eval.h"
+#include "quarn/ecma/utils/id_sets.h"
 #include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/visit/visit.h"
 #include "values.h"
@@ -851,7 +852,7 @@ class PureOptimizer final : public ast::VisitMut {
     }
     if (value_ignored && holds_code(*e)) return;
     auto known = utils::expr_cast_to_bool(*e, eval_);
-    if (known.pure && known.value) *e = bang(num_expr(*known.value ? 0 : 1, {}), span);
+    if (known.pure && known.value) *e = utils::make_bool_expr(span, *known.value);
   }
 
   void expr_step(Expr& e);

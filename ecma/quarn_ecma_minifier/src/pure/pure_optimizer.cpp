@@ -30,7 +30,7 @@ void PureOptimizer::delete_step(Expr& e) {
       } else {
         ast::Vec<ast::Box<Expr>> exprs;
         exprs.push_back(b::boxed(std::move(x)));
-        exprs.push_back(b::boxed(bang(num_expr(0, {}), span)));
+        exprs.push_back(b::boxed(utils::make_bool_expr(span, true)));
         e = b::expr_seq({.span = span, .exprs = std::move(exprs)});
         changed_ = true;
         return;
@@ -42,7 +42,7 @@ void PureOptimizer::delete_step(Expr& e) {
     to_true = true;
   }
   if (!to_true) return;
-  e = bang(num_expr(0, {}), span);
+  e = utils::make_bool_expr(span, true);
   changed_ = true;
 }
 
@@ -615,7 +615,7 @@ void PureOptimizer::expr_steps(Expr& e) {
       options_->conditionals && bin && bin->op == BinaryOp::LogicalOr &&
       known_bool(*bin->right) == true && is_bool_typed(*bin->left) && pure(*bin->left)) {
     Span span = bin->span;
-    e = bang(num_expr(0, {}), span);
+    e = utils::make_bool_expr(span, true);
     changed_ = true;
   }
 

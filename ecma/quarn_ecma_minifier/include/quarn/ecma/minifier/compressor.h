@@ -113,6 +113,11 @@ bool hoist_decls(ast::Program& unit, const usage_analyzer::ProgramData& data, bo
 // not forced.
 std::string dump_unit(const ast::Program& unit, bool forced);
 
+// What the repetition check compares: a copy of the unit with its
+// parentheses fixed, its names made distinct by hygiene, and every context
+// and span reset, printed; the unit itself is only read.
+std::string dump_for_loop_check(const ast::Program& unit);
+
 // The stop of an endless compression: the current pass and every recorded dump.
 std::string infinite_loop_message(std::size_t pass, const std::vector<std::string>& dumps);
 
