@@ -38,6 +38,7 @@ void MinificationMember::run(ast::Program& program) {
   minifier::MinifyOptions minify_options{std::move(compress), std::move(mangle)};
   minifier::ExtraOptions extra{nullptr, unresolved, top_level};
   const bool compressed = minify_options.compress.has_value();
+  if (compressed && comments) minifier::file_annotations_forward(*comments, *cm);
   program = minifier::minify_program(std::move(program), *cm, comments ? &*comments : nullptr,
                                      nullptr, minify_options, extra);
   if (compressed && comments) minifier::drop_stray_annotations(program, *comments);

@@ -35,7 +35,9 @@ options::JsMinifyOptions complete_minify_options(options::JsMinifyOptions m,
     auto c =
         m.compress.record() ? m.compress.data : default_record<options::TerserCompressorOptions>();
     if (!c.toplevel) c.toplevel = options::TerserTopLevelOptions{true, top_level_default, {}};
-    if (!module || module->kind == K::Es6 || module->kind == K::NodeNext) c.module_ = true;
+    // A script stays a script: neither strict nor with bindings of its own.
+    if (top_level_default && (!module || module->kind == K::Es6 || module->kind == K::NodeNext))
+      c.module_ = true;
     m.compress = {options::BoolOrData<options::TerserCompressorOptions>::Kind::Data, false,
                   std::move(c)};
   } else {

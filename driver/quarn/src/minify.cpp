@@ -97,6 +97,7 @@ Result<TransformOutput, Error> minify_js(const std::shared_ptr<SourceMap>& cm,
       parse_source_file(*fm, handler, target, Syntax::make_es(es), options.module_, &comments);
   if (!parsed) return Err{Error("failed to parse input file", std::move(parsed).error())};
   ast::Program program = std::move(parsed).value();
+  if (compress) minifier::file_annotations_forward(comments, *cm);
 
   if (program.is_module()) {
     if (compress && !compress->toplevel) compress->toplevel = true;

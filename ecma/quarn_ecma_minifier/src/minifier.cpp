@@ -66,7 +66,8 @@ void merge_exports(ast::Module& m) {
 }
 
 // `const` becomes `let` where that saves bytes and keeps meaning: a binding
-// the program writes again stays `const`, so the write still throws.
+// the program writes again stays `const`, so the write still throws, and so
+// does one a direct `eval` may write. An exported declaration keeps its kind.
 class Postcompress final : public ast::VisitMut {
  public:
   Postcompress(const CompressOptions& o, SyntaxContext unresolved)
@@ -101,10 +102,22 @@ class Postcompress final : public ast::VisitMut {
       candidates_.push_back(&n);
   }
 
+  void visit_mut_export_decl(ast::ExportDecl& n) override {
+    if (!n.decl.is_var()) return ast::VisitMut::visit_mut_export_decl(n);
+    for (ast::VarDeclarator& d : n.decl.as_var()->decls) visit_mut_var_declarator(d);
+  }
+
  private:
+  // A direct `eval` in the binding's scope, or in one inside it, may write it.
+  bool eval_may_write(const ast::Id& id) const {
+    auto it = usage_.scopes.find(id.ctxt.value);
+    return it != usage_.scopes.end() ? it->second.has_eval_call : usage_.top.has_eval_call;
+  }
+
   bool written_again(const ast::VarDecl& n) const {
     for (const ast::VarDeclarator& d : n.decls)
       for (const ast::Id& id : utils::collect_pat_binding_ids(d.name)) {
+        if (eval_may_write(id)) return true;
         const usage_analyzer::VarUsage* u = usage_.find(id);
         // A loop head declares without a value of its own.
         uint32_t by_declarations = u ? (u->is_for_head_declaration ? 0 : u->declaration_count) : 0;

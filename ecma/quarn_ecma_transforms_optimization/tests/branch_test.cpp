@@ -116,7 +116,8 @@ TEST(DeadBranchRemover, Statements) {
       {.input = "x = (0, obj.m)(); y = (1, \"s\", g);",
        .readable = "x = (0, obj.m)();\ny = (\"s\", g);\n",
        .minified = "x=(0,obj.m)();y=(\"s\",g);"},
-      {.input = "a = a; [] = f();", .readable = "a;\n[] = f();\n", .minified = "a;[]=f();"},
+      // The remover does not know whether `a` is a constant, whose write throws.
+      {.input = "a = a; [] = f();", .readable = "a = a;\n[] = f();\n", .minified = "a=a;[]=f();"},
       {.input = "c ? undefined : void 0; x = c ? undefined : void 0; y = c ? undefined : void f();",
        .readable = "c && undefined;\nx = c ? undefined : void 0;\ny = c ? undefined : void f();\n",
        .minified = "c&&undefined;x=c?undefined:void 0;y=c?undefined:void f();"},

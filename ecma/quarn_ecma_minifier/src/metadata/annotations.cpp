@@ -4,9 +4,13 @@
 #include <absl/container/flat_hash_set.h>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quarn/common/hygiene.h"
+#include "quarn/common/source_file.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -278,7 +282,71 @@ bool is_annotation(const Comment& c) {
   return comment_has_flag(c, "PURE") || comment_has_flag(c, "NO_SIDE_EFFECTS");
 }
 
+bool is_flag_comment(const Comment& c) {
+  return is_annotation(c) || comment_has_flag(c, "NOINLINE");
+}
+
+// The offset of the first byte from `i` on that is neither white space nor in
+// a comment; none at the end of the text or at a byte that may be Unicode
+// white space (the annotation then stays where it is).
+std::optional<std::size_t> next_token_offset(std::string_view text, std::size_t i) {
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      ++i;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      std::size_t end = text.find("*/", i + 2);
+      if (end == std::string_view::npos) return std::nullopt;
+      i = end + 2;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      std::size_t end = text.find_first_of("\n\r", i + 2);
+      if (end == std::string_view::npos) return std::nullopt;
+      i = end;
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      return std::nullopt;
+    } else {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+void file_annotations_forward(SingleThreadedComments& comments, const SourceMap& cm) {
+  auto [leading, trailing] = comments.borrow_all_mut();
+  std::vector<std::pair<BytePos, Comment>> moved;
+  for (auto& [pos, list] : *trailing) {
+    std::erase_if(list, [&](const Comment& c) {
+      if (!is_flag_comment(c)) return false;
+      auto file = cm.find_source_file(c.span.hi);
+      if (!file) return false;
+      const SourceFile& f = *file.value();
+      if (c.span.hi < f.start_pos() || c.span.hi > f.end_pos()) return false;
+      std::optional<std::size_t> at =
+          next_token_offset(f.text(), c.span.hi.value - f.start_pos().value);
+      if (!at) return false;
+      moved.emplace_back(BytePos{static_cast<uint32_t>(f.start_pos().value + *at)}, c);
+      return true;
+    });
+  }
+  if (moved.empty()) return;
+  absl::erase_if(*trailing, [](const auto& entry) { return entry.second.empty(); });
+  // Before the comments the token already leads with, in the order written.
+  std::stable_sort(moved.begin(), moved.end(), [](const auto& a, const auto& b) {
+    return a.first.value != b.first.value ? a.first.value < b.first.value
+                                          : a.second.span.lo.value < b.second.span.lo.value;
+  });
+  for (std::size_t i = 0; i < moved.size();) {
+    std::size_t j = i;
+    CommentList list;
+    while (j < moved.size() && moved[j].first == moved[i].first) list.push_back(moved[j++].second);
+    CommentList& at = (*leading)[moved[i].first];
+    list.insert(list.end(), at.begin(), at.end());
+    at = std::move(list);
+    i = j;
+  }
+}
 
 void drop_stray_annotations(const ast::Program& program, SingleThreadedComments& comments) {
   AnnotationTargets targets;

@@ -50,12 +50,30 @@ class Preserver final : public ast::LeafSkippingVisit<ast::Visit> {
     visit_pat(n.name);
     if (n.init) visit_expr(**n.init);
     bool keep = in_top_level_ && !top_level_mangled_;
-    if (!keep && options_.keep_fn_names && n.init)
-      keep = (*n.init)->is_fn() || (*n.init)->is_arrow();
+    if (!keep && n.init) keep = gives_name(**n.init);
     if (keep) {
       ScopedAssign guard(should_preserve_, true);
       visit_pat(n.name);
     }
+  }
+
+  // `[f = () => {}]`, `{ C = class {} }`, `(g = function () {})`: the
+  // default takes the binding's name.
+  void visit_assign_pat(const ast::AssignPat& n) override {
+    ast::LeafSkippingVisit<ast::Visit>::visit_assign_pat(n);
+    if (n.left->is_ident() && takes_name(*n.right)) add(n.left->as_ident().id);
+  }
+  void visit_assign_pat_prop(const ast::AssignPatProp& n) override {
+    ast::LeafSkippingVisit<ast::Visit>::visit_assign_pat_prop(n);
+    if (n.value && takes_name(**n.value)) add(n.key.id);
+  }
+  // `f = () => {}`, `f ||= function () {}`.
+  void visit_assign_expr(const ast::AssignExpr& n) override {
+    ast::LeafSkippingVisit<ast::Visit>::visit_assign_expr(n);
+    bool names = n.op == ast::AssignOp::Assign || n.op == ast::AssignOp::AndAssign ||
+                 n.op == ast::AssignOp::OrAssign || n.op == ast::AssignOp::NullishAssign;
+    if (names && n.left.is_simple() && n.left.as_simple().is_ident() && takes_name(*n.right))
+      add(n.left.as_simple().as_ident().id);
   }
 
   void visit_fn_expr(const ast::FnExpr& n) override {
@@ -85,8 +103,9 @@ class Preserver final : public ast::LeafSkippingVisit<ast::Visit> {
   }
 
   void visit_catch_clause(const ast::CatchClause& n) override {
-    if (options_.ie8 && !top_level_mangled_ && n.param) {
-      ScopedAssign guard(should_preserve_, true);
+    if (n.param) {
+      // Walked also for the names its defaults give.
+      ScopedAssign guard(should_preserve_, options_.ie8 && !top_level_mangled_);
       visit_pat(*n.param);
     }
     visit_block_stmt(n.body);
@@ -108,6 +127,21 @@ class Preserver final : public ast::LeafSkippingVisit<ast::Visit> {
   }
 
  private:
+  // A value whose `name` a binding initialised with it keeps: any function
+  // or class as the declarator rule has it, only nameless ones elsewhere.
+  bool gives_name(const ast::Expr& e) const {
+    const ast::Expr* x = &e;
+    while (x->is_paren()) x = &*x->as_paren().expr;
+    if (x->is_fn() || x->is_arrow()) return options_.keep_fn_names;
+    return x->is_class() && options_.keep_class_names;
+  }
+  bool takes_name(const ast::Expr& e) const {
+    const ast::Expr* x = &e;
+    while (x->is_paren()) x = &*x->as_paren().expr;
+    if (x->is_fn()) return options_.keep_fn_names && !x->as_fn().ident;
+    if (x->is_arrow()) return options_.keep_fn_names;
+    return x->is_class() && options_.keep_class_names && !x->as_class().ident;
+  }
   bool reserved(const Atom& sym) const {
     return std::find(options_.reserved.begin(), options_.reserved.end(), sym.str()) !=
            options_.reserved.end();

@@ -1,7 +1,11 @@
 // Shorter shapes of loops, labeled blocks, call arguments and methods.
+#include <algorithm>
+#include <vector>
+
 #include "helpers.h"
 #include "optimizer.h"
 #include "quarn/ecma/utils/finders.h"
+#include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::minifier::pure {
@@ -29,6 +33,43 @@ class SuperOrNewTarget final : public ast::NoTypesVisit {
     ast::NoTypesVisit::visit_expr(e);
   }
   void visit_function(const ast::Function&) override {}
+};
+
+// Whether the test reads a name the statements declare for their block
+// alone (`let`, `const`, `using`, classes, functions): moved out of the block
+// it would read another binding, or one not made yet.
+class BlockNameReader final : public ast::NoTypesVisit {
+ public:
+  explicit BlockNameReader(const ast::Vec<ast::Stmt>& stmts) {
+    auto add = [&](const ast::Ident& id) { names_.push_back(ast::to_id(id)); };
+    for (const ast::Stmt& s : stmts) {
+      if (!s.is_decl()) continue;
+      const ast::Decl& d = s.as_decl();
+      if (d.is_fn()) {
+        add(d.as_fn().ident);
+      } else if (d.is_class()) {
+        add(d.as_class().ident);
+      } else if (d.is_var() && d.as_var()->kind != ast::VarDeclKind::Var) {
+        for (const ast::VarDeclarator& v : d.as_var()->decls)
+          utils::for_each_pat_binding_ident(v.name, add);
+      } else if (d.is_using()) {
+        for (const ast::VarDeclarator& v : d.as_using()->decls)
+          utils::for_each_pat_binding_ident(v.name, add);
+      }
+    }
+  }
+  bool reads(const Expr& e) {
+    if (names_.empty()) return false;
+    visit_expr(e);
+    return found_;
+  }
+  void visit_ident(const ast::Ident& id) override {
+    if (std::find(names_.begin(), names_.end(), ast::to_id(id)) != names_.end()) found_ = true;
+  }
+
+ private:
+  std::vector<ast::Id> names_;
+  bool found_ = false;
 };
 
 }  // namespace
@@ -68,6 +109,7 @@ void PureOptimizer::break_into_test(ast::ForStmt& n) {
   ast::Stmt& s1 = n.body->as_block().stmts[0];
   if (!s1.is_if()) return;
   ast::IfStmt& i = s1.as_if();
+  if (BlockNameReader(n.body->as_block().stmts).reads(*i.test)) return;
   Span span = i.span;
   ast::Box<Expr> cond;
   std::optional<ast::Stmt> keep;
@@ -93,6 +135,7 @@ bool PureOptimizer::labeled_block_exit(ast::LabeledStmt& l) {
   auto& stmts = l.body->as_block().stmts;
   if (!stmts[0].is_if()) return false;
   ast::IfStmt& i = stmts[0].as_if();
+  if (BlockNameReader(stmts).reads(*i.test)) return false;
   auto breaks_label = [&](const ast::Stmt& s) {
     return s.is_break() && s.as_break().label && s.as_break().label->sym == l.label.sym;
   };

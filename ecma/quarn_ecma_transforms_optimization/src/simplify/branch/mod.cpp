@@ -273,14 +273,9 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
         if (l) return l;
         return r;
       }
-      case Expr::Kind::Assign: {
-        ast::AssignExpr& a = e->as_assign();
-        if (a.op == ast::AssignOp::Assign && a.left.is_simple() && a.left.as_simple().is_ident() &&
-            a.right->is_ident() &&
-            ast::to_id(a.left.as_simple().as_ident()) == ast::to_id(a.right->as_ident()))
-          return ast::None;
+      // `a = a` stays: the write to a `const` or an import throws.
+      case Expr::Kind::Assign:
         return one(std::move(e));
-      }
       case Expr::Kind::Cond: {
         ast::CondExpr& c = e->as_cond();
         Option<Box<Expr>> a = ign(std::move(c.alt));
@@ -718,11 +713,6 @@ void DeadBranchRemover::visit_mut_expr(Expr& e) {
       case Expr::Kind::Assign: {
         ast::AssignExpr& a = e.as_assign();
         if (a.op != ast::AssignOp::Assign) break;
-        if (a.left.is_simple() && a.left.as_simple().is_ident() && a.right->is_ident() &&
-            ast::to_id(a.left.as_simple().as_ident()) == ast::to_id(a.right->as_ident())) {
-          e = std::move(*a.right);
-          break;
-        }
         // An empty array pattern still iterates its value, and an empty
         // object pattern throws on null and undefined: only an object
         // pattern over a value known to be something else goes.

@@ -2,7 +2,6 @@
 // the cases that run; otherwise cases that never run go, and a switch whose
 // only effective case is a trailing `default` becomes a block.
 
-#include <cmath>
 #include <optional>
 
 #include "quarn/ecma/ast/builder.h"
@@ -32,7 +31,16 @@ bool is_constant(const Expr& e, const utils::EvalContext& ctx) {
 
 enum class Match { Yes, No, NonConstant };
 
+bool is_primitive_lit(const Expr& e) {
+  return e.is_lit() && (e.as_lit().is_str() || e.as_lit().is_bool() || e.as_lit().is_null() ||
+                        e.as_lit().is_num());
+}
+
 Match match_case(const Expr& test, const Expr& disc, const utils::EvalContext& ctx) {
+  // `===` of values of two types is false.
+  if (is_primitive_lit(test) && is_primitive_lit(disc) &&
+      test.as_lit().kind() != disc.as_lit().kind())
+    return Match::No;
   if (test.is_lit() && disc.is_lit() && test.as_lit().kind() == disc.as_lit().kind()) {
     const ast::Lit& t = test.as_lit();
     const ast::Lit& d = disc.as_lit();
@@ -44,7 +52,7 @@ Match match_case(const Expr& test, const Expr& disc, const utils::EvalContext& c
       case ast::Lit::Kind::Null:
         return Match::Yes;
       case ast::Lit::Kind::Num:
-        return std::fabs(t.as_num().value - d.as_num().value) < 1e-10 ? Match::Yes : Match::No;
+        return t.as_num().value == d.as_num().value ? Match::Yes : Match::No;
       default:
         return Match::NonConstant;
     }

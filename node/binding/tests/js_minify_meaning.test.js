@@ -1,0 +1,134 @@
+'use strict';
+// Rewrites of the minifier that made the text shorter and changed what it
+// does: `const` that `eval` or a self-assignment writes, a loop test moved out
+// of the scope of the names it reads, constant switches with cases of other
+// types, annotations on the line of the token before them, names inferred
+// under keepFnames and keepClassnames, and the jsc.minify road on a script.
+// Each row is minified, printed exactly where the form matters, and run in
+// Node.js beside its input, sloppy and strict.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { quarn, run } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+
+const minify = (options, code) => quarn.minifySync(JSON.stringify(options), 'a.js', code).code;
+
+// Each row: [input, expected print, a pattern it matches, or null].
+function check(options, rows) {
+  for (const [input, expected] of rows) {
+    const out = minify(options, input);
+    if (expected instanceof RegExp) assert.match(out, expected, input);
+    else if (expected !== null) assert.equal(out, expected, input);
+    for (const prefix of ['', '"use strict";'])
+      assert.deepEqual(run(prefix + out), run(prefix + input), `${input}\n=> ${out}\n${prefix}`);
+  }
+}
+
+test('a const that eval or a self-assignment writes stays const', () => {
+  check({}, [
+    ['const a = 1; try { eval("a = 2"); } catch (e) { log("TypeError"); } log(a);', /^const a=1;/],
+    ['function f() { const a = 1; try { eval("a = 2"); } catch (e) { log("TypeError"); } log(a); } f();',
+      /const a=1/],
+    ['function f() { const a = 1; function g() { eval("a = 2"); } try { g(); } catch (e) { log(e.name); } log(a); } f();',
+      null],
+    // A block the eval cannot see into still changes.
+    ['{ const b = 1; log(b); } function h() { eval("log(typeof b)"); } h();', /^\{let b=1;/],
+    ['const a = 1; try { a = a; } catch (e) { log("TypeError"); } log(a);', /^const a=1;try\{a=a\}/],
+    ['function f() { const a = 1; try { a = a; } catch (e) { log("TypeError"); } log(a); } f();', null],
+    ['var v = 1; v = v; log(v);', 'var v=1;log(v);'],
+  ]);
+  // An exported declaration keeps its kind.
+  assert.equal(minify({ module: true }, 'export const b = h(); const c = 1; log(c);'),
+    'export const b=h();log(1);');
+  assert.equal(minify({ module: true, mangle: false }, 'export const b = h(); const c = g(); log(c, c);'),
+    'export const b=h();let c=g();log(c,c);');
+});
+
+test('a loop test that reads a name of the body stays in the body', () => {
+  check({}, [
+    ['function g() { for (var i = 0; i < 3; i++) { log(i); if (v) break; let v = 1; } } g();', null],
+    ['function g() { for (var i = 0; i < 3; i++) { if (C) break; class C {} log(i); } } g();', null],
+    ['for (var i = 0; i < 2; i++) { if (f(i)) break; function f(x) { log("f", x); return x > 0; } } log("done");',
+      /\{if\(\w+\(i\)\)break;function /],
+    ['var n = 0; while (true) { if (k()) break; function k() { log("k"); return ++n > 1; } } log("done");', null],
+    ['function g() { L: { if (v) break L; let v = 1; log(v); } } g();', null],
+    ['L: { if (f()) break L; function f() { log("f"); return false; } log("after"); }', null],
+    // A test that reads none of them still moves.
+    ['for (var i = 0; i < 3; i++) { if (i > 1) break; let v = i; log(v); }', 'for(var i=0;i<3&&!(i>1);i++)log(i);'],
+  ]);
+});
+
+test('a constant switch compares cases of other types as unequal', () => {
+  check({}, [
+    ['switch (2) { case "a": case 2: function f() { return 1; } log("two", f()); }', null],
+    ['switch (2) { case null: case 2: function f() { return 1; } log("two", f()); }', null],
+    ['switch ("x") { case 1: log(1); break; case "x": function f() { return "x"; } log(f()); }', null],
+  ]);
+  check({ compress: { defaults: false, dead_code: true }, mangle: false }, [
+    ['switch (2) { case "a": case 2: function f() { return 1; } log("two", f()); }', null],
+    ['switch (1) { case 1.00000000001: log("near"); break; default: log("default"); }', 'log("default");'],
+    ['switch (1) { case 1.00000000001: log("near"); }', ''],
+  ]);
+});
+
+test('an annotation on the line of the token before it marks what follows it', () => {
+  const rows = [
+    ['function w() { g(); /*#__PURE__*/ h(); } w();', 'function w(){g()}w();'],
+    ['function w() { /*#__PURE__*/ h(); g(); } w();', 'function w(){g()}w();'],
+    ['function w() { g(); /* a */ /*#__PURE__*/ /* b */ h(); } w();', 'function w(){g()}w();'],
+    ['function w() { g();\n/*#__PURE__*/ h(); } w();', 'function w(){g()}w();'],
+    ['function w() { var x = 1; /*#__PURE__*/ new C(); return x; } w();', 'function w(){return 1}w();'],
+    // Anything else after the semicolon stays where it is.
+    ['function w() { g(); /* note */ h(); } w();', 'function w(){g(),h()}w();'],
+    ['function w() { g() /*#__PURE__*/; h(); } w();', 'function w(){g(),h()}w();'],
+  ];
+  for (const [input, expected] of rows)
+    assert.equal(minify({ compress: {}, mangle: false }, input), expected, input);
+});
+
+test('keepFnames and keepClassnames keep the names functions and classes take from bindings', () => {
+  const keep = {
+    keepFnames: true, keepClassnames: true,
+    compress: { keep_fnames: true, keep_classnames: true },
+    mangle: { keep_fnames: true, keep_classnames: true },
+  };
+  check(keep, [
+    ['var f = ([arrow = () => {}]) => log(arrow.name); f([]);', null],
+    ['var g = function ({ cls = class {} }) { log(cls.name); }; g({});', null],
+    ['function h(fn = function () {}) { log(fn.name); } h();', null],
+    ['function k() { var cls = class {}; log(cls.name); let c2 = class {}; log(c2.name); } k();', null],
+    ['function k() { var fn, c; fn = function () {}; log(fn.name); c ||= class {}; log(c.name); } k();', null],
+    ['function k() { var b; ({ b = () => 1 } = {}); log(b.name); } k();', null],
+    ['function k() { try { throw {}; } catch ({ a = () => 1 }) { log(a.name); } } k();', null],
+    ['class C { #method() {} #f = () => 1; #g = 1; #e() {} static m(o) { return [o.#method.name, o.#f.name, o.#g, o.#e.name]; } } log(C.m(new C()));',
+      null],
+  ]);
+  // Without the options such names are mangled.
+  assert.match(minify({}, 'function h(fn = function () {}) { log(fn.name); } h();'), /^function h\((\w)=function\(\)\{\}\)\{log\(\1\.name\)\}/);
+  assert.doesNotMatch(minify({}, 'function h(fn = function () {}) { log(fn.name); } h();'), /fn/);
+});
+
+test('the jsc.minify road keeps a script a script', () => {
+  const road = (code) => {
+    const compiler = new quarn.Compiler({
+      quarn: JSON.stringify({ jsc: { minify: { compress: true, mangle: true } }, isModule: false, minify: true }),
+      extensions: {},
+    });
+    try {
+      return compiler.transformSync('/src/a.js', code).code;
+    } finally {
+      compiler.release();
+    }
+  };
+  for (const input of [
+    'var lib = (function (e) { "use strict"; e.f = function () { return this; }; return e; })({}); log(typeof lib.f.call(undefined));',
+    'var lib = function (e) { e.x = 1; return e; }({});',
+    'function helper() { return 1; } var unused = 2;',
+    'x.w = function () { g(); /*#__PURE__*/ h(); };',
+  ]) {
+    const out = road(input);
+    const probe = 'log(typeof lib, typeof helper, typeof unused);';
+    assert.deepEqual(run(out + probe), run(input + probe), `${input}\n=> ${out}`);
+  }
+  assert.match(road('var lib = (function (e) { "use strict"; e.f = 1; return e; })({});'), /"use strict"/);
+  assert.equal(road('x.w = function () { g(); /*#__PURE__*/ h(); };'), 'x.w=function(){g()};');
+});
