@@ -171,36 +171,65 @@ function(quarn_generated_sources)
   endif()
 endfunction()
 
-# Packages below driver/ serve the driver, never the other way round: a
-# package under ecma/ or plugins/ may not reach one under driver/ through its
-# link dependencies (tests aside). `exceptions` are the packages allowed to
-# (the test harnesses, which run the driver's chain); what reaches driver/
-# only through them is not reported.
+# The layers' directions. A package of a layer (its top folder) may reach,
+# through its link dependencies (tests aside), packages of the layers listed
+# for it and no others: core/ nothing of ours but core/; ecma/ and css/ the
+# core (never each other); wasm/ the syntax tree, never the driver; plugins/
+# the syntax tree and CSS, never the driver; driver/ everything but the
+# Node.js binding; node/ everything. No package reaches a test harness
+# (`harnesses`, which run the driver's chain for the tests) but a harness;
+# what a harness reaches is its own business.
+set(quarn_layer_reach_core core)
+set(quarn_layer_reach_ecma core ecma)
+set(quarn_layer_reach_css core css)
+set(quarn_layer_reach_wasm core ecma wasm)
+set(quarn_layer_reach_plugins core ecma css plugins)
+set(quarn_layer_reach_driver core ecma css plugins wasm driver)
+set(quarn_layer_reach_node core ecma css plugins wasm driver node)
+
+function(quarn_layer_of package out)
+  get_property(dir GLOBAL PROPERTY QUARN_PACKAGE_DIR_${package})
+  set(layer "")
+  if(dir)
+    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${dir}")
+    string(REGEX REPLACE "/.*" "" layer "${rel}")
+  endif()
+  set(${out} "${layer}" PARENT_SCOPE)
+endfunction()
+
 function(quarn_check_layers)
-  set(exceptions ${ARGN})
+  cmake_parse_arguments(ARG "" "" "HARNESSES" ${ARGN})
   get_property(packages GLOBAL PROPERTY QUARN_PACKAGES)
   set(faults "")
   foreach(p IN LISTS packages)
-    get_property(dir GLOBAL PROPERTY QUARN_PACKAGE_DIR_${p})
-    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${dir}")
-    if(NOT rel MATCHES "^(ecma|plugins)/" OR p IN_LIST exceptions)
+    if(p IN_LIST ARG_HARNESSES)
       continue()
     endif()
+    quarn_layer_of(${p} layer)
+    if(NOT DEFINED quarn_layer_reach_${layer})
+      list(APPEND faults "${p}: its folder ${layer}/ is no layer")
+      continue()
+    endif()
+    set(allowed ${quarn_layer_reach_${layer}})
     set(seen "")
-    set(todo ${p})
+    get_property(todo GLOBAL PROPERTY QUARN_PACKAGE_DEPS_${p})
     while(todo)
       list(POP_FRONT todo q)
-      if(q IN_LIST seen OR q IN_LIST exceptions)
+      if(q IN_LIST seen)
         continue()
       endif()
       list(APPEND seen ${q})
-      get_property(qdir GLOBAL PROPERTY QUARN_PACKAGE_DIR_${q})
-      if(qdir)
-        file(RELATIVE_PATH qrel "${CMAKE_SOURCE_DIR}" "${qdir}")
-        if(qrel MATCHES "^driver/")
-          list(APPEND faults "${p} -> ${q}")
-          continue()
-        endif()
+      if(q IN_LIST ARG_HARNESSES)
+        list(APPEND faults "${p} -> ${q} (a test harness)")
+        continue()
+      endif()
+      quarn_layer_of(${q} qlayer)
+      if(NOT qlayer)
+        continue()  # not a package of ours
+      endif()
+      if(NOT qlayer IN_LIST allowed)
+        list(APPEND faults "${p} (${layer}/) -> ${q} (${qlayer}/)")
+        continue()
       endif()
       get_property(deps GLOBAL PROPERTY QUARN_PACKAGE_DEPS_${q})
       list(APPEND todo ${deps})
@@ -208,6 +237,30 @@ function(quarn_check_layers)
   endforeach()
   if(faults)
     list(JOIN faults "\n  " text)
-    message(FATAL_ERROR "packages under ecma/ or plugins/ link packages under driver/:\n  ${text}")
+    message(FATAL_ERROR "packages reach layers they may not (cmake/quarn.cmake lists the directions):\n  ${text}")
   endif()
+endfunction()
+
+# quarn_test262_shards(NAME LIST SHARDS n TIMEOUT seconds [JOBS n])
+# A pinned test262 list (LIST, a file the shared runner checks) as n CTest
+# tests NAME.0 to NAME.<n-1>, each every n-th run of the list. A shard passes
+# when each of its runs passes, however long a loaded machine takes over them:
+# only CTest's TIMEOUT (and the runner's 30 s per run, which catches a run that
+# never ends) bounds it. Each shard runs JOBS workers (2 by default) and tells
+# CTest so.
+function(quarn_test262_shards name list)
+  cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT;JOBS" "" ${ARGN})
+  if(NOT ARG_JOBS)
+    set(ARG_JOBS 2)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}.${i}
+             COMMAND "${QUARN_NODE}" --experimental-vm-modules --no-warnings
+                     "${CMAKE_SOURCE_DIR}/ecma/quarn_ecma_transforms_testing/test262/test262.mjs"
+                     --check "${list}" --shard ${i}/${ARG_SHARDS} --jobs ${ARG_JOBS} --timeout 30)
+    set_tests_properties(${name}.${i} PROPERTIES
+                         ENVIRONMENT "QUARN_ADDON=$<TARGET_FILE:quarn_node>;QUARN_ROOT=${CMAKE_SOURCE_DIR}"
+                         TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${ARG_JOBS} LABELS test262)
+  endforeach()
 endfunction()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "quarn/common/internal_error.h"
 
@@ -239,6 +240,23 @@ TEST(TextReport, RunOutcomes) {
                                                   return 1;
                                                 })),
                InternalError);
+}
+
+// The excerpt's header names the file where a path would stand; the
+// anonymous file (an empty file name) as "<anon>".
+TEST(TextReport, HeaderNamesTheFile) {
+  const std::pair<FileName, const char*> rows[] = {
+      {FileName::real("src/a.js"), "   ,-[src/a.js:1:1]\n"},
+      {FileName::anon(), "   ,-[<anon>:1:1]\n"},
+      {FileName::custom("input"), "   ,-[input:1:1]\n"},
+  };
+  for (const auto& [name, header] : rows) {
+    Files f;
+    BytePos s =
+        f.cm->new_source_file(std::make_shared<const FileName>(name), "let = 1;\n")->start_pos();
+    std::string out = f.render([&](Handler& h) { h.struct_span_err(at(s, 4, 5), "x").emit(); });
+    EXPECT_NE(out.find(header), std::string::npos) << out;
+  }
 }
 
 TEST(TextReport, ExcerptFallbacks) {

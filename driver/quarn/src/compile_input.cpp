@@ -144,7 +144,7 @@ Status<Error> build_compile_input_into(CompileInput& in, CompileRequest req) {
   s.top_level_mark = opts.top_level_mark ? *opts.top_level_mark : Mark::make();
 
   if (c.jsc.target && c.env) return Err{Error("`env` and `jsc.target` cannot be used together")};
-  EsVersion target = c.jsc.target.value_or(EsVersion::Es5);
+  EsVersion target = c.jsc.target.value_or(options::kOutputTargetWhenUnset);
   s.target = target;
   if (c.env) {
     auto selection = preset_env::select_features(*c.env, s.unresolved_mark);

@@ -1,7 +1,11 @@
 #include "quarn/driver/minify_config.h"
 
 #include <charconv>
+#include <cstddef>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "quarn/common/file_name.h"
 #include "quarn/common/internal_error.h"
@@ -60,17 +64,6 @@ ast::Box<ast::Expr> json_value_to_expr(const options::json::Node& n) {
       break;
   }
   internal_error("a read option value holds a syntax error");
-}
-
-bool given(const std::optional<bool>& v, bool defaults) {
-  return v.value_or(defaults);
-}
-
-template <class L>
-uint8_t level(const std::optional<L>& v, bool defaults) {
-  if (!v) return defaults ? 3 : 0;
-  if (v->is_bool) return v->flag ? 3 : 0;
-  return v->level;
 }
 
 std::vector<Atom> split_names(std::string_view text, bool drop_blank) {
@@ -135,16 +128,55 @@ Result<EsVersion, Error> ecma_version_from_terser(const options::TerserEcmaVersi
   }
 }
 
-Result<CompressOptions, Error> to_compress_options(const options::TerserCompressorOptions& t,
-                                                   SourceMap& cm) {
-  CompressOptions c;
-  const bool d = t.defaults;
-  c.ecma = QUARN_TRY(ecma_version_from_terser(t.ecma));
+namespace {
 
-  c.global_defs.reserve(t.global_defs.entries.size());
-  for (const auto& [key, value] : t.global_defs.entries) {
+// One field of the record into its field of the minifier's options, chosen
+// by the record field's type; to_compress_options runs one per key of
+// QUARN_COMPRESS_FIELDS, so a key without a field (or a type without a
+// conversion here) does not build.
+struct CopyContext {
+  bool defaults;
+  SourceMap& cm;
+};
+using Copied = Status<Error>;
+
+Copied copy_field(bool& to, bool from, CopyContext&) {
+  to = from;
+  return ok();
+}
+
+Copied copy_field(bool& to, const std::optional<bool>& from, CopyContext& cx) {
+  to = from.value_or(cx.defaults);
+  return ok();
+}
+
+Copied copy_field(uint64_t& to, uint64_t from, CopyContext&) {
+  to = from;
+  return ok();
+}
+
+template <class L>
+Copied copy_field(uint8_t& to, const std::optional<L>& from, CopyContext& cx) {
+  if (!from)
+    to = cx.defaults ? 3 : 0;
+  else if (from->is_bool)
+    to = from->flag ? 3 : 0;
+  else
+    to = from->level;
+  return ok();
+}
+
+Copied copy_field(EsVersion& to, const options::TerserEcmaVersion& from, CopyContext&) {
+  to = QUARN_TRY(ecma_version_from_terser(from));
+  return ok();
+}
+
+Copied copy_field(std::vector<std::pair<ast::Box<ast::Expr>, ast::Box<ast::Expr>>>& to,
+                  const options::TextMap<options::json::Node>& from, CopyContext& cx) {
+  to.reserve(from.entries.size());
+  for (const auto& [key, value] : from.entries) {
     bool at = !key.empty() && key.front() == '@';
-    auto k = parse_option_expr(at ? key.substr(1) : key, cm);
+    auto k = parse_option_expr(at ? key.substr(1) : key, cx.cm);
     if (!k)
       return Err{Error("failed to parse `global_defs." + key +
                        "` of minifier options: " + std::move(k).error())};
@@ -152,7 +184,7 @@ Result<CompressOptions, Error> to_compress_options(const options::TerserCompress
     if (at) {
       if (!value.is_string())
         return Err{Error("Value of `global_defs." + key + "` must be a string literal: ")};
-      auto parsed = parse_option_expr(value.s, cm);
+      auto parsed = parse_option_expr(value.s, cx.cm);
       if (!parsed)
         return Err{Error("failed to parse `global_defs." + key +
                          "` of minifier options: " + std::move(parsed).error())};
@@ -161,93 +193,108 @@ Result<CompressOptions, Error> to_compress_options(const options::TerserCompress
       v = json_value_to_expr(value);
     }
     bool replaced = false;
-    for (auto& entry : c.global_defs)
+    for (auto& entry : to)
       if (ast::eq_ignore_span(*entry.first, *k.value())) {
         entry.second = std::move(v);
         replaced = true;
         break;
       }
-    if (!replaced) c.global_defs.emplace_back(std::move(k).value(), std::move(v));
+    if (!replaced) to.emplace_back(std::move(k).value(), std::move(v));
   }
+  return ok();
+}
 
-  for (const std::string& text : t.pure_funcs) {
-    auto e = parse_option_expr(text, cm);
+Copied copy_field(std::vector<ast::Box<ast::Expr>>& to, const std::vector<std::string>& from,
+                  CopyContext& cx) {
+  for (const std::string& text : from) {
+    auto e = parse_option_expr(text, cx.cm);
     if (!e)
       return Err{
           Error("failed to parse `pure_funcs` of minifier options: " + std::move(e).error())};
-    c.pure_funcs.push_back(std::move(e).value());
+    to.push_back(std::move(e).value());
   }
+  return ok();
+}
 
+Copied copy_field(PureGetterOption& to, const options::TerserPureGetterOption& from, CopyContext&) {
   using PG = options::TerserPureGetterOption::Kind;
-  switch (t.pure_getters.kind) {
+  switch (from.kind) {
     case PG::Bool:
-      c.pure_getters = {PureGetterOption::Kind::Bool, t.pure_getters.flag, {}};
+      to = {PureGetterOption::Kind::Bool, from.flag, {}};
       break;
     case PG::Strict:
-      c.pure_getters = {};
+      to = {};
       break;
     case PG::Text:
-      c.pure_getters = {PureGetterOption::Kind::Names, false,
-                        split_names(t.pure_getters.text, false)};
+      to = {PureGetterOption::Kind::Names, false, split_names(from.text, false)};
       break;
   }
-  if (t.top_retain) {
-    if (t.top_retain->is_list)
-      for (const std::string& name : t.top_retain->list) c.top_retain.emplace_back(name);
-    else
-      c.top_retain = split_names(t.top_retain->text, true);
-  }
-  if (t.toplevel) c.toplevel = t.toplevel->is_bool ? t.toplevel->flag : false;
-  c.inline_ = level(t.inline_, d);
-  c.sequences = level(t.sequences, d);
-  c.passes = t.passes;
+  return ok();
+}
 
-  c.arguments = t.arguments;
-  c.arrows = given(t.arrows, d);
-  c.booleans = given(t.booleans, d);
-  c.booleans_as_integers = t.booleans_as_integers;
-  c.collapse_vars = given(t.collapse_vars, d);
-  c.comparisons = given(t.comparisons, d);
-  c.computed_props = given(t.computed_props, d);
-  c.conditionals = given(t.conditionals, d);
-  c.dead_code = given(t.dead_code, d);
-  c.directives = given(t.directives, d);
-  c.drop_console = t.drop_console;
-  c.drop_debugger = given(t.drop_debugger, d);
-  c.evaluate = given(t.evaluate, d);
-  c.expression = t.expression;
-  c.hoist_funs = t.hoist_funs;
-  c.hoist_props = given(t.hoist_props, d);
-  c.hoist_vars = t.hoist_vars;
-  c.ie8 = t.ie8;
-  c.if_return = given(t.if_return, d);
-  c.join_vars = given(t.join_vars, d);
-  c.keep_classnames = t.keep_classnames;
-  c.keep_fargs = t.keep_fargs;
-  c.keep_fnames = t.keep_fnames;
-  c.keep_infinity = t.keep_infinity;
-  c.loops = given(t.loops, d);
-  c.module_ = t.module_;
-  c.negate_iife = given(t.negate_iife, d);
-  c.properties = given(t.properties, d);
-  c.reduce_funcs = given(t.reduce_funcs, d);
-  c.reduce_vars = given(t.reduce_vars, d);
-  c.side_effects = given(t.side_effects, d);
-  c.switches = given(t.switches, d);
-  c.typeofs = given(t.typeofs, d);
-  c.unsafe = t.unsafe;
-  c.unsafe_arrows = t.unsafe_arrows;
-  c.unsafe_comps = t.unsafe_comps;
-  c.unsafe_function = t.unsafe_function;
-  c.unsafe_math = t.unsafe_math;
-  c.unsafe_symbols = t.unsafe_symbols;
-  c.unsafe_methods = t.unsafe_methods;
-  c.unsafe_proto = t.unsafe_proto;
-  c.unsafe_regexp = t.unsafe_regexp;
-  c.unsafe_undefined = t.unsafe_undefined;
-  c.unused = given(t.unused, d);
-  c.const_to_let = given(t.const_to_let, d);
-  c.pristine_globals = given(t.pristine_globals, d);
+Copied copy_field(std::vector<Atom>& to, const std::optional<options::TerserTopRetainOption>& from,
+                  CopyContext&) {
+  if (!from) return ok();
+  if (from->is_list)
+    for (const std::string& name : from->list) to.emplace_back(name);
+  else
+    to = split_names(from->text, true);
+  return ok();
+}
+
+// `toplevel` given as text ("funcs", "vars") is off: the minifier takes part
+// with every top-level binding or none.
+Copied copy_field(std::optional<bool>& to,
+                  const std::optional<options::TerserTopLevelOptions>& from, CopyContext&) {
+  if (from) to = from->is_bool ? from->flag : false;
+  return ok();
+}
+
+// Each field of the minifier's settings has its key: the settings have as
+// many fields as the list has keys, less the two lists of expressions that
+// CompressOptions adds (`pure_funcs`, `global_defs`). A field is counted by
+// initialising the settings with one `AnyField` per field; a field of a type
+// not named here stops the count, so such a field needs its conversion too.
+struct AnyField {
+  operator bool() const;
+  operator std::optional<bool>() const;
+  operator uint8_t() const;
+  operator uint64_t() const;
+  operator EsVersion() const;
+  operator std::vector<Atom>() const;
+  operator PureGetterOption() const;
+};
+
+template <class T, size_t... I>
+constexpr bool initialises_with(std::index_sequence<I...>) {
+  return requires {
+    T{(static_cast<void>(I), AnyField{})...};
+  };
+}
+
+template <class T, size_t N = 0>
+constexpr size_t field_count() {
+  if constexpr (initialises_with<T>(std::make_index_sequence<N + 1>()))
+    return field_count<T, N + 1>();
+  else
+    return N;
+}
+
+#define QUARN_X(member, key, type, def) +1
+constexpr size_t kCompressKeys = 0 QUARN_COMPRESS_FIELDS(QUARN_X);
+#undef QUARN_X
+static_assert(field_count<minifier::CompressSettings>() + 2 == kCompressKeys,
+              "a field of CompressSettings has no key in QUARN_COMPRESS_FIELDS");
+
+}  // namespace
+
+Result<CompressOptions, Error> to_compress_options(const options::TerserCompressorOptions& t,
+                                                   SourceMap& cm) {
+  CompressOptions c;
+  CopyContext cx{t.defaults, cm};
+#define QUARN_X(member, key, type, def) QUARN_TRY(copy_field(c.member, t.member, cx));
+  QUARN_COMPRESS_FIELDS(QUARN_X)
+#undef QUARN_X
   return c;
 }
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "quarn/common/hygiene.h"
 #include "quarn/compiler_base/roads.h"
@@ -121,6 +124,61 @@ TEST(CompressOptions, Conversions) {
     ASSERT_TRUE(c.result.is_ok()) << c.result.error().message;
     row.check(c.result.value());
   }
+}
+
+// A value of a key other than its default, chosen by the record field's type.
+std::string other_value(bool def) {
+  return def ? "false" : "true";
+}
+std::string other_value(const std::optional<bool>&) {
+  return "false";
+}
+std::string other_value(uint64_t def) {
+  return std::to_string(def + 1);
+}
+std::string other_value(const options::TerserEcmaVersion&) {
+  return "2020";
+}
+std::string other_value(const options::TextMap<options::Node>&) {
+  return R"({"DEBUG":false})";
+}
+std::string other_value(const std::vector<std::string>&) {
+  return R"(["f"])";
+}
+std::string other_value(const options::TerserPureGetterOption&) {
+  return "true";
+}
+template <class L>
+std::string other_value(const std::optional<L>&) {
+  if constexpr (std::is_same_v<L, options::TerserTopRetainOption>)
+    return R"(["a"])";
+  else if constexpr (std::is_same_v<L, options::TerserTopLevelOptions>)
+    return "true";
+  else
+    return "1";
+}
+
+// Every key set to another value than its default reaches the minifier's
+// options: a key read and then dropped on the way fails here.
+TEST(CompressOptions, EveryKeyArrives) {
+  Converted base;
+  convert("{}", base);
+  ASSERT_TRUE(base.result.is_ok());
+  const options::TerserCompressorOptions record;
+#define QUARN_X(member, key, type, def) check(key, other_value(record.member));
+  auto check = [&](const char* key, const std::string& value) {
+    std::string json = std::string("{\"") + key + "\":" + value + "}";
+    SCOPED_TRACE(json);
+    Converted c;
+    convert(json, c);
+    ASSERT_TRUE(c.result.is_ok()) << c.result.error().message;
+    const CompressOptions& o = c.result.value();
+    EXPECT_TRUE(!(static_cast<const minifier::CompressSettings&>(o) ==
+                  static_cast<const minifier::CompressSettings&>(base.result.value())) ||
+                !o.pure_funcs.empty() || !o.global_defs.empty());
+  };
+  QUARN_COMPRESS_FIELDS(QUARN_X)
+#undef QUARN_X
 }
 
 TEST(CompressOptions, TheFiveMessages) {

@@ -288,7 +288,7 @@ export function selectTests(name) {
   const sel = selections[name];
   if (!sel) throw new Error(`unknown selection ${name}`);
   const base = path.join(suiteRoot, 'test', 'language');
-  if (!fs.existsSync(base)) throw new Error(`test262 not found at ${suiteRoot}`);
+  if (!fs.existsSync(base)) throw new Error(`test262 not found: no ${base}`);
   const prelude = sel.prelude ? fs.readFileSync(path.join(projectRoot, sel.prelude), 'utf8') : undefined;
   const files = [];
   walk(base, files);
@@ -555,7 +555,14 @@ function loadCache(key) {
 function saveCache(cache) {
   const dir = path.dirname(cache.file);
   fs.mkdirSync(dir, { recursive: true });
-  fs.writeFileSync(cache.file, JSON.stringify(cache.data));
+  // Shards of one list share the file: each adds what the others saved
+  // since, and replaces the file whole, so no reader sees half of one.
+  try {
+    cache.data = { ...JSON.parse(fs.readFileSync(cache.file, 'utf8')), ...cache.data };
+  } catch {}
+  const tmp = `${cache.file}.${process.pid}.tmp`;
+  fs.writeFileSync(tmp, JSON.stringify(cache.data));
+  fs.renameSync(tmp, cache.file);
   // Results of earlier builds of the add-on with the same options are stale.
   const m = /^quarn-[0-9a-f]+-([0-9a-f]+-[0-9a-f]+)\.json$/.exec(path.basename(cache.file));
   if (!m) return;
@@ -722,6 +729,13 @@ function parseArgs(argv) {
     else if (k === '--timeout') a.timeoutMs = Number(v()) * 1000;
     else if (k === '--budget') a.budgetMs = Number(v()) * 1000;
     else if (k === '--jobs') a.jobs = Number(v());
+    else if (k === '--shard') {
+      // "I/N": with --check, the I-th of N parts of the pinned list (every
+      // N-th line from the I-th), so that a long list runs as N tests.
+      const m = /^(\d+)\/(\d+)$/.exec(v() || '');
+      if (!m || Number(m[1]) >= Number(m[2])) throw new Error('--shard takes I/N with I < N');
+      a.shard = { index: Number(m[1]), count: Number(m[2]) };
+    }
     else if (k === '--edition') a.edition = Number(v());
     else throw new Error(`unknown argument ${k}`);
   }
@@ -737,8 +751,10 @@ function pct(n, d) {
 
 async function main() {
   const args = parseArgs(process.argv.slice(2));
-  if (!fs.existsSync(suiteRoot)) {
-    console.error(`test262 not found at ${suiteRoot}`);
+  if (!fs.existsSync(path.join(suiteRoot, 'test', 'language'))) {
+    console.error(`test262 not found: the runner reads ${suiteRoot} (test/ and harness/ of a ` +
+                  'test262 checkout), the folder shared/test262 beside the project root, as CI ' +
+                  'lays it out; QUARN_ROOT sets the project root');
     process.exit(1);
   }
   if (args.select === 'all' && !args.edition) args.edition = editionOf(args.options);
@@ -769,7 +785,9 @@ async function main() {
     }
     tests = selectTests(args.select);
     runs = expandRuns(tests);
-    const pinned = new Set(lines.filter((l) => l && !l.startsWith('#')));
+    let listed = lines.filter((l) => l && !l.startsWith('#'));
+    if (args.shard) listed = listed.filter((_, i) => i % args.shard.count === args.shard.index);
+    const pinned = new Set(listed);
     runs = runs.filter((r) => pinned.has(`${r.test.rel} ${r.mode}`));
     const found = new Set(runs.map((r) => `${r.test.rel} ${r.mode}`));
     const missing = [...pinned].filter((p) => !found.has(p));
@@ -778,6 +796,8 @@ async function main() {
     for (const [id, r] of failed) console.log(`FAIL ${id}: ${r.why}`);
     for (const id of missing) console.log(`MISSING ${id}`);
     const ran = Object.keys(res.quarn).length;
+    if (ran < pinned.size && args.budgetMs !== Infinity)
+      console.log(`the --budget of ${args.budgetMs / 1000} s ran out after ${ran} runs`);
     console.log(`${ran - failed.length}/${pinned.size} pinned runs pass`);
     process.exit(failed.length || missing.length || ran !== pinned.size ? 1 : 0);
   }

@@ -37,7 +37,8 @@ test('errors are Errors with the rendered diagnostics or the reader\'s message',
   const cases = [
     // [options, file name, code, map text, message pattern]
     ['{}', 'bad.js', 'var = ;', undefined, /^ {2}x Unexpected token `=`[\s\S]*bad\.js:1:1/],
-    ['{}', '', 'let let = 1;', undefined, /,-\[1:1\]/],
+    // An empty file name is the anonymous file, named "<anon>" as in source maps.
+    ['{}', '', 'let let = 1;', undefined, /,-\[<anon>:1:1\]/],
     ['{"x":1}', 'a.js', 'a', undefined, /^unknown field `x`.* at line 1 column 4$/],
     ['{},', 'a.js', 'a', undefined, /trailing characters/],
     ['{}', 'a.js', 'a', 'nope', /^Invalid SourceMap string$/],

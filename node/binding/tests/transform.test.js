@@ -194,8 +194,8 @@ test('a syntax error throws the rendered diagnostics without colour', async () =
   try {
     assert.throws(() => c.transformSync('/src/bad.js', 'let é = ;'), (e) => check(e, '/src/bad.js'));
     await assert.rejects(c.transform('/src/bad.js', 'let é = ;'), (e) => check(e, '/src/bad.js'));
-    // An anonymous file: the excerpt carries the position alone.
-    assert.throws(() => c.transformSync('', 'let é = ;'), (e) => check(e, ',-[1:1]'));
+    // An anonymous file: the excerpt names it "<anon>", as source maps do.
+    assert.throws(() => c.transformSync('', 'let é = ;'), (e) => check(e, ',-[<anon>:1:1]'));
     // A NUL character in the quoted line reaches JavaScript as it is.
     assert.throws(() => c.transformSync('/src/nul.js', 'let é = ;"\0"'), (e) => check(e, '= ;"\0"'));
   } finally {

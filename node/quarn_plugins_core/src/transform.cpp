@@ -271,9 +271,9 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   auto syntax = driver::file_syntax(options, *fm->name(), &compiler.quarnrc_cache());
   if (!syntax) return Err{Error(std::move(syntax).error().message)};
   ecma::ParseFacts facts;
-  auto program =
-      compiler.parse_js(cm, fm, handler, config.jsc.target.value_or(EsVersion::Es2022), *syntax,
-                        config.is_module.value_or(options::IsModule::Unknown), &comments, &facts);
+  auto program = compiler.parse_js(
+      cm, fm, handler, config.jsc.target.value_or(options::kParseTargetWhenUnset), *syntax,
+      config.is_module.value_or(options::IsModule::Unknown), &comments, &facts);
 
   std::optional<Result<TransformOutput, Error>> result;
   const ExtensionOptions& extensions = *entry->extensions;

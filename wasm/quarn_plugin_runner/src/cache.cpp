@@ -143,10 +143,11 @@ bool looks_like_text_module(std::span<const uint8_t> bytes) {
 }
 
 Result<std::vector<uint8_t>, std::string> wat_to_wasm(std::span<const uint8_t> text) {
-  char dir_template[] = "/tmp/quarn-wat-XXXXXX";
-  if (mkdtemp(dir_template) == nullptr)
-    return Err{std::string("cannot make a temporary directory")};
-  std::string dir = dir_template;
+  // In the temporary folder the environment names, as every tool's.
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string root = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  std::string dir = root + "/quarn-wat-XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) return Err{"cannot make a temporary directory in " + root};
   std::string in = dir + "/module.wat", out = dir + "/module.wasm", err = dir + "/errors";
   auto cleanup = [&] {
     unlink(in.c_str());

@@ -117,9 +117,7 @@ Excerpt SourceMapExcerpts::read_excerpt(uint32_t offset, uint32_t length, size_t
         case FileName::Kind::Custom:
           ex.name = name.payload();
           break;
-        case FileName::Kind::Anon:
-          break;
-        default:
+        default:  // the anonymous file shows "<anon>", as in source maps
           ex.name = name.to_string();
       }
     }

@@ -15,12 +15,22 @@
 
 namespace quarn::options {
 
+// `jsc.target` unset means two editions, one per step, and they differ on
+// purpose. The compile service (transform, transformSync) parses the file
+// itself before it calls the driver, as es2022, so that any syntax up to
+// that edition reads (kParseTargetWhenUnset). The driver's effective
+// options lower and print for es5 (kOutputTargetWhenUnset), and the driver
+// parses with that edition when it parses a file itself. Both defaults are
+// here and nowhere else.
+inline constexpr EsVersion kParseTargetWhenUnset = EsVersion::Es2022;
+inline constexpr EsVersion kOutputTargetWhenUnset = EsVersion::Es5;
+
 struct JscConfig {
   std::optional<Assumptions> assumptions;
   std::optional<Syntax> parser;
   std::optional<TransformConfig> transform;
   std::optional<bool> external_helpers;
-  std::optional<EsVersion> target;
+  std::optional<EsVersion> target;  // unset: see kParseTargetWhenUnset
   std::optional<bool> loose;
   std::optional<bool> keep_class_names;
   std::string base_url;

@@ -115,67 +115,82 @@ struct TerserPureGetterOption {
   bool operator==(const TerserPureGetterOption&) const = default;
 };
 
-// The compress keys: member, JSON key, type, default.
-#define QUARN_COMPRESS_FIELDS(X)                                        \
-  X(arguments, "arguments", bool, false)                                \
-  X(arrows, "arrows", std::optional<bool>, {})                          \
-  X(booleans, "booleans", std::optional<bool>, {})                      \
-  X(booleans_as_integers, "booleans_as_integers", bool, false)          \
-  X(collapse_vars, "collapse_vars", std::optional<bool>, {})            \
-  X(comparisons, "comparisons", std::optional<bool>, {})                \
-  X(computed_props, "computed_props", std::optional<bool>, {})          \
-  X(conditionals, "conditionals", std::optional<bool>, {})              \
-  X(dead_code, "dead_code", std::optional<bool>, {})                    \
-  X(defaults, "defaults", bool, true)                                   \
-  X(directives, "directives", std::optional<bool>, {})                  \
-  X(drop_console, "drop_console", bool, false)                          \
-  X(drop_debugger, "drop_debugger", std::optional<bool>, {})            \
-  X(ecma, "ecma", TerserEcmaVersion, {})                                \
-  X(evaluate, "evaluate", std::optional<bool>, {})                      \
-  X(expression, "expression", bool, false)                              \
-  X(global_defs, "global_defs", TextMap<Node>, {})                      \
-  X(hoist_funs, "hoist_funs", bool, false)                              \
-  X(hoist_props, "hoist_props", std::optional<bool>, {})                \
-  X(hoist_vars, "hoist_vars", bool, false)                              \
-  X(ie8, "ie8", bool, false)                                            \
-  X(if_return, "if_return", std::optional<bool>, {})                    \
-  X(inline_, "inline", std::optional<TerserInlineOption>, {})           \
-  X(join_vars, "join_vars", std::optional<bool>, {})                    \
-  X(keep_classnames, "keep_classnames", bool, false)                    \
-  X(keep_fargs, "keep_fargs", bool, true)                               \
-  X(keep_fnames, "keep_fnames", bool, false)                            \
-  X(keep_infinity, "keep_infinity", bool, false)                        \
-  X(loops, "loops", std::optional<bool>, {})                            \
-  X(negate_iife, "negate_iife", std::optional<bool>, {})                \
-  X(passes, "passes", uint64_t, 3)                                      \
-  X(properties, "properties", std::optional<bool>, {})                  \
-  X(pure_getters, "pure_getters", TerserPureGetterOption, {})           \
-  X(pure_funcs, "pure_funcs", std::vector<std::string>, {})             \
-  X(reduce_funcs, "reduce_funcs", std::optional<bool>, {})              \
-  X(reduce_vars, "reduce_vars", std::optional<bool>, {})                \
-  X(sequences, "sequences", std::optional<TerserSequenceOptions>, {})   \
-  X(side_effects, "side_effects", std::optional<bool>, {})              \
-  X(switches, "switches", std::optional<bool>, {})                      \
-  X(top_retain, "top_retain", std::optional<TerserTopRetainOption>, {}) \
-  X(toplevel, "toplevel", std::optional<TerserTopLevelOptions>, {})     \
-  X(typeofs, "typeofs", std::optional<bool>, {})                        \
-  X(unsafe, "unsafe", bool, false)                                      \
-  X(unsafe_arrows, "unsafe_arrows", bool, false)                        \
-  X(unsafe_comps, "unsafe_comps", bool, false)                          \
-  X(unsafe_function, "unsafe_Function", bool, false)                    \
-  X(unsafe_math, "unsafe_math", bool, false)                            \
-  X(unsafe_symbols, "unsafe_symbols", bool, false)                      \
-  X(unsafe_methods, "unsafe_methods", bool, false)                      \
-  X(unsafe_proto, "unsafe_proto", bool, false)                          \
-  X(unsafe_regexp, "unsafe_regexp", bool, false)                        \
-  X(unsafe_undefined, "unsafe_undefined", bool, false)                  \
-  X(unused, "unused", std::optional<bool>, {})                          \
-  X(module_, "module", bool, false)                                     \
-  X(const_to_let, "const_to_let", std::optional<bool>, {})              \
-  X(pristine_globals, "pristine_globals", std::optional<bool>, {})
+// The compress keys, in the record's order (its array form reads them so):
+// member, JSON key, type, default. `mine` takes the default of the
+// minifier's field of the same name (`minifier::CompressSettings`); `none` is
+// unset (an unset flag follows `defaults`). The reader and the copy into the
+// minifier's options (driver/quarn/src/minify_config.cpp) are generated from
+// this list; a key needs its line here and its field in CompressSettings, and
+// the build fails while either is missing.
+#define QUARN_COMPRESS_FIELDS(X)                                          \
+  X(arguments, "arguments", bool, mine)                                   \
+  X(arrows, "arrows", std::optional<bool>, none)                          \
+  X(booleans, "booleans", std::optional<bool>, none)                      \
+  X(booleans_as_integers, "booleans_as_integers", bool, mine)             \
+  X(collapse_vars, "collapse_vars", std::optional<bool>, none)            \
+  X(comparisons, "comparisons", std::optional<bool>, none)                \
+  X(computed_props, "computed_props", std::optional<bool>, none)          \
+  X(conditionals, "conditionals", std::optional<bool>, none)              \
+  X(dead_code, "dead_code", std::optional<bool>, none)                    \
+  X(defaults, "defaults", bool, mine)                                     \
+  X(directives, "directives", std::optional<bool>, none)                  \
+  X(drop_console, "drop_console", bool, mine)                             \
+  X(drop_debugger, "drop_debugger", std::optional<bool>, none)            \
+  X(ecma, "ecma", TerserEcmaVersion, none)                                \
+  X(evaluate, "evaluate", std::optional<bool>, none)                      \
+  X(expression, "expression", bool, mine)                                 \
+  X(global_defs, "global_defs", TextMap<Node>, none)                      \
+  X(hoist_funs, "hoist_funs", bool, mine)                                 \
+  X(hoist_props, "hoist_props", std::optional<bool>, none)                \
+  X(hoist_vars, "hoist_vars", bool, mine)                                 \
+  X(ie8, "ie8", bool, mine)                                               \
+  X(if_return, "if_return", std::optional<bool>, none)                    \
+  X(inline_, "inline", std::optional<TerserInlineOption>, none)           \
+  X(join_vars, "join_vars", std::optional<bool>, none)                    \
+  X(keep_classnames, "keep_classnames", bool, mine)                       \
+  X(keep_fargs, "keep_fargs", bool, mine)                                 \
+  X(keep_fnames, "keep_fnames", bool, mine)                               \
+  X(keep_infinity, "keep_infinity", bool, mine)                           \
+  X(loops, "loops", std::optional<bool>, none)                            \
+  X(negate_iife, "negate_iife", std::optional<bool>, none)                \
+  X(passes, "passes", uint64_t, mine)                                     \
+  X(properties, "properties", std::optional<bool>, none)                  \
+  X(pure_getters, "pure_getters", TerserPureGetterOption, none)           \
+  X(pure_funcs, "pure_funcs", std::vector<std::string>, none)             \
+  X(reduce_funcs, "reduce_funcs", std::optional<bool>, none)              \
+  X(reduce_vars, "reduce_vars", std::optional<bool>, none)                \
+  X(sequences, "sequences", std::optional<TerserSequenceOptions>, none)   \
+  X(side_effects, "side_effects", std::optional<bool>, none)              \
+  X(switches, "switches", std::optional<bool>, none)                      \
+  X(top_retain, "top_retain", std::optional<TerserTopRetainOption>, none) \
+  X(toplevel, "toplevel", std::optional<TerserTopLevelOptions>, none)     \
+  X(typeofs, "typeofs", std::optional<bool>, none)                        \
+  X(unsafe, "unsafe", bool, mine)                                         \
+  X(unsafe_arrows, "unsafe_arrows", bool, mine)                           \
+  X(unsafe_comps, "unsafe_comps", bool, mine)                             \
+  X(unsafe_function, "unsafe_Function", bool, mine)                       \
+  X(unsafe_math, "unsafe_math", bool, mine)                               \
+  X(unsafe_symbols, "unsafe_symbols", bool, mine)                         \
+  X(unsafe_methods, "unsafe_methods", bool, mine)                         \
+  X(unsafe_proto, "unsafe_proto", bool, mine)                             \
+  X(unsafe_regexp, "unsafe_regexp", bool, mine)                           \
+  X(unsafe_undefined, "unsafe_undefined", bool, mine)                     \
+  X(unused, "unused", std::optional<bool>, none)                          \
+  X(module_, "module", bool, mine)                                        \
+  X(const_to_let, "const_to_let", std::optional<bool>, none)              \
+  X(pristine_globals, "pristine_globals", std::optional<bool>, none)
+
+// The minifier's own defaults, which the record's `mine` fields take.
+inline const minifier::CompressSettings& minifier_compress_defaults() {
+  static const minifier::CompressSettings defaults;
+  return defaults;
+}
+#define QUARN_COMPRESS_DEFAULT_mine(member) minifier_compress_defaults().member
+#define QUARN_COMPRESS_DEFAULT_none(member) \
+  {}
 
 struct TerserCompressorOptions {
-#define QUARN_X(member, key, type, def) type member = def;
+#define QUARN_X(member, key, type, def) type member = QUARN_COMPRESS_DEFAULT_##def(member);
   QUARN_COMPRESS_FIELDS(QUARN_X)
 #undef QUARN_X
   bool operator==(const TerserCompressorOptions&) const = default;

@@ -46,9 +46,9 @@ struct PluginModuleSource {
 
 class PluginCache {
  public:
-  // Compiled modules stay in memory for the process's life; the engine
-  // offers no way to read a compiled module back from a file, so nothing
-  // is kept on disk.
+  // Compiled modules stay in memory for the process's life and nothing is
+  // kept on disk: V8 serialises no compiled module under Node.js's default
+  // flags, and the flags that make it do so apply to the whole process.
   explicit PluginCache(std::optional<std::string> cache_root);
 
   bool contains(const std::string& name) const;

@@ -1,8 +1,7 @@
 #pragma once
 // The compressor: one compilation unit through passes of four steps until a
 // pass changes nothing. The steps are the named plug-in points below; each
-// returns whether it changed the unit, and an optimizer that does not exist
-// yet changes nothing.
+// returns whether it changed the unit.
 
 #include <cstddef>
 #include <optional>

@@ -27,7 +27,10 @@ struct PureGetterOption {
 };
 
 // The compress options but the expressions, apart so that they compare; the
-// field names are the terser keys.
+// field names are the terser keys. The defaults here are the only ones: the
+// driver's record (QUARN_COMPRESS_FIELDS, quarn/compiler_base/minify.h) takes
+// them, and its copy into these fields is generated from that list, so a new
+// option is a line there and a field here.
 struct CompressSettings {
   std::vector<Atom> top_retain;
   PureGetterOption pure_getters;
@@ -41,6 +44,8 @@ struct CompressSettings {
   bool computed_props = true;
   bool conditionals = true;
   bool dead_code = true;
+  // What the flags given no value followed; read by nothing past the copy.
+  bool defaults = true;
   bool directives = true;
   bool drop_console = false;
   bool drop_debugger = true;
