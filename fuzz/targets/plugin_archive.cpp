@@ -1,9 +1,13 @@
 // The plugin archive reader on bytes a plugin could hand back: the input
 // itself read as an archive, and the archive of the input parsed as a
-// program, read back whole, cut short and with one bit flipped. A read
-// either fails with the error or gives a tree that archives again to bytes
-// that read back to the same bytes; the whole archive of a parsed program
-// reads back equal to it.
+// program, read back whole, cut short (at a length the input picks, by 17
+// and 18 bytes, and to half as a result set twice does), doubled, and
+// with bits flipped and bytes overwritten. A read either fails with the
+// error or gives a tree that archives again to bytes that read back to the
+// same bytes; the whole archive of a parsed program reads back equal to
+// it, and no cut or doubled archive reads (but a cut to 32 bytes, which
+// is a root and nothing else).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "quarn/common/hygiene.h"
 #include "quarn/common/source_file.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/ast/node_ops.h"
@@ -29,6 +34,15 @@ namespace quarn::plugin_runner::fuzzing {
 
 inline bool same(const PluginSerializedBytes& a, const PluginSerializedBytes& b) {
   return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+// An archive that lost its end, or gained a second copy, is no program.
+inline void read_fails(std::span<const uint8_t> bytes, const char* what) {
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  auto tree = deserialize_program(bytes);
+  if (tree.is_ok()) broken(what);
+  if (tree.error() != kProgramDeserializeError) broken("unexpected error text");
 }
 
 // Whatever the bytes, reading fails cleanly or gives a tree that archives.
@@ -72,17 +86,35 @@ inline void round_trip_text(std::span<const uint8_t> data, Syntax syntax) {
     if (!again.is_ok() || !same(bytes.value(), again.value())) broken("archives differ");
   }
   std::span<const uint8_t> whole = bytes.value().bytes();
-  read_soundly(whole.first(data.size() % whole.size()));
+  for (size_t n : {data.size() % whole.size(), whole.size() - std::min<size_t>(17, whole.size()),
+                   whole.size() - std::min<size_t>(18, whole.size()), whole.size() / 2}) {
+    read_soundly(whole.first(n));
+    if (n != 32) read_fails(whole.first(n), "an archive cut short reads");
+  }
+  std::vector<uint8_t> doubled(whole.begin(), whole.end());
+  doubled.insert(doubled.end(), whole.begin(), whole.end());
+  read_fails(doubled, "an archive twice over reads");
+  // Bits flipped and bytes overwritten where the input's own bytes say.
   std::vector<uint8_t> flipped(whole.begin(), whole.end());
   size_t bit = (data.size() * 2654435761u) % (flipped.size() * 8);
   flipped[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
   read_soundly(flipped);
+  std::vector<uint8_t> mutated(whole.begin(), whole.end());
+  for (size_t i = 0; i + 4 < data.size() && i < 64; i += 4) {
+    uint32_t at = (uint32_t{data[i]} | uint32_t{data[i + 1]} << 8 | uint32_t{data[i + 2]} << 16) %
+                  static_cast<uint32_t>(mutated.size());
+    mutated[at] = data[i + 3];
+    read_soundly(mutated);
+  }
 }
 
 }  // namespace quarn::plugin_runner::fuzzing
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace quarn;
+  // Contexts are read against a compilation's table, as in a plugin run.
+  static Globals* globals = new Globals();
+  auto entered = GLOBALS.enter(*globals);
   std::span<const uint8_t> bytes(data, size);
   plugin_runner::fuzzing::read_soundly(bytes);
   EsSyntax es;

@@ -105,6 +105,11 @@ Mark Globals::least_ancestor(Mark a, Mark b) const {
   return Mark::root();
 }
 
+uint32_t Globals::context_count() const {
+  std::lock_guard lock(contexts_lock_);
+  return static_cast<uint32_t>(contexts_.size());
+}
+
 SyntaxContext Globals::apply_mark(SyntaxContext ctxt, Mark mark) {
   QUARN_ASSERT(mark != Mark::root());
   std::lock_guard lock(contexts_lock_);

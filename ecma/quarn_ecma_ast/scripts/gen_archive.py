@@ -268,7 +268,7 @@ class Gen:
         """An expression reading a value of t at position `at`."""
         if t.kind == "prim":
             return {"bool": "read_bool(%s)", "f64": "read_f64(%s)", "Span": "read_span(%s)",
-                    "SyntaxContext": "SyntaxContext(get_u32(%s))",
+                    "SyntaxContext": "read_ctxt(%s)",
                     "Atom": "read_atom(%s)"}[t.name] % at
         if self.is_bigint(t):
             return "read_big_int_value(%s)" % at

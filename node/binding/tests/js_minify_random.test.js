@@ -80,3 +80,33 @@ test('random functions run as their input after minification', () => {
     }
   }
 });
+
+// Programs aimed at one family of rewrites each (constant switches, loop
+// tests, direct eval, BigInt, Math conversions, comparisons, string spreads,
+// floating-point chains, kept names, and a mix), each run through its roads:
+// a difference fails with the program reduced, its print and both logs.
+// QUARN_RANDOM_SECONDS=N runs each kind for N seconds from QUARN_RANDOM_SEED
+// (default 1000) on and reports every difference it finds (at most
+// QUARN_RANDOM_LIMIT per kind, default 10); QUARN_RANDOM_KINDS=a,b picks kinds.
+const random = require('../../../ecma/quarn_ecma_transforms_testing/node/random_programs.js');
+
+const seconds = Number(process.env.QUARN_RANDOM_SECONDS || 0);
+const picked = process.env.QUARN_RANDOM_KINDS ? process.env.QUARN_RANDOM_KINDS.split(',') : Object.keys(random.kinds);
+const sanitized = process.env.QUARN_SANITIZED === '1';
+
+for (const kind of picked) {
+  test(`random programs: ${kind}`, () => {
+    assert.ok(random.kinds[kind], `no kind ${kind}: ${Object.keys(random.kinds).join(', ')}`);
+    if (!seconds) {
+      const failures = random.check(kind, 1, sanitized ? 80 : 250);
+      if (failures.length) assert.fail(failures.join('\n\n'));
+      return;
+    }
+    const limit = Number(process.env.QUARN_RANDOM_LIMIT || 10);
+    const failures = [];
+    const end = Date.now() + seconds * 1000;
+    for (let seed = Number(process.env.QUARN_RANDOM_SEED || 1000); Date.now() < end && failures.length < limit; seed++)
+      failures.push(...random.check(kind, seed, 50, limit - failures.length));
+    if (failures.length) assert.fail(`${failures.length} differences\n\n${failures.join('\n\n')}`);
+  });
+}

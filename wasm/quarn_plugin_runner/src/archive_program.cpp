@@ -60,11 +60,17 @@ Result<PluginSerializedBytes, std::string> serialize_program(const ast::Program&
 }
 
 Result<ast::Program, std::string> deserialize_program(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 32 || bytes.size() > detail::ArchiveBuffer::kMaxArchive)
+  // The root is 4-aligned and ends the buffer.
+  if (bytes.size() < 32 || bytes.size() % 4 != 0 ||
+      bytes.size() > detail::ArchiveBuffer::kMaxArchive)
     return Err{std::string(kProgramDeserializeError)};
   try {
     detail::ProgramReader r(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return r.get_program(static_cast<uint32_t>(bytes.size() - 32));
+    uint32_t root = static_cast<uint32_t>(bytes.size() - 32);
+    r.claim(root, 32);
+    ast::Program program = r.get_program(root);
+    r.check_all_reached();
+    return program;
   } catch (const detail::Unreadable&) {
     return Err{std::string(kProgramDeserializeError)};
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quarn/common/hygiene.h"
 #include "quarn/common/stack_guard.h"
 #include "quarn/ecma/ast/ast.h"
 #include "quarn/plugin_runner/serialized.h"
@@ -147,6 +148,7 @@ class ByteReader {
     if (start < 0 || start + len > size_) unreadable();
     if (len > text_budget_) unreadable();
     text_budget_ -= len;
+    claim(static_cast<uint64_t>(start), len);
     return {reinterpret_cast<const char*>(data_ + start), len};
   }
   // The target of the relative offset at `at`, holding `size` bytes. Every
@@ -158,13 +160,36 @@ class ByteReader {
   }
   [[noreturn]] static void unreadable() { throw Unreadable{}; }
 
+  // Marks [at, at + n) as reached from the root.
+  void claim(uint64_t at, uint64_t n) {
+    if (claimed_.empty()) claimed_.assign((uint64_t{size_} + 63) / 64, 0);
+    uint64_t end = at + n;
+    for (; at < end && (at & 63) != 0; ++at) claimed_[at >> 6] |= uint64_t{1} << (at & 63);
+    for (; at + 64 <= end; at += 64) claimed_[at >> 6] = ~uint64_t{0};
+    for (; at < end; ++at) claimed_[at >> 6] |= uint64_t{1} << (at & 63);
+  }
+  // Every byte the root does not reach is padding, which is zero: an
+  // archive cut short, or read from the wrong end, leaves bytes that are not.
+  void check_all_reached() const {
+    for (uint64_t i = 0; i < size_; ++i) {
+      uint64_t word = claimed_.empty() ? 0 : claimed_[i >> 6];
+      if (word == ~uint64_t{0}) {
+        i |= 63;
+        continue;
+      }
+      if ((word >> (i & 63) & 1) == 0 && data_[i] != 0) unreadable();
+    }
+  }
+
  private:
   uint32_t follow_from(uint32_t base, uint32_t field, uint64_t size) {
     int64_t t = int64_t{base} + static_cast<int32_t>(get_u32(field));
     if (t < 0 || uint64_t(t) + size > size_ || size > record_budget_) unreadable();
     record_budget_ -= size;
+    claim(static_cast<uint64_t>(t), size);
     return static_cast<uint32_t>(t);
   }
+  std::vector<uint64_t> claimed_;
 
  protected:
   const uint8_t* data_;
@@ -173,19 +198,31 @@ class ByteReader {
   uint64_t text_budget_;
 };
 
-// The small values' texts are UTF-8 by contract.
-bool valid_utf8(std::string_view s);
+// The small values' texts are UTF-8 by contract; the tree's texts may also
+// hold the lone surrogates of JavaScript strings, encoded as UTF-8 would.
+bool valid_utf8(std::string_view s, bool surrogates = false);
 
 class ProgramReader : public ByteReader {
  public:
-  using ByteReader::ByteReader;
+  ProgramReader(const uint8_t* data, uint32_t size)
+      : ByteReader(data, size),
+        contexts_(GLOBALS.is_set() ? GLOBALS.get().context_count() : UINT32_MAX) {}
 #define QUARN_ARCHIVE_READER_MEMBERS
 #include "archive_members.inc"
 #undef QUARN_ARCHIVE_READER_MEMBERS
 
  private:
+  // A plugin makes its contexts through the host: any other value names none.
+  SyntaxContext read_ctxt(uint32_t at) {
+    uint32_t v = get_u32(at);
+    if (v >= contexts_) unreadable();
+    return SyntaxContext(v);
+  }
+  // A text no printer could write out is no text of a program.
   Atom read_atom(uint32_t at) {
-    return Atom(get_text(at));
+    std::string_view text = get_text(at);
+    if (!valid_utf8(text, true)) unreadable();
+    return Atom(text);
   }
   ast::Option<Span> read_opt_span(uint32_t at);
   ast::Box<ast::BigIntValue> read_big_int_value(uint32_t at);
@@ -193,6 +230,7 @@ class ProgramReader : public ByteReader {
   static auto guarded(F&& f) {
     return ensure_sufficient_stack(std::forward<F>(f));
   }
+  uint32_t contexts_;
 };
 
 }  // namespace quarn::plugin_runner::detail

@@ -8,7 +8,7 @@ namespace quarn::plugin_runner {
 
 namespace detail {
 
-bool valid_utf8(std::string_view s) {
+bool valid_utf8(std::string_view s, bool surrogates) {
   size_t i = 0;
   while (i < s.size()) {
     auto c = static_cast<unsigned char>(s[i]);
@@ -21,7 +21,7 @@ bool valid_utf8(std::string_view s) {
       cp = cp << 6 | (d & 0x3f);
     }
     if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
-        cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+        cp > 0x10ffff || (!surrogates && cp >= 0xd800 && cp <= 0xdfff))
       return false;
     i += n;
   }

@@ -124,6 +124,57 @@ TEST(ArchiveReader, HandBuilt) {
   }
 }
 
+// What a plugin hands back short (cut at any length, or set a second time
+// with part of its length), padded, or with bytes nothing reaches: the root
+// read from the wrong end reaches too little of the buffer.
+TEST(ArchiveReader, CutPaddedOrUnreachedIsNoProgram) {
+  for (const char* text : {"x;", "true;", "#!/usr/bin/env node\nlet a = 'a longer string literal';",
+                           "function* g(a) { for (const x of a) yield x; } class K { #p = 1; }"}) {
+    std::vector<uint8_t> good = archive_of(text);
+    ASSERT_TRUE(reads(good)) << text;
+    // The first 32 bytes alone are a root and nothing else: when they read
+    // as an empty program, no byte contradicts them.
+    for (size_t n = 0; n < good.size(); ++n)
+      if (n != 32) {
+        EXPECT_FALSE(reads(std::vector<uint8_t>(good.begin(), good.begin() + n)))
+            << text << " cut at " << n;
+      }
+    for (size_t extra : {1, 4, 8, 32}) {
+      std::vector<uint8_t> padded = good;
+      padded.insert(padded.end(), extra, 0);
+      EXPECT_FALSE(reads(padded)) << text << " padded by " << extra;
+    }
+    // A stray byte where only padding lies: before the empty list's target
+    // of the root (position 0 of "x;" is the statement record, so a byte
+    // put in front moves nothing).
+    std::vector<uint8_t> stray(good.size() + 4, 0);
+    std::copy(good.begin(), good.end(), stray.begin() + 4);
+    stray[1] = 1;
+    EXPECT_FALSE(reads(stray)) << text;
+    stray[1] = 0;
+    EXPECT_TRUE(reads(stray)) << text << ": zero padding in front is padding";
+  }
+}
+
+// A syntax context is one the compilation's table holds: a plugin makes its
+// contexts through the host.
+TEST(ArchiveReader, ContextsOutsideTheTable) {
+  Globals globals;
+  auto entered = GLOBALS.enter(globals);
+  std::vector<uint8_t> good = archive_of("x;");
+  uint32_t root = static_cast<uint32_t>(good.size() - 32);
+  uint32_t stmt = root + 12 + i32_at(good, root + 12);
+  uint32_t expr = stmt + 12 + i32_at(good, stmt + 12);
+  ASSERT_EQ(u32_at(good, expr + 12), 0u);  // the identifier's context
+  ASSERT_TRUE(reads(good));
+  std::vector<uint8_t> b = good;
+  uint32_t known = globals.context_count() - 1, unknown = globals.context_count();
+  std::memcpy(b.data() + expr + 12, &known, 4);
+  EXPECT_TRUE(reads(b));
+  std::memcpy(b.data() + expr + 12, &unknown, 4);
+  EXPECT_FALSE(reads(b));
+}
+
 TEST(ArchiveReader, KindsAndTexts) {
   ast::Arena arena;
   ast::ArenaScope scope(arena);

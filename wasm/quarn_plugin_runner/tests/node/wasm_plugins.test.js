@@ -101,11 +101,19 @@ const failures = [
   ['reads outside its memory', textModule(replaceTransform('(call $set_result (i32.const -16) (i32.const 64)) (i32.const 0)')),
     ['Should able to read memory from given ptr']],
   ['is not a module', textModule(() => '(module (func'), ['Cannot compile plugin binary', 'Error when converting wat: ']],
-  // The root record's tag, the last 32 bytes' first word, set to Script.
-  ['returns a script for a module', textModule(replaceTransform(
-    '(i32.store (i32.sub (i32.add (local.get $ptr) (local.get $len)) (i32.const 32)) (i32.const 1)) ' +
-    '(call $set_result (local.get $ptr) (local.get $len)) (i32.const 0)')),
-  ['called expect on Script(..)'], { isModule: true, code: 'x;' }],
+  // The root record's tag, the last 32 bytes' first word, set to Script:
+  // an empty module's archive is then an empty script's, while a body of
+  // module items is no list of statements.
+  ...(() => {
+    const toScript = textModule(replaceTransform(
+      '(i32.store (i32.sub (i32.add (local.get $ptr) (local.get $len)) (i32.const 32)) (i32.const 1)) ' +
+      '(call $set_result (local.get $ptr) (local.get $len)) (i32.const 0)'));
+    return [
+      ['returns a script for a module', toScript, ['called expect on Script(..)'], { isModule: true, code: '' }],
+      ['returns a module\'s items as a script', toScript, ['failed to deserialize `quarn_ecma_ast::module::Program`'],
+        { isModule: true, code: 'x;' }],
+    ];
+  })(),
   ['is resolved to something other than a file', 'node:fs', ['Failed to resolve plugin path: Resolution { filename: node:fs, slug: None }']],
 ];
 
@@ -316,5 +324,37 @@ test('a plugin path that names no module says which, quoting one line of it at m
     }
     assert.ok(message && message.includes(says), `${p}: ${message}`);
     assert.ok(!message.includes('\n') && message.length < 200, `${p}: ${message}`);
+  }
+});
+
+test('a result cut short, set twice or with a byte flipped is no program', () => {
+  const deserialize = 'failed to deserialize `quarn_ecma_ast::module::Program`';
+  const sources = [code, 'function* g(a) { for (const x of a) yield x; } class K { #p = 1; m({ a, b = 2 }) { return this.#p + a + b; } }\n'];
+  const outcome = (config, source, jsc = {}) => {
+    try {
+      return { code: withPlugins([[plugin('damage.wasm'), config]], jsc).transformSync('a.js', source).code };
+    } catch (e) {
+      return { message: e.message };
+    }
+  };
+  for (const source of sources) {
+    const plain = compiler({}).transformSync('a.js', source).code;
+    // Every cut length, and the whole archive set again with part of its length.
+    const configs = [{ twice: '2' }, { twice: '3' }];
+    for (let cut = 1; cut <= 400; cut++) configs.push({ cut: String(cut) });
+    for (const config of configs) {
+      const { code: out, message } = outcome(config, source);
+      assert.ok(message && message.endsWith(deserialize), `${JSON.stringify(config)}: ${message ?? JSON.stringify(out)}`);
+    }
+    assert.equal(outcome({}, source).code, plain, 'undamaged');
+    // A flipped byte gives a program (a span or a value changed) or the
+    // deserialization error, never an internal assertion of a later pass.
+    for (let at = 1; at <= 700; at += 3) {
+      for (const xor of ['1', '128']) {
+        const { message } = outcome({ at: String(-at), xor }, source, { target: 'es5' });
+        assert.ok(message === undefined || message.endsWith(deserialize) || /reported by the plugin|Maximum call stack/.test(message),
+          `byte -${at} ^ ${xor}: ${message}`);
+      }
+    }
   }
 });

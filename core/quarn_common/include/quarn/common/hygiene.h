@@ -57,6 +57,8 @@ class Globals {
   Mark remove_mark(SyntaxContext& ctxt) const;
   Mark outer(SyntaxContext ctxt) const;
   bool has_mark(SyntaxContext ctxt, Mark mark) const;
+  // How many contexts the table holds: every context value lies below.
+  uint32_t context_count() const;
 
   Span dummy_with_cmt();
 
