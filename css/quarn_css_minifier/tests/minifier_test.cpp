@@ -414,6 +414,20 @@ TEST(CssMinifier, OneRunIsFinal) {
       {"a{font-weight:initial}", "a{font-weight:400}"},
       {"a{border-style:cubic-bezier(.25,.1,.25,1) ease}", "a{border-style:ease}"},
       {"a{x:rgb(255,0,0) \"a\";y:rgb(255,0,0) .5s}", "a{x:red\"a\";y:red.5s}"},
+      // Broken input prints as what reads back the same: a bad string and
+      // a lone backslash keep the line break that ends them, white space
+      // at the end of a list goes whatever stands between its tokens, and
+      // a keyframe rule with an invalid selector keeps its block.
+      {"a{a:\"\n}", "a{a:\"\n}"},
+      {"a{a:\"x\n  b}", "a{a:\"x\n b}"},
+      {"a{t:'\n", "a{t:'\n}"},
+      {"{\\", "{\\\n}"},
+      {"a{b:c\\\n}", "a{b:c\\\n}"},
+      {"[}\n/**/\n", "[}]"},
+      {"@keyframes x { from { color: blue } t { color: red } }",
+       "@keyframes x{0%{color:#00f}t {color:red}}"},
+      {"@keyframes none2{D 100% to{color:red}}", "@keyframes none2{D 100% to{color:red}}"},
+      {"@keyframes x{from foo{top:0}}", "@keyframes x{from foo{top:0}}"},
   };
   for (const Case& c : cases) {
     std::string once = minified(c.in);
