@@ -48,6 +48,7 @@ void Emitter::emit_stylesheet(const Stylesheet& n) {
     emit_rule(n.rules[i]);
     if (!config_.minify) w_.write_line_break();
   }
+  w_.end_text();
 }
 
 void Emitter::emit_rule(const Rule& n) {
@@ -410,8 +411,10 @@ void Emitter::emit_simple_block(const SimpleBlock& n) {
   w_.write_text(first_byte(n.span), open_text);
   bool readable = !config_.minify;
   uint32_t count = n.value.size();
+  // Contents kept as written have their own white space; values read by a
+  // grammar have none, and a "(" block spaces them as a value list does.
   bool kept = false;
-  if (open == TokenKind::LBracket)
+  if (open == TokenKind::LBracket || open == TokenKind::LParen)
     for (uint32_t i = 0; i < count && !kept; ++i) kept = n.value[i].is_preserved_token();
   for (uint32_t i = 0; i < count; ++i) {
     const ComponentValue& v = n.value[i];
@@ -472,6 +475,7 @@ void Emitter::emit_simple_block(const SimpleBlock& n) {
         // there would grow with every print.
         if (open == TokenKind::LBracket && !last && !ctx_.in_component_value_list && !kept)
           w_.write_text(" ");
+        if (open == TokenKind::LParen && !last && !kept) separate(v, n.value[i + 1]);
         break;
     }
   }
@@ -491,6 +495,10 @@ void Emitter::emit_declaration(const Declaration& n) {
   w_.write_text(":");
   if (!custom) {
     optional_space();
+    // Its values were read by a grammar, also where the declaration stands
+    // in contents kept as written (a keyframe rule with a bad selector).
+    ScopedAssign s(ctx_);
+    ctx_.in_component_value_list = false;
     emit_list_of_component_values(n.value);
   } else {
     if (n.value.empty() || !config_.minify) w_.write_text(" ");
@@ -787,6 +795,10 @@ void Emitter::emit_token(const TokenAndSpan& t) {
       return;
     }
     case TokenKind::BadString:
+      // The line break that ended it in the source ends it again.
+      w_.write_multiline_text(t.span, k.raw.str());
+      w_.line_break_due();
+      return;
     case TokenKind::BadUrl:
       w_.write_multiline_text(t.span, k.raw.str());
       return;
@@ -804,6 +816,9 @@ void Emitter::emit_token(const TokenAndSpan& t) {
       return;
     default:
       w_.write_text(t.span, token_source_text(k));
+      // A backslash is a token of its own only before a line break (or at
+      // the end); before anything else it would escape it.
+      if (k.kind == TokenKind::Delim && k.delim == '\\') w_.line_break_due();
       return;
   }
 }
@@ -1023,17 +1038,20 @@ void Emitter::keep_apart(const ComponentValue& a, const ComponentValue& b) {
 }
 
 void Emitter::emit_list_of_component_values(const Vec<ComponentValue>& values) {
-  using K = ComponentValue::Kind;
   for (uint32_t i = 0; i < values.size(); ++i) {
-    const ComponentValue& a = values[i];
-    emit_component_value(a);
-    if (i + 1 == values.size()) continue;
-    const ComponentValue& b = values[i + 1];
+    emit_component_value(values[i]);
+    if (i + 1 < values.size()) separate(values[i], values[i + 1]);
+  }
+}
+
+void Emitter::separate(const ComponentValue& a, const ComponentValue& b) {
+  using K = ComponentValue::Kind;
+  {
     if (a.is_preserved_token() || b.is_preserved_token()) {
       keep_apart(a, b);
-      continue;
+      return;
     }
-    if (ctx_.in_component_value_list) continue;
+    if (ctx_.in_component_value_list) return;
     bool b_comma = b.is_delimiter() && b.delimiter().value == DelimiterValue::Comma;
     switch (a.kind) {
       case K::Function:
@@ -1047,11 +1065,11 @@ void Emitter::emit_list_of_component_values(const Vec<ComponentValue>& values) {
       case K::TimePercentage:
       case K::Delimiter:
         if (!b_comma) optional_space();
-        continue;
+        return;
       case K::Color:
         if (is_color_function(a)) {
           if (!b_comma) optional_space();
-          continue;
+          return;
         }
         // A named or hexadecimal colour ends as an identifier or a hash
         // does: spaced as the identifier `red` is, so the print of a colour
@@ -1059,14 +1077,14 @@ void Emitter::emit_list_of_component_values(const Vec<ComponentValue>& values) {
         [[fallthrough]];
       case K::Ident:
       case K::DashedIdent: {
-        if (b.is_delimiter()) continue;
+        if (b.is_delimiter()) return;
         if (b.is_simple_block() && b.simple_block().name.token.kind == TokenKind::LParen) {
           w_.write_text(" ");
-          continue;
+          return;
         }
         if (b.is_simple_block() || b.is_str() || is_hex(b)) {
           optional_space();
-          continue;
+          return;
         }
         const Number* num = nullptr;
         if (b.is_number()) num = &b.number();
@@ -1099,20 +1117,20 @@ void Emitter::emit_list_of_component_values(const Vec<ComponentValue>& values) {
         if (b.is_length_percentage() && b.length_percentage().is_length())
           num = &b.length_percentage().length().value;
         if (num) {
-          if (config_.minify && minify_number(num->value)[0] == '.') continue;
+          if (config_.minify && minify_number(num->value)[0] == '.') return;
           w_.write_text(" ");
-          continue;
+          return;
         }
         w_.write_text(" ");
-        continue;
+        return;
       }
       default:
         break;
     }
-    if (b.is_delimiter()) continue;
+    if (b.is_delimiter()) return;
     if (is_hex(b) || b.is_simple_block()) {
       optional_space();
-      continue;
+      return;
     }
     w_.write_text(" ");
   }

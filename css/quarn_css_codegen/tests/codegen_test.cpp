@@ -113,6 +113,14 @@ TEST(CssCodegen, PrintsWhatWasRead) {
       {"b('){}", "b('){}') | Unterminated string"},
       {"a{--x:f('y\\", "a{--x:f('y')} | Unterminated string"},
       {"a{--x:f('y\\'", "a{--x:f('y\\'')} | Unterminated string"},
+      // Values a grammar read in a parenthesised group are spaced as in a
+      // value list.
+      {"a { b: (a b) (1 2) (1, 2) (a / b) (x (y z) w) }", "a{b:(a b)(1 2)(1,2)(a/b)(x (y z)w)}"},
+      {"@keyframes k { x { margin: 0 0 } }",
+       "@keyframes k{x {margin:0 0}} | Expected 'from' or 'to' idents"},
+      // A bad string and a lone backslash end at a line break: they keep one.
+      {"a { b: \"x\n c }", "a{b:\"x\n c} | Unexpected bad string in declaration value"},
+      {"a { b: c\\\n}", "a{b:c\\\n} | Expected Declaration value"},
       // Colours are spaced as the identifiers and hashes they print as.
       {"a { b: #f00 'x' #f00 .5s red .5s }", "a{b:#f00\"x\"#f00.5s red.5s}"},
   };

@@ -154,6 +154,10 @@ TEST(CssMinifier, Colours) {
       {"a{color:rgb(50%,0,0)}", "a{color:#7f0000}"},
       {"a{color:rgb(0 0 0 / 50%)}", "a{color:rgba(0,0,0,.5)}"},
       {"a{color:rgba(0,0,0,0.05)}", "a{color:rgba(0,0,0,5%)}"},
+      // An alpha becomes a percentage on its decimal digits: 0.07 * 100 is
+      // 7.000000000000001 in binary.
+      {"a{color:rgba(27,30,36,0.07)}", "a{color:rgba(27,30,36,7%)}"},
+      {"a{color:rgba(0,0,0,.029);b:rgb(0 0 0 / 7%)}", "a{color:rgba(0,0,0,2.9%);b:rgba(0,0,0,7%)}"},
       {"a{color:rgb(var(--x),0,0)}", "a{color:rgb(var(--x),0,0)}"},
       {"a{color:hsl(0, 100%, 50%)}", "a{color:red}"},
       {"a{color:hsl(120deg 100% 25%)}", "a{color:green}"},
@@ -168,6 +172,7 @@ TEST(CssMinifier, Lengths) {
       {"a{width:2.54cm}", "a{width:1in}"},
       {"a{width:0.1cm}", "a{width:1mm}"},
       {"a{width:0.2cm}", "a{width:.2cm}"},
+      {"a{width:.07cm;height:-.09cm}", "a{width:.7mm;height:-.9mm}"},
       {"a{width:120q}", "a{width:3cm}"},
       {"a{width:3pt}", "a{width:4px}"},
       {"a{width:24pt}", "a{width:2pc}"},
@@ -407,13 +412,27 @@ TEST(CssMinifier, OneRunIsFinal) {
       {"a{x:max(-1cm,1px);y:-.1cm}", "a{x:max(-1cm,1px);y:-1mm}"},
       {"a{x:calc(50ms + 50ms)}", "a{x:.1s}"},
       {"a{x:calc(1346 / 25.4 / 101.6 * 299x)}", "a{x:155.95123690247382x}"},
-      // Rounded digits are no shorter.
-      {"a{x:.00371s}", "a{x:.00371s}"},
+      // Units change on the decimal digits, not on a rounded product.
+      {"a{x:.00371s;y:.07khz;z:123.456ms}", "a{x:3.71ms;y:70hz;z:.123456s}"},
       {"@media PRINT,print{a{top:0}}@media print{b{top:0}}", "@media print{a,b{top:0}}"},
       {"a{transform:translate(1px, 0.0)}", "a{transform:translate(1px)}"},
       {"a{font-weight:initial}", "a{font-weight:400}"},
       {"a{border-style:cubic-bezier(.25,.1,.25,1) ease}", "a{border-style:ease}"},
       {"a{x:rgb(255,0,0) \"a\";y:rgb(255,0,0) .5s}", "a{x:red\"a\";y:red.5s}"},
+      // Broken input prints as what reads back the same: a bad string and
+      // a lone backslash keep the line break that ends them, white space
+      // at the end of a list goes whatever stands between its tokens, and
+      // a keyframe rule with an invalid selector keeps its block.
+      {"a{a:\"\n}", "a{a:\"\n}"},
+      {"a{a:\"x\n  b}", "a{a:\"x\n b}"},
+      {"a{t:'\n", "a{t:'\n}"},
+      {"{\\", "{\\\n}"},
+      {"a{b:c\\\n}", "a{b:c\\\n}"},
+      {"[}\n/**/\n", "[}]"},
+      {"@keyframes x { from { color: blue } t { color: red } }",
+       "@keyframes x{0%{color:#00f}t {color:red}}"},
+      {"@keyframes none2{D 100% to{color:red}}", "@keyframes none2{D 100% to{color:red}}"},
+      {"@keyframes x{from foo{top:0}}", "@keyframes x{from foo{top:0}}"},
   };
   for (const Case& c : cases) {
     std::string once = minified(c.in);

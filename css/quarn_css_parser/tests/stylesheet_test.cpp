@@ -155,6 +155,19 @@ TEST(CssStylesheet, Keyframes) {
   EXPECT_EQ(errors_of("@keyframes x { @media print { } from { top: 0 } }"),
             "Unexpected at-rules are not allowed here");
   EXPECT_EQ(errors_of("@keyframes x { middle { top: 0 } }"), "Expected 'from' or 'to' idents");
+  // A rule with an invalid selector stays whole, its block included, so that
+  // it still reads as one invalid rule; so does one with more after its
+  // selectors.
+  std::string bad = sheet("@keyframes x { middle { top: 0 } to { top: 1px } }");
+  EXPECT_TRUE(contains(bad,
+                       "(ListOfComponentValues children=[(Token Ident(\"middle\" raw=\"middle\")), "
+                       "(Token WhiteSpace(\" \")), (SimpleBlock name=(Token LBrace) "
+                       "value=[(Declaration name=(Ident value=\"top\")"))
+      << bad;
+  EXPECT_TRUE(contains(bad, "(KeyframeBlock prelude=[(Ident value=\"to\")]")) << bad;
+  std::string more = sheet("@keyframes x { from foo { top: 0 } }");
+  EXPECT_FALSE(contains(more, "KeyframeBlock")) << more;
+  EXPECT_EQ(errors_of("@keyframes x { from foo { top: 0 } }"), "Invalid selector");
   ParserConfig modules = minify_config();
   modules.css_modules = true;
   EXPECT_TRUE(contains(sheet("@keyframes :local(fade) { }", modules), "PseudoFunction"));

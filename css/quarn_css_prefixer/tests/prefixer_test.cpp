@@ -436,6 +436,14 @@ TEST(Prefixer, TargetsSelectTheForms) {
        "hyphens:auto}"},
       {"firefox 100", "a{display:flex;opacity:50%}", "a{display:flex;opacity:50%}"},
       {"chrome 70", "a{opacity:50%}", "a{opacity:.5;opacity:50%}"},
+      // display's -webkit- copy and the clamp() rewrite make the same
+      // fallback: it is written once.
+      {"safari 3", "a:any-link{display:clamp(1px,2vw,3px)}",
+       "a:-webkit-any-link{display:max(1px,min(2vw,3px));display:clamp(1px,2vw,3px)}"
+       "a:-moz-any-link{display:clamp(1px,2vw,3px)}"
+       "a:any-link{display:max(1px,min(2vw,3px));display:clamp(1px,2vw,3px)}"},
+      {"safari 3", "a{display:clamp(1px,2vw,3px)}",
+       "a{display:max(1px,min(2vw,3px));display:clamp(1px,2vw,3px)}"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(prefix(c.query, c.input), c.output) << c.query << " " << c.input;

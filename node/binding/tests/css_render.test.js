@@ -53,6 +53,16 @@ const nesting = {
     '<p class="n5">e</p><p class="n5 x">f</p><p class="n6">g<span>h</span></p><p class="n7">i</p>',
 };
 
+// Keyframe rules with invalid selectors are dropped by the browser; they must
+// stay invalid, block and all, and leave the rules after them alone.
+const keyframes = {
+  name: 'keyframes',
+  css: `.k1{animation:k1 1s paused}@keyframes k1{from foo{color:red}to{color:green}}
+.k2{animation:k2 1s paused}@keyframes k2{t{color:red}from{color:blue}}
+.k3{animation:k3 1s paused}@keyframes k3{from{color:blue}t{color:red}from{margin-left:5px}}`,
+  body: '<p class="k1">a</p><p class="k2">b</p><p class="k3">c</p>',
+};
+
 const chromiumPaths = ['/usr/bin/chromium', '/usr/bin/chromium-browser'];
 
 // Elements that match a sample of the sheet's class selectors, inside a few
@@ -140,7 +150,7 @@ test('Chromium computes the same styles for the original and the minified sheets
       const css = fs.readFileSync(path.join(nodeModules, name), 'utf8');
       return { name, css, body: fixture(css, 150) };
     });
-    pages.push(own, nesting);
+    pages.push(own, nesting, keyframes);
     for (const { name, css, body } of pages) {
       const minified = quarn.minifyCssSync(name, css, { sourceMap: false }).code;
       const before = await computed(page, css, body);

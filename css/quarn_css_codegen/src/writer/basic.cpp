@@ -36,6 +36,10 @@ void TextWriter::append(std::string_view text) {
 
 void TextWriter::write_text(Span span, std::string_view text) {
   if (text.empty()) return;
+  if (break_due_) {
+    if (text[0] != '\n' && text[0] != '\r' && text[0] != '\f') write_line_break();
+    break_due_ = false;
+  }
   if (line_start_) {
     int64_t n = static_cast<int64_t>(config_.indent_width) * indent_level_;
     for (int64_t i = 0; i < n; ++i) append(indent_text_);
@@ -74,6 +78,7 @@ void TextWriter::write_multiline_text(Span span, std::string_view text) {
 }
 
 void TextWriter::write_line_break() {
+  break_due_ = false;
   if (line_start_) return;
   out_.append(line_break_);
   ++line_;

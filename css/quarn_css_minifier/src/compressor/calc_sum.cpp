@@ -783,6 +783,23 @@ unsigned decimal_places(double v) {
   return dot == std::string_view::npos ? 0 : static_cast<unsigned>(s.size() - dot - 1);
 }
 
+double scale_decimal(double v, int shift) {
+  if (!std::isfinite(v) || v == 0.0) return v;
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
+  size_t e = s.find('e');
+  int exp = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exp);
+  std::string text(s.substr(0, e));
+  text += 'e';
+  text += std::to_string(exp + shift);
+  double out = 0;
+  auto read = std::from_chars(text.data(), text.data() + text.size(), out);
+  if (read.ec != std::errc()) return v * std::pow(10.0, shift);
+  return out;
+}
+
 CalcSum simplify_calc_sum(CalcSum& sum) {
   CalcNode simple = simplify(sum_to_node(sum));
   // A tree with no written form keeps the sum as it was.

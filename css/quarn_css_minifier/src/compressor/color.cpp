@@ -196,7 +196,7 @@ void compress_alpha_value(AlphaValue& alpha) {
     if (n.value < 0.1 && n.value != 0) {
       Percentage p;
       p.span = n.span;
-      p.value = make_number(Span(), n.value * 100);
+      p.value = make_number(Span(), scale_decimal(n.value, 2));
       alpha = AlphaValue(std::move(p));
     }
   }

@@ -163,24 +163,28 @@ void squeeze_white_space(Vec<ComponentValue>& list, bool keep_beside_separators)
   for (auto& v : list)
     if (is_ws(v)) any = true;
   if (!any) return;
-  // In place: `w` items are kept so far, the last of them at w - 1.
+  // In place: `w` items are kept so far, the last of them at w - 1. A run
+  // of white space is judged by what stands around the whole run, so the
+  // result is what a second squeeze leaves too.
   uint32_t w = 0;
   for (uint32_t i = 0; i < list.size(); ++i) {
-    bool keep = true;
-    if (is_ws(list[i])) {
-      bool first = w == 0, last = i + 1 == list.size();
-      bool after_ws = w > 0 && is_ws(list[w - 1]);
-      bool beside = (w > 0 && is_separator(list[w - 1])) || (!last && is_separator(list[i + 1]));
-      keep = !(after_ws || ((first || last) && !keep_beside_separators) ||
-               (beside && !keep_beside_separators));
-      if (keep) {
-        Token& t = list[i].preserved_token().token;
-        if (t.value.str() != " ") t.value = Atom(" ");
-      }
+    if (!is_ws(list[i])) {
+      if (w != i) list[w] = std::move(list[i]);
+      ++w;
+      continue;
     }
-    if (!keep) continue;
-    if (w != i) list[w] = std::move(list[i]);
-    ++w;
+    uint32_t end = i + 1;
+    while (end < list.size() && is_ws(list[end])) ++end;
+    bool first = w == 0, last = end == list.size();
+    bool beside = (w > 0 && is_separator(list[w - 1])) || (!last && is_separator(list[end]));
+    bool keep = keep_beside_separators || !(first || last || beside);
+    if (keep) {
+      Token& t = list[i].preserved_token().token;
+      if (t.value.str() != " ") t.value = Atom(" ");
+      if (w != i) list[w] = std::move(list[i]);
+      ++w;
+    }
+    i = end - 1;
   }
   list.truncate(w);
 }

@@ -24,9 +24,9 @@ void set_value_and_unit(Dim& d, double value, std::string_view unit) {
 double convert_length(double v, std::string_view from, std::string_view to) {
   if (from == to) return v;
   if (from == "cm" && to == "in") return v / 2.54;
-  if (from == "cm" && to == "mm") return v * 10;
+  if (from == "cm" && to == "mm") return scale_decimal(v, 1);
   if (from == "mm" && to == "in") return v / 25.4;
-  if (from == "mm" && to == "cm") return v / 10;
+  if (from == "mm" && to == "cm") return scale_decimal(v, -1);
   if (from == "q" && to == "cm") return v / 40;
   if (from == "q" && to == "in") return v / 101.6;
   if (from == "pc" && to == "in") return v / 6;
@@ -103,21 +103,17 @@ void lower_unit(Dim& n) {
   n.unit.raw.reset();
 }
 
-// A unit change whose value would come out rounded (.00371s is not exactly
-// 3.71ms in binary) writes more digits, not fewer: it is not made.
-bool exact_scale(double v, double r) {
-  return decimal_places(r) <= decimal_places(v);
-}
-
+// Times and frequencies change unit on their decimal digits: .00371s is
+// 3.71ms, where the binary product is 3.7100000000000004.
 void compress_time(Compressor& c, Time& n) {
   lower_unit(n);
   std::string_view u = n.unit.value.str();
   c.test_text(u);
   double v = n.value.value;
-  if (u == "s" && v > 0 && v < 0.1 && exact_scale(v, v * 1000))
-    set_value_and_unit(n, v * 1000, "ms");
-  else if (u == "ms" && (v == 0 || v >= 100) && decimal_places(v / 1000) <= decimal_places(v) + 3)
-    set_value_and_unit(n, v / 1000, "s");
+  if (u == "s" && v > 0 && v < 0.1)
+    set_value_and_unit(n, scale_decimal(v, 3), "ms");
+  else if (u == "ms" && (v == 0 || v >= 100))
+    set_value_and_unit(n, scale_decimal(v, -3), "s");
 }
 
 void compress_frequency(Compressor& c, Frequency& n) {
@@ -127,8 +123,8 @@ void compress_frequency(Compressor& c, Frequency& n) {
   double v = n.value.value;
   if (u == "hz" && v > 0 && multiple_of(v, 1000))
     set_value_and_unit(n, v / 1000, "khz");
-  else if (u == "khz" && (v == 0 || (v > 0 && v < 0.1)) && exact_scale(v, v * 1000))
-    set_value_and_unit(n, v * 1000, "hz");
+  else if (u == "khz" && (v == 0 || (v > 0 && v < 0.1)))
+    set_value_and_unit(n, scale_decimal(v, 3), "hz");
 }
 
 }  // namespace quarn::css

@@ -110,6 +110,10 @@ inline Number make_number(Span span, double value) {
   return n;
 }
 
+// v times 10 to the power `shift`, worked on v's shortest decimal text: 0.07
+// scaled by 2 is 7, where the binary product 0.07 * 100 is 7.000000000000001.
+double scale_decimal(double v, int shift);
+
 // A number item as the parser reads its minified print back: a whole value
 // prints without a fraction and reads back as an Integer.
 inline ComponentValue number_item(Span span, double v) {

@@ -284,6 +284,17 @@ void PrefixWalk::add_alternative_declaration(const Declaration& given, std::stri
 }
 
 void PrefixWalk::append_same_name(const Declaration& given, Vec<ComponentValue> value) {
+  // Two rules can make the same fallback (display's -webkit- copy and the
+  // value rewrites both give clamp()'s): written twice, the second adds
+  // nothing.
+  for (auto it = p.pending_declarations.rbegin(); it != p.pending_declarations.rend(); ++it) {
+    if (decl_name(*it) != decl_name(given) || it->name.is_ident() != given.name.is_ident())
+      continue;
+    if (values_equal_ignoring_spans(it->value, value) &&
+        it->important.has_value() == given.important.has_value())
+      return;
+    break;
+  }
   Declaration d;
   d.span = given.span;
   d.name = clone(given.name);

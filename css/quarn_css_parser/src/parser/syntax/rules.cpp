@@ -912,21 +912,23 @@ PResult<Vec<ComponentValue>> Parser::parse_at_rule_block(std::string_view name) 
       }
       QualifiedRule& q = r.qualified_rule();
       ListOfComponentValues& pre = q.prelude.list_of_component_values();
-      auto sel =
-          parse_according_to_grammar(pre.children, pre.children.empty() ? q.span.lo : pre.span.lo,
-                                     [](Parser& p) -> PResult<Vec<KeyframeSelector>> {
-                                       Vec<KeyframeSelector> v;
-                                       p.skip_ws();
-                                       v.push_back(QUARN_TRY(p.parse_keyframe_selector()));
-                                       for (;;) {
-                                         p.skip_ws();
-                                         if (!p.cur_is(TokenKind::Comma)) break;
-                                         p.bump();
-                                         p.skip_ws();
-                                         v.push_back(QUARN_TRY(p.parse_keyframe_selector()));
-                                       }
-                                       return v;
-                                     });
+      auto sel = parse_according_to_grammar(
+          pre.children, pre.children.empty() ? q.span.lo : pre.span.lo,
+          [](Parser& p) -> PResult<Vec<KeyframeSelector>> {
+            Vec<KeyframeSelector> v;
+            p.skip_ws();
+            v.push_back(QUARN_TRY(p.parse_keyframe_selector()));
+            for (;;) {
+              p.skip_ws();
+              if (!p.cur_is(TokenKind::Comma)) break;
+              p.bump();
+              p.skip_ws();
+              v.push_back(QUARN_TRY(p.parse_keyframe_selector()));
+            }
+            // A browser drops a rule with more in its prelude.
+            if (!p.is_eof()) return Err{new_error(p.cur_span(), ErrorKind::InvalidSelector)};
+            return v;
+          });
       if (sel) {
         KeyframeBlock kb;
         kb.span = q.span;
@@ -934,7 +936,11 @@ PResult<Vec<ComponentValue>> Parser::parse_at_rule_block(std::string_view name) 
         kb.block = std::move(q.block);
         out.push_back(ComponentValue(std::move(kb)));
       } else {
+        // Kept as written, block and all: a prelude without its block would
+        // read as the start of the next rule.
         record(std::move(sel).error());
+        pre.span = q.span;
+        pre.children.push_back(ComponentValue(std::move(q.block)));
         out.push_back(ComponentValue(std::move(pre)));
       }
     }

@@ -43,6 +43,8 @@ class Emitter {
   void emit_component_value(const ComponentValue& n);
   void emit_list_of_component_values(const Vec<ComponentValue>& values);
   void keep_apart(const ComponentValue& a, const ComponentValue& b);
+  // What stands between two neighbouring values of a list.
+  void separate(const ComponentValue& a, const ComponentValue& b);
   void emit_function(const Function& n);
   void emit_ident(const Ident& n);
   void emit_dashed_ident(const DashedIdent& n);

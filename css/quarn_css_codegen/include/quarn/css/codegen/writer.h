@@ -43,6 +43,13 @@ class TextWriter {
   void write_text(std::string_view text) { write_text(Span(), text); }
   void write_multiline_text(Span span, std::string_view text);
   void write_line_break();
+  // What was just written only reads back as written with a line break
+  // after it (a bad string, a lone backslash): the next text gets one in
+  // front unless it starts with one, and so does the end (`end_text`).
+  void line_break_due() { break_due_ = true; }
+  void end_text() {
+    if (break_due_) write_line_break();
+  }
   void increase_indent() { ++indent_level_; }
   void decrease_indent() {
     if (indent_level_) --indent_level_;
@@ -62,6 +69,7 @@ class TextWriter {
   uint32_t column_ = 0;
   uint32_t indent_level_ = 0;
   bool line_start_ = true;
+  bool break_due_ = false;
   std::vector<SourcePosition>* positions_;
   absl::flat_hash_set<SourcePosition> recorded_;
 };
