@@ -9,6 +9,7 @@
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
+#include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/visit/visit.h"
 #include "quarn/isolated_declarations/fast_dts.h"
 #include "quarn/transform_common/output.h"
@@ -101,6 +102,9 @@ Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
   std::optional<ast::Arena> own_arena;
   std::optional<ast::ArenaScope> own_scope;
   if (!ast::has_current_arena()) own_scope.emplace(own_arena.emplace());
+  // A small file keeps its pool work on this thread.
+  utils::UnitSize unit{fm->text().size()};
+  auto unit_guard = utils::UNIT_SIZE.enter(unit);
 
   std::optional<ecma::ParseFacts> facts;
   if (program && program_facts) facts = *program_facts;

@@ -58,6 +58,9 @@ Result<TransformOutput, Error> minify_js(const std::shared_ptr<SourceMap>& cm,
   std::optional<ast::Arena> own_arena;
   std::optional<ast::ArenaScope> own_scope;
   if (!ast::has_current_arena()) own_scope.emplace(own_arena.emplace());
+  // A small file keeps its pool work on this thread.
+  utils::UnitSize unit{fm->text().size()};
+  auto unit_guard = utils::UNIT_SIZE.enter(unit);
 
   EsVersion target = QUARN_TRY(ecma_version_from_terser(options.ecma));
 

@@ -11,6 +11,7 @@
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/call_temporaries.h"
 #include "quarn/ecma/utils/stmt_list.h"
+#include "quarn/ecma/utils/subtree_census.h"
 
 namespace quarn::compat::es2015 {
 
@@ -20,18 +21,35 @@ namespace {
 
 using ast::build::boxed;
 
+// With a census, each block, function and class is read once per run: the
+// statement lists ask before anything below them is lowered, so what it
+// read is still the tree's. The object literals' own questions, asked after
+// their insides were lowered, read afresh.
 class ComputedKeyFinder : public ast::NoTypesVisit {
  public:
+  explicit ComputedKeyFinder(utils::SubtreeCensus* census) : census_(census) {}
   bool found = false;
   void visit_computed_prop_name(const ast::ComputedPropName&) override { found = true; }
   void visit_expr(const ast::Expr& e) override {
     if (!found) ast::visit_children_with(e, *this);
   }
+  void visit_block_stmt(const ast::BlockStmt& b) override {
+    utils::SubtreeCensus::read(census_, &b, found, [&] { ast::visit_children_with(b, *this); });
+  }
+  void visit_function(const ast::Function& f) override {
+    utils::SubtreeCensus::read(census_, &f, found, [&] { ast::visit_children_with(f, *this); });
+  }
+  void visit_class(const ast::Class& c) override {
+    utils::SubtreeCensus::read(census_, &c, found, [&] { ast::visit_children_with(c, *this); });
+  }
+
+ private:
+  utils::SubtreeCensus* census_;
 };
 
 template <class Node>
-bool has_computed_key(const Node& n) {
-  ComputedKeyFinder f;
+bool has_computed_key(const Node& n, utils::SubtreeCensus* census = nullptr) {
+  ComputedKeyFinder f(census);
   ast::visit_with(n, f);
   return f.found;
 }
@@ -133,9 +151,13 @@ void ComputedPropsPass::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
 
 template <class T>
 void ComputedPropsPass::visit_mut_stmt_like(ast::Vec<T>& list) {
+  std::optional<utils::SubtreeCensus> own;
+  if (!census_) own.emplace();
+  ScopedAssign census(census_, census_ ? census_ : &*own);
   utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
-    if (!has_computed_key(item)) return;
+    if (!has_computed_key(item, census_)) return;
     ComputedPropsPass inner(config_);
+    inner.census_ = census_;
     utils::visit_item(inner, item);
     if (!inner.vars_.empty())
       inserts.before.push_back(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(

@@ -60,7 +60,10 @@ void run_lint_rules(LintRules& rules, const ast::Program& program) {
   // Every rule is a job of its own, however short the list.
   utils::visit_nodes_maybe_parallel(all, 0, rules,
                                     [&](Findings& f, std::unique_ptr<LintRule>& rule) {
-                                      f.diagnostics = run_rule_captured(*rule, program);
+                                      // Appended: a unit too small to split
+                                      // runs every rule into one record.
+                                      for (Diagnostic& d : run_rule_captured(*rule, program))
+                                        f.diagnostics.push_back(std::move(d));
                                     });
   if (all.diagnostics.empty()) return;
   Handler& handler = HANDLER.get();

@@ -10,23 +10,31 @@ namespace quarn::utils {
 
 namespace {
 
-std::string name_or_empty(const ast::Expr& e) {
-  return alias_name_for_expr(e).value_or(std::string());
+// A name is made from at most this many levels of a member chain: a longer
+// chain names its alias after its last levels, so that naming stays linear
+// in the chain's length.
+constexpr int kNameDepth = 32;
+
+std::optional<std::string> name_for(const ast::Expr& e, int depth);
+
+std::string name_or_empty(const ast::Expr& e, int depth) {
+  return name_for(e, depth).value_or(std::string());
 }
 
-std::optional<std::string> member_name(const ast::Expr& obj, const ast::MemberProp& prop) {
+std::optional<std::string> member_name(const ast::Expr& obj, const ast::MemberProp& prop,
+                                       int depth = 0) {
   if (prop.is_private_name()) return std::nullopt;
-  std::string out = name_or_empty(obj) + "_";
+  std::string out = name_or_empty(obj, depth + 1) + "_";
   if (prop.is_ident())
     out += prop.as_ident().sym.str();
   else
-    out += name_or_empty(*prop.as_computed().expr);
+    out += name_or_empty(*prop.as_computed().expr, depth + 1);
   return out;
 }
 
-std::optional<std::string> super_name(const ast::SuperProp& prop) {
+std::optional<std::string> super_name(const ast::SuperProp& prop, int depth = 0) {
   if (prop.is_ident()) return "super_" + prop.as_ident().sym.to_string();
-  return "super_" + name_or_empty(*prop.as_computed().expr);
+  return "super_" + name_or_empty(*prop.as_computed().expr, depth + 1);
 }
 
 SyntaxContext private_ctxt() {
@@ -44,6 +52,13 @@ ast::Ident make_alias(SyntaxContext ctxt, std::optional<std::string> derived,
 }  // namespace
 
 std::optional<std::string> alias_name_for_expr(const ast::Expr& e) {
+  return name_for(e, 0);
+}
+
+namespace {
+
+std::optional<std::string> name_for(const ast::Expr& e, int depth) {
+  if (depth > kNameDepth) return std::nullopt;
   return ast::deep([&]() -> std::optional<std::string> {
     switch (e.kind()) {
       case ast::Expr::Kind::This:
@@ -60,22 +75,25 @@ std::optional<std::string> alias_name_for_expr(const ast::Expr& e) {
         if (e.as_lit().is_str()) return e.as_lit().as_str().value.to_string();
         return std::nullopt;
       case ast::Expr::Kind::Member:
-        return member_name(*e.as_member().obj, e.as_member().prop);
+        return member_name(*e.as_member().obj, e.as_member().prop, depth);
       case ast::Expr::Kind::SuperProp:
-        return super_name(e.as_super_prop().prop);
+        return super_name(e.as_super_prop().prop, depth);
       case ast::Expr::Kind::Call:
-        if (e.as_call().callee.is_expr()) return alias_name_for_expr(*e.as_call().callee.as_expr());
+        if (e.as_call().callee.is_expr()) return name_for(*e.as_call().callee.as_expr(), depth + 1);
         return std::nullopt;
       case ast::Expr::Kind::OptChain: {
         const ast::OptChainBase& base = *e.as_opt_chain().base;
-        if (base.is_member()) return member_name(*base.as_member().obj, base.as_member().prop);
-        return alias_name_for_expr(*base.as_call().callee);
+        if (base.is_member())
+          return member_name(*base.as_member().obj, base.as_member().prop, depth);
+        return name_for(*base.as_call().callee, depth + 1);
       }
       default:
         return std::nullopt;
     }
   });
 }
+
+}  // namespace
 
 ast::Ident alias_ident_for_expr(const ast::Expr& e, std::string_view default_name) {
   // The mark first, whatever the name turns out to be.

@@ -75,6 +75,12 @@ std::size_t piece_count(std::size_t n) {
 
 void run_pieces(std::size_t n, std::size_t pieces,
                 const std::function<void(std::size_t, std::size_t, std::size_t)>& body) {
+  if (!unit_splits()) {
+    // The same pieces in order, here: the slots are this thread's already.
+    for (std::size_t piece = 0; piece < pieces; ++piece)
+      body(piece, piece * n / pieces, (piece + 1) * n / pieces);
+    return;
+  }
   Globals& globals = GLOBALS.get();
   Handler* handler = HANDLER.is_set() ? &HANDLER.get() : nullptr;
   bool ignore_ctxt = IGNORE_CTXT_EQ_FLAG.is_set();

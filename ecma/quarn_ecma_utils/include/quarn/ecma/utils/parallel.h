@@ -49,6 +49,23 @@ struct WorkerArenas {
 struct WorkerArenasTag {};
 inline constexpr ScopedSlot<WorkerArenas, WorkerArenasTag> WORKER_ARENAS{};
 
+// The size of the unit a compilation on this thread works on (its source
+// text). Pool work for a unit below `kSplitBytes` runs on the calling thread:
+// a build tool runs one compile per worker, and handing a small file's lists
+// to the pool costs more in waking threads than the pieces save. Results are
+// the same either way.
+struct UnitSize {
+  std::size_t bytes = 0;
+};
+struct UnitSizeTag {};
+inline constexpr ScopedSlot<UnitSize, UnitSizeTag> UNIT_SIZE{};
+inline constexpr std::size_t kSplitBytes = 256 * 1024;
+// Whether the unit being compiled may hand work to the pool (yes when no
+// compilation said its size).
+inline bool unit_splits() {
+  return !UNIT_SIZE.is_set() || UNIT_SIZE.get().bytes >= kSplitBytes;
+}
+
 // A thread-local slot of a higher layer that pool jobs must see (the
 // runtime-helper record, ...): `capture` runs on the calling thread and
 // returns what `enter` installs on the worker around the job's work.
@@ -68,14 +85,14 @@ void run_pieces(std::size_t n, std::size_t pieces,
 }  // namespace detail
 
 // Applies `op(visitor, node)` to every node of `nodes` (a contiguous list:
-// `ast::Vec`, `std::vector`, ...). Below `threshold` items this is a plain
-// loop on the calling thread; otherwise the items run on the pool and the
-// call returns when all are done. `worker_copy` may run on several threads
-// at once and must only read the caller's visitor.
+// `ast::Vec`, `std::vector`, ...). Below `threshold` items, or in a unit too
+// small to split, this is a plain loop on the calling thread; otherwise the items run on the pool
+// and the call returns when all are done. `worker_copy` may run on several threads at once and must
+// only read the caller's visitor.
 template <ParallelVisitor V, class List, class Op>
 void visit_nodes_maybe_parallel(V& visitor, std::size_t threshold, List& nodes, Op&& op) {
   const std::size_t n = nodes.size();
-  if (n < threshold) {
+  if (n < threshold || !unit_splits()) {
     for (std::size_t i = 0; i < n; ++i) op(visitor, nodes.data()[i]);
     return;
   }

@@ -11,6 +11,7 @@
 // temporaries are declared right before the statement holding the literal.
 
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/subtree_census.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
@@ -38,6 +39,8 @@ class ComputedPropsPass : public ast::NoTypesVisitMut {
 
   ComputedPropsConfig config_;
   ast::Vec<ast::VarDeclarator> vars_;
+  // What the key finder read, while the outermost list is lowered.
+  utils::SubtreeCensus* census_ = nullptr;
   // Walking a parameter list, whose defaults need temporaries of their own.
   bool in_params_ = false;
 };
