@@ -10,6 +10,7 @@
 #include "quarn/ecma/minifier/compressor.h"
 #include "quarn/ecma/minifier/global_defs.h"
 #include "quarn/ecma/minifier/mangle.h"
+#include "quarn/ecma/transforms/optimization/tree_shaker.h"
 #include "quarn/ecma/usage_analyzer/analyzer.h"
 #include "quarn/ecma/utils/cpu_count.h"
 #include "quarn/ecma/utils/pat_ids.h"
@@ -150,6 +151,23 @@ ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/, const
     replace_global_defs(program, *compress, unresolved, top_level);
   if (compress) mark_annotations(program, *compress, comments, marks);
   if (timings) timings->section("compress");
+  if (compress && compress->unused) {
+    // Declarations nothing uses go in sweeps before compression; each sweep
+    // may leave others unused.
+    TraceSpan dead_span(TraceLevel::Debug, "quarn_ecma_minifier", "remove dead code");
+    transforms::optimization::TreeShakerConfig config;
+    for (const Atom& name : compress->top_retain) config.retained_names.emplace_back(name.str());
+    config.drop_top_level =
+        !compress->top_retain.empty() || compress->top_level() || compress->module_;
+    config.keep_side_effect_imports = true;
+    transforms::optimization::TreeShaker shaker =
+        transforms::optimization::tree_shaker(std::move(config), extra.unresolved_mark);
+    for (;;) {
+      shaker.visit_mut_program(program);
+      if (!shaker.changed) break;
+      shaker.reset();
+    }
+  }
   if (timings) timings->section("compress");
   if (compress) {
     Minification mode;

@@ -132,7 +132,8 @@ test('what stays: conversions that may run code, globals, with and use-asm bodie
     'var y=(0,()=>1),z=(0,function(){});log(y.name,z.name);',
   ];
   for (const code of stays) assert.equal(min({ ...all, side_effects: true }, code), code, code);
-  assert.equal(min(all, 'if(x){function q(){}}log(1);', { module: true }), 'if(x){function q(){}}log(1);');
+  // (Without `unused`, which drops q first.)
+  assert.equal(min({ ...all, unused: false }, 'if(x){function q(){}}log(1);', { module: true }), 'if(x){function q(){}}log(1);');
   // Each ran otherwise once rewritten: a block-scoped function let out, a
   // string moved to the front of a body as its directive, a read before
   // `let` runs or `this` before `super()` dropped.

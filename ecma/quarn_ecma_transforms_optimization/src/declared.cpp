@@ -65,19 +65,40 @@ class VarLikeCollector final : public ast::NoTypesVisit {
  public:
   IdSet ids;
   utils::IdMap<uint32_t> let_ends;
+  utils::IdMap<uint32_t> let_fn_depths;
   void visit_var_decl(const ast::VarDecl& n) override {
     for (const ast::VarDeclarator& d : n.decls)
       utils::for_each_pat_binding_ident(d.name, [&](const ast::Ident& i) {
-        if (n.kind == ast::VarDeclKind::Var)
+        if (n.kind == ast::VarDeclKind::Var) {
           ids.insert(ast::to_id(i));
-        else if (n.kind == ast::VarDeclKind::Let && !i.span.is_dummy())
+        } else if (n.kind == ast::VarDeclKind::Let && !i.span.is_dummy() && !in_case_) {
           let_ends[ast::to_id(i)] = i.span.hi.value;
+          let_fn_depths[ast::to_id(i)] = fn_decl_depth_;
+        }
       });
+    bool saved = std::exchange(in_case_, false);
     ast::NoTypesVisit::visit_var_decl(n);
+    in_case_ = saved;
+  }
+  void visit_switch_case(const ast::SwitchCase& n) override {
+    if (n.test) visit_expr(**n.test);
+    for (const ast::Stmt& s : n.cons) {
+      bool saved = std::exchange(in_case_, s.is_decl());
+      visit_stmt(s);
+      in_case_ = saved;
+    }
+  }
+  void visit_stmt(const ast::Stmt& s) override {
+    bool saved = in_case_;
+    if (!s.is_decl()) in_case_ = false;
+    ast::NoTypesVisit::visit_stmt(s);
+    in_case_ = saved;
   }
   void visit_fn_decl(const ast::FnDecl& n) override {
     ids.insert(ast::to_id(n.ident));
+    ++fn_decl_depth_;
     ast::NoTypesVisit::visit_fn_decl(n);
+    --fn_decl_depth_;
   }
   void visit_param(const ast::Param& n) override {
     utils::for_each_pat_binding_ident(n.pat,
@@ -89,6 +110,11 @@ class VarLikeCollector final : public ast::NoTypesVisit {
       utils::for_each_pat_binding_ident(p, [&](const ast::Ident& i) { ids.insert(ast::to_id(i)); });
     ast::NoTypesVisit::visit_arrow_expr(n);
   }
+
+ private:
+  uint32_t fn_decl_depth_ = 0;
+  // Visiting a declaration that stands right in a switch case.
+  bool in_case_ = false;
 };
 
 }  // namespace
@@ -99,7 +125,7 @@ VarLikeIds collect_var_like_ids(const ast::Program& program) {
     c.visit_module_items(program.as_module().body);
   else
     c.visit_stmts(program.as_script().body);
-  return {std::move(c.ids), std::move(c.let_ends)};
+  return {std::move(c.ids), std::move(c.let_ends), std::move(c.let_fn_depths)};
 }
 
 IdSet collect_declared_ids(const ast::Program& program) {

@@ -18,12 +18,15 @@ IdSet collect_declared_ids(const ast::Vec<ast::Stmt>& stmts);
 
 // Of those, the bindings of `var` declarations, function declarations and
 // parameters: the ones a write before their declaration does not throw on.
-// `let` bindings go beside them with the end of their declared name: a write
-// after that place, outside any function declaration (which may run first),
-// finds the binding initialised.
+// `let` bindings go beside them with the end of their declared name and the
+// number of function declarations around it: a write after that place, in no
+// function declaration inside the binding's scope (which may run first),
+// finds the binding initialised. A `let` right in a `switch` case is left out:
+// a jump to a later case skips its declaration.
 struct VarLikeIds {
   IdSet var_like;
   utils::IdMap<uint32_t> let_ends;
+  utils::IdMap<uint32_t> let_fn_depths;
 };
 VarLikeIds collect_var_like_ids(const ast::Program& program);
 

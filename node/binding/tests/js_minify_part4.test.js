@@ -187,7 +187,7 @@ test('bindings nobody reads go, what their values run stays', () => {
     [on, 'function f() { class E extends 5 {} return 1; }', null],
     [on, 'function f() { class P { static ["prototype"]() {} } return 1; }', null],
     [on, 'function f() { class J { static x = this.y; static get y() { return g(7); } } return 1; }', null],
-    [on, 'function f() { class K { static m() { return K; } } return 1; }', 'function f(){class K{static m(){return K}}return 1}'],
+    [on, 'function f() { class K { static m() { return K; } } return 1; }', 'function f(){return 1}'],
     // Names of a pattern nobody reads, where their reads are not seen: an
     // array element becomes a hole (the iteration steps stay, the read of a
     // step's value does not); a property goes where no rest collects it; the
@@ -205,7 +205,8 @@ test('bindings nobody reads go, what their values run stays', () => {
     [on, 'function f() { var a = 1; a = 2; return 3; }', 'function f(){return 3}'],
     // A `var` naming a parameter writes it, which `arguments` shows outside strict code.
     [on, 'function f(a) { var a = 2; return arguments[0]; }', 'function f(a){var a=2;return arguments[0]}'],
-    [on, 'function f() { var a = async function () {}; return 1; }', 'function f(){var a=async function(){};return 1}'],
+    // (The tree shaker's sweeps before compression drop it.)
+    [on, 'function f() { var a = async function () {}; return 1; }', 'function f(){return 1}'],
     // eval may read any name.
     [on, 'function f() { var a = 1; return eval("a"); }', 'function f(){var a=1;return eval("a")}'],
     // Top-level bindings are the global object's in a script.

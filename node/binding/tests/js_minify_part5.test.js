@@ -39,15 +39,55 @@ test('a binding written again but never read keeps only what its first value run
   const on = { unused: true };
   const h = 'function h(){return log(1),3}';
   check([
-    [on, 'function g() { let c = 1; c = 2; }', 'function g(){let c=null;c=2}'],
-    [on, 'function g() { let c = null; c = 2; }', 'function g(){let c=null;c=2}'],
-    [on, 'function g() { let c = h(); c = 2; }', 'function g(){let c=h();c=2}'],
-    [on, 'function g() { let c = 1; (() => { c = 2; })(); }', 'function g(){let c=null;(()=>{c=2})()}'],
-    [on, 'function g() { let c = 1; c = 2; return c; }', 'function g(){let c=1;c=2;return c}'],
+    // (The value written runs code, so the write stays.)
+    [on, 'function g() { let c = 1; c = h(); }', 'function g(){let c=null;c=h()}'],
+    [on, 'function g() { let c = null; c = h(); }', 'function g(){let c=null;c=h()}'],
+    [on, 'function g() { let c = h(); c = h(); }', 'function g(){let c=h();c=h()}'],
+    [on, 'function g() { var a = 1; a = h(); }', 'function g(){h()}'],
+    [on, 'function g() { let c = 1; (() => { c = h(); })(); }', 'function g(){let c=null;(()=>{c=h()})()}'],
+    [on, 'function g() { let c = 1; c = h(); return c; }', 'function g(){let c=1;c=h();return c}'],
   ], `${h}g();`);
   // At the top level only where the top level is the program's own.
   check([
-    [{ unused: true, toplevel: true }, 'let c = 1; c = 2;', 'let c=null;c=2;'],
-    [on, 'let c = 1; c = 2;', 'let c=1;c=2;'],
+    [{ unused: true, toplevel: true }, 'let c = 1; c = log(2);', 'let c=null;c=log(2);'],
+    [on, 'let c = 1; c = log(2);', 'let c=1;c=log(2);'],
   ], 'log(1);');
+});
+
+// The tree shaker of `jsc.transform.optimizer.simplify`: printed (white space
+// collapsed) and run beside the input.
+test('the tree shaker unwraps a called object of names and drops writes nothing reads', () => {
+  const assert = require('node:assert/strict');
+  const { Compiler } = require('./load.js');
+  const { run } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+  const options = (isModule) => ({
+    jsc: { parser: { syntax: 'ecmascript' }, target: 'es2022', transform: { optimizer: { simplify: true } } },
+    isModule,
+  });
+  const script = new Compiler({ quarn: JSON.stringify(options(false)), extensions: {} });
+  const module = new Compiler({ quarn: JSON.stringify(options(true)), extensions: {} });
+  const flat = (s) => s.replace(/\s+/g, ' ').trim();
+  const rows = [
+    [script, 'var a = 1, c = 2; var o = function () { return { a, b: c }; }(); log(o.a, o.b);',
+      'var a = 1, c = 2; var o = { a, b: c }; log(o.a, o.b);'],
+    [script, 'var e = function () { return {}; }(); log(typeof e);', 'var e = {}; log(typeof e);'],
+    // Written in parentheses the call stays.
+    [script, 'var o = (function () { return { a }; })(); var a = 1; log(o.a);', null],
+    [script, 'function g() { let c; c = 1; } g(); log(1);', 'function g() {} g(); log(1);'],
+    [script, 'function g() { let c = 0; c = 1; } g(); log(1);', 'function g() {} g(); log(1);'],
+    [module, '{ let c; c = 1; } log(1);', 'log(1);'],
+    // A write that may run before the declaration throws and stays: from a
+    // function declared in its scope, or past a jump into a later case.
+    [script, 'function g() { try { h(); } catch (e) { log(e.name); } let c; function h() { c = 1; } } g();',
+      null],
+    [module, 'let x = 1; switch (x) { case 0: let c; case 1: try { c = 1; } catch (e) { log(e.name); } }',
+      null],
+  ];
+  for (const [compiler, input, expected] of rows) {
+    const out = compiler.transformSync('/a.js', input).code;
+    if (expected !== null) assert.equal(flat(out), expected, input);
+    assert.deepEqual(run(out.replace(/^export \{\s*\};?/m, '')), run(input), `${input}\n=> ${out}`);
+  }
+  script.release();
+  module.release();
 });

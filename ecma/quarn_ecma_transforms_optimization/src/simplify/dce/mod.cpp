@@ -54,7 +54,8 @@ TreeShaker::TreeShaker(TreeShakerConfig config, Mark unresolved_mark)
       usage_(std::make_shared<const UsageGraph>()),
       declared_(std::make_shared<const IdSet>()),
       var_like_(std::make_shared<const IdSet>()),
-      let_ends_(std::make_shared<const utils::IdMap<uint32_t>>()) {}
+      let_ends_(std::make_shared<const utils::IdMap<uint32_t>>()),
+      let_fn_depths_(std::make_shared<const utils::IdMap<uint32_t>>()) {}
 
 TreeShaker tree_shaker(TreeShakerConfig config, Mark unresolved_mark) {
   return TreeShaker(std::move(config), unresolved_mark);
@@ -130,6 +131,7 @@ void TreeShaker::sweep(ast::Program& program) {
     VarLikeIds ids = collect_var_like_ids(program);
     var_like_ = std::make_shared<const IdSet>(std::move(ids.var_like));
     let_ends_ = std::make_shared<const utils::IdMap<uint32_t>>(std::move(ids.let_ends));
+    let_fn_depths_ = std::make_shared<const utils::IdMap<uint32_t>>(std::move(ids.let_fn_depths));
   }
   usage_ = std::make_shared<const UsageGraph>(analyze_usage(program));
   // The outermost names of a script are the global object's, which other
@@ -403,6 +405,13 @@ bool is_wrapped_esm(const Expr& e) {
   return true;
 }
 
+bool takes_name(const Expr& e) {
+  const Expr* v = &e;
+  while (v->is_paren()) v = &*v->as_paren().expr;
+  return v->is_arrow() || (v->is_fn() && !v->as_fn().ident) ||
+         (v->is_class() && !v->as_class().ident);
+}
+
 }  // namespace
 
 void TreeShaker::visit_mut_expr(Expr& e) {
@@ -431,13 +440,18 @@ void TreeShaker::visit_mut_expr(Expr& e) {
     // declaration: only writes that cannot throw go.
     if (!var_like_->contains(id)) {
       auto end = let_ends_->find(id);
-      if (end == let_ends_->end() || fn_decl_depth_ > 0 || a.span.is_dummy() ||
+      auto depth = let_fn_depths_->find(id);
+      if (end == let_ends_->end() || depth == let_fn_depths_->end() ||
+          static_cast<uint32_t>(fn_decl_depth_) != depth->second || a.span.is_dummy() ||
           a.span.lo.value <= end->second)
         return;
     }
     const UseCount* c = usage_->uses(id);
     if (c == nullptr || c->reads != 0) return;
     if (value_may_have_effects(*a.right)) return;
+    // An anonymous function or class assigned to a name takes it as its
+    // `name`; standing alone it would have none.
+    if (takes_name(*a.right)) return;
     if (trace_enabled(TraceLevel::Debug))
       debug("Dropping an assignment to `" + ast::to_display(x) + "` because it's not used");
     changed = true;
