@@ -89,9 +89,9 @@ TEST(DeadBranchRemover, Statements) {
       {.input = "switch (true) { case false: a(); default: b(); }",
        .readable = "b();\n",
        .minified = "b();"},
-      {.input = "switch (1) { case 1.00000000001: f(); }",
-       .readable = "f();\n",
-       .minified = "f();"},
+      // Numbers match only when equal.
+      {.input = "switch (1) { case 1.00000000001: f(); }", .readable = "", .minified = ""},
+      {.input = "switch (2) { case \"a\": case 2: f(); }", .readable = "f();\n", .minified = "f();"},
       {.input = "switch (x) { default: f(); }", .readable = "x;\nf();\n", .minified = "x;f();"},
       {.input = "switch (k) { case 1: case 2: default: f(); break; }",
        .readable = "k;\nf();\n",
@@ -165,8 +165,8 @@ TEST(DeadBranchRemover, Statements) {
        .minified = "x=(0,function(){});y=(1,()=>{});"},
       // `delete` of a value deletes nothing; of a reference it does.
       {.input = "log(delete (a = a), delete (0, a), delete (0, o.p), delete (1, 2));",
-       .readable = "log(delete (0, a), delete (0, a), delete (0, o.p), delete 2);\n",
-       .minified = "log(delete(0,a),delete(0,a),delete(0,o.p),delete 2);"},
+       .readable = "log(delete (a = a), delete (0, a), delete (0, o.p), delete 2);\n",
+       .minified = "log(delete(a=a),delete(0,a),delete(0,o.p),delete 2);"},
       {.input = "var {} = null; var [] = 1; var {} = 1; var [] = [];",
        .readable = "var {} = null;\nvar [] = 1;\n",
        .minified = "var{}=null;var[]=1;"},

@@ -193,7 +193,8 @@ test('export merging and const to let', () => {
     [{ compress: false, mangle: false }, 'var x = 1; const y = 2;', 'var x=1;const y=2;'],
     [{ compress: {}, mangle: false }, 'const x = 1; function f() { const y = g(); return [y, y]; }', 'let x=1;function f(){let y=g();return[y,y]}'],
     [{ compress: { unused: false }, mangle: false, module: true }, 'const x = 1; function f() { const y = g(); return [y, y]; }', 'const x=1;function f(){let y=g();return[y,y]}'],
-    [{ compress: {}, mangle: false, module: true }, 'export const x = 1;', 'export let x=1;'],
+    // An exported declaration keeps its kind.
+    [{ compress: {}, mangle: false, module: true }, 'export const x = 1;', 'export const x=1;'],
     [{ compress: { const_to_let: false }, mangle: false }, 'const x = 1;', 'const x=1;'],
   ];
   for (const [o, code, expected] of rows) assert.equal(minifySync(opts(o), 'a.js', code).code, expected, code);
