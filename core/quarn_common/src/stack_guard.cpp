@@ -172,6 +172,11 @@ void trampoline() {
 }  // namespace
 
 void run_on_new_stack(std::size_t size, void (*call)(void*), void* data) {
+  // A recursion that went on past the red zone without asking the guard
+  // (one that only its callees guard) would overflow here or soon after:
+  // the compilation stops with an error instead of the process.
+  if (remaining_stack() < kStackRedZone / 8)
+    internal_error("stack overflow on deeply nested input");
   Segment seg = acquire_segment(size);
   Switch sw{call, data, nullptr, {}, {}};
   if (!prepare_context(sw, seg)) {

@@ -230,6 +230,7 @@ Status<Error> build_compile_input_into(CompileInput& in, CompileRequest req) {
         ecma::error_into_diagnostic(std::move(parsed).error(), handler).emit();
         return Err{Error("invalid UMD global for `" + source + "`")};
       }
+      s.umd_globals.emplace_back(source, std::move(parsed).value());
     }
   }
 

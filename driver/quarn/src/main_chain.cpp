@@ -358,8 +358,8 @@ BoxedFoldMember build(SlotTag<Slot::module_pass>, const ChainBuild& b) {
     case K::Umd:
       config.kind = m::ModuleKind::Umd;
       config.common = mc.umd.config;
-      for (const auto& [source, global] : mc.umd.globals.entries)
-        config.umd_globals.emplace_back(source, global);
+      for (const auto& [source, global] : b.settings.umd_globals)
+        config.umd_globals.emplace_back(source, ast::clone(global));
       break;
     default:
       return {nullptr};

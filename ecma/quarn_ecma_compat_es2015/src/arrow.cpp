@@ -122,7 +122,7 @@ void ArrowPass::visit_mut_setter_prop(ast::SetterProp& p) {
 
 void ArrowPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
   for (ast::ModuleItem& item : items) visit_mut_module_item(item);
-  ast::Option<ast::Stmt> decl = env_hoister.take().into_stmt();
+  ast::Option<ast::Stmt> decl = env_hoister.take().into_top_level_stmt();
   if (!decl) return;
   uint32_t at = 0;
   while (at < items.size() && is_directive_item(items[at])) ++at;
@@ -131,7 +131,7 @@ void ArrowPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
 
 void ArrowPass::visit_mut_script(ast::Script& s) {
   visit_mut_stmts(s.body);
-  if (ast::Option<ast::Stmt> decl = env_hoister.take().into_stmt())
+  if (ast::Option<ast::Stmt> decl = env_hoister.take().into_top_level_stmt())
     insert_stmt_after_directives(s.body, std::move(*decl));
 }
 

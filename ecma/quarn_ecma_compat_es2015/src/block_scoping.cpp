@@ -105,6 +105,20 @@ struct VarScope {
   // functions around it need not walk it again.
   bool resolved = false;
 
+  VarScope() = default;
+  VarScope(const VarScope&) = delete;
+  VarScope& operator=(const VarScope&) = delete;
+  // Scopes nest as deep as the input: the tree is freed without recursion.
+  ~VarScope() {
+    std::vector<std::unique_ptr<VarScope>> pending = std::move(children);
+    while (!pending.empty()) {
+      std::unique_ptr<VarScope> s = std::move(pending.back());
+      pending.pop_back();
+      for (auto& c : s->children) pending.push_back(std::move(c));
+      s->children.clear();
+    }
+  }
+
   void declare(const ast::Id& id, ast::VarDeclKind k) {
     auto [it, fresh] = declared_index.try_emplace(id, static_cast<uint32_t>(declared.size()));
     if (fresh)
@@ -347,8 +361,9 @@ void collect_candidates(VarScope& scope, const ParentChain* parent, std::vector<
   }
   scope.usages.clear();
   ParentChain link{&scope, parent};
+  // Scopes nest as deep as the input.
   for (auto& child : scope.children)
-    if (!child->resolved) collect_candidates(*child, &link, names);
+    if (!child->resolved) ast::deep([&] { collect_candidates(*child, &link, names); });
 }
 
 // Where each name is declared, over the scope tree in pre-order: a scope's
@@ -401,7 +416,7 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, const D
 void rename(VarScope& scope, const ParentChain* parent, const DeclIndex& index, DeclRenameMap& map,
             const KeptNames& kept) {
   ParentChain link{&scope, parent};
-  for (auto& child : scope.children) rename(*child, &link, index, map, kept);
+  for (auto& child : scope.children) ast::deep([&] { rename(*child, &link, index, map, kept); });
   if (scope.kind == ScopeKind::Block) return;
   std::vector<Atom> names;
   collect_candidates(scope, parent, names);

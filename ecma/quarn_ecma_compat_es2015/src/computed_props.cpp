@@ -30,6 +30,13 @@ class ComputedKeyFinder : public ast::NoTypesVisit {
   explicit ComputedKeyFinder(utils::SubtreeCensus* census) : census_(census) {}
   bool found = false;
   void visit_computed_prop_name(const ast::ComputedPropName&) override { found = true; }
+  // `a[k]` and `super[k]` read a property: not a computed name.
+  void visit_member_prop(const ast::MemberProp& p) override {
+    if (p.is_computed()) visit_expr(*p.as_computed().expr);
+  }
+  void visit_super_prop(const ast::SuperProp& p) override {
+    if (p.is_computed()) visit_expr(*p.as_computed().expr);
+  }
   void visit_expr(const ast::Expr& e) override {
     if (!found) ast::visit_children_with(e, *this);
   }
@@ -52,6 +59,15 @@ bool has_computed_key(const Node& n, utils::SubtreeCensus* census = nullptr) {
   ComputedKeyFinder f(census);
   ast::visit_with(n, f);
   return f.found;
+}
+
+// `__proto__: v` (not computed) sets the prototype; defined as a property it
+// would be an own property named `__proto__`.
+bool is_proto_setter(const ast::PropOrSpread& ps) {
+  if (!ps.is_prop() || !ps.as_prop()->is_key_value()) return false;
+  const ast::PropName& key = ps.as_prop()->as_key_value().key;
+  return (key.is_ident() && key.as_ident().sym == "__proto__") ||
+         (key.is_str() && key.as_str().value == "__proto__");
 }
 
 // The key as the value of `_define_property`'s second argument.
@@ -189,6 +205,13 @@ ast::Expr ComputedPropsPass::rewrite(ast::ObjectLit& lit, uint32_t first) {
 
   ast::Vec<ast::PropOrSpread> initial;
   for (uint32_t i = 0; i < first; ++i) initial.push_back(std::move(lit.props[i]));
+  // A prototype written after the first computed key stays in the literal
+  // too; its value is then read before the keys written before it.
+  ast::Vec<ast::PropOrSpread> defined;
+  for (uint32_t i = first; i < lit.props.size(); ++i)
+    (is_proto_setter(lit.props[i]) ? initial : defined).push_back(std::move(lit.props[i]));
+  lit.props = std::move(defined);
+  first = 0;
   uint32_t rest = lit.props.size() - first;
   bool has_accessors = false;
   for (uint32_t i = first; i < lit.props.size(); ++i) {

@@ -353,10 +353,12 @@ class StmtDestructurer : public ast::NoTypesVisitMut {
   ast::Expr assign_with_default(Span span, ast::Pat target, ast::Expr d, ast::Expr v);
   // A built expression lowered again, so that a pattern inside it is lowered
   // in place with temporaries of its own.
+  // Nested patterns recurse here (`[[[a]]] = x`), through the shared stack
+  // guard: the walk's own guard covers only the children of each level.
   ast::Box<ast::Expr> again(ast::Expr e) {
     ast::Box<ast::Expr> out = boxed(std::move(e));
     value_unused_ = false;
-    visit_mut_expr(*out);
+    ast::deep([&] { visit_mut_expr(*out); });
     return out;
   }
   ast::Ident fresh_ref() {

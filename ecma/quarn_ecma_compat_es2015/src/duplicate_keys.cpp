@@ -57,6 +57,12 @@ void DuplicateKeysHooks::exit_expr(ast::Expr& e) {
         break;
       }
       case ast::Prop::Kind::KeyValue:
+        // `__proto__: v` sets the prototype and defines no property: it
+        // stays as written (computed, it would define one).
+        if (ast::PropName& k = p.as_key_value().key;
+            (k.is_ident() && k.as_ident().sym == "__proto__") ||
+            (k.is_str() && k.as_str().value == "__proto__"))
+          break;
         key_step(p.as_key_value().key, read_keys);
         key_step(p.as_key_value().key, write_keys);
         break;

@@ -72,13 +72,15 @@ ast::Expr assign(ast::Pat left, ast::Expr right) {
 }
 
 template <class Walk>
-void hoisting_scope(utils::FnEnvHoister& env, Walk walk, ast::Vec<ast::Stmt>& stmts) {
+void hoisting_scope(utils::FnEnvHoister& env, Walk walk, ast::Vec<ast::Stmt>& stmts,
+                    bool top_level = false) {
   utils::FnEnvHoister outer = env.take();
   walk();
   utils::FnEnvHoister inner = env.take();
   env = std::move(outer);
-  if (ast::Option<ast::Stmt> decl = std::move(inner).into_stmt())
-    insert_stmt_after_directives(stmts, std::move(*decl));
+  ast::Option<ast::Stmt> decl =
+      top_level ? std::move(inner).into_top_level_stmt() : std::move(inner).into_stmt();
+  if (decl) insert_stmt_after_directives(stmts, std::move(*decl));
 }
 
 }  // namespace
@@ -389,19 +391,20 @@ void ParametersPass::visit_mut_catch_clause(ast::CatchClause& c) {
 
 void ParametersPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
   // The first list is the body of a script.
+  bool top_level = !seen_body_;
   if (!seen_body_) {
     seen_body_ = true;
     strict_ = has_use_strict(stmts);
   }
   hoisting_scope(
-      env_hoister_, [&] { ast::NoTypesVisitMut::visit_mut_stmts(stmts); }, stmts);
+      env_hoister_, [&] { ast::NoTypesVisitMut::visit_mut_stmts(stmts); }, stmts, top_level);
 }
 
 void ParametersPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
   seen_body_ = true;
   strict_ = true;
   ast::NoTypesVisitMut::visit_mut_module_items(items);
-  ast::Option<ast::Stmt> decl = env_hoister_.take().into_stmt();
+  ast::Option<ast::Stmt> decl = env_hoister_.take().into_top_level_stmt();
   if (!decl) return;
   utils::insert_after_directives(items, std::move(*decl));
 }

@@ -582,7 +582,7 @@ void AsyncToGenerator::visit_top_list(ast::Vec<T>& list) {
     ScopedAssign guard(nested_, true);
     utils::SubtreeCensus census;
     ScopedAssign census_guard(census_, &census);
-    visit_stmt_like(list);
+    visit_stmt_like(list, true);
   }
   if (!generators_only_) return;
   NativeForAwait loops;
@@ -595,7 +595,7 @@ void AsyncToGenerator::visit_top_list(ast::Vec<T>& list) {
 }
 
 template <class T>
-void AsyncToGenerator::visit_stmt_like(ast::Vec<T>& list) {
+void AsyncToGenerator::visit_stmt_like(ast::Vec<T>& list, bool top_level) {
   constexpr bool kModule = std::is_same_v<T, ast::ModuleItem>;
   bool any = false;
   for (const T& item : list) any = any || has_async(item, generators_only_, census_);
@@ -606,7 +606,8 @@ void AsyncToGenerator::visit_stmt_like(ast::Vec<T>& list) {
     AsyncFunctionRewriter r(config_, comments, unresolved_ctxt_, in_subclass_, generators_only_,
                             census_);
     utils::visit_item(r, item);
-    ast::Option<ast::Stmt> decl = std::move(r.hoister).into_stmt();
+    ast::Option<ast::Stmt> decl =
+        top_level ? std::move(r.hoister).into_top_level_stmt() : std::move(r.hoister).into_stmt();
     if (decl) inserts.before.push_back(std::move(*decl));
     for (ast::Stmt& s : r.extra_stmts) inserts.after.push_back(std::move(s));
   });

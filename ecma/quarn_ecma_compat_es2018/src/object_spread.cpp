@@ -19,6 +19,14 @@ ast::Expr call(ast::Expr callee, ast::Vec<ast::ExprOrSpread> args, Span span = {
                       {.span = span, .args = std::move(args)});
 }
 
+// `__proto__: v` (not computed) sets the prototype of the literal it is in.
+bool is_proto_setter(const ast::PropOrSpread& ps) {
+  if (!ps.is_prop() || !ps.as_prop()->is_key_value()) return false;
+  const ast::PropName& key = ps.as_prop()->as_key_value().key;
+  return (key.is_ident() && key.as_ident().sym == "__proto__") ||
+         (key.is_str() && key.as_str().value == "__proto__");
+}
+
 }  // namespace
 
 ObjectSpread object_spread(ObjectRestSpreadConfig config) {
@@ -37,6 +45,16 @@ void ObjectSpread::visit_mut_expr(ast::Expr& e) {
   ast::Expr callee =
       helpers::helper_expr(config_.set_property ? HelperId::Extends : HelperId::ObjectSpread);
   ast::Vec<ast::PropOrSpread> props = ast::take(obj->props);
+  // A prototype written after a spread goes to the first literal, the
+  // result's own (its value is then read before the spreads before it).
+  ast::Option<ast::PropOrSpread> proto;
+  for (uint32_t i = 0, seen_spread = 0; i < props.size(); ++i) {
+    seen_spread |= props[i].is_spread();
+    if (seen_spread && is_proto_setter(props[i])) {
+      proto = props.remove(i);
+      break;
+    }
+  }
   ast::Vec<ast::ExprOrSpread> args;
   ast::Vec<ast::PropOrSpread> group;
   bool first = true;
@@ -46,6 +64,7 @@ void ObjectSpread::visit_mut_expr(ast::Expr& e) {
   for (ast::PropOrSpread& p : props) {
     if (p.is_spread()) {
       if (first || !group.empty()) {
+        if (first && proto) group.push_back(std::move(*proto));
         flush_group();
         if (!first && !config_.pure_getters) {
           ast::Expr merged =

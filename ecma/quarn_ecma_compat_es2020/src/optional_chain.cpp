@@ -90,7 +90,10 @@ class Lowering {
         boxed(b::expr_bin(ast::BinaryOp::EqEqEq, boxed(g.read()), boxed(b::void_zero()))));
   }
 
-  ast::Expr lower(ast::OptChainExpr chain, bool is_delete) {
+  // With `this_out`, the chain ends in a member that a call reads as a method
+  // (`(o?.f)()`): its object, the receiver, is kept where `this_out` can read it.
+  ast::Expr lower(ast::OptChainExpr chain, bool is_delete,
+                  std::optional<Guard>* this_out = nullptr) {
     // Outermost link first.
     std::vector<Link> links;
     ast::Expr base;
@@ -176,6 +179,16 @@ class Lowering {
                               .args = std::move(c.args),
                               .type_args = std::move(c.type_args)});
     }
+    if (this_out && !links.front().is_call) {
+      if (links.front().guard) {
+        *this_out = std::move(receiver);
+      } else {
+        ast::MemberExpr& m = current.as_member();
+        Guard r = guard_for(*m.obj, true);
+        if (r.temp) *m.obj = assign(*r.temp, std::move(*m.obj));
+        *this_out = std::move(r);
+      }
+    }
     if (is_delete) current = b::expr_unary(ast::UnaryOp::Delete, boxed(std::move(current)));
     for (auto it = pending.rbegin(); it != pending.rend(); ++it)
       current =
@@ -220,6 +233,25 @@ void lower_optional_chain(ast::Expr& e, const OptionalChainSettings& settings,
   if (!e.is_opt_chain()) return;
   ast::OptChainExpr chain = std::move(e.as_opt_chain());
   e = l.lower(std::move(chain), false);
+}
+
+bool is_call_of_chain_member(const ast::Expr& e) {
+  if (!e.is_call() || !e.as_call().callee.is_expr()) return false;
+  const ast::Expr& callee = ast::unwrap_parens(*e.as_call().callee.as_expr());
+  return callee.is_opt_chain() && callee.as_opt_chain().base->is_member();
+}
+
+void lower_optional_callee(ast::CallExpr& call, const OptionalChainSettings& settings,
+                           ast::Vec<ast::VarDeclarator>& temps) {
+  Lowering l(settings, temps);
+  ast::Expr& callee = ast::unwrap_parens(*call.callee.as_expr());
+  ast::OptChainExpr chain = std::move(callee.as_opt_chain());
+  std::optional<Guard> receiver;
+  ast::Expr lowered = l.lower(std::move(chain), false, &receiver);
+  // `(o?.f)()` calls `o.f` with `o` as `this`; when `o` is nullish it calls
+  // undefined, which throws as the original does.
+  call.args.insert(0, b::expr_or_spread(boxed(receiver->read())));
+  *call.callee.as_expr() = b::expr_member(boxed(std::move(lowered)), b::member_prop_ident("call"));
 }
 
 }  // namespace quarn::compat::es2020

@@ -101,6 +101,9 @@ void OptionalChaining::visit_mut_expr(ast::Expr& e) {
     lower_optional_chain(e, settings, pending_);
     // The chain's own base, computed keys and arguments: chains of their own
     // are lowered in the result.
+  } else if (is_call_of_chain_member(e)) {
+    OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, unresolved_ctxt_};
+    lower_optional_callee(e.as_call(), settings, pending_);
   }
   ast::NoTypesVisitMut::visit_mut_expr(e);
 }

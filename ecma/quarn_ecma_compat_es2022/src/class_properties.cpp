@@ -280,6 +280,16 @@ class PrivateAccess : public ast::NoTypesVisitMut {
       visit_mut_expr(e);
       return;
     }
+    // `(o?.#m)()`: the member is called with its object as `this`.
+    if (es2020::is_call_of_chain_member(e) &&
+        es2020::chain_reaches_private(ast::unwrap_parens(*e.as_call().callee.as_expr()))) {
+      es2020::OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, {}};
+      if (config_.unresolved_mark != Mark())
+        settings.unresolved_ctxt = SyntaxContext::empty().apply_mark(config_.unresolved_mark);
+      es2020::lower_optional_callee(e.as_call(), settings, temps_);
+      visit_mut_expr(e);
+      return;
+    }
     if (config_.private_fields_as_properties) {
       visit_mut_expr_as_properties(e);
       return;

@@ -1,8 +1,11 @@
 // UMD output: an adapter that hands the factory its dependencies from
 // CommonJS, from an AMD loader or from properties of the global object.
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "passes.h"
 #include "quarn/common/internal_error.h"
@@ -28,24 +31,40 @@ std::string umd_global_name(std::string_view text) {
   return out;
 }
 
-// `global.a.b` for the global name `a.b` (each part a plain or computed member).
-Box<Expr> global_member(const ast::Ident& global, std::string_view name) {
-  Box<Expr> e = ident_expr(global);
-  while (true) {
-    std::size_t dot = name.find('.');
-    e = member_any(std::move(e), name.substr(0, dot));
-    if (dot == std::string_view::npos) break;
-    name.remove_prefix(dot + 1);
+// The names of a global read from the global object, outermost first:
+// `React`, `app.lib`, `a["b-c"]`; nullopt for any other expression.
+std::optional<std::vector<std::string>> name_path(const Expr& given) {
+  std::vector<std::string> names;
+  const Expr* e = &ast::unwrap_parens(given);
+  while (e->is_member()) {
+    const ast::MemberExpr& m = e->as_member();
+    if (m.prop.is_ident()) {
+      names.emplace_back(m.prop.as_ident().sym.str());
+    } else if (m.prop.is_computed() && m.prop.as_computed().expr->is_lit() &&
+               m.prop.as_computed().expr->as_lit().is_str()) {
+      names.emplace_back(m.prop.as_computed().expr->as_lit().as_str().value.str());
+    } else {
+      return std::nullopt;
+    }
+    e = &ast::unwrap_parens(*m.obj);
   }
+  if (!e->is_ident()) return std::nullopt;
+  names.emplace_back(e->as_ident().sym.str());
+  std::reverse(names.begin(), names.end());
+  return names;
+}
+
+// `global.a.b` for the names `a`, `b` (each a plain or computed member).
+Box<Expr> global_member(const ast::Ident& global, const std::vector<std::string>& names) {
+  Box<Expr> e = ident_expr(global);
+  for (const std::string& name : names) e = member_any(std::move(e), name);
   return e;
 }
 
 // The same member as source text, for the assignment target of `export =`.
-std::string global_member_text(std::string_view name) {
+std::string global_member_text(const std::vector<std::string>& names) {
   std::string out = "global";
-  while (true) {
-    std::size_t dot = name.find('.');
-    std::string_view part = name.substr(0, dot);
+  for (const std::string& part : names) {
     if (utils::is_valid_ident_str(part)) {
       out += ".";
       out += part;
@@ -58,16 +77,40 @@ std::string global_member_text(std::string_view name) {
       }
       out += "\"]";
     }
-    if (dot == std::string_view::npos) break;
-    name.remove_prefix(dot + 1);
   }
   return out;
 }
 
-const std::string* find_global(const ModulePassConfig& config, std::string_view key) {
+// Names of the expression that were never resolved are globals.
+class UnresolvedNames : public ast::VisitMut {
+ public:
+  explicit UnresolvedNames(SyntaxContext ctxt) : ctxt_(ctxt) {}
+  void visit_mut_ident(ast::Ident& i) override {
+    if (i.ctxt.is_empty()) i.ctxt = ctxt_;
+  }
+
+ private:
+  SyntaxContext ctxt_;
+};
+
+const Expr* find_global(const ModulePassConfig& config, std::string_view key) {
   for (const auto& [k, v] : config.umd_globals)
-    if (k == key) return &v;
+    if (k == key) return &*v;
   return nullptr;
+}
+
+// What the browser branch passes for a dependency: a configured name path
+// read from the global object, another configured expression as it is
+// written, else the camel-cased source on the global object.
+Box<Expr> dependency_global(const ast::Ident& global, const ModulePassConfig& config,
+                            std::string_view source) {
+  const Expr* e = find_global(config, source);
+  if (!e) return global_member(global, {umd_global_name(source)});
+  if (auto names = name_path(*e)) return global_member(global, *names);
+  Box<Expr> copy = ast::clone(*e);
+  UnresolvedNames fix(SyntaxContext::empty().apply_mark(config.unresolved_mark));
+  fix.visit_mut_expr(*copy);
+  return copy;
 }
 
 }  // namespace
@@ -89,13 +132,18 @@ void umd_module(ast::Module& module, const PassContext& ctx) {
     list += name;
     fill.with(name, std::move(e));
   };
-  std::string export_name;
+  // The exports go to a configured name path of the file stem (an
+  // expression of another kind cannot be assigned), else to its camel case.
+  std::vector<std::string> export_name;
   if (f.exports || f.export_assign) {
-    if (const std::string* g = find_global(config, config.file_stem)) {
-      export_name = *g;
+    const Expr* g = find_global(config, config.file_stem);
+    std::optional<std::vector<std::string>> names;
+    if (g) names = name_path(*g);
+    if (names) {
+      export_name = std::move(*names);
     } else {
       if (config.file_stem.empty()) internal_error("not implemented: determine_export_name(Anon)");
-      export_name = umd_global_name(config.file_stem);
+      export_name = {umd_global_name(config.file_stem)};
     }
   }
   if (f.exports && !f.export_assign) {
@@ -112,8 +160,7 @@ void umd_module(ast::Module& module, const PassContext& ctx) {
     req.push_back(str_expr(d.src.str(), d.span));
     arg(cjs, call(ident_expr(global_ident("require", unresolved)), std::move(req)));
     arg(amd, str_expr(d.src.str(), d.span));
-    const std::string* g = find_global(config, d.src.str());
-    arg(browser, global_member(global, g ? *g : umd_global_name(d.src.str())));
+    arg(browser, dependency_global(global, config, d.src.str()));
     params.push_back(b::param(b::pat_ident(d.binding)));
   }
   std::string cjs_stmt = "factory(" + cjs + ")";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/testing/harness.h"
 #include "quarn/ecma/transforms/module/module.h"
 
@@ -32,6 +33,20 @@ struct Opts {
   const char* global_value = nullptr;
 };
 
+// The expression a dotted `globals` value parses to (`app.lib`).
+ast::Box<ast::Expr> global_expr(std::string_view text) {
+  namespace b = ast::build;
+  std::size_t dot = text.find('.');
+  ast::Box<ast::Expr> e(b::expr_ident(Atom(text.substr(0, dot))));
+  while (dot != std::string_view::npos) {
+    text.remove_prefix(dot + 1);
+    dot = text.find('.');
+    e = ast::Box<ast::Expr>(
+        b::expr_member(std::move(e), b::member_prop_ident(Atom(text.substr(0, dot)))));
+  }
+  return e;
+}
+
 ast::BoxedPass make(const Opts& o) {
   const ast::testing::RowContext& row = ast::testing::row_context();
   ModulePassConfig config;
@@ -45,7 +60,7 @@ ast::BoxedPass make(const Opts& o) {
   if (o.module_id) config.amd_module_id = o.module_id;
   config.common.ignore_dynamic = o.ignore_dynamic;
   config.common.preserve_import_meta = o.preserve_import_meta;
-  if (o.global_key) config.umd_globals.emplace_back(o.global_key, o.global_value);
+  if (o.global_key) config.umd_globals.emplace_back(o.global_key, global_expr(o.global_value));
   config.file_stem = "my-lib";
   config.unresolved_mark = row.unresolved_mark;
   config.block_scoping = o.es2015;

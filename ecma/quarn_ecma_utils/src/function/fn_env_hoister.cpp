@@ -264,16 +264,28 @@ void FnEnvHoister::visit_mut_class(ast::Class& c) {
 
 // ---- declarations
 
-ast::Vec<ast::VarDeclarator> FnEnvHoister::decls(bool this_has_init) {
+ast::Vec<ast::VarDeclarator> FnEnvHoister::decls(bool this_has_init, bool top_level) {
   ast::VecBuilder<ast::VarDeclarator> out;
   if (this_var) {
     ast::Option<ast::Box<ast::Expr>> init;
     if (this_has_init) init = ast::Box<ast::Expr>(b::expr_this());
     out.push_back(build::declarator(*this_var, std::move(init)));
   }
-  if (arguments_var)
-    out.push_back(
-        build::declarator(*arguments_var, ast::Box<ast::Expr>(b::expr_ident("arguments"))));
+  if (arguments_var) {
+    ast::Expr value = b::expr_ident("arguments");
+    if (top_level) {
+      // typeof arguments === "undefined" ? void 0 : arguments
+      ast::Expr test =
+          b::expr_bin(ast::BinaryOp::EqEqEq,
+                      ast::Box<ast::Expr>(b::expr_unary(
+                          ast::UnaryOp::TypeOf, ast::Box<ast::Expr>(b::expr_ident("arguments")))),
+                      ast::Box<ast::Expr>(b::expr_lit(b::lit_str(Atom("undefined")))));
+      value =
+          b::expr_cond(ast::Box<ast::Expr>(std::move(test)), ast::Box<ast::Expr>(b::void_zero()),
+                       ast::Box<ast::Expr>(std::move(value)));
+    }
+    out.push_back(build::declarator(*arguments_var, ast::Box<ast::Expr>(std::move(value))));
+  }
   if (new_target_var)
     out.push_back(build::declarator(
         *new_target_var, ast::Box<ast::Expr>(b::expr_meta_prop(ast::MetaPropKind::NewTarget))));
@@ -288,6 +300,12 @@ ast::Vec<ast::VarDeclarator> FnEnvHoister::into_decls() && {
 
 ast::Option<ast::Stmt> FnEnvHoister::into_stmt() && {
   ast::Vec<ast::VarDeclarator> list = decls(true);
+  if (list.empty()) return ast::None;
+  return build::var_stmt(std::move(list));
+}
+
+ast::Option<ast::Stmt> FnEnvHoister::into_top_level_stmt() && {
+  ast::Vec<ast::VarDeclarator> list = decls(true, true);
   if (list.empty()) return ast::None;
   return build::var_stmt(std::move(list));
 }

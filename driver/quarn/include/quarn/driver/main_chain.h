@@ -331,6 +331,8 @@ struct ChainSettings {
   bool builtin_transforms_disabled = false;
   // `envName`, as the plugins read it.
   std::string env_name;
+  // UMD `globals`: each source with the expression its text parsed to.
+  std::vector<std::pair<std::string, ast::Box<ast::Expr>>> umd_globals;
   // Rewrites import sources when `jsc.baseUrl` or `jsc.paths` is given.
   std::shared_ptr<const transforms::module::ImportPathResolver> import_resolver;
   // False when the parser met no `using` declaration: only the decorators

@@ -43,7 +43,7 @@ class AsyncToGenerator : public ast::NoTypesVisitMut {
 
  private:
   template <class T>
-  void visit_stmt_like(ast::Vec<T>& list);
+  void visit_stmt_like(ast::Vec<T>& list, bool top_level = false);
   template <class T>
   void visit_top_list(ast::Vec<T>& list);
 

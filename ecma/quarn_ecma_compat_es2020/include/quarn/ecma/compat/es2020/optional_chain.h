@@ -31,4 +31,13 @@ bool chain_reaches_private(const ast::Expr& e);
 void lower_optional_chain(ast::Expr& e, const OptionalChainSettings& settings,
                           ast::Vec<ast::VarDeclarator>& temps);
 
+// A call whose callee is a chain that ends in a member, through parentheses
+// (`(o?.f)()`, `(o?.a.f)()`): the member is called as a method.
+bool is_call_of_chain_member(const ast::Expr& e);
+
+// Lowers the callee of such a call and passes the member's object as `this`
+// (`(...).call(o)`); temporaries are appended to `temps`.
+void lower_optional_callee(ast::CallExpr& call, const OptionalChainSettings& settings,
+                           ast::Vec<ast::VarDeclarator>& temps);
+
 }  // namespace quarn::compat::es2020

@@ -24,8 +24,10 @@ struct ModulePassConfig {
   ModuleKind kind = ModuleKind::CommonJs;
   ModuleCommonConfig common;
   std::optional<std::string> amd_module_id;
-  // UMD: source (or file stem) to the global that stands for it in a browser.
-  std::vector<std::pair<std::string, std::string>> umd_globals;
+  // UMD: source (or file stem) to the expression that stands for it in a
+  // browser (`globals`, parsed); a name or a path of names (`React`,
+  // `app.lib`) is read from the global object.
+  std::vector<std::pair<std::string, ast::Box<ast::Expr>>> umd_globals;
   // UMD: the file stem that names the browser global of the exports.
   std::string file_stem;
   Mark unresolved_mark;

@@ -48,6 +48,10 @@ class FnEnvHoister : public ast::NoTypesVisitMut {
   ast::Vec<ast::VarDeclarator> into_decls() &&;
   // One `var` declaration of into_decls(), absent when there is nothing.
   ast::Option<ast::Stmt> into_stmt() &&;
+  // The same at the top of a script or module, where `arguments` is bound
+  // only when the file runs inside a function (a CommonJS wrapper): there
+  // "_arguments" is read without failing where no binding exists.
+  ast::Option<ast::Stmt> into_top_level_stmt() &&;
   // For a derived-class constructor: "_this" is declared without a value and
   // returned (when declared) for init_this_after_super_calls.
   struct SubclassDecl {
@@ -104,7 +108,7 @@ class FnEnvHoister : public ast::NoTypesVisitMut {
   void rewrite_super_assign(ast::Expr& e);
   void rewrite_super_call(ast::Expr& e);
   void rewrite_super_opt_call(ast::Expr& e);
-  ast::Vec<ast::VarDeclarator> decls(bool this_has_init);
+  ast::Vec<ast::VarDeclarator> decls(bool this_has_init, bool top_level = false);
   // Appends the super-helper declarators, update objects first.
   void super_decls(ast::Vec<ast::VarDeclarator>& out);
 };
