@@ -238,7 +238,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
         as->left.as_simple().is_ident() && as->right->is_ident()) {
       const ast::Ident& target = as->left.as_simple().as_ident().id;
       const ast::Ident& value = as->right->as_ident();
-      // The write to a `const` throws.
+      // A write to a `const` throws: lexical names keep theirs.
       if (target.sym == value.sym && target.ctxt == value.ctxt &&
           target.ctxt != eval_.unresolved_ctxt && !is_lexical(target)) {
         Expr r = std::move(*as->right);

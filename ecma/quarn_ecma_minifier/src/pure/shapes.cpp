@@ -1,6 +1,5 @@
 // Shorter shapes of loops, labeled blocks, call arguments and methods.
-#include <algorithm>
-#include <vector>
+#include <absl/container/flat_hash_set.h>
 
 #include "helpers.h"
 #include "optimizer.h"
@@ -41,7 +40,7 @@ class SuperOrNewTarget final : public ast::NoTypesVisit {
 class BlockNameReader final : public ast::NoTypesVisit {
  public:
   explicit BlockNameReader(const ast::Vec<ast::Stmt>& stmts) {
-    auto add = [&](const ast::Ident& id) { names_.push_back(ast::to_id(id)); };
+    auto add = [&](const ast::Ident& id) { names_.insert(ast::to_id(id)); };
     for (const ast::Stmt& s : stmts) {
       if (!s.is_decl()) continue;
       const ast::Decl& d = s.as_decl();
@@ -64,11 +63,11 @@ class BlockNameReader final : public ast::NoTypesVisit {
     return found_;
   }
   void visit_ident(const ast::Ident& id) override {
-    if (std::find(names_.begin(), names_.end(), ast::to_id(id)) != names_.end()) found_ = true;
+    if (names_.contains(ast::to_id(id))) found_ = true;
   }
 
  private:
-  std::vector<ast::Id> names_;
+  absl::flat_hash_set<ast::Id> names_;
   bool found_ = false;
 };
 
@@ -109,18 +108,18 @@ void PureOptimizer::break_into_test(ast::ForStmt& n) {
   ast::Stmt& s1 = n.body->as_block().stmts[0];
   if (!s1.is_if()) return;
   ast::IfStmt& i = s1.as_if();
+  bool breaks = !i.alt && is_plain_break(*i.cons);
+  if (!breaks && !(i.alt && is_plain_break(**i.alt))) return;
   if (BlockNameReader(n.body->as_block().stmts).reads(*i.test)) return;
   Span span = i.span;
   ast::Box<Expr> cond;
   std::optional<ast::Stmt> keep;
-  if (!i.alt && is_plain_break(*i.cons)) {
+  if (breaks) {
     negate_expr(eval_, *i.test, false, false);
     cond = std::move(i.test);
-  } else if (i.alt && is_plain_break(**i.alt)) {
+  } else {
     cond = std::move(i.test);
     keep = std::move(*i.cons);
-  } else {
-    return;
   }
   if (n.test)
     n.test = b::boxed(
@@ -135,10 +134,11 @@ bool PureOptimizer::labeled_block_exit(ast::LabeledStmt& l) {
   auto& stmts = l.body->as_block().stmts;
   if (!stmts[0].is_if()) return false;
   ast::IfStmt& i = stmts[0].as_if();
-  if (BlockNameReader(stmts).reads(*i.test)) return false;
   auto breaks_label = [&](const ast::Stmt& s) {
     return s.is_break() && s.as_break().label && s.as_break().label->sym == l.label.sym;
   };
+  if (!(!i.alt && breaks_label(*i.cons)) && !(i.alt && breaks_label(**i.alt))) return false;
+  if (BlockNameReader(stmts).reads(*i.test)) return false;
   ast::Vec<ast::Stmt> rest;
   Span span = i.span;
   ast::Box<Expr> test;
