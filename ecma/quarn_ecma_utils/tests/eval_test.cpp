@@ -392,15 +392,16 @@ TEST(Eval, SideEffects) {
       {"((undefined))", "pure"},
   };
   check(std::begin(cases), std::end(cases), [](Snippet& s) {
-    return std::string(expr_may_have_side_effects(s.last_expr(), s.ctx()) ? "impure" : "pure");
+    return std::string(
+        expr_may_have_side_effects(s.last_expr(), s.ctx(), Conversions::Free) ? "impure" : "pure");
   });
 }
 
 TEST(Eval, UnresolvedRefsSafe) {
   Snippet s("foo");
-  EXPECT_TRUE(expr_may_have_side_effects(s.last_expr(), s.ctx()));
+  EXPECT_TRUE(expr_may_have_side_effects(s.last_expr(), s.ctx(), Conversions::Free));
   s.ctx().unresolved_refs_safe = true;
-  EXPECT_FALSE(expr_may_have_side_effects(s.last_expr(), s.ctx()));
+  EXPECT_FALSE(expr_may_have_side_effects(s.last_expr(), s.ctx(), Conversions::Free));
 }
 
 TEST(Eval, TypeScriptWrappers) {
@@ -412,8 +413,9 @@ TEST(Eval, TypeScriptWrappers) {
   for (const Case& c : cases) {
     Snippet s(c.src, /*ts=*/true);
     ASSERT_TRUE(s.parsed()) << c.src;
-    EXPECT_EQ(expr_may_have_side_effects(s.last_expr(), s.ctx()) ? "impure" : "pure",
-              std::string(c.expected))
+    EXPECT_EQ(
+        expr_may_have_side_effects(s.last_expr(), s.ctx(), Conversions::Free) ? "impure" : "pure",
+        std::string(c.expected))
         << c.src;
   }
 }
@@ -467,7 +469,7 @@ TEST(Eval, DeepNesting) {
   Snippet s(text);
   ASSERT_TRUE(s.parsed());
   EXPECT_EQ(expr_as_pure_bool(s.last_expr(), s.ctx()), false);
-  EXPECT_FALSE(expr_may_have_side_effects(s.last_expr(), s.ctx()));
+  EXPECT_FALSE(expr_may_have_side_effects(s.last_expr(), s.ctx(), Conversions::Free));
   EXPECT_EQ(expr_value_type(s.last_expr()), JsType::Bool);
 }
 

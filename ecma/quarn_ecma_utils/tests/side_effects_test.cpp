@@ -22,7 +22,7 @@ std::string extract(const char* src, bool refs_safe = false, bool ts = false) {
   ast::Box<ast::Expr> e = std::move(slot);
   if (e->is_paren()) e = std::move(e->as_paren().expr);
   ast::Vec<ast::Box<ast::Expr>> out;
-  extract_side_effects_into(s.ctx(), out, std::move(e));
+  extract_side_effects_into(s.ctx(), Conversions::Free, out, std::move(e));
   if (out.empty()) return "-";
   slot = ast::expr_from_exprs(std::move(out));
   std::string printed = s.print();
@@ -107,8 +107,8 @@ TEST(SideEffects, EarlierItemsStayFirst) {
   Snippet s("f(); g() + 1;");
   ASSERT_TRUE(s.parsed());
   ast::Vec<ast::Box<ast::Expr>> out;
-  extract_side_effects_into(s.ctx(), out, std::move(s.stmt(0).as_expr().expr));
-  extract_side_effects_into(s.ctx(), out, std::move(s.stmt(1).as_expr().expr));
+  extract_side_effects_into(s.ctx(), Conversions::Free, out, std::move(s.stmt(0).as_expr().expr));
+  extract_side_effects_into(s.ctx(), Conversions::Free, out, std::move(s.stmt(1).as_expr().expr));
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0]->as_call().callee.as_expr()->as_ident().sym, "f");
   EXPECT_EQ(out[1]->as_call().callee.as_expr()->as_ident().sym, "g");
@@ -119,7 +119,8 @@ TEST(SideEffects, InvalidInputStops) {
   ASSERT_TRUE(s.parsed());
   ast::Vec<ast::Box<ast::Expr>> out;
   ast::Box<ast::Expr> invalid{ast::Expr(ast::Invalid(Span()))};
-  EXPECT_THROW(extract_side_effects_into(s.ctx(), out, std::move(invalid)), InternalError);
+  EXPECT_THROW(extract_side_effects_into(s.ctx(), Conversions::Free, out, std::move(invalid)),
+               InternalError);
 }
 
 }  // namespace

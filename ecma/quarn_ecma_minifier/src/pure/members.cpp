@@ -167,7 +167,8 @@ std::optional<Expr> PureOptimizer::member_on_literal_key(Expr& obj, const ast::M
   // The effects of the parts, in order, then `tail`.
   auto effects_then = [&](ast::Vec<ast::Box<Expr>> parts, Span span, Expr tail, bool zero_first) {
     ast::Vec<ast::Box<Expr>> out;
-    for (auto& x : parts) utils::extract_side_effects_into(eval_, out, std::move(x));
+    for (auto& x : parts)
+      utils::extract_side_effects_into(eval_, utils::Conversions::Run, out, std::move(x));
     if (out.empty() && !zero_first) return tail;
     if (out.empty()) out.push_back(b::boxed(num_expr(0, span)));
     out.push_back(b::boxed(std::move(tail)));

@@ -92,7 +92,7 @@ bool TreeShaker::keep_import_specifier(const ast::ImportSpecifier& s) {
 }
 
 bool TreeShaker::value_may_have_effects(const Expr& e) const {
-  if (utils::expr_may_have_side_effects(e, ctx_)) return true;
+  if (utils::expr_may_have_side_effects(e, ctx_, utils::Conversions::Run)) return true;
   // Defining a class converts its computed keys and reads its parent's
   // prototype.
   if (e.is_class()) {
@@ -296,18 +296,22 @@ void TreeShaker::visit_mut_stmt(Stmt& s) {
           case ast::ClassMember::Kind::ClassProp:
             if (m.as_class_prop().key.is_computed()) return;
             if (m.as_class_prop().value &&
-                utils::expr_may_have_side_effects(**m.as_class_prop().value, ctx_))
+                utils::expr_may_have_side_effects(**m.as_class_prop().value, ctx_,
+                                                  utils::Conversions::Run))
               return;
             break;
           case ast::ClassMember::Kind::PrivateProp:
             if (m.as_private_prop().value &&
-                utils::expr_may_have_side_effects(**m.as_private_prop().value, ctx_))
+                utils::expr_may_have_side_effects(**m.as_private_prop().value, ctx_,
+                                                  utils::Conversions::Run))
               return;
             break;
           case ast::ClassMember::Kind::AutoAccessor: {
             const ast::AutoAccessor& a = m.as_auto_accessor();
             if (a.key.is_public() && a.key.as_public().is_computed()) return;
-            if (a.value && utils::expr_may_have_side_effects(**a.value, ctx_)) return;
+            if (a.value &&
+                utils::expr_may_have_side_effects(**a.value, ctx_, utils::Conversions::Run))
+              return;
             break;
           }
           case ast::ClassMember::Kind::StaticBlock:

@@ -131,9 +131,10 @@ void ExprSimplifier::visit_mut_pat(ast::Pat& p) {
   }
   if (!p.is_assign()) return;
   const Expr& d = *p.as_assign().right;
-  bool undefined_default = utils::expr_is_global_ref_to(d, ctx_, "undefined") ||
-                           (d.is_unary() && d.as_unary().op == ast::UnaryOp::Void &&
-                            !utils::expr_may_have_side_effects(*d.as_unary().arg, ctx_));
+  bool undefined_default =
+      utils::expr_is_global_ref_to(d, ctx_, "undefined") ||
+      (d.is_unary() && d.as_unary().op == ast::UnaryOp::Void &&
+       !utils::expr_may_have_side_effects(*d.as_unary().arg, ctx_, utils::Conversions::Run));
   if (undefined_default) {
     changed = true;
     p = std::move(*p.as_assign().left);
@@ -225,7 +226,8 @@ void ExprSimplifier::visit_mut_seq_expr(ast::SeqExpr& e) {
       continue;
     }
     if (callee_like &&
-        (el->is_lit() || (el->is_ident() && !utils::expr_may_have_side_effects(*el, ctx_)))) {
+        (el->is_lit() || (el->is_ident() && !utils::expr_may_have_side_effects(
+                                                *el, ctx_, utils::Conversions::Run)))) {
       if (out.empty()) {
         changed = true;
         out.push_back(b::boxed(b::expr_lit(b::lit_num(0))));
@@ -395,7 +397,9 @@ void ExprSimplifier::fold_unary(Expr& e, const Expr* unknown_bang) {
   const Expr& arg = *u.arg;
   // Asked only where needed: walking the argument at every level of a
   // nest of unary operators adds up to a square.
-  auto arg_effects = [&] { return utils::expr_may_have_side_effects(arg, ctx_); };
+  auto arg_effects = [&] {
+    return utils::expr_may_have_side_effects(arg, ctx_, utils::Conversions::Run);
+  };
   switch (u.op) {
     case ast::UnaryOp::Minus:
       if (ast::is_ident_ref_to(arg, "NaN")) {
