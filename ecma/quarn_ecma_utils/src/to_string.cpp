@@ -24,11 +24,25 @@ Evaluated<EvalText> as_pure_string_inner(const Expr& e, const EvalContext& ctx) 
       std::string out;
       bool first = true;
       for (const auto& elem : e.as_array().elems) {
+        // A spread gives as many elements as its iterator yields: known only
+        // for an array literal without spreads, whose text is its elements'
+        // (none for an empty one).
+        if (elem && elem->spread) {
+          const Expr& x = *elem->expr;
+          if (!x.is_array()) return std::nullopt;
+          for (const auto& inner : x.as_array().elems)
+            if (inner && inner->spread) return std::nullopt;
+          if (x.as_array().elems.empty()) continue;
+          Evaluated<EvalText> s = expr_as_pure_string(x, ctx);
+          if (!s) return std::nullopt;
+          if (!first) out += ',';
+          first = false;
+          out += s->str();
+          continue;
+        }
         if (!first) out += ',';
         first = false;
         if (!elem) continue;
-        // A spread gives as many elements as its iterator yields.
-        if (elem->spread) return std::nullopt;
         const Expr& x = *elem->expr;
         if (x.is_lit() && x.as_lit().is_null()) continue;
         if (is_global_ident(x, ctx, "undefined")) continue;

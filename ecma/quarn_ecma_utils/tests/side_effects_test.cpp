@@ -14,7 +14,8 @@ namespace {
 
 using testing::Snippet;
 
-std::string extract(const char* src, bool refs_safe = false, bool ts = false) {
+std::string extract(const char* src, bool refs_safe = false, bool ts = false,
+                    Conversions conv = Conversions::Free) {
   Snippet s(src, ts);
   if (!s.parsed()) return "<parse error>";
   s.ctx().unresolved_refs_safe = refs_safe;
@@ -22,7 +23,7 @@ std::string extract(const char* src, bool refs_safe = false, bool ts = false) {
   ast::Box<ast::Expr> e = std::move(slot);
   if (e->is_paren()) e = std::move(e->as_paren().expr);
   ast::Vec<ast::Box<ast::Expr>> out;
-  extract_side_effects_into(s.ctx(), Conversions::Free, out, std::move(e));
+  extract_side_effects_into(s.ctx(), conv, out, std::move(e));
   if (out.empty()) return "-";
   slot = ast::expr_from_exprs(std::move(out));
   std::string printed = s.print();
@@ -87,6 +88,28 @@ TEST(SideEffects, Extracted) {
       {"f() + g() * h()", "f(),g(),h()"},
   };
   for (const Case& c : cases) EXPECT_EQ(extract(c.src), c.expected) << c.src;
+}
+
+// With Conversions::Run what converts an operand that may run code or throw
+// stays whole.
+TEST(SideEffects, ConversionsRun) {
+  const Case cases[] = {
+      {"let a; a + 1", "a+1"},
+      {"let a; a + f()", "a+f()"},
+      {"1 + f()", "1+f()"},
+      {"'a' + 1 + typeof f()", "f()"},
+      {"1 + 1n", "1+1n"},
+      {"let a; -a", "-a"},
+      {"let a; !a", "-"},
+      {"let a; a === f()", "f()"},
+      {"let a; `${a}`", "`${a}`"},
+      {"`${1}${typeof f()}`", "f()"},
+      {"let a; ({ [a]: 1 })", "{[a]:1}"},
+      {"({ ['k']: f() })", "f()"},
+      {"let a; [a - 1, 2]", "a-1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(extract(c.src, false, false, Conversions::Run), c.expected) << c.src;
 }
 
 TEST(SideEffects, UnresolvedRefsSafe) {

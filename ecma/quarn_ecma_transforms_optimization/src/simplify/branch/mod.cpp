@@ -111,7 +111,9 @@ Stmt block_of(Vec<Stmt> stmts, Span span) {
   return b::stmt_block({.span = span, .stmts = std::move(stmts)});
 }
 
-bool is_lexical_decl(const Stmt& s) {
+// A declaration scoped to its block: `let`, `const`, `using`, a class, and a
+// function (inside a block a function declaration is block-scoped too).
+bool is_block_scoped_decl(const Stmt& s) {
   if (!s.is_decl()) return false;
   const ast::Decl& d = s.as_decl();
   if (d.is_var()) return d.as_var()->kind != ast::VarDeclKind::Var;
@@ -134,7 +136,7 @@ bool may_splice(const ast::BlockStmt& block) {
   int last_control = -1;
   for (uint32_t i = 0; i < block.stmts.size(); ++i) {
     const Stmt& s = block.stmts[i];
-    if (is_lexical_decl(s)) return false;
+    if (is_block_scoped_decl(s)) return false;
     if (s.is_decl() && s.as_decl().is_var()) last_var = static_cast<int>(i);
     if (is_control_stmt(s)) last_control = static_cast<int>(i);
   }
@@ -451,7 +453,7 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
           kept.push_back(std::move(*later));
           continue;
         }
-        if (is_lexical_decl(*later)) {
+        if (is_block_scoped_decl(*later)) {
           lexicals.push_back(std::move(*later));
           continue;
         }
@@ -488,7 +490,7 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
     case Stmt::Kind::Block: {
       ast::BlockStmt& block = s.as_block();
       if (block.stmts.empty()) return b::stmt_empty({.span = block.span});
-      if (block.stmts.size() == 1 && !is_lexical_decl(block.stmts[0]) &&
+      if (block.stmts.size() == 1 && !is_block_scoped_decl(block.stmts[0]) &&
           stmt_nesting_depth(block.stmts[0]) < 2) {
         Stmt inner = std::move(block.stmts[0]);
         visit_mut_stmt(inner);

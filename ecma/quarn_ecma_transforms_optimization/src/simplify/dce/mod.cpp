@@ -6,11 +6,13 @@
 
 #include "declared.h"
 #include "directives.h"
+#include "quarn/common/scoped_assign.h"
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/transforms/optimization/parallel.h"
 #include "quarn/ecma/transforms/optimization/tree_shaker.h"
+#include "quarn/ecma/utils/directives.h"
 #include "quarn/ecma/utils/parallel.h"
 
 namespace quarn::transforms::optimization {
@@ -28,23 +30,6 @@ constexpr std::string_view kTarget = "quarn_ecma_transforms_optimization::simpli
 void debug(const std::string& message) {
   trace_event(TraceLevel::Debug, kTarget, {}, message);
 }
-
-bool is_use_asm(const Stmt& s) {
-  return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str() &&
-         s.as_expr().expr->as_lit().as_str().value == "use asm";
-}
-
-class FlagGuard {
- public:
-  FlagGuard(bool& flag, bool value) : flag_(flag), saved_(flag) { flag = value; }
-  ~FlagGuard() { flag_ = saved_; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
 
 }  // namespace
 
@@ -164,7 +149,7 @@ void TreeShaker::visit_list(Vec<Item>& items) {
       first = &items[0];
     else
       first = items[0].get_stmt();
-    if (first != nullptr && is_use_asm(*first)) return;
+    if (first != nullptr && utils::is_use_asm_directive(*first)) return;
   }
   const std::vector<const void*> directives = directives_of(items);
   utils::visit_nodes_maybe_parallel(*this, parallel_threshold(), items,
@@ -204,12 +189,12 @@ void TreeShaker::visit_mut_module_items(Vec<ast::ModuleItem>& n) {
 }
 
 void TreeShaker::visit_mut_block_stmt(ast::BlockStmt& b) {
-  FlagGuard g(in_block_, true);
+  ScopedAssign g(in_block_, true);
   ast::VisitMut::visit_mut_block_stmt(b);
 }
 
 void TreeShaker::visit_mut_function(ast::Function& f) {
-  FlagGuard g(in_function_, true);
+  ScopedAssign g(in_function_, true);
   ast::VisitMut::visit_mut_function(f);
 }
 
