@@ -46,59 +46,6 @@ bool operands_convert_quietly(const ast::BinExpr& b) {
   }
 }
 
-// A BigInt may come out of `e`: a literal, or a numeric operator whose
-// operands are not known to be numbers.
-bool may_be_bigint(const Expr& e) {
-  return ast::deep([&]() -> bool {
-    switch (e.kind()) {
-      case Kind::Lit:
-        return e.as_lit().is_big_int();
-      case Kind::Unary: {
-        const ast::UnaryExpr& u = e.as_unary();
-        if (u.op == UnaryOp::Minus || u.op == UnaryOp::Tilde) return !converts_quietly(*u.arg);
-        return false;
-      }
-      case Kind::Update:
-        return true;
-      case Kind::Assign:
-        return e.as_assign().op != ast::AssignOp::Assign || may_be_bigint(*e.as_assign().right);
-      case Kind::Bin: {
-        const ast::BinExpr& b = e.as_bin();
-        switch (b.op) {
-          case BinaryOp::LogicalOr:
-          case BinaryOp::LogicalAnd:
-          case BinaryOp::NullishCoalescing:
-            return may_be_bigint(*b.left) || may_be_bigint(*b.right);
-          case BinaryOp::Add:
-            if (expr_value_type(e) == JsType::Str) return false;
-            return !converts_quietly(*b.left) || !converts_quietly(*b.right);
-          case BinaryOp::Sub:
-          case BinaryOp::Mul:
-          case BinaryOp::Div:
-          case BinaryOp::Mod:
-          case BinaryOp::Exp:
-          case BinaryOp::LShift:
-          case BinaryOp::RShift:
-          case BinaryOp::BitOr:
-          case BinaryOp::BitXor:
-          case BinaryOp::BitAnd:
-            return !converts_quietly(*b.left) || !converts_quietly(*b.right);
-          default:
-            return false;
-        }
-      }
-      case Kind::Paren:
-        return may_be_bigint(*e.as_paren().expr);
-      case Kind::Cond:
-        return may_be_bigint(*e.as_cond().cons) || may_be_bigint(*e.as_cond().alt);
-      case Kind::Seq:
-        return !e.as_seq().exprs.empty() && may_be_bigint(*e.as_seq().exprs.back());
-      default:
-        return false;
-    }
-  });
-}
-
 // A computed key is converted to a property key.
 bool key_has_effects(const Expr& key, const EvalContext& ctx, Conversions conv) {
   return expr_may_have_side_effects(key, ctx, conv) ||
@@ -634,6 +581,57 @@ bool call_args_convert_quietly(const Expr& callee, const ast::Vec<ast::ExprOrSpr
     if (converts && !converts_quietly(*a.expr)) return false;
   }
   return true;
+}
+
+bool may_be_bigint(const Expr& e) {
+  return ast::deep([&]() -> bool {
+    switch (e.kind()) {
+      case Kind::Lit:
+        return e.as_lit().is_big_int();
+      case Kind::Unary: {
+        const ast::UnaryExpr& u = e.as_unary();
+        if (u.op == UnaryOp::Minus || u.op == UnaryOp::Tilde) return !converts_quietly(*u.arg);
+        return false;
+      }
+      case Kind::Update:
+        return true;
+      case Kind::Assign:
+        return e.as_assign().op != ast::AssignOp::Assign || may_be_bigint(*e.as_assign().right);
+      case Kind::Bin: {
+        const ast::BinExpr& b = e.as_bin();
+        switch (b.op) {
+          case BinaryOp::LogicalOr:
+          case BinaryOp::LogicalAnd:
+          case BinaryOp::NullishCoalescing:
+            return may_be_bigint(*b.left) || may_be_bigint(*b.right);
+          case BinaryOp::Add:
+            if (expr_value_type(e) == JsType::Str) return false;
+            return !converts_quietly(*b.left) || !converts_quietly(*b.right);
+          case BinaryOp::Sub:
+          case BinaryOp::Mul:
+          case BinaryOp::Div:
+          case BinaryOp::Mod:
+          case BinaryOp::Exp:
+          case BinaryOp::LShift:
+          case BinaryOp::RShift:
+          case BinaryOp::BitOr:
+          case BinaryOp::BitXor:
+          case BinaryOp::BitAnd:
+            return !converts_quietly(*b.left) || !converts_quietly(*b.right);
+          default:
+            return false;
+        }
+      }
+      case Kind::Paren:
+        return may_be_bigint(*e.as_paren().expr);
+      case Kind::Cond:
+        return may_be_bigint(*e.as_cond().cons) || may_be_bigint(*e.as_cond().alt);
+      case Kind::Seq:
+        return !e.as_seq().exprs.empty() && may_be_bigint(*e.as_seq().exprs.back());
+      default:
+        return false;
+    }
+  });
 }
 
 bool converts_quietly(const Expr& e) {

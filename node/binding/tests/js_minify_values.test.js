@@ -34,6 +34,8 @@ const programs = [
   ['a number of a BigInt throws', 'log([+1n, 1][1]);'],
   ['a BigInt beside a Number throws', 'log(void (1 + 1n));'],
   ['a BigInt beside a Number throws in a dropped operand', 'log((1n * 2, 3), [-(1n), 4][1]);'],
+  ['a negated BigInt beside a Number throws',
+    'function f(x) { -x + 1; return 5; } function g(x) { (~x) * 2; return 6; } for (const h of [f, g]) try { log(h(1n)); } catch (e) { log(e.name); }'],
   ['unused operators convert objects', `function f(x) { x + 1; [x - 1, 2][1]; void (x < 2); return 3; } log(f(${side}));`],
   ['spread of a string in an array',
     'log([..."ab"] + "", `${[..."ab"]}`, [3.5, ..."ab", false] + 1, [..."ab"] < "a,c", +[..."7"]);'],

@@ -928,7 +928,7 @@ class PureOptimizer final : public ast::VisitMut {
   // The value of `e` is a primitive whose conversions run no code.
   bool converts_quietly(const Expr& e) const {
     auto t = value_type(e);
-    return t && *t != utils::JsType::Obj && *t != utils::JsType::Symbol;
+    return t && *t != utils::JsType::Obj && *t != utils::JsType::Symbol && !utils::may_be_bigint(e);
   }
   bool is_undefined_value(const Expr& e) const {
     return is_unresolved(e, "undefined") ||

@@ -87,6 +87,10 @@ bool call_args_convert_quietly(const ast::Expr& callee, const ast::Vec<ast::Expr
 // runs no code and cannot throw: a known undefined, null, boolean, number or
 // string, with no BigInt coming out of it.
 bool converts_quietly(const ast::Expr& e);
+// A BigInt may come out of `e`: a literal, or a numeric operator whose
+// operands are not known to be numbers (`expr_value_type` says number for
+// both).
+bool may_be_bigint(const ast::Expr& e);
 
 // `e` is the identifier `name` in the unresolved context.
 bool expr_is_global_ref_to(const ast::Expr& e, const EvalContext& ctx, std::string_view name);
