@@ -26,6 +26,8 @@ const programs = [
   ['relational with lone surrogates',
     'log("\\ud800" < "b", "\\ud800" > "b", "b" < "\\ud800", "\\udc00x" > "a", "\\u{d800}" <= "b", "\\\\ud800" < "b");'],
   ['relational beyond ASCII', 'log("\\u{1F600}" < "\\uFFFF", "é" < "z", "a" < "ab", "\\uFB01" > "\\u{10000}");'],
+  ['string reads beyond ASCII',
+    'log("éa"[0], "éa"[1], "\\u{1F600}x"[2], "\\u{1F600}"[0] === "\\ud83d", "a\\\\ud800b"[1], "a\\ud800b"[2], "a\\ud800b".length, "a\\\\ud800".length);'],
   ['Math calls convert their arguments',
     `function f(x) { Math.floor(x); Math.abs(x); Math.max(x, 1); return 1; } log(f(${side}));`],
   ['string methods convert their arguments',

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "quarn/common/internal_error.h"
+#include "quarn/common/utf8.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/optimization/expr_simplifier.h"
@@ -523,14 +524,14 @@ bool readable_number(std::string_view s, double& out) {
   return true;
 }
 
-// The unit at `index` when every character is a single unit: ASCII only, so
-// an index always names one character.
+// The text of the unit at `index`: a whole character, never half of a
+// surrogate pair.
 std::optional<std::string> string_unit_at(std::string_view s, double index) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-  if (s.find("\\u") != std::string_view::npos) return std::nullopt;
-  if (index >= static_cast<double>(s.size())) return std::nullopt;
-  return std::string(1, s[static_cast<std::size_t>(index)]);
+  Evaluated<char16_t> unit = utils::js_string_unit_at(s, index);
+  if (!unit || (*unit >= 0xD800 && *unit <= 0xDFFF)) return std::nullopt;
+  std::string out;
+  append_utf8(out, *unit);
+  return out;
 }
 
 bool prop_key_is(const ast::PropName& key, std::string_view name) {
@@ -642,9 +643,6 @@ void ExprSimplifier::fold_member(Expr& e) {
         changed = true;
         e = b::expr_lit(b::lit_num(static_cast<double>(*n), {.span = str.span}));
       }
-    } else if (str.value.str().find('\\') != std::string_view::npos) {
-      // A backslash may start the escape form of a surrogate: no unit is cut
-      // out of such a text.
     } else if (access == Access::Index && index >= 0 && std::trunc(index) == index) {
       if (auto unit = string_unit_at(str.value.str(), index)) {
         changed = true;
