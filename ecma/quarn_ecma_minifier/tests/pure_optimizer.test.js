@@ -148,8 +148,11 @@ test('unused values shrink to their effects, and what must stay stays', () => {
     [{ side_effects: true }, 'function g() { arguments.length; arguments.callee; return 1; } log(g());',
       'function g(){arguments.callee;return 1}log(g());'],
     [{ side_effects: true }, 'var a = 1; ` ${a}`; `${log(1)}${2}`; +a; log(a);', 'var a=1;` ${a}`;`${log(1)}2`;+a;log(a);'],
+    // An update gives a BigInt for a BigInt, which then meets a Number.
     [{ unused: true, side_effects: true }, 'var a = 1, i = 0, f = () => 3; a + f(); 1 + 2; a === f(); i++ + 1; log(a, i);',
-      'var a=1,i=0,f=()=>3;a+f();f();i++;log(a,i);'],
+      'var a=1,i=0,f=()=>3;a+f();f();i+++1;log(a,i);'],
+    [{ unused: true, side_effects: true }, 'var i = 0n; try { i++ + 1; -i * 2; } catch (e) { log(e.name); } log(i);',
+      'var i=0n;try{i+++1;2*-i}catch(e){log(e.name)}log(i);'],
     [{ side_effects: true, pristine_globals: true, unused: true },
       'var f = () => (log("f"), 1), b = [2]; [f(), ...b, 1]; [f(), 1]; ({a: f(), ["k"]: 1}); ({get x() {}}); new Map(); new Set(b); Array.isArray; Array(1, f()); Array(-1); Number(f()); new String("a"); ({a: 1})["a" + f()];',
       'var f=()=>(log("f"),1),b=[2];[f(),...b];f();f();({get x(){}});new Set(b);f();Array(-1);Number(f());"a"+f();'],

@@ -132,6 +132,9 @@ bool jsonify(const Expr& e, std::string& out) {
             name = utils::js_number_to_string(kv.key.as_num().value);
           else
             return false;
+          // In a literal the key sets the prototype; JSON.parse would make
+          // it an own property.
+          if (name == "__proto__") return false;
           bool found = false;
           for (auto& m : members)
             if (m.first == name) {

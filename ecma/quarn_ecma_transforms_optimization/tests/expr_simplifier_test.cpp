@@ -121,9 +121,11 @@ TEST(ExprSimplifier, Table) {
       {.input = "x = [1 << 2, x << 2, 1 << 40];",
        .readable = "x = [\n    4,\n    x << 2,\n    256\n];\n",
        .minified = "x=[4,x<<2,256];"},
-      {.input = "y = a * 2 * 3; z = a * 2 + 3;",
-       .readable = "y = a * 6;\nz = a * 2 + 3;\n",
-       .minified = "y=a*6;z=a*2+3;"},
+      // A product of a double rounds at every step: only a 32-bit integer's
+      // chain of small whole factors is one product.
+      {.input = "y = a * 2 * 3; z = a * 2 + 3; w = (a | 0) * 2 * 3; v = (a | 0) * 0.5 * 3;",
+       .readable = "y = a * 2 * 3;\nz = a * 2 + 3;\nw = (a | 0) * 6;\nv = (a | 0) * 0.5 * 3;\n",
+       .minified = "y=a*2*3;z=a*2+3;w=(a|0)*6;v=(a|0)*.5*3;"},
       {.input = "x = [\"a\" == \"a\", null == undefined, 1 == \"1\", 0 == false, NaN === NaN, x "
                 "=== NaN, typeof x === typeof x, [] == []];",
        .readable = "x = [\n    true,\n    true,\n    true,\n    true,\n    false,\n    (x, "

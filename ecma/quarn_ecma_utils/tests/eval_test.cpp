@@ -203,6 +203,11 @@ TEST(Eval, PureString) {
       {"(('a'))", "unknown"},
       {"10n", "unknown"},
       {"[...[1]]", "1"},
+      // A spread yields what its iterator does: a string its characters.
+      {"[...'ab']", "unknown"},
+      {"[1, ...[], 2]", "1,2"},
+      {"[1, ...[, 3], 2]", "1,,3,2"},
+      {"[...[...'ab']]", "unknown"},
   };
   check(std::begin(cases), std::end(cases), [](Snippet& s) {
     Evaluated<EvalText> r = expr_as_pure_string(s.last_expr(), s.ctx());
@@ -392,15 +397,47 @@ TEST(Eval, SideEffects) {
       {"((undefined))", "pure"},
   };
   check(std::begin(cases), std::end(cases), [](Snippet& s) {
-    return std::string(expr_may_have_side_effects(s.last_expr(), s.ctx()) ? "impure" : "pure");
+    return std::string(
+        expr_may_have_side_effects(s.last_expr(), s.ctx(), Conversions::Free) ? "impure" : "pure");
+  });
+}
+
+// With Conversions::Run a conversion is free only for an operand known to
+// convert quietly.
+TEST(Eval, SideEffectsOfConversions) {
+  const Case cases[] = {
+      {"let x; x + 1", "impure"},
+      {"let x; -x", "impure"},
+      {"let x; !x", "pure"},
+      {"let x; typeof x", "pure"},
+      {"let x; x === 1", "pure"},
+      {"let x; x || 1", "pure"},
+      {"1 + 'a' < 2", "pure"},
+      {"1 + 1n", "impure"},
+      {"+1n", "impure"},
+      {"-(1n) * 2", "impure"},
+      {"'a' in {}", "impure"},
+      {"let x; Math.floor(x)", "impure"},
+      {"Math.floor(1.5)", "pure"},
+      {"Math.max(2n)", "impure"},
+      {"let x; 'abc'.indexOf(x)", "impure"},
+      {"let x; Date(x)", "pure"},
+      {"let x; ({ [x]: 1 })", "impure"},
+      {"({ ['a']: 1 })", "pure"},
+      {"let x; ({ a: 1 })[x]", "impure"},
+      {"let x; [x]", "pure"},
+  };
+  check(std::begin(cases), std::end(cases), [](Snippet& s) {
+    return std::string(
+        expr_may_have_side_effects(s.last_expr(), s.ctx(), Conversions::Run) ? "impure" : "pure");
   });
 }
 
 TEST(Eval, UnresolvedRefsSafe) {
   Snippet s("foo");
-  EXPECT_TRUE(expr_may_have_side_effects(s.last_expr(), s.ctx()));
+  EXPECT_TRUE(expr_may_have_side_effects(s.last_expr(), s.ctx(), Conversions::Free));
   s.ctx().unresolved_refs_safe = true;
-  EXPECT_FALSE(expr_may_have_side_effects(s.last_expr(), s.ctx()));
+  EXPECT_FALSE(expr_may_have_side_effects(s.last_expr(), s.ctx(), Conversions::Free));
 }
 
 TEST(Eval, TypeScriptWrappers) {
@@ -412,8 +449,9 @@ TEST(Eval, TypeScriptWrappers) {
   for (const Case& c : cases) {
     Snippet s(c.src, /*ts=*/true);
     ASSERT_TRUE(s.parsed()) << c.src;
-    EXPECT_EQ(expr_may_have_side_effects(s.last_expr(), s.ctx()) ? "impure" : "pure",
-              std::string(c.expected))
+    EXPECT_EQ(
+        expr_may_have_side_effects(s.last_expr(), s.ctx(), Conversions::Free) ? "impure" : "pure",
+        std::string(c.expected))
         << c.src;
   }
 }
@@ -467,7 +505,7 @@ TEST(Eval, DeepNesting) {
   Snippet s(text);
   ASSERT_TRUE(s.parsed());
   EXPECT_EQ(expr_as_pure_bool(s.last_expr(), s.ctx()), false);
-  EXPECT_FALSE(expr_may_have_side_effects(s.last_expr(), s.ctx()));
+  EXPECT_FALSE(expr_may_have_side_effects(s.last_expr(), s.ctx(), Conversions::Free));
   EXPECT_EQ(expr_value_type(s.last_expr()), JsType::Bool);
 }
 

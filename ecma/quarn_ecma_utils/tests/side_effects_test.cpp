@@ -14,7 +14,8 @@ namespace {
 
 using testing::Snippet;
 
-std::string extract(const char* src, bool refs_safe = false, bool ts = false) {
+std::string extract(const char* src, bool refs_safe = false, bool ts = false,
+                    Conversions conv = Conversions::Free) {
   Snippet s(src, ts);
   if (!s.parsed()) return "<parse error>";
   s.ctx().unresolved_refs_safe = refs_safe;
@@ -22,7 +23,7 @@ std::string extract(const char* src, bool refs_safe = false, bool ts = false) {
   ast::Box<ast::Expr> e = std::move(slot);
   if (e->is_paren()) e = std::move(e->as_paren().expr);
   ast::Vec<ast::Box<ast::Expr>> out;
-  extract_side_effects_into(s.ctx(), out, std::move(e));
+  extract_side_effects_into(s.ctx(), conv, out, std::move(e));
   if (out.empty()) return "-";
   slot = ast::expr_from_exprs(std::move(out));
   std::string printed = s.print();
@@ -89,6 +90,28 @@ TEST(SideEffects, Extracted) {
   for (const Case& c : cases) EXPECT_EQ(extract(c.src), c.expected) << c.src;
 }
 
+// With Conversions::Run what converts an operand that may run code or throw
+// stays whole.
+TEST(SideEffects, ConversionsRun) {
+  const Case cases[] = {
+      {"let a; a + 1", "a+1"},
+      {"let a; a + f()", "a+f()"},
+      {"1 + f()", "1+f()"},
+      {"'a' + 1 + typeof f()", "f()"},
+      {"1 + 1n", "1+1n"},
+      {"let a; -a", "-a"},
+      {"let a; !a", "-"},
+      {"let a; a === f()", "f()"},
+      {"let a; `${a}`", "`${a}`"},
+      {"`${1}${typeof f()}`", "f()"},
+      {"let a; ({ [a]: 1 })", "{[a]:1}"},
+      {"({ ['k']: f() })", "f()"},
+      {"let a; [a - 1, 2]", "a-1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(extract(c.src, false, false, Conversions::Run), c.expected) << c.src;
+}
+
 TEST(SideEffects, UnresolvedRefsSafe) {
   EXPECT_EQ(extract("foo", true), "-");
   EXPECT_EQ(extract("foo + f()", true), "f()");
@@ -107,8 +130,8 @@ TEST(SideEffects, EarlierItemsStayFirst) {
   Snippet s("f(); g() + 1;");
   ASSERT_TRUE(s.parsed());
   ast::Vec<ast::Box<ast::Expr>> out;
-  extract_side_effects_into(s.ctx(), out, std::move(s.stmt(0).as_expr().expr));
-  extract_side_effects_into(s.ctx(), out, std::move(s.stmt(1).as_expr().expr));
+  extract_side_effects_into(s.ctx(), Conversions::Free, out, std::move(s.stmt(0).as_expr().expr));
+  extract_side_effects_into(s.ctx(), Conversions::Free, out, std::move(s.stmt(1).as_expr().expr));
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0]->as_call().callee.as_expr()->as_ident().sym, "f");
   EXPECT_EQ(out[1]->as_call().callee.as_expr()->as_ident().sym, "g");
@@ -119,7 +142,8 @@ TEST(SideEffects, InvalidInputStops) {
   ASSERT_TRUE(s.parsed());
   ast::Vec<ast::Box<ast::Expr>> out;
   ast::Box<ast::Expr> invalid{ast::Expr(ast::Invalid(Span()))};
-  EXPECT_THROW(extract_side_effects_into(s.ctx(), out, std::move(invalid)), InternalError);
+  EXPECT_THROW(extract_side_effects_into(s.ctx(), Conversions::Free, out, std::move(invalid)),
+               InternalError);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #endif
 
 #include "quarn/common/bits.h"
+#include "quarn/common/utf8.h"
 #include "quarn/ecma/codegen/text_writer.h"
 
 namespace quarn::codegen {
@@ -141,16 +142,6 @@ namespace detail {
 
 namespace {
 
-// UTF-16 length of UTF-8 text: every byte that starts a character counts one,
-// a four-byte lead counts two.
-uint32_t utf16_length(std::string_view text) {
-  uint32_t n = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;
-  }
-  return n;
-}
-
 // Whether the text is ASCII without line breaks, so that its UTF-16 length
 // is its length.
 bool plain_ascii(std::string_view text) {
@@ -272,7 +263,7 @@ void WriterCore<Sink>::track_output_position(std::string_view text) {
   }
   LineBreaks lb = count_line_breaks(text);
   lines_written_ += lb.count;
-  uint32_t len = utf16_length(text.substr(lb.after_last));
+  uint32_t len = static_cast<uint32_t>(quarn::utf16_length(text.substr(lb.after_last)));
   if (lb.count != 0)
     column_ = len;
   else

@@ -13,13 +13,12 @@
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/usage_analyzer/analyzer.h"
+#include "quarn/ecma/utils/directives.h"
 
 namespace quarn::minifier {
 
 bool is_use_asm_body(const ast::Vec<ast::Stmt>& stmts) {
-  if (stmts.empty() || !stmts[0].is_expr()) return false;
-  const ast::Expr& e = *stmts[0].as_expr().expr;
-  return e.is_lit() && e.as_lit().is_str() && e.as_lit().as_str().value == Atom("use asm");
+  return utils::has_use_asm_directive(stmts);
 }
 
 std::string dump_unit(const ast::Program& unit, bool forced) {

@@ -122,9 +122,8 @@ void FullOptimizer::drop_unused_value(Expr& e) {
         a->left.is_simple() && a->left.as_simple().is_ident()) {
       // The value joins the old one, a number or undefined: a primitive
       // that is no BigInt or symbol converts without calling code or throwing.
-      utils::Evaluated<utils::JsType> t = utils::expr_value_type(*a->right);
-      bool plain = t && *t != utils::JsType::Obj && *t != utils::JsType::Symbol;
-      if (plain && dead_numeric_write(a->left.as_simple().as_ident().id)) {
+      if (utils::converts_quietly(*a->right) &&
+          dead_numeric_write(a->left.as_simple().as_ident().id)) {
         Expr right = std::move(*a->right);
         e = std::move(right);
         changed_ = true;

@@ -14,6 +14,7 @@
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/minifier/util.h"
+#include "quarn/ecma/utils/directives.h"
 
 namespace quarn::minifier::full {
 
@@ -443,9 +444,7 @@ bool FullOptimizer::hoist_object_properties(ast::Vec<Item>& stmts,
     if (!item) continue;
     const ast::Stmt& s = *item;
     // asm.js code keeps its shape.
-    if (s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str() &&
-        s.as_expr().expr->as_lit().as_str().value == "use asm")
-      return false;
+    if (utils::is_use_asm_directive(s)) return false;
     if (!s.is_decl() || !s.as_decl().is_var()) continue;
     const ast::VarDecl& decl = *s.as_decl().as_var();
     if (decl.declare) continue;

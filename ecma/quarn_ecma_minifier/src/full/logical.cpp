@@ -193,10 +193,11 @@ std::optional<NullishCheck> nullish_check(const ast::BinExpr& n, const utils::Ev
     const Expr& other = side == 0 ? *n.right : *n.left;
     // A program may declare a name `undefined` of its own.
     bool is_null = lit.is_lit() && lit.as_lit().is_null();
-    bool is_undefined = (lit.is_ident() && lit.as_ident().sym == "undefined" &&
-                         lit.as_ident().ctxt == eval.unresolved_ctxt) ||
-                        (lit.is_unary() && lit.as_unary().op == ast::UnaryOp::Void &&
-                         !utils::expr_may_have_side_effects(*lit.as_unary().arg, eval));
+    bool is_undefined =
+        (lit.is_ident() && lit.as_ident().sym == "undefined" &&
+         lit.as_ident().ctxt == eval.unresolved_ctxt) ||
+        (lit.is_unary() && lit.as_unary().op == ast::UnaryOp::Void &&
+         !utils::expr_may_have_side_effects(*lit.as_unary().arg, eval, utils::Conversions::Run));
     if (!is_null && !is_undefined) continue;
     return NullishCheck{is_null, &other};
   }

@@ -253,7 +253,9 @@ class FullOptimizer final : public ast::VisitMut {
   bool unused_pattern_name(const ast::Ident& id) const;
   bool drop_unused_pattern_parts(ast::Pat& pat, bool reads_free);
 
-  bool pure(const ast::Expr& e) const { return !utils::expr_may_have_side_effects(e, eval_); }
+  bool pure(const ast::Expr& e) const {
+    return !utils::expr_may_have_side_effects(e, eval_, utils::Conversions::Run);
+  }
   bool is_undefined_value(const ast::Expr& e) const;
   bool droppable(const ast::Expr& e) const;
   bool is_global_undefined(const ast::Expr& e) const;

@@ -10,6 +10,7 @@
 #include "../pure/helpers.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/utils/directives.h"
 #include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/utils/terminates.h"
 
@@ -42,7 +43,7 @@ bool is_var_decl_without_decls(const Stmt& s) {
 
 bool has_use_asm(const ast::Vec<Stmt>& stmts) {
   for (const Stmt& s : stmts)
-    if (const ast::Str* d = directive_str(s); d && raw_is(*d, "use asm")) return true;
+    if (utils::is_use_asm_directive(s)) return true;
   return false;
 }
 
@@ -149,7 +150,7 @@ void FullOptimizer::optimize_item_list(ast::Vec<Item>& items, bool ends_function
       if (const ast::Str* d = directive_str(*s)) {
         directives = 1;
         if (raw_is(*d, "use strict")) child.strict_code = true;
-        if (raw_is(*d, "use asm")) child.asm_code = ctx_.asm_code = true;
+        if (utils::is_use_asm_directive(*s)) child.asm_code = ctx_.asm_code = true;
       }
     }
   }

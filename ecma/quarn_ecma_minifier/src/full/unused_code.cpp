@@ -123,7 +123,9 @@ void FullOptimizer::drop_unused_class_decl(Stmt& s) {
   // The heritage is checked to be a constructor when the class is made.
   if (d.class_->super_class) return;
   if (data_->find(ast::to_id(d.ident)) == nullptr || !binding_unused(d.ident)) return;
-  if (utils::class_has_side_effect(eval_, *d.class_) || !plain_member_keys(*d.class_)) return;
+  if (utils::class_has_side_effect(eval_, *d.class_, utils::Conversions::Run) ||
+      !plain_member_keys(*d.class_))
+    return;
   // A default export of the same name is a clash the engine must still see.
   if (default_export_names_.contains(d.ident.sym)) return;
   s = b::stmt_empty({.span = d.class_->span});

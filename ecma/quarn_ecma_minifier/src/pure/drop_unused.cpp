@@ -43,6 +43,12 @@ ast::Vec<ast::Box<Expr>> take_args_keeping_spreads(ast::Vec<ast::ExprOrSpread>& 
   return out;
 }
 
+bool all_convert_quietly(const ast::Vec<ast::Box<Expr>>& exprs) {
+  for (const auto& x : exprs)
+    if (!utils::converts_quietly(*x)) return false;
+  return true;
+}
+
 bool any_spread(const ast::Vec<ast::ExprOrSpread>& args) {
   for (const auto& a : args)
     if (a.spread) return true;
@@ -113,15 +119,19 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
     return;
   }
 
-  // Calls of callees known to be pure: only the arguments remain. A spread
-  // would also run an iterator, so those stay.
-  if (ast::CallExpr* c = e.get_call(); c && c->callee.is_expr() && !any_spread(c->args) &&
-                                       utils::is_pure_callee(*c->callee.as_expr(), eval_)) {
+  // Calls of callees known to be pure: only the arguments remain, when the
+  // callee's conversions of them run nothing. A spread would also run an
+  // iterator, so those stay.
+  if (ast::CallExpr* c = e.get_call();
+      c && c->callee.is_expr() && !any_spread(c->args) &&
+      utils::is_pure_callee(*c->callee.as_expr(), eval_) &&
+      utils::call_args_convert_quietly(*c->callee.as_expr(), c->args, eval_)) {
     changed_ = true;
     become(combine_side_effects(c->span, take_args(c->args)));
     return;
   }
-  if (ast::TaggedTpl* t = e.get_tagged_tpl(); t && utils::is_pure_callee(*t->tag, eval_)) {
+  if (ast::TaggedTpl* t = e.get_tagged_tpl();
+      t && utils::is_pure_callee(*t->tag, eval_) && all_convert_quietly(t->tpl->exprs)) {
     changed_ = true;
     become(combine_side_effects(t->span, std::move(t->tpl->exprs)));
     return;

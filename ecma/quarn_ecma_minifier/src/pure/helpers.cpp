@@ -57,7 +57,7 @@ bool can_negate_logical_rhs(const utils::EvalContext& ctx, const Expr& e) {
       case Expr::Kind::Unary: {
         UnaryOp op = e.as_unary().op;
         if (op == UnaryOp::Bang || op == UnaryOp::Delete) return true;
-        return !utils::expr_may_have_side_effects(e, ctx);
+        return !utils::expr_may_have_side_effects(e, ctx, utils::Conversions::Free);
       }
       case Expr::Kind::Update:
       case Expr::Kind::Call:
@@ -84,7 +84,7 @@ bool can_negate_logical_rhs(const utils::EvalContext& ctx, const Expr& e) {
       case Expr::Kind::Seq:
         return e.as_seq().exprs.empty() || can_negate_logical_rhs(ctx, *e.as_seq().exprs.back());
       default:
-        return !utils::expr_may_have_side_effects(e, ctx);
+        return !utils::expr_may_have_side_effects(e, ctx, utils::Conversions::Free);
     }
   });
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "optimizer.h"
+#include "quarn/common/utf8.h"
 #include "quarn/ecma/minifier/util.h"
 #include "quarn/ecma/utils/js_number.h"
 #include "quarn/ecma/utils/side_effects.h"
@@ -44,16 +45,6 @@ bool in(const std::string_view (&set)[N], std::string_view s) {
 }
 bool is_array_member(std::string_view s) {
   return in(kArrayMembers, s) || in(kObjectMembers, s);
-}
-
-// UTF-16 length of a text free of escaped lone surrogates.
-double utf16_length(std::string_view s) {
-  double n = 0;
-  for (unsigned char c : s) {
-    if ((c & 0xC0) == 0x80) continue;
-    n += c >= 0xF0 ? 2 : 1;
-  }
-  return n;
 }
 
 // A key read from the member: a number, or a text used as it is (a text
@@ -160,14 +151,16 @@ std::optional<Expr> PureOptimizer::member_on_literal_key(Expr& obj, const ast::M
   if (is_str_lit(obj)) {
     const ast::Str& s = obj.as_lit().as_str();
     if (!escape_free(s.value.str())) return std::nullopt;
-    if (names_index_or_length(key, utf16_length(s.value.str()))) return std::nullopt;
+    if (names_index_or_length(key, static_cast<double>(quarn::utf16_length(s.value.str()))))
+      return std::nullopt;
     if (!key.is_index()) return std::nullopt;
     return void_zero(s.span);
   }
   // The effects of the parts, in order, then `tail`.
   auto effects_then = [&](ast::Vec<ast::Box<Expr>> parts, Span span, Expr tail, bool zero_first) {
     ast::Vec<ast::Box<Expr>> out;
-    for (auto& x : parts) utils::extract_side_effects_into(eval_, out, std::move(x));
+    for (auto& x : parts)
+      utils::extract_side_effects_into(eval_, utils::Conversions::Run, out, std::move(x));
     if (out.empty() && !zero_first) return tail;
     if (out.empty()) out.push_back(b::boxed(num_expr(0, span)));
     out.push_back(b::boxed(std::move(tail)));

@@ -551,7 +551,9 @@ class PureOptimizer final : public ast::VisitMut {
   bool is_unresolved(const Expr& e, std::string_view name) const {
     return utils::expr_is_global_ref_to(e, eval_, name);
   }
-  bool pure(const Expr& e) const { return !utils::expr_may_have_side_effects(e, eval_); }
+  bool pure(const Expr& e) const {
+    return !utils::expr_may_have_side_effects(e, eval_, utils::Conversions::Run);
+  }
   // `null`, the global `undefined`, or `void x` with `x` free of effects.
   bool is_nullish_value(const Expr& e) const {
     if (e.is_lit() && e.as_lit().is_null()) return true;
@@ -927,7 +929,7 @@ class PureOptimizer final : public ast::VisitMut {
   // The value of `e` is a primitive whose conversions run no code.
   bool converts_quietly(const Expr& e) const {
     auto t = value_type(e);
-    return t && *t != utils::JsType::Obj && *t != utils::JsType::Symbol;
+    return t && *t != utils::JsType::Obj && *t != utils::JsType::Symbol && !utils::may_be_bigint(e);
   }
   bool is_undefined_value(const Expr& e) const {
     return is_unresolved(e, "undefined") ||

@@ -17,7 +17,7 @@ namespace quarn::minifier::pure {
 // exist throws, so names count as effects here.
 void PureOptimizer::delete_step(Expr& e) {
   Expr& x = *e.as_unary().arg;
-  if (!pure(x)) return;
+  if (utils::expr_may_have_side_effects(x, eval_, utils::Conversions::Free)) return;
   Span span = ast::span_of(x);
   bool to_true = false;
   if (ast::BinExpr* bin = x.get_bin()) {
@@ -41,7 +41,8 @@ void PureOptimizer::delete_step(Expr& e) {
   } else if (x.is_unary() && x.as_unary().op == UnaryOp::Void) {
     to_true = true;
   }
-  if (!to_true) return;
+  // Only `true` is left: what x converts must run nothing.
+  if (!to_true || !pure(x)) return;
   e = utils::make_bool_expr(span, true);
   changed_ = true;
 }

@@ -78,14 +78,18 @@ std::optional<double> min_of_numbers(const std::vector<double>& values) {
 bool any_element_spread_or_impure(const ast::Vec<ast::Option<ast::ExprOrSpread>>& elems,
                                   const utils::EvalContext& ctx) {
   for (const auto& e : elems)
-    if (e && (e->spread || utils::expr_may_have_side_effects(*e->expr, ctx))) return true;
+    if (e &&
+        (e->spread || utils::expr_may_have_side_effects(*e->expr, ctx, utils::Conversions::Run)))
+      return true;
   return false;
 }
 
 bool any_later_element_impure(const ast::Vec<ast::Option<ast::ExprOrSpread>>& elems,
                               std::size_t skip, const utils::EvalContext& ctx) {
   for (std::size_t i = skip; i < elems.size(); ++i)
-    if (elems[i] && utils::expr_may_have_side_effects(*elems[i]->expr, ctx)) return true;
+    if (elems[i] &&
+        utils::expr_may_have_side_effects(*elems[i]->expr, ctx, utils::Conversions::Run))
+      return true;
   return false;
 }
 
@@ -211,10 +215,12 @@ void extract_side_effects_of_chain(const utils::EvalContext& ctx,
                                    ast::Vec<ast::Box<ast::Expr>>& out, ast::Box<ast::Expr>* first,
                                    ast::Vec<ast::Option<ast::ExprOrSpread>>& elems,
                                    std::size_t begin, std::size_t end, ast::Box<ast::Expr>* last) {
-  if (first) utils::extract_side_effects_into(ctx, out, std::move(*first));
+  if (first) utils::extract_side_effects_into(ctx, utils::Conversions::Run, out, std::move(*first));
   for (std::size_t i = begin; i < end && i < elems.size(); ++i)
-    if (elems[i]) utils::extract_side_effects_into(ctx, out, std::move(elems[i]->expr));
-  if (last) utils::extract_side_effects_into(ctx, out, std::move(*last));
+    if (elems[i])
+      utils::extract_side_effects_into(ctx, utils::Conversions::Run, out,
+                                       std::move(elems[i]->expr));
+  if (last) utils::extract_side_effects_into(ctx, utils::Conversions::Run, out, std::move(*last));
 }
 
 ast::Vec<ast::Param> params_from_patterns(ast::Vec<ast::Pat> pats) {

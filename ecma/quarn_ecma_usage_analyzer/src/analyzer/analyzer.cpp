@@ -390,7 +390,8 @@ class Analyzer final : public ast::Visit {
     ctx_.inline_blocked |= named_arguments;
     if (d.name.is_ident() && marks_ != nullptr && !d.definite) {
       ast::Id id = ast::to_id(d.name.as_ident().id);
-      bool ignorable = !utils::expr_may_have_side_effects(**d.init, eval_);
+      bool ignorable =
+          !utils::expr_may_have_side_effects(**d.init, eval_, utils::Conversions::Free);
       std::optional<RecursionKind> previous =
           enter_recursion(id, ignorable ? RecursionKind::VarInitIgnorable : RecursionKind::VarInit);
       visit_expr(**d.init);

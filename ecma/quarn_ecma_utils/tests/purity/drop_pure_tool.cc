@@ -38,7 +38,7 @@ class DropPure : public ast::VisitMut {
     const ast::Expr& e = *s.as_expr().expr;
     // A string statement may be a directive.
     if (e.is_lit() && e.as_lit().is_str()) return;
-    if (utils::expr_may_have_side_effects(e, ctx_)) return;
+    if (utils::expr_may_have_side_effects(e, ctx_, utils::Conversions::Run)) return;
     s = ast::Stmt(ast::EmptyStmt(s.as_expr().span));
     ++removed;
   }
@@ -48,7 +48,7 @@ class DropPure : public ast::VisitMut {
     ast::Vec<ast::Box<ast::Expr>> kept;
     for (uint32_t i = 0; i < n.exprs.size(); ++i) {
       bool last = i + 1 == n.exprs.size();
-      if (!last && !utils::expr_may_have_side_effects(*n.exprs[i], ctx_)) {
+      if (!last && !utils::expr_may_have_side_effects(*n.exprs[i], ctx_, utils::Conversions::Run)) {
         ++removed;
         continue;
       }
@@ -72,7 +72,7 @@ class TwicePure : public ast::VisitMut {
 
   void visit_mut_expr(ast::Expr& e) override {
     bool eligible = !e.is_fn() && !e.is_arrow() && !e.is_class() && !e.is_paren();
-    if (!eligible || utils::expr_may_have_side_effects(e, ctx_)) {
+    if (!eligible || utils::expr_may_have_side_effects(e, ctx_, utils::Conversions::Run)) {
       ast::visit_mut_children_with(e, *this);
       return;
     }

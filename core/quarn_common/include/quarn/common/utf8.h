@@ -31,6 +31,15 @@ inline void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+// The number of UTF-16 code units of UTF-8 text: each byte that starts a
+// character counts one, a four-byte lead two.
+inline std::size_t utf16_length(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;
+  return n;
+}
+
 // Replaces every malformed byte by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 

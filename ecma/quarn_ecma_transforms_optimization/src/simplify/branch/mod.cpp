@@ -84,7 +84,8 @@ bool is_global_undefined(const Expr& e, const utils::EvalContext& ctx) {
 // The residue of the expressions' side effects, one expression or a sequence.
 Option<Box<Expr>> effects_residue(const utils::EvalContext& ctx, Vec<Box<Expr>> exprs, Span span) {
   Vec<Box<Expr>> out;
-  for (Box<Expr>& e : exprs) utils::extract_side_effects_into(ctx, out, std::move(e));
+  for (Box<Expr>& e : exprs)
+    utils::extract_side_effects_into(ctx, utils::Conversions::Run, out, std::move(e));
   if (out.empty()) return ast::None;
   if (out.size() == 1) return std::move(out[0]);
   return Box<Expr>(b::expr_seq({.span = span, .exprs = std::move(out)}));
@@ -96,34 +97,7 @@ bool converts_quietly_not_nullish(const Expr& e) {
   return t && *t != utils::JsType::Undefined && *t != utils::JsType::Null;
 }
 
-// A value whose conversion to a primitive, a number or a string runs no code
-// and cannot throw: a known undefined, null, boolean, number or string.
-// BigInts throw where they meet numbers and in `>>>`.
-bool mentions_bigint(const Expr& e) {
-  switch (e.kind()) {
-    case Expr::Kind::Lit:
-      return e.as_lit().is_big_int();
-    case Expr::Kind::Unary:
-      return mentions_bigint(*e.as_unary().arg);
-    case Expr::Kind::Update:
-      return true;
-    case Expr::Kind::Bin:
-      return mentions_bigint(*e.as_bin().left) || mentions_bigint(*e.as_bin().right);
-    case Expr::Kind::Paren:
-      return mentions_bigint(*e.as_paren().expr);
-    case Expr::Kind::Cond:
-      return mentions_bigint(*e.as_cond().cons) || mentions_bigint(*e.as_cond().alt);
-    case Expr::Kind::Seq:
-      return !e.as_seq().exprs.empty() && mentions_bigint(*e.as_seq().exprs.back());
-    default:
-      return false;
-  }
-}
-
-bool converts_quietly(const Expr& e) {
-  utils::Evaluated<utils::JsType> t = utils::expr_value_type(e);
-  return t && *t != utils::JsType::Obj && *t != utils::JsType::Symbol && !mentions_bigint(e);
-}
+using utils::converts_quietly;
 
 Option<Box<Expr>> one(Box<Expr> e) {
   return Option<Box<Expr>>(std::move(e));
@@ -137,7 +111,9 @@ Stmt block_of(Vec<Stmt> stmts, Span span) {
   return b::stmt_block({.span = span, .stmts = std::move(stmts)});
 }
 
-bool is_lexical_decl(const Stmt& s) {
+// A declaration scoped to its block: `let`, `const`, `using`, a class, and a
+// function (inside a block a function declaration is block-scoped too).
+bool is_block_scoped_decl(const Stmt& s) {
   if (!s.is_decl()) return false;
   const ast::Decl& d = s.as_decl();
   if (d.is_var()) return d.as_var()->kind != ast::VarDeclKind::Var;
@@ -160,7 +136,7 @@ bool may_splice(const ast::BlockStmt& block) {
   int last_control = -1;
   for (uint32_t i = 0; i < block.stmts.size(); ++i) {
     const Stmt& s = block.stmts[i];
-    if (is_lexical_decl(s)) return false;
+    if (is_block_scoped_decl(s)) return false;
     if (s.is_decl() && s.as_decl().is_var()) last_var = static_cast<int>(i);
     if (is_control_stmt(s)) last_control = static_cast<int>(i);
   }
@@ -291,7 +267,8 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
       }
       case Expr::Kind::Call: {
         ast::CallExpr& call = e->as_call();
-        if (!call.callee.is_expr() || !utils::is_pure_callee(*call.callee.as_expr(), ctx))
+        if (!call.callee.is_expr() || !utils::is_pure_callee(*call.callee.as_expr(), ctx) ||
+            !utils::call_args_convert_quietly(*call.callee.as_expr(), call.args, ctx))
           return one(std::move(e));
         Vec<Option<ast::ExprOrSpread>> elems;
         for (ast::ExprOrSpread& a : call.args) elems.push_back(std::move(a));
@@ -300,6 +277,10 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
       case Expr::Kind::New: {
         ast::NewExpr& n = e->as_new();
         if (!utils::is_pure_callee(*n.callee, ctx)) return one(std::move(e));
+        // A constructor converts what it is given.
+        if (n.args)
+          for (const ast::ExprOrSpread& a : *n.args)
+            if (a.spread || !converts_quietly(*a.expr)) return one(std::move(e));
         Vec<Option<ast::ExprOrSpread>> elems;
         if (n.args)
           for (ast::ExprOrSpread& a : *n.args) elems.push_back(std::move(a));
@@ -467,7 +448,7 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
           kept.push_back(std::move(*later));
           continue;
         }
-        if (is_lexical_decl(*later)) {
+        if (is_block_scoped_decl(*later)) {
           lexicals.push_back(std::move(*later));
           continue;
         }
@@ -504,7 +485,7 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
     case Stmt::Kind::Block: {
       ast::BlockStmt& block = s.as_block();
       if (block.stmts.empty()) return b::stmt_empty({.span = block.span});
-      if (block.stmts.size() == 1 && !is_lexical_decl(block.stmts[0]) &&
+      if (block.stmts.size() == 1 && !is_block_scoped_decl(block.stmts[0]) &&
           stmt_nesting_depth(block.stmts[0]) < 2) {
         Stmt inner = std::move(block.stmts[0]);
         visit_mut_stmt(inner);
@@ -726,10 +707,11 @@ void DeadBranchRemover::visit_mut_expr(Expr& e) {
         auto undefined_like = [&](const Expr& x) {
           return is_global_undefined(x, ctx_) ||
                  (x.is_unary() && x.as_unary().op == ast::UnaryOp::Void &&
-                  !utils::expr_may_have_side_effects(*x.as_unary().arg, ctx_));
+                  !utils::expr_may_have_side_effects(*x.as_unary().arg, ctx_,
+                                                     utils::Conversions::Run));
         };
-        if (!utils::expr_may_have_side_effects(*c.test, ctx_) && undefined_like(*c.cons) &&
-            undefined_like(*c.alt))
+        if (!utils::expr_may_have_side_effects(*c.test, ctx_, utils::Conversions::Run) &&
+            undefined_like(*c.cons) && undefined_like(*c.alt))
           e = std::move(*c.cons);
         break;
       }

@@ -251,7 +251,8 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
     for (const ast::SwitchCase& c : cases) {
       if (!reducible) break;
       if (c.test && !c.cons.empty()) reducible = false;
-      if (c.test && !(*c.test)->is_ident() && utils::expr_may_have_side_effects(**c.test, ctx_))
+      if (c.test && !(*c.test)->is_ident() &&
+          utils::expr_may_have_side_effects(**c.test, ctx_, utils::Conversions::Run))
         reducible = false;
     }
     if (reducible) {

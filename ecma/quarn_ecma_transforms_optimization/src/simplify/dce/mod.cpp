@@ -6,11 +6,13 @@
 
 #include "declared.h"
 #include "directives.h"
+#include "quarn/common/scoped_assign.h"
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/transforms/optimization/parallel.h"
 #include "quarn/ecma/transforms/optimization/tree_shaker.h"
+#include "quarn/ecma/utils/directives.h"
 #include "quarn/ecma/utils/parallel.h"
 
 namespace quarn::transforms::optimization {
@@ -28,23 +30,6 @@ constexpr std::string_view kTarget = "quarn_ecma_transforms_optimization::simpli
 void debug(const std::string& message) {
   trace_event(TraceLevel::Debug, kTarget, {}, message);
 }
-
-bool is_use_asm(const Stmt& s) {
-  return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str() &&
-         s.as_expr().expr->as_lit().as_str().value == "use asm";
-}
-
-class FlagGuard {
- public:
-  FlagGuard(bool& flag, bool value) : flag_(flag), saved_(flag) { flag = value; }
-  ~FlagGuard() { flag_ = saved_; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
 
 }  // namespace
 
@@ -93,7 +78,7 @@ bool TreeShaker::keep_import_specifier(const ast::ImportSpecifier& s) {
 }
 
 bool TreeShaker::value_may_have_effects(const Expr& e) const {
-  if (utils::expr_may_have_side_effects(e, ctx_)) return true;
+  if (utils::expr_may_have_side_effects(e, ctx_, utils::Conversions::Run)) return true;
   // Defining a class converts its computed keys and reads its parent's
   // prototype.
   if (e.is_class()) {
@@ -166,7 +151,7 @@ void TreeShaker::visit_list(Vec<Item>& items) {
       first = &items[0];
     else
       first = items[0].get_stmt();
-    if (first != nullptr && is_use_asm(*first)) return;
+    if (first != nullptr && utils::is_use_asm_directive(*first)) return;
   }
   const std::vector<const void*> directives = directives_of(items);
   utils::visit_nodes_maybe_parallel(*this, parallel_threshold(), items,
@@ -206,12 +191,12 @@ void TreeShaker::visit_mut_module_items(Vec<ast::ModuleItem>& n) {
 }
 
 void TreeShaker::visit_mut_block_stmt(ast::BlockStmt& b) {
-  FlagGuard g(in_block_, true);
+  ScopedAssign g(in_block_, true);
   ast::VisitMut::visit_mut_block_stmt(b);
 }
 
 void TreeShaker::visit_mut_function(ast::Function& f) {
-  FlagGuard g(in_function_, true);
+  ScopedAssign g(in_function_, true);
   ast::VisitMut::visit_mut_function(f);
 }
 
@@ -298,18 +283,22 @@ void TreeShaker::visit_mut_stmt(Stmt& s) {
           case ast::ClassMember::Kind::ClassProp:
             if (m.as_class_prop().key.is_computed()) return;
             if (m.as_class_prop().value &&
-                utils::expr_may_have_side_effects(**m.as_class_prop().value, ctx_))
+                utils::expr_may_have_side_effects(**m.as_class_prop().value, ctx_,
+                                                  utils::Conversions::Run))
               return;
             break;
           case ast::ClassMember::Kind::PrivateProp:
             if (m.as_private_prop().value &&
-                utils::expr_may_have_side_effects(**m.as_private_prop().value, ctx_))
+                utils::expr_may_have_side_effects(**m.as_private_prop().value, ctx_,
+                                                  utils::Conversions::Run))
               return;
             break;
           case ast::ClassMember::Kind::AutoAccessor: {
             const ast::AutoAccessor& a = m.as_auto_accessor();
             if (a.key.is_public() && a.key.as_public().is_computed()) return;
-            if (a.value && utils::expr_may_have_side_effects(**a.value, ctx_)) return;
+            if (a.value &&
+                utils::expr_may_have_side_effects(**a.value, ctx_, utils::Conversions::Run))
+              return;
             break;
           }
           case ast::ClassMember::Kind::StaticBlock:

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "quarn/common/internal_error.h"
+#include "quarn/common/utf8.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/optimization/expr_simplifier.h"
 #include "quarn/ecma/utils/js_number.h"
+#include "quarn/ecma/utils/js_string.h"
 #include "quarn/ecma/utils/literal.h"
 #include "quarn/ecma/utils/side_effects.h"
 #include "simplify/expr/util.h"
@@ -43,7 +45,8 @@ Expr number_expr(double v, Span span, const utils::EvalContext& ctx) {
 Expr value_with_effects(const utils::EvalContext& ctx, Span span, Expr value,
                         Vec<Box<Expr>> sources) {
   Vec<Box<Expr>> effects;
-  for (Box<Expr>& s : sources) utils::extract_side_effects_into(ctx, effects, std::move(s));
+  for (Box<Expr>& s : sources)
+    utils::extract_side_effects_into(ctx, utils::Conversions::Run, effects, std::move(s));
   if (effects.empty()) return value;
   effects.push_back(b::boxed(std::move(value)));
   return b::expr_seq({.span = span, .exprs = std::move(effects)});
@@ -180,11 +183,12 @@ bool has_vertical_tab(std::string_view s) {
   return s.find('\v') != std::string_view::npos;
 }
 
-// Strings compare by UTF-16 units, which order like the bytes only in ASCII.
-bool is_ascii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+// The type of the primitive a relational operand converts to, where that
+// runs no code of the program: an array literal's is its joined text.
+Evaluated<JsType> primitive_type(const Expr& e) {
+  Evaluated<JsType> t = utils::expr_value_type(e);
+  if (t == JsType::Obj && e.is_array()) return JsType::Str;
+  return t;
 }
 
 Evaluated<bool> compare_less_than(const utils::EvalContext& ctx, const Expr& l, const Expr& r,
@@ -193,16 +197,13 @@ Evaluated<bool> compare_less_than(const utils::EvalContext& ctx, const Expr& l, 
   if (l.is_ident() && r.is_ident() && ast::to_id(l.as_ident()) == ast::to_id(r.as_ident()) &&
       !negating)
     return false;
-  Evaluated<JsType> lt = utils::expr_value_type(l);
-  Evaluated<JsType> rt = utils::expr_value_type(r);
-  if (lt == JsType::Str && rt == JsType::Str) {
+  // Two strings compare by code units, never as numbers.
+  if (primitive_type(l) == JsType::Str && primitive_type(r) == JsType::Str) {
     auto ls = utils::expr_as_pure_string(l, ctx);
     auto rs = utils::expr_as_pure_string(r, ctx);
-    if (ls && rs) {
-      if (has_vertical_tab(ls->str()) || has_vertical_tab(rs->str())) return std::nullopt;
-      if (!is_ascii(ls->str()) || !is_ascii(rs->str())) return std::nullopt;
-      return ls->str() < rs->str();
-    }
+    if (!ls || !rs) return std::nullopt;
+    if (has_vertical_tab(ls->str()) || has_vertical_tab(rs->str())) return std::nullopt;
+    return utils::js_string_less_than(ls->str(), rs->str());
   }
   Evaluated<double> x = utils::expr_as_pure_number(l, ctx);
   Evaluated<double> y = utils::expr_as_pure_number(r, ctx);
@@ -278,6 +279,34 @@ Evaluated<bool> loose_equals(const utils::EvalContext& ctx, Span span, const Exp
   return false;
 }
 
+// `x` is a 32-bit integer: the result of a bitwise operator.
+bool int32_valued(const Expr& x) {
+  if (x.is_paren()) return int32_valued(*x.as_paren().expr);
+  if (x.is_unary()) return x.as_unary().op == ast::UnaryOp::Tilde;
+  if (!x.is_bin()) return false;
+  switch (x.as_bin().op) {
+    case BinaryOp::BitOr:
+    case BinaryOp::BitAnd:
+    case BinaryOp::BitXor:
+    case BinaryOp::LShift:
+    case BinaryOp::RShift:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// (x * a) * b and x * (a * b) are the same number: x a 32-bit integer, a
+// and b whole numbers whose products with it need no rounding (below 2^53).
+bool exact_product(const Expr& x, const Expr& a, const Expr& b, const utils::EvalContext& ctx) {
+  if (!int32_valued(x)) return false;
+  Evaluated<double> p = utils::expr_as_pure_number(a, ctx);
+  Evaluated<double> q = utils::expr_as_pure_number(b, ctx);
+  constexpr double kLimit = 2097152;  // 2^21: 2^31 * 2^21 < 2^53
+  auto whole = [](double v) { return std::trunc(v) == v && std::fabs(v) <= kLimit; };
+  return p && q && whole(*p) && whole(*q) && std::fabs(*p * *q) <= kLimit;
+}
+
 bool is_array_lit(const Expr& e) {
   return e.is_array();
 }
@@ -339,6 +368,9 @@ void ExprSimplifier::fold_binary(Expr& e) {
       if (Evaluated<double> v = eval_arithmetic(ctx_, op, l, r)) return with_number(*v);
       if (l.is_bin() && l.as_bin().op == op) {
         ast::BinExpr& inner = bin.left->as_bin();
+        // Products round at every step: (x * a) * b is x * (a * b) only
+        // where no step rounds.
+        if (op == BinaryOp::Mul && !exact_product(*inner.left, *inner.right, r, ctx_)) return;
         if (Evaluated<double> v = eval_arithmetic(ctx_, op, *inner.right, r)) {
           changed = true;
           Box<Expr> a = std::move(inner.left);
@@ -377,8 +409,9 @@ void ExprSimplifier::fold_binary(Expr& e) {
         if (Evaluated<double> v = eval_arithmetic(ctx_, op, l, r)) with_number(*v);
         return;
       }
-      if (*t == JsType::Str && !utils::expr_may_have_side_effects(l, ctx_) &&
-          !utils::expr_may_have_side_effects(r, ctx_)) {
+      if (*t == JsType::Str &&
+          !utils::expr_may_have_side_effects(l, ctx_, utils::Conversions::Run) &&
+          !utils::expr_may_have_side_effects(r, ctx_, utils::Conversions::Run)) {
         auto ls = utils::expr_as_pure_string(l, ctx_);
         auto rs = utils::expr_as_pure_string(r, ctx_);
         if (ls && rs) {
@@ -399,7 +432,7 @@ void ExprSimplifier::fold_binary(Expr& e) {
         e = std::move(*bin.left);
         return;
       }
-      if (utils::expr_may_have_side_effects(l, ctx_)) {
+      if (utils::expr_may_have_side_effects(l, ctx_, utils::Conversions::Run)) {
         e = b::expr_seq({.span = span, .exprs = two(std::move(bin.left), std::move(bin.right))});
         visit_mut_seq_expr(e.as_seq());
         if (e.as_seq().exprs.size() == 1) e = std::move(*e.as_seq().exprs[0]);
@@ -491,26 +524,14 @@ bool readable_number(std::string_view s, double& out) {
   return true;
 }
 
-// UTF-16 units of a UTF-8 text.
-std::size_t utf16_length(std::string_view s) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    n += len == 4 ? 2 : 1;
-    i += len;
-  }
-  return n;
-}
-
-// The unit at `index` when every character is a single unit: ASCII only, so
-// an index always names one character.
+// The text of the unit at `index`: a whole character, never half of a
+// surrogate pair.
 std::optional<std::string> string_unit_at(std::string_view s, double index) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-  if (s.find("\\u") != std::string_view::npos) return std::nullopt;
-  if (index >= static_cast<double>(s.size())) return std::nullopt;
-  return std::string(1, s[static_cast<std::size_t>(index)]);
+  Evaluated<char16_t> unit = utils::js_string_unit_at(s, index);
+  if (!unit || (*unit >= 0xD800 && *unit <= 0xDFFF)) return std::nullopt;
+  std::string out;
+  append_utf8(out, *unit);
+  return out;
 }
 
 bool prop_key_is(const ast::PropName& key, std::string_view name) {
@@ -617,13 +638,11 @@ void ExprSimplifier::fold_member(Expr& e) {
   Expr& obj = *m.obj;
   if (obj.is_lit() && obj.as_lit().is_str()) {
     const ast::Str& str = obj.as_lit().as_str();
-    // A backslash may start the escape form of a surrogate, which counts
-    // as one unit, not six.
-    if (str.value.str().find('\\') != std::string_view::npos) return;
     if (access == Access::Length) {
-      changed = true;
-      e = b::expr_lit(
-          b::lit_num(static_cast<double>(utf16_length(str.value.str())), {.span = str.span}));
+      if (Evaluated<std::size_t> n = utils::js_string_length(str.value.str())) {
+        changed = true;
+        e = b::expr_lit(b::lit_num(static_cast<double>(*n), {.span = str.span}));
+      }
     } else if (access == Access::Index && index >= 0 && std::trunc(index) == index) {
       if (auto unit = string_unit_at(str.value.str(), index)) {
         changed = true;
@@ -639,7 +658,8 @@ void ExprSimplifier::fold_member(Expr& e) {
     const uint32_t n = arr.elems.size();
     if (access == Access::Length) {
       for (const auto& el : arr.elems)
-        if (el && utils::expr_may_have_side_effects(*el->expr, ctx_)) return;
+        if (el && utils::expr_may_have_side_effects(*el->expr, ctx_, utils::Conversions::Run))
+          return;
       changed = true;
       e = b::expr_lit(b::lit_num(static_cast<double>(n), {.span = arr.span}));
       return;
@@ -649,7 +669,9 @@ void ExprSimplifier::fold_member(Expr& e) {
       return;
     const uint32_t i = static_cast<uint32_t>(index);
     for (uint32_t j = i + 1; j < n; ++j)
-      if (arr.elems[j] && utils::expr_may_have_side_effects(*arr.elems[j]->expr, ctx_)) return;
+      if (arr.elems[j] &&
+          utils::expr_may_have_side_effects(*arr.elems[j]->expr, ctx_, utils::Conversions::Run))
+        return;
     changed = true;
     Box<Expr> value =
         arr.elems[i]
@@ -659,7 +681,8 @@ void ExprSimplifier::fold_member(Expr& e) {
     Vec<Box<Expr>> effects;
     for (uint32_t j = 0; j < n; ++j)
       if (j != i && arr.elems[j])
-        utils::extract_side_effects_into(ctx_, effects, std::move(arr.elems[j]->expr));
+        utils::extract_side_effects_into(ctx_, utils::Conversions::Run, effects,
+                                         std::move(arr.elems[j]->expr));
     if (!effects.empty()) {
       effects.push_back(std::move(value));
       e = b::expr_seq({.span = arr.span, .exprs = std::move(effects)});

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarn/common/scoped_assign.h"
 #include "quarn/common/trace.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
@@ -29,19 +30,6 @@ using namespace expr_rules;
 namespace {
 
 constexpr std::string_view kTarget = "quarn_ecma_transforms_optimization::simplify::expr";
-
-// Saves a flag and restores it on every exit.
-class FlagGuard {
- public:
-  FlagGuard(bool& flag, bool value) : flag_(flag), saved_(flag) { flag = value; }
-  ~FlagGuard() { flag_ = saved_; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
 
 template <class List, class Op>
 void visit_list(ExprSimplifier& s, List& list, Op&& op) {
@@ -95,7 +83,7 @@ void ExprSimplifier::visit_mut_module_items(Vec<ast::ModuleItem>& n) {
 }
 
 void ExprSimplifier::visit_mut_stmt(ast::Stmt& s) {
-  FlagGuard g(in_write_position, false);
+  ScopedAssign g(in_write_position, false);
   ast::deep([&] { ast::VisitMut::visit_mut_stmt(s); });
   // The facts served this statement's expressions.
   facts_.clear();
@@ -106,7 +94,7 @@ void ExprSimplifier::visit_mut_with_stmt(ast::WithStmt& s) {
 }
 
 void ExprSimplifier::visit_mut_for_head(ast::ForHead& h) {
-  FlagGuard g(in_write_position, true);
+  ScopedAssign g(in_write_position, true);
   ast::VisitMut::visit_mut_for_head(h);
 }
 
@@ -126,14 +114,15 @@ void ExprSimplifier::visit_mut_opt_var_decl_or_expr(Option<ast::VarDeclOrExpr>& 
 
 void ExprSimplifier::visit_mut_pat(ast::Pat& p) {
   {
-    FlagGuard g(in_callee_position, false);
+    ScopedAssign g(in_callee_position, false);
     ast::deep([&] { ast::VisitMut::visit_mut_pat(p); });
   }
   if (!p.is_assign()) return;
   const Expr& d = *p.as_assign().right;
-  bool undefined_default = utils::expr_is_global_ref_to(d, ctx_, "undefined") ||
-                           (d.is_unary() && d.as_unary().op == ast::UnaryOp::Void &&
-                            !utils::expr_may_have_side_effects(*d.as_unary().arg, ctx_));
+  bool undefined_default =
+      utils::expr_is_global_ref_to(d, ctx_, "undefined") ||
+      (d.is_unary() && d.as_unary().op == ast::UnaryOp::Void &&
+       !utils::expr_may_have_side_effects(*d.as_unary().arg, ctx_, utils::Conversions::Run));
   if (undefined_default) {
     changed = true;
     p = std::move(*p.as_assign().left);
@@ -141,26 +130,26 @@ void ExprSimplifier::visit_mut_pat(ast::Pat& p) {
 }
 
 void ExprSimplifier::visit_mut_update_expr(ast::UpdateExpr& e) {
-  FlagGuard g(in_write_position, true);
+  ScopedAssign g(in_write_position, true);
   simplify_expr(*e.arg);
 }
 
 void ExprSimplifier::visit_mut_assign_expr(ast::AssignExpr& e) {
-  FlagGuard g(in_write_position, true);
+  ScopedAssign g(in_write_position, true);
   visit_mut_assign_target(e.left);
   in_write_position = false;
   simplify_expr(*e.right);
 }
 
 void ExprSimplifier::visit_mut_tagged_tpl(ast::TaggedTpl& e) {
-  FlagGuard g(in_callee_position, true);
+  ScopedAssign g(in_callee_position, true);
   simplify_expr(*e.tag);
   in_callee_position = false;
   visit_mut_exprs(e.tpl->exprs);
 }
 
 void ExprSimplifier::visit_mut_call_expr(ast::CallExpr& e) {
-  FlagGuard g(in_callee_position, true);
+  ScopedAssign g(in_callee_position, true);
   if (e.callee.is_expr()) {
     Box<Expr>& callee = e.callee.as_expr();
     const bool was_sensitive = is_this_sensitive(*callee);
@@ -202,7 +191,7 @@ void ExprSimplifier::visit_mut_seq_expr(ast::SeqExpr& e) {
   if (exprs.empty()) return;
   const bool callee = in_callee_position;
   {
-    FlagGuard g(in_callee_position, false);
+    ScopedAssign g(in_callee_position, false);
     for (uint32_t i = 0; i < exprs.size(); ++i) {
       in_callee_position = i + 1 == exprs.size() ? callee : false;
       simplify_expr(*exprs[i]);
@@ -225,7 +214,8 @@ void ExprSimplifier::visit_mut_seq_expr(ast::SeqExpr& e) {
       continue;
     }
     if (callee_like &&
-        (el->is_lit() || (el->is_ident() && !utils::expr_may_have_side_effects(*el, ctx_)))) {
+        (el->is_lit() || (el->is_ident() && !utils::expr_may_have_side_effects(
+                                                *el, ctx_, utils::Conversions::Run)))) {
       if (out.empty()) {
         changed = true;
         out.push_back(b::boxed(b::expr_lit(b::lit_num(0))));
@@ -395,7 +385,9 @@ void ExprSimplifier::fold_unary(Expr& e, const Expr* unknown_bang) {
   const Expr& arg = *u.arg;
   // Asked only where needed: walking the argument at every level of a
   // nest of unary operators adds up to a square.
-  auto arg_effects = [&] { return utils::expr_may_have_side_effects(arg, ctx_); };
+  auto arg_effects = [&] {
+    return utils::expr_may_have_side_effects(arg, ctx_, utils::Conversions::Run);
+  };
   switch (u.op) {
     case ast::UnaryOp::Minus:
       if (ast::is_ident_ref_to(arg, "NaN")) {

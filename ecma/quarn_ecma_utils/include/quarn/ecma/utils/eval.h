@@ -24,6 +24,19 @@ struct EvalContext {
 
 enum class JsType : uint8_t { Undefined, Null, Bool, Str, Symbol, Num, Obj };
 
+// How the conversions an expression makes count when asked what running it
+// does. Operators, template literals, computed keys and the calls of
+// `is_pure_callee` convert their operands; a conversion of an object runs
+// its `valueOf` or `toString`, and one of a Symbol or of a BigInt beside a
+// Number throws.
+enum class Conversions : uint8_t {
+  // Conversions are free: operators and pure callees have no effect of
+  // their own (the shared query's standard).
+  Free,
+  // A conversion is free only for an operand that `converts_quietly`.
+  Run,
+};
+
 // A text worked out at compile time: borrowed when it already exists (a
 // literal's value, a name, a fixed word), owned when it was built.
 class EvalText {
@@ -59,11 +72,25 @@ Evaluated<JsType> expr_value_type(const ast::Expr& e);
 // The type when both are known and equal.
 Evaluated<JsType> value_type_common(Evaluated<JsType> a, Evaluated<JsType> b);
 
-bool expr_may_have_side_effects(const ast::Expr& e, const EvalContext& ctx);
-// Calling `e` with arguments free of effects has no effect.
+bool expr_may_have_side_effects(const ast::Expr& e, const EvalContext& ctx, Conversions conv);
+// Calling `e` with arguments free of effects has no effect (with
+// `Conversions::Run`, arguments that also convert quietly).
 bool is_pure_callee(const ast::Expr& e, const EvalContext& ctx);
 // Defining the class may have effects.
-bool class_has_side_effect(const EvalContext& ctx, const ast::Class& c);
+bool class_has_side_effect(const EvalContext& ctx, const ast::Class& c, Conversions conv);
+// The arguments of a call of a pure callee convert quietly where the
+// callee converts them (`Math` functions and string methods do) and none is
+// spread.
+bool call_args_convert_quietly(const ast::Expr& callee, const ast::Vec<ast::ExprOrSpread>& args,
+                               const EvalContext& ctx);
+// `e` is a primitive whose conversion to a primitive, a number or a string
+// runs no code and cannot throw: a known undefined, null, boolean, number or
+// string, with no BigInt coming out of it.
+bool converts_quietly(const ast::Expr& e);
+// A BigInt may come out of `e`: a literal, or a numeric operator whose
+// operands are not known to be numbers (`expr_value_type` says number for
+// both).
+bool may_be_bigint(const ast::Expr& e);
 
 // `e` is the identifier `name` in the unresolved context.
 bool expr_is_global_ref_to(const ast::Expr& e, const EvalContext& ctx, std::string_view name);
@@ -111,6 +138,7 @@ class BinFacts {
     Evaluated<JsType> type;
     bool always_string = false;
     bool effects = false;
+    bool effects_run = false;
     PureValue<bool> truthy{false, std::nullopt};
   };
   // The entry of `e` (a binary node), emptied when it no longer describes it.

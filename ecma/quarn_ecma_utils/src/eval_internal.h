@@ -1,0 +1,41 @@
+#pragma once
+// What the evaluation files share: the facts a walk keeps for binary nodes
+// (see `BinFacts`) and the tests of global names.
+
+#include <atomic>
+#include <string_view>
+
+#include "quarn/common/internal_error.h"
+#include "quarn/ecma/utils/eval.h"
+
+namespace quarn::utils::detail {
+
+enum : uint8_t { kType = 1, kAlwaysString = 2, kEffects = 4, kTruthy = 8, kEffectsRun = 16 };
+
+// How many threads keep facts: a thread-local read costs a call in a shared
+// object, which every query would pay.
+extern std::atomic<int> g_facts_in_use;
+
+// Some thread keeps facts: a binary node's query may take the slow path.
+inline bool facts_kept() {
+  return g_facts_in_use.load(std::memory_order_relaxed) != 0;
+}
+
+// The entry for a binary node when the running walk keeps facts for `ctx`
+// (any context when null).
+BinFacts::Entry* facts_for(const ast::Expr& e, const EvalContext* ctx);
+
+inline bool is_global(const ast::Ident& i, const EvalContext& ctx, std::string_view name) {
+  return i.ctxt == ctx.unresolved_ctxt && i.sym == name;
+}
+
+inline bool is_global_ident(const ast::Expr& e, const EvalContext& ctx, std::string_view name) {
+  return e.is_ident() && is_global(e.as_ident(), ctx, name);
+}
+
+inline const ast::Expr& last_of(const ast::SeqExpr& seq) {
+  QUARN_ASSERT(!seq.exprs.empty());
+  return *seq.exprs.back();
+}
+
+}  // namespace quarn::utils::detail

@@ -1,0 +1,179 @@
+// The type an expression always has.
+#include "quarn/ecma/utils/eval.h"
+
+#include "eval_internal.h"
+#include "quarn/ecma/ast/deep.h"
+
+namespace quarn::utils {
+
+using ast::BinaryOp;
+using ast::Expr;
+using ast::UnaryOp;
+using detail::facts_for;
+using detail::facts_kept;
+using detail::is_global;
+using detail::is_global_ident;
+using detail::last_of;
+using Kind = ast::Expr::Kind;
+
+namespace {
+
+Evaluated<JsType> kept_value_type(const Expr& e);
+
+Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
+  switch (e.kind()) {
+    case Kind::Array:
+    case Kind::Object:
+    case Kind::Fn:
+    case Kind::New:
+      return JsType::Obj;
+    case Kind::Unary:
+      switch (e.as_unary().op) {
+        case UnaryOp::Minus:
+        case UnaryOp::Plus:
+        case UnaryOp::Tilde:
+          return JsType::Num;
+        case UnaryOp::Bang:
+        case UnaryOp::Delete:
+          return JsType::Bool;
+        case UnaryOp::TypeOf:
+          return JsType::Str;
+        case UnaryOp::Void:
+          return JsType::Undefined;
+      }
+      return std::nullopt;
+    case Kind::Update:
+      return JsType::Num;
+    case Kind::Bin: {
+      if (!fresh && facts_kept()) [[unlikely]]
+        return kept_value_type(e);
+      const ast::BinExpr& b = e.as_bin();
+      switch (b.op) {
+        case BinaryOp::EqEq:
+        case BinaryOp::NotEq:
+        case BinaryOp::EqEqEq:
+        case BinaryOp::NotEqEq:
+        case BinaryOp::Lt:
+        case BinaryOp::LtEq:
+        case BinaryOp::Gt:
+        case BinaryOp::GtEq:
+        case BinaryOp::In:
+        case BinaryOp::InstanceOf:
+          return JsType::Bool;
+        case BinaryOp::LShift:
+        case BinaryOp::RShift:
+        case BinaryOp::ZeroFillRShift:
+        case BinaryOp::Sub:
+        case BinaryOp::Mul:
+        case BinaryOp::Div:
+        case BinaryOp::Mod:
+        case BinaryOp::BitOr:
+        case BinaryOp::BitXor:
+        case BinaryOp::BitAnd:
+        case BinaryOp::Exp:
+          return JsType::Num;
+        case BinaryOp::LogicalOr:
+        case BinaryOp::LogicalAnd: {
+          // Unknown on one side is unknown: the side that is not itself a
+          // binary node first, so that a chain is not read at every link.
+          const bool left_first = !b.left->is_bin();
+          Evaluated<JsType> first = expr_value_type(left_first ? *b.left : *b.right);
+          if (!first) return std::nullopt;
+          Evaluated<JsType> second = expr_value_type(left_first ? *b.right : *b.left);
+          return value_type_common(first, second);
+        }
+        case BinaryOp::NullishCoalescing:
+          return std::nullopt;
+        case BinaryOp::Add: {
+          Evaluated<JsType> rt = expr_value_type(*b.right);
+          if (rt == JsType::Str) return JsType::Str;
+          Evaluated<JsType> lt = expr_value_type(*b.left);
+          if (lt == JsType::Str) return JsType::Str;
+          if (lt == JsType::Obj || rt == JsType::Obj) return std::nullopt;
+          if (!lt || lt == JsType::Symbol || !rt || rt == JsType::Symbol) return std::nullopt;
+          return JsType::Num;
+        }
+      }
+      return std::nullopt;
+    }
+    case Kind::Assign: {
+      const ast::AssignExpr& a = e.as_assign();
+      switch (a.op) {
+        case ast::AssignOp::Assign:
+          return expr_value_type(*a.right);
+        case ast::AssignOp::AddAssign:
+          if (expr_value_type(*a.right) == JsType::Str) return JsType::Str;
+          return std::nullopt;
+        case ast::AssignOp::AndAssign:
+        case ast::AssignOp::OrAssign:
+        case ast::AssignOp::NullishAssign:
+          return std::nullopt;
+        default:
+          return JsType::Num;
+      }
+    }
+    case Kind::Member: {
+      const ast::MemberExpr& m = e.as_member();
+      if (!m.prop.is_ident() || m.prop.as_ident().sym != "length") return std::nullopt;
+      const Expr& obj = *m.obj;
+      if ((obj.is_lit() && obj.as_lit().is_str()) || obj.is_array() ||
+          (obj.is_ident() && obj.as_ident().sym == "arguments"))
+        return JsType::Num;
+      return std::nullopt;
+    }
+    case Kind::Cond: {
+      const ast::CondExpr& c = e.as_cond();
+      return value_type_common(expr_value_type(*c.cons), expr_value_type(*c.alt));
+    }
+    case Kind::Seq: {
+      const ast::SeqExpr& seq = e.as_seq();
+      QUARN_ASSERT_MSG(!seq.exprs.empty(), "sequence expression should not be empty");
+      return expr_value_type(*seq.exprs.back());
+    }
+    case Kind::Ident: {
+      Atom sym = e.as_ident().sym;
+      if (sym == "undefined") return JsType::Undefined;
+      if (sym == "NaN" || sym == "Infinity") return JsType::Num;
+      return std::nullopt;
+    }
+    case Kind::Lit: {
+      const ast::Lit& lit = e.as_lit();
+      if (lit.is_str()) return JsType::Str;
+      if (lit.is_bool()) return JsType::Bool;
+      if (lit.is_null()) return JsType::Null;
+      if (lit.is_num()) return JsType::Num;
+      if (lit.is_regex()) return JsType::Obj;
+      return std::nullopt;
+    }
+    case Kind::Tpl:
+      return JsType::Str;
+    default:
+      return std::nullopt;
+  }
+}
+
+[[gnu::noinline]] Evaluated<JsType> kept_value_type(const Expr& e) {
+  BinFacts::Entry* f = facts_for(e, nullptr);
+  if (f && (f->known & detail::kType)) return f->type;
+  Evaluated<JsType> v = value_type_inner(e, true);
+  if (f) {
+    f = facts_for(e, nullptr);
+    f->type = v;
+    f->known |= detail::kType;
+  }
+  return v;
+}
+
+}  // namespace
+
+Evaluated<JsType> expr_value_type(const Expr& e) {
+  return ast::deep([&] { return value_type_inner(e, false); });
+}
+
+Evaluated<JsType> value_type_common(Evaluated<JsType> a, Evaluated<JsType> b) {
+  if (!b) return std::nullopt;
+  if (a && *a == *b) return a;
+  return std::nullopt;
+}
+
+}  // namespace quarn::utils

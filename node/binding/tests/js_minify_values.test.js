@@ -1,0 +1,85 @@
+'use strict';
+// Folded values and dropped conversions: relational operators on arrays and
+// on strings with lone surrogates, conversions that run code or throw (an
+// object's valueOf, a Symbol, a BigInt beside a Number), spreads of strings,
+// products rounded at every step, and JSON.parse of a `__proto__` key. Each
+// program runs in Node.js beside what the minifier (default options) and the
+// expression simplifier (`jsc.transform.optimizer.simplify`) make of it.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { quarn, run } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+
+const minified = (code) =>
+  quarn.minifySync(JSON.stringify({ compress: {}, mangle: false }), 'a.js', code).code;
+const simplifier = new quarn.Compiler({
+  quarn: JSON.stringify({ jsc: { target: 'es2022', transform: { optimizer: { simplify: true } } }, isModule: false }),
+  extensions: {},
+});
+const simplified = (code) => simplifier.transformSync('a.js', code).code;
+
+const side = '{ valueOf() { log("side"); return 1; } }';
+
+// [name, program]: both roads must log what the program logs natively.
+const programs = [
+  ['relational with an array operand',
+    'log("x1" >= [-1, "a"], "b" > ["a"], [2] > "10", "10" < [9], [10] < [9], ("x" >= [1,2]) || 5, [10] < 9, [2] > 10);'],
+  ['relational with lone surrogates',
+    'log("\\ud800" < "b", "\\ud800" > "b", "b" < "\\ud800", "\\udc00x" > "a", "\\u{d800}" <= "b", "\\\\ud800" < "b");'],
+  ['relational beyond ASCII', 'log("\\u{1F600}" < "\\uFFFF", "é" < "z", "a" < "ab", "\\uFB01" > "\\u{10000}");'],
+  ['string reads beyond ASCII',
+    'log("éa"[0], "éa"[1], "\\u{1F600}x"[2], "\\u{1F600}"[0] === "\\ud83d", "a\\\\ud800b"[1], "a\\ud800b"[2], "a\\ud800b".length, "a\\\\ud800".length);'],
+  ['Math calls convert their arguments',
+    `function f(x) { Math.floor(x); Math.abs(x); Math.max(x, 1); return 1; } log(f(${side}));`],
+  ['string methods convert their arguments',
+    `function f(x) { "abc".indexOf(x); "abc".charAt(x); return 2; } log(f(${side}));`],
+  ['a Math call of a BigInt throws', 'log((Math.max(2n), 1));'],
+  ['a number of a BigInt throws', 'log([+1n, 1][1]);'],
+  ['a BigInt beside a Number throws', 'log(void (1 + 1n));'],
+  ['a BigInt beside a Number throws in a dropped operand', 'log((1n * 2, 3), [-(1n), 4][1]);'],
+  ['a negated BigInt beside a Number throws',
+    'function f(x) { -x + 1; return 5; } function g(x) { (~x) * 2; return 6; } for (const h of [f, g]) try { log(h(1n)); } catch (e) { log(e.name); }'],
+  ['unused operators convert objects', `function f(x) { x + 1; [x - 1, 2][1]; void (x < 2); return 3; } log(f(${side}));`],
+  ['spread of a string in an array',
+    'log([..."ab"] + "", `${[..."ab"]}`, [3.5, ..."ab", false] + 1, [..."ab"] < "a,c", +[..."7"]);'],
+  ['products round at every step',
+    'function f(x) { return x * 24 * 60 * 60; } function g(x) { return x * 0.1 * 10; } function h(x) { return x * 1e308 * 10; }' +
+    ' log(f(2 * 365.2425), g(3), h(0), h(1));'],
+  ['products of 32-bit integers', 'function f(x) { return (x | 0) * 24 * 60 * 60; } log(f(7.5), f(-3), f(2147483647));'],
+];
+
+for (const [name, code] of programs) {
+  test(`${name}: minified and simplified as natively`, () => {
+    for (const [road, out] of [['minify', minified(code)], ['simplify', simplified(code)]])
+      for (const prefix of ['', '"use strict";'])
+        assert.deepEqual(run(prefix + out), run(prefix + code), `${road}\n${code}\n=> ${out}`);
+  });
+}
+
+test('exact forms', () => {
+  // Two strings compare by code units; an array's primitive is its text.
+  assert.equal(minified('log("b" > ["a"], [10] < [9], [10] < 9);'), 'log(!0,!0,!1);');
+  // A product of an unknown double is never re-associated.
+  assert.equal(simplified('function f(x) { return x * 24 * 60; }').replace(/\s+/g, ' ').trim(),
+    'function f(x) { return x * 24 * 60; }');
+  assert.equal(simplified('function f(x) { return (x | 0) * 24 * 60; }').replace(/\s+/g, ' ').trim(),
+    'function f(x) { return (x | 0) * 1440; }');
+  // Conversions of known primitives still go.
+  assert.equal(minified('function f() { Math.floor(1.5); "abc".indexOf("b"); void (1 + 2); return 1; }'),
+    'function f(){return 1}');
+});
+
+test('jsonify leaves objects with a __proto__ key alone', () => {
+  const c = new quarn.Compiler({
+    quarn: JSON.stringify({ jsc: { target: 'es2022', transform: { optimizer: { jsonify: { minCost: 0 } } } }, isModule: false }),
+    extensions: {},
+  });
+  for (const code of [
+    'var o = { "__proto__": { polluted: 1 }, a: [1, 2, 3] }; log(o.polluted, Object.keys(o).join());',
+    'var o = { b: { __proto__: { polluted: 2 } }, a: [1, 2, 3] }; log(o.b.polluted, Object.keys(o.b).join(), o.a.length);',
+  ]) {
+    const out = c.transformSync('a.js', code).code;
+    assert.deepEqual(run(out), run(code), `${code}\n=> ${out}`);
+  }
+  // Objects without one still become JSON.parse calls.
+  assert.match(c.transformSync('a.js', 'var o = { a: [1, 2, 3] };').code, /JSON\.parse/);
+});
