@@ -1,6 +1,6 @@
 // transformSync time of deeply nested shapes lowered for a target, at depths
 // n, 2n and 4n (n per shape): a ratio near 2 per doubling is linear, near 4
-// quadratic.
+// quadratic. Each time is the best of three runs.
 //   node bench/lowering_depth/run.mjs [--target es5] [--shape NAME] [--scale F]
 // Needs the release build (scripts/build release); QUARN_ADDON names another.
 import { createRequire } from 'node:module';
@@ -51,9 +51,15 @@ for (const [name, [base, make, file = 'deep.js']] of Object.entries(shapes)) {
   for (const n of [n0, 2 * n0, 4 * n0]) {
     const src = make(n);
     compiler.transformSync(file, make(10));
-    const t = process.hrtime.bigint();
-    compiler.transformSync(file, src);
-    times.push(Number(process.hrtime.bigint() - t) / 1e6);
+    // The best of three (one when a run takes seconds): a shared machine's
+    // load only ever adds time.
+    let best = Infinity;
+    for (let r = 0; r < 3 && (r === 0 || best < 2000); r++) {
+      const t = process.hrtime.bigint();
+      compiler.transformSync(file, src);
+      best = Math.min(best, Number(process.hrtime.bigint() - t) / 1e6);
+    }
+    times.push(best);
   }
   const ratios = times.slice(1).map((t, i) => (t / times[i]).toFixed(1)).join(', ');
   console.log(`${name.padEnd(22)} ${target} n=${n0}: ${times.map((t) => `${t.toFixed(0)} ms`).join(' / ')}  (x${ratios} per doubling)`);

@@ -64,12 +64,6 @@ class AsyncFinder : public ast::NoTypesVisit {
   void visit_class(const ast::Class& c) override {
     read(&c, [&] { ast::Visit::visit_class(c); });
   }
-  void visit_stmt(const ast::Stmt& s) override {
-    if (!found) ast::Visit::visit_stmt(s);
-  }
-  void visit_expr(const ast::Expr& e) override {
-    if (!found) ast::Visit::visit_expr(e);
-  }
 
  private:
   template <class Read>

@@ -150,6 +150,37 @@ TEST(ParallelWalk, BelowThresholdStaysOnTheCallingThread) {
   }
 }
 
+// A unit too small to split keeps every walk and every piece on the calling
+// thread, in order, however long the list.
+TEST(ParallelWalk, SmallUnitStaysOnTheCallingThread) {
+  std::vector<int> items(4000);
+  struct Ids {
+    std::set<std::thread::id> ids;
+    Ids worker_copy() const { return {}; }
+    void merge_worker(Ids&& w) { ids.insert(w.ids.begin(), w.ids.end()); }
+  };
+  auto record = [](Ids& v, int&) { v.ids.insert(std::this_thread::get_id()); };
+  UnitSize small{kSplitBytes - 1};
+  {
+    auto unit = UNIT_SIZE.enter(small);
+    // No GLOBALS needed: nothing goes to the pool.
+    ASSERT_FALSE(GLOBALS.is_set());
+    Ids ids;
+    visit_nodes_maybe_parallel(ids, 8, items, record);
+    EXPECT_EQ(ids.ids, std::set<std::thread::id>{std::this_thread::get_id()});
+    std::set<std::thread::id> pieces;
+    std::vector<std::size_t> order;
+    detail::run_pieces(100, 7, [&](std::size_t piece, std::size_t begin, std::size_t end) {
+      pieces.insert(std::this_thread::get_id());
+      order.push_back(piece);
+      EXPECT_EQ(begin, piece * 100 / 7);
+      EXPECT_EQ(end, (piece + 1) * 100 / 7);
+    });
+    EXPECT_EQ(pieces, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}));
+  }
+}
+
 struct Counter {
   int n = 0;
   Counter worker_copy() const { return {}; }

@@ -65,6 +65,28 @@ TEST(Alias, NamesFromExpressions) {
   EXPECT_EQ(alias_ident_for_expr(*body[1].as_expr().expr, "tmp").sym, "_super_k");
 }
 
+// A long member chain is named after its last levels, so that naming each
+// level of a chain of n costs no more than a bounded name.
+TEST(Alias, LongMemberChains) {
+  auto chain = [](int n) {
+    std::string s = "a";
+    for (int i = 0; i < n; ++i) s += "?.b";
+    return s;
+  };
+  auto repeat = [](const char* s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  Snippet short_chain(chain(30));
+  ASSERT_TRUE(short_chain.parsed());
+  EXPECT_EQ(alias_ident_for_expr(short_chain.last_expr(), "tmp").sym.str(),
+            "_a" + repeat("_b", 30));
+  Snippet long_chain(chain(5000));
+  ASSERT_TRUE(long_chain.parsed());
+  EXPECT_EQ(alias_ident_for_expr(long_chain.last_expr(), "tmp").sym.str(), repeat("_b", 33));
+}
+
 TEST(Alias, DefaultsAndContexts) {
   Snippet s("42; x; a.b;");
   ASSERT_TRUE(s.parsed());

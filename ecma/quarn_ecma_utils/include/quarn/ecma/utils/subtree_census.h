@@ -26,13 +26,21 @@ class SubtreeCensus {
   template <class Read>
   void read_once(const void* node, bool& found, Read&& read) {
     if (found) return;
-    auto it = answers_.find(node);
-    if (it != answers_.end()) {
-      found = it->second;
-      return;
+    if (!answers_.empty()) {
+      auto it = answers_.find(node);
+      if (it != answers_.end()) {
+        found = it->second;
+        return;
+      }
     }
+    // Only what lies inside another node read is asked again from a level
+    // below: the outermost nodes of a question are not kept, which spares
+    // flat code the table.
+    bool keep = depth_ > 0;
+    ++depth_;
     read();
-    answers_.emplace(node, found);
+    --depth_;
+    if (keep) answers_.emplace(node, found);
   }
   // The same through a census that may be absent (then `read` always runs).
   template <class Read>
@@ -48,6 +56,7 @@ class SubtreeCensus {
 
  private:
   absl::flat_hash_map<const void*, bool> answers_;
+  int depth_ = 0;
 };
 
 }  // namespace quarn::utils
