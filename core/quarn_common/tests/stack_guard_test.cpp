@@ -47,6 +47,32 @@ TEST(StackGuard, SmallSegmentHandsOnAndRestoresTheLimit) {
   EXPECT_EQ(after, 100000);
 }
 
+// A recursion that skips the guard until the stack is all but gone, then
+// asks for it.
+int unguarded(int n) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(n);
+  if (remaining_stack() < kStackRedZone / 8 - 1024)
+    return ensure_sufficient_stack([] { return 0; });
+  int below = unguarded(n + 1);
+  // Read after the call: no tail call.
+  return below + frame[0] - static_cast<char>(n);
+}
+
+TEST(StackGuard, AskedTooLateItStopsWithAnError) {
+  std::string message;
+  run_on_small_stack(
+      [&] {
+        try {
+          unguarded(0);
+        } catch (const InternalError& e) {
+          message = e.message();
+        }
+      },
+      std::size_t(1) << 20);
+  EXPECT_EQ(message, "stack overflow on deeply nested input");
+}
+
 TEST(StackGuard, ExceptionCrossesSegments) {
   std::string message;
   int after = -1;

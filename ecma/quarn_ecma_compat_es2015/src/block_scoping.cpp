@@ -132,11 +132,6 @@ struct VarScope {
   }
 };
 
-struct ParentChain {
-  const VarScope* scope;  // null for the root's empty link
-  const ParentChain* outer;
-};
-
 using DeclRenameMap = absl::flat_hash_map<ast::Id, ast::Id>;
 // Bindings a direct eval or a `with` body may reach by their name: they keep it.
 using KeptNames = absl::flat_hash_set<ast::Id>;
@@ -332,12 +327,45 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   std::optional<ast::VarDeclKind> decl_kind_;
 };
 
+// Where each name is declared, over the scope tree in pre-order: a scope's
+// subtree is the range [pre, end) of the numbering.
+struct DeclIndex {
+  struct Entry {
+    uint32_t pre;
+    uint32_t index;  // in the scope's `declared`
+    const VarScope* scope;
+  };
+  absl::flat_hash_map<Atom, std::vector<Entry>> by_name;
+  // The scopes that declare each binding.
+  absl::flat_hash_map<ast::Id, std::vector<const VarScope*>> by_id;
+  absl::flat_hash_map<const VarScope*, std::pair<uint32_t, uint32_t>> range;
+  uint32_t next = 0;
+
+  void add(const VarScope& scope) {
+    uint32_t pre = next++;
+    for (uint32_t i = 0; i < scope.declared.size(); ++i) {
+      by_name[scope.declared[i].first.sym].push_back({pre, i, &scope});
+      by_id[scope.declared[i].first].push_back(&scope);
+    }
+    // Scopes nest as deep as the input.
+    for (const auto& child : scope.children) ast::deep([&] { add(*child); });
+    range[&scope] = {pre, next};
+  }
+};
+
 // A `var` of a nested block is declared in the scopes around it too (up to
 // its function), so the scope's own declarations answer for its blocks.
-bool can_access(const VarScope& scope, const ast::Id& id, const ParentChain* parent) {
-  for (const ParentChain* p = parent; p; p = p->outer)
-    if (p->scope && p->scope->find(id)) return true;
-  return scope.find(id) != nullptr;
+// The declaring scopes are looked up, not the chain walked: the chain is as
+// long as the nesting.
+bool can_access(const VarScope& scope, const ast::Id& id, const DeclIndex& index) {
+  auto it = index.by_id.find(id);
+  if (it == index.by_id.end()) return false;
+  uint32_t at = index.range.at(&scope).first;
+  for (const VarScope* d : it->second) {
+    auto [lo, hi] = index.range.at(d);
+    if (lo <= at && at < hi) return true;
+  }
+  return false;
 }
 
 void remove_usage(VarScope& scope, const ast::Id& id) {
@@ -349,9 +377,9 @@ void remove_usage(VarScope& scope, const ast::Id& id) {
   }
 }
 
-void collect_candidates(VarScope& scope, const ParentChain* parent, std::vector<Atom>& names) {
+void collect_candidates(VarScope& scope, const DeclIndex& index, std::vector<Atom>& names) {
   for (const ast::Id& id : scope.usages) {
-    if (!can_access(scope, id, parent)) {
+    if (!can_access(scope, id, index)) {
       bool have = false;
       for (const Atom& n : names) have |= n == id.sym;
       if (!have) names.push_back(id.sym);
@@ -360,33 +388,10 @@ void collect_candidates(VarScope& scope, const ParentChain* parent, std::vector<
     }
   }
   scope.usages.clear();
-  ParentChain link{&scope, parent};
   // Scopes nest as deep as the input.
   for (auto& child : scope.children)
-    if (!child->resolved) ast::deep([&] { collect_candidates(*child, &link, names); });
+    if (!child->resolved) ast::deep([&] { collect_candidates(*child, index, names); });
 }
-
-// Where each name is declared, over the scope tree in pre-order: a scope's
-// subtree is the range [pre, end) of the numbering.
-struct DeclIndex {
-  struct Entry {
-    uint32_t pre;
-    uint32_t index;  // in the scope's `declared`
-    const VarScope* scope;
-  };
-  absl::flat_hash_map<Atom, std::vector<Entry>> by_name;
-  absl::flat_hash_map<const VarScope*, std::pair<uint32_t, uint32_t>> range;
-  uint32_t next = 0;
-
-  void add(const VarScope& scope) {
-    uint32_t pre = next++;
-    for (uint32_t i = 0; i < scope.declared.size(); ++i)
-      by_name[scope.declared[i].first.sym].push_back({pre, i, &scope});
-    // Scopes nest as deep as the input.
-    for (const auto& child : scope.children) ast::deep([&] { add(*child); });
-    range[&scope] = {pre, next};
-  }
-};
 
 // The declarations of the scope and the scopes in it that bear one of the
 // names, renamed in pre-order and declaration order.
@@ -413,13 +418,11 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, const D
   }
 }
 
-void rename(VarScope& scope, const ParentChain* parent, const DeclIndex& index, DeclRenameMap& map,
-            const KeptNames& kept) {
-  ParentChain link{&scope, parent};
-  for (auto& child : scope.children) ast::deep([&] { rename(*child, &link, index, map, kept); });
+void rename(VarScope& scope, const DeclIndex& index, DeclRenameMap& map, const KeptNames& kept) {
+  for (auto& child : scope.children) ast::deep([&] { rename(*child, index, map, kept); });
   if (scope.kind == ScopeKind::Block) return;
   std::vector<Atom> names;
-  collect_candidates(scope, parent, names);
+  collect_candidates(scope, index, names);
   if (!names.empty()) rename_decls(scope, names, index, map, kept);
   scope.resolved = true;
 }
@@ -1109,7 +1112,7 @@ void BlockScoping::visit_mut_program(ast::Program& p) {
   DeclRenameMap map;
   DeclIndex index;
   index.add(root);
-  rename(root, nullptr, index, map, kept);
+  rename(root, index, map, kept);
   if (!map.empty()) {
     ApplyRenames apply(map);
     apply.visit_mut_program(p);

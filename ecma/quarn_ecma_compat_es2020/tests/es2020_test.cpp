@@ -90,6 +90,13 @@ TEST(OptionalChaining, Table) {
                    "0?void 0:_a1();(_a_b1=(_a2=a).b)===null||_a_b1===void 0?void "
                    "0:_a_b1.call(_a2);(_a3=a)===null||_a3===void 0?void "
                    "0:(_a_b2=_a3.b)===null||_a_b2===void 0?void 0:_a_b2.call(_a3);"},
+      // A parenthesised chain called as a method keeps its receiver.
+      {.input = "let x; (a?.b)(); (x?.b.c)(1);",
+       .readable = "var _a, _x_b;\nlet x;\n((_a = a) === null || _a === void 0 ? void 0 : "
+                   "_a.b).call(_a);\n(x === null || x === void 0 ? void 0 : (_x_b = "
+                   "x.b).c).call(_x_b, 1);\n",
+       .minified = "var _a,_x_b;let x;((_a=a)===null||_a===void 0?void "
+                   "0:_a.b).call(_a);(x===null||x===void 0?void 0:(_x_b=x.b).c).call(_x_b,1);"},
       {.input = "delete a?.b; (a?.b).c; delete x.y;",
        .readable = "var _a, _a1;\n(_a = a) === null || _a === void 0 ? true : delete _a.b;\n((_a1 "
                    "= a) === null || _a1 === void 0 ? void 0 : _a1.b).c;\ndelete x.y;\n",

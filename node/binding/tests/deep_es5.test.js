@@ -70,3 +70,38 @@ test('deep input at es5 on a worker thread', async () => {
   for (const k of ['array patterns', 'object patterns'])
     assert.ok(out[k].length < 100 * n, `${k}: ${out[k].length} characters`);
 });
+
+// Nestings that once overflowed the stack in the es5 lowering (nested array
+// patterns, the renaming of nested function scopes), with Node's default
+// worker stack: each compiles.
+test('deep awaits, classes and array patterns at es5 on a default worker stack', async () => {
+  const { Worker } = require('node:worker_threads');
+  const n = quarn.sanitized ? 2000 : 16000;
+  const code = `
+    const { parentPort, workerData } = require('node:worker_threads');
+    const quarn = require(workerData.addon);
+    const n = workerData.n;
+    const shapes = {
+      awaits: 'async function f() { await '.repeat(n) + '1' + '; }'.repeat(n),
+      classes: 'class A { m() { '.repeat(n) + 'return 1;' + ' } }'.repeat(n),
+      'array patterns': '['.repeat(n) + 'a' + ']'.repeat(n) + ' = x;',
+    };
+    const c = new quarn.Compiler({ quarn: JSON.stringify({ jsc: { target: 'es5' } }), extensions: {} });
+    const out = {};
+    for (const [k, v] of Object.entries(shapes)) {
+      try {
+        out[k] = c.transformSync('/a.js', v).code.length;
+      } catch (e) {
+        out[k] = { error: String(e.message).slice(0, 200) };
+      }
+    }
+    parentPort.postMessage(out);`;
+  const addon = path.resolve(process.env.QUARN_ADDON || path.join(__dirname, '../../../build/release/quarn.node'));
+  const out = await new Promise((resolve, reject) => {
+    const w = new Worker(code, { eval: true, workerData: { addon, n } });
+    w.on('message', resolve);
+    w.on('error', reject);
+    w.on('exit', (c) => c && reject(new Error('worker exited with ' + c)));
+  });
+  for (const [k, v] of Object.entries(out)) assert.equal(typeof v, 'number', `${k}: ${JSON.stringify(v)}`);
+});

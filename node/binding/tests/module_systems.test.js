@@ -302,3 +302,21 @@ test('a UMD global that is not an expression fails the compilation; one expressi
     (e) => e.message.includes('<umd-config-1 +.js>'));
   assert.match(compile({ module: { type: 'umd', globals: { react: 'React' } } }, '/src/w.js', 'import r from "react"; r();'), /global\.React\b/);
 });
+
+test('a UMD global is the expression its text parses to', () => {
+  // A name or a path of names is read from the global object; another
+  // expression is evaluated as written; what follows one expression is not read.
+  const globals = { react: 'React React', pair: '(first, second)', lodash: 'window._', keyed: 'lib["a-b"]', made: 'make("m")', own: 'app.own' };
+  const code = [
+    'import R from "react"; import p from "pair"; import l from "lodash"; import k from "keyed"; import m from "made";',
+    'export const got = [R, p, l, k, m].join(" ");',
+  ].join('\n');
+  const out = compile({ module: { type: 'umd', globals } }, '/src/own.js', code);
+  const mod = (v) => ({ __esModule: true, default: v });
+  const context = vm.createContext({
+    React: mod('react'), first: mod('first'), second: mod('second'), window: { _: mod('lodash') },
+    lib: { 'a-b': mod('keyed') }, make: (s) => mod(`made ${s}`), app: {},
+  });
+  vm.runInContext(out, context);
+  assert.equal(vm.runInContext('app.own.got', context), 'react second lodash keyed made m', out);
+});

@@ -1,0 +1,94 @@
+'use strict';
+// Lowerings that once changed what a program does: a parenthesised optional
+// member call, `arguments` read by a top-level arrow, and `__proto__` in an
+// object literal whose neighbours need a rewrite. Each output parses at its
+// target's edition and runs as the input runs natively.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const vm = require('node:vm');
+const acorn = require('acorn');
+const { Compiler } = require('./load.js');
+
+const editions = { es5: 5, es2015: 2015, es2016: 2016, es2017: 2017, es2019: 2019 };
+
+function compile(src, target) {
+  const c = new Compiler({ quarn: JSON.stringify({ jsc: { target } }), extensions: {} });
+  const code = c.transformSync('p.js', src).code;
+  acorn.parse(code, { ecmaVersion: editions[target], sourceType: 'script' });
+  return code;
+}
+
+// As a script (no `arguments` bound at its top), or as the body of a
+// function called with two arguments (a CommonJS-like wrapper).
+async function run(code, wrapped = false) {
+  const lines = [];
+  const log = (...a) => lines.push(a.map((v) => (typeof v === 'object' ? JSON.stringify(v) : String(v))).join(' '));
+  try {
+    if (wrapped) vm.runInNewContext(`(function () {\n${code}\n})("first", "second")`, { log }, { timeout: 5000 });
+    else vm.runInNewContext(code, { log }, { timeout: 5000 });
+  } catch (e) {
+    lines.push(`throws ${e.constructor.name}`);
+  }
+  await new Promise((r) => setImmediate(r));
+  return lines.join('\n');
+}
+
+const groups = {
+  'a parenthesised optional member call keeps this': {
+    targets: ['es2019', 'es2017', 'es5'],
+    programs: [
+      'var o = { f() { return this; }, g: { f() { return this; } } }; log((o?.f)() === o, (o?.["f"])() === o, (o?.g.f)() === o.g, ((o?.f))() === o);',
+      'var o = { f(a, b) { return [this === o, a, b]; } }; log((o?.f)(1, 2), (o?.f)?.(3)[0]);',
+      'var n = 0; var o = { f() { return this; } }; var get = () => (n++, o); log((get()?.f)() === o, n);',
+      'var u = null; try { (u?.f)(); } catch (e) { log(e.constructor.name); }',
+      'class A { #m() { return this; } t(o) { return (o?.#m)() === o; } } log(new A().t(new A()));',
+    ],
+  },
+  'arguments read by a top-level arrow is not read where none is bound': {
+    targets: ['es2016', 'es5'],
+    programs: [
+      'var f = () => arguments; log(1, typeof f);',
+      'var f = (a = 1) => arguments; log(2, typeof f);',
+      'var f = async () => arguments; log(3, typeof f);',
+    ],
+    wrapped: [
+      'var f = () => arguments[1]; log(f("own"));',
+      'var f = (a = 1) => arguments[0]; log(f());',
+      'var f = async () => arguments[1]; f().then((v) => log(v));',
+      'function g() { return () => arguments[0]; } log(g("inner")());',
+    ],
+  },
+  'a __proto__ entry sets the prototype whatever its neighbours need': {
+    targets: ['es2017', 'es5'],
+    prelude: 'var p = { x: "px" }; var a = [p]; var k = "kk"; var s = { sx: 1 };',
+    after: 'log(Object.getPrototypeOf(o) === p, Object.getOwnPropertyNames(o), typeof o.__proto__, o.x);',
+    programs: [
+      'var o = { __proto__: a[0], g: 1 };',
+      'var o = { __proto__: a[0], [k]: 1 };',
+      'var o = { [k]: 1, __proto__: p };',
+      'var o = { [k]: 1, get z() { return 3; }, __proto__: p };',
+      'var o = { "__proto__": p, [k]: 1 };',
+      'var o = { ...s, __proto__: p, b: 1 };',
+      'var o = { a: 1, ...s, __proto__: p };',
+      'var o = { __proto__() { return 1; }, __proto__: p };',
+      'var __proto__ = 5; var o = { __proto__, __proto__: p };',
+      'var o = { __proto__: p, ["__proto__"]: 2, [k]: 1 };',
+      'var o = { __proto__: p, a: 1, a: 2, [k]: 3 };',
+    ],
+  },
+};
+
+for (const [name, g] of Object.entries(groups)) {
+  test(name, async () => {
+    const rows = [...g.programs.map((p) => [p, false]), ...(g.wrapped || []).map((p) => [p, true])];
+    for (const [program, wrapped] of rows) {
+      const src = (g.prelude || '') + program + (g.after || '');
+      const native = await run(src, wrapped);
+      assert.doesNotMatch(native, /throws/, src);
+      for (const target of g.targets) {
+        const code = compile(src, target);
+        assert.equal(await run(code, wrapped), native, `${target}: ${src}\n${code}`);
+      }
+    }
+  });
+}
