@@ -100,7 +100,7 @@ class VarLikeCollector final : public ast::NoTypesVisit {
   }
   void visit_fn_decl(const ast::FnDecl& n) override {
     ids.insert(ast::to_id(n.ident));
-    declare(n.ident, false);
+    declare(n.ident, true);
     ++fn_decl_depth_;
     ast::NoTypesVisit::visit_fn_decl(n);
     --fn_decl_depth_;
@@ -120,54 +120,43 @@ class VarLikeCollector final : public ast::NoTypesVisit {
     declare(n.ident, true);
     ast::NoTypesVisit::visit_class_decl(n);
   }
-  void visit_stmts(const ast::Vec<ast::Stmt>& n) override {
-    std::vector<const ast::Stmt*> list;
-    for (const ast::Stmt& s : n) list.push_back(&s);
-    same_list(list);
-    ast::NoTypesVisit::visit_stmts(n);
-  }
-  void visit_switch_stmt(const ast::SwitchStmt& n) override {
-    std::vector<const ast::Stmt*> list;
-    for (const ast::SwitchCase& c : n.cases)
-      for (const ast::Stmt& s : c.cons) list.push_back(&s);
-    same_list(list);
-    ast::NoTypesVisit::visit_switch_stmt(n);
-  }
   IdSet redeclared;
 
  private:
   // A name declared twice in one scope, once lexically, is an early error
-  // the engine must still see.
+  // the engine must still see. Scopes are not told apart here: every
+  // declaration of a name given twice anywhere, once by `let`, `const`, a
+  // class, a function or an import, stays.
   void declare(const ast::Ident& i, bool lexical) {
-    auto [it, fresh] = kinds_.try_emplace(ast::to_id(i), lexical);
-    if (!fresh && (lexical || it->second)) redeclared.insert(ast::to_id(i));
-    it->second = it->second || lexical;
+    Names& n = names_[i.sym];
+    n.ids.push_back(ast::to_id(i));
+    n.lexical = n.lexical || lexical;
   }
-  // Declarations right in one list (the cases of a switch share one): a
-  // name given twice there, once lexically, keeps every declaration of it.
-  void same_list(const std::vector<const ast::Stmt*>& list) {
-    absl::flat_hash_map<Atom, std::pair<std::vector<ast::Id>, bool>> names;
-    auto add = [&](const ast::Ident& i, bool lexical) {
-      auto& entry = names[i.sym];
-      entry.first.push_back(ast::to_id(i));
-      entry.second = entry.second || lexical;
-    };
-    for (const ast::Stmt* s : list) {
-      if (!s->is_decl()) continue;
-      const ast::Decl& d = s->as_decl();
-      if (d.is_fn()) add(d.as_fn().ident, false);
-      if (d.is_class()) add(d.as_class().ident, true);
-      if (d.is_var())
-        for (const ast::VarDeclarator& v : d.as_var()->decls)
-          utils::for_each_pat_binding_ident(v.name, [&](const ast::Ident& i) {
-            add(i, d.as_var()->kind != ast::VarDeclKind::Var);
-          });
-    }
-    for (const auto& [sym, entry] : names)
-      if (entry.first.size() > 1 && entry.second)
-        for (const ast::Id& id : entry.first) redeclared.insert(id);
+
+ public:
+  void visit_import_specifier(const ast::ImportSpecifier& s) override {
+    declare(s.is_named()     ? s.as_named().local
+            : s.is_default() ? s.as_default().local
+                             : s.as_namespace().local,
+            true);
   }
-  utils::IdMap<bool> kinds_;
+  void visit_export_default_decl(const ast::ExportDefaultDecl& n) override {
+    if (n.decl.is_fn() && n.decl.as_fn().ident) declare(*n.decl.as_fn().ident, true);
+    if (n.decl.is_class() && n.decl.as_class().ident) declare(*n.decl.as_class().ident, true);
+    ast::NoTypesVisit::visit_export_default_decl(n);
+  }
+  void finish() {
+    for (const auto& [sym, n] : names_)
+      if (n.ids.size() > 1 && n.lexical)
+        for (const ast::Id& id : n.ids) redeclared.insert(id);
+  }
+
+ private:
+  struct Names {
+    std::vector<ast::Id> ids;
+    bool lexical = false;
+  };
+  absl::flat_hash_map<Atom, Names> names_;
   uint32_t fn_decl_depth_ = 0;
   // Visiting a declaration that stands right in a switch case.
   bool in_case_ = false;
@@ -181,6 +170,7 @@ VarLikeIds collect_var_like_ids(const ast::Program& program) {
     c.visit_module_items(program.as_module().body);
   else
     c.visit_stmts(program.as_script().body);
+  c.finish();
   return {std::move(c.ids), std::move(c.let_ends), std::move(c.let_fn_depths),
           std::move(c.redeclared)};
 }
