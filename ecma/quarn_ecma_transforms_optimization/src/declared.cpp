@@ -1,6 +1,9 @@
 #include "declared.h"
 
 #include <utility>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/visit/no_types.h"
@@ -69,6 +72,7 @@ class VarLikeCollector final : public ast::NoTypesVisit {
   void visit_var_decl(const ast::VarDecl& n) override {
     for (const ast::VarDeclarator& d : n.decls)
       utils::for_each_pat_binding_ident(d.name, [&](const ast::Ident& i) {
+        declare(i, n.kind != ast::VarDeclKind::Var);
         if (n.kind == ast::VarDeclKind::Var) {
           ids.insert(ast::to_id(i));
         } else if (n.kind == ast::VarDeclKind::Let && !i.span.is_dummy() && !in_case_) {
@@ -96,6 +100,7 @@ class VarLikeCollector final : public ast::NoTypesVisit {
   }
   void visit_fn_decl(const ast::FnDecl& n) override {
     ids.insert(ast::to_id(n.ident));
+    declare(n.ident, true);
     ++fn_decl_depth_;
     ast::NoTypesVisit::visit_fn_decl(n);
     --fn_decl_depth_;
@@ -111,7 +116,47 @@ class VarLikeCollector final : public ast::NoTypesVisit {
     ast::NoTypesVisit::visit_arrow_expr(n);
   }
 
+  void visit_class_decl(const ast::ClassDecl& n) override {
+    declare(n.ident, true);
+    ast::NoTypesVisit::visit_class_decl(n);
+  }
+  IdSet redeclared;
+
  private:
+  // A name declared twice in one scope, once lexically, is an early error
+  // the engine must still see. Scopes are not told apart here: every
+  // declaration of a name given twice anywhere, once by `let`, `const`, a
+  // class, a function or an import, stays.
+  void declare(const ast::Ident& i, bool lexical) {
+    Names& n = names_[i.sym];
+    n.ids.push_back(ast::to_id(i));
+    n.lexical = n.lexical || lexical;
+  }
+
+ public:
+  void visit_import_specifier(const ast::ImportSpecifier& s) override {
+    declare(s.is_named()     ? s.as_named().local
+            : s.is_default() ? s.as_default().local
+                             : s.as_namespace().local,
+            true);
+  }
+  void visit_export_default_decl(const ast::ExportDefaultDecl& n) override {
+    if (n.decl.is_fn() && n.decl.as_fn().ident) declare(*n.decl.as_fn().ident, true);
+    if (n.decl.is_class() && n.decl.as_class().ident) declare(*n.decl.as_class().ident, true);
+    ast::NoTypesVisit::visit_export_default_decl(n);
+  }
+  void finish() {
+    for (const auto& [sym, n] : names_)
+      if (n.ids.size() > 1 && n.lexical)
+        for (const ast::Id& id : n.ids) redeclared.insert(id);
+  }
+
+ private:
+  struct Names {
+    std::vector<ast::Id> ids;
+    bool lexical = false;
+  };
+  absl::flat_hash_map<Atom, Names> names_;
   uint32_t fn_decl_depth_ = 0;
   // Visiting a declaration that stands right in a switch case.
   bool in_case_ = false;
@@ -125,7 +170,9 @@ VarLikeIds collect_var_like_ids(const ast::Program& program) {
     c.visit_module_items(program.as_module().body);
   else
     c.visit_stmts(program.as_script().body);
-  return {std::move(c.ids), std::move(c.let_ends), std::move(c.let_fn_depths)};
+  c.finish();
+  return {std::move(c.ids), std::move(c.let_ends), std::move(c.let_fn_depths),
+          std::move(c.redeclared)};
 }
 
 IdSet collect_declared_ids(const ast::Program& program) {

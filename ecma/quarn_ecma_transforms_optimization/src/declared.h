@@ -27,6 +27,8 @@ struct VarLikeIds {
   IdSet var_like;
   utils::IdMap<uint32_t> let_ends;
   utils::IdMap<uint32_t> let_fn_depths;
+  // Declared twice, once lexically (an early error that stays).
+  IdSet redeclared;
 };
 VarLikeIds collect_var_like_ids(const ast::Program& program);
 

@@ -35,21 +35,24 @@ test('called functions whose arguments take the place of their parameters', () =
       'function f(x){return[function(x1){return[x,x1]}].map(h=>h(2))[0]}'],
     [on, 'function f(a) { var b = (function (a) { return a + 1; })(a); return [a, b]; }',
       'function f(a){var b=a+1;return[a,b]}'],
-    // Left alone: a name written (in the body or by another function), an
-    // argument that is no steady name, a parameter read as a shorthand,
-    // own `this` and `arguments`, a name read inside, patterns, directives.
+    // A parameter written in the body becomes a variable of the function
+    // around the call.
     [on, 'function f(x) { return (function (a) { a = a + 1; return a; })(x); }',
-      'function f(x){return function(a){a+=1;return a}(x)}'],
+      'function f(x){var a;return a=x,a+=1,a}'],
+    // A name written by the body or another function, an argument that is
+    // no steady name, a parameter read as a shorthand: the parameter becomes
+    // a variable too. Left alone: own `this` and `arguments`, a name read
+    // inside, patterns, directives, a parameter named twice.
     [on, 'function f(x) { var y = x; return (function (a) { y = 0; return a; })(y); }',
-      'function f(x){var y=x;return function(a){y=0;return a}(y)}'],
+      'function f(x){var y=x;var a;return a=y,y=0,a}'],
     [on, 'function f(x) { var y = x; function g() { y = 0; } return (function (a) { g(); return a; })(y); }',
-      'function f(x){var y=x;function g(){y=0}return function(a){g();return a}(y)}'],
+      'function f(x){var y=x;function g(){y=0}var a;return a=y,g(),a}'],
     [on, 'function f(x) { var y; (function (a) { y = 1; log(a); })(y); }',
-      'function f(x){var y;(function(a){y=1;log(a)})(y)}'],
+      'function f(x){var y;var a;a=y,y=1,void log(a)}'],
     [on, 'function f(x) { return (function (a) { return a * 2; })(x + 1); }',
-      'function f(x){return function(a){return 2*a}(x+1)}'],
+      'function f(x){var a;return a=x+1,2*a}'],
     [on, 'function f(x) { return (function (a) { return { a }; })(x); }',
-      'function f(x){return function(a){return{a}}(x)}'],
+      'function f(x){var a;return a=x,{a}}'],
     [on, 'function f(x) { return (function (a) { return arguments.length + a; })(x); }',
       'function f(x){return function(a){return arguments.length+a}(x)}'],
     [on, 'function f(x) { return (function (a) { return this === undefined ? a : 0; })(x); }',
@@ -63,9 +66,9 @@ test('called functions whose arguments take the place of their parameters', () =
     [on, 'function f(x) { return (function (a, a) { return a; })(x, 2); }',
       'function f(x){return function(a,a){return a}(x,2)}'],
     [on, 'function f(x) { var s = arguments; function h() { s[0] = 9; } function g() { return (function (a) { h(); return a; })(x); } return g(); }',
-      'function f(x){var s=arguments;function h(){s[0]=9}function g(){return function(a){h();return a}(x)}return g()}'],
+      'function f(x){var s=arguments;function h(){s[0]=9}function g(){var a;return a=x,h(),a}return g()}'],
     [on, 'function f(x) { arguments[0] = 5; return (function (a) { return a; })(x); }',
-      'function f(x){arguments[0]=5;return function(a){return a}(x)}'],
+      'function f(x){arguments[0]=5;var a;return a=x}'],
   ], 'log(f(1,2),f(),f(function(){return this}));');
   // A method read keeps an undefined `this` where it is called.
   check([
@@ -153,10 +156,11 @@ test('small functions called more than once: calls that can unwrap read a copy',
     // copy's place stay apart.
     [on, 'function f(x, y) { function g(a) { return -a; } return [g(x), function (a) { return g(a) + a; }(y)]; }',
       'function f(x,y){function g(a){return-a}return[-x,-y+y]}'],
-    // Left alone: arguments that cannot stand for their parameters, a body
-    // too long, a function written or reading `this`.
+    // An argument that cannot stand for its parameter gives the copy's
+    // parameter a variable. Left alone: a body too long, a function written
+    // or reading `this`.
     [on, 'function f(x) { function g(a) { return a * a; } return [g(x + 1), g(x)]; }',
-      'function f(x){function g(a){return a*a}return[g(x+1),x*x]}'],
+      'function f(x){function g(a){return a*a}var a;return[(a=x+1,a*a),x*x]}'],
     [on, 'function f(x) { function g(a) { return log(a, a, a); } return [g(x), g(x)]; }',
       'function f(x){function g(a){return log(a,a,a)}return[g(x),g(x)]}'],
     [on, 'function f(x) { function g(a) { return a + 1; } var h = g; g = (a) => a; return [g(x), h(x), g(x)]; }',

@@ -91,3 +91,23 @@ test('the tree shaker unwraps a called object of names and drops writes nothing 
   script.release();
   module.release();
 });
+
+test('a parameter of a function called in place becomes a variable of the function around it', () => {
+  const on = { inline: 3, reduce_vars: true };
+  check([
+    [on, 'function k(h) { return (function (a, b) { h(a); return a + b; })(h(1), 2); }',
+      'function k(h){var a;return a=h(1),h(a),a+2}'],
+    [on, 'function k(h) { return (function (a) { a = a + 1; return a; })(h(1)); }',
+      'function k(h){var a;return a=h(1),a+=1,a}'],
+    [on, 'function k(h) { for (var i = 0; i < 2; i++) log((function (a) { return [a, a]; })(h(i))); }',
+      'function k(h){for(var i=0;i<2;i++){var a;log((a=h(i),[a,a]))}}'],
+    // A closure of the body in a loop, a function re-entered from its
+    // arguments, a class field and the top level keep the call.
+    [on, 'function k(h) { var r = []; for (var i = 0; i < 2; i++) r.push((function (a) { return () => a; })(h(i))); return r.map(f => f()); }',
+      'function k(h){var r=[];for(var i=0;i<2;i++)r.push(function(a){return()=>a}(h(i)));return r.map(f=>f())}'],
+    [on, 'var k = (n) => (function (a, b) { return a + b; })(n, n > 0 ? k(n - 1) : 0);',
+      'var k=n=>(function(a,b){return a+b})(n,n>0?k(n-1):0);'],
+    [on, 'class A { x = (function (a) { return [a, a]; })(log(1)); } var k = () => new A().x;', null],
+    [on, 'var k = (function (a, b) { return [a, b]; })(log(1), log(2));', null],
+  ], 'log(k(String),k(Number),k(3));');
+});

@@ -8,6 +8,7 @@
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/minifier/util.h"
+#include "quarn/ecma/utils/id_sets.h"
 
 namespace quarn::minifier::full {
 
@@ -339,12 +340,17 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
       return false;
   }
   if (in_loop) {
-    NameUses any;
-    if (body)
-      any.visit_block_stmt(*body);
-    else
+    // Closures made by the body in one run must not see the parameters of
+    // another: each run had its own.
+    if (body) {
+      utils::IdSet captured = utils::collect_nested_fn_ids(body);
+      for (const ast::Ident* p : params)
+        if (captured.contains(ast::to_id(*p))) return false;
+    } else {
+      NameUses any;
       any.visit_expr(**value);
-    if (any.closures) return false;
+      if (any.closures) return false;
+    }
   }
 
   auto uses_in_body = [&](const ast::Ident& id) {
@@ -356,30 +362,46 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
       uses.visit_expr(**value);
     return uses;
   };
-  // Each parameter is unused (its argument only runs) or takes the argument
-  // in place of its reads; one that would need a variable keeps the call.
+  // Each parameter is unused (its argument only runs), takes the argument in
+  // place of its reads, or becomes a variable of the function around the
+  // call, assigned its argument where the call stood.
+  const bool may_declare = ctx_.var_home && !ctx_.param_position;
   std::vector<bool> unused;
+  std::vector<bool> as_var(params.size(), false);
   for (uint32_t i = 0; i < params.size(); ++i) {
     NameUses uses = uses_in_body(*params[i]);
     bool has_arg = i < c.args.size();
     unused.push_back(uses.named == 0);
     if (uses.named == 0) continue;
-    if (uses.written || uses.in_exprs != uses.named) return false;
     // A missing argument is `undefined`.
-    bool replaced = !has_arg ? uses.named == 1
-                             : (uses.named == 1 && is_short_literal(*c.args[i].expr)) ||
-                                   (steady_name(*c.args[i].expr) &&
-                                    !uses_in_body(c.args[i].expr->as_ident()).written);
-    if (!replaced) return false;
+    bool replaced = !uses.written && uses.in_exprs == uses.named &&
+                    (!has_arg ? uses.named == 1
+                              : (uses.named == 1 && is_short_literal(*c.args[i].expr)) ||
+                                    (steady_name(*c.args[i].expr) &&
+                                     !uses_in_body(c.args[i].expr->as_ident()).written));
+    if (replaced) continue;
+    if (!may_declare) return false;
+    as_var[i] = true;
   }
 
   ast::Vec<ast::Box<Expr>> exprs;
+  ast::Vec<ast::VarDeclarator> vars;
   Expr undefined = ast::build::void_zero();
   for (uint32_t i = 0; i < params.size(); ++i) {
     const ast::Ident& p = *params[i];
     bool has_arg = i < c.args.size();
     if (unused[i]) {
       if (has_arg) exprs.push_back(std::move(c.args[i].expr));
+      continue;
+    }
+    if (as_var[i]) {
+      vars.push_back(ast::build::var_declarator(ast::build::pat_ident(ast::Ident(p))));
+      // In a loop the variable outlives a run: each run sets it.
+      if (has_arg || in_loop)
+        exprs.push_back(ast::build::boxed(ast::build::expr_assign(
+            ast::AssignOp::Assign,
+            ast::build::assign_target_simple(ast::build::simple_assign_target_ident(ast::Ident(p))),
+            has_arg ? std::move(c.args[i].expr) : ast::build::boxed(ast::build::void_zero()))));
       continue;
     }
     ReplaceReads replace;
@@ -397,6 +419,7 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
       if (ast::ExprStmt* x = st.get_expr()) exprs.push_back(std::move(x->expr));
     }
   }
+  if (!vars.empty()) push_stmt_before(ast::build::var_stmt(ast::VarDeclKind::Var, std::move(vars)));
   if (method_read && exprs.empty())
     exprs.push_back(ast::build::boxed(ast::build::expr_lit(ast::build::lit_num(0))));
   exprs.push_back(value ? std::move(*value) : ast::build::boxed(ast::build::void_zero()));

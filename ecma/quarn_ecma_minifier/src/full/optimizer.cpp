@@ -91,6 +91,7 @@ void FullOptimizer::enter_function_body() {
   ctx_.exported = false;
   ctx_.at_top_level = false;
   ctx_.inside_function = true;
+  ctx_.var_home = true;
   ctx_.inside_loop = false;
   ctx_.inside_try = false;
   ctx_.conditional = false;
@@ -178,6 +179,7 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
   }
   ast::BlockStmtOrExpr& body = *n.body;
   if (body.is_expr()) {
+    ctx_.var_home = false;
     visit_mut_expr(*body.as_expr());
   } else {
     ast::BlockStmt& block = body.as_block_stmt();
@@ -255,6 +257,7 @@ void FullOptimizer::visit_mut_class(ast::Class& n) {
   }
   // Class bodies are strict code.
   ctx_.strict_code = true;
+  ctx_.var_home = false;
   ctx_.at_top_level = false;
   visit_mut_class_members(n.body);
 }

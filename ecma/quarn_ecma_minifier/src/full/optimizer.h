@@ -53,6 +53,10 @@ struct VisitContext {
   bool in_super_class = false;
   bool inside_with = false;
   bool param_position = false;
+  // A `var` queued in front of the statement being visited binds in the
+  // function the node runs in (not in an arrow's expression body, a class
+  // body or the top level).
+  bool var_home = false;
 };
 
 class FullOptimizer final : public ast::VisitMut {

@@ -40,7 +40,8 @@ TreeShaker::TreeShaker(TreeShakerConfig config, Mark unresolved_mark)
       declared_(std::make_shared<const IdSet>()),
       var_like_(std::make_shared<const IdSet>()),
       let_ends_(std::make_shared<const utils::IdMap<uint32_t>>()),
-      let_fn_depths_(std::make_shared<const utils::IdMap<uint32_t>>()) {}
+      let_fn_depths_(std::make_shared<const utils::IdMap<uint32_t>>()),
+      redeclared_(std::make_shared<const IdSet>()) {}
 
 TreeShaker tree_shaker(TreeShakerConfig config, Mark unresolved_mark) {
   return TreeShaker(std::move(config), unresolved_mark);
@@ -102,7 +103,7 @@ bool TreeShaker::retained(Atom name) const {
 
 bool TreeShaker::can_drop_name(const ast::Id& id, bool var_like) const {
   if (!drops_top_level() && !(var_like ? in_function_ : in_block_)) return false;
-  if (retained(id.sym)) return false;
+  if (retained(id.sym) || redeclared_->contains(id)) return false;
   const UseCount* c = usage_->uses(id);
   return c == nullptr || (c->reads == 0 && c->writes == 0);
 }
@@ -117,6 +118,7 @@ void TreeShaker::sweep(ast::Program& program) {
     var_like_ = std::make_shared<const IdSet>(std::move(ids.var_like));
     let_ends_ = std::make_shared<const utils::IdMap<uint32_t>>(std::move(ids.let_ends));
     let_fn_depths_ = std::make_shared<const utils::IdMap<uint32_t>>(std::move(ids.let_fn_depths));
+    redeclared_ = std::make_shared<const IdSet>(std::move(ids.redeclared));
   }
   usage_ = std::make_shared<const UsageGraph>(analyze_usage(program));
   // The outermost names of a script are the global object's, which other
@@ -230,7 +232,10 @@ void TreeShaker::visit_mut_module_decl(ast::ModuleDecl& d) {
         for (ast::VarDeclarator& v : decl.as_var()->decls)
           if (v.init) visit_mut_expr(**v.init);
       } else if (decl.is_fn()) {
+        // Hoisted like any function declaration.
+        ++fn_decl_depth_;
         visit_mut_function(*decl.as_fn().function);
+        --fn_decl_depth_;
       } else if (decl.is_class()) {
         visit_mut_class(*decl.as_class().class_);
       }

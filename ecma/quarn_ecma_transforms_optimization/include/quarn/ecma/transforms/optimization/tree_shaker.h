@@ -120,6 +120,7 @@ class TreeShaker : public ast::VisitMut {
   std::shared_ptr<const absl::flat_hash_set<ast::Id, utils::IdHash>> var_like_;
   std::shared_ptr<const utils::IdMap<uint32_t>> let_ends_;
   std::shared_ptr<const utils::IdMap<uint32_t>> let_fn_depths_;
+  std::shared_ptr<const absl::flat_hash_set<ast::Id, utils::IdHash>> redeclared_;
   int fn_decl_depth_ = 0;
 };
 
