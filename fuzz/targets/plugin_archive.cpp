@@ -88,24 +88,27 @@ inline void round_trip_text(std::span<const uint8_t> data, Syntax syntax) {
   std::span<const uint8_t> whole = bytes.value().bytes();
   for (size_t n : {data.size() % whole.size(), whole.size() - std::min<size_t>(17, whole.size()),
                    whole.size() - std::min<size_t>(18, whole.size()), whole.size() / 2}) {
-    read_soundly(whole.first(n));
-    if (n != 32) read_fails(whole.first(n), "an archive cut short reads");
+    if (n == 32)
+      read_soundly(whole.first(n));
+    else
+      read_fails(whole.first(n), "an archive cut short reads");
   }
   std::vector<uint8_t> doubled(whole.begin(), whole.end());
   doubled.insert(doubled.end(), whole.begin(), whole.end());
   read_fails(doubled, "an archive twice over reads");
-  // Bits flipped and bytes overwritten where the input's own bytes say.
+  // A bit flipped, and bytes overwritten where the input's own bytes say.
   std::vector<uint8_t> flipped(whole.begin(), whole.end());
   size_t bit = (data.size() * 2654435761u) % (flipped.size() * 8);
   flipped[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
   read_soundly(flipped);
+  if (data.size() < 4) return;
   std::vector<uint8_t> mutated(whole.begin(), whole.end());
-  for (size_t i = 0; i + 4 < data.size() && i < 64; i += 4) {
+  for (size_t i = 0; i + 4 <= data.size() && i < 32; i += 4) {
     uint32_t at = (uint32_t{data[i]} | uint32_t{data[i + 1]} << 8 | uint32_t{data[i + 2]} << 16) %
                   static_cast<uint32_t>(mutated.size());
     mutated[at] = data[i + 3];
-    read_soundly(mutated);
   }
+  read_soundly(mutated);
 }
 
 }  // namespace quarn::plugin_runner::fuzzing

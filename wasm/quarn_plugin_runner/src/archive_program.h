@@ -168,16 +168,27 @@ class ByteReader {
     for (; at + 64 <= end; at += 64) claimed_[at >> 6] = ~uint64_t{0};
     for (; at < end; ++at) claimed_[at >> 6] |= uint64_t{1} << (at & 63);
   }
-  // Every byte the root does not reach is padding, which is zero: an
-  // archive cut short, or read from the wrong end, leaves bytes that are not.
+  // Every byte the root does not reach is padding: zero, and only up to the
+  // next multiple of 4 or 8 (where a record starts after unaligned text, or
+  // an empty list's elements would). An archive cut short, or read from the
+  // wrong end, leaves other bytes.
   void check_all_reached() const {
-    for (uint64_t i = 0; i < size_; ++i) {
-      uint64_t word = claimed_.empty() ? 0 : claimed_[i >> 6];
-      if (word == ~uint64_t{0}) {
-        i |= 63;
+    auto reached = [&](uint64_t i) {
+      return !claimed_.empty() && (claimed_[i >> 6] >> (i & 63) & 1) != 0;
+    };
+    for (uint64_t i = 0; i < size_;) {
+      if (!claimed_.empty() && claimed_[i >> 6] == ~uint64_t{0}) {
+        i = (i | 63) + 1;
         continue;
       }
-      if ((word >> (i & 63) & 1) == 0 && data_[i] != 0) unreadable();
+      if (reached(i)) {
+        ++i;
+        continue;
+      }
+      uint64_t gap = i;
+      for (; i < size_ && !reached(i); ++i)
+        if (data_[i] != 0) unreadable();
+      if (i != (gap + 3) / 4 * 4 && i != (gap + 7) / 8 * 8) unreadable();
     }
   }
 

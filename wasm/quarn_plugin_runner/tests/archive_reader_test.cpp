@@ -144,15 +144,14 @@ TEST(ArchiveReader, CutPaddedOrUnreachedIsNoProgram) {
       padded.insert(padded.end(), extra, 0);
       EXPECT_FALSE(reads(padded)) << text << " padded by " << extra;
     }
-    // A stray byte where only padding lies: before the empty list's target
-    // of the root (position 0 of "x;" is the statement record, so a byte
-    // put in front moves nothing).
-    std::vector<uint8_t> stray(good.size() + 4, 0);
-    std::copy(good.begin(), good.end(), stray.begin() + 4);
-    stray[1] = 1;
-    EXPECT_FALSE(reads(stray)) << text;
-    stray[1] = 0;
-    EXPECT_TRUE(reads(stray)) << text << ": zero padding in front is padding";
+    // Bytes in front of the first record (offsets are relative, so the
+    // archive itself still reads): no writer puts anything there, not even
+    // zeros, since nothing before position 0 needs aligning.
+    std::vector<uint8_t> front(good.size() + 4, 0);
+    std::copy(good.begin(), good.end(), front.begin() + 4);
+    EXPECT_FALSE(reads(front)) << text;
+    front[1] = 1;
+    EXPECT_FALSE(reads(front)) << text;
   }
 }
 
