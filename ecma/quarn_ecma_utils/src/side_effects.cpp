@@ -23,29 +23,6 @@ namespace {
 
 bool kept_side_effects(const Expr& e, const EvalContext& ctx, Conversions conv);
 
-// -, + and ~ convert their operand to a number.
-bool converts_operand(UnaryOp op) {
-  return op == UnaryOp::Minus || op == UnaryOp::Plus || op == UnaryOp::Tilde;
-}
-
-// The operator converts its operands only where they convert quietly; `in`
-// and `instanceof` throw on a right side that is no object.
-bool operands_convert_quietly(const ast::BinExpr& b) {
-  switch (b.op) {
-    case BinaryOp::EqEqEq:
-    case BinaryOp::NotEqEq:
-    case BinaryOp::LogicalOr:
-    case BinaryOp::LogicalAnd:
-    case BinaryOp::NullishCoalescing:
-      return true;
-    case BinaryOp::In:
-    case BinaryOp::InstanceOf:
-      return false;
-    default:
-      return converts_quietly(*b.left) && converts_quietly(*b.right);
-  }
-}
-
 // A computed key is converted to a property key.
 bool key_has_effects(const Expr& key, const EvalContext& ctx, Conversions conv) {
   return expr_may_have_side_effects(key, ctx, conv) ||
@@ -139,8 +116,7 @@ bool may_have_side_effects_inner(const Expr& e, const EvalContext& ctx, Conversi
     case Kind::Unary: {
       const ast::UnaryExpr& u = e.as_unary();
       if (u.op == UnaryOp::Delete) return true;
-      if (conv == Conversions::Run && converts_operand(u.op) && !converts_quietly(*u.arg))
-        return true;
+      if (conv == Conversions::Run && !operand_converts_quietly(u)) return true;
       return expr_may_have_side_effects(*u.arg, ctx, conv);
     }
     case Kind::Bin: {
@@ -425,7 +401,7 @@ void extract_inner(const EvalContext& ctx, Conversions conv, Out& out, ast::Box<
     case Kind::Unary: {
       ast::UnaryExpr& u = x.as_unary();
       if (u.op == ast::UnaryOp::TypeOf && u.arg->is_ident()) return;
-      if (conv == Conversions::Run && converts_operand(u.op) && !converts_quietly(*u.arg)) {
+      if (conv == Conversions::Run && !operand_converts_quietly(u)) {
         out.push_back(std::move(e));
         return;
       }
@@ -632,6 +608,14 @@ bool may_be_bigint(const Expr& e) {
         return false;
     }
   });
+}
+
+bool operands_convert_quietly(const ast::BinExpr& b) {
+  return operands_convert_quietly(b, [](const Expr& x) { return converts_quietly(x); });
+}
+
+bool operand_converts_quietly(const ast::UnaryExpr& u) {
+  return operand_converts_quietly(u, [](const Expr& x) { return converts_quietly(x); });
 }
 
 bool converts_quietly(const Expr& e) {

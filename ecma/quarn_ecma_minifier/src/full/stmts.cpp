@@ -12,6 +12,7 @@
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/utils/directives.h"
 #include "quarn/ecma/utils/pat_ids.h"
+#include "quarn/ecma/utils/side_effects.h"
 #include "quarn/ecma/utils/terminates.h"
 
 namespace quarn::minifier::full {
@@ -334,17 +335,10 @@ void FullOptimizer::visit_mut_stmt(Stmt& s) {
   if (s.is_switch() && options_.switches && options_.dead_code) unwrap_small_switch(s);
 }
 
-namespace {
-// A literal whose conversions cannot throw (BigInts do when mixed, or under `+`).
-bool plain_lit(const Expr& e) {
-  return e.is_lit() && !e.as_lit().is_regex() && !e.as_lit().is_big_int();
-}
-}  // namespace
-
-// Evaluating the expression for nothing has no effect at all. Stricter than
-// the shared purity oracle: no operator that may call `valueOf`, `toString`
-// or a `Symbol.hasInstance` (only literal operands), no name read. One walk,
-// so long chains cost their length.
+// Evaluating the expression for nothing has no effect at all. An operator's
+// conversions are the utilities' answer (`Conversions::Run`); stricter than
+// the shared purity oracle in what it reads: no name, object, member or call.
+// One walk, so long chains cost their length.
 bool FullOptimizer::droppable(const Expr& e) const {
   return ast::deep([&] {
     switch (e.kind()) {
@@ -361,7 +355,7 @@ bool FullOptimizer::droppable(const Expr& e) const {
           case ast::BinaryOp::InstanceOf:
             return false;
           default:
-            if (!plain_lit(*n.left) || !plain_lit(*n.right)) return false;
+            if (!utils::operands_convert_quietly(n)) return false;
         }
         // A chain's short side first: a long chain fails at its first link.
         if (n.left->is_bin()) return droppable(*n.right) && droppable(*n.left);
@@ -375,7 +369,7 @@ bool FullOptimizer::droppable(const Expr& e) const {
           case ast::UnaryOp::Minus:
           case ast::UnaryOp::Plus:
           case ast::UnaryOp::Tilde:
-            if (!plain_lit(*n.arg)) return false;
+            if (!utils::operand_converts_quietly(n)) return false;
             break;
           default:
             break;

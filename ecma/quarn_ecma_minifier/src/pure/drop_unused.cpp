@@ -11,6 +11,7 @@
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/minifier/util.h"
 #include "quarn/ecma/utils/finders.h"
+#include "quarn/ecma/utils/side_effects.h"
 
 namespace quarn::minifier::pure {
 
@@ -87,6 +88,9 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
   // that must still surface when the program is loaded.
   if (e.is_fn() || e.is_arrow() || e.is_class() || (e.is_lit() && e.as_lit().is_regex())) return;
   auto become = [&](std::optional<Expr> x) { e = x ? std::move(*x) : ast::placeholder<Expr>(); };
+  // The operators' conversions are the utilities' answer, with the type this
+  // optimizer was told for one node.
+  auto quietly = [&](const Expr& x) { return converts_quietly(x); };
 
   if (ast::SeqExpr* seq = e.get_seq()) {
     if (seq->exprs.empty()) {
@@ -158,10 +162,9 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
 
   if (options_->side_effects) {
     if (ast::UnaryExpr* u = e.get_unary()) {
-      bool quiet =
-          u->op == UnaryOp::Bang || u->op == UnaryOp::Void ||
-          ((u->op == UnaryOp::Minus || u->op == UnaryOp::Plus || u->op == UnaryOp::Tilde) &&
-           converts_quietly(*u->arg));
+      // `typeof` and `delete` are left to the steps below.
+      bool quiet = u->op != UnaryOp::TypeOf && u->op != UnaryOp::Delete &&
+                   utils::operand_converts_quietly(*u, quietly);
       if (quiet) {
         drop_unused_value(*u->arg, kDropAll);
         if (u->arg->is_invalid()) {
@@ -213,8 +216,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
                       op == BinaryOp::InstanceOf || op == BinaryOp::NullishCoalescing;
       // Strict equality converts nothing; every other operator converts
       // both operands, which must then be quiet primitives.
-      bool quiet = op == BinaryOp::EqEqEq || op == BinaryOp::NotEqEq ||
-                   (converts_quietly(*bin->left) && converts_quietly(*bin->right));
+      bool quiet = utils::operands_convert_quietly(*bin, quietly);
       if (!excluded && quiet) {
         drop_unused_value(*bin->left, kDropAll);
         drop_unused_value(*bin->right, kDropAll);

@@ -199,7 +199,7 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
           case ast::UnaryOp::Plus:
           case ast::UnaryOp::Tilde:
             // The conversion of an object or a symbol may call code or throw.
-            if (!converts_quietly(*u.arg)) return one(std::move(e));
+            if (!utils::operand_converts_quietly(u)) return one(std::move(e));
             return ign(std::move(u.arg));
           case ast::UnaryOp::Bang:
             if (u.arg->is_call() && u.arg->as_call().callee.is_expr() &&
@@ -233,11 +233,7 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
         // Operators convert their operands (calling code of objects, throwing
         // on symbols and on BigInts mixed with numbers), and `in` and
         // `instanceof` throw on a right side that is no object.
-        if (bin.op == ast::BinaryOp::In || bin.op == ast::BinaryOp::InstanceOf)
-          return one(std::move(e));
-        if (bin.op != ast::BinaryOp::EqEqEq && bin.op != ast::BinaryOp::NotEqEq &&
-            (!converts_quietly(*bin.left) || !converts_quietly(*bin.right)))
-          return one(std::move(e));
+        if (!utils::operands_convert_quietly(bin)) return one(std::move(e));
         Option<Box<Expr>> l = ign(std::move(bin.left));
         Option<Box<Expr>> r = ign(std::move(bin.right));
         if (l && r) {
@@ -295,10 +291,12 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
         if (exprs.size() == 1) return one(std::move(exprs[0]));
         return one(std::move(e));
       }
-      case Expr::Kind::Tpl:
-        for (const Box<Expr>& x : e->as_tpl().exprs)
-          if (!converts_quietly(*x)) return one(std::move(e));
-        return effects_residue(ctx, std::move(e->as_tpl().exprs), span);
+      case Expr::Kind::Tpl: {
+        // What a template runs is the shared reducer's answer.
+        Vec<Box<Expr>> whole;
+        whole.push_back(std::move(e));
+        return effects_residue(ctx, std::move(whole), span);
+      }
       case Expr::Kind::TaggedTpl: {
         ast::TaggedTpl& t = e->as_tagged_tpl();
         if (!utils::is_pure_callee(*t.tag, ctx)) return one(std::move(e));
