@@ -651,12 +651,38 @@ bool class_member_has_effects(const ast::ClassMember& m, const EvalContext& ctx)
 
 }  // namespace
 
-PureValue<bool> expr_cast_to_bool(const Expr& e, const EvalContext& ctx) {
+namespace {
+
+// A chain of binary nodes at least this deep below `e`.
+bool deep_bin_chain(const Expr& e) {
+  const Expr* x = &e;
+  for (int depth = 0; depth < 16; ++depth) {
+    while (x->is_paren()) x = &*x->as_paren().expr;
+    if (!x->is_bin()) return false;
+    const ast::BinExpr& b = x->as_bin();
+    x = b.right->is_bin() || b.right->is_paren() ? &*b.right : &*b.left;
+  }
+  return true;
+}
+
+// The truthiness of a chain asks each link for the effects of the links
+// below it: without a walk's kept facts, one question keeps its own answers
+// and costs one step per link.
+PureValue<bool> cast_to_bool_once(const Expr& e, const EvalContext& ctx) {
+  if (t_facts != nullptr || !deep_bin_chain(e)) return cast_to_bool(e, ctx);
+  BinFacts facts;
+  BinFacts::Use use(facts, ctx);
   return cast_to_bool(e, ctx);
 }
 
+}  // namespace
+
+PureValue<bool> expr_cast_to_bool(const Expr& e, const EvalContext& ctx) {
+  return cast_to_bool_once(e, ctx);
+}
+
 Evaluated<bool> expr_as_pure_bool(const Expr& e, const EvalContext& ctx) {
-  PureValue<bool> r = cast_to_bool(e, ctx);
+  PureValue<bool> r = cast_to_bool_once(e, ctx);
   if (!r.pure) return std::nullopt;
   return r.value;
 }
