@@ -653,11 +653,21 @@ bool class_member_has_effects(const ast::ClassMember& m, const EvalContext& ctx)
 
 namespace {
 
-// A chain of binary nodes at least this deep below `e`.
+// A chain of binary nodes at least this deep below `e` (or below the value
+// it passes on: an assignment's, a sequence's last).
 bool deep_bin_chain(const Expr& e) {
   const Expr* x = &e;
   for (int depth = 0; depth < 16; ++depth) {
-    while (x->is_paren()) x = &*x->as_paren().expr;
+    for (;;) {
+      if (x->is_paren())
+        x = &*x->as_paren().expr;
+      else if (x->is_assign())
+        x = &*x->as_assign().right;
+      else if (x->is_seq() && !x->as_seq().exprs.empty())
+        x = &*x->as_seq().exprs.back();
+      else
+        break;
+    }
     if (!x->is_bin()) return false;
     const ast::BinExpr& b = x->as_bin();
     x = b.right->is_bin() || b.right->is_paren() ? &*b.right : &*b.left;
