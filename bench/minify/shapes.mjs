@@ -31,7 +31,7 @@ export const shapes = {
   'a = a = ... = 1': (n) => `${'a='.repeat(n)}1;`,
   'typeof typeof ... y': (n) => `x=${'typeof '.repeat(n)}y;`,
   '{...{...a}} (nested spread)': (n) => `x=${'{...'.repeat(n)}a${'}'.repeat(n)};`,
-  'nested templates': (n) => `x=${'`${'.repeat(n)}a${'}`'.repeat(n)};`,
+  'nested templates': (n) => `x=${'`${a}${'.repeat(n)}b${'}`'.repeat(n)};`,
 };
 export const sizes = {
   'a + b + ... (left-deep)': 2500,
@@ -59,5 +59,5 @@ export const sizes = {
   'a = a = ... = 1': 4000,
   'typeof typeof ... y': 4000,
   '{...{...a}} (nested spread)': 4000,
-  'nested templates': 4000,
+  'nested templates': 1000,
 };
