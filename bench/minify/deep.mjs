@@ -2,7 +2,7 @@
 // the best of a few runs, so that a shape that grows faster than its input
 // shows as a ratio well above 2 between columns.
 //
-//   node bench/minify/deep.mjs [--scale S] [--runs R]   (n times S)
+//   node bench/minify/deep.mjs [--scale S] [--runs R] [--only TEXT]   (n times S)
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
@@ -16,11 +16,13 @@ const main = process.argv[1] === fileURLToPath(import.meta.url);
 const args = main ? process.argv.slice(2) : [];
 const scale = Number(args[args.indexOf('--scale') + 1]) || 1;
 const runs = Number(args[args.indexOf('--runs') + 1]) || 3;
+const only = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
 
 export function deepRows(minify, log = console.log) {
   log('| shape | n | 2n | 4n | ms at n / 2n / 4n | 4n / n |');
   log('|---|---|---|---|---|---|');
   for (const [name, make] of Object.entries(shapes)) {
+    if (only && !name.includes(only)) continue;
     const n = sizes[name] * scale;
     const ms = [n, 2 * n, 4 * n].map((k) => {
       const code = make(k);

@@ -26,6 +26,12 @@ export const shapes = {
   'nested named functions': (n) => `log(${seq(n, (i) => `function f${i}(a){return `).join('')}a${'}'.repeat(n)});`,
   'nested for (var ...)': (n) => `${seq(n, (i) => `for(var i${i}=0;i${i}<1;i${i}++)`).join('')}log(1);`,
   'constants read by a nested function': (n) => `(function(){${seq(n, (i) => `var c${i}=${i};`).join('')}log(function(){return ${seq(n, (i) => `c${i}`).join('+')}})})();`,
+  'nested switch (a) { case 1: ...': (n) => `var a=1;${'switch(a){case 1:'.repeat(n)}log(a)${'}'.repeat(n)}`,
+  'x = a && a && ... a': (n) => `x=${Array(n).fill('a').join('&&')};`,
+  'a = a = ... = 1': (n) => `${'a='.repeat(n)}1;`,
+  'typeof typeof ... y': (n) => `x=${'typeof '.repeat(n)}y;`,
+  '{...{...a}} (nested spread)': (n) => `x=${'{...'.repeat(n)}a${'}'.repeat(n)};`,
+  'nested templates': (n) => `x=${'`${a}${'.repeat(n)}b${'}`'.repeat(n)};`,
 };
 export const sizes = {
   'a + b + ... (left-deep)': 2500,
@@ -48,4 +54,10 @@ export const sizes = {
   'nested named functions': 500,
   'nested for (var ...)': 1000,
   'constants read by a nested function': 2500,
+  'nested switch (a) { case 1: ...': 500,
+  'x = a && a && ... a': 4000,
+  'a = a = ... = 1': 4000,
+  'typeof typeof ... y': 4000,
+  '{...{...a}} (nested spread)': 4000,
+  'nested templates': 1000,
 };

@@ -24,6 +24,10 @@ BinFacts::Entry* facts_for(const ast::Expr& e, const EvalContext* ctx) {
   return &t_facts->at(e);
 }
 
+bool facts_active() {
+  return t_facts != nullptr;
+}
+
 }  // namespace detail
 
 bool expr_is_global_ref_to(const ast::Expr& e, const EvalContext& ctx, std::string_view name) {

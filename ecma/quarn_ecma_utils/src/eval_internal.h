@@ -25,6 +25,9 @@ inline bool facts_kept() {
 // (any context when null).
 BinFacts::Entry* facts_for(const ast::Expr& e, const EvalContext* ctx);
 
+// This thread's running walk keeps facts.
+bool facts_active();
+
 inline bool is_global(const ast::Ident& i, const EvalContext& ctx, std::string_view name) {
   return i.ctxt == ctx.unresolved_ctxt && i.sym == name;
 }

@@ -167,14 +167,46 @@ PureValue<bool> cast_to_bool(const Expr& e, const EvalContext& ctx) {
   return ast::deep([&] { return cast_to_bool_inner(e, ctx, false); });
 }
 
-}  // namespace
+// A chain of binary nodes at least this deep below `e` (or below the value
+// it passes on: an assignment's, a sequence's last).
+bool deep_bin_chain(const Expr& e) {
+  const Expr* x = &e;
+  for (int depth = 0; depth < 16; ++depth) {
+    for (;;) {
+      if (x->is_paren())
+        x = &*x->as_paren().expr;
+      else if (x->is_assign())
+        x = &*x->as_assign().right;
+      else if (x->is_seq() && !x->as_seq().exprs.empty())
+        x = &*x->as_seq().exprs.back();
+      else
+        break;
+    }
+    if (!x->is_bin()) return false;
+    const ast::BinExpr& b = x->as_bin();
+    x = b.right->is_bin() || b.right->is_paren() ? &*b.right : &*b.left;
+  }
+  return true;
+}
 
-PureValue<bool> expr_cast_to_bool(const Expr& e, const EvalContext& ctx) {
+// The truthiness of a chain asks each link for the effects of the links
+// below it: without a walk's kept facts, one question keeps its own answers
+// and costs one step per link.
+PureValue<bool> cast_to_bool_once(const Expr& e, const EvalContext& ctx) {
+  if (detail::facts_active() || !deep_bin_chain(e)) return cast_to_bool(e, ctx);
+  BinFacts facts;
+  BinFacts::Use use(facts, ctx);
   return cast_to_bool(e, ctx);
 }
 
+}  // namespace
+
+PureValue<bool> expr_cast_to_bool(const Expr& e, const EvalContext& ctx) {
+  return cast_to_bool_once(e, ctx);
+}
+
 Evaluated<bool> expr_as_pure_bool(const Expr& e, const EvalContext& ctx) {
-  PureValue<bool> r = cast_to_bool(e, ctx);
+  PureValue<bool> r = cast_to_bool_once(e, ctx);
   if (!r.pure) return std::nullopt;
   return r.value;
 }

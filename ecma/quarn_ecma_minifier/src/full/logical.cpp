@@ -35,6 +35,9 @@ void FullOptimizer::simplify_logical(Expr& e, int levels) {
   }
   // A binary operand's type may read a whole chain below it: the other
   // operand's first, and the right side's value before it.
+  // A right side of the same operator is never known true under && (nor
+  // false under ||): its truthiness, which reads the whole chain, decides nothing.
+  if (const ast::BinExpr* r = n->right->get_bin(); r && r->op == n->op) return;
   const Expr& first = n->left->is_bin() ? *n->right : *n->left;
   const Expr& second = n->left->is_bin() ? *n->left : *n->right;
   if (utils::expr_value_type(first) != utils::JsType::Bool) return;

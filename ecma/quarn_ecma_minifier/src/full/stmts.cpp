@@ -358,6 +358,9 @@ bool FullOptimizer::droppable(const Expr& e) const {
             if (!utils::operands_convert_quietly(n)) return false;
         }
         // A chain's short side first: a long chain fails at its first link.
+        auto same_op = [&](const Expr& x) { return x.is_bin() && x.as_bin().op == n.op; };
+        if (same_op(*n.right) && !same_op(*n.left))
+          return droppable(*n.left) && droppable(*n.right);
         if (n.left->is_bin()) return droppable(*n.right) && droppable(*n.left);
         return droppable(*n.left) && droppable(*n.right);
       }

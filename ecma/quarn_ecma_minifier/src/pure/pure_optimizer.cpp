@@ -622,11 +622,13 @@ void PureOptimizer::expr_steps(Expr& e) {
 
   if (options_->booleans && e.is_unary() && e.as_unary().op == UnaryOp::Delete) delete_step(e);
 
-  // Booleans: a || false and a && true are a.
+  // Booleans: a || false and a && true are a. (A right side of the same
+  // operator is never known true under && nor false under ||.)
   if (ast::BinExpr* bin = e.get_bin();
       options_->booleans && bin &&
       (bin->op == BinaryOp::LogicalOr || bin->op == BinaryOp::LogicalAnd) &&
-      is_bool_typed(*bin->left) && is_bool_typed(*bin->right)) {
+      !(bin->right->is_bin() && bin->right->as_bin().op == bin->op) && is_bool_typed(*bin->left) &&
+      is_bool_typed(*bin->right)) {
     auto t = utils::expr_cast_to_bool(*bin->right, eval_);
     if (t.pure && t.value && *t.value == (bin->op == BinaryOp::LogicalAnd)) {
       Expr l = std::move(*bin->left);

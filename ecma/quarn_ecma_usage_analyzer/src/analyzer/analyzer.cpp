@@ -1064,8 +1064,17 @@ class Analyzer final : public ast::Visit {
       Saved saved(*this);
       ctx_.as_reference = true;
       if (p.is_spread()) {
-        visit_expr(*p.as_spread().expr);
-        for_each_value_ident(*p.as_spread().expr, dynamic_key());
+        const ast::Expr& spread = *p.as_spread().expr;
+        visit_expr(spread);
+        // An object of spreads only has marked them just now: a nest of
+        // spreads is not walked again at each level.
+        auto only_spreads = [](const ast::Expr& x) {
+          if (!x.is_object()) return false;
+          for (const ast::PropOrSpread& q : x.as_object().props)
+            if (!q.is_spread()) return false;
+          return true;
+        };
+        if (!only_spreads(spread)) for_each_value_ident(spread, dynamic_key());
         continue;
       }
       const ast::Prop& prop = *p.as_prop();

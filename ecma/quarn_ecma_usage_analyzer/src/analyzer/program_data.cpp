@@ -57,6 +57,9 @@ void ProgramData::report_assign(const UsageContext& ctx, const ast::Id& id, bool
     if (v.use_count > 0) --v.use_count;
   }
   // What this variable may hold is used where it is used; breadth first.
+  // Nothing to pass on: its values are not walked for (a chain of
+  // assignments would walk the rest of the chain at each link).
+  if (!compound && !ctx.inline_blocked && !ctx.in_loop && !ctx.in_condition) return;
   std::vector<ast::Id> work;
   absl::flat_hash_set<ast::Id> seen;
   settle_aliases(v);

@@ -437,7 +437,6 @@ void ExprSimplifier::fold_unary(Expr& e, const Expr* unknown_bang) {
       return;
     }
     case ast::UnaryOp::TypeOf: {
-      if (arg_effects()) return;
       std::string_view name;
       switch (arg.kind()) {
         case Expr::Kind::Array:
@@ -465,7 +464,8 @@ void ExprSimplifier::fold_unary(Expr& e, const Expr* unknown_bang) {
         default:
           break;
       }
-      if (name.empty()) return;
+      // The kind first: a nest of typeof is not walked at each level.
+      if (name.empty() || arg_effects()) return;
       changed = true;
       e = b::expr_lit(b::lit_str(Atom(name), {.span = span}));
       return;
