@@ -104,8 +104,20 @@ struct VarScope {
   // A function whose uses were resolved already (its uses are cleared): the
   // functions around it need not walk it again.
   bool resolved = false;
+  // A block keeps its own declarations only. Its `var`s (and those of the
+  // blocks in it) go to its function when the outermost block closes: were
+  // each block to take its inner blocks' `var`s, nested blocks would copy
+  // them once per level. The log keeps the order they would have come in:
+  // the block's declarations and its closed blocks (`block` set).
+  struct LogEntry {
+    const VarScope* block;
+    ast::Id id;
+    ast::VarDeclKind kind;
+  };
+  std::vector<LogEntry> log;
 
   void declare(const ast::Id& id, ast::VarDeclKind k) {
+    if (kind == ScopeKind::Block) log.push_back({nullptr, id, k});
     auto [it, fresh] = declared_index.try_emplace(id, static_cast<uint32_t>(declared.size()));
     if (fresh)
       declared.emplace_back(id, k);
@@ -116,11 +128,6 @@ struct VarScope {
     auto it = declared_index.find(id);
     return it == declared_index.end() ? nullptr : &declared[it->second].second;
   }
-};
-
-struct ParentChain {
-  const VarScope* scope;  // null for the root's empty link
-  const ParentChain* outer;
 };
 
 using DeclRenameMap = absl::flat_hash_map<ast::Id, ast::Id>;
@@ -169,6 +176,54 @@ class ApplyRenames : public ast::NoTypesVisitMut {
  private:
   const DeclRenameMap& map_;
 };
+
+// A block's declarations as each block once took its inner blocks' `var`s at
+// their close: in order, a kind rewritten by a later declaration.
+void replay_block(const VarScope& block, VarScope& out) {
+  for (const VarScope::LogEntry& e : block.log) {
+    if (!e.block) {
+      out.declare(e.id, e.kind);
+      continue;
+    }
+    VarScope inner;
+    ast::deep([&] { replay_block(*e.block, inner); });
+    for (const auto& [id, k] : inner.declared)
+      if (k == ast::VarDeclKind::Var) out.declare(id, ast::VarDeclKind::Var);
+  }
+}
+
+// The `var`s of a block and of the blocks in it, declared in its function in
+// the order of their first declaration. A name declared both as `var` and
+// lexically takes the replay, which keeps each block's own list.
+void hoist_block_vars(const VarScope& block, VarScope& function) {
+  std::vector<ast::Id> order;
+  absl::flat_hash_map<ast::Id, bool> is_var;
+  bool mixed = false;
+  auto walk = [&](auto& self, const VarScope& b) -> void {
+    for (const VarScope::LogEntry& e : b.log) {
+      if (e.block) {
+        ast::deep([&] { self(self, *e.block); });
+        continue;
+      }
+      bool var = e.kind == ast::VarDeclKind::Var;
+      auto [it, fresh] = is_var.try_emplace(e.id, var);
+      if (fresh) {
+        if (var) order.push_back(e.id);
+      } else if (it->second != var) {
+        mixed = true;
+      }
+    }
+  };
+  walk(walk, block);
+  if (mixed) {
+    VarScope flat;
+    replay_block(block, flat);
+    for (const auto& [id, k] : flat.declared)
+      if (k == ast::VarDeclKind::Var) function.declare(id, ast::VarDeclKind::Var);
+    return;
+  }
+  for (const ast::Id& id : order) function.declare(id, ast::VarDeclKind::Var);
+}
 
 class ScopedVarRenamer : public ast::NoTypesVisitMut {
  public:
@@ -304,10 +359,13 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
     inner.in_with_ = in_with_;
     inner.decl_kind_ = decl_kind_;
     visit(inner);
-    // A `var` in a block belongs to the scope around it as well.
-    if (kind == ScopeKind::Block)
-      for (auto& [id, k] : child->declared)
-        if (k == ast::VarDeclKind::Var) scope_->declare(id, ast::VarDeclKind::Var);
+    // A `var` in a block belongs to its function as well.
+    if (kind == ScopeKind::Block) {
+      if (scope_->kind == ScopeKind::Block)
+        scope_->log.push_back({child.get(), ast::Id{}, ast::VarDeclKind::Var});
+      else
+        hoist_block_vars(*child, *scope_);
+    }
     scope_->children.push_back(std::move(child));
   }
 
@@ -318,12 +376,20 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   std::optional<ast::VarDeclKind> decl_kind_;
 };
 
-// A `var` of a nested block is declared in the scopes around it too (up to
-// its function), so the scope's own declarations answer for its blocks.
-bool can_access(const VarScope& scope, const ast::Id& id, const ParentChain* parent) {
-  for (const ParentChain* p = parent; p; p = p->outer)
-    if (p->scope && p->scope->find(id)) return true;
-  return scope.find(id) != nullptr;
+// The declarations of the scopes from the root down to the scope at hand,
+// counted: a name is accessible there while its count is set. A block's `var`s
+// are its function's too, and the function is always on the way.
+using Visible = absl::flat_hash_map<ast::Id, uint32_t>;
+
+void enter(const VarScope& scope, Visible& visible) {
+  for (const auto& [id, k] : scope.declared) ++visible[id];
+}
+
+void leave(const VarScope& scope, Visible& visible) {
+  for (const auto& [id, k] : scope.declared) {
+    auto it = visible.find(id);
+    if (--it->second == 0) visible.erase(it);
+  }
 }
 
 void remove_usage(VarScope& scope, const ast::Id& id) {
@@ -335,9 +401,10 @@ void remove_usage(VarScope& scope, const ast::Id& id) {
   }
 }
 
-void collect_candidates(VarScope& scope, const ParentChain* parent, std::vector<Atom>& names) {
+// `visible` holds the scope's own declarations and those around it.
+void collect_candidates(VarScope& scope, Visible& visible, std::vector<Atom>& names) {
   for (const ast::Id& id : scope.usages) {
-    if (!can_access(scope, id, parent)) {
+    if (!visible.contains(id)) {
       bool have = false;
       for (const Atom& n : names) have |= n == id.sym;
       if (!have) names.push_back(id.sym);
@@ -346,9 +413,13 @@ void collect_candidates(VarScope& scope, const ParentChain* parent, std::vector<
     }
   }
   scope.usages.clear();
-  ParentChain link{&scope, parent};
-  for (auto& child : scope.children)
-    if (!child->resolved) collect_candidates(*child, &link, names);
+  // Scopes nest as deep as the input.
+  for (auto& child : scope.children) {
+    if (child->resolved) continue;
+    enter(*child, visible);
+    ast::deep([&] { collect_candidates(*child, visible, names); });
+    leave(*child, visible);
+  }
 }
 
 // Where each name is declared, over the scope tree in pre-order: a scope's
@@ -398,13 +469,17 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, const D
   }
 }
 
-void rename(VarScope& scope, const ParentChain* parent, const DeclIndex& index, DeclRenameMap& map,
+// `visible` as for collect_candidates.
+void rename(VarScope& scope, Visible& visible, const DeclIndex& index, DeclRenameMap& map,
             const KeptNames& kept) {
-  ParentChain link{&scope, parent};
-  for (auto& child : scope.children) rename(*child, &link, index, map, kept);
+  for (auto& child : scope.children) {
+    enter(*child, visible);
+    ast::deep([&] { rename(*child, visible, index, map, kept); });
+    leave(*child, visible);
+  }
   if (scope.kind == ScopeKind::Block) return;
   std::vector<Atom> names;
-  collect_candidates(scope, parent, names);
+  collect_candidates(scope, visible, names);
   if (!names.empty()) rename_decls(scope, names, index, map, kept);
   scope.resolved = true;
 }
@@ -1094,7 +1169,9 @@ void BlockScoping::visit_mut_program(ast::Program& p) {
   DeclRenameMap map;
   DeclIndex index;
   index.add(root);
-  rename(root, nullptr, index, map, kept);
+  Visible visible;
+  enter(root, visible);
+  rename(root, visible, index, map, kept);
   if (!map.empty()) {
     ApplyRenames apply(map);
     apply.visit_mut_program(p);
