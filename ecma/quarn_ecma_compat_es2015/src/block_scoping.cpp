@@ -851,8 +851,9 @@ struct Frame {
   std::vector<ast::Id> block_bindings;
   std::vector<ast::Id> loop_args;
   bool captured = false;
-  // The `var`s declared in the body, inner loops' bodies included.
-  std::vector<ast::Id> body_vars;
+  // Where the `var`s declared in the body, inner loops' bodies included,
+  // start in their function's list (`fn_vars_`).
+  size_t body_vars_from = 0;
 };
 
 class BlockScopingVisitor : public ast::NoTypesVisitMut {
@@ -943,7 +944,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
 
   void visit_mut_for_stmt(ast::ForStmt& f) override {
     bool wrapped = wrap_body_in_block(f.body);
-    Frame frame{FrameKind::Loop, {}, {}, false, {}};
+    Frame frame{FrameKind::Loop, {}, {}, false, 0};
     if (f.init && f.init->is_var_decl()) {
       frame.loop_args = lexical_binding_ids(*f.init->as_var_decl());
       frame.block_bindings = frame.loop_args;
@@ -953,7 +954,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     }
     if (f.test) visit_mut_expr(**f.test);
     if (f.update) visit_mut_expr(**f.update);
-    frames_.push_back(std::move(frame));
+    push_loop(std::move(frame));
     visit_mut_stmt(*f.body);
     extract_loop_body(f.body);
     unwrap_single_statement_block(f.body, wrapped);
@@ -961,13 +962,13 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   void visit_mut_for_in_stmt(ast::ForInStmt& f) override { for_in_of(f.left, f.right, f.body); }
   void visit_mut_for_of_stmt(ast::ForOfStmt& f) override { for_in_of(f.left, f.right, f.body); }
   void visit_mut_while_stmt(ast::WhileStmt& w) override {
-    frames_.push_back(Frame{FrameKind::Loop, {}, {}, false, {}});
+    push_loop(Frame{FrameKind::Loop, {}, {}, false, 0});
     visit_mut_stmt(*w.body);
     visit_mut_expr(*w.test);
     extract_loop_body(w.body);
   }
   void visit_mut_do_while_stmt(ast::DoWhileStmt& w) override {
-    frames_.push_back(Frame{FrameKind::Loop, {}, {}, false, {}});
+    push_loop(Frame{FrameKind::Loop, {}, {}, false, 0});
     visit_mut_stmt(*w.body);
     visit_mut_expr(*w.test);
     extract_loop_body(w.body);
@@ -976,42 +977,46 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
  private:
   template <class F>
   void in_frame(FrameKind kind, F&& visit) {
-    frames_.push_back(Frame{kind, {}, {}, false, {}});
+    frames_.push_back(Frame{kind, {}, {}, false, 0});
+    non_loops_.push_back(frames_.size() - 1);
+    if (kind == FrameKind::Function) fn_vars_.emplace_back();
     visit();
+    if (kind == FrameKind::Function) fn_vars_.pop_back();
+    non_loops_.pop_back();
     frames_.pop_back();
+  }
+  void push_loop(Frame frame) {
+    frame.body_vars_from = fn_vars_.back().size();
+    frames_.push_back(std::move(frame));
   }
 
   void for_in_of(ast::ForHead& left, ast::Box<ast::Expr>& right, ast::Box<ast::Stmt>& body) {
     bool wrapped = wrap_body_in_block(body);
-    Frame frame{FrameKind::Loop, {}, {}, false, {}};
+    Frame frame{FrameKind::Loop, {}, {}, false, 0};
     if (left.is_var_decl()) {
       frame.loop_args = lexical_binding_ids(*left.as_var_decl());
       frame.block_bindings = frame.loop_args;
     }
     in_frame(FrameKind::Block, [&] { visit_mut_for_head(left); });
     visit_mut_expr(*right);
-    frames_.push_back(std::move(frame));
+    push_loop(std::move(frame));
     visit_mut_stmt(*body);
     extract_loop_body(body);
     unwrap_single_statement_block(body, wrapped);
   }
 
   void note_body_vars(const ast::VarDecl& v) {
-    std::vector<ast::Id> ids;
-    for (const ast::VarDeclarator& d : v.decls) pat_ids(d.name, ids);
-    for (size_t i = frames_.size(); i > 0 && frames_[i - 1].kind != FrameKind::Function; --i) {
-      Frame& f = frames_[i - 1];
-      if (f.kind == FrameKind::Loop) f.body_vars.insert(f.body_vars.end(), ids.begin(), ids.end());
-    }
+    // Each loop frame reads its body's from where it started in the list.
+    if (frames_.empty() || frames_.back().kind == FrameKind::Function) return;
+    for (const ast::VarDeclarator& d : v.decls) pat_ids(d.name, fn_vars_.back());
   }
 
   // A closure sees the per-iteration binding only when a function (or a
   // for-in/of head) lies between it and the loop that declares it.
   void note_captured_use(const ast::Id& id) {
-    size_t i = frames_.size();
-    while (i > 0 && frames_[i - 1].kind == FrameKind::Loop) --i;
-    if (i == 0) return;
-    --i;
+    // Below the innermost frame that is not a loop.
+    if (non_loops_.empty()) return;
+    size_t i = non_loops_.back();
     for (; i > 0; --i) {
       Frame& f = frames_[i - 1];
       if (f.kind != FrameKind::Loop) continue;
@@ -1046,8 +1051,11 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     // around the loop, not to `_loop`.
     utils::FnEnvHoister hoister(SyntaxContext::empty().apply_mark(unresolved_mark_));
     hoister.visit_mut_stmt(*body);
-    if (!frame.body_vars.empty()) {
-      BodyVarHoister vars(frame.body_vars);
+    const std::vector<ast::Id>& fn_vars = fn_vars_.back();
+    std::vector<ast::Id> body_vars(fn_vars.begin() + static_cast<ptrdiff_t>(frame.body_vars_from),
+                                   fn_vars.end());
+    if (!body_vars.empty()) {
+      BodyVarHoister vars(body_vars);
       vars.visit_mut_stmt(*body);
       for (const ast::Id& id : vars.declared)
         pending_.push_back(b::var_declarator(b::pat_ident(ident_of(id))));
@@ -1148,6 +1156,10 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   Mark unresolved_mark_;
   ast::Vec<ast::VarDeclarator> pending_;
   std::vector<Frame> frames_;
+  // The indices of the frames that are not loops, innermost last.
+  std::vector<size_t> non_loops_;
+  // Per function (the program's first), its `var`s in the order declared.
+  std::vector<std::vector<ast::Id>> fn_vars_ = std::vector<std::vector<ast::Id>>(1);
   ast::VarDeclKind decl_kind_ = ast::VarDeclKind::Var;
 };
 
