@@ -99,11 +99,6 @@ struct VarScope {
   absl::flat_hash_map<ast::Id, uint32_t> declared_index;
   std::vector<ast::Id> usages;
   std::vector<std::unique_ptr<VarScope>> children;
-  // A direct eval in the scope itself (it sees every binding around it).
-  bool has_eval = false;
-  // A function whose uses were resolved already (its uses are cleared): the
-  // functions around it need not walk it again.
-  bool resolved = false;
   // A block keeps its own declarations only. Its `var`s (and those of the
   // blocks in it) go to its function when the outermost block closes: were
   // each block to take its inner blocks' `var`s, nested blocks would copy
@@ -115,9 +110,13 @@ struct VarScope {
     ast::VarDeclKind kind;
   };
   std::vector<LogEntry> log;
+  // A direct eval in the scope itself (it sees every binding around it).
+  bool has_eval = false;
+  // A function whose uses were resolved already (its uses are cleared): the
+  // functions around it need not walk it again.
+  bool resolved = false;
 
   void declare(const ast::Id& id, ast::VarDeclKind k) {
-    if (kind == ScopeKind::Block) log.push_back({nullptr, id, k});
     auto [it, fresh] = declared_index.try_emplace(id, static_cast<uint32_t>(declared.size()));
     if (fresh)
       declared.emplace_back(id, k);
@@ -128,6 +127,11 @@ struct VarScope {
     auto it = declared_index.find(id);
     return it == declared_index.end() ? nullptr : &declared[it->second].second;
   }
+};
+
+struct ParentChain {
+  const VarScope* scope;  // null for the root's empty link
+  const ParentChain* outer;
 };
 
 using DeclRenameMap = absl::flat_hash_map<ast::Id, ast::Id>;
@@ -231,9 +235,11 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
 
   void visit_mut_binding_ident(ast::BindingIdent& n) override {
     if (in_with_) kept_->insert(ast::to_id(n));
-    if (decl_kind_)
+    if (decl_kind_) {
       scope_->declare(ast::to_id(n), *decl_kind_);
-    else if (!in_param_)
+      if (scope_->kind == ScopeKind::Block)
+        scope_->log.push_back({nullptr, ast::to_id(n), *decl_kind_});
+    } else if (!in_param_)
       add_usage(ast::to_id(n));
   }
   void visit_mut_expr(ast::Expr& e) override {
@@ -376,20 +382,12 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   std::optional<ast::VarDeclKind> decl_kind_;
 };
 
-// The declarations of the scopes from the root down to the scope at hand,
-// counted: a name is accessible there while its count is set. A block's `var`s
-// are its function's too, and the function is always on the way.
-using Visible = absl::flat_hash_map<ast::Id, uint32_t>;
-
-void enter(const VarScope& scope, Visible& visible) {
-  for (const auto& [id, k] : scope.declared) ++visible[id];
-}
-
-void leave(const VarScope& scope, Visible& visible) {
-  for (const auto& [id, k] : scope.declared) {
-    auto it = visible.find(id);
-    if (--it->second == 0) visible.erase(it);
-  }
+// A `var` of a nested block is declared in the scopes around it too (up to
+// its function), so the scope's own declarations answer for its blocks.
+bool can_access(const VarScope& scope, const ast::Id& id, const ParentChain* parent) {
+  for (const ParentChain* p = parent; p; p = p->outer)
+    if (p->scope && p->scope->find(id)) return true;
+  return scope.find(id) != nullptr;
 }
 
 void remove_usage(VarScope& scope, const ast::Id& id) {
@@ -401,10 +399,9 @@ void remove_usage(VarScope& scope, const ast::Id& id) {
   }
 }
 
-// `visible` holds the scope's own declarations and those around it.
-void collect_candidates(VarScope& scope, Visible& visible, std::vector<Atom>& names) {
+void collect_candidates(VarScope& scope, const ParentChain* parent, std::vector<Atom>& names) {
   for (const ast::Id& id : scope.usages) {
-    if (!visible.contains(id)) {
+    if (!can_access(scope, id, parent)) {
       bool have = false;
       for (const Atom& n : names) have |= n == id.sym;
       if (!have) names.push_back(id.sym);
@@ -413,13 +410,9 @@ void collect_candidates(VarScope& scope, Visible& visible, std::vector<Atom>& na
     }
   }
   scope.usages.clear();
-  // Scopes nest as deep as the input.
-  for (auto& child : scope.children) {
-    if (child->resolved) continue;
-    enter(*child, visible);
-    ast::deep([&] { collect_candidates(*child, visible, names); });
-    leave(*child, visible);
-  }
+  ParentChain link{&scope, parent};
+  for (auto& child : scope.children)
+    if (!child->resolved) collect_candidates(*child, &link, names);
 }
 
 // Where each name is declared, over the scope tree in pre-order: a scope's
@@ -469,17 +462,13 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, const D
   }
 }
 
-// `visible` as for collect_candidates.
-void rename(VarScope& scope, Visible& visible, const DeclIndex& index, DeclRenameMap& map,
+void rename(VarScope& scope, const ParentChain* parent, const DeclIndex& index, DeclRenameMap& map,
             const KeptNames& kept) {
-  for (auto& child : scope.children) {
-    enter(*child, visible);
-    ast::deep([&] { rename(*child, visible, index, map, kept); });
-    leave(*child, visible);
-  }
+  ParentChain link{&scope, parent};
+  for (auto& child : scope.children) rename(*child, &link, index, map, kept);
   if (scope.kind == ScopeKind::Block) return;
   std::vector<Atom> names;
-  collect_candidates(scope, visible, names);
+  collect_candidates(scope, parent, names);
   if (!names.empty()) rename_decls(scope, names, index, map, kept);
   scope.resolved = true;
 }
@@ -1181,9 +1170,7 @@ void BlockScoping::visit_mut_program(ast::Program& p) {
   DeclRenameMap map;
   DeclIndex index;
   index.add(root);
-  Visible visible;
-  enter(root, visible);
-  rename(root, visible, index, map, kept);
+  rename(root, nullptr, index, map, kept);
   if (!map.empty()) {
     ApplyRenames apply(map);
     apply.visit_mut_program(p);
