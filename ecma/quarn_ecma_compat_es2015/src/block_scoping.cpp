@@ -99,6 +99,17 @@ struct VarScope {
   absl::flat_hash_map<ast::Id, uint32_t> declared_index;
   std::vector<ast::Id> usages;
   std::vector<std::unique_ptr<VarScope>> children;
+  // A block keeps its own declarations only. Its `var`s (and those of the
+  // blocks in it) go to its function when the outermost block closes: were
+  // each block to take its inner blocks' `var`s, nested blocks would copy
+  // them once per level. The log keeps the order they would have come in:
+  // the block's declarations and its closed blocks (`block` set).
+  struct LogEntry {
+    const VarScope* block;
+    ast::Id id;
+    ast::VarDeclKind kind;
+  };
+  std::vector<LogEntry> log;
   // A direct eval in the scope itself (it sees every binding around it).
   bool has_eval = false;
   // A function whose uses were resolved already (its uses are cleared): the
@@ -179,15 +190,65 @@ class ApplyRenames : public ast::NoTypesVisitMut {
   const DeclRenameMap& map_;
 };
 
+// A block's declarations as each block once took its inner blocks' `var`s at
+// their close: in order, a kind rewritten by a later declaration.
+void replay_block(const VarScope& block, VarScope& out) {
+  for (const VarScope::LogEntry& e : block.log) {
+    if (!e.block) {
+      out.declare(e.id, e.kind);
+      continue;
+    }
+    VarScope inner;
+    ast::deep([&] { replay_block(*e.block, inner); });
+    for (const auto& [id, k] : inner.declared)
+      if (k == ast::VarDeclKind::Var) out.declare(id, ast::VarDeclKind::Var);
+  }
+}
+
+// The `var`s of a block and of the blocks in it, declared in its function in
+// the order of their first declaration. A name declared both as `var` and
+// lexically takes the replay, which keeps each block's own list.
+void hoist_block_vars(const VarScope& block, VarScope& function) {
+  std::vector<ast::Id> order;
+  absl::flat_hash_map<ast::Id, bool> is_var;
+  bool mixed = false;
+  auto walk = [&](auto& self, const VarScope& b) -> void {
+    for (const VarScope::LogEntry& e : b.log) {
+      if (e.block) {
+        ast::deep([&] { self(self, *e.block); });
+        continue;
+      }
+      bool var = e.kind == ast::VarDeclKind::Var;
+      auto [it, fresh] = is_var.try_emplace(e.id, var);
+      if (fresh) {
+        if (var) order.push_back(e.id);
+      } else if (it->second != var) {
+        mixed = true;
+      }
+    }
+  };
+  walk(walk, block);
+  if (mixed) {
+    VarScope flat;
+    replay_block(block, flat);
+    for (const auto& [id, k] : flat.declared)
+      if (k == ast::VarDeclKind::Var) function.declare(id, ast::VarDeclKind::Var);
+    return;
+  }
+  for (const ast::Id& id : order) function.declare(id, ast::VarDeclKind::Var);
+}
+
 class ScopedVarRenamer : public ast::NoTypesVisitMut {
  public:
   ScopedVarRenamer(VarScope* scope, KeptNames* kept) : scope_(scope), kept_(kept) {}
 
   void visit_mut_binding_ident(ast::BindingIdent& n) override {
     if (in_with_) kept_->insert(ast::to_id(n));
-    if (decl_kind_)
+    if (decl_kind_) {
       scope_->declare(ast::to_id(n), *decl_kind_);
-    else if (!in_param_)
+      if (scope_->kind == ScopeKind::Block)
+        scope_->log.push_back({nullptr, ast::to_id(n), *decl_kind_});
+    } else if (!in_param_)
       add_usage(ast::to_id(n));
   }
   void visit_mut_expr(ast::Expr& e) override {
@@ -313,10 +374,13 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
     inner.in_with_ = in_with_;
     inner.decl_kind_ = decl_kind_;
     visit(inner);
-    // A `var` in a block belongs to the scope around it as well.
-    if (kind == ScopeKind::Block)
-      for (auto& [id, k] : child->declared)
-        if (k == ast::VarDeclKind::Var) scope_->declare(id, ast::VarDeclKind::Var);
+    // A `var` in a block belongs to its function as well.
+    if (kind == ScopeKind::Block) {
+      if (scope_->kind == ScopeKind::Block)
+        scope_->log.push_back({child.get(), ast::Id{}, ast::VarDeclKind::Var});
+      else
+        hoist_block_vars(*child, *scope_);
+    }
     scope_->children.push_back(std::move(child));
   }
 
@@ -794,8 +858,9 @@ struct Frame {
   std::vector<ast::Id> block_bindings;
   std::vector<ast::Id> loop_args;
   bool captured = false;
-  // The `var`s declared in the body, inner loops' bodies included.
-  std::vector<ast::Id> body_vars;
+  // Where the `var`s declared in the body, inner loops' bodies included,
+  // start in their function's list (`fn_vars_`).
+  size_t body_vars_from = 0;
 };
 
 class BlockScopingVisitor : public ast::NoTypesVisitMut {
@@ -886,7 +951,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
 
   void visit_mut_for_stmt(ast::ForStmt& f) override {
     bool wrapped = wrap_body_in_block(f.body);
-    Frame frame{FrameKind::Loop, {}, {}, false, {}};
+    Frame frame{FrameKind::Loop, {}, {}, false, 0};
     if (f.init && f.init->is_var_decl()) {
       frame.loop_args = lexical_binding_ids(*f.init->as_var_decl());
       frame.block_bindings = frame.loop_args;
@@ -896,7 +961,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     }
     if (f.test) visit_mut_expr(**f.test);
     if (f.update) visit_mut_expr(**f.update);
-    frames_.push_back(std::move(frame));
+    push_loop(std::move(frame));
     visit_mut_stmt(*f.body);
     extract_loop_body(f.body);
     unwrap_single_statement_block(f.body, wrapped);
@@ -904,13 +969,13 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   void visit_mut_for_in_stmt(ast::ForInStmt& f) override { for_in_of(f.left, f.right, f.body); }
   void visit_mut_for_of_stmt(ast::ForOfStmt& f) override { for_in_of(f.left, f.right, f.body); }
   void visit_mut_while_stmt(ast::WhileStmt& w) override {
-    frames_.push_back(Frame{FrameKind::Loop, {}, {}, false, {}});
+    push_loop(Frame{FrameKind::Loop, {}, {}, false, 0});
     visit_mut_stmt(*w.body);
     visit_mut_expr(*w.test);
     extract_loop_body(w.body);
   }
   void visit_mut_do_while_stmt(ast::DoWhileStmt& w) override {
-    frames_.push_back(Frame{FrameKind::Loop, {}, {}, false, {}});
+    push_loop(Frame{FrameKind::Loop, {}, {}, false, 0});
     visit_mut_stmt(*w.body);
     visit_mut_expr(*w.test);
     extract_loop_body(w.body);
@@ -919,42 +984,46 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
  private:
   template <class F>
   void in_frame(FrameKind kind, F&& visit) {
-    frames_.push_back(Frame{kind, {}, {}, false, {}});
+    frames_.push_back(Frame{kind, {}, {}, false, 0});
+    non_loops_.push_back(frames_.size() - 1);
+    if (kind == FrameKind::Function) fn_vars_.emplace_back();
     visit();
+    if (kind == FrameKind::Function) fn_vars_.pop_back();
+    non_loops_.pop_back();
     frames_.pop_back();
+  }
+  void push_loop(Frame frame) {
+    frame.body_vars_from = fn_vars_.back().size();
+    frames_.push_back(std::move(frame));
   }
 
   void for_in_of(ast::ForHead& left, ast::Box<ast::Expr>& right, ast::Box<ast::Stmt>& body) {
     bool wrapped = wrap_body_in_block(body);
-    Frame frame{FrameKind::Loop, {}, {}, false, {}};
+    Frame frame{FrameKind::Loop, {}, {}, false, 0};
     if (left.is_var_decl()) {
       frame.loop_args = lexical_binding_ids(*left.as_var_decl());
       frame.block_bindings = frame.loop_args;
     }
     in_frame(FrameKind::Block, [&] { visit_mut_for_head(left); });
     visit_mut_expr(*right);
-    frames_.push_back(std::move(frame));
+    push_loop(std::move(frame));
     visit_mut_stmt(*body);
     extract_loop_body(body);
     unwrap_single_statement_block(body, wrapped);
   }
 
   void note_body_vars(const ast::VarDecl& v) {
-    std::vector<ast::Id> ids;
-    for (const ast::VarDeclarator& d : v.decls) pat_ids(d.name, ids);
-    for (size_t i = frames_.size(); i > 0 && frames_[i - 1].kind != FrameKind::Function; --i) {
-      Frame& f = frames_[i - 1];
-      if (f.kind == FrameKind::Loop) f.body_vars.insert(f.body_vars.end(), ids.begin(), ids.end());
-    }
+    // Each loop frame reads its body's from where it started in the list.
+    if (frames_.empty() || frames_.back().kind == FrameKind::Function) return;
+    for (const ast::VarDeclarator& d : v.decls) pat_ids(d.name, fn_vars_.back());
   }
 
   // A closure sees the per-iteration binding only when a function (or a
   // for-in/of head) lies between it and the loop that declares it.
   void note_captured_use(const ast::Id& id) {
-    size_t i = frames_.size();
-    while (i > 0 && frames_[i - 1].kind == FrameKind::Loop) --i;
-    if (i == 0) return;
-    --i;
+    // Below the innermost frame that is not a loop.
+    if (non_loops_.empty()) return;
+    size_t i = non_loops_.back();
     for (; i > 0; --i) {
       Frame& f = frames_[i - 1];
       if (f.kind != FrameKind::Loop) continue;
@@ -989,8 +1058,11 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     // around the loop, not to `_loop`.
     utils::FnEnvHoister hoister(SyntaxContext::empty().apply_mark(unresolved_mark_));
     hoister.visit_mut_stmt(*body);
-    if (!frame.body_vars.empty()) {
-      BodyVarHoister vars(frame.body_vars);
+    const std::vector<ast::Id>& fn_vars = fn_vars_.back();
+    std::vector<ast::Id> body_vars(fn_vars.begin() + static_cast<ptrdiff_t>(frame.body_vars_from),
+                                   fn_vars.end());
+    if (!body_vars.empty()) {
+      BodyVarHoister vars(body_vars);
       vars.visit_mut_stmt(*body);
       for (const ast::Id& id : vars.declared)
         pending_.push_back(b::var_declarator(b::pat_ident(ident_of(id))));
@@ -1091,6 +1163,10 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   Mark unresolved_mark_;
   ast::Vec<ast::VarDeclarator> pending_;
   std::vector<Frame> frames_;
+  // The indices of the frames that are not loops, innermost last.
+  std::vector<size_t> non_loops_;
+  // Per function (the program's first), its `var`s in the order declared.
+  std::vector<std::vector<ast::Id>> fn_vars_ = std::vector<std::vector<ast::Id>>(1);
   ast::VarDeclKind decl_kind_ = ast::VarDeclKind::Var;
 };
 
