@@ -417,10 +417,9 @@ struct DeclIndex {
   }
 };
 
-// A `var` of a nested block is declared in the scopes around it too (up to
-// its function), so the scope's own declarations answer for its blocks.
-// The declaring scopes are looked up, not the chain walked: the chain is as
-// long as the nesting.
+// A block hands its `var`s on to its function, so a name is reachable from
+// a scope when one of its declaring scopes holds that scope. The declaring scopes are looked up, not the chain walked: the
+// chain is as long as the nesting.
 bool can_access(const VarScope& scope, const ast::Id& id, const DeclIndex& index) {
   auto it = index.by_id.find(id);
   if (it == index.by_id.end()) return false;
