@@ -114,7 +114,8 @@ function compile(road, code) {
 const kMinify = 'minify {}';
 const kMangle = 'minify {"compress":{"passes":3},"mangle":true}';
 const kNoMangle = 'minify {"compress":{},"mangle":false}';
-const kKeepTop = 'minify {"keepFnames":true,"keepClassnames":true}';
+// The top-level keys keep function names only: `keepClassnames` is not read.
+const kKeepTop = 'minify {"keepFnames":true}';
 const kKeepBoth =
   'minify {"compress":{"keep_fnames":true,"keep_classnames":true},"mangle":{"keep_fnames":true,"keep_classnames":true}}';
 
@@ -342,8 +343,8 @@ function floatChains(r) {
 }
 
 // Names of functions and classes, read through `.name`; only for roads that
-// keep names.
-function keptNames(r, n) {
+// keep names (without `classes`, functions only).
+function keptNames(r, n, classes = true) {
   const decls = [
     ['function foo() {}', 'foo'], ['var bar = function () {};', 'bar'], ['var baz = () => {};', 'baz'],
     ['let qux = class {};', 'qux'], ['class K {}', 'K'], ['var cls = class {};', 'cls'],
@@ -356,7 +357,8 @@ function keptNames(r, n) {
     ['var alias = function () {}; var alias2 = alias;', 'alias2'], ['var nested = { k: class {} }.k;', 'nested'],
     ['var [[deep = () => 0]] = [[]];', 'deep'],
   ];
-  const picked = [...new Set(r.times(1, 4, () => r.pick(decls)))];
+  const pool = classes ? decls : decls.filter(([decl]) => !/\bclass\b/.test(decl));
+  const picked = [...new Set(r.times(1, 4, () => r.pick(pool)))];
   const body = list(...picked.map(([decl, read]) => {
     const reads = `log(${read.split(', ').map((x) => `${x}.name`).join(', ')});`;
     return r.chance(0.5) ? `{ ${decl} ${reads} }` : `${decl} ${reads}`;
@@ -384,7 +386,8 @@ const kinds = {
   comparisons: { make: comparisons, roads: [kMinify, 'simplify'] },
   'string spreads': { make: stringSpreads, roads: [kMinify, 'simplify'] },
   'float chains': { make: floatChains, roads: [kMinify, 'simplify'] },
-  'kept names': { make: keptNames, roads: [kKeepTop, kKeepBoth] },
+  'kept names': { make: keptNames, roads: [kKeepBoth] },
+  'kept function names': { make: (r, n) => keptNames(r, n, false), roads: [kKeepTop] },
   mixed: { make: mixed, roads: [kMinify, kMangle] },
 };
 

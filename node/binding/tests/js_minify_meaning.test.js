@@ -99,6 +99,11 @@ test('keepFnames and keepClassnames keep the names functions and classes take fr
     ['function k() { var fn, c; fn = function () {}; log(fn.name); c ||= class {}; log(c.name); } k();', null],
     ['function k() { var b; ({ b = () => 1 } = {}); log(b.name); } k();', null],
     ['function k() { try { throw {}; } catch ({ a = () => 1 }) { log(a.name); } } k();', null],
+    // Pattern defaults in blocks, branches, loops and try blocks of a function.
+    ['function w1() { { var { obj = class {} } = {}; log(obj.name); } } w1();', null],
+    ['(function () { { var cls = class {}; log(cls.name); } if (log) { let { k = class {} } = {}; log(k.name); } })();', null],
+    ['function w2() { for (;;) { const [f = function () {}] = []; log(f.name); break; } try { var [[d = () => 0]] = [[]]; log(d.name); } finally {} } w2();', null],
+    ['function w3({ obj = class {} }, [fn = function () {}] = []) { { let { c = class {} } = {}; log(obj.name, fn.name, c.name); } } w3({});', null],
     ['class C { #method() {} #f = () => 1; #g = 1; #e() {} static m(o) { return [o.#method.name, o.#f.name, o.#g, o.#e.name]; } } log(C.m(new C()));',
       null],
   ]);

@@ -36,6 +36,10 @@ const programs = [
   ['a number of a BigInt throws', 'log([+1n, 1][1]);'],
   ['a BigInt beside a Number throws', 'log(void (1 + 1n));'],
   ['a BigInt beside a Number throws in a dropped operand', 'log((1n * 2, 3), [-(1n), 4][1]);'],
+  ['a BigInt raised to the power 0 throws',
+    'function b(x) { try { var z = ((0) === (2n)) >> ((2n) ** (0)); } catch (e) { log(e.name); } try { log((-1n) ** 0); } catch (e) { log(e.name); }' +
+    ' try { log(x ** ("a" ^ null)); } catch (e) { log(e.name); } } b(-1n);'],
+  ['an object raised to the power 0 converts', `function f(x) { x ** 0; return [x ** -0, 1][1]; } log(f(${side}));`],
   ['a negated BigInt beside a Number throws',
     'function f(x) { -x + 1; return 5; } function g(x) { (~x) * 2; return 6; } for (const h of [f, g]) try { log(h(1n)); } catch (e) { log(e.name); }'],
   ['unused operators convert objects', `function f(x) { x + 1; [x - 1, 2][1]; void (x < 2); return 3; } log(f(${side}));`],

@@ -146,7 +146,9 @@ Evaluated<double> eval_arithmetic(const utils::EvalContext& ctx, BinaryOp op, co
       if (x && y && *y != 0) return guarded(*x / *y, l, r);
       return std::nullopt;
     case BinaryOp::Exp:
-      if (y && *y == 0) return 1.0;
+      // x ** 0 is 1 only where x converts to a number: a BigInt x throws,
+      // an object runs its valueOf.
+      if (y && *y == 0 && utils::converts_quietly(l)) return 1.0;
       if (x && y)
         if (Evaluated<double> p = utils::js_pow(*x, *y)) return guarded(*p, l, r);
       return std::nullopt;
