@@ -79,7 +79,7 @@ test('a constant switch compares cases of other types as unequal', () => {
 
 // A `let` of one case binds every case: one cut after a jump must stay where
 // another case reads it. The cut is made before the switch is looked at.
-test('a lexical declaration after a jump in a case stays for the other cases', { todo: true }, () => {
+test('a lexical declaration after a jump in a case stays for the other cases', () => {
   check({}, [
     ['function f(x){ switch (x) { case 1: log(typeof v); case 2: break; let v = 2; } } try { f(1); } catch (e) { log(e.name); }',
       null],

@@ -124,6 +124,18 @@ Box<Expr> effects_expr(Vec<Box<Expr>> effects) {
 
 }  // namespace
 
+// A case's statements are one list of the switch's scope: a cut after a jump
+// there keeps a lexical declaration another case reads.
+void DeadBranchRemover::visit_mut_switch_stmt(ast::SwitchStmt& s) {
+  visit_mut_expr(*s.discriminant);
+  for (ast::SwitchCase& c : s.cases) {
+    if (c.test) visit_mut_expr(**c.test);
+    case_switch = &s;
+    visit_mut_stmts(c.cons);
+    case_switch = nullptr;
+  }
+}
+
 Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
   ast::SwitchStmt& sw = s.as_switch();
   const Span span = sw.span;
