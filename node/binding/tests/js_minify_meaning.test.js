@@ -62,11 +62,31 @@ test('a constant switch compares cases of other types as unequal', () => {
     ['switch (2) { case "a": case 2: function f() { return 1; } log("two", f()); }', null],
     ['switch (2) { case null: case 2: function f() { return 1; } log("two", f()); }', null],
     ['switch ("x") { case 1: log(1); break; case "x": function f() { return "x"; } log(f()); }', null],
+    // A BigInt test is of its own type; a `default` before the cases runs on
+    // into them, and a later case that matches wins over it.
+    ['switch (2) { default: case 1n: break; case 2: log("c1"); }', null],
+    ['switch ("b") { default: case "a": log("c0"); case NaN: }', null],
+    ['switch (null) { default: log("d"); case 1n: case null: }', null],
   ]);
   check({ compress: { defaults: false, dead_code: true }, mangle: false }, [
+    ['switch (2) { default: case 1n: break; case 2: log("c1"); }', 'log("c1");'],
+    ['switch ("b") { default: case "a": log("c0"); case NaN: }', null],
     ['switch (2) { case "a": case 2: function f() { return 1; } log("two", f()); }', null],
     ['switch (1) { case 1.00000000001: log("near"); break; default: log("default"); }', 'log("default");'],
     ['switch (1) { case 1.00000000001: log("near"); }', ''],
+  ]);
+});
+
+// A `let` of one case binds every case: one cut after a jump must stay where
+// another case reads it. The cut is made before the switch is looked at.
+test('a lexical declaration after a jump in a case stays for the other cases', () => {
+  check({}, [
+    ['function f(x){ switch (x) { case 1: log(typeof v); case 2: break; let v = 2; } } try { f(1); } catch (e) { log(e.name); }',
+      null],
+    ['function s62() { switch (1 + 1) { case "a": return 1; let v1 = 1; log(v1); case 2: log(typeof v1); } log("end"); } try { log(s62()); } catch (e) { log("caught " + e.constructor.name); }',
+      null],
+    ['function g() { var d = 2; switch (d) { case 1n: if (d) { log("d"); break; } let v1 = 1; log(v1); case 2: case undefined: log(typeof v1); } log("end"); } try { g(); } catch (e) { log("caught " + e.constructor.name); }',
+      null],
   ]);
 });
 

@@ -372,6 +372,7 @@ template <class Item>
 void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
   const bool nested = normal_block;
   normal_block = false;
+  const ast::SwitchStmt* sw = std::exchange(case_switch, nullptr);
   visit_list(*this, items, [](DeadBranchRemover& r, Item& item) {
     r.normal_block = true;
     if constexpr (std::is_same_v<Item, Stmt>)
@@ -460,7 +461,8 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
           const ast::Id key = ast::to_id(id);
           auto names_it = [&](const auto& node) { return utils::ident_is_used(node, key); };
           named = named || names_it(control) || std::any_of(out.begin(), out.end(), names_it) ||
-                  std::any_of(kept.begin(), kept.end(), names_it);
+                  std::any_of(kept.begin(), kept.end(), names_it) ||
+                  (sw != nullptr && names_it(*sw));
         });
         if (named) kept.push_back(std::move(l));
       }

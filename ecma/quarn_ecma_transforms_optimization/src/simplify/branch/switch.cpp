@@ -31,9 +31,11 @@ bool is_constant(const Expr& e, const utils::EvalContext& ctx) {
 
 enum class Match { Yes, No, NonConstant };
 
+// A BigInt is of its own type: `===` with a value of another is false, and
+// two of them stay uncompared.
 bool is_primitive_lit(const Expr& e) {
   return e.is_lit() && (e.as_lit().is_str() || e.as_lit().is_bool() || e.as_lit().is_null() ||
-                        e.as_lit().is_num());
+                        e.as_lit().is_num() || e.as_lit().kind() == ast::Lit::Kind::BigInt);
 }
 
 Match match_case(const Expr& test, const Expr& disc, const utils::EvalContext& ctx) {
@@ -121,6 +123,18 @@ Box<Expr> effects_expr(Vec<Box<Expr>> effects) {
 }
 
 }  // namespace
+
+// A case's statements are one list of the switch's scope: a cut after a jump
+// there keeps a lexical declaration another case reads.
+void DeadBranchRemover::visit_mut_switch_stmt(ast::SwitchStmt& s) {
+  visit_mut_expr(*s.discriminant);
+  for (ast::SwitchCase& c : s.cases) {
+    if (c.test) visit_mut_expr(**c.test);
+    case_switch = &s;
+    visit_mut_stmts(c.cons);
+    case_switch = nullptr;
+  }
+}
 
 Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
   ast::SwitchStmt& sw = s.as_switch();
@@ -212,7 +226,8 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
 
   if (matched) {
     if (auto r = matched_path(*matched, false)) return std::move(*r);
-  } else if (all_literal && disc.is_lit()) {
+  } else if (!non_constant && all_literal && disc.is_lit()) {
+    // No case matches: `default` runs, and on into the cases after it.
     for (uint32_t i = 0; i < cases.size(); ++i) {
       if (cases[i].test) continue;
       if (auto r = matched_path(i, true)) return std::move(*r);
@@ -227,16 +242,19 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
   if (constant) {
     Vec<ast::SwitchCase> kept;
     bool done = false;
+    bool after_default = false;
     for (uint32_t i = 0; i < cases.size(); ++i) {
       ast::SwitchCase& c = cases[i];
       bool keep;
+      if (!c.test) after_default = true;
       if (non_constant && i >= *non_constant) {
         keep = true;
       } else if (matched && i >= *matched) {
         keep = !done;
         if (keep) done = has_unconditional_stopper(c.cons);
       } else {
-        keep = !(c.test && is_str_null_num(**c.test));
+        // A `default` before the case may run on into its body.
+        keep = !(c.test && is_str_null_num(**c.test)) || (after_default && !c.cons.empty());
       }
       if (keep)
         kept.push_back(std::move(c));

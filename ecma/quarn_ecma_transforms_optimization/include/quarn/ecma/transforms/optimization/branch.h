@@ -29,6 +29,9 @@ class DeadBranchRemover : public ast::VisitMut {
   // Set in strict code, which binds the name of a function declared in a
   // block only inside that block.
   bool strict = false;
+  // The switch whose case list is visited next: its other cases read the
+  // lexical names a cut after a jump would drop.
+  const ast::SwitchStmt* case_switch = nullptr;
 
   const utils::EvalContext& context() const { return ctx_; }
 
@@ -39,6 +42,7 @@ class DeadBranchRemover : public ast::VisitMut {
   void visit_mut_pat(ast::Pat& p) override;
   void visit_mut_object_pat_prop(ast::ObjectPatProp& p) override;
   void visit_mut_for_stmt(ast::ForStmt& s) override;
+  void visit_mut_switch_stmt(ast::SwitchStmt& s) override;
   void visit_mut_seq_expr(ast::SeqExpr& s) override;
   void visit_mut_unary_expr(ast::UnaryExpr& e) override;
   void visit_mut_opt_vec_expr_or_spreads(ast::Vec<ast::Option<ast::ExprOrSpread>>& n) override;
