@@ -418,8 +418,8 @@ struct DeclIndex {
 };
 
 // A block hands its `var`s on to its function, so a name is reachable from
-// a scope when one of its declaring scopes holds that scope. The declaring scopes are looked up, not the chain walked: the
-// chain is as long as the nesting.
+// a scope when one of its declaring scopes holds that scope. The declaring scopes are looked up,
+// not the chain walked: the chain is as long as the nesting.
 bool can_access(const VarScope& scope, const ast::Id& id, const DeclIndex& index) {
   auto it = index.by_id.find(id);
   if (it == index.by_id.end()) return false;
