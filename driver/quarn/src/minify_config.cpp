@@ -255,14 +255,16 @@ Copied copy_field(std::optional<bool>& to,
 // CompressOptions adds (`pure_funcs`, `global_defs`). A field is counted by
 // initialising the settings with one `AnyField` per field; a field of a type
 // not named here stops the count, so such a field needs its conversion too.
+// The conversions are only named in unevaluated initialisers; they are
+// defined so that no compiler sees an internal function left undefined.
 struct AnyField {
-  operator bool() const;
-  operator std::optional<bool>() const;
-  operator uint8_t() const;
-  operator uint64_t() const;
-  operator EsVersion() const;
-  operator std::vector<Atom>() const;
-  operator PureGetterOption() const;
+  operator bool() const { return {}; }
+  operator std::optional<bool>() const { return {}; }
+  operator uint8_t() const { return {}; }
+  operator uint64_t() const { return {}; }
+  operator EsVersion() const { return {}; }
+  operator std::vector<Atom>() const { return {}; }
+  operator PureGetterOption() const { return {}; }
 };
 
 template <class T, size_t... I>
