@@ -39,7 +39,7 @@ TEST(StackGuard, SmallSegmentHandsOnAndRestoresTheLimit) {
   int after = -1;
   run_on_small_stack(
       [&] {
-        inside = maybe_grow(std::size_t(1) << 40, 32 * 1024, [] { return depth(100000, -1); });
+        inside = maybe_grow(std::size_t(1) << 40, 128 * 1024, [] { return depth(100000, -1); });
         after = depth(100000, -1);
       },
       std::size_t(1) << 20);
