@@ -155,11 +155,7 @@ class DestructuringFinder : public ast::NoTypesVisit {
  private:
   template <class Read>
   void read(const void* node, Read&& r) {
-    if (found) return;
-    if (census_)
-      census_->read_once(node, found, r);
-    else
-      r();
+    utils::SubtreeCensus::read(census_, node, found, r);
   }
   utils::SubtreeCensus* census_;
 };

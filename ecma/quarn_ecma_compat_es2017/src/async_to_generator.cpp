@@ -68,11 +68,7 @@ class AsyncFinder : public ast::NoTypesVisit {
  private:
   template <class Read>
   void read(const void* node, Read&& r) {
-    if (found) return;
-    if (census_)
-      census_->read_once(node, found, r);
-    else
-      r();
+    utils::SubtreeCensus::read(census_, node, found, r);
   }
   bool generators_only_;
   utils::SubtreeCensus* census_;
