@@ -1,11 +1,13 @@
 #include "quarn/ecma/utils/parallel.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -54,6 +56,151 @@ void run_in_slots(const std::vector<Enter>& enters, std::size_t i,
     return;
   }
   enters[i]([&] { run_in_slots(enters, i + 1, work); });
+}
+
+// The pool's threads sleep on a condition variable between jobs, and so does
+// a caller waiting for the last pieces of its own: no thread spins, so a call
+// costs the cores it keeps busy and no more. A caller takes pieces of its own
+// job only, so a job never waits on another compilation's work, and it takes
+// whatever no pool thread has claimed, so a job also finishes with no helper
+// at all (a nested job on a pool thread included).
+class Job {
+ public:
+  Job(std::size_t pieces, const std::function<void(std::size_t)>& run)
+      : pieces_(pieces), run_(run) {}
+  void run();
+  // A pool thread's share: pieces until none is left unclaimed.
+  void help();
+
+ private:
+  bool take(std::size_t& piece);
+  void finish_piece(std::exception_ptr error);
+
+  const std::size_t pieces_;
+  const std::function<void(std::size_t)>& run_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> failed_{false};
+  std::mutex mutex_;
+  std::condition_variable all_done_;
+  std::size_t done_ = 0;     // under mutex_
+  std::size_t helpers_ = 0;  // pool threads inside help(), under mutex_
+  std::exception_ptr error_;
+  friend class Pool;
+};
+
+class Pool {
+ public:
+  static Pool& get() {
+    // Never destroyed: its threads sleep until the process ends.
+    static Pool* pool = new Pool();
+    return *pool;
+  }
+  // Offers the job to at most `helpers` pool threads.
+  void offer(Job& job, std::size_t helpers) {
+    if (helpers == 0 || threads_ == 0) return;
+    std::size_t wake = std::min(helpers, threads_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (std::size_t i = 0; i < wake; ++i) queue_.push_back(&job);
+    }
+    if (wake == threads_)
+      work_.notify_all();
+    else
+      for (std::size_t i = 0; i < wake; ++i) work_.notify_one();
+  }
+  // Takes back the offers no pool thread has taken up.
+  void withdraw(Job& job) {
+    if (threads_ == 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase(queue_, &job);
+  }
+
+ private:
+  Pool() {
+    // One thread per processor this process may run on, the caller's included.
+    int cores = tbb::info::default_concurrency();
+    threads_ = cores > 1 ? static_cast<std::size_t>(cores - 1) : 0;
+    for (std::size_t i = 0; i < threads_; ++i) std::thread([this] { loop(); }).detach();
+  }
+  void loop() {
+    for (;;) {
+      Job* job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_.wait(lock, [&] { return !queue_.empty(); });
+        job = queue_.front();
+        queue_.pop_front();
+        // Counted while the offer is still ours, so the caller cannot
+        // return between the withdrawal and this thread's first claim.
+        std::lock_guard<std::mutex> job_lock(job->mutex_);
+        ++job->helpers_;
+      }
+      job->help();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::deque<Job*> queue_;
+  std::size_t threads_ = 0;
+};
+
+bool Job::take(std::size_t& piece) {
+  if (failed_.load(std::memory_order_relaxed)) return false;
+  piece = next_.fetch_add(1, std::memory_order_relaxed);
+  return piece < pieces_;
+}
+
+void Job::finish_piece(std::exception_ptr error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (error) {
+    if (!error_) error_ = error;
+    failed_.store(true);
+  }
+  ++done_;
+}
+
+void Job::help() {
+  std::size_t piece;
+  while (take(piece)) {
+    std::exception_ptr error;
+    try {
+      run_(piece);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    finish_piece(error);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  --helpers_;
+  all_done_.notify_all();
+}
+
+void Job::run() {
+  std::size_t helpers =
+      static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+  helpers = std::min(
+      helpers, tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+  helpers = std::min(helpers, pieces_);
+  if (helpers == 0) return;
+  Pool& pool = Pool::get();
+  pool.offer(*this, helpers - 1);
+  std::size_t piece;
+  while (take(piece)) {
+    std::exception_ptr error;
+    try {
+      run_(piece);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    finish_piece(error);
+  }
+  pool.withdraw(*this);
+  std::unique_lock<std::mutex> lock(mutex_);
+  // Every claim below pieces_ ends in finish_piece; after a failure the
+  // pieces nobody claimed stay undone.
+  all_done_.wait(lock, [&] { return helpers_ == 0 && done_ == std::min(next_.load(), pieces_); });
+  if (error_) std::rethrow_exception(error_);
 }
 
 }  // namespace
@@ -138,14 +285,9 @@ void run_pieces(std::size_t n, std::size_t pieces,
   for (std::thread& t : threads) t.join();
   if (error) std::rethrow_exception(error);
 #else
-  // Isolated: while this thread holds the compilation's slots it must not
-  // pick up another compilation's task.
-  tbb::this_task_arena::isolate([&] {
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pieces, 1),
-                      [&](const tbb::blocked_range<std::size_t>& r) {
-                        for (std::size_t p = r.begin(); p != r.end(); ++p) run_piece(p);
-                      });
-  });
+  const std::function<void(std::size_t)> run = run_piece;
+  Job job(pieces, run);
+  job.run();
 #endif
 }
 
