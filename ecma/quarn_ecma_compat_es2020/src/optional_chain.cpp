@@ -254,4 +254,26 @@ void lower_optional_callee(ast::CallExpr& call, const OptionalChainSettings& set
   *call.callee.as_expr() = b::expr_member(boxed(std::move(lowered)), b::member_prop_ident("call"));
 }
 
+bool is_tag_of_chain_member(const ast::Expr& e) {
+  if (!e.is_tagged_tpl()) return false;
+  const ast::Expr& tag = ast::unwrap_parens(*e.as_tagged_tpl().tag);
+  return tag.is_opt_chain() && tag.as_opt_chain().base->is_member();
+}
+
+void lower_optional_tag(ast::TaggedTpl& tpl, const OptionalChainSettings& settings,
+                        ast::Vec<ast::VarDeclarator>& temps) {
+  Lowering l(settings, temps);
+  ast::Expr& tag = ast::unwrap_parens(*tpl.tag);
+  ast::OptChainExpr chain = std::move(tag.as_opt_chain());
+  std::optional<Guard> receiver;
+  ast::Expr lowered = l.lower(std::move(chain), false, &receiver);
+  // A tag is called with its template's own strings object, which no call
+  // written out can pass: the member is bound to its object instead, read
+  // before the substitutions as the original reads it.
+  *tpl.tag = b::expr_call(
+      b::callee_expr(
+          boxed(b::expr_member(boxed(std::move(lowered)), b::member_prop_ident("bind")))),
+      {.args = b::list<ast::ExprOrSpread>(b::expr_or_spread(boxed(receiver->read())))});
+}
+
 }  // namespace quarn::compat::es2020

@@ -104,6 +104,9 @@ void OptionalChaining::visit_mut_expr(ast::Expr& e) {
   } else if (is_call_of_chain_member(e)) {
     OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, unresolved_ctxt_};
     lower_optional_callee(e.as_call(), settings, pending_);
+  } else if (is_tag_of_chain_member(e)) {
+    OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, unresolved_ctxt_};
+    lower_optional_tag(e.as_tagged_tpl(), settings, pending_);
   }
   ast::NoTypesVisitMut::visit_mut_expr(e);
 }

@@ -1,7 +1,7 @@
 'use strict';
 // Lowerings that once changed what a program does: a parenthesised optional
-// member call, `arguments` read by a top-level arrow, and `__proto__` in an
-// object literal whose neighbours need a rewrite. Each output parses at its
+// member called or used as a tag, `arguments` read by a top-level arrow, and
+// `__proto__` in an object literal whose neighbours need a rewrite. Each output parses at its
 // target's edition and runs as the input runs natively.
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -42,6 +42,16 @@ const groups = {
       'var n = 0; var o = { f() { return this; } }; var get = () => (n++, o); log((get()?.f)() === o, n);',
       'var u = null; try { (u?.f)(); } catch (e) { log(e.constructor.name); }',
       'class A { #m() { return this; } t(o) { return (o?.#m)() === o; } } log(new A().t(new A()));',
+    ],
+  },
+  'a tagged template on a parenthesised optional chain keeps this': {
+    targets: ['es2019', 'es2017', 'es5'],
+    programs: [
+      'var o = { f() { return this; }, g: { f() { return this; } } }; log((o?.f)`` === o, (o?.["f"])`` === o, (o?.g.f)`` === o.g, ((o?.f))`` === o);',
+      'var o = { f(s, a) { return [this === o, s.raw[0], a]; } }; var t = () => (o?.f)`x${1}`; log(t(), (o?.f)`y`[1]);',
+      'var o = { f(s) { return s; } }; var t = () => (o?.f)`a`; log(t() === t(), Object.isFrozen(t()));',
+      'var n = []; var o = { f() { n.push("call"); return this; } }; var get = () => (n.push("get"), o); log((get()?.f)`${n.push("sub")}` === o, n);',
+      'var u = null; try { (u?.f)``; } catch (e) { log(e.constructor.name); }',
     ],
   },
   'arguments read by a top-level arrow is not read where none is bound': {

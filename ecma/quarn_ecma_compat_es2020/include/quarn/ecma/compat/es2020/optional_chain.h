@@ -40,4 +40,10 @@ bool is_call_of_chain_member(const ast::Expr& e);
 void lower_optional_callee(ast::CallExpr& call, const OptionalChainSettings& settings,
                            ast::Vec<ast::VarDeclarator>& temps);
 
+// A tagged template whose tag is such a chain (`(o?.f)\`\``), and its lowering:
+// the member bound to its object (`(...).bind(o)\`\``).
+bool is_tag_of_chain_member(const ast::Expr& e);
+void lower_optional_tag(ast::TaggedTpl& tpl, const OptionalChainSettings& settings,
+                        ast::Vec<ast::VarDeclarator>& temps);
+
 }  // namespace quarn::compat::es2020
