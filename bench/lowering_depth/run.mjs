@@ -31,6 +31,9 @@ const shapes = {
   async_in_nested_fns: [250, (n) => `${rep('function f() { ', n)}async function g() { await 1; }${rep(' }', n)}`],
   // One object rest at the bottom of n nested functions.
   rest_in_nested_fns: [250, (n) => `${rep('function f() { ', n)}const { a, ...r } = o;${rep(' }', n)}`],
+  // One default parameter, and one generator, at the bottom of n nested functions.
+  default_param_in_nested_fns: [1000, (n) => `${rep('function f() { ', n)}function g(a = 1) { return a; }${rep(' }', n)}`],
+  generator_in_nested_fns: [1000, (n) => `${rep('function f() { ', n)}function* g() { yield 1; }${rep(' }', n)}`],
   // The same with `a || b`: nothing to lower, the cost of the walks alone.
   or_in_nested_fns: [250, (n) => `${rep('function f() { ', n)}a || b;${rep(' }', n)}`],
   namespaces: [1000, (n) => `${rep('namespace N { export ', n)}const a = 1;${rep(' }', n)}`, 'deep.ts'],

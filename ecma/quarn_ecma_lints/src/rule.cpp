@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "const_assign.h"
+#include "no_dupe_args.h"
 #include "quarn/ecma/utils/parallel.h"
 #include "rules.h"
 
@@ -24,21 +26,54 @@ void CapturingEmitter::emit(const DiagnosticBuilder& builder) {
   into_->diagnostics.push_back(builder.diagnostic());
 }
 
-std::vector<Diagnostic> run_rule_captured(LintRule& rule, const ast::Program& program) {
-  auto captured = std::make_shared<CapturingEmitter::Captured>();
-  {
-    // The handler drops exact repeats of what it already emitted.
-    std::unique_ptr<Handler> handler =
-        Handler::with_emitter(true, false, std::make_unique<CapturingEmitter>(captured));
-    HANDLER.set(*handler, [&] {
-      if (program.is_module())
-        rule.run_on_module(program.as_module());
-      else
-        rule.run_on_script(program.as_script());
-    });
+namespace {
+
+// The handler drops exact repeats of what it already emitted.
+struct CapturingHandler {
+  std::shared_ptr<CapturingEmitter::Captured> captured =
+      std::make_shared<CapturingEmitter::Captured>();
+  std::unique_ptr<Handler> handler =
+      Handler::with_emitter(true, false, std::make_unique<CapturingEmitter>(captured));
+  std::vector<Diagnostic> take() {
+    handler.reset();
+    std::lock_guard guard(captured->lock);
+    return std::move(captured->diagnostics);
   }
-  std::lock_guard guard(captured->lock);
-  return std::move(captured->diagnostics);
+};
+
+void walk_program(LintRule& rule, const ast::Program& program) {
+  if (program.is_module())
+    rule.run_on_module(program.as_module());
+  else
+    rule.run_on_script(program.as_script());
+}
+
+// The const rule and the parameter rule read different nodes and steer the
+// walk at different ones, so one walk serves both; each keeps its own handler.
+using ConstAndArgs = no_dupe_args_detail::NoDupeArgsT<const_assign_detail::ConstAssignT<RuleWalk>>;
+
+void run_const_and_args(const ast::Program& program, std::vector<Diagnostic>& consts,
+                        std::vector<Diagnostic>& args) {
+  CapturingHandler const_handler;
+  CapturingHandler args_handler;
+  ConstAndArgs walk;
+  walk.handler = args_handler.handler.get();
+  HANDLER.set(*const_handler.handler, [&] {
+    if (program.is_module())
+      walk.visit_module(program.as_module());
+    else
+      walk.visit_script(program.as_script());
+  });
+  consts = const_handler.take();
+  args = args_handler.take();
+}
+
+}  // namespace
+
+std::vector<Diagnostic> run_rule_captured(LintRule& rule, const ast::Program& program) {
+  CapturingHandler captured;
+  HANDLER.set(*captured.handler, [&] { walk_program(rule, program); });
+  return captured.take();
 }
 
 namespace {
@@ -56,18 +91,33 @@ struct Findings {
 
 void run_lint_rules(LintRules& rules, const ast::Program& program) {
   if (rules.empty()) return;
-  Findings all;
+  // The four rules as built: the first and the last share one walk (their
+  // objects stay unused), in the job of the first.
+  const bool shared = rules.size() == 4 &&
+                      dynamic_cast<VisitorRule<ConstAssign>*>(rules[0].get()) != nullptr &&
+                      dynamic_cast<VisitorRule<NoDupeArgs>*>(rules[3].get()) != nullptr;
+  std::vector<std::vector<Diagnostic>> found(rules.size());
+  std::vector<std::size_t> jobs;
+  for (std::size_t i = 0; i < rules.size(); ++i)
+    if (!shared || i != 3) jobs.push_back(i);
+  // Every job fills the lists of its own rules only.
+  struct NoMerge {
+    NoMerge worker_copy() const { return {}; }
+    void merge_worker(NoMerge&&) {}
+  } none;
   // Every rule is a job of its own, however short the list.
-  utils::visit_nodes_maybe_parallel(all, 0, rules,
-                                    [&](Findings& f, std::unique_ptr<LintRule>& rule) {
-                                      // Appended: a unit too small to split
-                                      // runs every rule into one record.
-                                      for (Diagnostic& d : run_rule_captured(*rule, program))
-                                        f.diagnostics.push_back(std::move(d));
-                                    });
-  if (all.diagnostics.empty()) return;
-  Handler& handler = HANDLER.get();
-  for (Diagnostic& d : all.diagnostics) DiagnosticBuilder(handler, std::move(d)).emit();
+  utils::visit_nodes_maybe_parallel(none, 0, jobs, [&](NoMerge&, std::size_t& i) {
+    if (shared && i == 0)
+      run_const_and_args(program, found[0], found[3]);
+    else
+      found[i] = run_rule_captured(*rules[i], program);
+  });
+  Handler* handler = nullptr;
+  for (std::vector<Diagnostic>& list : found)
+    for (Diagnostic& d : list) {
+      if (handler == nullptr) handler = &HANDLER.get();
+      DiagnosticBuilder(*handler, std::move(d)).emit();
+    }
 }
 
 }  // namespace quarn::lints

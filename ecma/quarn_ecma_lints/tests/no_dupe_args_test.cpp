@@ -18,6 +18,10 @@ TEST(NoDupeArgs, Lists) {
        {dupe("32-33", "29-30", "a")},
        {.typescript = true}},
       {"({ m(a, a) {} });", {dupe("8-9", "5-6", "a")}},
+      // A declared function's list is left alone, and so is nothing after it.
+      {"declare function f(a, a): void; function g(b, b) {}",
+       {dupe("46-47", "43-44", "b")},
+       {.typescript = true}},
       // The enclosing list first.
       {"function f(a, a) { function g(b, b) {} }",
        {dupe("14-15", "11-12", "a"), dupe("33-34", "30-31", "b")}},
