@@ -48,7 +48,10 @@ function tsFiles(dir, out = []) {
   return out;
 }
 
-const files = tsFiles(path.isAbsolute(pkg) ? pkg : path.join(root, 'node_modules', pkg)).sort().map((p) => ({ path: p, code: fs.readFileSync(p, 'utf8') }));
+// `--js FILE`: one JavaScript file (typescript.js) instead of a package's sources.
+const jsAt = args.indexOf('--js');
+const jsFile = jsAt >= 0 ? path.resolve(args[jsAt + 1]) : null;
+const files = (jsFile ? [jsFile] : tsFiles(path.isAbsolute(pkg) ? pkg : path.join(root, 'node_modules', pkg)).sort()).map((p) => ({ path: p, code: fs.readFileSync(p, 'utf8') }));
 const bytes = files.reduce((n, f) => n + Buffer.byteLength(f.code), 0);
 
 // One tool in this process: `--child NAME x`.
@@ -61,17 +64,17 @@ const oneTool = childAt >= 0 || memoryFile || args.includes('--first-call');
 const compilers = oneTool ? [] : addons.map((addon) => new (require(addon).Compiler)({
   quarn: JSON.stringify({
     sourceMaps: maps,
-    jsc: { parser: { syntax: 'typescript', tsx }, target, ...(tsx && { transform: { react: { runtime: 'automatic' } } }) },
+    jsc: { parser: { syntax: jsFile ? 'ecmascript' : 'typescript', tsx }, target, ...(tsx && { transform: { react: { runtime: 'automatic' } } }) },
   }),
   extensions: {},
 }));
-const oxcOptions = { sourcemap: maps, typescript: {}, ...(target !== 'esnext' && { target }), ...(tsx && { jsx: { runtime: 'automatic' } }) };
-const esbuildOptions = { loader: tsx ? 'tsx' : 'ts', sourcemap: maps ? 'external' : false, target, ...(tsx && { jsx: 'automatic' }) };
+const oxcOptions = { sourcemap: maps, ...(!jsFile && { typescript: {} }), ...(target !== 'esnext' && { target }), ...(tsx && { jsx: { runtime: 'automatic' } }) };
+const esbuildOptions = { loader: jsFile ? 'js' : tsx ? 'tsx' : 'ts', sourcemap: maps ? 'external' : false, target, ...(tsx && { jsx: 'automatic' }) };
 
 function makeTool(name) {
   if (name.startsWith('quarn')) {
     const i = name === 'quarn' ? 0 : Number(name.slice(6)) - 1;
-    const syntax = memoryFile ? 'ecmascript' : 'typescript';
+    const syntax = memoryFile || jsFile ? 'ecmascript' : 'typescript';
     const c = new (require(addons[i]).Compiler)({
       quarn: JSON.stringify({
         sourceMaps: maps,
