@@ -1,6 +1,8 @@
 // Parallel list walks: equal to the sequential walk, slots re-entered on
 // every worker, exceptions handed back to the caller.
 
+#include <tbb/task_arena.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -255,6 +257,56 @@ TEST(ParallelWalk, RegisteredSlotsAndHandlerReachWorkers) {
   });
   EXPECT_EQ(c.n, 1000);
   EXPECT_EQ(bad.load(), 0);
+}
+
+// Several compilations at once, each with walks nested in its pieces: every
+// job finishes (a caller runs whatever no pool thread took, on a pool thread
+// too) and each caller gets its own results.
+TEST(ParallelWalk, NestedWalksOfConcurrentCallersFinish) {
+  constexpr int kCallers = 4;
+  std::vector<long> sums(kCallers);
+  std::vector<std::thread> callers;
+  for (int t = 0; t < kCallers; ++t) {
+    callers.emplace_back([t, &sums] {
+      Globals globals;
+      auto g = GLOBALS.enter(globals);
+      std::vector<int> outer(400);
+      for (int i = 0; i < 400; ++i) outer[i] = i;
+      struct Sum {
+        long n = 0;
+        Sum worker_copy() const { return {}; }
+        void merge_worker(Sum&& w) { n += w.n; }
+      } sum;
+      visit_nodes_maybe_parallel(sum, 8, outer, [t](Sum& s, int& i) {
+        std::vector<int> inner(40, i + t);
+        Sum part;
+        visit_nodes_maybe_parallel(part, 8, inner, [](Sum& p, int& v) { p.n += v; });
+        s.n += part.n;
+      });
+      sums[t] = sum.n;
+    });
+  }
+  for (std::thread& c : callers) c.join();
+  for (int t = 0; t < kCallers; ++t) EXPECT_EQ(sums[t], 40L * (399L * 400 / 2 + 400L * t)) << t;
+}
+
+// An arena of one thread keeps a job on its caller.
+TEST(ParallelWalk, ArenaOfOneKeepsTheJobOnItsCaller) {
+  Globals globals;
+  auto g = GLOBALS.enter(globals);
+  std::vector<int> items(4000);
+  struct Ids {
+    std::set<std::thread::id> ids;
+    Ids worker_copy() const { return {}; }
+    void merge_worker(Ids&& w) { ids.insert(w.ids.begin(), w.ids.end()); }
+  };
+  tbb::task_arena one(1);
+  one.execute([&] {
+    Ids ids;
+    visit_nodes_maybe_parallel(ids, 8, items,
+                               [](Ids& v, int&) { v.ids.insert(std::this_thread::get_id()); });
+    EXPECT_EQ(ids.ids, std::set<std::thread::id>{std::this_thread::get_id()});
+  });
 }
 
 }  // namespace
