@@ -307,7 +307,13 @@ MemberPass build_optional_catch_binding(const CompatConfig&) {
   return over_items(QUARN_MAKE(quarn::compat::es2019::optional_catch_binding()));
 }
 
-MemberPass build_regexp_es2018(const CompatConfig&) {
+MemberPass build_regexp_es2018(const CompatConfig& c) {
+  // Without browser targets the es2022 member is on whenever this one is,
+  // runs before it on the same trigger and lowers every feature it selects:
+  // a walk of this one would find nothing left.
+  if (!c.preset_env && !c.preset_env_selection &&
+      member_on(*chain_row("regexp_lowering_es2022"), c))
+    return [](ast::Program&, const ChainCall&) {};
   return over_items(QUARN_MAKE(quarn::compat::regexp_lowering(
       {.dot_all_flag = true, .lookbehind = true, .named_groups = true, .property_escapes = true})));
 }
