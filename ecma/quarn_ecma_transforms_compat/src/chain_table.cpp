@@ -360,7 +360,10 @@ MemberPass build_async_to_generator(const CompatConfig& c) {
 MemberPass build_exponentiation(const CompatConfig& c) {
   return [power = over_lists(QUARN_MAKE(quarn::compat::es2016::exponentiation())), loose = c.loose](
              ast::Program& p, const ChainCall& call) {
-    power(p, call);
+    // The member runs for spread alone too (the nested rests): `**` comes
+    // only from the source, so the file's own census says whether to walk
+    // for it.
+    if (ecma::census_has(call.census, ecma::SyntaxFeature::Exponent)) power(p, call);
     es2015::nested_rest({.loose = loose}).visit_mut_program(p);
   };
 }
