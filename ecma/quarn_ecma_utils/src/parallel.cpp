@@ -58,6 +58,7 @@ void run_in_slots(const std::vector<Enter>& enters, std::size_t i,
   enters[i]([&] { run_in_slots(enters, i + 1, work); });
 }
 
+#if !defined(QUARN_THREAD_SANITIZER)
 // The pool's threads sleep on a condition variable between jobs, and so does
 // a caller waiting for the last pieces of its own: no thread spins, so a call
 // costs the cores it keeps busy and no more. A caller takes pieces of its own
@@ -202,6 +203,7 @@ void Job::run() {
   all_done_.wait(lock, [&] { return helpers_ == 0 && done_ == std::min(next_.load(), pieces_); });
   if (error_) std::rethrow_exception(error_);
 }
+#endif
 
 }  // namespace
 
