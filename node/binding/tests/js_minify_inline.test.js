@@ -234,7 +234,7 @@ test('literals read by functions made after their declaration', () => {
     [on, 'function f(x) { var r = g(); var a = 1; function g() { return [a, x]; } return () => [r, g()]; }',
       'function f(x){var r=g();var a=1;function g(){return[a,x]}return()=>[r,g()]}'],
     [on, 'function f(x) { var r = k(); var a = 1; function g() { return a; } function k() { return g(); } return () => [r, g()]; }',
-      'function f(x){var r=k();var a=1;function g(){return a}function k(){return g()}return()=>[r,g()]}'],
+      'function f(x){var r=k();var a=1;function k(){return a}return()=>[r,a]}'],
     [on, 'function f(x) { var g = () => a; var r = g(); var a = 1; return () => [r, g()]; }',
       'function f(x){var g=()=>a;var r=g();var a=1;return()=>[r,g()]}'],
   ], 'log(f(1)(2),f(3)(),f(0)[0](4),f()[1]());');
