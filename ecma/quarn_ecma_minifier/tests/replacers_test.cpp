@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,7 +15,12 @@
 #include "quarn/common/source_map.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/codegen/codegen.h"
+#include "quarn/ecma/minifier/minifier.h"
+#include "quarn/ecma/minifier/options.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/transforms/base/fixer.h"
+#include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/visit/visit.h"
@@ -146,6 +152,66 @@ TEST(Replacers, DroppedDeclaratorsAndCallsOfEachOther) {
     EXPECT_EQ(fs, 2 + t);
     EXPECT_EQ(gs, 2);
   }
+}
+
+// A whole minify call, on one thread (a unit too small to split) or with
+// its long lists on the pool, printed after hygiene.
+std::string minify(const std::string& code, bool on_pool) {
+  Globals globals;
+  auto guard = GLOBALS.enter(globals);
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  utils::WorkerArenas arenas;
+  auto pool = utils::WORKER_ARENAS.enter(arenas);
+  utils::UnitSize small{utils::kSplitBytes - 1};
+  std::optional<ScopedSlot<utils::UnitSize, utils::UnitSizeTag>::Guard> one_thread;
+  if (!on_pool) one_thread.emplace(&small);
+  SourceMap cm;
+  SourceFilePtr fm = cm.new_source_file_named(FileName::anon(), code);
+  std::vector<ecma::ParseError> errors;
+  auto parsed =
+      ecma::parse_file_as_program(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
+  EXPECT_TRUE(parsed.is_ok());
+  ast::Program program = std::move(parsed).value();
+  transforms::fix_program(program, nullptr, true, false);
+  Mark unresolved = Mark::make(), top = Mark::make();
+  transforms::resolver(unresolved, top, false).visit_mut_program(program);
+  MinifyOptions options;
+  options.compress.emplace(default_compress_options());
+  options.compress->toplevel = true;
+  options.mangle.emplace();
+  ExtraOptions extra{nullptr, unresolved, top};
+  program = minify_program(std::move(program), cm, nullptr, nullptr, options, extra);
+  transforms::hygiene_pass().visit_mut_program(program);
+  transforms::fix_program(program, nullptr, false, false);
+  std::string printed;
+  codegen::CodegenConfig cfg;
+  cfg.minify = true;
+  EXPECT_TRUE(codegen::print_program(cfg, nullptr, nullptr, program, printed).is_ok());
+  return printed;
+}
+
+// Lists past both thresholds (the light passes' and the replacer's): copies
+// of called functions left by the passes, and `const` turned to `let` but
+// where the binding is written again.
+TEST(Replacers, MinifyOnThePoolPrintsAsOnOneThread) {
+  std::string code =
+      "function f(a, b) { return a | b; }\nfunction g(a) { return a + a; }\n"
+      "function h() { return 1; }\nfunction k() { return 2; }\n";
+  std::size_t n = light_task_parallel_threshold() + 10;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string k = std::to_string(i);
+    code += "function w" + k + "(x) { const c = x * " + k + "; x.y(c); const d = [c]; " +
+            "try { d = 2; } catch (e) {} return [c, d]; }\nlog(w" + k + "(1), g(h()), f(k(), " + k +
+            "));\n";
+  }
+  std::string seq = minify(code, false);
+  std::string par = minify(code, true);
+  EXPECT_EQ(seq, par);
+  EXPECT_NE(par.find("let "), std::string::npos) << par.substr(0, 900);
+  EXPECT_NE(par.find("const "), std::string::npos);
+  EXPECT_TRUE(std::regex_search(par, std::regex(R"(function\((\w+)\)\{return \1\+\1\}\()")))
+      << par.substr(0, 600);
 }
 
 }  // namespace
