@@ -13,6 +13,7 @@
 #include "quarn/common/file_name.h"
 #include "quarn/common/hygiene.h"
 #include "quarn/common/source_map.h"
+#include "quarn/common/trace.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/codegen/codegen.h"
@@ -152,6 +153,21 @@ TEST(Replacers, DroppedDeclaratorsAndCallsOfEachOther) {
     EXPECT_EQ(fs, 2 + t);
     EXPECT_EQ(gs, 2);
   }
+}
+
+// Each replacement says which name it replaced.
+TEST(Replacers, TraceNamesEachReplacement) {
+  struct Recorder final : TraceSubscriber {
+    std::vector<std::string> lines;
+    void event(const TraceEvent& e) override {
+      if (e.target == "quarn_ecma_minifier::multi_replacer") lines.emplace_back(e.message);
+    }
+  } recorder;
+  set_trace_subscriber(&recorder, TraceLevel::Trace);
+  replace("function f(a) { return a; }\nf(1); f(2);\n", false);
+  set_trace_subscriber(nullptr, TraceLevel::Off);
+  EXPECT_EQ(recorder.lines, (std::vector<std::string>{"multi-replacer: Replaced `f`",
+                                                      "multi-replacer: Replaced `f`"}));
 }
 
 // A whole minify call, on one thread (a unit too small to split) or with

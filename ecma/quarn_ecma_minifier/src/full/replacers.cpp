@@ -11,6 +11,7 @@
 
 #include "quarn/common/hygiene.h"
 #include "quarn/common/internal_error.h"
+#include "quarn/common/trace.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/minifier/util.h"
 #include "quarn/ecma/utils/parallel.h"
@@ -24,6 +25,13 @@ using ast::Expr;
 namespace {
 
 enum class ReplaceSite : uint8_t { Callee, Comparison, Indexed };
+
+void trace_replaced(Atom name, bool shorthand) {
+  if (!trace_enabled(TraceLevel::Trace)) return;
+  std::string message =
+      "multi-replacer: Replaced `" + std::string(name.str()) + (shorthand ? "` as shorthand" : "`");
+  trace_event(TraceLevel::Trace, "quarn_ecma_minifier::multi_replacer", {}, message);
+}
 
 // The copy of a value that a call of a recorded function reads.
 Expr as_indirect_eval(Expr e) {
@@ -213,7 +221,11 @@ class CollectedReplacer final : public ast::VisitMut {
     at_root_ = root;
   }
 
-  void visit_mut_expr(Expr& e) override {
+  void visit_mut_expr(Expr& e) override { replace_collected_exprs(e); }
+
+  // The expression step: a name with a value everywhere, a fixed-name read
+  // of a split object, else the children with the site hooks.
+  void replace_collected_exprs(Expr& e) {
     if (e.is_ident()) {
       auto it = c_->inline_values.find(ast::to_id(e.as_ident()));
       if (it != c_->inline_values.end()) {
@@ -249,7 +261,7 @@ class CollectedReplacer final : public ast::VisitMut {
     }
     Expr& callee = *n.callee.as_expr();
     visit_mut_expr(callee);
-    replace_at(callee, ReplaceSite::Callee);
+    multi_replacer_visit_mut_expr(callee, ReplaceSite::Callee);
     replace_collected_exprs_par(*this, s_->threshold, n.args);
   }
 
@@ -258,16 +270,17 @@ class CollectedReplacer final : public ast::VisitMut {
     visit_mut_expr(*n.right);
     if (!is_equality(n.op)) return;
     if (n.left->is_lit())
-      replace_at(*n.right, ReplaceSite::Comparison);
+      multi_replacer_visit_mut_expr(*n.right, ReplaceSite::Comparison);
     else if (n.right->is_lit())
-      replace_at(*n.left, ReplaceSite::Comparison);
+      multi_replacer_visit_mut_expr(*n.left, ReplaceSite::Comparison);
   }
 
   void visit_mut_member_expr(ast::MemberExpr& n) override {
     ast::VisitMut::visit_mut_member_expr(n);
     if (n.prop.is_computed()) {
       const Expr& key = *n.prop.as_computed().expr;
-      if (key.is_lit() && key.as_lit().is_num()) replace_at(*n.obj, ReplaceSite::Indexed);
+      if (key.is_lit() && key.as_lit().is_num())
+        multi_replacer_visit_mut_expr(*n.obj, ReplaceSite::Indexed);
     }
   }
 
@@ -327,7 +340,7 @@ class CollectedReplacer final : public ast::VisitMut {
     changed = true;
   }
 
-  void replace_at(Expr& e, ReplaceSite site) {
+  void multi_replacer_visit_mut_expr(Expr& e, ReplaceSite site) {
     if (!e.is_ident()) return;
     const absl::flat_hash_map<ast::Id, Expr>& table =
         site == ReplaceSite::Callee       ? c_->callee_values
@@ -348,6 +361,7 @@ class CollectedReplacer final : public ast::VisitMut {
     } else {
       visit_mut_expr(copy);
     }
+    trace_replaced(name.sym, false);
     e = as_indirect_eval(std::move(copy));
     changed = true;
   }
@@ -427,33 +441,38 @@ class UseOnceReplacer final : public ast::VisitMut {
 
   bool changed = false;
 
-  void visit_mut_expr(Expr& e) override {
+  void visit_mut_expr(Expr& e) override { replace_once_visit_mut_expr(e); }
+
+  void replace_once_visit_mut_expr(Expr& e) {
     if (values_.empty()) return;
     ast::VisitMut::visit_mut_expr(e);
     if (values_.empty() || !e.is_ident()) return;
-    if (std::optional<Expr> v = take(e.as_ident())) e = std::move(*v);
+    if (std::optional<Expr> v = replace_once_take(e.as_ident(), false)) e = std::move(*v);
   }
 
   void visit_mut_params(ast::Vec<ast::Param>& n) override {
     if (!values_.empty()) ast::VisitMut::visit_mut_params(n);
   }
 
-  void visit_mut_prop(ast::Prop& p) override {
+  void visit_mut_prop(ast::Prop& p) override { replace_once_visit_prop(p); }
+
+  void replace_once_visit_prop(ast::Prop& p) {
     ast::VisitMut::visit_mut_prop(p);
     if (!p.is_shorthand() || values_.empty()) return;
     ast::Ident& id = p.as_shorthand();
-    std::optional<Expr> v = take(id);
+    std::optional<Expr> v = replace_once_take(id, true);
     if (!v) return;
     p = b::prop_key_value(b::prop_name_ident(id.sym, {.span = id.span}), b::boxed(std::move(*v)));
   }
 
  private:
-  std::optional<Expr> take(const ast::Ident& id) {
+  std::optional<Expr> replace_once_take(const ast::Ident& id, bool shorthand) {
     auto it = values_.find(ast::to_id(id));
     if (it == values_.end()) return std::nullopt;
     Expr value = std::move(it->second);
     values_.erase(it);
     visit_mut_expr(value);
+    trace_replaced(id.sym, shorthand);
     changed = true;
     return as_indirect_eval(std::move(value));
   }
