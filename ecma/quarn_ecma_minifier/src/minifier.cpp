@@ -1,6 +1,7 @@
 // The minify driver: the phases in their fixed order.
 #include "quarn/ecma/minifier/minifier.h"
 
+#include <type_traits>
 #include <vector>
 
 #include "quarn/common/scoped_assign.h"
