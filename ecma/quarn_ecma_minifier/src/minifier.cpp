@@ -1,6 +1,7 @@
 // The minify driver: the phases in their fixed order.
 #include "quarn/ecma/minifier/minifier.h"
 
+#include <type_traits>
 #include <vector>
 
 #include "quarn/common/scoped_assign.h"
@@ -13,6 +14,7 @@
 #include "quarn/ecma/transforms/optimization/tree_shaker.h"
 #include "quarn/ecma/usage_analyzer/analyzer.h"
 #include "quarn/ecma/utils/cpu_count.h"
+#include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -72,30 +74,27 @@ void merge_exports(ast::Module& m) {
 class Postcompress final : public ast::VisitMut {
  public:
   Postcompress(const CompressOptions& o, SyntaxContext unresolved)
-      : options_(o), unresolved_(unresolved) {}
+      : options_(&o), unresolved_(unresolved) {}
 
-  void run(ast::Program& p) {
-    if (!options_.const_to_let) return;
-    if (ast::Module* m = p.get_module()) {
-      in_module_code_ = any_module_decl(*m);
-      in_top_level_list_ = true;
-      for (ast::ModuleItem& item : m->body) visit_mut_module_item(item);
-    } else {
-      for (ast::Stmt& s : p.as_script().body) visit_mut_stmt(s);
-    }
-    // The analysis costs as much as a pass: only for a program with a
-    // candidate, and on the tree as it was before any change.
-    if (candidates_.empty()) return;
-    usage_ = usage_analyzer::analyze_usage(p, unresolved_);
-    for (ast::VarDecl* n : candidates_)
-      if (!written_again(*n)) n->kind = ast::VarDeclKind::Let;
+  void run(ast::Program& p);
+
+  // Long lists go to the pool: each copy notes its own candidates, which
+  // come back in list order.
+  Postcompress worker_copy() const {
+    Postcompress copy(*options_, unresolved_);
+    copy.in_module_code_ = in_module_code_;
+    copy.in_top_level_list_ = in_top_level_list_;
+    return copy;
+  }
+  void merge_worker(Postcompress&& w) {
+    candidates_.insert(candidates_.end(), w.candidates_.begin(), w.candidates_.end());
   }
 
-  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
-    ScopedAssign top(in_top_level_list_, false);
-    ScopedAssign module(in_module_code_);
-    ast::VisitMut::visit_mut_stmts(stmts);
-  }
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;
+
+  void visit_mut_var_declarators(ast::Vec<ast::VarDeclarator>& decls) override;
+
+  void visit_mut_expr_or_spreads(ast::Vec<ast::ExprOrSpread>& args) override;
 
   void visit_mut_var_decl(ast::VarDecl& n) override {
     ast::VisitMut::visit_mut_var_decl(n);
@@ -105,21 +104,21 @@ class Postcompress final : public ast::VisitMut {
 
   void visit_mut_export_decl(ast::ExportDecl& n) override {
     if (!n.decl.is_var()) return ast::VisitMut::visit_mut_export_decl(n);
-    for (ast::VarDeclarator& d : n.decl.as_var()->decls) visit_mut_var_declarator(d);
+    visit_mut_var_declarators(n.decl.as_var()->decls);
   }
 
  private:
   // A direct `eval` in the binding's scope, or in one inside it, may write it.
-  bool eval_may_write(const ast::Id& id) const {
-    auto it = usage_.scopes.find(id.ctxt.value);
-    return it != usage_.scopes.end() ? it->second.has_eval_call : usage_.top.has_eval_call;
+  static bool eval_may_write(const usage_analyzer::ProgramData& usage, const ast::Id& id) {
+    auto it = usage.scopes.find(id.ctxt.value);
+    return it != usage.scopes.end() ? it->second.has_eval_call : usage.top.has_eval_call;
   }
 
-  bool written_again(const ast::VarDecl& n) const {
+  static bool written_again(const usage_analyzer::ProgramData& usage, const ast::VarDecl& n) {
     for (const ast::VarDeclarator& d : n.decls)
       for (const ast::Id& id : utils::collect_pat_binding_ids(d.name)) {
-        if (eval_may_write(id)) return true;
-        const usage_analyzer::VarUsage* u = usage_.find(id);
+        if (eval_may_write(usage, id)) return true;
+        const usage_analyzer::VarUsage* u = usage.find(id);
         // A loop head declares without a value of its own.
         uint32_t by_declarations = u ? (u->is_for_head_declaration ? 0 : u->declaration_count) : 0;
         if (!u || u->reassigned || u->assignment_count > by_declarations) return true;
@@ -127,13 +126,69 @@ class Postcompress final : public ast::VisitMut {
     return false;
   }
 
-  const CompressOptions& options_;
+  const CompressOptions* options_;
   SyntaxContext unresolved_;
-  usage_analyzer::ProgramData usage_;
   std::vector<ast::VarDecl*> candidates_;
   bool in_module_code_ = false;
   bool in_top_level_list_ = false;
 };
+
+// The postcompress visits of a list's items, on the pool from the light
+// tasks' threshold.
+template <class Item>
+void postcompress_stmts_par(Postcompress& v, std::size_t threshold, ast::Vec<Item>& items) {
+  utils::visit_nodes_maybe_parallel(v, threshold, items, [](Postcompress& w, Item& i) {
+    if constexpr (std::is_same_v<Item, ast::Stmt>)
+      w.visit_mut_stmt(i);
+    else
+      w.visit_mut_module_item(i);
+  });
+}
+
+void postcompress_args_par(Postcompress& v, std::size_t threshold,
+                           ast::Vec<ast::ExprOrSpread>& args) {
+  utils::visit_nodes_maybe_parallel(v, threshold, args, [](Postcompress& w, ast::ExprOrSpread& a) {
+    w.visit_mut_expr_or_spread(a);
+  });
+}
+
+void postcompress_declarators_par(Postcompress& v, std::size_t threshold,
+                                  ast::Vec<ast::VarDeclarator>& decls) {
+  utils::visit_nodes_maybe_parallel(
+      v, threshold, decls,
+      [](Postcompress& w, ast::VarDeclarator& d) { w.visit_mut_var_declarator(d); });
+}
+
+void Postcompress::run(ast::Program& p) {
+  if (!options_->const_to_let) return;
+  if (ast::Module* m = p.get_module()) {
+    in_module_code_ = any_module_decl(*m);
+    in_top_level_list_ = true;
+    postcompress_stmts_par(*this, light_task_parallel_threshold(), m->body);
+  } else {
+    postcompress_stmts_par(*this, light_task_parallel_threshold(), p.as_script().body);
+  }
+  // The analysis costs as much as a pass: only for a program with a
+  // candidate, and on the tree as it was before any change.
+  if (candidates_.empty()) return;
+  usage_analyzer::ProgramData usage = usage_analyzer::analyze_usage(p, unresolved_);
+  for (ast::VarDecl* n : candidates_)
+    if (!written_again(usage, *n)) n->kind = ast::VarDeclKind::Let;
+}
+
+void Postcompress::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  ScopedAssign top(in_top_level_list_, false);
+  ScopedAssign module(in_module_code_);
+  postcompress_stmts_par(*this, light_task_parallel_threshold(), stmts);
+}
+
+void Postcompress::visit_mut_var_declarators(ast::Vec<ast::VarDeclarator>& decls) {
+  postcompress_declarators_par(*this, light_task_parallel_threshold(), decls);
+}
+
+void Postcompress::visit_mut_expr_or_spreads(ast::Vec<ast::ExprOrSpread>& args) {
+  postcompress_args_par(*this, light_task_parallel_threshold(), args);
+}
 
 }  // namespace
 

@@ -234,10 +234,27 @@ test('literals read by functions made after their declaration', () => {
     [on, 'function f(x) { var r = g(); var a = 1; function g() { return [a, x]; } return () => [r, g()]; }',
       'function f(x){var r=g();var a=1;function g(){return[a,x]}return()=>[r,g()]}'],
     [on, 'function f(x) { var r = k(); var a = 1; function g() { return a; } function k() { return g(); } return () => [r, g()]; }',
-      'function f(x){var r=k();var a=1;function g(){return a}function k(){return g()}return()=>[r,g()]}'],
+      'function f(x){var r=k();var a=1;function k(){return a}return()=>[r,a]}'],
     [on, 'function f(x) { var g = () => a; var r = g(); var a = 1; return () => [r, g()]; }',
       'function f(x){var g=()=>a;var r=g();var a=1;return()=>[r,g()]}'],
   ], 'log(f(1)(2),f(3)(),f(0)[0](4),f()[1]());');
+});
+
+test('calls the pass left get copies of the recorded function at its end', () => {
+  const on = { reduce_vars: true, inline: 3, unused: true, toplevel: true };
+  check([
+    // Arguments that cannot take the parameter's place: each call its own
+    // copy, each copy its own parameter.
+    [on, 'function f(a) { return a + a; } var h = () => 1, k = () => 2; log(f(h()), f(k()));',
+      'var h=()=>1,k=()=>2;log(function(a){return a+a}(h()),function(a){return a+a}(k()));'],
+    // In property values, a getter and a method.
+    [on, 'function f(a, b) { return a | b; } var o = { p: f(o1(), 2), get q() { return f(3, o1()); }, m() { return [f(o1(), o1())]; } }; function o1() { return 4; } log(o.p, o.q, o.m());',
+      'var o={p:6,get q(){var b;return b=4,3|b},m(){var a,b;return[(a=4,b=4,a|b)]}};log(o.p,o.q,o.m());'],
+    // Functions calling each other: the copies end where a call meets a copy
+    // of itself.
+    [on, 'function f(x) { return g(x); } function g(x) { return f(x); } try { log(f(1), f(2), g(1), g(2)); } catch (e) { log("deep"); }',
+      null],
+  ]);
 });
 
 test('a value read once as the callee', () => {

@@ -46,9 +46,6 @@ void FullOptimizer::optimize_module(ast::Module& m) {
   record_constant_values(m.body);
   visit_mut_module_items(m.body);
   hoist_top_level_properties(m.body);
-  // Copied in the visit at the calls where the copy unwraps; elsewhere a
-  // copy prints longer than the call.
-  collected_.callee_values.clear();
   if (collected_.has_collected() || !collected_.use_once_values.empty()) {
     changed_ |= apply_collected_to_items(collected_, m.body);
     remove_empty_stmts_and_var_decls(m.body);
@@ -63,9 +60,6 @@ void FullOptimizer::optimize_script(ast::Script& s) {
   record_constant_values(s.body);
   visit_mut_stmts(s.body);
   hoist_top_level_properties(s.body);
-  // Copied in the visit at the calls where the copy unwraps; elsewhere a
-  // copy prints longer than the call.
-  collected_.callee_values.clear();
   if (collected_.has_collected() || !collected_.use_once_values.empty()) {
     changed_ |= apply_collected_to_body(collected_, &s.body);
     remove_empty_stmts_and_var_decls(s.body);

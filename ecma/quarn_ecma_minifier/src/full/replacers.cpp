@@ -4,10 +4,16 @@
 // value into the one read of one name.
 #include "replacers.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <vector>
 
+#include "quarn/common/hygiene.h"
 #include "quarn/common/internal_error.h"
+#include "quarn/common/trace.h"
 #include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/minifier/util.h"
 #include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -20,6 +26,13 @@ namespace {
 
 enum class ReplaceSite : uint8_t { Callee, Comparison, Indexed };
 
+void trace_replaced(Atom name, bool shorthand) {
+  if (!trace_enabled(TraceLevel::Trace)) return;
+  std::string message =
+      "multi-replacer: Replaced `" + std::string(name.str()) + (shorthand ? "` as shorthand" : "`");
+  trace_event(TraceLevel::Trace, "quarn_ecma_minifier::multi_replacer", {}, message);
+}
+
 // The copy of a value that a call of a recorded function reads.
 Expr as_indirect_eval(Expr e) {
   if (!e.is_ident() || e.as_ident().sym != "eval") return e;
@@ -29,24 +42,35 @@ Expr as_indirect_eval(Expr e) {
   return b::expr_seq({.exprs = std::move(parts)});
 }
 
-// The names a copied function binds inside itself.
-struct Bindings final : ast::Visit {
+// The names a copied function binds inside itself, and their contexts in the
+// order a walk meets them (an order that does not hang on their numbers).
+struct BoundNames {
   absl::flat_hash_set<ast::Id> ids;
-  void visit_binding_ident(const ast::BindingIdent& n) override { ids.insert(ast::to_id(n.id)); }
+  std::vector<SyntaxContext> ctxts;
+};
+
+struct Bindings final : ast::Visit {
+  BoundNames out;
+  void add(const ast::Ident& i) {
+    if (!out.ids.insert(ast::to_id(i)).second) return;
+    if (std::find(out.ctxts.begin(), out.ctxts.end(), i.ctxt) == out.ctxts.end())
+      out.ctxts.push_back(i.ctxt);
+  }
+  void visit_binding_ident(const ast::BindingIdent& n) override { add(n.id); }
   void visit_fn_decl(const ast::FnDecl& n) override {
-    ids.insert(ast::to_id(n.ident));
+    add(n.ident);
     ast::Visit::visit_fn_decl(n);
   }
   void visit_class_decl(const ast::ClassDecl& n) override {
-    ids.insert(ast::to_id(n.ident));
+    add(n.ident);
     ast::Visit::visit_class_decl(n);
   }
   void visit_fn_expr(const ast::FnExpr& n) override {
-    if (n.ident) ids.insert(ast::to_id(*n.ident));
+    if (n.ident) add(*n.ident);
     ast::Visit::visit_fn_expr(n);
   }
   void visit_class_expr(const ast::ClassExpr& n) override {
-    if (n.ident) ids.insert(ast::to_id(*n.ident));
+    if (n.ident) add(*n.ident);
     ast::Visit::visit_class_expr(n);
   }
 };
@@ -67,12 +91,11 @@ struct Rebind final : ast::VisitMut {
 void make_hygienic(Expr& copy) {
   Bindings names;
   names.visit_expr(copy);
-  if (names.ids.empty()) return;
+  if (names.out.ids.empty()) return;
   Mark mark = Mark::fresh(Mark::root());
   Rebind rebind;
-  rebind.bound = &names.ids;
-  for (const ast::Id& id : names.ids)
-    rebind.mapped.try_emplace(id.ctxt.value, id.ctxt.apply_mark(mark));
+  rebind.bound = &names.out.ids;
+  for (SyntaxContext c : names.out.ctxts) rebind.mapped.try_emplace(c.value, c.apply_mark(mark));
   rebind.visit_mut_expr(copy);
 }
 
@@ -83,26 +106,126 @@ bool is_equality(ast::BinaryOp op) {
          op == ast::BinaryOp::NotEqEq;
 }
 
+// While a walk runs, the bindings of a callee copy hold contexts from this
+// range; when it ends they get real ones, made in walk order. Fresh marks made
+// on pool threads would be numbered in the order the threads ran, and the
+// output must not depend on how many there are.
+constexpr uint32_t kPendingContext = uint32_t{1} << 31;
+
+bool is_pending(SyntaxContext c) {
+  return c.value >= kPendingContext;
+}
+
+// What every worker copy of one walk reads.
+struct ReplacerShared {
+  explicit ReplacerShared(const CollectedValues& values)
+      : c(values),
+        // Pool jobs need arenas of their own for the copies they make.
+        threshold(utils::WORKER_ARENAS.is_set() ? utils::parallel_threshold() : SIZE_MAX) {
+    if (c.callee_values.empty()) return;
+    if (GLOBALS.get().context_count() >= kPendingContext)
+      internal_error("too many syntax contexts in one compilation");
+    for (const auto& [id, value] : c.callee_values) {
+      Bindings b;
+      b.visit_expr(value);
+      callee_bindings.emplace(id, std::move(b.out));
+    }
+  }
+
+  const CollectedValues& c;
+  std::size_t threshold;
+  // Collected once: every copy of a value binds the same names.
+  absl::flat_hash_map<ast::Id, BoundNames> callee_bindings;
+  std::atomic<uint32_t> next_pending{kPendingContext};
+};
+
+// One callee copy: its pending contexts start at `first`, one per entry of
+// `ctxts`, the contexts they stand for with the copy's fresh mark applied.
+struct PendingCopy {
+  uint32_t first;
+  const std::vector<SyntaxContext>* ctxts;
+};
+
+struct SettlePending final : ast::VisitMut {
+  const std::vector<SyntaxContext>* real = nullptr;
+  void visit_mut_ident(ast::Ident& i) override {
+    if (is_pending(i.ctxt)) i.ctxt = (*real)[i.ctxt.value - kPendingContext];
+  }
+};
+
+class CollectedReplacer;
+void visit_stmts_par_clearing_empty_vars(CollectedReplacer& r, std::size_t threshold,
+                                         ast::Vec<ast::Stmt>& stmts);
+void replace_collected_exprs_par(CollectedReplacer& r, std::size_t threshold,
+                                 ast::Vec<ast::ExprOrSpread>& args);
+void replace_collected_props_par(CollectedReplacer& r, std::size_t threshold,
+                                 ast::Vec<ast::PropOrSpread>& props);
+
 class CollectedReplacer final : public ast::VisitMut {
  public:
-  explicit CollectedReplacer(const CollectedValues& c)
-      : c_(&c),
-        // Fresh marks made on several threads would number differently from
-        // run to run: callee copies keep the walk on one thread.
-        threshold_(utils::WORKER_ARENAS.is_set() && c.callee_values.empty()
-                       ? utils::parallel_threshold()
-                       : SIZE_MAX) {}
+  explicit CollectedReplacer(ReplacerShared& shared) : s_(&shared), c_(&shared.c) {}
 
   bool changed = false;
 
   CollectedReplacer worker_copy() const {
-    CollectedReplacer copy(*this);
-    copy.changed = false;
+    CollectedReplacer copy(*s_);
+    copy.in_for_head_ = in_for_head_;
+    copy.at_root_ = at_root_;
+    copy.copying_ = copying_;
     return copy;
   }
-  void merge_worker(CollectedReplacer&& w) { changed = changed || w.changed; }
+  // In list order, so the pending copies stay in walk order.
+  void merge_worker(CollectedReplacer&& w) {
+    changed = changed || w.changed;
+    pending_.insert(pending_.end(), w.pending_.begin(), w.pending_.end());
+    touched_stmts_.insert(touched_stmts_.end(), w.touched_stmts_.begin(), w.touched_stmts_.end());
+    touched_items_.insert(touched_items_.end(), w.touched_items_.begin(), w.touched_items_.end());
+  }
 
-  void visit_mut_expr(Expr& e) override {
+  // The walks a caller starts; each ends with every copy's bindings settled.
+  void run(Expr& e) {
+    visit_mut_expr(e);
+    settle([&](SettlePending& s) { s.visit_mut_expr(e); });
+  }
+  void run(ast::Vec<ast::Stmt>& stmts) {
+    at_root_ = true;
+    visit_mut_stmts(stmts);
+    at_root_ = false;
+    settle([&](SettlePending& s) {
+      for (ast::Stmt* st : touched_stmts_) s.visit_mut_stmt(*st);
+    });
+  }
+  void run(ast::Vec<ast::ModuleItem>& items) {
+    at_root_ = true;
+    visit_mut_module_items(items);
+    at_root_ = false;
+    settle([&](SettlePending& s) {
+      for (ast::ModuleItem* i : touched_items_) s.visit_mut_module_item(*i);
+    });
+  }
+
+  // The statement visit of the list walks; an item of the caller's own list
+  // that got a callee copy is noted for the settling.
+  void visit_list_stmt(ast::Stmt& s) {
+    bool root = std::exchange(at_root_, false);
+    std::size_t before = pending_.size();
+    visit_mut_stmt(s);
+    if (root && pending_.size() != before) touched_stmts_.push_back(&s);
+    at_root_ = root;
+  }
+  void visit_list_item(ast::ModuleItem& i) {
+    bool root = std::exchange(at_root_, false);
+    std::size_t before = pending_.size();
+    visit_mut_module_item(i);
+    if (root && pending_.size() != before) touched_items_.push_back(&i);
+    at_root_ = root;
+  }
+
+  void visit_mut_expr(Expr& e) override { replace_collected_exprs(e); }
+
+  // The expression step: a name with a value everywhere, a fixed-name read
+  // of a split object, else the children with the site hooks.
+  void replace_collected_exprs(Expr& e) {
     if (e.is_ident()) {
       auto it = c_->inline_values.find(ast::to_id(e.as_ident()));
       if (it != c_->inline_values.end()) {
@@ -138,8 +261,8 @@ class CollectedReplacer final : public ast::VisitMut {
     }
     Expr& callee = *n.callee.as_expr();
     visit_mut_expr(callee);
-    replace_at(callee, ReplaceSite::Callee);
-    visit_args(n.args);
+    multi_replacer_visit_mut_expr(callee, ReplaceSite::Callee);
+    replace_collected_exprs_par(*this, s_->threshold, n.args);
   }
 
   void visit_mut_bin_expr(ast::BinExpr& n) override {
@@ -147,34 +270,27 @@ class CollectedReplacer final : public ast::VisitMut {
     visit_mut_expr(*n.right);
     if (!is_equality(n.op)) return;
     if (n.left->is_lit())
-      replace_at(*n.right, ReplaceSite::Comparison);
+      multi_replacer_visit_mut_expr(*n.right, ReplaceSite::Comparison);
     else if (n.right->is_lit())
-      replace_at(*n.left, ReplaceSite::Comparison);
+      multi_replacer_visit_mut_expr(*n.left, ReplaceSite::Comparison);
   }
 
   void visit_mut_member_expr(ast::MemberExpr& n) override {
     ast::VisitMut::visit_mut_member_expr(n);
     if (n.prop.is_computed()) {
       const Expr& key = *n.prop.as_computed().expr;
-      if (key.is_lit() && key.as_lit().is_num()) replace_at(*n.obj, ReplaceSite::Indexed);
+      if (key.is_lit() && key.as_lit().is_num())
+        multi_replacer_visit_mut_expr(*n.obj, ReplaceSite::Indexed);
     }
+  }
+
+  void visit_mut_var_declarator(ast::VarDeclarator& d) override {
+    collected_replacer_visit_var_declarator(d);
   }
 
   void visit_mut_var_decl(ast::VarDecl& n) override {
     ast::VisitMut::visit_mut_var_decl(n);
-    if (c_->dropped_ids.empty() || in_for_head_) return;
-    uint32_t w = 0;
-    for (uint32_t r = 0; r < n.decls.size(); ++r) {
-      ast::VarDeclarator& d = n.decls[r];
-      if (!d.init && d.name.is_ident() &&
-          c_->dropped_ids.contains(ast::to_id(d.name.as_ident().id))) {
-        changed = true;
-        continue;
-      }
-      if (w != r) n.decls[w] = std::move(d);
-      ++w;
-    }
-    n.decls.truncate(w);
+    if (!c_->dropped_ids.empty() && !in_for_head_) remove_invalid_declarators(n.decls);
   }
 
   // `for (var x in o)` binds x without a value: the head stays.
@@ -189,6 +305,8 @@ class CollectedReplacer final : public ast::VisitMut {
     if (n.init && n.init->is_var_decl() && n.init->as_var_decl()->decls.empty()) n.init = {};
   }
 
+  // Also where a statement stands alone (`if (a) var x;`), which must not
+  // print as a declaration without declarators.
   void visit_mut_stmt(ast::Stmt& s) override {
     ast::VisitMut::visit_mut_stmt(s);
     if (s.is_decl() && s.as_decl().is_var() && s.as_decl().as_var()->decls.empty())
@@ -196,47 +314,126 @@ class CollectedReplacer final : public ast::VisitMut {
   }
 
   void visit_mut_stmts(ast::Vec<ast::Stmt>& n) override {
-    utils::visit_nodes_maybe_parallel(
-        *this, threshold_, n, [](CollectedReplacer& v, ast::Stmt& s) { v.visit_mut_stmt(s); });
+    visit_stmts_par_clearing_empty_vars(*this, s_->threshold, n);
   }
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& n) override {
     utils::visit_nodes_maybe_parallel(
-        *this, threshold_, n,
-        [](CollectedReplacer& v, ast::ModuleItem& i) { v.visit_mut_module_item(i); });
+        *this, s_->threshold, n,
+        [](CollectedReplacer& v, ast::ModuleItem& i) { v.visit_list_item(i); });
   }
   void visit_mut_prop_or_spreads(ast::Vec<ast::PropOrSpread>& n) override {
-    utils::visit_nodes_maybe_parallel(
-        *this, threshold_, n,
-        [](CollectedReplacer& v, ast::PropOrSpread& p) { v.visit_mut_prop_or_spread(p); });
+    replace_collected_props_par(*this, s_->threshold, n);
   }
-  void visit_mut_expr_or_spreads(ast::Vec<ast::ExprOrSpread>& n) override { visit_args(n); }
+  void visit_mut_expr_or_spreads(ast::Vec<ast::ExprOrSpread>& n) override {
+    replace_collected_exprs_par(*this, s_->threshold, n);
+  }
 
  private:
-  void visit_args(ast::Vec<ast::ExprOrSpread>& args) {
-    utils::visit_nodes_maybe_parallel(
-        *this, threshold_, args,
-        [](CollectedReplacer& v, ast::ExprOrSpread& a) { v.visit_mut_expr_or_spread(a); });
+  // The declarator step: a dropped name without a value is invalidated, and
+  // its declaration removes it.
+  void collected_replacer_visit_var_declarator(ast::VarDeclarator& d) {
+    ast::VisitMut::visit_mut_var_declarator(d);
+    if (in_for_head_ || d.init || !d.name.is_ident() ||
+        !c_->dropped_ids.contains(ast::to_id(d.name.as_ident().id)))
+      return;
+    d.name = b::pat_invalid({});
+    changed = true;
   }
 
-  void replace_at(Expr& e, ReplaceSite site) {
+  void multi_replacer_visit_mut_expr(Expr& e, ReplaceSite site) {
     if (!e.is_ident()) return;
     const absl::flat_hash_map<ast::Id, Expr>& table =
         site == ReplaceSite::Callee       ? c_->callee_values
         : site == ReplaceSite::Comparison ? c_->cmp_values
                                           : c_->index_values;
-    auto it = table.find(ast::to_id(e.as_ident()));
+    ast::Id name = ast::to_id(e.as_ident());
+    auto it = table.find(name);
     if (it == table.end()) return;
     Expr copy = ast::clone(it->second);
-    if (site == ReplaceSite::Callee) make_hygienic(copy);
-    visit_mut_expr(copy);
+    if (site == ReplaceSite::Callee) {
+      // A call met again inside copies of itself (`f` calls `g`, `g` calls
+      // `f`) stays a call: the copies would never end.
+      if (std::find(copying_.begin(), copying_.end(), name) != copying_.end()) return;
+      give_pending_contexts(copy, name);
+      copying_.push_back(name);
+      visit_mut_expr(copy);
+      copying_.pop_back();
+    } else {
+      visit_mut_expr(copy);
+    }
+    trace_replaced(name.sym, false);
     e = as_indirect_eval(std::move(copy));
     changed = true;
   }
 
+  // The callee copy's own bindings, as `make_hygienic` gives them, but with
+  // contexts that stand in for the real ones until the walk ends.
+  void give_pending_contexts(Expr& copy, const ast::Id& name) {
+    const BoundNames& bound = s_->callee_bindings.find(name)->second;
+    if (bound.ids.empty()) return;
+    auto n = static_cast<uint32_t>(bound.ctxts.size());
+    uint32_t first = s_->next_pending.fetch_add(n, std::memory_order_relaxed);
+    if (first > UINT32_MAX - n) internal_error("too many copies of called functions in one walk");
+    Rebind rebind;
+    rebind.bound = &bound.ids;
+    for (uint32_t i = 0; i < n; ++i)
+      rebind.mapped.try_emplace(bound.ctxts[i].value, SyntaxContext(first + i));
+    rebind.visit_mut_expr(copy);
+    pending_.push_back({first, &bound.ctxts});
+  }
+
+  // One fresh mark per copy, in walk order: the numbers come out the same
+  // whether the lists ran on one thread or many.
+  template <class Walk>
+  void settle(Walk&& walk) {
+    if (pending_.empty()) return;
+    std::vector<SyntaxContext> real(s_->next_pending.load() - kPendingContext);
+    for (const PendingCopy& p : pending_) {
+      Mark mark = Mark::fresh(Mark::root());
+      for (std::size_t i = 0; i < p.ctxts->size(); ++i)
+        real[p.first - kPendingContext + i] = (*p.ctxts)[i].apply_mark(mark);
+    }
+    SettlePending s;
+    s.real = &real;
+    walk(s);
+    pending_.clear();
+  }
+
+  ReplacerShared* s_;
   const CollectedValues* c_;
-  std::size_t threshold_;
   bool in_for_head_ = false;
+  // Whether the list being walked is the one the caller gave.
+  bool at_root_ = false;
+  // The callees whose copies are being walked, innermost last.
+  std::vector<ast::Id> copying_;
+  std::vector<PendingCopy> pending_;
+  std::vector<ast::Stmt*> touched_stmts_;
+  std::vector<ast::ModuleItem*> touched_items_;
 };
+
+// The statements of a list, each by the replacer's statement visit, which
+// also turns a declaration left without declarators into an empty statement.
+void visit_stmts_par_clearing_empty_vars(CollectedReplacer& r, std::size_t threshold,
+                                         ast::Vec<ast::Stmt>& stmts) {
+  utils::visit_nodes_maybe_parallel(
+      r, threshold, stmts, [](CollectedReplacer& v, ast::Stmt& s) { v.visit_list_stmt(s); });
+}
+
+void replace_collected_exprs_par(CollectedReplacer& r, std::size_t threshold,
+                                 ast::Vec<ast::ExprOrSpread>& args) {
+  utils::visit_nodes_maybe_parallel(
+      r, threshold, args,
+      [](CollectedReplacer& v, ast::ExprOrSpread& a) { v.visit_mut_expr_or_spread(a); });
+}
+
+// Keys, values and spreads through the expression step; a shorthand `{x}`
+// stays; getter, setter and method bodies through the statement lists above.
+void replace_collected_props_par(CollectedReplacer& r, std::size_t threshold,
+                                 ast::Vec<ast::PropOrSpread>& props) {
+  utils::visit_nodes_maybe_parallel(
+      r, threshold, props,
+      [](CollectedReplacer& v, ast::PropOrSpread& p) { v.visit_mut_prop_or_spread(p); });
+}
 
 class UseOnceReplacer final : public ast::VisitMut {
  public:
@@ -244,33 +441,38 @@ class UseOnceReplacer final : public ast::VisitMut {
 
   bool changed = false;
 
-  void visit_mut_expr(Expr& e) override {
+  void visit_mut_expr(Expr& e) override { replace_once_visit_mut_expr(e); }
+
+  void replace_once_visit_mut_expr(Expr& e) {
     if (values_.empty()) return;
     ast::VisitMut::visit_mut_expr(e);
     if (values_.empty() || !e.is_ident()) return;
-    if (std::optional<Expr> v = take(e.as_ident())) e = std::move(*v);
+    if (std::optional<Expr> v = replace_once_take(e.as_ident(), false)) e = std::move(*v);
   }
 
   void visit_mut_params(ast::Vec<ast::Param>& n) override {
     if (!values_.empty()) ast::VisitMut::visit_mut_params(n);
   }
 
-  void visit_mut_prop(ast::Prop& p) override {
+  void visit_mut_prop(ast::Prop& p) override { replace_once_visit_prop(p); }
+
+  void replace_once_visit_prop(ast::Prop& p) {
     ast::VisitMut::visit_mut_prop(p);
     if (!p.is_shorthand() || values_.empty()) return;
     ast::Ident& id = p.as_shorthand();
-    std::optional<Expr> v = take(id);
+    std::optional<Expr> v = replace_once_take(id, true);
     if (!v) return;
     p = b::prop_key_value(b::prop_name_ident(id.sym, {.span = id.span}), b::boxed(std::move(*v)));
   }
 
  private:
-  std::optional<Expr> take(const ast::Ident& id) {
+  std::optional<Expr> replace_once_take(const ast::Ident& id, bool shorthand) {
     auto it = values_.find(ast::to_id(id));
     if (it == values_.end()) return std::nullopt;
     Expr value = std::move(it->second);
     values_.erase(it);
     visit_mut_expr(value);
+    trace_replaced(id.sym, shorthand);
     changed = true;
     return as_indirect_eval(std::move(value));
   }
@@ -324,8 +526,9 @@ class SingleUseReplacer final : public ast::VisitMut {
 bool apply_collected_to_expr(CollectedValues& c, Expr& e) {
   bool changed = false;
   if (c.has_collected()) {
-    CollectedReplacer r(c);
-    r.visit_mut_expr(e);
+    ReplacerShared shared(c);
+    CollectedReplacer r(shared);
+    r.run(e);
     changed |= r.changed;
   }
   if (!c.use_once_values.empty()) {
@@ -340,8 +543,9 @@ bool apply_collected_to_body(CollectedValues& c, ast::Vec<ast::Stmt>* stmts) {
   if (!stmts) return false;
   bool changed = false;
   if (c.has_collected()) {
-    CollectedReplacer r(c);
-    r.visit_mut_stmts(*stmts);
+    ReplacerShared shared(c);
+    CollectedReplacer r(shared);
+    r.run(*stmts);
     changed |= r.changed;
   }
   if (!c.use_once_values.empty()) {
@@ -355,8 +559,9 @@ bool apply_collected_to_body(CollectedValues& c, ast::Vec<ast::Stmt>* stmts) {
 bool apply_collected_to_items(CollectedValues& c, ast::Vec<ast::ModuleItem>& items) {
   bool changed = false;
   if (c.has_collected()) {
-    CollectedReplacer r(c);
-    r.visit_mut_module_items(items);
+    ReplacerShared shared(c);
+    CollectedReplacer r(shared);
+    r.run(items);
     changed |= r.changed;
   }
   if (!c.use_once_values.empty()) {
