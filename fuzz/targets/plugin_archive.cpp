@@ -73,7 +73,9 @@ inline void round_trip_text(std::span<const uint8_t> data, Syntax syntax) {
                   BytePos(1));
   std::vector<ecma::ParseError> errors;
   auto parsed = ecma::parse_file_as_program(file, syntax, EsVersion::EsNext, nullptr, errors);
-  if (!parsed.is_ok()) return;
+  // A text with errors never reaches a plugin, and what the parser recovers
+  // (`const` without a declarator) is no program the reader takes.
+  if (!parsed.is_ok() || !errors.empty()) return;
   auto bytes = serialize_program(parsed.value());
   if (!bytes.is_ok()) broken("a parsed program does not archive");
   {

@@ -65,16 +65,25 @@ struct Segment {
   std::size_t usable_size() const { return mapped - page_size(); }
 };
 
-// Freed segments kept for reuse, so recursion that oscillates around a
-// segment boundary does not map and unmap on every step.
+// Freed segments kept for reuse. A deep input walks down the same chain of
+// segments in every pass and every call; mapping them afresh each time costs a
+// page fault per page touched, which grows with the depth. The first few stay
+// as they are; the rest are handed to the kernel lazily (MADV_FREE), so an
+// idle thread's deep stacks can be taken back under memory pressure while a
+// reuse before that costs nothing.
 struct SegmentCache {
   std::vector<Segment> free;
+  std::size_t bytes = 0;
   ~SegmentCache() {
     for (auto& s : free) munmap(s.base, s.mapped);
   }
 };
 thread_local SegmentCache t_cache;
-constexpr std::size_t kMaxCachedSegments = 4;
+thread_local std::size_t t_segments_mapped = 0;
+constexpr std::size_t kKeptSegments = 4;
+// Beyond this a thread maps and unmaps as it goes (32 segments of the
+// default size).
+constexpr std::size_t kMaxCachedBytes = 32 * (kStackSegmentSize + 4096);
 
 // A segment starts with clean shadow: frames that never returned (the
 // trampoline's, or those of a segment left through an exception) leave their
@@ -94,6 +103,7 @@ Segment clean(Segment s) {
     if (free[i].mapped >= want) {
       Segment s = free[i];
       free.erase(free.begin() + static_cast<std::ptrdiff_t>(i));
+      t_cache.bytes -= s.mapped;
       return clean(s);
     }
   }
@@ -101,6 +111,7 @@ Segment clean(Segment s) {
       mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
   if (p == MAP_FAILED) internal_error("cannot map a stack segment");
   mprotect(p, page, PROT_NONE);
+  ++t_segments_mapped;
   return clean(Segment{p, want});
 }
 
@@ -110,12 +121,14 @@ Segment clean(Segment s) {
   // their redzones poisoned; the next fiber on this segment starts clean.
   __asan_unpoison_memory_region(s.usable(), s.usable_size());
 #endif
-  auto& free = t_cache.free;
-  if (free.size() < kMaxCachedSegments) {
-    free.push_back(s);
-  } else {
+  auto& cache = t_cache;
+  if (cache.bytes + s.mapped > kMaxCachedBytes) {
     munmap(s.base, s.mapped);
+    return;
   }
+  if (cache.free.size() >= kKeptSegments) madvise(s.usable(), s.usable_size(), MADV_FREE);
+  cache.free.push_back(s);
+  cache.bytes += s.mapped;
 }
 
 struct Switch {
@@ -170,6 +183,10 @@ void trampoline() {
 }
 
 }  // namespace
+
+std::size_t stack_segments_mapped() {
+  return t_segments_mapped;
+}
 
 void run_on_new_stack(std::size_t size, void (*call)(void*), void* data) {
   // A recursion that went on past the red zone without asking the guard

@@ -32,6 +32,24 @@ TEST(StackGuard, DeepRecursionOnSmallThreads) {
   }
 }
 
+// A deep input goes down the same chain of segments in every pass: the
+// second walk reuses the first one's segments instead of mapping new ones.
+TEST(StackGuard, RepeatedDeepRecursionReusesItsSegments) {
+  std::size_t first = 0;
+  std::size_t again = 0;
+  run_on_small_stack(
+      [&] {
+        std::size_t start = detail::stack_segments_mapped();
+        EXPECT_EQ(depth(100000, -1), 100000);
+        first = detail::stack_segments_mapped() - start;
+        for (int round = 0; round < 3; ++round) EXPECT_EQ(depth(100000, -1), 100000);
+        again = detail::stack_segments_mapped() - start - first;
+      },
+      std::size_t(1) << 20);
+  EXPECT_GT(first, 4u);
+  EXPECT_EQ(again, 0u);
+}
+
 // A segment smaller than the red zone: every guard inside it moves on to a
 // full segment, and the thread's own limit is back once it returns.
 TEST(StackGuard, SmallSegmentHandsOnAndRestoresTheLimit) {

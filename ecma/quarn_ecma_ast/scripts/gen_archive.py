@@ -310,6 +310,7 @@ class Gen:
                 w("  (void)at;")
             for f in self.fields(d):
                 w("  v.%s = %s;" % (f.name, self.get(f.ty, "at + %d" % self.off(d, f.schema_name))))
+            w("  check_shape(v);")
             w("  return v;")
             w("}")
             return

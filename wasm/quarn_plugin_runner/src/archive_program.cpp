@@ -18,6 +18,52 @@ ast::Option<Span> ProgramReader::read_opt_span(uint32_t at) {
   return s;
 }
 
+void ProgramReader::check_shape(const ast::VarDecl& v) {
+  if (v.decls.empty()) unreadable();
+}
+
+void ProgramReader::check_shape(const ast::UsingDecl& v) {
+  // `using ;` would read a variable named `using`.
+  if (v.decls.empty()) unreadable();
+}
+
+// A template has one more text than substitutions: the printer and the
+// passes take the texts and substitutions in turns.
+void ProgramReader::check_shape(const ast::Tpl& v) {
+  if (v.quasis.size() != v.exprs.size() + 1) unreadable();
+}
+
+namespace {
+
+// The head of a for-in or for-of loop declares one binding without an
+// initialiser; `for (var x = 1 in o)` is kept, as the parser reads it in
+// sloppy code (a pattern there is no program).
+bool head_declares_one(const ast::ForHead& head, bool var_may_init) {
+  const ast::Vec<ast::VarDeclarator>* decls = nullptr;
+  bool may_init = false;
+  if (const auto* var = head.get_var_decl()) {
+    decls = &(*var)->decls;
+    may_init = var_may_init && (*var)->kind == ast::VarDeclKind::Var;
+  } else if (const auto* using_decl = head.get_using_decl()) {
+    decls = &(*using_decl)->decls;
+  } else {
+    return true;
+  }
+  if (decls->size() != 1) return false;
+  const ast::VarDeclarator& d = (*decls)[0];
+  return !d.init || (may_init && d.name.is_ident());
+}
+
+}  // namespace
+
+void ProgramReader::check_shape(const ast::ForInStmt& v) {
+  if (!head_declares_one(v.left, true)) unreadable();
+}
+
+void ProgramReader::check_shape(const ast::ForOfStmt& v) {
+  if (!head_declares_one(v.left, false)) unreadable();
+}
+
 // The decimal text of a BigInt literal's value: an optional "-" (or a
 // single "+"), then digits, where "_" separators are skipped.
 ast::Box<ast::BigIntValue> ProgramReader::read_big_int_value(uint32_t at) {

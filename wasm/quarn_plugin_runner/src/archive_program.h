@@ -235,6 +235,16 @@ class ProgramReader : public ByteReader {
     if (!valid_utf8(text, true)) unreadable();
     return Atom(text);
   }
+  // Shapes no parser makes that the passes and the printer cannot take: they
+  // index an element that is not there or print code that does not parse
+  // (`const ;`, `for (let x, y of a)`). Every other node is taken as read.
+  template <class T>
+  static void check_shape(const T&) {}
+  static void check_shape(const ast::VarDecl& v);
+  static void check_shape(const ast::UsingDecl& v);
+  static void check_shape(const ast::Tpl& v);
+  static void check_shape(const ast::ForInStmt& v);
+  static void check_shape(const ast::ForOfStmt& v);
   ast::Option<Span> read_opt_span(uint32_t at);
   ast::Box<ast::BigIntValue> read_big_int_value(uint32_t at);
   template <class F>

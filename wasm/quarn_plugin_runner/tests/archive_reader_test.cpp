@@ -216,6 +216,76 @@ TEST(ArchiveReader, KindsAndTexts) {
   }
 }
 
+// Well-formed archives of trees no parser makes, which the passes or the
+// printer cannot take: an empty declarator list prints `const ;` (in a loop
+// head `for (let  of a)`), two declarators or an initialiser in a for-of
+// head print `for (let x, x of a)` and `for (let x = a of a)`, and a
+// template whose texts and substitutions do not alternate fails the
+// printer's and the lowering's reads of the missing element.
+TEST(ArchiveReader, ShapesNoProgramHas) {
+  using Edit = void (*)(ast::Script&);
+  struct Row {
+    const char* name;
+    const char* text;
+    Edit edit;
+  };
+  const Row rows[] = {
+      {"var without declarators", "var x;",
+       [](ast::Script& s) { s.body[0].as_decl().as_var()->decls.clear(); }},
+      {"const without declarators", "const x = 1;",
+       [](ast::Script& s) { s.body[0].as_decl().as_var()->decls.clear(); }},
+      {"let without declarators in a for head", "for (let x;;);",
+       [](ast::Script& s) { s.body[0].as_for().init->as_var_decl()->decls.clear(); }},
+      {"using without declarators", "{ using x = a; }",
+       [](ast::Script& s) { s.body[0].as_block().stmts[0].as_decl().as_using()->decls.clear(); }},
+      {"for-of head without declarators", "for (let x of a);",
+       [](ast::Script& s) { s.body[0].as_for_of().left.as_var_decl()->decls.clear(); }},
+      {"for-in head without declarators", "for (var x in a);",
+       [](ast::Script& s) { s.body[0].as_for_in().left.as_var_decl()->decls.clear(); }},
+      {"for-of using head without declarators", "for (using x of a);",
+       [](ast::Script& s) { s.body[0].as_for_of().left.as_using_decl()->decls.clear(); }},
+      {"for-of head with two declarators", "for (let x of a);",
+       [](ast::Script& s) {
+         auto& decls = s.body[0].as_for_of().left.as_var_decl()->decls;
+         decls.push_back(ast::clone(decls[0], ast::current_arena()));
+       }},
+      {"for-of head with an initialiser", "for (let x of a);",
+       [](ast::Script& s) {
+         ast::ForOfStmt& f = s.body[0].as_for_of();
+         f.left.as_var_decl()->decls[0].init = ast::clone(f.right, ast::current_arena());
+       }},
+      {"for-in let head with an initialiser", "for (let x in a);",
+       [](ast::Script& s) {
+         ast::ForInStmt& f = s.body[0].as_for_in();
+         f.left.as_var_decl()->decls[0].init = ast::clone(f.right, ast::current_arena());
+       }},
+      {"template without texts", "`a${b}c`;",
+       [](ast::Script& s) { s.body[0].as_expr().expr->as_tpl().quasis.clear(); }},
+      {"template with a text too few", "`a${b}c`;",
+       [](ast::Script& s) { s.body[0].as_expr().expr->as_tpl().quasis.truncate(1); }},
+      {"template without its substitution", "`a${b}c`;",
+       [](ast::Script& s) { s.body[0].as_expr().expr->as_tpl().exprs.clear(); }},
+      {"tagged template without texts", "t`a${b}c`;",
+       [](ast::Script& s) { s.body[0].as_expr().expr->as_tagged_tpl().tpl->quasis.clear(); }},
+  };
+  EsSyntax es;
+  es.explicit_resource_management = true;
+  for (const Row& row : rows) {
+    auto p = testing::parse_program(row.text, Syntax::make_es(es), false);
+    ASSERT_TRUE(p->ok) << row.name;
+    ast::ArenaScope scope(p->arena);
+    ASSERT_TRUE(reads(to_vector(serialize_program(p->program).value()))) << row.name;
+    row.edit(p->program.as_script());
+    auto bytes = serialize_program(p->program);
+    ASSERT_TRUE(bytes.is_ok()) << row.name;
+    EXPECT_FALSE(reads(to_vector(bytes.value()))) << row.name;
+  }
+  // What the parser reads stays readable: an initialised `var` in a for-in
+  // head (sloppy code), and a template of one text.
+  for (const char* text : {"for (var x = 1 in a);", "`a`;", "t``;", "for (x of a);"})
+    EXPECT_TRUE(reads(archive_of(text))) << text;
+}
+
 // A tree with an empty node (a union holding no variant) is refused.
 TEST(ArchiveReader, EmptyNodeIsNotArchived) {
   ast::Arena arena;

@@ -57,6 +57,8 @@ extern thread_local constinit std::uintptr_t t_stack_limit QUARN_HOT_TLS;
 std::uintptr_t init_stack_low();
 // Runs call(data) on a fresh stack segment of at least `size` bytes.
 void run_on_new_stack(std::size_t size, void (*call)(void*), void* data);
+// Segments this thread has mapped so far (reused ones count once).
+std::size_t stack_segments_mapped();
 }  // namespace detail
 
 // Bytes left on the current stack segment below the caller's frame.
