@@ -40,9 +40,7 @@ std::string_view status_name(int status) {
 }
 
 BindingError service_error_to_binding_error(const Error& error) {
-  // The causes say what could not be read ("failed to parse targets" alone
-  // names no query); an error without causes is its message as it was.
-  return BindingError{napi_generic_failure, error.to_string(), nullptr};
+  return BindingError{napi_generic_failure, error.message, nullptr};
 }
 
 napi_value binding_error_to_js(napi_env env, BindingError error) {

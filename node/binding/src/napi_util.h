@@ -36,8 +36,7 @@ inline Err<BindingError> fail(napi_status status, std::string message) {
 // "InvalidArg", "GenericFailure" ...; "Unknown" beyond the list.
 std::string_view status_name(int status);
 
-// A service failure: its message followed by its causes (Error::to_string),
-// GenericFailure.
+// A service failure: its outermost message alone, GenericFailure.
 BindingError service_error_to_binding_error(const Error& error);
 
 // The value to throw or to reject with: the thrown value itself, or an Error

@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const vm = require('node:vm');
-const { Compiler, minifySync } = require('./load.js');
+const { Compiler } = require('./load.js');
 
 const root = path.join(__dirname, '..', '..', '..');
 function peer(name) {
@@ -100,20 +100,6 @@ test('targets that do not resolve fail the file', () => {
   for (const targets of [long, [long], { chrome: '9'.repeat(100000) }, 'ie 11, '.repeat(20000) + long])
     assert.throws(() => compile('a;', { targets }), /failed to parse targets/);
   assert.equal(compile('a;', { targets: 'chrome ' + '9'.repeat(100000) }), compile('a;', { targets: 'chrome 99999' }));
-});
-
-// The thrown message goes on past "failed to parse targets" to the query that
-// could not be read and why.
-test('the error of targets that do not resolve names the query', () => {
-  const rows = [
-    [{ targets: 'nonsense 12' }, /failed to parse targets\n[^]*"nonsense 12"[^]*Unknown browser nonsense/],
-    [{ targets: '> 1e-400%' }, /failed to parse targets\n[^]*Unknown browser query `> 1e-400%`/],
-    [{ targets: { chrome: 'abc' } }, /failed to parse targets\n[^]*failed to run query[^]*Unknown browser query `abc`/],
-    [{ targets: { esmodules: true } }, /failed to parse targets\n[^]*EsModules/],
-  ];
-  for (const [env, message] of rows) assert.throws(() => compile('a;', env), { code: 'GenericFailure', message });
-  assert.throws(() => minifySync(JSON.stringify({ ecma: 'xx' }), 'a.js', 'a;'),
-    { message: /failed to parse version of ecmascript\n[^]*invalid digit/ });
 });
 
 const programs = {

@@ -269,7 +269,7 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   // Parsed with the syntax the road compiles it with (a .js file is not read
   // as TypeScript and then printed as JavaScript).
   auto syntax = driver::file_syntax(options, *fm->name(), &compiler.quarnrc_cache());
-  if (!syntax) return Err{std::move(syntax).error()};
+  if (!syntax) return Err{Error(std::move(syntax).error().message)};
   ecma::ParseFacts facts;
   auto program = compiler.parse_js(
       cm, fm, handler, config.jsc.target.value_or(options::kParseTargetWhenUnset), *syntax,
@@ -320,8 +320,7 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
     return Err{Error(std::move(text))};
   }
   handler.finish();
-  // Kept with its causes: "failed to parse targets" alone names no query.
-  if (!*result) return Err{std::move(*result).error()};
+  if (!*result) return Err{Error(std::move(*result).error().message)};
   return std::move(**result);
 }
 
