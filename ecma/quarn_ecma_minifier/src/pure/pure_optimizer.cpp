@@ -420,11 +420,12 @@ void PureOptimizer::expr_steps(Expr& e) {
     if (u->arg->is_invalid()) *u->arg = num_expr(0, u->span);
   }
 
-  flatten_nested_templates(e);
+  const bool left_to_parent = flattened_by_parent(e);
+  if (!left_to_parent) flatten_nested_templates(e);
 
   // `a${x}` is "a" + x: the same text only when x converts the same both
   // ways, which a literal does.
-  if (options_->evaluate && e.is_tpl() && e.as_tpl().quasis.size() == 2) {
+  if (options_->evaluate && !left_to_parent && e.is_tpl() && e.as_tpl().quasis.size() == 2) {
     ast::Tpl& t = e.as_tpl();
     const ast::TplElement& first = t.quasis[0];
     const Expr& sub = *t.exprs[0];
