@@ -239,6 +239,7 @@ class PureOptimizer final : public ast::VisitMut {
     TypeHint left = last_bin_type_;
     visit_mut_expr(*n.right);
     left_type_ = left.expr == &*n.left ? left : TypeHint{};
+    right_type_ = last_bin_type_.expr == &*n.right ? last_bin_type_ : TypeHint{};
     loosen_equality(n);
   }
 
@@ -981,6 +982,9 @@ class PureOptimizer final : public ast::VisitMut {
   TypeHint last_bin_type_;
   TypeHint left_type_;
   TypeHint type_hint_;
+  // The right operand's, for the type of a right-nested `&&` or `||` chain
+  // once its step ends (one look per link there too).
+  TypeHint right_type_;
   // Nesting of the unused-value rewrite.
   int drop_depth_ = 0;
   bool changed_ = false;
