@@ -263,6 +263,13 @@ test('property names and templates in their shortest forms', () => {
       'var o={"a b":1,"007":2,0:3,"4294967296":4,à:5,if:6,__proto__:null};var{"a b":q,0:r}=o;log(o,q,r,Object.getPrototypeOf(o));'],
     [{}, 'log(`a${"b"}c`, `a${"`$"}c${x}`, "ab" + `c${x}`, `${x}a` + "b", `a${x}b` + `c${y}d`, `a${`b${x}d`}e`, "a\\101" + `${x}`, `a${"${x}"}b`, "${" + `${x}`);',
       'log("abc",`a\\`$c${x}`,`abc${x}`,`${x}ab`,`a${x}bc${y}d`,`ab${x}de`,`aA${x}`,"a${x}b",`\\${${x}`);'],
+    // Nested templates flatten whole, up to one with an escape or a tag.
+    [{}, 'log(`a${`b${`c${x}d`}e`}f`, `a${`b${`c${x}d${y}`}e`}f`, `a${`b\\n${`c${x}${y}`}`}`, `a${t`b${`c${x}${y}`}`}`);',
+      'log(`abc${x}def`,`abc${x}d${y}ef`,`a${`b\nc${x}${y}`}`,`a${t`b${`c${x}${y}`}`}`);'],
+    [{ evaluate: true, unsafe: true }, 'log(`x${`p${y}q`}`, `x${`${`p${y}`}${x}`}`, `a${`b${`c${x}`}`}`, `a${`b${x}${`c${y}`}`}`, `${`${`${x}`}`}`);',
+      'log(`xp${y}q`,`x${"p"+y}${x}`,"abc"+x,`ab${x}${"c"+y}`,""+x);'],
+    [{ evaluate: true }, 'log(`a${`b${`c${1}`}`}`, `a${`b${`c${x}${1}`}`}d`, `a${`${`c${x}`}${y}`}`);',
+      'log("abc1",`abc${x}1d`,`ac${x}${y}`);'],
     [{}, 'log(typeof x === "number", x === y, typeof x !== typeof y);', 'log("number"==typeof x,x===y,typeof x!==typeof y);'],
     [{ comparisons: true }, 'var a = [1], b = [2]; log(a.length === b.length, !a === !b, typeof a === typeof b);',
       'var a=[1],b=[2];log(a.length===b.length,!a==!b,typeof a==typeof b);'],

@@ -82,3 +82,21 @@ test('a switch on a constant keeps what runs', () => {
     ['function f(x){switch(1){case x:a();default:c();break;case 1:b()}}', null],
   ]);
 });
+
+test('a switch of one or two cases becomes an if unless a break leaves it', () => {
+  check([
+    ['function f(x){switch(x){case 1:switch(x){case 1:a()}}}', 'function f(x){if(1===x){if(1===x)a()}}'],
+    // The break of a nested switch or loop is its own; one in a block leaves.
+    ['function f(x){switch(x){case 1:switch(x){case 1:if(x)break;a()}b()}}',
+      'function f(x){if(1===x){switch(x){case 1:if(x)break;a()}b()}}'],
+    ['function f(x){switch(x){case 1:{if(c())break;a()}}}', 'function f(x){switch(x){case 1:if(c())break;a()}}'],
+    ['function f(x){switch(x){case 1:switch(x){case 1:{if(c())break;a()}}}}',
+      'function f(x){if(1===x)switch(x){case 1:if(c())break;a()}}'],
+    ['function f(x){switch(x){case 1:for(;;){if(!c())break}a()}}', 'function f(x){if(1===x){for(;!!c(););a()}}'],
+    ['function f(x){L:switch(x){case 1:if(c())break L;a()}}', 'function f(x){L:if(1===x){if(c())break L;a()}}'],
+    ['function f(x){switch(x){case 1:a();break;default:switch(x){case 2:b()}}}',
+      'function f(x){if(1===x)a();else if(2===x)b()}'],
+    ['function f(x){switch(x){case 1:switch(x){case 2:b();break}a();break;default:c()}}',
+      'function f(x){if(1===x){if(2===x)b();a()}else c()}'],
+  ]);
+});

@@ -350,11 +350,21 @@ template <class Item>
 void FullOptimizer::merge_same_name_declarators(ast::Vec<Item>& items) {
   if (!options_.unused || options_.sequences == 0 || ctx_.asm_code) return;
   std::vector<ast::VarDeclarator*> run;
+  // In a long run, the declarators of each name still ahead: a name declared
+  // once more nowhere is not scanned for (long lists stay linear).
+  absl::flat_hash_map<ast::Id, uint32_t> ahead;
   auto merge_run = [&] {
+    const bool counted = run.size() > 16;
+    if (counted) {
+      ahead.clear();
+      for (const ast::VarDeclarator* d : run)
+        if (d->name.is_ident()) ++ahead[ast::to_id(d->name.as_ident().id)];
+    }
     for (uint32_t i = 0; i + 1 < run.size(); ++i) {
       ast::VarDeclarator& a = *run[i];
       if (!a.name.is_ident()) continue;
       const ast::Id id = ast::to_id(a.name.as_ident().id);
+      if (counted && --ahead[id] == 0) continue;
       if (id.sym == "arguments") continue;
       const bool a_moves =
           !a.init || (!ctx_.inside_try && runs_no_code(**a.init) && pure(**a.init));

@@ -93,6 +93,7 @@ class FullOptimizer final : public ast::VisitMut {
   void visit_mut_export_default_decl(ast::ExportDefaultDecl& n) override;
   void visit_mut_labeled_stmt(ast::LabeledStmt& n) override;
   void visit_mut_switch_stmt(ast::SwitchStmt& n) override;
+  void visit_mut_break_stmt(ast::BreakStmt& n) override;
 
   // Functions and classes.
   void visit_mut_function(ast::Function& f) override;
@@ -150,6 +151,12 @@ class FullOptimizer final : public ast::VisitMut {
   void tidy_switch_cases(ast::Vec<ast::SwitchCase>& cases);
   void fold_constant_switch(ast::Stmt& s);
   void unwrap_small_switch(ast::Stmt& s);
+  // Unlabelled breaks the walk has met (nested loops' and functions' too), and
+  // the switch just visited when its cases met none: its unwrapping then
+  // need not walk the bodies again (nested switches stay linear). No step of
+  // this optimizer adds an unlabelled break that could leave a switch.
+  uint64_t breaks_met_ = 0;
+  const ast::SwitchStmt* breakless_switch_ = nullptr;
   template <class Item>
   void join_ifs_with_equal_bodies(ast::Vec<Item>& items);
   template <class Item>

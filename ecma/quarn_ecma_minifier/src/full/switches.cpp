@@ -4,6 +4,7 @@
 // of one or two cases turned into ifs.
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
@@ -150,11 +151,17 @@ bool same_body(const ast::Vec<Stmt>& a, const ast::Vec<Stmt>& b, bool b_is_last)
 
 void FullOptimizer::visit_mut_switch_stmt(ast::SwitchStmt& n) {
   visit_mut_expr(*n.discriminant);
+  const uint64_t breaks_before = breaks_met_;
   for (ast::SwitchCase& c : n.cases) {
     if (c.test) visit_mut_expr(**c.test);
     visit_mut_stmts(c.cons);
   }
   if (options_.switches && options_.dead_code) tidy_switch_cases(n.cases);
+  breakless_switch_ = breaks_met_ == breaks_before ? &n : nullptr;
+}
+
+void FullOptimizer::visit_mut_break_stmt(ast::BreakStmt& n) {
+  if (!n.label) ++breaks_met_;
 }
 
 void FullOptimizer::tidy_switch_cases(ast::Vec<ast::SwitchCase>& cases) {
@@ -320,7 +327,7 @@ void FullOptimizer::fold_constant_switch(Stmt& s) {
     if (e->is_lit() && e->as_lit().is_str()) return;
     out.push_back(b::stmt_expr(std::move(e)));
   };
-  if (target >= 0 && breaks_out_after_strip(body)) {
+  if (target >= 0 && breakless_switch_ != &n && breaks_out_after_strip(body)) {
     cases.clear();
     cases.push_back(b::switch_case({.test = std::move(test), .cons = std::move(body)}));
     if (out.empty()) return;
@@ -339,6 +346,11 @@ void FullOptimizer::unwrap_small_switch(Stmt& s) {
   ast::SwitchStmt& n = s.as_switch();
   Span span = n.span;
   ast::Vec<ast::SwitchCase>& cases = n.cases;
+  // The visit of the cases just met no break: none can leave the switch.
+  const bool may_break = std::exchange(breakless_switch_, nullptr) != &n;
+  auto breaks_out = [&](const ast::Vec<Stmt>& body) {
+    return may_break && breaks_out_after_strip(body);
+  };
   if (cases.size() > 2 || declares_lexically(cases)) return;
   auto strict_eq = [&](ast::BinaryOp op, ast::Box<Expr> test) {
     return b::boxed(b::expr_bin(op, std::move(n.discriminant), std::move(test)));
@@ -350,7 +362,7 @@ void FullOptimizer::unwrap_small_switch(Stmt& s) {
   }
   if (cases.size() == 1) {
     ast::SwitchCase& c = cases[0];
-    if (breaks_out_after_strip(c.cons)) return;
+    if (breaks_out(c.cons)) return;
     strip_trailing_break(c.cons);
     changed_ = true;
     if (c.test) {
@@ -370,7 +382,7 @@ void FullOptimizer::unwrap_small_switch(Stmt& s) {
   if (first.test && second.test) return;
   if (utils::stmts_always_terminate(first.cons)) {
     // A break left inside a body keeps the switch.
-    if (breaks_out_after_strip(first.cons) || breaks_out_after_strip(second.cons)) return;
+    if (breaks_out(first.cons) || breaks_out(second.cons)) return;
     strip_trailing_break(first.cons);
     strip_trailing_break(second.cons);
     changed_ = true;
@@ -386,8 +398,9 @@ void FullOptimizer::unwrap_small_switch(Stmt& s) {
   }
   // The first body runs on into the second: it must not break at all.
   SwitchBreakFinder first_breaks;
-  for (const Stmt& st : first.cons) first_breaks.visit_stmt(st);
-  if (first_breaks.found || breaks_out_after_strip(second.cons)) return;
+  if (may_break)
+    for (const Stmt& st : first.cons) first_breaks.visit_stmt(st);
+  if (first_breaks.found || breaks_out(second.cons)) return;
   strip_trailing_break(second.cons);
   changed_ = true;
   ast::Box<Expr> cond = first.test ? strict_eq(ast::BinaryOp::EqEqEq, std::move(*first.test))

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "helpers.h"
@@ -225,7 +226,9 @@ class PureOptimizer final : public ast::VisitMut {
   }
 
   void visit_mut_tpl(ast::Tpl& n) override {
+    const ast::Tpl* outer = std::exchange(tpl_parent_, all_cooked_tpl(n) ? &n : nullptr);
     visit_exprs(n.exprs);
+    tpl_parent_ = outer;
     merge_tpl_substitutions(n);
   }
 
@@ -236,6 +239,7 @@ class PureOptimizer final : public ast::VisitMut {
     TypeHint left = last_bin_type_;
     visit_mut_expr(*n.right);
     left_type_ = left.expr == &*n.left ? left : TypeHint{};
+    right_type_ = last_bin_type_.expr == &*n.right ? last_bin_type_ : TypeHint{};
     loosen_equality(n);
   }
 
@@ -924,6 +928,12 @@ class PureOptimizer final : public ast::VisitMut {
   // Strings and templates.
   void merge_tpl_substitutions(ast::Tpl& t);
   bool flatten_nested_templates(Expr& e);
+  bool flattened_by_parent(const Expr& e) const;
+  static bool all_cooked_tpl(const ast::Tpl& t) {
+    for (const auto& q : t.quasis)
+      if (!q.cooked) return false;
+    return !t.quasis.empty();
+  }
   bool concat_templates(Expr& e);
   void loosen_equality(ast::BinExpr& n);
   // The value of `e` is a primitive whose conversions run no code.
@@ -966,9 +976,15 @@ class PureOptimizer final : public ast::VisitMut {
     const Expr* expr = nullptr;
     utils::Evaluated<utils::JsType> type;
   };
+  // The template whose substitutions are being visited, when it is one whose
+  // step flattens nested templates (see flattened_by_parent).
+  const ast::Tpl* tpl_parent_ = nullptr;
   TypeHint last_bin_type_;
   TypeHint left_type_;
   TypeHint type_hint_;
+  // The right operand's, for the type of a right-nested `&&` or `||` chain
+  // once its step ends (one look per link there too).
+  TypeHint right_type_;
   // Nesting of the unused-value rewrite.
   int drop_depth_ = 0;
   bool changed_ = false;

@@ -399,10 +399,23 @@ void PureOptimizer::stmt_step(ast::Stmt& s) {
 
 void PureOptimizer::expr_step(Expr& e) {
   TypeHint left = left_type_;
-  left_type_ = {};
+  TypeHint right = right_type_;
+  left_type_ = right_type_ = {};
   type_hint_ = e.is_bin() && left.expr == &*e.as_bin().left ? left : TypeHint{};
+  const bool right_known = e.is_bin() && right.expr == &*e.as_bin().right;
   expr_steps(e);
-  last_bin_type_ = e.is_bin() ? TypeHint{&e, value_type(e)} : TypeHint{};
+  last_bin_type_ = TypeHint{};
+  if (ast::BinExpr* bin = e.get_bin()) {
+    const bool logical = bin->op == BinaryOp::LogicalAnd || bin->op == BinaryOp::LogicalOr;
+    if (logical && right_known && &*bin->right == right.expr) {
+      // Unknown on one side is unknown: the right one, known, first.
+      utils::Evaluated<utils::JsType> t;
+      if (right.type) t = utils::value_type_common(value_type(*bin->left), right.type);
+      last_bin_type_ = TypeHint{&e, t};
+    } else {
+      last_bin_type_ = TypeHint{&e, value_type(e)};
+    }
+  }
   type_hint_ = {};
 }
 
@@ -420,11 +433,12 @@ void PureOptimizer::expr_steps(Expr& e) {
     if (u->arg->is_invalid()) *u->arg = num_expr(0, u->span);
   }
 
-  flatten_nested_templates(e);
+  const bool left_to_parent = flattened_by_parent(e);
+  if (!left_to_parent) flatten_nested_templates(e);
 
   // `a${x}` is "a" + x: the same text only when x converts the same both
   // ways, which a literal does.
-  if (options_->evaluate && e.is_tpl() && e.as_tpl().quasis.size() == 2) {
+  if (options_->evaluate && !left_to_parent && e.is_tpl() && e.as_tpl().quasis.size() == 2) {
     ast::Tpl& t = e.as_tpl();
     const ast::TplElement& first = t.quasis[0];
     const Expr& sub = *t.exprs[0];

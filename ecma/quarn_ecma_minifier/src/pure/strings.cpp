@@ -96,37 +96,76 @@ void PureOptimizer::merge_tpl_substitutions(ast::Tpl& t) {
   t.exprs = std::move(merged.as_tpl().exprs);
 }
 
+namespace {
+
+// A template whose text its parent template can take in: cooked, with no
+// escape in its raw text.
+bool flattens_into_parent(const Expr& x) {
+  if (!x.is_tpl() || !all_cooked(x.as_tpl())) return false;
+  for (const auto& q : x.as_tpl().quasis)
+    if (q.raw.str().find('\\') != std::string_view::npos) return false;
+  return true;
+}
+
+// The text and substitutions of the template into the builder, those of
+// nested templates that flatten in their place: one walk, whatever the depth.
+void append_flattened(TplBuilder& out, ast::Tpl& t) {
+  ast::deep([&] {
+    for (uint32_t i = 0; i < t.quasis.size(); ++i) {
+      out.text(t.quasis[i].raw.str(), t.quasis[i].cooked->str());
+      if (i >= t.exprs.size()) break;
+      if (flattens_into_parent(*t.exprs[i]))
+        append_flattened(out, t.exprs[i]->as_tpl());
+      else
+        out.expr(std::move(t.exprs[i]));
+    }
+  });
+}
+
+// Substitutions the template keeps however its nested templates flatten.
+uint32_t kept_substitutions(const ast::Tpl& t) {
+  uint32_t n = 0;
+  for (const auto& x : t.exprs)
+    if (!flattens_into_parent(*x)) ++n;
+  return n;
+}
+
+}  // namespace
+
 // `a${`b${c}d`}e` is `ab${c}de`.
 bool PureOptimizer::flatten_nested_templates(Expr& e) {
   ast::Tpl* t = e.get_tpl();
   if (!t || t->exprs.empty() || !all_cooked(*t)) return false;
-  auto flat = [](const Expr& x) {
-    if (!x.is_tpl() || !all_cooked(x.as_tpl())) return false;
-    for (const auto& q : x.as_tpl().quasis)
-      if (q.raw.str().find('\\') != std::string_view::npos) return false;
-    return true;
-  };
   bool any = false;
-  for (const auto& x : t->exprs) any = any || flat(*x);
+  for (const auto& x : t->exprs) any = any || flattens_into_parent(*x);
   if (!any) return false;
   TplBuilder out;
-  for (uint32_t i = 0; i < t->quasis.size(); ++i) {
-    out.text(t->quasis[i].raw.str(), t->quasis[i].cooked->str());
-    if (i >= t->exprs.size()) break;
-    if (flat(*t->exprs[i])) {
-      flatten_nested_templates(*t->exprs[i]);
-      ast::Tpl& inner = t->exprs[i]->as_tpl();
-      for (uint32_t j = 0; j < inner.quasis.size(); ++j) {
-        out.text(inner.quasis[j].raw.str(), inner.quasis[j].cooked->str());
-        if (j < inner.exprs.size()) out.expr(std::move(inner.exprs[j]));
-      }
-    } else {
-      out.expr(std::move(t->exprs[i]));
-    }
-  }
+  append_flattened(out, *t);
   e = out.finish(t->span);
   changed_ = true;
   return true;
+}
+
+// A nested template inside the one being visited flattens with it: it is
+// left as it is when that gives the same, so that a deep nesting is
+// flattened once at its top instead of copied at every level. The same when
+// the flattened form keeps two substitutions or more, as then no later step
+// here reads it differently (the one-substitution step below waits too).
+bool PureOptimizer::flattened_by_parent(const Expr& e) const {
+  const ast::Tpl* t = e.get_tpl();
+  const ast::Tpl* parent = tpl_parent_;
+  if (!t || !parent || !flattens_into_parent(e) || parent->exprs.size() > 64) return false;
+  bool child = false;
+  for (const auto& x : parent->exprs) child = child || &*x == &e;
+  if (!child) return false;
+  bool any = false;
+  uint32_t kept = kept_substitutions(*t);
+  for (const auto& x : t->exprs) {
+    if (!flattens_into_parent(*x)) continue;
+    any = true;
+    kept += kept_substitutions(x->as_tpl());
+  }
+  return any && kept >= 2;
 }
 
 // [`a${x}`, "b"].join("-") is `a${x}-b`: every element is a string, so

@@ -131,6 +131,22 @@ class Hoister {
     if (cacheable && pending_ == pending) r_.settled_lists_.insert(&stmts);
   }
 
+  // The cases of a nested switch, settled as one list like a block's.
+  void hoist_nested_cases(Vec<SwitchCase>& cases) {
+    bool cacheable = !inside_catch_body_;
+    if (cacheable && r_.settled_lists_.contains(&cases)) return;
+    uint64_t pending = pending_;
+    bool saved = std::exchange(in_nested_block_, true);
+    std::vector<Vec<Stmt>*> lists;
+    if (counts_lexical_)
+      for (SwitchCase& c : cases) lists.push_back(&c.cons);
+    enter_lists(lists);
+    for (SwitchCase& c : cases) hoist_stmts(c.cons);
+    leave_lists();
+    in_nested_block_ = saved;
+    if (cacheable && pending_ == pending) r_.settled_lists_.insert(&cases);
+  }
+
   // The names a list declares lexically (`let`, `const`, `using`, classes).
   // Block functions do not count: engines hoist a block function past one of
   // the same name in a block around it.
@@ -207,14 +223,7 @@ class Hoister {
         hoist_stmt(*i.cons);
         if (i.alt) hoist_stmt(**i.alt);
       } else if (s.is_switch()) {
-        bool saved = in_nested_block_;
-        in_nested_block_ = true;
-        std::vector<Vec<Stmt>*> lists;
-        for (SwitchCase& c : s.as_switch().cases) lists.push_back(&c.cons);
-        enter_lists(lists);
-        for (SwitchCase& c : s.as_switch().cases) hoist_stmts(c.cons);
-        leave_lists();
-        in_nested_block_ = saved;
+        hoist_nested_cases(s.as_switch().cases);
       } else if (s.is_try()) {
         TryStmt& t = *s.as_try();
         hoist_nested_stmts(t.block.stmts);

@@ -522,7 +522,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   Stack<ValueEntry> values_;
   Stack<TypeEntry> types_;
   NameTable slots_;
-  // Nested statement lists in which the prepass found nothing left to
+  // Nested statement lists (and switch bodies) in which the prepass found nothing left to
   // declare; later prepasses of enclosing lists skip them.
   AddressSet settled_lists_;
 };

@@ -487,9 +487,9 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
       if (block.stmts.empty()) return b::stmt_empty({.span = block.span});
       if (block.stmts.size() == 1 && !is_block_scoped_decl(block.stmts[0]) &&
           stmt_nesting_depth(block.stmts[0]) < 2) {
-        Stmt inner = std::move(block.stmts[0]);
-        visit_mut_stmt(inner);
-        return inner;
+        // The inner statement and its children were visited already: only
+        // its own step runs again where it now stands.
+        return rewrite_stmt(std::move(block.stmts[0]));
       }
       return s;
     }
