@@ -111,8 +111,8 @@ class Postcompress final : public ast::VisitMut {
  private:
   // A direct `eval` in the binding's scope, or in one inside it, may write it.
   bool eval_may_write(const ast::Id& id) const {
-    auto it = usage_.scopes.find(id.ctxt.value);
-    return it != usage_.scopes.end() ? it->second.has_eval_call : usage_.top.has_eval_call;
+    const usage_analyzer::ScopeData* scope = usage_.scope(id.ctxt.value);
+    return scope != nullptr ? scope->has_eval_call : usage_.top.has_eval_call;
   }
 
   bool written_again(const ast::VarDecl& n) const {

@@ -22,11 +22,14 @@ struct Analysed {
   ProgramData data;
   // The record of the first variable spelled `name`.
   const VarUsage* var(std::string_view name) const {
-    for (const auto& [id, usage] : data.vars)
-      if (id.sym == name && usage.declared) return &usage;
-    for (const auto& [id, usage] : data.vars)
-      if (id.sym == name) return &usage;
-    return nullptr;
+    const VarUsage* declared = nullptr;
+    const VarUsage* any = nullptr;
+    data.for_each_var([&](const ast::Id& id, const VarUsage& usage) {
+      if (id.sym != name) return;
+      if (usage.declared && declared == nullptr) declared = &usage;
+      if (any == nullptr) any = &usage;
+    });
+    return declared != nullptr ? declared : any;
   }
 };
 
@@ -259,7 +262,8 @@ TEST(UsageAnalyzer, ScopeHazards) {
   EXPECT_TRUE(a.data.top.has_with_stmt);
   EXPECT_TRUE(a.data.top.has_eval_call);
   uint32_t with_scopes = 0;
-  for (const auto& [ctxt, scope] : a.data.scopes) with_scopes += scope.has_with_stmt;
+  a.data.for_each_scope(
+      [&](uint32_t, const ScopeData& scope) { with_scopes += scope.has_with_stmt; });
   // g, f and the program.
   EXPECT_GE(with_scopes, 3u);
 }
