@@ -5,6 +5,7 @@
 // only through the operations below, which also fold a child scope's result
 // into its parent's.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -149,26 +150,66 @@ struct VarUsage : VarFacts {
 };
 
 // A dense number for every identifier key one compilation's analyses meet;
-// kept across passes, so a key keeps its slot.
+// kept across passes, so a key keeps its slot. Found through the key's
+// context: the names of one scope share it, and are few but for the top
+// level and the globals.
 class BindingIndex {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
 
   // Made when new.
   uint32_t slot(const ast::Id& id) {
-    auto [it, inserted] = slots_.try_emplace(id, static_cast<uint32_t>(ids_.size()));
+    Names& names = names_of(id.ctxt.value);
+    if (names.many.empty()) {
+      for (const auto& [sym, slot] : names.few)
+        if (sym == id.sym) return slot;
+      if (names.few.size() < kFew) {
+        names.few.emplace_back(id.sym, size());
+        ids_.push_back(id);
+        return size() - 1;
+      }
+      for (const auto& [sym, slot] : names.few) names.many.emplace(sym, slot);
+      names.few.clear();
+    }
+    auto [it, inserted] = names.many.try_emplace(id.sym, size());
     if (inserted) ids_.push_back(id);
     return it->second;
   }
   uint32_t find(const ast::Id& id) const {
-    auto it = slots_.find(id);
-    return it == slots_.end() ? kNone : it->second;
+    uint32_t at = id.ctxt.value < by_ctxt_.size() ? by_ctxt_[id.ctxt.value] : kNone;
+    if (at == kNone) return kNone;
+    const Names& names = names_[at];
+    if (names.many.empty()) {
+      for (const auto& [sym, slot] : names.few)
+        if (sym == id.sym) return slot;
+      return kNone;
+    }
+    auto it = names.many.find(id.sym);
+    return it == names.many.end() ? kNone : it->second;
   }
   const ast::Id& id(uint32_t slot) const { return ids_[slot]; }
   uint32_t size() const { return static_cast<uint32_t>(ids_.size()); }
 
  private:
-  absl::flat_hash_map<ast::Id, uint32_t> slots_;
+  static constexpr std::size_t kFew = 8;
+  // The names of one context: a list while short, then a map.
+  struct Names {
+    std::vector<std::pair<Atom, uint32_t>> few;
+    absl::flat_hash_map<Atom, uint32_t> many;
+  };
+  Names& names_of(uint32_t ctxt) {
+    if (ctxt >= by_ctxt_.size())
+      by_ctxt_.resize(std::max<std::size_t>(ctxt + 1, by_ctxt_.size() * 2), kNone);
+    if (by_ctxt_[ctxt] == kNone) {
+      by_ctxt_[ctxt] = static_cast<uint32_t>(names_.size());
+      names_.emplace_back();
+    }
+    return names_[by_ctxt_[ctxt]];
+  }
+
+  // By context value: its entry in `names_`.
+  std::vector<uint32_t> by_ctxt_;
+  std::vector<Names> names_;
   std::vector<ast::Id> ids_;
 };
 
