@@ -160,16 +160,17 @@ class BindingIndex {
   // Made when new.
   uint32_t slot(const ast::Id& id) {
     Names& names = names_of(id.ctxt.value);
-    if (names.many.empty()) {
-      for (const auto& [sym, slot] : names.few)
-        if (sym == id.sym) return slot;
-      if (names.few.size() < kFew) {
-        names.few.emplace_back(id.sym, size());
+    if (names.count <= kFew) {
+      for (uint32_t i = 0; i < names.count; ++i)
+        if (names.syms[i] == id.sym) return names.slots[i];
+      if (names.count < kFew) {
+        names.syms[names.count] = id.sym;
+        names.slots[names.count++] = size();
         ids_.push_back(id);
         return size() - 1;
       }
-      for (const auto& [sym, slot] : names.few) names.many.emplace(sym, slot);
-      names.few.clear();
+      for (uint32_t i = 0; i < kFew; ++i) names.many.emplace(names.syms[i], names.slots[i]);
+      names.count = kFew + 1;
     }
     auto [it, inserted] = names.many.try_emplace(id.sym, size());
     if (inserted) ids_.push_back(id);
@@ -179,9 +180,9 @@ class BindingIndex {
     uint32_t at = id.ctxt.value < by_ctxt_.size() ? by_ctxt_[id.ctxt.value] : kNone;
     if (at == kNone) return kNone;
     const Names& names = names_[at];
-    if (names.many.empty()) {
-      for (const auto& [sym, slot] : names.few)
-        if (sym == id.sym) return slot;
+    if (names.count <= kFew) {
+      for (uint32_t i = 0; i < names.count; ++i)
+        if (names.syms[i] == id.sym) return names.slots[i];
       return kNone;
     }
     auto it = names.many.find(id.sym);
@@ -191,10 +192,13 @@ class BindingIndex {
   uint32_t size() const { return static_cast<uint32_t>(ids_.size()); }
 
  private:
-  static constexpr std::size_t kFew = 8;
-  // The names of one context: a list while short, then a map.
+  static constexpr uint32_t kFew = 6;
+  // The names of one context: a list while short (`count` at most `kFew`),
+  // then a map.
   struct Names {
-    std::vector<std::pair<Atom, uint32_t>> few;
+    uint32_t count = 0;
+    uint32_t slots[kFew];
+    Atom syms[kFew];
     absl::flat_hash_map<Atom, uint32_t> many;
   };
   Names& names_of(uint32_t ctxt) {
