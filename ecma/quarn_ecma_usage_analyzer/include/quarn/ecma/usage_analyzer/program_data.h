@@ -125,6 +125,8 @@ struct VarFacts {
   // Read inside its own initializer, function or class.
   bool recursive_use = false;
   std::optional<DeclKind> declaration_kind;
+
+  bool operator==(const VarFacts&) const = default;
 };
 
 struct VarUsage : VarFacts {
