@@ -236,12 +236,10 @@ void ProgramData::settle_aliases(VarUsage& v) const {
 void ProgramData::mark_property_write(UsageLevel& level, uint32_t slot) {
   VarUsage& v = var(level, slot);
   ++v.property_write_count;
-  // Copied: the walk below may grow the slots.
-  std::vector<uint32_t> refs;
   settle_aliases(v);
+  // Records never move, and making one leaves the others' lists alone.
   for (const AliasAccess& a : v.aliases)
-    if (a.kind == AliasKind::Reference) refs.push_back(this->slot(a.id));
-  for (uint32_t r : refs) ++var(level, r).property_write_count;
+    if (a.kind == AliasKind::Reference) ++var(level, this->slot(a.id)).property_write_count;
 }
 
 namespace {
