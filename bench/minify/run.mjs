@@ -7,7 +7,7 @@
 // its defaults, terser `minify_sync`, esbuild `transformSync({minify:true})`,
 // oxc-minify `minifySync`) over real packages.
 //
-//   node bench/minify/run.mjs [--rounds N] [--sizes-only]
+//   node bench/minify/run.mjs [--rounds N] [--sizes-only] [--times-only] [--tools a,b]
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
@@ -27,6 +27,8 @@ const oxc = require('oxc-minify');
 const args = process.argv.slice(2);
 const rounds = Number(args[args.indexOf('--rounds') + 1]) || 5;
 const sizesOnly = args.includes('--sizes-only');
+const timesOnly = args.includes('--times-only');
+const only = args.includes('--tools') ? args[args.indexOf('--tools') + 1].split(',') : null;
 
 const files = corpusFiles();
 
@@ -43,44 +45,56 @@ const whole = {
   'oxc-minify': (f) => oxc.minifySync(f.rel, f.code).code,
 };
 
-console.log('| file | input | quarn gzip | terser gzip | esbuild gzip | quarn / terser | quarn / esbuild |');
-console.log('|---|---|---|---|---|---|---|');
-const total = { in: 0, quarn: 0, terser: 0, esbuild: 0 };
-for (const f of files) {
-  const s = Object.fromEntries(Object.entries(mangleOnly).map(([k, fn]) => [k, gz(fn(f))]));
-  total.in += gz(f.code);
-  for (const k of Object.keys(s)) total[k] += s[k];
-  console.log(`| ${f.rel} | ${gz(f.code)} | ${s.quarn} | ${s.terser} | ${s.esbuild} | ${(s.quarn / s.terser).toFixed(3)} | ${(s.quarn / s.esbuild).toFixed(3)} |`);
-}
-console.log(`| all | ${total.in} | ${total.quarn} | ${total.terser} | ${total.esbuild} | ${(total.quarn / total.terser).toFixed(3)} | ${(total.quarn / total.esbuild).toFixed(3)} |`);
+if (!timesOnly) sizes();
+// The size tables and the deep shapes.
+function sizes() {
+  console.log('| file | input | quarn gzip | terser gzip | esbuild gzip | quarn / terser | quarn / esbuild |');
+  console.log('|---|---|---|---|---|---|---|');
+  const total = { in: 0, quarn: 0, terser: 0, esbuild: 0 };
+  for (const f of files) {
+    const s = Object.fromEntries(Object.entries(mangleOnly).map(([k, fn]) => [k, gz(fn(f))]));
+    total.in += gz(f.code);
+    for (const k of Object.keys(s)) total[k] += s[k];
+    console.log(`| ${f.rel} | ${gz(f.code)} | ${s.quarn} | ${s.terser} | ${s.esbuild} | ${(s.quarn / s.terser).toFixed(3)} | ${(s.quarn / s.esbuild).toFixed(3)} |`);
+  }
+  console.log(`| all | ${total.in} | ${total.quarn} | ${total.terser} | ${total.esbuild} | ${(total.quarn / total.terser).toFixed(3)} | ${(total.quarn / total.esbuild).toFixed(3)} |`);
 
-// Compressed and mangled: each tool's whole minify call with its defaults.
-console.log('\n| file | quarn gzip | terser gzip | esbuild gzip | oxc-minify gzip | quarn / terser | quarn / esbuild | quarn / oxc |');
-console.log('|---|---|---|---|---|---|---|---|');
-const wholeTotal = Object.fromEntries(Object.keys(whole).map((k) => [k, 0]));
-const ratios = (s) => [s.terser, s.esbuild, s['oxc-minify']].map((v) => (s.quarn / v).toFixed(3)).join(' | ');
-for (const f of files) {
-  const s = Object.fromEntries(Object.entries(whole).map(([k, fn]) => [k, gz(fn(f))]));
-  for (const k of Object.keys(s)) wholeTotal[k] += s[k];
-  console.log(`| ${f.rel} | ${s.quarn} | ${s.terser} | ${s.esbuild} | ${s['oxc-minify']} | ${ratios(s)} |`);
-}
-const w = wholeTotal;
-console.log(`| all | ${w.quarn} | ${w.terser} | ${w.esbuild} | ${w['oxc-minify']} | ${ratios(w)} |`);
+  // Compressed and mangled: each tool's whole minify call with its defaults.
+  console.log('\n| file | quarn gzip | terser gzip | esbuild gzip | oxc-minify gzip | quarn / terser | quarn / esbuild | quarn / oxc |');
+  console.log('|---|---|---|---|---|---|---|---|');
+  const wholeTotal = Object.fromEntries(Object.keys(whole).map((k) => [k, 0]));
+  const ratios = (s) => [s.terser, s.esbuild, s['oxc-minify']].map((v) => (s.quarn / v).toFixed(3)).join(' | ');
+  for (const f of files) {
+    const s = Object.fromEntries(Object.entries(whole).map(([k, fn]) => [k, gz(fn(f))]));
+    for (const k of Object.keys(s)) wholeTotal[k] += s[k];
+    console.log(`| ${f.rel} | ${s.quarn} | ${s.terser} | ${s.esbuild} | ${s['oxc-minify']} | ${ratios(s)} |`);
+  }
+  const w = wholeTotal;
+  console.log(`| all | ${w.quarn} | ${w.terser} | ${w.esbuild} | ${w['oxc-minify']} | ${ratios(w)} |`);
 
-// Deep and long input at n, 2n and 4n: the time grows about linearly.
-console.log('');
-deepRows((code) => quarn.minifySync('{}', 'deep.js', code));
+  // Deep and long input at n, 2n and 4n: the time grows about linearly.
+  console.log('');
+  deepRows((code) => quarn.minifySync('{}', 'deep.js', code));
+}
 if (sizesOnly) process.exit(0);
 
 // Rounds interleave the tools and turn their order; the median round counts.
-const times = Object.fromEntries(Object.keys(whole).map((k) => [k, []]));
-const names = Object.keys(whole);
+const names = Object.keys(whole).filter((k) => k === 'quarn' || !only || only.includes(k));
+const times = Object.fromEntries(names.map((k) => [k, []]));
+// By tool, by file: the time of each round.
+const fileTimes = Object.fromEntries(names.map((k) => [k, files.map(() => [])]));
 for (let r = 0; r < rounds; r++) {
   const order = names.map((_, i) => names[(i + r) % names.length]);
   for (const k of order) {
-    const t0 = process.hrtime.bigint();
-    for (const f of files) whole[k](f);
-    times[k].push(Number(process.hrtime.bigint() - t0) / 1e6);
+    let sum = 0;
+    files.forEach((f, i) => {
+      const t0 = process.hrtime.bigint();
+      whole[k](f);
+      const ms = Number(process.hrtime.bigint() - t0) / 1e6;
+      fileTimes[k][i].push(ms);
+      sum += ms;
+    });
+    times[k].push(sum);
   }
 }
 const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
@@ -93,3 +107,9 @@ for (const k of names) {
   const m = median(times[k]);
   console.log(`| ${k} | ${m.toFixed(0)} | ${(bytes / 1048576 / (m / 1000)).toFixed(1)} | ${(m / q).toFixed(2)} |`);
 }
+console.log(`\n| file | ${names.map((k) => `${k} ms`).join(' | ')} | ${names.slice(1).map((k) => `quarn / ${k}`).join(' | ')} |`);
+console.log(`|---|${names.map(() => '---|').join('')}${names.slice(1).map(() => '---|').join('')}`);
+files.forEach((f, i) => {
+  const m = names.map((k) => median(fileTimes[k][i]));
+  console.log(`| ${f.rel} | ${m.map((v) => v.toFixed(1)).join(' | ')} | ${m.slice(1).map((v) => (m[0] / v).toFixed(2)).join(' | ')} |`);
+});

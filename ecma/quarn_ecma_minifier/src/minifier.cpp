@@ -110,8 +110,8 @@ class Postcompress final : public ast::VisitMut {
  private:
   // A direct `eval` in the binding's scope, or in one inside it, may write it.
   static bool eval_may_write(const usage_analyzer::ProgramData& usage, const ast::Id& id) {
-    auto it = usage.scopes.find(id.ctxt.value);
-    return it != usage.scopes.end() ? it->second.has_eval_call : usage.top.has_eval_call;
+    const usage_analyzer::ScopeData* scope = usage.scope(id.ctxt.value);
+    return scope != nullptr ? scope->has_eval_call : usage.top.has_eval_call;
   }
 
   static bool written_again(const usage_analyzer::ProgramData& usage, const ast::VarDecl& n) {

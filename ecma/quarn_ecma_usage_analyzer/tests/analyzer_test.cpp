@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "quarn/common/file_name.h"
@@ -22,11 +23,14 @@ struct Analysed {
   ProgramData data;
   // The record of the first variable spelled `name`.
   const VarUsage* var(std::string_view name) const {
-    for (const auto& [id, usage] : data.vars)
-      if (id.sym == name && usage.declared) return &usage;
-    for (const auto& [id, usage] : data.vars)
-      if (id.sym == name) return &usage;
-    return nullptr;
+    const VarUsage* declared = nullptr;
+    const VarUsage* any = nullptr;
+    data.for_each_var([&](const ast::Id& id, const VarUsage& usage) {
+      if (id.sym != name) return;
+      if (usage.declared && declared == nullptr) declared = &usage;
+      if (any == nullptr) any = &usage;
+    });
+    return declared != nullptr ? declared : any;
   }
 };
 
@@ -259,7 +263,8 @@ TEST(UsageAnalyzer, ScopeHazards) {
   EXPECT_TRUE(a.data.top.has_with_stmt);
   EXPECT_TRUE(a.data.top.has_eval_call);
   uint32_t with_scopes = 0;
-  for (const auto& [ctxt, scope] : a.data.scopes) with_scopes += scope.has_with_stmt;
+  a.data.for_each_scope(
+      [&](uint32_t, const ScopeData& scope) { with_scopes += scope.has_with_stmt; });
   // g, f and the program.
   EXPECT_GE(with_scopes, 3u);
 }
@@ -274,6 +279,74 @@ TEST(UsageAnalyzer, UndeclaredReferences) {
                 answers.push_back(data.expr_may_reference_undeclared(*s.as_expr().expr));
           });
   EXPECT_EQ(answers, (std::vector<bool>{false, true, false, false, true, true}));
+}
+
+// The compressor analyses every pass into one `ProgramData`: what an earlier
+// program left there (records, slots, scopes, initializations, recursion)
+// must not show in the next one's result.
+TEST(UsageAnalyzer, ReusedDataEqualsAFreshAnalysis) {
+  Globals globals;
+  auto guard = GLOBALS.enter(globals);
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  SourceMap cm;
+  Marks marks = Marks::make();
+  auto parse = [&](const std::string& code) {
+    SourceFilePtr fm = cm.new_source_file_named(FileName::anon(), code);
+    std::vector<ecma::ParseError> errors;
+    auto parsed =
+        ecma::parse_file_as_program(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
+    EXPECT_TRUE(parsed.is_ok()) << code;
+    ast::Program program = std::move(parsed).value();
+    transforms::resolver(marks.unresolved, Mark::make(), false).visit_mut_program(program);
+    return program;
+  };
+  using Records = absl::flat_hash_map<ast::Id, const VarUsage*>;
+  auto records = [](const ProgramData& d) {
+    Records out;
+    d.for_each_var([&](const ast::Id& id, const VarUsage& v) { out.emplace(id, &v); });
+    return out;
+  };
+  auto scopes = [](const ProgramData& d) {
+    absl::flat_hash_map<uint32_t, std::tuple<bool, bool, bool>> out;
+    d.for_each_scope([&](uint32_t c, const ScopeData& s) {
+      out.emplace(c, std::make_tuple(s.has_with_stmt, s.has_eval_call, s.used_arguments));
+    });
+    return out;
+  };
+  auto expect_same = [&](const ProgramData& kept, const ProgramData& fresh) {
+    Records a = records(kept), b = records(fresh);
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [id, v] : b) {
+      auto it = a.find(id);
+      ASSERT_TRUE(it != a.end()) << id.sym.str();
+      const VarUsage& k = *it->second;
+      EXPECT_TRUE(static_cast<const VarFacts&>(k) == static_cast<const VarFacts&>(*v))
+          << id.sym.str();
+      EXPECT_EQ(kept.aliases_of(k), fresh.aliases_of(*v)) << id.sym.str();
+      EXPECT_EQ(k.property_reads, v->property_reads) << id.sym.str();
+    }
+    EXPECT_EQ(scopes(kept), scopes(fresh));
+    EXPECT_EQ(kept.top.has_eval_call, fresh.top.has_eval_call);
+    EXPECT_EQ(kept.top.has_with_stmt, fresh.top.has_with_stmt);
+    EXPECT_EQ(kept.top.used_arguments, fresh.top.used_arguments);
+  };
+  ast::Program first = parse(
+      "var a = 1, o = {}; function f(x) { var y = x; if (c) y = a; return function g() {"
+      " with (o) { y.p = 2; } return y.q + arguments.length + f(y); }; }"
+      "for (var k in o) { let z = k; o[z]++; } var r = function rec() { return rec; };"
+      "try { eval('a'); } catch (e) { a = e; }");
+  ast::Program second = parse(
+      "var a; function f(y) { let t = y; { const u = t; log(u.m); } return t; } a = f(1);"
+      "while (a) { var w = a; a = w && o.p; }");
+  ProgramData kept;
+  analyze_usage(first, marks, kept);
+  ProgramData first_fresh = analyze_usage(first, marks);
+  expect_same(kept, first_fresh);
+  analyze_usage(second, marks, kept);
+  expect_same(kept, analyze_usage(second, marks));
+  analyze_usage(first, marks, kept);
+  expect_same(kept, first_fresh);
 }
 
 }  // namespace

@@ -62,17 +62,19 @@ std::string infinite_loop_message(std::size_t pass, const std::vector<std::strin
   return msg;
 }
 
-usage_analyzer::ProgramData Compressor::analyze(const ast::Program& unit) const {
-  if (marks_ != nullptr) return usage_analyzer::analyze_usage(unit, *marks_);
-  return usage_analyzer::analyze_usage(unit, SyntaxContext::empty().apply_mark(unresolved_));
+void Compressor::analyze(const ast::Program& unit) {
+  if (marks_ != nullptr)
+    usage_analyzer::analyze_usage(unit, *marks_, usage_);
+  else
+    usage_analyzer::analyze_usage(unit, SyntaxContext::empty().apply_mark(unresolved_), usage_);
 }
 
 void Compressor::compress_unit_repeatedly(ast::Program& unit) {
   passes_run_ = 0;
   // Hoisting runs once, before the first pass, on a usage analysis of its own.
   if (options_.hoist_vars || options_.hoist_funs) {
-    auto data = analyze(unit);
-    changed_ |= hoist_decls(unit, data, options_.hoist_funs, options_.hoist_vars);
+    analyze(unit);
+    changed_ |= hoist_decls(unit, usage_, options_.hoist_funs, options_.hoist_vars);
   }
   do {
     changed_ = false;
@@ -138,9 +140,9 @@ void Compressor::run_one_pass(ast::Program& unit) {
   {
     TraceSpan full_span(TraceLevel::Debug, kTarget, "apply full optimizer");
     // Fresh for this pass: the pure optimizer has just rewritten the unit.
-    usage_analyzer::ProgramData usage = analyze(unit);
+    analyze(unit);
     PassContext full_cx = cx;
-    full_cx.usage = &usage;
+    full_cx.usage = &usage_;
     changed_ |= run_full_optimizer(unit, full_cx);
   }
   if (options_.conditionals || options_.dead_code) {

@@ -257,8 +257,8 @@ bool FullOptimizer::steady_name(const Expr& e) const {
 // Whether code of the function binding the parameter (or nested in it)
 // names `arguments`.
 bool FullOptimizer::names_arguments_around(const ast::Ident& param) const {
-  auto it = data_->scopes.find(param.ctxt.value);
-  return it == data_->scopes.end() || it->second.used_arguments;
+  const usage_analyzer::ScopeData* scope = data_->scope(param.ctxt.value);
+  return scope == nullptr || scope->used_arguments;
 }
 
 bool FullOptimizer::invoke_iife_with_params(Expr& e) {

@@ -19,9 +19,6 @@
 namespace quarn::usage_analyzer {
 namespace {
 
-// Why a name is in the recursion map.
-enum class RecursionKind : uint8_t { VarInit, VarInitIgnorable, FunctionOrClass };
-
 DeclKind decl_kind_of(ast::VarDeclKind k) {
   switch (k) {
     case ast::VarDeclKind::Var:
@@ -66,27 +63,26 @@ bool is_named_key(Atom text) {
 // Actions on the identifiers a value may be.
 struct DynamicKey {
   ProgramData& data;
-  void operator()(const ast::Id& id) const { data.var(id).dynamic_key_access = true; }
+  UsageLevel& level;
+  void operator()(const ast::Id& id) const { data.var(level, id).dynamic_key_access = true; }
 };
 struct PropertyWrite {
   ProgramData& data;
-  void operator()(const ast::Id& id) const { data.mark_property_write(id); }
+  UsageLevel& level;
+  void operator()(const ast::Id& id) const { data.mark_property_write(level, data.slot(id)); }
 };
 
 class Analyzer final : public ast::Visit {
  public:
-  Analyzer(const Marks* marks, utils::EvalContext eval) : marks_(marks), eval_(eval) {
-    data.alias_config = alias_config();
-  }
-  Analyzer(const Marks* marks, utils::EvalContext eval,
-           absl::flat_hash_map<ast::Id, RecursionKind>& recursion)
-      : marks_(marks), eval_(eval), recursion_(recursion) {
-    data.alias_config = alias_config();
+  Analyzer(ProgramData& data, const Marks* marks, utils::EvalContext eval)
+      : data(data), marks_(marks), eval_(eval) {
+    data.enter_level(level_);
   }
 
-  ProgramData data;
+  ProgramData& data;
 
   void run(const ast::Program& p) {
+    data.alias_config = alias_config();
     ctx_.at_top_level = true;
     if (const ast::Module* m = p.get_module()) {
       for (const ast::ModuleItem& item : m->body) visit_module_item(item);
@@ -94,7 +90,8 @@ class Analyzer final : public ast::Visit {
       visit_stmt_list(p.as_script().body);
     }
     data.top.merge(flags_);
-    data.merge_scope(SyntaxContext::empty().value, flags_);
+    data.merge_scope(level_, SyntaxContext::empty().value, flags_);
+    data.leave_level(level_);
   }
 
   // ---- statements
@@ -151,13 +148,15 @@ class Analyzer final : public ast::Visit {
 
   template <class F>
   void child_scope(ScopeKind kind, SyntaxContext ctxt, F&& body) {
-    Analyzer child(marks_, eval_, recursion_);
+    std::size_t init_len = data.initialized_len();
+    Analyzer child(data, marks_, eval_);
     child.ctx_ = ctx_;
     child.ctx_.at_top_level = false;
     body(child);
-    child.data.merge_scope(ctxt.value, child.flags_);
+    data.merge_scope(child.level_, ctxt.value, child.flags_);
     flags_.merge(child.flags_);
-    data.merge(kind, std::move(child.data));
+    data.merge(kind, level_, child.level_, init_len);
+    data.leave_level(child.level_);
   }
 
   void block_scope(SyntaxContext ctxt, const ast::Vec<ast::Stmt>& stmts) {
@@ -321,7 +320,7 @@ class Analyzer final : public ast::Visit {
 
   void decl(const ast::Decl& d) {
     if (d.is_class()) {
-      data.declare(ctx_, ast::to_id(d.as_class().ident), true, DeclKind::None);
+      declare(ast::to_id(d.as_class().ident), true, DeclKind::None);
       class_rule(*d.as_class().class_);
     } else if (d.is_fn()) {
       fn_decl(d.as_fn());
@@ -349,10 +348,10 @@ class Analyzer final : public ast::Visit {
     {
       Saved saved(*this);
       ctx_.safe_member_access_decl = true;
-      data.declare(ctx_, id, true, DeclKind::None).is_function_declaration = true;
+      declare(id, true, DeclKind::None).is_function_declaration = true;
     }
-    if (!n.function->body || n.function->body->stmts.empty()) data.var(id).empty_function = true;
-    std::optional<RecursionKind> previous = enter_recursion(id, RecursionKind::FunctionOrClass);
+    if (!n.function->body || n.function->body->stmts.empty()) var(id).empty_function = true;
+    RecursionKind previous = enter_recursion(id, RecursionKind::FunctionOrClass);
     function_rule(*n.function);
     leave_recursion(id, previous);
     defer_aliases(id, n.function.get(), nullptr);
@@ -382,7 +381,7 @@ class Analyzer final : public ast::Visit {
     }
     // Declaring does not read the blocking flag; a variable named `arguments`
     // is never inlined.
-    if (named_arguments) data.var(ast::to_id(d.name.as_ident().id)).inline_blocked = true;
+    if (named_arguments) var(ast::to_id(d.name.as_ident().id)).inline_blocked = true;
     if (!d.init) return;
     Saved saved(*this);
     ctx_.in_var_pattern = false;
@@ -392,7 +391,7 @@ class Analyzer final : public ast::Visit {
       ast::Id id = ast::to_id(d.name.as_ident().id);
       bool ignorable =
           !utils::expr_may_have_side_effects(**d.init, eval_, utils::Conversions::Free);
-      std::optional<RecursionKind> previous =
+      RecursionKind previous =
           enter_recursion(id, ignorable ? RecursionKind::VarInitIgnorable : RecursionKind::VarInit);
       visit_expr(**d.init);
       leave_recursion(id, previous);
@@ -401,34 +400,38 @@ class Analyzer final : public ast::Visit {
     }
   }
 
-  std::optional<RecursionKind> enter_recursion(const ast::Id& id, RecursionKind kind) {
-    std::optional<RecursionKind> previous;
-    if (auto it = recursion_.find(id); it != recursion_.end()) previous = it->second;
-    recursion_[id] = kind;
-    return previous;
+  RecursionKind enter_recursion(const ast::Id& id, RecursionKind kind) {
+    return data.enter_recursion(data.slot(id), kind);
   }
-  void leave_recursion(const ast::Id& id, std::optional<RecursionKind> previous) {
-    if (previous)
-      recursion_[id] = *previous;
-    else
-      recursion_.erase(id);
+  void leave_recursion(const ast::Id& id, RecursionKind previous) {
+    data.leave_recursion(data.slot(id), previous);
   }
+
+  // The records of this level.
+  VarUsage& var(const ast::Id& id) { return data.var(level_, id); }
+  VarUsage& declare(const ast::Id& id, bool has_init, DeclKind kind) {
+    return data.declare(level_, ctx_, data.slot(id), has_init, kind);
+  }
+  void report_assign(const ast::Id& id, bool compound) {
+    data.report_assign(level_, ctx_, data.slot(id), compound);
+  }
+  void mark_property_write(const ast::Id& id) { data.mark_property_write(level_, data.slot(id)); }
 
   void add_aliases(const ast::Id& id, const AliasSet& set) {
     if (set.empty()) return;
-    VarUsage& v = data.var(id);
+    VarUsage& v = var(id);
     v.aliases.insert(v.aliases.end(), set.begin(), set.end());
   }
   // Collected when first read. Only onto a record that exists: an empty
   // set must not make one.
   void defer_aliases(const ast::Id& id, const ast::Function* fn, const ast::Expr* expr) {
-    auto it = data.vars.find(id);
-    if (it == data.vars.end()) {
+    VarUsage* found = data.own(level_, data.slot(id));
+    if (found == nullptr) {
       add_aliases(id, fn != nullptr ? collect_alias_accesses(*fn, alias_config())
                                     : collect_alias_accesses_of_expr(*expr, alias_config()));
       return;
     }
-    VarUsage& v = it->second;
+    VarUsage& v = *found;
     v.pending_aliases.push_back({static_cast<uint32_t>(v.aliases.size()), fn, expr});
   }
 
@@ -444,20 +447,19 @@ class Analyzer final : public ast::Visit {
         const ast::Ident& local = s.is_named()     ? s.as_named().local
                                   : s.is_default() ? s.as_default().local
                                                    : s.as_namespace().local;
-        data.declare(ctx_, ast::to_id(local), true, DeclKind::None);
+        declare(ast::to_id(local), true, DeclKind::None);
       }
       if (n.with) object_props(**n.with);
     } else if (d.is_export_decl()) {
       const ast::Decl& inner = d.as_export_decl().decl;
       decl(inner);
       if (inner.is_class()) {
-        data.var(ast::to_id(inner.as_class().ident)).inline_blocked = true;
+        var(ast::to_id(inner.as_class().ident)).inline_blocked = true;
       } else if (inner.is_fn()) {
-        data.var(ast::to_id(inner.as_fn().ident)).inline_blocked = true;
+        var(ast::to_id(inner.as_fn().ident)).inline_blocked = true;
       } else if (inner.is_var()) {
         for (const ast::VarDeclarator& v : inner.as_var()->decls)
-          for (const ast::Id& id : utils::collect_pat_binding_ids(v.name))
-            data.var(id).exported = true;
+          for (const ast::Id& id : utils::collect_pat_binding_ids(v.name)) var(id).exported = true;
       }
     } else if (d.is_export_named()) {
       const ast::NamedExport& n = d.as_export_named();
@@ -466,7 +468,7 @@ class Analyzer final : public ast::Visit {
         if (!s.is_named() || !s.as_named().orig.is_ident()) continue;
         const ast::Ident& local = s.as_named().orig.as_ident();
         identifier_read(local);
-        VarUsage& v = data.var(ast::to_id(local));
+        VarUsage& v = var(ast::to_id(local));
         v.inline_blocked = true;
         v.used_as_reference = true;
       }
@@ -477,12 +479,12 @@ class Analyzer final : public ast::Visit {
         class_rule(*dd.as_class().class_);
         if (dd.as_class().ident) {
           ast::Id id = ast::to_id(*dd.as_class().ident);
-          data.declare(ctx_, id, true, DeclKind::None);
-          data.var(id).inline_blocked = true;
+          declare(id, true, DeclKind::None);
+          var(id).inline_blocked = true;
         }
       } else if (dd.is_fn()) {
         fn_expr(dd.as_fn());
-        if (dd.as_fn().ident) data.var(ast::to_id(*dd.as_fn().ident)).inline_blocked = true;
+        if (dd.as_fn().ident) var(ast::to_id(*dd.as_fn().ident)).inline_blocked = true;
       }
     } else if (d.is_export_default_expr()) {
       visit_expr(*d.as_export_default_expr().expr);
@@ -536,8 +538,7 @@ class Analyzer final : public ast::Visit {
 
   void binding_ident(const ast::Ident& id) {
     if (ctx_.in_param_pattern || ctx_.in_var_pattern || ctx_.in_catch_param) {
-      VarUsage& v =
-          data.declare(ctx_, ast::to_id(id), ctx_.var_has_initializer, ctx_.declaration_kind);
+      VarUsage& v = declare(ast::to_id(id), ctx_.var_has_initializer, ctx_.declaration_kind);
       if (ctx_.in_param_pattern) v.is_parameter = true;
       if (ctx_.in_for_head && ctx_.in_var_pattern) v.is_for_head_declaration = true;
     } else {
@@ -546,30 +547,29 @@ class Analyzer final : public ast::Visit {
   }
 
   void report_pattern_assignment(const ast::Pat& p) {
-    for (const ast::Id& id : utils::collect_pat_binding_ids(p)) data.report_assign(ctx_, id, true);
+    for (const ast::Id& id : utils::collect_pat_binding_ids(p)) report_assign(id, true);
     if (!p.is_expr()) return;
     const ast::Expr& e = *p.as_expr();
     if (e.is_ident())
-      data.report_assign(ctx_, ast::to_id(e.as_ident()), true);
+      report_assign(ast::to_id(e.as_ident()), true);
     else if (e.is_member())
-      for_each_value_ident(*e.as_member().obj,
-                           [&](const ast::Id& id) { data.mark_property_write(id); });
+      for_each_value_ident(*e.as_member().obj, [&](const ast::Id& id) { mark_property_write(id); });
   }
 
   void identifier_read(const ast::Ident& ident) {
     if (ident.sym == "arguments") flags_.used_arguments = true;
-    ast::Id id = ast::to_id(ident);
-    if (!recursion_.empty()) {
-      if (auto it = recursion_.find(id); it != recursion_.end()) {
-        if (it->second == RecursionKind::VarInit) {
-          data.report_usage(ctx_, id);
-          data.var(id).used_before_declaration = true;
+    uint32_t slot = data.slot(ast::to_id(ident));
+    if (data.any_recursion()) {
+      if (RecursionKind kind = data.recursion(slot); kind != RecursionKind::None) {
+        if (kind == RecursionKind::VarInit) {
+          data.report_usage(level_, ctx_, slot);
+          data.var(level_, slot).used_before_declaration = true;
         }
-        data.var(id).recursive_use = true;
+        data.var(level_, slot).recursive_use = true;
         return;
       }
     }
-    data.report_usage(ctx_, id);
+    data.report_usage(level_, ctx_, slot);
   }
 
   // ---- expressions
@@ -598,7 +598,7 @@ class Analyzer final : public ast::Visit {
       const ast::UpdateExpr& n = e.as_update();
       visit_expr(*n.arg);
       if (n.arg->is_ident())
-        data.report_assign(ctx_, ast::to_id(n.arg->as_ident()), true);
+        report_assign(ast::to_id(n.arg->as_ident()), true);
       else if (n.arg->is_member())
         for_each_value_ident(*n.arg->as_member().obj, property_write());
     } else if (e.is_bin()) {
@@ -644,7 +644,7 @@ class Analyzer final : public ast::Visit {
     } else if (e.is_class()) {
       const ast::ClassExpr& n = e.as_class();
       class_rule(*n.class_);
-      if (n.ident) data.declare(ctx_, ast::to_id(*n.ident), true, DeclKind::None);
+      if (n.ident) declare(ast::to_id(*n.ident), true, DeclKind::None);
     } else if (e.is_yield()) {
       if (e.as_yield().arg) visit_expr(**e.as_yield().arg);
     } else if (e.is_await()) {
@@ -708,7 +708,7 @@ class Analyzer final : public ast::Visit {
     if (n.op == ast::BinaryOp::In) {
       const ast::Expr& key = *n.left;
       for_each_value_ident(*n.right, [&](const ast::Id& id) {
-        VarUsage& v = data.var(id);
+        VarUsage& v = var(id);
         v.used_as_reference = true;
         if (key.is_lit() && key.as_lit().is_str() && is_named_key(key.as_lit().as_str().value))
           v.add_property_read(key.as_lit().as_str().value);
@@ -732,7 +732,7 @@ class Analyzer final : public ast::Visit {
       }
     }
     for_each_value_ident(*n.obj, [&](const ast::Id& id) {
-      VarUsage& v = data.var(id);
+      VarUsage& v = var(id);
       v.has_property_access = true;
       if (n.prop.is_ident()) {
         v.add_property_read(n.prop.as_ident().sym);
@@ -788,11 +788,10 @@ class Analyzer final : public ast::Visit {
       visit_expr(*n.right);
     }
     if (left.is_pat()) {
-      for (const ast::Id& id : target_pat_ids(left.as_pat()))
-        data.report_assign(ctx_, id, compound);
+      for (const ast::Id& id : target_pat_ids(left.as_pat())) report_assign(id, compound);
     } else if (left.as_simple().is_ident()) {
       ast::Id id = ast::to_id(left.as_simple().as_ident().id);
-      data.report_assign(ctx_, id, compound);
+      report_assign(id, compound);
       if (!compound) defer_aliases(id, nullptr, &*n.right);
     } else if (left.as_simple().is_member()) {
       for_each_value_ident(*left.as_simple().as_member().obj, property_write());
@@ -870,7 +869,7 @@ class Analyzer final : public ast::Visit {
         ctx_.inline_blocked = blocked;
         visit_expr(*callee);
       }
-      for_each_value_ident(*callee, [&](const ast::Id& id) { ++data.var(id).callee_count; });
+      for_each_value_ident(*callee, [&](const ast::Id& id) { ++var(id).callee_count; });
       const ast::Expr& fn = unparen(*callee);
       if (fn.is_fn() || fn.is_arrow()) {
         std::size_t count =
@@ -881,7 +880,7 @@ class Analyzer final : public ast::Visit {
           const ast::Pat& param =
               fn.is_fn() ? fn.as_fn().function->params[i].pat : fn.as_arrow().params[i];
           if (is_safe_init(*arg.expr) && param.is_ident())
-            data.var(ast::to_id(param.as_ident().id)).safe_property_access = true;
+            var(ast::to_id(param.as_ident().id)).safe_property_access = true;
         }
       }
     }
@@ -898,7 +897,7 @@ class Analyzer final : public ast::Visit {
       for (const ast::ExprOrSpread& a : n.args) for_each_value_ident(*a.expr, property_write());
     for (const ast::ExprOrSpread& a : n.args)
       for_each_value_ident(*a.expr, [&](const ast::Id& id) {
-        VarUsage& v = data.var(id);
+        VarUsage& v = var(id);
         v.used_as_reference = true;
         v.used_as_argument = true;
       });
@@ -907,7 +906,7 @@ class Analyzer final : public ast::Visit {
       flags_.has_eval_call = true;
     } else if (callee->is_member() && !callee->as_member().obj->is_ident()) {
       for_each_value_ident(*callee->as_member().obj,
-                           [&](const ast::Id& id) { data.var(id).used_as_reference = true; });
+                           [&](const ast::Id& id) { var(id).used_as_reference = true; });
     }
   }
 
@@ -947,8 +946,8 @@ class Analyzer final : public ast::Visit {
       return;
     }
     ast::Id id = ast::to_id(*n.ident);
-    data.var(id).is_function_expression_name = true;
-    std::optional<RecursionKind> previous = enter_recursion(id, RecursionKind::FunctionOrClass);
+    var(id).is_function_expression_name = true;
+    RecursionKind previous = enter_recursion(id, RecursionKind::FunctionOrClass);
     function_rule(*n.function);
     defer_aliases(id, n.function.get(), nullptr);
     leave_recursion(id, previous);
@@ -1153,8 +1152,8 @@ class Analyzer final : public ast::Visit {
 
   // ---- the identifiers a value may be
 
-  DynamicKey dynamic_key() { return DynamicKey{data}; }
-  PropertyWrite property_write() { return PropertyWrite{data}; }
+  DynamicKey dynamic_key() { return DynamicKey{data, level_}; }
+  PropertyWrite property_write() { return PropertyWrite{data, level_}; }
 
   template <class F>
   void for_each_value_ident(const ast::Expr& e, F&& f) {
@@ -1271,28 +1270,39 @@ class Analyzer final : public ast::Visit {
   // The names whose own value or body is being walked. Children share their
   // parent's map: every entry is taken out again on the way back, and a copy
   // per scope would cost the depth of the nest at every level.
-  absl::flat_hash_map<ast::Id, RecursionKind> own_recursion_;
-  absl::flat_hash_map<ast::Id, RecursionKind>& recursion_ = own_recursion_;
+  UsageLevel level_;
   ScopeData flags_;
   UsageContext ctx_;
 };
 
-ProgramData run_analysis(const ast::Program& program, const Marks* marks,
-                         SyntaxContext unresolved) {
+void run_analysis(const ast::Program& program, const Marks* marks, SyntaxContext unresolved,
+                  ProgramData& out) {
   TraceSpan span(TraceLevel::Debug, "quarn_ecma_usage_analyzer", "analyze");
-  Analyzer a(marks, utils::EvalContext{unresolved, false});
+  out.begin();
+  Analyzer a(out, marks, utils::EvalContext{unresolved, false});
   a.run(program);
-  return std::move(a.data);
 }
 
 }  // namespace
 
 ProgramData analyze_usage(const ast::Program& program, const Marks& marks) {
-  return run_analysis(program, &marks, SyntaxContext::empty().apply_mark(marks.unresolved));
+  ProgramData out;
+  analyze_usage(program, marks, out);
+  return out;
 }
 
 ProgramData analyze_usage(const ast::Program& program, SyntaxContext unresolved) {
-  return run_analysis(program, nullptr, unresolved);
+  ProgramData out;
+  analyze_usage(program, unresolved, out);
+  return out;
+}
+
+void analyze_usage(const ast::Program& program, const Marks& marks, ProgramData& out) {
+  run_analysis(program, &marks, SyntaxContext::empty().apply_mark(marks.unresolved), out);
+}
+
+void analyze_usage(const ast::Program& program, SyntaxContext unresolved, ProgramData& out) {
+  run_analysis(program, nullptr, unresolved, out);
 }
 
 }  // namespace quarn::usage_analyzer

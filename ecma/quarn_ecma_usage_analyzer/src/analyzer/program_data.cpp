@@ -1,28 +1,132 @@
 // The record operations of one usage analysis, and the fold of a child scope.
 #include "quarn/ecma/usage_analyzer/program_data.h"
 
+#include <algorithm>
+
 #include "quarn/ecma/ast/deep.h"
 
 namespace quarn::usage_analyzer {
 
-void ProgramData::insert_initialized(const ast::Id& id) {
-  if (initialized_set.insert(id).second) initialized_ids.push_back(id);
+void ProgramData::begin() {
+  used_ = 0;
+  free_.clear();
+  std::fill(top_record_.begin(), top_record_.end(), kNone);
+  std::fill(initialized_in_.begin(), initialized_in_.end(), 0);
+  initialized_.clear();
+  std::fill(recursion_.begin(), recursion_.end(), RecursionKind::None);
+  recursion_count_ = 0;
+  for (uint32_t c : scopes_touched_) scopes_[c] = ScopeEntry();
+  scopes_touched_.clear();
+  top = ScopeData();
+  next_owner_ = 0;
+  next_serial_ = 0;
 }
 
-void ProgramData::truncate_initialized(std::size_t len) {
-  while (initialized_ids.size() > len) {
-    initialized_set.erase(initialized_ids.back());
-    initialized_ids.pop_back();
+void ProgramData::enter_level(UsageLevel& level) {
+  level.owner = ++next_owner_;
+  level.serial = ++next_serial_;
+  for (std::vector<uint32_t>* list : {&level.records, &level.unmarked}) {
+    if (spare_lists_.empty()) continue;
+    list->swap(spare_lists_.back());
+    spare_lists_.pop_back();
   }
 }
 
-void ProgramData::report_usage(const UsageContext& ctx, const ast::Id& id) {
-  bool inited = is_initialized_id(id);
-  auto [it, inserted] = vars.try_emplace(id);
-  VarUsage& v = it->second;
-  if (inserted) {
+void ProgramData::leave_level(UsageLevel& level) {
+  for (std::vector<uint32_t>* list : {&level.records, &level.unmarked}) {
+    if (list->capacity() == 0) continue;
+    list->clear();
+    spare_lists_.push_back(std::move(*list));
+  }
+}
+
+void ProgramData::grow(uint32_t slots) {
+  std::size_t n = std::max<std::size_t>(slots, top_record_.size() * 2);
+  top_record_.resize(n, kNone);
+  initialized_in_.resize(n, 0);
+  recursion_.resize(n, RecursionKind::None);
+  seen_.resize(n, 0);
+}
+
+uint32_t ProgramData::new_record(UsageLevel& level, uint32_t slot) {
+  uint32_t r;
+  if (!free_.empty()) {
+    r = free_.back();
+    free_.pop_back();
+  } else {
+    r = used_++;
+    if ((r >> kChunkBits) >= chunks_.size())
+      chunks_.push_back(std::make_unique<VarUsage[]>(std::size_t{1} << kChunkBits));
+    if (r >= owner_.size()) {
+      slot_of_.resize(r + 1);
+      outer_.resize(r + 1);
+      owner_.resize(r + 1);
+    }
+  }
+  record(r).reset();
+  slot_of_[r] = slot;
+  outer_[r] = top_record_[slot];
+  owner_[r] = level.owner;
+  top_record_[slot] = r;
+  level.records.push_back(r);
+  return r;
+}
+
+void ProgramData::free_record(uint32_t r) {
+  free_.push_back(r);
+}
+
+void ProgramData::merge_scope(UsageLevel& level, uint32_t ctxt, const ScopeData& flags) {
+  if (ctxt >= scopes_.size()) scopes_.resize(std::max<std::size_t>(ctxt + 1, scopes_.size() * 2));
+  ScopeEntry& e = scopes_[ctxt];
+  if (!e.present) {
+    e.present = true;
+    scopes_touched_.push_back(ctxt);
+  }
+  e.flags.merge(flags);
+  level.scopes_any.merge(flags);
+}
+
+VarUsage& ProgramData::var(UsageLevel& level, uint32_t slot) {
+  if (VarUsage* v = own(level, slot)) return *v;
+  level.unmarked.push_back(slot);
+  return record(new_record(level, slot));
+}
+
+void ProgramData::insert_initialized(const UsageLevel& level, uint32_t slot) {
+  if (initialized_in_[slot] == level.serial) return;
+  initialized_.emplace_back(slot, initialized_in_[slot]);
+  initialized_in_[slot] = level.serial;
+}
+
+void ProgramData::truncate_initialized(std::size_t len) {
+  while (initialized_.size() > len) {
+    auto [slot, previous] = initialized_.back();
+    initialized_in_[slot] = previous;
+    initialized_.pop_back();
+  }
+}
+
+RecursionKind ProgramData::enter_recursion(uint32_t slot, RecursionKind kind) {
+  RecursionKind previous = recursion_[slot];
+  if (previous == RecursionKind::None) ++recursion_count_;
+  recursion_[slot] = kind;
+  return previous;
+}
+
+void ProgramData::leave_recursion(uint32_t slot, RecursionKind previous) {
+  if (previous == RecursionKind::None && recursion_[slot] != RecursionKind::None)
+    --recursion_count_;
+  recursion_[slot] = previous;
+}
+
+void ProgramData::report_usage(UsageLevel& level, const UsageContext& ctx, uint32_t slot) {
+  bool inited = is_initialized(level, slot);
+  VarUsage* found = own(level, slot);
+  VarUsage& v = found != nullptr ? *found : record(new_record(level, slot));
+  if (found == nullptr) {
     v.used_before_declaration = true;
-    unmarked.push_back(id);
+    level.unmarked.push_back(slot);
   }
   v.used_as_reference |= ctx.as_reference;
   ++v.reference_count;
@@ -37,13 +141,14 @@ void ProgramData::report_usage(const UsageContext& ctx, const ast::Id& id) {
   v.used_in_condition |= ctx.in_condition;
 }
 
-void ProgramData::report_assign(const UsageContext& ctx, const ast::Id& id, bool compound) {
-  VarUsage& v = var(id);
-  bool inited = is_initialized_id(id);
+void ProgramData::report_assign(UsageLevel& level, const UsageContext& ctx, uint32_t slot,
+                                bool compound) {
+  VarUsage& v = var(level, slot);
+  bool inited = is_initialized(level, slot);
   if (v.assignment_count > 0 || v.initialized_in_any_way()) v.reassigned = true;
   ++v.assignment_count;
   if (!compound) {
-    insert_initialized(id);
+    insert_initialized(level, slot);
     if (v.reference_count == 1) {
       if (inited || v.declaration_kind == DeclKind::Const)
         v.reassigned = true;
@@ -60,28 +165,34 @@ void ProgramData::report_assign(const UsageContext& ctx, const ast::Id& id, bool
   // Nothing to pass on: its values are not walked for (a chain of
   // assignments would walk the rest of the chain at each link).
   if (!compound && !ctx.inline_blocked && !ctx.in_loop && !ctx.in_condition) return;
-  std::vector<ast::Id> work;
-  absl::flat_hash_set<ast::Id> seen;
+  uint32_t round = ++seen_round_;
+  std::vector<uint32_t>& work = work_;
+  work.clear();
+  auto reach = [&](const AliasAccess& a) {
+    uint32_t s = this->slot(a.id);
+    if (seen_[s] != round) {
+      seen_[s] = round;
+      work.push_back(s);
+    }
+  };
   settle_aliases(v);
-  for (const AliasAccess& a : v.aliases)
-    if (seen.insert(a.id).second) work.push_back(a.id);
+  for (const AliasAccess& a : v.aliases) reach(a);
   for (std::size_t i = 0; i < work.size(); ++i) {
-    auto it = vars.find(work[i]);
-    if (it == vars.end()) continue;
-    VarUsage& alias = it->second;
+    VarUsage* found = own(level, work[i]);
+    if (found == nullptr) continue;
+    VarUsage& alias = *found;
     settle_aliases(alias);
     alias.inline_blocked |= ctx.inline_blocked;
     alias.used_in_loop |= ctx.in_loop;
     alias.used_in_condition |= ctx.in_condition;
     if (compound) ++alias.use_count;
-    for (const AliasAccess& a : alias.aliases)
-      if (seen.insert(a.id).second) work.push_back(a.id);
+    for (const AliasAccess& a : alias.aliases) reach(a);
   }
 }
 
-VarUsage& ProgramData::declare(const UsageContext& ctx, const ast::Id& id, bool has_init,
-                               DeclKind kind) {
-  VarUsage& v = var(id);
+VarUsage& ProgramData::declare(UsageLevel& level, const UsageContext& ctx, uint32_t slot,
+                               bool has_init, DeclKind kind) {
+  VarUsage& v = var(level, slot);
   v.at_top_level |= ctx.at_top_level;
   if (has_init) {
     if (v.declared || v.initialized || v.assignment_count > 0) v.reassigned = true;
@@ -95,7 +206,7 @@ VarUsage& ProgramData::declare(const UsageContext& ctx, const ast::Id& id, bool 
   v.initialized |= has_init;
   ++v.declaration_count;
   v.declared = true;
-  if (kind == DeclKind::None || has_init) insert_initialized(id);
+  if (kind == DeclKind::None || has_init) insert_initialized(level, slot);
   v.is_catch_parameter |= ctx.in_catch_param;
   return v;
 }
@@ -122,15 +233,13 @@ void ProgramData::settle_aliases(VarUsage& v) const {
   v.pending_aliases.clear();
 }
 
-void ProgramData::mark_property_write(const ast::Id& id) {
-  VarUsage& v = var(id);
+void ProgramData::mark_property_write(UsageLevel& level, uint32_t slot) {
+  VarUsage& v = var(level, slot);
   ++v.property_write_count;
-  // Copied: creating a record may move the one read.
-  std::vector<ast::Id> refs;
   settle_aliases(v);
+  // Records never move, and making one leaves the others' lists alone.
   for (const AliasAccess& a : v.aliases)
-    if (a.kind == AliasKind::Reference) refs.push_back(a.id);
-  for (const ast::Id& r : refs) ++var(r).property_write_count;
+    if (a.kind == AliasKind::Reference) ++var(level, this->slot(a.id)).property_write_count;
 }
 
 namespace {
@@ -200,47 +309,62 @@ void merge_record(ScopeKind kind, VarUsage& p, VarUsage& c, bool inited) {
 
 }  // namespace
 
-void ProgramData::merge(ScopeKind kind, ProgramData&& child) {
-  // The smaller map folds into the larger: a deep nest of scopes moves each
-  // entry a logarithmic number of times, not once per level above it.
+void ProgramData::merge(ScopeKind kind, UsageLevel& parent, UsageLevel& child,
+                        std::size_t child_init_len) {
+  // The child's initializations are its own.
+  truncate_initialized(child_init_len);
   top.merge(child.scopes_any);
-  scopes_any.merge(child.scopes_any);
-  if (child.scopes.size() > scopes.size()) scopes.swap(child.scopes);
-  for (const auto& [ctxt, flags] : child.scopes) scopes[ctxt].merge(flags);
+  parent.scopes_any.merge(child.scopes_any);
   // A function's records new here are marked below; a block's stay listed.
   if (kind == ScopeKind::Block) {
-    if (child.unmarked.size() > unmarked.size()) unmarked.swap(child.unmarked);
-    unmarked.insert(unmarked.end(), child.unmarked.begin(), child.unmarked.end());
+    if (child.unmarked.size() > parent.unmarked.size()) parent.unmarked.swap(child.unmarked);
+    parent.unmarked.insert(parent.unmarked.end(), child.unmarked.begin(), child.unmarked.end());
   }
-  if (child.vars.size() <= vars.size()) {
-    for (auto& [id, c] : child.vars) {
-      auto found = vars.find(id);
-      if (found == vars.end()) {
-        merge_new(kind, c);
-        vars.emplace(id, std::move(c));
+  // The smaller list folds into the larger: a deep nest of scopes moves each
+  // record a logarithmic number of times, not once per level above it.
+  auto parent_holds = [&](uint32_t r) { return r != kNone && owner_[r] == parent.owner; };
+  if (child.records.size() <= parent.records.size()) {
+    for (uint32_t r : child.records) {
+      uint32_t p = outer_[r];
+      if (parent_holds(p)) {
+        merge_record(kind, record(p), record(r), is_initialized(parent, slot_of_[r]));
+        top_record_[slot_of_[r]] = p;
+        free_record(r);
       } else {
-        merge_record(kind, found->second, c, is_initialized_id(id));
+        merge_new(kind, record(r));
+        owner_[r] = parent.owner;
+        parent.records.push_back(r);
       }
     }
+    child.records.clear();
     return;
   }
-  // The same fold with the larger map kept: the parent's records move into
-  // the child's map rather than the other way round.
+  // The same fold with the larger list kept: the parent's records join the
+  // child's list rather than the other way round.
   // Only a function's records change when new to the parent.
   if (kind == ScopeKind::Function)
-    for (const ast::Id& id : child.unmarked)
-      if (!vars.contains(id)) merge_new(kind, child.vars.find(id)->second);
-  for (auto& [id, p] : vars) {
-    auto found = child.vars.find(id);
-    if (found == child.vars.end()) {
-      child.vars.emplace(id, std::move(p));
+    for (uint32_t s : child.unmarked) {
+      uint32_t r = top_record_[s];
+      if (r != kNone && owner_[r] == child.owner && !parent_holds(outer_[r]))
+        merge_new(kind, record(r));
+    }
+  for (uint32_t p : parent.records) {
+    uint32_t s = slot_of_[p];
+    uint32_t r = top_record_[s];
+    if (r == p) {
+      owner_[p] = child.owner;
+      child.records.push_back(p);
       continue;
     }
-    VarUsage c = std::move(found->second);
-    found->second = std::move(p);
-    merge_record(kind, found->second, c, is_initialized_id(id));
+    // `r` is the child's, over `p`: the fold lands in the child's record.
+    std::swap(record(r), record(p));
+    merge_record(kind, record(r), record(p), is_initialized(parent, s));
+    outer_[r] = outer_[p];
+    free_record(p);
   }
-  vars.swap(child.vars);
+  parent.records.swap(child.records);
+  child.records.clear();
+  parent.owner = child.owner;
 }
 
 }  // namespace quarn::usage_analyzer

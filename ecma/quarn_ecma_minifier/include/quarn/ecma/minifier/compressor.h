@@ -87,7 +87,8 @@ class Compressor {
 
  private:
   void run_one_pass(ast::Program& unit);
-  usage_analyzer::ProgramData analyze(const ast::Program& unit) const;
+  // Into `usage_`, whose slots and storage every pass reuses.
+  void analyze(const ast::Program& unit);
 
   const CompressOptions& options_;
   const MangleOptions* mangle_;
@@ -97,6 +98,7 @@ class Compressor {
   Mark pure_;
   const usage_analyzer::Marks* marks_;
   std::vector<std::string> dump_for_infinite_loop_;
+  usage_analyzer::ProgramData usage_;
   std::size_t pass_ = 1;
   std::size_t passes_run_ = 0;
   bool changed_ = false;

@@ -15,5 +15,8 @@ ProgramData analyze_usage(const ast::Program& program, const Marks& marks);
 // Without marks; `unresolved` is the context the resolver gave references to
 // globals.
 ProgramData analyze_usage(const ast::Program& program, SyntaxContext unresolved);
+// The same into `out`, whose slots and storage a new analysis reuses.
+void analyze_usage(const ast::Program& program, const Marks& marks, ProgramData& out);
+void analyze_usage(const ast::Program& program, SyntaxContext unresolved, ProgramData& out);
 
 }  // namespace quarn::usage_analyzer

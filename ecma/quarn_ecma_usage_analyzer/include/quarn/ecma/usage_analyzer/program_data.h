@@ -5,9 +5,12 @@
 // only through the operations below, which also fold a child scope's result
 // into its parent's.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -73,16 +76,8 @@ struct PendingAliases {
   const ast::Expr* expr = nullptr;
 };
 
-struct VarUsage {
-  // Variables this one's value may reference (initializer, plain `=`
-  // assignments, function body); duplicates allowed. Complete only with
-  // `pending_aliases` (see `ProgramData::aliases_of`): they are collected
-  // when first read, as walking each value for them adds up to a square in
-  // deep nests.
-  std::vector<AliasAccess> aliases;
-  std::vector<PendingAliases> pending_aliases;
-  // Reads of each named property.
-  absl::flat_hash_map<Atom, uint32_t> property_reads;
+// The counts and flags of a record.
+struct VarFacts {
   // Reads (an assignment target counts as a read too).
   uint32_t reference_count = 0;
   uint32_t declaration_count = 0;
@@ -131,68 +126,257 @@ struct VarUsage {
   bool recursive_use = false;
   std::optional<DeclKind> declaration_kind;
 
-  bool initialized_in_any_way() const { return initialized || is_parameter || is_catch_parameter; }
-  void add_property_read(Atom name) { ++property_reads[name]; }
+  bool operator==(const VarFacts&) const = default;
 };
 
-struct ProgramData {
-  // Identifiers that received a value on the path walked so far, in
-  // insertion order; conditional code truncates back to the length before it.
-  std::vector<ast::Id> initialized_ids;
-  absl::flat_hash_set<ast::Id> initialized_set;
-  absl::flat_hash_map<ast::Id, VarUsage> vars;
-  // By the scope's syntax context (its value).
-  absl::flat_hash_map<uint32_t, ScopeData> scopes;
-  ScopeData top;
-  // Every flag set in some entry of `scopes`: a parent folds it into `top`
-  // without walking the child's entries.
-  ScopeData scopes_any;
-  // Records a function's fold may still mark as used in another function:
-  // every one that is not so marked, declared or recursive is listed
-  // (duplicates and stale entries allowed). A deep nest of functions folds
-  // by these instead of walking every record at every level.
-  std::vector<ast::Id> unmarked;
+struct VarUsage : VarFacts {
+  // Variables this one's value may reference (initializer, plain `=`
+  // assignments, function body); duplicates allowed. Complete only with
+  // `pending_aliases` (see `ProgramData::aliases_of`): they are collected
+  // when first read, as walking each value for them adds up to a square in
+  // deep nests.
+  std::vector<AliasAccess> aliases;
+  std::vector<PendingAliases> pending_aliases;
+  // Reads of each named property.
+  absl::flat_hash_map<Atom, uint32_t> property_reads;
 
-  const VarUsage* find(const ast::Id& id) const {
-    auto it = vars.find(id);
-    return it == vars.end() ? nullptr : &it->second;
+  bool initialized_in_any_way() const { return initialized || is_parameter || is_catch_parameter; }
+  void add_property_read(Atom name) { ++property_reads[name]; }
+  // All-false again, keeping the lists' storage.
+  void reset() {
+    static_cast<VarFacts&>(*this) = VarFacts();
+    aliases.clear();
+    pending_aliases.clear();
+    property_reads.clear();
   }
+};
 
-  // Created all-false when missing, then `flags` added.
-  void merge_scope(uint32_t ctxt, const ScopeData& flags) {
-    scopes[ctxt].merge(flags);
-    scopes_any.merge(flags);
-  }
-  VarUsage& var(const ast::Id& id) {
-    auto [it, inserted] = vars.try_emplace(id);
-    if (inserted) unmarked.push_back(id);
+// A dense number for every identifier key one compilation's analyses meet;
+// kept across passes, so a key keeps its slot. Found through the key's
+// context: the names of one scope share it, and are few but for the top
+// level and the globals.
+class BindingIndex {
+ public:
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  // Made when new.
+  uint32_t slot(const ast::Id& id) {
+    Names& names = names_of(id.ctxt.value);
+    if (names.count <= kFew) {
+      for (uint32_t i = 0; i < names.count; ++i)
+        if (names.syms[i] == id.sym) return names.slots[i];
+      if (names.count < kFew) {
+        names.syms[names.count] = id.sym;
+        names.slots[names.count++] = size();
+        ids_.push_back(id);
+        return size() - 1;
+      }
+      for (uint32_t i = 0; i < kFew; ++i) names.many.emplace(names.syms[i], names.slots[i]);
+      names.count = kFew + 1;
+    }
+    auto [it, inserted] = names.many.try_emplace(id.sym, size());
+    if (inserted) ids_.push_back(id);
     return it->second;
   }
+  uint32_t find(const ast::Id& id) const {
+    uint32_t at = id.ctxt.value < by_ctxt_.size() ? by_ctxt_[id.ctxt.value] : kNone;
+    if (at == kNone) return kNone;
+    const Names& names = names_[at];
+    if (names.count <= kFew) {
+      for (uint32_t i = 0; i < names.count; ++i)
+        if (names.syms[i] == id.sym) return names.slots[i];
+      return kNone;
+    }
+    auto it = names.many.find(id.sym);
+    return it == names.many.end() ? kNone : it->second;
+  }
+  const ast::Id& id(uint32_t slot) const { return ids_[slot]; }
+  uint32_t size() const { return static_cast<uint32_t>(ids_.size()); }
 
-  void report_usage(const UsageContext& ctx, const ast::Id& id);
-  // `compound`: every operator but plain `=`, updates, for-in/of heads.
-  void report_assign(const UsageContext& ctx, const ast::Id& id, bool compound);
-  VarUsage& declare(const UsageContext& ctx, const ast::Id& id, bool has_init, DeclKind kind);
-  void mark_property_write(const ast::Id& id);
+ private:
+  static constexpr uint32_t kFew = 6;
+  // The names of one context: a list while short (`count` at most `kFew`),
+  // then a map.
+  struct Names {
+    uint32_t count = 0;
+    uint32_t slots[kFew];
+    Atom syms[kFew];
+    absl::flat_hash_map<Atom, uint32_t> many;
+  };
+  Names& names_of(uint32_t ctxt) {
+    if (ctxt >= by_ctxt_.size())
+      by_ctxt_.resize(std::max<std::size_t>(ctxt + 1, by_ctxt_.size() * 2), kNone);
+    if (by_ctxt_[ctxt] == kNone) {
+      by_ctxt_[ctxt] = static_cast<uint32_t>(names_.size());
+      names_.emplace_back();
+    }
+    return names_[by_ctxt_[ctxt]];
+  }
+
+  // By context value: its entry in `names_`.
+  std::vector<uint32_t> by_ctxt_;
+  std::vector<Names> names_;
+  std::vector<ast::Id> ids_;
+};
+
+// One scope of a running analysis: the records it holds so far. A child's
+// records fold into its parent's when the child ends (`ProgramData::merge`).
+struct UsageLevel {
+  // The tag its records carry; a parent takes over a larger child's list
+  // and its tag rather than retagging it.
+  uint32_t owner = 0;
+  // Which level the definite initializations belong to.
+  uint32_t serial = 0;
+  std::vector<uint32_t> records;
+  // Slots of records a function's fold may still mark as used in another
+  // function: every one that is not so marked, declared or recursive is
+  // listed (duplicates allowed). A deep nest of functions folds by these
+  // instead of walking every record at every level.
+  std::vector<uint32_t> unmarked;
+  // Every flag set in some scope folded into this one.
+  ScopeData scopes_any;
+};
+
+// Why a name is in the recursion table.
+enum class RecursionKind : uint8_t { None, VarInit, VarInitIgnorable, FunctionOrClass };
+
+struct ProgramData {
+  static constexpr uint32_t kNone = BindingIndex::kNone;
+
+  ProgramData() = default;
+  ProgramData(ProgramData&&) noexcept = default;
+  ProgramData& operator=(ProgramData&&) noexcept = default;
+
+  ScopeData top;
+  // How pending aliases are collected.
+  AliasConfig alias_config;
+
+  // ---- reading a finished analysis
+
+  const VarUsage* find(const ast::Id& id) const {
+    uint32_t s = index_.find(id);
+    return s == kNone ? nullptr : find_slot(s);
+  }
+  const VarUsage* find_slot(uint32_t slot) const {
+    if (slot >= top_record_.size() || top_record_[slot] == kNone) return nullptr;
+    return &record(top_record_[slot]);
+  }
+  // The hazards of the scope of syntax context `ctxt`; null for one the
+  // analysis did not meet.
+  const ScopeData* scope(uint32_t ctxt) const {
+    return ctxt < scopes_.size() && scopes_[ctxt].present ? &scopes_[ctxt].flags : nullptr;
+  }
+  // Every record with its key, in the order of the keys' slots.
+  template <class F>
+  void for_each_var(F&& f) const {
+    for (uint32_t s = 0; s < top_record_.size(); ++s)
+      if (top_record_[s] != kNone) f(index_.id(s), record(top_record_[s]));
+  }
+  template <class F>
+  void for_each_scope(F&& f) const {
+    for (uint32_t c : scopes_touched_) f(c, scopes_[c].flags);
+  }
+
   // All aliases of `v` in their order; the analysed code must be unchanged.
   std::vector<AliasAccess> aliases_of(const VarUsage& v) const;
   // Collects the pending aliases of `v` in place.
   void settle_aliases(VarUsage& v) const;
-  // How pending aliases are collected.
-  AliasConfig alias_config;
-
-  std::size_t initialized_len() const { return initialized_ids.size(); }
-  void truncate_initialized(std::size_t len);
-  bool is_initialized_id(const ast::Id& id) const { return initialized_set.contains(id); }
-
-  // Folds a child scope's data into this one.
-  void merge(ScopeKind kind, ProgramData&& child);
 
   // Whether `e` may read a global or a variable without a declaration.
   bool expr_may_reference_undeclared(const ast::Expr& e) const;
 
+  // ---- the analyzer's operations, on the level being walked
+
+  // Forgets the last analysis but keeps the slots and the storage.
+  void begin();
+  void enter_level(UsageLevel& level);
+  // Keeps the level's lists for the next one.
+  void leave_level(UsageLevel& level);
+  uint32_t slot(const ast::Id& id) {
+    uint32_t s = index_.slot(id);
+    if (s >= top_record_.size()) grow(s + 1);
+    return s;
+  }
+  // Created all-false when missing, then `flags` added.
+  void merge_scope(UsageLevel& level, uint32_t ctxt, const ScopeData& flags);
+  VarUsage& var(UsageLevel& level, uint32_t slot);
+  VarUsage& var(UsageLevel& level, const ast::Id& id) { return var(level, this->slot(id)); }
+  // The level's own record, or null.
+  VarUsage* own(const UsageLevel& level, uint32_t slot) {
+    uint32_t r = top_record_[slot];
+    return r != kNone && owner_[r] == level.owner ? &record(r) : nullptr;
+  }
+
+  void report_usage(UsageLevel& level, const UsageContext& ctx, uint32_t slot);
+  // `compound`: every operator but plain `=`, updates, for-in/of heads.
+  void report_assign(UsageLevel& level, const UsageContext& ctx, uint32_t slot, bool compound);
+  VarUsage& declare(UsageLevel& level, const UsageContext& ctx, uint32_t slot, bool has_init,
+                    DeclKind kind);
+  void mark_property_write(UsageLevel& level, uint32_t slot);
+
+  // Identifiers that received a value on the path walked so far, in
+  // insertion order; conditional code truncates back to the length before it.
+  std::size_t initialized_len() const { return initialized_.size(); }
+  void truncate_initialized(std::size_t len);
+  bool is_initialized(const UsageLevel& level, uint32_t slot) const {
+    return initialized_in_[slot] == level.serial;
+  }
+
+  RecursionKind recursion(uint32_t slot) const { return recursion_[slot]; }
+  bool any_recursion() const { return recursion_count_ != 0; }
+  // Returns the kind it replaces.
+  RecursionKind enter_recursion(uint32_t slot, RecursionKind kind);
+  void leave_recursion(uint32_t slot, RecursionKind previous);
+
+  // Folds an ended child level into its parent; `child_init_len`: the length
+  // of the initializations when the child began.
+  void merge(ScopeKind kind, UsageLevel& parent, UsageLevel& child, std::size_t child_init_len);
+
  private:
-  void insert_initialized(const ast::Id& id);
+  struct ScopeEntry {
+    ScopeData flags;
+    bool present = false;
+  };
+  static constexpr uint32_t kChunkBits = 8;
+
+  VarUsage& record(uint32_t r) { return chunks_[r >> kChunkBits][r & ((1u << kChunkBits) - 1)]; }
+  const VarUsage& record(uint32_t r) const {
+    return chunks_[r >> kChunkBits][r & ((1u << kChunkBits) - 1)];
+  }
+  uint32_t new_record(UsageLevel& level, uint32_t slot);
+  void free_record(uint32_t r);
+  void grow(uint32_t slots);
+  void insert_initialized(const UsageLevel& level, uint32_t slot);
+
+  BindingIndex index_;
+  // Records in chunks that never move: a reference stays good while others
+  // are made. Per record: its slot, the record of the same slot in an outer
+  // level (or none), the tag of the level holding it.
+  std::vector<std::unique_ptr<VarUsage[]>> chunks_;
+  std::vector<uint32_t> slot_of_;
+  std::vector<uint32_t> outer_;
+  std::vector<uint32_t> owner_;
+  uint32_t used_ = 0;
+  std::vector<uint32_t> free_;
+  // By slot: the record of the innermost level holding one; once the
+  // analysis ends, the program's.
+  std::vector<uint32_t> top_record_;
+  // By slot: the serial of the innermost level that initialized it.
+  std::vector<uint32_t> initialized_in_;
+  // Slot and the previous `initialized_in_` of every initialization.
+  std::vector<std::pair<uint32_t, uint32_t>> initialized_;
+  std::vector<RecursionKind> recursion_;
+  uint32_t recursion_count_ = 0;
+  // By slot: the round of an alias walk that reached it.
+  std::vector<uint32_t> seen_;
+  uint32_t seen_round_ = 0;
+  std::vector<uint32_t> work_;
+  // By the scope's syntax context (its value).
+  std::vector<ScopeEntry> scopes_;
+  std::vector<uint32_t> scopes_touched_;
+  std::vector<std::vector<uint32_t>> spare_lists_;
+  uint32_t next_owner_ = 0;
+  uint32_t next_serial_ = 0;
 };
 
 }  // namespace quarn::usage_analyzer
