@@ -34,6 +34,10 @@ const shapes = {
   // One default parameter, and one generator, at the bottom of n nested functions.
   default_param_in_nested_fns: [1000, (n) => `${rep('function f() { ', n)}function g(a = 1) { return a; }${rep(' }', n)}`],
   generator_in_nested_fns: [1000, (n) => `${rep('function f() { ', n)}function* g() { yield 1; }${rep(' }', n)}`],
+  // n nested anonymous functions assigned to one name: each is named after it.
+  fn_names_nested: [1000, (n) => `${rep('x = function () { ', n)}x;${rep(' };', n)}`],
+  // The same with a name of its own at every level.
+  fn_names_distinct: [1000, (n) => `${Array.from({ length: n }, (_, i) => `x${i} = function () { `).join('')}x;${rep(' };', n)}`],
   // The same with `a || b`: nothing to lower, the cost of the walks alone.
   or_in_nested_fns: [250, (n) => `${rep('function f() { ', n)}a || b;${rep(' }', n)}`],
   namespaces: [1000, (n) => `${rep('namespace N { export ', n)}const a = 1;${rep(' }', n)}`, 'deep.ts'],

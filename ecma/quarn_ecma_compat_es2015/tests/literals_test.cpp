@@ -96,6 +96,22 @@ TEST(FunctionName, Table) {
       {.input = "var value = function () {};",
        .readable = "var value = function value() {};\n",
        .minified = "var value=function value(){};"},
+      // Nested assignments: the outer question takes the names the inner ones read.
+      {.input = "x = function () { y = function () { return x; }; };",
+       .readable = "x = function() {\n    y = function y() {\n        return x;\n    };\n};\n",
+       .minified = "x=function(){y=function y(){return x}};"},
+      {.input = "x = function () { y = class { m() { return x; } }; z = function () {}; };",
+       .readable = "x = function() {\n    y = class y {\n        m() {\n            return x;\n"
+                   "        }\n    };\n    z = function z() {};\n};\n",
+       .minified = "x=function(){y=class y{m(){return x}};z=function z(){}};"},
+      {.input =
+           "x = function () { y = function () { return y; }; return z; }; z = function () { x = "
+           "function () {}; };",
+       .readable =
+           "x = function x() {\n    y = function() {\n        return y;\n    };\n    return "
+           "z;\n};\nz = function z() {\n    x = function x() {};\n};\n",
+       .minified =
+           "x=function x(){y=function(){return y};return z};z=function z(){x=function x(){}};"},
   };
   ast::testing::run_pass_table(Harness{}, rows, [](const NoOptions&) {
     return InHelperRecord<FunctionNamePass, true>(function_name());

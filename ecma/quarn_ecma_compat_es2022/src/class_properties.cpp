@@ -273,20 +273,21 @@ class PrivateAccess : public ast::NoTypesVisitMut {
     if ((e.is_opt_chain() || (e.is_unary() && e.as_unary().op == ast::UnaryOp::Delete &&
                               e.as_unary().arg->is_opt_chain())) &&
         es2020::chain_reaches_private(e)) {
-      es2020::OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, {}};
-      if (config_.unresolved_mark != Mark())
-        settings.unresolved_ctxt = SyntaxContext::empty().apply_mark(config_.unresolved_mark);
-      es2020::lower_optional_chain(e, settings, temps_);
+      es2020::lower_optional_chain(e, chain_settings(), temps_);
       visit_mut_expr(e);
       return;
     }
     // `(o?.#m)()`: the member is called with its object as `this`.
     if (es2020::is_call_of_chain_member(e) &&
         es2020::chain_reaches_private(ast::unwrap_parens(*e.as_call().callee.as_expr()))) {
-      es2020::OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, {}};
-      if (config_.unresolved_mark != Mark())
-        settings.unresolved_ctxt = SyntaxContext::empty().apply_mark(config_.unresolved_mark);
-      es2020::lower_optional_callee(e.as_call(), settings, temps_);
+      es2020::lower_optional_callee(e.as_call(), chain_settings(), temps_);
+      visit_mut_expr(e);
+      return;
+    }
+    // `(o?.#m)` as a tag: the member bound to its object.
+    if (es2020::is_tag_of_chain_member(e) &&
+        es2020::chain_reaches_private(ast::unwrap_parens(*e.as_tagged_tpl().tag))) {
+      es2020::lower_optional_tag(e.as_tagged_tpl(), chain_settings(), temps_);
       visit_mut_expr(e);
       return;
     }
@@ -433,6 +434,12 @@ class PrivateAccess : public ast::NoTypesVisitMut {
   }
 
  private:
+  es2020::OptionalChainSettings chain_settings() const {
+    es2020::OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, {}};
+    if (config_.unresolved_mark != Mark())
+      settings.unresolved_ctxt = SyntaxContext::empty().apply_mark(config_.unresolved_mark);
+    return settings;
+  }
   using Found = std::pair<const PrivateEntry*, const ClassPrivateNames*>;
   std::optional<Found> lookup(const ast::PrivateName& n) const {
     std::string key = n.name.to_string();

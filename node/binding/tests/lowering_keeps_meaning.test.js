@@ -9,7 +9,7 @@ const vm = require('node:vm');
 const acorn = require('acorn');
 const { Compiler } = require('./load.js');
 
-const editions = { es5: 5, es2015: 2015, es2016: 2016, es2017: 2017, es2019: 2019 };
+const editions = { es5: 5, es2015: 2015, es2016: 2016, es2017: 2017, es2019: 2019, es2021: 2021 };
 
 function compile(src, target) {
   const c = new Compiler({ quarn: JSON.stringify({ jsc: { target } }), extensions: {} });
@@ -45,13 +45,14 @@ const groups = {
     ],
   },
   'a tagged template on a parenthesised optional chain keeps this': {
-    targets: ['es2019', 'es2017', 'es5'],
+    targets: ['es2021', 'es2019', 'es2017', 'es5'],
     programs: [
       'var o = { f() { return this; }, g: { f() { return this; } } }; log((o?.f)`` === o, (o?.["f"])`` === o, (o?.g.f)`` === o.g, ((o?.f))`` === o);',
       'var o = { f(s, a) { return [this === o, s.raw[0], a]; } }; var t = () => (o?.f)`x${1}`; log(t(), (o?.f)`y`[1]);',
       'var o = { f(s) { return s; } }; var t = () => (o?.f)`a`; log(t() === t(), Object.isFrozen(t()));',
       'var n = []; var o = { f() { n.push("call"); return this; } }; var get = () => (n.push("get"), o); log((get()?.f)`${n.push("sub")}` === o, n);',
       'var u = null; try { (u?.f)``; } catch (e) { log(e.constructor.name); }',
+      'class C { #m() { return this; } p = this; t(o) { return [(o?.#m)`` === o, (o?.p.#m)`` === o.p, ((o?.#m))`` === o]; } } log(new C().t(new C()));',
     ],
   },
   'arguments read by a top-level arrow is not read where none is bound': {
