@@ -97,7 +97,10 @@ struct VarScope {
   ScopeKind kind = ScopeKind::Function;
   std::vector<std::pair<ast::Id, ast::VarDeclKind>> declared;
   absl::flat_hash_map<ast::Id, uint32_t> declared_index;
+  // The names used in the scope, in the order of their first use, and as a
+  // set: a scope may use as many names as the input holds.
   std::vector<ast::Id> usages;
+  absl::flat_hash_set<ast::Id> usage_set;
   std::vector<std::unique_ptr<VarScope>> children;
   // A block keeps its own declarations only. Its `var`s (and those of the
   // blocks in it) go to its function when the outermost block closes: were
@@ -361,9 +364,7 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   }
   void add_usage(const ast::Id& id) {
     if (in_with_) kept_->insert(id);
-    for (const ast::Id& u : scope_->usages)
-      if (u == id) return;
-    scope_->usages.push_back(id);
+    if (scope_->usage_set.insert(id).second) scope_->usages.push_back(id);
   }
   template <class F>
   void with_scope(ScopeKind kind, F&& visit) {
@@ -432,6 +433,7 @@ bool can_access(const VarScope& scope, const ast::Id& id, const DeclIndex& index
 }
 
 void remove_usage(VarScope& scope, const ast::Id& id) {
+  if (!scope.usage_set.erase(id)) return;
   for (auto it = scope.usages.begin(); it != scope.usages.end(); ++it) {
     if (*it == id) {
       scope.usages.erase(it);
@@ -440,20 +442,25 @@ void remove_usage(VarScope& scope, const ast::Id& id) {
   }
 }
 
-void collect_candidates(VarScope& scope, const DeclIndex& index, std::vector<Atom>& names) {
+// The names in first-found order, and as a set.
+struct Candidates {
+  std::vector<Atom> names;
+  absl::flat_hash_set<Atom> seen;
+};
+
+void collect_candidates(VarScope& scope, const DeclIndex& index, Candidates& found) {
   for (const ast::Id& id : scope.usages) {
     if (!can_access(scope, id, index)) {
-      bool have = false;
-      for (const Atom& n : names) have |= n == id.sym;
-      if (!have) names.push_back(id.sym);
+      if (found.seen.insert(id.sym).second) found.names.push_back(id.sym);
     } else {
       for (auto& child : scope.children) remove_usage(*child, id);
     }
   }
   scope.usages.clear();
+  scope.usage_set.clear();
   // Scopes nest as deep as the input.
   for (auto& child : scope.children)
-    if (!child->resolved) ast::deep([&] { collect_candidates(*child, index, names); });
+    if (!child->resolved) ast::deep([&] { collect_candidates(*child, index, found); });
 }
 
 // The declarations of the scope and the scopes in it that bear one of the
@@ -484,9 +491,9 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, const D
 void rename(VarScope& scope, const DeclIndex& index, DeclRenameMap& map, const KeptNames& kept) {
   for (auto& child : scope.children) ast::deep([&] { rename(*child, index, map, kept); });
   if (scope.kind == ScopeKind::Block) return;
-  std::vector<Atom> names;
-  collect_candidates(scope, index, names);
-  if (!names.empty()) rename_decls(scope, names, index, map, kept);
+  Candidates found;
+  collect_candidates(scope, index, found);
+  if (!found.names.empty()) rename_decls(scope, found.names, index, map, kept);
   scope.resolved = true;
 }
 
@@ -993,6 +1000,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   }
   void push_loop(Frame frame) {
     frame.body_vars_from = fn_vars_.back().size();
+    loops_.push_back(frames_.size());
     frames_.push_back(std::move(frame));
   }
 
@@ -1021,11 +1029,12 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   // for-in/of head) lies between it and the loop that declares it.
   void note_captured_use(const ast::Id& id) {
     // Below the innermost frame that is not a loop.
-    if (non_loops_.empty()) return;
-    size_t i = non_loops_.back();
-    for (; i > 0; --i) {
-      Frame& f = frames_[i - 1];
-      if (f.kind != FrameKind::Loop) continue;
+    if (non_loops_.empty() || loops_.empty()) return;
+    // Only the loops are looked at: the frames between are as many as the
+    // nesting of functions.
+    auto end = std::lower_bound(loops_.begin(), loops_.end(), non_loops_.back());
+    for (auto it = end; it != loops_.begin();) {
+      Frame& f = frames_[*--it];
       for (const ast::Id& k : f.block_bindings) {
         if (k == id) {
           f.captured = true;
@@ -1051,6 +1060,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   void extract_loop_body(ast::Box<ast::Stmt>& body) {
     Frame frame = std::move(frames_.back());
     frames_.pop_back();
+    if (!loops_.empty() && loops_.back() == frames_.size()) loops_.pop_back();
     if (frame.kind != FrameKind::Loop || !frame.captured) return;
 
     // `this`, `arguments` and super of the body belong to the function
@@ -1164,6 +1174,8 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   std::vector<Frame> frames_;
   // The indices of the frames that are not loops, innermost last.
   std::vector<size_t> non_loops_;
+  // The indices of the loop frames in `frames_`, ascending.
+  std::vector<size_t> loops_;
   // Per function (the program's first), its `var`s in the order declared.
   std::vector<std::vector<ast::Id>> fn_vars_ = std::vector<std::vector<ast::Id>>(1);
   ast::VarDeclKind decl_kind_ = ast::VarDeclKind::Var;
