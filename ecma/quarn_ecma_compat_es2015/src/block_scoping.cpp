@@ -97,10 +97,25 @@ struct VarScope {
   ScopeKind kind = ScopeKind::Function;
   std::vector<std::pair<ast::Id, ast::VarDeclKind>> declared;
   absl::flat_hash_map<ast::Id, uint32_t> declared_index;
-  // The names used in the scope, in the order of their first use, and as a
-  // set: a scope may use as many names as the input holds.
+  // The names used in the scope, in the order of their first use, and past a
+  // few also as a set: a scope may use as many names as the input holds.
   std::vector<ast::Id> usages;
   absl::flat_hash_set<ast::Id> usage_set;
+  static constexpr size_t kScannedUses = 16;
+  bool uses(const ast::Id& id) const {
+    if (usages.size() > kScannedUses) return usage_set.contains(id);
+    for (const ast::Id& u : usages)
+      if (u == id) return true;
+    return false;
+  }
+  void add_use(const ast::Id& id) {
+    if (uses(id)) return;
+    usages.push_back(id);
+    if (usages.size() == kScannedUses + 1)
+      usage_set.insert(usages.begin(), usages.end());
+    else if (usages.size() > kScannedUses + 1)
+      usage_set.insert(id);
+  }
   std::vector<std::unique_ptr<VarScope>> children;
   // A block keeps its own declarations only. Its `var`s (and those of the
   // blocks in it) go to its function when the outermost block closes: were
@@ -364,7 +379,7 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   }
   void add_usage(const ast::Id& id) {
     if (in_with_) kept_->insert(id);
-    if (scope_->usage_set.insert(id).second) scope_->usages.push_back(id);
+    scope_->add_use(id);
   }
   template <class F>
   void with_scope(ScopeKind kind, F&& visit) {
@@ -400,7 +415,21 @@ struct DeclIndex {
     uint32_t index;  // in the scope's `declared`
     const VarScope* scope;
   };
-  absl::flat_hash_map<Atom, std::vector<Entry>> by_name;
+  // The declarations of a name in pre-order, and past each the next one not
+  // yet renamed or kept: every function around a deep declaration asks for
+  // it, and it is settled by the first.
+  struct Named {
+    std::vector<Entry> entries;
+    std::vector<uint32_t> next;
+    uint32_t find(uint32_t i) {
+      uint32_t root = i;
+      while (next[root] != root) root = next[root];
+      while (next[i] != root) i = std::exchange(next[i], root);
+      return root;
+    }
+    void settle(uint32_t i) { next[i] = i + 1; }
+  };
+  absl::flat_hash_map<Atom, Named> by_name;
   // The scopes that declare each binding.
   absl::flat_hash_map<ast::Id, std::vector<const VarScope*>> by_id;
   absl::flat_hash_map<const VarScope*, std::pair<uint32_t, uint32_t>> range;
@@ -409,7 +438,10 @@ struct DeclIndex {
   void add(const VarScope& scope) {
     uint32_t pre = next++;
     for (uint32_t i = 0; i < scope.declared.size(); ++i) {
-      by_name[scope.declared[i].first.sym].push_back({pre, i, &scope});
+      Named& named = by_name[scope.declared[i].first.sym];
+      if (named.next.empty()) named.next.push_back(0);
+      named.entries.push_back({pre, i, &scope});
+      named.next.push_back(static_cast<uint32_t>(named.entries.size()));
       by_id[scope.declared[i].first].push_back(&scope);
     }
     // Scopes nest as deep as the input.
@@ -433,13 +465,18 @@ bool can_access(const VarScope& scope, const ast::Id& id, const DeclIndex& index
 }
 
 void remove_usage(VarScope& scope, const ast::Id& id) {
-  if (!scope.usage_set.erase(id)) return;
+  if (!scope.uses(id)) return;
   for (auto it = scope.usages.begin(); it != scope.usages.end(); ++it) {
     if (*it == id) {
       scope.usages.erase(it);
-      return;
+      break;
     }
   }
+  // Below the threshold again, the list is scanned: the set is dropped.
+  if (scope.usages.size() <= VarScope::kScannedUses)
+    scope.usage_set.clear();
+  else
+    scope.usage_set.erase(id);
 }
 
 // The names in first-found order, and as a set.
@@ -465,17 +502,24 @@ void collect_candidates(VarScope& scope, const DeclIndex& index, Candidates& fou
 
 // The declarations of the scope and the scopes in it that bear one of the
 // names, renamed in pre-order and declaration order.
-void rename_decls(const VarScope& scope, const std::vector<Atom>& names, const DeclIndex& index,
+void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclIndex& index,
                   DeclRenameMap& map, const KeptNames& kept) {
   auto [lo, hi] = index.range.at(&scope);
   std::vector<DeclIndex::Entry> found;
   for (const Atom& n : names) {
     auto it = index.by_name.find(n);
     if (it == index.by_name.end()) continue;
-    const std::vector<DeclIndex::Entry>& list = it->second;
+    DeclIndex::Named& named = it->second;
+    const std::vector<DeclIndex::Entry>& list = named.entries;
     auto first = std::lower_bound(list.begin(), list.end(), lo,
                                   [](const DeclIndex::Entry& e, uint32_t v) { return e.pre < v; });
-    for (; first != list.end() && first->pre < hi; ++first) found.push_back(*first);
+    // Each declaration found is renamed or kept below: later scopes skip it.
+    for (uint32_t k = named.find(static_cast<uint32_t>(first - list.begin()));
+         k < list.size() && list[k].pre < hi; k = named.find(k + 1)) {
+      const ast::Id& id = list[k].scope->declared[list[k].index].first;
+      if (!map.contains(id) && !kept.contains(id)) found.push_back(list[k]);
+      named.settle(k);
+    }
   }
   std::sort(found.begin(), found.end(), [](const DeclIndex::Entry& a, const DeclIndex::Entry& b) {
     return a.pre != b.pre ? a.pre < b.pre : a.index < b.index;
@@ -488,7 +532,7 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, const D
   }
 }
 
-void rename(VarScope& scope, const DeclIndex& index, DeclRenameMap& map, const KeptNames& kept) {
+void rename(VarScope& scope, DeclIndex& index, DeclRenameMap& map, const KeptNames& kept) {
   for (auto& child : scope.children) ast::deep([&] { rename(*child, index, map, kept); });
   if (scope.kind == ScopeKind::Block) return;
   Candidates found;
