@@ -239,9 +239,7 @@ void ClassLowering::visit_mut_stmt_like(ast::Vec<Item>& items) {
         ast::ExportDecl& ed = md.as_export_decl();
         ast::ClassDecl& cd = ed.decl.as_class();
         ast::VarDecl var = fold_class_as_var_decl(cd.ident, ast::take(cd.class_));
-        ++in_lowered_;
         for (ast::VarDeclarator& d : var.decls) visit_mut_var_declarator(d);
-        --in_lowered_;
         out.push_back(b::module_item_module_decl(ast::ModuleDecl(b::export_decl(
             b::decl_var(ast::Box<ast::VarDecl>(std::move(var))), {.span = ed.span}))));
         continue;
@@ -252,9 +250,7 @@ void ClassLowering::visit_mut_stmt_like(ast::Vec<Item>& items) {
         ast::Ident name = ce.ident ? *ce.ident : b::ident("_default");
         bool rename = !ce.ident && !utils::defines_static_name(*ce.class_);
         ast::VarDecl var = fold_class_as_var_decl(name, ast::take(ce.class_));
-        ++in_lowered_;
         for (ast::VarDeclarator& d : var.decls) visit_mut_var_declarator(d);
-        --in_lowered_;
         out.push_back(
             b::module_item_stmt(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(std::move(var))))));
         if (rename)
@@ -302,9 +298,10 @@ void ClassLowering::apply_inner_names() {
   ReplaceIdents replace;
   for (size_t i = 0; i < names.size(); ++i)
     replace.at.emplace(names[i].node, ReplaceIdents::Rename{names[i].from, names[i].to, &done[i]});
-  // A value within another is renamed in that one's walk.
+  // In the order lowered, outer values first: a value within another is
+  // renamed in that one's walk.
   for (size_t i = 0; i < names.size(); ++i)
-    if (names[i].outermost && !done[i])
+    if (!done[i])
       replace.walk_value(names[i].node, names[i].call,
                          ReplaceIdents::Rename{names[i].from, names[i].to, &done[i]});
 }
@@ -315,10 +312,6 @@ void ClassLowering::visit_mut_decl(ast::Decl& d) {
     ast::ClassDecl& cd = d.as_class();
     ast::VarDecl var = fold_class_as_var_decl(cd.ident, ast::take(cd.class_));
     d = b::decl_var(ast::Box<ast::VarDecl>(std::move(var)));
-    ++in_lowered_;
-    ast::VisitMut::visit_mut_decl(d);
-    --in_lowered_;
-    return;
   }
   ast::VisitMut::visit_mut_decl(d);
 }
@@ -532,7 +525,7 @@ ast::VarDecl ClassLowering::fold_class_as_var_decl(ast::Ident name, ast::Box<ast
   void* node = const_cast<void*>(value_node(rhs));
   if (!node) internal_error("a lowered class that is neither a call nor a function");
   if (lists_ > 0) {
-    inner_names_.push_back({node, rhs.is_call(), ast::to_id(name), inner, in_lowered_ == 0});
+    inner_names_.push_back({node, rhs.is_call(), ast::to_id(name), inner});
   } else {
     bool done = false;
     ReplaceIdents replace;

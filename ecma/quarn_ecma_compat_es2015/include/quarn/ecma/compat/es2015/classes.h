@@ -64,13 +64,11 @@ class ClassLowering : public ast::NoTypesVisitMut {
     bool call;
     ast::Id from;
     SyntaxContext to;
-    bool outermost;  // not within the value of another
   };
   void apply_inner_names();
   std::vector<InnerName> inner_names_;
-  // Statement lists being lowered, and lowered declarations being walked.
+  // Statement lists being lowered.
   uint32_t lists_ = 0;
-  uint32_t in_lowered_ = 0;
 
   ast::Vec<ast::Param> hoisted_key_params_;
   ast::Vec<ast::ExprOrSpread> hoisted_key_args_;
