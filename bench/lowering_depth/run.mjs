@@ -44,6 +44,9 @@ const shapes = {
   for_let_of: [250, (n) => `${rep('for (let i of a) ', n)};`],
   optional_chain: [1000, (n) => `a${rep('?.b', n)};`],
   object_pattern_assign: [1000, (n) => `(${rep('{ a: ', n)}b${rep(' }', n)} = x);`],
+  array_pattern_assign: [1000, (n) => `${rep('[', n)}a${rep(']', n)} = x;`],
+  // Each class's method declares a class.
+  nested_classes: [500, (n) => `${rep('class A { m() { ', n)}return 1;${rep(' } }', n)}`],
   async_arrows: [1000, (n) => `${rep('async () => ', n)}1;`],
   switch_cases: [1000, (n) => `${rep('switch (a) { case 1: ', n)}${rep('}', n)}`],
   ifs: [1000, (n) => `${rep('if (a) ', n)}b;`],

@@ -97,7 +97,25 @@ struct VarScope {
   ScopeKind kind = ScopeKind::Function;
   std::vector<std::pair<ast::Id, ast::VarDeclKind>> declared;
   absl::flat_hash_map<ast::Id, uint32_t> declared_index;
+  // The names used in the scope, in the order of their first use, and past a
+  // few also as a set: a scope may use as many names as the input holds.
   std::vector<ast::Id> usages;
+  absl::flat_hash_set<ast::Id> usage_set;
+  static constexpr size_t kScannedUses = 16;
+  bool uses(const ast::Id& id) const {
+    if (usages.size() > kScannedUses) return usage_set.contains(id);
+    for (const ast::Id& u : usages)
+      if (u == id) return true;
+    return false;
+  }
+  void add_use(const ast::Id& id) {
+    if (uses(id)) return;
+    usages.push_back(id);
+    if (usages.size() == kScannedUses + 1)
+      usage_set.insert(usages.begin(), usages.end());
+    else if (usages.size() > kScannedUses + 1)
+      usage_set.insert(id);
+  }
   std::vector<std::unique_ptr<VarScope>> children;
   // A block keeps its own declarations only. Its `var`s (and those of the
   // blocks in it) go to its function when the outermost block closes: were
@@ -361,9 +379,7 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   }
   void add_usage(const ast::Id& id) {
     if (in_with_) kept_->insert(id);
-    for (const ast::Id& u : scope_->usages)
-      if (u == id) return;
-    scope_->usages.push_back(id);
+    scope_->add_use(id);
   }
   template <class F>
   void with_scope(ScopeKind kind, F&& visit) {
@@ -399,7 +415,21 @@ struct DeclIndex {
     uint32_t index;  // in the scope's `declared`
     const VarScope* scope;
   };
-  absl::flat_hash_map<Atom, std::vector<Entry>> by_name;
+  // The declarations of a name in pre-order, and past each the next one not
+  // yet renamed or kept: every function around a deep declaration asks for
+  // it, and it is settled by the first.
+  struct Named {
+    std::vector<Entry> entries;
+    std::vector<uint32_t> next;
+    uint32_t find(uint32_t i) {
+      uint32_t root = i;
+      while (next[root] != root) root = next[root];
+      while (next[i] != root) i = std::exchange(next[i], root);
+      return root;
+    }
+    void settle(uint32_t i) { next[i] = i + 1; }
+  };
+  absl::flat_hash_map<Atom, Named> by_name;
   // The scopes that declare each binding.
   absl::flat_hash_map<ast::Id, std::vector<const VarScope*>> by_id;
   absl::flat_hash_map<const VarScope*, std::pair<uint32_t, uint32_t>> range;
@@ -408,7 +438,10 @@ struct DeclIndex {
   void add(const VarScope& scope) {
     uint32_t pre = next++;
     for (uint32_t i = 0; i < scope.declared.size(); ++i) {
-      by_name[scope.declared[i].first.sym].push_back({pre, i, &scope});
+      Named& named = by_name[scope.declared[i].first.sym];
+      if (named.next.empty()) named.next.push_back(0);
+      named.entries.push_back({pre, i, &scope});
+      named.next.push_back(static_cast<uint32_t>(named.entries.size()));
       by_id[scope.declared[i].first].push_back(&scope);
     }
     // Scopes nest as deep as the input.
@@ -432,43 +465,61 @@ bool can_access(const VarScope& scope, const ast::Id& id, const DeclIndex& index
 }
 
 void remove_usage(VarScope& scope, const ast::Id& id) {
+  if (!scope.uses(id)) return;
   for (auto it = scope.usages.begin(); it != scope.usages.end(); ++it) {
     if (*it == id) {
       scope.usages.erase(it);
-      return;
+      break;
     }
   }
+  // Below the threshold again, the list is scanned: the set is dropped.
+  if (scope.usages.size() <= VarScope::kScannedUses)
+    scope.usage_set.clear();
+  else
+    scope.usage_set.erase(id);
 }
 
-void collect_candidates(VarScope& scope, const DeclIndex& index, std::vector<Atom>& names) {
+// The names in first-found order, and as a set.
+struct Candidates {
+  std::vector<Atom> names;
+  absl::flat_hash_set<Atom> seen;
+};
+
+void collect_candidates(VarScope& scope, const DeclIndex& index, Candidates& found) {
   for (const ast::Id& id : scope.usages) {
     if (!can_access(scope, id, index)) {
-      bool have = false;
-      for (const Atom& n : names) have |= n == id.sym;
-      if (!have) names.push_back(id.sym);
+      if (found.seen.insert(id.sym).second) found.names.push_back(id.sym);
     } else {
       for (auto& child : scope.children) remove_usage(*child, id);
     }
   }
   scope.usages.clear();
+  scope.usage_set.clear();
   // Scopes nest as deep as the input.
   for (auto& child : scope.children)
-    if (!child->resolved) ast::deep([&] { collect_candidates(*child, index, names); });
+    if (!child->resolved) ast::deep([&] { collect_candidates(*child, index, found); });
 }
 
 // The declarations of the scope and the scopes in it that bear one of the
 // names, renamed in pre-order and declaration order.
-void rename_decls(const VarScope& scope, const std::vector<Atom>& names, const DeclIndex& index,
+void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclIndex& index,
                   DeclRenameMap& map, const KeptNames& kept) {
   auto [lo, hi] = index.range.at(&scope);
   std::vector<DeclIndex::Entry> found;
   for (const Atom& n : names) {
     auto it = index.by_name.find(n);
     if (it == index.by_name.end()) continue;
-    const std::vector<DeclIndex::Entry>& list = it->second;
+    DeclIndex::Named& named = it->second;
+    const std::vector<DeclIndex::Entry>& list = named.entries;
     auto first = std::lower_bound(list.begin(), list.end(), lo,
                                   [](const DeclIndex::Entry& e, uint32_t v) { return e.pre < v; });
-    for (; first != list.end() && first->pre < hi; ++first) found.push_back(*first);
+    // Each declaration found is renamed or kept below: later scopes skip it.
+    for (uint32_t k = named.find(static_cast<uint32_t>(first - list.begin()));
+         k < list.size() && list[k].pre < hi; k = named.find(k + 1)) {
+      const ast::Id& id = list[k].scope->declared[list[k].index].first;
+      if (!map.contains(id) && !kept.contains(id)) found.push_back(list[k]);
+      named.settle(k);
+    }
   }
   std::sort(found.begin(), found.end(), [](const DeclIndex::Entry& a, const DeclIndex::Entry& b) {
     return a.pre != b.pre ? a.pre < b.pre : a.index < b.index;
@@ -481,12 +532,12 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, const D
   }
 }
 
-void rename(VarScope& scope, const DeclIndex& index, DeclRenameMap& map, const KeptNames& kept) {
+void rename(VarScope& scope, DeclIndex& index, DeclRenameMap& map, const KeptNames& kept) {
   for (auto& child : scope.children) ast::deep([&] { rename(*child, index, map, kept); });
   if (scope.kind == ScopeKind::Block) return;
-  std::vector<Atom> names;
-  collect_candidates(scope, index, names);
-  if (!names.empty()) rename_decls(scope, names, index, map, kept);
+  Candidates found;
+  collect_candidates(scope, index, found);
+  if (!found.names.empty()) rename_decls(scope, found.names, index, map, kept);
   scope.resolved = true;
 }
 
@@ -993,6 +1044,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   }
   void push_loop(Frame frame) {
     frame.body_vars_from = fn_vars_.back().size();
+    loops_.push_back(frames_.size());
     frames_.push_back(std::move(frame));
   }
 
@@ -1021,11 +1073,12 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   // for-in/of head) lies between it and the loop that declares it.
   void note_captured_use(const ast::Id& id) {
     // Below the innermost frame that is not a loop.
-    if (non_loops_.empty()) return;
-    size_t i = non_loops_.back();
-    for (; i > 0; --i) {
-      Frame& f = frames_[i - 1];
-      if (f.kind != FrameKind::Loop) continue;
+    if (non_loops_.empty() || loops_.empty()) return;
+    // Only the loops are looked at: the frames between are as many as the
+    // nesting of functions.
+    auto end = std::lower_bound(loops_.begin(), loops_.end(), non_loops_.back());
+    for (auto it = end; it != loops_.begin();) {
+      Frame& f = frames_[*--it];
       for (const ast::Id& k : f.block_bindings) {
         if (k == id) {
           f.captured = true;
@@ -1051,6 +1104,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   void extract_loop_body(ast::Box<ast::Stmt>& body) {
     Frame frame = std::move(frames_.back());
     frames_.pop_back();
+    if (!loops_.empty() && loops_.back() == frames_.size()) loops_.pop_back();
     if (frame.kind != FrameKind::Loop || !frame.captured) return;
 
     // `this`, `arguments` and super of the body belong to the function
@@ -1164,6 +1218,8 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   std::vector<Frame> frames_;
   // The indices of the frames that are not loops, innermost last.
   std::vector<size_t> non_loops_;
+  // The indices of the loop frames in `frames_`, ascending.
+  std::vector<size_t> loops_;
   // Per function (the program's first), its `var`s in the order declared.
   std::vector<std::vector<ast::Id>> fn_vars_ = std::vector<std::vector<ast::Id>>(1);
   ast::VarDeclKind decl_kind_ = ast::VarDeclKind::Var;

@@ -348,12 +348,15 @@ class StmtDestructurer : public ast::NoTypesVisitMut {
   ast::Expr lower_object_assign(ast::AssignExpr& a, bool unused);
   ast::Expr assign_with_default(Span span, ast::Pat target, ast::Expr d, ast::Expr v);
   // A built expression lowered again, so that a pattern inside it is lowered
-  // in place with temporaries of its own.
+  // in place with temporaries of its own. Its parts were walked as parts of
+  // the assignment it was built from, so only its own pattern is lowered:
+  // walking them again at every level of nesting costs the square of the depth.
   // Nested patterns recurse here (`[[[a]]] = x`), through the shared stack
   // guard: the walk's own guard covers only the children of each level.
   ast::Box<ast::Expr> again(ast::Expr e) {
     ast::Box<ast::Expr> out = boxed(std::move(e));
     value_unused_ = false;
+    walked_ = true;
     ast::deep([&] { visit_mut_expr(*out); });
     return out;
   }
@@ -367,6 +370,8 @@ class StmtDestructurer : public ast::NoTypesVisitMut {
   bool rest_free_ = false;
   bool in_export_ = false;
   bool value_unused_ = false;
+  // The expression about to be visited was built from parts already walked.
+  bool walked_ = false;
   bool nested_ = false;
 };
 
@@ -520,15 +525,19 @@ void StmtDestructurer::lower_declarator(ast::Vec<ast::VarDeclarator>& out,
 void StmtDestructurer::visit_mut_expr(ast::Expr& e) {
   bool unused = value_unused_;
   value_unused_ = false;
+  bool walked = walked_;
+  walked_ = false;
   // Parentheses around an expression statement's assignment keep its value
   // unused.
   if (e.is_paren()) {
     value_unused_ = unused;
+    walked_ = walked;
     visit_mut_expr(*e.as_paren().expr);
     value_unused_ = false;
+    walked_ = false;
     return;
   }
-  ast::visit_mut_children_with(e, *this);
+  if (!walked) ast::visit_mut_children_with(e, *this);
   if (!e.is_assign()) return;
   ast::AssignExpr& a = e.as_assign();
   if (a.op != ast::AssignOp::Assign || !a.left.is_pat()) return;

@@ -146,9 +146,13 @@ class NamespaceExportRewriter final : public VisitMut {
   // `names`: the members this block exports. `earlier`: the members earlier
   // blocks of the same namespace export, read wherever the block itself does
   // not bind the name (`local`).
+  // `skip`: the arguments of the block's own enum and namespace functions,
+  // `X = NS.X || (NS.X = {})`, whose `NS` is the block's parameter even
+  // where a user's `NS` means a member.
   NamespaceExportRewriter(const Ident& ns, const IdSet& names, const NameSet* earlier = nullptr,
-                          const IdSet* local = nullptr)
-      : ns_(ns), names_(names), earlier_(earlier), local_(local) {}
+                          const IdSet* local = nullptr,
+                          const absl::flat_hash_set<const Expr*>* skip = nullptr)
+      : ns_(ns), names_(names), earlier_(earlier), local_(local), skip_(skip) {}
 
   bool is_member(const Ident& id) const {
     Id key = to_id(id);
@@ -157,6 +161,7 @@ class NamespaceExportRewriter final : public VisitMut {
   }
 
   void visit_mut_expr(Expr& e) override {
+    if (skip_ && skip_->contains(&e)) return;
     if (const Ident* id = e.get_ident(); id && is_member(*id)) {
       Atom sym = id->sym;
       e = Expr(member(sym));
@@ -227,6 +232,16 @@ class NamespaceExportRewriter final : public VisitMut {
   const IdSet& names_;
   const NameSet* earlier_;
   const IdSet* local_;
+  const absl::flat_hash_set<const Expr*>* skip_;
+};
+
+// What lowering a namespace block's own items left for the block itself: the
+// enums and namespaces it exports (members only once the block is lowered, so
+// that neither it nor an earlier block reads them as an earlier block's), and
+// the arguments of their functions.
+struct BlockRecord {
+  std::vector<Atom> members;
+  absl::flat_hash_set<const Expr*> args;
 };
 
 // The assignment target of an exported declarator's pattern, every binding
@@ -325,6 +340,7 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
   // others hold nothing to lower.
   void lower_items(Vec<ModuleItem>& items, const std::vector<uint32_t>* at) {
     bool lowerable = false;
+    Records records;
     std::vector<std::pair<uint32_t, Stmt>> lets;
     size_t next = 0;
     for (uint32_t i = 0; i < items.size(); ++i) {
@@ -337,7 +353,10 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
         if (!hoisted_decls_.empty()) lets.emplace_back(i, hoisted_let());
         hoisted_decls_ = std::move(saved);
       }
-      if (lowerable_decl(items[i])) lowerable = true;
+      if (const Decl* d = lowerable_decl(items[i])) {
+        lowerable = true;
+        if (walk) keep_record(*d, records);
+      }
     }
     if (lets.empty() && !lowerable) return;
     Vec<ModuleItem> visited = with_lets(items, std::move(lets));
@@ -379,9 +398,9 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
       bool exported = key && exported_by_list.contains(*key);
       if (ExportDecl* e = item.is_module_decl() ? item.as_module_decl().get_export_decl() : nullptr;
           e && is_enum_or_namespace(e->decl)) {
-        item = ModuleItem(lower_decl(e->decl, true));
+        item = ModuleItem(lower_decl(e->decl, true, records));
       } else if (Stmt* s = item.get_stmt()) {
-        lower_decl_stmt(*s, exported);
+        lower_decl_stmt(*s, exported, records);
       }
       if (key) declared.insert(*key);
       if (const Stmt* s = item.get_stmt(); s && s->is_empty()) continue;
@@ -403,6 +422,7 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
 
   void visit_mut_stmts(Vec<Stmt>& stmts) override {
     bool lowerable = false;
+    Records records;
     std::vector<std::pair<uint32_t, Stmt>> lets;
     for (uint32_t i = 0; i < stmts.size(); ++i) {
       std::vector<VarDeclarator> saved = std::move(hoisted_decls_);
@@ -410,7 +430,10 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
       visit_mut_stmt(stmts[i]);
       if (!hoisted_decls_.empty()) lets.emplace_back(i, hoisted_let());
       hoisted_decls_ = std::move(saved);
-      if (lowerable_decl(stmts[i])) lowerable = true;
+      if (const Decl* d = lowerable_decl(stmts[i])) {
+        lowerable = true;
+        keep_record(*d, records);
+      }
     }
     if (lets.empty() && !lowerable) return;
     Vec<Stmt> visited = with_lets(stmts, std::move(lets));
@@ -428,7 +451,7 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
             out.push_back(mk::decl_stmt(std::move(*merge)));
       std::optional<Id> key;
       if (const Ident* id = declared_ident_of(s)) key = to_id(*id);
-      lower_decl_stmt(s, false);
+      lower_decl_stmt(s, false, records);
       if (key) declared.insert(*key);
       if (s.is_empty()) continue;
       out.push_back(std::move(s));
@@ -441,15 +464,21 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
     if (!id) {
       report(m.span, "Only ambient modules can use quoted names.");
       m.body.reset();
+      visited_block_ = BlockRecord();
       return;
     }
     std::optional<Id> saved = namespace_id_;
     uint32_t saved_path = ns_path_;
+    BlockRecord record;
+    BlockRecord* saved_record = block_record_;
     namespace_id_ = to_id(*id);
     ns_path_ = namespace_path(*id);
+    block_record_ = &record;
     if (m.body) visit_namespace_body(*m.body);
     namespace_id_ = saved;
     ns_path_ = saved_path;
+    block_record_ = saved_record;
+    visited_block_ = std::move(record);
   }
 
   void visit_mut_constructor(Constructor& c) override {
@@ -631,40 +660,62 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
   uint32_t namespace_path(const Ident& id) { return child_path(ns_path_, id); }
   void add_member(uint32_t path, Atom sym) { ns_members_[path].insert(std::string(sym.str())); }
 
-  void lower_decl_stmt(Stmt& s, bool is_export) {
+  // Per namespace declaration of a list, what the walk of its block left.
+  using Records = absl::flat_hash_map<const TsModuleDecl*, BlockRecord>;
+
+  void keep_record(const Decl& d, Records& records) {
+    if (const Box<TsModuleDecl>* m = d.get_ts_module()) records[&**m] = std::move(visited_block_);
+    visited_block_ = BlockRecord();
+  }
+
+  void lower_decl_stmt(Stmt& s, bool is_export, Records& records) {
     Decl* d = s.get_decl();
     if (!d || !is_enum_or_namespace(*d)) return;
-    s = lower_decl(*d, d->is_ts_enum() && is_export);
+    s = lower_decl(*d, d->is_ts_enum() && is_export, records);
   }
 
-  Stmt lower_decl(Decl& d, bool is_export) {
-    if (const Ident* name = declared_ident_of(d); name && is_export && namespace_id_)
-      add_member(ns_path_, name->sym);
+  Stmt lower_decl(Decl& d, bool is_export, Records& records) {
+    // Within a block being lowered, an exported name becomes a member once
+    // the block itself is.
+    bool in_block = namespace_id_ && block_record_;
+    if (const Ident* name = declared_ident_of(d); name && is_export && in_block)
+      block_record_->members.push_back(name->sym);
+    Stmt s;
     if (Box<TsEnumDecl>* e = d.get_ts_enum()) {
       EnumSettings settings{namespace_id_, verbatim_imports_, mutable_enums_, unresolved_mark_};
-      return lower_enum(**e, is_export, enum_values_, settings);
+      s = lower_enum(**e, is_export, enum_values_, settings);
+    } else {
+      BlockRecord record;
+      if (auto it = records.find(&*d.as_ts_module()); it != records.end())
+        record = std::move(it->second);
+      s = lower_namespace_decl(*d.as_ts_module(), is_export, std::move(record));
     }
-    return lower_namespace_decl(*d.as_ts_module(), is_export);
+    if (in_block)
+      if (const ExprStmt* es = s.get_expr())
+        if (const CallExpr* c = es->expr->get_call(); c && c->args.size() == 1)
+          block_record_->args.insert(&*c->args[0].expr);
+    return s;
   }
 
-  Stmt lower_namespace_decl(TsModuleDecl& m, bool is_export) {
+  Stmt lower_namespace_decl(TsModuleDecl& m, bool is_export, BlockRecord record) {
     const Ident* id = m.id.get_ident();
     if (!id || !m.body) return mk::empty_stmt();
     Ident ns = *id;
-    Vec<Stmt> body = lower_namespace_body(ns, take(*m.body), namespace_path(ns));
+    Vec<Stmt> body = lower_namespace_body(ns, take(*m.body), namespace_path(ns), std::move(record));
     return mk::expr_stmt(build_iife(namespace_id_, ns, std::move(body), is_export), m.span);
   }
 
-  Vec<Stmt> lower_namespace_body(const Ident& ns, TsNamespaceBody body, uint32_t path) {
+  Vec<Stmt> lower_namespace_body(const Ident& ns, TsNamespaceBody body, uint32_t path,
+                                 BlockRecord record) {
     if (TsModuleBlock* block = body.get_ts_module_block())
-      return lower_namespace_block(ns, mk::take_list(block->body), path);
+      return lower_namespace_block(ns, mk::take_list(block->body), path, std::move(record));
     TsNamespaceDecl& inner = body.as_ts_namespace_decl();
     Ident b = inner.id;
     // `namespace A.B {}` exports B from A.
     add_member(path, b.sym);
     uint32_t inner_path = child_path(path, b);
-    Vec<Stmt> inner_body =
-        deep([&] { return lower_namespace_body(b, take(*inner.body), inner_path); });
+    Vec<Stmt> inner_body = deep(
+        [&] { return lower_namespace_body(b, take(*inner.body), inner_path, std::move(record)); });
     Box<Expr> call = build_iife(to_id(ns), b, std::move(inner_body), true);
     // The inner namespace is not a binding of the outer one: drop the `B =`.
     CallExpr& c = call->as_call();
@@ -674,10 +725,12 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
     return mk::vec_of(mk::expr_stmt(std::move(call)));
   }
 
-  Vec<Stmt> lower_namespace_block(const Ident& ns, Vec<ModuleItem> items, uint32_t path) {
+  Vec<Stmt> lower_namespace_block(const Ident& ns, Vec<ModuleItem> items, uint32_t path,
+                                  const BlockRecord& record) {
     // What earlier blocks of this namespace export, before this one adds its own.
     NameSet earlier;
     if (auto it = ns_members_.find(path); it != ns_members_.end()) earlier = it->second;
+    for (const Atom& sym : record.members) add_member(path, sym);
     Vec<Stmt> out;
     out.reserve(items.size() * 2);
     IdSet exported_names;
@@ -744,10 +797,10 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
       // binds it itself (TypeScript resolves it so).
       BindingCollector local;
       for (const Stmt& s : out) local.visit_stmt(s);
-      NamespaceExportRewriter rewriter(ns, exported_names, &earlier, &local.ids);
+      NamespaceExportRewriter rewriter(ns, exported_names, &earlier, &local.ids, &record.args);
       for (Stmt& s : out) rewriter.visit_mut_stmt(s);
     } else if (!exported_names.empty()) {
-      NamespaceExportRewriter rewriter(ns, exported_names);
+      NamespaceExportRewriter rewriter(ns, exported_names, nullptr, nullptr, &record.args);
       for (Stmt& s : out) rewriter.visit_mut_stmt(s);
     }
     return out;
@@ -820,6 +873,10 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
   absl::flat_hash_map<std::pair<uint32_t, std::string>, uint32_t> ns_paths_;
   // Per namespace path, the names its blocks so far export.
   absl::flat_hash_map<uint32_t, NameSet> ns_members_;
+  // The record of the block whose items are being lowered, and that of the
+  // namespace declaration walked last.
+  BlockRecord* block_record_ = nullptr;
+  BlockRecord visited_block_;
   Mark unresolved_mark_;
   SyntaxContext unresolved_ctxt_;
   SyntaxContext top_level_ctxt_;

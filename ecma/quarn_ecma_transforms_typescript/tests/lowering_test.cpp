@@ -38,6 +38,18 @@ TEST(Namespace, Lowering) {
        "var N;(function(N){N.a=1})(N||(N={}));class N{}"},
       {"export namespace N { export const a = 1; }",
        "export var N;(function(N){N.a=1})(N||(N={}));"},
+      // A member named as its namespace, and one a later block exports: the
+      // blocks' own `N` stays the parameter.
+      {"namespace N { export namespace N { export const a = 1; } }",
+       "var N;(function(N){let N1;(function(N1){N1.a=1})(N1=N.N||(N.N={}))})(N||(N={}));"},
+      {"namespace N { export const a = 1; } namespace N { export namespace N { export const b = a; "
+       "} }",
+       "var N;(function(N){N.a=1})(N||(N={}));(function(N){let N1;(function(N1){N1.b=N.a})(N1=N.N||"
+       "(N.N={}))})(N||(N={}));"},
+      {"namespace N { export const N = 1; } namespace N { export enum E { A } }",
+       "var N;(function(N){N.N=1})(N||(N={}));(function(N){let "
+       "E;(function(E){E[E[\"A\"]=0]=\"A\"})(E="
+       "N.E||(N.E={}))})(N||(N={}));"},
   };
   for (const Row& r : rows) EXPECT_EQ(run_ts(r.input).code, r.expected) << r.input;
 }

@@ -5,7 +5,10 @@
 #include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
+#include <memory>
 #include <type_traits>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "quarn/common/hygiene.h"
 #include "quarn/common/internal_error.h"
@@ -132,19 +135,56 @@ class ThrowOnDirectRead : public ast::NoTypesVisitMut {
   ast::Id name_;
 };
 
-// References to the declared name inside the class bind to the inner name.
-class ReplaceIdent : public ast::NoTypesVisitMut {
+// The node a lowered class's value is (its handle moves; the node stays).
+const void* value_node(const ast::Expr& e) {
+  if (e.is_call()) return &e.as_call();
+  if (e.is_fn()) return &e.as_fn();
+  return nullptr;
+}
+
+// References to a declared name inside the class bind to the inner name:
+// within the value at `at`, `from` takes the context `to` (the values nest).
+class ReplaceIdents : public ast::NoTypesVisitMut {
  public:
-  ReplaceIdent(ast::Id from, ast::Ident to) : from_(from), to_(std::move(to)) {}
+  struct Rename {
+    ast::Id from;
+    SyntaxContext to;
+    bool* done;
+  };
+  absl::flat_hash_map<const void*, Rename> at;
+
+  void visit_mut_expr(ast::Expr& e) override {
+    const void* node = at.empty() ? nullptr : value_node(e);
+    auto it = node ? at.find(node) : at.end();
+    if (it == at.end()) {
+      ast::NoTypesVisitMut::visit_mut_expr(e);
+      return;
+    }
+    Rename r = it->second;
+    *r.done = true;
+    active_[r.from] = r.to;
+    ast::NoTypesVisitMut::visit_mut_expr(e);
+    active_.erase(r.from);
+  }
+  // The walk of one value, from its node.
+  void walk_value(void* node, bool call, const Rename& r) {
+    *r.done = true;
+    active_[r.from] = r.to;
+    if (call)
+      visit_mut_call_expr(*static_cast<ast::CallExpr*>(node));
+    else
+      visit_mut_fn_expr(*static_cast<ast::FnExpr*>(node));
+    active_.erase(r.from);
+  }
   void visit_mut_ident(ast::Ident& i) override {
-    if (i.sym == from_.sym && i.ctxt == from_.ctxt) i.ctxt = to_.ctxt;
+    if (const SyntaxContext* to = find(i)) i.ctxt = *to;
   }
   void visit_mut_prop(ast::Prop& p) override {
     if (p.is_shorthand()) {
       ast::Ident& id = p.as_shorthand();
-      if (id.sym == from_.sym && id.ctxt == from_.ctxt) {
+      if (const SyntaxContext* to = find(id)) {
         ast::Ident value = id;
-        value.ctxt = to_.ctxt;
+        value.ctxt = *to;
         p = b::prop_key_value(b::prop_name_ident(id.sym, {.span = id.span}),
                               boxed(ast::Expr(value)));
       }
@@ -154,8 +194,12 @@ class ReplaceIdent : public ast::NoTypesVisitMut {
   }
 
  private:
-  ast::Id from_;
-  ast::Ident to_;
+  const SyntaxContext* find(const ast::Ident& i) const {
+    if (active_.empty()) return nullptr;
+    auto it = active_.find(ast::to_id(i));
+    return it == active_.end() ? nullptr : &it->second;
+  }
+  absl::flat_hash_map<ast::Id, SyntaxContext> active_;
 };
 
 }  // namespace
@@ -231,7 +275,9 @@ void ClassLowering::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
   if (!census_) own.emplace();
   ScopedAssign census(census_, census_ ? census_ : &*own);
   if (!has_class_items(items, census_)) return;
+  ++lists_;
   visit_mut_stmt_like(items);
+  if (--lists_ == 0) apply_inner_names();
 }
 
 void ClassLowering::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
@@ -239,7 +285,25 @@ void ClassLowering::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
   if (!census_) own.emplace();
   ScopedAssign census(census_, census_ ? census_ : &*own);
   if (!has_class_stmts(stmts, census_)) return;
+  ++lists_;
   visit_mut_stmt_like(stmts);
+  if (--lists_ == 0) apply_inner_names();
+}
+
+void ClassLowering::apply_inner_names() {
+  if (inner_names_.empty()) return;
+  std::vector<InnerName> names = std::move(inner_names_);
+  inner_names_.clear();
+  std::unique_ptr<bool[]> done(new bool[names.size()]());
+  ReplaceIdents replace;
+  for (size_t i = 0; i < names.size(); ++i)
+    replace.at.emplace(names[i].node, ReplaceIdents::Rename{names[i].from, names[i].to, &done[i]});
+  // In the order lowered, outer values first: a value within another is
+  // renamed in that one's walk.
+  for (size_t i = 0; i < names.size(); ++i)
+    if (!done[i])
+      replace.walk_value(names[i].node, names[i].call,
+                         ReplaceIdents::Rename{names[i].from, names[i].to, &done[i]});
 }
 
 void ClassLowering::visit_mut_decl(ast::Decl& d) {
@@ -457,10 +521,16 @@ ast::Expr ClassLowering::fold_class(std::optional<ast::Ident> name, ast::Box<ast
 ast::VarDecl ClassLowering::fold_class_as_var_decl(ast::Ident name, ast::Box<ast::Class> c) {
   Span span = c->span;
   ast::Expr rhs = fold_class(name, std::move(c));
-  ast::Ident inner = name;
-  inner.ctxt = name.ctxt.apply_mark(Mark::make());
-  ReplaceIdent replace(ast::to_id(name), inner);
-  replace.visit_mut_expr(rhs);
+  SyntaxContext inner = name.ctxt.apply_mark(Mark::make());
+  void* node = const_cast<void*>(value_node(rhs));
+  if (!node) internal_error("a lowered class that is neither a call nor a function");
+  if (lists_ > 0) {
+    inner_names_.push_back({node, rhs.is_call(), ast::to_id(name), inner});
+  } else {
+    bool done = false;
+    ReplaceIdents replace;
+    replace.walk_value(node, rhs.is_call(), ReplaceIdents::Rename{ast::to_id(name), inner, &done});
+  }
   if (rhs.is_call()) {
     // Past the `class` keyword and the name, so that the printer reaches the
     // annotation at the call rather than at the binding.

@@ -6,6 +6,7 @@
 // that receives the super class.
 
 #include <optional>
+#include <vector>
 
 #include "quarn/common/comments.h"
 #include "quarn/ecma/ast/node_ops.h"
@@ -53,6 +54,21 @@ class ClassLowering : public ast::NoTypesVisitMut {
  private:
   template <class Item>
   void visit_mut_stmt_like(ast::Vec<Item>& items);
+
+  // Inside a lowered declaration, its name binds to the function's own name:
+  // the references are given the inner context once the outermost list is
+  // lowered, in one walk of each outermost declaration, rather than walking
+  // each declaration's classes again at every level of nesting.
+  struct InnerName {
+    void* node;  // the declaration's value: a call or a function expression
+    bool call;
+    ast::Id from;
+    SyntaxContext to;
+  };
+  void apply_inner_names();
+  std::vector<InnerName> inner_names_;
+  // Statement lists being lowered.
+  uint32_t lists_ = 0;
 
   ast::Vec<ast::Param> hoisted_key_params_;
   ast::Vec<ast::ExprOrSpread> hoisted_key_args_;
