@@ -87,3 +87,21 @@ test('jsonify leaves objects with a __proto__ key alone', () => {
   // Objects without one still become JSON.parse calls.
   assert.match(c.transformSync('a.js', 'var o = { a: [1, 2, 3] };').code, /JSON\.parse/);
 });
+
+test('jsonify leaves strings with a lone surrogate, or a backslash before the same letters, alone', () => {
+  const c = new quarn.Compiler({
+    quarn: JSON.stringify({ jsc: { target: 'es2022', transform: { optimizer: { jsonify: { minCost: 0 } } } }, isModule: false }),
+    extensions: {},
+  });
+  for (const code of [
+    'var o = { a: "\\ud800", b: [1, 2] }; log(JSON.stringify(o), o.a.length, o.a.charCodeAt(0));',
+    'var o = { a: "\\\\ud800", b: [1, 2] }; log(JSON.stringify(o), o.a.length);',
+    'var o = { a: "x\\udc00\\ud800y", "\\ud83d": "\\u{1F600}", b: [1, 2] }; log(JSON.stringify(o), o.a.length, Object.keys(o).length);',
+    'var o = { a: `\\u{d800}`, b: ["\\\\", "\\\\\\\\ud800"], c: { d: [3, 4] } }; log(JSON.stringify(o), o.a.length);',
+  ]) {
+    const out = c.transformSync('a.js', code).code;
+    assert.deepEqual(run(out), run(code), `${code}\n=> ${out}`);
+  }
+  // The literals around such a string still become JSON.parse calls.
+  assert.match(c.transformSync('a.js', 'var o = { a: "\\ud800", c: { d: [3, 4] } };').code, /JSON\.parse/);
+});

@@ -250,9 +250,10 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
         as->left.as_simple().is_ident() && as->right->is_ident()) {
       const ast::Ident& target = as->left.as_simple().as_ident().id;
       const ast::Ident& value = as->right->as_ident();
-      // A write to a `const` throws: lexical names keep theirs.
+      // A write to a `const`, an import or a function expression's own name
+      // throws: those keep theirs.
       if (target.sym == value.sym && target.ctxt == value.ctxt &&
-          target.ctxt != eval_.unresolved_ctxt && !is_lexical(target)) {
+          target.ctxt != eval_.unresolved_ctxt && !write_may_throw(target)) {
         Expr r = std::move(*as->right);
         e = std::move(r);
         changed_ = true;

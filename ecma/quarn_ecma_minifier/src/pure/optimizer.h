@@ -622,7 +622,14 @@ class PureOptimizer final : public ast::VisitMut {
     if (!t.pure || !t.value) return std::nullopt;
     return *t.value;
   }
-  bool is_lexical(const ast::Ident& id) const { return lexical_->contains(ast::to_id(id)); }
+  bool is_lexical(const ast::Ident& id) const {
+    return lexical_->reads_throw.contains(ast::to_id(id));
+  }
+  // A write throws: a lexical binding (a `const`, or any in its dead zone),
+  // an import, a function expression's own name in strict code.
+  bool write_may_throw(const ast::Ident& id) const {
+    return is_lexical(id) || lexical_->writes_throw.contains(ast::to_id(id));
+  }
   bool marked_pure(SyntaxContext c) const {
     return pure_mark_ != Mark::root() && c.has_mark(pure_mark_);
   }
