@@ -48,6 +48,16 @@ test('a const that eval or a self-assignment writes stays const', () => {
     'export const b=h();let c=g();log(c,c);');
 });
 
+test('a read in a dead zone stays when its value is unused', () => {
+  const rows = [
+    ['function f() { try { [x, y]; let x = 1, y = 2; } catch (e) { log(e.name); } } f();', null],
+    ['function f() { try { [1, x]; const x = 1; } catch (e) { log(e.name); } } f();', null],
+    ['function f() { try { ({ a: C }); class C {} } catch (e) { log(e.name); } } f();', null],
+  ];
+  check({}, rows);
+  check({ compress: { unused: false }, mangle: false }, rows);
+});
+
 test('a loop test that reads a name of the body stays in the body', () => {
   check({}, [
     ['function g() { for (var i = 0; i < 3; i++) { log(i); if (v) break; let v = 1; } } g();', null],

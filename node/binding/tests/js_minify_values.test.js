@@ -49,6 +49,11 @@ const programs = [
     'function f(x) { return x * 24 * 60 * 60; } function g(x) { return x * 0.1 * 10; } function h(x) { return x * 1e308 * 10; }' +
     ' log(f(2 * 365.2425), g(3), h(0), h(1));'],
   ['products of 32-bit integers', 'function f(x) { return (x | 0) * 24 * 60 * 60; } log(f(7.5), f(-3), f(2147483647));'],
+  ['reads in a dead zone throw when their values are unused',
+    'function f() { try { [x, y]; let x = 1, y = 2; } catch (e) { log(e.name); } try { ({ a: z }); let z; } catch (e) { log(e.name); } } f();'],
+  ['only Date and plain functions construct',
+    'function f() { try { new Math.floor(1); } catch (e) { log(e.name); } try { new (async function () {})(); } catch (e) { log(e.name); }' +
+    ` new Date(${side}); return 1; } log(f());`],
 ];
 
 for (const [name, code] of programs) {

@@ -58,6 +58,16 @@ bool any_spread(const ast::Vec<ast::ExprOrSpread>& args) {
 
 }  // namespace
 
+bool PureOptimizer::runs_something(const Expr& e, utils::Conversions conv) const {
+  const std::function<bool(const ast::Ident&)> inert = [&](const ast::Ident& i) {
+    return !is_lexical(i);
+  };
+  utils::UnusedRules rules = utils::UnusedRules::standard(conv);
+  rules.declared_reads = utils::UnusedRules::Reads::Ask;
+  rules.read_inert = &inert;
+  return utils::expr_may_have_side_effects(e, eval_, rules);
+}
+
 std::optional<Expr> PureOptimizer::combine_side_effects(Span span, ast::Vec<ast::Box<Expr>> list) {
   ast::Vec<ast::Box<Expr>> kept =
       drop_unused_exprs(std::move(list), [&](Expr& x) { drop_unused_value(x, kDropAll); });

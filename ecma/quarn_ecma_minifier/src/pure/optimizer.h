@@ -630,6 +630,9 @@ class PureOptimizer final : public ast::VisitMut {
   bool write_may_throw(const ast::Ident& id) const {
     return is_lexical(id) || lexical_->writes_throw.contains(ast::to_id(id));
   }
+  // The shared reducer's answer with this optimizer's reads: a lexical name
+  // keeps its read (it throws in the dead zone).
+  bool runs_something(const Expr& e, utils::Conversions conv) const;
   bool marked_pure(SyntaxContext c) const {
     return pure_mark_ != Mark::root() && c.has_mark(pure_mark_);
   }
@@ -861,7 +864,8 @@ class PureOptimizer final : public ast::VisitMut {
     }
     if (value_ignored && holds_code(*e)) return;
     auto known = utils::expr_cast_to_bool(*e, eval_);
-    if (known.pure && known.value) *e = utils::make_bool_expr(span, *known.value);
+    if (known.pure && known.value && !runs_something(*e, utils::Conversions::Free))
+      *e = utils::make_bool_expr(span, *known.value);
   }
 
   void expr_step(Expr& e);
