@@ -44,12 +44,6 @@ ast::Vec<ast::Box<Expr>> take_args_keeping_spreads(ast::Vec<ast::ExprOrSpread>& 
   return out;
 }
 
-bool all_convert_quietly(const ast::Vec<ast::Box<Expr>>& exprs) {
-  for (const auto& x : exprs)
-    if (!utils::converts_quietly(*x)) return false;
-  return true;
-}
-
 bool any_spread(const ast::Vec<ast::ExprOrSpread>& args) {
   for (const auto& a : args)
     if (a.spread) return true;
@@ -134,18 +128,17 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
   }
 
   // Calls of callees known to be pure: only the arguments remain, when the
-  // callee's conversions of them run nothing. A spread would also run an
-  // iterator, so those stay.
+  // callee's conversions of them run nothing (the shared reducer's answer).
+  static const utils::UnusedRules run = utils::UnusedRules::standard(utils::Conversions::Run);
   if (ast::CallExpr* c = e.get_call();
-      c && c->callee.is_expr() && !any_spread(c->args) &&
-      utils::is_pure_callee(*c->callee.as_expr(), eval_) &&
-      utils::call_args_convert_quietly(*c->callee.as_expr(), c->args, eval_)) {
+      c && c->callee.is_expr() &&
+      utils::call_reduces_to_args(*c->callee.as_expr(), c->args, eval_, run)) {
     changed_ = true;
     become(combine_side_effects(c->span, take_args(c->args)));
     return;
   }
   if (ast::TaggedTpl* t = e.get_tagged_tpl();
-      t && utils::is_pure_callee(*t->tag, eval_) && all_convert_quietly(t->tpl->exprs)) {
+      t && utils::tagged_tpl_reduces_to_exprs(*t, eval_, run)) {
     changed_ = true;
     become(combine_side_effects(t->span, std::move(t->tpl->exprs)));
     return;
@@ -159,7 +152,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
 
   if (e.is_ident() && with_depth_ == 0) {
     const ast::Ident& id = e.as_ident();
-    if (id.ctxt != eval_.unresolved_ctxt && !is_lexical(id)) {
+    if (id.ctxt != eval_.unresolved_ctxt && !runs_something(e, utils::Conversions::Free)) {
       e = ast::placeholder<Expr>();
       return;
     }
