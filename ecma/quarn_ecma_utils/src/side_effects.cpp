@@ -231,18 +231,29 @@ bool has_decorators(const ast::Function& f) {
   return false;
 }
 
+// A static member named "prototype" throws when the class is defined; only a
+// computed key can name it.
+bool static_key_may_be_prototype(bool is_static, const ast::PropName& key) {
+  if (!is_static || !key.is_computed()) return false;
+  const Expr& k = *key.as_computed().expr;
+  if (k.is_lit() && k.as_lit().is_num()) return false;
+  return !k.is_lit() || !k.as_lit().is_str() || k.as_lit().as_str().value == "prototype";
+}
+
 bool class_member_has_effects(const ast::ClassMember& m, const EvalContext& ctx,
                               const UnusedRules& r) {
   switch (m.kind()) {
     case ast::ClassMember::Kind::Method: {
       const ast::ClassMethod& method = m.as_method();
-      return prop_name_has_effects(method.key, ctx, r) || has_decorators(*method.function);
+      return static_key_may_be_prototype(method.is_static, method.key) ||
+             prop_name_has_effects(method.key, ctx, r) || has_decorators(*method.function);
     }
     case ast::ClassMember::Kind::PrivateMethod:
       return has_decorators(*m.as_private_method().function);
     case ast::ClassMember::Kind::ClassProp: {
       const ast::ClassProp& p = m.as_class_prop();
-      return prop_name_has_effects(p.key, ctx, r) || !p.decorators.empty() ||
+      return static_key_may_be_prototype(p.is_static, p.key) ||
+             prop_name_has_effects(p.key, ctx, r) || !p.decorators.empty() ||
              (p.value && expr_may_have_side_effects(**p.value, ctx, r));
     }
     case ast::ClassMember::Kind::PrivateProp: {
@@ -251,7 +262,8 @@ bool class_member_has_effects(const ast::ClassMember& m, const EvalContext& ctx,
     }
     case ast::ClassMember::Kind::AutoAccessor: {
       const ast::AutoAccessor& a = m.as_auto_accessor();
-      return (a.key.is_public() && prop_name_has_effects(a.key.as_public(), ctx, r)) ||
+      return (a.key.is_public() && (static_key_may_be_prototype(a.is_static, a.key.as_public()) ||
+                                    prop_name_has_effects(a.key.as_public(), ctx, r))) ||
              !a.decorators.empty() || (a.value && expr_may_have_side_effects(**a.value, ctx, r));
     }
     case ast::ClassMember::Kind::StaticBlock:
