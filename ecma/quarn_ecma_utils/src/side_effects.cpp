@@ -449,11 +449,8 @@ void extract_inner(const EvalContext& ctx, const UnusedRules& r, Out& out, ast::
     }
     case Kind::Unary: {
       ast::UnaryExpr& u = x.as_unary();
-      // `typeof` of an undeclared name never throws.
       if (u.op == ast::UnaryOp::TypeOf && u.arg->is_ident()) {
-        const ast::Ident& i = u.arg->as_ident();
-        if (r.names_stay || (i.ctxt != ctx.unresolved_ctxt && ident_read_has_effects(i, ctx, r)))
-          out.push_back(std::move(e));
+        if (typeof_read_has_effects(u.arg->as_ident(), ctx, r)) out.push_back(std::move(e));
         return;
       }
       if (r.conv == Conversions::Run && !operand_converts_quietly(u)) {
@@ -575,6 +572,10 @@ bool ident_read_has_effects(const ast::Ident& i, const EvalContext& ctx, const U
     }
   }
   return !ctx.unresolved_refs_safe && !is_safe_global_name(i.sym);
+}
+
+bool typeof_read_has_effects(const ast::Ident& i, const EvalContext& ctx, const UnusedRules& r) {
+  return r.names_stay || (i.ctxt != ctx.unresolved_ctxt && ident_read_has_effects(i, ctx, r));
 }
 
 bool call_reduces_to_args(const Expr& callee, const ast::Vec<ast::ExprOrSpread>& args,

@@ -52,14 +52,28 @@ bool any_spread(const ast::Vec<ast::ExprOrSpread>& args) {
 
 }  // namespace
 
+utils::UnusedRules PureOptimizer::unused_rules(
+    utils::Conversions conv, const std::function<bool(const ast::Ident&)>& inert) const {
+  utils::UnusedRules rules = utils::UnusedRules::standard(conv);
+  rules.declared_reads = utils::UnusedRules::Reads::Ask;
+  rules.read_inert = &inert;
+  return rules;
+}
+
 bool PureOptimizer::runs_something(const Expr& e, utils::Conversions conv) const {
   const std::function<bool(const ast::Ident&)> inert = [&](const ast::Ident& i) {
     return !is_lexical(i);
   };
-  utils::UnusedRules rules = utils::UnusedRules::standard(conv);
-  rules.declared_reads = utils::UnusedRules::Reads::Ask;
-  rules.read_inert = &inert;
-  return utils::expr_may_have_side_effects(e, eval_, rules);
+  return utils::expr_may_have_side_effects(e, eval_, unused_rules(conv, inert));
+}
+
+bool PureOptimizer::typeof_runs_something(const ast::Ident& id) const {
+  const std::function<bool(const ast::Ident&)> inert = [&](const ast::Ident& i) {
+    return !is_lexical(i);
+  };
+  utils::UnusedRules rules = unused_rules(utils::Conversions::Free, inert);
+  rules.names_stay = with_depth_ > 0;
+  return utils::typeof_read_has_effects(id, eval_, rules);
 }
 
 std::optional<Expr> PureOptimizer::combine_side_effects(Span span, ast::Vec<ast::Box<Expr>> list) {

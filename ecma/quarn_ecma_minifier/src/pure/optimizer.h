@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "quarn/ecma/utils/eval.h"
 #include "quarn/ecma/utils/id_sets.h"
 #include "quarn/ecma/utils/parallel.h"
+#include "quarn/ecma/utils/side_effects.h"
 #include "quarn/ecma/visit/visit.h"
 #include "values.h"
 
@@ -633,6 +635,13 @@ class PureOptimizer final : public ast::VisitMut {
   // The shared reducer's answer with this optimizer's reads: a lexical name
   // keeps its read (it throws in the dead zone).
   bool runs_something(const Expr& e, utils::Conversions conv) const;
+  // `typeof` of the name reads it: the shared answer, every read kept inside
+  // `with`.
+  bool typeof_runs_something(const ast::Ident& id) const;
+  // The shared standard with this optimizer's reads (`inert` says which
+  // declared names have no dead zone; it must outlive the rules).
+  utils::UnusedRules unused_rules(utils::Conversions conv,
+                                  const std::function<bool(const ast::Ident&)>& inert) const;
   bool marked_pure(SyntaxContext c) const {
     return pure_mark_ != Mark::root() && c.has_mark(pure_mark_);
   }
@@ -828,7 +837,7 @@ class PureOptimizer final : public ast::VisitMut {
     }
     if (ast::UnaryExpr* u = e->get_unary(); u && u->op == UnaryOp::TypeOf) {
       // `typeof x` throws while a lexical x is uninitialised.
-      if (u->arg->is_ident() && (with_depth_ > 0 || is_lexical(u->arg->as_ident()))) return;
+      if (u->arg->is_ident() && typeof_runs_something(u->arg->as_ident())) return;
       if (u->arg->is_ident()) {
         *e = num_expr(1, span);
       } else {

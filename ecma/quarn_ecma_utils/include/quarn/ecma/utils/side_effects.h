@@ -76,6 +76,9 @@ bool expr_may_have_side_effects(const ast::Expr& e, const EvalContext& ctx,
 // A read of the name may run something under `rules` (an undeclared name
 // other than the safe globals throws).
 bool ident_read_has_effects(const ast::Ident& i, const EvalContext& ctx, const UnusedRules& rules);
+// `typeof` of the name reads it: that never throws for an undeclared name,
+// and for a declared one is `ident_read_has_effects`.
+bool typeof_read_has_effects(const ast::Ident& i, const EvalContext& ctx, const UnusedRules& rules);
 // A call of `callee` with `args` runs nothing beyond its arguments: a pure
 // callee whose conversions of them run nothing and none spread.
 bool call_reduces_to_args(const ast::Expr& callee, const ast::Vec<ast::ExprOrSpread>& args,
