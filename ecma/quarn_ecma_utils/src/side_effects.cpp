@@ -539,10 +539,24 @@ void extract(const EvalContext& ctx, const UnusedRules& r, Out& out, ast::Box<as
   ast::deep([&] { extract_inner(ctx, r, out, std::move(e)); });
 }
 
+// A parent that is neither null nor a constructor throws when the class is
+// defined: a primitive, an object or array literal, an arrow, an async or
+// generator function. A name's value is not known here.
+bool not_a_constructor(const Expr& e) {
+  if (e.is_paren()) return not_a_constructor(*e.as_paren().expr);
+  if (e.is_object() || e.is_array() || e.is_arrow() || e.is_tpl()) return true;
+  if (const ast::FnExpr* f = e.get_fn()) return f->function->is_async || f->function->is_generator;
+  if (e.is_lit()) return !e.as_lit().is_null();
+  Evaluated<JsType> t = expr_value_type(e);
+  return t && *t != JsType::Obj && *t != JsType::Null;
+}
+
 bool class_effects(const EvalContext& ctx, const ast::Class& c, const UnusedRules& r) {
   // Decorators are calls made when the class is defined.
   if (!c.decorators.empty()) return true;
-  if (c.super_class && expr_may_have_side_effects(**c.super_class, ctx, r)) return true;
+  if (c.super_class &&
+      (not_a_constructor(**c.super_class) || expr_may_have_side_effects(**c.super_class, ctx, r)))
+    return true;
   for (const auto& m : c.body)
     if (class_member_has_effects(m, ctx, r)) return true;
   return false;

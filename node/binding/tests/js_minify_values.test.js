@@ -54,6 +54,10 @@ const programs = [
   ['a static member named prototype throws when the class is defined',
     'function f(k) { try { [class { static ["prototype"]() {} }]; } catch (e) { log(e.name); } try { [class { static [k] = 1; }]; } catch (e) { log(e.name); }' +
     ' [class { static [1]() {} static ["a"] = 2; }]; return 3; } log(f("prototype"));'],
+  ['a class whose parent is no constructor throws when it is defined',
+    'function f() { try { [class extends 1 {}]; } catch (e) { log(e.name); } try { [class extends (() => {}) {}]; } catch (e) { log(e.name); }' +
+    ' try { ({ a: class extends {} {} }); } catch (e) { log(e.name); } try { [class extends (async function () {}) {}]; } catch (e) { log(e.name); }' +
+    ' [class extends Object {}, class extends null {}]; return 2; } log(f());'],
   ['only Date and plain functions construct',
     'function f() { try { new Math.floor(1); } catch (e) { log(e.name); } try { new (async function () {})(); } catch (e) { log(e.name); }' +
     ` new Date(${side}); return 1; } log(f());`],
