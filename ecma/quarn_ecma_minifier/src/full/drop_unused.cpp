@@ -1,6 +1,8 @@
 // The full optimizer's reduction of an expression whose value nobody reads to
-// what must still run for its effects. Conservative where an operator may
-// call user code (`valueOf`, `toString`, getters) or a read may throw.
+// what must still run for its effects: its shapes and usage-aware drops
+// around the shared reducer's answers (`droppable`, `typeof_read_has_effects`).
+// Conservative where an operator may call user code (`valueOf`, `toString`,
+// getters) or a read may throw.
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/deep.h"

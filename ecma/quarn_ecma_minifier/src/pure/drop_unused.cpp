@@ -1,5 +1,7 @@
 // Values nobody reads: an expression statement, the operand of `void`, the
-// leading elements of a sequence. Each shrinks to what must still run.
+// leading elements of a sequence. Each shrinks to what must still run, as the
+// shared reducer answers with this optimizer's reads (lexical names keep
+// theirs).
 //
 // Conversions run code (valueOf, toString, iterators, property keys), so a
 // part whose value was converted is dropped only when it is a primitive
