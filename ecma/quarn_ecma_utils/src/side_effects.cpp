@@ -22,6 +22,11 @@ using Out = ast::Vec<ast::Box<ast::Expr>>;
 
 namespace {
 
+// The caller's conversion test when it gave one.
+bool quiet(const UnusedRules& r, const Expr& e) {
+  return r.quiet ? (*r.quiet)(e) : converts_quietly(e);
+}
+
 bool kept_side_effects(const Expr& e, const EvalContext& ctx, const UnusedRules& r);
 bool class_effects(const EvalContext& ctx, const ast::Class& c, const UnusedRules& r);
 
@@ -303,30 +308,9 @@ void extract(const EvalContext& ctx, const UnusedRules& r, Out& out, ast::Box<as
 
 void extract_object(const EvalContext& ctx, const UnusedRules& r, Out& out, ast::Box<ast::Expr> e) {
   ast::ObjectLit& obj = e->as_object();
-  if (r.objects != UnusedRules::Objects::Free) {
-    bool plain = r.objects == UnusedRules::Objects::Plain;
-    for (const ast::PropOrSpread& p : obj.props)
-      plain = plain && p.is_prop() && (p.as_prop()->is_shorthand() || p.as_prop()->is_key_value());
-    if (!plain) {
-      out.push_back(std::move(e));
-      return;
-    }
-  }
-  // A key converted to a property key stays where it is converted.
-  if (r.conv == Conversions::Run) {
-    for (const ast::PropOrSpread& p : obj.props) {
-      const ast::PropName* key = nullptr;
-      if (p.is_spread()) continue;
-      const ast::Prop& prop = *p.as_prop();
-      if (prop.is_key_value()) key = &prop.as_key_value().key;
-      if (prop.is_getter()) key = &prop.as_getter().key;
-      if (prop.is_setter()) key = &prop.as_setter().key;
-      if (prop.is_method()) key = &prop.as_method().key;
-      if (key && key->is_computed() && !converts_quietly(*key->as_computed().expr)) {
-        out.push_back(std::move(e));
-        return;
-      }
-    }
+  if (!object_taken_apart(obj, r)) {
+    out.push_back(std::move(e));
+    return;
   }
   bool has_spread = false;
   ast::Vec<ast::PropOrSpread> kept;
@@ -611,7 +595,30 @@ bool construct_reduces_to_args(const Expr& callee,
   if (!constructs) return false;
   if (args)
     for (const auto& a : *args)
-      if (a.spread || (r.conv == Conversions::Run && !converts_quietly(*a.expr))) return false;
+      if (a.spread || (r.conv == Conversions::Run && !quiet(r, *a.expr))) return false;
+  return true;
+}
+
+bool object_taken_apart(const ast::ObjectLit& obj, const UnusedRules& r) {
+  if (r.objects == UnusedRules::Objects::Keep) return false;
+  for (const ast::PropOrSpread& p : obj.props) {
+    if (p.is_spread()) {
+      if (r.objects == UnusedRules::Objects::Plain) return false;
+      continue;
+    }
+    const ast::Prop& prop = *p.as_prop();
+    if (r.objects == UnusedRules::Objects::Plain && !prop.is_shorthand() && !prop.is_key_value())
+      return false;
+    // A key converted to a property key stays where it is converted.
+    const ast::PropName* key = nullptr;
+    if (prop.is_key_value()) key = &prop.as_key_value().key;
+    if (prop.is_getter()) key = &prop.as_getter().key;
+    if (prop.is_setter()) key = &prop.as_setter().key;
+    if (prop.is_method()) key = &prop.as_method().key;
+    if (r.conv == Conversions::Run && key && key->is_computed() &&
+        !quiet(r, *key->as_computed().expr))
+      return false;
+  }
   return true;
 }
 
@@ -620,7 +627,7 @@ bool tagged_tpl_reduces_to_exprs(const ast::TaggedTpl& t, const EvalContext& ctx
   if (!r.pure_calls_reduce || !is_pure_callee(*t.tag, ctx)) return false;
   if (r.conv == Conversions::Run)
     for (const auto& x : t.tpl->exprs)
-      if (!converts_quietly(*x)) return false;
+      if (!quiet(r, *x)) return false;
   return true;
 }
 

@@ -364,23 +364,15 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
       return;
     }
     if (ast::ObjectLit* obj = e.get_object()) {
-      bool plain = true;
-      for (const auto& p : obj->props) {
-        if (!p.is_prop()) {
-          plain = false;
-          break;
-        }
-        const ast::Prop& prop = *p.as_prop();
-        const ast::PropName* key = nullptr;
-        // A method's function stays: it may hold an early error.
-        if (prop.is_key_value())
-          key = &prop.as_key_value().key;
-        else if (!prop.is_shorthand())
-          plain = false;
-        // A computed key is converted to a property key.
-        if (key && key->is_computed() && !converts_quietly(*key->as_computed().expr)) plain = false;
-      }
-      if (plain) {
+      // A method's function stays (it may hold an early error), and so does
+      // a computed key's conversion: the shared reducer's plain objects.
+      const std::function<bool(const Expr&)> known = [&](const Expr& x) {
+        return converts_quietly(x);
+      };
+      utils::UnusedRules plain_objects = utils::UnusedRules::standard(utils::Conversions::Run);
+      plain_objects.objects = utils::UnusedRules::Objects::Plain;
+      plain_objects.quiet = &known;
+      if (utils::object_taken_apart(*obj, plain_objects)) {
         ast::Vec<ast::Box<Expr>> parts;
         for (auto& p : obj->props) {
           ast::Prop& prop = *p.as_prop();

@@ -44,6 +44,10 @@ struct UnusedRules {
   // accessors, methods or spreads whole; `Keep` keeps every one.
   enum class Objects : uint8_t { Free, Plain, Keep };
   Objects objects = Objects::Free;
+  // The caller's own test of a value whose conversions run nothing, when it
+  // knows more types than `converts_quietly` (owned by the caller). Asked
+  // for object keys, constructor arguments and template substitutions.
+  const std::function<bool(const ast::Expr&)>* quiet = nullptr;
   // Member reads of literals stay (the query counts a read of a literal
   // object's own data property as free).
   bool members_stay = false;
@@ -89,6 +93,10 @@ bool call_reduces_to_args(const ast::Expr& callee, const ast::Vec<ast::ExprOrSpr
 bool construct_reduces_to_args(const ast::Expr& callee,
                                const ast::Option<ast::Vec<ast::ExprOrSpread>>& args,
                                const EvalContext& ctx, const UnusedRules& rules);
+// The reducer takes the object literal apart (rather than keeping it whole):
+// with `Objects::Plain` only one of plain values and shorthands, and with
+// `Conversions::Run` only one whose computed keys convert quietly.
+bool object_taken_apart(const ast::ObjectLit& obj, const UnusedRules& rules);
 // A tagged template of a pure tag whose substitutions convert quietly.
 bool tagged_tpl_reduces_to_exprs(const ast::TaggedTpl& t, const EvalContext& ctx,
                                  const UnusedRules& rules);
