@@ -45,8 +45,9 @@ struct UnusedRules {
   enum class Objects : uint8_t { Free, Plain, Keep };
   Objects objects = Objects::Free;
   // The caller's own test of a value whose conversions run nothing, when it
-  // knows more types than `converts_quietly` (owned by the caller). Asked
-  // for object keys, constructor arguments and template substitutions.
+  // knows more types than `converts_quietly` (owned by the caller). Asked by
+  // `object_taken_apart`, `construct_reduces_to_args` and
+  // `tagged_tpl_reduces_to_exprs`.
   const std::function<bool(const ast::Expr&)>* quiet = nullptr;
   // Member reads of literals stay (the query counts a read of a literal
   // object's own data property as free).
