@@ -9,6 +9,7 @@
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/js_number.h"
+#include "quarn/ecma/utils/js_string.h"
 #include "quarn/ecma/utils/literal.h"
 
 namespace quarn::transforms::optimization {
@@ -18,7 +19,11 @@ using ast::Expr;
 
 namespace {
 
-void append_json_string(std::string& out, std::string_view s) {
+// False for a value holding the escape form of a lone surrogate: the tree
+// writes a lone surrogate and a backslash before the same letters alike, and
+// JSON text can hold neither as written.
+bool append_json_string(std::string& out, std::string_view s) {
+  if (utils::has_lone_surrogate_escape(s)) return false;
   static const char* kHex = "0123456789abcdef";
   out.push_back('"');
   for (char ch : s) {
@@ -56,6 +61,7 @@ void append_json_string(std::string& out, std::string_view s) {
     }
   }
   out.push_back('"');
+  return true;
 }
 
 void append_json_number(std::string& out, double v) {
@@ -87,7 +93,7 @@ bool jsonify(const Expr& e, std::string& out) {
       case Expr::Kind::Lit: {
         const ast::Lit& l = e.as_lit();
         if (l.is_str()) {
-          append_json_string(out, l.as_str().value.str());
+          if (!append_json_string(out, l.as_str().value.str())) return false;
         } else if (l.is_bool()) {
           out += l.as_bool().value ? "true" : "false";
         } else if (l.is_null()) {
@@ -103,8 +109,7 @@ bool jsonify(const Expr& e, std::string& out) {
         const ast::Tpl& t = e.as_tpl();
         std::string_view cooked;
         if (!t.quasis.empty() && t.quasis[0].cooked) cooked = t.quasis[0].cooked->str();
-        append_json_string(out, cooked);
-        return true;
+        return append_json_string(out, cooked);
       }
       case Expr::Kind::Array: {
         out.push_back('[');
@@ -148,7 +153,7 @@ bool jsonify(const Expr& e, std::string& out) {
         for (const auto& [name, value] : members) {
           if (!first) out.push_back(',');
           first = false;
-          append_json_string(out, name);
+          if (!append_json_string(out, name)) return false;
           out.push_back(':');
           if (!jsonify(*value, out)) return false;
         }

@@ -91,7 +91,9 @@ TEST(DeadBranchRemover, Statements) {
        .minified = "b();"},
       // Numbers match only when equal.
       {.input = "switch (1) { case 1.00000000001: f(); }", .readable = "", .minified = ""},
-      {.input = "switch (2) { case \"a\": case 2: f(); }", .readable = "f();\n", .minified = "f();"},
+      {.input = "switch (2) { case \"a\": case 2: f(); }",
+       .readable = "f();\n",
+       .minified = "f();"},
       {.input = "switch (x) { default: f(); }", .readable = "x;\nf();\n", .minified = "x;f();"},
       {.input = "switch (k) { case 1: case 2: default: f(); break; }",
        .readable = "k;\nf();\n",
@@ -167,6 +169,15 @@ TEST(DeadBranchRemover, Statements) {
       {.input = "log(delete (a = a), delete (0, a), delete (0, o.p), delete (1, 2));",
        .readable = "log(delete (a = a), delete (0, a), delete (0, o.p), delete 2);\n",
        .minified = "log(delete(a=a),delete(0,a),delete(0,o.p),delete 2);"},
+      // A declared name's read stays (a `let` read in its dead zone throws);
+      // only `Date` and a plain function construct; a parent that is no
+      // constructor and a static member named "prototype" throw.
+      {.input = "[x, y, undefined]; let x, y; [new Math.floor(1), new Date(2)];",
+       .readable = "x, y;\nlet x, y;\nnew Math.floor(1);\n",
+       .minified = "x,y;let x,y;new Math.floor(1);"},
+      {.input = "[class extends 1 {}, class { static ['prototype']() {} }, class extends null {}];",
+       .readable = "(class extends 1 {\n}), class {\n    static ['prototype']() {}\n};\n",
+       .minified = "(class extends 1{}),class{static[\"prototype\"](){}};"},
       {.input = "var {} = null; var [] = 1; var {} = 1; var [] = [];",
        .readable = "var {} = null;\nvar [] = 1;\n",
        .minified = "var{}=null;var[]=1;"},
@@ -205,9 +216,7 @@ std::pair<std::string, bool> run_once(std::string_view input) {
 // (these rows are modules, strict; scripts are run in the add-on's tests).
 TEST(DeadBranchRemover, BlockFunctions) {
   const PassRow<> rows[] = {
-      {.input = "if (false) { function c() {} }",
-       .readable = "",
-       .minified = ""},
+      {.input = "if (false) { function c() {} }", .readable = "", .minified = ""},
       {.input = "switch (1) { case 1: g(); break; function g() {} }",
        .readable = "{\n    g();\n    function g() {}\n}",
        .minified = "{g();function g(){}}"},

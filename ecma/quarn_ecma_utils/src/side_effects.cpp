@@ -1,6 +1,7 @@
 // What running an expression does: whether it may have side effects, and
 // the one reducer that takes apart a value nobody reads, keeping the parts
-// that must still run. Both take how conversions count (`Conversions`).
+// that must still run. Both take what counts as running nothing
+// (`UnusedRules`; `Conversions` alone names the standard sets).
 #include "quarn/ecma/utils/side_effects.h"
 
 #include "build.h"
@@ -21,16 +22,22 @@ using Out = ast::Vec<ast::Box<ast::Expr>>;
 
 namespace {
 
-bool kept_side_effects(const Expr& e, const EvalContext& ctx, Conversions conv);
-
-// A computed key is converted to a property key.
-bool key_has_effects(const Expr& key, const EvalContext& ctx, Conversions conv) {
-  return expr_may_have_side_effects(key, ctx, conv) ||
-         (conv == Conversions::Run && !converts_quietly(key));
+// The caller's conversion test when it gave one.
+bool quiet(const UnusedRules& r, const Expr& e) {
+  return r.quiet ? (*r.quiet)(e) : converts_quietly(e);
 }
 
-bool prop_name_has_effects(const ast::PropName& key, const EvalContext& ctx, Conversions conv) {
-  return key.is_computed() && key_has_effects(*key.as_computed().expr, ctx, conv);
+bool kept_side_effects(const Expr& e, const EvalContext& ctx, const UnusedRules& r);
+bool class_effects(const EvalContext& ctx, const ast::Class& c, const UnusedRules& r);
+
+// A computed key is converted to a property key.
+bool key_has_effects(const Expr& key, const EvalContext& ctx, const UnusedRules& r) {
+  return expr_may_have_side_effects(key, ctx, r) ||
+         (r.conv == Conversions::Run && !converts_quietly(key));
+}
+
+bool prop_name_has_effects(const ast::PropName& key, const EvalContext& ctx, const UnusedRules& r) {
+  return key.is_computed() && key_has_effects(*key.as_computed().expr, ctx, r);
 }
 // Names of globals whose read never throws nor has an effect.
 // At namespace scope: atoms made during a compilation die with it.
@@ -45,16 +52,17 @@ bool is_safe_global_name(Atom name) {
 }
 
 bool args_have_effects(const ast::Vec<ast::ExprOrSpread>& args, const EvalContext& ctx,
-                       Conversions conv) {
+                       const UnusedRules& r) {
   for (const auto& a : args)
-    if (expr_may_have_side_effects(*a.expr, ctx, conv)) return true;
+    if (expr_may_have_side_effects(*a.expr, ctx, r)) return true;
   return false;
 }
 
-bool member_has_effects(const ast::MemberExpr& m, const EvalContext& ctx, Conversions conv) {
+bool member_has_effects(const ast::MemberExpr& m, const EvalContext& ctx, const UnusedRules& r) {
+  if (r.members_stay) return true;
   const Expr& obj = *m.obj;
   if (!obj.is_object() && !obj.is_fn() && !obj.is_arrow() && !obj.is_class()) return true;
-  if (expr_may_have_side_effects(obj, ctx, conv)) return true;
+  if (expr_may_have_side_effects(obj, ctx, r)) return true;
   if (obj.is_object()) {
     for (const auto& p : obj.as_object().props) {
       if (p.is_spread()) return true;
@@ -77,18 +85,26 @@ bool member_has_effects(const ast::MemberExpr& m, const EvalContext& ctx, Conver
         return true;
     }
   }
-  if (m.prop.is_computed()) return key_has_effects(*m.prop.as_computed().expr, ctx, conv);
+  if (m.prop.is_computed()) return key_has_effects(*m.prop.as_computed().expr, ctx, r);
   return false;
 }
 
-bool may_have_side_effects_inner(const Expr& e, const EvalContext& ctx, Conversions conv,
+bool may_have_side_effects_inner(const Expr& e, const EvalContext& ctx, const UnusedRules& r,
                                  bool fresh) {
-  if (is_pure_callee(e, ctx)) return false;
+  // A pure callee's own value: a member, `Date` or an empty function.
+  if (!r.members_stay && !r.names_stay && !r.early_errors_stay && is_pure_callee(e, ctx))
+    return false;
   switch (e.kind()) {
     case Kind::This:
+      return r.names_stay;
     case Kind::Fn:
     case Kind::Arrow:
-    case Kind::Lit:
+      return r.early_errors_stay;
+    case Kind::Lit: {
+      const ast::Lit& lit = e.as_lit();
+      return (r.early_errors_stay && lit.is_regex()) ||
+             (r.bigint_literals_stay && lit.is_big_int());
+    }
     case Kind::PrivateName:
     case Kind::TsConstAssertion:
       return false;
@@ -108,103 +124,107 @@ bool may_have_side_effects_inner(const Expr& e, const EvalContext& ctx, Conversi
     case Kind::JSXFragment:
     case Kind::Invalid:
       return true;
-    case Kind::Ident: {
-      const ast::Ident& i = e.as_ident();
-      if (ctx.unresolved_refs_safe || i.ctxt != ctx.unresolved_ctxt) return false;
-      return !is_safe_global_name(i.sym);
-    }
+    case Kind::Ident:
+      return ident_read_has_effects(e.as_ident(), ctx, r);
     case Kind::Unary: {
       const ast::UnaryExpr& u = e.as_unary();
       if (u.op == UnaryOp::Delete) return true;
-      if (conv == Conversions::Run && !operand_converts_quietly(u)) return true;
-      return expr_may_have_side_effects(*u.arg, ctx, conv);
+      if (r.conv == Conversions::Run && !operand_converts_quietly(u)) return true;
+      return expr_may_have_side_effects(*u.arg, ctx, r);
     }
     case Kind::Bin: {
-      if (!fresh && facts_kept()) [[unlikely]]
-        return kept_side_effects(e, ctx, conv);
+      if (!fresh && r.is_standard() && facts_kept()) [[unlikely]]
+        return kept_side_effects(e, ctx, r);
       const ast::BinExpr& b = e.as_bin();
-      if (conv == Conversions::Run && !operands_convert_quietly(b)) return true;
-      return expr_may_have_side_effects(*b.left, ctx, conv) ||
-             expr_may_have_side_effects(*b.right, ctx, conv);
+      if (r.conv == Conversions::Run && !operands_convert_quietly(b)) return true;
+      // A chain's short side first: a long chain fails at its first link.
+      auto same_op = [&](const Expr& x) { return x.is_bin() && x.as_bin().op == b.op; };
+      if (b.left->is_bin() && !(same_op(*b.right) && !same_op(*b.left)))
+        return expr_may_have_side_effects(*b.right, ctx, r) ||
+               expr_may_have_side_effects(*b.left, ctx, r);
+      return expr_may_have_side_effects(*b.left, ctx, r) ||
+             expr_may_have_side_effects(*b.right, ctx, r);
     }
     case Kind::Cond: {
       const ast::CondExpr& c = e.as_cond();
-      return expr_may_have_side_effects(*c.test, ctx, conv) ||
-             expr_may_have_side_effects(*c.cons, ctx, conv) ||
-             expr_may_have_side_effects(*c.alt, ctx, conv);
+      return expr_may_have_side_effects(*c.test, ctx, r) ||
+             expr_may_have_side_effects(*c.cons, ctx, r) ||
+             expr_may_have_side_effects(*c.alt, ctx, r);
     }
     case Kind::Seq:
       for (const auto& x : e.as_seq().exprs)
-        if (expr_may_have_side_effects(*x, ctx, conv)) return true;
+        if (expr_may_have_side_effects(*x, ctx, r)) return true;
       return false;
     case Kind::Paren:
-      return expr_may_have_side_effects(*e.as_paren().expr, ctx, conv);
+      return expr_may_have_side_effects(*e.as_paren().expr, ctx, r);
     case Kind::TsTypeAssertion:
-      return expr_may_have_side_effects(*e.as_ts_type_assertion().expr, ctx, conv);
+      return expr_may_have_side_effects(*e.as_ts_type_assertion().expr, ctx, r);
     case Kind::TsNonNull:
-      return expr_may_have_side_effects(*e.as_ts_non_null().expr, ctx, conv);
+      return expr_may_have_side_effects(*e.as_ts_non_null().expr, ctx, r);
     case Kind::TsAs:
-      return expr_may_have_side_effects(*e.as_ts_as().expr, ctx, conv);
+      return expr_may_have_side_effects(*e.as_ts_as().expr, ctx, r);
     case Kind::TsInstantiation:
-      return expr_may_have_side_effects(*e.as_ts_instantiation().expr, ctx, conv);
+      return expr_may_have_side_effects(*e.as_ts_instantiation().expr, ctx, r);
     case Kind::TsSatisfies:
-      return expr_may_have_side_effects(*e.as_ts_satisfies().expr, ctx, conv);
+      return expr_may_have_side_effects(*e.as_ts_satisfies().expr, ctx, r);
     case Kind::Array:
       for (const auto& elem : e.as_array().elems) {
         if (!elem) continue;
-        if (elem->spread || expr_may_have_side_effects(*elem->expr, ctx, conv)) return true;
+        if (elem->spread || expr_may_have_side_effects(*elem->expr, ctx, r)) return true;
       }
       return false;
     case Kind::Object:
+      if (r.objects == UnusedRules::Objects::Keep) return true;
       for (const auto& p : e.as_object().props) {
         if (p.is_spread()) return true;
         const ast::Prop& prop = *p.as_prop();
+        if (r.objects == UnusedRules::Objects::Plain && !prop.is_shorthand() &&
+            !prop.is_key_value())
+          return true;
         switch (prop.kind()) {
           case ast::Prop::Kind::Shorthand: {
             // { x } reads x, which throws when x is undeclared.
             const ast::Ident& i = prop.as_shorthand();
-            if (!ctx.unresolved_refs_safe && i.ctxt == ctx.unresolved_ctxt &&
-                !is_safe_global_name(i.sym) && i.sym != "Date")
-              return true;
+            if (i.sym != "Date" && ident_read_has_effects(i, ctx, r)) return true;
             break;
           }
           case ast::Prop::Kind::KeyValue:
-            if (prop_name_has_effects(prop.as_key_value().key, ctx, conv) ||
-                expr_may_have_side_effects(*prop.as_key_value().value, ctx, conv))
+            if (prop_name_has_effects(prop.as_key_value().key, ctx, r) ||
+                expr_may_have_side_effects(*prop.as_key_value().value, ctx, r))
               return true;
             break;
           case ast::Prop::Kind::Assign:
             return true;
           case ast::Prop::Kind::Getter:
-            if (prop_name_has_effects(prop.as_getter().key, ctx, conv)) return true;
+            if (prop_name_has_effects(prop.as_getter().key, ctx, r)) return true;
             break;
           case ast::Prop::Kind::Setter:
-            if (prop_name_has_effects(prop.as_setter().key, ctx, conv)) return true;
+            if (prop_name_has_effects(prop.as_setter().key, ctx, r)) return true;
             break;
           case ast::Prop::Kind::Method:
-            if (prop_name_has_effects(prop.as_method().key, ctx, conv)) return true;
+            if (prop_name_has_effects(prop.as_method().key, ctx, r)) return true;
             break;
         }
       }
       return false;
     case Kind::Class:
-      return class_has_side_effect(ctx, *e.as_class().class_, conv);
+      return r.early_errors_stay || class_effects(ctx, *e.as_class().class_, r);
     case Kind::Call: {
       const ast::CallExpr& c = e.as_call();
-      if (!c.callee.is_expr()) return true;
-      return !is_pure_callee(*c.callee.as_expr(), ctx) || args_have_effects(c.args, ctx, conv) ||
-             (conv == Conversions::Run &&
+      if (!c.callee.is_expr() || !r.pure_calls_reduce) return true;
+      return !is_pure_callee(*c.callee.as_expr(), ctx) || args_have_effects(c.args, ctx, r) ||
+             (r.conv == Conversions::Run &&
               !call_args_convert_quietly(*c.callee.as_expr(), c.args, ctx));
     }
     case Kind::OptChain: {
       const ast::OptChainBase& base = *e.as_opt_chain().base;
-      if (base.is_member()) return true;
+      if (base.is_member() || !r.pure_calls_reduce) return true;
       const ast::OptCall& c = base.as_call();
-      return !is_pure_callee(*c.callee, ctx) || args_have_effects(c.args, ctx, conv) ||
-             (conv == Conversions::Run && !call_args_convert_quietly(*c.callee, c.args, ctx));
+      return !is_pure_callee(*c.callee, ctx) || args_have_effects(c.args, ctx, r) ||
+             (r.conv == Conversions::Run && !call_args_convert_quietly(*c.callee, c.args, ctx));
     }
     case Kind::Member:
-      return member_has_effects(e.as_member(), ctx, conv);
+      return member_has_effects(e.as_member(), ctx, r);
   }
   return true;
 }
@@ -216,27 +236,40 @@ bool has_decorators(const ast::Function& f) {
   return false;
 }
 
-bool class_member_has_effects(const ast::ClassMember& m, const EvalContext& ctx, Conversions conv) {
+// A static member named "prototype" throws when the class is defined; only a
+// computed key can name it.
+bool static_key_may_be_prototype(bool is_static, const ast::PropName& key) {
+  if (!is_static || !key.is_computed()) return false;
+  const Expr& k = *key.as_computed().expr;
+  if (k.is_lit() && k.as_lit().is_num()) return false;
+  return !k.is_lit() || !k.as_lit().is_str() || k.as_lit().as_str().value == "prototype";
+}
+
+bool class_member_has_effects(const ast::ClassMember& m, const EvalContext& ctx,
+                              const UnusedRules& r) {
   switch (m.kind()) {
     case ast::ClassMember::Kind::Method: {
       const ast::ClassMethod& method = m.as_method();
-      return prop_name_has_effects(method.key, ctx, conv) || has_decorators(*method.function);
+      return static_key_may_be_prototype(method.is_static, method.key) ||
+             prop_name_has_effects(method.key, ctx, r) || has_decorators(*method.function);
     }
     case ast::ClassMember::Kind::PrivateMethod:
       return has_decorators(*m.as_private_method().function);
     case ast::ClassMember::Kind::ClassProp: {
       const ast::ClassProp& p = m.as_class_prop();
-      return prop_name_has_effects(p.key, ctx, conv) || !p.decorators.empty() ||
-             (p.value && expr_may_have_side_effects(**p.value, ctx, conv));
+      return static_key_may_be_prototype(p.is_static, p.key) ||
+             prop_name_has_effects(p.key, ctx, r) || !p.decorators.empty() ||
+             (p.value && expr_may_have_side_effects(**p.value, ctx, r));
     }
     case ast::ClassMember::Kind::PrivateProp: {
       const ast::PrivateProp& p = m.as_private_prop();
-      return !p.decorators.empty() || (p.value && expr_may_have_side_effects(**p.value, ctx, conv));
+      return !p.decorators.empty() || (p.value && expr_may_have_side_effects(**p.value, ctx, r));
     }
     case ast::ClassMember::Kind::AutoAccessor: {
       const ast::AutoAccessor& a = m.as_auto_accessor();
-      return (a.key.is_public() && prop_name_has_effects(a.key.as_public(), ctx, conv)) ||
-             !a.decorators.empty() || (a.value && expr_may_have_side_effects(**a.value, ctx, conv));
+      return (a.key.is_public() && (static_key_may_be_prototype(a.is_static, a.key.as_public()) ||
+                                    prop_name_has_effects(a.key.as_public(), ctx, r))) ||
+             !a.decorators.empty() || (a.value && expr_may_have_side_effects(**a.value, ctx, r));
     }
     case ast::ClassMember::Kind::StaticBlock:
       return !m.as_static_block().body.stmts.empty();
@@ -251,44 +284,33 @@ bool class_member_has_effects(const ast::ClassMember& m, const EvalContext& ctx,
   }
 }
 
-[[gnu::noinline]] bool kept_side_effects(const Expr& e, const EvalContext& ctx, Conversions conv) {
-  const uint8_t bit = conv == Conversions::Run ? detail::kEffectsRun : detail::kEffects;
+[[gnu::noinline]] bool kept_side_effects(const Expr& e, const EvalContext& ctx,
+                                         const UnusedRules& r) {
+  const uint8_t bit = r.conv == Conversions::Run ? detail::kEffectsRun : detail::kEffects;
   BinFacts::Entry* f = facts_for(e, &ctx);
-  if (f && (f->known & bit)) return conv == Conversions::Run ? f->effects_run : f->effects;
-  bool v = may_have_side_effects_inner(e, ctx, conv, true);
+  if (f && (f->known & bit)) return r.conv == Conversions::Run ? f->effects_run : f->effects;
+  bool v = may_have_side_effects_inner(e, ctx, r, true);
   if (f) {
     f = facts_for(e, &ctx);
-    (conv == Conversions::Run ? f->effects_run : f->effects) = v;
+    (r.conv == Conversions::Run ? f->effects_run : f->effects) = v;
     f->known |= bit;
   }
   return v;
 }
 
-// Reading an undeclared name other than the safe globals throws.
-bool ident_has_effects(const EvalContext& ctx, const ast::Ident& i) {
-  return i.ctxt == ctx.unresolved_ctxt && !ctx.unresolved_refs_safe &&
-         !is_safe_global_name(i.sym) && i.sym != "Date";
+bool ident_has_effects(const EvalContext& ctx, const ast::Ident& i, const UnusedRules& r) {
+  return i.sym != "Date"
+             ? ident_read_has_effects(i, ctx, r)
+             : r.names_stay || (i.ctxt != ctx.unresolved_ctxt && ident_read_has_effects(i, ctx, r));
 }
 
-void extract(const EvalContext& ctx, Conversions conv, Out& out, ast::Box<ast::Expr> e);
+void extract(const EvalContext& ctx, const UnusedRules& r, Out& out, ast::Box<ast::Expr> e);
 
-void extract_object(const EvalContext& ctx, Conversions conv, Out& out, ast::Box<ast::Expr> e) {
+void extract_object(const EvalContext& ctx, const UnusedRules& r, Out& out, ast::Box<ast::Expr> e) {
   ast::ObjectLit& obj = e->as_object();
-  // A key converted to a property key stays where it is converted.
-  if (conv == Conversions::Run) {
-    for (const ast::PropOrSpread& p : obj.props) {
-      const ast::PropName* key = nullptr;
-      if (p.is_spread()) continue;
-      const ast::Prop& prop = *p.as_prop();
-      if (prop.is_key_value()) key = &prop.as_key_value().key;
-      if (prop.is_getter()) key = &prop.as_getter().key;
-      if (prop.is_setter()) key = &prop.as_setter().key;
-      if (prop.is_method()) key = &prop.as_method().key;
-      if (key && key->is_computed() && !converts_quietly(*key->as_computed().expr)) {
-        out.push_back(std::move(e));
-        return;
-      }
-    }
+  if (!object_taken_apart(obj, r)) {
+    out.push_back(std::move(e));
+    return;
   }
   bool has_spread = false;
   ast::Vec<ast::PropOrSpread> kept;
@@ -300,17 +322,17 @@ void extract_object(const EvalContext& ctx, Conversions conv, Out& out, ast::Box
     }
     const ast::Prop& prop = *p.as_prop();
     auto key_effects = [&](const ast::PropName& key) {
-      return key.is_computed() && key_has_effects(*key.as_computed().expr, ctx, conv);
+      return key.is_computed() && key_has_effects(*key.as_computed().expr, ctx, r);
     };
     bool keep = false;
     switch (prop.kind()) {
       case ast::Prop::Kind::Shorthand:
         // Reading an undeclared name throws.
-        keep = ident_has_effects(ctx, prop.as_shorthand());
+        keep = ident_has_effects(ctx, prop.as_shorthand(), r);
         break;
       case ast::Prop::Kind::KeyValue:
         keep = key_effects(prop.as_key_value().key) ||
-               expr_may_have_side_effects(*prop.as_key_value().value, ctx, conv);
+               expr_may_have_side_effects(*prop.as_key_value().value, ctx, r);
         break;
       case ast::Prop::Kind::Getter:
         keep = key_effects(prop.as_getter().key);
@@ -335,7 +357,7 @@ void extract_object(const EvalContext& ctx, Conversions conv, Out& out, ast::Box
   for (ast::PropOrSpread& p : kept) {
     ast::Prop& prop = *p.as_prop();
     auto extract_key = [&](ast::PropName& key) {
-      if (key.is_computed()) extract(ctx, conv, out, std::move(key.as_computed().expr));
+      if (key.is_computed()) extract(ctx, r, out, std::move(key.as_computed().expr));
     };
     switch (prop.kind()) {
       case ast::Prop::Kind::Shorthand:
@@ -343,7 +365,7 @@ void extract_object(const EvalContext& ctx, Conversions conv, Out& out, ast::Box
         break;
       case ast::Prop::Kind::KeyValue:
         extract_key(prop.as_key_value().key);
-        extract(ctx, conv, out, std::move(prop.as_key_value().value));
+        extract(ctx, r, out, std::move(prop.as_key_value().value));
         break;
       case ast::Prop::Kind::Getter:
         extract_key(prop.as_getter().key);
@@ -360,17 +382,19 @@ void extract_object(const EvalContext& ctx, Conversions conv, Out& out, ast::Box
   }
 }
 
-void extract_inner(const EvalContext& ctx, Conversions conv, Out& out, ast::Box<ast::Expr> e) {
+void extract_inner(const EvalContext& ctx, const UnusedRules& r, Out& out, ast::Box<ast::Expr> e) {
   ast::Expr& x = *e;
   switch (x.kind()) {
     case Kind::This:
     case Kind::Fn:
     case Kind::Arrow:
     case Kind::Lit:
+      if (may_have_side_effects_inner(x, ctx, r, true)) out.push_back(std::move(e));
+      return;
     case Kind::PrivateName:
       return;
     case Kind::Ident:
-      if (ident_has_effects(ctx, x.as_ident())) out.push_back(std::move(e));
+      if (ident_has_effects(ctx, x.as_ident(), r)) out.push_back(std::move(e));
       return;
     case Kind::Update:
     case Kind::Assign:
@@ -379,7 +403,6 @@ void extract_inner(const EvalContext& ctx, Conversions conv, Out& out, ast::Box<
     case Kind::Member:
     case Kind::SuperProp:
     case Kind::Cond:
-    case Kind::Call:
     case Kind::MetaProp:
     case Kind::OptChain:
     case Kind::JSXMember:
@@ -391,6 +414,16 @@ void extract_inner(const EvalContext& ctx, Conversions conv, Out& out, ast::Box<
     case Kind::TaggedTpl:
       out.push_back(std::move(e));
       return;
+    case Kind::Call: {
+      ast::CallExpr& c = x.as_call();
+      if (r.calls_taken_apart && c.callee.is_expr() &&
+          call_reduces_to_args(*c.callee.as_expr(), c.args, ctx, r)) {
+        for (ast::ExprOrSpread& a : c.args) extract(ctx, r, out, std::move(a.expr));
+        return;
+      }
+      out.push_back(std::move(e));
+      return;
+    }
     case Kind::New: {
       const ast::NewExpr& n = x.as_new();
       bool bare_date = n.callee->is_ident() && n.callee->as_ident().sym == "Date" &&
@@ -400,8 +433,11 @@ void extract_inner(const EvalContext& ctx, Conversions conv, Out& out, ast::Box<
     }
     case Kind::Unary: {
       ast::UnaryExpr& u = x.as_unary();
-      if (u.op == ast::UnaryOp::TypeOf && u.arg->is_ident()) return;
-      if (conv == Conversions::Run && !operand_converts_quietly(u)) {
+      if (u.op == ast::UnaryOp::TypeOf && u.arg->is_ident()) {
+        if (typeof_read_has_effects(u.arg->as_ident(), ctx, r)) out.push_back(std::move(e));
+        return;
+      }
+      if (r.conv == Conversions::Run && !operand_converts_quietly(u)) {
         out.push_back(std::move(e));
         return;
       }
@@ -410,53 +446,53 @@ void extract_inner(const EvalContext& ctx, Conversions conv, Out& out, ast::Box<
         out.push_back(std::move(e));
         return;
       }
-      extract(ctx, conv, out, std::move(u.arg));
+      extract(ctx, r, out, std::move(u.arg));
       return;
     }
     case Kind::Bin: {
       ast::BinExpr& b = x.as_bin();
       if (b.op == ast::BinaryOp::LogicalOr || b.op == ast::BinaryOp::LogicalAnd ||
           b.op == ast::BinaryOp::NullishCoalescing ||
-          (conv == Conversions::Run && !operands_convert_quietly(b))) {
+          (r.conv == Conversions::Run && !operands_convert_quietly(b))) {
         out.push_back(std::move(e));
         return;
       }
-      extract(ctx, conv, out, std::move(b.left));
-      extract(ctx, conv, out, std::move(b.right));
+      extract(ctx, r, out, std::move(b.left));
+      extract(ctx, r, out, std::move(b.right));
       return;
     }
     case Kind::Seq:
-      for (ast::Box<ast::Expr>& item : x.as_seq().exprs) extract(ctx, conv, out, std::move(item));
+      for (ast::Box<ast::Expr>& item : x.as_seq().exprs) extract(ctx, r, out, std::move(item));
       return;
     case Kind::Tpl:
-      if (conv == Conversions::Run)
+      if (r.conv == Conversions::Run)
         for (const ast::Box<ast::Expr>& item : x.as_tpl().exprs)
           if (!converts_quietly(*item)) {
             out.push_back(std::move(e));
             return;
           }
-      for (ast::Box<ast::Expr>& item : x.as_tpl().exprs) extract(ctx, conv, out, std::move(item));
+      for (ast::Box<ast::Expr>& item : x.as_tpl().exprs) extract(ctx, r, out, std::move(item));
       return;
     case Kind::Paren:
-      extract(ctx, conv, out, std::move(x.as_paren().expr));
+      extract(ctx, r, out, std::move(x.as_paren().expr));
       return;
     case Kind::TsTypeAssertion:
-      extract(ctx, conv, out, std::move(x.as_ts_type_assertion().expr));
+      extract(ctx, r, out, std::move(x.as_ts_type_assertion().expr));
       return;
     case Kind::TsConstAssertion:
-      extract(ctx, conv, out, std::move(x.as_ts_const_assertion().expr));
+      extract(ctx, r, out, std::move(x.as_ts_const_assertion().expr));
       return;
     case Kind::TsNonNull:
-      extract(ctx, conv, out, std::move(x.as_ts_non_null().expr));
+      extract(ctx, r, out, std::move(x.as_ts_non_null().expr));
       return;
     case Kind::TsAs:
-      extract(ctx, conv, out, std::move(x.as_ts_as().expr));
+      extract(ctx, r, out, std::move(x.as_ts_as().expr));
       return;
     case Kind::TsInstantiation:
-      extract(ctx, conv, out, std::move(x.as_ts_instantiation().expr));
+      extract(ctx, r, out, std::move(x.as_ts_instantiation().expr));
       return;
     case Kind::TsSatisfies:
-      extract(ctx, conv, out, std::move(x.as_ts_satisfies().expr));
+      extract(ctx, r, out, std::move(x.as_ts_satisfies().expr));
       return;
     case Kind::Array: {
       ast::ArrayLit& a = x.as_array();
@@ -468,28 +504,131 @@ void extract_inner(const EvalContext& ctx, Conversions conv, Out& out, ast::Box<
         }
       }
       for (auto& elem : a.elems)
-        if (elem) extract(ctx, conv, out, std::move(elem->expr));
+        if (elem) extract(ctx, r, out, std::move(elem->expr));
       return;
     }
     case Kind::Object:
-      extract_object(ctx, conv, out, std::move(e));
+      extract_object(ctx, r, out, std::move(e));
       return;
     case Kind::Class:
-      if (class_has_side_effect(ctx, *x.as_class().class_, conv)) out.push_back(std::move(e));
+      if (r.early_errors_stay || class_effects(ctx, *x.as_class().class_, r))
+        out.push_back(std::move(e));
       return;
     case Kind::Invalid:
       QUARN_UNREACHABLE();
   }
 }
 
-void extract(const EvalContext& ctx, Conversions conv, Out& out, ast::Box<ast::Expr> e) {
-  ast::deep([&] { extract_inner(ctx, conv, out, std::move(e)); });
+void extract(const EvalContext& ctx, const UnusedRules& r, Out& out, ast::Box<ast::Expr> e) {
+  ast::deep([&] { extract_inner(ctx, r, out, std::move(e)); });
+}
+
+// A parent that is neither null nor a constructor throws when the class is
+// defined: a primitive, an object or array literal, an arrow, an async or
+// generator function. A name's value is not known here.
+bool not_a_constructor(const Expr& e) {
+  if (e.is_paren()) return not_a_constructor(*e.as_paren().expr);
+  if (e.is_object() || e.is_array() || e.is_arrow() || e.is_tpl()) return true;
+  if (const ast::FnExpr* f = e.get_fn()) return f->function->is_async || f->function->is_generator;
+  if (e.is_lit()) return !e.as_lit().is_null();
+  Evaluated<JsType> t = expr_value_type(e);
+  return t && *t != JsType::Obj && *t != JsType::Null;
+}
+
+bool class_effects(const EvalContext& ctx, const ast::Class& c, const UnusedRules& r) {
+  // Decorators are calls made when the class is defined.
+  if (!c.decorators.empty()) return true;
+  if (c.super_class &&
+      (not_a_constructor(**c.super_class) || expr_may_have_side_effects(**c.super_class, ctx, r)))
+    return true;
+  for (const auto& m : c.body)
+    if (class_member_has_effects(m, ctx, r)) return true;
+  return false;
 }
 
 }  // namespace
 
 bool expr_may_have_side_effects(const Expr& e, const EvalContext& ctx, Conversions conv) {
-  return ast::deep([&] { return may_have_side_effects_inner(e, ctx, conv, false); });
+  const UnusedRules r = UnusedRules::standard(conv);
+  return ast::deep([&] { return may_have_side_effects_inner(e, ctx, r, false); });
+}
+
+bool expr_may_have_side_effects(const Expr& e, const EvalContext& ctx, const UnusedRules& r) {
+  return ast::deep([&] { return may_have_side_effects_inner(e, ctx, r, false); });
+}
+
+bool ident_read_has_effects(const ast::Ident& i, const EvalContext& ctx, const UnusedRules& r) {
+  if (r.names_stay) return true;
+  if (i.ctxt != ctx.unresolved_ctxt) {
+    switch (r.declared_reads) {
+      case UnusedRules::Reads::Free:
+        return false;
+      case UnusedRules::Reads::Ask:
+        return !r.read_inert || !(*r.read_inert)(i);
+      case UnusedRules::Reads::Keep:
+        return true;
+    }
+  }
+  return !ctx.unresolved_refs_safe && !is_safe_global_name(i.sym);
+}
+
+bool typeof_read_has_effects(const ast::Ident& i, const EvalContext& ctx, const UnusedRules& r) {
+  return r.names_stay || (i.ctxt != ctx.unresolved_ctxt && ident_read_has_effects(i, ctx, r));
+}
+
+bool call_reduces_to_args(const Expr& callee, const ast::Vec<ast::ExprOrSpread>& args,
+                          const EvalContext& ctx, const UnusedRules& r) {
+  if (!r.pure_calls_reduce || !is_pure_callee(callee, ctx)) return false;
+  for (const auto& a : args)
+    if (a.spread) return false;
+  return r.conv == Conversions::Free || call_args_convert_quietly(callee, args, ctx);
+}
+
+bool construct_reduces_to_args(const Expr& callee,
+                               const ast::Option<ast::Vec<ast::ExprOrSpread>>& args,
+                               const EvalContext& ctx, const UnusedRules& r) {
+  if (!r.pure_calls_reduce) return false;
+  bool constructs = is_global_ident(callee, ctx, "Date");
+  if (const ast::FnExpr* f = callee.get_fn())
+    constructs =
+        !f->function->is_async && !f->function->is_generator && is_pure_callee(callee, ctx);
+  if (!constructs) return false;
+  if (args)
+    for (const auto& a : *args)
+      if (a.spread || (r.conv == Conversions::Run && !quiet(r, *a.expr))) return false;
+  return true;
+}
+
+bool object_taken_apart(const ast::ObjectLit& obj, const UnusedRules& r) {
+  if (r.objects == UnusedRules::Objects::Keep) return false;
+  for (const ast::PropOrSpread& p : obj.props) {
+    if (p.is_spread()) {
+      if (r.objects == UnusedRules::Objects::Plain) return false;
+      continue;
+    }
+    const ast::Prop& prop = *p.as_prop();
+    if (r.objects == UnusedRules::Objects::Plain && !prop.is_shorthand() && !prop.is_key_value())
+      return false;
+    // A key converted to a property key stays where it is converted.
+    const ast::PropName* key = nullptr;
+    if (prop.is_key_value()) key = &prop.as_key_value().key;
+    if (prop.is_getter()) key = &prop.as_getter().key;
+    if (prop.is_setter()) key = &prop.as_setter().key;
+    if (prop.is_method()) key = &prop.as_method().key;
+    if (r.conv == Conversions::Run && key && key->is_computed() &&
+        !quiet(r, *key->as_computed().expr))
+      return false;
+  }
+  return true;
+}
+
+bool tagged_tpl_reduces_to_exprs(const ast::TaggedTpl& t, const EvalContext& ctx,
+                                 const UnusedRules& r) {
+  if (!r.pure_calls_reduce || !is_pure_callee(*t.tag, ctx)) return false;
+  if (r.conv == Conversions::Run)
+    for (const auto& x : t.tpl->exprs)
+      if (!quiet(r, *x)) return false;
+  return true;
 }
 
 const Atom kPureStringMethods[] = {"trim",
@@ -539,12 +678,7 @@ bool is_pure_callee(const Expr& e, const EvalContext& ctx) {
 }
 
 bool class_has_side_effect(const EvalContext& ctx, const ast::Class& c, Conversions conv) {
-  // Decorators are calls made when the class is defined.
-  if (!c.decorators.empty()) return true;
-  if (c.super_class && expr_may_have_side_effects(**c.super_class, ctx, conv)) return true;
-  for (const auto& m : c.body)
-    if (class_member_has_effects(m, ctx, conv)) return true;
-  return false;
+  return class_effects(ctx, c, UnusedRules::standard(conv));
 }
 // `Math` functions convert each argument to a number and string methods
 // theirs to strings or numbers; `Date` and empty functions convert none. A
@@ -625,7 +759,12 @@ bool converts_quietly(const Expr& e) {
 
 void extract_side_effects_into(const EvalContext& ctx, Conversions conv,
                                ast::Vec<ast::Box<ast::Expr>>& out, ast::Box<ast::Expr> e) {
-  extract(ctx, conv, out, std::move(e));
+  extract(ctx, UnusedRules::standard(conv), out, std::move(e));
+}
+
+void extract_side_effects_into(const EvalContext& ctx, const UnusedRules& rules,
+                               ast::Vec<ast::Box<ast::Expr>>& out, ast::Box<ast::Expr> e) {
+  extract(ctx, rules, out, std::move(e));
 }
 
 }  // namespace quarn::utils

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "quarn/ecma/utils/side_effects.h"
 #include "snippet.h"
@@ -14,8 +16,8 @@ namespace {
 
 using testing::Snippet;
 
-std::string extract(const char* src, bool refs_safe = false, bool ts = false,
-                    Conversions conv = Conversions::Free) {
+std::string extract_with(const char* src, const UnusedRules& rules, bool refs_safe = false,
+                         bool ts = false) {
   Snippet s(src, ts);
   if (!s.parsed()) return "<parse error>";
   s.ctx().unresolved_refs_safe = refs_safe;
@@ -23,11 +25,16 @@ std::string extract(const char* src, bool refs_safe = false, bool ts = false,
   ast::Box<ast::Expr> e = std::move(slot);
   if (e->is_paren()) e = std::move(e->as_paren().expr);
   ast::Vec<ast::Box<ast::Expr>> out;
-  extract_side_effects_into(s.ctx(), conv, out, std::move(e));
+  extract_side_effects_into(s.ctx(), rules, out, std::move(e));
   if (out.empty()) return "-";
   slot = ast::expr_from_exprs(std::move(out));
   std::string printed = s.print();
   return printed.substr(printed.rfind(';') == std::string::npos ? 0 : printed.rfind(';') + 1);
+}
+
+std::string extract(const char* src, bool refs_safe = false, bool ts = false,
+                    Conversions conv = Conversions::Free) {
+  return extract_with(src, UnusedRules::standard(conv), refs_safe, ts);
 }
 
 struct Case {
@@ -110,6 +117,95 @@ TEST(SideEffects, ConversionsRun) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(extract(c.src, false, false, Conversions::Run), c.expected) << c.src;
+}
+
+// Each rule where the callers' standards differ, against the standard.
+TEST(SideEffects, Rules) {
+  const std::function<bool(const ast::Ident&)> not_a = [](const ast::Ident& i) {
+    return i.sym != "a";
+  };
+  UnusedRules keep_reads = UnusedRules::standard(Conversions::Run);
+  keep_reads.declared_reads = UnusedRules::Reads::Keep;
+  UnusedRules ask = keep_reads;
+  ask.declared_reads = UnusedRules::Reads::Ask;
+  ask.read_inert = &not_a;
+  UnusedRules names = keep_reads;
+  names.names_stay = true;
+  UnusedRules literals = keep_reads;
+  literals.bigint_literals_stay = true;
+  literals.early_errors_stay = true;
+  UnusedRules calls = UnusedRules::standard(Conversions::Run);
+  calls.calls_taken_apart = true;
+  UnusedRules plain = UnusedRules::standard(Conversions::Run);
+  plain.objects = UnusedRules::Objects::Plain;
+  const UnusedRules run = UnusedRules::standard(Conversions::Run);
+  struct Row {
+    const char* src;
+    const UnusedRules* rules;
+    const char* expected;
+    const char* standard;
+  };
+  const Row rows[] = {
+      {"let a; [a, 1]", &keep_reads, "a", "-"},
+      {"let a, b; [a, b, c]", &ask, "a,c", "c"},
+      {"let a; typeof a", &keep_reads, "typeof a", "-"},
+      {"typeof c", &keep_reads, "-", "-"},
+      {"[this, NaN, 1]", &names, "this,NaN", "-"},
+      {"[1n, 2]", &literals, "1n", "-"},
+      {"[/a/, 1]", &literals, "/a/", "-"},
+      {"Math.floor(1, typeof f())", &calls, "f()", "Math.floor(1,typeof f())"},
+      {"Math.floor(f())", &calls, "Math.floor(f())", "Math.floor(f())"},
+      {"let a; Math.floor(a)", &calls, "Math.floor(a)", "Math.floor(a)"},
+      {"({ b: f(), get c() {} })", &plain, "{b:f(),get c(){}}", "f()"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(extract_with(r.src, *r.rules), r.expected) << r.src;
+    EXPECT_EQ(extract_with(r.src, run), r.standard) << r.src;
+  }
+}
+
+// The strictest set: only operators over literals run nothing.
+TEST(SideEffects, OperatorsOnly) {
+  const UnusedRules strict = UnusedRules::operators_only();
+  const std::pair<const char*, bool> rows[] = {
+      {"1 + 2", false},     {"[1, 'a' + 2]", false}, {"!0 ? 1 : void 2", false},
+      {"1n", false},        {"let a; a", true},      {"undefined", true},
+      {"this", true},       {"/a/", true},           {"({})", true},
+      {"Math.floor", true}, {"Math.floor(1)", true}, {"(function () {})", true},
+      {"'a' + {}", true},
+  };
+  for (const auto& [src, effects] : rows) {
+    Snippet s(src);
+    ASSERT_TRUE(s.parsed()) << src;
+    const ast::Expr& e = *s.module().body.back().as_stmt().as_expr().expr;
+    EXPECT_EQ(expr_may_have_side_effects(e, s.ctx(), strict), effects) << src;
+  }
+}
+
+// Only `Date` and an empty plain function construct; `Date` converts what
+// it is given.
+TEST(SideEffects, ConstructReducesToArgs) {
+  const UnusedRules run = UnusedRules::standard(Conversions::Run);
+  const std::pair<const char*, bool> rows[] = {
+      {"new Date()", true},
+      {"new Date(1, 'a')", true},
+      {"let o; new Date(o)", false},
+      {"new (function () {})(1)", true},
+      {"new Math.floor(1)", false},
+      {"new (async function () {})()", false},
+      {"new (function* () {})()", false},
+      {"new Date(...[1])", false},
+  };
+  for (const auto& [src, reduces] : rows) {
+    Snippet s(src);
+    ASSERT_TRUE(s.parsed()) << src;
+    const ast::Expr* e = &*s.module().body.back().as_stmt().as_expr().expr;
+    if (e->is_paren()) e = &*e->as_paren().expr;
+    const ast::NewExpr& n = e->as_new();
+    const ast::Expr* callee = &*n.callee;
+    if (callee->is_paren()) callee = &*callee->as_paren().expr;
+    EXPECT_EQ(construct_reduces_to_args(*callee, n.args, s.ctx(), run), reduces) << src;
+  }
 }
 
 TEST(SideEffects, UnresolvedRefsSafe) {

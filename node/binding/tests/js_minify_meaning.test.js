@@ -35,12 +35,27 @@ test('a const that eval or a self-assignment writes stays const', () => {
     ['const a = 1; try { a = a; } catch (e) { log("TypeError"); } log(a);', /^const a=1;try\{a=a\}/],
     ['function f() { const a = 1; try { a = a; } catch (e) { log("TypeError"); } log(a); } f();', null],
     ['var v = 1; v = v; log(v);', 'var v=1;log(v);'],
+    // A function expression's own name is immutable: strict code throws.
+    ['var g = function h() { try { h = h; } catch (e) { log(e.name); } return 1; }; log(g());', /\b(\w)=\1\b/],
   ]);
+  // So is an import binding (modules are strict).
+  assert.match(minify({ module: true, mangle: false }, 'import { a } from "x"; a = a; log(1);'), /\ba=a\b/);
+  assert.match(minify({ module: true, mangle: false }, 'import * as ns from "x"; ns = ns; log(1);'), /ns=ns/);
   // An exported declaration keeps its kind.
   assert.equal(minify({ module: true }, 'export const b = h(); const c = 1; log(c);'),
     'export const b=h();log(1);');
   assert.equal(minify({ module: true, mangle: false }, 'export const b = h(); const c = g(); log(c, c);'),
     'export const b=h();let c=g();log(c,c);');
+});
+
+test('a read in a dead zone stays when its value is unused', () => {
+  const rows = [
+    ['function f() { try { [x, y]; let x = 1, y = 2; } catch (e) { log(e.name); } } f();', null],
+    ['function f() { try { [1, x]; const x = 1; } catch (e) { log(e.name); } } f();', null],
+    ['function f() { try { ({ a: C }); class C {} } catch (e) { log(e.name); } } f();', null],
+  ];
+  check({}, rows);
+  check({ compress: { unused: false }, mangle: false }, rows);
 });
 
 test('a loop test that reads a name of the body stays in the body', () => {

@@ -49,6 +49,18 @@ const programs = [
     'function f(x) { return x * 24 * 60 * 60; } function g(x) { return x * 0.1 * 10; } function h(x) { return x * 1e308 * 10; }' +
     ' log(f(2 * 365.2425), g(3), h(0), h(1));'],
   ['products of 32-bit integers', 'function f(x) { return (x | 0) * 24 * 60 * 60; } log(f(7.5), f(-3), f(2147483647));'],
+  ['reads in a dead zone throw when their values are unused',
+    'function f() { try { [x, y]; let x = 1, y = 2; } catch (e) { log(e.name); } try { ({ a: z }); let z; } catch (e) { log(e.name); } } f();'],
+  ['a static member named prototype throws when the class is defined',
+    'function f(k) { try { [class { static ["prototype"]() {} }]; } catch (e) { log(e.name); } try { [class { static [k] = 1; }]; } catch (e) { log(e.name); }' +
+    ' [class { static [1]() {} static ["a"] = 2; }]; return 3; } log(f("prototype"));'],
+  ['a class whose parent is no constructor throws when it is defined',
+    'function f() { try { [class extends 1 {}]; } catch (e) { log(e.name); } try { [class extends (() => {}) {}]; } catch (e) { log(e.name); }' +
+    ' try { ({ a: class extends {} {} }); } catch (e) { log(e.name); } try { [class extends (async function () {}) {}]; } catch (e) { log(e.name); }' +
+    ' [class extends Object {}, class extends null {}]; return 2; } log(f());'],
+  ['only Date and plain functions construct',
+    'function f() { try { new Math.floor(1); } catch (e) { log(e.name); } try { new (async function () {})(); } catch (e) { log(e.name); }' +
+    ` new Date(${side}); return 1; } log(f());`],
 ];
 
 for (const [name, code] of programs) {
@@ -86,4 +98,22 @@ test('jsonify leaves objects with a __proto__ key alone', () => {
   }
   // Objects without one still become JSON.parse calls.
   assert.match(c.transformSync('a.js', 'var o = { a: [1, 2, 3] };').code, /JSON\.parse/);
+});
+
+test('jsonify leaves strings with a lone surrogate, or a backslash before the same letters, alone', () => {
+  const c = new quarn.Compiler({
+    quarn: JSON.stringify({ jsc: { target: 'es2022', transform: { optimizer: { jsonify: { minCost: 0 } } } }, isModule: false }),
+    extensions: {},
+  });
+  for (const code of [
+    'var o = { a: "\\ud800", b: [1, 2] }; log(JSON.stringify(o), o.a.length, o.a.charCodeAt(0));',
+    'var o = { a: "\\\\ud800", b: [1, 2] }; log(JSON.stringify(o), o.a.length);',
+    'var o = { a: "x\\udc00\\ud800y", "\\ud83d": "\\u{1F600}", b: [1, 2] }; log(JSON.stringify(o), o.a.length, Object.keys(o).length);',
+    'var o = { a: `\\u{d800}`, b: ["\\\\", "\\\\\\\\ud800"], c: { d: [3, 4] } }; log(JSON.stringify(o), o.a.length);',
+  ]) {
+    const out = c.transformSync('a.js', code).code;
+    assert.deepEqual(run(out), run(code), `${code}\n=> ${out}`);
+  }
+  // The literals around such a string still become JSON.parse calls.
+  assert.match(c.transformSync('a.js', 'var o = { a: "\\ud800", c: { d: [3, 4] } };').code, /JSON\.parse/);
 });

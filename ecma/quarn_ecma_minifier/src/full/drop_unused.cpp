@@ -1,10 +1,13 @@
 // The full optimizer's reduction of an expression whose value nobody reads to
-// what must still run for its effects. Conservative where an operator may
-// call user code (`valueOf`, `toString`, getters) or a read may throw.
+// what must still run for its effects: its shapes and usage-aware drops
+// around the shared reducer's answers (`droppable`, `typeof_read_has_effects`).
+// Conservative where an operator may call user code (`valueOf`, `toString`,
+// getters) or a read may throw.
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/minifier/util.h"
+#include "quarn/ecma/utils/side_effects.h"
 
 namespace quarn::minifier::full {
 
@@ -72,7 +75,8 @@ bool FullOptimizer::dead_numeric_write(const ast::Ident& id) const {
 }
 
 // `typeof` of the name reads it without throwing: a global, or a binding
-// that has no temporal dead zone.
+// that has no temporal dead zone (the shared reducer asks this of declared
+// names, and keeps every read inside `with`).
 bool FullOptimizer::typeof_read_inert(const ast::Ident& id) const {
   if (ctx_.inside_with || data_->top.has_with_stmt) return false;
   if (id.ctxt == eval_.unresolved_ctxt) return true;
@@ -166,7 +170,17 @@ void FullOptimizer::drop_unused_value(Expr& e) {
                     u.arg->as_call().callee.as_expr()->is_fn();
         if (u.op == ast::UnaryOp::TypeOf) {
           // `typeof` converts nothing; only its operand's read stays.
-          if (u.arg->is_ident() && !typeof_read_inert(u.arg->as_ident())) return;
+          // The read is the shared reducer's answer, the usage data saying
+          // which declared names have no dead zone.
+          const std::function<bool(const ast::Ident&)> inert = [&](const ast::Ident& i) {
+            return typeof_read_inert(i);
+          };
+          utils::UnusedRules reads = utils::UnusedRules::standard(utils::Conversions::Run);
+          reads.names_stay = ctx_.inside_with || data_->top.has_with_stmt;
+          reads.declared_reads = utils::UnusedRules::Reads::Ask;
+          reads.read_inert = &inert;
+          if (u.arg->is_ident() && utils::typeof_read_has_effects(u.arg->as_ident(), eval_, reads))
+            return;
           Expr arg = std::move(*u.arg);
           e = std::move(arg);
           changed_ = true;

@@ -335,74 +335,14 @@ void FullOptimizer::visit_mut_stmt(Stmt& s) {
   if (s.is_switch() && options_.switches && options_.dead_code) unwrap_small_switch(s);
 }
 
-// Evaluating the expression for nothing has no effect at all. An operator's
-// conversions are the utilities' answer (`Conversions::Run`); stricter than
-// the shared purity oracle in what it reads: no name, object, member or call.
-// One walk, so long chains cost their length.
+// Evaluating the expression for nothing has no effect at all: the shared
+// reducer's answer with only operators over literals counted as free. Names
+// stay (a read before `let` runs throws, and so does `this` before
+// `super()`), and so do functions, classes and regular expressions, whose
+// early errors the engine reports; objects, members and calls stay too.
 bool FullOptimizer::droppable(const Expr& e) const {
-  return ast::deep([&] {
-    switch (e.kind()) {
-      case Expr::Kind::Bin: {
-        const ast::BinExpr& n = e.as_bin();
-        switch (n.op) {
-          case ast::BinaryOp::EqEqEq:
-          case ast::BinaryOp::NotEqEq:
-          case ast::BinaryOp::LogicalAnd:
-          case ast::BinaryOp::LogicalOr:
-          case ast::BinaryOp::NullishCoalescing:
-            break;
-          case ast::BinaryOp::In:
-          case ast::BinaryOp::InstanceOf:
-            return false;
-          default:
-            if (!utils::operands_convert_quietly(n)) return false;
-        }
-        // A chain's short side first: a long chain fails at its first link.
-        auto same_op = [&](const Expr& x) { return x.is_bin() && x.as_bin().op == n.op; };
-        if (same_op(*n.right) && !same_op(*n.left))
-          return droppable(*n.left) && droppable(*n.right);
-        if (n.left->is_bin()) return droppable(*n.right) && droppable(*n.left);
-        return droppable(*n.left) && droppable(*n.right);
-      }
-      case Expr::Kind::Unary: {
-        const ast::UnaryExpr& n = e.as_unary();
-        switch (n.op) {
-          case ast::UnaryOp::Delete:
-            return false;
-          case ast::UnaryOp::Minus:
-          case ast::UnaryOp::Plus:
-          case ast::UnaryOp::Tilde:
-            if (!utils::operand_converts_quietly(n)) return false;
-            break;
-          default:
-            break;
-        }
-        return droppable(*n.arg);
-      }
-      case Expr::Kind::Cond: {
-        const ast::CondExpr& n = e.as_cond();
-        return droppable(*n.test) && droppable(*n.cons) && droppable(*n.alt);
-      }
-      case Expr::Kind::Seq:
-        for (const auto& x : e.as_seq().exprs)
-          if (!droppable(*x)) return false;
-        return true;
-      case Expr::Kind::Paren:
-        return droppable(*e.as_paren().expr);
-      case Expr::Kind::Array:
-        for (const auto& elem : e.as_array().elems)
-          if (elem && (elem->spread || !droppable(*elem->expr))) return false;
-        return true;
-      case Expr::Kind::Lit:
-        // A regular expression the engine rejects must still reach it.
-        return !e.as_lit().is_regex();
-      default:
-        // Names stay (a read before `let` runs throws, and so does `this`
-        // before `super()`), and so do functions, whose early errors the
-        // engine reports; objects, classes, members and calls stay too.
-        return false;
-    }
-  });
+  static const utils::UnusedRules rules = utils::UnusedRules::operators_only();
+  return !utils::expr_may_have_side_effects(e, eval_, rules);
 }
 
 bool FullOptimizer::settled_holds(const Expr& e) const {

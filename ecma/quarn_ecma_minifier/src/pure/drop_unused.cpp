@@ -1,5 +1,7 @@
 // Values nobody reads: an expression statement, the operand of `void`, the
-// leading elements of a sequence. Each shrinks to what must still run.
+// leading elements of a sequence. Each shrinks to what must still run, as the
+// shared reducer answers with this optimizer's reads (lexical names keep
+// theirs).
 //
 // Conversions run code (valueOf, toString, iterators, property keys), so a
 // part whose value was converted is dropped only when it is a primitive
@@ -44,12 +46,6 @@ ast::Vec<ast::Box<Expr>> take_args_keeping_spreads(ast::Vec<ast::ExprOrSpread>& 
   return out;
 }
 
-bool all_convert_quietly(const ast::Vec<ast::Box<Expr>>& exprs) {
-  for (const auto& x : exprs)
-    if (!utils::converts_quietly(*x)) return false;
-  return true;
-}
-
 bool any_spread(const ast::Vec<ast::ExprOrSpread>& args) {
   for (const auto& a : args)
     if (a.spread) return true;
@@ -57,6 +53,30 @@ bool any_spread(const ast::Vec<ast::ExprOrSpread>& args) {
 }
 
 }  // namespace
+
+utils::UnusedRules PureOptimizer::unused_rules(
+    utils::Conversions conv, const std::function<bool(const ast::Ident&)>& inert) const {
+  utils::UnusedRules rules = utils::UnusedRules::standard(conv);
+  rules.declared_reads = utils::UnusedRules::Reads::Ask;
+  rules.read_inert = &inert;
+  return rules;
+}
+
+bool PureOptimizer::runs_something(const Expr& e, utils::Conversions conv) const {
+  const std::function<bool(const ast::Ident&)> inert = [&](const ast::Ident& i) {
+    return !is_lexical(i);
+  };
+  return utils::expr_may_have_side_effects(e, eval_, unused_rules(conv, inert));
+}
+
+bool PureOptimizer::typeof_runs_something(const ast::Ident& id) const {
+  const std::function<bool(const ast::Ident&)> inert = [&](const ast::Ident& i) {
+    return !is_lexical(i);
+  };
+  utils::UnusedRules rules = unused_rules(utils::Conversions::Free, inert);
+  rules.names_stay = with_depth_ > 0;
+  return utils::typeof_read_has_effects(id, eval_, rules);
+}
 
 std::optional<Expr> PureOptimizer::combine_side_effects(Span span, ast::Vec<ast::Box<Expr>> list) {
   ast::Vec<ast::Box<Expr>> kept =
@@ -124,18 +144,17 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
   }
 
   // Calls of callees known to be pure: only the arguments remain, when the
-  // callee's conversions of them run nothing. A spread would also run an
-  // iterator, so those stay.
+  // callee's conversions of them run nothing (the shared reducer's answer).
+  static const utils::UnusedRules run = utils::UnusedRules::standard(utils::Conversions::Run);
   if (ast::CallExpr* c = e.get_call();
-      c && c->callee.is_expr() && !any_spread(c->args) &&
-      utils::is_pure_callee(*c->callee.as_expr(), eval_) &&
-      utils::call_args_convert_quietly(*c->callee.as_expr(), c->args, eval_)) {
+      c && c->callee.is_expr() &&
+      utils::call_reduces_to_args(*c->callee.as_expr(), c->args, eval_, run)) {
     changed_ = true;
     become(combine_side_effects(c->span, take_args(c->args)));
     return;
   }
   if (ast::TaggedTpl* t = e.get_tagged_tpl();
-      t && utils::is_pure_callee(*t->tag, eval_) && all_convert_quietly(t->tpl->exprs)) {
+      t && utils::tagged_tpl_reduces_to_exprs(*t, eval_, run)) {
     changed_ = true;
     become(combine_side_effects(t->span, std::move(t->tpl->exprs)));
     return;
@@ -149,7 +168,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
 
   if (e.is_ident() && with_depth_ == 0) {
     const ast::Ident& id = e.as_ident();
-    if (id.ctxt != eval_.unresolved_ctxt && !is_lexical(id)) {
+    if (id.ctxt != eval_.unresolved_ctxt && !runs_something(e, utils::Conversions::Free)) {
       e = ast::placeholder<Expr>();
       return;
     }
@@ -250,9 +269,10 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
         as->left.as_simple().is_ident() && as->right->is_ident()) {
       const ast::Ident& target = as->left.as_simple().as_ident().id;
       const ast::Ident& value = as->right->as_ident();
-      // A write to a `const` throws: lexical names keep theirs.
+      // A write to a `const`, an import or a function expression's own name
+      // throws: those keep theirs.
       if (target.sym == value.sym && target.ctxt == value.ctxt &&
-          target.ctxt != eval_.unresolved_ctxt && !is_lexical(target)) {
+          target.ctxt != eval_.unresolved_ctxt && !write_may_throw(target)) {
         Expr r = std::move(*as->right);
         e = std::move(r);
         changed_ = true;
@@ -344,23 +364,15 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
       return;
     }
     if (ast::ObjectLit* obj = e.get_object()) {
-      bool plain = true;
-      for (const auto& p : obj->props) {
-        if (!p.is_prop()) {
-          plain = false;
-          break;
-        }
-        const ast::Prop& prop = *p.as_prop();
-        const ast::PropName* key = nullptr;
-        // A method's function stays: it may hold an early error.
-        if (prop.is_key_value())
-          key = &prop.as_key_value().key;
-        else if (!prop.is_shorthand())
-          plain = false;
-        // A computed key is converted to a property key.
-        if (key && key->is_computed() && !converts_quietly(*key->as_computed().expr)) plain = false;
-      }
-      if (plain) {
+      // A method's function stays (it may hold an early error), and so does
+      // a computed key's conversion: the shared reducer's plain objects.
+      const std::function<bool(const Expr&)> known = [&](const Expr& x) {
+        return converts_quietly(x);
+      };
+      utils::UnusedRules plain_objects = utils::UnusedRules::standard(utils::Conversions::Run);
+      plain_objects.objects = utils::UnusedRules::Objects::Plain;
+      plain_objects.quiet = &known;
+      if (utils::object_taken_apart(*obj, plain_objects)) {
         ast::Vec<ast::Box<Expr>> parts;
         for (auto& p : obj->props) {
           ast::Prop& prop = *p.as_prop();

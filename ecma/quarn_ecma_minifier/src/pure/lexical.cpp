@@ -22,10 +22,13 @@ class Collector final : public ast::NoTypesVisit {
     return c;
   }
   void merge_worker(Collector&& w) {
-    if (ids.empty())
-      ids = std::move(w.ids);
-    else
-      ids.insert(w.ids.begin(), w.ids.end());
+    for (auto [to, from] : {std::pair{&ids.reads_throw, &w.ids.reads_throw},
+                            std::pair{&ids.writes_throw, &w.ids.writes_throw}}) {
+      if (to->empty())
+        *to = std::move(*from);
+      else
+        to->insert(from->begin(), from->end());
+    }
   }
   void visit_stmts(const ast::Vec<ast::Stmt>& n) override {
     utils::visit_nodes_maybe_parallel(*this, threshold(), n,
@@ -47,15 +50,28 @@ class Collector final : public ast::NoTypesVisit {
     ast::NoTypesVisit::visit_using_decl(n);
   }
   void visit_class_decl(const ast::ClassDecl& n) override {
-    ids.insert(ast::to_id(n.ident));
+    ids.reads_throw.insert(ast::to_id(n.ident));
     ast::NoTypesVisit::visit_class_decl(n);
   }
   void visit_class_expr(const ast::ClassExpr& n) override {
-    if (n.ident) ids.insert(ast::to_id(*n.ident));
+    if (n.ident) ids.reads_throw.insert(ast::to_id(*n.ident));
     ast::NoTypesVisit::visit_class_expr(n);
   }
+  void visit_fn_expr(const ast::FnExpr& n) override {
+    if (n.ident) ids.writes_throw.insert(ast::to_id(*n.ident));
+    ast::NoTypesVisit::visit_fn_expr(n);
+  }
+  void visit_import_named_specifier(const ast::ImportNamedSpecifier& n) override {
+    ids.writes_throw.insert(ast::to_id(n.local));
+  }
+  void visit_import_default_specifier(const ast::ImportDefaultSpecifier& n) override {
+    ids.writes_throw.insert(ast::to_id(n.local));
+  }
+  void visit_import_star_as_specifier(const ast::ImportStarAsSpecifier& n) override {
+    ids.writes_throw.insert(ast::to_id(n.local));
+  }
   void visit_fn_decl(const ast::FnDecl& n) override {
-    if (nested_ > 0) ids.insert(ast::to_id(n.ident));
+    if (nested_ > 0) ids.reads_throw.insert(ast::to_id(n.ident));
     ast::NoTypesVisit::visit_fn_decl(n);
   }
   // A function's own body is its top level again.
@@ -95,7 +111,8 @@ class Collector final : public ast::NoTypesVisit {
     --nested_;
   }
   void add_pat(const ast::Pat& p) {
-    utils::for_each_pat_binding_ident(p, [&](const ast::Ident& id) { ids.insert(ast::to_id(id)); });
+    utils::for_each_pat_binding_ident(
+        p, [&](const ast::Ident& id) { ids.reads_throw.insert(ast::to_id(id)); });
   }
   int nested_ = 0;
 };

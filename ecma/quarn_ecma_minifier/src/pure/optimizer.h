@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "quarn/ecma/utils/eval.h"
 #include "quarn/ecma/utils/id_sets.h"
 #include "quarn/ecma/utils/parallel.h"
+#include "quarn/ecma/utils/side_effects.h"
 #include "quarn/ecma/visit/visit.h"
 #include "values.h"
 
@@ -626,7 +628,24 @@ class PureOptimizer final : public ast::VisitMut {
     if (!t.pure || !t.value) return std::nullopt;
     return *t.value;
   }
-  bool is_lexical(const ast::Ident& id) const { return lexical_->contains(ast::to_id(id)); }
+  bool is_lexical(const ast::Ident& id) const {
+    return lexical_->reads_throw.contains(ast::to_id(id));
+  }
+  // A write throws: a lexical binding (a `const`, or any in its dead zone),
+  // an import, a function expression's own name in strict code.
+  bool write_may_throw(const ast::Ident& id) const {
+    return is_lexical(id) || lexical_->writes_throw.contains(ast::to_id(id));
+  }
+  // The shared reducer's answer with this optimizer's reads: a lexical name
+  // keeps its read (it throws in the dead zone).
+  bool runs_something(const Expr& e, utils::Conversions conv) const;
+  // `typeof` of the name reads it: the shared answer, every read kept inside
+  // `with`.
+  bool typeof_runs_something(const ast::Ident& id) const;
+  // The shared standard with this optimizer's reads (`inert` says which
+  // declared names have no dead zone; it must outlive the rules).
+  utils::UnusedRules unused_rules(utils::Conversions conv,
+                                  const std::function<bool(const ast::Ident&)>& inert) const;
   bool marked_pure(SyntaxContext c) const {
     return pure_mark_ != Mark::root() && c.has_mark(pure_mark_);
   }
@@ -822,7 +841,7 @@ class PureOptimizer final : public ast::VisitMut {
     }
     if (ast::UnaryExpr* u = e->get_unary(); u && u->op == UnaryOp::TypeOf) {
       // `typeof x` throws while a lexical x is uninitialised.
-      if (u->arg->is_ident() && (with_depth_ > 0 || is_lexical(u->arg->as_ident()))) return;
+      if (u->arg->is_ident() && typeof_runs_something(u->arg->as_ident())) return;
       if (u->arg->is_ident()) {
         *e = num_expr(1, span);
       } else {
@@ -858,7 +877,8 @@ class PureOptimizer final : public ast::VisitMut {
     }
     if (value_ignored && holds_code(*e)) return;
     auto known = utils::expr_cast_to_bool(*e, eval_);
-    if (known.pure && known.value) *e = utils::make_bool_expr(span, *known.value);
+    if (known.pure && known.value && !runs_something(*e, utils::Conversions::Free))
+      *e = utils::make_bool_expr(span, *known.value);
   }
 
   void expr_step(Expr& e);

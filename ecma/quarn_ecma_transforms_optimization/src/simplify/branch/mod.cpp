@@ -82,10 +82,21 @@ bool is_global_undefined(const Expr& e, const utils::EvalContext& ctx) {
 }
 
 // The residue of the expressions' side effects, one expression or a sequence.
+// What a value nobody reads runs, as this pass counts it: conversions run
+// code, a read of a declared name stays (it throws in a `let`'s dead zone;
+// the pass does not know which names those are), and so does a BigInt
+// literal.
+utils::UnusedRules unused_rules() {
+  utils::UnusedRules r = utils::UnusedRules::standard(utils::Conversions::Run);
+  r.declared_reads = utils::UnusedRules::Reads::Keep;
+  r.bigint_literals_stay = true;
+  return r;
+}
+const utils::UnusedRules kUnused = unused_rules();
+
 Option<Box<Expr>> effects_residue(const utils::EvalContext& ctx, Vec<Box<Expr>> exprs, Span span) {
   Vec<Box<Expr>> out;
-  for (Box<Expr>& e : exprs)
-    utils::extract_side_effects_into(ctx, utils::Conversions::Run, out, std::move(e));
+  for (Box<Expr>& e : exprs) utils::extract_side_effects_into(ctx, kUnused, out, std::move(e));
   if (out.empty()) return ast::None;
   if (out.size() == 1) return std::move(out[0]);
   return Box<Expr>(b::expr_seq({.span = span, .exprs = std::move(out)}));
@@ -172,6 +183,10 @@ void visit_list(DeadBranchRemover& r, List& list, Op&& op) {
 
 // ---- ignore_result
 
+// The shared reducer (`effects_residue`, and its query for the leaves)
+// decides what runs; this walk keeps the shapes the pass prints: a logical
+// operator keeps its short circuit around what its right side still runs, a
+// conditional keeps its branches.
 Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool drop_str_lit) {
   return ast::deep([&]() -> Option<Box<Expr>> {
     auto ign = [&](Box<Expr> x) { return ignore_result(ctx, std::move(x), true); };
@@ -183,7 +198,8 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
           if (drop_str_lit || lit.as_str().value.empty()) return ast::None;
           return one(std::move(e));
         }
-        if (lit.is_big_int() || lit.is_jsx_text()) return one(std::move(e));
+        if (lit.is_jsx_text() || utils::expr_may_have_side_effects(*e, ctx, kUnused))
+          return one(std::move(e));
         return ast::None;
       }
       case Expr::Kind::Paren:
@@ -263,8 +279,8 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
       }
       case Expr::Kind::Call: {
         ast::CallExpr& call = e->as_call();
-        if (!call.callee.is_expr() || !utils::is_pure_callee(*call.callee.as_expr(), ctx) ||
-            !utils::call_args_convert_quietly(*call.callee.as_expr(), call.args, ctx))
+        if (!call.callee.is_expr() ||
+            !utils::call_reduces_to_args(*call.callee.as_expr(), call.args, ctx, kUnused))
           return one(std::move(e));
         Vec<Option<ast::ExprOrSpread>> elems;
         for (ast::ExprOrSpread& a : call.args) elems.push_back(std::move(a));
@@ -272,11 +288,8 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
       }
       case Expr::Kind::New: {
         ast::NewExpr& n = e->as_new();
-        if (!utils::is_pure_callee(*n.callee, ctx)) return one(std::move(e));
-        // A constructor converts what it is given.
-        if (n.args)
-          for (const ast::ExprOrSpread& a : *n.args)
-            if (a.spread || !converts_quietly(*a.expr)) return one(std::move(e));
+        if (!utils::construct_reduces_to_args(*n.callee, n.args, ctx, kUnused))
+          return one(std::move(e));
         Vec<Option<ast::ExprOrSpread>> elems;
         if (n.args)
           for (ast::ExprOrSpread& a : *n.args) elems.push_back(std::move(a));
@@ -299,9 +312,7 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
       }
       case Expr::Kind::TaggedTpl: {
         ast::TaggedTpl& t = e->as_tagged_tpl();
-        if (!utils::is_pure_callee(*t.tag, ctx)) return one(std::move(e));
-        for (const Box<Expr>& x : t.tpl->exprs)
-          if (!converts_quietly(*x)) return one(std::move(e));
+        if (!utils::tagged_tpl_reduces_to_exprs(t, ctx, kUnused)) return one(std::move(e));
         return effects_residue(ctx, std::move(t.tpl->exprs), span);
       }
       case Expr::Kind::Array: {

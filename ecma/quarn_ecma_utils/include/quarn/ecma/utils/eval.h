@@ -78,9 +78,10 @@ bool expr_may_have_side_effects(const ast::Expr& e, const EvalContext& ctx, Conv
 bool is_pure_callee(const ast::Expr& e, const EvalContext& ctx);
 // Defining the class may have effects.
 bool class_has_side_effect(const EvalContext& ctx, const ast::Class& c, Conversions conv);
-// The arguments of a call of a pure callee convert quietly where the
+// The arguments of a plain call of a pure callee convert quietly where the
 // callee converts them (`Math` functions and string methods do) and none is
-// spread.
+// spread. Not for `new`: `new Date(x)` converts `x` (see
+// `construct_reduces_to_args`).
 bool call_args_convert_quietly(const ast::Expr& callee, const ast::Vec<ast::ExprOrSpread>& args,
                                const EvalContext& ctx);
 // `e` is a primitive whose conversion to a primitive, a number or a string
