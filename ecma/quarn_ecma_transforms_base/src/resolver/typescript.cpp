@@ -609,14 +609,21 @@ void Resolver::visit_mut_ts_module_decl(TsModuleDecl& n) {
                                 namespace_may_carry_value(*n.body));
   ScopeGuard scope(*this, ScopeKind::Block);
   state_.in_namespace = true;
-  // A dotted name (A.B.C) nests declarations; all share this one scope.
-  TsNamespaceBody* body = &*n.body;
-  while (body->is_ts_namespace_decl()) {
-    TsNamespaceDecl& inner = body->as_ts_namespace_decl();
+  // A dotted name (A.B.C) is a namespace in a namespace: each part is declared
+  // in the scope of the part before and opens its own, so `D.D` names two.
+  auto walk = [&](auto& self, TsNamespaceBody& body) -> void {
+    if (TsModuleBlock* block = body.get_ts_module_block()) {
+      resolve_module_items(block->body);
+      return;
+    }
+    TsNamespaceDecl& inner = body.as_ts_namespace_decl();
     declare_binding(inner.id, BindingKind::Lexical);
-    body = &*inner.body;
-  }
-  resolve_module_items(body->as_ts_module_block().body);
+    deep([&] {
+      ScopeGuard inner_scope(*this, ScopeKind::Block);
+      self(self, *inner.body);
+    });
+  };
+  walk(walk, *n.body);
 }
 
 // Both are lowered to code that names what they name anew.

@@ -128,8 +128,11 @@ TEST(ResolverTs, EnumsAndNamespaces) {
       // Initialisers find other members in the enum's scope; member names
       // themselves stay as parsed.
       {"enum E { A = 1, B = A, C = E.A } A;", "enum E#1{A=1,B=A#2,C=E#1.A}A#u"},
+      // Each part of a dotted name is a namespace in the one before.
       {"namespace N.M { export const v = 1; M; v; } N; M;",
-       "namespace N#1.M#2{export const v#2=1;M#2;v#2;}N#1;M#u"},
+       "namespace N#1.M#2{export const v#3=1;M#2;v#3;}N#1;M#u"},
+      {"namespace D.D { export namespace D { D; } D; }",
+       "namespace D#1.D#2{export namespace D#3{D#3;}D#3;}"},
       {"import x = require(\"x\"); import y = x.z; export = y;",
        "import x#1=require(\"x\");import y#1=x#1.z;export=y#1"},
       {"declare module \"m\" { export const v: number; } declare global { var g: number; } g;",
