@@ -64,6 +64,7 @@ set(quarn_unity_alone
     ecma/quarn_ecma_transforms_react/src/jsx/options.cpp
     ecma/quarn_ecma_transforms_react/src/react.cpp
     ecma/quarn_ecma_transforms_typescript/src/transform.cpp
+    fuzz/src/parse.cpp
     plugins/quarn_template/src/template.cpp
     plugins/styled_jsx/src/transform_css_toolkit.cpp
     wasm/quarn_plugin_runner/src/archive_values.cpp
