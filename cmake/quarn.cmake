@@ -18,6 +18,89 @@
 # from the machine's memory (the sanitizer test presets read it), so as many
 # run at once as fit. The two filters must not overlap.
 option(QUARN_PCH "Precompile the syntax-tree headers" ON)
+# A library's sources compile in batches of QUARN_UNITY_BATCH, each one unit
+# that includes them: the headers and the templates they instantiate, most of
+# the time of a unit, are then compiled once a batch. The release builds
+# (pgo-gen and release presets) use it. Generated sources, which are split for
+# parallel compiles, and the files of quarn_unity_alone stay units of their own.
+option(QUARN_UNITY "Compile each library's sources in batches (a unity build)" OFF)
+set(QUARN_UNITY_BATCH 8 CACHE STRING "Sources in one batch of the unity build")
+# Sources that cannot share a unit with their neighbours: file-local names
+# that clash with another file's of the same library, or a class of a
+# file's own that holds file-local types (GCC warns when that class is seen
+# outside its main file). Paths from the top of the checkout.
+set(quarn_unity_alone
+    core/quarn_common/src/atom.cpp
+    css/quarn_css_ast/src/token.cpp
+    css/quarn_css_codegen/src/emitter.cpp
+    css/quarn_css_codegen/src/selectors.cpp
+    css/quarn_css_minifier/src/compressor/declaration.cpp
+    css/quarn_css_parser/src/parser/at_rules/preludes.cpp
+    css/quarn_css_parser/src/parser/selectors/selectors.cpp
+    css/quarn_css_parser/src/parser/syntax/rules.cpp
+    css/quarn_css_parser/src/parser/values_and_units/component_values.cpp
+    css/quarn_css_parser/src/parser/values_and_units/values.cpp
+    driver/quarn/src/main_chain.cpp
+    driver/quarn_compiler_base/src/records_misc.cpp
+    ecma/quarn_ecma_compat_es2015/src/block_scoping.cpp
+    ecma/quarn_ecma_compat_es2015/src/classes/classes.cpp
+    ecma/quarn_ecma_compat_es2015/src/classes/constructor.cpp
+    ecma/quarn_ecma_compat_es2015/src/for_of.cpp
+    ecma/quarn_ecma_compat_es2015/src/template_literal.cpp
+    ecma/quarn_ecma_compat_es2017/src/for_await.cpp
+    ecma/quarn_ecma_compat_es2018/src/object_spread.cpp
+    ecma/quarn_ecma_compat_es2020/src/optional_chaining.cpp
+    ecma/quarn_ecma_loader/src/resolvers/tsc.cpp
+    ecma/quarn_ecma_minifier/src/full/replacers.cpp
+    ecma/quarn_ecma_parser/src/lexer/error_diagnostic.cpp
+    ecma/quarn_ecma_preset_env/src/corejs3_data.cpp
+    ecma/quarn_ecma_preset_env/src/corejs3_usage.cpp
+    ecma/quarn_ecma_preset_env/src/transform_data.cpp
+    ecma/quarn_ecma_transforms_base/src/rename/naming.cpp
+    ecma/quarn_ecma_transforms_compat/src/class_fields_use_set.cpp
+    ecma/quarn_ecma_transforms_module/src/factory.cpp
+    ecma/quarn_ecma_transforms_module/src/import_analysis.cpp
+    ecma/quarn_ecma_transforms_optimization/src/simplify/expr/mod.cpp
+    ecma/quarn_ecma_transforms_react/src/jsx/options.cpp
+    ecma/quarn_ecma_transforms_react/src/react.cpp
+    ecma/quarn_ecma_transforms_typescript/src/transform.cpp
+    fuzz/src/parse.cpp
+    plugins/quarn_template/src/template.cpp
+    plugins/styled_jsx/src/transform_css_toolkit.cpp
+    wasm/quarn_plugin_runner/src/archive_values.cpp
+)
+
+# Marks the sources of every package's library that stay out of the batches.
+# Run after every package is added (a package may add generated sources after
+# quarn_package).
+function(quarn_unity_exclusions)
+  if(NOT QUARN_UNITY)
+    return()
+  endif()
+  get_property(packages GLOBAL PROPERTY QUARN_PACKAGES)
+  foreach(p IN LISTS packages)
+    get_target_property(type ${p} TYPE)
+    if(NOT type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    get_target_property(srcs ${p} SOURCES)
+    get_target_property(src_dir ${p} SOURCE_DIR)
+    set(alone "")
+    foreach(src IN LISTS srcs)
+      if(NOT IS_ABSOLUTE "${src}")
+        set(src "${src_dir}/${src}")
+      endif()
+      file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${src}")
+      string(FIND "${src}" "${CMAKE_BINARY_DIR}/" at)
+      if(at EQUAL 0 OR rel IN_LIST quarn_unity_alone)
+        list(APPEND alone "${src}")
+      endif()
+    endforeach()
+    if(alone)
+      set_source_files_properties(${alone} TARGET_DIRECTORY ${p} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
 set(QUARN_HEAVY_TEST_GB 3 CACHE STRING "Memory, in GB, a memory-heavy test takes under the sanitizers")
 
 cmake_host_system_information(RESULT quarn_total_mb QUERY TOTAL_PHYSICAL_MEMORY)
@@ -116,6 +199,9 @@ function(quarn_package name)
                                PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     quarn_precompile_tree(${name} ${name} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
+    if(QUARN_UNITY)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUARN_UNITY_BATCH})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/include")

@@ -3,7 +3,7 @@
 // that the target resolver and the polyfill selection read, so that the
 // build itself needs no Node.js. Run it again after bumping a pinned version:
 //
-//   scripts/setup        (puts the pinned data packages into .data)
+//   scripts/setup --test (puts the pinned data packages into .data)
 //   node scripts/gen_preset_env_tables.mjs
 //
 // Browser releases and usage come from caniuse-lite, node releases from
