@@ -40,6 +40,14 @@ try {
   const packed = (await Promise.all(specs.map((spec) =>
     run('npm', ['pack', '--json', '--loglevel=error', '--pack-destination', tmp, spec], { cwd: tmp })
       .then(({ stdout }) => JSON.parse(stdout))))).flat();
+  // The lock's digest, not only its version, decides what is unpacked.
+  for (const { name, integrity } of packed) {
+    const pinned = lock[`node_modules/${name}`].integrity;
+    if (!pinned || pinned !== integrity) {
+      console.error(`fetch_build_packages: ${name} does not match package-lock.json's integrity`);
+      process.exit(1);
+    }
+  }
   for (const { name, filename } of packed) {
     const dir = path.join(root, 'node_modules', name);
     fs.rmSync(dir, { recursive: true, force: true });
