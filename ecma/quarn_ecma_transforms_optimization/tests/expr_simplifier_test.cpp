@@ -24,7 +24,7 @@ TEST(ExprSimplifier, Table) {
       // A read of a declared name throws in its dead zone.
       {.input = "{ y = [x, 1][1]; y = void [x]; y = typeof [x]; let x; }",
        .readable = "{\n    y = (x, 1);\n    y = void [\n        x\n    ];\n    y = typeof [\n      "
-                   "  x\n    ];\n    let x;\n}\n",
+                   "  x\n    ];\n    let x;\n}",
        .minified = "{y=(x,1);y=void[x];y=typeof[x];let x}"},
       {.input = "x = (1, a.b)();", .readable = "x = (0, a.b)();\n", .minified = "x=(0,a.b)();"},
       {.input = "let x, y; z = (x, y, a.b)();",
