@@ -30,6 +30,11 @@ TEST(DeadBranchRemover, Statements) {
        .minified = "var x;h();"},
       {.input = "if (a()) ; else {}", .readable = "a();\n", .minified = "a();"},
       {.input = "if (1) ;", .readable = "", .minified = ""},
+      // A read of a declared name throws in its dead zone: a known test stays.
+      {.input = "{ if ([x]) a(); [x] || b(); [x] && c(); let x; }",
+       .readable = "{\n    x;\n    a();\n    [\n        x\n    ] || b();\n    [\n        x\n    ] "
+                   "&& c();\n    let x;\n}",
+       .minified = "{x;a();[x]||b();[x]&&c();let x}"},
       {.input = "if (x) if (y) a(); else b();",
        .readable = "if (x) {\n    if (y) a();\n    else b();\n}\n",
        .minified = "if(x){if(y)a();else b()}"},

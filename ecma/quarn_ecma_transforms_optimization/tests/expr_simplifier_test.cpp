@@ -21,6 +21,11 @@ ExprSimplifier simplifier_pass(const NoOptions&) {
 TEST(ExprSimplifier, Table) {
   const PassRow<> rows[] = {
       {.input = "x = (0, a.b)();", .readable = "x = (0, a.b)();\n", .minified = "x=(0,a.b)();"},
+      // A read of a declared name throws in its dead zone.
+      {.input = "{ y = [x, 1][1]; y = void [x]; y = typeof [x]; let x; }",
+       .readable = "{\n    y = (x, 1);\n    y = void [\n        x\n    ];\n    y = typeof [\n      "
+                   "  x\n    ];\n    let x;\n}",
+       .minified = "{y=(x,1);y=void[x];y=typeof[x];let x}"},
       {.input = "x = (1, a.b)();", .readable = "x = (0, a.b)();\n", .minified = "x=(0,a.b)();"},
       {.input = "let x, y; z = (x, y, a.b)();",
        .readable = "let x, y;\nz = (0, a.b)();\n",
@@ -76,9 +81,10 @@ TEST(ExprSimplifier, Table) {
        .readable = "x = [\n    \"object\",\n    \"object\",\n    \"function\",\n    typeof void "
                    "f(),\n    typeof 1n\n];\n",
        .minified = "x=[\"object\",\"object\",\"function\",typeof void f(),typeof 1n];"},
-      {.input = "let x; y = [void f(), void x, void 0];",
-       .readable = "let x;\ny = [\n    void f(),\n    void 0,\n    void 0\n];\n",
-       .minified = "let x;y=[void f(),void 0,void 0];"},
+      // The pass does not know which reads are past their dead zone: `void x` stays.
+      {.input = "let x; y = [void f(), void x, void 0, void [1]];",
+       .readable = "let x;\ny = [\n    void f(),\n    void x,\n    void 0,\n    void 0\n];\n",
+       .minified = "let x;y=[void f(),void x,void 0,void 0];"},
       {.input = "x = [\"abc\".length, \"\\u{1F600}\".length, \"abc\"[1], \"abc\"[3], \"abc\"[-1], "
                 "\"abc\"[1.5]];",
        .readable = "x = [\n    3,\n    2,\n    \"b\",\n    \"abc\"[3],\n    \"abc\"[-1],\n    "

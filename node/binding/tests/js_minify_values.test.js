@@ -51,6 +51,10 @@ const programs = [
   ['products of 32-bit integers', 'function f(x) { return (x | 0) * 24 * 60 * 60; } log(f(7.5), f(-3), f(2147483647));'],
   ['reads in a dead zone throw when their values are unused',
     'function f() { try { [x, y]; let x = 1, y = 2; } catch (e) { log(e.name); } try { ({ a: z }); let z; } catch (e) { log(e.name); } } f();'],
+  ['reads in a dead zone throw when a fold drops their values',
+    'function f() { try { if ([x]) log(1); let x = 1; } catch (e) { log(e.name); } try { log([y, 1][1]); let y; } catch (e) { log(e.name); }' +
+    ' try { log(void [z]); let z; } catch (e) { log(e.name); }' +
+    ' try { [v] || log(2); let v; } catch (e) { log(e.name); } try { void u; let u; } catch (e) { log(e.name); } } f();'],
   ['a static member named prototype throws when the class is defined',
     'function f(k) { try { [class { static ["prototype"]() {} }]; } catch (e) { log(e.name); } try { [class { static [k] = 1; }]; } catch (e) { log(e.name); }' +
     ' [class { static [1]() {} static ["a"] = 2; }]; return 3; } log(f("prototype"));'],

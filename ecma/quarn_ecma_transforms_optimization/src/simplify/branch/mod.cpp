@@ -94,6 +94,15 @@ utils::UnusedRules unused_rules() {
 }
 const utils::UnusedRules kUnused = unused_rules();
 
+// The truth value of a test, pure only when dropping the test loses nothing
+// under `kUnused` (the cast's own purity is the shared query's: `[x]` reads
+// `x`, which throws in its dead zone).
+utils::PureValue<bool> test_value(const Expr& test, const utils::EvalContext& ctx) {
+  utils::PureValue<bool> v = utils::expr_cast_to_bool(test, ctx);
+  if (v.value && v.pure) v.pure = !utils::expr_may_have_side_effects(test, ctx, kUnused);
+  return v;
+}
+
 Option<Box<Expr>> effects_residue(const utils::EvalContext& ctx, Vec<Box<Expr>> exprs, Span span) {
   Vec<Box<Expr>> out;
   for (Box<Expr>& e : exprs) utils::extract_side_effects_into(ctx, kUnused, out, std::move(e));
@@ -231,13 +240,13 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
         if (bin.op == ast::BinaryOp::LogicalAnd) {
           Option<Box<Expr>> r = ign(std::move(bin.right));
           if (!r) return ign(std::move(bin.left));
-          utils::PureValue<bool> v = utils::expr_cast_to_bool(*bin.left, ctx);
+          utils::PureValue<bool> v = test_value(*bin.left, ctx);
           if (v.pure && v.value) return *v.value ? std::move(r) : Option<Box<Expr>>(ast::None);
           return one(Box<Expr>(b::expr_bin(ast::BinaryOp::LogicalAnd, std::move(bin.left),
                                            std::move(*r), {.span = span})));
         }
         if (bin.op == ast::BinaryOp::LogicalOr || bin.op == ast::BinaryOp::NullishCoalescing) {
-          utils::PureValue<bool> v = utils::expr_cast_to_bool(*bin.left, ctx);
+          utils::PureValue<bool> v = test_value(*bin.left, ctx);
           bool known = v.pure && v.value;
           if (known && *v.value) return ast::None;
           if (known && bin.op == ast::BinaryOp::LogicalOr) return ign(std::move(bin.right));
@@ -421,7 +430,7 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
       continue;
     if (s.is_if()) {
       ast::IfStmt& f = s.as_if();
-      utils::PureValue<bool> v = utils::expr_cast_to_bool(*f.test, ctx_);
+      utils::PureValue<bool> v = test_value(*f.test, ctx_);
       if (!v.value) {
         out.push_back(std::move(old[i]));
         continue;
@@ -530,7 +539,7 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
         f.cons = Box<Stmt>(block_of(std::move(one_stmt), Span()));
         return s;
       }
-      utils::PureValue<bool> v = utils::expr_cast_to_bool(*f.test, ctx_);
+      utils::PureValue<bool> v = test_value(*f.test, ctx_);
       if (!v.value) {
         if (f.alt && ((*f.alt)->is_empty() || is_empty_block(**f.alt))) f.alt = ast::None;
         if (f.cons->is_empty() && !f.alt) {

@@ -670,9 +670,9 @@ void ExprSimplifier::fold_member(Expr& e) {
         index >= static_cast<double>(n))
       return;
     const uint32_t i = static_cast<uint32_t>(index);
+    static const utils::UnusedRules rules = dropped_value_rules();
     for (uint32_t j = i + 1; j < n; ++j)
-      if (arr.elems[j] &&
-          utils::expr_may_have_side_effects(*arr.elems[j]->expr, ctx_, utils::Conversions::Run))
+      if (arr.elems[j] && utils::expr_may_have_side_effects(*arr.elems[j]->expr, ctx_, rules))
         return;
     changed = true;
     Box<Expr> value =
@@ -683,8 +683,7 @@ void ExprSimplifier::fold_member(Expr& e) {
     Vec<Box<Expr>> effects;
     for (uint32_t j = 0; j < n; ++j)
       if (j != i && arr.elems[j])
-        utils::extract_side_effects_into(ctx_, utils::Conversions::Run, effects,
-                                         std::move(arr.elems[j]->expr));
+        utils::extract_side_effects_into(ctx_, rules, effects, std::move(arr.elems[j]->expr));
     if (!effects.empty()) {
       effects.push_back(std::move(value));
       e = b::expr_seq({.span = arr.span, .exprs = std::move(effects)});

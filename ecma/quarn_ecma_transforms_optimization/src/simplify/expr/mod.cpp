@@ -386,7 +386,8 @@ void ExprSimplifier::fold_unary(Expr& e, const Expr* unknown_bang) {
   // Asked only where needed: walking the argument at every level of a
   // nest of unary operators adds up to a square.
   auto arg_effects = [&] {
-    return utils::expr_may_have_side_effects(arg, ctx_, utils::Conversions::Run);
+    static const utils::UnusedRules rules = dropped_value_rules();
+    return utils::expr_may_have_side_effects(arg, ctx_, rules);
   };
   switch (u.op) {
     case ast::UnaryOp::Minus:

@@ -6,8 +6,18 @@
 
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/eval.h"
+#include "quarn/ecma/utils/side_effects.h"
 
 namespace quarn::transforms::optimization::expr_rules {
+
+// What a value this pass drops runs: conversions run code, and a read of a
+// declared name stays (it throws in a `let`'s dead zone; the pass does not
+// know which names those are).
+inline utils::UnusedRules dropped_value_rules() {
+  utils::UnusedRules r = utils::UnusedRules::standard(utils::Conversions::Run);
+  r.declared_reads = utils::UnusedRules::Reads::Keep;
+  return r;
+}
 
 // The number as an expression: NaN is the identifier in the unresolved context.
 ast::Expr number_expr(double v, Span span, const utils::EvalContext& ctx);
