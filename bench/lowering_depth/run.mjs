@@ -27,6 +27,8 @@ const shapes = {
   // One class with n static blocks.
   many_static_blocks: [25000, (n) => `class A { ${rep('static { a(); } ', n)}}`],
   async_try: [1000, (n) => `async function f() {${rep('try { await a; ', n)}${rep('} catch (e) {}', n)}}`],
+  // Each catch body holds the next try statement.
+  catch_bodies: [1000, (n) => `function f() {${rep('try {} catch (e) { g(); ', n)}${rep('}', n)}}`],
   // One async function at the bottom of n nested functions.
   async_in_nested_fns: [250, (n) => `${rep('function f() { ', n)}async function g() { await 1; }${rep(' }', n)}`],
   // One object rest at the bottom of n nested functions.

@@ -116,11 +116,12 @@ class Hoister {
   // Every prepass of an enclosing list walks a nested list again; once a walk
   // leaves nothing in it undeclared, a later walk could not change anything
   // there, so it is skipped (deep nesting stays linear).
-  // In a catch body the walk also collects the names that decide whether the
-  // catch parameter is declared, so there every list is walked.
+  // In a catch body what a binding decides depends on the walk only when it
+  // names a catch parameter, and such a binding counts as pending: a list in
+  // a catch body settles like any other. Later walks start further in, so
+  // they meet no catch parameter the settling walk did not.
   void hoist_nested_stmts(Vec<Stmt>& stmts) {
-    bool cacheable = !inside_catch_body_;
-    if (cacheable && r_.settled_lists_.contains(&stmts)) return;
+    if (r_.settled_lists_.contains(&stmts)) return;
     uint64_t pending = pending_;
     bool saved = std::exchange(in_nested_block_, true);
     Vec<Stmt>* one[] = {&stmts};
@@ -128,13 +129,12 @@ class Hoister {
     hoist_stmts(stmts);
     leave_lists();
     in_nested_block_ = saved;
-    if (cacheable && pending_ == pending) r_.settled_lists_.insert(&stmts);
+    if (pending_ == pending) r_.settled_lists_.insert(&stmts);
   }
 
   // The cases of a nested switch, settled as one list like a block's.
   void hoist_nested_cases(Vec<SwitchCase>& cases) {
-    bool cacheable = !inside_catch_body_;
-    if (cacheable && r_.settled_lists_.contains(&cases)) return;
+    if (r_.settled_lists_.contains(&cases)) return;
     uint64_t pending = pending_;
     bool saved = std::exchange(in_nested_block_, true);
     std::vector<Vec<Stmt>*> lists;
@@ -144,7 +144,7 @@ class Hoister {
     for (SwitchCase& c : cases) hoist_stmts(c.cons);
     leave_lists();
     in_nested_block_ = saved;
-    if (cacheable && pending_ == pending) r_.settled_lists_.insert(&cases);
+    if (pending_ == pending) r_.settled_lists_.insert(&cases);
   }
 
   // The names a list declares lexically (`let`, `const`, `using`, classes).
@@ -298,6 +298,9 @@ class Hoister {
   // function scope only outside strict mode, and not past a lexical or
   // parameter binding of the same name.
   void hoist_fn(Ident& id) {
+    // A function named as a catch parameter around it stays in the clause;
+    // a walk that does not see that parameter would decide otherwise.
+    if (is_catch_param(id.sym)) ++pending_;
     if (hoist_fn_decision(id)) r_.declare_binding(id, BindingKind::Function);
     note_pending(id);
   }
@@ -315,7 +318,11 @@ class Hoister {
            (e->kind != BindingKind::Lexical && e->kind != BindingKind::Parameter);
   }
 
+  // A settled clause's body bound no parameter's name, so its parameter is
+  // not declared here either: the whole clause is skipped.
   void hoist_catch(CatchClause& c) {
+    if (r_.settled_lists_.contains(&c.body.stmts)) return;
+    uint64_t pending = pending_;
     absl::flat_hash_set<Atom> saved_declared;
     std::swap(saved_declared, declared_in_catch_);
     size_t added_from = added_params_.size();
@@ -345,6 +352,7 @@ class Hoister {
     }
     inside_catch_body_ = saved_inside;
     std::swap(saved_declared, declared_in_catch_);
+    if (pending_ == pending) r_.settled_lists_.insert(&c.body.stmts);
   }
 
   void hoist_pat(Pat& p) {

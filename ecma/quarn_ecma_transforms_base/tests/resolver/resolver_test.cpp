@@ -118,6 +118,16 @@ TEST(Resolver, CatchParameters) {
       // A block function named like the parameter stays in the clause.
       {"function g() {} try {} catch (g) { function g() {} } g;",
        "function g#1(){}try{}catch(g#2){function g#2(){}}g#1"},
+      // Lists in a catch body settle too; one that binds a parameter's name
+      // of a clause around it does not, through clauses nested in between.
+      {"function f(e) { try {} catch (e) { try {} catch (x) { { { var e; } } } } e; }",
+       "function f#1(e#2){try{}catch(e#3){try{}catch(x#4){{{var e#3}}}}e#2}"},
+      {"function f(e) { try {} catch (e) { { var a; } try {} catch (x) { { var e; } x; } } e; a; }",
+       "function f#1(e#2){try{}catch(e#3){{var a#2}try{}catch(x#4){{var e#3}x#4}}e#2;a#2}"},
+      {"function g() {} try {} catch (g) { try {} catch (x) { { function g() {} } } } g;",
+       "function g#1(){}try{}catch(g#2){try{}catch(x#3){{function g#4(){}}}}g#1"},
+      {"function f() { try {} catch (e) { try { { var e; } } catch (e) { { var e; } } } e; }",
+       "function f#1(){try{}catch(e#2){try{{var e#2}}catch(e#3){{var e#3}}}e#2}"},
   };
   check_table(cases, Lang::Script);
 }
