@@ -20,6 +20,55 @@ namespace {
 
 Evaluated<JsType> kept_value_type(const Expr& e);
 
+// A BigInt literal, or a few operators over one: `-1n` and `1n - 1` are not
+// Numbers. Only a few levels are read, so a long chain costs no more per
+// link; an unknown operand stays a Number as before.
+bool holds_big_int(const Expr& e, int depth = 3) {
+  switch (e.kind()) {
+    case Kind::Lit:
+      return e.as_lit().is_big_int();
+    case Kind::Paren:
+      return depth > 0 && holds_big_int(*e.as_paren().expr, depth - 1);
+    case Kind::Unary: {
+      UnaryOp op = e.as_unary().op;
+      return depth > 0 && (op == UnaryOp::Minus || op == UnaryOp::Tilde) &&
+             holds_big_int(*e.as_unary().arg, depth - 1);
+    }
+    case Kind::Bin: {
+      const ast::BinExpr& b = e.as_bin();
+      switch (b.op) {
+        case BinaryOp::Add:
+        case BinaryOp::Sub:
+        case BinaryOp::Mul:
+        case BinaryOp::Div:
+        case BinaryOp::Mod:
+        case BinaryOp::Exp:
+        case BinaryOp::LShift:
+        case BinaryOp::RShift:
+        case BinaryOp::BitOr:
+        case BinaryOp::BitXor:
+        case BinaryOp::BitAnd:
+        case BinaryOp::LogicalOr:
+        case BinaryOp::LogicalAnd:
+        case BinaryOp::NullishCoalescing:
+          return depth > 0 &&
+                 (holds_big_int(*b.left, depth - 1) || holds_big_int(*b.right, depth - 1));
+        default:
+          return false;
+      }
+    }
+    case Kind::Cond:
+      return depth > 0 && (holds_big_int(*e.as_cond().cons, depth - 1) ||
+                           holds_big_int(*e.as_cond().alt, depth - 1));
+    case Kind::Seq:
+      return depth > 0 && holds_big_int(*e.as_seq().exprs.back(), depth - 1);
+    case Kind::Assign:
+      return depth > 0 && holds_big_int(*e.as_assign().right, depth - 1);
+    default:
+      return false;
+  }
+}
+
 Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
   switch (e.kind()) {
     case Kind::Array:
@@ -30,8 +79,10 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
     case Kind::Unary:
       switch (e.as_unary().op) {
         case UnaryOp::Minus:
-        case UnaryOp::Plus:
         case UnaryOp::Tilde:
+          if (holds_big_int(*e.as_unary().arg)) return std::nullopt;
+          return JsType::Num;
+        case UnaryOp::Plus:
           return JsType::Num;
         case UnaryOp::Bang:
         case UnaryOp::Delete:
@@ -71,6 +122,7 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
         case BinaryOp::BitXor:
         case BinaryOp::BitAnd:
         case BinaryOp::Exp:
+          if (holds_big_int(e)) return std::nullopt;
           return JsType::Num;
         case BinaryOp::LogicalOr:
         case BinaryOp::LogicalAnd: {
@@ -109,6 +161,7 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
         case ast::AssignOp::NullishAssign:
           return std::nullopt;
         default:
+          if (holds_big_int(*a.right)) return std::nullopt;
           return JsType::Num;
       }
     }

@@ -190,6 +190,14 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
           e = ast::placeholder<Expr>();
           return;
         }
+        // What is left (`+(1 === -1n)` keeps `-1n`) runs without the
+        // conversion.
+        if (!utils::operand_converts_quietly(*u, quietly)) {
+          Expr arg = std::move(*u->arg);
+          e = std::move(arg);
+          changed_ = true;
+          return;
+        }
       }
     }
     if (ast::BinExpr* bin = e.get_bin();
@@ -253,7 +261,10 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
           e = std::move(r);
           return;
         }
-        if (bin->left->is_update() || bin->left->is_await()) {
+        // What is left of an operand may no longer convert quietly (`b >>>
+        // (-1n, !1)` keeps `-1n`): the effects then run one after the other.
+        if (bin->left->is_update() || bin->left->is_await() ||
+            !utils::operands_convert_quietly(*bin, quietly)) {
           Span span = bin->span;
           ast::Vec<ast::Box<Expr>> exprs;
           exprs.push_back(std::move(bin->left));
