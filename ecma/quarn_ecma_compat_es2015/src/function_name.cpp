@@ -73,9 +73,9 @@ class NameCollector : public ast::NoTypesVisit {
 
 // Whether `id` occurs in a subtree, as `ident_is_used` answers, a function or
 // class already read answered from `below`; stops at the first occurrence.
-class NameFinder : public ast::NoTypesVisit {
+class FunctionNameFinder : public ast::NoTypesVisit {
  public:
-  NameFinder(NamesBelow& below, const ast::Id& id) : below_(below), id_(id) {}
+  FunctionNameFinder(NamesBelow& below, const ast::Id& id) : below_(below), id_(id) {}
   bool found = false;
 
   void visit_ident(const ast::Ident& n) override {
@@ -117,7 +117,7 @@ struct Question {
   template <class Node>
   bool occurs(const Node& node, const ast::Id& id) const {
     if (!keep) {
-      NameFinder finder(below, id);
+      FunctionNameFinder finder(below, id);
       ast::visit_with(node, finder);
       return finder.found;
     }
