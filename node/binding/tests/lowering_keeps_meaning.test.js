@@ -1,7 +1,8 @@
 'use strict';
 // Lowerings that once changed what a program does: a parenthesised optional
-// member called or used as a tag, `arguments` read by a top-level arrow, and
-// `__proto__` in an object literal whose neighbours need a rewrite. Each output parses at its
+// member called or used as a tag, `arguments` read by a top-level arrow,
+// `__proto__` in an object literal whose neighbours need a rewrite, and a
+// `var` in nested catch bodies named like an outer clause's parameter. Each output parses at its
 // target's edition and runs as the input runs natively.
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -9,7 +10,7 @@ const vm = require('node:vm');
 const acorn = require('acorn');
 const { Compiler } = require('./load.js');
 
-const editions = { es5: 5, es2015: 2015, es2016: 2016, es2017: 2017, es2019: 2019, es2021: 2021 };
+const editions = { esnext: 'latest', es5: 5, es2015: 2015, es2016: 2016, es2017: 2017, es2019: 2019, es2021: 2021 };
 
 function compile(src, target) {
   const c = new Compiler({ quarn: JSON.stringify({ jsc: { target } }), extensions: {} });
@@ -87,7 +88,35 @@ const groups = {
       'var o = { __proto__: p, a: 1, a: 2, [k]: 3 };',
     ],
   },
+  'a var named like an outer catch parameter writes that parameter': {
+    targets: ['esnext', 'es5'],
+    programs: [
+      'function f() { try { throw 0 } catch (e) { try { throw 1 } catch (x) { { var e = 1; } } return e; } } log(f());',
+      'function f() { try { throw 0 } catch (e) { try { throw 1 } catch (x) { { var e = 1; } } } return e; } log(f());',
+      'function f() { try { throw 0 } catch (e) { try { throw 1 } catch (x) { try { throw 2 } catch (y) { { { var e = 1; } } } } return e; } } log(f());',
+      'function f() { try { throw 0 } catch (e) { try { throw 1 } catch (x) { try { throw 2 } catch (y) { { { var e = 1; } } } } } return e; } log(f());',
+      'function f() { try { throw 0 } catch (e) { try { throw 1 } catch (x) { try { throw 2 } catch (y) { { var x = 2, e = 1; } } log(e, x); } } return [e, x]; } log(f());',
+      'function f() { try { throw 0 } catch (e) { try { throw 1 } catch (x) { switch (1) { case 1: var e = 1; } } return e; } } log(f());',
+      'function f() { var r = []; for (let k of [0, 1]) { try { throw k } catch (e) { try { throw 1 } catch (x) { var e = e + 10; } r.push(() => e); } } return [e, r.map((g) => g())]; } log(f());',
+      'try { throw 0 } catch (e) { try { throw 1 } catch (x) { { var e = 1; } } log(e); } log(e);',
+    ],
+  },
 };
+
+// Such a `var` under a destructured parameter is an early error; the output
+// keeps the names as written and so stays one.
+test('a var named like an outer destructured catch parameter stays an error', () => {
+  const programs = [
+    'try { throw {} } catch ({ e }) { try { throw 1 } catch (x) { { var e = 1; } } }',
+    'try { throw [] } catch ([e]) { try { throw 1 } catch (x) { try { throw 2 } catch (y) { var e = 1; } } }',
+  ];
+  for (const src of programs) {
+    assert.throws(() => new vm.Script(src), SyntaxError, src);
+    const c = new Compiler({ quarn: JSON.stringify({ jsc: { target: 'esnext' } }), extensions: {} });
+    const code = c.transformSync('p.js', src).code;
+    assert.throws(() => new vm.Script(code), SyntaxError, code);
+  }
+});
 
 for (const [name, g] of Object.entries(groups)) {
   test(name, async () => {

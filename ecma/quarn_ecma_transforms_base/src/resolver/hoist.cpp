@@ -352,6 +352,10 @@ class Hoister {
     }
     inside_catch_body_ = saved_inside;
     std::swap(saved_declared, declared_in_catch_);
+    // A `var` here is in the enclosing clauses' bodies too: one named like
+    // their parameter binds it, so that parameter is declared with it.
+    for (Atom name : saved_declared)
+      if (is_catch_param(name)) declared_in_catch_.insert(name);
     if (pending_ == pending) r_.settled_lists_.insert(&c.body.stmts);
   }
 

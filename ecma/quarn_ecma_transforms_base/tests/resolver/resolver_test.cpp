@@ -128,6 +128,29 @@ TEST(Resolver, CatchParameters) {
        "function g#1(){}try{}catch(g#2){try{}catch(x#3){{function g#4(){}}}}g#1"},
       {"function f() { try {} catch (e) { try { { var e; } } catch (e) { { var e; } } } e; }",
        "function f#1(){try{}catch(e#2){try{{var e#2}}catch(e#3){{var e#3}}}e#2}"},
+      // A `var` named like the parameter of a clause further out than the
+      // innermost writes that parameter and is declared in the function.
+      {"function f() { try {} catch (e) { try {} catch (x) { { var e = 1; } } return e; } }",
+       "function f#1(){try{}catch(e#2){try{}catch(x#3){{var e#2=1}}return e#2}}"},
+      {"function f() { try {} catch (e) { try {} catch (x) { { var e = 1; } } } return e; }",
+       "function f#1(){try{}catch(e#2){try{}catch(x#3){{var e#2=1}}}return e#2}"},
+      {"function f() { try {} catch (e) { try {} catch (x) { var e = 1; } e; } e; }",
+       "function f#1(){try{}catch(e#2){try{}catch(x#3){var e#2=1}e#2}e#2}"},
+      {"function f() { try {} catch (e) { try {} catch (x) { try {} catch (y) { { { var e = 1; } } "
+       "} } e; } e; }",
+       "function f#1(){try{}catch(e#2){try{}catch(x#3){try{}catch(y#4){{{var e#2=1}}}}e#2}e#2}"},
+      {"function f() { try {} catch (e) { try {} catch (x) { try {} catch (y) { { var x, e; } } x; "
+       "} e; } }",
+       "function f#1(){try{}catch(e#2){try{}catch(x#2){try{}catch(y#3){{var x#2,e#2}}x#2}e#2}}"},
+      {"function f() { try {} catch (e) { try {} catch (x) { switch (0) { case 0: var e; } } e; } "
+       "e; }",
+       "function f#1(){try{}catch(e#2){try{}catch(x#3){switch(0){case 0:var e#2}}e#2}e#2}"},
+      {"try {} catch (e) { try {} catch (x) { { var e = 1; } } e; } e;",
+       "try{}catch(e#1){try{}catch(x#2){{var e#1=1}}e#1}e#1"},
+      // A destructured parameter with such a `var` is not valid; its names stay
+      // as written, so the output is no more valid than the input.
+      {"function f() { try {} catch ({ e }) { try {} catch (x) { { var e; } } } }",
+       "function f#1(){try{}catch({e#2}){try{}catch(x#3){{var e#2}}}}"},
   };
   check_table(cases, Lang::Script);
 }
