@@ -79,6 +79,25 @@ for (const [name, code] of programs) {
   });
 }
 
+// A read in a dead zone throws: a fold of the array literal around it (its
+// truth, its `!`, its `typeof`) keeps the read, at the top level, in a block
+// and in a function, with the defaults and with `unused: false`.
+const deadZoneReads = ['if ([x]) log(1)', '[x] && log(1)', 'log(![x])', 'log(typeof [x])'];
+const minifiedWith = (compress, code) =>
+  quarn.minifySync(JSON.stringify({ compress, mangle: false }), 'a.js', code).code;
+test('reads in a dead zone throw when a boolean or typeof fold drops the array around them', () => {
+  for (const read of deadZoneReads) {
+    const body = `try { ${read}; let x = 1; } catch (e) { log(e.name); }`;
+    for (const code of [body, `{ ${body} }`, `function f() { ${body} } f();`])
+      for (const compress of [{}, { unused: false }]) {
+        const out = minifiedWith(compress, code);
+        assert.deepEqual(run(out), run(code), `${JSON.stringify(compress)}\n${code}\n=> ${out}`);
+      }
+    const out = simplified(body);
+    assert.deepEqual(run(out), run(body), `simplify\n${body}\n=> ${out}`);
+  }
+});
+
 test('exact forms', () => {
   // Two strings compare by code units; an array's primitive is its text.
   assert.equal(minified('log("b" > ["a"], [10] < [9], [10] < 9);'), 'log(!0,!0,!1);');

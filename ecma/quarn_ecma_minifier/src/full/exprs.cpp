@@ -9,6 +9,7 @@
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/id_sets.h"
+#include "quarn/ecma/utils/side_effects.h"
 
 namespace quarn::minifier::full {
 
@@ -374,13 +375,26 @@ void FullOptimizer::compress_bool_literal(Expr& e) {
   changed_ = true;
 }
 
+// Building the literal runs nothing: the shared reducer's answer, a declared
+// name read only where the usage data says it has no dead zone.
+bool FullOptimizer::builds_nothing(const Expr& e) const {
+  const std::function<bool(const ast::Ident&)> inert = [&](const ast::Ident& i) {
+    return typeof_read_inert(i);
+  };
+  utils::UnusedRules rules = utils::UnusedRules::standard(utils::Conversions::Run);
+  rules.names_stay = ctx_.inside_with || data_->top.has_with_stmt;
+  rules.declared_reads = utils::UnusedRules::Reads::Ask;
+  rules.read_inert = &inert;
+  return !utils::expr_may_have_side_effects(e, eval_, rules);
+}
+
 void FullOptimizer::fold_typeof_of_known_kind(Expr& e) {
   ast::UnaryExpr* u = e.get_unary();
   if (!u || u->op != ast::UnaryOp::TypeOf) return;
   const Expr& arg = *u->arg;
   std::optional<Atom> kind;
   // Only operands that make nothing happen when they are built.
-  if ((arg.is_array() || arg.is_object()) && pure(arg)) {
+  if ((arg.is_array() || arg.is_object()) && builds_nothing(arg)) {
     kind = Atom("object");
   } else if (arg.is_fn() || arg.is_arrow()) {
     kind = Atom("function");

@@ -300,6 +300,7 @@ class FullOptimizer final : public ast::VisitMut {
   bool calls_empty_fn(const ast::CallExpr& c) const;
   bool dead_numeric_write(const ast::Ident& id) const;
   bool typeof_read_inert(const ast::Ident& id) const;
+  bool builds_nothing(const ast::Expr& e) const;
   // Names declared once by a `var` statement without a value or with a
   // number: whether it had one.
   absl::flat_hash_map<ast::Id, bool> numeric_vars_;

@@ -434,7 +434,8 @@ void ExprSimplifier::fold_binary(Expr& e) {
         e = std::move(*bin.left);
         return;
       }
-      if (utils::expr_may_have_side_effects(l, ctx_, utils::Conversions::Run)) {
+      static const utils::UnusedRules rules = dropped_value_rules();
+      if (utils::expr_may_have_side_effects(l, ctx_, rules)) {
         e = b::expr_seq({.span = span, .exprs = two(std::move(bin.left), std::move(bin.right))});
         visit_mut_seq_expr(e.as_seq());
         if (e.as_seq().exprs.size() == 1) e = std::move(*e.as_seq().exprs[0]);

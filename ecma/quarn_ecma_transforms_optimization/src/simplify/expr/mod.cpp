@@ -423,9 +423,17 @@ void ExprSimplifier::fold_unary(Expr& e, const Expr* unknown_bang) {
         return;
       }
       changed = true;
-      Vec<Box<Expr>> sources;
-      sources.push_back(std::move(u.arg));
-      e = bool_with_effects(ctx_, span, !*v.value, std::move(sources));
+      // The operand stays for what it runs, a read of a declared name too.
+      static const utils::UnusedRules rules = dropped_value_rules();
+      Vec<Box<Expr>> effects;
+      utils::extract_side_effects_into(ctx_, rules, effects, std::move(u.arg));
+      Expr value = b::expr_lit(b::lit_bool({.span = span, .value = !*v.value}));
+      if (effects.empty()) {
+        e = std::move(value);
+        return;
+      }
+      effects.push_back(b::boxed(std::move(value)));
+      e = b::expr_seq({.span = span, .exprs = std::move(effects)});
       return;
     }
     case ast::UnaryOp::Tilde: {
