@@ -82,8 +82,8 @@ class CapturingEmitter final : public DiagnosticEmitter {
 // in emission order, without exact repeats.
 std::vector<Diagnostic> run_rule_captured(LintRule& rule, const ast::Program& program);
 
-// Runs every rule on the pool (the four as built in three walks), then emits their diagnostics through HANDLER on
-// this thread, all of the first rule's first. The program is not changed.
+// Runs every rule on the pool (the four as built in three walks), then emits their diagnostics
+// through HANDLER on this thread, all of the first rule's first. The program is not changed.
 void run_lint_rules(LintRules& rules, const ast::Program& program);
 
 }  // namespace quarn::lints
