@@ -35,14 +35,17 @@ TEST(StackGuard, DeepRecursionOnSmallThreads) {
 // A deep input goes down the same chain of segments in every pass: the
 // second walk reuses the first one's segments instead of mapping new ones.
 TEST(StackGuard, RepeatedDeepRecursionReusesItsSegments) {
+  // Deep enough for more segments than the old cache of four, and few enough
+  // for the reuse cache of 32 whatever the build's segment size.
+  const int deep = kStackSegmentSize >= std::size_t(2) << 20 ? 100000 : 50000;
   std::size_t first = 0;
   std::size_t again = 0;
   run_on_small_stack(
       [&] {
         std::size_t start = detail::stack_segments_mapped();
-        EXPECT_EQ(depth(100000, -1), 100000);
+        EXPECT_EQ(depth(deep, -1), deep);
         first = detail::stack_segments_mapped() - start;
-        for (int round = 0; round < 3; ++round) EXPECT_EQ(depth(100000, -1), 100000);
+        for (int round = 0; round < 3; ++round) EXPECT_EQ(depth(deep, -1), deep);
         again = detail::stack_segments_mapped() - start - first;
       },
       std::size_t(1) << 20);

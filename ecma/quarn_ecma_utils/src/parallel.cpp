@@ -279,8 +279,12 @@ void run_pieces(std::size_t n, std::size_t pieces,
       }
     }
   };
+  // At least two threads so the checker sees the hand-offs, unless the
+  // caller's arena allows only itself.
   std::size_t count =
-      std::min<std::size_t>(pieces, std::max(2u, std::thread::hardware_concurrency()));
+      tbb::this_task_arena::max_concurrency() <= 1
+          ? 1
+          : std::min<std::size_t>(pieces, std::max(2u, std::thread::hardware_concurrency()));
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < count; ++i) threads.emplace_back(worker);
   worker();
