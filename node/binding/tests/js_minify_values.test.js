@@ -43,6 +43,8 @@ const programs = [
     'log(-1 !== -1n, -1 === -1n, ~1n !== -2, (1n - 1n) !== 0, (1n * 2n) === 2, typeof -1n, -1n === "1");'],
   ['an unused operator keeps no operand it did not convert',
     `function b(y) { try { var z = (NaN != 1n) >>> (-1n === "1"); (NaN != 1n) >>> (-1n, !1); true >>> (y, 2); +("1" === -1n); void ((-1n !== null) << -undefined); log("ok"); } catch (e) { log(e.name); } } b(${side});`],
+  ['a test mixing a BigInt and a Number throws before a branch is chosen',
+    'function b() { try { log(((1n - -1) || 10n) ? 1 : 2); } catch (e) { log(e.name); } try { log((2n * 1) ? 1 : 2); } catch (e) { log(e.name); } } b();'],
   ['an object raised to the power 0 converts', `function f(x) { x ** 0; return [x ** -0, 1][1]; } log(f(${side}));`],
   ['a negated BigInt beside a Number throws',
     'function f(x) { -x + 1; return 5; } function g(x) { (~x) * 2; return 6; } for (const h of [f, g]) try { log(h(1n)); } catch (e) { log(e.name); }'],

@@ -507,7 +507,9 @@ void ExprSimplifier::fold_cond(Expr& e) {
   changed = true;
   Box<Expr> chosen = *v.value ? std::move(c.cons) : std::move(c.alt);
   Vec<Box<Expr>> exprs;
-  if (v.pure) {
+  // The cast counts conversions as free; a test such as `1n - 1` throws.
+  if (v.pure && !utils::expr_may_have_side_effects(
+                    *c.test, ctx_, utils::UnusedRules::standard(utils::Conversions::Run))) {
     if (!needs_zero_guard(*chosen)) {
       e = std::move(*chosen);
       return;
