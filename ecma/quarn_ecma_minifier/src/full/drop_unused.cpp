@@ -170,16 +170,9 @@ void FullOptimizer::drop_unused_value(Expr& e) {
                     u.arg->as_call().callee.as_expr()->is_fn();
         if (u.op == ast::UnaryOp::TypeOf) {
           // `typeof` converts nothing; only its operand's read stays.
-          // The read is the shared reducer's answer, the usage data saying
-          // which declared names have no dead zone.
-          const std::function<bool(const ast::Ident&)> inert = [&](const ast::Ident& i) {
-            return typeof_read_inert(i);
-          };
-          utils::UnusedRules reads = utils::UnusedRules::standard(utils::Conversions::Run);
-          reads.names_stay = ctx_.inside_with || data_->top.has_with_stmt;
-          reads.declared_reads = utils::UnusedRules::Reads::Ask;
-          reads.read_inert = &inert;
-          if (u.arg->is_ident() && utils::typeof_read_has_effects(u.arg->as_ident(), eval_, reads))
+          if (u.arg->is_ident() && ask_unused_rules([&](const utils::UnusedRules& rules) {
+                return utils::typeof_read_has_effects(u.arg->as_ident(), eval_, rules);
+              }))
             return;
           Expr arg = std::move(*u.arg);
           e = std::move(arg);

@@ -378,14 +378,9 @@ void FullOptimizer::compress_bool_literal(Expr& e) {
 // Building the literal runs nothing: the shared reducer's answer, a declared
 // name read only where the usage data says it has no dead zone.
 bool FullOptimizer::builds_nothing(const Expr& e) const {
-  const std::function<bool(const ast::Ident&)> inert = [&](const ast::Ident& i) {
-    return typeof_read_inert(i);
-  };
-  utils::UnusedRules rules = utils::UnusedRules::standard(utils::Conversions::Run);
-  rules.names_stay = ctx_.inside_with || data_->top.has_with_stmt;
-  rules.declared_reads = utils::UnusedRules::Reads::Ask;
-  rules.read_inert = &inert;
-  return !utils::expr_may_have_side_effects(e, eval_, rules);
+  return ask_unused_rules([&](const utils::UnusedRules& rules) {
+    return !utils::expr_may_have_side_effects(e, eval_, rules);
+  });
 }
 
 void FullOptimizer::fold_typeof_of_known_kind(Expr& e) {

@@ -17,6 +17,7 @@
 #include "quarn/ecma/minifier/compressor.h"
 #include "quarn/ecma/usage_analyzer/analyzer.h"
 #include "quarn/ecma/utils/eval.h"
+#include "quarn/ecma/utils/side_effects.h"
 #include "quarn/ecma/visit/visit.h"
 #include "replacers.h"
 
@@ -301,6 +302,20 @@ class FullOptimizer final : public ast::VisitMut {
   bool dead_numeric_write(const ast::Ident& id) const;
   bool typeof_read_inert(const ast::Ident& id) const;
   bool builds_nothing(const ast::Expr& e) const;
+  // ASK with the shared reducer's rules for a value nobody reads: conversions
+  // run, and a declared name's read stays unless the usage data says it has
+  // no dead zone (inside `with`, every name stays).
+  template <typename Ask>
+  bool ask_unused_rules(Ask&& ask) const {
+    const std::function<bool(const ast::Ident&)> inert = [this](const ast::Ident& i) {
+      return typeof_read_inert(i);
+    };
+    utils::UnusedRules rules = utils::UnusedRules::standard(utils::Conversions::Run);
+    rules.names_stay = ctx_.inside_with || data_->top.has_with_stmt;
+    rules.declared_reads = utils::UnusedRules::Reads::Ask;
+    rules.read_inert = &inert;
+    return ask(rules);
+  }
   // Names declared once by a `var` statement without a value or with a
   // number: whether it had one.
   absl::flat_hash_map<ast::Id, bool> numeric_vars_;
