@@ -314,6 +314,12 @@ TEST(UsageAnalyzer, ReusedDataEqualsAFreshAnalysis) {
     });
     return out;
   };
+  // Aliases come out of hash sets: their order depends on the set's history.
+  auto alias_counts = [](const std::vector<AliasAccess>& list) {
+    absl::flat_hash_map<AliasAccess, int> out;
+    for (const AliasAccess& a : list) ++out[a];
+    return out;
+  };
   auto expect_same = [&](const ProgramData& kept, const ProgramData& fresh) {
     Records a = records(kept), b = records(fresh);
     ASSERT_EQ(a.size(), b.size());
@@ -323,7 +329,8 @@ TEST(UsageAnalyzer, ReusedDataEqualsAFreshAnalysis) {
       const VarUsage& k = *it->second;
       EXPECT_TRUE(static_cast<const VarFacts&>(k) == static_cast<const VarFacts&>(*v))
           << id.sym.str();
-      EXPECT_EQ(kept.aliases_of(k), fresh.aliases_of(*v)) << id.sym.str();
+      EXPECT_EQ(alias_counts(kept.aliases_of(k)), alias_counts(fresh.aliases_of(*v)))
+          << id.sym.str();
       EXPECT_EQ(k.property_reads, v->property_reads) << id.sym.str();
     }
     EXPECT_EQ(scopes(kept), scopes(fresh));
