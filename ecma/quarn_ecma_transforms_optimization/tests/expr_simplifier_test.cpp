@@ -192,9 +192,13 @@ TEST(ExprSimplifier, Chains) {
       {.input = "x = [a, b, c] + \"\" + 1 + 2 + [d][0] + 3;",
        .readable = "x = [\n    a,\n    b,\n    c\n] + \"\" + 1 + 2 + (0, d) + 3;\n",
        .minified = "x=[a,b,c]+\"\"+1+2+(0,d)+3;"},
-      {.input = "let a, b; x = (a && b && 0 && a) ? y : z; w = (a || b || 1 || b) ? y : z;",
-       .readable = "let a, b;\nx = z;\nw = y;\n",
-       .minified = "let a,b;x=z;w=y;"},
+      {.input = "x = (Math && NaN && 0 && Math) ? y : z; w = (Math || NaN || 1 || Math) ? y : z;",
+       .readable = "x = z;\nw = y;\n",
+       .minified = "x=z;w=y;"},
+      // A read of a declared name may throw in its dead zone: it stays.
+      {.input = "let a, b; x = (a && b && 0 && a) ? y : z; w = [c] ? y : z; let c;",
+       .readable = "let a, b;\nx = (a && b && 0, z);\nw = ([\n    c\n], y);\nlet c;\n",
+       .minified = "let a,b;x=(a&&b&&0,z);w=([c],y);let c;"},
   };
   ast::testing::run_pass_table(Harness{}, rows, simplifier_pass);
 }
@@ -202,11 +206,11 @@ TEST(ExprSimplifier, Chains) {
 // A conditional whose test is a long chain is decided in time linear in the
 // chain (nested conditionals sharing a branch become one).
 TEST(ExprSimplifier, LongChainTest) {
-  std::string input = "let a; x = (";
-  for (int i = 0; i < 50000; ++i) input += "a && ";
+  std::string input = "x = (";
+  for (int i = 0; i < 50000; ++i) input += "Math && ";
   input += "0) ? y : z;";
   const PassRow<> rows[] = {
-      {.input = input, .readable = "let a;\nx = z;\n", .minified = "let a;x=z;"},
+      {.input = input, .readable = "x = z;\n", .minified = "x=z;"},
   };
   ast::testing::run_pass_table(Harness{}, rows, simplifier_pass);
 }

@@ -53,6 +53,9 @@ test('a read in a dead zone stays when its value is unused', () => {
     ['function f() { try { [x, y]; let x = 1, y = 2; } catch (e) { log(e.name); } } f();', null],
     ['function f() { try { [1, x]; const x = 1; } catch (e) { log(e.name); } } f();', null],
     ['function f() { try { ({ a: C }); class C {} } catch (e) { log(e.name); } } f();', null],
+    // A known truthiness decides the conditional; its test is still evaluated.
+    ['function f() { try { log([x] ? 1 : 2); let x = 1; } catch (e) { log(e.name); } } f();', null],
+    ['try { log([x, 0] ? 1 : 2); let x = 1; } catch (e) { log(e.name); }', null],
   ];
   check({}, rows);
   check({ compress: { unused: false }, mangle: false }, rows);

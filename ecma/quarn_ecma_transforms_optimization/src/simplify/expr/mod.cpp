@@ -508,8 +508,8 @@ void ExprSimplifier::fold_cond(Expr& e) {
   Box<Expr> chosen = *v.value ? std::move(c.cons) : std::move(c.alt);
   Vec<Box<Expr>> exprs;
   // The cast counts conversions as free; a test such as `1n - 1` throws.
-  if (v.pure && !utils::expr_may_have_side_effects(
-                    *c.test, ctx_, utils::UnusedRules::standard(utils::Conversions::Run))) {
+  if (v.pure &&
+      !utils::expr_may_have_side_effects(*c.test, ctx_, expr_rules::dropped_value_rules())) {
     if (!needs_zero_guard(*chosen)) {
       e = std::move(*chosen);
       return;
