@@ -89,6 +89,16 @@ std::optional<Expr> PureOptimizer::combine_side_effects(Span span, ast::Vec<ast:
   return b::expr_seq({.exprs = std::move(kept)});
 }
 
+// `void x`: only x's effects run.
+PureOptimizer::Next PureOptimizer::rewrite_void_operand(Expr& e) {
+  ast::UnaryExpr& u = e.as_unary();
+  if (options_->unused && u.op == UnaryOp::Void && !u.arg->is_lit()) {
+    drop_unused_value(*u.arg, kDropAll);
+    if (u.arg->is_invalid()) *u.arg = num_expr(0, u.span);
+  }
+  return Next::Go;
+}
+
 void PureOptimizer::drop_unused_value(Expr& e, UnusedFlags f) {
   ast::deep([&] {
     // The truthiness step walks the whole operand chain itself: once, at
