@@ -970,6 +970,30 @@ class PureOptimizer final : public ast::VisitMut {
   void drop_return_args(ast::Stmt& s, UnusedFlags f);
   void drop_seq_tail_reread(ast::SeqExpr& s);
   void drop_unused_step(Expr& e, UnusedFlags f);
+  // The rewrites of a value nobody reads, in the order they run
+  // (drop_unused_step).
+  Next unused_seq_of_one(Expr& e, UnusedFlags f);
+  Next unused_marked_pure(Expr& e, UnusedFlags f);
+  Next unused_known_pure_call(Expr& e, UnusedFlags f);
+  Next unused_number(Expr& e, UnusedFlags f);
+  Next unused_name(Expr& e, UnusedFlags f);
+  Next unused_quiet_unary(Expr& e, UnusedFlags f);
+  Next unused_logical_right(Expr& e, UnusedFlags f);
+  Next unused_arguments_member(Expr& e, UnusedFlags f);
+  Next unused_quiet_template(Expr& e, UnusedFlags f);
+  Next unused_quiet_operands(Expr& e, UnusedFlags f);
+  Next unused_self_assign(Expr& e, UnusedFlags f);
+  Next unused_literal(Expr& e, UnusedFlags f);
+  Next unused_iife_returns(Expr& e, UnusedFlags f);
+  Next unused_seq(Expr& e, UnusedFlags f);
+  Next unused_string(Expr& e, UnusedFlags f);
+  Next unused_called_function_returns(Expr& e, UnusedFlags f);
+  Next unused_array(Expr& e, UnusedFlags f);
+  Next unused_object(Expr& e, UnusedFlags f);
+  Next unused_member_of_literal(Expr& e, UnusedFlags f);
+  Next unused_global_call(Expr& e, UnusedFlags f);
+  Next unused_global_new(Expr& e, UnusedFlags f);
+  Next unused_global_member(Expr& e, UnusedFlags f);
 
   // Statement lists as a whole (statements or module items).
   template <class Item>
