@@ -162,7 +162,8 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
       {kinds(K::New), &PureOptimizer::unused_global_new},
       {kinds(K::Member), &PureOptimizer::unused_global_member},
   };
-  run_rewrites(kRewrites, e,
+  static constexpr RewriteIndex kIndex = index_rewrites(kRewrites);
+  run_rewrites(kRewrites, kIndex, e,
                [&](Next (PureOptimizer::*run)(Expr&, UnusedFlags)) { return (this->*run)(e, f); });
 }
 

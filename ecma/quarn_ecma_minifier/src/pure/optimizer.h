@@ -893,16 +893,37 @@ class PureOptimizer final : public ast::VisitMut {
   static constexpr KindSet kinds(K... k) {
     return ((KindSet{1} << static_cast<unsigned>(k)) | ...);
   }
-  static bool has_kind(KindSet set, const Expr& e) {
-    const unsigned k = static_cast<unsigned>(e.kind());
-    return k < 64 && ((set >> k) & 1) != 0;
+  // For each node kind and each place in a table of rewrites, the first
+  // entry from there on that looks at the kind (N when none does): a node
+  // meets only the rewrites for its kind.
+  template <std::size_t N>
+  struct RewriteIndex {
+    static constexpr unsigned kKinds = Expr::kVariantCount;
+    uint8_t next[kKinds][N + 1] = {};
+  };
+  template <class Entry, std::size_t N>
+  static constexpr RewriteIndex<N> index_rewrites(const Entry (&table)[N]) {
+    static_assert(N < 255);
+    RewriteIndex<N> index;
+    for (unsigned k = 0; k < RewriteIndex<N>::kKinds; ++k) {
+      index.next[k][N] = N;
+      for (std::size_t i = N; i-- > 0;)
+        index.next[k][i] = ((table[i].kinds >> k) & 1) != 0 ? i : index.next[k][i + 1];
+    }
+    return index;
   }
   // Runs the rewrites of `table` in its order on `e`, each while `e` is of
-  // one of its kinds.
+  // one of its kinds (which an earlier one may have changed).
   template <class Entry, std::size_t N, class Call>
-  static void run_rewrites(const Entry (&table)[N], Expr& e, Call call) {
-    for (const Entry& r : table)
-      if (has_kind(r.kinds, e) && call(r.run) == Next::Stop) return;
+  static void run_rewrites(const Entry (&table)[N], const RewriteIndex<N>& index, Expr& e,
+                           Call call) {
+    for (std::size_t i = 0;;) {
+      const unsigned k = static_cast<unsigned>(e.kind());
+      if (k >= RewriteIndex<N>::kKinds) return;
+      i = index.next[k][i];
+      if (i == N || call(table[i].run) == Next::Stop) return;
+      ++i;
+    }
   }
   void expr_rewrites(Expr& e);
 

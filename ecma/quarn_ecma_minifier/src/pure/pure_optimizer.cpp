@@ -119,7 +119,9 @@ void PureOptimizer::expr_rewrites(Expr& e) {
       {kinds(K::Member), &PureOptimizer::rewrite_member_on_literal},
       {kinds(K::Tpl), &PureOptimizer::rewrite_plain_template},
   };
-  run_rewrites(kRewrites, e, [&](Next (PureOptimizer::*run)(Expr&)) { return (this->*run)(e); });
+  static constexpr RewriteIndex kIndex = index_rewrites(kRewrites);
+  run_rewrites(kRewrites, kIndex, e,
+               [&](Next (PureOptimizer::*run)(Expr&)) { return (this->*run)(e); });
 }
 
 bool optimize(ast::Program& unit, const CompressOptions& options, Mark unresolved_mark,
