@@ -134,6 +134,26 @@ test('each rewrite alone behind its option, and what runs the same', () => {
   }
 });
 
+// strings.cpp: joins of known strings and templates, and the empty string
+// as an operand; an operand whose type is not known to be a string stays.
+test('strings: known strings and templates joined, empty operands dropped', () => {
+  const rows = [
+    [{}, 'var s = String(x); log("a" + ("b" + s), s + "b" + "c", "" + s, s + "", (s + 1) + "c", "a" + (1 + s));',
+      'var s=String(x);log("ab"+s,s+"bc",""+s,s+"",s+1+"c","a"+(1+s));'],
+    [{}, 'var s = `${x}`; log(`a${s}` + "b", "a" + `${s}b`, `a${s}` + `${s}b`, "" + `${x}`, `${s}` + "");',
+      'var s=`${x}`;log(`a${s}b`,`a${s}b`,`a${s}${s}b`,`${x}`,`${s}`);'],
+    [{}, 'var s = String(x); log("a" + ("" + s), ("a" + s) + "", `a${`b${x}c`}d`, `a${1}`);',
+      'var s=String(x);log("a"+s,"a"+s,`ab${x}cd`,"a1");'],
+  ];
+  for (const [o, input, expected] of rows) {
+    const label = `${JSON.stringify(o)} ${input}`;
+    const out = min(o, input);
+    assert.equal(out, expected, label);
+    const globals = { x: 7, y: 0 };
+    assert.deepEqual(run(out, globals), run(input, globals), label);
+  }
+});
+
 test('unused values shrink to their effects, and what must stay stays', () => {
   const rows = [
     [{ unused: true }, 'var a = 1; 1; 0; 1e-320; 1e400; a; Math; "use strict"; "abc"; "@quarn/helpers x"; log(a);',

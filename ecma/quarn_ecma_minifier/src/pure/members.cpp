@@ -218,4 +218,59 @@ std::optional<Expr> PureOptimizer::member_on_literal_key(Expr& obj, const ast::M
   return std::nullopt;
 }
 
+// `null?.x`, `undefined?.()`: nothing is read or called.
+PureOptimizer::Next PureOptimizer::rewrite_nullish_chain(Expr& e) {
+  ast::OptChainBase& base = *e.as_opt_chain().base;
+  if (base.is_member() && is_nullish_value(*base.as_member().obj)) {
+    Span span = base.as_member().span;
+    e = b::expr_unary(UnaryOp::Void, b::boxed(num_expr(0, {})), {.span = span});
+    changed_ = true;
+  } else if (base.is_call() && is_nullish_value(*base.as_call().callee)) {
+    Span span = base.as_call().span;
+    e = b::expr_unary(UnaryOp::Void, b::boxed(num_expr(0, {})), {.span = span});
+    changed_ = true;
+  }
+  return Next::Go;
+}
+
+// arguments["1"] reads the same slot as arguments[1].
+PureOptimizer::Next PureOptimizer::rewrite_arguments_index(Expr& e) {
+  ast::MemberExpr* m = e.get_member();
+  if (!m->obj->is_ident() || m->obj->as_ident().sym != "arguments" || !m->prop.is_computed())
+    return Next::Go;
+  Expr& key = *m->prop.as_computed().expr;
+  if (is_str_lit(key)) {
+    if (auto index = canonical_array_index(key.as_lit().as_str().value.str()))
+      key = num_expr(static_cast<double>(*index), key.as_lit().as_str().span);
+  }
+  return Next::Go;
+}
+
+// [1]?.x can never short-circuit.
+PureOptimizer::Next PureOptimizer::rewrite_literal_chain(Expr& e) {
+  ast::OptChainExpr* oc = e.get_opt_chain();
+  if (!oc->base->is_member()) return Next::Go;
+  const Expr& obj = *oc->base->as_member().obj;
+  if (obj.is_array() || obj.is_object() || (obj.is_lit() && !obj.as_lit().is_null())) {
+    ast::MemberExpr& m = oc->base->as_member();
+    e = b::expr_member(std::move(m.obj), std::move(m.prop), {.span = oc->span});
+    changed_ = true;
+  }
+  return Next::Go;
+}
+
+// [1, 2][5] is undefined; a target, a callee or an update operand stays
+// a reference.
+PureOptimizer::Next PureOptimizer::rewrite_member_on_literal(Expr& e) {
+  ast::MemberExpr* m = e.get_member();
+  if (!options_->pristine_globals || ctx_.is_assign_target || ctx_.is_callee || ctx_.in_update_arg)
+    return Next::Go;
+  if (auto r = member_on_literal(*m->obj, m->prop)) {
+    e = std::move(*r);
+    changed_ = true;
+    return Next::Stop;
+  }
+  return Next::Go;
+}
+
 }  // namespace quarn::minifier::pure

@@ -882,8 +882,95 @@ class PureOptimizer final : public ast::VisitMut {
   }
 
   void expr_step(Expr& e);
-  void expr_steps(Expr& e);
   void stmt_step(ast::Stmt& s);
+
+  // A rewrite of one expression tells the walk whether the next rewrites
+  // for the node's kind (which it may have changed) still run on it.
+  enum class Next : uint8_t { Go, Stop };
+  // The node kinds a rewrite looks at: one bit per kind.
+  using KindSet = uint64_t;
+  template <class... K>
+  static constexpr KindSet kinds(K... k) {
+    return ((KindSet{1} << static_cast<unsigned>(k)) | ...);
+  }
+  // For each node kind and each place in a table of rewrites, the first
+  // entry from there on that looks at the kind (N when none does): a node
+  // meets only the rewrites for its kind.
+  template <std::size_t N>
+  struct RewriteIndex {
+    static constexpr unsigned kKinds = Expr::kVariantCount;
+    uint8_t next[kKinds][N + 1] = {};
+  };
+  template <class Entry, std::size_t N>
+  static constexpr RewriteIndex<N> index_rewrites(const Entry (&table)[N]) {
+    static_assert(N < 255);
+    RewriteIndex<N> index;
+    for (unsigned k = 0; k < RewriteIndex<N>::kKinds; ++k) {
+      index.next[k][N] = N;
+      for (std::size_t i = N; i-- > 0;)
+        index.next[k][i] = ((table[i].kinds >> k) & 1) != 0 ? i : index.next[k][i + 1];
+    }
+    return index;
+  }
+  // Runs the rewrites of `table` in its order on `e`, each while `e` is of
+  // one of its kinds (which an earlier one may have changed).
+  template <class Entry, std::size_t N, class Call>
+  static void run_rewrites(const Entry (&table)[N], const RewriteIndex<N>& index, Expr& e,
+                           Call call) {
+    for (std::size_t i = 0;;) {
+      const unsigned k = static_cast<unsigned>(e.kind());
+      if (k >= RewriteIndex<N>::kKinds) return;
+      i = index.next[k][i];
+      if (i == N || call(table[i].run) == Next::Stop) return;
+      ++i;
+    }
+  }
+  void expr_rewrites(Expr& e);
+
+  // The rewrites of one expression, in the order they run (expr_rewrites),
+  // by family.
+  // Sequences (sequences.cpp).
+  Next rewrite_seq_of_one(Expr& e);
+  Next rewrite_seq_trivial(Expr& e);
+  Next rewrite_seq_operand_into_tail(Expr& e);
+  Next rewrite_assign_seq_test(Expr& e);
+  // Values nobody reads (drop_unused.cpp).
+  Next rewrite_void_operand(Expr& e);
+  // Strings and templates (strings.cpp).
+  Next rewrite_template_parts(Expr& e);
+  Next rewrite_concat_right_strings(Expr& e);
+  Next rewrite_concat_templates(Expr& e);
+  Next rewrite_join(Expr& e);
+  Next rewrite_empty_string_operand(Expr& e);
+  Next rewrite_concat_left_strings(Expr& e);
+  Next rewrite_plain_template(Expr& e);
+  // Calls of globals (calls.cpp).
+  Next rewrite_drop_console(Expr& e);
+  Next rewrite_unsafe_number_call(Expr& e);
+  Next rewrite_global_constructor(Expr& e);
+  // Shapes (shapes.cpp).
+  Next rewrite_function_to_arrow(Expr& e);
+  // Members (members.cpp).
+  Next rewrite_nullish_chain(Expr& e);
+  Next rewrite_arguments_index(Expr& e);
+  Next rewrite_literal_chain(Expr& e);
+  Next rewrite_member_on_literal(Expr& e);
+  // Constant folds of methods of literals (methods.cpp).
+  Next rewrite_number_method(Expr& e);
+  Next rewrite_literal_methods(Expr& e);
+  // Operators (operators.cpp).
+  Next rewrite_swap_operands(Expr& e);
+  Next rewrite_sign_out(Expr& e);
+  Next rewrite_nullish_literal(Expr& e);
+  // Booleans and conditionals (booleans.cpp).
+  Next rewrite_stmt_level_negation(Expr& e);
+  Next rewrite_or_true(Expr& e);
+  Next rewrite_delete(Expr& e);
+  Next rewrite_bool_identity(Expr& e);
+  Next rewrite_cond_known_arm(Expr& e);
+  Next rewrite_cond_shared_alt(Expr& e);
+  Next rewrite_not_equal(Expr& e);
+  Next rewrite_cond_to_bool(Expr& e);
 
  public:
   // Which values the unused-value rewrite may drop outright.
@@ -904,6 +991,30 @@ class PureOptimizer final : public ast::VisitMut {
   void drop_return_args(ast::Stmt& s, UnusedFlags f);
   void drop_seq_tail_reread(ast::SeqExpr& s);
   void drop_unused_step(Expr& e, UnusedFlags f);
+  // The rewrites of a value nobody reads, in the order they run
+  // (drop_unused_step).
+  Next unused_seq_of_one(Expr& e, UnusedFlags f);
+  Next unused_marked_pure(Expr& e, UnusedFlags f);
+  Next unused_known_pure_call(Expr& e, UnusedFlags f);
+  Next unused_number(Expr& e, UnusedFlags f);
+  Next unused_name(Expr& e, UnusedFlags f);
+  Next unused_quiet_unary(Expr& e, UnusedFlags f);
+  Next unused_logical_right(Expr& e, UnusedFlags f);
+  Next unused_arguments_member(Expr& e, UnusedFlags f);
+  Next unused_quiet_template(Expr& e, UnusedFlags f);
+  Next unused_quiet_operands(Expr& e, UnusedFlags f);
+  Next unused_self_assign(Expr& e, UnusedFlags f);
+  Next unused_literal(Expr& e, UnusedFlags f);
+  Next unused_iife_returns(Expr& e, UnusedFlags f);
+  Next unused_seq(Expr& e, UnusedFlags f);
+  Next unused_string(Expr& e, UnusedFlags f);
+  Next unused_called_function_returns(Expr& e, UnusedFlags f);
+  Next unused_array(Expr& e, UnusedFlags f);
+  Next unused_object(Expr& e, UnusedFlags f);
+  Next unused_member_of_literal(Expr& e, UnusedFlags f);
+  Next unused_global_call(Expr& e, UnusedFlags f);
+  Next unused_global_new(Expr& e, UnusedFlags f);
+  Next unused_global_member(Expr& e, UnusedFlags f);
 
   // Statement lists as a whole (statements or module items).
   template <class Item>
@@ -965,7 +1076,6 @@ class PureOptimizer final : public ast::VisitMut {
     return is_unresolved(e, "undefined") ||
            (e.is_unary() && e.as_unary().op == UnaryOp::Void && pure(*e.as_unary().arg));
   }
-  void delete_step(Expr& e);
   bool fold_join(Expr& e);
   std::optional<Expr> join_as_template(Span span, ast::ArrayLit& arr, std::string_view sep);
   bool fold_number_method(Expr& e);

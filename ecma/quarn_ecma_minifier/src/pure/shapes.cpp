@@ -262,4 +262,9 @@ bool PureOptimizer::function_to_arrow(Expr& e) {
   return true;
 }
 
+PureOptimizer::Next PureOptimizer::rewrite_function_to_arrow(Expr& e) {
+  function_to_arrow(e);
+  return Next::Go;
+}
+
 }  // namespace quarn::minifier::pure

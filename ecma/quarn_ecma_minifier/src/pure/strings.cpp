@@ -265,4 +265,150 @@ void PureOptimizer::loosen_equality(ast::BinExpr& n) {
   changed_ = true;
 }
 
+bool PureOptimizer::fold_join(Expr& e) {
+  MethodCall mc = method_call(e);
+  if (!mc.call || mc.name != "join" || !mc.recv->is_array()) return false;
+  const ast::ArrayLit& arr = mc.recv->as_array();
+  for (const auto& el : arr.elems)
+    if (el && el->spread) return false;
+  std::string sep = ",";
+  if (mc.call->args.size() > 1) return false;
+  if (mc.call->args.size() == 1) {
+    const ast::ExprOrSpread& a = mc.call->args[0];
+    if (a.spread) return false;
+    const Expr& s = *a.expr;
+    if (is_nullish_value(s) && !(s.is_lit() && s.as_lit().is_null()))
+      sep = ",";
+    else if (s.is_lit() && s.as_lit().is_null())
+      sep = "null";
+    else if (is_str_lit(s) && escape_free(s.as_lit().as_str().value.str()))
+      sep = std::string(s.as_lit().as_str().value.str());
+    else
+      return false;
+  }
+  std::string out;
+  bool constant = true;
+  for (uint32_t i = 0; constant && i < arr.elems.size(); ++i) {
+    if (i) out += sep;
+    if (!arr.elems[i]) continue;
+    const Expr& x = *arr.elems[i]->expr;
+    if (is_nullish_value(x)) continue;
+    if (is_str_lit(x) && escape_free(x.as_lit().as_str().value.str()))
+      out += x.as_lit().as_str().value.str();
+    else if (is_num_lit(x))
+      utils::append_js_number(out, x.as_lit().as_num().value);
+    else
+      constant = false;
+  }
+  if (constant) {
+    e = str_expr(out, mc.call->span);
+    return true;
+  }
+  if (auto t = join_as_template(arr.span, mc.recv->as_array(), sep)) {
+    e = std::move(*t);
+    return true;
+  }
+  return false;
+}
+
+// The steps of a template: nested ones flattened into it, and `a${x}` is
+// "a" + x, the same text only when x converts the same both ways, which a
+// literal does. A nested template its parent flattens is left to it.
+PureOptimizer::Next PureOptimizer::rewrite_template_parts(Expr& e) {
+  const bool left_to_parent = flattened_by_parent(e);
+  if (left_to_parent) return Next::Go;
+  flatten_nested_templates(e);
+  if (options_->evaluate && e.is_tpl() && e.as_tpl().quasis.size() == 2) {
+    ast::Tpl& t = e.as_tpl();
+    const ast::TplElement& first = t.quasis[0];
+    const Expr& sub = *t.exprs[0];
+    bool escaped_raw = !first.cooked && first.raw.str().find('\\') != std::string_view::npos;
+    Atom head = first.cooked ? *first.cooked : first.raw;
+    if (!escaped_raw && escape_free(head.str()) && t.quasis[1].raw.str().empty() &&
+        (options_->unsafe || sub.is_lit())) {
+      e = b::expr_bin(BinaryOp::Add, b::boxed(str_expr(head.str(), {})), std::move(t.exprs[0]),
+                      {.span = t.span});
+      changed_ = true;
+    }
+  }
+  return Next::Go;
+}
+
+// a + (b + c) with known strings a and b: "ab" + c.
+PureOptimizer::Next PureOptimizer::rewrite_concat_right_strings(Expr& e) {
+  ast::BinExpr* bin = e.get_bin();
+  if (bin->op != BinaryOp::Add || !bin->right->is_bin() || bin->right->as_bin().op != BinaryOp::Add)
+    return Next::Go;
+  ast::BinExpr& inner = bin->right->as_bin();
+  if (is_str_typed(*bin->left) && is_str_typed(*inner.left)) {
+    auto a = pure_string(*bin->left);
+    auto bs = pure_string(*inner.left);
+    if (a && bs) {
+      bin->left = b::boxed(str_expr(*a + *bs, {}));
+      bin->right = std::move(inner.right);
+      changed_ = true;
+    }
+  }
+  return Next::Go;
+}
+
+PureOptimizer::Next PureOptimizer::rewrite_concat_templates(Expr& e) {
+  concat_templates(e);
+  return Next::Go;
+}
+
+PureOptimizer::Next PureOptimizer::rewrite_join(Expr& e) {
+  if (call_evaluation_allowed() && fold_join(e)) changed_ = true;
+  return Next::Go;
+}
+
+// "" + b and a + "" of strings are the other operand.
+PureOptimizer::Next PureOptimizer::rewrite_empty_string_operand(Expr& e) {
+  ast::BinExpr* bin = e.get_bin();
+  if (bin->op != BinaryOp::Add || !is_str_typed(*bin->left) || !is_str_typed(*bin->right))
+    return Next::Go;
+  auto empty = [](const Expr& x) {
+    return is_str_lit(x) && x.as_lit().as_str().value.str().empty();
+  };
+  if (empty(*bin->left)) {
+    Expr r = std::move(*bin->right);
+    e = std::move(r);
+    changed_ = true;
+  } else if (empty(*bin->right)) {
+    Expr l = std::move(*bin->left);
+    e = std::move(l);
+    changed_ = true;
+  }
+  return Next::Go;
+}
+
+// (a + "b") + "c" with known strings: a + "bc".
+PureOptimizer::Next PureOptimizer::rewrite_concat_left_strings(Expr& e) {
+  ast::BinExpr* bin = e.get_bin();
+  if (bin->op != BinaryOp::Add || !bin->left->is_bin() || bin->left->as_bin().op != BinaryOp::Add)
+    return Next::Go;
+  ast::BinExpr& inner = bin->left->as_bin();
+  if (is_str_typed(*inner.right) && is_str_typed(*bin->right)) {
+    auto bs = pure_string(*inner.right);
+    auto cs = pure_string(*bin->right);
+    if (bs && cs) {
+      Span inner_span = inner.span;
+      bin->left = std::move(inner.left);
+      bin->right = b::boxed(str_expr(*bs + *cs, inner_span));
+      changed_ = true;
+    }
+  }
+  return Next::Go;
+}
+
+// A template without substitutions whose text needs no escapes is a string.
+PureOptimizer::Next PureOptimizer::rewrite_plain_template(Expr& e) {
+  ast::Tpl* t = e.get_tpl();
+  if (t->exprs.empty() && t->quasis.size() == 1 && t->quasis[0].cooked) {
+    std::string_view v = t->quasis[0].cooked->str();
+    if (plain_template_text(v, tpl_to_str_with_newlines_)) e = str_expr(v, t->span);
+  }
+  return Next::Go;
+}
+
 }  // namespace quarn::minifier::pure
