@@ -6,6 +6,7 @@
 #include "duplicate_bindings.h"
 #include "no_dupe_args.h"
 #include "quarn/ecma/utils/parallel.h"
+#include "quarn/ecma/visit/jsx_walk.h"
 #include "rules.h"
 
 namespace quarn::lints {
@@ -51,8 +52,74 @@ void walk_program(LintRule& rule, const ast::Program& program) {
 
 // The const rule, the bindings rule and the parameter rule share one walk;
 // each keeps its own handler, so each lists its findings in its own order.
-using SharedWalk = duplicate_bindings_detail::DuplicateBindingsT<
+using SharedRules = duplicate_bindings_detail::DuplicateBindingsT<
     no_dupe_args_detail::NoDupeArgsT<const_assign_detail::ConstAssignT<RuleWalk>>>;
+
+// Identifiers, literals and `this` hold nothing the rules read (a write is
+// read at its assignment), and a property read, a non-null assertion, a type
+// cast or parentheses only their operand: most expressions end here, before
+// each rule's own steps.
+class SharedWalk final : public SharedRules {
+  auto jsx() {
+    return ast::JsxWalk{[](ast::JSXElementName&) {}, [](auto&) {},
+                        [this](ast::Expr& e) { visit_expr(e); }};
+  }
+
+ public:
+  void visit_expr(const ast::Expr& n) override {
+    using K = ast::Expr::Kind;
+    const ast::Expr* e = &n;
+    for (;;) {
+      switch (e->kind()) {
+        case K::Ident:
+        case K::Lit:
+        case K::This:
+        case K::MetaProp:
+        case K::PrivateName:
+        case K::JSXEmpty:
+        case K::Invalid:
+          return;
+        case K::Member:
+          if (e->as_member().prop.kind() == ast::MemberProp::Kind::Computed) break;
+          e = &*e->as_member().obj;
+          continue;
+        case K::Paren:
+          e = &*e->as_paren().expr;
+          continue;
+        case K::TsNonNull:
+          e = &*e->as_ts_non_null().expr;
+          continue;
+        case K::TsAs:
+          e = &*e->as_ts_as().expr;
+          continue;
+        case K::TsSatisfies:
+          e = &*e->as_ts_satisfies().expr;
+          continue;
+        case K::TsConstAssertion:
+          e = &*e->as_ts_const_assertion().expr;
+          continue;
+        case K::TsTypeAssertion:
+          e = &*e->as_ts_type_assertion().expr;
+          continue;
+        // Of JSX only the expressions are read, in the generic walk's order
+        // (the JSX walk takes a tree it may change, and changes nothing here).
+        case K::JSXElement:
+          ast::deep([&] { jsx().element(const_cast<ast::JSXElement&>(*e->as_jsx_element())); });
+          return;
+        case K::JSXFragment:
+          ast::deep([&] {
+            jsx().children(
+                const_cast<ast::Vec<ast::JSXElementChild>&>(e->as_jsx_fragment().children));
+          });
+          return;
+        default:
+          break;
+      }
+      break;
+    }
+    SharedRules::visit_expr(*e);
+  }
+};
 
 void run_shared(const ast::Program& program, std::vector<Diagnostic>& consts,
                 std::vector<Diagnostic>& bindings, std::vector<Diagnostic>& args) {
