@@ -219,7 +219,20 @@ class DuplicateBindingsT : public Base {
     Base::visit_var_decl(n);
   }
 
-  // ---- class members
+  // ---- class members and accessors: their bodies are function bodies too
+
+  void visit_constructor(const ast::Constructor& n) override {
+    ScopedAssign function_body(function_body_, n.body ? &*n.body : nullptr);
+    Base::visit_constructor(n);
+  }
+  void visit_getter_prop(const ast::GetterProp& n) override {
+    ScopedAssign function_body(function_body_, n.body ? &*n.body : nullptr);
+    Base::visit_getter_prop(n);
+  }
+  void visit_setter_prop(const ast::SetterProp& n) override {
+    ScopedAssign function_body(function_body_, n.body ? &*n.body : nullptr);
+    Base::visit_setter_prop(n);
+  }
 
   void visit_static_block(const ast::StaticBlock& n) override {
     ScopedAssign function_body(function_body_, &n.body);
