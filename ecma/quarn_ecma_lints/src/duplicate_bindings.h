@@ -7,8 +7,8 @@
 // one map keyed by (name, context) stands for every scope.
 //
 // The walk goes everywhere its base goes (so that it can share one walk with
-// the other rules), but the rule reads nothing of an arrow's expression body,
-// of a function declared without a body, or of a `declare`d declaration.
+// the other rules), but the rule reads nothing of a function declared without
+// a body, or of a `declare`d declaration.
 
 #include <functional>
 #include <optional>
@@ -155,17 +155,13 @@ class DuplicateBindingsT : public Base {
   }
 
   // Arrow parameters are patterns in the current (neutral) mode, so they are
-  // never recorded; an expression body is not read.
+  // never recorded; an expression body declares nothing, but the functions in
+  // it do.
   void visit_arrow_expr(const ast::ArrowExpr& n) override {
     const ast::BlockStmt* body = n.body->get_block_stmt();
     ScopedAssign strict(strict_, strict_ || (body && has_use_strict(body->stmts)));
     ScopedAssign function_body(function_body_, body ? body : function_body_);
-    ScopedAssign unread(unread_body_, body ? nullptr : &*n.body);
     Base::visit_arrow_expr(n);
-  }
-  void visit_block_stmt_or_expr(const ast::BlockStmtOrExpr& n) override {
-    ScopedAssign off(off_, off_ || &n == unread_body_);
-    Base::visit_block_stmt_or_expr(n);
   }
 
   // Class bodies are strict code.
@@ -391,8 +387,6 @@ class DuplicateBindingsT : public Base {
   bool off_ = false;
   // The body of the function walked, read as the function's own list.
   const ast::BlockStmt* function_body_ = nullptr;
-  // The expression body of the arrow walked.
-  const ast::BlockStmtOrExpr* unread_body_ = nullptr;
   // The list whose function declarations are compared, and those seen in it.
   const ast::Vec<ast::Stmt>* stmts_ = nullptr;
   const ast::Vec<ast::ModuleItem>* items_ = nullptr;

@@ -68,6 +68,15 @@ TEST(DuplicateBindings, AccessorAndConstructorBodies) {
   });
 }
 
+// An arrow's expression body declares nothing, but the functions in it do.
+TEST(DuplicateBindings, InArrowExpressionBodies) {
+  check_cases({
+      {"const f = () => function () { let a; let a; };", {dup("41-42", "34-35", "a")}},
+      {"const g = () => () => { class K {} class K {} };", {dup("41-42", "30-31", "K")}},
+      {"const h = (a) => [a, () => { var b; var b; }];", {}},
+  });
+}
+
 // A pattern in a loop head assigns: it declares nothing, in a catch body too.
 TEST(DuplicateBindings, LoopHeadsAssign) {
   check_cases({

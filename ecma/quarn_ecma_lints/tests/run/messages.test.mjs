@@ -104,6 +104,12 @@ test('a constructor or accessor body may declare a function twice, as any functi
   assert.deepEqual([...vm.runInNewContext(code)], [2, 3, 4]);
 });
 
+test('a name declared twice inside an arrow\'s expression body is found, in JSX too', () => {
+  const tsx = { jsc: { parser: { syntax: 'typescript', tsx: true }, target: 'esnext' } };
+  const out = compile(tsx, 'a.tsx', 'export const C = () => <div onClick={() => { let x; let x; }} />;');
+  assertInOrder(out.error ?? '', ['the name `x` is defined multiple times'], 'tsx');
+});
+
 test('no lint runs when the built-in transforms are off', () => {
   const out = compile({ jsc: { experimental: { disableBuiltinTransformsForInternalTesting: true } } },
                       'a.js', 'let a; let a;');
