@@ -1,7 +1,8 @@
 // The lint rules through the add-on: what transformSync's error text shows of
 // each rule, in rule order; `jsc.lints` changes none of it; TypeScript's
 // declaration merging, sloppy-mode repeated parameters and functions declared
-// twice in a constructor's or an accessor's body compile and run.
+// twice in a constructor's or an accessor's body compile and run; a name
+// declared twice inside an arrow's expression body is found.
 import assert from 'node:assert/strict';
 import test from 'node:test';
 import vm from 'node:vm';
