@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "const_assign.h"
+#include "duplicate_bindings.h"
 #include "no_dupe_args.h"
 #include "quarn/ecma/utils/parallel.h"
+#include "quarn/ecma/visit/jsx_walk.h"
 #include "rules.h"
 
 namespace quarn::lints {
@@ -48,15 +50,84 @@ void walk_program(LintRule& rule, const ast::Program& program) {
     rule.run_on_script(program.as_script());
 }
 
-// The const rule and the parameter rule read different nodes and steer the
-// walk at different ones, so one walk serves both; each keeps its own handler.
-using ConstAndArgs = no_dupe_args_detail::NoDupeArgsT<const_assign_detail::ConstAssignT<RuleWalk>>;
+// The const rule, the bindings rule and the parameter rule share one walk;
+// each keeps its own handler, so each lists its findings in its own order.
+using SharedRules = duplicate_bindings_detail::DuplicateBindingsT<
+    no_dupe_args_detail::NoDupeArgsT<const_assign_detail::ConstAssignT<RuleWalk>>>;
 
-void run_const_and_args(const ast::Program& program, std::vector<Diagnostic>& consts,
-                        std::vector<Diagnostic>& args) {
+// Identifiers, literals and `this` hold nothing the rules read (a write is
+// read at its assignment), and a property read, a non-null assertion, a type
+// cast or parentheses only their operand: most expressions end here, before
+// each rule's own steps.
+class SharedWalk final : public SharedRules {
+  auto jsx() {
+    return ast::JsxWalk{[](ast::JSXElementName&) {}, [](auto&) {},
+                        [this](ast::Expr& e) { visit_expr(e); }};
+  }
+
+ public:
+  void visit_expr(const ast::Expr& n) override {
+    using K = ast::Expr::Kind;
+    const ast::Expr* e = &n;
+    for (;;) {
+      switch (e->kind()) {
+        case K::Ident:
+        case K::Lit:
+        case K::This:
+        case K::MetaProp:
+        case K::PrivateName:
+        case K::JSXEmpty:
+        case K::Invalid:
+          return;
+        case K::Member:
+          if (e->as_member().prop.kind() == ast::MemberProp::Kind::Computed) break;
+          e = &*e->as_member().obj;
+          continue;
+        case K::Paren:
+          e = &*e->as_paren().expr;
+          continue;
+        case K::TsNonNull:
+          e = &*e->as_ts_non_null().expr;
+          continue;
+        case K::TsAs:
+          e = &*e->as_ts_as().expr;
+          continue;
+        case K::TsSatisfies:
+          e = &*e->as_ts_satisfies().expr;
+          continue;
+        case K::TsConstAssertion:
+          e = &*e->as_ts_const_assertion().expr;
+          continue;
+        case K::TsTypeAssertion:
+          e = &*e->as_ts_type_assertion().expr;
+          continue;
+        // Of JSX only the expressions are read, in the generic walk's order
+        // (the JSX walk takes a tree it may change, and changes nothing here).
+        case K::JSXElement:
+          ast::deep([&] { jsx().element(const_cast<ast::JSXElement&>(*e->as_jsx_element())); });
+          return;
+        case K::JSXFragment:
+          ast::deep([&] {
+            jsx().children(
+                const_cast<ast::Vec<ast::JSXElementChild>&>(e->as_jsx_fragment().children));
+          });
+          return;
+        default:
+          break;
+      }
+      break;
+    }
+    SharedRules::visit_expr(*e);
+  }
+};
+
+void run_shared(const ast::Program& program, std::vector<Diagnostic>& consts,
+                std::vector<Diagnostic>& bindings, std::vector<Diagnostic>& args) {
   CapturingHandler const_handler;
+  CapturingHandler bindings_handler;
   CapturingHandler args_handler;
-  ConstAndArgs walk;
+  SharedWalk walk;
+  walk.bindings_handler = bindings_handler.handler.get();
   walk.handler = args_handler.handler.get();
   HANDLER.set(*const_handler.handler, [&] {
     if (program.is_module())
@@ -65,6 +136,7 @@ void run_const_and_args(const ast::Program& program, std::vector<Diagnostic>& co
       walk.visit_script(program.as_script());
   });
   consts = const_handler.take();
+  bindings = bindings_handler.take();
   args = args_handler.take();
 }
 
@@ -91,15 +163,17 @@ struct Findings {
 
 void run_lint_rules(LintRules& rules, const ast::Program& program) {
   if (rules.empty()) return;
-  // The four rules as built: the first and the last share one walk (their
-  // objects stay unused), in the job of the first.
+  // The four rules as built: all but the exports rule share one walk (their
+  // objects stay unused), in the job of the first; the exports rule reads the
+  // module's items only.
   const bool shared = rules.size() == 4 &&
                       dynamic_cast<VisitorRule<ConstAssign>*>(rules[0].get()) != nullptr &&
+                      dynamic_cast<VisitorRule<DuplicateBindings>*>(rules[1].get()) != nullptr &&
                       dynamic_cast<VisitorRule<NoDupeArgs>*>(rules[3].get()) != nullptr;
   std::vector<std::vector<Diagnostic>> found(rules.size());
   std::vector<std::size_t> jobs;
   for (std::size_t i = 0; i < rules.size(); ++i)
-    if (!shared || i != 3) jobs.push_back(i);
+    if (!shared || (i != 1 && i != 3)) jobs.push_back(i);
   // Every job fills the lists of its own rules only.
   struct NoMerge {
     NoMerge worker_copy() const { return {}; }
@@ -108,7 +182,7 @@ void run_lint_rules(LintRules& rules, const ast::Program& program) {
   // Every rule is a job of its own, however short the list.
   utils::visit_nodes_maybe_parallel(none, 0, jobs, [&](NoMerge&, std::size_t& i) {
     if (shared && i == 0)
-      run_const_and_args(program, found[0], found[3]);
+      run_shared(program, found[0], found[1], found[3]);
     else
       found[i] = run_rule_captured(*rules[i], program);
   });

@@ -53,6 +53,30 @@ TEST(DuplicateBindings, Functions) {
   });
 }
 
+// The bodies of constructors and of an object literal's accessors are
+// function bodies: a function declared twice there, or beside a `var` of its
+// name, is no duplicate; a block inside them is a block.
+TEST(DuplicateBindings, AccessorAndConstructorBodies) {
+  check_cases({
+      {"class A { constructor() { function f() {} function f() {} } }", {}},
+      {"class A { constructor() { var f; function f() {} } }", {}},
+      {"({ get x() { function f() {} function f() {} } });", {}},
+      {"({ set x(v) { function f() {} function f() {} } });", {}},
+      {"({ get x() { { function f() {} function f() {} } } });", {dup("40-41", "24-25", "f")}},
+      {"class A { constructor() { let a; let a; } }", {dup("37-38", "30-31", "a")}},
+      {"({ get x() { let a; let a; } });", {dup("24-25", "17-18", "a")}},
+  });
+}
+
+// An arrow's expression body declares nothing, but the functions in it do.
+TEST(DuplicateBindings, InArrowExpressionBodies) {
+  check_cases({
+      {"const f = () => function () { let a; let a; };", {dup("41-42", "34-35", "a")}},
+      {"const g = () => () => { class K {} class K {} };", {dup("41-42", "30-31", "K")}},
+      {"const h = (a) => [a, () => { var b; var b; }];", {}},
+  });
+}
+
 // A pattern in a loop head assigns: it declares nothing, in a catch body too.
 TEST(DuplicateBindings, LoopHeadsAssign) {
   check_cases({

@@ -1,6 +1,8 @@
 // The lint rules through the add-on: what transformSync's error text shows of
 // each rule, in rule order; `jsc.lints` changes none of it; TypeScript's
-// declaration merging and sloppy-mode repeated parameters compile and run.
+// declaration merging, sloppy-mode repeated parameters and functions declared
+// twice in a constructor's or an accessor's body compile and run; a name
+// declared twice inside an arrow's expression body is found.
 import assert from 'node:assert/strict';
 import test from 'node:test';
 import vm from 'node:vm';
@@ -90,6 +92,23 @@ test('sloppy scripts may repeat a plain function\'s parameters, and a plain func
   assert.equal(out.error, undefined);
   assert.deepEqual([...vm.runInNewContext(out.code)], [2, 4, 6]);
   assert.deepEqual([...vm.runInNewContext(code)], [2, 4, 6]);
+});
+
+test('a constructor or accessor body may declare a function twice, as any function body', () => {
+  const code = 'class A { constructor() { function f() { return 1; } function f() { return 2; } this.v = f(); } }' +
+               ' const o = { get x() { var g; function g() { return 3; } return g(); },' +
+               ' set x(v) { function h() {} function h() { o.w = v; } h(); } };' +
+               ' o.x = 4; [new A().v, o.x, o.w];';
+  const out = compile({ jsc: { target: 'esnext' } }, 'a.js', code);
+  assert.equal(out.error, undefined);
+  assert.deepEqual([...vm.runInNewContext(out.code)], [2, 3, 4]);
+  assert.deepEqual([...vm.runInNewContext(code)], [2, 3, 4]);
+});
+
+test('a name declared twice inside an arrow\'s expression body is found, in JSX too', () => {
+  const tsx = { jsc: { parser: { syntax: 'typescript', tsx: true }, target: 'esnext' } };
+  const out = compile(tsx, 'a.tsx', 'export const C = () => <div onClick={() => { let x; let x; }} />;');
+  assertInOrder(out.error ?? '', ['the name `x` is defined multiple times'], 'tsx');
 });
 
 test('no lint runs when the built-in transforms are off', () => {

@@ -1,8 +1,8 @@
 #pragma once
 // The lint stage at the head of the main chain: four read-only rules over the
 // resolved program. Each rule runs under a handler of its own that captures
-// what it reports, as a job of the thread pool (the const rule and the
-// parameter rule share one walk, in one job); the captured diagnostics are
+// what it reports, as a job of the thread pool (the const, bindings and
+// parameter rules share one walk, in one job); the captured diagnostics are
 // then emitted through the compilation's handler in rule order, whichever job
 // finished first.
 
@@ -82,7 +82,7 @@ class CapturingEmitter final : public DiagnosticEmitter {
 // in emission order, without exact repeats.
 std::vector<Diagnostic> run_rule_captured(LintRule& rule, const ast::Program& program);
 
-// Runs every rule on the pool (the four as built in three walks), then emits their diagnostics
+// Runs every rule on the pool (the four as built in two walks), then emits their diagnostics
 // through HANDLER on this thread, all of the first rule's first. The program is not changed.
 void run_lint_rules(LintRules& rules, const ast::Program& program);
 

@@ -1,0 +1,400 @@
+#pragma once
+// Names declared twice in one scope where the language forbids it: `let`,
+// `const`, class and import bindings are never redeclared; function
+// declarations are unique in module scope and in blocks, while repeated `var`
+// and function declarations of a function body or a script's top level are
+// accepted. The resolver gave all declarations of one scope one context, so
+// one map keyed by (name, context) stands for every scope.
+//
+// The walk goes everywhere its base goes (so that it can share one walk with
+// the other rules), but the rule reads nothing of a function declared without
+// a body, or of a `declare`d declaration.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include "quarn/common/handler.h"
+#include "quarn/common/scoped_assign.h"
+#include "rules.h"
+
+namespace quarn::lints {
+
+namespace duplicate_bindings_detail {
+
+using ast::Id;
+using IdSet = absl::flat_hash_set<Id>;
+
+struct BindingInfo {
+  Span span;
+  SyntaxContext ctxt;
+  bool unique = false;
+  bool is_function = false;
+  // Recorded by an import: no binding at all when a type name stands for it.
+  bool imported = false;
+};
+
+// Every identifier used as a type name, by the leftmost identifier of a
+// qualified name.
+class TypeNameCollector final : public ast::LeafSkippingVisit<ast::Visit> {
+ public:
+  explicit TypeNameCollector(IdSet& type_bindings) : type_bindings_(type_bindings) {}
+
+  void visit_ident(const ast::Ident&) override {}
+  void visit_span(const Span&) override {}
+  void visit_syntax_context(const SyntaxContext&) override {}
+
+  void visit_ts_entity_name(const ast::TsEntityName& n) override {
+    const ast::TsEntityName* name = &n;
+    while (name->is_ts_qualified_name()) name = &name->as_ts_qualified_name()->left;
+    type_bindings_.insert(ast::to_id(name->as_ident()));
+  }
+
+ private:
+  IdSet& type_bindings_;
+};
+
+inline void report_duplicate_binding(Handler& handler, Atom name, Span span, Span previous) {
+  std::string text = name.to_string();
+  handler.struct_span_err(span, "the name `" + text + "` is defined multiple times")
+      .add_span_label(previous, "previous definition of `" + text + "` here")
+      .add_span_label(span, "`" + text + "` redefined here")
+      .emit();
+}
+
+// A function declaration with a body that an item is (also the exported and
+// the default-exported forms of a module item): its name, and whether it is
+// a plain function (no generator, not async).
+struct FunctionName {
+  const ast::Ident* name = nullptr;
+  bool plain = false;
+};
+inline FunctionName function_name(const ast::Ident& id, const ast::Function& f) {
+  if (!f.body) return {};
+  return {&id, !f.is_generator && !f.is_async};
+}
+inline FunctionName function_name(const ast::Stmt& s) {
+  const ast::Decl* d = s.get_decl();
+  if (d == nullptr || !d->is_fn()) return {};
+  return function_name(d->as_fn().ident, *d->as_fn().function);
+}
+inline FunctionName function_name(const ast::ModuleItem& item) {
+  if (const ast::Stmt* s = item.get_stmt()) return function_name(*s);
+  const ast::ModuleDecl& m = item.as_module_decl();
+  if (const ast::ExportDecl* e = m.get_export_decl()) {
+    if (!e->decl.is_fn()) return {};
+    return function_name(e->decl.as_fn().ident, *e->decl.as_fn().function);
+  }
+  if (const ast::ExportDefaultDecl* e = m.get_export_default_decl()) {
+    const ast::FnExpr* f = e->decl.get_fn();
+    if (f == nullptr || !f->ident) return {};
+    return function_name(*f->ident, *f->function);
+  }
+  return {};
+}
+
+template <class Item>
+bool holds(const ast::Vec<Item>* list, const Item& item) {
+  std::less<const Item*> before;
+  return list != nullptr && !before(&item, list->begin()) && before(&item, list->end());
+}
+
+// On `Base` (`RuleWalk`, or other rules' walk on it, to share one walk); it
+// reports through `bindings_handler` when one is given, else through HANDLER.
+template <class Base = RuleWalk>
+class DuplicateBindingsT : public Base {
+ public:
+  std::string debug_text() const {
+    auto info = [](const BindingInfo& b) {
+      return "BindingInfo { span: " + b.span.to_debug_string() +
+             ", ctxt: " + std::to_string(b.ctxt.value) + ", unique: " + debug::flag(b.unique) +
+             ", is_function: " + debug::flag(b.is_function) + " }";
+    };
+    return "DuplicateBindings { bindings: " + debug::map(bindings_, debug::id, info) +
+           ", type_bindings: " + debug::set(type_bindings_, debug::id) +
+           ", var_decl_kind: " + debug::kind(mode_.kind) +
+           ", is_pat_decl: " + debug::flag(mode_.is_pat_decl) +
+           ", lexical_function: " + debug::flag(lexical_function_) + " }";
+  }
+
+  Handler* bindings_handler = nullptr;
+
+  void visit_module(const ast::Module& n) override {
+    program_module_ = &n;
+    strict_ = true;
+    lexical_function_ = true;
+    FunctionNames names;
+    ScopedAssign list(items_, &n.body);
+    ScopedAssign seen(seen_, &names);
+    Base::visit_module(n);
+  }
+  void visit_script(const ast::Script& n) override {
+    program_script_ = &n;
+    strict_ = has_use_strict(n.body);
+    Base::visit_script(n);
+  }
+
+  // The function declarations of a checked list, each before it is walked.
+  void visit_module_item(const ast::ModuleItem& n) override {
+    if (holds(items_, n)) check_function_name(function_name(n));
+    Base::visit_module_item(n);
+  }
+  void visit_stmt(const ast::Stmt& n) override {
+    if (holds(stmts_, n)) check_function_name(function_name(n));
+    Base::visit_stmt(n);
+  }
+
+  // ---- expressions and patterns
+
+  void visit_expr(const ast::Expr& n) override {
+    ScopedAssign neutral(mode_, Mode{});
+    Base::visit_expr(n);
+  }
+
+  // Arrow parameters are patterns in the current (neutral) mode, so they are
+  // never recorded; an expression body declares nothing, but the functions in
+  // it do.
+  void visit_arrow_expr(const ast::ArrowExpr& n) override {
+    const ast::BlockStmt* body = n.body->get_block_stmt();
+    ScopedAssign strict(strict_, strict_ || (body && has_use_strict(body->stmts)));
+    ScopedAssign function_body(function_body_, body ? body : function_body_);
+    Base::visit_arrow_expr(n);
+  }
+
+  // Class bodies are strict code.
+  void visit_class(const ast::Class& n) override {
+    ScopedAssign strict(strict_, true);
+    Base::visit_class(n);
+  }
+
+  void visit_pat(const ast::Pat& n) override {
+    Base::visit_pat(n);
+    if (n.is_ident() && mode_.is_pat_decl) record(n.as_ident().id, lexical_kind(), false);
+  }
+
+  void visit_assign_pat_prop(const ast::AssignPatProp& n) override {
+    Base::visit_assign_pat_prop(n);
+    if (mode_.is_pat_decl) record(n.key.id, lexical_kind(), false);
+  }
+
+  // ---- declarations
+
+  void visit_fn_decl(const ast::FnDecl& n) override {
+    const bool read = !n.declare && n.function->body;
+    if (read) record(n.ident, lexical_function_, true);
+    ScopedAssign off(off_, off_ || !read);
+    Base::visit_fn_decl(n);
+  }
+
+  // A function body is not a block of its own: its declarations are those of
+  // the function.
+  void visit_function(const ast::Function& n) override {
+    ScopedAssign strict(strict_, strict_ || (n.body && has_use_strict(n.body->stmts)));
+    ScopedAssign function_body(function_body_, n.body ? &*n.body : nullptr);
+    Base::visit_function(n);
+  }
+
+  // The parameters of functions and constructors.
+  void visit_param(const ast::Param& n) override {
+    ScopedAssign declaring(mode_, Mode{ast::VarDeclKind::Var, true});
+    Base::visit_param(n);
+  }
+
+  void visit_class_decl(const ast::ClassDecl& n) override {
+    if (!n.declare) record(n.ident, true, false);
+    ScopedAssign off(off_, off_ || n.declare);
+    Base::visit_class_decl(n);
+  }
+
+  void visit_var_decl(const ast::VarDecl& n) override {
+    ScopedAssign off(off_, off_ || n.declare);
+    ScopedAssign declaring(mode_, Mode{n.kind, true});
+    Base::visit_var_decl(n);
+  }
+
+  // ---- class members and accessors: their bodies are function bodies too
+
+  void visit_constructor(const ast::Constructor& n) override {
+    ScopedAssign function_body(function_body_, n.body ? &*n.body : nullptr);
+    Base::visit_constructor(n);
+  }
+  void visit_getter_prop(const ast::GetterProp& n) override {
+    ScopedAssign function_body(function_body_, n.body ? &*n.body : nullptr);
+    Base::visit_getter_prop(n);
+  }
+  void visit_setter_prop(const ast::SetterProp& n) override {
+    ScopedAssign function_body(function_body_, n.body ? &*n.body : nullptr);
+    Base::visit_setter_prop(n);
+  }
+
+  void visit_static_block(const ast::StaticBlock& n) override {
+    ScopedAssign function_body(function_body_, &n.body);
+    Base::visit_static_block(n);
+  }
+
+  // ---- statements
+
+  void visit_block_stmt(const ast::BlockStmt& n) override {
+    if (&n == function_body_) {
+      ScopedAssign non_lexical(lexical_function_, false);
+      ScopedAssign stmts(stmts_, nullptr);
+      ScopedAssign items(items_, nullptr);
+      Base::visit_block_stmt(n);
+      return;
+    }
+    ScopedAssign lexical(lexical_function_, true);
+    checked(n.stmts, [&] { Base::visit_block_stmt(n); });
+  }
+
+  void visit_switch_case(const ast::SwitchCase& n) override {
+    ScopedAssign lexical(lexical_function_, true);
+    checked(n.cons, [&] { Base::visit_switch_case(n); });
+  }
+
+  void visit_catch_clause(const ast::CatchClause& n) override {
+    ScopedAssign declaring(mode_, Mode{ast::VarDeclKind::Var, true});
+    Base::visit_catch_clause(n);
+  }
+
+  // A pattern head assigns to names declared elsewhere: it declares nothing,
+  // in a catch body too.
+  void visit_for_head(const ast::ForHead& n) override {
+    if (n.get_pat() != nullptr) {
+      ScopedAssign neutral(mode_, Mode{});
+      Base::visit_for_head(n);
+      return;
+    }
+    Base::visit_for_head(n);
+  }
+
+  // ---- module items
+
+  void visit_import_decl(const ast::ImportDecl& n) override {
+    if (!n.type_only) {
+      for (const ast::ImportSpecifier& s : n.specifiers) {
+        const ast::Ident* local = nullptr;
+        if (const ast::ImportNamedSpecifier* named = s.get_named()) {
+          if (named->is_type_only) continue;
+          local = &named->local;
+        } else if (const ast::ImportDefaultSpecifier* d = s.get_default()) {
+          local = &d->local;
+        } else {
+          local = &s.as_namespace().local;
+        }
+        record_import(*local);
+      }
+    }
+    Base::visit_import_decl(n);
+  }
+
+  void visit_ts_import_equals_decl(const ast::TsImportEqualsDecl& n) override {
+    if (!n.is_type_only) record_import(n.id);
+    Base::visit_ts_import_equals_decl(n);
+  }
+
+  void visit_export_default_decl(const ast::ExportDefaultDecl& n) override {
+    if (const ast::ClassExpr* c = n.decl.get_class()) {
+      if (c->ident) record(*c->ident, true, false);
+    } else if (const ast::FnExpr* f = n.decl.get_fn()) {
+      if (f->ident && f->function->body) record(*f->ident, lexical_function_, true);
+    }
+    Base::visit_export_default_decl(n);
+  }
+
+ private:
+  struct Mode {
+    std::optional<ast::VarDeclKind> kind;
+    bool is_pat_decl = false;
+  };
+  using FunctionNames = absl::flat_hash_map<Atom, FunctionName>;
+
+  Handler& report_to() { return bindings_handler ? *bindings_handler : HANDLER.get(); }
+
+  bool lexical_kind() const {
+    return mode_.kind == ast::VarDeclKind::Let || mode_.kind == ast::VarDeclKind::Const;
+  }
+
+  // Whether a type name stands for the binding. The type names are collected
+  // the first time an import meets another declaration of its name: most
+  // imports never do. The resolver leaves names inside types as parsed (the
+  // empty context) when nothing reads them before they are stripped: such a
+  // name stands for any binding of its text.
+  bool used_as_type(const Id& id) {
+    if (!type_names_collected_) {
+      type_names_collected_ = true;
+      TypeNameCollector collect(type_bindings_);
+      if (program_module_ != nullptr) collect.visit_module(*program_module_);
+      if (program_script_ != nullptr) collect.visit_script(*program_script_);
+    }
+    return type_bindings_.contains(id) ||
+           type_bindings_.contains(Id{id.sym, SyntaxContext::empty()});
+  }
+
+  void record(const ast::Ident& id, bool unique, bool is_function) {
+    if (!off_) add_binding(id.sym, BindingInfo{id.span, id.ctxt, unique, is_function});
+  }
+  void record_import(const ast::Ident& id) {
+    if (!off_) add_binding(id.sym, BindingInfo{id.span, id.ctxt, true, false, true});
+  }
+
+  void add_binding(Atom name, const BindingInfo& info) {
+    Id key{name, info.ctxt};
+    auto [it, inserted] = bindings_.try_emplace(key, info);
+    if (inserted) return;
+    BindingInfo& previous = it->second;
+    // An import a type name stands for declares nothing: as if never recorded.
+    if ((info.imported || previous.imported) && used_as_type(key)) {
+      if (info.imported) return;
+      previous = info;
+      return;
+    }
+    if (!(info.is_function && previous.is_function) && (info.unique || previous.unique))
+      report_duplicate_binding(report_to(), name, info.span, previous.span);
+    if (info.unique || !previous.unique) previous = info;
+  }
+
+  // Walks a block's or a case's statements as a checked list.
+  template <class Walk>
+  void checked(const ast::Vec<ast::Stmt>& stmts, Walk&& walk) {
+    FunctionNames names;
+    ScopedAssign list(stmts_, &stmts);
+    ScopedAssign items(items_, nullptr);
+    ScopedAssign seen(seen_, &names);
+    walk();
+  }
+
+  // Sloppy-mode code may declare a plain function twice in one block (the
+  // web's old semantics, which every engine keeps).
+  void check_function_name(FunctionName f) {
+    if (f.name == nullptr || off_) return;
+    auto [it, inserted] = seen_->try_emplace(f.name->sym, f);
+    if (!inserted && (strict_ || !f.plain || !it->second.plain))
+      report_duplicate_binding(report_to(), f.name->sym, f.name->span, it->second.name->span);
+  }
+
+  absl::flat_hash_map<Id, BindingInfo> bindings_;
+  IdSet type_bindings_;
+  bool type_names_collected_ = false;
+  const ast::Module* program_module_ = nullptr;
+  const ast::Script* program_script_ = nullptr;
+  Mode mode_;
+  bool lexical_function_ = false;
+  bool strict_ = false;
+  // Inside what the rule does not read.
+  bool off_ = false;
+  // The body of the function walked, read as the function's own list.
+  const ast::BlockStmt* function_body_ = nullptr;
+  // The list whose function declarations are compared, and those seen in it.
+  const ast::Vec<ast::Stmt>* stmts_ = nullptr;
+  const ast::Vec<ast::ModuleItem>* items_ = nullptr;
+  FunctionNames* seen_ = nullptr;
+};
+
+}  // namespace duplicate_bindings_detail
+
+using DuplicateBindings = duplicate_bindings_detail::DuplicateBindingsT<>;
+
+}  // namespace quarn::lints
