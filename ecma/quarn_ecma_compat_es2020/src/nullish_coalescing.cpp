@@ -86,6 +86,13 @@ void NullishCoalescingHooks::exit_block_stmt_or_expr(ast::BlockStmtOrExpr& body)
 }
 
 void NullishCoalescingHooks::enter_expr(ast::Expr& e) {
+  if (!defaults_.empty() && defaults_.back() == &e) {
+    defaults_.pop_back();
+    open(&e);
+    frames_.back().default_value = true;
+    if (e.is_call() && e.as_call().callee.is_expr())
+      frames_.back().callee = e.as_call().callee.as_expr().get();
+  }
   if (e.is_bin() && e.as_bin().op == ast::BinaryOp::NullishCoalescing) {
     auto [alias, aliased] = utils::ident_or_alias_for_expr(*e.as_bin().left, "ref");
     named_.push_back({&e, std::move(alias), aliased, false});
@@ -131,6 +138,31 @@ void NullishCoalescingHooks::exit_expr(ast::Expr& e) {
     named = std::move(named_.back());
     named_.pop_back();
   }
+  if (frames_.empty() || frames_.back().owner != &e || !frames_.back().default_value)
+    return lower(e, std::move(named));
+  ast::Expr* value = &e;
+  ast::Vec<ast::Stmt>* wrapper = nullptr;
+  if (e.is_call() && e.as_call().callee.is_expr() &&
+      e.as_call().callee.as_expr().get() != frames_.back().callee &&
+      e.as_call().callee.as_expr()->is_arrow() &&
+      e.as_call().callee.as_expr()->as_arrow().body->is_block_stmt()) {
+    wrapper = &e.as_call().callee.as_expr()->as_arrow().body->as_block_stmt().stmts;
+    if (wrapper->empty() || !wrapper->back().is_return() || !wrapper->back().as_return().arg)
+      internal_error("a default value wrapped without its value returned");
+    value = &**wrapper->back().as_return().arg;
+  }
+  lower(*value, std::move(named));
+  ast::Vec<ast::VarDeclarator> made = take(frames_.back().vars);
+  frames_.pop_back();
+  if (made.empty()) return;
+  if (wrapper) {
+    wrapper->insert(wrapper->size() - 1, var_stmt(std::move(made)));
+  } else {
+    for (ast::VarDeclarator& d : made) vars().push_back(std::move(d));
+  }
+}
+
+void NullishCoalescingHooks::lower(ast::Expr& e, std::optional<Named> named) {
   if (named && named->assign) {
     vars().push_back(b::var_declarator(b::pat_ident(named->alias)));
     return;

@@ -79,9 +79,11 @@ void OptionalChainingHooks::exit_block_stmt_or_expr(ast::BlockStmtOrExpr& body) 
 }
 
 void OptionalChainingHooks::enter_expr(ast::Expr& e) {
-  if (!defaults_.empty() && defaults_.back() == &e) {
+  std::optional<Kind> default_value;
+  if (!defaults_.empty() && defaults_.back().first == &e) {
+    default_value = defaults_.back().second;
     defaults_.pop_back();
-    open(&e, Kind::Default);
+    open(&e, *default_value);
   }
   if (e.is_opt_chain() || is_delete_of_chain(e)) {
     OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, unresolved_ctxt_};
@@ -93,15 +95,36 @@ void OptionalChainingHooks::enter_expr(ast::Expr& e) {
     OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, unresolved_ctxt_};
     lower_optional_tag(e.as_tagged_tpl(), settings, vars());
   }
+  if (default_value && e.is_call() && e.as_call().callee.is_expr())
+    frames_.back().callee = e.as_call().callee.as_expr().get();
 }
 
 void OptionalChainingHooks::exit_expr(ast::Expr& e) {
-  std::optional<ast::Vec<ast::VarDeclarator>> made = close(&e, Kind::Default);
-  if (!made || made->empty()) return;
+  if (frames_.empty() || frames_.back().owner != &e ||
+      (frames_.back().kind != Kind::Default && frames_.back().kind != Kind::PropDefault))
+    return;
+  Kind kind = frames_.back().kind;
+  const void* callee = frames_.back().callee;
+  ast::Vec<ast::VarDeclarator> made = take(frames_.back().vars);
+  frames_.pop_back();
+  if (made.empty()) return;
+  // Wrapped by a member before this one: the temporaries go into that arrow.
+  if (e.is_call() && e.as_call().callee.is_expr() && e.as_call().callee.as_expr().get() != callee &&
+      e.as_call().callee.as_expr()->is_arrow() &&
+      e.as_call().callee.as_expr()->as_arrow().body->is_block_stmt()) {
+    utils::insert_after_directives(
+        e.as_call().callee.as_expr()->as_arrow().body->as_block_stmt().stmts,
+        var_stmt(std::move(made)));
+    return;
+  }
+  if (kind == Kind::PropDefault) {
+    for (ast::VarDeclarator& d : made) vars().push_back(std::move(d));
+    return;
+  }
   // `(() => { var _a; return value; })()`: evaluated where the default is.
   ast::Box<ast::Expr> value = boxed(std::move(e));
   ast::BlockStmtOrExpr body = b::block_stmt_or_expr_block_stmt(
-      {.stmts = b::list<ast::Stmt>(var_stmt(std::move(*made)),
+      {.stmts = b::list<ast::Stmt>(var_stmt(std::move(made)),
                                    b::stmt_return({.arg = std::move(value)}))});
   e = b::expr_call(
       b::callee_expr(boxed(b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(std::move(body))))));

@@ -200,17 +200,19 @@ MemberPass build_hook_group(std::span<const bool> on, const HookSettings&) {
   });
 }
 
-// Nullish coalescing and optional chaining declare temporaries in statement
-// lists, arrow bodies and default values: their walk starts at the
-// program's list.
-MemberPass build_es2020_group(std::span<const bool> on, const HookSettings& s) {
-  using Chain = ast::HookChain<quarn::compat::es2020::NullishCoalescingHooks,
+// Logical assignment, nullish coalescing and optional chaining declare
+// temporaries in statement lists, arrow bodies and default values: their walk
+// starts at the program's list.
+MemberPass build_short_circuit_group(std::span<const bool> on, const HookSettings& s) {
+  using Chain = ast::HookChain<quarn::compat::es2021::LogicalAssignmentsHooks,
+                               quarn::compat::es2020::NullishCoalescingHooks,
                                quarn::compat::es2020::OptionalChainingHooks>;
   std::array<bool, Chain::kSize> active{};
   std::copy_n(on.begin(), Chain::kSize, active.begin());
   return over_lists([active, s](const ChainCall& call) {
     ast::TraversalVisitMut<Chain> walk(
-        Chain(quarn::compat::es2020::NullishCoalescingHooks(s.no_document_all),
+        Chain(quarn::compat::es2021::LogicalAssignmentsHooks(),
+              quarn::compat::es2020::NullishCoalescingHooks(s.no_document_all),
               quarn::compat::es2020::OptionalChainingHooks(
                   {.no_document_all = s.no_document_all, .pure_getters = s.pure_getters},
                   call.unresolved_mark)));
@@ -233,7 +235,7 @@ constexpr HookGroup kHookGroups[] = {
     {{"prop_lits", "member_expr_lits"},
      build_hook_group<ast::HookChain<quarn::compat::es3::PropLitsHooks,
                                      quarn::compat::es3::MemberExprLitsHooks>>},
-    {{"nullish_coalescing", "optional_chaining"}, build_es2020_group},
+    {{"logical_assignments", "nullish_coalescing", "optional_chaining"}, build_short_circuit_group},
 };
 
 // A hook member's pass: the member alone in its group's walk, and the
@@ -322,16 +324,16 @@ MemberPass build_private_in_object(const CompatConfig& c) {
   };
 }
 
-MemberPass build_logical_assignments(const CompatConfig&) {
-  return over_lists(QUARN_MAKE(quarn::compat::es2021::logical_assignments()));
-}
-
-MemberPass build_nullish_coalescing(const CompatConfig& c) {
+MemberPass build_logical_assignments(const CompatConfig& c) {
   return alone(3, 0, hook_settings(c));
 }
 
-MemberPass build_optional_chaining(const CompatConfig& c) {
+MemberPass build_nullish_coalescing(const CompatConfig& c) {
   return alone(3, 1, hook_settings(c));
+}
+
+MemberPass build_optional_chaining(const CompatConfig& c) {
+  return alone(3, 2, hook_settings(c));
 }
 
 MemberPass build_export_namespace_from(const CompatConfig&) {

@@ -5,6 +5,7 @@
 // the statement that needed it.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
@@ -29,6 +30,13 @@ class NullishCoalescingHooks : public ast::HookMember {
   void exit_stmt(ast::Stmt&) { leave_stmt(); }
   void enter_block_stmt_or_expr(ast::BlockStmtOrExpr& body);
   void exit_block_stmt_or_expr(ast::BlockStmtOrExpr& body);
+  // A default value's temporaries wait for its exit: a member before this
+  // one may have wrapped it in an arrow called in place, and then they go
+  // into that arrow.
+  void enter_assign_pat(ast::AssignPat& p) { defaults_.push_back(p.right.get()); }
+  void enter_assign_pat_prop(ast::AssignPatProp& p) {
+    if (p.value) defaults_.push_back((*p.value).get());
+  }
   void enter_expr(ast::Expr& e);
   void exit_expr(ast::Expr& e);
 
@@ -40,8 +48,11 @@ class NullishCoalescingHooks : public ast::HookMember {
     // An owner is told by its kind as well: a node and its first field share
     // an address.
     bool body = false;
+    bool default_value = false;
     ast::Vec<ast::VarDeclarator> vars;
     uint32_t depth = 0;
+    // A default value's callee on entry, if it is a call.
+    const void* callee = nullptr;
   };
   // A temporary named before the operand's walk: the members sharing the
   // walk may rewrite the operand below, and the name follows what the
@@ -54,12 +65,16 @@ class NullishCoalescingHooks : public ast::HookMember {
     bool assign = false;
   };
 
-  void open(const void* owner, bool body = false) { frames_.push_back({owner, body, {}, 0}); }
+  void open(const void* owner, bool body = false) {
+    frames_.push_back({owner, body, false, {}, 0, nullptr});
+  }
+  void lower(ast::Expr& e, std::optional<Named> named);
   void leave_stmt();
   ast::Vec<ast::VarDeclarator>& vars();
 
   std::vector<Frame> frames_;
   std::vector<Named> named_;
+  std::vector<const ast::Expr*> defaults_;
   bool no_document_all_;
 };
 

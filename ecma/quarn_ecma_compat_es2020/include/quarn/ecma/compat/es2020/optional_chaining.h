@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 #include "quarn/common/syntax_context.h"
 
@@ -39,7 +40,12 @@ class OptionalChainingHooks : public ast::HookMember {
   void exit_stmts(ast::Vec<ast::Stmt>& stmts);
   void enter_block_stmt_or_expr(ast::BlockStmtOrExpr& body);
   void exit_block_stmt_or_expr(ast::BlockStmtOrExpr& body);
-  void enter_assign_pat(ast::AssignPat& p) { defaults_.push_back(p.right.get()); }
+  void enter_assign_pat(ast::AssignPat& p) { defaults_.emplace_back(p.right.get(), Kind::Default); }
+  // A property default's temporaries go where the pattern's go, unless a
+  // member before this one wrapped the value in an arrow called in place.
+  void enter_assign_pat_prop(ast::AssignPatProp& p) {
+    if (p.value) defaults_.emplace_back((*p.value).get(), Kind::PropDefault);
+  }
   // Chains are lowered on entry: the walk goes on into what they became,
   // where chains of their base, keys and arguments are met.
   void enter_expr(ast::Expr& e);
@@ -51,14 +57,18 @@ class OptionalChainingHooks : public ast::HookMember {
   // place).
   // An owner is told by its kind as well: a node and its first field share an
   // address.
-  enum class Kind : uint8_t { List, Body, Default };
+  enum class Kind : uint8_t { List, Body, Default, PropDefault };
   struct Frame {
     const void* owner = nullptr;
     Kind kind = Kind::List;
     ast::Vec<ast::VarDeclarator> vars;
+    // A default value's callee on entry, if it is a call.
+    const void* callee = nullptr;
   };
 
-  void open(const void* owner, Kind kind = Kind::List) { frames_.push_back({owner, kind, {}}); }
+  void open(const void* owner, Kind kind = Kind::List) {
+    frames_.push_back({owner, kind, {}, nullptr});
+  }
   // The temporaries of the frame `owner` opened, if it is the innermost.
   std::optional<ast::Vec<ast::VarDeclarator>> close(const void* owner, Kind kind = Kind::List);
   ast::Vec<ast::VarDeclarator>& vars();
@@ -68,7 +78,7 @@ class OptionalChainingHooks : public ast::HookMember {
   std::vector<Frame> frames_;
   // The default values of the patterns being walked, innermost last: a
   // default's own frame opens when its walk starts (after its target's).
-  std::vector<const ast::Expr*> defaults_;
+  std::vector<std::pair<const ast::Expr*, Kind>> defaults_;
 };
 
 using OptionalChaining = ast::HooksPass<OptionalChainingHooks>;
