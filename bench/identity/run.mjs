@@ -7,7 +7,7 @@
 // --effect DIR, effect@3 installed with `npm install --no-save` in a scratch folder),
 // typescript (node_modules/typescript/lib/typescript.js), test262 (the shared suite's
 // test/language), tables (the string literals of the lowering passes' test tables).
-// Configurations: es3, es5, es2015, esnext, chrome40 (`env.targets`).
+// Configurations: es3, es5, es2015, es2019, es2020, esnext, chrome40 (`env.targets`).
 // Defaults: base /work/main/build/dev/quarn.node, new build/dev/quarn.node.
 // Exit status 1 when any output differs.
 import { spawnSync } from 'node:child_process';
@@ -44,6 +44,8 @@ const configs = {
   es3: { jsc: { target: 'es3' } },
   es5: { jsc: { target: 'es5' } },
   es2015: { jsc: { target: 'es2015' } },
+  es2019: { jsc: { target: 'es2019' } },
+  es2020: { jsc: { target: 'es2020' } },
   esnext: { jsc: { target: 'esnext' } },
   chrome40: { env: { targets: 'chrome 40' } },
 };

@@ -3,9 +3,9 @@
 
 #include "quarn/ecma/compat/es2020/optional_chaining.h"
 
-#include <type_traits>
 #include <utility>
 
+#include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
@@ -32,83 +32,102 @@ bool is_delete_of_chain(const ast::Expr& e) {
 
 }  // namespace
 
-OptionalChaining::OptionalChaining(OptionalChainingConfig config, Mark unresolved_mark)
+OptionalChainingHooks::OptionalChainingHooks(OptionalChainingConfig config, Mark unresolved_mark)
     : config_(config), unresolved_ctxt_(SyntaxContext::empty().apply_mark(unresolved_mark)) {}
 
-OptionalChaining optional_chaining(OptionalChainingConfig config, Mark unresolved_mark) {
-  return OptionalChaining(config, unresolved_mark);
+ast::Vec<ast::VarDeclarator>& OptionalChainingHooks::vars() {
+  // The walk starts at a statement list or a program.
+  if (frames_.empty()) internal_error("optional chaining walked outside a statement list");
+  return frames_.back().vars;
 }
 
-template <class T>
-void OptionalChaining::visit_mut_list(ast::Vec<T>& list) {
-  ast::Vec<ast::VarDeclarator> saved = take(pending_);
-  if constexpr (std::is_same_v<T, ast::Stmt>)
-    ast::NoTypesVisitMut::visit_mut_stmts(list);
-  else
-    ast::NoTypesVisitMut::visit_mut_module_items(list);
-  if (!pending_.empty()) utils::insert_after_directives(list, var_stmt(take(pending_)));
-  pending_ = std::move(saved);
+std::optional<ast::Vec<ast::VarDeclarator>> OptionalChainingHooks::close(const void* owner,
+                                                                         Kind kind) {
+  if (frames_.empty() || frames_.back().owner != owner || frames_.back().kind != kind)
+    return std::nullopt;
+  ast::Vec<ast::VarDeclarator> made = take(frames_.back().vars);
+  frames_.pop_back();
+  return made;
 }
 
-void OptionalChaining::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
-  visit_mut_list(items);
+void OptionalChainingHooks::exit_module_items(ast::Vec<ast::ModuleItem>& items) {
+  std::optional<ast::Vec<ast::VarDeclarator>> made = close(&items);
+  if (made && !made->empty()) utils::insert_after_directives(items, var_stmt(std::move(*made)));
 }
 
-void OptionalChaining::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
-  visit_mut_list(stmts);
+void OptionalChainingHooks::exit_stmts(ast::Vec<ast::Stmt>& stmts) {
+  std::optional<ast::Vec<ast::VarDeclarator>> made = close(&stmts);
+  if (made && !made->empty()) utils::insert_after_directives(stmts, var_stmt(std::move(*made)));
 }
 
-void OptionalChaining::visit_mut_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {
+void OptionalChainingHooks::enter_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {
+  if (body.is_expr()) open(&body, Kind::Body);
+}
+
+void OptionalChainingHooks::exit_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {
+  std::optional<ast::Vec<ast::VarDeclarator>> made = close(&body, Kind::Body);
+  if (!made || made->empty()) return;
   if (body.is_block_stmt()) {
-    visit_mut_stmts(body.as_block_stmt().stmts);
+    // A member before this one in the walk made the body a block.
+    utils::insert_after_directives(body.as_block_stmt().stmts, var_stmt(std::move(*made)));
     return;
   }
-  ast::Vec<ast::VarDeclarator> saved = take(pending_);
-  visit_mut_expr(*body.as_expr());
-  if (!pending_.empty()) {
-    ast::Box<ast::Expr> value = take(body.as_expr());
-    body = b::block_stmt_or_expr_block_stmt(
-        {.stmts = b::list<ast::Stmt>(var_stmt(take(pending_)),
-                                     b::stmt_return({.arg = std::move(value)}))});
-  }
-  pending_ = std::move(saved);
+  ast::Box<ast::Expr> value = take(body.as_expr());
+  body = b::block_stmt_or_expr_block_stmt(
+      {.stmts = b::list<ast::Stmt>(var_stmt(std::move(*made)),
+                                   b::stmt_return({.arg = std::move(value)}))});
 }
 
-void OptionalChaining::visit_mut_pat(ast::Pat& p) {
-  if (!p.is_assign()) {
-    ast::NoTypesVisitMut::visit_mut_pat(p);
-    return;
+void OptionalChainingHooks::enter_expr(ast::Expr& e) {
+  std::optional<Kind> default_value;
+  if (!defaults_.empty() && defaults_.back().first == &e) {
+    default_value = defaults_.back().second;
+    defaults_.pop_back();
+    open(&e, *default_value);
   }
-  ast::AssignPat& a = p.as_assign();
-  ast::Vec<ast::VarDeclarator> saved = take(pending_);
-  visit_mut_expr(*a.right);
-  if (!pending_.empty()) {
-    // `(() => { var _a; return value; })()`: evaluated where the default is.
-    ast::Box<ast::Expr> value = take(a.right);
-    ast::BlockStmtOrExpr body = b::block_stmt_or_expr_block_stmt(
-        {.stmts = b::list<ast::Stmt>(var_stmt(take(pending_)),
-                                     b::stmt_return({.arg = std::move(value)}))});
-    a.right = boxed(b::expr_call(
-        b::callee_expr(boxed(b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(std::move(body)))))));
-  }
-  pending_ = std::move(saved);
-  visit_mut_pat(*a.left);
-}
-
-void OptionalChaining::visit_mut_expr(ast::Expr& e) {
   if (e.is_opt_chain() || is_delete_of_chain(e)) {
     OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, unresolved_ctxt_};
-    lower_optional_chain(e, settings, pending_);
-    // The chain's own base, computed keys and arguments: chains of their own
-    // are lowered in the result.
+    lower_optional_chain(e, settings, vars());
   } else if (is_call_of_chain_member(e)) {
     OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, unresolved_ctxt_};
-    lower_optional_callee(e.as_call(), settings, pending_);
+    lower_optional_callee(e.as_call(), settings, vars());
   } else if (is_tag_of_chain_member(e)) {
     OptionalChainSettings settings{config_.no_document_all, config_.pure_getters, unresolved_ctxt_};
-    lower_optional_tag(e.as_tagged_tpl(), settings, pending_);
+    lower_optional_tag(e.as_tagged_tpl(), settings, vars());
   }
-  ast::NoTypesVisitMut::visit_mut_expr(e);
+  if (default_value && e.is_call() && e.as_call().callee.is_expr())
+    frames_.back().callee = e.as_call().callee.as_expr().get();
+}
+
+void OptionalChainingHooks::exit_expr(ast::Expr& e) {
+  if (frames_.empty() || frames_.back().owner != &e ||
+      (frames_.back().kind != Kind::Default && frames_.back().kind != Kind::PropDefault))
+    return;
+  Kind kind = frames_.back().kind;
+  const void* callee = frames_.back().callee;
+  ast::Vec<ast::VarDeclarator> made = take(frames_.back().vars);
+  frames_.pop_back();
+  if (made.empty()) return;
+  // Wrapped by a member before this one: the temporaries go into that arrow.
+  if (e.is_call() && e.as_call().callee.is_expr() && e.as_call().callee.as_expr().get() != callee &&
+      e.as_call().callee.as_expr()->is_arrow() &&
+      e.as_call().callee.as_expr()->as_arrow().body->is_block_stmt()) {
+    utils::insert_after_directives(
+        e.as_call().callee.as_expr()->as_arrow().body->as_block_stmt().stmts,
+        var_stmt(std::move(made)));
+    return;
+  }
+  if (kind == Kind::PropDefault) {
+    for (ast::VarDeclarator& d : made) vars().push_back(std::move(d));
+    return;
+  }
+  // `(() => { var _a; return value; })()`: evaluated where the default is.
+  ast::Box<ast::Expr> value = boxed(std::move(e));
+  ast::BlockStmtOrExpr body = b::block_stmt_or_expr_block_stmt(
+      {.stmts = b::list<ast::Stmt>(var_stmt(std::move(made)),
+                                   b::stmt_return({.arg = std::move(value)}))});
+  e = b::expr_call(
+      b::callee_expr(boxed(b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(std::move(body))))));
 }
 
 }  // namespace quarn::compat::es2020

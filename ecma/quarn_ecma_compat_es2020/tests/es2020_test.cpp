@@ -1,5 +1,5 @@
 // Nullish coalescing, optional chains and namespace re-exports, each lowered
-// alone.
+// alone; the first two in one walk against the two in turn.
 
 #include <gtest/gtest.h>
 
@@ -151,6 +151,61 @@ TEST(OptionalChaining, Table) {
   ast::testing::run_pass_table(Harness{}, rows, [](const OptionalChainingConfig& o) {
     return optional_chaining(o, ast::testing::row_context().unresolved_mark);
   });
+}
+
+// The two members in one walk print what they print one after the other:
+// where a chain and `??` meet, nest, or need temporaries in the same arrow
+// body, default value or list, and where `??=` aliases a target whose key
+// holds a chain.
+TEST(NullishAndChainHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
+  class InTurn : public ast::VisitMut {
+   public:
+    explicit InTurn(OptionalChainingConfig c) : config_(c) {}
+    void visit_mut_program(ast::Program& p) override {
+      nullish_coalescing(config_.no_document_all).visit_mut_program(p);
+      optional_chaining(config_, ast::testing::row_context().unresolved_mark).visit_mut_program(p);
+    }
+
+   private:
+    OptionalChainingConfig config_;
+  };
+  using Shared =
+      ast::TraversalVisitMut<ast::HookChain<NullishCoalescingHooks, OptionalChainingHooks>>;
+  const char* inputs[] = {
+      R"(a?.b ?? c; x.y?.z ?? w.v; f()?.() ?? g?.();)",
+      R"((a ?? b)?.c; (o.p ?? q)?.[k ?? j]; x?.[a.b ?? c];)",
+      R"(o[a?.b] ??= 1; x ??= y?.z; o[k] ??= a?.b ?? c;)",
+      R"(const f = () => a.b ?? c?.d; const g = () => x?.y ?? z; const h = () => u ?? v;)",
+      R"("use strict"; a.b ?? c; d?.e; { f?.g ?? h.i; })",
+      R"(function f(p = x.y ?? z?.w, { q = a?.b ?? c } = {}, [r = s?.t] = []) { return p; })",
+      R"(switch (a?.b ?? c) { case d.e ?? f?.g: h?.i ?? j.k; })",
+      R"(class C { m = a?.b ?? c; static { d.e ?? f?.g; } n(p = q?.r) { return p ?? s?.t; } })",
+      R"((a?.b ?? c)(); (o?.m ?? n)`t`; delete (a ?? b)?.c; (x ?? y)?.z();)",
+      R"(for (const k of o?.list ?? []) k.v ?? k?.w; if (a?.b) c.d ?? e;)",
+      R"(export const v = a?.b ?? (() => c?.d ?? e.f)(); export default g?.h ?? i.j;)",
+  };
+  const OptionalChainingConfig settings[] = {{}, {.no_document_all = true}, {.pure_getters = true}};
+  ast::testing::Harness h;
+  for (const OptionalChainingConfig& c : settings) {
+    for (const char* input : inputs) {
+      for (bool minified : {false, true}) {
+        ast::testing::RowRun shared = ast::testing::run_row(
+            h,
+            [&] {
+              return ast::BoxedPass::make(
+                  Shared(ast::HookChain<NullishCoalescingHooks, OptionalChainingHooks>(
+                      NullishCoalescingHooks(c.no_document_all),
+                      OptionalChainingHooks(c, ast::testing::row_context().unresolved_mark))));
+            },
+            input, minified);
+        ast::testing::RowRun in_turn = ast::testing::run_row(
+            h, [&] { return ast::BoxedPass::make(InTurn(c)); }, input, minified);
+        EXPECT_EQ(shared.failure, "") << input;
+        EXPECT_EQ(shared.mismatch, "") << input;
+        EXPECT_EQ(shared.printed, in_turn.printed) << input;
+      }
+    }
+  }
 }
 
 TEST(ExportNamespaceFrom, Table) {

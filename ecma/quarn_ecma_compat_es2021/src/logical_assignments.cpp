@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "quarn/common/scoped_assign.h"
+#include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/alias.h"
@@ -28,71 +28,55 @@ ast::Expr assign_to(const ast::Ident& id, ast::Box<ast::Expr> value) {
 
 }  // namespace
 
-LogicalAssignments logical_assignments() {
-  return LogicalAssignments();
+ast::Vec<ast::VarDeclarator>& LogicalAssignmentsHooks::vars() {
+  // The walk starts at a statement list or a program.
+  if (frames_.empty()) internal_error("logical assignments walked outside a statement list");
+  return frames_.back().vars;
 }
 
 template <class T>
-void LogicalAssignments::visit_list(ast::Vec<T>& list) {
-  ScopedAssign body(in_params_, false);
-  ast::Vec<ast::VarDeclarator> saved = take(vars_);
-  for (T& item : list) {
-    if constexpr (std::is_same_v<T, ast::Stmt>)
-      visit_mut_stmt(item);
-    else
-      visit_mut_module_item(item);
-  }
-  ast::Vec<ast::VarDeclarator> made = take(vars_);
-  vars_ = std::move(saved);
+void LogicalAssignmentsHooks::declare_in_list(ast::Vec<T>& list) {
+  ast::Vec<ast::VarDeclarator> made = close();
   if (made.empty()) return;
   ast::Stmt decl = b::stmt_decl(b::decl_var(
       ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(made)}))));
   utils::insert_after_directives(list, std::move(decl));
 }
 
-void LogicalAssignments::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
-  visit_list(items);
+void LogicalAssignmentsHooks::exit_module_items(ast::Vec<ast::ModuleItem>& items) {
+  declare_in_list(items);
 }
 
-void LogicalAssignments::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
-  visit_list(stmts);
+void LogicalAssignmentsHooks::exit_stmts(ast::Vec<ast::Stmt>& stmts) {
+  declare_in_list(stmts);
 }
 
-void LogicalAssignments::visit_mut_arrow_expr(ast::ArrowExpr& a) {
-  // The parameters' own temporaries stay outside: the body's declarations
-  // are not visible to the parameter list.
-  {
-    ScopedAssign params(in_params_, true);
-    for (ast::Pat& p : a.params) visit_mut_pat(p);
+void LogicalAssignmentsHooks::exit_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {
+  ast::Vec<ast::VarDeclarator> made = close();
+  if (made.empty() || !body.is_expr()) return;
+  ast::Box<ast::Expr> value = take(body.as_expr());
+  body = b::block_stmt_or_expr_block_stmt(
+      {.stmts = b::list<ast::Stmt>(b::var_stmt(ast::VarDeclKind::Var, std::move(made)),
+                                   b::stmt_return({.arg = std::move(value)}))});
+}
+
+void LogicalAssignmentsHooks::exit_expr(ast::Expr& e) {
+  if (!pending_.empty() && pending_.back().at == &e) {
+    for (ast::VarDeclarator& d : pending_.back().vars) vars().push_back(std::move(d));
+    pending_.pop_back();
   }
-  ScopedAssign body(in_params_, false);
-  ScopedAssign taken(vars_, {});
-  visit_mut_block_stmt_or_expr(*a.body);
-  utils::declare_in_arrow_body(a, take(vars_));
+  if (!frames_.empty() && frames_.back().owner == &e && frames_.back().kind == Kind::Default) {
+    ast::Vec<ast::VarDeclarator> made = close();
+    if (!made.empty())
+      e = std::move(*utils::call_with_own_vars(boxed(std::move(e)), std::move(made)));
+  }
 }
 
-void LogicalAssignments::visit_mut_param(ast::Param& p) {
-  ScopedAssign params(in_params_, true);
-  ast::NoTypesVisitMut::visit_mut_param(p);
-}
-
-void LogicalAssignments::visit_mut_assign_pat(ast::AssignPat& p) {
-  if (!in_params_) return ast::NoTypesVisitMut::visit_mut_assign_pat(p);
-  visit_mut_pat(*p.left);
-  ScopedAssign taken(vars_, {});
-  visit_mut_expr(*p.right);
-  p.right = utils::call_with_own_vars(take(p.right), take(vars_));
-}
-
-void LogicalAssignments::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
-  if (!in_params_ || !p.value) return ast::NoTypesVisitMut::visit_mut_assign_pat_prop(p);
-  ScopedAssign taken(vars_, {});
-  visit_mut_expr(**p.value);
-  *p.value = utils::call_with_own_vars(take(*p.value), take(vars_));
-}
-
-void LogicalAssignments::visit_mut_expr(ast::Expr& e) {
-  ast::NoTypesVisitMut::visit_mut_expr(e);
+void LogicalAssignmentsHooks::enter_expr(ast::Expr& e) {
+  if (!defaults_.empty() && defaults_.back() == &e) {
+    defaults_.pop_back();
+    open(&e, Kind::Default);
+  }
   if (!e.is_assign()) return;
   ast::AssignExpr& a = e.as_assign();
   ast::BinaryOp op;
@@ -111,10 +95,11 @@ void LogicalAssignments::visit_mut_expr(ast::Expr& e) {
   }
   if (!a.left.is_simple()) return;
   ast::SimpleAssignTarget& target = a.left.as_simple();
+  Pending made{&e, {}};
   // The computed key's temporary: [B = K] to read, [B] to write.
   auto alias_key = [&](ast::ComputedPropName& key, ast::Expr& read_key, ast::Expr& write_key) {
     ast::Ident k = utils::alias_ident_for_expr(*key.expr, "_ref");
-    vars_.push_back(b::var_declarator(b::pat_ident(k)));
+    made.vars.push_back(b::var_declarator(b::pat_ident(k)));
     read_key = assign_to(k, take(key.expr));
     write_key = ast::Expr(k);
   };
@@ -129,7 +114,7 @@ void LogicalAssignments::visit_mut_expr(ast::Expr& e) {
       write_obj = std::move(*take(m.obj));
     } else {
       ast::Ident o = utils::alias_ident_for_expr(*m.obj, "_ref");
-      vars_.push_back(b::var_declarator(b::pat_ident(o)));
+      made.vars.push_back(b::var_declarator(b::pat_ident(o)));
       read_obj = assign_to(o, take(m.obj));
       write_obj = ast::Expr(o);
     }
@@ -167,6 +152,7 @@ void LogicalAssignments::visit_mut_expr(ast::Expr& e) {
       b::expr_assign(ast::AssignOp::Assign, std::move(as_target).value(), take(a.right));
   Span span = a.span;
   e = b::expr_bin(op, boxed(std::move(read)), boxed(std::move(assignment)), {.span = span});
+  if (!made.vars.empty()) pending_.push_back(std::move(made));
 }
 
 }  // namespace quarn::compat::es2021

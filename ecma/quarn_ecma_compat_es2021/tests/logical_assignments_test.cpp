@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "quarn/ecma/compat/es2020/nullish_coalescing.h"
+#include "quarn/ecma/compat/es2020/optional_chaining.h"
 #include "quarn/ecma/testing/harness.h"
 
 namespace quarn::compat::es2021 {
@@ -47,6 +49,64 @@ TEST(LogicalAssignments, Table) {
   };
   ast::testing::run_pass_table(Harness{}, rows,
                                [](const NoOptions&) { return logical_assignments(); });
+}
+
+// Logical assignment, nullish coalescing and optional chaining in one walk
+// print what the three print in turn: `??=` met by both of the first two,
+// default values the first wraps in an arrow called in place with
+// temporaries of the others inside, arrow bodies all three declare in.
+TEST(ShortCircuitHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
+  using es2020::NullishCoalescingHooks;
+  using es2020::OptionalChainingConfig;
+  using es2020::OptionalChainingHooks;
+  class InTurn : public ast::VisitMut {
+   public:
+    explicit InTurn(OptionalChainingConfig c) : config_(c) {}
+    void visit_mut_program(ast::Program& p) override {
+      logical_assignments().visit_mut_program(p);
+      es2020::nullish_coalescing(config_.no_document_all).visit_mut_program(p);
+      es2020::optional_chaining(config_, ast::testing::row_context().unresolved_mark)
+          .visit_mut_program(p);
+    }
+
+   private:
+    OptionalChainingConfig config_;
+  };
+  using Chain =
+      ast::HookChain<LogicalAssignmentsHooks, NullishCoalescingHooks, OptionalChainingHooks>;
+  const char* inputs[] = {
+      R"(o.p ||= a?.b ?? c; x[a?.b] &&= 1; o[k] ??= v; x ??= y?.z ?? w.v;)",
+      R"(o[a?.b] ??= 1; f(a?.b).c ??= 2; o.p.q ??= r.s ?? t;)",
+      R"(const f = () => (o.p ||= a.b ?? c?.d); const g = () => (x ??= y); const h = () => u?.v;)",
+      R"(function f(p = (o.q ||= r.s ?? t?.u), { q = (o.r &&= s?.t ?? 1) } = {}, [w = x.y ?? z]) {})",
+      R"(function g(p = [a.b ?? 1, o.p ||= 2, c?.d], q = (() => o.p ||= 1)()) { return p; })",
+      R"(const k = (p = o.p ||= q?.r, { s = a.b ?? (o.t &&= 1) }) => p ?? s;)",
+      R"("use strict"; o.p ||= 1; a?.b; c.d ?? e; { o.q &&= f?.g ?? h.i; })",
+      R"(class C { m = o.p ||= a?.b; static { o.q ??= c?.d; } n(p = o.r ||= s) { return p; } })",
+      R"(switch (o.p ||= a?.b) { case c.d ?? e: o.q ??= f?.g; } for (const k of o.l ||= []) k.v ??= 1;)",
+      R"(export const v = (o.p ||= a?.b) ?? c; export default (x ||= y?.z);)",
+  };
+  const OptionalChainingConfig settings[] = {{}, {.no_document_all = true}, {.pure_getters = true}};
+  ast::testing::Harness h;
+  for (const OptionalChainingConfig& c : settings) {
+    for (const char* input : inputs) {
+      for (bool minified : {false, true}) {
+        ast::testing::RowRun shared = ast::testing::run_row(
+            h,
+            [&] {
+              return ast::BoxedPass::make(ast::TraversalVisitMut<Chain>(
+                  Chain(LogicalAssignmentsHooks(), NullishCoalescingHooks(c.no_document_all),
+                        OptionalChainingHooks(c, ast::testing::row_context().unresolved_mark))));
+            },
+            input, minified);
+        ast::testing::RowRun in_turn = ast::testing::run_row(
+            h, [&] { return ast::BoxedPass::make(InTurn(c)); }, input, minified);
+        EXPECT_EQ(shared.failure, "") << input;
+        EXPECT_EQ(shared.mismatch, "") << input;
+        EXPECT_EQ(shared.printed, in_turn.printed) << input;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -175,11 +175,22 @@ bool select_with_class_parts(const ChainRow& row, const CompatConfig& c) {
 
 // ---- members that share one walk ---------------------------------------------
 
+// What the configuration gives the hook members that take settings.
+struct HookSettings {
+  bool no_document_all = false;
+  bool pure_getters = false;
+};
+
+HookSettings hook_settings(const CompatConfig& c) {
+  return {.no_document_all = c.assumptions.no_document_all,
+          .pure_getters = c.assumptions.pure_getters};
+}
+
 // Groups of hook members that may share a walk, each in the chain's order:
 // where two or more of a group run one after the other, the first runs the
 // group's walk with those members switched on and the others run nothing.
 template <class Chain>
-MemberPass build_hook_group(std::span<const bool> on) {
+MemberPass build_hook_group(std::span<const bool> on, const HookSettings&) {
   std::array<bool, Chain::kSize> active{};
   std::copy_n(on.begin(), Chain::kSize, active.begin());
   return over_items([active](const ChainCall&) {
@@ -189,9 +200,30 @@ MemberPass build_hook_group(std::span<const bool> on) {
   });
 }
 
+// Logical assignment, nullish coalescing and optional chaining declare
+// temporaries in statement lists, arrow bodies and default values: their walk
+// starts at the program's list.
+MemberPass build_short_circuit_group(std::span<const bool> on, const HookSettings& s) {
+  using Chain = ast::HookChain<quarn::compat::es2021::LogicalAssignmentsHooks,
+                               quarn::compat::es2020::NullishCoalescingHooks,
+                               quarn::compat::es2020::OptionalChainingHooks>;
+  std::array<bool, Chain::kSize> active{};
+  std::copy_n(on.begin(), Chain::kSize, active.begin());
+  return over_lists([active, s](const ChainCall& call) {
+    ast::TraversalVisitMut<Chain> walk(
+        Chain(quarn::compat::es2021::LogicalAssignmentsHooks(),
+              quarn::compat::es2020::NullishCoalescingHooks(s.no_document_all),
+              quarn::compat::es2020::OptionalChainingHooks(
+                  {.no_document_all = s.no_document_all, .pure_getters = s.pure_getters},
+                  call.unresolved_mark)));
+    for (size_t i = 0; i < Chain::kSize; ++i) walk.hooks().set_active(i, active[i]);
+    return walk;
+  });
+}
+
 struct HookGroup {
   std::array<std::string_view, 4> members;  // in the chain's order; empty ends
-  MemberPass (*build)(std::span<const bool> on);
+  MemberPass (*build)(std::span<const bool> on, const HookSettings& settings);
 };
 
 constexpr HookGroup kHookGroups[] = {
@@ -203,14 +235,24 @@ constexpr HookGroup kHookGroups[] = {
     {{"prop_lits", "member_expr_lits"},
      build_hook_group<ast::HookChain<quarn::compat::es3::PropLitsHooks,
                                      quarn::compat::es3::MemberExprLitsHooks>>},
+    {{"logical_assignments", "nullish_coalescing", "optional_chaining"}, build_short_circuit_group},
+};
+
+// A hook member's pass: the member alone in its group's walk, and the
+// settings the group's walk is built with when `run_sequence` finds the
+// member's running neighbours.
+struct GroupedPass {
+  MemberPass walk;
+  HookSettings settings;
+  void operator()(ast::Program& p, const ChainCall& call) const { walk(p, call); }
 };
 
 // A hook member runs in its group's walk, alone until `run_sequence` finds its
 // running neighbours, so that no walk of one member alone is built.
-MemberPass alone(size_t group, size_t at) {
+MemberPass alone(size_t group, size_t at, const HookSettings& settings = {}) {
   std::array<bool, 4> on{};
   on[at] = true;
-  return kHookGroups[group].build(on);
+  return GroupedPass{kHookGroups[group].build(on, settings), settings};
 }
 
 // ---- builders ----------------------------------------------------------------
@@ -282,21 +324,16 @@ MemberPass build_private_in_object(const CompatConfig& c) {
   };
 }
 
-MemberPass build_logical_assignments(const CompatConfig&) {
-  return over_lists(QUARN_MAKE(quarn::compat::es2021::logical_assignments()));
+MemberPass build_logical_assignments(const CompatConfig& c) {
+  return alone(3, 0, hook_settings(c));
 }
 
 MemberPass build_nullish_coalescing(const CompatConfig& c) {
-  bool no_document_all = c.assumptions.no_document_all;
-  return over_lists(QUARN_MAKE(quarn::compat::es2020::nullish_coalescing(no_document_all)));
+  return alone(3, 1, hook_settings(c));
 }
 
 MemberPass build_optional_chaining(const CompatConfig& c) {
-  quarn::compat::es2020::OptionalChainingConfig config{
-      .no_document_all = c.assumptions.no_document_all, .pure_getters = c.assumptions.pure_getters};
-  return over_lists([config](const ChainCall& call) {
-    return quarn::compat::es2020::optional_chaining(config, call.unresolved_mark);
-  });
+  return alone(3, 2, hook_settings(c));
 }
 
 MemberPass build_export_namespace_from(const CompatConfig&) {
@@ -693,10 +730,12 @@ void run_sequence(std::span<CompatChain::Member* const> sequence, ast::Program& 
         last = q.at;
       }
     }
-    if (j - i >= 2)
-      kHookGroups[p.group].build(on)(program, call);
-    else
+    if (j - i >= 2) {
+      const GroupedPass* first = sequence[i]->pass.target<GroupedPass>();
+      kHookGroups[p.group].build(on, first ? first->settings : HookSettings{})(program, call);
+    } else {
       sequence[i]->pass(program, call);
+    }
     i = j;
   }
 }

@@ -197,6 +197,31 @@ TEST(CompatChain, EachMemberLowersBelowItsEdition) {
   }
 }
 
+// The members that share a walk with settings take them from the
+// configuration whether they run alone or together.
+TEST(CompatChain, SharedWalkTakesTheAssumptions) {
+  ast::testing::Harness h;
+  auto print = [&](const char* input) {
+    auto make = [&] {
+      CompatConfig config;
+      config.target = EsVersion::Es2019;
+      config.assumptions.no_document_all = true;
+      config.assumptions.pure_getters = true;
+      config.unresolved_mark = ast::testing::row_context().unresolved_mark;
+      return ast::BoxedPass::make(
+          ast::testing::RunAsFold<CompatChain>(build_compat_chain(std::move(config))));
+    };
+    ast::testing::RowRun run = ast::testing::run_row(h, make, input, true);
+    EXPECT_EQ(run.failure, "") << input;
+    return run.printed;
+  };
+  // Alone, then with the other.
+  EXPECT_EQ(print("this.m?.();"), "this.m==null?void 0:this.m.call(this);");
+  EXPECT_EQ(print("x = a?.b ?\? c; this.m?.();"),
+            "var _a;var _a_b;x=(_a_b=(_a=a)==null?void 0:_a.b)!=null?_a_b:c;this.m==null?void "
+            "0:this.m.call(this);");
+}
+
 // Browser targets: the selection switches the members, in the target-driven
 // order (template literals before classes, block scoping after destructuring).
 TEST(CompatChain, PresetEnvSelection) {
