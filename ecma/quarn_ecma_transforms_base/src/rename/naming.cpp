@@ -127,10 +127,6 @@ class NameHolders {
     slots_[slot].head = static_cast<uint32_t>(pool_.size());
   }
 
-  // Whether no holder of the slot's name other than `key` is declared or
-  // used in the subtree of `scope`. Scopes come in pre-order, so a holder
-  // whose last occurrence lies before `scope` can never refuse a name again:
-  // it leaves the list.
   // The slot of `name`, or kNone when it holds no record.
   uint32_t find(Atom name) const {
     uintptr_t bits = std::bit_cast<uintptr_t>(name);
@@ -157,6 +153,10 @@ class NameHolders {
     return first;
   }
 
+  // Whether no holder of the slot's name other than `key` is declared or
+  // used in the subtree of `scope`. Scopes come in pre-order, so a holder
+  // whose last occurrence lies before `scope` can never refuse a name again:
+  // it leaves the list.
   bool allow(ScopeTree& tree, uint32_t scope, uint32_t key, uint32_t slot) {
     uint32_t* link = &slots_[slot].head;
     while (*link != 0) {
