@@ -668,6 +668,7 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
         it->second.setter = marked("set_" + n, mark, p.span);
     }
   }
+  if (!names.names.empty()) ++with_private_names_;
   private_names_.push_back(std::move(names));
 
   std::optional<ast::Ident> super_alias;
@@ -713,8 +714,7 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
   const ClassPrivateNames& self = private_names_.back();
   // Without a private name in scope there is nothing to rewrite: the nested
   // classes' own accesses were rewritten when they were lowered.
-  const bool any_private = std::ranges::any_of(
-      private_names_, [](const ClassPrivateNames& n) { return !n.names.empty(); });
+  const bool any_private = with_private_names_ > 0;
   auto rewrite = [&](auto& node) {
     if (!any_private) return;
     PrivateAccess r(private_names_, out.var_declarators, config_, lowered_);
@@ -896,6 +896,7 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
   for (auto& init : static_inits) static_methods.push_back(std::move(init));
   out.trailing = std::move(static_methods);
   c.body = std::move(kept);
+  if (!private_names_.back().names.empty()) --with_private_names_;
   private_names_.pop_back();
   // Kept for the classes around this one only.
   if (private_names_.empty())

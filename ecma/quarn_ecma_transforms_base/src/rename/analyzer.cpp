@@ -23,6 +23,12 @@ bool ScopeTree::run_meets(const KeyInfo& k, uint32_t scope, uint32_t last) const
   return it != end && *it <= last;
 }
 
+uint32_t ScopeTree::first_occurrence_from(const KeyInfo& k, uint32_t scope) const {
+  auto first = occ.begin() + k.occ_begin, end = occ.begin() + k.occ_end;
+  auto it = std::lower_bound(first, end, scope);
+  return it != end ? *it : kNone;
+}
+
 void ScopeTree::build_run(uint32_t key) {
   KeyInfo& k = keys[key];
   size_t begin = occ.size();

@@ -127,6 +127,32 @@ class NameHolders {
     slots_[slot].head = static_cast<uint32_t>(pool_.size());
   }
 
+  // The slot of `name`, or kNone when it holds no record.
+  uint32_t find(Atom name) const {
+    uintptr_t bits = std::bit_cast<uintptr_t>(name);
+    for (std::size_t i = slot_of(bits);; i = (i + 1) & mask_) {
+      if (slots_[i].name == bits) return static_cast<uint32_t>(i);
+      if (slots_[i].name == 0) return kNone;
+    }
+  }
+
+  // The first scope at or after `scope` where a holder of the slot's name
+  // occurs (kNone for none); holders that occur before `scope` only leave.
+  uint32_t next_use(ScopeTree& tree, uint32_t scope, uint32_t slot) {
+    uint32_t first = kNone;
+    uint32_t* link = &slots_[slot].head;
+    while (*link != 0) {
+      Entry& e = pool_[*link - 1];
+      if (tree.keys[e.key].max_occ < scope) {
+        *link = e.next;
+        continue;
+      }
+      first = std::min(first, tree.next_occurrence(e.key, scope));
+      link = &e.next;
+    }
+    return first;
+  }
+
   // Whether no holder of the slot's name other than `key` is declared or
   // used in the subtree of `scope`. Scopes come in pre-order, so a holder
   // whose last occurrence lies before `scope` can never refuse a name again:
@@ -184,6 +210,95 @@ class NameHolders {
   unsigned shift_ = 64;
 };
 
+// The numbered candidates of one name that many keys take in turn, each in
+// a scope of its own (every level of a deep nesting declares one): a key is
+// refused every candidate whose holders occur in its scope's subtree, and
+// trying them one by one costs the depth again at each level. A tree over the
+// numbers keeps, per candidate, the first scope at or after the one being
+// named where one of its holders occurs, so the first candidate no holder
+// uses within the subtree is found by descent. Scopes come in pre-order: a
+// value left behind by the current scope is worked out again when met.
+class NumberedCandidates {
+ public:
+  explicit NumberedCandidates(Atom sym) : sym_(sym) {}
+
+  Atom sym() const { return sym_; }
+  std::size_t size() const { return atoms_.size(); }
+  Atom atom(std::size_t i) const { return atoms_[i]; }
+
+  // Adds the next `count` numbers, each with its holders' first use from
+  // `scope` on.
+  void grow(std::size_t count, ScopeTree& tree, NameHolders& given, uint32_t scope) {
+    std::size_t old = atoms_.size();
+    std::size_t want = old + count;
+    std::size_t cap = std::max<std::size_t>(cap_, 64);
+    while (cap < want) cap *= 2;
+    if (cap != cap_) {
+      std::vector<uint32_t> leaves(cap, kNone);
+      for (std::size_t i = 0; i < old; ++i) leaves[i] = lo_[cap_ + i];
+      cap_ = cap;
+      lo_.assign(2 * cap_, kNone);
+      hi_.assign(2 * cap_, kNone);
+      for (std::size_t i = 0; i < cap_; ++i) lo_[cap_ + i] = hi_[cap_ + i] = leaves[i];
+      for (std::size_t n = cap_ - 1; n > 0; --n) pull(n);
+    }
+    for (std::size_t i = old; i < want; ++i) {
+      std::size_t counter = i;
+      atoms_.push_back(numbered_name(sym_, counter));
+      uint32_t slot = given.find(atoms_.back());
+      set(i, slot == kNone ? kNone : given.next_use(tree, scope, slot));
+    }
+  }
+
+  // A new holder of candidate `i`, first used at `use`.
+  void add_use(std::size_t i, uint32_t use) {
+    if (use < lo_[cap_ + i]) set(i, use);
+  }
+
+  // The first candidate from `start` on that no holder uses within
+  // [scope, last], or size() when none of those made so far is.
+  std::size_t first_free(ScopeTree& tree, NameHolders& given, uint32_t scope, uint32_t last,
+                         std::size_t start) {
+    // Values behind the current scope are worked out anew.
+    while (lo_[1] < scope) {
+      std::size_t n = 1;
+      while (n < cap_) n = lo_[2 * n] < scope ? 2 * n : 2 * n + 1;
+      std::size_t i = n - cap_;
+      uint32_t slot = given.find(atoms_[i]);
+      set(i, slot == kNone ? kNone : given.next_use(tree, scope, slot));
+    }
+    std::size_t found = descend(1, 0, cap_, start, last);
+    return std::min(found, atoms_.size());
+  }
+
+ private:
+  void pull(std::size_t n) {
+    lo_[n] = std::min(lo_[2 * n], lo_[2 * n + 1]);
+    hi_[n] = std::max(hi_[2 * n], hi_[2 * n + 1]);
+  }
+  void set(std::size_t i, uint32_t v) {
+    std::size_t n = cap_ + i;
+    lo_[n] = hi_[n] = v;
+    for (n /= 2; n > 0; n /= 2) pull(n);
+  }
+  // The first leaf in [begin, end) of node `n`, at or after `start`, whose
+  // value lies past `last`; cap_ when there is none.
+  std::size_t descend(std::size_t n, std::size_t begin, std::size_t end, std::size_t start,
+                      uint32_t last) const {
+    if (end <= start || hi_[n] <= last) return cap_;
+    if (n >= cap_) return begin;
+    std::size_t mid = begin + (end - begin) / 2;
+    std::size_t left = descend(2 * n, begin, mid, start, last);
+    return left != cap_ ? left : descend(2 * n + 1, mid, end, start, last);
+  }
+
+  Atom sym_;
+  std::vector<Atom> atoms_;
+  // Leaves at cap_ + i; inner nodes hold the least and the greatest below.
+  std::vector<uint32_t> lo_, hi_;
+  std::size_t cap_ = 0;
+};
+
 }  // namespace
 
 KeyNames assign_normal_names(const NamingInput& in) {
@@ -205,6 +320,48 @@ KeyNames assign_normal_names(const NamingInput& in) {
   // keys that had to take a number are remembered: a key that kept its name
   // holds it, so the next of that name is refused it at once.
   absl::flat_hash_map<Atom, std::size_t> next_counter;
+  // Names whose candidates went to a tree, and the trees each candidate
+  // belongs to (`_a11` is a candidate of `_a` and of `_a1`): every new holder
+  // of one is entered there.
+  std::vector<NumberedCandidates> numbered;
+  absl::flat_hash_map<Atom, uint32_t> numbered_of;
+  absl::flat_hash_map<Atom, absl::InlinedVector<std::pair<uint32_t, uint32_t>, 1>> member_of;
+  auto hold = [&](uint32_t slot, Atom name, uint32_t key, uint32_t s) {
+    given.add(slot, key);
+    if (member_of.empty()) return;
+    auto it = member_of.find(name);
+    if (it == member_of.end()) return;
+    uint32_t use = tree.next_occurrence(key, s);
+    for (auto [t, i] : it->second) numbered[t].add_use(i, use);
+  };
+  auto grow = [&](uint32_t t, std::size_t count, uint32_t s) {
+    std::size_t old = numbered[t].size();
+    numbered[t].grow(count, tree, given, s);
+    for (std::size_t i = old; i < numbered[t].size(); ++i)
+      member_of[numbered[t].atom(i)].emplace_back(t, static_cast<uint32_t>(i));
+  };
+  // The candidate the one-by-one loop would reach from `counter`.
+  auto from_tree = [&](Atom sym, std::size_t& counter, uint32_t s, uint32_t key) {
+    auto [it, inserted] = numbered_of.try_emplace(sym, static_cast<uint32_t>(numbered.size()));
+    uint32_t t = it->second;
+    if (inserted) numbered.emplace_back(sym);
+    uint32_t last = tree.scopes[s].last;
+    for (;;) {
+      if (numbered[t].size() <= counter)
+        grow(t, std::max(counter + 1 - numbered[t].size(), numbered[t].size()), s);
+      std::size_t i = numbered[t].first_free(tree, given, s, last, counter);
+      if (i == numbered[t].size()) {
+        counter = i;
+        continue;
+      }
+      counter = i + 1;
+      Atom candidate = numbered[t].atom(i);
+      if (avoid_any && in.avoid->contains(candidate)) continue;
+      bool fresh;
+      hold(given.find_or_add(candidate, fresh), candidate, key, s);
+      return candidate;
+    }
+  };
   for (uint32_t s = 0; s < tree.scopes.size(); ++s) {
     std::span<const uint32_t> pending = tree.pending_of(s);
     tree.scopes[s].pending_end = tree.scopes[s].pending_begin;
@@ -218,14 +375,18 @@ KeyNames assign_normal_names(const NamingInput& in) {
         if (it != next_counter.end()) counter = it->second;
       }
       Atom candidate;
-      for (;;) {
+      for (std::size_t refused = 0;; ++refused) {
+        if (refused == in.linear_tries) {
+          candidate = from_tree(sym, counter, s, key);
+          break;
+        }
         candidate = numbered_name(sym, counter);
         if (avoid_any && in.avoid->contains(candidate)) continue;
         // One probe finds or makes the candidate's holders.
         bool fresh;
         uint32_t slot = given.find_or_add(candidate, fresh);
         if (fresh || given.allow(tree, s, key, slot)) {
-          given.add(slot, key);
+          hold(slot, candidate, key, s);
           break;
         }
       }

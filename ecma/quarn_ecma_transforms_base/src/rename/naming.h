@@ -5,6 +5,7 @@
 // refuse a candidate when another key that already holds it is declared or
 // used in the scope's subtree.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,9 @@ struct NamingInput {
   // keys the unit uses but does not bind, and those kept because of `eval`.
   // The name counts as taken wherever the key occurs.
   const std::vector<std::pair<uint32_t, Atom>>* holders = nullptr;
+  // Normal mode: candidates refused one by one in a scope before the rest of
+  // the name's numbers are searched in a tree (both give the same names).
+  std::size_t linear_tries = 16;
 };
 
 // Candidates: the name, then the name followed by 1, 2, 3 ...

@@ -89,6 +89,15 @@ struct ScopeTree {
     if (!k.built) build_run(key);
     return run_meets(k, scope, last);
   }
+  // The first scope at or after `scope` (in pre-order) where `key` is
+  // declared or used; kNone when there is none. May make the key's run.
+  uint32_t next_occurrence(uint32_t key, uint32_t scope) {
+    KeyInfo& k = keys[key];
+    if (k.max_occ < scope) return kNone;
+    if (k.min_occ >= scope) return k.min_occ;
+    if (!k.built) build_run(key);
+    return first_occurrence_from(k, scope);
+  }
   // Records that `key` occurs in `scope` (again, perhaps).
   void add_occurrence(uint32_t key, uint32_t scope) {
     KeyInfo& k = keys[key];
@@ -122,6 +131,7 @@ struct ScopeTree {
  private:
   void build_run(uint32_t key);
   bool run_meets(const KeyInfo& k, uint32_t scope, uint32_t last) const;
+  uint32_t first_occurrence_from(const KeyInfo& k, uint32_t scope) const;
 };
 
 // What the analysis is run over and how.

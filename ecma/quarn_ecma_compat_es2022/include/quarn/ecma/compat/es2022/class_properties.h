@@ -11,6 +11,7 @@
 //   ClassProperties pass = class_properties({.set_public_class_fields = false});
 //   pass.visit_mut_module_items(module.body);
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -80,6 +81,9 @@ class ClassProperties : public ast::NoTypesVisitMut {
 
   ClassPropertiesConfig config_;
   std::vector<ClassPrivateNames> private_names_;
+  // How many of them declare a private name: asking the stack would cost
+  // its depth at every nested class.
+  std::size_t with_private_names_ = 0;
   // Inside a class whose whole text passed the check for what the lowering
   // leaves alone: the classes nested in it pass it too.
   bool checked_ = false;
