@@ -205,6 +205,17 @@ TEST(UsageAnalyzer, WhereCodeRuns) {
   check({
       {"function f(x) { if (x) return; log(y); }", "y", &V::used_in_condition},
       {"function f(x) { if (x) { return; } log(y); }", "y", &V::used_in_condition, false},
+      // A jump nested in statements that pass it on, and in those that stop it.
+      {"function f(x) { for (var k of x) if (k) return; log(y); }", "y", &V::used_in_condition},
+      {"function f(x) { switch (x) { case 1: if (x) break; } log(y); }", "y",
+       &V::used_in_condition},
+      {"function f(x) { while (x) do continue; while (x); log(y); }", "y", &V::used_in_condition},
+      {"function f(x) { L: if (x) break L; log(y); }", "y", &V::used_in_condition, false},
+      {"function f(x) { for (var k in x) { if (k) return; } log(y); }", "y", &V::used_in_condition,
+       false},
+      {"function f(x) { if (x(function () { return; })); log(y); }", "y", &V::used_in_condition,
+       false},
+      {"function f(x) { x(() => { if (x) return; }); log(y); }", "y", &V::used_in_condition, false},
       {"function f(x) { throw x; log(y); }", "y", &V::used_in_condition, false},
       {"for (var k in o) { log(k); }", "k", &V::is_for_head_declaration},
       {"for (var k in o) { log(k); }", "k", &V::used_in_loop},

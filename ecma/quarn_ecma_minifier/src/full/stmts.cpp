@@ -364,19 +364,39 @@ void FullOptimizer::drop_useless_expr_stmt(Stmt& s) {
   {
     Expr& value = *s.as_expr().expr;
     ast::BinExpr* n = value.get_bin();
-    const bool chain =
-        n && (n->op == ast::BinaryOp::LogicalAnd || n->op == ast::BinaryOp::LogicalOr);
-    // The right side may be the chain settled a moment ago: its cost is
-    // known, its clean-up changes nothing and it cannot be dropped, so
-    // neither can this link.
-    const bool reuse = chain && settled_holds(*n->right);
+    auto logical = [](const ast::BinExpr* x) {
+      return x && (x->op == ast::BinaryOp::LogicalAnd || x->op == ast::BinaryOp::LogicalOr);
+    };
+    const bool chain = logical(n);
+    // The chain settled a moment ago may lie down the right side, below the
+    // links folded in since (an if joined with the if inside it adds two):
+    // its cost is known, its clean-up changes nothing and it cannot be
+    // dropped, so neither can a link above it, whose left side the clean-up
+    // of a chain leaves alone. Looking for it costs no more than the walk it saves.
+    const ast::BinExpr* above = nullptr;
+    if (chain && options_.side_effects && settled_) {
+      for (const ast::BinExpr* x = n; logical(x); x = x->right->get_bin()) {
+        if (settled_holds(*x->right)) {
+          above = x;
+          break;
+        }
+      }
+    }
+    const bool reuse = above != nullptr;
     const int below_cost = reuse ? settled_->negation_cost : 0;
     settled_.reset();
     bool directive = value.is_lit() && value.as_lit().is_str();
     if (options_.side_effects && !directive && !value.is_ident()) {
-      const int cost = !chain  ? 0
-                       : reuse ? pure::negation_cost(eval_, *n->left, true, false) + below_cost
-                               : pure::negation_cost(eval_, value, true, true);
+      int cost = 0;
+      if (reuse) {
+        cost = below_cost;
+        for (const ast::BinExpr* x = n;; x = &x->right->as_bin()) {
+          cost += pure::negation_cost(eval_, *x->left, true, false);
+          if (x == above) break;
+        }
+      } else if (chain) {
+        cost = pure::negation_cost(eval_, value, true, true);
+      }
       if (chain && cost >= 0) {
         const bool was_changed = std::exchange(changed_, false);
         if (!reuse) drop_unused_value(value);

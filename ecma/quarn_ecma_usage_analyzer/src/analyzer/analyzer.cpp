@@ -98,10 +98,14 @@ class Analyzer final : public ast::Visit {
 
   void visit_stmt(const ast::Stmt& s) override {
     ast::deep([&] {
-      Saved saved(*this);
-      ctx_.as_reference = true;
-      ctx_.in_await_argument = false;
-      stmt(s);
+      const bool before = std::exchange(ends_, false);
+      {
+        Saved saved(*this);
+        ctx_.as_reference = true;
+        ctx_.in_await_argument = false;
+        stmt(s);
+      }
+      ends_ = before || jumps(s) || (ends_ && passes_jumps(s));
     });
   }
 
@@ -171,17 +175,28 @@ class Analyzer final : public ast::Visit {
     data.truncate_initialized(len);
   }
 
+  // `stmt_may_end_early` of each statement, read off its visit: asked
+  // anew at every level of a nest it would walk the whole nest each time.
   void visit_stmt_list(const ast::Vec<ast::Stmt>& stmts) {
     bool may_end = false;
     for (const ast::Stmt& s : stmts) {
+      const bool before = std::exchange(ends_, false);
       {
         Saved saved(*this);
         ctx_.as_reference = true;
         ctx_.in_condition |= may_end;
         visit_stmt(s);
       }
-      may_end |= stmt_may_end_early(s);
+      may_end |= ends_ && !jumps(s);
+      ends_ = before || ends_;
     }
+  }
+
+  static bool jumps(const ast::Stmt& s) { return s.is_return() || s.is_break() || s.is_continue(); }
+  // The statements whose nested jumps leave them too.
+  static bool passes_jumps(const ast::Stmt& s) {
+    return s.is_if() || s.is_switch() || s.is_while() || s.is_do_while() || s.is_for() ||
+           s.is_for_in() || s.is_for_of();
   }
 
   void stmt(const ast::Stmt& s) {
@@ -292,6 +307,7 @@ class Analyzer final : public ast::Visit {
 
   void for_in_of(const ast::ForHead& left, const ast::Expr& right, const ast::Stmt& body) {
     visit_expr(right);
+    bool body_ends = false;
     child_scope(ScopeKind::Block, SyntaxContext::empty(), [&](Analyzer& c) {
       {
         Saved saved(c);
@@ -313,7 +329,9 @@ class Analyzer final : public ast::Visit {
       c.ctx_.in_loop = true;
       c.ctx_.in_condition = true;
       c.truncating([&] { c.visit_stmt(body); });
+      body_ends = c.ends_;
     });
+    ends_ = ends_ || body_ends;
   }
 
   // ---- declarations
@@ -1273,6 +1291,11 @@ class Analyzer final : public ast::Visit {
   UsageLevel level_;
   ScopeData flags_;
   UsageContext ctx_;
+  // Whether a statement visited since it was cleared may jump out of the
+  // statements around it: a `return`, `break` or `continue` itself or under
+  // statements that pass it on, gathered on the way up. Blocks and function
+  // bodies have an analyzer of their own, which stops it.
+  bool ends_ = false;
 };
 
 void run_analysis(const ast::Program& program, const Marks* marks, SyntaxContext unresolved,
