@@ -759,7 +759,10 @@ void Destructuring::visit_mut_stmt_like(ast::Vec<T>& list) {
     else
       visit_mut_module_item(list[i]);
   }
+  // An item found without patterns was left as it was: it is not read again.
+  uint32_t at = 0;
   utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
+    if (!has[at++]) return;
     StmtDestructurer d(config_.loose, census_);
     if constexpr (std::is_same_v<T, ast::Stmt>) {
       d.visit_mut_stmt(item);
