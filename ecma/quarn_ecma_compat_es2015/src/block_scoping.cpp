@@ -505,11 +505,16 @@ void remove_usages(VarScope& scope, const std::vector<const ast::Id*>& reached,
 }
 
 void collect_candidates(VarScope& scope, const DeclIndex& index, Candidates& found) {
+  // A few inner scopes are searched for each use as it is reached.
+  constexpr size_t kFewChildren = 4;
+  bool few = scope.children.size() <= kFewChildren;
   std::vector<const ast::Id*> reached;
   for (const ast::Id& id : scope.usages) {
     if (!can_access(scope, id, index)) {
       if (found.seen.insert(id.sym).second) found.names.push_back(id.sym);
-    } else if (!scope.children.empty()) {
+    } else if (few) {
+      for (auto& child : scope.children) remove_usage(*child, id);
+    } else {
       reached.push_back(&id);
     }
   }
