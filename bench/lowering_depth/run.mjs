@@ -34,6 +34,9 @@ const shapes = {
   // One object rest at the bottom of n nested functions.
   rest_in_nested_fns: [250, (n) => `${rep('function f() { ', n)}const { a, ...r } = o;${rep(' }', n)}`],
   // One default parameter, and one generator, at the bottom of n nested functions.
+  // One spread call and one array pattern at the bottom of n nested functions.
+  spread_in_nested_fns: [250, (n) => `${rep('function f() { ', n)}g(...a);${rep(' }', n)}`],
+  pattern_in_nested_fns: [250, (n) => `${rep('function f() { ', n)}const [a] = o;${rep(' }', n)}`],
   default_param_in_nested_fns: [1000, (n) => `${rep('function f() { ', n)}function g(a = 1) { return a; }${rep(' }', n)}`],
   generator_in_nested_fns: [1000, (n) => `${rep('function f() { ', n)}function* g() { yield 1; }${rep(' }', n)}`],
   // n nested anonymous functions assigned to one name: each is named after it.

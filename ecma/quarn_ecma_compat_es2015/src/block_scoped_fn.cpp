@@ -27,13 +27,37 @@ void BlockScopedFunctionsPass::visit_mut_function(ast::Function& f) {
   for (ast::Stmt& s : f.body->stmts) visit_mut_stmt(s);
 }
 
+namespace {
+
+bool is_str_stmt(const ast::Stmt& s) {
+  return s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
+}
+
+// Whether the block's statements would move: a function declaration, or a
+// string statement that goes to the front past another statement.
+bool reorders(const ast::Vec<ast::Stmt>& stmts) {
+  bool prologue = true;
+  for (const ast::Stmt& s : stmts) {
+    if (is_str_stmt(s) && (prologue || s.as_expr().expr->as_lit().as_str().value != "use strict")) {
+      if (!prologue) return true;
+      continue;
+    }
+    prologue = false;
+    if (s.is_decl() && s.as_decl().is_fn()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void BlockScopedFunctionsPass::visit_mut_block_stmt(ast::BlockStmt& block) {
   for (ast::Stmt& s : block.stmts) visit_mut_stmt(s);
+  if (!reorders(block.stmts)) return;
   std::vector<ast::Stmt> front;
   std::vector<ast::Stmt> back;
   bool prologue = true;
   for (ast::Stmt& s : block.stmts) {
-    bool is_str = s.is_expr() && s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
+    bool is_str = is_str_stmt(s);
     // A "use strict" from further down would become the directive of an
     // arrow's body at the front: it keeps its place.
     if (is_str && (prologue || s.as_expr().expr->as_lit().as_str().value != "use strict")) {

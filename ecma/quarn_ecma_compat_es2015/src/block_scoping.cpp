@@ -485,13 +485,46 @@ struct Candidates {
   absl::flat_hash_set<Atom> seen;
 };
 
+// Drops from `scope` the uses the scope around it reaches: each of them, or
+// each of its own uses, whichever list is the shorter (a function may hold
+// thousands of scopes and use thousands of names).
+void remove_usages(VarScope& scope, const std::vector<const ast::Id*>& reached,
+                   const absl::flat_hash_set<ast::Id>& reached_set) {
+  if (scope.usages.empty()) return;
+  if (reached.size() <= scope.usages.size()) {
+    for (const ast::Id* id : reached) remove_usage(scope, *id);
+    return;
+  }
+  bool in_set = scope.usages.size() > VarScope::kScannedUses;
+  std::erase_if(scope.usages, [&](const ast::Id& id) {
+    if (!reached_set.contains(id)) return false;
+    if (in_set) scope.usage_set.erase(id);
+    return true;
+  });
+  if (scope.usages.size() <= VarScope::kScannedUses) scope.usage_set.clear();
+}
+
 void collect_candidates(VarScope& scope, const DeclIndex& index, Candidates& found) {
+  // A few inner scopes are searched for each use as it is reached.
+  constexpr size_t kFewChildren = 4;
+  bool few = scope.children.size() <= kFewChildren;
+  std::vector<const ast::Id*> reached;
   for (const ast::Id& id : scope.usages) {
     if (!can_access(scope, id, index)) {
       if (found.seen.insert(id.sym).second) found.names.push_back(id.sym);
-    } else {
+    } else if (few) {
       for (auto& child : scope.children) remove_usage(*child, id);
+    } else {
+      reached.push_back(&id);
     }
+  }
+  if (!reached.empty()) {
+    absl::flat_hash_set<ast::Id> reached_set;
+    bool needs_set = false;
+    for (const auto& child : scope.children) needs_set |= child->usages.size() < reached.size();
+    if (needs_set)
+      for (const ast::Id* id : reached) reached_set.insert(*id);
+    for (auto& child : scope.children) remove_usages(*child, reached, reached_set);
   }
   scope.usages.clear();
   scope.usage_set.clear();

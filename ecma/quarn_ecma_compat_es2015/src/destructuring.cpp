@@ -167,6 +167,15 @@ bool has_destructuring(const Node& n, utils::SubtreeCensus* census = nullptr) {
   return f.found;
 }
 
+// The census's answer for a function or arrow read again after its lists were
+// lowered: the functions below it have theirs already.
+template <class Node>
+void refresh_destructuring(const Node& n, utils::SubtreeCensus* census) {
+  if (!census) return;
+  DestructuringFinder f(census);
+  census->refresh(&n, f.found, [&] { ast::visit_children_with(n, f); });
+}
+
 // A rest element or property anywhere in the patterns, nested ones included.
 class RestFinder : public ast::NoTypesVisit {
  public:
@@ -750,7 +759,10 @@ void Destructuring::visit_mut_stmt_like(ast::Vec<T>& list) {
     else
       visit_mut_module_item(list[i]);
   }
+  // An item found without patterns was left as it was: it is not read again.
+  uint32_t at = 0;
   utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
+    if (!has[at++]) return;
     StmtDestructurer d(config_.loose, census_);
     if constexpr (std::is_same_v<T, ast::Stmt>) {
       d.visit_mut_stmt(item);
@@ -791,7 +803,7 @@ void Destructuring::visit_mut_function(ast::Function& f) {
   visit_mut_decorators(f.decorators);
   visit_mut_stmts(f.body->stmts);
   // What the finder read below it before is stale now.
-  if (census_) census_->forget(&f);
+  refresh_destructuring(f, census_);
   // The body of a generator or async function runs late: a pattern moved
   // into it would throw on the first resumption instead of at the call.
   if (f.is_generator || f.is_async) return;
@@ -805,7 +817,7 @@ void Destructuring::visit_mut_arrow_expr(ast::ArrowExpr& a) {
     visit_mut_expr(*a.body->as_expr());
   else
     visit_mut_stmts(a.body->as_block_stmt().stmts);
-  if (census_) census_->forget(&a);
+  refresh_destructuring(a, census_);
   if (a.is_async || a.is_generator) return;
   bool any_pattern = false;
   for (const ast::Pat& p : a.params)

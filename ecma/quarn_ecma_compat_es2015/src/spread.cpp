@@ -12,6 +12,7 @@
 #include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/utils/call_temporaries.h"
 #include "quarn/ecma/utils/stmt_list.h"
+#include "quarn/ecma/utils/subtree_census.h"
 
 namespace quarn::compat::es2015 {
 
@@ -21,21 +22,35 @@ namespace {
 
 using ast::build::boxed;
 
+// Each function and class is read once per run: the pass only takes spreads
+// away, so an answer kept is at worst a "found" that costs a descent.
 class SpreadFinder : public ast::NoTypesVisit {
  public:
+  explicit SpreadFinder(utils::SubtreeCensus* census) : census_(census) {}
   bool found = false;
   void visit_expr_or_spread(const ast::ExprOrSpread& e) override {
     if (e.spread) found = true;
     if (!found) ast::NoTypesVisit::visit_expr_or_spread(e);
   }
-};
+  void visit_expr(const ast::Expr& e) override {
+    if (!found) ast::NoTypesVisit::visit_expr(e);
+  }
+  void visit_stmt(const ast::Stmt& s) override {
+    if (!found) ast::NoTypesVisit::visit_stmt(s);
+  }
+  void visit_function(const ast::Function& f) override {
+    utils::SubtreeCensus::read(census_, &f, found, [&] { ast::NoTypesVisit::visit_function(f); });
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& a) override {
+    utils::SubtreeCensus::read(census_, &a, found, [&] { ast::NoTypesVisit::visit_arrow_expr(a); });
+  }
+  void visit_class(const ast::Class& c) override {
+    utils::SubtreeCensus::read(census_, &c, found, [&] { ast::NoTypesVisit::visit_class(c); });
+  }
 
-template <class N>
-bool has_spread(const N& n) {
-  SpreadFinder f;
-  ast::visit_with(n, f);
-  return f.found;
-}
+ private:
+  utils::SubtreeCensus* census_;
+};
 
 ast::Expr call(ast::Expr callee, ast::Vec<ast::ExprOrSpread> args, Span span = Span()) {
   return b::expr_call(b::callee_expr(boxed(std::move(callee))),
@@ -201,6 +216,13 @@ ast::Expr SpreadPass::lower_call(ast::CallExpr& c) {
               c.span);
 }
 
+template <class N>
+bool SpreadPass::has_spread(const N& n) {
+  SpreadFinder f(census_);
+  ast::visit_with(n, f);
+  return f.found;
+}
+
 void SpreadPass::visit_mut_expr(ast::Expr& e) {
   if (!has_spread(e)) return;
   ast::NoTypesVisitMut::visit_mut_expr(e);
@@ -287,6 +309,9 @@ void SpreadPass::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
 }
 
 void SpreadPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
+  std::optional<utils::SubtreeCensus> own;
+  if (!census_) own.emplace();
+  ScopedAssign census(census_, census_ ? census_ : &*own);
   if (!has_spread(items)) return;
   std::vector<ast::Ident> saved = std::move(vars_);
   vars_.clear();
@@ -297,6 +322,9 @@ void SpreadPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
 }
 
 void SpreadPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  std::optional<utils::SubtreeCensus> own;
+  if (!census_) own.emplace();
+  ScopedAssign census(census_, census_ ? census_ : &*own);
   if (!has_spread(stmts)) return;
   ScopedAssign body(in_params_, false);
   std::vector<ast::Ident> saved = std::move(vars_);

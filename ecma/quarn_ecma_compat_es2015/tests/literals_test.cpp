@@ -36,6 +36,14 @@ TEST(BlockScopedFn, Table) {
       {.input = "var h = () => { g(); function h2() {} };",
        .readable = "var h = ()=>{\n    let h2 = function h2() {};\n    g();\n};\n",
        .minified = "var h=()=>{let h2=function h2(){};g()};"},
+      // Without a function the strings still go to the front; a block
+      // that keeps its order is left as it is.
+      {.input = "{ a(); \"x\"; b(); }",
+       .readable = "{\n    \"x\";\n    a();\n    b();\n}",
+       .minified = "{\"x\";a();b()}"},
+      {.input = "{ \"x\"; a(); \"use strict\"; }",
+       .readable = "{\n    \"x\";\n    a();\n    \"use strict\";\n}",
+       .minified = "{\"x\";a();\"use strict\"}"},
       {.input = "var k = () => { a(); \"use strict\"; function b() {} };",
        .readable =
            "var k = ()=>{\n    let b = function b() {};\n    a();\n    \"use strict\";\n};\n",

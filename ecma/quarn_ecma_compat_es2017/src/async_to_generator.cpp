@@ -528,6 +528,7 @@ class NativeForAwait : public ast::NoTypesVisitMut {
         ast::VisitMut::visit_mut_stmt(*l->body);
         if (loop->left.is_using_decl()) return;
         ast::Stmt inner = std::move(*l->body);
+        utils::RewriteRecord::note();
         lower_for_await(inner, false, ast::Option<ast::Ident>(l->label), true);
         s = std::move(inner);
         return;
@@ -535,7 +536,10 @@ class NativeForAwait : public ast::NoTypesVisitMut {
     }
     ast::VisitMut::visit_mut_stmt(s);
     ast::ForOfStmt* loop = s.get_for_of();
-    if (loop && loop->is_await && !loop->left.is_using_decl()) lower_for_await(s, false, {}, true);
+    if (loop && loop->is_await && !loop->left.is_using_decl()) {
+      utils::RewriteRecord::note();
+      lower_for_await(s, false, {}, true);
+    }
   }
 };
 
@@ -590,6 +594,7 @@ void AsyncToGenerator::visit_stmt_like(ast::Vec<T>& list, bool top_level) {
   bool any = false;
   for (const T& item : list) any = any || has_async(item, generators_only_, census_);
   if (!any) return;
+  utils::RewriteRecord::note();
   SingleThreadedComments* comments = comments_ ? &*comments_ : nullptr;
   utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
     if (!has_async(item, generators_only_, census_)) return;

@@ -380,6 +380,7 @@ void ObjectRest::visit_stmt_like(ast::Vec<T>& list) {
   } else {
     if (!contains_rest_stmts(list, census_)) return;
   }
+  utils::RewriteRecord::note();
   utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
     ObjectRest fresh(config_);
     fresh.census_ = census_;

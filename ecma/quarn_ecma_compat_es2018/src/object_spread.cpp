@@ -5,6 +5,7 @@
 #include "quarn/ecma/compat/es2018/object_rest_spread.h"
 #include "quarn/ecma/transforms/base/helpers/helper_expr.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
+#include "quarn/ecma/utils/subtree_census.h"
 
 namespace quarn::compat::es2018 {
 
@@ -40,6 +41,7 @@ void ObjectSpread::visit_mut_expr(ast::Expr& e) {
   bool has_spread = false;
   for (const ast::PropOrSpread& p : obj->props) has_spread |= p.is_spread();
   if (!has_spread) return;
+  utils::RewriteRecord::note();
 
   using helpers::HelperId;
   ast::Expr callee =

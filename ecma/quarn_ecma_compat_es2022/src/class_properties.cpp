@@ -924,6 +924,7 @@ void ClassProperties::visit_mut_stmt_like(ast::Vec<Item>& items) {
   if (!census_) own.emplace();
   ScopedAssign census(census_, census_ ? census_ : &*own);
   if (!holds_class_members(items, census_)) return;
+  utils::RewriteRecord::note();
   ast::Vec<ast::VarDeclarator> outer_pending = std::move(pending_);
   pending_ = {};
   ast::Vec<Item> out;

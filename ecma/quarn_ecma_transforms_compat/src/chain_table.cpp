@@ -48,6 +48,7 @@
 #include "quarn/ecma/compat/regexp_lowering.h"
 #include "quarn/ecma/transforms/compat/class_fields_use_set.h"
 #include "quarn/ecma/transforms/compat/compat.h"
+#include "quarn/ecma/utils/subtree_census.h"
 #include "quarn/ecma/visit/traversal.h"
 
 namespace quarn::transforms::compat {
@@ -570,9 +571,9 @@ constexpr ChainRow kTable[] = {
     {"static_blocks", V::Es2022, "transform-class-static-block", 2, select_with_class_parts,
      build_static_blocks, C(F::StaticBlock), A},
     {"class_properties", V::Es2022, "", 3, select_class_properties, build_class_properties,
-     C(F::Class), A},
+     C(F::Class), A, true},
     {"private_in_object", V::Es2022, "transform-private-property-in-object", 4,
-     select_with_class_parts, build_private_in_object, C(F::PrivateName), A},
+     select_with_class_parts, build_private_in_object, C(F::PrivateName), A, true},
     {"logical_assignments", V::Es2021, "transform-logical-assignment-operators", 5, nullptr,
      build_logical_assignments, C(F::LogicalAssign), C(F::Nullish)},
     {"nullish_coalescing", V::Es2020, "transform-nullish-coalescing-operator", 7, nullptr,
@@ -585,13 +586,13 @@ constexpr ChainRow kTable[] = {
      build_optional_catch_binding, C(F::OptionalCatch), 0},
     {"regexp_lowering_es2018", V::Es2018, "", kNo, nullptr, build_regexp_es2018, C(F::RegExp), 0},
     {"object_rest", V::Es2018, "transform-object-rest-spread", 10, nullptr, build_object_rest,
-     C(F::Spread), A},
+     C(F::Spread), A, true},
     {"object_spread", V::Es2018, "transform-object-rest-spread", 11, nullptr, build_object_spread,
-     C(F::Spread), kLowered},
+     C(F::Spread), kLowered, true},
     {"async_generator_functions", V::Es2018, "transform-async-generator-functions", 39,
-     select_async_generators, build_async_generator_functions, C(F::Async), A},
+     select_async_generators, build_async_generator_functions, C(F::Async), A, true},
     {"async_to_generator", V::Es2017, "transform-async-to-generator", 12, nullptr,
-     build_async_to_generator, C(F::Async), A},
+     build_async_to_generator, C(F::Async), A, true},
     {"exponentiation", V::Es2016, "transform-exponentiation-operator", 13, nullptr,
      build_exponentiation, C(F::Exponent, F::Spread), C(F::Pattern)},
     {"regexp_lowering_es2015", V::Es2015, "", kNo, nullptr, build_regexp_es2015, C(F::RegExp), 0},
@@ -716,25 +717,42 @@ const std::array<GroupPlace, std::size(kTable)>& group_places() {
 void run_sequence(std::span<CompatChain::Member* const> sequence, ast::Program& program,
                   const ChainCall& call) {
   const std::array<GroupPlace, std::size(kTable)>& places = group_places();
+  // The sequence counts every running member's output in full; a member that
+  // keeps a record and rewrote nothing added nothing, and the members that
+  // need only what it might have added are left out.
+  ecma::SyntaxCensus census = call.census;
+  auto needed = [&](const CompatChain::Member* m) { return member_needed(*m->row, census); };
   size_t i = 0;
   while (i < sequence.size()) {
-    GroupPlace p = places[static_cast<size_t>(sequence[i]->row - kTable)];
+    if (!needed(sequence[i])) {
+      ++i;
+      continue;
+    }
+    const ChainRow& row = *sequence[i]->row;
+    GroupPlace p = places[static_cast<size_t>(&row - kTable)];
     size_t j = i + 1;
     std::array<bool, 4> on{};
+    size_t grouped = 1;
     if (p.group >= 0) {
       on[p.at] = true;
+      census = census_after(row, census);
       for (int last = p.at; j < sequence.size(); ++j) {
+        if (!needed(sequence[j])) continue;
         GroupPlace q = places[static_cast<size_t>(sequence[j]->row - kTable)];
         if (q.group != p.group || q.at <= last) break;
         on[q.at] = true;
         last = q.at;
+        ++grouped;
+        census = census_after(*sequence[j]->row, census);
       }
     }
-    if (j - i >= 2) {
+    if (grouped >= 2) {
       const GroupedPass* first = sequence[i]->pass.target<GroupedPass>();
       kHookGroups[p.group].build(on, first ? first->settings : HookSettings{})(program, call);
     } else {
+      utils::RewriteRecord record;
       sequence[i]->pass(program, call);
+      if (p.group < 0 && (!row.records || record.rewrote())) census = census_after(row, census);
     }
     i = j;
   }

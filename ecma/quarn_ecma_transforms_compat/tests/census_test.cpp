@@ -182,6 +182,13 @@ TEST(CompatCensus, WrittenSyntaxIsLoweredToo) {
       "var o = { m() { return 1; } };",            // a method becomes a function
       "var o = { get 0() { return 1; }, 0: 2 };",  // a duplicate key becomes computed
       "function f(...[a, b]) { return a ** b; }",
+      // The members that note their rewrites: what they wrote is lowered,
+      // and a run that wrote nothing spares the members after it.
+      "var f = async () => this.x;",
+      "async function g() { const { a, ...r } = await o; return `${a}`; }",
+      "var h = ({ a, ...r }) => [a, ...r];",
+      "f(...a); class A { m() { return [...b]; } }",
+      "for await (const x of y) ;",
   };
   for (const char* input : inputs) {
     std::optional<ecma::SyntaxCensus> census = census_of_text(input);

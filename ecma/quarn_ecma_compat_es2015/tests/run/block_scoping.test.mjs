@@ -149,6 +149,29 @@ const programs = {
     log(last, pair, out.map(function (f) { return f(); }).join());
     function g() { while (true) { let x = 1; var w = function () { return x; }; break; } return w(); }
     log(g());`,
+  // More blocks than a function's names, and a block using more names than
+  // the function around it reaches: the renaming sees every shadowed name.
+  'many blocks shadowing names the function uses': `
+    var a = 'A', b = 'B', out = [];
+    function f() {
+      var c = 'C';
+      ${Array.from({ length: 20 }, (_, i) =>
+        `{ let a = ${i}; const c = 'c${i}'; out.push(function () { return a + c + b; }); }`).join('\n      ')}
+      out.push(function () { return a + b + c; });
+    }
+    f();
+    log(out.map(function (g) { return g(); }).join());`,
+  'one block using many names of its function': `
+    var out = [];
+    function f() {
+      ${Array.from({ length: 20 }, (_, i) => `var v${i} = ${i};`).join(' ')}
+      var w = 'w';
+      { let w = 'inner'; out.push(function () { return w + ${Array.from({ length: 20 }, (_, i) => `v${i}`).join(' + ')}; }); }
+      { let v3 = 'x'; out.push(function () { return v3 + w; }); }
+      out.push(function () { return w + v3; });
+    }
+    f();
+    log(out.map(function (g) { return g(); }).join());`,
 };
 
 test('closure-in-loop programs log what they log natively', () => {

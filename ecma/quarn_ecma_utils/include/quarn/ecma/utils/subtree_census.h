@@ -53,10 +53,46 @@ class SubtreeCensus {
   }
   // Drops the answer for `node`: the next question reads it again.
   void forget(const void* node) { answers_.erase(node); }
+  // Reads `node` again after a rewrite below it and keeps the answer. The
+  // nodes below keep theirs, so a member that refreshes each function after
+  // rewriting it reads each level once, where forgetting them would have the
+  // questions from above read the whole subtree again at every level.
+  template <class Read>
+  void refresh(const void* node, bool& found, Read&& read) {
+    found = false;
+    ++depth_;
+    read();
+    --depth_;
+    answers_.insert_or_assign(node, found);
+  }
 
  private:
   absl::flat_hash_map<const void*, bool> answers_;
   int depth_ = 0;
+};
+
+// Whether the member of a chain that runs on this thread rewrote anything.
+// A member that calls `note` at each rewrite lets the chain count what its
+// output may add only when it wrote something: the members after it that need
+// a construct the file never held are then left out. Outside a record `note`
+// does nothing. The record is the thread's: a recording member must not split
+// its rewrites over the pool.
+class RewriteRecord {
+ public:
+  RewriteRecord() : outer_(current_) { current_ = &rewrote_; }
+  ~RewriteRecord() { current_ = outer_; }
+  RewriteRecord(const RewriteRecord&) = delete;
+  RewriteRecord& operator=(const RewriteRecord&) = delete;
+
+  static void note() {
+    if (current_) *current_ = true;
+  }
+  bool rewrote() const { return rewrote_; }
+
+ private:
+  bool rewrote_ = false;
+  bool* outer_;
+  static inline thread_local bool* current_ = nullptr;
 };
 
 }  // namespace quarn::utils

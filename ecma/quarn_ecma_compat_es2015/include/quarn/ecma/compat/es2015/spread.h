@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/subtree_census.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
@@ -36,7 +37,11 @@ class SpreadPass : public ast::NoTypesVisitMut {
 
  private:
   ast::Expr lower_call(ast::CallExpr& call);
+  template <class N>
+  bool has_spread(const N& n);
   SpreadConfig config_;
+  // What the spread finder read, while the outermost list is lowered.
+  utils::SubtreeCensus* census_ = nullptr;
   // Aliases of call receivers, declared at the top of the list being walked.
   std::vector<ast::Ident> vars_;
   // Walking a parameter list, whose defaults need temporaries of their own.

@@ -47,6 +47,9 @@ struct ChainRow {
   // may add for the members after it.
   ecma::SyntaxCensus trigger;
   ecma::SyntaxCensus emits;
+  // The member notes each rewrite (`utils::RewriteRecord`): a run that
+  // rewrote nothing adds nothing to the census.
+  bool records = false;
 };
 
 inline constexpr uint8_t kNoEnvRank = 0xFF;
