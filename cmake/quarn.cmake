@@ -106,10 +106,10 @@ endfunction()
 # esnext), the minifier and optimiser (it does not minify), the module
 # loader, preset-env, the built-in plugins it does not configure and the
 # WebAssembly plugin runner. They gain nothing from counters, so the
-# instrumented build compiles them unoptimised and without any (about half
-# its time); the release build then finds no counts for them and optimises
-# them as without a profile, as it does every function the training did not
-# run. A target that the training starts to use belongs off this list.
+# instrumented build compiles them unoptimised and without any (they took
+# two fifths of its time, and now take half that); the release build then
+# finds no counts for them and optimises them as without a profile, as it
+# does every function the training did not run. A target that the training starts to use belongs off this list.
 set(quarn_pgo_untrained
     quarn_ecma_compat_es3 quarn_ecma_compat_es2015 quarn_ecma_compat_es2016 quarn_ecma_compat_es2017
     quarn_ecma_compat_es2018 quarn_ecma_compat_es2019 quarn_ecma_compat_es2020 quarn_ecma_compat_es2021
