@@ -101,6 +101,37 @@ function(quarn_unity_exclusions)
     endif()
   endforeach()
 endfunction()
+# Targets whose code the training run (scripts/pgo-train.mjs) does not
+# execute beyond their static initialisers: the lowering passes (it targets
+# esnext), the minifier and optimiser (it does not minify), the module
+# loader, preset-env, the built-in plugins it does not configure and the
+# WebAssembly plugin runner. They gain nothing from counters, so the
+# instrumented build compiles them unoptimised and without any (they took
+# two fifths of its time, and now take half that); the release build then
+# finds no counts for them and optimises them as without a profile, as it
+# does every function the training did not run. A target that the training starts to use belongs off this list.
+set(quarn_pgo_untrained
+    quarn_ecma_compat_es3 quarn_ecma_compat_es2015 quarn_ecma_compat_es2016 quarn_ecma_compat_es2017
+    quarn_ecma_compat_es2018 quarn_ecma_compat_es2019 quarn_ecma_compat_es2020 quarn_ecma_compat_es2021
+    quarn_ecma_compat_es2022 quarn_ecma_compat_bugfixes quarn_ecma_transforms_classes regexp_lowering
+    quarn_ecma_minifier quarn_ecma_transforms_optimization quarn_ecma_loader quarn_ecma_preset_env
+    preset_env_base test_mock_hoisting quarn_css_prefixer quarn_css_compat
+    modularize_imports plugin_import plugin_loadable_components plugin_lock_corejs_version plugin_lodash
+    plugin_react_utils plugin_ssr_loader_id quarn_plugins_utils quarn_styled_components quarn_styled_jsx
+    quarn_template route_component quarn_plugin_runner quarn_wasm_engine
+)
+function(quarn_pgo_untrained_options)
+  if(NOT QUARN_PGO STREQUAL "generate")
+    return()
+  endif()
+  foreach(t IN LISTS quarn_pgo_untrained)
+    if(NOT TARGET ${t})
+      message(FATAL_ERROR "quarn_pgo_untrained names ${t}, which is no target")
+    endif()
+    # These switches win over -fprofile-generate wherever they stand.
+    target_compile_options(${t} PRIVATE -O0 -fno-profile-arcs -fno-profile-values)
+  endforeach()
+endfunction()
 set(QUARN_HEAVY_TEST_GB 3 CACHE STRING "Memory, in GB, a memory-heavy test takes under the sanitizers")
 
 cmake_host_system_information(RESULT quarn_total_mb QUERY TOTAL_PHYSICAL_MEMORY)
