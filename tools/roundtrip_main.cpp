@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quarn/common/comments.h"
@@ -142,7 +143,8 @@ int run(int argc, char** argv) {
 
   auto cm = std::make_shared<SourceMap>();
   auto file = cm->new_source_file(
-      std::make_shared<const FileName>(FileName::real(o.file == "-" ? "<stdin>" : o.file)), text);
+      std::make_shared<const FileName>(FileName::real(o.file == "-" ? "<stdin>" : o.file)),
+      std::move(text));
   SingleThreadedComments comments;
   ast::Arena arena;
   ast::ArenaScope scope(arena);
