@@ -3,6 +3,7 @@
 // failed parse, and the exit codes (1 for errors in the input, 2 for input
 // that cannot be read, 3 for an internal error).
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,10 +54,12 @@ inline bool read_input(const char* tool, const std::string& file, std::string& t
       std::fprintf(stderr, "%s: cannot read '%s': %s\n", tool, file.c_str(), std::strerror(errno));
       return false;
     }
-    // A regular file in one block of its size (and one byte, to meet the end).
+    // A regular file in one block of its size (and one byte, to meet the
+    // end); a file that tells no size (a pipe, /proc) in growing blocks.
     std::error_code size_ec;
     auto size = std::filesystem::file_size(file, size_ec);
-    bool read = read_all(in, text, size_ec ? 64 * 1024 : static_cast<size_t>(size) + 1);
+    size_t first = size_ec ? 0 : static_cast<size_t>(size) + 1;
+    bool read = read_all(in, text, std::max<size_t>(first, 4096));
     std::fclose(in);
     if (!read) {
       std::fprintf(stderr, "%s: cannot read '%s'\n", tool, file.c_str());
