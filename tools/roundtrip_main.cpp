@@ -8,8 +8,10 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "quarn/common/atom.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/file_name.h"
 #include "quarn/common/source_map.h"
@@ -140,9 +142,13 @@ int run(int argc, char** argv) {
     syntax = Syntax::make_es(s);
   }
 
+  // The run's atoms in a session, as a compilation of the add-on has them.
+  AtomSession atoms;
+  AtomSession::Scope atom_scope(atoms);
   auto cm = std::make_shared<SourceMap>();
   auto file = cm->new_source_file(
-      std::make_shared<const FileName>(FileName::real(o.file == "-" ? "<stdin>" : o.file)), text);
+      std::make_shared<const FileName>(FileName::real(o.file == "-" ? "<stdin>" : o.file)),
+      std::move(text));
   SingleThreadedComments comments;
   ast::Arena arena;
   ast::ArenaScope scope(arena);

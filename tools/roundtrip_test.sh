@@ -35,6 +35,14 @@ check attributes-flag 0 0 "$prog" --import-attributes "$dir/attr.mjs"
 grep -q 'with' "$dir/out" || { echo "import attributes not printed"; fail=1; }
 check source-map 0 0 "$prog" --source-map "$dir/map.json" "$dir/ok.js"
 grep -q '"sourcesContent"' "$dir/map.json" || { echo "source map without sourcesContent"; fail=1; }
+# Inputs of many read blocks come in whole, from a file and from a pipe.
+awk 'BEGIN { for (i = 0; i < 40000; i++) printf "v%d = %d;\n", i, i }' >"$dir/big.js"
+"$prog" "$dir/big.js" >"$dir/big.out" 2>"$dir/err" && cmp -s "$dir/big.js" "$dir/big.out" ||
+  { echo "large file not read whole"; fail=1; }
+"$prog" - <"$dir/big.js" >"$dir/big.out" 2>"$dir/err" && cmp -s "$dir/big.js" "$dir/big.out" ||
+  { echo "large file from stdin not read whole"; fail=1; }
+cat "$dir/big.js" | "$prog" - >"$dir/big.out" 2>"$dir/err" && cmp -s "$dir/big.js" "$dir/big.out" ||
+  { echo "large input from a pipe not read whole"; fail=1; }
 printf 'a b\n' | "$prog" - >"$dir/out" 2>"$dir/err"
 [ $? = 1 ] && [ ! -s "$dir/out" ] || { echo "stdin syntax error"; fail=1; }
 exit $fail

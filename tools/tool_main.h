@@ -3,6 +3,7 @@
 // failed parse, and the exit codes (1 for errors in the input, 2 for input
 // that cannot be read, 3 for an internal error).
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,24 +19,49 @@
 
 namespace quarn::tools {
 
+// The whole of `in` appended to `text`, read in large blocks (a stream
+// iterator costs a call per byte), the first of `first` bytes. False on a
+// read error.
+inline bool read_all(std::FILE* in, std::string& text, size_t first = 64 * 1024) {
+  size_t size = text.size();
+  for (size_t block = first;;) {
+    text.resize(size + block);
+    size_t got = std::fread(text.data() + size, 1, block, in);
+    size += got;
+    if (got < block) break;
+    if (block < 16 * 1024 * 1024) block *= 2;
+  }
+  text.resize(size);
+  return !std::ferror(in);
+}
+
 // Reads `file` ("-" for standard input) as UTF-8 text. On failure says why on
 // stderr, prefixed by the tool's name, and returns false (exit code 2).
 inline bool read_input(const char* tool, const std::string& file, std::string& text) {
   if (file == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (!read_all(stdin, text)) {
+      std::fprintf(stderr, "%s: cannot read '%s'\n", tool, file.c_str());
+      return false;
+    }
   } else {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
       std::fprintf(stderr, "%s: cannot read '%s': it is a directory\n", tool, file.c_str());
       return false;
     }
-    std::ifstream in(file, std::ios::binary);
+    std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in) {
       std::fprintf(stderr, "%s: cannot read '%s': %s\n", tool, file.c_str(), std::strerror(errno));
       return false;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // A regular file in one block of its size (and one byte, to meet the
+    // end); a file that tells no size (a pipe, /proc) in growing blocks.
+    std::error_code size_ec;
+    auto size = std::filesystem::file_size(file, size_ec);
+    size_t first = size_ec ? 0 : static_cast<size_t>(size) + 1;
+    bool read = read_all(in, text, std::max<size_t>(first, 4096));
+    std::fclose(in);
+    if (!read) {
       std::fprintf(stderr, "%s: cannot read '%s'\n", tool, file.c_str());
       return false;
     }
