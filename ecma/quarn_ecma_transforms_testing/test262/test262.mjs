@@ -659,6 +659,7 @@ function cutOffByTime(r) {
 
 export async function runAll(runs, variants, { timeoutMs = 5000, jobs, budgetMs = Infinity, wantEs5 } = {}) {
   const pool = new Pool(jobs || Math.min(4, os.cpus().length), timeoutMs);
+  let retryPool = null;
   const results = {};
   const started = Date.now();
   try {
@@ -693,10 +694,24 @@ export async function runAll(runs, variants, { timeoutMs = 5000, jobs, budgetMs 
         }
       };
       await Promise.all(Array.from({ length: pool.size }, worker));
+      // A run the clock cut off on a loaded machine runs once more, alone and
+      // with four times the time: a test that hangs is cut off again.
+      const again = runs.filter(({ test, mode }) => out[`${test.rel} ${mode}`] &&
+                                                      cutOffByTime(out[`${test.rel} ${mode}`]));
+      if (again.length) {
+        retryPool ||= new Pool(1, timeoutMs * 4);
+        for (const { test, mode } of again) {
+          const r = await runOne(retryPool, test, mode, compiler, wantEs5);
+          out[`${test.rel} ${mode}`] = r;
+          const key = sha(`${test.src}\0${mode}\0${test.meta.includes.join(',')}`);
+          if (cache && !cutOffByTime(r)) cache.data[key] = r;
+        }
+      }
       if (cache) saveCache(cache);
     }
   } finally {
     pool.close();
+    if (retryPool) retryPool.close();
   }
   return results;
 }

@@ -213,7 +213,8 @@ const runs = {
 };
 
 // Runs in its own Node process, so that core-js patches the globals the
-// program sees; `require` resolves from the shared install.
+// program sees; `require` resolves from the shared install. The clock only
+// stops a hang: loading core-js takes seconds on a loaded machine.
 function runCode(code) {
   const os = require('node:os');
   const fs = require('node:fs');
@@ -222,7 +223,7 @@ function runCode(code) {
   const file = path.join(dir, 'p.js');
   fs.writeFileSync(file, 'var log = function () { console.log([].slice.call(arguments).join(" ")); };\n' + code);
   const r = spawnSync(process.execPath, [file], {
-    env: { ...process.env, NODE_PATH: path.join(root, 'node_modules') }, encoding: 'utf8', timeout: 10000,
+    env: { ...process.env, NODE_PATH: path.join(root, 'node_modules') }, encoding: 'utf8', timeout: 120000,
   });
   fs.rmSync(dir, { recursive: true, force: true });
   return (r.stdout + r.stderr).trim();
