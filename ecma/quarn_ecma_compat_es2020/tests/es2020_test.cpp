@@ -185,27 +185,16 @@ TEST(NullishAndChainHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
       R"(export const v = a?.b ?? (() => c?.d ?? e.f)(); export default g?.h ?? i.j;)",
   };
   const OptionalChainingConfig settings[] = {{}, {.no_document_all = true}, {.pure_getters = true}};
-  ast::testing::Harness h;
-  for (const OptionalChainingConfig& c : settings) {
-    for (const char* input : inputs) {
-      for (bool minified : {false, true}) {
-        ast::testing::RowRun shared = ast::testing::run_row(
-            h,
-            [&] {
-              return ast::BoxedPass::make(
-                  Shared(ast::HookChain<NullishCoalescingHooks, OptionalChainingHooks>(
-                      NullishCoalescingHooks(c.no_document_all),
-                      OptionalChainingHooks(c, ast::testing::row_context().unresolved_mark))));
-            },
-            input, minified);
-        ast::testing::RowRun in_turn = ast::testing::run_row(
-            h, [&] { return ast::BoxedPass::make(InTurn(c)); }, input, minified);
-        EXPECT_EQ(shared.failure, "") << input;
-        EXPECT_EQ(shared.mismatch, "") << input;
-        EXPECT_EQ(shared.printed, in_turn.printed) << input;
-      }
-    }
-  }
+  for (const OptionalChainingConfig& c : settings)
+    ast::testing::expect_same_print(
+        ast::testing::Harness{},
+        [&] {
+          return ast::BoxedPass::make(
+              Shared(ast::HookChain<NullishCoalescingHooks, OptionalChainingHooks>(
+                  NullishCoalescingHooks(c.no_document_all),
+                  OptionalChainingHooks(c, ast::testing::row_context().unresolved_mark))));
+        },
+        [&] { return ast::BoxedPass::make(InTurn(c)); }, inputs);
 }
 
 TEST(ExportNamespaceFrom, Table) {

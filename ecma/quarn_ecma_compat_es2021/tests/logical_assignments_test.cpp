@@ -87,26 +87,15 @@ TEST(ShortCircuitHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
       R"(export const v = (o.p ||= a?.b) ?? c; export default (x ||= y?.z);)",
   };
   const OptionalChainingConfig settings[] = {{}, {.no_document_all = true}, {.pure_getters = true}};
-  ast::testing::Harness h;
-  for (const OptionalChainingConfig& c : settings) {
-    for (const char* input : inputs) {
-      for (bool minified : {false, true}) {
-        ast::testing::RowRun shared = ast::testing::run_row(
-            h,
-            [&] {
-              return ast::BoxedPass::make(ast::TraversalVisitMut<Chain>(
-                  Chain(LogicalAssignmentsHooks(), NullishCoalescingHooks(c.no_document_all),
-                        OptionalChainingHooks(c, ast::testing::row_context().unresolved_mark))));
-            },
-            input, minified);
-        ast::testing::RowRun in_turn = ast::testing::run_row(
-            h, [&] { return ast::BoxedPass::make(InTurn(c)); }, input, minified);
-        EXPECT_EQ(shared.failure, "") << input;
-        EXPECT_EQ(shared.mismatch, "") << input;
-        EXPECT_EQ(shared.printed, in_turn.printed) << input;
-      }
-    }
-  }
+  for (const OptionalChainingConfig& c : settings)
+    ast::testing::expect_same_print(
+        ast::testing::Harness{},
+        [&] {
+          return ast::BoxedPass::make(ast::TraversalVisitMut<Chain>(
+              Chain(LogicalAssignmentsHooks(), NullishCoalescingHooks(c.no_document_all),
+                    OptionalChainingHooks(c, ast::testing::row_context().unresolved_mark))));
+        },
+        [&] { return ast::BoxedPass::make(InTurn(c)); }, inputs);
 }
 
 }  // namespace

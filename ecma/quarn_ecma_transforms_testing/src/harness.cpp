@@ -240,6 +240,19 @@ RowRun run_row(const Harness& h, const PassFactory& make, std::string_view input
   return out;
 }
 
+void expect_same_print(const Harness& h, const PassFactory& make, const PassFactory& reference,
+                       std::span<const char* const> inputs) {
+  for (const char* input : inputs) {
+    for (bool minified : {false, true}) {
+      RowRun run = run_row(h, make, input, minified);
+      RowRun ref = run_row(h, reference, input, minified);
+      EXPECT_EQ(run.failure, "") << input;
+      EXPECT_EQ(run.mismatch, "") << input;
+      EXPECT_EQ(run.printed, ref.printed) << input;
+    }
+  }
+}
+
 std::string check_pass_row(const Harness& h, const PassFactory& make, std::string_view input,
                            std::string_view readable, std::string_view minified) {
   std::string failures;

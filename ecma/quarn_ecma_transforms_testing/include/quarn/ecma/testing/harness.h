@@ -129,6 +129,12 @@ struct RowRun {
 RowRun run_row(const Harness& h, const PassFactory& make, std::string_view input, bool minified,
                const EmitterFactory& emitter = {});
 
+// Runs each input in both print styles through a fresh pass from `make` and
+// one from `reference`: `make`'s run must pass and print what `reference`'s
+// prints (two arrangements of the same rewrites, for instance).
+void expect_same_print(const Harness& h, const PassFactory& make, const PassFactory& reference,
+                       std::span<const char* const> inputs);
+
 // Runs one row, once for each print style with a fresh pass from `make`; the
 // failures found, one per line (empty: the row passed).
 std::string check_pass_row(const Harness& h, const PassFactory& make, std::string_view input,
