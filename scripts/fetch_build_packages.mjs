@@ -1,15 +1,15 @@
 // Puts into node_modules, at the versions package-lock.json pins, the npm
 // packages the release build reads: the Node-API headers and the sources of
 // the profile training run (scripts/pgo-train.mjs). Each comes as its own
-// package, without its dependencies (only its files are read), which takes a
-// few seconds where the whole install the tests need takes a minute or more.
-// scripts/setup runs it while node_modules holds no whole install; `npm ci`
-// (scripts/setup --test) later replaces what it put there.
+// package, without its dependencies (only its files are read), fetched with
+// Node.js alone, so the build needs no npm (which brings hundreds of Debian
+// packages) and no whole install (a minute or more). scripts/setup runs it
+// while node_modules holds no whole install; `npm ci` (scripts/setup --test)
+// later replaces what it put there.
 //   node scripts/fetch_build_packages.mjs
-import { execFile, execFileSync } from 'node:child_process';
-import { promisify } from 'node:util';
+import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -22,39 +22,58 @@ const names = [
   'three', 'stylis', 'uikit',
   'animate.css', 'normalize.css', 'rc-tree',
 ];
+// The lock records no download addresses (npm's omit-lockfile-registry-resolved):
+// the registry's own layout gives them.
+const registry = (process.env.npm_config_registry || 'https://registry.npmjs.org/').replace(/\/?$/, '/');
+
+function fail(message) {
+  console.error(`fetch_build_packages: ${message}`);
+  process.exit(1);
+}
+
 const lock = JSON.parse(fs.readFileSync(path.join(root, 'package-lock.json'), 'utf8')).packages;
 const wanted = names.filter((n) => !fs.existsSync(path.join(root, 'node_modules', n, 'package.json')));
 if (wanted.length === 0) process.exit(0);
-const specs = wanted.map((n) => {
-  const entry = lock[`node_modules/${n}`];
-  if (!entry || !entry.version) {
-    console.error(`fetch_build_packages: package-lock.json pins no ${n}`);
-    process.exit(1);
-  }
-  return `${n}@${entry.version}`;
+const pinned = wanted.map((name) => {
+  const entry = lock[`node_modules/${name}`];
+  if (!entry || !entry.version) fail(`package-lock.json pins no ${name}`);
+  // Only a sha512 digest decides what is unpacked.
+  const integrity = (entry.integrity || '').split(/\s+/).find((i) => i.startsWith('sha512-'));
+  if (!integrity) fail(`package-lock.json holds no sha512 digest of ${name}`);
+  const url = entry.resolved || `${registry}${name}/-/${name.split('/').pop()}-${entry.version}.tgz`;
+  return { name, version: entry.version, integrity, url };
 });
-const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-packages-'));
-try {
-  // One npm per package, side by side: each waits mostly on the registry.
-  const run = promisify(execFile);
-  const packed = (await Promise.all(specs.map((spec) =>
-    run('npm', ['pack', '--json', '--loglevel=error', '--pack-destination', tmp, spec], { cwd: tmp })
-      .then(({ stdout }) => JSON.parse(stdout))))).flat();
-  // The lock's digest, not only its version, decides what is unpacked.
-  for (const { name, integrity } of packed) {
-    const pinned = lock[`node_modules/${name}`].integrity;
-    if (!pinned || pinned !== integrity) {
-      console.error(`fetch_build_packages: ${name} does not match package-lock.json's integrity`);
-      process.exit(1);
+
+async function download({ name, url }) {
+  let last;
+  // Twice: one dropped connection should not fail a set-up.
+  for (let attempt = 0; attempt < 2; attempt++) {
+    try {
+      const response = await fetch(url);
+      if (!response.ok) throw new Error(`HTTP ${response.status}`);
+      return Buffer.from(await response.arrayBuffer());
+    } catch (e) {
+      last = e;
     }
   }
-  for (const { name, filename } of packed) {
-    const dir = path.join(root, 'node_modules', name);
-    fs.rmSync(dir, { recursive: true, force: true });
-    fs.mkdirSync(dir, { recursive: true });
-    execFileSync('tar', ['-xzf', path.join(tmp, path.basename(filename)), '-C', dir, '--strip-components=1']);
-  }
-  console.log(`fetch_build_packages: ${specs.join(' ')}`);
-} finally {
-  fs.rmSync(tmp, { recursive: true, force: true });
+  fail(`cannot fetch ${name} from ${url}: ${last.cause?.code || last.message}`);
 }
+
+// Side by side: each waits mostly on the registry.
+const tarballs = await Promise.all(pinned.map(download));
+pinned.forEach(({ name, integrity }, i) => {
+  const digest = `sha512-${crypto.createHash('sha512').update(tarballs[i]).digest('base64')}`;
+  if (digest !== integrity) fail(`${name} does not match package-lock.json's integrity`);
+});
+pinned.forEach(({ name }, i) => {
+  const dir = path.join(root, 'node_modules', name);
+  // Unpacked beside its place and moved in whole, so an interrupted run
+  // leaves no package.json over half a package (the check above skips those).
+  const part = `${dir}.part`;
+  fs.rmSync(part, { recursive: true, force: true });
+  fs.mkdirSync(part, { recursive: true });
+  execFileSync('tar', ['-xzf', '-', '-C', part, '--strip-components=1', '--no-same-owner'], { input: tarballs[i] });
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.renameSync(part, dir);
+});
+console.log(`fetch_build_packages: ${pinned.map((p) => `${p.name}@${p.version}`).join(' ')}`);

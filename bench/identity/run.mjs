@@ -2,10 +2,11 @@
 // one process, at each configuration, code and source map compared byte for
 // byte (a failure compares by its message).
 //   node bench/identity/run.mjs [--base A.node] [--new B.node] [--corpus NAME,...]
-//                               [--config NAME,...] [--no-maps] [--show N] [--effect DIR]
+//                               [--config NAME,...] [--no-maps] [--show N] [--effect DIR] [--tsx DIR]
 // Corpora: rxjs (node_modules/rxjs/src, TypeScript), effect (node_modules/effect/src or
 // --effect DIR, effect@3 installed with `npm install --no-save` in a scratch folder),
-// typescript (node_modules/typescript/lib/typescript.js), test262 (the shared suite's
+// typescript (node_modules/typescript/lib/typescript.js), tsx (the .tsx files under --tsx DIR,
+// such as @blueprintjs/core's src, with the automatic JSX runtime), test262 (the shared suite's
 // test/language), tables (the string literals of the lowering passes' test tables).
 // Configurations: es3, es5, es2015, es2019, es2020, esnext, chrome40 (`env.targets`).
 // Defaults: base /work/main/build/dev/quarn.node, new build/dev/quarn.node.
@@ -61,8 +62,8 @@ function walk(dir, keep, out = []) {
 }
 
 const isTs = (n) => n.endsWith('.ts') && !n.endsWith('.d.ts');
-const fromFiles = (files, syntax) =>
-  files.map((p) => ({ name: path.relative(root, p), code: fs.readFileSync(p, 'utf8'), syntax, isModule: true }));
+const fromFiles = (files, syntax, tsx = false) =>
+  files.map((p) => ({ name: path.relative(root, p), code: fs.readFileSync(p, 'utf8'), syntax, tsx, isModule: true }));
 
 // The string literals of the C++ test tables: plain "..." (with the usual
 // escapes) and raw R"d(...)d" strings. Inputs that do not parse fail alike in
@@ -108,6 +109,7 @@ const corpora = {
   rxjs: () => fromFiles(walk(path.join(root, 'node_modules', 'rxjs', 'src'), isTs), 'typescript'),
   effect: () => fromFiles(walk(path.resolve(opt('--effect', path.join(root, 'node_modules', 'effect', 'src'))), isTs), 'typescript'),
   typescript: () => fromFiles([path.join(root, 'node_modules', 'typescript', 'lib', 'typescript.js')], 'ecmascript'),
+  tsx: () => fromFiles(opt('--tsx') ? walk(path.resolve(opt('--tsx')), (n) => n.endsWith('.tsx')) : [], 'typescript', true),
   test262: test262Inputs,
   tables: tableInputs,
 };
@@ -120,15 +122,19 @@ const builds = [basePath, newPath].map((p) => require(p));
 // One compiler per build, configuration and input kind, kept for the whole
 // run: later calls reuse whatever a compiler keeps between calls.
 const compilers = new Map();
-function compiler(b, config, syntax, isModule) {
-  const key = `${b}/${config}/${syntax}/${isModule}`;
+function compiler(b, config, syntax, isModule, tsx) {
+  const key = `${b}/${config}/${syntax}/${isModule}/${tsx}`;
   if (!compilers.has(key)) {
     const o = configs[config];
     const options = {
       sourceMaps: maps,
       isModule,
       ...o,
-      jsc: { ...(o.jsc || {}), parser: { syntax } },
+      jsc: {
+        ...(o.jsc || {}),
+        parser: { syntax, ...(tsx && { tsx }) },
+        ...(tsx && { transform: { react: { runtime: 'automatic' } } }),
+      },
     };
     compilers.set(key, new builds[b].Compiler({ quarn: JSON.stringify(options), extensions: {} }));
   }
@@ -137,7 +143,7 @@ function compiler(b, config, syntax, isModule) {
 
 function run(b, config, f) {
   try {
-    const out = compiler(b, config, f.syntax, f.isModule).transformSync(f.name, f.code);
+    const out = compiler(b, config, f.syntax, f.isModule, f.tsx).transformSync(f.name, f.code);
     return `${out.code}\0${out.map ?? ''}`;
   } catch (e) {
     return `error\0${e?.message ?? e}`;

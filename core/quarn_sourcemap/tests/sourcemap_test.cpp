@@ -43,8 +43,10 @@ TEST(Vlq, MappingDeltasOfEitherSignAndEveryLength) {
   constexpr int64_t kBase = 3000000;
   std::vector<int64_t> deltas = {0,    1,   -1,   15,   -15,   16,      -16,       511,
                                  -511, 512, -512, 1000, -1000, -100000, kBase - 1, -kBase};
-  // Every delta on either side of the short forms' edges.
+  // Every delta on either side of the short forms' edges: one or two
+  // digits, three, four.
   for (int64_t d = -600; d <= 600; ++d) deltas.push_back(d);
+  for (int64_t d = 16370; d <= 16400; ++d) deltas.insert(deltas.end(), {d, -d});
   for (int64_t d : deltas) {
     auto base = static_cast<uint32_t>(kBase), at = static_cast<uint32_t>(kBase + d);
     SourceMap m;

@@ -187,7 +187,8 @@ Status<Error> build_compile_input_into(CompileInput& in, CompileRequest req) {
                     before_pass ||
                     (c.jsc.experimental.plugins && !c.jsc.experimental.plugins->empty()) ||
                     flag(c.jsc.experimental.disable_builtin_transforms_for_internal_testing, false);
-  resolve_program(*program, s.unresolved_mark, s.top_level_mark, syntax.typescript(), types_read);
+  s.lint_may_find = resolve_program(*program, s.unresolved_mark, s.top_level_mark,
+                                    syntax.typescript(), types_read);
 
   if (c.jsc.minify) {
     s.mangles = c.jsc.minify->mangle.is_true() || c.jsc.minify->mangle.record();

@@ -91,7 +91,8 @@ LintMember build(SlotTag<Slot::lint_rules>, const ChainBuild& b) {
                                    .top_level_ctxt = s.top_level_ctxt,
                                    .unresolved_ctxt = s.unresolved_ctxt,
                                    .target = s.target,
-                                   .cm = b.cm})};
+                                   .cm = b.cm}),
+          !s.lint_may_find};
 }
 
 ConstModulesMember build(SlotTag<Slot::const_modules>, const ChainBuild& b) {
@@ -520,9 +521,12 @@ void HygieneMember::run(ast::Program& program) {
   pass.visit_mut_program(program);
 }
 
-void resolve_program(ast::Program& program, Mark unresolved, Mark top_level, bool typescript,
+bool resolve_program(ast::Program& program, Mark unresolved, Mark top_level, bool typescript,
                      bool resolve_types) {
-  transforms::resolver(unresolved, top_level, typescript, resolve_types).visit_mut_program(program);
+  transforms::ScopeResolver r =
+      transforms::resolver(unresolved, top_level, typescript, resolve_types);
+  r.visit_mut_program(program);
+  return r.lint_may_find();
 }
 
 ChainSwitches chain_switches(const Config& merged, const Syntax& syntax,

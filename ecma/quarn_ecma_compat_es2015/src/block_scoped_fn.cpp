@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "quarn/ecma/ast/builder.h"
-#include "quarn/ecma/utils/ident_visitors.h"
+#include "quarn/ecma/ast/deep.h"
 
 namespace quarn::compat::es2015 {
 
@@ -50,13 +50,39 @@ bool reorders(const ast::Vec<ast::Stmt>& stmts) {
 
 }  // namespace
 
+void BlockScopedFunctionsPass::visit_mut_ident(ast::Ident& i) {
+  for (Watched& w : watched_)
+    if (w.sym == i.sym && w.ctxt == i.ctxt) w.used = true;
+}
+
 void BlockScopedFunctionsPass::visit_mut_block_stmt(ast::BlockStmt& block) {
-  for (ast::Stmt& s : block.stmts) visit_mut_stmt(s);
-  if (!reorders(block.stmts)) return;
+  if (!reorders(block.stmts)) {
+    for (ast::Stmt& s : block.stmts) visit_mut_stmt(s);
+    return;
+  }
+  // Whether each declaration names itself is seen on the way through it, not
+  // by reading it again.
+  std::vector<bool> names_itself(block.stmts.size());
+  for (uint32_t i = 0; i < block.stmts.size(); ++i) {
+    ast::Stmt& s = block.stmts[i];
+    if (!s.is_decl() || !s.as_decl().is_fn()) {
+      visit_mut_stmt(s);
+      continue;
+    }
+    ast::FnDecl& fn = s.as_decl().as_fn();
+    ast::deep([&] {
+      visit_mut_ident(fn.ident);
+      watched_.push_back({fn.ident.sym, fn.ident.ctxt, false});
+      visit_mut_function(*fn.function);
+      names_itself[i] = watched_.back().used;
+      watched_.pop_back();
+    });
+  }
   std::vector<ast::Stmt> front;
   std::vector<ast::Stmt> back;
   bool prologue = true;
-  for (ast::Stmt& s : block.stmts) {
+  for (uint32_t i = 0; i < block.stmts.size(); ++i) {
+    ast::Stmt& s = block.stmts[i];
     bool is_str = is_str_stmt(s);
     // A "use strict" from further down would become the directive of an
     // arrow's body at the front: it keeps its place.
@@ -65,19 +91,15 @@ void BlockScopedFunctionsPass::visit_mut_block_stmt(ast::BlockStmt& block) {
       continue;
     }
     prologue = false;
-    if (s.is_decl() && s.as_decl().is_fn()) {
+    if (s.is_decl() && s.as_decl().is_fn() && !names_itself[i]) {
       ast::FnDecl& fn = s.as_decl().as_fn();
-      ast::Id id = ast::to_id(fn.ident);
-      if (!utils::ident_is_used(fn.function->params, id) &&
-          !(fn.function->body && utils::ident_is_used(*fn.function->body, id))) {
-        ast::Expr value = b::expr_fn(std::move(fn.function), {.ident = fn.ident});
-        ast::Vec<ast::VarDeclarator> decls;
-        decls.push_back(b::var_declarator(b::pat_ident(fn.ident),
-                                          {.init = ast::Box<ast::Expr>(std::move(value))}));
-        front.push_back(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
-            b::var_decl(ast::VarDeclKind::Let, {.decls = std::move(decls)})))));
-        continue;
-      }
+      ast::Expr value = b::expr_fn(std::move(fn.function), {.ident = fn.ident});
+      ast::Vec<ast::VarDeclarator> decls;
+      decls.push_back(b::var_declarator(b::pat_ident(fn.ident),
+                                        {.init = ast::Box<ast::Expr>(std::move(value))}));
+      front.push_back(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
+          b::var_decl(ast::VarDeclKind::Let, {.decls = std::move(decls)})))));
+      continue;
     }
     back.push_back(std::move(s));
   }

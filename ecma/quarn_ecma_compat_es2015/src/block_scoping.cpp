@@ -13,6 +13,7 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <absl/container/inlined_vector.h>
 
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/deep.h"
@@ -95,7 +96,8 @@ enum class ScopeKind { Block, Function };
 
 struct VarScope {
   ScopeKind kind = ScopeKind::Function;
-  std::vector<std::pair<ast::Id, ast::VarDeclKind>> declared;
+  // Scopes are many and most hold a few names: their lists start inline.
+  absl::InlinedVector<std::pair<ast::Id, ast::VarDeclKind>, 2> declared;
   absl::flat_hash_map<ast::Id, uint32_t> declared_index;
   // The names used in the scope, in the order of their first use, and past a
   // few also as a set: a scope may use as many names as the input holds.
@@ -116,7 +118,7 @@ struct VarScope {
     else if (usages.size() > kScannedUses + 1)
       usage_set.insert(id);
   }
-  std::vector<std::unique_ptr<VarScope>> children;
+  absl::InlinedVector<std::unique_ptr<VarScope>, 2> children;
   // A block keeps its own declarations only. Its `var`s (and those of the
   // blocks in it) go to its function when the outermost block closes: were
   // each block to take its inner blocks' `var`s, nested blocks would copy
@@ -133,13 +135,19 @@ struct VarScope {
   // A function whose uses were resolved already (its uses are cleared): the
   // functions around it need not walk it again.
   bool resolved = false;
+  // The scope's place in the pre-order numbering of the tree, and the end of
+  // its subtree's.
+  uint32_t pre = 0;
+  uint32_t end = 0;
 
   VarScope() = default;
   VarScope(const VarScope&) = delete;
   VarScope& operator=(const VarScope&) = delete;
   // Scopes nest as deep as the input: the tree is freed without recursion.
   ~VarScope() {
-    std::vector<std::unique_ptr<VarScope>> pending = std::move(children);
+    std::vector<std::unique_ptr<VarScope>> pending;
+    for (auto& c : children) pending.push_back(std::move(c));
+    children.clear();
     while (!pending.empty()) {
       std::unique_ptr<VarScope> s = std::move(pending.back());
       pending.pop_back();
@@ -148,16 +156,27 @@ struct VarScope {
     }
   }
 
+  // Most scopes declare a few names: those are searched in the list, and
+  // past `kScannedDecls` the list is indexed.
+  static constexpr size_t kScannedDecls = 8;
   void declare(const ast::Id& id, ast::VarDeclKind k) {
+    if (declared.size() <= kScannedDecls && declared_index.empty()) {
+      for (auto& [d, kind] : declared) {
+        if (d == id) {
+          kind = k;
+          return;
+        }
+      }
+      declared.emplace_back(id, k);
+      if (declared.size() > kScannedDecls)
+        for (uint32_t i = 0; i < declared.size(); ++i) declared_index.emplace(declared[i].first, i);
+      return;
+    }
     auto [it, fresh] = declared_index.try_emplace(id, static_cast<uint32_t>(declared.size()));
     if (fresh)
       declared.emplace_back(id, k);
     else
       declared[it->second].second = k;
-  }
-  const ast::VarDeclKind* find(const ast::Id& id) const {
-    auto it = declared_index.find(id);
-    return it == declared_index.end() ? nullptr : &declared[it->second].second;
   }
 };
 
@@ -256,11 +275,41 @@ void hoist_block_vars(const VarScope& block, VarScope& function) {
   for (const ast::Id& id : order) function.declare(id, ast::VarDeclKind::Var);
 }
 
+// The nodes a rename may rewrite, as the collecting walk passed them, so that
+// the renames are applied without walking the program again. The identifiers
+// of shorthands and of assignment-pattern keys are the rewrite of their
+// property's, and are not listed themselves.
+struct RenameSites {
+  std::vector<ast::Ident*> idents;
+  std::vector<ast::Prop*> shorthands;
+  std::vector<ast::ObjectPatProp*> assign_props;
+  const void* skip = nullptr;
+
+  void apply(const DeclRenameMap& map) {
+    ApplyRenames apply(map);
+    for (ast::Prop* p : shorthands) apply.visit_mut_prop(*p);
+    for (ast::ObjectPatProp* p : assign_props) apply.visit_mut_object_pat_prop(*p);
+    for (ast::Ident* i : idents) apply.visit_mut_ident(*i);
+  }
+};
+
 class ScopedVarRenamer : public ast::NoTypesVisitMut {
  public:
-  ScopedVarRenamer(VarScope* scope, KeptNames* kept) : scope_(scope), kept_(kept) {}
+  ScopedVarRenamer(VarScope* scope, KeptNames* kept, RenameSites* sites)
+      : scope_(scope), kept_(kept), sites_(sites) {}
 
+  void visit_mut_ident(ast::Ident& i) override {
+    if (&i != sites_->skip) sites_->idents.push_back(&i);
+  }
+  void visit_mut_object_pat_prop(ast::ObjectPatProp& p) override {
+    if (p.is_assign()) {
+      sites_->assign_props.push_back(&p);
+      sites_->skip = &p.as_assign().key;
+    }
+    ast::VisitMut::visit_mut_object_pat_prop(p);
+  }
   void visit_mut_binding_ident(ast::BindingIdent& n) override {
+    if (&n != sites_->skip) sites_->idents.push_back(&n.id);
     if (in_with_) kept_->insert(ast::to_id(n));
     if (decl_kind_) {
       scope_->declare(ast::to_id(n), *decl_kind_);
@@ -288,6 +337,10 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
     in_with_ = saved;
   }
   void visit_mut_prop(ast::Prop& p) override {
+    if (p.is_shorthand()) {
+      sites_->shorthands.push_back(&p);
+      sites_->skip = &p.as_shorthand();
+    }
     ast::VisitMut::visit_mut_prop(p);
     if (p.is_shorthand()) add_usage(ast::to_id(p.as_shorthand()));
   }
@@ -385,7 +438,7 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   void with_scope(ScopeKind kind, F&& visit) {
     auto child = std::make_unique<VarScope>();
     child->kind = kind;
-    ScopedVarRenamer inner(child.get(), kept_);
+    ScopedVarRenamer inner(child.get(), kept_, sites_);
     inner.in_param_ = in_param_;
     inner.in_with_ = in_with_;
     inner.decl_kind_ = decl_kind_;
@@ -402,13 +455,14 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
 
   VarScope* scope_;
   KeptNames* kept_;
+  RenameSites* sites_;
   bool in_param_ = false;
   bool in_with_ = false;
   std::optional<ast::VarDeclKind> decl_kind_;
 };
 
 // Where each name is declared, over the scope tree in pre-order: a scope's
-// subtree is the range [pre, end) of the numbering.
+// subtree is the range [pre, end) of the numbering, kept in the scope.
 struct DeclIndex {
   struct Entry {
     uint32_t pre;
@@ -431,22 +485,21 @@ struct DeclIndex {
   };
   absl::flat_hash_map<Atom, Named> by_name;
   // The scopes that declare each binding.
-  absl::flat_hash_map<ast::Id, std::vector<const VarScope*>> by_id;
-  absl::flat_hash_map<const VarScope*, std::pair<uint32_t, uint32_t>> range;
+  absl::flat_hash_map<ast::Id, absl::InlinedVector<const VarScope*, 2>> by_id;
   uint32_t next = 0;
 
-  void add(const VarScope& scope) {
-    uint32_t pre = next++;
+  void add(VarScope& scope) {
+    scope.pre = next++;
     for (uint32_t i = 0; i < scope.declared.size(); ++i) {
       Named& named = by_name[scope.declared[i].first.sym];
       if (named.next.empty()) named.next.push_back(0);
-      named.entries.push_back({pre, i, &scope});
+      named.entries.push_back({scope.pre, i, &scope});
       named.next.push_back(static_cast<uint32_t>(named.entries.size()));
       by_id[scope.declared[i].first].push_back(&scope);
     }
     // Scopes nest as deep as the input.
     for (const auto& child : scope.children) ast::deep([&] { add(*child); });
-    range[&scope] = {pre, next};
+    scope.end = next;
   }
 };
 
@@ -456,27 +509,9 @@ struct DeclIndex {
 bool can_access(const VarScope& scope, const ast::Id& id, const DeclIndex& index) {
   auto it = index.by_id.find(id);
   if (it == index.by_id.end()) return false;
-  uint32_t at = index.range.at(&scope).first;
-  for (const VarScope* d : it->second) {
-    auto [lo, hi] = index.range.at(d);
-    if (lo <= at && at < hi) return true;
-  }
+  for (const VarScope* d : it->second)
+    if (d->pre <= scope.pre && scope.pre < d->end) return true;
   return false;
-}
-
-void remove_usage(VarScope& scope, const ast::Id& id) {
-  if (!scope.uses(id)) return;
-  for (auto it = scope.usages.begin(); it != scope.usages.end(); ++it) {
-    if (*it == id) {
-      scope.usages.erase(it);
-      break;
-    }
-  }
-  // Below the threshold again, the list is scanned: the set is dropped.
-  if (scope.usages.size() <= VarScope::kScannedUses)
-    scope.usage_set.clear();
-  else
-    scope.usage_set.erase(id);
 }
 
 // The names in first-found order, and as a set.
@@ -485,47 +520,13 @@ struct Candidates {
   absl::flat_hash_set<Atom> seen;
 };
 
-// Drops from `scope` the uses the scope around it reaches: each of them, or
-// each of its own uses, whichever list is the shorter (a function may hold
-// thousands of scopes and use thousands of names).
-void remove_usages(VarScope& scope, const std::vector<const ast::Id*>& reached,
-                   const absl::flat_hash_set<ast::Id>& reached_set) {
-  if (scope.usages.empty()) return;
-  if (reached.size() <= scope.usages.size()) {
-    for (const ast::Id* id : reached) remove_usage(scope, *id);
-    return;
-  }
-  bool in_set = scope.usages.size() > VarScope::kScannedUses;
-  std::erase_if(scope.usages, [&](const ast::Id& id) {
-    if (!reached_set.contains(id)) return false;
-    if (in_set) scope.usage_set.erase(id);
-    return true;
-  });
-  if (scope.usages.size() <= VarScope::kScannedUses) scope.usage_set.clear();
-}
-
+// The names the scope and its blocks use that no declaration around the use
+// reaches. A use reached from a scope is reached from the scopes in it too,
+// so each use is asked once, where it is.
 void collect_candidates(VarScope& scope, const DeclIndex& index, Candidates& found) {
-  // A few inner scopes are searched for each use as it is reached.
-  constexpr size_t kFewChildren = 4;
-  bool few = scope.children.size() <= kFewChildren;
-  std::vector<const ast::Id*> reached;
-  for (const ast::Id& id : scope.usages) {
-    if (!can_access(scope, id, index)) {
-      if (found.seen.insert(id.sym).second) found.names.push_back(id.sym);
-    } else if (few) {
-      for (auto& child : scope.children) remove_usage(*child, id);
-    } else {
-      reached.push_back(&id);
-    }
-  }
-  if (!reached.empty()) {
-    absl::flat_hash_set<ast::Id> reached_set;
-    bool needs_set = false;
-    for (const auto& child : scope.children) needs_set |= child->usages.size() < reached.size();
-    if (needs_set)
-      for (const ast::Id* id : reached) reached_set.insert(*id);
-    for (auto& child : scope.children) remove_usages(*child, reached, reached_set);
-  }
+  for (const ast::Id& id : scope.usages)
+    if (!can_access(scope, id, index) && found.seen.insert(id.sym).second)
+      found.names.push_back(id.sym);
   scope.usages.clear();
   scope.usage_set.clear();
   // Scopes nest as deep as the input.
@@ -537,7 +538,7 @@ void collect_candidates(VarScope& scope, const DeclIndex& index, Candidates& fou
 // names, renamed in pre-order and declaration order.
 void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclIndex& index,
                   DeclRenameMap& map, const KeptNames& kept) {
-  auto [lo, hi] = index.range.at(&scope);
+  uint32_t lo = scope.pre, hi = scope.end;
   std::vector<DeclIndex::Entry> found;
   for (const Atom& n : names) {
     auto it = index.by_name.find(n);
@@ -1267,7 +1268,8 @@ BlockScoping block_scoping(Mark unresolved_mark) {
 void BlockScoping::visit_mut_program(ast::Program& p) {
   VarScope root;
   KeptNames kept;
-  ScopedVarRenamer collect(&root, &kept);
+  RenameSites sites;
+  ScopedVarRenamer collect(&root, &kept, &sites);
   if (p.is_module())
     collect.visit_mut_module_items(p.as_module().body);
   else
@@ -1277,10 +1279,8 @@ void BlockScoping::visit_mut_program(ast::Program& p) {
   DeclIndex index;
   index.add(root);
   rename(root, index, map, kept);
-  if (!map.empty()) {
-    ApplyRenames apply(map);
-    apply.visit_mut_program(p);
-  }
+  if (!map.empty()) sites.apply(map);
+  sites = {};
   BlockScopingVisitor visitor(unresolved_mark_);
   if (p.is_module())
     visitor.visit_mut_module_items(p.as_module().body);

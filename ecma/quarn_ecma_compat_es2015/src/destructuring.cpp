@@ -796,6 +796,8 @@ void Destructuring::visit_mut_fn_like(ast::Vec<ast::Param>& params, ast::BlockSt
 
 void Destructuring::visit_mut_function(ast::Function& f) {
   if (!f.body) return;
+  // Read without patterns with the list around it: nothing below to lower.
+  if (census_ && census_->known_without(&f)) return;
   for (ast::Param& p : f.params) {
     visit_mut_decorators(p.decorators);
     visit_mut_pat(p.pat);
@@ -811,6 +813,7 @@ void Destructuring::visit_mut_function(ast::Function& f) {
 }
 
 void Destructuring::visit_mut_arrow_expr(ast::ArrowExpr& a) {
+  if (census_ && census_->known_without(&a)) return;
   for (ast::Pat& p : a.params) visit_mut_pat(p);
   bool expr_body = a.body->is_expr();
   if (expr_body)

@@ -104,61 +104,15 @@ ast::Stmt labelled(ast::Option<ast::Ident>& label, ast::Stmt loop, Span span) {
   return b::stmt_labeled(std::move(*label), boxed_stmt(std::move(loop)), {.span = span});
 }
 
-}  // namespace
-
-ForOf for_of(ForOfConfig config) {
-  return ForOf(config);
+// An async iteration is not a sync one: it waits for the async lowering.
+bool sync_for_of(const ast::Stmt& st) {
+  return st.is_for_of() && !st.as_for_of().is_await;
 }
 
-template <class T>
-void ForOf::visit_list(ast::Vec<T>& list) {
-  utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
-    ForOf inner(config_);
-    if constexpr (std::is_same_v<T, ast::ModuleItem>) {
-      if (item.is_stmt())
-        inner.visit_mut_stmt(item.as_stmt());
-      else
-        inner.visit_mut_module_item(item);
-    } else {
-      inner.visit_mut_stmt(item);
-    }
-    if (!inner.top_level_vars_.empty())
-      inserts.before.push_back(b::stmt_decl(
-          b::decl_var(var_decl(ast::VarDeclKind::Var, std::move(inner.top_level_vars_)))));
-  });
-}
-
-void ForOf::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
-  visit_list(stmts);
-}
-
-void ForOf::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
-  visit_list(items);
-}
-
-void ForOf::visit_mut_stmt(ast::Stmt& s) {
-  auto fold = [&](ast::ForOfStmt& loop, ast::Option<ast::Ident> label) {
-    visit_mut_for_head(loop.left);
-    visit_mut_expr(*loop.right);
-    visit_mut_stmt(*loop.body);
-    ast::ForOfStmt taken = std::exchange(loop, ast::empty_for_of_stmt());
-    return fold_for_stmt(std::move(label), std::move(taken));
-  };
-  // An async iteration is not a sync one: it waits for the async lowering.
-  auto sync_for_of = [](const ast::Stmt& st) { return st.is_for_of() && !st.as_for_of().is_await; };
-  if (s.is_labeled() && sync_for_of(*s.as_labeled().body)) {
-    ast::Ident label = s.as_labeled().label;
-    s = fold(s.as_labeled().body->as_for_of(), label);
-  } else if (sync_for_of(s)) {
-    s = fold(s.as_for_of(), ast::None);
-  } else if (s.is_labeled()) {
-    visit_mut_stmt(*s.as_labeled().body);
-  } else {
-    ast::VisitMut::visit_mut_stmt(s);
-  }
-}
-
-ast::Stmt ForOf::fold_for_stmt(ast::Option<ast::Ident> label, ast::ForOfStmt loop) {
+// The loop in ES5 terms; the protocol form's flags go to `vars`, declared
+// before the statement holding the loop.
+ast::Stmt fold_for_of(const ForOfConfig& config_, ast::Option<ast::Ident> label,
+                      ast::ForOfStmt loop, ast::Vec<ast::VarDeclarator>& top_level_vars_) {
   Span span = loop.span;
   bool array_lit = loop.right->is_array();
   if (array_lit || (config_.assume_array && !config_.loose)) {
@@ -261,6 +215,90 @@ ast::Stmt ForOf::fold_for_stmt(ast::Option<ast::Ident> label, ast::ForOfStmt loo
                   {.handler = b::catch_clause(b::block_stmt({.stmts = std::move(handler)}),
                                               {.param = b::pat_ident(err)}),
                    .finalizer = block_of(std::move(inner_try))})));
+}
+
+}  // namespace
+
+ForOf for_of(ForOfConfig config) {
+  return ForOf(config);
+}
+
+template <class T>
+void ForOf::visit_list(ast::Vec<T>& list) {
+  utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
+    ForOf inner(config_);
+    if constexpr (std::is_same_v<T, ast::ModuleItem>) {
+      if (item.is_stmt())
+        inner.visit_mut_stmt(item.as_stmt());
+      else
+        inner.visit_mut_module_item(item);
+    } else {
+      inner.visit_mut_stmt(item);
+    }
+    if (!inner.top_level_vars_.empty())
+      inserts.before.push_back(b::stmt_decl(
+          b::decl_var(var_decl(ast::VarDeclKind::Var, std::move(inner.top_level_vars_)))));
+  });
+}
+
+ast::Stmt ForOf::fold_for_stmt(ast::Option<ast::Ident> label, ast::ForOfStmt loop) {
+  return fold_for_of(config_, std::move(label), std::move(loop), top_level_vars_);
+}
+
+void ForOf::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  visit_list(stmts);
+}
+
+void ForOf::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
+  visit_list(items);
+}
+
+void ForOf::visit_mut_stmt(ast::Stmt& s) {
+  auto fold = [&](ast::ForOfStmt& loop, ast::Option<ast::Ident> label) {
+    visit_mut_for_head(loop.left);
+    visit_mut_expr(*loop.right);
+    visit_mut_stmt(*loop.body);
+    ast::ForOfStmt taken = std::exchange(loop, ast::empty_for_of_stmt());
+    return fold_for_stmt(std::move(label), std::move(taken));
+  };
+  // An async iteration is not a sync one: it waits for the async lowering.
+  auto sync_for_of = [](const ast::Stmt& st) { return st.is_for_of() && !st.as_for_of().is_await; };
+  if (s.is_labeled() && sync_for_of(*s.as_labeled().body)) {
+    ast::Ident label = s.as_labeled().label;
+    s = fold(s.as_labeled().body->as_for_of(), label);
+  } else if (sync_for_of(s)) {
+    s = fold(s.as_for_of(), ast::None);
+  } else if (s.is_labeled()) {
+    visit_mut_stmt(*s.as_labeled().body);
+  } else {
+    ast::VisitMut::visit_mut_stmt(s);
+  }
+}
+
+void ForOfHooks::leave() {
+  Frame& f = frames_.back();
+  if (--f.depth != 0 || f.vars.empty()) return;
+  insert_before(b::stmt_decl(b::decl_var(var_decl(ast::VarDeclKind::Var, ast::take(f.vars)))));
+}
+
+// A loop under a label is taken with its label, at the label's exit.
+void ForOfHooks::enter_stmt(ast::Stmt& s) {
+  ++frames_.back().depth;
+  if (s.is_labeled() && sync_for_of(*s.as_labeled().body))
+    labelled_.push_back(s.as_labeled().body.get());
+}
+
+void ForOfHooks::exit_stmt(ast::Stmt& s) {
+  if (s.is_labeled() && !labelled_.empty() && labelled_.back() == s.as_labeled().body.get()) {
+    labelled_.pop_back();
+    ast::Ident label = s.as_labeled().label;
+    ast::ForOfStmt loop = std::exchange(s.as_labeled().body->as_for_of(), ast::empty_for_of_stmt());
+    s = fold_for_of(config_, label, std::move(loop), frames_.back().vars);
+  } else if (sync_for_of(s) && (labelled_.empty() || labelled_.back() != &s)) {
+    ast::ForOfStmt loop = std::exchange(s.as_for_of(), ast::empty_for_of_stmt());
+    s = fold_for_of(config_, ast::None, std::move(loop), frames_.back().vars);
+  }
+  leave();
 }
 
 }  // namespace quarn::compat::es2015

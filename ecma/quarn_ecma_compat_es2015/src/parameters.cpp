@@ -71,15 +71,37 @@ ast::Expr assign(ast::Pat left, ast::Expr right) {
       boxed(std::move(right)));
 }
 
+// Whether the hoister holds nothing: it then declares nothing, and saving it
+// around a nested environment saves nothing.
+bool untouched(const utils::FnEnvHoister& env) {
+  return !env.this_var && !env.arguments_var && !env.new_target_var && env.getter_helpers.empty() &&
+         env.setter_helpers.empty() && env.update_helpers.empty() && env.pending_temps.empty() &&
+         !env.keep_arguments && !env.keep_this && !env.keep_super && !env.in_pattern;
+}
+
+// What `walk` gathers in the hoister from empty, the hoister left as it was.
+// Most lists hoist nothing: an untouched hoister is not moved out and back.
 template <class Walk>
-void hoisting_scope(utils::FnEnvHoister& env, Walk walk, ast::Vec<ast::Stmt>& stmts,
-                    bool top_level = false) {
+std::optional<utils::FnEnvHoister> gathered(utils::FnEnvHoister& env, Walk walk) {
+  if (untouched(env)) {
+    walk();
+    if (untouched(env)) return std::nullopt;
+    return env.take();
+  }
   utils::FnEnvHoister outer = env.take();
   walk();
   utils::FnEnvHoister inner = env.take();
   env = std::move(outer);
+  return inner;
+}
+
+template <class Walk>
+void hoisting_scope(utils::FnEnvHoister& env, Walk walk, ast::Vec<ast::Stmt>& stmts,
+                    bool top_level = false) {
+  std::optional<utils::FnEnvHoister> inner = gathered(env, walk);
+  if (!inner) return;
   ast::Option<ast::Stmt> decl =
-      top_level ? std::move(inner).into_top_level_stmt() : std::move(inner).into_stmt();
+      top_level ? std::move(*inner).into_top_level_stmt() : std::move(*inner).into_stmt();
   if (decl) insert_stmt_after_directives(stmts, std::move(*decl));
 }
 
@@ -344,10 +366,11 @@ void ParametersPass::visit_mut_constructor(ast::Constructor& c) {
   for (ast::ParamOrTsParamProp& p : c.params) visit_mut_param_or_ts_param_prop(p);
   if (!c.body) return;
   ast::Vec<ast::Stmt>& stmts = c.body->stmts;
-  utils::FnEnvHoister outer = env_hoister_.take();
-  for (ast::Stmt& s : stmts) visit_mut_stmt(s);
-  utils::FnEnvHoister inner = env_hoister_.take();
-  env_hoister_ = std::move(outer);
+  std::optional<utils::FnEnvHoister> gathered_env = gathered(env_hoister_, [&] {
+    for (ast::Stmt& s : stmts) visit_mut_stmt(s);
+  });
+  if (!gathered_env) return;
+  utils::FnEnvHoister& inner = *gathered_env;
   if (in_derived_class_) {
     auto [decl, this_id] = std::move(inner).into_stmt_in_subclass();
     if (!decl) return;
@@ -414,11 +437,10 @@ void ParametersPass::visit_mut_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {
     ast::NoTypesVisitMut::visit_mut_block_stmt_or_expr(body);
     return;
   }
-  utils::FnEnvHoister outer = env_hoister_.take();
-  visit_mut_expr(*body.as_expr());
-  utils::FnEnvHoister inner = env_hoister_.take();
-  env_hoister_ = std::move(outer);
-  ast::Option<ast::Stmt> decl = std::move(inner).into_stmt();
+  std::optional<utils::FnEnvHoister> inner =
+      gathered(env_hoister_, [&] { visit_mut_expr(*body.as_expr()); });
+  if (!inner) return;
+  ast::Option<ast::Stmt> decl = std::move(*inner).into_stmt();
   if (!decl) return;
   ast::Box<ast::Expr> value = ast::take(body.as_expr());
   body = b::block_stmt_or_expr_block_stmt(

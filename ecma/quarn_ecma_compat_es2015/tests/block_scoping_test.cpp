@@ -105,6 +105,19 @@ TEST(BlockScoping, Table) {
       {.input = "var b; { let a = 1; o = { a }; } use(a);",
        .readable = "var b;\n{\n    var _$a = 1;\n    o = {\n        a: _$a\n    };\n}use(a);\n",
        .minified = "var b;{var _$a=1;o={a:_$a}}use(a);"},
+      // Every place a renamed binding stands: shorthands (also inside a
+      // default), assignment-pattern keys with and without a default, binding
+      // patterns and inner functions.
+      {.input =
+           "function f() { { let a = 1; ({ a = { a } } = o); ({ a } = o); var { a: b = a } = o; "
+           "g(() => a, function () { return { a }; }); } return a; }",
+       .readable =
+           "function f() {\n    {\n        var _$a = 1;\n        ({ a: _$a = {\n    "
+           "        a: _$a\n        } } = o);\n        ({ a: _$a } = o);\n        var { a: b "
+           "= _$a } = o;\n        g(()=>_$a, function() {\n            return {\n          "
+           "      a: _$a\n            };\n        });\n    }\n    return a;\n}\n",
+       .minified = "function f(){{var _$a=1;({a:_$a={a:_$a}}=o);({a:_$a}=o);var{a:b=_$a}=o;g(()=>_$"
+                   "a,function(){return{a:_$a}})}return a}"},
       // The body's vars stay declared around `_loop`, also from an inner loop.
       {.input = "for (let i = 0; i < 2; i++) { var o = i, u; var { a, b: [c] } = g(); "
                 "for (var k in o) f(() => i); while (c) { let j; var w = j; f(() => j); } }",

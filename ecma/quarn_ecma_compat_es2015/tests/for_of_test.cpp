@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "quarn/ecma/compat/es2015/for_of.h"
+#include "quarn/ecma/compat/es2015/function_name.h"
+#include "quarn/ecma/compat/es2015/shorthand_property.h"
 #include "quarn/ecma/testing/harness.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
+#include "quarn/ecma/visit/traversal.h"
 #include "support.h"
 
 namespace quarn::compat::es2015 {
@@ -153,6 +157,67 @@ TEST(ForOf, Table) {
   h.check_bindings = false;
   ast::testing::run_pass_table(
       h, rows, [](const ForOfConfig& c) { return InHelperRecord<ForOf>(for_of(c)); });
+}
+
+// Shorthand properties, function names and for-of loops in one walk print
+// what their three walks in turn print: the flags of loops in nested lists,
+// under labels and in module declarations, loops over literals the first
+// member rewrites, functions named inside loop bodies.
+template <bool Shared>
+class NamesThenLoops : public ast::VisitMut {
+ public:
+  explicit NamesThenLoops(ForOfConfig config) : config_(config) {}
+  void visit_mut_program(ast::Program& p) override {
+    helpers::Helpers record = helpers::new_helpers(false);
+    helpers::HELPERS.set(record, [&] {
+      if constexpr (Shared) {
+        using Chain = ast::HookChain<ShorthandPropertyHooks, FunctionNameHooks, ForOfHooks>;
+        ast::TraversalVisitMut<Chain> walk{
+            Chain(ShorthandPropertyHooks(), FunctionNameHooks(), ForOfHooks(config_))};
+        walk.visit_mut_module_items(p.as_module().body);
+      } else {
+        ShorthandPropertyPass shorthand;
+        FunctionNamePass names;
+        for (ast::ModuleItem& item : p.as_module().body) shorthand.visit_mut_module_item(item);
+        for (ast::ModuleItem& item : p.as_module().body) names.visit_mut_module_item(item);
+        for_of(config_).visit_mut_module_items(p.as_module().body);
+      }
+    });
+  }
+
+ private:
+  ForOfConfig config_;
+};
+
+TEST(NamesAndForOfHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
+  // One loop of the iterator protocol each: its flags, in the list the loop
+  // stands in.
+  const char* one_loop[] = {
+      "for (const x of [{ a }, { m() {} }]) { var f = function () {}; g(x, f); }",
+      "if (c) { h(); for (const x of y) h(x); } else g = function () {};",
+      "A: for (const x of y) { B: while (x) { if (x.a) continue A; break B; } }",
+      "C: D: for (const x of y) continue C;",
+      "export function f(o) { for (const [k, v] of o) { o = { k, v }; } return o; }",
+      "export default function () { for (const x of a) var g = function () {}; }",
+      "async function h() { for await (const x of y) ; for (const z of w) await z; }",
+      "const k = () => { for (const x of { a }.a) ; };",
+      "for (let { a = function () {} } of b) ;",
+  };
+  // Loops in loops and beside each other, in the forms without a catch.
+  const char* loops[] = {
+      "if (c) for (const x of y) { for (const z of x) h(z); } else { for (w of v) ; }",
+      "A: for (const x of y) { B: for (const z of x) { if (z) continue A; break B; } }",
+      "C: D: for (const x of y) continue C; E: { for (const k of l) break E; }",
+      "for (const x of [{ a }]) for (const { a } of [x]) var f = function () { return a; };",
+  };
+  const ForOfConfig settings[] = {{}, {.assume_array = true}, {.loose = true}};
+  for (const ForOfConfig& c : settings) {
+    auto shared = [&] { return ast::BoxedPass::make(NamesThenLoops<true>(c)); };
+    auto in_turn = [&] { return ast::BoxedPass::make(NamesThenLoops<false>(c)); };
+    ast::testing::expect_same_print(Harness{}, shared, in_turn, one_loop);
+    if (c.assume_array || c.loose)
+      ast::testing::expect_same_print(Harness{}, shared, in_turn, loops);
+  }
 }
 
 }  // namespace

@@ -48,6 +48,18 @@ TEST(BlockScopedFn, Table) {
        .readable =
            "var k = ()=>{\n    let b = function b() {};\n    a();\n    \"use strict\";\n};\n",
        .minified = "var k=()=>{let b=function b(){};a();\"use strict\"};"},
+      // A name seen anywhere inside its function, in a default or an inner
+      // arrow, keeps the declaration; a block inside one that moves is
+      // reordered too.
+      {.input = "{ function f(a = () => f) {} function g() { { h(); function i() {} } } "
+                "function j() { if (c) { function k() {} } return () => j; } }",
+       .readable =
+           "{\n    let g = function g() {\n        {\n            let i = function i() {};\n "
+           "           h();\n        }\n    };\n    function f(a = ()=>f) {}\n    function "
+           "j() {\n        if (c) {\n            let k = function k() {};\n        }\n    "
+           "    return ()=>j;\n    }\n}",
+       .minified = "{let g=function g(){{let i=function i(){};h()}};function f(a=()=>f){}function "
+                   "j(){if(c){let k=function k(){}}return()=>j}}"},
   };
   Harness h{};
   h.check_bindings = false;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "quarn/ecma/compat/es2015/arrow.h"
 #include "quarn/ecma/compat/es2015/duplicate_keys.h"
 #include "quarn/ecma/compat/es2015/instanceof.h"
 #include "quarn/ecma/compat/es2015/spread.h"
@@ -172,6 +173,76 @@ TEST(OperatorHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
     EXPECT_EQ(shared, print(Operators<false>())) << input;
     EXPECT_NE(shared, print(ast::NoopPass())) << input;
   }
+}
+
+// Arrows and the four single-node members in one walk print what the five
+// walks in turn print: the others meet what arrows became (`typeof this` in
+// an arrow is `typeof _this` to them), constructors and accessors take their
+// scope at the body, and the top level declares what its arrows took.
+template <bool Shared>
+class ArrowsThenOperators : public ast::VisitMut {
+ public:
+  void visit_mut_program(ast::Program& p) override {
+    Mark mark = ast::testing::row_context().unresolved_mark;
+    helpers::Helpers record = helpers::new_helpers(false);
+    helpers::HELPERS.set(record, [&] {
+      if constexpr (Shared) {
+        using Chain = ast::HookChain<ArrowHooks, DuplicateKeysHooks, StickyRegexHooks,
+                                     InstanceOfHooks, TypeOfSymbolHooks>;
+        ast::TraversalVisitMut<Chain> walk{Chain(ArrowHooks(mark), DuplicateKeysHooks(),
+                                                 StickyRegexHooks(), InstanceOfHooks(),
+                                                 TypeOfSymbolHooks())};
+        each(p, walk);
+        walk.hooks().member<0>().finish(p);
+      } else {
+        arrow_pass(mark).visit_mut_program(p);
+        DuplicateKeysPass keys;
+        StickyRegexPass sticky;
+        InstanceOfPass instance;
+        TypeOfSymbolPass type;
+        each(p, keys);
+        each(p, sticky);
+        each(p, instance);
+        each(p, type);
+      }
+    });
+  }
+
+ private:
+  template <class P>
+  static void each(ast::Program& p, P& pass) {
+    if (p.is_module()) {
+      for (ast::ModuleItem& item : p.as_module().body) pass.visit_mut_module_item(item);
+    } else {
+      for (ast::Stmt& s : p.as_script().body) pass.visit_mut_stmt(s);
+    }
+  }
+};
+
+TEST(ArrowAndOperatorHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
+  const char* inputs[] = {
+      "function f() { return () => typeof this + typeof arguments + typeof new.target; }",
+      "\"use strict\"; x = () => ({ a: this, a: arguments, b: /c/y, d: e instanceof this });",
+      "f = () => typeof (() => this) === \"function\" && typeof this === \"object\";",
+      "o = { get [(() => this)()]() { return () => this; }, set a(v = () => this) { g(() => v); } "
+      "};",
+      "class A extends B { constructor(a = () => this) { super(); h = () => [this, typeof this]; } "
+      "}",
+      "class C { m() { return () => () => ({ k: this, k: typeof arguments }); } static n = () => "
+      "1; }",
+      "function _type_of(o) { return () => typeof o + typeof this; } v = () => { 'x'; return this; "
+      "};",
+      "a = () => { function g() { return () => arguments; } return { [typeof this]: g, x, x }; };",
+      "o = { m() { return () => [super.a, () => super.b, super.a, typeof super.c]; } };",
+      "o = { m() { return (p = () => super[k]) => () => { super.x = typeof this; }; } };",
+      "f = () => { 'use strict'; return () => typeof this; }; g = (a) => { \"@quarn/helpers - "
+      "typeof\"; return typeof a; };",
+      "function h() { f = (a = () => arguments, { b = () => new.target }) => () => [this, typeof "
+      "arguments]; }",
+  };
+  ast::testing::expect_same_print(
+      Harness{}, [] { return ast::BoxedPass::make(ArrowsThenOperators<true>()); },
+      [] { return ast::BoxedPass::make(ArrowsThenOperators<false>()); }, inputs);
 }
 
 struct SpreadOptions {

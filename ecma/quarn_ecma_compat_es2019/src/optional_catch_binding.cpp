@@ -8,14 +8,9 @@ namespace quarn::compat::es2019 {
 
 namespace b = ast::build;
 
-OptionalCatchBinding optional_catch_binding() {
-  return OptionalCatchBinding();
-}
-
-void OptionalCatchBinding::visit_mut_catch_clause(ast::CatchClause& c) {
-  bool had_param = c.param.has_value();
-  ast::NoTypesVisitMut::visit_mut_catch_clause(c);
-  if (had_param) return;
+// At the exit, so that the mark is made after those of the body's walk.
+void OptionalCatchBindingHooks::exit_catch_clause(ast::CatchClause& c) {
+  if (c.param) return;
   c.param =
       b::pat_ident(b::ident(Atom("e"), {.ctxt = SyntaxContext::empty().apply_mark(Mark::make())}));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "quarn/ecma/compat/es2019/optional_catch_binding.h"
 #include "quarn/ecma/compat/es2020/nullish_coalescing.h"
 #include "quarn/ecma/compat/es2020/optional_chaining.h"
 #include "quarn/ecma/testing/harness.h"
@@ -96,6 +97,40 @@ TEST(ShortCircuitHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
                     OptionalChainingHooks(c, ast::testing::row_context().unresolved_mark))));
         },
         [&] { return ast::BoxedPass::make(InTurn(c)); }, inputs);
+}
+
+// Catch parameters in the same walk: the clauses the others rewrite in, and
+// the marks of new parameters made after those of the clause's body.
+TEST(ShortCircuitAndCatchHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
+  using es2019::OptionalCatchBindingHooks;
+  using es2020::NullishCoalescingHooks;
+  using es2020::OptionalChainingHooks;
+  class InTurn : public ast::VisitMut {
+   public:
+    void visit_mut_program(ast::Program& p) override {
+      logical_assignments().visit_mut_program(p);
+      es2020::nullish_coalescing(false).visit_mut_program(p);
+      es2020::optional_chaining({}, ast::testing::row_context().unresolved_mark)
+          .visit_mut_program(p);
+      es2019::optional_catch_binding().visit_mut_program(p);
+    }
+  };
+  using Chain = ast::HookChain<LogicalAssignmentsHooks, NullishCoalescingHooks,
+                               OptionalChainingHooks, OptionalCatchBindingHooks>;
+  const char* inputs[] = {
+      R"(try { o.p ||= a?.b; } catch { e ??= c.d ?? f; })",
+      R"(try {} catch { try { x?.y; } catch { var e = g ?? h; } } try {} catch (e) { e.f ||= 1; })",
+      R"(function f(p = a?.b) { try { return p ?? q; } catch { return () => r?.s ?? e; } })",
+  };
+  ast::testing::expect_same_print(
+      ast::testing::Harness{},
+      [] {
+        return ast::BoxedPass::make(ast::TraversalVisitMut<Chain>(
+            Chain(LogicalAssignmentsHooks(), NullishCoalescingHooks(false),
+                  OptionalChainingHooks({}, ast::testing::row_context().unresolved_mark),
+                  OptionalCatchBindingHooks())));
+      },
+      [] { return ast::BoxedPass::make(InTurn()); }, inputs);
 }
 
 }  // namespace

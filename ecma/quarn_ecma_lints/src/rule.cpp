@@ -161,7 +161,7 @@ struct Findings {
 
 }  // namespace
 
-void run_lint_rules(LintRules& rules, const ast::Program& program) {
+void run_lint_rules(LintRules& rules, const ast::Program& program, bool walk_finds_nothing) {
   if (rules.empty()) return;
   // The four rules as built: all but the exports rule share one walk (their
   // objects stay unused), in the job of the first; the exports rule reads the
@@ -173,7 +173,7 @@ void run_lint_rules(LintRules& rules, const ast::Program& program) {
   std::vector<std::vector<Diagnostic>> found(rules.size());
   std::vector<std::size_t> jobs;
   for (std::size_t i = 0; i < rules.size(); ++i)
-    if (!shared || (i != 1 && i != 3)) jobs.push_back(i);
+    if (!shared || (i != 1 && i != 3 && (i != 0 || !walk_finds_nothing))) jobs.push_back(i);
   // Every job fills the lists of its own rules only.
   struct NoMerge {
     NoMerge worker_copy() const { return {}; }

@@ -148,9 +148,24 @@ TEST(LexerTest, NamesKeepTheirAtomsInLongTexts) {
     names.push_back("Q" + std::string(n - 1, '1'));
     names.push_back("in" + std::string(n, 's'));
   }
+  // Names of more than 16 bytes that share their first 16 (and their
+  // length, or all but their last byte), and the 16 bytes alone.
+  names.push_back("sharedPrefixOf16");
+  for (int i = 0; i < 700; ++i) names.push_back("sharedPrefixOf16_" + std::to_string(1000 + i));
+  for (size_t n = 1; n <= 20; ++n) names.push_back("sharedPrefixOf16" + std::string(n, 'x'));
   std::string src;
   for (int pass = 0; pass < 3; ++pass)
     for (size_t i = pass; i < names.size(); i += 2) src += names[i] + (i % 3 ? " " : "\n  ");
+  // Names of 16 bytes, each right after longer ones that start with them.
+  std::vector<std::string> pairs;
+  for (int k = 0; k < 300; ++k) {
+    std::string first16 = "shortAndLong" + std::to_string(1000 + k);
+    for (const char* rest : {"a", "bb", "ccc", "dddd"}) {
+      pairs.push_back(first16 + rest);
+      pairs.push_back(first16);
+    }
+  }
+  for (const std::string& name : pairs) src += name + " ";
   // Words that go on with an escape or a character beyond ASCII, after a
   // short and a long ASCII run.
   src += "caf\\u00e9 na\u00efve abcdefghijklmnopq\u00e9 x\\u{79}z ";
@@ -159,6 +174,7 @@ TEST(LexerTest, NamesKeepTheirAtomsInLongTexts) {
   std::vector<std::string> expected;
   for (int pass = 0; pass < 3; ++pass)
     for (size_t i = pass; i < names.size(); i += 2) expected.push_back(names[i]);
+  expected.insert(expected.end(), pairs.begin(), pairs.end());
   for (const char* s :
        {"caf\u00e9", "na\u00efve", "abcdefghijklmnopq\u00e9", "xyz", "qq", "Q1", "v7"})
     expected.emplace_back(s);
@@ -170,6 +186,16 @@ TEST(LexerTest, NamesKeepTheirAtomsInLongTexts) {
     EXPECT_EQ(t.word().other, Atom(expected[i])) << expected[i];
     EXPECT_EQ(t.word().other.str(), expected[i]);
   }
+  // And as the parser drives it, which reads names a way of its own.
+  Lexer driven(testing::es(), EsVersion::EsNext, src, BytePos(1));
+  driven.set_parser_driven();
+  for (const std::string& name : expected) {
+    auto t = driven.next_token();
+    ASSERT_TRUE(t.has_value()) << name;
+    ASSERT_EQ(t->token.kind(), TokenKind::word(WordKind::other())) << name;
+    EXPECT_EQ(t->token.word().other, Atom(name)) << name;
+  }
+  EXPECT_FALSE(driven.next_token().has_value());
 }
 
 // A thread keeps its names table from one lexer to the next: a later lexer,

@@ -180,11 +180,13 @@ bool select_with_class_parts(const ChainRow& row, const CompatConfig& c) {
 struct HookSettings {
   bool no_document_all = false;
   bool pure_getters = false;
+  es2015::ForOfConfig for_of;
 };
 
 HookSettings hook_settings(const CompatConfig& c) {
   return {.no_document_all = c.assumptions.no_document_all,
-          .pure_getters = c.assumptions.pure_getters};
+          .pure_getters = c.assumptions.pure_getters,
+          .for_of = {.loose = c.loose, .assume_array = c.loose || c.assumptions.iterable_is_array}};
 }
 
 // Groups of hook members that may share a walk, each in the chain's order:
@@ -201,13 +203,53 @@ MemberPass build_hook_group(std::span<const bool> on, const HookSettings&) {
   });
 }
 
+// Arrows and the single-node members after them: the arrows' scopes end with
+// the program, which declares what the top level gave them.
+MemberPass build_arrow_group(std::span<const bool> on, const HookSettings&) {
+  using Chain =
+      ast::HookChain<es2015::ArrowHooks, es2015::DuplicateKeysHooks, es2015::StickyRegexHooks,
+                     es2015::InstanceOfHooks, es2015::TypeOfSymbolHooks>;
+  std::array<bool, Chain::kSize> active{};
+  std::copy_n(on.begin(), Chain::kSize, active.begin());
+  return [active](ast::Program& p, const ChainCall& call) {
+    // Super properties come only from the source.
+    bool supers = ecma::census_has(call.census, ecma::SyntaxFeature::Super);
+    ast::TraversalVisitMut<Chain> walk(
+        Chain(es2015::ArrowHooks(call.unresolved_mark, supers), es2015::DuplicateKeysHooks(),
+              es2015::StickyRegexHooks(), es2015::InstanceOfHooks(), es2015::TypeOfSymbolHooks()));
+    for (size_t i = 0; i < Chain::kSize; ++i) walk.hooks().set_active(i, active[i]);
+    if (p.is_module()) {
+      for (ast::ModuleItem& item : p.as_module().body) walk.visit_mut_module_item(item);
+    } else {
+      for (ast::Stmt& s : p.as_script().body) walk.visit_mut_stmt(s);
+    }
+    if (active[0]) walk.hooks().member<0>().finish(p);
+  };
+}
+
+// Shorthand properties, function names and for-of loops; the loops declare
+// flags in statement lists, so the walk starts at the program's list.
+MemberPass build_names_group(std::span<const bool> on, const HookSettings& s) {
+  using Chain =
+      ast::HookChain<es2015::ShorthandPropertyHooks, es2015::FunctionNameHooks, es2015::ForOfHooks>;
+  std::array<bool, Chain::kSize> active{};
+  std::copy_n(on.begin(), Chain::kSize, active.begin());
+  return over_lists([active, config = s.for_of](const ChainCall&) {
+    ast::TraversalVisitMut<Chain> walk{Chain(
+        es2015::ShorthandPropertyHooks(), es2015::FunctionNameHooks(), es2015::ForOfHooks(config))};
+    for (size_t i = 0; i < Chain::kSize; ++i) walk.hooks().set_active(i, active[i]);
+    return walk;
+  });
+}
+
 // Logical assignment, nullish coalescing and optional chaining declare
 // temporaries in statement lists, arrow bodies and default values: their walk
-// starts at the program's list.
+// starts at the program's list. Catch parameters follow.
 MemberPass build_short_circuit_group(std::span<const bool> on, const HookSettings& s) {
   using Chain = ast::HookChain<quarn::compat::es2021::LogicalAssignmentsHooks,
                                quarn::compat::es2020::NullishCoalescingHooks,
-                               quarn::compat::es2020::OptionalChainingHooks>;
+                               quarn::compat::es2020::OptionalChainingHooks,
+                               quarn::compat::es2019::OptionalCatchBindingHooks>;
   std::array<bool, Chain::kSize> active{};
   std::copy_n(on.begin(), Chain::kSize, active.begin());
   return over_lists([active, s](const ChainCall& call) {
@@ -216,27 +258,29 @@ MemberPass build_short_circuit_group(std::span<const bool> on, const HookSetting
               quarn::compat::es2020::NullishCoalescingHooks(s.no_document_all),
               quarn::compat::es2020::OptionalChainingHooks(
                   {.no_document_all = s.no_document_all, .pure_getters = s.pure_getters},
-                  call.unresolved_mark)));
+                  call.unresolved_mark),
+              quarn::compat::es2019::OptionalCatchBindingHooks()));
     for (size_t i = 0; i < Chain::kSize; ++i) walk.hooks().set_active(i, active[i]);
     return walk;
   });
 }
 
+// The most members a group holds.
+constexpr size_t kGroupMax = 6;
+
 struct HookGroup {
-  std::array<std::string_view, 4> members;  // in the chain's order; empty ends
+  std::array<std::string_view, kGroupMax> members;  // in the chain's order; empty ends
   MemberPass (*build)(std::span<const bool> on, const HookSettings& settings);
 };
 
 constexpr HookGroup kHookGroups[] = {
-    {{"duplicate_keys", "sticky_regex", "instanceof", "typeof_symbol"},
-     build_hook_group<ast::HookChain<es2015::DuplicateKeysHooks, es2015::StickyRegexHooks,
-                                     es2015::InstanceOfHooks, es2015::TypeOfSymbolHooks>>},
-    {{"shorthand_property", "function_name"},
-     build_hook_group<ast::HookChain<es2015::ShorthandPropertyHooks, es2015::FunctionNameHooks>>},
+    {{"arrow", "duplicate_keys", "sticky_regex", "instanceof", "typeof_symbol"}, build_arrow_group},
+    {{"shorthand_property", "function_name", "for_of"}, build_names_group},
     {{"prop_lits", "member_expr_lits"},
      build_hook_group<ast::HookChain<quarn::compat::es3::PropLitsHooks,
                                      quarn::compat::es3::MemberExprLitsHooks>>},
-    {{"logical_assignments", "nullish_coalescing", "optional_chaining"}, build_short_circuit_group},
+    {{"logical_assignments", "nullish_coalescing", "optional_chaining", "optional_catch_binding"},
+     build_short_circuit_group},
 };
 
 // A hook member's pass: the member alone in its group's walk, and the
@@ -251,7 +295,7 @@ struct GroupedPass {
 // A hook member runs in its group's walk, alone until `run_sequence` finds its
 // running neighbours, so that no walk of one member alone is built.
 MemberPass alone(size_t group, size_t at, const HookSettings& settings = {}) {
-  std::array<bool, 4> on{};
+  std::array<bool, kGroupMax> on{};
   on[at] = true;
   return GroupedPass{kHookGroups[group].build(on, settings), settings};
 }
@@ -341,6 +385,8 @@ MemberPass build_export_namespace_from(const CompatConfig&) {
   return over_lists(QUARN_MAKE(quarn::compat::es2020::export_namespace_from()));
 }
 
+// Alone (a file without the short-circuit operators), the member's own walk:
+// the group's walk with the others switched off costs more.
 MemberPass build_optional_catch_binding(const CompatConfig&) {
   return over_items(QUARN_MAKE(quarn::compat::es2019::optional_catch_binding()));
 }
@@ -448,18 +494,19 @@ MemberPass build_object_super(const CompatConfig&) {
   return over_lists(QUARN_MAKE(es2015::object_super()));
 }
 
-MemberPass build_shorthand_property(const CompatConfig&) {
-  return alone(1, 0);
+MemberPass build_shorthand_property(const CompatConfig& c) {
+  return alone(1, 0, hook_settings(c));
 }
 
-MemberPass build_function_name(const CompatConfig&) {
-  return alone(1, 1);
+MemberPass build_function_name(const CompatConfig& c) {
+  return alone(1, 1, hook_settings(c));
 }
 
+// Alone, the member's own walk: the group's walk with the others switched
+// off costs more.
 MemberPass build_for_of(const CompatConfig& c) {
-  es2015::ForOfConfig config{.loose = c.loose,
-                             .assume_array = c.loose || c.assumptions.iterable_is_array};
-  return over_lists(QUARN_MAKE(es2015::for_of(config)));
+  HookSettings settings = hook_settings(c);
+  return GroupedPass{over_lists(QUARN_MAKE(es2015::for_of(settings.for_of))), settings};
 }
 
 MemberPass build_parameters(const CompatConfig& c) {
@@ -470,24 +517,23 @@ MemberPass build_parameters(const CompatConfig& c) {
 }
 
 MemberPass build_arrow(const CompatConfig&) {
-  return over_program(
-      [](const ChainCall& call) { return es2015::arrow_pass(call.unresolved_mark); });
-}
-
-MemberPass build_duplicate_keys(const CompatConfig&) {
   return alone(0, 0);
 }
 
-MemberPass build_sticky_regex(const CompatConfig&) {
+MemberPass build_duplicate_keys(const CompatConfig&) {
   return alone(0, 1);
 }
 
-MemberPass build_instanceof(const CompatConfig&) {
+MemberPass build_sticky_regex(const CompatConfig&) {
   return alone(0, 2);
 }
 
-MemberPass build_typeof_symbol(const CompatConfig&) {
+MemberPass build_instanceof(const CompatConfig&) {
   return alone(0, 3);
+}
+
+MemberPass build_typeof_symbol(const CompatConfig&) {
+  return alone(0, 4);
 }
 
 MemberPass build_computed_props(const CompatConfig& c) {
@@ -731,7 +777,7 @@ void run_sequence(std::span<CompatChain::Member* const> sequence, ast::Program& 
     const ChainRow& row = *sequence[i]->row;
     GroupPlace p = places[static_cast<size_t>(&row - kTable)];
     size_t j = i + 1;
-    std::array<bool, 4> on{};
+    std::array<bool, kGroupMax> on{};
     size_t grouped = 1;
     if (p.group >= 0) {
       on[p.at] = true;

@@ -268,6 +268,39 @@ TEST(UsageAnalyzer, RecursionExportsAndBlocking) {
   });
 }
 
+// Hundreds of names in one scope, read in an order apart from their
+// declarations, and a nested scope reading them beside names of its own:
+// every read lands on its own record.
+TEST(UsageAnalyzer, CrowdedScopes) {
+  constexpr int kOuter = 300, kInner = 100;
+  std::string code = "function f() {";
+  for (int k = 0; k < kOuter; ++k)
+    code += "var o" + std::to_string(k) + " = " + std::to_string(k) + ";";
+  for (int r = 0; r < 4; ++r)
+    for (int k = kOuter - 1; k >= 0; --k)
+      if (k % 4 >= r) code += "log(o" + std::to_string(k) + ");";
+  code += "return function () {";
+  for (int k = 0; k < kInner; ++k)
+    code += "let i" + std::to_string(k) + " = o" + std::to_string(k) + "; log(i" +
+            std::to_string(k) + ");";
+  code += "}; }";
+  Analysed a;
+  analyse(code, a);
+  for (int k = 0; k < kOuter; ++k) {
+    const VarUsage* v = a.var("o" + std::to_string(k));
+    ASSERT_TRUE(v != nullptr) << k;
+    EXPECT_TRUE(v->declared) << k;
+    EXPECT_EQ(v->reference_count, static_cast<uint32_t>(k % 4 + 1 + (k < kInner ? 1 : 0))) << k;
+    EXPECT_EQ(v->used_in_other_function, k < kInner) << k;
+  }
+  for (int k = 0; k < kInner; ++k) {
+    const VarUsage* v = a.var("i" + std::to_string(k));
+    ASSERT_TRUE(v != nullptr) << k;
+    EXPECT_EQ(v->reference_count, 1u) << k;
+    EXPECT_EQ(v->declaration_kind, DeclKind::Let) << k;
+  }
+}
+
 TEST(UsageAnalyzer, ScopeHazards) {
   Analysed a;
   analyse("function f() { function g(o) { with (o) {} } } function h(s) { eval(s); }", a);

@@ -31,11 +31,20 @@ Evaluated<bool> negate(Evaluated<bool> v) {
   return !*v;
 }
 
+// Without `kPurity` only the value is worked out (the same value); the
+// purity, a walk of the operands, is then left false.
+template <bool kPurity = true>
 PureValue<bool> cast_to_bool(const Expr& e, const EvalContext& ctx);
 
+template <bool kPurity>
 PureValue<bool> cast_to_bool_inner(const Expr& e, const EvalContext& ctx, bool fresh) {
   // Operators convert their operands, which may run code or throw.
-  auto purity = [&] { return !expr_may_have_side_effects(e, ctx, Conversions::Run); };
+  auto purity = [&] {
+    if constexpr (kPurity)
+      return !expr_may_have_side_effects(e, ctx, Conversions::Run);
+    else
+      return false;
+  };
   // A local binding may be named NaN or undefined: only the globals are known.
   if (is_global_ident(e, ctx, "undefined") || is_global_ident(e, ctx, "NaN")) return {true, false};
   switch (e.kind()) {
@@ -54,7 +63,7 @@ PureValue<bool> cast_to_bool_inner(const Expr& e, const EvalContext& ctx, bool f
           return {purity(), truthy_number(*x)};
         }
         case UnaryOp::Bang: {
-          PureValue<bool> r = cast_to_bool(*u.arg, ctx);
+          PureValue<bool> r = cast_to_bool<kPurity>(*u.arg, ctx);
           return {r.pure, negate(r.value)};
         }
         case UnaryOp::Void:
@@ -92,8 +101,8 @@ PureValue<bool> cast_to_bool_inner(const Expr& e, const EvalContext& ctx, bool f
         case BinaryOp::BitAnd: {
           if (expr_value_type(*b.left) != JsType::Bool || expr_value_type(*b.right) != JsType::Bool)
             return {false, std::nullopt};
-          PureValue<bool> l = cast_to_bool(*b.left, ctx);
-          PureValue<bool> r = cast_to_bool(*b.right, ctx);
+          PureValue<bool> l = cast_to_bool<kPurity>(*b.left, ctx);
+          PureValue<bool> r = cast_to_bool<kPurity>(*b.right, ctx);
           Evaluated<bool> v;
           if (b.op == BinaryOp::BitOr) {
             if (l.value == true || r.value == true)
@@ -109,16 +118,16 @@ PureValue<bool> cast_to_bool_inner(const Expr& e, const EvalContext& ctx, bool f
           return {(l.pure && r.pure) || purity(), v};
         }
         case BinaryOp::LogicalOr: {
-          PureValue<bool> l = cast_to_bool(*b.left, ctx);
+          PureValue<bool> l = cast_to_bool<kPurity>(*b.left, ctx);
           if (l.value == true) return {l.pure, true};
-          PureValue<bool> r = cast_to_bool(*b.right, ctx);
+          PureValue<bool> r = cast_to_bool<kPurity>(*b.right, ctx);
           if (r.value == true) return {l.pure && r.pure, true};
           return {purity(), std::nullopt};
         }
         case BinaryOp::LogicalAnd: {
-          PureValue<bool> l = cast_to_bool(*b.left, ctx);
+          PureValue<bool> l = cast_to_bool<kPurity>(*b.left, ctx);
           if (l.value == false) return {l.pure, false};
-          PureValue<bool> r = cast_to_bool(*b.right, ctx);
+          PureValue<bool> r = cast_to_bool<kPurity>(*b.right, ctx);
           if (r.value == false) return {l.pure && r.pure, false};
           return {purity(), std::nullopt};
         }
@@ -128,11 +137,11 @@ PureValue<bool> cast_to_bool_inner(const Expr& e, const EvalContext& ctx, bool f
     }
     case Kind::Assign: {
       const ast::AssignExpr& a = e.as_assign();
-      if (a.op == ast::AssignOp::Assign) return {false, cast_to_bool(*a.right, ctx).value};
+      if (a.op == ast::AssignOp::Assign) return {false, cast_to_bool<kPurity>(*a.right, ctx).value};
       return {purity(), std::nullopt};
     }
     case Kind::Seq:
-      return {purity(), cast_to_bool(last_of(e.as_seq()), ctx).value};
+      return {purity(), cast_to_bool<kPurity>(last_of(e.as_seq()), ctx).value};
     case Kind::Lit: {
       const ast::Lit& lit = e.as_lit();
       if (lit.is_str()) return {true, !lit.as_str().value.empty()};
@@ -144,7 +153,7 @@ PureValue<bool> cast_to_bool_inner(const Expr& e, const EvalContext& ctx, bool f
       internal_error("internal error: entered unreachable code: as_bool() for JSXText");
     }
     case Kind::Paren:
-      return cast_to_bool(*e.as_paren().expr, ctx);
+      return cast_to_bool<kPurity>(*e.as_paren().expr, ctx);
     default:
       return {purity(), std::nullopt};
   }
@@ -153,7 +162,7 @@ PureValue<bool> cast_to_bool_inner(const Expr& e, const EvalContext& ctx, bool f
 [[gnu::noinline]] PureValue<bool> kept_cast_to_bool(const Expr& e, const EvalContext& ctx) {
   BinFacts::Entry* f = facts_for(e, &ctx);
   if (f && (f->known & detail::kTruthy)) return f->truthy;
-  PureValue<bool> v = cast_to_bool_inner(e, ctx, true);
+  PureValue<bool> v = cast_to_bool_inner<true>(e, ctx, true);
   if (f) {
     // The entry may have moved while the operands were read.
     f = facts_for(e, &ctx);
@@ -163,8 +172,9 @@ PureValue<bool> cast_to_bool_inner(const Expr& e, const EvalContext& ctx, bool f
   return v;
 }
 
+template <bool kPurity>
 PureValue<bool> cast_to_bool(const Expr& e, const EvalContext& ctx) {
-  return ast::deep([&] { return cast_to_bool_inner(e, ctx, false); });
+  return ast::deep([&] { return cast_to_bool_inner<kPurity>(e, ctx, false); });
 }
 
 // A chain of binary nodes at least this deep below `e` (or below the value
@@ -205,8 +215,23 @@ PureValue<bool> expr_cast_to_bool(const Expr& e, const EvalContext& ctx) {
   return cast_to_bool_once(e, ctx);
 }
 
-Evaluated<bool> expr_as_pure_bool(const Expr& e, const EvalContext& ctx) {
+Evaluated<bool> expr_bool_value(const Expr& e, const EvalContext& ctx) {
+  // Long chains take the path that keeps facts, linear in the chain.
+  if (detail::facts_active() || deep_bin_chain(e)) return cast_to_bool_once(e, ctx).value;
+  return cast_to_bool<false>(e, ctx).value;
+}
+
+PureValue<bool> expr_known_bool(const Expr& e, const EvalContext& ctx) {
+  // Most values have no known truthiness: their purity is not worth a walk.
+  if (!detail::facts_active() && !deep_bin_chain(e) && !cast_to_bool<false>(e, ctx).value)
+    return {false, std::nullopt};
   PureValue<bool> r = cast_to_bool_once(e, ctx);
+  if (!r.value) r.pure = false;
+  return r;
+}
+
+Evaluated<bool> expr_as_pure_bool(const Expr& e, const EvalContext& ctx) {
+  PureValue<bool> r = expr_known_bool(e, ctx);
   if (!r.pure) return std::nullopt;
   return r.value;
 }

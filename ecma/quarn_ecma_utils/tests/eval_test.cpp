@@ -122,9 +122,24 @@ TEST(Eval, CastToBool) {
       {"Math", "pure unknown"},
       {"`a`", "impure unknown"},
       {"1 < 2", "pure unknown"},
+      // Deep enough for the walk that keeps facts of the links.
+      {"let x; x && x && x && x && x && x && x && x && x && x && x && x && x && x && x && x && "
+       "x && 0",
+       "pure false"},
+      {"f() || f() || f() || f() || f() || f() || f() || f() || f() || f() || f() || f() || "
+       "f() || f() || f() || f() || f() || 1",
+       "impure true"},
   };
   check(std::begin(cases), std::end(cases), [](Snippet& s) {
     PureValue<bool> r = expr_cast_to_bool(s.last_expr(), s.ctx());
+    // The forms that skip the purity where no value is known agree.
+    PureValue<bool> known = expr_known_bool(s.last_expr(), s.ctx());
+    std::string lazy = show(expr_bool_value(s.last_expr(), s.ctx())) + " " +
+                       show(expr_as_pure_bool(s.last_expr(), s.ctx())) + " " +
+                       purity(known.pure) + show(known.value);
+    if (lazy != show(r.value) + " " + show(r.pure ? r.value : std::nullopt) + " " +
+                    purity(r.pure && r.value) + show(r.value))
+      return "lazy forms give " + lazy;
     return purity(r.pure) + show(r.value);
   });
 }
@@ -505,6 +520,7 @@ TEST(Eval, DeepNesting) {
   Snippet s(text);
   ASSERT_TRUE(s.parsed());
   EXPECT_EQ(expr_as_pure_bool(s.last_expr(), s.ctx()), false);
+  EXPECT_EQ(expr_bool_value(s.last_expr(), s.ctx()), false);
   EXPECT_FALSE(expr_may_have_side_effects(s.last_expr(), s.ctx(), Conversions::Free));
   EXPECT_EQ(expr_value_type(s.last_expr()), JsType::Bool);
 }

@@ -213,6 +213,12 @@ test('functions read once move into their read, one moved into another', () => {
     // A shorthand keeps its name.
     [on, 'function f(x) { var h = function (b) { return g(b) * 2; }; function g(a) { return a + 1; } return { h }.h(x); }',
       'function f(x){var h=function(b){return 2*function(a){return a+1}(b)};return({h}).h(x)}'],
+    // Reads in items apart, a chain of moves, and two functions that read
+    // only each other (both go).
+    [on, 'function f(x) { function a() { return 1; } function b() { return a() + x; } log(0); var c = function (y) { return b() * y; }; log(1); function p() { return q(); } function q() { return p(); } return [c][0](2); }',
+      'function f(x){log(0);log(1);return[function(y){return function(){return function(){return 1}()+x}()*y}][0](2)}'],
+    [on, 'function f(x) { var v = function () { return g(); }; log(x); function g() { return v(); } var w = () => h() + x; function h() { return 1; } return [w][0](); }',
+      'function f(x){var v=function(){return function(){return v()}()};log(x);return[()=>(function(){return 1})()+x][0]()}'],
   ], 'log(f(1),f());');
 });
 

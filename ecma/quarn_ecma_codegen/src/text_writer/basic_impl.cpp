@@ -230,13 +230,14 @@ template <class Sink>
 bool WriterCore<Sink>::seen_in_run(BytePos pos) {
   const std::vector<SrcmapEntry>& list = *entries_;
   constexpr size_t kScan = 32;
-  if (list.size() - run_begin_ < kScan) {
-    for (size_t i = run_begin_; i < list.size(); ++i)
+  const size_t run_begin = run_begin_bytes_ / sizeof(SrcmapEntry);
+  if (list.size() - run_begin < kScan) {
+    for (size_t i = run_begin; i < list.size(); ++i)
       if (list[i].pos == pos) return true;
     return false;
   }
   if (run_positions_.empty())
-    for (size_t i = run_begin_; i < list.size(); ++i) run_positions_.insert(list[i].pos.value);
+    for (size_t i = run_begin; i < list.size(); ++i) run_positions_.insert(list[i].pos.value);
   return !run_positions_.insert(pos.value).second;
 }
 
@@ -248,7 +249,7 @@ void WriterCore<Sink>::record_in_run(BytePos pos) {
 
 template <class Sink>
 void WriterCore<Sink>::record_new_run(BytePos pos) {
-  run_begin_ = entries_->size();
+  run_begin_bytes_ = list_bytes(*entries_);
   run_line_ = lines_written_;
   run_column_ = column_;
   run_positions_.clear();

@@ -2,7 +2,8 @@
 // each rule, in rule order; `jsc.lints` changes none of it; TypeScript's
 // declaration merging, sloppy-mode repeated parameters and functions declared
 // twice in a constructor's or an accessor's body compile and run; a name
-// declared twice inside an arrow's expression body is found.
+// declared twice inside an arrow's expression body is found; what the walk of
+// the rules needs is found when the resolver's word leaves it out elsewhere.
 import assert from 'node:assert/strict';
 import test from 'node:test';
 import vm from 'node:vm';
@@ -48,6 +49,40 @@ test('each rule shows its message and labels', () => {
     [{}, 'a.js', 'function f(a, a) { "use strict" }',
      ['the name `a` is bound more than once in this parameter list', 'used as parameter more than once',
       'previous definition here']],
+  ];
+  for (const [config, file, code, parts] of cases) {
+    const { error } = compile(config, file, code);
+    assert.ok(error, `${code} compiled`);
+    assertInOrder(error, parts, code);
+  }
+});
+
+// The walk of the rules is left out where the resolver met no name declared
+// twice in a scope and no write to a `const` or an import: what it takes for
+// either must still be found, next to declarations no rule reads, through a
+// parameter list recorded ahead of its visit, beside the names of namespaces
+// and enums, in a pattern or a loop head, and before the declaration in the
+// text.
+test('findings the resolver must let through to the rules', () => {
+  const reassign = 'cannot reassign to a variable declared with `const`';
+  const cases = [
+    [ts, 'a.ts', 'export function f(a: string): void; export function f(a: any) {} export function f() {}',
+     ['the name `f` is defined multiple times']],
+    [ts, 'a.ts', 'export function f(): void; export function f() {} const q = 1; q++;', [reassign]],
+    [ts, 'a.ts', 'declare const z: number; z = 1;', [reassign]],
+    [ts, 'a.ts', 'declare function g(): void; let h; let h;', ['the name `h` is defined multiple times']],
+    [ts, 'a.ts', 'namespace N {} class N {} let N;', ['the name `N` is defined multiple times']],
+    [ts, 'a.ts', 'enum E { A } const E = 1; E = 2;', [reassign]],
+    [ts, 'a.ts', 'class A { constructor(a, private a) {} }',
+     ['the name `a` is bound more than once in this parameter list']],
+    [{}, 'a.mjs', 'const {c} = o; ({c} = o);', [reassign]],
+    [{}, 'a.mjs', 'const [x, {y}] = o; y--;', [reassign]],
+    [{}, 'a.mjs', 'const c = 1; for (c of []) ;', [reassign]],
+    [{}, 'a.mjs', 'function g() { q = 2 } const q = 1;', [reassign]],
+    [{}, 'a.mjs', 'import * as ns from "x"; ns = 1;', ['cannot reassign to an imported binding']],
+    [{}, 'a.mjs', 'import { a } from "x"; [a] = [1];', ['cannot reassign to an imported binding']],
+    [{}, 'a.mjs', 'switch (x) { case 1: let a; case 2: let a; }', ['the name `a` is defined multiple times']],
+    [{}, 'a.mjs', 'class K { static { let a; let a; } }', ['the name `a` is defined multiple times']],
   ];
   for (const [config, file, code, parts] of cases) {
     const { error } = compile(config, file, code);

@@ -205,6 +205,7 @@ class UseScan final : public ast::Visit {
  public:
   explicit UseScan(std::vector<Candidate>& cands) : cands_(cands) {
     for (uint32_t i = 0; i < cands_.size(); ++i) {
+      ctxts_.add(cands_[i].id.ctxt);
       auto [it, fresh] = index_.try_emplace(cands_[i].id, i);
       // Declared twice: neither is the only value.
       if (!fresh) {
@@ -272,6 +273,7 @@ class UseScan final : public ast::Visit {
 
  private:
   Candidate* cand_of_id(const ast::Ident& i) {
+    if (!ctxts_.may_hold(i.ctxt)) return nullptr;
     auto it = index_.find(ast::to_id(i));
     return it == index_.end() ? nullptr : &cands_[it->second];
   }
@@ -297,6 +299,7 @@ class UseScan final : public ast::Visit {
 
   std::vector<Candidate>& cands_;
   absl::flat_hash_map<ast::Id, uint32_t> index_;
+  FewContexts ctxts_;
   bool in_target_ = false;
   uint32_t hoisted_fn_depth_ = 0;
   // The member being called, seen next.

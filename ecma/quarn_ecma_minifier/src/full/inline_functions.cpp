@@ -9,6 +9,9 @@
 // hygiene keeping apart the names that only print alike) and outside loops
 // (each run would make a new function where there was one). Reads before a
 // `var`, `let` or `const` declaration see no function, so those keep theirs.
+#include <cstdint>
+#include <vector>
+
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/minifier/util.h"
@@ -42,6 +45,16 @@ struct Read {
   uint32_t reads = 0;
   uint32_t others = 0;
   bool deleted = false;
+  // The read counted in `reads`, and whether it lies in the value of the
+  // candidate its item declares.
+  Expr* at = nullptr;
+  bool in_value = false;
+};
+
+// A value that goes straight to its one read.
+struct MovedValue {
+  ast::Id id;
+  const Read* read;
 };
 
 struct FindReads final : ast::VisitMut {
@@ -54,8 +67,16 @@ struct FindReads final : ast::VisitMut {
   uint32_t loops = 0;
   uint32_t stricter = 0;
   const Expr* callee = nullptr;
+  // The value of the candidate the item declares: the whole item for a
+  // function declaration, else the last declarator's value.
+  bool item_is_value = false;
+  const Expr* value_root = nullptr;
+  uint32_t in_value = 0;
+
+  FewContexts ctxts;
 
   Read* find(const ast::Ident& i) {
+    if (!ctxts.may_hold(i.ctxt)) return nullptr;
     auto it = reads.find(ast::to_id(i));
     return it == reads.end() ? nullptr : &it->second;
   }
@@ -67,11 +88,19 @@ struct FindReads final : ast::VisitMut {
         if (here) {
           r->item = item;
           ++r->reads;
+          r->at = &e;
+          r->in_value = item_is_value || in_value > 0;
         } else {
           ++r->others;
         }
         return;
       }
+    }
+    if (&e == value_root) {
+      ++in_value;
+      ast::VisitMut::visit_mut_expr(e);
+      --in_value;
+      return;
     }
     ast::VisitMut::visit_mut_expr(e);
   }
@@ -192,11 +221,18 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
     // function may make it at its call, in code as strict.
     r.nested_calls = !declarator;
     find.reads.insert_or_assign(ast::to_id(*id), r);
+    find.ctxts.add(id->ctxt);
     candidates.push_back({i, declarator});
   }
   if (candidates.empty()) return;
+  std::size_t next = 0;
   for (uint32_t j = 0; j < items.size(); ++j) {
     find.item = j;
+    const Candidate* here =
+        next < candidates.size() && candidates[next].item == j ? &candidates[next++] : nullptr;
+    find.item_is_value = here != nullptr && here->declarator == nullptr;
+    find.value_root =
+        here != nullptr && here->declarator != nullptr ? &**here->declarator->init : nullptr;
     if constexpr (std::is_same_v<Item, Stmt>)
       find.visit_mut_stmt(items[j]);
     else
@@ -206,6 +242,13 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
   std::vector<Span> directives;
   if constexpr (std::is_same_v<Item, Stmt>) directives = directive_spans(items);
   bool removed = false;
+  // Every moved name was found once: in the list, or in another moved
+  // value. When the table holds this list's values alone, each goes straight
+  // to its read; those reached only through values that stay in the table
+  // (functions reading only each other) stay there, as a walk leaves them.
+  const bool own_table = collected_.use_once_values.empty();
+  std::vector<MovedValue> moved;
+  std::vector<int32_t> moved_at(own_table ? items.size() : 0, -1);
   for (const Candidate& c : candidates) {
     Stmt* s = stmt_of(items[c.item]);
     ast::Decl& decl = s->as_decl();
@@ -214,6 +257,7 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
     if (r.reads != 1 || r.others != 0 || r.deleted || r.item == c.item) continue;
     // Before a declarator the binding holds no function yet.
     if (c.declarator && r.item < c.item) continue;
+    const ast::Id key = ast::to_id(id);
     // The value waits in the table for its one read.
     if (c.declarator) {
       collected_.use_once_values.insert_or_assign(ast::to_id(id), std::move(**c.declarator->init));
@@ -227,9 +271,43 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
     }
     removed = true;
     changed_ = true;
+    if (own_table) {
+      moved_at[c.item] = static_cast<int32_t>(moved.size());
+      moved.push_back({key, &r});
+    }
   }
   if (!removed) return;
-  apply_use_once(collected_, items);
+  if (own_table) {
+    // Followed up the values holding each read (a chain may be long): 0
+    // unknown, 1 on the path being followed, 2 reached, 3 not reached.
+    std::vector<uint8_t> state(moved.size(), 0);
+    std::vector<std::size_t> path;
+    for (std::size_t m = 0; m < moved.size(); ++m) {
+      path.clear();
+      std::size_t x = m;
+      uint8_t result;
+      for (;;) {
+        if (state[x] != 0) {
+          result = state[x] == 1 ? 3 : state[x];
+          break;
+        }
+        state[x] = 1;
+        path.push_back(x);
+        const Read& r = *moved[x].read;
+        int32_t holder = r.in_value ? moved_at[r.item] : -1;
+        if (holder < 0) {
+          result = 2;
+          break;
+        }
+        x = static_cast<std::size_t>(holder);
+      }
+      for (std::size_t p : path) state[p] = result;
+    }
+    for (std::size_t m = 0; m < moved.size(); ++m)
+      if (state[m] == 2) place_use_once(collected_, moved[m].id, *moved[m].read->at);
+  } else {
+    apply_use_once(collected_, items);
+  }
   remove_empty_stmts_and_var_decls(items);
   if constexpr (std::is_same_v<Item, Stmt>) drop_strings_moved_into_directives(items, directives);
 }

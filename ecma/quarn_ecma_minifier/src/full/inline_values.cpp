@@ -125,10 +125,12 @@ struct LateReads final : FunctionDepth {
     bool hoisted_read = false;
   };
   absl::flat_hash_map<ast::Id, Entry> entries;
+  FewContexts ctxts;
   uint32_t at = 0;
   bool module_items = false;
   bool in_hoisted = false;
   void visit_ident(const ast::Ident& i) override {
+    if (!ctxts.may_hold(i.ctxt)) return;
     auto it = entries.find(ast::to_id(i));
     if (it == entries.end() || at <= it->second.decl) return;
     ++it->second.n;
@@ -150,15 +152,34 @@ struct LateReads final : FunctionDepth {
 // reads one of them.
 struct HoistedNames final : FunctionDepth {
   absl::flat_hash_set<ast::Id> names;
+  FewContexts ctxts;
   bool collecting = true;
   bool named = false;
   void visit_ident(const ast::Ident& i) override {
-    if (!collecting) named |= names.contains(ast::to_id(i));
+    if (!collecting && ctxts.may_hold(i.ctxt)) named |= names.contains(ast::to_id(i));
   }
   void visit_fn_decl(const ast::FnDecl& d) override {
-    if (depth == 0 && collecting) names.insert(ast::to_id(d.ident));
+    if (depth == 0 && collecting) {
+      names.insert(ast::to_id(d.ident));
+      ctxts.add(d.ident.ctxt);
+    }
     // Its own name is no read.
     visit_function(*d.function);
+  }
+  // Collecting takes names at depth 0 only: nothing inside a function or
+  // an arrow adds one.
+  void visit_function(const ast::Function& f) override {
+    if (!collecting) FunctionDepth::visit_function(f);
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& a) override {
+    if (!collecting) FunctionDepth::visit_arrow_expr(a);
+  }
+  // The first read answers.
+  void visit_stmt(const Stmt& s) override {
+    if (!named) FunctionDepth::visit_stmt(s);
+  }
+  void visit_expr(const Expr& e) override {
+    if (!named) FunctionDepth::visit_expr(e);
   }
 };
 
@@ -182,9 +203,11 @@ struct LateReadCounts {
     for (uint32_t j = 0; j < items.size(); ++j)
       if (const ast::VarDecl* var = var_decl_of(items[j]))
         for (const ast::VarDeclarator& d : var->decls)
-          if (d.name.is_ident())
+          if (d.name.is_ident()) {
             reads.entries.try_emplace(ast::to_id(d.name.as_ident().id),
                                       LateReads::Entry{.decl = j});
+            reads.ctxts.add(d.name.as_ident().id.ctxt);
+          }
     for (uint32_t j = 0; j < items.size(); ++j) {
       reads.at = j;
       visit_item(reads, items[j]);

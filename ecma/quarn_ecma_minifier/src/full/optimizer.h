@@ -5,8 +5,10 @@
 // the node's own rewrites run, so a flag never outlives the visit that set it.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,34 @@
 #include "replacers.h"
 
 namespace quarn::minifier::full {
+
+// The syntax contexts of the few names a walk looks for: most identifiers
+// it meets are of other scopes, and this test is cheaper than the lookup.
+class FewContexts {
+ public:
+  void add(SyntaxContext c) {
+    if (any_) return;
+    for (uint32_t i = 0; i < n_; ++i)
+      if (values_[i] == c.value) return;
+    if (n_ == kMax) {
+      any_ = true;
+      return;
+    }
+    values_[n_++] = c.value;
+  }
+  bool may_hold(SyntaxContext c) const {
+    if (any_) return true;
+    for (uint32_t i = 0; i < n_; ++i)
+      if (values_[i] == c.value) return true;
+    return false;
+  }
+
+ private:
+  static constexpr uint32_t kMax = 4;
+  uint32_t values_[kMax] = {};
+  uint32_t n_ = 0;
+  bool any_ = false;
+};
 
 // Where the node being visited stands.
 struct VisitContext {
@@ -128,12 +158,16 @@ class FullOptimizer final : public ast::VisitMut {
   template <class Loop>
   void visit_for_in_of(Loop& n);
 
-  // Restores the whole context on every exit.
+  // Restores the whole context on every exit. Kept as raw bytes: copied
+  // field by field, saving and restoring cost more than many a visit's work.
   struct ContextScope {
+    static_assert(std::is_trivially_copyable_v<VisitContext>);
     FullOptimizer& o;
-    VisitContext saved;
-    explicit ContextScope(FullOptimizer& opt) : o(opt), saved(opt.ctx_) {}
-    ~ContextScope() { o.ctx_ = saved; }
+    unsigned char saved[sizeof(VisitContext)];
+    explicit ContextScope(FullOptimizer& opt) : o(opt) {
+      std::memcpy(saved, &opt.ctx_, sizeof saved);
+    }
+    ~ContextScope() { std::memcpy(&o.ctx_, saved, sizeof saved); }
     ContextScope(const ContextScope&) = delete;
     ContextScope& operator=(const ContextScope&) = delete;
   };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,16 @@ struct ReplacerShared {
       : c(values),
         // Pool jobs need arenas of their own for the copies they make.
         threshold(utils::WORKER_ARENAS.is_set() ? utils::parallel_threshold() : SIZE_MAX) {
+    auto add = [&](SyntaxContext ctxt) {
+      if (ctxt.value >= key_ctxts.size()) key_ctxts.resize(ctxt.value + 1, 0);
+      key_ctxts[ctxt.value] = 1;
+    };
+    for (const auto& [id, v] : c.inline_values) add(id.ctxt);
+    for (const auto& [key, v] : c.prop_aliases) add(key.first.ctxt);
+    for (const auto& [id, v] : c.cmp_values) add(id.ctxt);
+    for (const auto& [id, v] : c.index_values) add(id.ctxt);
+    for (const auto& [id, v] : c.callee_values) add(id.ctxt);
+    for (const ast::Id& id : c.dropped_ids) add(id.ctxt);
     if (c.callee_values.empty()) return;
     if (GLOBALS.get().context_count() >= kPendingContext)
       internal_error("too many syntax contexts in one compilation");
@@ -132,8 +143,15 @@ struct ReplacerShared {
     }
   }
 
+  // Whether a key of some table has the context: most names met are of
+  // other scopes, and the test is cheaper than the lookups.
+  bool may_hold(SyntaxContext ctxt) const {
+    return ctxt.value < key_ctxts.size() && key_ctxts[ctxt.value] != 0;
+  }
+
   const CollectedValues& c;
   std::size_t threshold;
+  std::vector<uint8_t> key_ctxts;
   // Collected once: every copy of a value binds the same names.
   absl::flat_hash_map<ast::Id, BoundNames> callee_bindings;
   std::atomic<uint32_t> next_pending{kPendingContext};
@@ -226,14 +244,15 @@ class CollectedReplacer final : public ast::VisitMut {
   // The expression step: a name with a value everywhere, a fixed-name read
   // of a split object, else the children with the site hooks.
   void replace_collected_exprs(Expr& e) {
-    if (e.is_ident()) {
+    if (e.is_ident() && s_->may_hold(e.as_ident().ctxt)) {
       auto it = c_->inline_values.find(ast::to_id(e.as_ident()));
       if (it != c_->inline_values.end()) {
         e = ast::clone(it->second);
         return;
       }
     }
-    if (ast::MemberExpr* m = e.get_member(); m && m->obj->is_ident() && !c_->prop_aliases.empty()) {
+    if (ast::MemberExpr* m = e.get_member(); m && m->obj->is_ident() && !c_->prop_aliases.empty() &&
+                                             s_->may_hold(m->obj->as_ident().ctxt)) {
       if (std::optional<Atom> name = fixed_name(m->prop)) {
         auto it = c_->prop_aliases.find(std::make_pair(ast::to_id(m->obj->as_ident()), *name));
         if (it != c_->prop_aliases.end()) {
@@ -333,7 +352,7 @@ class CollectedReplacer final : public ast::VisitMut {
   // its declaration removes it.
   void collected_replacer_visit_var_declarator(ast::VarDeclarator& d) {
     ast::VisitMut::visit_mut_var_declarator(d);
-    if (in_for_head_ || d.init || !d.name.is_ident() ||
+    if (in_for_head_ || d.init || !d.name.is_ident() || !s_->may_hold(d.name.as_ident().id.ctxt) ||
         !c_->dropped_ids.contains(ast::to_id(d.name.as_ident().id)))
       return;
     d.name = b::pat_invalid({});
@@ -341,7 +360,7 @@ class CollectedReplacer final : public ast::VisitMut {
   }
 
   void multi_replacer_visit_mut_expr(Expr& e, ReplaceSite site) {
-    if (!e.is_ident()) return;
+    if (!e.is_ident() || !s_->may_hold(e.as_ident().ctxt)) return;
     const absl::flat_hash_map<ast::Id, Expr>& table =
         site == ReplaceSite::Callee       ? c_->callee_values
         : site == ReplaceSite::Comparison ? c_->cmp_values
@@ -584,6 +603,14 @@ bool apply_use_once(CollectedValues& c, ast::Vec<Item>& items) {
       r.visit_mut_module_item(i);
   }
   return r.changed;
+}
+
+void place_use_once(CollectedValues& c, const ast::Id& id, Expr& at) {
+  auto it = c.use_once_values.find(id);
+  Expr value = std::move(it->second);
+  c.use_once_values.erase(it);
+  trace_replaced(id.sym, false);
+  at = as_indirect_eval(std::move(value));
 }
 
 template bool apply_use_once(CollectedValues&, ast::Vec<ast::Stmt>&);

@@ -42,6 +42,9 @@ bool apply_collected_to_items(CollectedValues& c, ast::Vec<ast::ModuleItem>& ite
 // The use-once replacer alone, over a list.
 template <class Item>
 bool apply_use_once(CollectedValues& c, ast::Vec<Item>& items);
+// Moves the use-once value of `id` into its one read `at`, as the replacer
+// does when it meets it.
+void place_use_once(CollectedValues& c, const ast::Id& id, ast::Expr& at);
 
 // Gives the names a copy of a function binds a fresh context, so that two
 // copies, and the original, never share their locals.

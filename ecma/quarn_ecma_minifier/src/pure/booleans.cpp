@@ -88,8 +88,8 @@ PureOptimizer::Next PureOptimizer::rewrite_bool_identity(Expr& e) {
       (bin->right->is_bin() && bin->right->as_bin().op == bin->op) || !is_bool_typed(*bin->left) ||
       !is_bool_typed(*bin->right))
     return Next::Go;
-  auto t = utils::expr_cast_to_bool(*bin->right, eval_);
-  if (t.pure && t.value && *t.value == (bin->op == BinaryOp::LogicalAnd)) {
+  auto t = utils::expr_as_pure_bool(*bin->right, eval_);
+  if (t && *t == (bin->op == BinaryOp::LogicalAnd)) {
     Expr l = std::move(*bin->left);
     e = std::move(l);
     changed_ = true;

@@ -8,6 +8,7 @@
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::minifier::pure {
@@ -19,23 +20,27 @@ using ast::UnaryOp;
 
 namespace {
 
-class CodeFinder final : public ast::NoTypesVisit {
+class CodeFinder final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
+  using Base = ast::LeafSkippingVisit<ast::NoTypesVisit>;
+
  public:
   bool found = false;
   void visit_expr(const Expr& e) override {
-    if (found) return;
+    if (found || e.is_ident()) return;
     if (e.is_fn() || e.is_arrow() || e.is_class() || (e.is_lit() && e.as_lit().is_regex())) {
       found = true;
       return;
     }
-    ast::NoTypesVisit::visit_expr(e);
+    if (e.is_lit()) return;
+    Base::visit_expr(e);
   }
+  void visit_ident(const ast::Ident&) override {}
   void visit_prop(const ast::Prop& p) override {
     if (p.is_method() || p.is_getter() || p.is_setter()) {
       found = true;
       return;
     }
-    ast::NoTypesVisit::visit_prop(p);
+    Base::visit_prop(p);
   }
 };
 

@@ -2,17 +2,89 @@
 
 #include <type_traits>
 
+#include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/utils/pat_ids.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::minifier::pure {
 
 namespace {
 
-class Collector final : public ast::NoTypesVisit {
+// Names are read from the declarations themselves: the walk skips every
+// identifier and literal.
+class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
+  using Base = ast::LeafSkippingVisit<ast::NoTypesVisit>;
+
  public:
   LexicalIds ids;
+
+  // The common operators are walked here, a call per operand; the rest of
+  // the forms by the generic walk.
+  void visit_expr(const ast::Expr& e) override {
+    ast::deep([&] {
+      using K = ast::Expr::Kind;
+      switch (e.kind()) {
+        case K::Ident:
+        case K::Lit:
+        case K::This:
+          return;
+        case K::Member: {
+          const ast::MemberExpr& m = e.as_member();
+          visit_expr(*m.obj);
+          if (m.prop.is_computed()) visit_expr(*m.prop.as_computed().expr);
+          return;
+        }
+        case K::Bin:
+          visit_expr(*e.as_bin().left);
+          visit_expr(*e.as_bin().right);
+          return;
+        case K::Unary:
+          visit_expr(*e.as_unary().arg);
+          return;
+        case K::Update:
+          visit_expr(*e.as_update().arg);
+          return;
+        case K::Cond:
+          visit_expr(*e.as_cond().test);
+          visit_expr(*e.as_cond().cons);
+          visit_expr(*e.as_cond().alt);
+          return;
+        case K::Seq:
+          for (const auto& x : e.as_seq().exprs) visit_expr(*x);
+          return;
+        case K::Paren:
+          visit_expr(*e.as_paren().expr);
+          return;
+        case K::Call: {
+          const ast::CallExpr& c = e.as_call();
+          if (!c.callee.is_expr()) break;
+          visit_expr(*c.callee.as_expr());
+          for (const auto& a : c.args) visit_expr(*a.expr);
+          return;
+        }
+        case K::Assign: {
+          const ast::AssignExpr& a = e.as_assign();
+          if (!a.left.is_simple()) break;
+          const ast::SimpleAssignTarget& t = a.left.as_simple();
+          if (const ast::MemberExpr* m = t.get_member()) {
+            visit_expr(*m->obj);
+            if (m->prop.is_computed()) visit_expr(*m->prop.as_computed().expr);
+          } else if (!t.is_ident()) {
+            break;
+          }
+          visit_expr(*a.right);
+          return;
+        }
+        default:
+          break;
+      }
+      Base::visit_expr(e);
+    });
+  }
+  void visit_ident(const ast::Ident&) override {}
+  void visit_binding_ident(const ast::BindingIdent&) override {}
 
   // Long lists on the pool like the optimizer's own walk; the sets are only
   // asked for membership, so the merge order does not matter.
@@ -43,23 +115,23 @@ class Collector final : public ast::NoTypesVisit {
   void visit_var_decl(const ast::VarDecl& n) override {
     if (n.kind != ast::VarDeclKind::Var)
       for (const auto& d : n.decls) add_pat(d.name);
-    ast::NoTypesVisit::visit_var_decl(n);
+    Base::visit_var_decl(n);
   }
   void visit_using_decl(const ast::UsingDecl& n) override {
     for (const auto& d : n.decls) add_pat(d.name);
-    ast::NoTypesVisit::visit_using_decl(n);
+    Base::visit_using_decl(n);
   }
   void visit_class_decl(const ast::ClassDecl& n) override {
     ids.reads_throw.insert(ast::to_id(n.ident));
-    ast::NoTypesVisit::visit_class_decl(n);
+    Base::visit_class_decl(n);
   }
   void visit_class_expr(const ast::ClassExpr& n) override {
     if (n.ident) ids.reads_throw.insert(ast::to_id(*n.ident));
-    ast::NoTypesVisit::visit_class_expr(n);
+    Base::visit_class_expr(n);
   }
   void visit_fn_expr(const ast::FnExpr& n) override {
     if (n.ident) ids.writes_throw.insert(ast::to_id(*n.ident));
-    ast::NoTypesVisit::visit_fn_expr(n);
+    Base::visit_fn_expr(n);
   }
   void visit_import_named_specifier(const ast::ImportNamedSpecifier& n) override {
     ids.writes_throw.insert(ast::to_id(n.local));
@@ -72,7 +144,7 @@ class Collector final : public ast::NoTypesVisit {
   }
   void visit_fn_decl(const ast::FnDecl& n) override {
     if (nested_ > 0) ids.reads_throw.insert(ast::to_id(n.ident));
-    ast::NoTypesVisit::visit_fn_decl(n);
+    Base::visit_fn_decl(n);
   }
   // A function's own body is its top level again.
   void visit_function(const ast::Function& n) override {
@@ -104,10 +176,10 @@ class Collector final : public ast::NoTypesVisit {
   template <class N>
   void nested(const N& n) {
     ++nested_;
-    if constexpr (std::is_same_v<N, ast::BlockStmt>) ast::NoTypesVisit::visit_block_stmt(n);
-    if constexpr (std::is_same_v<N, ast::SwitchCase>) ast::NoTypesVisit::visit_switch_case(n);
-    if constexpr (std::is_same_v<N, ast::IfStmt>) ast::NoTypesVisit::visit_if_stmt(n);
-    if constexpr (std::is_same_v<N, ast::StaticBlock>) ast::NoTypesVisit::visit_static_block(n);
+    if constexpr (std::is_same_v<N, ast::BlockStmt>) Base::visit_block_stmt(n);
+    if constexpr (std::is_same_v<N, ast::SwitchCase>) Base::visit_switch_case(n);
+    if constexpr (std::is_same_v<N, ast::IfStmt>) Base::visit_if_stmt(n);
+    if constexpr (std::is_same_v<N, ast::StaticBlock>) Base::visit_static_block(n);
     --nested_;
   }
   void add_pat(const ast::Pat& p) {

@@ -114,6 +114,11 @@ Expr void_zero(Span span) {
 }  // namespace
 
 std::optional<Expr> PureOptimizer::member_on_literal(Expr& obj, const ast::MemberProp& prop) {
+  // Only a literal (or a sequence ending in one) gives a value: the key is
+  // not read for any other object.
+  const Expr* last = &obj;
+  while (last->is_seq() && !last->as_seq().exprs.empty()) last = &*last->as_seq().exprs.back();
+  if (!(is_str_lit(*last) || last->is_array() || last->is_object())) return std::nullopt;
   Key key;
   if (prop.is_ident()) {
     key.text = std::string(prop.as_ident().sym.str());

@@ -13,6 +13,10 @@ PureOptimizer::Next PureOptimizer::rewrite_number_method(Expr& e) {
 }
 
 PureOptimizer::Next PureOptimizer::rewrite_literal_methods(Expr& e) {
+  // Most calls are not on a literal: the folds are not tried one by one.
+  const MethodCall mc = method_call(e);
+  if (!mc.call || !(mc.recv->is_array() || mc.recv->is_fn() || is_str_lit(*mc.recv)))
+    return Next::Go;
   if (options_->evaluate && call_evaluation_allowed()) {
     if (fold_array_method(e) || fold_function_method(e) || fold_string_method(e)) changed_ = true;
   }

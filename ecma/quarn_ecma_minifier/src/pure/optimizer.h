@@ -24,6 +24,7 @@
 #include "quarn/ecma/utils/id_sets.h"
 #include "quarn/ecma/utils/parallel.h"
 #include "quarn/ecma/utils/side_effects.h"
+#include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 #include "values.h"
 
@@ -137,7 +138,9 @@ struct PureCtx {
   bool stmt_level = false;
 };
 
-class PureOptimizer final : public ast::VisitMut {
+// Names and literals hold nothing for the walk: their fields are not visited
+// (the steps still run on every expression).
+class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
  public:
   PureOptimizer(const CompressOptions& options, SyntaxContext unresolved, bool enable_join_vars,
                 bool tpl_to_str_with_newlines, const LexicalIds& lexical, Mark pure_mark = Mark())
@@ -149,6 +152,7 @@ class PureOptimizer final : public ast::VisitMut {
         pure_mark_(pure_mark) {}
 
   bool changed() const { return changed_; }
+  void visit_mut_ident(ast::Ident&) override {}
 
   // Long lists run on the pool, an item per copy of the optimizer; only the
   // change flags come back.
@@ -624,9 +628,7 @@ class PureOptimizer final : public ast::VisitMut {
   // The boolean a boolean-typed expression free of effects always has.
   std::optional<bool> known_bool(const Expr& e) const {
     if (!is_bool_typed(e)) return std::nullopt;
-    auto t = utils::expr_cast_to_bool(e, eval_);
-    if (!t.pure || !t.value) return std::nullopt;
-    return *t.value;
+    return utils::expr_as_pure_bool(e, eval_);
   }
   bool is_lexical(const ast::Ident& id) const {
     return lexical_->reads_throw.contains(ast::to_id(id));
@@ -797,11 +799,10 @@ class PureOptimizer final : public ast::VisitMut {
            (e->as_bin().op == BinaryOp::LogicalOr || e->as_bin().op == BinaryOp::LogicalAnd)) {
       ast::BinExpr& bin = e->as_bin();
       const bool is_or = bin.op == BinaryOp::LogicalOr;
-      auto rb = utils::expr_cast_to_bool(*bin.right, eval_);
-      auto lb = utils::expr_cast_to_bool(*bin.left, eval_);
-      if (rb.pure && rb.value) {
+      const auto rb = utils::expr_as_pure_bool(*bin.right, eval_);
+      if (rb) {
         changed_ = true;
-        if (*rb.value == is_or) {
+        if (*rb == is_or) {
           ast::Vec<ast::Box<Expr>> exprs;
           exprs.push_back(std::move(bin.left));
           exprs.push_back(std::move(bin.right));
@@ -812,7 +813,7 @@ class PureOptimizer final : public ast::VisitMut {
         }
         continue;
       }
-      if (lb.pure && lb.value && *lb.value != is_or) {
+      if (const auto lb = utils::expr_as_pure_bool(*bin.left, eval_); lb && *lb != is_or) {
         changed_ = true;
         Expr r = std::move(*bin.right);
         *e = std::move(r);
@@ -854,8 +855,7 @@ class PureOptimizer final : public ast::VisitMut {
       return;
     }
     if (ast::BinExpr* bin = e->get_bin(); bin && bin->op == BinaryOp::NullishCoalescing) {
-      auto rb = utils::expr_cast_to_bool(*bin->right, eval_);
-      if (rb.pure && rb.value == false) {
+      if (utils::expr_as_pure_bool(*bin->right, eval_) == false) {
         Expr l = std::move(*bin->left);
         *e = std::move(l);
         changed_ = true;
@@ -875,10 +875,11 @@ class PureOptimizer final : public ast::VisitMut {
       changed_ = true;
       return;
     }
-    if (value_ignored && holds_code(*e)) return;
-    auto known = utils::expr_cast_to_bool(*e, eval_);
-    if (known.pure && known.value && !runs_something(*e, utils::Conversions::Free))
-      *e = utils::make_bool_expr(span, *known.value);
+    // The walk for code below comes last: most values have no known truthiness.
+    const auto known = utils::expr_as_pure_bool(*e, eval_);
+    if (known && !(value_ignored && holds_code(*e)) &&
+        !runs_something(*e, utils::Conversions::Free))
+      *e = utils::make_bool_expr(span, *known);
   }
 
   void expr_step(Expr& e);
@@ -913,19 +914,23 @@ class PureOptimizer final : public ast::VisitMut {
     return index;
   }
   // Runs the rewrites of `table` in its order on `e`, each while `e` is of
-  // one of its kinds (which an earlier one may have changed).
+  // one of its kinds (which an earlier one may have changed). False when none
+  // looks at `e`'s kind.
   template <class Entry, std::size_t N, class Call>
-  static void run_rewrites(const Entry (&table)[N], const RewriteIndex<N>& index, Expr& e,
+  static bool run_rewrites(const Entry (&table)[N], const RewriteIndex<N>& index, Expr& e,
                            Call call) {
+    bool ran = false;
     for (std::size_t i = 0;;) {
       const unsigned k = static_cast<unsigned>(e.kind());
-      if (k >= RewriteIndex<N>::kKinds) return;
+      if (k >= RewriteIndex<N>::kKinds) return ran;
       i = index.next[k][i];
-      if (i == N || call(table[i].run) == Next::Stop) return;
+      if (i == N) return ran;
+      ran = true;
+      if (call(table[i].run) == Next::Stop) return true;
       ++i;
     }
   }
-  void expr_rewrites(Expr& e);
+  bool expr_rewrites(Expr& e);
 
   // The rewrites of one expression, in the order they run (expr_rewrites),
   // by family.

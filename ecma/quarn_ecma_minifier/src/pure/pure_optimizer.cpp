@@ -28,7 +28,7 @@ void PureOptimizer::stmt_step(ast::Stmt& s) {
     changed_ = true;
   } else if (options_->loops && s.is_do_while()) {
     ast::DoWhileStmt& d = s.as_do_while();
-    auto t = utils::expr_cast_to_bool(*d.test, eval_);
+    auto t = utils::expr_known_bool(*d.test, eval_);
     if (t.pure && t.value == true) {
       s = b::stmt_for(std::move(d.body), {.span = d.span, .test = std::move(d.test)});
       changed_ = true;
@@ -55,6 +55,12 @@ void PureOptimizer::stmt_step(ast::Stmt& s) {
 }
 
 void PureOptimizer::expr_step(Expr& e) {
+  if (!e.is_bin()) {
+    // Only a binary node's own step reads the operands' types.
+    left_type_ = right_type_ = last_bin_type_ = type_hint_ = {};
+    if (expr_rewrites(e)) last_bin_type_ = e.is_bin() ? TypeHint{&e, value_type(e)} : TypeHint{};
+    return;
+  }
   TypeHint left = left_type_;
   TypeHint right = right_type_;
   left_type_ = right_type_ = {};
@@ -76,7 +82,7 @@ void PureOptimizer::expr_step(Expr& e) {
   type_hint_ = {};
 }
 
-void PureOptimizer::expr_rewrites(Expr& e) {
+bool PureOptimizer::expr_rewrites(Expr& e) {
   using K = Expr::Kind;
   struct Rewrite {
     KindSet kinds;
@@ -120,8 +126,8 @@ void PureOptimizer::expr_rewrites(Expr& e) {
       {kinds(K::Tpl), &PureOptimizer::rewrite_plain_template},
   };
   static constexpr RewriteIndex kIndex = index_rewrites(kRewrites);
-  run_rewrites(kRewrites, kIndex, e,
-               [&](Next (PureOptimizer::*run)(Expr&)) { return (this->*run)(e); });
+  return run_rewrites(kRewrites, kIndex, e,
+                      [&](Next (PureOptimizer::*run)(Expr&)) { return (this->*run)(e); });
 }
 
 bool optimize(ast::Program& unit, const CompressOptions& options, Mark unresolved_mark,

@@ -103,7 +103,7 @@ void PureOptimizer::optimize_list(ast::Vec<Item>& list) {
       ast::Stmt* s = stmt_of(item);
       if (!s || !s->is_if()) return nullptr;
       ast::IfStmt& i = s->as_if();
-      if (!utils::expr_cast_to_bool(*i.test, eval_).value) return nullptr;
+      if (!utils::expr_bool_value(*i.test, eval_)) return nullptr;
       return &i;
     };
     if (any_item(list, known_if)) {
@@ -114,7 +114,7 @@ void PureOptimizer::optimize_list(ast::Vec<Item>& list) {
           out.push_back(std::move(item));
           continue;
         }
-        bool truthy = *utils::expr_cast_to_bool(*i->test, eval_).value;
+        bool truthy = *utils::expr_bool_value(*i->test, eval_);
         ast::Stmt* dropped = truthy ? (i->alt ? &**i->alt : nullptr) : &*i->cons;
         ast::Stmt* kept = truthy ? &*i->cons : (i->alt ? &**i->alt : nullptr);
         VarNames names;

@@ -243,6 +243,31 @@ constexpr std::array<uint64_t, 17> make_word_masks(bool high) {
 constexpr std::array<uint64_t, 17> kWordLowMask = make_word_masks(false);
 constexpr std::array<uint64_t, 17> kWordHighMask = make_word_masks(true);
 
+// The mark of a name slot that holds a name of more than 16 bytes.
+constexpr uint64_t kLongNameMark = uint64_t{1} << 63;
+// Whether the bytes after the first 16 of two names of `n` (more than 16)
+// bytes are the same, a word at a time within the `n` bytes of each.
+inline bool same_long_name_rest(const char* a, const char* b, size_t n) {
+  for (size_t i = 16; i + 8 < n; i += 8)
+    if (load64(a + i) != load64(b + i)) return false;
+  return load64(a + n - 8) == load64(b + n - 8);
+}
+
+// Past the spaces at `p`, the indentation after a line break: sixteen bytes
+// a step, where the loops of the callers would take one.
+inline const char* skip_indent(const char* p, const char* end) {
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto spaces = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(' '))));
+    if (spaces != 0xFFFF) return p + __builtin_ctz(~spaces);
+    p += 16;
+  }
+#endif
+  while (end - p >= 8 && load64(p) == 0x2020202020202020ull) p += 8;
+  return p;
+}
+
 #if defined(__SSE2__)
 // The ASCII word characters (letters, digits, "$", "_") at the start of 16
 // bytes, and whether the byte after them (when there is one among the 16)
@@ -413,6 +438,15 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
   // as soon as known: fewer registers held.
   state_.had_line_break = false;
   const char* p = cur_;
+  // Most tokens follow one space or none: those take no loop, and 16 bytes
+  // are left to read after them.
+  if (end_ - p > 16) [[likely]] {
+    p += *p == ' ';
+    if (kSkipTable[static_cast<unsigned char>(*p)] == S_STOP) [[likely]] {
+      cur_ = p;
+      goto at_token;
+    }
+  }
   for (;;) {
     if (p == end_) [[unlikely]]
       break;
@@ -421,8 +455,7 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
       ++p;
     } else if (step == S_NEWLINE) {
       state_.had_line_break = true;
-      ++p;
-      while (end_ - p >= 8 && load64(p) == 0x2020202020202020ull) p += 8;
+      p = skip_indent(p + 1, end_);
     } else if (step >= S_UNICODE) [[unlikely]] {
       // Perhaps a comment or white space beyond ASCII.
       cur_ = p;
@@ -434,6 +467,7 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
   cur_ = p;
   if (end_ - p < 16) [[unlikely]]
     return next_token_rest(slot, state_.had_line_break);
+at_token:
   state_.token_start = pos_at(p);
   const auto c = static_cast<unsigned char>(*p);
   const uint8_t handler = kByteHandlers[c];
@@ -451,7 +485,7 @@ void Lexer::next_token_into(std::optional<SpannedToken>& slot) {
       return next_token_rest(slot, state_.had_line_break);
     auto n = static_cast<size_t>(q - p);
     if (n > 16) [[unlikely]]
-      return lex_long_word(out, q, handler == H_WORD);
+      return lex_long_word(out, q);
     uint64_t lo = load64(p) & kWordLowMask[n];
     uint64_t hi = load64(p + 8) & kWordHighMask[n];
     uint64_t h = word_hash64(lo, hi);
@@ -511,8 +545,25 @@ void Lexer::lex_new_name(SpannedToken& out, NameSlot& slot, size_t n) {
   end_started_token(out, std::bit_cast<uint16_t>(other_class(false, true)));
 }
 
-void Lexer::lex_long_word(SpannedToken& out, const char* end, bool matchable) {
-  end_started_token(out, std::bit_cast<uint16_t>(lex_listed_word(matchable, end, out.token)));
+// Names of more than 16 bytes, a good part of those of a big program, are
+// looked up in the table of names too: keyed by their first 16 bytes with
+// the top bit set, which no short name's ASCII bytes set, and the rest
+// compared with the atom's text. No known word is that long.
+void Lexer::lex_long_word(SpannedToken& out, const char* end) {
+  const char* w = cur_;
+  auto n = static_cast<size_t>(end - w);
+  cur_ = end;
+  uint64_t lo = load64(w);
+  uint64_t hi = load64(w + 8) | kLongNameMark;
+  NameSlot& slot = names_[word_hash64(lo ^ load64(end - 8), hi + n) >> name_shift_];
+  if (slot.lo != lo || slot.hi != hi || slot.atom.size() != n ||
+      !same_long_name_rest(slot.atom.c_str(), w, n)) {
+    slot.lo = lo;
+    slot.hi = hi;
+    slot.atom = Atom(std::string_view(w, n));
+  }
+  out.token = Token::word(Word::ident(slot.atom));
+  end_started_token(out, std::bit_cast<uint16_t>(other_class(false, true)));
 }
 
 void Lexer::finish_other_token(std::optional<SpannedToken>& slot, uint8_t handler) {
@@ -564,9 +615,7 @@ void Lexer::next_token_rest(std::optional<SpannedToken>& slot, bool line_break) 
       ++p;
     } else if (step == S_NEWLINE) {
       line_break = true;
-      ++p;
-      // Indentation comes in runs of spaces.
-      while (end_ - p >= 8 && load64(p) == 0x2020202020202020ull) p += 8;
+      p = skip_indent(p + 1, end_);
     } else {
       // A comment, or white space beyond ASCII, the long way.
       if (step >= S_UNICODE &&
@@ -986,9 +1035,7 @@ void Lexer::skip_plain_space() {
       ++p;
     } else if (step == S_NEWLINE) {
       state_.had_line_break = true;
-      ++p;
-      // Indentation comes in runs of spaces.
-      while (end_ - p >= 8 && load64(p) == 0x2020202020202020ull) p += 8;
+      p = skip_indent(p + 1, end_);
     } else if (step == S_UNICODE) {
       int len;
       char32_t c = detail::decode_utf8(p, end_, &len);

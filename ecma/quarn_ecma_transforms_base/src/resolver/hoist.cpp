@@ -108,8 +108,10 @@ class Hoister {
       DefaultDecl& d = m.as_export_default_decl().decl;
       if (d.is_class() && d.as_class().ident)
         r_.declare_binding(*d.as_class().ident, BindingKind::Lexical);
-      else if (d.is_fn() && d.as_fn().ident)
+      else if (d.is_fn() && d.as_fn().ident) {
+        ScopedAssign unread(r_.state_.lint_unread, !d.as_fn().function->body);
         r_.declare_binding(*d.as_fn().ident, BindingKind::Var);
+      }
     }
   }
 
@@ -265,15 +267,20 @@ class Hoister {
     if (d.is_class()) {
       if (in_nested_block_) return;
       Ident& id = d.as_class().ident;
+      ScopedAssign unread(r_.state_.lint_unread, d.as_class().declare);
       r_.declare_binding(id, BindingKind::Lexical);
       if (r_.typescript_) r_.add_type(id.sym);
     } else if (d.is_fn()) {
+      const FnDecl& f = d.as_fn();
+      ScopedAssign unread(r_.state_.lint_unread, f.declare || !f.function->body);
       hoist_fn(d.as_fn().ident);
     } else if (d.is_var()) {
       VarDecl& v = *d.as_var();
       if (in_nested_block_ && v.kind != VarDeclKind::Var) return;
       BindingKind saved = std::exchange(
           kind_, v.kind == VarDeclKind::Var ? BindingKind::Var : BindingKind::Lexical);
+      ScopedAssign is_const(r_.state_.declaring_const, v.kind == VarDeclKind::Const);
+      ScopedAssign unread(r_.state_.lint_unread, v.declare && v.kind != VarDeclKind::Const);
       for (VarDeclarator& decl : v.decls) hoist_pat(decl.name);
       kind_ = saved;
     } else if (!r_.typescript_) {
@@ -285,10 +292,13 @@ class Hoister {
       declare_with_type_position(d.as_ts_type_alias()->id, BindingKind::Type, true);
       note_pending(d.as_ts_type_alias()->id);
     } else if (d.is_ts_enum()) {
+      // No lint rule reads the names of enums and namespaces.
+      ScopedAssign unread(r_.state_.lint_unread, true);
       if (!in_nested_block_)
         declare_with_type_position(d.as_ts_enum()->id, BindingKind::Lexical, false);
     } else if (d.is_ts_module()) {
       TsModuleDecl& m = *d.as_ts_module();
+      ScopedAssign unread(r_.state_.lint_unread, true);
       if (!m.global && m.id.is_ident() && !in_nested_block_)
         declare_with_type_position(m.id.as_ident(), BindingKind::Lexical, false);
     }

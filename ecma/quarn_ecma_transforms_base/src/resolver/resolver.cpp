@@ -69,6 +69,10 @@ ScopeResolver::ScopeResolver(std::unique_ptr<VisitMut> impl)
 ScopeResolver::ScopeResolver(ScopeResolver&& o) noexcept
     : ForwardVisitMut(o.impl_.get()), impl_(std::move(o.impl_)) {}
 
+bool ScopeResolver::lint_may_find() const {
+  return static_cast<const Resolver*>(impl_.get())->lint_may_find();
+}
+
 ScopeResolver::~ScopeResolver() {
   give_back(std::move(impl_));
 }
@@ -105,6 +109,8 @@ void Resolver::start(Mark unresolved_mark, Mark top_level_mark, bool typescript,
   walk_types_ = typescript && resolve_types;
   state_ = State{};
   names_meet_ = false;
+  lint_may_find_ = false;
+  recording_params_ = false;
   refs_ = 0;
   aliases_.clear();
   unresolved_ctxt_ = SyntaxContext::empty().apply_mark(unresolved_mark);
@@ -234,8 +240,18 @@ void Resolver::grow_slots() {
 inline void Resolver::add_value_at(uint32_t slot, BindingKind kind) {
   uint32_t d = depth();
   int32_t top = slots_[slot].value;
+  const uint8_t read = state_.lint_unread ? 0 : kLintRead;
+  const uint8_t lint = read | (state_.declaring_const ? kLintConst : 0);
   if (top >= 0 && values_[top].depth == d) {
-    values_[top].kind = kind;
+    // A second declaration in one scope, but the visit of a parameter that
+    // its list recorded ahead.
+    ValueEntry& e = values_[top];
+    if ((e.lint & kLintRecorded) != 0)
+      e.lint &= ~kLintRecorded;
+    else if ((e.lint & read) != 0)
+      lint_may_find_ = true;
+    e.lint |= lint;
+    e.kind = kind;
     return;
   }
   // A binding that shadows another: hoisting declares a scope's names before
@@ -248,7 +264,8 @@ inline void Resolver::add_value_at(uint32_t slot, BindingKind kind) {
   names_meet_ = names_meet_ || (top >= 0 && refs_ != s.refs_at_open) ||
                 (kind == BindingKind::Function && !state_.in_namespace &&
                  (s.kind == ScopeKind::Block || s.catch_clause));
-  values_.push_back(ValueEntry{slot, d, kind, top});
+  values_.push_back(ValueEntry{
+      slot, d, kind, static_cast<uint8_t>(lint | (recording_params_ ? kLintRecorded : 0)), top});
   slots_[slot].value = static_cast<int32_t>(values_.size() - 1);
 }
 
@@ -291,10 +308,12 @@ void Resolver::declare_import(Ident& id) {
   if (!declare && !typescript_) return;
   uint32_t slot = slot_of(id.sym);
   if (declare) {
-    if (state_.in_type_position)
+    if (state_.in_type_position) {
       add_type_at(slot);
-    else
+    } else {
+      ScopedAssign written(state_.declaring_const, true);
       add_value_at(slot, BindingKind::Lexical);
+    }
     id.ctxt = scope_ctxt(depth());
   }
   if (typescript_) add_type_at(slot);
@@ -474,6 +493,8 @@ void Resolver::visit_mut_pat(Pat& n) {
 void Resolver::visit_mut_binding_ident(BindingIdent& n) {
   visit_mut_opt_ts_type_ann(n.type_ann);
   resolve_ident(n.id);
+  // A pattern that is not a declaration assigns.
+  if (state_.role == Role::Reference) note_write(n.id);
 }
 
 // The commonest expressions without the generic walk: what it would visit
@@ -496,6 +517,7 @@ void Resolver::visit_mut_expr(Expr& n) {
     case Expr::Kind::Unary:
       return walk_inner(*n.as_unary().arg);
     case Expr::Kind::Update:
+      if (n.as_update().arg->is_ident()) note_write(n.as_update().arg->as_ident());
       return walk_inner(*n.as_update().arg);
     case Expr::Kind::Await:
       return walk_inner(*n.as_await().arg);
@@ -880,6 +902,8 @@ void Resolver::visit_mut_for_of_stmt(ForOfStmt& n) {
 void Resolver::visit_mut_var_decl(VarDecl& n) {
   ScopedAssign g(state_);
   state_.declaring_kind = n.kind == VarDeclKind::Var ? BindingKind::Var : BindingKind::Lexical;
+  state_.declaring_const = n.kind == VarDeclKind::Const;
+  state_.lint_unread = n.declare && n.kind != VarDeclKind::Const;
   for (VarDeclarator& d : n.decls) {
     Role role = state_.role;
     state_.role = Role::Binding;
@@ -909,7 +933,10 @@ void Resolver::visit_mut_fn_decl(FnDecl& n) {
 }
 
 void Resolver::visit_mut_class_decl(ClassDecl& n) {
-  declare_binding(n.ident, BindingKind::Lexical);
+  {
+    ScopedAssign unread(state_.lint_unread, n.declare);
+    declare_binding(n.ident, BindingKind::Lexical);
+  }
   visit_mut_decorators(n.class_->decorators);
   ScopeGuard scope(*this, ScopeKind::Function);
   visit_mut_class(*n.class_);
@@ -937,8 +964,7 @@ void Resolver::record_params(Vec<Param>& params) {
   if (plain) return;
   for (Param& p : params) {
     if (p.pat.is_rest()) continue;
-    utils::for_each_pat_binding_ident(
-        p.pat, [&](Ident& id) { add_value(id.sym, BindingKind::Parameter); });
+    record_param_names(p.pat);
   }
 }
 
@@ -1004,8 +1030,7 @@ void Resolver::visit_mut_arrow_expr(ArrowExpr& n) {
     if (!plain) {
       for (Pat& p : n.params) {
         if (p.is_rest()) continue;
-        utils::for_each_pat_binding_ident(
-            p, [&](Ident& id) { add_value(id.sym, BindingKind::Parameter); });
+        record_param_names(p);
       }
     }
     for (Pat& p : n.params) visit_mut_pat(p);
@@ -1093,8 +1118,7 @@ void Resolver::visit_mut_constructor(Constructor& n) {
   state_.role = Role::Binding;
   for (ParamOrTsParamProp& p : n.params) {
     if (!p.is_param() || p.as_param().pat.is_rest()) continue;
-    utils::for_each_pat_binding_ident(
-        p.as_param().pat, [&](Ident& id) { add_value(id.sym, BindingKind::Parameter); });
+    record_param_names(p.as_param().pat);
   }
   // A parameter property's decorators, then its binding, whatever the
   // TypeScript flag: the default walks give that order.

@@ -14,6 +14,7 @@
 #include "quarn/common/scoped_assign.h"
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/visit/leaves.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -32,7 +33,12 @@ struct alignas(8) State {
   bool in_module = false;
   bool in_namespace = false;
   bool strict = false;
-  uint8_t unused[2] = {};
+  // The names declared now are `const` ones.
+  bool declaring_const = false;
+  // What is declared now no lint rule reads: a function without a body, a
+  // `declare`d class, function or variable (but `const`), a namespace, an
+  // enum or its member.
+  bool lint_unread = false;
 };
 static_assert(sizeof(State) == 8);
 
@@ -47,12 +53,24 @@ struct Scope {
   uint32_t refs_at_open = 0;  // `Resolver::refs_` when the scope opened
 };
 
+// What the lint rules could make of a value entry (`ValueEntry::lint`).
+enum LintBits : uint8_t {
+  // Recorded ahead by a parameter list, met again when the list is visited.
+  kLintRecorded = 1,
+  // Declared by something a lint rule reads.
+  kLintRead = 2,
+  // A `const` or an import: a write to it is a finding.
+  kLintConst = 4,
+};
+
 struct ValueEntry {
   uint32_t slot;  // the name's number
   uint32_t depth;
   BindingKind kind;
+  uint8_t lint;
   int32_t shadowed;  // the entry of the same name in an outer scope, or -1
 };
+static_assert(sizeof(ValueEntry) == 16);
 
 struct TypeEntry {
   uint32_t slot;
@@ -221,6 +239,9 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // Empties every table, keeping the storage; false when the storage grew
   // past what is worth keeping.
   bool clear();
+  // Whether the last program resolved could hold a lint finding: a name
+  // declared twice in one scope, or a write to a `const` or an import.
+  bool lint_may_find() const { return lint_may_find_; }
 
   void visit_mut_module(ast::Module& n) override;
   void visit_mut_script(ast::Script& n) override;
@@ -412,6 +433,7 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     if (!id.ctxt.is_empty()) {
       // Resolved before, by something else perhaps.
       names_meet_ = true;
+      lint_may_find_ = true;
       return;
     }
     if (id.sym == eval_name_) [[unlikely]]
@@ -437,6 +459,21 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     if (slot.value < 0) return unresolved_ctxt_;
     uint32_t d = values_[slot.value].depth;
     return d != 0 ? scope_ctxt(d) : root_reference_ctxt(name);
+  }
+  // A write to `id`, resolved: to a `const` or an import it is a finding.
+  void note_write(const ast::Ident& id) {
+    uint32_t cell = slots_.find(id.sym);
+    if (cell == NameTable::kNone) return;
+    int32_t v = slots_[cell].value;
+    if (v >= 0 && (values_[v].lint & kLintConst) != 0) lint_may_find_ = true;
+  }
+  // Adds the names of parameters ahead of their visit.
+  template <class P>
+  void record_param_names(P& pat) {
+    recording_params_ = true;
+    utils::for_each_pat_binding_ident(
+        pat, [&](ast::Ident& id) { add_value(id.sym, BindingKind::Parameter); });
+    recording_params_ = false;
   }
   // A `var` declared by a prepass, met where it stands: a binding between
   // its scope and here (hygiene sees the name used there) may meet it.
@@ -510,6 +547,9 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // Something may let two bindings of one name meet (see Globals::set_names_apart),
   // in the program as it is or once the TypeScript pass has lowered it.
   bool names_meet_ = false;
+  // See lint_may_find().
+  bool lint_may_find_ = false;
+  bool recording_params_ = false;
   uint32_t refs_ = 0;  // references resolved so far
   // The names the TypeScript pass will give temporaries (see param_props_meet).
   std::vector<Atom> aliases_;
@@ -533,6 +573,8 @@ inline Resolver::ScopeGuard::ScopeGuard(Resolver& r, ScopeKind kind) : r_(r), sa
   r.scopes_.push_back(
       Scope{kind, false, false, Mark::root(), SyntaxContext::empty(), fn_depth, r.refs_});
   r.state_.role = Role::Reference;
+  r.state_.declaring_const = false;
+  r.state_.lint_unread = false;
 }
 
 inline Resolver::ScopeGuard::~ScopeGuard() {

@@ -594,15 +594,25 @@ void Resolver::visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) {
 void Resolver::visit_mut_ts_enum_decl(TsEnumDecl& n) {
   // Lowered to a function (a namespace's are looked at as the namespace).
   names_meet_ = names_meet_ || (!n.declare && !state_.in_namespace && enum_lowering_meets(n));
-  declare_binding(n.id, BindingKind::Lexical);
+  // No lint rule reads the names of enums, their members and namespaces.
+  {
+    ScopedAssign unread(state_.lint_unread, true);
+    declare_binding(n.id, BindingKind::Lexical);
+  }
   ScopeGuard scope(*this, ScopeKind::Block);
-  for (TsEnumMember& m : n.members)
-    if (m.id.is_ident()) add_value(m.id.as_ident().sym, BindingKind::Lexical);
+  {
+    ScopedAssign unread(state_.lint_unread, true);
+    for (TsEnumMember& m : n.members)
+      if (m.id.is_ident()) add_value(m.id.as_ident().sym, BindingKind::Lexical);
+  }
   for (TsEnumMember& m : n.members) visit_mut_opt_expr(m.init);
 }
 
 void Resolver::visit_mut_ts_module_decl(TsModuleDecl& n) {
-  if (n.id.is_ident()) declare_binding(n.id.as_ident(), BindingKind::Lexical);
+  if (n.id.is_ident()) {
+    ScopedAssign unread(state_.lint_unread, true);
+    declare_binding(n.id.as_ident(), BindingKind::Lexical);
+  }
   if (!n.body) return;
   // A namespace kept as code is lowered to a function under new names.
   names_meet_ = names_meet_ || (!n.declare && !n.global && !state_.in_namespace &&
@@ -617,7 +627,10 @@ void Resolver::visit_mut_ts_module_decl(TsModuleDecl& n) {
       return;
     }
     TsNamespaceDecl& inner = body.as_ts_namespace_decl();
-    declare_binding(inner.id, BindingKind::Lexical);
+    {
+      ScopedAssign unread(state_.lint_unread, true);
+      declare_binding(inner.id, BindingKind::Lexical);
+    }
     deep([&] {
       ScopeGuard inner_scope(*this, ScopeKind::Block);
       self(self, *inner.body);

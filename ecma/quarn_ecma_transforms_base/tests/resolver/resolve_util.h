@@ -95,7 +95,8 @@ struct Resolved {
   Mark unresolved_mark;
   Mark top_level_mark;
   bool parsed = false;
-  bool stable = false;  // a second run changed nothing
+  bool stable = false;        // a second run changed nothing
+  bool lint_may_find = true;  // the first run's word
 };
 
 inline std::unique_ptr<Resolved> resolve(const std::string& text, Lang lang,
@@ -135,6 +136,7 @@ inline std::unique_ptr<Resolved> resolve(const std::string& text, Lang lang,
   bool typescript = lang == Lang::Ts || lang == Lang::TsScript;
   ScopeResolver first(out->unresolved_mark, out->top_level_mark, typescript, resolve_types);
   first.visit_mut_program(out->program);
+  out->lint_may_find = first.lint_may_find();
   std::vector<uint32_t> once = contexts_of(out->program);
   ScopeResolver second(out->unresolved_mark, out->top_level_mark, typescript, resolve_types);
   second.visit_mut_program(out->program);

@@ -4,8 +4,10 @@
 #include "quarn/ecma/usage_analyzer/analyzer.h"
 #include "quarn/ecma/utils/js_number.h"
 
+#include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -134,12 +136,14 @@ class Analyzer final : public ast::Visit {
   }
 
  private:
-  // Restores the context on every exit.
+  // Restores the context on every exit. Kept as raw bytes: copied field by
+  // field, saving and restoring cost more than many a visit's own work.
   struct Saved {
+    static_assert(std::is_trivially_copyable_v<UsageContext>);
     Analyzer& a;
-    UsageContext ctx;
-    explicit Saved(Analyzer& an) : a(an), ctx(an.ctx_) {}
-    ~Saved() { a.ctx_ = ctx; }
+    unsigned char bytes[sizeof(UsageContext)];
+    explicit Saved(Analyzer& an) : a(an) { std::memcpy(bytes, &an.ctx_, sizeof bytes); }
+    ~Saved() { std::memcpy(&a.ctx_, bytes, sizeof bytes); }
     Saved(const Saved&) = delete;
     Saved& operator=(const Saved&) = delete;
   };

@@ -41,6 +41,27 @@ inline constexpr auto kVlqTable = [] {
   return t;
 }();
 
+// A value beyond the table, mostly the three digits of a name's index in a
+// file of thousands of names: out of line, so that the usual value's code
+// keeps its registers.
+[[gnu::noinline, gnu::cold]] inline char* put_long_vlq(char* p, int64_t value) {
+  uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
+                         : static_cast<uint64_t>(value) << 1;
+  if (v < (uint64_t{1} << 15)) {
+    p[0] = kBase64Digits[(v & 31) | 32];
+    p[1] = kBase64Digits[((v >> 5) & 31) | 32];
+    p[2] = kBase64Digits[v >> 10];
+    return p + 3;
+  }
+  do {
+    uint64_t digit = v & 31;
+    v >>= 5;
+    if (v != 0) digit |= 32;
+    *p++ = kBase64Digits[digit];
+  } while (v != 0);
+  return p;
+}
+
 // Writes VLQ digits through a raw pointer: the caller keeps room for a whole
 // segment (five values of at most seven digits, and a separator).
 inline char* put_vlq(char* p, int64_t value) {
@@ -50,15 +71,7 @@ inline char* put_vlq(char* p, int64_t value) {
     std::memcpy(p, entry.digits, 2);
     return p + entry.length;
   }
-  uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
-                         : static_cast<uint64_t>(value) << 1;
-  do {
-    uint64_t digit = v & 31;
-    v >>= 5;
-    if (v != 0) digit |= 32;
-    *p++ = kBase64Digits[digit];
-  } while (v != 0);
-  return p;
+  return put_long_vlq(p, value);
 }
 
 }  // namespace mappings_detail

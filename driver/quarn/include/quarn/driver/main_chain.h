@@ -150,7 +150,9 @@ struct HelperInjectionMember {
 // The lint rules: they read the program and report through HANDLER.
 struct LintMember {
   lints::LintRules rules;
-  void run(ast::Program& program) { lints::run_lint_rules(rules, program); }
+  // The resolver met nothing the rules that walk the tree could find.
+  bool walk_finds_nothing = false;
+  void run(ast::Program& program) { lints::run_lint_rules(rules, program, walk_finds_nothing); }
 };
 
 // The minifier over the compiled program, when `jsc.minify` asks for
@@ -346,6 +348,8 @@ struct ChainSettings {
   std::optional<std::span<const uint32_t>> jsx_starts;
   // The chain's output goes straight to the printer: no pass after the chain.
   bool printed_after_chain = false;
+  // The resolver's word on the program (`ScopeResolver::lint_may_find`).
+  bool lint_may_find = true;
   ChainSwitches switches;
 };
 
@@ -429,8 +433,9 @@ ChainSwitches chain_switches(const options::Config& merged, const Syntax& syntax
 std::unique_ptr<MainPassChain> build_main_chain(const ChainBuild& b, const ChainSwitches& on);
 
 // The resolver over a freshly parsed program: what every file goes through
-// before the chain.
-void resolve_program(ast::Program& program, Mark unresolved, Mark top_level, bool typescript,
+// before the chain. Whether a lint rule could find anything in it
+// (`ScopeResolver::lint_may_find`).
+bool resolve_program(ast::Program& program, Mark unresolved, Mark top_level, bool typescript,
                      bool resolve_types = true);
 
 // The `Tail` members after `after` that `on` switches on, built as the

@@ -98,7 +98,7 @@ const utils::UnusedRules kUnused = unused_rules();
 // under `kUnused` (the cast's own purity is the shared query's: `[x]` reads
 // `x`, which throws in its dead zone).
 utils::PureValue<bool> test_value(const Expr& test, const utils::EvalContext& ctx) {
-  utils::PureValue<bool> v = utils::expr_cast_to_bool(test, ctx);
+  utils::PureValue<bool> v = utils::expr_known_bool(test, ctx);
   if (v.value && v.pure) v.pure = !utils::expr_may_have_side_effects(test, ctx, kUnused);
   return v;
 }
@@ -592,7 +592,7 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
     }
     case Stmt::Kind::While: {
       ast::WhileStmt& w = s.as_while();
-      utils::PureValue<bool> v = utils::expr_cast_to_bool(*w.test, ctx_);
+      utils::PureValue<bool> v = utils::expr_known_bool(*w.test, ctx_);
       if (!v.value) return s;
       if (*v.value) {
         if (v.pure)
@@ -609,7 +609,7 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
     case Stmt::Kind::DoWhile: {
       if (has_conditional_stopper(s)) return s;
       ast::DoWhileStmt& d = s.as_do_while();
-      utils::PureValue<bool> v = utils::expr_cast_to_bool(*d.test, ctx_);
+      utils::PureValue<bool> v = utils::expr_known_bool(*d.test, ctx_);
       if (!v.pure || !v.value) return s;
       if (*v.value) return b::stmt_for(std::move(d.body), {.span = d.span});
       // The body runs once: it ends at its first jump.
@@ -730,8 +730,9 @@ void DeadBranchRemover::visit_mut_expr(Expr& e) {
                   !utils::expr_may_have_side_effects(*x.as_unary().arg, ctx_,
                                                      utils::Conversions::Run));
         };
-        if (!utils::expr_may_have_side_effects(*c.test, ctx_, utils::Conversions::Run) &&
-            undefined_like(*c.cons) && undefined_like(*c.alt))
+        // The arms first: the test's effects are a walk of it.
+        if (undefined_like(*c.cons) && undefined_like(*c.alt) &&
+            !utils::expr_may_have_side_effects(*c.test, ctx_, utils::Conversions::Run))
           e = std::move(*c.cons);
         break;
       }
@@ -806,7 +807,7 @@ void DeadBranchRemover::visit_mut_for_stmt(ast::ForStmt& s) {
     s.update = std::move(rest);
   }
   if (s.test) {
-    utils::PureValue<bool> v = utils::expr_cast_to_bool(**s.test, ctx_);
+    utils::PureValue<bool> v = utils::expr_known_bool(**s.test, ctx_);
     if (v.pure && v.value) {
       if (*v.value)
         s.test = ast::None;

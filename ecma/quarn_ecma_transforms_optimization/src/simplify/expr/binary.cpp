@@ -426,7 +426,7 @@ void ExprSimplifier::fold_binary(Expr& e) {
     }
     case BinaryOp::LogicalAnd:
     case BinaryOp::LogicalOr: {
-      utils::PureValue<bool> v = utils::expr_cast_to_bool(l, ctx_);
+      utils::PureValue<bool> v = utils::expr_known_bool(l, ctx_);
       if (!v.value) return;
       const bool is_and = op == BinaryOp::LogicalAnd;
       changed = true;

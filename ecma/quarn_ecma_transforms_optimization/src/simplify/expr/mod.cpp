@@ -417,7 +417,7 @@ void ExprSimplifier::fold_unary(Expr& e, const Expr* unknown_bang) {
         unknown_bang_ = &e;
         return;
       }
-      utils::PureValue<bool> v = utils::expr_cast_to_bool(arg, ctx_);
+      utils::PureValue<bool> v = utils::expr_known_bool(arg, ctx_);
       if (!v.value) {
         unknown_bang_ = &e;
         return;
@@ -501,7 +501,7 @@ void ExprSimplifier::fold_cond(Expr& e) {
   std::optional<utils::BinFacts::Use> use;
   if (t->is_bin() && (t->as_bin().left->is_bin() || t->as_bin().right->is_bin()))
     use.emplace(facts.emplace(), ctx_);
-  utils::PureValue<bool> v = utils::expr_cast_to_bool(*c.test, ctx_);
+  utils::PureValue<bool> v = utils::expr_known_bool(*c.test, ctx_);
   use.reset();
   if (!v.value) return;
   changed = true;

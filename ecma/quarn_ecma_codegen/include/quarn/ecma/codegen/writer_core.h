@@ -197,7 +197,7 @@ class WriterCore {
       : sink_(output),
         entries_(entries),
         entries_start_(entries ? entries->size() : 0),
-        run_begin_(entries_start_),
+        run_begin_bytes_(entries_start_ * sizeof(SrcmapEntry)),
         newline_(newline),
         special_(kAtLineStart | (entries ? kTracking : 0)) {}
 
@@ -322,14 +322,14 @@ class WriterCore {
   [[gnu::always_inline]] void record_position(BytePos pos) {
     if (pos.value == 0) return;
     std::vector<SrcmapEntry>& list = *entries_;
-    if (run_line_ == lines_written_ && run_column_ == column_ && run_begin_ < list.size())
-        [[unlikely]] {
+    if (run_line_ == lines_written_ && run_column_ == column_ &&
+        run_begin_bytes_ < list_bytes(list)) [[unlikely]] {
       if (list.back().pos == pos) return;
       return record_in_run(pos);
     }
     if (list.size() == list.capacity() || !run_positions_.empty()) [[unlikely]]
       return record_new_run(pos);
-    run_begin_ = list.size();
+    run_begin_bytes_ = list_bytes(list);
     run_line_ = lines_written_;
     run_column_ = column_;
     if (list.size() == list.capacity()) __builtin_unreachable();
@@ -338,6 +338,10 @@ class WriterCore {
   [[gnu::noinline]] void record_in_run(BytePos pos);
   [[gnu::noinline]] void record_new_run(BytePos pos);
   bool seen_in_run(BytePos pos);
+  static size_t list_bytes(const std::vector<SrcmapEntry>& list) {
+    return static_cast<size_t>(reinterpret_cast<const char*>(list.data() + list.size()) -
+                               reinterpret_cast<const char*>(list.data()));
+  }
   template <class>
   friend class WriterCore;
 
@@ -346,9 +350,11 @@ class WriterCore {
   // Entries before this index were in the list before this writer began.
   size_t entries_start_;
   // Entries arrive in output order, so an equal entry can only be among the
-  // last ones, those at the current output place: the run from run_begin_,
-  // recorded at (run_line_, run_column_).
-  size_t run_begin_;
+  // last ones, those at the current output place: the run from the entry
+  // run_begin_bytes_ into the list (a count of bytes, so that the usual test
+  // of it takes no division by the entry's size), recorded at (run_line_,
+  // run_column_).
+  size_t run_begin_bytes_;
   uint32_t run_line_ = UINT32_MAX;
   uint32_t run_column_ = 0;
   // Positions of a long run, for runs too long to scan.
@@ -371,7 +377,7 @@ template <class Other>
 void WriterCore<Sink>::adopt_state(WriterCore<Other>& other) {
   entries_ = other.entries_;
   entries_start_ = other.entries_start_;
-  run_begin_ = other.run_begin_;
+  run_begin_bytes_ = other.run_begin_bytes_;
   run_line_ = other.run_line_;
   run_column_ = other.run_column_;
   run_positions_ = std::move(other.run_positions_);

@@ -84,6 +84,9 @@ std::vector<Diagnostic> run_rule_captured(LintRule& rule, const ast::Program& pr
 
 // Runs every rule on the pool (the four as built in two walks), then emits their diagnostics
 // through HANDLER on this thread, all of the first rule's first. The program is not changed.
-void run_lint_rules(LintRules& rules, const ast::Program& program);
+// `walk_finds_nothing`: the resolver met no name declared twice in a scope and no write to a
+// `const` or an import, so the walk the const, bindings and parameter rules share has nothing to
+// find and is left out (the rules as built only).
+void run_lint_rules(LintRules& rules, const ast::Program& program, bool walk_finds_nothing = false);
 
 }  // namespace quarn::lints

@@ -209,7 +209,8 @@ using ErrorList = std::vector<ParseError>;
 // bytes: a file repeats its names, and a hit here costs one L1 read and two
 // comparisons instead of the atom hash and a read of the thread's atom cache.
 // `lo` and `hi` hold the name's bytes, zero beyond its end (no name holds a
-// NUL, so they tell its length too); an empty slot matches nothing.
+// NUL, so they tell its length too); for a longer name its first 16 bytes,
+// with the top bit of `hi` set; an empty slot matches nothing.
 struct NameSlot {
   uint64_t lo = 0;
   uint64_t hi = 0;
@@ -407,7 +408,7 @@ class Lexer {
   [[gnu::noinline]] void next_token_rest(std::optional<SpannedToken>& slot, bool line_break);
   [[gnu::noinline]] void next_token_off_inline(std::optional<SpannedToken>& slot);
   [[gnu::noinline]] void lex_new_name(SpannedToken& out, NameSlot& slot, size_t n);
-  [[gnu::noinline]] void lex_long_word(SpannedToken& out, const char* end, bool matchable);
+  [[gnu::noinline]] void lex_long_word(SpannedToken& out, const char* end);
   [[gnu::noinline]] void finish_other_token(std::optional<SpannedToken>& slot, uint8_t handler);
   void end_started_token(SpannedToken& out, uint16_t cls);
   [[gnu::always_inline]] inline void store_token_end(SpannedToken& out, BytePos start,

@@ -6,6 +6,7 @@
 // into its parent's.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -171,12 +172,27 @@ class BindingIndex {
         ids_.push_back(id);
         return size() - 1;
       }
-      for (uint32_t i = 0; i < kFew; ++i) names.many.emplace(names.syms[i], names.slots[i]);
+      names.many.resize(32);
+      for (uint32_t i = 0; i < kFew; ++i) place(names.many, names.syms[i], names.slots[i]);
       names.count = kFew + 1;
     }
-    auto [it, inserted] = names.many.try_emplace(id.sym, size());
-    if (inserted) ids_.push_back(id);
-    return it->second;
+    std::size_t mask = names.many.size() - 1;
+    for (std::size_t at = bucket(id.sym, mask);; at = (at + 1) & mask) {
+      Entry& e = names.many[at];
+      if (e.slot == kNone) break;
+      if (e.sym == id.sym) return e.slot;
+    }
+    // At most half full.
+    if (2 * names.count > names.many.size()) {
+      std::vector<Entry> bigger(2 * names.many.size());
+      for (const Entry& e : names.many)
+        if (e.slot != kNone) place(bigger, e.sym, e.slot);
+      names.many.swap(bigger);
+    }
+    ++names.count;
+    place(names.many, id.sym, size());
+    ids_.push_back(id);
+    return size() - 1;
   }
   uint32_t find(const ast::Id& id) const {
     uint32_t at = id.ctxt.value < by_ctxt_.size() ? by_ctxt_[id.ctxt.value] : kNone;
@@ -187,22 +203,42 @@ class BindingIndex {
         if (names.syms[i] == id.sym) return names.slots[i];
       return kNone;
     }
-    auto it = names.many.find(id.sym);
-    return it == names.many.end() ? kNone : it->second;
+    std::size_t mask = names.many.size() - 1;
+    for (std::size_t b = bucket(id.sym, mask);; b = (b + 1) & mask) {
+      const Entry& e = names.many[b];
+      if (e.slot == kNone) return kNone;
+      if (e.sym == id.sym) return e.slot;
+    }
   }
   const ast::Id& id(uint32_t slot) const { return ids_[slot]; }
   uint32_t size() const { return static_cast<uint32_t>(ids_.size()); }
 
  private:
   static constexpr uint32_t kFew = 6;
+  struct Entry {
+    Atom sym;
+    uint32_t slot = kNone;
+  };
   // The names of one context: a list while short (`count` at most `kFew`),
-  // then a map.
+  // then an open table by the atom's identity (`count` is one more than the
+  // names it holds), a power of two long.
   struct Names {
     uint32_t count = 0;
     uint32_t slots[kFew];
     Atom syms[kFew];
-    absl::flat_hash_map<Atom, uint32_t> many;
+    std::vector<Entry> many;
   };
+  static std::size_t bucket(Atom sym, std::size_t mask) {
+    // Equal atoms are one entry: its address is the key.
+    auto bits = std::bit_cast<uintptr_t>(sym);
+    return static_cast<std::size_t>(((bits >> 3) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  }
+  static void place(std::vector<Entry>& table, Atom sym, uint32_t slot) {
+    std::size_t mask = table.size() - 1;
+    std::size_t at = bucket(sym, mask);
+    while (table[at].slot != kNone) at = (at + 1) & mask;
+    table[at] = Entry{sym, slot};
+  }
   Names& names_of(uint32_t ctxt) {
     if (ctxt >= by_ctxt_.size())
       by_ctxt_.resize(std::max<std::size_t>(ctxt + 1, by_ctxt_.size() * 2), kNone);

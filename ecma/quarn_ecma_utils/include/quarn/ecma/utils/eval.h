@@ -63,6 +63,12 @@ struct PureValue {
 };
 
 PureValue<bool> expr_cast_to_bool(const ast::Expr& e, const EvalContext& ctx);
+// `expr_cast_to_bool(e).value` without the purity: cheaper where only a known
+// value matters.
+Evaluated<bool> expr_bool_value(const ast::Expr& e, const EvalContext& ctx);
+// `expr_cast_to_bool` where only a known value matters: the purity is worked
+// out only for one ({false, unknown} otherwise).
+PureValue<bool> expr_known_bool(const ast::Expr& e, const EvalContext& ctx);
 Evaluated<bool> expr_as_pure_bool(const ast::Expr& e, const EvalContext& ctx);
 PureValue<double> expr_cast_to_number(const ast::Expr& e, const EvalContext& ctx);
 Evaluated<double> expr_as_pure_number(const ast::Expr& e, const EvalContext& ctx);

@@ -51,6 +51,14 @@ class SubtreeCensus {
     else
       read();
   }
+  // Whether `node` was found without its construct when it was read, if an
+  // answer is kept; reads nothing. A member whose rewrites never add its
+  // construct where it was not passes such a node by.
+  bool known_without(const void* node) const {
+    if (answers_.empty()) return false;
+    auto it = answers_.find(node);
+    return it != answers_.end() && !it->second;
+  }
   // Drops the answer for `node`: the next question reads it again.
   void forget(const void* node) { answers_.erase(node); }
   // Reads `node` again after a rewrite below it and keeps the answer. The

@@ -179,13 +179,17 @@ class HookChain {
   void exit(typename E::Node& n) {
     each([&]<size_t I>() {
       using M = std::tuple_element_t<I, std::tuple<Ms...>>;
-      if (suspended_[I] != 0) {
-        if (suspended_[I] == depth_) suspended_[I] = 0;
-        return;
-      }
-      if constexpr (E::template kExits<M>) {
-        M& m = std::get<I>(members_);
-        if (m.active_) E::exit(m, n);
+      // A member skips from a node it has an enter hook for; at the others
+      // there is nothing to end, and nothing to call.
+      if constexpr (E::template kEnters<M> || E::template kExits<M>) {
+        if (suspended_[I] != 0) {
+          if (suspended_[I] == depth_) suspended_[I] = 0;
+          return;
+        }
+        if constexpr (E::template kExits<M>) {
+          M& m = std::get<I>(members_);
+          if (m.active_) E::exit(m, n);
+        }
       }
     });
     --depth_;

@@ -8,6 +8,8 @@
 // A declaration that refers to its own name keeps its form and place; the
 // declarations directly in a function body stay as they are.
 
+#include <vector>
+
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/visit/no_types.h"
 
@@ -17,6 +19,17 @@ class BlockScopedFunctionsPass : public ast::NoTypesVisitMut {
  public:
   void visit_mut_function(ast::Function& f) override;
   void visit_mut_block_stmt(ast::BlockStmt& b) override;
+  void visit_mut_ident(ast::Ident& i) override;
+
+ private:
+  // The declarations of the blocks around that would move, while their
+  // functions are walked, and whether their names occur in them.
+  struct Watched {
+    Atom sym;
+    SyntaxContext ctxt;
+    bool used;
+  };
+  std::vector<Watched> watched_;
 };
 
 BlockScopedFunctionsPass block_scoped_fn();

@@ -3,8 +3,12 @@
 // side when it is assumed to be an array), a loop over the loose iterator
 // helper, or the iterator protocol with the iterator closed on early exits.
 
+#include <cstdint>
+#include <vector>
+
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/traversal.h"
 
 namespace quarn::compat::es2015 {
 
@@ -30,5 +34,36 @@ class ForOf : public ast::NoTypesVisitMut {
 };
 
 ForOf for_of(ForOfConfig config);
+
+// The member in a shared walk: a loop is lowered at its exit, and the
+// protocol form's flags are declared before the statement of the innermost
+// list that holds it, as the member's own walk declares them.
+class ForOfHooks : public ast::HookMember {
+ public:
+  static constexpr bool kInserts = true;
+
+  explicit ForOfHooks(ForOfConfig config = {}) : config_(config) {}
+
+  void enter_module_items(ast::Vec<ast::ModuleItem>&) { frames_.emplace_back(); }
+  void exit_module_items(ast::Vec<ast::ModuleItem>&) { frames_.pop_back(); }
+  void enter_stmts(ast::Vec<ast::Stmt>&) { frames_.emplace_back(); }
+  void exit_stmts(ast::Vec<ast::Stmt>&) { frames_.pop_back(); }
+  void enter_module_item(ast::ModuleItem&) { ++frames_.back().depth; }
+  void exit_module_item(ast::ModuleItem&) { leave(); }
+  void enter_stmt(ast::Stmt& s);
+  void exit_stmt(ast::Stmt& s);
+
+ private:
+  struct Frame {
+    ast::Vec<ast::VarDeclarator> vars;
+    uint32_t depth = 0;
+  };
+  void leave();
+
+  ForOfConfig config_;
+  std::vector<Frame> frames_;
+  // Loops under a label being walked.
+  std::vector<const ast::Stmt*> labelled_;
+};
 
 }  // namespace quarn::compat::es2015

@@ -32,6 +32,14 @@ class ScopeResolver : public ast::ForwardVisitMut {
   ScopeResolver& operator=(ScopeResolver&&) = delete;
   ~ScopeResolver() override;
 
+  // After a program: whether a lint rule could find anything in it, that
+  // is whether some scope declares a name twice (parameters included) or
+  // something writes to a `const` or an imported binding. False only when
+  // neither; declarations no rule reads (functions without a body,
+  // `declare`d ones but `const`, namespaces, enums and their members) are
+  // left out.
+  bool lint_may_find() const;
+
  private:
   explicit ScopeResolver(std::unique_ptr<ast::VisitMut> impl);
   std::unique_ptr<ast::VisitMut> impl_;

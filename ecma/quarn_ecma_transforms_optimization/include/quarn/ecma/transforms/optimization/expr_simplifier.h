@@ -9,12 +9,13 @@
 
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/transforms/optimization/leaf_skipping_visit.h"
 #include "quarn/ecma/utils/eval.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::transforms::optimization {
 
-class ExprSimplifier : public ast::VisitMut {
+class ExprSimplifier : public LeafSkippingVisitMut {
  public:
   explicit ExprSimplifier(Mark unresolved_mark);
 
