@@ -217,6 +217,30 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{Mode::Module, "<a b={} />", "!EmptyJSXAttr@5..7"},
         StmtCase{Mode::Module, "<a:b.c />", "!Unexpected@4..5"}));
 
+// Among an element's children the byte after a "<" tells a child from a closing tag where it
+// can; after space or a comment the next token tells. Both ways read the same tree.
+TEST(JsxChildren, ByteAfterTagStartAndNextTokenAgree) {
+  struct Case {
+    const char* direct;
+    const char* spaced;
+  };
+  const Case cases[] = {
+      {"<a><b/></a>", "<a>< b/>< /a>"},
+      {"<a><b></b></a>", "<a>< b>< /b></ a>"},
+      {"<a><></></a>", "<a>< >< /></a>"},
+      {"<a>x<_b/>y<$c/>z<B/></a>", "<a>x< _b/>y< $c/>z</* c */B/></a>"},
+      {"<a><b.c></b.c></a>", "<a>< b.c></ b.c></a>"},
+      {"<a><b:c/></a>", "<a>< b:c/></a>"},
+      {"<a>{x}<b>{y}</b></a>", "<a>{x}<\n b>{y}<//c\n/b></a>"},
+  };
+  for (const Case& c : cases) {
+    auto direct = parse(Mode::Module, full(), c.direct);
+    auto spaced = parse(Mode::Module, full(), c.spaced);
+    ASSERT_TRUE(direct->ok && spaced->ok) << direct->errors << " / " << spaced->errors;
+    EXPECT_TRUE(ast::eq_ignore_span(direct->program, spaced->program)) << c.spaced;
+  }
+}
+
 // Strict-mode rules hold in a "use strict" script and class bodies, not only in modules; a
 // strict function body makes its own name and parameters strict. Sloppy code keeps them.
 INSTANTIATE_TEST_SUITE_P(

@@ -50,7 +50,8 @@ std::string tag_text(const ast::JSXElementName& n) {
 bool same_tag(const ast::JSXElementName& open, const ast::JSXElementName& close) {
   using NK = ast::JSXElementName::Kind;
   if (open.kind() == NK::Ident && close.kind() == NK::Ident)
-    return open.as_ident().sym.str() == close.as_ident().sym.str();
+    return open.as_ident().sym == close.as_ident().sym ||
+           open.as_ident().sym.str() == close.as_ident().sym.str();
   return tag_text(open) == tag_text(close);
 }
 
@@ -246,8 +247,15 @@ PResult<BoxExpr> Parser::parse_jsx_element_body(BytePos start, bool forced, LexM
       const Token* c = QUARN_TRY(require_cur());
       if (c->type() == TokenType::JSXTagStart) {
         BytePos ts_start = cur_pos();
-        const Token* p = peek_token();
-        if (p && p->type() == TokenType::BinOp && p->bin_op() == BinOpToken::Div) {
+        // The byte after the "<" mostly tells a closing tag from a child: a look-ahead for the
+        // "/" only where it does not.
+        const ChildTag tag = child_tag_here();
+        bool closing_tag = tag == ChildTag::Closing;
+        if (tag == ChildTag::Unknown) {
+          const Token* p = peek_token();
+          closing_tag = p && p->type() == TokenType::BinOp && p->bin_op() == BinOpToken::Div;
+        }
+        if (closing_tag) {
           advance();
           QUARN_TRY(bump_required());
           if (is(TokenType::JSXTagEnd)) {

@@ -792,6 +792,18 @@ class Parser {
   PResult<ast::IdentName> parse_jsx_ident();
   PResult<ast::JSXAttrOrSpread> parse_jsx_attr();
   PResult<ast::JSXElementChild> parse_jsx_child();
+  // At the "<" among the children of an element (cur_ loaded), by the byte after it: a child
+  // element or fragment (a name or `>`), a closing tag (a "/" that starts no comment), or either.
+  enum class ChildTag : uint8_t { Opening, Closing, Unknown };
+  ChildTag child_tag_here() {
+    const std::string_view next = input_.text_at(cur_->span.hi, 2);
+    if (next.empty()) return ChildTag::Unknown;
+    const auto ch = static_cast<unsigned char>(next[0]);
+    if (ch == '>' || ch == '_' || ch == '$' || ((ch | 0x20) >= 'a' && (ch | 0x20) <= 'z'))
+      return ChildTag::Opening;
+    if (ch == '/' && next.size() == 2 && next[1] != '/' && next[1] != '*') return ChildTag::Closing;
+    return ChildTag::Unknown;
+  }
 
   // ---- TypeScript hooks (typescript.cpp)
   PResult<ast::Box<ast::TsType>> ts_parse_type();
