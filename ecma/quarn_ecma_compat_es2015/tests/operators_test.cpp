@@ -291,8 +291,7 @@ TEST(ArrowOperatorsAndComputedKeysHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
       "x = { m() { return { [this.k]: () => ({ [typeof this]: 1 }) }; }, m: 2, [p]: q };",
       "x = { a: function () { var { [k]: v } = o; }, b: 1 }; y = { c: class { [d]() {} } };",
       "if (c) x = { [k]: 1 }; else { y = () => { switch (z) { case 1: return { [k]: 2 }; } }; }",
-      "export const o = { [k]: 1, __proto__: p, [j]: 2 }; export const f = () => ({ [k]: { [j]: "
-      "3 } });",
+      "export const o = { [k]: 1, __proto__: p, [j]: 2 }, f = () => ({ [k]: { [j]: 3 } });",
       "x = { [k]: 1, ...s }; y = { a: { [k]: 1, ...s }, b: 2 }; z = { a: 1, a: 2, ...s };",
       "\"use strict\"; f = () => [() => ({ [k]: this }), () => ({ [j]: arguments })];",
   };
