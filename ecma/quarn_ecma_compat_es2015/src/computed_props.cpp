@@ -6,12 +6,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "quarn/common/scoped_assign.h"
+#include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/call_temporaries.h"
-#include "quarn/ecma/utils/stmt_list.h"
-#include "quarn/ecma/utils/subtree_census.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2015 {
 
@@ -21,13 +20,8 @@ namespace {
 
 using ast::build::boxed;
 
-// With a census, each block, function and class is read once per run: the
-// statement lists ask before anything below them is lowered, so what it
-// read is still the tree's. The object literals' own questions, asked after
-// their insides were lowered, read afresh.
 class ComputedKeyFinder : public ast::NoTypesVisit {
  public:
-  explicit ComputedKeyFinder(utils::SubtreeCensus* census) : census_(census) {}
   bool found = false;
   void visit_computed_prop_name(const ast::ComputedPropName&) override { found = true; }
   // `a[k]` and `super[k]` read a property: not a computed name.
@@ -40,25 +34,38 @@ class ComputedKeyFinder : public ast::NoTypesVisit {
   void visit_expr(const ast::Expr& e) override {
     if (!found) ast::visit_children_with(e, *this);
   }
-  void visit_block_stmt(const ast::BlockStmt& b) override {
-    utils::SubtreeCensus::read(census_, &b, found, [&] { ast::visit_children_with(b, *this); });
-  }
-  void visit_function(const ast::Function& f) override {
-    utils::SubtreeCensus::read(census_, &f, found, [&] { ast::visit_children_with(f, *this); });
-  }
-  void visit_class(const ast::Class& c) override {
-    utils::SubtreeCensus::read(census_, &c, found, [&] { ast::visit_children_with(c, *this); });
-  }
-
- private:
-  utils::SubtreeCensus* census_;
 };
 
 template <class Node>
-bool has_computed_key(const Node& n, utils::SubtreeCensus* census = nullptr) {
-  ComputedKeyFinder f(census);
+bool has_computed_key(const Node& n) {
+  ComputedKeyFinder f;
   ast::visit_with(n, f);
   return f.found;
+}
+
+// Whether a key of the literal itself is computed.
+bool has_own_computed_key(const ast::ObjectLit& lit) {
+  for (const ast::PropOrSpread& ps : lit.props) {
+    if (!ps.is_prop()) continue;
+    const ast::Prop& p = *ps.as_prop();
+    switch (p.kind()) {
+      case ast::Prop::Kind::KeyValue:
+        if (p.as_key_value().key.is_computed()) return true;
+        break;
+      case ast::Prop::Kind::Method:
+        if (p.as_method().key.is_computed()) return true;
+        break;
+      case ast::Prop::Kind::Getter:
+        if (p.as_getter().key.is_computed()) return true;
+        break;
+      case ast::Prop::Kind::Setter:
+        if (p.as_setter().key.is_computed()) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
 }
 
 // `__proto__: v` (not computed) sets the prototype; defined as a property it
@@ -118,85 +125,8 @@ ast::PropName copy_key(const ast::PropName& k) {
   return ast::clone(k);
 }
 
-}  // namespace
-
-ComputedPropsPass computed_props(ComputedPropsConfig config) {
-  return ComputedPropsPass(config);
-}
-
-void ComputedPropsPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
-  visit_mut_stmt_like(items);
-}
-void ComputedPropsPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
-  ScopedAssign body(in_params_, false);
-  visit_mut_stmt_like(stmts);
-}
-
-void ComputedPropsPass::visit_mut_arrow_expr(ast::ArrowExpr& a) {
-  // The parameters' own temporaries stay outside: the body's declarations
-  // are not visible to the parameter list.
-  {
-    ScopedAssign params(in_params_, true);
-    for (ast::Pat& p : a.params) visit_mut_pat(p);
-  }
-  ScopedAssign body(in_params_, false);
-  ScopedAssign taken(vars_, {});
-  visit_mut_block_stmt_or_expr(*a.body);
-  utils::declare_in_arrow_body(a, ast::take(vars_));
-}
-
-void ComputedPropsPass::visit_mut_param(ast::Param& p) {
-  ScopedAssign params(in_params_, true);
-  ast::NoTypesVisitMut::visit_mut_param(p);
-}
-
-void ComputedPropsPass::visit_mut_assign_pat(ast::AssignPat& p) {
-  if (!in_params_) return ast::NoTypesVisitMut::visit_mut_assign_pat(p);
-  visit_mut_pat(*p.left);
-  ScopedAssign taken(vars_, {});
-  visit_mut_expr(*p.right);
-  p.right = utils::call_with_own_vars(ast::take(p.right), ast::take(vars_));
-}
-
-void ComputedPropsPass::visit_mut_assign_pat_prop(ast::AssignPatProp& p) {
-  if (!in_params_ || !p.value) return ast::NoTypesVisitMut::visit_mut_assign_pat_prop(p);
-  ScopedAssign taken(vars_, {});
-  visit_mut_expr(**p.value);
-  *p.value = utils::call_with_own_vars(ast::take(*p.value), ast::take(vars_));
-}
-
-template <class T>
-void ComputedPropsPass::visit_mut_stmt_like(ast::Vec<T>& list) {
-  std::optional<utils::SubtreeCensus> own;
-  if (!census_) own.emplace();
-  ScopedAssign census(census_, census_ ? census_ : &*own);
-  utils::visit_list_with_inserts(list, [&](T& item, utils::StmtInserts& inserts) {
-    if (!has_computed_key(item, census_)) return;
-    ComputedPropsPass inner(config_);
-    inner.census_ = census_;
-    utils::visit_item(inner, item);
-    if (!inner.vars_.empty())
-      inserts.before.push_back(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
-          b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(inner.vars_)})))));
-  });
-}
-
-void ComputedPropsPass::visit_mut_expr(ast::Expr& e) {
-  ast::visit_mut_children_with(e, *this);
-  if (!e.is_object()) return;
-  ast::ObjectLit& lit = e.as_object();
-  for (uint32_t i = 0; i < lit.props.size(); ++i) {
-    if (!has_computed_key(lit.props[i])) continue;
-    // Object spread is lowered before; a literal still holding one after the
-    // first computed key keeps its form.
-    for (uint32_t j = i; j < lit.props.size(); ++j)
-      if (lit.props[j].is_spread()) return;
-    e = rewrite(lit, i);
-    return;
-  }
-}
-
-ast::Expr ComputedPropsPass::rewrite(ast::ObjectLit& lit, uint32_t first) {
+ast::Expr rewrite(ast::ObjectLit& lit, uint32_t first, bool loose,
+                  ast::Vec<ast::VarDeclarator>& vars) {
   Span span = lit.span;
   Mark mark = Mark::fresh(Mark::root());
   SyntaxContext ctxt = SyntaxContext::empty().apply_mark(mark);
@@ -220,7 +150,6 @@ ast::Expr ComputedPropsPass::rewrite(ast::ObjectLit& lit, uint32_t first) {
   }
   ast::Expr initial_lit = b::expr_object({.props = std::move(initial)});
 
-  bool loose = config_.loose;
   if (!loose && rest == 1 && !has_accessors) {
     ast::Prop& p = *lit.props[first].as_prop();
     if (p.is_key_value()) {
@@ -303,7 +232,7 @@ ast::Expr ComputedPropsPass::rewrite(ast::ObjectLit& lit, uint32_t first) {
             boxed(ast::Expr(map)),
             b::member_prop_computed(boxed(assign(ast::Expr(key), std::move(computed), Span()))));
         *k.as_computed().expr = ast::Expr(key);
-        vars_.push_back(b::var_declarator(b::pat_ident(key)));
+        vars.push_back(b::var_declarator(b::pat_ident(key)));
       }
       ast::Expr init = b::expr_bin(ast::BinaryOp::LogicalOr, boxed(slot()),
                                    boxed(b::expr_object({.span = as})), {.span = as});
@@ -335,9 +264,133 @@ ast::Expr ComputedPropsPass::rewrite(ast::ObjectLit& lit, uint32_t first) {
   }
   if (pending) flush(false);
   steps.push_back(boxed(ast::Expr(obj)));
-  vars_.push_back(b::var_declarator(b::pat_ident(obj), {.span = span}));
-  if (has_accessors) vars_.push_back(b::var_declarator(b::pat_ident(map)));
+  vars.push_back(b::var_declarator(b::pat_ident(obj), {.span = span}));
+  if (has_accessors) vars.push_back(b::var_declarator(b::pat_ident(map)));
   return b::expr_seq({.exprs = std::move(steps)});
+}
+
+}  // namespace
+
+void ComputedPropsHooks::enter_stmts(ast::Vec<ast::Stmt>& stmts) {
+  open(&stmts, Frame::List);
+  in_params_.push_back(false);
+}
+
+void ComputedPropsHooks::exit_stmts(ast::Vec<ast::Stmt>&) {
+  in_params_.pop_back();
+  frames_.pop_back();
+}
+
+void ComputedPropsHooks::leave_stmt() {
+  Frame& f = frames_.back();
+  if (--f.depth == 0 && !f.vars.empty())
+    insert_before(b::stmt_decl(b::decl_var(
+        ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = ast::take(f.vars)})))));
+}
+
+ast::Vec<ast::VarDeclarator> ComputedPropsHooks::close() {
+  ast::Vec<ast::VarDeclarator> made = ast::take(frames_.back().vars);
+  frames_.pop_back();
+  return made;
+}
+
+// The body of an arrow: no parameter list, and an expression body's own
+// temporaries.
+void ComputedPropsHooks::enter_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {
+  in_params_.push_back(false);
+  if (body.is_expr()) open(&body, Frame::Body);
+}
+
+void ComputedPropsHooks::exit_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {
+  in_params_.pop_back();
+  if (frames_.empty() || frames_.back().owner != &body || frames_.back().kind != Frame::Body)
+    return;
+  ast::Vec<ast::VarDeclarator> made = close();
+  if (made.empty() || !body.is_expr()) return;
+  ast::Box<ast::Expr> value = ast::take(body.as_expr());
+  body = b::block_stmt_or_expr_block_stmt(
+      {.stmts = b::list<ast::Stmt>(b::var_stmt(ast::VarDeclKind::Var, std::move(made)),
+                                   b::stmt_return({.arg = std::move(value)}))});
+}
+
+void ComputedPropsHooks::enter_assign_pat(ast::AssignPat& p) {
+  if (in_params()) defaults_.push_back(p.right.get());
+}
+
+void ComputedPropsHooks::exit_assign_pat(ast::AssignPat& p) {
+  if (closes(p.right.get())) p.right = utils::call_with_own_vars(ast::take(p.right), close());
+}
+
+void ComputedPropsHooks::enter_assign_pat_prop(ast::AssignPatProp& p) {
+  if (in_params() && p.value) defaults_.push_back((*p.value).get());
+}
+
+void ComputedPropsHooks::exit_assign_pat_prop(ast::AssignPatProp& p) {
+  if (p.value && closes((*p.value).get()))
+    *p.value = utils::call_with_own_vars(ast::take(*p.value), close());
+}
+
+void ComputedPropsHooks::enter_member_prop(ast::MemberProp& p) {
+  if (p.is_computed()) member_keys_.push_back(&p.as_computed());
+}
+
+void ComputedPropsHooks::enter_super_prop(ast::SuperProp& p) {
+  if (p.is_computed()) member_keys_.push_back(&p.as_computed());
+}
+
+void ComputedPropsHooks::exit_computed_prop_name(ast::ComputedPropName& c) {
+  if (!member_keys_.empty() && member_keys_.back() == &c)
+    member_keys_.pop_back();
+  else
+    ++computed_seen_;
+}
+
+void ComputedPropsHooks::enter_expr(ast::Expr& e) {
+  if (!defaults_.empty() && defaults_.back() == &e) {
+    defaults_.pop_back();
+    open(&e, Frame::Default);
+  }
+  if (e.is_arrow()) {
+    // Its parameters are a parameter list.
+    arrows_.push_back(&e);
+    in_params_.push_back(true);
+  } else if (e.is_object()) {
+    objects_.emplace_back(&e, computed_seen_);
+  }
+}
+
+void ComputedPropsHooks::exit_expr(ast::Expr& e) {
+  if (!arrows_.empty() && arrows_.back() == &e) {
+    arrows_.pop_back();
+    in_params_.pop_back();
+  }
+  if (!objects_.empty() && objects_.back().first == &e) {
+    uint64_t seen = objects_.back().second;
+    objects_.pop_back();
+    if (e.is_object()) {
+      if (seen == computed_seen_ && !has_own_computed_key(e.as_object())) return;
+      lower(e);
+    }
+  }
+}
+
+void ComputedPropsHooks::lower(ast::Expr& e) {
+  ast::ObjectLit& lit = e.as_object();
+  for (uint32_t i = 0; i < lit.props.size(); ++i) {
+    if (!has_computed_key(lit.props[i])) continue;
+    // Object spread is lowered before; a literal still holding one after the
+    // first computed key keeps its form, and its computed keys count for the
+    // literals around it.
+    for (uint32_t j = i; j < lit.props.size(); ++j) {
+      if (lit.props[j].is_spread()) {
+        ++computed_seen_;
+        return;
+      }
+    }
+    if (frames_.empty()) internal_error("computed properties walked outside a statement list");
+    e = rewrite(lit, i, config_.loose, frames_.back().vars);
+    return;
+  }
 }
 
 }  // namespace quarn::compat::es2015

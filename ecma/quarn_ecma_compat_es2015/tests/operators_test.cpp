@@ -5,6 +5,7 @@
 #include <string>
 
 #include "quarn/ecma/compat/es2015/arrow.h"
+#include "quarn/ecma/compat/es2015/computed_props.h"
 #include "quarn/ecma/compat/es2015/duplicate_keys.h"
 #include "quarn/ecma/compat/es2015/instanceof.h"
 #include "quarn/ecma/compat/es2015/spread.h"
@@ -243,6 +244,64 @@ TEST(ArrowAndOperatorHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
   ast::testing::expect_same_print(
       Harness{}, [] { return ast::BoxedPass::make(ArrowsThenOperators<true>()); },
       [] { return ast::BoxedPass::make(ArrowsThenOperators<false>()); }, inputs);
+}
+
+// Computed keys after arrows and the four single-node members, in one walk
+// from the program's list, print what the six walks in turn print: the keys
+// repeated keys made computed are lowered in the same walk, an arrow's
+// expression body that became a function's return takes the temporaries
+// before it, and a default value keeps its own.
+template <bool Shared, bool Loose>
+class ArrowsOperatorsThenKeys : public ast::VisitMut {
+ public:
+  void visit_mut_program(ast::Program& p) override {
+    Mark mark = ast::testing::row_context().unresolved_mark;
+    helpers::Helpers record = helpers::new_helpers(false);
+    helpers::HELPERS.set(record, [&] {
+      if constexpr (Shared) {
+        using Chain = ast::HookChain<ArrowHooks, DuplicateKeysHooks, StickyRegexHooks,
+                                     InstanceOfHooks, TypeOfSymbolHooks, ComputedPropsHooks>;
+        ast::TraversalVisitMut<Chain> walk{
+            Chain(ArrowHooks(mark), DuplicateKeysHooks(), StickyRegexHooks(), InstanceOfHooks(),
+                  TypeOfSymbolHooks(), ComputedPropsHooks({.loose = Loose}))};
+        walk.visit_mut_module_items(p.as_module().body);
+        walk.hooks().member<0>().finish(p);
+      } else {
+        arrow_pass(mark).visit_mut_program(p);
+        DuplicateKeysPass keys;
+        StickyRegexPass sticky;
+        InstanceOfPass instance;
+        TypeOfSymbolPass type;
+        for (ast::ModuleItem& item : p.as_module().body) keys.visit_mut_module_item(item);
+        for (ast::ModuleItem& item : p.as_module().body) sticky.visit_mut_module_item(item);
+        for (ast::ModuleItem& item : p.as_module().body) instance.visit_mut_module_item(item);
+        for (ast::ModuleItem& item : p.as_module().body) type.visit_mut_module_item(item);
+        computed_props({.loose = Loose}).visit_mut_program(p);
+      }
+    });
+  }
+};
+
+TEST(ArrowOperatorsAndComputedKeysHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
+  const char* inputs[] = {
+      "f = () => ({ [k]: this, a: 1 }); g = (x) => ({ a: x, a: typeof x, b: /y/y });",
+      "function h(a = { [k]: 1 }, { b = { [j]: () => j } }) { return () => ({ [a]: this }); }",
+      "f = (a = { [k]: arguments }) => ({ get [g()]() { return this; }, set [g()](v) {} });",
+      "x = { a: { b: 1, b: 2 }, c: o[k], [k]: { d: { [e]: 1 }, f: super_ } };",
+      "x = { m() { return { [this.k]: () => ({ [typeof this]: 1 }) }; }, m: 2, [p]: q };",
+      "x = { a: function () { var { [k]: v } = o; }, b: 1 }; y = { c: class { [d]() {} } };",
+      "if (c) x = { [k]: 1 }; else { y = () => { switch (z) { case 1: return { [k]: 2 }; } }; }",
+      "export const o = { [k]: 1, __proto__: p, [j]: 2 }, f = () => ({ [k]: { [j]: 3 } });",
+      "x = { [k]: 1, ...s }; y = { a: { [k]: 1, ...s }, b: 2 }; z = { a: 1, a: 2, ...s };",
+      "\"use strict\"; f = () => [() => ({ [k]: this }), () => ({ [j]: arguments })];",
+  };
+  Harness h;
+  ast::testing::expect_same_print(
+      h, [] { return ast::BoxedPass::make(ArrowsOperatorsThenKeys<true, false>()); },
+      [] { return ast::BoxedPass::make(ArrowsOperatorsThenKeys<false, false>()); }, inputs);
+  ast::testing::expect_same_print(
+      h, [] { return ast::BoxedPass::make(ArrowsOperatorsThenKeys<true, true>()); },
+      [] { return ast::BoxedPass::make(ArrowsOperatorsThenKeys<false, true>()); }, inputs);
 }
 
 struct SpreadOptions {

@@ -47,6 +47,42 @@ TEST(Es3Hooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
   }
 }
 
+// Reserved words renamed in the keys' and members' walk print what the three
+// walks in turn print: a shorthand or pattern property that takes a quoted
+// key keeps it, and exports renamed in the walk are exported again at the end.
+TEST(Es3AndReservedWordHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
+  struct InTurn : ast::VisitMut {
+    void visit_mut_module(ast::Module& m) override {
+      props.visit_mut_module(m);
+      members.visit_mut_module(m);
+      words.visit_mut_module(m);
+    }
+    PropLits props;
+    MemberExprLits members;
+    Es3ReservedWords words = reserved_words_pass(true);
+  };
+  using Chain = ast::HookChain<PropLitsHooks, MemberExprLitsHooks, Es3ReservedWordsHooks>;
+  const char* inputs[] = {
+      "var int = { int, char: a.char, 'goto': goto.byte }; x = { long() { return long; } };",
+      "var { int, char = int.long, 'b': [float] } = o; function f({ byte = 1 }, short) {}",
+      "export var int = 1, b = int; export function goto() {} export class char {} export { "
+      "long };",
+      "export { byte } from 'm'; export { a as final } from 'n'; import { int as x, short } "
+      "from 'o';",
+      "export default function native() { return <int a={int}><Native /></int>; } var long;",
+      "label: for (var double in o) { if (double) continue label; } x = o.volatile(throws);",
+  };
+  Harness h;
+  h.syntax.es.jsx = true;
+  ast::testing::expect_same_print(
+      h,
+      [] {
+        return ast::BoxedPass::make(ast::TraversalVisitMut<Chain>(
+            Chain(PropLitsHooks(), MemberExprLitsHooks(), Es3ReservedWordsHooks(true))));
+      },
+      [] { return ast::BoxedPass::make(InTurn()); }, inputs);
+}
+
 TEST(MemberExprLits, Table) {
   const PassRow<> rows[] = {
       {.input = "obj.class; obj.default; obj.await; obj.yield; obj.int; obj.eval; "

@@ -180,49 +180,60 @@ bool select_with_class_parts(const ChainRow& row, const CompatConfig& c) {
 struct HookSettings {
   bool no_document_all = false;
   bool pure_getters = false;
+  bool loose = false;
   es2015::ForOfConfig for_of;
 };
 
 HookSettings hook_settings(const CompatConfig& c) {
   return {.no_document_all = c.assumptions.no_document_all,
           .pure_getters = c.assumptions.pure_getters,
+          .loose = c.loose,
           .for_of = {.loose = c.loose, .assume_array = c.loose || c.assumptions.iterable_is_array}};
 }
 
 // Groups of hook members that may share a walk, each in the chain's order:
 // where two or more of a group run one after the other, the first runs the
 // group's walk with those members switched on and the others run nothing.
-template <class Chain>
-MemberPass build_hook_group(std::span<const bool> on, const HookSettings&) {
+
+// Property keys, member names and reserved words; the renamed exports are
+// exported again at the end of the program's list, so the walk starts there.
+MemberPass build_es5_group(std::span<const bool> on, const HookSettings&) {
+  using Chain =
+      ast::HookChain<quarn::compat::es3::PropLitsHooks, quarn::compat::es3::MemberExprLitsHooks,
+                     quarn::compat::es3::Es3ReservedWordsHooks>;
   std::array<bool, Chain::kSize> active{};
   std::copy_n(on.begin(), Chain::kSize, active.begin());
-  return over_items([active](const ChainCall&) {
-    ast::TraversalVisitMut<Chain> walk;
+  return over_lists([active](const ChainCall&) {
+    ast::TraversalVisitMut<Chain> walk(Chain(quarn::compat::es3::PropLitsHooks(),
+                                             quarn::compat::es3::MemberExprLitsHooks(),
+                                             quarn::compat::es3::Es3ReservedWordsHooks(true)));
     for (size_t i = 0; i < Chain::kSize; ++i) walk.hooks().set_active(i, active[i]);
     return walk;
   });
 }
 
-// Arrows and the single-node members after them: the arrows' scopes end with
-// the program, which declares what the top level gave them.
-MemberPass build_arrow_group(std::span<const bool> on, const HookSettings&) {
-  using Chain =
-      ast::HookChain<es2015::ArrowHooks, es2015::DuplicateKeysHooks, es2015::StickyRegexHooks,
-                     es2015::InstanceOfHooks, es2015::TypeOfSymbolHooks>;
+// Arrows, the single-node members after them and computed keys: the arrows'
+// scopes end with the program, which declares what the top level gave them;
+// computed keys declare temporaries in statement lists, so the walk starts at
+// the program's list.
+MemberPass build_arrow_group(std::span<const bool> on, const HookSettings& s) {
+  using Chain = ast::HookChain<es2015::ArrowHooks, es2015::DuplicateKeysHooks,
+                               es2015::StickyRegexHooks, es2015::InstanceOfHooks,
+                               es2015::TypeOfSymbolHooks, es2015::ComputedPropsHooks>;
   std::array<bool, Chain::kSize> active{};
   std::copy_n(on.begin(), Chain::kSize, active.begin());
-  return [active](ast::Program& p, const ChainCall& call) {
+  return [active, loose = s.loose](ast::Program& p, const ChainCall& call) {
     // Super properties come only from the source.
     bool supers = ecma::census_has(call.census, ecma::SyntaxFeature::Super);
     ast::TraversalVisitMut<Chain> walk(
         Chain(es2015::ArrowHooks(call.unresolved_mark, supers), es2015::DuplicateKeysHooks(),
-              es2015::StickyRegexHooks(), es2015::InstanceOfHooks(), es2015::TypeOfSymbolHooks()));
+              es2015::StickyRegexHooks(), es2015::InstanceOfHooks(), es2015::TypeOfSymbolHooks(),
+              es2015::ComputedPropsHooks({.loose = loose})));
     for (size_t i = 0; i < Chain::kSize; ++i) walk.hooks().set_active(i, active[i]);
-    if (p.is_module()) {
-      for (ast::ModuleItem& item : p.as_module().body) walk.visit_mut_module_item(item);
-    } else {
-      for (ast::Stmt& s : p.as_script().body) walk.visit_mut_stmt(s);
-    }
+    if (p.is_module())
+      walk.visit_mut_module_items(p.as_module().body);
+    else
+      walk.visit_mut_stmts(p.as_script().body);
     if (active[0]) walk.hooks().member<0>().finish(p);
   };
 }
@@ -274,11 +285,10 @@ struct HookGroup {
 };
 
 constexpr HookGroup kHookGroups[] = {
-    {{"arrow", "duplicate_keys", "sticky_regex", "instanceof", "typeof_symbol"}, build_arrow_group},
+    {{"arrow", "duplicate_keys", "sticky_regex", "instanceof", "typeof_symbol", "computed_props"},
+     build_arrow_group},
     {{"shorthand_property", "function_name", "for_of"}, build_names_group},
-    {{"prop_lits", "member_expr_lits"},
-     build_hook_group<ast::HookChain<quarn::compat::es3::PropLitsHooks,
-                                     quarn::compat::es3::MemberExprLitsHooks>>},
+    {{"prop_lits", "member_expr_lits", "reserved_word"}, build_es5_group},
     {{"logical_assignments", "nullish_coalescing", "optional_chaining", "optional_catch_binding"},
      build_short_circuit_group},
 };
@@ -516,29 +526,28 @@ MemberPass build_parameters(const CompatConfig& c) {
   });
 }
 
-MemberPass build_arrow(const CompatConfig&) {
-  return alone(0, 0);
+MemberPass build_arrow(const CompatConfig& c) {
+  return alone(0, 0, hook_settings(c));
 }
 
-MemberPass build_duplicate_keys(const CompatConfig&) {
-  return alone(0, 1);
+MemberPass build_duplicate_keys(const CompatConfig& c) {
+  return alone(0, 1, hook_settings(c));
 }
 
-MemberPass build_sticky_regex(const CompatConfig&) {
-  return alone(0, 2);
+MemberPass build_sticky_regex(const CompatConfig& c) {
+  return alone(0, 2, hook_settings(c));
 }
 
-MemberPass build_instanceof(const CompatConfig&) {
-  return alone(0, 3);
+MemberPass build_instanceof(const CompatConfig& c) {
+  return alone(0, 3, hook_settings(c));
 }
 
-MemberPass build_typeof_symbol(const CompatConfig&) {
-  return alone(0, 4);
+MemberPass build_typeof_symbol(const CompatConfig& c) {
+  return alone(0, 4, hook_settings(c));
 }
 
 MemberPass build_computed_props(const CompatConfig& c) {
-  bool loose = c.loose;
-  return over_lists(QUARN_MAKE(es2015::computed_props({.loose = loose})));
+  return alone(0, 5, hook_settings(c));
 }
 
 MemberPass build_destructuring(const CompatConfig& c) {
@@ -571,7 +580,7 @@ MemberPass build_member_expr_lits(const CompatConfig&) {
 }
 
 MemberPass build_reserved_word(const CompatConfig&) {
-  return over_lists(QUARN_MAKE(quarn::compat::es3::reserved_words_pass(true)));
+  return alone(2, 2);
 }
 
 MemberPass build_edge_default_param(const CompatConfig&) {

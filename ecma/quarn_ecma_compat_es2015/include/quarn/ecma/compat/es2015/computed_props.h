@@ -10,9 +10,12 @@
 // through a mutator map applied by `_define_enumerable_properties`. The
 // temporaries are declared right before the statement holding the literal.
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "quarn/ecma/ast/node_ops.h"
-#include "quarn/ecma/utils/subtree_census.h"
-#include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/hooks_pass.h"
 
 namespace quarn::compat::es2015 {
 
@@ -20,31 +23,81 @@ struct ComputedPropsConfig {
   bool loose = false;
 };
 
-class ComputedPropsPass : public ast::NoTypesVisitMut {
+// Literals are rewritten at their exit, after what they hold. Temporaries go
+// before the statement of the innermost list being walked, into an arrow's
+// expression body (which becomes a block), or, in a parameter list, into an
+// arrow called in place of the default value.
+class ComputedPropsHooks : public ast::HookMember {
  public:
-  explicit ComputedPropsPass(ComputedPropsConfig config) : config_(config) {}
+  static constexpr bool kInserts = true;
 
-  void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override;
-  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;
-  void visit_mut_expr(ast::Expr& e) override;
-  void visit_mut_arrow_expr(ast::ArrowExpr& a) override;
-  void visit_mut_param(ast::Param& p) override;
-  void visit_mut_assign_pat(ast::AssignPat& p) override;
-  void visit_mut_assign_pat_prop(ast::AssignPatProp& p) override;
+  explicit ComputedPropsHooks(ComputedPropsConfig config = {}) : config_(config) {}
+
+  void enter_module_items(ast::Vec<ast::ModuleItem>& items) { open(&items, Frame::List); }
+  void exit_module_items(ast::Vec<ast::ModuleItem>&) { frames_.pop_back(); }
+  void enter_stmts(ast::Vec<ast::Stmt>& stmts);
+  void exit_stmts(ast::Vec<ast::Stmt>&);
+  void enter_module_item(ast::ModuleItem&) { ++frames_.back().depth; }
+  void exit_module_item(ast::ModuleItem&) { leave_stmt(); }
+  void enter_stmt(ast::Stmt&) { ++frames_.back().depth; }
+  void exit_stmt(ast::Stmt&) { leave_stmt(); }
+  void enter_param(ast::Param&) { in_params_.push_back(true); }
+  void exit_param(ast::Param&) { in_params_.pop_back(); }
+  void enter_block_stmt_or_expr(ast::BlockStmtOrExpr& body);
+  void exit_block_stmt_or_expr(ast::BlockStmtOrExpr& body);
+  void enter_assign_pat(ast::AssignPat& p);
+  void exit_assign_pat(ast::AssignPat& p);
+  void enter_assign_pat_prop(ast::AssignPatProp& p);
+  void exit_assign_pat_prop(ast::AssignPatProp& p);
+  // `a[k]` and `super[k]` read a property: their key is no computed name.
+  void enter_member_prop(ast::MemberProp& p);
+  void enter_super_prop(ast::SuperProp& p);
+  void exit_computed_prop_name(ast::ComputedPropName& c);
+  void enter_expr(ast::Expr& e);
+  void exit_expr(ast::Expr& e);
 
  private:
-  template <class T>
-  void visit_mut_stmt_like(ast::Vec<T>& list);
-  ast::Expr rewrite(ast::ObjectLit& lit, uint32_t first);
+  struct Frame {
+    enum Kind : uint8_t { List, Body, Default };
+    // An owner is told by its kind as well: a node and its first field share
+    // an address.
+    const void* owner = nullptr;
+    Kind kind = List;
+    uint32_t depth = 0;
+    ast::Vec<ast::VarDeclarator> vars;
+  };
+
+  void open(const void* owner, Frame::Kind kind) { frames_.push_back({owner, kind, 0, {}}); }
+  void leave_stmt();
+  bool closes(const void* owner) const {
+    return !frames_.empty() && frames_.back().owner == owner &&
+           frames_.back().kind == Frame::Default;
+  }
+  ast::Vec<ast::VarDeclarator> close();
+  bool in_params() const { return !in_params_.empty() && in_params_.back(); }
+  void lower(ast::Expr& e);
 
   ComputedPropsConfig config_;
-  ast::Vec<ast::VarDeclarator> vars_;
-  // What the key finder read, while the outermost list is lowered.
-  utils::SubtreeCensus* census_ = nullptr;
-  // Walking a parameter list, whose defaults need temporaries of their own.
-  bool in_params_ = false;
+  std::vector<Frame> frames_;
+  // Whether a parameter list is walked, innermost last: its default values
+  // take temporaries of their own.
+  std::vector<bool> in_params_;
+  std::vector<const ast::Expr*> arrows_;
+  std::vector<const ast::Expr*> defaults_;
+  std::vector<const ast::ComputedPropName*> member_keys_;
+  // Computed names walked so far, and the count at each object literal's
+  // entry: a literal below which none was walked holds none but those of
+  // its own keys a member before this one made.
+  uint64_t computed_seen_ = 0;
+  std::vector<std::pair<const ast::Expr*, uint64_t>> objects_;
 };
 
-ComputedPropsPass computed_props(ComputedPropsConfig config);
+using ComputedPropsPass = ast::HooksPass<ComputedPropsHooks>;
+
+// Inline, so that only its users build the walk of the member alone (the
+// chain runs it in its group's walk).
+inline ComputedPropsPass computed_props(ComputedPropsConfig config) {
+  return ComputedPropsPass(ast::HookChain<ComputedPropsHooks>(ComputedPropsHooks(config)));
+}
 
 }  // namespace quarn::compat::es2015
