@@ -217,6 +217,9 @@ class UseScan final : public ast::Visit {
 
   // `with` or a use of `eval` may reach any name.
   bool poisoned = false;
+  // No candidate is used inside a nested function and no `eval` or `with`
+  // is there: their bodies hold nothing the scan looks for.
+  bool skip_bodies = false;
 
   void declared(const Candidate& c) { cands_[index_.at(c.id)].declared = true; }
 
@@ -269,6 +272,15 @@ class UseScan final : public ast::Visit {
     ++hoisted_fn_depth_;
     ast::Visit::visit_fn_decl(n);
     --hoisted_fn_depth_;
+  }
+  void visit_function(const ast::Function& n) override {
+    if (!skip_bodies) return ast::Visit::visit_function(n);
+    visit_params(n.params);
+    visit_decorators(n.decorators);
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& n) override {
+    if (!skip_bodies) return ast::Visit::visit_arrow_expr(n);
+    visit_pats(n.params);
   }
 
  private:
@@ -468,6 +480,15 @@ bool FullOptimizer::hoist_object_properties(ast::Vec<Item>& stmts,
   if (cands.empty()) return false;
 
   UseScan scan(cands);
+  // What the analysis saw in nested functions holds for the scan's names:
+  // an alias's reads become its target's during the visit.
+  scan.skip_bodies = !names_eval_ && !data_->top.has_with_stmt;
+  for (const Candidate& c : cands) {
+    if (!scan.skip_bodies) break;
+    const usage_analyzer::VarUsage* u = data_->find(c.id);
+    if (!u || u->used_in_other_function || u->recursive_use || alias_targets_.contains(c.id))
+      scan.skip_bodies = false;
+  }
   params(scan);
   size_t next = 0;
   for (uint32_t i = 0; i < stmts.size(); ++i) {

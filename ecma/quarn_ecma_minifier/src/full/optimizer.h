@@ -399,6 +399,8 @@ class FullOptimizer final : public ast::VisitMut {
   // Lexical names declared right in a switch case: a later case may read
   // them before their declaration runs (and throw).
   absl::flat_hash_set<ast::Id> case_lexical_names_;
+  // Some identifier of the unit is named `eval` (read or bound).
+  bool names_eval_ = true;
   // The function being visited may name `arguments`, which aliases its
   // parameters outside strict code.
   bool parameters_aliased_ = true;

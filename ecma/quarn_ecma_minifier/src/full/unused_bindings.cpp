@@ -114,9 +114,12 @@ struct DeclaredNames final : ast::Visit {
   absl::flat_hash_set<Atom>& vars;
   absl::flat_hash_set<Atom>& lexical;
   absl::flat_hash_set<ast::Id>& in_cases;
+  const Atom eval_name{"eval"};
+  bool names_eval = false;
   DeclaredNames(absl::flat_hash_set<Atom>& v, absl::flat_hash_set<Atom>& l,
                 absl::flat_hash_set<ast::Id>& c)
       : vars(v), lexical(l), in_cases(c) {}
+  void visit_ident(const ast::Ident& id) override { names_eval |= id.sym == eval_name; }
   void visit_switch_stmt(const ast::SwitchStmt& n) override {
     for (const ast::SwitchCase& c : n.cases)
       for (const Stmt& s : c.cons) {
@@ -195,6 +198,7 @@ void FullOptimizer::analyze_unit(const ast::Program& unit) {
     names.visit_module(*m);
   else
     names.visit_script(unit.as_script());
+  names_eval_ = names.names_eval;
 }
 
 bool FullOptimizer::binding_unused(const ast::Ident& id) const {
