@@ -453,6 +453,15 @@ bool FullOptimizer::hoist_object_properties(ast::Vec<Item>& stmts,
                                             const std::function<void(ast::Visit&)>& params) {
   if (!options_.hoist_props || ctx_.exported || ctx_.asm_code) return false;
   ValueRules rules{options_.keep_fnames, options_.keep_classnames};
+  // What the analysis saw already sets the scan's verdict: the object seen
+  // whole or by a computed key, a property written, or no property read by
+  // name. An alias's reads become its target's during the visit.
+  auto ruled_out = [&](const ast::Id& id) {
+    const usage_analyzer::VarUsage* u = data_->find(id);
+    return u && !alias_targets_.contains(id) &&
+           (u->used_as_reference || u->dynamic_key_access || u->property_write_count != 0 ||
+            !u->has_property_access);
+  };
   std::vector<Candidate> cands;
   for (uint32_t i = 0; i < stmts.size(); ++i) {
     const ast::Stmt* item = stmt_of(stmts[i]);
@@ -466,6 +475,7 @@ bool FullOptimizer::hoist_object_properties(ast::Vec<Item>& stmts,
     for (uint32_t d = 0; d < decl.decls.size(); ++d) {
       const ast::VarDeclarator& vd = decl.decls[d];
       if (!vd.name.is_ident() || !vd.init || !(*vd.init)->is_object()) continue;
+      if (ruled_out(ast::to_id(vd.name.as_ident().id))) continue;
       auto props = split_props((*vd.init)->as_object(), rules);
       if (!props) continue;
       Candidate c;
