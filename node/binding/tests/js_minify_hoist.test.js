@@ -31,6 +31,9 @@ test('a local object read only by its own fixed names becomes one variable per p
       'function f(){const o_a=1,o_b=2;{let o={a:3};log(o.a)}var g=()=>o_b;return o_a+g()}log(f());'],
     [on, 'function f(){var o={a:1},p={b:2};return o.a+p.b}log(f());',
       'function f(){var o_a=1,p_b=2;return o_a+p_b}log(f());'],
+    // Reads in nested functions are reads too.
+    [on, 'function f(){var o={a:1,b:2};return[()=>o.a,function(){return o.b}]}log(f()[0](),f()[1]());',
+      'function f(){var o_a=1,o_b=2;return[()=>o_a,function(){return o_b}]}log(f()[0](),f()[1]());'],
     // A parameter default does not see the body's `var`.
     [on, 'var o={a:5};function f(x=()=>o.a){var o={a:1};return o.a+x()}log(f());',
       'var o={a:5};function f(x=()=>o.a){var o_a=1;return o_a+x()}log(f());'],
@@ -97,8 +100,12 @@ test('an object that is seen as an object, or may be seen before its declaration
     'function f(){var h=()=>o.a;var o={a:1};return h()}try{log(f())}catch(e){log(e.name)}',
     'function f(){var o={a:1};return g();function g(){return o.a}}try{log(f())}catch(e){log(e.name)}',
     'function f(){var o={a:o};return o.a}log(f());',
+    // Seen whole, or read by a default, inside a nested function.
+    'function f(){var o={a:1,b:2};return function(){return g(o)}()}function g(p){return p.a+p.b}log(f());',
+    'function f(){var o={a:1};var g=function(p=o){return p.a};return g()}log(f());',
     // Reachable by name.
     'function f(){var o={a:1};return eval("o.a")}log(f());',
+    'function f(){var o={a:1};return function(){return eval("o.a")}()}log(f());',
     // Top-level names are shared with other scripts.
     'var o={a:1,b:2};log(o.a+o.b);',
     // asm.js code keeps its shape.
@@ -113,7 +120,10 @@ test('an object that is seen as an object, or may be seen before its declaration
       'function f(){var o={C:class{}};return o.C.name}log(f());'],
   ]);
   // Sloppy only: the strict run rejects the input as the output alike.
-  check([[on, 'function f(){var o={a:1};with({})return o.a}log(f());', 'function f(){var o={a:1};with({})return o.a}log(f());']]);
+  check([
+    'function f(){var o={a:1};with({})return o.a}log(f());',
+    'function f(){var o={a:1};return function(){with({})return o.a}()}log(f());',
+  ].map((src) => [on, src, src]));
 });
 
 test('split declarations run as the input under the default options', () => {

@@ -220,6 +220,19 @@ test('functions read once move into their read, one moved into another', () => {
     [on, 'function f(x) { var v = function () { return g(); }; log(x); function g() { return v(); } var w = () => h() + x; function h() { return 1; } return [w][0](); }',
       'function f(x){var v=function(){return function(){return v()}()};log(x);return[()=>(function(){return 1})()+x][0]()}'],
   ], 'log(f(1),f());');
+  // Reads inside nested functions: a plain call of a declared function
+  // (in a body or a parameter's default) takes it; any other read, or one of
+  // a variable's function, keeps the binding.
+  check([
+    [on, 'function f(x) { function g(a) { return a + 1; } return function () { return g(x); }; }',
+      'function f(x){return function(){return function(a){return a+1}(x)}}'],
+    [on, 'function f(x) { function g(a) { return a + 1; } return function (y = g(x)) { return y; }; }',
+      'function f(x){return function(y=function(a){return a+1}(x)){return y}}'],
+    [on, 'function f(x) { function g(a) { return a + 1; } return function () { return [g][0](x); }; }',
+      'function f(x){function g(a){return a+1}return function(){return[g][0](x)}}'],
+    [on, 'function f(x) { var g = function (a) { return a + 1; }; return () => g(x); }',
+      'function f(x){var g=function(a){return a+1};return()=>g(x)}'],
+  ], 'log(f(1)(),f(2)());');
 });
 
 test('literals read by functions made after their declaration', () => {

@@ -629,7 +629,7 @@ void FullOptimizer::bin_steps(ast::BinExpr& n) {
     const Expr* m = &*mid;
     while (m->is_paren()) m = &*m->as_paren().expr;
     utils::PureValue<bool> v{false, std::nullopt};
-    if (!m->is_bin() || m->as_bin().op != n.op) v = utils::expr_cast_to_bool(*mid, eval_);
+    if (!m->is_bin() || m->as_bin().op != n.op) v = utils::expr_known_bool(*mid, eval_);
     if (v.value && v.pure && *v.value == (n.op == BinaryOp::LogicalAnd)) {
       *mid = b::expr_invalid({.span = ast::span_of(*mid)});
       changed_ = true;

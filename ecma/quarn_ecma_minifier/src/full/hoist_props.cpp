@@ -217,6 +217,9 @@ class UseScan final : public ast::Visit {
 
   // `with` or a use of `eval` may reach any name.
   bool poisoned = false;
+  // No candidate is used inside a nested function and no `eval` or `with`
+  // is there: their bodies hold nothing the scan looks for.
+  bool skip_bodies = false;
 
   void declared(const Candidate& c) { cands_[index_.at(c.id)].declared = true; }
 
@@ -269,6 +272,15 @@ class UseScan final : public ast::Visit {
     ++hoisted_fn_depth_;
     ast::Visit::visit_fn_decl(n);
     --hoisted_fn_depth_;
+  }
+  void visit_function(const ast::Function& n) override {
+    if (!skip_bodies) return ast::Visit::visit_function(n);
+    visit_params(n.params);
+    visit_decorators(n.decorators);
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& n) override {
+    if (!skip_bodies) return ast::Visit::visit_arrow_expr(n);
+    visit_pats(n.params);
   }
 
  private:
@@ -441,6 +453,15 @@ bool FullOptimizer::hoist_object_properties(ast::Vec<Item>& stmts,
                                             const std::function<void(ast::Visit&)>& params) {
   if (!options_.hoist_props || ctx_.exported || ctx_.asm_code) return false;
   ValueRules rules{options_.keep_fnames, options_.keep_classnames};
+  // What the analysis saw already sets the scan's verdict: the object seen
+  // whole or by a computed key, a property written, or no property read by
+  // name. An alias's reads become its target's during the visit.
+  auto ruled_out = [&](const ast::Id& id) {
+    const usage_analyzer::VarUsage* u = data_->find(id);
+    return u && !alias_targets_.contains(id) &&
+           (u->used_as_reference || u->dynamic_key_access || u->property_write_count != 0 ||
+            !u->has_property_access);
+  };
   std::vector<Candidate> cands;
   for (uint32_t i = 0; i < stmts.size(); ++i) {
     const ast::Stmt* item = stmt_of(stmts[i]);
@@ -454,6 +475,7 @@ bool FullOptimizer::hoist_object_properties(ast::Vec<Item>& stmts,
     for (uint32_t d = 0; d < decl.decls.size(); ++d) {
       const ast::VarDeclarator& vd = decl.decls[d];
       if (!vd.name.is_ident() || !vd.init || !(*vd.init)->is_object()) continue;
+      if (ruled_out(ast::to_id(vd.name.as_ident().id))) continue;
       auto props = split_props((*vd.init)->as_object(), rules);
       if (!props) continue;
       Candidate c;
@@ -468,6 +490,15 @@ bool FullOptimizer::hoist_object_properties(ast::Vec<Item>& stmts,
   if (cands.empty()) return false;
 
   UseScan scan(cands);
+  // What the analysis saw in nested functions holds for the scan's names:
+  // an alias's reads become its target's during the visit.
+  scan.skip_bodies = !names_eval_ && !data_->top.has_with_stmt;
+  for (const Candidate& c : cands) {
+    if (!scan.skip_bodies) break;
+    const usage_analyzer::VarUsage* u = data_->find(c.id);
+    if (!u || u->used_in_other_function || u->recursive_use || alias_targets_.contains(c.id))
+      scan.skip_bodies = false;
+  }
   params(scan);
   size_t next = 0;
   for (uint32_t i = 0; i < stmts.size(); ++i) {

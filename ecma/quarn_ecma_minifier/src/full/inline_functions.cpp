@@ -74,6 +74,9 @@ struct FindReads final : ast::VisitMut {
   uint32_t in_value = 0;
 
   FewContexts ctxts;
+  // No candidate is read inside a nested function: their bodies hold
+  // nothing the walk counts.
+  bool skip_bodies = false;
 
   Read* find(const ast::Ident& i) {
     if (!ctxts.may_hold(i.ctxt)) return nullptr;
@@ -127,11 +130,18 @@ struct FindReads final : ast::VisitMut {
   void visit_mut_function(ast::Function& n) override {
     bool strict = has_use_strict(n);
     stricter += strict;
-    in(functions, [&] { VisitMut::visit_mut_function(n); });
+    in(functions, [&] {
+      if (!skip_bodies) return VisitMut::visit_mut_function(n);
+      visit_mut_params(n.params);
+      visit_mut_decorators(n.decorators);
+    });
     stricter -= strict;
   }
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
-    in(functions, [&] { VisitMut::visit_mut_arrow_expr(n); });
+    in(functions, [&] {
+      if (!skip_bodies) return VisitMut::visit_mut_arrow_expr(n);
+      visit_mut_pats(n.params);
+    });
   }
   void visit_mut_class(ast::Class& n) override {
     // Class bodies are strict code.
@@ -178,6 +188,7 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
   std::vector<Candidate> candidates;
   FindReads find;
   find.strict = ctx_.strict_code || options_.module_;
+  find.skip_bodies = true;
   for (uint32_t i = 0; i < items.size(); ++i) {
     Stmt* s = stmt_of(items[i]);
     if (!s || !s->is_decl()) continue;
@@ -220,6 +231,10 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
     // `arguments` of its own, and only called shows no identity: a nested
     // function may make it at its call, in code as strict.
     r.nested_calls = !declarator;
+    // The analysis saw every read in a nested function, and an alias's
+    // reads become this name's during the visit.
+    if (u->used_in_other_function || alias_targets_.contains(ast::to_id(*id)))
+      find.skip_bodies = false;
     find.reads.insert_or_assign(ast::to_id(*id), r);
     find.ctxts.add(id->ctxt);
     candidates.push_back({i, declarator});

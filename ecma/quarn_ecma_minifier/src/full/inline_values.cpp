@@ -197,8 +197,10 @@ struct LateReadCounts {
   LateReads reads;
   uint32_t first_named = 0;
 
+  // Only declarations from item `first` on are asked about: reads in items
+  // up to it count for none of them.
   template <class Item>
-  explicit LateReadCounts(const ast::Vec<Item>& items) {
+  LateReadCounts(const ast::Vec<Item>& items, uint32_t first) {
     reads.module_items = !std::is_same_v<Item, Stmt>;
     for (uint32_t j = 0; j < items.size(); ++j)
       if (const ast::VarDecl* var = var_decl_of(items[j]))
@@ -208,7 +210,7 @@ struct LateReadCounts {
                                       LateReads::Entry{.decl = j});
             reads.ctxts.add(d.name.as_ident().id.ctxt);
           }
-    for (uint32_t j = 0; j < items.size(); ++j) {
+    for (uint32_t j = first + 1; j < items.size(); ++j) {
       reads.at = j;
       visit_item(reads, items[j]);
     }
@@ -292,6 +294,7 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
   if (!options_.reduce_vars && options_.inline_ == 0) return;
   if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
   std::optional<LateReadCounts> late;
+  const std::size_t indexed = collected_.index_values.size();
   for (uint32_t index = 0; index < items.size(); ++index) {
     Item& item = items[index];
     const ast::VarDecl* var = var_decl_of(item);
@@ -322,7 +325,7 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
       // after the declaration when all of them come later in the list.
       if (u->used_in_other_function && alias) continue;
       if (u->used_in_other_function) {
-        if (!late) late.emplace(items);
+        if (!late) late.emplace(items, index);
         if (!late->all_late(index, ast::to_id(id), u->reference_count)) continue;
       }
       if (id.ctxt == top_level_ctxt_) {
@@ -356,7 +359,9 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
       if (alias) alias_targets_.insert(ast::to_id(v.as_ident()));
     }
   }
-  if (!collected_.index_values.empty()) {
+  // Writes to the arrays of enclosing lists were sought when those were
+  // recorded, over this list too.
+  if (collected_.index_values.size() > indexed) {
     WrittenElements w;
     w.values = &collected_.index_values;
     for (const Item& item : items) visit_item(w, item);

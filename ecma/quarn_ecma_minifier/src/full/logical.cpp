@@ -41,7 +41,7 @@ void FullOptimizer::simplify_logical(Expr& e, int levels) {
   const Expr& first = n->left->is_bin() ? *n->right : *n->left;
   const Expr& second = n->left->is_bin() ? *n->left : *n->right;
   if (utils::expr_value_type(first) != utils::JsType::Bool) return;
-  utils::PureValue<bool> right = utils::expr_cast_to_bool(*n->right, eval_);
+  utils::PureValue<bool> right = utils::expr_known_bool(*n->right, eval_);
   if (!right.pure || !right.value || *right.value != (n->op == BinaryOp::LogicalAnd)) return;
   if (utils::expr_value_type(second) != utils::JsType::Bool) return;
   changed_ = true;

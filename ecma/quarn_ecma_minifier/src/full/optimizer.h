@@ -251,7 +251,7 @@ class FullOptimizer final : public ast::VisitMut {
   template <class Item>
   void merge_same_name_declarators(ast::Vec<Item>& items);
   bool binding_unused(const ast::Ident& id) const;
-  static bool names_arguments(const ast::Function& f);
+  bool names_arguments(const ast::Function& f) const;
   void drop_unused_declarators(ast::Stmt& s);
   bool binding_unread_but_written(const ast::Ident& id) const;
   void drop_unread_initializer(ast::VarDeclarator& d, ast::VarDeclKind kind);
@@ -399,6 +399,11 @@ class FullOptimizer final : public ast::VisitMut {
   // Lexical names declared right in a switch case: a later case may read
   // them before their declaration runs (and throw).
   absl::flat_hash_set<ast::Id> case_lexical_names_;
+  // Some identifier of the unit is named `eval` (read or bound).
+  bool names_eval_ = true;
+  // Each function of the unit as the pass found it, and whether its body or
+  // parameters name `arguments` (see `names_arguments`).
+  absl::flat_hash_map<const ast::Function*, bool> arguments_named_;
   // The function being visited may name `arguments`, which aliases its
   // parameters outside strict code.
   bool parameters_aliased_ = true;

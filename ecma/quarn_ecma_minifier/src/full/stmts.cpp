@@ -488,7 +488,7 @@ void FullOptimizer::if_to_expr(Stmt& s) {
 
 void FullOptimizer::optimize_loop_with_constant_test(Stmt& s) {
   if (ast::WhileStmt* w = s.get_while()) {
-    utils::PureValue<bool> t = utils::expr_cast_to_bool(*w->test, eval_);
+    utils::PureValue<bool> t = utils::expr_known_bool(*w->test, eval_);
     if (t.value && !*t.value) {
       // The whole loop goes when its test is free of effects, else only the body.
       if (t.pure && droppable(*w->test) && reducible(s)) {
@@ -502,7 +502,7 @@ void FullOptimizer::optimize_loop_with_constant_test(Stmt& s) {
   ast::ForStmt* f = s.get_for();
   if (!f) return;
   if (f->test) {
-    utils::PureValue<bool> t = utils::expr_cast_to_bool(**f->test, eval_);
+    utils::PureValue<bool> t = utils::expr_known_bool(**f->test, eval_);
     if (t.value && !*t.value && reducible(*f->body)) {
       if (preserve_vars(*f->body) || f->init || f->update) changed_ = true;
       if (f->init) {

@@ -110,13 +110,51 @@ bool is_string_stmt(const Stmt& s) {
   return e->is_lit() && e->as_lit().is_str();
 }
 
+// The unit's declared names, whether an identifier is named `eval`, and
+// which functions name `arguments` as `ArgumentsUse` sees it: one walk.
 struct DeclaredNames final : ast::Visit {
   absl::flat_hash_set<Atom>& vars;
   absl::flat_hash_set<Atom>& lexical;
   absl::flat_hash_set<ast::Id>& in_cases;
+  absl::flat_hash_map<const ast::Function*, bool>& arguments_named;
+  const Atom eval_name{"eval"};
+  const Atom arguments_name{"arguments"};
+  bool names_eval = false;
+  // The function whose `arguments` a name here would be: none in a
+  // constructor, an accessor or a decorator, which no function's walk reads.
+  bool* arguments_of = nullptr;
   DeclaredNames(absl::flat_hash_set<Atom>& v, absl::flat_hash_set<Atom>& l,
-                absl::flat_hash_set<ast::Id>& c)
-      : vars(v), lexical(l), in_cases(c) {}
+                absl::flat_hash_set<ast::Id>& c, absl::flat_hash_map<const ast::Function*, bool>& a)
+      : vars(v), lexical(l), in_cases(c), arguments_named(a) {}
+  void visit_ident(const ast::Ident& id) override {
+    names_eval |= id.sym == eval_name;
+    if (arguments_of && id.sym == arguments_name) *arguments_of = true;
+  }
+  template <class Walk>
+  void in_function(bool* own, Walk walk) {
+    bool* outer = std::exchange(arguments_of, own);
+    walk();
+    arguments_of = outer;
+  }
+  void visit_function(const ast::Function& n) override {
+    in_function(nullptr, [&] { visit_decorators(n.decorators); });
+    bool named = false;
+    in_function(&named, [&] {
+      visit_params(n.params);
+      visit_opt_block_stmt(n.body);
+    });
+    // Filled after the walk: the table may grow inside it.
+    arguments_named.insert_or_assign(&n, named);
+  }
+  void visit_constructor(const ast::Constructor& n) override {
+    in_function(nullptr, [&] { ast::Visit::visit_constructor(n); });
+  }
+  void visit_getter_prop(const ast::GetterProp& n) override {
+    in_function(nullptr, [&] { ast::Visit::visit_getter_prop(n); });
+  }
+  void visit_setter_prop(const ast::SetterProp& n) override {
+    in_function(nullptr, [&] { ast::Visit::visit_setter_prop(n); });
+  }
   void visit_switch_stmt(const ast::SwitchStmt& n) override {
     for (const ast::SwitchCase& c : n.cases)
       for (const Stmt& s : c.cons) {
@@ -190,11 +228,12 @@ void FullOptimizer::analyze_unit(const ast::Program& unit) {
     own_usage_ = usage_analyzer::analyze_usage(unit, eval_.unresolved_ctxt);
     data_ = &own_usage_;
   }
-  DeclaredNames names(var_names_, lexical_names_, case_lexical_names_);
+  DeclaredNames names(var_names_, lexical_names_, case_lexical_names_, arguments_named_);
   if (const ast::Module* m = unit.get_module())
     names.visit_module(*m);
   else
     names.visit_script(unit.as_script());
+  names_eval_ = names.names_eval;
 }
 
 bool FullOptimizer::binding_unused(const ast::Ident& id) const {
@@ -461,8 +500,11 @@ void FullOptimizer::drop_unused_fn_decls(ast::Vec<Item>& items) {
 template void FullOptimizer::drop_unused_fn_decls(ast::Vec<Stmt>&);
 template void FullOptimizer::drop_unused_fn_decls(ast::Vec<ast::ModuleItem>&);
 
-bool FullOptimizer::names_arguments(const ast::Function& f) {
+// Asked as a function's visit starts, before anything in it changed: the
+// unit's walk answers for the functions it saw.
+bool FullOptimizer::names_arguments(const ast::Function& f) const {
   if (!f.body) return false;
+  if (auto it = arguments_named_.find(&f); it != arguments_named_.end()) return it->second;
   ArgumentsUse args;
   args.visit_block_stmt(*f.body);
   for (const ast::Param& p : f.params) args.visit_param(p);
