@@ -107,6 +107,8 @@ class LineCursor {
   }
   size_t line() const { return line_; }
   uint32_t start() const { return line_start_; }
+  // Its positions, line break included (all to the end of the file on the last).
+  uint32_t length() const { return line_length_; }
 
  private:
   [[gnu::noinline]] bool search(const std::vector<BytePos>& starts, BytePos pos) {
@@ -364,9 +366,12 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   uint32_t last_line = 0xFFFFFFFFu;
   CharPosCursor line_cursor, pos_cursor;
   // The UTF-16 offset of the line of the last position, and its start (0:
-  // none yet).
+  // none yet); whether that line is all ASCII, so that its columns are
+  // counts of bytes.
   Utf16Offset line_chars = 0;
   uint32_t line_chars_at = 0;
+  bool line_ascii = false;
+  const std::vector<MultiByteEntry>* wide = nullptr;
   LineCursor lines;
   const std::vector<BytePos>* starts = nullptr;
   bool ascii = false;
@@ -455,7 +460,8 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
         file_start = current->start_pos().value;
         file_length = current->end_pos().value - file_start;
         starts = &current->line_starts();
-        ascii = current->multibyte_table().empty();
+        wide = &current->multibyte_table();
+        ascii = wide->empty();
         line_cursor = {};
         pos_cursor = {};
         line_chars_at = 0;
@@ -470,11 +476,18 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
     // In a file all ASCII a column is a count of bytes.
     uint32_t column = pos - line_lo;
     if (!ascii) {
-      if (line_chars_at != line_lo) {
+      if (line_chars_at != line_lo) [[unlikely]] {
         line_chars = bytepos_to_char_pos(*current, BytePos(line_lo), line_cursor);
         line_chars_at = line_lo;
+        // The first character beyond ASCII at or after the line's start.
+        size_t next = line_cursor.index;
+        line_ascii = next == wide->size() || (*wide)[next].pos.value - line_lo >= lines.length();
+        // Positions on the line are counted on from its start.
+        pos_cursor = line_cursor;
       }
-      column = static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) - line_chars);
+      if (!line_ascii)
+        column =
+            static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) - line_chars);
     }
     uint32_t name_id = sourcemap::Token::kNone;
     if (names) {
