@@ -402,8 +402,10 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
                       sourcemap::MappingsState::kBreakBlock);
     p = limit = mappings->data();
   }
+  // Inlined, so that the write state stays in registers: a call takes the
+  // state's address, and every byte stored through `p` reloads it.
   auto put = [&](uint32_t dst_line, uint32_t dst_col, uint32_t src_line, uint32_t src_col,
-                 uint32_t src_id, uint32_t name_id) {
+                 uint32_t src_id, uint32_t name_id) __attribute__((always_inline)) {
     if constexpr (kEncode) {
       size_t n = state.room_for(dst_line);
       if (static_cast<size_t>(limit - p) < n) [[unlikely]] {
