@@ -235,7 +235,9 @@ class NameIds {
 
   NameIds() : table_(std::move(kept_)) {
     kept_ = {};
-    if (!table_.slots.empty()) {
+    if (table_.slots.empty()) {
+      grow();
+    } else {
       mask_ = table_.slots.size() - 1;
       limit_ = table_.slots.size() / 2;
     }
@@ -251,7 +253,6 @@ class NameIds {
 
   template <class List>
   uint32_t id_of(const Atom& name, List& names) {
-    if (table_.used.size() >= limit_) grow();
     const uint64_t key = std::bit_cast<uint64_t>(name);
     const size_t mask = mask_;
     Slot* slots = table_.slots.data();
@@ -259,10 +260,13 @@ class NameIds {
       Slot& s = slots[i];
       if (s.key == key) return s.id;
       if (s.key == 0) {
-        s = {key, static_cast<uint32_t>(names.size())};
+        const auto id = static_cast<uint32_t>(names.size());
+        s = {key, id};
         table_.used.push_back(static_cast<uint32_t>(i));
         names.emplace_back(name.str());
-        return s.id;
+        // Grown after a name is added, so that a name found takes no test.
+        if (table_.used.size() >= limit_) grow();
+        return id;
       }
     }
   }
@@ -291,7 +295,7 @@ class NameIds {
   }
   static thread_local Table kept_;
   Table table_;
-  // The table grows when it holds limit_ names (none yet: at once).
+  // The table grows when it holds limit_ names.
   size_t mask_ = 0, limit_ = 0;
 };
 thread_local NameIds::Table NameIds::kept_;

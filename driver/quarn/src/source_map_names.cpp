@@ -37,17 +37,25 @@ void SourceMapNames::finish() {
   // by one; a name passes only names after it, so that equal positions keep
   // their order even when the moves run out and the sort finishes the work.
   size_t moves = 4 * items_.size() + 64;
-  for (size_t i = 1; i < items_.size() && moves != 0; ++i) {
+  // The lowest place a name moved to: an equal pair lies no further back
+  // than the place before it (the names before that were in order, one a
+  // position).
+  size_t lowest = first_unsorted_;
+  for (size_t i = first_unsorted_; i < items_.size() && moves != 0; ++i) {
     if (!before(items_[i], items_[i - 1])) continue;
     Item item = items_[i];
     size_t j = i;
     for (; j > 0 && moves != 0 && before(item, items_[j - 1]); --j, --moves)
       items_[j] = items_[j - 1];
     items_[j] = item;
+    lowest = std::min(lowest, j);
   }
-  if (moves == 0) std::stable_sort(items_.begin(), items_.end(), before);
-  size_t out = 0;
-  for (size_t i = 0; i < items_.size(); ++i) {
+  if (moves == 0) {
+    std::stable_sort(items_.begin(), items_.end(), before);
+    lowest = 0;
+  }
+  size_t out = lowest == 0 ? 0 : lowest - 1;
+  for (size_t i = out; i < items_.size(); ++i) {
     if (i + 1 < items_.size() && items_[i + 1].first == items_[i].first) continue;
     items_[out++] = items_[i];
   }
@@ -376,10 +384,17 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
 
 void collect_source_map_names(const ast::Program& program, SourceMapNames& names) {
   SourceMapNameCollector collector(names);
-  if (const ast::Module* m = program.get_module())
+  // About a name every 16 bytes of source, or fewer.
+  auto reserve = [&](Span span) {
+    if (span.hi.value > span.lo.value) names.reserve((span.hi.value - span.lo.value) / 16);
+  };
+  if (const ast::Module* m = program.get_module()) {
+    reserve(m->span);
     collector.visit_module_items(m->body);
-  else
+  } else {
+    reserve(program.as_script().span);
     collector.visit_stmts(program.as_script().body);
+  }
   names.finish();
 }
 
