@@ -137,10 +137,62 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
       case ast::Expr::Kind::Unary:
         ast::deep([&] { visit_expr(*n.as_unary().arg); });
         return;
+      case ast::Expr::Kind::Assign:
+        ast::deep([&] { visit_assign_expr(n.as_assign()); });
+        return;
+      case ast::Expr::Kind::Fn:
+        ast::deep([&] {
+          const ast::FnExpr& f = n.as_fn();
+          if (f.ident) visit_ident(*f.ident);
+          visit_function(*f.function);
+        });
+        return;
+      case ast::Expr::Kind::New:
+        ast::deep([&] {
+          const ast::NewExpr& e = n.as_new();
+          visit_expr(*e.callee);
+          if (e.args) visit_expr_or_spreads(*e.args);
+        });
+        return;
+      case ast::Expr::Kind::Object:
+        ast::deep([&] { visit_prop_or_spreads(n.as_object().props); });
+        return;
       default:
         break;
     }
     ast::visit_children_with(n, *this);
+  }
+  // A name or a member as the target, mostly.
+  void visit_assign_expr(const ast::AssignExpr& n) override {
+    if (n.left.kind() == ast::AssignTarget::Kind::Simple) {
+      const ast::SimpleAssignTarget& t = n.left.as_simple();
+      if (t.kind() == ast::SimpleAssignTarget::Kind::Ident) {
+        visit_ident(t.as_ident().id);
+      } else if (t.kind() == ast::SimpleAssignTarget::Kind::Member) {
+        const ast::MemberExpr& m = t.as_member();
+        visit_expr(*m.obj);
+        visit_member_prop(m.prop);
+      } else {
+        visit_simple_assign_target(t);
+      }
+    } else {
+      visit_assign_target(n.left);
+    }
+    visit_expr(*n.right);
+  }
+  // Declarations of functions and variables go to their members at once
+  // (those leave out what is only declared).
+  void visit_decl(const ast::Decl& n) override {
+    switch (n.kind()) {
+      case ast::Decl::Kind::Fn:
+        visit_fn_decl(n.as_fn());
+        return;
+      case ast::Decl::Kind::Var:
+        visit_var_decl(*n.as_var());
+        return;
+      default:
+        ast::visit_children_with(n, *this);
+    }
   }
   void visit_expr_or_spread(const ast::ExprOrSpread& n) override { visit_expr(*n.expr); }
   void visit_expr_or_spreads(const ast::Vec<ast::ExprOrSpread>& n) override {
@@ -162,6 +214,9 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
         return;
       case ast::Stmt::Kind::Block:
         ast::deep([&] { visit_stmts(n.as_block().stmts); });
+        return;
+      case ast::Stmt::Kind::Decl:
+        ast::deep([&] { visit_decl(n.as_decl()); });
         return;
       case ast::Stmt::Kind::If:
         ast::deep([&] {
