@@ -107,6 +107,8 @@ class LineCursor {
   }
   size_t line() const { return line_; }
   uint32_t start() const { return line_start_; }
+  // Its positions, line break included (all to the end of the file on the last).
+  uint32_t length() const { return line_length_; }
 
  private:
   [[gnu::noinline]] bool search(const std::vector<BytePos>& starts, BytePos pos) {
@@ -233,7 +235,9 @@ class NameIds {
 
   NameIds() : table_(std::move(kept_)) {
     kept_ = {};
-    if (!table_.slots.empty()) {
+    if (table_.slots.empty()) {
+      grow();
+    } else {
       mask_ = table_.slots.size() - 1;
       limit_ = table_.slots.size() / 2;
     }
@@ -249,7 +253,6 @@ class NameIds {
 
   template <class List>
   uint32_t id_of(const Atom& name, List& names) {
-    if (table_.used.size() >= limit_) grow();
     const uint64_t key = std::bit_cast<uint64_t>(name);
     const size_t mask = mask_;
     Slot* slots = table_.slots.data();
@@ -257,10 +260,13 @@ class NameIds {
       Slot& s = slots[i];
       if (s.key == key) return s.id;
       if (s.key == 0) {
-        s = {key, static_cast<uint32_t>(names.size())};
+        const auto id = static_cast<uint32_t>(names.size());
+        s = {key, id};
         table_.used.push_back(static_cast<uint32_t>(i));
         names.emplace_back(name.str());
-        return s.id;
+        // Grown after a name is added, so that a name found takes no test.
+        if (table_.used.size() >= limit_) grow();
+        return id;
       }
     }
   }
@@ -289,7 +295,7 @@ class NameIds {
   }
   static thread_local Table kept_;
   Table table_;
-  // The table grows when it holds limit_ names (none yet: at once).
+  // The table grows when it holds limit_ names.
   size_t mask_ = 0, limit_ = 0;
 };
 thread_local NameIds::Table NameIds::kept_;
@@ -364,9 +370,12 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
   uint32_t last_line = 0xFFFFFFFFu;
   CharPosCursor line_cursor, pos_cursor;
   // The UTF-16 offset of the line of the last position, and its start (0:
-  // none yet).
+  // none yet); whether that line is all ASCII, so that its columns are
+  // counts of bytes.
   Utf16Offset line_chars = 0;
   uint32_t line_chars_at = 0;
+  bool line_ascii = false;
+  const std::vector<MultiByteEntry>* wide = nullptr;
   LineCursor lines;
   const std::vector<BytePos>* starts = nullptr;
   bool ascii = false;
@@ -397,8 +406,10 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
                       sourcemap::MappingsState::kBreakBlock);
     p = limit = mappings->data();
   }
+  // Inlined, so that the write state stays in registers: a call takes the
+  // state's address, and every byte stored through `p` reloads it.
   auto put = [&](uint32_t dst_line, uint32_t dst_col, uint32_t src_line, uint32_t src_col,
-                 uint32_t src_id, uint32_t name_id) {
+                 uint32_t src_id, uint32_t name_id) __attribute__((always_inline)) {
     if constexpr (kEncode) {
       size_t n = state.room_for(dst_line);
       if (static_cast<size_t>(limit - p) < n) [[unlikely]] {
@@ -455,7 +466,8 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
         file_start = current->start_pos().value;
         file_length = current->end_pos().value - file_start;
         starts = &current->line_starts();
-        ascii = current->multibyte_table().empty();
+        wide = &current->multibyte_table();
+        ascii = wide->empty();
         line_cursor = {};
         pos_cursor = {};
         line_chars_at = 0;
@@ -470,11 +482,18 @@ SourceMapDoc build_map(const SourceMap& cm, const std::vector<codegen::SrcmapEnt
     // In a file all ASCII a column is a count of bytes.
     uint32_t column = pos - line_lo;
     if (!ascii) {
-      if (line_chars_at != line_lo) {
+      if (line_chars_at != line_lo) [[unlikely]] {
         line_chars = bytepos_to_char_pos(*current, BytePos(line_lo), line_cursor);
         line_chars_at = line_lo;
+        // The first character beyond ASCII at or after the line's start.
+        size_t next = line_cursor.index;
+        line_ascii = next == wide->size() || (*wide)[next].pos.value - line_lo >= lines.length();
+        // Positions on the line are counted on from its start.
+        pos_cursor = line_cursor;
       }
-      column = static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) - line_chars);
+      if (!line_ascii)
+        column =
+            static_cast<uint32_t>(bytepos_to_char_pos(*current, e.pos, pos_cursor) - line_chars);
     }
     uint32_t name_id = sourcemap::Token::kNone;
     if (names) {

@@ -37,17 +37,25 @@ void SourceMapNames::finish() {
   // by one; a name passes only names after it, so that equal positions keep
   // their order even when the moves run out and the sort finishes the work.
   size_t moves = 4 * items_.size() + 64;
-  for (size_t i = 1; i < items_.size() && moves != 0; ++i) {
+  // The lowest place a name moved to: an equal pair lies no further back
+  // than the place before it (the names before that were in order, one a
+  // position).
+  size_t lowest = first_unsorted_;
+  for (size_t i = first_unsorted_; i < items_.size() && moves != 0; ++i) {
     if (!before(items_[i], items_[i - 1])) continue;
     Item item = items_[i];
     size_t j = i;
     for (; j > 0 && moves != 0 && before(item, items_[j - 1]); --j, --moves)
       items_[j] = items_[j - 1];
     items_[j] = item;
+    lowest = std::min(lowest, j);
   }
-  if (moves == 0) std::stable_sort(items_.begin(), items_.end(), before);
-  size_t out = 0;
-  for (size_t i = 0; i < items_.size(); ++i) {
+  if (moves == 0) {
+    std::stable_sort(items_.begin(), items_.end(), before);
+    lowest = 0;
+  }
+  size_t out = lowest == 0 ? 0 : lowest - 1;
+  for (size_t i = out; i < items_.size(); ++i) {
     if (i + 1 < items_.size() && items_[i + 1].first == items_[i].first) continue;
     items_[out++] = items_[i];
   }
@@ -129,10 +137,62 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
       case ast::Expr::Kind::Unary:
         ast::deep([&] { visit_expr(*n.as_unary().arg); });
         return;
+      case ast::Expr::Kind::Assign:
+        ast::deep([&] { visit_assign_expr(n.as_assign()); });
+        return;
+      case ast::Expr::Kind::Fn:
+        ast::deep([&] {
+          const ast::FnExpr& f = n.as_fn();
+          if (f.ident) visit_ident(*f.ident);
+          visit_function(*f.function);
+        });
+        return;
+      case ast::Expr::Kind::New:
+        ast::deep([&] {
+          const ast::NewExpr& e = n.as_new();
+          visit_expr(*e.callee);
+          if (e.args) visit_expr_or_spreads(*e.args);
+        });
+        return;
+      case ast::Expr::Kind::Object:
+        ast::deep([&] { visit_prop_or_spreads(n.as_object().props); });
+        return;
       default:
         break;
     }
     ast::visit_children_with(n, *this);
+  }
+  // A name or a member as the target, mostly.
+  void visit_assign_expr(const ast::AssignExpr& n) override {
+    if (n.left.kind() == ast::AssignTarget::Kind::Simple) {
+      const ast::SimpleAssignTarget& t = n.left.as_simple();
+      if (t.kind() == ast::SimpleAssignTarget::Kind::Ident) {
+        visit_ident(t.as_ident().id);
+      } else if (t.kind() == ast::SimpleAssignTarget::Kind::Member) {
+        const ast::MemberExpr& m = t.as_member();
+        visit_expr(*m.obj);
+        visit_member_prop(m.prop);
+      } else {
+        visit_simple_assign_target(t);
+      }
+    } else {
+      visit_assign_target(n.left);
+    }
+    visit_expr(*n.right);
+  }
+  // Declarations of functions and variables go to their members at once
+  // (those leave out what is only declared).
+  void visit_decl(const ast::Decl& n) override {
+    switch (n.kind()) {
+      case ast::Decl::Kind::Fn:
+        visit_fn_decl(n.as_fn());
+        return;
+      case ast::Decl::Kind::Var:
+        visit_var_decl(*n.as_var());
+        return;
+      default:
+        ast::visit_children_with(n, *this);
+    }
   }
   void visit_expr_or_spread(const ast::ExprOrSpread& n) override { visit_expr(*n.expr); }
   void visit_expr_or_spreads(const ast::Vec<ast::ExprOrSpread>& n) override {
@@ -154,6 +214,9 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
         return;
       case ast::Stmt::Kind::Block:
         ast::deep([&] { visit_stmts(n.as_block().stmts); });
+        return;
+      case ast::Stmt::Kind::Decl:
+        ast::deep([&] { visit_decl(n.as_decl()); });
         return;
       case ast::Stmt::Kind::If:
         ast::deep([&] {
@@ -376,10 +439,17 @@ class SourceMapNameCollector final : public ast::LeafSkippingVisit<ast::NoTypesV
 
 void collect_source_map_names(const ast::Program& program, SourceMapNames& names) {
   SourceMapNameCollector collector(names);
-  if (const ast::Module* m = program.get_module())
+  // About a name every 16 bytes of source, or fewer.
+  auto reserve = [&](Span span) {
+    if (span.hi.value > span.lo.value) names.reserve((span.hi.value - span.lo.value) / 16);
+  };
+  if (const ast::Module* m = program.get_module()) {
+    reserve(m->span);
     collector.visit_module_items(m->body);
-  else
+  } else {
+    reserve(program.as_script().span);
     collector.visit_stmts(program.as_script().body);
+  }
   names.finish();
 }
 

@@ -169,22 +169,30 @@ TEST(PrintMaps, NamesAtTheirPositions) {
   }
 }
 
-// Names added out of order, and more than one at a position: the last wins.
-// The second table takes the room the first gave back, and starts empty.
+// Names added out of order, and more than one at a position: the last wins,
+// also where the first name out of order comes after many in order and
+// lands beside a name at its own position. The second table takes the room
+// the first gave back, and starts empty.
 TEST(PrintMaps, NameTableOrderAndRepeats) {
-  for (int round = 0; round < 2; ++round) {
-    SourceMapNames names;
-    EXPECT_TRUE(names.empty());
-    const std::pair<uint32_t, const char*> added[] = {{5, "a"}, {5, "b"}, {3, "c"}, {9, "d"},
-                                                      {3, "e"}, {5, "f"}, {1, "g"}};
-    for (auto [pos, text] : added) names.add(BytePos(pos), Atom(text));
-    names.finish();
-    std::vector<std::pair<uint32_t, std::string>> got;
-    for (const auto& [pos, atom] : names) got.emplace_back(pos.value, atom.str());
-    EXPECT_EQ(got, (std::vector<std::pair<uint32_t, std::string>>{
-                       {1, "g"}, {3, "e"}, {5, "f"}, {9, "d"}}));
-    EXPECT_EQ(names.find(BytePos(4)), nullptr);
-    EXPECT_EQ(names.at(BytePos(9)), Atom("d"));
+  using Items = std::vector<std::pair<uint32_t, std::string>>;
+  const std::pair<Items, Items> cases[] = {
+      {{{5, "a"}, {5, "b"}, {3, "c"}, {9, "d"}, {3, "e"}, {5, "f"}, {1, "g"}},
+       {{1, "g"}, {3, "e"}, {5, "f"}, {9, "d"}}},
+      {{{1, "a"}, {3, "b"}, {5, "c"}, {7, "d"}, {5, "e"}, {8, "f"}, {7, "g"}},
+       {{1, "a"}, {3, "b"}, {5, "e"}, {7, "g"}, {8, "f"}}},
+  };
+  for (const auto& [added, want] : cases) {
+    for (int round = 0; round < 2; ++round) {
+      SourceMapNames names;
+      EXPECT_TRUE(names.empty());
+      for (const auto& [pos, text] : added) names.add(BytePos(pos), Atom(text));
+      names.finish();
+      Items got;
+      for (const auto& [pos, atom] : names) got.emplace_back(pos.value, atom.str());
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(names.find(BytePos(4)), nullptr);
+      EXPECT_EQ(names.at(BytePos(want.back().first)), Atom(want.back().second));
+    }
   }
 }
 

@@ -74,6 +74,26 @@ inline char* put_vlq(char* p, int64_t value) {
   return put_long_vlq(p, value);
 }
 
+// put_vlq() for a value that often takes three digits (a name's index in a
+// file of thousands of names): those too are written without a call.
+inline char* put_wide_vlq(char* p, int64_t value) {
+  uint64_t k = static_cast<uint64_t>(value) + kVlqTableReach;
+  if (k <= 2 * kVlqTableReach) [[likely]] {
+    const VlqDigits& entry = kVlqTable[k];
+    std::memcpy(p, entry.digits, 2);
+    return p + entry.length;
+  }
+  uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1
+                         : static_cast<uint64_t>(value) << 1;
+  if (v < (uint64_t{1} << 15)) {
+    p[0] = kBase64Digits[(v & 31) | 32];
+    p[1] = kBase64Digits[((v >> 5) & 31) | 32];
+    p[2] = kBase64Digits[v >> 10];
+    return p + 3;
+  }
+  return put_long_vlq(p, value);
+}
+
 }  // namespace mappings_detail
 
 // The values a segment is written relative to. Kept by the caller as a local
@@ -105,6 +125,7 @@ struct MappingsState {
 // written over).
 inline char* put_segment(char* p, MappingsState& s, const Token& t) {
   using mappings_detail::put_vlq;
+  using mappings_detail::put_wide_vlq;
   uint32_t breaks = t.dst_line > s.line ? t.dst_line - s.line : 0;
   if (breaks > MappingsState::kBreakBlock) [[unlikely]]
     std::memset(p, ';', breaks);
@@ -133,7 +154,7 @@ inline char* put_segment(char* p, MappingsState& s, const Token& t) {
     s.src_col = t.src_col;
     bool named = t.has_name();
     uint32_t id = named ? t.name_id : s.name_id;
-    char* q = put_vlq(p, int64_t{id} - s.name_id);
+    char* q = put_wide_vlq(p, int64_t{id} - s.name_id);
     p = named ? q : p;
     s.name_id = id;
   }

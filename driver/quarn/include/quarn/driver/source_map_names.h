@@ -37,10 +37,14 @@ class SourceMapNames {
         items_.back().second = sym;
         return;
       }
+      if (sorted_) first_unsorted_ = items_.size();
       sorted_ = false;
     }
     items_.emplace_back(pos, sym);
   }
+  // Room for `n` names, so that a large file's list is not copied at every
+  // doubling.
+  void reserve(size_t n) { items_.reserve(n); }
   // Puts what was added out of order in place; lookups need it.
   void finish();
 
@@ -56,6 +60,9 @@ class SourceMapNames {
  private:
   std::vector<Item> items_;
   bool sorted_ = true;
+  // The first added out of order: those before it are in order, each at a
+  // position of its own.
+  size_t first_unsorted_ = 0;
 };
 
 // Identifiers and identifier names of the program; type syntax is not entered.
