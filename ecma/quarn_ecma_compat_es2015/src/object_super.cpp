@@ -382,4 +382,142 @@ void ObjectSuperPass::visit_mut_expr(ast::Expr& e) {
   e = assign_to(*r.home_object, std::move(e));
 }
 
+ast::Vec<ast::Ident> ObjectSuperHooks::close() {
+  ast::Vec<ast::Ident> ids = std::move(temps_.back());
+  temps_.pop_back();
+  return ids;
+}
+
+void ObjectSuperHooks::exit_module_items(ast::Vec<ast::ModuleItem>& items) {
+  ast::Vec<ast::Ident> ids = close();
+  if (!ids.empty()) utils::insert_after_directives(items, var_of(std::move(ids)));
+}
+
+void ObjectSuperHooks::enter_stmts(ast::Vec<ast::Stmt>&) {
+  params_.push_back(false);
+  open();
+}
+
+void ObjectSuperHooks::exit_stmts(ast::Vec<ast::Stmt>& stmts) {
+  params_.pop_back();
+  ast::Vec<ast::Ident> ids = close();
+  if (!ids.empty()) utils::insert_after_directives(stmts, var_of(std::move(ids)));
+}
+
+// An arrow's body (the only place of this node), after its parameters.
+void ObjectSuperHooks::enter_block_stmt_or_expr(ast::BlockStmtOrExpr&) {
+  params_.back() = false;
+  loops_.push_back(false);
+  open();
+}
+
+void ObjectSuperHooks::exit_arrow_expr(ast::ArrowExpr& a) {
+  params_.pop_back();
+  loops_.pop_back();
+  ast::Vec<ast::Ident> ids = close();
+  if (ids.empty()) return;
+  if (a.body->is_expr())
+    utils::declare_in_arrow_body(a, declarators(std::move(ids)));
+  else
+    utils::insert_after_directives(a.body->as_block_stmt().stmts, var_of(std::move(ids)));
+}
+
+void ObjectSuperHooks::enter_assign_pat(ast::AssignPat& p) {
+  if (in_params()) defaults_.push_back({.owner = &p, .value = &*p.right});
+}
+
+void ObjectSuperHooks::enter_assign_pat_prop(ast::AssignPatProp& p) {
+  if (in_params() && p.value) defaults_.push_back({.owner = &p, .value = &**p.value});
+}
+
+void ObjectSuperHooks::declare_for_default(ast::Box<ast::Expr>& value, const void* walked,
+                                           ast::Vec<ast::Ident> ids) {
+  if (ids.empty()) return;
+  ast::Expr& v = *value;
+  if (v.address() != walked && v.is_call() && v.as_call().callee.is_expr() &&
+      v.as_call().callee.as_expr()->is_arrow() &&
+      v.as_call().callee.as_expr()->as_arrow().body->is_block_stmt()) {
+    utils::insert_after_directives(
+        v.as_call().callee.as_expr()->as_arrow().body->as_block_stmt().stmts,
+        var_of(std::move(ids)));
+    return;
+  }
+  value = utils::call_with_own_vars(ast::take(value), declarators(std::move(ids)));
+}
+
+void ObjectSuperHooks::exit_assign_pat(ast::AssignPat& p) {
+  if (defaults_.empty() || defaults_.back().owner != &p) return;
+  const void* walked = defaults_.back().walked;
+  defaults_.pop_back();
+  if (walked) declare_for_default(p.right, walked, close());
+}
+
+void ObjectSuperHooks::exit_assign_pat_prop(ast::AssignPatProp& p) {
+  if (defaults_.empty() || defaults_.back().owner != &p) return;
+  const void* walked = defaults_.back().walked;
+  defaults_.pop_back();
+  if (walked) declare_for_default(*p.value, walked, close());
+}
+
+void ObjectSuperHooks::enter_stmt(ast::Stmt& s) {
+  if (bodies_.empty() || bodies_.back() != &s) return;
+  bodies_.pop_back();
+  in_bodies_.push_back(&s);
+  loops_.push_back(true);
+}
+
+void ObjectSuperHooks::exit_stmt(ast::Stmt& s) {
+  if (in_bodies_.empty() || in_bodies_.back() != &s) return;
+  in_bodies_.pop_back();
+  loops_.pop_back();
+}
+
+void ObjectSuperHooks::enter_expr(ast::Expr& e) {
+  if (!defaults_.empty() && defaults_.back().value == &e && !defaults_.back().walked) {
+    defaults_.back().walked = e.address();
+    open();
+  }
+  if (e.is_object()) literals_.push_back({.slot = &e});
+}
+
+void ObjectSuperHooks::exit_prop(ast::Prop& p) {
+  if (literals_.empty() || !(p.is_method() || p.is_getter() || p.is_setter())) return;
+  ObjectSuperRewriter r;
+  r.home_object = std::move(literals_.back().home_object);
+  ast::BlockStmt* body = nullptr;
+  if (p.is_method()) {
+    ast::Function& fn = *p.as_method().function;
+    r.visit_mut_params(fn.params);
+    if (fn.body) body = &*fn.body;
+  } else if (p.is_getter()) {
+    if (p.as_getter().body) body = &*p.as_getter().body;
+  } else {
+    r.visit_mut_pat(*p.as_setter().param);
+    if (p.as_setter().body) body = &*p.as_setter().body;
+  }
+  if (body) {
+    r.visit_mut_stmts(body->stmts);
+    if (!r.method_temps.empty())
+      utils::insert_after_directives(body->stmts, var_of(std::move(r.method_temps)));
+  }
+  literals_.back().home_object = std::move(r.home_object);
+}
+
+void ObjectSuperHooks::exit_expr(ast::Expr& e) {
+  if (literals_.empty() || literals_.back().slot != &e) return;
+  std::optional<ast::Ident> home = std::move(literals_.back().home_object);
+  literals_.pop_back();
+  if (!home) return;
+  if (in_loop() && !suspends(e)) {
+    ast::Expr made = assign_to(*home, std::move(e));
+    ast::Expr arrow = b::expr_arrow(
+        ast::Box<ast::BlockStmtOrExpr>(b::block_stmt_or_expr_expr(boxed(std::move(made)))),
+        {.params = b::list<ast::Pat>(b::pat_ident(*home))});
+    e = b::expr_call(b::callee_expr(boxed(std::move(arrow))));
+    return;
+  }
+  temps_.back().push_back(*home);
+  e = assign_to(*home, std::move(e));
+}
+
 }  // namespace quarn::compat::es2015
