@@ -244,6 +244,8 @@ TEST(ObjectSuperHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
       "while (x) { y = { m() { return super.z; } }; } do { y = { n() { super.w = 1; } }; } "
       "while (x);",
       "function* g() { for (;;) { z = { [yield]: 1, m() { return super.x; } }; } }",
+      "function* g() { do { z = { [yield]: 1, m() { return super.x; } }; } while ({ n() { return "
+      "super.y; } }.n()); }",
       "const o = { __proto__() { return super.x; }, 'm'() { super.y += 1; }, [k]() { "
       "super[k]++; } };",
       "const o = { get x() { return super.x; }, set x(v) { super.x = v; }, y };",
