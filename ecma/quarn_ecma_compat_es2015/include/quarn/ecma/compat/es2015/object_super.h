@@ -48,7 +48,11 @@ ObjectSuperPass object_super();
 // its own exit. The home objects are declared where the member's own walk
 // declares them; where an earlier member of the walk made a block of an
 // arrow's body or wrapped a default value in an arrow called in place, in
-// that block, as the member's own walk, which meets the block, does.
+// that block, as the member's own walk, which meets the block, does. One
+// form still prints otherwise: inside a parameter's default value that spread
+// wraps, a default of an assignment pattern (`(o.m(...a), [c = {m() {super.x}}]
+// = d)`) gets an arrow of its own for its home object, where the member's own
+// walk, inside spread's arrow and no longer in a parameter, declares it there.
 class ObjectSuperHooks : public ast::HookMember {
  public:
   void enter_module_items(ast::Vec<ast::ModuleItem>&) { open(); }
