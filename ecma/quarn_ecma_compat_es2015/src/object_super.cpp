@@ -3,6 +3,8 @@
 #include "quarn/ecma/compat/es2015/object_super.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
+#include <algorithm>
+
 #include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helper_expr.h"
@@ -382,8 +384,34 @@ void ObjectSuperPass::visit_mut_expr(ast::Expr& e) {
   e = assign_to(*r.home_object, std::move(e));
 }
 
+namespace {
+
+template <class Homes>
+ast::Vec<ast::Ident> ids_of(Homes& homes) {
+  ast::Vec<ast::Ident> ids;
+  for (auto& h : homes) ids.push_back(h.id);
+  return ids;
+}
+
+template <class P, class Homes>
+void gather(P& p, Homes& out) {
+  for (auto& h : p.homes) out.push_back(h);
+  for (P& inner : p.inner) gather(inner, out);
+}
+
+// The block of an arrow called in place that an earlier member of the walk
+// wrapped `v` in, or null.
+ast::BlockStmt* wrapper_block(ast::Expr& v, const void* walked) {
+  if (v.address() == walked || !v.is_call() || !v.as_call().callee.is_expr()) return nullptr;
+  ast::Expr& callee = *v.as_call().callee.as_expr();
+  if (!callee.is_arrow() || !callee.as_arrow().body->is_block_stmt()) return nullptr;
+  return &callee.as_arrow().body->as_block_stmt();
+}
+
+}  // namespace
+
 ast::Vec<ast::Ident> ObjectSuperHooks::close() {
-  ast::Vec<ast::Ident> ids = std::move(temps_.back());
+  ast::Vec<ast::Ident> ids = ids_of(temps_.back());
   temps_.pop_back();
   return ids;
 }
@@ -423,40 +451,60 @@ void ObjectSuperHooks::exit_arrow_expr(ast::ArrowExpr& a) {
 }
 
 void ObjectSuperHooks::enter_assign_pat(ast::AssignPat& p) {
-  if (in_params()) defaults_.push_back({.owner = &p, .value = &*p.right});
+  if (in_params()) defaults_.push_back({.owner = &p, .value = &*p.right, .level = params_.size()});
 }
 
 void ObjectSuperHooks::enter_assign_pat_prop(ast::AssignPatProp& p) {
-  if (in_params() && p.value) defaults_.push_back({.owner = &p, .value = &**p.value});
+  if (in_params() && p.value)
+    defaults_.push_back({.owner = &p, .value = &**p.value, .level = params_.size()});
 }
 
-void ObjectSuperHooks::declare_for_default(ast::Box<ast::Expr>& value, const void* walked,
-                                           ast::Vec<ast::Ident> ids) {
-  if (ids.empty()) return;
-  ast::Expr& v = *value;
-  if (v.address() != walked && v.is_call() && v.as_call().callee.is_expr() &&
-      v.as_call().callee.as_expr()->is_arrow() &&
-      v.as_call().callee.as_expr()->as_arrow().body->is_block_stmt()) {
-    utils::insert_after_directives(
-        v.as_call().callee.as_expr()->as_arrow().body->as_block_stmt().stmts,
-        var_of(std::move(ids)));
+void ObjectSuperHooks::declare_own(Pending& p) {
+  for (Pending& inner : p.inner) declare_own(inner);
+  if (!p.homes.empty())
+    *p.value = utils::call_with_own_vars(ast::take(*p.value), declarators(ids_of(p.homes)));
+}
+
+// Where an earlier member wrapped the value in an arrow called in place, the
+// member's own walk declares what the value and the defaults inside it made
+// in that arrow; inside a value of a default of the same parameter list, what
+// that value is decides; otherwise each value declares its own.
+void ObjectSuperHooks::close_default(ast::Box<ast::Expr>& value) {
+  Default d = std::move(defaults_.back());
+  defaults_.pop_back();
+  Pending item{.value = &value, .homes = std::move(temps_.back()), .inner = std::move(d.inner)};
+  temps_.pop_back();
+  if (ast::BlockStmt* block = wrapper_block(*value, d.walked)) {
+    std::vector<Home> all;
+    gather(item, all);
+    std::sort(all.begin(), all.end(),
+              [](const Home& a, const Home& b) { return a.order < b.order; });
+    if (!all.empty()) utils::insert_after_directives(block->stmts, var_of(ids_of(all)));
     return;
   }
-  value = utils::call_with_own_vars(ast::take(value), declarators(std::move(ids)));
+  for (size_t i = defaults_.size(); i-- > 0;) {
+    if (!defaults_[i].walked) continue;
+    if (defaults_[i].level != d.level) break;
+    defaults_[i].inner.push_back(std::move(item));
+    return;
+  }
+  declare_own(item);
 }
 
 void ObjectSuperHooks::exit_assign_pat(ast::AssignPat& p) {
   if (defaults_.empty() || defaults_.back().owner != &p) return;
-  const void* walked = defaults_.back().walked;
-  defaults_.pop_back();
-  if (walked) declare_for_default(p.right, walked, close());
+  if (defaults_.back().walked)
+    close_default(p.right);
+  else
+    defaults_.pop_back();
 }
 
 void ObjectSuperHooks::exit_assign_pat_prop(ast::AssignPatProp& p) {
   if (defaults_.empty() || defaults_.back().owner != &p) return;
-  const void* walked = defaults_.back().walked;
-  defaults_.pop_back();
-  if (walked) declare_for_default(*p.value, walked, close());
+  if (defaults_.back().walked)
+    close_default(*p.value);
+  else
+    defaults_.pop_back();
 }
 
 void ObjectSuperHooks::enter_stmt(ast::Stmt& s) {
@@ -516,7 +564,7 @@ void ObjectSuperHooks::exit_expr(ast::Expr& e) {
     e = b::expr_call(b::callee_expr(boxed(std::move(arrow))));
     return;
   }
-  temps_.back().push_back(*home);
+  temps_.back().push_back({.order = made_++, .id = *home});
   e = assign_to(*home, std::move(e));
 }
 

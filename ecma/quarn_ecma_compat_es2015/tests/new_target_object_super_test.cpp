@@ -252,6 +252,11 @@ TEST(ObjectSuperHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
       "const f = () => ({ m() { return super.x; } }); const g = () => { return { n() { return "
       "super.n; } }; };",
       "function f(a = { m() { return super.x; } }, { b = { n() { return super.y; } } } = {}) {}",
+      "function f(a = (o.m(...b), [c = { m() { return super.x; } }] = d), { e = [o.n(...f), { g = "
+      "{ h() { return super.y; } } } = {}] } = {}) {}",
+      "function f(a = ([c = { m() { return super.x; } }] = d, o.m(...b)), p = (o.m(...b), (q = { "
+      "n() { return super.n; } }) => q)) {}",
+      "function f(a = [[c = { m() { return super.x; } }] = d, { n() { return super.y; } }]) {}",
       "for (const x of y) { z = { m() { return super.x; } }; } for (k in l) ({ n() { super.n(); } "
       "});",
       "const o = { m() { for (const k of super.list) super.f(...k); } };",

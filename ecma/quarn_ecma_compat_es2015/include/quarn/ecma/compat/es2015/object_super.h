@@ -3,6 +3,8 @@
 // temporary (`_obj = {...}`) that serves as the home object, and accesses
 // become _get, _set and _get_prototype_of calls on it.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -48,11 +50,9 @@ ObjectSuperPass object_super();
 // its own exit. The home objects are declared where the member's own walk
 // declares them; where an earlier member of the walk made a block of an
 // arrow's body or wrapped a default value in an arrow called in place, in
-// that block, as the member's own walk, which meets the block, does. One
-// form still prints otherwise: inside a parameter's default value that spread
-// wraps, a default of an assignment pattern (`(o.m(...a), [c = {m() {super.x}}]
-// = d)`) gets an arrow of its own for its home object, where the member's own
-// walk, inside spread's arrow and no longer in a parameter, declares it there.
+// that block, as the member's own walk, which meets the block, does (the
+// defaults inside such a value, no longer in a parameter for that walk, too:
+// a default value's home objects wait for the value around it).
 class ObjectSuperHooks : public ast::HookMember {
  public:
   void enter_module_items(ast::Vec<ast::ModuleItem>&) { open(); }
@@ -86,22 +86,36 @@ class ObjectSuperHooks : public ast::HookMember {
   bool in_loop() const { return !loops_.empty() && loops_.back(); }
   void open() { temps_.emplace_back(); }
   ast::Vec<ast::Ident> close();
-  // Declares `ids` for a default value that had temporaries of its own.
-  void declare_for_default(ast::Box<ast::Expr>& value, const void* walked,
-                           ast::Vec<ast::Ident> ids);
 
+  struct Home {
+    uint32_t order;
+    ast::Ident id;
+  };
+  // A default value's home objects, with those of the defaults inside it.
+  struct Pending {
+    ast::Box<ast::Expr>* value;
+    std::vector<Home> homes;
+    std::vector<Pending> inner;
+  };
   struct Default {
     const void* owner;
     const ast::Expr* value;
+    // The parameter lists, arrows and statement lists around it.
+    size_t level;
     // The value's node when its walk began, or null before.
     const void* walked = nullptr;
+    std::vector<Pending> inner = {};
   };
+  void close_default(ast::Box<ast::Expr>& value);
+  static void declare_own(Pending& p);
   struct Literal {
     const ast::Expr* slot;
     std::optional<ast::Ident> home_object = std::nullopt;
   };
   // Home objects per list, arrow body and default value being walked.
-  std::vector<ast::Vec<ast::Ident>> temps_;
+  std::vector<std::vector<Home>> temps_;
+  // Home objects made so far: their order in one list.
+  uint32_t made_ = 0;
   std::vector<bool> params_;
   std::vector<Default> defaults_;
   // Per function, arrow body and loop body being walked: whether a literal
