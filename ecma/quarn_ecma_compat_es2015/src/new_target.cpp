@@ -158,4 +158,76 @@ void NewTargetLowering::visit_mut_expr(ast::Expr& e) {
   }
 }
 
+void NewTargetHooks::open(Context context, const ast::PropName* key, ast::Ident name) {
+  frames_.push_back({.context = context,
+                     .name = name,
+                     .key = key && key->is_computed() ? &key->as_computed() : nullptr});
+}
+
+void NewTargetHooks::enter_fn_decl(ast::FnDecl& f) {
+  if (!has_new_target(*f.function)) return skip_subtree();
+  if (!is_constructible(*f.function)) return open(Context::Method, nullptr);
+  open(Context::Function, nullptr, f.ident);
+}
+
+void NewTargetHooks::enter_fn_expr(ast::FnExpr& f) {
+  if (!has_new_target(*f.function)) return skip_subtree();
+  if (!is_constructible(*f.function)) return open(Context::Method, nullptr);
+  if (!f.ident) f.ident = ast::ident_new_private("_target", Span());
+  open(Context::Function, nullptr, *f.ident);
+}
+
+void NewTargetHooks::enter_constructor(ast::Constructor& c) {
+  open(Context::Constructor, &c.key);
+}
+
+void NewTargetHooks::enter_class_method(ast::ClassMethod& m) {
+  open(Context::Method, &m.key);
+}
+
+void NewTargetHooks::enter_method_prop(ast::MethodProp& p) {
+  open(Context::Method, &p.key);
+}
+
+void NewTargetHooks::enter_getter_prop(ast::GetterProp& p) {
+  open(Context::Method, &p.key);
+}
+
+void NewTargetHooks::enter_setter_prop(ast::SetterProp& p) {
+  open(Context::Method, &p.key);
+}
+
+void NewTargetHooks::enter_computed_prop_name(ast::ComputedPropName& k) {
+  if (frames_.empty() || frames_.back().key != &k) return;
+  Frame around = frames_.size() >= 2 ? frames_[frames_.size() - 2] : Frame{};
+  around.key = nullptr;
+  around.opened_by = &k;
+  frames_.push_back(around);
+}
+
+void NewTargetHooks::exit_computed_prop_name(ast::ComputedPropName& k) {
+  if (!frames_.empty() && frames_.back().opened_by == &k) frames_.pop_back();
+}
+
+void NewTargetHooks::enter_expr(ast::Expr& e) {
+  if (!is_new_target(e)) return;
+  Span span = e.as_meta_prop().span;
+  switch (frames_.empty() ? Context::None : frames_.back().context) {
+    case Context::Method:
+    case Context::None:
+      e = b::void_zero();
+      return;
+    case Context::Constructor:
+      e = this_constructor(span);
+      return;
+    case Context::Function: {
+      ast::Expr test = b::expr_bin(ast::BinaryOp::InstanceOf, boxed(b::expr_this()),
+                                   boxed(ast::Expr(frames_.back().name)));
+      e = b::expr_cond(boxed(std::move(test)), boxed(this_constructor(span)), boxed(b::void_zero()),
+                       {.span = span});
+      return;
+    }
+  }
+}
+
 }  // namespace quarn::compat::es2015

@@ -3,6 +3,8 @@
 #include "quarn/ecma/compat/es2015/object_super.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
+#include <algorithm>
+
 #include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/transforms/base/helpers/helper_expr.h"
@@ -380,6 +382,190 @@ void ObjectSuperPass::visit_mut_expr(ast::Expr& e) {
   }
   obj_temps_.push_back(*r.home_object);
   e = assign_to(*r.home_object, std::move(e));
+}
+
+namespace {
+
+template <class Homes>
+ast::Vec<ast::Ident> ids_of(Homes& homes) {
+  ast::Vec<ast::Ident> ids;
+  for (auto& h : homes) ids.push_back(h.id);
+  return ids;
+}
+
+template <class P, class Homes>
+void gather(P& p, Homes& out) {
+  for (auto& h : p.homes) out.push_back(h);
+  for (P& inner : p.inner) gather(inner, out);
+}
+
+// The block of an arrow called in place that an earlier member of the walk
+// wrapped `v` in, or null.
+ast::BlockStmt* wrapper_block(ast::Expr& v, const void* walked) {
+  if (v.address() == walked || !v.is_call() || !v.as_call().callee.is_expr()) return nullptr;
+  ast::Expr& callee = *v.as_call().callee.as_expr();
+  if (!callee.is_arrow() || !callee.as_arrow().body->is_block_stmt()) return nullptr;
+  return &callee.as_arrow().body->as_block_stmt();
+}
+
+}  // namespace
+
+ast::Vec<ast::Ident> ObjectSuperHooks::close() {
+  ast::Vec<ast::Ident> ids = ids_of(temps_.back());
+  temps_.pop_back();
+  return ids;
+}
+
+void ObjectSuperHooks::exit_module_items(ast::Vec<ast::ModuleItem>& items) {
+  ast::Vec<ast::Ident> ids = close();
+  if (!ids.empty()) utils::insert_after_directives(items, var_of(std::move(ids)));
+}
+
+void ObjectSuperHooks::enter_stmts(ast::Vec<ast::Stmt>&) {
+  params_.push_back(false);
+  open();
+}
+
+void ObjectSuperHooks::exit_stmts(ast::Vec<ast::Stmt>& stmts) {
+  params_.pop_back();
+  ast::Vec<ast::Ident> ids = close();
+  if (!ids.empty()) utils::insert_after_directives(stmts, var_of(std::move(ids)));
+}
+
+// An arrow's body (the only place of this node), after its parameters.
+void ObjectSuperHooks::enter_block_stmt_or_expr(ast::BlockStmtOrExpr&) {
+  params_.back() = false;
+  loops_.push_back(false);
+  open();
+}
+
+void ObjectSuperHooks::exit_arrow_expr(ast::ArrowExpr& a) {
+  params_.pop_back();
+  loops_.pop_back();
+  ast::Vec<ast::Ident> ids = close();
+  if (ids.empty()) return;
+  if (a.body->is_expr())
+    utils::declare_in_arrow_body(a, declarators(std::move(ids)));
+  else
+    utils::insert_after_directives(a.body->as_block_stmt().stmts, var_of(std::move(ids)));
+}
+
+void ObjectSuperHooks::enter_assign_pat(ast::AssignPat& p) {
+  if (in_params()) defaults_.push_back({.owner = &p, .value = &*p.right, .level = params_.size()});
+}
+
+void ObjectSuperHooks::enter_assign_pat_prop(ast::AssignPatProp& p) {
+  if (in_params() && p.value)
+    defaults_.push_back({.owner = &p, .value = &**p.value, .level = params_.size()});
+}
+
+void ObjectSuperHooks::declare_own(Pending& p) {
+  for (Pending& inner : p.inner) declare_own(inner);
+  if (!p.homes.empty())
+    *p.value = utils::call_with_own_vars(ast::take(*p.value), declarators(ids_of(p.homes)));
+}
+
+// Where an earlier member wrapped the value in an arrow called in place, the
+// member's own walk declares what the value and the defaults inside it made
+// in that arrow; inside a value of a default of the same parameter list, what
+// that value is decides; otherwise each value declares its own.
+void ObjectSuperHooks::close_default(ast::Box<ast::Expr>& value) {
+  Default d = std::move(defaults_.back());
+  defaults_.pop_back();
+  Pending item{.value = &value, .homes = std::move(temps_.back()), .inner = std::move(d.inner)};
+  temps_.pop_back();
+  if (ast::BlockStmt* block = wrapper_block(*value, d.walked)) {
+    std::vector<Home> all;
+    gather(item, all);
+    std::sort(all.begin(), all.end(),
+              [](const Home& a, const Home& b) { return a.order < b.order; });
+    if (!all.empty()) utils::insert_after_directives(block->stmts, var_of(ids_of(all)));
+    return;
+  }
+  for (size_t i = defaults_.size(); i-- > 0;) {
+    if (!defaults_[i].walked) continue;
+    if (defaults_[i].level != d.level) break;
+    defaults_[i].inner.push_back(std::move(item));
+    return;
+  }
+  declare_own(item);
+}
+
+void ObjectSuperHooks::exit_assign_pat(ast::AssignPat& p) {
+  if (defaults_.empty() || defaults_.back().owner != &p) return;
+  if (defaults_.back().walked)
+    close_default(p.right);
+  else
+    defaults_.pop_back();
+}
+
+void ObjectSuperHooks::exit_assign_pat_prop(ast::AssignPatProp& p) {
+  if (defaults_.empty() || defaults_.back().owner != &p) return;
+  if (defaults_.back().walked)
+    close_default(*p.value);
+  else
+    defaults_.pop_back();
+}
+
+void ObjectSuperHooks::enter_stmt(ast::Stmt& s) {
+  if (bodies_.empty() || bodies_.back() != &s) return;
+  bodies_.pop_back();
+  in_bodies_.push_back(&s);
+  loops_.push_back(true);
+}
+
+void ObjectSuperHooks::exit_stmt(ast::Stmt& s) {
+  if (in_bodies_.empty() || in_bodies_.back() != &s) return;
+  in_bodies_.pop_back();
+  loops_.pop_back();
+}
+
+void ObjectSuperHooks::enter_expr(ast::Expr& e) {
+  if (!defaults_.empty() && defaults_.back().value == &e && !defaults_.back().walked) {
+    defaults_.back().walked = e.address();
+    open();
+  }
+  if (e.is_object()) literals_.push_back({.slot = &e});
+}
+
+void ObjectSuperHooks::exit_prop(ast::Prop& p) {
+  if (literals_.empty() || !(p.is_method() || p.is_getter() || p.is_setter())) return;
+  ObjectSuperRewriter r;
+  r.home_object = std::move(literals_.back().home_object);
+  ast::BlockStmt* body = nullptr;
+  if (p.is_method()) {
+    ast::Function& fn = *p.as_method().function;
+    r.visit_mut_params(fn.params);
+    if (fn.body) body = &*fn.body;
+  } else if (p.is_getter()) {
+    if (p.as_getter().body) body = &*p.as_getter().body;
+  } else {
+    r.visit_mut_pat(*p.as_setter().param);
+    if (p.as_setter().body) body = &*p.as_setter().body;
+  }
+  if (body) {
+    r.visit_mut_stmts(body->stmts);
+    if (!r.method_temps.empty())
+      utils::insert_after_directives(body->stmts, var_of(std::move(r.method_temps)));
+  }
+  literals_.back().home_object = std::move(r.home_object);
+}
+
+void ObjectSuperHooks::exit_expr(ast::Expr& e) {
+  if (literals_.empty() || literals_.back().slot != &e) return;
+  std::optional<ast::Ident> home = std::move(literals_.back().home_object);
+  literals_.pop_back();
+  if (!home) return;
+  if (in_loop() && !suspends(e)) {
+    ast::Expr made = assign_to(*home, std::move(e));
+    ast::Expr arrow = b::expr_arrow(
+        ast::Box<ast::BlockStmtOrExpr>(b::block_stmt_or_expr_expr(boxed(std::move(made)))),
+        {.params = b::list<ast::Pat>(b::pat_ident(*home))});
+    e = b::expr_call(b::callee_expr(boxed(std::move(arrow))));
+    return;
+  }
+  temps_.back().push_back({.order = made_++, .id = *home});
+  e = assign_to(*home, std::move(e));
 }
 
 }  // namespace quarn::compat::es2015

@@ -226,6 +226,10 @@ bool SpreadPass::has_spread(const N& n) {
 void SpreadPass::visit_mut_expr(ast::Expr& e) {
   if (!has_spread(e)) return;
   ast::NoTypesVisitMut::visit_mut_expr(e);
+  lower(e);
+}
+
+void SpreadPass::lower(ast::Expr& e) {
   if (e.is_array()) {
     ast::ArrayLit& arr = e.as_array();
     bool spread = false;
@@ -333,6 +337,79 @@ void SpreadPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
   if (ast::Option<ast::Stmt> decl = var_decl_of(vars_))
     utils::insert_after_directives(stmts, std::move(*decl));
   vars_ = std::move(saved);
+}
+
+void SpreadHooks::open() {
+  saved_.push_back(std::move(pass_.vars_));
+  pass_.vars_.clear();
+}
+
+std::vector<ast::Ident> SpreadHooks::close() {
+  std::vector<ast::Ident> vars = std::move(pass_.vars_);
+  pass_.vars_ = std::move(saved_.back());
+  saved_.pop_back();
+  return vars;
+}
+
+void SpreadHooks::exit_module_items(ast::Vec<ast::ModuleItem>& items) {
+  std::vector<ast::Ident> vars = close();
+  if (ast::Option<ast::Stmt> decl = var_decl_of(vars))
+    utils::insert_after_directives(items, std::move(*decl));
+}
+
+void SpreadHooks::enter_stmts(ast::Vec<ast::Stmt>&) {
+  params_.push_back(false);
+  open();
+}
+
+void SpreadHooks::exit_stmts(ast::Vec<ast::Stmt>& stmts) {
+  params_.pop_back();
+  std::vector<ast::Ident> vars = close();
+  if (ast::Option<ast::Stmt> decl = var_decl_of(vars))
+    utils::insert_after_directives(stmts, std::move(*decl));
+}
+
+// The body of an arrow (the only place of this node): its parameters are
+// walked, and what the body aliases is its own.
+void SpreadHooks::enter_block_stmt_or_expr(ast::BlockStmtOrExpr&) {
+  params_.back() = false;
+  open();
+}
+
+void SpreadHooks::exit_arrow_expr(ast::ArrowExpr& a) {
+  params_.pop_back();
+  utils::declare_in_arrow_body(a, utils::declarators_of(close()));
+}
+
+void SpreadHooks::enter_assign_pat(ast::AssignPat& p) {
+  if (in_params()) defaults_.push_back({.owner = &p, .value = &*p.right});
+}
+
+void SpreadHooks::enter_expr(ast::Expr& e) {
+  if (defaults_.empty() || defaults_.back().value != &e || defaults_.back().opened) return;
+  defaults_.back().opened = true;
+  open();
+}
+
+void SpreadHooks::exit_assign_pat(ast::AssignPat& p) {
+  if (defaults_.empty() || defaults_.back().owner != &p) return;
+  bool opened = defaults_.back().opened;
+  defaults_.pop_back();
+  if (opened)
+    p.right = utils::call_with_own_vars(ast::take(p.right), utils::declarators_of(close()));
+}
+
+void SpreadHooks::enter_assign_pat_prop(ast::AssignPatProp& p) {
+  if (!in_params() || !p.value) return;
+  defaults_.push_back({.owner = &p, .value = &**p.value});
+}
+
+void SpreadHooks::exit_assign_pat_prop(ast::AssignPatProp& p) {
+  if (defaults_.empty() || defaults_.back().owner != &p) return;
+  bool opened = defaults_.back().opened;
+  defaults_.pop_back();
+  if (opened)
+    *p.value = utils::call_with_own_vars(ast::take(*p.value), utils::declarators_of(close()));
 }
 
 }  // namespace quarn::compat::es2015

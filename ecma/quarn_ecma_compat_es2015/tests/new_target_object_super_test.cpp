@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "quarn/ecma/compat/es2015/for_of.h"
+#include "quarn/ecma/compat/es2015/function_name.h"
 #include "quarn/ecma/compat/es2015/new_target.h"
 #include "quarn/ecma/compat/es2015/object_super.h"
+#include "quarn/ecma/compat/es2015/shorthand_property.h"
+#include "quarn/ecma/compat/es2015/spread.h"
 #include "quarn/ecma/testing/harness.h"
+#include "quarn/ecma/transforms/base/helpers/helpers.h"
+#include "quarn/ecma/visit/traversal.h"
 #include "support.h"
 
 namespace quarn::compat::es2015 {
@@ -134,6 +140,131 @@ TEST(ObjectSuper, Table) {
   ast::testing::run_pass_table(Harness{}, rows, [](const NoOptions&) {
     return InHelperRecord<ObjectSuperPass>(object_super());
   });
+}
+
+// new.target, spread, super in object literals, shorthand properties,
+// function names and for-of loops: in one walk, or each member's walk in
+// turn as the chain runs them alone (item by item or over the lists).
+template <bool Shared>
+class SixMembers : public ast::VisitMut {
+ public:
+  explicit SixMembers(ForOfConfig config) : config_(config) {}
+  void visit_mut_program(ast::Program& p) override {
+    helpers::Helpers record = helpers::new_helpers(false);
+    helpers::HELPERS.set(record, [&] {
+      ast::Vec<ast::ModuleItem>& items = p.as_module().body;
+      if constexpr (Shared) {
+        using Chain = ast::HookChain<NewTargetHooks, SpreadHooks, ObjectSuperHooks,
+                                     ShorthandPropertyHooks, FunctionNameHooks, ForOfHooks>;
+        ast::TraversalVisitMut<Chain> walk{
+            Chain(NewTargetHooks(), SpreadHooks({.loose = config_.loose}), ObjectSuperHooks(),
+                  ShorthandPropertyHooks(), FunctionNameHooks(), ForOfHooks(config_))};
+        walk.visit_mut_module_items(items);
+      } else {
+        NewTargetLowering new_targets = new_target();
+        for (ast::ModuleItem& item : items) new_targets.visit_mut_module_item(item);
+        spread({.loose = config_.loose}).visit_mut_module_items(items);
+        object_super().visit_mut_module_items(items);
+        ShorthandPropertyPass shorthand;
+        FunctionNamePass names;
+        for (ast::ModuleItem& item : items) shorthand.visit_mut_module_item(item);
+        for (ast::ModuleItem& item : items) names.visit_mut_module_item(item);
+        for_of(config_).visit_mut_module_items(items);
+      }
+    });
+  }
+
+ private:
+  ForOfConfig config_;
+};
+
+void expect_one_walk_prints_in_turn(std::span<const char* const> inputs) {
+  const ForOfConfig settings[] = {{}, {.loose = true}};
+  for (const ForOfConfig& c : settings)
+    ast::testing::expect_same_print(
+        Harness{}, [&] { return ast::BoxedPass::make(SixMembers<true>(c)); },
+        [&] { return ast::BoxedPass::make(SixMembers<false>(c)); }, inputs);
+}
+
+// new.target by the function around it while the others walk: functions the
+// member names `_target` that function names then leave alone, methods that
+// become functions after the member read them as methods, computed keys in
+// the context around their method, functions without new.target skipped.
+TEST(NewTargetHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
+  const char* inputs[] = {
+      "var f = function () { return new.target; }, g = function () { return 1; };",
+      "var o = { m() { return new.target; }, g: function () { return new.target; }, h() {} };",
+      "function F() { return { [new.target]: 1, get [new.target ? 'a' : 'b']() { return "
+      "new.target; }, set s(v = new.target) { new.target; } }; }",
+      "function F() { return class { constructor() { this.t = new.target; } [new.target]() { "
+      "return new.target; } }; }",
+      "function F(...a) { return new.target ? f(...a) : new G(...a); }",
+      "const o = { m() { return [new.target, super.x]; } }; function F() { return { m() { return "
+      "[new.target, super.m(...a)]; } }; }",
+      "async function f() { return new.target; } function* g() { yield new.target; }",
+      "function F() { for (const x of [new.target]) var h = function () { return new.target; }; }",
+      "function F() { return () => ({ k: new.target }); } export default function () { return "
+      "new.target; }",
+  };
+  expect_one_walk_prints_in_turn(inputs);
+}
+
+// Spread while the others walk: receivers aliased in the lists, arrow bodies
+// and default values where the object-literal member declares its home
+// objects too, super calls with spread arguments in methods, spreads in the
+// right side and body of a loop.
+TEST(SpreadHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
+  const char* inputs[] = {
+      "f(...a); o.m(...a); o.p.m(x, ...a); new C(...a, b); [...a, ...b]; [1, ...'ab'];",
+      "const o = { m() { return super.m(...arguments); }, n() { return super.n(x, ...a); }, p: "
+      "g(...a) };",
+      "function f(p = o.m(...a), { q = o.n(...b) } = {}, [r = [...c]]) { return (() => "
+      "o.k(...c))(); }",
+      "const f = () => o.m(...a); const g = () => [o.m(...a), { n() { return super.y; } }];",
+      "function h(a = [o.m(...b), { n() { return super.y; } }]) { return a; }",
+      "for (const x of [...a, ...b]) o.m(...x);",
+      "for (const y of z) { o.n(...y); }",
+      "'use strict'; o.m(...a); for (const x of y) { o.n(...x); } { p.q(...r); }",
+      "var f = function () {}, g = [...a].map(function () {}); var h = f(...[function () {}]);",
+      "for (;;) { x = { m() { return super.m(...a); } }; } while (k) o.m(...{ a }.a);",
+      "export const v = o.m(...a); export default function (...r) { return p.q(...r); }",
+  };
+  expect_one_walk_prints_in_turn(inputs);
+}
+
+// super in object literals while the others walk: methods rewritten before
+// they become functions, home objects of nested literals and of literals in
+// loop bodies, arrow bodies and default values, names given to the functions
+// the methods become.
+TEST(ObjectSuperHooks, OneWalkPrintsWhatTheWalksInTurnPrint) {
+  const char* inputs[] = {
+      "const o = { m() { return super.x; }, n() { return { p() { return super.y; } }; } };",
+      "const o = { a() { return super.a; }, b() { return [super.b, { c() { return super.c; } "
+      "}]; } };",
+      "while (x) { y = { m() { return super.z; } }; } do { y = { n() { super.w = 1; } }; } "
+      "while (x);",
+      "function* g() { for (;;) { z = { [yield]: 1, m() { return super.x; } }; } }",
+      "function* g() { do { z = { [yield]: 1, m() { return super.x; } }; } while ({ n() { return "
+      "super.y; } }.n()); }",
+      "const o = { __proto__() { return super.x; }, 'm'() { super.y += 1; }, [k]() { "
+      "super[k]++; } };",
+      "const o = { get x() { return super.x; }, set x(v) { super.x = v; }, y };",
+      "const f = () => ({ m() { return super.x; } }); const g = () => { return { n() { return "
+      "super.n; } }; };",
+      "function f(a = { m() { return super.x; } }, { b = { n() { return super.y; } } } = {}) {}",
+      "function f(a = (o.m(...b), [c = { m() { return super.x; } }] = d), { e = [o.n(...f), { g = "
+      "{ h() { return super.y; } } } = {}] } = {}) {}",
+      "function f(a = ([c = { m() { return super.x; } }] = d, o.m(...b)), p = (o.m(...b), (q = { "
+      "n() { return super.n; } }) => q)) {}",
+      "function f(a = [[c = { m() { return super.x; } }] = d, { n() { return super.y; } }]) {}",
+      "for (const x of y) { z = { m() { return super.x; } }; } for (k in l) ({ n() { super.n(); } "
+      "});",
+      "const o = { m() { for (const k of super.list) super.f(...k); } };",
+      "var o = { m: function () { return 1; }, n() { return super.n(); }, _get() { return "
+      "super.p; } };",
+      "export const o = { m() { return super.x; } }; export default { n() { return super.y; } };",
+  };
+  expect_one_walk_prints_in_turn(inputs);
 }
 
 }  // namespace

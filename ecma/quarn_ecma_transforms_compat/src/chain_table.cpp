@@ -238,16 +238,37 @@ MemberPass build_arrow_group(std::span<const bool> on, const HookSettings& s) {
   };
 }
 
-// Shorthand properties, function names and for-of loops; the loops declare
-// flags in statement lists, so the walk starts at the program's list.
+// new.target, spread, super in object literals, shorthand properties,
+// function names and for-of loops; the loops declare flags and spread and
+// super their temporaries in statement lists, so the walk starts at the
+// program's list. Without the first three (most files) the walk of the last
+// three alone, whose hooks the others' do not slow.
 MemberPass build_names_group(std::span<const bool> on, const HookSettings& s) {
   using Chain =
+      ast::HookChain<es2015::NewTargetHooks, es2015::SpreadHooks, es2015::ObjectSuperHooks,
+                     es2015::ShorthandPropertyHooks, es2015::FunctionNameHooks, es2015::ForOfHooks>;
+  using Names =
       ast::HookChain<es2015::ShorthandPropertyHooks, es2015::FunctionNameHooks, es2015::ForOfHooks>;
+  constexpr size_t kNamesAt = Chain::kSize - Names::kSize;
+  if (std::none_of(on.begin(), on.begin() + kNamesAt, [](bool b) { return b; })) {
+    std::array<bool, Names::kSize> active{};
+    std::copy_n(on.begin() + kNamesAt, Names::kSize, active.begin());
+    return over_lists([active, config = s.for_of](const ChainCall&) {
+      ast::TraversalVisitMut<Names> walk{Names(es2015::ShorthandPropertyHooks(),
+                                               es2015::FunctionNameHooks(),
+                                               es2015::ForOfHooks(config))};
+      for (size_t i = 0; i < Names::kSize; ++i) walk.hooks().set_active(i, active[i]);
+      return walk;
+    });
+  }
   std::array<bool, Chain::kSize> active{};
   std::copy_n(on.begin(), Chain::kSize, active.begin());
+  // Spread is loose when the loops are.
   return over_lists([active, config = s.for_of](const ChainCall&) {
-    ast::TraversalVisitMut<Chain> walk{Chain(
-        es2015::ShorthandPropertyHooks(), es2015::FunctionNameHooks(), es2015::ForOfHooks(config))};
+    ast::TraversalVisitMut<Chain> walk{
+        Chain(es2015::NewTargetHooks(), es2015::SpreadHooks({.loose = config.loose}),
+              es2015::ObjectSuperHooks(), es2015::ShorthandPropertyHooks(),
+              es2015::FunctionNameHooks(), es2015::ForOfHooks(config))};
     for (size_t i = 0; i < Chain::kSize; ++i) walk.hooks().set_active(i, active[i]);
     return walk;
   });
@@ -287,7 +308,8 @@ struct HookGroup {
 constexpr HookGroup kHookGroups[] = {
     {{"arrow", "duplicate_keys", "sticky_regex", "instanceof", "typeof_symbol", "computed_props"},
      build_arrow_group},
-    {{"shorthand_property", "function_name", "for_of"}, build_names_group},
+    {{"new_target", "spread", "object_super", "shorthand_property", "function_name", "for_of"},
+     build_names_group},
     {{"prop_lits", "member_expr_lits", "reserved_word"}, build_es5_group},
     {{"logical_assignments", "nullish_coalescing", "optional_chaining", "optional_catch_binding"},
      build_short_circuit_group},
@@ -491,29 +513,29 @@ MemberPass build_classes(const CompatConfig& c) {
   });
 }
 
-MemberPass build_new_target(const CompatConfig&) {
-  return over_items(QUARN_MAKE(es2015::new_target()));
+// Alone, new.target, spread, super and for-of take the member's own walk: the
+// group's walk with the others switched off costs more.
+MemberPass build_new_target(const CompatConfig& c) {
+  return GroupedPass{over_items(QUARN_MAKE(es2015::new_target())), hook_settings(c)};
 }
 
 MemberPass build_spread(const CompatConfig& c) {
   bool loose = c.loose;
-  return over_lists(QUARN_MAKE(es2015::spread({.loose = loose})));
+  return GroupedPass{over_lists(QUARN_MAKE(es2015::spread({.loose = loose}))), hook_settings(c)};
 }
 
-MemberPass build_object_super(const CompatConfig&) {
-  return over_lists(QUARN_MAKE(es2015::object_super()));
+MemberPass build_object_super(const CompatConfig& c) {
+  return GroupedPass{over_lists(QUARN_MAKE(es2015::object_super())), hook_settings(c)};
 }
 
 MemberPass build_shorthand_property(const CompatConfig& c) {
-  return alone(1, 0, hook_settings(c));
+  return alone(1, 3, hook_settings(c));
 }
 
 MemberPass build_function_name(const CompatConfig& c) {
-  return alone(1, 1, hook_settings(c));
+  return alone(1, 4, hook_settings(c));
 }
 
-// Alone, the member's own walk: the group's walk with the others switched
-// off costs more.
 MemberPass build_for_of(const CompatConfig& c) {
   HookSettings settings = hook_settings(c);
   return GroupedPass{over_lists(QUARN_MAKE(es2015::for_of(settings.for_of))), settings};

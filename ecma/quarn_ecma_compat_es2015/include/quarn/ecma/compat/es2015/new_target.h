@@ -2,10 +2,11 @@
 // new.target in ES5 terms: `this.constructor` in a constructor, `void 0` in a
 // method, and in a function `this instanceof F ? this.constructor : void 0`.
 
-#include <optional>
+#include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/traversal.h"
 
 namespace quarn::compat::es2015 {
 
@@ -29,5 +30,44 @@ class NewTargetLowering : public ast::NoTypesVisitMut {
 };
 
 NewTargetLowering new_target();
+
+// The member in a shared walk: each function, constructor and method opens
+// its context on entry (a function without new.target is skipped, as the
+// member's own walk skips it), a computed key reopens the context around its
+// owner, and new.target is replaced on entry, so that the members after it
+// meet the replacement.
+class NewTargetHooks : public ast::HookMember {
+ public:
+  void enter_fn_decl(ast::FnDecl& f);
+  void exit_fn_decl(ast::FnDecl&) { frames_.pop_back(); }
+  void enter_fn_expr(ast::FnExpr& f);
+  void exit_fn_expr(ast::FnExpr&) { frames_.pop_back(); }
+  void enter_constructor(ast::Constructor& c);
+  void exit_constructor(ast::Constructor&) { frames_.pop_back(); }
+  void enter_class_method(ast::ClassMethod& m);
+  void exit_class_method(ast::ClassMethod&) { frames_.pop_back(); }
+  void enter_method_prop(ast::MethodProp& p);
+  void exit_method_prop(ast::MethodProp&) { frames_.pop_back(); }
+  void enter_getter_prop(ast::GetterProp& p);
+  void exit_getter_prop(ast::GetterProp&) { frames_.pop_back(); }
+  void enter_setter_prop(ast::SetterProp& p);
+  void exit_setter_prop(ast::SetterProp&) { frames_.pop_back(); }
+  void enter_computed_prop_name(ast::ComputedPropName& k);
+  void exit_computed_prop_name(ast::ComputedPropName& k);
+  void enter_expr(ast::Expr& e);
+
+ private:
+  enum class Context { None, Function, Constructor, Method };
+  struct Frame {
+    Context context = Context::None;
+    ast::Ident name;
+    // The owner's computed key, walked in the context around the owner.
+    const ast::ComputedPropName* key = nullptr;
+    // The key this frame was opened for.
+    const ast::ComputedPropName* opened_by = nullptr;
+  };
+  void open(Context context, const ast::PropName* key, ast::Ident name = {});
+  std::vector<Frame> frames_;
+};
 
 }  // namespace quarn::compat::es2015

@@ -3,8 +3,14 @@
 // temporary (`_obj = {...}`) that serves as the home object, and accesses
 // become _get, _set and _get_prototype_of calls on it.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/traversal.h"
 
 namespace quarn::compat::es2015 {
 
@@ -37,5 +43,88 @@ class ObjectSuperPass : public ast::NoTypesVisitMut {
 };
 
 ObjectSuperPass object_super();
+
+// The member in a shared walk. Each method, getter and setter of a literal
+// is rewritten at its property's exit, before a later member of the walk
+// makes a method of it a function, and the literal gets its home object at
+// its own exit. The home objects are declared where the member's own walk
+// declares them; where an earlier member of the walk made a block of an
+// arrow's body or wrapped a default value in an arrow called in place, in
+// that block, as the member's own walk, which meets the block, does (the
+// defaults inside such a value, no longer in a parameter for that walk, too:
+// a default value's home objects wait for the value around it).
+class ObjectSuperHooks : public ast::HookMember {
+ public:
+  void enter_module_items(ast::Vec<ast::ModuleItem>&) { open(); }
+  void exit_module_items(ast::Vec<ast::ModuleItem>& items);
+  void enter_stmts(ast::Vec<ast::Stmt>&);
+  void exit_stmts(ast::Vec<ast::Stmt>& stmts);
+  void enter_param(ast::Param&) { params_.push_back(true); }
+  void exit_param(ast::Param&) { params_.pop_back(); }
+  void enter_arrow_expr(ast::ArrowExpr&) { params_.push_back(true); }
+  void enter_block_stmt_or_expr(ast::BlockStmtOrExpr&);
+  void exit_arrow_expr(ast::ArrowExpr& a);
+  void enter_assign_pat(ast::AssignPat& p);
+  void exit_assign_pat(ast::AssignPat& p);
+  void enter_assign_pat_prop(ast::AssignPatProp& p);
+  void exit_assign_pat_prop(ast::AssignPatProp& p);
+  void enter_function(ast::Function&) { loops_.push_back(false); }
+  void exit_function(ast::Function&) { loops_.pop_back(); }
+  void enter_for_stmt(ast::ForStmt& s) { bodies_.push_back(&*s.body); }
+  void enter_for_in_stmt(ast::ForInStmt& s) { bodies_.push_back(&*s.body); }
+  void enter_for_of_stmt(ast::ForOfStmt& s) { bodies_.push_back(&*s.body); }
+  void enter_while_stmt(ast::WhileStmt& s) { bodies_.push_back(&*s.body); }
+  void enter_do_while_stmt(ast::DoWhileStmt& s) { bodies_.push_back(&*s.body); }
+  void enter_stmt(ast::Stmt& s);
+  void exit_stmt(ast::Stmt& s);
+  void enter_expr(ast::Expr& e);
+  void exit_prop(ast::Prop& p);
+  void exit_expr(ast::Expr& e);
+
+ private:
+  bool in_params() const { return !params_.empty() && params_.back(); }
+  bool in_loop() const { return !loops_.empty() && loops_.back(); }
+  void open() { temps_.emplace_back(); }
+  ast::Vec<ast::Ident> close();
+
+  struct Home {
+    uint32_t order;
+    ast::Ident id;
+  };
+  // A default value's home objects, with those of the defaults inside it.
+  struct Pending {
+    ast::Box<ast::Expr>* value;
+    std::vector<Home> homes;
+    std::vector<Pending> inner;
+  };
+  struct Default {
+    const void* owner;
+    const ast::Expr* value;
+    // The parameter lists, arrows and statement lists around it.
+    size_t level;
+    // The value's node when its walk began, or null before.
+    const void* walked = nullptr;
+    std::vector<Pending> inner = {};
+  };
+  void close_default(ast::Box<ast::Expr>& value);
+  static void declare_own(Pending& p);
+  struct Literal {
+    const ast::Expr* slot;
+    std::optional<ast::Ident> home_object = std::nullopt;
+  };
+  // Home objects per list, arrow body and default value being walked.
+  std::vector<std::vector<Home>> temps_;
+  // Home objects made so far: their order in one list.
+  uint32_t made_ = 0;
+  std::vector<bool> params_;
+  std::vector<Default> defaults_;
+  // Per function, arrow body and loop body being walked: whether a literal
+  // here is made once per iteration.
+  std::vector<bool> loops_;
+  // Loop bodies not yet entered, and those being walked.
+  std::vector<const ast::Stmt*> bodies_;
+  std::vector<const ast::Stmt*> in_bodies_;
+  std::vector<Literal> literals_;
+};
 
 }  // namespace quarn::compat::es2015
