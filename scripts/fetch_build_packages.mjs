@@ -69,11 +69,11 @@ pinned.forEach(({ name }, i) => {
   const dir = path.join(root, 'node_modules', name);
   // Unpacked beside its place and moved in whole, so an interrupted run
   // leaves no package.json over half a package (the check above skips those).
-  const part = `${dir}.part`;
-  fs.rmSync(part, { recursive: true, force: true });
-  fs.mkdirSync(part, { recursive: true });
-  execFileSync('tar', ['-xzf', '-', '-C', part, '--strip-components=1', '--no-same-owner'], { input: tarballs[i] });
+  const staging = `${dir}.unpacking`;
+  fs.rmSync(staging, { recursive: true, force: true });
+  fs.mkdirSync(staging, { recursive: true });
+  execFileSync('tar', ['-xzf', '-', '-C', staging, '--strip-components=1', '--no-same-owner'], { input: tarballs[i] });
   fs.rmSync(dir, { recursive: true, force: true });
-  fs.renameSync(part, dir);
+  fs.renameSync(staging, dir);
 });
 console.log(`fetch_build_packages: ${pinned.map((p) => `${p.name}@${p.version}`).join(' ')}`);

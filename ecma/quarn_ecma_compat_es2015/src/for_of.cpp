@@ -99,9 +99,22 @@ ast::Stmt binding_stmt(ast::ForHead& left, ast::Expr value, bool keep_spans) {
       b::expr_assign(ast::AssignOp::Assign, std::move(target).value(), boxed(std::move(value))));
 }
 
-ast::Stmt labelled(ast::Option<ast::Ident>& label, ast::Stmt loop, Span span) {
-  if (!label) return loop;
-  return b::stmt_labeled(std::move(*label), boxed_stmt(std::move(loop)), {.span = span});
+// `labels` outermost first, as they stood around the loop.
+ast::Stmt labelled(std::vector<ast::Ident>& labels, ast::Stmt loop, Span span) {
+  for (size_t i = labels.size(); i-- > 0;)
+    loop = b::stmt_labeled(std::move(labels[i]), boxed_stmt(std::move(loop)), {.span = span});
+  return loop;
+}
+
+// The loop at the end of a chain of labels from `s` (a labelled statement),
+// with the labels added to `labels`; null when the chain ends elsewhere.
+ast::ForOfStmt* labelled_for_of(ast::Stmt& s, std::vector<ast::Ident>* labels) {
+  ast::Stmt* at = &s;
+  while (at->is_labeled()) {
+    if (labels) labels->push_back(at->as_labeled().label);
+    at = &*at->as_labeled().body;
+  }
+  return at->is_for_of() && !at->as_for_of().is_await ? &at->as_for_of() : nullptr;
 }
 
 // An async iteration is not a sync one: it waits for the async lowering.
@@ -111,7 +124,7 @@ bool sync_for_of(const ast::Stmt& st) {
 
 // The loop in ES5 terms; the protocol form's flags go to `vars`, declared
 // before the statement holding the loop.
-ast::Stmt fold_for_of(const ForOfConfig& config_, ast::Option<ast::Ident> label,
+ast::Stmt fold_for_of(const ForOfConfig& config_, std::vector<ast::Ident> label,
                       ast::ForOfStmt loop, ast::Vec<ast::VarDeclarator>& top_level_vars_) {
   Span span = loop.span;
   bool array_lit = loop.right->is_array();
@@ -241,7 +254,7 @@ void ForOf::visit_list(ast::Vec<T>& list) {
   });
 }
 
-ast::Stmt ForOf::fold_for_stmt(ast::Option<ast::Ident> label, ast::ForOfStmt loop) {
+ast::Stmt ForOf::fold_for_stmt(std::vector<ast::Ident> label, ast::ForOfStmt loop) {
   return fold_for_of(config_, std::move(label), std::move(loop), top_level_vars_);
 }
 
@@ -254,22 +267,22 @@ void ForOf::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
 }
 
 void ForOf::visit_mut_stmt(ast::Stmt& s) {
-  auto fold = [&](ast::ForOfStmt& loop, ast::Option<ast::Ident> label) {
+  auto fold = [&](ast::ForOfStmt& loop, std::vector<ast::Ident> labels) {
     visit_mut_for_head(loop.left);
     visit_mut_expr(*loop.right);
     visit_mut_stmt(*loop.body);
     ast::ForOfStmt taken = std::exchange(loop, ast::empty_for_of_stmt());
-    return fold_for_stmt(std::move(label), std::move(taken));
+    return fold_for_stmt(std::move(labels), std::move(taken));
   };
-  // An async iteration is not a sync one: it waits for the async lowering.
-  auto sync_for_of = [](const ast::Stmt& st) { return st.is_for_of() && !st.as_for_of().is_await; };
-  if (s.is_labeled() && sync_for_of(*s.as_labeled().body)) {
-    ast::Ident label = s.as_labeled().label;
-    s = fold(s.as_labeled().body->as_for_of(), label);
+  if (s.is_labeled()) {
+    // Every label of the loop stays on it: a `continue` may name any.
+    std::vector<ast::Ident> labels;
+    if (ast::ForOfStmt* loop = labelled_for_of(s, &labels))
+      s = fold(*loop, std::move(labels));
+    else
+      visit_mut_stmt(*s.as_labeled().body);
   } else if (sync_for_of(s)) {
-    s = fold(s.as_for_of(), ast::None);
-  } else if (s.is_labeled()) {
-    visit_mut_stmt(*s.as_labeled().body);
+    s = fold(s.as_for_of(), {});
   } else {
     ast::VisitMut::visit_mut_stmt(s);
   }
@@ -281,22 +294,31 @@ void ForOfHooks::leave() {
   insert_before(b::stmt_decl(b::decl_var(var_decl(ast::VarDeclKind::Var, ast::take(f.vars)))));
 }
 
-// A loop under a label is taken with its label, at the label's exit.
+// A loop under labels is taken with all of them, at the outermost label's
+// exit: a `continue` may name any of them.
 void ForOfHooks::enter_stmt(ast::Stmt& s) {
   ++frames_.back().depth;
-  if (s.is_labeled() && sync_for_of(*s.as_labeled().body))
-    labelled_.push_back(s.as_labeled().body.get());
+  if (!s.is_labeled()) return;
+  ast::ForOfStmt* loop = labelled_for_of(s, nullptr);
+  if (!loop) return;
+  const ast::Stmt* at = &s;
+  while (at->is_labeled()) at = &*at->as_labeled().body;
+  // An inner label of a chain met already.
+  if (!labelled_.empty() && labelled_.back().second == at) return;
+  labelled_.push_back({s.as_labeled().body.get(), at});
 }
 
 void ForOfHooks::exit_stmt(ast::Stmt& s) {
-  if (s.is_labeled() && !labelled_.empty() && labelled_.back() == s.as_labeled().body.get()) {
+  if (s.is_labeled() && !labelled_.empty() && labelled_.back().first == s.as_labeled().body.get()) {
     labelled_.pop_back();
-    ast::Ident label = s.as_labeled().label;
-    ast::ForOfStmt loop = std::exchange(s.as_labeled().body->as_for_of(), ast::empty_for_of_stmt());
-    s = fold_for_of(config_, label, std::move(loop), frames_.back().vars);
-  } else if (sync_for_of(s) && (labelled_.empty() || labelled_.back() != &s)) {
+    std::vector<ast::Ident> labels;
+    ast::ForOfStmt* at = labelled_for_of(s, &labels);
+    if (!at) internal_error("a labelled for-of loop changed before its label's exit");
+    ast::ForOfStmt loop = std::exchange(*at, ast::empty_for_of_stmt());
+    s = fold_for_of(config_, std::move(labels), std::move(loop), frames_.back().vars);
+  } else if (sync_for_of(s) && (labelled_.empty() || labelled_.back().second != &s)) {
     ast::ForOfStmt loop = std::exchange(s.as_for_of(), ast::empty_for_of_stmt());
-    s = fold_for_of(config_, ast::None, std::move(loop), frames_.back().vars);
+    s = fold_for_of(config_, {}, std::move(loop), frames_.back().vars);
   }
   leave();
 }

@@ -63,6 +63,27 @@ TEST(ForOf, Table) {
            "outer}}catch(err){_didIteratorError=true;_iteratorError=err}finally{try{if(!_"
            "iteratorNormalCompletion&&_iterator.return!=null){_iterator.return()}}finally{if(_"
            "didIteratorError){throw _iteratorError}}}"},
+      // Every label of a loop stays on it: a `continue` may name the outer one.
+      {.input = "outer: inner: for (const x of xs) { continue outer; }",
+       .readable =
+           "var _iteratorNormalCompletion = true, _didIteratorError = false, _iteratorError = "
+           "undefined;\ntry {\n    outer: inner: for(var _iterator = xs[Symbol.iterator](), _step; "
+           "!(_iteratorNormalCompletion = (_step = _iterator.next()).done); "
+           "_iteratorNormalCompletion = true){\n        const x = _step.value;\n        continue "
+           "outer;\n    }\n} catch (err) {\n    _didIteratorError = true;\n    _iteratorError = "
+           "err;\n} finally{\n    try {\n        if (!_iteratorNormalCompletion && "
+           "_iterator.return != null) {\n            _iterator.return();\n        }\n    } "
+           "finally{\n        if (_didIteratorError) {\n            throw _iteratorError;\n        "
+           "}\n    }\n}\n",
+       .minified =
+           "var "
+           "_iteratorNormalCompletion=true,_didIteratorError=false,_iteratorError=undefined;try{"
+           "outer:inner:for(var "
+           "_iterator=xs[Symbol.iterator](),_step;!(_iteratorNormalCompletion=(_step=_iterator."
+           "next()).done);_iteratorNormalCompletion=true){const x=_step.value;continue "
+           "outer}}catch(err){_didIteratorError=true;_iteratorError=err}finally{try{if(!_"
+           "iteratorNormalCompletion&&_iterator.return!=null){_iterator.return()}}finally{if(_"
+           "didIteratorError){throw _iteratorError}}}"},
       {.input = "if (c) for (const x of xs) {}",
        .readable =
            "var _iteratorNormalCompletion = true, _didIteratorError = false, _iteratorError = "

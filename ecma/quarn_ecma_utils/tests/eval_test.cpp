@@ -135,8 +135,8 @@ TEST(Eval, CastToBool) {
     // The forms that skip the purity where no value is known agree.
     PureValue<bool> known = expr_known_bool(s.last_expr(), s.ctx());
     std::string lazy = show(expr_bool_value(s.last_expr(), s.ctx())) + " " +
-                       show(expr_as_pure_bool(s.last_expr(), s.ctx())) + " " +
-                       purity(known.pure) + show(known.value);
+                       show(expr_as_pure_bool(s.last_expr(), s.ctx())) + " " + purity(known.pure) +
+                       show(known.value);
     if (lazy != show(r.value) + " " + show(r.pure ? r.value : std::nullopt) + " " +
                     purity(r.pure && r.value) + show(r.value))
       return "lazy forms give " + lazy;

@@ -115,6 +115,11 @@ const programs = {
     for (x of [3, 4]) out.push(x);
     lbl: for (const y of [1, 2, 3]) { if (y === 2) continue lbl; out.push(function () { return y; }); }
     log(out.map(function (f) { return typeof f === 'function' ? f() : f; }).join());`,
+  'for-of under two labels, continued by the outer one': `
+    var out = [];
+    a: b: for (const z of new Set([5, 6, 7])) { if (z === 6) continue a; out.push(function () { return z; }); }
+    c: d: for (const w of [8, 9]) { if (w === 8) continue c; out.push(function () { return w; }); }
+    log(out.map(function (f) { return f(); }).join());`,
   'shorthand of a renamed binding': `
     var a = 0; { let a = 5; var o = { a }; log(JSON.stringify(o)); } log(a);`,
   // The body moves into a function; its own vars must not.

@@ -545,7 +545,7 @@ void Lexer::lex_new_name(SpannedToken& out, NameSlot& slot, size_t n) {
   end_started_token(out, std::bit_cast<uint16_t>(other_class(false, true)));
 }
 
-// Names of more than 16 bytes, a good part of those of a big program, are
+// Names of more than 16 bytes, many of those of a big program, are
 // looked up in the table of names too: keyed by their first 16 bytes with
 // the top bit set, which no short name's ASCII bytes set, and the rest
 // compared with the atom's text. No known word is that long.

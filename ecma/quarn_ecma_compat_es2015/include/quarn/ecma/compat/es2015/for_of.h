@@ -4,6 +4,7 @@
 // helper, or the iterator protocol with the iterator closed on early exits.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
@@ -27,7 +28,7 @@ class ForOf : public ast::NoTypesVisitMut {
  private:
   template <class T>
   void visit_list(ast::Vec<T>& list);
-  ast::Stmt fold_for_stmt(ast::Option<ast::Ident> label, ast::ForOfStmt loop);
+  ast::Stmt fold_for_stmt(std::vector<ast::Ident> labels, ast::ForOfStmt loop);
   ForOfConfig config_;
   // The protocol form's flags, declared before the statement holding the loop.
   ast::Vec<ast::VarDeclarator> top_level_vars_;
@@ -62,8 +63,9 @@ class ForOfHooks : public ast::HookMember {
 
   ForOfConfig config_;
   std::vector<Frame> frames_;
-  // Loops under a label being walked.
-  std::vector<const ast::Stmt*> labelled_;
+  // Loops under labels being walked: the outermost label's body, and the
+  // loop.
+  std::vector<std::pair<const ast::Stmt*, const ast::Stmt*>> labelled_;
 };
 
 }  // namespace quarn::compat::es2015
