@@ -638,6 +638,15 @@ constexpr ecma::SyntaxCensus A = ecma::kEveryFeature;
 constexpr ecma::SyntaxCensus kLowered =
     C(F::Function, F::LetConst, F::Spread, F::Pattern, F::DefaultValue, F::Shorthand, F::Typeof,
       F::Instanceof, F::Arrow);
+// What lowering class members or object rests writes only where the source
+// had it (moved or copied from the source, never made afresh): a file of
+// classes or rests without these runs none of the members that lower them.
+// A private `??=` taken apart writes `??` (see `census_after`).
+constexpr ecma::SyntaxCensus kMovedOnly =
+    C(F::Nullish, F::OptionalChain, F::LogicalAssign, F::OptionalCatch, F::ExportNamespaceFrom,
+      F::Async, F::Generator, F::RegExp, F::Exponent, F::Template, F::Label, F::ForOf, F::Decorator,
+      F::StaticBlock);
+constexpr ecma::SyntaxCensus kClassOrRestLowered = A & ~kMovedOnly;
 
 // `Es3` as the edition: no `jsc.target` runs the member.
 constexpr ChainRow kTable[] = {
@@ -648,9 +657,10 @@ constexpr ChainRow kTable[] = {
     {"static_blocks", V::Es2022, "transform-class-static-block", 2, select_with_class_parts,
      build_static_blocks, C(F::StaticBlock), A},
     {"class_properties", V::Es2022, "", 3, select_class_properties, build_class_properties,
-     C(F::Class), A, true},
+     C(F::Class), kClassOrRestLowered, true},
     {"private_in_object", V::Es2022, "transform-private-property-in-object", 4,
-     select_with_class_parts, build_private_in_object, C(F::PrivateName), A, true},
+     select_with_class_parts, build_private_in_object, C(F::PrivateName), kClassOrRestLowered,
+     true},
     {"logical_assignments", V::Es2021, "transform-logical-assignment-operators", 5, nullptr,
      build_logical_assignments, C(F::LogicalAssign), C(F::Nullish)},
     {"nullish_coalescing", V::Es2020, "transform-nullish-coalescing-operator", 7, nullptr,
@@ -663,7 +673,7 @@ constexpr ChainRow kTable[] = {
      build_optional_catch_binding, C(F::OptionalCatch), 0},
     {"regexp_lowering_es2018", V::Es2018, "", kNo, nullptr, build_regexp_es2018, C(F::RegExp), 0},
     {"object_rest", V::Es2018, "transform-object-rest-spread", 10, nullptr, build_object_rest,
-     C(F::Spread), A, true},
+     C(F::Spread), kClassOrRestLowered, true},
     {"object_spread", V::Es2018, "transform-object-rest-spread", 11, nullptr, build_object_spread,
      C(F::Spread), kLowered, true},
     {"async_generator_functions", V::Es2018, "transform-async-generator-functions", 39,

@@ -189,6 +189,14 @@ TEST(CompatCensus, WrittenSyntaxIsLoweredToo) {
       "var h = ({ a, ...r }) => [a, ...r];",
       "f(...a); class A { m() { return [...b]; } }",
       "for await (const x of y) ;",
+      // Class and rest lowerings move the source's syntax, never write new
+      // syntax of these kinds, except a private `??=`, which becomes `??`.
+      "class A { #x; f() { this.#x ?\?= 1; } }",
+      "class A { #x; f(o) { return o?.#x ?? o; } }",
+      "class A { x = async () => { try { y(); } catch { z ||= 1; } }; }",
+      "class A { static x = /a/y.test(`${2 ** 3}`); }",
+      "const { a, ...r } = o; try { r?.b; } catch { r &&= 1; }",
+      "function f({ a, ...r } = o?.p ?? {}) { return async function* () { yield* r; }; }",
   };
   for (const char* input : inputs) {
     std::optional<ecma::SyntaxCensus> census = census_of_text(input);

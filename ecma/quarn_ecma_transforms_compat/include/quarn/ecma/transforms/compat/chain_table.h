@@ -66,9 +66,13 @@ bool member_on(const ChainRow& row, const CompatConfig& config);
 inline bool member_needed(const ChainRow& row, ecma::SyntaxCensus census) {
   return row.trigger == ecma::kEveryFeature || (row.trigger & census) != 0;
 }
-// The census the members after a running member see.
+// The census the members after a running member see. A logical assignment
+// taken apart by a member of its own (a private field's `??=`) leaves `??`.
 inline ecma::SyntaxCensus census_after(const ChainRow& row, ecma::SyntaxCensus census) {
-  return census | row.emits;
+  ecma::SyntaxCensus out = census | row.emits;
+  if (ecma::census_has(census, ecma::SyntaxFeature::LogicalAssign))
+    out |= ecma::census_bit(ecma::SyntaxFeature::Nullish);
+  return out;
 }
 
 // The rows in run order: the table's, or the browser-target order with `env`.
