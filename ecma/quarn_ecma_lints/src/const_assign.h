@@ -79,6 +79,11 @@ class ConstAssignT : public Base {
 
   void visit_pat(const ast::Pat& n) override {
     Base::visit_pat(n);
+    // A parenthesised name in a pattern, `[(a)] = o`, is assigned.
+    if (n.is_expr()) {
+      if (const ast::Ident* id = unparenthesised_ident(*n.as_expr())) write(*id);
+      return;
+    }
     if (n.is_ident() && var_decl_kind_ == ast::VarDeclKind::Const) {
       const ast::Ident& id = n.as_ident().id;
       const_vars_.insert_or_assign(ast::to_id(id), id.span);
@@ -100,7 +105,7 @@ class ConstAssignT : public Base {
 
   void visit_update_expr(const ast::UpdateExpr& n) override {
     Base::visit_update_expr(n);
-    if (const ast::Ident* id = n.arg->get_ident()) write(*id);
+    if (const ast::Ident* id = unparenthesised_ident(*n.arg)) write(*id);
   }
 
   void visit_assign_expr(const ast::AssignExpr& n) override {
@@ -110,10 +115,20 @@ class ConstAssignT : public Base {
       this->visit_expr(*n.right);
       return;
     }
+    if (simple != nullptr && simple->is_paren()) {
+      if (const ast::Ident* id = unparenthesised_ident(*simple->as_paren().expr)) write(*id);
+    }
     Base::visit_assign_expr(n);
   }
 
  private:
+  // The name an expression is, inside any number of parentheses.
+  static const ast::Ident* unparenthesised_ident(const ast::Expr& e) {
+    const ast::Expr* x = &e;
+    while (x->is_paren()) x = &*x->as_paren().expr;
+    return x->get_ident();
+  }
+
   void write(const ast::Ident& id) {
     if (!is_pat_decl_) writes_.push_back(&id);
   }

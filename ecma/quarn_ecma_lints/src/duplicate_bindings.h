@@ -6,13 +6,21 @@
 // accepted. The resolver gave all declarations of one scope one context, so
 // one map keyed by (name, context) stands for every scope.
 //
+// A `var` in a nested block belongs to the function, but it may not pass a
+// block (a loop head, a switch) that declares its name lexically: the
+// resolver gave the two different contexts, so each block's lexical names
+// meet the `var`s inside it when the walk leaves the block.
+//
 // The walk goes everywhere its base goes (so that it can share one walk with
 // the other rules), but the rule reads nothing of a function declared without
 // a body, or of a `declare`d declaration.
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -129,12 +137,12 @@ class DuplicateBindingsT : public Base {
     FunctionNames names;
     ScopedAssign list(items_, &n.body);
     ScopedAssign seen(seen_, &names);
-    Base::visit_module(n);
+    in_frame(true, [&] { Base::visit_module(n); });
   }
   void visit_script(const ast::Script& n) override {
     program_script_ = &n;
     strict_ = has_use_strict(n.body);
-    Base::visit_script(n);
+    in_frame(true, [&] { Base::visit_script(n); });
   }
 
   // The function declarations of a checked list, each before it is walked.
@@ -172,19 +180,22 @@ class DuplicateBindingsT : public Base {
 
   void visit_pat(const ast::Pat& n) override {
     Base::visit_pat(n);
-    if (n.is_ident() && mode_.is_pat_decl) record(n.as_ident().id, lexical_kind(), false);
+    if (n.is_ident() && mode_.is_pat_decl) declare(n.as_ident().id);
   }
 
   void visit_assign_pat_prop(const ast::AssignPatProp& n) override {
     Base::visit_assign_pat_prop(n);
-    if (mode_.is_pat_decl) record(n.key.id, lexical_kind(), false);
+    if (mode_.is_pat_decl) declare(n.key.id);
   }
 
   // ---- declarations
 
   void visit_fn_decl(const ast::FnDecl& n) override {
     const bool read = !n.declare && n.function->body;
-    if (read) record(n.ident, lexical_function_, true);
+    if (read) {
+      record(n.ident, lexical_function_, true);
+      if (lexical_function_) note_lexical(n.ident);
+    }
     ScopedAssign off(off_, off_ || !read);
     Base::visit_fn_decl(n);
   }
@@ -204,14 +215,17 @@ class DuplicateBindingsT : public Base {
   }
 
   void visit_class_decl(const ast::ClassDecl& n) override {
-    if (!n.declare) record(n.ident, true, false);
+    if (!n.declare) {
+      record(n.ident, true, false);
+      note_lexical(n.ident);
+    }
     ScopedAssign off(off_, off_ || n.declare);
     Base::visit_class_decl(n);
   }
 
   void visit_var_decl(const ast::VarDecl& n) override {
     ScopedAssign off(off_, off_ || n.declare);
-    ScopedAssign declaring(mode_, Mode{n.kind, true});
+    ScopedAssign declaring(mode_, Mode{n.kind, true, n.kind == ast::VarDeclKind::Var});
     Base::visit_var_decl(n);
   }
 
@@ -242,11 +256,29 @@ class DuplicateBindingsT : public Base {
       ScopedAssign non_lexical(lexical_function_, false);
       ScopedAssign stmts(stmts_, nullptr);
       ScopedAssign items(items_, nullptr);
-      Base::visit_block_stmt(n);
+      in_frame(true, [&] { Base::visit_block_stmt(n); });
       return;
     }
     ScopedAssign lexical(lexical_function_, true);
-    checked(n.stmts, [&] { Base::visit_block_stmt(n); });
+    in_frame(false, [&] { checked(n.stmts, [&] { Base::visit_block_stmt(n); }); });
+  }
+
+  // A switch's cases are one block; a loop's head is a block around its body.
+  void visit_switch_stmt(const ast::SwitchStmt& n) override {
+    in_frame(false, [&] { Base::visit_switch_stmt(n); });
+  }
+  void visit_for_stmt(const ast::ForStmt& n) override {
+    in_frame(false, [&] { Base::visit_for_stmt(n); });
+  }
+  void visit_for_in_stmt(const ast::ForInStmt& n) override {
+    in_frame(false, [&] { Base::visit_for_in_stmt(n); });
+  }
+  void visit_for_of_stmt(const ast::ForOfStmt& n) override {
+    in_frame(false, [&] { Base::visit_for_of_stmt(n); });
+  }
+  // A namespace's `var`s are its own.
+  void visit_ts_module_block(const ast::TsModuleBlock& n) override {
+    in_frame(true, [&] { Base::visit_ts_module_block(n); });
   }
 
   void visit_switch_case(const ast::SwitchCase& n) override {
@@ -308,6 +340,17 @@ class DuplicateBindingsT : public Base {
   struct Mode {
     std::optional<ast::VarDeclKind> kind;
     bool is_pat_decl = false;
+    // Declared by a `var` statement (not a parameter).
+    bool var_statement = false;
+  };
+  // A block's lexical names, and the `var` names declared inside it (in it
+  // or in blocks within it, not in functions). A function's body, a
+  // program's and a namespace's are the `var`s' own: those that stand there
+  // meet their lexical names through the bindings map, the others here.
+  struct Frame {
+    absl::flat_hash_map<Atom, Span> lexical;
+    absl::flat_hash_map<Atom, Span> vars;
+    bool owns_vars = false;
   };
   using FunctionNames = absl::flat_hash_map<Atom, FunctionName>;
 
@@ -333,6 +376,53 @@ class DuplicateBindingsT : public Base {
            type_bindings_.contains(Id{id.sym, SyntaxContext::empty()});
   }
 
+  void declare(const ast::Ident& id) {
+    record(id, lexical_kind(), false);
+    if (lexical_kind())
+      note_lexical(id);
+    else if (mode_.var_statement && !off_ && !frames_.empty() && !frames_.back().owns_vars)
+      frames_.back().vars.try_emplace(id.sym, id.span);
+  }
+  void note_lexical(const ast::Ident& id) {
+    if (!off_ && !frames_.empty()) frames_.back().lexical.try_emplace(id.sym, id.span);
+  }
+
+  // Walks a block as a frame, then compares its `var`s with its lexical
+  // names and hands those it keeps to the block around it.
+  template <class Walk>
+  void in_frame(bool owns_vars, Walk&& walk) {
+    frames_.emplace_back().owns_vars = owns_vars;
+    walk();
+    Frame frame = std::move(frames_.back());
+    frames_.pop_back();
+    // In the text's order, whatever the map's.
+    struct Clash {
+      Span var;
+      Span lexical;
+      Atom name;
+    };
+    std::vector<Clash> clashes;
+    for (const auto& [name, span] : frame.vars) {
+      auto it = frame.lexical.find(name);
+      if (it != frame.lexical.end())
+        clashes.push_back({span, it->second, name});
+      else if (!frame.owns_vars && !frames_.empty())
+        frames_.back().vars.try_emplace(name, span);
+    }
+    std::sort(clashes.begin(), clashes.end(),
+              [](const Clash& a, const Clash& b) { return a.var.lo < b.var.lo; });
+    for (const Clash& c : clashes) {
+      const bool var_first = c.var.lo < c.lexical.lo;
+      report_once(c.name, var_first ? c.lexical : c.var, var_first ? c.var : c.lexical);
+    }
+  }
+
+  // The bindings map may have found the same pair.
+  void report_once(Atom name, Span span, Span previous) {
+    if (reported_.insert({span.lo.value, previous.lo.value}).second)
+      report_duplicate_binding(report_to(), name, span, previous);
+  }
+
   void record(const ast::Ident& id, bool unique, bool is_function) {
     if (!off_) add_binding(id.sym, BindingInfo{id.span, id.ctxt, unique, is_function});
   }
@@ -352,7 +442,7 @@ class DuplicateBindingsT : public Base {
       return;
     }
     if (!(info.is_function && previous.is_function) && (info.unique || previous.unique))
-      report_duplicate_binding(report_to(), name, info.span, previous.span);
+      report_once(name, info.span, previous.span);
     if (info.unique || !previous.unique) previous = info;
   }
 
@@ -376,6 +466,9 @@ class DuplicateBindingsT : public Base {
   }
 
   absl::flat_hash_map<Id, BindingInfo> bindings_;
+  std::vector<Frame> frames_;
+  // The pairs reported, by where they start.
+  absl::flat_hash_set<std::pair<uint32_t, uint32_t>> reported_;
   IdSet type_bindings_;
   bool type_names_collected_ = false;
   const ast::Module* program_module_ = nullptr;

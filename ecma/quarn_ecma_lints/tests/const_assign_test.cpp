@@ -31,6 +31,16 @@ TEST(ConstAssign, Writes) {
       // Collection comes first: a write before the declaration is found.
       {"function f() { a = 2; } const a = 1;", {const_write("15-16", "30-31", "a")}},
       {"for (const x of xs) { x = 1; }", {const_write("22-23", "11-12", "x")}},
+      // Through parentheses, in every place a bare name writes.
+      {"const a = 1; (a)++;", {const_write("14-15", "6-7", "a")}},
+      {"const a = 1; --((a));", {const_write("17-18", "6-7", "a")}},
+      {"const a = 1; (a) = 2;", {const_write("14-15", "6-7", "a")}},
+      {"const a = 1; (a) ||= 2;", {const_write("14-15", "6-7", "a")}},
+      {"const a = 1; [(a)] = [1];", {const_write("15-16", "6-7", "a")}},
+      {"const a = 1; [...(a)] = [1];", {const_write("18-19", "6-7", "a")}},
+      {"const a = 1; ({ b: (a) } = o);", {const_write("20-21", "6-7", "a")}},
+      {"const a = 1; [(a) = 2] = [];", {const_write("15-16", "6-7", "a")}},
+      {"const a = 1; for ((a) of list) {}", {const_write("19-20", "6-7", "a")}},
   });
 }
 
@@ -42,6 +52,8 @@ TEST(ConstAssign, Imports) {
       {"import type { T } from 'm'; T = 1;",
        {import_write("28-29", "14-15")},
        {.typescript = true}},
+      {"import { b } from 'm'; (b) += 1;", {import_write("24-25", "9-10")}},
+      {"import b from 'm'; [(b)] = [1];", {import_write("21-22", "7-8")}},
   });
 }
 
@@ -54,6 +66,7 @@ TEST(ConstAssign, NotWrites) {
       // Another scope's binding of the name.
       {"const a = 1; function f() { let a; a = 2; } function g(a) { a = 3; }", {}},
       {"const a = 1; a.b = 2; a[0]++; f(a);", {}},
+      {"const a = 1; (a).b = 2; [(a.c)] = [1]; (a[0])++; f((a));", {}},
   });
 }
 

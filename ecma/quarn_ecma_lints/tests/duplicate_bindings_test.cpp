@@ -77,6 +77,34 @@ TEST(DuplicateBindings, InArrowExpressionBodies) {
   });
 }
 
+// A `var` belongs to its function, but passes every block on its way there:
+// a lexical name of one of them, declared before or after it, is the name
+// declared twice. Outside those blocks, or past a function, it is not.
+TEST(DuplicateBindings, VarsThroughBlocks) {
+  check_cases({
+      {"{ let a; var a; }", {dup("13-14", "6-7", "a")}},
+      {"{ var a; let a; }", {dup("13-14", "6-7", "a")}},
+      {"{ { var a; } let a; }", {dup("17-18", "8-9", "a")}},
+      {"{ let a; { { var a; } } }", {dup("17-18", "6-7", "a")}},
+      {"let b; { var b; }", {dup("13-14", "4-5", "b")}},
+      {"function g() { let a; if (x) { var a; } }", {dup("35-36", "19-20", "a")}},
+      {"for (let i; ; ) { var i; }", {dup("22-23", "9-10", "i")}},
+      {"for (const i of l) var i;", {dup("23-24", "11-12", "i")}},
+      {"for (let i; ; ) { for (var i of l); }", {dup("27-28", "9-10", "i")}},
+      {"switch (0) { case 0: let q; var q; }", {dup("32-33", "25-26", "q")}},
+      {"switch (0) { case 0: var q; default: let q; }", {dup("41-42", "25-26", "q")}},
+      {"{ class C {} var C; }", {dup("17-18", "8-9", "C")}},
+      {"{ function f() {} var f; }", {dup("22-23", "11-12", "f")}, kScript},
+      {"var a; { var a; } { let b; } var b;", {}},
+      {"function f() { let a; } var a; let c; function h() { { var c; } }", {}},
+      {"{ let a; (function () { var a; }); () => { var a; }; }", {}},
+      {"{ let a; class K { static { var a; } m() { { var a; } } } }", {}},
+      {"for (var i; ; ) { let i; } for (let j of l) { (function () { var j; }); }", {}},
+      {"try {} catch (e) { var e; }", {}, kScript},
+      {"namespace N { let a; } { var a; } let b; namespace M { { var b; } }", {}, kTs},
+  });
+}
+
 // A pattern in a loop head assigns: it declares nothing, in a catch body too.
 TEST(DuplicateBindings, LoopHeadsAssign) {
   check_cases({

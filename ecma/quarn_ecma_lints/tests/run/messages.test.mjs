@@ -2,8 +2,10 @@
 // each rule, in rule order; `jsc.lints` changes none of it; TypeScript's
 // declaration merging, sloppy-mode repeated parameters and functions declared
 // twice in a constructor's or an accessor's body compile and run; a name
-// declared twice inside an arrow's expression body is found; what the walk of
-// the rules needs is found when the resolver's word leaves it out elsewhere.
+// declared twice inside an arrow's expression body is found; writes through
+// parentheses and `var`s that pass a lexical name of theirs are found, and
+// `var`s beside lexical names they do not pass are not; what the walk of the
+// rules needs is found when the resolver's word leaves it out elsewhere.
 import assert from 'node:assert/strict';
 import test from 'node:test';
 import vm from 'node:vm';
@@ -89,6 +91,51 @@ test('findings the resolver must let through to the rules', () => {
     assert.ok(error, `${code} compiled`);
     assertInOrder(error, parts, code);
   }
+});
+
+// Engines refuse a `let` and a `var` of one name in nested blocks before the
+// program runs; lowered to `var`s both would run. A write through
+// parentheses is a write all the same.
+test('writes through parentheses and vars that pass a lexical name are found', () => {
+  const reassign = 'cannot reassign to a variable declared with `const`';
+  const twice = (n) => [`the name \`${n}\` is defined multiple times`, `\`${n}\` redefined here`,
+                        `previous definition of \`${n}\` here`];
+  const refused = ['{ let a; var a; }', 'for (let i;;) { var i; }', 'switch (0) { case 0: let q; var q; }',
+                   'let b; { var b; }', '{ var c; { let d; { var d; } } }'];
+  for (const code of refused) {
+    assert.throws(() => new vm.Script(code), { name: 'SyntaxError' }, code);
+    const name = /var (\w)/.exec(code.slice(code.lastIndexOf('var')))[1];
+    for (const target of ['es5', 'esnext']) {
+      const { error } = compile({ isModule: false, jsc: { target } }, 'a.js', code);
+      assert.ok(error, `${code} compiled for ${target}`);
+      assertInOrder(error, twice(name), code);
+    }
+  }
+  const writes = [
+    [{}, 'a.mjs', 'const a = 1; (a)++;', [reassign]],
+    [{}, 'a.mjs', 'const a = 1; (a) = 2;', [reassign]],
+    [{}, 'a.mjs', 'const a = 1; [(a)] = [1];', [reassign]],
+    [{}, 'a.mjs', 'const a = 1; --(a);', [reassign]],
+    [{}, 'a.mjs', 'import { b } from "x"; ({ c: (b) } = {});', ['cannot reassign to an imported binding']],
+    [ts, 'a.ts', 'const a = 1; ((a)) += 1;', [reassign]],
+  ];
+  for (const [config, file, code, parts] of writes) {
+    const { error } = compile(config, file, code);
+    assert.ok(error, `${code} compiled`);
+    assertInOrder(error, parts, code);
+  }
+});
+
+test('vars beside lexical names they do not pass compile and run', () => {
+  const code = 'var a = 1; { var a = 2; } { let b = 3; } var b = 4; function f() { let c = 5; return c; }' +
+               ' var c = 6; let d = 7; function g() { { var d = 8; } return d; }' +
+               ' try { throw 9; } catch (e) { var e = 10; } [a, b, f(), c, g(), d];';
+  for (const target of ['es5', 'esnext']) {
+    const out = compile({ isModule: false, jsc: { target } }, 'a.js', code);
+    assert.equal(out.error, undefined, target);
+    assert.deepEqual([...vm.runInNewContext(out.code)], [2, 4, 5, 6, 8, 7], target);
+  }
+  assert.deepEqual([...vm.runInNewContext(code)], [2, 4, 5, 6, 8, 7]);
 });
 
 test('the findings come in the rules\' order, whatever the options of jsc.lints', () => {

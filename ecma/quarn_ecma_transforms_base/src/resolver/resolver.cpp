@@ -483,6 +483,11 @@ void Resolver::visit_mut_pat(Pat& n) {
         visit_mut_opt_ts_type_ann(a.type_ann);
         return;
       }
+      case Pat::Kind::Expr:
+        // `[(a)] = o` assigns to `a`.
+        if (state_.role == Role::Reference) note_write_to(*n.as_expr());
+        visit_mut_children_with(n, *this);
+        return;
       default:
         visit_mut_children_with(n, *this);
         return;
@@ -517,7 +522,7 @@ void Resolver::visit_mut_expr(Expr& n) {
     case Expr::Kind::Unary:
       return walk_inner(*n.as_unary().arg);
     case Expr::Kind::Update:
-      if (n.as_update().arg->is_ident()) note_write(n.as_update().arg->as_ident());
+      note_write_to(*n.as_update().arg);
       return walk_inner(*n.as_update().arg);
     case Expr::Kind::Await:
       return walk_inner(*n.as_await().arg);
@@ -648,7 +653,10 @@ void Resolver::resolve_other_expr(Expr& n) {
           visit_mut_binding_ident(t.as_ident());
         else if (t.is_member())
           resolve_member(t.as_member());
-        else
+        else if (t.is_paren()) {
+          note_write_to(*t.as_paren().expr);
+          visit_mut_simple_assign_target(t);
+        } else
           visit_mut_simple_assign_target(t);
       } else {
         visit_mut_assign_target(a.left);

@@ -467,6 +467,12 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     int32_t v = slots_[cell].value;
     if (v >= 0 && (values_[v].lint & kLintConst) != 0) lint_may_find_ = true;
   }
+  // A write to the name an expression is, inside any parentheses.
+  void note_write_to(const ast::Expr& e) {
+    const ast::Expr* x = &e;
+    while (x->is_paren()) x = &*x->as_paren().expr;
+    if (x->is_ident()) note_write(x->as_ident());
+  }
   // Adds the names of parameters ahead of their visit.
   template <class P>
   void record_param_names(P& pat) {
@@ -476,10 +482,16 @@ class Resolver final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     recording_params_ = false;
   }
   // A `var` declared by a prepass, met where it stands: a binding between
-  // its scope and here (hygiene sees the name used there) may meet it.
+  // its scope and here (hygiene sees the name used there) may meet it, and
+  // a lint rule finds it declared twice.
   void check_var_site(const ast::Ident& id) {
     const ValueEntry* e = find_value(id.sym);
-    if (e == nullptr || scopes_[e->depth].ctxt != id.ctxt) names_meet_ = true;
+    if (e == nullptr || scopes_[e->depth].ctxt != id.ctxt) {
+      names_meet_ = true;
+      // A lexical binding on the way is the name declared twice.
+      if (e != nullptr && (e->lint & kLintRead) != 0 && e->kind != BindingKind::Parameter)
+        lint_may_find_ = true;
+    }
   }
   // Gives a name no declaration reached a slot without entries, so that the
   // table holds every name the module binds or reads that may be a

@@ -28,12 +28,26 @@ TEST(ResolverLintFacts, DeclarationsAndWrites) {
       {"import x from \"x\"; const o = {}; x.y = 1; o.p++; let l = 1; l += 2;", Lang::Module,
        false},
       {"var a; function h(a) { a = 1; } for (let i = 0; i < 2; i++) {}", Lang::Script, false},
+      // `var`s that pass no lexical name of theirs, writes through
+      // parentheses to other bindings.
+      {"{ let b; } var b; function f() { let c; } var c;", Lang::Script, false},
+      {"let d; function g() { { var d; } } for (var i of []) { let i; }", Lang::Script, false},
+      {"let l = 1; (l)++; [(l)] = [2]; const o = {}; (o.p) = 1;", Lang::Module, false},
       // A name declared twice in one scope.
       {"let a; var a;", Lang::Module, true},
       {"function f(a, a) {}", Lang::Script, true},
       {"class A { constructor(a, private a) {} }", Lang::Ts, true},
       {"export function f(): void; export function f() {} export function f() {}", Lang::Ts, true},
       {"switch (x) { case 1: let a; case 2: let a; }", Lang::Module, true},
+      // A `var` that passes a block declaring its name lexically.
+      {"{ let a; var a; }", Lang::Script, true},
+      {"{ var a; let a; }", Lang::Script, true},
+      {"{ { var a; } let a; }", Lang::Module, true},
+      {"let b; { var b; }", Lang::Script, true},
+      {"for (let i;;) { var i; }", Lang::Script, true},
+      {"switch (0) { case 0: let q; var q; }", Lang::Script, true},
+      {"{ class C {} var C; }", Lang::Module, true},
+      {"{ function f() {} var f; }", Lang::Script, true},
       // A write to a `const` or an import, also before the declaration, in a
       // pattern or a loop head, and to a `declare const`.
       {"const c = 1; c = 2;", Lang::Module, true},
@@ -42,6 +56,12 @@ TEST(ResolverLintFacts, DeclarationsAndWrites) {
       {"const c = 1; for (c of []);", Lang::Module, true},
       {"import * as ns from \"x\"; [ns] = [1];", Lang::Module, true},
       {"declare const z: number; z = 1;", Lang::Ts, true},
+      // Through parentheses.
+      {"const a = 1; (a)++;", Lang::Module, true},
+      {"const a = 1; --((a));", Lang::Module, true},
+      {"const a = 1; (a) = 2;", Lang::Module, true},
+      {"const a = 1; [(a)] = [1];", Lang::Module, true},
+      {"import b from \"x\"; ({ c: (b) } = {});", Lang::Module, true},
   };
   for (const FactCase& c : cases) {
     std::unique_ptr<Resolved> r = resolve(c.input, c.lang);
