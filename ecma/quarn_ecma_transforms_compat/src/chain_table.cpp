@@ -725,7 +725,7 @@ constexpr ecma::SyntaxCensus kLowered =
 constexpr ecma::SyntaxCensus kMovedOnly =
     C(F::Nullish, F::OptionalChain, F::LogicalAssign, F::OptionalCatch, F::ExportNamespaceFrom,
       F::Async, F::Generator, F::RegExp, F::Exponent, F::Template, F::Label, F::ForOf, F::Decorator,
-      F::StaticBlock);
+      F::StaticBlock, F::NestedRest);
 constexpr ecma::SyntaxCensus kClassOrRestLowered = A & ~kMovedOnly;
 
 // `Es3` as the edition: no `jsc.target` runs the member.

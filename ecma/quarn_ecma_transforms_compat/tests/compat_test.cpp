@@ -245,6 +245,10 @@ TEST(CompatChain, ShortCircuitWalkSkipsOnlyWhatHoldsNone) {
     CompatConfig config;
     config.target = EsVersion::Es2018;
     config.unresolved_mark = ast::testing::row_context().unresolved_mark;
+    // Without `export * as`, whose member runs between them, the four share
+    // one walk.
+    config.census =
+        ecma::kEveryFeature & ~ecma::census_bit(ecma::SyntaxFeature::ExportNamespaceFrom);
     return ast::BoxedPass::make(
         ast::testing::RunAsFold<CompatChain>(build_compat_chain(std::move(config))));
   };
@@ -254,6 +258,7 @@ TEST(CompatChain, ShortCircuitWalkSkipsOnlyWhatHoldsNone) {
       R"(const f = (p = () => q) => p?.r; const g = (s = t ?? u) => () => v; const k = () => 1;)",
       R"(function a(p = () => 1, q = r?.s) { function b() { return c; } return () => d ?? p; })",
       R"(try { a(); } catch { function k() { return 1; } } function m() { try {} catch (e) {} })",
+      R"(function m() { try {} catch (e) {} } function n() { try {} catch {} } () => 1;)",
       R"(var o = { m() { return 1; }, n() { return this.x?.y; }, get p() { return q ?? r; } };)",
       R"(class A { m() { return 1; } n() { return a?.b; } } class B { m() { return 2; } })",
       R"("use strict"; function f() { "use strict"; var x = () => { return y; }; return x; } f?.();)",
