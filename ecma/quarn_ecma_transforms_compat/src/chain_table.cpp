@@ -727,6 +727,9 @@ constexpr ecma::SyntaxCensus kMovedOnly =
       F::Async, F::Generator, F::RegExp, F::Exponent, F::Template, F::Label, F::ForOf, F::Decorator,
       F::StaticBlock, F::NestedRest);
 constexpr ecma::SyntaxCensus kClassOrRestLowered = A & ~kMovedOnly;
+// The async lowerings wrap functions and copy their parameters: a rest
+// before a pattern is there only where the source wrote one.
+constexpr ecma::SyntaxCensus kAsyncLowered = A & ~C(F::NestedRest);
 
 // `Es3` as the edition: no `jsc.target` runs the member.
 constexpr ChainRow kTable[] = {
@@ -757,9 +760,9 @@ constexpr ChainRow kTable[] = {
     {"object_spread", V::Es2018, "transform-object-rest-spread", 11, nullptr, build_object_spread,
      C(F::Spread), kLowered, true},
     {"async_generator_functions", V::Es2018, "transform-async-generator-functions", 39,
-     select_async_generators, build_async_generator_functions, C(F::Async), A, true},
+     select_async_generators, build_async_generator_functions, C(F::Async), kAsyncLowered, true},
     {"async_to_generator", V::Es2017, "transform-async-to-generator", 12, nullptr,
-     build_async_to_generator, C(F::Async), A, true},
+     build_async_to_generator, C(F::Async), kAsyncLowered, true},
     {"exponentiation", V::Es2016, "transform-exponentiation-operator", 13, nullptr,
      build_exponentiation, C(F::Exponent, F::NestedRest), C(F::Pattern)},
     {"regexp_lowering_es2015", V::Es2015, "", kNo, nullptr, build_regexp_es2015, C(F::RegExp), 0},
