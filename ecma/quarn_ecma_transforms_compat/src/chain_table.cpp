@@ -557,10 +557,12 @@ MemberPass build_async_to_generator(const CompatConfig& c) {
 MemberPass build_exponentiation(const CompatConfig& c) {
   return [power = over_lists(QUARN_MAKE(quarn::compat::es2016::exponentiation())), loose = c.loose](
              ast::Program& p, const ChainCall& call) {
-    // The member runs for nested rests too: `**` comes only from the
-    // source, so the file's own census says whether to walk for it.
+    // The member runs for nested rests too. `**` and rests before patterns
+    // come only from the source (no member before this one writes either),
+    // so the file's own census says which of the two walks to take.
     if (ecma::census_has(call.census, ecma::SyntaxFeature::Exponent)) power(p, call);
-    es2015::nested_rest({.loose = loose}).visit_mut_program(p);
+    if (ecma::census_has(call.census, ecma::SyntaxFeature::NestedRest))
+      es2015::nested_rest({.loose = loose}).visit_mut_program(p);
   };
 }
 
@@ -727,18 +729,18 @@ constexpr ecma::SyntaxCensus kMovedOnly =
       F::Async, F::Generator, F::RegExp, F::Exponent, F::Template, F::Label, F::ForOf, F::Decorator,
       F::StaticBlock, F::NestedRest);
 constexpr ecma::SyntaxCensus kClassOrRestLowered = A & ~kMovedOnly;
-// The async lowerings wrap functions and copy their parameters: a rest
-// before a pattern is there only where the source wrote one.
+// The class and async lowerings wrap functions and copy their parameters: a
+// rest before a pattern is there only where the source wrote one.
 constexpr ecma::SyntaxCensus kAsyncLowered = A & ~C(F::NestedRest);
 
 // `Es3` as the edition: no `jsc.target` runs the member.
 constexpr ChainRow kTable[] = {
     {"class_fields_use_set", V::EsNext, "", 0, select_fields_use_set, build_fields_use_set,
-     C(F::Class), A},
+     C(F::Class), kAsyncLowered},
     {"regexp_lowering_es2022", V::Es2022, "", 1, select_regexp_es2022, build_regexp_es2022,
      C(F::RegExp), 0},
     {"static_blocks", V::Es2022, "transform-class-static-block", 2, select_with_class_parts,
-     build_static_blocks, C(F::StaticBlock), A},
+     build_static_blocks, C(F::StaticBlock), kAsyncLowered},
     {"class_properties", V::Es2022, "", 3, select_class_properties, build_class_properties,
      C(F::Class), kClassOrRestLowered, true},
     {"private_in_object", V::Es2022, "transform-private-property-in-object", 4,
@@ -832,6 +834,21 @@ constexpr bool table_is_whole() {
   return true;
 }
 static_assert(table_is_whole(), "a compatibility member without a pass or a browser-target place");
+
+// The exponentiation member reads rests before patterns from the file's own
+// census: no member that may run before it (in either order) writes one.
+constexpr bool nested_rests_come_from_the_source() {
+  size_t at = 0;
+  while (kTable[at].name != std::string_view("exponentiation")) ++at;
+  for (size_t i = 0; i < std::size(kTable); ++i) {
+    const ChainRow& r = kTable[i];
+    bool before = i < at || r.env_rank == kNoEnvRank || r.env_rank < kTable[at].env_rank;
+    if (i != at && before && ecma::census_has(r.emits, F::NestedRest)) return false;
+  }
+  return true;
+}
+static_assert(nested_rests_come_from_the_source(),
+              "a member before exponentiation writes rests before patterns");
 
 }  // namespace
 
