@@ -151,6 +151,12 @@ class Traversal:
                 w("  if (n.declare) return;")
             w("  constexpr bool hooked = H::template kHooks<%s>;" % d)
             w("  if constexpr (hooked) h.template enter<%s>(n);" % d)
+            w("  if constexpr (hooked && H::kCuts) {")
+            w("    if (h.take_cut()) {")
+            w("      h.template exit<%s>(n);" % d)
+            w("      return;")
+            w("    }")
+            w("  }")
             w("  if constexpr (H::kAncestors) h.push_ancestor(Entry::%s, &n);" % camel(e))
             for line in self.body(e, t):
                 w("  " + line)

@@ -49,6 +49,7 @@
 #include "quarn/ecma/transforms/compat/class_fields_use_set.h"
 #include "quarn/ecma/transforms/compat/compat.h"
 #include "quarn/ecma/utils/subtree_census.h"
+#include "quarn/ecma/visit/no_types.h"
 #include "quarn/ecma/visit/traversal.h"
 
 namespace quarn::transforms::compat {
@@ -274,25 +275,105 @@ MemberPass build_names_group(std::span<const bool> on, const HookSettings& s) {
   });
 }
 
+// Whether a subtree holds what the running short-circuit members rewrite:
+// logical assignments, `??` (and `??=`), `?.` (a call or tag of a chain holds
+// one below), `catch` without a binding. Functions, arrows and classes are
+// read once per run.
+class ShortCircuitFinder : public ast::NoTypesVisit {
+ public:
+  ShortCircuitFinder(std::span<const bool, 4> on, utils::SubtreeCensus& census)
+      : on_(on), census_(census) {}
+  bool found = false;
+  void visit_expr(const ast::Expr& e) override {
+    if (!found) ast::NoTypesVisit::visit_expr(e);
+  }
+  void visit_stmt(const ast::Stmt& s) override {
+    if (!found) ast::NoTypesVisit::visit_stmt(s);
+  }
+  void visit_bin_expr(const ast::BinExpr& e) override {
+    if (on_[1] && e.op == ast::BinaryOp::NullishCoalescing) found = true;
+    ast::NoTypesVisit::visit_bin_expr(e);
+  }
+  void visit_assign_expr(const ast::AssignExpr& e) override {
+    switch (e.op) {
+      case ast::AssignOp::AndAssign:
+      case ast::AssignOp::OrAssign:
+        found = found || on_[0];
+        break;
+      case ast::AssignOp::NullishAssign:
+        found = found || on_[0] || on_[1];
+        break;
+      default:
+        break;
+    }
+    ast::NoTypesVisit::visit_assign_expr(e);
+  }
+  void visit_opt_chain_expr(const ast::OptChainExpr& e) override {
+    if (on_[2]) found = true;
+    ast::NoTypesVisit::visit_opt_chain_expr(e);
+  }
+  void visit_catch_clause(const ast::CatchClause& c) override {
+    if (on_[3] && !c.param) found = true;
+    ast::NoTypesVisit::visit_catch_clause(c);
+  }
+  void visit_function(const ast::Function& f) override {
+    census_.read_once(&f, found, [&] { ast::NoTypesVisit::visit_function(f); });
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& a) override {
+    census_.read_once(&a, found, [&] { ast::NoTypesVisit::visit_arrow_expr(a); });
+  }
+  void visit_class(const ast::Class& c) override {
+    census_.read_once(&c, found, [&] { ast::NoTypesVisit::visit_class(c); });
+  }
+
+ private:
+  std::span<const bool, 4> on_;
+  utils::SubtreeCensus& census_;
+};
+
+// First in the short-circuit group's walk: a function, arrow or class without
+// what the running members rewrite is not walked. None of them rewrites
+// anything there, nor declares a temporary in its lists, bodies or defaults;
+// their rewrites write none of the four forms, so an answer "without" stays
+// true for the run.
+class ShortCircuitGate : public ast::HookMember {
+ public:
+  static constexpr bool kCuts = true;
+  explicit ShortCircuitGate(std::array<bool, 4> on) : on_(on) {}
+  void enter_function(ast::Function& f) { gate(f); }
+  void enter_arrow_expr(ast::ArrowExpr& a) { gate(a); }
+  void enter_class(ast::Class& c) { gate(c); }
+
+ private:
+  template <class N>
+  void gate(const N& n) {
+    ShortCircuitFinder finder(on_, census_);
+    ast::visit_with(n, finder);
+    if (!finder.found) skip_subtree_for_all();
+  }
+  std::array<bool, 4> on_;
+  utils::SubtreeCensus census_;
+};
+
 // Logical assignment, nullish coalescing and optional chaining declare
 // temporaries in statement lists, arrow bodies and default values: their walk
 // starts at the program's list. Catch parameters follow.
 MemberPass build_short_circuit_group(std::span<const bool> on, const HookSettings& s) {
-  using Chain = ast::HookChain<quarn::compat::es2021::LogicalAssignmentsHooks,
+  using Chain = ast::HookChain<ShortCircuitGate, quarn::compat::es2021::LogicalAssignmentsHooks,
                                quarn::compat::es2020::NullishCoalescingHooks,
                                quarn::compat::es2020::OptionalChainingHooks,
                                quarn::compat::es2019::OptionalCatchBindingHooks>;
-  std::array<bool, Chain::kSize> active{};
-  std::copy_n(on.begin(), Chain::kSize, active.begin());
+  std::array<bool, 4> active{};
+  std::copy_n(on.begin(), active.size(), active.begin());
   return over_lists([active, s](const ChainCall& call) {
     ast::TraversalVisitMut<Chain> walk(
-        Chain(quarn::compat::es2021::LogicalAssignmentsHooks(),
+        Chain(ShortCircuitGate(active), quarn::compat::es2021::LogicalAssignmentsHooks(),
               quarn::compat::es2020::NullishCoalescingHooks(s.no_document_all),
               quarn::compat::es2020::OptionalChainingHooks(
                   {.no_document_all = s.no_document_all, .pure_getters = s.pure_getters},
                   call.unresolved_mark),
               quarn::compat::es2019::OptionalCatchBindingHooks()));
-    for (size_t i = 0; i < Chain::kSize; ++i) walk.hooks().set_active(i, active[i]);
+    for (size_t i = 0; i < active.size(); ++i) walk.hooks().set_active(i + 1, active[i]);
     return walk;
   });
 }
@@ -476,11 +557,12 @@ MemberPass build_async_to_generator(const CompatConfig& c) {
 MemberPass build_exponentiation(const CompatConfig& c) {
   return [power = over_lists(QUARN_MAKE(quarn::compat::es2016::exponentiation())), loose = c.loose](
              ast::Program& p, const ChainCall& call) {
-    // The member runs for spread alone too (the nested rests): `**` comes
-    // only from the source, so the file's own census says whether to walk
-    // for it.
+    // The member runs for nested rests too. `**` and rests before patterns
+    // come only from the source (no member before this one writes either),
+    // so the file's own census says which of the two walks to take.
     if (ecma::census_has(call.census, ecma::SyntaxFeature::Exponent)) power(p, call);
-    es2015::nested_rest({.loose = loose}).visit_mut_program(p);
+    if (ecma::census_has(call.census, ecma::SyntaxFeature::NestedRest))
+      es2015::nested_rest({.loose = loose}).visit_mut_program(p);
   };
 }
 
@@ -645,17 +727,20 @@ constexpr ecma::SyntaxCensus kLowered =
 constexpr ecma::SyntaxCensus kMovedOnly =
     C(F::Nullish, F::OptionalChain, F::LogicalAssign, F::OptionalCatch, F::ExportNamespaceFrom,
       F::Async, F::Generator, F::RegExp, F::Exponent, F::Template, F::Label, F::ForOf, F::Decorator,
-      F::StaticBlock);
+      F::StaticBlock, F::NestedRest);
 constexpr ecma::SyntaxCensus kClassOrRestLowered = A & ~kMovedOnly;
+// The class and async lowerings wrap functions and copy their parameters: a
+// rest before a pattern is there only where the source wrote one.
+constexpr ecma::SyntaxCensus kAsyncLowered = A & ~C(F::NestedRest);
 
 // `Es3` as the edition: no `jsc.target` runs the member.
 constexpr ChainRow kTable[] = {
     {"class_fields_use_set", V::EsNext, "", 0, select_fields_use_set, build_fields_use_set,
-     C(F::Class), A},
+     C(F::Class), kAsyncLowered},
     {"regexp_lowering_es2022", V::Es2022, "", 1, select_regexp_es2022, build_regexp_es2022,
      C(F::RegExp), 0},
     {"static_blocks", V::Es2022, "transform-class-static-block", 2, select_with_class_parts,
-     build_static_blocks, C(F::StaticBlock), A},
+     build_static_blocks, C(F::StaticBlock), kAsyncLowered},
     {"class_properties", V::Es2022, "", 3, select_class_properties, build_class_properties,
      C(F::Class), kClassOrRestLowered, true},
     {"private_in_object", V::Es2022, "transform-private-property-in-object", 4,
@@ -677,11 +762,11 @@ constexpr ChainRow kTable[] = {
     {"object_spread", V::Es2018, "transform-object-rest-spread", 11, nullptr, build_object_spread,
      C(F::Spread), kLowered, true},
     {"async_generator_functions", V::Es2018, "transform-async-generator-functions", 39,
-     select_async_generators, build_async_generator_functions, C(F::Async), A, true},
+     select_async_generators, build_async_generator_functions, C(F::Async), kAsyncLowered, true},
     {"async_to_generator", V::Es2017, "transform-async-to-generator", 12, nullptr,
-     build_async_to_generator, C(F::Async), A, true},
+     build_async_to_generator, C(F::Async), kAsyncLowered, true},
     {"exponentiation", V::Es2016, "transform-exponentiation-operator", 13, nullptr,
-     build_exponentiation, C(F::Exponent, F::Spread), C(F::Pattern)},
+     build_exponentiation, C(F::Exponent, F::NestedRest), C(F::Pattern)},
     {"regexp_lowering_es2015", V::Es2015, "", kNo, nullptr, build_regexp_es2015, C(F::RegExp), 0},
     {"block_scoped_fn", V::Es2015, "transform-block-scoped-functions", 14, nullptr,
      build_block_scoped_fn, C(F::Function), C(F::LetConst)},
@@ -749,6 +834,21 @@ constexpr bool table_is_whole() {
   return true;
 }
 static_assert(table_is_whole(), "a compatibility member without a pass or a browser-target place");
+
+// The exponentiation member reads rests before patterns from the file's own
+// census: no member that may run before it (in either order) writes one.
+constexpr bool nested_rests_come_from_the_source() {
+  size_t at = 0;
+  while (kTable[at].name != std::string_view("exponentiation")) ++at;
+  for (size_t i = 0; i < std::size(kTable); ++i) {
+    const ChainRow& r = kTable[i];
+    bool before = i < at || r.env_rank == kNoEnvRank || r.env_rank < kTable[at].env_rank;
+    if (i != at && before && ecma::census_has(r.emits, F::NestedRest)) return false;
+  }
+  return true;
+}
+static_assert(nested_rests_come_from_the_source(),
+              "a member before exponentiation writes rests before patterns");
 
 }  // namespace
 

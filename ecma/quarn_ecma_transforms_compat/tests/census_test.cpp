@@ -208,5 +208,41 @@ TEST(CompatCensus, WrittenSyntaxIsLoweredToo) {
   }
 }
 
+// A rest before a pattern is lowered for targets that keep destructuring; the
+// census counts one in every form the parser builds it, bindings read again
+// from expressions (arrow parameters, assignment heads) included.
+TEST(CompatCensus, RestsBeforePatternsAreCounted) {
+  Harness h;
+  h.module = false;
+  const char* inputs[] = {
+      "var [...[a, b]] = c;",
+      "let [x, ...{ length }] = y;",
+      "function f(...[a, b]) { return a + b; }",
+      "function g(p, ...{ 0: q }) { return q; }",
+      "var h = (...[a]) => a;",
+      "var k = async (...[a]) => a;",
+      "async function af(...[a, b]) { await a; return b; }",
+      "async function* ag([...[a]], ...{ length }) { yield a; }",
+      "class C { async m(...[a]) { await a; } x = async ({ p: [...[q]] }) => q; }",
+      "var k2 = ([...[a]], { b: [...{ c }] }) => a + c;",
+      "try { f(); } catch ([...[e]]) { g(e); }",
+      "for (const [...[a]] of xs) a;",
+      "for ([...[a]] of xs) a;",
+      "[...[a]] = b;",
+      "({ x: [...[a]] } = b);",
+      "function* gen(...[a, b]) { yield a + b; }",
+      "var o = { m([...[a]]) { return a; }, set s([...[b]]) {} };",
+      "var n = [...[1, 2]]; var [...r] = n;",  // a spread and a plain rest only
+  };
+  for (const char* input : inputs) {
+    std::optional<ecma::SyntaxCensus> census = census_of_text(input);
+    ASSERT_TRUE(census) << input;
+    for (EsVersion target : {EsVersion::Es5, EsVersion::Es2015})
+      EXPECT_EQ(compiled(h, input, target, *census),
+                compiled(h, input, target, ecma::kEveryFeature))
+          << input << " spares " << spared(target, *census);
+  }
+}
+
 }  // namespace
 }  // namespace quarn::transforms::compat

@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "quarn/common/hygiene.h"
+#include "quarn/ecma/compat/es2019/optional_catch_binding.h"
+#include "quarn/ecma/compat/es2020/nullish_coalescing.h"
+#include "quarn/ecma/compat/es2020/optional_chaining.h"
+#include "quarn/ecma/compat/es2021/logical_assignments.h"
 #include "quarn/ecma/testing/harness.h"
 
 namespace quarn::transforms::compat {
@@ -220,6 +224,51 @@ TEST(CompatChain, SharedWalkTakesTheAssumptions) {
   EXPECT_EQ(print("x = a?.b ?\? c; this.m?.();"),
             "var _a;var _a_b;x=(_a_b=(_a=a)==null?void 0:_a.b)!=null?_a_b:c;this.m==null?void "
             "0:this.m.call(this);");
+}
+
+// The short-circuit group's walk does not go into a function, arrow or class
+// holding none of its members' syntax: beside one that holds it, in its
+// parameters, inside it or around it, what it prints is what the members'
+// own walks print one after the other.
+TEST(CompatChain, ShortCircuitWalkSkipsOnlyWhatHoldsNone) {
+  class InTurn : public ast::VisitMut {
+   public:
+    void visit_mut_program(ast::Program& p) override {
+      quarn::compat::es2021::logical_assignments().visit_mut_program(p);
+      quarn::compat::es2020::nullish_coalescing(false).visit_mut_program(p);
+      quarn::compat::es2020::optional_chaining({}, ast::testing::row_context().unresolved_mark)
+          .visit_mut_program(p);
+      quarn::compat::es2019::optional_catch_binding().visit_mut_program(p);
+    }
+  };
+  auto chain = [] {
+    CompatConfig config;
+    config.target = EsVersion::Es2018;
+    config.unresolved_mark = ast::testing::row_context().unresolved_mark;
+    // Without `export * as`, whose member runs between them, the four share
+    // one walk.
+    config.census =
+        ecma::kEveryFeature & ~ecma::census_bit(ecma::SyntaxFeature::ExportNamespaceFrom);
+    return ast::BoxedPass::make(
+        ast::testing::RunAsFold<CompatChain>(build_compat_chain(std::move(config))));
+  };
+  const char* inputs[] = {
+      R"(function f() { return a ?? b; } function g() { return c + d; } const h = () => e?.f;)",
+      R"(function outer() { function plain(x = 1) { return x; } return (() => w ||= plain)(); })",
+      R"(const f = (p = () => q) => p?.r; const g = (s = t ?? u) => () => v; const k = () => 1;)",
+      R"(function a(p = () => 1, q = r?.s) { function b() { return c; } return () => d ?? p; })",
+      R"(try { a(); } catch { function k() { return 1; } } function m() { try {} catch (e) {} })",
+      R"(function m() { try {} catch (e) {} } function n() { try {} catch {} } () => 1;)",
+      R"(var o = { m() { return 1; }, n() { return this.x?.y; }, get p() { return q ?? r; } };)",
+      R"(class A { m() { return 1; } n() { return a?.b; } } class B { m() { return 2; } })",
+      R"("use strict"; function f() { "use strict"; var x = () => { return y; }; return x; } f?.();)",
+      R"(function a() { function b() { function c() { return d?.e; } } function f() { return g; } })",
+      R"(o[function () { return k; }()] ??= 1; x.y ||= function () { return z ?? w; };)",
+      R"(a?.b(function () { return 1; }, () => c ?? d, () => e); f ?? (() => g)();)",
+      R"(function f() { return () => () => () => a?.b; } function g() { return () => () => 1; })",
+  };
+  ast::testing::expect_same_print(
+      ast::testing::Harness{}, chain, [] { return ast::BoxedPass::make(InTurn()); }, inputs);
 }
 
 // Browser targets: the selection switches the members, in the target-driven

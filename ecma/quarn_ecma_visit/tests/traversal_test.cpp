@@ -1,5 +1,6 @@
 // The hook traversal: the order in which a chain calls its members, a member
-// skipping a subtree or switched off while the others walk on, statements
+// skipping a subtree or switched off while the others walk on, a member
+// ending the walk below a node, statements
 // inserted beside the statement being walked, and the ancestor stack.
 
 #include <gtest/gtest.h>
@@ -37,6 +38,25 @@ struct RenameOutsideFunctions : Rename<'x', 'y'> {
   void enter_function(Function&) { skip_subtree(); }
 };
 
+// Renames `From` to `To` outside functions, counting the functions it is in.
+template <char From, char To>
+struct RenameAtTop : Rename<From, To> {
+  int depth = 0;
+  void enter_function(Function&) { ++depth; }
+  void exit_function(Function&) { --depth; }
+  void exit_ident(Ident& id) {
+    if (depth == 0) Rename<From, To>::exit_ident(id);
+  }
+};
+
+// Ends the walk at a function without parameters, for every member after it.
+struct CutParamless : HookMember {
+  static constexpr bool kCuts = true;
+  void enter_function(Function& f) {
+    if (f.params.empty()) skip_subtree_for_all();
+  }
+};
+
 TEST(Traversal, MembersRunInChainOrderAndSkipAlone) {
   // a -> b, then b -> c: the second member sees the first one's work at the
   // same node; in the other order it comes too late.
@@ -56,6 +76,18 @@ TEST(Traversal, MembersRunInChainOrderAndSkipAlone) {
        .minified = ""}};
   testing::run_pass_table(Harness{}, skipped, [](const NoOptions&) {
     return TraversalVisitMut<HookChain<RenameOutsideFunctions, Rename<'y', 'z'>>>();
+  });
+  // A cut function is walked by no member: the member before the cut leaves
+  // it (its exit is called), those after it are neither entered nor left
+  // there, whether they hook functions or not, and all walk on after it.
+  const PassRow<> cut[] = {
+      {.input = "x; y; v; function f() { x; y; v; } function g(p) { x; y; v; } x; y; v;",
+       .readable = "w;\nz;\nu;\nfunction f() {\n    x;\n    y;\n    v;\n}\nfunction g(p) {\n  "
+                   "  x;\n    z;\n    v;\n}\nw;\nz;\nu;\n",
+       .minified = ""}};
+  testing::run_pass_table(Harness{}, cut, [](const NoOptions&) {
+    return TraversalVisitMut<
+        HookChain<RenameAtTop<'x', 'w'>, CutParamless, Rename<'y', 'z'>, RenameAtTop<'v', 'u'>>>();
   });
   // Switched off, a member does nothing; the others still run.
   const PassRow<> off[] = {{.input = "a; b;", .readable = "a;\nc;\n", .minified = ""}};

@@ -842,6 +842,7 @@ PResult<std::pair<ParenItems, std::optional<Span>>> Parser::parse_args_or_pats()
         r.span = span_from(pat_start);
         r.dot3_token = *item.expr.spread;
         r.arg = ast::Box<ast::Pat>(std::move(pat));
+        met_rest(r);
         pat = ast::Pat(std::move(r));
       }
       if (is(TokenType::Colon)) ts_set_pat_type_ann(pat, QUARN_TRY(ts_parse_type_ann()));

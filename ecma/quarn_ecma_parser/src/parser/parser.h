@@ -967,6 +967,9 @@ class Parser {
   SyntaxCensus census = 0;
   bool counts_census = false;
   void met(SyntaxFeature f) { census |= census_bit(f); }
+  void met_rest(const ast::RestPat& r) {
+    if (r.arg->is_array() || r.arg->is_object()) met(SyntaxFeature::NestedRest);
+  }
   // Where each JSX element or fragment read as an expression starts, also in attempts later
   // taken back (a position too many only costs a walk); ascending but for repeated attempts.
   std::vector<uint32_t> jsx_starts;

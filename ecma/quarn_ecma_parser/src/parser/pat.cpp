@@ -88,6 +88,7 @@ PResult<ast::Pat> Parser::parse_array_binding_pat() {
       r.span = span_from(el_start);
       r.dot3_token = dot3;
       r.arg = ast::Box<ast::Pat>(std::move(arg));
+      met_rest(r);
       rest_span = r.span;
       elems.push_back(ast::Pat(std::move(r)));
       is_rest = true;
@@ -126,6 +127,7 @@ PResult<ast::Pat> Parser::parse_object_pat() {
       r.span = span_from(m_start);
       r.dot3_token = dot3;
       r.arg = ast::Box<ast::Pat>(std::move(arg));
+      met_rest(r);
       props.push_back(ast::ObjectPatProp(std::move(r)));
     } else {
       std::optional<SyntaxError> reserved_key = reserved_key_error();
@@ -285,6 +287,7 @@ Status<ParseError> Parser::parse_formal_params_into(ShortList<ast::Param, 4>& pa
       r.span = span_from(pat_start);
       r.dot3_token = dot3;
       r.arg = ast::Box<ast::Pat>(std::move(arg));
+      met_rest(r);
       rest_span = r.span;
       if (ts() && is(TokenType::QuestionMark)) {
         advance();
@@ -326,6 +329,7 @@ PResult<ast::Vec<ast::ParamOrTsParamProp>> Parser::parse_constructor_params() {
       r.span = span_from(pat_start);
       r.dot3_token = dot3;
       r.arg = ast::Box<ast::Pat>(std::move(arg));
+      met_rest(r);
       rest_span = r.span;
       param.pat = ast::Pat(std::move(r));
       is_rest = true;
@@ -486,6 +490,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
           r.span = es;
           r.dot3_token = *el->spread;
           r.arg = ast::Box<ast::Pat>(QUARN_TRY(reparse_expr_as_pat(er, std::move(el->expr))));
+          met_rest(r);
           pat.elems.push_back(ast::Pat(std::move(r)));
         }
       }
@@ -526,6 +531,7 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
           r.span = ms;
           r.dot3_token = s.dot3_token;
           r.arg = ast::Box<ast::Pat>(std::move(arg));
+          met_rest(r);
           pat.props.push_back(ast::ObjectPatProp(std::move(r)));
           continue;
         }
@@ -626,6 +632,7 @@ PResult<ast::Vec<ast::Pat>> Parser::convert_paren_items_to_params(
       r.dot3_token = *it.expr.spread;
       r.arg = ast::Box<ast::Pat>(
           QUARN_TRY(reparse_expr_as_pat(PatternRole::BindingPattern, std::move(it.expr.expr))));
+      met_rest(r);
       params.push_back(ast::Pat(std::move(r)));
     } else if (!it.is_pat) {
       params.push_back(

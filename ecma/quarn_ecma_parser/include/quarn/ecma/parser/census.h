@@ -37,6 +37,7 @@ enum class SyntaxFeature : uint8_t {
   Shorthand,            // `{ x }` in an object literal
   Method,               // `{ m() {} }`: a method of an object literal
   Decorator,            // `@`
+  NestedRest,           // `...` before an array or object pattern
   Count,
 };
 

@@ -78,6 +78,10 @@ class HookMember {
   // From an enter hook: this member's hooks are not called below the node,
   // nor at its exit. The other members still walk it.
   void skip_subtree() { skip_ = true; }
+  // From an enter hook of a member that says `static constexpr bool kCuts =
+  // true`: the walk does not go below the node, and the members after this
+  // one are neither entered nor exited there (those before it are exited).
+  void skip_subtree_for_all() { skip_all_ = true; }
   void insert_before(Stmt s) { injector_->insert_before(std::move(s)); }
   void insert_after(Stmt s) { injector_->insert_after(std::move(s)); }
   // The nodes around the one whose hook runs, outermost first (not the node
@@ -89,6 +93,7 @@ class HookMember {
   friend class HookChain;
   bool active_ = true;
   bool skip_ = false;
+  bool skip_all_ = false;
   StmtInjector* injector_ = nullptr;
   const std::vector<Ancestor>* ancestors_ = nullptr;
 };
@@ -97,6 +102,11 @@ namespace detail {
 template <class M>
 constexpr bool inserts() {
   if constexpr (requires { M::kInserts; }) return M::kInserts;
+  return false;
+}
+template <class M>
+constexpr bool cuts() {
+  if constexpr (requires { M::kCuts; }) return M::kCuts;
   return false;
 }
 template <class M>
@@ -114,6 +124,8 @@ class HookChain {
   static constexpr size_t kSize = sizeof...(Ms);
   static constexpr bool kInjects = (detail::inserts<Ms>() || ...);
   static constexpr bool kAncestors = (detail::wants_ancestors<Ms>() || ...);
+  // Whether a member may end the walk below a node for every member.
+  static constexpr bool kCuts = (detail::cuts<Ms>() || ...);
   template <class E>
   static constexpr bool kHooks = ((E::template kEnters<Ms> || E::template kExits<Ms>) || ...);
 
@@ -154,6 +166,7 @@ class HookChain {
   void reset() {
     depth_ = 0;
     suspended_ = {};
+    cut_ = false;
     ancestors_.clear();
     injector_.reset();
   }
@@ -171,9 +184,25 @@ class HookChain {
           m.skip_ = false;
           suspended_[I] = depth_;
         }
+        if constexpr (detail::cuts<M>()) {
+          if (m.skip_all_) {
+            m.skip_all_ = false;
+            cut_ = true;
+            // Only those with hooks here: the exit ends the others' skips.
+            each([&]<size_t J>() {
+              using N = std::tuple_element_t<J, std::tuple<Ms...>>;
+              if constexpr (J > I && (E::template kEnters<N> || E::template kExits<N>))
+                if (suspended_[J] == 0) suspended_[J] = depth_;
+            });
+          }
+        }
       }
     });
   }
+
+  // Whether a member cut the walk at the node just entered; the walk then
+  // goes straight to the node's exit.
+  bool take_cut() { return std::exchange(cut_, false); }
 
   template <class E>
   void exit(typename E::Node& n) {
@@ -226,6 +255,7 @@ class HookChain {
   // Per member: the depth of the node whose subtree it skips, or 0.
   std::array<uint32_t, sizeof...(Ms)> suspended_{};
   uint32_t depth_ = 0;
+  bool cut_ = false;
   std::vector<Ancestor> ancestors_;
   StmtInjector injector_;
 };
