@@ -43,6 +43,10 @@ struct BindingInfo {
   bool is_function = false;
   // Recorded by an import: no binding at all when a type name stands for it.
   bool imported = false;
+  // Declared by a `var` statement.
+  bool var_statement = false;
+  // A function declared in a block of sloppy code.
+  bool sloppy_block_function = false;
 };
 
 // Every identifier used as a type name, by the leftmost identifier of a
@@ -193,7 +197,7 @@ class DuplicateBindingsT : public Base {
   void visit_fn_decl(const ast::FnDecl& n) override {
     const bool read = !n.declare && n.function->body;
     if (read) {
-      record(n.ident, lexical_function_, true);
+      record(n.ident, lexical_function_, true, lexical_function_ && !strict_);
       if (lexical_function_) note_lexical(n.ident);
     }
     ScopedAssign off(off_, off_ || !read);
@@ -377,7 +381,7 @@ class DuplicateBindingsT : public Base {
   }
 
   void declare(const ast::Ident& id) {
-    record(id, lexical_kind(), false);
+    record(id, lexical_kind(), false, false, mode_.var_statement);
     if (lexical_kind())
       note_lexical(id);
     else if (mode_.var_statement && !off_ && !frames_.empty() && !frames_.back().owns_vars)
@@ -423,8 +427,11 @@ class DuplicateBindingsT : public Base {
       report_duplicate_binding(report_to(), name, span, previous);
   }
 
-  void record(const ast::Ident& id, bool unique, bool is_function) {
-    if (!off_) add_binding(id.sym, BindingInfo{id.span, id.ctxt, unique, is_function});
+  void record(const ast::Ident& id, bool unique, bool is_function,
+              bool sloppy_block_function = false, bool var_statement = false) {
+    if (!off_)
+      add_binding(id.sym, BindingInfo{id.span, id.ctxt, unique, is_function, false, var_statement,
+                                      sloppy_block_function});
   }
   void record_import(const ast::Ident& id) {
     if (!off_) add_binding(id.sym, BindingInfo{id.span, id.ctxt, true, false, true});
@@ -441,7 +448,13 @@ class DuplicateBindingsT : public Base {
       previous = info;
       return;
     }
-    if (!(info.is_function && previous.is_function) && (info.unique || previous.unique))
+    // A block's function in sloppy code is also a `var` of the scope the
+    // resolver hoisted it to: a `var` there is no duplicate, and one inside
+    // the block meets it in the block's frame.
+    const bool hoisted_beside_var = (info.sloppy_block_function && previous.var_statement) ||
+                                    (previous.sloppy_block_function && info.var_statement);
+    if (!hoisted_beside_var && !(info.is_function && previous.is_function) &&
+        (info.unique || previous.unique))
       report_once(name, info.span, previous.span);
     if (info.unique || !previous.unique) previous = info;
   }

@@ -105,6 +105,26 @@ TEST(DuplicateBindings, VarsThroughBlocks) {
   });
 }
 
+// Sloppy code: a block's function is also a `var` of the function around it,
+// so only what the block itself declares may clash with it.
+TEST(DuplicateBindings, SloppyBlockFunctions) {
+  check_cases({
+      {"{ function f() {} } var f;", {}, kScript},
+      {"var f; { function f() {} }", {}, kScript},
+      {"function g() { if (x) { function f() {} } var f; }", {}, kScript},
+      {"switch (x) { case 1: function f() {} } var f;", {}, kScript},
+      {"for (var f; ; ) { function f() {} }", {}, kScript},
+      {"{ function* f() {} } var f; { async function h() {} } var h;", {}, kScript},
+      {"{ function f() {} { var f; } }", {dup("24-25", "11-12", "f")}, kScript},
+      {"{ function f() {} let f; }", {dup("22-23", "11-12", "f")}, kScript},
+      {"{ let f; function f() {} }", {dup("18-19", "6-7", "f")}, kScript},
+      {"'use strict'; { function f() {} } var f;", {}, kScript},
+      {"try {} catch (e) { function e() {} }", {dup("28-29", "14-15", "e")}, kScript},
+      {"{ function f() {} } var f;", {}},
+      {"{ function f() {} var f; }", {dup("22-23", "11-12", "f")}},
+  });
+}
+
 // A pattern in a loop head assigns: it declares nothing, in a catch body too.
 TEST(DuplicateBindings, LoopHeadsAssign) {
   check_cases({
